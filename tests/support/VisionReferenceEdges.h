@@ -1,6 +1,7 @@
 #pragma once
 // CPU references of the edge, fill, histogram and distance-field image
-// operations: the same arithmetic on float images (RGBA, rows top first).
+// operations: the same arithmetic on the filters' float images (RGBA, rows
+// top first, loads outside reading 0).
 
 #include <algorithm>
 #include <array>
@@ -8,26 +9,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/VisionReferenceFilters.h"
+
 namespace TessTest::VisionEdges {
 
-using Texel = std::array<float, 4>;
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<Texel> texels;
-
-    Image() = default;
-    Image(int w, int h, Texel fill = {0, 0, 0, 0}) : width(w), height(h), texels(size_t(w) * h, fill) {}
-    Texel& At(int x, int y) { return texels[size_t(y) * width + x]; }
-    const Texel& At(int x, int y) const { return texels[size_t(y) * width + x]; }
-    // Outside the image: 0.
-    Texel Load(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
-        return At(x, y);
-    }
-    Texel LoadClamped(int x, int y) const { return At(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1)); }
-};
+using Texel = FilterTexel;
+using Image = FilterImage;
 
 // RGBA8 bytes as an image of 0..1 values.
 inline Image FromBytes(int width, int height, const std::vector<uint8_t>& rgba)
@@ -39,13 +26,6 @@ inline Image FromBytes(int width, int height, const std::vector<uint8_t>& rgba)
 }
 
 inline float Luminance(const Texel& c) { return 0.57f * c[0] + 0.28f * c[1] + 0.15f * c[2]; }
-
-inline Texel Lerp(const Texel& a, const Texel& b, float t)
-{
-    Texel r;
-    for (int i = 0; i < 4; ++i) r[size_t(i)] = a[size_t(i)] + t * (b[size_t(i)] - a[size_t(i)]);
-    return r;
-}
 
 inline float Saturate(float v) { return std::clamp(v, 0.0f, 1.0f); }
 

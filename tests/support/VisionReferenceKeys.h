@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/VisionReferenceFilters.h"
+
 namespace TessTest::VisionKeys {
 
 using Colour = std::array<float, 4>;
@@ -20,28 +22,11 @@ inline float Distance(const Colour& a, const Colour& b)
     return std::sqrt(r * r + g * g + bl * bl);
 }
 
-inline Colour Lerp(const Colour& a, const Colour& b, float t)
-{
-    Colour r;
-    for (size_t i = 0; i < 4; ++i) r[i] = a[i] + t * (b[i] - a[i]);
-    return r;
-}
-
 // Hue in [0, 1) (0 for greys), saturation max - min, value max.
 inline std::array<float, 3> HSV(const Colour& c)
 {
-    const float high = std::max({c[0], c[1], c[2]}), low = std::min({c[0], c[1], c[2]});
-    const float delta = high - low;
-    float hue = 0.0f;
-    if (delta > 0.0f) {
-        float h;
-        if (c[0] > c[1] && c[0] > c[2]) h = (c[1] - c[2]) / delta;
-        else if (c[1] > c[2]) h = (c[2] - c[0]) / delta + 2.0f;
-        else h = (c[0] - c[1]) / delta + 4.0f;
-        const float turns = h * 60.0f / 360.0f + 1.0f;
-        hue = turns - std::floor(turns);
-    }
-    return {hue, high > 0.0f ? delta : 0.0f, high};
+    const FilterTexel hsv = RefRGBToHSV(c);
+    return {hsv[0], hsv[1], hsv[2]};
 }
 
 // The largest component of saturate(|hsv(c) - key| - tolerance).

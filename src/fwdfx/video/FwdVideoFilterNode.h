@@ -30,7 +30,7 @@ protected:
     Runtime& ApplyTarget(FXBase::RuntimeNode* target)
     {
         FwdBaseVideoProcessingNode::ApplyProperties(target);
-        return FXBase::ApplyTargetOf<Runtime>(target, m_node, Runtime::kTypeId);
+        return VideoTarget<Runtime>(target, m_node);
     }
 
     Runtime m_node;

@@ -29,7 +29,7 @@ namespace {
 
 // One OpenCV call on a grey image of bytes (h x w, uint8), its result as
 // float32 (h x w x channels).
-const char* const kOpenCvScript = R"(
+const char* const kEdgesOpenCvScript = R"(
 import sys, numpy as np, cv2
 mode, w, h, src, dst = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5]
 img = np.fromfile(src, dtype=np.uint8).reshape(h, w)
@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         FwdGpuFixture::SetUp();
-        m_folder.Write("opencv_peer.py", kOpenCvScript);
+        m_folder.Write("opencv_peer.py", kEdgesOpenCvScript);
     }
     void TearDown() override
     {
@@ -104,7 +104,7 @@ protected:
 };
 
 // A smooth grey pattern with a few sharp steps.
-std::vector<uint8_t> PeerPattern(int width, int height)
+std::vector<uint8_t> EdgesPeerPattern(int width, int height)
 {
     std::vector<uint8_t> grey(size_t(width) * height);
     for (int y = 0; y < height; ++y)
@@ -118,7 +118,7 @@ std::vector<uint8_t> PeerPattern(int width, int height)
 TEST_F(VisionEdgesPeerGpuTest, SobelGradientMatchesOpenCvWithItsYAxisUp)
 {
     constexpr int kW = 40, kH = 32;
-    const std::vector<uint8_t> grey = PeerPattern(kW, kH);
+    const std::vector<uint8_t> grey = EdgesPeerPattern(kW, kH);
     const std::vector<float> peer = Peer("sobel", kW, kH, grey);
     ASSERT_EQ(peer.size(), size_t(kW) * kH * 2);
     D3D11::RenderTarget* gradient = Keep(m_utils->EdgeDetectSobelXY(Grey(kW, kH, grey), m_context.get(), 0.0f, 1.0f));
@@ -137,7 +137,7 @@ TEST_F(VisionEdgesPeerGpuTest, HistogramNormalisationMatchesOpenCvEqualisation)
 {
     constexpr int kW = 48, kH = 32;
     // Grey levels crowded into 60..140, so that equalisation spreads them.
-    std::vector<uint8_t> grey = PeerPattern(kW, kH);
+    std::vector<uint8_t> grey = EdgesPeerPattern(kW, kH);
     for (uint8_t& v : grey) v = uint8_t(60 + v * 80 / 255);
     const std::vector<float> peer = Peer("equalize", kW, kH, grey);
     ASSERT_EQ(peer.size(), size_t(kW) * kH);

@@ -3,6 +3,7 @@
 // images run through the shared effect on the headless device.
 #include "FwdTestSupport.h"
 
+#include "core/math/Matrix44.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/video/VisionProcessingUtils.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -180,6 +182,20 @@ TEST_F(VisionKeysGpuTest, ColourKeyMasksMatchTheReferenceAndTheConfidencePassFil
         EXPECT_EQ(Mismatches(Read(out), expected, &first), 0) << c.threshold << "/" << c.useAlpha << ": " << first;
     }
 
+    // The HSV form: the largest excess of hue, saturation and value over
+    // the tolerance, scaled.
+    const std::array<float, 3> tolerance = {0.05f, 0.3f, 0.3f};
+    D3D11::RenderTarget* hsv = Keep(m_utils->ApplyColourKeyMaskHSV(0.0f, input, key.data(), tolerance.data(), 4.0f, 0,
+                                                                   0, false, m_context.get()));
+    ASSERT_NE(hsv, nullptr);
+    std::vector<KeysRef::Colour> expectedHsv;
+    for (const KeysRef::Colour& p : colours) {
+        const float k = KeysRef::Saturate(4.0f * KeysRef::HSVDistance(p, KeysRef::HSV(key), tolerance));
+        expectedHsv.push_back({p[0], p[1], p[2], 1.0f - k});
+    }
+    std::string firstHsv;
+    EXPECT_EQ(Mismatches(Read(hsv), expectedHsv, &firstHsv), 0) << firstHsv;
+
     // Confidence: a 20 x 20 image of a green key with a grey square. The
     // key and the square's core are sure; a mid-way pixel between them with
     // no sure, solid neighbour of its colour keeps its colour and gets
@@ -335,6 +351,28 @@ TEST_F(VisionKeysGpuTest, RegionMasksFollowThePolygonsAndTheBlendModes)
     }
     std::string first;
     EXPECT_EQ(Mismatches(Read(eroded), expected, &first), 0) << first;
+
+    // With the region: inside, the key's threshold rises with the distance
+    // to the nearest edge (smoothstep over the edge width 0.5); outside 0.
+    D3D11::RenderTarget* inRegion = Keep(
+            m_utils->ApplyRegionMaskErode(input, regions, 1, 1, 0.5f, 0.2f, key, far, 0, 0, 3.0f, m_context.get()));
+    ASSERT_NE(inRegion, nullptr);
+    expected.clear();
+    for (int y = 0; y < kS; ++y)
+        for (int x = 0; x < kS; ++x) {
+            const float px = 2.0f * float(x) / kS - 1.0f, py = 1.0f - 2.0f * float(y) / kS;
+            float m = 0.0f;
+            if (inside(x, y)) {
+                const float s = std::min({px + 1.01f, -px, py + 1.01f, 1.01f - py});
+                const float t = KeysRef::Saturate(s / 0.5f);
+                const KeysRef::Colour& p = image[size_t(y) * kS + x];
+                m = KeysRef::Saturate(
+                        (KeysRef::Distance(p, {0, 0.5f, 0, 1}) + 2.0f * 0.2f * t * t * (3.0f - 2.0f * t) - 0.2f)
+                        * 3.0f);
+            }
+            expected.push_back({m, m, m, m});
+        }
+    EXPECT_EQ(Mismatches(Read(inRegion), expected, &first), 0) << first;
 }
 
 TEST_F(VisionKeysGpuTest, DepthAndLumaMasksCombineByTheEdgeBands)
@@ -401,6 +439,87 @@ TEST_F(VisionKeysGpuTest, DepthKeyOfADepthImageReturnsTheGrownDepthAndNoDepthTar
     const std::vector<KeysRef::Colour> mask = Read(keyed);
     const float expectedMask[5] = {0, 1, 1, 0, 0};
     for (size_t i = 0; i < window.size(); ++i) EXPECT_EQ(mask[i][0], expectedMask[i]) << i;
+}
+
+TEST_F(VisionKeysGpuTest, DepthCameraCopiesKeyTheColourByTheDepthWindow)
+{
+    constexpr int kW = 8, kH = 6;
+    std::vector<uint16_t> raw(size_t(kW) * kH);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint16_t((i * 2731) % 32000);
+    std::vector<KeysRef::Colour> colours(raw.size());
+    for (size_t i = 0; i < colours.size(); ++i)
+        colours[i] = {float(i % 5) / 4.0f, float(i % 3) / 2.0f, float(i % 7) / 6.0f, i % 4 ? 1.0f : 0.6f};
+    colours = KeysQuantised(colours);
+    D3D11::Texture* depth = Raw(kW, kH, Gpu::FORMAT_R16_UINT, raw.data(), 2);
+    D3D11::Texture* colour = Keep(MakeTexture(kW, kH, KeysBytes(colours)));
+    const float offset[2] = {0, 0};
+    auto weight = [](float d, float n, float f, float scale) {
+        return KeysRef::Saturate((d - n) * scale) * KeysRef::Saturate((f - d) * scale);
+    };
+    for (bool second : {false, true}) {
+        SCOPED_TRACE(second ? "second generation" : "first generation");
+        Ref<D3D11::RenderTarget> target(new D3D11::RenderTarget());
+        ASSERT_TRUE(target->Create(kW, kH, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+        m_utils->CopyKinect(target, colour, depth, 0.1f, 0.9f, second, 0.1f, 1.0f, offset, nullptr, m_context.get());
+        const std::vector<KeysRef::Colour> shown = Read(target);
+        // The sliders' window by generation, the scale times 500.
+        const float n = second ? 0.1f * 8000 / 32767 : (0.1f * 32000 + 3200) / 32767;
+        const float f = second ? 0.9f * 8000 / 32767 : (0.9f * 32000 + 3200) / 32767;
+        std::vector<KeysRef::Colour> expected, actual;
+        for (int y = 0; y < kH - 1; ++y)
+            for (int x = 0; x < kW - 1; ++x) {
+                const size_t i = size_t(y) * kW + x;
+                const KeysRef::Colour& c = colours[i];
+                const float k = weight(KeysRef::NormalisedDepth(raw[i], 1.0f), n, f, 50.0f);
+                // The first generation swaps red and blue; the second keeps the
+                // colour and multiplies by its alpha.
+                expected.push_back(second ? KeysRef::Colour{c[0], c[1], c[2], k * c[3]}
+                                          : KeysRef::Colour{c[2], c[1], c[0], k});
+                actual.push_back(shown[i]);
+            }
+        std::string first;
+        EXPECT_EQ(Mismatches(actual, expected, &first), 0) << first;
+    }
+
+    // Normalised depth, window given as it is.
+    std::vector<float> floats(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) floats[i] = float(i) / float(raw.size());
+    D3D11::Texture* depthFloat = Raw(kW, kH, Gpu::FORMAT_R32_FLOAT, floats.data(), 4);
+    Ref<D3D11::RenderTarget> keyed(new D3D11::RenderTarget());
+    ASSERT_TRUE(keyed->Create(kW, kH, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    m_utils->DepthColourKey(keyed, colour, depthFloat, 0.3f, 0.7f, 0.02f, offset, m_context.get());
+    std::vector<KeysRef::Colour> expected;
+    for (size_t i = 0; i < raw.size(); ++i)
+        expected.push_back(
+                {colours[i][0], colours[i][1], colours[i][2], colours[i][3] * weight(floats[i], 0.3f, 0.7f, 10.0f)});
+    // Linear sampling's weights (8-bit on llvmpipe) between rows of a
+    // height of 6, amplified by the steep window: within 3 steps.
+    std::string first;
+    EXPECT_EQ(Mismatches(Read(keyed), expected, &first, 3.0f / 255.0f), 0) << first;
+}
+
+TEST_F(VisionKeysGpuTest, SurfaceMaskOfAFlatWallFacesTheCameraAndClearsInsideTheBox)
+{
+    constexpr int kS = 8;
+    const std::vector<float> wall(size_t(kS) * kS, 0.02f);
+    D3D11::Texture* depth = Raw(kS, kS, Gpu::FORMAT_R32_FLOAT, wall.data(), 4);
+    D3D11::Texture* colour = Keep(
+            MakeTexture(kS, kS, KeysBytes(std::vector<KeysRef::Colour>(size_t(kS) * kS, {0.2f, 0.4f, 0.6f, 0.8f}))));
+    const float towards[3] = {0, 0, 1};
+    Tessarine::Core::Matrix44 box, tiny;
+    tiny.SetScale(0.01f, 0.01f, 0.01f);
+    for (const auto& [matrix, alpha] : {std::pair{box, 0.0f}, std::pair{tiny, 0.8f}}) {
+        Ref<D3D11::RenderTarget> target(new D3D11::RenderTarget());
+        ASSERT_TRUE(target->Create(kS, kS, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+        m_utils->KinectSurfaceMask(target, colour, depth, matrix, towards, 2.0f, m_context.get());
+        // The wall's normal points back at the camera (0, 0, -1): fully
+        // along the direction, cleared inside the box.
+        const KeysRef::Colour centre = Read(target)[size_t(4) * kS + 4];
+        EXPECT_NEAR(centre[0], 0.5f, 1.0f / 255.0f);
+        EXPECT_NEAR(centre[1], 0.5f, 1.0f / 255.0f);
+        EXPECT_NEAR(centre[2], 0.0f, 1.0f / 255.0f);
+        EXPECT_NEAR(centre[3], alpha, 1.0f / 255.0f);
+    }
 }
 
 } // namespace

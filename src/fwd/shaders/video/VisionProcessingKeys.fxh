@@ -250,7 +250,7 @@ float4 KinectSurfaceMaskPS(PassVertex v) : SV_Target
     const float f = pow(abs(dot(SurfaceDir, normal)), ResultScale);
     const float3 p = KeysCameraPosition(v.uv);
     const float4 boxed = mul(float4(-p.x, p.y, p.z, 1), VideoTransform);
-    const float inside = all(abs(boxed) < 1.0) ? 1.0 : 0.0;
+    const float inside = all(abs(boxed.xyz) < 1.0) ? 1.0 : 0.0;
     const float4 c = KeysLoadInput(int2(v.position.xy));
     return float4(normal * 0.5 + 0.5, c.a * (1.0 - inside * f));
 }

@@ -21,28 +21,29 @@ using namespace Tessarine::FwdFX;
 
 namespace {
 
-std::string FilterDocument(const char* classId, const std::string& attributes = "", const std::string& other = "")
+std::string ColourEdgeTypeDocument(const char* classId, const std::string& attributes = "",
+                                   const std::string& other = "")
 {
     const std::string groups = (attributes.empty() ? "" : "<GRP name=\"Attributes\">" + attributes + "</GRP>") + other;
     return TessTest::LayerDocument(TessTest::EffectElement(classId, groups));
 }
 
-float FilterNow(Scenegraph::Envelope& e)
+float ColourEdgeNow(Scenegraph::Envelope& e)
 {
     e.Evaluate(0.0f);
     return e.GetValue();
 }
 
-const NodeTypeRow* FilterRow(const char* classId)
+const NodeTypeRow* ColourEdgeRow(const char* classId)
 {
     for (int32_t i = 0; i < kNumNodeTypes; ++i)
         if (std::strcmp(kNodeTypeRows[i].m_classId, classId) == 0) return &kNodeTypeRows[i];
     return nullptr;
 }
 
-class VideoFilterNodeTypes : public TessTest::NodeTypeDocumentTest {};
+class ColourEdgeFilterTypes : public TessTest::NodeTypeDocumentTest {};
 
-TEST_F(VideoFilterNodeTypes, EveryTypeIsCreatedByItsGuidWithItsRowAndNames)
+TEST_F(ColourEdgeFilterTypes, EveryTypeIsCreatedByItsGuidWithItsRowAndNames)
 {
     struct Row {
         const char* guid;
@@ -87,14 +88,14 @@ TEST_F(VideoFilterNodeTypes, EveryTypeIsCreatedByItsGuidWithItsRowAndNames)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.display);
-        const NodeTypeRow* catalogue = FilterRow(row.guid);
+        const NodeTypeRow* catalogue = ColourEdgeRow(row.guid);
         ASSERT_NE(catalogue, nullptr);
         EXPECT_STREQ(catalogue->m_name, row.display);
         EXPECT_STREQ(catalogue->m_group, row.group);
         EXPECT_STREQ(catalogue->m_className, row.className);
         EXPECT_EQ(catalogue->m_colour, 0xD5CA97);
         Open();
-        auto* node = LoadNode<FwdBaseVideoProcessingNode>(FilterDocument(row.guid));
+        auto* node = LoadNode<FwdBaseVideoProcessingNode>(ColourEdgeTypeDocument(row.guid));
         ASSERT_NE(node, nullptr);
         EXPECT_STREQ(node->GetTypeName(), row.typeName);
         auto* runtime = dynamic_cast<Fwd::VideoProcessingBaseNode*>(FXBase::SceneNodeOf(node->GetSceneNode()));
@@ -112,19 +113,19 @@ TEST_F(VideoFilterNodeTypes, EveryTypeIsCreatedByItsGuidWithItsRowAndNames)
     EXPECT_EQ(fill.GetName(), "Video Flood Fill");
 }
 
-TEST_F(VideoFilterNodeTypes, ColourFilterValuesReachTheRuntimeNodes)
+TEST_F(ColourEdgeFilterTypes, ColourFilterValuesReachTheRuntimeNodes)
 {
-    auto* threshold = LoadNode<FwdVideoThresholdNode>(FilterDocument("CB1AFE56-E71F-45B8-ACA0-D0E22C0DC635"));
+    auto* threshold = LoadNode<FwdVideoThresholdNode>(ColourEdgeTypeDocument("CB1AFE56-E71F-45B8-ACA0-D0E22C0DC635"));
     ASSERT_NE(threshold, nullptr);
     Fwd::VideoThresholdNode& t = threshold->GetRuntimeNode();
-    EXPECT_FLOAT_EQ(FilterNow(t.m_threshold), 0.5f);
-    EXPECT_FLOAT_EQ(FilterNow(t.m_falloffRange), 0.1f);
-    EXPECT_FLOAT_EQ(FilterNow(t.m_falloffPower), 2.0f);
+    EXPECT_FLOAT_EQ(ColourEdgeNow(t.m_threshold), 0.5f);
+    EXPECT_FLOAT_EQ(ColourEdgeNow(t.m_falloffRange), 0.1f);
+    EXPECT_FLOAT_EQ(ColourEdgeNow(t.m_falloffPower), 2.0f);
     EXPECT_EQ(t.m_mode, 0);
     EXPECT_EQ(t.m_outputMode, 0);
 
     Open();
-    auto* swizzle = LoadNode<FwdVideoSwizzleNode>(FilterDocument(
+    auto* swizzle = LoadNode<FwdVideoSwizzleNode>(ColourEdgeTypeDocument(
             "84EF84C2-81CE-41AC-8CFD-DC062B7A2D87", "",
             "<GRP name=\"Swizzle Channels\">" + TessTest::NumberPrp("Red Source", "2")
                     + TessTest::NumberPrp("Blue Source", "0") + TessTest::NumberPrp("Alpha Source", "5") + "</GRP>"));
@@ -135,17 +136,17 @@ TEST_F(VideoFilterNodeTypes, ColourFilterValuesReachTheRuntimeNodes)
     // "Clamp Range" reaches the node as exactly 0 or 1.
     for (const auto& [text, expected] : std::vector<std::pair<std::string, int32_t>>{{"0", 0}, {"1", 1}, {"7", 1}}) {
         Open();
-        auto* remap = LoadNode<FwdVideoRangeRemapNode>(
-                FilterDocument("1A29C868-064B-4D83-9994-B4C9CEFAEF2F",
-                               TessTest::NumberPrp("Clamp Range", text) + TessTest::NumberPrp("In Max", "0.6")));
+        auto* remap = LoadNode<FwdVideoRangeRemapNode>(ColourEdgeTypeDocument(
+                "1A29C868-064B-4D83-9994-B4C9CEFAEF2F",
+                TessTest::NumberPrp("Clamp Range", text) + TessTest::NumberPrp("In Max", "0.6")));
         ASSERT_NE(remap, nullptr);
         EXPECT_EQ(remap->GetRuntimeNode().m_clamp, expected) << text;
-        EXPECT_FLOAT_EQ(FilterNow(remap->GetRuntimeNode().m_inMax), 0.6f);
-        EXPECT_FLOAT_EQ(FilterNow(remap->GetRuntimeNode().m_outMax), 1.0f);
+        EXPECT_FLOAT_EQ(ColourEdgeNow(remap->GetRuntimeNode().m_inMax), 0.6f);
+        EXPECT_FLOAT_EQ(ColourEdgeNow(remap->GetRuntimeNode().m_outMax), 1.0f);
     }
 
     Open();
-    auto* key = LoadNode<FwdVideoColourKeyNode>(FilterDocument(
+    auto* key = LoadNode<FwdVideoColourKeyNode>(ColourEdgeTypeDocument(
             "D63C4925-4F8A-4CF8-BC96-96FBC4AC321A", TessTest::NumberPrp("Colour", "0,1,0,1", 4)
                                                             + TessTest::NumberPrp("Replace Colour", "1,0,1,1", 4)
                                                             + TessTest::NumberPrp("Output Mask Only", "1")));
@@ -156,20 +157,20 @@ TEST_F(VideoFilterNodeTypes, ColourFilterValuesReachTheRuntimeNodes)
         EXPECT_FLOAT_EQ(k.m_keyColour[c], keyColour[c]);
         EXPECT_FLOAT_EQ(k.m_replacementColour[c], replacement[c]);
     }
-    EXPECT_FLOAT_EQ(FilterNow(k.m_threshold), 0.05f);
-    EXPECT_FLOAT_EQ(FilterNow(k.m_falloff), 10.0f);
+    EXPECT_FLOAT_EQ(ColourEdgeNow(k.m_threshold), 0.05f);
+    EXPECT_FLOAT_EQ(ColourEdgeNow(k.m_falloff), 10.0f);
     EXPECT_EQ(k.m_maskOnly, 1);
 
     Open();
     auto* mask = LoadNode<FwdVideoKeyColourMaskNode>(
-            FilterDocument("EE074F32-4A3C-48D9-AD55-7845ACA759B4", TessTest::NumberPrp("Blend Mode", "3")
-                                                                           + TessTest::NumberPrp("Invert Mask", "1")
-                                                                           + TessTest::NumberPrp("Hardness", "4")));
+            ColourEdgeTypeDocument("EE074F32-4A3C-48D9-AD55-7845ACA759B4",
+                                   TessTest::NumberPrp("Blend Mode", "3") + TessTest::NumberPrp("Invert Mask", "1")
+                                           + TessTest::NumberPrp("Hardness", "4")));
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->GetRuntimeNode().m_blendMode, 3);
     EXPECT_EQ(mask->GetRuntimeNode().m_invert, 1);
     EXPECT_EQ(mask->GetRuntimeNode().m_force, 0);
-    EXPECT_FLOAT_EQ(FilterNow(mask->GetRuntimeNode().m_hardness), 4.0f);
+    EXPECT_FLOAT_EQ(ColourEdgeNow(mask->GetRuntimeNode().m_hardness), 4.0f);
 
     // Histogram levels become bins of the 256-bin histogram.
     struct Level {
@@ -179,16 +180,16 @@ TEST_F(VideoFilterNodeTypes, ColourFilterValuesReachTheRuntimeNodes)
     for (const Level& l : levels) EXPECT_EQ(Fwd::VideoHistogramNormaliseNode::LevelToBin(l.level), l.bin) << l.level;
 
     Open();
-    auto* recolour = LoadNode<FwdVideoRecolourNode>(FilterDocument("9F12AE89-B6D1-4F96-B586-A53FBFD13A52"));
+    auto* recolour = LoadNode<FwdVideoRecolourNode>(ColourEdgeTypeDocument("9F12AE89-B6D1-4F96-B586-A53FBFD13A52"));
     ASSERT_NE(recolour, nullptr);
     EXPECT_EQ(recolour->GetRuntimeNode().m_paletteTexture, nullptr);
-    EXPECT_FLOAT_EQ(FilterNow(recolour->GetRuntimeNode().m_inputScale), 1.0f);
+    EXPECT_FLOAT_EQ(ColourEdgeNow(recolour->GetRuntimeNode().m_inputScale), 1.0f);
     Scenegraph::NodeInputList inputs;
     ASSERT_GE(recolour->GetRuntimeNode().GetNodeInputs(inputs), 3);
     EXPECT_STREQ(inputs[0]->GetName(), "Source Image");
 }
 
-TEST_F(VideoFilterNodeTypes, EdgeFilterValuesReachTheRuntimeNodesAndTheAreaIsClamped)
+TEST_F(ColourEdgeFilterTypes, EdgeFilterValuesReachTheRuntimeNodesAndTheAreaIsClamped)
 {
     struct Area {
         const char* text;
@@ -196,33 +197,33 @@ TEST_F(VideoFilterNodeTypes, EdgeFilterValuesReachTheRuntimeNodesAndTheAreaIsCla
     } areas[] = {{nullptr, 30}, {"500", 200}, {"200", 200}, {"-5", 0}, {"17", 17}};
     for (const Area& a : areas) {
         Open();
-        auto* fill = LoadNode<FwdVideoFloodFillNode>(FilterDocument(
+        auto* fill = LoadNode<FwdVideoFloodFillNode>(ColourEdgeTypeDocument(
                 "FB1FCB1A-0CA8-4a6c-8253-6B2435DE92AA", a.text ? TessTest::NumberPrp("Area", a.text) : std::string()));
         ASSERT_NE(fill, nullptr);
         EXPECT_EQ(fill->GetRuntimeNode().m_area, a.expected) << (a.text ? a.text : "default");
-        EXPECT_FLOAT_EQ(FilterNow(fill->GetRuntimeNode().m_edgeThreshold), 0.05f);
+        EXPECT_FLOAT_EQ(ColourEdgeNow(fill->GetRuntimeNode().m_edgeThreshold), 0.05f);
     }
 
     Open();
-    auto* edges = LoadNode<FwdVideoEdgeDetectNode>(FilterDocument(
+    auto* edges = LoadNode<FwdVideoEdgeDetectNode>(ColourEdgeTypeDocument(
             "C2140676-4C11-4878-956B-E40E64CB82F4",
             TessTest::NumberPrp("Mode", "2") + TessTest::NumberPrp("Width", "3") + TessTest::NumberPrp("Scale", "4")));
     ASSERT_NE(edges, nullptr);
     EXPECT_EQ(edges->GetRuntimeNode().m_mode, 2);
     EXPECT_EQ(edges->GetRuntimeNode().m_width, 3);
-    EXPECT_FLOAT_EQ(FilterNow(edges->GetRuntimeNode().m_scale), 4.0f);
-    EXPECT_FLOAT_EQ(FilterNow(edges->GetRuntimeNode().m_threshold), 0.05f);
+    EXPECT_FLOAT_EQ(ColourEdgeNow(edges->GetRuntimeNode().m_scale), 4.0f);
+    EXPECT_FLOAT_EQ(ColourEdgeNow(edges->GetRuntimeNode().m_threshold), 0.05f);
 
     Open();
     auto* lighting = LoadNode<FwdVideoRaycastLightingNode>(
-            FilterDocument("2278D83B-40FD-43BE-8298-32D24A6A1B9C",
-                           TessTest::NumberPrp("Absorb", "0.25") + TessTest::NumberPrp("Absorb Green", "0.5")));
+            ColourEdgeTypeDocument("2278D83B-40FD-43BE-8298-32D24A6A1B9C",
+                                   TessTest::NumberPrp("Absorb", "0.25") + TessTest::NumberPrp("Absorb Green", "0.5")));
     ASSERT_NE(lighting, nullptr);
     Fwd::VideoRaymarchLightingNode& light = lighting->GetRuntimeNode();
-    EXPECT_FLOAT_EQ(FilterNow(light.m_absorbtion), 0.25f);
-    EXPECT_FLOAT_EQ(FilterNow(light.m_absorbGreen), 0.5f);
-    EXPECT_FLOAT_EQ(FilterNow(light.m_absorbRed), 1.0f);
-    EXPECT_FLOAT_EQ(FilterNow(light.m_maxRayDistance), 0.1f);
+    EXPECT_FLOAT_EQ(ColourEdgeNow(light.m_absorbtion), 0.25f);
+    EXPECT_FLOAT_EQ(ColourEdgeNow(light.m_absorbGreen), 0.5f);
+    EXPECT_FLOAT_EQ(ColourEdgeNow(light.m_absorbRed), 1.0f);
+    EXPECT_FLOAT_EQ(ColourEdgeNow(light.m_maxRayDistance), 0.1f);
     // Without a light: from the origin in white.
     float position[3], colour[4];
     light.GetLight(position, colour);
@@ -233,13 +234,13 @@ TEST_F(VideoFilterNodeTypes, EdgeFilterValuesReachTheRuntimeNodesAndTheAreaIsCla
     EXPECT_STREQ(inputs[0]->GetName(), "Light");
 
     Open();
-    auto* detail = LoadNode<FwdVideoExtractDetailNode>(
-            FilterDocument("BA9AF62D-E197-4EBB-A937-B1FD9D75DD41", TessTest::NumberPrp("Detail Blur Level", "3")));
+    auto* detail = LoadNode<FwdVideoExtractDetailNode>(ColourEdgeTypeDocument(
+            "BA9AF62D-E197-4EBB-A937-B1FD9D75DD41", TessTest::NumberPrp("Detail Blur Level", "3")));
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->GetRuntimeNode().m_blurLevels, 3);
 }
 
-TEST_F(VideoFilterNodeTypes, ListsAndWidgetsAnswerTheirOptions)
+TEST_F(ColourEdgeFilterTypes, ListsAndWidgetsAnswerTheirOptions)
 {
     using Request = FXBase::PropertyRequest;
     struct Row {
@@ -265,7 +266,7 @@ TEST_F(VideoFilterNodeTypes, ListsAndWidgetsAnswerTheirOptions)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.guid) + " " + row.name);
         Open();
-        auto* node = LoadNode<FwdBaseVideoProcessingNode>(FilterDocument(row.guid));
+        auto* node = LoadNode<FwdBaseVideoProcessingNode>(ColourEdgeTypeDocument(row.guid));
         ASSERT_NE(node, nullptr);
         FXBase::Property* property = node->FindProperty(row.group, row.name);
         ASSERT_NE(property, nullptr);
@@ -279,7 +280,8 @@ TEST_F(VideoFilterNodeTypes, ListsAndWidgetsAnswerTheirOptions)
         for (size_t i = 0; i < row.entries.size(); ++i) EXPECT_EQ(list.m_listEntries[i].m_displayText, row.entries[i]);
     }
     Open();
-    auto* recolour = LoadNode<FwdBaseVideoProcessingNode>(FilterDocument("9F12AE89-B6D1-4F96-B586-A53FBFD13A52"));
+    auto* recolour =
+            LoadNode<FwdBaseVideoProcessingNode>(ColourEdgeTypeDocument("9F12AE89-B6D1-4F96-B586-A53FBFD13A52"));
     ASSERT_NE(recolour, nullptr);
     Request types(Request::REQUEST_RESOURCE_TYPES, recolour->FindProperty("Attributes", "Colour Image"));
     ASSERT_TRUE(recolour->DescribeProperty(types));
