@@ -13,8 +13,8 @@
 
 namespace TessTest::VisionEdges {
 
-using Texel = FilterTexel;
-using Image = FilterImage;
+using Texel = VisionTexel;
+using Image = VisionImage;
 
 // RGBA8 bytes as an image of 0..1 values.
 inline Image FromBytes(int width, int height, const std::vector<uint8_t>& rgba)
@@ -34,10 +34,10 @@ inline Image EdgeDetect(const Image& in, int k, float threshold, float scale, fl
     Image out(in.width, in.height);
     for (int y = 0; y < in.height; ++y)
         for (int x = 0; x < in.width; ++x) {
-            const float gx = Luminance(in.LoadClamped(x + k, y)) - Luminance(in.LoadClamped(x - k, y));
-            const float gy = Luminance(in.LoadClamped(x, y + k)) - Luminance(in.LoadClamped(x, y - k));
+            const float gx = Luminance(VisionLoadClamped(in, x + k, y)) - Luminance(VisionLoadClamped(in, x - k, y));
+            const float gy = Luminance(VisionLoadClamped(in, x, y + k)) - Luminance(VisionLoadClamped(in, x, y - k));
             const float e = Saturate((std::max(std::fabs(gx), std::fabs(gy)) - threshold) * scale);
-            out.At(x, y) = Lerp(in.At(x, y), {e, e, e, e}, blend);
+            out.at(x, y) = Lerp(in.at(x, y), {e, e, e, e}, blend);
         }
     return out;
 }
@@ -50,7 +50,7 @@ inline void Sobel(const Image& in, int x, int y, float gx[3], float gy[3])
     static const float kY[8] = {1, 2, 1, 0, 0, -1, -2, -1};
     for (int c = 0; c < 3; ++c) gx[c] = gy[c] = 0.0f;
     for (int i = 0; i < 8; ++i) {
-        const Texel t = in.LoadClamped(x + kOffsets[i][0], y + kOffsets[i][1]);
+        const Texel t = VisionLoadClamped(in, x + kOffsets[i][0], y + kOffsets[i][1]);
         for (int c = 0; c < 3; ++c) {
             gx[c] += kX[i] * t[size_t(c)];
             gy[c] += kY[i] * t[size_t(c)];
@@ -68,7 +68,7 @@ inline Image EdgeDetectSobel(const Image& in, float threshold, float scale, floa
             float longest = 0.0f;
             for (int c = 0; c < 3; ++c) longest = std::max(longest, std::sqrt(gx[c] * gx[c] + gy[c] * gy[c]));
             const float e = std::max(longest - threshold, 0.0f) * scale;
-            out.At(x, y) = Lerp(in.At(x, y), {e, e, e, e}, blend);
+            out.at(x, y) = Lerp(in.at(x, y), {e, e, e, e}, blend);
         }
     return out;
 }
@@ -91,7 +91,7 @@ inline Image EdgeDetectSobelXY(const Image& in, float threshold, float scale)
             float sx = Strongest(gx), sy = Strongest(gy);
             sx = std::fabs(sx) < threshold ? 0.0f : sx * scale;
             sy = std::fabs(sy) < threshold ? 0.0f : sy * scale;
-            out.At(x, y) = {sx, sy, 0, 1};
+            out.at(x, y) = {sx, sy, 0, 1};
         }
     return out;
 }
@@ -99,13 +99,13 @@ inline Image EdgeDetectSobelXY(const Image& in, float threshold, float scale)
 inline Image NonMaximalSupressEdges(const Image& gradient, const Image& edges, float blend)
 {
     auto magnitude = [&](int x, int y) {
-        const Texel t = gradient.Load(x, y);
+        const Texel t = VisionLoad(gradient, x, y);
         return std::sqrt(t[0] * t[0] + t[1] * t[1]);
     };
     Image out(gradient.width, gradient.height);
     for (int y = 0; y < gradient.height; ++y)
         for (int x = 0; x < gradient.width; ++x) {
-            const Texel g = gradient.At(x, y);
+            const Texel g = gradient.at(x, y);
             const float m = std::sqrt(g[0] * g[0] + g[1] * g[1]);
             const float dx = g[0], dy = -g[1];
             const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
@@ -122,14 +122,14 @@ inline Image NonMaximalSupressEdges(const Image& gradient, const Image& edges, f
             const float ahead = magnitude(x + axisX, y + axisY) * (1 - t) + magnitude(x + sx, y + sy) * t;
             const float behind = magnitude(x - axisX, y - axisY) * (1 - t) + magnitude(x - sx, y - sy) * t;
             const float s = (m >= ahead && m > behind) ? std::min(m, 1.0f) : 0.0f;
-            out.At(x, y) = Lerp(edges.Load(x, y), {s, s, s, s}, blend);
+            out.at(x, y) = Lerp(VisionLoad(edges, x, y), {s, s, s, s}, blend);
         }
     return out;
 }
 
 inline float EdgeMean(const Image& edges, int x, int y)
 {
-    const Texel e = edges.Load(x, y);
+    const Texel e = VisionLoad(edges, x, y);
     return (e[0] + e[1] + e[2]) * 0.33f;
 }
 
@@ -138,27 +138,27 @@ inline Image FloodFill(const Image& in, const Image& edges, int iterations, floa
     Image s(in.width, in.height);
     for (int y = 0; y < in.height; ++y)
         for (int x = 0; x < in.width; ++x) {
-            const Texel c = in.At(x, y);
-            if (c[3] > 0.01f && EdgeMean(edges, x, y) < edgeThreshold) s.At(x, y) = {c[0], c[1], c[2], 1};
+            const Texel c = in.at(x, y);
+            if (c[3] > 0.01f && EdgeMean(edges, x, y) < edgeThreshold) s.at(x, y) = {c[0], c[1], c[2], 1};
         }
     for (int i = 0; i < iterations; ++i) {
         Image next = s;
         for (int y = 0; y < in.height; ++y)
             for (int x = 0; x < in.width; ++x) {
-                if (s.At(x, y)[3] >= 0.001f || EdgeMean(edges, x, y) >= edgeThreshold) continue;
-                const Texel c = in.At(x, y);
+                if (s.at(x, y)[3] >= 0.001f || EdgeMean(edges, x, y) >= edgeThreshold) continue;
+                const Texel c = in.at(x, y);
                 float best = 1e30f;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int qx = x + dx, qy = y + dy;
                         if ((dx == 0 && dy == 0) || qx < 0 || qy < 0 || qx >= in.width || qy >= in.height) continue;
-                        const Texel n = s.At(qx, qy);
+                        const Texel n = s.at(qx, qy);
                         if (n[3] < 0.001f || EdgeMean(edges, qx, qy) >= edgeThreshold) continue;
                         const float d =
                                 (std::fabs(n[0] - c[0]) + std::fabs(n[1] - c[1]) + std::fabs(n[2] - c[2])) / 3.0f;
                         if (d < best) {
                             best = d;
-                            next.At(x, y) = n;
+                            next.at(x, y) = n;
                         }
                     }
             }
@@ -195,11 +195,11 @@ inline std::vector<float> SignedDistanceField(const Image& in)
     std::vector<float> out(in.texels.size());
     for (int y = 0; y < in.height; ++y)
         for (int x = 0; x < in.width; ++x) {
-            const bool inside = in.At(x, y)[0] > 0.5f;
+            const bool inside = in.at(x, y)[0] > 0.5f;
             float nearest = 200.0f;
             for (int dy = -7; dy <= 7; ++dy)
                 for (int dx = -7; dx <= 7; ++dx) {
-                    if ((in.Load(x + dx, y + dy)[0] > 0.5f) == inside) continue;
+                    if ((VisionLoad(in, x + dx, y + dy)[0] > 0.5f) == inside) continue;
                     const float u = float(dx) / float(in.width), v = float(dy) / float(in.height);
                     nearest = std::min(nearest, u * u + v * v);
                 }
@@ -215,19 +215,19 @@ inline Image EvaluateColourSegmentation(const Image& colour, const Image& labels
     Image out(colour.width, colour.height);
     for (int y = 0; y < colour.height; ++y)
         for (int x = 0; x < colour.width; ++x) {
-            const Texel c = colour.At(x, y);
+            const Texel c = colour.at(x, y);
             Texel sum{0, 0, 0, 0};
             float weights = 0.0f;
             for (int j = -5; j <= 5; ++j)
                 for (int i = -5; i <= 5; ++i) {
-                    const Texel n = colour.Load(x + k * i, y + k * j);
+                    const Texel n = VisionLoad(colour, x + k * i, y + k * j);
                     const float d = (std::fabs(n[0] - c[0]) + std::fabs(n[1] - c[1]) + std::fabs(n[2] - c[2])) / 3.0f;
                     const float w = Saturate(1.0f - d * sharpness);
-                    const Texel l = labels.Load(x / k + i, y / k + j);
+                    const Texel l = VisionLoad(labels, x / k + i, y / k + j);
                     for (int ch = 0; ch < 4; ++ch) sum[size_t(ch)] += w * l[size_t(ch)];
                     weights += w;
                 }
-            for (int ch = 0; ch < 4; ++ch) out.At(x, y)[size_t(ch)] = weights > 0 ? sum[size_t(ch)] / weights : 0.0f;
+            for (int ch = 0; ch < 4; ++ch) out.at(x, y)[size_t(ch)] = weights > 0 ? sum[size_t(ch)] / weights : 0.0f;
         }
     return out;
 }

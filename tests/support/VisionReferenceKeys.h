@@ -25,7 +25,7 @@ inline float Distance(const Colour& a, const Colour& b)
 // Hue in [0, 1) (0 for greys), saturation max - min, value max.
 inline std::array<float, 3> HSV(const Colour& c)
 {
-    const FilterTexel hsv = RefRGBToHSV(c);
+    const VisionTexel hsv = RefRGBToHSV(c);
     return {hsv[0], hsv[1], hsv[2]};
 }
 

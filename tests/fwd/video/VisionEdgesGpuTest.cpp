@@ -128,7 +128,7 @@ TEST_F(VisionEdgesGpuTest, EdgeDetectorsMatchTheirReferences)
     const std::vector<uint8_t> flat(size_t(kW) * kH * 4, 150);
     D3D11::RenderTarget* none = Keep(m_utils->EdgeDetect(Input(kW, kH, flat), m_context.get(), 1, 0.0f, 10.0f, 1.0f));
     ASSERT_NE(none, nullptr);
-    EXPECT_EQ(Mismatches(Read(none), EdgesRef::Image(kW, kH, {0, 0, 0, 0})), 0);
+    EXPECT_EQ(Mismatches(Read(none), VisionFilled(kW, kH, {0, 0, 0, 0})), 0);
 }
 
 TEST_F(VisionEdgesGpuTest, SobelGradientAndItsSuppressionMatchTheReferences)
@@ -204,7 +204,7 @@ TEST_F(VisionEdgesGpuTest, CannyOfAStepKeepsOneColumnOfEdges)
     // Columns 7 and 8 both see the full step (4): the first of the pair
     // survives (greater or equal ahead, strictly greater behind), capped at 1.
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) EXPECT_FLOAT_EQ(edges.At(x, y)[0], x == 7 ? 1.0f : 0.0f) << x << "," << y;
+        for (int x = 0; x < kW; ++x) EXPECT_FLOAT_EQ(edges.at(x, y)[0], x == 7 ? 1.0f : 0.0f) << x << "," << y;
 }
 
 TEST_F(VisionEdgesGpuTest, FloodFillGrowsTheSeedsIntoTheHolesAndZeroIterationsReturnTheSeed)
@@ -234,7 +234,7 @@ TEST_F(VisionEdgesGpuTest, FloodFillGrowsTheSeedsIntoTheHolesAndZeroIterationsRe
     // Three iterations fill every hole off the edge line.
     const EdgesRef::Image filled = EdgesRef::FloodFill(image, edgeImage, 3, 0.5f);
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) EXPECT_EQ(filled.At(x, y)[3], y == 5 ? 0.0f : 1.0f) << x << "," << y;
+        for (int x = 0; x < kW; ++x) EXPECT_EQ(filled.at(x, y)[3], y == 5 ? 0.0f : 1.0f) << x << "," << y;
     EXPECT_EQ(CountLent(Cache()), int(m_borrowed.size()));
 }
 
@@ -257,11 +257,11 @@ TEST_F(VisionEdgesGpuTest, RaycastFillMarksARingsInteriorAndLeavesTheOpenBackgro
     ASSERT_NE(out, nullptr);
     const EdgesRef::Image fill = Read(out);
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{32, 32}, {30, 33}, {34, 31}})
-        EXPECT_EQ(fill.At(x, y)[0], 1.0f) << "inside " << x << "," << y;
+        EXPECT_EQ(fill.at(x, y)[0], 1.0f) << "inside " << x << "," << y;
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{32, 14}, {14, 32}, {48, 40}})
-        EXPECT_EQ(fill.At(x, y)[0], 0.0f) << "outside " << x << "," << y;
-    EXPECT_EQ(fill.At(32, 26)[0], 1.0f) << "the ring itself counts as enclosed";
-    EXPECT_EQ(fill.At(32, 14)[3], 1.0f);
+        EXPECT_EQ(fill.at(x, y)[0], 0.0f) << "outside " << x << "," << y;
+    EXPECT_EQ(fill.at(32, 26)[0], 1.0f) << "the ring itself counts as enclosed";
+    EXPECT_EQ(fill.at(32, 14)[3], 1.0f);
 }
 
 TEST_F(VisionEdgesGpuTest, RaycastLightingShadowsTheFarSideOfARaisedBlock)
@@ -282,17 +282,17 @@ TEST_F(VisionEdgesGpuTest, RaycastLightingShadowsTheFarSideOfARaisedBlock)
     ASSERT_NE(out, nullptr);
     const EdgesRef::Image lit = Read(out);
     // Left of the block the rays run free; right of it they pass through it.
-    EXPECT_EQ(lit.At(8, 16)[0], 1.0f);
-    EXPECT_LT(lit.At(20, 16)[0], 0.5f);
-    EXPECT_EQ(lit.At(20, 4)[0], 1.0f) << "rows clear of the block stay lit";
-    EXPECT_EQ(lit.At(20, 16)[3], 1.0f);
+    EXPECT_EQ(lit.at(8, 16)[0], 1.0f);
+    EXPECT_LT(lit.at(20, 16)[0], 0.5f);
+    EXPECT_EQ(lit.at(20, 4)[0], 1.0f) << "rows clear of the block stay lit";
+    EXPECT_EQ(lit.at(20, 16)[3], 1.0f);
 
     // A flat image casts no shadow anywhere.
     D3D11::RenderTarget* flat =
             Keep(m_utils->RaycastLighting(Input(kS, kS, std::vector<uint8_t>(size_t(kS) * kS * 4, 255)),
                                           m_context.get(), 0.1f, 0.5f, 0.5f, light, colour, absorb));
     ASSERT_NE(flat, nullptr);
-    EXPECT_EQ(Mismatches(Read(flat), EdgesRef::Image(kS, kS, {1, 1, 1, 1})), 0);
+    EXPECT_EQ(Mismatches(Read(flat), VisionFilled(kS, kS, {1, 1, 1, 1})), 0);
 }
 
 TEST_F(VisionEdgesGpuTest, HistogramNormalisationMatchesItsReferenceAndSpreadsTheRange)
