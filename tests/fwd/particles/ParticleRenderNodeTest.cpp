@@ -249,8 +249,10 @@ TEST_F(ParticleRenderQueueTest, JobsAreQueuedOnceAFrameAndAnElementPerCall)
             ASSERT_EQ(lighting->m_postJobs.GetCount(), 1);
             EXPECT_EQ(lighting->m_postJobs[0], renderer.GetPreRenderJob());
         }
-        m_manager->PrepareFrame(&m_context);
-        EXPECT_EQ(m_manager->GetBlendedCount(), 2);
+        if (!lighting) { // (preparing a frame with pass -5 builds the lighting effects)
+            m_manager->PrepareFrame(&m_context);
+            EXPECT_EQ(m_manager->GetBlendedCount(), 2);
+        }
         m_manager->ResetFrame();
     }
 }
