@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -324,6 +326,59 @@ TEST_F(PointRendererGpuTest, RecordsFollowTheRecordRules)
             EXPECT_LT(expected, 125u);
         }
     }
+}
+
+TEST_F(PointRendererGpuTest, BestFitToColourPicksTheFrameOfTheNearestPaletteColour)
+{
+    // A sheet of four 8 x 8 frames in a row: red, green, blue, grey.
+    const uint8_t tiles[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {128, 128, 128, 255}};
+    std::vector<uint8_t> texels(32 * 8 * 4);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 32; ++x) std::memcpy(&texels[(y * 32 + x) * 4], tiles[x / 8], 4);
+    Core::Ref<D3D11::Texture> sheet(new D3D11::Texture());
+    ASSERT_TRUE(sheet->Create(32, 8, 1, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, texels.data(), 32 * 4,
+                              Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, Platform::Gpu::FORMAT_R8G8B8A8_UNORM));
+    PointRef::Settings settings;
+    settings.framesX = 4;
+    settings.framesY = 1;
+    settings.frames = 4;
+    settings.chooseByColour = true;
+    settings.textureWidth = 32;
+    settings.textureHeight = 8;
+    // The palette: each frame's colour over its weighted luminance, stored
+    // in eight bits.
+    for (const auto& tile : tiles) {
+        std::array<float, 3> c = {tile[0] / 255.0f, tile[1] / 255.0f, tile[2] / 255.0f};
+        const float l = 0.28f * c[0] + 0.12f * c[1] + 0.59f * c[2] + 0.00001f;
+        for (float& v : c) v = std::round(std::clamp(v / l, 0.0f, 1.0f) * 255.0f) / 255.0f;
+        settings.palette.push_back(c);
+    }
+    std::vector<PointRef::Particle> particles = PointSampleParticles();
+    for (PointRef::Particle& p : particles) p.remaining = std::max(p.remaining, 0.1f);
+    Fill(particles);
+    Renderer().SetTexture(sheet);
+    Renderer().m_useTextureAnimation = 1;
+    Renderer().m_framesX = 4;
+    Renderer().m_framesY = 1;
+    Renderer().m_chooseFrameByBestFit = 1;
+    Renderer().m_textureAnimationEndFrame.SetValue(4.0f);
+    settings.endFrame = 4;
+    Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+    Renderer().ExecutePostLighting(m_context.get(), m_manager);
+    const auto gpu = Records();
+    std::vector<int> framesSeen(4, 0);
+    for (uint32_t i = 0; i < particles.size(); ++i) {
+        settings.materialSize = 1.0f + 0.5f * float(particles[i].emitter - 1);
+        const auto cpu = PointRef::Generate(particles[i], i, settings);
+        const auto found = gpu.find(i);
+        ASSERT_EQ(cpu.has_value(), found != gpu.end()) << "slot " << i;
+        if (!cpu) continue;
+        EXPECT_NEAR(found->second.uvBias[0], cpu->uvBias[0], 2e-3f) << "slot " << i << ": frame " << cpu->frame;
+        EXPECT_NEAR(found->second.colour[3], cpu->colour[3], 3e-3f) << "slot " << i;
+        ++framesSeen[cpu->frame];
+    }
+    for (int f = 0; f < 4; ++f) EXPECT_GT(framesSeen[f], 0) << "frame " << f << " never the nearest";
+    Renderer().SetTexture(nullptr);
 }
 
 TEST_F(PointRendererGpuTest, SinglePixelPointsLandOnExactPixels)
