@@ -15,6 +15,7 @@
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
+#include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -395,7 +396,6 @@ const char* ParticleGPUSortedPointRenderNode::ChooseTechnique() const
 {
     if (m_renderGeometryType == kSinglePixelPoints) return "RenderSinglePixelPointsVS";
     if (m_renderGeometryType != kSprites) return nullptr;
-    if (m_particleBuffers && m_particleBuffers->m_lightingTexture && false) return "RenderPointsLightingTextureVS";
     if (m_pixelAlignOutput) return "RenderPixelModePointsVS";
     return "RenderPointsVS";
 }
@@ -428,7 +428,10 @@ void ParticleGPUSortedPointRenderNode::DrawPass(RenderContext* context, int32_t 
             if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentDepthStencilState"))
                 p->SetDepthStencilState(manager->GetDepthStencilState(1));
         m_depthSorter.m_cellCount = DepthCellsFor(EstimateRenderedParticleCount(m_particleBuffers));
-        DrawView(context, effect, technique, records, recordCount, m_recordViewDistance, m_sortParticles != 0, false);
+        // Records are world-space; each view culls, sorts and draws them.
+        ForEachView(context, [&] {
+            DrawView(context, effect, technique, records, recordCount, m_recordViewDistance, m_sortParticles != 0);
+        });
     }
     PointGiveBackRaw(recordCount);
     ReturnRecords(records);
@@ -460,7 +463,7 @@ void ParticleGPUSortedPointRenderNode::DrawShadowMap(RenderContext* context)
             if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentBlendState"))
                 p->SetBlendState(manager->GetBlendState(2));
         }
-        DrawView(context, effect, technique, records, recordCount, m_recordViewDistance, false, true);
+        DrawView(context, effect, technique, records, recordCount, m_recordViewDistance, false);
     }
     PointGiveBackRaw(recordCount);
     ReturnRecords(records);
@@ -470,7 +473,7 @@ void ParticleGPUSortedPointRenderNode::DrawShadowMap(RenderContext* context)
 
 void ParticleGPUSortedPointRenderNode::DrawView(RenderContext* context, BaseShader* effect, const char* technique,
                                                 D3D11::StructuredBuffer* records, D3D11::RawBuffer* recordCount,
-                                                D3D11::StructuredBuffer* viewDistance, bool sorting, bool shadow)
+                                                D3D11::StructuredBuffer* viewDistance, bool sorting)
 {
     using DIAB = D3D11::DrawIndirectArgumentBuffer;
     const uint32_t capacity = records->GetElementCount();
@@ -535,7 +538,6 @@ void ParticleGPUSortedPointRenderNode::DrawView(RenderContext* context, BaseShad
     draw->GetGenerator()->GenerateDrawRaw(draw, culledCount, 0, singlePixels ? 1 : 6);
     ObjectCompute::Bind(effect, "CULLEDINDEXBUFFER", drawList);
     if (D3D11::ShaderTechnique* t = effect->GetTechnique(technique); t && effect->SetTechnique(t)) {
-        (void)shadow;
         BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
         const uint32_t passes = effect->Begin();
         for (uint32_t i = 0; i < passes; ++i) {

@@ -154,7 +154,7 @@ private:
     bool IsDrawable() const;
     // The culled (and sorted) records of one view drawn with the technique.
     void DrawView(RenderContext* context, BaseShader* effect, const char* technique, D3D11::StructuredBuffer* records,
-                  D3D11::RawBuffer* recordCount, D3D11::StructuredBuffer* viewDistance, bool sorting, bool shadow);
+                  D3D11::RawBuffer* recordCount, D3D11::StructuredBuffer* viewDistance, bool sorting);
     const char* ChooseTechnique() const;
     void ReleaseFramePalette();
     D3D11::Texture* GetDrawTexture() const;

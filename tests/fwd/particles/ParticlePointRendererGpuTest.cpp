@@ -14,6 +14,7 @@
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
+#include "fwd/render/MultiViewState.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/shaders/particles/ParticlePointRecord.h"
 
@@ -405,6 +406,34 @@ TEST_F(PointRendererGpuTest, SinglePixelPointsLandOnExactPixels)
         for (uint32_t x = 0; x < kSize; ++x) lit += Pixel(frame, x, y).r > 128;
     EXPECT_EQ(lit, std::size(pixels));
     for (const auto& px : pixels) EXPECT_GT(Pixel(frame, px[0], px[1]).r, 250) << px[0] << ", " << px[1];
+}
+
+TEST_F(PointRendererGpuTest, EveryViewOfAMultiViewCameraDrawsThePoints)
+{
+    PointRef::Particle p;
+    p.position[0] = 0.28f;
+    p.position[1] = -0.02f;
+    p.position[2] = 3.0f;
+    Fill({p});
+    Renderer().m_renderGeometryType = Fwd::ParticleGPUSortedPointRenderNode::kSinglePixelPoints;
+    // Two views side by side, each over half of the target.
+    Fwd::MultiViewState& views = m_context->m_activeViewState;
+    views.Reset();
+    views.m_viewCount = 2;
+    for (int v = 0; v < 2; ++v) {
+        views.m_projections[v] = m_context->m_projection;
+        views.m_viewports[v] = {float(v) * 32.0f, 0.0f, 32.0f, 64.0f, 0.0f, 1.0f};
+    }
+    Draw();
+    views.Reset();
+    const auto frame = ReadPixels();
+    std::vector<std::pair<uint32_t, uint32_t>> lit;
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+            if (Pixel(frame, x, y).r > 128) lit.emplace_back(x, y);
+    // x = 0.28 lies 20.48 pixels into each 32-wide view: pixel 20 of the
+    // left view and 52 of the right; y = -0.02 on row 32.
+    EXPECT_EQ(lit, (std::vector<std::pair<uint32_t, uint32_t>>{{20, 32}, {52, 32}}));
 }
 
 TEST_F(PointRendererGpuTest, SpritesDrawBackToFrontWhateverTheirSlots)
