@@ -9,6 +9,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
@@ -91,12 +92,13 @@ void PointUnbindComputeViews()
     }
 }
 
-bool PointDispatch(BaseShader* effect, RenderContext* context, const char* technique, uint32_t x, uint32_t y)
+bool PointDispatch(BaseShader* effect, RenderContext* context, const char* technique, uint32_t x, uint32_t y,
+                   uint32_t z = 1)
 {
     D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
     if (!t || x == 0) return false;
     effect->SetTechnique(t);
-    effect->DispatchAllPasses(*context, x, y, 1);
+    effect->DispatchAllPasses(*context, x, y, z);
     PointUnbindComputeViews();
     return true;
 }
@@ -155,6 +157,7 @@ ParticleGPUSortedPointRenderNode::ParticleGPUSortedPointRenderNode()
 ParticleGPUSortedPointRenderNode::~ParticleGPUSortedPointRenderNode()
 {
     ReleaseFramePalette();
+    ReleaseDofTexture();
     ReleaseShared(m_ownShader, g_pointEffect);
     ReleaseWhiteTexture(m_defaultTexture);
 }
@@ -204,6 +207,7 @@ void ParticleGPUSortedPointRenderNode::SetTexture(D3D11::Texture* texture)
     if (texture == m_texture) return;
     m_texture = texture;
     ReleaseFramePalette();
+    ReleaseDofTexture();
 }
 
 D3D11::Texture* ParticleGPUSortedPointRenderNode::GetDrawTexture() const
@@ -219,9 +223,23 @@ void ParticleGPUSortedPointRenderNode::ReleaseFramePalette()
     m_framePalette = nullptr;
 }
 
+void ParticleGPUSortedPointRenderNode::ReleaseDofTexture()
+{
+    if (!m_dofTexture) return;
+    if (D3D11::RenderTargetCache* cache = PointCache())
+        cache->UnlockCacheEntry(cache->GetVolumeTextureList(), m_dofTexture);
+    m_dofTexture = nullptr;
+}
+
 void ParticleGPUSortedPointRenderNode::ReleaseFrameResources()
 {
     ReleaseFramePalette();
+    ReleaseDofTexture();
+}
+
+uint32_t ParticleGPUSortedPointRenderNode::GetDofTextureEdge() const
+{
+    return uint32_t(std::clamp(m_dofTextureSize, 8, 256)) & ~7u;
 }
 
 uint32_t ParticleGPUSortedPointRenderNode::DepthCellsFor(uint32_t estimatedParticles)
@@ -274,6 +292,7 @@ void ParticleGPUSortedPointRenderNode::SetShaderParameters(RenderContext* contex
     BindFloat(e, "ROTATIONRANDOMNESS", m_rotationRandomness.GetValue());
     BindFloat(e, "DOFAMOUNT", m_dofAmount.GetValue());
     BindFloat(e, "MOTIONBLURAMOUNT", m_motionBlurAmount.GetValue() * 5.0f);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("DOFTEXTURE")) p->SetVolumeTexture(m_dofTexture);
     PointBindTexture(e, "PARTICLETEXTURE", GetDrawTexture());
     // The context's focus: distance and spread of its depth of field.
     const float focusRange = std::max(context->m_dofSpread, 0.0001f);
@@ -333,7 +352,26 @@ void ParticleGPUSortedPointRenderNode::ExecutePostLighting(RenderContext* contex
 {
     if (!m_particleBuffers || !context) return;
     if (!m_activeShader) m_activeShader = GetOwnShader();
+    if (m_dofTexture && m_dofTexture->GetDesc().Width != GetDofTextureEdge()) ReleaseDofTexture();
+    if (!m_dofTexture && m_dofAmount.GetValue() > 0.0f) GenerateDofTexture(context);
     GenerateFramePaletteLookupTexture(context);
+}
+
+void ParticleGPUSortedPointRenderNode::GenerateDofTexture(RenderContext* context)
+{
+    BaseShader* effect = GetActiveShader();
+    D3D11::RenderTargetCache* cache = PointCache();
+    if (m_dofTexture || !effect || !cache || !context) return;
+    const uint32_t edge = GetDofTextureEdge();
+    m_dofTexture = cache->GetVolumeTexture(edge, edge, kDofLevels, Platform::Gpu::FORMAT_R8G8B8A8_UNORM,
+                                           Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1, true);
+    if (!m_dofTexture) return;
+    SetShaderParameters(context);
+    D3D11::ShaderParam* target = effect->GetVariableBySemantic("RWDOFTEXTURE");
+    if (target) target->SetUnorderedAccessView(m_dofTexture->GetUnorderedAccessView());
+    GpuMarker section("GenerateDofTexture");
+    PointDispatch(effect, context, "GenerateDofTexture", edge / 8, edge / 8, kDofLevels);
+    if (target) target->SetUnorderedAccessView(nullptr);
 }
 
 void ParticleGPUSortedPointRenderNode::GenerateFramePaletteLookupTexture(RenderContext* context)
@@ -397,6 +435,7 @@ const char* ParticleGPUSortedPointRenderNode::ChooseTechnique() const
     if (m_renderGeometryType == kSinglePixelPoints) return "RenderSinglePixelPointsVS";
     if (m_renderGeometryType != kSprites) return nullptr;
     if (m_pixelAlignOutput) return "RenderPixelModePointsVS";
+    if (m_dofAmount.GetValue() > 0.0f && m_dofTexture) return "RenderPointsDofVS";
     return "RenderPointsVS";
 }
 

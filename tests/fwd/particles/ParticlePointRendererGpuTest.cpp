@@ -11,6 +11,7 @@
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
@@ -494,6 +495,47 @@ TEST_F(PointRendererGpuTest, AParentEmitterLimitsTheRecordsToItsParticles)
     EXPECT_GT(expected, 40u);
     EXPECT_EQ(gpu.size(), expected);
     Renderer().SetParentEmitter(nullptr);
+}
+
+TEST_F(PointRendererGpuTest, DepthOfFieldDrawsThroughItsBlurVolume)
+{
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    auto lentVolumes = [&cache] {
+        int n = 0;
+        for (auto* entry : cache.GetVolumeTextureList()) n += entry->IsLocked();
+        return n;
+    };
+    const int before = lentVolumes();
+    PointRef::Particle p;
+    p.position[2] = 3.0f;
+    p.size = 30.0f;
+    Fill({p});
+    m_context->m_dofDistance = 3.0f;
+    m_context->m_dofSpread = 1.0f;
+    struct Case {
+        int32_t setting;
+        uint32_t edge;
+    };
+    for (const Case c : {Case{16, 16}, Case{-5, 8}, Case{20, 16}}) {
+        SCOPED_TRACE(c.setting);
+        m_target->Clear(0, 0, 0, 1);
+        Renderer().m_dofAmount.SetValue(1.0f);
+        Renderer().m_dofTextureSize = c.setting;
+        Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+        Renderer().ExecutePostLighting(m_context.get(), m_manager);
+        ASSERT_NE(Renderer().GetDofTexture(), nullptr);
+        EXPECT_EQ(Renderer().GetDofTexture()->GetDesc().Width, c.edge);
+        EXPECT_EQ(Renderer().GetDofTexture()->GetDesc().Depth, 16u);
+        EXPECT_EQ(lentVolumes(), before + 1) << "one volume, the earlier size given back";
+        Draw();
+        const auto frame = ReadPixels();
+        EXPECT_GT(Pixel(frame, kSize / 2, kSize / 2).r, 200) << "the in-focus sprite is drawn";
+    }
+    Renderer().ReleaseFrameResources();
+    EXPECT_EQ(Renderer().GetDofTexture(), nullptr);
+    EXPECT_EQ(lentVolumes(), before);
+    Renderer().m_dofTextureSize = 300; // (not built: its blur takes seconds on a software device)
+    EXPECT_EQ(Renderer().GetDofTextureEdge(), 256u);
 }
 
 TEST_F(PointRendererGpuTest, EverythingBorrowedGoesBackToTheCache)

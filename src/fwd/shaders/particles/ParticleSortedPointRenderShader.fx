@@ -113,6 +113,7 @@ Texture3D DofTexture : DOFTEXTURE;
 Texture2D FramePaletteTexture : FRAMEPALETTETEXTURE;
 Texture3D VolumeShadowTexture : VOLUMESHADOWTEXTURE;
 RWTexture2D<float4> RWFramePaletteTexture : RWFRAMEPALETTETEXTURE;
+RWTexture3D<float4> RWDofTexture : RWDOFTEXTURE;
 
 SamplerState PointLinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; AddressW = CLAMP; };
 
@@ -573,6 +574,37 @@ void GenerateFramePaletteLookupTextureCS(uint3 group : SV_GroupID, uint3 thread 
     if (group.x < paletteW) RWFramePaletteTexture[uint2(group.x, 0u)] = float4(colour, 1.0);
 }
 
+// ---------------------------------------------------------------- depth of field
+
+// Level z of the volume: the particle texture zoomed out by 1 + z / 16
+// around its centre and blurred over a spread of (z / 16) / N.
+[numthreads(8, 8, 1)]
+void GenerateDofTextureCS(uint3 id : SV_DispatchThreadID)
+{
+    uint n, height, levels;
+    RWDofTexture.GetDimensions(n, height, levels);
+    if (id.x >= n || id.y >= height || id.z >= levels) return;
+    float z = float(id.z) / 16.0;
+    float size = float(n);
+    float2 p = ((float2(id.xy) / size) * 2.0 - 1.0) * (1.0 + z) * 0.5 + 0.5;
+    float s = z / size;
+    int half = int(n / 2u);
+    int2 lo = int2(max(-half, -int(id.x)), max(-half, -int(id.y)));
+    int2 hi = int2(min(int(n) - int(id.x), half), min(int(n) - int(id.y), half));
+    float4 sum = float4(0.0, 0.0, 0.0, 0.0);
+    float total = 0.0;
+    for (int j = lo.y; j <= hi.y; ++j)
+        for (int i = lo.x; i <= hi.x; ++i) {
+            float2 offset = float2(float(i), float(j)) * s;
+            float w = 1.0 / (1.0 + 0.5 * dot(offset, offset));
+            sum += ParticleTexture.SampleLevel(PointLinearClamp, p + offset, 0.0) * w;
+            total += w;
+        }
+    if (total > 0.00001) sum /= total;
+    sum.a *= 1.0 / (1.0 + 8.0 * z);
+    RWDofTexture[id] = saturate(sum);
+}
+
 // ---------------------------------------------------------------- drawing
 
 struct PointVertex {
@@ -705,6 +737,7 @@ POINT_COMPUTE(AssignSortedParticles)
 POINT_COMPUTE(AssignSortedKeyParticles)
 POINT_COMPUTE(SortParticleCells)
 POINT_COMPUTE(GenerateFramePaletteLookupTexture)
+POINT_COMPUTE(GenerateDofTexture)
 
 #define POINT_DRAW(name, vs, ps, depth)                                                         \
     technique11 name                                                                           \
