@@ -5,6 +5,7 @@
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -343,6 +344,15 @@ void ParticleGPUSortedPointRenderNode::SetShaderParameters(RenderContext* contex
     // Sprites aligned "Look At Camera" face the camera's position.
     const float lookAt[3] = {context->m_cameraPosition.x, context->m_cameraPosition.y, context->m_cameraPosition.z};
     PointBindFloats(e, "PARTICLELOOKATTARGET", lookAt, 3);
+    if (D3D11::RenderTarget* lighting = m_particleBuffers ? m_particleBuffers->m_lightingTexture : nullptr) {
+        const uint32_t samples = std::max(m_particleBuffers->m_lightingTileSize, 1u);
+        const float inverse[2] = {1.0f / float(std::max(lighting->GetWidth(), 1u)),
+                                  1.0f / float(std::max(lighting->GetHeight(), 1u))};
+        PointBindFloats(e, "INVPARTICLELIGHTINGDIMS", inverse, 2);
+        BindUInt(e, "PARTICLELIGHTINGDIMX", lighting->GetWidth() / samples);
+        BindUInt(e, "PARTICLELIGHTINGNUMSAMPLES", samples);
+        PointBindTexture(e, "PARTICLELIGHTINGTEXTURE", lighting->GetTexture());
+    }
     const float lat[3] = {1, 0, 0}, up[3] = {0, 1, 0};
     PointBindFloats(e, "PARTICLEBILLBOARDLAT", lat, 3);
     PointBindFloats(e, "PARTICLEBILLBOARDUP", up, 3);
@@ -434,6 +444,7 @@ const char* ParticleGPUSortedPointRenderNode::ChooseTechnique() const
 {
     if (m_renderGeometryType == kSinglePixelPoints) return "RenderSinglePixelPointsVS";
     if (m_renderGeometryType != kSprites) return nullptr;
+    if (m_particleBuffers && m_particleBuffers->m_lightingTexture) return "RenderPointsLightingTextureVS";
     if (m_pixelAlignOutput) return "RenderPixelModePointsVS";
     if (m_dofAmount.GetValue() > 0.0f && m_dofTexture) return "RenderPointsDofVS";
     return "RenderPointsVS";

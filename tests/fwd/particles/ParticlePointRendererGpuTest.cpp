@@ -9,6 +9,7 @@
 #include "support/ParticlePointReference.h"
 
 #include "d3d11/RawBuffer.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
@@ -536,6 +537,22 @@ TEST_F(PointRendererGpuTest, DepthOfFieldDrawsThroughItsBlurVolume)
     EXPECT_EQ(lentVolumes(), before);
     Renderer().m_dofTextureSize = 300; // (not built: its blur takes seconds on a software device)
     EXPECT_EQ(Renderer().GetDofTextureEdge(), 256u);
+}
+
+TEST_F(PointRendererGpuTest, ALightingTargetInTheSetLightsTheSprites)
+{
+    PointRef::Particle p;
+    p.position[2] = 3.0f;
+    p.size = 30.0f;
+    Fill({p});
+    D3D11::RenderTarget* lighting = m_buffers.EnsureLightingTexture(4);
+    ASSERT_NE(lighting, nullptr);
+    lighting->Clear(0.5f, 1.0f, 0.25f, 1.0f);
+    Draw();
+    const auto centre = Pixel(ReadPixels(), kSize / 2, kSize / 2);
+    EXPECT_NEAR(centre.r, 128, 3);
+    EXPECT_NEAR(centre.g, 255, 3);
+    EXPECT_NEAR(centre.b, 64, 3);
 }
 
 TEST_F(PointRendererGpuTest, EverythingBorrowedGoesBackToTheCache)

@@ -80,6 +80,9 @@ uint SoftZEnabled : SOFTZENABLED;
 uint SortingEnabled : SORTINGENABLED;
 uint Align360 : ALIGN360;
 uint SortNumCells : SORTNUMCELLS;
+float2 InvParticleLightingDims : INVPARTICLELIGHTINGDIMS;
+uint ParticleLightingDimX : PARTICLELIGHTINGDIMX;
+uint ParticleLightingNumSamples : PARTICLELIGHTINGNUMSAMPLES;
 float VolumeShadowRange : VOLUMESHADOWRANGE;
 
 READ_BUFFER(float4, PointPositionLifeElement, PositionLifeBuffer, POSITIONLIFEBUFFER)
@@ -112,6 +115,7 @@ Texture2D ParticleTexture : PARTICLETEXTURE;
 Texture3D DofTexture : DOFTEXTURE;
 Texture2D FramePaletteTexture : FRAMEPALETTETEXTURE;
 Texture3D VolumeShadowTexture : VOLUMESHADOWTEXTURE;
+Texture2D ParticleLightingTexture : PARTICLELIGHTINGTEXTURE;
 RWTexture2D<float4> RWFramePaletteTexture : RWFRAMEPALETTETEXTURE;
 RWTexture3D<float4> RWDofTexture : RWDOFTEXTURE;
 
@@ -665,6 +669,22 @@ PointVertex RenderPointsVS(uint vertexId : SV_VertexID)
     return o;
 }
 
+// As RenderPointsVS; the second output is the sprite's place in the
+// particle lighting target: a tile of N x N texels per particle, row-major.
+PointVertex RenderPointsLightingTextureVS(uint vertexId : SV_VertexID)
+{
+    PointVertex o = RenderPointsVS(vertexId);
+    PointRecord p;
+    if (!PointVertexRecord(vertexId, 6u, p)) return o;
+    float2 corner = PointCorner(vertexId % 6u);
+    float2 uv = float2(corner.x, -corner.y) * 0.5 + 0.5;
+    float n = float(ParticleLightingNumSamples);
+    uint columns = max(ParticleLightingDimX, 1u);
+    float2 tile = float2(float(p.index % columns), float(p.index / columns));
+    o.motion = float4((tile * n + 0.5 + uv * (n - 1.0)) * InvParticleLightingDims, 0.0, 0.0);
+    return o;
+}
+
 PointVertex RenderPixelModePointsVS(uint vertexId : SV_VertexID)
 {
     PointRecord p;
@@ -718,6 +738,14 @@ float4 RenderPointsDofPS(PointVertex i) : SV_Target0
     return c;
 }
 
+float4 RenderPointsLightingTexturePS(PointVertex i) : SV_Target0
+{
+    float4 c = ParticleTexture.SampleBias(PointLinearClamp, i.uvBlur.xy, MipmapBias) * i.colour;
+    c *= ParticleLightingTexture.SampleLevel(PointLinearClamp, i.motion.xy, 0.0);
+    if (PremultiplyAlphaEnabled != 0u) c.rgb *= c.a;
+    return c;
+}
+
 float4 RenderSinglePixelPointsPS(PointVertex i) : SV_Target0
 {
     return i.colour;
@@ -753,6 +781,8 @@ POINT_COMPUTE(GenerateDofTexture)
     }
 POINT_DRAW(RenderPointsVS, RenderPointsVS, RenderPointsPS, CurrentDepthStencilState)
 POINT_DRAW(RenderPointsDofVS, RenderPointsVS, RenderPointsDofPS, CurrentDepthStencilState)
+POINT_DRAW(RenderPointsLightingTextureVS, RenderPointsLightingTextureVS, RenderPointsLightingTexturePS,
+           CurrentDepthStencilState)
 POINT_DRAW(RenderPixelModePointsVS, RenderPixelModePointsVS, RenderPointsPS, CurrentDepthStencilState)
 POINT_DRAW(RenderSinglePixelPointsVS, RenderSinglePixelPointsVS, RenderSinglePixelPointsPS, CurrentDepthStencilState)
 POINT_DRAW(RenderPointsToShadowMap, RenderPointsVS, RenderPointsToShadowMapPS, PointShadowDepth)
