@@ -73,18 +73,6 @@ void PointUpload(D3D11::StructuredBuffer* destination, const std::vector<T>& dat
     Fwd::ObjectCompute::Copy(destination, source);
 }
 
-template <class T>
-std::vector<T> PointRead(D3D11::StructuredBuffer* buffer)
-{
-    std::vector<T> out;
-    const auto* data = buffer ? static_cast<const uint8_t*>(buffer->LockDebugBuffer()) : nullptr;
-    if (!data) return out;
-    out.resize(size_t(buffer->GetElementCount()) * buffer->GetElementSize() / sizeof(T));
-    std::memcpy(out.data(), data, out.size() * sizeof(T));
-    buffer->GetDebugBuffer()->Unlock();
-    return out;
-}
-
 uint32_t PointCounter(D3D11::StructuredBuffer* buffer)
 {
     D3D11::RenderTargetCache* cache = D3D11::RenderDevice::GetInstance()->GetRenderTargetCache();
@@ -157,7 +145,7 @@ protected:
         EXPECT_NE(buffer, nullptr);
         if (!buffer) return out;
         const uint32_t count = PointCounter(buffer);
-        const auto raw = PointRead<Fwd::ShaderShared::ParticlePointRecord>(buffer);
+        const auto raw = TessTest::ReadBack<Fwd::ShaderShared::ParticlePointRecord>(buffer);
         EXPECT_LE(count, raw.size());
         for (uint32_t k = 0; k < count && k < raw.size(); ++k) {
             const auto& w = raw[k];
