@@ -543,6 +543,27 @@ TEST_F(PointRendererGpuTest, ALightingTargetInTheSetLightsTheSprites)
     EXPECT_NEAR(centre.b, 64, 3);
 }
 
+TEST_F(PointRendererGpuTest, ShadowMapsTakeTheSpritesWhileCastShadowsIsSet)
+{
+    PointRef::Particle p;
+    p.position[2] = 3.0f;
+    p.size = 30.0f;
+    Fill({p});
+    for (int32_t cast : {0, 1}) {
+        SCOPED_TRACE(cast);
+        m_target->Clear(0, 0, 0, 1);
+        Renderer().m_castShadows = cast;
+        EXPECT_EQ(Renderer().WantsRenderPass(Fwd::ParticleGPURenderNode::kShadowMapPass), cast == 1);
+        EXPECT_TRUE(Renderer().WantsRenderPass(Fwd::ParticleGPURenderNode::kMainPass));
+        EXPECT_FALSE(Renderer().WantsRenderPass(0));
+        Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+        Renderer().DrawPass(m_context.get(), Fwd::ParticleGPURenderNode::kShadowMapPass);
+        const auto frame = ReadPixels();
+        EXPECT_EQ(Pixel(frame, kSize / 2, kSize / 2).r > 0, cast == 1);
+        EXPECT_EQ(Pixel(frame, 2, 2).r, 0);
+    }
+}
+
 TEST_F(PointRendererGpuTest, EverythingBorrowedGoesBackToTheCache)
 {
     D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
