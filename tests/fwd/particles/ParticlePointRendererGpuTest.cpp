@@ -8,6 +8,7 @@
 #include "ParticleTestNodes.h"
 #include "support/ParticlePointReference.h"
 
+#include "d3d11/DepthStencil.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -562,6 +563,27 @@ TEST_F(PointRendererGpuTest, ShadowMapsTakeTheSpritesWhileCastShadowsIsSet)
         EXPECT_EQ(Pixel(frame, kSize / 2, kSize / 2).r > 0, cast == 1);
         EXPECT_EQ(Pixel(frame, 2, 2).r, 0);
     }
+}
+
+TEST_F(PointRendererGpuTest, SoftDepthClippingFadesParticlesBehindTheOpaqueDepth)
+{
+    // Opaque depth 0.5 everywhere: z = 5 in the fixture's view (z 0..10).
+    Core::Ref<D3D11::DepthStencil> depth(new D3D11::DepthStencil());
+    ASSERT_TRUE(depth->Create(kSize, kSize, Platform::Gpu::FORMAT_D24_UNORM_S8_UINT, 1));
+    depth->Clear(0.5f);
+    m_layer->m_depthStencil = depth;
+    PointRef::Particle front, behind;
+    front.position[2] = 3.0f;
+    behind.position[2] = 7.0f;
+    Fill({front, behind});
+    for (int32_t soft : {0, 1}) {
+        SCOPED_TRACE(soft);
+        Renderer().m_softDepthClipping = soft;
+        const auto records = Records();
+        EXPECT_EQ(records.count(0), 1u);
+        EXPECT_EQ(records.count(1), soft ? 0u : 1u);
+    }
+    m_layer->m_depthStencil = nullptr;
 }
 
 TEST_F(PointRendererGpuTest, EverythingBorrowedGoesBackToTheCache)
