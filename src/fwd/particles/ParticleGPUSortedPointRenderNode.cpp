@@ -147,7 +147,6 @@ ParticleGPUSortedPointRenderNode::ParticleGPUSortedPointRenderNode()
 {
     m_lights.AddAcceptedType(29); // light nodes
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
-    m_imageNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_sizeCurve.Reset(1.0f);
     Scenegraph::EnvelopeList envelopes;
     GetEnvelopes(envelopes);
@@ -215,6 +214,7 @@ void ParticleGPUSortedPointRenderNode::SetTexture(D3D11::Texture* texture)
 
 D3D11::Texture* ParticleGPUSortedPointRenderNode::GetDrawTexture() const
 {
+    if (D3D11::Texture* linked = m_imageNode.GetTexture()) return linked;
     return m_texture ? m_texture : m_defaultTexture;
 }
 
@@ -438,7 +438,12 @@ D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(Rende
     }
     const ParticleDispatchSize size = FoldParticleDispatch(threads);
     ObjectCompute::BindUInt(effect, "DISPATCHGROUPCOUNT", size.x);
+    // The depth is read while no target holds it: a bound depth target may
+    // not show its latest contents to a shader.
+    D3D11::RenderDevice* device = soft ? D3D11::RenderDevice::GetInstance() : nullptr;
+    if (device) device->PushRenderTargets(nullptr, 0, nullptr, false);
     if (threads > 0) PointDispatch(effect, context, technique, size.x, size.y);
+    if (device) device->PopRenderTargets();
     ObjectCompute::Bind(effect, "RWPARTICLEOUTPUTBUFFER", nullptr);
     ObjectCompute::Bind(effect, "RWVIEWDISTANCEBUFFER", nullptr);
     PointBindTexture(effect, "DEPTHBUFFER", nullptr);

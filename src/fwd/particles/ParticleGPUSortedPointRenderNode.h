@@ -12,6 +12,7 @@
 // frames by colour.
 
 #include "core/system/Ref.h"
+#include "fwd/images/ImageNodeInput.h"
 #include "fwd/particles/ParticleDepthSorter.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "core/math/GradientCurve.h"
@@ -97,7 +98,8 @@ public:
     D3D11::StructuredBuffer* GenerateRecords(RenderContext* context, bool allowSoftDepth = true);
     void ReturnRecords(D3D11::StructuredBuffer* records);
 
-    Scenegraph::NodeInput m_imageNode{"Image Node", 1};
+    // An image-producing node whose texture replaces the particle texture.
+    ImageNodeInput m_imageNode{"Image Node", 1};
     Scenegraph::NodeInput m_lights{"Lights", 1000};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
 

@@ -14,6 +14,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/images/ImagePlaneNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
@@ -584,6 +585,32 @@ TEST_F(PointRendererGpuTest, SoftDepthClippingFadesParticlesBehindTheOpaqueDepth
         EXPECT_EQ(records.count(1), soft ? 0u : 1u);
     }
     m_layer->m_depthStencil = nullptr;
+}
+
+TEST_F(PointRendererGpuTest, ALinkedImageNodesPictureReplacesTheParticleTexture)
+{
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    Core::Ref<D3D11::Texture> picture(new D3D11::Texture());
+    ASSERT_TRUE(picture->Create(1, 1, 1, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, blue, 4,
+                                Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, Platform::Gpu::FORMAT_R8G8B8A8_UNORM));
+    Fwd::ImagePlaneNode plane;
+    plane.SetEndTime(1000000);
+    plane.SetOwnTexture(picture);
+    PointRef::Particle p;
+    p.position[2] = 3.0f;
+    p.size = 30.0f;
+    Fill({p});
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked);
+        m_target->Clear(0, 0, 0, 1);
+        if (linked) Renderer().m_imageNode.AddLink(&plane);
+        Draw();
+        const auto centre = Pixel(ReadPixels(), kSize / 2, kSize / 2);
+        EXPECT_EQ(centre.r > 200, !linked) << "white without, blue with the picture";
+        EXPECT_GT(centre.b, 200);
+    }
+    Renderer().m_imageNode.ClearLinks();
+    plane.SetOwnTexture(nullptr);
 }
 
 TEST_F(PointRendererGpuTest, EverythingBorrowedGoesBackToTheCache)
