@@ -162,6 +162,7 @@ protected:
             r.colour[1] = PointHalf(w.m_colour1 & 0xFFFF);
             r.colour[3] = PointHalf(w.m_colour1 >> 16);
             r.rotation = PointHalf(w.m_normalRotation1 >> 16);
+            r.blur = PointHalf(w.m_velocityDof1 >> 16);
             r.uvScale[0] = PointHalf(w.m_uvScaleBias0 & 0xFFFF);
             r.uvBias[0] = PointHalf(w.m_uvScaleBias0 >> 16);
             r.uvScale[1] = PointHalf(w.m_uvScaleBias1 & 0xFFFF);
@@ -267,6 +268,12 @@ TEST_F(PointRendererGpuTest, RecordsFollowTheRecordRules)
              s.endFrame = 16;
              s.loopFrame = 4;
          }},
+        {"depth of field around a focus depth of 4",
+         [](R& r, PointRef::Settings& s) {
+             r.m_dofAmount.SetValue(s.dofAmount = 0.8f);
+             s.focusDepth = 4.0f;
+             s.invFocusRange = 1.0f / 3.0f;
+         }},
         {"sheet by particle index, a zero column count read as one",
          [](R& r, PointRef::Settings& s) {
              r.m_useTextureAnimation = 1;
@@ -292,6 +299,8 @@ TEST_F(PointRendererGpuTest, RecordsFollowTheRecordRules)
         Renderer().m_textureStartFrameMode = 0;
         PointRef::Settings settings;
         settings.textureWidth = settings.textureHeight = 1; // the white default texture
+        m_context->m_dofDistance = 4.0f;
+        m_context->m_dofSpread = 3.0f;
         c.apply(Renderer(), settings);
         const std::map<uint32_t, PointRef::Record> gpu = Records();
         size_t expected = 0;
@@ -312,6 +321,7 @@ TEST_F(PointRendererGpuTest, RecordsFollowTheRecordRules)
             for (int k = 0; k < 4; ++k) EXPECT_NEAR(g.colour[k], cpu->colour[k], 3e-3f) << "slot " << i;
             for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(g.position[k], cpu->position[k]) << "slot " << i;
             EXPECT_NEAR(g.rotation, cpu->rotation, 5e-3f) << "slot " << i;
+            EXPECT_NEAR(g.blur, cpu->blur, 2e-3f) << "slot " << i;
         }
         EXPECT_EQ(gpu.size(), expected);
         if (settings.useAmount == 0.5f) {
