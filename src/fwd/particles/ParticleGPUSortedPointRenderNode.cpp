@@ -408,15 +408,14 @@ void ParticleGPUSortedPointRenderNode::GenerateFramePaletteLookupTexture(RenderC
         p->SetUnorderedAccessView(nullptr);
 }
 
-D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(RenderContext* context,
-                                                                           bool allowSoftDepth)
+D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(RenderContext* context, bool mainPass)
 {
     BaseShader* effect = GetActiveShader();
     if (!effect || !context || !m_particleBuffers || !m_particleBuffers->m_positionLife) return nullptr;
     // Soft depth: a single view over a layer whose depth can be read.
     RenderLayer* layer = context->m_currentRenderLayer;
     D3D11::DepthStencil* depth =
-        allowSoftDepth && m_softDepthClipping && context->m_activeViewState.m_viewCount == 0 && layer
+        mainPass && m_softDepthClipping && context->m_activeViewState.m_viewCount == 0 && layer
             ? layer->GetDepthStencil(context)
             : nullptr;
     const bool soft = depth && depth->GetSampleCount() <= 1 && depth->GetTexture();
@@ -428,7 +427,8 @@ D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(Rende
     ObjectCompute::Bind(effect, "RWPARTICLEOUTPUTBUFFER", records);
     D3D11::StructuredBuffer* viewDistance = PointBorrowCleared(4);
     ObjectCompute::Bind(effect, "RWVIEWDISTANCEBUFFER", viewDistance);
-    ParticleGPUEmitterNode* single = GetSingleRenderedEmitter();
+    // Shadow maps visit every slot (the mask still applies).
+    ParticleGPUEmitterNode* single = mainPass ? GetSingleRenderedEmitter() : nullptr;
     uint32_t threads = capacity;
     const char* technique = "GenerateRenderParticles";
     if (single) {

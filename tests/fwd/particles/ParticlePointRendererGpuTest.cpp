@@ -138,11 +138,11 @@ protected:
     }
 
     // The records of one generation, by slot.
-    std::map<uint32_t, PointRef::Record> Records()
+    std::map<uint32_t, PointRef::Record> Records(bool mainPass = true)
     {
         Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
         Renderer().SetShaderParameters(m_context.get());
-        D3D11::StructuredBuffer* buffer = Renderer().GenerateRecords(m_context.get());
+        D3D11::StructuredBuffer* buffer = Renderer().GenerateRecords(m_context.get(), mainPass);
         std::map<uint32_t, PointRef::Record> out;
         EXPECT_NE(buffer, nullptr);
         if (!buffer) return out;
@@ -473,28 +473,35 @@ TEST_F(PointRendererGpuTest, AParentEmitterLimitsTheRecordsToItsParticles)
     emitter.m_highWaterMark = kCapacity;
     Renderer().SetParentEmitter(&emitter);
     ASSERT_EQ(Renderer().GetSingleRenderedEmitter(), &emitter);
-    // The single-emitter pass walks the emitter's list of slots: list the
-    // slots of emitter 2 as the update does.
-    std::vector<uint32_t> list, offsets(Fwd::ParticleGPUBufferSet::kMaxEmitterCounts * 2, 0);
+    // The main pass walks the emitter's list of slots; this one lists only
+    // the first half of emitter 2's live particles. Shadow maps walk every
+    // slot, the mask still applying.
+    std::vector<uint32_t> all, offsets(Fwd::ParticleGPUBufferSet::kMaxEmitterCounts * 2, 0);
     for (uint32_t i = 0; i < particles.size(); ++i)
-        if (particles[i].emitter == 2 && particles[i].remaining > 0) list.push_back(i);
+        if (particles[i].emitter == 2 && particles[i].remaining > 0) all.push_back(i);
+    std::vector<uint32_t> list(all.begin(), all.begin() + all.size() / 2);
     offsets[4] = 0;
     offsets[5] = uint32_t(list.size());
+    const size_t listed = list.size();
     list.resize(kCapacity, 0);
     PointUpload(m_buffers.m_emitterParticleIndex, list);
     PointUpload(m_buffers.m_emitterOffsetCounts, offsets);
-    const auto gpu = Records();
-    size_t expected = 0;
     PointRef::Settings settings;
     settings.mask = uint64_t(1) << 2;
-    for (uint32_t i = 0; i < particles.size(); ++i) {
-        settings.materialSize = 1.0f + 0.5f * float(particles[i].emitter - 1);
-        const bool drawn = PointRef::Generate(particles[i], i, settings).has_value();
-        EXPECT_EQ(drawn, gpu.count(i) == 1) << "slot " << i;
-        expected += drawn;
+    for (bool mainPass : {true, false}) {
+        SCOPED_TRACE(mainPass ? "main pass" : "shadow map");
+        const auto gpu = Records(mainPass);
+        size_t expected = 0;
+        for (uint32_t i = 0; i < particles.size(); ++i) {
+            settings.materialSize = 1.0f + 0.5f * float(particles[i].emitter - 1);
+            const bool listedSlot = std::find(list.begin(), list.begin() + listed, i) != list.begin() + listed;
+            const bool drawn = PointRef::Generate(particles[i], i, settings).has_value() && (!mainPass || listedSlot);
+            EXPECT_EQ(drawn, gpu.count(i) == 1) << "slot " << i;
+            expected += drawn;
+        }
+        EXPECT_GT(expected, 15u);
+        EXPECT_EQ(gpu.size(), expected);
     }
-    EXPECT_GT(expected, 40u);
-    EXPECT_EQ(gpu.size(), expected);
     Renderer().SetParentEmitter(nullptr);
 }
 
