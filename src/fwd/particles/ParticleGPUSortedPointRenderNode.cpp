@@ -506,6 +506,58 @@ void ParticleGPUSortedPointRenderNode::DrawPass(RenderContext* context, int32_t 
     context->UpdateWorldMatrices();
 }
 
+void ParticleGPUSortedPointRenderNode::RenderPointsToTargets(RenderContext* context,
+                                                             D3D11::RenderTarget* const* colourTargets,
+                                                             uint32_t colourCount,
+                                                             D3D11::RenderTarget* const* velocityTargets,
+                                                             uint32_t velocityCount, bool withVelocities,
+                                                             float alphaScale, float velocityOutputScale,
+                                                             const Core::Matrix44& billboard)
+{
+    if (!m_activeShader) m_activeShader = GetOwnShader();
+    BaseShader* effect = GetActiveShader();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!context || !effect || !device || !IsDrawable() || !colourTargets || colourCount == 0) return;
+    const Core::Matrix44 savedWorld = context->m_world, savedView = context->m_view;
+    context->m_world = m_particleBuffers->m_systemTransform;
+    context->UpdateWorldMatrices();
+    ObjectCompute::BindUInt(effect, "SORTINGENABLED", m_sortParticles ? 1 : 0);
+    ObjectCompute::BindUInt(effect, "ALIGN360", 0);
+    SetShaderParameters(context);
+    ObjectCompute::BindFloat(effect, "PARTICLEALPHA", m_particleAlpha.GetValue() * alphaScale);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BILLBOARDTRANSFORM")) p->SetMatrix(billboard);
+    ObjectCompute::BindFloat(effect, "VELOCITYOUTPUTSCALE", velocityOutputScale);
+    GpuMarker section("RenderFluidParticleEmitterPoints");
+    D3D11::StructuredBuffer* records = GenerateRecords(context, false);
+    D3D11::RawBuffer* recordCount = PointBorrowRaw();
+    RenderManager* manager = context->GetRenderManager();
+    if (records && recordCount) {
+        records->CopyCountTo(recordCount);
+        m_depthSorter.m_cellCount = DepthCellsFor(EstimateRenderedParticleCount(m_particleBuffers));
+        BindBlendState(context, effect, m_blendMode);
+        if (device->PushRenderTargets(colourTargets, colourCount, nullptr, false)) {
+            DrawView(context, effect, "RenderPointsVS", records, recordCount, m_recordViewDistance,
+                     m_sortParticles != 0);
+            device->PopRenderTargets();
+        }
+        if (withVelocities && velocityTargets && velocityCount > 0 &&
+            device->PushRenderTargets(velocityTargets, velocityCount, nullptr, false)) {
+            if (D3D11::ShaderParam* p = manager ? effect->GetVariableByName("CurrentBlendState") : nullptr)
+                p->SetBlendState(manager->GetBlendState(2));
+            DrawView(context, effect, "RenderPointVelocities", records, recordCount, m_recordViewDistance,
+                     m_sortParticles != 0);
+            device->PopRenderTargets();
+        }
+    }
+    PointGiveBackRaw(recordCount);
+    ReturnRecords(records);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BILLBOARDTRANSFORM")) p->SetMatrix(Core::Matrix44());
+    context->m_world = savedWorld;
+    context->m_view = savedView;
+    context->UpdateWorldMatrices();
+    context->UpdateViewMatrices();
+}
+
 void ParticleGPUSortedPointRenderNode::DrawShadowMap(RenderContext* context)
 {
     BaseShader* effect = GetActiveShader();

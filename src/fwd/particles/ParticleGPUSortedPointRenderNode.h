@@ -16,12 +16,14 @@
 #include "fwd/particles/ParticleDepthSorter.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "core/math/GradientCurve.h"
+#include "core/math/Matrix44.h"
 
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
 class RawBuffer;
+class RenderTarget;
 class StructuredBuffer;
 class Texture;
 class VolumeTexture;
@@ -79,6 +81,16 @@ public:
     // The depth-of-field texture's edge: the setting within 8..256, a
     // multiple of 8.
     uint32_t GetDofTextureEdge() const;
+
+    // Draws the particles as sprites into the colour targets (no depth),
+    // with "Particle Alpha" x alphaScale and the billboard matrix turning
+    // every sprite's offset, sorted back to front while sorting is on; with
+    // velocities, also their scaled screen-space motion into the velocity
+    // targets. For nodes that drive a point renderer themselves.
+    void RenderPointsToTargets(RenderContext* context, D3D11::RenderTarget* const* colourTargets,
+                               uint32_t colourCount, D3D11::RenderTarget* const* velocityTargets,
+                               uint32_t velocityCount, bool withVelocities, float alphaScale,
+                               float velocityOutputScale, const Core::Matrix44& billboard);
 
     // The depth cells for an estimated count: 4096 per started 1024
     // particles, at most 262,144.

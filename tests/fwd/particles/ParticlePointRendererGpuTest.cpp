@@ -630,6 +630,35 @@ TEST_F(PointRendererGpuTest, ALinkedImageNodesPictureReplacesTheParticleTexture)
     plane.SetOwnTexture(nullptr);
 }
 
+TEST_F(PointRendererGpuTest, PointsRenderIntoTargetsTheCallerGives)
+{
+    PointRef::Particle p;
+    p.position[2] = 3.0f;
+    p.size = 30.0f;
+    Fill({p});
+    Core::Ref<D3D11::RenderTarget> colour(new D3D11::RenderTarget()), velocity(new D3D11::RenderTarget());
+    ASSERT_TRUE(colour->Create(32, 32, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    ASSERT_TRUE(velocity->Create(32, 32, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    colour->Clear(0, 0, 0, 0);
+    velocity->Clear(0, 0, 0, 0);
+    D3D11::RenderTarget* colours[] = {colour.Get()};
+    D3D11::RenderTarget* velocities[] = {velocity.Get()};
+    Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+    // A billboard turned a quarter about the view axis: the square stays a
+    // square, the alpha is halved.
+    Core::Matrix44 quarter;
+    quarter.m[0][0] = quarter.m[1][1] = 0.0f;
+    quarter.m[0][1] = 1.0f;
+    quarter.m[1][0] = -1.0f;
+    Renderer().RenderPointsToTargets(m_context.get(), colours, 1, velocities, 1, true, 0.5f, 1.0f, quarter);
+    const auto drawn = ReadPixels(colour.Get());
+    const auto centre = drawn.at(16 * 32 + 16);
+    EXPECT_NEAR(centre.r, 128, 3) << "white at half alpha over black";
+    EXPECT_EQ(drawn.at(1 * 32 + 1).r, 0);
+    EXPECT_NEAR(ReadPixels(velocity.Get()).at(16 * 32 + 16).a, 128, 3) << "the velocity target takes the alpha";
+    EXPECT_EQ(ReadPixels().at(0).r, 0) << "the fixture's own target is untouched";
+}
+
 TEST_F(PointRendererGpuTest, EverythingBorrowedGoesBackToTheCache)
 {
     D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();

@@ -84,6 +84,7 @@ float2 InvParticleLightingDims : INVPARTICLELIGHTINGDIMS;
 uint ParticleLightingDimX : PARTICLELIGHTINGDIMX;
 uint ParticleLightingNumSamples : PARTICLELIGHTINGNUMSAMPLES;
 float VolumeShadowRange : VOLUMESHADOWRANGE;
+float VelocityOutputScale : VELOCITYOUTPUTSCALE;
 
 READ_BUFFER(float4, PointPositionLifeElement, PositionLifeBuffer, POSITIONLIFEBUFFER)
 READ_BUFFER(float4, PointVelocityTimeElement, VelocityTimeBuffer, VELOCITYTIMEBUFFER)
@@ -759,6 +760,13 @@ float4 RenderPointsLightingTexturePS(PointVertex i) : SV_Target0
     return c;
 }
 
+// The screen-space motion of the sprite, scaled, with the sprite's alpha.
+float4 RenderPointVelocitiesPS(PointVertex i) : SV_Target0
+{
+    float alpha = ParticleTexture.SampleBias(PointLinearClamp, i.uvBlur.xy, MipmapBias).a * i.colour.a;
+    return float4(i.motion.xy * VelocityOutputScale, 0.0, alpha);
+}
+
 float4 RenderSinglePixelPointsPS(PointVertex i) : SV_Target0
 {
     return i.colour;
@@ -798,5 +806,6 @@ POINT_DRAW(RenderPointsLightingTextureVS, RenderPointsLightingTextureVS, RenderP
            CurrentDepthStencilState)
 POINT_DRAW(RenderPixelModePointsVS, RenderPixelModePointsVS, RenderPointsPS, CurrentDepthStencilState)
 POINT_DRAW(RenderSinglePixelPointsVS, RenderSinglePixelPointsVS, RenderSinglePixelPointsPS, CurrentDepthStencilState)
+POINT_DRAW(RenderPointVelocities, RenderPointsVS, RenderPointVelocitiesPS, CurrentDepthStencilState)
 POINT_DRAW(RenderPointsToShadowMap, RenderPointsVS, RenderPointsToShadowMapPS, PointShadowDepth)
 POINT_DRAW(RenderSinglePixelPointsToShadowMap, RenderSinglePixelPointsVS, RenderSinglePixelPointsPS, PointShadowDepth)
