@@ -26,6 +26,8 @@
 #include "fwd/render/WhiteTexture.h"
 #include "fwd/shaders/particles/ParticlePointRecord.h"
 #include "platform/gpu/Context.h"
+#include "scenegraph/lights/LightNode.h"
+#include "scenegraph/lights/LightRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +162,7 @@ ParticleGPUSortedPointRenderNode::~ParticleGPUSortedPointRenderNode()
 {
     ReleaseFramePalette();
     ReleaseDofTexture();
+    ReleaseVolumeShadow();
     ReleaseShared(m_ownShader, g_pointEffect);
     ReleaseWhiteTexture(m_defaultTexture);
 }
@@ -234,10 +237,19 @@ void ParticleGPUSortedPointRenderNode::ReleaseDofTexture()
     m_dofTexture = nullptr;
 }
 
+void ParticleGPUSortedPointRenderNode::ReleaseVolumeShadow()
+{
+    if (!m_volumeShadow) return;
+    if (D3D11::RenderTargetCache* cache = PointCache())
+        cache->UnlockCacheEntry(cache->GetVolumeTextureList(), m_volumeShadow);
+    m_volumeShadow = nullptr;
+}
+
 void ParticleGPUSortedPointRenderNode::ReleaseFrameResources()
 {
     ReleaseFramePalette();
     ReleaseDofTexture();
+    ReleaseVolumeShadow();
 }
 
 uint32_t ParticleGPUSortedPointRenderNode::GetDofTextureEdge() const
@@ -296,6 +308,10 @@ void ParticleGPUSortedPointRenderNode::SetShaderParameters(RenderContext* contex
     BindFloat(e, "DOFAMOUNT", m_dofAmount.GetValue());
     BindFloat(e, "MOTIONBLURAMOUNT", m_motionBlurAmount.GetValue() * 5.0f);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("DOFTEXTURE")) p->SetVolumeTexture(m_dofTexture);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("VOLUMESHADOWTEXTURE")) p->SetVolumeTexture(m_volumeShadow);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("VIEWTOVOLUMESHADOWTRANSFORM"))
+        p->SetMatrix(m_viewToVolumeShadow);
+    BindFloat(e, "VOLUMESHADOWRANGE", m_volumeShadowRange);
     PointBindTexture(e, "PARTICLETEXTURE", GetDrawTexture());
     // The context's focus: distance and spread of its depth of field.
     const float focusRange = std::max(context->m_dofSpread, 0.0001f);
@@ -364,9 +380,123 @@ void ParticleGPUSortedPointRenderNode::ExecutePostLighting(RenderContext* contex
 {
     if (!m_particleBuffers || !context) return;
     if (!m_activeShader) m_activeShader = GetOwnShader();
+    ReleaseVolumeShadow();
     if (m_dofTexture && m_dofTexture->GetDesc().Width != GetDofTextureEdge()) ReleaseDofTexture();
     if (!m_dofTexture && m_dofAmount.GetValue() > 0.0f) GenerateDofTexture(context);
     GenerateFramePaletteLookupTexture(context);
+    if (m_volumetricShadows)
+        if (const Scenegraph::LightRecord* light = ChooseShadowLight(context)) ComputeVolumetricShadow(context, *light);
+}
+
+const Scenegraph::LightRecord* ParticleGPUSortedPointRenderNode::ChooseShadowLight(const RenderContext* context) const
+{
+    const DynamicArray<Scenegraph::LightRecord>& lights = context->m_lights;
+    if (m_lights.GetNumLinks() == 0) return lights.GetCount() > 0 ? &lights[0] : nullptr;
+    for (int32_t i = 0; i < lights.GetCount(); ++i)
+        for (uint32_t k = 0; k < m_lights.GetNumLinks(); ++k) {
+            const Scenegraph::BaseNode* linked = m_lights.GetNode(k);
+            if (linked && (linked == lights[i].lightNode || linked == lights[i].sourceLightNode)) return &lights[i];
+        }
+    return nullptr;
+}
+
+void ParticleGPUSortedPointRenderNode::ComputeVolumetricShadow(RenderContext* context,
+                                                               const Scenegraph::LightRecord& light)
+{
+    if (!m_activeShader) m_activeShader = GetOwnShader();
+    BaseShader* effect = GetActiveShader();
+    D3D11::RenderTargetCache* cache = PointCache();
+    if (!effect || !cache || !context || !IsDrawable()) return;
+    ReleaseVolumeShadow();
+    // The frame of the volume: the "Bounding Box" node's, else the unit box.
+    Core::Matrix44 bounds;
+    Scenegraph::BaseNode* box = m_boundingBox.GetNumLinks() > 0 ? m_boundingBox.GetNode(0) : nullptr;
+    if (box && box->IsInRangeAt(context->m_absoluteTime)) bounds = box->m_worldMatrix;
+    Core::Matrix44 lightView = light.view, lightProjection = light.projection;
+    if (light.kind == Scenegraph::kLightDirectional) {
+        // No projection of its own: the box seen along the light, fitted.
+        Core::Matrix44 orientation = light.transform;
+        orientation.m[3][0] = orientation.m[3][1] = orientation.m[3][2] = 0.0f;
+        lightView = Core::MatrixInverse(nullptr, orientation);
+        const Core::Matrix44 toLight = bounds * lightView;
+        float lo[3] = {3.4e38f, 3.4e38f, 3.4e38f}, hi[3] = {-3.4e38f, -3.4e38f, -3.4e38f};
+        for (int c = 0; c < 8; ++c) {
+            const float corner[3] = {c & 1 ? 1.0f : -1.0f, c & 2 ? 1.0f : -1.0f, c & 4 ? 1.0f : -1.0f};
+            for (int axis = 0; axis < 3; ++axis) {
+                const float v = corner[0] * toLight.m[0][axis] + corner[1] * toLight.m[1][axis] +
+                                corner[2] * toLight.m[2][axis] + toLight.m[3][axis];
+                lo[axis] = std::min(lo[axis], v);
+                hi[axis] = std::max(hi[axis], v);
+            }
+        }
+        Core::Matrix44 fit;
+        fit.m[0][0] = std::max((hi[0] - lo[0]) * 0.5f, 1e-6f);
+        fit.m[1][1] = std::max((hi[1] - lo[1]) * 0.5f, 1e-6f);
+        fit.m[2][2] = std::max(hi[2] - lo[2], 1e-6f);
+        fit.m[3][0] = (lo[0] + hi[0]) * 0.5f;
+        fit.m[3][1] = (lo[1] + hi[1]) * 0.5f;
+        fit.m[3][2] = lo[2];
+        lightProjection = Core::MatrixInverse(nullptr, fit);
+    }
+    const bool perspective = lightProjection.m[3][3] < 0.001f;
+    D3D11::VolumeTexture* density = cache->GetVolumeTexture(kVolumeShadowSize, kVolumeShadowSize,
+                                                            kVolumeShadowSlices, Platform::Gpu::FORMAT_R32_UINT,
+                                                            Platform::Gpu::FORMAT_R32_UINT, 1, true);
+    m_volumeShadow = cache->GetVolumeTexture(kVolumeShadowSize, kVolumeShadowSize, kVolumeShadowSlices,
+                                             Platform::Gpu::FORMAT_R8G8B8A8_UNORM,
+                                             Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1, true);
+    D3D11::StructuredBuffer* records = density && m_volumeShadow ? GenerateRecords(context, false) : nullptr;
+    D3D11::RawBuffer* recordCount = records ? PointBorrowRaw() : nullptr;
+    using DIAB = D3D11::DrawIndirectArgumentBuffer;
+    DIAB* dispatch = PointArguments(m_dispatchArguments, DIAB::kDispatch);
+    auto bindVolume = [effect](const char* semantic, D3D11::VolumeTexture* volume, bool unordered) {
+        if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) {
+            if (unordered) p->SetUnorderedAccessView(volume ? volume->GetUnorderedAccessView() : nullptr);
+            else p->SetVolumeTexture(volume);
+        }
+    };
+    if (records && recordCount && dispatch) {
+        GpuMarker section("RenderParticlesToVolumeShadow");
+        records->CopyCountTo(recordCount);
+        SetShaderParameters(context);
+        const Core::Matrix44 lightViewProjection = lightView * lightProjection;
+        if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LIGHTVIEWPROJECTION"))
+            p->SetMatrix(lightViewProjection);
+        const Core::Matrix44 lightWorld = Core::MatrixInverse(nullptr, lightView);
+        const float right[3] = {lightWorld.m[0][0], lightWorld.m[0][1], lightWorld.m[0][2]};
+        const float up[3] = {lightWorld.m[1][0], lightWorld.m[1][1], lightWorld.m[1][2]};
+        PointBindFloats(effect, "LIGHTRIGHT", right, 3);
+        PointBindFloats(effect, "LIGHTUP", up, 3);
+        ObjectCompute::BindUInt(effect, "LIGHTPERSPECTIVE", perspective ? 1 : 0);
+        ObjectCompute::BindUInt(effect, "NUMVOLUMESLICES", kVolumeShadowSlices);
+        ObjectCompute::BindFloat(effect, "VOLUMESHADOWRANGE", light.range);
+        ObjectCompute::BindFloat(effect, "VOLUMETRICSHADOWALPHA", m_volumetricShadowAlpha.GetValue());
+        PointBindFloats(effect, "VOLUMETRICLIGHTCOLOUR", light.colour, 4);
+        const float noReverse[4] = {0, 0, 0, 0};
+        PointBindFloats(effect, "VOLUMETRICLIGHTREVERSECOLOUR", noReverse, 4);
+        bindVolume("RWVOLUMEDENSITYTEXTURE", density, true);
+        const uint32_t groups = kVolumeShadowSize / 8;
+        PointDispatch(effect, context, "ClearVolumeShadowDensity", groups, groups, kVolumeShadowSlices);
+        bindVolume("RWVOLUMEDENSITYTEXTURE", density, true);
+        ObjectCompute::Bind(effect, "PARTICLEOUTPUTBUFFER", records);
+        PointBindRaw(effect, "RECORDCOUNTBUFFER", recordCount);
+        dispatch->GetGenerator()->GenerateDispatchRaw(dispatch, recordCount, 0, 64, records->GetElementCount());
+        PointDispatchIndirect(effect, context, "RenderParticlesToVolumeShadow", dispatch);
+        bindVolume("RWVOLUMEDENSITYTEXTURE", nullptr, true);
+        ObjectCompute::Bind(effect, "PARTICLEOUTPUTBUFFER", nullptr);
+        bindVolume("VOLUMEDENSITYTEXTURE", density, false);
+        bindVolume("RWVOLUMESHADOWTEXTURE", m_volumeShadow, true);
+        PointDispatch(effect, context, "EvaluateShadowRays", groups, groups, 1);
+        bindVolume("RWVOLUMESHADOWTEXTURE", nullptr, true);
+        bindVolume("VOLUMEDENSITYTEXTURE", nullptr, false);
+        m_viewToVolumeShadow = Core::MatrixInverse(nullptr, context->m_view) * lightViewProjection;
+        m_volumeShadowRange = light.range;
+    } else {
+        ReleaseVolumeShadow();
+    }
+    PointGiveBackRaw(recordCount);
+    ReturnRecords(records);
+    if (density) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), density);
 }
 
 void ParticleGPUSortedPointRenderNode::GenerateDofTexture(RenderContext* context)
@@ -462,6 +592,7 @@ const char* ParticleGPUSortedPointRenderNode::ChooseTechnique() const
 {
     if (m_renderGeometryType == kSinglePixelPoints) return "RenderSinglePixelPointsVS";
     if (m_renderGeometryType != kSprites) return nullptr;
+    if (m_volumeShadow) return "RenderPointsShadowedVS";
     if (m_particleBuffers && m_particleBuffers->m_lightingTexture) return "RenderPointsLightingTextureVS";
     if (m_pixelAlignOutput) return "RenderPixelModePointsVS";
     if (m_dofAmount.GetValue() > 0.0f && m_dofTexture) return "RenderPointsDofVS";

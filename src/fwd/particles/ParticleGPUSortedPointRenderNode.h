@@ -29,6 +29,10 @@ class Texture;
 class VolumeTexture;
 } // namespace Tessarine::D3D11
 
+namespace Tessarine::Scenegraph {
+struct LightRecord;
+}
+
 namespace Tessarine::Fwd {
 
 class ParticleGPUSortedPointPreRender final : public ParticleGPURenderJob {
@@ -50,6 +54,8 @@ public:
     static constexpr uint32_t kTypeId = ParticleGPURenderNode::kTypeId * kPrime;
     static constexpr uint32_t kRecordSize = 52;
     static constexpr uint32_t kDofLevels = 16;
+    static constexpr uint32_t kVolumeShadowSize = 128;
+    static constexpr uint32_t kVolumeShadowSlices = 32;
     static constexpr uint32_t kMaxCells = 262144;
     static constexpr uint32_t kCellsPer1024 = 4096;
     enum GeometryType : int32_t { kSinglePixelPoints = 0, kSprites = 1 };
@@ -91,6 +97,16 @@ public:
                                uint32_t colourCount, D3D11::RenderTarget* const* velocityTargets,
                                uint32_t velocityCount, bool withVelocities, float alphaScale,
                                float velocityOutputScale, const Core::Matrix44& billboard);
+
+    // The light whose volumetric shadow the renderer computes: the first of
+    // the frame's lights without "Lights" links, else the first linked one;
+    // null for none.
+    const Scenegraph::LightRecord* ChooseShadowLight(const RenderContext* context) const;
+    // The particles' density seen from the light, in 32 slices of 128 x 128,
+    // walked into the light reaching each slice; the main pass then draws
+    // the particles lit by it.
+    void ComputeVolumetricShadow(RenderContext* context, const Scenegraph::LightRecord& light);
+    D3D11::VolumeTexture* GetVolumeShadowTexture() const { return m_volumeShadow; }
 
     // The depth cells for an estimated count: 4096 per started 1024
     // particles, at most 262,144.
@@ -184,6 +200,7 @@ private:
     const char* ChooseTechnique() const;
     void ReleaseFramePalette();
     void ReleaseDofTexture();
+    void ReleaseVolumeShadow();
     D3D11::Texture* GetDrawTexture() const;
 
     BaseShader* m_ownShader = nullptr;       // one reference on the class's effect
@@ -192,6 +209,9 @@ private:
     D3D11::Texture* m_framePalette = nullptr; // borrowed from the render-target cache
     D3D11::StructuredBuffer* m_recordViewDistance = nullptr; // borrowed with the records
     D3D11::VolumeTexture* m_dofTexture = nullptr;            // borrowed from the render-target cache
+    D3D11::VolumeTexture* m_volumeShadow = nullptr;          // borrowed; held until the next post-lighting job
+    Core::Matrix44 m_viewToVolumeShadow;
+    float m_volumeShadowRange = 0.0f;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_sortedDispatchArguments;

@@ -21,6 +21,8 @@
 #include "fwd/render/MultiViewState.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/shaders/particles/ParticlePointRecord.h"
+#include "scenegraph/lights/LightNode.h"
+#include "scenegraph/lights/LightRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -657,6 +659,77 @@ TEST_F(PointRendererGpuTest, PointsRenderIntoTargetsTheCallerGives)
     EXPECT_EQ(drawn.at(1 * 32 + 1).r, 0);
     EXPECT_NEAR(ReadPixels(velocity.Get()).at(16 * 32 + 16).a, 128, 3) << "the velocity target takes the alpha";
     EXPECT_EQ(ReadPixels().at(0).r, 0) << "the fixture's own target is untouched";
+}
+
+TEST_F(PointRendererGpuTest, VolumetricShadowsDarkenParticlesBelowOthers)
+{
+    // A directional light shining down -y over the unit box; a cluster of
+    // particles at y = 0.6 shades the particle below it, not the one aside.
+    Scenegraph::LightRecord light;
+    light.kind = Scenegraph::kLightDirectional;
+    light.transform.m[1][1] = light.transform.m[2][2] = 0.0f;
+    light.transform.m[1][2] = 1.0f;  // y axis along +z
+    light.transform.m[2][1] = -1.0f; // z axis (the direction) along -y
+    const float white[4] = {1, 1, 1, 1};
+    std::memcpy(light.colour, white, sizeof(white));
+    light.range = 10.0f;
+    std::vector<PointRef::Particle> particles;
+    for (float x : {-0.05f, 0.0f, 0.05f})
+        for (float z : {0.45f, 0.5f, 0.55f}) {
+            PointRef::Particle blocker;
+            blocker.position[0] = x;
+            blocker.position[1] = 0.6f;
+            blocker.position[2] = z;
+            blocker.size = 10.0f;
+            particles.push_back(blocker);
+        }
+    PointRef::Particle below, aside;
+    below.position[1] = aside.position[1] = -0.5f;
+    below.position[2] = aside.position[2] = 0.5f;
+    aside.position[0] = 0.7f;
+    below.size = aside.size = 10.0f;
+    particles.push_back(below);
+    particles.push_back(aside);
+    Fill(particles);
+    uint32_t px = 0, py = 0;
+    auto pixelOf = [&](float x, float y) {
+        px = uint32_t((x + 1.0f) * 0.5f * float(kSize));
+        py = uint32_t((1.0f - y) * 0.5f * float(kSize));
+    };
+    for (bool shadows : {false, true}) {
+        SCOPED_TRACE(shadows);
+        m_target->Clear(0, 0, 0, 1);
+        m_context->m_lights.SetCount(0);
+        m_context->m_lights.PushBack(light);
+        Renderer().m_volumetricShadows = shadows;
+        Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+        Renderer().ExecutePostLighting(m_context.get(), m_manager);
+        EXPECT_EQ(Renderer().GetVolumeShadowTexture() != nullptr, shadows);
+        Draw();
+        const auto frame = ReadPixels();
+        pixelOf(0.0f, -0.5f);
+        const int shaded = Pixel(frame, px, py).g;
+        pixelOf(0.7f, -0.5f);
+        const int lit = Pixel(frame, px, py).g;
+        EXPECT_GT(lit, 240);
+        if (shadows) {
+            EXPECT_LT(shaded, 160) << "under the cluster";
+            EXPECT_GT(shaded, 40) << "drawn, in the light that gets through";
+        }
+        else EXPECT_GT(shaded, 240);
+    }
+    // With "Lights" links only a linked light of the frame casts.
+    Scenegraph::LightNode linked;
+    Renderer().m_lights.AddLink(&linked);
+    Renderer().ExecutePostLighting(m_context.get(), m_manager);
+    EXPECT_EQ(Renderer().GetVolumeShadowTexture(), nullptr) << "the frame's light is not linked";
+    m_context->m_lights[0].lightNode = &linked;
+    Renderer().ExecutePostLighting(m_context.get(), m_manager);
+    EXPECT_NE(Renderer().GetVolumeShadowTexture(), nullptr);
+    Renderer().m_lights.ClearLinks();
+    m_context->m_lights.SetCount(0);
+    Renderer().ReleaseFrameResources();
+    EXPECT_EQ(Renderer().GetVolumeShadowTexture(), nullptr);
 }
 
 TEST_F(PointRendererGpuTest, EverythingBorrowedGoesBackToTheCache)
