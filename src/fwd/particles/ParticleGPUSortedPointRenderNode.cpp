@@ -16,7 +16,10 @@
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
@@ -37,6 +40,7 @@ namespace Tessarine::Fwd {
 namespace {
 
 BaseShader* g_pointEffect = nullptr;
+BaseGeometry* g_pointQuad = nullptr;
 constexpr const char* kPointEffect = "ParticleSortedPointRenderShader.fx";
 static_assert(sizeof(ShaderShared::ParticlePointRecord) == ParticleGPUSortedPointRenderNode::kRecordSize);
 
@@ -164,6 +168,7 @@ ParticleGPUSortedPointRenderNode::~ParticleGPUSortedPointRenderNode()
     ReleaseDofTexture();
     ReleaseVolumeShadow();
     ReleaseShared(m_ownShader, g_pointEffect);
+    ReleaseShared(m_quadGeometry, g_pointQuad);
     ReleaseWhiteTexture(m_defaultTexture);
 }
 
@@ -177,6 +182,50 @@ BaseShader* ParticleGPUSortedPointRenderNode::GetOwnShader()
 void ParticleGPUSortedPointRenderNode::PrepareRenderDefaults()
 {
     if (!m_texture && !m_defaultTexture && D3D11::RenderDevice::GetInstance()) m_defaultTexture = TakeWhiteTexture();
+}
+
+void ParticleGPUSortedPointRenderNode::AfterRender(RenderContext* context, RenderManager* manager)
+{
+    if (!m_volumetricShadows || !m_castShadows || !D3D11::RenderDevice::GetInstance()) return;
+    if (!m_quadGeometry)
+        m_quadGeometry = TakeShared(g_pointQuad, [] { return CreateQuadGeometry(false, false, false); });
+    if (!m_quadGeometry) return;
+    const Core::Matrix44 savedWorld = context->m_world;
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
+    if (EffectRenderElement* element = manager->AddEffectRenderElement(context, m_quadGeometry, GetActiveShader())) {
+        for (int i = 0; i < 3; ++i) {
+            element->m_localBounds[i] = -50.0f;
+            element->m_localBounds[3 + i] = 50.0f;
+        }
+        element->m_callbackUser = this;
+        element->m_callback = [](void* user, EffectRenderElement*, RenderContext* c, RenderManager*, int32_t passType,
+                                 BaseShader*) {
+            if (passType == kMainPass) static_cast<ParticleGPUSortedPointRenderNode*>(user)->ApplyVolumeShadow(c);
+            return false;
+        };
+    }
+    context->m_world = savedWorld;
+    context->UpdateWorldMatrices();
+}
+
+bool ParticleGPUSortedPointRenderNode::ApplyVolumeShadow(RenderContext* context)
+{
+    BaseShader* effect = GetActiveShader();
+    if (!context || !effect || !m_volumeShadow || !m_castShadows) return false;
+    if (!m_quadGeometry && D3D11::RenderDevice::GetInstance())
+        m_quadGeometry = TakeShared(g_pointQuad, [] { return CreateQuadGeometry(false, false, false); });
+    D3D11::ShaderTechnique* technique = effect->GetTechnique("ApplyShadowMapForward");
+    if (!m_quadGeometry || !technique) return false;
+    SetShaderParameters(context);
+    const float quad[4] = {m_volumeShadowBounds.m[3][0], m_volumeShadowBounds.m[3][2],
+                           m_volumeShadowBounds.m[0][0] * 1.2f, m_volumeShadowBounds.m[2][2] * 1.2f};
+    PointBindFloats(effect, "VOLUMESHADOWQUAD", quad, 4);
+    if (RenderManager* manager = context->GetRenderManager())
+        if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentDepthStencilState"))
+            p->SetDepthStencilState(manager->GetDepthStencilState(1));
+    if (!effect->SetTechnique(technique)) return false;
+    return m_quadGeometry->Render(context, effect);
 }
 
 int32_t ParticleGPUSortedPointRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -490,6 +539,7 @@ void ParticleGPUSortedPointRenderNode::ComputeVolumetricShadow(RenderContext* co
         bindVolume("RWVOLUMESHADOWTEXTURE", nullptr, true);
         bindVolume("VOLUMEDENSITYTEXTURE", nullptr, false);
         m_viewToVolumeShadow = Core::MatrixInverse(nullptr, context->m_view) * lightViewProjection;
+        m_volumeShadowBounds = bounds;
         m_volumeShadowRange = light.range;
     } else {
         ReleaseVolumeShadow();

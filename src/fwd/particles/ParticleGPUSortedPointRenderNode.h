@@ -35,6 +35,8 @@ struct LightRecord;
 
 namespace Tessarine::Fwd {
 
+class BaseGeometry;
+
 class ParticleGPUSortedPointPreRender final : public ParticleGPURenderJob {
 public:
     explicit ParticleGPUSortedPointPreRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPreRender) {}
@@ -107,6 +109,11 @@ public:
     // the particles lit by it.
     void ComputeVolumetricShadow(RenderContext* context, const Scenegraph::LightRecord& light);
     D3D11::VolumeTexture* GetVolumeShadowTexture() const { return m_volumeShadow; }
+    // Multiplies the volumetric shadow onto the ground plane y = -0.1 below
+    // the particles (the draw of the effect element Render adds while
+    // volumetric shadows and cast shadows are set); false when there is
+    // nothing to draw.
+    bool ApplyVolumeShadow(RenderContext* context);
 
     // The depth cells for an estimated count: 4096 per started 1024
     // particles, at most 262,144.
@@ -190,6 +197,7 @@ protected:
     BaseShader* GetOwnShader() override;
     const char* GetLogSource() const override { return "ParticleGPUSortedPointRenderNode"; }
     void PrepareRenderDefaults() override;
+    void AfterRender(RenderContext* context, RenderManager* manager) override;
 
 private:
     // Nothing to draw: no particles, invisible or nothing used.
@@ -211,6 +219,8 @@ private:
     D3D11::VolumeTexture* m_dofTexture = nullptr;            // borrowed from the render-target cache
     D3D11::VolumeTexture* m_volumeShadow = nullptr;          // borrowed; held until the next post-lighting job
     Core::Matrix44 m_viewToVolumeShadow;
+    Core::Matrix44 m_volumeShadowBounds;
+    BaseGeometry* m_quadGeometry = nullptr; // one reference on the class's unit quad
     float m_volumeShadowRange = 0.0f;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;

@@ -718,6 +718,33 @@ TEST_F(PointRendererGpuTest, VolumetricShadowsDarkenParticlesBelowOthers)
         }
         else EXPECT_GT(shaded, 240);
     }
+    // On the ground plane y = -0.1, seen from above (view z = 5 - world y),
+    // the shadow multiplies what is drawn under the cluster only.
+    const Core::Matrix44 savedView = m_context->m_view;
+    Core::Matrix44 down;
+    down.m[1][1] = 0.0f;
+    down.m[1][2] = -1.0f;
+    down.m[2][2] = 0.0f;
+    down.m[2][1] = 1.0f;
+    down.m[3][2] = 5.0f;
+    m_context->m_view = down;
+    m_context->UpdateViewMatrices();
+    Renderer().m_castShadows = 1;
+    Renderer().ExecutePostLighting(m_context.get(), m_manager);
+    m_target->Clear(1, 1, 1, 1);
+    EXPECT_TRUE(Renderer().ApplyVolumeShadow(m_context.get()));
+    m_context->m_view = savedView;
+    m_context->UpdateViewMatrices();
+    {
+        const auto ground = ReadPixels();
+        pixelOf(0.0f, 0.5f); // world (0, z = 0.5) under the cluster
+        EXPECT_LT(Pixel(ground, px, py).g, 160);
+        pixelOf(0.7f, 0.5f);
+        EXPECT_GT(Pixel(ground, px, py).g, 240);
+    }
+    Renderer().m_castShadows = 0;
+    EXPECT_FALSE(Renderer().ApplyVolumeShadow(m_context.get())) << "only while Cast Shadows is set";
+
     // With "Lights" links only a linked light of the frame casts.
     Scenegraph::LightNode linked;
     Renderer().m_lights.AddLink(&linked);

@@ -93,6 +93,7 @@ float4 VolumetricLightColour : VOLUMETRICLIGHTCOLOUR;
 float4 VolumetricLightReverseColour : VOLUMETRICLIGHTREVERSECOLOUR;
 float VolumetricShadowAlpha : VOLUMETRICSHADOWALPHA;
 uint NumVolumeSlices : NUMVOLUMESLICES;
+float4 VolumeShadowQuad : VOLUMESHADOWQUAD; // centre x, z; half extents x, z
 
 READ_BUFFER(float4, PointPositionLifeElement, PositionLifeBuffer, POSITIONLIFEBUFFER)
 READ_BUFFER(float4, PointVelocityTimeElement, VelocityTimeBuffer, VELOCITYTIMEBUFFER)
@@ -147,6 +148,8 @@ BlendState PointNoBlend { BlendEnable[0] = FALSE; };
 DepthStencilState CurrentDepthStencilState { DepthEnable = TRUE; DepthWriteMask = ZERO; DepthFunc = LESS_EQUAL; };
 DepthStencilState PointShadowDepth { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = LESS_EQUAL; };
 RasterizerState PointNoCulling { CullMode = NONE; FillMode = SOLID; };
+BlendState PointMultiply { BlendEnable[0] = TRUE; SrcBlend = DEST_COLOR; DestBlend = ZERO; BlendOp = ADD;
+                           SrcBlendAlpha = ZERO; DestBlendAlpha = ONE; BlendOpAlpha = ADD; };
 
 // ---------------------------------------------------------------- records
 
@@ -873,6 +876,49 @@ float4 RenderSinglePixelPointsPS(PointVertex i) : SV_Target0
 float4 RenderPointsToShadowMapPS(PointVertex i) : SV_Target0
 {
     return ParticleTexture.SampleBias(PointLinearClamp, i.uvBlur.xy, MipmapBias) * i.colour;
+}
+
+// ---------------------------------------------------------------- the shadow on the ground
+
+struct GroundShadowVertex {
+    float4 position : SV_Position;
+    float4 shadow : TEXCOORD0;
+};
+
+// The unit quad laid on the plane y = -0.1 over 1.2 times the bounds frame.
+GroundShadowVertex ApplyShadowMapForwardVS(float3 corner : POSITION)
+{
+    float3 world = float3(corner.x * VolumeShadowQuad.z + VolumeShadowQuad.x, -0.1,
+                          corner.y * VolumeShadowQuad.w + VolumeShadowQuad.y);
+    float4 viewPosition = mul(float4(world, 1.0), View);
+    GroundShadowVertex o;
+    o.position = mul(viewPosition, Projection);
+    o.shadow = mul(viewPosition, ViewToVolumeShadowTransform);
+    o.shadow.y = -o.shadow.y;
+    return o;
+}
+
+// A multiplying colour: 1 outside the shadow, the light that gets through
+// where the particles above are dense.
+float4 ApplyShadowMapForwardPS(GroundShadowVertex i) : SV_Target0
+{
+    float w = abs(i.shadow.w) > 1e-6 ? i.shadow.w : 1e-6;
+    float3 c = float3(i.shadow.xy / w * 0.5 + 0.5, i.shadow.z);
+    if (any(c.xy < 0.0) || any(c.xy > 1.0)) discard;
+    float4 s = VolumeShadowTexture.SampleLevel(PointLinearClamp, c, 0.0);
+    return float4(1.0 + saturate(s.a * 10.0) * (s.rgb - 1.0), 1.0);
+}
+
+technique11 ApplyShadowMapForward
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, ApplyShadowMapForwardVS()));
+        SetPixelShader(CompileShader(ps_5_0, ApplyShadowMapForwardPS()));
+        SetBlendState(PointMultiply, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(CurrentDepthStencilState, 0);
+        SetRasterizerState(PointNoCulling);
+    }
 }
 
 #define POINT_COMPUTE(name) technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
