@@ -61,7 +61,7 @@ ParticleGPULineConnectionRenderNode::ParticleGPULineConnectionRenderNode()
     m_affectedCentre.AddAcceptedType(Scenegraph::Node::kTypeId);
     Scenegraph::EnvelopeList envelopes;
     GetEnvelopes(envelopes);
-    for (Scenegraph::Envelope* e : envelopes) e->SetValue(e->GetDefaultValue());
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
     SetJobs(new ParticleGPULineConnectionPreRender(this), new ParticleGPULineConnectionPostLightingRender(this),
             new ParticleGPULineConnectionPostRender(this));
     m_defaultTexture = TakeWhiteTexture();

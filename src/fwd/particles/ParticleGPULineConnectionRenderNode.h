@@ -105,9 +105,9 @@ public:
     Scenegraph::Envelope m_lineThickness{"Line Thickness", 1.0f};
     Scenegraph::Envelope m_lineConnectionLifetime{"Line Connection Lifetime", 1.0f};
     Scenegraph::Envelope m_affectedRadius{"Affected Radius", 100000.0f};
-    Scenegraph::Envelope m_maxDifference[3] = {{"Max X Difference", 100000.0f},
-                                               {"Max Y Difference", 100000.0f},
-                                               {"Max Z Difference", 100000.0f}};
+    Scenegraph::Envelope m_maxDifference[3] = {Scenegraph::Envelope("Max X Difference", 100000.0f),
+                                               Scenegraph::Envelope("Max Y Difference", 100000.0f),
+                                               Scenegraph::Envelope("Max Z Difference", 100000.0f)};
     int32_t m_blendMode = 0;
     int32_t m_castShadows = 1;
     int32_t m_sortParticles = 1; // stored, not read
