@@ -305,7 +305,9 @@ void ParticleGPULineConnectionRenderNode::UpdateLineConnections(RenderContext* c
         ParticleRender::RunIndirect(context, effect, gridReady ? "GenerateLines" : "GenerateLinesNoGrid",
                                     m_dispatchArguments.Get());
         // 10. the new lists become the kept ones
-        ReturnKeptBuffers(true);
+        ParticleRender::GiveBack(m_lineList);
+        ParticleRender::GiveBack(m_lineParticleCounts);
+        ParticleRender::GiveBack(m_lineCounter);
         m_lineList = lines;
         m_lineParticleCounts = counts;
         m_lineCounter = counter;

@@ -19,11 +19,11 @@
 #include <vector>
 
 using namespace TessTest;
-namespace Ref = TessTest::LineReference;
+namespace LcRef = TessTest::LineReference;
 
 namespace {
 
-using Pair = std::pair<uint32_t, uint32_t>;
+using LcPair = std::pair<uint32_t, uint32_t>;
 
 struct LineConnectionRecord {
     uint32_t a, b, life, spawn;
@@ -38,19 +38,20 @@ float LineConnectionHalf(uint32_t h)
 
 // A 5 x 4 x 3 lattice of spacing 0.25 from the origin, slot by slot, with a
 // few dead slots and one of emitter 2.
-std::vector<Ref::ConnectionParticle> LineConnectionLattice()
+std::vector<LcRef::ConnectionParticle> LineConnectionLattice()
 {
-    std::vector<Ref::ConnectionParticle> out;
+    std::vector<LcRef::ConnectionParticle> out;
     for (int z = 0; z < 3; ++z)
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 5; ++x) {
-                Ref::ConnectionParticle p;
+                LcRef::ConnectionParticle p;
                 p.position = {0.25f * float(x) - 0.5f, 0.25f * float(y) - 0.4f, 0.25f * float(z)};
                 out.push_back(p);
             }
     out[7].remaining = -1.0f;
     out[22].remaining = 0.01f; // below the step of the aged updates
     out[31].emitter = 2;
+    out[32].emitter = 2;
     return out;
 }
 
@@ -77,6 +78,8 @@ protected:
         m_buffers.Load(m_particles, kSlots);
         m_renderer = std::make_unique<Fwd::ParticleGPULineConnectionRenderNode>();
         m_renderer->m_flags |= 1;
+        m_box.m_worldMatrix.SetIdentity();
+        for (int k = 0; k < 3; ++k) m_box.m_worldMatrix.m[k][k] = 20.0f;
     }
     void TearDown() override
     {
@@ -111,16 +114,18 @@ protected:
         return out;
     }
 
-    static std::set<Pair> PairsOf(const std::vector<LineConnectionRecord>& lines)
+    static std::set<LcPair> PairsOf(const std::vector<LineConnectionRecord>& lines)
     {
-        std::set<Pair> out;
+        std::set<LcPair> out;
         for (const LineConnectionRecord& l : lines) EXPECT_TRUE(out.insert({l.a, l.b}).second) << "a pair joined twice";
         return out;
     }
 
-    std::vector<Ref::ConnectionParticle> m_particles;
+    std::vector<LcRef::ConnectionParticle> m_particles;
     ParticleLineBuffers m_buffers;
     std::unique_ptr<Fwd::ParticleGPULineConnectionRenderNode> m_renderer;
+    // Scales the locality grid's box to 40 units a side.
+    Scenegraph::Node m_box;
 };
 
 TEST_F(ParticleLineConnectionGpuTest, UpdatesJoinThePairsInsideTheBand)
@@ -133,24 +138,27 @@ TEST_F(ParticleLineConnectionGpuTest, UpdatesJoinThePairsInsideTheBand)
         float useAmount;
         float maxX;
         uint32_t parentEmitter; // 0: none
+        bool joins;             // some pair lies inside the band
     };
     const Case cases[] = {
         // 0.25 is the lattice spacing: the band is strict at both ends.
-        {"nearest, no grid", 0, 0.0f, 0.26f, 16, 1.0f, 1000.0f, 0},
-        {"nearest, grid", 1, 0.0f, 0.26f, 16, 1.0f, 1000.0f, 0},
-        {"spacing excluded", 1, 0.0f, 0.25f, 16, 1.0f, 1000.0f, 0},
-        {"diagonals only", 0, 0.25f, 0.36f, 16, 1.0f, 1000.0f, 0},
-        {"capped at two", 1, 0.0f, 0.6f, 2, 1.0f, 1000.0f, 0},
-        {"zero acts as one", 0, 0.0f, 0.6f, 0, 1.0f, 1000.0f, 0},
-        {"x differences limited", 1, 0.0f, 0.6f, 16, 1.0f, 0.1f, 0},
-        {"half the slots", 0, 0.0f, 0.26f, 16, 0.0625f, 1000.0f, 0},
-        {"below emitter 2", 0, 0.0f, 0.6f, 16, 1.0f, 1000.0f, 2},
+        {"nearest, no grid", 0, 0.0f, 0.26f, 16, 1.0f, 1000.0f, 0, true},
+        {"nearest, grid", 1, 0.0f, 0.26f, 16, 1.0f, 1000.0f, 0, true},
+        {"spacing excluded", 1, 0.0f, 0.25f, 16, 1.0f, 1000.0f, 0, false},
+        {"diagonals only", 0, 0.25f, 0.36f, 16, 1.0f, 1000.0f, 0, true},
+        {"capped at two", 1, 0.0f, 0.6f, 2, 1.0f, 1000.0f, 0, true},
+        {"zero acts as one", 0, 0.0f, 0.6f, 0, 1.0f, 1000.0f, 0, true},
+        {"x differences limited", 1, 0.0f, 0.6f, 16, 1.0f, 0.1f, 0, true},
+        {"half the slots", 0, 0.0f, 0.26f, 16, 0.0625f, 1000.0f, 0, true},
+        {"below emitter 2", 0, 0.0f, 0.6f, 16, 1.0f, 1000.0f, 2, true},
     };
-    // Cells of the grid are 2/64 wide: the lattice spans many cells.
+    // The grid spans the linked box, 40 units a side: cells 0.625 wide, so
+    // every pair inside the band lies in neighbouring cells.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_renderer = std::make_unique<Fwd::ParticleGPULineConnectionRenderNode>();
         m_renderer->m_useLocalityGrid = c.grid;
+        if (c.grid) m_renderer->m_boundingBox.AddLink(&m_box);
         m_renderer->m_minDistanceThreshold.SetValue(c.minDistance);
         m_renderer->m_distanceThreshold.SetValue(c.maxDistance);
         m_renderer->m_maxLinesPerParticle = c.maxLines;
@@ -159,32 +167,36 @@ TEST_F(ParticleLineConnectionGpuTest, UpdatesJoinThePairsInsideTheBand)
         LineConnectionEmitter emitter(c.parentEmitter);
         if (c.parentEmitter) m_renderer->SetParentEmitter(&emitter);
         Update(0.0f);
-
-        Ref::ConnectionSettings s;
+        LcRef::ConnectionSettings s;
         s.minDistance = c.minDistance;
         s.maxDistance = c.maxDistance;
         s.useAmount = c.useAmount;
         s.maxAxis[0] = c.maxX;
         if (c.parentEmitter) s.emitterMask = uint64_t(1) << c.parentEmitter;
-        const std::set<Pair> candidates = Ref::CandidatePairs(m_particles, s);
+        const std::set<LcPair> candidates = LcRef::CandidatePairs(m_particles, s);
         const std::vector<LineConnectionRecord> lines = Lines();
-        const std::set<Pair> joined = PairsOf(lines);
+        const std::set<LcPair> joined = PairsOf(lines);
         // Every line is a candidate; a particle joins min(M, its candidates
         // of higher slots), so without a binding cap all candidates join.
         const uint32_t m = m_renderer->GetLinesPerParticle();
         std::map<uint32_t, uint32_t> offered, made;
-        for (const Pair& p : candidates) ++offered[p.first];
-        for (const Pair& p : joined) {
+        for (const LcPair& p : candidates) ++offered[p.first];
+        for (const LcPair& p : joined) {
             EXPECT_TRUE(candidates.count(p)) << p.first << "-" << p.second;
             ++made[p.first];
         }
         for (const auto& [a, n] : offered) EXPECT_EQ(made[a], std::min(n, m)) << "slot " << a;
-        EXPECT_FALSE(candidates.empty());
+        EXPECT_EQ(!candidates.empty(), c.joins);
         for (const LineConnectionRecord& l : lines) {
-            // A new line lives r x lifetime, r in [0.7, 1), within both lives.
+            // A new line lives r x lifetime, r in [0.7, 1), within both lives
+            // (slot 22 has 0.01 s left).
             const float life = LineConnectionHalf(l.life & 0xFFFFu);
-            EXPECT_GE(life, 0.69f);
-            EXPECT_LT(life, 1.0f);
+            if (l.a == 22 || l.b == 22) {
+                EXPECT_NEAR(life, 0.01f, 1e-4f);
+            } else {
+                EXPECT_GE(life, 0.69f);
+                EXPECT_LT(life, 1.0f);
+            }
             EXPECT_EQ(LineConnectionHalf(l.life >> 16), life);
             EXPECT_EQ(l.spawn, 1u | (1u << 16));
         }
@@ -195,16 +207,20 @@ TEST_F(ParticleLineConnectionGpuTest, UpdatesJoinThePairsInsideTheBand)
 TEST_F(ParticleLineConnectionGpuTest, LinesAgeAcrossUpdatesAndBreakOnRespawn)
 {
     m_renderer->m_useLocalityGrid = 1;
+    m_renderer->m_boundingBox.AddLink(&m_box);
     m_renderer->m_distanceThreshold.SetValue(0.26f);
     m_renderer->m_lineConnectionLifetime.SetValue(4.0f);
     Update(0.0f);
-    std::map<Pair, LineConnectionRecord> first;
+    std::map<LcPair, LineConnectionRecord> first;
     for (const LineConnectionRecord& l : Lines()) first[{l.a, l.b}] = l;
     ASSERT_FALSE(first.empty());
 
+    size_t of22 = 0;
+    for (const auto& [pair, line] : first) of22 += pair.first == 22 || pair.second == 22 ? 1 : 0;
+    EXPECT_EQ(of22, 5u) << "slot 22 has five lattice neighbours";
     Update(0.5f);
     const std::vector<LineConnectionRecord> aged = Lines();
-    ASSERT_EQ(aged.size(), first.size() - 3) << "slot 22 (life 0.01) loses its lines to the step";
+    ASSERT_EQ(aged.size(), first.size() - of22) << "slot 22 (life 0.01) loses its lines to the step";
     for (const LineConnectionRecord& l : aged) {
         ASSERT_TRUE(first.count({l.a, l.b}));
         const LineConnectionRecord& before = first[{l.a, l.b}];
@@ -265,7 +281,7 @@ TEST_F(ParticleLineConnectionGpuTest, ThickLinesAreDrawnBetweenTheirParticles)
 {
     // Two particles at x = -0.5 and 0.5 on the centre row of the orthographic
     // view: one horizontal line.
-    std::vector<Ref::ConnectionParticle> two(2);
+    std::vector<LcRef::ConnectionParticle> two(2);
     two[0].position = {-0.5f, 0.0f, 1.0f};
     two[1].position = {0.5f, 0.0f, 1.0f};
     m_buffers.Load(two, kSlots);

@@ -317,15 +317,15 @@ void UpdateLineConnectionsCS(uint3 id : SV_DispatchThreadID)
             uint from = held.x + k;
             if (from >= heldLines)
                 break;
-            uint4 line = LineIndexBuffer[from].v;
-            float life = HalfLow(line.z) - TimeDelta;
-            uint b = line.y;
-            if (b >= count || line.x != a || !(life > 0.0) || !(PositionLifeBuffer[b].v.w > TimeDelta))
+            uint4 held4 = LineIndexBuffer[from].v;
+            float life = HalfLow(held4.z) - TimeDelta;
+            uint b = held4.y;
+            if (b >= count || held4.x != a || !(life > 0.0) || !(PositionLifeBuffer[b].v.w > TimeDelta))
                 continue;
-            if ((line.w & 0xFFFFu) != spawnA || (line.w >> 16) != SpawnCount(b))
+            if ((held4.w & 0xFFFFu) != spawnA || (held4.w >> 16) != SpawnCount(b))
                 continue;
             if (start + kept < lines)
-                RWLineIndexBuffer[start + kept].v = uint4(a, b, (f32tof16(life) & 0xFFFFu) | (line.z & 0xFFFF0000u), line.w);
+                RWLineIndexBuffer[start + kept].v = uint4(a, b, (f32tof16(life) & 0xFFFFu) | (held4.z & 0xFFFF0000u), held4.w);
             ++kept;
         }
     }
@@ -515,16 +515,16 @@ float4 EndColour(uint i)
 }
 
 // The culled line of a vertex, its two ends and whether the line is valid.
-bool CulledLine(uint line, out uint a, out uint b)
+bool CulledLine(uint culledIndex, out uint a, out uint b)
 {
     a = 0u;
     b = 0u;
     uint culled, lines, s;
     CulledIndexBuffer.GetDimensions(culled, s);
     LineIndexBuffer.GetDimensions(lines, s);
-    if (line >= culled)
+    if (culledIndex >= culled)
         return false;
-    uint position = CulledIndexBuffer[line].v;
+    uint position = CulledIndexBuffer[culledIndex].v;
     if (position >= lines)
         return false;
     uint4 record = LineIndexBuffer[position].v;
