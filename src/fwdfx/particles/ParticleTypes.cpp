@@ -4,6 +4,7 @@
 #include "fwdfx/particles/FwdParticleBoneDeformerNode.h"
 #include "fwdfx/particles/FwdParticleGPUCurlNoiseAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPULineConnectionRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
@@ -25,6 +26,7 @@ BuiltClassList RegisterParticleTypes()
         {"FwdParticleGPUVelocityAffectorNode", &CreateNodeOf<FwdParticleGPUVelocityAffectorNode>},
         {"FwdParticleGPUCurlNoiseAffectorNode", &CreateNodeOf<FwdParticleGPUCurlNoiseAffectorNode>},
         {"FwdParticleGPULineConnectionRenderNode", &CreateNodeOf<FwdParticleGPULineConnectionRenderNode>},
+        {"FwdParticleGPUTrailRenderNode", &CreateNodeOf<FwdParticleGPUTrailRenderNode>},
     };
     return ListOf(kClasses);
 }
