@@ -4,9 +4,10 @@
 #include "fwdfx/particles/FwdParticleBoneDeformerNode.h"
 #include "fwdfx/particles/FwdParticleGPUCurlNoiseAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPULineConnectionRenderNode.h"
-#include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
+#include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
 #include "fwdfx/particles/FwdParticleMeshDeformerNode.h"
 #include "fwdfx/particles/FwdRealflowParticleNode.h"
@@ -25,6 +26,7 @@ BuiltClassList RegisterParticleTypes()
         {"FwdParticleBoneDeformerNode", &CreateNodeOf<FwdParticleBoneDeformerNode>},
         {"FwdParticleGPUVelocityAffectorNode", &CreateNodeOf<FwdParticleGPUVelocityAffectorNode>},
         {"FwdParticleGPUCurlNoiseAffectorNode", &CreateNodeOf<FwdParticleGPUCurlNoiseAffectorNode>},
+        {"FwdParticleGPUSortedPointRenderNode", &CreateNodeOf<FwdParticleGPUSortedPointRenderNode>},
         {"FwdParticleGPULineConnectionRenderNode", &CreateNodeOf<FwdParticleGPULineConnectionRenderNode>},
         {"FwdParticleGPUTrailRenderNode", &CreateNodeOf<FwdParticleGPUTrailRenderNode>},
     };
