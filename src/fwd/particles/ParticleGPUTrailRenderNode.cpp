@@ -368,7 +368,8 @@ void ParticleGPUTrailRenderNode::GenerateGeometry(RenderContext* context, BaseSh
         m_tubeColours = ObjectCompute::Borrow(tubeVertices, 16);
         if (!m_extrudedIndexCount) m_extrudedIndexCount = BorrowCleared(4, 4, 0);
     } else {
-        m_outputVertices = ObjectCompute::Borrow(entries, kOutputVertexSize);
+        // Cleared: slots that draw no trail leave their vertices unwritten.
+        m_outputVertices = BorrowCleared(entries, kOutputVertexSize, 0);
     }
     m_indexBuffer = cache->GetIndexBuffer(indexCount * 4);
     m_outputIndexList = BorrowCleared(indexCount, 4, 0);

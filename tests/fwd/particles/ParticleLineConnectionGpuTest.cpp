@@ -11,6 +11,7 @@
 #include "d3d11/RenderTarget.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPULineConnectionRenderNode.h"
+#include "scenegraph/Node.h"
 
 #include <cmath>
 #include <map>
@@ -125,7 +126,7 @@ protected:
     ParticleLineBuffers m_buffers;
     std::unique_ptr<Fwd::ParticleGPULineConnectionRenderNode> m_renderer;
     // Scales the locality grid's box to 40 units a side.
-    Scenegraph::Node m_box;
+    Tessarine::Scenegraph::Node m_box;
 };
 
 TEST_F(ParticleLineConnectionGpuTest, UpdatesJoinThePairsInsideTheBand)

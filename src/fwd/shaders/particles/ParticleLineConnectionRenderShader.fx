@@ -17,6 +17,7 @@
 
 #include "ShaderSharedStructures.h"
 #include "StereoPanoramaOffset.h"
+#include "ParticleRenderCommon.fxh"
 
 #define READ_BUFFER(Type, Tag, Name, Semantic) struct Tag { Type v; }; StructuredBuffer<Tag> Name : Semantic;
 #define WRITE_BUFFER(Type, Tag, Name, Semantic) struct Tag { Type v; }; RWStructuredBuffer<Tag> Name : Semantic;
@@ -143,9 +144,7 @@ uint ActiveCount()
 
 bool LineEmitterSelected(uint materialIndex)
 {
-    uint emitter = materialIndex & 255u;
-    uint word = emitter < 32u ? RenderedEmitterMask0 : RenderedEmitterMask1;
-    return ((word >> (emitter & 31u)) & 1u) != 0u;
+    return EmitterRendered(materialIndex, RenderedEmitterMask0, RenderedEmitterMask1);
 }
 
 // Position plus displacement (x, z in the first word, y in the second).
@@ -156,12 +155,6 @@ float3 DisplacedPosition(uint i)
 }
 
 uint SpawnCount(uint i) { return PropertyBuffer[i].v.m_spawnCount & 0xFFFFu; }
-
-uint LineHash(uint k)
-{
-    k = k ^ (k << 13);
-    return (k * (k * k * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu;
-}
 
 uint CellCoordinate(float c) { return uint(int(c * float(LINE_GRID_SIZE) + 0.45)) & (LINE_GRID_SIZE - 1u); }
 
@@ -316,7 +309,7 @@ void UpdateLineConnectionsCS(uint3 id : SV_DispatchThreadID)
         for (uint k = 0u; k < min(held.y, (uint)LINE_MAX_PER_PARTICLE) && kept < m; ++k) {
             uint from = held.x + k;
             if (from >= heldLines)
-                break;
+                continue;
             uint4 held4 = LineIndexBuffer[from].v;
             float life = HalfLow(held4.z) - TimeDelta;
             uint b = held4.y;
@@ -348,7 +341,7 @@ bool TryConnect(uint a, uint t, float3 pa, uint b, uint m, uint start, inout uin
         return false;
     if (any(abs(d) >= MaxAxisDifference))
         return false;
-    float r = float(LineHash(t * m + n)) * (0.3 / 2147483648.0) + 0.7;
+    float r = float(IRand(t * m + n)) * (0.3 / 2147483648.0) + 0.7;
     float life = min(min(r * LineConnectionLifetime, PositionLifeBuffer[a].v.w), PositionLifeBuffer[b].v.w);
     float full = max(life, TimeDelta);
     uint position = start + n;
@@ -391,7 +384,7 @@ void GenerateLinesFor(uint3 id, bool grid)
             for (uint j = 0u; j < oc.x && n < m; ++j) {
                 uint at = oc.y + j;
                 if (at >= particles)
-                    break;
+                    continue;
                 TryConnect(a, t, pa, CellParticleBuffer[at].v, m, start, n, partners);
             }
         }
@@ -463,7 +456,7 @@ void CullParticlesCS(uint3 id : SV_DispatchThreadID)
     for (uint k = 0u; k < min(own.y, m); ++k) {
         uint position = own.x + k;
         if (position >= lines)
-            break;
+            continue;
         uint b = LineIndexBuffer[position].v.y;
         if (b >= ParticleCount())
             continue;
@@ -492,7 +485,7 @@ float4 EndColour(uint i)
 {
     float4 p = PositionLifeBuffer[i].v;
     float span = VelocityTimeBuffer[i].v.w;
-    float g = 1.0 - saturate(span > 0.0 ? p.w / span : 0.0);
+    float g = NormalisedAge(p.w, span);
     uint m = min(PropertyBuffer[i].v.m_materialIndex & 255u, (uint)(PARTICLE_MAX_MATERIALS - 1));
     uint materials, s;
     ParticleMaterialBuffer.GetDimensions(materials, s);
@@ -507,7 +500,7 @@ float4 EndColour(uint i)
     f = saturate(f);
     f = min(f * f * (3.0 - 2.0 * f), 1.0);
     uint2 w = ShadedColourBuffer[i].v;
-    float4 shaded = float4(f16tof32(w.x & 0xFFFFu), f16tof32(w.y & 0xFFFFu), f16tof32(w.x >> 16), f16tof32(w.y >> 16));
+    float4 shaded = UnpackRGBA16(w);
     float4 colour = material.m_colour * float4(shaded.rgb, f * ParticleAlpha * shaded.a);
     if (p.w < 0.0)
         colour.a = 0.0;

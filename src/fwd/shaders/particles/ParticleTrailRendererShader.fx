@@ -19,6 +19,7 @@
 
 #include "ShaderSharedStructures.h"
 #include "StereoPanoramaOffset.h"
+#include "ParticleRenderCommon.fxh"
 
 #define READ_BUFFER(Type, Tag, Name, Semantic) struct Tag { Type v; }; StructuredBuffer<Tag> Name : Semantic;
 #define WRITE_BUFFER(Type, Tag, Name, Semantic) struct Tag { Type v; }; RWStructuredBuffer<Tag> Name : Semantic;
@@ -138,12 +139,6 @@ RasterizerState DefaultRasterState { CullMode = NONE; };
 
 // ---- shared helpers
 
-uint TrailHash(uint k)
-{
-    k = k ^ (k << 13);
-    return (k * (k * k * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu;
-}
-
 uint TrailSlotCount()
 {
     uint n = MaxNumParticles, c, s;
@@ -163,14 +158,8 @@ uint SlotOf(uint3 group, uint3 thread) { return (group.y * DispatchGroupCount + 
 
 bool TrailSlotSelected(uint i)
 {
-    uint emitter = PropertyBuffer[i].v.m_materialIndex & 255u;
-    uint word = emitter < 32u ? RenderedEmitterMask0 : RenderedEmitterMask1;
-    return ((word >> (emitter & 31u)) & 1u) != 0u && float(i & 255u) < FractionToUse * 256.0;
-}
-
-float4 UnpackHalves(uint2 w)
-{
-    return float4(f16tof32(w.x & 0xFFFFu), f16tof32(w.y & 0xFFFFu), f16tof32(w.x >> 16), f16tof32(w.y >> 16));
+    return EmitterRendered(PropertyBuffer[i].v.m_materialIndex, RenderedEmitterMask0, RenderedEmitterMask1)
+           && float(i & 255u) < FractionToUse * 256.0;
 }
 
 uint PackColour8(float4 c)
@@ -202,8 +191,8 @@ void UpdateTrailCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
         return;
     uint2 d = DisplacementBuffer[i].v;
     float3 position = p.xyz + float3(f16tof32(d.x & 0xFFFFu), f16tof32(d.y & 0xFFFFu), f16tof32(d.x >> 16));
-    float k = (1.0 + LuminanceRandomness * (float(TrailHash(i)) * (1.0 / 2147483648.0) - 1.0)) * Luminance;
-    float4 colour = UnpackHalves(ShadedColourBuffer[i].v) * k;
+    float k = (1.0 + LuminanceRandomness * (float(IRand(i)) * (1.0 / 2147483648.0) - 1.0)) * Luminance;
+    float4 colour = UnpackRGBA16(ShadedColourBuffer[i].v) * k;
     uint packed = PackColour8(colour / 4.0);
     uint spawn = PropertyBuffer[i].v.m_spawnCount;
     TrailInfo info = RWTrailInfoBuffer[i].v;
@@ -333,7 +322,7 @@ void GenerateTrail(uint3 group, uint3 thread, bool extruded)
         uint materials;
         ParticleMaterialBuffer.GetDimensions(materials, s);
         float size = m < materials ? ParticleMaterialBuffer[m].v.m_particleSize : 1.0;
-        float q = 1.0 + ThicknessRandomness * (float(TrailHash(13u * i + 69u)) * (1.0 / 2147483648.0) - 1.0);
+        float q = 1.0 + ThicknessRandomness * (float(IRand(13u * i + 69u)) * (1.0 / 2147483648.0) - 1.0);
         uint h = TrailInfoBuffer[i].v.m_lastSpawnPos % ringLength;
 
         TrailEntry reference = ReadTrailEntry(baseIndex + h);
@@ -347,7 +336,9 @@ void GenerateTrail(uint3 group, uint3 thread, bool extruded)
         // the older ones.
         for (uint step = 0u; step < ringLength; ++step) {
             uint ring = (h + ringLength - step) % ringLength;
-            TrailEntry e = step == 0u ? reference : ReadTrailEntry(baseIndex + ring);
+            TrailEntry e = reference;
+            if (step > 0u)
+                e = ReadTrailEntry(baseIndex + ring);
             float d = length(e.position - CameraPosition);
             bool continues = step > 0u && e.spawn == reference.spawn && e.spawn != TRAIL_NO_ENTRY
                              && reference.time >= e.time;
@@ -402,7 +393,7 @@ void GenerateTrail(uint3 group, uint3 thread, bool extruded)
                 for (uint k = 0u; k < radial; ++k) {
                     uint v = at * radial + k;
                     if (v >= tubes)
-                        break;
+                        continue;
                     float3 dir;
                     float3 normal;
                     if (radial == 2u) {

@@ -1,0 +1,142 @@
+// Line connections and trails in a played document: a "Particle Root" whose
+// grid "Primitive Emitter" places nine particles in a 3 x 3 square facing
+// the camera, a "Velocity Affector" that may push them sideways, a "Line
+// Connection Renderer" and a "Trail Renderer" (each switched on through its
+// time range). Frames are read back with ImageMagick.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+constexpr int kLinesWidth = 128;
+
+struct LinesSettings {
+    bool lines = false;
+    bool trails = false;
+    const char* amount = "0";
+    const char* maxLines = "16";
+    const char* primitive = "1";
+    const char* trailVertices = "32";
+    const char* radial = "4";
+};
+
+struct LinesCovered {
+    int count = 0;
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    std::map<std::pair<int, int>, bool> at;
+    bool Covers(int x, int y) const { return at.count({x, y}) != 0; }
+};
+
+class PlayerParticleLinesPeerGpuTest : public ::testing::Test {
+protected:
+    std::string Play(const std::string& name, const LinesSettings& s, int frame = 12)
+    {
+        std::string document = ReadPlayerData("particle-lines-trails.script");
+        document = ReplaceAll(document, "@AMOUNT@", s.amount);
+        document = ReplaceAll(document, "@LINESEND@", s.lines ? "1000" : "0");
+        document = ReplaceAll(document, "@TRAILSEND@", s.trails ? "1000" : "0");
+        document = ReplaceAll(document, "@MAXLINES@", s.maxLines);
+        document = ReplaceAll(document, "@PRIMITIVE@", s.primitive);
+        document = ReplaceAll(document, "@TRAILVERTICES@", s.trailVertices);
+        document = ReplaceAll(document, "@RADIAL@", s.radial);
+        return PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}}, frame, m_output,
+                                " +width " + std::to_string(kLinesWidth) + " +height " + std::to_string(kLinesWidth));
+    }
+
+    static LinesCovered Cover(const std::string& png)
+    {
+        LinesCovered c;
+        for (const auto& [x, y] : CoveredPixels(png, {255, 0, 255}, 24)) {
+            ++c.count;
+            c.minX = std::min(c.minX, x);
+            c.maxX = std::max(c.maxX, x);
+            c.minY = std::min(c.minY, y);
+            c.maxY = std::max(c.maxY, y);
+            c.at[{x, y}] = true;
+        }
+        return c;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_F(PlayerParticleLinesPeerGpuTest, ConnectionsJoinGridNeighboursOnly)
+{
+    LinesSettings s;
+    s.lines = true;
+    const std::string png = Play("connections", s);
+    ASSERT_FALSE(png.empty()) << m_output;
+    const LinesCovered c = Cover(png);
+    ASSERT_GT(c.count, 20) << m_output;
+    // A "#" of three rows and three columns: the centre particle has lines
+    // through it, the middle of each grid square (a diagonal) has none.
+    const int cx = (c.minX + c.maxX) / 2, cy = (c.minY + c.maxY) / 2;
+    EXPECT_TRUE(c.Covers(cx, cy));
+    for (int sx : {-1, 1})
+        for (int sy : {-1, 1}) {
+            const int qx = cx + sx * (c.maxX - c.minX) / 4, qy = cy + sy * (c.maxY - c.minY) / 4;
+            EXPECT_FALSE(c.Covers(qx, qy)) << qx << "," << qy;
+        }
+    // Midway between the centre and its right neighbour: on a line.
+    EXPECT_TRUE(c.Covers(cx + (c.maxX - c.minX) / 4, cy));
+}
+
+TEST_F(PlayerParticleLinesPeerGpuTest, TrailsStreakBehindPushedParticles)
+{
+    LinesSettings still;
+    still.trails = true;
+    const std::string stillPng = Play("trails-still", still);
+    ASSERT_FALSE(stillPng.empty()) << m_output;
+    EXPECT_EQ(Cover(stillPng).count, 0) << "particles that do not move leave no trail";
+
+    LinesSettings pushed = still;
+    pushed.amount = "2";
+    const std::string png = Play("trails-pushed", pushed);
+    ASSERT_FALSE(png.empty()) << m_output;
+    const LinesCovered c = Cover(png);
+    ASSERT_GT(c.count, 20) << m_output;
+    EXPECT_GT(c.maxX - c.minX, 2 * (c.maxY - c.minY)) << "horizontal streaks";
+}
+
+TEST_F(PlayerParticleLinesPeerGpuTest, ExtrudedTrailsAndOutOfRangeSettingsPlay)
+{
+    struct Case {
+        const char* name;
+        const char* primitive;
+        const char* maxLines;
+        const char* trailVertices;
+        const char* radial;
+    };
+    const Case cases[] = {
+        {"extruded", "4", "16", "32", "6"},
+        {"out-of-range", "2", "100000", "-5", "100000"},
+        {"huge-rings", "4", "-3", "100000000", "100000"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        LinesSettings s;
+        s.lines = s.trails = true;
+        s.amount = "2";
+        s.primitive = k.primitive;
+        s.maxLines = k.maxLines;
+        s.trailVertices = k.trailVertices;
+        s.radial = k.radial;
+        const std::string png = Play(k.name, s);
+        ASSERT_FALSE(png.empty()) << m_output;
+        EXPECT_GT(Cover(png).count, 20) << m_output;
+    }
+}
+
+} // namespace
