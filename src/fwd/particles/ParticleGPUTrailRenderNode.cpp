@@ -353,7 +353,7 @@ void ParticleGPUTrailRenderNode::GenerateGeometry(RenderContext* context, BaseSh
     const uint64_t indexBytes = uint64_t(entries) * perSegment * 4;
     if (indexBytes > kMaxIndexBytes) {
         if (!m_loggedIndexLimit)
-            TESS_LOG(2, kSource, "") << "Trail geometry of " << indexBytes << " index bytes is past the cache's limit of "
+            TESS_LOG(Core::LogLevel::Warning, kSource, "") << "Trail geometry of " << indexBytes << " index bytes is past the cache's limit of "
                                      << kMaxIndexBytes << ": not drawn.";
         m_loggedIndexLimit = true;
         return;

@@ -1,8 +1,9 @@
 // Line connections and trails in a played document: a "Particle Root" whose
 // grid "Primitive Emitter" places nine particles in a 3 x 3 square facing
-// the camera, a "Velocity Affector" that may push them sideways, a "Line
-// Connection Renderer" and a "Trail Renderer" (each switched on through its
-// time range). Frames are read back with ImageMagick.
+// the camera 1.5 units apart, a "Velocity Affector" that may push them
+// sideways, a "Line
+// Connection Renderer" and a "Trail Renderer" (each placed below the root
+// or left out). Frames are read back with ImageMagick.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -43,20 +44,23 @@ protected:
     {
         std::string document = ReadPlayerData("particle-lines-trails.script");
         document = ReplaceAll(document, "@AMOUNT@", s.amount);
-        document = ReplaceAll(document, "@LINESEND@", s.lines ? "1000" : "0");
-        document = ReplaceAll(document, "@TRAILSEND@", s.trails ? "1000" : "0");
+        document = ReplaceAll(document, "@LINESCHILD@",
+                              s.lines ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a85\" subNodeId=\"\"/>" : "");
+        document = ReplaceAll(document, "@TRAILSCHILD@",
+                              s.trails ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a86\" subNodeId=\"\"/>" : "");
         document = ReplaceAll(document, "@MAXLINES@", s.maxLines);
         document = ReplaceAll(document, "@PRIMITIVE@", s.primitive);
         document = ReplaceAll(document, "@TRAILVERTICES@", s.trailVertices);
         document = ReplaceAll(document, "@RADIAL@", s.radial);
-        return PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}}, frame, m_output,
+        std::string png = PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}}, frame, m_output,
                                 " +width " + std::to_string(kLinesWidth) + " +height " + std::to_string(kLinesWidth));
+        return png;
     }
 
     static LinesCovered Cover(const std::string& png)
     {
         LinesCovered c;
-        for (const auto& [x, y] : CoveredPixels(png, {255, 0, 255}, 24)) {
+        for (const auto& [x, y] : CoveredPixels(png, {255, 0, 255}, 8)) {
             ++c.count;
             c.minX = std::min(c.minX, x);
             c.maxX = std::max(c.maxX, x);
@@ -107,27 +111,34 @@ TEST_F(PlayerParticleLinesPeerGpuTest, TrailsStreakBehindPushedParticles)
     ASSERT_FALSE(png.empty()) << m_output;
     const LinesCovered c = Cover(png);
     ASSERT_GT(c.count, 20) << m_output;
-    EXPECT_GT(c.maxX - c.minX, 2 * (c.maxY - c.minY)) << "horizontal streaks";
+    // Three rows of horizontal streaks: few covered rows, many columns.
+    std::map<int, int> rows;
+    for (const auto& [xy, covered] : c.at) ++rows[xy.second];
+    EXPECT_LE(rows.size(), 9u);
+    EXPECT_GE(c.maxX - c.minX, 20);
 }
 
 TEST_F(PlayerParticleLinesPeerGpuTest, ExtrudedTrailsAndOutOfRangeSettingsPlay)
 {
     struct Case {
         const char* name;
+        bool lines;
         const char* primitive;
         const char* maxLines;
         const char* trailVertices;
         const char* radial;
     };
     const Case cases[] = {
-        {"extruded", "4", "16", "32", "6"},
-        {"out-of-range", "2", "100000", "-5", "100000"},
-        {"huge-rings", "4", "-3", "100000000", "100000"},
+        {"extruded", false, "4", "16", "32", "6"},
+        {"out-of-range", true, "2", "100000", "-5", "100000"},
+        // 25,000 ring entries a particle: the tubes' indices would pass 2 GB.
+        {"huge-rings", true, "4", "-3", "25000", "100000"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         LinesSettings s;
-        s.lines = s.trails = true;
+        s.lines = k.lines;
+        s.trails = true;
         s.amount = "2";
         s.primitive = k.primitive;
         s.maxLines = k.maxLines;
@@ -136,6 +147,8 @@ TEST_F(PlayerParticleLinesPeerGpuTest, ExtrudedTrailsAndOutOfRangeSettingsPlay)
         const std::string png = Play(k.name, s);
         ASSERT_FALSE(png.empty()) << m_output;
         EXPECT_GT(Cover(png).count, 20) << m_output;
+        const bool past = m_output.find("past the cache's limit") != std::string::npos;
+        EXPECT_EQ(past, std::string(k.name) == "huge-rings") << m_output;
     }
 }
 
