@@ -12,8 +12,9 @@
 // Line record: slot A, slot B, remaining life | full life << 16 (halves),
 // A's spawn count | B's spawn count << 16 (low 16 bits each).
 //
-// Every index read from a buffer is bounded by the buffer's length:
-// OpenGL does not drop out-of-range accesses.
+// Every index read from a buffer is bounded by the buffer's length (with
+// if statements: the operands of && and || and both sides of ?: are all
+// evaluated): OpenGL does not drop out-of-range accesses.
 
 #include "ShaderSharedStructures.h"
 #include "StereoPanoramaOffset.h"
@@ -302,7 +303,9 @@ void UpdateLineConnectionsCS(uint3 id : SV_DispatchThreadID)
     uint count = ParticleCount();
     if (HasHeldLines != 0u) {
         LineParticleCountBuffer.GetDimensions(n, s);
-        uint2 held = a < n ? LineParticleCountBuffer[a].v : uint2(0u, 0u);
+        uint2 held = uint2(0u, 0u);
+        if (a < n)
+            held = LineParticleCountBuffer[a].v;
         uint heldLines;
         LineIndexBuffer.GetDimensions(heldLines, s);
         uint spawnA = SpawnCount(a);
@@ -313,7 +316,9 @@ void UpdateLineConnectionsCS(uint3 id : SV_DispatchThreadID)
             uint4 held4 = LineIndexBuffer[from].v;
             float life = HalfLow(held4.z) - TimeDelta;
             uint b = held4.y;
-            if (b >= count || held4.x != a || !(life > 0.0) || !(PositionLifeBuffer[b].v.w > TimeDelta))
+            if (b >= count || held4.x != a || !(life > 0.0))
+                continue;
+            if (!(PositionLifeBuffer[b].v.w > TimeDelta))
                 continue;
             if ((held4.w & 0xFFFFu) != spawnA || (held4.w >> 16) != SpawnCount(b))
                 continue;
@@ -366,8 +371,11 @@ void GenerateLinesFor(uint3 id, bool grid)
     uint start = own.x, n = min(own.y, m);
     uint partners[16];
     uint lines = LineListLength();
-    [unroll] for (uint k = 0u; k < 16u; ++k)
-        partners[k] = (k < n && start + k < lines) ? RWLineIndexBuffer[start + k].v.y : 0xFFFFFFFFu;
+    [unroll] for (uint k = 0u; k < 16u; ++k) {
+        partners[k] = 0xFFFFFFFFu;
+        if (k < n && start + k < lines)
+            partners[k] = RWLineIndexBuffer[start + k].v.y;
+    }
     float3 pa = DisplacedPosition(a);
     uint t = id.x;
     if (grid) {

@@ -126,7 +126,13 @@ float3 WrapPosition(uint i)
     return PositionLifeBuffer[i].v.xyz + float3(f16tof32(d.x & 0xFFFFu), f16tof32(d.y & 0xFFFFu), f16tof32(d.x >> 16));
 }
 
-float WrapLife(uint i) { return i < WrapSlotCount() ? PositionLifeBuffer[i].v.w : -1.0; }
+float WrapLife(uint i)
+{
+    float life = -1.0;
+    if (i < WrapSlotCount())
+        life = PositionLifeBuffer[i].v.w;
+    return life;
+}
 
 bool WrapValid(uint c) { return c != WRAP_NONE && c < WrapSlotCount(); }
 
@@ -186,7 +192,9 @@ void ReducePolarIndicesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThrea
     uint resolution = max(PolarResolutionInt, 1u);
     uint2 texel = group.xy * 8u + thread.xy;
     uint at = texel.y * resolution + texel.x;
-    uint value = at < PolarTexelCount() ? PolarIndexTexture[at].v : 0u;
+    uint value = 0u;
+    if (at < PolarTexelCount())
+        value = PolarIndexTexture[at].v;
     uint rank = 0u;
     if (value != 0u)
         InterlockedAdd(g_wrapBlockCount, 1u, rank);
@@ -215,7 +223,9 @@ void GenerateConnectionsCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThre
     uint resolution = max(PolarResolutionInt, 1u);
     uint2 texel = group.xy * 8u + thread.xy;
     uint at = texel.y * resolution + texel.x;
-    uint value = at < PolarTexelCount() ? PolarIndexTexture[at].v : 0u;
+    uint value = 0u;
+    if (at < PolarTexelCount())
+        value = PolarIndexTexture[at].v;
     uint p = SlotOfValue(value);
     if (!WrapValid(p))
         return;
@@ -230,10 +240,14 @@ void GenerateConnectionsCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThre
             uint bx = (group.x + column) % WRAP_BLOCKS;
             uint by = uint(int(group.y) + row + int(WRAP_BLOCKS)) % WRAP_BLOCKS;
             uint block = by * WRAP_BLOCKS + bx;
-            uint2 oc = block < blocks ? IndexOffsetCountBuffer[block].v : uint2(0u, 0u);
+            uint2 oc = uint2(0u, 0u);
+            if (block < blocks)
+                oc = IndexOffsetCountBuffer[block].v;
             for (uint k = 0u; k < oc.y && k < 64u; ++k) {
                 uint entry = oc.x + k;
-                uint q = entry < reduced ? SlotOfValue(ReducedIndexBuffer[entry].v) : WRAP_NONE;
+                uint q = WRAP_NONE;
+                if (entry < reduced)
+                    q = SlotOfValue(ReducedIndexBuffer[entry].v);
                 if (!WrapValid(q) || q == p)
                     continue;
                 float d = length(WrapPosition(q) - pp);
@@ -318,7 +332,9 @@ void GatherEdgesCS(uint3 id : SV_DispatchThreadID)
     RWConnectionCountsBuffer.GetDimensions(counts, s);
     ConnectionOffsetsBuffer.GetDimensions(offsets, s);
     RWEdgeConnectionBuffer.GetDimensions(edges, s);
-    if (i >= WrapSlotCount() || i >= links || !(saturate(3.0 * ConnectionAgesBuffer[i].v) > 0.0))
+    if (i >= WrapSlotCount() || i >= links)
+        return;
+    if (!(saturate(3.0 * ConnectionAgesBuffer[i].v) > 0.0))
         return;
     uint4 linked = ConnectedParticlesBuffer[i].v;
     [unroll] for (uint k = 0u; k < 4u; ++k) {
@@ -346,7 +362,10 @@ uint2 EdgesOf(uint i)
         return uint2(0u, 0u);
     uint first = ConnectionOffsetsBuffer[i].v;
     uint n = min(ConnectionCountsBuffer[i].v, WRAP_EDGES_PER_PARTICLE);
-    return first < edges ? uint2(first, min(n, edges - first)) : uint2(0u, 0u);
+    uint2 range = uint2(0u, 0u);
+    if (first < edges)
+        range = uint2(first, min(n, edges - first));
+    return range;
 }
 
 void MarkUsed(uint i)
@@ -386,7 +405,7 @@ void GenerateConnectedLinesCS(uint3 id : SV_DispatchThreadID)
         uint a = edge.x;
         if (!(i < a) || !WrapValid(a))
             continue;
-        uint at;
+        uint at = 0u;
         if (!ClaimPrimitive(2u, at))
             continue;
         RWIndexBuffer[at].v = i;
@@ -418,8 +437,10 @@ void GenerateConnectedTrianglesCS(uint3 id : SV_DispatchThreadID)
             bool closed = false;
             for (uint m = 0u; m < ofA.y; ++m)
                 closed = closed || EdgeConnectionBuffer[ofA.x + m].v.x == b;
-            uint at;
-            if (!closed || !ClaimPrimitive(3u, at))
+            uint at = 0u;
+            if (!closed)
+                continue;
+            if (!ClaimPrimitive(3u, at))
                 continue;
             RWIndexBuffer[at].v = i;
             RWIndexBuffer[at + 1u].v = a;
@@ -441,7 +462,9 @@ void GenerateVerticesCS(uint3 id : SV_DispatchThreadID)
     UsedParticleCountsBuffer.GetDimensions(used, s);
     RWPositionBuffer.GetDimensions(positions, s);
     RWRemapIndexBuffer.GetDimensions(remap, s);
-    if (i >= WrapSlotCount() || i >= used || UsedParticleCountsBuffer[i].v == 0u)
+    if (i >= WrapSlotCount() || i >= used)
+        return;
+    if (UsedParticleCountsBuffer[i].v == 0u)
         return;
     uint v = RWPositionBuffer.IncrementCounter();
     if (v >= positions)
@@ -470,21 +493,30 @@ uint RemappedVertex(uint slot)
 {
     uint n, s;
     RemapIndexBuffer.GetDimensions(n, s);
-    return slot < n ? RemapIndexBuffer[slot].v : WRAP_NONE;
+    uint v = WRAP_NONE;
+    if (slot < n)
+        v = RemapIndexBuffer[slot].v;
+    return v;
 }
 
 float4 VertexColour(uint v)
 {
     uint n, s;
     ColourBuffer.GetDimensions(n, s);
-    return v < n ? ColourBuffer[v].v : float4(0, 0, 0, 0);
+    float4 c = float4(0, 0, 0, 0);
+    if (v < n)
+        c = ColourBuffer[v].v;
+    return c;
 }
 
 float3 VertexPosition(uint v)
 {
     uint n, s;
     PositionBuffer.GetDimensions(n, s);
-    return v < n ? PositionBuffer[v].v.xyz : float3(0, 0, 0);
+    float3 p = float3(0, 0, 0);
+    if (v < n)
+        p = PositionBuffer[v].v.xyz;
+    return p;
 }
 
 // How many primitives of per indices the list holds.
@@ -522,7 +554,9 @@ void GenerateLineIndicesCS(uint3 id : SV_DispatchThreadID)
         return;
     uint alphas, s;
     PrimitiveAlphaBuffer.GetDimensions(alphas, s);
-    float alpha = l < alphas ? PrimitiveAlphaBuffer[l].v : 0.0;
+    float alpha = 0.0;
+    if (l < alphas)
+        alpha = PrimitiveAlphaBuffer[l].v;
     float4 ca = VertexColour(a), cb = VertexColour(b);
     WriteCorner(2u * l, a, float4(ca.rgb, min(alpha, ca.a)), float4(0, 1, 0, 0));
     WriteCorner(2u * l + 1u, b, float4(cb.rgb, min(alpha, cb.a)), float4(0, 1, 0, 0));
@@ -541,7 +575,9 @@ void GenerateIndicesCS(uint3 id : SV_DispatchThreadID)
         return;
     uint alphas, s;
     PrimitiveAlphaBuffer.GetDimensions(alphas, s);
-    float alpha = t < alphas ? PrimitiveAlphaBuffer[t].v : 0.0;
+    float alpha = 0.0;
+    if (t < alphas)
+        alpha = PrimitiveAlphaBuffer[t].v;
     float3 pa = VertexPosition(a), pb = VertexPosition(b), pc = VertexPosition(c);
     float3 n = normalize(cross(normalize(pb - pa), normalize(pc - pa)));
     float3 centre = mul(float4((pa + pb + pc) / 3.0, 1.0), WorldInverse).xyz;

@@ -15,7 +15,8 @@
 //
 // Colours: four half floats in two words (r and b in the first word, g and
 // a in the second). Every index read from a buffer is bounded by the
-// buffer's length: OpenGL does not drop out-of-range accesses.
+// buffer's length (with if statements: the operands of && and || and both
+// sides of ?: are all evaluated): OpenGL does not drop out-of-range accesses.
 
 #include "ShaderSharedStructures.h"
 #include "StereoPanoramaOffset.h"
@@ -321,7 +322,9 @@ void GenerateTrail(uint3 group, uint3 thread, bool extruded)
         uint m = min(PropertyBuffer[i].v.m_materialIndex & 255u, (uint)(PARTICLE_MAX_MATERIALS - 1));
         uint materials;
         ParticleMaterialBuffer.GetDimensions(materials, s);
-        float size = m < materials ? ParticleMaterialBuffer[m].v.m_particleSize : 1.0;
+        float size = 1.0;
+        if (m < materials)
+            size = ParticleMaterialBuffer[m].v.m_particleSize;
         float q = 1.0 + ThicknessRandomness * (float(IRand(13u * i + 69u)) * (1.0 / 2147483648.0) - 1.0);
         uint h = TrailInfoBuffer[i].v.m_lastSpawnPos % ringLength;
 
