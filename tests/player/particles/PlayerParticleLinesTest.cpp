@@ -2,8 +2,9 @@
 // grid "Primitive Emitter" places nine particles in a 3 x 3 square facing
 // the camera 1.5 units apart, a "Velocity Affector" that may push them
 // sideways, a "Line
-// Connection Renderer" and a "Trail Renderer" (each placed below the root
-// or left out). Frames are read back with ImageMagick.
+// Connection Renderer", a "Trail Renderer" and a "Geometry Connection
+// Renderer" (each placed below the root or left out). Frames are read back
+// with ImageMagick.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -24,11 +25,13 @@ constexpr int kLinesWidth = 128;
 struct LinesSettings {
     bool lines = false;
     bool trails = false;
+    bool mesh = false;
     const char* amount = "0";
     const char* maxLines = "16";
     const char* primitive = "1";
     const char* trailVertices = "32";
     const char* radial = "4";
+    const char* size = "1.5"; // the grid's half width: particles 1.5 apart
 };
 
 struct LinesCovered {
@@ -48,7 +51,10 @@ protected:
                               s.lines ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a85\" subNodeId=\"\"/>" : "");
         document = ReplaceAll(document, "@TRAILSCHILD@",
                               s.trails ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a86\" subNodeId=\"\"/>" : "");
+        document = ReplaceAll(document, "@WRAPCHILD@",
+                              s.mesh ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a87\" subNodeId=\"\"/>" : "");
         document = ReplaceAll(document, "@MAXLINES@", s.maxLines);
+        document = ReplaceAll(document, "@SIZE@", s.size);
         document = ReplaceAll(document, "@PRIMITIVE@", s.primitive);
         document = ReplaceAll(document, "@TRAILVERTICES@", s.trailVertices);
         document = ReplaceAll(document, "@RADIAL@", s.radial);
@@ -150,6 +156,29 @@ TEST_F(PlayerParticleLinesPeerGpuTest, ExtrudedTrailsAndOutOfRangeSettingsPlay)
         const bool past = m_output.find("past the cache's limit") != std::string::npos;
         EXPECT_EQ(past, std::string(k.name) == "huge-rings") << m_output;
     }
+}
+
+TEST_F(PlayerParticleLinesPeerGpuTest, GeometryConnectionsFillTheGridWithLitTriangles)
+{
+    // Particles 0.5 apart, so that every neighbour lies inside the polar
+    // grid's search window (a few texel blocks).
+    LinesSettings s;
+    s.mesh = true;
+    s.size = "0.5";
+    const std::string png = Play("mesh", s);
+    ASSERT_FALSE(png.empty()) << m_output;
+    const LinesCovered c = Cover(png);
+    // The square of nine particles closes into triangles across its
+    // diagonals: most of its area is covered, the middle of each quarter
+    // too (unlike the connection lines' "#").
+    ASSERT_GT(c.count, 20) << m_output;
+    const int area = (c.maxX - c.minX + 1) * (c.maxY - c.minY + 1);
+    EXPECT_GT(c.count, area / 2);
+    const int cx = (c.minX + c.maxX) / 2, cy = (c.minY + c.maxY) / 2;
+    EXPECT_TRUE(c.Covers(cx - (c.maxX - c.minX) / 4, cy - (c.maxY - c.minY) / 4));
+    // Lit yellow: red and green above blue.
+    const Rgb centre = PixelRgb(png, cx - (c.maxX - c.minX) / 4, cy - (c.maxY - c.minY) / 4);
+    EXPECT_GT(centre.g, centre.b + 30) << centre;
 }
 
 } // namespace
