@@ -31,7 +31,7 @@ FwdParticleGPUMeshWrapRenderNode::FwdParticleGPUMeshWrapRenderNode()
     m_material.AddProperties(this, "Material", nullptr, nullptr);
     AddPropertyAlias(kLinesGroup, "Blend Mode", "Line Blend Mode");
     AddPropertyAlias(kLinesGroup, "Colour", "Line Colour");
-    AddPropertyAlias(kLinesGroup, "Visible", "Draw Lines");
+    AddPropertyAlias(kLinesGroup, "Lines Visible", "Draw Lines");
     MarkYesNo("Draw Triangles");
     MarkYesNo("Use Particle Colours");
     FinishConstruction();
