@@ -15,6 +15,7 @@
 #include "fwd/particles/ParticleRenderCommon.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
+#include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -327,7 +328,7 @@ bool ParticleGPULineConnectionRenderNode::CanDraw()
 }
 
 void ParticleGPULineConnectionRenderNode::DrawLines(RenderContext* context, BaseShader* effect,
-                                                    const char* technique, bool)
+                                                    const char* technique, bool allViews)
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     if (!device || !device->GetRenderTargetCache()) return;
@@ -342,7 +343,8 @@ void ParticleGPULineConnectionRenderNode::DrawLines(RenderContext* context, Base
 
     D3D11::StructuredBuffer* culled = cache->GetStructuredBuffer(m_lineList->GetElementCount(), 4, true, false);
     D3D11::RawBuffer* culledCount = cache->GetRawBuffer(16);
-    if (culled && culledCount) {
+    auto drawView = [&] {
+        // A stereo camera's second projection is the same as the first here.
         if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("PROJECTION2")) p->SetMatrix(context->m_projection);
         culled->ResetCounter();
         Bind(effect, "RWCULLEDINDEXBUFFER", culled);
@@ -353,6 +355,10 @@ void ParticleGPULineConnectionRenderNode::DrawLines(RenderContext* context, Base
         if (D3D11::ShaderTechnique* t = effect->GetTechnique(technique); t && effect->SetTechnique(t))
             m_lineGeometry->DrawInstancedIndirect(context, effect, nullptr, m_lineDrawArguments.Get());
         Bind(effect, "CULLEDINDEXBUFFER", nullptr);
+    };
+    if (culled && culledCount) {
+        if (allViews) ForEachView(context, drawView);
+        else drawView();
     }
     ParticleRender::GiveBack(culled);
     if (culledCount) cache->UnlockCacheEntry(cache->GetRawBufferList(), culledCount);

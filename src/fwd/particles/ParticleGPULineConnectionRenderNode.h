@@ -123,8 +123,8 @@ protected:
     const char* GetLogSource() const override { return "ParticleGPULineConnectionRenderNode"; }
 
 private:
-    // Main pass and shadow map: cull per view and draw. soft: quads
-    // against the scene depth.
+    // Main pass (every view of the camera) and shadow map (the context's
+    // view): cull the lines and draw them indirectly.
     void DrawLines(RenderContext* context, BaseShader* effect, const char* technique, bool allViews);
     bool CanDraw();
     // The search grid (returned to the cache afterwards).

@@ -19,6 +19,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
+#include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -510,7 +511,7 @@ void ParticleGPUTrailRenderNode::DrawPass(RenderContext* context, int32_t passTy
     const ParticleRender::SavedMatrices saved(*context);
     if (!BeginMainPass(context, effect, m_blendMode)) return;
     GpuMarker section("RenderTrails");
-    DrawTrails(context, effect);
+    ForEachView(context, [&] { DrawTrails(context, effect); });
 }
 
 void ParticleGPUTrailRenderNode::DrawShadowMap(RenderContext* context)

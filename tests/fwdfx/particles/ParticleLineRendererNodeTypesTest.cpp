@@ -27,28 +27,14 @@ const char* const kLineConnectionClass = "56534798-46CC-4539-A168-100C4CDFF3B0";
 const char* const kTrailClass = "A5FB0B08-6B4B-49BB-B348-834D699258FD";
 const char* const kMeshWrapClass = "78272F87-BE6C-4A96-AE58-20804008EE5E";
 
-std::string LineGroup(const std::string& group, const std::string& properties)
-{
-    return "<GRP name=\"" + group + "\">" + properties + "</GRP>";
-}
-
 class ParticleLineRendererNodeTypes : public NodeTypeDocumentTest {
 protected:
-    void Frame()
-    {
-        FXBase::UpdateContext context;
-        m_engine->Get().GetScene(0)->GetLayer(0)->Update(context);
-    }
-    static float LineValue(Scenegraph::Envelope& envelope)
-    {
-        envelope.Evaluate(0.0f);
-        return envelope.GetValue();
-    }
+    static float LineValue(Scenegraph::Envelope& envelope) { return At(envelope, 0.0f); }
 };
 
 TEST_F(ParticleLineRendererNodeTypes, LineConnectionRendererPushesItsSettings)
 {
-    const std::string properties = LineGroup(
+    const std::string properties = GroupElement(
         "Attributes", NumberPrp("Distance Threshold", "0.4") + NumberPrp("Min Distance Threshold", "0.1") +
                           NumberPrp("Particle Use Amount", "0.5") + NumberPrp("Line Thickness", "3") +
                           NumberPrp("Depth Of Field Amount", "0.2") + NumberPrp("Line Connection Lifetime", "2") +
@@ -59,7 +45,7 @@ TEST_F(ParticleLineRendererNodeTypes, LineConnectionRendererPushesItsSettings)
         LayerDocument(EffectElement(kLineConnectionClass, properties)));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Line Connection Renderer");
-    Frame();
+    Frame(0);
     Fwd::ParticleGPULineConnectionRenderNode& r = node->GetLineConnectionRenderer();
     EXPECT_EQ(FXBase::SceneNodeOf(node->GetSceneNode()), &r);
     EXPECT_FLOAT_EQ(LineValue(r.m_distanceThreshold), 0.4f);
@@ -87,7 +73,7 @@ TEST_F(ParticleLineRendererNodeTypes, TrailRendererReadsOlderGroupsAndBoundsItsC
 {
     // An older document: everything under "Attributes", "Primitive Type"
     // called "Thick Lines"; counts out of range.
-    const std::string properties = LineGroup(
+    const std::string properties = GroupElement(
         "Attributes", NumberPrp("Thick Lines", "4") + NumberPrp("Line Thickness", "5") +
                           NumberPrp("Trail Decay", "0.25") + NumberPrp("Trail Fade Mode", "2") +
                           NumberPrp("Num Trail Vertices", "-3") + NumberPrp("Num Radial Segments", "100000") +
@@ -95,7 +81,7 @@ TEST_F(ParticleLineRendererNodeTypes, TrailRendererReadsOlderGroupsAndBoundsItsC
     auto* node = LoadNode<FwdFX::FwdParticleGPUTrailRenderNode>(LayerDocument(EffectElement(kTrailClass, properties)));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Trail Renderer");
-    Frame();
+    Frame(0);
     Fwd::ParticleGPUTrailRenderNode& r = node->GetTrailRenderer();
     EXPECT_EQ(r.m_primitiveType, Fwd::ParticleGPUTrailRenderNode::kExtruded);
     EXPECT_FLOAT_EQ(LineValue(r.m_lineThickness), 5.0f);
@@ -109,25 +95,24 @@ TEST_F(ParticleLineRendererNodeTypes, TrailRendererReadsOlderGroupsAndBoundsItsC
     // Defaults of the current groups.
     EXPECT_FLOAT_EQ(LineValue(r.m_trailFadeRange), 0.2f);
     // The primitive list offers no points.
-    FXBase::PropertyRequest list(FXBase::PropertyRequest::REQUEST_LIST_ENTRIES,
-                                 node->FindProperty("Rendering", "Primitive Type"));
-    ASSERT_NE(list.m_property, nullptr);
-    ASSERT_TRUE(node->DescribeProperty(list));
+    const FXBase::PropertyRequest list =
+        Ask(*node, FXBase::PropertyRequest::REQUEST_LIST_ENTRIES, "Rendering", "Primitive Type");
+    EXPECT_EQ(list.m_listEntries.size(), 4u);
     for (const auto& entry : list.m_listEntries) EXPECT_NE(entry.m_value, 2) << entry.m_text;
 }
 
 TEST_F(ParticleLineRendererNodeTypes, GeometryConnectionRendererPushesItsSettings)
 {
     const std::string properties =
-        LineGroup("Attributes", NumberPrp("Distance Threshold", "2.5") + NumberPrp("Min Distance Threshold", "0.5") +
+        GroupElement("Attributes", NumberPrp("Distance Threshold", "2.5") + NumberPrp("Min Distance Threshold", "0.5") +
                                     NumberPrp("Connection Lifetime", "3") + NumberPrp("Particle Use Amount", "0.25") +
                                     NumberPrp("Draw Triangles", "0") + NumberPrp("Use Particle Colours", "0")) +
-        LineGroup("Lines", NumberPrp("Draw Lines", "1") + NumberPrp("Thick Lines", "1"));
+        GroupElement("Lines", NumberPrp("Draw Lines", "1") + NumberPrp("Thick Lines", "1"));
     auto* node =
         LoadNode<FwdFX::FwdParticleGPUMeshWrapRenderNode>(LayerDocument(EffectElement(kMeshWrapClass, properties)));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Geometry Connection Renderer");
-    Frame();
+    Frame(0);
     Fwd::ParticleGPUMeshWrapRenderNode& r = node->GetMeshWrapRenderer();
     EXPECT_TRUE(r.IsKindOf(2089));
     EXPECT_TRUE(r.IsKindOf(409));
