@@ -361,7 +361,7 @@ void ParticleGPULineConnectionRenderNode::DrawLines(RenderContext* context, Base
         else drawView();
     }
     ParticleRender::GiveBack(culled);
-    if (culledCount) cache->UnlockCacheEntry(cache->GetRawBufferList(), culledCount);
+    ParticleRender::GiveBack(culledCount);
 }
 
 void ParticleGPULineConnectionRenderNode::DrawPass(RenderContext* context, int32_t passType)

@@ -45,26 +45,6 @@ public:
     }
 };
 
-D3D11::RenderTargetCache* MeshWrapCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-void GiveBackMeshWrapIndices(D3D11::IndexBuffer*& buffer)
-{
-    if (!buffer) return;
-    if (D3D11::RenderTargetCache* cache = MeshWrapCache()) cache->UnlockCacheEntry(cache->GetIndexBufferList(), buffer);
-    buffer = nullptr;
-}
-
-D3D11::StructuredBuffer* BorrowFilled(uint32_t count, uint32_t size, uint32_t value)
-{
-    D3D11::StructuredBuffer* b = ObjectCompute::Borrow(count, size);
-    if (b) b->ClearUnorderedAccessView(value);
-    return b;
-}
-
 Core::Ref<D3D11::DrawIndirectArgumentBuffer> MakeMeshWrapArguments(int32_t kind)
 {
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> arguments(new D3D11::DrawIndirectArgumentBuffer());
@@ -146,8 +126,8 @@ void ParticleGPUMeshWrapRenderNode::ReturnGenerated()
                                         &m_lineIndices, &m_triangleIndices, &m_lineCornerColours,
                                         &m_triangleCornerColours})
         ParticleRender::GiveBack(*b);
-    GiveBackMeshWrapIndices(m_lineRenderIndices);
-    GiveBackMeshWrapIndices(m_triangleRenderIndices);
+    ParticleRender::GiveBack(m_lineRenderIndices);
+    ParticleRender::GiveBack(m_triangleRenderIndices);
     for (BaseGeometry* g : {m_lineGeometry.Get(), m_triangleGeometry.Get()}) {
         if (!g) continue;
         g->m_positions = g->m_normals = g->m_uvs = g->m_colours = g->m_indices = nullptr;
@@ -196,7 +176,7 @@ void ParticleGPUMeshWrapRenderNode::ExecutePostLighting(RenderContext* context, 
     if (!m_activeShader) m_activeShader = GetOwnShader();
     BaseShader* effect = GetActiveShader();
     ParticleGPUBufferSet* buffers = m_particleBuffers;
-    D3D11::RenderTargetCache* cache = MeshWrapCache();
+    D3D11::RenderTargetCache* cache = ParticleRender::Cache();
     if (!context || !buffers || !effect || !buffers->HasParticleBuffers() || !cache) return;
     const uint32_t capacity = buffers->m_particleCount;
     if (capacity == 0) return;
@@ -213,7 +193,7 @@ void ParticleGPUMeshWrapRenderNode::ExecutePostLighting(RenderContext* context, 
     const uint32_t slotGroups = capacity / 64;
 
     // 3. the polar grid
-    D3D11::StructuredBuffer* polar = BorrowFilled(kPolarTexels, 4, 0);
+    D3D11::StructuredBuffer* polar = ParticleRender::BorrowCleared(kPolarTexels, 4, 0);
     BindFloat(effect, "POLARRESOLUTION", float(kPolarResolution));
     BindUInt(effect, "POLARRESOLUTIONINT", kPolarResolution);
     Bind(effect, "RWPOLARINDEXTEXTURE", polar);
@@ -223,7 +203,7 @@ void ParticleGPUMeshWrapRenderNode::ExecutePostLighting(RenderContext* context, 
     // 4. blocks
     D3D11::StructuredBuffer* offsets = ObjectCompute::Borrow(kBlocks, 8);
     D3D11::StructuredBuffer* reduced = ObjectCompute::Borrow(kPolarTexels, 4);
-    D3D11::StructuredBuffer* counter = BorrowFilled(4, 4, 0);
+    D3D11::StructuredBuffer* counter = ParticleRender::BorrowCleared(4, 4, 0);
     Bind(effect, "RWINDEXOFFSETCOUNTBUFFER", offsets);
     Bind(effect, "RWREDUCEDINDEXBUFFER", reduced);
     Bind(effect, "RWCOUNTERBUFFER", counter);
@@ -233,8 +213,8 @@ void ParticleGPUMeshWrapRenderNode::ExecutePostLighting(RenderContext* context, 
     Bind(effect, "INDEXOFFSETCOUNTBUFFER", offsets);
 
     // 5. new links
-    D3D11::StructuredBuffer* used = BorrowFilled(capacity, 4, 0);
-    D3D11::StructuredBuffer* fresh = BorrowFilled(capacity, 16, 0xFFFFFFFFu);
+    D3D11::StructuredBuffer* used = ParticleRender::BorrowCleared(capacity, 4, 0);
+    D3D11::StructuredBuffer* fresh = ParticleRender::BorrowCleared(capacity, 16, 0xFFFFFFFFu);
     Bind(effect, "RWUSEDPARTICLECOUNTSBUFFER", used);
     Bind(effect, "RWCONNECTEDPARTICLESBUFFER", fresh);
     Bind(effect, "CONNECTEDPARTICLESBUFFER", m_connections);
@@ -243,9 +223,9 @@ void ParticleGPUMeshWrapRenderNode::ExecutePostLighting(RenderContext* context, 
     ParticleRender::Run(context, effect, "GenerateConnections", 32, 32);
 
     // 6. links kept or replaced
-    D3D11::StructuredBuffer* next = BorrowFilled(capacity, 16, 0xFFFFFFFFu);
-    D3D11::StructuredBuffer* nextAges = BorrowFilled(capacity, 4, 0);
-    D3D11::StructuredBuffer* counts = BorrowFilled(capacity, 4, 0);
+    D3D11::StructuredBuffer* next = ParticleRender::BorrowCleared(capacity, 16, 0xFFFFFFFFu);
+    D3D11::StructuredBuffer* nextAges = ParticleRender::BorrowCleared(capacity, 4, 0);
+    D3D11::StructuredBuffer* counts = ParticleRender::BorrowCleared(capacity, 4, 0);
     Bind(effect, "NEWCONNECTEDPARTICLESBUFFER", fresh);
     Bind(effect, "RWCONNECTEDPARTICLESBUFFER", next);
     Bind(effect, "RWCONNECTIONAGESBUFFER", nextAges);
@@ -261,7 +241,7 @@ void ParticleGPUMeshWrapRenderNode::ExecutePostLighting(RenderContext* context, 
 
     // 7. edges under their lower slot
     D3D11::StructuredBuffer* edgeOffsets = ObjectCompute::Borrow(capacity, 4);
-    D3D11::StructuredBuffer* edgeCounter = BorrowFilled(4, 4, 0);
+    D3D11::StructuredBuffer* edgeCounter = ParticleRender::BorrowCleared(4, 4, 0);
     Bind(effect, "RWCONNECTIONOFFSETSBUFFER", edgeOffsets);
     Bind(effect, "RWCOUNTERBUFFER", edgeCounter);
     ParticleRender::Run(context, effect, "AllocateEdgeBuffers", slotGroups, 1);
@@ -277,7 +257,7 @@ void ParticleGPUMeshWrapRenderNode::ExecutePostLighting(RenderContext* context, 
     // 8., 9. lines and triangles in particle slots
     const uint32_t listSize = PrimitiveListSize(capacity);
     D3D11::StructuredBuffer* lineSlots = ObjectCompute::Borrow(listSize, 4);
-    m_lineCount = BorrowFilled(4, 4, 0);
+    m_lineCount = ParticleRender::BorrowCleared(4, 4, 0);
     D3D11::StructuredBuffer* lineAlphas = ObjectCompute::Borrow(listSize, 4);
     Bind(effect, "RWINDEXBUFFER", lineSlots);
     Bind(effect, "RWPRIMITIVECOUNTBUFFER", m_lineCount);
@@ -286,7 +266,7 @@ void ParticleGPUMeshWrapRenderNode::ExecutePostLighting(RenderContext* context, 
     m_drawCallGenerator->GenerateDispatch(m_lineDispatchArguments.Get(), m_lineCount, 0, 64 * 2,
                                           kMaxDispatchGroups * 64);
     D3D11::StructuredBuffer* triangleSlots = ObjectCompute::Borrow(listSize, 4);
-    m_triangleCount = BorrowFilled(4, 4, 0);
+    m_triangleCount = ParticleRender::BorrowCleared(4, 4, 0);
     D3D11::StructuredBuffer* triangleAlphas = ObjectCompute::Borrow(listSize, 4);
     Bind(effect, "RWINDEXBUFFER", triangleSlots);
     Bind(effect, "RWPRIMITIVECOUNTBUFFER", m_triangleCount);
@@ -304,7 +284,7 @@ void ParticleGPUMeshWrapRenderNode::ExecutePostLighting(RenderContext* context, 
     m_normals = ObjectCompute::Borrow(capacity, 16);
     m_colours = ObjectCompute::Borrow(capacity, 16);
     m_uvs = ObjectCompute::Borrow(capacity, 16);
-    D3D11::StructuredBuffer* remap = BorrowFilled(capacity, 4, 0xFFFFFFFFu);
+    D3D11::StructuredBuffer* remap = ParticleRender::BorrowCleared(capacity, 4, 0xFFFFFFFFu);
     Bind(effect, "USEDPARTICLECOUNTSBUFFER", used);
     Bind(effect, "RWPOSITIONBUFFER", m_positions);
     Bind(effect, "RWNORMALBUFFER", m_normals);
@@ -321,7 +301,7 @@ void ParticleGPUMeshWrapRenderNode::ExecutePostLighting(RenderContext* context, 
                           D3D11::StructuredBuffer* count, D3D11::StructuredBuffer*& vertexIndices,
                           D3D11::IndexBuffer*& renderIndices, D3D11::StructuredBuffer*& cornerColours,
                           D3D11::DrawIndirectArgumentBuffer* dispatch, const char* technique) {
-        vertexIndices = BorrowFilled(listSize, 4, 0);
+        vertexIndices = ParticleRender::BorrowCleared(listSize, 4, 0);
         renderIndices = cache->GetIndexBuffer(listSize * 4);
         cornerColours = ObjectCompute::Borrow(listSize, 16);
         D3D11::StructuredBuffer* cornerNormals = ObjectCompute::Borrow(listSize, 16);

@@ -59,27 +59,6 @@ public:
     explicit ParticleGPUTrailPostRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPostRender) {}
 };
 
-D3D11::RenderTargetCache* TrailCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-void GiveBackIndexBuffer(D3D11::IndexBuffer*& buffer)
-{
-    if (!buffer) return;
-    if (D3D11::RenderTargetCache* cache = TrailCache()) cache->UnlockCacheEntry(cache->GetIndexBufferList(), buffer);
-    buffer = nullptr;
-}
-
-// A cache buffer with every word set to the value (null when none).
-D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t size, uint32_t value)
-{
-    D3D11::StructuredBuffer* b = ObjectCompute::Borrow(count, size);
-    if (b) b->ClearUnorderedAccessView(value);
-    return b;
-}
-
 } // namespace
 
 ParticleGPUTrailRenderNode::ParticleGPUTrailRenderNode()
@@ -151,7 +130,7 @@ uint32_t ParticleGPUTrailRenderNode::IndicesPerSegment(int32_t primitiveType, ui
 
 void ParticleGPUTrailRenderNode::ReturnOutputBuffers()
 {
-    GiveBackIndexBuffer(m_indexBuffer);
+    ParticleRender::GiveBack(m_indexBuffer);
     ParticleRender::GiveBack(m_outputVertices);
     ParticleRender::GiveBack(m_outputIndexList);
     for (D3D11::StructuredBuffer** b : {&m_tubePositions, &m_tubeNormals, &m_tubeUVs, &m_tubeColours})
@@ -194,7 +173,7 @@ void ParticleGPUTrailRenderNode::ExecutePostLighting(RenderContext* context, Ren
 void ParticleGPUTrailRenderNode::ExecutePostRender(RenderContext*, RenderManager*)
 {
     if (m_primitiveType == kExtruded) return; // the deferred draws read them until the next update
-    GiveBackIndexBuffer(m_indexBuffer);
+    ParticleRender::GiveBack(m_indexBuffer);
     ParticleRender::GiveBack(m_outputVertices);
 }
 
@@ -240,7 +219,7 @@ void ParticleGPUTrailRenderNode::UpdateTrails(RenderContext* context, RenderMana
     BaseShader* effect = GetActiveShader();
     if (!context || !buffers || !effect || !buffers->m_updateEnabled || !buffers->HasParticleBuffers()) return;
     const uint32_t capacity = buffers->m_particleCount;
-    if (capacity == 0 || !TrailCache()) return;
+    if (capacity == 0 || !ParticleRender::Cache()) return;
 
     // 3.
     const ParticleRender::SavedMatrices savedMatrices(*context);
@@ -278,9 +257,9 @@ void ParticleGPUTrailRenderNode::UpdateTrails(RenderContext* context, RenderMana
     // 6. the kept rings
     if (!m_pointPositions || !m_points || !m_info) {
         ReturnRings();
-        m_pointPositions = BorrowCleared(capacity * length, 16, 0xFFFFFFFFu);
-        m_points = BorrowCleared(capacity * length, kTrailPointSize, 0xFFFFFFFFu);
-        m_info = BorrowCleared(capacity, kTrailInfoSize, 0xFFFFFFFFu);
+        m_pointPositions = ParticleRender::BorrowCleared(capacity * length, 16, 0xFFFFFFFFu);
+        m_points = ParticleRender::BorrowCleared(capacity * length, kTrailPointSize, 0xFFFFFFFFu);
+        m_info = ParticleRender::BorrowCleared(capacity, kTrailInfoSize, 0xFFFFFFFFu);
         m_trailTime = m_previousTrailTime = 0.0f;
         addPoints = true;
     }
@@ -344,7 +323,7 @@ void ParticleGPUTrailRenderNode::ApplyTrailChildren(RenderContext* context)
 
 void ParticleGPUTrailRenderNode::GenerateGeometry(RenderContext* context, BaseShader* effect)
 {
-    D3D11::RenderTargetCache* cache = TrailCache();
+    D3D11::RenderTargetCache* cache = ParticleRender::Cache();
     const uint32_t capacity = m_particleBuffers->m_particleCount;
     const uint32_t length = m_trailLength;
     const uint32_t entries = capacity * length;
@@ -367,15 +346,15 @@ void ParticleGPUTrailRenderNode::GenerateGeometry(RenderContext* context, BaseSh
         m_tubeNormals = ObjectCompute::Borrow(tubeVertices, 16);
         m_tubeUVs = ObjectCompute::Borrow(tubeVertices, 16);
         m_tubeColours = ObjectCompute::Borrow(tubeVertices, 16);
-        if (!m_extrudedIndexCount) m_extrudedIndexCount = BorrowCleared(4, 4, 0);
+        if (!m_extrudedIndexCount) m_extrudedIndexCount = ParticleRender::BorrowCleared(4, 4, 0);
     } else {
         // Cleared: slots that draw no trail leave their vertices unwritten.
-        m_outputVertices = BorrowCleared(entries, kOutputVertexSize, 0);
+        m_outputVertices = ParticleRender::BorrowCleared(entries, kOutputVertexSize, 0);
     }
     m_indexBuffer = cache->GetIndexBuffer(indexCount * 4);
-    m_outputIndexList = BorrowCleared(indexCount, 4, 0);
-    D3D11::StructuredBuffer* keyCount = BorrowCleared(4, 4, 0);
-    D3D11::StructuredBuffer* range = BorrowCleared(4, 4, 0);
+    m_outputIndexList = ParticleRender::BorrowCleared(indexCount, 4, 0);
+    D3D11::StructuredBuffer* keyCount = ParticleRender::BorrowCleared(4, 4, 0);
+    D3D11::StructuredBuffer* range = ParticleRender::BorrowCleared(4, 4, 0);
     D3D11::StructuredBuffer* keys = cache->GetStructuredBuffer(entries, kSortKeySize, true, false);
     const bool ready = m_indexBuffer && m_outputIndexList && keyCount && range && keys &&
                        (extruded ? m_tubePositions && m_tubeNormals && m_tubeUVs && m_tubeColours
@@ -418,7 +397,7 @@ void ParticleGPUTrailRenderNode::GenerateGeometry(RenderContext* context, BaseSh
         const char* kind = extruded ? "ExtrudedLines" : m_primitiveType == kLines ? "Lines" : "LineQuads";
         const std::string assign = std::string(m_sort ? "AssignSorted" : "AssignUnsorted") + kind;
         if (m_sort) {
-            D3D11::StructuredBuffer* counts = BorrowCleared(kSortCells, 4, 0);
+            D3D11::StructuredBuffer* counts = ParticleRender::BorrowCleared(kSortCells, 4, 0);
             D3D11::StructuredBuffer* starts = ObjectCompute::Borrow(kSortCells, 4);
             if (counts && starts) {
                 Bind(effect, "RWSORTCELLCOUNTBUFFER", counts);
@@ -535,7 +514,7 @@ void ParticleGPUTrailRenderNode::QueueExtrudedTrails(RenderContext* context, Ren
     if (!context || !manager) return;
     const TessarineResource::MaterialParameters& material = GG::ChooseMaterial(m_material, m_ownMaterial, context);
     if (!m_defaultUberShader) m_defaultUberShader = Shader::AcquireDefaultUberShader();
-    if (!m_extrudedIndexCount) m_extrudedIndexCount = BorrowCleared(4, 4, 0);
+    if (!m_extrudedIndexCount) m_extrudedIndexCount = ParticleRender::BorrowCleared(4, 4, 0);
     if (!m_extrudedGeometry || !m_extrudedGeometry->m_positions || !m_defaultUberShader) return;
     const int32_t savedDrawEnabled = context->m_drawEnabled;
     context->m_drawSettings.Reset();

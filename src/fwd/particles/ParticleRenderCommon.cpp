@@ -1,6 +1,7 @@
 #include "fwd/particles/ParticleRenderCommon.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/IndexBuffer.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
@@ -14,12 +15,6 @@
 namespace Tessarine::Fwd::ParticleRender {
 
 namespace {
-
-D3D11::RenderTargetCache* Cache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
 
 void UnbindComputeViews()
 {
@@ -38,6 +33,20 @@ bool Select(BaseShader* effect, const char* technique)
 
 } // namespace
 
+D3D11::RenderTargetCache* Cache()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    return device ? device->GetRenderTargetCache() : nullptr;
+}
+
+D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t elementSize, uint32_t value)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::StructuredBuffer* b = cache ? cache->GetStructuredBuffer(count, elementSize, false, false) : nullptr;
+    if (b) b->ClearUnorderedAccessView(value);
+    return b;
+}
+
 void GiveBack(D3D11::StructuredBuffer*& buffer)
 {
     if (!buffer) return;
@@ -49,6 +58,13 @@ void GiveBack(D3D11::RawBuffer*& buffer)
 {
     if (!buffer) return;
     if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetRawBufferList(), buffer);
+    buffer = nullptr;
+}
+
+void GiveBack(D3D11::IndexBuffer*& buffer)
+{
+    if (!buffer) return;
+    if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetIndexBufferList(), buffer);
     buffer = nullptr;
 }
 

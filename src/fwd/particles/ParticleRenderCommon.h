@@ -1,6 +1,7 @@
 #pragma once
-// Small steps the line and trail renderers share: giving borrowed buffers
-// back to the render-target cache, one compute pass by group count or from
+// Small steps the line, trail and geometry connection renderers share:
+// borrowing cleared buffers from the render-target cache and giving them
+// back, one compute pass by group count or from
 // GPU-written dispatch words (unordered views unbound afterwards), the
 // render context's focus values, and the context's matrices kept over a
 // draw.
@@ -11,7 +12,9 @@
 
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
+class IndexBuffer;
 class RawBuffer;
+class RenderTargetCache;
 class StructuredBuffer;
 } // namespace Tessarine::D3D11
 
@@ -22,9 +25,15 @@ class RenderContext;
 
 namespace ParticleRender {
 
-// Back to the cache (structured list); the pointer is emptied. Nothing for null.
+// The render device's render-target cache, or null.
+D3D11::RenderTargetCache* Cache();
+// A writable cache buffer with every 32-bit word set to the value; null
+// when the cache has none.
+D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t elementSize, uint32_t value);
+// Back to the cache (the kind's list); the pointer is emptied. Nothing for null.
 void GiveBack(D3D11::StructuredBuffer*& buffer);
 void GiveBack(D3D11::RawBuffer*& buffer);
+void GiveBack(D3D11::IndexBuffer*& buffer);
 
 // Selects the technique and dispatches x by y groups of it; false when the
 // effect lacks it (the step is skipped).
