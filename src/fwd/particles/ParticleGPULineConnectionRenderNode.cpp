@@ -375,8 +375,7 @@ void ParticleGPULineConnectionRenderNode::DrawPass(RenderContext* context, int32
     const ParticleRender::SavedMatrices saved(*context);
     if (!BeginMainPass(context, effect, m_blendMode)) return;
     BindLineConnectionParameters(context);
-    const char* technique = m_useThickLines ? "RenderThickLines" : "RenderLines";
-    DrawLines(context, effect, technique, true);
+    DrawLines(context, effect, m_useThickLines ? "RenderThickLines" : "RenderLines", true);
 }
 
 void ParticleGPULineConnectionRenderNode::DrawShadowMap(RenderContext* context)

@@ -16,8 +16,9 @@
 // list are kept across frames (that is how lines persist); they go back to
 // the render-target cache in ReleaseFrameResources (all but the counter)
 // and at destruction (all). Drawing culls the lines per view on the GPU and
-// draws hardware lines or camera-facing quads, optionally softened against
-// the scene depth, and into shadow maps.
+// draws hardware lines or camera-facing quads, and into shadow maps. (The
+// effect's soft-depth variant, which reads the layer's depth, is not
+// selected yet.)
 
 #include "core/system/Ref.h"
 #include "fwd/particles/ParticleGPURenderNode.h"

@@ -93,7 +93,8 @@ WRITE_BUFFER(uint, LcRWCulledElement, RWCulledIndexBuffer, RWCULLEDINDEXBUFFER)
 READ_BUFFER(uint, LcCulledElement, CulledIndexBuffer, CULLEDINDEXBUFFER)
 WRITE_BUFFER(uint, LcDrawCallElement, RWDrawCallBuffer, RWDRAWCALLBUFFER)
 
-Texture2DMS<float> DepthBuffer : DEPTHBUFFER;
+// The layer's opaque depth (single-sampled) for the soft variant.
+Texture2D<float> DepthBuffer : DEPTHBUFFER;
 
 static const int3 OffsetTable[27] = {
     int3(0, 0, 0), int3(0, 0, -1), int3(0, -1, 0), int3(0, 1, 0), int3(0, 0, 1), int3(-1, 0, 0), int3(1, 0, 0),
@@ -604,12 +605,12 @@ float4 RenderThickLinesSoftZPS(LineVertex i) : SV_Target
 {
     float4 colour = i.Colour;
     colour.a *= max(1.0 - i.Across * i.Across, 0.0);
-    uint width, height, samples;
-    DepthBuffer.GetDimensions(width, height, samples);
+    uint width, height;
+    DepthBuffer.GetDimensions(width, height);
     float2 ndc = i.Centre.xy / i.Centre.w;
     int2 texel = int2(int((ndc.x * 0.5 + 0.5) * float(width)), int((1.0 - (ndc.y * 0.5 + 0.5)) * float(height)));
     texel = clamp(texel, int2(0, 0), int2(int(width) - 1, int(height) - 1));
-    float scene = DepthBuffer.Load(texel, 0);
+    float scene = DepthBuffer.Load(int3(texel, 0));
     colour.a *= saturate((scene - i.Centre.z / i.Centre.w) * 10000.0);
     return Finish(colour);
 }
