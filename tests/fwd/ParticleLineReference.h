@@ -24,7 +24,7 @@ inline uint32_t Hash(uint32_t k)
 struct ConnectionParticle {
     V3 position{};
     float remaining = 10.0f; // seconds of life left
-    uint32_t emitter = 1; // material record 0 is the reserved one
+    uint32_t emitter = 1;    // material record 0 is the reserved one
     uint32_t spawnCount = 1;
 };
 
@@ -92,8 +92,8 @@ inline std::vector<uint32_t> SegmentIndices(int primitiveType, uint32_t a, uint3
     std::vector<uint32_t> out;
     for (uint32_t k = 0; k < radial; ++k) {
         const uint32_t k1 = (k + 1) % radial;
-        for (uint32_t v : {a * radial + k, a * radial + k1, b * radial + k, b * radial + k, a * radial + k1,
-                           b * radial + k1})
+        for (uint32_t v :
+             {a * radial + k, a * radial + k1, b * radial + k, b * radial + k, a * radial + k1, b * radial + k1})
             out.push_back(v);
     }
     return out;

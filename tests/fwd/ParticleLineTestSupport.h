@@ -61,9 +61,9 @@ public:
     // Every per-particle pointer emptied (the buffers are the test's).
     void Clear()
     {
-        for (D3D11::StructuredBuffer** b : {&m_set.m_positionLife, &m_set.m_previousPositionLife, &m_set.m_velocityTime,
-                                             &m_set.m_property, &m_set.m_displacement, &m_set.m_colour,
-                                             &m_set.m_shadedColour})
+        for (D3D11::StructuredBuffer** b :
+             {&m_set.m_positionLife, &m_set.m_previousPositionLife, &m_set.m_velocityTime, &m_set.m_property,
+              &m_set.m_displacement, &m_set.m_colour, &m_set.m_shadedColour})
             *b = nullptr;
         m_owned.clear();
     }

@@ -79,8 +79,8 @@ ParticleGPULineConnectionRenderNode::~ParticleGPULineConnectionRenderNode()
 BaseShader* ParticleGPULineConnectionRenderNode::GetOwnShader()
 {
     if (!m_ownShader)
-        m_ownShader = TakeShared(g_lineConnectionShader,
-                                 [] { return BaseShader::CreateFromEmbedded(kEffectFile).Detach(); });
+        m_ownShader =
+                TakeShared(g_lineConnectionShader, [] { return BaseShader::CreateFromEmbedded(kEffectFile).Detach(); });
     return m_ownShader;
 }
 
@@ -95,11 +95,14 @@ int32_t ParticleGPULineConnectionRenderNode::GetEnvelopes(Scenegraph::EnvelopeLi
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
     Scenegraph::Envelope* own[] = {
-        &m_particleSize, &m_particleAlpha, &m_shadowParticleSize, &m_shadowParticleAlpha, &m_blurMipLevels,
-        &m_dofAmount, &m_scaleWithFadeAmount, &m_rotationRandomness, &m_screenSizeMin, &m_screenSizeMax,
-        &m_randomiseDofAmount, &m_depthBias, &m_noiseScale, &m_distanceThreshold, &m_minDistanceThreshold,
-        &m_particleUseAmount, &m_lineThickness, &m_lineConnectionLifetime, &m_affectedRadius,
-        &m_maxDifference[0], &m_maxDifference[1], &m_maxDifference[2],
+            &m_particleSize,        &m_particleAlpha,      &m_shadowParticleSize,
+            &m_shadowParticleAlpha, &m_blurMipLevels,      &m_dofAmount,
+            &m_scaleWithFadeAmount, &m_rotationRandomness, &m_screenSizeMin,
+            &m_screenSizeMax,       &m_randomiseDofAmount, &m_depthBias,
+            &m_noiseScale,          &m_distanceThreshold,  &m_minDistanceThreshold,
+            &m_particleUseAmount,   &m_lineThickness,      &m_lineConnectionLifetime,
+            &m_affectedRadius,      &m_maxDifference[0],   &m_maxDifference[1],
+            &m_maxDifference[2],
     };
     for (Scenegraph::Envelope* e : own) out.PushBack(e);
     return base + int32_t(sizeof(own) / sizeof(own[0]));
@@ -163,8 +166,7 @@ void ParticleGPULineConnectionRenderNode::BindLineConnectionParameters(RenderCon
     BindFloat(effect, "RENDERDEPTHBIAS", m_depthBias.GetValue());
     BindFloat(effect, "FRACTIONTOUSE", std::clamp(m_particleUseAmount.GetValue(), 0.0f, 1.0f));
     ParticleRender::BindFocus(context, effect);
-    const float axes[3] = {m_maxDifference[0].GetValue(), m_maxDifference[1].GetValue(),
-                           m_maxDifference[2].GetValue()};
+    const float axes[3] = {m_maxDifference[0].GetValue(), m_maxDifference[1].GetValue(), m_maxDifference[2].GetValue()};
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("MAXAXISDIFFERENCE")) p->SetFloat3(axes);
     BindFloat(effect, "LINECONNECTIONLIFETIME", m_lineConnectionLifetime.GetValue());
     Bind(effect, "PARTICLEINDEXBUFFER", m_activeParticleList);
@@ -323,12 +325,12 @@ void ParticleGPULineConnectionRenderNode::UpdateLineConnections(RenderContext* c
 
 bool ParticleGPULineConnectionRenderNode::CanDraw()
 {
-    return m_particleBuffers && GetActiveShader() && m_particleBuffers->m_positionLife && m_lineList &&
-           m_lineParticleCounts && m_activeParticleList && m_activeCount && m_dispatchArguments;
+    return m_particleBuffers && GetActiveShader() && m_particleBuffers->m_positionLife && m_lineList
+           && m_lineParticleCounts && m_activeParticleList && m_activeCount && m_dispatchArguments;
 }
 
-void ParticleGPULineConnectionRenderNode::DrawLines(RenderContext* context, BaseShader* effect,
-                                                    const char* technique, bool allViews)
+void ParticleGPULineConnectionRenderNode::DrawLines(RenderContext* context, BaseShader* effect, const char* technique,
+                                                    bool allViews)
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     if (!device || !device->GetRenderTargetCache()) return;

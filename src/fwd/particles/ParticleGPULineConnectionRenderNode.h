@@ -132,7 +132,7 @@ private:
     void BuildLocalityGrid(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer* grid[4]);
     void ReturnKeptBuffers(bool withCounter);
 
-    BaseShader* m_ownShader = nullptr;     // one reference on the class-wide effect
+    BaseShader* m_ownShader = nullptr;          // one reference on the class-wide effect
     D3D11::Texture* m_defaultTexture = nullptr; // one reference on the white texture
     D3D11::StructuredBuffer* m_lineList = nullptr;
     D3D11::StructuredBuffer* m_activeParticleList = nullptr;

@@ -40,9 +40,7 @@ using ObjectCompute::BindUInt;
 
 class ParticleGPUMeshWrapPostLightingRender : public ParticleGPURenderJob {
 public:
-    explicit ParticleGPUMeshWrapPostLightingRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPostLighting)
-    {
-    }
+    explicit ParticleGPUMeshWrapPostLightingRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPostLighting) {}
 };
 
 Core::Ref<D3D11::DrawIndirectArgumentBuffer> MakeMeshWrapArguments(int32_t kind)
@@ -85,8 +83,7 @@ ParticleGPUMeshWrapRenderNode::~ParticleGPUMeshWrapRenderNode()
 BaseShader* ParticleGPUMeshWrapRenderNode::GetOwnShader()
 {
     if (!m_ownShader)
-        m_ownShader =
-            TakeShared(g_meshWrapShader, [] { return BaseShader::CreateFromEmbedded(kEffectFile).Detach(); });
+        m_ownShader = TakeShared(g_meshWrapShader, [] { return BaseShader::CreateFromEmbedded(kEffectFile).Detach(); });
     return m_ownShader;
 }
 
@@ -99,11 +96,12 @@ int32_t ParticleGPUMeshWrapRenderNode::GetNodeInputs(Scenegraph::NodeInputList& 
 int32_t ParticleGPUMeshWrapRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_depthBias,           &m_connectionLifetime, &m_particleUseAmount,
-                                   &m_minDistanceThreshold, &m_distanceThreshold, &m_visible};
+    Scenegraph::Envelope* own[] = {&m_depthBias,         &m_connectionLifetime,
+                                   &m_particleUseAmount, &m_minDistanceThreshold,
+                                   &m_distanceThreshold, &m_visible};
     for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(sizeof(own) / sizeof(own[0])) + m_lineMaterial.GetEnvelopes(out) +
-           m_ownMaterial.GetEnvelopes(out);
+    return base + int32_t(sizeof(own) / sizeof(own[0])) + m_lineMaterial.GetEnvelopes(out)
+           + m_ownMaterial.GetEnvelopes(out);
 }
 
 void ParticleGPUMeshWrapRenderNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
@@ -122,9 +120,9 @@ uint32_t ParticleGPUMeshWrapRenderNode::PrimitiveListSize(uint32_t capacity)
 
 void ParticleGPUMeshWrapRenderNode::ReturnGenerated()
 {
-    for (D3D11::StructuredBuffer** b : {&m_positions, &m_normals, &m_colours, &m_uvs, &m_lineCount, &m_triangleCount,
-                                        &m_lineIndices, &m_triangleIndices, &m_lineCornerColours,
-                                        &m_triangleCornerColours})
+    for (D3D11::StructuredBuffer** b :
+         {&m_positions, &m_normals, &m_colours, &m_uvs, &m_lineCount, &m_triangleCount, &m_lineIndices,
+          &m_triangleIndices, &m_lineCornerColours, &m_triangleCornerColours})
         ParticleRender::GiveBack(*b);
     ParticleRender::GiveBack(m_lineRenderIndices);
     ParticleRender::GiveBack(m_triangleRenderIndices);
@@ -339,13 +337,13 @@ void ParticleGPUMeshWrapRenderNode::ExecutePostLighting(RenderContext* context, 
     m_triangleGeometry->m_indices = m_triangleIndices;
     m_triangleGeometry->m_indexCount = m_triangleIndices ? listSize - listSize % 3 : 0;
     m_triangleGeometry->m_primitiveCount = listSize / 3;
-    for (D3D11::StructuredBuffer** b : {&polar, &offsets, &reduced, &used, &remap, &lineSlots, &lineAlphas,
-                                        &triangleSlots, &triangleAlphas})
+    for (D3D11::StructuredBuffer** b :
+         {&polar, &offsets, &reduced, &used, &remap, &lineSlots, &lineAlphas, &triangleSlots, &triangleAlphas})
         ParticleRender::GiveBack(*b);
-    for (const char* semantic : {"POLARINDEXTEXTURE", "REDUCEDINDEXBUFFER", "INDEXOFFSETCOUNTBUFFER",
-                                 "USEDPARTICLECOUNTSBUFFER", "REMAPINDEXBUFFER", "GENERATEDINDEXBUFFER",
-                                 "PRIMITIVEALPHABUFFER", "EDGECONNECTIONBUFFER", "CONNECTIONCOUNTSBUFFER",
-                                 "CONNECTIONOFFSETSBUFFER", "NEWCONNECTEDPARTICLESBUFFER"})
+    for (const char* semantic :
+         {"POLARINDEXTEXTURE", "REDUCEDINDEXBUFFER", "INDEXOFFSETCOUNTBUFFER", "USEDPARTICLECOUNTSBUFFER",
+          "REMAPINDEXBUFFER", "GENERATEDINDEXBUFFER", "PRIMITIVEALPHABUFFER", "EDGECONNECTIONBUFFER",
+          "CONNECTIONCOUNTSBUFFER", "CONNECTIONOFFSETSBUFFER", "NEWCONNECTEDPARTICLESBUFFER"})
         Bind(effect, semantic, nullptr);
 }
 
@@ -386,7 +384,7 @@ void ParticleGPUMeshWrapRenderNode::QueueGeometry(RenderContext* context, Render
     using P = TessarineResource::MaterialParameters;
     if (m_drawTriangles && context->m_materialState.m_colour[3] * material.Value(P::kAlpha) > 0.0f) {
         if (EffectRenderElement* e =
-                manager->AddUberShaderRenderElement(context, m_triangleGeometry.Get(), m_defaultUberShader)) {
+                    manager->AddUberShaderRenderElement(context, m_triangleGeometry.Get(), m_defaultUberShader)) {
             GG::ApplyMaterialToElement(*e, material, m_ownMaterial, this);
             e->m_frustumCull = false;
         }
@@ -396,7 +394,7 @@ void ParticleGPUMeshWrapRenderNode::QueueGeometry(RenderContext* context, Render
         context->m_materialState.Reset();
         context->m_materialState.SetLineMaterial(m_lineMaterial);
         if (EffectRenderElement* e =
-                manager->AddUberShaderRenderElement(context, m_lineGeometry.Get(), m_defaultUberShader)) {
+                    manager->AddUberShaderRenderElement(context, m_lineGeometry.Get(), m_defaultUberShader)) {
             e->m_blended = true;
             e->m_lit = false;
             e->m_castsShadows = false;

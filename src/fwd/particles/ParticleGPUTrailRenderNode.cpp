@@ -100,9 +100,9 @@ int32_t ParticleGPUTrailRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
     Scenegraph::Envelope* own[] = {
-        &m_particleAlpha,   &m_depthBias,           &m_timeSpacing,    &m_trailFadeLength, &m_trailFadeAge,
-        &m_trailFadeRange,  &m_trailDecay,          &m_particleUseAmount, &m_lineThickness,
-        &m_thicknessRandomness, &m_lineSoftness,    &m_luminance,
+            &m_particleAlpha, &m_depthBias,           &m_timeSpacing,  &m_trailFadeLength,
+            &m_trailFadeAge,  &m_trailFadeRange,      &m_trailDecay,   &m_particleUseAmount,
+            &m_lineThickness, &m_thicknessRandomness, &m_lineSoftness, &m_luminance,
     };
     for (Scenegraph::Envelope* e : own) out.PushBack(e);
     return base + int32_t(sizeof(own) / sizeof(own[0])) + m_ownMaterial.GetEnvelopes(out);
@@ -123,8 +123,7 @@ uint32_t ParticleGPUTrailRenderNode::RingLength(uint32_t capacity, int32_t reque
 
 uint32_t ParticleGPUTrailRenderNode::IndicesPerSegment(int32_t primitiveType, uint32_t radialSegments)
 {
-    if (primitiveType == kExtruded)
-        return 6 * std::clamp(radialSegments, kMinRadialSegments, kMaxRadialSegments);
+    if (primitiveType == kExtruded) return 6 * std::clamp(radialSegments, kMinRadialSegments, kMaxRadialSegments);
     return primitiveType == kLines ? 2 : 6;
 }
 
@@ -240,8 +239,7 @@ void ParticleGPUTrailRenderNode::UpdateTrails(RenderContext* context, RenderMana
     // 4. the ring length
     m_trailVertices = std::max(m_trailVertices, int32_t(kMinTrailLength));
     const uint32_t length = RingLength(capacity, m_trailVertices);
-    if (length != m_trailLength ||
-        (m_info && m_info->GetElementCount() != capacity)) {
+    if (length != m_trailLength || (m_info && m_info->GetElementCount() != capacity)) {
         ReturnRings();
         m_trailLength = length;
     }
@@ -333,8 +331,9 @@ void ParticleGPUTrailRenderNode::GenerateGeometry(RenderContext* context, BaseSh
     const uint64_t indexBytes = uint64_t(entries) * perSegment * 4;
     if (indexBytes > kMaxIndexBytes) {
         if (!m_loggedIndexLimit)
-            TESS_LOG(Core::LogLevel::Warning, kSource, "") << "Trail geometry of " << indexBytes << " index bytes is past the cache's limit of "
-                                     << kMaxIndexBytes << ": not drawn.";
+            TESS_LOG(Core::LogLevel::Warning, kSource, "")
+                    << "Trail geometry of " << indexBytes << " index bytes is past the cache's limit of "
+                    << kMaxIndexBytes << ": not drawn.";
         m_loggedIndexLimit = true;
         return;
     }
@@ -356,9 +355,9 @@ void ParticleGPUTrailRenderNode::GenerateGeometry(RenderContext* context, BaseSh
     D3D11::StructuredBuffer* keyCount = ParticleRender::BorrowCleared(4, 4, 0);
     D3D11::StructuredBuffer* range = ParticleRender::BorrowCleared(4, 4, 0);
     D3D11::StructuredBuffer* keys = cache->GetStructuredBuffer(entries, kSortKeySize, true, false);
-    const bool ready = m_indexBuffer && m_outputIndexList && keyCount && range && keys &&
-                       (extruded ? m_tubePositions && m_tubeNormals && m_tubeUVs && m_tubeColours
-                                 : m_outputVertices != nullptr);
+    const bool ready = m_indexBuffer && m_outputIndexList && keyCount && range && keys
+                       && (extruded ? m_tubePositions && m_tubeNormals && m_tubeUVs && m_tubeColours
+                                    : m_outputVertices != nullptr);
     if (ready) {
         keys->ClearUnorderedAccessView(0xFFFFFFFFu);
         keys->ResetCounter();
@@ -440,13 +439,14 @@ void ParticleGPUTrailRenderNode::GenerateGeometry(RenderContext* context, BaseSh
     ParticleRender::GiveBack(keys);
     ParticleRender::GiveBack(range);
     ParticleRender::GiveBack(keyCount);
-    for (const char* semantic : {"SORTKEYBUFFER", "SORTKEYCOUNTBUFFER", "MINMAXDISTANCEBUFFER"}) Bind(effect, semantic, nullptr);
+    for (const char* semantic : {"SORTKEYBUFFER", "SORTKEYCOUNTBUFFER", "MINMAXDISTANCEBUFFER"})
+        Bind(effect, semantic, nullptr);
 }
 
 bool ParticleGPUTrailRenderNode::CanDraw() const
 {
-    return m_particleBuffers && m_particleBuffers->m_positionLife && m_outputVertices && m_indexBuffer &&
-           m_indexedDrawArguments && m_primitiveType != kExtruded;
+    return m_particleBuffers && m_particleBuffers->m_positionLife && m_outputVertices && m_indexBuffer
+           && m_indexedDrawArguments && m_primitiveType != kExtruded;
 }
 
 void ParticleGPUTrailRenderNode::DrawTrails(RenderContext* context, BaseShader* effect)
@@ -463,7 +463,7 @@ void ParticleGPUTrailRenderNode::DrawTrails(RenderContext* context, BaseShader* 
             m_pointGeometry->DrawInstanced(context, effect, nullptr, 1);
         return;
     }
-    const char* technique = m_primitiveType == kThickLines           ? "RenderThickLines"
+    const char* technique = m_primitiveType == kThickLines             ? "RenderThickLines"
                             : m_primitiveType == kThickLinesSimplified ? "RenderThickLinesSimplified"
                                                                        : "RenderLines";
     if (!m_lineGeometry) m_lineGeometry = Core::Ref<BaseGeometry>(new BaseGeometry());
@@ -521,7 +521,7 @@ void ParticleGPUTrailRenderNode::QueueExtrudedTrails(RenderContext* context, Ren
     context->m_world.SetIdentity(); // tube vertices are world positions
     context->UpdateWorldMatrices();
     if (EffectRenderElement* element =
-            manager->AddUberShaderRenderElement(context, m_extrudedGeometry.Get(), m_defaultUberShader)) {
+                manager->AddUberShaderRenderElement(context, m_extrudedGeometry.Get(), m_defaultUberShader)) {
         GG::ApplyMaterialToElement(*element, material, m_ownMaterial, this);
         element->m_frustumCull = false;
     }

@@ -42,18 +42,22 @@ FwdParticleGPULineConnectionRenderNode::FwdParticleGPULineConnectionRenderNode()
     FinishConstruction();
 }
 
-FwdParticleGPULineConnectionRenderNode::~FwdParticleGPULineConnectionRenderNode()
-{
-    BindRenderer(nullptr);
-}
+FwdParticleGPULineConnectionRenderNode::~FwdParticleGPULineConnectionRenderNode() { BindRenderer(nullptr); }
 
 const std::vector<PropertyAnswer>& FwdParticleGPULineConnectionRenderNode::RendererAnswers() const
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-        {"Blend Mode", Request::WIDGET_DROPDOWN,
-         {{0, "Linear"}, {1, "Additive"}, {2, "Subtractive"}, {3, "Multiply"}, {4, "Max"}, {5, "Min"}, {6, "Screen"}},
-         {}},
+            {"Blend Mode",
+             Request::WIDGET_DROPDOWN,
+             {{0, "Linear"},
+              {1, "Additive"},
+              {2, "Subtractive"},
+              {3, "Multiply"},
+              {4, "Max"},
+              {5, "Min"},
+              {6, "Screen"}},
+             {}},
     };
     return answers;
 }

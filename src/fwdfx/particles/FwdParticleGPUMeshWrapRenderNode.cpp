@@ -37,34 +37,31 @@ FwdParticleGPUMeshWrapRenderNode::FwdParticleGPUMeshWrapRenderNode()
     FinishConstruction();
 }
 
-FwdParticleGPUMeshWrapRenderNode::~FwdParticleGPUMeshWrapRenderNode()
-{
-    BindRenderer(nullptr);
-}
+FwdParticleGPUMeshWrapRenderNode::~FwdParticleGPUMeshWrapRenderNode() { BindRenderer(nullptr); }
 
 const std::vector<PropertyAnswer>& FwdParticleGPUMeshWrapRenderNode::RendererAnswers() const
 {
     using Request = FXBase::PropertyRequest;
-    static const std::vector<PropertyChoice> blendModes = {{0, "Solid"},  {1, "Linear"}, {2, "Additive"},
+    static const std::vector<PropertyChoice> blendModes = {{0, "Solid"},       {1, "Linear"},   {2, "Additive"},
                                                            {3, "Subtractive"}, {4, "Multiply"}, {5, "Max"},
-                                                           {6, "Min"},    {7, "Screen"}};
+                                                           {6, "Min"},         {7, "Screen"}};
     static const std::vector<PropertyAnswer> answers = {
-        {"Blend Mode", Request::WIDGET_DROPDOWN, blendModes, {}},
-        {"Line Blend Mode", Request::WIDGET_DROPDOWN, blendModes, {}},
-        {"Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"Line Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"Use Thick Lines", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Draw Lines", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Generator Shader", 0, {}, {kShaderResourceType}},
-        {"Render Shader", 0, {}, {kUberShaderResourceType}},
+            {"Blend Mode", Request::WIDGET_DROPDOWN, blendModes, {}},
+            {"Line Blend Mode", Request::WIDGET_DROPDOWN, blendModes, {}},
+            {"Colour", Request::WIDGET_COLOUR, {}, {}},
+            {"Line Colour", Request::WIDGET_COLOUR, {}, {}},
+            {"Use Thick Lines", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Draw Lines", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Generator Shader", 0, {}, {kShaderResourceType}},
+            {"Render Shader", 0, {}, {kUberShaderResourceType}},
     };
     return answers;
 }
 
 bool FwdParticleGPUMeshWrapRenderNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return m_material.DescribeProperty(request) || m_lines.DescribeProperty(request) ||
-           FwdParticleGPURenderNodeBase::DescribeProperty(request);
+    return m_material.DescribeProperty(request) || m_lines.DescribeProperty(request)
+           || FwdParticleGPURenderNodeBase::DescribeProperty(request);
 }
 
 int FwdParticleGPUMeshWrapRenderNode::OnPropertyChanged(FXBase::Property* property)

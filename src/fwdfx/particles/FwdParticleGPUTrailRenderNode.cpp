@@ -3,7 +3,6 @@
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/PropertyRequest.h"
 
-
 namespace Tessarine::FwdFX {
 
 namespace {
@@ -47,22 +46,27 @@ FwdParticleGPUTrailRenderNode::FwdParticleGPUTrailRenderNode() : FwdParticleGPUR
     FinishConstruction();
 }
 
-FwdParticleGPUTrailRenderNode::~FwdParticleGPUTrailRenderNode()
-{
-    BindRenderer(nullptr);
-}
+FwdParticleGPUTrailRenderNode::~FwdParticleGPUTrailRenderNode() { BindRenderer(nullptr); }
 
 const std::vector<PropertyAnswer>& FwdParticleGPUTrailRenderNode::RendererAnswers() const
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-        {"Blend Mode", Request::WIDGET_DROPDOWN,
-         {{0, "Linear"}, {1, "Additive"}, {2, "Subtractive"}, {3, "Multiply"}, {4, "Max"}, {5, "Min"}, {6, "Screen"}},
-         {}},
-        {"Primitive Type", Request::WIDGET_DROPDOWN,
-         {{0, "Lines"}, {1, "Thick Lines"}, {3, "Thick Lines (Simplified)"}, {4, "Extruded Geometry"}},
-         {}},
-        {"Trail Fade Mode", Request::WIDGET_DROPDOWN, {{0, "Time"}, {1, "Length"}, {2, "Age"}}, {}},
+            {"Blend Mode",
+             Request::WIDGET_DROPDOWN,
+             {{0, "Linear"},
+              {1, "Additive"},
+              {2, "Subtractive"},
+              {3, "Multiply"},
+              {4, "Max"},
+              {5, "Min"},
+              {6, "Screen"}},
+             {}},
+            {"Primitive Type",
+             Request::WIDGET_DROPDOWN,
+             {{0, "Lines"}, {1, "Thick Lines"}, {3, "Thick Lines (Simplified)"}, {4, "Extruded Geometry"}},
+             {}},
+            {"Trail Fade Mode", Request::WIDGET_DROPDOWN, {{0, "Time"}, {1, "Length"}, {2, "Age"}}, {}},
     };
     return answers;
 }
@@ -89,20 +93,20 @@ void FwdParticleGPUTrailRenderNode::ApplyProperties(FXBase::RuntimeNode* target)
         Core::Envelope* envelope;
     };
     const Binding bindings[] = {
-        {kRendering, "Particle Alpha", &r.m_particleAlpha},
-        {kRendering, "Sort Key Value", &r.m_sortKey},
-        {kRendering, "Depth Bias", &r.m_depthBias},
-        {kRendering, "Line Thickness", &r.m_lineThickness},
-        {kRendering, "Thickness Randomness", &r.m_thicknessRandomness},
-        {kRendering, "Line Softness", &r.m_lineSoftness},
-        {kRendering, "Luminance", &r.m_luminance},
-        {kRendering, "Luminance Randomness", &r.m_luminanceRandomness},
-        {kTrail, "Control Point Time Spacing", &r.m_timeSpacing},
-        {kTrail, "Trail Decay", &r.m_trailDecay},
-        {kTrail, "Trail Fade Length", &r.m_trailFadeLength},
-        {kTrail, "Trail Fade Age", &r.m_trailFadeAge},
-        {kTrail, "Trail Fade Range", &r.m_trailFadeRange},
-        {kTrail, "Particle Use Amount", &r.m_particleUseAmount},
+            {kRendering, "Particle Alpha", &r.m_particleAlpha},
+            {kRendering, "Sort Key Value", &r.m_sortKey},
+            {kRendering, "Depth Bias", &r.m_depthBias},
+            {kRendering, "Line Thickness", &r.m_lineThickness},
+            {kRendering, "Thickness Randomness", &r.m_thicknessRandomness},
+            {kRendering, "Line Softness", &r.m_lineSoftness},
+            {kRendering, "Luminance", &r.m_luminance},
+            {kRendering, "Luminance Randomness", &r.m_luminanceRandomness},
+            {kTrail, "Control Point Time Spacing", &r.m_timeSpacing},
+            {kTrail, "Trail Decay", &r.m_trailDecay},
+            {kTrail, "Trail Fade Length", &r.m_trailFadeLength},
+            {kTrail, "Trail Fade Age", &r.m_trailFadeAge},
+            {kTrail, "Trail Fade Range", &r.m_trailFadeRange},
+            {kTrail, "Particle Use Amount", &r.m_particleUseAmount},
     };
     for (const Binding& b : bindings) BindEnvelope(b.group, b.name, 0, b.envelope);
     r.m_primitiveType = m_primitiveType;

@@ -33,7 +33,8 @@ struct LineConnectionRecord {
 float LineConnectionHalf(uint32_t h)
 {
     const uint32_t sign = (h >> 15) & 1u, exponent = (h >> 10) & 31u, mantissa = h & 1023u;
-    float v = exponent == 0 ? std::ldexp(float(mantissa), -24) : std::ldexp(float(mantissa | 1024u), int(exponent) - 25);
+    float v =
+            exponent == 0 ? std::ldexp(float(mantissa), -24) : std::ldexp(float(mantissa | 1024u), int(exponent) - 25);
     return sign ? -v : v;
 }
 
@@ -142,16 +143,16 @@ TEST_F(ParticleLineConnectionGpuTest, UpdatesJoinThePairsInsideTheBand)
         bool joins;             // some pair lies inside the band
     };
     const Case cases[] = {
-        // 0.25 is the lattice spacing: the band is strict at both ends.
-        {"nearest, no grid", 0, 0.0f, 0.26f, 16, 1.0f, 1000.0f, 0, true},
-        {"nearest, grid", 1, 0.0f, 0.26f, 16, 1.0f, 1000.0f, 0, true},
-        {"spacing excluded", 1, 0.0f, 0.25f, 16, 1.0f, 1000.0f, 0, false},
-        {"diagonals only", 0, 0.25f, 0.36f, 16, 1.0f, 1000.0f, 0, true},
-        {"capped at two", 1, 0.0f, 0.6f, 2, 1.0f, 1000.0f, 0, true},
-        {"zero acts as one", 0, 0.0f, 0.6f, 0, 1.0f, 1000.0f, 0, true},
-        {"x differences limited", 1, 0.0f, 0.6f, 16, 1.0f, 0.1f, 0, true},
-        {"half the slots", 0, 0.0f, 0.26f, 16, 0.0625f, 1000.0f, 0, true},
-        {"below emitter 2", 0, 0.0f, 0.6f, 16, 1.0f, 1000.0f, 2, true},
+            // 0.25 is the lattice spacing: the band is strict at both ends.
+            {"nearest, no grid", 0, 0.0f, 0.26f, 16, 1.0f, 1000.0f, 0, true},
+            {"nearest, grid", 1, 0.0f, 0.26f, 16, 1.0f, 1000.0f, 0, true},
+            {"spacing excluded", 1, 0.0f, 0.25f, 16, 1.0f, 1000.0f, 0, false},
+            {"diagonals only", 0, 0.25f, 0.36f, 16, 1.0f, 1000.0f, 0, true},
+            {"capped at two", 1, 0.0f, 0.6f, 2, 1.0f, 1000.0f, 0, true},
+            {"zero acts as one", 0, 0.0f, 0.6f, 0, 1.0f, 1000.0f, 0, true},
+            {"x differences limited", 1, 0.0f, 0.6f, 16, 1.0f, 0.1f, 0, true},
+            {"half the slots", 0, 0.0f, 0.26f, 16, 0.0625f, 1000.0f, 0, true},
+            {"below emitter 2", 0, 0.0f, 0.6f, 16, 1.0f, 1000.0f, 2, true},
     };
     // The grid spans the linked box, 40 units a side: cells 0.625 wide, so
     // every pair inside the band lies in neighbouring cells.

@@ -125,11 +125,11 @@ TEST_F(ParticleMeshWrapGpuTest, BandAndUseAmountDecideWhatForms)
         size_t lines;
     };
     const Case cases[] = {
-        {"inside", 0.0f, 0.3f, 1.0f, 3},
-        {"min at max", 0.3f, 0.3f, 1.0f, 0},
-        {"band below the spacing", 0.0f, 0.15f, 1.0f, 0},
-        {"nothing offered", 0.0f, 0.3f, 0.0f, 0},
-        {"first slot only", 0.0f, 0.3f, 1.0f / 256.0f, 0},
+            {"inside", 0.0f, 0.3f, 1.0f, 3},
+            {"min at max", 0.3f, 0.3f, 1.0f, 0},
+            {"band below the spacing", 0.0f, 0.15f, 1.0f, 0},
+            {"nothing offered", 0.0f, 0.3f, 0.0f, 0},
+            {"first slot only", 0.0f, 0.3f, 1.0f / 256.0f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

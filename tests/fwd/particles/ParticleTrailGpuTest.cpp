@@ -42,7 +42,8 @@ struct TrailPositionRecord {
 class TrailRecordingAffector : public Fwd::ParticleGPUAffectorNode {
 public:
     void ApplyAffector(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*) override {}
-    void ApplyToTrails(Fwd::RenderContext*, D3D11::StructuredBuffer* positions, D3D11::StructuredBuffer* points) override
+    void ApplyToTrails(Fwd::RenderContext*, D3D11::StructuredBuffer* positions,
+                       D3D11::StructuredBuffer* points) override
     {
         m_positions = positions;
         m_points = points;
@@ -135,8 +136,8 @@ TEST(ParticleTrailRules, RingLengthsAndIndexCounts)
         uint32_t length;
     };
     const Case rings[] = {
-        {64, 32, 32}, {64, 4, 4}, {64, 3, 4}, {64, 0, 4}, {64, -7, 4},
-        {65536, 100, 64}, {1048576, 32, 4}, {4194304, 32, 4}, {8388608, 32, 4},
+            {64, 32, 32},     {64, 4, 4},       {64, 3, 4},       {64, 0, 4},       {64, -7, 4},
+            {65536, 100, 64}, {1048576, 32, 4}, {4194304, 32, 4}, {8388608, 32, 4},
     };
     for (const Case& c : rings)
         EXPECT_EQ(Trail::RingLength(c.capacity, c.requested), c.length) << c.capacity << " " << c.requested;
@@ -145,8 +146,8 @@ TEST(ParticleTrailRules, RingLengthsAndIndexCounts)
         uint32_t radial;
         uint32_t perSegment;
     };
-    const Indices indices[] = {{0, 4, 2}, {1, 4, 6}, {2, 4, 6}, {3, 4, 6}, {4, 4, 24},
-                               {4, 0, 12}, {4, 2, 12}, {4, 1000, 384}};
+    const Indices indices[] = {{0, 4, 2},  {1, 4, 6},  {2, 4, 6},  {3, 4, 6},
+                               {4, 4, 24}, {4, 0, 12}, {4, 2, 12}, {4, 1000, 384}};
     for (const Indices& c : indices)
         EXPECT_EQ(Trail::IndicesPerSegment(c.type, c.radial), c.perSegment) << c.type << " " << c.radial;
 }
@@ -259,8 +260,8 @@ TEST_F(ParticleTrailGpuTest, ChildrenActOnTheRings)
 {
     TrailRecordingAffector affector;
     TrailRecordingDeformer deformer;
-    for (Tessarine::Scenegraph::Node* node : {static_cast<Tessarine::Scenegraph::Node*>(&affector),
-                                              static_cast<Tessarine::Scenegraph::Node*>(&deformer)})
+    for (Tessarine::Scenegraph::Node* node :
+         {static_cast<Tessarine::Scenegraph::Node*>(&affector), static_cast<Tessarine::Scenegraph::Node*>(&deformer)})
         node->m_endTime = 100000; // in range for 1000 s
     affector.m_flags |= 1;
     m_trail->AddChild(&affector);

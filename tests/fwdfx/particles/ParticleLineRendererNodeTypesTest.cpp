@@ -35,14 +35,15 @@ protected:
 TEST_F(ParticleLineRendererNodeTypes, LineConnectionRendererPushesItsSettings)
 {
     const std::string properties = GroupElement(
-        "Attributes", NumberPrp("Distance Threshold", "0.4") + NumberPrp("Min Distance Threshold", "0.1") +
-                          NumberPrp("Particle Use Amount", "0.5") + NumberPrp("Line Thickness", "3") +
-                          NumberPrp("Depth Of Field Amount", "0.2") + NumberPrp("Line Connection Lifetime", "2") +
-                          NumberPrp("Max Y Difference", "0.3") + NumberPrp("Use Thick Lines", "1") +
-                          NumberPrp("Use Locality Grid", "0") + NumberPrp("Cast Shadows", "1") +
-                          NumberPrp("Blend Mode", "2") + NumberPrp("Max Lines Per Particle", "40"));
+            "Attributes", NumberPrp("Distance Threshold", "0.4") + NumberPrp("Min Distance Threshold", "0.1")
+                                  + NumberPrp("Particle Use Amount", "0.5") + NumberPrp("Line Thickness", "3")
+                                  + NumberPrp("Depth Of Field Amount", "0.2")
+                                  + NumberPrp("Line Connection Lifetime", "2") + NumberPrp("Max Y Difference", "0.3")
+                                  + NumberPrp("Use Thick Lines", "1") + NumberPrp("Use Locality Grid", "0")
+                                  + NumberPrp("Cast Shadows", "1") + NumberPrp("Blend Mode", "2")
+                                  + NumberPrp("Max Lines Per Particle", "40"));
     auto* node = LoadNode<FwdFX::FwdParticleGPULineConnectionRenderNode>(
-        LayerDocument(EffectElement(kLineConnectionClass, properties)));
+            LayerDocument(EffectElement(kLineConnectionClass, properties)));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Line Connection Renderer");
     Frame(0);
@@ -74,10 +75,10 @@ TEST_F(ParticleLineRendererNodeTypes, TrailRendererReadsOlderGroupsAndBoundsItsC
     // An older document: everything under "Attributes", "Primitive Type"
     // called "Thick Lines"; counts out of range.
     const std::string properties = GroupElement(
-        "Attributes", NumberPrp("Thick Lines", "4") + NumberPrp("Line Thickness", "5") +
-                          NumberPrp("Trail Decay", "0.25") + NumberPrp("Trail Fade Mode", "2") +
-                          NumberPrp("Num Trail Vertices", "-3") + NumberPrp("Num Radial Segments", "100000") +
-                          NumberPrp("Sort Particles", "1") + NumberPrp("Luminance", "2"));
+            "Attributes", NumberPrp("Thick Lines", "4") + NumberPrp("Line Thickness", "5")
+                                  + NumberPrp("Trail Decay", "0.25") + NumberPrp("Trail Fade Mode", "2")
+                                  + NumberPrp("Num Trail Vertices", "-3") + NumberPrp("Num Radial Segments", "100000")
+                                  + NumberPrp("Sort Particles", "1") + NumberPrp("Luminance", "2"));
     auto* node = LoadNode<FwdFX::FwdParticleGPUTrailRenderNode>(LayerDocument(EffectElement(kTrailClass, properties)));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Trail Renderer");
@@ -96,7 +97,7 @@ TEST_F(ParticleLineRendererNodeTypes, TrailRendererReadsOlderGroupsAndBoundsItsC
     EXPECT_FLOAT_EQ(LineValue(r.m_trailFadeRange), 0.2f);
     // The primitive list offers no points.
     const FXBase::PropertyRequest list =
-        Ask(*node, FXBase::PropertyRequest::REQUEST_LIST_ENTRIES, "Rendering", "Primitive Type");
+            Ask(*node, FXBase::PropertyRequest::REQUEST_LIST_ENTRIES, "Rendering", "Primitive Type");
     EXPECT_EQ(list.m_listEntries.size(), 4u);
     for (const auto& entry : list.m_listEntries) EXPECT_NE(entry.m_value, 2) << entry.m_text;
 }
@@ -104,12 +105,13 @@ TEST_F(ParticleLineRendererNodeTypes, TrailRendererReadsOlderGroupsAndBoundsItsC
 TEST_F(ParticleLineRendererNodeTypes, GeometryConnectionRendererPushesItsSettings)
 {
     const std::string properties =
-        GroupElement("Attributes", NumberPrp("Distance Threshold", "2.5") + NumberPrp("Min Distance Threshold", "0.5") +
-                                    NumberPrp("Connection Lifetime", "3") + NumberPrp("Particle Use Amount", "0.25") +
-                                    NumberPrp("Draw Triangles", "0") + NumberPrp("Use Particle Colours", "0")) +
-        GroupElement("Lines", NumberPrp("Draw Lines", "1") + NumberPrp("Thick Lines", "1"));
+            GroupElement("Attributes",
+                         NumberPrp("Distance Threshold", "2.5") + NumberPrp("Min Distance Threshold", "0.5")
+                                 + NumberPrp("Connection Lifetime", "3") + NumberPrp("Particle Use Amount", "0.25")
+                                 + NumberPrp("Draw Triangles", "0") + NumberPrp("Use Particle Colours", "0"))
+            + GroupElement("Lines", NumberPrp("Draw Lines", "1") + NumberPrp("Thick Lines", "1"));
     auto* node =
-        LoadNode<FwdFX::FwdParticleGPUMeshWrapRenderNode>(LayerDocument(EffectElement(kMeshWrapClass, properties)));
+            LoadNode<FwdFX::FwdParticleGPUMeshWrapRenderNode>(LayerDocument(EffectElement(kMeshWrapClass, properties)));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Geometry Connection Renderer");
     Frame(0);

@@ -47,19 +47,23 @@ protected:
     {
         std::string document = ReadPlayerData("particle-lines-trails.script");
         document = ReplaceAll(document, "@AMOUNT@", s.amount);
-        document = ReplaceAll(document, "@LINESCHILD@",
-                              s.lines ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a85\" subNodeId=\"\"/>" : "");
-        document = ReplaceAll(document, "@TRAILSCHILD@",
-                              s.trails ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a86\" subNodeId=\"\"/>" : "");
-        document = ReplaceAll(document, "@WRAPCHILD@",
-                              s.mesh ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a87\" subNodeId=\"\"/>" : "");
+        document =
+                ReplaceAll(document, "@LINESCHILD@",
+                           s.lines ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a85\" subNodeId=\"\"/>" : "");
+        document =
+                ReplaceAll(document, "@TRAILSCHILD@",
+                           s.trails ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a86\" subNodeId=\"\"/>" : "");
+        document =
+                ReplaceAll(document, "@WRAPCHILD@",
+                           s.mesh ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a87\" subNodeId=\"\"/>" : "");
         document = ReplaceAll(document, "@MAXLINES@", s.maxLines);
         document = ReplaceAll(document, "@SIZE@", s.size);
         document = ReplaceAll(document, "@PRIMITIVE@", s.primitive);
         document = ReplaceAll(document, "@TRAILVERTICES@", s.trailVertices);
         document = ReplaceAll(document, "@RADIAL@", s.radial);
-        std::string png = PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}}, frame, m_output,
-                                " +width " + std::to_string(kLinesWidth) + " +height " + std::to_string(kLinesWidth));
+        std::string png =
+                PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}}, frame, m_output,
+                                 " +width " + std::to_string(kLinesWidth) + " +height " + std::to_string(kLinesWidth));
         return png;
     }
 
@@ -135,10 +139,10 @@ TEST_F(PlayerParticleLinesPeerGpuTest, ExtrudedTrailsAndOutOfRangeSettingsPlay)
         const char* radial;
     };
     const Case cases[] = {
-        {"extruded", false, "4", "16", "32", "6"},
-        {"out-of-range", true, "2", "100000", "-5", "100000"},
-        // 25,000 ring entries a particle: the tubes' indices would pass 2 GB.
-        {"huge-rings", true, "4", "-3", "25000", "100000"},
+            {"extruded", false, "4", "16", "32", "6"},
+            {"out-of-range", true, "2", "100000", "-5", "100000"},
+            // 25,000 ring entries a particle: the tubes' indices would pass 2 GB.
+            {"huge-rings", true, "4", "-3", "25000", "100000"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
