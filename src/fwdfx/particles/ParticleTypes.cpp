@@ -3,9 +3,12 @@
 
 #include "fwdfx/particles/FwdParticleBoneDeformerNode.h"
 #include "fwdfx/particles/FwdParticleGPUCurlNoiseAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPULineConnectionRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUMeshWrapRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
 #include "fwdfx/particles/FwdParticleMeshDeformerNode.h"
 #include "fwdfx/particles/FwdRealflowParticleNode.h"
@@ -25,6 +28,9 @@ BuiltClassList RegisterParticleTypes()
         {"FwdParticleGPUVelocityAffectorNode", &CreateNodeOf<FwdParticleGPUVelocityAffectorNode>},
         {"FwdParticleGPUCurlNoiseAffectorNode", &CreateNodeOf<FwdParticleGPUCurlNoiseAffectorNode>},
         {"FwdParticleGPUSortedPointRenderNode", &CreateNodeOf<FwdParticleGPUSortedPointRenderNode>},
+        {"FwdParticleGPULineConnectionRenderNode", &CreateNodeOf<FwdParticleGPULineConnectionRenderNode>},
+        {"FwdParticleGPUTrailRenderNode", &CreateNodeOf<FwdParticleGPUTrailRenderNode>},
+        {"FwdParticleGPUMeshWrapRenderNode", &CreateNodeOf<FwdParticleGPUMeshWrapRenderNode>},
     };
     return ListOf(kClasses);
 }

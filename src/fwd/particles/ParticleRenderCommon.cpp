@@ -1,0 +1,114 @@
+#include "fwd/particles/ParticleRenderCommon.h"
+
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/IndexBuffer.h"
+#include "d3d11/RawBuffer.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+#include "platform/gpu/Context.h"
+
+#include <algorithm>
+
+namespace Tessarine::Fwd::ParticleRender {
+
+namespace {
+
+void UnbindComputeViews()
+{
+    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
+        Platform::Gpu::UnorderedAccessView* none[8] = {};
+        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+    }
+}
+
+bool Select(BaseShader* effect, const char* technique)
+{
+    if (!effect) return false;
+    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
+    return t && effect->SetTechnique(t);
+}
+
+} // namespace
+
+D3D11::RenderTargetCache* Cache()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    return device ? device->GetRenderTargetCache() : nullptr;
+}
+
+D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t elementSize, uint32_t value)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::StructuredBuffer* b = cache ? cache->GetStructuredBuffer(count, elementSize, false, false) : nullptr;
+    if (b) b->ClearUnorderedAccessView(value);
+    return b;
+}
+
+void GiveBack(D3D11::StructuredBuffer*& buffer)
+{
+    if (!buffer) return;
+    if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
+    buffer = nullptr;
+}
+
+void GiveBack(D3D11::RawBuffer*& buffer)
+{
+    if (!buffer) return;
+    if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetRawBufferList(), buffer);
+    buffer = nullptr;
+}
+
+void GiveBack(D3D11::IndexBuffer*& buffer)
+{
+    if (!buffer) return;
+    if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetIndexBufferList(), buffer);
+    buffer = nullptr;
+}
+
+bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y)
+{
+    if (!context || !Select(effect, technique)) return false;
+    if (x > 0 && y > 0) effect->DispatchAllPasses(*context, x, y, 1);
+    UnbindComputeViews();
+    return true;
+}
+
+bool RunIndirect(RenderContext* context, BaseShader* effect, const char* technique,
+                 D3D11::DrawIndirectArgumentBuffer* arguments)
+{
+    if (!context || !arguments || !Select(effect, technique)) return false;
+    effect->DispatchAllPassesIndirect(*context, arguments);
+    UnbindComputeViews();
+    return true;
+}
+
+void BindFocus(RenderContext* context, BaseShader* effect)
+{
+    if (!context || !effect) return;
+    const float* dof = context->m_dofParams;
+    const float range = std::max(dof[1], 1e-4f);
+    effect->SetFloat("BLURFOCUSPLANEDEPTH", dof[0]);
+    effect->SetFloat("BLURFOCUSRANGE", range);
+    effect->SetFloat("BLURINVFOCUSRANGE", 1.0f / range);
+    effect->SetFloat("BLURINFOCUSRANGE", dof[2]);
+    effect->SetFloat("DOFBLURPIXELSIZE", context->m_dofBlurLimit);
+}
+
+SavedMatrices::SavedMatrices(RenderContext& context)
+    : m_context(context), m_world(context.m_world), m_view(context.m_view), m_projection(context.m_projection)
+{
+}
+
+SavedMatrices::~SavedMatrices()
+{
+    m_context.m_world = m_world;
+    m_context.m_view = m_view;
+    m_context.m_projection = m_projection;
+    m_context.UpdateViewMatrices();
+    m_context.UpdateWorldProducts();
+}
+
+} // namespace Tessarine::Fwd::ParticleRender

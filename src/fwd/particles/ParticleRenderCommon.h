@@ -1,0 +1,66 @@
+#pragma once
+// Small steps the line, trail and geometry connection renderers share:
+// borrowing cleared buffers from the render-target cache and giving them
+// back, one compute pass by group count or from
+// GPU-written dispatch words (unordered views unbound afterwards), the
+// render context's focus values, and the context's matrices kept over a
+// draw.
+
+#include "core/math/Matrix44.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
+class IndexBuffer;
+class RawBuffer;
+class RenderTargetCache;
+class StructuredBuffer;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class RenderContext;
+
+namespace ParticleRender {
+
+// The render device's render-target cache, or null.
+D3D11::RenderTargetCache* Cache();
+// A writable cache buffer with every 32-bit word set to the value; null
+// when the cache has none.
+D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t elementSize, uint32_t value);
+// Back to the cache (the kind's list); the pointer is emptied. Nothing for null.
+void GiveBack(D3D11::StructuredBuffer*& buffer);
+void GiveBack(D3D11::RawBuffer*& buffer);
+void GiveBack(D3D11::IndexBuffer*& buffer);
+
+// Selects the technique and dispatches x by y groups of it; false when the
+// effect lacks it (the step is skipped).
+bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y);
+// The same with the dispatch words of an argument buffer.
+bool RunIndirect(RenderContext* context, BaseShader* effect, const char* technique,
+                 D3D11::DrawIndirectArgumentBuffer* arguments);
+
+// BLURFOCUSPLANEDEPTH, BLURFOCUSRANGE, BLURINVFOCUSRANGE, BLURINFOCUSRANGE
+// and DOFBLURPIXELSIZE from the context's depth-of-field values.
+void BindFocus(RenderContext* context, BaseShader* effect);
+
+// The context's world, view and projection, put back (with the derived
+// matrices) when it goes.
+class SavedMatrices {
+public:
+    explicit SavedMatrices(RenderContext& context);
+    ~SavedMatrices();
+    SavedMatrices(const SavedMatrices&) = delete;
+    SavedMatrices& operator=(const SavedMatrices&) = delete;
+
+private:
+    RenderContext& m_context;
+    Core::Matrix44 m_world;
+    Core::Matrix44 m_view;
+    Core::Matrix44 m_projection;
+};
+
+} // namespace ParticleRender
+} // namespace Tessarine::Fwd

@@ -1,0 +1,41 @@
+#pragma once
+// "Geometry Connection Renderer": the document side of the geometry
+// connection renderer. Distances, lifetime and the use amount drive its
+// envelopes; "Draw Triangles" and "Use Particle Colours" are copied; the
+// "Lines" group feeds its line material and "Material" its own material.
+// "Render Shader" is stored only.
+
+#include "fwd/particles/ParticleGPUMeshWrapRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPURenderNodeBase.h"
+#include "fxbase/effect/LineMaterialPropertyGroup.h"
+#include "fxbase/effect/MaterialPropertyGroup.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdParticleGPUMeshWrapRenderNode : public FwdParticleGPURenderNodeBase {
+public:
+    FwdParticleGPUMeshWrapRenderNode();
+    ~FwdParticleGPUMeshWrapRenderNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
+    Fwd::ParticleGPUMeshWrapRenderNode& GetMeshWrapRenderer() { return m_renderer; }
+
+protected:
+    const std::vector<PropertyAnswer>& RendererAnswers() const override;
+
+private:
+    float m_minDistanceThreshold = 0.0f;
+    float m_distanceThreshold = 1.0f;
+    float m_connectionLifetime = 0.5f;
+    float m_particleUseAmount = 1.0f;
+    int32_t m_drawTriangles = 1;
+    int32_t m_useParticleColours = 1;
+    FXBase::Resource* m_renderShader = nullptr;
+    FXBase::LineMaterialPropertyGroup m_lines;
+    FXBase::MaterialPropertyGroup m_material;
+    Fwd::ParticleGPUMeshWrapRenderNode m_renderer;
+};
+
+} // namespace Tessarine::FwdFX
