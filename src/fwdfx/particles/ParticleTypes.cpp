@@ -2,9 +2,14 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/particles/FwdParticleBoneDeformerNode.h"
+#include "fwdfx/particles/FwdParticleGPUBlobRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUCurlNoiseAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUDotMatrixRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUGradient2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
+#include "fwdfx/particles/FwdParticleGPURenderToSurfacesNode.h"
+#include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
 #include "fwdfx/particles/FwdParticleMeshDeformerNode.h"
 #include "fwdfx/particles/FwdRealflowParticleNode.h"
@@ -23,6 +28,11 @@ BuiltClassList RegisterParticleTypes()
         {"FwdParticleBoneDeformerNode", &CreateNodeOf<FwdParticleBoneDeformerNode>},
         {"FwdParticleGPUVelocityAffectorNode", &CreateNodeOf<FwdParticleGPUVelocityAffectorNode>},
         {"FwdParticleGPUCurlNoiseAffectorNode", &CreateNodeOf<FwdParticleGPUCurlNoiseAffectorNode>},
+        {"FwdParticleGPUDotMatrixRenderNode", &CreateNodeOf<FwdParticleGPUDotMatrixRenderNode>},
+        {"FwdParticleGPUBlobRenderNode", &CreateNodeOf<FwdParticleGPUBlobRenderNode>},
+        {"FwdParticleGPURenderToSurfacesNode", &CreateNodeOf<FwdParticleGPURenderToSurfacesNode>},
+        {"FwdParticleGPUShape2DRenderNode", &CreateNodeOf<FwdParticleGPUShape2DRenderNode>},
+        {"FwdParticleGPUGradient2DRenderNode", &CreateNodeOf<FwdParticleGPUGradient2DRenderNode>},
     };
     return ListOf(kClasses);
 }

@@ -33,6 +33,8 @@ float FocusPlaneDepth : BLURFOCUSPLANEDEPTH;
 float InFocusRange : BLURINFOCUSRANGE;
 float InvFocusRange : BLURINVFOCUSRANGE;
 float DotGridSize : DOTGRIDSIZE = 1.0;
+// The dot grid reads its particles through SortIndexBuffer while set.
+uint SortEnabled : SORTENABLED = 1;
 
 Texture2D<float4> ParticleTexture : PARTICLETEXTURE;
 Texture2D<float> DepthBuffer : DEPTHBUFFER;
@@ -159,7 +161,7 @@ float4 RenderPointsPS(DotSprite input) : SV_Target
 
 DotPoint RenderDotGridVS(uint vertexId : SV_VertexID)
 {
-    DotVertex p = SnapParticle(ScreenParticleIndex(vertexId, true));
+    DotVertex p = SnapParticle(ScreenParticleIndex(vertexId, SortEnabled != 0u));
     DotPoint o;
     o.m_position = mul(float4(p.m_viewPosition.xyz, 1.0), Projection);
     // A dropped particle goes behind the far plane.

@@ -22,12 +22,16 @@ uint NumParticles : NUMPARTICLES = 0;
 StructuredBuffer<float4> PositionLifeBuffer : POSITIONLIFEBUFFER;
 StructuredBuffer<float4> PositionLifePrevBuffer : POSITIONLIFEPREVBUFFER;
 StructuredBuffer<float4> VelocityTimeBuffer : VELOCITYTIMEBUFFER;
+#ifndef SCREEN_PARTICLE_LAYER_COLOUR_BUFFER
 StructuredBuffer<uint2> ColourBuffer : COLOURBUFFER;
+#endif
 StructuredBuffer<uint2> ShadedColourBuffer : SHADEDCOLOURBUFFER;
 StructuredBuffer<ParticlePropertiesElement> PropertyBuffer : PROPERTYBUFFER;
 StructuredBuffer<uint> SortIndexBuffer : SORTINDEXBUFFER;
 StructuredBuffer<ParticleMaterial> ParticleMaterialBuffer;
+#ifndef SCREEN_PARTICLE_OWN_INDEX_BUFFER
 AppendStructuredBuffer<uint> RWParticleIndexBuffer : RWPARTICLEINDEXBUFFER;
+#endif
 
 // Four 16-bit floats from two words: x and z in the first (low, high),
 // y and w in the second.
@@ -101,6 +105,7 @@ float ScreenParticleLifeFraction(uint index)
     return span != 0.0 ? saturate(PositionLifeBuffer[index].w / span) : 0.0;
 }
 
+#ifndef SCREEN_PARTICLE_OWN_INDEX_BUFFER
 // Appends every live slot of a selected emitter whose shaded alpha times
 // the renderer's alpha is above 0.
 [numthreads(64, 1, 1)]
@@ -113,6 +118,7 @@ void CaptureActiveParticlesCS(uint3 id : SV_DispatchThreadID)
         && ScreenParticleShadedColour(index).w * ParticleAlpha > 0.0)
         RWParticleIndexBuffer.Append(index);
 }
+#endif
 
 // One triangle over the whole target (three vertices, no input layout).
 struct ScreenParticleFullScreenVertex {
