@@ -47,9 +47,7 @@ D3D11::StructuredBuffer* DepthSortBorrow(uint32_t count, uint32_t value)
 
 ParticleDepthSorter::ParticleDepthSorter()
 {
-    if (D3D11::RenderDevice::GetInstance())
-        m_sharedShader =
-            TakeShared(g_depthSortShader, [] { return BaseShader::CreateFromEmbedded(kDepthSortEffect).Detach(); });
+    GetShader();
 }
 
 ParticleDepthSorter::~ParticleDepthSorter()
@@ -59,9 +57,14 @@ ParticleDepthSorter::~ParticleDepthSorter()
     m_cellIndices = nullptr;
 }
 
-BaseShader* ParticleDepthSorter::GetShader() const
+BaseShader* ParticleDepthSorter::GetShader()
 {
-    return m_shader ? m_shader : m_sharedShader;
+    if (m_shader) return m_shader;
+    // A sorter made before the device takes the shared effect at first use.
+    if (!m_sharedShader && D3D11::RenderDevice::GetInstance())
+        m_sharedShader =
+            TakeShared(g_depthSortShader, [] { return BaseShader::CreateFromEmbedded(kDepthSortEffect).Detach(); });
+    return m_sharedShader;
 }
 
 void ParticleDepthSorter::ScanCellCounts(RenderContext* context, D3D11::StructuredBuffer* cellCounts, uint32_t cells)

@@ -10,6 +10,7 @@
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPURenderToSurfacesNode.h"
 #include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
 #include "fwdfx/particles/FwdParticleMeshDeformerNode.h"
 #include "fwdfx/particles/FwdRealflowParticleNode.h"
@@ -28,6 +29,7 @@ BuiltClassList RegisterParticleTypes()
         {"FwdParticleBoneDeformerNode", &CreateNodeOf<FwdParticleBoneDeformerNode>},
         {"FwdParticleGPUVelocityAffectorNode", &CreateNodeOf<FwdParticleGPUVelocityAffectorNode>},
         {"FwdParticleGPUCurlNoiseAffectorNode", &CreateNodeOf<FwdParticleGPUCurlNoiseAffectorNode>},
+        {"FwdParticleGPUSortedPointRenderNode", &CreateNodeOf<FwdParticleGPUSortedPointRenderNode>},
         {"FwdParticleGPUDotMatrixRenderNode", &CreateNodeOf<FwdParticleGPUDotMatrixRenderNode>},
         {"FwdParticleGPUBlobRenderNode", &CreateNodeOf<FwdParticleGPUBlobRenderNode>},
         {"FwdParticleGPURenderToSurfacesNode", &CreateNodeOf<FwdParticleGPURenderToSurfacesNode>},
