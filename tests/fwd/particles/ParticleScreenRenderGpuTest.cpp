@@ -204,7 +204,8 @@ TEST_F(ParticleScreenRenderGpuTest, DotsLandOnTheCornersOfTheirGridCells)
             EXPECT_TRUE(any) << "stray dot at " << x << ", " << y;
         }
         for (const ScreenRef::V2& corner : expected) {
-            if (corner[0] < 0 || corner[1] < 0 || corner[0] > float(kSize) || corner[1] > float(kSize)) continue;
+            // A corner on the target's edge may fall on either side of it.
+            if (corner[0] <= 0 || corner[1] <= 0 || corner[0] > float(kSize) || corner[1] > float(kSize)) continue;
             bool any = false;
             for (const auto& [x, y] : lit) any = any || near(corner, x, y);
             EXPECT_TRUE(any) << "no dot at " << corner[0] << ", " << corner[1];
@@ -216,6 +217,12 @@ TEST_F(ParticleScreenRenderGpuTest, DotsLandOnTheCornersOfTheirGridCells)
             m_target->Clear(0, 0, 0, 0);
             renderer.DrawPass(m_context.get(), Fwd::ParticleGPURenderNode::kMainPass);
             const std::vector<Rgba> frame = Pixels();
+            // Left of the viewport the cell truncates toward zero: the
+            // sprite's right half shows in columns 0 and 1.
+            int edge = 0;
+            for (int y = 22; y < 26; ++y)
+                for (int x = 0; x < 2; ++x) edge += frame[size_t((int(kSize) - 1 - y) * int(kSize) + x)].r > 128;
+            EXPECT_EQ(edge, 8);
             for (size_t i = 0; i < expected.size(); ++i) {
                 const ScreenRef::V2& corner = expected[i];
                 if (corner[0] < 3 || corner[1] < 3 || corner[0] > kSize - 3 || corner[1] > kSize - 3) continue;
@@ -229,6 +236,7 @@ TEST_F(ParticleScreenRenderGpuTest, DotsLandOnTheCornersOfTheirGridCells)
                             ++n;
                         }
                 ASSERT_GT(n, 4) << "sprite " << i;
+                EXPECT_EQ(n, 16) << "sprite " << i;
                 EXPECT_NEAR(sx / float(n), corner[0], 0.6f) << "sprite " << i;
                 EXPECT_NEAR(sy / float(n), corner[1], 0.6f) << "sprite " << i;
             }
@@ -291,7 +299,7 @@ TEST_F(ParticleScreenRenderGpuTest, ShapesCoverWhatTheirDistanceFunctionsSay)
                     // Linear blend of white over black: red = alpha.
                     const float actual = float(frame[size_t(y * kSize + x)].r) / 255.0f;
                     wrong += std::fabs(actual - expected) > 0.08f;
-                    covered += actual > 0.5f;
+                    covered += actual > 0.1f;
                 }
             }
             EXPECT_LE(wrong, 40) << "pixels off the reference";

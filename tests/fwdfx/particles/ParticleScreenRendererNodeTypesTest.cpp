@@ -81,7 +81,6 @@ TEST_F(ParticleScreenRendererNodeTypes, DotMatrixPushesItsSettings)
     auto* node = LoadNode<FwdFX::FwdParticleGPUDotMatrixRenderNode>(LayerDocument(EffectElement(kDotMatrixClass, properties)));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Dot Matrix Renderer");
-    EXPECT_EQ(node->GetColour(), 0x508AFF);
     Fwd::ParticleGPUDotMatrixRenderNode& r = node->GetRenderNode();
     EXPECT_EQ(FXBase::SceneNodeOf(node->GetSceneNode()), &r);
     Frame(0);

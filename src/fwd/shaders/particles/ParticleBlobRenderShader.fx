@@ -48,6 +48,7 @@ BlendState LinearBlend {
     BlendOpAlpha[0] = ADD;
 };
 BlendState BlobAccumulationBlend {
+    IndependentBlendEnable = TRUE;
     BlendEnable[0] = TRUE;
     SrcBlend[0] = SRC_ALPHA;
     DestBlend[0] = INV_SRC_ALPHA;
