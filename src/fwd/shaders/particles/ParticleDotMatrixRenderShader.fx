@@ -118,7 +118,7 @@ DotVertex SnapParticle(uint index)
         float age = velocityTime.w - positionLife.w;
         frame = uint(max(0.0, trunc(age * TextureAnimationRate)));
         if (RandomiseTextureFrame != 0u)
-            frame += ScreenParticleHash(index + 1337u) % ParticleTextureNumFrames;
+            frame += IRand(index + 1337u) % ParticleTextureNumFrames;
     }
     o.m_frame = float(frame);
     return o;

@@ -1,7 +1,7 @@
 // What the screen-space particle renderers (dot matrix, blob, 2D shapes,
 // 2D gradient, surfaces) share: the particle buffers they read, the
-// emitter selection, the packed-half colours, the integer hash and the
-// capture of live particle indices into an append buffer.
+// emitter selection, the shaded colours and the capture of live particle
+// indices into an append buffer.
 //
 // Every read of a particle buffer is bounded by the buffer's own length:
 // a slot past a buffer reads as a dead, transparent particle.
@@ -9,6 +9,7 @@
 #ifndef PARTICLE_SCREEN_RENDER_COMMON_FXH
 #define PARTICLE_SCREEN_RENDER_COMMON_FXH
 
+#include "ParticleRenderCommon.fxh"
 #include "ShaderSharedStructures.h"
 
 uint RenderedEmitterMask0 : RENDEREDEMITTERMASK0 = 0xFFFFFFFF;
@@ -33,22 +34,8 @@ StructuredBuffer<ParticleMaterial> ParticleMaterialBuffer;
 AppendStructuredBuffer<uint> RWParticleIndexBuffer : RWPARTICLEINDEXBUFFER;
 #endif
 
-// Four 16-bit floats from two words: x and z in the first (low, high),
-// y and w in the second.
-float4 UnpackRGBA16(uint2 w)
-{
-    return float4(f16tof32(w.x & 0xFFFFu), f16tof32(w.y & 0xFFFFu), f16tof32(w.x >> 16), f16tof32(w.y >> 16));
-}
-
-// The 31-bit integer hash of the particle kernels.
-uint ScreenParticleHash(uint n)
-{
-    n = (n << 13) ^ n;
-    return (n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu;
-}
-
 // The hash scaled to [-1, 0).
-float ScreenParticleRandom(uint n) { return float(ScreenParticleHash(n)) * (1.0 / 2147483648.0) - 1.0; }
+float ScreenParticleRandom(uint n) { return float(IRand(n)) * (1.0 / 2147483648.0) - 1.0; }
 
 // A slot inside the position, velocity, property and shaded-colour buffers.
 bool ScreenParticleSlotValid(uint index)
@@ -73,13 +60,9 @@ uint ScreenParticleIndex(uint vertexId, bool sorted)
     return vertexId < count ? SortIndexBuffer[vertexId] : 0xFFFFFFFFu;
 }
 
-// The emitter selection: bit (emitter mod 32) of the high word for
-// emitters 32 and up, of the low word below.
 bool ScreenParticleEmitterSelected(uint index)
 {
-    uint emitter = PropertyBuffer[index].m_materialIndex & 255u;
-    uint word = emitter >= 32u ? RenderedEmitterMask1 : RenderedEmitterMask0;
-    return ((word >> (emitter & 31u)) & 1u) != 0u;
+    return EmitterRendered(PropertyBuffer[index].m_materialIndex, RenderedEmitterMask0, RenderedEmitterMask1);
 }
 
 // The particle's material record (the reserved record 0 past the table).

@@ -103,7 +103,7 @@ ShapeVertex RenderShapeVS(uint vertexId : SV_VertexID)
         o.m_colour.a = 0.0;
         o.m_size = 0.0;
     }
-    o.m_angle = PointRotation + RotationRandomness * float(ScreenParticleHash(i)) * 2.8917566e-9;
+    o.m_angle = PointRotation + RotationRandomness * float(IRand(i)) * 2.8917566e-9;
     return o;
 }
 
