@@ -65,6 +65,7 @@ private:
     float m_shadowParticleAlpha = 1.0f;
     int32_t m_localLightingEnabled = 0;
     float m_curvature = 1.0f;
+    int32_t m_loggedFrames[2] = {1, 1}; // the frame counts last reported as out of range
     Fwd::ParticleGPUSortedPointRenderNode m_node;
 };
 
