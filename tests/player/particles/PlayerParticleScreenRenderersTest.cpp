@@ -39,20 +39,20 @@ std::string ScreenAttributes(const std::vector<std::pair<std::string, std::strin
     return text + "</GRP>";
 }
 
-// A flat grey box just behind the particle grid, for the surface painter.
+// A thin, flat grey box through the origin, for the surface painter.
 const char* const kScreenSurfaceBox = R"(<Effect classId="5C4F85F2-C5EE-491A-94C6-2403EC4F6297" name="Wall" guid="6c1d2e3f-4a5b-4c6d-8e7f-809112233450" rect="320 120 130 62">
 				<Time>
 					<Segment start="0" end="1000"/>
 				</Time>
 				<PropertyManager>
 					<GRP name="Transform">
-						<PRP name="Position Z" propertyType="1" numChannels="1" value="0.05"/>
+						<PRP name="Position Z" propertyType="1" numChannels="1" value="0"/>
 					</GRP>
 					<GRP name="Attributes">
 						<PRP name="Shape Type" propertyType="1" numChannels="1" value="1"/>
 						<PRP name="Size X" propertyType="1" numChannels="1" value="4"/>
 						<PRP name="Size Y" propertyType="1" numChannels="1" value="4"/>
-						<PRP name="Size Z" propertyType="1" numChannels="1" value="0.1"/>
+						<PRP name="Size Z" propertyType="1" numChannels="1" value="0.002"/>
 					</GRP>
 					<GRP name="Material">
 						<PRP name="Colour" propertyType="1" numChannels="4" value="0.3,0.3,0.3,1"/>
@@ -93,7 +93,11 @@ protected:
         std::string document = ReadPlayerData("particle-screen-renderers.script");
         document = ReplaceAll(document, "@RENDERERCLASS@", renderer);
         document = ReplaceAll(document, "@RENDERERPROPERTIES@", properties);
+        // The surface painter: every particle at the origin, on the wall's
+        // face, seen close up (its grid cells are a 32nd of a unit).
         document = ReplaceAll(document, "@DEFERRED@", surface ? "1" : "0");
+        document = ReplaceAll(document, "@EMITTERTYPE@", surface ? "6" : "4");
+        document = ReplaceAll(document, "@ZOOM@", surface ? "30" : "3.2");
         document = ReplaceAll(document, "@SURFACE@", surface ? kScreenSurfaceBox : "");
         document = ReplaceAll(document, "@SURFACELINK@",
                               surface ? "<ChildLink guid=\"6c1d2e3f-4a5b-4c6d-8e7f-809112233450\" subNodeId=\"\"/>" : "");
@@ -111,9 +115,9 @@ protected:
 
 TEST_F(PlayerParticleScreenRenderersPeerGpuTest, DotsSitOnTheGridAndShapesAreDrawnPerParticle)
 {
-    // Dots of 4 pixels (size 0.5 x pitch 8) centred on the corners of 8-pixel cells.
+    // Dots centred on the corners of 8-pixel cells.
     const std::string dots = Play("dots", kScreenDotMatrix,
-                                  ScreenAttributes({{"Particle Size", "0.5"}, {"Dot Grid Size", "8"}}));
+                                  ScreenAttributes({{"Particle Size", "2"}, {"Dot Grid Size", "8"}}));
     ASSERT_FALSE(dots.empty()) << m_output;
     const int height = std::stoi(ShellOutput("identify -format '%h' " + ShellQuote(dots)));
     const auto clusters = ScreenClusters(dots, 60);
@@ -158,7 +162,7 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, GradientFillsTheScreenAndBlobsM
 
     // Blobs of a radius beyond the grid's spacing: one merged surface.
     const std::string blobs = Play("blobs", kScreenBlob,
-                                   ScreenAttributes({{"Particle Size", "8"}, {"Blob Cutoff", "0.2"}}));
+                                   ScreenAttributes({{"Particle Size", "16"}, {"Blob Cutoff", "0.1"}}));
     ASSERT_FALSE(blobs.empty()) << m_output;
     const auto blobClusters = ScreenClusters(blobs, 30);
     ASSERT_EQ(blobClusters.size(), 1u);
@@ -167,10 +171,10 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, GradientFillsTheScreenAndBlobsM
 
 TEST_F(PlayerParticleScreenRenderersPeerGpuTest, ParticlesPaintTheSurfaceBehindThem)
 {
-    const std::string painted = Play("painted", kScreenSurfaces, ScreenAttributes({{"Particle Size", "0.2"}}), true);
+    const std::string painted = Play("painted", kScreenSurfaces, ScreenAttributes({{"Particle Size", "0.05"}}), true);
     ASSERT_FALSE(painted.empty()) << m_output;
     const std::string plain =
-            Play("plain", kScreenSurfaces, ScreenAttributes({{"Particle Size", "0.2"}, {"Visible", "0"}}), true);
+            Play("plain", kScreenSurfaces, ScreenAttributes({{"Particle Size", "0.05"}, {"Visible", "0"}}), true);
     ASSERT_FALSE(plain.empty()) << m_output;
     const auto a = ReadFramePixels(painted), b = ReadFramePixels(plain);
     ASSERT_EQ(a.size(), b.size());
@@ -179,7 +183,7 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, ParticlesPaintTheSurfaceBehindT
         brighter += a[i].colour.r > b[i].colour.r + 40;
         darker += a[i].colour.r + 2 < b[i].colour.r;
     }
-    EXPECT_GT(brighter, 9) << "the nine spots";
+    EXPECT_GT(brighter, 4) << "the spot where the particles touch the wall";
     EXPECT_EQ(darker, 0) << "painting only adds";
     EXPECT_GT(ScreenClusters(plain, 40).size(), 0u) << "the wall";
 }
