@@ -38,12 +38,10 @@ void BlobBindTarget(BaseShader* effect, const char* semantic, D3D11::RenderTarge
 
 } // namespace
 
-ParticleGPUBlobRenderNode::ParticleGPUBlobRenderNode()
+ParticleGPUBlobRenderNode::ParticleGPUBlobRenderNode() : ParticleGPUScreenRenderNode(g_blobShader, "ParticleBlobRenderShader.fx")
 {
     m_affectingLights.AddAcceptedType(Scenegraph::LightNode::kPrime);
-    for (Scenegraph::Envelope* e :
-         {&m_particleAlpha, &m_particleSize, &m_visible, &m_depthBias, &m_blobCutoff, &m_alphaScale})
-        e->SetValue(e->GetDefaultValue());
+    ResetEnvelopes({&m_particleAlpha, &m_particleSize, &m_visible, &m_depthBias, &m_blobCutoff, &m_alphaScale});
     SetJobs(new ParticleGPUBlobPreRender(this), new ParticleGPUBlobPostLightingRender(this),
             new ParticleGPUBlobPostRender(this));
 }
@@ -51,15 +49,6 @@ ParticleGPUBlobRenderNode::ParticleGPUBlobRenderNode()
 ParticleGPUBlobRenderNode::~ParticleGPUBlobRenderNode()
 {
     ReleaseFrameResources();
-    ReleaseShared(m_ownShader, g_blobShader);
-}
-
-BaseShader* ParticleGPUBlobRenderNode::GetOwnShader()
-{
-    if (!m_ownShader)
-        m_ownShader =
-                TakeShared(g_blobShader, [] { return BaseShader::CreateFromEmbedded("ParticleBlobRenderShader.fx").Detach(); });
-    return m_ownShader;
 }
 
 int32_t ParticleGPUBlobRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -98,16 +87,10 @@ void ParticleGPUBlobRenderNode::SetShaderParameters(RenderContext* context)
     BaseShader* effect = m_activeShader;
     ParticleGPUBufferSet* buffers = m_particleBuffers;
     if (!effect) return;
-    using namespace ObjectCompute;
-    BindEmitterMask(effect);
-    BindParticleBuffers(effect, buffers);
-    Bind(effect, "SORTINDEXBUFFER", m_sorter.GetCellIndexBuffer());
-    BindFloat(effect, "PARTICLEALPHA", m_particleAlpha.GetValue());
-    BindFloat(effect, "PARTICLESIZE", m_particleSize.GetValue() * (buffers ? buffers->m_masterSizeScale : 1.0f));
-    BindFloat(effect, "TIMEDELTA", ParticleScreen::ClampedTimeDelta(context));
-    BindFloat(effect, "BLOBCUTOFF", m_blobCutoff.GetValue());
-    BindFloat(effect, "ALPHASCALE", m_alphaScale.GetValue());
-    BindUInt(effect, "NUMPARTICLES", buffers ? buffers->m_particleCount : 0);
+    BindScreenParameters(context, effect, m_sorter.GetCellIndexBuffer(), m_particleAlpha.GetValue(),
+                         m_particleSize.GetValue() * (buffers ? buffers->m_masterSizeScale : 1.0f));
+    ObjectCompute::BindFloat(effect, "BLOBCUTOFF", m_blobCutoff.GetValue());
+    ObjectCompute::BindFloat(effect, "ALPHASCALE", m_alphaScale.GetValue());
 }
 
 void ParticleGPUBlobRenderNode::DrawBlobs(RenderContext* context, BaseShader* effect, const char* technique)

@@ -20,7 +20,7 @@ namespace Tessarine::Fwd {
 
 TESS_PARTICLE_RENDER_JOBS(Blob);
 
-class ParticleGPUBlobRenderNode : public ParticleGPURenderNode {
+class ParticleGPUBlobRenderNode : public ParticleGPUScreenRenderNode {
 public:
     static constexpr uint32_t kShadowMapSize = 1024;
     // The shadow type of light records whose views draw the blob shadow.
@@ -61,7 +61,6 @@ public:
     ParticleDepthSorter m_sorter;
 
 protected:
-    BaseShader* GetOwnShader() override;
     const char* GetLogSource() const override { return "ParticleGPUBlobRenderNode"; }
     void AfterRender(RenderContext* context, RenderManager* manager) override;
 
@@ -73,7 +72,6 @@ private:
     void BlurInto(RenderContext* context, BaseShader* effect, D3D11::RenderTarget*& target);
     void DrawShadowViews(RenderContext* context, BaseShader* effect);
 
-    BaseShader* m_ownShader = nullptr; // one reference on the shared effect
     D3D11::RenderTarget* m_colour = nullptr;    // borrowed
     D3D11::RenderTarget* m_normal = nullptr;    // borrowed
     D3D11::RenderTarget* m_depth = nullptr;     // borrowed

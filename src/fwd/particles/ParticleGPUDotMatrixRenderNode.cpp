@@ -19,11 +19,9 @@ BaseShader* g_dotMatrixShader = nullptr;
 
 } // namespace
 
-ParticleGPUDotMatrixRenderNode::ParticleGPUDotMatrixRenderNode()
+ParticleGPUDotMatrixRenderNode::ParticleGPUDotMatrixRenderNode() : ParticleGPUScreenRenderNode(g_dotMatrixShader, "ParticleDotMatrixRenderShader.fx")
 {
-    for (Scenegraph::Envelope* e :
-         {&m_particleSize, &m_particleAlpha, &m_visible, &m_depthBias, &m_textureAnimationRate, &m_dotGridSize})
-        e->SetValue(e->GetDefaultValue());
+    ResetEnvelopes({&m_particleSize, &m_particleAlpha, &m_visible, &m_depthBias, &m_textureAnimationRate, &m_dotGridSize});
     SetJobs(new ParticleGPUDotMatrixPreRender(this), new ParticleGPUDotMatrixPostLightingRender(this),
             new ParticleGPUDotMatrixPostRender(this));
     m_defaultTexture = TakeWhiteTexture();
@@ -33,15 +31,6 @@ ParticleGPUDotMatrixRenderNode::~ParticleGPUDotMatrixRenderNode()
 {
     ReleaseFrameResources();
     ReleaseWhiteTexture(m_defaultTexture);
-    ReleaseShared(m_ownShader, g_dotMatrixShader);
-}
-
-BaseShader* ParticleGPUDotMatrixRenderNode::GetOwnShader()
-{
-    if (!m_ownShader)
-        m_ownShader = TakeShared(g_dotMatrixShader,
-                                 [] { return BaseShader::CreateFromEmbedded("ParticleDotMatrixRenderShader.fx").Detach(); });
-    return m_ownShader;
 }
 
 int32_t ParticleGPUDotMatrixRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
@@ -99,21 +88,15 @@ D3D11::DrawIndirectArgumentBuffer* ParticleGPUDotMatrixRenderNode::GetDrawArgume
 void ParticleGPUDotMatrixRenderNode::SetShaderParameters(RenderContext* context)
 {
     BaseShader* effect = m_activeShader;
-    ParticleGPUBufferSet* buffers = m_particleBuffers;
     if (!effect) return;
     using namespace ObjectCompute;
-    BindEmitterMask(effect);
-    BindParticleBuffers(effect, buffers);
-    Bind(effect, "SORTINDEXBUFFER", m_sorter.GetCellIndexBuffer());
-    BindFloat(effect, "PARTICLEALPHA", m_particleAlpha.GetValue());
-    BindFloat(effect, "PARTICLESIZE", m_particleSize.GetValue());
+    BindScreenParameters(context, effect, m_sorter.GetCellIndexBuffer(), m_particleAlpha.GetValue(),
+                         m_particleSize.GetValue());
     effect->SetTexture("PARTICLETEXTURE", m_texture);
     ParticleScreen::BindDepthOfField(effect, context);
     BindFloat(effect, "DOTGRIDSIZE", m_dotGridSize.GetValue());
-    BindFloat(effect, "TIMEDELTA", ParticleScreen::ClampedTimeDelta(context));
     BindFloat(effect, "ADDITIVEBLENDCOEFF", m_blendMode == kLinear ? 1.0f : 0.0f);
     m_animation.Bind(effect, m_texture != nullptr, m_textureAnimationRate.GetValue());
-    BindUInt(effect, "NUMPARTICLES", buffers ? buffers->m_particleCount : 0);
 }
 
 void ParticleGPUDotMatrixRenderNode::ExecutePostLighting(RenderContext* context, RenderManager*)

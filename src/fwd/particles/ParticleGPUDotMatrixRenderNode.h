@@ -19,7 +19,7 @@ namespace Tessarine::Fwd {
 class ParticleGPUDotMatrixRenderNode;
 TESS_PARTICLE_RENDER_JOBS(DotMatrix);
 
-class ParticleGPUDotMatrixRenderNode : public ParticleGPURenderNode {
+class ParticleGPUDotMatrixRenderNode : public ParticleGPUScreenRenderNode {
 public:
     enum BlendMode : int32_t { kLinear = 0, kAdditive = 1, kSubtractive = 2 };
 
@@ -60,7 +60,6 @@ public:
     ParticleDepthSorter m_sorter;
 
 protected:
-    BaseShader* GetOwnShader() override;
     const char* GetLogSource() const override { return "ParticleGPUDotMatrixRenderNode"; }
     void PrepareRenderDefaults() override;
     void AfterRender(RenderContext* context, RenderManager* manager) override;
@@ -71,7 +70,6 @@ private:
     D3D11::DrawIndirectArgumentBuffer* GetDrawArguments(D3D11::StructuredBuffer*& indices) const;
     void ReleaseTargets();
 
-    BaseShader* m_ownShader = nullptr;          // one reference on the shared effect
     D3D11::Texture* m_defaultTexture = nullptr; // one reference on the white texture
     D3D11::Texture* m_texture = nullptr;        // not owned
     ParticleActiveIndexCapture m_capture;

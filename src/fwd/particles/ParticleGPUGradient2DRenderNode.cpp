@@ -19,10 +19,9 @@ BaseShader* g_gradient2DShader = nullptr;
 
 } // namespace
 
-ParticleGPUGradient2DRenderNode::ParticleGPUGradient2DRenderNode()
+ParticleGPUGradient2DRenderNode::ParticleGPUGradient2DRenderNode() : ParticleGPUScreenRenderNode(g_gradient2DShader, "ParticleRenderGradient2DShader.fx")
 {
-    for (Scenegraph::Envelope* e : {&m_falloffPower, &m_falloffScale, &m_visible, &m_alpha})
-        e->SetValue(e->GetDefaultValue());
+    ResetEnvelopes({&m_falloffPower, &m_falloffScale, &m_visible, &m_alpha});
     SetJobs(new ParticleGPUGradient2DPreRender(this), new ParticleGPUGradient2DPostLightingRender(this),
             new ParticleGPUGradient2DPostRender(this));
 }
@@ -30,15 +29,6 @@ ParticleGPUGradient2DRenderNode::ParticleGPUGradient2DRenderNode()
 ParticleGPUGradient2DRenderNode::~ParticleGPUGradient2DRenderNode()
 {
     ReleaseFrameResources();
-    ReleaseShared(m_ownShader, g_gradient2DShader);
-}
-
-BaseShader* ParticleGPUGradient2DRenderNode::GetOwnShader()
-{
-    if (!m_ownShader)
-        m_ownShader = TakeShared(g_gradient2DShader,
-                                 [] { return BaseShader::CreateFromEmbedded("ParticleRenderGradient2DShader.fx").Detach(); });
-    return m_ownShader;
 }
 
 void ParticleGPUGradient2DRenderNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
@@ -81,19 +71,15 @@ void ParticleGPUGradient2DRenderNode::GetFieldSize(uint32_t viewportWidth, uint3
     if (height == 0) height = 1;
 }
 
-void ParticleGPUGradient2DRenderNode::SetShaderParameters(RenderContext*)
+void ParticleGPUGradient2DRenderNode::SetShaderParameters(RenderContext* context)
 {
     BaseShader* effect = m_activeShader;
-    ParticleGPUBufferSet* buffers = m_particleBuffers;
     if (!effect) return;
-    using namespace ObjectCompute;
-    BindEmitterMask(effect);
-    BindParticleBuffers(effect, buffers);
-    Bind(effect, "SORTINDEXBUFFER", m_capture.GetIndexBuffer());
-    BindFloat(effect, "FALLOFFPOWER", m_falloffPower.GetValue());
-    BindFloat(effect, "FALLOFFSCALE", GetFalloffScale());
-    BindUInt(effect, "NUMPARTICLES", buffers ? buffers->m_particleCount : 0);
-    BindFloat(effect, "ALPHA", m_alpha.GetValue());
+    // The capture's alpha test keeps every visible particle.
+    BindScreenParameters(context, effect, m_capture.GetIndexBuffer(), 1.0f, 1.0f);
+    ObjectCompute::BindFloat(effect, "FALLOFFPOWER", m_falloffPower.GetValue());
+    ObjectCompute::BindFloat(effect, "FALLOFFSCALE", GetFalloffScale());
+    ObjectCompute::BindFloat(effect, "ALPHA", m_alpha.GetValue());
 }
 
 void ParticleGPUGradient2DRenderNode::ExecutePostLighting(RenderContext* context, RenderManager*)

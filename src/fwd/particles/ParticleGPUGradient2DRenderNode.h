@@ -15,7 +15,7 @@ namespace Tessarine::Fwd {
 
 TESS_PARTICLE_RENDER_JOBS(Gradient2D);
 
-class ParticleGPUGradient2DRenderNode : public ParticleGPURenderNode {
+class ParticleGPUGradient2DRenderNode : public ParticleGPUScreenRenderNode {
 public:
     // The field's texels per viewport pixel along each axis.
     static constexpr uint32_t kFieldDivisor = 8;
@@ -48,11 +48,9 @@ public:
     int32_t m_blendMode = 0;
 
 protected:
-    BaseShader* GetOwnShader() override;
     const char* GetLogSource() const override { return "ParticleGPUGradient2DRenderNode"; }
 
 private:
-    BaseShader* m_ownShader = nullptr; // one reference on the shared effect
     ParticleActiveIndexCapture m_capture;
     D3D11::Texture* m_gradient = nullptr; // borrowed, held until the next evaluation
 };

@@ -47,16 +47,13 @@ int32_t ParticleGPURenderToSurfacesPostLightingRender::GetPriority()
     return 6000000;
 }
 
-ParticleGPURenderToSurfacesNode::ParticleGPURenderToSurfacesNode()
+ParticleGPURenderToSurfacesNode::ParticleGPURenderToSurfacesNode() : ParticleGPUScreenRenderNode(g_renderToSurfacesShader, "ParticleRenderToSurfacesShader.fx")
 {
     for (uint32_t prime : {uint32_t(ObjectNodeInput::kTextNode), uint32_t(ObjectNodeInput::kPrimitive3DNode),
                            uint32_t(ObjectNodeInput::kKinectMeshNode), uint32_t(ObjectNodeInput::kObjectNode),
                            uint32_t(ObjectNodeInput::kMeshingMeshGeneratorNode)})
         m_affectedObjects.AddAcceptedType(prime);
-    for (Scenegraph::Envelope* e : {&m_particleSize, &m_particleXScale, &m_particleYScale, &m_particleAlpha, &m_visible,
-                                    &m_sizeRandomness, &m_rotationRandomness, &m_screenSizeMin, &m_screenSizeMax,
-                                    &m_depthBias, &m_motionBlurAmount, &m_textureAnimationRate})
-        e->SetValue(e->GetDefaultValue());
+    ResetEnvelopes({&m_particleSize, &m_particleXScale, &m_particleYScale, &m_particleAlpha, &m_visible, &m_sizeRandomness, &m_rotationRandomness, &m_screenSizeMin, &m_screenSizeMax, &m_depthBias, &m_motionBlurAmount, &m_textureAnimationRate});
     m_gridToWorld.SetIdentity();
     m_worldToGrid.SetIdentity();
     SetJobs(new ParticleGPURenderToSurfacesPreRender(this), new ParticleGPURenderToSurfacesPostLightingRender(this),
@@ -68,16 +65,6 @@ ParticleGPURenderToSurfacesNode::~ParticleGPURenderToSurfacesNode()
 {
     ReleaseFrameResources();
     ReleaseWhiteTexture(m_defaultTexture);
-    ReleaseShared(m_ownShader, g_renderToSurfacesShader);
-}
-
-BaseShader* ParticleGPURenderToSurfacesNode::GetOwnShader()
-{
-    if (!m_ownShader)
-        m_ownShader = TakeShared(g_renderToSurfacesShader, [] {
-            return BaseShader::CreateFromEmbedded("ParticleRenderToSurfacesShader.fx").Detach();
-        });
-    return m_ownShader;
 }
 
 int32_t ParticleGPURenderToSurfacesNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -181,11 +168,8 @@ void ParticleGPURenderToSurfacesNode::SetShaderParameters(RenderContext* context
     if (!effect) return;
     using namespace ObjectCompute;
     const float master = buffers ? buffers->m_masterSizeScale : 1.0f;
-    BindEmitterMask(effect);
-    BindParticleBuffers(effect, buffers);
-    Bind(effect, "SORTINDEXBUFFER", m_sorter.GetCellIndexBuffer());
-    BindFloat(effect, "PARTICLEALPHA", m_particleAlpha.GetValue());
-    BindFloat(effect, "PARTICLESIZE", m_particleSize.GetValue() * master);
+    BindScreenParameters(context, effect, m_sorter.GetCellIndexBuffer(), m_particleAlpha.GetValue(),
+                         m_particleSize.GetValue() * master);
     ParticleScreen::BindFloat2(effect, "PARTICLESCALE", m_particleXScale.GetValue(), m_particleYScale.GetValue());
     BindFloat(effect, "SIZERANDOMISATION", m_sizeRandomness.GetValue());
     BindFloat(effect, "ROTATIONRANDOMNESS", m_rotationRandomness.GetValue());
@@ -195,7 +179,6 @@ void ParticleGPURenderToSurfacesNode::SetShaderParameters(RenderContext* context
     BindUInt(effect, "USEPIXELMODE", m_pixelAlignOutput != 0 ? 1u : 0u);
     BindUInt(effect, "ROTATIONFOLLOWSDIRECTION", m_rotationFollowsDirection != 0 ? 1u : 0u);
     BindUInt(effect, "BLENDMODEMAX", m_particleBlendMode == kMax ? 1u : 0u);
-    BindFloat(effect, "TIMEDELTA", ParticleScreen::ClampedTimeDelta(context));
     float limits[2] = {m_screenSizeMin.GetValue(), m_screenSizeMax.GetValue()};
     if (m_sizeLimitsInPixels) {
         uint32_t width = 1, height = 1;
@@ -210,7 +193,6 @@ void ParticleGPURenderToSurfacesNode::SetShaderParameters(RenderContext* context
         identity.SetIdentity();
         p->SetMatrix(identity);
     }
-    BindUInt(effect, "NUMPARTICLES", buffers ? buffers->m_particleCount : 0);
 }
 
 void ParticleGPURenderToSurfacesNode::BindGrid(BaseShader* effect) const

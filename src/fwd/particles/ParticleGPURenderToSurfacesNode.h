@@ -40,7 +40,7 @@ public:
     explicit ParticleGPURenderToSurfacesPostRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPostRender) {}
 };
 
-class ParticleGPURenderToSurfacesNode : public ParticleGPURenderNode {
+class ParticleGPURenderToSurfacesNode : public ParticleGPUScreenRenderNode {
 public:
     static constexpr uint32_t kGridSize = 64;
     static constexpr int32_t kMaxAffectedObjects = 1000;
@@ -104,7 +104,6 @@ public:
     ParticleDepthSorter m_sorter;
 
 protected:
-    BaseShader* GetOwnShader() override;
     const char* GetLogSource() const override { return "ParticleGPURenderToSurfacesNode"; }
     void QueueJobs(RenderContext* context, RenderManager* manager) override;
 
@@ -113,7 +112,6 @@ private:
     void PaintLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer, BaseShader* effect);
     void BindGrid(BaseShader* effect) const;
 
-    BaseShader* m_ownShader = nullptr;          // one reference on the shared effect
     D3D11::Texture* m_defaultTexture = nullptr; // one reference on the white texture
     D3D11::Texture* m_texture = nullptr;        // not owned
     Core::Matrix44 m_gridToWorld;

@@ -22,12 +22,9 @@ const char* const kShapeTechniques[ParticleGPUShape2DRenderNode::kShapeCount] = 
 
 } // namespace
 
-ParticleGPUShape2DRenderNode::ParticleGPUShape2DRenderNode()
+ParticleGPUShape2DRenderNode::ParticleGPUShape2DRenderNode() : ParticleGPUScreenRenderNode(g_shape2DShader, "ParticleShape2DRenderShader.fx")
 {
-    for (Scenegraph::Envelope* e : {&m_particleSize, &m_particleXScale, &m_particleYScale, &m_particleAlpha, &m_visible,
-                                    &m_scaleOverTime, &m_sizeRandomness, &m_rotation, &m_rotationRandomness,
-                                    &m_depthBias, &m_softness, &m_innerRadius})
-        e->SetValue(e->GetDefaultValue());
+    ResetEnvelopes({&m_particleSize, &m_particleXScale, &m_particleYScale, &m_particleAlpha, &m_visible, &m_scaleOverTime, &m_sizeRandomness, &m_rotation, &m_rotationRandomness, &m_depthBias, &m_softness, &m_innerRadius});
     SetJobs(new ParticleGPUShape2DPreRender(this), new ParticleGPUShape2DPostLightingRender(this),
             new ParticleGPUShape2DPostRender(this));
 }
@@ -35,15 +32,6 @@ ParticleGPUShape2DRenderNode::ParticleGPUShape2DRenderNode()
 ParticleGPUShape2DRenderNode::~ParticleGPUShape2DRenderNode()
 {
     ReleaseFrameResources();
-    ReleaseShared(m_ownShader, g_shape2DShader);
-}
-
-BaseShader* ParticleGPUShape2DRenderNode::GetOwnShader()
-{
-    if (!m_ownShader)
-        m_ownShader = TakeShared(g_shape2DShader,
-                                 [] { return BaseShader::CreateFromEmbedded("ParticleShape2DRenderShader.fx").Detach(); });
-    return m_ownShader;
 }
 
 void ParticleGPUShape2DRenderNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
@@ -87,11 +75,8 @@ void ParticleGPUShape2DRenderNode::SetShaderParameters(RenderContext* context)
     if (!effect) return;
     using namespace ObjectCompute;
     const float master = buffers ? buffers->m_masterSizeScale : 1.0f;
-    BindEmitterMask(effect);
-    BindParticleBuffers(effect, buffers);
-    Bind(effect, "SORTINDEXBUFFER", m_sorter.GetCellIndexBuffer());
-    BindFloat(effect, "PARTICLEALPHA", m_particleAlpha.GetValue());
-    BindFloat(effect, "PARTICLESIZE", m_particleSize.GetValue() * master);
+    BindScreenParameters(context, effect, m_sorter.GetCellIndexBuffer(), m_particleAlpha.GetValue(),
+                         m_particleSize.GetValue() * master);
     ParticleScreen::BindFloat2(effect, "PARTICLESCALE", m_particleXScale.GetValue(), m_particleYScale.GetValue());
     BindFloat(effect, "SIZERANDOMISATION", m_sizeRandomness.GetValue());
     BindFloat(effect, "ROTATIONRANDOMNESS", m_rotationRandomness.GetValue());
@@ -104,14 +89,12 @@ void ParticleGPUShape2DRenderNode::SetShaderParameters(RenderContext* context)
     BindFloat(effect, "INNERRADIUS", m_innerRadius.GetValue());
     BindUInt(effect, "SCALEWITHTIMEMODE", uint32_t(m_scaleOverTimeMode));
     BindUInt(effect, "PREMULTIPLYALPHAENABLED", m_blendMode == kLightBlendMode ? 1u : 0u);
-    BindFloat(effect, "TIMEDELTA", ParticleScreen::ClampedTimeDelta(context));
     BindFloat(effect, "ADDITIVEBLENDCOEFF", m_blendMode == 0 ? 1.0f : 0.0f);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BILLBOARDTRANSFORM")) {
         Core::Matrix44 identity;
         identity.SetIdentity();
         p->SetMatrix(identity);
     }
-    BindUInt(effect, "NUMPARTICLES", buffers ? buffers->m_particleCount : 0);
 }
 
 void ParticleGPUShape2DRenderNode::ExecutePostLighting(RenderContext* context, RenderManager*)

@@ -15,7 +15,7 @@ namespace Tessarine::Fwd {
 
 TESS_PARTICLE_RENDER_JOBS(Shape2D);
 
-class ParticleGPUShape2DRenderNode : public ParticleGPURenderNode {
+class ParticleGPUShape2DRenderNode : public ParticleGPUScreenRenderNode {
 public:
     static constexpr uint32_t kOwnPrime = 1879;
     static constexpr uint32_t kTypeId = ParticleGPURenderNode::kTypeId * kOwnPrime;
@@ -68,11 +68,9 @@ public:
     const ParticleActiveIndexCapture& GetCapture() const { return m_capture; }
 
 protected:
-    BaseShader* GetOwnShader() override;
     const char* GetLogSource() const override { return "ParticleGPUShape2DRenderNode"; }
 
 private:
-    BaseShader* m_ownShader = nullptr; // one reference on the shared effect
     ParticleActiveIndexCapture m_capture;
 };
 

@@ -10,7 +10,9 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "platform/gpu/Context.h"
 
@@ -37,6 +39,46 @@ void ScreenRenderUnlock(T*& resource, D3D11::RenderTargetCache::EntryList& (D3D1
 }
 
 } // namespace
+
+// ---- base
+
+ParticleGPUScreenRenderNode::ParticleGPUScreenRenderNode(BaseShader*& classEffect, const char* effectFile)
+    : m_classEffect(classEffect), m_effectFile(effectFile)
+{
+}
+
+ParticleGPUScreenRenderNode::~ParticleGPUScreenRenderNode()
+{
+    ReleaseShared(m_ownShader, m_classEffect);
+}
+
+BaseShader* ParticleGPUScreenRenderNode::GetOwnShader()
+{
+    if (!m_ownShader) {
+        const char* file = m_effectFile;
+        m_ownShader = TakeShared(m_classEffect, [file] { return BaseShader::CreateFromEmbedded(file).Detach(); });
+    }
+    return m_ownShader;
+}
+
+void ParticleGPUScreenRenderNode::BindScreenParameters(RenderContext* context, BaseShader* effect,
+                                                       D3D11::StructuredBuffer* sortIndices, float alpha,
+                                                       float size) const
+{
+    if (!effect) return;
+    BindEmitterMask(effect);
+    BindParticleBuffers(effect, m_particleBuffers);
+    ObjectCompute::Bind(effect, "SORTINDEXBUFFER", sortIndices);
+    ObjectCompute::BindFloat(effect, "PARTICLEALPHA", alpha);
+    ObjectCompute::BindFloat(effect, "PARTICLESIZE", size);
+    ObjectCompute::BindUInt(effect, "NUMPARTICLES", m_particleBuffers ? m_particleBuffers->m_particleCount : 0);
+    ObjectCompute::BindFloat(effect, "TIMEDELTA", ParticleScreen::ClampedTimeDelta(context));
+}
+
+void ParticleGPUScreenRenderNode::ResetEnvelopes(std::initializer_list<Scenegraph::Envelope*> envelopes)
+{
+    for (Scenegraph::Envelope* e : envelopes) e->SetValue(e->GetDefaultValue());
+}
 
 // ---- capture
 
@@ -79,21 +121,8 @@ namespace ParticleScreen {
 bool DrawPoints(RenderContext* context, BaseShader* effect, const char* technique, uint32_t count,
                 D3D11::DrawIndirectArgumentBuffer* arguments)
 {
-    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    if (!gpu || !context || !effect || !effect->SetTechnique(effect->GetTechnique(technique))) return false;
-    if (!arguments && count == 0) return true;
-    BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
-    const uint32_t passes = effect->Begin();
-    for (uint32_t p = 0; p < passes; ++p) {
-        if (!effect->BeginPass(p)) break;
-        gpu->IASetInputLayout(nullptr);
-        gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_POINTLIST);
-        if (arguments) arguments->DrawInstances();
-        else gpu->Draw(count, 0);
-        effect->EndPass();
-    }
-    effect->End();
-    return true;
+    if (!effect || !effect->GetTechnique(technique)) return false;
+    return (!arguments && count == 0) || PostEffectPasses::DrawPoints(effect, technique, context, nullptr, count, arguments);
 }
 
 bool DrawFullScreen(RenderContext* context, BaseShader* effect, const char* technique)

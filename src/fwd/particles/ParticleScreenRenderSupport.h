@@ -16,6 +16,7 @@
 #include "fwd/particles/ParticleGPURenderNode.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
@@ -49,6 +50,30 @@ class RenderContext;
     public:                                                                                                  \
         explicit ParticleGPU##Word##PostRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPostRender) {} \
     }
+
+// The base of the screen-space renderers: the class-wide effect, made on
+// first use from the class's embedded effect file and shared by every
+// instance by reference count, and the parameters they all bind alike.
+class ParticleGPUScreenRenderNode : public ParticleGPURenderNode {
+public:
+    ~ParticleGPUScreenRenderNode() override;
+
+protected:
+    // The class's process-wide effect slot and its embedded effect file.
+    ParticleGPUScreenRenderNode(BaseShader*& classEffect, const char* effectFile);
+    BaseShader* GetOwnShader() override;
+    // The emitter mask, the particle buffers, SORTINDEXBUFFER, PARTICLEALPHA,
+    // PARTICLESIZE, NUMPARTICLES and TIMEDELTA (the frame's step, clamped).
+    void BindScreenParameters(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer* sortIndices,
+                              float alpha, float size) const;
+    // The envelopes hold their defaults until the node's first evaluation.
+    static void ResetEnvelopes(std::initializer_list<Scenegraph::Envelope*> envelopes);
+
+private:
+    BaseShader*& m_classEffect;
+    const char* m_effectFile;
+    BaseShader* m_ownShader = nullptr; // one reference on the class's effect
+};
 
 // The live particle slots of a frame: an append buffer of one index per
 // slot, borrowed from the cache, and its draw arguments (kind 0, vertex
