@@ -1,5 +1,6 @@
 #include "fwdfx/particles/FwdParticleGPUDotMatrixRenderNode.h"
 
+#include "fwdfx/particles/FwdParticleScreenRenderShared.h"
 #include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
@@ -57,6 +58,7 @@ void FwdParticleGPUDotMatrixRenderNode::ApplyProperties(FXBase::RuntimeNode* tar
     r.m_blendMode = m_blendMode;
     r.m_animation.m_enabled = m_useTextureAnimation;
     BindEnvelope(kAttributes, "Texture Animation Rate", 0, &r.m_textureAnimationRate);
+    ReportFrameCounts("Particles\\FwdParticleGPUDotMatrixRenderNode", GetName(), m_framesX, m_framesY, m_reportedFrames);
     r.m_animation.m_framesX = m_framesX;
     r.m_animation.m_framesY = m_framesY;
     r.m_animation.m_randomiseStartFrame = m_randomiseStartFrame;

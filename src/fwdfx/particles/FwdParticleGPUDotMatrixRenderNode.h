@@ -29,6 +29,7 @@ private:
     float m_textureAnimationRate = 25.0f;
     int32_t m_framesX = 1;
     int32_t m_framesY = 1;
+    int32_t m_reportedFrames[2] = {1, 1};
     int32_t m_randomiseStartFrame = 0;
     Fwd::ParticleGPUDotMatrixRenderNode m_renderer;
 };

@@ -1,6 +1,6 @@
 #include "fwdfx/particles/FwdParticleGPUGradient2DRenderNode.h"
 
-#include "fwdfx/particles/FwdParticleScreenRenderChoices.h"
+#include "fwdfx/particles/FwdParticleScreenRenderShared.h"
 #include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {

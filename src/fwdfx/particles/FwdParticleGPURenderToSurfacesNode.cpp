@@ -1,5 +1,6 @@
 #include "fwdfx/particles/FwdParticleGPURenderToSurfacesNode.h"
 
+#include "fwdfx/particles/FwdParticleScreenRenderShared.h"
 #include "fxbase/application/PropertyRequest.h"
 
 #include <algorithm>
@@ -88,6 +89,7 @@ void FwdParticleGPURenderToSurfacesNode::ApplyProperties(FXBase::RuntimeNode* ta
     r.m_rotationFollowsDirection = m_rotationFollowsDirection;
     r.m_particleBlendMode = m_particleBlendMode;
     BindEnvelope(kAttributes, "Texture Animation Rate", 0, &r.m_textureAnimationRate);
+    ReportFrameCounts("Particles\\FwdParticleGPURenderToSurfacesNode", GetName(), m_framesX, m_framesY, m_reportedFrames);
     r.m_animation.m_framesX = m_framesX;
     r.m_animation.m_framesY = m_framesY;
     r.m_animation.m_randomiseStartFrame = m_randomiseStartFrame;

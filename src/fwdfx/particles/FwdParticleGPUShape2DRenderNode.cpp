@@ -1,6 +1,6 @@
 #include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
 
-#include "fwdfx/particles/FwdParticleScreenRenderChoices.h"
+#include "fwdfx/particles/FwdParticleScreenRenderShared.h"
 #include "fxbase/application/PropertyRequest.h"
 
 #include <algorithm>
@@ -13,11 +13,6 @@ namespace {
 const char* const kShapeAttributes = "Shape Attributes";
 
 } // namespace
-
-const std::vector<PropertyChoice> kParticleRendererBlendModes = {
-    {0, "Linear"}, {1, "Additive"}, {2, "Subtractive"}, {3, "Multiply"},
-    {4, "Max"},    {5, "Min"},      {6, "Screen"},      {7, "Light"},
-};
 
 FwdParticleGPUShape2DRenderNode::FwdParticleGPUShape2DRenderNode() : FwdParticleGPURenderNodeBase("Shape 2D Renderer")
 {

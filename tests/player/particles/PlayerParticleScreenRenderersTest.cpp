@@ -206,6 +206,9 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, PropertiesOutOfRangeLoadAndPlay
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(Play(c.name, c.renderer, c.properties).empty()) << m_output;
+        if (std::string(c.name) == "dots-odd") {
+            EXPECT_NE(m_output.find("a count below 1 is read as 1"), std::string::npos) << m_output;
+        }
     }
     EXPECT_FALSE(Play("surfaces-odd", kScreenSurfaces,
                       ScreenAttributes({{"Output Target", "9"}, {"Particle Size", "0"}, {"Num Frames X", "-1"}}), true)
