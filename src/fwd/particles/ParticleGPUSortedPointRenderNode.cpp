@@ -5,16 +5,19 @@
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
+#include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -90,12 +93,13 @@ void PointUnbindComputeViews()
     }
 }
 
-bool PointDispatch(BaseShader* effect, RenderContext* context, const char* technique, uint32_t x, uint32_t y)
+bool PointDispatch(BaseShader* effect, RenderContext* context, const char* technique, uint32_t x, uint32_t y,
+                   uint32_t z = 1)
 {
     D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
     if (!t || x == 0) return false;
     effect->SetTechnique(t);
-    effect->DispatchAllPasses(*context, x, y, 1);
+    effect->DispatchAllPasses(*context, x, y, z);
     PointUnbindComputeViews();
     return true;
 }
@@ -154,6 +158,7 @@ ParticleGPUSortedPointRenderNode::ParticleGPUSortedPointRenderNode()
 ParticleGPUSortedPointRenderNode::~ParticleGPUSortedPointRenderNode()
 {
     ReleaseFramePalette();
+    ReleaseDofTexture();
     ReleaseShared(m_ownShader, g_pointEffect);
     ReleaseWhiteTexture(m_defaultTexture);
 }
@@ -203,6 +208,7 @@ void ParticleGPUSortedPointRenderNode::SetTexture(D3D11::Texture* texture)
     if (texture == m_texture) return;
     m_texture = texture;
     ReleaseFramePalette();
+    ReleaseDofTexture();
 }
 
 D3D11::Texture* ParticleGPUSortedPointRenderNode::GetDrawTexture() const
@@ -218,9 +224,23 @@ void ParticleGPUSortedPointRenderNode::ReleaseFramePalette()
     m_framePalette = nullptr;
 }
 
+void ParticleGPUSortedPointRenderNode::ReleaseDofTexture()
+{
+    if (!m_dofTexture) return;
+    if (D3D11::RenderTargetCache* cache = PointCache())
+        cache->UnlockCacheEntry(cache->GetVolumeTextureList(), m_dofTexture);
+    m_dofTexture = nullptr;
+}
+
 void ParticleGPUSortedPointRenderNode::ReleaseFrameResources()
 {
     ReleaseFramePalette();
+    ReleaseDofTexture();
+}
+
+uint32_t ParticleGPUSortedPointRenderNode::GetDofTextureEdge() const
+{
+    return uint32_t(std::clamp(m_dofTextureSize, 8, 256)) & ~7u;
 }
 
 uint32_t ParticleGPUSortedPointRenderNode::DepthCellsFor(uint32_t estimatedParticles)
@@ -273,6 +293,7 @@ void ParticleGPUSortedPointRenderNode::SetShaderParameters(RenderContext* contex
     BindFloat(e, "ROTATIONRANDOMNESS", m_rotationRandomness.GetValue());
     BindFloat(e, "DOFAMOUNT", m_dofAmount.GetValue());
     BindFloat(e, "MOTIONBLURAMOUNT", m_motionBlurAmount.GetValue() * 5.0f);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("DOFTEXTURE")) p->SetVolumeTexture(m_dofTexture);
     PointBindTexture(e, "PARTICLETEXTURE", GetDrawTexture());
     // The context's focus: distance and spread of its depth of field.
     const float focusRange = std::max(context->m_dofSpread, 0.0001f);
@@ -323,6 +344,15 @@ void ParticleGPUSortedPointRenderNode::SetShaderParameters(RenderContext* contex
     // Sprites aligned "Look At Camera" face the camera's position.
     const float lookAt[3] = {context->m_cameraPosition.x, context->m_cameraPosition.y, context->m_cameraPosition.z};
     PointBindFloats(e, "PARTICLELOOKATTARGET", lookAt, 3);
+    if (D3D11::RenderTarget* lighting = m_particleBuffers ? m_particleBuffers->m_lightingTexture : nullptr) {
+        const uint32_t samples = std::max(m_particleBuffers->m_lightingTileSize, 1u);
+        const float inverse[2] = {1.0f / float(std::max(lighting->GetWidth(), 1u)),
+                                  1.0f / float(std::max(lighting->GetHeight(), 1u))};
+        PointBindFloats(e, "INVPARTICLELIGHTINGDIMS", inverse, 2);
+        BindUInt(e, "PARTICLELIGHTINGDIMX", lighting->GetWidth() / samples);
+        BindUInt(e, "PARTICLELIGHTINGNUMSAMPLES", samples);
+        PointBindTexture(e, "PARTICLELIGHTINGTEXTURE", lighting->GetTexture());
+    }
     const float lat[3] = {1, 0, 0}, up[3] = {0, 1, 0};
     PointBindFloats(e, "PARTICLEBILLBOARDLAT", lat, 3);
     PointBindFloats(e, "PARTICLEBILLBOARDUP", up, 3);
@@ -332,7 +362,26 @@ void ParticleGPUSortedPointRenderNode::ExecutePostLighting(RenderContext* contex
 {
     if (!m_particleBuffers || !context) return;
     if (!m_activeShader) m_activeShader = GetOwnShader();
+    if (m_dofTexture && m_dofTexture->GetDesc().Width != GetDofTextureEdge()) ReleaseDofTexture();
+    if (!m_dofTexture && m_dofAmount.GetValue() > 0.0f) GenerateDofTexture(context);
     GenerateFramePaletteLookupTexture(context);
+}
+
+void ParticleGPUSortedPointRenderNode::GenerateDofTexture(RenderContext* context)
+{
+    BaseShader* effect = GetActiveShader();
+    D3D11::RenderTargetCache* cache = PointCache();
+    if (m_dofTexture || !effect || !cache || !context) return;
+    const uint32_t edge = GetDofTextureEdge();
+    m_dofTexture = cache->GetVolumeTexture(edge, edge, kDofLevels, Platform::Gpu::FORMAT_R8G8B8A8_UNORM,
+                                           Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1, true);
+    if (!m_dofTexture) return;
+    SetShaderParameters(context);
+    D3D11::ShaderParam* target = effect->GetVariableBySemantic("RWDOFTEXTURE");
+    if (target) target->SetUnorderedAccessView(m_dofTexture->GetUnorderedAccessView());
+    GpuMarker section("GenerateDofTexture");
+    PointDispatch(effect, context, "GenerateDofTexture", edge / 8, edge / 8, kDofLevels);
+    if (target) target->SetUnorderedAccessView(nullptr);
 }
 
 void ParticleGPUSortedPointRenderNode::GenerateFramePaletteLookupTexture(RenderContext* context)
@@ -395,8 +444,9 @@ const char* ParticleGPUSortedPointRenderNode::ChooseTechnique() const
 {
     if (m_renderGeometryType == kSinglePixelPoints) return "RenderSinglePixelPointsVS";
     if (m_renderGeometryType != kSprites) return nullptr;
-    if (m_particleBuffers && m_particleBuffers->m_lightingTexture && false) return "RenderPointsLightingTextureVS";
+    if (m_particleBuffers && m_particleBuffers->m_lightingTexture) return "RenderPointsLightingTextureVS";
     if (m_pixelAlignOutput) return "RenderPixelModePointsVS";
+    if (m_dofAmount.GetValue() > 0.0f && m_dofTexture) return "RenderPointsDofVS";
     return "RenderPointsVS";
 }
 
@@ -428,7 +478,10 @@ void ParticleGPUSortedPointRenderNode::DrawPass(RenderContext* context, int32_t 
             if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentDepthStencilState"))
                 p->SetDepthStencilState(manager->GetDepthStencilState(1));
         m_depthSorter.m_cellCount = DepthCellsFor(EstimateRenderedParticleCount(m_particleBuffers));
-        DrawView(context, effect, technique, records, recordCount, m_recordViewDistance, m_sortParticles != 0, false);
+        // Records are world-space; each view culls, sorts and draws them.
+        ForEachView(context, [&] {
+            DrawView(context, effect, technique, records, recordCount, m_recordViewDistance, m_sortParticles != 0);
+        });
     }
     PointGiveBackRaw(recordCount);
     ReturnRecords(records);
@@ -460,7 +513,7 @@ void ParticleGPUSortedPointRenderNode::DrawShadowMap(RenderContext* context)
             if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentBlendState"))
                 p->SetBlendState(manager->GetBlendState(2));
         }
-        DrawView(context, effect, technique, records, recordCount, m_recordViewDistance, false, true);
+        DrawView(context, effect, technique, records, recordCount, m_recordViewDistance, false);
     }
     PointGiveBackRaw(recordCount);
     ReturnRecords(records);
@@ -470,7 +523,7 @@ void ParticleGPUSortedPointRenderNode::DrawShadowMap(RenderContext* context)
 
 void ParticleGPUSortedPointRenderNode::DrawView(RenderContext* context, BaseShader* effect, const char* technique,
                                                 D3D11::StructuredBuffer* records, D3D11::RawBuffer* recordCount,
-                                                D3D11::StructuredBuffer* viewDistance, bool sorting, bool shadow)
+                                                D3D11::StructuredBuffer* viewDistance, bool sorting)
 {
     using DIAB = D3D11::DrawIndirectArgumentBuffer;
     const uint32_t capacity = records->GetElementCount();
@@ -535,7 +588,6 @@ void ParticleGPUSortedPointRenderNode::DrawView(RenderContext* context, BaseShad
     draw->GetGenerator()->GenerateDrawRaw(draw, culledCount, 0, singlePixels ? 1 : 6);
     ObjectCompute::Bind(effect, "CULLEDINDEXBUFFER", drawList);
     if (D3D11::ShaderTechnique* t = effect->GetTechnique(technique); t && effect->SetTechnique(t)) {
-        (void)shadow;
         BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
         const uint32_t passes = effect->Begin();
         for (uint32_t i = 0; i < passes; ++i) {

@@ -23,6 +23,7 @@ class DrawIndirectArgumentBuffer;
 class RawBuffer;
 class StructuredBuffer;
 class Texture;
+class VolumeTexture;
 } // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
@@ -45,6 +46,7 @@ public:
     static constexpr uint32_t kPrime = 641;
     static constexpr uint32_t kTypeId = ParticleGPURenderNode::kTypeId * kPrime;
     static constexpr uint32_t kRecordSize = 52;
+    static constexpr uint32_t kDofLevels = 16;
     static constexpr uint32_t kMaxCells = 262144;
     static constexpr uint32_t kCellsPer1024 = 4096;
     enum GeometryType : int32_t { kSinglePixelPoints = 0, kSprites = 1 };
@@ -69,6 +71,13 @@ public:
     // Builds the frame-palette texture when texture animation has at least
     // two frames (nothing while one is held).
     void GenerateFramePaletteLookupTexture(RenderContext* context);
+    // Builds the depth-of-field volume: 16 levels of the particle texture,
+    // each zoomed out and blurred more (nothing while one is held).
+    void GenerateDofTexture(RenderContext* context);
+    D3D11::VolumeTexture* GetDofTexture() const { return m_dofTexture; }
+    // The depth-of-field texture's edge: the setting within 8..256, a
+    // multiple of 8.
+    uint32_t GetDofTextureEdge() const;
 
     // The depth cells for an estimated count: 4096 per started 1024
     // particles, at most 262,144.
@@ -154,9 +163,10 @@ private:
     bool IsDrawable() const;
     // The culled (and sorted) records of one view drawn with the technique.
     void DrawView(RenderContext* context, BaseShader* effect, const char* technique, D3D11::StructuredBuffer* records,
-                  D3D11::RawBuffer* recordCount, D3D11::StructuredBuffer* viewDistance, bool sorting, bool shadow);
+                  D3D11::RawBuffer* recordCount, D3D11::StructuredBuffer* viewDistance, bool sorting);
     const char* ChooseTechnique() const;
     void ReleaseFramePalette();
+    void ReleaseDofTexture();
     D3D11::Texture* GetDrawTexture() const;
 
     BaseShader* m_ownShader = nullptr;       // one reference on the class's effect
@@ -164,6 +174,7 @@ private:
     D3D11::Texture* m_texture = nullptr;     // not owned
     D3D11::Texture* m_framePalette = nullptr; // borrowed from the render-target cache
     D3D11::StructuredBuffer* m_recordViewDistance = nullptr; // borrowed with the records
+    D3D11::VolumeTexture* m_dofTexture = nullptr;            // borrowed from the render-target cache
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_sortedDispatchArguments;

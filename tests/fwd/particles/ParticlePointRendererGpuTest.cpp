@@ -9,16 +9,21 @@
 #include "support/ParticlePointReference.h"
 
 #include "d3d11/RawBuffer.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
+#include "fwd/render/MultiViewState.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/shaders/particles/ParticlePointRecord.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -326,6 +331,59 @@ TEST_F(PointRendererGpuTest, RecordsFollowTheRecordRules)
     }
 }
 
+TEST_F(PointRendererGpuTest, BestFitToColourPicksTheFrameOfTheNearestPaletteColour)
+{
+    // A sheet of four 8 x 8 frames in a row: red, green, blue, grey.
+    const uint8_t tiles[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {128, 128, 128, 255}};
+    std::vector<uint8_t> texels(32 * 8 * 4);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 32; ++x) std::memcpy(&texels[(y * 32 + x) * 4], tiles[x / 8], 4);
+    Core::Ref<D3D11::Texture> sheet(new D3D11::Texture());
+    ASSERT_TRUE(sheet->Create(32, 8, 1, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, texels.data(), 32 * 4,
+                              Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, Platform::Gpu::FORMAT_R8G8B8A8_UNORM));
+    PointRef::Settings settings;
+    settings.framesX = 4;
+    settings.framesY = 1;
+    settings.frames = 4;
+    settings.chooseByColour = true;
+    settings.textureWidth = 32;
+    settings.textureHeight = 8;
+    // The palette: each frame's colour over its weighted luminance, stored
+    // in eight bits.
+    for (const auto& tile : tiles) {
+        std::array<float, 3> c = {tile[0] / 255.0f, tile[1] / 255.0f, tile[2] / 255.0f};
+        const float l = 0.28f * c[0] + 0.12f * c[1] + 0.59f * c[2] + 0.00001f;
+        for (float& v : c) v = std::round(std::clamp(v / l, 0.0f, 1.0f) * 255.0f) / 255.0f;
+        settings.palette.push_back(c);
+    }
+    std::vector<PointRef::Particle> particles = PointSampleParticles();
+    for (PointRef::Particle& p : particles) p.remaining = std::max(p.remaining, 0.1f);
+    Fill(particles);
+    Renderer().SetTexture(sheet);
+    Renderer().m_useTextureAnimation = 1;
+    Renderer().m_framesX = 4;
+    Renderer().m_framesY = 1;
+    Renderer().m_chooseFrameByBestFit = 1;
+    Renderer().m_textureAnimationEndFrame.SetValue(4.0f);
+    settings.endFrame = 4;
+    Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+    Renderer().ExecutePostLighting(m_context.get(), m_manager);
+    const auto gpu = Records();
+    std::vector<int> framesSeen(4, 0);
+    for (uint32_t i = 0; i < particles.size(); ++i) {
+        settings.materialSize = 1.0f + 0.5f * float(particles[i].emitter - 1);
+        const auto cpu = PointRef::Generate(particles[i], i, settings);
+        const auto found = gpu.find(i);
+        ASSERT_EQ(cpu.has_value(), found != gpu.end()) << "slot " << i;
+        if (!cpu) continue;
+        EXPECT_NEAR(found->second.uvBias[0], cpu->uvBias[0], 2e-3f) << "slot " << i << ": frame " << cpu->frame;
+        EXPECT_NEAR(found->second.colour[3], cpu->colour[3], 3e-3f) << "slot " << i;
+        ++framesSeen[cpu->frame];
+    }
+    for (int f = 0; f < 4; ++f) EXPECT_GT(framesSeen[f], 0) << "frame " << f << " never the nearest";
+    Renderer().SetTexture(nullptr);
+}
+
 TEST_F(PointRendererGpuTest, SinglePixelPointsLandOnExactPixels)
 {
     const uint32_t pixels[][2] = {{0, 0}, {5, 9}, {31, 32}, {63, 63}, {40, 7}};
@@ -350,6 +408,34 @@ TEST_F(PointRendererGpuTest, SinglePixelPointsLandOnExactPixels)
         for (uint32_t x = 0; x < kSize; ++x) lit += Pixel(frame, x, y).r > 128;
     EXPECT_EQ(lit, std::size(pixels));
     for (const auto& px : pixels) EXPECT_GT(Pixel(frame, px[0], px[1]).r, 250) << px[0] << ", " << px[1];
+}
+
+TEST_F(PointRendererGpuTest, EveryViewOfAMultiViewCameraDrawsThePoints)
+{
+    PointRef::Particle p;
+    p.position[0] = 0.28f;
+    p.position[1] = -0.02f;
+    p.position[2] = 3.0f;
+    Fill({p});
+    Renderer().m_renderGeometryType = Fwd::ParticleGPUSortedPointRenderNode::kSinglePixelPoints;
+    // Two views side by side, each over half of the target.
+    Fwd::MultiViewState& views = m_context->m_activeViewState;
+    views.Reset();
+    views.m_viewCount = 2;
+    for (int v = 0; v < 2; ++v) {
+        views.m_projections[v] = m_context->m_projection;
+        views.m_viewports[v] = {float(v) * 32.0f, 0.0f, 32.0f, 64.0f, 0.0f, 1.0f};
+    }
+    Draw();
+    views.Reset();
+    const auto frame = ReadPixels();
+    std::vector<std::pair<uint32_t, uint32_t>> lit;
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+            if (Pixel(frame, x, y).r > 128) lit.emplace_back(x, y);
+    // x = 0.28 lies 20.48 pixels into each 32-wide view: pixel 20 of the
+    // left view and 52 of the right; y = -0.02 on row 32.
+    EXPECT_EQ(lit, (std::vector<std::pair<uint32_t, uint32_t>>{{20, 32}, {52, 32}}));
 }
 
 TEST_F(PointRendererGpuTest, SpritesDrawBackToFrontWhateverTheirSlots)
@@ -410,6 +496,63 @@ TEST_F(PointRendererGpuTest, AParentEmitterLimitsTheRecordsToItsParticles)
     EXPECT_GT(expected, 40u);
     EXPECT_EQ(gpu.size(), expected);
     Renderer().SetParentEmitter(nullptr);
+}
+
+TEST_F(PointRendererGpuTest, DepthOfFieldDrawsThroughItsBlurVolume)
+{
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    auto lentVolumes = [&cache] {
+        int n = 0;
+        for (auto* entry : cache.GetVolumeTextureList()) n += entry->IsLocked();
+        return n;
+    };
+    const int before = lentVolumes();
+    PointRef::Particle p;
+    p.position[2] = 3.0f;
+    p.size = 30.0f;
+    Fill({p});
+    m_context->m_dofDistance = 3.0f;
+    m_context->m_dofSpread = 1.0f;
+    struct Case {
+        int32_t setting;
+        uint32_t edge;
+    };
+    for (const Case c : {Case{16, 16}, Case{-5, 8}, Case{20, 16}}) {
+        SCOPED_TRACE(c.setting);
+        m_target->Clear(0, 0, 0, 1);
+        Renderer().m_dofAmount.SetValue(1.0f);
+        Renderer().m_dofTextureSize = c.setting;
+        Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+        Renderer().ExecutePostLighting(m_context.get(), m_manager);
+        ASSERT_NE(Renderer().GetDofTexture(), nullptr);
+        EXPECT_EQ(Renderer().GetDofTexture()->GetDesc().Width, c.edge);
+        EXPECT_EQ(Renderer().GetDofTexture()->GetDesc().Depth, 16u);
+        EXPECT_EQ(lentVolumes(), before + 1) << "one volume, the earlier size given back";
+        Draw();
+        const auto frame = ReadPixels();
+        EXPECT_GT(Pixel(frame, kSize / 2, kSize / 2).r, 200) << "the in-focus sprite is drawn";
+    }
+    Renderer().ReleaseFrameResources();
+    EXPECT_EQ(Renderer().GetDofTexture(), nullptr);
+    EXPECT_EQ(lentVolumes(), before);
+    Renderer().m_dofTextureSize = 300; // (not built: its blur takes seconds on a software device)
+    EXPECT_EQ(Renderer().GetDofTextureEdge(), 256u);
+}
+
+TEST_F(PointRendererGpuTest, ALightingTargetInTheSetLightsTheSprites)
+{
+    PointRef::Particle p;
+    p.position[2] = 3.0f;
+    p.size = 30.0f;
+    Fill({p});
+    D3D11::RenderTarget* lighting = m_buffers.EnsureLightingTexture(4);
+    ASSERT_NE(lighting, nullptr);
+    lighting->Clear(0.5f, 1.0f, 0.25f, 1.0f);
+    Draw();
+    const auto centre = Pixel(ReadPixels(), kSize / 2, kSize / 2);
+    EXPECT_NEAR(centre.r, 128, 3);
+    EXPECT_NEAR(centre.g, 255, 3);
+    EXPECT_NEAR(centre.b, 64, 3);
 }
 
 TEST_F(PointRendererGpuTest, EverythingBorrowedGoesBackToTheCache)

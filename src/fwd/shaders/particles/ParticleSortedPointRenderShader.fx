@@ -80,6 +80,9 @@ uint SoftZEnabled : SOFTZENABLED;
 uint SortingEnabled : SORTINGENABLED;
 uint Align360 : ALIGN360;
 uint SortNumCells : SORTNUMCELLS;
+float2 InvParticleLightingDims : INVPARTICLELIGHTINGDIMS;
+uint ParticleLightingDimX : PARTICLELIGHTINGDIMX;
+uint ParticleLightingNumSamples : PARTICLELIGHTINGNUMSAMPLES;
 float VolumeShadowRange : VOLUMESHADOWRANGE;
 
 READ_BUFFER(float4, PointPositionLifeElement, PositionLifeBuffer, POSITIONLIFEBUFFER)
@@ -112,7 +115,9 @@ Texture2D ParticleTexture : PARTICLETEXTURE;
 Texture3D DofTexture : DOFTEXTURE;
 Texture2D FramePaletteTexture : FRAMEPALETTETEXTURE;
 Texture3D VolumeShadowTexture : VOLUMESHADOWTEXTURE;
+Texture2D ParticleLightingTexture : PARTICLELIGHTINGTEXTURE;
 RWTexture2D<float4> RWFramePaletteTexture : RWFRAMEPALETTETEXTURE;
+RWTexture3D<float4> RWDofTexture : RWDOFTEXTURE;
 
 SamplerState PointLinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; AddressW = CLAMP; };
 
@@ -573,6 +578,37 @@ void GenerateFramePaletteLookupTextureCS(uint3 group : SV_GroupID, uint3 thread 
     if (group.x < paletteW) RWFramePaletteTexture[uint2(group.x, 0u)] = float4(colour, 1.0);
 }
 
+// ---------------------------------------------------------------- depth of field
+
+// Level z of the volume: the particle texture zoomed out by 1 + z / 16
+// around its centre and blurred over a spread of (z / 16) / N.
+[numthreads(8, 8, 1)]
+void GenerateDofTextureCS(uint3 id : SV_DispatchThreadID)
+{
+    uint n, height, levels;
+    RWDofTexture.GetDimensions(n, height, levels);
+    if (id.x >= n || id.y >= height || id.z >= levels) return;
+    float z = float(id.z) / 16.0;
+    float size = float(n);
+    float2 p = ((float2(id.xy) / size) * 2.0 - 1.0) * (1.0 + z) * 0.5 + 0.5;
+    float s = z / size;
+    int half = int(n / 2u);
+    int2 lo = int2(max(-half, -int(id.x)), max(-half, -int(id.y)));
+    int2 hi = int2(min(int(n) - int(id.x), half), min(int(n) - int(id.y), half));
+    float4 sum = float4(0.0, 0.0, 0.0, 0.0);
+    float total = 0.0;
+    for (int j = lo.y; j <= hi.y; ++j)
+        for (int i = lo.x; i <= hi.x; ++i) {
+            float2 offset = float2(float(i), float(j)) * s;
+            float w = 1.0 / (1.0 + 0.5 * dot(offset, offset));
+            sum += ParticleTexture.SampleLevel(PointLinearClamp, p + offset, 0.0) * w;
+            total += w;
+        }
+    if (total > 0.00001) sum /= total;
+    sum.a *= 1.0 / (1.0 + 8.0 * z);
+    RWDofTexture[id] = saturate(sum);
+}
+
 // ---------------------------------------------------------------- drawing
 
 struct PointVertex {
@@ -633,6 +669,22 @@ PointVertex RenderPointsVS(uint vertexId : SV_VertexID)
     return o;
 }
 
+// As RenderPointsVS; the second output is the sprite's place in the
+// particle lighting target: a tile of N x N texels per particle, row-major.
+PointVertex RenderPointsLightingTextureVS(uint vertexId : SV_VertexID)
+{
+    PointVertex o = RenderPointsVS(vertexId);
+    PointRecord p;
+    if (!PointVertexRecord(vertexId, 6u, p)) return o;
+    float2 corner = PointCorner(vertexId % 6u);
+    float2 uv = float2(corner.x, -corner.y) * 0.5 + 0.5;
+    float n = float(ParticleLightingNumSamples);
+    uint columns = max(ParticleLightingDimX, 1u);
+    float2 tile = float2(float(p.index % columns), float(p.index / columns));
+    o.motion = float4((tile * n + 0.5 + uv * (n - 1.0)) * InvParticleLightingDims, 0.0, 0.0);
+    return o;
+}
+
 PointVertex RenderPixelModePointsVS(uint vertexId : SV_VertexID)
 {
     PointRecord p;
@@ -686,6 +738,14 @@ float4 RenderPointsDofPS(PointVertex i) : SV_Target0
     return c;
 }
 
+float4 RenderPointsLightingTexturePS(PointVertex i) : SV_Target0
+{
+    float4 c = ParticleTexture.SampleBias(PointLinearClamp, i.uvBlur.xy, MipmapBias) * i.colour;
+    c *= ParticleLightingTexture.SampleLevel(PointLinearClamp, i.motion.xy, 0.0);
+    if (PremultiplyAlphaEnabled != 0u) c.rgb *= c.a;
+    return c;
+}
+
 float4 RenderSinglePixelPointsPS(PointVertex i) : SV_Target0
 {
     return i.colour;
@@ -705,6 +765,7 @@ POINT_COMPUTE(AssignSortedParticles)
 POINT_COMPUTE(AssignSortedKeyParticles)
 POINT_COMPUTE(SortParticleCells)
 POINT_COMPUTE(GenerateFramePaletteLookupTexture)
+POINT_COMPUTE(GenerateDofTexture)
 
 #define POINT_DRAW(name, vs, ps, depth)                                                         \
     technique11 name                                                                           \
@@ -720,6 +781,8 @@ POINT_COMPUTE(GenerateFramePaletteLookupTexture)
     }
 POINT_DRAW(RenderPointsVS, RenderPointsVS, RenderPointsPS, CurrentDepthStencilState)
 POINT_DRAW(RenderPointsDofVS, RenderPointsVS, RenderPointsDofPS, CurrentDepthStencilState)
+POINT_DRAW(RenderPointsLightingTextureVS, RenderPointsLightingTextureVS, RenderPointsLightingTexturePS,
+           CurrentDepthStencilState)
 POINT_DRAW(RenderPixelModePointsVS, RenderPixelModePointsVS, RenderPointsPS, CurrentDepthStencilState)
 POINT_DRAW(RenderSinglePixelPointsVS, RenderSinglePixelPointsVS, RenderSinglePixelPointsPS, CurrentDepthStencilState)
 POINT_DRAW(RenderPointsToShadowMap, RenderPointsVS, RenderPointsToShadowMapPS, PointShadowDepth)
