@@ -49,14 +49,17 @@ inline float ShapeDistance(int shape, V2 q, float k)
 {
     const float ax = std::fabs(q[0]), ay = std::fabs(q[1]);
     switch (shape) {
-    case kBox: return 0.99f - std::max(ax, ay);
-    case kCircle: return 0.99f - std::hypot(q[0], q[1]);
+    case kBox:
+        return 0.99f - std::max(ax, ay);
+    case kCircle:
+        return 0.99f - std::hypot(q[0], q[1]);
     case kRoundedBox: {
         const float c = std::clamp(k - 0.5f, -0.5f, 0.5f);
         const float m = std::max(c + 0.495f, 0.0f);
         return 0.5f - std::hypot(std::max(ax - m, 0.0f), std::max(ay - m, 0.0f)) - c;
     }
-    case kTriangle: return 0.99f - std::max(1.5f * ay + q[0], 0.5f - q[0]);
+    case kTriangle:
+        return 0.99f - std::max(1.5f * ay + q[0], 0.5f - q[0]);
     case kChevron: {
         const float t = q[0] * (k + 2.0f) - 1.0f + 2.0f * ay;
         return 0.99f - std::max(std::fabs(t), ay);
@@ -73,7 +76,8 @@ inline float ShapeDistance(int shape, V2 q, float k)
         const float f = std::max(2.55f * ax + 1.8f * q[1] - 0.5f, -2.7f * q[1] - 0.375f);
         return std::min(0.99f - f, f - k);
     }
-    default: return -1.0f;
+    default:
+        return -1.0f;
     }
 }
 
@@ -97,8 +101,9 @@ inline V4 GradientField(const std::vector<GradientParticle>& particles, V2 g, fl
     for (const GradientParticle& p : particles) {
         if (!(p.alpha > 0.0f)) continue;
         const float d = std::hypot(p.screen[0] - g[0], p.screen[1] - g[1]);
-        const float weight = p.alpha * std::pow(std::exp(-falloffScale * d) + 0.03f * std::exp(-falloffScale * d / 5.0f),
-                                                falloffPower);
+        const float weight =
+                p.alpha
+                * std::pow(std::exp(-falloffScale * d) + 0.03f * std::exp(-falloffScale * d / 5.0f), falloffPower);
         r += p.colour[0] * weight;
         gg += p.colour[1] * weight;
         b += p.colour[2] * weight;
@@ -134,8 +139,8 @@ inline std::vector<float> BlurDepth(const std::vector<float>& depth, int width, 
                     if (px < 0 || py < 0 || px >= width || py >= height) continue;
                     const float d = depth[size_t(py * width + px)];
                     const float range = (d - d0) * cutoff * 0.1f;
-                    const float w = (1.0f - std::fabs(float(dx)) / 7.0f) * (1.0f - std::fabs(float(dy)) / 7.0f) *
-                                    std::exp(-range * range);
+                    const float w = (1.0f - std::fabs(float(dx)) / 7.0f) * (1.0f - std::fabs(float(dy)) / 7.0f)
+                                    * std::exp(-range * range);
                     sum += d * w;
                     weights += w;
                 }

@@ -38,7 +38,8 @@ void BlobBindTarget(BaseShader* effect, const char* semantic, D3D11::RenderTarge
 
 } // namespace
 
-ParticleGPUBlobRenderNode::ParticleGPUBlobRenderNode() : ParticleGPUScreenRenderNode(g_blobShader, "ParticleBlobRenderShader.fx")
+ParticleGPUBlobRenderNode::ParticleGPUBlobRenderNode()
+    : ParticleGPUScreenRenderNode(g_blobShader, "ParticleBlobRenderShader.fx")
 {
     m_affectingLights.AddAcceptedType(Scenegraph::LightNode::kPrime);
     ResetEnvelopes({&m_particleAlpha, &m_particleSize, &m_visible, &m_depthBias, &m_blobCutoff, &m_alphaScale});
@@ -46,10 +47,7 @@ ParticleGPUBlobRenderNode::ParticleGPUBlobRenderNode() : ParticleGPUScreenRender
             new ParticleGPUBlobPostRender(this));
 }
 
-ParticleGPUBlobRenderNode::~ParticleGPUBlobRenderNode()
-{
-    ReleaseFrameResources();
-}
+ParticleGPUBlobRenderNode::~ParticleGPUBlobRenderNode() { ReleaseFrameResources(); }
 
 int32_t ParticleGPUBlobRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
@@ -71,10 +69,7 @@ bool ParticleGPUBlobRenderNode::WantsRenderPass(int32_t passType)
     return (passType == kShadowMapPass && m_castShadows) || ParticleGPURenderNode::WantsRenderPass(passType);
 }
 
-void ParticleGPUBlobRenderNode::AfterRender(RenderContext*, RenderManager*)
-{
-    ++m_frameCounter;
-}
+void ParticleGPUBlobRenderNode::AfterRender(RenderContext*, RenderManager*) { ++m_frameCounter; }
 
 void ParticleGPUBlobRenderNode::ReleaseFrameResources()
 {
@@ -126,8 +121,8 @@ void ParticleGPUBlobRenderNode::DrawShadowViews(RenderContext* context, BaseShad
     if (!light) return;
     for (int32_t i = 0; i < context->m_lights.GetCount(); ++i) {
         const Scenegraph::LightRecord& record = context->m_lights[i];
-        if (record.shadowMapType != kBlobShadowType || !record.castsShadows ||
-            static_cast<Scenegraph::BaseNode*>(record.lightNode) != light)
+        if (record.shadowMapType != kBlobShadowType || !record.castsShadows
+            || static_cast<Scenegraph::BaseNode*>(record.lightNode) != light)
             continue;
         const Core::Matrix44 view = context->m_view;
         const Core::Matrix44 projection = context->m_projection;

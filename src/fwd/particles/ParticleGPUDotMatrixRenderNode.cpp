@@ -19,9 +19,11 @@ BaseShader* g_dotMatrixShader = nullptr;
 
 } // namespace
 
-ParticleGPUDotMatrixRenderNode::ParticleGPUDotMatrixRenderNode() : ParticleGPUScreenRenderNode(g_dotMatrixShader, "ParticleDotMatrixRenderShader.fx")
+ParticleGPUDotMatrixRenderNode::ParticleGPUDotMatrixRenderNode()
+    : ParticleGPUScreenRenderNode(g_dotMatrixShader, "ParticleDotMatrixRenderShader.fx")
 {
-    ResetEnvelopes({&m_particleSize, &m_particleAlpha, &m_visible, &m_depthBias, &m_textureAnimationRate, &m_dotGridSize});
+    ResetEnvelopes(
+            {&m_particleSize, &m_particleAlpha, &m_visible, &m_depthBias, &m_textureAnimationRate, &m_dotGridSize});
     SetJobs(new ParticleGPUDotMatrixPreRender(this), new ParticleGPUDotMatrixPostLightingRender(this),
             new ParticleGPUDotMatrixPostRender(this));
     m_defaultTexture = TakeWhiteTexture();
@@ -52,10 +54,7 @@ void ParticleGPUDotMatrixRenderNode::PrepareRenderDefaults()
     if (!m_texture) m_texture = m_defaultTexture;
 }
 
-void ParticleGPUDotMatrixRenderNode::AfterRender(RenderContext*, RenderManager*)
-{
-    ++m_frameCounter;
-}
+void ParticleGPUDotMatrixRenderNode::AfterRender(RenderContext*, RenderManager*) { ++m_frameCounter; }
 
 void ParticleGPUDotMatrixRenderNode::ReleaseTargets()
 {
@@ -69,13 +68,10 @@ void ParticleGPUDotMatrixRenderNode::ReleaseFrameResources()
     ReleaseTargets();
 }
 
-void ParticleGPUDotMatrixRenderNode::ExecutePostRender(RenderContext*, RenderManager*)
-{
-    ReleaseFrameResources();
-}
+void ParticleGPUDotMatrixRenderNode::ExecutePostRender(RenderContext*, RenderManager*) { ReleaseFrameResources(); }
 
-D3D11::DrawIndirectArgumentBuffer* ParticleGPUDotMatrixRenderNode::GetDrawArguments(
-        D3D11::StructuredBuffer*& indices) const
+D3D11::DrawIndirectArgumentBuffer*
+ParticleGPUDotMatrixRenderNode::GetDrawArguments(D3D11::StructuredBuffer*& indices) const
 {
     if (m_sortParticles && m_sorter.GetDrawArguments()) {
         indices = m_sorter.GetCellIndexBuffer();

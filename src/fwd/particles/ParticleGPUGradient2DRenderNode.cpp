@@ -19,17 +19,15 @@ BaseShader* g_gradient2DShader = nullptr;
 
 } // namespace
 
-ParticleGPUGradient2DRenderNode::ParticleGPUGradient2DRenderNode() : ParticleGPUScreenRenderNode(g_gradient2DShader, "ParticleRenderGradient2DShader.fx")
+ParticleGPUGradient2DRenderNode::ParticleGPUGradient2DRenderNode()
+    : ParticleGPUScreenRenderNode(g_gradient2DShader, "ParticleRenderGradient2DShader.fx")
 {
     ResetEnvelopes({&m_falloffPower, &m_falloffScale, &m_visible, &m_alpha});
     SetJobs(new ParticleGPUGradient2DPreRender(this), new ParticleGPUGradient2DPostLightingRender(this),
             new ParticleGPUGradient2DPostRender(this));
 }
 
-ParticleGPUGradient2DRenderNode::~ParticleGPUGradient2DRenderNode()
-{
-    ReleaseFrameResources();
-}
+ParticleGPUGradient2DRenderNode::~ParticleGPUGradient2DRenderNode() { ReleaseFrameResources(); }
 
 void ParticleGPUGradient2DRenderNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                                                      Scenegraph::BaseRenderManager* manager)

@@ -41,19 +41,23 @@ void SurfaceBindVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTe
 int32_t ParticleGPURenderToSurfacesPostLightingRender::GetPriority()
 {
     auto* node = static_cast<ParticleGPURenderToSurfacesNode*>(m_renderer);
-    if (node && (node->m_outputTarget == ParticleGPURenderToSurfacesNode::kBakedShadow ||
-                 node->m_outputTarget == ParticleGPURenderToSurfacesNode::kAlbedo))
+    if (node
+        && (node->m_outputTarget == ParticleGPURenderToSurfacesNode::kBakedShadow
+            || node->m_outputTarget == ParticleGPURenderToSurfacesNode::kAlbedo))
         return 5000;
     return 6000000;
 }
 
-ParticleGPURenderToSurfacesNode::ParticleGPURenderToSurfacesNode() : ParticleGPUScreenRenderNode(g_renderToSurfacesShader, "ParticleRenderToSurfacesShader.fx")
+ParticleGPURenderToSurfacesNode::ParticleGPURenderToSurfacesNode()
+    : ParticleGPUScreenRenderNode(g_renderToSurfacesShader, "ParticleRenderToSurfacesShader.fx")
 {
     for (uint32_t prime : {uint32_t(ObjectNodeInput::kTextNode), uint32_t(ObjectNodeInput::kPrimitive3DNode),
                            uint32_t(ObjectNodeInput::kKinectMeshNode), uint32_t(ObjectNodeInput::kObjectNode),
                            uint32_t(ObjectNodeInput::kMeshingMeshGeneratorNode)})
         m_affectedObjects.AddAcceptedType(prime);
-    ResetEnvelopes({&m_particleSize, &m_particleXScale, &m_particleYScale, &m_particleAlpha, &m_visible, &m_sizeRandomness, &m_rotationRandomness, &m_screenSizeMin, &m_screenSizeMax, &m_depthBias, &m_motionBlurAmount, &m_textureAnimationRate});
+    ResetEnvelopes({&m_particleSize, &m_particleXScale, &m_particleYScale, &m_particleAlpha, &m_visible,
+                    &m_sizeRandomness, &m_rotationRandomness, &m_screenSizeMin, &m_screenSizeMax, &m_depthBias,
+                    &m_motionBlurAmount, &m_textureAnimationRate});
     m_gridToWorld.SetIdentity();
     m_worldToGrid.SetIdentity();
     SetJobs(new ParticleGPURenderToSurfacesPreRender(this), new ParticleGPURenderToSurfacesPostLightingRender(this),
@@ -125,10 +129,7 @@ void ParticleGPURenderToSurfacesNode::ReleaseFrameResources()
     ParticleScreen::GiveBack(m_cellIndices);
 }
 
-void ParticleGPURenderToSurfacesNode::ExecutePostRender(RenderContext*, RenderManager*)
-{
-    ReleaseFrameResources();
-}
+void ParticleGPURenderToSurfacesNode::ExecutePostRender(RenderContext*, RenderManager*) { ReleaseFrameResources(); }
 
 Core::Matrix44 ParticleGPURenderToSurfacesNode::GetGridToWorld() const
 {
@@ -279,8 +280,8 @@ void ParticleGPURenderToSurfacesNode::DrawPass(RenderContext* context, int32_t p
     }
     RenderManager* manager = context ? context->GetRenderManager() : nullptr;
     BaseShader* effect = m_activeShader;
-    if (passType != kMainPass || !manager || !effect || !m_particleBuffers || !m_particleBuffers->m_positionLife ||
-        m_visible.GetValue() < 0.001f || !m_gridOffset)
+    if (passType != kMainPass || !manager || !effect || !m_particleBuffers || !m_particleBuffers->m_positionLife
+        || m_visible.GetValue() < 0.001f || !m_gridOffset)
         return;
     for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i)
         if (RenderLayer* layer = manager->GetRenderLayer(i)) PaintLayer(context, manager, layer, effect);

@@ -116,8 +116,8 @@ private:
     D3D11::Texture* m_texture = nullptr;        // not owned
     Core::Matrix44 m_gridToWorld;
     Core::Matrix44 m_worldToGrid;
-    D3D11::VolumeTexture* m_gridCount = nullptr;    // borrowed
-    D3D11::VolumeTexture* m_gridOffset = nullptr;   // borrowed
+    D3D11::VolumeTexture* m_gridCount = nullptr;      // borrowed
+    D3D11::VolumeTexture* m_gridOffset = nullptr;     // borrowed
     D3D11::StructuredBuffer* m_cellIndices = nullptr; // borrowed
     uint32_t m_frameCounter = 0;
 };

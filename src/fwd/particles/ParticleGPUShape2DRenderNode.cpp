@@ -16,23 +16,23 @@ namespace {
 BaseShader* g_shape2DShader = nullptr;
 
 const char* const kShapeTechniques[ParticleGPUShape2DRenderNode::kShapeCount] = {
-    "RenderBox", "RenderCircle", "RenderRoundedBox", "RenderTriangle",
-    "RenderChevron", "RenderHoleBox", "RenderRing", "RenderHoleTriangle",
+        "RenderBox",     "RenderCircle",  "RenderRoundedBox", "RenderTriangle",
+        "RenderChevron", "RenderHoleBox", "RenderRing",       "RenderHoleTriangle",
 };
 
 } // namespace
 
-ParticleGPUShape2DRenderNode::ParticleGPUShape2DRenderNode() : ParticleGPUScreenRenderNode(g_shape2DShader, "ParticleShape2DRenderShader.fx")
+ParticleGPUShape2DRenderNode::ParticleGPUShape2DRenderNode()
+    : ParticleGPUScreenRenderNode(g_shape2DShader, "ParticleShape2DRenderShader.fx")
 {
-    ResetEnvelopes({&m_particleSize, &m_particleXScale, &m_particleYScale, &m_particleAlpha, &m_visible, &m_scaleOverTime, &m_sizeRandomness, &m_rotation, &m_rotationRandomness, &m_depthBias, &m_softness, &m_innerRadius});
+    ResetEnvelopes({&m_particleSize, &m_particleXScale, &m_particleYScale, &m_particleAlpha, &m_visible,
+                    &m_scaleOverTime, &m_sizeRandomness, &m_rotation, &m_rotationRandomness, &m_depthBias, &m_softness,
+                    &m_innerRadius});
     SetJobs(new ParticleGPUShape2DPreRender(this), new ParticleGPUShape2DPostLightingRender(this),
             new ParticleGPUShape2DPostRender(this));
 }
 
-ParticleGPUShape2DRenderNode::~ParticleGPUShape2DRenderNode()
-{
-    ReleaseFrameResources();
-}
+ParticleGPUShape2DRenderNode::~ParticleGPUShape2DRenderNode() { ReleaseFrameResources(); }
 
 void ParticleGPUShape2DRenderNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                                                   Scenegraph::BaseRenderManager* manager)
@@ -44,9 +44,9 @@ int32_t ParticleGPUShape2DRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out
 {
     const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
     int32_t count = 0;
-    for (Scenegraph::Envelope* e : {&m_particleSize, &m_particleXScale, &m_particleYScale, &m_particleAlpha, &m_visible,
-                                    &m_scaleOverTime, &m_rotation, &m_rotationRandomness, &m_sizeRandomness,
-                                    &m_softness, &m_innerRadius, &m_depthBias}) {
+    for (Scenegraph::Envelope* e :
+         {&m_particleSize, &m_particleXScale, &m_particleYScale, &m_particleAlpha, &m_visible, &m_scaleOverTime,
+          &m_rotation, &m_rotationRandomness, &m_sizeRandomness, &m_softness, &m_innerRadius, &m_depthBias}) {
         out.PushBack(e);
         ++count;
     }
@@ -58,15 +58,9 @@ const char* ParticleGPUShape2DRenderNode::GetShapeTechnique(int32_t shapeType)
     return shapeType >= 0 && shapeType < kShapeCount ? kShapeTechniques[shapeType] : nullptr;
 }
 
-void ParticleGPUShape2DRenderNode::ReleaseFrameResources()
-{
-    m_capture.Release();
-}
+void ParticleGPUShape2DRenderNode::ReleaseFrameResources() { m_capture.Release(); }
 
-void ParticleGPUShape2DRenderNode::ExecutePostRender(RenderContext*, RenderManager*)
-{
-    ReleaseFrameResources();
-}
+void ParticleGPUShape2DRenderNode::ExecutePostRender(RenderContext*, RenderManager*) { ReleaseFrameResources(); }
 
 void ParticleGPUShape2DRenderNode::SetShaderParameters(RenderContext* context)
 {

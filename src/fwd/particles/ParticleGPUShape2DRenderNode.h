@@ -21,7 +21,14 @@ public:
     static constexpr uint32_t kTypeId = ParticleGPURenderNode::kTypeId * kOwnPrime;
     static constexpr int32_t kShapeCount = 8;
     enum Shape : int32_t {
-        kBox = 0, kCircle, kRoundedBox, kTriangle, kChevron, kHoleBox, kRing, kHoleTriangle,
+        kBox = 0,
+        kCircle,
+        kRoundedBox,
+        kTriangle,
+        kChevron,
+        kHoleBox,
+        kRing,
+        kHoleTriangle,
     };
     static constexpr int32_t kLightBlendMode = 7;
 

@@ -47,10 +47,7 @@ ParticleGPUScreenRenderNode::ParticleGPUScreenRenderNode(BaseShader*& classEffec
 {
 }
 
-ParticleGPUScreenRenderNode::~ParticleGPUScreenRenderNode()
-{
-    ReleaseShared(m_ownShader, m_classEffect);
-}
+ParticleGPUScreenRenderNode::~ParticleGPUScreenRenderNode() { ReleaseShared(m_ownShader, m_classEffect); }
 
 BaseShader* ParticleGPUScreenRenderNode::GetOwnShader()
 {
@@ -84,23 +81,17 @@ void ParticleGPUScreenRenderNode::ResetEnvelopes(std::initializer_list<Scenegrap
 
 ParticleActiveIndexCapture::ParticleActiveIndexCapture() = default;
 
-ParticleActiveIndexCapture::~ParticleActiveIndexCapture()
-{
-    Release();
-}
+ParticleActiveIndexCapture::~ParticleActiveIndexCapture() { Release(); }
 
-void ParticleActiveIndexCapture::Release()
-{
-    ParticleScreen::GiveBack(m_indices);
-}
+void ParticleActiveIndexCapture::Release() { ParticleScreen::GiveBack(m_indices); }
 
 bool ParticleActiveIndexCapture::Capture(RenderContext* context, BaseShader* effect,
                                          const ParticleGPUBufferSet* buffers)
 {
     Release();
     D3D11::RenderTargetCache* cache = ScreenRenderCache();
-    if (!effect || !buffers || !cache || buffers->m_particleCount == 0 ||
-        !ObjectCompute::HasTechnique(effect, "CaptureActiveParticles"))
+    if (!effect || !buffers || !cache || buffers->m_particleCount == 0
+        || !ObjectCompute::HasTechnique(effect, "CaptureActiveParticles"))
         return false;
     m_indices = cache->GetStructuredBuffer(buffers->m_particleCount, 4, true, false);
     if (!m_indices) return false;
@@ -122,7 +113,8 @@ bool DrawPoints(RenderContext* context, BaseShader* effect, const char* techniqu
                 D3D11::DrawIndirectArgumentBuffer* arguments)
 {
     if (!effect || !effect->GetTechnique(technique)) return false;
-    return (!arguments && count == 0) || PostEffectPasses::DrawPoints(effect, technique, context, nullptr, count, arguments);
+    return (!arguments && count == 0)
+           || PostEffectPasses::DrawPoints(effect, technique, context, nullptr, count, arguments);
 }
 
 bool DrawFullScreen(RenderContext* context, BaseShader* effect, const char* technique)
@@ -152,10 +144,7 @@ void GiveBack(D3D11::StructuredBuffer*& buffer)
     ScreenRenderUnlock(buffer, &D3D11::RenderTargetCache::GetStructuredBufferList);
 }
 
-void GiveBack(D3D11::Texture*& texture)
-{
-    ScreenRenderUnlock(texture, &D3D11::RenderTargetCache::GetTextureList);
-}
+void GiveBack(D3D11::Texture*& texture) { ScreenRenderUnlock(texture, &D3D11::RenderTargetCache::GetTextureList); }
 
 void GiveBack(D3D11::VolumeTexture*& volume)
 {

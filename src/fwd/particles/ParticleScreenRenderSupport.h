@@ -34,21 +34,21 @@ class RenderContext;
 
 // The three jobs of a renderer, named after it (ParticleGPUDotMatrixPreRender
 // and so on); each forwards to the renderer's operation of its phase.
-#define TESS_PARTICLE_RENDER_JOBS(Word)                                                                      \
-    class ParticleGPU##Word##PreRender final : public ParticleGPURenderJob {                                 \
-    public:                                                                                                  \
-        explicit ParticleGPU##Word##PreRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPreRender) {} \
-    };                                                                                                       \
-    class ParticleGPU##Word##PostLightingRender final : public ParticleGPURenderJob {                        \
-    public:                                                                                                  \
-        explicit ParticleGPU##Word##PostLightingRender(ParticleGPURenderNode* r)                            \
-            : ParticleGPURenderJob(r, kPostLighting)                                                         \
-        {                                                                                                    \
-        }                                                                                                    \
-    };                                                                                                       \
-    class ParticleGPU##Word##PostRender final : public ParticleGPURenderJob {                                \
-    public:                                                                                                  \
-        explicit ParticleGPU##Word##PostRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPostRender) {} \
+#define TESS_PARTICLE_RENDER_JOBS(Word)                                                                                \
+    class ParticleGPU##Word##PreRender final : public ParticleGPURenderJob {                                           \
+    public:                                                                                                            \
+        explicit ParticleGPU##Word##PreRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPreRender) {}       \
+    };                                                                                                                 \
+    class ParticleGPU##Word##PostLightingRender final : public ParticleGPURenderJob {                                  \
+    public:                                                                                                            \
+        explicit ParticleGPU##Word##PostLightingRender(ParticleGPURenderNode* r)                                       \
+            : ParticleGPURenderJob(r, kPostLighting)                                                                   \
+        {                                                                                                              \
+        }                                                                                                              \
+    };                                                                                                                 \
+    class ParticleGPU##Word##PostRender final : public ParticleGPURenderJob {                                          \
+    public:                                                                                                            \
+        explicit ParticleGPU##Word##PostRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPostRender) {}     \
     }
 
 // The base of the screen-space renderers: the class-wide effect, made on

@@ -36,8 +36,8 @@ const std::vector<PropertyAnswer>& FwdParticleGPUDotMatrixRenderNode::RendererAn
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-        {"Sort Particles", Request::WIDGET_DROPDOWN, {{0, "No"}, {1, "Yes"}}, {}},
-        {"Blend Mode", Request::WIDGET_DROPDOWN, {{0, "Linear"}, {1, "Additive"}, {2, "Subtractive"}}, {}},
+            {"Sort Particles", Request::WIDGET_DROPDOWN, {{0, "No"}, {1, "Yes"}}, {}},
+            {"Blend Mode", Request::WIDGET_DROPDOWN, {{0, "Linear"}, {1, "Additive"}, {2, "Subtractive"}}, {}},
     };
     return answers;
 }
@@ -58,7 +58,8 @@ void FwdParticleGPUDotMatrixRenderNode::ApplyProperties(FXBase::RuntimeNode* tar
     r.m_blendMode = m_blendMode;
     r.m_animation.m_enabled = m_useTextureAnimation;
     BindEnvelope(kAttributes, "Texture Animation Rate", 0, &r.m_textureAnimationRate);
-    ReportFrameCounts("Particles\\FwdParticleGPUDotMatrixRenderNode", GetName(), m_framesX, m_framesY, m_reportedFrames);
+    ReportFrameCounts("Particles\\FwdParticleGPUDotMatrixRenderNode", GetName(), m_framesX, m_framesY,
+                      m_reportedFrames);
     r.m_animation.m_framesX = m_framesX;
     r.m_animation.m_framesY = m_framesY;
     r.m_animation.m_randomiseStartFrame = m_randomiseStartFrame;

@@ -24,7 +24,7 @@ FwdParticleGPUGradient2DRenderNode::~FwdParticleGPUGradient2DRenderNode() = defa
 const std::vector<PropertyAnswer>& FwdParticleGPUGradient2DRenderNode::RendererAnswers() const
 {
     static const std::vector<PropertyAnswer> answers = {
-        {"Blend Mode", FXBase::PropertyRequest::WIDGET_DROPDOWN, kParticleRendererBlendModes, {}},
+            {"Blend Mode", FXBase::PropertyRequest::WIDGET_DROPDOWN, kParticleRendererBlendModes, {}},
     };
     return answers;
 }

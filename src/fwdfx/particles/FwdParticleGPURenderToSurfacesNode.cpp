@@ -52,8 +52,8 @@ const std::vector<PropertyAnswer>& FwdParticleGPURenderToSurfacesNode::RendererA
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-        {"Output Target", Request::WIDGET_DROPDOWN, {{0, "Composite"}, {1, "Baked Shadow"}, {2, "Albedo"}}, {}},
-        {"Particle Blend Mode", Request::WIDGET_DROPDOWN, {{0, "Additive"}, {1, "Max"}}, {}},
+            {"Output Target", Request::WIDGET_DROPDOWN, {{0, "Composite"}, {1, "Baked Shadow"}, {2, "Albedo"}}, {}},
+            {"Particle Blend Mode", Request::WIDGET_DROPDOWN, {{0, "Additive"}, {1, "Max"}}, {}},
     };
     return answers;
 }
@@ -67,8 +67,7 @@ void FwdParticleGPURenderToSurfacesNode::Update(FXBase::UpdateContext& context)
 void FwdParticleGPURenderToSurfacesNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdParticleGPURenderNodeBase::ApplyProperties(target);
-    Fwd::ParticleGPURenderToSurfacesNode& r =
-            RendererTarget<Fwd::ParticleGPURenderToSurfacesNode>(target, m_renderer);
+    Fwd::ParticleGPURenderToSurfacesNode& r = RendererTarget<Fwd::ParticleGPURenderToSurfacesNode>(target, m_renderer);
     ApplyRendererBase(r);
     ApplyDepthSortShader(r.m_sorter);
     r.SetTexture(GetTextureValue());
@@ -89,7 +88,8 @@ void FwdParticleGPURenderToSurfacesNode::ApplyProperties(FXBase::RuntimeNode* ta
     r.m_rotationFollowsDirection = m_rotationFollowsDirection;
     r.m_particleBlendMode = m_particleBlendMode;
     BindEnvelope(kAttributes, "Texture Animation Rate", 0, &r.m_textureAnimationRate);
-    ReportFrameCounts("Particles\\FwdParticleGPURenderToSurfacesNode", GetName(), m_framesX, m_framesY, m_reportedFrames);
+    ReportFrameCounts("Particles\\FwdParticleGPURenderToSurfacesNode", GetName(), m_framesX, m_framesY,
+                      m_reportedFrames);
     r.m_animation.m_framesX = m_framesX;
     r.m_animation.m_framesY = m_framesY;
     r.m_animation.m_randomiseStartFrame = m_randomiseStartFrame;

@@ -57,10 +57,7 @@ uint32_t ScreenPackHalves(float low, float high)
 }
 
 // A pixel's bottom-left based coordinate of a view point (x, y).
-ScreenRef::V2 ScreenPixelOf(float x, float y)
-{
-    return {(x + 1.0f) * 32.0f, (y + 1.0f) * 32.0f};
-}
+ScreenRef::V2 ScreenPixelOf(float x, float y) { return {(x + 1.0f) * 32.0f, (y + 1.0f) * 32.0f}; }
 
 class ParticleScreenRenderGpuTest : public FwdDirectDrawFixture {
 protected:
@@ -158,7 +155,7 @@ TEST_F(ParticleScreenRenderGpuTest, DotsLandOnTheCornersOfTheirGridCells)
     // Pixel positions chosen off the grid, one left of the viewport (its
     // cell index truncates toward zero, into column 0), one on a corner.
     const std::vector<std::pair<float, float>> pixels = {
-        {13.3f, 20.7f}, {40.0f, 40.0f}, {55.9f, 9.2f}, {-3.0f, 30.5f}, {30.1f, 61.0f}};
+            {13.3f, 20.7f}, {40.0f, 40.0f}, {55.9f, 9.2f}, {-3.0f, 30.5f}, {30.1f, 61.0f}};
     struct Case {
         const char* name;
         int32_t sort;
@@ -176,6 +173,15 @@ TEST_F(ParticleScreenRenderGpuTest, DotsLandOnTheCornersOfTheirGridCells)
             particles.push_back(p);
             expected.push_back(ScreenRef::SnapToDotGrid({px, py}, c.grid));
         }
+        // A dead particle and a transparent one leave no dot.
+        ScreenParticle dead, clear;
+        dead.x = clear.x = 0.6f;
+        dead.y = 0.6f;
+        dead.remaining = 0.0f;
+        clear.y = -0.6f;
+        clear.colour[3] = 0.0f;
+        particles.push_back(dead);
+        particles.push_back(clear);
         Load(particles);
         Fwd::ParticleGPUDotMatrixRenderNode renderer;
         renderer.SetTexture(nullptr);
@@ -195,8 +201,8 @@ TEST_F(ParticleScreenRenderGpuTest, DotsLandOnTheCornersOfTheirGridCells)
             for (int x = 0; x < int(kSize); ++x)
                 if (grid[size_t(y * kSize + x)].a > 0) lit.insert({x, int(kSize) - 1 - y});
         auto near = [](const ScreenRef::V2& corner, int x, int y) {
-            return float(x) >= corner[0] - 1.0f && float(x) <= corner[0] && float(y) >= corner[1] - 1.0f &&
-                   float(y) <= corner[1];
+            return float(x) >= corner[0] - 1.0f && float(x) <= corner[0] && float(y) >= corner[1] - 1.0f
+                   && float(y) <= corner[1];
         };
         for (const auto& [x, y] : lit) {
             bool any = false;
@@ -293,7 +299,8 @@ TEST_F(ParticleScreenRenderGpuTest, ShapesCoverWhatTheirDistanceFunctionsSay)
             int wrong = 0, covered = 0;
             for (int y = 0; y < int(kSize); ++y) {
                 for (int x = 0; x < int(kSize); ++x) {
-                    const ScreenRef::V2 q = {(float(x) + 0.5f - 32.0f) / halfWidth, (32.0f - (float(y) + 0.5f)) / halfWidth};
+                    const ScreenRef::V2 q = {(float(x) + 0.5f - 32.0f) / halfWidth,
+                                             (32.0f - (float(y) + 0.5f)) / halfWidth};
                     const bool inside = std::fabs(q[0]) < 1.0f && std::fabs(q[1]) < 1.0f;
                     const float expected = inside ? ScreenRef::ShapeCoverage(shape, q, k, 0.2f) : 0.0f;
                     // Linear blend of white over black: red = alpha.
@@ -355,7 +362,7 @@ TEST_F(ParticleScreenRenderGpuTest, TheGradientFieldIsTheWeightedAverageOfThePar
         for (int gy = 0; gy < 8; ++gy) {
             for (int gx = 0; gx < 8; ++gx) {
                 const ScreenRef::V4 e = ScreenRef::GradientField(reference, {gx / 8.0f * 2 - 1, gy / 8.0f * 2 - 1},
-                                                     ScreenRef::GradientFalloffScale(setting), 2.0f);
+                                                                 ScreenRef::GradientFalloffScale(setting), 2.0f);
                 const auto& t = texels[size_t(gy * 8 + gx)];
                 for (int c = 0; c < 4; ++c) ASSERT_NEAR(t[c], e[c], 0.01f) << gx << ", " << gy << " channel " << c;
             }
@@ -372,8 +379,8 @@ TEST_F(ParticleScreenRenderGpuTest, WithoutLiveParticlesTheGradientIsTransparent
     Fwd::ParticleGPUGradient2DRenderNode renderer;
     RunRenderer(renderer, false);
     ASSERT_NE(renderer.GetGradientTexture(), nullptr);
-    for (const auto& t : HalfFloatTexels(
-                 ReadTexture(m_device->GetDevice(), Context(), renderer.GetGradientTexture()->GetTexture())))
+    for (const auto& t :
+         HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), renderer.GetGradientTexture()->GetTexture())))
         for (float v : t) ASSERT_EQ(v, 0.0f);
 }
 
@@ -439,7 +446,7 @@ TEST_F(ParticleScreenRenderGpuTest, TheDepthBlurMatchesTheReference)
         for (int y = 0; y < int(kSize); ++y)
             for (int x = 0; x < int(kSize); ++x) {
                 const ScreenRef::V2 q = {(float(x) + 0.5f - centre[0]) / radius,
-                                   (float(int(kSize) - 1 - y) + 0.5f - centre[1]) / radius};
+                                         (float(int(kSize) - 1 - y) + 0.5f - centre[1]) / radius};
                 if (ScreenRef::BlobCoverage(q) <= 0.00001f) continue;
                 float& d = splat[size_t(y * kSize + x)];
                 d = std::min(d, ScreenRef::BlobDepth(p.z, 10.0f, q));
@@ -464,11 +471,11 @@ TEST_F(ParticleScreenRenderGpuTest, SurfaceGridCountsEveryParticleInItsEightCell
         p.z = std::fmod(float(i) * 0.173f, 2.0f) - 1.0f;
         particles.push_back(p);
     }
-    particles[0].x = particles[0].y = particles[0].z = -1.0f;       // the lowest corner: cell 0
-    particles[1].x = particles[1].y = particles[1].z = 0.999f;      // the top cells: the block is cut
-    particles[2].x = 1.5f;                                          // outside: not counted
-    particles[3].colour[3] = 0.0f;                                  // invisible: not counted
-    particles[4].emitter = 2;                                       // another emitter: still counted
+    particles[0].x = particles[0].y = particles[0].z = -1.0f;  // the lowest corner: cell 0
+    particles[1].x = particles[1].y = particles[1].z = 0.999f; // the top cells: the block is cut
+    particles[2].x = 1.5f;                                     // outside: not counted
+    particles[3].colour[3] = 0.0f;                             // invisible: not counted
+    particles[4].emitter = 2;                                  // another emitter: still counted
     Load(particles);
     Fwd::ParticleGPURenderToSurfacesNode renderer;
     renderer.SetTexture(nullptr);
@@ -515,33 +522,33 @@ TEST_F(ParticleScreenRenderGpuTest, EveryRendererGivesBackWhatItBorrows)
         std::function<std::unique_ptr<Fwd::ParticleGPURenderNode>()> make;
     };
     const Case cases[] = {
-        {"dot matrix, captured",
-         [] {
-             auto r = std::make_unique<Fwd::ParticleGPUDotMatrixRenderNode>();
-             r->SetTexture(nullptr);
-             r->m_sortParticles = 0;
-             return std::unique_ptr<Fwd::ParticleGPURenderNode>(std::move(r));
-         }},
-        {"dot matrix, sorted",
-         [] {
-             auto r = std::make_unique<Fwd::ParticleGPUDotMatrixRenderNode>();
-             r->SetTexture(nullptr);
-             return std::unique_ptr<Fwd::ParticleGPURenderNode>(std::move(r));
-         }},
-        {"shapes, captured",
-         [] {
-             auto r = std::make_unique<Fwd::ParticleGPUShape2DRenderNode>();
-             r->m_sortParticles = 0;
-             return std::unique_ptr<Fwd::ParticleGPURenderNode>(std::move(r));
-         }},
-        {"gradient", [] { return std::make_unique<Fwd::ParticleGPUGradient2DRenderNode>(); }},
-        {"blob", [] { return std::make_unique<Fwd::ParticleGPUBlobRenderNode>(); }},
-        {"surfaces",
-         [] {
-             auto r = std::make_unique<Fwd::ParticleGPURenderToSurfacesNode>();
-             r->SetTexture(nullptr);
-             return std::unique_ptr<Fwd::ParticleGPURenderNode>(std::move(r));
-         }},
+            {"dot matrix, captured",
+             [] {
+                 auto r = std::make_unique<Fwd::ParticleGPUDotMatrixRenderNode>();
+                 r->SetTexture(nullptr);
+                 r->m_sortParticles = 0;
+                 return std::unique_ptr<Fwd::ParticleGPURenderNode>(std::move(r));
+             }},
+            {"dot matrix, sorted",
+             [] {
+                 auto r = std::make_unique<Fwd::ParticleGPUDotMatrixRenderNode>();
+                 r->SetTexture(nullptr);
+                 return std::unique_ptr<Fwd::ParticleGPURenderNode>(std::move(r));
+             }},
+            {"shapes, captured",
+             [] {
+                 auto r = std::make_unique<Fwd::ParticleGPUShape2DRenderNode>();
+                 r->m_sortParticles = 0;
+                 return std::unique_ptr<Fwd::ParticleGPURenderNode>(std::move(r));
+             }},
+            {"gradient", [] { return std::make_unique<Fwd::ParticleGPUGradient2DRenderNode>(); }},
+            {"blob", [] { return std::make_unique<Fwd::ParticleGPUBlobRenderNode>(); }},
+            {"surfaces",
+             [] {
+                 auto r = std::make_unique<Fwd::ParticleGPURenderToSurfacesNode>();
+                 r->SetTexture(nullptr);
+                 return std::unique_ptr<Fwd::ParticleGPURenderNode>(std::move(r));
+             }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -64,7 +64,8 @@ protected:
     static std::vector<std::string> Entries(FXBase::Node& node, const char* group, const char* name)
     {
         std::vector<std::string> texts;
-        for (const FXBase::PropertyListEntry& entry : Ask(node, Request::REQUEST_LIST_ENTRIES, group, name).m_listEntries)
+        for (const FXBase::PropertyListEntry& entry :
+             Ask(node, Request::REQUEST_LIST_ENTRIES, group, name).m_listEntries)
             texts.push_back(entry.m_displayText);
         return texts;
     }
@@ -72,13 +73,15 @@ protected:
 
 TEST_F(ParticleScreenRendererNodeTypes, DotMatrixPushesItsSettings)
 {
-    const std::string properties = ScreenGroup(
-            "Attributes", NumberPrp("Particle Size", "2.5") + NumberPrp("Dot Grid Size", "6") +
-                                  NumberPrp("Visible", "0.5") + NumberPrp("Sort Particles", "0") +
-                                  NumberPrp("Blend Mode", "1") + NumberPrp("Use Texture Animation", "1") +
-                                  NumberPrp("Num Frames X", "0") + NumberPrp("Num Frames Y", "-3") +
-                                  NumberPrp("Randomise Start Frame", "1") + NumberPrp("Texture Animation Rate", "12"));
-    auto* node = LoadNode<FwdFX::FwdParticleGPUDotMatrixRenderNode>(LayerDocument(EffectElement(kDotMatrixClass, properties)));
+    const std::string properties =
+            ScreenGroup("Attributes", NumberPrp("Particle Size", "2.5") + NumberPrp("Dot Grid Size", "6")
+                                              + NumberPrp("Visible", "0.5") + NumberPrp("Sort Particles", "0")
+                                              + NumberPrp("Blend Mode", "1") + NumberPrp("Use Texture Animation", "1")
+                                              + NumberPrp("Num Frames X", "0") + NumberPrp("Num Frames Y", "-3")
+                                              + NumberPrp("Randomise Start Frame", "1")
+                                              + NumberPrp("Texture Animation Rate", "12"));
+    auto* node = LoadNode<FwdFX::FwdParticleGPUDotMatrixRenderNode>(
+            LayerDocument(EffectElement(kDotMatrixClass, properties)));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Dot Matrix Renderer");
     Fwd::ParticleGPUDotMatrixRenderNode& r = node->GetRenderNode();
@@ -98,7 +101,8 @@ TEST_F(ParticleScreenRendererNodeTypes, DotMatrixPushesItsSettings)
     EXPECT_EQ(r.m_animation.GetFramesY(), 1u);
     EXPECT_EQ(r.m_animation.GetFrameCount(true), 1u);
     EXPECT_EQ(r.m_activeShader, nullptr);
-    EXPECT_EQ(Entries(*node, "Attributes", "Blend Mode"), (std::vector<std::string>{"Linear", "Additive", "Subtractive"}));
+    EXPECT_EQ(Entries(*node, "Attributes", "Blend Mode"),
+              (std::vector<std::string>{"Linear", "Additive", "Subtractive"}));
     EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Attributes", "Randomise Start Frame").m_widgetKind,
               Request::WIDGET_CHECKBOX);
     EXPECT_EQ(Ask(*node, Request::REQUEST_RESOURCE_TYPES, "Attributes", "Texture").m_allowedResourceTypes,
@@ -109,19 +113,20 @@ TEST_F(ParticleScreenRendererNodeTypes, ShapeAndGradientPushTheirSettings)
 {
     const std::string shape =
             ScreenGroup("Shape Attributes",
-                        NumberPrp("Shape Type", "6") + NumberPrp("Softness", "0.05") + NumberPrp("Inner Radius", "0.3")) +
-            ScreenGroup("Attributes", NumberPrp("Blend Mode", "7") + NumberPrp("Particle X Scale", "2") +
-                                              NumberPrp("Rotation", "0.5") + NumberPrp("Scale / Alpha Mode", "2") +
-                                              NumberPrp("Scale Over Time Mode", "1") + NumberPrp("Sort Particles", "0") +
-                                              NumberPrp("Particle Scale Coeffs", "0.5,0.25,0,1", 4));
+                        NumberPrp("Shape Type", "6") + NumberPrp("Softness", "0.05") + NumberPrp("Inner Radius", "0.3"))
+            + ScreenGroup("Attributes", NumberPrp("Blend Mode", "7") + NumberPrp("Particle X Scale", "2")
+                                                + NumberPrp("Rotation", "0.5") + NumberPrp("Scale / Alpha Mode", "2")
+                                                + NumberPrp("Scale Over Time Mode", "1")
+                                                + NumberPrp("Sort Particles", "0")
+                                                + NumberPrp("Particle Scale Coeffs", "0.5,0.25,0,1", 4));
     const std::string gradient =
-            ScreenGroup("Attributes", NumberPrp("Alpha", "0.4") + NumberPrp("Falloff Scale", "-2") +
-                                              NumberPrp("Falloff Power", "3") + NumberPrp("Blend Mode", "99"));
+            ScreenGroup("Attributes", NumberPrp("Alpha", "0.4") + NumberPrp("Falloff Scale", "-2")
+                                              + NumberPrp("Falloff Power", "3") + NumberPrp("Blend Mode", "99"));
     auto* shapeNode = LoadNode<FwdFX::FwdParticleGPUShape2DRenderNode>(
             LayerDocument(EffectElement(kShape2DClass, shape) + EffectElement(kGradient2DClass, gradient)));
     ASSERT_NE(shapeNode, nullptr);
-    auto* gradientNode =
-            dynamic_cast<FwdFX::FwdParticleGPUGradient2DRenderNode*>(m_engine->Get().GetScene(0)->GetLayer(0)->GetNode(1));
+    auto* gradientNode = dynamic_cast<FwdFX::FwdParticleGPUGradient2DRenderNode*>(
+            m_engine->Get().GetScene(0)->GetLayer(0)->GetNode(1));
     ASSERT_NE(gradientNode, nullptr);
     Frame(0);
     Fwd::ParticleGPUShape2DRenderNode& s = shapeNode->GetRenderNode();
@@ -155,18 +160,18 @@ TEST_F(ParticleScreenRendererNodeTypes, ShapeAndGradientPushTheirSettings)
 
 TEST_F(ParticleScreenRendererNodeTypes, BlobAndSurfacesPushTheirSettings)
 {
-    const std::string blob = ScreenGroup("Attributes", NumberPrp("Blob Cutoff", "0.6") + NumberPrp("Alpha Scale", "4") +
-                                                               NumberPrp("Cast Shadows", "1") + NumberPrp("Lit", "0") +
-                                                               NumberPrp("Particle Size", "3"));
+    const std::string blob = ScreenGroup("Attributes", NumberPrp("Blob Cutoff", "0.6") + NumberPrp("Alpha Scale", "4")
+                                                               + NumberPrp("Cast Shadows", "1") + NumberPrp("Lit", "0")
+                                                               + NumberPrp("Particle Size", "3"));
     const std::string surfaces = ScreenGroup(
-            "Attributes", NumberPrp("Output Target", "2") + NumberPrp("Particle Blend Mode", "1") +
-                                  NumberPrp("Particle Size", "0.25") + NumberPrp("Screen Size Limits", "2,40", 2) +
-                                  NumberPrp("Specify Size Limits In Pixels", "1") + NumberPrp("Num Frames Y", "0"));
+            "Attributes", NumberPrp("Output Target", "2") + NumberPrp("Particle Blend Mode", "1")
+                                  + NumberPrp("Particle Size", "0.25") + NumberPrp("Screen Size Limits", "2,40", 2)
+                                  + NumberPrp("Specify Size Limits In Pixels", "1") + NumberPrp("Num Frames Y", "0"));
     auto* blobNode = LoadNode<FwdFX::FwdParticleGPUBlobRenderNode>(
             LayerDocument(EffectElement(kBlobClass, blob) + EffectElement(kSurfacesClass, surfaces)));
     ASSERT_NE(blobNode, nullptr);
-    auto* surfacesNode =
-            dynamic_cast<FwdFX::FwdParticleGPURenderToSurfacesNode*>(m_engine->Get().GetScene(0)->GetLayer(0)->GetNode(1));
+    auto* surfacesNode = dynamic_cast<FwdFX::FwdParticleGPURenderToSurfacesNode*>(
+            m_engine->Get().GetScene(0)->GetLayer(0)->GetNode(1));
     ASSERT_NE(surfacesNode, nullptr);
     Frame(0);
     Fwd::ParticleGPUBlobRenderNode& b = blobNode->GetRenderNode();

@@ -40,7 +40,8 @@ std::string ScreenAttributes(const std::vector<std::pair<std::string, std::strin
 }
 
 // A thin, flat grey box through the origin, for the surface painter.
-const char* const kScreenSurfaceBox = R"(<Effect classId="5C4F85F2-C5EE-491A-94C6-2403EC4F6297" name="Wall" guid="6c1d2e3f-4a5b-4c6d-8e7f-809112233450" rect="320 120 130 62">
+const char* const kScreenSurfaceBox =
+        R"(<Effect classId="5C4F85F2-C5EE-491A-94C6-2403EC4F6297" name="Wall" guid="6c1d2e3f-4a5b-4c6d-8e7f-809112233450" rect="320 120 130 62">
 				<Time>
 					<Segment start="0" end="1000"/>
 				</Time>
@@ -87,8 +88,7 @@ std::vector<std::vector<std::pair<int, int>>> ScreenClusters(const std::string& 
 
 class PlayerParticleScreenRenderersPeerGpuTest : public ::testing::Test {
 protected:
-    std::string Play(const std::string& name, const char* renderer, const std::string& properties,
-                     bool surface = false)
+    std::string Play(const std::string& name, const char* renderer, const std::string& properties, bool surface = false)
     {
         std::string document = ReadPlayerData("particle-screen-renderers.script");
         document = ReplaceAll(document, "@RENDERERCLASS@", renderer);
@@ -99,11 +99,12 @@ protected:
         document = ReplaceAll(document, "@EMITTERTYPE@", surface ? "6" : "4");
         document = ReplaceAll(document, "@ZOOM@", surface ? "30" : "3.2");
         document = ReplaceAll(document, "@SURFACE@", surface ? kScreenSurfaceBox : "");
-        document = ReplaceAll(document, "@SURFACELINK@",
-                              surface ? "<ChildLink guid=\"6c1d2e3f-4a5b-4c6d-8e7f-809112233450\" subNodeId=\"\"/>" : "");
+        document =
+                ReplaceAll(document, "@SURFACELINK@",
+                           surface ? "<ChildLink guid=\"6c1d2e3f-4a5b-4c6d-8e7f-809112233450\" subNodeId=\"\"/>" : "");
         const std::string png = PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}}, 12, m_output,
-                                                 " +width " + std::to_string(kScreenWidth) + " +height " +
-                                                         std::to_string(kScreenWidth));
+                                                 " +width " + std::to_string(kScreenWidth) + " +height "
+                                                         + std::to_string(kScreenWidth));
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         return png;
     }
@@ -116,8 +117,8 @@ protected:
 TEST_F(PlayerParticleScreenRenderersPeerGpuTest, DotsSitOnTheGridAndShapesAreDrawnPerParticle)
 {
     // Dots centred on the corners of 8-pixel cells.
-    const std::string dots = Play("dots", kScreenDotMatrix,
-                                  ScreenAttributes({{"Particle Size", "2"}, {"Dot Grid Size", "8"}}));
+    const std::string dots =
+            Play("dots", kScreenDotMatrix, ScreenAttributes({{"Particle Size", "2"}, {"Dot Grid Size", "8"}}));
     ASSERT_FALSE(dots.empty()) << m_output;
     const int height = std::stoi(ShellOutput("identify -format '%h' " + ShellQuote(dots)));
     const auto clusters = ScreenClusters(dots, 60);
@@ -136,9 +137,8 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, DotsSitOnTheGridAndShapesAreDra
 
     // Rings: one per particle, each with its hole.
     const std::string rings = Play("rings", kScreenShape2D,
-                                   ScreenAttributes({{"Shape Type", "6"}, {"Inner Radius", "0.3"}},
-                                                    "Shape Attributes") +
-                                           ScreenAttributes({{"Particle Size", "40"}}));
+                                   ScreenAttributes({{"Shape Type", "6"}, {"Inner Radius", "0.3"}}, "Shape Attributes")
+                                           + ScreenAttributes({{"Particle Size", "40"}}));
     ASSERT_FALSE(rings.empty()) << m_output;
     const auto ringClusters = ScreenClusters(rings, 60);
     ASSERT_EQ(ringClusters.size(), 9u);
@@ -161,8 +161,8 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, GradientFillsTheScreenAndBlobsM
     EXPECT_EQ(coloured, int(all.size())) << "the white particles' field covers the frame";
 
     // Blobs of a radius beyond the grid's spacing: one merged surface.
-    const std::string blobs = Play("blobs", kScreenBlob,
-                                   ScreenAttributes({{"Particle Size", "16"}, {"Blob Cutoff", "0.1"}}));
+    const std::string blobs =
+            Play("blobs", kScreenBlob, ScreenAttributes({{"Particle Size", "16"}, {"Blob Cutoff", "0.1"}}));
     ASSERT_FALSE(blobs.empty()) << m_output;
     const auto blobClusters = ScreenClusters(blobs, 30);
     ASSERT_EQ(blobClusters.size(), 1u);
@@ -195,13 +195,17 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, PropertiesOutOfRangeLoadAndPlay
         const char* renderer;
         std::string properties;
     } cases[] = {
-        {"dots-odd", kScreenDotMatrix,
-         ScreenAttributes({{"Dot Grid Size", "-5"}, {"Num Frames X", "0"}, {"Num Frames Y", "-2"},
-                           {"Use Texture Animation", "1"}, {"Blend Mode", "40"}, {"Sort Particles", "7"}})},
-        {"shapes-odd", kScreenShape2D,
-         ScreenAttributes({{"Shape Type", "99"}}, "Shape Attributes") + ScreenAttributes({{"Blend Mode", "-3"}})},
-        {"gradient-odd", kScreenGradient2D, ScreenAttributes({{"Falloff Scale", "-1"}, {"Falloff Power", "-4"}})},
-        {"blob-odd", kScreenBlob, ScreenAttributes({{"Particle Size", "-2"}, {"Alpha Scale", "1e30"}})},
+            {"dots-odd", kScreenDotMatrix,
+             ScreenAttributes({{"Dot Grid Size", "-5"},
+                               {"Num Frames X", "0"},
+                               {"Num Frames Y", "-2"},
+                               {"Use Texture Animation", "1"},
+                               {"Blend Mode", "40"},
+                               {"Sort Particles", "7"}})},
+            {"shapes-odd", kScreenShape2D,
+             ScreenAttributes({{"Shape Type", "99"}}, "Shape Attributes") + ScreenAttributes({{"Blend Mode", "-3"}})},
+            {"gradient-odd", kScreenGradient2D, ScreenAttributes({{"Falloff Scale", "-1"}, {"Falloff Power", "-4"}})},
+            {"blob-odd", kScreenBlob, ScreenAttributes({{"Particle Size", "-2"}, {"Alpha Scale", "1e30"}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +217,7 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, PropertiesOutOfRangeLoadAndPlay
     EXPECT_FALSE(Play("surfaces-odd", kScreenSurfaces,
                       ScreenAttributes({{"Output Target", "9"}, {"Particle Size", "0"}, {"Num Frames X", "-1"}}), true)
                          .empty())
-        << m_output;
+            << m_output;
 }
 
 } // namespace

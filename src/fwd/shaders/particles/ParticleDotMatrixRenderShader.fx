@@ -124,8 +124,15 @@ DotVertex SnapParticle(uint index)
     return o;
 }
 
-DotVertex RenderPointsVS(uint vertexId : SV_VertexID) { return SnapParticle(ScreenParticleIndex(vertexId, false)); }
-DotVertex RenderPointsSortedVS(uint vertexId : SV_VertexID) { return SnapParticle(ScreenParticleIndex(vertexId, true)); }
+DotVertex RenderPointsVS(uint vertexId : SV_VertexID)
+{
+    return SnapParticle(ScreenParticleIndex(vertexId, false));
+}
+
+DotVertex RenderPointsSortedVS(uint vertexId : SV_VertexID)
+{
+    return SnapParticle(ScreenParticleIndex(vertexId, true));
+}
 
 [maxvertexcount(4)]
 void RenderPointsGS(point DotVertex input[1], inout TriangleStream<DotSprite> stream)

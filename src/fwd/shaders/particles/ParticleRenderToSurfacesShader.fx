@@ -193,7 +193,8 @@ bool SurfaceAffected(float4 albedo)
 
 float3 SurfacePosition(float2 pixelCentre, float depth)
 {
-    float2 ndc = float2(pixelCentre.x * RenderLayerInvSize.x * 2.0 - 1.0, 1.0 - pixelCentre.y * RenderLayerInvSize.y * 2.0);
+    float2 ndc = float2(pixelCentre.x * RenderLayerInvSize.x * 2.0 - 1.0,
+                        1.0 - pixelCentre.y * RenderLayerInvSize.y * 2.0);
     float4 world = mul(float4(ndc, depth, 1.0), ViewProjectionInverse);
     return world.xyz / (abs(world.w) > 1e-20 ? world.w : 1.0);
 }
