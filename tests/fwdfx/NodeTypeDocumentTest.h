@@ -8,8 +8,11 @@
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fxbase/application/Layer.h"
+#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/Scene.h"
+#include "fxbase/application/UpdateContext.h"
+#include "scenegraph/Envelope.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,20 @@ inline std::string NumberPrp(const std::string& name, const std::string& value, 
            "\" value=\"" + value + "\"/>";
 }
 
+// A property group's element.
+inline std::string GroupElement(const std::string& name, const std::string& properties)
+{
+    return "<GRP name=\"" + name + "\">" + properties + "</GRP>";
+}
+
+// A number property keyed from `from` at 0 to `to` at one second.
+inline std::string KeyedPrp(const std::string& name, float from, float to)
+{
+    return "<PRP name=\"" + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + std::to_string(from) +
+           "\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"" + std::to_string(from) +
+           "\" interp=\"3\"/><Key time=\"100\" value=\"" + std::to_string(to) + "\" interp=\"3\"/></Keyframe></PRP>";
+}
+
 class NodeTypeDocumentTest : public ::testing::Test {
 protected:
     void SetUp() override { Open(); }
@@ -58,6 +75,29 @@ protected:
         if (document.GetNumScenes() < 1 || document.GetScene(0)->GetNumLayers() < 1) return nullptr;
         Tessarine::FXBase::Layer* layer = document.GetScene(0)->GetLayer(0);
         return layer->GetNumNodes() > 0 ? dynamic_cast<T*>(layer->GetNode(0)) : nullptr;
+    }
+    // The first layer updated at the time (hundredths of a second).
+    void Frame(double hundredths)
+    {
+        Tessarine::FXBase::UpdateContext context;
+        context.m_localTime = hundredths;
+        context.m_globalTime = hundredths;
+        m_engine->Get().GetScene(0)->GetLayer(0)->Update(context);
+    }
+    // The envelope's value at the time in seconds.
+    static float At(Tessarine::Scenegraph::Envelope& envelope, float seconds)
+    {
+        envelope.Evaluate(seconds);
+        return envelope.GetValue();
+    }
+    // The node's answer to a request about one of its properties.
+    static Tessarine::FXBase::PropertyRequest Ask(Tessarine::FXBase::Node& node, int32_t code, const char* group,
+                                                  const char* name)
+    {
+        Tessarine::FXBase::PropertyRequest request(code, node.FindProperty(group, name));
+        EXPECT_NE(request.m_property, nullptr) << group << "/" << name;
+        node.DescribeProperty(request);
+        return request;
     }
     static std::string Save(Tessarine::FXBase::Node& node)
     {

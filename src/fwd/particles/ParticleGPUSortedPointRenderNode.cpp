@@ -1,6 +1,7 @@
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
 
 #include "core/math/Matrix44.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RawBuffer.h"
@@ -20,6 +21,7 @@
 #include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/WhiteTexture.h"
 #include "fwd/shaders/particles/ParticlePointRecord.h"
@@ -406,10 +408,20 @@ void ParticleGPUSortedPointRenderNode::GenerateFramePaletteLookupTexture(RenderC
         p->SetUnorderedAccessView(nullptr);
 }
 
-D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(RenderContext* context)
+D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(RenderContext* context,
+                                                                           bool allowSoftDepth)
 {
     BaseShader* effect = GetActiveShader();
     if (!effect || !context || !m_particleBuffers || !m_particleBuffers->m_positionLife) return nullptr;
+    // Soft depth: a single view over a layer whose depth can be read.
+    RenderLayer* layer = context->m_currentRenderLayer;
+    D3D11::DepthStencil* depth =
+        allowSoftDepth && m_softDepthClipping && context->m_activeViewState.m_viewCount == 0 && layer
+            ? layer->GetDepthStencil(context)
+            : nullptr;
+    const bool soft = depth && depth->GetSampleCount() <= 1 && depth->GetTexture();
+    ObjectCompute::BindUInt(effect, "SOFTZENABLED", soft ? 1 : 0);
+    PointBindTexture(effect, "DEPTHBUFFER", soft ? depth->GetTexture() : nullptr);
     const uint32_t capacity = m_particleBuffers->m_particleCount;
     D3D11::StructuredBuffer* records = PointBorrowCounted(capacity, kRecordSize);
     if (!records) return nullptr;
@@ -429,6 +441,7 @@ D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(Rende
     if (threads > 0) PointDispatch(effect, context, technique, size.x, size.y);
     ObjectCompute::Bind(effect, "RWPARTICLEOUTPUTBUFFER", nullptr);
     ObjectCompute::Bind(effect, "RWVIEWDISTANCEBUFFER", nullptr);
+    PointBindTexture(effect, "DEPTHBUFFER", nullptr);
     m_recordViewDistance = viewDistance;
     return records;
 }
@@ -462,7 +475,6 @@ void ParticleGPUSortedPointRenderNode::DrawPass(RenderContext* context, int32_t 
     const Core::Matrix44 savedWorld = context->m_world;
     context->m_world = m_particleBuffers->m_systemTransform;
     context->UpdateWorldMatrices();
-    ObjectCompute::BindUInt(effect, "SOFTZENABLED", 0);
     ObjectCompute::BindUInt(effect, "SORTINGENABLED", m_sortParticles ? 1 : 0);
     ObjectCompute::BindUInt(effect, "ALIGN360", 0);
     SetShaderParameters(context);
@@ -500,12 +512,11 @@ void ParticleGPUSortedPointRenderNode::DrawShadowMap(RenderContext* context)
     const Core::Matrix44 savedWorld = context->m_world;
     context->m_world = m_particleBuffers->m_systemTransform;
     context->UpdateWorldMatrices();
-    ObjectCompute::BindUInt(effect, "SOFTZENABLED", 0);
     ObjectCompute::BindUInt(effect, "SORTINGENABLED", 0);
     ObjectCompute::BindUInt(effect, "ALIGN360", 0);
     SetShaderParameters(context);
     GpuMarker section("GenerateShadowRenderParticles");
-    D3D11::StructuredBuffer* records = GenerateRecords(context);
+    D3D11::StructuredBuffer* records = GenerateRecords(context, false);
     D3D11::RawBuffer* recordCount = PointBorrowRaw();
     if (records && recordCount) {
         records->CopyCountTo(recordCount);

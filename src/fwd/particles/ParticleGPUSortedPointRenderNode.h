@@ -91,8 +91,10 @@ public:
     // The render records of the frame, generated into a borrowed buffer of
     // capacity records whose hidden counter holds their number (tests and
     // the drawing read it). The caller gives the buffer back with
-    // ReturnRecords. Null without particles or effect.
-    D3D11::StructuredBuffer* GenerateRecords(RenderContext* context);
+    // ReturnRecords. Null without particles or effect. With soft depth
+    // clipping (and allowSoftDepth) records fade by the current layer's
+    // depth over a single view.
+    D3D11::StructuredBuffer* GenerateRecords(RenderContext* context, bool allowSoftDepth = true);
     void ReturnRecords(D3D11::StructuredBuffer* records);
 
     Scenegraph::NodeInput m_imageNode{"Image Node", 1};

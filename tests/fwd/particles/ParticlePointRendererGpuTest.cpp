@@ -8,6 +8,7 @@
 #include "ParticleTestNodes.h"
 #include "support/ParticlePointReference.h"
 
+#include "d3d11/DepthStencil.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -71,18 +72,6 @@ void PointUpload(D3D11::StructuredBuffer* destination, const std::vector<T>& dat
     Core::Ref<D3D11::StructuredBuffer> source(
         Fwd::ObjectCompute::Make(destination->GetElementCount(), destination->GetElementSize(), data.data()));
     Fwd::ObjectCompute::Copy(destination, source);
-}
-
-template <class T>
-std::vector<T> PointRead(D3D11::StructuredBuffer* buffer)
-{
-    std::vector<T> out;
-    const auto* data = buffer ? static_cast<const uint8_t*>(buffer->LockDebugBuffer()) : nullptr;
-    if (!data) return out;
-    out.resize(size_t(buffer->GetElementCount()) * buffer->GetElementSize() / sizeof(T));
-    std::memcpy(out.data(), data, out.size() * sizeof(T));
-    buffer->GetDebugBuffer()->Unlock();
-    return out;
 }
 
 uint32_t PointCounter(D3D11::StructuredBuffer* buffer)
@@ -157,7 +146,7 @@ protected:
         EXPECT_NE(buffer, nullptr);
         if (!buffer) return out;
         const uint32_t count = PointCounter(buffer);
-        const auto raw = PointRead<Fwd::ShaderShared::ParticlePointRecord>(buffer);
+        const auto raw = TessTest::ReadBack<Fwd::ShaderShared::ParticlePointRecord>(buffer);
         EXPECT_LE(count, raw.size());
         for (uint32_t k = 0; k < count && k < raw.size(); ++k) {
             const auto& w = raw[k];
@@ -553,6 +542,48 @@ TEST_F(PointRendererGpuTest, ALightingTargetInTheSetLightsTheSprites)
     EXPECT_NEAR(centre.r, 128, 3);
     EXPECT_NEAR(centre.g, 255, 3);
     EXPECT_NEAR(centre.b, 64, 3);
+}
+
+TEST_F(PointRendererGpuTest, ShadowMapsTakeTheSpritesWhileCastShadowsIsSet)
+{
+    PointRef::Particle p;
+    p.position[2] = 3.0f;
+    p.size = 30.0f;
+    Fill({p});
+    for (int32_t cast : {0, 1}) {
+        SCOPED_TRACE(cast);
+        m_target->Clear(0, 0, 0, 1);
+        Renderer().m_castShadows = cast;
+        EXPECT_EQ(Renderer().WantsRenderPass(Fwd::ParticleGPURenderNode::kShadowMapPass), cast == 1);
+        EXPECT_TRUE(Renderer().WantsRenderPass(Fwd::ParticleGPURenderNode::kMainPass));
+        EXPECT_FALSE(Renderer().WantsRenderPass(0));
+        Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+        Renderer().DrawPass(m_context.get(), Fwd::ParticleGPURenderNode::kShadowMapPass);
+        const auto frame = ReadPixels();
+        EXPECT_EQ(Pixel(frame, kSize / 2, kSize / 2).r > 0, cast == 1);
+        EXPECT_EQ(Pixel(frame, 2, 2).r, 0);
+    }
+}
+
+TEST_F(PointRendererGpuTest, SoftDepthClippingFadesParticlesBehindTheOpaqueDepth)
+{
+    // Opaque depth 0.5 everywhere: z = 5 in the fixture's view (z 0..10).
+    Core::Ref<D3D11::DepthStencil> depth(new D3D11::DepthStencil());
+    ASSERT_TRUE(depth->Create(kSize, kSize, Platform::Gpu::FORMAT_D24_UNORM_S8_UINT, 1));
+    depth->Clear(0.5f);
+    m_layer->m_depthStencil = depth;
+    PointRef::Particle front, behind;
+    front.position[2] = 3.0f;
+    behind.position[2] = 7.0f;
+    Fill({front, behind});
+    for (int32_t soft : {0, 1}) {
+        SCOPED_TRACE(soft);
+        Renderer().m_softDepthClipping = soft;
+        const auto records = Records();
+        EXPECT_EQ(records.count(0), 1u);
+        EXPECT_EQ(records.count(1), soft ? 0u : 1u);
+    }
+    m_layer->m_depthStencil = nullptr;
 }
 
 TEST_F(PointRendererGpuTest, EverythingBorrowedGoesBackToTheCache)

@@ -116,6 +116,7 @@ Texture3D DofTexture : DOFTEXTURE;
 Texture2D FramePaletteTexture : FRAMEPALETTETEXTURE;
 Texture3D VolumeShadowTexture : VOLUMESHADOWTEXTURE;
 Texture2D ParticleLightingTexture : PARTICLELIGHTINGTEXTURE;
+Texture2D<float> DepthBuffer : DEPTHBUFFER;
 RWTexture2D<float4> RWFramePaletteTexture : RWFRAMEPALETTETEXTURE;
 RWTexture3D<float4> RWDofTexture : RWDOFTEXTURE;
 
@@ -252,6 +253,18 @@ void PointGenerate(uint i)
 
     float3 world = mul(float4(position, 1.0), World).xyz;
     float3 viewPosition = mul(float4(world, 1.0), View).xyz;
+    if (SoftZEnabled != 0u) {
+        // Fade where the particle comes close to the opaque depth at its pixel.
+        float4 clip = mul(float4(viewPosition, 1.0), Projection);
+        uint depthW, depthH, depthLevels;
+        DepthBuffer.GetDimensions(0, depthW, depthH, depthLevels);
+        if (clip.w > 0.0) {
+            float2 ndc = clip.xy / clip.w;
+            int2 pixel = int2(floor(float2((ndc.x * 0.5 + 0.5) * float(depthW), (0.5 - ndc.y * 0.5) * float(depthH))));
+            if (all(pixel >= int2(0, 0)) && pixel.x < int(depthW) && pixel.y < int(depthH))
+                colour.a *= saturate((DepthBuffer.Load(int3(pixel, 0)) - clip.z / clip.w) * 10000.0);
+        }
+    }
     float4 normalSize = UnpackRGBA16(ParticleNormalBuffer[i].v);
     float size = factor * normalSize.w * ParticleSize * record.m_particleSize;
     size = UsePixelMode != 0u ? floor(size + 0.5) : max(size * 0.01, 0.0);
