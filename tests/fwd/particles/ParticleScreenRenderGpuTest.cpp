@@ -315,6 +315,54 @@ TEST_F(ParticleScreenRenderGpuTest, ShapesCoverWhatTheirDistanceFunctionsSay)
     }
 }
 
+TEST_F(ParticleScreenRenderGpuTest, ShapeSizeFollowsAlphaRandomnessAndTime)
+{
+    // Half the particle's life gone (1 of 2 seconds), alpha 0.5; a box of
+    // base half width 0.5 units (16 pixels) grows or shrinks by s.
+    ScreenParticle p;
+    p.remaining = 1.0f;
+    p.lifespan = 2.0f;
+    p.colour = {1, 1, 1, 0.5f};
+    Load({p});
+    struct Case {
+        const char* name;
+        int32_t scaleAlphaMode, timeMode;
+        float randomness, overTime, scale, alpha;
+    };
+    const float random = 1.0f + 0.5f * ScreenRef::Random(3u * 0u + 123181u);
+    const Case cases[] = {
+        {"plain", 0, 3, 0.0f, 0.0f, 1.0f, 0.5f},
+        {"alpha as scale", 1, 3, 0.0f, 0.0f, 0.5f, 1.0f},
+        {"alpha as alpha and scale", 2, 3, 0.0f, 0.0f, 0.5f, 0.5f},
+        {"randomness replaces the alpha scale", 1, 3, 0.5f, 0.0f, random, 1.0f},
+        {"grows with the particle's age", 0, 0, 0.0f, 0.5f, 1.5f, 0.5f},
+        {"grows with the emitter's time", 0, 1, 0.0f, 50.0f, 1.5f, 0.5f},
+        {"grows with the normalised age", 0, 2, 0.0f, 1.0f, 1.25f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fwd::ParticleGPUShape2DRenderNode renderer;
+        renderer.m_shapeType = Fwd::ParticleGPUShape2DRenderNode::kBox;
+        renderer.m_sortParticles = 0;
+        renderer.m_particleSize.SetValue(50.0f);
+        renderer.m_scaleAlphaMode = c.scaleAlphaMode;
+        renderer.m_scaleOverTimeMode = c.timeMode;
+        renderer.m_sizeRandomness.SetValue(c.randomness);
+        renderer.m_scaleOverTime.SetValue(c.overTime);
+        m_target->Clear(0, 0, 0, 0);
+        RunRenderer(renderer);
+        const std::vector<Rgba> frame = Pixels();
+        int lit = 0, brightest = 0;
+        for (int x = 0; x < int(kSize); ++x) {
+            const Rgba& px = frame[size_t(31 * kSize + x)];
+            lit += px.r > 0;
+            brightest = std::max(brightest, px.r);
+        }
+        EXPECT_NEAR(float(lit), std::min(2.0f * 16.0f * 0.99f * c.scale, float(kSize)), 1.5f);
+        EXPECT_NEAR(float(brightest) / 255.0f, c.alpha, 0.02f);
+    }
+}
+
 TEST_F(ParticleScreenRenderGpuTest, ShapeTypesOutsideTheListDrawNothing)
 {
     ScreenParticle p;
