@@ -23,7 +23,10 @@
 #include "fwd/particles/ParticleGPUGradient2DRenderNode.h"
 #include "fwd/particles/ParticleGPURenderToSurfacesNode.h"
 #include "fwd/particles/ParticleGPUShape2DRenderNode.h"
+#include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "scenegraph/Node.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 #include "support/gpu/ReadBack.h"
 
@@ -331,13 +334,13 @@ TEST_F(ParticleScreenRenderGpuTest, ShapeSizeFollowsAlphaRandomnessAndTime)
     };
     const float random = 1.0f + 0.5f * ScreenRef::Random(3u * 0u + 123181u);
     const Case cases[] = {
-        {"plain", 0, 3, 0.0f, 0.0f, 1.0f, 0.5f},
-        {"alpha as scale", 1, 3, 0.0f, 0.0f, 0.5f, 1.0f},
-        {"alpha as alpha and scale", 2, 3, 0.0f, 0.0f, 0.5f, 0.5f},
-        {"randomness replaces the alpha scale", 1, 3, 0.5f, 0.0f, random, 1.0f},
-        {"grows with the particle's age", 0, 0, 0.0f, 0.5f, 1.5f, 0.5f},
-        {"grows with the emitter's time", 0, 1, 0.0f, 50.0f, 1.5f, 0.5f},
-        {"grows with the normalised age", 0, 2, 0.0f, 1.0f, 1.25f, 0.5f},
+            {"plain", 0, 3, 0.0f, 0.0f, 1.0f, 0.5f},
+            {"alpha as scale", 1, 3, 0.0f, 0.0f, 0.5f, 1.0f},
+            {"alpha as alpha and scale", 2, 3, 0.0f, 0.0f, 0.5f, 0.5f},
+            {"randomness replaces the alpha scale", 1, 3, 0.5f, 0.0f, random, 1.0f},
+            {"grows with the particle's age", 0, 0, 0.0f, 0.5f, 1.5f, 0.5f},
+            {"grows with the emitter's time", 0, 1, 0.0f, 50.0f, 1.5f, 0.5f},
+            {"grows with the normalised age", 0, 2, 0.0f, 1.0f, 1.25f, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -556,6 +559,35 @@ TEST_F(ParticleScreenRenderGpuTest, SurfaceGridCountsEveryParticleInItsEightCell
     EXPECT_EQ(perParticle[1], 1u) << "only the top cell itself";
     EXPECT_EQ(perParticle[2], 0u);
     EXPECT_EQ(perParticle[3], 0u);
+}
+
+TEST_F(ParticleScreenRenderGpuTest, AffectedObjectsSetTheBitsOfTheirElementsInTheLayer)
+{
+    Fwd::MaterialShadingState material;
+    Fwd::MeshRenderData mesh;
+    mesh.m_material = &material;
+    Tessarine::Scenegraph::Node wall, floor, other;
+    const struct {
+        Tessarine::Scenegraph::Node* node;
+        int32_t objectIndex, layerId;
+    } elements[] = {
+            {&wall, 3, 0},   {&wall, 35, 0}, {&floor, 7, 0},  {&floor, 9, 1}, // 35 shares bit 3; 9 is in another layer
+            {&other, 12, 0}, {&wall, -1, 0}, {&wall, 300, 0},                 // not linked; indices out of range
+    };
+    for (const auto& e : elements) {
+        m_context->m_currentNode = e.node;
+        m_context->m_objectIndex = e.objectIndex;
+        m_context->m_layerId = e.layerId;
+        ASSERT_NE(m_manager->AddMeshRenderElement(m_context.get(), &mesh), nullptr);
+    }
+    Fwd::ParticleGPURenderToSurfacesNode renderer;
+    EXPECT_EQ(renderer.GetAffectedObjectMask(m_manager, 0), ~0u) << "nothing linked: every object";
+    renderer.m_affectedObjects.AddLink(&wall);
+    renderer.m_affectedObjects.AddLink(&floor);
+    EXPECT_EQ(renderer.GetAffectedObjectMask(m_manager, 0), (1u << 3) | (1u << 7));
+    EXPECT_EQ(renderer.GetAffectedObjectMask(m_manager, 1), 1u << 9);
+    EXPECT_EQ(renderer.GetAffectedObjectMask(m_manager, 2), 0u) << "a layer without them paints nothing";
+    m_context->m_currentNode = nullptr;
 }
 
 // ---- borrowing
