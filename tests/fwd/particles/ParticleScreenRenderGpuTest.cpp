@@ -12,6 +12,7 @@
 #include "support/ParticleScreenRenderReference.h"
 
 #include "core/renderer/ExrWriter.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
@@ -25,6 +26,7 @@
 #include "fwd/particles/ParticleGPUShape2DRenderNode.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "scenegraph/Node.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
@@ -559,6 +561,76 @@ TEST_F(ParticleScreenRenderGpuTest, SurfaceGridCountsEveryParticleInItsEightCell
     EXPECT_EQ(perParticle[1], 1u) << "only the top cell itself";
     EXPECT_EQ(perParticle[2], 0u);
     EXPECT_EQ(perParticle[3], 0u);
+}
+
+TEST_F(ParticleScreenRenderGpuTest, ParticlesPaintAPlaneAsTheReferenceDoes)
+{
+    // A plane facing the camera at view (and world) depth 0.515625: the
+    // middle of grid cell 48 of the default box. Object 0, grey.
+    const float planeZ = 0.515625f;
+    m_layer->AllocateTargets(m_context.get());
+    D3D11::DepthStencil* depth = m_layer->GetDepthStencil(m_context.get());
+    ASSERT_TRUE(m_layer->m_normalTarget && m_layer->m_colourTarget && m_layer->m_compositionBuffer && depth);
+    ASSERT_EQ(m_layer->m_colourTarget->GetSampleCount(), 1u);
+    std::vector<ScreenParticle> particles(5);
+    const float xy[5][2] = {{0.1f, 0.1f}, {0.13f, 0.12f}, {-0.5f, 0.3f}, {0.6f, -0.6f}, {0.2f, -0.2f}};
+    const ScreenRef::V4 colours[5] = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}, {0, 0, 1, 1}, {1, 1, 0, 0.8f}, {1, 1, 1, 1}};
+    for (int i = 0; i < 5; ++i) {
+        particles[size_t(i)].x = xy[i][0];
+        particles[size_t(i)].y = xy[i][1];
+        particles[size_t(i)].z = 0.52f;
+        particles[size_t(i)].colour = colours[i];
+    }
+    particles[4].z = 0.9f; // in the grid, far from the plane's cells: paints nothing
+    Load(particles);
+    struct Case {
+        const char* name;
+        float size;
+        int32_t blend;
+    };
+    for (const Case& c : {Case{"added", 0.1f, 0}, Case{"kept at the maximum", 0.1f, 1}, Case{"no size", 0.0f, 0}}) {
+        SCOPED_TRACE(c.name);
+        m_layer->m_colourTarget->Clear(0.5f, 0.5f, 0.5f, 0.0f);
+        m_layer->m_normalTarget->Clear(0.0f, 0.0f, -1.0f, 0.0f);
+        depth->Clear(planeZ * 0.1f); // the camera's clip z is a tenth of the view depth
+        m_layer->m_compositionBuffer->Clear(0.25f, 0.25f, 0.25f, 1.0f);
+        Fwd::ParticleGPURenderToSurfacesNode renderer;
+        renderer.SetTexture(nullptr);
+        renderer.m_particleSize.SetValue(c.size);
+        renderer.m_particleBlendMode = c.blend;
+        RunRenderer(renderer, false);
+        ASSERT_NE(m_layer->m_compositionBuffer, nullptr);
+        const std::vector<Rgba> frame = ReadPixels(m_layer->m_compositionBuffer);
+        int wrong = 0, painted = 0;
+        for (int row = 0; row < int(kSize); ++row) {
+            for (int column = 0; column < int(kSize); ++column) {
+                const ScreenRef::V3 p = {(float(column) + 0.5f) / 32.0f - 1.0f, 1.0f - (float(row) + 0.5f) / 32.0f,
+                                         planeZ};
+                const std::array<int, 3> cell = {column, 63 - row, 48};
+                ScreenRef::V3 acc = {0.25f, 0.25f, 0.25f};
+                for (const ScreenParticle& q : particles) {
+                    const auto cells = ScreenRef::SurfaceGridCells({(q.x + 1) / 2, (q.y + 1) / 2, (q.z + 1) / 2});
+                    if (std::find(cells.begin(), cells.end(), cell) == cells.end()) continue;
+                    const float radius = q.colour[3] * c.size;
+                    const float distance = std::sqrt((q.x - p[0]) * (q.x - p[0]) + (q.y - p[1]) * (q.y - p[1])
+                                                     + (q.z - p[2]) * (q.z - p[2]));
+                    const float w = ScreenRef::SurfaceDiscWeight(distance, radius, q.colour[3], 1.0f);
+                    for (int k = 0; k < 3; ++k)
+                        acc[k] = c.blend ? std::max(acc[k], q.colour[k] * w) : acc[k] + q.colour[k] * w;
+                }
+                const Rgba& actual = frame[size_t(row * kSize + column)];
+                const int expected[3] = {int(std::lround(std::min(acc[0], 1.0f) * 255)),
+                                         int(std::lround(std::min(acc[1], 1.0f) * 255)),
+                                         int(std::lround(std::min(acc[2], 1.0f) * 255))};
+                wrong += std::abs(actual.r - expected[0]) > 3 || std::abs(actual.g - expected[1]) > 3
+                         || std::abs(actual.b - expected[2]) > 3;
+                painted += actual.r > 70 || actual.g > 70 || actual.b > 70;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        if (c.size > 0) EXPECT_GE(painted, 8) << "two by two pixels a particle on the plane";
+        else EXPECT_EQ(painted, 0);
+    }
 }
 
 TEST_F(ParticleScreenRenderGpuTest, AffectedObjectsSetTheBitsOfTheirElementsInTheLayer)
