@@ -147,7 +147,6 @@ ParticleGPUSortedPointRenderNode::ParticleGPUSortedPointRenderNode()
 {
     m_lights.AddAcceptedType(29); // light nodes
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
-    m_imageNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_sizeCurve.Reset(1.0f);
     Scenegraph::EnvelopeList envelopes;
     GetEnvelopes(envelopes);
@@ -215,6 +214,7 @@ void ParticleGPUSortedPointRenderNode::SetTexture(D3D11::Texture* texture)
 
 D3D11::Texture* ParticleGPUSortedPointRenderNode::GetDrawTexture() const
 {
+    if (D3D11::Texture* linked = m_imageNode.GetTexture()) return linked;
     return m_texture ? m_texture : m_defaultTexture;
 }
 
@@ -408,15 +408,14 @@ void ParticleGPUSortedPointRenderNode::GenerateFramePaletteLookupTexture(RenderC
         p->SetUnorderedAccessView(nullptr);
 }
 
-D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(RenderContext* context,
-                                                                           bool allowSoftDepth)
+D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(RenderContext* context, bool mainPass)
 {
     BaseShader* effect = GetActiveShader();
     if (!effect || !context || !m_particleBuffers || !m_particleBuffers->m_positionLife) return nullptr;
     // Soft depth: a single view over a layer whose depth can be read.
     RenderLayer* layer = context->m_currentRenderLayer;
     D3D11::DepthStencil* depth =
-        allowSoftDepth && m_softDepthClipping && context->m_activeViewState.m_viewCount == 0 && layer
+        mainPass && m_softDepthClipping && context->m_activeViewState.m_viewCount == 0 && layer
             ? layer->GetDepthStencil(context)
             : nullptr;
     const bool soft = depth && depth->GetSampleCount() <= 1 && depth->GetTexture();
@@ -428,7 +427,8 @@ D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(Rende
     ObjectCompute::Bind(effect, "RWPARTICLEOUTPUTBUFFER", records);
     D3D11::StructuredBuffer* viewDistance = PointBorrowCleared(4);
     ObjectCompute::Bind(effect, "RWVIEWDISTANCEBUFFER", viewDistance);
-    ParticleGPUEmitterNode* single = GetSingleRenderedEmitter();
+    // Shadow maps visit every slot (the mask still applies).
+    ParticleGPUEmitterNode* single = mainPass ? GetSingleRenderedEmitter() : nullptr;
     uint32_t threads = capacity;
     const char* technique = "GenerateRenderParticles";
     if (single) {
@@ -438,7 +438,12 @@ D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(Rende
     }
     const ParticleDispatchSize size = FoldParticleDispatch(threads);
     ObjectCompute::BindUInt(effect, "DISPATCHGROUPCOUNT", size.x);
+    // The depth is read while no target holds it: a bound depth target may
+    // not show its latest contents to a shader.
+    D3D11::RenderDevice* device = soft ? D3D11::RenderDevice::GetInstance() : nullptr;
+    if (device) device->PushRenderTargets(nullptr, 0, nullptr, false);
     if (threads > 0) PointDispatch(effect, context, technique, size.x, size.y);
+    if (device) device->PopRenderTargets();
     ObjectCompute::Bind(effect, "RWPARTICLEOUTPUTBUFFER", nullptr);
     ObjectCompute::Bind(effect, "RWVIEWDISTANCEBUFFER", nullptr);
     PointBindTexture(effect, "DEPTHBUFFER", nullptr);

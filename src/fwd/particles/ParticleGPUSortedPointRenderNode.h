@@ -12,6 +12,7 @@
 // frames by colour.
 
 #include "core/system/Ref.h"
+#include "fwd/images/ImageNodeInput.h"
 #include "fwd/particles/ParticleDepthSorter.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "core/math/GradientCurve.h"
@@ -91,13 +92,15 @@ public:
     // The render records of the frame, generated into a borrowed buffer of
     // capacity records whose hidden counter holds their number (tests and
     // the drawing read it). The caller gives the buffer back with
-    // ReturnRecords. Null without particles or effect. With soft depth
-    // clipping (and allowSoftDepth) records fade by the current layer's
-    // depth over a single view.
-    D3D11::StructuredBuffer* GenerateRecords(RenderContext* context, bool allowSoftDepth = true);
+    // ReturnRecords. Null without particles or effect. For the main pass,
+    // with soft depth clipping records fade by the current layer's depth
+    // over a single view, and a single rendered emitter's slots are visited
+    // from its list; shadow maps visit every slot.
+    D3D11::StructuredBuffer* GenerateRecords(RenderContext* context, bool mainPass = true);
     void ReturnRecords(D3D11::StructuredBuffer* records);
 
-    Scenegraph::NodeInput m_imageNode{"Image Node", 1};
+    // An image-producing node whose texture replaces the particle texture.
+    ImageNodeInput m_imageNode{"Image Node", 1};
     Scenegraph::NodeInput m_lights{"Lights", 1000};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
 

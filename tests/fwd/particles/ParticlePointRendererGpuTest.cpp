@@ -14,6 +14,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/images/ImagePlaneNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
@@ -137,11 +138,11 @@ protected:
     }
 
     // The records of one generation, by slot.
-    std::map<uint32_t, PointRef::Record> Records()
+    std::map<uint32_t, PointRef::Record> Records(bool mainPass = true)
     {
         Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
         Renderer().SetShaderParameters(m_context.get());
-        D3D11::StructuredBuffer* buffer = Renderer().GenerateRecords(m_context.get());
+        D3D11::StructuredBuffer* buffer = Renderer().GenerateRecords(m_context.get(), mainPass);
         std::map<uint32_t, PointRef::Record> out;
         EXPECT_NE(buffer, nullptr);
         if (!buffer) return out;
@@ -161,6 +162,7 @@ protected:
             r.colour[1] = PointHalf(w.m_colour1 & 0xFFFF);
             r.colour[3] = PointHalf(w.m_colour1 >> 16);
             r.rotation = PointHalf(w.m_normalRotation1 >> 16);
+            r.blur = PointHalf(w.m_velocityDof1 >> 16);
             r.uvScale[0] = PointHalf(w.m_uvScaleBias0 & 0xFFFF);
             r.uvBias[0] = PointHalf(w.m_uvScaleBias0 >> 16);
             r.uvScale[1] = PointHalf(w.m_uvScaleBias1 & 0xFFFF);
@@ -266,6 +268,12 @@ TEST_F(PointRendererGpuTest, RecordsFollowTheRecordRules)
              s.endFrame = 16;
              s.loopFrame = 4;
          }},
+        {"depth of field around a focus depth of 4",
+         [](R& r, PointRef::Settings& s) {
+             r.m_dofAmount.SetValue(s.dofAmount = 0.8f);
+             s.focusDepth = 4.0f;
+             s.invFocusRange = 1.0f / 3.0f;
+         }},
         {"sheet by particle index, a zero column count read as one",
          [](R& r, PointRef::Settings& s) {
              r.m_useTextureAnimation = 1;
@@ -291,6 +299,8 @@ TEST_F(PointRendererGpuTest, RecordsFollowTheRecordRules)
         Renderer().m_textureStartFrameMode = 0;
         PointRef::Settings settings;
         settings.textureWidth = settings.textureHeight = 1; // the white default texture
+        m_context->m_dofDistance = 4.0f;
+        m_context->m_dofSpread = 3.0f;
         c.apply(Renderer(), settings);
         const std::map<uint32_t, PointRef::Record> gpu = Records();
         size_t expected = 0;
@@ -311,6 +321,7 @@ TEST_F(PointRendererGpuTest, RecordsFollowTheRecordRules)
             for (int k = 0; k < 4; ++k) EXPECT_NEAR(g.colour[k], cpu->colour[k], 3e-3f) << "slot " << i;
             for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(g.position[k], cpu->position[k]) << "slot " << i;
             EXPECT_NEAR(g.rotation, cpu->rotation, 5e-3f) << "slot " << i;
+            EXPECT_NEAR(g.blur, cpu->blur, 2e-3f) << "slot " << i;
         }
         EXPECT_EQ(gpu.size(), expected);
         if (settings.useAmount == 0.5f) {
@@ -462,28 +473,35 @@ TEST_F(PointRendererGpuTest, AParentEmitterLimitsTheRecordsToItsParticles)
     emitter.m_highWaterMark = kCapacity;
     Renderer().SetParentEmitter(&emitter);
     ASSERT_EQ(Renderer().GetSingleRenderedEmitter(), &emitter);
-    // The single-emitter pass walks the emitter's list of slots: list the
-    // slots of emitter 2 as the update does.
-    std::vector<uint32_t> list, offsets(Fwd::ParticleGPUBufferSet::kMaxEmitterCounts * 2, 0);
+    // The main pass walks the emitter's list of slots; this one lists only
+    // the first half of emitter 2's live particles. Shadow maps walk every
+    // slot, the mask still applying.
+    std::vector<uint32_t> all, offsets(Fwd::ParticleGPUBufferSet::kMaxEmitterCounts * 2, 0);
     for (uint32_t i = 0; i < particles.size(); ++i)
-        if (particles[i].emitter == 2 && particles[i].remaining > 0) list.push_back(i);
+        if (particles[i].emitter == 2 && particles[i].remaining > 0) all.push_back(i);
+    std::vector<uint32_t> list(all.begin(), all.begin() + all.size() / 2);
     offsets[4] = 0;
     offsets[5] = uint32_t(list.size());
+    const size_t listed = list.size();
     list.resize(kCapacity, 0);
     PointUpload(m_buffers.m_emitterParticleIndex, list);
     PointUpload(m_buffers.m_emitterOffsetCounts, offsets);
-    const auto gpu = Records();
-    size_t expected = 0;
     PointRef::Settings settings;
     settings.mask = uint64_t(1) << 2;
-    for (uint32_t i = 0; i < particles.size(); ++i) {
-        settings.materialSize = 1.0f + 0.5f * float(particles[i].emitter - 1);
-        const bool drawn = PointRef::Generate(particles[i], i, settings).has_value();
-        EXPECT_EQ(drawn, gpu.count(i) == 1) << "slot " << i;
-        expected += drawn;
+    for (bool mainPass : {true, false}) {
+        SCOPED_TRACE(mainPass ? "main pass" : "shadow map");
+        const auto gpu = Records(mainPass);
+        size_t expected = 0;
+        for (uint32_t i = 0; i < particles.size(); ++i) {
+            settings.materialSize = 1.0f + 0.5f * float(particles[i].emitter - 1);
+            const bool listedSlot = std::find(list.begin(), list.begin() + listed, i) != list.begin() + listed;
+            const bool drawn = PointRef::Generate(particles[i], i, settings).has_value() && (!mainPass || listedSlot);
+            EXPECT_EQ(drawn, gpu.count(i) == 1) << "slot " << i;
+            expected += drawn;
+        }
+        EXPECT_GT(expected, 15u);
+        EXPECT_EQ(gpu.size(), expected);
     }
-    EXPECT_GT(expected, 40u);
-    EXPECT_EQ(gpu.size(), expected);
     Renderer().SetParentEmitter(nullptr);
 }
 
@@ -584,6 +602,32 @@ TEST_F(PointRendererGpuTest, SoftDepthClippingFadesParticlesBehindTheOpaqueDepth
         EXPECT_EQ(records.count(1), soft ? 0u : 1u);
     }
     m_layer->m_depthStencil = nullptr;
+}
+
+TEST_F(PointRendererGpuTest, ALinkedImageNodesPictureReplacesTheParticleTexture)
+{
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    Core::Ref<D3D11::Texture> picture(new D3D11::Texture());
+    ASSERT_TRUE(picture->Create(1, 1, 1, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, blue, 4,
+                                Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, Platform::Gpu::FORMAT_R8G8B8A8_UNORM));
+    Fwd::ImagePlaneNode plane;
+    plane.SetEndTime(1000000);
+    plane.SetOwnTexture(picture);
+    PointRef::Particle p;
+    p.position[2] = 3.0f;
+    p.size = 30.0f;
+    Fill({p});
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked);
+        m_target->Clear(0, 0, 0, 1);
+        if (linked) Renderer().m_imageNode.AddLink(&plane);
+        Draw();
+        const auto centre = Pixel(ReadPixels(), kSize / 2, kSize / 2);
+        EXPECT_EQ(centre.r > 200, !linked) << "white without, blue with the picture";
+        EXPECT_GT(centre.b, 200);
+    }
+    Renderer().m_imageNode.ClearLinks();
+    plane.SetOwnTexture(nullptr);
 }
 
 TEST_F(PointRendererGpuTest, EverythingBorrowedGoesBackToTheCache)
