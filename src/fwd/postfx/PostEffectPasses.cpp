@@ -88,8 +88,9 @@ bool DrawPoints(BaseShader* effect, const char* technique, RenderContext* contex
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     D3D11::ShaderTechnique* selected = effect ? effect->GetTechnique(technique) : nullptr;
-    if (!device || !gpu || !selected || !target || !context || (!arguments && count == 0)) return false;
-    if (!effect->SetTechnique(selected) || !device->PushRenderTargets(&target, 1, nullptr, false)) return false;
+    if (!device || !gpu || !selected || !context || (!arguments && count == 0)) return false;
+    if (!effect->SetTechnique(selected) || (target && !device->PushRenderTargets(&target, 1, nullptr, false)))
+        return false;
     BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
     const uint32_t passes = effect->Begin();
     for (uint32_t i = 0; i < passes; ++i) {
@@ -101,7 +102,7 @@ bool DrawPoints(BaseShader* effect, const char* technique, RenderContext* contex
         effect->EndPass();
     }
     effect->End();
-    device->PopRenderTargets();
+    if (target) device->PopRenderTargets();
     return true;
 }
 

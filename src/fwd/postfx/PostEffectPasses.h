@@ -37,8 +37,8 @@ void SetUAV(BaseShader* effect, const char* semantic, D3D11::Texture* texture);
 // drawn) without the technique, the geometry or the targets.
 bool DrawPass(BaseShader* effect, const char* technique, BaseGeometry* geometry, RenderContext* context,
               D3D11::RenderTarget* const* targets, uint32_t count);
-// Points without vertex streams into the target: `count` of them, or the
-// argument buffer's count when it is given.
+// Points without vertex streams into the target (null: into what is bound
+// now): `count` of them, or the argument buffer's count when it is given.
 bool DrawPoints(BaseShader* effect, const char* technique, RenderContext* context, D3D11::RenderTarget* target,
                 uint32_t count, D3D11::DrawIndirectArgumentBuffer* arguments = nullptr);
 

@@ -2,11 +2,16 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/particles/FwdParticleBoneDeformerNode.h"
+#include "fwdfx/particles/FwdParticleGPUBlobRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUCurlNoiseAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPULineConnectionRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshWrapRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUDotMatrixRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUGradient2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
+#include "fwdfx/particles/FwdParticleGPURenderToSurfacesNode.h"
+#include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
@@ -19,18 +24,23 @@ namespace Tessarine::FwdFX {
 BuiltClassList RegisterParticleTypes()
 {
     static const BuiltClass kClasses[] = {
-        {"FwdRealflowParticleNode", &CreateNodeOf<FwdRealflowParticleNode>},
-        {"FwdParticleGPUNode", &CreateNodeOf<FwdParticleGPUNode>},
-        {"FwdParticleGPUPrimitiveEmitterNode", &CreateNodeOf<FwdParticleGPUPrimitiveEmitterNode>},
-        {"FwdSubdivisionParticleDeformerNode", &CreateNodeOf<FwdSubdivisionParticleDeformerNode>},
-        {"FwdParticleMeshDeformerNode", &CreateNodeOf<FwdParticleMeshDeformerNode>},
-        {"FwdParticleBoneDeformerNode", &CreateNodeOf<FwdParticleBoneDeformerNode>},
-        {"FwdParticleGPUVelocityAffectorNode", &CreateNodeOf<FwdParticleGPUVelocityAffectorNode>},
-        {"FwdParticleGPUCurlNoiseAffectorNode", &CreateNodeOf<FwdParticleGPUCurlNoiseAffectorNode>},
-        {"FwdParticleGPUSortedPointRenderNode", &CreateNodeOf<FwdParticleGPUSortedPointRenderNode>},
-        {"FwdParticleGPULineConnectionRenderNode", &CreateNodeOf<FwdParticleGPULineConnectionRenderNode>},
-        {"FwdParticleGPUTrailRenderNode", &CreateNodeOf<FwdParticleGPUTrailRenderNode>},
-        {"FwdParticleGPUMeshWrapRenderNode", &CreateNodeOf<FwdParticleGPUMeshWrapRenderNode>},
+            {"FwdRealflowParticleNode", &CreateNodeOf<FwdRealflowParticleNode>},
+            {"FwdParticleGPUNode", &CreateNodeOf<FwdParticleGPUNode>},
+            {"FwdParticleGPUPrimitiveEmitterNode", &CreateNodeOf<FwdParticleGPUPrimitiveEmitterNode>},
+            {"FwdSubdivisionParticleDeformerNode", &CreateNodeOf<FwdSubdivisionParticleDeformerNode>},
+            {"FwdParticleMeshDeformerNode", &CreateNodeOf<FwdParticleMeshDeformerNode>},
+            {"FwdParticleBoneDeformerNode", &CreateNodeOf<FwdParticleBoneDeformerNode>},
+            {"FwdParticleGPUVelocityAffectorNode", &CreateNodeOf<FwdParticleGPUVelocityAffectorNode>},
+            {"FwdParticleGPUCurlNoiseAffectorNode", &CreateNodeOf<FwdParticleGPUCurlNoiseAffectorNode>},
+            {"FwdParticleGPUSortedPointRenderNode", &CreateNodeOf<FwdParticleGPUSortedPointRenderNode>},
+            {"FwdParticleGPULineConnectionRenderNode", &CreateNodeOf<FwdParticleGPULineConnectionRenderNode>},
+            {"FwdParticleGPUTrailRenderNode", &CreateNodeOf<FwdParticleGPUTrailRenderNode>},
+            {"FwdParticleGPUMeshWrapRenderNode", &CreateNodeOf<FwdParticleGPUMeshWrapRenderNode>},
+            {"FwdParticleGPUDotMatrixRenderNode", &CreateNodeOf<FwdParticleGPUDotMatrixRenderNode>},
+            {"FwdParticleGPUBlobRenderNode", &CreateNodeOf<FwdParticleGPUBlobRenderNode>},
+            {"FwdParticleGPURenderToSurfacesNode", &CreateNodeOf<FwdParticleGPURenderToSurfacesNode>},
+            {"FwdParticleGPUShape2DRenderNode", &CreateNodeOf<FwdParticleGPUShape2DRenderNode>},
+            {"FwdParticleGPUGradient2DRenderNode", &CreateNodeOf<FwdParticleGPUGradient2DRenderNode>},
     };
     return ListOf(kClasses);
 }

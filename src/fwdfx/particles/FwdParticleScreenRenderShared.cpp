@@ -1,0 +1,23 @@
+#include "fwdfx/particles/FwdParticleScreenRenderShared.h"
+
+#include "core/system/LogMessage.h"
+
+namespace Tessarine::FwdFX {
+
+const std::vector<PropertyChoice> kParticleRendererBlendModes = {
+        {0, "Linear"}, {1, "Additive"}, {2, "Subtractive"}, {3, "Multiply"},
+        {4, "Max"},    {5, "Min"},      {6, "Screen"},      {7, "Light"},
+};
+
+void ReportFrameCounts(const char* source, const std::string& nodeName, int32_t framesX, int32_t framesY,
+                       int32_t reported[2])
+{
+    if ((framesX >= 1 && framesY >= 1) || (framesX == reported[0] && framesY == reported[1])) return;
+    reported[0] = framesX;
+    reported[1] = framesY;
+    TESS_LOG(Core::LogLevel::Warning, source, "numFrames >= 1")
+            << "\"" << nodeName << "\": \"Num Frames X\" " << framesX << " and \"Num Frames Y\" " << framesY
+            << ": a count below 1 is read as 1";
+}
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,223 @@
+// The screen-space particle renderers in played documents: a "Particle
+// Root" ("Deterministic", 64 slots) with a grid "Primitive Emitter" of
+// nine particles facing the camera, drawn by one of "Dot Matrix Renderer",
+// "Shape 2D Renderer", "Gradient 2D Renderer", "Blob Renderer" or "Render
+// Particles To Surfaces" (painting a box behind the grid). One fact of
+// each frame is read back with ImageMagick; a document of properties out
+// of range plays and logs no error.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+constexpr int kScreenWidth = 128;
+
+const char* const kScreenDotMatrix = "693E0C50-44D7-4897-82EB-5D4CB32830F8";
+const char* const kScreenBlob = "9D3ED4FC-C9F4-44D0-A37A-72A7F8C27A95";
+const char* const kScreenSurfaces = "B4646638-2ACC-4742-90E1-081C2AC67F88";
+const char* const kScreenShape2D = "93090BF7-E035-4205-921A-A3B84BD8B827";
+const char* const kScreenGradient2D = "E5FB93AA-616C-4E88-937E-C8A9585B3A99";
+
+std::string ScreenAttributes(const std::vector<std::pair<std::string, std::string>>& values,
+                             const char* group = "Attributes")
+{
+    std::string text = std::string("<GRP name=\"") + group + "\">";
+    for (const auto& [name, value] : values)
+        text += "<PRP name=\"" + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>";
+    return text + "</GRP>";
+}
+
+// A thin, flat grey box through the origin, for the surface painter.
+const char* const kScreenSurfaceBox =
+        R"(<Effect classId="5C4F85F2-C5EE-491A-94C6-2403EC4F6297" name="Wall" guid="6c1d2e3f-4a5b-4c6d-8e7f-809112233450" rect="320 120 130 62">
+				<Time>
+					<Segment start="0" end="1000"/>
+				</Time>
+				<PropertyManager>
+					<GRP name="Transform">
+						<PRP name="Position Z" propertyType="1" numChannels="1" value="0"/>
+					</GRP>
+					<GRP name="Attributes">
+						<PRP name="Shape Type" propertyType="1" numChannels="1" value="1"/>
+						<PRP name="Size X" propertyType="1" numChannels="1" value="4"/>
+						<PRP name="Size Y" propertyType="1" numChannels="1" value="4"/>
+						<PRP name="Size Z" propertyType="1" numChannels="1" value="0.002"/>
+					</GRP>
+					<GRP name="Material">
+						<PRP name="Colour" propertyType="1" numChannels="4" value="0.3,0.3,0.3,1"/>
+						<PRP name="Lit" propertyType="1" numChannels="1" value="0"/>
+					</GRP>
+				</PropertyManager>
+			</Effect>)";
+
+// The 4-connected groups of lit pixels (any channel above the threshold).
+std::vector<std::vector<std::pair<int, int>>> ScreenClusters(const std::string& png, int threshold)
+{
+    std::set<std::pair<int, int>> lit;
+    for (const FramePixel& p : ReadFramePixels(png))
+        if (p.colour.r > threshold || p.colour.g > threshold || p.colour.b > threshold) lit.insert({p.x, p.y});
+    std::vector<std::vector<std::pair<int, int>>> clusters;
+    while (!lit.empty()) {
+        std::vector<std::pair<int, int>> cluster, open = {*lit.begin()};
+        lit.erase(lit.begin());
+        while (!open.empty()) {
+            const auto p = open.back();
+            open.pop_back();
+            cluster.push_back(p);
+            for (const auto& d : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                const auto n = std::pair{p.first + d.first, p.second + d.second};
+                if (lit.erase(n)) open.push_back(n);
+            }
+        }
+        clusters.push_back(cluster);
+    }
+    return clusters;
+}
+
+class PlayerParticleScreenRenderersPeerGpuTest : public ::testing::Test {
+protected:
+    std::string Play(const std::string& name, const char* renderer, const std::string& properties, bool surface = false)
+    {
+        std::string document = ReadPlayerData("particle-screen-renderers.script");
+        document = ReplaceAll(document, "@RENDERERCLASS@", renderer);
+        document = ReplaceAll(document, "@RENDERERPROPERTIES@", properties);
+        // The surface painter: every particle at the origin, on the wall's
+        // face, seen close up (its grid cells are a 32nd of a unit).
+        document = ReplaceAll(document, "@DEFERRED@", surface ? "1" : "0");
+        document = ReplaceAll(document, "@EMITTERTYPE@", surface ? "6" : "4");
+        document = ReplaceAll(document, "@ZOOM@", surface ? "30" : "3.2");
+        document = ReplaceAll(document, "@SURFACE@", surface ? kScreenSurfaceBox : "");
+        document =
+                ReplaceAll(document, "@SURFACELINK@",
+                           surface ? "<ChildLink guid=\"6c1d2e3f-4a5b-4c6d-8e7f-809112233450\" subNodeId=\"\"/>" : "");
+        const std::string png = PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}}, 12, m_output,
+                                                 " +width " + std::to_string(kScreenWidth) + " +height "
+                                                         + std::to_string(kScreenWidth));
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        return png;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_F(PlayerParticleScreenRenderersPeerGpuTest, DotsSitOnTheGridAndShapesAreDrawnPerParticle)
+{
+    // Dots centred on the corners of 8-pixel cells.
+    const std::string dots =
+            Play("dots", kScreenDotMatrix, ScreenAttributes({{"Particle Size", "2"}, {"Dot Grid Size", "8"}}));
+    ASSERT_FALSE(dots.empty()) << m_output;
+    const int height = std::stoi(ShellOutput("identify -format '%h' " + ShellQuote(dots)));
+    const auto clusters = ScreenClusters(dots, 60);
+    EXPECT_EQ(clusters.size(), 9u) << m_output;
+    for (const auto& cluster : clusters) {
+        float x = 0, y = 0;
+        for (const auto& [px, py] : cluster) {
+            x += float(px) + 0.5f;
+            y += float(height - py) - 0.5f; // from the bottom
+        }
+        x /= float(cluster.size());
+        y /= float(cluster.size());
+        EXPECT_NEAR(x - 8.0f * std::round(x / 8.0f), 0.0f, 0.75f) << "dot at " << x << ", " << y;
+        EXPECT_NEAR(y - 8.0f * std::round(y / 8.0f), 0.0f, 0.75f) << "dot at " << x << ", " << y;
+    }
+
+    // Rings: one per particle, each with its hole.
+    const std::string rings = Play("rings", kScreenShape2D,
+                                   ScreenAttributes({{"Shape Type", "6"}, {"Inner Radius", "0.3"}}, "Shape Attributes")
+                                           + ScreenAttributes({{"Particle Size", "40"}}));
+    ASSERT_FALSE(rings.empty()) << m_output;
+    const auto ringClusters = ScreenClusters(rings, 60);
+    ASSERT_EQ(ringClusters.size(), 9u);
+    for (const auto& cluster : ringClusters) {
+        float x = 0, y = 0;
+        for (const auto& [px, py] : cluster) x += float(px), y += float(py);
+        const int cx = int(x / float(cluster.size())), cy = int(y / float(cluster.size()));
+        const Rgb centre = PixelRgb(rings, cx, cy);
+        EXPECT_LT(centre.r, 60) << "the hole of the ring at " << cx << ", " << cy;
+    }
+}
+
+TEST_F(PlayerParticleScreenRenderersPeerGpuTest, GradientFillsTheScreenAndBlobsMerge)
+{
+    const std::string gradient = Play("gradient", kScreenGradient2D, ScreenAttributes({{"Falloff Scale", "0.2"}}));
+    ASSERT_FALSE(gradient.empty()) << m_output;
+    const auto all = ReadFramePixels(gradient);
+    int coloured = 0;
+    for (const FramePixel& p : all) coloured += p.colour.r > 200 && p.colour.g > 200 && p.colour.b > 200;
+    EXPECT_EQ(coloured, int(all.size())) << "the white particles' field covers the frame";
+
+    // Blobs of a radius beyond the grid's spacing: one merged surface.
+    const std::string blobs =
+            Play("blobs", kScreenBlob, ScreenAttributes({{"Particle Size", "16"}, {"Blob Cutoff", "0.1"}}));
+    ASSERT_FALSE(blobs.empty()) << m_output;
+    const auto blobClusters = ScreenClusters(blobs, 30);
+    ASSERT_EQ(blobClusters.size(), 1u);
+    EXPECT_GT(blobClusters[0].size(), 200u);
+}
+
+TEST_F(PlayerParticleScreenRenderersPeerGpuTest, ParticlesPaintTheSurfaceBehindThem)
+{
+    const std::string painted = Play("painted", kScreenSurfaces, ScreenAttributes({{"Particle Size", "0.05"}}), true);
+    ASSERT_FALSE(painted.empty()) << m_output;
+    const std::string plain =
+            Play("plain", kScreenSurfaces, ScreenAttributes({{"Particle Size", "0.05"}, {"Visible", "0"}}), true);
+    ASSERT_FALSE(plain.empty()) << m_output;
+    const auto a = ReadFramePixels(painted), b = ReadFramePixels(plain);
+    ASSERT_EQ(a.size(), b.size());
+    int brighter = 0, darker = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        brighter += a[i].colour.r > b[i].colour.r + 40;
+        darker += a[i].colour.r + 2 < b[i].colour.r;
+    }
+    EXPECT_GT(brighter, 4) << "the spot where the particles touch the wall";
+    EXPECT_EQ(darker, 0) << "painting only adds";
+    EXPECT_GT(ScreenClusters(plain, 40).size(), 0u) << "the wall";
+}
+
+TEST_F(PlayerParticleScreenRenderersPeerGpuTest, PropertiesOutOfRangeLoadAndPlay)
+{
+    const struct {
+        const char* name;
+        const char* renderer;
+        std::string properties;
+    } cases[] = {
+            {"dots-odd", kScreenDotMatrix,
+             ScreenAttributes({{"Dot Grid Size", "-5"},
+                               {"Num Frames X", "0"},
+                               {"Num Frames Y", "-2"},
+                               {"Use Texture Animation", "1"},
+                               {"Blend Mode", "40"},
+                               {"Sort Particles", "7"}})},
+            {"shapes-odd", kScreenShape2D,
+             ScreenAttributes({{"Shape Type", "99"}}, "Shape Attributes") + ScreenAttributes({{"Blend Mode", "-3"}})},
+            {"gradient-odd", kScreenGradient2D, ScreenAttributes({{"Falloff Scale", "-1"}, {"Falloff Power", "-4"}})},
+            {"blob-odd", kScreenBlob, ScreenAttributes({{"Particle Size", "-2"}, {"Alpha Scale", "1e30"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Play(c.name, c.renderer, c.properties).empty()) << m_output;
+        if (std::string(c.name) == "dots-odd") {
+            EXPECT_NE(m_output.find("a count below 1 is read as 1"), std::string::npos) << m_output;
+        }
+    }
+    EXPECT_FALSE(Play("surfaces-odd", kScreenSurfaces,
+                      ScreenAttributes({{"Output Target", "9"}, {"Particle Size", "0"}, {"Num Frames X", "-1"}}), true)
+                         .empty())
+            << m_output;
+}
+
+} // namespace
