@@ -6,7 +6,7 @@
 //           vertices): the engine's own CPU cost per frame, with the GL state
 //           it sets but without Mesa's draws.
 //   Frame   the whole frame, with its draws on llvmpipe.
-#include "BenchDevice.h"
+#include "BenchRenderer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
@@ -35,10 +35,7 @@ namespace Gpu = Platform::Gpu;
 constexpr int kMeshes = 1000;
 constexpr uint32_t kWidth = 640, kHeight = 360;
 
-struct Bench {
-    std::unique_ptr<D3D11::RenderDevice> device;
-    Fwd::RenderManager* manager = nullptr;
-    std::unique_ptr<Fwd::RenderContext> context;
+struct Bench : TessBench::BenchRenderer {
     std::unique_ptr<Scenegraph::BaseCameraNode> camera;
     std::unique_ptr<Fwd::RenderLayer> layer;
     D3D11::StructuredBuffer* positions = nullptr;
@@ -51,10 +48,7 @@ struct Bench {
 
     bool Create()
     {
-        device = std::make_unique<D3D11::RenderDevice>();
-        if (!TessBench::CreateBenchRenderDevice(*device)) return false;
-        manager = Fwd::RenderManager::Acquire();
-        context = std::make_unique<Fwd::RenderContext>();
+        if (!CreateRenderer()) return false;
         camera = std::make_unique<Scenegraph::BaseCameraNode>();
         camera->m_projection.m[0][0] = float(kHeight) / float(kWidth);
         camera->m_projection.m[2][2] = 0.1f;
@@ -91,10 +85,7 @@ struct Bench {
 
     ~Bench()
     {
-        if (manager) {
-            manager->ResetFrame();
-            manager->Release();
-        }
+        ReleaseManager();
         layer.reset();
         if (staging) staging->Release();
         if (positions) positions->Release();
@@ -148,10 +139,7 @@ struct Bench {
             staging = new D3D11::Texture();
             staging->CreateStaging(kWidth, kHeight, Gpu::FORMAT_R8G8B8A8_UNORM);
         }
-        D3D11::RenderDevice::GetGpuContext()->CopyResource(staging->GetTexture(), composed->GetTexture()->GetTexture());
-        void* data = nullptr;
-        uint32_t pitch = 0;
-        if (staging->LockRead(0, &data, &pitch, true)) staging->Unlock(0);
+        TessBench::WaitForGpu(*staging, *composed->GetTexture());
     }
     D3D11::Texture* staging = nullptr;
 };
