@@ -10,6 +10,8 @@
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Resource.h"
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 
 namespace TessBench {
@@ -56,6 +58,34 @@ inline void WaitForGpu(Tessarine::D3D11::Texture& staging, Tessarine::D3D11::Tex
     void* data = nullptr;
     uint32_t pitch = 0;
     if (staging.LockRead(0, &data, &pitch, true)) staging.Unlock(0);
+}
+
+// The set-up the benchmarks of a program share, made on first use: Create,
+// then warm (effects compiled outside the measured time); the state skips
+// with "no GPU device" when Create fails.
+template <class Shared, class Warm> Shared* GetShared(Shared*& shared, benchmark::State& state, Warm warm)
+{
+    if (!shared) {
+        shared = new Shared();
+        if (!shared->Create())
+            state.SkipWithError("no GPU device");
+        else
+            warm(*shared);
+    }
+    return shared;
+}
+
+// The body of a main whose benchmarks share one set-up made on first use:
+// runs the benchmarks the command line selects, then deletes the set-up
+// (before the device goes at exit).
+template <class Shared> int RunBenchmarks(int argc, char** argv, Shared*& shared)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    delete shared;
+    shared = nullptr;
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace TessBench

@@ -181,19 +181,13 @@ Bench* g_bench = nullptr;
 
 Bench* GetBench(benchmark::State& state)
 {
-    if (!g_bench) {
-        g_bench = new Bench();
-        if (!g_bench->Create()) {
-            state.SkipWithError("no GPU device");
-            return g_bench;
-        }
+    return TessBench::GetShared(g_bench, state, [](Bench& b) {
         for (bool lit : {false, true}) { // effects compiled outside the measured frames
-            g_bench->Frame(lit);
-            g_bench->PerLightPasses();
-            g_bench->Finish();
+            b.Frame(lit);
+            b.PerLightPasses();
+            b.Finish();
         }
-    }
-    return g_bench;
+    });
 }
 
 void BM_NoLights(benchmark::State& state)
@@ -233,11 +227,4 @@ BENCHMARK(BM_PerLight)->Arg(kLights)->Unit(benchmark::kMillisecond)->UseRealTime
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    delete g_bench;
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }

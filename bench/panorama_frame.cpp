@@ -213,19 +213,13 @@ Bench* g_bench = nullptr;
 
 Bench* GetBench(benchmark::State& state)
 {
-    if (!g_bench) {
-        g_bench = new Bench();
-        if (!g_bench->Create()) {
-            state.SkipWithError("no GPU device");
-            return g_bench;
-        }
+    return TessBench::GetShared(g_bench, state, [](Bench& b) {
         // Effects and permutations compiled once, outside the measured frames.
-        for (auto* list : {&g_bench->boxes, &g_bench->emptyBoxes}) {
-            g_bench->Panorama(*list);
-            g_bench->SixViews(*list);
+        for (auto* list : {&b.boxes, &b.emptyBoxes}) {
+            b.Panorama(*list);
+            b.SixViews(*list);
         }
-    }
-    return g_bench;
+    });
 }
 
 std::vector<Fwd::MeshRenderData>& ListOf(Bench* b, int64_t mode) { return mode == 1 ? b->boxes : b->emptyBoxes; }

@@ -148,22 +148,16 @@ Bench* g_bench = nullptr;
 
 Bench* GetBench(benchmark::State& state)
 {
-    if (!g_bench) {
-        g_bench = new Bench();
-        if (!g_bench->Create()) {
-            state.SkipWithError("no GPU device");
-            return g_bench;
-        }
+    return TessBench::GetShared(g_bench, state, [](Bench& b) {
         // Compile the permutations once, outside the measured frames.
         for (int materials : {1, 10}) {
-            g_bench->Queue(g_bench->meshes, materials);
-            g_bench->Run();
-            g_bench->Finish();
-            g_bench->Queue(g_bench->emptyMeshes, materials);
-            g_bench->Run();
+            b.Queue(b.meshes, materials);
+            b.Run();
+            b.Finish();
+            b.Queue(b.emptyMeshes, materials);
+            b.Run();
         }
-    }
-    return g_bench;
+    });
 }
 
 void BM_Queue(benchmark::State& state)
@@ -200,11 +194,4 @@ BENCHMARK(BM_Frame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    delete g_bench;
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }

@@ -97,11 +97,7 @@ Bench* g_bench = nullptr;
 
 Bench* GetBench(benchmark::State& state)
 {
-    if (!g_bench) {
-        g_bench = new Bench();
-        if (!g_bench->Create()) state.SkipWithError("no GPU device");
-    }
-    return g_bench;
+    return TessBench::GetShared(g_bench, state, [](Bench&) {});
 }
 
 // Runs the passes (which return a borrowed target) once outside the timing,
@@ -205,11 +201,4 @@ BENCHMARK(BM_FilterChain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    delete g_bench;
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }
