@@ -63,14 +63,13 @@ inline void WaitForGpu(Tessarine::D3D11::Texture& staging, Tessarine::D3D11::Tex
 // The set-up the benchmarks of a program share, made on first use: Create,
 // then warm (effects compiled outside the measured time); the state skips
 // with "no GPU device" when Create fails.
-template <class Shared, class Warm> Shared* GetShared(Shared*& shared, benchmark::State& state, Warm warm)
+template <class Shared, class Warm>
+Shared* GetShared(Shared*& shared, benchmark::State& state, Warm warm)
 {
     if (!shared) {
         shared = new Shared();
-        if (!shared->Create())
-            state.SkipWithError("no GPU device");
-        else
-            warm(*shared);
+        if (!shared->Create()) state.SkipWithError("no GPU device");
+        else warm(*shared);
     }
     return shared;
 }
@@ -78,7 +77,8 @@ template <class Shared, class Warm> Shared* GetShared(Shared*& shared, benchmark
 // The body of a main whose benchmarks share one set-up made on first use:
 // runs the benchmarks the command line selects, then deletes the set-up
 // (before the device goes at exit).
-template <class Shared> int RunBenchmarks(int argc, char** argv, Shared*& shared)
+template <class Shared>
+int RunBenchmarks(int argc, char** argv, Shared*& shared)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
