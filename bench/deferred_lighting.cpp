@@ -7,7 +7,7 @@
 //                per light reading the G-buffer
 // Each iteration waits for the GPU (a read-back of the composed image).
 #include "core/system/Ref.h"
-#include "BenchDevice.h"
+#include "BenchRenderer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -52,10 +52,7 @@ std::string ReadPerLightEffect()
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct Bench {
-    std::unique_ptr<D3D11::RenderDevice> device;
-    Fwd::RenderManager* manager = nullptr;
-    std::unique_ptr<Fwd::RenderContext> context;
+struct Bench : TessBench::BenchRenderer {
     std::unique_ptr<Scenegraph::BaseCameraNode> camera;
     std::unique_ptr<Fwd::RenderLayer> layer;
     std::vector<Core::Ref<D3D11::StructuredBuffer>> buffers;
@@ -68,10 +65,7 @@ struct Bench {
 
     bool Create()
     {
-        device = std::make_unique<D3D11::RenderDevice>();
-        if (!TessBench::CreateBenchRenderDevice(*device)) return false;
-        manager = Fwd::RenderManager::Acquire();
-        context = std::make_unique<Fwd::RenderContext>();
+        if (!CreateRenderer()) return false;
         camera = std::make_unique<Scenegraph::BaseCameraNode>();
         camera->m_projection.m[2][2] = 0.1f;
         layer = std::make_unique<Fwd::RenderLayer>();
@@ -119,10 +113,7 @@ struct Bench {
     ~Bench()
     {
         perLight.Reset();
-        if (manager) {
-            manager->ResetFrame();
-            manager->Release();
-        }
+        ReleaseManager();
         layer.reset();
         buffers.clear();
         plane.Reset();
@@ -182,10 +173,7 @@ struct Bench {
     {
         D3D11::RenderTarget* composed = layer->GetCompositionBuffer();
         if (!composed) return;
-        D3D11::RenderDevice::GetGpuContext()->CopyResource(staging->GetTexture(), composed->GetTexture()->GetTexture());
-        void* data = nullptr;
-        uint32_t pitch = 0;
-        if (staging->LockRead(0, &data, &pitch, true)) staging->Unlock(0);
+        TessBench::WaitForGpu(*staging, *composed->GetTexture());
     }
 };
 
@@ -193,19 +181,13 @@ Bench* g_bench = nullptr;
 
 Bench* GetBench(benchmark::State& state)
 {
-    if (!g_bench) {
-        g_bench = new Bench();
-        if (!g_bench->Create()) {
-            state.SkipWithError("no GPU device");
-            return g_bench;
-        }
+    return TessBench::GetShared(g_bench, state, [](Bench& b) {
         for (bool lit : {false, true}) { // effects compiled outside the measured frames
-            g_bench->Frame(lit);
-            g_bench->PerLightPasses();
-            g_bench->Finish();
+            b.Frame(lit);
+            b.PerLightPasses();
+            b.Finish();
         }
-    }
-    return g_bench;
+    });
 }
 
 void BM_NoLights(benchmark::State& state)
@@ -245,11 +227,4 @@ BENCHMARK(BM_PerLight)->Arg(kLights)->Unit(benchmark::kMillisecond)->UseRealTime
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    delete g_bench;
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }

@@ -15,7 +15,7 @@
 // targets, is). Aim: the engine's CPU time per frame of Panorama at most
 // half of SixViews.
 #include "core/system/Ref.h"
-#include "BenchDevice.h"
+#include "BenchRenderer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
@@ -49,10 +49,7 @@ constexpr int kBoxes = 600;
 constexpr uint32_t kFace = 512;
 constexpr uint32_t kPanoramaWidth = 1024, kPanoramaHeight = 512;
 
-struct Bench {
-    std::unique_ptr<D3D11::RenderDevice> device;
-    Fwd::RenderManager* manager = nullptr;
-    std::unique_ptr<Fwd::RenderContext> context;
+struct Bench : TessBench::BenchRenderer {
     std::unique_ptr<Scenegraph::BaseCameraNode> faceCamera;
     std::unique_ptr<Fwd::PanoramaCameraNode> panorama;
     std::unique_ptr<Fwd::RenderLayer> layer;
@@ -70,10 +67,7 @@ struct Bench {
 
     bool Create()
     {
-        device = std::make_unique<D3D11::RenderDevice>();
-        if (!TessBench::CreateBenchRenderDevice(*device)) return false;
-        manager = Fwd::RenderManager::Acquire();
-        context = std::make_unique<Fwd::RenderContext>();
+        if (!CreateRenderer()) return false;
         faceCamera = std::make_unique<Scenegraph::BaseCameraNode>();
         faceCamera->m_projection.SetPerspectiveFovLH(1.5707964f, 1.0f, 0.1f, 100.0f);
         panorama = std::make_unique<Fwd::PanoramaCameraNode>();
@@ -127,10 +121,7 @@ struct Bench {
 
     ~Bench()
     {
-        if (manager) {
-            manager->ResetFrame();
-            manager->Release();
-        }
+        ReleaseManager();
         layer.reset();
         panorama.reset();
         if (staging) staging->Release();
@@ -201,10 +192,7 @@ struct Bench {
             stagingWidth = w;
             stagingHeight = h;
         }
-        D3D11::RenderDevice::GetGpuContext()->CopyResource(staging->GetTexture(), composed->GetTexture()->GetTexture());
-        void* data = nullptr;
-        uint32_t pitch = 0;
-        if (staging->LockRead(0, &data, &pitch, true)) staging->Unlock(0);
+        TessBench::WaitForGpu(*staging, *composed->GetTexture());
     }
 
     void Panorama(std::vector<Fwd::MeshRenderData>& list, bool execute = true)
@@ -225,19 +213,13 @@ Bench* g_bench = nullptr;
 
 Bench* GetBench(benchmark::State& state)
 {
-    if (!g_bench) {
-        g_bench = new Bench();
-        if (!g_bench->Create()) {
-            state.SkipWithError("no GPU device");
-            return g_bench;
-        }
+    return TessBench::GetShared(g_bench, state, [](Bench& b) {
         // Effects and permutations compiled once, outside the measured frames.
-        for (auto* list : {&g_bench->boxes, &g_bench->emptyBoxes}) {
-            g_bench->Panorama(*list);
-            g_bench->SixViews(*list);
+        for (auto* list : {&b.boxes, &b.emptyBoxes}) {
+            b.Panorama(*list);
+            b.SixViews(*list);
         }
-    }
-    return g_bench;
+    });
 }
 
 std::vector<Fwd::MeshRenderData>& ListOf(Bench* b, int64_t mode) { return mode == 1 ? b->boxes : b->emptyBoxes; }

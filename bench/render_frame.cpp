@@ -6,7 +6,7 @@
 //           vertices): the engine's own CPU cost per frame, with the GL state
 //           it sets but without Mesa's draws.
 //   Frame   the whole frame, with its draws on llvmpipe.
-#include "BenchDevice.h"
+#include "BenchRenderer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
@@ -35,10 +35,7 @@ namespace Gpu = Platform::Gpu;
 constexpr int kMeshes = 1000;
 constexpr uint32_t kWidth = 640, kHeight = 360;
 
-struct Bench {
-    std::unique_ptr<D3D11::RenderDevice> device;
-    Fwd::RenderManager* manager = nullptr;
-    std::unique_ptr<Fwd::RenderContext> context;
+struct Bench : TessBench::BenchRenderer {
     std::unique_ptr<Scenegraph::BaseCameraNode> camera;
     std::unique_ptr<Fwd::RenderLayer> layer;
     D3D11::StructuredBuffer* positions = nullptr;
@@ -51,10 +48,7 @@ struct Bench {
 
     bool Create()
     {
-        device = std::make_unique<D3D11::RenderDevice>();
-        if (!TessBench::CreateBenchRenderDevice(*device)) return false;
-        manager = Fwd::RenderManager::Acquire();
-        context = std::make_unique<Fwd::RenderContext>();
+        if (!CreateRenderer()) return false;
         camera = std::make_unique<Scenegraph::BaseCameraNode>();
         camera->m_projection.m[0][0] = float(kHeight) / float(kWidth);
         camera->m_projection.m[2][2] = 0.1f;
@@ -91,10 +85,7 @@ struct Bench {
 
     ~Bench()
     {
-        if (manager) {
-            manager->ResetFrame();
-            manager->Release();
-        }
+        ReleaseManager();
         layer.reset();
         if (staging) staging->Release();
         if (positions) positions->Release();
@@ -148,10 +139,7 @@ struct Bench {
             staging = new D3D11::Texture();
             staging->CreateStaging(kWidth, kHeight, Gpu::FORMAT_R8G8B8A8_UNORM);
         }
-        D3D11::RenderDevice::GetGpuContext()->CopyResource(staging->GetTexture(), composed->GetTexture()->GetTexture());
-        void* data = nullptr;
-        uint32_t pitch = 0;
-        if (staging->LockRead(0, &data, &pitch, true)) staging->Unlock(0);
+        TessBench::WaitForGpu(*staging, *composed->GetTexture());
     }
     D3D11::Texture* staging = nullptr;
 };
@@ -160,22 +148,16 @@ Bench* g_bench = nullptr;
 
 Bench* GetBench(benchmark::State& state)
 {
-    if (!g_bench) {
-        g_bench = new Bench();
-        if (!g_bench->Create()) {
-            state.SkipWithError("no GPU device");
-            return g_bench;
-        }
+    return TessBench::GetShared(g_bench, state, [](Bench& b) {
         // Compile the permutations once, outside the measured frames.
         for (int materials : {1, 10}) {
-            g_bench->Queue(g_bench->meshes, materials);
-            g_bench->Run();
-            g_bench->Finish();
-            g_bench->Queue(g_bench->emptyMeshes, materials);
-            g_bench->Run();
+            b.Queue(b.meshes, materials);
+            b.Run();
+            b.Finish();
+            b.Queue(b.emptyMeshes, materials);
+            b.Run();
         }
-    }
-    return g_bench;
+    });
 }
 
 void BM_Queue(benchmark::State& state)
@@ -212,11 +194,4 @@ BENCHMARK(BM_Frame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    delete g_bench;
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }

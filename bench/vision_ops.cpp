@@ -1,12 +1,11 @@
 // The vision operations on a 1280 x 720 RGBA8 image, one pass each, and the
 // chain of a video filter graph (Blur of 4 iterations, Edge Detect in its
 // Canny mode, Replace Colour: 11 passes), on the machine's GPU (llvmpipe
-// here). Each iteration
-// waits for the GPU through a one-texel read-back. A simple pass reads and
-// writes the image once: about 7.4 MB, which the "bytes_per_second" column
-// turns into the bandwidth the pass reached (the bound: 0.2 ms a pass at the
-// development machine's 40 GB/s).
-#include "BenchDevice.h"
+// here). Each iteration waits for the GPU through a one-texel read-back. A
+// simple pass reads and writes the image once: about 7.4 MB, which the
+// "bytes_per_second" column turns into the bandwidth the pass reached (the
+// bound: 0.2 ms a pass at the development machine's 40 GB/s).
+#include "BenchRenderer.h"
 #include "core/system/Ref.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -37,20 +36,14 @@ constexpr int64_t kPassBytes = int64_t(kWidth) * kHeight * 4 * 2;
 // Blur x 4 (two passes each), Canny (two), Replace Colour (one).
 constexpr int kChainPasses = 11;
 
-struct Bench {
-    std::unique_ptr<D3D11::RenderDevice> device;
-    Fwd::RenderManager* manager = nullptr;
-    std::unique_ptr<Fwd::RenderContext> context;
+struct Bench : TessBench::BenchRenderer {
     std::unique_ptr<Fwd::VisionProcessingUtils> vision;
     Core::Ref<D3D11::Texture> input;
     Core::Ref<D3D11::Texture> staging;
 
     bool Create()
     {
-        device = std::make_unique<D3D11::RenderDevice>();
-        if (!TessBench::CreateBenchRenderDevice(*device)) return false;
-        manager = Fwd::RenderManager::Acquire();
-        context = std::make_unique<Fwd::RenderContext>();
+        if (!CreateRenderer()) return false;
         vision = std::make_unique<Fwd::VisionProcessingUtils>();
         // A busy picture: every texel differs from its neighbours.
         std::vector<uint8_t> texels(size_t(kWidth) * kHeight * 4);
@@ -69,7 +62,7 @@ struct Bench {
     ~Bench()
     {
         vision.reset();
-        if (manager) manager->Release();
+        ReleaseManager();
     }
 
     D3D11::RenderTargetCache& Cache() { return *device->GetRenderTargetCache(); }
@@ -96,13 +89,7 @@ struct Bench {
     void Finish(D3D11::RenderTarget* target)
     {
         if (!target) return;
-        Gpu::Box box;
-        box.right = box.bottom = box.back = 1;
-        D3D11::RenderDevice::GetGpuContext()->CopySubresourceRegion(staging->GetTexture(), 0, 0, 0, 0,
-                                                                    target->GetTexture()->GetTexture(), 0, &box);
-        void* data = nullptr;
-        uint32_t pitch = 0;
-        if (staging->LockRead(0, &data, &pitch, true)) staging->Unlock(0);
+        TessBench::WaitForGpu(*staging, *target->GetTexture(), true);
     }
 };
 
@@ -110,11 +97,7 @@ Bench* g_bench = nullptr;
 
 Bench* GetBench(benchmark::State& state)
 {
-    if (!g_bench) {
-        g_bench = new Bench();
-        if (!g_bench->Create()) state.SkipWithError("no GPU device");
-    }
-    return g_bench;
+    return TessBench::GetShared(g_bench, state, [](Bench&) {});
 }
 
 // Runs the passes (which return a borrowed target) once outside the timing,
@@ -218,11 +201,4 @@ BENCHMARK(BM_FilterChain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    delete g_bench;
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }

@@ -30,7 +30,7 @@ class BaseShader;
 
 class DropShadowImageNode : public Scenegraph::Node {
 public:
-    static constexpr uint32_t kPrime = 1567;
+    static constexpr uint32_t kPrime = 3517;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
     static constexpr const char* kEffectName = "DropShadow.fx";
     // How far back along a directional light's direction it stands.

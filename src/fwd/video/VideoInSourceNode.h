@@ -14,7 +14,7 @@ using VideoInProcessingJob = VideoSourceJob<VideoInSourceNode>;
 
 class VideoInSourceNode : public VideoChainSource {
 public:
-    static constexpr uint32_t kPrime = 3517;
+    static constexpr uint32_t kPrime = 1567;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
 
     VideoInSourceNode();

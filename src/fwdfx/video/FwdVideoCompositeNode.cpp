@@ -33,31 +33,26 @@ const std::vector<PropertyAnswer>& Answers()
 
 } // namespace
 
-FwdVideoCompositeNode::FwdVideoCompositeNode() : FwdBaseVideoProcessingNode("Video Composite", true, true, true)
+FwdVideoCompositeNode::FwdVideoCompositeNode() : FwdVideoFilterNode("Video Composite")
 {
-    BindSceneNode(&m_node);
     AddFloatProperty(kAttributes, "Blend Amount", "1.0", nullptr);
     AddIntProperty(kAttributes, "Use Alpha Channel", "1", &m_useAlphaChannel);
     AddIntProperty(kAttributes, "Copy To Alpha Channel", "0", &m_copyToAlphaChannel);
     AddIntProperty(kAttributes, "Blend Mode", "0", &m_blendMode);
     AddFloatProperty(kAttributes, "Colour 0", "1,1,1,1", m_colour0);
     AddFloatProperty(kAttributes, "Colour 1", "1,1,1,1", m_colour1);
-    SetName("Video Composite");
 }
-
-FwdVideoCompositeNode::~FwdVideoCompositeNode() { BindSceneNode(nullptr); }
 
 void FwdVideoCompositeNode::Update(FXBase::UpdateContext& context)
 {
-    FwdBaseVideoProcessingNode::Update(context);
+    FwdVideoFilterNode::Update(context);
     std::copy(std::begin(m_colour0), std::end(m_colour0), m_node.m_colour0);
     std::copy(std::begin(m_colour1), std::end(m_colour1), m_node.m_colour1);
 }
 
 void FwdVideoCompositeNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    FwdBaseVideoProcessingNode::ApplyProperties(target);
-    Fwd::VideoCompositeNode& node = VideoTarget(target, m_node);
+    Fwd::VideoCompositeNode& node = ApplyTarget(target);
     BindEnvelope(kAttributes, "Blend Amount", 0, &node.m_blendAmount);
     node.m_useAlphaChannel = m_useAlphaChannel;
     node.m_copyToAlphaChannel = m_copyToAlphaChannel;
@@ -69,7 +64,7 @@ void FwdVideoCompositeNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdVideoCompositeNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return AnswerFromTable(request, Answers()) || FwdBaseVideoProcessingNode::DescribeProperty(request);
+    return AnswerFromTable(request, Answers()) || FwdVideoFilterNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -4,22 +4,18 @@
 // or as the image's alpha.
 
 #include "fwd/video/VideoCompositeNode.h"
-#include "fwdfx/video/FwdBaseVideoProcessingNode.h"
+#include "fwdfx/video/FwdVideoFilterNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoCompositeNode : public FwdBaseVideoProcessingNode {
+class FwdVideoCompositeNode : public FwdVideoFilterNode<Fwd::VideoCompositeNode> {
 public:
     FwdVideoCompositeNode();
-    ~FwdVideoCompositeNode() override;
 
     // The colours go straight to the run-time node every frame.
     void Update(FXBase::UpdateContext& context) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    const char* GetTypeName() const override { return "Video Composite"; }
-
-    Fwd::VideoCompositeNode& GetVideoNode() { return m_node; }
 
 private:
     int32_t m_useAlphaChannel = 1;
@@ -27,7 +23,6 @@ private:
     int32_t m_blendMode = 0;
     float m_colour0[4] = {1, 1, 1, 1};
     float m_colour1[4] = {1, 1, 1, 1};
-    Fwd::VideoCompositeNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

@@ -16,19 +16,14 @@ const EnvelopeProperty<Fwd::VideoMirrorNode> kMirrorEnvelopes[] = {
 
 } // namespace
 
-FwdVideoMirrorNode::FwdVideoMirrorNode() : FwdBaseVideoProcessingNode("Video Mirror", true, true, true)
+FwdVideoMirrorNode::FwdVideoMirrorNode() : FwdVideoFilterNode("Video Mirror")
 {
-    BindSceneNode(&m_node);
     AddEnvelopeProperties(*this, kMirrorEnvelopes);
-    SetName("Video Mirror");
 }
-
-FwdVideoMirrorNode::~FwdVideoMirrorNode() { BindSceneNode(nullptr); }
 
 void FwdVideoMirrorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    FwdBaseVideoProcessingNode::ApplyProperties(target);
-    Fwd::VideoMirrorNode& node = VideoTarget(target, m_node);
+    Fwd::VideoMirrorNode& node = ApplyTarget(target);
     BindEnvelopeProperties(*this, kMirrorEnvelopes, node);
     node.m_needsProcessing = 1;
 }

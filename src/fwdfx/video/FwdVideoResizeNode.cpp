@@ -2,19 +2,15 @@
 
 namespace Tessarine::FwdFX {
 
-FwdVideoResizeNode::FwdVideoResizeNode() : FwdBaseVideoProcessingNode("Video Resize", true, true, true)
+FwdVideoResizeNode::FwdVideoResizeNode() : FwdVideoFilterNode("Video Resize")
 {
-    BindSceneNode(&m_node);
     AddIntProperty("Source", "Source X", "0", &m_sourceX);
     AddIntProperty("Source", "Source Y", "0", &m_sourceY);
     AddIntProperty("Source", "Source Width", "0", &m_sourceWidth);
     AddIntProperty("Source", "Source Height", "0", &m_sourceHeight);
     AddIntProperty("Destination", "Destination Width", "0", &m_destinationWidth);
     AddIntProperty("Destination", "Destination Height", "0", &m_destinationHeight);
-    SetName("Video Resize");
 }
-
-FwdVideoResizeNode::~FwdVideoResizeNode() { BindSceneNode(nullptr); }
 
 void FwdVideoResizeNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

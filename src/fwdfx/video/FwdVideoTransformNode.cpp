@@ -33,21 +33,16 @@ const std::vector<PropertyAnswer>& TransformAnswers()
 
 } // namespace
 
-FwdVideoTransformNode::FwdVideoTransformNode() : FwdBaseVideoProcessingNode("Video Transform", true, true, true)
+FwdVideoTransformNode::FwdVideoTransformNode() : FwdVideoFilterNode("Video Transform")
 {
-    BindSceneNode(&m_node);
     AddEnvelopeProperties(*this, kTransformEnvelopes);
     AddIntProperty(kAttributes, "Wrap Mode X", "0", &m_wrapModeX);
     AddIntProperty(kAttributes, "Wrap Mode Y", "0", &m_wrapModeY);
-    SetName("Video Transform");
 }
-
-FwdVideoTransformNode::~FwdVideoTransformNode() { BindSceneNode(nullptr); }
 
 void FwdVideoTransformNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    FwdBaseVideoProcessingNode::ApplyProperties(target);
-    Fwd::VideoTransformNode& node = VideoTarget(target, m_node);
+    Fwd::VideoTransformNode& node = ApplyTarget(target);
     BindEnvelopeProperties(*this, kTransformEnvelopes, node);
     node.m_wrapModeX = m_wrapModeX;
     node.m_wrapModeY = m_wrapModeY;
@@ -61,7 +56,7 @@ bool FwdVideoTransformNode::DescribeProperty(FXBase::PropertyRequest& request)
         request.m_angle = true;
         return true;
     }
-    return AnswerFromTable(request, TransformAnswers()) || FwdBaseVideoProcessingNode::DescribeProperty(request);
+    return AnswerFromTable(request, TransformAnswers()) || FwdVideoFilterNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

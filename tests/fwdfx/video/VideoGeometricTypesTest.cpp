@@ -102,7 +102,7 @@ TEST(VideoGeometricTypes, TransformAndMirrorDriveTheirEnvelopesAndTheWrapModesRe
     GeometricTypesHeld held = GeometricTypesCreate("B6425DC7-7371-4400-9646-61FDEF869288");
     auto& transform = static_cast<FwdVideoTransformNode&>(*held);
     transform.Activate();
-    Fwd::VideoTransformNode& t = transform.GetVideoNode();
+    Fwd::VideoTransformNode& t = transform.GetRuntimeNode();
     EXPECT_FLOAT_EQ(GeometricTypesValue(t.m_scaleX), 1.0f);
     EXPECT_FLOAT_EQ(GeometricTypesValue(t.m_scaleY), 1.0f);
     struct Case {
@@ -138,9 +138,9 @@ TEST(VideoGeometricTypes, TransformAndMirrorDriveTheirEnvelopesAndTheWrapModesRe
     mirror.Activate();
     GeometricTypesSet(mirror, "Transform", "Rotation", {0.5f});
     GeometricTypesSet(mirror, "Transform", "Position Y", {-0.25f});
-    EXPECT_FLOAT_EQ(GeometricTypesValue(mirror.GetVideoNode().m_rotation), 0.5f);
-    EXPECT_FLOAT_EQ(GeometricTypesValue(mirror.GetVideoNode().m_positionY), -0.25f);
-    EXPECT_EQ(mirror.GetVideoNode().GetEnvelopes(envelopes), 5);
+    EXPECT_FLOAT_EQ(GeometricTypesValue(mirror.GetRuntimeNode().m_rotation), 0.5f);
+    EXPECT_FLOAT_EQ(GeometricTypesValue(mirror.GetRuntimeNode().m_positionY), -0.25f);
+    EXPECT_EQ(mirror.GetRuntimeNode().GetEnvelopes(envelopes), 5);
 }
 
 TEST(VideoGeometricTypes, ResizeWritesTheSourceRectangleAndOutputSizeAndClampsTheDrawnSize)
@@ -148,10 +148,10 @@ TEST(VideoGeometricTypes, ResizeWritesTheSourceRectangleAndOutputSizeAndClampsTh
     GeometricTypesHeld held = GeometricTypesCreate("18B5CB3A-315F-4EB0-BD85-3594EDF7AD07");
     auto& resize = static_cast<FwdVideoResizeNode&>(*held);
     // Before the document applies anything the node keeps its own defaults.
-    EXPECT_EQ(resize.GetVideoNode().m_outputWidth, 1280);
-    EXPECT_EQ(resize.GetVideoNode().m_sourceRect[3], 720);
+    EXPECT_EQ(resize.GetRuntimeNode().m_outputWidth, 1280);
+    EXPECT_EQ(resize.GetRuntimeNode().m_sourceRect[3], 720);
     resize.Activate();
-    const Fwd::VideoResizeNode& r = resize.GetVideoNode();
+    const Fwd::VideoResizeNode& r = resize.GetRuntimeNode();
     EXPECT_EQ(r.m_outputWidth, 0);
     EXPECT_EQ(r.m_sourceRect[2], 0);
     GeometricTypesSet(resize, "Source", "Source X", {100});
@@ -177,7 +177,7 @@ TEST(VideoGeometricTypes, CompositeCopiesItsSettingsAndMapsEveryBlendModeToOnePa
     GeometricTypesHeld held = GeometricTypesCreate("13901B25-597F-4ea1-9CB9-B98800B92D8E");
     auto& composite = static_cast<FwdVideoCompositeNode&>(*held);
     composite.Activate();
-    Fwd::VideoCompositeNode& c = composite.GetVideoNode();
+    Fwd::VideoCompositeNode& c = composite.GetRuntimeNode();
     EXPECT_EQ(c.m_useAlphaChannel, 1);
     EXPECT_EQ(c.m_copyToAlphaChannel, 0);
     EXPECT_FLOAT_EQ(GeometricTypesValue(c.m_blendAmount), 1.0f);

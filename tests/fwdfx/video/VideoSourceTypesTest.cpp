@@ -4,6 +4,7 @@
 // (frame selection, loops, retrigger, the end of a clip); the frame
 // buffer's grab rhythm.
 #include "core/renderer/Video.h"
+#include "fwd/images/DropShadowImageNode.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/FrameDelayFrameNode.h"
 #include "fwd/video/ImageFileLoaderNode.h"
@@ -125,6 +126,28 @@ TEST_F(VideoSourceTypes, EachIsCreatedByItsClassIdWithItsNamesGroupColourAndRunt
         const bool video = row.m_colour == 0xD5CA97;
         EXPECT_EQ(node->FindProperty("Attributes", "Preview In Viewport") != nullptr, video);
     }
+}
+
+// The sources' primes are the ones other readers know them by, and no node
+// of another family answers a kind test for one of them.
+TEST(VideoSourceTypeIds, SourcesAnswerTheirOwnPrimesAndNoOtherNodeTakesThem)
+{
+    const struct {
+        uint32_t m_typeId;
+        uint32_t m_prime;
+    } rows[] = {
+            {Fwd::VideoSourceNode::kTypeId, 599},
+            {Fwd::VideoInSourceNode::kTypeId, 1567},
+            {Fwd::VideoRenderSourceNode::kTypeId, 593},
+            {Fwd::VideoNDISourceNode::kTypeId, 2017},
+            {Fwd::VideoMultiplexSourceNode::kTypeId, 2137},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.m_typeId, Fwd::VideoProcessingBaseNode::kTypeId * row.m_prime) << row.m_prime;
+    Fwd::DropShadowImageNode shadow;
+    Fwd::VideoInSourceNode videoIn;
+    EXPECT_FALSE(shadow.IsKindOf(Fwd::VideoInSourceNode::kPrime));
+    EXPECT_FALSE(videoIn.IsKindOf(Fwd::DropShadowImageNode::kPrime));
 }
 
 TEST(VideoSourceTypeNames, ANewNodeIsNamedAsItsTypeButTheMultiplexSource)
