@@ -36,13 +36,12 @@ void GPUParticleRenderElement::Draw(RenderContext* context, RenderManager* manag
     context->UpdateViewMatrices();
     if (passType == -5) {
         float bounds[6];
-        m_particles->GetParticleBounds(bounds);
         DrawCallBatch batch(context->m_materialState);
         const int32_t index = manager->FindOrAddDrawCallBatch(batch);
-        manager->GetDrawCallBatch(index).GrowBounds(bounds);
+        if (m_particles->GetLightingBounds(bounds)) manager->GetDrawCallBatch(index).GrowBounds(bounds);
         context->m_drawSettings.m_materialIndex = index;
     }
-    m_particles->DrawParticles(context, passType);
+    m_particles->DrawPass(context, passType);
     context->m_view = view;
     context->m_projection = projection;
     context->UpdateViewMatrices();

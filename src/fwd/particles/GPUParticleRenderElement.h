@@ -10,9 +10,10 @@ namespace Tessarine::Fwd {
 class GPUParticleRenderNode {
 public:
     virtual bool WantsRenderPass(int32_t passType) = 0;
-    virtual void DrawParticles(RenderContext* context, int32_t passType) = 0;
-    // World bounds: minimum corner, then maximum corner.
-    virtual void GetParticleBounds(float bounds[6]) = 0;
+    virtual void DrawPass(RenderContext* context, int32_t passType) = 0;
+    // World bounds (minimum corner, then maximum corner) by which pass -5
+    // widens the lighting record; false when there is no box.
+    virtual bool GetLightingBounds(float bounds[6]) = 0;
     virtual float GetSortPriority() = 0;
 
 protected:

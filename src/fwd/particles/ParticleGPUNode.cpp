@@ -10,6 +10,7 @@
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"
+#include "fwd/particles/ParticleGPURenderNode.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
@@ -46,6 +47,11 @@ bool AddOnce(DynamicArray<Scenegraph::BaseNode*>& list, Scenegraph::BaseNode* no
 ParticleGPUEmitterNode* AsEmitter(Scenegraph::BaseNode* node)
 {
     return node && node->IsKindOf(ParticleGPUKind::kEmitter) ? static_cast<ParticleGPUEmitterNode*>(node) : nullptr;
+}
+
+ParticleGPURenderNode* AsRenderer(Scenegraph::BaseNode* node)
+{
+    return node && node->IsKindOf(ParticleGPUKind::kRender) ? static_cast<ParticleGPURenderNode*>(node) : nullptr;
 }
 
 ParticleGPUAffectorNode* AsAffector(Scenegraph::BaseNode* node)
@@ -109,6 +115,8 @@ void ParticleGPUNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph
         m_defaultUpdateShader = AcquireObjectEffect(ObjectEffect::kParticleUpdate);
     BaseShader* shader = m_updateShader ? m_updateShader : m_defaultUpdateShader;
 
+    for (int32_t i = 0; i < m_renderNodes.GetCount(); ++i)
+        AsRenderer(m_renderNodes[i])->m_preRenderPriority = ParticleGPURenderNode::kSystemPreRenderPriority;
     m_preRender->m_system = this;
     m_preLighting->m_system = this;
     m_postLighting->m_system = this;
@@ -224,7 +232,7 @@ void ParticleGPUNode::CollectNodes(Scenegraph::BaseNode* node, Scenegraph::BaseN
             AddOnce(m_displacementNodes, node);
             eventBelow = nullptr;
         } else if (node->IsKindOf(ParticleGPUKind::kRender)) {
-            AddOnce(m_renderNodes, node);
+            if (AddOnce(m_renderNodes, node)) AsRenderer(node)->SetParentEmitter(AsEmitter(nearestEmitter));
             eventBelow = nullptr;
         } else if (node->IsKindOf(ParticleGPUKind::kEvent)) {
             AddOnce(m_eventNodes, node);
@@ -393,16 +401,29 @@ void ParticleGPUNode::RunDisplacementNodes(RenderContext* context, Scenegraph::B
     }
 }
 
-void ParticleGPUNode::RenderNodesPreRender(RenderContext* context, Scenegraph::BaseRenderManager*,
+void ParticleGPUNode::RenderNodesPreRender(RenderContext* context, Scenegraph::BaseRenderManager* manager,
                                            ParticleGPUBufferSet* buffers)
 {
     if (!context || !buffers) return;
     buffers->m_systemTransform = m_worldMatrix;
     context->m_world = m_worldMatrix;
     context->UpdateWorldMatrices();
+    // Every renderer has the set before any renderer's late call, and both
+    // before any renderer job of the frame runs.
+    DynamicArray<ParticleGPURenderNode*> active;
+    for (int32_t i = 0; i < m_renderNodes.GetCount(); ++i)
+        if (IsNodeActive(context, manager, m_renderNodes[i])) active.PushBack(AsRenderer(m_renderNodes[i]));
+    for (int32_t i = 0; i < active.GetCount(); ++i) active[i]->SetParticleBuffers(context, buffers);
+    for (int32_t i = 0; i < active.GetCount(); ++i) active[i]->SetParticleBuffersLate(context, buffers);
 }
 
-void ParticleGPUNode::RenderNodesPostRender(RenderContext*, Scenegraph::BaseRenderManager*) {}
+void ParticleGPUNode::RenderNodesPostRender(RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    if (!context) return;
+    for (int32_t i = 0; i < m_renderNodes.GetCount(); ++i)
+        if (IsNodeActive(context, manager, m_renderNodes[i]))
+            AsRenderer(m_renderNodes[i])->OnParticlePostRender(context);
+}
 
 // ---- metrics
 

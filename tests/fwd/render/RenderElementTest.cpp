@@ -147,14 +147,16 @@ TEST_F(RenderElementTest, AGeometryWithoutBoundsIsNeverCulledAndSortsByItsOrigin
 class FakeParticles final : public Fwd::GPUParticleRenderNode {
 public:
     bool WantsRenderPass(int32_t passType) override { return passType == 1 || passType == -5; }
-    void DrawParticles(Fwd::RenderContext*, int32_t passType) override { m_drawn.push_back(passType); }
-    void GetParticleBounds(float bounds[6]) override
+    void DrawPass(Fwd::RenderContext*, int32_t passType) override { m_drawn.push_back(passType); }
+    bool GetLightingBounds(float bounds[6]) override
     {
         const float b[6] = {-1, -2, -3, 1, 2, 3};
         std::copy(b, b + 6, bounds);
+        return m_hasBounds;
     }
     float GetSortPriority() override { return 2.0f; }
     std::vector<int32_t> m_drawn;
+    bool m_hasBounds = true;
 };
 
 TEST_F(RenderElementTest, GpuParticlesAreBlendedAndDrawnByTheirNode)
@@ -177,6 +179,11 @@ TEST_F(RenderElementTest, GpuParticlesAreBlendedAndDrawnByTheirNode)
     // In the G-buffer pass the particles' bounds grow their material batch.
     e->Draw(&m_context, m_manager, -5);
     EXPECT_FLOAT_EQ(m_manager->GetDrawCallBatch(m_context.m_drawSettings.m_materialIndex).m_bounds[1], -2.0f);
+    // Without a box of its own the record keeps what it had.
+    particles.m_hasBounds = false;
+    m_context.m_materialState.m_luminosity = 0.3f;
+    m_manager->AddGPUParticleRenderElement(&m_context, &particles)->Draw(&m_context, m_manager, -5);
+    EXPECT_GT(m_manager->GetDrawCallBatch(m_context.m_drawSettings.m_materialIndex).m_bounds[0], 1e37f);
 }
 
 TEST_F(RenderElementTest, ViewMaskFollowsTheFrustum)
