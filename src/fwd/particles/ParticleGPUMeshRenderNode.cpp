@@ -196,7 +196,7 @@ void ParticleGPUMeshRenderNode::ExecutePreRender(RenderContext* context, RenderM
     if (m_instanceCountBuffer) m_transformBuffer->CopyCountTo(m_instanceCountBuffer);
 
     if (!manager) return;
-    for (int32_t i = 0; i < m_objectNode.GetNumLinks(); ++i)
+    for (uint32_t i = 0; i < m_objectNode.GetNumLinks(); ++i)
         if (Scenegraph::BaseNode* node = m_objectNode.GetNode(i); MeshObjectShown(node)) PatchMeshElements(manager, node);
     for (uint32_t i = 0; i < GetNumChildren(); ++i)
         if (Scenegraph::BaseNode* child = GetChild(i); MeshObjectShown(child)) PatchMeshElements(manager, child);

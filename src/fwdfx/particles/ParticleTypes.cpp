@@ -3,9 +3,12 @@
 
 #include "fwdfx/particles/FwdParticleBoneDeformerNode.h"
 #include "fwdfx/particles/FwdParticleGPUCurlNoiseAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPULineRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUMeshRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUVolumeRenderNode.h"
 #include "fwdfx/particles/FwdParticleMeshDeformerNode.h"
 #include "fwdfx/particles/FwdRealflowParticleNode.h"
 #include "fwdfx/particles/FwdSubdivisionParticleDeformerNode.h"
@@ -23,6 +26,9 @@ BuiltClassList RegisterParticleTypes()
         {"FwdParticleBoneDeformerNode", &CreateNodeOf<FwdParticleBoneDeformerNode>},
         {"FwdParticleGPUVelocityAffectorNode", &CreateNodeOf<FwdParticleGPUVelocityAffectorNode>},
         {"FwdParticleGPUCurlNoiseAffectorNode", &CreateNodeOf<FwdParticleGPUCurlNoiseAffectorNode>},
+        {"FwdParticleGPULineRenderNode", &CreateNodeOf<FwdParticleGPULineRenderNode>},
+        {"FwdParticleGPUMeshRenderNode", &CreateNodeOf<FwdParticleGPUMeshRenderNode>},
+        {"FwdParticleGPUVolumeRenderNode", &CreateNodeOf<FwdParticleGPUVolumeRenderNode>},
     };
     return ListOf(kClasses);
 }
