@@ -407,9 +407,11 @@ void ParticleGPUVolumeRenderNode::DrawPass(RenderContext* context, int32_t passT
     BaseShader* effect = GetActiveShader();
     RenderManager* manager = context->GetRenderManager();
     if (!effect || !manager || manager->GetRenderLayerCount() < 1) return;
-    RenderLayer* layer = manager->GetRenderLayer(0);
-    D3D11::RenderTarget* colour = layer ? layer->GetColourTarget() : nullptr;
-    if (!colour) return;
+    // The layer being drawn, else the frame's first. A forward layer draws
+    // straight into its composition buffer and holds no colour target.
+    RenderLayer* layer = context->m_currentRenderLayer ? context->m_currentRenderLayer : manager->GetRenderLayer(0);
+    if (!layer) return;
+    D3D11::RenderTarget* colour = layer->GetColourTarget() ? layer->GetColourTarget() : layer->GetCompositionBuffer();
     const Core::Matrix44 savedWorld = context->m_world;
     const float savedTime = context->m_time, savedDelta = context->m_deltaTime;
     context->m_world = m_worldMatrix;
@@ -418,7 +420,7 @@ void ParticleGPUVolumeRenderNode::DrawPass(RenderContext* context, int32_t passT
     context->UpdateWorldMatrices();
     BindVolumeParameters(context);
     if (m_outputTarget) {
-        effect->SetTexture("BACKBUFFERTEXTURE", colour->GetTexture());
+        effect->SetTexture("BACKBUFFERTEXTURE", colour ? colour->GetTexture() : nullptr);
         effect->SetTexture("OUTPUTTEXTURE", m_outputTarget->GetTexture());
         if (D3D11::ShaderTechnique* technique = effect->GetTechnique("CopyToScreen")) {
             effect->SetTechnique(technique);
