@@ -22,8 +22,8 @@ namespace {
 BaseShader* g_depthSortShader = nullptr;
 constexpr const char* kDepthSortEffect = "ParticleDepthSortShader.fx";
 constexpr uint32_t kScanGroup = 64;
-// A level with fewer entries than this is scanned by one group.
-constexpr uint32_t kScanTopLevel = 128;
+// A level of at most this many entries is scanned by one group.
+constexpr uint32_t kScanTopLevel = 64;
 
 // Selects the technique and dispatches it; false when the effect lacks it.
 bool DepthSortRun(BaseShader* effect, RenderContext* context, const char* technique, uint32_t x, uint32_t y)
@@ -47,9 +47,7 @@ D3D11::StructuredBuffer* DepthSortBorrow(uint32_t count, uint32_t value)
 
 ParticleDepthSorter::ParticleDepthSorter()
 {
-    if (D3D11::RenderDevice::GetInstance())
-        m_sharedShader =
-            TakeShared(g_depthSortShader, [] { return BaseShader::CreateFromEmbedded(kDepthSortEffect).Detach(); });
+    GetShader();
 }
 
 ParticleDepthSorter::~ParticleDepthSorter()
@@ -59,9 +57,14 @@ ParticleDepthSorter::~ParticleDepthSorter()
     m_cellIndices = nullptr;
 }
 
-BaseShader* ParticleDepthSorter::GetShader() const
+BaseShader* ParticleDepthSorter::GetShader()
 {
-    return m_shader ? m_shader : m_sharedShader;
+    if (m_shader) return m_shader;
+    // A sorter made before the device takes the shared effect at first use.
+    if (!m_sharedShader && D3D11::RenderDevice::GetInstance())
+        m_sharedShader =
+            TakeShared(g_depthSortShader, [] { return BaseShader::CreateFromEmbedded(kDepthSortEffect).Detach(); });
+    return m_sharedShader;
 }
 
 void ParticleDepthSorter::ScanCellCounts(RenderContext* context, D3D11::StructuredBuffer* cellCounts, uint32_t cells)
@@ -72,7 +75,7 @@ void ParticleDepthSorter::ScanCellCounts(RenderContext* context, D3D11::Structur
     // of 64 entries of the level below.
     std::vector<D3D11::StructuredBuffer*> levels{cellCounts};
     std::vector<uint32_t> sizes{cells};
-    while (sizes.back() >= kScanTopLevel) {
+    while (sizes.back() > kScanTopLevel) {
         const uint32_t entries = sizes.back();
         const uint32_t groups = (entries + kScanGroup - 1) / kScanGroup;
         D3D11::StructuredBuffer* upper = DepthSortBorrow(groups, kScanMarker);

@@ -54,8 +54,9 @@ public:
     D3D11::StructuredBuffer* GetCellIndexBuffer() const { return m_cellIndices; }
     // (live count, 1, 0, 0); null before the first Sort.
     D3D11::DrawIndirectArgumentBuffer* GetDrawArguments() const { return m_drawArguments; }
-    // The effect in use: the replacement when set, else the shared one.
-    BaseShader* GetShader() const;
+    // The effect in use: the replacement when set, else the shared one
+    // (taken on first use once there is a device).
+    BaseShader* GetShader();
 
     uint32_t m_cellCount = kDefaultCells;
     BaseShader* m_shader = nullptr; // replacement, not owned; null: shared

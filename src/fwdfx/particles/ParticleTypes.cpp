@@ -7,6 +7,7 @@
 #include "fwdfx/particles/FwdParticleGPUMeshRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
+#include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUVolumeRenderNode.h"
 #include "fwdfx/particles/FwdParticleMeshDeformerNode.h"
@@ -26,6 +27,7 @@ BuiltClassList RegisterParticleTypes()
         {"FwdParticleBoneDeformerNode", &CreateNodeOf<FwdParticleBoneDeformerNode>},
         {"FwdParticleGPUVelocityAffectorNode", &CreateNodeOf<FwdParticleGPUVelocityAffectorNode>},
         {"FwdParticleGPUCurlNoiseAffectorNode", &CreateNodeOf<FwdParticleGPUCurlNoiseAffectorNode>},
+        {"FwdParticleGPUSortedPointRenderNode", &CreateNodeOf<FwdParticleGPUSortedPointRenderNode>},
         {"FwdParticleGPULineRenderNode", &CreateNodeOf<FwdParticleGPULineRenderNode>},
         {"FwdParticleGPUMeshRenderNode", &CreateNodeOf<FwdParticleGPUMeshRenderNode>},
         {"FwdParticleGPUVolumeRenderNode", &CreateNodeOf<FwdParticleGPUVolumeRenderNode>},

@@ -300,7 +300,7 @@ void WriteParticle(uint p, float3 position, float3 direction, float3 normal, uin
     RWEmissionPositionBuffer.GetDimensions(positions, stride);
     if (p < positions) RWEmissionPositionBuffer[p].v = float4(position, 1.0);
     RWParticleNormalBuffer.GetDimensions(normals, stride);
-    if (p < normals) RWParticleNormalBuffer[p].v = PackHalf4(float4(normal, 0.0));
+    if (p < normals) RWParticleNormalBuffer[p].v = PackHalf4(float4(normal, 1.0)); // w: the size factor renderers read
 }
 
 // The dead particle thread i of an emission writes, or the particle count

@@ -1,0 +1,561 @@
+#include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
+
+#include "core/math/Matrix44.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/GenerateDrawCall.h"
+#include "d3d11/RawBuffer.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "fwd/particles/ParticleGPUJobs.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/MultiViewDraw.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/WhiteTexture.h"
+#include "fwd/shaders/particles/ParticlePointRecord.h"
+#include "platform/gpu/Context.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_pointEffect = nullptr;
+constexpr const char* kPointEffect = "ParticleSortedPointRenderShader.fx";
+static_assert(sizeof(ShaderShared::ParticlePointRecord) == ParticleGPUSortedPointRenderNode::kRecordSize);
+
+D3D11::RenderTargetCache* PointCache()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    return device ? device->GetRenderTargetCache() : nullptr;
+}
+
+// A buffer with a hidden counter, counter reset.
+D3D11::StructuredBuffer* PointBorrowCounted(uint32_t count, uint32_t elementSize)
+{
+    D3D11::RenderTargetCache* cache = PointCache();
+    D3D11::StructuredBuffer* buffer = cache && count ? cache->GetStructuredBuffer(count, elementSize, false, true) : nullptr;
+    if (buffer) buffer->ResetCounter();
+    return buffer;
+}
+
+D3D11::StructuredBuffer* PointBorrowCleared(uint32_t count)
+{
+    D3D11::StructuredBuffer* buffer = ObjectCompute::Borrow(count, 4);
+    if (buffer) buffer->ClearUnorderedAccessView(0);
+    return buffer;
+}
+
+D3D11::RawBuffer* PointBorrowRaw()
+{
+    D3D11::RenderTargetCache* cache = PointCache();
+    return cache ? cache->GetRawBuffer(16) : nullptr;
+}
+
+void PointGiveBackRaw(D3D11::RawBuffer* buffer)
+{
+    if (D3D11::RenderTargetCache* cache = PointCache(); cache && buffer)
+        cache->UnlockCacheEntry(cache->GetRawBufferList(), buffer);
+}
+
+void PointBindRaw(BaseShader* effect, const char* semantic, D3D11::RawBuffer* buffer)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetRawBuffer(buffer);
+}
+
+void PointBindTexture(BaseShader* effect, const char* semantic, D3D11::Texture* texture)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetTexture(texture);
+}
+
+void PointBindFloats(BaseShader* effect, const char* semantic, const float* values, uint32_t count)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetRawValue(values, count * sizeof(float));
+}
+
+void PointUnbindComputeViews()
+{
+    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
+        Platform::Gpu::UnorderedAccessView* none[8] = {};
+        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+    }
+}
+
+bool PointDispatch(BaseShader* effect, RenderContext* context, const char* technique, uint32_t x, uint32_t y)
+{
+    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
+    if (!t || x == 0) return false;
+    effect->SetTechnique(t);
+    effect->DispatchAllPasses(*context, x, y, 1);
+    PointUnbindComputeViews();
+    return true;
+}
+
+bool PointDispatchIndirect(BaseShader* effect, RenderContext* context, const char* technique,
+                           D3D11::DrawIndirectArgumentBuffer* arguments)
+{
+    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
+    if (!t || !arguments) return false;
+    effect->SetTechnique(t);
+    effect->DispatchAllPassesIndirect(*context, arguments);
+    PointUnbindComputeViews();
+    return true;
+}
+
+// Makes an argument buffer of the kind on first use.
+D3D11::DrawIndirectArgumentBuffer* PointArguments(Core::Ref<D3D11::DrawIndirectArgumentBuffer>& held, int32_t kind)
+{
+    if (!held) {
+        Core::Ref<D3D11::DrawIndirectArgumentBuffer> made(new D3D11::DrawIndirectArgumentBuffer());
+        if (!made->Create(kind)) return nullptr;
+        held = made;
+    }
+    return held;
+}
+
+// The size curve's eight (age, value) pairs. Keys past the count hold the
+// last key's value beyond every age, so the curve keeps its last value.
+void PointCurveValues(const Core::GradientCurve& curve, float out[16])
+{
+    const uint32_t count = std::min(curve.m_numKeys, Core::GradientCurve::kMaxKeys);
+    for (uint32_t k = 0; k < Core::GradientCurve::kMaxKeys; ++k) {
+        const bool used = k < count;
+        const uint32_t from = count == 0 ? 0 : std::min(k, count - 1);
+        out[2 * k] = used ? curve.m_keys[k].position : 2.0f + float(k);
+        out[2 * k + 1] = count == 0 ? 1.0f : curve.m_keys[from].value;
+    }
+}
+
+} // namespace
+
+ParticleGPUSortedPointRenderNode::ParticleGPUSortedPointRenderNode()
+{
+    m_lights.AddAcceptedType(29); // light nodes
+    m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
+    m_imageNode.AddAcceptedType(Scenegraph::Node::kTypeId);
+    m_sizeCurve.Reset(1.0f);
+    Scenegraph::EnvelopeList envelopes;
+    GetEnvelopes(envelopes);
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
+    SetJobs(new ParticleGPUSortedPointPreRender(this), new ParticleGPUSortedPointPostLightingRender(this),
+            new ParticleGPUSortedPointPostRender(this));
+    if (D3D11::RenderDevice::GetInstance()) m_defaultTexture = TakeWhiteTexture();
+}
+
+ParticleGPUSortedPointRenderNode::~ParticleGPUSortedPointRenderNode()
+{
+    ReleaseFramePalette();
+    ReleaseShared(m_ownShader, g_pointEffect);
+    ReleaseWhiteTexture(m_defaultTexture);
+}
+
+BaseShader* ParticleGPUSortedPointRenderNode::GetOwnShader()
+{
+    if (!m_ownShader && D3D11::RenderDevice::GetInstance())
+        m_ownShader = TakeShared(g_pointEffect, [] { return BaseShader::CreateFromEmbedded(kPointEffect).Detach(); });
+    return m_ownShader;
+}
+
+void ParticleGPUSortedPointRenderNode::PrepareRenderDefaults()
+{
+    if (!m_texture && !m_defaultTexture && D3D11::RenderDevice::GetInstance()) m_defaultTexture = TakeWhiteTexture();
+}
+
+int32_t ParticleGPUSortedPointRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_imageNode);
+    out.PushBack(&m_lights);
+    out.PushBack(&m_boundingBox);
+    return 3 + ParticleGPURenderNode::GetNodeInputs(out);
+}
+
+int32_t ParticleGPUSortedPointRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = ParticleGPURenderNode::GetEnvelopes(out);
+    Scenegraph::Envelope* own[] = {
+        &m_particleSize,     &m_particleXScale,         &m_particleYScale,     &m_particleAlpha,
+        &m_visible,          &m_particleUseAmount,      &m_shadowParticleSize, &m_shadowParticleAlpha,
+        &m_blurMipLevels,    &m_dofAmount,              &m_scaleOverTime,      &m_rotation,
+        &m_rotationRandomness, &m_sizeRandomness,       &m_screenSizeMin,      &m_screenSizeMax,
+        &m_randomiseDofAmount, &m_depthBias,            &m_curvature,          &m_motionBlurAmount,
+        &m_textureAnimationRate, &m_volumetricShadowAlpha, &m_textureAnimationEndFrame,
+        &m_textureAnimationLoopFrame};
+    for (Scenegraph::Envelope* e : own) out.PushBack(e);
+    return base + int32_t(std::size(own));
+}
+
+bool ParticleGPUSortedPointRenderNode::WantsRenderPass(int32_t passType)
+{
+    return passType == kMainPass || (passType == kShadowMapPass && m_castShadows);
+}
+
+void ParticleGPUSortedPointRenderNode::SetTexture(D3D11::Texture* texture)
+{
+    if (texture == m_texture) return;
+    m_texture = texture;
+    ReleaseFramePalette();
+}
+
+D3D11::Texture* ParticleGPUSortedPointRenderNode::GetDrawTexture() const
+{
+    return m_texture ? m_texture : m_defaultTexture;
+}
+
+void ParticleGPUSortedPointRenderNode::ReleaseFramePalette()
+{
+    if (!m_framePalette) return;
+    if (D3D11::RenderTargetCache* cache = PointCache())
+        cache->UnlockCacheEntry(cache->GetTextureList(), m_framePalette);
+    m_framePalette = nullptr;
+}
+
+void ParticleGPUSortedPointRenderNode::ReleaseFrameResources()
+{
+    ReleaseFramePalette();
+}
+
+uint32_t ParticleGPUSortedPointRenderNode::DepthCellsFor(uint32_t estimatedParticles)
+{
+    const uint64_t cells = (uint64_t(estimatedParticles) / 1024 + 1) * kCellsPer1024;
+    return uint32_t(std::min<uint64_t>(cells, kMaxCells));
+}
+
+ParticleGPUSortedPointRenderNode::SheetSettings ParticleGPUSortedPointRenderNode::GetSheetSettings() const
+{
+    SheetSettings s;
+    if (m_useTextureAnimation) {
+        // Fewer than one column or row would divide by zero: one.
+        s.framesX = uint32_t(std::max(m_framesX, 1));
+        s.framesY = uint32_t(std::max(m_framesY, 1));
+    }
+    const uint64_t product = uint64_t(s.framesX) * s.framesY;
+    const uint32_t frames = uint32_t(std::min<uint64_t>(product, 1u << 24));
+    s.frames = m_useTextureAnimation && GetDrawTexture() && frames > 1 ? frames : 1;
+    const float end = m_textureAnimationEndFrame.GetValue();
+    const float loop = m_textureAnimationLoopFrame.GetValue();
+    s.endFrame = end > 0.0f ? uint32_t(std::min(std::trunc(end), float(frames))) : 0;
+    const float loopLimit = float(s.endFrame) - 1.0f;
+    s.loopFrame = loop > 0.0f && loopLimit > 0.0f ? uint32_t(std::min(std::trunc(loop), loopLimit)) : 0;
+    return s;
+}
+
+bool ParticleGPUSortedPointRenderNode::IsDrawable() const
+{
+    return m_particleBuffers && m_particleBuffers->m_positionLife && m_visible.GetValue() >= 0.001f &&
+           m_particleUseAmount.GetValue() > 0.0f;
+}
+
+void ParticleGPUSortedPointRenderNode::SetShaderParameters(RenderContext* context)
+{
+    BaseShader* e = GetActiveShader();
+    if (!e || !context) return;
+    PrepareRenderDefaults();
+    using ObjectCompute::BindFloat;
+    using ObjectCompute::BindUInt;
+    BindEmitterMask(e);
+    BindParticleBuffers(e, m_particleBuffers);
+    const float master = m_particleBuffers ? m_particleBuffers->m_masterSizeScale : 1.0f;
+    BindUInt(e, "NUMPARTICLES", m_particleBuffers ? m_particleBuffers->m_particleCount : 0);
+    BindFloat(e, "PARTICLEALPHA", m_particleAlpha.GetValue());
+    BindFloat(e, "PARTICLESIZE", m_particleSize.GetValue() * master);
+    const float scale[2] = {m_particleXScale.GetValue(), m_particleYScale.GetValue()};
+    PointBindFloats(e, "PARTICLESCALE", scale, 2);
+    BindFloat(e, "SIZERANDOMISATION", m_sizeRandomness.GetValue());
+    BindFloat(e, "ROTATIONRANDOMNESS", m_rotationRandomness.GetValue());
+    BindFloat(e, "DOFAMOUNT", m_dofAmount.GetValue());
+    BindFloat(e, "MOTIONBLURAMOUNT", m_motionBlurAmount.GetValue() * 5.0f);
+    PointBindTexture(e, "PARTICLETEXTURE", GetDrawTexture());
+    // The context's focus: distance and spread of its depth of field.
+    const float focusRange = std::max(context->m_dofSpread, 0.0001f);
+    BindFloat(e, "BLURFOCUSPLANEDEPTH", context->m_dofDistance);
+    BindFloat(e, "BLURINVFOCUSRANGE", 1.0f / focusRange);
+    BindFloat(e, "BLURFOCUSRANGE", focusRange);
+    BindFloat(e, "BLURINFOCUSRANGE", 0.0f);
+    BindFloat(e, "DOFBLURPIXELSIZE", 1.0f);
+    BindUInt(e, "USEPIXELMODE", m_pixelAlignOutput ? 1 : 0);
+    BindUInt(e, "ROTATIONFOLLOWSDIRECTION", m_rotationFollowsDirection ? 1 : 0);
+    BindUInt(e, "POINTALIGNMENT", uint32_t(std::clamp(m_alignment, 0, 2)));
+    BindUInt(e, "SCALEALPHAMODE", uint32_t(std::clamp(m_scaleAlphaMode, 0, 2)));
+    BindFloat(e, "POINTROTATION", m_rotation.GetValue());
+    BindFloat(e, "SCALEWITHFADEAMOUNT", m_scaleOverTime.GetValue());
+    BindUInt(e, "SCALEWITHTIMEMODE", uint32_t(std::clamp(m_scaleOverTimeMode, 0, 2)));
+    BindFloat(e, "FRACTIONTOUSE", std::clamp(m_particleUseAmount.GetValue(), 0.0f, 1.0f));
+    BindFloat(e, "MIPMAPBIAS", m_mipmapEnabled ? 0.0f : -1.0f);
+    float curve[16];
+    PointCurveValues(m_sizeCurve, curve);
+    PointBindFloats(e, "SIZECURVE", curve, 16);
+    BindUInt(e, "PREMULTIPLYALPHAENABLED", m_blendMode == 7 ? 1 : 0);
+    BindFloat(e, "TIMEDELTA", std::clamp(context->m_deltaTime, 0.0033333334f, 0.1f));
+    BindFloat(e, "ADDITIVEBLENDCOEFF", m_blendMode == 0 ? 1.0f : 0.0f);
+    float limits[2] = {m_screenSizeMin.GetValue(), m_screenSizeMax.GetValue()};
+    if (m_sizeLimitsInPixels) {
+        const D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+        const float width = device ? std::max(device->GetViewport().Width, 1.0f) : 1.0f;
+        const float height = device ? std::max(device->GetViewport().Height, 1.0f) : 1.0f;
+        limits[0] /= width;
+        limits[1] /= height;
+    }
+    limits[0] *= master;
+    limits[1] *= master;
+    PointBindFloats(e, "SIZELIMITS", limits, 2);
+    const SheetSettings sheet = GetSheetSettings();
+    BindUInt(e, "PARTICLETEXTURENUMFRAMES", sheet.frames);
+    BindUInt(e, "TEXTURESTARTFRAMEMODE", uint32_t(std::clamp(m_textureStartFrameMode, 0, 3)));
+    BindUInt(e, "CHOOSECOLOURTEXTUREFRAME", m_chooseFrameByBestFit && m_framePalette ? 1 : 0);
+    BindFloat(e, "TEXTUREANIMATIONRATE", m_textureAnimationRate.GetValue());
+    BindUInt(e, "TEXTUREANIMATIONENDFRAME", sheet.endFrame);
+    BindUInt(e, "TEXTUREANIMATIONLOOPFRAME", sheet.loopFrame);
+    BindUInt(e, "TEXTURENUMFRAMESX", sheet.framesX);
+    BindUInt(e, "TEXTURENUMFRAMESY", sheet.framesY);
+    const float frameScale[2] = {1.0f / float(sheet.framesX), 1.0f / float(sheet.framesY)};
+    PointBindFloats(e, "TEXTUREFRAMESCALE", frameScale, 2);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("BILLBOARDTRANSFORM")) p->SetMatrix(Core::Matrix44());
+    PointBindTexture(e, "FRAMEPALETTETEXTURE", m_framePalette ? m_framePalette : m_defaultTexture);
+    // Sprites aligned "Look At Camera" face the camera's position.
+    const float lookAt[3] = {context->m_cameraPosition.x, context->m_cameraPosition.y, context->m_cameraPosition.z};
+    PointBindFloats(e, "PARTICLELOOKATTARGET", lookAt, 3);
+    const float lat[3] = {1, 0, 0}, up[3] = {0, 1, 0};
+    PointBindFloats(e, "PARTICLEBILLBOARDLAT", lat, 3);
+    PointBindFloats(e, "PARTICLEBILLBOARDUP", up, 3);
+}
+
+void ParticleGPUSortedPointRenderNode::ExecutePostLighting(RenderContext* context, RenderManager*)
+{
+    if (!m_particleBuffers || !context) return;
+    if (!m_activeShader) m_activeShader = GetOwnShader();
+    GenerateFramePaletteLookupTexture(context);
+}
+
+void ParticleGPUSortedPointRenderNode::GenerateFramePaletteLookupTexture(RenderContext* context)
+{
+    BaseShader* effect = GetActiveShader();
+    PrepareRenderDefaults();
+    D3D11::Texture* texture = GetDrawTexture();
+    const SheetSettings sheet = GetSheetSettings();
+    if (m_framePalette || !effect || !texture || !m_useTextureAnimation || sheet.frames < 2) return;
+    D3D11::RenderTargetCache* cache = PointCache();
+    if (!cache) return;
+    m_framePalette = cache->GetTexture(sheet.framesX, 1, Platform::Gpu::FORMAT_R8G8B8A8_UNORM,
+                                       Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1, true,
+                                       Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
+    if (!m_framePalette) return;
+    SetShaderParameters(context);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RWFRAMEPALETTETEXTURE"))
+        p->SetUnorderedAccessView(m_framePalette->GetUnorderedAccessView());
+    GpuMarker section("GenerateFramePaletteLookupTexture");
+    PointDispatch(effect, context, "GenerateFramePaletteLookupTexture", sheet.framesX, 1);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RWFRAMEPALETTETEXTURE"))
+        p->SetUnorderedAccessView(nullptr);
+}
+
+D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(RenderContext* context)
+{
+    BaseShader* effect = GetActiveShader();
+    if (!effect || !context || !m_particleBuffers || !m_particleBuffers->m_positionLife) return nullptr;
+    const uint32_t capacity = m_particleBuffers->m_particleCount;
+    D3D11::StructuredBuffer* records = PointBorrowCounted(capacity, kRecordSize);
+    if (!records) return nullptr;
+    ObjectCompute::Bind(effect, "RWPARTICLEOUTPUTBUFFER", records);
+    D3D11::StructuredBuffer* viewDistance = PointBorrowCleared(4);
+    ObjectCompute::Bind(effect, "RWVIEWDISTANCEBUFFER", viewDistance);
+    ParticleGPUEmitterNode* single = GetSingleRenderedEmitter();
+    uint32_t threads = capacity;
+    const char* technique = "GenerateRenderParticles";
+    if (single) {
+        technique = "GenerateRenderParticlesOneEmitter";
+        threads = std::min(capacity, single->m_highWaterMark);
+        ObjectCompute::BindUInt(effect, "PARTICLEEMITTERINDEX", single->GetMaterialIndex());
+    }
+    const ParticleDispatchSize size = FoldParticleDispatch(threads);
+    ObjectCompute::BindUInt(effect, "DISPATCHGROUPCOUNT", size.x);
+    if (threads > 0) PointDispatch(effect, context, technique, size.x, size.y);
+    ObjectCompute::Bind(effect, "RWPARTICLEOUTPUTBUFFER", nullptr);
+    ObjectCompute::Bind(effect, "RWVIEWDISTANCEBUFFER", nullptr);
+    m_recordViewDistance = viewDistance;
+    return records;
+}
+
+void ParticleGPUSortedPointRenderNode::ReturnRecords(D3D11::StructuredBuffer* records)
+{
+    ObjectCompute::GiveBack(records);
+    ObjectCompute::GiveBack(m_recordViewDistance);
+    m_recordViewDistance = nullptr;
+}
+
+const char* ParticleGPUSortedPointRenderNode::ChooseTechnique() const
+{
+    if (m_renderGeometryType == kSinglePixelPoints) return "RenderSinglePixelPointsVS";
+    if (m_renderGeometryType != kSprites) return nullptr;
+    if (m_pixelAlignOutput) return "RenderPixelModePointsVS";
+    return "RenderPointsVS";
+}
+
+void ParticleGPUSortedPointRenderNode::DrawPass(RenderContext* context, int32_t passType)
+{
+    if (passType == kShadowMapPass) {
+        DrawShadowMap(context);
+        return;
+    }
+    if (passType != kMainPass) return;
+    BaseShader* effect = GetActiveShader();
+    if (!context || !effect || !IsDrawable()) return;
+    const Core::Matrix44 savedWorld = context->m_world;
+    context->m_world = m_particleBuffers->m_systemTransform;
+    context->UpdateWorldMatrices();
+    ObjectCompute::BindUInt(effect, "SOFTZENABLED", 0);
+    ObjectCompute::BindUInt(effect, "SORTINGENABLED", m_sortParticles ? 1 : 0);
+    ObjectCompute::BindUInt(effect, "ALIGN360", 0);
+    SetShaderParameters(context);
+
+    GpuMarker section("ParticleGPUSortedPointRender");
+    D3D11::StructuredBuffer* records = GenerateRecords(context);
+    D3D11::RawBuffer* recordCount = PointBorrowRaw();
+    const char* technique = ChooseTechnique();
+    if (records && recordCount && technique) {
+        records->CopyCountTo(recordCount);
+        BindBlendState(context, effect, m_blendMode);
+        if (RenderManager* manager = context->GetRenderManager())
+            if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentDepthStencilState"))
+                p->SetDepthStencilState(manager->GetDepthStencilState(1));
+        m_depthSorter.m_cellCount = DepthCellsFor(EstimateRenderedParticleCount(m_particleBuffers));
+        // Records are world-space; each view culls, sorts and draws them.
+        ForEachView(context, [&] {
+            DrawView(context, effect, technique, records, recordCount, m_recordViewDistance, m_sortParticles != 0);
+        });
+    }
+    PointGiveBackRaw(recordCount);
+    ReturnRecords(records);
+    context->m_world = savedWorld;
+    context->UpdateWorldMatrices();
+}
+
+void ParticleGPUSortedPointRenderNode::DrawShadowMap(RenderContext* context)
+{
+    BaseShader* effect = GetActiveShader();
+    if (!context || !effect || !m_castShadows || !IsDrawable()) return;
+    const char* technique = m_renderGeometryType == kSinglePixelPoints ? "RenderSinglePixelPointsToShadowMap"
+                            : m_renderGeometryType == kSprites       ? "RenderPointsToShadowMap"
+                                                                     : nullptr;
+    if (!technique) return;
+    const Core::Matrix44 savedWorld = context->m_world;
+    context->m_world = m_particleBuffers->m_systemTransform;
+    context->UpdateWorldMatrices();
+    ObjectCompute::BindUInt(effect, "SOFTZENABLED", 0);
+    ObjectCompute::BindUInt(effect, "SORTINGENABLED", 0);
+    ObjectCompute::BindUInt(effect, "ALIGN360", 0);
+    SetShaderParameters(context);
+    GpuMarker section("GenerateShadowRenderParticles");
+    D3D11::StructuredBuffer* records = GenerateRecords(context);
+    D3D11::RawBuffer* recordCount = PointBorrowRaw();
+    if (records && recordCount) {
+        records->CopyCountTo(recordCount);
+        if (RenderManager* manager = context->GetRenderManager()) {
+            if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentBlendState"))
+                p->SetBlendState(manager->GetBlendState(2));
+        }
+        DrawView(context, effect, technique, records, recordCount, m_recordViewDistance, false);
+    }
+    PointGiveBackRaw(recordCount);
+    ReturnRecords(records);
+    context->m_world = savedWorld;
+    context->UpdateWorldMatrices();
+}
+
+void ParticleGPUSortedPointRenderNode::DrawView(RenderContext* context, BaseShader* effect, const char* technique,
+                                                D3D11::StructuredBuffer* records, D3D11::RawBuffer* recordCount,
+                                                D3D11::StructuredBuffer* viewDistance, bool sorting)
+{
+    using DIAB = D3D11::DrawIndirectArgumentBuffer;
+    const uint32_t capacity = records->GetElementCount();
+    DIAB* dispatch = PointArguments(m_dispatchArguments, DIAB::kDispatch);
+    DIAB* draw = PointArguments(m_drawArguments, DIAB::kDrawInstanced);
+    D3D11::StructuredBuffer* culled = PointBorrowCounted(capacity, 4);
+    D3D11::RawBuffer* culledCount = PointBorrowRaw();
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!dispatch || !draw || !culled || !culledCount || !gpu) {
+        ObjectCompute::GiveBack(culled);
+        PointGiveBackRaw(culledCount);
+        return;
+    }
+    dispatch->GetGenerator()->GenerateDispatchRaw(dispatch, recordCount, 0, 64, capacity);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("PROJECTION2")) p->SetMatrix(context->m_projection);
+    ObjectCompute::Bind(effect, "PARTICLEOUTPUTBUFFER", records);
+    PointBindRaw(effect, "RECORDCOUNTBUFFER", recordCount);
+    ObjectCompute::Bind(effect, "VIEWDISTANCEBUFFER", viewDistance);
+    ObjectCompute::Bind(effect, "RWCULLEDINDEXBUFFER", culled);
+
+    const uint32_t cells = m_depthSorter.m_cellCount;
+    D3D11::StructuredBuffer* cellCounts = sorting ? PointBorrowCleared(cells) : nullptr;
+    if (sorting && !cellCounts) sorting = false;
+    ObjectCompute::BindUInt(effect, "SORTNUMCELLS", cells);
+    ObjectCompute::Bind(effect, "RWCELLCOUNTBUFFER", cellCounts);
+    PointDispatchIndirect(effect, context, sorting ? "CullSortParticles" : "CullParticles", dispatch);
+    ObjectCompute::Bind(effect, "RWCULLEDINDEXBUFFER", nullptr);
+    ObjectCompute::Bind(effect, "RWCELLCOUNTBUFFER", nullptr);
+    culled->CopyCountTo(culledCount);
+    PointBindRaw(effect, "CULLEDCOUNTBUFFER", culledCount);
+
+    D3D11::StructuredBuffer* drawList = culled;
+    D3D11::StructuredBuffer* sorted = nullptr;
+    if (sorting) {
+        m_depthSorter.ScanCellCounts(context, cellCounts, cells);
+        sorted = PointBorrowCleared(capacity);
+        D3D11::StructuredBuffer* fill = PointBorrowCleared(cells);
+        D3D11::StructuredBuffer* keys = m_improvedSortAccuracy ? ObjectCompute::Borrow(capacity, 8) : nullptr;
+        DIAB* sortedDispatch = PointArguments(m_sortedDispatchArguments, DIAB::kDispatch);
+        if (sorted && fill && sortedDispatch) {
+            sortedDispatch->GetGenerator()->GenerateDispatchRaw(sortedDispatch, culledCount, 0, 64, capacity);
+            ObjectCompute::Bind(effect, "CULLEDINDEXBUFFER", culled);
+            ObjectCompute::Bind(effect, "CELLCOUNTBUFFER", cellCounts);
+            ObjectCompute::Bind(effect, "RWCELLFILLBUFFER", fill);
+            ObjectCompute::Bind(effect, "RWSORTEDINDEXBUFFER", sorted);
+            ObjectCompute::Bind(effect, "RWSORTEDKEYBUFFER", keys);
+            if (keys) {
+                PointDispatchIndirect(effect, context, "AssignSortedKeyParticles", sortedDispatch);
+                PointDispatch(effect, context, "SortParticleCells", (cells + 63) / 64, 1);
+            } else {
+                PointDispatchIndirect(effect, context, "AssignSortedParticles", sortedDispatch);
+            }
+            for (const char* s : {"RWCELLFILLBUFFER", "RWSORTEDINDEXBUFFER", "RWSORTEDKEYBUFFER", "CELLCOUNTBUFFER"})
+                ObjectCompute::Bind(effect, s, nullptr);
+            drawList = sorted;
+        }
+        ObjectCompute::GiveBack(fill);
+        ObjectCompute::GiveBack(keys);
+    }
+
+    const bool singlePixels = m_renderGeometryType == kSinglePixelPoints;
+    draw->GetGenerator()->GenerateDrawRaw(draw, culledCount, 0, singlePixels ? 1 : 6);
+    ObjectCompute::Bind(effect, "CULLEDINDEXBUFFER", drawList);
+    if (D3D11::ShaderTechnique* t = effect->GetTechnique(technique); t && effect->SetTechnique(t)) {
+        BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+        const uint32_t passes = effect->Begin();
+        for (uint32_t i = 0; i < passes; ++i) {
+            if (!effect->BeginPass(i)) break;
+            gpu->IASetInputLayout(nullptr);
+            gpu->IASetPrimitiveTopology(singlePixels ? Platform::Gpu::PRIMITIVE_TOPOLOGY_POINTLIST
+                                                     : Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+            draw->DrawInstances();
+            effect->EndPass();
+        }
+        effect->End();
+    }
+    for (const char* s : {"CULLEDINDEXBUFFER", "PARTICLEOUTPUTBUFFER", "VIEWDISTANCEBUFFER"})
+        ObjectCompute::Bind(effect, s, nullptr);
+    ObjectCompute::GiveBack(sorted);
+    ObjectCompute::GiveBack(cellCounts);
+    ObjectCompute::GiveBack(culled);
+    PointGiveBackRaw(culledCount);
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,172 @@
+#pragma once
+// The point renderer: every live particle of its system drawn as a
+// camera-facing (or oriented) textured sprite or a single-pixel point,
+// sorted back to front on the GPU. Each frame its main pass turns the
+// particle buffers into render records ("GenerateRenderParticles": size
+// curve, size and brightness randomisation, sprite-sheet frame, depth of
+// field, motion fade), culls them against the view, bins them by view
+// distance into depth cells (4096 per 1024 estimated particles, at most
+// 262,144), optionally sorts inside each cell, and draws the survivors with
+// one indirect draw; no count is read back. It also draws into shadow maps
+// (pass -7) and builds the frame-palette texture that picks sprite-sheet
+// frames by colour.
+
+#include "core/system/Ref.h"
+#include "fwd/particles/ParticleDepthSorter.h"
+#include "fwd/particles/ParticleGPURenderNode.h"
+#include "core/math/GradientCurve.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
+class RawBuffer;
+class StructuredBuffer;
+class Texture;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class ParticleGPUSortedPointPreRender final : public ParticleGPURenderJob {
+public:
+    explicit ParticleGPUSortedPointPreRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPreRender) {}
+};
+class ParticleGPUSortedPointPostLightingRender final : public ParticleGPURenderJob {
+public:
+    explicit ParticleGPUSortedPointPostLightingRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPostLighting) {}
+};
+class ParticleGPUSortedPointPostRender final : public ParticleGPURenderJob {
+public:
+    explicit ParticleGPUSortedPointPostRender(ParticleGPURenderNode* r) : ParticleGPURenderJob(r, kPostRender) {}
+};
+
+class ParticleGPUSortedPointRenderNode : public ParticleGPURenderNode {
+public:
+    static constexpr uint32_t kPrime = 641;
+    static constexpr uint32_t kTypeId = ParticleGPURenderNode::kTypeId * kPrime;
+    static constexpr uint32_t kRecordSize = 52;
+    static constexpr uint32_t kMaxCells = 262144;
+    static constexpr uint32_t kCellsPer1024 = 4096;
+    enum GeometryType : int32_t { kSinglePixelPoints = 0, kSprites = 1 };
+
+    ParticleGPUSortedPointRenderNode();
+    ~ParticleGPUSortedPointRenderNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    bool WantsRenderPass(int32_t passType) override;
+    void ExecutePostLighting(RenderContext* context, RenderManager* manager) override;
+    void DrawPass(RenderContext* context, int32_t passType) override;
+    void DrawShadowMap(RenderContext* context) override;
+    void ReleaseFrameResources() override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    // Null means the default texture; a new texture drops the frame palette.
+    void SetTexture(D3D11::Texture* texture);
+    D3D11::Texture* GetTexture() const { return m_texture; }
+    // The frame's parameters into the active effect.
+    void SetShaderParameters(RenderContext* context);
+    // Builds the frame-palette texture when texture animation has at least
+    // two frames (nothing while one is held).
+    void GenerateFramePaletteLookupTexture(RenderContext* context);
+
+    // The depth cells for an estimated count: 4096 per started 1024
+    // particles, at most 262,144.
+    static uint32_t DepthCellsFor(uint32_t estimatedParticles);
+    // The clamped sprite-sheet settings SetShaderParameters uploads.
+    struct SheetSettings {
+        uint32_t framesX = 1, framesY = 1, frames = 1, endFrame = 1, loopFrame = 0;
+    };
+    SheetSettings GetSheetSettings() const;
+
+    // The render records of the frame, generated into a borrowed buffer of
+    // capacity records whose hidden counter holds their number (tests and
+    // the drawing read it). The caller gives the buffer back with
+    // ReturnRecords. Null without particles or effect.
+    D3D11::StructuredBuffer* GenerateRecords(RenderContext* context);
+    void ReturnRecords(D3D11::StructuredBuffer* records);
+
+    Scenegraph::NodeInput m_imageNode{"Image Node", 1};
+    Scenegraph::NodeInput m_lights{"Lights", 1000};
+    Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
+
+    Scenegraph::Envelope m_particleSize{"Particle Size", 1.0f};
+    Scenegraph::Envelope m_particleXScale{"Particle X Scale", 1.0f};
+    Scenegraph::Envelope m_particleYScale{"Particle Y Scale", 1.0f};
+    Scenegraph::Envelope m_particleAlpha{"Particle Alpha", 1.0f};
+    Scenegraph::Envelope m_visible{"Visible", 1.0f};
+    Scenegraph::Envelope m_shadowParticleSize{"Shadow Particle Size", 1.0f};
+    Scenegraph::Envelope m_shadowParticleAlpha{"Shadow Particle Alpha", 1.0f};
+    Scenegraph::Envelope m_blurMipLevels{"Blur Mip Levels", 3.0f};
+    Scenegraph::Envelope m_dofAmount{"Dof Amount", 0.0f};
+    Scenegraph::Envelope m_scaleOverTime{"Scale Over Time", 0.0f};
+    Scenegraph::Envelope m_sizeRandomness{"Size Randomness", 0.0f};
+    Scenegraph::Envelope m_rotation{"Rotation", 0.0f};
+    Scenegraph::Envelope m_rotationRandomness{"Rotation Randomness", 0.0f};
+    Scenegraph::Envelope m_screenSizeMin{"Screen Size Min", 0.0f};
+    Scenegraph::Envelope m_screenSizeMax{"Screen Size Max", 1.0f};
+    Scenegraph::Envelope m_randomiseDofAmount{"Randomise Dof Amount", 0.0f};
+    Scenegraph::Envelope m_depthBias{"Depth Bias", 0.0f};
+    Scenegraph::Envelope m_curvature{"Curvature", 1.0f};
+    Scenegraph::Envelope m_motionBlurAmount{"Motion Blur Amount", 0.0f};
+    Scenegraph::Envelope m_textureAnimationRate{"Texture Animation Rate", 0.0f};
+    Scenegraph::Envelope m_textureAnimationEndFrame{"Texture Animation End Frame", 0.0f};
+    Scenegraph::Envelope m_textureAnimationLoopFrame{"Texture Animation Loop Frame", 0.0f};
+    Scenegraph::Envelope m_volumetricShadowAlpha{"Volumetric Shadow Alpha", 1.0f};
+    Scenegraph::Envelope m_particleUseAmount{"Particle Use Amount", 1.0f};
+
+    // Particle size over normalised age ("Size Curve"): every key (1, 1),
+    // one key in use, until a node type sets it.
+    Core::GradientCurve m_sizeCurve;
+
+    int32_t m_castShadows = 1;
+    int32_t m_lit = 1;
+    int32_t m_sortParticles = 1;
+    int32_t m_improvedSortAccuracy = 0;
+    int32_t m_blendMode = 0;
+    int32_t m_mipmapEnabled = 0;
+    int32_t m_localLightingEnabled = 0;
+    int32_t m_dofTextureSize = 32;
+    int32_t m_volumetricShadows = 0;
+    int32_t m_softDepthClipping = 0;
+    int32_t m_textureStartFrameMode = 1;
+    int32_t m_chooseFrameByBestFit = 0;
+    int32_t m_useTextureAnimation = 0;
+    int32_t m_framesX = 1;
+    int32_t m_framesY = 1;
+    int32_t m_renderGeometryType = kSprites;
+    int32_t m_sizeLimitsInPixels = 0;
+    int32_t m_pixelAlignOutput = 0;
+    int32_t m_rotationFollowsDirection = 0;
+    int32_t m_alignment = 0;
+    int32_t m_scaleAlphaMode = 0;
+    int32_t m_scaleOverTimeMode = 0;
+
+    ParticleDepthSorter m_depthSorter;
+
+protected:
+    BaseShader* GetOwnShader() override;
+    const char* GetLogSource() const override { return "ParticleGPUSortedPointRenderNode"; }
+    void PrepareRenderDefaults() override;
+
+private:
+    // Nothing to draw: no particles, invisible or nothing used.
+    bool IsDrawable() const;
+    // The culled (and sorted) records of one view drawn with the technique.
+    void DrawView(RenderContext* context, BaseShader* effect, const char* technique, D3D11::StructuredBuffer* records,
+                  D3D11::RawBuffer* recordCount, D3D11::StructuredBuffer* viewDistance, bool sorting);
+    const char* ChooseTechnique() const;
+    void ReleaseFramePalette();
+    D3D11::Texture* GetDrawTexture() const;
+
+    BaseShader* m_ownShader = nullptr;       // one reference on the class's effect
+    D3D11::Texture* m_defaultTexture = nullptr; // one reference on the shared white texture
+    D3D11::Texture* m_texture = nullptr;     // not owned
+    D3D11::Texture* m_framePalette = nullptr; // borrowed from the render-target cache
+    D3D11::StructuredBuffer* m_recordViewDistance = nullptr; // borrowed with the records
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_sortedDispatchArguments;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,528 @@
+// The point renderer on the device, over a buffer set the tests fill
+// directly: its render records against a CPU evaluation of the record rules
+// (tests/support/ParticlePointReference.h) over a table of settings,
+// single-pixel points on exact pixels, back-to-front drawing through a blend
+// whose result depends on the order, emitter selection, and what it borrows
+// from the render-target cache.
+#include "FwdTestSupport.h"
+#include "ParticleTestNodes.h"
+#include "support/ParticlePointReference.h"
+
+#include "d3d11/RawBuffer.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/Texture.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
+#include "fwd/render/MultiViewState.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/shaders/particles/ParticlePointRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <map>
+#include <vector>
+
+using namespace Tessarine;
+namespace PointRef = TessTest::PointReference;
+
+namespace {
+
+struct PointFloat4 {
+    float x, y, z, w;
+};
+
+float PointHalf(uint32_t bits)
+{
+    const uint32_t sign = (bits >> 15) & 1, exponent = (bits >> 10) & 31, mantissa = bits & 1023;
+    float value = exponent == 0 ? std::ldexp(float(mantissa), -24)
+                                : std::ldexp(float(mantissa | 1024), int(exponent) - 25);
+    return sign ? -value : value;
+}
+
+uint32_t PointToHalf(float value)
+{
+    if (value == 0.0f) return 0;
+    int exponent = 0;
+    const float m = std::frexp(std::fabs(value), &exponent);
+    const uint32_t mantissa = uint32_t(std::lround(m * 2048.0f)) - 1024;
+    return (value < 0 ? 0x8000u : 0u) | (uint32_t(exponent + 14) << 10) | (mantissa & 1023);
+}
+
+void PointPack(const float v[4], uint32_t& first, uint32_t& second)
+{
+    first = PointToHalf(v[0]) | (PointToHalf(v[2]) << 16);
+    second = PointToHalf(v[1]) | (PointToHalf(v[3]) << 16);
+}
+
+template <class T>
+void PointUpload(D3D11::StructuredBuffer* destination, const std::vector<T>& data)
+{
+    ASSERT_NE(destination, nullptr);
+    ASSERT_EQ(data.size() * sizeof(T), size_t(destination->GetElementCount()) * destination->GetElementSize());
+    Core::Ref<D3D11::StructuredBuffer> source(
+        Fwd::ObjectCompute::Make(destination->GetElementCount(), destination->GetElementSize(), data.data()));
+    Fwd::ObjectCompute::Copy(destination, source);
+}
+
+template <class T>
+std::vector<T> PointRead(D3D11::StructuredBuffer* buffer)
+{
+    std::vector<T> out;
+    const auto* data = buffer ? static_cast<const uint8_t*>(buffer->LockDebugBuffer()) : nullptr;
+    if (!data) return out;
+    out.resize(size_t(buffer->GetElementCount()) * buffer->GetElementSize() / sizeof(T));
+    std::memcpy(out.data(), data, out.size() * sizeof(T));
+    buffer->GetDebugBuffer()->Unlock();
+    return out;
+}
+
+uint32_t PointCounter(D3D11::StructuredBuffer* buffer)
+{
+    D3D11::RenderTargetCache* cache = D3D11::RenderDevice::GetInstance()->GetRenderTargetCache();
+    D3D11::RawBuffer* raw = cache->GetRawBuffer(16);
+    buffer->CopyCountTo(raw);
+    const auto* words = static_cast<const uint32_t*>(raw->LockDebugBuffer());
+    const uint32_t count = words ? words[0] : ~0u;
+    if (words) raw->GetDebugBuffer()->Unlock();
+    cache->UnlockCacheEntry(cache->GetRawBufferList(), raw);
+    return count;
+}
+
+class PointRendererGpuTest : public TessTest::FwdDirectDrawFixture {
+protected:
+    static constexpr uint32_t kCapacity = 256;
+
+    void SetUp() override
+    {
+        TessTest::FwdDirectDrawFixture::SetUp();
+        ASSERT_TRUE(m_buffers.Allocate(kCapacity));
+        m_buffers.ResetMaterials();
+        for (uint32_t e = 1; e <= 3; ++e) {
+            Fwd::ParticleMaterialRecord* record = m_buffers.AppendMaterial();
+            std::memset(record, 0, sizeof(*record));
+            record->m_particleScale = 1.0f + 0.5f * float(e - 1);
+            record->m_emitterLife = 2.0f;
+        }
+        m_buffers.UploadMaterials();
+        m_holder = std::make_unique<Fwd::ParticleGPUSortedPointRenderNode>();
+        Renderer().SetEndTime(1000000);
+        Renderer().m_renderGeometryType = Fwd::ParticleGPUSortedPointRenderNode::kSprites;
+    }
+    void TearDown() override
+    {
+        m_holder.reset();
+        m_buffers.Release();
+        TessTest::FwdDirectDrawFixture::TearDown();
+    }
+
+    // Particles into the set's buffers (slots past the list are dead).
+    void Fill(const std::vector<PointRef::Particle>& particles)
+    {
+        std::vector<PointFloat4> positions(kCapacity, PointFloat4{0, 0, 0, 0}), velocities(kCapacity, {0, 0, 0, 1});
+        std::vector<uint32_t> colours(kCapacity * 2, 0), normals(kCapacity * 2, 0), properties(kCapacity * 4, 0);
+        for (size_t i = 0; i < particles.size() && i < kCapacity; ++i) {
+            const PointRef::Particle& p = particles[i];
+            positions[i] = {p.position[0], p.position[1], p.position[2], p.remaining};
+            velocities[i] = {0, 0, 0, p.lifespan};
+            PointPack(p.colour, colours[2 * i], colours[2 * i + 1]);
+            const float normal[4] = {0, 0, 1, p.size};
+            PointPack(normal, normals[2 * i], normals[2 * i + 1]);
+            properties[4 * i] = p.emitter;
+        }
+        PointUpload(m_buffers.m_positionLife, positions);
+        PointUpload(m_buffers.m_velocityTime, velocities);
+        PointUpload(m_buffers.m_shadedColour, colours);
+        PointUpload(m_buffers.m_particleNormal, normals);
+        PointUpload(m_buffers.m_property, properties);
+        m_buffers.m_displacement->ClearUnorderedAccessView(0);
+        m_buffers.m_motion->ClearUnorderedAccessView(0);
+    }
+
+    // The records of one generation, by slot.
+    std::map<uint32_t, PointRef::Record> Records()
+    {
+        Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+        Renderer().SetShaderParameters(m_context.get());
+        D3D11::StructuredBuffer* buffer = Renderer().GenerateRecords(m_context.get());
+        std::map<uint32_t, PointRef::Record> out;
+        EXPECT_NE(buffer, nullptr);
+        if (!buffer) return out;
+        const uint32_t count = PointCounter(buffer);
+        const auto raw = PointRead<Fwd::ShaderShared::ParticlePointRecord>(buffer);
+        EXPECT_LE(count, raw.size());
+        for (uint32_t k = 0; k < count && k < raw.size(); ++k) {
+            const auto& w = raw[k];
+            PointRef::Record r{};
+            r.position[0] = w.m_positionX;
+            r.position[1] = w.m_positionY;
+            r.position[2] = w.m_positionZ;
+            r.size[0] = PointHalf(w.m_sizeXY & 0xFFFF);
+            r.size[1] = PointHalf(w.m_sizeXY >> 16);
+            r.colour[0] = PointHalf(w.m_colour0 & 0xFFFF);
+            r.colour[2] = PointHalf(w.m_colour0 >> 16);
+            r.colour[1] = PointHalf(w.m_colour1 & 0xFFFF);
+            r.colour[3] = PointHalf(w.m_colour1 >> 16);
+            r.rotation = PointHalf(w.m_normalRotation1 >> 16);
+            r.uvScale[0] = PointHalf(w.m_uvScaleBias0 & 0xFFFF);
+            r.uvBias[0] = PointHalf(w.m_uvScaleBias0 >> 16);
+            r.uvScale[1] = PointHalf(w.m_uvScaleBias1 & 0xFFFF);
+            r.uvBias[1] = PointHalf(w.m_uvScaleBias1 >> 16);
+            EXPECT_TRUE(out.emplace(w.m_originalIndex, r).second) << "slot " << w.m_originalIndex << " twice";
+        }
+        Renderer().ReturnRecords(buffer);
+        return out;
+    }
+
+    void Draw()
+    {
+        Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+        Renderer().DrawPass(m_context.get(), Fwd::ParticleGPURenderNode::kMainPass);
+    }
+
+    // The centre of pixel (x, y) of the fixture's orthographic view.
+    static void PixelCentre(uint32_t x, uint32_t y, float& wx, float& wy)
+    {
+        wx = (float(x) + 0.5f) / float(kSize) * 2.0f - 1.0f;
+        wy = 1.0f - (float(y) + 0.5f) / float(kSize) * 2.0f;
+    }
+
+    Fwd::ParticleGPUBufferSet m_buffers;
+    Fwd::ParticleGPUSortedPointRenderNode& Renderer() { return *m_holder; }
+    std::unique_ptr<Fwd::ParticleGPUSortedPointRenderNode> m_holder;
+};
+
+// 200 particles over the view at varied ages, colours, sizes and emitters;
+// every eleventh dead.
+std::vector<PointRef::Particle> PointSampleParticles()
+{
+    std::vector<PointRef::Particle> particles;
+    for (uint32_t i = 0; i < 200; ++i) {
+        PointRef::Particle p;
+        p.position[0] = std::fmod(float(i) * 0.137f, 1.6f) - 0.8f;
+        p.position[1] = std::fmod(float(i) * 0.291f, 1.6f) - 0.8f;
+        p.position[2] = 1.0f + std::fmod(float(i) * 0.53f, 8.0f);
+        p.lifespan = 1.0f + float(i % 4) * 0.5f;
+        p.remaining = i % 11 == 0 ? 0.0f : p.lifespan * (0.05f + 0.9f * float((i * 7) % 13) / 12.0f);
+        p.colour[0] = float(i % 5) / 4.0f;
+        p.colour[1] = float(i % 7) / 6.0f;
+        p.colour[2] = float(i % 3) / 2.0f;
+        p.colour[3] = 0.25f + 0.75f * float(i % 4) / 3.0f;
+        p.size = 0.5f + float(i % 6) * 0.25f;
+        p.emitter = 1 + i % 3;
+        particles.push_back(p);
+    }
+    return particles;
+}
+
+TEST_F(PointRendererGpuTest, RecordsFollowTheRecordRules)
+{
+    const std::vector<PointRef::Particle> particles = PointSampleParticles();
+    Fill(particles);
+    using R = Fwd::ParticleGPUSortedPointRenderNode;
+    struct Case {
+        const char* name;
+        void (*apply)(R&, PointRef::Settings&);
+    };
+    const Case cases[] = {
+        {"defaults", [](R&, PointRef::Settings&) {}},
+        {"half used", [](R& r, PointRef::Settings& s) { r.m_particleUseAmount.SetValue(s.useAmount = 0.5f); }},
+        {"randomised size and brightness",
+         [](R& r, PointRef::Settings& s) {
+             r.m_sizeRandomness.SetValue(s.sizeRandomisation = 0.5f);
+             r.m_luminanceRandomness.SetValue(s.luminanceRandomness = 0.4f);
+             r.m_rotationRandomness.SetValue(s.rotationRandomness = 0.3f);
+             r.m_rotation.SetValue(s.rotation = 0.25f);
+         }},
+        {"size curve",
+         [](R& r, PointRef::Settings& s) {
+             r.m_sizeCurve.m_numKeys = 3;
+             r.m_sizeCurve.m_keys[0] = {0.2f, 0.5f};
+             r.m_sizeCurve.m_keys[1] = {0.5f, 2.0f};
+             r.m_sizeCurve.m_keys[2] = {0.8f, 1.0f};
+             s.sizeCurve = {{0.2f, 0.5f}, {0.5f, 2.0f}, {0.8f, 1.0f}};
+         }},
+        {"scale over normalised emitter time, alpha as scale",
+         [](R& r, PointRef::Settings& s) {
+             r.m_scaleOverTime.SetValue(s.scaleOverTime = 0.75f);
+             r.m_scaleOverTimeMode = s.scaleOverTimeMode = 1;
+             s.emitterLife = 2.0f; // every test material's
+             r.m_scaleAlphaMode = s.scaleAlphaMode = 1;
+         }},
+        {"alpha as alpha and scale, particle scales",
+         [](R& r, PointRef::Settings& s) {
+             r.m_scaleAlphaMode = s.scaleAlphaMode = 2;
+             r.m_particleXScale.SetValue(s.scale[0] = 2.0f);
+             r.m_particleYScale.SetValue(s.scale[1] = 0.5f);
+             r.m_particleAlpha.SetValue(s.alpha = 0.5f);
+         }},
+        {"4 x 4 sheet from random frames, animated, end 20 clamped to 16",
+         [](R& r, PointRef::Settings& s) {
+             r.m_useTextureAnimation = 1;
+             r.m_framesX = r.m_framesY = 4;
+             s.framesX = s.framesY = 4;
+             s.frames = 16;
+             r.m_textureStartFrameMode = s.startMode = 1;
+             r.m_textureAnimationRate.SetValue(s.animationRate = 6.0f);
+             r.m_textureAnimationEndFrame.SetValue(20.0f);
+             r.m_textureAnimationLoopFrame.SetValue(4.0f);
+             s.endFrame = 16;
+             s.loopFrame = 4;
+         }},
+        {"sheet by particle index, a zero column count read as one",
+         [](R& r, PointRef::Settings& s) {
+             r.m_useTextureAnimation = 1;
+             r.m_framesX = 0;
+             r.m_framesY = 3;
+             s.framesX = 1;
+             s.framesY = 3;
+             s.frames = 3;
+             r.m_textureStartFrameMode = s.startMode = 2;
+             r.m_textureAnimationEndFrame.SetValue(3.0f);
+             s.endFrame = 3;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Back to the defaults between cases.
+        Renderer().m_sizeCurve.Reset(1.0f);
+        Scenegraph::EnvelopeList envelopes;
+        Renderer().GetEnvelopes(envelopes);
+        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
+        Renderer().m_useTextureAnimation = 0;
+        Renderer().m_scaleAlphaMode = Renderer().m_scaleOverTimeMode = 0;
+        Renderer().m_textureStartFrameMode = 0;
+        PointRef::Settings settings;
+        settings.textureWidth = settings.textureHeight = 1; // the white default texture
+        c.apply(Renderer(), settings);
+        const std::map<uint32_t, PointRef::Record> gpu = Records();
+        size_t expected = 0;
+        for (uint32_t i = 0; i < particles.size(); ++i) {
+            PointRef::Particle p = particles[i];
+            settings.materialSize = 1.0f + 0.5f * float(p.emitter - 1);
+            const auto cpu = PointRef::Generate(p, i, settings);
+            const auto found = gpu.find(i);
+            ASSERT_EQ(cpu.has_value(), found != gpu.end()) << "slot " << i;
+            if (!cpu) continue;
+            ++expected;
+            const PointRef::Record& g = found->second;
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_NEAR(g.size[k], cpu->size[k], 2e-3f * cpu->size[k] + 1e-5f) << "slot " << i;
+                EXPECT_NEAR(g.uvScale[k], cpu->uvScale[k], 2e-3f) << "slot " << i;
+                EXPECT_NEAR(g.uvBias[k], cpu->uvBias[k], 2e-3f) << "slot " << i;
+            }
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(g.colour[k], cpu->colour[k], 3e-3f) << "slot " << i;
+            for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(g.position[k], cpu->position[k]) << "slot " << i;
+            EXPECT_NEAR(g.rotation, cpu->rotation, 5e-3f) << "slot " << i;
+        }
+        EXPECT_EQ(gpu.size(), expected);
+        if (settings.useAmount == 0.5f) {
+            EXPECT_GT(expected, 60u);
+            EXPECT_LT(expected, 125u);
+        }
+    }
+}
+
+TEST_F(PointRendererGpuTest, BestFitToColourPicksTheFrameOfTheNearestPaletteColour)
+{
+    // A sheet of four 8 x 8 frames in a row: red, green, blue, grey.
+    const uint8_t tiles[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {128, 128, 128, 255}};
+    std::vector<uint8_t> texels(32 * 8 * 4);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 32; ++x) std::memcpy(&texels[(y * 32 + x) * 4], tiles[x / 8], 4);
+    Core::Ref<D3D11::Texture> sheet(new D3D11::Texture());
+    ASSERT_TRUE(sheet->Create(32, 8, 1, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, texels.data(), 32 * 4,
+                              Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, Platform::Gpu::FORMAT_R8G8B8A8_UNORM));
+    PointRef::Settings settings;
+    settings.framesX = 4;
+    settings.framesY = 1;
+    settings.frames = 4;
+    settings.chooseByColour = true;
+    settings.textureWidth = 32;
+    settings.textureHeight = 8;
+    // The palette: each frame's colour over its weighted luminance, stored
+    // in eight bits.
+    for (const auto& tile : tiles) {
+        std::array<float, 3> c = {tile[0] / 255.0f, tile[1] / 255.0f, tile[2] / 255.0f};
+        const float l = 0.28f * c[0] + 0.12f * c[1] + 0.59f * c[2] + 0.00001f;
+        for (float& v : c) v = std::round(std::clamp(v / l, 0.0f, 1.0f) * 255.0f) / 255.0f;
+        settings.palette.push_back(c);
+    }
+    std::vector<PointRef::Particle> particles = PointSampleParticles();
+    for (PointRef::Particle& p : particles) p.remaining = std::max(p.remaining, 0.1f);
+    Fill(particles);
+    Renderer().SetTexture(sheet);
+    Renderer().m_useTextureAnimation = 1;
+    Renderer().m_framesX = 4;
+    Renderer().m_framesY = 1;
+    Renderer().m_chooseFrameByBestFit = 1;
+    Renderer().m_textureAnimationEndFrame.SetValue(4.0f);
+    settings.endFrame = 4;
+    Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+    Renderer().ExecutePostLighting(m_context.get(), m_manager);
+    const auto gpu = Records();
+    std::vector<int> framesSeen(4, 0);
+    for (uint32_t i = 0; i < particles.size(); ++i) {
+        settings.materialSize = 1.0f + 0.5f * float(particles[i].emitter - 1);
+        const auto cpu = PointRef::Generate(particles[i], i, settings);
+        const auto found = gpu.find(i);
+        ASSERT_EQ(cpu.has_value(), found != gpu.end()) << "slot " << i;
+        if (!cpu) continue;
+        EXPECT_NEAR(found->second.uvBias[0], cpu->uvBias[0], 2e-3f) << "slot " << i << ": frame " << cpu->frame;
+        EXPECT_NEAR(found->second.colour[3], cpu->colour[3], 3e-3f) << "slot " << i;
+        ++framesSeen[cpu->frame];
+    }
+    for (int f = 0; f < 4; ++f) EXPECT_GT(framesSeen[f], 0) << "frame " << f << " never the nearest";
+    Renderer().SetTexture(nullptr);
+}
+
+TEST_F(PointRendererGpuTest, SinglePixelPointsLandOnExactPixels)
+{
+    const uint32_t pixels[][2] = {{0, 0}, {5, 9}, {31, 32}, {63, 63}, {40, 7}};
+    std::vector<PointRef::Particle> particles;
+    for (const auto& px : pixels) {
+        PointRef::Particle p;
+        PixelCentre(px[0], px[1], p.position[0], p.position[1]);
+        p.position[2] = 3.0f;
+        particles.push_back(p);
+    }
+    PointRef::Particle dead;
+    dead.remaining = 0.0f;
+    PixelCentre(20, 20, dead.position[0], dead.position[1]);
+    dead.position[2] = 3.0f;
+    particles.push_back(dead);
+    Fill(particles);
+    Renderer().m_renderGeometryType = Fwd::ParticleGPUSortedPointRenderNode::kSinglePixelPoints;
+    Draw();
+    const auto frame = ReadPixels();
+    size_t lit = 0;
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) lit += Pixel(frame, x, y).r > 128;
+    EXPECT_EQ(lit, std::size(pixels));
+    for (const auto& px : pixels) EXPECT_GT(Pixel(frame, px[0], px[1]).r, 250) << px[0] << ", " << px[1];
+}
+
+TEST_F(PointRendererGpuTest, EveryViewOfAMultiViewCameraDrawsThePoints)
+{
+    PointRef::Particle p;
+    p.position[0] = 0.28f;
+    p.position[1] = -0.02f;
+    p.position[2] = 3.0f;
+    Fill({p});
+    Renderer().m_renderGeometryType = Fwd::ParticleGPUSortedPointRenderNode::kSinglePixelPoints;
+    // Two views side by side, each over half of the target.
+    Fwd::MultiViewState& views = m_context->m_activeViewState;
+    views.Reset();
+    views.m_viewCount = 2;
+    for (int v = 0; v < 2; ++v) {
+        views.m_projections[v] = m_context->m_projection;
+        views.m_viewports[v] = {float(v) * 32.0f, 0.0f, 32.0f, 64.0f, 0.0f, 1.0f};
+    }
+    Draw();
+    views.Reset();
+    const auto frame = ReadPixels();
+    std::vector<std::pair<uint32_t, uint32_t>> lit;
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+            if (Pixel(frame, x, y).r > 128) lit.emplace_back(x, y);
+    // x = 0.28 lies 20.48 pixels into each 32-wide view: pixel 20 of the
+    // left view and 52 of the right; y = -0.02 on row 32.
+    EXPECT_EQ(lit, (std::vector<std::pair<uint32_t, uint32_t>>{{20, 32}, {52, 32}}));
+}
+
+TEST_F(PointRendererGpuTest, SpritesDrawBackToFrontWhateverTheirSlots)
+{
+    // Two half-transparent squares over the centre, red near, green far,
+    // under the alpha blend: far then near gives (0.5, 0.25), near then far
+    // would give (0.25, 0.5).
+    for (bool nearFirst : {true, false}) {
+        SCOPED_TRACE(nearFirst ? "near particle in slot 0" : "far particle in slot 0");
+        m_target->Clear(0, 0, 0, 1);
+        PointRef::Particle nearP, farP;
+        nearP.position[2] = 2.0f;
+        farP.position[2] = 8.0f;
+        const float red[4] = {1, 0, 0, 0.5f}, green[4] = {0, 1, 0, 0.5f};
+        std::memcpy(nearP.colour, red, sizeof(red));
+        std::memcpy(farP.colour, green, sizeof(green));
+        nearP.size = farP.size = 30.0f; // 0.3 units either side: about 10 pixels
+        nearP.emitter = farP.emitter = 1;
+        Fill(nearFirst ? std::vector<PointRef::Particle>{nearP, farP} : std::vector<PointRef::Particle>{farP, nearP});
+        Draw();
+        const auto frame = ReadPixels();
+        const auto centre = Pixel(frame, kSize / 2, kSize / 2);
+        EXPECT_NEAR(centre.r, 128, 3);
+        EXPECT_NEAR(centre.g, 64, 3);
+        EXPECT_EQ(Pixel(frame, 2, 2).r, 0) << "nothing beyond the squares";
+    }
+}
+
+TEST_F(PointRendererGpuTest, AParentEmitterLimitsTheRecordsToItsParticles)
+{
+    const std::vector<PointRef::Particle> particles = PointSampleParticles();
+    Fill(particles);
+    TessTest::TestEmitter emitter("two");
+    emitter.m_materialIndex = 2;
+    emitter.m_highWaterMark = kCapacity;
+    Renderer().SetParentEmitter(&emitter);
+    ASSERT_EQ(Renderer().GetSingleRenderedEmitter(), &emitter);
+    // The single-emitter pass walks the emitter's list of slots: list the
+    // slots of emitter 2 as the update does.
+    std::vector<uint32_t> list, offsets(Fwd::ParticleGPUBufferSet::kMaxEmitterCounts * 2, 0);
+    for (uint32_t i = 0; i < particles.size(); ++i)
+        if (particles[i].emitter == 2 && particles[i].remaining > 0) list.push_back(i);
+    offsets[4] = 0;
+    offsets[5] = uint32_t(list.size());
+    list.resize(kCapacity, 0);
+    PointUpload(m_buffers.m_emitterParticleIndex, list);
+    PointUpload(m_buffers.m_emitterOffsetCounts, offsets);
+    const auto gpu = Records();
+    size_t expected = 0;
+    PointRef::Settings settings;
+    settings.mask = uint64_t(1) << 2;
+    for (uint32_t i = 0; i < particles.size(); ++i) {
+        settings.materialSize = 1.0f + 0.5f * float(particles[i].emitter - 1);
+        const bool drawn = PointRef::Generate(particles[i], i, settings).has_value();
+        EXPECT_EQ(drawn, gpu.count(i) == 1) << "slot " << i;
+        expected += drawn;
+    }
+    EXPECT_GT(expected, 40u);
+    EXPECT_EQ(gpu.size(), expected);
+    Renderer().SetParentEmitter(nullptr);
+}
+
+TEST_F(PointRendererGpuTest, EverythingBorrowedGoesBackToTheCache)
+{
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    Fill(PointSampleParticles());
+    const int before = TessTest::CountLent(cache);
+    {
+        Fwd::ParticleGPUSortedPointRenderNode renderer;
+        renderer.m_useTextureAnimation = 1;
+        renderer.m_framesX = 2;
+        renderer.m_framesY = 2;
+        renderer.m_improvedSortAccuracy = 1;
+        for (int frame = 0; frame < 3; ++frame) {
+            renderer.SetParticleBuffers(m_context.get(), &m_buffers);
+            renderer.ExecutePostLighting(m_context.get(), m_manager);
+            renderer.DrawPass(m_context.get(), Fwd::ParticleGPURenderNode::kMainPass);
+            renderer.m_castShadows = 1;
+            renderer.DrawPass(m_context.get(), Fwd::ParticleGPURenderNode::kShadowMapPass);
+            // The frame palette stays across frames, nothing else.
+            EXPECT_EQ(TessTest::CountLent(cache), before + 1) << "frame " << frame;
+        }
+        renderer.ReleaseFrameResources();
+        EXPECT_EQ(TessTest::CountLent(cache), before);
+        renderer.SetParticleBuffers(m_context.get(), &m_buffers);
+        renderer.ExecutePostLighting(m_context.get(), m_manager);
+        EXPECT_EQ(TessTest::CountLent(cache), before + 1);
+    }
+    EXPECT_EQ(TessTest::CountLent(cache), before) << "destruction returns the palette";
+}
+
+} // namespace
