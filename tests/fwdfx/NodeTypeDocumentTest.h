@@ -8,8 +8,11 @@
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fxbase/application/Layer.h"
+#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/Scene.h"
+#include "fxbase/application/UpdateContext.h"
+#include "scenegraph/Envelope.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,14 @@ inline std::string NumberPrp(const std::string& name, const std::string& value, 
            "\" value=\"" + value + "\"/>";
 }
 
+// A number property keyed from `from` at 0 to `to` at one second.
+inline std::string KeyedNumberPrp(const std::string& name, float from, float to)
+{
+    return "<PRP name=\"" + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + std::to_string(from) +
+           "\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"" + std::to_string(from) +
+           "\" interp=\"3\"/><Key time=\"100\" value=\"" + std::to_string(to) + "\" interp=\"3\"/></Keyframe></PRP>";
+}
+
 class NodeTypeDocumentTest : public ::testing::Test {
 protected:
     void SetUp() override { Open(); }
@@ -65,6 +76,30 @@ protected:
         Tessarine::FXBase::SaveContext context(stream);
         EXPECT_TRUE(node.Save(&context));
         return std::string(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize()));
+    }
+
+    // The first layer's update at a time in hundredths (local and global).
+    void UpdateFirstLayer(double hundredths)
+    {
+        Tessarine::FXBase::UpdateContext context;
+        context.m_localTime = hundredths;
+        context.m_globalTime = hundredths;
+        m_engine->Get().GetScene(0)->GetLayer(0)->Update(context);
+    }
+    // The envelope's value at a time in seconds.
+    static float EnvelopeAt(Tessarine::Scenegraph::Envelope& envelope, float seconds)
+    {
+        envelope.Evaluate(seconds);
+        return envelope.GetValue();
+    }
+    // The node's answer to a request about one of its "Attributes".
+    static Tessarine::FXBase::PropertyRequest DescribeAttribute(Tessarine::FXBase::Node& node, int32_t code,
+                                                                const char* name)
+    {
+        Tessarine::FXBase::PropertyRequest request(code, node.FindProperty("Attributes", name));
+        EXPECT_NE(request.m_property, nullptr) << name;
+        node.DescribeProperty(request);
+        return request;
     }
 
     std::unique_ptr<EngineDocument> m_engine;

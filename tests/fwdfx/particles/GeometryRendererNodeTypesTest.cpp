@@ -11,9 +11,6 @@
 #include "fwdfx/particles/FwdParticleGPULineRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUVolumeRenderNode.h"
-#include "fxbase/application/Layer.h"
-#include "fxbase/application/PropertyRequest.h"
-#include "fxbase/application/UpdateContext.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <string>
@@ -34,34 +31,8 @@ std::string GeometryAttributes(const std::string& properties)
     return "<GRP name=\"Attributes\">" + properties + "</GRP>";
 }
 
-std::string GeometryKeyedPrp(const std::string& name, float from, float to)
-{
-    return "<PRP name=\"" + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + std::to_string(from) +
-           "\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"" + std::to_string(from) +
-           "\" interp=\"3\"/><Key time=\"100\" value=\"" + std::to_string(to) + "\" interp=\"3\"/></Keyframe></PRP>";
-}
-
 class GeometryRendererNodeTypes : public NodeTypeDocumentTest {
 protected:
-    void Frame(double hundredths)
-    {
-        FXBase::UpdateContext context;
-        context.m_localTime = hundredths;
-        context.m_globalTime = hundredths;
-        m_engine->Get().GetScene(0)->GetLayer(0)->Update(context);
-    }
-    static float At(Scenegraph::Envelope& envelope, float seconds)
-    {
-        envelope.Evaluate(seconds);
-        return envelope.GetValue();
-    }
-    static Request Ask(FXBase::Node& node, int32_t code, const char* name)
-    {
-        Request request(code, node.FindProperty("Attributes", name));
-        EXPECT_NE(request.m_property, nullptr) << name;
-        node.DescribeProperty(request);
-        return request;
-    }
     template <class List, class Getter>
     static std::vector<std::string> Names(Scenegraph::BaseNode& node, Getter get)
     {
@@ -88,7 +59,7 @@ protected:
 TEST_F(GeometryRendererNodeTypes, LineRendererPushesItsSettings)
 {
     const std::string properties = GeometryAttributes(
-        GeometryKeyedPrp("Line Thickness", 2.0f, 4.0f) + NumberPrp("Line Origin", "1") +
+        KeyedNumberPrp("Line Thickness", 2.0f, 4.0f) + NumberPrp("Line Origin", "1") +
         NumberPrp("Particle Alpha", "0.5") + NumberPrp("Screen Size Limits", "0.1,0.9", 2) +
         NumberPrp("Sort Key Value", "3") + NumberPrp("Cast Shadows", "1") + NumberPrp("Blend Mode", "1") +
         NumberPrp("Use Thick Lines", "1") + NumberPrp("Lit", "0"));
@@ -97,13 +68,13 @@ TEST_F(GeometryRendererNodeTypes, LineRendererPushesItsSettings)
     EXPECT_STREQ(node->GetTypeName(), "Line Renderer");
     Fwd::ParticleGPULineRenderNode& r = node->GetLineRenderer();
     EXPECT_EQ(FXBase::SceneNodeOf(node->GetSceneNode()), &r);
-    Frame(0);
-    EXPECT_FLOAT_EQ(At(r.m_lineThickness, 0.0f), 2.0f);
-    EXPECT_FLOAT_EQ(At(r.m_lineThickness, 1.0f), 4.0f);
-    EXPECT_FLOAT_EQ(At(r.m_particleAlpha, 0), 0.5f);
-    EXPECT_FLOAT_EQ(At(r.m_screenSizeMin, 0), 0.1f);
-    EXPECT_FLOAT_EQ(At(r.m_screenSizeMax, 0), 0.9f);
-    EXPECT_FLOAT_EQ(At(r.m_sortKey, 0), 3.0f);
+    UpdateFirstLayer(0);
+    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_lineThickness, 0.0f), 2.0f);
+    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_lineThickness, 1.0f), 4.0f);
+    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_particleAlpha, 0), 0.5f);
+    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_screenSizeMin, 0), 0.1f);
+    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_screenSizeMax, 0), 0.9f);
+    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_sortKey, 0), 3.0f);
     EXPECT_EQ(r.m_lineOriginMode, Fwd::ParticleGPULineRenderNode::kOriginNode);
     EXPECT_EQ(r.m_castShadows, 1);
     EXPECT_EQ(r.m_blendMode, 1);
@@ -114,14 +85,14 @@ TEST_F(GeometryRendererNodeTypes, LineRendererPushesItsSettings)
     EXPECT_EQ(Tail(Envelopes(r), 8),
               (std::vector<std::string>{"Luminance Randomness", "Sort Key Value", "Line Thickness", "Particle Alpha",
                                         "Dof Amount", "Screen Size Min", "Screen Size Max", "Depth Bias"}));
-    EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Use Thick Lines").m_widgetKind, Request::WIDGET_CHECKBOX);
-    EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Line Origin").m_widgetKind, Request::WIDGET_DROPDOWN);
+    EXPECT_EQ(DescribeAttribute(*node, Request::REQUEST_WIDGET_KIND, "Use Thick Lines").m_widgetKind, Request::WIDGET_CHECKBOX);
+    EXPECT_EQ(DescribeAttribute(*node, Request::REQUEST_WIDGET_KIND, "Line Origin").m_widgetKind, Request::WIDGET_DROPDOWN);
 }
 
 TEST_F(GeometryRendererNodeTypes, MeshRendererPushesItsSettingsAndCurvesEveryFrame)
 {
     const std::string properties = GeometryAttributes(
-        GeometryKeyedPrp("Particle Size", 10.0f, 30.0f) + NumberPrp("Size Randomness", "0.25") +
+        KeyedNumberPrp("Particle Size", 10.0f, 30.0f) + NumberPrp("Size Randomness", "0.25") +
         NumberPrp("Rotation Randomness", "0.5") + NumberPrp("Velocity Rotation Speed", "2") +
         NumberPrp("Size Randomisation Coeffs", "0.1,0.2,0.3,0.4", 4) + NumberPrp("Use Colours", "1") +
         NumberPrp("Rotation Mode", "2"));
@@ -129,12 +100,12 @@ TEST_F(GeometryRendererNodeTypes, MeshRendererPushesItsSettingsAndCurvesEveryFra
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Mesh Renderer");
     Fwd::ParticleGPUMeshRenderNode& r = node->GetMeshRenderer();
-    Frame(0);
-    EXPECT_FLOAT_EQ(At(r.m_particleSize, 1.0f), 30.0f);
-    EXPECT_FLOAT_EQ(At(r.m_sizeRandomness, 0), 0.25f);
-    EXPECT_FLOAT_EQ(At(r.m_rotationRandomness, 0), 0.5f);
-    EXPECT_FLOAT_EQ(At(r.m_velocityRotationSpeed, 0), 2.0f);
-    EXPECT_FLOAT_EQ(At(r.m_animationSpeedRandomness, 0), 0.3f) << "the node type's default";
+    UpdateFirstLayer(0);
+    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_particleSize, 1.0f), 30.0f);
+    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_sizeRandomness, 0), 0.25f);
+    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_rotationRandomness, 0), 0.5f);
+    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_velocityRotationSpeed, 0), 2.0f);
+    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_animationSpeedRandomness, 0), 0.3f) << "the node type's default";
     EXPECT_EQ(r.m_useColours, 1);
     EXPECT_EQ(r.m_rotationMode, Fwd::ParticleGPUMeshRenderNode::kNormal);
     const float coeffs[4] = {0.1f, 0.2f, 0.3f, 0.4f};
@@ -145,7 +116,7 @@ TEST_F(GeometryRendererNodeTypes, MeshRendererPushesItsSettingsAndCurvesEveryFra
                                         "Animation Speed Randomness", "Velocity Rotation Speed"}));
     EXPECT_FALSE(r.WantsRenderPass(1));
     EXPECT_TRUE(r.WantsRenderPass(-5));
-    const Request list = Ask(*node, Request::REQUEST_LIST_ENTRIES, "Rotation Mode");
+    const Request list = DescribeAttribute(*node, Request::REQUEST_LIST_ENTRIES, "Rotation Mode");
     ASSERT_EQ(list.m_listEntries.size(), 3u);
     EXPECT_EQ(list.m_listEntries[1].m_displayText, "Motion Direction");
 }
@@ -157,7 +128,7 @@ TEST_F(GeometryRendererNodeTypes, VolumeRendererPushesItsSettingsAndTakesTheNear
     {
         const std::string properties = GeometryAttributes(
             NumberPrp("Resolution", "700") + NumberPrp("Colour", "1,0.5,0.25,1", 4) +
-            GeometryKeyedPrp("Particle Alpha", 1.0f, 2.0f) + NumberPrp("Shadow Alpha", "0.5") +
+            KeyedNumberPrp("Particle Alpha", 1.0f, 2.0f) + NumberPrp("Shadow Alpha", "0.5") +
             NumberPrp("Voxel Size", "0.05") + NumberPrp("Fog Near Distance", "3") + NumberPrp("Fog Range", "7") +
             NumberPrp("Fog Colour", "0.1,0.2,0.3,0.4", 4) + NumberPrp("Cast Shadows", "1"));
         auto* node =
@@ -165,15 +136,15 @@ TEST_F(GeometryRendererNodeTypes, VolumeRendererPushesItsSettingsAndTakesTheNear
         ASSERT_NE(node, nullptr);
         EXPECT_STREQ(node->GetTypeName(), "Volume Renderer");
         Fwd::ParticleGPUVolumeRenderNode& r = node->GetVolumeRenderer();
-        Frame(0);
+        UpdateFirstLayer(0);
         EXPECT_EQ(r.GetResolution(), 512u);
         EXPECT_FLOAT_EQ(r.m_particleColour[1], 0.5f);
         EXPECT_FLOAT_EQ(r.m_fogColour[2], 0.3f);
-        EXPECT_FLOAT_EQ(At(r.m_particleAlpha, 1.0f), 2.0f);
-        EXPECT_FLOAT_EQ(At(r.m_shadowAlpha, 0), 0.5f);
-        EXPECT_FLOAT_EQ(At(r.m_voxelSize, 0), 0.05f);
-        EXPECT_FLOAT_EQ(At(r.m_fogNearDistance, 0), 3.0f);
-        EXPECT_FLOAT_EQ(At(r.m_fogRange, 0), 7.0f);
+        EXPECT_FLOAT_EQ(EnvelopeAt(r.m_particleAlpha, 1.0f), 2.0f);
+        EXPECT_FLOAT_EQ(EnvelopeAt(r.m_shadowAlpha, 0), 0.5f);
+        EXPECT_FLOAT_EQ(EnvelopeAt(r.m_voxelSize, 0), 0.05f);
+        EXPECT_FLOAT_EQ(EnvelopeAt(r.m_fogNearDistance, 0), 3.0f);
+        EXPECT_FLOAT_EQ(EnvelopeAt(r.m_fogRange, 0), 7.0f);
         EXPECT_EQ(r.m_castShadows, 1);
         const std::vector<std::string> inputs = Inputs(r);
         ASSERT_GE(inputs.size(), 3u);
@@ -182,8 +153,8 @@ TEST_F(GeometryRendererNodeTypes, VolumeRendererPushesItsSettingsAndTakesTheNear
         EXPECT_EQ(Tail(Envelopes(r), 8),
                   (std::vector<std::string>{"Particle Size", "Rotation Randomness", "Motion Blur Amount", "Voxel Size",
                                             "Particle Alpha", "Shadow Alpha", "Fog Near Distance", "Fog Range"}));
-        EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Fog Colour").m_widgetKind, Request::WIDGET_COLOUR);
-        EXPECT_EQ(Ask(*node, Request::REQUEST_LIST_ENTRIES, "Resolution").m_listEntries.size(), 3u);
+        EXPECT_EQ(DescribeAttribute(*node, Request::REQUEST_WIDGET_KIND, "Fog Colour").m_widgetKind, Request::WIDGET_COLOUR);
+        EXPECT_EQ(DescribeAttribute(*node, Request::REQUEST_LIST_ENTRIES, "Resolution").m_listEntries.size(), 3u);
     }
 }
 
