@@ -43,8 +43,14 @@ inline std::string NumberPrp(const std::string& name, const std::string& value, 
            "\" value=\"" + value + "\"/>";
 }
 
+// A property group's element.
+inline std::string GroupElement(const std::string& name, const std::string& properties)
+{
+    return "<GRP name=\"" + name + "\">" + properties + "</GRP>";
+}
+
 // A number property keyed from `from` at 0 to `to` at one second.
-inline std::string KeyedNumberPrp(const std::string& name, float from, float to)
+inline std::string KeyedPrp(const std::string& name, float from, float to)
 {
     return "<PRP name=\"" + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + std::to_string(from) +
            "\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"" + std::to_string(from) +
@@ -70,36 +76,35 @@ protected:
         Tessarine::FXBase::Layer* layer = document.GetScene(0)->GetLayer(0);
         return layer->GetNumNodes() > 0 ? dynamic_cast<T*>(layer->GetNode(0)) : nullptr;
     }
-    static std::string Save(Tessarine::FXBase::Node& node)
-    {
-        auto* stream = new Tessarine::Core::MemStream();
-        Tessarine::FXBase::SaveContext context(stream);
-        EXPECT_TRUE(node.Save(&context));
-        return std::string(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize()));
-    }
-
-    // The first layer's update at a time in hundredths (local and global).
-    void UpdateFirstLayer(double hundredths)
+    // The first layer updated at the time (hundredths of a second).
+    void Frame(double hundredths)
     {
         Tessarine::FXBase::UpdateContext context;
         context.m_localTime = hundredths;
         context.m_globalTime = hundredths;
         m_engine->Get().GetScene(0)->GetLayer(0)->Update(context);
     }
-    // The envelope's value at a time in seconds.
-    static float EnvelopeAt(Tessarine::Scenegraph::Envelope& envelope, float seconds)
+    // The envelope's value at the time in seconds.
+    static float At(Tessarine::Scenegraph::Envelope& envelope, float seconds)
     {
         envelope.Evaluate(seconds);
         return envelope.GetValue();
     }
-    // The node's answer to a request about one of its "Attributes".
-    static Tessarine::FXBase::PropertyRequest DescribeAttribute(Tessarine::FXBase::Node& node, int32_t code,
-                                                                const char* name)
+    // The node's answer to a request about one of its properties.
+    static Tessarine::FXBase::PropertyRequest Ask(Tessarine::FXBase::Node& node, int32_t code, const char* group,
+                                                  const char* name)
     {
-        Tessarine::FXBase::PropertyRequest request(code, node.FindProperty("Attributes", name));
-        EXPECT_NE(request.m_property, nullptr) << name;
+        Tessarine::FXBase::PropertyRequest request(code, node.FindProperty(group, name));
+        EXPECT_NE(request.m_property, nullptr) << group << "/" << name;
         node.DescribeProperty(request);
         return request;
+    }
+    static std::string Save(Tessarine::FXBase::Node& node)
+    {
+        auto* stream = new Tessarine::Core::MemStream();
+        Tessarine::FXBase::SaveContext context(stream);
+        EXPECT_TRUE(node.Save(&context));
+        return std::string(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize()));
     }
 
     std::unique_ptr<EngineDocument> m_engine;

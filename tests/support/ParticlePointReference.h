@@ -50,6 +50,11 @@ struct Settings {
     float rotation = 0.0f;
     float rotationRandomness = 0.0f;
     bool pixelMode = false;
+    // Depth of field, with the view looking down +z from the origin (view
+    // depth = z): blur over the distance from the focus depth.
+    float dofAmount = 0.0f;
+    float focusDepth = 0.0f;
+    float invFocusRange = 1.0f;
     // (age, value) keys; keys past the count hold the last value.
     std::vector<std::pair<float, float>> sizeCurve = {{1.0f, 1.0f}};
     // Sprite sheet.
@@ -66,6 +71,7 @@ struct Record {
     float size[2];
     float colour[4];
     float rotation;
+    float blur;
     float uvScale[2];
     float uvBias[2];
     uint32_t frame;
@@ -160,6 +166,9 @@ inline std::optional<Record> Generate(const Particle& p, uint32_t i, const Setti
         r.uvBias[1] = float(frame / s.framesX) * r.uvScale[1] + 2 / tv;
         r.frame = frame;
     }
+    const float depth = std::fabs(p.position[2]);
+    r.blur = std::clamp(std::max(0.0f, std::fabs(depth - s.focusDepth)) * s.invFocusRange, 0.0f, 1.0f) * s.dofAmount;
+    for (float& extent : r.size) extent += depth * r.blur * s.dofAmount / 1800.0f;
     colour[3] *= s.alpha;
     if (!(colour[3] > 0) || r.size[0] == 0 || r.size[1] == 0 || r.uvBias[0] >= 1 || r.uvBias[1] >= 1)
         return std::nullopt;

@@ -1,14 +1,17 @@
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
 
 #include "core/math/Matrix44.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
@@ -18,10 +21,13 @@
 #include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/WhiteTexture.h"
 #include "fwd/shaders/particles/ParticlePointRecord.h"
 #include "platform/gpu/Context.h"
+#include "scenegraph/lights/LightNode.h"
+#include "scenegraph/lights/LightRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,12 +97,13 @@ void PointUnbindComputeViews()
     }
 }
 
-bool PointDispatch(BaseShader* effect, RenderContext* context, const char* technique, uint32_t x, uint32_t y)
+bool PointDispatch(BaseShader* effect, RenderContext* context, const char* technique, uint32_t x, uint32_t y,
+                   uint32_t z = 1)
 {
     D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
     if (!t || x == 0) return false;
     effect->SetTechnique(t);
-    effect->DispatchAllPasses(*context, x, y, 1);
+    effect->DispatchAllPasses(*context, x, y, z);
     PointUnbindComputeViews();
     return true;
 }
@@ -142,7 +149,6 @@ ParticleGPUSortedPointRenderNode::ParticleGPUSortedPointRenderNode()
 {
     m_lights.AddAcceptedType(29); // light nodes
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
-    m_imageNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_sizeCurve.Reset(1.0f);
     Scenegraph::EnvelopeList envelopes;
     GetEnvelopes(envelopes);
@@ -155,6 +161,8 @@ ParticleGPUSortedPointRenderNode::ParticleGPUSortedPointRenderNode()
 ParticleGPUSortedPointRenderNode::~ParticleGPUSortedPointRenderNode()
 {
     ReleaseFramePalette();
+    ReleaseDofTexture();
+    ReleaseVolumeShadow();
     ReleaseShared(m_ownShader, g_pointEffect);
     ReleaseWhiteTexture(m_defaultTexture);
 }
@@ -204,10 +212,12 @@ void ParticleGPUSortedPointRenderNode::SetTexture(D3D11::Texture* texture)
     if (texture == m_texture) return;
     m_texture = texture;
     ReleaseFramePalette();
+    ReleaseDofTexture();
 }
 
 D3D11::Texture* ParticleGPUSortedPointRenderNode::GetDrawTexture() const
 {
+    if (D3D11::Texture* linked = m_imageNode.GetTexture()) return linked;
     return m_texture ? m_texture : m_defaultTexture;
 }
 
@@ -219,9 +229,32 @@ void ParticleGPUSortedPointRenderNode::ReleaseFramePalette()
     m_framePalette = nullptr;
 }
 
+void ParticleGPUSortedPointRenderNode::ReleaseDofTexture()
+{
+    if (!m_dofTexture) return;
+    if (D3D11::RenderTargetCache* cache = PointCache())
+        cache->UnlockCacheEntry(cache->GetVolumeTextureList(), m_dofTexture);
+    m_dofTexture = nullptr;
+}
+
+void ParticleGPUSortedPointRenderNode::ReleaseVolumeShadow()
+{
+    if (!m_volumeShadow) return;
+    if (D3D11::RenderTargetCache* cache = PointCache())
+        cache->UnlockCacheEntry(cache->GetVolumeTextureList(), m_volumeShadow);
+    m_volumeShadow = nullptr;
+}
+
 void ParticleGPUSortedPointRenderNode::ReleaseFrameResources()
 {
     ReleaseFramePalette();
+    ReleaseDofTexture();
+    ReleaseVolumeShadow();
+}
+
+uint32_t ParticleGPUSortedPointRenderNode::GetDofTextureEdge() const
+{
+    return uint32_t(std::clamp(m_dofTextureSize, 8, 256)) & ~7u;
 }
 
 uint32_t ParticleGPUSortedPointRenderNode::DepthCellsFor(uint32_t estimatedParticles)
@@ -274,6 +307,11 @@ void ParticleGPUSortedPointRenderNode::SetShaderParameters(RenderContext* contex
     BindFloat(e, "ROTATIONRANDOMNESS", m_rotationRandomness.GetValue());
     BindFloat(e, "DOFAMOUNT", m_dofAmount.GetValue());
     BindFloat(e, "MOTIONBLURAMOUNT", m_motionBlurAmount.GetValue() * 5.0f);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("DOFTEXTURE")) p->SetVolumeTexture(m_dofTexture);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("VOLUMESHADOWTEXTURE")) p->SetVolumeTexture(m_volumeShadow);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("VIEWTOVOLUMESHADOWTRANSFORM"))
+        p->SetMatrix(m_viewToVolumeShadow);
+    BindFloat(e, "VOLUMESHADOWRANGE", m_volumeShadowRange);
     PointBindTexture(e, "PARTICLETEXTURE", GetDrawTexture());
     // The context's focus: distance and spread of its depth of field.
     const float focusRange = std::max(context->m_dofSpread, 0.0001f);
@@ -324,6 +362,15 @@ void ParticleGPUSortedPointRenderNode::SetShaderParameters(RenderContext* contex
     // Sprites aligned "Look At Camera" face the camera's position.
     const float lookAt[3] = {context->m_cameraPosition.x, context->m_cameraPosition.y, context->m_cameraPosition.z};
     PointBindFloats(e, "PARTICLELOOKATTARGET", lookAt, 3);
+    if (D3D11::RenderTarget* lighting = m_particleBuffers ? m_particleBuffers->m_lightingTexture : nullptr) {
+        const uint32_t samples = std::max(m_particleBuffers->m_lightingTileSize, 1u);
+        const float inverse[2] = {1.0f / float(std::max(lighting->GetWidth(), 1u)),
+                                  1.0f / float(std::max(lighting->GetHeight(), 1u))};
+        PointBindFloats(e, "INVPARTICLELIGHTINGDIMS", inverse, 2);
+        BindUInt(e, "PARTICLELIGHTINGDIMX", lighting->GetWidth() / samples);
+        BindUInt(e, "PARTICLELIGHTINGNUMSAMPLES", samples);
+        PointBindTexture(e, "PARTICLELIGHTINGTEXTURE", lighting->GetTexture());
+    }
     const float lat[3] = {1, 0, 0}, up[3] = {0, 1, 0};
     PointBindFloats(e, "PARTICLEBILLBOARDLAT", lat, 3);
     PointBindFloats(e, "PARTICLEBILLBOARDUP", up, 3);
@@ -333,7 +380,140 @@ void ParticleGPUSortedPointRenderNode::ExecutePostLighting(RenderContext* contex
 {
     if (!m_particleBuffers || !context) return;
     if (!m_activeShader) m_activeShader = GetOwnShader();
+    ReleaseVolumeShadow();
+    if (m_dofTexture && m_dofTexture->GetDesc().Width != GetDofTextureEdge()) ReleaseDofTexture();
+    if (!m_dofTexture && m_dofAmount.GetValue() > 0.0f) GenerateDofTexture(context);
     GenerateFramePaletteLookupTexture(context);
+    if (m_volumetricShadows)
+        if (const Scenegraph::LightRecord* light = ChooseShadowLight(context)) ComputeVolumetricShadow(context, *light);
+}
+
+const Scenegraph::LightRecord* ParticleGPUSortedPointRenderNode::ChooseShadowLight(const RenderContext* context) const
+{
+    const DynamicArray<Scenegraph::LightRecord>& lights = context->m_lights;
+    if (m_lights.GetNumLinks() == 0) return lights.GetCount() > 0 ? &lights[0] : nullptr;
+    for (int32_t i = 0; i < lights.GetCount(); ++i)
+        for (uint32_t k = 0; k < m_lights.GetNumLinks(); ++k) {
+            const Scenegraph::BaseNode* linked = m_lights.GetNode(k);
+            if (linked && (linked == lights[i].lightNode || linked == lights[i].sourceLightNode)) return &lights[i];
+        }
+    return nullptr;
+}
+
+void ParticleGPUSortedPointRenderNode::ComputeVolumetricShadow(RenderContext* context,
+                                                               const Scenegraph::LightRecord& light)
+{
+    if (!m_activeShader) m_activeShader = GetOwnShader();
+    BaseShader* effect = GetActiveShader();
+    D3D11::RenderTargetCache* cache = PointCache();
+    if (!effect || !cache || !context || !IsDrawable()) return;
+    ReleaseVolumeShadow();
+    // The frame of the volume: the "Bounding Box" node's, else the unit box.
+    Core::Matrix44 bounds;
+    Scenegraph::BaseNode* box = m_boundingBox.GetNumLinks() > 0 ? m_boundingBox.GetNode(0) : nullptr;
+    if (box && box->IsInRangeAt(context->m_absoluteTime)) bounds = box->m_worldMatrix;
+    Core::Matrix44 lightView = light.view, lightProjection = light.projection;
+    if (light.kind == Scenegraph::kLightDirectional) {
+        // No projection of its own: the box seen along the light, fitted.
+        Core::Matrix44 orientation = light.transform;
+        orientation.m[3][0] = orientation.m[3][1] = orientation.m[3][2] = 0.0f;
+        lightView = Core::MatrixInverse(nullptr, orientation);
+        const Core::Matrix44 toLight = bounds * lightView;
+        float lo[3] = {3.4e38f, 3.4e38f, 3.4e38f}, hi[3] = {-3.4e38f, -3.4e38f, -3.4e38f};
+        for (int c = 0; c < 8; ++c) {
+            const float corner[3] = {c & 1 ? 1.0f : -1.0f, c & 2 ? 1.0f : -1.0f, c & 4 ? 1.0f : -1.0f};
+            for (int axis = 0; axis < 3; ++axis) {
+                const float v = corner[0] * toLight.m[0][axis] + corner[1] * toLight.m[1][axis] +
+                                corner[2] * toLight.m[2][axis] + toLight.m[3][axis];
+                lo[axis] = std::min(lo[axis], v);
+                hi[axis] = std::max(hi[axis], v);
+            }
+        }
+        Core::Matrix44 fit;
+        fit.m[0][0] = std::max((hi[0] - lo[0]) * 0.5f, 1e-6f);
+        fit.m[1][1] = std::max((hi[1] - lo[1]) * 0.5f, 1e-6f);
+        fit.m[2][2] = std::max(hi[2] - lo[2], 1e-6f);
+        fit.m[3][0] = (lo[0] + hi[0]) * 0.5f;
+        fit.m[3][1] = (lo[1] + hi[1]) * 0.5f;
+        fit.m[3][2] = lo[2];
+        lightProjection = Core::MatrixInverse(nullptr, fit);
+    }
+    const bool perspective = lightProjection.m[3][3] < 0.001f;
+    D3D11::VolumeTexture* density = cache->GetVolumeTexture(kVolumeShadowSize, kVolumeShadowSize,
+                                                            kVolumeShadowSlices, Platform::Gpu::FORMAT_R32_UINT,
+                                                            Platform::Gpu::FORMAT_R32_UINT, 1, true);
+    m_volumeShadow = cache->GetVolumeTexture(kVolumeShadowSize, kVolumeShadowSize, kVolumeShadowSlices,
+                                             Platform::Gpu::FORMAT_R8G8B8A8_UNORM,
+                                             Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1, true);
+    D3D11::StructuredBuffer* records = density && m_volumeShadow ? GenerateRecords(context, false) : nullptr;
+    D3D11::RawBuffer* recordCount = records ? PointBorrowRaw() : nullptr;
+    using DIAB = D3D11::DrawIndirectArgumentBuffer;
+    DIAB* dispatch = PointArguments(m_dispatchArguments, DIAB::kDispatch);
+    auto bindVolume = [effect](const char* semantic, D3D11::VolumeTexture* volume, bool unordered) {
+        if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) {
+            if (unordered) p->SetUnorderedAccessView(volume ? volume->GetUnorderedAccessView() : nullptr);
+            else p->SetVolumeTexture(volume);
+        }
+    };
+    if (records && recordCount && dispatch) {
+        GpuMarker section("RenderParticlesToVolumeShadow");
+        records->CopyCountTo(recordCount);
+        SetShaderParameters(context);
+        const Core::Matrix44 lightViewProjection = lightView * lightProjection;
+        if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LIGHTVIEWPROJECTION"))
+            p->SetMatrix(lightViewProjection);
+        const Core::Matrix44 lightWorld = Core::MatrixInverse(nullptr, lightView);
+        const float right[3] = {lightWorld.m[0][0], lightWorld.m[0][1], lightWorld.m[0][2]};
+        const float up[3] = {lightWorld.m[1][0], lightWorld.m[1][1], lightWorld.m[1][2]};
+        PointBindFloats(effect, "LIGHTRIGHT", right, 3);
+        PointBindFloats(effect, "LIGHTUP", up, 3);
+        ObjectCompute::BindUInt(effect, "LIGHTPERSPECTIVE", perspective ? 1 : 0);
+        ObjectCompute::BindUInt(effect, "NUMVOLUMESLICES", kVolumeShadowSlices);
+        ObjectCompute::BindFloat(effect, "VOLUMESHADOWRANGE", light.range);
+        ObjectCompute::BindFloat(effect, "VOLUMETRICSHADOWALPHA", m_volumetricShadowAlpha.GetValue());
+        PointBindFloats(effect, "VOLUMETRICLIGHTCOLOUR", light.colour, 4);
+        const float noReverse[4] = {0, 0, 0, 0};
+        PointBindFloats(effect, "VOLUMETRICLIGHTREVERSECOLOUR", noReverse, 4);
+        bindVolume("RWVOLUMEDENSITYTEXTURE", density, true);
+        const uint32_t groups = kVolumeShadowSize / 8;
+        PointDispatch(effect, context, "ClearVolumeShadowDensity", groups, groups, kVolumeShadowSlices);
+        bindVolume("RWVOLUMEDENSITYTEXTURE", density, true);
+        ObjectCompute::Bind(effect, "PARTICLEOUTPUTBUFFER", records);
+        PointBindRaw(effect, "RECORDCOUNTBUFFER", recordCount);
+        dispatch->GetGenerator()->GenerateDispatchRaw(dispatch, recordCount, 0, 64, records->GetElementCount());
+        PointDispatchIndirect(effect, context, "RenderParticlesToVolumeShadow", dispatch);
+        bindVolume("RWVOLUMEDENSITYTEXTURE", nullptr, true);
+        ObjectCompute::Bind(effect, "PARTICLEOUTPUTBUFFER", nullptr);
+        bindVolume("VOLUMEDENSITYTEXTURE", density, false);
+        bindVolume("RWVOLUMESHADOWTEXTURE", m_volumeShadow, true);
+        PointDispatch(effect, context, "EvaluateShadowRays", groups, groups, 1);
+        bindVolume("RWVOLUMESHADOWTEXTURE", nullptr, true);
+        bindVolume("VOLUMEDENSITYTEXTURE", nullptr, false);
+        m_viewToVolumeShadow = Core::MatrixInverse(nullptr, context->m_view) * lightViewProjection;
+        m_volumeShadowRange = light.range;
+    } else {
+        ReleaseVolumeShadow();
+    }
+    PointGiveBackRaw(recordCount);
+    ReturnRecords(records);
+    if (density) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), density);
+}
+
+void ParticleGPUSortedPointRenderNode::GenerateDofTexture(RenderContext* context)
+{
+    BaseShader* effect = GetActiveShader();
+    D3D11::RenderTargetCache* cache = PointCache();
+    if (m_dofTexture || !effect || !cache || !context) return;
+    const uint32_t edge = GetDofTextureEdge();
+    m_dofTexture = cache->GetVolumeTexture(edge, edge, kDofLevels, Platform::Gpu::FORMAT_R8G8B8A8_UNORM,
+                                           Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1, true);
+    if (!m_dofTexture) return;
+    SetShaderParameters(context);
+    D3D11::ShaderParam* target = effect->GetVariableBySemantic("RWDOFTEXTURE");
+    if (target) target->SetUnorderedAccessView(m_dofTexture->GetUnorderedAccessView());
+    GpuMarker section("GenerateDofTexture");
+    PointDispatch(effect, context, "GenerateDofTexture", edge / 8, edge / 8, kDofLevels);
+    if (target) target->SetUnorderedAccessView(nullptr);
 }
 
 void ParticleGPUSortedPointRenderNode::GenerateFramePaletteLookupTexture(RenderContext* context)
@@ -358,17 +538,27 @@ void ParticleGPUSortedPointRenderNode::GenerateFramePaletteLookupTexture(RenderC
         p->SetUnorderedAccessView(nullptr);
 }
 
-D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(RenderContext* context)
+D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(RenderContext* context, bool mainPass)
 {
     BaseShader* effect = GetActiveShader();
     if (!effect || !context || !m_particleBuffers || !m_particleBuffers->m_positionLife) return nullptr;
+    // Soft depth: a single view over a layer whose depth can be read.
+    RenderLayer* layer = context->m_currentRenderLayer;
+    D3D11::DepthStencil* depth =
+        mainPass && m_softDepthClipping && context->m_activeViewState.m_viewCount == 0 && layer
+            ? layer->GetDepthStencil(context)
+            : nullptr;
+    const bool soft = depth && depth->GetSampleCount() <= 1 && depth->GetTexture();
+    ObjectCompute::BindUInt(effect, "SOFTZENABLED", soft ? 1 : 0);
+    PointBindTexture(effect, "DEPTHBUFFER", soft ? depth->GetTexture() : nullptr);
     const uint32_t capacity = m_particleBuffers->m_particleCount;
     D3D11::StructuredBuffer* records = PointBorrowCounted(capacity, kRecordSize);
     if (!records) return nullptr;
     ObjectCompute::Bind(effect, "RWPARTICLEOUTPUTBUFFER", records);
     D3D11::StructuredBuffer* viewDistance = PointBorrowCleared(4);
     ObjectCompute::Bind(effect, "RWVIEWDISTANCEBUFFER", viewDistance);
-    ParticleGPUEmitterNode* single = GetSingleRenderedEmitter();
+    // Shadow maps visit every slot (the mask still applies).
+    ParticleGPUEmitterNode* single = mainPass ? GetSingleRenderedEmitter() : nullptr;
     uint32_t threads = capacity;
     const char* technique = "GenerateRenderParticles";
     if (single) {
@@ -378,9 +568,15 @@ D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(Rende
     }
     const ParticleDispatchSize size = FoldParticleDispatch(threads);
     ObjectCompute::BindUInt(effect, "DISPATCHGROUPCOUNT", size.x);
+    // The depth is read while no target holds it: a bound depth target may
+    // not show its latest contents to a shader.
+    D3D11::RenderDevice* device = soft ? D3D11::RenderDevice::GetInstance() : nullptr;
+    if (device) device->PushRenderTargets(nullptr, 0, nullptr, false);
     if (threads > 0) PointDispatch(effect, context, technique, size.x, size.y);
+    if (device) device->PopRenderTargets();
     ObjectCompute::Bind(effect, "RWPARTICLEOUTPUTBUFFER", nullptr);
     ObjectCompute::Bind(effect, "RWVIEWDISTANCEBUFFER", nullptr);
+    PointBindTexture(effect, "DEPTHBUFFER", nullptr);
     m_recordViewDistance = viewDistance;
     return records;
 }
@@ -396,7 +592,10 @@ const char* ParticleGPUSortedPointRenderNode::ChooseTechnique() const
 {
     if (m_renderGeometryType == kSinglePixelPoints) return "RenderSinglePixelPointsVS";
     if (m_renderGeometryType != kSprites) return nullptr;
+    if (m_volumeShadow) return "RenderPointsShadowedVS";
+    if (m_particleBuffers && m_particleBuffers->m_lightingTexture) return "RenderPointsLightingTextureVS";
     if (m_pixelAlignOutput) return "RenderPixelModePointsVS";
+    if (m_dofAmount.GetValue() > 0.0f && m_dofTexture) return "RenderPointsDofVS";
     return "RenderPointsVS";
 }
 
@@ -412,7 +611,6 @@ void ParticleGPUSortedPointRenderNode::DrawPass(RenderContext* context, int32_t 
     const Core::Matrix44 savedWorld = context->m_world;
     context->m_world = m_particleBuffers->m_systemTransform;
     context->UpdateWorldMatrices();
-    ObjectCompute::BindUInt(effect, "SOFTZENABLED", 0);
     ObjectCompute::BindUInt(effect, "SORTINGENABLED", m_sortParticles ? 1 : 0);
     ObjectCompute::BindUInt(effect, "ALIGN360", 0);
     SetShaderParameters(context);
@@ -439,6 +637,58 @@ void ParticleGPUSortedPointRenderNode::DrawPass(RenderContext* context, int32_t 
     context->UpdateWorldMatrices();
 }
 
+void ParticleGPUSortedPointRenderNode::RenderPointsToTargets(RenderContext* context,
+                                                             D3D11::RenderTarget* const* colourTargets,
+                                                             uint32_t colourCount,
+                                                             D3D11::RenderTarget* const* velocityTargets,
+                                                             uint32_t velocityCount, bool withVelocities,
+                                                             float alphaScale, float velocityOutputScale,
+                                                             const Core::Matrix44& billboard)
+{
+    if (!m_activeShader) m_activeShader = GetOwnShader();
+    BaseShader* effect = GetActiveShader();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!context || !effect || !device || !IsDrawable() || !colourTargets || colourCount == 0) return;
+    const Core::Matrix44 savedWorld = context->m_world, savedView = context->m_view;
+    context->m_world = m_particleBuffers->m_systemTransform;
+    context->UpdateWorldMatrices();
+    ObjectCompute::BindUInt(effect, "SORTINGENABLED", m_sortParticles ? 1 : 0);
+    ObjectCompute::BindUInt(effect, "ALIGN360", 0);
+    SetShaderParameters(context);
+    ObjectCompute::BindFloat(effect, "PARTICLEALPHA", m_particleAlpha.GetValue() * alphaScale);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BILLBOARDTRANSFORM")) p->SetMatrix(billboard);
+    ObjectCompute::BindFloat(effect, "VELOCITYOUTPUTSCALE", velocityOutputScale);
+    GpuMarker section("RenderFluidParticleEmitterPoints");
+    D3D11::StructuredBuffer* records = GenerateRecords(context, false);
+    D3D11::RawBuffer* recordCount = PointBorrowRaw();
+    RenderManager* manager = context->GetRenderManager();
+    if (records && recordCount) {
+        records->CopyCountTo(recordCount);
+        m_depthSorter.m_cellCount = DepthCellsFor(EstimateRenderedParticleCount(m_particleBuffers));
+        BindBlendState(context, effect, m_blendMode);
+        if (device->PushRenderTargets(colourTargets, colourCount, nullptr, false)) {
+            DrawView(context, effect, "RenderPointsVS", records, recordCount, m_recordViewDistance,
+                     m_sortParticles != 0);
+            device->PopRenderTargets();
+        }
+        if (withVelocities && velocityTargets && velocityCount > 0 &&
+            device->PushRenderTargets(velocityTargets, velocityCount, nullptr, false)) {
+            if (D3D11::ShaderParam* p = manager ? effect->GetVariableByName("CurrentBlendState") : nullptr)
+                p->SetBlendState(manager->GetBlendState(2));
+            DrawView(context, effect, "RenderPointVelocities", records, recordCount, m_recordViewDistance,
+                     m_sortParticles != 0);
+            device->PopRenderTargets();
+        }
+    }
+    PointGiveBackRaw(recordCount);
+    ReturnRecords(records);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BILLBOARDTRANSFORM")) p->SetMatrix(Core::Matrix44());
+    context->m_world = savedWorld;
+    context->m_view = savedView;
+    context->UpdateWorldMatrices();
+    context->UpdateViewMatrices();
+}
+
 void ParticleGPUSortedPointRenderNode::DrawShadowMap(RenderContext* context)
 {
     BaseShader* effect = GetActiveShader();
@@ -450,12 +700,11 @@ void ParticleGPUSortedPointRenderNode::DrawShadowMap(RenderContext* context)
     const Core::Matrix44 savedWorld = context->m_world;
     context->m_world = m_particleBuffers->m_systemTransform;
     context->UpdateWorldMatrices();
-    ObjectCompute::BindUInt(effect, "SOFTZENABLED", 0);
     ObjectCompute::BindUInt(effect, "SORTINGENABLED", 0);
     ObjectCompute::BindUInt(effect, "ALIGN360", 0);
     SetShaderParameters(context);
     GpuMarker section("GenerateShadowRenderParticles");
-    D3D11::StructuredBuffer* records = GenerateRecords(context);
+    D3D11::StructuredBuffer* records = GenerateRecords(context, false);
     D3D11::RawBuffer* recordCount = PointBorrowRaw();
     if (records && recordCount) {
         records->CopyCountTo(recordCount);

@@ -12,18 +12,26 @@
 // frames by colour.
 
 #include "core/system/Ref.h"
+#include "fwd/images/ImageNodeInput.h"
 #include "fwd/particles/ParticleDepthSorter.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "core/math/GradientCurve.h"
+#include "core/math/Matrix44.h"
 
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
 class RawBuffer;
+class RenderTarget;
 class StructuredBuffer;
 class Texture;
+class VolumeTexture;
 } // namespace Tessarine::D3D11
+
+namespace Tessarine::Scenegraph {
+struct LightRecord;
+}
 
 namespace Tessarine::Fwd {
 
@@ -45,6 +53,9 @@ public:
     static constexpr uint32_t kPrime = 641;
     static constexpr uint32_t kTypeId = ParticleGPURenderNode::kTypeId * kPrime;
     static constexpr uint32_t kRecordSize = 52;
+    static constexpr uint32_t kDofLevels = 16;
+    static constexpr uint32_t kVolumeShadowSize = 128;
+    static constexpr uint32_t kVolumeShadowSlices = 32;
     static constexpr uint32_t kMaxCells = 262144;
     static constexpr uint32_t kCellsPer1024 = 4096;
     enum GeometryType : int32_t { kSinglePixelPoints = 0, kSprites = 1 };
@@ -69,6 +80,33 @@ public:
     // Builds the frame-palette texture when texture animation has at least
     // two frames (nothing while one is held).
     void GenerateFramePaletteLookupTexture(RenderContext* context);
+    // Builds the depth-of-field volume: 16 levels of the particle texture,
+    // each zoomed out and blurred more (nothing while one is held).
+    void GenerateDofTexture(RenderContext* context);
+    D3D11::VolumeTexture* GetDofTexture() const { return m_dofTexture; }
+    // The depth-of-field texture's edge: the setting within 8..256, a
+    // multiple of 8.
+    uint32_t GetDofTextureEdge() const;
+
+    // Draws the particles as sprites into the colour targets (no depth),
+    // with "Particle Alpha" x alphaScale and the billboard matrix turning
+    // every sprite's offset, sorted back to front while sorting is on; with
+    // velocities, also their scaled screen-space motion into the velocity
+    // targets. For nodes that drive a point renderer themselves.
+    void RenderPointsToTargets(RenderContext* context, D3D11::RenderTarget* const* colourTargets,
+                               uint32_t colourCount, D3D11::RenderTarget* const* velocityTargets,
+                               uint32_t velocityCount, bool withVelocities, float alphaScale,
+                               float velocityOutputScale, const Core::Matrix44& billboard);
+
+    // The light whose volumetric shadow the renderer computes: the first of
+    // the frame's lights without "Lights" links, else the first linked one;
+    // null for none.
+    const Scenegraph::LightRecord* ChooseShadowLight(const RenderContext* context) const;
+    // The particles' density seen from the light, in 32 slices of 128 x 128,
+    // walked into the light reaching each slice; the main pass then draws
+    // the particles lit by it.
+    void ComputeVolumetricShadow(RenderContext* context, const Scenegraph::LightRecord& light);
+    D3D11::VolumeTexture* GetVolumeShadowTexture() const { return m_volumeShadow; }
 
     // The depth cells for an estimated count: 4096 per started 1024
     // particles, at most 262,144.
@@ -82,11 +120,15 @@ public:
     // The render records of the frame, generated into a borrowed buffer of
     // capacity records whose hidden counter holds their number (tests and
     // the drawing read it). The caller gives the buffer back with
-    // ReturnRecords. Null without particles or effect.
-    D3D11::StructuredBuffer* GenerateRecords(RenderContext* context);
+    // ReturnRecords. Null without particles or effect. For the main pass,
+    // with soft depth clipping records fade by the current layer's depth
+    // over a single view, and a single rendered emitter's slots are visited
+    // from its list; shadow maps visit every slot.
+    D3D11::StructuredBuffer* GenerateRecords(RenderContext* context, bool mainPass = true);
     void ReturnRecords(D3D11::StructuredBuffer* records);
 
-    Scenegraph::NodeInput m_imageNode{"Image Node", 1};
+    // An image-producing node whose texture replaces the particle texture.
+    ImageNodeInput m_imageNode{"Image Node", 1};
     Scenegraph::NodeInput m_lights{"Lights", 1000};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
 
@@ -157,6 +199,8 @@ private:
                   D3D11::RawBuffer* recordCount, D3D11::StructuredBuffer* viewDistance, bool sorting);
     const char* ChooseTechnique() const;
     void ReleaseFramePalette();
+    void ReleaseDofTexture();
+    void ReleaseVolumeShadow();
     D3D11::Texture* GetDrawTexture() const;
 
     BaseShader* m_ownShader = nullptr;       // one reference on the class's effect
@@ -164,6 +208,10 @@ private:
     D3D11::Texture* m_texture = nullptr;     // not owned
     D3D11::Texture* m_framePalette = nullptr; // borrowed from the render-target cache
     D3D11::StructuredBuffer* m_recordViewDistance = nullptr; // borrowed with the records
+    D3D11::VolumeTexture* m_dofTexture = nullptr;            // borrowed from the render-target cache
+    D3D11::VolumeTexture* m_volumeShadow = nullptr;          // borrowed; held until the next post-lighting job
+    Core::Matrix44 m_viewToVolumeShadow;
+    float m_volumeShadowRange = 0.0f;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_sortedDispatchArguments;

@@ -25,18 +25,6 @@ using namespace Tessarine;
 namespace {
 
 template <class T>
-std::vector<T> SorterRead(D3D11::StructuredBuffer* buffer)
-{
-    std::vector<T> out;
-    const auto* data = buffer ? static_cast<const uint8_t*>(buffer->LockDebugBuffer()) : nullptr;
-    if (!data) return out;
-    out.resize(size_t(buffer->GetElementCount()) * buffer->GetElementSize() / sizeof(T));
-    std::memcpy(out.data(), data, out.size() * sizeof(T));
-    buffer->GetDebugBuffer()->Unlock();
-    return out;
-}
-
-template <class T>
 void SorterUpload(D3D11::StructuredBuffer* destination, const std::vector<T>& data)
 {
     ASSERT_NE(destination, nullptr);
@@ -83,14 +71,14 @@ TEST_F(DepthSorterGpuTest, ParticlesComeOutInCellOrderAndTheDrawCountIsTheLiveCo
     m_context->UpdateViewMatrices();
     m_sorter->Sort(0.0f, m_context.get(), &m_buffers, 50.0f);
     ASSERT_NE(m_sorter->GetDrawArguments(), nullptr);
-    const auto words = SorterRead<uint32_t>(m_sorter->GetDrawArguments()->GetTwin());
+    const auto words = TessTest::ReadBack<uint32_t>(m_sorter->GetDrawArguments()->GetTwin());
     ASSERT_GE(words.size(), 4u);
     const uint32_t live = kCount - (kCount + 4) / 5;
     EXPECT_EQ(words[0], live);
     EXPECT_EQ(words[1], 1u);
     EXPECT_EQ(words[2], 0u);
     EXPECT_EQ(words[3], 0u);
-    const auto indices = SorterRead<uint32_t>(m_sorter->GetCellIndexBuffer());
+    const auto indices = TessTest::ReadBack<uint32_t>(m_sorter->GetCellIndexBuffer());
     ASSERT_GE(indices.size(), size_t(kCount) + 4096);
     auto cellOf = [&](uint32_t i) {
         const float c = std::clamp(depths[i] / 50.0f * 4096.0f, 0.0f, 4095.0f);
@@ -123,7 +111,7 @@ TEST_F(DepthSorterGpuTest, TheScanTurnsCountsIntoEndAddresses)
         ASSERT_NE(buffer, nullptr);
         SorterUpload(buffer, counts);
         m_sorter->ScanCellCounts(m_context.get(), buffer, cells);
-        const auto scanned = SorterRead<uint32_t>(buffer);
+        const auto scanned = TessTest::ReadBack<uint32_t>(buffer);
         ASSERT_GE(scanned.size(), size_t(cells));
         uint32_t sum = 0, wrong = 0;
         for (uint32_t c = 0; c < cells; ++c) {
@@ -152,7 +140,7 @@ TEST_F(DepthSorterGpuTest, EffectsTestTheEmitterMaskByIndex)
     Fwd::ObjectCompute::BindUInt(effect, "RENDEREDEMITTERMASK", uint32_t(mask));
     Fwd::ObjectCompute::Bind(effect, "RWOUTPUTBUFFER", output);
     ASSERT_TRUE(Fwd::ObjectCompute::Run(effect, "MaskTest", 256, m_context.get()));
-    const auto result = SorterRead<uint32_t>(output);
+    const auto result = TessTest::ReadBack<uint32_t>(output);
     ASSERT_EQ(result.size(), 512u);
     struct Case {
         uint32_t emitter;

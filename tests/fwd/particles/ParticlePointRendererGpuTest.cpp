@@ -8,15 +8,21 @@
 #include "ParticleTestNodes.h"
 #include "support/ParticlePointReference.h"
 
+#include "d3d11/DepthStencil.h"
 #include "d3d11/RawBuffer.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/images/ImagePlaneNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
 #include "fwd/render/MultiViewState.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/shaders/particles/ParticlePointRecord.h"
+#include "scenegraph/lights/LightNode.h"
+#include "scenegraph/lights/LightRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -69,18 +75,6 @@ void PointUpload(D3D11::StructuredBuffer* destination, const std::vector<T>& dat
     Core::Ref<D3D11::StructuredBuffer> source(
         Fwd::ObjectCompute::Make(destination->GetElementCount(), destination->GetElementSize(), data.data()));
     Fwd::ObjectCompute::Copy(destination, source);
-}
-
-template <class T>
-std::vector<T> PointRead(D3D11::StructuredBuffer* buffer)
-{
-    std::vector<T> out;
-    const auto* data = buffer ? static_cast<const uint8_t*>(buffer->LockDebugBuffer()) : nullptr;
-    if (!data) return out;
-    out.resize(size_t(buffer->GetElementCount()) * buffer->GetElementSize() / sizeof(T));
-    std::memcpy(out.data(), data, out.size() * sizeof(T));
-    buffer->GetDebugBuffer()->Unlock();
-    return out;
 }
 
 uint32_t PointCounter(D3D11::StructuredBuffer* buffer)
@@ -146,16 +140,16 @@ protected:
     }
 
     // The records of one generation, by slot.
-    std::map<uint32_t, PointRef::Record> Records()
+    std::map<uint32_t, PointRef::Record> Records(bool mainPass = true)
     {
         Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
         Renderer().SetShaderParameters(m_context.get());
-        D3D11::StructuredBuffer* buffer = Renderer().GenerateRecords(m_context.get());
+        D3D11::StructuredBuffer* buffer = Renderer().GenerateRecords(m_context.get(), mainPass);
         std::map<uint32_t, PointRef::Record> out;
         EXPECT_NE(buffer, nullptr);
         if (!buffer) return out;
         const uint32_t count = PointCounter(buffer);
-        const auto raw = PointRead<Fwd::ShaderShared::ParticlePointRecord>(buffer);
+        const auto raw = TessTest::ReadBack<Fwd::ShaderShared::ParticlePointRecord>(buffer);
         EXPECT_LE(count, raw.size());
         for (uint32_t k = 0; k < count && k < raw.size(); ++k) {
             const auto& w = raw[k];
@@ -170,6 +164,7 @@ protected:
             r.colour[1] = PointHalf(w.m_colour1 & 0xFFFF);
             r.colour[3] = PointHalf(w.m_colour1 >> 16);
             r.rotation = PointHalf(w.m_normalRotation1 >> 16);
+            r.blur = PointHalf(w.m_velocityDof1 >> 16);
             r.uvScale[0] = PointHalf(w.m_uvScaleBias0 & 0xFFFF);
             r.uvBias[0] = PointHalf(w.m_uvScaleBias0 >> 16);
             r.uvScale[1] = PointHalf(w.m_uvScaleBias1 & 0xFFFF);
@@ -275,6 +270,12 @@ TEST_F(PointRendererGpuTest, RecordsFollowTheRecordRules)
              s.endFrame = 16;
              s.loopFrame = 4;
          }},
+        {"depth of field around a focus depth of 4",
+         [](R& r, PointRef::Settings& s) {
+             r.m_dofAmount.SetValue(s.dofAmount = 0.8f);
+             s.focusDepth = 4.0f;
+             s.invFocusRange = 1.0f / 3.0f;
+         }},
         {"sheet by particle index, a zero column count read as one",
          [](R& r, PointRef::Settings& s) {
              r.m_useTextureAnimation = 1;
@@ -300,6 +301,8 @@ TEST_F(PointRendererGpuTest, RecordsFollowTheRecordRules)
         Renderer().m_textureStartFrameMode = 0;
         PointRef::Settings settings;
         settings.textureWidth = settings.textureHeight = 1; // the white default texture
+        m_context->m_dofDistance = 4.0f;
+        m_context->m_dofSpread = 3.0f;
         c.apply(Renderer(), settings);
         const std::map<uint32_t, PointRef::Record> gpu = Records();
         size_t expected = 0;
@@ -320,6 +323,7 @@ TEST_F(PointRendererGpuTest, RecordsFollowTheRecordRules)
             for (int k = 0; k < 4; ++k) EXPECT_NEAR(g.colour[k], cpu->colour[k], 3e-3f) << "slot " << i;
             for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(g.position[k], cpu->position[k]) << "slot " << i;
             EXPECT_NEAR(g.rotation, cpu->rotation, 5e-3f) << "slot " << i;
+            EXPECT_NEAR(g.blur, cpu->blur, 2e-3f) << "slot " << i;
         }
         EXPECT_EQ(gpu.size(), expected);
         if (settings.useAmount == 0.5f) {
@@ -471,29 +475,261 @@ TEST_F(PointRendererGpuTest, AParentEmitterLimitsTheRecordsToItsParticles)
     emitter.m_highWaterMark = kCapacity;
     Renderer().SetParentEmitter(&emitter);
     ASSERT_EQ(Renderer().GetSingleRenderedEmitter(), &emitter);
-    // The single-emitter pass walks the emitter's list of slots: list the
-    // slots of emitter 2 as the update does.
-    std::vector<uint32_t> list, offsets(Fwd::ParticleGPUBufferSet::kMaxEmitterCounts * 2, 0);
+    // The main pass walks the emitter's list of slots; this one lists only
+    // the first half of emitter 2's live particles. Shadow maps walk every
+    // slot, the mask still applying.
+    std::vector<uint32_t> all, offsets(Fwd::ParticleGPUBufferSet::kMaxEmitterCounts * 2, 0);
     for (uint32_t i = 0; i < particles.size(); ++i)
-        if (particles[i].emitter == 2 && particles[i].remaining > 0) list.push_back(i);
+        if (particles[i].emitter == 2 && particles[i].remaining > 0) all.push_back(i);
+    std::vector<uint32_t> list(all.begin(), all.begin() + all.size() / 2);
     offsets[4] = 0;
     offsets[5] = uint32_t(list.size());
+    const size_t listed = list.size();
     list.resize(kCapacity, 0);
     PointUpload(m_buffers.m_emitterParticleIndex, list);
     PointUpload(m_buffers.m_emitterOffsetCounts, offsets);
-    const auto gpu = Records();
-    size_t expected = 0;
     PointRef::Settings settings;
     settings.mask = uint64_t(1) << 2;
-    for (uint32_t i = 0; i < particles.size(); ++i) {
-        settings.materialSize = 1.0f + 0.5f * float(particles[i].emitter - 1);
-        const bool drawn = PointRef::Generate(particles[i], i, settings).has_value();
-        EXPECT_EQ(drawn, gpu.count(i) == 1) << "slot " << i;
-        expected += drawn;
+    for (bool mainPass : {true, false}) {
+        SCOPED_TRACE(mainPass ? "main pass" : "shadow map");
+        const auto gpu = Records(mainPass);
+        size_t expected = 0;
+        for (uint32_t i = 0; i < particles.size(); ++i) {
+            settings.materialSize = 1.0f + 0.5f * float(particles[i].emitter - 1);
+            const bool listedSlot = std::find(list.begin(), list.begin() + listed, i) != list.begin() + listed;
+            const bool drawn = PointRef::Generate(particles[i], i, settings).has_value() && (!mainPass || listedSlot);
+            EXPECT_EQ(drawn, gpu.count(i) == 1) << "slot " << i;
+            expected += drawn;
+        }
+        EXPECT_GT(expected, 15u);
+        EXPECT_EQ(gpu.size(), expected);
     }
-    EXPECT_GT(expected, 40u);
-    EXPECT_EQ(gpu.size(), expected);
     Renderer().SetParentEmitter(nullptr);
+}
+
+TEST_F(PointRendererGpuTest, DepthOfFieldDrawsThroughItsBlurVolume)
+{
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    auto lentVolumes = [&cache] {
+        int n = 0;
+        for (auto* entry : cache.GetVolumeTextureList()) n += entry->IsLocked();
+        return n;
+    };
+    const int before = lentVolumes();
+    PointRef::Particle p;
+    p.position[2] = 3.0f;
+    p.size = 30.0f;
+    Fill({p});
+    m_context->m_dofDistance = 3.0f;
+    m_context->m_dofSpread = 1.0f;
+    struct Case {
+        int32_t setting;
+        uint32_t edge;
+    };
+    for (const Case c : {Case{16, 16}, Case{-5, 8}, Case{20, 16}}) {
+        SCOPED_TRACE(c.setting);
+        m_target->Clear(0, 0, 0, 1);
+        Renderer().m_dofAmount.SetValue(1.0f);
+        Renderer().m_dofTextureSize = c.setting;
+        Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+        Renderer().ExecutePostLighting(m_context.get(), m_manager);
+        ASSERT_NE(Renderer().GetDofTexture(), nullptr);
+        EXPECT_EQ(Renderer().GetDofTexture()->GetDesc().Width, c.edge);
+        EXPECT_EQ(Renderer().GetDofTexture()->GetDesc().Depth, 16u);
+        EXPECT_EQ(lentVolumes(), before + 1) << "one volume, the earlier size given back";
+        Draw();
+        const auto frame = ReadPixels();
+        EXPECT_GT(Pixel(frame, kSize / 2, kSize / 2).r, 200) << "the in-focus sprite is drawn";
+    }
+    Renderer().ReleaseFrameResources();
+    EXPECT_EQ(Renderer().GetDofTexture(), nullptr);
+    EXPECT_EQ(lentVolumes(), before);
+    Renderer().m_dofTextureSize = 300; // (not built: its blur takes seconds on a software device)
+    EXPECT_EQ(Renderer().GetDofTextureEdge(), 256u);
+}
+
+TEST_F(PointRendererGpuTest, ALightingTargetInTheSetLightsTheSprites)
+{
+    PointRef::Particle p;
+    p.position[2] = 3.0f;
+    p.size = 30.0f;
+    Fill({p});
+    D3D11::RenderTarget* lighting = m_buffers.EnsureLightingTexture(4);
+    ASSERT_NE(lighting, nullptr);
+    lighting->Clear(0.5f, 1.0f, 0.25f, 1.0f);
+    Draw();
+    const auto centre = Pixel(ReadPixels(), kSize / 2, kSize / 2);
+    EXPECT_NEAR(centre.r, 128, 3);
+    EXPECT_NEAR(centre.g, 255, 3);
+    EXPECT_NEAR(centre.b, 64, 3);
+}
+
+TEST_F(PointRendererGpuTest, ShadowMapsTakeTheSpritesWhileCastShadowsIsSet)
+{
+    PointRef::Particle p;
+    p.position[2] = 3.0f;
+    p.size = 30.0f;
+    Fill({p});
+    for (int32_t cast : {0, 1}) {
+        SCOPED_TRACE(cast);
+        m_target->Clear(0, 0, 0, 1);
+        Renderer().m_castShadows = cast;
+        EXPECT_EQ(Renderer().WantsRenderPass(Fwd::ParticleGPURenderNode::kShadowMapPass), cast == 1);
+        EXPECT_TRUE(Renderer().WantsRenderPass(Fwd::ParticleGPURenderNode::kMainPass));
+        EXPECT_FALSE(Renderer().WantsRenderPass(0));
+        Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+        Renderer().DrawPass(m_context.get(), Fwd::ParticleGPURenderNode::kShadowMapPass);
+        const auto frame = ReadPixels();
+        EXPECT_EQ(Pixel(frame, kSize / 2, kSize / 2).r > 0, cast == 1);
+        EXPECT_EQ(Pixel(frame, 2, 2).r, 0);
+    }
+}
+
+TEST_F(PointRendererGpuTest, SoftDepthClippingFadesParticlesBehindTheOpaqueDepth)
+{
+    // Opaque depth 0.5 everywhere: z = 5 in the fixture's view (z 0..10).
+    Core::Ref<D3D11::DepthStencil> depth(new D3D11::DepthStencil());
+    ASSERT_TRUE(depth->Create(kSize, kSize, Platform::Gpu::FORMAT_D24_UNORM_S8_UINT, 1));
+    depth->Clear(0.5f);
+    m_layer->m_depthStencil = depth;
+    PointRef::Particle front, behind;
+    front.position[2] = 3.0f;
+    behind.position[2] = 7.0f;
+    Fill({front, behind});
+    for (int32_t soft : {0, 1}) {
+        SCOPED_TRACE(soft);
+        Renderer().m_softDepthClipping = soft;
+        const auto records = Records();
+        EXPECT_EQ(records.count(0), 1u);
+        EXPECT_EQ(records.count(1), soft ? 0u : 1u);
+    }
+    m_layer->m_depthStencil = nullptr;
+}
+
+TEST_F(PointRendererGpuTest, ALinkedImageNodesPictureReplacesTheParticleTexture)
+{
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    Core::Ref<D3D11::Texture> picture(new D3D11::Texture());
+    ASSERT_TRUE(picture->Create(1, 1, 1, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, blue, 4,
+                                Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, Platform::Gpu::FORMAT_R8G8B8A8_UNORM));
+    Fwd::ImagePlaneNode plane;
+    plane.SetEndTime(1000000);
+    plane.SetOwnTexture(picture);
+    PointRef::Particle p;
+    p.position[2] = 3.0f;
+    p.size = 30.0f;
+    Fill({p});
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked);
+        m_target->Clear(0, 0, 0, 1);
+        if (linked) Renderer().m_imageNode.AddLink(&plane);
+        Draw();
+        const auto centre = Pixel(ReadPixels(), kSize / 2, kSize / 2);
+        EXPECT_EQ(centre.r > 200, !linked) << "white without, blue with the picture";
+        EXPECT_GT(centre.b, 200);
+    }
+    Renderer().m_imageNode.ClearLinks();
+    plane.SetOwnTexture(nullptr);
+}
+
+TEST_F(PointRendererGpuTest, PointsRenderIntoTargetsTheCallerGives)
+{
+    PointRef::Particle p;
+    p.position[2] = 3.0f;
+    p.size = 30.0f;
+    Fill({p});
+    Core::Ref<D3D11::RenderTarget> colour(new D3D11::RenderTarget()), velocity(new D3D11::RenderTarget());
+    ASSERT_TRUE(colour->Create(32, 32, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    ASSERT_TRUE(velocity->Create(32, 32, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    colour->Clear(0, 0, 0, 0);
+    velocity->Clear(0, 0, 0, 0);
+    D3D11::RenderTarget* colours[] = {colour.Get()};
+    D3D11::RenderTarget* velocities[] = {velocity.Get()};
+    Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+    // A billboard turned a quarter about the view axis: the square stays a
+    // square, the alpha is halved.
+    Core::Matrix44 quarter;
+    quarter.m[0][0] = quarter.m[1][1] = 0.0f;
+    quarter.m[0][1] = 1.0f;
+    quarter.m[1][0] = -1.0f;
+    Renderer().RenderPointsToTargets(m_context.get(), colours, 1, velocities, 1, true, 0.5f, 1.0f, quarter);
+    const auto drawn = ReadPixels(colour.Get());
+    const auto centre = drawn.at(16 * 32 + 16);
+    EXPECT_NEAR(centre.r, 128, 3) << "white at half alpha over black";
+    EXPECT_EQ(drawn.at(1 * 32 + 1).r, 0);
+    EXPECT_NEAR(ReadPixels(velocity.Get()).at(16 * 32 + 16).a, 128, 3) << "the velocity target takes the alpha";
+    EXPECT_EQ(ReadPixels().at(0).r, 0) << "the fixture's own target is untouched";
+}
+
+TEST_F(PointRendererGpuTest, VolumetricShadowsDarkenParticlesBelowOthers)
+{
+    // A directional light shining down -y over the unit box; a cluster of
+    // particles at y = 0.6 shades the particle below it, not the one aside.
+    Scenegraph::LightRecord light;
+    light.kind = Scenegraph::kLightDirectional;
+    light.transform.m[1][1] = light.transform.m[2][2] = 0.0f;
+    light.transform.m[1][2] = 1.0f;  // y axis along +z
+    light.transform.m[2][1] = -1.0f; // z axis (the direction) along -y
+    const float white[4] = {1, 1, 1, 1};
+    std::memcpy(light.colour, white, sizeof(white));
+    light.range = 10.0f;
+    std::vector<PointRef::Particle> particles;
+    for (float x : {-0.05f, 0.0f, 0.05f})
+        for (float z : {0.45f, 0.5f, 0.55f}) {
+            PointRef::Particle blocker;
+            blocker.position[0] = x;
+            blocker.position[1] = 0.6f;
+            blocker.position[2] = z;
+            blocker.size = 10.0f;
+            particles.push_back(blocker);
+        }
+    PointRef::Particle below, aside;
+    below.position[1] = aside.position[1] = -0.5f;
+    below.position[2] = aside.position[2] = 0.5f;
+    aside.position[0] = 0.7f;
+    below.size = aside.size = 10.0f;
+    particles.push_back(below);
+    particles.push_back(aside);
+    Fill(particles);
+    uint32_t px = 0, py = 0;
+    auto pixelOf = [&](float x, float y) {
+        px = uint32_t((x + 1.0f) * 0.5f * float(kSize));
+        py = uint32_t((1.0f - y) * 0.5f * float(kSize));
+    };
+    for (bool shadows : {false, true}) {
+        SCOPED_TRACE(shadows);
+        m_target->Clear(0, 0, 0, 1);
+        m_context->m_lights.SetCount(0);
+        m_context->m_lights.PushBack(light);
+        Renderer().m_volumetricShadows = shadows;
+        Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+        Renderer().ExecutePostLighting(m_context.get(), m_manager);
+        EXPECT_EQ(Renderer().GetVolumeShadowTexture() != nullptr, shadows);
+        Draw();
+        const auto frame = ReadPixels();
+        pixelOf(0.0f, -0.5f);
+        const int shaded = Pixel(frame, px, py).g;
+        pixelOf(0.7f, -0.5f);
+        const int lit = Pixel(frame, px, py).g;
+        EXPECT_GT(lit, 240);
+        if (shadows) {
+            EXPECT_LT(shaded, 160) << "under the cluster";
+            EXPECT_GT(shaded, 40) << "drawn, in the light that gets through";
+        }
+        else EXPECT_GT(shaded, 240);
+    }
+    // With "Lights" links only a linked light of the frame casts.
+    Scenegraph::LightNode linked;
+    Renderer().m_lights.AddLink(&linked);
+    Renderer().ExecutePostLighting(m_context.get(), m_manager);
+    EXPECT_EQ(Renderer().GetVolumeShadowTexture(), nullptr) << "the frame's light is not linked";
+    m_context->m_lights[0].lightNode = &linked;
+    Renderer().ExecutePostLighting(m_context.get(), m_manager);
+    EXPECT_NE(Renderer().GetVolumeShadowTexture(), nullptr);
+    Renderer().m_lights.ClearLinks();
+    m_context->m_lights.SetCount(0);
+    Renderer().ReleaseFrameResources();
+    EXPECT_EQ(Renderer().GetVolumeShadowTexture(), nullptr);
 }
 
 TEST_F(PointRendererGpuTest, EverythingBorrowedGoesBackToTheCache)

@@ -29,30 +29,11 @@ const char* const kTargetClass = "08EEE437-5C69-4DC4-8C72-730D30479883";
 
 std::string Group(const std::string& name, const std::string& properties)
 {
-    return "<GRP name=\"" + name + "\">" + properties + "</GRP>";
+    return GroupElement(name, properties);
 }
 
 class EffectorNodeTypes : public NodeTypeDocumentTest {
 protected:
-    void Frame(double hundredths)
-    {
-        FXBase::UpdateContext context;
-        context.m_localTime = hundredths;
-        context.m_globalTime = hundredths;
-        m_engine->Get().GetScene(0)->GetLayer(0)->Update(context);
-    }
-    static float At(Scenegraph::Envelope& envelope, float seconds)
-    {
-        envelope.Evaluate(seconds);
-        return envelope.GetValue();
-    }
-    static Request Ask(FXBase::Node& node, int32_t code, const char* group, const char* name)
-    {
-        Request request(code, node.FindProperty(group, name));
-        EXPECT_NE(request.m_property, nullptr) << group << "/" << name;
-        node.DescribeProperty(request);
-        return request;
-    }
 };
 
 TEST_F(EffectorNodeTypes, PlainEffectorInADocumentPushesItsSettingsAndKeyframes)

@@ -26,11 +26,6 @@ const char* const kLineClass = "A973130D-7EF9-47ED-8AD0-DA068492D724";
 const char* const kMeshClass = "5C3C2764-33FA-43ae-BC05-0715D1BD7266";
 const char* const kVolumeClass = "A7FE98A0-0606-4d49-B167-C418D6465CAD";
 
-std::string GeometryAttributes(const std::string& properties)
-{
-    return "<GRP name=\"Attributes\">" + properties + "</GRP>";
-}
-
 class GeometryRendererNodeTypes : public NodeTypeDocumentTest {
 protected:
     template <class List, class Getter>
@@ -58,8 +53,8 @@ protected:
 
 TEST_F(GeometryRendererNodeTypes, LineRendererPushesItsSettings)
 {
-    const std::string properties = GeometryAttributes(
-        KeyedNumberPrp("Line Thickness", 2.0f, 4.0f) + NumberPrp("Line Origin", "1") +
+    const std::string properties = GroupElement("Attributes", 
+        KeyedPrp("Line Thickness", 2.0f, 4.0f) + NumberPrp("Line Origin", "1") +
         NumberPrp("Particle Alpha", "0.5") + NumberPrp("Screen Size Limits", "0.1,0.9", 2) +
         NumberPrp("Sort Key Value", "3") + NumberPrp("Cast Shadows", "1") + NumberPrp("Blend Mode", "1") +
         NumberPrp("Use Thick Lines", "1") + NumberPrp("Lit", "0"));
@@ -68,13 +63,13 @@ TEST_F(GeometryRendererNodeTypes, LineRendererPushesItsSettings)
     EXPECT_STREQ(node->GetTypeName(), "Line Renderer");
     Fwd::ParticleGPULineRenderNode& r = node->GetLineRenderer();
     EXPECT_EQ(FXBase::SceneNodeOf(node->GetSceneNode()), &r);
-    UpdateFirstLayer(0);
-    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_lineThickness, 0.0f), 2.0f);
-    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_lineThickness, 1.0f), 4.0f);
-    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_particleAlpha, 0), 0.5f);
-    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_screenSizeMin, 0), 0.1f);
-    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_screenSizeMax, 0), 0.9f);
-    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_sortKey, 0), 3.0f);
+    Frame(0);
+    EXPECT_FLOAT_EQ(At(r.m_lineThickness, 0.0f), 2.0f);
+    EXPECT_FLOAT_EQ(At(r.m_lineThickness, 1.0f), 4.0f);
+    EXPECT_FLOAT_EQ(At(r.m_particleAlpha, 0), 0.5f);
+    EXPECT_FLOAT_EQ(At(r.m_screenSizeMin, 0), 0.1f);
+    EXPECT_FLOAT_EQ(At(r.m_screenSizeMax, 0), 0.9f);
+    EXPECT_FLOAT_EQ(At(r.m_sortKey, 0), 3.0f);
     EXPECT_EQ(r.m_lineOriginMode, Fwd::ParticleGPULineRenderNode::kOriginNode);
     EXPECT_EQ(r.m_castShadows, 1);
     EXPECT_EQ(r.m_blendMode, 1);
@@ -85,14 +80,14 @@ TEST_F(GeometryRendererNodeTypes, LineRendererPushesItsSettings)
     EXPECT_EQ(Tail(Envelopes(r), 8),
               (std::vector<std::string>{"Luminance Randomness", "Sort Key Value", "Line Thickness", "Particle Alpha",
                                         "Dof Amount", "Screen Size Min", "Screen Size Max", "Depth Bias"}));
-    EXPECT_EQ(DescribeAttribute(*node, Request::REQUEST_WIDGET_KIND, "Use Thick Lines").m_widgetKind, Request::WIDGET_CHECKBOX);
-    EXPECT_EQ(DescribeAttribute(*node, Request::REQUEST_WIDGET_KIND, "Line Origin").m_widgetKind, Request::WIDGET_DROPDOWN);
+    EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Attributes", "Use Thick Lines").m_widgetKind, Request::WIDGET_CHECKBOX);
+    EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Attributes", "Line Origin").m_widgetKind, Request::WIDGET_DROPDOWN);
 }
 
 TEST_F(GeometryRendererNodeTypes, MeshRendererPushesItsSettingsAndCurvesEveryFrame)
 {
-    const std::string properties = GeometryAttributes(
-        KeyedNumberPrp("Particle Size", 10.0f, 30.0f) + NumberPrp("Size Randomness", "0.25") +
+    const std::string properties = GroupElement("Attributes", 
+        KeyedPrp("Particle Size", 10.0f, 30.0f) + NumberPrp("Size Randomness", "0.25") +
         NumberPrp("Rotation Randomness", "0.5") + NumberPrp("Velocity Rotation Speed", "2") +
         NumberPrp("Size Randomisation Coeffs", "0.1,0.2,0.3,0.4", 4) + NumberPrp("Use Colours", "1") +
         NumberPrp("Rotation Mode", "2"));
@@ -100,12 +95,12 @@ TEST_F(GeometryRendererNodeTypes, MeshRendererPushesItsSettingsAndCurvesEveryFra
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Mesh Renderer");
     Fwd::ParticleGPUMeshRenderNode& r = node->GetMeshRenderer();
-    UpdateFirstLayer(0);
-    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_particleSize, 1.0f), 30.0f);
-    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_sizeRandomness, 0), 0.25f);
-    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_rotationRandomness, 0), 0.5f);
-    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_velocityRotationSpeed, 0), 2.0f);
-    EXPECT_FLOAT_EQ(EnvelopeAt(r.m_animationSpeedRandomness, 0), 0.3f) << "the node type's default";
+    Frame(0);
+    EXPECT_FLOAT_EQ(At(r.m_particleSize, 1.0f), 30.0f);
+    EXPECT_FLOAT_EQ(At(r.m_sizeRandomness, 0), 0.25f);
+    EXPECT_FLOAT_EQ(At(r.m_rotationRandomness, 0), 0.5f);
+    EXPECT_FLOAT_EQ(At(r.m_velocityRotationSpeed, 0), 2.0f);
+    EXPECT_FLOAT_EQ(At(r.m_animationSpeedRandomness, 0), 0.3f) << "the node type's default";
     EXPECT_EQ(r.m_useColours, 1);
     EXPECT_EQ(r.m_rotationMode, Fwd::ParticleGPUMeshRenderNode::kNormal);
     const float coeffs[4] = {0.1f, 0.2f, 0.3f, 0.4f};
@@ -116,7 +111,7 @@ TEST_F(GeometryRendererNodeTypes, MeshRendererPushesItsSettingsAndCurvesEveryFra
                                         "Animation Speed Randomness", "Velocity Rotation Speed"}));
     EXPECT_FALSE(r.WantsRenderPass(1));
     EXPECT_TRUE(r.WantsRenderPass(-5));
-    const Request list = DescribeAttribute(*node, Request::REQUEST_LIST_ENTRIES, "Rotation Mode");
+    const Request list = Ask(*node, Request::REQUEST_LIST_ENTRIES, "Attributes", "Rotation Mode");
     ASSERT_EQ(list.m_listEntries.size(), 3u);
     EXPECT_EQ(list.m_listEntries[1].m_displayText, "Motion Direction");
 }
@@ -126,9 +121,9 @@ TEST_F(GeometryRendererNodeTypes, VolumeRendererPushesItsSettingsAndTakesTheNear
     // The whole table of values is the run-time renderer's test; here one
     // value between the sizes reaches it as the nearest size.
     {
-        const std::string properties = GeometryAttributes(
+        const std::string properties = GroupElement("Attributes", 
             NumberPrp("Resolution", "700") + NumberPrp("Colour", "1,0.5,0.25,1", 4) +
-            KeyedNumberPrp("Particle Alpha", 1.0f, 2.0f) + NumberPrp("Shadow Alpha", "0.5") +
+            KeyedPrp("Particle Alpha", 1.0f, 2.0f) + NumberPrp("Shadow Alpha", "0.5") +
             NumberPrp("Voxel Size", "0.05") + NumberPrp("Fog Near Distance", "3") + NumberPrp("Fog Range", "7") +
             NumberPrp("Fog Colour", "0.1,0.2,0.3,0.4", 4) + NumberPrp("Cast Shadows", "1"));
         auto* node =
@@ -136,15 +131,15 @@ TEST_F(GeometryRendererNodeTypes, VolumeRendererPushesItsSettingsAndTakesTheNear
         ASSERT_NE(node, nullptr);
         EXPECT_STREQ(node->GetTypeName(), "Volume Renderer");
         Fwd::ParticleGPUVolumeRenderNode& r = node->GetVolumeRenderer();
-        UpdateFirstLayer(0);
+        Frame(0);
         EXPECT_EQ(r.GetResolution(), 512u);
         EXPECT_FLOAT_EQ(r.m_particleColour[1], 0.5f);
         EXPECT_FLOAT_EQ(r.m_fogColour[2], 0.3f);
-        EXPECT_FLOAT_EQ(EnvelopeAt(r.m_particleAlpha, 1.0f), 2.0f);
-        EXPECT_FLOAT_EQ(EnvelopeAt(r.m_shadowAlpha, 0), 0.5f);
-        EXPECT_FLOAT_EQ(EnvelopeAt(r.m_voxelSize, 0), 0.05f);
-        EXPECT_FLOAT_EQ(EnvelopeAt(r.m_fogNearDistance, 0), 3.0f);
-        EXPECT_FLOAT_EQ(EnvelopeAt(r.m_fogRange, 0), 7.0f);
+        EXPECT_FLOAT_EQ(At(r.m_particleAlpha, 1.0f), 2.0f);
+        EXPECT_FLOAT_EQ(At(r.m_shadowAlpha, 0), 0.5f);
+        EXPECT_FLOAT_EQ(At(r.m_voxelSize, 0), 0.05f);
+        EXPECT_FLOAT_EQ(At(r.m_fogNearDistance, 0), 3.0f);
+        EXPECT_FLOAT_EQ(At(r.m_fogRange, 0), 7.0f);
         EXPECT_EQ(r.m_castShadows, 1);
         const std::vector<std::string> inputs = Inputs(r);
         ASSERT_GE(inputs.size(), 3u);
@@ -153,8 +148,8 @@ TEST_F(GeometryRendererNodeTypes, VolumeRendererPushesItsSettingsAndTakesTheNear
         EXPECT_EQ(Tail(Envelopes(r), 8),
                   (std::vector<std::string>{"Particle Size", "Rotation Randomness", "Motion Blur Amount", "Voxel Size",
                                             "Particle Alpha", "Shadow Alpha", "Fog Near Distance", "Fog Range"}));
-        EXPECT_EQ(DescribeAttribute(*node, Request::REQUEST_WIDGET_KIND, "Fog Colour").m_widgetKind, Request::WIDGET_COLOUR);
-        EXPECT_EQ(DescribeAttribute(*node, Request::REQUEST_LIST_ENTRIES, "Resolution").m_listEntries.size(), 3u);
+        EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Attributes", "Fog Colour").m_widgetKind, Request::WIDGET_COLOUR);
+        EXPECT_EQ(Ask(*node, Request::REQUEST_LIST_ENTRIES, "Attributes", "Resolution").m_listEntries.size(), 3u);
     }
 }
 

@@ -30,28 +30,9 @@ std::string Attributes(const std::string& properties)
     return "<GRP name=\"Attributes\">" + properties + "</GRP>";
 }
 
-// A property keyed from `from` at 0 to `to` at one second.
-std::string KeyedPrp(const std::string& name, float from, float to)
-{
-    return "<PRP name=\"" + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + std::to_string(from) +
-           "\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"" + std::to_string(from) +
-           "\" interp=\"3\"/><Key time=\"100\" value=\"" + std::to_string(to) + "\" interp=\"3\"/></Keyframe></PRP>";
-}
 
 class ParticleAffectorNodeTypes : public NodeTypeDocumentTest {
 protected:
-    void Frame(double hundredths)
-    {
-        FXBase::UpdateContext context;
-        context.m_localTime = hundredths;
-        context.m_globalTime = hundredths;
-        m_engine->Get().GetScene(0)->GetLayer(0)->Update(context);
-    }
-    static float At(Scenegraph::Envelope& envelope, float seconds)
-    {
-        envelope.Evaluate(seconds);
-        return envelope.GetValue();
-    }
     static Request Ask(FXBase::Node& node, int32_t code, const char* name)
     {
         Request request(code, node.FindProperty("Attributes", name));

@@ -9,7 +9,6 @@
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
-#include "fxbase/application/UpdateContext.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 
@@ -24,55 +23,22 @@ namespace {
 
 const char* const kPointRendererClass = "FCBD9222-723C-4F16-9D8B-73627BD023EA";
 
-std::string PointGroup(const std::string& group, const std::string& properties)
-{
-    return "<GRP name=\"" + group + "\">" + properties + "</GRP>";
-}
-
-std::string PointKeyedPrp(const std::string& name, float from, float to)
-{
-    return "<PRP name=\"" + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + std::to_string(from) +
-           "\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"" + std::to_string(from) +
-           "\" interp=\"3\"/><Key time=\"100\" value=\"" + std::to_string(to) + "\" interp=\"3\"/></Keyframe></PRP>";
-}
-
-class PointRendererNodeType : public NodeTypeDocumentTest {
-protected:
-    void Frame(double hundredths)
-    {
-        FXBase::UpdateContext context;
-        context.m_localTime = hundredths;
-        context.m_globalTime = hundredths;
-        m_engine->Get().GetScene(0)->GetLayer(0)->Update(context);
-    }
-    static float At(Scenegraph::Envelope& envelope, float seconds)
-    {
-        envelope.Evaluate(seconds);
-        return envelope.GetValue();
-    }
-    static Request Ask(FXBase::Node& node, int32_t code, const char* group, const char* name)
-    {
-        Request request(code, node.FindProperty(group, name));
-        EXPECT_NE(request.m_property, nullptr) << name;
-        node.DescribeProperty(request);
-        return request;
-    }
-};
+using PointRendererNodeType = NodeTypeDocumentTest;
 
 TEST_F(PointRendererNodeType, ItsPropertiesReachTheRenderer)
 {
-    const std::string attributes = PointGroup(
-        "Attributes", PointKeyedPrp("Particle Size", 1.0f, 3.0f) + NumberPrp("Particle Alpha", "0.5") +
+    const std::string attributes = GroupElement(
+        "Attributes", KeyedPrp("Particle Size", 1.0f, 3.0f) + NumberPrp("Particle Alpha", "0.5") +
                           NumberPrp("Blend Mode", "2") + NumberPrp("Screen Size Limits", "0.1,0.7", 2) +
                           NumberPrp("Size Curve", "0,0.5,0.5,2,1,1", 6) + NumberPrp("Render Geometry Type", "0") +
                           NumberPrp("Sort Particles", "0") + NumberPrp("Particle Use Amount", "0.25") +
                           NumberPrp("Sort Key Value", "3") + NumberPrp("Luminance Randomness", "0.2") +
                           NumberPrp("Alignment", "2") + NumberPrp("Improved Sort Accuracy", "1"));
     const std::string animation =
-        PointGroup("Texture Animation", NumberPrp("Use Texture Animation", "1") + NumberPrp("Num Frames X", "4") +
+        GroupElement("Texture Animation", NumberPrp("Use Texture Animation", "1") + NumberPrp("Num Frames X", "4") +
                                             NumberPrp("Num Frames Y", "2") +
                                             NumberPrp("Texture Animation End Frame", "6"));
-    const std::string lighting = PointGroup("Lighting", NumberPrp("Cast Shadows", "1") + NumberPrp("Curvature", "2"));
+    const std::string lighting = GroupElement("Lighting", NumberPrp("Cast Shadows", "1") + NumberPrp("Curvature", "2"));
     auto* node = LoadNode<FwdFX::FwdParticleGPUSortedPointRenderNode>(
         LayerDocument(EffectElement(kPointRendererClass, attributes + animation + lighting)));
     ASSERT_NE(node, nullptr);
@@ -116,7 +82,7 @@ TEST_F(PointRendererNodeType, ItsPropertiesReachTheRenderer)
 TEST_F(PointRendererNodeType, OlderDocumentsKeepAnimationAndLightingUnderAttributes)
 {
     auto* node = LoadNode<FwdFX::FwdParticleGPUSortedPointRenderNode>(LayerDocument(
-        EffectElement(kPointRendererClass, PointGroup("Attributes", NumberPrp("Num Frames X", "3") +
+        EffectElement(kPointRendererClass, GroupElement("Attributes", NumberPrp("Num Frames X", "3") +
                                                                         NumberPrp("Volumetric Shadows", "1")))));
     ASSERT_NE(node, nullptr);
     Frame(0);
@@ -127,7 +93,7 @@ TEST_F(PointRendererNodeType, OlderDocumentsKeepAnimationAndLightingUnderAttribu
 TEST_F(PointRendererNodeType, AnEmptyShaderLeavesTheRendererItsOwnEffect)
 {
     auto* node = LoadNode<FwdFX::FwdParticleGPUSortedPointRenderNode>(
-        LayerDocument(EffectElement(kPointRendererClass, PointGroup("Attributes", NumberPrp("Visible", "1")))));
+        LayerDocument(EffectElement(kPointRendererClass, GroupElement("Attributes", NumberPrp("Visible", "1")))));
     ASSERT_NE(node, nullptr);
     Frame(0);
     Fwd::ParticleGPUSortedPointRenderNode& r = node->GetPointRenderer();
@@ -140,7 +106,7 @@ TEST_F(PointRendererNodeType, AnEmptyShaderLeavesTheRendererItsOwnEffect)
 TEST_F(PointRendererNodeType, EditorAnswers)
 {
     auto* node = LoadNode<FwdFX::FwdParticleGPUSortedPointRenderNode>(
-        LayerDocument(EffectElement(kPointRendererClass, PointGroup("Attributes", NumberPrp("Visible", "1")))));
+        LayerDocument(EffectElement(kPointRendererClass, GroupElement("Attributes", NumberPrp("Visible", "1")))));
     ASSERT_NE(node, nullptr);
     struct ListCase {
         const char* group;

@@ -80,7 +80,19 @@ uint SoftZEnabled : SOFTZENABLED;
 uint SortingEnabled : SORTINGENABLED;
 uint Align360 : ALIGN360;
 uint SortNumCells : SORTNUMCELLS;
+float2 InvParticleLightingDims : INVPARTICLELIGHTINGDIMS;
+uint ParticleLightingDimX : PARTICLELIGHTINGDIMX;
+uint ParticleLightingNumSamples : PARTICLELIGHTINGNUMSAMPLES;
 float VolumeShadowRange : VOLUMESHADOWRANGE;
+float VelocityOutputScale : VELOCITYOUTPUTSCALE;
+float4x4 LightViewProjection : LIGHTVIEWPROJECTION;
+float3 LightRight : LIGHTRIGHT;
+float3 LightUp : LIGHTUP;
+uint LightPerspective : LIGHTPERSPECTIVE;
+float4 VolumetricLightColour : VOLUMETRICLIGHTCOLOUR;
+float4 VolumetricLightReverseColour : VOLUMETRICLIGHTREVERSECOLOUR;
+float VolumetricShadowAlpha : VOLUMETRICSHADOWALPHA;
+uint NumVolumeSlices : NUMVOLUMESLICES;
 
 READ_BUFFER(float4, PointPositionLifeElement, PositionLifeBuffer, POSITIONLIFEBUFFER)
 READ_BUFFER(float4, PointVelocityTimeElement, VelocityTimeBuffer, VELOCITYTIMEBUFFER)
@@ -112,7 +124,13 @@ Texture2D ParticleTexture : PARTICLETEXTURE;
 Texture3D DofTexture : DOFTEXTURE;
 Texture2D FramePaletteTexture : FRAMEPALETTETEXTURE;
 Texture3D VolumeShadowTexture : VOLUMESHADOWTEXTURE;
+Texture2D ParticleLightingTexture : PARTICLELIGHTINGTEXTURE;
+Texture2D<float> DepthBuffer : DEPTHBUFFER;
 RWTexture2D<float4> RWFramePaletteTexture : RWFRAMEPALETTETEXTURE;
+RWTexture3D<float4> RWDofTexture : RWDOFTEXTURE;
+RWTexture3D<uint> RWVolumeDensity : RWVOLUMEDENSITYTEXTURE;
+Texture3D<uint> VolumeDensity : VOLUMEDENSITYTEXTURE;
+RWTexture3D<float4> RWVolumeShadowTexture : RWVOLUMESHADOWTEXTURE;
 
 SamplerState PointLinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; AddressW = CLAMP; };
 
@@ -247,6 +265,18 @@ void PointGenerate(uint i)
 
     float3 world = mul(float4(position, 1.0), World).xyz;
     float3 viewPosition = mul(float4(world, 1.0), View).xyz;
+    if (SoftZEnabled != 0u) {
+        // Fade where the particle comes close to the opaque depth at its pixel.
+        float4 clip = mul(float4(viewPosition, 1.0), Projection);
+        uint depthW, depthH, depthLevels;
+        DepthBuffer.GetDimensions(0, depthW, depthH, depthLevels);
+        if (clip.w > 0.0) {
+            float2 ndc = clip.xy / clip.w;
+            int2 pixel = int2(floor(float2((ndc.x * 0.5 + 0.5) * float(depthW), (0.5 - ndc.y * 0.5) * float(depthH))));
+            if (all(pixel >= int2(0, 0)) && pixel.x < int(depthW) && pixel.y < int(depthH))
+                colour.a *= saturate((DepthBuffer.Load(int3(pixel, 0)) - clip.z / clip.w) * 10000.0);
+        }
+    }
     float4 normalSize = UnpackRGBA16(ParticleNormalBuffer[i].v);
     float size = factor * normalSize.w * ParticleSize * record.m_particleSize;
     size = UsePixelMode != 0u ? floor(size + 0.5) : max(size * 0.01, 0.0);
@@ -573,6 +603,99 @@ void GenerateFramePaletteLookupTextureCS(uint3 group : SV_GroupID, uint3 thread 
     if (group.x < paletteW) RWFramePaletteTexture[uint2(group.x, 0u)] = float4(colour, 1.0);
 }
 
+// ---------------------------------------------------------------- volumetric shadows
+
+#define VOLUME_DENSITY_ONE 4096.0
+
+[numthreads(8, 8, 1)]
+void ClearVolumeShadowDensityCS(uint3 id : SV_DispatchThreadID)
+{
+    uint w, h, d;
+    RWVolumeDensity.GetDimensions(w, h, d);
+    if (id.x < w && id.y < h && id.z < d) RWVolumeDensity[id] = 0u;
+}
+
+// One thread per record: its sprite, seen from the light, adds its alpha
+// (times the texture's) to the density of its slice.
+[numthreads(64, 1, 1)]
+void RenderParticlesToVolumeShadowCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint k = group.x * 64u + thread.x;
+    if (k >= PointRecordCount()) return;
+    PointRecord p = PointLoadRecord(k);
+    uint w, h, slices;
+    RWVolumeDensity.GetDimensions(w, h, slices);
+    slices = min(slices, NumVolumeSlices);
+    float4 clip = mul(float4(p.position, 1.0), LightViewProjection);
+    if (!(clip.w > 0.0) || slices == 0u) return;
+    float depth = LightPerspective != 0u ? clip.w / max(VolumeShadowRange, 0.0001) : clip.z;
+    if (depth < 0.0 || depth >= 1.0) return;
+    uint slice = min(uint(depth * float(slices)), slices - 1u);
+    float2 ndc = clip.xy / clip.w;
+    float2 centre = float2((ndc.x * 0.5 + 0.5) * float(w), (0.5 - ndc.y * 0.5) * float(h));
+    float4 side = mul(float4(p.position + LightRight * p.size.x, 1.0), LightViewProjection);
+    float4 up = mul(float4(p.position + LightUp * p.size.y, 1.0), LightViewProjection);
+    float2 radius = float2(abs(side.x / side.w - ndc.x) * 0.5 * float(w), abs(up.y / up.w - ndc.y) * 0.5 * float(h));
+    radius = clamp(radius, float2(0.5, 0.5), float2(8.0, 8.0));
+    float alpha = p.colour.a * VolumetricShadowAlpha;
+    int2 lo = int2(floor(centre - radius)), hi = int2(ceil(centre + radius));
+    for (int y = max(lo.y, 0); y < min(hi.y, int(h)); ++y)
+        for (int x = max(lo.x, 0); x < min(hi.x, int(w)); ++x) {
+            float2 uv = (float2(x, y) + 0.5 - (centre - radius)) / (2.0 * radius);
+            float a = alpha * ParticleTexture.SampleLevel(PointLinearClamp, uv * p.uvScale + p.uvBias, 0.0).a;
+            uint previous;
+            InterlockedAdd(RWVolumeDensity[uint3(x, y, slice)], uint(saturate(a) * VOLUME_DENSITY_ONE), previous);
+        }
+}
+
+// Each column walks its slices away from the light: slice z keeps the light
+// that reaches it, e^(-D (1 - reverse colour)) x light colour, and the
+// density D met before it.
+[numthreads(8, 8, 1)]
+void EvaluateShadowRaysCS(uint3 id : SV_DispatchThreadID)
+{
+    uint w, h, d;
+    RWVolumeShadowTexture.GetDimensions(w, h, d);
+    if (id.x >= w || id.y >= h) return;
+    float density = 0.0;
+    for (uint z = 0u; z < d; ++z) {
+        float3 light = exp(-density * (1.0 - VolumetricLightReverseColour.rgb)) * VolumetricLightColour.rgb;
+        RWVolumeShadowTexture[uint3(id.xy, z)] = float4(saturate(light), saturate(density));
+        density += saturate(float(VolumeDensity.Load(int4(id.xy, int(z), 0))) / VOLUME_DENSITY_ONE);
+    }
+}
+
+// ---------------------------------------------------------------- depth of field
+
+// Level z of the volume: the particle texture zoomed out by 1 + z / 16
+// around its centre and blurred over a spread of (z / 16) / N.
+[numthreads(8, 8, 1)]
+void GenerateDofTextureCS(uint3 id : SV_DispatchThreadID)
+{
+    uint n, height, levels;
+    RWDofTexture.GetDimensions(n, height, levels);
+    if (id.x >= n || id.y >= height || id.z >= levels) return;
+    float z = float(id.z) / 16.0;
+    float size = float(n);
+    float2 p = ((float2(id.xy) / size) * 2.0 - 1.0) * (1.0 + z) * 0.5 + 0.5;
+    float s = z / size;
+    int half = int(n / 2u);
+    int2 lo = int2(max(-half, -int(id.x)), max(-half, -int(id.y)));
+    int2 hi = int2(min(int(n) - int(id.x), half), min(int(n) - int(id.y), half));
+    float4 sum = float4(0.0, 0.0, 0.0, 0.0);
+    float total = 0.0;
+    for (int j = lo.y; j <= hi.y; ++j)
+        for (int i = lo.x; i <= hi.x; ++i) {
+            float2 offset = float2(float(i), float(j)) * s;
+            float w = 1.0 / (1.0 + 0.5 * dot(offset, offset));
+            sum += ParticleTexture.SampleLevel(PointLinearClamp, p + offset, 0.0) * w;
+            total += w;
+        }
+    if (total > 0.00001) sum /= total;
+    sum.a *= 1.0 / (1.0 + 8.0 * z);
+    RWDofTexture[id] = saturate(sum);
+}
+
 // ---------------------------------------------------------------- drawing
 
 struct PointVertex {
@@ -633,6 +756,38 @@ PointVertex RenderPointsVS(uint vertexId : SV_VertexID)
     return o;
 }
 
+// As RenderPointsVS; the second output is the sprite's place in the
+// particle lighting target: a tile of N x N texels per particle, row-major.
+PointVertex RenderPointsLightingTextureVS(uint vertexId : SV_VertexID)
+{
+    PointVertex o = RenderPointsVS(vertexId);
+    PointRecord p;
+    if (!PointVertexRecord(vertexId, 6u, p)) return o;
+    float2 corner = PointCorner(vertexId % 6u);
+    float2 uv = float2(corner.x, -corner.y) * 0.5 + 0.5;
+    float n = float(ParticleLightingNumSamples);
+    uint columns = max(ParticleLightingDimX, 1u);
+    float2 tile = float2(float(p.index % columns), float(p.index / columns));
+    o.motion = float4((tile * n + 0.5 + uv * (n - 1.0)) * InvParticleLightingDims, 0.0, 0.0);
+    return o;
+}
+
+// As RenderPointsVS; the second output is the corner's place in the
+// volume shadow.
+PointVertex RenderPointsShadowedVS(uint vertexId : SV_VertexID)
+{
+    PointVertex o = RenderPointsVS(vertexId);
+    PointRecord p;
+    if (!PointVertexRecord(vertexId, 6u, p)) return o;
+    float2 corner = PointCorner(vertexId % 6u);
+    float3 viewPosition = mul(float4(p.position, 1.0), View).xyz;
+    float4 q = mul(float4(viewPosition + PointCornerOffset(p, viewPosition, corner), 1.0), ViewToVolumeShadowTransform);
+    float w = abs(q.w) > 1e-6 ? q.w : 1e-6;
+    float d = ViewToVolumeShadowTransform[3][3] < 0.001 ? q.w / max(VolumeShadowRange, 0.0001) : q.z;
+    o.motion = float4(q.x / w * 0.5 + 0.5, 1.0 - (q.y / w * 0.5 + 0.5), d, 0.0);
+    return o;
+}
+
 PointVertex RenderPixelModePointsVS(uint vertexId : SV_VertexID)
 {
     PointRecord p;
@@ -686,6 +841,30 @@ float4 RenderPointsDofPS(PointVertex i) : SV_Target0
     return c;
 }
 
+float4 RenderPointsLightingTexturePS(PointVertex i) : SV_Target0
+{
+    float4 c = ParticleTexture.SampleBias(PointLinearClamp, i.uvBlur.xy, MipmapBias) * i.colour;
+    c *= ParticleLightingTexture.SampleLevel(PointLinearClamp, i.motion.xy, 0.0);
+    if (PremultiplyAlphaEnabled != 0u) c.rgb *= c.a;
+    return c;
+}
+
+// The screen-space motion of the sprite, scaled, with the sprite's alpha.
+float4 RenderPointVelocitiesPS(PointVertex i) : SV_Target0
+{
+    float alpha = ParticleTexture.SampleBias(PointLinearClamp, i.uvBlur.xy, MipmapBias).a * i.colour.a;
+    return float4(i.motion.xy * VelocityOutputScale, 0.0, alpha);
+}
+
+float4 RenderPointsShadowedPS(PointVertex i) : SV_Target0
+{
+    float4 t = ParticleTexture.SampleBias(PointLinearClamp, i.uvBlur.xy, MipmapBias);
+    float3 light = VolumeShadowTexture.SampleLevel(PointLinearClamp, i.motion.xyz, 0.0).rgb;
+    float4 c = float4(t.rgb * light, t.a) * i.colour;
+    c.rgb *= c.a;
+    return c;
+}
+
 float4 RenderSinglePixelPointsPS(PointVertex i) : SV_Target0
 {
     return i.colour;
@@ -705,6 +884,10 @@ POINT_COMPUTE(AssignSortedParticles)
 POINT_COMPUTE(AssignSortedKeyParticles)
 POINT_COMPUTE(SortParticleCells)
 POINT_COMPUTE(GenerateFramePaletteLookupTexture)
+POINT_COMPUTE(GenerateDofTexture)
+POINT_COMPUTE(ClearVolumeShadowDensity)
+POINT_COMPUTE(RenderParticlesToVolumeShadow)
+POINT_COMPUTE(EvaluateShadowRays)
 
 #define POINT_DRAW(name, vs, ps, depth)                                                         \
     technique11 name                                                                           \
@@ -720,7 +903,11 @@ POINT_COMPUTE(GenerateFramePaletteLookupTexture)
     }
 POINT_DRAW(RenderPointsVS, RenderPointsVS, RenderPointsPS, CurrentDepthStencilState)
 POINT_DRAW(RenderPointsDofVS, RenderPointsVS, RenderPointsDofPS, CurrentDepthStencilState)
+POINT_DRAW(RenderPointsLightingTextureVS, RenderPointsLightingTextureVS, RenderPointsLightingTexturePS,
+           CurrentDepthStencilState)
 POINT_DRAW(RenderPixelModePointsVS, RenderPixelModePointsVS, RenderPointsPS, CurrentDepthStencilState)
 POINT_DRAW(RenderSinglePixelPointsVS, RenderSinglePixelPointsVS, RenderSinglePixelPointsPS, CurrentDepthStencilState)
+POINT_DRAW(RenderPointsShadowedVS, RenderPointsShadowedVS, RenderPointsShadowedPS, CurrentDepthStencilState)
+POINT_DRAW(RenderPointVelocities, RenderPointsVS, RenderPointVelocitiesPS, CurrentDepthStencilState)
 POINT_DRAW(RenderPointsToShadowMap, RenderPointsVS, RenderPointsToShadowMapPS, PointShadowDepth)
 POINT_DRAW(RenderSinglePixelPointsToShadowMap, RenderSinglePixelPointsVS, RenderSinglePixelPointsPS, PointShadowDepth)
