@@ -65,8 +65,8 @@ public:
         m_manager = Fwd::RenderManager::Acquire();
         m_target = Core::Ref<D3D11::RenderTarget>(new D3D11::RenderTarget());
         m_depth = Core::Ref<D3D11::DepthStencil>(new D3D11::DepthStencil());
-        if (!m_target->Create(kWidth, kHeight, Gpu::FORMAT_R8G8B8A8_UNORM, 1) ||
-            !m_depth->Create(kWidth, kHeight, Gpu::FORMAT_D24_UNORM_S8_UINT, 1))
+        if (!m_target->Create(kWidth, kHeight, Gpu::FORMAT_R8G8B8A8_UNORM, 1)
+            || !m_depth->Create(kWidth, kHeight, Gpu::FORMAT_D24_UNORM_S8_UINT, 1))
             return false;
         m_context = std::make_unique<Fwd::RenderContext>();
         m_context->BeginFrame();
@@ -116,10 +116,9 @@ class ParticleBenchScene {
 public:
     explicit ParticleBenchScene(int32_t geometry)
     {
-        for (Scenegraph::BaseNode* node : {static_cast<Scenegraph::BaseNode*>(&m_system),
-                                           static_cast<Scenegraph::BaseNode*>(&m_emitter),
-                                           static_cast<Scenegraph::BaseNode*>(&m_affector),
-                                           static_cast<Scenegraph::BaseNode*>(&m_renderer)}) {
+        for (Scenegraph::BaseNode* node :
+             {static_cast<Scenegraph::BaseNode*>(&m_system), static_cast<Scenegraph::BaseNode*>(&m_emitter),
+              static_cast<Scenegraph::BaseNode*>(&m_affector), static_cast<Scenegraph::BaseNode*>(&m_renderer)}) {
             node->SetEndTime(1000000);
             SettleEnvelopes(*node);
         }
@@ -169,8 +168,8 @@ std::string ReadBenchData(const std::string& name)
 // Seconds per live particle of one iteration (shown with its SI prefix).
 void PerParticle(benchmark::State& state)
 {
-    state.counters["per_particle"] = benchmark::Counter(
-        double(kLive), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_particle"] = benchmark::Counter(double(kLive), benchmark::Counter::kIsIterationInvariantRate
+                                                                               | benchmark::Counter::kInvert);
 }
 
 void BM_Floor(benchmark::State& state)
@@ -187,8 +186,8 @@ void BM_Floor(benchmark::State& state)
         Core::Ref<D3D11::StructuredBuffer> positions(Fwd::ObjectCompute::Make(kSlots, 16, nullptr, true));
         Core::Ref<D3D11::StructuredBuffer> velocities(Fwd::ObjectCompute::Make(kSlots, 16, nullptr, true));
         Core::Ref<D3D11::StructuredBuffer> output(Fwd::ObjectCompute::Make(kSlots, 16, nullptr, true));
-        if (!effect->CreateFromSource("ParticleBenchFloor.fx", source.c_str(), source.size(), &include, nullptr, 0) ||
-            !positions || !velocities || !output) {
+        if (!effect->CreateFromSource("ParticleBenchFloor.fx", source.c_str(), source.size(), &include, nullptr, 0)
+            || !positions || !velocities || !output) {
             state.SkipWithError("the floor pass cannot be made");
             return;
         }
@@ -250,12 +249,12 @@ void BM_Particles(benchmark::State& state)
 
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Particles)
-    ->ArgNames({"sprites", "phase"})
-    ->ArgsProduct({{Fwd::ParticleGPUSortedPointRenderNode::kSinglePixelPoints,
-                    Fwd::ParticleGPUSortedPointRenderNode::kSprites},
-                   {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+        ->ArgNames({"sprites", "phase"})
+        ->ArgsProduct({{Fwd::ParticleGPUSortedPointRenderNode::kSinglePixelPoints,
+                        Fwd::ParticleGPUSortedPointRenderNode::kSprites},
+                       {0, 1, 2}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 
 } // namespace
 

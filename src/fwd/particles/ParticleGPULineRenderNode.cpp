@@ -42,8 +42,8 @@ ParticleGPULineRenderNode::~ParticleGPULineRenderNode()
 BaseShader* ParticleGPULineRenderNode::GetOwnShader()
 {
     if (!m_ownShader)
-        m_ownShader =
-            TakeShared(g_lineEffect, [] { return BaseShader::CreateFromEmbedded("ParticleLineRenderShader.fx").Detach(); });
+        m_ownShader = TakeShared(g_lineEffect,
+                                 [] { return BaseShader::CreateFromEmbedded("ParticleLineRenderShader.fx").Detach(); });
     return m_ownShader;
 }
 

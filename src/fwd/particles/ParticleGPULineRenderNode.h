@@ -66,7 +66,7 @@ protected:
     void PrepareRenderDefaults() override;
 
 private:
-    BaseShader* m_ownShader = nullptr;       // one reference on the class effect
+    BaseShader* m_ownShader = nullptr;          // one reference on the class effect
     D3D11::Texture* m_defaultTexture = nullptr; // one reference on the class's white texture
     Core::Ref<BaseGeometry> m_lineGeometry;
     ParticleDepthSorter m_depthSorter;

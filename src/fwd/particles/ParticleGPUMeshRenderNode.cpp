@@ -71,8 +71,8 @@ ParticleGPUMeshRenderNode::~ParticleGPUMeshRenderNode()
 BaseShader* ParticleGPUMeshRenderNode::GetOwnShader()
 {
     if (!m_ownShader)
-        m_ownShader =
-            TakeShared(g_meshEffect, [] { return BaseShader::CreateFromEmbedded("ParticleMeshRenderShader.fx").Detach(); });
+        m_ownShader = TakeShared(g_meshEffect,
+                                 [] { return BaseShader::CreateFromEmbedded("ParticleMeshRenderShader.fx").Detach(); });
     return m_ownShader;
 }
 
@@ -197,7 +197,8 @@ void ParticleGPUMeshRenderNode::ExecutePreRender(RenderContext* context, RenderM
 
     if (!manager) return;
     for (uint32_t i = 0; i < m_objectNode.GetNumLinks(); ++i)
-        if (Scenegraph::BaseNode* node = m_objectNode.GetNode(i); MeshObjectShown(node)) PatchMeshElements(manager, node);
+        if (Scenegraph::BaseNode* node = m_objectNode.GetNode(i); MeshObjectShown(node))
+            PatchMeshElements(manager, node);
     for (uint32_t i = 0; i < GetNumChildren(); ++i)
         if (Scenegraph::BaseNode* child = GetChild(i); MeshObjectShown(child)) PatchMeshElements(manager, child);
 }

@@ -57,8 +57,7 @@ void VolumeBindTexture(BaseShader* effect, const char* semantic, D3D11::VolumeTe
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) {
         if (semantic[0] == 'R' && semantic[1] == 'W')
             p->SetUnorderedAccessView(volume ? volume->GetUnorderedAccessView() : nullptr);
-        else
-            p->SetVolumeTexture(volume);
+        else p->SetVolumeTexture(volume);
     }
 }
 
@@ -74,13 +73,14 @@ bool VolumeRun(RenderContext* context, BaseShader* effect, const char* name, uin
 } // namespace
 
 ParticleGPUVolumeRenderNode::ParticleGPUVolumeRenderNode()
-    : m_sliceGeometry(new BaseGeometry()), m_copyGeometry(CreateQuadGeometry(false, false, false)),
-      m_dispatchArguments(new D3D11::DrawIndirectArgumentBuffer())
+    : m_sliceGeometry(new BaseGeometry())
+    , m_copyGeometry(CreateQuadGeometry(false, false, false))
+    , m_dispatchArguments(new D3D11::DrawIndirectArgumentBuffer())
 {
     m_lightNode.AddAcceptedType(Scenegraph::LightNode::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_particleSize, &m_particleAlpha, &m_shadowAlpha, &m_sizeRandomisation,
-                                    &m_rotationRandomness, &m_motionBlurAmount, &m_voxelSize, &m_fogNearDistance,
-                                    &m_fogRange})
+    for (Scenegraph::Envelope* e :
+         {&m_particleSize, &m_particleAlpha, &m_shadowAlpha, &m_sizeRandomisation, &m_rotationRandomness,
+          &m_motionBlurAmount, &m_voxelSize, &m_fogNearDistance, &m_fogRange})
         e->SetValue(e->GetDefaultValue());
     m_dispatchArguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch);
     SetJobs(nullptr, new ParticleGPURenderJob(this, ParticleGPURenderJob::kPostLighting),
@@ -97,8 +97,9 @@ ParticleGPUVolumeRenderNode::~ParticleGPUVolumeRenderNode()
 BaseShader* ParticleGPUVolumeRenderNode::GetOwnShader()
 {
     if (!m_ownShader)
-        m_ownShader = TakeShared(
-            g_volumeEffect, [] { return BaseShader::CreateFromEmbedded("ParticleVolumeRenderShader.fx").Detach(); });
+        m_ownShader = TakeShared(g_volumeEffect, [] {
+            return BaseShader::CreateFromEmbedded("ParticleVolumeRenderShader.fx").Detach();
+        });
     return m_ownShader;
 }
 
@@ -125,10 +126,7 @@ uint32_t ParticleGPUVolumeRenderNode::ClampResolution(int32_t resolution)
     return 1024;
 }
 
-void ParticleGPUVolumeRenderNode::SetResolution(int32_t resolution)
-{
-    m_gridResolution = ClampResolution(resolution);
-}
+void ParticleGPUVolumeRenderNode::SetResolution(int32_t resolution) { m_gridResolution = ClampResolution(resolution); }
 
 int32_t ParticleGPUVolumeRenderNode::SliceAxisOf(const float d[3])
 {

@@ -31,20 +31,23 @@ FwdParticleGPULineRenderNode::FwdParticleGPULineRenderNode() : FwdParticleGPURen
     FinishConstruction();
 }
 
-FwdParticleGPULineRenderNode::~FwdParticleGPULineRenderNode()
-{
-    BindRenderer(nullptr);
-}
+FwdParticleGPULineRenderNode::~FwdParticleGPULineRenderNode() { BindRenderer(nullptr); }
 
 const std::vector<PropertyAnswer>& FwdParticleGPULineRenderNode::RendererAnswers() const
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-        {"Line Origin", Request::WIDGET_DROPDOWN, {{0, "Random Particles"}, {1, "Null"}}, {}},
-        {"Blend Mode",
-         Request::WIDGET_DROPDOWN,
-         {{0, "Linear"}, {1, "Additive"}, {2, "Subtractive"}, {3, "Multiply"}, {4, "Max"}, {5, "Min"}, {6, "Screen"}},
-         {}},
+            {"Line Origin", Request::WIDGET_DROPDOWN, {{0, "Random Particles"}, {1, "Null"}}, {}},
+            {"Blend Mode",
+             Request::WIDGET_DROPDOWN,
+             {{0, "Linear"},
+              {1, "Additive"},
+              {2, "Subtractive"},
+              {3, "Multiply"},
+              {4, "Max"},
+              {5, "Min"},
+              {6, "Screen"}},
+             {}},
     };
     return answers;
 }

@@ -27,16 +27,13 @@ FwdParticleGPUMeshRenderNode::FwdParticleGPUMeshRenderNode() : FwdParticleGPURen
     FinishConstruction();
 }
 
-FwdParticleGPUMeshRenderNode::~FwdParticleGPUMeshRenderNode()
-{
-    BindRenderer(nullptr);
-}
+FwdParticleGPUMeshRenderNode::~FwdParticleGPUMeshRenderNode() { BindRenderer(nullptr); }
 
 const std::vector<PropertyAnswer>& FwdParticleGPUMeshRenderNode::RendererAnswers() const
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-        {"Rotation Mode", Request::WIDGET_DROPDOWN, {{0, "None"}, {1, "Motion Direction"}, {2, "Normal"}}, {}},
+            {"Rotation Mode", Request::WIDGET_DROPDOWN, {{0, "None"}, {1, "Motion Direction"}, {2, "Normal"}}, {}},
     };
     return answers;
 }

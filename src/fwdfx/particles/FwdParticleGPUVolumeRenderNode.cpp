@@ -29,19 +29,16 @@ FwdParticleGPUVolumeRenderNode::FwdParticleGPUVolumeRenderNode() : FwdParticleGP
     FinishConstruction();
 }
 
-FwdParticleGPUVolumeRenderNode::~FwdParticleGPUVolumeRenderNode()
-{
-    BindRenderer(nullptr);
-}
+FwdParticleGPUVolumeRenderNode::~FwdParticleGPUVolumeRenderNode() { BindRenderer(nullptr); }
 
 const std::vector<PropertyAnswer>& FwdParticleGPUVolumeRenderNode::RendererAnswers() const
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-        {"Resolution", Request::WIDGET_DROPDOWN, {{256, "256"}, {512, "512"}, {1024, "1024"}}, {}},
-        {"Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"Absorbtion Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"Fog Colour", Request::WIDGET_COLOUR, {}, {}},
+            {"Resolution", Request::WIDGET_DROPDOWN, {{256, "256"}, {512, "512"}, {1024, "1024"}}, {}},
+            {"Colour", Request::WIDGET_COLOUR, {}, {}},
+            {"Absorbtion Colour", Request::WIDGET_COLOUR, {}, {}},
+            {"Fog Colour", Request::WIDGET_COLOUR, {}, {}},
     };
     return answers;
 }
@@ -63,7 +60,7 @@ void FwdParticleGPUVolumeRenderNode::ApplyProperties(FXBase::RuntimeNode* target
     const uint32_t resolution = Fwd::ParticleGPUVolumeRenderNode::ClampResolution(m_resolution);
     if (int32_t(resolution) != m_resolution)
         TESS_LOG(Core::LogLevel::Warning, "Particles\\FwdParticleGPUVolumeRenderNode", "Resolution")
-            << "\"Resolution\" " << m_resolution << " is not 256, 512 or 1024: " << resolution << " is used";
+                << "\"Resolution\" " << m_resolution << " is not 256, 512 or 1024: " << resolution << " is used";
     r.SetResolution(m_resolution);
     std::copy(m_colour, m_colour + 4, r.m_particleColour);
     std::copy(m_fogColour, m_fogColour + 4, r.m_fogColour);

@@ -74,9 +74,9 @@ protected:
     void TearDown() override
     {
         // The set's buffers are the test's own, not the cache's.
-        for (D3D11::StructuredBuffer** b : {&m_buffers.m_positionLife, &m_buffers.m_velocityTime, &m_buffers.m_property,
-                                            &m_buffers.m_colour, &m_buffers.m_shadedColour, &m_buffers.m_motion,
-                                            &m_buffers.m_displacement})
+        for (D3D11::StructuredBuffer** b :
+             {&m_buffers.m_positionLife, &m_buffers.m_velocityTime, &m_buffers.m_property, &m_buffers.m_colour,
+              &m_buffers.m_shadedColour, &m_buffers.m_motion, &m_buffers.m_displacement})
             *b = nullptr;
         m_owned.clear();
         m_buffers.m_materialBuffer.Reset();
@@ -149,13 +149,10 @@ TEST_F(ParticleGeometryRenderersGpuTest, LinesJoinConsecutiveSlotsOfOneStrandOnl
         bool drawn;
     };
     const Case cases[] = {
-        {"one strand", 0, 0, 0.6f, 0, false, true},
-        {"one strand, thick", 0, 0, 0.6f, 0, true, true},
-        {"another line", 1, 0, 0.6f, 0, false, false},
-        {"another spawn", 0, 3, 0.6f, 0, false, false},
-        {"999 units apart", 0, 0, 998.4f, 0, false, true},
-        {"1000 units apart", 0, 0, 999.4f, 0, false, false},
-        {"to the origin", 0, 0, 0.6f, 1, false, true},
+            {"one strand", 0, 0, 0.6f, 0, false, true},        {"one strand, thick", 0, 0, 0.6f, 0, true, true},
+            {"another line", 1, 0, 0.6f, 0, false, false},     {"another spawn", 0, 3, 0.6f, 0, false, false},
+            {"999 units apart", 0, 0, 998.4f, 0, false, true}, {"1000 units apart", 0, 0, 999.4f, 0, false, false},
+            {"to the origin", 0, 0, 0.6f, 1, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,10 +202,10 @@ TEST_F(ParticleGeometryRenderersGpuTest, DeadEndsAndUnselectedEmittersDrawNoLine
     };
     // Emitter 1 is the only one linked to "Rendered Emitters".
     const Case cases[] = {
-        {"alive, same emitter", 1.0f, 1, true},
-        {"second end dead", -0.5f, 1, false},
-        {"second end of emitter 2", 1.0f, 2, false},
-        {"emitter 33 follows emitter 1's bit", 1.0f, 33, true},
+            {"alive, same emitter", 1.0f, 1, true},
+            {"second end dead", -0.5f, 1, false},
+            {"second end of emitter 2", 1.0f, 2, false},
+            {"emitter 33 follows emitter 1's bit", 1.0f, 33, true},
     };
     GeometryEmitter emitter(1);
     for (const Case& c : cases) {
@@ -323,18 +320,29 @@ TEST_F(ParticleGeometryRenderersGpuTest, VolumeResolutionAndSlicingAxisRules)
         int32_t given;
         uint32_t used;
     };
-    for (const ResolutionCase& c : {ResolutionCase{256, 256}, {512, 512}, {1024, 1024}, {0, 256}, {-5, 256},
-                                    {300, 256}, {600, 512}, {5000, 1024}})
+    for (const ResolutionCase& c : {ResolutionCase{256, 256},
+                                    {512, 512},
+                                    {1024, 1024},
+                                    {0, 256},
+                                    {-5, 256},
+                                    {300, 256},
+                                    {600, 512},
+                                    {5000, 1024}})
         EXPECT_EQ(Fwd::ParticleGPUVolumeRenderNode::ClampResolution(c.given), c.used) << c.given;
     struct AxisCase {
         float d[3];
         int32_t axis;
     };
     const float h = std::sqrt(0.5f);
-    for (const AxisCase& c : {AxisCase{{1, 0, 0}, 0}, {{0, -1, 0}, 1}, {{0, 0, 1}, 2}, {{h, h, 0}, 1},
-                              {{h, 0, h}, 2}, {{0, h, -h}, 2}, {{0, 0, 0}, 2}})
+    for (const AxisCase& c : {AxisCase{{1, 0, 0}, 0},
+                              {{0, -1, 0}, 1},
+                              {{0, 0, 1}, 2},
+                              {{h, h, 0}, 1},
+                              {{h, 0, h}, 2},
+                              {{0, h, -h}, 2},
+                              {{0, 0, 0}, 2}})
         EXPECT_EQ(Fwd::ParticleGPUVolumeRenderNode::SliceAxisOf(c.d), c.axis)
-            << c.d[0] << ", " << c.d[1] << ", " << c.d[2];
+                << c.d[0] << ", " << c.d[1] << ", " << c.d[2];
 }
 
 TEST_F(ParticleGeometryRenderersGpuTest, VolumeShowsLiveParticlesInsideTheGridOnly)

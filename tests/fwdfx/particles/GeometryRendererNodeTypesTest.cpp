@@ -53,11 +53,12 @@ protected:
 
 TEST_F(GeometryRendererNodeTypes, LineRendererPushesItsSettings)
 {
-    const std::string properties = GroupElement("Attributes", 
-        KeyedPrp("Line Thickness", 2.0f, 4.0f) + NumberPrp("Line Origin", "1") +
-        NumberPrp("Particle Alpha", "0.5") + NumberPrp("Screen Size Limits", "0.1,0.9", 2) +
-        NumberPrp("Sort Key Value", "3") + NumberPrp("Cast Shadows", "1") + NumberPrp("Blend Mode", "1") +
-        NumberPrp("Use Thick Lines", "1") + NumberPrp("Lit", "0"));
+    const std::string properties = GroupElement(
+            "Attributes", KeyedPrp("Line Thickness", 2.0f, 4.0f) + NumberPrp("Line Origin", "1")
+                                  + NumberPrp("Particle Alpha", "0.5") + NumberPrp("Screen Size Limits", "0.1,0.9", 2)
+                                  + NumberPrp("Sort Key Value", "3") + NumberPrp("Cast Shadows", "1")
+                                  + NumberPrp("Blend Mode", "1") + NumberPrp("Use Thick Lines", "1")
+                                  + NumberPrp("Lit", "0"));
     auto* node = LoadNode<FwdFX::FwdParticleGPULineRenderNode>(LayerDocument(EffectElement(kLineClass, properties)));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Line Renderer");
@@ -80,17 +81,19 @@ TEST_F(GeometryRendererNodeTypes, LineRendererPushesItsSettings)
     EXPECT_EQ(Tail(Envelopes(r), 8),
               (std::vector<std::string>{"Luminance Randomness", "Sort Key Value", "Line Thickness", "Particle Alpha",
                                         "Dof Amount", "Screen Size Min", "Screen Size Max", "Depth Bias"}));
-    EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Attributes", "Use Thick Lines").m_widgetKind, Request::WIDGET_CHECKBOX);
-    EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Attributes", "Line Origin").m_widgetKind, Request::WIDGET_DROPDOWN);
+    EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Attributes", "Use Thick Lines").m_widgetKind,
+              Request::WIDGET_CHECKBOX);
+    EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Attributes", "Line Origin").m_widgetKind,
+              Request::WIDGET_DROPDOWN);
 }
 
 TEST_F(GeometryRendererNodeTypes, MeshRendererPushesItsSettingsAndCurvesEveryFrame)
 {
-    const std::string properties = GroupElement("Attributes", 
-        KeyedPrp("Particle Size", 10.0f, 30.0f) + NumberPrp("Size Randomness", "0.25") +
-        NumberPrp("Rotation Randomness", "0.5") + NumberPrp("Velocity Rotation Speed", "2") +
-        NumberPrp("Size Randomisation Coeffs", "0.1,0.2,0.3,0.4", 4) + NumberPrp("Use Colours", "1") +
-        NumberPrp("Rotation Mode", "2"));
+    const std::string properties = GroupElement(
+            "Attributes", KeyedPrp("Particle Size", 10.0f, 30.0f) + NumberPrp("Size Randomness", "0.25")
+                                  + NumberPrp("Rotation Randomness", "0.5") + NumberPrp("Velocity Rotation Speed", "2")
+                                  + NumberPrp("Size Randomisation Coeffs", "0.1,0.2,0.3,0.4", 4)
+                                  + NumberPrp("Use Colours", "1") + NumberPrp("Rotation Mode", "2"));
     auto* node = LoadNode<FwdFX::FwdParticleGPUMeshRenderNode>(LayerDocument(EffectElement(kMeshClass, properties)));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Mesh Renderer");
@@ -121,13 +124,14 @@ TEST_F(GeometryRendererNodeTypes, VolumeRendererPushesItsSettingsAndTakesTheNear
     // The whole table of values is the run-time renderer's test; here one
     // value between the sizes reaches it as the nearest size.
     {
-        const std::string properties = GroupElement("Attributes", 
-            NumberPrp("Resolution", "700") + NumberPrp("Colour", "1,0.5,0.25,1", 4) +
-            KeyedPrp("Particle Alpha", 1.0f, 2.0f) + NumberPrp("Shadow Alpha", "0.5") +
-            NumberPrp("Voxel Size", "0.05") + NumberPrp("Fog Near Distance", "3") + NumberPrp("Fog Range", "7") +
-            NumberPrp("Fog Colour", "0.1,0.2,0.3,0.4", 4) + NumberPrp("Cast Shadows", "1"));
+        const std::string properties = GroupElement(
+                "Attributes", NumberPrp("Resolution", "700") + NumberPrp("Colour", "1,0.5,0.25,1", 4)
+                                      + KeyedPrp("Particle Alpha", 1.0f, 2.0f) + NumberPrp("Shadow Alpha", "0.5")
+                                      + NumberPrp("Voxel Size", "0.05") + NumberPrp("Fog Near Distance", "3")
+                                      + NumberPrp("Fog Range", "7") + NumberPrp("Fog Colour", "0.1,0.2,0.3,0.4", 4)
+                                      + NumberPrp("Cast Shadows", "1"));
         auto* node =
-            LoadNode<FwdFX::FwdParticleGPUVolumeRenderNode>(LayerDocument(EffectElement(kVolumeClass, properties)));
+                LoadNode<FwdFX::FwdParticleGPUVolumeRenderNode>(LayerDocument(EffectElement(kVolumeClass, properties)));
         ASSERT_NE(node, nullptr);
         EXPECT_STREQ(node->GetTypeName(), "Volume Renderer");
         Fwd::ParticleGPUVolumeRenderNode& r = node->GetVolumeRenderer();
@@ -148,7 +152,8 @@ TEST_F(GeometryRendererNodeTypes, VolumeRendererPushesItsSettingsAndTakesTheNear
         EXPECT_EQ(Tail(Envelopes(r), 8),
                   (std::vector<std::string>{"Particle Size", "Rotation Randomness", "Motion Blur Amount", "Voxel Size",
                                             "Particle Alpha", "Shadow Alpha", "Fog Near Distance", "Fog Range"}));
-        EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Attributes", "Fog Colour").m_widgetKind, Request::WIDGET_COLOUR);
+        EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Attributes", "Fog Colour").m_widgetKind,
+                  Request::WIDGET_COLOUR);
         EXPECT_EQ(Ask(*node, Request::REQUEST_LIST_ENTRIES, "Attributes", "Resolution").m_listEntries.size(), 3u);
     }
 }

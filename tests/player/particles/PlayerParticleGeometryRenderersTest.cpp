@@ -41,10 +41,9 @@ protected:
         document = ReplaceAll(document, "@COUNT@", count);
         document = ReplaceAll(document, "@CHILDREN@",
                               quad ? "<ChildLink guid=\"5d2e8f63-1b5c-4a7f-9e32-6cad1f805b25\" subNodeId=\"\"/>" : "");
-        std::string png = PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"quad.obj", kRenderersQuad}}, 14,
-                                m_output,
-                                " +width " + std::to_string(kRenderersWidth) + " +height " +
-                                    std::to_string(kRenderersWidth));
+        std::string png = PlayFilesToFrame(
+                m_folder, name, {{"Tessarine.script", document}, {"quad.obj", kRenderersQuad}}, 14, m_output,
+                " +width " + std::to_string(kRenderersWidth) + " +height " + std::to_string(kRenderersWidth));
         return png;
     }
 
@@ -60,9 +59,9 @@ std::string RenderersProperty(const char* name, const char* value)
 
 TEST_F(PlayerParticleGeometryRenderersPeerGpuTest, MeshRendererPlacesAQuadAtEachParticle)
 {
-    const std::string png = Play("mesh", "5C3C2764-33FA-43ae-BC05-0715D1BD7266",
-                                 RenderersProperty("Particle Size", "40") + RenderersProperty("Rotation Mode", "0"),
-                                 "1.5");
+    const std::string png =
+            Play("mesh", "5C3C2764-33FA-43ae-BC05-0715D1BD7266",
+                 RenderersProperty("Particle Size", "40") + RenderersProperty("Rotation Mode", "0"), "1.5");
     ASSERT_FALSE(png.empty()) << m_output;
     EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
     int quadrants[4] = {0, 0, 0, 0}, centre = 0;
@@ -87,10 +86,10 @@ TEST_F(PlayerParticleGeometryRenderersPeerGpuTest, VolumeRendererShowsTheGridAnd
     };
     for (const Case& c : {Case{"volume-256", "256", false}, Case{"volume-300", "300", true}}) {
         SCOPED_TRACE(c.name);
-        const std::string png = Play(c.name, "A7FE98A0-0606-4d49-B167-C418D6465CAD",
-                                     RenderersProperty("Resolution", c.resolution) +
-                                         RenderersProperty("Particle Alpha", "40"),
-                                     "0.5", "4096", false);
+        const std::string png =
+                Play(c.name, "A7FE98A0-0606-4d49-B167-C418D6465CAD",
+                     RenderersProperty("Resolution", c.resolution) + RenderersProperty("Particle Alpha", "40"), "0.5",
+                     "4096", false);
         ASSERT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         EXPECT_EQ(m_output.find("is not 256, 512 or 1024") != std::string::npos, c.logged) << m_output;
@@ -100,9 +99,9 @@ TEST_F(PlayerParticleGeometryRenderersPeerGpuTest, VolumeRendererShowsTheGridAnd
 
 TEST_F(PlayerParticleGeometryRenderersPeerGpuTest, LineRendererJoinsNoGridParticles)
 {
-    const std::string png = Play("lines", "A973130D-7EF9-47ED-8AD0-DA068492D724",
-                                 RenderersProperty("Use Thick Lines", "1") + RenderersProperty("Line Origin", "1"),
-                                 "1.5", "8", false);
+    const std::string png =
+            Play("lines", "A973130D-7EF9-47ED-8AD0-DA068492D724",
+                 RenderersProperty("Use Thick Lines", "1") + RenderersProperty("Line Origin", "1"), "1.5", "8", false);
     ASSERT_FALSE(png.empty()) << m_output;
     EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
     EXPECT_EQ(CoveredPixels(png).size(), 0u) << "each grid particle is a strand of its own";
