@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace TessTest;
@@ -48,6 +49,14 @@ public:
     explicit GeometryEmitter(uint32_t index) { m_materialIndex = index; }
     void Emit(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*) override {}
 };
+
+// Everything the cache lends out now, volume textures included.
+int GeometryLent(D3D11::RenderTargetCache& cache)
+{
+    int n = CountLent(cache);
+    for (auto* entry : cache.GetVolumeTextureList()) n += entry->IsLocked();
+    return n;
+}
 
 uint32_t GeometryHalves(float a, float b)
 {
@@ -350,19 +359,20 @@ TEST_F(ParticleGeometryRenderersGpuTest, VolumeShowsLiveParticlesInsideTheGridOn
     auto& cache = *m_device->GetRenderTargetCache();
     auto build = [&](const std::vector<GeometryParticle>& particles, std::vector<Rgba>& output) {
         Load(particles);
-        Fwd::ParticleGPUVolumeRenderNode renderer;
-        renderer.SetResolution(256);
-        const int lentBefore = CountLent(cache);
-        renderer.SetParticleBuffers(m_context.get(), &m_buffers);
-        renderer.ExecutePostLighting(m_context.get(), nullptr);
-        ASSERT_NE(renderer.GetOutputTarget(), nullptr);
-        EXPECT_EQ(CountLent(cache), lentBefore + 1) << "only the output target is kept";
-        renderer.ExecutePostLighting(m_context.get(), nullptr);
-        EXPECT_EQ(CountLent(cache), lentBefore + 1) << "the next build returns the last output";
-        output = ReadPixels(renderer.GetOutputTarget());
+        const int lentOutside = GeometryLent(cache);
+        auto renderer = std::make_unique<Fwd::ParticleGPUVolumeRenderNode>();
+        renderer->SetResolution(256);
+        const int lentBefore = GeometryLent(cache);
+        renderer->SetParticleBuffers(m_context.get(), &m_buffers);
+        renderer->ExecutePostLighting(m_context.get(), nullptr);
+        ASSERT_NE(renderer->GetOutputTarget(), nullptr);
+        EXPECT_EQ(GeometryLent(cache), lentBefore + 1) << "only the output target is kept";
+        renderer->ExecutePostLighting(m_context.get(), nullptr);
+        EXPECT_EQ(GeometryLent(cache), lentBefore + 1) << "the next build returns the last output";
+        output = ReadPixels(renderer->GetOutputTarget());
         // The output laid over the frame.
         m_target->Clear(0, 0, 0, 1);
-        renderer.DrawPass(m_context.get(), 1);
+        renderer->DrawPass(m_context.get(), 1);
         size_t composited = 0, kept = 0;
         const std::vector<Rgba> frame = ReadPixels();
         for (size_t i = 0; i < frame.size(); ++i) {
@@ -370,10 +380,12 @@ TEST_F(ParticleGeometryRenderersGpuTest, VolumeShowsLiveParticlesInsideTheGridOn
             kept += output[i].a > 8;
         }
         EXPECT_EQ(composited, kept) << "every covered texel of the output shows over the frame";
-        renderer.ReleaseFrameResources();
-        EXPECT_EQ(CountLent(cache), lentBefore) << "returned on release";
-        renderer.SetParticleBuffers(m_context.get(), &m_buffers);
-        renderer.ExecutePostLighting(m_context.get(), nullptr);
+        renderer->ReleaseFrameResources();
+        EXPECT_EQ(GeometryLent(cache), lentBefore) << "returned on release";
+        renderer->SetParticleBuffers(m_context.get(), &m_buffers);
+        renderer->ExecutePostLighting(m_context.get(), nullptr);
+        renderer.reset();
+        EXPECT_EQ(GeometryLent(cache), lentOutside) << "returned on destruction";
     };
     // A dense clump right of the centre.
     std::vector<GeometryParticle> clump;
