@@ -118,18 +118,22 @@ void ParticleGPUMeshRenderNode::FillCloneSlots(CloneInstanceContext& clones) con
     clones.m_argumentBuffer = m_instanceCountBuffer;
 }
 
-void ParticleGPUMeshRenderNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* sceneContext,
+void ParticleGPUMeshRenderNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderContext* sceneContext,
                                                Scenegraph::BaseRenderManager* manager)
 {
     if (!m_transformBuffer || !sceneContext) return;
     auto* context = static_cast<RenderContext*>(sceneContext);
     FillCloneSlots(context->m_cloneInstances);
+    // The point-cache animations of the instanced meshes vary their rate
+    // by this much from instance to instance.
+    const float randomness = context->m_pointCacheFrameRateRandomness;
+    context->m_pointCacheFrameRateRandomness = m_animationSpeedRandomness.GetValue();
     context->PushNode(this);
     for (uint32_t i = 0; i < GetNumChildren(); ++i)
         if (Scenegraph::BaseNode* child = GetChild(i)) child->RenderHierarchy(this, context, manager);
     context->PopNode();
+    context->m_pointCacheFrameRateRandomness = randomness;
     context->m_cloneInstances.Reset();
-    (void)parent;
 }
 
 void ParticleGPUMeshRenderNode::BindParameters(RenderContext* context, BaseShader* effect,
