@@ -7,9 +7,10 @@
 //                velocity-time and writing position-life, the least an
 //                update can cost;
 //   Update       the system's step: affector, integration, respawn list,
-//                emitters, shading;
-//   RecordsSort  the point renderer's records, view culling and depth sort;
-//   Draw         the sorted draw.
+//                emitters, shading (phase 0);
+//   Draw         the point renderer's main pass: its records, view culling,
+//                depth sort and the sorted draw, which the renderer does
+//                together inside its draw (phase 1).
 #include "BenchDevice.h"
 #include "core/math/Matrix44.h"
 #include "d3d11/DepthStencil.h"
@@ -210,7 +211,7 @@ void BM_Floor(benchmark::State& state)
     PerParticle(state);
 }
 
-// phase 0 update, 1 records and sort, 2 draw.
+// phase 0 update, 1 records, culling, sort and draw.
 void BM_Particles(benchmark::State& state)
 {
     const int32_t geometry = int32_t(state.range(0));
@@ -227,16 +228,18 @@ void BM_Particles(benchmark::State& state)
         for (int i = 0; i < 3; ++i) {
             scene->Update(context, frame.m_manager);
             scene->m_renderer.ExecutePostLighting(context, frame.m_manager);
+            scene->m_renderer.DrawPass(context, 1);
         }
         frame.Wait();
         for (auto _ : state) {
             state.PauseTiming();
-            if (phase != 0) scene->Update(context, frame.m_manager);
-            if (phase == 2) scene->m_renderer.ExecutePostLighting(context, frame.m_manager);
+            if (phase != 0) {
+                scene->Update(context, frame.m_manager);
+                scene->m_renderer.ExecutePostLighting(context, frame.m_manager);
+            }
             frame.Wait();
             state.ResumeTiming();
             if (phase == 0) scene->Update(context, frame.m_manager);
-            else if (phase == 1) scene->m_renderer.ExecutePostLighting(context, frame.m_manager);
             else scene->m_renderer.DrawPass(context, 1);
             if (!frame.Wait()) {
                 state.SkipWithError("the frame did not finish");
@@ -252,7 +255,7 @@ BENCHMARK(BM_Particles)
         ->ArgNames({"sprites", "phase"})
         ->ArgsProduct({{Fwd::ParticleGPUSortedPointRenderNode::kSinglePixelPoints,
                         Fwd::ParticleGPUSortedPointRenderNode::kSprites},
-                       {0, 1, 2}})
+                       {0, 1}})
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 

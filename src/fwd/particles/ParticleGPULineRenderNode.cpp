@@ -14,9 +14,9 @@ namespace Tessarine::Fwd {
 namespace {
 
 BaseShader* g_lineEffect = nullptr;
-// The sorter's depth range and near depth.
-constexpr float kLineSortRange = 50.0f;
+// The view depths the sort spreads its cells over.
 constexpr float kLineSortNear = 0.0f;
+constexpr float kLineSortFar = 50.0f;
 
 } // namespace
 
@@ -75,7 +75,7 @@ bool ParticleGPULineRenderNode::WantsRenderPass(int32_t passType)
 void ParticleGPULineRenderNode::ExecutePostLighting(RenderContext* context, RenderManager*)
 {
     if (!context || !m_particleBuffers) return;
-    m_depthSorter.Sort(kLineSortRange, context, m_particleBuffers, kLineSortNear);
+    m_depthSorter.Sort(kLineSortNear, context, m_particleBuffers, kLineSortFar);
 }
 
 void ParticleGPULineRenderNode::SetShaderParameters(RenderContext* context)

@@ -235,6 +235,25 @@ TEST_F(ParticleGeometryRenderersGpuTest, DeadEndsAndUnselectedEmittersDrawNoLine
     }
 }
 
+TEST_F(ParticleGeometryRenderersGpuTest, TheLineSortIsKeptForTheFrameAndReturnedAtDestruction)
+{
+    std::vector<GeometryParticle> particles(4);
+    for (int i = 0; i < 4; ++i) particles[size_t(i)].position[2] = 1.0f + float(i);
+    Load(particles);
+    auto& cache = *m_device->GetRenderTargetCache();
+    const int lentBefore = GeometryLent(cache);
+    {
+        Fwd::ParticleGPULineRenderNode renderer;
+        renderer.SetParticleBuffers(m_context.get(), &m_buffers);
+        renderer.ExecutePostLighting(m_context.get(), nullptr);
+        ASSERT_NE(renderer.GetDepthSorter().GetCellIndexBuffer(), nullptr) << "sorted every frame";
+        const int lentAfterOne = GeometryLent(cache);
+        renderer.ExecutePostLighting(m_context.get(), nullptr);
+        EXPECT_EQ(GeometryLent(cache), lentAfterOne) << "a frame's sort replaces the last";
+    }
+    EXPECT_EQ(GeometryLent(cache), lentBefore);
+}
+
 // ---- meshes
 
 struct MeshRows {
