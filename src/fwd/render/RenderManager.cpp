@@ -639,6 +639,15 @@ void RenderManager::CollectNodeMeshElements(DynamicArray<MeshRenderElement*>& ou
         if (m_meshElements[size_t(i)]->m_node == node) out.PushBack(m_meshElements[size_t(i)].get());
 }
 
+void RenderManager::CollectMeshElements(DynamicArray<MeshRenderElement*>& out, Scenegraph::BaseNode* node) const
+{
+    if (!node) return;
+    for (int32_t i = 0; i < m_meshElementCount; ++i) {
+        MeshRenderElement* element = m_meshElements[size_t(i)].get();
+        if (element->m_node == node || (element->m_node && element->m_node->HasParent(node))) out.PushBack(element);
+    }
+}
+
 int32_t RenderManager::RenderDrawcallsForRenderPass(RenderContext* context, int32_t t)
 {
     GpuMarker marker("RenderDrawcallsForRenderPass");

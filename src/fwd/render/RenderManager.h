@@ -150,6 +150,9 @@ public:
                                bool blended, bool instances = false);
     // Appends the mesh elements queued by the node, in queueing order.
     void CollectNodeMeshElements(DynamicArray<MeshRenderElement*>& out, Scenegraph::BaseNode* node) const;
+    // Appends the mesh elements of the frame queued by the node or by a
+    // node it is a parent of (an object's sub-meshes), in queueing order.
+    void CollectMeshElements(DynamicArray<MeshRenderElement*>& out, Scenegraph::BaseNode* node) const;
 
     // ---- material batches
     // Index of an equal batch, else of the appended copy; clamped below

@@ -8,6 +8,8 @@
 #include "fwdfx/particles/FwdParticleGPUMeshWrapRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUDotMatrixRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUGradient2DRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPULineRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUMeshRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPURenderToSurfacesNode.h"
@@ -15,6 +17,7 @@
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUVolumeRenderNode.h"
 #include "fwdfx/particles/FwdParticleMeshDeformerNode.h"
 #include "fwdfx/particles/FwdRealflowParticleNode.h"
 #include "fwdfx/particles/FwdSubdivisionParticleDeformerNode.h"
@@ -41,6 +44,9 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPURenderToSurfacesNode", &CreateNodeOf<FwdParticleGPURenderToSurfacesNode>},
             {"FwdParticleGPUShape2DRenderNode", &CreateNodeOf<FwdParticleGPUShape2DRenderNode>},
             {"FwdParticleGPUGradient2DRenderNode", &CreateNodeOf<FwdParticleGPUGradient2DRenderNode>},
+            {"FwdParticleGPULineRenderNode", &CreateNodeOf<FwdParticleGPULineRenderNode>},
+            {"FwdParticleGPUMeshRenderNode", &CreateNodeOf<FwdParticleGPUMeshRenderNode>},
+            {"FwdParticleGPUVolumeRenderNode", &CreateNodeOf<FwdParticleGPUVolumeRenderNode>},
     };
     return ListOf(kClasses);
 }

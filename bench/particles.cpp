@@ -1,0 +1,264 @@
+// A million live GPU particles (1,048,576 slots) of a 3D grid emitter,
+// pushed by a velocity affector and drawn by the point renderer into a
+// 640 x 360 target, as single-pixel points and as sprites. Each phase is
+// waited for with an event query (llvmpipe runs the passes on the CPU's
+// cores) and reported per particle:
+//   Floor        one compute pass over the slots reading position-life and
+//                velocity-time and writing position-life, the least an
+//                update can cost;
+//   Update       the system's step: affector, integration, respawn list,
+//                emitters, shading (phase 0);
+//   Draw         the point renderer's main pass: its records, view culling,
+//                depth sort and the sorted draw, which the renderer does
+//                together inside its draw (phase 1).
+#include "BenchDevice.h"
+#include "core/math/Matrix44.h"
+#include "d3d11/DepthStencil.h"
+#include "d3d11/Query.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUJobs.h"
+#include "fwd/particles/ParticleGPUNode.h"
+#include "fwd/particles/ParticleGPUPrimitiveEmitterNode.h"
+#include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
+#include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/ShaderInclude.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace Tessarine;
+namespace Gpu = Platform::Gpu;
+
+constexpr uint32_t kSlots = 1048576;
+constexpr uint32_t kLive = 1000000;
+constexpr uint32_t kWidth = 640, kHeight = 360;
+constexpr float kStep = 1.0f / 60.0f;
+
+void SettleEnvelopes(Scenegraph::BaseNode& node)
+{
+    Scenegraph::EnvelopeList envelopes;
+    node.GetEnvelopes(envelopes);
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
+}
+
+// The device, the manager, a 640 x 360 target and a camera 10 units back.
+class ParticleBenchFrame {
+public:
+    bool Create()
+    {
+        m_device = std::make_unique<D3D11::RenderDevice>();
+        if (!TessBench::CreateBenchRenderDevice(*m_device) || !m_device->GetRenderTargetCache()) return false;
+        m_manager = Fwd::RenderManager::Acquire();
+        m_target = Core::Ref<D3D11::RenderTarget>(new D3D11::RenderTarget());
+        m_depth = Core::Ref<D3D11::DepthStencil>(new D3D11::DepthStencil());
+        if (!m_target->Create(kWidth, kHeight, Gpu::FORMAT_R8G8B8A8_UNORM, 1)
+            || !m_depth->Create(kWidth, kHeight, Gpu::FORMAT_D24_UNORM_S8_UINT, 1))
+            return false;
+        m_context = std::make_unique<Fwd::RenderContext>();
+        m_context->BeginFrame();
+        m_context->m_frameWidth = kWidth;
+        m_context->m_frameHeight = kHeight;
+        m_context->m_renderManager = m_manager;
+        m_context->m_view.SetIdentity();
+        m_context->m_view.m[3][2] = 10.0f;
+        const float nearZ = 0.1f, farZ = 100.0f, f = 1.5f, aspect = float(kWidth) / float(kHeight);
+        Core::Matrix44& p = m_context->m_projection;
+        p.SetIdentity();
+        p.m[0][0] = f / aspect;
+        p.m[1][1] = f;
+        p.m[2][2] = farZ / (farZ - nearZ);
+        p.m[2][3] = 1.0f;
+        p.m[3][2] = -nearZ * farZ / (farZ - nearZ);
+        p.m[3][3] = 0.0f;
+        m_context->UpdateViewMatrices();
+        m_context->m_world.SetIdentity();
+        m_context->UpdateWorldMatrices();
+        m_done.Create(Gpu::QUERY_EVENT);
+        D3D11::RenderTarget* target = m_target.Get();
+        return m_device->PushRenderTargets(&target, 1, m_depth.Get(), false);
+    }
+    ~ParticleBenchFrame()
+    {
+        if (m_device && m_target) m_device->PopRenderTargets();
+        m_context.reset();
+        if (m_manager) m_manager->Release();
+        m_target.Reset();
+        m_depth.Reset();
+    }
+    // Waits for everything issued so far.
+    bool Wait() { return m_done.End() && m_done.GetResult(); }
+
+    std::unique_ptr<D3D11::RenderDevice> m_device;
+    Fwd::RenderManager* m_manager = nullptr;
+    std::unique_ptr<Fwd::RenderContext> m_context;
+    Core::Ref<D3D11::RenderTarget> m_target;
+    Core::Ref<D3D11::DepthStencil> m_depth;
+    D3D11::Query m_done;
+};
+
+// The system: a 100 x 100 x 100 grid emitter, a velocity affector and the
+// point renderer below it.
+class ParticleBenchScene {
+public:
+    explicit ParticleBenchScene(int32_t geometry)
+    {
+        for (Scenegraph::BaseNode* node :
+             {static_cast<Scenegraph::BaseNode*>(&m_system), static_cast<Scenegraph::BaseNode*>(&m_emitter),
+              static_cast<Scenegraph::BaseNode*>(&m_affector), static_cast<Scenegraph::BaseNode*>(&m_renderer)}) {
+            node->SetEndTime(1000000);
+            SettleEnvelopes(*node);
+        }
+        m_system.m_worldMatrix.SetIdentity();
+        m_emitter.m_emitterType = Fwd::ParticleGPUPrimitiveEmitterNode::kGrid3D;
+        m_emitter.m_maxParticleCount.SetValue(float(kLive));
+        m_emitter.m_life.SetValue(1000.0f);
+        m_emitter.m_lifeRandomness.SetValue(0.0f);
+        m_emitter.m_size.SetValue(2.0f);
+        m_affector.m_velocityAmount.SetValue(0.5f);
+        m_affector.m_radius.SetValue(20.0f);
+        m_renderer.m_renderGeometryType = geometry;
+        m_system.AddChild(&m_emitter);
+        m_system.AddChild(&m_affector);
+        m_system.AddChild(&m_renderer);
+        m_system.CollectNodes();
+        m_system.SetParticleCount(kSlots);
+    }
+    ~ParticleBenchScene()
+    {
+        m_system.ClearChildren();
+        m_system.CollectNodes();
+        m_renderer.ReleaseFrameResources();
+        m_system.ReleaseSimulationBuffers();
+    }
+    void Update(Fwd::RenderContext* context, Fwd::RenderManager* manager)
+    {
+        m_time += kStep;
+        context->m_time = context->m_absoluteTime = m_time;
+        context->m_deltaTime = kStep;
+        m_system.Render(context, nullptr);
+        m_system.GetPreRenderJob()->Execute(context, manager);
+    }
+    float m_time = 0.0f;
+    Fwd::ParticleGPUNode m_system;
+    Fwd::ParticleGPUPrimitiveEmitterNode m_emitter;
+    Fwd::ParticleGPUVelocityAffectorNode m_affector;
+    Fwd::ParticleGPUSortedPointRenderNode m_renderer;
+};
+
+std::string ReadBenchData(const std::string& name)
+{
+    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Seconds per live particle of one iteration (shown with its SI prefix).
+void PerParticle(benchmark::State& state)
+{
+    state.counters["per_particle"] = benchmark::Counter(double(kLive), benchmark::Counter::kIsIterationInvariantRate
+                                                                               | benchmark::Counter::kInvert);
+}
+
+void BM_Floor(benchmark::State& state)
+{
+    ParticleBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        Fwd::ShaderInclude include;
+        Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+        const std::string source = ReadBenchData("fwd/particle-bench-floor.fx");
+        Core::Ref<D3D11::StructuredBuffer> positions(Fwd::ObjectCompute::Make(kSlots, 16, nullptr, true));
+        Core::Ref<D3D11::StructuredBuffer> velocities(Fwd::ObjectCompute::Make(kSlots, 16, nullptr, true));
+        Core::Ref<D3D11::StructuredBuffer> output(Fwd::ObjectCompute::Make(kSlots, 16, nullptr, true));
+        if (!effect->CreateFromSource("ParticleBenchFloor.fx", source.c_str(), source.size(), &include, nullptr, 0)
+            || !positions || !velocities || !output) {
+            state.SkipWithError("the floor pass cannot be made");
+            return;
+        }
+        const Fwd::ParticleDispatchSize size = Fwd::FoldParticleDispatch(kSlots);
+        Fwd::ObjectCompute::Bind(effect.Get(), "POSITIONLIFEBUFFER", positions.Get());
+        Fwd::ObjectCompute::Bind(effect.Get(), "VELOCITYTIMEBUFFER", velocities.Get());
+        Fwd::ObjectCompute::Bind(effect.Get(), "RWPOSITIONLIFEBUFFER", output.Get());
+        Fwd::ObjectCompute::BindUInt(effect.Get(), "DISPATCHGROUPCOUNT", size.x);
+        Fwd::ObjectCompute::BindFloat(effect.Get(), "TIMEDELTA", kStep);
+        effect->SetTechnique(effect->GetTechnique("Floor"));
+        for (auto _ : state) {
+            effect->DispatchAllPasses(*frame.m_context, size.x, size.y, 1);
+            if (!frame.Wait()) {
+                state.SkipWithError("the pass did not finish");
+                break;
+            }
+        }
+        Fwd::ObjectCompute::Bind(effect.Get(), "RWPOSITIONLIFEBUFFER", nullptr);
+    }
+    PerParticle(state);
+}
+
+// phase 0 update, 1 records, culling, sort and draw.
+void BM_Particles(benchmark::State& state)
+{
+    const int32_t geometry = int32_t(state.range(0));
+    const int32_t phase = int32_t(state.range(1));
+    ParticleBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        auto scene = std::make_unique<ParticleBenchScene>(geometry);
+        Fwd::RenderContext* context = frame.m_context.get();
+        // Fill the grid, then measure one phase of steady frames.
+        for (int i = 0; i < 3; ++i) {
+            scene->Update(context, frame.m_manager);
+            scene->m_renderer.ExecutePostLighting(context, frame.m_manager);
+            scene->m_renderer.DrawPass(context, 1);
+        }
+        frame.Wait();
+        for (auto _ : state) {
+            state.PauseTiming();
+            if (phase != 0) {
+                scene->Update(context, frame.m_manager);
+                scene->m_renderer.ExecutePostLighting(context, frame.m_manager);
+            }
+            frame.Wait();
+            state.ResumeTiming();
+            if (phase == 0) scene->Update(context, frame.m_manager);
+            else scene->m_renderer.DrawPass(context, 1);
+            if (!frame.Wait()) {
+                state.SkipWithError("the frame did not finish");
+                break;
+            }
+        }
+    }
+    PerParticle(state);
+}
+
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Particles)
+        ->ArgNames({"sprites", "phase"})
+        ->ArgsProduct({{Fwd::ParticleGPUSortedPointRenderNode::kSinglePixelPoints,
+                        Fwd::ParticleGPUSortedPointRenderNode::kSprites},
+                       {0, 1}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
