@@ -1,6 +1,7 @@
 // The node-type classes of this folder's family: the light node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/lights/FwdGameplayRendererNode.h"
 #include "fwdfx/lights/FwdLightNodes.h"
 #include "fwdfx/lights/FwdMeshLightNodes.h"
 #include "fwdfx/lights/FwdSkyLightNode.h"
@@ -19,6 +20,8 @@ BuiltClassList RegisterLightTypes()
         {"FwdSkyLightNode", &CreateNodeOf<FwdSkyLightNode>},
         {"FwdMeshAreaLight", &CreateNodeOf<FwdMeshAreaLight>},
         {"FwdMeshPointLight", &CreateNodeOf<FwdMeshPointLight>},
+        // gameplay overlay and probes
+        {"FwdGameplayRendererNode", &CreateNodeOf<FwdGameplayRendererNode>},
     };
     return ListOf(kClasses);
 }
