@@ -3,6 +3,7 @@
 #include "core/system/LogMessage.h"
 #include "core/system/Ref.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/TextureArray.h"
@@ -92,6 +93,25 @@ int32_t GameplayLightProbeList::ProbeForIteration(int32_t iteration) const
 {
     if (m_probes.empty() || iteration <= kFirstCaptureIteration) return -1;
     return int32_t(iteration % int32_t(m_probes.size()));
+}
+
+bool GameplayLightProbeList::PreIntegrateProbe(BaseShader* effect, D3D11::TextureArray* capture,
+                                               D3D11::TextureArray* target)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTarget* slices = target ? target->GetRenderTarget() : nullptr;
+    if (!device || !effect || !capture || !slices || !effect->GetTechnique("PreIntegrateProbe")) return false;
+    target->GetRenderTarget()->Clear(0, 0, 0, 0);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("PROBECUBEMAP")) p->SetTextureArray(capture);
+    device->PushRenderTargets(&slices, 1, nullptr, false);
+    Platform::Gpu::Viewport viewport{};
+    viewport.Width = viewport.Height = float(kCubeSize);
+    viewport.MaxDepth = 1.0f;
+    device->GetRenderTargetStack().SetViewport(viewport);
+    effect->DrawFullScreen("PreIntegrateProbe");
+    device->PopRenderTargets();
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("PROBECUBEMAP")) p->SetTextureArray(nullptr);
+    return true;
 }
 
 bool GameplayLightProbeList::ComputeProbeHarmonics(RenderContext& context, BaseShader* effect,

@@ -36,6 +36,7 @@ public:
     static constexpr size_t kProbeBytes = 156;
     // Probes are captured once refinement has run this many iterations.
     static constexpr int32_t kFirstCaptureIteration = 200;
+    static constexpr uint32_t kCubeSize = 64;
 
     GameplayLightProbeList();
     ~GameplayLightProbeList();
@@ -55,6 +56,12 @@ public:
     // The probe a refinement iteration captures, or -1 (no probes yet, or
     // before the first capture iteration).
     int32_t ProbeForIteration(int32_t iteration) const;
+
+    // Fills every slice of the target (six 64 x 64 slices of four 32-bit
+    // floats, a render target) with the captured cube averaged over a
+    // cone about each texel's direction, through the effect's
+    // "PreIntegrateProbe". False without the technique or a device.
+    static bool PreIntegrateProbe(BaseShader* effect, D3D11::TextureArray* capture, D3D11::TextureArray* target);
 
     // Reduces the cube (six slices of four 32-bit floats) to probe index's
     // nine coefficients with the effect's "GenerateProbeSphericalHarmonics"

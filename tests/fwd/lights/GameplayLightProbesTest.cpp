@@ -3,6 +3,7 @@
 // of a cube to nine spherical-harmonic coefficients on the GPU against the
 // same projection on the CPU.
 #include "FwdTestSupport.h"
+#include "support/gpu/ReadBack.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/lights/GameplayLightProbes.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -218,8 +220,7 @@ std::array<std::array<double, 3>, 9> ProjectProbeCube(const ProbeCube& cube)
 
 class GameplayLightProbesGpuTest : public FwdGpuFixture {
 protected:
-    // The cube's coefficients as the GPU reduces them into probe 0.
-    Fwd::GameplayLightProbe Reduce(const ProbeCube& cube)
+    Core::Ref<D3D11::TextureArray> Upload(const ProbeCube& cube)
     {
         Gpu::Texture2DDesc desc;
         desc.Width = desc.Height = kProbeFace;
@@ -232,6 +233,33 @@ protected:
             D3D11::RenderDevice::GetGpuContext()->UpdateSubresource(
                     array->GetTexture(), f, nullptr, cube.m_texels.data() + size_t(f) * kProbeFace * kProbeFace * 4,
                     kProbeFace * 16, kProbeFace * kProbeFace * 16);
+        return array;
+    }
+    // The capture pre-integrated into a new cube, read back slice by slice.
+    ProbeCube PreIntegrate(const ProbeCube& capture)
+    {
+        Core::Ref<D3D11::TextureArray> source = Upload(capture);
+        Core::Ref<D3D11::TextureArray> target(new D3D11::TextureArray());
+        EXPECT_TRUE(target->Create(kProbeFace, kProbeFace, 6, 1, Gpu::FORMAT_R32G32B32A32_FLOAT,
+                                   Gpu::FORMAT_R32G32B32A32_FLOAT, false, false, 0, 0));
+        Core::Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("GameplayProbeShader.fx");
+        EXPECT_TRUE(Fwd::GameplayLightProbeList::PreIntegrateProbe(effect.Get(), source.Get(), target.Get()));
+        ProbeCube out;
+        for (uint32_t f = 0; f < 6; ++f) {
+            const std::vector<uint8_t> bytes =
+                    ReadTexture(m_device->GetDevice(), Context(), target->GetTexture(), f);
+            EXPECT_EQ(bytes.size(), size_t(kProbeFace) * kProbeFace * 16);
+            const size_t at = out.m_texels.size();
+            out.m_texels.resize(at + bytes.size() / 4);
+            std::memcpy(out.m_texels.data() + at, bytes.data(), bytes.size());
+        }
+        return out;
+    }
+
+    // The cube's coefficients as the GPU reduces them into probe 0.
+    Fwd::GameplayLightProbe Reduce(const ProbeCube& cube)
+    {
+        Core::Ref<D3D11::TextureArray> array = Upload(cube);
         Core::Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("GameplayProbeShader.fx");
         EXPECT_TRUE(effect);
         Fwd::GameplayLightProbeList list;
@@ -272,6 +300,31 @@ TEST_F(GameplayLightProbesGpuTest, ARedWallAtPlusXGivesAPositiveXTerm)
         EXPECT_EQ(probe.m_coefficients[k][1], 0.0f);
         EXPECT_EQ(probe.m_coefficients[k][2], 0.0f);
     }
+}
+
+TEST_F(GameplayLightProbesGpuTest, PreIntegrationAveragesAndClampsInTheSharedCubeOrder)
+{
+    // A uniform capture stays uniform, each channel held to 0..3.
+    const ProbeCube uniform = PreIntegrate(MakeProbeCube([](const std::array<double, 3>&) {
+        return std::array<float, 3>{0.5f, 5.0f, 0.0f};
+    }));
+    for (int f = 0; f < 6; ++f)
+        for (const auto& [x, y] : {std::pair{0, 0}, {32, 32}, {63, 10}}) {
+            const std::array<float, 3> t = uniform.Texel(f, x, y);
+            EXPECT_NEAR(t[0], 0.5f, 1e-4) << f;
+            EXPECT_NEAR(t[1], 3.0f, 1e-4) << f;
+            EXPECT_NEAR(t[2], 0.0f, 1e-6) << f;
+        }
+    // A red wall at +x shows on slice 0 and nowhere near the opposite
+    // slice: the pre-integrated cube keeps the capture's face order.
+    const ProbeCube wall = PreIntegrate(MakeProbeCube([](const std::array<double, 3>& d) {
+        return d[0] > 0.5 ? std::array<float, 3>{1, 0, 0} : std::array<float, 3>{0, 0, 0};
+    }));
+    const float facing = wall.Texel(0, 32, 32)[0];
+    EXPECT_GT(facing, 0.2f);
+    EXPECT_LT(facing, 1.0f);
+    EXPECT_EQ(wall.Texel(1, 32, 32)[0], 0.0f);
+    for (int f = 2; f < 6; ++f) EXPECT_LT(wall.Texel(f, 32, 32)[0], facing) << f;
 }
 
 } // namespace
