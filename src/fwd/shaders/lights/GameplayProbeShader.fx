@@ -14,30 +14,9 @@ DepthStencilState ProbeNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 BlendState ProbeNoBlend { BlendEnable[0] = FALSE; RenderTargetWriteMask[0] = 15; };
 RasterizerState ProbeNoCull { CullMode = NONE; };
 
-// The slice and the place on it (u right, v down, 0..1) a direction meets.
-float3 ProbeCubeCoordinates(float3 d)
-{
-    float3 a = abs(d);
-    float face;
-    float2 st;
-    float m;
-    if (a.x >= a.y && a.x >= a.z) {
-        m = a.x;
-        face = d.x > 0 ? 0 : 1;
-        st = float2(d.x > 0 ? -d.z : d.z, -d.y);
-    } else if (a.y >= a.z) {
-        m = a.y;
-        face = d.y > 0 ? 2 : 3;
-        st = float2(d.x, d.y > 0 ? d.z : -d.z);
-    } else {
-        m = a.z;
-        face = d.z > 0 ? 4 : 5;
-        st = float2(d.z > 0 ? d.x : -d.x, -d.y);
-    }
-    return float3(st / max(m, 1e-20) * 0.5 + 0.5, face);
-}
+#include "CubeFaceCoordinates.h"
 
-float4 ProbeCube(float3 d) { return ProbeCubeMap.SampleLevel(ProbeLinearClamp, ProbeCubeCoordinates(d), 0); }
+float4 ProbeCube(float3 d) { return ProbeCubeMap.SampleLevel(ProbeLinearClamp, CubeFaceCoordinates(d), 0); }
 
 // ---- pre-integration
 
