@@ -3,6 +3,7 @@
 
 #include "fwdfx/lights/FwdGameplayRendererNode.h"
 #include "fwdfx/lights/FwdLightNodes.h"
+#include "fwdfx/lights/FwdLightingTestNode.h"
 #include "fwdfx/lights/FwdMeshLightNodes.h"
 #include "fwdfx/lights/FwdSkyLightNode.h"
 #include "fwdfx/lights/FwdTiledVolumetricLightingNode.h"
@@ -22,6 +23,7 @@ BuiltClassList RegisterLightTypes()
         {"FwdMeshPointLight", &CreateNodeOf<FwdMeshPointLight>},
         // gameplay overlay and probes
         {"FwdGameplayRendererNode", &CreateNodeOf<FwdGameplayRendererNode>},
+        {"FwdLightingTestNode", &CreateNodeOf<FwdLightingTestNode>},
     };
     return ListOf(kClasses);
 }
