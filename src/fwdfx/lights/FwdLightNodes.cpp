@@ -1,6 +1,7 @@
 #include "fwdfx/lights/FwdLightNodes.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/resources/FwdIESProfileResource.h"
 #include "fwdfx/resources/Image.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -244,9 +245,7 @@ void FwdLight::ApplyProperties(FXBase::RuntimeNode* target)
     auto* own = dynamic_cast<Fwd::LightNode*>(&light);
     if (own) own->m_projectionTexture = TextureOf(m_projectionImage);
     ApplyShadowMaps(light, m_lightType, m_lightingModel);
-    // Profiles have no lookup texture until IES profiles are read as
-    // resources; the light evaluates without one.
-    if (own) own->m_iesLookupTexture = nullptr;
+    if (own) own->m_iesLookupTexture = FwdIESProfileResource::LookupTextureOf(m_iesProfile);
     light.m_invertShadows = m_invertShadows != 0;
     light.m_disableConeAttenuation = m_disableConeAttenuation != 0;
 

@@ -1,6 +1,7 @@
 #include "fwdfx/lights/FwdMeshLightNodes.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/resources/FwdIESProfileResource.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -68,7 +69,7 @@ void FwdMeshLightNodeType::ApplyProperties(FXBase::RuntimeNode* target)
     light.m_showLightCone = m_showLightCone != 0;
     light.m_falloffMode = m_falloffMode;
     if (auto* own = dynamic_cast<Fwd::LightNode*>(&light))
-        own->m_iesLookupTexture = nullptr; // profiles carry no lookup texture yet
+        own->m_iesLookupTexture = FwdIESProfileResource::LookupTextureOf(m_iesProfile);
     if (auto* mesh = dynamic_cast<Fwd::MeshLightNode*>(&light))
         mesh->m_shaderOverride = ShaderResource::GetShaderOf(m_shader);
     if (m_area) light.m_singleSided = m_doubleSided == 0;

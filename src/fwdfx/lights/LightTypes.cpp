@@ -1,7 +1,9 @@
 // The node-type classes of this folder's family: the light node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/lights/FwdGameplayRendererNode.h"
 #include "fwdfx/lights/FwdLightNodes.h"
+#include "fwdfx/lights/FwdLightingTestNode.h"
 #include "fwdfx/lights/FwdMeshLightNodes.h"
 #include "fwdfx/lights/FwdSkyLightNode.h"
 #include "fwdfx/lights/FwdTiledVolumetricLightingNode.h"
@@ -19,6 +21,9 @@ BuiltClassList RegisterLightTypes()
         {"FwdSkyLightNode", &CreateNodeOf<FwdSkyLightNode>},
         {"FwdMeshAreaLight", &CreateNodeOf<FwdMeshAreaLight>},
         {"FwdMeshPointLight", &CreateNodeOf<FwdMeshPointLight>},
+        // gameplay overlay and probes
+        {"FwdGameplayRendererNode", &CreateNodeOf<FwdGameplayRendererNode>},
+        {"FwdLightingTestNode", &CreateNodeOf<FwdLightingTestNode>},
     };
     return ListOf(kClasses);
 }

@@ -2,7 +2,7 @@
 
 #include "core/system/Ref.h"
 #include "core/system/StringUtils.h"
-#include "resource/IESLightFile.h"
+#include "fwd/lights/IESLightFile.h"
 
 namespace Tessarine::FwdFX {
 
@@ -34,10 +34,19 @@ bool FwdIESProfileResource::Load(const std::string& path)
 {
     m_path = path;
     m_profile.Reset();
-    Core::Ref<TessarineResource::IESLightFile> profile(new TessarineResource::IESLightFile());
+    // The renderer's profile builds its look-up texture once the file is read.
+    Core::Ref<TessarineResource::IESLightFile> profile(new Fwd::IESLightFile());
     if (!profile->Load(path)) return false;
     m_profile = std::move(profile);
     return true;
+}
+
+D3D11::Texture* FwdIESProfileResource::LookupTextureOf(FXBase::Resource* resource)
+{
+    const auto* profileResource = dynamic_cast<const FwdIESProfileResource*>(resource);
+    if (!profileResource) return nullptr;
+    const auto* profile = dynamic_cast<const Fwd::IESLightFile*>(profileResource->GetProfile());
+    return profile ? profile->GetLookupTexture() : nullptr;
 }
 
 LoadIESLightProfile::LoadIESLightProfile() : FileResourceImporter(IESKind())

@@ -8,6 +8,9 @@
 
 #include <string>
 
+namespace Tessarine::D3D11 {
+class Texture;
+}
 namespace Tessarine::TessarineResource {
 class IESLightFile;
 }
@@ -34,6 +37,9 @@ public:
     const std::string& GetPath() const { return m_path; }
     // The profile (no reference for the caller), or null.
     TessarineResource::IESLightFile* GetProfile() const { return m_profile.Get(); }
+    // The profile's look-up texture for the lights, or null (no profile
+    // resource, no profile, or no usable candela values).
+    static D3D11::Texture* LookupTextureOf(FXBase::Resource* resource);
 
 private:
     std::string m_path;

@@ -49,29 +49,7 @@ float CopyDepthTargetToFacePS(float4 position : SV_Position) : SV_Target
     return InputDepthSamples > 1 ? InputDepthTargetMS.Load(p, 0) : InputDepthTarget.Load(int3(p, 0));
 }
 
-// The face and the place on it (u to the right, v downwards, 0..1) that a
-// direction meets.
-float3 CubeFaceCoordinates(float3 d)
-{
-    float3 a = abs(d);
-    float face;
-    float2 st;
-    float m;
-    if (a.x >= a.y && a.x >= a.z) {
-        m = a.x;
-        face = d.x > 0 ? 0 : 1;
-        st = float2(d.x > 0 ? -d.z : d.z, -d.y);
-    } else if (a.y >= a.z) {
-        m = a.y;
-        face = d.y > 0 ? 2 : 3;
-        st = float2(d.x, d.y > 0 ? d.z : -d.z);
-    } else {
-        m = a.z;
-        face = d.z > 0 ? 4 : 5;
-        st = float2(d.z > 0 ? d.x : -d.x, -d.y);
-    }
-    return float3(st / max(m, 1e-20) * 0.5 + 0.5, face);
-}
+#include "CubeFaceCoordinates.h"
 
 float4 CubeColour(float3 d) { return SourceCubeMap.SampleLevel(CubeLinearClamp, CubeFaceCoordinates(d), 0); }
 

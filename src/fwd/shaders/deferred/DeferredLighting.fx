@@ -247,6 +247,23 @@ float3 ProjectedColour(float3 world)
     return lerp(float3(1, 1, 1), image, saturate(TextureProjectionAmount));
 }
 
+// The relative intensity a light with a photometric profile gives off
+// towards a point: its look-up holds texel j at j * 180 / 1024 degrees from
+// the light's axis. 1 without a profile.
+float IESProfile(DeferredLight light, float3 world)
+{
+    if ((light.m_flags & DEFERRED_LIGHT_FLAG_IES) == 0)
+        return 1.0;
+    float3 towards = world - light.m_position;
+    float len = length(towards);
+    if (len < 1e-6)
+        return 1.0;
+    float cosAngle = clamp(dot(towards / len, normalize(light.m_direction)), -1.0, 1.0);
+    float degrees = acos(cosAngle) * (180.0 / 3.14159265);
+    float u = degrees / 180.0 + 0.5 / 1024.0;
+    return IESLookupTexture.SampleLevel(ProjectionSampler, float2(u, 0.5), 0).r;
+}
+
 // One shadowed light (the current light) with its shadow factor from its
 // channel of the tile shadow buffer.
 [numthreads(8, 8, 1)]
@@ -263,7 +280,8 @@ void SingleLightCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
     for (uint k = 0; k < count; ++k) {
         DecodedSurface d;
         if (LitSurface(first + k, pixel, d))
-            AddLight(first + k, EvaluateLight(light, d.s) * shadow * ProjectedColour(d.s.position));
+            AddLight(first + k, EvaluateLight(light, d.s) * shadow * ProjectedColour(d.s.position) *
+                                    IESProfile(light, d.s.position));
     }
 }
 
@@ -327,7 +345,7 @@ void GpuLightsCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
             continue;
         float3 sum = float3(0, 0, 0);
         for (uint i = 0; i < n; ++i)
-            sum += EvaluateLight(GPULightBuffer[i], d.s);
+            sum += EvaluateLight(GPULightBuffer[i], d.s) * IESProfile(GPULightBuffer[i], d.s.position);
         AddLight(first + k, sum);
     }
 }

@@ -1,0 +1,1 @@
+tess_fuzz(light_probes LIBS tess_fwd)
