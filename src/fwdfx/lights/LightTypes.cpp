@@ -5,6 +5,10 @@
 #include "fwdfx/lights/FwdMeshLightNodes.h"
 #include "fwdfx/lights/FwdSkyLightNode.h"
 #include "fwdfx/lights/FwdTiledVolumetricLightingNode.h"
+// Sky box, baked lightmaps and planar reflection.
+#include "fwdfx/lights/FwdApplyBakedLightmap.h"
+#include "fwdfx/lights/FwdPlanarReflectionNode.h"
+#include "fwdfx/lights/FwdSkyboxNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -19,6 +23,10 @@ BuiltClassList RegisterLightTypes()
         {"FwdSkyLightNode", &CreateNodeOf<FwdSkyLightNode>},
         {"FwdMeshAreaLight", &CreateNodeOf<FwdMeshAreaLight>},
         {"FwdMeshPointLight", &CreateNodeOf<FwdMeshPointLight>},
+        // Sky box, baked lightmaps and planar reflection.
+        {"FwdApplyBakedLightmap", &CreateNodeOf<FwdApplyBakedLightmap>},
+        {"FwdPlanarReflectionNode", &CreateNodeOf<FwdPlanarReflectionNode>},
+        {"FwdSkyboxNode", &CreateNodeOf<FwdSkyboxNode>},
     };
     return ListOf(kClasses);
 }
