@@ -229,13 +229,24 @@ void SkyboxNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::Render
     // 8. The sky around the camera, in the current layer.
     BaseShader* effect = CurrentEffect();
     if (m_renderSky && effect && m_skyGeometry && m_cube) {
-        if (EffectRenderElement* element = manager->AddEffectRenderElement(context, m_skyGeometry, effect)) {
+        // The sky is its own light: its material record is unlit, so the
+        // deferred composition shows its colour as it is.
+        const int32_t savedLit = context->m_materialState.m_lit;
+        context->m_materialState.m_lit = 0;
+        EffectRenderElement* element = manager->AddEffectRenderElement(context, m_skyGeometry, effect);
+        context->m_materialState.m_lit = savedLit;
+        if (element) {
             element->m_lit = false;
             element->m_castsShadows = false;
             element->m_frustumCull = false;
+            element->m_blended = false;
+            element->m_depthSorted = false;
             element->m_node = this;
             element->m_sortPriority = 10000.0f;
-            element->AddPassOverride(0, effect->GetTechnique(m_stereoscopic ? "RenderStereoSkybox" : "RenderSkybox"));
+            // The forward technique also serves the passes that take every
+            // element.
+            element->m_techniqueName = m_stereoscopic ? "RenderStereoSkybox" : "RenderSkybox";
+            element->AddPassOverride(0, effect->GetTechnique(element->m_techniqueName.c_str()));
             element->AddPassOverride(
                 -5, effect->GetTechnique(m_stereoscopic ? "RenderStereoSkyboxGBuffer" : "RenderSkyboxGBuffer"));
             element->m_callback = &SkyCallback;
@@ -247,16 +258,24 @@ void SkyboxNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::Render
     Node::RenderChildren(parent, context, manager);
 }
 
-bool SkyboxNode::SkyCallback(void* user, EffectRenderElement*, RenderContext*, RenderManager*, int32_t,
-                             BaseShader* effect)
+bool SkyboxNode::SkyCallback(void* user, EffectRenderElement* element, RenderContext* context,
+                             RenderManager* manager, int32_t passType, BaseShader* effect)
 {
     auto* node = static_cast<SkyboxNode*>(user);
-    if (!node || !effect || !node->m_cube) return false;
+    if (!node || !effect || !node->m_cube || !element || !element->m_geometry || !context) return false;
+    const bool stereo = node->m_stereoscopic != 0;
+    const char* name = passType == -5 ? (stereo ? "RenderStereoSkyboxGBuffer" : "RenderSkyboxGBuffer")
+                                      : (stereo ? "RenderStereoSkybox" : "RenderSkybox");
+    D3D11::ShaderTechnique* technique = effect->GetTechnique(name);
+    if (!technique || !effect->SetTechnique(technique)) return false;
     SetSkyboxArray(effect, "SKYBOXCUBEMAP", node->m_cube);
     SetSkyboxArray(effect, "SKYBOXRIGHTCUBEMAP", node->m_rightCube ? node->m_rightCube : node->m_cube);
     effect->SetFloat("SKYBOXBRIGHTNESS", node->m_brightness.GetValue());
     effect->SetFloat("SKYBOXSIZE", node->m_size.GetValue());
-    return true;
+    // The box has vertex streams only: it draws through its input layout.
+    if (manager) manager->BindDrawStates(effect, *context);
+    const_cast<BaseGeometry*>(element->m_geometry)->Render(context, effect);
+    return false;
 }
 
 void SkyboxNode::BlurSourceImage(RenderContext*)

@@ -110,6 +110,12 @@ void FwdSkyboxNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_stereoscopic = m_stereoscopic;
 }
 
+void FwdSkyboxNode::Update(FXBase::UpdateContext& context)
+{
+    FwdBaseNode::Update(context);
+    m_node.SetSourceTexture(SkyboxSourceOf(m_texture));
+}
+
 void FwdSkyboxNode::OnEvent(FXBase::Event& event)
 {
     // Leaving the time bar or a reset gives the cubes back; they are made

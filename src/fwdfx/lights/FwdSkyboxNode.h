@@ -23,6 +23,9 @@ public:
     ~FwdSkyboxNode() override;
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // The texture follows its resource every frame (an image loads after
+    // the properties are applied).
+    void Update(FXBase::UpdateContext& context) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     void OnEvent(FXBase::Event& event) override;
     const char* GetTypeName() const override { return "Skybox"; }

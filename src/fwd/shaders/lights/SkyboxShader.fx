@@ -10,6 +10,7 @@
 float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
 float4x4 View : VIEW;
 float4x4 World : WORLD;
+int MaterialIndex : MATERIALINDEX;
 
 Texture2DArray<float4> SkyboxCubeMap : SKYBOXCUBEMAP;
 Texture2DArray<float4> SkyboxRightCubeMap : SKYBOXRIGHTCUBEMAP;
@@ -204,10 +205,13 @@ struct SkyVertex {
 
 SkyVertex SkyVS(float3 position : POSITION)
 {
+    // Turned inside out (mirrored through the centre), so that its faces
+    // front the camera inside it whatever culling the draw settings ask.
+    position = -position;
     SkyVertex o;
     o.position = mul(float4(position * SkyboxSize, 1.0), WorldViewProjection);
     // On the far plane: the sky is behind everything else.
-    o.position.z = o.position.w;
+    o.position.z = o.position.w * 0.99999;
     o.direction = position;
     o.viewDirection = mul(mul(float4(position, 0.0), World), View).xyz;
     return o;
@@ -230,15 +234,14 @@ struct SkyGBuffer {
     float4 bakedLighting : SV_Target3;
 };
 
-// No colour for lights to reflect; the sky's own light goes where the
-// composition adds an object's glow.
+// The sky's material record is unlit: the composition shows its colour.
 SkyGBuffer SkyGBufferOutput(SkyVertex i, bool stereo)
 {
     SkyGBuffer o;
-    o.colour = float4(0, 0, 0, 0);
-    o.normal = float4(-normalize(i.viewDirection), 0.0);
+    o.colour = float4(SkyColour(i, stereo).rgb, 0.0);
+    o.normal = float4(-normalize(i.viewDirection), clamp(MaterialIndex, 0, 255) / 255.0);
     o.specular = float4(1, 0, 0, 0);
-    o.bakedLighting = float4(SkyColour(i, stereo).rgb, 0.0);
+    o.bakedLighting = float4(0, 0, 0, 0);
     return o;
 }
 
@@ -249,6 +252,9 @@ SkyGBuffer RenderStereoSkyboxGBufferPS(SkyVertex i) { return SkyGBufferOutput(i,
 
 DepthStencilState SkyboxNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 DepthStencilState SkyboxBehind { DepthEnable = TRUE; DepthWriteMask = ZERO; DepthFunc = LESS_EQUAL; };
+// The G-buffer keeps the sky's depth: samples left at the far plane are
+// the layer's background.
+DepthStencilState SkyboxBehindWritten { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = LESS_EQUAL; };
 RasterizerState SkyboxNoCull { CullMode = NONE; };
 BlendState SkyboxNoBlend { BlendEnable[0] = FALSE; };
 
@@ -261,13 +267,13 @@ BlendState SkyboxNoBlend { BlendEnable[0] = FALSE; };
         SetDepthStencilState(SkyboxNoDepth, 0); \
         SetRasterizerState(SkyboxNoCull); } }
 
-#define SKYBOX_SKY_PASS(name, ps) \
+#define SKYBOX_SKY_PASS(name, ps, depth) \
     technique11 name { pass P0 { \
         SetVertexShader(CompileShader(vs_5_0, SkyVS())); \
         SetGeometryShader(NULL); \
         SetPixelShader(CompileShader(ps_5_0, ps())); \
         SetBlendState(SkyboxNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); \
-        SetDepthStencilState(SkyboxBehind, 0); \
+        SetDepthStencilState(depth, 0); \
         SetRasterizerState(SkyboxNoCull); } }
 
 SKYBOX_FACE_PASS(FillSkyboxDualParabaloid, FillDualParaboloidPS)
@@ -276,10 +282,10 @@ SKYBOX_FACE_PASS(FillSkyboxEquirectangular, FillEquirectangularPS)
 SKYBOX_FACE_PASS(BlurCubemap, BlurCubemapPS)
 SKYBOX_FACE_PASS(VariableBlurCubemap, VariableBlurCubemapPS)
 
-SKYBOX_SKY_PASS(RenderSkybox, RenderSkyboxPS)
-SKYBOX_SKY_PASS(RenderStereoSkybox, RenderStereoSkyboxPS)
-SKYBOX_SKY_PASS(RenderSkyboxGBuffer, RenderSkyboxGBufferPS)
-SKYBOX_SKY_PASS(RenderStereoSkyboxGBuffer, RenderStereoSkyboxGBufferPS)
+SKYBOX_SKY_PASS(RenderSkybox, RenderSkyboxPS, SkyboxBehind)
+SKYBOX_SKY_PASS(RenderStereoSkybox, RenderStereoSkyboxPS, SkyboxBehind)
+SKYBOX_SKY_PASS(RenderSkyboxGBuffer, RenderSkyboxGBufferPS, SkyboxBehindWritten)
+SKYBOX_SKY_PASS(RenderStereoSkyboxGBuffer, RenderStereoSkyboxGBufferPS, SkyboxBehindWritten)
 
 technique11 BlurDualParabaloid
 {
