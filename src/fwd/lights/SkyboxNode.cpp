@@ -1,13 +1,17 @@
 #include "fwd/lights/SkyboxNode.h"
 
 #include "core/system/LogMessage.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/EffectDraw.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
+#include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
@@ -52,11 +56,26 @@ void SetSkyboxFloat2(BaseShader* effect, const char* semantic, float x, float y)
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat2(values);
 }
 
+void SetSkyboxBuffer(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer, bool write)
+{
+    D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic);
+    if (!p) return;
+    if (write)
+        p->SetUnorderedAccessView(buffer ? buffer->GetUnorderedAccessView() : nullptr);
+    else
+        p->SetShaderResourceView(buffer ? buffer->GetShaderResourceView() : nullptr);
+}
+
 } // namespace
 
 void SkyboxRenderJob::Execute(RenderContext* context, RenderManager* manager)
 {
     if (m_node) m_node->RenderCubeMap(context, manager);
+}
+
+void SkyboxEnvmapRenderJob::EvaluateLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer)
+{
+    if (m_node) m_node->ApplyEnvironmentMap(context, manager, layer);
 }
 
 SkyboxNode::SkyboxNode()
@@ -65,6 +84,7 @@ SkyboxNode::SkyboxNode()
                                     &m_sourceScaleX, &m_sourceScaleY})
         e->Evaluate(0.0f);
     m_job = new SkyboxRenderJob(this);
+    m_envmapJob = new SkyboxEnvmapRenderJob(this);
     AcquireShared();
 }
 
@@ -75,6 +95,13 @@ SkyboxNode::~SkyboxNode()
         m_job->Release();
         m_job = nullptr;
     }
+    if (m_envmapJob) {
+        m_envmapJob->m_node = nullptr;
+        m_envmapJob->Release();
+        m_envmapJob = nullptr;
+    }
+    if (m_envmapArguments) m_envmapArguments->Release();
+    m_envmapArguments = nullptr;
     ReturnCube(m_previousCube);
     ReturnCube(m_cube);
     ReturnCube(m_rightCube);
@@ -223,6 +250,7 @@ void SkyboxNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::Render
 
     // 6. The cube job, and the cubes it renders into.
     if (m_mustFill) manager->AddPreRenderOperation(m_job);
+    if (m_applyAsEnvironmentMap) manager->AddLightingJob(m_envmapJob);
     if (!m_cube) m_cube = BorrowCube(kMipLevels);
     if (!m_rightCube && m_stereoscopic) m_rightCube = BorrowCube(kMipLevels);
 
@@ -372,6 +400,54 @@ void SkyboxNode::BuildMips(RenderContext*, D3D11::TextureArray* cube)
         SetSkyboxArray(effect, "SKYBOXCUBEMAP", nullptr);
         cache->UnlockTextureArray(copy);
     }
+}
+
+void SkyboxNode::ApplyEnvironmentMap(RenderContext* context, RenderManager* manager, RenderLayer* layer)
+{
+    BaseShader* effect = CurrentEffect();
+    DeferredRenderer* renderer = manager ? manager->GetDeferredRenderer() : nullptr;
+    DeferredLayerTiles* tiles = renderer && layer ? renderer->GetLayerTiles(layer) : nullptr;
+    D3D11::RenderTargetCache* cache = SkyboxCache();
+    if (!effect || !m_cube || !context || !cache || !tiles || !tiles->m_tileInfo || !tiles->m_tileCount ||
+        !tiles->m_pixelSampleInfo || !tiles->m_sampleSurfaces || !tiles->m_lighting || !tiles->m_tileDispatch)
+        return;
+    if (!effect->GetTechnique("AnalyseTiles") || !effect->GetTechnique("ApplyEnvmap")) return;
+    if (!m_envmapArguments) {
+        m_envmapArguments = new D3D11::DrawIndirectArgumentBuffer();
+        if (!m_envmapArguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch)) {
+            m_envmapArguments->Release();
+            m_envmapArguments = nullptr;
+            return;
+        }
+    }
+    GpuMarker section("SkyboxEnvironmentMap");
+    SetSkyboxBuffer(effect, "DEFERREDTILEINFOBUFFER", tiles->m_tileInfo, false);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DEFERREDTILEINFOCOUNTBUFFER"))
+        p->SetShaderResourceView(tiles->m_tileCount->GetShaderResourceView());
+    SetSkyboxBuffer(effect, "PIXELSAMPLEINFOBUFFER", tiles->m_pixelSampleInfo, false);
+    SetSkyboxBuffer(effect, "SAMPLESURFACEBUFFER", tiles->m_sampleSurfaces, false);
+    SetSkyboxBuffer(effect, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer(), false);
+    SetSkyboxArray(effect, "SKYBOXCUBEMAP", m_cube);
+    effect->SetInt("USEBAKEDSHADOWMAPWITHENVMAP", m_useBakedShadowsWithEnvmap);
+    effect->SetFloat("BRIGHTNESS", m_brightness.GetValue());
+
+    // The tiles that need the light, then one group of 8 x 8 per such tile.
+    D3D11::StructuredBuffer* active = cache->GetStructuredBuffer(std::max(tiles->TileCount(), 1u), 4, true, true);
+    if (!active) return;
+    active->ResetCounter();
+    SetSkyboxBuffer(effect, "RWACTIVETILEBUFFER", active, true);
+    if (effect->SetTechnique(effect->GetTechnique("AnalyseTiles")))
+        effect->DispatchAllPassesIndirect(*context, tiles->m_tileDispatch.Get());
+    SetSkyboxBuffer(effect, "RWACTIVETILEBUFFER", nullptr, true);
+    if (m_envmapArguments->UpdateCountBuffer(active)) {
+        SetSkyboxBuffer(effect, "ACTIVETILEBUFFER", active, false);
+        SetSkyboxBuffer(effect, "RWLIGHTINGMSAABUFFER", tiles->m_lighting, true);
+        if (effect->SetTechnique(effect->GetTechnique("ApplyEnvmap")))
+            effect->DispatchAllPassesIndirect(*context, m_envmapArguments);
+        SetSkyboxBuffer(effect, "RWLIGHTINGMSAABUFFER", nullptr, true);
+        SetSkyboxBuffer(effect, "ACTIVETILEBUFFER", nullptr, false);
+    }
+    cache->UnlockCacheEntry(cache->GetStructuredBufferList(), active);
 }
 
 void SkyboxNode::RenderCubeMap(RenderContext* context, RenderManager*)

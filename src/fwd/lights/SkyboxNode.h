@@ -25,6 +25,7 @@
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
 class RenderTarget;
 class Texture;
 class TextureArray;
@@ -43,6 +44,16 @@ public:
     explicit SkyboxRenderJob(SkyboxNode* node) : m_node(node) {}
     int32_t GetPriority() override { return 5000; }
     void Execute(RenderContext* context, RenderManager* manager) override;
+
+    SkyboxNode* m_node; // the owner; cleared before it goes
+};
+
+// Adds the cube's light to each deferred layer after its lights.
+class SkyboxEnvmapRenderJob : public LightingRenderJob {
+public:
+    explicit SkyboxEnvmapRenderJob(SkyboxNode* node) : m_node(node) {}
+    int32_t GetPriority() override { return 24500; }
+    void EvaluateLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer) override;
 
     SkyboxNode* m_node; // the owner; cleared before it goes
 };
@@ -81,6 +92,10 @@ public:
 
     // The job's work: the cube's faces, blur and mips.
     void RenderCubeMap(RenderContext* context, RenderManager* manager);
+    // The envmap job's work for one deferred layer: the tiles that hold lit
+    // samples, then the cube's diffuse light (its cosine-weighted mean,
+    // times "Brightness") added to their samples' lighting.
+    void ApplyEnvironmentMap(RenderContext* context, RenderManager* manager, RenderLayer* layer);
     // The pre-blurred copy of the texture source (2N x 2N).
     void BlurSourceImage(RenderContext* context);
 
@@ -134,6 +149,8 @@ private:
     bool m_cubeRefused = false;
     uint32_t m_cubeRenders = 0;
     SkyboxRenderJob* m_job = nullptr; // owned
+    SkyboxEnvmapRenderJob* m_envmapJob = nullptr; // owned
+    D3D11::DrawIndirectArgumentBuffer* m_envmapArguments = nullptr; // owned, made on first use
     BaseGeometry* m_skyGeometry = nullptr;
     BaseShader* m_shader = nullptr;      // one reference
     BaseShader* m_classEffect = nullptr; // one reference on the shared effect

@@ -21,21 +21,28 @@ namespace {
 
 class PlayerSkyboxGpuTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { m_sky = MakeSky("xc:red -size 64x16 xc:lime -append"); }
+
+    // A 64 x 32 picture made by ImageMagick from its arguments (after a
+    // 64 x 16 size).
+    std::string MakeSky(const std::string& picture)
     {
         const std::string path = m_folder.Disk("sky.png");
-        RunCommand("convert -size 64x16 xc:red -size 64x16 xc:lime -append PNG32:" + ShellQuote(path));
-        m_sky = ReadFile(path);
-        ASSERT_GT(m_sky.size(), 8u) << "ImageMagick made no picture";
+        RunCommand("convert -size 64x16 " + picture + " PNG32:" + ShellQuote(path));
+        const std::string bytes = ReadFile(path);
+        EXPECT_GT(bytes.size(), 8u) << "ImageMagick made no picture";
+        return bytes;
     }
 
     std::string PlaySky(const std::string& name, bool deferred, bool skyLight, const char* resolution = "64",
-                        bool renderSky = true)
+                        bool renderSky = true, bool environment = false, const char* brightness = "1")
     {
         std::string document = ReadPlayerData("lights/skybox-sky-light.script");
         document = ReplaceAll(document, "@DEFERRED@", deferred ? "1" : "0");
         document = ReplaceAll(document, "@RESOLUTION@", resolution);
         document = ReplaceAll(document, "@RENDERSKY@", renderSky ? "1" : "0");
+        document = ReplaceAll(document, "@ENVMAP@", environment ? "1" : "0");
+        document = ReplaceAll(document, "@SKYBRIGHTNESS@", brightness);
         document = ReplaceAll(document, "@SKYLIGHT@", skyLight ? ReadPlayerData("lights/skybox-sky-light.fragment") : "");
         document = ReplaceAll(document, "@SKYLIGHTCHILD@",
                               skyLight ? "<ChildLink guid=\"5d1e7a20-3c4b-4f6a-9b2e-6a7b8c9d0e05\"/>" : "");
@@ -77,6 +84,34 @@ TEST_F(PlayerSkyboxGpuTest, TheSkyLightTakesItsColoursFromTheSkybox)
     EXPECT_GT(face.r, 40) << "the box is not lit";
     EXPECT_GT(face.r, face.g * 2 + 10) << "the box is not lit by the red sky";
     ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 3, "background");
+}
+
+TEST_F(PlayerSkyboxGpuTest, TheSkyboxLightsTheDeferredBoxAsTheCosineWeightedSkyScaledByItsBrightness)
+{
+    // A white diffuse face reflects the cosine-weighted mean of the sky
+    // over its hemisphere: a face standing upright under the red-over-green
+    // sky sees half of each; under a uniform sky any face sees the sky's
+    // colour. "Skybox Brightness" scales the light with the sky.
+    const struct {
+        const char* name;
+        const char* picture;
+        const char* brightness;
+        Rgb face;
+        Rgb sky;
+    } cases[] = {
+        {"halves", "xc:red -size 64x16 xc:lime -append", "1", {128, 128, 0}, {255, 0, 0}},
+        {"halves-dim", "xc:red -size 64x16 xc:lime -append", "0.5", {64, 64, 0}, {128, 0, 0}},
+        {"uniform", "xc:'rgb(100,150,200)' -size 64x16 xc:'rgb(100,150,200)' -append", "1", {100, 150, 200},
+         {100, 150, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sky = MakeSky(c.picture);
+        const std::string png = PlaySky(std::string("env-") + c.name, true, false, "64", true, true, c.brightness);
+        ASSERT_FALSE(png.empty()) << m_output;
+        ExpectRgbNear(PixelRgb(png, 32, 18), c.face, 16, "upright face");
+        ExpectRgbNear(PixelRgb(png, 4, 2), c.sky, 3, "sky");
+    }
 }
 
 TEST_F(PlayerSkyboxGpuTest, AResolutionOffTheListIsRecordedAndTheSkyStillDraws)

@@ -6,6 +6,11 @@
 //
 // Face passes draw one triangle over the target per face (the instance);
 // the geometry stage sends it to the face's slice.
+//
+// "AnalyseTiles" and "ApplyEnvmap" add the cube's diffuse light to the
+// samples of a deferred layer's tiles, after the layer's lights.
+
+#include "DeferredLightingCommon.h"
 
 float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
 float4x4 View : VIEW;
@@ -247,6 +252,94 @@ SkyGBuffer SkyGBufferOutput(SkyVertex i, bool stereo)
 
 SkyGBuffer RenderSkyboxGBufferPS(SkyVertex i) { return SkyGBufferOutput(i, false); }
 SkyGBuffer RenderStereoSkyboxGBufferPS(SkyVertex i) { return SkyGBufferOutput(i, true); }
+
+// ---- the environment light over the deferred tiles
+
+StructuredBuffer<TileWord> EnvmapTileInfo : DEFERREDTILEINFOBUFFER;
+ByteAddressBuffer EnvmapTileCount : DEFERREDTILEINFOCOUNTBUFFER;
+StructuredBuffer<PixelSamples> EnvmapPixelSamples : PIXELSAMPLEINFOBUFFER;
+StructuredBuffer<SampleSurface> EnvmapSurfaces : SAMPLESURFACEBUFFER;
+RWStructuredBuffer<SampleLighting> EnvmapLighting : RWLIGHTINGMSAABUFFER;
+struct ActiveTileWord { uint Value; };
+AppendStructuredBuffer<ActiveTileWord> ActiveTilesOut : RWACTIVETILEBUFFER;
+StructuredBuffer<ActiveTileWord> ActiveTiles : ACTIVETILEBUFFER;
+float Brightness : BRIGHTNESS = 1.0;
+int UseBakedShadowMapWithEnvmap : USEBAKEDSHADOWMAPWITHENVMAP = 1;
+
+static const uint EnvmapGrid = 6;
+
+uint EnvmapRecordCount()
+{
+    uint words, stride;
+    EnvmapTileInfo.GetDimensions(words, stride);
+    return min(EnvmapTileCount.Load(0), words / DEFERRED_TILE_INFO_WORDS);
+}
+
+// Every tile with content takes the environment's light.
+[numthreads(64, 1, 1)]
+void AnalyseTilesCS(uint3 id : SV_DispatchThreadID)
+{
+    if (id.x >= EnvmapRecordCount())
+        return;
+    ActiveTileWord w;
+    w.Value = id.x;
+    ActiveTilesOut.Append(w);
+}
+
+// The light a white diffuse surface facing n reflects: the cosine-weighted
+// integral of the cube's radiance over n's hemisphere, divided by pi, read
+// from the cube's smallest level on a 6 x 6 grid per face.
+float3 EnvironmentIrradiance(float3 n)
+{
+    uint w, h, slices, levels;
+    SkyboxCubeMap.GetDimensions(0, w, h, slices, levels);
+    float level = float(levels - 1);
+    float3 sum = float3(0, 0, 0);
+    float cell = 2.0 / float(EnvmapGrid);
+    for (uint face = 0; face < 6; ++face)
+        for (uint y = 0; y < EnvmapGrid; ++y)
+            for (uint x = 0; x < EnvmapGrid; ++x) {
+                float2 uv = (float2(x, y) + 0.5) / float(EnvmapGrid);
+                float2 p = uv * 2.0 - 1.0;
+                float3 d = FaceDirection(face, uv);
+                float solidAngle = cell * cell / pow(1.0 + dot(p, p), 1.5);
+                float c = max(dot(n, d), 0.0);
+                if (c > 0.0)
+                    sum += SkyboxCubeMap.SampleLevel(SkyboxLinearClamp, float3(uv, float(face)), level).rgb * c * solidAngle;
+            }
+    return sum / SkyboxPi;
+}
+
+[numthreads(8, 8, 1)]
+void ApplyEnvmapCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint active, stride;
+    ActiveTiles.GetDimensions(active, stride);
+    if (group.x >= active)
+        return;
+    uint record = ActiveTiles[group.x].Value;
+    uint2 pixel = uint2(EnvmapTileInfo[record * DEFERRED_TILE_INFO_WORDS + 8].Value,
+                        EnvmapTileInfo[record * DEFERRED_TILE_INFO_WORDS + 9].Value) +
+                  uint2(gi % DEFERRED_TILE_SIZE, gi / DEFERRED_TILE_SIZE);
+    uint n, nstride;
+    EnvmapPixelSamples.GetDimensions(n, nstride);
+    uint index = record * DEFERRED_TILE_PIXELS + gi;
+    uint2 info = index < n ? EnvmapPixelSamples[index].Value : uint2(0, 0);
+    uint slots, lstride;
+    EnvmapLighting.GetDimensions(slots, lstride);
+    uint count = info.x < slots ? min(info.y, slots - info.x) : 0;
+    for (uint k = 0; k < count; ++k) {
+        uint slot = info.x + k;
+        DecodedSurface d = DecodeSurface(EnvmapSurfaces[slot].Value, pixel);
+        if (d.depth >= 1.0 || (LoadMaterial(d.material).m_flag & MATERIAL_FLAG_LIT) == 0)
+            continue;
+        float3 light = d.s.albedo * EnvironmentIrradiance(d.s.normal) * Brightness;
+        EnvmapLighting[slot].Value = PackLighting(UnpackLighting(EnvmapLighting[slot].Value) + light);
+    }
+}
+
+technique11 AnalyseTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, AnalyseTilesCS())); } }
+technique11 ApplyEnvmap { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyEnvmapCS())); } }
 
 // ---- states and techniques
 
