@@ -56,6 +56,16 @@ void SetSkyboxFloat2(BaseShader* effect, const char* semantic, float x, float y)
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat2(values);
 }
 
+// One triangle over each of the six slices of the target, drawn with the
+// technique (its geometry stage picks the slice).
+void DrawSkyboxFaces(D3D11::RenderDevice* device, BaseShader* effect, const char* technique,
+                     D3D11::RenderTarget* faces)
+{
+    if (!device->PushRenderTargets(&faces, 1, nullptr, false)) return;
+    D3D11::DrawTechnique(kSkyboxSource, effect, technique, nullptr, 0, Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST, 3, 6);
+    device->PopRenderTargets();
+}
+
 void SetSkyboxBuffer(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer, bool write)
 {
     D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic);
@@ -348,10 +358,7 @@ void SkyboxNode::FillFaces(RenderContext* context, D3D11::TextureArray* target, 
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SKYBOXUVTRANSFORM")) p->SetMatrix(uvTransform);
     SetSkyboxFloat2(effect, "SKYBOXUVOFFSET", 0.0f, eye == 1 ? 0.5f : 0.0f);
     SetSkyboxFloat2(effect, "SKYBOXUVSCALE", 1.0f, m_stereoscopic ? 0.5f : 1.0f);
-    if (!device->PushRenderTargets(&faces, 1, nullptr, false)) return;
-    D3D11::DrawTechnique(kSkyboxSource, effect, kFillTechniques[m_sourceMapping], nullptr, 0,
-                         Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST, 3, 6);
-    device->PopRenderTargets();
+    DrawSkyboxFaces(device, effect, kFillTechniques[m_sourceMapping], faces);
 }
 
 void SkyboxNode::BlurFaces(RenderContext*, D3D11::TextureArray* source, D3D11::TextureArray* target)
@@ -363,10 +370,7 @@ void SkyboxNode::BlurFaces(RenderContext*, D3D11::TextureArray* source, D3D11::T
     GpuMarker section("VariableBlurSkyboxCubemap");
     SetSkyboxArray(effect, "SKYBOXCUBEMAP", source);
     effect->SetFloat("BLURAMOUNT", m_blurAmount.GetValue());
-    if (!device->PushRenderTargets(&faces, 1, nullptr, false)) return;
-    D3D11::DrawTechnique(kSkyboxSource, effect, "VariableBlurCubemap", nullptr, 0,
-                         Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST, 3, 6);
-    device->PopRenderTargets();
+    DrawSkyboxFaces(device, effect, "VariableBlurCubemap", faces);
 }
 
 void SkyboxNode::BuildMips(RenderContext*, D3D11::TextureArray* cube)
@@ -392,11 +396,7 @@ void SkyboxNode::BuildMips(RenderContext*, D3D11::TextureArray* cube)
             gpu->CopySubresourceRegion(copy->GetTexture(), face, 0, 0, 0, cube->GetTexture(),
                                        level - 1 + face * levels, nullptr);
         SetSkyboxArray(effect, "SKYBOXCUBEMAP", copy);
-        if (device->PushRenderTargets(&faces, 1, nullptr, false)) {
-            D3D11::DrawTechnique(kSkyboxSource, effect, "BlurCubemap", nullptr, 0,
-                                 Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST, 3, 6);
-            device->PopRenderTargets();
-        }
+        DrawSkyboxFaces(device, effect, "BlurCubemap", faces);
         SetSkyboxArray(effect, "SKYBOXCUBEMAP", nullptr);
         cache->UnlockTextureArray(copy);
     }

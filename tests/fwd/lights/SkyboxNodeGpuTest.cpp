@@ -221,6 +221,43 @@ TEST_F(SkyboxNodeGpuTest, EveryMipKeepsTheFaceMean)
     }
 }
 
+TEST_F(SkyboxNodeGpuTest, TheVariableBlurSmoothsTheFacesAndKeepsTheirLight)
+{
+    // A sharp source: red above the horizon, green below.
+    std::vector<float> texels(64 * 32 * 4, 0.0f);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            float* t = &texels[(y * 64 + x) * 4];
+            t[y < 16 ? 0 : 1] = 1.0f;
+            t[3] = 1.0f;
+        }
+    Core::Ref<D3D11::Texture> source(new D3D11::Texture());
+    ASSERT_TRUE(source->Create(64, 32, 1, Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, false, texels.data(), 64 * 16,
+                               Platform::Gpu::Format(0), false, Platform::Gpu::Format(0)));
+    // The +x face's column through its middle: its sharpest step in red.
+    auto step = [&](float blur, double& mean) {
+        Fwd::SkyboxNode node;
+        SetUpSky(node, Fwd::SkyboxNode::kEquirectangular, source.Get());
+        node.m_blurAmount.SetDefaultValue(blur);
+        node.m_blurAmount.Evaluate(0.0f);
+        RenderCube(node);
+        const auto face = ReadFace(node.GetEnvironmentCubeArray(), 0, 0);
+        float steepest = 0;
+        mean = 0;
+        for (int y = 0; y < kFace; ++y) {
+            mean += face[y * kFace + kFace / 2][0] / kFace;
+            if (y > 0)
+                steepest = std::max(steepest, std::fabs(face[y * kFace + kFace / 2][0] - face[(y - 1) * kFace + kFace / 2][0]));
+        }
+        return steepest;
+    };
+    double sharpMean = 0, blurredMean = 0;
+    const float sharp = step(0.0f, sharpMean), blurred = step(0.3f, blurredMean);
+    EXPECT_GT(sharp, 0.4f);
+    EXPECT_LT(blurred, 0.6f * sharp) << sharp;
+    EXPECT_NEAR(blurredMean, sharpMean, 0.03);
+}
+
 TEST_F(SkyboxNodeGpuTest, TheCubeIsMadeAgainOnlyForChangesAboveTheThreshold)
 {
     Core::Ref<D3D11::Texture> source = DirectionSource(Fwd::SkyboxNode::kEquirectangular, 64, 32);
