@@ -258,6 +258,36 @@ TEST_F(SkyboxNodeGpuTest, TheVariableBlurSmoothsTheFacesAndKeepsTheirLight)
     EXPECT_NEAR(blurredMean, sharpMean, 0.03);
 }
 
+TEST_F(SkyboxNodeGpuTest, AStereoSourceGivesEachEyeItsHalf)
+{
+    // Over/under: the left eye's panorama red on top, the right eye's blue
+    // below.
+    std::vector<float> texels(32 * 32 * 4, 0.0f);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            float* t = &texels[(y * 32 + x) * 4];
+            t[y < 16 ? 0 : 2] = 1.0f;
+            t[3] = 1.0f;
+        }
+    Core::Ref<D3D11::Texture> source(new D3D11::Texture());
+    ASSERT_TRUE(source->Create(32, 32, 1, Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, false, texels.data(), 32 * 16,
+                               Platform::Gpu::Format(0), false, Platform::Gpu::Format(0)));
+    Fwd::SkyboxNode node;
+    SetUpSky(node, Fwd::SkyboxNode::kEquirectangular, source.Get());
+    node.m_stereoscopic = 1;
+    RenderCube(node);
+    ASSERT_NE(node.GetEnvironmentCubeArray(), nullptr);
+    ASSERT_NE(node.GetRightCube(), nullptr);
+    // The +z face's middle, away from the rows the filter mixes.
+    const auto left = ReadFace(node.GetEnvironmentCubeArray(), 4, 0);
+    const auto right = ReadFace(node.GetRightCube(), 4, 0);
+    const int middle = (kFace / 2) * kFace + kFace / 2;
+    EXPECT_GT(left[middle][0], 0.9f);
+    EXPECT_LT(left[middle][2], 0.1f);
+    EXPECT_GT(right[middle][2], 0.9f);
+    EXPECT_LT(right[middle][0], 0.1f);
+}
+
 TEST_F(SkyboxNodeGpuTest, TheCubeIsMadeAgainOnlyForChangesAboveTheThreshold)
 {
     Core::Ref<D3D11::Texture> source = DirectionSource(Fwd::SkyboxNode::kEquirectangular, 64, 32);
