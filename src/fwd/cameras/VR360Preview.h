@@ -6,15 +6,23 @@
 // reach). The headset user interface owns one and renders it every frame
 // while the preview is on.
 //
-// The preview needs a headset target and a sky box to show the copy on.
-// This platform has neither a headset runtime (the device makes no headset
-// targets) nor a sky-box node, so Render draws nothing and leaves the
-// headset's image as it is; it says so once per preview. The values the
-// sky box would be given are kept here, where a sky box can take them.
+// The preview needs a headset target. This platform has no headset
+// runtime (the device makes no headset targets), so Render draws nothing
+// and leaves the headset's image as it is; it says so once per preview.
+// RenderInto does the same work into any target.
 
 #include <cstdint>
+#include <memory>
+
+namespace Tessarine::D3D11 {
+class RenderTarget;
+}
 
 namespace Tessarine::Fwd {
+
+class HMDCameraNode;
+class Scene;
+class SkyboxNode;
 
 class VR360Preview {
 public:
@@ -33,8 +41,8 @@ public:
     // Where the sky misses, the headset shows this colour.
     static constexpr float kClearColour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 
-    VR360Preview() = default;
-    virtual ~VR360Preview() = default;
+    VR360Preview();
+    virtual ~VR360Preview();
     VR360Preview(const VR360Preview&) = delete;
     VR360Preview& operator=(const VR360Preview&) = delete;
 
@@ -43,10 +51,19 @@ public:
     static SkyboxValues GetSkyboxValues(bool stereo, bool turn, bool flip);
 
     // Renders the preview into the headset's target; false when nothing
-    // was drawn (no headset target, or no sky box to show the image on).
+    // was drawn (no headset target).
     bool Render(bool stereo, bool turn, bool flip);
+    // The preview of the target's own image, drawn back into it: red where
+    // the sky does not reach. False without a device or target.
+    bool RenderInto(D3D11::RenderTarget* target, bool stereo, bool turn, bool flip);
+
+    SkyboxNode& GetSkybox() { return *m_skybox; }
+    HMDCameraNode& GetCamera() { return *m_camera; }
 
 private:
+    std::unique_ptr<Scene> m_scene;
+    std::unique_ptr<HMDCameraNode> m_camera;
+    std::unique_ptr<SkyboxNode> m_skybox;
     bool m_reported = false;
 };
 

@@ -7,6 +7,10 @@
 #include "fwdfx/lights/FwdMeshLightNodes.h"
 #include "fwdfx/lights/FwdSkyLightNode.h"
 #include "fwdfx/lights/FwdTiledVolumetricLightingNode.h"
+// Sky box, baked lightmaps and planar reflection.
+#include "fwdfx/lights/FwdApplyBakedLightmap.h"
+#include "fwdfx/lights/FwdPlanarReflectionNode.h"
+#include "fwdfx/lights/FwdSkyboxNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -21,9 +25,13 @@ BuiltClassList RegisterLightTypes()
         {"FwdSkyLightNode", &CreateNodeOf<FwdSkyLightNode>},
         {"FwdMeshAreaLight", &CreateNodeOf<FwdMeshAreaLight>},
         {"FwdMeshPointLight", &CreateNodeOf<FwdMeshPointLight>},
-        // gameplay overlay and probes
+        // Gameplay overlay and lighting test.
         {"FwdGameplayRendererNode", &CreateNodeOf<FwdGameplayRendererNode>},
         {"FwdLightingTestNode", &CreateNodeOf<FwdLightingTestNode>},
+        // Sky box, baked lightmaps and planar reflection.
+        {"FwdApplyBakedLightmap", &CreateNodeOf<FwdApplyBakedLightmap>},
+        {"FwdPlanarReflectionNode", &CreateNodeOf<FwdPlanarReflectionNode>},
+        {"FwdSkyboxNode", &CreateNodeOf<FwdSkyboxNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,6 +1,6 @@
 // The headset's 360 preview: the values its sky box takes for each
 // combination of the stereo, turn and flip flags, and, with no headset
-// output or sky box on this platform, a render that draws nothing and
+// output on this platform, a render that draws nothing and
 // says so once.
 
 #include "fwd/cameras/VR360Preview.h"
