@@ -4,6 +4,11 @@
 // triangle list, with and without compaction.
 #include "FwdTestSupport.h"
 
+#include "d3d11/ShaderParam.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ShaderInclude.h"
+
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/raytrace/TriangleOctree.h"
@@ -12,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -42,7 +48,8 @@ protected:
     }
 
     // World triangles (the octree's box is [-1, 1]^3, so grid = (w + 1) / 2).
-    OctreeReadback Build(const std::vector<OctreeTriangle>& world, bool compact)
+    OctreeReadback Build(const std::vector<OctreeTriangle>& world, bool compact,
+                         const std::function<void(Octree&)>& use = nullptr)
     {
         const float background[4] = {0, 0, 0, 1};
         BeginFrame({0}, background);
@@ -96,6 +103,7 @@ protected:
         r.counts = texels(octree.GetCellTriangleCountTexture());
         r.pixelOffsets = texels(octree.GetCellPixelOffsetTexture());
         r.indices = ReadBack<uint32_t>(octree.GetCellTriangleIndexBuffer());
+        if (use) use(octree);
         octree.ReleaseBuffers();
         m_manager->ResetFrame();
         return r;
@@ -245,6 +253,72 @@ TEST_F(TriangleOctreeGpuTest, SeventyThousandRandomTrianglesMatchTheCpuBuildInOn
     ASSERT_EQ(r.captured, 70000u);
     EXPECT_EQ(r.capacity, 131072u);
     EXPECT_GT(ExpectMatchesReference(r, "random"), 70000u);
+}
+
+TEST_F(TriangleOctreeGpuTest, RandomRaysHitWhatBruteForceHits)
+{
+    // 4,096 rays from around and inside the box through 1,500 triangles:
+    // the octree's first hit is the nearest triangle of all of them.
+    std::mt19937 random(4096);
+    // The triangles stay in the middle half of the box, within the bricks.
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f), centre(-0.45f, 0.45f), offset(-0.06f, 0.06f);
+    std::vector<OctreeTriangle> world(1500);
+    for (OctreeTriangle& t : world) {
+        const OctreeVec3 c = {centre(random), centre(random), centre(random)};
+        for (OctreeVec3& v : t.v) v = {c[0] + offset(random), c[1] + offset(random), c[2] + offset(random)};
+    }
+    constexpr uint32_t kRays = 4096;
+    std::vector<float> rays;
+    for (uint32_t i = 0; i < kRays; ++i) {
+        // Origins in [-0.25, 1.25]^3 (grid), aimed at a point inside the box.
+        OctreeVec3 o, target, d;
+        for (int a = 0; a < 3; ++a) {
+            o[a] = unit(random) * 1.5f - 0.25f;
+            target[a] = 0.25f + 0.5f * unit(random);
+            d[a] = target[a] - o[a];
+        }
+        const float l = std::sqrt(OctreeDot(d, d));
+        for (float& c : d) c /= l;
+        rays.insert(rays.end(), {o[0], o[1], o[2], 1.0f, d[0], d[1], d[2], 0.0f});
+    }
+    Tessarine::Fwd::ShaderInclude include;
+    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+    const std::string source = ReadTestData("fwd/triangle-octree-rays.fx");
+    ASSERT_TRUE(effect->CreateFromSource("TriangleOctreeRays.fx", source.c_str(), source.size(), &include, nullptr, 0))
+        << effect->GetErrors();
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> rayBuffer(Fwd::ObjectCompute::Make(kRays * 2, 16, rays.data()));
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> hitBuffer(Fwd::ObjectCompute::Make(kRays, 16, nullptr, true));
+    std::vector<float> hits;
+    std::vector<OctreeTriangle> grid;
+    const OctreeReadback r = Build(world, true, [&](Octree& octree) {
+        octree.BindToShader(effect.Get());
+        Fwd::ObjectCompute::Bind(effect.Get(), "RAYBUFFER", rayBuffer.Get());
+        Fwd::ObjectCompute::Bind(effect.Get(), "RWHITBUFFER", hitBuffer.Get());
+        Fwd::ObjectCompute::BindUInt(effect.Get(), "NUMRAYS", kRays);
+        EXPECT_TRUE(Fwd::ObjectCompute::Run(effect.Get(), "TraceRays", kRays, m_context.get()));
+        hits = ReadBack<float>(hitBuffer.Get());
+    });
+    ASSERT_EQ(r.triangles.size(), world.size());
+    ASSERT_EQ(hits.size(), size_t(kRays) * 4);
+    ExpectMatchesReference(r, "traced scene");
+    int wrong = 0, hitCount = 0;
+    for (uint32_t i = 0; i < kRays; ++i) {
+        const OctreeVec3 o = {rays[8 * i], rays[8 * i + 1], rays[8 * i + 2]};
+        const OctreeVec3 d = {rays[8 * i + 4], rays[8 * i + 5], rays[8 * i + 6]};
+        float distance = 0;
+        const int expected = OctreeBruteForceHit(r.triangles, o, d, distance);
+        uint32_t got;
+        std::memcpy(&got, &hits[4 * i], 4);
+        const bool gotHit = got != 0xFFFFFFFFu;
+        hitCount += expected >= 0;
+        const bool same = expected < 0 ? !gotHit
+                                       : gotHit && got == uint32_t(expected) && std::fabs(hits[4 * i + 1] - distance) <= 1e-4f;
+        if (!same && ++wrong <= 5)
+            ADD_FAILURE() << "ray " << i << ": octree " << int32_t(got) << " at " << hits[4 * i + 1] << ", brute force "
+                          << expected << " at " << distance;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(hitCount, int(kRays) / 4);
 }
 
 } // namespace
