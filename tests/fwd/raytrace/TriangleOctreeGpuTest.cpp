@@ -13,6 +13,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/render/MeshRenderElement.h"
+#include "support/LogCapture.h"
 #include "support/TriangleOctreeReference.h"
 
 #include <algorithm>
@@ -253,6 +254,31 @@ TEST_F(TriangleOctreeGpuTest, SeventyThousandRandomTrianglesMatchTheCpuBuildInOn
     ASSERT_EQ(r.captured, 70000u);
     EXPECT_EQ(r.capacity, 131072u);
     EXPECT_GT(ExpectMatchesReference(r, "random"), 70000u);
+}
+
+TEST_F(TriangleOctreeGpuTest, BricksPastTheCellTexturesAreBoundedAndRecordedOnce)
+{
+    // Small triangles spread over the whole box touch far more than the
+    // 32,768 coarse voxels the cell textures hold bricks for: exactly that
+    // many get bricks, the others stay empty, and the octree says so once
+    // over several builds.
+    std::mt19937 random(32768);
+    std::uniform_real_distribution<float> centre(-0.95f, 0.95f), offset(-0.02f, 0.02f);
+    std::vector<OctreeTriangle> world(40000);
+    for (OctreeTriangle& t : world) {
+        const OctreeVec3 c = {centre(random), centre(random), centre(random)};
+        for (OctreeVec3& v : t.v) v = {c[0] + offset(random), c[1] + offset(random), c[2] + offset(random)};
+    }
+    LogCapture log;
+    const OctreeReadback r = Build(world, false, [&](Octree& octree) {
+        for (int i = 0; i < 3; ++i) octree.Build(m_context.get(), m_manager, nullptr, nullptr, false, false);
+    });
+    const size_t occupied = size_t(std::count_if(r.bricks.begin(), r.bricks.end(),
+                                                 [](uint32_t b) { return b != Octree::kEmptyBrick; }));
+    EXPECT_EQ(occupied, size_t(Octree::kMaxBricks));
+    size_t records = 0;
+    for (const auto& record : log.Records()) records += record.message.find("octree is full") != std::string::npos;
+    EXPECT_EQ(records, 1u);
 }
 
 TEST_F(TriangleOctreeGpuTest, RandomRaysHitWhatBruteForceHits)
