@@ -10,6 +10,7 @@
 #include "fwd/render/ShaderInclude.h"
 
 #include "d3d11/Texture.h"
+#include "d3d11/TextureArray.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/render/MeshRenderElement.h"
@@ -279,6 +280,52 @@ TEST_F(TriangleOctreeGpuTest, BricksPastTheCellTexturesAreBoundedAndRecordedOnce
     size_t records = 0;
     for (const auto& record : log.Records()) records += record.message.find("octree is full") != std::string::npos;
     EXPECT_EQ(records, 1u);
+}
+
+TEST_F(TriangleOctreeGpuTest, SceneTexturesFillTheFirstSixteenSlices)
+{
+    // 17 textures of one grey each (texture i: 10 i), texture 3 missing: the
+    // array has 16 slices, slice i the grey of texture i, slice 3 white;
+    // texture 16 has no slice.
+    std::vector<Tessarine::Core::Ref<D3D11::Texture>> owned;
+    Tessarine::DynamicArray<D3D11::Texture*> textures;
+    for (uint32_t i = 0; i < 17; ++i) {
+        if (i == 3) {
+            textures.PushBack(nullptr);
+            continue;
+        }
+        const uint8_t grey = uint8_t(10 * i);
+        std::vector<uint8_t> texels(4 * 4 * 4, grey);
+        for (size_t a = 3; a < texels.size(); a += 4) texels[a] = 255;
+        auto* texture = new D3D11::Texture();
+        ASSERT_TRUE(texture->Create(4, 4, 1, Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, texels.data(), 16,
+                                    Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false,
+                                    Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM));
+        owned.emplace_back(texture);
+        textures.PushBack(texture);
+    }
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0}, background);
+    m_manager->PrepareFrame(m_context.get());
+    m_context->m_world.SetIdentity();
+    Octree octree;
+    octree.SetSceneTextures(textures);
+    octree.Build(m_context.get(), m_manager, nullptr, nullptr, true, false);
+    EXPECT_EQ(octree.GetBrickIndexTexture(), nullptr); // capture only
+    D3D11::TextureArray* array = octree.GetColourTextureArray();
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->GetDesc().ArraySize, Octree::kColourArraySlices);
+    for (uint32_t slice = 0; slice < Octree::kColourArraySlices; ++slice) {
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), array->GetTexture(), slice);
+        ASSERT_GE(bytes.size(), size_t(4 * 256 * 256)) << slice;
+        const int expected = slice == 3 ? 255 : int(10 * slice);
+        EXPECT_NEAR(bytes[4 * (128 * 256 + 128)], expected, 1) << "slice " << slice;
+    }
+    // The array stays for owners that bind after collecting the textures.
+    octree.CollectSceneTextures(m_manager);
+    EXPECT_EQ(octree.GetColourTextureArray(), array);
+    octree.ReleaseBuffers();
+    m_manager->ResetFrame();
 }
 
 TEST_F(TriangleOctreeGpuTest, RandomRaysHitWhatBruteForceHits)
