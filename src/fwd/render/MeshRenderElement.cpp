@@ -4,7 +4,11 @@
 #include "fwd/shading/LinkedTextures.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
+#include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/Shader.h"
+#include "d3d11/RenderDevice.h"
+#include "platform/gpu/Context.h"
+#include "d3d11/StructuredBuffer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +100,9 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
         material.HasTexture(MaterialShadingState::kDisplacementTexture),
         material.HasTexture(MaterialShadingState::kRoughnessTexture), false);
     D3D11::ShaderTechnique* technique = permutation ? permutation->GetTechniqueForPass(passType) : nullptr;
-    if (technique)
+    if (technique && passType == -15)
+        CaptureTriangles(permutation->m_shader.Get(), technique, m_mesh->m_geometry, context, manager);
+    else if (technique)
         DrawGeometry(permutation->m_shader, technique, m_mesh->m_geometry, context, manager, DrawViewMask(context),
                      passType, m_mesh->m_bounds);
     context->m_objectDeformContext.Reset();
