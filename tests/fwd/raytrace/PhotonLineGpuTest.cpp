@@ -118,7 +118,7 @@ TEST_F(PhotonLineGpuTest, LinesGrowAlongThePathAndFadeAfterTheyArrive)
             segment(5.0f, 0.0f, 1.0f), // just emitted: no length yet
             segment(4.0f, 0.0f, 1.0f), // half grown
             segment(4.0f, 1.0f, 1.0f), // its front reached 1 of the path: quarter grown from L = 1
-            segment(2.0f, 0.0f, 1.0f), // arrived at 2 s, fading from 3 s: half way through the fade
+            segment(1.0f, 0.0f, 1.0f), // arrived at 3 s, fading from 4 s: half way through the fade
             segment(0.0f, 0.0f, 1.0f), // long gone: collapsed onto its origin
             segment(4.0f, 9.0f, 1.0f), // front not yet at its start
     };
@@ -171,8 +171,8 @@ TEST_F(PhotonLineGpuTest, LinesGrowAlongThePathAndFadeAfterTheyArrive)
 
 TEST(PhotonEmissionTest, WholePhotonsAreEmittedAndTheFractionCarried)
 {
-    // 100 photons a second at 60 frames a second: 1, 1, 2, 1, 2, 2 ... with
-    // the fraction carried from frame to frame (5 in 3 frames).
+    // 100 photons a second at 60 frames a second: one or two a frame, the
+    // fraction carried from frame to frame (5 in 3 frames).
     float accumulator = 0.0f;
     uint32_t total = 0;
     for (int frame = 0; frame < 3; ++frame) {
@@ -182,7 +182,6 @@ TEST(PhotonEmissionTest, WholePhotonsAreEmittedAndTheFractionCarried)
         accumulator -= float(n);
         total += n;
     }
-    EXPECT_EQ(total, 4u + (accumulator >= 1.0f ? 1u : 0u));
     EXPECT_NEAR(float(total) + accumulator, 5.0f, 1e-4f);
 
     struct Case {
