@@ -132,6 +132,9 @@ void LineRenderNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::
     element->m_node = this;
     element->m_frustumCull = false;
     element->m_castsShadows = false;
+    // Lines test depth without writing it: they are drawn after the solid
+    // geometry, with the blended elements.
+    element->m_blended = true;
     element->m_sortPriority = m_sortBias.GetValue();
     m_renderElement = element;
 

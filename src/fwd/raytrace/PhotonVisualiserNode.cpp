@@ -156,6 +156,8 @@ void PhotonVisualiserNode::ExecuteJob(RenderContext* context, RenderManager* man
     Scenegraph::BaseNode* linked = m_triangleOctree.GetNode(0);
     if (!linked || !linked->IsKindOf(TriangleOctreeNode::kTypeId)) return;
     TriangleOctree& octree = static_cast<TriangleOctreeNode*>(linked)->GetOctree();
+    // Photons are traced only through a built octree.
+    if (!octree.IsTraceable()) return;
     OC::Bind(m_shader, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     OC::Bind(m_shader, "RENDEREDMATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     if (D3D11::ShaderParam* p = m_shader->GetVariableBySemantic("WORLDTOGRIDTRANSFORM"))
