@@ -26,7 +26,6 @@ float3 EyePosition : EYEPOSITION;
 float2 InverseProjectionScale : INVERSEPROJECTIONSCALE;
 uint OutputBufferWidth : OUTPUTBUFFERWIDTH;
 uint OutputBufferHeight : OUTPUTBUFFERHEIGHT;
-uint CutObjectIdMask : CUTOBJECTIDMASK;
 float EnvmapBrightness : ENVMAPBRIGHTNESS;
 float4 SceneAmbientColour : SCENEAMBIENTCOLOUR;
 
