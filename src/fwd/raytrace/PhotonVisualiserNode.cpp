@@ -1,5 +1,6 @@
 #include "fwd/raytrace/PhotonVisualiserNode.h"
 
+#include "core/system/LogMessage.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RenderDevice.h"
@@ -28,6 +29,8 @@ namespace Tessarine::Fwd {
 namespace OC = ObjectCompute;
 
 namespace {
+
+const char* const kSource = "Raytrace\\PhotonVisualiserNode";
 
 BaseShader* g_photonEffect = nullptr;
 
@@ -110,8 +113,7 @@ uint32_t PhotonVisualiserNode::TakeEmission(float& accumulator, float rate, floa
 uint32_t PhotonVisualiserNode::EmissionSteps(bool firstFrame, float preRoll)
 {
     if (!firstFrame || !(preRoll > 0.0f)) return 1;
-    // Bounded: a pre-roll of an hour is 36,000 steps, not more.
-    return uint32_t(std::min(preRoll, 3600.0f) / kPreRollStep) + 1;
+    return uint32_t(std::min(preRoll, kMaxPreRoll) / kPreRollStep) + 1;
 }
 
 void PhotonVisualiserNode::ReleaseOutputs()
@@ -182,6 +184,11 @@ void PhotonVisualiserNode::DispatchIndirect(const char* technique, RenderContext
 uint32_t PhotonVisualiserNode::EmitPhotons(RenderContext* context, RenderManager* manager, bool firstFrame)
 {
     const float preRoll = std::max(m_preRollTime.GetValue(), 0.0f);
+    if (firstFrame && preRoll > kMaxPreRoll && !m_preRollWarned) {
+        m_preRollWarned = true;
+        TESS_LOG(Core::LogLevel::Warning, kSource, "preRoll <= kMaxPreRoll")
+                << "Pre-roll of " << preRoll << " s shortened to " << kMaxPreRoll << " s";
+    }
     const float savedTime = context->m_time, savedDelta = context->m_deltaTime;
     const uint32_t steps = EmissionSteps(firstFrame, preRoll);
     const float rate = m_emissionRate.GetValue();

@@ -57,6 +57,9 @@ public:
     static constexpr uint32_t kMaxPathsPerRay = 256;
     // Pre-roll steps are this long (seconds).
     static constexpr float kPreRollStep = 0.1f;
+    // Longer pre-rolls are shortened to this (seconds), with a warning: the
+    // hit buffer holds far fewer segments than a minute of photons.
+    static constexpr float kMaxPreRoll = 60.0f;
     static constexpr uint32_t kGroupSize = 64;
 
     PhotonVisualiserNode();
@@ -78,7 +81,7 @@ public:
     // 0) and gives the whole photons to emit, at most maxPhotons.
     static uint32_t TakeEmission(float& accumulator, float rate, float dt, uint32_t maxPhotons);
     // Steps of the first execution: 1, or with a pre-roll truncate(p / 0.1)
-    // + 1.
+    // + 1 (the pre-roll at most kMaxPreRoll).
     static uint32_t EmissionSteps(bool firstFrame, float preRoll);
 
     // The lines of the last execution (null before the first) and their
@@ -123,6 +126,7 @@ private:
     PhotonVisualiserRenderJob m_job{this};
     float m_emissionAccumulator = 0.0f;
     uint32_t m_outputOffset = 0;
+    bool m_preRollWarned = false;
 
     // Borrowed from the render-target cache; none is owned.
     D3D11::StructuredBuffer* m_counterBuffer = nullptr;

@@ -208,8 +208,8 @@ TEST(PhotonEmissionTest, PreRollRunsTenthSecondStepsOnTheFirstFrameOnly)
     EXPECT_EQ(Fwd::PhotonVisualiserNode::EmissionSteps(false, 1.0f), 1u);
     EXPECT_EQ(Fwd::PhotonVisualiserNode::EmissionSteps(true, 0.0f), 1u);
     EXPECT_EQ(Fwd::PhotonVisualiserNode::EmissionSteps(true, std::nanf("")), 1u);
-    // A huge pre-roll is bounded instead of running for ever.
-    EXPECT_LE(Fwd::PhotonVisualiserNode::EmissionSteps(true, 1e30f), 36001u);
+    // A huge pre-roll is a minute's steps, not more.
+    EXPECT_EQ(Fwd::PhotonVisualiserNode::EmissionSteps(true, 1e30f), 601u);
 }
 
 TEST(LineRendererBlendTest, BlendModesSelectTheirTableEntryUpToTheLast)

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace TessTest;
@@ -44,13 +45,14 @@ struct PhotonLinesFrame {
 
 class PlayerPhotonLinesGpuTest : public ::testing::Test {
 protected:
-    PhotonLinesFrame Play(const std::string& name, const char* thick)
+    PhotonLinesFrame Play(const std::string& name, const char* thick,
+                          const std::vector<std::pair<std::string, std::string>>& changes = {},
+                          const char* wall = kPhotonWallQuad)
     {
-        const std::string document =
-                ReplaceAll(ReadPlayerData("raytrace/photon-lines.script"), "@THICK@", thick);
-        const std::string png = PlayFilesToFrame(m_folder, name,
-                                                 {{"Tessarine.script", document}, {"quad.obj", kPhotonWallQuad}}, 3,
-                                                 m_output);
+        std::string document = ReplaceAll(ReadPlayerData("raytrace/photon-lines.script"), "@THICK@", thick);
+        for (const auto& [from, to] : changes) document = ReplaceAll(document, from, to);
+        const std::string png =
+                PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"quad.obj", wall}}, 3, m_output);
         PhotonLinesFrame frame;
         EXPECT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
@@ -86,6 +88,32 @@ TEST_F(PlayerPhotonLinesGpuTest, PhotonPathsAndObjectEdgesAreDrawnWhereTheyAre)
     const PhotonLinesFrame thick = Play("photon-lines-thick", "1");
     ASSERT_EQ(thick.width, 64u);
     EXPECT_GT(thick.CountDominant(1), edges + 20);
+}
+
+// A wall with a zero-area face and a face with a vertex that is not a
+// number, and values out of every range: a negative photon capacity (the
+// largest), more paths than are traced, a pre-roll of years, a blend mode
+// past the table and a negative thickness. The document plays on: the
+// pre-roll is shortened with a warning and the wall's good face is drawn.
+TEST_F(PlayerPhotonLinesGpuTest, DegenerateFacesAndBadValuesLogAndPlayOn)
+{
+    const char* const wall = "v -2 -2 0\nv 2 -2 0\nv 2 2 0\nv -2 2 0\nv nan 0 0\n"
+                             "f 1 2 3 4\nf 1 1 2\nf 1 5 2\n";
+    auto value = [](const char* property, const char* v) {
+        return std::string("name=\"") + property + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + v + "\"";
+    };
+    const PhotonLinesFrame frame = Play("photon-lines-bad-values", "1",
+                                        {{value("Max Num Photons", "256"), value("Max Num Photons", "-1")},
+                                         {value("Num Paths Per Ray", "1"), value("Num Paths Per Ray", "300")},
+                                         {value("Pre-Roll Time", "0"), value("Pre-Roll Time", "1e9")},
+                                         {value("Blend Mode", "0"), value("Blend Mode", "12")},
+                                         {value("Thickness", "10"), value("Thickness", "-3")}},
+                                        wall);
+    ASSERT_EQ(frame.width, 64u);
+    EXPECT_NE(m_output.find("shortened to 60 s"), std::string::npos) << m_output;
+    // The wall's good face is drawn.
+    EXPECT_GT(frame.At(32, 18)[0], 200);
+    EXPECT_GT(frame.At(32, 18)[2], 200);
 }
 
 } // namespace
