@@ -8,6 +8,9 @@
 // space, extended by t past both ends; a pixel's alpha falls off with its
 // view-space distance d to the segment: (1 - saturate(d / t))^FALLOFFPOWER.
 // With USESOFTZ the alpha also fades where the quad nears the scene depth.
+// Smoke: fractal value noise (nine octaves of HASHNOISETEXTURE, drifting
+// along x with time) at the world point scaled by SMOKESCALE, above
+// SMOKEALPHA, thins the line into wisps around a bright core.
 // RENDERDEPTHBIAS is subtracted from clip z before the divide.
 #include "LineRendererCommon.fxh"
 
@@ -21,6 +24,12 @@ float RenderDepthBias : RENDERDEPTHBIAS;
 float LineThickness : LINETHICKNESS;
 float FalloffPower : FALLOFFPOWER;
 float2 InvMVSize : INVMVSIZE;
+float4x4 ViewInverse : VIEWINVERSE;
+float CurrentTime : CURRENTTIME;
+float SmokeScale : SMOKESCALE;
+float SmokeAlpha : SMOKEALPHA;
+Texture2D HashNoiseTexture : HASHNOISETEXTURE;
+SamplerState LineNoiseSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = WRAP; AddressV = WRAP; };
 float MVOffset : MVOFFSET;
 uint UseSoftZ : USESOFTZ;
 
@@ -157,6 +166,40 @@ float4 ThickLinePS(ThickLinePixel v) : SV_Target
     return colour;
 }
 
+// Value noise from the hash texture's first two channels, one z layer
+// apart, blended across z.
+float LineValueNoise(float3 x)
+{
+    float3 i = floor(x) + 20.0;
+    float3 f = frac(x);
+    float3 g = f * f * (3.0 - 2.0 * f);
+    float2 uv = (i.xy + float2(37.0, 17.0) * i.z + g.xy + 0.5) / 256.0;
+    float2 c = HashNoiseTexture.SampleLevel(LineNoiseSampler, uv, 0).xy;
+    return lerp(c.x, c.y, g.z);
+}
+
+float4 SmokeLinePS(ThickLinePixel v) : SV_Target
+{
+    float3 viewPoint;
+    float d = ThickLineDistance(v, viewPoint);
+    float t = max(LineThickness * 0.01, 1e-6);
+    float3 x = mul(float4(viewPoint, 1.0), ViewInverse).xyz * SmokeScale;
+    x.x += CurrentTime * 0.2;
+    float n = 0.0;
+    float amplitude = 0.5, frequency = 1.0;
+    for (int k = 0; k < 9; ++k) {
+        n += amplitude * LineValueNoise(x * frequency);
+        amplitude *= 0.5;
+        frequency *= 2.2;
+    }
+    float smoke = max(n - SmokeAlpha, 0.0);
+    float a1 = 1.0 - saturate(d / t), a2 = 1.0 - saturate(d / (0.2 * t));
+    float factor = 0.35 * smoke * pow(a1, FalloffPower) + 0.05 * smoke * a1 * a1 + 0.8 * pow(a2, FalloffPower);
+    float4 colour = v.colour * MaterialColour;
+    colour.a *= factor * SoftDepthFactor(v, t);
+    return colour;
+}
+
 #define LINE_PASS(vs, ps, raster) pass p0 { \
         SetVertexShader(CompileShader(vs_5_0, vs())); \
         SetGeometryShader(NULL); \
@@ -177,3 +220,5 @@ technique11 RenderLines { LINE_PASS(LineBufferVS, PlainLinePS, LineSmooth) }
 technique11 RenderThickLines { THICK_LINE_PASS(LineBufferVS, ThickLinePS) }
 technique11 RenderLinesIndexed { LINE_PASS(IndexedVS, PlainLinePS, LineSmooth) }
 technique11 RenderThickLinesIndexed { THICK_LINE_PASS(IndexedVS, ThickLinePS) }
+technique11 RenderThickLinesSmoke { THICK_LINE_PASS(LineBufferVS, SmokeLinePS) }
+technique11 RenderThickLinesIndexedSmoke { THICK_LINE_PASS(IndexedVS, SmokeLinePS) }
