@@ -100,9 +100,9 @@ void GenerateFirstBounceRaysCS(uint3 id : SV_DispatchThreadID)
     CameraRay(p, origin, direction);
     float3 position, normal;
     float4 colour = ShadeHit(r.m_triangleIndex, r.m_barycentric, direction, position, normal);
-    float spec = Specularity(r.m_triangleIndex);
-    RWOutputBuffer[PixelSlot(p)] = float4(colour.rgb * (1.0 - spec), 1.0);
-    if (spec > 0.0) AppendRay(position, reflect(direction, normal), PixelLocation(p), r.m_triangleIndex);
+    float shine = Specularity(r.m_triangleIndex);
+    RWOutputBuffer[PixelSlot(p)] = float4(colour.rgb * (1.0 - shine), 1.0);
+    if (shine > 0.0) AppendRay(position, reflect(direction, normal), PixelLocation(p), r.m_triangleIndex);
 }
 
 [numthreads(64, 1, 1)]
@@ -121,10 +121,10 @@ void TraceReflectionRaysCS(uint3 id : SV_DispatchThreadID)
     if (hit == OCTREE_NO_TRIANGLE) return;
     float3 position, normal;
     float4 colour = ShadeHit(hit, b, ray.m_direction, position, normal);
-    float spec = Specularity(hit);
-    float keep = IsLastBounce != 0 ? 1.0 : 1.0 - spec;
+    float shine = Specularity(hit);
+    float keep = IsLastBounce != 0 ? 1.0 : 1.0 - shine;
     RWOutputBuffer[PixelSlot(p)] += float4(colour.rgb * weight * keep, 0.0);
-    if (IsLastBounce == 0 && spec > 0.0) AppendRay(position, reflect(ray.m_direction, normal), ray.m_location, hit);
+    if (IsLastBounce == 0 && shine > 0.0) AppendRay(position, reflect(ray.m_direction, normal), ray.m_location, hit);
 }
 
 [numthreads(8, 8, 1)]
