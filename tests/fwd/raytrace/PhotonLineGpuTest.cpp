@@ -2,12 +2,13 @@
 // record becomes a line that grows along its path at the grow rate from its
 // photon's emission time and fades (1 - fade)^2 after it arrives, a faded
 // line collapsing onto its origin. Also: the four effects of the family
-// compile with the techniques their nodes look up, and the emission
-// arithmetic (fractional photons carried, pre-roll steps).
+// compile with the techniques their nodes look up, the emission arithmetic
+// (fractional photons carried, pre-roll steps) and the screen dispatch size.
 #include "FwdTestSupport.h"
 
 #include "d3d11/ShaderParam.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/raytrace/CSGRaytracer.h"
 #include "fwd/raytrace/LineRenderNode.h"
 #include "fwd/raytrace/PhotonVisualiserNode.h"
 #include "fwd/render/BaseShader.h"
@@ -217,6 +218,13 @@ TEST(LineRendererBlendTest, BlendModesSelectTheirTableEntryUpToTheLast)
 {
     const std::pair<int32_t, int32_t> cases[] = {{0, 0}, {1, 1}, {3, 3}, {10, 10}, {12, 10}, {-4, 0}};
     for (const auto& [mode, entry] : cases) EXPECT_EQ(Fwd::LineRenderNode::BlendStateIndex(mode), entry) << mode;
+}
+
+TEST(ScreenRaytracerDispatchTest, ScreenDispatchesCoverEveryPixelInGroupsOfEight)
+{
+    const std::pair<uint32_t, uint32_t> cases[] = {{1, 1}, {8, 1}, {9, 2}, {64, 8}, {1000, 125}, {1001, 126}};
+    for (const auto& [pixels, groups] : cases)
+        EXPECT_EQ(Fwd::OctreeScreenRaytracer::ScreenGroups(pixels), groups) << pixels;
 }
 
 } // namespace
