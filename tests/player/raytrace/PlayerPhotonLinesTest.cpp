@@ -92,7 +92,8 @@ TEST_F(PlayerPhotonLinesGpuTest, PhotonPathsAndObjectEdgesAreDrawnWhereTheyAre)
 
 // A wall with a zero-area face and a face with a vertex that is not a
 // number, and values out of every range: a negative photon capacity (the
-// largest), more paths than are traced, a pre-roll of years, a blend mode
+// largest), more paths than are traced, a pre-roll of years (at a low
+// rate, so that a minute of photons stays quick to trace), a blend mode
 // past the table and a negative thickness. The document plays on: the
 // pre-roll is shortened with a warning and the wall's good face is drawn.
 TEST_F(PlayerPhotonLinesGpuTest, DegenerateFacesAndBadValuesLogAndPlayOn)
@@ -103,7 +104,8 @@ TEST_F(PlayerPhotonLinesGpuTest, DegenerateFacesAndBadValuesLogAndPlayOn)
         return std::string("name=\"") + property + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + v + "\"";
     };
     const PhotonLinesFrame frame = Play("photon-lines-bad-values", "1",
-                                        {{value("Max Num Photons", "256"), value("Max Num Photons", "-1")},
+                                        {{value("Emission Rate", "2000"), value("Emission Rate", "10")},
+                                         {value("Max Num Photons", "256"), value("Max Num Photons", "-1")},
                                          {value("Num Paths Per Ray", "1"), value("Num Paths Per Ray", "300")},
                                          {value("Pre-Roll Time", "0"), value("Pre-Roll Time", "1e9")},
                                          {value("Blend Mode", "0"), value("Blend Mode", "12")},
