@@ -2,6 +2,7 @@
 
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
@@ -24,7 +25,7 @@ TransparencyRaytracer::TransparencyRaytracer() : OctreeScreenRaytracer(g_transpa
     m_cutObjects.AddAcceptedType(kObjectPrime);
     m_boundingBox.AddAcceptedType(kSceneNodePrime);
     m_skybox.AddAcceptedType(kSkyBoxPrime);
-    m_triangleOctree.AddAcceptedType(1423);
+    m_triangleOctree.AddAcceptedType(TriangleOctreeNode::kPrime);
 }
 
 void CSGRaytracer::ExecuteJob(RenderContext* context, RenderManager* manager)
