@@ -2,6 +2,9 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/raytrace/FwdTriangleOctreeNode.h"
+#include "fwdfx/raytrace/FwdLineRenderNode.h"
+#include "fwdfx/raytrace/FwdOctreeScreenRaytracers.h"
+#include "fwdfx/raytrace/FwdPhotonVisualiserNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -9,6 +12,10 @@ BuiltClassList RegisterRaytraceTypes()
 {
     static const BuiltClass kClasses[] = {
         {"FwdTriangleOctreeNode", &CreateNodeOf<FwdTriangleOctreeNode>},
+        {"FwdCSGRaytracer", &CreateNodeOf<FwdCSGRaytracer>},
+        {"FwdTransparencyRaytracer", &CreateNodeOf<FwdTransparencyRaytracer>},
+        {"FwdPhotonVisualiserNode", &CreateNodeOf<FwdPhotonVisualiserNode>},
+        {"FwdLineRenderNode", &CreateNodeOf<FwdLineRenderNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,232 @@
+#include "fwd/raytrace/LineRenderNode.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/raytrace/PhotonVisualiserNode.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/RenderPass.h"
+#include "d3d11/RenderDevice.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+const char* const kSource = "LineRenderNode";
+
+BaseShader* g_lineEffect = nullptr;
+BaseGeometry* g_lineQuad = nullptr;
+
+bool LineRenderDrawCallback(void* user, EffectRenderElement*, RenderContext* context, RenderManager* manager, int32_t,
+                            BaseShader*)
+{
+    if (user && context) static_cast<LineRenderNode*>(user)->RenderLines(context, manager);
+    // The lines are the drawing: the element's quad is not drawn.
+    return false;
+}
+
+void LineRenderSetFloat(BaseShader* shader, const char* semantic, float value)
+{
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic)) p->SetFloat(value);
+}
+
+// Photon visualisers linked to the input that are enabled and hold lines.
+template <class Visit>
+void ForEachPhotonSource(Scenegraph::NodeInput& input, Visit visit)
+{
+    for (uint32_t i = 0; i < input.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = input.GetNode(i);
+        if (!node || !node->IsKindOf(PhotonVisualiserNode::kTypeId) || !node->m_enabled) continue;
+        visit(*static_cast<PhotonVisualiserNode*>(node));
+    }
+}
+
+} // namespace
+
+void LineReflectionRaytraceRenderJob::Execute(RenderContext* context, RenderManager* manager)
+{
+    if (m_node) m_node->TraceLineReflections(context, manager);
+}
+
+LineRenderNode::LineRenderNode()
+{
+    m_lineSources.AddAcceptedType(PhotonVisualiserNode::kPrime);
+    if (D3D11::RenderDevice::GetInstance()) {
+        m_ownEffect = TakeShared(g_lineEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+        m_quadGeometry = TakeShared(g_lineQuad, [] { return CreateQuadGeometry(false, false, false); });
+        m_lineGeometry = new BaseGeometry();
+        m_lineGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
+        m_noiseTextures = std::make_unique<NoiseTextures>();
+    }
+}
+
+LineRenderNode::~LineRenderNode()
+{
+    m_reflectionJob.m_node = nullptr;
+    if (m_shader == m_ownEffect) m_shader = nullptr;
+    ReleaseShared(m_ownEffect, g_lineEffect);
+    ReleaseShared(m_quadGeometry, g_lineQuad);
+    if (m_lineGeometry) m_lineGeometry->Release();
+}
+
+int32_t LineRenderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_objects);
+    out.PushBack(&m_lineSources);
+    return 2 + Node::GetNodeInputs(out);
+}
+
+int32_t LineRenderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = Node::GetEnvelopes(out);
+    Scenegraph::Envelope* const own[] = {&m_alpha,     &m_brightness,   &m_visible,    &m_sortBias,
+                                         &m_depthBias, &m_thickness,    &m_falloffPower, &m_smokeScale,
+                                         &m_smokeAlpha, &m_reflectionBrightness};
+    for (Scenegraph::Envelope* e : own) out.PushBack(e);
+    return base + int32_t(std::size(own));
+}
+
+int32_t LineRenderNode::BlendStateIndex(int32_t blendMode)
+{
+    return std::clamp(blendMode, 0, kMaxBlendState);
+}
+
+void LineRenderNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
+{
+    m_renderElement = nullptr;
+    auto* context = static_cast<RenderContext*>(baseContext);
+    auto* manager = static_cast<RenderManager*>(baseManager);
+    if (!m_enabled || !context || !manager) return;
+    if (!m_shader) m_shader = m_ownEffect;
+
+    context->m_world = m_worldMatrix;
+    context->m_previousWorld = m_worldMatrix;
+    context->UpdateWorldMatrices();
+
+    uint32_t sources = 0;
+    ForEachPhotonSource(m_lineSources, [&](PhotonVisualiserNode&) { ++sources; });
+    if (!m_shader || !m_quadGeometry || m_visible.GetValue() <= 0.01f) return;
+    if (sources + m_objects.GetNumLinks() == 0) return;
+
+    float* colour = context->m_materialState.m_colour;
+    const float brightness = m_brightness.GetValue();
+    colour[0] = m_lineColour[0] * brightness;
+    colour[1] = m_lineColour[1] * brightness;
+    colour[2] = m_lineColour[2] * brightness;
+    colour[3] = m_lineColour[3] * m_alpha.GetValue();
+
+    EffectRenderElement* element = manager->AddEffectRenderElement(context, m_quadGeometry, m_shader);
+    if (!element) return;
+    element->m_callback = &LineRenderDrawCallback;
+    element->m_callbackUser = this;
+    element->m_node = this;
+    element->m_frustumCull = false;
+    element->m_castsShadows = false;
+    // Lines test depth without writing it: they are drawn after the solid
+    // geometry, with the blended elements.
+    element->m_blended = true;
+    element->m_sortPriority = m_sortBias.GetValue();
+    m_renderElement = element;
+
+    if (m_reflections != 0)
+        if (RenderPass* pass = manager->GetRenderPass(-5)) pass->AddPostRenderJob(&m_reflectionJob);
+}
+
+void LineRenderNode::SetLineParameters()
+{
+    if (!m_shader) return;
+    LineRenderSetFloat(m_shader, "LINETHICKNESS", m_thickness.GetValue());
+    LineRenderSetFloat(m_shader, "RENDERDEPTHBIAS", m_depthBias.GetValue() * 0.001f);
+    LineRenderSetFloat(m_shader, "FALLOFFPOWER", m_falloffPower.GetValue());
+    LineRenderSetFloat(m_shader, "SMOKESCALE", m_smokeScale.GetValue());
+    LineRenderSetFloat(m_shader, "SMOKEALPHA", m_smokeAlpha.GetValue());
+    LineRenderSetFloat(m_shader, "REFLECTIONBRIGHTNESS", m_reflectionBrightness.GetValue());
+}
+
+void LineRenderNode::RenderLines(RenderContext* context, RenderManager* manager)
+{
+    BaseShader* shader = m_shader;
+    if (!shader || !context || !m_lineGeometry) return;
+    const Core::Matrix44 savedWorld = context->m_world, savedView = context->m_view,
+                         savedProjection = context->m_projection;
+    SetLineParameters();
+    if (D3D11::ShaderParam* p = shader->GetVariableByName("CurrentBlendState"))
+        if (manager) p->SetBlendState(manager->GetBlendState(BlendStateIndex(m_blendMode)));
+
+    // One view: the frame's size gives the pixel-to-view mapping.
+    const float width = float(std::max<uint32_t>(context->m_frameWidth, 1));
+    const float height = float(std::max<uint32_t>(context->m_frameHeight, 1));
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("INVMVSIZE")) {
+        const float size[2] = {1.0f / width, 1.0f / height};
+        p->SetFloat2(size);
+    }
+    LineRenderSetFloat(shader, "MVOFFSET", 0.0f);
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("USESOFTZ")) p->SetUInt(0);
+    if (m_noiseTextures) m_noiseTextures->Bind(shader);
+
+    const bool thick = m_thickLines != 0;
+    const bool smoke = thick && m_smokeEnabled != 0;
+
+    // Object edges, each with its instance's world matrix.
+    for (uint32_t i = 0; i < m_objects.GetNumLinks(); ++i) {
+        ObjectInstanceData instance;
+        if (!m_objects.GetObjectInstance(instance, *context, true, i)) continue;
+        if (!instance.m_vertexBuffer || !instance.m_wingedEdgeBuffer) continue;
+        const char* name = smoke ? "RenderThickLinesIndexedSmoke"
+                                 : (thick ? "RenderThickLinesIndexed" : "RenderLinesIndexed");
+        D3D11::ShaderTechnique* technique = shader->GetTechnique(name);
+        if (!technique || !shader->SetTechnique(technique)) continue;
+        shader->SetStructuredBuffer("POSITIONBUFFER", instance.m_vertexBuffer);
+        shader->SetStructuredBuffer("LINEINDEXBUFFER", instance.m_wingedEdgeBuffer);
+        context->m_world = instance.m_world;
+        context->UpdateWorldMatrices();
+        const uint32_t edges = instance.m_wingedEdgeCount ? instance.m_wingedEdgeCount
+                                                          : instance.m_wingedEdgeBuffer->GetElementCount();
+        m_lineGeometry->m_primitiveCount = edges;
+        m_lineGeometry->m_vertexCount = edges * 2;
+        m_lineGeometry->Render(context, shader);
+    }
+
+    // Photon lines: world positions, drawn with the identity world matrix.
+    ForEachPhotonSource(m_lineSources, [&](PhotonVisualiserNode& source) {
+        D3D11::StructuredBuffer* lines = source.GetLineBuffer();
+        const uint32_t count = source.GetLineCapacity();
+        if (!lines || count == 0) return;
+        const char* name = smoke ? "RenderThickLinesSmoke" : (thick ? "RenderThickLines" : "RenderLines");
+        D3D11::ShaderTechnique* technique = shader->GetTechnique(name);
+        if (!technique || !shader->SetTechnique(technique)) return;
+        shader->SetStructuredBuffer("LINEBUFFER", lines);
+        context->m_world = Core::Matrix44();
+        context->UpdateWorldMatrices();
+        m_lineGeometry->m_primitiveCount = count;
+        m_lineGeometry->m_vertexCount = count * 2;
+        m_lineGeometry->Render(context, shader);
+    });
+
+    shader->SetStructuredBuffer("LINEBUFFER", nullptr);
+    shader->SetStructuredBuffer("POSITIONBUFFER", nullptr);
+    shader->SetStructuredBuffer("LINEINDEXBUFFER", nullptr);
+    context->m_world = savedWorld;
+    context->m_view = savedView;
+    context->m_projection = savedProjection;
+    context->UpdateViewMatrices();
+    context->UpdateWorldMatrices();
+}
+
+void LineRenderNode::TraceLineReflections(RenderContext*, RenderManager*)
+{
+    // A missing "TraceReflectionRays" skips the whole reflection job.
+    if (!m_shader || !m_shader->GetTechnique("TraceReflectionRays")) return;
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,108 @@
+#pragma once
+// Draws line sets into the current render pass: the edges of linked
+// objects' meshes (positions indexed by their edge buffers) and the photon
+// lines of linked photon visualisers (one LineElement per slot, empty slots
+// zero). Lines are one-pixel lines or, with thick lines on, camera-facing
+// quads built per line in a geometry stage with a radial falloff. Nothing
+// is read from vertex buffers: vertex ids index the line buffers.
+//
+// Photon lines hold world positions, so they are drawn with the identity
+// world matrix whatever object draws came before them.
+
+#include "fwd/render/RenderJob.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/Node.h"
+
+#include "fwd/objects/ObjectNodeInput.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Tessarine::Fwd {
+
+class BaseGeometry;
+class BaseShader;
+class EffectRenderElement;
+class LineRenderNode;
+class NoiseTextures;
+class RenderContext;
+class RenderManager;
+
+// Queued after render pass -5 when reflections are on.
+class LineReflectionRaytraceRenderJob : public RenderJob {
+public:
+    static constexpr int32_t kPriority = 25000;
+
+    explicit LineReflectionRaytraceRenderJob(LineRenderNode* node) : m_node(node) {}
+    int32_t GetPriority() override { return kPriority; }
+    void Execute(RenderContext* context, RenderManager* manager) override;
+
+    LineRenderNode* m_node; // the owner
+};
+
+class LineRenderNode : public Scenegraph::Node {
+public:
+    static constexpr uint32_t kPrime = 1607;
+    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr const char* kEffectName = "LineRendererShader.fx";
+    static constexpr int32_t kMaxBlendState = 10;
+    // Bytes of one line record (two float3 ends, two float4 colours).
+    static constexpr uint32_t kLineElementStride = 56;
+
+    LineRenderNode();
+    ~LineRenderNode() override;
+    LineRenderNode(const LineRenderNode&) = delete;
+    LineRenderNode& operator=(const LineRenderNode&) = delete;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    // Thickness, depth bias (x 0.001), falloff, smoke and reflection values
+    // on the effect in use.
+    void SetLineParameters();
+    // The element's draw callback: object edges, then photon lines.
+    void RenderLines(RenderContext* context, RenderManager* manager);
+    // Reflections of the photon lines in the first layer's lighting; the
+    // effect carries no reflection technique yet, so this stops there.
+    void TraceLineReflections(RenderContext* context, RenderManager* manager);
+
+    // The blend-state table entry of a blend mode.
+    static int32_t BlendStateIndex(int32_t blendMode);
+
+    void SetShader(BaseShader* shader) { m_shader = shader; }
+    BaseShader* GetShader() const { return m_shader; }
+    EffectRenderElement* GetRenderElement() const { return m_renderElement; }
+
+    ObjectNodeInput m_objects{"Objects", 1000};
+    Scenegraph::NodeInput m_lineSources{"Line Source Node", 1000};
+
+    Scenegraph::Envelope m_alpha{"Alpha", 0.0f};
+    Scenegraph::Envelope m_brightness{"Brightness", 0.0f};
+    Scenegraph::Envelope m_visible{"Visible", 0.0f};
+    Scenegraph::Envelope m_sortBias{"Sort Bias", 0.0f};
+    Scenegraph::Envelope m_depthBias{"Depth Bias", 0.0f};
+    Scenegraph::Envelope m_thickness{"Thickness", 0.0f};
+    Scenegraph::Envelope m_falloffPower{"Falloff Power", 0.0f};
+    Scenegraph::Envelope m_smokeScale{"Smoke Scale", 0.0f};
+    Scenegraph::Envelope m_smokeAlpha{"Smoke Alpha", 0.0f};
+    Scenegraph::Envelope m_reflectionBrightness{"Reflection Brightness", 0.0f};
+
+    float m_lineColour[4] = {1, 1, 1, 1};
+    int32_t m_blendMode = 1;
+    int32_t m_thickLines = 0;
+    int32_t m_smokeEnabled = 0;
+    int32_t m_reflections = 0;
+
+private:
+    BaseShader* m_shader = nullptr;         // not owned
+    BaseShader* m_ownEffect = nullptr;      // one reference on the shared effect
+    BaseGeometry* m_quadGeometry = nullptr; // one reference on the shared quad
+    BaseGeometry* m_lineGeometry = nullptr; // owned: no streams, counts set per draw
+    std::unique_ptr<NoiseTextures> m_noiseTextures;
+    EffectRenderElement* m_renderElement = nullptr;
+    LineReflectionRaytraceRenderJob m_reflectionJob{this};
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,121 @@
+// "Photon Visualiser" with "Line Renderer" in a played document: an omni
+// "Light" in front of a white square wall, a "Triangle Octree" over the
+// wall, photons emitted from the lamp and drawn as red lines, and the
+// wall's own edges drawn in green by a second renderer. Both renderers are
+// moved far to the side by their own transforms, which must not move what
+// they draw: the edges follow the wall's transform and the photon lines
+// hold world positions.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/gpu/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+const char* const kPhotonWallQuad = "v -2 -2 0\nv 2 -2 0\nv 2 2 0\nv -2 2 0\nf 1 2 3 4\n";
+
+struct PhotonLinesFrame {
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+
+    const uint8_t* At(uint32_t x, uint32_t y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+    // Pixels of the 64 x 36 frame where one channel stands above 150 and the other two below 90.
+    int CountDominant(int channel) const
+    {
+        int n = 0;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint8_t* p = At(x, y);
+                bool others = true;
+                for (int c = 0; c < 3; ++c) others = others && (c == channel || p[c] < 90);
+                n += p[channel] > 150 && others ? 1 : 0;
+            }
+        return n;
+    }
+};
+
+class PlayerPhotonLinesGpuTest : public ::testing::Test {
+protected:
+    PhotonLinesFrame Play(const std::string& name, const char* thick,
+                          const std::vector<std::pair<std::string, std::string>>& changes = {},
+                          const char* wall = kPhotonWallQuad)
+    {
+        std::string document = ReplaceAll(ReadPlayerData("raytrace/photon-lines.script"), "@THICK@", thick);
+        for (const auto& [from, to] : changes) document = ReplaceAll(document, from, to);
+        const std::string png =
+                PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"quad.obj", wall}}, 3, m_output);
+        PhotonLinesFrame frame;
+        EXPECT_FALSE(png.empty()) << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        if (!png.empty()) {
+            EXPECT_TRUE(GoldenDetail::ReadPng(png, frame.rgba, frame.width, frame.height));
+        }
+        return frame;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_F(PlayerPhotonLinesGpuTest, PhotonPathsAndObjectEdgesAreDrawnWhereTheyAre)
+{
+    const PhotonLinesFrame thin = Play("photon-lines-thin", "0");
+    ASSERT_EQ(thin.width, 64u);
+    // The wall's middle keeps its own white: edges are lines, not a fill.
+    const uint8_t* middle = thin.At(32, 18);
+    EXPECT_GT(middle[0], 200);
+    EXPECT_GT(middle[1], 200);
+    // Its outline in green, where the wall is (the renderer's own transform
+    // would put it far off screen).
+    const int edges = thin.CountDominant(1);
+    EXPECT_GT(edges, 20) << m_output;
+    // Photons leave the lamp in front of the wall in every direction; their
+    // lines are red.
+    EXPECT_GT(thin.CountDominant(0), 20) << m_output;
+
+    // Thick lines are quads built per line: the same outline covers more
+    // pixels.
+    const PhotonLinesFrame thick = Play("photon-lines-thick", "1");
+    ASSERT_EQ(thick.width, 64u);
+    EXPECT_GT(thick.CountDominant(1), edges + 20);
+}
+
+// A wall with a zero-area face and a face with a vertex that is not a
+// number, and values out of every range: a negative photon capacity (the
+// largest), more paths than are traced, a pre-roll of years (at a low
+// rate, so that a minute of photons stays quick to trace), a blend mode
+// past the table and a negative thickness. The document plays on: the
+// pre-roll is shortened with a warning and the wall's good face is drawn.
+TEST_F(PlayerPhotonLinesGpuTest, DegenerateFacesAndBadValuesLogAndPlayOn)
+{
+    const char* const wall = "v -2 -2 0\nv 2 -2 0\nv 2 2 0\nv -2 2 0\nv nan 0 0\n"
+                             "f 1 2 3 4\nf 1 1 2\nf 1 5 2\n";
+    auto value = [](const char* property, const char* v) {
+        return std::string("name=\"") + property + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + v + "\"";
+    };
+    const PhotonLinesFrame frame = Play("photon-lines-bad-values", "1",
+                                        {{value("Emission Rate", "2000"), value("Emission Rate", "10")},
+                                         {value("Max Num Photons", "256"), value("Max Num Photons", "-1")},
+                                         {value("Num Paths Per Ray", "1"), value("Num Paths Per Ray", "300")},
+                                         {value("Pre-Roll Time", "0"), value("Pre-Roll Time", "1e9")},
+                                         {value("Blend Mode", "0"), value("Blend Mode", "12")},
+                                         {value("Thickness", "10"), value("Thickness", "-3")}},
+                                        wall);
+    ASSERT_EQ(frame.width, 64u);
+    EXPECT_NE(m_output.find("shortened to 60 s"), std::string::npos) << m_output;
+    // The wall's good face is drawn.
+    EXPECT_GT(frame.At(32, 18)[0], 200);
+    EXPECT_GT(frame.At(32, 18)[2], 200);
+}
+
+} // namespace
