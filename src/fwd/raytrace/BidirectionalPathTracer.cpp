@@ -1,0 +1,323 @@
+#include "fwd/raytrace/BidirectionalPathTracer.h"
+
+#include "d3d11/ConstantBuffer.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "d3d11/TextureArray.h"
+#include "fwd/raytrace/OmniLightPacking.h"
+#include "fwd/raytrace/RaytraceRandom.h"
+#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/shaders/common/DeferredLightingStructures.h"
+
+#include <memory>
+#include <vector>
+
+namespace Tessarine::Fwd {
+
+namespace Gpu = Platform::Gpu;
+
+namespace {
+
+// Shared by every tracer of the process; the last tracer lets them go.
+uint32_t g_pathTracerUsers = 0;
+Core::Ref<BaseShader> g_pathTracerEffect;
+Core::Ref<D3D11::Texture> g_pathTracerUniformRandom;
+
+D3D11::RenderTargetCache* PathTracerCache()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    return device ? device->GetRenderTargetCache() : nullptr;
+}
+
+void PathTracerGiveBack(D3D11::StructuredBuffer*& buffer)
+{
+    if (buffer)
+        if (D3D11::RenderTargetCache* cache = PathTracerCache())
+            cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
+    buffer = nullptr;
+}
+
+D3D11::StructuredBuffer* PathTracerBorrow(uint32_t count, uint32_t size, bool counter, bool append = false)
+{
+    D3D11::RenderTargetCache* cache = PathTracerCache();
+    return cache && count ? cache->GetStructuredBuffer(count, size, append, counter) : nullptr;
+}
+
+void PathTracerBind(BaseShader* e, const char* semantic, D3D11::StructuredBuffer* buffer)
+{
+    D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic);
+    if (!p) return;
+    if (semantic[0] == 'R' && semantic[1] == 'W')
+        p->SetUnorderedAccessView(buffer ? buffer->GetUnorderedAccessView() : nullptr);
+    else
+        p->SetStructuredBuffer(buffer);
+}
+
+void PathTracerUInt(BaseShader* e, const char* semantic, uint32_t value)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetInt(int32_t(value));
+}
+
+void PathTracerFloat(BaseShader* e, const char* semantic, float value)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetFloat(value);
+}
+
+// Selects the technique and dispatches; false when the effect lacks it.
+bool PathTracerRun(BaseShader* e, RenderContext* context, const char* technique, uint32_t x, uint32_t y, uint32_t z)
+{
+    D3D11::ShaderTechnique* t = e->GetTechnique(technique);
+    if (!t || !e->SetTechnique(t)) return false;
+    e->DispatchAllPasses(*context, x, y, z);
+    return true;
+}
+
+bool PathTracerRunIndirect(BaseShader* e, RenderContext* context, const char* technique,
+                           D3D11::DrawIndirectArgumentBuffer* arguments)
+{
+    D3D11::ShaderTechnique* t = e->GetTechnique(technique);
+    if (!t || !e->SetTechnique(t) || !arguments) return false;
+    e->DispatchAllPassesIndirect(*context, arguments);
+    return true;
+}
+
+Core::Ref<D3D11::Texture> PathTracerFloatTexture(uint32_t size, const float* texels, uint32_t channels)
+{
+    Core::Ref<D3D11::Texture> texture(new D3D11::Texture());
+    const Gpu::Format format = channels == 4 ? Gpu::FORMAT_R32G32B32A32_FLOAT : Gpu::FORMAT_R32_FLOAT;
+    if (!texture->Create(size, size, 1, format, false, texels, size * 4 * channels, format, false, Gpu::FORMAT_UNKNOWN))
+        return Core::Ref<D3D11::Texture>();
+    return texture;
+}
+
+} // namespace
+
+BidirectionalPathTracer::BidirectionalPathTracer()
+{
+    ++g_pathTracerUsers;
+    m_eyeRayDispatch = new D3D11::DrawIndirectArgumentBuffer();
+    m_eyeRayDispatch->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch);
+    m_lightBuffer = new D3D11::ConstantBuffer();
+    m_lightBuffer->Create(sizeof(ShaderShared::DeferredLightBufferStruct));
+    const uint32_t n = kRandomDirectionTextureSize;
+    std::vector<float> texels(n * n * 4);
+    FillRandomDirectionTexels(texels.data());
+    m_randomDirections = PathTracerFloatTexture(n, texels.data(), 4);
+    FillRandomRaySpreadTexels(texels.data());
+    m_randomSpread = PathTracerFloatTexture(n, texels.data(), 4);
+    if (!g_pathTracerUniformRandom && D3D11::RenderDevice::GetInstance()) {
+        std::vector<float> uniform(size_t(kUniformRandomTextureSize) * kUniformRandomTextureSize);
+        FillUniformRandomTexels(uniform.data(), uniform.size());
+        g_pathTracerUniformRandom = PathTracerFloatTexture(kUniformRandomTextureSize, uniform.data(), 1);
+    }
+    m_uniformRandom = g_pathTracerUniformRandom;
+    const uint8_t black[4] = {0, 0, 0, 0};
+    m_emptySkybox = new D3D11::TextureArray();
+    m_emptySkybox->CreateSolidCube(1, 1, 6, 1, Gpu::FORMAT_R8G8B8A8_UNORM, 0, black, 4, Gpu::FORMAT_R8G8B8A8_UNORM, 0);
+}
+
+BidirectionalPathTracer::~BidirectionalPathTracer()
+{
+    Reset();
+    m_uniformRandom.Reset();
+    m_sharedEffect.Reset();
+    if (--g_pathTracerUsers == 0) {
+        g_pathTracerEffect.Reset();
+        g_pathTracerUniformRandom.Reset();
+    }
+}
+
+BaseShader* BidirectionalPathTracer::GetEffect()
+{
+    if (m_currentEffect) return m_currentEffect;
+    if (!m_sharedEffect) {
+        if (!g_pathTracerEffect) g_pathTracerEffect = BaseShader::CreateFromEmbedded("BidirectionalPathTracer.fx");
+        m_sharedEffect = g_pathTracerEffect;
+    }
+    return m_sharedEffect.Get();
+}
+
+void BidirectionalPathTracer::ReleaseLightPaths() { PathTracerGiveBack(m_emissiveTriangles); PathTracerGiveBack(m_emissiveCount); }
+
+void BidirectionalPathTracer::ReleaseOutput()
+{
+    PathTracerGiveBack(m_outputBuffer);
+    ReleaseLightPaths();
+    m_iterationCounter = 1;
+    m_frameCounter = 0;
+}
+
+void BidirectionalPathTracer::Reset()
+{
+    ReleaseOutput();
+    PathTracerGiveBack(m_previousShadowResult);
+}
+
+void BidirectionalPathTracer::BindLights(RenderContext* context, TriangleOctree* octree)
+{
+    auto* buffer = static_cast<ShaderShared::DeferredLightBufferStruct*>(m_lightBuffer ? m_lightBuffer->Lock() : nullptr);
+    std::unique_ptr<ShaderShared::DeferredLightBufferStruct> scratch;
+    if (!buffer) { // still counted for the owner without a device buffer
+        scratch = std::make_unique<ShaderShared::DeferredLightBufferStruct>();
+        buffer = scratch.get();
+    }
+    const auto& lights = context->m_lights;
+    m_lastLightCount = FillDeferredLightBuffer(*buffer, lights.GetItems(), size_t(lights.GetCount()),
+                                               octree->GetWorldToGrid(), m_lightKindMask);
+    for (uint32_t i = 0, j = 0; i < uint32_t(lights.GetCount()) && j < m_lastLightCount; ++i) {
+        const int32_t kind = lights[int32_t(i)].kind;
+        if (kind < 0 || kind > 31 || !(m_lightKindMask & (1u << kind))) continue;
+        buffer->DeferredLights[j++].m_lightType = uint32_t(kind - 1);
+    }
+    if (!scratch) m_lightBuffer->Unlock();
+}
+
+void BidirectionalPathTracer::BindSceneParameters(RenderContext* context, RenderManager* manager,
+                                                  TriangleOctree* octree, D3D11::TextureArray* skybox,
+                                                  float emissiveScale)
+{
+    BaseShader* e = GetEffect();
+    float ambient[4] = {0, 0, 0, 0};
+    for (int32_t i = 0; i < context->m_lights.GetCount(); ++i)
+        for (int c = 0; c < 4; ++c) ambient[c] += context->m_lights[i].ambientColour[c];
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SCENEAMBIENTCOLOUR")) p->SetFloat4(ambient);
+    m_lastRays = ClampAmbientOcclusionRays(m_ambientOcclusionRays);
+    PathTracerUInt(e, "NUMAMBIENTOCCLUSIONRAYSPERPIXEL", m_lastRays);
+    e->SetTexture("RANDOMDIRECTIONTEXTURE", m_randomDirections.Get());
+    e->SetTexture("RANDOMRAYSPREADTEXTURE", m_randomSpread.Get());
+    e->SetTexture("UNIFORMRANDOMTEXTURE", m_uniformRandom.Get());
+    m_lastSeed = RaytraceBaseSeed(m_iterationCounter);
+    PathTracerUInt(e, "BASERANDOMSEED", m_lastSeed);
+    PathTracerUInt(e, "ITERATIONINDEX", m_frameCounter);
+    octree->BindToShader(e);
+    D3D11::StructuredBuffer* materials = manager ? manager->GetBatchBuffer() : nullptr;
+    PathTracerBind(e, "MATERIALPARAMETERSBUFFER", materials);
+    PathTracerBind(e, "RENDEREDMATERIALPARAMETERSBUFFER", materials);
+    BindLights(context, octree);
+    if (D3D11::ShaderParam* p = e->GetVariableByName("DeferredLightBuffer")) p->SetConstantBuffer(m_lightBuffer.Get());
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYBOXCUBEMAP"))
+        p->SetTextureArray(skybox ? skybox : m_emptySkybox.Get());
+    PathTracerFloat(e, "ENVMAPBRIGHTNESS", skybox ? 1.0f : 0.0f);
+    PathTracerFloat(e, "EMISSIVESURFACEINTENSITYSCALE", emissiveScale);
+}
+
+void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manager, TriangleOctree* octree,
+                                    TriangleOctreeNode* /*octreeNode*/, D3D11::StructuredBuffer* rays,
+                                    D3D11::StructuredBuffer* rayCount, D3D11::TextureArray* skybox,
+                                    float emissiveScale)
+{
+    BaseShader* e = GetEffect();
+    if (!e || !context || !octree || !octree->GetTriangleBuffer() || !octree->GetBrickIndexTexture() || !rays ||
+        !rayCount)
+        return;
+    if (context->m_currentRenderLayer) context->m_currentRenderLayer = nullptr;
+    ++m_iterationCounter;
+    BindSceneParameters(context, manager, octree, skybox, emissiveScale);
+
+    PathTracerBind(e, "RAYSOURCEINPUTBUFFER", rays);
+    if (!m_outputBuffer) {
+        m_outputBuffer = PathTracerBorrow(rays->GetElementCount(), 16, false);
+        if (m_outputBuffer) m_outputBuffer->ClearUnorderedAccessView(0);
+    }
+    if (!m_outputBuffer) return;
+
+    // Group counts of the ray passes, from the ray count on the GPU.
+    PathTracerBind(e, "RAYINPUTCOUNTBUFFER", rayCount);
+    PathTracerBind(e, "RWDRAWCALLBUFFER", m_eyeRayDispatch->GetTwin());
+    if (PathTracerRun(e, context, "GenerateEyeRayDispatchDrawCall", 1, 1, 1)) m_eyeRayDispatch->UpdateCountBuffer();
+
+    switch (m_mode) {
+    case kDirectLighting:
+        TraceLightPaths(context, octree);
+        TraceShadowMode(context, "TraceDirectLight", "TraceDirectLighting", rays);
+        break;
+    case kAmbientOcclusion:
+        TraceShadowMode(context, "BidirTraceAmbientOcclusion", "TraceAmbientOcclusionRays", rays);
+        break;
+    case kFinalGather:
+        TraceShadowMode(context, "BidirTraceFinalGather", "BidirTraceFinalGather", rays);
+        break;
+    default:
+        TraceEyePaths(context, rays, rayCount);
+        break;
+    }
+    ReleaseLightPaths();
+    PathTracerBind(e, "RAYOUTPUTBUFFER", m_outputBuffer);
+    m_previousView = context->m_view;
+    m_previousProjection = context->m_projection;
+    ++m_frameCounter;
+}
+
+void BidirectionalPathTracer::TraceLightPaths(RenderContext* context, TriangleOctree* /*octree*/)
+{
+    // The emissive triangles are listed from the captured triangles first:
+    // the light rays start on them.
+    BaseShader* e = GetEffect();
+    ReleaseLightPaths();
+    D3D11::StructuredBuffer* emissive = PathTracerBorrow(kEmissiveTriangles, 4, false);
+    D3D11::StructuredBuffer* emissiveCount = PathTracerBorrow(4, 4, false);
+    if (emissive && emissiveCount) {
+        emissive->ClearUnorderedAccessView(0);
+        emissiveCount->ClearUnorderedAccessView(0);
+        PathTracerBind(e, "RWEMISSIVETRIANGLEINDEXBUFFER", emissive);
+        PathTracerBind(e, "RWEMISSIVETRIANGLECOUNTBUFFER", emissiveCount);
+        {
+            GpuMarker marker("CaptureEmissiveTriangles");
+            PathTracerRun(e, context, "CaptureEmissiveTriangles", CoveringGroups(kEmissiveTriangles, kRayGroupSize),
+                          1, 1);
+        }
+        PathTracerBind(e, "RWEMISSIVETRIANGLEINDEXBUFFER", nullptr);
+        PathTracerBind(e, "RWEMISSIVETRIANGLECOUNTBUFFER", nullptr);
+        PathTracerBind(e, "EMISSIVETRIANGLEINDEXBUFFER", emissive);
+        PathTracerBind(e, "EMISSIVETRIANGLECOUNTBUFFER", emissiveCount);
+    }
+    // Kept bound for the eye passes; handed back after them.
+    m_emissiveTriangles = emissive;
+    m_emissiveCount = emissiveCount;
+}
+
+void BidirectionalPathTracer::TraceEyePaths(RenderContext* context, D3D11::StructuredBuffer* rays,
+                                            D3D11::StructuredBuffer* rayCount)
+{
+    BaseShader* e = GetEffect();
+    const bool toSkybox = m_mode == kEyeToSkybox;
+    if (!toSkybox) TraceLightPaths(context, nullptr);
+    PathTracerBind(e, "RAYINPUTCOUNTBUFFER", rayCount);
+    PathTracerBind(e, "BIDIRRAYBUFFER", rays);
+    PathTracerBind(e, "RWOUTPUTBUFFER", m_outputBuffer);
+    GpuMarker marker("TraceEyeRays");
+    PathTracerRunIndirect(e, context, toSkybox ? "BidirTraceEyeToSkyboxPaths" : "BidirTraceEyePaths",
+                          m_eyeRayDispatch.Get());
+    PathTracerBind(e, "RWOUTPUTBUFFER", nullptr);
+    ReleaseLightPaths();
+}
+
+void BidirectionalPathTracer::TraceShadowMode(RenderContext* context, const char* technique, const char* section,
+                                              D3D11::StructuredBuffer* rays)
+{
+    BaseShader* e = GetEffect();
+    GpuMarker marker(section);
+    PathTracerBind(e, "BIDIRRAYBUFFER", rays);
+    PathTracerBind(e, "RWOUTPUTBUFFER", m_outputBuffer);
+    PathTracerBind(e, "PREVIOUSSHADOWRESULTBUFFER", m_previousShadowResult);
+    m_lastReprojectWeight = m_previousShadowResult ? 1.0f : 0.0f;
+    PathTracerFloat(e, "REPROJECTWEIGHT", m_lastReprojectWeight);
+    D3D11::StructuredBuffer* result = PathTracerBorrow(rays->GetElementCount(), 4, false);
+    PathTracerBind(e, "RWSHADOWRESULTBUFFER", result);
+    PathTracerRunIndirect(e, context, technique, m_eyeRayDispatch.Get());
+    PathTracerBind(e, "RWSHADOWRESULTBUFFER", nullptr);
+    PathTracerBind(e, "RWOUTPUTBUFFER", nullptr);
+    PathTracerGiveBack(m_previousShadowResult);
+    m_previousShadowResult = result;
+}
+
+} // namespace Tessarine::Fwd
