@@ -104,9 +104,9 @@ Core::Ref<D3D11::Texture> PathTracerFloatTexture(uint32_t size, const float* tex
 BidirectionalPathTracer::BidirectionalPathTracer()
 {
     ++g_pathTracerUsers;
-    m_eyeRayDispatch = new D3D11::DrawIndirectArgumentBuffer();
+    m_eyeRayDispatch.Reset(new D3D11::DrawIndirectArgumentBuffer());
     m_eyeRayDispatch->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch);
-    m_lightBuffer = new D3D11::ConstantBuffer();
+    m_lightBuffer.Reset(new D3D11::ConstantBuffer());
     m_lightBuffer->Create(sizeof(ShaderShared::DeferredLightBufferStruct));
     const uint32_t n = kRandomDirectionTextureSize;
     std::vector<float> texels(n * n * 4);
@@ -121,7 +121,7 @@ BidirectionalPathTracer::BidirectionalPathTracer()
     }
     m_uniformRandom = g_pathTracerUniformRandom;
     const uint8_t black[4] = {0, 0, 0, 0};
-    m_emptySkybox = new D3D11::TextureArray();
+    m_emptySkybox.Reset(new D3D11::TextureArray());
     m_emptySkybox->CreateSolidCube(1, 1, 6, 1, Gpu::FORMAT_R8G8B8A8_UNORM, 0, black, 4, Gpu::FORMAT_R8G8B8A8_UNORM, 0);
 }
 

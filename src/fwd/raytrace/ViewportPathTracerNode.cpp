@@ -244,7 +244,7 @@ void ViewportPathTracerNode::ExecuteJob(RenderContext* context, RenderManager* m
 
     for (uint32_t i = 0; i < m_camera.GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = m_camera.GetNode(i);
-        if (!node || !node->IsKindOf(Scenegraph::BaseCameraNode::kTypeId) || !node->IsActiveAt(context)) continue;
+        if (!node || !node->IsKindOf(Scenegraph::BaseCameraNode::kTypeId) || !node->IsInRangeAt(context->m_time)) continue;
         auto* camera = static_cast<Scenegraph::BaseCameraNode*>(node);
         context->m_camera = camera;
         context->m_view = camera->m_view;

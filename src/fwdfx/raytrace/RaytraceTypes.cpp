@@ -2,6 +2,7 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/raytrace/FwdTriangleOctreeNode.h"
+#include "fwdfx/raytrace/FwdViewportPathTracerNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -9,6 +10,7 @@ BuiltClassList RegisterRaytraceTypes()
 {
     static const BuiltClass kClasses[] = {
         {"FwdTriangleOctreeNode", &CreateNodeOf<FwdTriangleOctreeNode>},
+        {"FwdViewportPathTracerNode", &CreateNodeOf<FwdViewportPathTracerNode>},
     };
     return ListOf(kClasses);
 }

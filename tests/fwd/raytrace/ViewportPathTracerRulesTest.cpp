@@ -56,6 +56,7 @@ TEST(ViewportPathTracerRules, NoObjectLinksAffectEveryObject)
     for (int i = 0; i < 7; ++i) EXPECT_STREQ(inputs[i]->GetName(), names[i]);
     Scenegraph::EnvelopeList envelopes;
     EXPECT_EQ(node.GetEnvelopes(envelopes), 5);
-    EXPECT_EQ(envelopes[2]->GetValue(), 1.0f); // emissive scale
-    EXPECT_EQ(envelopes[1]->GetValue(), 0.0f); // previous frame blend
+    EXPECT_STREQ(envelopes[2]->GetName(), "Emissive Surface Intensity Scale");
+    EXPECT_EQ(envelopes[2]->GetDefaultValue(), 1.0f);
+    EXPECT_EQ(envelopes[1]->GetDefaultValue(), 0.0f);
 }
