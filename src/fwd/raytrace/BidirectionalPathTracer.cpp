@@ -9,6 +9,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/raytrace/OmniLightPacking.h"
+#include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"
@@ -31,55 +32,6 @@ namespace {
 uint32_t g_pathTracerUsers = 0;
 Core::Ref<BaseShader> g_pathTracerEffect;
 Core::Ref<D3D11::Texture> g_pathTracerUniformRandom;
-
-D3D11::RenderTargetCache* PathTracerCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-void PathTracerGiveBack(D3D11::StructuredBuffer*& buffer)
-{
-    if (buffer)
-        if (D3D11::RenderTargetCache* cache = PathTracerCache())
-            cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
-    buffer = nullptr;
-}
-
-D3D11::StructuredBuffer* PathTracerBorrow(uint32_t count, uint32_t size, bool counter, bool append = false)
-{
-    D3D11::RenderTargetCache* cache = PathTracerCache();
-    return cache && count ? cache->GetStructuredBuffer(count, size, append, counter) : nullptr;
-}
-
-void PathTracerBind(BaseShader* e, const char* semantic, D3D11::StructuredBuffer* buffer)
-{
-    D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic);
-    if (!p) return;
-    if (semantic[0] == 'R' && semantic[1] == 'W')
-        p->SetUnorderedAccessView(buffer ? buffer->GetUnorderedAccessView() : nullptr);
-    else
-        p->SetStructuredBuffer(buffer);
-}
-
-void PathTracerUInt(BaseShader* e, const char* semantic, uint32_t value)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetInt(int32_t(value));
-}
-
-void PathTracerFloat(BaseShader* e, const char* semantic, float value)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetFloat(value);
-}
-
-// Selects the technique and dispatches; false when the effect lacks it.
-bool PathTracerRun(BaseShader* e, RenderContext* context, const char* technique, uint32_t x, uint32_t y, uint32_t z)
-{
-    D3D11::ShaderTechnique* t = e->GetTechnique(technique);
-    if (!t || !e->SetTechnique(t)) return false;
-    e->DispatchAllPasses(*context, x, y, z);
-    return true;
-}
 
 bool PathTracerRunIndirect(BaseShader* e, RenderContext* context, const char* technique,
                            D3D11::DrawIndirectArgumentBuffer* arguments)
@@ -146,11 +98,11 @@ BaseShader* BidirectionalPathTracer::GetEffect()
     return m_sharedEffect.Get();
 }
 
-void BidirectionalPathTracer::ReleaseLightPaths() { PathTracerGiveBack(m_emissiveTriangles); PathTracerGiveBack(m_emissiveCount); }
+void BidirectionalPathTracer::ReleaseLightPaths() { Raytrace::GiveBack(m_emissiveTriangles); Raytrace::GiveBack(m_emissiveCount); }
 
 void BidirectionalPathTracer::ReleaseOutput()
 {
-    PathTracerGiveBack(m_outputBuffer);
+    Raytrace::GiveBack(m_outputBuffer);
     ReleaseLightPaths();
     m_iterationCounter = 1;
     m_frameCounter = 0;
@@ -159,7 +111,7 @@ void BidirectionalPathTracer::ReleaseOutput()
 void BidirectionalPathTracer::Reset()
 {
     ReleaseOutput();
-    PathTracerGiveBack(m_previousShadowResult);
+    Raytrace::GiveBack(m_previousShadowResult);
 }
 
 void BidirectionalPathTracer::BindLights(RenderContext* context, TriangleOctree* octree)
@@ -191,23 +143,23 @@ void BidirectionalPathTracer::BindSceneParameters(RenderContext* context, Render
         for (int c = 0; c < 4; ++c) ambient[c] += context->m_lights[i].ambientColour[c];
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SCENEAMBIENTCOLOUR")) p->SetFloat4(ambient);
     m_lastRays = ClampAmbientOcclusionRays(m_ambientOcclusionRays);
-    PathTracerUInt(e, "NUMAMBIENTOCCLUSIONRAYSPERPIXEL", m_lastRays);
+    Raytrace::BindUInt(e, "NUMAMBIENTOCCLUSIONRAYSPERPIXEL", m_lastRays);
     e->SetTexture("RANDOMDIRECTIONTEXTURE", m_randomDirections.Get());
     e->SetTexture("RANDOMRAYSPREADTEXTURE", m_randomSpread.Get());
     e->SetTexture("UNIFORMRANDOMTEXTURE", m_uniformRandom.Get());
     m_lastSeed = RaytraceBaseSeed(m_iterationCounter);
-    PathTracerUInt(e, "BASERANDOMSEED", m_lastSeed);
-    PathTracerUInt(e, "ITERATIONINDEX", m_frameCounter);
+    Raytrace::BindUInt(e, "BASERANDOMSEED", m_lastSeed);
+    Raytrace::BindUInt(e, "ITERATIONINDEX", m_frameCounter);
     octree->BindToShader(e);
     D3D11::StructuredBuffer* materials = manager ? manager->GetBatchBuffer() : nullptr;
-    PathTracerBind(e, "MATERIALPARAMETERSBUFFER", materials);
-    PathTracerBind(e, "RENDEREDMATERIALPARAMETERSBUFFER", materials);
+    Raytrace::Bind(e, "MATERIALPARAMETERSBUFFER", materials);
+    Raytrace::Bind(e, "RENDEREDMATERIALPARAMETERSBUFFER", materials);
     BindLights(context, octree);
     if (D3D11::ShaderParam* p = e->GetVariableByName("DeferredLightBuffer")) p->SetConstantBuffer(m_lightBuffer.Get());
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYBOXCUBEMAP"))
         p->SetTextureArray(skybox ? skybox : m_emptySkybox.Get());
-    PathTracerFloat(e, "ENVMAPBRIGHTNESS", skybox ? 1.0f : 0.0f);
-    PathTracerFloat(e, "EMISSIVESURFACEINTENSITYSCALE", emissiveScale);
+    Raytrace::BindFloat(e, "ENVMAPBRIGHTNESS", skybox ? 1.0f : 0.0f);
+    Raytrace::BindFloat(e, "EMISSIVESURFACEINTENSITYSCALE", emissiveScale);
 }
 
 void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manager, TriangleOctree* octree,
@@ -223,17 +175,17 @@ void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manag
     ++m_iterationCounter;
     BindSceneParameters(context, manager, octree, skybox, emissiveScale);
 
-    PathTracerBind(e, "RAYSOURCEINPUTBUFFER", rays);
+    Raytrace::Bind(e, "RAYSOURCEINPUTBUFFER", rays);
     if (!m_outputBuffer) {
-        m_outputBuffer = PathTracerBorrow(rays->GetElementCount(), 16, false);
+        m_outputBuffer = Raytrace::BorrowBuffer(rays->GetElementCount(), 16);
         if (m_outputBuffer) m_outputBuffer->ClearUnorderedAccessView(0);
     }
     if (!m_outputBuffer) return;
 
     // Group counts of the ray passes, from the ray count on the GPU.
-    PathTracerBind(e, "RAYINPUTCOUNTBUFFER", rayCount);
-    PathTracerBind(e, "RWDRAWCALLBUFFER", m_eyeRayDispatch->GetTwin());
-    if (PathTracerRun(e, context, "GenerateEyeRayDispatchDrawCall", 1, 1, 1)) m_eyeRayDispatch->UpdateCountBuffer();
+    Raytrace::Bind(e, "RAYINPUTCOUNTBUFFER", rayCount);
+    Raytrace::Bind(e, "RWDRAWCALLBUFFER", m_eyeRayDispatch->GetTwin());
+    if (Raytrace::Run(e, context, "GenerateEyeRayDispatchDrawCall", 1, 1, 1)) m_eyeRayDispatch->UpdateCountBuffer();
 
     switch (m_mode) {
     case kDirectLighting:
@@ -251,7 +203,7 @@ void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manag
         break;
     }
     ReleaseLightPaths();
-    PathTracerBind(e, "RAYOUTPUTBUFFER", m_outputBuffer);
+    Raytrace::Bind(e, "RAYOUTPUTBUFFER", m_outputBuffer);
     m_previousView = context->m_view;
     m_previousProjection = context->m_projection;
     ++m_frameCounter;
@@ -263,22 +215,22 @@ void BidirectionalPathTracer::TraceLightPaths(RenderContext* context, TriangleOc
     // the light rays start on them.
     BaseShader* e = GetEffect();
     ReleaseLightPaths();
-    D3D11::StructuredBuffer* emissive = PathTracerBorrow(kEmissiveTriangles, 4, false);
-    D3D11::StructuredBuffer* emissiveCount = PathTracerBorrow(4, 4, false);
+    D3D11::StructuredBuffer* emissive = Raytrace::BorrowBuffer(kEmissiveTriangles, 4);
+    D3D11::StructuredBuffer* emissiveCount = Raytrace::BorrowBuffer(4, 4);
     if (emissive && emissiveCount) {
         emissive->ClearUnorderedAccessView(0);
         emissiveCount->ClearUnorderedAccessView(0);
-        PathTracerBind(e, "RWEMISSIVETRIANGLEINDEXBUFFER", emissive);
-        PathTracerBind(e, "RWEMISSIVETRIANGLECOUNTBUFFER", emissiveCount);
+        Raytrace::Bind(e, "RWEMISSIVETRIANGLEINDEXBUFFER", emissive);
+        Raytrace::Bind(e, "RWEMISSIVETRIANGLECOUNTBUFFER", emissiveCount);
         {
             GpuMarker marker("CaptureEmissiveTriangles");
-            PathTracerRun(e, context, "CaptureEmissiveTriangles", CoveringGroups(kEmissiveTriangles, kRayGroupSize),
+            Raytrace::Run(e, context, "CaptureEmissiveTriangles", CoveringGroups(kEmissiveTriangles, kRayGroupSize),
                           1, 1);
         }
-        PathTracerBind(e, "RWEMISSIVETRIANGLEINDEXBUFFER", nullptr);
-        PathTracerBind(e, "RWEMISSIVETRIANGLECOUNTBUFFER", nullptr);
-        PathTracerBind(e, "EMISSIVETRIANGLEINDEXBUFFER", emissive);
-        PathTracerBind(e, "EMISSIVETRIANGLECOUNTBUFFER", emissiveCount);
+        Raytrace::Bind(e, "RWEMISSIVETRIANGLEINDEXBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+        Raytrace::Bind(e, "RWEMISSIVETRIANGLECOUNTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+        Raytrace::Bind(e, "EMISSIVETRIANGLEINDEXBUFFER", emissive);
+        Raytrace::Bind(e, "EMISSIVETRIANGLECOUNTBUFFER", emissiveCount);
     }
     // Kept bound for the eye passes; handed back after them.
     m_emissiveTriangles = emissive;
@@ -291,13 +243,13 @@ void BidirectionalPathTracer::TraceEyePaths(RenderContext* context, D3D11::Struc
     BaseShader* e = GetEffect();
     const bool toSkybox = m_mode == kEyeToSkybox;
     if (!toSkybox) TraceLightPaths(context, nullptr);
-    PathTracerBind(e, "RAYINPUTCOUNTBUFFER", rayCount);
-    PathTracerBind(e, "BIDIRRAYBUFFER", rays);
-    PathTracerBind(e, "RWOUTPUTBUFFER", m_outputBuffer);
+    Raytrace::Bind(e, "RAYINPUTCOUNTBUFFER", rayCount);
+    Raytrace::Bind(e, "BIDIRRAYBUFFER", rays);
+    Raytrace::Bind(e, "RWOUTPUTBUFFER", m_outputBuffer);
     GpuMarker marker("TraceEyeRays");
     PathTracerRunIndirect(e, context, toSkybox ? "BidirTraceEyeToSkyboxPaths" : "BidirTraceEyePaths",
                           m_eyeRayDispatch.Get());
-    PathTracerBind(e, "RWOUTPUTBUFFER", nullptr);
+    Raytrace::Bind(e, "RWOUTPUTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     ReleaseLightPaths();
 }
 
@@ -306,17 +258,17 @@ void BidirectionalPathTracer::TraceShadowMode(RenderContext* context, const char
 {
     BaseShader* e = GetEffect();
     GpuMarker marker(section);
-    PathTracerBind(e, "BIDIRRAYBUFFER", rays);
-    PathTracerBind(e, "RWOUTPUTBUFFER", m_outputBuffer);
-    PathTracerBind(e, "PREVIOUSSHADOWRESULTBUFFER", m_previousShadowResult);
+    Raytrace::Bind(e, "BIDIRRAYBUFFER", rays);
+    Raytrace::Bind(e, "RWOUTPUTBUFFER", m_outputBuffer);
+    Raytrace::Bind(e, "PREVIOUSSHADOWRESULTBUFFER", m_previousShadowResult);
     m_lastReprojectWeight = m_previousShadowResult ? 1.0f : 0.0f;
-    PathTracerFloat(e, "REPROJECTWEIGHT", m_lastReprojectWeight);
-    D3D11::StructuredBuffer* result = PathTracerBorrow(rays->GetElementCount(), 4, false);
-    PathTracerBind(e, "RWSHADOWRESULTBUFFER", result);
+    Raytrace::BindFloat(e, "REPROJECTWEIGHT", m_lastReprojectWeight);
+    D3D11::StructuredBuffer* result = Raytrace::BorrowBuffer(rays->GetElementCount(), 4);
+    Raytrace::Bind(e, "RWSHADOWRESULTBUFFER", result);
     PathTracerRunIndirect(e, context, technique, m_eyeRayDispatch.Get());
-    PathTracerBind(e, "RWSHADOWRESULTBUFFER", nullptr);
-    PathTracerBind(e, "RWOUTPUTBUFFER", nullptr);
-    PathTracerGiveBack(m_previousShadowResult);
+    Raytrace::Bind(e, "RWSHADOWRESULTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Raytrace::Bind(e, "RWOUTPUTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Raytrace::GiveBack(m_previousShadowResult);
     m_previousShadowResult = result;
 }
 

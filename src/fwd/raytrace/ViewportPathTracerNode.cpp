@@ -8,6 +8,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/objects/ObjectNode.h"
+#include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
@@ -29,69 +30,6 @@ namespace {
 
 uint32_t g_viewportTracerUsers = 0;
 Core::Ref<BaseShader> g_viewportTracerEffect;
-
-D3D11::RenderTargetCache* ViewportTracerCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-void ViewportTracerGiveBack(D3D11::Texture*& texture)
-{
-    if (texture)
-        if (D3D11::RenderTargetCache* cache = ViewportTracerCache())
-            cache->UnlockCacheEntry(cache->GetTextureList(), texture);
-    texture = nullptr;
-}
-
-void ViewportTracerGiveBack(D3D11::StructuredBuffer*& buffer)
-{
-    if (buffer)
-        if (D3D11::RenderTargetCache* cache = ViewportTracerCache())
-            cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
-    buffer = nullptr;
-}
-
-D3D11::Texture* ViewportTracerTexture(uint32_t w, uint32_t h, Gpu::Format format)
-{
-    D3D11::RenderTargetCache* cache = ViewportTracerCache();
-    return cache ? cache->GetTexture(w, h, format, format, 1, true, format) : nullptr;
-}
-
-void ViewportTracerBind(BaseShader* e, const char* semantic, D3D11::StructuredBuffer* buffer)
-{
-    D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic);
-    if (!p) return;
-    if (semantic[0] == 'R' && semantic[1] == 'W')
-        p->SetUnorderedAccessView(buffer ? buffer->GetUnorderedAccessView() : nullptr);
-    else
-        p->SetStructuredBuffer(buffer);
-}
-
-void ViewportTracerBindTexture(BaseShader* e, const char* semantic, D3D11::Texture* texture)
-{
-    D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic);
-    if (!p) return;
-    if (semantic[0] == 'R' && semantic[1] == 'W')
-        p->SetUnorderedAccessView(texture ? texture->GetUnorderedAccessView() : nullptr);
-    else
-        p->SetTexture(texture);
-}
-
-void ViewportTracerUInt(BaseShader* e, const char* semantic, uint32_t value)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetInt(int32_t(value));
-}
-
-void ViewportTracerFloat(BaseShader* e, const char* semantic, float value)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetFloat(value);
-}
-
-void ViewportTracerMatrix(BaseShader* e, const char* semantic, const Core::Matrix44& m)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetMatrix(m);
-}
 
 } // namespace
 
@@ -164,10 +102,10 @@ void ViewportPathTracerNode::Render(Scenegraph::RenderContext* baseContext, Scen
 void ViewportPathTracerNode::ReleaseFrameResources()
 {
     m_pathTracer.Reset();
-    ViewportTracerGiveBack(m_lightmap);
-    ViewportTracerGiveBack(m_rayIndexMap);
-    ViewportTracerGiveBack(m_previousRayIndexMap);
-    ViewportTracerGiveBack(m_positionIdMap);
+    Raytrace::GiveBack(m_lightmap);
+    Raytrace::GiveBack(m_rayIndexMap);
+    Raytrace::GiveBack(m_previousRayIndexMap);
+    Raytrace::GiveBack(m_positionIdMap);
     m_iterationCounter = 0;
 }
 
@@ -252,12 +190,12 @@ void ViewportPathTracerNode::ExecuteJob(RenderContext* context, RenderManager* m
         context->UpdateViewMatrices();
     }
 
-    ViewportTracerBind(effect, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
-    ViewportTracerBind(effect, "RENDEREDMATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
-    ViewportTracerUInt(effect, "AFFECTINGOBJECTMASK", mask);
-    ViewportTracerMatrix(effect, "WORLDTOGRIDTRANSFORM", octree.GetWorldToGrid());
-    ViewportTracerFloat(effect, "DIRECTILLUMINATIONSCALE", m_directScale.GetValue());
-    ViewportTracerFloat(effect, "INDIRECTILLUMINATIONSCALE", m_indirectScale.GetValue());
+    Raytrace::Bind(effect, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
+    Raytrace::Bind(effect, "RENDEREDMATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
+    Raytrace::BindUInt(effect, "AFFECTINGOBJECTMASK", mask);
+    Raytrace::BindMatrix(effect, "WORLDTOGRIDTRANSFORM", octree.GetWorldToGrid());
+    Raytrace::BindFloat(effect, "DIRECTILLUMINATIONSCALE", m_directScale.GetValue());
+    Raytrace::BindFloat(effect, "INDIRECTILLUMINATIONSCALE", m_indirectScale.GetValue());
 
     if (ShouldRestart(context->m_time, m_refinementMode, m_iterationCounter, m_maxIterations)) {
         m_pathTracer.ReleaseOutput();
@@ -273,15 +211,15 @@ void ViewportPathTracerNode::ExecuteJob(RenderContext* context, RenderManager* m
             if (ShouldEmit(m_lightmap != nullptr, m_iterationCounter, m_minVisibleIterations, m_maxIterations))
                 EmitLightmapResult(context, m_pathTracer.GetOutputBuffer(), rays);
         }
-        ViewportTracerGiveBack(counter);
+        Raytrace::GiveBack(counter);
     }
 
     if (m_lightmap && m_layer && m_layer->GetCompositionBuffer()) {
         uint32_t w = 0, h = 0;
         LayerSize(context, w, h);
-        ViewportTracerBindTexture(effect, "CURRENTLIGHTMAP", m_lightmap);
-        ViewportTracerUInt(effect, "LIGHTMAPWIDTH", w);
-        ViewportTracerUInt(effect, "LIGHTMAPHEIGHT", h);
+        Raytrace::Bind(effect, "CURRENTLIGHTMAP", m_lightmap);
+        Raytrace::BindUInt(effect, "LIGHTMAPWIDTH", w);
+        Raytrace::BindUInt(effect, "LIGHTMAPHEIGHT", h);
         m_layer->BindGBufferTextures(context, effect);
         D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
         D3D11::RenderTarget* target = m_layer->GetCompositionBuffer();
@@ -292,7 +230,7 @@ void ViewportPathTracerNode::ExecuteJob(RenderContext* context, RenderManager* m
         }
     }
 
-    ViewportTracerGiveBack(rays);
+    Raytrace::GiveBack(rays);
     m_lastViewProjection = context->m_view * context->m_projection;
     ++m_iterationCounter;
     context->m_view = savedView;
@@ -307,9 +245,9 @@ D3D11::StructuredBuffer* ViewportPathTracerNode::GenerateViewportEyeRays(RenderC
 {
     counter = nullptr;
     BaseShader* effect = GetEffect();
-    D3D11::RenderTargetCache* cache = ViewportTracerCache();
+    D3D11::RenderTargetCache* cache = Raytrace::Cache();
     if (!effect || !cache || !m_layer || !effect->GetTechnique("GenerateEyeRays")) return nullptr;
-    ViewportTracerGiveBack(m_previousRayIndexMap);
+    Raytrace::GiveBack(m_previousRayIndexMap);
     m_previousRayIndexMap = m_rayIndexMap;
     m_rayIndexMap = nullptr;
     GpuMarker marker("GenerateViewportEyeRays");
@@ -322,12 +260,12 @@ D3D11::StructuredBuffer* ViewportPathTracerNode::GenerateViewportEyeRays(RenderC
     m_lastGroups[1] = CoveringGroups(h, kGroupSize);
     const uint32_t slots = m_lastGroups[0] * m_lastGroups[1] * kGroupSize * kGroupSize;
     D3D11::StructuredBuffer* rays = cache->GetStructuredBuffer(slots, BidirectionalPathTracer::kRayStride, false, false);
-    m_rayIndexMap = ViewportTracerTexture(w, h, Gpu::FORMAT_R32_UINT);
-    D3D11::Texture* positionId = ViewportTracerTexture(w, h, Gpu::FORMAT_R16G16B16A16_FLOAT);
+    m_rayIndexMap = Raytrace::BorrowTexture(w, h, Gpu::FORMAT_R32_UINT);
+    D3D11::Texture* positionId = Raytrace::BorrowTexture(w, h, Gpu::FORMAT_R16G16B16A16_FLOAT);
     counter = cache->GetStructuredBuffer(4, 4, false, false);
     if (!rays || !m_rayIndexMap || !positionId || !counter) {
-        ViewportTracerGiveBack(rays);
-        ViewportTracerGiveBack(positionId);
+        Raytrace::GiveBack(rays);
+        Raytrace::GiveBack(positionId);
         return nullptr;
     }
     rays->ClearUnorderedAccessView(0xFFFFFFFFu);
@@ -336,24 +274,24 @@ D3D11::StructuredBuffer* ViewportPathTracerNode::GenerateViewportEyeRays(RenderC
     counter->ClearUnorderedAccessView(0);
 
     m_layer->BindGBufferTextures(context, effect);
-    ViewportTracerBind(effect, "RWRAYINPUTBUFFER", rays);
-    ViewportTracerBindTexture(effect, "RWRAYINDEXMAPTEXTURE", m_rayIndexMap);
-    ViewportTracerBindTexture(effect, "PREVIOUSRAYINDEXMAPTEXTURE", m_previousRayIndexMap);
-    ViewportTracerBindTexture(effect, "RWPOSITIONIDTEXTURE", positionId);
-    ViewportTracerBindTexture(effect, "PREVIOUSPOSITIONIDTEXTURE", m_positionIdMap);
-    ViewportTracerUInt(effect, "HAVEPREVIOUSPOSITIONID", m_positionIdMap ? 1u : 0u);
-    ViewportTracerBind(effect, "RWRESULTOUTPUTBUFFER", m_pathTracer.GetOutputBuffer());
-    ViewportTracerUInt(effect, "LIGHTMAPWIDTH", w);
-    ViewportTracerUInt(effect, "LIGHTMAPHEIGHT", h);
-    ViewportTracerMatrix(effect, "REPROJECTTRANSFORM",
+    Raytrace::Bind(effect, "RWRAYINPUTBUFFER", rays);
+    Raytrace::Bind(effect, "RWRAYINDEXMAPTEXTURE", m_rayIndexMap);
+    Raytrace::Bind(effect, "PREVIOUSRAYINDEXMAPTEXTURE", m_previousRayIndexMap);
+    Raytrace::Bind(effect, "RWPOSITIONIDTEXTURE", positionId);
+    Raytrace::Bind(effect, "PREVIOUSPOSITIONIDTEXTURE", m_positionIdMap);
+    Raytrace::BindUInt(effect, "HAVEPREVIOUSPOSITIONID", m_positionIdMap ? 1u : 0u);
+    Raytrace::Bind(effect, "RWRESULTOUTPUTBUFFER", m_pathTracer.GetOutputBuffer());
+    Raytrace::BindUInt(effect, "LIGHTMAPWIDTH", w);
+    Raytrace::BindUInt(effect, "LIGHTMAPHEIGHT", h);
+    Raytrace::BindMatrix(effect, "REPROJECTTRANSFORM",
                          Core::MatrixInverse(nullptr, m_worldToGrid) * m_lastViewProjection);
-    ViewportTracerBind(effect, "RWCOUNTERBUFFER", counter);
+    Raytrace::Bind(effect, "RWCOUNTERBUFFER", counter);
     // Groups cover every pixel: a layer 1,001 pixels wide needs 126 of them.
     if (effect->SetTechnique(effect->GetTechnique("GenerateEyeRays")))
         effect->DispatchAllPasses(*context, m_lastGroups[0], m_lastGroups[1], 1);
-    ViewportTracerBind(effect, "RWRAYINPUTBUFFER", nullptr);
-    ViewportTracerBind(effect, "RWRESULTOUTPUTBUFFER", nullptr);
-    ViewportTracerGiveBack(m_positionIdMap);
+    Raytrace::Bind(effect, "RWRAYINPUTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Raytrace::Bind(effect, "RWRESULTOUTPUTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Raytrace::GiveBack(m_positionIdMap);
     m_positionIdMap = positionId;
     return rays;
 }
@@ -366,22 +304,22 @@ void ViewportPathTracerNode::EmitLightmapResult(RenderContext* context, D3D11::S
     uint32_t w = 0, h = 0;
     LayerSize(context, w, h);
     m_layer->BindGBufferTextures(context, effect);
-    D3D11::Texture* lightmap = ViewportTracerTexture(w, h, Gpu::FORMAT_R32G32B32A32_FLOAT);
+    D3D11::Texture* lightmap = Raytrace::BorrowTexture(w, h, Gpu::FORMAT_R32G32B32A32_FLOAT);
     if (!lightmap) return;
     lightmap->ClearUnorderedAccessViewFloat(0, 0, 0, 0);
-    ViewportTracerBindTexture(effect, "RWCURRENTLIGHTMAP", lightmap);
-    ViewportTracerBind(effect, "RESULTOUTPUTBUFFER", accumulators);
-    ViewportTracerBind(effect, "RAYINPUTBUFFER", rays);
-    ViewportTracerUInt(effect, "LIGHTMAPWIDTH", w);
-    ViewportTracerUInt(effect, "LIGHTMAPHEIGHT", h);
-    ViewportTracerBindTexture(effect, "PREVIOUSRESULTLIGHTMAP", m_lightmap);
-    ViewportTracerFloat(effect, "PREVIOUSFRAMEWEIGHT",
+    Raytrace::Bind(effect, "RWCURRENTLIGHTMAP", lightmap);
+    Raytrace::Bind(effect, "RESULTOUTPUTBUFFER", accumulators);
+    Raytrace::Bind(effect, "RAYINPUTBUFFER", rays);
+    Raytrace::BindUInt(effect, "LIGHTMAPWIDTH", w);
+    Raytrace::BindUInt(effect, "LIGHTMAPHEIGHT", h);
+    Raytrace::Bind(effect, "PREVIOUSRESULTLIGHTMAP", m_lightmap);
+    Raytrace::BindFloat(effect, "PREVIOUSFRAMEWEIGHT",
                         m_lightmap && context->m_time > 0.0001f ? m_previousFrameBlend.GetValue() : 0.0f);
-    ViewportTracerBindTexture(effect, "RAYINDEXMAPTEXTURE", m_rayIndexMap);
+    Raytrace::Bind(effect, "RAYINDEXMAPTEXTURE", m_rayIndexMap);
     if (effect->SetTechnique(effect->GetTechnique("EmitLightmapResult")))
         effect->DispatchAllPasses(*context, CoveringGroups(w, kGroupSize), CoveringGroups(h, kGroupSize), 1);
-    ViewportTracerBindTexture(effect, "RWCURRENTLIGHTMAP", nullptr);
-    ViewportTracerGiveBack(m_lightmap);
+    Raytrace::Bind(effect, "RWCURRENTLIGHTMAP", static_cast<D3D11::Texture*>(nullptr));
+    Raytrace::GiveBack(m_lightmap);
     m_lightmap = lightmap;
 }
 

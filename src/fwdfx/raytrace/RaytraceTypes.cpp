@@ -2,6 +2,7 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/raytrace/FwdTriangleOctreeNode.h"
+#include "fwdfx/raytrace/FwdLightmapBakerNode.h"
 #include "fwdfx/raytrace/FwdViewportPathTracerNode.h"
 
 namespace Tessarine::FwdFX {
@@ -11,6 +12,7 @@ BuiltClassList RegisterRaytraceTypes()
     static const BuiltClass kClasses[] = {
         {"FwdTriangleOctreeNode", &CreateNodeOf<FwdTriangleOctreeNode>},
         {"FwdViewportPathTracerNode", &CreateNodeOf<FwdViewportPathTracerNode>},
+        {"FwdLightmapBakerNode", &CreateNodeOf<FwdLightmapBakerNode>},
     };
     return ListOf(kClasses);
 }

@@ -23,6 +23,9 @@ TEST_F(PathTracerEffectsGpuTest, EffectsHoldTheirTechniques)
          {"GenerateEyeRayDispatchDrawCall", "CaptureEmissiveTriangles", "BidirTraceEyePaths",
           "BidirTraceEyeToSkyboxPaths", "BidirTraceAmbientOcclusion", "TraceDirectLight"}},
         {"ViewportPathTracerShader.fx", {"GenerateEyeRays", "EmitLightmapResult", "CopyToScreen"}},
+        {"LightmapTracer.fx",
+         {"BidirAnalyseScreen", "BidirGenerateTriangleEyeRays", "BidirGenerateVertexEyeRays", "CompositeResults",
+          "CompositeTriangleResults", "CompositeVertexResults", "CompositeToScreen"}},
     };
     for (const auto& e : effects) {
         Core::Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded(e.file);
