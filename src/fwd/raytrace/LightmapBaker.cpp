@@ -1,5 +1,6 @@
 #include "fwd/raytrace/LightmapBaker.h"
 
+#include "core/system/LogMessage.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
@@ -21,6 +22,8 @@ namespace Tessarine::Fwd {
 namespace Gpu = Platform::Gpu;
 
 namespace {
+
+const char* const kSource = "LightmapBaker";
 
 uint32_t g_lightmapBakerUsers = 0;
 Core::Ref<BaseShader> g_lightmapBakerEffect;
@@ -220,12 +223,20 @@ void LightmapBaker::ExecuteJob(RenderContext* context, RenderManager* manager)
 {
     BaseShader* e = GetEffect();
     if (!e || !context || !manager || manager->GetRenderLayerCount() == 0) return;
+    if (m_samplingMode < kViewportPixels || m_samplingMode > kVertexColours || m_lightingMode < kPathTrace ||
+        m_lightingMode > kAmbientOcclusionOnly) {
+        if (!m_badModeRecorded)
+            TESS_LOG(1, kSource, "") << "Lightmap Baker: mode " << m_samplingMode << " / lighting mode "
+                                     << m_lightingMode << " unknown; viewport pixels and path tracing used";
+        m_badModeRecorded = true;
+        m_samplingMode = std::clamp(m_samplingMode, 0, 2) == m_samplingMode ? m_samplingMode : kViewportPixels;
+        m_lightingMode = m_lightingMode == kAmbientOcclusionOnly ? m_lightingMode : kPathTrace;
+    }
     RenderLayer* layer = manager->GetRenderLayer(0);
     if (!layer || !layer->GetDepthBuffer(context) || !layer->GetCompositionBuffer()) return;
     TriangleOctree* octree = ChooseOctree(context, manager);
     if (!octree || !octree->GetTriangleBuffer() || !octree->GetBrickIndexTexture()) return;
     ++m_frameCounter;
-
     const Gpu::Viewport& viewport = D3D11::RenderDevice::GetInstance()->GetViewport();
     const uint32_t fullW = uint32_t(viewport.Width), fullH = uint32_t(viewport.Height);
     uint32_t w = 0, h = 0;

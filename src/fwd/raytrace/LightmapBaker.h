@@ -113,6 +113,7 @@ private:
     uint32_t m_lastAccumulators = 0;
     uint32_t m_lastSize[2] = {0, 0};
     int32_t m_lastSamplingMode = -1;
+    bool m_badModeRecorded = false;
 };
 
 } // namespace Tessarine::Fwd
