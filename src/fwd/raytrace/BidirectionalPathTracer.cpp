@@ -171,7 +171,9 @@ void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manag
     if (!e || !context || !octree || !octree->GetTriangleBuffer() || !octree->GetBrickIndexTexture() || !rays ||
         !rayCount)
         return;
-    if (context->m_currentRenderLayer) context->m_currentRenderLayer = nullptr;
+    // The passes draw into no layer; the caller's layer is back on return.
+    RenderLayer* const callerLayer = context->m_currentRenderLayer;
+    context->m_currentRenderLayer = nullptr;
     ++m_iterationCounter;
     BindSceneParameters(context, manager, octree, skybox, emissiveScale);
 
@@ -180,7 +182,10 @@ void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manag
         m_outputBuffer = Raytrace::BorrowBuffer(rays->GetElementCount(), 16);
         if (m_outputBuffer) m_outputBuffer->ClearUnorderedAccessView(0);
     }
-    if (!m_outputBuffer) return;
+    if (!m_outputBuffer) {
+        context->m_currentRenderLayer = callerLayer;
+        return;
+    }
 
     // Group counts of the ray passes, from the ray count on the GPU.
     Raytrace::Bind(e, "RAYINPUTCOUNTBUFFER", rayCount);
@@ -207,6 +212,7 @@ void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manag
     m_previousView = context->m_view;
     m_previousProjection = context->m_projection;
     ++m_frameCounter;
+    context->m_currentRenderLayer = callerLayer;
 }
 
 void BidirectionalPathTracer::TraceLightPaths(RenderContext* context, TriangleOctree* /*octree*/)

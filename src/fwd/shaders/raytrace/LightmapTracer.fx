@@ -8,12 +8,7 @@
 // short ray through the pixel's surface. "CompositeToScreen" multiplies the
 // filtered light by the surface colour.
 #include "PathTraceCommon.h"
-
-Texture2D<float> DepthBuffer : DEPTHBUFFER;
-Texture2D<float4> NormalBuffer : NORMALBUFFER; // view-space normals
-Texture2D<float4> ColourBuffer : COLOURBUFFER;
-float4x4 ViewProjectionInverse : VIEWPROJINVERSE;
-float4x4 ViewInverse : VIEWINVERSE;
+#include "PathTraceScreen.h"
 
 uint OutputWidth : OUTPUTBUFFERWIDTH;
 uint OutputHeight : OUTPUTBUFFERHEIGHT;
@@ -28,33 +23,6 @@ StructuredBuffer<PathAccumulator> RayOutput : RAYOUTPUTBUFFER;
 RWTexture2D<float4> RWResult : RWRESULTTARGET;
 Texture2D<float4> Result : RESULTTARGET;
 
-// The world position and normal of a full-resolution pixel; false without
-// a surface.
-bool BakerSurface(uint2 pixel, out float3 world, out float3 normal)
-{
-    world = float3(0, 0, 0);
-    normal = float3(0, 0, 1);
-    uint w, h;
-    DepthBuffer.GetDimensions(w, h);
-    if (pixel.x >= w || pixel.y >= h) return false;
-    float depth = DepthBuffer.Load(int3(pixel, 0));
-    if (depth >= 0.999999) return false;
-    float2 ndc = float2((pixel.x + 0.5) / w * 2.0 - 1.0, 1.0 - (pixel.y + 0.5) / h * 2.0);
-    float4 p = mul(float4(ndc, depth, 1.0), ViewProjectionInverse);
-    world = p.xyz / p.w;
-    float3 n = mul(float4(NormalBuffer.Load(int3(pixel, 0)).xyz, 0.0), ViewInverse).xyz;
-    float l = length(n);
-    if (!(l > 0.0)) return false;
-    normal = n / l;
-    return true;
-}
-
-float3 BakerGridNormal(float3 worldNormal)
-{
-    float3 n = mul((float3x3)GridToWorldTransform, worldNormal);
-    return length(n) > 0.0 ? normalize(n) : float3(0, 0, 1);
-}
-
 void BakerWriteRay(uint slot, float3 world, float3 normal, uint location)
 {
     uint capacity, stride;
@@ -63,7 +31,7 @@ void BakerWriteRay(uint slot, float3 world, float3 normal, uint location)
     PathRay ray;
     ray.m_position = mul(float4(world + normal * 0.002, 1.0), WorldToGridTransform).xyz;
     ray.m_location = location;
-    ray.m_direction = BakerGridNormal(normal);
+    ray.m_direction = PathGridNormal(normal);
     ray.m_triangleIndex = OCTREE_NO_TRIANGLE;
     ray.m_colour = float4(1, 1, 1, 1);
     ray.m_reprojectIndices = uint4(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
@@ -75,7 +43,7 @@ void AnalyseScreenCS(uint3 id : SV_DispatchThreadID)
 {
     if (id.x >= OutputWidth || id.y >= OutputHeight) return;
     float3 world, normal;
-    if (!BakerSurface(id.xy << DownsampleAmount, world, normal)) return;
+    if (!PathPixelSurface(id.xy << DownsampleAmount, world, normal)) return;
     uint index = id.y * OutputWidth + id.x;
     BakerWriteRay(index, world, normal, index);
 }
@@ -132,7 +100,7 @@ bool BakerPixelTriangle(uint2 pixel, out uint hitTriangle, out float2 bary)
     hitTriangle = OCTREE_NO_TRIANGLE;
     bary = float2(0, 0);
     float3 world, normal;
-    if (!BakerSurface(pixel, world, normal)) return false;
+    if (!PathPixelSurface(pixel, world, normal)) return false;
     float3 eye = ViewInverse[3].xyz;
     float3 d = world - eye;
     float l = length(d);
@@ -183,20 +151,10 @@ void CompositeTriangleResultsCS(uint3 id : SV_DispatchThreadID) { BakerComposite
 [numthreads(8, 8, 1)]
 void CompositeVertexResultsCS(uint3 id : SV_DispatchThreadID) { BakerComposite(id.xy, 2); }
 
-DepthStencilState BakerNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
-BlendState BakerNoBlend { BlendEnable[0] = FALSE; };
-RasterizerState BakerNoCull { CullMode = NONE; };
-
-float4 BakerScreenVS(uint id : SV_VertexID) : SV_Position
-{
-    float2 corner = float2((id << 1) & 2, id & 2);
-    return float4(corner * float2(2, -2) + float2(-1, 1), 0, 1);
-}
-
 float4 CompositeToScreenPS(float4 position : SV_Position) : SV_Target
 {
     int2 pixel = int2(position.xy);
-    if (DepthBuffer.Load(int3(pixel, 0)) >= 0.999999) discard;
+    if (!PathPixelHasSurface(pixel)) discard;
     float4 albedo = ColourBuffer.Load(int3(pixel, 0));
     int2 q = pixel >> DownsampleAmount;
     uint w, h;
@@ -213,19 +171,10 @@ float4 CompositeToScreenPS(float4 position : SV_Position) : SV_Target
     return float4(light * albedo.rgb, albedo.a);
 }
 
-#define BAKER_CS(name, fn) technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, fn())); } }
-BAKER_CS(BidirAnalyseScreen, AnalyseScreenCS)
-BAKER_CS(BidirGenerateTriangleEyeRays, GenerateTriangleEyeRaysCS)
-BAKER_CS(BidirGenerateVertexEyeRays, GenerateVertexEyeRaysCS)
-BAKER_CS(CompositeResults, CompositeResultsCS)
-BAKER_CS(CompositeTriangleResults, CompositeTriangleResultsCS)
-BAKER_CS(CompositeVertexResults, CompositeVertexResultsCS)
-technique11 CompositeToScreen {
-    pass P0 {
-        SetVertexShader(CompileShader(vs_5_0, BakerScreenVS()));
-        SetPixelShader(CompileShader(ps_5_0, CompositeToScreenPS()));
-        SetBlendState(BakerNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
-        SetDepthStencilState(BakerNoDepth, 0);
-        SetRasterizerState(BakerNoCull);
-    }
-}
+PATH_COMPUTE_TECHNIQUE(BidirAnalyseScreen, AnalyseScreenCS)
+PATH_COMPUTE_TECHNIQUE(BidirGenerateTriangleEyeRays, GenerateTriangleEyeRaysCS)
+PATH_COMPUTE_TECHNIQUE(BidirGenerateVertexEyeRays, GenerateVertexEyeRaysCS)
+PATH_COMPUTE_TECHNIQUE(CompositeResults, CompositeResultsCS)
+PATH_COMPUTE_TECHNIQUE(CompositeTriangleResults, CompositeTriangleResultsCS)
+PATH_COMPUTE_TECHNIQUE(CompositeVertexResults, CompositeVertexResultsCS)
+PATH_SCREEN_TECHNIQUE(CompositeToScreen, CompositeToScreenPS)

@@ -9,12 +9,7 @@
 // accumulators of the pixels with rays; "CopyToScreen" writes the lightmap
 // over the layer's composite where there is geometry.
 #include "PathTraceCommon.h"
-
-Texture2D<float> DepthBuffer : DEPTHBUFFER;
-Texture2D<float4> NormalBuffer : NORMALBUFFER; // view-space normals, material id in alpha
-Texture2D<float4> ColourBuffer : COLOURBUFFER;
-float4x4 ViewProjectionInverse : VIEWPROJINVERSE;
-float4x4 ViewInverse : VIEWINVERSE;
+#include "PathTraceScreen.h"
 
 uint LightmapWidth : LIGHTMAPWIDTH;
 uint LightmapHeight : LIGHTMAPHEIGHT;
@@ -39,29 +34,16 @@ Texture2D<float4> Lightmap : CURRENTLIGHTMAP;
 groupshared uint g_groupValid;
 groupshared uint g_groupBase;
 
-// A pixel's surface: grid position and grid normal; false without one or
-// outside the grid.
+// A pixel's surface inside the octree's grid: grid position (moved 0.005
+// along the normal) and grid normal; false without one or outside.
 bool EyeSurface(uint2 pixel, out float3 grid, out float3 gridNormal)
 {
     grid = float3(-1000, -1000, -1000);
     gridNormal = float3(0, 0, 1);
-    if (pixel.x >= LightmapWidth || pixel.y >= LightmapHeight) return false;
-    float depth = DepthBuffer.Load(int3(pixel, 0));
-    // Pixels without geometry keep the far depth.
-    if (depth >= 0.999999) return false;
-    float2 ndc = float2((pixel.x + 0.5) / LightmapWidth * 2.0 - 1.0, 1.0 - (pixel.y + 0.5) / LightmapHeight * 2.0);
-    float4 h = mul(float4(ndc, depth, 1.0), ViewProjectionInverse);
-    float3 world = h.xyz / h.w;
-    float3 normal = mul(float4(NormalBuffer.Load(int3(pixel, 0)).xyz, 0.0), ViewInverse).xyz;
-    float l = length(normal);
-    if (!(l > 0.0)) return false;
-    normal /= l;
-    world += normal * 0.005;
-    grid = mul(float4(world, 1.0), WorldToGridTransform).xyz;
-    // Normals into grid space go with the inverse transpose of world to
-    // grid, which is grid to world transposed.
-    float3 gn = mul((float3x3)GridToWorldTransform, normal);
-    gridNormal = length(gn) > 0.0 ? normalize(gn) : float3(0, 0, 1);
+    float3 world, normal;
+    if (pixel.x >= LightmapWidth || pixel.y >= LightmapHeight || !PathPixelSurface(pixel, world, normal)) return false;
+    grid = mul(float4(world + normal * 0.005, 1.0), WorldToGridTransform).xyz;
+    gridNormal = PathGridNormal(normal);
     return all(grid >= 0.0) && all(grid <= 1.0);
 }
 
@@ -125,33 +107,15 @@ void EmitLightmapResultCS(uint3 id : SV_DispatchThreadID)
     RWLightmap[id.xy] = result;
 }
 
-DepthStencilState PathNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
-BlendState PathNoBlend { BlendEnable[0] = FALSE; };
-RasterizerState PathNoCull { CullMode = NONE; };
-
-float4 PathScreenVS(uint id : SV_VertexID) : SV_Position
-{
-    float2 corner = float2((id << 1) & 2, id & 2);
-    return float4(corner * float2(2, -2) + float2(-1, 1), 0, 1);
-}
-
 float4 CopyToScreenPS(float4 position : SV_Position) : SV_Target
 {
     int2 pixel = int2(position.xy);
     // Pixels without geometry keep what the layer shows.
-    if (DepthBuffer.Load(int3(pixel, 0)) >= 0.999999) discard;
+    if (!PathPixelHasSurface(pixel)) discard;
     float4 light = Lightmap.Load(int3(pixel, 0));
     return float4(light.rgb * IndirectIlluminationScale, NormalBuffer.Load(int3(pixel, 0)).a);
 }
 
-technique11 GenerateEyeRays { pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateEyeRaysCS())); } }
-technique11 EmitLightmapResult { pass P0 { SetComputeShader(CompileShader(cs_5_0, EmitLightmapResultCS())); } }
-technique11 CopyToScreen {
-    pass P0 {
-        SetVertexShader(CompileShader(vs_5_0, PathScreenVS()));
-        SetPixelShader(CompileShader(ps_5_0, CopyToScreenPS()));
-        SetBlendState(PathNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
-        SetDepthStencilState(PathNoDepth, 0);
-        SetRasterizerState(PathNoCull);
-    }
-}
+PATH_COMPUTE_TECHNIQUE(GenerateEyeRays, GenerateEyeRaysCS)
+PATH_COMPUTE_TECHNIQUE(EmitLightmapResult, EmitLightmapResultCS)
+PATH_SCREEN_TECHNIQUE(CopyToScreen, CopyToScreenPS)
