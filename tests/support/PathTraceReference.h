@@ -60,7 +60,8 @@ public:
     // The room of the convergence tests: a closed box of six inner walls
     // (each split in two quads: 12), the floor at y = 0, 4 units a side,
     // with a red left wall and a green right one.
-    static PathTraceReference Box()
+    static PathTraceReference Box(PtVec white = {0.5, 0.5, 0.5}, PtVec red = {0.5, 0.1, 0.1},
+                                  PtVec green = {0.1, 0.5, 0.1})
     {
         PathTraceReference r;
         auto wall = [&](PtVec corner, PtVec u, PtVec v, PtVec albedo) {
@@ -69,7 +70,6 @@ public:
             r.m_quads.push_back({corner + u * 0.5, u * 0.5, v, albedo});
         };
         const double s = 4.0;
-        const PtVec white{0.75, 0.75, 0.75}, red{0.75, 0.2, 0.2}, green{0.2, 0.75, 0.2};
         wall({-2, 0, -2}, {s, 0, 0}, {0, 0, s}, white);  // floor
         wall({-2, s, -2}, {s, 0, 0}, {0, 0, s}, white);  // ceiling
         wall({-2, 0, 2}, {s, 0, 0}, {0, s, 0}, white);   // back
@@ -77,6 +77,19 @@ public:
         wall({-2, 0, -2}, {0, 0, s}, {0, s, 0}, red);    // left
         wall({2, 0, -2}, {0, 0, s}, {0, s, 0}, green);   // right
         return r;
+    }
+
+    // The six faces of an axis-aligned box of the size about the centre.
+    void AddBox(PtVec centre, PtVec size, PtVec albedo)
+    {
+        const PtVec h = size * 0.5, lo = centre - h;
+        const PtVec x{size.x, 0, 0}, y{0, size.y, 0}, z{0, 0, size.z};
+        m_quads.push_back({lo, x, z, albedo});
+        m_quads.push_back({lo + y, x, z, albedo});
+        m_quads.push_back({lo, x, y, albedo});
+        m_quads.push_back({lo + z, x, y, albedo});
+        m_quads.push_back({lo, z, y, albedo});
+        m_quads.push_back({lo + x, z, y, albedo});
     }
 
     // Nearest hit along the ray beyond a small offset: quad index or -1.
