@@ -1,7 +1,6 @@
 #include "fwd/raytrace/BidirectionalPathTracer.h"
 
 #include "d3d11/ConstantBuffer.h"
-#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
@@ -19,6 +18,7 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/shaders/common/DeferredLightingStructures.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -33,13 +33,15 @@ uint32_t g_pathTracerUsers = 0;
 Core::Ref<BaseShader> g_pathTracerEffect;
 Core::Ref<D3D11::Texture> g_pathTracerUniformRandom;
 
-bool PathTracerRunIndirect(BaseShader* e, RenderContext* context, const char* technique,
-                           D3D11::DrawIndirectArgumentBuffer* arguments)
+// A pass over the caller's rays: 64 threads a ray group over the ray
+// buffer's capacity, each thread past the count in the ray count buffer
+// doing nothing. (Group counts written on the GPU and copied into an
+// indirect argument buffer reached the dispatch one trace late here.)
+bool PathTracerRunOverRays(BaseShader* e, RenderContext* context, const char* technique,
+                           D3D11::StructuredBuffer* rays)
 {
-    D3D11::ShaderTechnique* t = e->GetTechnique(technique);
-    if (!t || !e->SetTechnique(t) || !arguments) return false;
-    e->DispatchAllPassesIndirect(*context, arguments);
-    return true;
+    const uint32_t groups = std::min(CoveringGroups(rays->GetElementCount(), 64), 65535u);
+    return Raytrace::Run(e, context, technique, groups, 1, 1);
 }
 
 Core::Ref<D3D11::Texture> PathTracerFloatTexture(uint32_t size, const float* texels, uint32_t channels)
@@ -56,8 +58,6 @@ Core::Ref<D3D11::Texture> PathTracerFloatTexture(uint32_t size, const float* tex
 BidirectionalPathTracer::BidirectionalPathTracer()
 {
     ++g_pathTracerUsers;
-    m_eyeRayDispatch.Reset(new D3D11::DrawIndirectArgumentBuffer());
-    m_eyeRayDispatch->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch);
     m_lightBuffer.Reset(new D3D11::ConstantBuffer());
     m_lightBuffer->Create(sizeof(ShaderShared::DeferredLightBufferStruct));
     const uint32_t n = kRandomDirectionTextureSize;
@@ -187,10 +187,8 @@ void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manag
         return;
     }
 
-    // Group counts of the ray passes, from the ray count on the GPU.
+    // The ray passes read the ray count on the GPU.
     Raytrace::Bind(e, "RAYINPUTCOUNTBUFFER", rayCount);
-    Raytrace::Bind(e, "RWDRAWCALLBUFFER", m_eyeRayDispatch->GetTwin());
-    if (Raytrace::Run(e, context, "GenerateEyeRayDispatchDrawCall", 1, 1, 1)) m_eyeRayDispatch->UpdateCountBuffer();
 
     switch (m_mode) {
     case kDirectLighting:
@@ -253,8 +251,7 @@ void BidirectionalPathTracer::TraceEyePaths(RenderContext* context, D3D11::Struc
     Raytrace::Bind(e, "BIDIRRAYBUFFER", rays);
     Raytrace::Bind(e, "RWOUTPUTBUFFER", m_outputBuffer);
     GpuMarker marker("TraceEyeRays");
-    PathTracerRunIndirect(e, context, toSkybox ? "BidirTraceEyeToSkyboxPaths" : "BidirTraceEyePaths",
-                          m_eyeRayDispatch.Get());
+    PathTracerRunOverRays(e, context, toSkybox ? "BidirTraceEyeToSkyboxPaths" : "BidirTraceEyePaths", rays);
     Raytrace::Bind(e, "RWOUTPUTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     ReleaseLightPaths();
 }
@@ -270,8 +267,22 @@ void BidirectionalPathTracer::TraceShadowMode(RenderContext* context, const char
     m_lastReprojectWeight = m_previousShadowResult ? 1.0f : 0.0f;
     Raytrace::BindFloat(e, "REPROJECTWEIGHT", m_lastReprojectWeight);
     D3D11::StructuredBuffer* result = Raytrace::BorrowBuffer(rays->GetElementCount(), 4);
+    if (result) result->ClearUnorderedAccessView(0);
     Raytrace::Bind(e, "RWSHADOWRESULTBUFFER", result);
-    PathTracerRunIndirect(e, context, technique, m_eyeRayDispatch.Get());
+    if (m_mode == kAmbientOcclusion) {
+        // A shader thread tracing many rays in one loop lost iterations on
+        // this GPU layer: the rays per pixel go in passes of at most 16,
+        // each with its own seed, adding into the same accumulators.
+        for (uint32_t done = 0, pass = 0; done < m_lastRays; done += kRaysPerPass, ++pass) {
+            Raytrace::BindUInt(e, "NUMAMBIENTOCCLUSIONRAYSPERPIXEL", std::min(kRaysPerPass, m_lastRays - done));
+            Raytrace::BindUInt(e, "BASERANDOMSEED", m_lastSeed + pass * 7919u);
+            PathTracerRunOverRays(e, context, technique, rays);
+        }
+        Raytrace::BindUInt(e, "NUMAMBIENTOCCLUSIONRAYSPERPIXEL", m_lastRays);
+        Raytrace::BindUInt(e, "BASERANDOMSEED", m_lastSeed);
+    } else {
+        PathTracerRunOverRays(e, context, technique, rays);
+    }
     Raytrace::Bind(e, "RWSHADOWRESULTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     Raytrace::Bind(e, "RWOUTPUTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     Raytrace::GiveBack(m_previousShadowResult);

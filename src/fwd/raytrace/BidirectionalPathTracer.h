@@ -18,7 +18,6 @@
 
 namespace Tessarine::D3D11 {
 class ConstantBuffer;
-class DrawIndirectArgumentBuffer;
 class RawBuffer;
 class StructuredBuffer;
 class Texture;
@@ -48,6 +47,8 @@ public:
     static constexpr uint32_t kRefinementRays = 262144;
     static constexpr uint32_t kRayGroupSize = 64;
     static constexpr uint32_t kRayStride = 64;
+    // Ambient-occlusion rays one pass traces per ray.
+    static constexpr uint32_t kRaysPerPass = 16;
 
     BidirectionalPathTracer();
     ~BidirectionalPathTracer();
@@ -96,7 +97,6 @@ private:
 
     BaseShader* m_currentEffect = nullptr;
     Core::Ref<BaseShader> m_sharedEffect;
-    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_eyeRayDispatch;
     Core::Ref<D3D11::ConstantBuffer> m_lightBuffer;
     Core::Ref<D3D11::Texture> m_randomDirections;
     Core::Ref<D3D11::Texture> m_randomSpread;

@@ -20,7 +20,7 @@ TEST_F(PathTracerEffectsGpuTest, EffectsHoldTheirTechniques)
         std::vector<const char*> techniques;
     } effects[] = {
         {"BidirectionalPathTracer.fx",
-         {"GenerateEyeRayDispatchDrawCall", "CaptureEmissiveTriangles", "BidirTraceEyePaths",
+         {"CaptureEmissiveTriangles", "BidirTraceEyePaths",
           "BidirTraceEyeToSkyboxPaths", "BidirTraceAmbientOcclusion", "TraceDirectLight"}},
         {"ViewportPathTracerShader.fx", {"GenerateEyeRays", "EmitLightmapResult", "CopyToScreen"}},
         {"LightmapTracer.fx",

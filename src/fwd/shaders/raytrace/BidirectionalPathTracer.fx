@@ -1,8 +1,8 @@
 // The path tracer's passes over a caller's rays. Every ray starts on a
 // surface (grid-space point and normal, its throughput in m_colour) and adds
 // its samples into the accumulator of m_location: colour and weight in
-// 1/256 units. Ray passes run 64 threads a group, one per ray, with group
-// counts written on the GPU by "GenerateEyeRayDispatchDrawCall".
+// 1/256 units. Ray passes run 64 threads a group, one per ray of the
+// buffer; rays past the count in RAYINPUTCOUNTBUFFER do nothing.
 //
 // Eye paths bounce diffusely up to four times; at every vertex they gather
 // the packed lights and one point on a random emissive triangle
@@ -12,7 +12,6 @@
 
 StructuredBuffer<PathRay> Rays : BIDIRRAYBUFFER;
 StructuredBuffer<PathWord> RayCount : RAYINPUTCOUNTBUFFER;
-RWStructuredBuffer<PathWord> RWDrawCall : RWDRAWCALLBUFFER;
 RWStructuredBuffer<PathWord> RWEmissiveTriangles : RWEMISSIVETRIANGLEINDEXBUFFER;
 RWStructuredBuffer<PathWord> RWEmissiveCount : RWEMISSIVETRIANGLECOUNTBUFFER;
 StructuredBuffer<PathWord> EmissiveTriangles : EMISSIVETRIANGLEINDEXBUFFER;
@@ -20,19 +19,6 @@ StructuredBuffer<PathWord> EmissiveCount : EMISSIVETRIANGLECOUNTBUFFER;
 RWStructuredBuffer<PathWord> RWShadowResult : RWSHADOWRESULTBUFFER;
 StructuredBuffer<PathWord> PreviousShadowResult : PREVIOUSSHADOWRESULTBUFFER;
 float ReprojectWeight : REPROJECTWEIGHT;
-
-[numthreads(1, 1, 1)]
-void GenerateEyeRayDispatchDrawCallCS()
-{
-    uint count = RayCount[0].v;
-    uint rays, stride;
-    Rays.GetDimensions(rays, stride);
-    count = min(count, rays);
-    RWDrawCall[0].v = min((count + 63) / 64, 65535u);
-    RWDrawCall[1].v = 1;
-    RWDrawCall[2].v = 1;
-    RWDrawCall[3].v = 0;
-}
 
 [numthreads(64, 1, 1)]
 void CaptureEmissiveTrianglesCS(uint3 id : SV_DispatchThreadID)
@@ -142,26 +128,27 @@ void TraceAmbientOcclusionCS(uint3 id : SV_DispatchThreadID)
 {
     PathRay ray;
     if (!PathRayOf(id.x, ray)) return;
-    uint state = PathHash(id.x * 7919u + BaseRandomSeed * 104729u + 3u);
-    float3 p = PathToWorld(ray.m_position);
-    float3 n = PathNormalToWorld(ray.m_direction);
-    uint rays = clamp(NumAmbientOcclusionRaysPerPixel, 1u, 64u);
-    float3 sum = float3(0, 0, 0);
-    uint open = 0;
-    for (uint i = 0; i < rays; ++i) {
-        float3 d = PathCosineDirection(n, state);
-        float distance;
-        float2 bary;
-        if (TraceTriangleOctreeWorld(p + n * 1e-3, d, OCTREE_FAR_DISTANCE, OCTREE_NO_TRIANGLE, distance, bary) ==
-            OCTREE_NO_TRIANGLE) {
-            sum += EnvmapBrightness > 0.0 ? PathSky(d) : float3(1, 1, 1);
-            ++open;
+    uint aoState = PathHash(id.x * 7919u + BaseRandomSeed * 104729u + 3u);
+    float3 aoOrigin = PathToWorld(ray.m_position);
+    float3 aoNormal = PathNormalToWorld(ray.m_direction);
+    uint aoRays = clamp(NumAmbientOcclusionRaysPerPixel, 1u, 64u);
+    float3 aoSum = float3(0, 0, 0);
+    uint aoOpen = 0;
+    for (uint aoRay = 0; aoRay < aoRays; ++aoRay) {
+        float3 aoDirection = PathCosineDirection(aoNormal, aoState);
+        float aoDistance;
+        float2 aoBary;
+        uint aoHit = TraceTriangleOctreeWorld(aoOrigin + aoNormal * 1e-3, aoDirection, OCTREE_FAR_DISTANCE,
+                                              OCTREE_NO_TRIANGLE, aoDistance, aoBary);
+        if (aoHit == OCTREE_NO_TRIANGLE) {
+            aoSum += EnvmapBrightness > 0.0 ? PathSky(aoDirection) : float3(1, 1, 1);
+            ++aoOpen;
         }
     }
-    PathAccumulate(ray.m_location, ray.m_colour.rgb * sum, float(rays));
+    PathAccumulate(ray.m_location, ray.m_colour.rgb * aoSum, float(aoRays));
     uint results, stride;
     RWShadowResult.GetDimensions(results, stride);
-    if (id.x < results) RWShadowResult[id.x].v = open;
+    if (id.x < results) RWShadowResult[id.x].v += aoOpen;
 }
 
 // Direct light only: one sample of the packed and emissive lights.
@@ -177,7 +164,6 @@ void TraceDirectLightCS(uint3 id : SV_DispatchThreadID)
                    1.0);
 }
 
-technique11 GenerateEyeRayDispatchDrawCall { pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateEyeRayDispatchDrawCallCS())); } }
 technique11 CaptureEmissiveTriangles { pass P0 { SetComputeShader(CompileShader(cs_5_0, CaptureEmissiveTrianglesCS())); } }
 technique11 BidirTraceEyePaths { pass P0 { SetComputeShader(CompileShader(cs_5_0, TraceEyePathsCS())); } }
 technique11 BidirTraceEyeToSkyboxPaths { pass P0 { SetComputeShader(CompileShader(cs_5_0, TraceEyeToSkyboxPathsCS())); } }

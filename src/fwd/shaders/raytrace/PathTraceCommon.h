@@ -121,8 +121,8 @@ float3 PathDirectLight(float3 p, float3 n)
 {
     float3 sum = float3(0, 0, 0);
     uint count = min(NumDeferredLights, (uint)DEFERRED_MAX_LIGHTS_PER_BUFFER);
-    for (uint i = 0; i < count; ++i) {
-        DeferredLight light = DeferredLights[i];
+    for (uint lightIndex = 0; lightIndex < count; ++lightIndex) {
+        DeferredLight light = DeferredLights[lightIndex];
         float3 lp = PathToWorld(light.m_position);
         float3 d = lp - p;
         float distance = length(d);
