@@ -159,11 +159,13 @@ TriangleOctree* LightmapBaker::ChooseOctree(RenderContext* context, RenderManage
     if (linked && linked->IsKindOf(TriangleOctreeNode::kTypeId)) return &static_cast<TriangleOctreeNode*>(linked)->GetOctree();
 
     if (!m_octreeBuilt) ResetAccumulation();
-    if (m_boundsMin[0] > m_boundsMax[0]) return nullptr; // nothing gathered
+    Scenegraph::BaseNode* boxNode = m_boundingBox.GetNumLinks() ? m_boundingBox.GetNode(0) : nullptr;
+    const bool linkedBox = boxNode && boxNode->GetNumInstances() > 0;
+    // Without a linked box the gathered objects' bounds span the octree.
+    if (!linkedBox && m_boundsMin[0] > m_boundsMax[0]) return nullptr;
     const Core::Matrix44 savedWorld = context->m_world;
     Core::Matrix44 box;
-    Scenegraph::BaseNode* boxNode = m_boundingBox.GetNumLinks() ? m_boundingBox.GetNode(0) : nullptr;
-    if (boxNode && boxNode->GetNumInstances() > 0) {
+    if (linkedBox) {
         box = boxNode->GetInstance(0).world;
     } else {
         box.SetRows(0.5f * (m_boundsMax[0] - m_boundsMin[0]), 0, 0, 0, 0, 0.5f * (m_boundsMax[1] - m_boundsMin[1]), 0,
