@@ -138,17 +138,12 @@ TEST_F(BidirectionalPathTracerGpuTest, AmbientOcclusionMatchesCpuMonteCarlo)
     const std::vector<double> gpu = Means(tracer, &weights);
     ASSERT_EQ(gpu.size(), std::size(kPathTracerFloorX));
 
-    // The share of cosine-weighted directions that leave the scene, for the
-    // points left of the wall that see it face on. (Points within a few
-    // fine cells of the wall read up to 0.2 more open than the CPU: rays
-    // grazing the wall's foot are missed by the traversal; noted for the
-    // octree.)
+    // The share of cosine-weighted directions that leave the scene.
     m_reference.m_ambient = {1, 1, 1};
     m_reference.m_maxBounces = 1;
     uint64_t rng = 11;
     for (size_t i = 0; i < gpu.size(); ++i) {
         EXPECT_EQ(weights[i], 512.0) << i; // 8 traces of 64 rays
-        if (kPathTracerFloorX[i] > -0.2) continue;
         double open = 0;
         const int samples = 20000;
         for (int s = 0; s < samples; ++s)
