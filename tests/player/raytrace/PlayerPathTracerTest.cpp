@@ -94,8 +94,9 @@ std::vector<double> PathTracerBlocks(const std::vector<double>& values, int widt
 
 } // namespace
 
-// Waits for the "Triangle Octree" node to capture and build the scene it
-// is rendered in (it builds nothing yet): enable with that.
+// Not passing yet: played through the "Triangle Octree" node, the traced
+// frames still differ from the CPU reference (the room: relative RMSE 0.8,
+// 16 against 4 frames 0.69 of the error); enable once they agree.
 TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_ViewportPathTracerConvergesToTheReferenceRoom)
 {
     // A closed room of six walls (red left, green right) lit by one omni
@@ -161,8 +162,9 @@ double BakerCoveredError(const std::vector<double>& frame, const std::vector<dou
 
 } // namespace
 
-// Waits for the "Triangle Octree" node to capture and build the scene it
-// is rendered in (it builds nothing yet): enable with that.
+// Not passing yet: played through the "Triangle Octree" node, the traced
+// frames still differ from the CPU reference (the room: relative RMSE 0.8,
+// 16 against 4 frames 0.69 of the error); enable once they agree.
 TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_LightmapBakerMatchesCpuOcclusionAndPointLight)
 {
     // Ambient occlusion of a cube on a floor (white sky: albedo times the
@@ -196,8 +198,9 @@ TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_LightmapBakerMatchesCpuOcclusionAnd
     }
 }
 
-// Waits for the "Triangle Octree" node to capture and build the scene it
-// is rendered in (it builds nothing yet): enable with that.
+// Not passing yet: played through the "Triangle Octree" node, the traced
+// frames still differ from the CPU reference (the room: relative RMSE 0.8,
+// 16 against 4 frames 0.69 of the error); enable once they agree.
 TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_TriangleModeLightsEveryTriangleOfAMeshFinerThanThePixels)
 {
     // 8,192 triangles against 16 x 9 accumulating pixels: every triangle
