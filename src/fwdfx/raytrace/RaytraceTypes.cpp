@@ -5,17 +5,21 @@
 #include "fwdfx/raytrace/FwdLineRenderNode.h"
 #include "fwdfx/raytrace/FwdOctreeScreenRaytracers.h"
 #include "fwdfx/raytrace/FwdPhotonVisualiserNode.h"
+#include "fwdfx/raytrace/FwdLightmapBakerNode.h"
+#include "fwdfx/raytrace/FwdViewportPathTracerNode.h"
 
 namespace Tessarine::FwdFX {
 
 BuiltClassList RegisterRaytraceTypes()
 {
     static const BuiltClass kClasses[] = {
-        {"FwdTriangleOctreeNode", &CreateNodeOf<FwdTriangleOctreeNode>},
-        {"FwdCSGRaytracer", &CreateNodeOf<FwdCSGRaytracer>},
-        {"FwdTransparencyRaytracer", &CreateNodeOf<FwdTransparencyRaytracer>},
-        {"FwdPhotonVisualiserNode", &CreateNodeOf<FwdPhotonVisualiserNode>},
-        {"FwdLineRenderNode", &CreateNodeOf<FwdLineRenderNode>},
+            {"FwdTriangleOctreeNode", &CreateNodeOf<FwdTriangleOctreeNode>},
+            {"FwdCSGRaytracer", &CreateNodeOf<FwdCSGRaytracer>},
+            {"FwdTransparencyRaytracer", &CreateNodeOf<FwdTransparencyRaytracer>},
+            {"FwdPhotonVisualiserNode", &CreateNodeOf<FwdPhotonVisualiserNode>},
+            {"FwdLineRenderNode", &CreateNodeOf<FwdLineRenderNode>},
+            {"FwdViewportPathTracerNode", &CreateNodeOf<FwdViewportPathTracerNode>},
+            {"FwdLightmapBakerNode", &CreateNodeOf<FwdLightmapBakerNode>},
     };
     return ListOf(kClasses);
 }

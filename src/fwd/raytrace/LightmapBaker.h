@@ -1,0 +1,119 @@
+#pragma once
+// "Lightmap Baker": progressive global illumination over the first render
+// layer. Every frame it finds, for each pixel of a (possibly downsampled)
+// copy of the layer's G-buffer, the scene triangle the pixel shows, traces
+// new light paths from those surface points through a triangle octree
+// (its own, or a linked "Triangle Octree" node's) and adds them into
+// accumulators that live from frame to frame; then it rewrites the layer's
+// composite with the surface colour times the filtered light. Lighting is
+// a path trace lit by the omni lights, or ambient occlusion. Accumulators
+// are kept per downsampled pixel, per triangle or per triangle corner.
+
+#include "core/math/Matrix44.h"
+#include "fwd/raytrace/BidirectionalPathTracer.h"
+#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/render/RenderJob.h"
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class RenderTarget;
+class StructuredBuffer;
+class Texture;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+
+class LightmapBaker : public Scenegraph::BaseNode {
+public:
+    static constexpr uint32_t kPrime = 1663;
+    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    enum SamplingMode : int32_t { kViewportPixels = 0, kTriangleFacets = 1, kVertexColours = 2 };
+    enum LightingMode : int32_t { kPathTrace = 0, kAmbientOcclusionOnly = 1 };
+
+    class Job : public RenderJob {
+    public:
+        explicit Job(LightmapBaker* node) : m_node(node) {}
+        int32_t GetPriority() override { return 45000; }
+        void Execute(RenderContext* context, RenderManager* manager) override;
+
+    private:
+        LightmapBaker* m_node;
+    };
+
+    LightmapBaker();
+    ~LightmapBaker() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    void ReleaseFrameResources() override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    void SetShader(BaseShader* effect) { m_currentEffect = effect; }
+    void SetOctreeShader(BaseShader* effect) { m_octree.SetEffect(effect); }
+    BaseShader* GetEffect();
+    void ExecuteJob(RenderContext* context, RenderManager* manager);
+
+    // Accumulators the sampling mode needs: one per downsampled pixel, per
+    // triangle, or per triangle corner.
+    static uint32_t AccumulatorCount(int32_t samplingMode, uint32_t pixels, uint32_t triangles);
+    // The ambient-occlusion rays the shaders receive (1 to 64).
+    uint32_t GetAmbientOcclusionRays() const;
+    // Frame size after the downsample shift.
+    static void DownsampledSize(uint32_t width, uint32_t height, int32_t shift, uint32_t& w, uint32_t& h);
+
+    BidirectionalPathTracer& GetPathTracer() { return m_pathTracer; }
+    TriangleOctree& GetOwnOctree() { return m_octree; }
+    bool IsOctreeBuilt() const { return m_octreeBuilt; }
+    uint32_t GetFrameCounter() const { return m_frameCounter; }
+    // What the last job traced: rays (accumulators) and the size of the
+    // downsampled frame.
+    uint32_t GetLastAccumulatorCount() const { return m_lastAccumulators; }
+    uint32_t GetLastWidth() const { return m_lastSize[0]; }
+    uint32_t GetLastHeight() const { return m_lastSize[1]; }
+
+    Scenegraph::NodeInput m_boundingBox;
+    Scenegraph::NodeInput m_skybox;
+    Scenegraph::NodeInput m_objects;
+    Scenegraph::NodeInput m_camera;
+    Scenegraph::NodeInput m_triangleOctree;
+    Scenegraph::Envelope m_envmapBrightness;
+    Scenegraph::Envelope m_temporalWeighting;
+    Scenegraph::Envelope m_directBlend;
+
+    int32_t m_samplingMode = kViewportPixels;
+    int32_t m_downsampleShift = 0;
+    int32_t m_lightingMode = kPathTrace;
+    int32_t m_ambientOcclusionRays = 8;
+
+private:
+    void ResetAccumulation();
+    TriangleOctree* ChooseOctree(RenderContext* context, RenderManager* manager);
+    D3D11::StructuredBuffer* GenerateEyeRays(RenderContext* context, TriangleOctree* octree, uint32_t w, uint32_t h,
+                                             uint32_t triangles, D3D11::StructuredBuffer*& counter);
+    void Composite(RenderContext* context, uint32_t w, uint32_t h);
+
+    BaseShader* m_currentEffect = nullptr;
+    Core::Ref<BaseShader> m_defaultEffect;
+    TriangleOctree m_octree;
+    bool m_octreeBuilt = false;
+    BidirectionalPathTracer m_pathTracer;
+    Core::Ref<Job> m_job;
+    D3D11::Texture* m_resultTarget = nullptr; // borrowed, kept across frames
+    Core::Matrix44 m_lastViewProjection;
+    float m_boundsMin[3] = {0, 0, 0};
+    float m_boundsMax[3] = {0, 0, 0};
+    uint32_t m_frameCounter = 1;
+    uint32_t m_lastAccumulators = 0;
+    uint32_t m_lastSize[2] = {0, 0};
+    int32_t m_lastSamplingMode = -1;
+    bool m_badModeRecorded = false;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,180 @@
+// The lightmap baker's passes. Eye rays start on the surfaces the layer
+// shows ("BidirAnalyseScreen", one per downsampled pixel), on every scene
+// triangle ("BidirGenerateTriangleEyeRays") or near every triangle corner
+// ("BidirGenerateVertexEyeRays"); the path tracer adds their light into one
+// accumulator per ray. The composite passes turn the accumulators into a
+// result texel per downsampled pixel (colour sums in rgb, weight in alpha);
+// for triangles and corners the pixel's triangle is found by tracing a
+// short ray through the pixel's surface. "CompositeToScreen" multiplies the
+// filtered light by the surface colour.
+#include "PathTraceCommon.h"
+#include "PathTraceScreen.h"
+
+uint OutputWidth : OUTPUTBUFFERWIDTH;
+uint OutputHeight : OUTPUTBUFFERHEIGHT;
+uint DownsampleAmount : DOWNSAMPLEAMOUNT;
+uint SamplingMode : SAMPLINGMODE;
+uint BakerRayCount : BAKERRAYCOUNT;
+uint NumSceneTriangles : NUMSCENETRIANGLES;
+float FakeLightingBlend : FAKELIGHTINGBLEND;
+
+RWStructuredBuffer<PathRay> RWBakerRays : RWBAKERRAYBUFFER;
+StructuredBuffer<PathAccumulator> RayOutput : RAYOUTPUTBUFFER;
+RWTexture2D<float4> RWResult : RWRESULTTARGET;
+Texture2D<float4> Result : RESULTTARGET;
+
+void BakerWriteRay(uint slot, float3 world, float3 normal, uint location)
+{
+    uint capacity, stride;
+    RWBakerRays.GetDimensions(capacity, stride);
+    if (slot >= capacity) return;
+    PathRay ray;
+    ray.m_position = mul(float4(world + normal * 0.002, 1.0), WorldToGridTransform).xyz;
+    ray.m_location = location;
+    ray.m_direction = PathGridNormal(normal);
+    ray.m_triangleIndex = OCTREE_NO_TRIANGLE;
+    ray.m_colour = float4(1, 1, 1, 1);
+    ray.m_reprojectIndices = uint4(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+    RWBakerRays[slot] = ray;
+}
+
+[numthreads(8, 8, 1)]
+void AnalyseScreenCS(uint3 id : SV_DispatchThreadID)
+{
+    if (id.x >= OutputWidth || id.y >= OutputHeight) return;
+    float3 world, normal;
+    if (!PathPixelSurface(id.xy << DownsampleAmount, world, normal)) return;
+    uint index = id.y * OutputWidth + id.x;
+    BakerWriteRay(index, world, normal, index);
+}
+
+// A triangle's world corners and the normal on its captured side; false
+// for a triangle of no area.
+bool BakerTriangle(uint t, out float3 a, out float3 b, out float3 c, out float3 n)
+{
+    TriangleData tri = OctreeTriangle(t);
+    a = PathToWorld(tri.m_v0);
+    b = PathToWorld(tri.m_v1);
+    c = PathToWorld(tri.m_v2);
+    n = cross(b - a, c - a);
+    float l = length(n);
+    if (!(l > 1e-12)) return false;
+    n /= l;
+    float3 captured = PathNormalToWorld(UnpackTriangleNormal(tri.m_normal0) + UnpackTriangleNormal(tri.m_normal1) +
+                                        UnpackTriangleNormal(tri.m_normal2));
+    if (dot(captured, n) < 0.0) n = -n;
+    return true;
+}
+
+[numthreads(64, 1, 1)]
+void GenerateTriangleEyeRaysCS(uint3 id : SV_DispatchThreadID)
+{
+    uint t = id.x;
+    if (t >= NumSceneTriangles || t >= BakerRayCount) return;
+    float3 a, b, c, n;
+    if (BakerTriangle(t, a, b, c, n)) BakerWriteRay(t, (a + b + c) / 3.0, n, t);
+}
+
+[numthreads(64, 1, 1)]
+void GenerateVertexEyeRaysCS(uint3 id : SV_DispatchThreadID)
+{
+    uint t = id.x / 3, corner = id.x % 3;
+    if (t >= NumSceneTriangles || id.x >= BakerRayCount) return;
+    float3 v[3], n;
+    if (!BakerTriangle(t, v[0], v[1], v[2], n)) return;
+    float3 centre = (v[0] + v[1] + v[2]) / 3.0;
+    BakerWriteRay(id.x, lerp(v[corner], centre, 0.1), n, id.x);
+}
+
+float4 BakerSums(uint index)
+{
+    uint count, stride;
+    RayOutput.GetDimensions(count, stride);
+    if (index >= count) return float4(0, 0, 0, 0);
+    return float4(RayOutput[index].v) / 256.0;
+}
+
+// The triangle a pixel shows and where on it; false without one.
+bool BakerPixelTriangle(uint2 pixel, out uint hitTriangle, out float2 bary)
+{
+    hitTriangle = OCTREE_NO_TRIANGLE;
+    bary = float2(0, 0);
+    float3 world, normal;
+    if (!PathPixelSurface(pixel, world, normal)) return false;
+    float3 eye = ViewInverse[3].xyz;
+    float3 d = world - eye;
+    float l = length(d);
+    if (!(l > 0.0)) return false;
+    d /= l;
+    float reach = 0.01 * max(l, 1.0);
+    float distance;
+    hitTriangle = TraceTriangleOctreeWorld(world - d * reach, d, reach * 2.0, OCTREE_NO_TRIANGLE, distance, bary);
+    return hitTriangle != OCTREE_NO_TRIANGLE;
+}
+
+void BakerComposite(uint2 id, uint mode)
+{
+    if (id.x >= OutputWidth || id.y >= OutputHeight) return;
+    float4 result = float4(0, 0, 0, 0.000001);
+    if (mode == 0) {
+        float4 s = BakerSums(id.y * OutputWidth + id.x);
+        if (s.w > 0.0) result = s;
+    } else {
+        uint t;
+        float2 bary;
+        if (BakerPixelTriangle(id.xy << DownsampleAmount, t, bary)) {
+            if (mode == 1) {
+                float4 s = BakerSums(t);
+                if (s.w > 0.0) result = s;
+            } else {
+                float w[3] = {1.0 - bary.x - bary.y, bary.x, bary.y};
+                float3 colour = float3(0, 0, 0);
+                float weight = 0.0;
+                for (uint c = 0; c < 3; ++c) {
+                    float4 s = BakerSums(t * 3 + c);
+                    if (s.w > 0.0) {
+                        colour += w[c] * s.rgb / s.w;
+                        weight += w[c];
+                    }
+                }
+                if (weight > 0.0) result = float4(max(colour / weight, 0.0), 1.0);
+            }
+        }
+    }
+    RWResult[id.xy] = result;
+}
+
+[numthreads(8, 8, 1)]
+void CompositeResultsCS(uint3 id : SV_DispatchThreadID) { BakerComposite(id.xy, 0); }
+[numthreads(8, 8, 1)]
+void CompositeTriangleResultsCS(uint3 id : SV_DispatchThreadID) { BakerComposite(id.xy, 1); }
+[numthreads(8, 8, 1)]
+void CompositeVertexResultsCS(uint3 id : SV_DispatchThreadID) { BakerComposite(id.xy, 2); }
+
+float4 CompositeToScreenPS(float4 position : SV_Position) : SV_Target
+{
+    int2 pixel = int2(position.xy);
+    if (!PathPixelHasSurface(pixel)) discard;
+    float4 albedo = ColourBuffer.Load(int3(pixel, 0));
+    int2 q = pixel >> DownsampleAmount;
+    uint w, h;
+    Result.GetDimensions(w, h);
+    float4 sum = float4(0, 0, 0, 0);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            int2 p = clamp(q + int2(dx, dy), int2(0, 0), int2(int(w) - 1, int(h) - 1));
+            float k = (dx == 0 && dy == 0) ? 1.0 : 0.25;
+            sum += Result.Load(int3(p, 0)) * k;
+        }
+    float3 light = sum.w > 0.00001 ? sum.rgb / sum.w : float3(0, 0, 0);
+    if (FakeLightingBlend > 0.0) light *= 1.0 + FakeLightingBlend * SceneAmbientColour.rgb;
+    return float4(light * albedo.rgb, albedo.a);
+}
+
+PATH_COMPUTE_TECHNIQUE(BidirAnalyseScreen, AnalyseScreenCS)
+PATH_COMPUTE_TECHNIQUE(BidirGenerateTriangleEyeRays, GenerateTriangleEyeRaysCS)
+PATH_COMPUTE_TECHNIQUE(BidirGenerateVertexEyeRays, GenerateVertexEyeRaysCS)
+PATH_COMPUTE_TECHNIQUE(CompositeResults, CompositeResultsCS)
+PATH_COMPUTE_TECHNIQUE(CompositeTriangleResults, CompositeTriangleResultsCS)
+PATH_COMPUTE_TECHNIQUE(CompositeVertexResults, CompositeVertexResultsCS)
+PATH_SCREEN_TECHNIQUE(CompositeToScreen, CompositeToScreenPS)

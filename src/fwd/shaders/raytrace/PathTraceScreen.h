@@ -1,0 +1,60 @@
+// The layer's G-buffer as the path-tracing effects read it: a pixel's world
+// position and normal, and the full-screen triangle their screen passes draw.
+#ifndef PATH_TRACE_SCREEN_H
+#define PATH_TRACE_SCREEN_H
+
+Texture2D<float> DepthBuffer : DEPTHBUFFER;
+Texture2D<float4> NormalBuffer : NORMALBUFFER; // view-space normals, material id in alpha
+Texture2D<float4> ColourBuffer : COLOURBUFFER;
+float4x4 ViewProjectionInverse : VIEWPROJINVERSE;
+float4x4 ViewInverse : VIEWINVERSE;
+
+// Pixels without geometry keep the far depth.
+bool PathPixelHasSurface(int2 pixel) { return DepthBuffer.Load(int3(pixel, 0)) < 0.999999; }
+
+// The world position and unit normal of a pixel; false without a surface.
+bool PathPixelSurface(uint2 pixel, out float3 world, out float3 normal)
+{
+    world = float3(0, 0, 0);
+    normal = float3(0, 0, 1);
+    uint w, h;
+    DepthBuffer.GetDimensions(w, h);
+    if (pixel.x >= w || pixel.y >= h || !PathPixelHasSurface(int2(pixel))) return false;
+    float depth = DepthBuffer.Load(int3(pixel, 0));
+    float2 ndc = float2((pixel.x + 0.5) / w * 2.0 - 1.0, 1.0 - (pixel.y + 0.5) / h * 2.0);
+    float4 p = mul(float4(ndc, depth, 1.0), ViewProjectionInverse);
+    world = p.xyz / p.w;
+    float3 n = mul(float4(NormalBuffer.Load(int3(pixel, 0)).xyz, 0.0), ViewInverse).xyz;
+    float l = length(n);
+    if (!(l > 0.0)) return false;
+    normal = n / l;
+    return true;
+}
+
+// A world normal in grid space: normals go with the inverse transpose of
+// world to grid, which is grid to world transposed.
+float3 PathGridNormal(float3 worldNormal)
+{
+    float3 n = mul((float3x3)GridToWorldTransform, worldNormal);
+    return length(n) > 0.0 ? normalize(n) : float3(0, 0, 1);
+}
+
+DepthStencilState PathNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
+BlendState PathNoBlend { BlendEnable[0] = FALSE; };
+RasterizerState PathNoCull { CullMode = NONE; };
+
+float4 PathScreenVS(uint id : SV_VertexID) : SV_Position
+{
+    float2 corner = float2((id << 1) & 2, id & 2);
+    return float4(corner * float2(2, -2) + float2(-1, 1), 0, 1);
+}
+
+#define PATH_SCREEN_TECHNIQUE(name, ps) technique11 name { pass P0 { \
+        SetVertexShader(CompileShader(vs_5_0, PathScreenVS())); \
+        SetPixelShader(CompileShader(ps_5_0, ps())); \
+        SetBlendState(PathNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); \
+        SetDepthStencilState(PathNoDepth, 0); \
+        SetRasterizerState(PathNoCull); } }
+#define PATH_COMPUTE_TECHNIQUE(name, cs) technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, cs())); } }
+
+#endif

@@ -1,0 +1,201 @@
+// The path tracer over a built octree of a floor and a wall, its rays made
+// by hand on the floor: ambient occlusion against CPU Monte Carlo of the
+// same quads, direct light against the analytic point-light irradiance
+// (zero in the wall's shadow), and the accumulation over traces and its
+// restart.
+#include "FwdTestSupport.h"
+
+#include "fwd/raytrace/BidirectionalPathTracer.h"
+#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/render/MeshRenderElement.h"
+#include "scenegraph/lights/LightRecord.h"
+#include "support/PathTraceReference.h"
+
+#include <cstring>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+// One ray as the tracer reads it (64 bytes).
+struct PathTracerTestRay {
+    float position[3];
+    uint32_t location;
+    float direction[3];
+    uint32_t triangle;
+    float colour[4];
+    uint32_t reproject[4];
+};
+static_assert(sizeof(PathTracerTestRay) == 64);
+
+const double kPathTracerFloorX[] = {-0.7, -0.3, 0.1, 0.35, 0.7};
+
+class BidirectionalPathTracerGpuTest : public FwdGpuFixture {
+protected:
+    void TearDown() override
+    {
+        m_rays.Reset();
+        m_count.Reset();
+        m_mesh.reset();
+        FwdGpuFixture::TearDown();
+    }
+
+    // The floor (y = -0.5) and a wall at x = 0.2 up to y = 0.3, as world
+    // triangles inside the octree's box [-1, 1]^3, and the same as quads.
+    void BuildScene(Fwd::TriangleOctree& octree)
+    {
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0}, background);
+        const float quads[2][3][3] = {{{-0.9f, -0.5f, -0.9f}, {1.8f, 0, 0}, {0, 0, 1.8f}},
+                                      {{0.2f, -0.5f, -0.9f}, {0, 0.8f, 0}, {0, 0, 1.8f}}};
+        std::vector<float> points;
+        std::vector<uint32_t> corners;
+        for (const auto& q : quads) {
+            auto point = [&](float s, float t) {
+                points.insert(points.end(), {q[0][0] + s * q[1][0] + t * q[2][0], q[0][1] + s * q[1][1] + t * q[2][1],
+                                             q[0][2] + s * q[1][2] + t * q[2][2], 1.0f});
+            };
+            const uint32_t base = uint32_t(points.size() / 4);
+            point(0, 0);
+            point(1, 0);
+            point(1, 1);
+            point(0, 1);
+            corners.insert(corners.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            m_reference.m_quads.push_back({{q[0][0], q[0][1], q[0][2]},
+                                           {q[1][0], q[1][1], q[1][2]},
+                                           {q[2][0], q[2][1], q[2][2]}});
+        }
+        m_mesh = std::make_unique<TestMesh>();
+        m_mesh->geometry.m_positions = m_mesh->Make(points);
+        m_mesh->geometry.m_indices = m_mesh->MakeIndices(corners);
+        m_mesh->geometry.m_vertexCount = uint32_t(points.size() / 4);
+        m_mesh->geometry.m_indexCount = uint32_t(corners.size());
+        m_data.m_geometry = &m_mesh->geometry;
+        m_data.m_material = &m_material;
+        ASSERT_NE(m_manager->AddMeshRenderElement(m_context.get(), &m_data), nullptr);
+        m_manager->PrepareFrame(m_context.get());
+        m_context->m_world.SetIdentity();
+        octree.Build(m_context.get(), m_manager, nullptr, nullptr, false, true);
+        ASSERT_TRUE(octree.IsTraceable());
+        ASSERT_EQ(octree.GetCapturedTriangleCount(), 4u);
+
+        // One ray a floor point, facing up, each feeding its own slot.
+        std::vector<PathTracerTestRay> rays;
+        for (double x : kPathTracerFloorX) {
+            PathTracerTestRay r{};
+            const float world[3] = {float(x), -0.5f, 0.0f};
+            for (int k = 0; k < 3; ++k) r.position[k] = (world[k] + 1.0f) * 0.5f;
+            r.location = uint32_t(rays.size());
+            r.direction[1] = 1.0f;
+            r.triangle = 0xFFFFFFFFu;
+            for (float& c : r.colour) c = 1.0f;
+            rays.push_back(r);
+        }
+        m_rays.Reset(new D3D11::StructuredBuffer());
+        ASSERT_TRUE(m_rays->Create(uint32_t(rays.size()), 64, false, true, rays.data()));
+        const uint32_t count[4] = {uint32_t(rays.size()), 0, 0, 0};
+        m_count.Reset(new D3D11::StructuredBuffer());
+        ASSERT_TRUE(m_count->Create(4, 4, false, true, count));
+    }
+
+    // The mean colour of each ray after the traces so far.
+    std::vector<double> Means(Fwd::BidirectionalPathTracer& tracer, std::vector<double>* weights = nullptr)
+    {
+        const std::vector<uint32_t> sums = ReadBack<uint32_t>(tracer.GetOutputBuffer());
+        std::vector<double> means;
+        for (size_t i = 0; i + 3 < sums.size(); i += 4) {
+            means.push_back(sums[i + 3] ? double(sums[i]) / double(sums[i + 3]) : -1.0);
+            if (weights) weights->push_back(sums[i + 3] / 256.0);
+        }
+        return means;
+    }
+
+    void Trace(Fwd::BidirectionalPathTracer& tracer, Fwd::TriangleOctree& octree)
+    {
+        tracer.Trace(m_context.get(), m_manager, &octree, nullptr, m_rays.Get(), m_count.Get(), nullptr, 1.0f);
+    }
+
+    std::unique_ptr<TestMesh> m_mesh;
+    Fwd::MeshRenderData m_data;
+    Fwd::MaterialShadingState m_material;
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> m_rays;
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> m_count;
+    PathTraceReference m_reference;
+};
+
+} // namespace
+
+TEST_F(BidirectionalPathTracerGpuTest, AmbientOcclusionMatchesCpuMonteCarlo)
+{
+    Fwd::TriangleOctree octree;
+    BuildScene(octree);
+    Fwd::BidirectionalPathTracer tracer;
+    tracer.m_mode = Fwd::BidirectionalPathTracer::kAmbientOcclusion;
+    tracer.m_ambientOcclusionRays = 64;
+    for (int i = 0; i < 8; ++i) Trace(tracer, octree);
+    std::vector<double> weights;
+    const std::vector<double> gpu = Means(tracer, &weights);
+    ASSERT_EQ(gpu.size(), std::size(kPathTracerFloorX));
+
+    // The share of cosine-weighted directions that leave the scene.
+    m_reference.m_ambient = {1, 1, 1};
+    m_reference.m_maxBounces = 1;
+    uint64_t rng = 11;
+    for (size_t i = 0; i < gpu.size(); ++i) {
+        EXPECT_EQ(weights[i], 512.0) << i; // 8 traces of 64 rays
+        double open = 0;
+        const int samples = 20000;
+        for (int s = 0; s < samples; ++s)
+            open += m_reference.Path({kPathTracerFloorX[i], -0.5, 0}, {0, 1, 0}, {1, 1, 1}, rng).x;
+        EXPECT_NEAR(gpu[i], open / samples, 0.05) << "floor x " << kPathTracerFloorX[i];
+    }
+    // Nearer the wall, less is open, on both sides of it.
+    EXPECT_LT(gpu[2], gpu[1]);
+    EXPECT_LT(gpu[1], gpu[0]);
+    EXPECT_LT(gpu[3], gpu[4]);
+    // A restart empties the accumulators.
+    tracer.ReleaseOutput();
+    EXPECT_EQ(tracer.GetOutputBuffer(), nullptr);
+    EXPECT_EQ(tracer.GetIterationCounter(), 1u);
+    Trace(tracer, octree);
+    std::vector<double> restarted;
+    Means(tracer, &restarted);
+    EXPECT_EQ(restarted[0], 64.0);
+    octree.ReleaseBuffers();
+}
+
+TEST_F(BidirectionalPathTracerGpuTest, DirectLightMatchesThePointLightIrradiance)
+{
+    Fwd::TriangleOctree octree;
+    BuildScene(octree);
+    // An omni light right of the wall: points left of it are in its shadow.
+    Tessarine::Scenegraph::LightRecord light;
+    light.kind = 1;
+    light.transform.SetTranslation(0.6f, 0.2f, 0.0f);
+    light.DeriveMatrices();
+    for (int c = 0; c < 3; ++c) light.colour[c] = 0.5f;
+    light.colour[3] = 1.0f;
+    light.innerAttenuation = 20.0f;
+    light.attenuation = 30.0f;
+    m_context->m_lights.PushBack(light);
+    // A spot light and a directional one are not lit by this mode.
+    Tessarine::Scenegraph::LightRecord sun = light;
+    sun.kind = 0;
+    m_context->m_lights.PushBack(sun);
+
+    Fwd::BidirectionalPathTracer tracer;
+    tracer.m_mode = Fwd::BidirectionalPathTracer::kDirectLighting;
+    Trace(tracer, octree);
+    EXPECT_EQ(tracer.GetLastLightCount(), 1u);
+    const std::vector<double> gpu = Means(tracer);
+    m_reference.m_light = {{0.6, 0.2, 0}, {0.5, 0.5, 0.5}, 20.0, 30.0, true};
+    uint64_t rng = 5;
+    for (size_t i = 0; i < gpu.size(); ++i) {
+        const double expected = m_reference.Direct({kPathTracerFloorX[i], -0.5, 0}, {0, 1, 0}, rng).x;
+        EXPECT_NEAR(gpu[i], expected, 0.01) << "floor x " << kPathTracerFloorX[i];
+    }
+    EXPECT_EQ(gpu[0], 0.0);  // behind the wall
+    EXPECT_GT(gpu[4], 0.3);  // 0.5 x cos 45 degrees
+    octree.ReleaseBuffers();
+}
