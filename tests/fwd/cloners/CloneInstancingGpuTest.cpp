@@ -6,8 +6,10 @@
 
 #include "FwdTestSupport.h"
 
+#include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "fwd/cloners/CloneInstanceContext.h"
+#include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "scenegraph/Node.h"
@@ -174,6 +176,42 @@ TEST_F(CloneInstancingGpuTest, AnExplicitDrawCountDrawsThatManyVerticesOfEachIns
     };
     for (const Case& c : cases)
         EXPECT_PRED3(NearBy, Pixel(pixels, c.x, c.y), c.expected, 2) << c.what << " " << Pixel(pixels, c.x, c.y);
+}
+
+// An object layer's surface: the square's four points welded by an index
+// buffer, drawn by an effect that reads the corner list. Each instance
+// shows both triangles, as the same square drawn once does.
+TEST_F(CloneInstancingGpuTest, AWeldedSquareOfCornersDrawsBothTrianglesOfEachInstance)
+{
+    const std::vector<uint32_t> indices = {0, 1, 2, 2, 1, 3};
+    Fwd::BaseGeometry& square = m_quad.geometry;
+    square.m_cornerList = m_quad.MakeIndices({0, 1, 2, 3, 4, 5});
+    square.m_cornerPoints = m_quad.MakeIndices(indices);
+    square.m_cornerCount = 6;
+    Core::Ref<D3D11::IndexBuffer> drawIndices(new D3D11::IndexBuffer());
+    ASSERT_TRUE(drawIndices->Create(uint32_t(indices.size() * 4), false, indices.data(), false));
+    square.SetIndexBuffer(drawIndices.Get());
+    const Rgba background{0, 0, 64, 255};
+    struct Case {
+        const char* what;
+        uint32_t x, y;
+        Rgba expected;
+    } cases[] = {
+        {"red upper left", 14, 14, {255, 0, 0, 255}},
+        {"red lower right", 18, 18, {255, 0, 0, 255}},
+        {"green upper left", 46, 14, {0, 255, 0, 255}},
+        {"green lower right", 50, 18, {0, 255, 0, 255}},
+        {"between the clones", 32, 16, background},
+    };
+    for (const bool culling : {true, false}) {
+        m_manager->m_gpuCloneCulling = culling;
+        const std::vector<Rgba> pixels = DrawClones(m_clones);
+        for (const Case& c : cases)
+            EXPECT_PRED3(NearBy, Pixel(pixels, c.x, c.y), c.expected, 2)
+                << c.what << (culling ? " (culled)" : " (not culled)") << " " << Pixel(pixels, c.x, c.y);
+        m_manager->ResetFrame();
+    }
+    square.SetIndexBuffer(nullptr);
 }
 
 TEST_F(CloneInstancingGpuTest, CullingKeepsTheInstancesInView)
