@@ -241,7 +241,10 @@ uint32_t BaseGeometry::GetPrimitiveCount() const
 
 bool BaseGeometry::DrawsIndexed(const BaseShader* effect) const
 {
-    return m_indices && m_indexBuffer && effect && effect->GetVariableBySemantic("OBJECTHASINDEXBUFFER");
+    // A corner list is drawn one vertex per entry: the vertex id must be
+    // the entry, never a point index from the index buffer.
+    return m_indices && m_indexBuffer && effect && effect->GetVariableBySemantic("OBJECTHASINDEXBUFFER") &&
+           !DrawsCorners(effect);
 }
 
 bool BaseGeometry::DrawsCorners(const BaseShader* effect) const
@@ -294,7 +297,7 @@ void BaseGeometry::DrawIndirect(const BaseShader* effect, D3D11::DrawIndirectArg
                                 bool patches) const
 {
     Gpu::Context* context = D3D11::RenderDevice::GetGpuContext();
-    if (!context || !arguments || GetDrawCount() == 0) return;
+    if (!context || !arguments || GetDrawCount(effect) == 0) return;
     context->IASetInputLayout(nullptr);
     context->IASetPrimitiveTopology(DrawTopology(patches));
     if (DrawsIndexed(effect) && m_indexBuffer->Bind())

@@ -171,9 +171,8 @@ void ParticleGPURenderToSurfacesNode::SetShaderParameters(RenderContext* context
     const float master = buffers ? buffers->m_masterSizeScale : 1.0f;
     BindScreenParameters(context, effect, m_sorter.GetCellIndexBuffer(), m_particleAlpha.GetValue(),
                          m_particleSize.GetValue() * master);
-    ParticleScreen::BindFloat2(effect, "PARTICLESCALE", m_particleXScale.GetValue(), m_particleYScale.GetValue());
-    BindFloat(effect, "SIZERANDOMISATION", m_sizeRandomness.GetValue());
-    BindFloat(effect, "ROTATIONRANDOMNESS", m_rotationRandomness.GetValue());
+    BindSpriteShape(effect, m_particleXScale.GetValue(), m_particleYScale.GetValue(), m_sizeRandomness.GetValue(),
+                    m_rotationRandomness.GetValue());
     BindFloat(effect, "MOTIONBLURAMOUNT", m_motionBlurAmount.GetValue() * 30.0f);
     effect->SetTexture("PARTICLETEXTURE", m_texture);
     ParticleScreen::BindDepthOfField(effect, context);

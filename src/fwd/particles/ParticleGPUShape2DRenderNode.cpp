@@ -71,9 +71,8 @@ void ParticleGPUShape2DRenderNode::SetShaderParameters(RenderContext* context)
     const float master = buffers ? buffers->m_masterSizeScale : 1.0f;
     BindScreenParameters(context, effect, m_sorter.GetCellIndexBuffer(), m_particleAlpha.GetValue(),
                          m_particleSize.GetValue() * master);
-    ParticleScreen::BindFloat2(effect, "PARTICLESCALE", m_particleXScale.GetValue(), m_particleYScale.GetValue());
-    BindFloat(effect, "SIZERANDOMISATION", m_sizeRandomness.GetValue());
-    BindFloat(effect, "ROTATIONRANDOMNESS", m_rotationRandomness.GetValue());
+    BindSpriteShape(effect, m_particleXScale.GetValue(), m_particleYScale.GetValue(), m_sizeRandomness.GetValue(),
+                    m_rotationRandomness.GetValue());
     ParticleScreen::BindDepthOfField(effect, context);
     BindUInt(effect, "ROTATIONFOLLOWSDIRECTION", m_rotationFollowsDirection != 0 ? 1u : 0u);
     BindUInt(effect, "SCALEALPHAMODE", uint32_t(m_scaleAlphaMode));

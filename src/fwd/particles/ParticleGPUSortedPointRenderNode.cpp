@@ -16,6 +16,7 @@
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"
+#include "fwd/particles/ParticleRenderCommon.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
@@ -44,16 +45,10 @@ BaseGeometry* g_pointQuad = nullptr;
 constexpr const char* kPointEffect = "ParticleSortedPointRenderShader.fx";
 static_assert(sizeof(ShaderShared::ParticlePointRecord) == ParticleGPUSortedPointRenderNode::kRecordSize);
 
-D3D11::RenderTargetCache* PointCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
 // A buffer with a hidden counter, counter reset.
 D3D11::StructuredBuffer* PointBorrowCounted(uint32_t count, uint32_t elementSize)
 {
-    D3D11::RenderTargetCache* cache = PointCache();
+    D3D11::RenderTargetCache* cache = ParticleRender::Cache();
     D3D11::StructuredBuffer* buffer = cache && count ? cache->GetStructuredBuffer(count, elementSize, false, true) : nullptr;
     if (buffer) buffer->ResetCounter();
     return buffer;
@@ -68,14 +63,8 @@ D3D11::StructuredBuffer* PointBorrowCleared(uint32_t count)
 
 D3D11::RawBuffer* PointBorrowRaw()
 {
-    D3D11::RenderTargetCache* cache = PointCache();
+    D3D11::RenderTargetCache* cache = ParticleRender::Cache();
     return cache ? cache->GetRawBuffer(16) : nullptr;
-}
-
-void PointGiveBackRaw(D3D11::RawBuffer* buffer)
-{
-    if (D3D11::RenderTargetCache* cache = PointCache(); cache && buffer)
-        cache->UnlockCacheEntry(cache->GetRawBufferList(), buffer);
 }
 
 void PointBindRaw(BaseShader* effect, const char* semantic, D3D11::RawBuffer* buffer)
@@ -91,36 +80,6 @@ void PointBindTexture(BaseShader* effect, const char* semantic, D3D11::Texture* 
 void PointBindFloats(BaseShader* effect, const char* semantic, const float* values, uint32_t count)
 {
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetRawValue(values, count * sizeof(float));
-}
-
-void PointUnbindComputeViews()
-{
-    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
-        Platform::Gpu::UnorderedAccessView* none[8] = {};
-        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
-    }
-}
-
-bool PointDispatch(BaseShader* effect, RenderContext* context, const char* technique, uint32_t x, uint32_t y,
-                   uint32_t z = 1)
-{
-    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
-    if (!t || x == 0) return false;
-    effect->SetTechnique(t);
-    effect->DispatchAllPasses(*context, x, y, z);
-    PointUnbindComputeViews();
-    return true;
-}
-
-bool PointDispatchIndirect(BaseShader* effect, RenderContext* context, const char* technique,
-                           D3D11::DrawIndirectArgumentBuffer* arguments)
-{
-    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
-    if (!t || !arguments) return false;
-    effect->SetTechnique(t);
-    effect->DispatchAllPassesIndirect(*context, arguments);
-    PointUnbindComputeViews();
-    return true;
 }
 
 // Makes an argument buffer of the kind on first use.
@@ -273,7 +232,7 @@ D3D11::Texture* ParticleGPUSortedPointRenderNode::GetDrawTexture() const
 void ParticleGPUSortedPointRenderNode::ReleaseFramePalette()
 {
     if (!m_framePalette) return;
-    if (D3D11::RenderTargetCache* cache = PointCache())
+    if (D3D11::RenderTargetCache* cache = ParticleRender::Cache())
         cache->UnlockCacheEntry(cache->GetTextureList(), m_framePalette);
     m_framePalette = nullptr;
 }
@@ -281,7 +240,7 @@ void ParticleGPUSortedPointRenderNode::ReleaseFramePalette()
 void ParticleGPUSortedPointRenderNode::ReleaseDofTexture()
 {
     if (!m_dofTexture) return;
-    if (D3D11::RenderTargetCache* cache = PointCache())
+    if (D3D11::RenderTargetCache* cache = ParticleRender::Cache())
         cache->UnlockCacheEntry(cache->GetVolumeTextureList(), m_dofTexture);
     m_dofTexture = nullptr;
 }
@@ -289,7 +248,7 @@ void ParticleGPUSortedPointRenderNode::ReleaseDofTexture()
 void ParticleGPUSortedPointRenderNode::ReleaseVolumeShadow()
 {
     if (!m_volumeShadow) return;
-    if (D3D11::RenderTargetCache* cache = PointCache())
+    if (D3D11::RenderTargetCache* cache = ParticleRender::Cache())
         cache->UnlockCacheEntry(cache->GetVolumeTextureList(), m_volumeShadow);
     m_volumeShadow = nullptr;
 }
@@ -454,7 +413,7 @@ void ParticleGPUSortedPointRenderNode::ComputeVolumetricShadow(RenderContext* co
 {
     if (!m_activeShader) m_activeShader = GetOwnShader();
     BaseShader* effect = GetActiveShader();
-    D3D11::RenderTargetCache* cache = PointCache();
+    D3D11::RenderTargetCache* cache = ParticleRender::Cache();
     if (!effect || !cache || !context || !IsDrawable()) return;
     ReleaseVolumeShadow();
     // The frame of the volume: the "Bounding Box" node's, else the unit box.
@@ -525,17 +484,17 @@ void ParticleGPUSortedPointRenderNode::ComputeVolumetricShadow(RenderContext* co
         PointBindFloats(effect, "VOLUMETRICLIGHTREVERSECOLOUR", noReverse, 4);
         bindVolume("RWVOLUMEDENSITYTEXTURE", density, true);
         const uint32_t groups = kVolumeShadowSize / 8;
-        PointDispatch(effect, context, "ClearVolumeShadowDensity", groups, groups, kVolumeShadowSlices);
+        ParticleRender::Run(context, effect, "ClearVolumeShadowDensity", groups, groups, kVolumeShadowSlices);
         bindVolume("RWVOLUMEDENSITYTEXTURE", density, true);
         ObjectCompute::Bind(effect, "PARTICLEOUTPUTBUFFER", records);
         PointBindRaw(effect, "RECORDCOUNTBUFFER", recordCount);
         dispatch->GetGenerator()->GenerateDispatchRaw(dispatch, recordCount, 0, 64, records->GetElementCount());
-        PointDispatchIndirect(effect, context, "RenderParticlesToVolumeShadow", dispatch);
+        ParticleRender::RunIndirect(context, effect, "RenderParticlesToVolumeShadow", dispatch);
         bindVolume("RWVOLUMEDENSITYTEXTURE", nullptr, true);
         ObjectCompute::Bind(effect, "PARTICLEOUTPUTBUFFER", nullptr);
         bindVolume("VOLUMEDENSITYTEXTURE", density, false);
         bindVolume("RWVOLUMESHADOWTEXTURE", m_volumeShadow, true);
-        PointDispatch(effect, context, "EvaluateShadowRays", groups, groups, 1);
+        ParticleRender::Run(context, effect, "EvaluateShadowRays", groups, groups, 1);
         bindVolume("RWVOLUMESHADOWTEXTURE", nullptr, true);
         bindVolume("VOLUMEDENSITYTEXTURE", nullptr, false);
         m_viewToVolumeShadow = Core::MatrixInverse(nullptr, context->m_view) * lightViewProjection;
@@ -544,7 +503,7 @@ void ParticleGPUSortedPointRenderNode::ComputeVolumetricShadow(RenderContext* co
     } else {
         ReleaseVolumeShadow();
     }
-    PointGiveBackRaw(recordCount);
+    ParticleRender::GiveBack(recordCount);
     ReturnRecords(records);
     if (density) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), density);
 }
@@ -552,7 +511,7 @@ void ParticleGPUSortedPointRenderNode::ComputeVolumetricShadow(RenderContext* co
 void ParticleGPUSortedPointRenderNode::GenerateDofTexture(RenderContext* context)
 {
     BaseShader* effect = GetActiveShader();
-    D3D11::RenderTargetCache* cache = PointCache();
+    D3D11::RenderTargetCache* cache = ParticleRender::Cache();
     if (m_dofTexture || !effect || !cache || !context) return;
     const uint32_t edge = GetDofTextureEdge();
     m_dofTexture = cache->GetVolumeTexture(edge, edge, kDofLevels, Platform::Gpu::FORMAT_R8G8B8A8_UNORM,
@@ -562,7 +521,7 @@ void ParticleGPUSortedPointRenderNode::GenerateDofTexture(RenderContext* context
     D3D11::ShaderParam* target = effect->GetVariableBySemantic("RWDOFTEXTURE");
     if (target) target->SetUnorderedAccessView(m_dofTexture->GetUnorderedAccessView());
     GpuMarker section("GenerateDofTexture");
-    PointDispatch(effect, context, "GenerateDofTexture", edge / 8, edge / 8, kDofLevels);
+    ParticleRender::Run(context, effect, "GenerateDofTexture", edge / 8, edge / 8, kDofLevels);
     if (target) target->SetUnorderedAccessView(nullptr);
 }
 
@@ -573,7 +532,7 @@ void ParticleGPUSortedPointRenderNode::GenerateFramePaletteLookupTexture(RenderC
     D3D11::Texture* texture = GetDrawTexture();
     const SheetSettings sheet = GetSheetSettings();
     if (m_framePalette || !effect || !texture || !m_useTextureAnimation || sheet.frames < 2) return;
-    D3D11::RenderTargetCache* cache = PointCache();
+    D3D11::RenderTargetCache* cache = ParticleRender::Cache();
     if (!cache) return;
     m_framePalette = cache->GetTexture(sheet.framesX, 1, Platform::Gpu::FORMAT_R8G8B8A8_UNORM,
                                        Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1, true,
@@ -583,7 +542,7 @@ void ParticleGPUSortedPointRenderNode::GenerateFramePaletteLookupTexture(RenderC
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RWFRAMEPALETTETEXTURE"))
         p->SetUnorderedAccessView(m_framePalette->GetUnorderedAccessView());
     GpuMarker section("GenerateFramePaletteLookupTexture");
-    PointDispatch(effect, context, "GenerateFramePaletteLookupTexture", sheet.framesX, 1);
+    ParticleRender::Run(context, effect, "GenerateFramePaletteLookupTexture", sheet.framesX, 1);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RWFRAMEPALETTETEXTURE"))
         p->SetUnorderedAccessView(nullptr);
 }
@@ -622,7 +581,7 @@ D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(Rende
     // not show its latest contents to a shader.
     D3D11::RenderDevice* device = soft ? D3D11::RenderDevice::GetInstance() : nullptr;
     if (device) device->PushRenderTargets(nullptr, 0, nullptr, false);
-    if (threads > 0) PointDispatch(effect, context, technique, size.x, size.y);
+    if (threads > 0) ParticleRender::Run(context, effect, technique, size.x, size.y);
     if (device) device->PopRenderTargets();
     ObjectCompute::Bind(effect, "RWPARTICLEOUTPUTBUFFER", nullptr);
     ObjectCompute::Bind(effect, "RWVIEWDISTANCEBUFFER", nullptr);
@@ -681,7 +640,7 @@ void ParticleGPUSortedPointRenderNode::DrawPass(RenderContext* context, int32_t 
             DrawView(context, effect, technique, records, recordCount, m_recordViewDistance, m_sortParticles != 0);
         });
     }
-    PointGiveBackRaw(recordCount);
+    ParticleRender::GiveBack(recordCount);
     ReturnRecords(records);
     context->m_world = savedWorld;
     context->UpdateWorldMatrices();
@@ -730,7 +689,7 @@ void ParticleGPUSortedPointRenderNode::RenderPointsToTargets(RenderContext* cont
             device->PopRenderTargets();
         }
     }
-    PointGiveBackRaw(recordCount);
+    ParticleRender::GiveBack(recordCount);
     ReturnRecords(records);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BILLBOARDTRANSFORM")) p->SetMatrix(Core::Matrix44());
     context->m_world = savedWorld;
@@ -764,7 +723,7 @@ void ParticleGPUSortedPointRenderNode::DrawShadowMap(RenderContext* context)
         }
         DrawView(context, effect, technique, records, recordCount, m_recordViewDistance, false);
     }
-    PointGiveBackRaw(recordCount);
+    ParticleRender::GiveBack(recordCount);
     ReturnRecords(records);
     context->m_world = savedWorld;
     context->UpdateWorldMatrices();
@@ -783,7 +742,7 @@ void ParticleGPUSortedPointRenderNode::DrawView(RenderContext* context, BaseShad
     Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     if (!dispatch || !draw || !culled || !culledCount || !gpu) {
         ObjectCompute::GiveBack(culled);
-        PointGiveBackRaw(culledCount);
+        ParticleRender::GiveBack(culledCount);
         return;
     }
     dispatch->GetGenerator()->GenerateDispatchRaw(dispatch, recordCount, 0, 64, capacity);
@@ -798,7 +757,7 @@ void ParticleGPUSortedPointRenderNode::DrawView(RenderContext* context, BaseShad
     if (sorting && !cellCounts) sorting = false;
     ObjectCompute::BindUInt(effect, "SORTNUMCELLS", cells);
     ObjectCompute::Bind(effect, "RWCELLCOUNTBUFFER", cellCounts);
-    PointDispatchIndirect(effect, context, sorting ? "CullSortParticles" : "CullParticles", dispatch);
+    ParticleRender::RunIndirect(context, effect, sorting ? "CullSortParticles" : "CullParticles", dispatch);
     ObjectCompute::Bind(effect, "RWCULLEDINDEXBUFFER", nullptr);
     ObjectCompute::Bind(effect, "RWCELLCOUNTBUFFER", nullptr);
     culled->CopyCountTo(culledCount);
@@ -820,10 +779,10 @@ void ParticleGPUSortedPointRenderNode::DrawView(RenderContext* context, BaseShad
             ObjectCompute::Bind(effect, "RWSORTEDINDEXBUFFER", sorted);
             ObjectCompute::Bind(effect, "RWSORTEDKEYBUFFER", keys);
             if (keys) {
-                PointDispatchIndirect(effect, context, "AssignSortedKeyParticles", sortedDispatch);
-                PointDispatch(effect, context, "SortParticleCells", (cells + 63) / 64, 1);
+                ParticleRender::RunIndirect(context, effect, "AssignSortedKeyParticles", sortedDispatch);
+                ParticleRender::Run(context, effect, "SortParticleCells", (cells + 63) / 64, 1);
             } else {
-                PointDispatchIndirect(effect, context, "AssignSortedParticles", sortedDispatch);
+                ParticleRender::RunIndirect(context, effect, "AssignSortedParticles", sortedDispatch);
             }
             for (const char* s : {"RWCELLFILLBUFFER", "RWSORTEDINDEXBUFFER", "RWSORTEDKEYBUFFER", "CELLCOUNTBUFFER"})
                 ObjectCompute::Bind(effect, s, nullptr);
@@ -854,7 +813,7 @@ void ParticleGPUSortedPointRenderNode::DrawView(RenderContext* context, BaseShad
     ObjectCompute::GiveBack(sorted);
     ObjectCompute::GiveBack(cellCounts);
     ObjectCompute::GiveBack(culled);
-    PointGiveBackRaw(culledCount);
+    ParticleRender::GiveBack(culledCount);
 }
 
 } // namespace Tessarine::Fwd

@@ -68,10 +68,10 @@ void GiveBack(D3D11::IndexBuffer*& buffer)
     buffer = nullptr;
 }
 
-bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y)
+bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y, uint32_t z)
 {
     if (!context || !Select(effect, technique)) return false;
-    if (x > 0 && y > 0) effect->DispatchAllPasses(*context, x, y, 1);
+    if (x > 0 && y > 0 && z > 0) effect->DispatchAllPasses(*context, x, y, z);
     UnbindComputeViews();
     return true;
 }

@@ -1,10 +1,9 @@
 #pragma once
-// Small steps the line, trail and geometry connection renderers share:
-// borrowing cleared buffers from the render-target cache and giving them
-// back, one compute pass by group count or from
-// GPU-written dispatch words (unordered views unbound afterwards), the
-// render context's focus values, and the context's matrices kept over a
-// draw.
+// Small steps the point, line, trail and geometry connection renderers
+// share: borrowing cleared buffers from the render-target cache and giving
+// them back, one compute pass by group count or from GPU-written dispatch
+// words (unordered views unbound afterwards), the render context's focus
+// values, and the context's matrices kept over a draw.
 
 #include "core/math/Matrix44.h"
 
@@ -35,9 +34,10 @@ void GiveBack(D3D11::StructuredBuffer*& buffer);
 void GiveBack(D3D11::RawBuffer*& buffer);
 void GiveBack(D3D11::IndexBuffer*& buffer);
 
-// Selects the technique and dispatches x by y groups of it; false when the
-// effect lacks it (the step is skipped).
-bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y);
+// Selects the technique and dispatches x by y by z groups of it; false when
+// the effect lacks it (the step is skipped).
+bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y,
+         uint32_t z = 1);
 // The same with the dispatch words of an argument buffer.
 bool RunIndirect(RenderContext* context, BaseShader* effect, const char* technique,
                  D3D11::DrawIndirectArgumentBuffer* arguments);

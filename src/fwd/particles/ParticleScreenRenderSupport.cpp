@@ -72,6 +72,15 @@ void ParticleGPUScreenRenderNode::BindScreenParameters(RenderContext* context, B
     ObjectCompute::BindFloat(effect, "TIMEDELTA", ParticleScreen::ClampedTimeDelta(context));
 }
 
+void ParticleGPUScreenRenderNode::BindSpriteShape(BaseShader* effect, float scaleX, float scaleY,
+                                                  float sizeRandomness, float rotationRandomness)
+{
+    if (!effect) return;
+    ParticleScreen::BindFloat2(effect, "PARTICLESCALE", scaleX, scaleY);
+    ObjectCompute::BindFloat(effect, "SIZERANDOMISATION", sizeRandomness);
+    ObjectCompute::BindFloat(effect, "ROTATIONRANDOMNESS", rotationRandomness);
+}
+
 void ParticleGPUScreenRenderNode::ResetEnvelopes(std::initializer_list<Scenegraph::Envelope*> envelopes)
 {
     for (Scenegraph::Envelope* e : envelopes) e->SetValue(e->GetDefaultValue());

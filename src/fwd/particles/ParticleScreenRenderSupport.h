@@ -66,6 +66,10 @@ protected:
     // PARTICLESIZE, NUMPARTICLES and TIMEDELTA (the frame's step, clamped).
     void BindScreenParameters(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer* sortIndices,
                               float alpha, float size) const;
+    // The sprite's shape: PARTICLESCALE (x, y), SIZERANDOMISATION and
+    // ROTATIONRANDOMNESS.
+    static void BindSpriteShape(BaseShader* effect, float scaleX, float scaleY, float sizeRandomness,
+                                float rotationRandomness);
     // The envelopes hold their defaults until the node's first evaluation.
     static void ResetEnvelopes(std::initializer_list<Scenegraph::Envelope*> envelopes);
 

@@ -188,9 +188,9 @@ uint32_t RenderElement::DrawViewMask(RenderContext* context)
     return context->m_activeViewState.m_viewCount >= 2 ? GetViewMask(context) : 1u;
 }
 
-uint32_t RenderElement::InstanceDrawCount(const BaseGeometry& geometry, const BaseShader*) const
+uint32_t RenderElement::InstanceDrawCount(const BaseGeometry& geometry, const BaseShader* effect) const
 {
-    return geometry.GetDrawCount();
+    return geometry.GetDrawCount(effect);
 }
 
 void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,

@@ -1,5 +1,6 @@
 #include "fwdfx/particles/FwdParticleGPULineRenderNode.h"
 
+#include "fwdfx/particles/FwdParticleScreenRenderShared.h"
 #include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
@@ -38,16 +39,7 @@ const std::vector<PropertyAnswer>& FwdParticleGPULineRenderNode::RendererAnswers
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
             {"Line Origin", Request::WIDGET_DROPDOWN, {{0, "Random Particles"}, {1, "Null"}}, {}},
-            {"Blend Mode",
-             Request::WIDGET_DROPDOWN,
-             {{0, "Linear"},
-              {1, "Additive"},
-              {2, "Subtractive"},
-              {3, "Multiply"},
-              {4, "Max"},
-              {5, "Min"},
-              {6, "Screen"}},
-             {}},
+            {"Blend Mode", Request::WIDGET_DROPDOWN, kParticleLineBlendModes, {}},
     };
     return answers;
 }

@@ -58,6 +58,9 @@ public:
     ~FwdParticleGPURenderNodeBase() override;
 
     const char* GetTypeName() const override { return m_displayName; }
+    // Every renderer node type shows this colour in the graph, whatever
+    // colour its catalogue row gives it when created.
+    int32_t GetColour() const override { return kNodeColour; }
     // The recurring answers, then the type's own table (RendererAnswers),
     // then FwdBaseModifier's.
     bool DescribeProperty(FXBase::PropertyRequest& request) override;

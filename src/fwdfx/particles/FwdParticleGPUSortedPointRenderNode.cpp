@@ -1,6 +1,6 @@
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
 
-#include "core/system/LogMessage.h"
+#include "fwdfx/particles/FwdParticleScreenRenderShared.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/CurvePoints.h"
 #include "fxbase/property/Property.h"
@@ -196,13 +196,8 @@ void FwdParticleGPUSortedPointRenderNode::ApplyProperties(FXBase::RuntimeNode* t
     r.m_softDepthClipping = m_softDepthClipping;
 
     BindEnvelope(kTextureAnimation, "Texture Animation Rate", 0, &r.m_textureAnimationRate);
-    if ((m_framesX < 1 || m_framesY < 1) && (m_framesX != m_loggedFrames[0] || m_framesY != m_loggedFrames[1])) {
-        m_loggedFrames[0] = m_framesX;
-        m_loggedFrames[1] = m_framesY;
-        TESS_LOG(Core::LogLevel::Warning, "Particles\\FwdParticleGPUSortedPointRenderNode", "numFrames >= 1")
-            << "point renderer \"" << GetName() << "\": \"Num Frames X\" " << m_framesX << " and \"Num Frames Y\" "
-            << m_framesY << ": a count below 1 is read as 1";
-    }
+    ReportFrameCounts("Particles\\FwdParticleGPUSortedPointRenderNode", GetName(), m_framesX, m_framesY,
+                      m_loggedFrames);
     r.m_framesX = m_framesX;
     r.m_framesY = m_framesY;
     r.m_textureStartFrameMode = m_textureStartFrameMode;

@@ -1,5 +1,6 @@
 #include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
 
+#include "fwdfx/particles/FwdParticleScreenRenderShared.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/PropertyRequest.h"
 
@@ -52,16 +53,7 @@ const std::vector<PropertyAnswer>& FwdParticleGPUTrailRenderNode::RendererAnswer
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-            {"Blend Mode",
-             Request::WIDGET_DROPDOWN,
-             {{0, "Linear"},
-              {1, "Additive"},
-              {2, "Subtractive"},
-              {3, "Multiply"},
-              {4, "Max"},
-              {5, "Min"},
-              {6, "Screen"}},
-             {}},
+            {"Blend Mode", Request::WIDGET_DROPDOWN, kParticleLineBlendModes, {}},
             {"Primitive Type",
              Request::WIDGET_DROPDOWN,
              {{0, "Lines"}, {1, "Thick Lines"}, {3, "Thick Lines (Simplified)"}, {4, "Extruded Geometry"}},

@@ -6,8 +6,10 @@
 
 #include "FwdTestSupport.h"
 
+#include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "fwd/cloners/CloneInstanceContext.h"
+#include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "scenegraph/Node.h"
@@ -24,6 +26,13 @@ namespace Core = Tessarine::Core;
 struct Clone {
     float x, y;
     float colour[4];
+};
+
+// A pixel of a drawn frame and the colour it should have.
+struct ClonePixelCase {
+    const char* what;
+    uint32_t x, y;
+    Rgba expected;
 };
 
 class CloneInstancingGpuTest : public FwdGpuFixture {
@@ -115,6 +124,15 @@ protected:
         return ReadPixels();
     }
 
+    // Each case's pixel against its colour, the note added to a failure.
+    void ExpectClonePixels(const std::vector<Rgba>& pixels, const std::vector<ClonePixelCase>& cases,
+                           const char* note = "") const
+    {
+        for (const ClonePixelCase& c : cases)
+            EXPECT_PRED3(NearBy, Pixel(pixels, c.x, c.y), c.expected, 2)
+                << c.what << note << " " << Pixel(pixels, c.x, c.y);
+    }
+
     // Red left, green right, blue far outside the view, white across the right edge.
     const std::vector<Clone> m_clones = {
         {-0.5f, 0.0f, {1, 0, 0, 1}}, {0.5f, 0.0f, {0, 1, 0, 1}}, {10.0f, 0.0f, {0, 0, 1, 1}},
@@ -133,11 +151,7 @@ TEST_F(CloneInstancingGpuTest, EachInstanceDrawsWhereItsMatricesPutIt)
         m_manager->m_gpuCloneCulling = culling;
         const int lentBefore = CountLent(*D3D11::RenderDevice::GetInstance()->GetRenderTargetCache());
         const std::vector<Rgba> pixels = DrawClones(m_clones);
-        struct Case {
-            const char* what;
-            uint32_t x, y;
-            Rgba expected;
-        } cases[] = {
+        ExpectClonePixels(pixels, {
             // Clone 0: the world halves the square, (-0.5, 0) moves it, the clone
             // transform lifts it by 0.5: centre (-0.5, 0.5).
             {"red clone", 16, 16, {255, 0, 0, 255}},
@@ -148,10 +162,7 @@ TEST_F(CloneInstancingGpuTest, EachInstanceDrawsWhereItsMatricesPutIt)
             {"no instance without the clone transform", 16, 32, background},
             // Scaling after the instance matrix would put the red square at (-0.25, 0.5).
             {"the instance matrix follows the world matrix", 24, 16, background},
-        };
-        for (const Case& c : cases)
-            EXPECT_PRED3(NearBy, Pixel(pixels, c.x, c.y), c.expected, 2)
-                << c.what << (culling ? " (culled)" : " (not culled)") << " " << Pixel(pixels, c.x, c.y);
+        }, culling ? " (culled)" : " (not culled)");
         m_manager->ResetFrame();
         EXPECT_EQ(CountLent(*D3D11::RenderDevice::GetInstance()->GetRenderTargetCache()), lentBefore) << "culling buffers go back to the cache";
     }
@@ -162,18 +173,42 @@ TEST_F(CloneInstancingGpuTest, AnExplicitDrawCountDrawsThatManyVerticesOfEachIns
     // Three vertices: the first triangle of the square (its upper-left half).
     const std::vector<Rgba> pixels = DrawClones(m_clones, 3);
     const Rgba background{0, 0, 64, 255};
-    struct Case {
-        const char* what;
-        uint32_t x, y;
-        Rgba expected;
-    } cases[] = {
+    ExpectClonePixels(pixels, {
         {"red upper left", 14, 14, {255, 0, 0, 255}},
         {"red lower right", 18, 18, background},
         {"green upper left", 46, 14, {0, 255, 0, 255}},
         {"green lower right", 50, 18, background},
+    });
+}
+
+// An object layer's surface: the square's four points welded by an index
+// buffer, drawn by an effect that reads the corner list. Each instance
+// shows both triangles, as the same square drawn once does.
+TEST_F(CloneInstancingGpuTest, AWeldedSquareOfCornersDrawsBothTrianglesOfEachInstance)
+{
+    const std::vector<uint32_t> indices = {0, 1, 2, 2, 1, 3};
+    Fwd::BaseGeometry& square = m_quad.geometry;
+    square.m_cornerList = m_quad.MakeIndices({0, 1, 2, 3, 4, 5});
+    square.m_cornerPoints = m_quad.MakeIndices(indices);
+    square.m_cornerCount = 6;
+    Core::Ref<D3D11::IndexBuffer> drawIndices(new D3D11::IndexBuffer());
+    ASSERT_TRUE(drawIndices->Create(uint32_t(indices.size() * 4), false, indices.data(), false));
+    square.SetIndexBuffer(drawIndices.Get());
+    const Rgba background{0, 0, 64, 255};
+    const std::vector<ClonePixelCase> cases = {
+        {"red upper left", 14, 14, {255, 0, 0, 255}},
+        {"red lower right", 18, 18, {255, 0, 0, 255}},
+        {"green upper left", 46, 14, {0, 255, 0, 255}},
+        {"green lower right", 50, 18, {0, 255, 0, 255}},
+        {"between the clones", 32, 16, background},
     };
-    for (const Case& c : cases)
-        EXPECT_PRED3(NearBy, Pixel(pixels, c.x, c.y), c.expected, 2) << c.what << " " << Pixel(pixels, c.x, c.y);
+    for (const bool culling : {true, false}) {
+        m_manager->m_gpuCloneCulling = culling;
+        const std::vector<Rgba> pixels = DrawClones(m_clones);
+        ExpectClonePixels(pixels, cases, culling ? " (culled)" : " (not culled)");
+        m_manager->ResetFrame();
+    }
+    square.SetIndexBuffer(nullptr);
 }
 
 TEST_F(CloneInstancingGpuTest, CullingKeepsTheInstancesInView)

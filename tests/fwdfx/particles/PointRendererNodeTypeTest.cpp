@@ -6,6 +6,7 @@
 #include "NodeTypeDocumentTest.h"
 
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPURenderNodeBase.h"
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -146,6 +147,28 @@ TEST_F(PointRendererNodeType, EditorAnswers)
     // The sheet's settings follow "Use Texture Animation" (clear here).
     EXPECT_FALSE(Ask(*node, Request::REQUEST_ENABLED, "Texture Animation", "Num Frames X").m_enabled);
     EXPECT_TRUE(Ask(*node, Request::REQUEST_ENABLED, "Texture Animation", "Use Texture Animation").m_enabled);
+}
+
+// Every renderer node type, created from a document, shows the renderers'
+// graph colour rather than its catalogue row's.
+TEST_F(PointRendererNodeType, LoadedRendererTypesShowTheRendererColour)
+{
+    const char* const classes[] = {
+        kPointRendererClass,                    "A5FB0B08-6B4B-49BB-B348-834D699258FD",
+        "A973130D-7EF9-47ED-8AD0-DA068492D724", "5C3C2764-33FA-43ae-BC05-0715D1BD7266",
+        "A7FE98A0-0606-4d49-B167-C418D6465CAD", "56534798-46CC-4539-A168-100C4CDFF3B0",
+        "693E0C50-44D7-4897-82EB-5D4CB32830F8", "9D3ED4FC-C9F4-44D0-A37A-72A7F8C27A95",
+        "B4646638-2ACC-4742-90E1-081C2AC67F88", "93090BF7-E035-4205-921A-A3B84BD8B827",
+        "E5FB93AA-616C-4E88-937E-C8A9585B3A99", "78272F87-BE6C-4A96-AE58-20804008EE5E",
+    };
+    for (const char* classId : classes) {
+        SCOPED_TRACE(classId);
+        Open();
+        auto* node = LoadNode<FwdFX::FwdParticleGPURenderNodeBase>(
+            LayerDocument(EffectElement(classId, GroupElement("Attributes", NumberPrp("Visible", "1")))));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->GetColour(), 0x508AFF);
+    }
 }
 
 } // namespace

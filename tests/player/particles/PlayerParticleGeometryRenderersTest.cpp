@@ -3,8 +3,11 @@
 // Emitter" places 8 particles on a 2 x 2 x 2 grid, and the renderer beside
 // it with a "3D Object" quad below (the camera 10 units back, zoom 3.2).
 // The frame is read back by ImageMagick.
-//   Mesh Renderer    a quad at each particle: four clusters, one in each
-//                    quadrant, nothing at the centre;
+//   Mesh Renderer    a welded quad (four points, two triangles) at each
+//                    particle: four clusters, one in each quadrant,
+//                    nothing at the centre, and both triangles drawn: the
+//                    same pixels as a quad whose triangles have corners of
+//                    their own;
 //   Volume Renderer  the grid inside the unit cube shows as medium where
 //                    the particles are; an out-of-range "Resolution"
 //                    loads, is logged and played;
@@ -24,15 +27,18 @@ using namespace TessTest;
 namespace {
 
 constexpr int kRenderersWidth = 256;
-// Two triangles of their own corners: the instanced mesh path reads the
-// index list once more, which a list of 0, 1, 2, ... leaves unchanged.
-const char* const kRenderersQuad = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\n"
-                                   "v -0.5 -0.5 0.001\nv 0.5 0.5 0.001\nv -0.5 0.5 0.001\nf 1 2 3\nf 4 5 6\n";
+// Four points shared by the two triangles of the face.
+const char* const kRenderersQuad = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3 4\n";
+// The same square as two triangles of their own corners (index list 0, 1,
+// 2, ...).
+const char* const kRenderersOwnCornersQuad = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\n"
+                                             "v -0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3\nf 4 5 6\n";
 
 class PlayerParticleGeometryRenderersPeerGpuTest : public ::testing::Test {
 protected:
     std::string Play(const std::string& name, const std::string& renderer, const std::string& properties,
-                     const std::string& size, const std::string& count = "8", bool quad = true)
+                     const std::string& size, const std::string& count = "8", bool quad = true,
+                     const char* mesh = kRenderersQuad)
     {
         std::string document = ReadPlayerData("particle-geometry-renderers.script");
         document = ReplaceAll(document, "@RENDERER@", renderer);
@@ -42,7 +48,7 @@ protected:
         document = ReplaceAll(document, "@CHILDREN@",
                               quad ? "<ChildLink guid=\"5d2e8f63-1b5c-4a7f-9e32-6cad1f805b25\" subNodeId=\"\"/>" : "");
         std::string png = PlayFilesToFrame(
-                m_folder, name, {{"Tessarine.script", document}, {"quad.obj", kRenderersQuad}}, 14, m_output,
+                m_folder, name, {{"Tessarine.script", document}, {"quad.obj", mesh}}, 2, m_output,
                 " +width " + std::to_string(kRenderersWidth) + " +height " + std::to_string(kRenderersWidth));
         return png;
     }
@@ -75,6 +81,14 @@ TEST_F(PlayerParticleGeometryRenderersPeerGpuTest, MeshRendererPlacesAQuadAtEach
     }
     for (int q = 0; q < 4; ++q) EXPECT_GT(quadrants[q], 0) << "quadrant " << q;
     EXPECT_EQ(centre, 0);
+
+    // One triangle of each welded quad missing would leave about half.
+    const std::string reference =
+            Play("mesh-own-corners", "5C3C2764-33FA-43ae-BC05-0715D1BD7266",
+                 RenderersProperty("Particle Size", "40") + RenderersProperty("Rotation Mode", "0"), "1.5", "8", true,
+                 kRenderersOwnCornersQuad);
+    ASSERT_FALSE(reference.empty()) << m_output;
+    EXPECT_EQ(covered, CoveredPixels(reference)) << "the welded quads cover what the quads of own corners do";
 }
 
 TEST_F(PlayerParticleGeometryRenderersPeerGpuTest, VolumeRendererShowsTheGridAndTakesAnyResolution)

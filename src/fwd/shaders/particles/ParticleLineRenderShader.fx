@@ -91,7 +91,7 @@ float4 LineEndColour(uint slot)
     float4 positionLife = PositionLifeBuffer[slot].v;
     float4 velocityTime = VelocityTimeBuffer[slot].v;
     ParticleMaterial m = LineMaterialOf(PropertyBuffer[slot].v);
-    float4 colour = RendererUnpackHalves(ColourBuffer[slot].v);
+    float4 colour = UnpackRGBA16(ColourBuffer[slot].v);
     colour.a *= RendererFade(RendererAge(positionLife, velocityTime), m.m_fadeInTime, m.m_fadeOutTime) * ParticleAlpha;
     if (positionLife.w < 0.0)
         colour.a = 0.0;

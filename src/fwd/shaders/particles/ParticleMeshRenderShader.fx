@@ -96,8 +96,8 @@ void EvaluateParticleTransformsCS(uint3 group : SV_GroupID, uint3 thread : SV_Gr
 
     // Size.
     float fade = RendererFade(RendererAge(positionLife, velocityTime), material.m_fadeInTime, material.m_fadeOutTime);
-    float s = SizeRandomisation > 0.001 ? 1.0 + SizeRandomisation * (RendererNormalisedRand(i * 3u + 123181u) - 1.0) : 1.0;
-    float t = RendererNormalisedRand(i + 1337u);
+    float s = SizeRandomisation > 0.001 ? 1.0 + SizeRandomisation * (NormalisedRand(i * 3u + 123181u) - 1.0) : 1.0;
+    float t = NormalisedRand(i + 1337u);
     float4 c = SizeRandomisationCoeffs;
     float m = 1.0 + c.x * (1.0 - t) + 3.0 * t * (1.0 - t) * (c.y + c.z) + c.w * t;
     float size = max(0.0, fade * ParticleSize * material.m_particleSize * s * m * 0.01);
@@ -121,7 +121,7 @@ void EvaluateParticleTransformsCS(uint3 group : SV_GroupID, uint3 thread : SV_Gr
         } else {
             uint n, st;
             ParticleNormalBuffer.GetDimensions(n, st);
-            d = i < n ? RendererUnpackHalves(ParticleNormalBuffer[i].v).xyz : float3(0, 0, 0);
+            d = i < n ? UnpackRGBA16(ParticleNormalBuffer[i].v).xyz : float3(0, 0, 0);
         }
         float blend = 0.8;
         if (length(d) < 0.0001) {
@@ -147,8 +147,8 @@ void EvaluateParticleTransformsCS(uint3 group : SV_GroupID, uint3 thread : SV_Gr
     } else {
         float3 angles = previous.xyz + velocityTime.yzx * VelocityRotationSpeed * TimeDelta;
         RWParticleRotationBuffer[i].v = float4(angles, 0.0);
-        float3 offsets = float3(RendererIRand(i * 3u + 809123u), RendererIRand(i * 7u + 1231u),
-                                RendererIRand(i * 13u + 135161u));
+        float3 offsets = float3(IRand(i * 3u + 809123u), IRand(i * 7u + 1231u),
+                                IRand(i * 13u + 135161u));
         float3x3 r = MeshEulerRows(angles + offsets * RotationRandomness * 2.9010698e-9);
         axisX = r[0] * size;
         axisY = r[1] * size;
@@ -162,7 +162,7 @@ void EvaluateParticleTransformsCS(uint3 group : SV_GroupID, uint3 thread : SV_Gr
         uint n, st;
         DisplacementBuffer.GetDimensions(n, st);
         if (i < n)
-            position += RendererUnpackHalves(DisplacementBuffer[i].v).xyz;
+            position += UnpackRGBA16(DisplacementBuffer[i].v).xyz;
     }
     float4x4 local = float4x4(float4(axisX, 0.0), float4(axisY, 0.0), float4(axisZ, 0.0), float4(position, 1.0));
     uint capacity, st2;
@@ -182,7 +182,7 @@ void EvaluateParticleTransformsCS(uint3 group : SV_GroupID, uint3 thread : SV_Gr
         RWParticleColourBuffer.GetDimensions(n, st);
         uint shaded = 0u;
         ShadedColourBuffer.GetDimensions(shaded, st);
-        float3 colour = i < shaded ? RendererUnpackHalves(ShadedColourBuffer[i].v).rgb : float3(1, 1, 1);
+        float3 colour = i < shaded ? UnpackRGBA16(ShadedColourBuffer[i].v).rgb : float3(1, 1, 1);
         if (slot < n)
             RWParticleColourBuffer[slot].v = float4(colour, 1.0);
     }

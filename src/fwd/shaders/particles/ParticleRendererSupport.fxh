@@ -1,22 +1,14 @@
-// What the particle renderers' effects share: the packed colour halves, the
-// emitter of a particle, its material record (bounded) and the fade of its
+// What the line, mesh and volume renderers' effects add to the shared
+// renderer helpers: the emitter of a particle and the fade of its
 // normalised age.
-//
-// Colours are four half floats in two words: red in the low and blue in the
-// high half of the first word, green in the low and alpha in the high half
-// of the second.
 
 #ifndef PARTICLE_RENDERER_SUPPORT_FXH
 #define PARTICLE_RENDERER_SUPPORT_FXH
 
 #include "ShaderSharedStructures.h"
+#include "ParticleRenderCommon.fxh"
 
-float4 RendererUnpackHalves(uint2 w)
-{
-    return float4(f16tof32(w.x & 0xFFFF), f16tof32(w.y & 0xFFFF), f16tof32(w.x >> 16), f16tof32(w.y >> 16));
-}
-
-uint RendererEmitterOf(ParticlePropertiesElement p) { return p.m_materialIndex & 255u; }
+uint RendererEmitterOf(ParticlePropertiesElement p) { return p.m_materialIndex & PARTICLE_MATERIAL_MASK; }
 
 // Normalised age: 0 at birth, 1 when the life is spent.
 float RendererAge(float4 positionLife, float4 velocityTime)
@@ -36,13 +28,5 @@ float RendererFade(float age, float fadeIn, float fadeOut)
     f = saturate(f);
     return f * f * (3.0 - 2.0 * f);
 }
-
-// The integer hash of the particle kernels and its [0, 1] form.
-uint RendererIRand(uint s)
-{
-    uint n = s ^ (s << 13);
-    return (n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu;
-}
-float RendererNormalisedRand(uint s) { return float(RendererIRand(s)) / 2147483647.0; }
 
 #endif
