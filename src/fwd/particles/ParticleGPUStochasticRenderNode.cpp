@@ -368,6 +368,7 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
     D3D11::StructuredBuffer* spawns = cache->GetStructuredBuffer(cells, 4, false, false);
     D3D11::StructuredBuffer* heads = ParticleRender::BorrowCleared(kDepthBuckets, 4, 0xFFFFFFFFu);
     D3D11::StructuredBuffer* counter = ParticleRender::BorrowCleared(4, 4, 0);
+    D3D11::StructuredBuffer* drawCount = ParticleRender::BorrowCleared(4, 4, 0);
     D3D11::StructuredBuffer* bucketCounts = cache->GetStructuredBuffer(kDepthBuckets, 4, false, false);
     D3D11::StructuredBuffer* groupTotals = cache->GetStructuredBuffer(kDepthBuckets / 256, 4, false, false);
     D3D11::StructuredBuffer* sorted = ParticleRender::BorrowCleared(maxActive, 8, 0);
@@ -390,11 +391,11 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
             p->SetUnorderedAccessView(nullptr);
     };
     if (!offsetCount || !filledWeight || !shadow || !count || !unsorted || !spawns || !heads || !counter ||
-        !bucketCounts || !groupTotals || !sorted || !data || !tiles) {
+        !bucketCounts || !groupTotals || !sorted || !data || !tiles || !drawCount) {
         unbindAll();
         for (D3D11::VolumeTexture** v : {&offsetCount, &filledWeight, &shadow, &count}) StochasticReturn(*v);
         for (D3D11::StructuredBuffer** b :
-             {&unsorted, &spawns, &heads, &counter, &bucketCounts, &groupTotals, &sorted, &data})
+             {&unsorted, &spawns, &heads, &counter, &bucketCounts, &groupTotals, &sorted, &data, &drawCount})
             ParticleRender::GiveBack(*b);
         StochasticReturn(tiles);
         return;
@@ -409,7 +410,9 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
     OC::Bind(effect, "RWCOUNTERBUFFER", counter);
     StochasticRun(context, effect, "AllocateCells", StochasticGroups(W, 4), StochasticGroups(H, 4),
                   StochasticGroups(D, 4));
+    OC::Bind(effect, "RWDRAWCOUNTBUFFER", drawCount);
     StochasticRun(context, effect, "ClampCounters", 1, 1, 1);
+    OC::Bind(effect, "RWDRAWCOUNTBUFFER", nullptr);
     for (const char* s : {"RWCELLOFFSETCOUNTTEXTURE", "RWCELLFILLEDWEIGHTTEXTURE"}) StochasticBindVolume(effect, s, nullptr);
     for (const char* s : {"RWACTIVECELLBUFFER", "RWSPAWNCELLBUFFER", "RWDEPTHBUCKETBUFFER", "RWCOUNTERBUFFER"})
         OC::Bind(effect, s, nullptr);
@@ -433,7 +436,8 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
     }
     m_argumentGenerator->GenerateDispatch(m_updateDispatchArguments.Get(), counter, 1, kCellsPerGroup, maxActive);
     m_argumentGenerator->GenerateDispatch(m_spawnDispatchArguments.Get(), counter, 3, kCellsPerGroup, cells);
-    m_argumentGenerator->GenerateDraw(m_tileDrawArguments.Get(), counter, 1, 1);
+    m_argumentGenerator->GenerateDraw(m_tileDrawArguments.Get(), drawCount, 0, 1);
+    ParticleRender::GiveBack(drawCount);
     OC::Bind(effect, "COUNTERBUFFER", counter);
 
     // Shadows from the filled weight above.
@@ -515,7 +519,7 @@ void ParticleGPUStochasticRenderNode::DrawPass(RenderContext* context, int32_t p
     RenderManager* manager = context->GetRenderManager();
     RenderLayer* layer = context->m_currentRenderLayer;
     if (!layer && manager && manager->GetRenderLayerCount() > 0) layer = manager->GetRenderLayer(0);
-    if (!layer || !(layer->GetColourTarget() || layer->GetCompositionBuffer())) return;
+    if (!layer) return;
     ParticleRender::SavedMatrices saved(*context);
     BindRenderParameters(context);
     GpuMarker marker("StochasticRenderParticles");

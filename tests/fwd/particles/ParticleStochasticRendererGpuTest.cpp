@@ -143,6 +143,7 @@ TEST_F(ParticleStochasticRendererGpuTest, BirthsFromTheSourceVolumeMatchTheAlloc
                 }
             }
     auto renderer = MakeRenderer(source.n);
+    EXPECT_EQ(renderer->m_showMetrics, 1) << "the run-time renderer reads its counters back by default";
     const auto first = Step(*renderer);
     EXPECT_EQ(first[0], allocated) << "slots handed out";
     EXPECT_EQ(first[1], 0u) << "no cell is active before the first step";
@@ -167,13 +168,15 @@ TEST_F(ParticleStochasticRendererGpuTest, SlotsCellsAndOddGridsStayInBounds)
         uint32_t grid;
         uint32_t words;
         uint32_t tilesPerSide;
+        uint32_t spawnCells;   // cells given room by the first step
         uint32_t storedAtMost; // particles the second step may find
         uint32_t listedAtMost; // cells it may list
     };
     const Case cases[] = {
-            {"odd grid, ample room", 66, 1u << 22, 1024, 66 * 66 * 66 * 8, 66 * 66 * 66},
-            {"slots capped", 64, 1000, 1024, 1000, 1000},
-            {"listed cells capped", 64, 1u << 22, 4, 64 * 64 * 64 * 8, 16},
+            {"odd grid, ample room", 66, 1u << 22, 1024, 66 * 66 * 66, 66 * 66 * 66 * 8, 66 * 66 * 66},
+            // Room runs out after 1000 / 8 cells; no range reaches past the buffer.
+            {"slots capped", 64, 1000, 1024, 125, 1000, 125},
+            {"listed cells capped", 64, 1u << 22, 4, 64 * 64 * 64, 64 * 64 * 64 * 8, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +188,7 @@ TEST_F(ParticleStochasticRendererGpuTest, SlotsCellsAndOddGridsStayInBounds)
         auto renderer = MakeRenderer(c.grid);
         renderer->SetStateLimits(c.words, c.tilesPerSide);
         const auto first = Step(*renderer);
-        EXPECT_EQ(first[3], c.grid * c.grid * c.grid) << "every cell, also past the last whole group";
+        EXPECT_EQ(first[3], c.spawnCells) << "also the cells past the last whole group";
         EXPECT_EQ(first[0], c.grid * c.grid * c.grid * 8u);
         const auto second = Step(*renderer);
         EXPECT_LE(second[2], c.storedAtMost);
@@ -236,6 +239,7 @@ TEST_F(ParticleStochasticRendererGpuTest, DrawsTheOccupiedCellsOnly)
     // The box [16, 48) of a 64 grid spans -0.5..0.5 in the scene.
     MakeSource(StochasticSource{});
     auto renderer = MakeRenderer(64);
+    renderer->m_showMetrics = 0; // no counter text over the frame
     m_target->Clear(0, 0, 0, 1);
     renderer->SetParticleBuffers(m_context.get(), &m_buffers);
     renderer->DrawPass(m_context.get(), 1);
@@ -249,10 +253,12 @@ TEST_F(ParticleStochasticRendererGpuTest, DrawsTheOccupiedCellsOnly)
     size_t inside = 0, outside = 0;
     for (uint32_t y = 0; y < kSize; ++y)
         for (uint32_t x = 0; x < kSize; ++x) {
-            const int dx = std::abs(int(x) * 2 + 1 - int(kSize)), dy = std::abs(int(y) * 2 + 1 - int(kSize));
+            // Distances from the centre in pixels; the box's edge is at 16
+            // (a cell is one pixel; cells at its faces take part births).
+            const int dx = std::abs(int(x) * 2 + 1 - int(kSize)) / 2, dy = std::abs(int(y) * 2 + 1 - int(kSize)) / 2;
             const bool lit = Pixel(frame, x, y).r > 20;
-            if (dx < int(kSize) / 2 - 4 && dy < int(kSize) / 2 - 4) inside += lit;
-            else if (dx > int(kSize) / 2 + 4 || dy > int(kSize) / 2 + 4) outside += lit;
+            if (dx < 14 && dy < 14) inside += lit;
+            else if (dx > 18 || dy > 18) outside += lit;
         }
     EXPECT_GT(inside, size_t(kSize * kSize / 8)) << "the cloud shows over the box";
     EXPECT_EQ(outside, 0u) << "nothing beyond it";

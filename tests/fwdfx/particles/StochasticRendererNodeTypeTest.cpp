@@ -48,7 +48,6 @@ TEST_F(StochasticRendererNodeType, PushesItsSettingsAndKeepsTheGridInRange)
     EXPECT_STREQ(node->GetTypeName(), "Stochastic Renderer");
     Fwd::ParticleGPUStochasticRenderNode& r = node->GetStochasticRenderer();
     EXPECT_EQ(FXBase::SceneNodeOf(node->GetSceneNode()), &r);
-    EXPECT_EQ(r.m_showMetrics, 1) << "the run-time default";
     Frame(0);
     EXPECT_FLOAT_EQ(At(r.m_emissionRate, 0.0f), 50.0f);
     EXPECT_FLOAT_EQ(At(r.m_emissionRate, 1.0f), 200.0f);

@@ -68,6 +68,7 @@ STOCHASTIC_WRITE(uint, StochasticBucketCountElement, RWDepthBucketCountBuffer, R
 STOCHASTIC_WRITE(uint, StochasticBucketCount2Element, RWDepthBucketCount2Buffer, RWDEPTHBUCKETCOUNT2BUFFER)
 STOCHASTIC_WRITE(uint, StochasticCounterWriteElement, RWCounterBuffer, RWCOUNTERBUFFER)
 STOCHASTIC_READ(uint, StochasticCounterElement, CounterBuffer, COUNTERBUFFER)
+STOCHASTIC_WRITE(uint, StochasticDrawCountElement, RWDrawCountBuffer, RWDRAWCOUNTBUFFER)
 
 Texture3D<uint2> CellOffsetCountTexture : CELLOFFSETCOUNTTEXTURE;
 Texture3D<uint2> NewCellOffsetCountTexture : NEWCELLOFFSETCOUNTTEXTURE;
@@ -248,12 +249,14 @@ void AllocateCellsCS(uint3 id : SV_DispatchThreadID)
 }
 
 // The counters as the listing kernels honoured them: active and spawn cells
-// at most what their lists hold.
+// at most what their lists hold. The tile draw takes its count from the
+// first word of RWDrawCountBuffer.
 [numthreads(1, 1, 1)]
 void ClampCountersCS()
 {
     RWCounterBuffer[1].v = min(RWCounterBuffer[1].v, MaxActiveCells);
     RWCounterBuffer[3].v = min(RWCounterBuffer[3].v, MaxSpawnCells);
+    RWDrawCountBuffer[0].v = RWCounterBuffer[1].v;
 }
 
 [numthreads(8, 8, 1)]
