@@ -38,29 +38,6 @@ D3D11::BitmapText* g_stochasticText = nullptr;
 namespace OC = ObjectCompute;
 using Gpu = Platform::Gpu::Format;
 
-void StochasticReturn(D3D11::VolumeTexture*& volume)
-{
-    if (D3D11::RenderTargetCache* cache = ParticleRender::Cache(); cache && volume)
-        cache->UnlockCacheEntry(cache->GetVolumeTextureList(), volume);
-    volume = nullptr;
-}
-
-void StochasticReturn(D3D11::Texture*& texture)
-{
-    if (D3D11::RenderTargetCache* cache = ParticleRender::Cache(); cache && texture)
-        cache->UnlockCacheEntry(cache->GetTextureList(), texture);
-    texture = nullptr;
-}
-
-void StochasticBindVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume)
-{
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) {
-        if (semantic[0] == 'R' && semantic[1] == 'W')
-            p->SetUnorderedAccessView(volume ? volume->GetUnorderedAccessView() : nullptr);
-        else p->SetVolumeTexture(volume);
-    }
-}
-
 void StochasticBindFloat3(BaseShader* effect, const char* semantic, float x, float y, float z)
 {
     const float v[3] = {x, y, z};
@@ -74,16 +51,6 @@ D3D11::VolumeTexture* StochasticBorrowVolume(const uint32_t size[3], Gpu format)
 }
 
 uint32_t StochasticGroups(uint32_t n, uint32_t size) { return (n + size - 1) / size; }
-
-// One compute pass of x by y by z groups; false when the effect lacks it.
-bool StochasticRun(RenderContext* context, BaseShader* effect, const char* name, uint32_t x, uint32_t y, uint32_t z)
-{
-    D3D11::ShaderTechnique* technique = effect->GetTechnique(name);
-    if (!technique || x == 0 || y == 0 || z == 0) return false;
-    effect->SetTechnique(technique);
-    effect->DispatchAllPasses(*context, x, y, z);
-    return true;
-}
 
 } // namespace
 
@@ -203,10 +170,10 @@ uint32_t ParticleGPUStochasticRenderNode::ParticleDecayOf(float deltaTime, float
 void ParticleGPUStochasticRenderNode::ReturnState()
 {
     for (D3D11::VolumeTexture** v : {&m_cellOffsetCount, &m_cellCount, &m_filledWeight, &m_shadow, &m_velocity})
-        StochasticReturn(*v);
+        ParticleRender::GiveBack(*v);
     ParticleRender::GiveBack(m_particleData);
     ParticleRender::GiveBack(m_activeCells);
-    StochasticReturn(m_tiles);
+    ParticleRender::GiveBack(m_tiles);
     m_simulatedTime = 0.0;
     std::fill(m_stateSize, m_stateSize + 3, 0u);
 }
@@ -277,17 +244,17 @@ void ParticleGPUStochasticRenderNode::AddVelocityVolume(RenderContext* context, 
 {
     BaseShader* effect = GetActiveShader();
     if (!effect || !source || !target || !effect->GetTechnique("AddVelocityField")) return;
-    StochasticBindVolume(effect, "VELOCITYFIELDTEXTURE", source);
+    ParticleRender::BindVolume(effect, "VELOCITYFIELDTEXTURE", source);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("VELOCITYVALUESCALE")) {
         const float v[4] = {s, s, s, w};
         p->SetFloat4(v);
     }
-    StochasticBindVolume(effect, "RWVELOCITYFIELDTEXTURE", target);
+    ParticleRender::BindVolume(effect, "RWVELOCITYFIELDTEXTURE", target);
     const auto& desc = target->GetDesc();
-    StochasticRun(context, effect, "AddVelocityField", StochasticGroups(desc.Width, 4), StochasticGroups(desc.Height, 4),
+    ParticleRender::RunGroups(context, effect, "AddVelocityField", StochasticGroups(desc.Width, 4), StochasticGroups(desc.Height, 4),
                   StochasticGroups(desc.Depth, 4));
-    StochasticBindVolume(effect, "RWVELOCITYFIELDTEXTURE", nullptr);
-    StochasticBindVolume(effect, "VELOCITYFIELDTEXTURE", nullptr);
+    ParticleRender::BindVolume(effect, "RWVELOCITYFIELDTEXTURE", nullptr);
+    ParticleRender::BindVolume(effect, "VELOCITYFIELDTEXTURE", nullptr);
 }
 
 void ParticleGPUStochasticRenderNode::BuildVelocityField(RenderContext* context)
@@ -306,11 +273,11 @@ void ParticleGPUStochasticRenderNode::BuildVelocityField(RenderContext* context)
     }
     if (m_velocity) {
         AddVelocityVolume(context, m_velocity, target, 0.9f, 0.1f);
-        StochasticReturn(m_velocity);
+        ParticleRender::GiveBack(m_velocity);
     }
     m_velocity = target;
-    StochasticBindVolume(effect, "VELOCITYFIELDTEXTURE", m_velocity);
-    StochasticBindVolume(effect, "SOURCEFIELDTEXTURE", m_sourceVolume);
+    ParticleRender::BindVolume(effect, "VELOCITYFIELDTEXTURE", m_velocity);
+    ParticleRender::BindVolume(effect, "SOURCEFIELDTEXTURE", m_sourceVolume);
     OC::BindUInt(effect, "HASVELOCITYFIELD", 1);
     OC::BindUInt(effect, "HASSOURCEFIELD", m_sourceVolume ? 1u : 0u);
 }
@@ -344,8 +311,8 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
     OC::BindUInt(effect, "SPAWNRANDOMSEED", SpawnSeed(t < 4294967295.0 ? uint32_t(t) : 0xFFFFFFFFu));
     const bool previous = m_cellOffsetCount && m_cellCount && m_particleData;
     OC::BindUInt(effect, "HASPREVIOUSSTATE", previous ? 1u : 0u);
-    StochasticBindVolume(effect, "CELLCOUNTTEXTURE", m_cellCount);
-    StochasticBindVolume(effect, "CELLOFFSETCOUNTTEXTURE", m_cellOffsetCount);
+    ParticleRender::BindVolume(effect, "CELLCOUNTTEXTURE", m_cellCount);
+    ParticleRender::BindVolume(effect, "CELLOFFSETCOUNTTEXTURE", m_cellOffsetCount);
     OC::Bind(effect, "PARTICLEDATABUFFER", m_particleData);
     // The far corner of the unit cube sets the depth scale.
     float zmax = 0.0f;
@@ -381,7 +348,7 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
                               "RWCELLCOUNTTEXTURE", "CELLOFFSETCOUNTTEXTURE", "NEWCELLOFFSETCOUNTTEXTURE",
                               "CELLCOUNTTEXTURE", "CELLFILLEDWEIGHTTEXTURE", "CELLSHADOWTEXTURE",
                               "VELOCITYFIELDTEXTURE", "SOURCEFIELDTEXTURE"})
-            StochasticBindVolume(effect, s, nullptr);
+            ParticleRender::BindVolume(effect, s, nullptr);
         for (const char* s : {"RWACTIVECELLBUFFER", "RWSPAWNCELLBUFFER", "RWDEPTHBUCKETBUFFER", "RWCOUNTERBUFFER",
                               "RWDEPTHBUCKETCOUNTBUFFER", "RWDEPTHBUCKETCOUNT2BUFFER", "RWPARTICLEDATABUFFER",
                               "ACTIVECELLBUFFER", "SPAWNCELLBUFFER", "DEPTHBUCKETBUFFER", "COUNTERBUFFER",
@@ -393,27 +360,27 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
     if (!offsetCount || !filledWeight || !shadow || !count || !unsorted || !spawns || !heads || !counter ||
         !bucketCounts || !groupTotals || !sorted || !data || !tiles || !drawCount) {
         unbindAll();
-        for (D3D11::VolumeTexture** v : {&offsetCount, &filledWeight, &shadow, &count}) StochasticReturn(*v);
+        for (D3D11::VolumeTexture** v : {&offsetCount, &filledWeight, &shadow, &count}) ParticleRender::GiveBack(*v);
         for (D3D11::StructuredBuffer** b :
              {&unsorted, &spawns, &heads, &counter, &bucketCounts, &groupTotals, &sorted, &data, &drawCount})
             ParticleRender::GiveBack(*b);
-        StochasticReturn(tiles);
+        ParticleRender::GiveBack(tiles);
         return;
     }
 
     // Slot ranges, active and spawn cells.
-    StochasticBindVolume(effect, "RWCELLOFFSETCOUNTTEXTURE", offsetCount);
-    StochasticBindVolume(effect, "RWCELLFILLEDWEIGHTTEXTURE", filledWeight);
+    ParticleRender::BindVolume(effect, "RWCELLOFFSETCOUNTTEXTURE", offsetCount);
+    ParticleRender::BindVolume(effect, "RWCELLFILLEDWEIGHTTEXTURE", filledWeight);
     OC::Bind(effect, "RWACTIVECELLBUFFER", unsorted);
     OC::Bind(effect, "RWSPAWNCELLBUFFER", spawns);
     OC::Bind(effect, "RWDEPTHBUCKETBUFFER", heads);
     OC::Bind(effect, "RWCOUNTERBUFFER", counter);
-    StochasticRun(context, effect, "AllocateCells", StochasticGroups(W, 4), StochasticGroups(H, 4),
+    ParticleRender::RunGroups(context, effect, "AllocateCells", StochasticGroups(W, 4), StochasticGroups(H, 4),
                   StochasticGroups(D, 4));
     OC::Bind(effect, "RWDRAWCOUNTBUFFER", drawCount);
-    StochasticRun(context, effect, "ClampCounters", 1, 1, 1);
+    ParticleRender::RunGroups(context, effect, "ClampCounters", 1, 1, 1);
     OC::Bind(effect, "RWDRAWCOUNTBUFFER", nullptr);
-    for (const char* s : {"RWCELLOFFSETCOUNTTEXTURE", "RWCELLFILLEDWEIGHTTEXTURE"}) StochasticBindVolume(effect, s, nullptr);
+    for (const char* s : {"RWCELLOFFSETCOUNTTEXTURE", "RWCELLFILLEDWEIGHTTEXTURE"}) ParticleRender::BindVolume(effect, s, nullptr);
     for (const char* s : {"RWACTIVECELLBUFFER", "RWSPAWNCELLBUFFER", "RWDEPTHBUCKETBUFFER", "RWCOUNTERBUFFER"})
         OC::Bind(effect, s, nullptr);
     if (m_showMetrics) {
@@ -441,12 +408,12 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
     OC::Bind(effect, "COUNTERBUFFER", counter);
 
     // Shadows from the filled weight above.
-    StochasticBindVolume(effect, "NEWCELLOFFSETCOUNTTEXTURE", offsetCount);
-    StochasticBindVolume(effect, "CELLFILLEDWEIGHTTEXTURE", filledWeight);
-    StochasticBindVolume(effect, "RWCELLSHADOWTEXTURE", shadow);
-    StochasticRun(context, effect, "GenerateCellShadows", StochasticGroups(W, 8), StochasticGroups(D, 8), 1);
-    StochasticBindVolume(effect, "RWCELLSHADOWTEXTURE", nullptr);
-    StochasticBindVolume(effect, "CELLSHADOWTEXTURE", shadow);
+    ParticleRender::BindVolume(effect, "NEWCELLOFFSETCOUNTTEXTURE", offsetCount);
+    ParticleRender::BindVolume(effect, "CELLFILLEDWEIGHTTEXTURE", filledWeight);
+    ParticleRender::BindVolume(effect, "RWCELLSHADOWTEXTURE", shadow);
+    ParticleRender::RunGroups(context, effect, "GenerateCellShadows", StochasticGroups(W, 8), StochasticGroups(D, 8), 1);
+    ParticleRender::BindVolume(effect, "RWCELLSHADOWTEXTURE", nullptr);
+    ParticleRender::BindVolume(effect, "CELLSHADOWTEXTURE", shadow);
 
     // Depth sort of the active cells, far to near.
     OC::Bind(effect, "ACTIVECELLBUFFER", unsorted);
@@ -456,10 +423,10 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
     OC::Bind(effect, "RWDEPTHBUCKETCOUNT2BUFFER", groupTotals);
     OC::Bind(effect, "RWACTIVECELLBUFFER", sorted);
     const uint32_t bucketGroups = kDepthBuckets / 256;
-    StochasticRun(context, effect, "DepthBucketCountEntries", bucketGroups, 1, 1);
-    StochasticRun(context, effect, "DepthBucketCountEntries2", 1, 1, 1);
-    StochasticRun(context, effect, "DepthBucketSortOffsets", bucketGroups, 1, 1);
-    StochasticRun(context, effect, "DepthBucketSortEntries", bucketGroups, 1, 1);
+    ParticleRender::RunGroups(context, effect, "DepthBucketCountEntries", bucketGroups, 1, 1);
+    ParticleRender::RunGroups(context, effect, "DepthBucketCountEntries2", 1, 1, 1);
+    ParticleRender::RunGroups(context, effect, "DepthBucketSortOffsets", bucketGroups, 1, 1);
+    ParticleRender::RunGroups(context, effect, "DepthBucketSortEntries", bucketGroups, 1, 1);
     for (const char* s : {"RWDEPTHBUCKETCOUNTBUFFER", "RWDEPTHBUCKETCOUNT2BUFFER", "RWACTIVECELLBUFFER"})
         OC::Bind(effect, s, nullptr);
     OC::Bind(effect, "ACTIVECELLBUFFER", sorted);
@@ -469,9 +436,9 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
 
     // Move, shade, then births.
     count->ClearUnorderedAccessView(0);
-    StochasticBindVolume(effect, "RWCELLCOUNTTEXTURE", count);
+    ParticleRender::BindVolume(effect, "RWCELLCOUNTTEXTURE", count);
     OC::Bind(effect, "RWPARTICLEDATABUFFER", data);
-    StochasticReturn(m_tiles);
+    ParticleRender::GiveBack(m_tiles);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RWTILERENDERTEXTURE"))
         p->SetUnorderedAccessView(tiles->GetUnorderedAccessView());
     {
@@ -481,7 +448,7 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
             effect->DispatchAllPassesIndirect(*context, m_updateDispatchArguments.Get());
         }
         if (m_emitFromParticles)
-            StochasticRun(context, effect, "SpawnParticlesFromParticles", 16384, 1, 1);
+            ParticleRender::RunGroups(context, effect, "SpawnParticlesFromParticles", 16384, 1, 1);
         else if (D3D11::ShaderTechnique* technique = effect->GetTechnique("SpawnParticles")) {
             effect->SetTechnique(technique);
             effect->DispatchAllPassesIndirect(*context, m_spawnDispatchArguments.Get());
@@ -490,7 +457,7 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
     unbindAll();
 
     // The new state replaces the old.
-    for (D3D11::VolumeTexture** v : {&m_cellOffsetCount, &m_cellCount, &m_filledWeight, &m_shadow}) StochasticReturn(*v);
+    for (D3D11::VolumeTexture** v : {&m_cellOffsetCount, &m_cellCount, &m_filledWeight, &m_shadow}) ParticleRender::GiveBack(*v);
     ParticleRender::GiveBack(m_particleData);
     ParticleRender::GiveBack(m_activeCells);
     ParticleRender::GiveBack(spawns);
@@ -523,9 +490,9 @@ void ParticleGPUStochasticRenderNode::DrawPass(RenderContext* context, int32_t p
     ParticleRender::SavedMatrices saved(*context);
     BindRenderParameters(context);
     GpuMarker marker("StochasticRenderParticles");
-    StochasticBindVolume(effect, "CELLOFFSETCOUNTTEXTURE", m_cellOffsetCount);
-    StochasticBindVolume(effect, "CELLCOUNTTEXTURE", m_cellCount);
-    StochasticBindVolume(effect, "CELLSHADOWTEXTURE", m_shadow);
+    ParticleRender::BindVolume(effect, "CELLOFFSETCOUNTTEXTURE", m_cellOffsetCount);
+    ParticleRender::BindVolume(effect, "CELLCOUNTTEXTURE", m_cellCount);
+    ParticleRender::BindVolume(effect, "CELLSHADOWTEXTURE", m_shadow);
     OC::Bind(effect, "PARTICLEDATABUFFER", m_particleData);
     OC::Bind(effect, "ACTIVECELLBUFFER", m_activeCells);
     effect->SetTexture("TILERENDERTEXTURE", m_tiles);
@@ -536,7 +503,7 @@ void ParticleGPUStochasticRenderNode::DrawPass(RenderContext* context, int32_t p
     OC::Bind(effect, "ACTIVECELLBUFFER", nullptr);
     OC::Bind(effect, "PARTICLEDATABUFFER", nullptr);
     for (const char* s : {"CELLOFFSETCOUNTTEXTURE", "CELLCOUNTTEXTURE", "CELLSHADOWTEXTURE"})
-        StochasticBindVolume(effect, s, nullptr);
+        ParticleRender::BindVolume(effect, s, nullptr);
 }
 
 } // namespace Tessarine::Fwd
