@@ -483,6 +483,8 @@ void ParticleGPUStochasticRenderNode::DrawPass(RenderContext* context, int32_t p
     if (passType != kMainPass || !context || !m_particleBuffers || !m_particleBuffers->m_positionLife) return;
     BaseShader* effect = GetActiveShader();
     if (!effect || !HasParticleState() || !m_activeCells || !m_tiles) return;
+    // A state laid out for another grid size waits for the next step.
+    if (!std::equal(m_gridSize, m_gridSize + 3, m_stateSize)) return;
     RenderManager* manager = context->GetRenderManager();
     RenderLayer* layer = context->m_currentRenderLayer;
     if (!layer && manager && manager->GetRenderLayerCount() > 0) layer = manager->GetRenderLayer(0);

@@ -193,7 +193,11 @@ TEST_F(ParticleStochasticRendererGpuTest, SlotsCellsAndOddGridsStayInBounds)
         const auto second = Step(*renderer);
         EXPECT_LE(second[2], c.storedAtMost);
         EXPECT_LE(second[1], c.listedAtMost);
-        EXPECT_GT(second[2], 0u);
+        // With the slots capped, cells race for the little room there is:
+        // the filled cells may get none and lose their particles.
+        if (c.words >= (1u << 22)) {
+            EXPECT_GT(second[2], 0u);
+        }
         if (c.words >= (1u << 22) && c.tilesPerSide == 1024) {
             EXPECT_EQ(second[1], c.grid * c.grid * c.grid) << "every cell was filled";
             EXPECT_EQ(second[2], c.grid * c.grid * c.grid * 8u);
@@ -262,6 +266,41 @@ TEST_F(ParticleStochasticRendererGpuTest, DrawsTheOccupiedCellsOnly)
         }
     EXPECT_GT(inside, size_t(kSize * kSize / 8)) << "the cloud shows over the box";
     EXPECT_EQ(outside, 0u) << "nothing beyond it";
+}
+
+TEST_F(ParticleStochasticRendererGpuTest, BirthsFromParticlesNeedLiveParticlesAndRoom)
+{
+    // The source gives room (8 slots a cell inside the box); births come
+    // from the system's particles, all at the origin (cell 32 of each axis).
+    MakeSource(StochasticSource{});
+    struct Case {
+        const char* name;
+        float life;
+        bool withSource;
+        bool born;
+    };
+    for (const Case& c : {Case{"dead particles", 0.0f, true, false}, Case{"live particles", 1.0f, true, true},
+                          Case{"no room without a source", 1.0f, false, false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> positions;
+        for (int i = 0; i < 64; ++i) positions.insert(positions.end(), {0.0f, 0.0f, 0.0f, c.life});
+        Core::Ref<D3D11::StructuredBuffer> live(new D3D11::StructuredBuffer());
+        ASSERT_TRUE(live->Create(64, 16, false, true, positions.data()));
+        m_buffers.m_positionLife = live.Get();
+        auto renderer = MakeRenderer(64);
+        renderer->m_emitFromParticles = 1;
+        if (!c.withSource) renderer->SetSourceVolume(nullptr);
+        Step(*renderer);
+        const auto second = Step(*renderer);
+        if (c.born) {
+            EXPECT_GT(second[2], 0u);
+            // At most the room of the eight cells around the origin.
+            EXPECT_LE(second[2], 64u);
+        } else {
+            EXPECT_EQ(second[2], 0u);
+        }
+        m_buffers.m_positionLife = m_positions.Get();
+    }
 }
 
 TEST_F(ParticleStochasticRendererGpuTest, StepRulesTable)
