@@ -500,12 +500,55 @@ void ParticleGPUStochasticRenderNode::DrawPass(RenderContext* context, int32_t p
     effect->SetTexture("TILERENDERTEXTURE", m_tiles);
     if (D3D11::ShaderTechnique* technique = effect->GetTechnique("RenderTiles"); technique && effect->SetTechnique(technique))
         m_cellPointGeometry->DrawInstancedIndirect(context, effect, nullptr, m_tileDrawArguments.Get());
+    RenderVolumetricLighting(context);
     if (m_showMetrics && m_metricsText) m_metricsText->Render();
     effect->SetTexture("TILERENDERTEXTURE", nullptr);
     OC::Bind(effect, "ACTIVECELLBUFFER", nullptr);
     OC::Bind(effect, "PARTICLEDATABUFFER", nullptr);
     for (const char* s : {"CELLOFFSETCOUNTTEXTURE", "CELLCOUNTTEXTURE", "CELLSHADOWTEXTURE"})
         ParticleRender::BindVolume(effect, s, nullptr);
+}
+
+void ParticleGPUStochasticRenderNode::RenderVolumetricLighting(RenderContext* context)
+{
+    BaseShader* effect = GetActiveShader();
+    D3D11::RenderTargetCache* cache = ParticleRender::Cache();
+    if (!effect || !context || !cache || !m_shadow || !m_filledWeight) return;
+    const uint32_t width = context->m_frameWidth ? context->m_frameWidth : 64;
+    const uint32_t height = context->m_frameHeight ? context->m_frameHeight : 64;
+    const uint32_t a = std::max(width / 4, 1u), b = std::max(height / 4, 1u);
+    D3D11::VolumeTexture* froxels =
+            cache->GetVolumeTexture(a, b, 128, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_R8G8B8A8_UNORM, 1, true);
+    if (!froxels) return;
+    ParticleRender::BindVolume(effect, "CELLSHADOWTEXTURE", m_shadow);
+    ParticleRender::BindVolume(effect, "CELLFILLEDWEIGHTTEXTURE", m_filledWeight);
+    const Core::Matrix44& projection = context->m_projection;
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("INVERSEPROJECTIONSCALE")) {
+        const float v[2] = {projection.m[0][0] != 0.0f ? 1.0f / projection.m[0][0] : 1.0f,
+                            projection.m[1][1] != 0.0f ? 1.0f / projection.m[1][1] : 1.0f};
+        p->SetFloat2(v);
+    }
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("INVVIEWPORTSIZE")) {
+        const float v[2] = {1.0f / float(width), 1.0f / float(height)};
+        p->SetFloat2(v);
+    }
+    effect->SetFloat("CURRENTTIME", context->m_time);
+    {
+        GpuMarker marker("GenerateVolumetricBuffer");
+        ParticleRender::BindVolume(effect, "RWVOLUMETRICBUFFERTEXTURE", froxels);
+        ParticleRender::RunGroups(context, effect, "GenerateVolumetricBuffer", StochasticGroups(a, 8),
+                                  StochasticGroups(b, 8), 128);
+        ParticleRender::BindVolume(effect, "RWVOLUMETRICBUFFERTEXTURE", nullptr);
+    }
+    {
+        GpuMarker marker("RaymarchVolumetricLighting");
+        ParticleRender::BindVolume(effect, "VOLUMETRICBUFFERTEXTURE", froxels);
+        if (D3D11::ShaderTechnique* t = effect->GetTechnique("RaymarchVolumetricLighting"); t && effect->SetTechnique(t))
+            m_quadGeometry->Render(context, effect);
+        ParticleRender::BindVolume(effect, "VOLUMETRICBUFFERTEXTURE", nullptr);
+    }
+    ParticleRender::BindVolume(effect, "CELLFILLEDWEIGHTTEXTURE", nullptr);
+    ParticleRender::GiveBack(froxels);
 }
 
 } // namespace Tessarine::Fwd

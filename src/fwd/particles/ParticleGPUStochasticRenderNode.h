@@ -73,6 +73,11 @@ public:
     void AddVelocityVolume(RenderContext* context, D3D11::VolumeTexture* source, D3D11::VolumeTexture* target,
                            float velocityScale, float fourthScale);
 
+    // Light scattered by the cloud towards the camera, added to the target
+    // being drawn: froxels over a quarter of the view, 128 slices reaching
+    // 6 units in front of the camera, gathered along each pixel's ray.
+    void RenderVolumetricLighting(RenderContext* context);
+
     // Each size is kept in 64..256.
     void SetGridSize(int32_t width, int32_t height, int32_t depth);
     static int32_t ClampGridSize(int32_t size);

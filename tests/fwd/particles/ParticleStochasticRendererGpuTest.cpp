@@ -266,6 +266,20 @@ TEST_F(ParticleStochasticRendererGpuTest, DrawsTheOccupiedCellsOnly)
         }
     EXPECT_GT(inside, size_t(kSize * kSize / 8)) << "the cloud shows over the box";
     EXPECT_EQ(outside, 0u) << "nothing beyond it";
+
+    // The volumetric light adds to the frame only with "Volumetric Alpha";
+    // its froxel volume is borrowed for the draw alone.
+    auto& cache = *m_device->GetRenderTargetCache();
+    const int lent = StochasticLent(cache);
+    renderer->m_volumetricBrightness.SetValue(1.0f);
+    renderer->m_volumetricAlpha.SetValue(64.0f * 8.0f);
+    m_target->Clear(0, 0, 0, 1);
+    renderer->DrawPass(m_context.get(), 1);
+    EXPECT_EQ(StochasticLent(cache), lent) << "the froxels go back after the draw";
+    const std::vector<Rgba> lit = ReadPixels();
+    size_t brighter = 0;
+    for (size_t i = 0; i < lit.size(); ++i) brighter += lit[i].r > frame[i].r + 2;
+    EXPECT_GT(brighter, 0u) << "light scattered by the cloud";
 }
 
 TEST_F(ParticleStochasticRendererGpuTest, BirthsFromParticlesNeedLiveParticlesAndRoom)

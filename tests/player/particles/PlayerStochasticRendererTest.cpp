@@ -2,8 +2,9 @@
 // grid "Primitive Emitter" and the renderer beside it, births from the
 // system's particles. Its grid sizes are out of range (300, -5 and 66):
 // the document loads, the clamped sizes are logged and the frames play.
-// Without a source field no cell ever has room, so nothing is born and
-// the frame stays the background.
+// Without a source field no cell ever has room, so nothing is born; with
+// "Volumetric Alpha" 0 no scattered light is added either, and the frame
+// stays the background.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"

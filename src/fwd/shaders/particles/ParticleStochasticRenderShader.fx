@@ -25,6 +25,13 @@ float4x4 World : WORLD;
 float4x4 WorldInverse : WORLDINVERSE;
 float4x4 WorldView : WORLDVIEW;
 float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
+float4x4 WorldViewInverse : WORLDVIEWINVERSE;
+float2 InverseProjectionScale : INVERSEPROJECTIONSCALE = float2(1, 1);
+float2 InvViewportSize : INVVIEWPORTSIZE = float2(1, 1);
+float CurrentTime : CURRENTTIME = 0;
+float VolumetricFalloff : VOLUMETRICFALLOFF = 0;
+float VolumetricBrightness : VOLUMETRICBRIGHTNESS = 0;
+float VolumetricAlpha : VOLUMETRICALPHA = 0;
 
 float TimeDelta : TIMEDELTA = 0;
 float DepthSortScale : DEPTHSORTSCALE = 1;
@@ -82,6 +89,8 @@ RWTexture3D<uint> RWCellCountTexture : RWCELLCOUNTTEXTURE;
 RWTexture3D<float> RWCellFilledWeightTexture : RWCELLFILLEDWEIGHTTEXTURE;
 RWTexture3D<float> RWCellShadowTexture : RWCELLSHADOWTEXTURE;
 RWTexture3D<float4> RWVelocityFieldTexture : RWVELOCITYFIELDTEXTURE;
+Texture3D<float4> VolumetricBufferTexture : VOLUMETRICBUFFERTEXTURE;
+RWTexture3D<float4> RWVolumetricBufferTexture : RWVOLUMETRICBUFFERTEXTURE;
 Texture2D<float4> TileRenderTexture : TILERENDERTEXTURE;
 RWTexture2D<float4> RWTileRenderTexture : RWTILERENDERTEXTURE;
 
@@ -97,6 +106,16 @@ BlendState LinearBlend {
     DestBlendAlpha[0] = ONE;
     BlendOpAlpha[0] = ADD;
 };
+BlendState AdditiveBlend {
+    BlendEnable[0] = TRUE;
+    SrcBlend[0] = ONE;
+    DestBlend[0] = ONE;
+    BlendOp[0] = ADD;
+    SrcBlendAlpha[0] = ONE;
+    DestBlendAlpha[0] = ONE;
+    BlendOpAlpha[0] = ADD;
+};
+DepthStencilState NoDepthState { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 DepthStencilState TestDepthState { DepthEnable = TRUE; DepthWriteMask = ZERO; DepthFunc = LESS; };
 RasterizerState DefaultRasterState { CullMode = NONE; };
 
@@ -221,7 +240,7 @@ void AllocateCellsCS(uint3 id : SV_DispatchThreadID)
     n = min(n, total);
     extra = min(extra, total);
     if (n > 0u) {
-        uint k;
+        uint k = 0u;
         InterlockedAdd(RWCounterBuffer[1].v, 1u, k);
         uint entries, stride;
         RWActiveCellBuffer.GetDimensions(entries, stride);
@@ -230,14 +249,14 @@ void AllocateCellsCS(uint3 id : SV_DispatchThreadID)
             float z = mul(float4(float3(id) * CellToUnitScale, 1.0), WorldView).z;
             uint depth = uint(clamp(z * DepthSortScale, 0.0, float(DepthSortNumBuckets - 1u)));
             uint bucket = (DepthSortNumBuckets - 1u) - min(depth, DepthSortNumBuckets - 1u);
-            uint previous;
+            uint previous = 0u;
             InterlockedExchange(RWDepthBucketBuffer[bucket].v, k, previous);
             RWActiveCellBuffer[k].v = uint2(StochasticPackCell(id), previous);
             InterlockedAdd(RWCounterBuffer[2].v, n);
         }
     }
     if (extra > 0u) {
-        uint j;
+        uint j = 0u;
         InterlockedAdd(RWCounterBuffer[3].v, 1u, j);
         uint spawns, stride;
         RWSpawnCellBuffer.GetDimensions(spawns, stride);
@@ -376,7 +395,7 @@ void StochasticMoveParticle(uint3 c, uint word)
     uint3 f = uint3(max(moved, 0.0));
     uint3 cell = min(f >> 8, GridDimensions - 1u);
     uint2 range = NewCellOffsetCountTexture.Load(int4(cell, 0));
-    uint slot;
+    uint slot = 0u;
     InterlockedAdd(RWCellCountTexture[cell], 1u, slot);
     uint words = StochasticParticleWords();
     if (slot < range.y && range.x + slot < words)
@@ -477,7 +496,7 @@ void SpawnParticlesCS(uint3 thread : SV_GroupThreadID, uint3 group : SV_GroupID)
             float N = 0.5 * StochasticValueNoise(15.1 * unit) + 0.25 * StochasticValueNoise(30.2 * unit) +
                       0.125 * StochasticValueNoise(60.4 * unit) + 0.0625 * StochasticValueNoise(120.8 * unit);
             if (density * density - abs(N) > 0.0) {
-                uint b;
+                uint b = 0u;
                 InterlockedAdd(g_stochasticBirths, 1u, b);
                 if (range.x + arrived + b < words)
                     RWParticleDataBuffer[range.x + arrived + b].v = (h & 0xFFFFFFu) | 0xFF000000u;
@@ -503,7 +522,7 @@ void SpawnParticlesFromParticlesCS(uint3 id : SV_DispatchThreadID)
     float4 p = PositionLifeBuffer[index].v;
     if (!(p.w > 0.0))
         return;
-    float3 jitter;
+    float3 jitter = float3(0, 0, 0);
     for (uint k = 0u; k < 3u; ++k)
         jitter[k] = 0.002 * (float(StochasticHash(3u * r + k) & 0x7FFFFFFFu) * (1.0 / 1073741824.0) - 1.0);
     float3 unit = mul(float4(p.xyz + jitter, 1.0), WorldInverse).xyz;
@@ -512,7 +531,7 @@ void SpawnParticlesFromParticlesCS(uint3 id : SV_DispatchThreadID)
     uint3 f = uint3(unit * UnitToFixedScale);
     uint3 c = min(f >> 8, GridDimensions - 1u);
     uint2 range = NewCellOffsetCountTexture.Load(int4(c, 0));
-    uint slot;
+    uint slot = 0u;
     InterlockedAdd(RWCellCountTexture[c], 1u, slot);
     if (slot < range.y && range.x + slot < StochasticParticleWords())
         RWParticleDataBuffer[range.x + slot].v =
@@ -585,6 +604,66 @@ float4 RenderTilesPS(StochasticSlice input) : SV_Target
     return TileRenderTexture.SampleLevel(PointClampSampler, input.m_uv, 0);
 }
 
+// ---- volumetric light
+
+// Froxels: a quarter of the view in x and y, 128 slices in depth; slice k
+// lies at view depth 6 x (k / 128)^0.8. Each holds the light scattered
+// there (grey, towards position colours by FalseColourBlend) and the
+// cloud's opacity.
+[numthreads(8, 8, 1)]
+void GenerateVolumetricBufferCS(uint3 id : SV_DispatchThreadID)
+{
+    uint w, h, d;
+    RWVolumetricBufferTexture.GetDimensions(w, h, d);
+    if (any(id >= uint3(w, h, d)))
+        return;
+    float2 uv = (float2(id.xy) + 0.5) / float2(w, h);
+    float z = float(id.z) / 128.0;
+    float depth = 6.0 * pow(z, 0.8);
+    float2 ndc = 2.0 * uv - 1.0;
+    float3 view = float3(ndc.x * InverseProjectionScale.x * depth, -ndc.y * InverseProjectionScale.y * depth, depth);
+    float3 p = mul(float4(view, 1.0), WorldViewInverse).xyz;
+    float f = exp2(-max(1.2 - p.y, 0.0) * VolumetricFalloff) * (1.0 - saturate(10.0 * (p.y - 1.2)));
+    if (p.x > 0.0 && p.x < 1.0 && p.z > 0.0 && p.z < 1.0 && p.y < 1.0)
+        f *= exp2(-500.0 * CellShadowTexture.SampleLevel(LinearClampSampler, p, 0));
+    float alpha = all(p > 0.0) && all(p < 1.0)
+                          ? min(2.0 * CellFilledWeightTexture.SampleLevel(LinearClampSampler, p, 0), 1.0)
+                          : 0.0;
+    float n = StochasticValueNoise(float3(2.0 * p.x, 2.0 * p.z, 0.5 * CurrentTime));
+    f *= z * n * n;
+    float b = f * VolumetricBrightness;
+    RWVolumetricBufferTexture[id] = float4(b + 0.5 * FalseColourBlend * (p - b), alpha);
+}
+
+struct StochasticQuadVertex {
+    float4 m_position : SV_Position;
+    float2 m_uv : TEXCOORD0;
+};
+
+StochasticQuadVertex RaymarchVolumetricLightingVS(float3 position : POSITION, float2 uv : TEXCOORD0)
+{
+    StochasticQuadVertex o;
+    o.m_position = float4(position.xy, 0.5, 1.0);
+    o.m_uv = uv;
+    return o;
+}
+
+// Gathers the froxels along the pixel's ray in 64 jittered steps, front
+// to back, and adds the light to the layer.
+float4 RaymarchVolumetricLightingPS(StochasticQuadVertex input) : SV_Target
+{
+    float2 pixel = input.m_position.xy;
+    uint h = StochasticHash(uint(pixel.x) + 1920u * uint(pixel.y));
+    float jitter = 0.02 * float(h & 0x7FFFFFFFu) * (1.0 / 2147483648.0);
+    float4 sum = float4(0, 0, 0, 0);
+    for (int i = 0; i < 64; ++i) {
+        float z = jitter + float(i) / 64.0;
+        float4 s = VolumetricBufferTexture.SampleLevel(LinearClampSampler, float3(pixel * InvViewportSize, z), 0);
+        sum += s * saturate(1.0 - sum.a);
+    }
+    return float4(sum.rgb * VolumetricAlpha, 0.0);
+}
+
 #define STOCHASTIC_KERNEL(name, cs)                                                                         \
     technique11 name                                                                                         \
     {                                                                                                        \
@@ -602,6 +681,20 @@ STOCHASTIC_KERNEL(UpdateParticleCells, UpdateParticleCellsCS)
 STOCHASTIC_KERNEL(SpawnParticles, SpawnParticlesCS)
 STOCHASTIC_KERNEL(SpawnParticlesFromParticles, SpawnParticlesFromParticlesCS)
 STOCHASTIC_KERNEL(AddVelocityField, AddVelocityFieldCS)
+STOCHASTIC_KERNEL(GenerateVolumetricBuffer, GenerateVolumetricBufferCS)
+
+technique11 RaymarchVolumetricLighting
+{
+    pass p0
+    {
+        SetVertexShader(CompileShader(vs_5_0, RaymarchVolumetricLightingVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, RaymarchVolumetricLightingPS()));
+        SetBlendState(AdditiveBlend, float4(0.0, 0.0, 0.0, 0.0), 0xFFFFFFFF);
+        SetDepthStencilState(NoDepthState, 0);
+        SetRasterizerState(DefaultRasterState);
+    }
+}
 
 technique11 RenderTiles
 {
