@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/BitmapText.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RenderDevice.h"
@@ -542,10 +543,18 @@ void ParticleGPUStochasticRenderNode::RenderVolumetricLighting(RenderContext* co
     }
     {
         GpuMarker marker("RaymarchVolumetricLighting");
+        // The layer's depth hides the light behind surfaces when it can be
+        // read as a plain texture.
+        RenderLayer* layer = context->m_currentRenderLayer;
+        D3D11::DepthStencil* depth = layer ? layer->GetDepthStencil(context) : nullptr;
+        const bool readable = depth && depth->GetSampleCount() <= 1 && depth->GetTexture();
+        OC::BindUInt(effect, "HASDEPTHBUFFER", readable ? 1u : 0u);
+        effect->SetTexture("DEPTHBUFFER", readable ? depth->GetTexture() : nullptr);
         ParticleRender::BindVolume(effect, "VOLUMETRICBUFFERTEXTURE", froxels);
         if (D3D11::ShaderTechnique* t = effect->GetTechnique("RaymarchVolumetricLighting"); t && effect->SetTechnique(t))
             m_quadGeometry->Render(context, effect);
         ParticleRender::BindVolume(effect, "VOLUMETRICBUFFERTEXTURE", nullptr);
+        effect->SetTexture("DEPTHBUFFER", nullptr);
     }
     ParticleRender::BindVolume(effect, "CELLFILLEDWEIGHTTEXTURE", nullptr);
     ParticleRender::GiveBack(froxels);

@@ -29,6 +29,8 @@ float4x4 WorldViewInverse : WORLDVIEWINVERSE;
 float2 InverseProjectionScale : INVERSEPROJECTIONSCALE = float2(1, 1);
 float2 InvViewportSize : INVVIEWPORTSIZE = float2(1, 1);
 float CurrentTime : CURRENTTIME = 0;
+float2 CameraBackProjectProperties : CAMERABACKPROJECT;
+uint HasDepthBuffer : HASDEPTHBUFFER = 0;
 float VolumetricFalloff : VOLUMETRICFALLOFF = 0;
 float VolumetricBrightness : VOLUMETRICBRIGHTNESS = 0;
 float VolumetricAlpha : VOLUMETRICALPHA = 0;
@@ -92,6 +94,7 @@ RWTexture3D<float4> RWVelocityFieldTexture : RWVELOCITYFIELDTEXTURE;
 Texture3D<float4> VolumetricBufferTexture : VOLUMETRICBUFFERTEXTURE;
 RWTexture3D<float4> RWVolumetricBufferTexture : RWVOLUMETRICBUFFERTEXTURE;
 Texture2D<float4> TileRenderTexture : TILERENDERTEXTURE;
+Texture2D<float> DepthBuffer : DEPTHBUFFER;
 RWTexture2D<float4> RWTileRenderTexture : RWTILERENDERTEXTURE;
 
 SamplerState PointClampSampler { Filter = MIN_MAG_MIP_POINT; AddressU = CLAMP; AddressV = CLAMP; AddressW = CLAMP; };
@@ -649,17 +652,28 @@ StochasticQuadVertex RaymarchVolumetricLightingVS(float3 position : POSITION, fl
 }
 
 // Gathers the froxels along the pixel's ray in 64 jittered steps, front
-// to back, and adds the light to the layer.
+// to back, and adds the light to the layer. Froxels behind the scene's
+// surface at the pixel add nothing (without a readable depth buffer
+// nothing hides them).
 float4 RaymarchVolumetricLightingPS(StochasticQuadVertex input) : SV_Target
 {
     float2 pixel = input.m_position.xy;
     uint h = StochasticHash(uint(pixel.x) + 1920u * uint(pixel.y));
     float jitter = 0.02 * float(h & 0x7FFFFFFFu) * (1.0 / 2147483648.0);
+    float sceneDepth = 1e30;
+    if (HasDepthBuffer != 0u) {
+        uint dw, dh, levels;
+        DepthBuffer.GetDimensions(0, dw, dh, levels);
+        uint2 p = min(uint2(pixel), uint2(max(dw, 1u) - 1u, max(dh, 1u) - 1u));
+        float d = DepthBuffer.Load(int3(p, 0)) - CameraBackProjectProperties.x;
+        sceneDepth = abs(d) > 1e-20 ? CameraBackProjectProperties.y / d : 1e30;
+    }
     float4 sum = float4(0, 0, 0, 0);
     for (int i = 0; i < 64; ++i) {
         float z = jitter + float(i) / 64.0;
         float4 s = VolumetricBufferTexture.SampleLevel(LinearClampSampler, float3(pixel * InvViewportSize, z), 0);
-        sum += s * saturate(1.0 - sum.a);
+        if (6.0 * pow(z, 0.8) < abs(sceneDepth))
+            sum += s * saturate(1.0 - sum.a);
     }
     return float4(sum.rgb * VolumetricAlpha, 0.0);
 }
