@@ -13,6 +13,7 @@
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
+#include "fwd/particles/ParticleRenderCommon.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -34,40 +35,10 @@ BaseShader* g_volumeEffect = nullptr;
 namespace OC = ObjectCompute;
 using Gpu = Platform::Gpu::Format;
 
-D3D11::RenderTargetCache* VolumeCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-void VolumeReturn(D3D11::RenderTargetCache* cache, D3D11::VolumeTexture*& volume)
-{
-    if (cache && volume) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), volume);
-    volume = nullptr;
-}
-
 void VolumeReturn(D3D11::StructuredBuffer*& buffer)
 {
     OC::GiveBack(buffer);
     buffer = nullptr;
-}
-
-void VolumeBindTexture(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume)
-{
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) {
-        if (semantic[0] == 'R' && semantic[1] == 'W')
-            p->SetUnorderedAccessView(volume ? volume->GetUnorderedAccessView() : nullptr);
-        else p->SetVolumeTexture(volume);
-    }
-}
-
-bool VolumeRun(RenderContext* context, BaseShader* effect, const char* name, uint32_t x, uint32_t y, uint32_t z)
-{
-    D3D11::ShaderTechnique* technique = effect->GetTechnique(name);
-    if (!technique || x == 0 || y == 0 || z == 0) return false;
-    effect->SetTechnique(technique);
-    effect->DispatchAllPasses(*context, x, y, z);
-    return true;
 }
 
 } // namespace
@@ -197,7 +168,7 @@ void ParticleGPUVolumeRenderNode::ExecutePostLighting(RenderContext* context, Re
 
 void ParticleGPUVolumeRenderNode::ReturnOutputTarget()
 {
-    if (D3D11::RenderTargetCache* cache = VolumeCache(); cache && m_outputTarget)
+    if (D3D11::RenderTargetCache* cache = ParticleRender::Cache(); cache && m_outputTarget)
         cache->UnlockRenderTarget(m_outputTarget);
     m_outputTarget = nullptr;
 }
@@ -212,7 +183,7 @@ void ParticleGPUVolumeRenderNode::BuildVolume(RenderContext* context)
 {
     BaseShader* effect = GetActiveShader();
     ParticleGPUBufferSet* buffers = m_particleBuffers;
-    D3D11::RenderTargetCache* cache = VolumeCache();
+    D3D11::RenderTargetCache* cache = ParticleRender::Cache();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     if (!effect || !buffers || !cache || !device) return;
     ReturnOutputTarget();
@@ -253,14 +224,14 @@ void ParticleGPUVolumeRenderNode::BuildVolume(RenderContext* context)
     D3D11::StructuredBuffer* shadows = nullptr;
     D3D11::StructuredBuffer* sliceTiles = nullptr;
     auto finish = [&] {
-        VolumeBindTexture(effect, "RWCELLPARTICLECOUNTTEXTURE", nullptr);
-        VolumeBindTexture(effect, "RWCELLPARTICLEOFFSETCOUNTTEXTURE", nullptr);
-        VolumeBindTexture(effect, "RWVOXELTEXTURE", nullptr);
+        ParticleRender::BindVolume(effect, "RWCELLPARTICLECOUNTTEXTURE", nullptr);
+        ParticleRender::BindVolume(effect, "RWCELLPARTICLEOFFSETCOUNTTEXTURE", nullptr);
+        ParticleRender::BindVolume(effect, "RWVOXELTEXTURE", nullptr);
         for (const char* s : {"RWCOUNTERBUFFER", "RWPARTICLEINDEXBUFFER", "RWSHADOWSLICEBUFFER", "RWSLICETILEBUFFER"})
             OC::Bind(effect, s, nullptr);
-        VolumeReturn(cache, counts);
-        VolumeReturn(cache, offsets);
-        VolumeReturn(cache, slab);
+        ParticleRender::GiveBack(counts);
+        ParticleRender::GiveBack(offsets);
+        ParticleRender::GiveBack(slab);
         VolumeReturn(indices);
         VolumeReturn(shadows);
         VolumeReturn(sliceTiles);
@@ -283,31 +254,31 @@ void ParticleGPUVolumeRenderNode::BuildVolume(RenderContext* context)
     {
         GpuMarker marker("GenerateTileParticleCounts");
         counts->ClearUnorderedAccessView(0);
-        VolumeBindTexture(effect, "RWCELLPARTICLECOUNTTEXTURE", counts);
-        VolumeRun(context, effect, "GenerateTilePointParticleCounts", dispatch.x, dispatch.y, 1);
-        VolumeBindTexture(effect, "RWCELLPARTICLECOUNTTEXTURE", nullptr);
+        ParticleRender::BindVolume(effect, "RWCELLPARTICLECOUNTTEXTURE", counts);
+        ParticleRender::RunGroups(context, effect, "GenerateTilePointParticleCounts", dispatch.x, dispatch.y, 1);
+        ParticleRender::BindVolume(effect, "RWCELLPARTICLECOUNTTEXTURE", nullptr);
     }
     counter->ClearUnorderedAccessView(0);
-    VolumeBindTexture(effect, "CELLPARTICLECOUNTTEXTURE", counts);
-    VolumeBindTexture(effect, "RWCELLPARTICLEOFFSETCOUNTTEXTURE", offsets);
+    ParticleRender::BindVolume(effect, "CELLPARTICLECOUNTTEXTURE", counts);
+    ParticleRender::BindVolume(effect, "RWCELLPARTICLEOFFSETCOUNTTEXTURE", offsets);
     OC::Bind(effect, "RWCOUNTERBUFFER", counter);
     const uint32_t tileGroups = (n + 7) / 8;
-    VolumeRun(context, effect, "GenerateTileOffsetCountBuffer", tileGroups, tileGroups, n);
+    ParticleRender::RunGroups(context, effect, "GenerateTileOffsetCountBuffer", tileGroups, tileGroups, n);
     OC::Bind(effect, "RWCOUNTERBUFFER", nullptr);
-    VolumeBindTexture(effect, "RWCELLPARTICLEOFFSETCOUNTTEXTURE", nullptr);
-    VolumeBindTexture(effect, "CELLPARTICLECOUNTTEXTURE", nullptr);
+    ParticleRender::BindVolume(effect, "RWCELLPARTICLEOFFSETCOUNTTEXTURE", nullptr);
+    ParticleRender::BindVolume(effect, "CELLPARTICLECOUNTTEXTURE", nullptr);
     VolumeReturn(counter);
     {
         GpuMarker marker("GenerateTileParticleBuffers");
         counts->ClearUnorderedAccessView(0);
-        VolumeBindTexture(effect, "RWCELLPARTICLECOUNTTEXTURE", counts);
-        VolumeBindTexture(effect, "CELLPARTICLEOFFSETCOUNTTEXTURE", offsets);
+        ParticleRender::BindVolume(effect, "RWCELLPARTICLECOUNTTEXTURE", counts);
+        ParticleRender::BindVolume(effect, "CELLPARTICLEOFFSETCOUNTTEXTURE", offsets);
         OC::Bind(effect, "RWPARTICLEINDEXBUFFER", indices);
-        VolumeRun(context, effect, "GenerateTilePointParticleBuffers", dispatch.x, dispatch.y, 1);
-        VolumeBindTexture(effect, "RWCELLPARTICLECOUNTTEXTURE", nullptr);
+        ParticleRender::RunGroups(context, effect, "GenerateTilePointParticleBuffers", dispatch.x, dispatch.y, 1);
+        ParticleRender::BindVolume(effect, "RWCELLPARTICLECOUNTTEXTURE", nullptr);
         OC::Bind(effect, "RWPARTICLEINDEXBUFFER", nullptr);
     }
-    VolumeReturn(cache, counts);
+    ParticleRender::GiveBack(counts);
 
     // The slab, the light's transmittance per column, the output.
     slab = cache->GetVolumeTexture(r, r, kTileSize, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_R8G8B8A8_UNORM, 1, true);
@@ -350,11 +321,11 @@ void ParticleGPUVolumeRenderNode::BuildVolume(RenderContext* context)
         OC::BindUInt(effect, "CURRENTSLICE", s);
         slab->ClearUnorderedAccessViewFloat(0.0f);
         sliceTiles->ResetCounter();
-        VolumeBindTexture(effect, "RWVOXELTEXTURE", slab);
-        VolumeBindTexture(effect, "VOXELTEXTURE", nullptr);
+        ParticleRender::BindVolume(effect, "RWVOXELTEXTURE", slab);
+        ParticleRender::BindVolume(effect, "VOXELTEXTURE", nullptr);
         OC::Bind(effect, "SLICETILEBUFFER", nullptr);
         OC::Bind(effect, "RWSLICETILEBUFFER", sliceTiles);
-        VolumeRun(context, effect, "GenerateActiveTiles", tileGroups, tileGroups, 1);
+        ParticleRender::RunGroups(context, effect, "GenerateActiveTiles", tileGroups, tileGroups, 1);
         OC::Bind(effect, "RWSLICETILEBUFFER", nullptr);
         m_dispatchArguments->GetGenerator()->GenerateDispatchRaw(m_dispatchArguments.Get(), sliceTiles, 0, 1, 4194304);
         OC::Bind(effect, "SLICETILEBUFFER", sliceTiles);
@@ -362,8 +333,8 @@ void ParticleGPUVolumeRenderNode::BuildVolume(RenderContext* context)
             effect->SetTechnique(technique);
             effect->DispatchAllPassesIndirect(*context, m_dispatchArguments.Get());
         }
-        VolumeBindTexture(effect, "RWVOXELTEXTURE", nullptr);
-        VolumeBindTexture(effect, "VOXELTEXTURE", slab);
+        ParticleRender::BindVolume(effect, "RWVOXELTEXTURE", nullptr);
+        ParticleRender::BindVolume(effect, "VOXELTEXTURE", slab);
 
         // Which way the slab's slices face on screen decides the blend.
         const float t = float(s) / float(n) * 2.0f - 1.0f;
@@ -394,8 +365,8 @@ void ParticleGPUVolumeRenderNode::BuildVolume(RenderContext* context)
     }
     OC::Bind(effect, "PARTICLEINDEXBUFFER", nullptr);
     OC::Bind(effect, "SLICETILEBUFFER", nullptr);
-    VolumeBindTexture(effect, "VOXELTEXTURE", nullptr);
-    VolumeBindTexture(effect, "CELLPARTICLEOFFSETCOUNTTEXTURE", nullptr);
+    ParticleRender::BindVolume(effect, "VOXELTEXTURE", nullptr);
+    ParticleRender::BindVolume(effect, "CELLPARTICLEOFFSETCOUNTTEXTURE", nullptr);
     finish();
 }
 

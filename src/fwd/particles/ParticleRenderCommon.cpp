@@ -5,7 +5,10 @@
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "platform/gpu/Context.h"
@@ -66,6 +69,35 @@ void GiveBack(D3D11::IndexBuffer*& buffer)
     if (!buffer) return;
     if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetIndexBufferList(), buffer);
     buffer = nullptr;
+}
+
+void GiveBack(D3D11::VolumeTexture*& volume)
+{
+    if (!volume) return;
+    if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), volume);
+    volume = nullptr;
+}
+
+void GiveBack(D3D11::Texture*& texture)
+{
+    if (!texture) return;
+    if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetTextureList(), texture);
+    texture = nullptr;
+}
+
+void BindVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume)
+{
+    D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr;
+    if (!p) return;
+    if (semantic[0] == 'R' && semantic[1] == 'W') p->SetUnorderedAccessView(volume ? volume->GetUnorderedAccessView() : nullptr);
+    else p->SetVolumeTexture(volume);
+}
+
+bool RunGroups(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y, uint32_t z)
+{
+    if (!context || x == 0 || y == 0 || z == 0 || !Select(effect, technique)) return false;
+    effect->DispatchAllPasses(*context, x, y, z);
+    return true;
 }
 
 bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y, uint32_t z)

@@ -15,6 +15,8 @@ class IndexBuffer;
 class RawBuffer;
 class RenderTargetCache;
 class StructuredBuffer;
+class Texture;
+class VolumeTexture;
 } // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
@@ -33,11 +35,20 @@ D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t elementSize, uin
 void GiveBack(D3D11::StructuredBuffer*& buffer);
 void GiveBack(D3D11::RawBuffer*& buffer);
 void GiveBack(D3D11::IndexBuffer*& buffer);
+void GiveBack(D3D11::VolumeTexture*& volume);
+void GiveBack(D3D11::Texture*& texture);
+// A volume by the semantic: its unordered view for an "RW..." semantic,
+// else its shader view; null unbinds. Absent variables are skipped.
+void BindVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume);
 
 // Selects the technique and dispatches x by y by z groups of it; false when
 // the effect lacks it (the step is skipped).
 bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y,
          uint32_t z = 1);
+// x by y by z groups of the technique, views left bound; false when the
+// effect lacks it or a count is 0 (the step is skipped).
+bool RunGroups(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y,
+               uint32_t z);
 // The same with the dispatch words of an argument buffer.
 bool RunIndirect(RenderContext* context, BaseShader* effect, const char* technique,
                  D3D11::DrawIndirectArgumentBuffer* arguments);

@@ -15,6 +15,7 @@
 #include "fwdfx/particles/FwdParticleGPURenderToSurfacesNode.h"
 #include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUStochasticRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUVolumeRenderNode.h"
@@ -47,6 +48,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPULineRenderNode", &CreateNodeOf<FwdParticleGPULineRenderNode>},
             {"FwdParticleGPUMeshRenderNode", &CreateNodeOf<FwdParticleGPUMeshRenderNode>},
             {"FwdParticleGPUVolumeRenderNode", &CreateNodeOf<FwdParticleGPUVolumeRenderNode>},
+            {"FwdParticleGPUStochasticRenderNode", &CreateNodeOf<FwdParticleGPUStochasticRenderNode>},
     };
     return ListOf(kClasses);
 }
