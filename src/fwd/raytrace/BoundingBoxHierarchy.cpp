@@ -1,0 +1,429 @@
+#include "fwd/raytrace/BoundingBoxHierarchy.h"
+
+#include "core/math/Matrix44.h"
+#include "core/system/LogMessage.h"
+#include "d3d11/ConstantBuffer.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/objects/ObjectLayer.h"
+#include "fwd/render/DrawCallBatch.h"
+#include "fwd/shading/MaterialShadingState.h"
+#include "resource/ObjectLayer.h"
+#include "resource/SubMaterial.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+constexpr const char* kSource = "BoundingBoxHierarchy";
+constexpr float kCostBias = 0.0001f;
+
+struct HierarchyBox {
+    float lo[3] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                   std::numeric_limits<float>::infinity()};
+    float hi[3] = {-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                   -std::numeric_limits<float>::infinity()};
+
+    void Grow(const float* box) // 6 floats: min then max
+    {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], box[a]);
+            hi[a] = std::max(hi[a], box[a + 3]);
+        }
+    }
+    float Extent(int a) const { return hi[a] > lo[a] ? hi[a] - lo[a] : 0.0f; }
+    // Half the surface area; an empty box has none.
+    float Area() const
+    {
+        const float x = Extent(0), y = Extent(1), z = Extent(2);
+        return x * y + y * z + z * x;
+    }
+    float Volume() const { return Extent(0) * Extent(1) * Extent(2); }
+};
+
+void HierarchyStoreBox(const HierarchyBox& box, BoundingBoxHierarchy::Node& node)
+{
+    for (int a = 0; a < 3; ++a) {
+        // A run of only non-finite triangles keeps a zero box.
+        node.m_boundsMin[a] = box.hi[a] >= box.lo[a] ? box.lo[a] : 0.0f;
+        node.m_boundsMax[a] = box.hi[a] >= box.lo[a] ? box.hi[a] : 0.0f;
+    }
+}
+
+void HierarchyNormalise(float* v)
+{
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length > 0.0f)
+        for (int a = 0; a < 3; ++a) v[a] /= length;
+}
+
+} // namespace
+
+BoundingBoxHierarchy::BoundingBoxHierarchy() = default;
+BoundingBoxHierarchy::~BoundingBoxHierarchy() = default;
+
+bool BoundingBoxHierarchy::Build(const TessarineResource::ObjectLayer* layer, const Core::Matrix44& transform)
+{
+    BuildHierarchy(layer, transform);
+    return Upload();
+}
+
+void BoundingBoxHierarchy::BuildHierarchy(const TessarineResource::ObjectLayer* layer, const Core::Matrix44& m)
+{
+    m_positions.clear();
+    m_vertexNormals.clear();
+    m_triangleIndices.clear();
+    m_triangleUvs.clear();
+    m_triangleSurfaces.clear();
+    m_surfaces.clear();
+    if (layer) {
+        const size_t points = layer->m_pointSkin.size();
+        m_positions.resize(points * 3);
+        m_vertexNormals.resize(points * 3);
+        for (size_t i = 0; i < points; ++i) {
+            const float* p = layer->m_pointSkin[i].m_position;
+            for (int c = 0; c < 3; ++c) {
+                m_positions[i * 3 + c] = p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c] + m.m[3][c];
+                m_vertexNormals[i * 3 + c] = layer->m_pointSkin[i].m_normal[c];
+            }
+        }
+    }
+    if (layer && layer->m_polygonData) {
+        const TessarineResource::LayerPolygonData& data = *layer->m_polygonData;
+        const size_t corners = data.m_pointIndices.size();
+        const bool haveUvs = data.m_uv0.size() >= corners * 2;
+        bool refused = false;
+        for (const auto& polygon : data.m_polygons) {
+            const size_t first = polygon.m_firstCorner, n = size_t(std::max(polygon.m_numCorners, 0));
+            if (n < 3) continue;
+            bool valid = first + n <= corners;
+            for (size_t k = 0; valid && k < n; ++k)
+                valid = data.m_pointIndices[first + k] >= 0 && size_t(data.m_pointIndices[first + k]) < m_positions.size() / 3;
+            if (!valid) {
+                if (!refused)
+                    TESS_LOG(2, kSource, "polygon corners") << "a polygon names corners or points the layer lacks; it is left out";
+                refused = true;
+                continue;
+            }
+            auto surface = std::find(m_surfaces.begin(), m_surfaces.end(), polygon.m_subMaterial);
+            if (surface == m_surfaces.end()) surface = m_surfaces.insert(m_surfaces.end(), polygon.m_subMaterial);
+            const uint32_t surfaceIndex = uint32_t(surface - m_surfaces.begin());
+            for (size_t k = 2; k < n; ++k) {
+                const size_t c[3] = {first, first + k - 1, first + k};
+                for (size_t j = 0; j < 3; ++j) {
+                    m_triangleIndices.push_back(uint32_t(data.m_pointIndices[c[j]]));
+                    m_triangleUvs.push_back(haveUvs ? data.m_uv0[c[j] * 2] : 0.0f);
+                    m_triangleUvs.push_back(haveUvs ? data.m_uv0[c[j] * 2 + 1] : 0.0f);
+                }
+                m_triangleSurfaces.push_back(surfaceIndex);
+            }
+        }
+    }
+    Finish();
+}
+
+void BoundingBoxHierarchy::BuildHierarchy(const float* positions, uint32_t vertexCount, const uint32_t* indices,
+                                          uint32_t triangleCount)
+{
+    m_positions.assign(positions, positions + size_t(vertexCount) * 3);
+    m_vertexNormals.assign(size_t(vertexCount) * 3, 0.0f);
+    m_triangleIndices.clear();
+    for (uint32_t t = 0; t < triangleCount; ++t) {
+        if (indices[t * 3] >= vertexCount || indices[t * 3 + 1] >= vertexCount || indices[t * 3 + 2] >= vertexCount) {
+            TESS_LOG(2, kSource, "indices") << "a triangle names a vertex past " << vertexCount << "; it is left out";
+            continue;
+        }
+        m_triangleIndices.insert(m_triangleIndices.end(), indices + t * 3, indices + t * 3 + 3);
+    }
+    m_triangleUvs.assign(m_triangleIndices.size() * 2, 0.0f);
+    m_triangleSurfaces.assign(m_triangleIndices.size() / 3, 0);
+    m_surfaces.assign(1, nullptr);
+    Finish();
+}
+
+void BoundingBoxHierarchy::Finish()
+{
+    m_numTriangles = uint32_t(m_triangleIndices.size() / 3);
+    m_triangleBoxes.assign(size_t(m_numTriangles) * 6, 0.0f);
+    bool nonFinite = false;
+    for (uint32_t t = 0; t < m_numTriangles; ++t) {
+        float* box = &m_triangleBoxes[size_t(t) * 6];
+        const float* v[3];
+        for (int j = 0; j < 3; ++j) v[j] = &m_positions[size_t(m_triangleIndices[t * 3 + j]) * 3];
+        bool finite = true;
+        for (int a = 0; a < 3; ++a) {
+            box[a] = std::min({v[0][a], v[1][a], v[2][a]});
+            box[a + 3] = std::max({v[0][a], v[1][a], v[2][a]});
+            finite = finite && std::isfinite(v[0][a]) && std::isfinite(v[1][a]) && std::isfinite(v[2][a]);
+        }
+        if (!finite) {
+            // An empty box: it widens no node and sorts last.
+            for (int a = 0; a < 3; ++a) {
+                box[a] = std::numeric_limits<float>::infinity();
+                box[a + 3] = -std::numeric_limits<float>::infinity();
+            }
+            nonFinite = true;
+        }
+    }
+    if (nonFinite) TESS_LOG(2, kSource, "finite positions") << "triangles with non-finite corners are kept but can not be hit";
+    m_triangleOrder.resize(m_numTriangles);
+    for (uint32_t t = 0; t < m_numTriangles; ++t) m_triangleOrder[t] = t;
+    m_bvhNodes.clear();
+    m_bvhNodes.reserve(16);
+    Subdivide();
+    ThreadLinks();
+}
+
+// Splits by the lowest surface-area cost. Each axis keeps its own list of the
+// node's triangles, sorted once at the root by the box centre on that axis
+// (ties by triangle index); a split partitions the other two lists stably, so
+// every node sees its run sorted on all three axes without sorting again.
+void BoundingBoxHierarchy::Subdivide()
+{
+    const uint32_t n = m_numTriangles;
+    HierarchyBox rootBox;
+    for (uint32_t t = 0; t < n; ++t) rootBox.Grow(&m_triangleBoxes[size_t(t) * 6]);
+    Node root;
+    HierarchyStoreBox(rootBox, root);
+    root.m_firstChildTriangleIndex = 0;
+    root.m_triangleCount = int32_t(n);
+    m_bvhNodes.push_back(root);
+
+    std::vector<uint32_t> lists[3];
+    std::vector<float> keys(n);
+    for (int a = 0; a < 3; ++a) {
+        for (uint32_t t = 0; t < n; ++t) {
+            const float key = m_triangleBoxes[size_t(t) * 6 + a] + m_triangleBoxes[size_t(t) * 6 + a + 3];
+            keys[t] = std::isnan(key) ? std::numeric_limits<float>::infinity() : key;
+        }
+        lists[a] = m_triangleOrder;
+        std::sort(lists[a].begin(), lists[a].end(),
+                  [&keys](uint32_t x, uint32_t y) { return keys[x] < keys[y] || (keys[x] == keys[y] && x < y); });
+    }
+    std::vector<float> rightArea(n);
+    std::vector<uint8_t> goesLeft(n);
+    std::vector<uint32_t> scratch(n);
+
+    struct Pending {
+        int32_t node;
+        int32_t sortedAxis; // the axis the run is ordered by; -1: as built
+    };
+    std::vector<Pending> pending{{0, -1}};
+    while (!pending.empty()) {
+        const Pending item = pending.back();
+        pending.pop_back();
+        Node& node = m_bvhNodes[size_t(item.node)];
+        const uint32_t f = uint32_t(node.m_firstChildTriangleIndex), c = uint32_t(node.m_triangleCount);
+        HierarchyBox box;
+        for (int a = 0; a < 3; ++a) {
+            box.lo[a] = node.m_boundsMin[a];
+            box.hi[a] = node.m_boundsMax[a];
+        }
+        bool leaf = c <= 4 || c < 2 || (c <= 16 && box.Volume() + kCostBias < 0.05f);
+
+        float bestCost = std::numeric_limits<float>::max();
+        int bestAxis = -1;
+        uint32_t bestSplit = 0;
+        HierarchyBox bestLeft, bestRight;
+        for (int a = 0; a < 3 && !leaf; ++a) {
+            const uint32_t* run = &lists[a][f];
+            HierarchyBox grow;
+            for (uint32_t i = c; i-- > 1;) {
+                grow.Grow(&m_triangleBoxes[size_t(run[i]) * 6]);
+                rightArea[i] = grow.Area();
+            }
+            grow = HierarchyBox();
+            for (uint32_t i = 1; i < c; ++i) {
+                grow.Grow(&m_triangleBoxes[size_t(run[i - 1]) * 6]);
+                const float cost = (rightArea[i] + kCostBias) * float(c - i) + (grow.Area() + kCostBias) * float(i);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    bestAxis = a;
+                    bestSplit = i;
+                }
+            }
+        }
+        if (bestAxis < 0) leaf = true;
+        if (leaf) {
+            if (item.sortedAxis >= 0)
+                std::copy(lists[item.sortedAxis].begin() + f, lists[item.sortedAxis].begin() + f + c, m_triangleOrder.begin() + f);
+            continue;
+        }
+        const uint32_t* run = &lists[bestAxis][f];
+        for (uint32_t i = 0; i < c; ++i) {
+            goesLeft[run[i]] = i < bestSplit;
+            (i < bestSplit ? bestLeft : bestRight).Grow(&m_triangleBoxes[size_t(run[i]) * 6]);
+        }
+        for (int a = 0; a < 3; ++a) {
+            if (a == bestAxis) continue;
+            uint32_t* list = &lists[a][f];
+            uint32_t left = 0, right = bestSplit;
+            for (uint32_t i = 0; i < c; ++i) scratch[goesLeft[list[i]] ? left++ : right++] = list[i];
+            std::copy(scratch.begin(), scratch.begin() + c, list);
+        }
+        Node left, right;
+        HierarchyStoreBox(bestLeft, left);
+        HierarchyStoreBox(bestRight, right);
+        left.m_firstChildTriangleIndex = int32_t(f);
+        left.m_triangleCount = int32_t(bestSplit);
+        right.m_firstChildTriangleIndex = int32_t(f + bestSplit);
+        right.m_triangleCount = int32_t(c - bestSplit);
+        const int32_t leftIndex = int32_t(m_bvhNodes.size());
+        node.m_leftNodeIndex = leftIndex;
+        node.m_rightNodeIndex = leftIndex + 1;
+        m_bvhNodes.push_back(left); // node is not used past this point
+        m_bvhNodes.push_back(right);
+        pending.push_back({leftIndex + 1, bestAxis});
+        pending.push_back({leftIndex, bestAxis});
+    }
+}
+
+void BoundingBoxHierarchy::ThreadLinks()
+{
+    struct Visit {
+        int32_t node, miss;
+    };
+    std::vector<Visit> visits{{0, -1}};
+    while (!visits.empty()) {
+        const Visit v = visits.back();
+        visits.pop_back();
+        Node& node = m_bvhNodes[size_t(v.node)];
+        node.m_missLink = v.miss;
+        if (node.m_leftNodeIndex >= 0) {
+            TESS_ASSERT(node.m_rightNodeIndex != -1, kSource);
+            node.m_hitLink = node.m_leftNodeIndex;
+            const int32_t leftMiss = node.m_rightNodeIndex >= 0 ? node.m_rightNodeIndex : v.miss;
+            if (node.m_rightNodeIndex >= 0) visits.push_back({node.m_rightNodeIndex, v.miss});
+            visits.push_back({node.m_leftNodeIndex, leftMiss});
+        } else {
+            TESS_ASSERT(node.m_rightNodeIndex == -1, kSource);
+            node.m_hitLink = v.miss;
+        }
+    }
+}
+
+std::vector<BoundingBoxHierarchy::GpuNode> BoundingBoxHierarchy::MakeNodeRecords() const
+{
+    std::vector<GpuNode> records(m_bvhNodes.size());
+    for (size_t i = 0; i < m_bvhNodes.size(); ++i) {
+        const Node& node = m_bvhNodes[i];
+        GpuNode& r = records[i];
+        std::memcpy(r.m_boundsMin, node.m_boundsMin, sizeof(r.m_boundsMin));
+        std::memcpy(r.m_boundsMax, node.m_boundsMax, sizeof(r.m_boundsMax));
+        if (node.IsLeaf()) {
+            TESS_ASSERT(m_bvhNodes[i].m_firstChildTriangleIndex < int32_t(m_numTriangles) || node.m_triangleCount == 0, kSource);
+            r.m_first = uint32_t(node.m_firstChildTriangleIndex);
+            r.m_countOrRight = uint32_t(node.m_triangleCount) | kLeafFlag;
+        } else {
+            r.m_first = uint32_t(node.m_leftNodeIndex);
+            r.m_countOrRight = uint32_t(node.m_rightNodeIndex);
+        }
+        r.m_hitLink = node.m_hitLink;
+        r.m_missLink = node.m_missLink;
+    }
+    return records;
+}
+
+std::vector<BoundingBoxHierarchy::GpuNode> BoundingBoxHierarchy::MakeLeafRecords() const
+{
+    const std::vector<GpuNode> nodes = MakeNodeRecords();
+    std::vector<GpuNode> leaves;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (m_bvhNodes[i].IsLeaf()) leaves.push_back(nodes[i]);
+    for (size_t i = 0; i < leaves.size(); ++i)
+        leaves[i].m_hitLink = leaves[i].m_missLink = i + 1 < leaves.size() ? int32_t(i + 1) : -1;
+    return leaves;
+}
+
+std::vector<BoundingBoxHierarchy::GpuTriangle> BoundingBoxHierarchy::MakeTriangleRecords() const
+{
+    std::vector<GpuTriangle> records(m_numTriangles);
+    for (uint32_t k = 0; k < m_numTriangles; ++k) {
+        const uint32_t t = m_triangleOrder[k];
+        GpuTriangle& r = records[k];
+        const float* v[3];
+        for (int j = 0; j < 3; ++j) v[j] = &m_positions[size_t(m_triangleIndices[t * 3 + j]) * 3];
+        float e1n[3], e2n[3];
+        for (int a = 0; a < 3; ++a) {
+            r.m_v0[a] = v[0][a];
+            r.m_e1[a] = e1n[a] = v[1][a] - v[0][a];
+            r.m_e2[a] = e2n[a] = v[2][a] - v[0][a];
+        }
+        HierarchyNormalise(e1n);
+        HierarchyNormalise(e2n);
+        r.m_normal[0] = e1n[1] * e2n[2] - e1n[2] * e2n[1];
+        r.m_normal[1] = e1n[2] * e2n[0] - e1n[0] * e2n[2];
+        r.m_normal[2] = e1n[0] * e2n[1] - e1n[1] * e2n[0];
+        HierarchyNormalise(r.m_normal);
+        std::memcpy(r.m_uv, &m_triangleUvs[size_t(t) * 6], sizeof(r.m_uv));
+        r.m_surfaceIndex = m_triangleSurfaces[t];
+        r.m_leafIndex = -1;
+    }
+    for (size_t i = 0; i < m_bvhNodes.size(); ++i) {
+        const Node& node = m_bvhNodes[i];
+        if (!node.IsLeaf()) continue;
+        for (int32_t k = 0; k < node.m_triangleCount; ++k)
+            if (uint32_t(node.m_firstChildTriangleIndex + k) < m_numTriangles)
+                records[size_t(node.m_firstChildTriangleIndex + k)].m_leafIndex = int32_t(i);
+    }
+    return records;
+}
+
+bool BoundingBoxHierarchy::Upload()
+{
+    m_nodeBuffer.Reset();
+    m_leafBuffer.Reset();
+    m_vertexBuffer.Reset();
+    m_triangleBuffer.Reset();
+    m_materialBuffer.Reset();
+
+    // Empty lists still get one zero element so that owners can bind them.
+    auto make = [](Core::Ref<D3D11::StructuredBuffer>& out, const void* data, size_t count, uint32_t size) {
+        std::vector<uint8_t> zero;
+        if (count == 0) {
+            zero.assign(size, 0);
+            data = zero.data();
+            count = 1;
+        }
+        out.Reset(new D3D11::StructuredBuffer());
+        if (out->Create(uint32_t(count), size, false, false, data)) return true;
+        out.Reset();
+        return false;
+    };
+    const std::vector<GpuNode> nodes = MakeNodeRecords(), leaves = MakeLeafRecords();
+    const std::vector<GpuTriangle> triangles = MakeTriangleRecords();
+    std::vector<GpuVertex> vertices(m_positions.size() / 3);
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        std::memcpy(vertices[i].m_position, &m_positions[i * 3], 12);
+        std::memcpy(vertices[i].m_normal, &m_vertexNormals[i * 3], 12);
+    }
+    bool made = make(m_nodeBuffer, nodes.data(), nodes.size(), sizeof(GpuNode));
+    made = made && make(m_leafBuffer, leaves.data(), leaves.size(), sizeof(GpuNode));
+    made = made && make(m_triangleBuffer, triangles.data(), triangles.size(), sizeof(GpuTriangle));
+    made = made && make(m_vertexBuffer, vertices.data(), vertices.size(), sizeof(GpuVertex));
+    if (!made) return false;
+
+    // The materials of the layer's first surfaces, in surface-index order.
+    m_materialBuffer.Reset(new D3D11::ConstantBuffer());
+    if (!m_materialBuffer->Create(kMaterialBufferSize)) {
+        m_materialBuffer.Reset();
+        return false;
+    }
+    if (auto* records = static_cast<ShaderShared::MaterialProperties*>(m_materialBuffer->Lock())) {
+        std::memset(records, 0, kMaterialBufferSize);
+        for (size_t i = 0; i < std::min<size_t>(m_surfaces.size(), kMaxMaterialRecords); ++i)
+            if (m_surfaces[i]) {
+                MaterialShadingState material;
+                ConvertMaterial(m_surfaces[i]->m_currentState, material);
+                DrawCallBatch(material).WriteRecord(records[i]);
+            }
+        m_materialBuffer->Unlock();
+    }
+    return true;
+}
+
+} // namespace Tessarine::Fwd
