@@ -1,14 +1,8 @@
 #include "fwd/raytrace/BoundingBoxHierarchy.h"
 
-#include "core/math/Matrix44.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/ConstantBuffer.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/objects/ObjectLayer.h"
-#include "fwd/render/DrawCallBatch.h"
-#include "fwd/shading/MaterialShadingState.h"
-#include "resource/ObjectLayer.h"
-#include "resource/SubMaterial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,13 +48,6 @@ void HierarchyStoreBox(const HierarchyBox& box, BoundingBoxHierarchy::Node& node
     }
 }
 
-void HierarchyNormalise(float* v)
-{
-    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length > 0.0f)
-        for (int a = 0; a < 3; ++a) v[a] /= length;
-}
-
 } // namespace
 
 BoundingBoxHierarchy::BoundingBoxHierarchy() = default;
@@ -72,88 +59,27 @@ bool BoundingBoxHierarchy::Build(const TessarineResource::ObjectLayer* layer, co
     return Upload();
 }
 
-void BoundingBoxHierarchy::BuildHierarchy(const TessarineResource::ObjectLayer* layer, const Core::Matrix44& m)
+void BoundingBoxHierarchy::BuildHierarchy(const TessarineResource::ObjectLayer* layer, const Core::Matrix44& transform)
 {
-    m_positions.clear();
-    m_vertexNormals.clear();
-    m_triangleIndices.clear();
-    m_triangleUvs.clear();
-    m_triangleSurfaces.clear();
-    m_surfaces.clear();
-    if (layer) {
-        const size_t points = layer->m_pointSkin.size();
-        m_positions.resize(points * 3);
-        m_vertexNormals.resize(points * 3);
-        for (size_t i = 0; i < points; ++i) {
-            const float* p = layer->m_pointSkin[i].m_position;
-            for (int c = 0; c < 3; ++c) {
-                m_positions[i * 3 + c] = p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c] + m.m[3][c];
-                m_vertexNormals[i * 3 + c] = layer->m_pointSkin[i].m_normal[c];
-            }
-        }
-    }
-    if (layer && layer->m_polygonData) {
-        const TessarineResource::LayerPolygonData& data = *layer->m_polygonData;
-        const size_t corners = data.m_pointIndices.size();
-        const bool haveUvs = data.m_uv0.size() >= corners * 2;
-        bool refused = false;
-        for (const auto& polygon : data.m_polygons) {
-            const size_t first = polygon.m_firstCorner, n = size_t(std::max(polygon.m_numCorners, 0));
-            if (n < 3) continue;
-            bool valid = first + n <= corners;
-            for (size_t k = 0; valid && k < n; ++k)
-                valid = data.m_pointIndices[first + k] >= 0 && size_t(data.m_pointIndices[first + k]) < m_positions.size() / 3;
-            if (!valid) {
-                if (!refused)
-                    TESS_LOG(2, kSource, "polygon corners") << "a polygon names corners or points the layer lacks; it is left out";
-                refused = true;
-                continue;
-            }
-            auto surface = std::find(m_surfaces.begin(), m_surfaces.end(), polygon.m_subMaterial);
-            if (surface == m_surfaces.end()) surface = m_surfaces.insert(m_surfaces.end(), polygon.m_subMaterial);
-            const uint32_t surfaceIndex = uint32_t(surface - m_surfaces.begin());
-            for (size_t k = 2; k < n; ++k) {
-                const size_t c[3] = {first, first + k - 1, first + k};
-                for (size_t j = 0; j < 3; ++j) {
-                    m_triangleIndices.push_back(uint32_t(data.m_pointIndices[c[j]]));
-                    m_triangleUvs.push_back(haveUvs ? data.m_uv0[c[j] * 2] : 0.0f);
-                    m_triangleUvs.push_back(haveUvs ? data.m_uv0[c[j] * 2 + 1] : 0.0f);
-                }
-                m_triangleSurfaces.push_back(surfaceIndex);
-            }
-        }
-    }
+    m_triangles.Triangulate(layer, transform, kSource);
     Finish();
 }
 
 void BoundingBoxHierarchy::BuildHierarchy(const float* positions, uint32_t vertexCount, const uint32_t* indices,
                                           uint32_t triangleCount)
 {
-    m_positions.assign(positions, positions + size_t(vertexCount) * 3);
-    m_vertexNormals.assign(size_t(vertexCount) * 3, 0.0f);
-    m_triangleIndices.clear();
-    for (uint32_t t = 0; t < triangleCount; ++t) {
-        if (indices[t * 3] >= vertexCount || indices[t * 3 + 1] >= vertexCount || indices[t * 3 + 2] >= vertexCount) {
-            TESS_LOG(2, kSource, "indices") << "a triangle names a vertex past " << vertexCount << "; it is left out";
-            continue;
-        }
-        m_triangleIndices.insert(m_triangleIndices.end(), indices + t * 3, indices + t * 3 + 3);
-    }
-    m_triangleUvs.assign(m_triangleIndices.size() * 2, 0.0f);
-    m_triangleSurfaces.assign(m_triangleIndices.size() / 3, 0);
-    m_surfaces.assign(1, nullptr);
+    m_triangles.Assign(positions, vertexCount, indices, triangleCount, kSource);
     Finish();
 }
 
 void BoundingBoxHierarchy::Finish()
 {
-    m_numTriangles = uint32_t(m_triangleIndices.size() / 3);
+    m_numTriangles = m_triangles.Count();
     m_triangleBoxes.assign(size_t(m_numTriangles) * 6, 0.0f);
     bool nonFinite = false;
     for (uint32_t t = 0; t < m_numTriangles; ++t) {
         float* box = &m_triangleBoxes[size_t(t) * 6];
-        const float* v[3];
-        for (int j = 0; j < 3; ++j) v[j] = &m_positions[size_t(m_triangleIndices[t * 3 + j]) * 3];
+        const float* v[3] = {m_triangles.Corner(t, 0), m_triangles.Corner(t, 1), m_triangles.Corner(t, 2)};
         bool finite = true;
         for (int a = 0; a < 3; ++a) {
             box[a] = std::min({v[0][a], v[1][a], v[2][a]});
@@ -342,27 +268,7 @@ std::vector<BoundingBoxHierarchy::GpuNode> BoundingBoxHierarchy::MakeLeafRecords
 std::vector<BoundingBoxHierarchy::GpuTriangle> BoundingBoxHierarchy::MakeTriangleRecords() const
 {
     std::vector<GpuTriangle> records(m_numTriangles);
-    for (uint32_t k = 0; k < m_numTriangles; ++k) {
-        const uint32_t t = m_triangleOrder[k];
-        GpuTriangle& r = records[k];
-        const float* v[3];
-        for (int j = 0; j < 3; ++j) v[j] = &m_positions[size_t(m_triangleIndices[t * 3 + j]) * 3];
-        float e1n[3], e2n[3];
-        for (int a = 0; a < 3; ++a) {
-            r.m_v0[a] = v[0][a];
-            r.m_e1[a] = e1n[a] = v[1][a] - v[0][a];
-            r.m_e2[a] = e2n[a] = v[2][a] - v[0][a];
-        }
-        HierarchyNormalise(e1n);
-        HierarchyNormalise(e2n);
-        r.m_normal[0] = e1n[1] * e2n[2] - e1n[2] * e2n[1];
-        r.m_normal[1] = e1n[2] * e2n[0] - e1n[0] * e2n[2];
-        r.m_normal[2] = e1n[0] * e2n[1] - e1n[1] * e2n[0];
-        HierarchyNormalise(r.m_normal);
-        std::memcpy(r.m_uv, &m_triangleUvs[size_t(t) * 6], sizeof(r.m_uv));
-        r.m_surfaceIndex = m_triangleSurfaces[t];
-        r.m_leafIndex = -1;
-    }
+    for (uint32_t k = 0; k < m_numTriangles; ++k) records[k] = m_triangles.MakeRecord(m_triangleOrder[k]);
     for (size_t i = 0; i < m_bvhNodes.size(); ++i) {
         const Node& node = m_bvhNodes[i];
         if (!node.IsLeaf()) continue;
@@ -396,34 +302,15 @@ bool BoundingBoxHierarchy::Upload()
     };
     const std::vector<GpuNode> nodes = MakeNodeRecords(), leaves = MakeLeafRecords();
     const std::vector<GpuTriangle> triangles = MakeTriangleRecords();
-    std::vector<GpuVertex> vertices(m_positions.size() / 3);
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        std::memcpy(vertices[i].m_position, &m_positions[i * 3], 12);
-        std::memcpy(vertices[i].m_normal, &m_vertexNormals[i * 3], 12);
-    }
+    const std::vector<GpuVertex> vertices = m_triangles.MakeVertexRecords();
     bool made = make(m_nodeBuffer, nodes.data(), nodes.size(), sizeof(GpuNode));
     made = made && make(m_leafBuffer, leaves.data(), leaves.size(), sizeof(GpuNode));
     made = made && make(m_triangleBuffer, triangles.data(), triangles.size(), sizeof(GpuTriangle));
     made = made && make(m_vertexBuffer, vertices.data(), vertices.size(), sizeof(GpuVertex));
     if (!made) return false;
 
-    // The materials of the layer's first surfaces, in surface-index order.
-    m_materialBuffer.Reset(new D3D11::ConstantBuffer());
-    if (!m_materialBuffer->Create(kMaterialBufferSize)) {
-        m_materialBuffer.Reset();
-        return false;
-    }
-    if (auto* records = static_cast<ShaderShared::MaterialProperties*>(m_materialBuffer->Lock())) {
-        std::memset(records, 0, kMaterialBufferSize);
-        for (size_t i = 0; i < std::min<size_t>(m_surfaces.size(), kMaxMaterialRecords); ++i)
-            if (m_surfaces[i]) {
-                MaterialShadingState material;
-                ConvertMaterial(m_surfaces[i]->m_currentState, material);
-                DrawCallBatch(material).WriteRecord(records[i]);
-            }
-        m_materialBuffer->Unlock();
-    }
-    return true;
+    m_materialBuffer.Reset(m_triangles.MakeMaterialBuffer());
+    return bool(m_materialBuffer);
 }
 
 } // namespace Tessarine::Fwd

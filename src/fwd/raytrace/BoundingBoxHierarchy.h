@@ -8,6 +8,7 @@
 // constant buffer under their own semantics. Built once per instance.
 
 #include "core/system/Ref.h"
+#include "fwd/raytrace/LayerTriangles.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,11 +20,6 @@ namespace Tessarine::D3D11 {
 class ConstantBuffer;
 class StructuredBuffer;
 } // namespace Tessarine::D3D11
-namespace Tessarine::TessarineResource {
-class ObjectLayer;
-class SubMaterial;
-} // namespace Tessarine::TessarineResource
-
 namespace Tessarine::Fwd {
 
 class BoundingBoxHierarchy {
@@ -48,24 +44,9 @@ public:
         int32_t m_hitLink;
         int32_t m_missLink;
     };
-    // The 80-byte element of the triangle buffer.
-    struct GpuTriangle {
-        float m_v0[3];
-        float m_e1[3];
-        float m_e2[3];
-        float m_normal[3];
-        float m_uv[3][2];
-        uint32_t m_surfaceIndex;
-        int32_t m_leafIndex;
-    };
-    // The 24-byte element of the vertex buffer.
-    struct GpuVertex {
-        float m_position[3];
-        float m_normal[3];
-    };
+    using GpuTriangle = LayerTriangles::GpuTriangle;
+    using GpuVertex = LayerTriangles::GpuVertex;
     static constexpr uint32_t kLeafFlag = 0x80000000u;
-    static constexpr uint32_t kMaxMaterialRecords = 32;
-    static constexpr uint32_t kMaterialBufferSize = 4608;
 
     BoundingBoxHierarchy();
     ~BoundingBoxHierarchy();
@@ -90,9 +71,7 @@ public:
 
     const std::vector<Node>& GetNodes() const { return m_bvhNodes; }
     const std::vector<uint32_t>& GetTriangleOrder() const { return m_triangleOrder; }
-    const std::vector<uint32_t>& GetTriangleIndices() const { return m_triangleIndices; }
-    const std::vector<float>& GetPositions() const { return m_positions; }
-    const std::vector<const TessarineResource::SubMaterial*>& GetSurfaces() const { return m_surfaces; }
+    const LayerTriangles& GetTriangles() const { return m_triangles; }
     uint32_t GetNumTriangles() const { return m_numTriangles; }
 
     D3D11::StructuredBuffer* GetNodeBuffer() const { return m_nodeBuffer.Get(); }
@@ -106,14 +85,9 @@ private:
     void Subdivide();
     void ThreadLinks();
 
-    std::vector<float> m_positions;       // 3 per vertex, transformed
-    std::vector<float> m_vertexNormals;   // 3 per vertex, as stored
-    std::vector<uint32_t> m_triangleIndices; // 3 per triangle
-    std::vector<float> m_triangleUvs;     // 6 per triangle
-    std::vector<uint32_t> m_triangleSurfaces;
+    LayerTriangles m_triangles;
     std::vector<float> m_triangleBoxes;   // 6 per triangle
     std::vector<uint32_t> m_triangleOrder;
-    std::vector<const TessarineResource::SubMaterial*> m_surfaces;
     std::vector<Node> m_bvhNodes;
     uint32_t m_numTriangles = 0;
 

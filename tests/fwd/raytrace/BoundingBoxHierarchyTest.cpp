@@ -81,7 +81,7 @@ int CheckHierarchyInvariants(const BoundingBoxHierarchy& h)
                 const uint32_t t = h.GetTriangleOrder()[at];
                 for (int j = 0; j < 3; ++j)
                     for (int a = 0; a < 3; ++a) {
-                        const float p = h.GetPositions()[size_t(h.GetTriangleIndices()[t * 3 + j]) * 3 + a];
+                        const float p = h.GetTriangles().Corner(t, j)[a];
                         if (!std::isfinite(p)) continue; // such triangles widen no box
                         EXPECT_GE(p, node.m_boundsMin[a]) << "triangle " << t << " outside leaf " << i;
                         EXPECT_LE(p, node.m_boundsMax[a]) << "triangle " << t << " outside leaf " << i;
@@ -174,11 +174,11 @@ TEST(BoundingBoxHierarchyTest, LayersTriangulateAsFansWithTheirSurfacesAndSplitO
         BoundingBoxHierarchy h;
         h.BuildHierarchy(&layer, HierarchyTranslation(10, 0, 0));
         ASSERT_EQ(h.GetNumTriangles(), 4u);
-        EXPECT_EQ(h.GetTriangleIndices(), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4, 4, 2, 0}));
-        ASSERT_EQ(h.GetSurfaces().size(), 2u);
-        EXPECT_EQ(h.GetSurfaces()[0], red.Get());
-        EXPECT_EQ(h.GetSurfaces()[1], blue.Get());
-        EXPECT_FLOAT_EQ(h.GetPositions()[0], 11.0f);
+        EXPECT_EQ(h.GetTriangles().m_indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4, 4, 2, 0}));
+        ASSERT_EQ(h.GetTriangles().m_surfaces.size(), 2u);
+        EXPECT_EQ(h.GetTriangles().m_surfaces[0], red.Get());
+        EXPECT_EQ(h.GetTriangles().m_surfaces[1], blue.Get());
+        EXPECT_FLOAT_EQ(h.GetTriangles().m_positions[0], 11.0f);
         ASSERT_EQ(h.GetNodes().size(), 1u) << "four triangles never split";
         const auto triangles = h.MakeTriangleRecords();
         EXPECT_EQ(triangles[3].m_surfaceIndex, 1u);
