@@ -217,7 +217,7 @@ BENCHMARK(BM_EmbreeRays)->ArgName("primary")->Arg(1)->Arg(0)->Unit(benchmark::kM
 #endif
 
 BENCHMARK(BM_HierarchyBuild)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HierarchyRays)->ArgName("primary")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HierarchyRays)->ArgName("primary")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -39,6 +39,11 @@ struct HierarchyBox {
     float Volume() const { return Extent(0) * Extent(1) * Extent(2); }
 };
 
+struct HierarchyEntry {
+    uint32_t m_triangle;
+    float m_box[6];
+};
+
 void HierarchyStoreBox(const HierarchyBox& box, BoundingBoxHierarchy::Node& node)
 {
     for (int a = 0; a < 3; ++a) {
@@ -119,20 +124,25 @@ void BoundingBoxHierarchy::Subdivide()
     root.m_triangleCount = int32_t(n);
     m_bvhNodes.push_back(root);
 
-    std::vector<uint32_t> lists[3];
-    std::vector<float> keys(n);
+    // Entries carry their boxes, so that the sweeps read memory in order.
+    std::vector<HierarchyEntry> lists[3];
+    // Sorted by the sum of the box's ends on the axis, then by triangle.
+    std::vector<std::pair<float, uint32_t>> keys(n);
     for (int a = 0; a < 3; ++a) {
         for (uint32_t t = 0; t < n; ++t) {
             const float key = m_triangleBoxes[size_t(t) * 6 + a] + m_triangleBoxes[size_t(t) * 6 + a + 3];
-            keys[t] = std::isnan(key) ? std::numeric_limits<float>::infinity() : key;
+            keys[t] = {std::isnan(key) ? std::numeric_limits<float>::infinity() : key, t};
         }
-        lists[a] = m_triangleOrder;
-        std::sort(lists[a].begin(), lists[a].end(),
-                  [&keys](uint32_t x, uint32_t y) { return keys[x] < keys[y] || (keys[x] == keys[y] && x < y); });
+        std::sort(keys.begin(), keys.end());
+        lists[a].resize(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            lists[a][i].m_triangle = keys[i].second;
+            std::memcpy(lists[a][i].m_box, &m_triangleBoxes[size_t(keys[i].second) * 6], sizeof(lists[a][i].m_box));
+        }
     }
     std::vector<float> rightArea(n);
     std::vector<uint8_t> goesLeft(n);
-    std::vector<uint32_t> scratch(n);
+    std::vector<HierarchyEntry> scratch(n);
 
     struct Pending {
         int32_t node;
@@ -156,15 +166,15 @@ void BoundingBoxHierarchy::Subdivide()
         uint32_t bestSplit = 0;
         HierarchyBox bestLeft, bestRight;
         for (int a = 0; a < 3 && !leaf; ++a) {
-            const uint32_t* run = &lists[a][f];
+            const HierarchyEntry* run = &lists[a][f];
             HierarchyBox grow;
             for (uint32_t i = c; i-- > 1;) {
-                grow.Grow(&m_triangleBoxes[size_t(run[i]) * 6]);
+                grow.Grow(run[i].m_box);
                 rightArea[i] = grow.Area();
             }
             grow = HierarchyBox();
             for (uint32_t i = 1; i < c; ++i) {
-                grow.Grow(&m_triangleBoxes[size_t(run[i - 1]) * 6]);
+                grow.Grow(run[i - 1].m_box);
                 const float cost = (rightArea[i] + kCostBias) * float(c - i) + (grow.Area() + kCostBias) * float(i);
                 if (cost < bestCost) {
                     bestCost = cost;
@@ -176,19 +186,19 @@ void BoundingBoxHierarchy::Subdivide()
         if (bestAxis < 0) leaf = true;
         if (leaf) {
             if (item.sortedAxis >= 0)
-                std::copy(lists[item.sortedAxis].begin() + f, lists[item.sortedAxis].begin() + f + c, m_triangleOrder.begin() + f);
+                for (uint32_t i = f; i < f + c; ++i) m_triangleOrder[i] = lists[item.sortedAxis][i].m_triangle;
             continue;
         }
-        const uint32_t* run = &lists[bestAxis][f];
+        const HierarchyEntry* run = &lists[bestAxis][f];
         for (uint32_t i = 0; i < c; ++i) {
-            goesLeft[run[i]] = i < bestSplit;
-            (i < bestSplit ? bestLeft : bestRight).Grow(&m_triangleBoxes[size_t(run[i]) * 6]);
+            goesLeft[run[i].m_triangle] = i < bestSplit;
+            (i < bestSplit ? bestLeft : bestRight).Grow(run[i].m_box);
         }
         for (int a = 0; a < 3; ++a) {
             if (a == bestAxis) continue;
-            uint32_t* list = &lists[a][f];
+            HierarchyEntry* list = &lists[a][f];
             uint32_t left = 0, right = bestSplit;
-            for (uint32_t i = 0; i < c; ++i) scratch[goesLeft[list[i]] ? left++ : right++] = list[i];
+            for (uint32_t i = 0; i < c; ++i) scratch[goesLeft[list[i].m_triangle] ? left++ : right++] = list[i];
             std::copy(scratch.begin(), scratch.begin() + c, list);
         }
         Node left, right;
