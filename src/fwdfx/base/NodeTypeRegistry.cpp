@@ -11,7 +11,7 @@ const BuiltClassList* GetFamilyTypeLists(size_t& count)
         RegisterRigTypes(),      RegisterGeometryTypes(), RegisterShadingTypes(),  RegisterLightTypes(),
         RegisterModifierTypes(), RegisterImageTypes(),    RegisterDeformerTypes(), RegisterParticleTypes(),
         RegisterClonerTypes(),   RegisterPostEffectTypes(), RegisterGeneratorTypes(),
-        RegisterInputTypes(),    RegisterVideoTypes(),
+        RegisterInputTypes(),    RegisterVideoTypes(),    RegisterRaytraceTypes(),
     };
     count = sizeof(kFamilies) / sizeof(kFamilies[0]);
     return kFamilies;

@@ -53,6 +53,7 @@ BuiltClassList RegisterPostEffectTypes();
 BuiltClassList RegisterGeneratorTypes();
 BuiltClassList RegisterInputTypes();
 BuiltClassList RegisterVideoTypes();
+BuiltClassList RegisterRaytraceTypes();
 
 // Every family's list, gathered once.
 const BuiltClassList* GetFamilyTypeLists(size_t& count);

@@ -1,0 +1,175 @@
+#pragma once
+// "Triangle Octree": a scene node that owns one triangle octree over the
+// objects linked to it, keeps it built inside the box of its "Bounding Box"
+// input (its own transform of [-1, 1]^3 without one), traces shadows of the
+// lights through it, shows its metrics and a debug view of its cells, and
+// can bake a G-buffer of the octree's non-empty cells (the light cache).
+//
+// Ray tracers linked to the node read its octree (GetOctree, valid once
+// IsBuilt), its accelerator boxes ("BoundingAcceleratorConstantBuffer", see
+// GetAcceleratorBoxes) and its light-cache layer.
+
+#include "core/system/Ref.h"
+#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/render/RenderJob.h"
+#include "fwd/render/RenderLayer.h"
+#include "scenegraph/Node.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class ConstantBuffer;
+class RenderTarget;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Scenegraph {
+class LightNode;
+struct LightRecord;
+} // namespace Tessarine::Scenegraph
+
+namespace Tessarine::Fwd {
+
+class BaseGeometry;
+class BaseShader;
+class TextRenderer;
+
+class TriangleOctreeNode : public Scenegraph::Node {
+public:
+    static constexpr uint32_t kPrime = 1423;
+    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kMaxAccelerators = 32;
+    static constexpr uint32_t kAcceleratorBufferSize = 1040; // 32 boxes of two float4, then the count
+    static constexpr int32_t kGBufferPass = -5;
+    // Scene time below which a static node still rebuilds every frame.
+    static constexpr float kStaticSettleTime = 0.1f;
+
+    // The accelerator boxes as the constant buffer holds them.
+    struct AcceleratorBoxes {
+        float m_boxes[kMaxAccelerators][2][4] = {}; // min (x, y, z, 1), max (x, y, z, 1) in grid space
+        uint32_t m_count = 0;
+        uint32_t m_padding[3] = {};
+    };
+    static_assert(sizeof(AcceleratorBoxes) == kAcceleratorBufferSize, "accelerator buffer layout");
+
+    class NodeJob : public RenderJob {
+    public:
+        explicit NodeJob(TriangleOctreeNode* node) : m_node(node) {}
+
+    protected:
+        TriangleOctreeNode* m_node;
+    };
+    // Update and build.
+    class UpdateJob : public NodeJob {
+    public:
+        using NodeJob::NodeJob;
+        int32_t GetPriority() override { return 6000000; }
+        void Execute(RenderContext* context, RenderManager* manager) override;
+    };
+    // Traces the shadows of the frame's ray-traced lights.
+    class ShadowJob : public NodeJob {
+    public:
+        using NodeJob::NodeJob;
+        int32_t GetPriority() override { return 700; }
+        void Execute(RenderContext* context, RenderManager* manager) override;
+    };
+    class MetricsJob : public NodeJob {
+    public:
+        using NodeJob::NodeJob;
+        int32_t GetPriority() override { return 77700; }
+        void Execute(RenderContext* context, RenderManager* manager) override;
+    };
+    class GenerateGBufferJob : public NodeJob {
+    public:
+        using NodeJob::NodeJob;
+        int32_t GetPriority() override { return 10; }
+        void Execute(RenderContext* context, RenderManager* manager) override;
+    };
+    class ShowVoxelsJob : public NodeJob {
+    public:
+        using NodeJob::NodeJob;
+        int32_t GetPriority() override { return 1000; }
+        void Execute(RenderContext* context, RenderManager* manager) override;
+    };
+
+    TriangleOctreeNode();
+    ~TriangleOctreeNode() override;
+    TriangleOctreeNode(const TriangleOctreeNode&) = delete;
+    TriangleOctreeNode& operator=(const TriangleOctreeNode&) = delete;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    void ReleaseFrameResources() override;
+    // "Object Nodes", "Bounding Box", "Bounding Accelerators", "Affecting
+    // Lights", "Excluded Lights", then the node's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The node's, then "Specular Scale".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    // ---- what linked ray tracers read
+    TriangleOctree& GetOctree() { return m_octree; }
+    bool IsBuilt() const { return m_built; }
+    const AcceleratorBoxes& GetAcceleratorBoxes() const { return m_acceleratorBoxes; }
+    // The boxes as a constant buffer ("BoundingAcceleratorConstantBuffer").
+    D3D11::ConstantBuffer* GetAcceleratorBuffer() const { return m_acceleratorBuffer; }
+    bool HasBoundingAccelerators() { return m_boundingAccelerators.GetNumLinks() > 0; }
+    // The light cache: the cell G-buffer layer (its targets valid after the
+    // G-buffer job) and the accumulated indirect light, when held.
+    RenderLayer& GetLightCacheLayer() { return m_lightCacheLayer; }
+    D3D11::RenderTarget* GetAccumulatedIndirectLight() const { return m_accumulatedIndirectLight; }
+    void SetAccumulatedIndirectLight(D3D11::RenderTarget* target);
+    // The tracer effect in use (the "Shader" property's, else the shared one).
+    BaseShader* GetTracerEffect() const { return m_effect ? m_effect : m_sharedEffect; }
+    void SetEffect(BaseShader* effect) { m_effect = effect; }
+    // The box-to-world matrix: the node's transform, or the last linked
+    // "Bounding Box" node's.
+    Core::Matrix44 GetBoxToWorld(RenderContext* context);
+
+    // The metrics lines as drawn.
+    void FormatMetrics(char lines[3][128]) const;
+
+    // ---- the steps the jobs run
+    void UpdateAndBuild(RenderContext* context, RenderManager* manager);
+    void RenderShadows(RenderContext* context, RenderManager* manager);
+    void DrawMetrics(RenderContext* context, RenderManager* manager);
+    void GenerateCellGBuffer(RenderContext* context, RenderManager* manager);
+    void ShowVoxels(RenderContext* context, RenderManager* manager);
+
+    Scenegraph::NodeInput m_objectNodes;
+    Scenegraph::NodeInput m_boundingBox;
+    Scenegraph::NodeInput m_boundingAccelerators;
+    Scenegraph::NodeInput m_affectingLights;
+    Scenegraph::NodeInput m_excludedLights;
+    Scenegraph::Envelope m_specularScale;
+    bool m_dynamic = true;
+    bool m_renderShadows = true;
+    bool m_hasLightCache = false;
+    bool m_showMetrics = false;
+    bool m_showVoxels = false;
+    float m_ambientColour[4] = {0, 0, 0, 0};
+
+private:
+    void UpdateAccelerators(RenderContext* context);
+    bool ShadesLight(const Scenegraph::LightRecord& light);
+
+    BaseShader* m_effect = nullptr;       // the "Shader" property's; not owned
+    BaseShader* m_sharedEffect = nullptr; // the shared tracer, one reference
+    TriangleOctree m_octree;
+    bool m_built = false;
+    RenderLayer m_lightCacheLayer;
+    bool m_layerRegistered = false;
+    AcceleratorBoxes m_acceleratorBoxes;
+    D3D11::ConstantBuffer* m_acceleratorBuffer = nullptr;
+    D3D11::RenderTarget* m_accumulatedIndirectLight = nullptr; // borrowed
+    BaseGeometry* m_quad = nullptr;
+    DynamicArray<Scenegraph::LightNode*> m_frameAffectingLights;
+    DynamicArray<Scenegraph::LightNode*> m_frameExcludedLights;
+    Core::Ref<UpdateJob> m_updateJob;
+    Core::Ref<ShadowJob> m_shadowJob;
+    Core::Ref<MetricsJob> m_metricsJob;
+    Core::Ref<GenerateGBufferJob> m_gbufferJob;
+    Core::Ref<ShowVoxelsJob> m_showVoxelsJob;
+};
+
+} // namespace Tessarine::Fwd

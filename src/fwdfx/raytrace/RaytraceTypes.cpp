@@ -1,0 +1,16 @@
+// The node-type classes of this folder's family: the ray-tracing node types.
+#include "fwdfx/base/NodeTypeRegistry.h"
+
+#include "fwdfx/raytrace/FwdTriangleOctreeNode.h"
+
+namespace Tessarine::FwdFX {
+
+BuiltClassList RegisterRaytraceTypes()
+{
+    static const BuiltClass kClasses[] = {
+        {"FwdTriangleOctreeNode", &CreateNodeOf<FwdTriangleOctreeNode>},
+    };
+    return ListOf(kClasses);
+}
+
+} // namespace Tessarine::FwdFX
