@@ -10,6 +10,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
+#include "fwd/raytrace/HistopyramidCells.h"
 #include "fwd/raytrace/LayerTriangles.h"
 
 #include <cstdint>
@@ -27,9 +28,6 @@ class RenderContext;
 class RayGrid {
 public:
     static constexpr uint32_t kResolution = 32;
-    static constexpr uint32_t kLevels = 6;
-    // Cells of every pyramid level together, finest first.
-    static constexpr uint32_t kPyramidCells = 32768 + 4096 + 512 + 64 + 8 + 1;
 
     RayGrid();
     ~RayGrid();
@@ -58,16 +56,15 @@ public:
     D3D11::StructuredBuffer* GetVertexBuffer() const { return m_vertexBuffer.Get(); }
     D3D11::StructuredBuffer* GetTriangleBuffer() const { return m_triangleBuffer.Get(); }
     D3D11::ConstantBuffer* GetMaterialBuffer() const { return m_materialBuffer.Get(); }
-    D3D11::StructuredBuffer* GetPyramid() const { return m_pyramid; }      // counts per level
-    D3D11::StructuredBuffer* GetCellOffsets() const { return m_offsets; }  // first slots per level
-    D3D11::StructuredBuffer* GetCellOccupancy() const { return m_occupancy; }
-    D3D11::StructuredBuffer* GetCellIndices() const { return m_indices; }
-    D3D11::StructuredBuffer* GetOptimisedOccupancy() const { return m_optimisedOccupancy; }
-    D3D11::StructuredBuffer* GetOptimisedIndices() const { return m_optimisedIndices; }
+    D3D11::StructuredBuffer* GetPyramid() const { return m_cells.m_pyramid; }
+    D3D11::StructuredBuffer* GetCellOffsets() const { return m_cells.m_offsets; }
+    D3D11::StructuredBuffer* GetCellOccupancy() const { return m_cells.m_occupancy; }
+    D3D11::StructuredBuffer* GetCellIndices() const { return m_cells.m_indices; }
+    D3D11::StructuredBuffer* GetOptimisedOccupancy() const { return m_cells.m_optimisedOccupancy; }
+    D3D11::StructuredBuffer* GetOptimisedIndices() const { return m_cells.m_optimisedIndices; }
 
 private:
     bool Upload();
-    void GiveBackCells();
 
     LayerTriangles m_triangles;
     float m_boundsMin[3] = {0, 0, 0};
@@ -78,13 +75,7 @@ private:
     Core::Ref<D3D11::StructuredBuffer> m_vertexBuffer;
     Core::Ref<D3D11::StructuredBuffer> m_triangleBuffer;
     Core::Ref<D3D11::ConstantBuffer> m_materialBuffer;
-    // Borrowed from the render-target cache.
-    D3D11::StructuredBuffer* m_pyramid = nullptr;
-    D3D11::StructuredBuffer* m_offsets = nullptr;
-    D3D11::StructuredBuffer* m_occupancy = nullptr;
-    D3D11::StructuredBuffer* m_indices = nullptr;
-    D3D11::StructuredBuffer* m_optimisedOccupancy = nullptr;
-    D3D11::StructuredBuffer* m_optimisedIndices = nullptr;
+    HistopyramidCells m_cells;
 };
 
 } // namespace Tessarine::Fwd
