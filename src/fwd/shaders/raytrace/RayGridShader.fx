@@ -203,3 +203,49 @@ technique11 HistopyramidCountDown { pass P0 { SetComputeShader(CompileShader(cs_
 technique11 HistopyramidCountUp { pass P0 { SetComputeShader(CompileShader(cs_5_0, HistopyramidCountUpCS())); } }
 technique11 FillCellIndices { pass P0 { SetComputeShader(CompileShader(cs_5_0, FillCellIndicesCS())); } }
 technique11 OptimiseTriangleCells { pass P0 { SetComputeShader(CompileShader(cs_5_0, OptimiseTriangleCellsCS())); } }
+
+// ---- the scene grid's triangles from a capture: captured records (96
+// bytes, vertices already in grid space) into the grid's 80-byte records.
+#include "TriangleOctreeDefs.h"
+
+StructuredBuffer<TriangleDataRecord> CapturedTriangles : CAPTUREDTRIANGLEBUFFER;
+RWStructuredBuffer<RayGridTriangleRecord> GridTrianglesOut : RWTRIANGLEBUFFER;
+uint CapturedTriangleCount : CAPTUREDTRIANGLECOUNT;
+
+void RayGridStore3(inout RayGridTriangleRecord r, uint at, float3 v)
+{
+    r.m_words[at] = asuint(v.x);
+    r.m_words[at + 1] = asuint(v.y);
+    r.m_words[at + 2] = asuint(v.z);
+}
+
+[numthreads(64, 1, 1)]
+void CopyCapturedTrianglesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint captured, outputs, stride;
+    CapturedTriangles.GetDimensions(captured, stride);
+    GridTrianglesOut.GetDimensions(outputs, stride);
+    if (id.x >= min(min(captured, outputs), CapturedTriangleCount))
+        return;
+    TriangleData t = UnpackTriangleData(CapturedTriangles[id.x]);
+    float3 e1 = t.m_v1 - t.m_v0, e2 = t.m_v2 - t.m_v0;
+    float3 n1 = dot(e1, e1) > 0.0 ? normalize(e1) : e1, n2 = dot(e2, e2) > 0.0 ? normalize(e2) : e2;
+    float3 n = cross(n1, n2);
+    n = dot(n, n) > 0.0 ? normalize(n) : n;
+    RayGridTriangleRecord r;
+    RayGridStore3(r, 0, t.m_v0);
+    RayGridStore3(r, 3, e1);
+    RayGridStore3(r, 6, e2);
+    RayGridStore3(r, 9, n);
+    r.m_words[12] = asuint(t.m_uv0.x);
+    r.m_words[13] = asuint(t.m_uv0.y);
+    r.m_words[14] = asuint(t.m_uv1.x);
+    r.m_words[15] = asuint(t.m_uv1.y);
+    r.m_words[16] = asuint(t.m_uv2.x);
+    r.m_words[17] = asuint(t.m_uv2.y);
+    r.m_words[18] = t.m_materialIndex;
+    r.m_words[19] = 0xFFFFFFFF;
+    GridTrianglesOut[id.x] = r;
+}
+
+technique11 CopyCapturedTriangles { pass P0 { SetComputeShader(CompileShader(cs_5_0, CopyCapturedTrianglesCS())); } }
