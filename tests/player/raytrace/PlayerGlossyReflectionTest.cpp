@@ -39,9 +39,26 @@ TEST_F(PlayerGlossyReflectionGpuTest, AMirrorFloorPlaysWithTheTracerAndWithoutIt
                                                               "name=\"Brightness\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>\n\t\t\t\t\t</GRP>\n\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n\t\t</Layer>"));
     ASSERT_FALSE(traced.empty());
     ASSERT_FALSE(dark.empty());
-    // The box itself is lit alike in both.
-    const auto boxTraced = PixelRgb(traced, 32, 14), boxDark = PixelRgb(dark, 32, 14);
+    // The box's face under the sun is lit alike in both (orange, about a
+    // third of full strength where the sun skims it).
+    const auto boxTraced = PixelRgb(traced, 32, 19), boxDark = PixelRgb(dark, 32, 19);
+    ExpectRgbNear(boxTraced, {83, 42, 0}, 12, "the box, traced");
     ExpectRgbNear(boxTraced, boxDark, 2, "the box");
+}
+
+TEST_F(PlayerGlossyReflectionGpuTest, BadValuesPlayOn)
+{
+    // A negative sample count, a brightness that is not a number and a floor
+    // of no thickness: the document still plays to its frame.
+    std::string document = ReadPlayerData("raytrace/glossy-mirror-plane.script");
+    document = Replace(document, "name=\"Num Samples\" propertyType=\"1\" numChannels=\"1\" value=\"4\"",
+                       "name=\"Num Samples\" propertyType=\"1\" numChannels=\"1\" value=\"-3\"");
+    document = Replace(document, "name=\"Size Y\" propertyType=\"1\" numChannels=\"1\" value=\"0.1\"",
+                       "name=\"Size Y\" propertyType=\"1\" numChannels=\"1\" value=\"0\"");
+    const std::string key = "name=\"Brightness\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n\t\t\t\t\t</GRP>\n\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n\t\t</Layer>";
+    ASSERT_NE(document.find(key), std::string::npos);
+    document = Replace(document, key, Replace(key, "value=\"1\"", "value=\"nan\""));
+    EXPECT_FALSE(Play("glossy-bad-values", document).empty());
 }
 
 } // namespace
