@@ -20,6 +20,11 @@
 // Every large resource is borrowed from the device's render-target cache
 // and handed back by ReleaseBuffers (owners call it before Build and at
 // teardown; the destructor does it too).
+//
+// A capture larger than the triangle buffer is captured again into a buffer
+// of the larger size within the same build. Bricks past the cell textures'
+// 32,768 and slots past the index buffer leave their voxels empty and are
+// logged once.
 
 #include "core/math/Matrix44.h"
 #include "core/system/DynamicArray.h"
@@ -57,7 +62,9 @@ public:
     static constexpr uint32_t kCellTextureWidth = 4096;
     static constexpr uint32_t kCellTextureHeight = 512;
     static constexpr uint32_t kMaxBricks = 256 * 128;            // bricks the cell textures hold
-    static constexpr uint32_t kCellIndexCapacity = 0x3000000;    // slots of the cell triangle index buffer
+    // Slots of the cell triangle index buffer: 32 Mi, the most one storage
+    // buffer binds on the GL devices we run on (128 MiB).
+    static constexpr uint32_t kCellIndexCapacity = 0x2000000;
     static constexpr uint32_t kMinTriangleCapacity = 65536;
     static constexpr uint32_t kTriangleRecordSize = 96;          // bytes of one captured triangle
     static constexpr uint32_t kColourArraySize = 256;            // width and height of each slice
@@ -95,8 +102,12 @@ public:
                       DynamicArray<Scenegraph::BaseNode*>* objectList);
     // Captures the node when it is an object node, then its descendants.
     void CaptureObjectTree(RenderContext* context, Scenegraph::BaseNode* node);
-    // Takes the manager's texture list as the scene textures.
+    // Marks the scene textures for copying at the next capture (the
+    // render manager keeps no texture list: the list is the owner's).
     void CollectSceneTextures(RenderManager* manager);
+    // The textures the materials refer to by index; the colour array holds
+    // the first 16 (a missing one as a white slice) from the next capture.
+    void SetSceneTextures(const DynamicArray<D3D11::Texture*>& textures);
     // Registers the objects' materials with the manager, then collects the
     // scene textures.
     void UpdateObjectNodes(RenderContext* context, Scenegraph::NodeInput* objects,
@@ -105,7 +116,10 @@ public:
     // ---- what owners and tests read
     const Core::Matrix44& GetWorldToGrid() const { return m_worldToGrid; }
     Core::Matrix44 GetGridToWorld() const;
+    // Triangles the last capture drew, and those the octree holds (the
+    // same unless even a grown buffer could not take them all).
     uint32_t GetCapturedTriangleCount() const { return m_capturedTriangleCount; }
+    uint32_t GetTriangleCount() const { return m_triangleCount; }
     D3D11::StructuredBuffer* GetTriangleBuffer() const { return m_triangleBuffer; }
     D3D11::TextureArray* GetColourTextureArray() const { return m_colourTextureArray; }
     D3D11::VolumeTexture* GetBrickIndexTexture() const { return m_brickIndexTexture; }
@@ -130,8 +144,10 @@ public:
 
 private:
     void CopySceneTextures(RenderContext* context);
-    void Voxelise(RenderContext* context, RenderManager* manager, bool compact);
-    void Compact(RenderContext* context);
+    void Voxelise(RenderContext* context, bool compact);
+    void Compact(RenderContext* context, D3D11::StructuredBuffer* counters);
+    void ReadOverflowRecord();
+    static void CopyBuffer(D3D11::StructuredBuffer* destination, D3D11::StructuredBuffer* source);
     void GenerateMetrics(RenderContext* context, RenderManager* manager);
     void DrawCaptureObjects(RenderContext* context, RenderManager* manager, Scenegraph::NodeInput* objects,
                             DynamicArray<Scenegraph::BaseNode*>* objectList);
@@ -144,6 +160,7 @@ private:
     D3D11::StructuredBuffer* m_levelOffsetBuffer = nullptr;
     D3D11::TextureArray* m_colourTextureArray = nullptr;
     uint32_t m_capturedTriangleCount = 0;
+    uint32_t m_triangleCount = 0;
     D3D11::StructuredBuffer* m_cellTriangleIndexBuffer = nullptr;
     D3D11::Texture* m_cellTriangleOffsetTexture = nullptr;
     D3D11::Texture* m_cellTriangleCountTexture = nullptr;
@@ -151,10 +168,13 @@ private:
     D3D11::Texture* m_cellPixelOffsetTexture = nullptr;
     D3D11::Texture* m_cellReversePixelOffsetTexture = nullptr;
     D3D11::VolumeTexture* m_brickIndexTexture = nullptr;
-    D3D11::StructuredBuffer* m_metricsCounterCopy = nullptr; // own
+    D3D11::DrawIndirectArgumentBuffer* m_dispatchArguments = nullptr; // own
+    D3D11::StructuredBuffer* m_metricsCounterCopy = nullptr;          // own
+    D3D11::StructuredBuffer* m_overflowStaging = nullptr;             // own
     D3D11::StructuredBuffer* m_metricsRing[kMetricsRingSize] = {};
     uint32_t m_buildCounter = 0;
     DynamicArray<D3D11::Texture*> m_sceneTextures;
+    bool m_sceneTexturesChanged = true;
     bool m_overflowRecorded = false;
 };
 

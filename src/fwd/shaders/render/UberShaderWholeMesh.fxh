@@ -57,6 +57,53 @@ void CaptureTrianglesCS(uint3 id : SV_DispatchThreadID)
                                              white, false, 1.0, 0, t));
 }
 
+// "CopyTriangleOctreeGeometry": the standard mesh path of the capture. One
+// thread per triangle of every instance (NUMINSTANCES, at least 1): the
+// corners come from MeshVS as a triangle-list draw would see them, in world
+// space; the view (world to grid while the octree captures) and the
+// projection (identity) take them into grid space.
+uint CopyInstanceCount : NUMINSTANCES;
+
+[numthreads(64, 1, 1)]
+void CopyTriangleOctreeGeometryCS(uint3 id : SV_DispatchThreadID)
+{
+    uint captured, stride;
+    RWSceneTriangleBuffer.GetDimensions(captured, stride);
+    const uint perInstance = WholeMeshTriangleCount;
+    const uint instances = max(CopyInstanceCount, 1u);
+    if (perInstance == 0 || id.x >= perInstance * instances || SceneTriangleIndexOffset + id.x >= captured)
+        return;
+    const uint t = id.x % perInstance;
+    const uint instance = id.x / perInstance;
+    float3 p[3], n[3];
+    float2 uv[3];
+    float4 c[3];
+    [unroll] for (uint k = 0; k < 3; ++k) {
+        MeshVertex v = MeshVS(3 * t + k, instance);
+        p[k] = mul(float4(v.worldPosition, 1.0), ViewProjection).xyz;
+        float3 normal = mul(float4(v.normal, 0.0), ViewProjection).xyz;
+        const float l = length(normal);
+        n[k] = l > 0.0 ? normal / l : float3(0, 0, 0);
+        uv[k] = v.uv;
+        c[k] = v.colour;
+    }
+#ifdef DEFORMER_VERTEX_COLOURS
+    const bool hasColours = true;
+#else
+    const bool hasColours = false;
+#endif
+    WriteCapturedTriangle(id.x, CaptureTriangle(p[0], p[1], p[2], n[0], n[1], n[2], uv[0], uv[1], uv[2], c[0], c[1],
+                                                c[2], hasColours, 1.0, 0, t));
+}
+
+technique11 CopyTriangleOctreeGeometry
+{
+    pass P0
+    {
+        SetComputeShader(CompileShader(cs_5_0, CopyTriangleOctreeGeometryCS()));
+    }
+}
+
 technique11 RenderVoxels
 {
     pass P0

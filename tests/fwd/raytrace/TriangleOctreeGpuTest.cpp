@@ -1,0 +1,250 @@
+// The triangle octree built from meshes drawn through the default uber
+// shader's capture, against a CPU build with the same overlap test: the
+// captured triangles, which coarse voxels own bricks, and every fine cell's
+// triangle list, with and without compaction.
+#include "FwdTestSupport.h"
+
+#include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/render/MeshRenderElement.h"
+#include "support/TriangleOctreeReference.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+using Octree = Fwd::TriangleOctree;
+constexpr uint32_t kOctreeWords = Octree::kTriangleRecordSize / 4;
+
+// What a build leaves, read back.
+struct OctreeReadback {
+    uint32_t captured = 0;
+    uint32_t capacity = 0;
+    std::vector<OctreeTriangle> triangles; // the captured ones, grid space
+    std::vector<uint32_t> bricks;          // 64^3
+    std::vector<uint32_t> offsets, counts; // 4096 x 512
+    std::vector<uint32_t> indices;
+    std::vector<uint32_t> pixelOffsets; // after compaction
+};
+
+class TriangleOctreeGpuTest : public FwdGpuFixture {
+protected:
+    void TearDown() override
+    {
+        m_mesh.reset();
+        FwdGpuFixture::TearDown();
+    }
+
+    // World triangles (the octree's box is [-1, 1]^3, so grid = (w + 1) / 2).
+    OctreeReadback Build(const std::vector<OctreeTriangle>& world, bool compact)
+    {
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0}, background);
+        m_mesh = std::make_unique<TestMesh>();
+        if (!world.empty()) {
+            std::vector<float> points;
+            std::vector<uint32_t> corners;
+            for (const OctreeTriangle& t : world)
+                for (const OctreeVec3& v : t.v) {
+                    corners.push_back(uint32_t(points.size() / 4));
+                    points.insert(points.end(), {v[0], v[1], v[2], 1.0f});
+                }
+            m_mesh->geometry.m_positions = m_mesh->Make(points);
+            m_mesh->geometry.m_indices = m_mesh->MakeIndices(corners);
+            m_mesh->geometry.m_vertexCount = uint32_t(corners.size());
+            m_mesh->geometry.m_indexCount = uint32_t(corners.size());
+            m_data.m_geometry = &m_mesh->geometry;
+            m_data.m_material = &m_material;
+            EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), &m_data), nullptr);
+        }
+        m_manager->PrepareFrame(m_context.get());
+        m_context->m_world.SetIdentity();
+        Octree octree;
+        octree.Build(m_context.get(), m_manager, nullptr, nullptr, false, compact);
+        OctreeReadback r;
+        r.captured = octree.GetCapturedTriangleCount();
+        EXPECT_NE(octree.GetTriangleBuffer(), nullptr);
+        if (!octree.GetTriangleBuffer()) return r;
+        r.capacity = octree.GetTriangleBuffer()->GetElementCount();
+        const std::vector<uint32_t> words = ReadBack<uint32_t>(octree.GetTriangleBuffer());
+        for (uint32_t i = 0; i < r.captured && (i + 1) * kOctreeWords <= words.size(); ++i) {
+            OctreeTriangle t;
+            std::memcpy(t.v, &words[i * kOctreeWords], 36);
+            r.triangles.push_back(t);
+        }
+        auto texels = [&](D3D11::Texture* texture) {
+            std::vector<uint32_t> out;
+            if (!texture) return out;
+            const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), texture->GetTexture());
+            out.resize(bytes.size() / 4);
+            std::memcpy(out.data(), bytes.data(), out.size() * 4);
+            return out;
+        };
+        if (octree.GetBrickIndexTexture()) {
+            const std::vector<uint8_t> bytes =
+                ReadTexture(m_device->GetDevice(), Context(), octree.GetBrickIndexTexture()->GetTexture());
+            r.bricks.resize(bytes.size() / 4);
+            std::memcpy(r.bricks.data(), bytes.data(), r.bricks.size() * 4);
+        }
+        r.offsets = texels(octree.GetCellTriangleOffsetTexture());
+        r.counts = texels(octree.GetCellTriangleCountTexture());
+        r.pixelOffsets = texels(octree.GetCellPixelOffsetTexture());
+        r.indices = ReadBack<uint32_t>(octree.GetCellTriangleIndexBuffer());
+        octree.ReleaseBuffers();
+        m_manager->ResetFrame();
+        return r;
+    }
+
+    // Every coarse voxel and fine cell against the CPU build of the captured
+    // triangles; returns the number of non-empty cells.
+    size_t ExpectMatchesReference(const OctreeReadback& r, const std::string& name)
+    {
+        const int R = int(Octree::kVoxelResolution), F = int(Octree::kFineResolution), B = int(Octree::kBrickSize);
+        const auto coarse = OctreeReferenceCells(r.triangles, R);
+        const auto fine = OctreeReferenceCells(r.triangles, F);
+        EXPECT_EQ(r.bricks.size(), size_t(R) * R * R) << name;
+        if (r.bricks.size() != size_t(R) * R * R) return 0;
+        int wrongVoxels = 0, wrongCells = 0;
+        size_t nonEmpty = 0;
+        for (int v = 0; v < R * R * R; ++v) {
+            const bool occupied = coarse.count(uint32_t(v)) != 0;
+            const uint32_t location = r.bricks[size_t(v)];
+            if (occupied != (location != Octree::kEmptyBrick)) {
+                if (++wrongVoxels <= 5)
+                    ADD_FAILURE() << name << ": voxel " << v % R << "," << (v / R) % R << "," << v / (R * R)
+                                  << " occupied " << occupied;
+                continue;
+            }
+            if (!occupied) continue;
+            const int vx = v % R, vy = (v / R) % R, vz = v / (R * R);
+            for (int cz = 0; cz < B; ++cz)
+                for (int cy = 0; cy < B; ++cy)
+                    for (int cx = 0; cx < B; ++cx) {
+                        const uint32_t tx = (location & 0xFFFF) + uint32_t(cx + 4 * cz);
+                        const uint32_t ty = (location >> 16) + uint32_t(cy);
+                        const size_t texel = size_t(ty) * Octree::kCellTextureWidth + tx;
+                        std::vector<uint32_t> listed;
+                        const uint32_t offset = r.offsets[texel], count = r.counts[texel];
+                        for (uint32_t i = 0; i < count && size_t(offset) + i < r.indices.size(); ++i)
+                            listed.push_back(r.indices[offset + i]);
+                        std::sort(listed.begin(), listed.end());
+                        const uint32_t cell = uint32_t((vx * B + cx) + F * ((vy * B + cy) + F * (vz * B + cz)));
+                        const auto found = fine.find(cell);
+                        const std::vector<uint32_t> expected = found == fine.end() ? std::vector<uint32_t>()
+                                                                                   : found->second;
+                        if (listed != expected && ++wrongCells <= 5)
+                            ADD_FAILURE() << name << ": cell " << cell << " lists " << listed.size()
+                                          << " triangles, expected " << expected.size() << " texel " << tx << ","
+                                          << ty << " offset " << offset << " count " << count;
+                        if (!r.pixelOffsets.empty()) {
+                            EXPECT_EQ(r.pixelOffsets[texel] == 0xFFFFFFFFu, expected.empty()) << name;
+                        }
+                        nonEmpty += !expected.empty();
+                    }
+        }
+        // Every listed fine cell lies in an occupied brick.
+        for (const auto& [cell, list] : fine) {
+            const int x = int(cell) % F, y = (int(cell) / F) % F, z = int(cell) / (F * F);
+            const int v = x / B + R * (y / B + R * (z / B));
+            if (r.bricks[size_t(v)] == Octree::kEmptyBrick && ++wrongCells <= 5)
+                ADD_FAILURE() << name << ": cell " << cell << " has no brick";
+        }
+        EXPECT_EQ(wrongVoxels, 0) << name;
+        EXPECT_EQ(wrongCells, 0) << name;
+        return nonEmpty;
+    }
+
+    std::unique_ptr<TestMesh> m_mesh;
+    Fwd::MeshRenderData m_data;
+    Fwd::MaterialShadingState m_material;
+};
+
+OctreeTriangle OctreeWorld(OctreeVec3 a, OctreeVec3 b, OctreeVec3 c)
+{
+    return {{a, b, c}};
+}
+
+TEST_F(TriangleOctreeGpuTest, SmallScenesMatchTheCpuBuild)
+{
+    struct Case {
+        const char* name;
+        std::vector<OctreeTriangle> world;
+        size_t kept; // triangles with cells
+    } cases[] = {
+        {"tetrahedron",
+         {OctreeWorld({-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0, 0.5f, -0.5f}),
+          OctreeWorld({-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0, 0, 0.5f}),
+          OctreeWorld({0.5f, -0.5f, -0.5f}, {0, 0.5f, -0.5f}, {0, 0, 0.5f}),
+          OctreeWorld({0, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {0, 0, 0.5f})},
+         4},
+        // z = 0 in the world is grid z = 0.5, a coarse and a fine boundary.
+        {"axis plane on a cell boundary", {OctreeWorld({-0.3f, -0.3f, 0}, {0.4f, -0.3f, 0}, {-0.3f, 0.5f, 0})}, 1},
+        // Grid x = 1: the last voxels only.
+        {"touching the box boundary", {OctreeWorld({1, -0.2f, -0.2f}, {1, 0.3f, -0.2f}, {0.9f, -0.2f, 0.3f})}, 1},
+        {"zero area", {OctreeWorld({-0.2f, 0, 0}, {0.2f, 0, 0}, {0.6f, 0, 0})}, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool compact : {false, true}) {
+            const std::string name = std::string(c.name) + (compact ? " (compacted)" : "");
+            const OctreeReadback r = Build(c.world, compact);
+            ASSERT_EQ(r.captured, c.world.size()) << name;
+            EXPECT_EQ(r.capacity, Octree::kMinTriangleCapacity) << name;
+            for (size_t i = 0; i < c.world.size(); ++i)
+                for (int k = 0; k < 3; ++k)
+                    for (int a = 0; a < 3; ++a)
+                        EXPECT_NEAR(r.triangles[i].v[k][a], (c.world[i].v[k][a] + 1.0f) * 0.5f, 1e-6f) << name;
+            const size_t cells = ExpectMatchesReference(r, name);
+            EXPECT_EQ(cells > 0, c.kept > 0) << name;
+        }
+    }
+}
+
+TEST_F(TriangleOctreeGpuTest, BoundaryTriangleListsInTheLastVoxelsOnly)
+{
+    const OctreeReadback r = Build({OctreeWorld({1, -0.2f, -0.2f}, {1, 0.3f, -0.2f}, {0.9f, -0.2f, 0.3f})}, false);
+    const int R = int(Octree::kVoxelResolution);
+    ASSERT_EQ(r.bricks.size(), size_t(R) * R * R);
+    int occupied = 0;
+    for (int v = 0; v < R * R * R; ++v)
+        if (r.bricks[size_t(v)] != Octree::kEmptyBrick) {
+            ++occupied;
+            EXPECT_GE(v % R, 60) << "voxel x " << v % R;
+        }
+    EXPECT_GT(occupied, 0);
+}
+
+TEST_F(TriangleOctreeGpuTest, EmptySceneHasNoBricks)
+{
+    const OctreeReadback r = Build({}, true);
+    EXPECT_EQ(r.captured, 0u);
+    EXPECT_EQ(r.capacity, Octree::kMinTriangleCapacity);
+    ASSERT_EQ(r.bricks.size(), size_t(Octree::kVoxelResolution) * Octree::kVoxelResolution * Octree::kVoxelResolution);
+    EXPECT_TRUE(std::all_of(r.bricks.begin(), r.bricks.end(), [](uint32_t b) { return b == Octree::kEmptyBrick; }));
+}
+
+TEST_F(TriangleOctreeGpuTest, SeventyThousandRandomTrianglesMatchTheCpuBuildInOneBuild)
+{
+    // More triangles than the first buffer holds: the capture grows and
+    // captures again within the same build, so none is lost.
+    std::mt19937 random(61);
+    // Centred in the middle fifth of the box, so that the bricks and the
+    // reserved slots stay well within the cell textures and index buffer.
+    std::uniform_real_distribution<float> centre(-0.4f, 0.4f), offset(-0.01f, 0.01f);
+    std::vector<OctreeTriangle> world(70000);
+    for (OctreeTriangle& t : world) {
+        const OctreeVec3 c = {centre(random), centre(random), centre(random)};
+        for (OctreeVec3& v : t.v) v = {c[0] + offset(random), c[1] + offset(random), c[2] + offset(random)};
+    }
+    const OctreeReadback r = Build(world, true);
+    ASSERT_EQ(r.captured, 70000u);
+    EXPECT_EQ(r.capacity, 131072u);
+    EXPECT_GT(ExpectMatchesReference(r, "random"), 70000u);
+}
+
+} // namespace
