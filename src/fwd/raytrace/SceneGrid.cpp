@@ -208,7 +208,8 @@ void SceneGrid::BuildTriangles(RenderContext* context, RenderManager* manager, u
     const Core::Matrix44 savedWorld = context->m_world;
     context->m_world = box;
     m_capture->ReleaseBuffers();
-    m_capture->Build(context, manager, nullptr, &objects, true, false);
+    // Entries without nodes (added by hand) take the frame's captured elements.
+    m_capture->Build(context, manager, nullptr, objects.GetCount() > 0 ? &objects : nullptr, true, false);
     context->m_world = savedWorld;
     const uint32_t captured = m_capture->GetCapturedTriangleCount();
     if (captured > 0 && m_capture->GetTriangleBuffer()) {
