@@ -121,6 +121,20 @@ std::vector<LayerTriangles::GpuVertex> LayerTriangles::MakeVertexRecords() const
     return vertices;
 }
 
+std::vector<uint8_t> LayerTriangles::MakeMaterialRecords() const
+{
+    std::vector<uint8_t> bytes(kMaterialBufferSize, 0);
+    for (size_t i = 0; i < std::min<size_t>(m_surfaces.size(), kMaxMaterialRecords); ++i) {
+        if (!m_surfaces[i]) continue;
+        MaterialShadingState material;
+        ConvertMaterial(m_surfaces[i]->m_currentState, material);
+        ShaderShared::MaterialProperties record;
+        DrawCallBatch(material).WriteRecord(record);
+        std::memcpy(&bytes[i * sizeof(record)], &record, sizeof(record));
+    }
+    return bytes;
+}
+
 D3D11::ConstantBuffer* LayerTriangles::MakeMaterialBuffer() const
 {
     auto* buffer = new D3D11::ConstantBuffer();
@@ -128,14 +142,9 @@ D3D11::ConstantBuffer* LayerTriangles::MakeMaterialBuffer() const
         buffer->Release();
         return nullptr;
     }
-    if (auto* records = static_cast<ShaderShared::MaterialProperties*>(buffer->Lock())) {
-        std::memset(static_cast<void*>(records), 0, kMaterialBufferSize);
-        for (size_t i = 0; i < std::min<size_t>(m_surfaces.size(), kMaxMaterialRecords); ++i) {
-            if (!m_surfaces[i]) continue;
-            MaterialShadingState material;
-            ConvertMaterial(m_surfaces[i]->m_currentState, material);
-            DrawCallBatch(material).WriteRecord(records[i]);
-        }
+    if (void* data = buffer->Lock()) {
+        const std::vector<uint8_t> bytes = MakeMaterialRecords();
+        std::memcpy(data, bytes.data(), bytes.size());
         buffer->Unlock();
     }
     return buffer;

@@ -56,8 +56,11 @@ struct LayerTriangles {
     // The record of a triangle; leaf index -1.
     GpuTriangle MakeRecord(uint32_t triangle) const;
     std::vector<GpuVertex> MakeVertexRecords() const;
-    // Creates the 4,608-byte buffer holding the material records of the first
-    // 32 surfaces in surface-index order (zero for the rest); null on failure.
+    // The 4,608 bytes of the material buffer: the material records (144
+    // bytes each) of the first 32 surfaces in surface-index order, zero for
+    // the rest and for polygons without a surface.
+    std::vector<uint8_t> MakeMaterialRecords() const;
+    // A constant buffer of those bytes; null on failure.
     D3D11::ConstantBuffer* MakeMaterialBuffer() const;
 
     std::vector<float> m_positions;     // 3 per vertex

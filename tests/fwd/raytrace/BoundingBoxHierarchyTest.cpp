@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -185,6 +186,23 @@ TEST(BoundingBoxHierarchyTest, LayersTriangulateAsFansWithTheirSurfacesAndSplitO
         EXPECT_FLOAT_EQ(triangles[1].m_uv[2][0], 1.5f); // corner 3 of the second fan triangle
         EXPECT_FLOAT_EQ(triangles[1].m_e1[0], std::cos(2.0f) - std::cos(0.0f));
         EXPECT_NEAR(triangles[0].m_normal[2], 1.0f, 1e-6f);
+
+        // The material buffer holds the surfaces' records in surface order.
+        const float redColour[4] = {1, 0, 0, 1}, blueColour[4] = {0, 0, 1, 1};
+        std::memcpy(red->m_currentState.m_colour, redColour, 16);
+        std::memcpy(blue->m_currentState.m_colour, blueColour, 16);
+        blue->m_currentState.m_roughness = 0.25f;
+        const std::vector<uint8_t> bytes = h.GetTriangles().MakeMaterialRecords();
+        ASSERT_EQ(bytes.size(), 4608u);
+        float first[4], second[4], roughness;
+        std::memcpy(first, &bytes[64], 16);       // colour after the 64-byte transform
+        std::memcpy(second, &bytes[144 + 64], 16);
+        std::memcpy(&roughness, &bytes[144 + 100], 4);
+        EXPECT_EQ(first[0], 1.0f);
+        EXPECT_EQ(first[2], 0.0f);
+        EXPECT_EQ(second[2], 1.0f);
+        EXPECT_EQ(roughness, 0.25f);
+        EXPECT_EQ(bytes[2 * 144 + 64], 0) << "no third surface";
     }
 
     struct Case {
