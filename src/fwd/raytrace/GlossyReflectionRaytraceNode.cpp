@@ -131,32 +131,38 @@ void GlossyReflectionRaytraceNode::Render(Scenegraph::RenderContext*, Scenegraph
 void GlossyReflectionRaytraceNode::ExecuteJob(RenderContext* context, RenderManager* manager)
 {
     m_dispatches = 0;
-    BaseShader* e = m_effect.Get();
-    if (!e || !context || !manager || manager->GetRenderLayerCount() == 0) return;
+    if (!m_effect || !context || !manager || manager->GetRenderLayerCount() == 0) return;
     RenderLayer* layer = context->m_currentRenderLayer ? context->m_currentRenderLayer : manager->GetRenderLayer(0);
-    DeferredRenderer* deferred = manager->GetDeferredRenderer();
-    DeferredLayerTiles* tiles = deferred ? deferred->GetLayerTiles(layer) : nullptr;
-    // The layer's lighting buffer and the tile records that list its slots.
-    if (!layer || !layer->GetColourTarget() || !tiles || !tiles->m_lighting || !tiles->m_tileInfo) return;
     if (m_triangleOctree.GetNumLinks() == 0) return;
     auto* octreeNode = dynamic_cast<TriangleOctreeNode*>(m_triangleOctree.GetNode(0));
     if (!octreeNode || !octreeNode->IsBuilt()) return;
-    TriangleOctree& octree = octreeNode->GetOctree();
+    D3D11::RenderTarget* litColour = octreeNode->GetLightCacheLayer().GetCompositionBuffer();
+    Trace(context, manager, layer, octreeNode->GetOctree(), litColour ? litColour->GetTexture() : nullptr,
+          octreeNode->GetAcceleratorBuffer(), octreeNode->HasBoundingAccelerators());
+}
+
+void GlossyReflectionRaytraceNode::Trace(RenderContext* context, RenderManager* manager, RenderLayer* layer,
+                                         TriangleOctree& octree, D3D11::Texture* litColour,
+                                         D3D11::ConstantBuffer* accelerators, bool accelerated)
+{
+    m_dispatches = 0;
+    BaseShader* e = m_effect.Get();
+    DeferredRenderer* deferred = manager ? manager->GetDeferredRenderer() : nullptr;
+    DeferredLayerTiles* tiles = deferred && layer ? deferred->GetLayerTiles(layer) : nullptr;
+    // The layer's lighting buffer and the tile records that list its slots.
+    if (!e || !context || !tiles || !tiles->m_lighting || !tiles->m_tileInfo || !layer->GetColourTarget()) return;
 
     octree.BindToShader(e);
     deferred->BindGBuffer(context, layer, e);
     deferred->BindTiles(e, *tiles);
-    D3D11::RenderTarget* litColour = octreeNode->GetLightCacheLayer().GetCompositionBuffer();
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("VOXELLITCOLOURMAP"))
-        p->SetTexture(litColour ? litColour->GetTexture() : nullptr);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("VOXELLITCOLOURMAP")) p->SetTexture(litColour);
     OC::Bind(e, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     OC::Bind(e, "RENDEREDMATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("WORLDTOGRIDTRANSFORM")) p->SetMatrix(octree.GetWorldToGrid());
     OC::BindFloat(e, "BRIGHTNESS", m_brightness.GetValue());
     OC::BindUInt(e, "NUMSAMPLES", m_numSamples);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SAMPLEDIRECTIONTEXTURE")) p->SetTexture(m_sampleDirections.Get());
-    if (D3D11::ShaderParam* p = e->GetVariableByName("BoundingAcceleratorConstantBuffer"))
-        p->SetConstantBuffer(octreeNode->GetAcceleratorBuffer());
+    if (D3D11::ShaderParam* p = e->GetVariableByName("BoundingAcceleratorConstantBuffer")) p->SetConstantBuffer(accelerators);
     const uint32_t width = layer->GetColourTarget()->GetWidth(), height = layer->GetColourTarget()->GetHeight();
     OC::BindUInt(e, "RENDERTARGETWIDTH", width);
     OC::BindUInt(e, "RENDERTARGETHEIGHT", height);
@@ -170,7 +176,6 @@ void GlossyReflectionRaytraceNode::ExecuteJob(RenderContext* context, RenderMana
     D3D11::StructuredBuffer* spans = OC::Borrow(4 * slots, 8);
     D3D11::StructuredBuffer* spanRanges = OC::Borrow(4 * slots, 8);
     D3D11::StructuredBuffer* counter = OC::Borrow(4, 4);
-    const bool accelerated = octreeNode->HasBoundingAccelerators();
     const char* trace = accelerated ? "TraceReflectionRayAccel" : "TraceReflectionRay";
     const uint32_t groupsX = (width + 7) / 8, groupsY = (height + 7) / 8;
     {

@@ -21,12 +21,15 @@
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
+class ConstantBuffer;
 class Texture;
-}
+} // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
 
 class BaseShader;
+class RenderLayer;
+class TriangleOctree;
 
 class GlossyReflectionRaytraceNode : public Scenegraph::BaseNode {
 public:
@@ -55,6 +58,10 @@ public:
     // "Brightness", "Envmap Brightness".
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ExecuteJob(RenderContext* context, RenderManager* manager);
+    // The passes over the layer's lighting with an octree, its light cache's
+    // lit colours and accelerator boxes (spans first when accelerated).
+    void Trace(RenderContext* context, RenderManager* manager, RenderLayer* layer, TriangleOctree& octree,
+               D3D11::Texture* litColour, D3D11::ConstantBuffer* accelerators, bool accelerated);
 
     // The "Shader" property's effect; null returns to the shared one.
     void SetEffect(BaseShader* effect);

@@ -1,11 +1,19 @@
 // Glossy reflection raytracer: the strata of its passes, the sample
 // directions, its inputs and envelopes, the built-in effect's techniques,
-// and the job leaving the lighting alone without a built octree.
+// the job leaving the lighting alone without a built octree, and a mirror
+// facing the camera picking up the lit colour of an octree wall behind the
+// camera.
 
 #include "FwdTestSupport.h"
 
+#include "d3d11/Texture.h"
 #include "fwd/raytrace/GlossyReflectionRaytraceNode.h"
+#include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/MeshRenderElement.h"
+#include "fwd/render/RenderJob.h"
+#include "fwd/render/RenderPass.h"
+#include "fwd/shading/MaterialShadingState.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 
@@ -16,7 +24,22 @@ using Tessarine::Fwd::GlossyReflectionRaytraceNode;
 
 namespace {
 
-class GlossyReflectionRaytraceNodeGpuTest : public FwdGpuFixture {};
+class GlossyReflectionRaytraceNodeGpuTest : public FwdGpuFixture {
+protected:
+    // Runs the node's passes in the G-buffer pass, where the node's job runs.
+    class GlossyTestJob : public Tessarine::Fwd::RenderJob {
+    public:
+        int32_t GetPriority() override { return 25000; }
+        void Execute(Tessarine::Fwd::RenderContext* context, Tessarine::Fwd::RenderManager* manager) override
+        {
+            if (m_node && m_octree)
+                m_node->Trace(context, manager, context->m_currentRenderLayer, *m_octree, m_lit, nullptr, false);
+        }
+        GlossyReflectionRaytraceNode* m_node = nullptr;
+        Tessarine::Fwd::TriangleOctree* m_octree = nullptr;
+        D3D11::Texture* m_lit = nullptr;
+    };
+};
 
 TEST(GlossyReflectionRaytraceNodeTest, PassesDrawTheirStrataAndStopAt128)
 {
@@ -78,6 +101,98 @@ TEST_F(GlossyReflectionRaytraceNodeGpuTest, TheBuiltInEffectHasEveryPassAndAJobW
     node.ExecuteJob(m_context.get(), m_manager);
     EXPECT_EQ(node.GetDispatchCount(), 0) << "no triangle octree linked";
     RunFrame();
+}
+
+TEST_F(GlossyReflectionRaytraceNodeGpuTest, AMirrorShowsTheLitColourOfTheWallItFaces)
+{
+    // The octree of a wall at z = -0.5 facing +z, over the box [-1, 1]^3.
+    const float background[4] = {0, 0, 0, 1};
+    Tessarine::Fwd::MaterialShadingState wallMaterial;
+    wallMaterial.Reset();
+    TestMesh wall;
+    wall.geometry.m_positions = wall.Make({-0.9f, -0.9f, -0.5f, 1, 0.9f, -0.9f, -0.5f, 1, -0.9f, 0.9f, -0.5f, 1,
+                                           0.9f, 0.9f, -0.5f, 1});
+    wall.geometry.m_indices = wall.MakeIndices({0, 1, 2, 2, 1, 3});
+    wall.geometry.m_vertexCount = 4;
+    wall.geometry.m_indexCount = 6;
+    Tessarine::Fwd::MeshRenderData wallData;
+    wallData.m_geometry = &wall.geometry;
+    wallData.m_material = &wallMaterial;
+    BeginFrame({0}, background);
+    ASSERT_NE(m_manager->AddMeshRenderElement(m_context.get(), &wallData), nullptr);
+    m_manager->PrepareFrame(m_context.get());
+    m_context->m_world.SetIdentity();
+    Tessarine::Fwd::TriangleOctree octree;
+    octree.Build(m_context.get(), m_manager, nullptr, nullptr, false, true);
+    ASSERT_EQ(octree.GetCapturedTriangleCount(), 2u);
+    ASSERT_NE(octree.GetCellPixelOffsetTexture(), nullptr);
+    m_manager->ResetFrame();
+
+    // The light cache's lit colour: one colour for every cell.
+    std::vector<float> lit(4096 * 512 * 4);
+    for (size_t i = 0; i < lit.size(); i += 4) {
+        lit[i] = 0.25f;
+        lit[i + 1] = 1.0f;
+        lit[i + 2] = 0.5f;
+        lit[i + 3] = 1.0f;
+    }
+    Tessarine::Core::Ref<D3D11::Texture> litColour(new D3D11::Texture());
+    ASSERT_TRUE(litColour->Create(4096, 512, 1, Tessarine::Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, false, lit.data(),
+                                  4096 * 16, Tessarine::Platform::Gpu::FORMAT_UNKNOWN, false,
+                                  Tessarine::Platform::Gpu::FORMAT_UNKNOWN));
+
+    // A metallic mirror at z = 0 filling the frame, white specular, no light.
+    Tessarine::Fwd::MaterialShadingState mirrorMaterial;
+    mirrorMaterial.Reset();
+    mirrorMaterial.m_lit = 1;
+    mirrorMaterial.m_reflections = 1;
+    mirrorMaterial.m_metallicness = 1.0f;
+    mirrorMaterial.m_roughness = 0.0f;
+    for (int c = 0; c < 4; ++c) mirrorMaterial.m_colour[c] = mirrorMaterial.m_specularColour[c] = 1.0f;
+    TestMesh mirror;
+    mirror.geometry.m_positions = mirror.Make({-1, 1, 0, 1, 1, 1, 0, 1, -1, -1, 0, 1, 1, -1, 0, 1});
+    mirror.geometry.m_normals = mirror.Make({0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0});
+    mirror.geometry.m_indices = mirror.MakeIndices({0, 1, 2, 2, 1, 3});
+    mirror.geometry.m_vertexCount = 4;
+    mirror.geometry.m_indexCount = 6;
+    Tessarine::Fwd::MeshRenderData mirrorData;
+    mirrorData.m_geometry = &mirror.geometry;
+    mirrorData.m_material = &mirrorMaterial;
+
+    Tessarine::Core::Ref<Tessarine::Fwd::BaseShader> effect(
+        Tessarine::Fwd::BaseShader::CreateFromEmbedded(GlossyReflectionRaytraceNode::kEffectName));
+    ASSERT_TRUE(effect);
+    GlossyReflectionRaytraceNode node;
+    node.SetEffect(effect.Get());
+    node.m_numSamples = 4;
+    std::vector<Tessarine::Core::Ref<GlossyTestJob>> jobs; // the passes hold them until the frame is reset
+    auto frame = [&](float brightness) {
+        node.m_brightness.SetValue(brightness);
+        jobs.emplace_back(new GlossyTestJob());
+        GlossyTestJob* job = jobs.back().Get();
+        job->m_node = &node;
+        job->m_octree = &octree;
+        job->m_lit = litColour.Get();
+        BeginFrame({-5, 1}, background);
+        m_context->m_cameraPosition = Tessarine::Core::Vector3(0, 0, -100000);
+        EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), &mirrorData), nullptr);
+        m_manager->GetRenderPass(-5)->AddPostRenderJob(job);
+        RunFrame();
+        return ReadPixels();
+    };
+    const auto dark = frame(0.0f), traced = frame(1.0f);
+    EXPECT_EQ(node.GetDispatchCount(), 4);
+    // The middle of the mirror sees the wall; the reflection adds the wall's
+    // green-dominant colour over the dark frame.
+    const size_t centre = size_t(kSize / 2) * kSize + kSize / 2;
+    EXPECT_GT(traced[centre].g, dark[centre].g + 60) << "green " << traced[centre].g << " over " << dark[centre].g;
+    EXPECT_GT(traced[centre].g, traced[centre].r);
+    EXPECT_GT(traced[centre].g, traced[centre].b);
+    // Past the wall's edge (|x| > 0.9) the rays leave the octree: nothing added.
+    const size_t edge = size_t(kSize / 2) * kSize + 1;
+    EXPECT_NEAR(traced[edge].g, dark[edge].g, 3);
+    octree.ReleaseBuffers();
+    m_manager->ResetFrame();
 }
 
 } // namespace
