@@ -2,13 +2,15 @@
 // directions, its inputs and envelopes, the built-in effect's techniques,
 // the job leaving the lighting alone without a built octree, and a mirror
 // facing the camera picking up the lit colour of an octree wall behind the
-// camera.
+// camera, traced through the octree and marched through accelerator spans.
 
 #include "FwdTestSupport.h"
 
+#include "d3d11/ConstantBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/raytrace/GlossyReflectionRaytraceNode.h"
 #include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderJob.h"
@@ -18,6 +20,7 @@
 #include "scenegraph/NodeInput.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace TessTest;
 using Tessarine::Fwd::GlossyReflectionRaytraceNode;
@@ -33,11 +36,13 @@ protected:
         void Execute(Tessarine::Fwd::RenderContext* context, Tessarine::Fwd::RenderManager* manager) override
         {
             if (m_node && m_octree)
-                m_node->Trace(context, manager, context->m_currentRenderLayer, *m_octree, m_lit, nullptr, false);
+                m_node->Trace(context, manager, context->m_currentRenderLayer, *m_octree, m_lit, m_boxes,
+                              m_boxes != nullptr);
         }
         GlossyReflectionRaytraceNode* m_node = nullptr;
         Tessarine::Fwd::TriangleOctree* m_octree = nullptr;
         D3D11::Texture* m_lit = nullptr;
+        D3D11::ConstantBuffer* m_boxes = nullptr; // accelerated when set
     };
 };
 
@@ -166,13 +171,14 @@ TEST_F(GlossyReflectionRaytraceNodeGpuTest, AMirrorShowsTheLitColourOfTheWallItF
     node.SetEffect(effect.Get());
     node.m_numSamples = 4;
     std::vector<Tessarine::Core::Ref<GlossyTestJob>> jobs; // the passes hold them until the frame is reset
-    auto frame = [&](float brightness) {
+    auto frame = [&](float brightness, D3D11::ConstantBuffer* boxes = nullptr) {
         node.m_brightness.SetValue(brightness);
         jobs.emplace_back(new GlossyTestJob());
         GlossyTestJob* job = jobs.back().Get();
         job->m_node = &node;
         job->m_octree = &octree;
         job->m_lit = litColour.Get();
+        job->m_boxes = boxes;
         BeginFrame({-5, 1}, background);
         m_context->m_cameraPosition = Tessarine::Core::Vector3(0, 0, -100000);
         EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), &mirrorData), nullptr);
@@ -191,6 +197,29 @@ TEST_F(GlossyReflectionRaytraceNodeGpuTest, AMirrorShowsTheLitColourOfTheWallItF
     // Past the wall's edge (|x| > 0.9) the rays leave the octree: nothing added.
     const size_t edge = size_t(kSize / 2) * kSize + 1;
     EXPECT_NEAR(traced[edge].g, dark[edge].g, 3);
+
+    // With accelerator boxes (grid space), rays are marched only inside
+    // them: a box around the wall gives the reflection, a box the rays never
+    // enter none.
+    auto boxBuffer = [](float z0, float z1) {
+        Tessarine::Fwd::TriangleOctreeNode::AcceleratorBoxes boxes;
+        const float lo[4] = {0.02f, 0.02f, z0, 1}, hi[4] = {0.98f, 0.98f, z1, 1};
+        std::memcpy(boxes.m_boxes[0][0], lo, 16);
+        std::memcpy(boxes.m_boxes[0][1], hi, 16);
+        boxes.m_count = 1;
+        Tessarine::Core::Ref<D3D11::ConstantBuffer> buffer(new D3D11::ConstantBuffer());
+        EXPECT_TRUE(buffer->Create(sizeof(boxes)));
+        if (void* data = buffer->Lock()) {
+            std::memcpy(data, &boxes, sizeof(boxes));
+            buffer->Unlock();
+        }
+        return buffer;
+    };
+    const auto aroundWall = boxBuffer(0.2f, 0.3f), behindMirror = boxBuffer(0.6f, 0.7f);
+    const auto spanned = frame(1.0f, aroundWall.Get()), missed = frame(1.0f, behindMirror.Get());
+    EXPECT_GT(spanned[centre].g, dark[centre].g + 60) << "green " << spanned[centre].g;
+    EXPECT_GT(spanned[centre].g, spanned[centre].r);
+    EXPECT_NEAR(missed[centre].g, dark[centre].g, 3);
     octree.ReleaseBuffers();
     m_manager->ResetFrame();
 }
