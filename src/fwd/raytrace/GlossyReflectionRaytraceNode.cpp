@@ -12,6 +12,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderElement.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
@@ -104,6 +105,24 @@ void GlossyReflectionRaytraceNode::SampleGridOffset(uint32_t pass, uint32_t samp
     size[0] = size[1] = 0.5f / s;
 }
 
+uint32_t GlossyReflectionRaytraceNode::AffectingObjectMask(RenderManager* manager)
+{
+    if (m_objects.GetNumLinks() == 0) return 0xFFFFFFFFu;
+    uint32_t mask = 0;
+    for (uint32_t link = 0; link < m_objects.GetNumLinks(); ++link) {
+        const Scenegraph::BaseNode* linked = m_objects.GetNode(link);
+        for (int32_t i = 0; manager && i < manager->GetElementCount(); ++i) {
+            const RenderElement* element = manager->GetElement(i);
+            const int32_t index = element ? element->GetObjectIndex() : -1;
+            if (index < 0 || index >= 256 || !element->m_node) continue;
+            bool hit = element->m_node == linked;
+            for (uint32_t p = 0; !hit && p < element->m_node->GetNumParents(); ++p) hit = element->m_node->GetParent(p) == linked;
+            if (hit) mask |= 1u << (index % 32);
+        }
+    }
+    return mask;
+}
+
 int32_t GlossyReflectionRaytraceNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_objects);
@@ -134,6 +153,7 @@ void GlossyReflectionRaytraceNode::ExecuteJob(RenderContext* context, RenderMana
     if (!m_effect || !context || !manager || manager->GetRenderLayerCount() == 0) return;
     RenderLayer* layer = context->m_currentRenderLayer ? context->m_currentRenderLayer : manager->GetRenderLayer(0);
     if (m_triangleOctree.GetNumLinks() == 0) return;
+    OC::BindUInt(m_effect.Get(), "AFFECTINGOBJECTMASK", AffectingObjectMask(manager));
     auto* octreeNode = dynamic_cast<TriangleOctreeNode*>(m_triangleOctree.GetNode(0));
     if (!octreeNode || !octreeNode->IsBuilt()) return;
     D3D11::RenderTarget* litColour = octreeNode->GetLightCacheLayer().GetCompositionBuffer();

@@ -76,6 +76,9 @@ public:
     // Directions around +z from the first 256 Sobol points, (x, y, z, 1).
     static void MakeSampleDirections(float (*directions)[4]);
     int32_t GetDispatchCount() const { return m_dispatches; }
+    // All ones without "Objects" links; else bit (index mod 32) of every
+    // frame element whose node, or a parent of it, is linked.
+    uint32_t AffectingObjectMask(RenderManager* manager);
 
     Scenegraph::NodeInput m_skybox;
     Scenegraph::NodeInput m_objects;

@@ -100,6 +100,7 @@ TEST_F(GlossyReflectionRaytraceNodeGpuTest, TheBuiltInEffectHasEveryPassAndAJobW
 
     GlossyReflectionRaytraceNode node;
     ASSERT_NE(node.GetSampleDirectionTexture(), nullptr);
+    EXPECT_EQ(node.AffectingObjectMask(m_manager), 0xFFFFFFFFu) << "no objects linked";
     node.SetEffect(effect.Get());
     const float background[4] = {0, 0, 0, 1};
     BeginFrame({0, -5}, background);
