@@ -24,12 +24,14 @@ struct HierarchyBox {
 
     void Grow(const float* box) // 6 floats: min then max
     {
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = std::min(lo[a], box[a]);
-            hi[a] = std::max(hi[a], box[a + 3]);
-        }
+        lo[0] = box[0] < lo[0] ? box[0] : lo[0];
+        lo[1] = box[1] < lo[1] ? box[1] : lo[1];
+        lo[2] = box[2] < lo[2] ? box[2] : lo[2];
+        hi[0] = box[3] > hi[0] ? box[3] : hi[0];
+        hi[1] = box[4] > hi[1] ? box[4] : hi[1];
+        hi[2] = box[5] > hi[2] ? box[5] : hi[2];
     }
-    float Extent(int a) const { return hi[a] > lo[a] ? hi[a] - lo[a] : 0.0f; }
+    float Extent(int a) const { return std::max(hi[a] - lo[a], 0.0f); }
     // Half the surface area; an empty box has none.
     float Area() const
     {
