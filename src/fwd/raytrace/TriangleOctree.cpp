@@ -315,7 +315,9 @@ void TriangleOctree::DrawCaptureObjects(RenderContext* context, RenderManager* m
                 context->m_instancePassType = kCapturePass;
                 node->RenderInstances(context, manager);
                 context->m_instancePassType = 0;
-            } else if (node->IsKindOf(ObjectNode::kPrime)) {
+            } else {
+                // Object nodes, cloners and the other drawing nodes: the
+                // elements they queued this frame (and their instances').
                 manager->RenderNodeElements(context, node, kCapturePass, true, true, true);
             }
         }

@@ -1,10 +1,84 @@
 #include "fwd/raytrace/TriangleOctreeNode.h"
 
+#include "core/system/LogMessage.h"
+#include "d3d11/BitmapText.h"
+#include "d3d11/ConstantBuffer.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/RenderTargetStack.h"
+#include "d3d11/Texture.h"
+#include "d3d11/ShaderParam.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/RenderPass.h"
 #include "scenegraph/lights/LightNode.h"
+#include "scenegraph/lights/LightRecord.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace Tessarine::Fwd {
+
+namespace {
+
+constexpr const char* kTracerEffectName = "TriangleOctreeTracer.fx";
+constexpr const char* kMetricsFont = "DejaVu Sans Mono";
+constexpr uint32_t kMetricsFontSize = 20;
+constexpr float kMetricsColour[4] = {1, 1, 1, 1};
+
+struct OctreeNodeShared {
+    Core::Ref<BaseShader> tracer;
+    bool tracerFailed = false;
+    D3D11::BitmapText* text = nullptr;
+    int32_t users = 0;
+};
+
+OctreeNodeShared& OctreeNodeCommon()
+{
+    static OctreeNodeShared shared;
+    return shared;
+}
+
+void OctreeNodeSetMatrix(BaseShader* e, const char* semantic, const Core::Matrix44& m)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetMatrix(m);
+}
+
+void OctreeNodeSetFloat3(BaseShader* e, const char* semantic, float x, float y, float z)
+{
+    const float v[3] = {x, y, z};
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetFloat3(v);
+}
+
+void OctreeNodeSetUInt(BaseShader* e, const char* semantic, uint32_t value)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetUInt(value);
+}
+
+// A point (w 1) or direction (w 0) through a matrix, row vectors.
+void OctreeNodeTransform(const Core::Matrix44& m, const float in[3], float w, float out[3])
+{
+    for (int c = 0; c < 3; ++c) out[c] = in[0] * m.m[0][c] + in[1] * m.m[1][c] + in[2] * m.m[2][c] + w * m.m[3][c];
+}
+
+void OctreeNodeViewport(uint32_t width, uint32_t height)
+{
+    if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance()) {
+        Platform::Gpu::Viewport viewport{};
+        viewport.Width = float(width);
+        viewport.Height = float(height);
+        viewport.MaxDepth = 1.0f;
+        device->GetRenderTargetStack().SetViewport(viewport);
+    }
+}
+
+} // namespace
 
 TriangleOctreeNode::TriangleOctreeNode()
     : m_objectNodes("Object Nodes", 1000), m_boundingBox("Bounding Box", 1),
@@ -15,15 +89,71 @@ TriangleOctreeNode::TriangleOctreeNode()
 {
     m_affectingLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     m_excludedLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
+    ++OctreeNodeCommon().users;
+    m_acceleratorBuffer = new D3D11::ConstantBuffer();
+    if (!m_acceleratorBuffer->Create(kAcceleratorBufferSize)) {
+        m_acceleratorBuffer->Release();
+        m_acceleratorBuffer = nullptr;
+    }
 }
 
-TriangleOctreeNode::~TriangleOctreeNode() = default;
+TriangleOctreeNode::~TriangleOctreeNode()
+{
+    ReleaseFrameResources();
+    if (m_acceleratorBuffer) m_acceleratorBuffer->Release();
+    OctreeNodeShared& shared = OctreeNodeCommon();
+    if (--shared.users <= 0) {
+        shared.users = 0;
+        shared.tracer.Reset();
+        shared.tracerFailed = false;
+        if (shared.text) shared.text->Release();
+        shared.text = nullptr;
+    }
+}
 
-void TriangleOctreeNode::Render(Scenegraph::RenderContext*, Scenegraph::BaseRenderManager*) {}
+void TriangleOctreeNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
+{
+    auto* context = static_cast<RenderContext*>(baseContext);
+    auto* manager = static_cast<RenderManager*>(baseManager);
+    if (!m_enabled || !context || !manager) return;
+    OctreeNodeShared& shared = OctreeNodeCommon();
+    if (!m_effect && !shared.tracer && !shared.tracerFailed) {
+        shared.tracer = BaseShader::CreateFromEmbedded(kTracerEffectName);
+        shared.tracerFailed = !shared.tracer;
+    }
+    m_sharedEffect = shared.tracer.Get();
+    context->m_world = m_worldMatrix;
+    if (RenderPass* gbuffer = manager->GetRenderPass(kGBufferPass)) {
+        if (m_renderShadows) gbuffer->AddPostRenderJob(m_shadowJob.Get());
+        gbuffer->AddPreRenderJob(m_updateJob.Get());
+    } else {
+        manager->AddPreRenderOperation(m_updateJob.Get());
+    }
+    if (m_showVoxels)
+        if (RenderPass* colour = manager->GetRenderPass(1)) colour->AddPostRenderJob(m_showVoxelsJob.Get());
+    if (m_showMetrics) manager->AddPostRenderOperation(m_metricsJob.Get());
+    if (m_hasLightCache && manager->GetRenderPass(kGBufferPass)) {
+        m_frameAffectingLights.SetCount(0);
+        m_frameExcludedLights.SetCount(0);
+        for (auto [input, list] : {std::pair{&m_affectingLights, &m_frameAffectingLights},
+                                   std::pair{&m_excludedLights, &m_frameExcludedLights}})
+            for (uint32_t i = 0; i < input->GetNumLinks(); ++i) {
+                Scenegraph::BaseNode* node = input->GetNode(i);
+                if (node && node->IsKindOf(Scenegraph::LightNode::kPrime))
+                    list->PushBack(static_cast<Scenegraph::LightNode*>(node));
+            }
+        if (!m_layerRegistered) {
+            manager->AddRenderLayer(&m_lightCacheLayer);
+            m_layerRegistered = true;
+        }
+        manager->GetRenderPass(kGBufferPass)->AddPostRenderJob(m_gbufferJob.Get());
+    }
+}
 
 void TriangleOctreeNode::ReleaseFrameResources()
 {
     m_octree.ReleaseBuffers();
+    SetAccumulatedIndirectLight(nullptr);
     m_built = false;
 }
 
@@ -44,28 +174,202 @@ int32_t TriangleOctreeNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 
 void TriangleOctreeNode::SetAccumulatedIndirectLight(D3D11::RenderTarget* target)
 {
+    if (m_accumulatedIndirectLight && m_accumulatedIndirectLight != target)
+        if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance())
+            if (D3D11::RenderTargetCache* cache = device->GetRenderTargetCache())
+                cache->UnlockRenderTarget(m_accumulatedIndirectLight);
     m_accumulatedIndirectLight = target;
 }
 
 Core::Matrix44 TriangleOctreeNode::GetBoxToWorld(RenderContext*)
 {
-    return Core::Matrix44();
+    Core::Matrix44 box = m_worldMatrix;
+    for (uint32_t i = 0; i < m_boundingBox.GetNumLinks(); ++i)
+        if (Scenegraph::BaseNode* node = m_boundingBox.GetNode(i)) box = node->m_worldMatrix;
+    return box;
+}
+
+void TriangleOctreeNode::UpdateAndBuild(RenderContext* context, RenderManager* manager)
+{
+    if (!context || !manager) return;
+    const Core::Matrix44 world = context->m_world;
+    context->m_world = GetBoxToWorld(context);
+    context->UpdateWorldMatrices();
+    const bool settled = context->m_time >= kStaticSettleTime;
+    if (m_built && !m_dynamic && settled) {
+        // A static octree follows its box without a rebuild.
+        m_octree.SetGridTransform(context);
+        m_octree.UpdateObjectNodes(context, &m_objectNodes, nullptr);
+    } else if (m_built && context->m_motionBlurEnabled && context->m_accumulatedSubFrames == 0) {
+        m_octree.UpdateObjectNodes(context, &m_objectNodes, nullptr);
+    } else {
+        m_octree.ReleaseBuffers();
+        m_octree.Build(context, manager, &m_objectNodes, nullptr, false, m_hasLightCache);
+        m_built = true;
+        SetAccumulatedIndirectLight(nullptr);
+    }
+    UpdateAccelerators(context);
+    context->m_world = world;
+    context->UpdateWorldMatrices();
+}
+
+void TriangleOctreeNode::UpdateAccelerators(RenderContext*)
+{
+    const Core::Matrix44& toGrid = m_octree.GetWorldToGrid();
+    m_acceleratorBoxes = AcceleratorBoxes();
+    const uint32_t n = std::min(m_boundingAccelerators.GetNumLinks(), kMaxAccelerators);
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        Scenegraph::BaseNode* node = m_boundingAccelerators.GetNode(i);
+        if (!node) continue;
+        const Core::Matrix44 m = node->m_worldMatrix * toGrid;
+        float lo[3] = {3.4e38f, 3.4e38f, 3.4e38f}, hi[3] = {-3.4e38f, -3.4e38f, -3.4e38f};
+        for (int corner = 0; corner < 8; ++corner) {
+            const float p[3] = {(corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f};
+            float q[3];
+            OctreeNodeTransform(m, p, 1.0f, q);
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], q[a]);
+                hi[a] = std::max(hi[a], q[a]);
+            }
+        }
+        for (int a = 0; a < 3; ++a) {
+            m_acceleratorBoxes.m_boxes[count][0][a] = lo[a];
+            m_acceleratorBoxes.m_boxes[count][1][a] = hi[a];
+        }
+        m_acceleratorBoxes.m_boxes[count][0][3] = m_acceleratorBoxes.m_boxes[count][1][3] = 1.0f;
+        ++count;
+    }
+    m_acceleratorBoxes.m_count = count;
+    if (m_acceleratorBuffer)
+        if (void* data = m_acceleratorBuffer->Lock()) {
+            std::memcpy(data, &m_acceleratorBoxes, sizeof(m_acceleratorBoxes));
+            m_acceleratorBuffer->Unlock();
+        }
+}
+
+bool TriangleOctreeNode::ShadesLight(const Scenegraph::LightRecord& light)
+{
+    const Scenegraph::BaseNode* node = light.lightNode;
+    for (uint32_t i = 0; i < m_excludedLights.GetNumLinks(); ++i)
+        if (m_excludedLights.GetNode(i) == node) return false;
+    if (m_affectingLights.GetNumLinks() == 0) return true;
+    for (uint32_t i = 0; i < m_affectingLights.GetNumLinks(); ++i)
+        if (m_affectingLights.GetNode(i) == node) return true;
+    return false;
+}
+
+void TriangleOctreeNode::RenderShadows(RenderContext* context, RenderManager*)
+{
+    // Shadows land in a light's baked shadow buffer; lights of this frame
+    // that carry none have nowhere to take them.
+    BaseShader* e = GetTracerEffect();
+    if (!e || !context || !m_octree.IsTraceable()) return;
+    for (const Scenegraph::LightRecord& light : context->m_lights) {
+        if (!light.bakedShadowBuffer || !ShadesLight(light)) continue;
+        TraceShadows(context, light);
+    }
+}
+
+void TriangleOctreeNode::TraceShadows(RenderContext* context, const Scenegraph::LightRecord& light)
+{
+    BaseShader* e = GetTracerEffect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    RenderLayer* layer = context->m_currentRenderLayer;
+    D3D11::RenderTarget* destination = light.bakedShadowBuffer;
+    if (!device || !layer || !destination) return;
+    GpuMarker marker("RaytraceShadows");
+    OctreeNodeSetUInt(e, "AFFECTINGOBJECTMASK", 0xFFFFFFFFu);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("DEPTHBUFFER")) p->SetTexture(layer->GetDepthBuffer(context));
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("NORMALBUFFER"))
+        p->SetRenderTarget(layer->m_normalTarget);
+    m_octree.BindToShader(e);
+    const Core::Matrix44& toGrid = m_octree.GetWorldToGrid();
+    const float position[3] = {light.position.x, light.position.y, light.position.z};
+    const float direction[3] = {light.direction.x, light.direction.y, light.direction.z};
+    float gridPosition[3], gridDirection[3];
+    OctreeNodeTransform(toGrid, position, 1.0f, gridPosition);
+    OctreeNodeTransform(toGrid, direction, 0.0f, gridDirection);
+    OctreeNodeSetFloat3(e, "VOXELLIGHTPOS", gridPosition[0], gridPosition[1], gridPosition[2]);
+    OctreeNodeSetFloat3(e, "VOXELLIGHTDIRECTION", gridDirection[0], gridDirection[1], gridDirection[2]);
+    OctreeNodeSetUInt(e, "VOXELLIGHTDIRECTIONAL", light.kind == Scenegraph::kLightDirectional ? 1u : 0u);
+    OctreeNodeSetMatrix(e, "TRACERINVERSEVIEWPROJECTION", context->m_viewProjectionInverse);
+    // Traced into a target of the buffer's size and format, then copied
+    // into the light's buffer, where the light's shading reads it.
+    D3D11::RenderTargetCache* cache = device->GetRenderTargetCache();
+    D3D11::RenderTarget* traced = cache ? cache->GetRenderTarget(int32_t(destination->GetWidth()),
+                                                                 int32_t(destination->GetHeight()),
+                                                                 destination->GetFormat(), 1)
+                                        : nullptr;
+    if (!traced) return;
+    D3D11::RenderTarget* targets[1] = {traced};
+    device->GetRenderTargetStack().Push(targets, 1, nullptr, false);
+    OctreeNodeViewport(traced->GetWidth(), traced->GetHeight());
+    e->DrawFullScreen("RaytraceShadows");
+    device->GetRenderTargetStack().Pop();
+    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext())
+        gpu->CopyResource(destination->GetTexture()->GetTexture(), traced->GetTexture()->GetTexture());
+    cache->UnlockRenderTarget(traced);
 }
 
 void TriangleOctreeNode::FormatMetrics(char lines[3][128]) const
 {
-    for (int i = 0; i < 3; ++i) lines[i][0] = 0;
+    const uint32_t triangles = m_octree.m_metricTriangleCount, bricks = m_octree.m_metricBrickCount;
+    const uint32_t links = m_octree.m_metricCellLinkCount;
+    const uint32_t voxels = TriangleOctree::kVoxelResolution * TriangleOctree::kVoxelResolution *
+                            TriangleOctree::kVoxelResolution;
+    std::snprintf(lines[0], 128, "Num triangles in scene: %7d", int(triangles));
+    std::snprintf(lines[1], 128, "Num bricks occupied: %d / %d ; %d %%", int(bricks), int(voxels),
+                  int(uint64_t(bricks) * 100 / voxels));
+    std::snprintf(lines[2], 128, "%d triangle cell links; avg %.2f cells per triangle", int(links),
+                  triangles > 0 ? double(links) / double(triangles) : 0.0);
 }
 
-void TriangleOctreeNode::UpdateAndBuild(RenderContext*, RenderManager*) {}
-void TriangleOctreeNode::RenderShadows(RenderContext*, RenderManager*) {}
-void TriangleOctreeNode::DrawMetrics(RenderContext*, RenderManager*) {}
-void TriangleOctreeNode::GenerateCellGBuffer(RenderContext*, RenderManager*) {}
-void TriangleOctreeNode::ShowVoxels(RenderContext*, RenderManager*) {}
-void TriangleOctreeNode::UpdateAccelerators(RenderContext*) {}
-bool TriangleOctreeNode::ShadesLight(const Scenegraph::LightRecord&)
+void TriangleOctreeNode::DrawMetrics(RenderContext*, RenderManager*)
 {
-    return false;
+    if (!m_showMetrics || !D3D11::RenderDevice::GetInstance()) return;
+    OctreeNodeShared& shared = OctreeNodeCommon();
+    if (!shared.text) {
+        auto* text = new D3D11::BitmapText();
+        if (!text->Create(kMetricsFont, kMetricsFontSize)) {
+            text->Release();
+            return;
+        }
+        shared.text = text;
+    }
+    char lines[3][128];
+    FormatMetrics(lines);
+    const float rows[3] = {-0.3f, -0.35f, -0.4f};
+    for (int i = 0; i < 3; ++i) shared.text->AddText(lines[i], -0.6f, rows[i], kMetricsColour, 1.0f);
+    shared.text->Render();
+}
+
+void TriangleOctreeNode::GenerateCellGBuffer(RenderContext*, RenderManager*)
+{
+    // The cell G-buffer is baked by the light cache's users from the
+    // compacted cells (CELLREVERSEPIXELOFFSETTEXTURE); nothing more here.
+}
+
+void TriangleOctreeNode::ShowVoxels(RenderContext* context, RenderManager* manager)
+{
+    BaseShader* e = GetTracerEffect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    RenderPass* pass = manager ? manager->GetRenderPass(1) : nullptr;
+    RenderLayer* layer = pass && pass->m_targetLayer ? pass->m_targetLayer : context->m_currentRenderLayer;
+    if (!e || !device || !layer || !m_octree.IsTraceable()) return;
+    // The deferred layer's colour target; a forward layer draws straight
+    // into its composition buffer.
+    D3D11::RenderTarget* target = layer->GetColourTarget() ? layer->GetColourTarget() : layer->GetCompositionBuffer();
+    if (!target) return;
+    m_octree.BindToShader(e);
+    OctreeNodeSetMatrix(e, "TRACERINVERSEVIEWPROJECTION", context->m_viewProjectionInverse);
+    OctreeNodeSetFloat3(e, "TRACEREYEPOSITION", context->m_cameraPosition.x, context->m_cameraPosition.y,
+                        context->m_cameraPosition.z);
+    D3D11::RenderTarget* targets[1] = {target};
+    device->GetRenderTargetStack().Push(targets, 1, nullptr, false);
+    OctreeNodeViewport(target->GetWidth(), target->GetHeight());
+    e->DrawFullScreen("RenderVoxels");
+    device->GetRenderTargetStack().Pop();
 }
 
 void TriangleOctreeNode::UpdateJob::Execute(RenderContext* c, RenderManager* m) { m_node->UpdateAndBuild(c, m); }

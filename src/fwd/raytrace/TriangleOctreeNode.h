@@ -151,6 +151,7 @@ public:
 
 private:
     void UpdateAccelerators(RenderContext* context);
+    void TraceShadows(RenderContext* context, const Scenegraph::LightRecord& light);
     bool ShadesLight(const Scenegraph::LightRecord& light);
 
     BaseShader* m_effect = nullptr;       // the "Shader" property's; not owned

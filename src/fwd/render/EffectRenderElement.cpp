@@ -215,7 +215,9 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
         context->GetWorldViewProjectionInverse();
         drawGeometry = m_callback(m_callbackUser, this, context, manager, passType, effect);
     }
-    if (drawGeometry && effect && technique && m_geometry)
+    if (drawGeometry && effect && technique && m_geometry && passType == -15 && passTechnique)
+        CaptureTriangles(effect, technique, m_geometry, context, manager);
+    else if (drawGeometry && effect && technique && m_geometry)
         DrawGeometry(effect, technique, m_geometry, context, manager, DrawViewMask(context), passType, m_localBounds);
 
     context->m_view = savedView;

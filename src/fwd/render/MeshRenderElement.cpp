@@ -101,41 +101,12 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
         material.HasTexture(MaterialShadingState::kRoughnessTexture), false);
     D3D11::ShaderTechnique* technique = permutation ? permutation->GetTechniqueForPass(passType) : nullptr;
     if (technique && passType == -15)
-        CaptureTriangles(permutation->m_shader.Get(), technique, context, manager);
+        CaptureTriangles(permutation->m_shader.Get(), technique, m_mesh->m_geometry, context, manager);
     else if (technique)
         DrawGeometry(permutation->m_shader, technique, m_mesh->m_geometry, context, manager, DrawViewMask(context),
                      passType, m_mesh->m_bounds);
     context->m_objectDeformContext.Reset();
     context->m_cloneInstances.Reset();
-}
-
-void MeshRenderElement::CaptureTriangles(BaseShader* shader, D3D11::ShaderTechnique* technique, RenderContext* context,
-                                         RenderManager* manager)
-{
-    // Nowhere to capture to: nothing is dispatched.
-    if (!shader || !context->m_sceneTriangles || !m_mesh->m_geometry) return;
-    const BaseGeometry* geometry = m_mesh->m_geometry;
-    if (geometry->m_topology != Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST) return;
-    const uint32_t triangles = geometry->GetDrawCount(shader) / 3;
-    const uint32_t instances =
-        m_clones.m_transformBuffer ? std::max(m_clones.m_transformBuffer->GetElementCount(), 1u) : 1u;
-    const uint64_t total = uint64_t(triangles) * instances;
-    if (total == 0 || total > ObjectCompute::kMaxElements) return;
-    geometry->SetInto(context->m_objectDeformContext, shader);
-    OverrideGeometry(context->m_objectDeformContext);
-    manager->BindDrawStates(shader, *context);
-    if (m_clones.m_transformBuffer) context->m_cloneInstances = m_clones;
-    ObjectCompute::BindUInt(shader, "NUMTRIANGLES", triangles);
-    ObjectCompute::BindUInt(shader, "NUMINSTANCES", instances);
-    if (!shader->SetTechnique(technique)) return;
-    shader->DispatchAllPasses(*context, uint32_t((total + ObjectCompute::kGroupSize - 1) / ObjectCompute::kGroupSize),
-                              1, 1);
-    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
-        Platform::Gpu::UnorderedAccessView* none[8] = {};
-        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
-    }
-    context->m_cloneInstances.Reset();
-    context->m_sceneTriangleIndexOffset += uint32_t(total);
 }
 
 } // namespace Tessarine::Fwd

@@ -39,11 +39,6 @@ public:
     bool IsBlended() const override { return m_blendMode == 2; }
     bool IsOrderIndependent() const override { return m_alphaOIT; }
     bool WantsPass(int32_t passType, RenderContext* context) override;
-    // Pass -15: one compute thread per triangle (of every clone instance)
-    // writes it into the context's capture buffer, then the capture offset
-    // moves past them.
-    void CaptureTriangles(BaseShader* shader, D3D11::ShaderTechnique* technique, RenderContext* context,
-                          RenderManager* manager);
     // Distance to the nearest corner of the view-space bounds, or the
     // farthest corner's depth when the camera is inside them.
     void ComputeSortKey(const Core::Matrix44& view) override;

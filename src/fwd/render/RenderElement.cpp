@@ -1,13 +1,15 @@
 #include "fwd/render/RenderElement.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/RenderDevice.h"
 #include "d3d11/Shader.h"
+#include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/shading/ShadingBaseNode.h"
-#include "d3d11/RenderDevice.h"
 #include "platform/gpu/Context.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/cameras/UVCameraNode.h"
@@ -263,6 +265,34 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
     context->m_currentEyeIndex = eye;
     context->m_currentMultiViewIndex = index;
     SetViewports(views, 0, count);
+}
+
+void RenderElement::CaptureTriangles(BaseShader* shader, D3D11::ShaderTechnique* technique,
+                                     const BaseGeometry* geometry, RenderContext* context, RenderManager* manager) const
+{
+    // Nowhere to capture to: nothing is dispatched.
+    if (!shader || !context->m_sceneTriangles || !geometry) return;
+    if (geometry->m_topology != Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST) return;
+    const uint32_t triangles = geometry->GetDrawCount(shader) / 3;
+    const uint32_t instances =
+        m_clones.m_transformBuffer ? std::max(m_clones.m_transformBuffer->GetElementCount(), 1u) : 1u;
+    const uint64_t total = uint64_t(triangles) * instances;
+    if (total == 0 || total > ObjectCompute::kMaxElements) return;
+    geometry->SetInto(context->m_objectDeformContext, shader);
+    OverrideGeometry(context->m_objectDeformContext);
+    manager->BindDrawStates(shader, *context);
+    if (m_clones.m_transformBuffer) context->m_cloneInstances = m_clones;
+    ObjectCompute::BindUInt(shader, "NUMTRIANGLES", triangles);
+    ObjectCompute::BindUInt(shader, "NUMINSTANCES", instances);
+    if (!shader->SetTechnique(technique)) return;
+    shader->DispatchAllPasses(*context, uint32_t((total + ObjectCompute::kGroupSize - 1) / ObjectCompute::kGroupSize),
+                              1, 1);
+    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
+        Platform::Gpu::UnorderedAccessView* none[8] = {};
+        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+    }
+    context->m_cloneInstances.Reset();
+    context->m_sceneTriangleIndexOffset += uint32_t(total);
 }
 
 } // namespace Tessarine::Fwd

@@ -114,6 +114,11 @@ protected:
     // triangle-capture pass and for undeformed geometry the instances are
     // first culled against each view (the object's local bounds under each
     // instance), when the manager culls clones on the GPU.
+    // Pass -15: one compute thread per triangle (of every clone instance)
+    // writes it into the context's capture buffer, then the capture offset
+    // moves past them. Nothing without a capture buffer.
+    void CaptureTriangles(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
+                          RenderContext* context, RenderManager* manager) const;
     void DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
                       RenderContext* context, RenderManager* manager, uint32_t viewMask, int32_t passType,
                       const float localBounds[6]) const;

@@ -9,8 +9,9 @@
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
+class RenderTarget;
 class Texture;
-}
+} // namespace Tessarine::D3D11
 
 namespace Tessarine::Scenegraph {
 
@@ -67,6 +68,9 @@ struct LightRecord {
     // texture, each null for none.
     D3D11::Texture* projectTexture = nullptr;
     D3D11::Texture* iesLookupTexture = nullptr;
+    // Not owned: the light's baked shadow buffer (1 lit, 0 shadowed, at the
+    // layer's pixels) that ray tracers write for this frame; null for none.
+    D3D11::RenderTarget* bakedShadowBuffer = nullptr;
 
     // Words the deferred renderer owns; carried and copied as they are.
     int32_t rendererWord = 0;

@@ -4,14 +4,22 @@
 // triangle list, with and without compaction.
 #include "FwdTestSupport.h"
 
+#include "d3d11/ShaderParam.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ShaderInclude.h"
+
 #include "d3d11/Texture.h"
+#include "d3d11/TextureArray.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/render/MeshRenderElement.h"
+#include "support/LogCapture.h"
 #include "support/TriangleOctreeReference.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -42,7 +50,8 @@ protected:
     }
 
     // World triangles (the octree's box is [-1, 1]^3, so grid = (w + 1) / 2).
-    OctreeReadback Build(const std::vector<OctreeTriangle>& world, bool compact)
+    OctreeReadback Build(const std::vector<OctreeTriangle>& world, bool compact,
+                         const std::function<void(Octree&)>& use = nullptr)
     {
         const float background[4] = {0, 0, 0, 1};
         BeginFrame({0}, background);
@@ -96,6 +105,7 @@ protected:
         r.counts = texels(octree.GetCellTriangleCountTexture());
         r.pixelOffsets = texels(octree.GetCellPixelOffsetTexture());
         r.indices = ReadBack<uint32_t>(octree.GetCellTriangleIndexBuffer());
+        if (use) use(octree);
         octree.ReleaseBuffers();
         m_manager->ResetFrame();
         return r;
@@ -245,6 +255,143 @@ TEST_F(TriangleOctreeGpuTest, SeventyThousandRandomTrianglesMatchTheCpuBuildInOn
     ASSERT_EQ(r.captured, 70000u);
     EXPECT_EQ(r.capacity, 131072u);
     EXPECT_GT(ExpectMatchesReference(r, "random"), 70000u);
+}
+
+TEST_F(TriangleOctreeGpuTest, BricksPastTheCellTexturesAreBoundedAndRecordedOnce)
+{
+    // Small triangles spread over the whole box touch far more than the
+    // 32,768 coarse voxels the cell textures hold bricks for: exactly that
+    // many get bricks, the others stay empty, and the octree says so once
+    // over several builds.
+    std::mt19937 random(32768);
+    std::uniform_real_distribution<float> centre(-0.95f, 0.95f), offset(-0.02f, 0.02f);
+    std::vector<OctreeTriangle> world(40000);
+    for (OctreeTriangle& t : world) {
+        const OctreeVec3 c = {centre(random), centre(random), centre(random)};
+        for (OctreeVec3& v : t.v) v = {c[0] + offset(random), c[1] + offset(random), c[2] + offset(random)};
+    }
+    LogCapture log;
+    const OctreeReadback r = Build(world, false, [&](Octree& octree) {
+        for (int i = 0; i < 3; ++i) octree.Build(m_context.get(), m_manager, nullptr, nullptr, false, false);
+    });
+    const size_t occupied = size_t(std::count_if(r.bricks.begin(), r.bricks.end(),
+                                                 [](uint32_t b) { return b != Octree::kEmptyBrick; }));
+    EXPECT_EQ(occupied, size_t(Octree::kMaxBricks));
+    size_t records = 0;
+    for (const auto& record : log.Records()) records += record.message.find("octree is full") != std::string::npos;
+    EXPECT_EQ(records, 1u);
+}
+
+TEST_F(TriangleOctreeGpuTest, SceneTexturesFillTheFirstSixteenSlices)
+{
+    // 17 textures of one grey each (texture i: 10 i), texture 3 missing: the
+    // array has 16 slices, slice i the grey of texture i, slice 3 white;
+    // texture 16 has no slice.
+    std::vector<Tessarine::Core::Ref<D3D11::Texture>> owned;
+    Tessarine::DynamicArray<D3D11::Texture*> textures;
+    for (uint32_t i = 0; i < 17; ++i) {
+        if (i == 3) {
+            textures.PushBack(nullptr);
+            continue;
+        }
+        const uint8_t grey = uint8_t(10 * i);
+        std::vector<uint8_t> texels(4 * 4 * 4, grey);
+        for (size_t a = 3; a < texels.size(); a += 4) texels[a] = 255;
+        auto* texture = new D3D11::Texture();
+        ASSERT_TRUE(texture->Create(4, 4, 1, Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, texels.data(), 16,
+                                    Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false,
+                                    Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM));
+        owned.emplace_back(texture);
+        textures.PushBack(texture);
+    }
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0}, background);
+    m_manager->PrepareFrame(m_context.get());
+    m_context->m_world.SetIdentity();
+    Octree octree;
+    octree.SetSceneTextures(textures);
+    octree.Build(m_context.get(), m_manager, nullptr, nullptr, true, false);
+    EXPECT_EQ(octree.GetBrickIndexTexture(), nullptr); // capture only
+    D3D11::TextureArray* array = octree.GetColourTextureArray();
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->GetDesc().ArraySize, Octree::kColourArraySlices);
+    for (uint32_t slice = 0; slice < Octree::kColourArraySlices; ++slice) {
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), array->GetTexture(), slice);
+        ASSERT_GE(bytes.size(), size_t(4 * 256 * 256)) << slice;
+        const int expected = slice == 3 ? 255 : int(10 * slice);
+        EXPECT_NEAR(bytes[4 * (128 * 256 + 128)], expected, 1) << "slice " << slice;
+    }
+    // The array stays for owners that bind after collecting the textures.
+    octree.CollectSceneTextures(m_manager);
+    EXPECT_EQ(octree.GetColourTextureArray(), array);
+    octree.ReleaseBuffers();
+    m_manager->ResetFrame();
+}
+
+TEST_F(TriangleOctreeGpuTest, RandomRaysHitWhatBruteForceHits)
+{
+    // 4,096 rays from around and inside the box through 1,500 triangles:
+    // the octree's first hit is the nearest triangle of all of them.
+    std::mt19937 random(4096);
+    // The triangles stay in the middle half of the box, within the bricks.
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f), centre(-0.45f, 0.45f), offset(-0.06f, 0.06f);
+    std::vector<OctreeTriangle> world(1500);
+    for (OctreeTriangle& t : world) {
+        const OctreeVec3 c = {centre(random), centre(random), centre(random)};
+        for (OctreeVec3& v : t.v) v = {c[0] + offset(random), c[1] + offset(random), c[2] + offset(random)};
+    }
+    constexpr uint32_t kRays = 4096;
+    std::vector<float> rays;
+    for (uint32_t i = 0; i < kRays; ++i) {
+        // Origins in [-0.25, 1.25]^3 (grid), aimed at a point inside the box.
+        OctreeVec3 o, target, d;
+        for (int a = 0; a < 3; ++a) {
+            o[a] = unit(random) * 1.5f - 0.25f;
+            target[a] = 0.25f + 0.5f * unit(random);
+            d[a] = target[a] - o[a];
+        }
+        const float l = std::sqrt(OctreeDot(d, d));
+        for (float& c : d) c /= l;
+        rays.insert(rays.end(), {o[0], o[1], o[2], 1.0f, d[0], d[1], d[2], 0.0f});
+    }
+    Tessarine::Fwd::ShaderInclude include;
+    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+    const std::string source = ReadTestData("fwd/triangle-octree-rays.fx");
+    ASSERT_TRUE(effect->CreateFromSource("TriangleOctreeRays.fx", source.c_str(), source.size(), &include, nullptr, 0))
+        << effect->GetErrors();
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> rayBuffer(Fwd::ObjectCompute::Make(kRays * 2, 16, rays.data()));
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> hitBuffer(Fwd::ObjectCompute::Make(kRays, 16, nullptr, true));
+    std::vector<float> hits;
+    std::vector<OctreeTriangle> grid;
+    const OctreeReadback r = Build(world, true, [&](Octree& octree) {
+        octree.BindToShader(effect.Get());
+        Fwd::ObjectCompute::Bind(effect.Get(), "RAYBUFFER", rayBuffer.Get());
+        Fwd::ObjectCompute::Bind(effect.Get(), "RWHITBUFFER", hitBuffer.Get());
+        Fwd::ObjectCompute::BindUInt(effect.Get(), "NUMRAYS", kRays);
+        EXPECT_TRUE(Fwd::ObjectCompute::Run(effect.Get(), "TraceRays", kRays, m_context.get()));
+        hits = ReadBack<float>(hitBuffer.Get());
+    });
+    ASSERT_EQ(r.triangles.size(), world.size());
+    ASSERT_EQ(hits.size(), size_t(kRays) * 4);
+    ExpectMatchesReference(r, "traced scene");
+    int wrong = 0, hitCount = 0;
+    for (uint32_t i = 0; i < kRays; ++i) {
+        const OctreeVec3 o = {rays[8 * i], rays[8 * i + 1], rays[8 * i + 2]};
+        const OctreeVec3 d = {rays[8 * i + 4], rays[8 * i + 5], rays[8 * i + 6]};
+        float distance = 0;
+        const int expected = OctreeBruteForceHit(r.triangles, o, d, distance);
+        uint32_t got;
+        std::memcpy(&got, &hits[4 * i], 4);
+        const bool gotHit = got != 0xFFFFFFFFu;
+        hitCount += expected >= 0;
+        const bool same = expected < 0 ? !gotHit
+                                       : gotHit && got == uint32_t(expected) && std::fabs(hits[4 * i + 1] - distance) <= 1e-4f;
+        if (!same && ++wrong <= 5)
+            ADD_FAILURE() << "ray " << i << ": octree " << int32_t(got) << " at " << hits[4 * i + 1] << ", brute force "
+                          << expected << " at " << distance;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(hitCount, int(kRays) / 4);
 }
 
 } // namespace

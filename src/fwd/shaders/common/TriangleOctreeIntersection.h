@@ -189,8 +189,9 @@ uint TraceTriangleOctree(float3 origin, float3 direction, float maxDistance, uin
             }
         }
         // A small push past the boundary keeps the next lookup in the next
-        // cell.
-        t = OctreeBoxExit(origin, inverse, boxMin, boxMax) + 1e-5 / coarse;
+        // cell; it must stay well above the float spacing near t = 1, or the
+        // ray stops moving and runs out of steps.
+        t = max(OctreeBoxExit(origin, inverse, boxMin, boxMax), t) + 1e-3 / fine;
     }
     return OCTREE_NO_TRIANGLE;
 }

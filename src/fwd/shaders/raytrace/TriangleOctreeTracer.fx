@@ -1,0 +1,149 @@
+// The triangle octree node's passes, drawn as one full-screen triangle:
+//
+// - "RaytraceShadows": for every pixel of the light's G-buffer, a ray from
+//   the surface toward the light through the octree; the pixel gets 1 where
+//   the light is seen, 0 where a triangle is in the way (every channel).
+// - "RenderVoxels": the debug view: a ray from the eye through each pixel;
+//   where it hits a listed triangle the pixel shows the hit normal, elsewhere
+//   the target is left as it is.
+// - "GenerateCellGBuffers": for every compacted cell ordinal, the surface of
+//   the cell's first listed triangle at the cell's centre (colour, normal,
+//   specular, a spare target and the world position).
+
+#include "TriangleOctreeIntersection.h"
+
+Texture2D<float> DepthBuffer : DEPTHBUFFER;
+Texture2D<float4> NormalBuffer : NORMALBUFFER;
+float4x4 TracerInverseViewProjection : TRACERINVERSEVIEWPROJECTION;
+float3 TracerEyePosition : TRACEREYEPOSITION;
+float3 VoxelLightPosition : VOXELLIGHTPOS;
+float3 VoxelLightDirection : VOXELLIGHTDIRECTION;
+uint VoxelLightDirectional : VOXELLIGHTDIRECTIONAL;
+uint AffectingObjectMask : AFFECTINGOBJECTMASK;
+
+struct TracerVertex {
+    float4 position : SV_Position;
+    float2 ndc : TEXCOORD0;
+};
+
+TracerVertex TracerVS(uint id : SV_VertexID)
+{
+    TracerVertex o;
+    float2 corner = float2((id << 1) & 2, id & 2);
+    o.ndc = corner * float2(2, -2) + float2(-1, 1);
+    o.position = float4(o.ndc, 0, 1);
+    return o;
+}
+
+float3 TracerWorldAt(float2 ndc, float depth)
+{
+    float4 p = mul(float4(ndc, depth, 1.0), TracerInverseViewProjection);
+    return p.xyz / p.w;
+}
+
+float4 RaytraceShadowsPS(TracerVertex input) : SV_Target
+{
+    float depth = DepthBuffer.Load(int3(input.position.xy, 0));
+    if (depth >= 1.0) return float4(1, 1, 1, 1);
+    float3 world = TracerWorldAt(input.ndc, depth);
+    float3 origin = mul(float4(world, 1.0), WorldToGridTransform).xyz;
+    // Grid-space light: a direction for directional lights, else a point.
+    float3 toLight = VoxelLightDirectional != 0 ? -VoxelLightDirection * 4.0 : VoxelLightPosition - origin;
+    // Start a little off the surface, toward the light, so that the
+    // surface's own triangles do not shadow it.
+    float offset = 0.5 / (float(VoxelResolution.x) * float(max(OctreeBrickSize, 1u)));
+    float3 start = origin + toLight * (offset / max(length(toLight), 1e-6));
+    float distance;
+    float2 barycentric;
+    uint hit = TraceTriangleOctree(start, origin + toLight - start, 1.0, OCTREE_NO_TRIANGLE, distance, barycentric);
+    if (hit != OCTREE_NO_TRIANGLE) {
+        TriangleData t = OctreeTriangle(hit);
+        if ((AffectingObjectMask & (1u << (t.m_objectIndex & 31))) != 0) return float4(0, 0, 0, 0);
+    }
+    return float4(1, 1, 1, 1);
+}
+
+float4 RenderVoxelsPS(TracerVertex input) : SV_Target
+{
+    float3 far = TracerWorldAt(input.ndc, 1.0);
+    float3 origin = mul(float4(TracerEyePosition, 1.0), WorldToGridTransform).xyz;
+    float3 end = mul(float4(far, 1.0), WorldToGridTransform).xyz;
+    float distance;
+    float2 barycentric;
+    uint hit = TraceTriangleOctree(origin, end - origin, 1.0, OCTREE_NO_TRIANGLE, distance, barycentric);
+    if (hit == OCTREE_NO_TRIANGLE) discard;
+    float3 n = OctreeHitNormal(OctreeTriangle(hit), barycentric);
+    return float4(abs(n), 1.0);
+}
+
+struct CellGBuffer {
+    float4 colour : SV_Target0;
+    float4 normal : SV_Target1;
+    float4 specular : SV_Target2;
+    float4 spare : SV_Target3;
+    float4 position : SV_Target4;
+};
+
+CellGBuffer GenerateCellGBuffersPS(TracerVertex input)
+{
+    CellGBuffer o = (CellGBuffer)0;
+    uint2 ordinal = uint2(input.position.xy);
+    uint packed = CellReversePixelOffsetTexture.Load(int3(ordinal, 0));
+    if (packed == 0xFFFFFFFF) return o;
+    uint2 texel = uint2(packed & 0xFFFF, packed >> 16);
+    uint brick = (texel.y / 4) * 256 + texel.x / 16;
+    uint voxelWord = BrickReverseMapTexture.Load(int3(brick % 256, brick / 256, 0));
+    uint3 voxel = uint3(voxelWord & 0xFF, (voxelWord >> 8) & 0xFF, (voxelWord >> 16) & 0xFF);
+    uint2 local = texel % uint2(16, 4);
+    uint3 cell = voxel * 4 + uint3(local.x % 4, local.y, local.x / 4);
+    uint offset, count;
+    OctreeCellTriangles(texel, offset, count);
+    if (count == 0) return o;
+    TriangleData t = OctreeTriangle(OctreeListedTriangle(offset));
+    float3 centre = (float3(cell) + 0.5) / (float(VoxelResolution.x) * 4.0);
+    o.colour = UnpackTriangleColour(t.m_colour0);
+    o.normal = float4(UnpackTriangleNormal(t.m_normal0), 1.0);
+    o.specular = float4(0, 0, 0, 1);
+    o.position = float4(mul(float4(centre, 1.0), GridToWorldTransform).xyz, 1.0);
+    return o;
+}
+
+DepthStencilState TracerNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
+RasterizerState TracerNoCull { CullMode = NONE; };
+BlendState TracerNoBlend { BlendEnable[0] = FALSE; };
+
+technique11 RaytraceShadows
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, TracerVS()));
+        SetPixelShader(CompileShader(ps_5_0, RaytraceShadowsPS()));
+        SetDepthStencilState(TracerNoDepth, 0);
+        SetRasterizerState(TracerNoCull);
+        SetBlendState(TracerNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+    }
+}
+
+technique11 RenderVoxels
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, TracerVS()));
+        SetPixelShader(CompileShader(ps_5_0, RenderVoxelsPS()));
+        SetDepthStencilState(TracerNoDepth, 0);
+        SetRasterizerState(TracerNoCull);
+        SetBlendState(TracerNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+    }
+}
+
+technique11 GenerateCellGBuffers
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, TracerVS()));
+        SetPixelShader(CompileShader(ps_5_0, GenerateCellGBuffersPS()));
+        SetDepthStencilState(TracerNoDepth, 0);
+        SetRasterizerState(TracerNoCull);
+        SetBlendState(TracerNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+    }
+}
