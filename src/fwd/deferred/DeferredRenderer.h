@@ -205,6 +205,10 @@ public:
     void EvaluateLightingForLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer);
     // The layer's tile buffers of this frame, or null.
     DeferredLayerTiles* GetLayerTiles(const RenderLayer* layer);
+    // The layer's G-buffer (multisampled views too) and its tile records on
+    // an effect: for passes that add to the layer's per-sample lighting.
+    void BindGBuffer(RenderContext* context, RenderLayer* layer, BaseShader* effect);
+    void BindTiles(BaseShader* effect, DeferredLayerTiles& tiles);
     // The frame's lights over a buffer of points instead of the layer's
     // pixels: one packed entry of `output` per point (three half floats).
     // Mode 0: `points` holds DeferredGBufferSample records; mode 1,
@@ -302,8 +306,6 @@ private:
     static void ReleaseDefaultEffects();
     void ReleaseLayerTiles();
     void ReleaseTiles(DeferredLayerTiles& tiles);
-    void BindGBuffer(RenderContext* context, RenderLayer* layer, BaseShader* effect);
-    void BindTiles(BaseShader* effect, DeferredLayerTiles& tiles);
     bool EvaluateBatch(RenderContext* context, RenderLayer* layer, DeferredLayerTiles& tiles,
                        const DynamicArray<DeferredLightEntry>& lights, D3D11::ConstantBuffer* buffer,
                        const char* section, const char* technique, BaseShader* effect = nullptr);

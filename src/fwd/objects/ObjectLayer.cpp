@@ -43,7 +43,8 @@ D3D11::StructuredBuffer* CountBuffer(uint32_t count)
     return OC::Make(1, 16, words);
 }
 
-// The drawing state of a surface from its loaded shading state.
+} // namespace
+
 void ConvertMaterial(const TessarineResource::MaterialShadingState& from, MaterialShadingState& to)
 {
     to.Reset();
@@ -68,6 +69,8 @@ void ConvertMaterial(const TessarineResource::MaterialShadingState& from, Materi
     for (const auto& s : slots)
         to.m_textures[s.to] = static_cast<D3D11::Texture*>(from.m_textures[s.from].m_texture);
 }
+
+namespace {
 
 // A surface whose sub-material carries a multi-material selection draws
 // with its second material and the selection settings; any other surface

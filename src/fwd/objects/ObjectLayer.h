@@ -28,6 +28,10 @@ namespace Tessarine::D3D11 {
 class StructuredBuffer;
 }
 
+namespace Tessarine::TessarineResource {
+class MaterialShadingState;
+}
+
 namespace Tessarine::Fwd {
 
 class BaseShader;
@@ -35,6 +39,9 @@ class EffectRenderElement;
 class RenderContext;
 class RenderManager;
 class Shader;
+
+// The drawing state of a surface from its loaded shading state.
+void ConvertMaterial(const TessarineResource::MaterialShadingState& from, MaterialShadingState& to);
 
 class ObjectLayer : public TessarineResource::ObjectLayer {
 public:

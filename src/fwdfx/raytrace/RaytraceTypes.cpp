@@ -1,6 +1,7 @@
 // The node-type classes of this folder's family: the ray-tracing node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/raytrace/FwdGlossyReflectionRaytraceNode.h"
 #include "fwdfx/raytrace/FwdTriangleOctreeNode.h"
 #include "fwdfx/raytrace/FwdLineRenderNode.h"
 #include "fwdfx/raytrace/FwdOctreeScreenRaytracers.h"
@@ -20,6 +21,7 @@ BuiltClassList RegisterRaytraceTypes()
             {"FwdLineRenderNode", &CreateNodeOf<FwdLineRenderNode>},
             {"FwdViewportPathTracerNode", &CreateNodeOf<FwdViewportPathTracerNode>},
             {"FwdLightmapBakerNode", &CreateNodeOf<FwdLightmapBakerNode>},
+            {"FwdGlossyReflectionRaytraceNode", &CreateNodeOf<FwdGlossyReflectionRaytraceNode>},
     };
     return ListOf(kClasses);
 }
