@@ -9,6 +9,8 @@
 #include "d3d11/RenderTargetStack.h"
 #include "d3d11/Texture.h"
 #include "d3d11/ShaderParam.h"
+#include "d3d11/DepthStencil.h"
+#include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
@@ -30,6 +32,8 @@ namespace {
 constexpr const char* kTracerEffectName = "TriangleOctreeTracer.fx";
 constexpr const char* kMetricsFont = "DejaVu Sans Mono";
 constexpr uint32_t kMetricsFontSize = 20;
+// The light records' shadow map type of lights whose shadows are ray traced.
+constexpr int32_t kRayTracedShadowMapType = 3;
 constexpr float kMetricsColour[4] = {1, 1, 1, 1};
 
 struct OctreeNodeShared {
@@ -154,6 +158,7 @@ void TriangleOctreeNode::ReleaseFrameResources()
 {
     m_octree.ReleaseBuffers();
     SetAccumulatedIndirectLight(nullptr);
+    ReturnBakedShadowBuffers();
     m_built = false;
 }
 
@@ -259,16 +264,44 @@ bool TriangleOctreeNode::ShadesLight(const Scenegraph::LightRecord& light)
     return false;
 }
 
-void TriangleOctreeNode::RenderShadows(RenderContext* context, RenderManager*)
+void TriangleOctreeNode::RenderShadows(RenderContext* context, RenderManager* manager)
 {
-    // Shadows land in a light's baked shadow buffer; lights of this frame
-    // that carry none have nowhere to take them.
+    // Lights that cast ray-traced shadows (shadow map type 3) take them from
+    // the octree: each gets a baked shadow buffer of the layer's size, and
+    // the deferred lighting reads its shadow channel from there instead of
+    // a shadow map. A light that already carries a buffer is traced into it.
+    ReturnBakedShadowBuffers();
     BaseShader* e = GetTracerEffect();
     if (!e || !context || !m_octree.IsTraceable()) return;
-    for (const Scenegraph::LightRecord& light : context->m_lights) {
-        if (!light.bakedShadowBuffer || !ShadesLight(light)) continue;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    DeferredRenderer* deferred = manager ? manager->GetDeferredRenderer() : nullptr;
+    RenderLayer* layer = context->m_currentRenderLayer;
+    D3D11::DepthStencil* depth = layer ? layer->GetDepthStencil(context) : nullptr;
+    for (Scenegraph::LightRecord& light : context->m_lights) {
+        if (!ShadesLight(light)) continue;
+        const bool rayTraced = light.castsShadows && light.shadowMapType == kRayTracedShadowMapType && light.lightNode;
+        if (!light.bakedShadowBuffer && rayTraced && deferred && cache && depth) {
+            D3D11::RenderTarget* buffer = cache->GetRenderTarget(int32_t(depth->GetWidth()),
+                                                                 int32_t(depth->GetHeight()),
+                                                                 Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+            if (!buffer) continue;
+            m_bakedShadowBuffers.PushBack(buffer);
+            light.bakedShadowBuffer = buffer;
+        }
+        if (!light.bakedShadowBuffer) continue;
         TraceShadows(context, light);
+        if (deferred && rayTraced) deferred->AttachBakedShadow(light.lightNode, light.bakedShadowBuffer);
     }
+}
+
+void TriangleOctreeNode::ReturnBakedShadowBuffers()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    for (D3D11::RenderTarget* buffer : m_bakedShadowBuffers)
+        if (cache) cache->UnlockRenderTarget(buffer);
+    m_bakedShadowBuffers.SetCount(0);
 }
 
 void TriangleOctreeNode::TraceShadows(RenderContext* context, const Scenegraph::LightRecord& light)
@@ -282,7 +315,7 @@ void TriangleOctreeNode::TraceShadows(RenderContext* context, const Scenegraph::
     OctreeNodeSetUInt(e, "AFFECTINGOBJECTMASK", 0xFFFFFFFFu);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("DEPTHBUFFER")) p->SetTexture(layer->GetDepthBuffer(context));
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("NORMALBUFFER"))
-        p->SetRenderTarget(layer->m_normalTarget);
+        p->SetTexture(layer->m_normalTarget ? layer->m_normalTarget->GetTexture() : nullptr);
     m_octree.BindToShader(e);
     const Core::Matrix44& toGrid = m_octree.GetWorldToGrid();
     const float position[3] = {light.position.x, light.position.y, light.position.z};
@@ -294,22 +327,12 @@ void TriangleOctreeNode::TraceShadows(RenderContext* context, const Scenegraph::
     OctreeNodeSetFloat3(e, "VOXELLIGHTDIRECTION", gridDirection[0], gridDirection[1], gridDirection[2]);
     OctreeNodeSetUInt(e, "VOXELLIGHTDIRECTIONAL", light.kind == Scenegraph::kLightDirectional ? 1u : 0u);
     OctreeNodeSetMatrix(e, "TRACERINVERSEVIEWPROJECTION", context->m_viewProjectionInverse);
-    // Traced into a target of the buffer's size and format, then copied
-    // into the light's buffer, where the light's shading reads it.
-    D3D11::RenderTargetCache* cache = device->GetRenderTargetCache();
-    D3D11::RenderTarget* traced = cache ? cache->GetRenderTarget(int32_t(destination->GetWidth()),
-                                                                 int32_t(destination->GetHeight()),
-                                                                 destination->GetFormat(), 1)
-                                        : nullptr;
-    if (!traced) return;
-    D3D11::RenderTarget* targets[1] = {traced};
+    // Traced straight into the light's buffer, where its shading reads it.
+    D3D11::RenderTarget* targets[1] = {destination};
     device->GetRenderTargetStack().Push(targets, 1, nullptr, false);
-    OctreeNodeViewport(traced->GetWidth(), traced->GetHeight());
+    OctreeNodeViewport(destination->GetWidth(), destination->GetHeight());
     e->DrawFullScreen("RaytraceShadows");
     device->GetRenderTargetStack().Pop();
-    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext())
-        gpu->CopyResource(destination->GetTexture()->GetTexture(), traced->GetTexture()->GetTexture());
-    cache->UnlockRenderTarget(traced);
 }
 
 void TriangleOctreeNode::FormatMetrics(char lines[3][128]) const
