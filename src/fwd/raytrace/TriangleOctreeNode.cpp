@@ -159,6 +159,7 @@ void TriangleOctreeNode::ReleaseFrameResources()
     m_octree.ReleaseBuffers();
     SetAccumulatedIndirectLight(nullptr);
     ReturnBakedShadowBuffers();
+    m_lightCacheLayer.ReleaseGBuffers();
     m_built = false;
 }
 
@@ -367,10 +368,85 @@ void TriangleOctreeNode::DrawMetrics(RenderContext*, RenderManager*)
     shared.text->Render();
 }
 
-void TriangleOctreeNode::GenerateCellGBuffer(RenderContext*, RenderManager*)
+void TriangleOctreeNode::GenerateCellGBuffer(RenderContext* context, RenderManager*)
 {
-    // The cell G-buffer is baked by the light cache's users from the
-    // compacted cells (CELLREVERSEPIXELOFFSETTEXTURE); nothing more here.
+    // Each compacted cell ordinal is one pixel of a 4096 x 512 G-buffer
+    // (colour, normal, specular, a spare target, world position) in the
+    // light-cache layer's slots; the cells are then lit into the
+    // accumulated-indirect-light target, which linked ray tracers read.
+    BaseShader* e = GetTracerEffect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (!e || !context || !cache || !m_octree.IsTraceable() || !m_octree.GetCellReversePixelOffsetTexture()) return;
+    const int32_t w = int32_t(TriangleOctree::kCellTextureWidth), h = int32_t(TriangleOctree::kCellTextureHeight);
+    RenderLayer& layer = m_lightCacheLayer;
+    auto borrow = [&](D3D11::RenderTarget*& slot, Platform::Gpu::Format format) {
+        if (slot && (int32_t(slot->GetWidth()) != w || int32_t(slot->GetHeight()) != h || slot->GetFormat() != format)) {
+            cache->UnlockRenderTarget(slot);
+            slot = nullptr;
+        }
+        if (!slot) slot = cache->GetRenderTarget(w, h, format, 1);
+        return slot != nullptr;
+    };
+    const bool held = borrow(layer.m_colourTarget, Platform::Gpu::FORMAT_R16G16B16A16_FLOAT) &&
+                      borrow(layer.m_normalTarget, Platform::Gpu::FORMAT_R16G16B16A16_FLOAT) &&
+                      borrow(layer.m_specularTarget, Platform::Gpu::FORMAT_R8G8B8A8_UNORM) &&
+                      borrow(layer.m_bakedLightingTarget, Platform::Gpu::FORMAT_R16G16B16A16_FLOAT) &&
+                      borrow(layer.m_worldPositionTarget, Platform::Gpu::FORMAT_R32G32B32A32_FLOAT);
+    if (!held) return;
+    D3D11::RenderTarget* targets[5] = {layer.m_colourTarget, layer.m_normalTarget, layer.m_specularTarget,
+                                       layer.m_bakedLightingTarget, layer.m_worldPositionTarget};
+    {
+        GpuMarker marker("GenerateCellGBuffers");
+        m_octree.BindToShader(e);
+        for (D3D11::RenderTarget* target : targets) target->Clear(0, 0, 0, 0);
+        device->GetRenderTargetStack().Push(targets, 5, nullptr, false);
+        OctreeNodeViewport(uint32_t(w), uint32_t(h));
+        e->DrawFullScreen("GenerateCellGBuffers");
+        device->GetRenderTargetStack().Pop();
+    }
+    D3D11::RenderTarget* lit = m_accumulatedIndirectLight;
+    if (!lit) {
+        lit = cache->GetRenderTarget(w, h, Platform::Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
+        if (!lit) return;
+        SetAccumulatedIndirectLight(lit);
+    }
+    // The lights of the frame the node shades, at most eight.
+    constexpr uint32_t kMaxCellLights = 8;
+    float positions[kMaxCellLights][4] = {}, colours[kMaxCellLights][4] = {};
+    uint32_t count = 0;
+    for (const Scenegraph::LightRecord& light : context->m_lights) {
+        if (count >= kMaxCellLights || !ShadesLight(light)) continue;
+        if (light.kind == Scenegraph::kLightDirectional) {
+            const float* d = &light.direction.x;
+            for (int c = 0; c < 3; ++c) positions[count][c] = -d[c];
+            positions[count][3] = 0.0f;
+        } else {
+            positions[count][0] = light.position.x;
+            positions[count][1] = light.position.y;
+            positions[count][2] = light.position.z;
+            positions[count][3] = 1.0f;
+        }
+        for (int c = 0; c < 3; ++c) colours[count][c] = light.colour[c];
+        colours[count][3] = 1.0f;
+        ++count;
+    }
+    GpuMarker marker("LightCells");
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("CELLLIGHTPOSITIONS")) p->SetFloat4Array(&positions[0][0], kMaxCellLights);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("CELLLIGHTCOLOURS")) p->SetFloat4Array(&colours[0][0], kMaxCellLights);
+    OctreeNodeSetUInt(e, "CELLLIGHTCOUNT", count);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("CELLAMBIENTCOLOUR")) p->SetFloat4(m_ambientColour);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("COLOURBUFFER")) p->SetTexture(layer.m_colourTarget->GetTexture());
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("NORMALBUFFER")) p->SetTexture(layer.m_normalTarget->GetTexture());
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("WORLDPOSITIONBUFFER"))
+        p->SetTexture(layer.m_worldPositionTarget->GetTexture());
+    D3D11::RenderTarget* out[1] = {lit};
+    device->GetRenderTargetStack().Push(out, 1, nullptr, false);
+    OctreeNodeViewport(uint32_t(w), uint32_t(h));
+    e->DrawFullScreen("LightCells");
+    device->GetRenderTargetStack().Pop();
+    for (const char* semantic : {"COLOURBUFFER", "NORMALBUFFER", "WORLDPOSITIONBUFFER"})
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetTexture(nullptr);
 }
 
 void TriangleOctreeNode::ShowVoxels(RenderContext* context, RenderManager* manager)
