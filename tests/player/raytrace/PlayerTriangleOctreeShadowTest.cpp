@@ -5,7 +5,9 @@
 // compared with a mask traced on the CPU, outside a one-pixel band along the
 // mask's edges (the deferred lighting blurs shadow edges). With the blocker
 // left out of the octree's "Object Nodes" the wall is lit everywhere, which
-// a shadow map would not do: the shadow really comes from the octree.
+// a shadow map would not do: the shadow really comes from the octree. The
+// node also bakes its light cache each frame, which must leave the frame as
+// it is.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
