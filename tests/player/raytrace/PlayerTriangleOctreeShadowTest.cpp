@@ -15,27 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace TessTest;
 
 namespace {
-
-// The frame's grey levels (0 to 255), row by row.
-std::vector<int> OctreeShadowGreys(const std::string& png, int& width, int& height)
-{
-    std::istringstream in(ShellOutput("convert " + ShellQuote(png) + " -colorspace gray -depth 8 -compress none pgm:-"));
-    std::string magic;
-    int maximum = 0;
-    in >> magic >> width >> height >> maximum;
-    std::vector<int> greys;
-    int v = 0;
-    while (in >> v) greys.push_back(v);
-    if (magic != "P2" || greys.size() != size_t(width) * size_t(height)) greys.clear();
-    return greys;
-}
 
 TEST(PlayerTriangleOctreeGpuTest, RayTracedShadowsMatchACpuTracedMask)
 {
@@ -70,7 +55,7 @@ TEST(PlayerTriangleOctreeGpuTest, RayTracedShadowsMatchACpuTracedMask)
         ASSERT_FALSE(png.empty()) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
         int width = 0, height = 0;
-        const std::vector<int> greys = OctreeShadowGreys(png, width, height);
+        const std::vector<int> greys = PngGreys(png, width, height);
         ASSERT_FALSE(greys.empty());
         const std::vector<int> mask = ShadowRefMask(width, height, eye, 1.0f, scene,
                                                     c.blockerInOctree ? blocker : std::vector<ShadowRefTriangle>{},
