@@ -20,7 +20,7 @@ struct ShadowRefTriangle {
 inline void ShadowRefQuadZ(std::vector<ShadowRefTriangle>& out, float cx, float cy, float z, float hx, float hy)
 {
     const std::array<float, 3> p00{cx - hx, cy - hy, z}, p10{cx + hx, cy - hy, z}, p01{cx - hx, cy + hy, z},
-        p11{cx + hx, cy + hy, z};
+            p11{cx + hx, cy + hy, z};
     out.push_back({p00, p10, p11});
     out.push_back({p00, p11, p01});
 }

@@ -27,7 +27,8 @@ TEST(PlayerTriangleOctreeGpuTest, RayTracedShadowsMatchACpuTracedMask)
     NoDisplay noDisplay;
     const std::string document = ReadPlayerData("raytrace/triangle-octree-shadows.script");
     ASSERT_FALSE(document.empty());
-    const std::string blockerLink = "<InputLink guid=\"5b2d7e90-1c3a-4f6b-9d8e-0a1b2c3d4e05\" inputName=\"Object Nodes\"/>";
+    const std::string blockerLink =
+            "<InputLink guid=\"5b2d7e90-1c3a-4f6b-9d8e-0a1b2c3d4e05\" inputName=\"Object Nodes\"/>";
     ASSERT_NE(document.find(blockerLink), std::string::npos);
 
     // The document's scene: camera at z = -6 with a vertical field of view
@@ -57,9 +58,8 @@ TEST(PlayerTriangleOctreeGpuTest, RayTracedShadowsMatchACpuTracedMask)
         int width = 0, height = 0;
         const std::vector<int> greys = PngGreys(png, width, height);
         ASSERT_FALSE(greys.empty());
-        const std::vector<int> mask = ShadowRefMask(width, height, eye, 1.0f, scene,
-                                                    c.blockerInOctree ? blocker : std::vector<ShadowRefTriangle>{},
-                                                    light);
+        const std::vector<int> mask = ShadowRefMask(
+                width, height, eye, 1.0f, scene, c.blockerInOctree ? blocker : std::vector<ShadowRefTriangle>{}, light);
         int compared = 0, shadowed = 0, wrong = 0;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
