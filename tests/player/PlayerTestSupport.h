@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +164,22 @@ inline std::string PngPixel(const std::string& png, int x, int y)
     const std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
     return ShellOutput("convert " + ShellQuote(png) + " -depth 8 -format '%[fx:int(255*" + at + ".r)],%[fx:int(255*" +
                        at + ".g)],%[fx:int(255*" + at + ".b)]' info:");
+}
+
+// The frame's grey levels (0 to 255) as ImageMagick reads them, row by
+// row; empty when the frame is missing or unreadable.
+inline std::vector<int> PngGreys(const std::string& png, int& width, int& height)
+{
+    std::istringstream in(ShellOutput("convert " + ShellQuote(png) + " -colorspace gray -depth 8 -compress none pgm:-"));
+    std::string magic;
+    int maximum = 0;
+    width = height = 0;
+    in >> magic >> width >> height >> maximum;
+    std::vector<int> greys;
+    int v = 0;
+    while (in >> v) greys.push_back(v);
+    if (magic != "P2" || greys.size() != size_t(width) * size_t(height)) greys.clear();
+    return greys;
 }
 
 // A pixel's colour, 8 bits a channel; -1s when the frame is missing or

@@ -374,6 +374,17 @@ void DeferredRenderer::ReleaseLightResources()
     if (m_shadowHooks) m_shadowHooks->ReleaseFrameResources(*this);
 }
 
+bool DeferredRenderer::AttachBakedShadow(const Scenegraph::LightNode* light, D3D11::RenderTarget* buffer)
+{
+    bool attached = false;
+    for (DeferredLightEntry& e : m_shadowedLights)
+        if (light && e.m_light.lightNode == light) {
+            e.m_light.bakedShadowBuffer = buffer;
+            attached = true;
+        }
+    return attached;
+}
+
 // ---------------------------------------------------------------- the GPU light record
 
 void DeferredRenderer::FillDeferredLight(ShaderShared::DeferredLight& out, const DeferredLightEntry& entry,

@@ -197,6 +197,11 @@ public:
     // ---- light gathering
     void GatherLights(RenderContext* context);
     void ReleaseLightResources();
+    // Hands this frame's shadowed entries of `light` the baked shadow buffer
+    // a ray tracer filled (1 lit, 0 shadowed at the layer's pixels): their
+    // tile shadow channel is then read from it instead of a shadow map.
+    // False when the light is not among the shadowed ones.
+    bool AttachBakedShadow(const Scenegraph::LightNode* light, D3D11::RenderTarget* buffer);
     static void FillDeferredLight(ShaderShared::DeferredLight& out, const DeferredLightEntry& entry,
                                   const RenderManager* manager);
 

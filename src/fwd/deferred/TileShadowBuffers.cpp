@@ -78,6 +78,11 @@ int32_t TileShadowBuffers::AssignChannels(DeferredLightEntry* const* lights, int
 const char* TileShadowBuffers::BindLightMaps(BaseShader* effect, DeferredLightEntry& entry)
 {
     const Scenegraph::LightRecord& light = entry.m_light;
+    // A ray tracer's baked shadows stand in for the light's maps.
+    if (light.bakedShadowBuffer) {
+        if (auto* p = effect->GetVariableBySemantic("BAKEDSHADOWBUFFER")) p->SetTexture(light.bakedShadowBuffer->GetTexture());
+        return "CopyBakedShadowTiles";
+    }
     if (light.kind == DeferredRenderer::kOmni) {
         if (!entry.m_pointShadow && !entry.m_variancePointShadow) return nullptr;
         Core::Matrix44 faces[6];
@@ -179,6 +184,7 @@ bool TileShadowBuffers::Make(DeferredRenderer& renderer, RenderContext* context,
         if (auto* p = effect->GetVariableBySemantic("RWTILESHADOWBUFFER")) p->SetUnorderedAccessView(nullptr);
         if (auto* p = effect->GetVariableBySemantic("RWTILESHADOWDEPTHBUFFER")) p->SetUnorderedAccessView(nullptr);
         if (auto* p = effect->GetVariableBySemantic("DEPTHBUFFER")) p->SetTexture(nullptr);
+        if (auto* p = effect->GetVariableBySemantic("BAKEDSHADOWBUFFER")) p->SetTexture(nullptr);
     }
     Blur(renderer.GetShadowsEffect(), shadow, depth);
     return true;

@@ -9,6 +9,8 @@
 #include "d3d11/RenderTargetStack.h"
 #include "d3d11/Texture.h"
 #include "d3d11/ShaderParam.h"
+#include "d3d11/DepthStencil.h"
+#include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
@@ -30,6 +32,8 @@ namespace {
 constexpr const char* kTracerEffectName = "TriangleOctreeTracer.fx";
 constexpr const char* kMetricsFont = "DejaVu Sans Mono";
 constexpr uint32_t kMetricsFontSize = 20;
+// The light records' shadow map type of lights whose shadows are ray traced.
+constexpr int32_t kRayTracedShadowMapType = 3;
 constexpr float kMetricsColour[4] = {1, 1, 1, 1};
 
 struct OctreeNodeShared {
@@ -154,6 +158,8 @@ void TriangleOctreeNode::ReleaseFrameResources()
 {
     m_octree.ReleaseBuffers();
     SetAccumulatedIndirectLight(nullptr);
+    ReturnBakedShadowBuffers();
+    m_lightCacheLayer.ReleaseGBuffers();
     m_built = false;
 }
 
@@ -259,16 +265,44 @@ bool TriangleOctreeNode::ShadesLight(const Scenegraph::LightRecord& light)
     return false;
 }
 
-void TriangleOctreeNode::RenderShadows(RenderContext* context, RenderManager*)
+void TriangleOctreeNode::RenderShadows(RenderContext* context, RenderManager* manager)
 {
-    // Shadows land in a light's baked shadow buffer; lights of this frame
-    // that carry none have nowhere to take them.
+    // Lights that cast ray-traced shadows (shadow map type 3) take them from
+    // the octree: each gets a baked shadow buffer of the layer's size, and
+    // the deferred lighting reads its shadow channel from there instead of
+    // a shadow map. A light that already carries a buffer is traced into it.
+    ReturnBakedShadowBuffers();
     BaseShader* e = GetTracerEffect();
     if (!e || !context || !m_octree.IsTraceable()) return;
-    for (const Scenegraph::LightRecord& light : context->m_lights) {
-        if (!light.bakedShadowBuffer || !ShadesLight(light)) continue;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    DeferredRenderer* deferred = manager ? manager->GetDeferredRenderer() : nullptr;
+    RenderLayer* layer = context->m_currentRenderLayer;
+    D3D11::DepthStencil* depth = layer ? layer->GetDepthStencil(context) : nullptr;
+    for (Scenegraph::LightRecord& light : context->m_lights) {
+        if (!ShadesLight(light)) continue;
+        const bool rayTraced = light.castsShadows && light.shadowMapType == kRayTracedShadowMapType && light.lightNode;
+        if (!light.bakedShadowBuffer && rayTraced && deferred && cache && depth) {
+            D3D11::RenderTarget* buffer = cache->GetRenderTarget(int32_t(depth->GetWidth()),
+                                                                 int32_t(depth->GetHeight()),
+                                                                 Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+            if (!buffer) continue;
+            m_bakedShadowBuffers.PushBack(buffer);
+            light.bakedShadowBuffer = buffer;
+        }
+        if (!light.bakedShadowBuffer) continue;
         TraceShadows(context, light);
+        if (deferred && rayTraced) deferred->AttachBakedShadow(light.lightNode, light.bakedShadowBuffer);
     }
+}
+
+void TriangleOctreeNode::ReturnBakedShadowBuffers()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    for (D3D11::RenderTarget* buffer : m_bakedShadowBuffers)
+        if (cache) cache->UnlockRenderTarget(buffer);
+    m_bakedShadowBuffers.SetCount(0);
 }
 
 void TriangleOctreeNode::TraceShadows(RenderContext* context, const Scenegraph::LightRecord& light)
@@ -282,7 +316,7 @@ void TriangleOctreeNode::TraceShadows(RenderContext* context, const Scenegraph::
     OctreeNodeSetUInt(e, "AFFECTINGOBJECTMASK", 0xFFFFFFFFu);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("DEPTHBUFFER")) p->SetTexture(layer->GetDepthBuffer(context));
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("NORMALBUFFER"))
-        p->SetRenderTarget(layer->m_normalTarget);
+        p->SetTexture(layer->m_normalTarget ? layer->m_normalTarget->GetTexture() : nullptr);
     m_octree.BindToShader(e);
     const Core::Matrix44& toGrid = m_octree.GetWorldToGrid();
     const float position[3] = {light.position.x, light.position.y, light.position.z};
@@ -294,22 +328,12 @@ void TriangleOctreeNode::TraceShadows(RenderContext* context, const Scenegraph::
     OctreeNodeSetFloat3(e, "VOXELLIGHTDIRECTION", gridDirection[0], gridDirection[1], gridDirection[2]);
     OctreeNodeSetUInt(e, "VOXELLIGHTDIRECTIONAL", light.kind == Scenegraph::kLightDirectional ? 1u : 0u);
     OctreeNodeSetMatrix(e, "TRACERINVERSEVIEWPROJECTION", context->m_viewProjectionInverse);
-    // Traced into a target of the buffer's size and format, then copied
-    // into the light's buffer, where the light's shading reads it.
-    D3D11::RenderTargetCache* cache = device->GetRenderTargetCache();
-    D3D11::RenderTarget* traced = cache ? cache->GetRenderTarget(int32_t(destination->GetWidth()),
-                                                                 int32_t(destination->GetHeight()),
-                                                                 destination->GetFormat(), 1)
-                                        : nullptr;
-    if (!traced) return;
-    D3D11::RenderTarget* targets[1] = {traced};
+    // Traced straight into the light's buffer, where its shading reads it.
+    D3D11::RenderTarget* targets[1] = {destination};
     device->GetRenderTargetStack().Push(targets, 1, nullptr, false);
-    OctreeNodeViewport(traced->GetWidth(), traced->GetHeight());
+    OctreeNodeViewport(destination->GetWidth(), destination->GetHeight());
     e->DrawFullScreen("RaytraceShadows");
     device->GetRenderTargetStack().Pop();
-    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext())
-        gpu->CopyResource(destination->GetTexture()->GetTexture(), traced->GetTexture()->GetTexture());
-    cache->UnlockRenderTarget(traced);
 }
 
 void TriangleOctreeNode::FormatMetrics(char lines[3][128]) const
@@ -344,10 +368,85 @@ void TriangleOctreeNode::DrawMetrics(RenderContext*, RenderManager*)
     shared.text->Render();
 }
 
-void TriangleOctreeNode::GenerateCellGBuffer(RenderContext*, RenderManager*)
+void TriangleOctreeNode::GenerateCellGBuffer(RenderContext* context, RenderManager*)
 {
-    // The cell G-buffer is baked by the light cache's users from the
-    // compacted cells (CELLREVERSEPIXELOFFSETTEXTURE); nothing more here.
+    // Each compacted cell ordinal is one pixel of a 4096 x 512 G-buffer
+    // (colour, normal, specular, a spare target, world position) in the
+    // light-cache layer's slots; the cells are then lit into the
+    // accumulated-indirect-light target, which linked ray tracers read.
+    BaseShader* e = GetTracerEffect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (!e || !context || !cache || !m_octree.IsTraceable() || !m_octree.GetCellReversePixelOffsetTexture()) return;
+    const int32_t w = int32_t(TriangleOctree::kCellTextureWidth), h = int32_t(TriangleOctree::kCellTextureHeight);
+    RenderLayer& layer = m_lightCacheLayer;
+    auto borrow = [&](D3D11::RenderTarget*& slot, Platform::Gpu::Format format) {
+        if (slot && (int32_t(slot->GetWidth()) != w || int32_t(slot->GetHeight()) != h || slot->GetFormat() != format)) {
+            cache->UnlockRenderTarget(slot);
+            slot = nullptr;
+        }
+        if (!slot) slot = cache->GetRenderTarget(w, h, format, 1);
+        return slot != nullptr;
+    };
+    const bool held = borrow(layer.m_colourTarget, Platform::Gpu::FORMAT_R16G16B16A16_FLOAT) &&
+                      borrow(layer.m_normalTarget, Platform::Gpu::FORMAT_R16G16B16A16_FLOAT) &&
+                      borrow(layer.m_specularTarget, Platform::Gpu::FORMAT_R8G8B8A8_UNORM) &&
+                      borrow(layer.m_bakedLightingTarget, Platform::Gpu::FORMAT_R16G16B16A16_FLOAT) &&
+                      borrow(layer.m_worldPositionTarget, Platform::Gpu::FORMAT_R32G32B32A32_FLOAT);
+    if (!held) return;
+    D3D11::RenderTarget* targets[5] = {layer.m_colourTarget, layer.m_normalTarget, layer.m_specularTarget,
+                                       layer.m_bakedLightingTarget, layer.m_worldPositionTarget};
+    {
+        GpuMarker marker("GenerateCellGBuffers");
+        m_octree.BindToShader(e);
+        for (D3D11::RenderTarget* target : targets) target->Clear(0, 0, 0, 0);
+        device->GetRenderTargetStack().Push(targets, 5, nullptr, false);
+        OctreeNodeViewport(uint32_t(w), uint32_t(h));
+        e->DrawFullScreen("GenerateCellGBuffers");
+        device->GetRenderTargetStack().Pop();
+    }
+    D3D11::RenderTarget* lit = m_accumulatedIndirectLight;
+    if (!lit) {
+        lit = cache->GetRenderTarget(w, h, Platform::Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
+        if (!lit) return;
+        SetAccumulatedIndirectLight(lit);
+    }
+    // The lights of the frame the node shades, at most eight.
+    constexpr uint32_t kMaxCellLights = 8;
+    float positions[kMaxCellLights][4] = {}, colours[kMaxCellLights][4] = {};
+    uint32_t count = 0;
+    for (const Scenegraph::LightRecord& light : context->m_lights) {
+        if (count >= kMaxCellLights || !ShadesLight(light)) continue;
+        if (light.kind == Scenegraph::kLightDirectional) {
+            const float* d = &light.direction.x;
+            for (int c = 0; c < 3; ++c) positions[count][c] = -d[c];
+            positions[count][3] = 0.0f;
+        } else {
+            positions[count][0] = light.position.x;
+            positions[count][1] = light.position.y;
+            positions[count][2] = light.position.z;
+            positions[count][3] = 1.0f;
+        }
+        for (int c = 0; c < 3; ++c) colours[count][c] = light.colour[c];
+        colours[count][3] = 1.0f;
+        ++count;
+    }
+    GpuMarker marker("LightCells");
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("CELLLIGHTPOSITIONS")) p->SetFloat4Array(&positions[0][0], kMaxCellLights);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("CELLLIGHTCOLOURS")) p->SetFloat4Array(&colours[0][0], kMaxCellLights);
+    OctreeNodeSetUInt(e, "CELLLIGHTCOUNT", count);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("CELLAMBIENTCOLOUR")) p->SetFloat4(m_ambientColour);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("COLOURBUFFER")) p->SetTexture(layer.m_colourTarget->GetTexture());
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("NORMALBUFFER")) p->SetTexture(layer.m_normalTarget->GetTexture());
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("WORLDPOSITIONBUFFER"))
+        p->SetTexture(layer.m_worldPositionTarget->GetTexture());
+    D3D11::RenderTarget* out[1] = {lit};
+    device->GetRenderTargetStack().Push(out, 1, nullptr, false);
+    OctreeNodeViewport(uint32_t(w), uint32_t(h));
+    e->DrawFullScreen("LightCells");
+    device->GetRenderTargetStack().Pop();
+    for (const char* semantic : {"COLOURBUFFER", "NORMALBUFFER", "WORLDPOSITIONBUFFER"})
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetTexture(nullptr);
 }
 
 void TriangleOctreeNode::ShowVoxels(RenderContext* context, RenderManager* manager)

@@ -153,6 +153,9 @@ private:
     void UpdateAccelerators(RenderContext* context);
     void TraceShadows(RenderContext* context, const Scenegraph::LightRecord& light);
     bool ShadesLight(const Scenegraph::LightRecord& light);
+    // Gives back the baked shadow buffers lent to the lights of the last
+    // frame.
+    void ReturnBakedShadowBuffers();
 
     BaseShader* m_effect = nullptr;       // the "Shader" property's; not owned
     BaseShader* m_sharedEffect = nullptr; // the shared tracer, one reference
@@ -164,6 +167,9 @@ private:
     D3D11::ConstantBuffer* m_acceleratorBuffer = nullptr;
     D3D11::RenderTarget* m_accumulatedIndirectLight = nullptr; // borrowed
     BaseGeometry* m_quad = nullptr;
+    // Baked shadow buffers this node lent to ray-traced lights, held until
+    // the next frame's shadow pass.
+    DynamicArray<D3D11::RenderTarget*> m_bakedShadowBuffers;
     DynamicArray<Scenegraph::LightNode*> m_frameAffectingLights;
     DynamicArray<Scenegraph::LightNode*> m_frameExcludedLights;
     Core::Ref<UpdateJob> m_updateJob;

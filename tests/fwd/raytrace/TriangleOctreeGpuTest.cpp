@@ -13,11 +13,15 @@
 #include "d3d11/TextureArray.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/raytrace/TriangleOctreeNode.h"
+#include "scenegraph/lights/LightNode.h"
+#include "scenegraph/lights/LightRecord.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "support/LogCapture.h"
 #include "support/TriangleOctreeReference.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -395,3 +399,78 @@ TEST_F(TriangleOctreeGpuTest, RandomRaysHitWhatBruteForceHits)
 }
 
 } // namespace
+
+// The light cache of a "Triangle Octree" node: one lit triangle in the
+// z = 0 plane is baked into the cell G-buffer, and each baked cell's lit
+// colour is its colour times the ambient colour plus, where the light is
+// seen, the light's colour times the cosine toward it.
+class TriangleOctreeLightCacheGpuTest : public TriangleOctreeGpuTest {};
+
+TEST_F(TriangleOctreeLightCacheGpuTest, LitCellsReadBackTheirColour)
+{
+    struct Case {
+        const char* name;
+        float lightZ;   // the point light on the z axis
+        float ambient;  // grey ambient colour
+        bool lightSeen; // the light is on the normal's side
+    };
+    const OctreeTriangle triangle = OctreeWorld({-0.8f, -0.8f, 0}, {0, 0.8f, 0}, {0.8f, -0.8f, 0});
+    const Tessarine::Core::Ref<Fwd::BaseShader> tracer = Fwd::BaseShader::CreateFromEmbedded("TriangleOctreeTracer.fx");
+    ASSERT_TRUE(tracer);
+    for (const Case& c : {Case{"light in front", -0.9f, 0.0f, true},
+                          Case{"light behind, ambient only", 0.9f, 0.25f, false}}) {
+        SCOPED_TRACE(c.name);
+        Fwd::TriangleOctreeNode node;
+        node.m_hasLightCache = true;
+        node.SetEffect(tracer.Get());
+        for (float& a : node.m_ambientColour) a = c.ambient;
+        Build({triangle}, true, [&](Octree&) {
+            node.GetOctree().Build(m_context.get(), m_manager, nullptr, nullptr, false, true);
+            Tessarine::Scenegraph::LightRecord light;
+            light.kind = Tessarine::Scenegraph::kLightOmni;
+            light.position = Tessarine::Core::Vector3(0, 0, c.lightZ);
+            light.colour[0] = light.colour[1] = light.colour[2] = 1.0f;
+            m_context->m_lights.SetCount(0);
+            m_context->m_lights.PushBack(light);
+            node.GenerateCellGBuffer(m_context.get(), m_manager);
+            m_context->m_lights.SetCount(0);
+        });
+        ASSERT_NE(node.GetLightCacheLayer().m_colourTarget, nullptr);
+        ASSERT_NE(node.GetAccumulatedIndirectLight(), nullptr);
+        const auto colours = HalfFloatTexels(
+            ReadTexture(m_device->GetDevice(), Context(), node.GetLightCacheLayer().m_colourTarget->GetTexture()->GetTexture()));
+        const auto lit = HalfFloatTexels(
+            ReadTexture(m_device->GetDevice(), Context(), node.GetAccumulatedIndirectLight()->GetTexture()->GetTexture()));
+        const auto normals = HalfFloatTexels(
+            ReadTexture(m_device->GetDevice(), Context(), node.GetLightCacheLayer().m_normalTarget->GetTexture()->GetTexture()));
+        const std::vector<uint8_t> positionBytes = ReadTexture(
+            m_device->GetDevice(), Context(), node.GetLightCacheLayer().m_worldPositionTarget->GetTexture()->GetTexture());
+        std::vector<float> positions(positionBytes.size() / 4);
+        std::memcpy(positions.data(), positionBytes.data(), positions.size() * 4);
+        ASSERT_EQ(colours.size(), lit.size());
+        ASSERT_EQ(positions.size(), lit.size() * 4);
+        size_t cells = 0, wrong = 0;
+        for (size_t i = 0; i < lit.size(); ++i) {
+            if (colours[i][3] <= 0.0f) {
+                EXPECT_EQ(lit[i][3], 0.0f);
+                continue;
+            }
+            ++cells;
+            // The cosine toward the light at the cell's baked position.
+            const float* p = &positions[i * 4];
+            const float toLight[3] = {-p[0], -p[1], c.lightZ - p[2]};
+            const float length = std::sqrt(toLight[0] * toLight[0] + toLight[1] * toLight[1] + toLight[2] * toLight[2]);
+            float cosine = 0.0f;
+            for (int k = 0; k < 3; ++k) cosine += normals[i][k] * toLight[k] / length;
+            EXPECT_EQ(cosine > 0.0f, c.lightSeen) << "cell " << i;
+            const float expected = c.ambient + std::max(cosine, 0.0f);
+            for (int k = 0; k < 3; ++k)
+                if (std::fabs(lit[i][k] - expected * colours[i][k]) > 0.01f && ++wrong <= 5)
+                    ADD_FAILURE() << "cell " << i << " channel " << k << ": " << lit[i][k] << " for colour "
+                                  << colours[i][k];
+        }
+        EXPECT_GT(cells, 1000u);
+        node.GetOctree().ReleaseBuffers();
+        node.ReleaseFrameResources();
+    }
+}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace TessTest;
 
@@ -34,6 +35,35 @@ TEST(PlayerTriangleOctreeGpuTest, DebugViewTracesTheLinkedBox)
         EXPECT_LT(p.g, 30) << "box at " << x;
         EXPECT_GT(p.b, 150) << "box at " << x;
     }
+}
+
+// "Show Metrics" draws the octree's three metrics lines in white over the
+// frame (the box is orange, the background blue: neither is near white).
+TEST(PlayerTriangleOctreeGpuTest, ShowMetricsDrawsItsLines)
+{
+    NoDisplay noDisplay;
+    const std::string voxels = "<PRP name=\"Show Voxels (Debug View)\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>";
+    std::string document = ReadPlayerData("raytrace/triangle-octree-debug-view.script");
+    ASSERT_NE(document.find(voxels), std::string::npos);
+    document.replace(document.find(voxels), voxels.size(),
+                     "<PRP name=\"Show Metrics\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>");
+    TempFolder folder;
+    std::string output;
+    const std::string png = PlayToFrame(folder, "triangle-octree-metrics", document, 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    int width = 0, height = 0;
+    const std::vector<int> greys = PngGreys(png, width, height);
+    ASSERT_FALSE(greys.empty());
+    // The lines start at x = -0.6 (a fifth of the width in): nothing white
+    // left of that.
+    const int start = width / 5 - 1;
+    int white = 0, whiteLeft = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (greys[size_t(y) * size_t(width) + size_t(x)] > 230) (x < start ? whiteLeft : white)++;
+    EXPECT_GT(white, 10);
+    EXPECT_EQ(whiteLeft, 0);
 }
 
 } // namespace

@@ -13,6 +13,10 @@ float4x4 ViewProjectionInverse : VIEWPROJINVERSE;
 float4x4 ViewInverse : VIEWINVERSE;
 float4x4 View : VIEW;
 
+// A ray tracer's per-pixel shadows of the light (1 lit, 0 shadowed), read
+// in place of its maps.
+Texture2D<float4> BakedShadowBuffer : BAKEDSHADOWBUFFER;
+
 RWTexture2D<uint> TileShadowOut : RWTILESHADOWBUFFER;
 RWTexture2D<float> TileShadowDepthOut : RWTILESHADOWDEPTHBUFFER;
 
@@ -88,6 +92,15 @@ void PointVarianceCS(uint3 id : SV_DispatchThreadID)
         Store(id.xy, ComparePointVariance(world));
 }
 
+[numthreads(8, 8, 1)]
+void CopyBakedShadowCS(uint3 id : SV_DispatchThreadID)
+{
+    float3 world;
+    if (PixelWorld(id.xy, world))
+        Store(id.xy, BakedShadowBuffer.Load(int3(id.xy, 0)).r);
+}
+
+technique11 CopyBakedShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, CopyBakedShadowCS())); } }
 technique11 EvaluateSpotLightShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, SpotCS())); } }
 technique11 EvaluateSpotLightVarianceShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, SpotVarianceCS())); } }
 technique11 EvaluateAreaLightShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, SpotCS())); } }

@@ -8,7 +8,12 @@
 //   the target is left as it is.
 // - "GenerateCellGBuffers": for every compacted cell ordinal, the surface of
 //   the cell's first listed triangle at the cell's centre (colour, normal,
-//   specular, a spare target and the world position).
+//   specular, a spare target and the world position; the position's w is
+//   the triangle's index plus one, 0 for an empty ordinal).
+// - "LightCells": the light cache's lit colour: each baked cell's colour
+//   times the ambient colour plus, for each light, its colour times the
+//   cosine toward it where a ray from the cell reaches it through the
+//   octree (the cell's own triangle does not count).
 
 #include "TriangleOctreeIntersection.h"
 
@@ -20,6 +25,14 @@ float3 VoxelLightPosition : VOXELLIGHTPOS;
 float3 VoxelLightDirection : VOXELLIGHTDIRECTION;
 uint VoxelLightDirectional : VOXELLIGHTDIRECTIONAL;
 uint AffectingObjectMask : AFFECTINGOBJECTMASK;
+Texture2D<float4> CellColourBuffer : COLOURBUFFER;
+Texture2D<float4> CellWorldPositionBuffer : WORLDPOSITIONBUFFER;
+#define CELL_MAX_LIGHTS 8
+// World position (w 1) or the direction toward the light (w 0).
+float4 CellLightPositions[CELL_MAX_LIGHTS] : CELLLIGHTPOSITIONS;
+float4 CellLightColours[CELL_MAX_LIGHTS] : CELLLIGHTCOLOURS;
+uint CellLightCount : CELLLIGHTCOUNT;
+float4 CellAmbientColour : CELLAMBIENTCOLOUR;
 
 struct TracerVertex {
     float4 position : SV_Position;
@@ -99,13 +112,37 @@ CellGBuffer GenerateCellGBuffersPS(TracerVertex input)
     uint offset, count;
     OctreeCellTriangles(texel, offset, count);
     if (count == 0) return o;
-    TriangleData t = OctreeTriangle(OctreeListedTriangle(offset));
+    uint triangleIndex = OctreeListedTriangle(offset);
+    TriangleData t = OctreeTriangle(triangleIndex);
     float3 centre = (float3(cell) + 0.5) / (float(VoxelResolution.x) * 4.0);
     o.colour = UnpackTriangleColour(t.m_colour0);
     o.normal = float4(UnpackTriangleNormal(t.m_normal0), 1.0);
     o.specular = float4(0, 0, 0, 1);
-    o.position = float4(mul(float4(centre, 1.0), GridToWorldTransform).xyz, 1.0);
+    o.position = float4(mul(float4(centre, 1.0), GridToWorldTransform).xyz, float(triangleIndex + 1));
     return o;
+}
+
+float4 LightCellsPS(TracerVertex input) : SV_Target
+{
+    int3 pixel = int3(input.position.xy, 0);
+    float4 position = CellWorldPositionBuffer.Load(pixel);
+    if (position.w < 0.5) return float4(0, 0, 0, 0);
+    uint own = uint(position.w + 0.5) - 1;
+    float4 colour = CellColourBuffer.Load(pixel);
+    float3 n = NormalBuffer.Load(pixel).xyz;
+    n = dot(n, n) > 0.0 ? normalize(n) : float3(0, 0, 0);
+    float3 light = CellAmbientColour.rgb;
+    for (uint i = 0; i < min(CellLightCount, (uint)CELL_MAX_LIGHTS); ++i) {
+        float4 l = CellLightPositions[i];
+        float3 toLight = l.w > 0.5 ? l.xyz - position.xyz : l.xyz * 1000.0;
+        float cosine = saturate(dot(n, normalize(toLight)));
+        if (cosine <= 0.0) continue;
+        float distance;
+        float2 barycentric;
+        uint hit = TraceTriangleOctreeWorld(position.xyz, toLight, 1.0, own, distance, barycentric);
+        if (hit == OCTREE_NO_TRIANGLE) light += CellLightColours[i].rgb * cosine;
+    }
+    return float4(colour.rgb * light, 1.0);
 }
 
 DepthStencilState TracerNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
@@ -142,6 +179,18 @@ technique11 GenerateCellGBuffers
     {
         SetVertexShader(CompileShader(vs_5_0, TracerVS()));
         SetPixelShader(CompileShader(ps_5_0, GenerateCellGBuffersPS()));
+        SetDepthStencilState(TracerNoDepth, 0);
+        SetRasterizerState(TracerNoCull);
+        SetBlendState(TracerNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+    }
+}
+
+technique11 LightCells
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, TracerVS()));
+        SetPixelShader(CompileShader(ps_5_0, LightCellsPS()));
         SetDepthStencilState(TracerNoDepth, 0);
         SetRasterizerState(TracerNoCull);
         SetBlendState(TracerNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
