@@ -131,6 +131,37 @@ TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_ViewportPathTracerConvergesToTheRef
     EXPECT_LT(error, 0.03);
 }
 
+TEST_F(PlayerPathTracerPeerGpuTest, ViewportPathTracerLightsTheRoomWallsFromTheLamp)
+{
+    // The room traced for 16 frames: the red left wall and the grey back
+    // wall, facing the lamp, come within a quarter of the CPU reference
+    // (a tracer whose surfaces lose their normals gets no direct light and
+    // shows a third of it).
+    const std::string document = ReadPlayerData("raytrace/path-traced-room.script");
+    const std::string png = PlayToFrame(m_folder, "room-walls", document, 16, m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    int width = 0, height = 0;
+    const std::vector<double> values = PathTracerFrameValues(png, width, height);
+    ASSERT_EQ(width, 64);
+    const std::vector<double> frame = PathTracerBlocks(values, width, height, 4);
+    PathTraceReference room = PathTraceReference::Box();
+    room.m_light = {{0.5, 3.2, 0.5}, {0.4, 0.4, 0.4}, 20.0, 30.0, true};
+    PtCamera camera;
+    camera.eye = {0, 2, -1.8};
+    camera.verticalFov = 60.0 * 3.14159265358979 / 180.0;
+    const std::vector<double> reference =
+        PathTracerBlocks(room.Render(camera, width, height, 32, 7), width, height, 4);
+    struct Wall {
+        const char* name;
+        int bx, by, channel;
+    };
+    const int blocksWide = width / 4;
+    for (const Wall& wall : {Wall{"red wall", 0, 4, 0}, Wall{"back wall", 7, 4, 1}}) {
+        const size_t at = (size_t(wall.by) * blocksWide + wall.bx) * 3 + size_t(wall.channel);
+        EXPECT_NEAR(frame[at], reference[at], 0.25 * reference[at]) << wall.name;
+    }
+}
+
 namespace {
 
 // The camera of the baker documents: 1.5 above the floor, 4 in front of
