@@ -94,9 +94,11 @@ std::vector<double> PathTracerBlocks(const std::vector<double>& values, int widt
 
 } // namespace
 
-// Not passing yet: played through the "Triangle Octree" node, the traced
-// frames still differ from the CPU reference (the room: relative RMSE 0.8,
-// 16 against 4 frames 0.69 of the error); enable once they agree.
+// Not passing yet: the room now comes within about a third of the CPU
+// reference (relative RMSE 0.36; the floor and ceiling get too little
+// bounced light), and 16 against 4 frames does not always shrink the error
+// to 0.6 of it. Long trace loops on the software rasteriser stop after
+// 65,535 loop iterations in all, which cuts long paths short.
 TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_ViewportPathTracerConvergesToTheReferenceRoom)
 {
     // A closed room of six walls (red left, green right) lit by one omni
@@ -193,9 +195,8 @@ double BakerCoveredError(const std::vector<double>& frame, const std::vector<dou
 
 } // namespace
 
-// Not passing yet: played through the "Triangle Octree" node, the traced
-// frames still differ from the CPU reference (the room: relative RMSE 0.8,
-// 16 against 4 frames 0.69 of the error); enable once they agree.
+// Not passing yet: the baker's covered pixels differ from the CPU
+// reference by 0.53 (occlusion) and 0.41 (point light) relative RMSE.
 TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_LightmapBakerMatchesCpuOcclusionAndPointLight)
 {
     // Ambient occlusion of a cube on a floor (white sky: albedo times the
@@ -229,10 +230,7 @@ TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_LightmapBakerMatchesCpuOcclusionAnd
     }
 }
 
-// Not passing yet: played through the "Triangle Octree" node, the traced
-// frames still differ from the CPU reference (the room: relative RMSE 0.8,
-// 16 against 4 frames 0.69 of the error); enable once they agree.
-TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_TriangleModeLightsEveryTriangleOfAMeshFinerThanThePixels)
+TEST_F(PlayerPathTracerPeerGpuTest, TriangleModeLightsEveryTriangleOfAMeshFinerThanThePixels)
 {
     // 8,192 triangles against 16 x 9 accumulating pixels: every triangle
     // keeps its own accumulator, so the whole ball shows its occlusion
