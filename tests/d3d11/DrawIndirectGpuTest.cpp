@@ -11,7 +11,10 @@
 #include "d3d11/StructuredBuffer.h"
 #include "platform/gpu/Resource.h"
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 
 using namespace TessTest;
 using Tessarine::Core::Ref;
@@ -262,6 +265,53 @@ TEST_F(DrawIndirectGpuTest, IndirectCallsRunWithTheGeneratedWords)
     EXPECT_EQ(CountNear(pixels, {255, 255, 255, 255}, 0, 0, 48, kSize), size_t(48) * kSize);
     EXPECT_EQ(CountNear(pixels, {0, 0, 0, 0}, 48, 0, kSize, kSize), size_t(16) * kSize);
     Context()->ClearState(); // the layout goes with the effect
+}
+
+// One effect as the ray passes use it: a pass writes a count, a pass turns
+// it into group counts in the argument buffer's twin, and the next pass runs
+// indirectly. Each round must run with the count of its own round.
+std::string DrawIndirectReadEffect(const char* name)
+{
+    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/platform_gpu/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(DrawIndirectGpuTest, GroupCountsWrittenByAPassReachTheNextIndirectDispatch)
+{
+    Ref<D3D11::Shader> effect = Make(DrawIndirectReadEffect("count-then-dispatch.fx"));
+    ASSERT_TRUE(effect);
+    Ref<StructuredBuffer> count(Counts({0}));
+    Ref<DrawIndirectArgumentBuffer> dispatch(new DrawIndirectArgumentBuffer());
+    ASSERT_TRUE(dispatch->Create(2));
+    auto run = [&](const char* technique, bool indirect) {
+        ASSERT_TRUE(effect->SetTechnique(effect->GetTechnique(technique)));
+        ASSERT_EQ(effect->Begin(), 1u);
+        ASSERT_TRUE(effect->BeginPass(0));
+        if (indirect)
+            EXPECT_TRUE(dispatch->Dispatch());
+        else
+            Context()->Dispatch(1, 1, 1);
+        effect->EndPass();
+        effect->End();
+    };
+    struct Round {
+        uint32_t produced, groups;
+    };
+    for (const Round& round : {Round{130, 3}, Round{300, 5}, Round{64, 1}}) {
+        Ref<StructuredBuffer> groups(Counts({0}));
+        effect->GetParamBySemantic("PRODUCED")->SetUInt(round.produced);
+        effect->GetParamBySemantic("RWCOUNT")->SetUnorderedAccessView(count->GetUnorderedAccessView());
+        run("Produce", false);
+        effect->GetParamBySemantic("RWCOUNT")->SetUnorderedAccessView(nullptr);
+        effect->GetParamBySemantic("COUNT")->SetShaderResourceView(count->GetShaderResourceView());
+        effect->GetParamBySemantic("RWDRAWCALL")->SetUnorderedAccessView(dispatch->GetTwin()->GetUnorderedAccessView());
+        run("Generate", false);
+        EXPECT_TRUE(dispatch->UpdateCountBuffer());
+        effect->GetParamBySemantic("GROUPS")->SetUnorderedAccessView(groups->GetUnorderedAccessView());
+        run("CountGroups", true);
+        EXPECT_EQ(Read(groups->GetBuffer()), (Words{round.groups})) << round.produced << " elements";
+        effect->GetParamBySemantic("COUNT")->SetShaderResourceView(nullptr);
+    }
 }
 
 } // namespace

@@ -194,6 +194,9 @@ void ViewportPathTracerNode::ExecuteJob(RenderContext* context, RenderManager* m
     Raytrace::Bind(effect, "RENDEREDMATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     Raytrace::BindUInt(effect, "AFFECTINGOBJECTMASK", mask);
     Raytrace::BindMatrix(effect, "WORLDTOGRIDTRANSFORM", octree.GetWorldToGrid());
+    // The eye rays carry grid-space normals: without this matrix every
+    // surface took the fallback normal and missed the lamp.
+    Raytrace::BindMatrix(effect, "GRIDTOWORLDTRANSFORM", octree.GetGridToWorld());
     Raytrace::BindFloat(effect, "DIRECTILLUMINATIONSCALE", m_directScale.GetValue());
     Raytrace::BindFloat(effect, "INDIRECTILLUMINATIONSCALE", m_indirectScale.GetValue());
 

@@ -94,9 +94,11 @@ std::vector<double> PathTracerBlocks(const std::vector<double>& values, int widt
 
 } // namespace
 
-// Not passing yet: played through the "Triangle Octree" node, the traced
-// frames still differ from the CPU reference (the room: relative RMSE 0.8,
-// 16 against 4 frames 0.69 of the error); enable once they agree.
+// Not passing yet: the room now comes within about a third of the CPU
+// reference (relative RMSE 0.36; the floor and ceiling get too little
+// bounced light), and 16 against 4 frames does not always shrink the error
+// to 0.6 of it. Long trace loops on the software rasteriser stop after
+// 65,535 loop iterations in all, which cuts long paths short.
 TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_ViewportPathTracerConvergesToTheReferenceRoom)
 {
     // A closed room of six walls (red left, green right) lit by one omni
@@ -131,6 +133,37 @@ TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_ViewportPathTracerConvergesToTheRef
     EXPECT_LT(error, 0.03);
 }
 
+TEST_F(PlayerPathTracerPeerGpuTest, ViewportPathTracerLightsTheRoomWallsFromTheLamp)
+{
+    // The room traced for 16 frames: the red left wall and the grey back
+    // wall, facing the lamp, come within a quarter of the CPU reference
+    // (a tracer whose surfaces lose their normals gets no direct light and
+    // shows a third of it).
+    const std::string document = ReadPlayerData("raytrace/path-traced-room.script");
+    const std::string png = PlayToFrame(m_folder, "room-walls", document, 16, m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    int width = 0, height = 0;
+    const std::vector<double> values = PathTracerFrameValues(png, width, height);
+    ASSERT_EQ(width, 64);
+    const std::vector<double> frame = PathTracerBlocks(values, width, height, 4);
+    PathTraceReference room = PathTraceReference::Box();
+    room.m_light = {{0.5, 3.2, 0.5}, {0.4, 0.4, 0.4}, 20.0, 30.0, true};
+    PtCamera camera;
+    camera.eye = {0, 2, -1.8};
+    camera.verticalFov = 60.0 * 3.14159265358979 / 180.0;
+    const std::vector<double> reference =
+        PathTracerBlocks(room.Render(camera, width, height, 32, 7), width, height, 4);
+    struct Wall {
+        const char* name;
+        int bx, by, channel;
+    };
+    const int blocksWide = width / 4;
+    for (const Wall& wall : {Wall{"red wall", 0, 4, 0}, Wall{"back wall", 7, 4, 1}}) {
+        const size_t at = (size_t(wall.by) * blocksWide + wall.bx) * 3 + size_t(wall.channel);
+        EXPECT_NEAR(frame[at], reference[at], 0.25 * reference[at]) << wall.name;
+    }
+}
+
 namespace {
 
 // The camera of the baker documents: 1.5 above the floor, 4 in front of
@@ -162,9 +195,8 @@ double BakerCoveredError(const std::vector<double>& frame, const std::vector<dou
 
 } // namespace
 
-// Not passing yet: played through the "Triangle Octree" node, the traced
-// frames still differ from the CPU reference (the room: relative RMSE 0.8,
-// 16 against 4 frames 0.69 of the error); enable once they agree.
+// Not passing yet: the baker's covered pixels differ from the CPU
+// reference by 0.53 (occlusion) and 0.41 (point light) relative RMSE.
 TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_LightmapBakerMatchesCpuOcclusionAndPointLight)
 {
     // Ambient occlusion of a cube on a floor (white sky: albedo times the
@@ -198,10 +230,7 @@ TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_LightmapBakerMatchesCpuOcclusionAnd
     }
 }
 
-// Not passing yet: played through the "Triangle Octree" node, the traced
-// frames still differ from the CPU reference (the room: relative RMSE 0.8,
-// 16 against 4 frames 0.69 of the error); enable once they agree.
-TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_TriangleModeLightsEveryTriangleOfAMeshFinerThanThePixels)
+TEST_F(PlayerPathTracerPeerGpuTest, TriangleModeLightsEveryTriangleOfAMeshFinerThanThePixels)
 {
     // 8,192 triangles against 16 x 9 accumulating pixels: every triangle
     // keeps its own accumulator, so the whole ball shows its occlusion
