@@ -156,7 +156,9 @@ void GlossyReflectionRaytraceNode::ExecuteJob(RenderContext* context, RenderMana
     OC::BindUInt(m_effect.Get(), "AFFECTINGOBJECTMASK", AffectingObjectMask(manager));
     auto* octreeNode = dynamic_cast<TriangleOctreeNode*>(m_triangleOctree.GetNode(0));
     if (!octreeNode || !octreeNode->IsBuilt()) return;
-    D3D11::RenderTarget* litColour = octreeNode->GetLightCacheLayer().GetCompositionBuffer();
+    // The light cache's lit cells (one texel per compacted cell, as the
+    // cells' pixel offsets address them); none until the cache is baked.
+    D3D11::RenderTarget* litColour = octreeNode->GetAccumulatedIndirectLight();
     Trace(context, manager, layer, octreeNode->GetOctree(), litColour ? litColour->GetTexture() : nullptr,
           octreeNode->GetAcceleratorBuffer(), octreeNode->HasBoundingAccelerators());
 }

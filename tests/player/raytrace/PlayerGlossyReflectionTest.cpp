@@ -1,8 +1,7 @@
-// "Glossy Reflection Raytracer" played by the program: a metallic mirror
-// floor under an orange box, both in a "Triangle Octree" with a light cache,
-// drawn with deferred shading. The document plays cleanly with the tracer
-// and with its brightness at 0, and the frames are compared where the floor
-// shows.
+// "Glossy Reflection Raytracer" played by the program: a black metallic
+// mirror floor under an orange box, both in a "Triangle Octree" with a lit
+// light cache, drawn with deferred shading. The mirror shows the cache's lit
+// cells only when the tracer is in the scene.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -30,20 +29,35 @@ protected:
     TempFolder m_folder;
 };
 
-TEST_F(PlayerGlossyReflectionGpuTest, AMirrorFloorPlaysWithTheTracerAndWithoutIt)
+TEST_F(PlayerGlossyReflectionGpuTest, AMirrorFloorShowsTheLightCacheOnlyWithTheTracer)
 {
+    // The same document with and without the tracer in the scene.
     const std::string document = ReadPlayerData("raytrace/glossy-mirror-plane.script");
-    ASSERT_NE(document.find("Glossy Reflection Raytracer"), std::string::npos);
+    const std::string tracerLink = "\t\t\t\t<ChildLink guid=\"9a1c3e5f-2b4d-4f60-8a1b-6c7d8e9f0007\"/>\n";
+    ASSERT_NE(document.find(tracerLink), std::string::npos);
     const std::string traced = Play("glossy-traced", document);
-    const std::string dark = Play("glossy-dark", Replace(document, "name=\"Brightness\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n\t\t\t\t\t</GRP>\n\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n\t\t</Layer>",
-                                                              "name=\"Brightness\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>\n\t\t\t\t\t</GRP>\n\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n\t\t</Layer>"));
+    const std::string plain = Play("glossy-plain", Replace(document, tracerLink, ""));
     ASSERT_FALSE(traced.empty());
-    ASSERT_FALSE(dark.empty());
+    ASSERT_FALSE(plain.empty());
     // The box's face under the sun is lit alike in both (orange, about a
     // third of full strength where the sun skims it).
-    const auto boxTraced = PixelRgb(traced, 32, 19), boxDark = PixelRgb(dark, 32, 19);
-    ExpectRgbNear(boxTraced, {83, 42, 0}, 12, "the box, traced");
-    ExpectRgbNear(boxTraced, boxDark, 2, "the box");
+    const auto boxTraced = PixelRgb(traced, 32, 29), boxPlain = PixelRgb(plain, 32, 29);
+    ExpectRgbNear(boxTraced, {97, 49, 0}, 12, "the box, traced");
+    ExpectRgbNear(boxTraced, boxPlain, 2, "the box");
+    // The black metallic floor just under the box: nothing of its own, and
+    // under the tracer the lit cells of the box's foot, whose light cache
+    // holds the octree's ambient colour (0.2, 0.6, 1): the reflection keeps
+    // that hue (a fifth of it reaches the frame).
+    for (const int x : {24, 32, 40}) {
+        const std::string where = "the mirror at x " + std::to_string(x);
+        ExpectRgbNear(PixelRgb(plain, x, 31), {0, 0, 0}, 2, where + ", plain");
+        const auto mirror = PixelRgb(traced, x, 31);
+        ExpectRgbNear(mirror, {10, 31, 51}, 8, where + ", traced");
+        EXPECT_GT(mirror.b, mirror.g + 10) << where;
+        EXPECT_GT(mirror.g, mirror.r + 10) << where;
+    }
+    // Beside the box the mirror reflects only the empty sky: black in both.
+    ExpectRgbNear(PixelRgb(traced, 10, 31), PixelRgb(plain, 10, 31), 2, "the mirror beside the box");
 }
 
 TEST_F(PlayerGlossyReflectionGpuTest, BadValuesPlayOn)
