@@ -168,7 +168,10 @@ function(tess_tests component)
     set(env ENVIRONMENT TESSARINE_SHADER_CACHE=${CMAKE_BINARY_DIR}/shader-cache)
     set(props WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     gtest_discover_tests(${exe} TEST_FILTER "-*Peer*.*:*Gpu*.*:*Window*.*" PROPERTIES LABELS unit ${env} ${props})
-    gtest_discover_tests(${exe} TEST_FILTER "*Peer*.*-*Window*.*" PROPERTIES LABELS peer ${env} ${props})
+    gtest_discover_tests(${exe} TEST_FILTER "*Peer*.*-*Window*.*:*SerialPeer*.*" PROPERTIES LABELS peer ${env} ${props})
+    # Peer tests whose peer a busy machine starves (a JACK server that then
+    # refuses clients) carry "SerialPeer" in their suite name and run alone.
+    gtest_discover_tests(${exe} TEST_FILTER "*SerialPeer*.*-*Window*.*" PROPERTIES LABELS peer RUN_SERIAL TRUE ${env} ${props})
     gtest_discover_tests(${exe} TEST_FILTER "*Gpu*.*-*Peer*.*:*Window*.*" PROPERTIES LABELS gpu ${env} ${props})
     gtest_discover_tests(${exe} TEST_FILTER "*Window*.*" PROPERTIES LABELS window ${env} ${props})
 endfunction()

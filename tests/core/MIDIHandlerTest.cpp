@@ -82,7 +82,7 @@ private:
     std::vector<std::array<int32_t, 4>> m_messages;
 };
 
-class MIDIHandlerPeerTest : public ::testing::Test {
+class MIDIHandlerSerialPeerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -109,14 +109,14 @@ protected:
     MIDIOutputDevice m_lower;
 };
 
-TessTest::JackServer* MIDIHandlerPeerTest::s_server = nullptr;
+TessTest::JackServer* MIDIHandlerSerialPeerTest::s_server = nullptr;
 
 uint32_t ShortMessage(uint32_t status, uint32_t data1, uint32_t data2)
 {
     return status | data1 << 8 | data2 << 16;
 }
 
-TEST_F(MIDIHandlerPeerTest, PortsSortedByNameAndMessagesReachTheTablesOneFrameLater)
+TEST_F(MIDIHandlerSerialPeerTest, PortsSortedByNameAndMessagesReachTheTablesOneFrameLater)
 {
     MIDIHandler handler;
     RecordingMIDIListener listener;
@@ -181,7 +181,7 @@ TEST_F(MIDIHandlerPeerTest, PortsSortedByNameAndMessagesReachTheTablesOneFrameLa
     handler.RemoveListener(&listener);
 }
 
-TEST_F(MIDIHandlerPeerTest, DestroyedHandlerClosesItsPortsAndHearsNothingMore)
+TEST_F(MIDIHandlerSerialPeerTest, DestroyedHandlerClosesItsPortsAndHearsNothingMore)
 {
     RecordingMIDIListener listener;
     int heard = 0;

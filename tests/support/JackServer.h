@@ -46,8 +46,11 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::string name = m_name;
+        // A long client time-out: on a busy machine the server can take
+        // more than its default half second to answer a client opening.
         char* argv[] = {const_cast<char*>("jackd"), const_cast<char*>("-n"), name.data(), const_cast<char*>("-r"),
-                        const_cast<char*>("-d"), const_cast<char*>("dummy"), nullptr};
+                        const_cast<char*>("-t"), const_cast<char*>("10000"), const_cast<char*>("-d"),
+                        const_cast<char*>("dummy"), nullptr};
         if (posix_spawn(&m_pid, jackd.c_str(), &actions, nullptr, argv, environ) != 0) m_pid = 0;
         posix_spawn_file_actions_destroy(&actions);
         for (int i = 0; m_pid > 0 && i < 200 && !m_ready; ++i) {
