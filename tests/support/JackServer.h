@@ -66,6 +66,9 @@ public:
     ~JackServer()
     {
         if (m_pid > 0) {
+            // The client library's threads of clients just closed wind down
+            // first: a server that goes under them has crashed them.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
             ::kill(m_pid, SIGTERM);
             int status = 0;
             ::waitpid(m_pid, &status, 0);
