@@ -49,7 +49,7 @@ float CopyDepthTargetToFacePS(float4 position : SV_Position) : SV_Target
     return InputDepthSamples > 1 ? InputDepthTargetMS.Load(p, 0) : InputDepthTarget.Load(int3(p, 0));
 }
 
-#include "CubeFaceCoordinates.h"
+#include "CubeFaceCoordinates.fxh"
 
 float4 CubeColour(float3 d) { return SourceCubeMap.SampleLevel(CubeLinearClamp, CubeFaceCoordinates(d), 0); }
 

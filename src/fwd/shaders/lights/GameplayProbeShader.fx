@@ -14,7 +14,7 @@ DepthStencilState ProbeNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 BlendState ProbeNoBlend { BlendEnable[0] = FALSE; RenderTargetWriteMask[0] = 15; };
 RasterizerState ProbeNoCull { CullMode = NONE; };
 
-#include "CubeFaceCoordinates.h"
+#include "CubeFaceCoordinates.fxh"
 
 float4 ProbeCube(float3 d) { return ProbeCubeMap.SampleLevel(ProbeLinearClamp, CubeFaceCoordinates(d), 0); }
 

@@ -8,7 +8,7 @@
 // the packed lights and one point on a random emissive triangle
 // ("CaptureEmissiveTriangles" lists them each trace), and take the sky box
 // (or the scene's ambient colour) when they leave the scene.
-#include "PathTraceCommon.h"
+#include "PathTraceCommon.fxh"
 
 StructuredBuffer<PathRay> Rays : BIDIRRAYBUFFER;
 StructuredBuffer<PathWord> RayCount : RAYINPUTCOUNTBUFFER;

@@ -7,8 +7,8 @@
 // for triangles and corners the pixel's triangle is found by tracing a
 // short ray through the pixel's surface. "CompositeToScreen" multiplies the
 // filtered light by the surface colour.
-#include "PathTraceCommon.h"
-#include "PathTraceScreen.h"
+#include "PathTraceCommon.fxh"
+#include "PathTraceScreen.fxh"
 
 uint OutputWidth : OUTPUTBUFFERWIDTH;
 uint OutputHeight : OUTPUTBUFFERHEIGHT;

@@ -8,8 +8,8 @@
 // last frame clears its accumulator. "EmitLightmapResult" resolves the
 // accumulators of the pixels with rays; "CopyToScreen" writes the lightmap
 // over the layer's composite where there is geometry.
-#include "PathTraceCommon.h"
-#include "PathTraceScreen.h"
+#include "PathTraceCommon.fxh"
+#include "PathTraceScreen.fxh"
 
 uint LightmapWidth : LIGHTMAPWIDTH;
 uint LightmapHeight : LIGHTMAPHEIGHT;
