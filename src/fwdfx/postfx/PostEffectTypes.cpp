@@ -5,6 +5,7 @@
 #include "fwdfx/postfx/FwdColourCorrectionPostProcess.h"
 #include "fwdfx/postfx/FwdDepthOfField.h"
 #include "fwdfx/postfx/FwdDistortion.h"
+#include "fwdfx/postfx/FwdEdgeDetectPostProcessNode.h"
 #include "fwdfx/postfx/FwdFFTBlur.h"
 #include "fwdfx/postfx/FwdFXAANode.h"
 #include "fwdfx/postfx/FwdFilmGradingPostProcess.h"
@@ -46,6 +47,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdMedianFilterPostProcessNode", &CreateNodeOf<FwdMedianFilterPostProcessNode>},
         {"FwdCropPostProcessNode", &CreateNodeOf<FwdCropPostProcessNode>},
         {"FwdGenerateNormalMapPostProcessNode", &CreateNodeOf<FwdGenerateNormalMapPostProcessNode>},
+        {"FwdEdgeDetectPostProcessNode", &CreateNodeOf<FwdEdgeDetectPostProcessNode>},
     };
     return ListOf(kClasses);
 }
