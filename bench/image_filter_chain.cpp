@@ -101,11 +101,13 @@ struct Bench : TessBench::BenchRenderer {
     }
     static Gpu::Context* RenderDevice() { return D3D11::RenderDevice::GetGpuContext(); }
 
+    std::array<Fwd::BasePostProcessNode*, 5> Nodes()
+    {
+        return {blur.get(), dilate.get(), median.get(), edges.get(), threshold.get()};
+    }
     void Chain(D3D11::RenderTarget*& buffer)
     {
-        for (Fwd::BasePostProcessNode* node : std::array<Fwd::BasePostProcessNode*, 5>{
-                 blur.get(), dilate.get(), median.get(), edges.get(), threshold.get()})
-            node->ProcessColourBuffer(buffer, context.get());
+        for (Fwd::BasePostProcessNode* node : Nodes()) node->ProcessColourBuffer(buffer, context.get());
     }
     void Finish(D3D11::RenderTarget* target) { TessBench::WaitForGpu(*staging, *target->GetTexture(), true); }
 };
@@ -132,6 +134,25 @@ void BM_ImageFilterChain(benchmark::State& state)
         b->Finish(buffer);
         state.ResumeTiming();
         b->Chain(buffer);
+        b->Finish(buffer);
+        b->Cache().UnlockRenderTarget(buffer);
+    }
+}
+
+// One node of the chain alone (0 blur, 1 dilate, 2 median, 3 edges, 4
+// threshold): where the chain's time goes. A full-screen pass costs about
+// the same everywhere; the composite of blur, median and threshold is two.
+void BM_ImageFilterNode(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    if (!b->device) return;
+    Fwd::BasePostProcessNode* node = b->Nodes()[size_t(state.range(0))];
+    for (auto _ : state) {
+        state.PauseTiming();
+        D3D11::RenderTarget* buffer = b->Buffer();
+        b->Finish(buffer);
+        state.ResumeTiming();
+        node->ProcessColourBuffer(buffer, b->context.get());
         b->Finish(buffer);
         b->Cache().UnlockRenderTarget(buffer);
     }
@@ -170,6 +191,7 @@ void BM_FfmpegChain(benchmark::State& state)
 }
 
 BENCHMARK(BM_ImageFilterChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImageFilterNode)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegChain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
