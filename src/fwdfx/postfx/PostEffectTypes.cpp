@@ -2,7 +2,9 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/postfx/FwdBokehDepthOfField.h"
+#include "fwdfx/postfx/FwdCaptureFrameProcessNode.h"
 #include "fwdfx/postfx/FwdColourCorrectionPostProcess.h"
+#include "fwdfx/postfx/FwdDXTCompressionPostProcess.h"
 #include "fwdfx/postfx/FwdDepthOfField.h"
 #include "fwdfx/postfx/FwdDistortion.h"
 #include "fwdfx/postfx/FwdEdgeDetectPostProcessNode.h"
@@ -15,8 +17,11 @@
 #include "fwdfx/postfx/FwdNoisePostProcess.h"
 #include "fwdfx/postfx/FwdObjectMotionBlur.h"
 #include "fwdfx/postfx/FwdOutlinePostProcess.h"
+#include "fwdfx/postfx/FwdQDTCompressionPostProcess.h"
 #include "fwdfx/postfx/FwdRGBDistortion.h"
 #include "fwdfx/postfx/FwdTiltShift.h"
+#include "fwdfx/postfx/FwdUVAnimationProcessNodes.h"
+#include "fwdfx/postfx/FwdVideoExporterPostProcess.h"
 #include "fwdfx/postfx/FwdVoronoi2DNode.h"
 #include "fwdfx/postfx/FwdVisionFilterPostProcessNodes.h"
 
@@ -48,6 +53,12 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdCropPostProcessNode", &CreateNodeOf<FwdCropPostProcessNode>},
         {"FwdGenerateNormalMapPostProcessNode", &CreateNodeOf<FwdGenerateNormalMapPostProcessNode>},
         {"FwdEdgeDetectPostProcessNode", &CreateNodeOf<FwdEdgeDetectPostProcessNode>},
+        {"FwdDXTCompressionPostProcess", &CreateNodeOf<FwdDXTCompressionPostProcess>},
+        {"FwdQDTCompressionPostProcess", &CreateNodeOf<FwdQDTCompressionPostProcess>},
+        {"FwdCaptureFrameProcessNode", &CreateNodeOf<FwdCaptureFrameProcessNode>},
+        {"FwdVideoExporterPostProcess", &CreateNodeOf<FwdVideoExporterPostProcess>},
+        {"FwdCompressUVAnimationProcessNode", &CreateNodeOf<FwdCompressUVAnimationProcessNode>},
+        {"FwdDecompressUVAnimationProcessNode", &CreateNodeOf<FwdDecompressUVAnimationProcessNode>},
     };
     return ListOf(kClasses);
 }
