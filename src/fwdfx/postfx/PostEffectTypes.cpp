@@ -18,6 +18,8 @@
 #include "fwdfx/postfx/FwdTiltShift.h"
 #include "fwdfx/postfx/FwdVoronoi2DNode.h"
 #include "fwdfx/postfx/FwdVisionFilterPostProcessNodes.h"
+#include "fwdfx/postfx/FwdMaskingPostProcessNodes.h"
+#include "fwdfx/postfx/FwdFrameHistoryPostProcessNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -46,6 +48,17 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdMedianFilterPostProcessNode", &CreateNodeOf<FwdMedianFilterPostProcessNode>},
         {"FwdCropPostProcessNode", &CreateNodeOf<FwdCropPostProcessNode>},
         {"FwdGenerateNormalMapPostProcessNode", &CreateNodeOf<FwdGenerateNormalMapPostProcessNode>},
+        {"FwdColourKeyPostProcessNode", &CreateNodeOf<FwdColourKeyPostProcessNode>},
+        {"FwdKeyColourMaskPostProcessNode", &CreateNodeOf<FwdKeyColourMaskPostProcessNode>},
+        {"FwdAutoKeyColourMaskPostProcessNode", &CreateNodeOf<FwdAutoKeyColourMaskPostProcessNode>},
+        {"FwdThresholdPostProcessNode", &CreateNodeOf<FwdThresholdPostProcessNode>},
+        {"FwdRangeRemapPostProcessNode", &CreateNodeOf<FwdRangeRemapPostProcessNode>},
+        {"FwdSwizzlePostProcessNode", &CreateNodeOf<FwdSwizzlePostProcessNode>},
+        {"FwdHistogramNormalisePostProcessNode", &CreateNodeOf<FwdHistogramNormalisePostProcessNode>},
+        {"FwdFrameDifferencePostProcessNode", &CreateNodeOf<FwdFrameDifferencePostProcessNode>},
+        {"FwdFrameBufferPostProcessNode", &CreateNodeOf<FwdFrameBufferPostProcessNode>},
+        {"FwdFrameDelayPostProcessNode", &CreateNodeOf<FwdFrameDelayPostProcessNode>},
+        {"FwdFrameLoopPostProcessNode", &CreateNodeOf<FwdFrameLoopPostProcessNode>},
     };
     return ListOf(kClasses);
 }
