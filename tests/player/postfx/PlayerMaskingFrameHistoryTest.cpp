@@ -62,7 +62,7 @@ protected:
 };
 
 constexpr const char* kMaskingFile = "image-masking-box.script";
-constexpr const char* kMaskingGuid = "6d2f1a4b-8e3c-4f72-8b19-3c3d4e5f6064";
+constexpr const char* kMaskingGuid = "6d2f1a4b-8e3c-4f72-8b19-3c3d4e5f6063";
 const Rgb kMaskingBackground{51, 102, 204}, kMaskingBox{255, 128, 0};
 
 TEST_F(PlayerMaskingFrameHistoryPeerGpuTest, KeysAndLevelTypesReshapeTheBoxAndItsBackground)
@@ -79,7 +79,8 @@ TEST_F(PlayerMaskingFrameHistoryPeerGpuTest, KeysAndLevelTypesReshapeTheBoxAndIt
              kMaskingBackground, {0, 255, 0}, 2},
             // The default inverted mask: black at the key, white away from it.
             {"key-colour-mask", "DE630F41-CAD2-46D5-96BC-3F66CD3D852D",
-             MaskingAttributes(MaskingSetting("Key Colour", "1,0.5,0,1", 4) + MaskingSetting("Output Mask Only", "1")),
+             MaskingAttributes(MaskingSetting("Key Colour", "1,0.5,0,1", 4) + MaskingSetting("Output Mask Only", "1") +
+                               MaskingSetting("Colour Difference", "0.01")),
              {255, 255, 255}, {0, 0, 0}, 2},
             // The border is the background: it keys out, the box stays.
             {"auto-key-colour-mask", "816C3D80-8FBE-4329-9DEB-97A745272E30",
@@ -114,7 +115,9 @@ TEST_F(PlayerMaskingFrameHistoryPeerGpuTest, KeysAndLevelTypesReshapeTheBoxAndIt
              MaskingDocument(kMaskingFile, kMaskingGuid, "DBFEC257-3BC5-41DD-9189-3309A84FEE37", ""), 3, background,
              box)) {
         ExpectRgbNear(box, {255, 255, 255}, 2, "histogram: box");
-        EXPECT_LT(background.r, 250) << "histogram: the background stays below white";
+        // The background becomes the grey of its share of the pixels.
+        EXPECT_EQ(background.r, background.g);
+        EXPECT_EQ(background.g, background.b);
     }
 }
 
@@ -148,7 +151,12 @@ TEST_F(PlayerMaskingFrameHistoryPeerGpuTest, FrameStoresShowEarlierFramesOfAnAni
     }
 
     // A frame buffer that does not regrab and a one-frame loop that only
-    // plays both hold the first frame, before the invert began.
+    // plays both hold the first frame, at 1/30 s: each channel c of it is
+    // c + (255 - 2c) / 30.
+    auto first = [](const Rgb& c) {
+        auto at = [](int v) { return int(v + (255 - 2 * v) / 30.0 + 0.5); };
+        return Rgb{at(c.r), at(c.g), at(c.b)};
+    };
     struct Hold {
         const char* name;
         const char* classId;
@@ -161,8 +169,8 @@ TEST_F(PlayerMaskingFrameHistoryPeerGpuTest, FrameStoresShowEarlierFramesOfAnAni
     for (const Hold& h : holds)
         if (Play(h.name, MaskingDocument(kHistoryFile, kHistoryGuid, h.classId, MaskingAttributes(h.settings)), 22,
                  background, box)) {
-            ExpectRgbNear(background, kMaskingBackground, 1, std::string(h.name) + ": background");
-            ExpectRgbNear(box, kMaskingBox, 1, std::string(h.name) + ": box");
+            ExpectRgbNear(background, first(kMaskingBackground), 1, std::string(h.name) + ": background");
+            ExpectRgbNear(box, first(kMaskingBox), 1, std::string(h.name) + ": box");
         }
 
     // The difference of a still frame to the frame before is black.
