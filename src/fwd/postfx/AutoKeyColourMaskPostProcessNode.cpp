@@ -23,11 +23,6 @@ D3D11::RenderTargetCache* AutoKeyCache()
     return device ? device->GetRenderTargetCache() : nullptr;
 }
 
-void AutoKeyGiveBack(D3D11::RenderTargetCache* cache, D3D11::RenderTarget* target)
-{
-    if (cache && target) cache->UnlockRenderTarget(target);
-}
-
 void AutoKeySetFloat3(BaseShader* effect, const char* semantic, const float value[3])
 {
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat3(value);
@@ -143,7 +138,7 @@ void AutoKeyColourMaskPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*&
         if (!next) break;
         effect->SetTexture("INPUTBUFFER", level->GetTexture());
         DrawPass(effect, "DownsampleImage", next, context);
-        AutoKeyGiveBack(cache, level);
+        GiveBackTarget(level);
         level = next;
     }
 
@@ -154,7 +149,7 @@ void AutoKeyColourMaskPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*&
             technique = "GenerateColourKeyMaskHSV";
             effect->SetTexture("INPUTBUFFER", nullptr);
             if (D3D11::RenderTarget* hsv = m_vision.ConvertRGBToHSV(level->GetTexture(), context)) {
-                AutoKeyGiveBack(cache, level);
+                GiveBackTarget(level);
                 level = hsv;
             }
         }
@@ -166,12 +161,12 @@ void AutoKeyColourMaskPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*&
     const bool drawn = output && DrawPass(effect, technique, output, context);
     effect->SetTexture("INPUTBUFFER", nullptr);
     effect->SetTexture("KEYCOLOURTEXTURE", nullptr);
-    AutoKeyGiveBack(cache, level);
+    GiveBackTarget(level);
     if (drawn) {
         cache->UnlockRenderTarget(colourBuffer);
         colourBuffer = output;
     } else {
-        AutoKeyGiveBack(cache, output);
+        GiveBackTarget(output);
     }
 }
 
