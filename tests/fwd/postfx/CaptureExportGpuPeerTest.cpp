@@ -2,7 +2,8 @@
 // read back by ImageMagick: PNG and BMP hold the frame exactly, JPEG close
 // to it, and without alpha the file is opaque; the countdown, the naming
 // (numbers past the files that exist, a fixed name kept or replaced) and
-// the failure records follow their settings; the image passes unchanged.
+// the failure records follow their settings (a name climbing out of its
+// folder is refused); the image passes unchanged.
 // The export frame is the image scaled to the export size, alpha 1 when
 // alpha is not kept, and nothing is borrowed while no export runs.
 #include "FwdTestSupport.h"
@@ -179,6 +180,29 @@ TEST_F(CaptureExportGpuPeerTest, NamesCountdownAndFailuresFollowTheSettings)
     EXPECT_EQ(CaptureFolderNames(m_folder.Disk("rate")),
               (std::set<std::string>{"screenshot_0000.png", "screenshot_0001.png", "screenshot_0002.png"}));
 
+    // Every 5 seconds: the countdown restarts at each capture, and
+    // switching capturing off and on, or leaving the time range, captures
+    // at the next frame.
+    m_folder.MakeFolder("restart");
+    Fwd::CaptureFramePostProcessNode restart;
+    restart.m_folder = m_folder.Engine("restart");
+    restart.m_captureRate.SetValue(5.0f);
+    Frame(restart);
+    EXPECT_DOUBLE_EQ(restart.GetTimer(), 5.0);
+    Frame(restart);
+    EXPECT_EQ(restart.GetCounter(), 0) << "one capture so far";
+    restart.m_captureEnabled.SetValue(0.0f);
+    Frame(restart);
+    restart.m_captureEnabled.SetValue(1.0f);
+    Frame(restart);
+    EXPECT_TRUE(m_folder.Exists("restart/screenshot_0001.png"));
+    restart.SetStartTime(1000);
+    restart.SetEndTime(2000);
+    restart.RenderNode(nullptr, m_context.get(), m_manager);
+    EXPECT_EQ(restart.GetTimer(), 0.0) << "out of its range";
+    Frame(restart);
+    EXPECT_TRUE(m_folder.Exists("restart/screenshot_0002.png"));
+
     // Below 0.5 nothing is captured and the countdown stays at 0.
     m_folder.MakeFolder("off");
     Fwd::CaptureFramePostProcessNode off;
@@ -222,6 +246,15 @@ TEST_F(CaptureExportGpuPeerTest, NamesCountdownAndFailuresFollowTheSettings)
     for (int i = 0; i < 3; ++i) Frame(tga);
     EXPECT_EQ(log.Count(1), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(m_folder.Disk("tga")));
+    // A name that climbs out of its folder is not written either.
+    log.Clear();
+    m_folder.MakeFolder("inside");
+    Fwd::CaptureFramePostProcessNode climbing;
+    climbing.m_folder = m_folder.Engine("inside");
+    climbing.m_prefix = "..\\escape_";
+    for (int i = 0; i < 2; ++i) Frame(climbing);
+    EXPECT_EQ(log.Count(1), 1u);
+    EXPECT_FALSE(m_folder.Exists("escape_0000.png"));
 }
 
 TEST_F(CaptureExportGpuPeerTest, TheExportFrameIsTheImageAtTheExportSize)
