@@ -41,6 +41,15 @@ BaseGeometry* Fluid3DEmptyGeometry(Gpu::PrimitiveTopology topology)
     return geometry;
 }
 
+// The passes read cells of the grid by index: a volume smaller than the
+// grid along any axis is refused (the operation leaves its slot alone).
+bool Fluid3DCovers(const D3D11::VolumeTexture* volume, uint32_t width, uint32_t height, uint32_t depth)
+{
+    if (!volume) return false;
+    const Gpu::Texture3DDesc& desc = volume->GetDesc();
+    return desc.Width >= width && desc.Height >= height && desc.Depth >= depth;
+}
+
 template <class T> void Fluid3DDrop(T*& object)
 {
     if (object) object->Release();
@@ -190,7 +199,7 @@ void Fluid3DSolver::ProjectOn(D3D11::VolumeTexture** velocity, D3D11::VolumeText
                               RenderContext* context, int32_t iterations, bool walls)
 {
     BaseShader* effect = Effect();
-    if (!effect || !velocity || !*velocity) return;
+    if (!effect || !velocity || !Fluid3DCovers(*velocity, m_width, m_height, m_depth)) return;
     if (!effect->GetTechnique(walls ? "ProjectPass1Boundary" : "ProjectPass1")) return;
     SetGrid(effect, context, m_width, m_height, m_depth);
     SetVolume(effect, "VELOCITYTARGET", *velocity);
@@ -205,11 +214,13 @@ void Fluid3DSolver::ProjectOn(D3D11::VolumeTexture** velocity, D3D11::VolumeText
     D3D11::VolumeTexture* first = BorrowVolume(m_width, m_height, m_depth, kScalarFormat);
     D3D11::VolumeTexture* second = BorrowVolume(m_width, m_height, m_depth, kScalarFormat);
     D3D11::VolumeTexture* result = BorrowVolumeLike(*velocity);
+    // Block passes leave cells far from moving fluid unwritten: those read 0.
+    const bool blocks = m_quadBuffer && m_indirectArguments;
     if (divergence && first && second && result) {
-        divergence->ClearUnorderedAccessView(0);
+        if (blocks) divergence->ClearUnorderedAccessView(0);
         DrawCells(effect, context, walls ? "ProjectPass0Boundary" : "ProjectPass0", divergence, !walls);
         SetVolume(effect, "PROJECT0TARGET", divergence);
-        if (!walls) {
+        if (blocks && !walls) {
             first->ClearUnorderedAccessView(0);
             second->ClearUnorderedAccessView(0);
         }
@@ -221,7 +232,7 @@ void Fluid3DSolver::ProjectOn(D3D11::VolumeTexture** velocity, D3D11::VolumeText
             previous = into;
         }
         SetVolume(effect, "PROJECTTARGET", previous);
-        result->ClearUnorderedAccessView(0);
+        if (blocks) result->ClearUnorderedAccessView(0);
         DrawCells(effect, context, walls ? "ProjectPass1Boundary" : "ProjectPass1", result, !walls);
         SetVolume(effect, "PROJECTTARGET", nullptr);
         SetVolume(effect, "PROJECT0TARGET", nullptr);
@@ -242,7 +253,9 @@ void Fluid3DSolver::Advect(D3D11::VolumeTexture** target, D3D11::VolumeTexture* 
     BaseShader* effect = Effect();
     if (!velocity) velocity = m_ownVelocity;
     const char* technique = positionBuffer ? "AdvectPositionBuffer" : "Advect";
-    if (!effect || !target || !*target || !velocity || !effect->GetTechnique(technique)) return;
+    if (!effect || !target || !*target || !Fluid3DCovers(velocity, m_width, m_height, m_depth) ||
+        !effect->GetTechnique(technique))
+        return;
     SetGrid(effect, context, m_width, m_height, m_depth);
     SetVolume(effect, "ADVECTTARGET", *target);
     SetVolume(effect, "VELOCITYTARGET", velocity);
@@ -282,7 +295,7 @@ void Fluid3DSolver::AdvectMacCormackOn(D3D11::VolumeTexture** target, D3D11::Vol
 {
     BaseShader* effect = Effect();
     if (!velocity) velocity = m_ownVelocity;
-    if (!effect || !target || !*target || !velocity || !slices) return;
+    if (!effect || !target || !Fluid3DCovers(*target, width, height, depth) || !velocity || !slices) return;
     if (!effect->GetTechnique("AdvectSimple") || !effect->GetTechnique("AdvectMaccormack")) return;
     const float step = Fluid3DStep(context);
     SetGrid(effect, context, width, height, depth);
@@ -318,7 +331,9 @@ void Fluid3DSolver::AdvectMacCormackOn(D3D11::VolumeTexture** target, D3D11::Vol
 void Fluid3DSolver::DampenVelocities(float rate, D3D11::VolumeTexture** velocity, RenderContext* context)
 {
     BaseShader* effect = Effect();
-    if (!effect || !velocity || !*velocity || !effect->GetTechnique("DampenVelocities")) return;
+    if (!effect || !velocity || !Fluid3DCovers(*velocity, m_width, m_height, m_depth) ||
+        !effect->GetTechnique("DampenVelocities"))
+        return;
     SetGrid(effect, context, m_width, m_height, m_depth);
     SetVolume(effect, "VELOCITYTARGET", *velocity);
     SetFloat(effect, "DAMPENING", Fluid3DFactor(rate, Fluid3DStep(context)));
@@ -333,7 +348,7 @@ void Fluid3DSolver::DampenVelocities(float rate, D3D11::VolumeTexture** velocity
 void Fluid3DSolver::ApplyVorticityConfinement(D3D11::VolumeTexture** velocity, RenderContext* context)
 {
     BaseShader* effect = Effect();
-    if (!effect || !velocity || !*velocity) return;
+    if (!effect || !velocity || !Fluid3DCovers(*velocity, m_width, m_height, m_depth)) return;
     SetGrid(effect, context, m_width, m_height, m_depth);
     SetFloat(effect, "VORTICITYCONFINEMENTSCALE", m_vorticityConfinementScale);
     SetVolume(effect, "VELOCITYTARGET", *velocity);
@@ -351,7 +366,9 @@ void Fluid3DSolver::ApplyVorticityConfinement(D3D11::VolumeTexture** velocity, R
 void Fluid3DSolver::DiffuseDensities(float amount, D3D11::VolumeTexture** density, RenderContext* context)
 {
     BaseShader* effect = Effect();
-    if (!effect || !density || !*density || !effect->GetTechnique("DiffuseSolveDensities")) return;
+    if (!effect || !density || !Fluid3DCovers(*density, m_width, m_height, m_depth) ||
+        !effect->GetTechnique("DiffuseSolveDensities"))
+        return;
     const float a = Fluid3DStep(context) * amount * float(m_width) * float(m_height) * float(m_depth) * 0.001f;
     SetGrid(effect, context, m_width, m_height, m_depth);
     SetFloat(effect, "DIFFUSEA", a);
@@ -377,7 +394,7 @@ void Fluid3DSolver::DiffuseDensities(float amount, D3D11::VolumeTexture** densit
 D3D11::VolumeTexture* Fluid3DSolver::NormaliseVelocity(D3D11::VolumeTexture* velocity, RenderContext* context)
 {
     BaseShader* effect = Effect();
-    if (!effect || !velocity) return nullptr;
+    if (!effect || !Fluid3DCovers(velocity, m_width, m_height, m_depth)) return nullptr;
     SetGrid(effect, context, m_width, m_height, m_depth);
     SetVolume(effect, "VELOCITYTARGET", velocity);
     D3D11::VolumeTexture* result = BorrowVolumeLike(velocity);
@@ -391,7 +408,9 @@ void Fluid3DSolver::SubtractPreviousVelocity(RenderContext* context, D3D11::Volu
                                              D3D11::VolumeTexture* previous)
 {
     BaseShader* effect = Effect();
-    if (!effect || !velocity || !*velocity || !effect->GetTechnique("GetVelocityDifference")) return;
+    if (!effect || !velocity || !Fluid3DCovers(*velocity, m_width, m_height, m_depth) ||
+        !Fluid3DCovers(previous, m_width, m_height, m_depth) || !effect->GetTechnique("GetVelocityDifference"))
+        return;
     SetGrid(effect, context, m_width, m_height, m_depth);
     SetVolume(effect, "VELOCITYTARGET", *velocity);
     SetVolume(effect, "PREVVELOCITYTARGET", previous);
@@ -433,7 +452,7 @@ void Fluid3DSolver::AddUpdraftVelocity(RenderContext* context, const float direc
                                        D3D11::VolumeTexture* density, D3D11::VolumeTexture* velocity)
 {
     BaseShader* effect = Effect();
-    if (!effect || !velocity || !direction) return;
+    if (!effect || !velocity || !direction || !Fluid3DCovers(density, m_width, m_height, m_depth)) return;
     SetGrid(effect, context, m_width, m_height, m_depth);
     SetFloat3(effect, "VELOCITYDIRECTION", direction[0], direction[1], direction[2]);
     SetVolume(effect, "DENSITYTARGET", density);

@@ -10,9 +10,9 @@
 // in those coordinates per second.
 //
 // Every integer read goes through a bounded load: a cell outside the grid
-// (or outside the volume read) is either clamped onto the border or reads
-// 0, as each pass states; nothing relies on the driver for out-of-range
-// reads.
+// is either clamped onto the border or reads 0, as each pass states, and
+// the solver refuses volumes smaller than the grid; nothing relies on the
+// driver for out-of-range reads.
 
 float CurrentTime : CURRENTTIME;
 float TimeDelta : TIMEDELTA;
@@ -149,22 +149,16 @@ bool InGrid(int3 c) { return all(c >= 0) && all(c < GridDimensions); }
 
 int3 ClampCell(int3 c) { return clamp(c, int3(0, 0, 0), max(GridDimensions - 1, int3(0, 0, 0))); }
 
-bool InVolume(Texture3D<float4> volume, int3 c)
-{
-    uint w, h, d;
-    volume.GetDimensions(w, h, d);
-    return all(c >= 0) && all(c < int3(w, h, d));
-}
-
-// 0 outside the grid or the volume.
+// 0 outside the grid. The solver binds only volumes that cover the grid,
+// so a cell inside the grid is inside every volume read.
 float4 LoadOrZero(Texture3D<float4> volume, int3 c)
 {
-    if (!InGrid(c) || !InVolume(volume, c)) return float4(0, 0, 0, 0);
+    if (!InGrid(c)) return float4(0, 0, 0, 0);
     return volume.Load(int4(c, 0));
 }
 
 // The nearest border cell for cells outside the grid.
-float4 LoadClamped(Texture3D<float4> volume, int3 c) { return LoadOrZero(volume, ClampCell(c)); }
+float4 LoadClamped(Texture3D<float4> volume, int3 c) { return volume.Load(int4(ClampCell(c), 0)); }
 
 float3 CellCoordinate(int3 c) { return float3(c) * InvGridSize; }
 float3 CellCentre(int3 c) { return (float3(c) + 0.5) * InvGridSize; }
