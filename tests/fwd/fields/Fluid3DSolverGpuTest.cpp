@@ -333,4 +333,44 @@ TEST_F(Fluid3DSolverGpuTest, EmptySlotsAndTheSecondGridAreHandled)
     EXPECT_NEAR(Read(coarse).At(4, 4, 4)[0], small.At(4, 4, 4)[0] * f, 1e-4f);
 }
 
+TEST_F(Fluid3DSolverGpuTest, HalfFloatFieldsSmallVolumesAndTheSliceAtlas)
+{
+    // The fields' own format: half-float velocity and dye.
+    const Grid swirl = Rounded(Fluid3DSwirl(), Gpu::FORMAT_R16G16B16A16_FLOAT);
+    const Grid blob = Rounded(Fluid3DBlob(), Gpu::FORMAT_R16G16B16A16_FLOAT);
+    D3D11::VolumeTexture* velocity = Slot(swirl, Gpu::FORMAT_R16G16B16A16_FLOAT);
+    D3D11::VolumeTexture*& dye = Slot(blob, Gpu::FORMAT_R16G16B16A16_FLOAT);
+    m_solver->Advect(&dye, velocity, m_context.get(), false);
+    EXPECT_EQ(dye->GetDesc().Format, Gpu::FORMAT_R16G16B16A16_FLOAT);
+    EXPECT_LT(MaxDifference(Read(dye), FluidGrid::Advect3D(blob, swirl, 1.0f / 30.0f, 0.1f)), 4e-3f);
+
+    // A volume smaller than the grid is refused: the slot keeps it.
+    D3D11::VolumeTexture*& small = Slot(Grid(8, 8, 8));
+    D3D11::VolumeTexture* before = small;
+    m_solver->Project(&small, m_context.get());
+    m_solver->DampenVelocities(1.0f, &small, m_context.get());
+    m_solver->ApplyVorticityConfinement(&small, m_context.get());
+    EXPECT_EQ(small, before);
+
+    // Slice s of the volume lands in tile (s mod 16, s div 16) of a 16 x 8
+    // atlas, at 10 x its magnitude.
+    Grid slices(kFluid3DSize, kFluid3DSize, kFluid3DSize);
+    slices.ForEach([&](int x, int y, int z) { slices.At(x, y, z) = {0.005f * z, -0.01f, 0.0f, 0.1f}; });
+    D3D11::RenderTarget* output = m_target;
+    ASSERT_TRUE(m_device->PushRenderTargets(&output, 1, nullptr, false));
+    m_solver->Visualise(m_context.get(), Slot(slices));
+    m_device->PopRenderTargets();
+    const std::vector<uint8_t> pixels =
+        ReadTexture(m_device->GetDevice(), Context(), m_target->GetTexture()->GetTexture(), 0);
+    for (int slice : {0, 5, 15}) {
+        SCOPED_TRACE(slice);
+        const size_t at = (size_t(4) * kSize + size_t(slice) * 4 + 2) * 4;
+        EXPECT_NEAR(pixels[at], 255.0f * 0.05f * slice, 1.5f);
+        EXPECT_NEAR(pixels[at + 1], 255.0f * 0.1f, 1.5f);
+        EXPECT_EQ(pixels[at + 3], 255);
+    }
+    // The second row of tiles stays empty for 16 slices.
+    EXPECT_EQ(pixels[(size_t(12) * kSize + 2) * 4 + 3], 0);
+}
+
 } // namespace
