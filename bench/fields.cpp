@@ -66,7 +66,8 @@ public:
 };
 
 // Seconds of the body, waited for, averaged over the benchmark's iterations.
-template <class Body> void FieldBenchRun(benchmark::State& state, FieldBenchDevice& device, Body body)
+template <class Body>
+void FieldBenchRun(benchmark::State& state, FieldBenchDevice& device, Body body)
 {
     body();
     device.Wait();
@@ -91,9 +92,9 @@ void BM_Field3D(benchmark::State& state)
         Fwd::Fluid3DSolver solver;
         solver.SetGridSize(kVolumeSize, kVolumeSize, kVolumeSize, 0, 0, 0);
         D3D11::VolumeTexture* velocity =
-            Fwd::FluidPass::BorrowVolume(kVolumeSize, kVolumeSize, kVolumeSize, Gpu::FORMAT_R16G16B16A16_FLOAT);
+                Fwd::FluidPass::BorrowVolume(kVolumeSize, kVolumeSize, kVolumeSize, Gpu::FORMAT_R16G16B16A16_FLOAT);
         D3D11::VolumeTexture* density =
-            Fwd::FluidPass::BorrowVolume(kVolumeSize, kVolumeSize, kVolumeSize, Gpu::FORMAT_R16G16B16A16_FLOAT);
+                Fwd::FluidPass::BorrowVolume(kVolumeSize, kVolumeSize, kVolumeSize, Gpu::FORMAT_R16G16B16A16_FLOAT);
         if (!velocity || !density || !solver.GetClassShader()) {
             state.SkipWithError("no volumes or no effect");
             return;

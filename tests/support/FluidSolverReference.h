@@ -51,7 +51,8 @@ struct Grid {
         Cell out{0, 0, 0, 0};
         for (int k = 0; k < 8; ++k) {
             const int x = (k & 1) ? i1[0] : i0[0], y = (k & 2) ? i1[1] : i0[1], z = (k & 4) ? i1[2] : i0[2];
-            const float weight = ((k & 1) ? f[0] : 1 - f[0]) * ((k & 2) ? f[1] : 1 - f[1]) * ((k & 4) ? f[2] : 1 - f[2]);
+            const float weight =
+                    ((k & 1) ? f[0] : 1 - f[0]) * ((k & 2) ? f[1] : 1 - f[1]) * ((k & 4) ? f[2] : 1 - f[2]);
             for (int c = 0; c < 4; ++c) out[c] += weight * At(x, y, z)[c];
         }
         return out;
@@ -61,7 +62,8 @@ struct Grid {
         return At(std::clamp(int(std::floor(u * w)), 0, w - 1), std::clamp(int(std::floor(v * h)), 0, h - 1),
                   std::clamp(int(std::floor(s * d)), 0, d - 1));
     }
-    template <class F> void ForEach(F f)
+    template <class F>
+    void ForEach(F f)
     {
         for (int z = 0; z < d; ++z)
             for (int y = 0; y < h; ++y)
@@ -101,8 +103,8 @@ inline Grid Project3D(const Grid& u, int iterations, bool walls = false)
     for (int k = 0; k < iterations; ++k) {
         Grid next(u.w, u.h, u.d);
         next.ForEach([&](int x, int y, int z) {
-            const float s = p.Clamped(x + 1, y, z)[0] + p.Clamped(x - 1, y, z)[0] + p.Clamped(x, y + 1, z)[0] +
-                            p.Clamped(x, y - 1, z)[0] + p.Clamped(x, y, z + 1)[0] + p.Clamped(x, y, z - 1)[0];
+            const float s = p.Clamped(x + 1, y, z)[0] + p.Clamped(x - 1, y, z)[0] + p.Clamped(x, y + 1, z)[0]
+                            + p.Clamped(x, y - 1, z)[0] + p.Clamped(x, y, z + 1)[0] + p.Clamped(x, y, z - 1)[0];
             next.At(x, y, z).fill((s - div.At(x, y, z)[0]) / 6.0f);
         });
         p = next;
@@ -254,14 +256,16 @@ inline Grid Project2D(const Grid& u, int iterations)
 {
     Grid div(u.w, u.h, 1);
     div.ForEach([&](int x, int y, int) {
-        div.At(x, y).fill(0.5f * ((u.Zero(x + 1, y)[0] - u.Zero(x - 1, y)[0]) + (u.Zero(x, y + 1)[1] - u.Zero(x, y - 1)[1])));
+        div.At(x, y).fill(
+                0.5f * ((u.Zero(x + 1, y)[0] - u.Zero(x - 1, y)[0]) + (u.Zero(x, y + 1)[1] - u.Zero(x, y - 1)[1])));
     });
     Grid p = div;
     for (int k = 0; k < iterations; ++k) {
         Grid next(u.w, u.h, 1);
         next.ForEach([&](int x, int y, int) {
-            next.At(x, y).fill(0.25f * (p.Zero(x + 1, y)[0] + p.Zero(x - 1, y)[0] + p.Zero(x, y + 1)[0] +
-                                        p.Zero(x, y - 1)[0] - div.At(x, y)[0]));
+            next.At(x, y).fill(0.25f
+                               * (p.Zero(x + 1, y)[0] + p.Zero(x - 1, y)[0] + p.Zero(x, y + 1)[0] + p.Zero(x, y - 1)[0]
+                                  - div.At(x, y)[0]));
         });
         p = next;
     }
@@ -283,8 +287,8 @@ inline Grid Advect2D(const Grid& target, const Grid& velocity, float step, float
         const Cell a = velocity.Zero(x, y);
         const float bx = cx - a[0] * step, by = cy - a[1] * step;
         const Cell w = velocity.Sample(bx + 0.5f / target.w, by + 0.5f / target.h, 0.5f, true);
-        Cell value = target.Sample(cx - w[0] * step + 0.5f / target.w, cy - w[1] * step + 0.5f / target.h, 0.5f,
-                                   wrapped);
+        Cell value =
+                target.Sample(cx - w[0] * step + 0.5f / target.w, cy - w[1] * step + 0.5f / target.h, 0.5f, wrapped);
         for (float& c : value) c *= damping;
         out.At(x, y) = value;
     });

@@ -37,7 +37,7 @@ BaseShader* Fluid2DSolver::GetClassShader()
 {
     if (!m_classShader && D3D11::RenderDevice::GetInstance())
         m_classShader =
-            TakeShared(g_fluid2DEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+                TakeShared(g_fluid2DEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_classShader;
 }
 

@@ -50,7 +50,8 @@ bool Fluid3DCovers(const D3D11::VolumeTexture* volume, uint32_t width, uint32_t 
     return desc.Width >= width && desc.Height >= height && desc.Depth >= depth;
 }
 
-template <class T> void Fluid3DDrop(T*& object)
+template <class T>
+void Fluid3DDrop(T*& object)
 {
     if (object) object->Release();
     object = nullptr;
@@ -71,7 +72,7 @@ BaseShader* Fluid3DSolver::GetClassShader()
 {
     if (!m_classShader && D3D11::RenderDevice::GetInstance())
         m_classShader =
-            TakeShared(g_fluid3DEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+                TakeShared(g_fluid3DEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_classShader;
 }
 
@@ -105,7 +106,8 @@ void Fluid3DSolver::FollowDepths(uint32_t depth, uint32_t depth2)
         Fluid3DDrop(m_secondSliceGeometry);
         if (depth2) m_secondSliceGeometry = CreateVolumeSliceGeometry(depth2);
     }
-    if (!m_streamlessSliceGeometry) m_streamlessSliceGeometry = Fluid3DEmptyGeometry(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    if (!m_streamlessSliceGeometry)
+        m_streamlessSliceGeometry = Fluid3DEmptyGeometry(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     m_streamlessSliceGeometry->m_vertexCount = 6 * depth;
     m_streamlessSliceGeometry->m_primitiveCount = 2 * depth;
 }
@@ -138,8 +140,7 @@ void Fluid3DSolver::ReleaseFrameResources()
     }
 }
 
-void Fluid3DSolver::SetGrid(BaseShader* effect, RenderContext* context, uint32_t width, uint32_t height,
-                            uint32_t depth)
+void Fluid3DSolver::SetGrid(BaseShader* effect, RenderContext* context, uint32_t width, uint32_t height, uint32_t depth)
 {
     SetFloat(effect, "TIMEDELTA", Fluid3DStep(context));
     SetFloat3(effect, "GRIDSIZE", float(width), float(height), float(depth));
@@ -163,10 +164,8 @@ void Fluid3DSolver::DrawCells(BaseShader* effect, RenderContext* context, const 
     }
     if (!Select(effect, instanced ? (std::string(technique) + "Instanced").c_str() : technique)) return;
     if (!PushVolume(target)) return;
-    if (instanced)
-        geometry->DrawInstancedIndirect(context, effect, nullptr, m_indirectArguments);
-    else
-        geometry->Render(context, effect);
+    if (instanced) geometry->DrawInstancedIndirect(context, effect, nullptr, m_indirectArguments);
+    else geometry->Render(context, effect);
     Pop();
 }
 
@@ -195,8 +194,8 @@ void Fluid3DSolver::ProjectWithBoundary(D3D11::VolumeTexture** velocity, D3D11::
     ProjectOn(velocity, density, context, std::max(iterations, 0), true);
 }
 
-void Fluid3DSolver::ProjectOn(D3D11::VolumeTexture** velocity, D3D11::VolumeTexture* density,
-                              RenderContext* context, int32_t iterations, bool walls)
+void Fluid3DSolver::ProjectOn(D3D11::VolumeTexture** velocity, D3D11::VolumeTexture* density, RenderContext* context,
+                              int32_t iterations, bool walls)
 {
     BaseShader* effect = Effect();
     if (!effect || !velocity || !Fluid3DCovers(*velocity, m_width, m_height, m_depth)) return;
@@ -253,8 +252,8 @@ void Fluid3DSolver::Advect(D3D11::VolumeTexture** target, D3D11::VolumeTexture* 
     BaseShader* effect = Effect();
     if (!velocity) velocity = m_ownVelocity;
     const char* technique = positionBuffer ? "AdvectPositionBuffer" : "Advect";
-    if (!effect || !target || !*target || !Fluid3DCovers(velocity, m_width, m_height, m_depth) ||
-        !effect->GetTechnique(technique))
+    if (!effect || !target || !*target || !Fluid3DCovers(velocity, m_width, m_height, m_depth)
+        || !effect->GetTechnique(technique))
         return;
     SetGrid(effect, context, m_width, m_height, m_depth);
     SetVolume(effect, "ADVECTTARGET", *target);
@@ -290,8 +289,8 @@ void Fluid3DSolver::AdvectMacCormackSecondGrid(D3D11::VolumeTexture** target, D3
 }
 
 void Fluid3DSolver::AdvectMacCormackOn(D3D11::VolumeTexture** target, D3D11::VolumeTexture* velocity,
-                                       RenderContext* context, const float factors[4], uint32_t width,
-                                       uint32_t height, uint32_t depth, BaseGeometry* slices)
+                                       RenderContext* context, const float factors[4], uint32_t width, uint32_t height,
+                                       uint32_t depth, BaseGeometry* slices)
 {
     BaseShader* effect = Effect();
     if (!velocity) velocity = m_ownVelocity;
@@ -331,8 +330,8 @@ void Fluid3DSolver::AdvectMacCormackOn(D3D11::VolumeTexture** target, D3D11::Vol
 void Fluid3DSolver::DampenVelocities(float rate, D3D11::VolumeTexture** velocity, RenderContext* context)
 {
     BaseShader* effect = Effect();
-    if (!effect || !velocity || !Fluid3DCovers(*velocity, m_width, m_height, m_depth) ||
-        !effect->GetTechnique("DampenVelocities"))
+    if (!effect || !velocity || !Fluid3DCovers(*velocity, m_width, m_height, m_depth)
+        || !effect->GetTechnique("DampenVelocities"))
         return;
     SetGrid(effect, context, m_width, m_height, m_depth);
     SetVolume(effect, "VELOCITYTARGET", *velocity);
@@ -366,8 +365,8 @@ void Fluid3DSolver::ApplyVorticityConfinement(D3D11::VolumeTexture** velocity, R
 void Fluid3DSolver::DiffuseDensities(float amount, D3D11::VolumeTexture** density, RenderContext* context)
 {
     BaseShader* effect = Effect();
-    if (!effect || !density || !Fluid3DCovers(*density, m_width, m_height, m_depth) ||
-        !effect->GetTechnique("DiffuseSolveDensities"))
+    if (!effect || !density || !Fluid3DCovers(*density, m_width, m_height, m_depth)
+        || !effect->GetTechnique("DiffuseSolveDensities"))
         return;
     const float a = Fluid3DStep(context) * amount * float(m_width) * float(m_height) * float(m_depth) * 0.001f;
     SetGrid(effect, context, m_width, m_height, m_depth);
@@ -408,8 +407,8 @@ void Fluid3DSolver::SubtractPreviousVelocity(RenderContext* context, D3D11::Volu
                                              D3D11::VolumeTexture* previous)
 {
     BaseShader* effect = Effect();
-    if (!effect || !velocity || !Fluid3DCovers(*velocity, m_width, m_height, m_depth) ||
-        !Fluid3DCovers(previous, m_width, m_height, m_depth) || !effect->GetTechnique("GetVelocityDifference"))
+    if (!effect || !velocity || !Fluid3DCovers(*velocity, m_width, m_height, m_depth)
+        || !Fluid3DCovers(previous, m_width, m_height, m_depth) || !effect->GetTechnique("GetVelocityDifference"))
         return;
     SetGrid(effect, context, m_width, m_height, m_depth);
     SetVolume(effect, "VELOCITYTARGET", *velocity);
@@ -448,8 +447,8 @@ void Fluid3DSolver::GeneratePositionBuffer(D3D11::VolumeTexture** target, Render
     DrawCells(effect, context, "GeneratePositionBuffer", *target, false);
 }
 
-void Fluid3DSolver::AddUpdraftVelocity(RenderContext* context, const float direction[3],
-                                       D3D11::VolumeTexture* density, D3D11::VolumeTexture* velocity)
+void Fluid3DSolver::AddUpdraftVelocity(RenderContext* context, const float direction[3], D3D11::VolumeTexture* density,
+                                       D3D11::VolumeTexture* velocity)
 {
     BaseShader* effect = Effect();
     if (!effect || !velocity || !direction || !Fluid3DCovers(density, m_width, m_height, m_depth)) return;
@@ -464,8 +463,8 @@ bool Fluid3DSolver::UpdateFlowNoise(RenderContext* context)
 {
     if (!m_flowNoiseTexture) {
         auto* texture = new D3D11::Texture();
-        if (!texture->Create(4, 256, 1, Gpu::FORMAT_R32G32B32A32_FLOAT, true, nullptr, 0, Gpu::FORMAT_UNKNOWN,
-                             false, Gpu::FORMAT_UNKNOWN)) {
+        if (!texture->Create(4, 256, 1, Gpu::FORMAT_R32G32B32A32_FLOAT, true, nullptr, 0, Gpu::FORMAT_UNKNOWN, false,
+                             Gpu::FORMAT_UNKNOWN)) {
             texture->Release();
             return false;
         }
@@ -532,7 +531,7 @@ void Fluid3DSolver::FindActiveCells(RenderContext* context, D3D11::VolumeTexture
         m_indirectArguments = arguments;
     }
     D3D11::VolumeTexture* active =
-        cache->GetVolumeTexture(bx, by, bz, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true);
+            cache->GetVolumeTexture(bx, by, bz, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true);
     D3D11::StructuredBuffer* blocks = cache->GetStructuredBuffer(bx * by * bz, 4, true, false);
     if (active && blocks && Select(effect, "FindActiveCells")) {
         if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RWACTIVECELLBUFFER"))

@@ -105,7 +105,7 @@ TEST_F(Fluid2DSolverGpuTest, AdvectionWrapsOrClampsAndDamps)
         D3D11::RenderTarget*& target = Slot(dye, Gpu::FORMAT_R16G16B16A16_FLOAT);
         m_solver->Advect(&target, Slot(swirl), m_context.get(), c.wrapped);
         const Grid expected =
-            FluidGrid::Advect2D(Rounded(dye, Gpu::FORMAT_R16G16B16A16_FLOAT), swirl, c.step, c.rate, c.wrapped);
+                FluidGrid::Advect2D(Rounded(dye, Gpu::FORMAT_R16G16B16A16_FLOAT), swirl, c.step, c.rate, c.wrapped);
         EXPECT_LT(MaxDifference(Read(target), expected), 4e-3f);
         EXPECT_GT(MaxDifference(expected, dye), 0.02f);
     }

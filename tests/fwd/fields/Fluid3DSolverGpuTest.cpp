@@ -145,9 +145,12 @@ TEST_F(Fluid3DSolverGpuTest, AdvectionMatchesTheReferenceAndAStepOfZeroKeepsTheI
         if (c.step == 0.0f) {
             // Interior cells keep their values; the border band takes the
             // velocity's.
-            EXPECT_LT(MaxDifference(actual, blob, 4, [](int x, int y, int z) {
-                return FluidGrid::InBand3D(Grid(kFluid3DSize, kFluid3DSize, kFluid3DSize), x, y, z);
-            }), 1e-5f);
+            EXPECT_LT(MaxDifference(actual, blob, 4,
+                                    [](int x, int y, int z) {
+                                        return FluidGrid::InBand3D(Grid(kFluid3DSize, kFluid3DSize, kFluid3DSize), x, y,
+                                                                   z);
+                                    }),
+                      1e-5f);
             EXPECT_NEAR(actual.At(0, 3, 3)[0], swirl.At(0, 3, 3)[0], 1e-5f);
         }
         if (c.dampening * c.step >= 1.0f) {
@@ -361,7 +364,7 @@ TEST_F(Fluid3DSolverGpuTest, HalfFloatFieldsSmallVolumesAndTheSliceAtlas)
     m_solver->Visualise(m_context.get(), Slot(slices));
     m_device->PopRenderTargets();
     const std::vector<uint8_t> pixels =
-        ReadTexture(m_device->GetDevice(), Context(), m_target->GetTexture()->GetTexture(), 0);
+            ReadTexture(m_device->GetDevice(), Context(), m_target->GetTexture()->GetTexture(), 0);
     for (int slice : {0, 5, 15}) {
         SCOPED_TRACE(slice);
         const size_t at = (size_t(4) * kSize + size_t(slice) * 4 + 2) * 4;

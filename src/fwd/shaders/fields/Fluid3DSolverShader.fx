@@ -305,7 +305,8 @@ float4 ComputeVorticityPS(CellFragment f) : SV_Target
     float3 xp = LoadOrZero(VelocityTexture, c + kAxis[0]).xyz, xm = LoadOrZero(VelocityTexture, c - kAxis[0]).xyz;
     float3 yp = LoadOrZero(VelocityTexture, c + kAxis[1]).xyz, ym = LoadOrZero(VelocityTexture, c - kAxis[1]).xyz;
     float3 zp = LoadOrZero(VelocityTexture, c + kAxis[2]).xyz, zm = LoadOrZero(VelocityTexture, c - kAxis[2]).xyz;
-    float3 w = 0.5 * float3((yp.z - ym.z) - (zp.y - zm.y), (zp.x - zm.x) - (xp.z - xm.z), (xp.y - xm.y) - (yp.x - ym.x));
+    float3 w = 0.5 * float3((yp.z - ym.z) - (zp.y - zm.y), (zp.x - zm.x) - (xp.z - xm.z),
+                            (xp.y - xm.y) - (yp.x - ym.x));
     return float4(w, 0.0);
 }
 
