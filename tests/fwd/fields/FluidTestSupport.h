@@ -39,6 +39,7 @@ protected:
     }
     static uint32_t Channels(Gpu::Format format)
     {
+        if (format == Gpu::FORMAT_R32G32_FLOAT) return 2;
         return (format == Gpu::FORMAT_R16_FLOAT || format == Gpu::FORMAT_R32_FLOAT) ? 1 : 4;
     }
     static std::vector<uint8_t> Pack(const FluidGrid::Grid& grid, Gpu::Format format)
