@@ -2,9 +2,11 @@
 // affectors and renderers.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/fields/FwdFieldImageStepAffectorNodes.h"
 #include "fwdfx/fields/FwdFieldPrimitiveEmitterNode.h"
 #include "fwdfx/fields/FwdFieldRenderNode.h"
 #include "fwdfx/fields/FwdFieldRootNode.h"
+#include "fwdfx/fields/FwdFluidAffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -14,6 +16,9 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldRootNode", &CreateNodeOf<FwdFieldRootNode>},
         {"FwdFieldPrimitiveEmitterNode", &CreateNodeOf<FwdFieldPrimitiveEmitterNode>},
         {"FwdFieldRenderNode", &CreateNodeOf<FwdFieldRenderNode>},
+        {"FwdFluidAffectorNode", &CreateNodeOf<FwdFluidAffectorNode>},
+        {"FwdFieldReactionDiffusionAffectorNode", &CreateNodeOf<FwdFieldReactionDiffusionAffectorNode>},
+        {"FwdFieldDerivativeFeedbackAffectorNode", &CreateNodeOf<FwdFieldDerivativeFeedbackAffectorNode>},
     };
     return ListOf(kClasses);
 }
