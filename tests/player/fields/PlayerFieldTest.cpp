@@ -1,6 +1,7 @@
 // Fields in played documents: a 2D "Field Root" with a "Primitive Emitter"
-// circle drawn by a "Field Renderer" at frame 30, and the sizes a document
-// may give a field (zero, negative, huge) played without a crash.
+// circle and a "Fluid Affector" drawn by a "Field Renderer" at frame 30, a
+// 3D field of a box drawn by ray marching, and the sizes a document may give
+// a field (zero, negative, huge) played without a crash.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -41,6 +42,18 @@ TEST_F(PlayerFieldGpuTest, A2DFieldShowsItsEmittedCircleAtFrame30)
     ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{255, 128, 64}, 3, "centre");
     ExpectRgbNear(PixelRgb(png, 35, 18), Rgb{255, 128, 64}, 3, "inside");
     ExpectRgbNear(PixelRgb(png, 42, 18), Rgb{0, 0, 0}, 1, "outside the circle");
+    ExpectRgbNear(PixelRgb(png, 1, 1), Rgb{0, 0, 0}, 1, "corner");
+}
+
+TEST_F(PlayerFieldGpuTest, A3DFieldOfABoxIsRayMarched)
+{
+    const std::string document = ReadPlayerData("fields/field-3d.script");
+    ASSERT_NE(document.find("Raymarch 3D Fields"), std::string::npos);
+    const std::string png = PlayField("field-3d", document, 10);
+    ASSERT_FALSE(png.empty()) << m_output;
+    // Looking through the middle of the box: its colour, opaque after a few steps.
+    ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{255, 128, 64}, 6, "centre");
+    ExpectRgbNear(PixelRgb(png, 44, 18), Rgb{0, 0, 0}, 1, "beside the box");
     ExpectRgbNear(PixelRgb(png, 1, 1), Rgb{0, 0, 0}, 1, "corner");
 }
 
