@@ -5,6 +5,7 @@
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
+#include "support/gpu/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ TEST_F(PlayerFieldGpuTest, A2DFieldShowsItsEmittedCircleAtFrame30)
     ExpectRgbNear(PixelRgb(png, 35, 18), Rgb{255, 128, 64}, 3, "inside");
     ExpectRgbNear(PixelRgb(png, 42, 18), Rgb{0, 0, 0}, 1, "outside the circle");
     ExpectRgbNear(PixelRgb(png, 1, 1), Rgb{0, 0, 0}, 1, "corner");
+    EXPECT_TRUE(PngMatchesGolden("golden/player-field-2d", png, {.tolerance = 3, .allowedPixels = 4}));
 }
 
 TEST_F(PlayerFieldGpuTest, A3DFieldOfABoxIsRayMarched)
@@ -55,6 +57,7 @@ TEST_F(PlayerFieldGpuTest, A3DFieldOfABoxIsRayMarched)
     ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{255, 128, 64}, 6, "centre");
     ExpectRgbNear(PixelRgb(png, 44, 18), Rgb{0, 0, 0}, 1, "beside the box");
     ExpectRgbNear(PixelRgb(png, 1, 1), Rgb{0, 0, 0}, 1, "corner");
+    EXPECT_TRUE(PngMatchesGolden("golden/player-field-3d-box", png, {.tolerance = 3, .allowedPixels = 4}));
 }
 
 TEST_F(PlayerFieldGpuTest, ZeroNegativeAndHugeSizesClampAndPlay)
