@@ -194,6 +194,10 @@ void FlowFieldNode::ApplyChildren(RenderContext* context)
     for (uint32_t i = 0; i < GetNumChildren(); ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
         if (!FlowChildActive(child, *context)) continue;
+        // Affectors place themselves relative to the grid's transform and
+        // leave the context's world matrix changed: each starts from the grid's.
+        context->m_world = m_worldMatrix;
+        context->UpdateWorldMatrices();
         if (child->IsKindOf(FieldAffectorNode::kPrime)) {
             auto* affector = static_cast<FieldAffectorNode*>(child);
             if (affector->IsPostAffector()) continue;

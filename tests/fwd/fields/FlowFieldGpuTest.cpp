@@ -2,7 +2,8 @@
 // and 3D, a grid that holds only the current frame's affector velocity
 // (cleared each update, a time step of 1 whatever the frame's), children
 // that are disabled or out of their time range, the change between 2D and
-// 3D, and the class effect's techniques.
+// 3D, each child placed relative to the grid whatever the child before it
+// left in the context, and the class effect's techniques.
 #include "support/FieldAffectorReference.h"
 #include "FwdTestSupport.h"
 
@@ -10,6 +11,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/fields/FieldPrimitiveCollisionAffectorNode.h"
 #include "fwd/fields/FieldVelocityAffectorNode.h"
 #include "fwd/fields/FlowFieldNode.h"
 #include "fwd/render/BaseShader.h"
@@ -32,6 +34,7 @@ protected:
         m_context->m_deltaTime = 0.02f;
         m_context->m_time = 1.0f;
         m_flow.SetEndTime(1000);
+        m_flow.m_worldMatrix.SetIdentity();
         m_push.SetEndTime(1000);
         // Directional along the field's +x everywhere: the affector's z axis
         // turned onto x, a radius far beyond the grid.
@@ -131,6 +134,28 @@ TEST_F(FlowFieldGpuTest, EachUpdateHoldsOnlyThisFramesAffectorsWithAStepOfOne)
             EXPECT_NEAR(t[1], 0.0f, 2e-3f) << c.name;
         }
     }
+}
+
+TEST_F(FlowFieldGpuTest, ASecondAffectorIsPlacedRelativeToTheGridNotToTheFirst)
+{
+    // A sink of radius 0.5 at the grid's centre after the push: the cells
+    // more than a cell inside it stop, the others keep the push. (A circle is
+    // a slab 0.2 thick, so only cells smaller than 0.1 have a deep inside.)
+    Fwd::FieldPrimitiveCollisionAffectorNode sink;
+    sink.SetEndTime(1000);
+    sink.m_worldMatrix.SetIdentity();
+    sink.m_radiusOuter.SetValue(0.5f);
+    sink.m_collisionVelocity.SetValue(0.0f);
+    m_flow.AddChild(&sink);
+    m_flow.m_width = m_flow.m_height = 32;
+    m_flow.UpdateFlowField(m_context.get());
+    m_flow.RemoveChild(&sink);
+    const auto texels = ReadFlow2D();
+    ASSERT_EQ(texels.size(), size_t(1024));
+    EXPECT_NEAR(texels[size_t(16 * 32 + 16)][0], 0.0f, 2e-3f); // the centre
+    EXPECT_NEAR(texels[size_t(13 * 32 + 14)][0], 0.0f, 2e-3f);
+    EXPECT_NEAR(texels[size_t(1 * 32 + 1)][0], 0.75f, 2e-3f); // a corner
+    EXPECT_NEAR(texels[size_t(16 * 32 + 31)][0], 0.75f, 2e-3f);
 }
 
 TEST_F(FlowFieldGpuTest, AVolumeFlowFieldTakesTheAffectorsThreeDimensionalPass)
