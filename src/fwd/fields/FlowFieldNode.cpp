@@ -38,6 +38,17 @@ bool FlowChildActive(Scenegraph::BaseNode* child, const RenderContext& context)
     return child && child->m_enabled && child->IsInRangeAt(context.m_time);
 }
 
+// The preview reads the grid the update left: an affector may have put a new
+// target in the grid's place after the preview was queued.
+bool BindFlowPreviewTexture(void* user, EffectRenderElement*, RenderContext* context, RenderManager*, int32_t,
+                            BaseShader*)
+{
+    const auto* node = static_cast<const FlowFieldNode*>(user);
+    context->m_materialState.m_textures[MaterialShadingState::kColourTexture] =
+        node && node->m_flowTarget2D ? node->m_flowTarget2D->GetTexture() : nullptr;
+    return true;
+}
+
 } // namespace
 
 void FlowFieldNodePreRender::Execute(RenderContext* context, RenderManager*)
@@ -121,6 +132,8 @@ void FlowFieldNode::QueuePreview(RenderContext* context, RenderManager* manager)
     if (!element) return;
     element->m_techniqueName = "RenderField2D";
     element->m_frustumCull = false;
+    element->m_callback = &BindFlowPreviewTexture;
+    element->m_callbackUser = this;
     element->SetInt("FieldWidth", m_width);
     element->SetInt("FieldHeight", m_height);
 }

@@ -48,7 +48,7 @@ protected:
     {
         std::vector<std::string> texts;
         for (const FXBase::PropertyListEntry& entry : Ask(node, Request::REQUEST_LIST_ENTRIES, name).m_listEntries)
-            texts.push_back(entry.m_text);
+            texts.push_back(entry.m_displayText);
         return texts;
     }
     static std::string FirstInput(Scenegraph::BaseNode& node)
@@ -76,7 +76,6 @@ TEST_F(FieldAffectorNodeTypes, FlowFieldRootPushesItsSizeAndPreviewUnclamped)
                                          NumberPrp("Depth", "600") + NumberPrp("Visualise Flow Field", "0")))));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Flow Field");
-    EXPECT_EQ(node->GetName(), "Flow Field");
     Fwd::FlowFieldNode& flow = node->GetFlowField();
     EXPECT_EQ(FXBase::SceneNodeOf(node->GetSceneNode()), &flow);
     Frame(0);

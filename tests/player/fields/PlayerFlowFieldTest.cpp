@@ -1,5 +1,5 @@
 // A "Flow Field Root" in played documents, drawing its line preview (one
-// white line per 4 x 4 block of cells) over a magenta background. With no
+// white line per 4 x 4 block of a 32 x 32 grid) over a magenta background. With no
 // affector every line has zero length and nothing shows; a "Velocity
 // Affector" (repel), an "Image Affector" (a yellow picture: velocity (2, 2)
 // everywhere when solid, (-2, -2) when subtracted) or both a repel and a "Primitive Collision Affector" sink at
