@@ -2,7 +2,6 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
-#include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/geometry/BaseGeometry.h"
@@ -14,12 +13,6 @@
 namespace Tessarine::Fwd::FieldAffectorPasses {
 
 namespace {
-
-D3D11::RenderTargetCache* PassCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
 
 void SetGridSize(BaseShader* effect, uint32_t width, uint32_t height, float third)
 {
@@ -74,35 +67,6 @@ void SetInvGridSize(BaseShader* effect, D3D11::VolumeTexture* volume)
 void SetInvGridSize(BaseShader* effect, D3D11::RenderTarget* target)
 {
     if (target) SetGridSize(effect, target->GetWidth(), target->GetHeight(), 1.0f);
-}
-
-D3D11::RenderTarget* BorrowLike(D3D11::RenderTarget* target)
-{
-    D3D11::RenderTargetCache* cache = PassCache();
-    if (!cache || !target) return nullptr;
-    return cache->GetRenderTarget(int32_t(target->GetWidth()), int32_t(target->GetHeight()), target->GetFormat(), 1);
-}
-
-D3D11::VolumeTexture* BorrowLike(D3D11::VolumeTexture* volume)
-{
-    D3D11::RenderTargetCache* cache = PassCache();
-    if (!cache || !volume) return nullptr;
-    const Platform::Gpu::Texture3DDesc& desc = volume->GetDesc();
-    return cache->GetVolumeTexture(desc.Width, desc.Height, desc.Depth, desc.Format, desc.Format, 1, false);
-}
-
-void Replace(D3D11::RenderTarget** slot, D3D11::RenderTarget* replacement)
-{
-    D3D11::RenderTargetCache* cache = PassCache();
-    if (cache && *slot && *slot != replacement) cache->UnlockRenderTarget(*slot);
-    *slot = replacement;
-}
-
-void Replace(D3D11::VolumeTexture** slot, D3D11::VolumeTexture* replacement)
-{
-    D3D11::RenderTargetCache* cache = PassCache();
-    if (cache && *slot && *slot != replacement) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), *slot);
-    *slot = replacement;
 }
 
 } // namespace Tessarine::Fwd::FieldAffectorPasses

@@ -30,14 +30,6 @@ void SetInvGridSize(BaseShader* effect, D3D11::VolumeTexture* volume);
 // (1/W, 1/H, 1) of the target into INVGRIDSIZE.
 void SetInvGridSize(BaseShader* effect, D3D11::RenderTarget* target);
 
-// A new render target (or volume) like the given one, borrowed from the
-// cache; null without a cache or resource.
-D3D11::RenderTarget* BorrowLike(D3D11::RenderTarget* target);
-D3D11::VolumeTexture* BorrowLike(D3D11::VolumeTexture* volume);
-// Gives the resource in the slot back to the cache and stores the new one.
-void Replace(D3D11::RenderTarget** slot, D3D11::RenderTarget* replacement);
-void Replace(D3D11::VolumeTexture** slot, D3D11::VolumeTexture* replacement);
-
 } // namespace FieldAffectorPasses
 
 } // namespace Tessarine::Fwd

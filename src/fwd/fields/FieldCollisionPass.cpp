@@ -4,6 +4,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldAffectorPasses.h"
+#include "fwd/fields/FieldResources.h"
 #include "fwd/render/BaseShader.h"
 
 namespace Tessarine::Fwd::FieldCollisionPass {
@@ -24,12 +25,12 @@ void Run2D(RenderContext* context, BaseShader* effect, BaseGeometry* quad, D3D11
     D3D11::RenderTarget* old = *velocity;
     effect->SetTexture("COLOURTARGET2D", colour && *colour ? (*colour)->GetTexture() : nullptr);
     effect->SetTexture("VELOCITYTARGET2D", old->GetTexture());
-    D3D11::RenderTarget* next = FieldAffectorPasses::BorrowLike(old);
+    D3D11::RenderTarget* next = BorrowFieldTargetLike(old);
     const bool drawn = next && FieldAffectorPasses::DrawCells2D(context, effect, quad, next);
     effect->SetTexture("VELOCITYTARGET2D", nullptr);
     effect->SetTexture("COLOURTARGET2D", nullptr);
-    if (drawn) FieldAffectorPasses::Replace(velocity, next);
-    else if (next) FieldAffectorPasses::Replace(&next, nullptr);
+    if (drawn) ReplaceFieldTarget(velocity, next);
+    else ReturnFieldTarget(next);
 }
 
 void Run3D(RenderContext* context, BaseShader* effect, BaseGeometry* quad, D3D11::VolumeTexture** density,
@@ -40,18 +41,13 @@ void Run3D(RenderContext* context, BaseShader* effect, BaseGeometry* quad, D3D11
     D3D11::VolumeTexture* colour = density ? *density : nullptr;
     BindCollisionVolume(effect, "COLOURTARGET3D", colour);
     BindCollisionVolume(effect, "VELOCITYTARGET3D", old);
-    D3D11::VolumeTexture* next = FieldAffectorPasses::BorrowLike(old);
+    D3D11::VolumeTexture* next = BorrowFieldVolumeLike(old);
     const uint32_t slices = colour ? colour->GetDesc().Depth : old->GetDesc().Depth;
     const bool drawn = next && FieldAffectorPasses::DrawCells3D(context, effect, quad, next, slices);
     BindCollisionVolume(effect, "VELOCITYTARGET3D", nullptr);
     BindCollisionVolume(effect, "COLOURTARGET3D", nullptr);
-    if (drawn) FieldAffectorPasses::Replace(velocity, next);
-    else if (next) FieldAffectorPasses::Replace(&next, nullptr);
-}
-
-void GiveBack(D3D11::VolumeTexture* volume)
-{
-    FieldAffectorPasses::Replace(&volume, nullptr);
+    if (drawn) ReplaceFieldVolume(velocity, next);
+    else ReturnFieldVolume(next);
 }
 
 } // namespace Tessarine::Fwd::FieldCollisionPass

@@ -26,8 +26,6 @@ void Run2D(RenderContext* context, BaseShader* effect, BaseGeometry* quad, D3D11
            D3D11::RenderTarget** velocity);
 void Run3D(RenderContext* context, BaseShader* effect, BaseGeometry* quad, D3D11::VolumeTexture** density,
            D3D11::VolumeTexture** velocity);
-// Gives a borrowed volume back to the cache.
-void GiveBack(D3D11::VolumeTexture* volume);
 
 } // namespace FieldCollisionPass
 

@@ -4,9 +4,9 @@
 #include "d3d11/GPUTimer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
-#include "d3d11/RenderTargetCache.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldAffectorNode.h"
+#include "fwd/fields/FieldResources.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
@@ -26,12 +26,6 @@ namespace {
 BaseShader* g_flowFieldEffect = nullptr;
 BaseGeometry* g_flowFieldQuad = nullptr;
 namespace Gpu = Platform::Gpu;
-
-D3D11::RenderTargetCache* FlowCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
 
 bool FlowChildActive(Scenegraph::BaseNode* child, const RenderContext& context)
 {
@@ -95,11 +89,8 @@ int32_t FlowFieldNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 void FlowFieldNode::ReleaseFrameResources()
 {
-    D3D11::RenderTargetCache* cache = FlowCache();
-    if (cache && m_flowTarget2D) cache->UnlockRenderTarget(m_flowTarget2D);
-    if (cache && m_flowVolume) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), m_flowVolume);
-    m_flowTarget2D = nullptr;
-    m_flowVolume = nullptr;
+    ReturnFieldTarget(m_flowTarget2D);
+    ReturnFieldVolume(m_flowVolume);
 }
 
 void FlowFieldNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
@@ -148,42 +139,34 @@ void FlowFieldNode::DrawInViewport(Scenegraph::RenderContext* context)
 
 void FlowFieldNode::UpdateFlowField(RenderContext* context)
 {
-    D3D11::RenderTargetCache* cache = FlowCache();
-    if (!context || !cache) return;
+    if (!context) return;
     const Core::Matrix44 savedView = context->m_view, savedProjection = context->m_projection;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::GPUTimer* timer = device ? device->GetGPUTimer() : nullptr;
     if (timer) timer->BeginSection("FlowFieldNodeUpdate", nullptr);
 
     if (m_depth <= 1) {
-        if (m_flowVolume) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), m_flowVolume);
-        m_flowVolume = nullptr;
+        ReturnFieldVolume(m_flowVolume);
         m_width = std::clamp(m_width, 1, kMaxSize2D);
         m_height = std::clamp(m_height, 1, kMaxSize2D);
         if (m_flowTarget2D &&
-            (m_flowTarget2D->GetWidth() != uint32_t(m_width) || m_flowTarget2D->GetHeight() != uint32_t(m_height))) {
-            cache->UnlockRenderTarget(m_flowTarget2D);
-            m_flowTarget2D = nullptr;
-        }
-        if (!m_flowTarget2D) m_flowTarget2D = cache->GetRenderTarget(m_width, m_height, Gpu::FORMAT_R16G16_FLOAT, 1);
+            (m_flowTarget2D->GetWidth() != uint32_t(m_width) || m_flowTarget2D->GetHeight() != uint32_t(m_height)))
+            ReturnFieldTarget(m_flowTarget2D);
+        if (!m_flowTarget2D) m_flowTarget2D = BorrowFieldTarget(m_width, m_height, Gpu::FORMAT_R16G16_FLOAT);
     } else {
-        if (m_flowTarget2D) cache->UnlockRenderTarget(m_flowTarget2D);
-        m_flowTarget2D = nullptr;
+        ReturnFieldTarget(m_flowTarget2D);
         m_width = std::clamp(m_width, 1, kMaxSize3D);
         m_height = std::clamp(m_height, 1, kMaxSize3D);
         m_depth = std::clamp(m_depth, 1, kMaxSize3D);
         if (m_flowVolume) {
             const Gpu::Texture3DDesc& desc = m_flowVolume->GetDesc();
             if (desc.Width != uint32_t(m_width) || desc.Height != uint32_t(m_height) ||
-                desc.Depth != uint32_t(m_depth)) {
-                cache->UnlockCacheEntry(cache->GetVolumeTextureList(), m_flowVolume);
-                m_flowVolume = nullptr;
-            }
+                desc.Depth != uint32_t(m_depth))
+                ReturnFieldVolume(m_flowVolume);
         }
         if (!m_flowVolume)
-            m_flowVolume = cache->GetVolumeTexture(uint32_t(m_width), uint32_t(m_height), uint32_t(m_depth),
-                                                   Gpu::FORMAT_R16G16B16A16_FLOAT, Gpu::FORMAT_R16G16B16A16_FLOAT, 1,
-                                                   false);
+            m_flowVolume = BorrowFieldVolume(uint32_t(m_width), uint32_t(m_height), uint32_t(m_depth),
+                                             Gpu::FORMAT_R16G16B16A16_FLOAT);
     }
 
     const float savedStep = context->m_deltaTime;
@@ -191,8 +174,8 @@ void FlowFieldNode::UpdateFlowField(RenderContext* context)
     context->UpdateWorldMatrices();
     context->m_deltaTime = 1.0f;
     // Only this frame's affectors make the flow.
-    if (m_flowVolume) m_flowVolume->ClearUnorderedAccessViewFloat(0.0f);
-    if (m_flowTarget2D) m_flowTarget2D->Clear(0.0f, 0.0f, 0.0f, 0.0f);
+    ClearFieldVolume(m_flowVolume);
+    ClearFieldTarget(m_flowTarget2D);
     ApplyChildren(context);
 
     context->m_deltaTime = savedStep;

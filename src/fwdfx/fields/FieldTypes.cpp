@@ -2,9 +2,13 @@
 // affectors and renderers.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/fields/FwdFieldImageAffectorNode.h"
+#include "fwdfx/fields/FwdFieldPrimitiveCollisionAffectorNode.h"
 #include "fwdfx/fields/FwdFieldPrimitiveEmitterNode.h"
 #include "fwdfx/fields/FwdFieldRenderNode.h"
 #include "fwdfx/fields/FwdFieldRootNode.h"
+#include "fwdfx/fields/FwdFieldVelocityAffectorNode.h"
+#include "fwdfx/fields/FwdFlowFieldNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -14,6 +18,10 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldRootNode", &CreateNodeOf<FwdFieldRootNode>},
         {"FwdFieldPrimitiveEmitterNode", &CreateNodeOf<FwdFieldPrimitiveEmitterNode>},
         {"FwdFieldRenderNode", &CreateNodeOf<FwdFieldRenderNode>},
+        {"FwdFieldVelocityAffectorNode", &CreateNodeOf<FwdFieldVelocityAffectorNode>},
+        {"FwdFlowFieldNode", &CreateNodeOf<FwdFlowFieldNode>},
+        {"FwdFieldImageAffectorNode", &CreateNodeOf<FwdFieldImageAffectorNode>},
+        {"FwdFieldPrimitiveCollisionAffectorNode", &CreateNodeOf<FwdFieldPrimitiveCollisionAffectorNode>},
     };
     return ListOf(kClasses);
 }
