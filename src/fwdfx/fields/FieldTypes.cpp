@@ -2,6 +2,8 @@
 // affectors and renderers.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/fields/FwdFieldImageEmitterNode.h"
+#include "fwdfx/fields/FwdFieldMeshEmitterNode.h"
 #include "fwdfx/fields/FwdFieldPrimitiveEmitterNode.h"
 #include "fwdfx/fields/FwdFieldRenderNode.h"
 #include "fwdfx/fields/FwdFieldRootNode.h"
@@ -14,6 +16,8 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldRootNode", &CreateNodeOf<FwdFieldRootNode>},
         {"FwdFieldPrimitiveEmitterNode", &CreateNodeOf<FwdFieldPrimitiveEmitterNode>},
         {"FwdFieldRenderNode", &CreateNodeOf<FwdFieldRenderNode>},
+        {"FwdFieldMeshEmitterNode", &CreateNodeOf<FwdFieldMeshEmitterNode>},
+        {"FwdFieldImageEmitterNode", &CreateNodeOf<FwdFieldImageEmitterNode>},
     };
     return ListOf(kClasses);
 }
