@@ -3,6 +3,8 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/fields/FwdFieldImageAffectorNode.h"
+#include "fwdfx/fields/FwdFieldImageEmitterNode.h"
+#include "fwdfx/fields/FwdFieldMeshEmitterNode.h"
 #include "fwdfx/fields/FwdFieldPrimitiveCollisionAffectorNode.h"
 #include "fwdfx/fields/FwdFieldPrimitiveEmitterNode.h"
 #include "fwdfx/fields/FwdFieldRenderNode.h"
@@ -18,6 +20,8 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldRootNode", &CreateNodeOf<FwdFieldRootNode>},
         {"FwdFieldPrimitiveEmitterNode", &CreateNodeOf<FwdFieldPrimitiveEmitterNode>},
         {"FwdFieldRenderNode", &CreateNodeOf<FwdFieldRenderNode>},
+        {"FwdFieldMeshEmitterNode", &CreateNodeOf<FwdFieldMeshEmitterNode>},
+        {"FwdFieldImageEmitterNode", &CreateNodeOf<FwdFieldImageEmitterNode>},
         {"FwdFieldVelocityAffectorNode", &CreateNodeOf<FwdFieldVelocityAffectorNode>},
         {"FwdFlowFieldNode", &CreateNodeOf<FwdFlowFieldNode>},
         {"FwdFieldImageAffectorNode", &CreateNodeOf<FwdFieldImageAffectorNode>},
