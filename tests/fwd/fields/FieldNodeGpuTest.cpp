@@ -261,6 +261,33 @@ TEST_F(FieldNodeGpuTest, TheFluidStepFadesTheColourAndInMode2CoolsAndLiftsByTheT
     }
 }
 
+TEST_F(FieldNodeGpuTest, RenderingQueuesTheUpdateBeforeTheFrameOnlyWhileEnabled)
+{
+    auto* renderer = Make<FieldRecordingRenderer>("R", &m_log);
+    m_field->AddChild(renderer);
+    const float black[4] = {0, 0, 0, 1};
+    const struct {
+        const char* name;
+        uint8_t enabled;
+        int32_t visualise;
+        bool updated;
+    } cases[] = {{"enabled", 1, 0, true}, {"enabled, with the preview", 1, 1, true}, {"disabled", 0, 1, false}};
+    for (const auto& c : cases) {
+        m_log.clear();
+        m_field->ReleaseFrameResources();
+        m_field->m_enabled = c.enabled;
+        m_field->m_visualise = c.visualise;
+        BeginFrame({0, 1}, black);
+        m_context->m_deltaTime = 0.04f;
+        m_field->Render(m_context.get(), m_manager);
+        RunFrame();
+        EXPECT_EQ(m_field->m_colourTarget2D != nullptr, c.updated) << c.name;
+        EXPECT_EQ(m_log.size(), c.updated ? 1u : 0u) << c.name;
+        // The update leaves the context's step as it found it.
+        EXPECT_FLOAT_EQ(m_context->m_deltaTime, 0.04f) << c.name;
+    }
+}
+
 class FieldStepRecorder : public FieldRecordingAffector {
 public:
     using FieldRecordingAffector::FieldRecordingAffector;

@@ -74,6 +74,14 @@ TEST_F(PlayerFieldGpuTest, A3DFieldOfABoxObjectIsRayMarched)
     ExpectRgbNear(PixelRgb(png, 47, 18), Rgb{0, 0, 0}, 1, "beside the box");
     ExpectRgbNear(PixelRgb(png, 1, 1), Rgb{0, 0, 0}, 1, "corner");
     EXPECT_TRUE(PngMatchesGolden("golden/player-field-3d-box", png, {.tolerance = 3, .allowedPixels = 4}));
+
+    // Without its object the emitter writes nothing: an empty field, no crash.
+    const std::string link = "<InputLink guid=\"f1e3d000-0000-4000-8000-000000000006\" inputName=\"Object\"/>";
+    ASSERT_NE(document.find(link), std::string::npos);
+    const std::string empty =
+        PlayFieldFiles("field-3d-no-object", {{"Tessarine.script", Replace(document, link, "")}}, 10);
+    ASSERT_FALSE(empty.empty()) << m_output;
+    ExpectRgbNear(PixelRgb(empty, 32, 18), Rgb{0, 0, 0}, 1, "centre without an object");
 }
 
 TEST_F(PlayerFieldGpuTest, ZeroNegativeAndHugeSizesClampAndPlay)
