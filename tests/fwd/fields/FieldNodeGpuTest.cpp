@@ -6,6 +6,7 @@
 #include "fields/FieldTestSupport.h"
 
 #include "d3d11/RenderTargetCache.h"
+#include "fwd/images/ImageNodeInput.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,21 @@ TEST_F(FieldNodeGpuTest, RenderingQueuesTheUpdateBeforeTheFrameOnlyWhileEnabled)
         // The update leaves the context's step as it found it.
         EXPECT_FLOAT_EQ(m_context->m_deltaTime, 0.04f) << c.name;
     }
+}
+
+TEST_F(FieldNodeGpuTest, AnImageInputTakesTheTwoDimensionalOutputCopy)
+{
+    Tessarine::Core::Matrix44 transform;
+    // Before the first update there is no copy; a 3D field has none.
+    EXPECT_EQ(Fwd::ImageNodeInput::YieldOf(m_field.get(), &transform), nullptr);
+    UpdateField(*m_field);
+    ASSERT_NE(m_field->m_outputTarget2D, nullptr);
+    EXPECT_EQ(Fwd::ImageNodeInput::YieldOf(m_field.get(), &transform), m_field->m_outputTarget2D->GetTexture());
+    EXPECT_FLOAT_EQ(transform.m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(transform.m[3][0], 0.0f);
+    m_field->m_depth = 3;
+    UpdateField(*m_field);
+    EXPECT_EQ(Fwd::ImageNodeInput::YieldOf(m_field.get(), &transform), nullptr);
 }
 
 class FieldStepRecorder : public FieldRecordingAffector {
