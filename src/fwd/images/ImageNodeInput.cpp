@@ -4,6 +4,7 @@
 #include "fwd/shading/ColourRampNode.h"
 #include "fwd/shading/ColourTextureRampNode.h"
 #include "fwd/images/Image2DNode.h"
+#include "fwd/fields/FieldNode.h"
 #include "fwd/generators/BaseGeneratorNode.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/render/RenderContext.h"
@@ -71,8 +72,17 @@ D3D11::Texture* ImageNodeInput::YieldOf(Scenegraph::BaseNode* node, Core::Matrix
         texture = static_cast<ImagePlaneNode*>(node)->GetTexture();
     else if (BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(node))
         return GeneratorYield(generator);
+    else if (node->IsKindOf(kFieldPrime))
+        return FieldYield(static_cast<FieldNode*>(node));
     if (texture && transform) *transform = node->m_worldMatrix;
     return texture;
+}
+
+// A field's image is its 2D output copy (a 3D field has none), mapped with
+// no transform.
+D3D11::Texture* ImageNodeInput::FieldYield(const FieldNode* field)
+{
+    return field->m_outputTarget2D ? field->m_outputTarget2D->GetTexture() : nullptr;
 }
 
 // A generator's image maps with no transform (identity).

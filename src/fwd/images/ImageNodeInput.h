@@ -27,6 +27,7 @@ class Texture;
 namespace Tessarine::Fwd {
 
 class BaseGeneratorNode;
+class FieldNode;
 class RenderContext;
 
 class ImageNodeInput : public Scenegraph::NodeInput {
@@ -74,6 +75,7 @@ public:
 
 private:
     static D3D11::Texture* GeneratorYield(BaseGeneratorNode* generator);
+    static D3D11::Texture* FieldYield(const FieldNode* field);
 };
 
 } // namespace Tessarine::Fwd

@@ -21,7 +21,8 @@
 
 namespace Tessarine::D3D11 {
 class StructuredBuffer;
-}
+class Texture;
+} // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
 
@@ -56,6 +57,8 @@ struct ObjectInstanceData {
     D3D11::StructuredBuffer* m_triangleCountBuffer = nullptr;
     float m_bounds[6] = {0, 0, 0, 0, 0, 0};
     float m_colour[4] = {1, 1, 1, 1};
+    // The colour texture of the first surface, or null.
+    D3D11::Texture* m_colourTexture = nullptr;
     void* m_material = nullptr;
 };
 

@@ -32,6 +32,7 @@
 
 namespace Tessarine::D3D11 {
 class RenderTarget;
+class VolumeTexture;
 }
 
 namespace Tessarine::Fwd {
@@ -97,6 +98,9 @@ public:
     // The effect's work on a borrowed colour buffer: on return the pointer
     // holds the output (the input, unchanged, when the effect skips).
     virtual void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context);
+    // The effect's work on a 3D field's output volume (and its velocity);
+    // the slots let it replace either. Effects have no volume form: nothing.
+    virtual void ApplyToVolume(RenderContext*, D3D11::VolumeTexture**, D3D11::VolumeTexture**) {}
 
     // BLENDAMOUNT (the blend amount in each channel of the mask, else 0),
     // BLENDMODECOLOUR and BLENDMODEALPHA on the effect; variables it lacks

@@ -76,6 +76,11 @@ void EffectRenderElement::SetStructuredBuffer(const char* name, D3D11::Structure
 
 void EffectRenderElement::SetBool(const char* name, bool value) { AddParameter(name, kInteger).m_values[0] = value; }
 
+void EffectRenderElement::SetInt(const char* name, int32_t value)
+{
+    AddParameter(name, kInteger).m_values[0] = float(value);
+}
+
 void EffectRenderElement::AddPassOverride(int32_t passType, D3D11::ShaderTechnique* technique)
 {
     TESS_GUARD_VOID(m_overrideCount < kMaxPassOverrides, Error, "RenderManager", "m_overrideCount < kMaxPassOverrides",

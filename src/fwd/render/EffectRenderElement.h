@@ -57,6 +57,7 @@ public:
     void SetTexture(const char* name, D3D11::Texture* texture);
     void SetStructuredBuffer(const char* name, D3D11::StructuredBuffer* buffer);
     void SetBool(const char* name, bool value);
+    void SetInt(const char* name, int32_t value);
     // The technique named for a pass type; with overrides the element
     // accepts exactly the listed pass types.
     void AddPassOverride(int32_t passType, D3D11::ShaderTechnique* technique);

@@ -54,6 +54,7 @@ BuiltClassList RegisterGeneratorTypes();
 BuiltClassList RegisterInputTypes();
 BuiltClassList RegisterVideoTypes();
 BuiltClassList RegisterRaytraceTypes();
+BuiltClassList RegisterFieldTypes();
 
 // Every family's list, gathered once.
 const BuiltClassList* GetFamilyTypeLists(size_t& count);

@@ -461,6 +461,9 @@ void PointClipBoxPS(GeometryStageVertex i) { ClipToClipBox(i.worldPosition); }
 // (but for the clip box), or alpha-tested.
 #include "UberShaderShadowAlphaTest.fxh"
 
+// The field voxelisation passes.
+#include "UberShaderFieldVoxels.fxh"
+
 technique11 ColorNormal
 {
     pass P0

@@ -1,0 +1,106 @@
+#include "fwd/fields/FieldImageAffectorNode.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/ShaderParam.h"
+#include "fwd/fields/FieldAffectorPasses.h"
+#include "fwd/fields/FieldNode.h"
+#include "fwd/images/ImagePlaneNode.h"
+#include "fwd/layers/RenderToTextureNode.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_imageAffectorEffect = nullptr;
+
+} // namespace
+
+FieldImageAffectorNode::FieldImageAffectorNode()
+{
+    m_amount.SetValue(m_amount.GetDefaultValue());
+}
+
+FieldImageAffectorNode::~FieldImageAffectorNode()
+{
+    ReleaseShared(m_classEffect, g_imageAffectorEffect);
+}
+
+int32_t FieldImageAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
+    out.PushBack(&m_amount);
+    return base + 1;
+}
+
+int32_t FieldImageAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_imageNode);
+    return 1 + Scenegraph::Node::GetNodeInputs(out);
+}
+
+void FieldImageAffectorNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager*)
+{
+    if (!context) return;
+    for (uint32_t i = 0; i < m_imageNode.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_imageNode.GetNode(i);
+        if (node && node->IsInRangeAt(context->m_time) && node->IsKindOf(kVideoProcessingPrime))
+            static_cast<VideoProcessingBaseNode*>(node)->m_outputRequested = 1;
+    }
+}
+
+D3D11::Texture* FieldImageAffectorNode::GetImageTexture(float time) const
+{
+    D3D11::Texture* result = nullptr;
+    for (uint32_t i = 0; i < m_imageNode.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_imageNode.GetNode(i);
+        if (!node || !node->IsInRangeAt(time)) continue;
+        if (node->IsKindOf(kVideoProcessingPrime))
+            result = static_cast<VideoProcessingBaseNode*>(node)->GetOutputTexture();
+        else if (node->IsKindOf(kRenderToTexturePrime))
+            result = static_cast<RenderToTextureNode*>(node)->GetOutputTexture();
+        else if (node->IsKindOf(kFieldRootPrime)) {
+            D3D11::RenderTarget* output = static_cast<FieldNode*>(node)->m_outputTarget2D;
+            if (output) result = output->GetTexture();
+        } else if (node->IsKindOf(kImagePlanePrime))
+            result = static_cast<ImagePlaneNode*>(node)->GetTexture();
+    }
+    return result;
+}
+
+void FieldImageAffectorNode::Apply2D(RenderContext* context, D3D11::RenderTarget**, D3D11::RenderTarget** velocity,
+                                     int32_t)
+{
+    if (!context || !velocity || !*velocity) return;
+    if (!m_shaderInUse) {
+        if (!m_classEffect && D3D11::RenderDevice::GetInstance())
+            m_classEffect = TakeShared(g_imageAffectorEffect, [] {
+                return BaseShader::CreateFromEmbedded("FieldImageAffectorShader.fx").Detach();
+            });
+        m_shaderInUse = m_classEffect;
+    }
+    BaseShader* effect = m_shaderInUse;
+    D3D11::ShaderTechnique* technique = effect ? effect->GetTechnique("Affect2D") : nullptr;
+    if (!technique || !effect->SetTechnique(technique)) return;
+    effect->SetFloat("AMOUNT", m_amount.GetValue());
+    D3D11::Texture* image = GetImageTexture(context->m_time);
+    effect->SetTexture("IMAGETEXTURE", image ? image : m_defaultTexture);
+    effect->SetInt("USEASBUMPMAP", m_useAsBumpMap);
+    effect->SetInt("IMAGEBLENDMODE", m_blendMode);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("IMAGETRANSFORM"))
+        p->SetMatrix(Core::MatrixInverse(nullptr, m_localMatrix));
+    if (D3D11::ShaderParam* p = effect->GetDrawStateParameters().m_blendState)
+        if (RenderManager* manager = RenderManager::GetInstance())
+            p->SetBlendState(manager->GetBlendState(BlendStateIndex(m_blendMode)));
+    FieldAffectorPasses::DrawCells2D(context, effect, GetQuad(), *velocity);
+    effect->SetTexture("IMAGETEXTURE", nullptr);
+}
+
+void FieldImageAffectorNode::Apply3D(RenderContext*, D3D11::VolumeTexture**, D3D11::VolumeTexture**, int32_t) {}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,57 @@
+#pragma once
+// Primitive collision affector of fields and flow fields: an analytic
+// obstacle (circle, sphere, ring, torus, box or plane, optionally inverted)
+// placed by the affector's transform relative to the field. Outside it the
+// velocity is untouched; in a shell one cell deep just inside its surface the
+// part of the velocity that points into it is reflected and the result
+// scaled by "Collision Velocity"; deeper inside the velocity stops. Each call
+// writes a new velocity resource and gives the old one back to the cache.
+
+#include "fwd/fields/FieldAffectorNode.h"
+#include "scenegraph/Envelope.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class BoundingBoxDrawer;
+
+class FieldPrimitiveCollisionAffectorNode : public FieldAffectorNode {
+public:
+    enum Shape : int32_t { kCircle = 0, kSphere = 1, kRing = 2, kTorus = 3, kBox = 4, kPlane = 5 };
+
+    FieldPrimitiveCollisionAffectorNode();
+    ~FieldPrimitiveCollisionAffectorNode() override;
+
+    // The node's, then "Collision Velocity", "Radius Outer", "Radius Inner".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+
+    void Apply2D(RenderContext* context, D3D11::RenderTarget** colour, D3D11::RenderTarget** velocity,
+                 int32_t levelSet) override;
+    void Apply3D(RenderContext* context, D3D11::VolumeTexture** density, D3D11::VolumeTexture** velocity,
+                 int32_t levelSet) override;
+
+    // A 2D field has no sphere, torus or plane: they act as circle, ring and box.
+    static int32_t ShapeIn2D(int32_t shape);
+
+    Scenegraph::Envelope m_collisionVelocity{"Collision Velocity", 0.0f};
+    Scenegraph::Envelope m_radiusOuter{"Radius Outer", 0.0f};
+    Scenegraph::Envelope m_radiusInner{"Radius Inner", 0.0f};
+    int32_t m_shapeType = kCircle;
+    int32_t m_invertShape = 0;
+    // The document's "Shader" or null; the class effect is taken when null.
+    BaseShader* m_shaderInUse = nullptr;
+
+private:
+    // The effect with the technique selected and the shape's variables set;
+    // null when there is none or it lacks the technique.
+    BaseShader* Prepare(RenderContext* context, const char* technique, int32_t shape);
+
+    BaseShader* m_classEffect = nullptr; // one reference on the shared one
+    std::unique_ptr<BoundingBoxDrawer> m_outlineDrawer; // made on first use
+};
+
+} // namespace Tessarine::Fwd

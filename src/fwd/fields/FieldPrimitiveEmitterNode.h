@@ -1,0 +1,58 @@
+#pragma once
+// The primitive emitter: an analytic shape (disc, sphere, ring, torus, box,
+// plane, line, fan, or a gradient over the whole field) written into a
+// field with a colour (or the linked colour ramp) and an alpha that falls
+// off with the distance from the shape, scaled by "Amount". Its level-set
+// form writes the shape's signed distance. In 2D the sphere, torus and plane
+// draw as disc, ring and box.
+
+#include "fwd/fields/FieldEmitterNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::Fwd {
+
+class FieldPrimitiveEmitterNode : public FieldEmitterNode {
+public:
+    static constexpr const char* kEffectName = "FieldPrimitiveEmitterShader.fx";
+    enum Shape : int32_t {
+        kCircle = 0, kSphere = 1, kRing = 2, kTorus = 3, kBox = 4, kPlane = 5, kLine = 6, kFan = 7, kGradient = 8,
+    };
+
+    FieldPrimitiveEmitterNode();
+    ~FieldPrimitiveEmitterNode() override;
+
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void Emit2D(RenderContext* context, D3D11::RenderTarget** target, D3D11::RenderTarget** second) override;
+    void Emit3D(RenderContext* context, D3D11::VolumeTexture** target, D3D11::VolumeTexture** second) override;
+    void EmitLevelSet2D(RenderContext* context, D3D11::RenderTarget** levelSet, D3D11::RenderTarget** second) override;
+    void EmitLevelSet3D(RenderContext* context, D3D11::VolumeTexture** levelSet,
+                        D3D11::VolumeTexture** second) override;
+
+    // The shape a 2D field draws for a shape type.
+    static int32_t ShapeIn2D(int32_t shape);
+
+    Scenegraph::NodeInput m_colourRamp{"Colour Ramp", Scenegraph::NodeInput::kMaxLinks};
+    float m_colour[4] = {1, 1, 1, 1};
+    Scenegraph::Envelope m_amount{"Amount", 1.0f};
+    Scenegraph::Envelope m_radiusOuter{"Radius Outer", 0.5f};
+    Scenegraph::Envelope m_radiusInner{"Radius Inner", 0.2f};
+    Scenegraph::Envelope m_angle{"Angle", 5.0f};
+    Scenegraph::Envelope m_hardness{"Hardness", 1.0f};
+    Scenegraph::Envelope m_fanBladeWidth{"Fan Blade Width", 0.5f};
+    Scenegraph::Envelope m_colourRampAngleScale{"Colour Ramp Angle Scale", 1.0f};
+    int32_t m_shapeType = kCircle;
+    int32_t m_blendMode = 1;
+    // The document's replacement effect, or null; never released here.
+    BaseShader* m_shaderInUse = nullptr;
+
+private:
+    BaseShader* GetDefaultEffect();
+    // Steps shared by the four emits; null when nothing is to be drawn.
+    BaseShader* Prepare(const char* technique, bool twoD, bool levelSet);
+
+    BaseShader* m_defaultEffect = nullptr; // one reference on the class effect
+};
+
+} // namespace Tessarine::Fwd

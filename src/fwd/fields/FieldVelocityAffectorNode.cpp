@@ -1,0 +1,117 @@
+#include "fwd/fields/FieldVelocityAffectorNode.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/fields/FieldAffectorPasses.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+
+#include <algorithm>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_velocityAffectorEffect = nullptr;
+constexpr float kVelocityDegreesToRadians = 0.017453292519943295f;
+
+} // namespace
+
+FieldVelocityAffectorNode::FieldVelocityAffectorNode()
+{
+    m_velocityNode.AddAcceptedType(Scenegraph::Node::kTypeId);
+    // The defaults hold until the node's first evaluation.
+    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_spreadAngle, &m_innerRadius, &m_radius, &m_randomness})
+        e->SetValue(e->GetDefaultValue());
+}
+
+FieldVelocityAffectorNode::~FieldVelocityAffectorNode()
+{
+    ReleaseShared(m_classEffect, g_velocityAffectorEffect);
+}
+
+int32_t FieldVelocityAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_spreadAngle, &m_radius, &m_innerRadius, &m_randomness})
+        out.PushBack(e);
+    return base + 5;
+}
+
+int32_t FieldVelocityAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_velocityNode);
+    return 1 + Scenegraph::Node::GetNodeInputs(out);
+}
+
+BaseShader* FieldVelocityAffectorNode::TakeEffect()
+{
+    if (!m_shaderInUse) {
+        if (!m_classEffect && D3D11::RenderDevice::GetInstance())
+            m_classEffect = TakeShared(g_velocityAffectorEffect, [] {
+                return BaseShader::CreateFromEmbedded("FieldVelocityAffectorShader.fx").Detach();
+            });
+        m_shaderInUse = m_classEffect;
+    }
+    return m_shaderInUse;
+}
+
+void FieldVelocityAffectorNode::GetRadii(float& inner, float& outer) const
+{
+    inner = std::max(m_innerRadius.GetValue(), 0.0f);
+    outer = std::max(m_radius.GetValue(), inner + 0.001f);
+}
+
+void FieldVelocityAffectorNode::SetShaderParameters(RenderContext* context, BaseShader* effect)
+{
+    Scenegraph::BaseNode* source = m_velocityNode.GetNumLinks() > 0 ? m_velocityNode.GetNode(0) : nullptr;
+    context->m_world = source ? source->m_worldMatrix : m_worldMatrix;
+    context->UpdateWorldMatrices();
+    float inner = 0.0f, outer = 0.0f;
+    GetRadii(inner, outer);
+    effect->SetFloat("AFFECTORRADIUS", outer);
+    effect->SetFloat("AFFECTORINNERRADIUS", inner);
+    effect->SetFloat("VELOCITYSPREAD", m_spreadAngle.GetValue() * kVelocityDegreesToRadians);
+    effect->SetFloat("VELOCITYSCALE", m_velocityAmount.GetValue());
+    effect->SetFloat("RANDOMNESS", m_randomness.GetValue());
+    effect->SetFloat("TIMEDELTA", context->m_deltaTime);
+    effect->SetInt("VELOCITYMODE", m_velocityMode);
+    effect->SetInt("AFFECTORFALLOFFSHAPE", m_falloffShape);
+}
+
+void FieldVelocityAffectorNode::Apply2D(RenderContext* context, D3D11::RenderTarget**,
+                                        D3D11::RenderTarget** velocity, int32_t)
+{
+    BaseShader* effect = TakeEffect();
+    if (!effect || !context) return;
+    SetShaderParameters(context, effect);
+    D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateField2DVelocities");
+    if (!technique || !velocity || !*velocity || !effect->SetTechnique(technique)) return;
+    FieldAffectorPasses::DrawCells2D(context, effect, GetQuad(), *velocity);
+}
+
+void FieldVelocityAffectorNode::Apply3D(RenderContext* context, D3D11::VolumeTexture** density,
+                                        D3D11::VolumeTexture** velocity, int32_t levelSet)
+{
+    BaseShader* effect = TakeEffect();
+    if (!effect || !context) return;
+    SetShaderParameters(context, effect);
+    D3D11::ShaderTechnique* technique =
+        effect->GetTechnique(levelSet ? "GenerateField3DLevelSetVelocities" : "GenerateField3DVelocities");
+    if (!technique || !velocity || !*velocity || !effect->SetTechnique(technique)) return;
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LEVELSET3DTEXTURE"))
+        p->SetVolumeTexture(density ? *density : nullptr);
+    FieldAffectorPasses::DrawCells3D(context, effect, GetQuad(), *velocity, (*velocity)->GetDesc().Depth);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LEVELSET3DTEXTURE")) p->SetVolumeTexture(nullptr);
+}
+
+void FieldVelocityAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)
+{
+    float inner = 0.0f, outer = 0.0f;
+    GetRadii(inner, outer);
+    DrawAffectorGizmo(context, inner, outer);
+}
+
+} // namespace Tessarine::Fwd

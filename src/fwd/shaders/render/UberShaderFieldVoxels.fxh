@@ -1,0 +1,109 @@
+// The field voxelisation passes ("RenderVoxelGeometry" and its wireframe
+// form): clip space is the field's space (x and y in -1..1, depth 0..1 for
+// z in -1..1) and every triangle is drawn along its dominant axis into one
+// of three viewports (0: D x H seen along x, 1: W x D along y, 2: W x H
+// along z). Each fragment marks the voxel of the field texel its point
+// falls in, by an atomic maximum of (coverage << 24) | colour bytes in the
+// context's voxel volume; the wireframe form marks the triangles' edges.
+// Field texel (c, r) of slice s stands for x = 2(c + 0.5)/W - 1,
+// y = 1 - 2(r + 0.5)/H, z = 2s/D - 1.
+
+RWTexture3D<uint> FieldVoxelTarget : RWVOXELTARGETBUFFER;
+RasterizerState FieldVoxelNoCull { CullMode = NONE; };
+float3 FieldVoxelResolution : VOXELTARGETRESOLUTION;
+
+struct FieldVoxelVertex {
+    float4 position : SV_Position;
+    float3 fieldPoint : TEXCOORD0;
+    float4 colour : COLOR0;
+    float2 uv : TEXCOORD1;
+    uint viewport : SV_ViewportArrayIndex;
+};
+
+float3 FieldPointOf(float4 clip)
+{
+    float w = abs(clip.w) > 1e-8 ? clip.w : 1.0;
+    return float3(clip.x / w, clip.y / w, (clip.z / w - 0.5) * 2.0);
+}
+
+uint FieldDominantAxis(float3 a, float3 b, float3 c)
+{
+    float3 n = abs(cross(b - a, c - a));
+    if (n.x > n.y && !(n.x < n.z))
+        return 0;
+    if (n.x <= n.y && !(n.y < n.z))
+        return 1;
+    return 2;
+}
+
+FieldVoxelVertex FieldVoxelVertexOf(MeshVertex v, float3 p, uint axis)
+{
+    FieldVoxelVertex o;
+    o.position = axis == 0 ? float4(p.z, p.y, 0.0, 1.0) : (axis == 1 ? float4(p.x, -p.z, 0.0, 1.0) : float4(p.xy, 0.0, 1.0));
+    o.fieldPoint = p;
+    o.colour = v.colour;
+    o.uv = v.uv;
+    o.viewport = axis;
+    return o;
+}
+
+[maxvertexcount(3)]
+void FieldVoxelGS(triangle MeshVertex input[3], inout TriangleStream<FieldVoxelVertex> output)
+{
+    float3 p[3] = {FieldPointOf(input[0].position), FieldPointOf(input[1].position), FieldPointOf(input[2].position)};
+    uint axis = FieldDominantAxis(p[0], p[1], p[2]);
+    [unroll] for (int k = 0; k < 3; ++k)
+        output.Append(FieldVoxelVertexOf(input[k], p[k], axis));
+}
+
+[maxvertexcount(4)]
+void FieldVoxelWireframeGS(triangle MeshVertex input[3], inout LineStream<FieldVoxelVertex> output)
+{
+    float3 p[3] = {FieldPointOf(input[0].position), FieldPointOf(input[1].position), FieldPointOf(input[2].position)};
+    uint axis = FieldDominantAxis(p[0], p[1], p[2]);
+    [unroll] for (int k = 0; k < 4; ++k)
+        output.Append(FieldVoxelVertexOf(input[k % 3], p[k % 3], axis));
+}
+
+void FieldVoxelPS(FieldVoxelVertex i)
+{
+    int3 size = int3(FieldVoxelResolution + 0.5);
+    float3 p = i.fieldPoint;
+    int3 v = int3(floor((p.x + 1.0) * 0.5 * size.x), floor((1.0 - p.y) * 0.5 * size.y),
+                  floor((p.z + 1.0) * 0.5 * size.z + 0.5));
+    if (any(v < 0) || any(v >= size))
+        return;
+    float4 colour = MaterialColour * i.colour;
+#ifdef USE_COLOUR_TEXTURE
+    colour *= ColourTexture.SampleLevel(CurrentColourTextureSampler, i.uv * UvScale + UvOffset, 0);
+#endif
+    uint3 bytes = uint3(saturate(colour.rgb) * 255.0 + 0.5);
+    uint previous;
+    InterlockedMax(FieldVoxelTarget[v], (255u << 24) | (bytes.b << 16) | (bytes.g << 8) | bytes.r, previous);
+}
+
+technique11 RenderVoxelGeometry
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        SetGeometryShader(CompileShader(gs_5_0, FieldVoxelGS()));
+        SetPixelShader(CompileShader(ps_5_0, FieldVoxelPS()));
+        SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(NoDepthTest, 0);
+        SetRasterizerState(FieldVoxelNoCull);
+    }
+}
+
+technique11 RenderVoxelGeometryWireframe
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        SetGeometryShader(CompileShader(gs_5_0, FieldVoxelWireframeGS()));
+        SetPixelShader(CompileShader(ps_5_0, FieldVoxelPS()));
+        SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(NoDepthTest, 0);
+        SetRasterizerState(FieldVoxelNoCull);
+    }
+}

@@ -1,0 +1,38 @@
+// The node-type classes of this folder's family: fields, their emitters,
+// affectors and renderers.
+#include "fwdfx/base/NodeTypeRegistry.h"
+
+#include "fwdfx/fields/FwdFieldImageAffectorNode.h"
+#include "fwdfx/fields/FwdFieldImageEmitterNode.h"
+#include "fwdfx/fields/FwdFieldImageStepAffectorNodes.h"
+#include "fwdfx/fields/FwdFieldMeshEmitterNode.h"
+#include "fwdfx/fields/FwdFieldPrimitiveCollisionAffectorNode.h"
+#include "fwdfx/fields/FwdFieldPrimitiveEmitterNode.h"
+#include "fwdfx/fields/FwdFieldRenderNode.h"
+#include "fwdfx/fields/FwdFieldRootNode.h"
+#include "fwdfx/fields/FwdFieldVelocityAffectorNode.h"
+#include "fwdfx/fields/FwdFlowFieldNode.h"
+#include "fwdfx/fields/FwdFluidAffectorNode.h"
+
+namespace Tessarine::FwdFX {
+
+BuiltClassList RegisterFieldTypes()
+{
+    static const BuiltClass kClasses[] = {
+        {"FwdFieldRootNode", &CreateNodeOf<FwdFieldRootNode>},
+        {"FwdFieldPrimitiveEmitterNode", &CreateNodeOf<FwdFieldPrimitiveEmitterNode>},
+        {"FwdFieldRenderNode", &CreateNodeOf<FwdFieldRenderNode>},
+        {"FwdFluidAffectorNode", &CreateNodeOf<FwdFluidAffectorNode>},
+        {"FwdFieldReactionDiffusionAffectorNode", &CreateNodeOf<FwdFieldReactionDiffusionAffectorNode>},
+        {"FwdFieldDerivativeFeedbackAffectorNode", &CreateNodeOf<FwdFieldDerivativeFeedbackAffectorNode>},
+        {"FwdFieldMeshEmitterNode", &CreateNodeOf<FwdFieldMeshEmitterNode>},
+        {"FwdFieldImageEmitterNode", &CreateNodeOf<FwdFieldImageEmitterNode>},
+        {"FwdFieldVelocityAffectorNode", &CreateNodeOf<FwdFieldVelocityAffectorNode>},
+        {"FwdFlowFieldNode", &CreateNodeOf<FwdFlowFieldNode>},
+        {"FwdFieldImageAffectorNode", &CreateNodeOf<FwdFieldImageAffectorNode>},
+        {"FwdFieldPrimitiveCollisionAffectorNode", &CreateNodeOf<FwdFieldPrimitiveCollisionAffectorNode>},
+    };
+    return ListOf(kClasses);
+}
+
+} // namespace Tessarine::FwdFX

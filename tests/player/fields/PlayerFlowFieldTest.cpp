@@ -1,0 +1,80 @@
+// A "Flow Field Root" in played documents, drawing its line preview (one
+// white line per 4 x 4 block of a 32 x 32 grid) over a magenta background. With no
+// affector every line has zero length and nothing shows; a "Velocity
+// Affector" (repel), an "Image Affector" (a yellow picture: velocity (2, 2)
+// everywhere when solid, (-2, -2) when subtracted) or both a repel and a "Primitive Collision Affector" sink at
+// the centre give the lines their length.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+std::string FlowChild(int index)
+{
+    return "\t\t\t\t\t<ChildLink guid=\"f10d0000-0000-4000-8000-00000000000" + std::to_string(index) +
+           "\" subNodeId=\"\"/>";
+}
+
+class PlayerFlowFieldPeerGpuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string path = m_folder.Disk("push.png");
+        RunCommand("convert -size 4x4 xc:yellow PNG32:" + ShellQuote(path));
+        std::ifstream in(path, std::ios::binary);
+        m_picture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The frame's covered area for the document with those children.
+    CoveredArea Play(const std::string& name, const std::vector<int>& children, const char* imageMode = "0")
+    {
+        std::string links;
+        for (int child : children) links += FlowChild(child) + "\n";
+        std::string document = ReplaceAll(ReadPlayerData("flow-field-affectors.script"), "@CHILDREN@", links);
+        document = ReplaceAll(document, "@SCALE@", "1.5");
+        document = ReplaceAll(document, "@IMAGEMODE@", imageMode);
+        const std::string png = PlayFilesToFrame(
+            m_folder, name, {{"Tessarine.script", document}, {"images/push.png", m_picture}}, 3, m_output);
+        EXPECT_FALSE(png.empty()) << name << "\n" << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << name << "\n" << m_output;
+        return png.empty() ? CoveredArea{} : CoveredCentre(png);
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_picture;
+    std::string m_output;
+};
+
+TEST_F(PlayerFlowFieldPeerGpuTest, AffectorsGiveThePreviewLinesTheirLength)
+{
+    const CoveredArea none = Play("none", {});
+    const CoveredArea repel = Play("repel", {3});
+    const CoveredArea picture = Play("picture", {4});
+    const CoveredArea subtracted = Play("subtracted", {4}, "3");
+    const CoveredArea sunk = Play("sunk", {3, 5});
+    EXPECT_EQ(none.count, 0);
+    EXPECT_GT(repel.count, 20);
+    EXPECT_GT(picture.count, 20);
+    // The image pushes every line up and to the right from its block corner,
+    // subtracted down and to the left.
+    EXPECT_GT(subtracted.count, 20);
+    EXPECT_GT(picture.x, subtracted.x + 2.0f);
+    EXPECT_LT(picture.y, subtracted.y - 2.0f);
+    // The sink stops the lines that start inside it.
+    EXPECT_GT(sunk.count, 0);
+    EXPECT_LT(sunk.count, repel.count);
+}
+
+} // namespace
