@@ -6,6 +6,7 @@
 #include "fwd/fields/FieldAffectorPasses.h"
 #include "fwd/fields/FieldResources.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd::FieldCollisionPass {
 
@@ -17,6 +18,19 @@ void BindCollisionVolume(BaseShader* effect, const char* semantic, D3D11::Volume
 }
 
 } // namespace
+
+BaseShader* Select(RenderContext* context, BaseShader* effect, const char* technique,
+                   const Core::Matrix44& affectorWorld, float collisionVelocity, int32_t invertShape)
+{
+    D3D11::ShaderTechnique* selected = effect && context ? effect->GetTechnique(technique) : nullptr;
+    if (!selected || !effect->SetTechnique(selected)) return nullptr;
+    // WorldInverse then maps field space into the affector's space.
+    context->m_world = affectorWorld * Core::MatrixInverse(nullptr, context->m_world);
+    context->UpdateWorldMatrices();
+    effect->SetFloat("COLLISIONVELOCITY", collisionVelocity);
+    effect->SetInt("INVERTSHAPE", invertShape);
+    return effect;
+}
 
 void Run2D(RenderContext* context, BaseShader* effect, BaseGeometry* quad, D3D11::RenderTarget** colour,
            D3D11::RenderTarget** velocity)

@@ -55,19 +55,12 @@ BaseShader* FieldPrimitiveCollisionAffectorNode::Prepare(RenderContext* context,
             });
         m_shaderInUse = m_classEffect;
     }
-    BaseShader* effect = m_shaderInUse;
-    D3D11::ShaderTechnique* selected = effect ? effect->GetTechnique(technique) : nullptr;
-    if (!selected) return nullptr;
-    // The shape's transform relative to the field: WorldInverse then maps
-    // field space into the shape's space.
-    context->m_world = m_worldMatrix * Core::MatrixInverse(nullptr, context->m_world);
-    context->UpdateWorldMatrices();
-    if (!effect->SetTechnique(selected)) return nullptr;
-    effect->SetFloat("COLLISIONVELOCITY", m_collisionVelocity.GetValue());
+    BaseShader* effect = FieldCollisionPass::Select(context, m_shaderInUse, technique, m_worldMatrix,
+                                                    m_collisionVelocity.GetValue(), m_invertShape);
+    if (!effect) return nullptr;
     effect->SetFloat("RADIUS0", m_radiusOuter.GetValue());
     effect->SetFloat("RADIUS1", m_radiusInner.GetValue());
     effect->SetInt("SHAPETYPE", shape);
-    effect->SetInt("INVERTSHAPE", m_invertShape);
     return effect;
 }
 

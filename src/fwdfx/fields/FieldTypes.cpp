@@ -4,6 +4,7 @@
 
 #include "fwdfx/fields/FwdFieldImageAffectorNode.h"
 #include "fwdfx/fields/FwdFieldImageEmitterNode.h"
+#include "fwdfx/fields/FwdFieldMeshCollisionAffectorNode.h"
 #include "fwdfx/fields/FwdFieldMeshEmitterNode.h"
 #include "fwdfx/fields/FwdFieldPrimitiveCollisionAffectorNode.h"
 #include "fwdfx/fields/FwdFieldPrimitiveEmitterNode.h"
@@ -26,6 +27,7 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFlowFieldNode", &CreateNodeOf<FwdFlowFieldNode>},
         {"FwdFieldImageAffectorNode", &CreateNodeOf<FwdFieldImageAffectorNode>},
         {"FwdFieldPrimitiveCollisionAffectorNode", &CreateNodeOf<FwdFieldPrimitiveCollisionAffectorNode>},
+        {"FwdFieldMeshCollisionAffectorNode", &CreateNodeOf<FwdFieldMeshCollisionAffectorNode>},
     };
     return ListOf(kClasses);
 }
