@@ -6,6 +6,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldCollisionPass.h"
+#include "fwd/fields/FieldGridPasses.h"
 #include "fwd/fields/FieldResources.h"
 #include "fwd/fields/SDFMeshGenerator.h"
 #include "fwd/render/BaseShader.h"
@@ -46,14 +47,8 @@ int32_t FieldMeshCollisionAffectorNode::GetNodeInputs(Scenegraph::NodeInputList&
 
 BaseShader* FieldMeshCollisionAffectorNode::TakeEffect()
 {
-    if (!m_shaderInUse) {
-        if (!m_classEffect && D3D11::RenderDevice::GetInstance())
-            m_classEffect = TakeShared(g_meshCollisionEffect, [] {
-                return BaseShader::CreateFromEmbedded("FieldMeshCollisionShader.fx").Detach();
-            });
-        m_shaderInUse = m_classEffect;
-    }
-    return m_shaderInUse;
+    return FieldGridPasses::TakeEffect(m_shaderInUse, m_classEffect, g_meshCollisionEffect,
+                                       "FieldMeshCollisionShader.fx");
 }
 
 void FieldMeshCollisionAffectorNode::BindDistanceVolume(D3D11::VolumeTexture* volume)

@@ -5,7 +5,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/fields/FieldAffectorPasses.h"
+#include "fwd/fields/FieldGridPasses.h"
 #include "fwd/fields/FieldCollisionPass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
@@ -48,13 +48,8 @@ int32_t FieldPrimitiveCollisionAffectorNode::ShapeIn2D(int32_t shape)
 
 BaseShader* FieldPrimitiveCollisionAffectorNode::Prepare(RenderContext* context, const char* technique, int32_t shape)
 {
-    if (!m_shaderInUse) {
-        if (!m_classEffect && D3D11::RenderDevice::GetInstance())
-            m_classEffect = TakeShared(g_primitiveCollisionEffect, [] {
-                return BaseShader::CreateFromEmbedded("FieldPrimitiveCollisionAffectorShader.fx").Detach();
-            });
-        m_shaderInUse = m_classEffect;
-    }
+    FieldGridPasses::TakeEffect(m_shaderInUse, m_classEffect, g_primitiveCollisionEffect,
+                                "FieldPrimitiveCollisionAffectorShader.fx");
     BaseShader* effect = FieldCollisionPass::Select(context, m_shaderInUse, technique, m_worldMatrix,
                                                     m_collisionVelocity.GetValue(), m_invertShape);
     if (!effect) return nullptr;

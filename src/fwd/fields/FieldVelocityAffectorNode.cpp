@@ -3,7 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/fields/FieldAffectorPasses.h"
+#include "fwd/fields/FieldGridPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -48,14 +48,8 @@ int32_t FieldVelocityAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 BaseShader* FieldVelocityAffectorNode::TakeEffect()
 {
-    if (!m_shaderInUse) {
-        if (!m_classEffect && D3D11::RenderDevice::GetInstance())
-            m_classEffect = TakeShared(g_velocityAffectorEffect, [] {
-                return BaseShader::CreateFromEmbedded("FieldVelocityAffectorShader.fx").Detach();
-            });
-        m_shaderInUse = m_classEffect;
-    }
-    return m_shaderInUse;
+    return FieldGridPasses::TakeEffect(m_shaderInUse, m_classEffect, g_velocityAffectorEffect,
+                                       "FieldVelocityAffectorShader.fx");
 }
 
 void FieldVelocityAffectorNode::GetRadii(float& inner, float& outer) const
@@ -89,7 +83,7 @@ void FieldVelocityAffectorNode::Apply2D(RenderContext* context, D3D11::RenderTar
     SetShaderParameters(context, effect);
     D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateField2DVelocities");
     if (!technique || !velocity || !*velocity || !effect->SetTechnique(technique)) return;
-    FieldAffectorPasses::DrawCells2D(context, effect, GetQuad(), *velocity);
+    FieldGridPasses::DrawCells2D(context, effect, GetQuad(), *velocity);
 }
 
 void FieldVelocityAffectorNode::Apply3D(RenderContext* context, D3D11::VolumeTexture** density,
@@ -103,7 +97,7 @@ void FieldVelocityAffectorNode::Apply3D(RenderContext* context, D3D11::VolumeTex
     if (!technique || !velocity || !*velocity || !effect->SetTechnique(technique)) return;
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LEVELSET3DTEXTURE"))
         p->SetVolumeTexture(density ? *density : nullptr);
-    FieldAffectorPasses::DrawCells3D(context, effect, GetQuad(), *velocity, (*velocity)->GetDesc().Depth);
+    FieldGridPasses::DrawCells3D(context, effect, GetQuad(), *velocity, (*velocity)->GetDesc().Depth);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LEVELSET3DTEXTURE")) p->SetVolumeTexture(nullptr);
 }
 
