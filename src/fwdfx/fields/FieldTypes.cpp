@@ -4,6 +4,7 @@
 
 #include "fwdfx/fields/FwdFieldImageAffectorNode.h"
 #include "fwdfx/fields/FwdFieldImageEmitterNode.h"
+#include "fwdfx/fields/FwdFieldImageStepAffectorNodes.h"
 #include "fwdfx/fields/FwdFieldMeshCollisionAffectorNode.h"
 #include "fwdfx/fields/FwdFieldMeshEmitterNode.h"
 #include "fwdfx/fields/FwdFieldPrimitiveCollisionAffectorNode.h"
@@ -12,6 +13,7 @@
 #include "fwdfx/fields/FwdFieldRootNode.h"
 #include "fwdfx/fields/FwdFieldVelocityAffectorNode.h"
 #include "fwdfx/fields/FwdFlowFieldNode.h"
+#include "fwdfx/fields/FwdFluidAffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -21,6 +23,9 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldRootNode", &CreateNodeOf<FwdFieldRootNode>},
         {"FwdFieldPrimitiveEmitterNode", &CreateNodeOf<FwdFieldPrimitiveEmitterNode>},
         {"FwdFieldRenderNode", &CreateNodeOf<FwdFieldRenderNode>},
+        {"FwdFluidAffectorNode", &CreateNodeOf<FwdFluidAffectorNode>},
+        {"FwdFieldReactionDiffusionAffectorNode", &CreateNodeOf<FwdFieldReactionDiffusionAffectorNode>},
+        {"FwdFieldDerivativeFeedbackAffectorNode", &CreateNodeOf<FwdFieldDerivativeFeedbackAffectorNode>},
         {"FwdFieldMeshEmitterNode", &CreateNodeOf<FwdFieldMeshEmitterNode>},
         {"FwdFieldImageEmitterNode", &CreateNodeOf<FwdFieldImageEmitterNode>},
         {"FwdFieldVelocityAffectorNode", &CreateNodeOf<FwdFieldVelocityAffectorNode>},

@@ -1,0 +1,1 @@
+tess_bench(fields LIBS tess_fwd)

@@ -1,0 +1,162 @@
+// One update of a grid fluid on llvmpipe against the floor of one copy pass
+// over the same grid:
+//   Floor3D   one pass reading and writing every cell of a 128³ RGBA16F
+//             volume (the damping pass with a factor of 1);
+//   Update3D  what a field update with a fluid affector runs on 128³: the
+//             projection (divergence, 20 Jacobi iterations, gradient), the
+//             velocity's self-advection, vorticity confinement (two passes)
+//             and the MacCormack advection of the density (three passes):
+//             28 full-grid passes;
+//   Floor2D   the same copy pass over a 1024² RGBA32F target;
+//   Step2D    a 1024² step: projection (divergence, 16 iterations,
+//             gradient), vorticity (two passes), the velocity's and the
+//             dye's advection: 22 full-grid passes.
+// Each iteration is waited for with an event query; the counter "passes"
+// is the number of full-grid passes, so the aim reads: an update's time is
+// at most 1.5 x passes x its floor's time of the same run.
+#include "BenchDevice.h"
+#include "d3d11/Query.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/fields/Fluid2DSolver.h"
+#include "fwd/fields/Fluid3DSolver.h"
+#include "fwd/fields/FluidPassSupport.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace Tessarine;
+namespace Gpu = Platform::Gpu;
+
+constexpr uint32_t kVolumeSize = 128;
+constexpr uint32_t kTargetSize = 1024;
+
+class FieldBenchDevice {
+public:
+    bool Create()
+    {
+        m_device = std::make_unique<D3D11::RenderDevice>();
+        if (!TessBench::CreateBenchRenderDevice(*m_device) || !m_device->GetRenderTargetCache()) return false;
+        m_manager = Fwd::RenderManager::Acquire();
+        m_context = std::make_unique<Fwd::RenderContext>();
+        m_context->BeginFrame();
+        m_context->m_renderManager = m_manager;
+        m_context->m_deltaTime = 1.0f / 60.0f;
+        return m_done.Create(Gpu::QUERY_EVENT);
+    }
+    ~FieldBenchDevice()
+    {
+        m_context.reset();
+        if (m_manager) m_manager->Release();
+    }
+    bool Wait() { return m_done.End() && m_done.GetResult(); }
+
+    std::unique_ptr<D3D11::RenderDevice> m_device;
+    Fwd::RenderManager* m_manager = nullptr;
+    std::unique_ptr<Fwd::RenderContext> m_context;
+    D3D11::Query m_done;
+};
+
+// Seconds of the body, waited for, averaged over the benchmark's iterations.
+template <class Body>
+void FieldBenchRun(benchmark::State& state, FieldBenchDevice& device, Body body)
+{
+    body();
+    device.Wait();
+    for (auto _ : state) {
+        body();
+        if (!device.Wait()) {
+            state.SkipWithError("the passes did not finish");
+            break;
+        }
+    }
+}
+
+void BM_Field3D(benchmark::State& state)
+{
+    const bool update = state.range(0) != 0;
+    FieldBenchDevice device;
+    if (!device.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        Fwd::Fluid3DSolver solver;
+        solver.SetGridSize(kVolumeSize, kVolumeSize, kVolumeSize, 0, 0, 0);
+        D3D11::VolumeTexture* velocity =
+                Fwd::FluidPass::BorrowVolume(kVolumeSize, kVolumeSize, kVolumeSize, Gpu::FORMAT_R16G16B16A16_FLOAT);
+        D3D11::VolumeTexture* density =
+                Fwd::FluidPass::BorrowVolume(kVolumeSize, kVolumeSize, kVolumeSize, Gpu::FORMAT_R16G16B16A16_FLOAT);
+        if (!velocity || !density || !solver.GetClassShader()) {
+            state.SkipWithError("no volumes or no effect");
+            return;
+        }
+        velocity->ClearUnorderedAccessView(0);
+        density->ClearUnorderedAccessView(0);
+        Fwd::RenderContext* context = device.m_context.get();
+        const float fades[4] = {0.1f, 0.1f, 0.1f, 0.1f};
+        FieldBenchRun(state, device, [&] {
+            if (!update) {
+                solver.DampenVelocities(0.0f, &velocity, context);
+                return;
+            }
+            solver.Project(&velocity, context);
+            solver.Advect(&velocity, velocity, context, false);
+            solver.ApplyVorticityConfinement(&velocity, context);
+            solver.AdvectMacCormack(&density, velocity, context, fades);
+        });
+        Fwd::FluidPass::ReturnVolume(velocity);
+        Fwd::FluidPass::ReturnVolume(density);
+        solver.ReleaseFrameResources();
+        solver.Release();
+    }
+    state.counters["passes"] = update ? 28 : 1;
+}
+
+void BM_Field2D(benchmark::State& state)
+{
+    const bool step = state.range(0) != 0;
+    FieldBenchDevice device;
+    if (!device.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        Fwd::Fluid2DSolver solver;
+        solver.m_width = solver.m_height = kTargetSize;
+        solver.CreateTargets();
+        if (!solver.m_velocity || !solver.m_density || !solver.GetClassShader()) {
+            state.SkipWithError("no targets or no effect");
+            return;
+        }
+        Fwd::RenderContext* context = device.m_context.get();
+        FieldBenchRun(state, device, [&] {
+            if (!step) {
+                solver.DampenVelocities(0.0f, &solver.m_velocity, context);
+                return;
+            }
+            solver.Project(&solver.m_velocity, context);
+            solver.ApplyVorticity(&solver.m_velocity, context);
+            solver.Advect(&solver.m_velocity, solver.m_velocity, context, true);
+            solver.Advect(&solver.m_density, solver.m_velocity, context, true);
+        });
+        solver.ReleaseTargets();
+        solver.Release();
+    }
+    state.counters["passes"] = step ? 22 : 1;
+}
+
+BENCHMARK(BM_Field3D)->ArgName("update")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Field2D)->ArgName("step")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,88 @@
+#pragma once
+// Two 2D field affectors that rewrite a whole field layer with an
+// image-processing step, iterated "Iterations" times per update (clamped to
+// 1..64; 0 runs once, larger and negative counts run 64 times):
+//
+// - FieldReactionDiffusionAffectorNode runs a Gray-Scott reaction-diffusion
+//   of two chemicals (A, B), keeps their state between frames in a target of
+//   its own and replaces the field's colour with a picture of B. A linked
+//   "Parameter Image" shifts feed and kill per cell and seeds B; without one
+//   the field stays black. Leaving the time range (frame resources released)
+//   restarts the reaction from an empty state.
+// - FieldDerivativeFeedbackAffectorNode replaces the field's velocity with a
+//   tenth of itself plus a push along the gradient of the colour's
+//   magnitude, so that colour structures move along their own edges.
+//
+// Both act only on 2D fields with a colour target (a level-set root's
+// distances count as colour); 3D fields and flow fields are left alone.
+
+#include "fwd/fields/FieldAffectorNode.h"
+#include "fwd/images/ImageNodeInput.h"
+#include "scenegraph/Envelope.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+
+// What both share: "Amount", the iteration count and the effect.
+class FieldImageStepAffectorNode : public FieldAffectorNode {
+public:
+  static constexpr int32_t kMaxIterations = 64;
+
+  // The node's envelopes, then "Amount".
+  int32_t GetEnvelopes(Scenegraph::EnvelopeList &out) override;
+  void Apply3D(RenderContext *, D3D11::VolumeTexture **,
+               D3D11::VolumeTexture **, int32_t) override {}
+
+  // The iteration count as a pass runs it.
+  static int32_t ClampIterations(int32_t iterations);
+
+  Scenegraph::Envelope m_amount{"Amount", 0.0f};
+  int32_t m_iterations = 1;
+  int32_t m_iterationCounter = 0;
+  BaseShader *m_shaderInUse = nullptr; // the class effect when null
+
+protected:
+  explicit FieldImageStepAffectorNode(const char *effectName);
+  ~FieldImageStepAffectorNode() override;
+  // The common start: a colour target, the iteration clamp, an effect with
+  // "Affect2D" selected and AMOUNT set. Null when nothing should run.
+  BaseShader *BeginPasses(D3D11::RenderTarget **colour);
+
+private:
+  const char *m_effectName;
+  BaseShader **m_classGlobal;
+  BaseShader *m_classShader = nullptr;
+};
+
+class FieldReactionDiffusionAffectorNode : public FieldImageStepAffectorNode {
+public:
+  static constexpr const char *kEffectName = "FieldReactionDiffusionShader.fx";
+
+  FieldReactionDiffusionAffectorNode();
+  ~FieldReactionDiffusionAffectorNode() override;
+
+  // "Parameter Image" first, then the node's.
+  int32_t GetNodeInputs(Scenegraph::NodeInputList &out) override;
+  void ReleaseFrameResources() override;
+  void Apply2D(RenderContext *context, D3D11::RenderTarget **colour,
+               D3D11::RenderTarget **velocity, int32_t levelSet) override;
+
+  ImageNodeInput m_parameterImage{"Parameter Image", 1};
+  D3D11::RenderTarget *m_reactionState = nullptr; // borrowed; (A, B) per cell
+};
+
+class FieldDerivativeFeedbackAffectorNode : public FieldImageStepAffectorNode {
+public:
+  static constexpr const char *kEffectName = "FieldDerivativeFeedbackShader.fx";
+
+  FieldDerivativeFeedbackAffectorNode();
+
+  void ReleaseFrameResources() override;
+  void Apply2D(RenderContext *context, D3D11::RenderTarget **colour,
+               D3D11::RenderTarget **velocity, int32_t levelSet) override;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,157 @@
+#include "fwd/fields/FluidPassSupport.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/render/BaseShader.h"
+
+namespace Tessarine::Fwd::FluidPass {
+
+namespace Gpu = Platform::Gpu;
+
+namespace {
+
+D3D11::ShaderParam* FluidPassVariable(BaseShader* effect, const char* semantic)
+{
+    return effect ? effect->GetVariableBySemantic(semantic) : nullptr;
+}
+
+} // namespace
+
+void SetFloat(BaseShader* effect, const char* semantic, float value)
+{
+    if (D3D11::ShaderParam* p = FluidPassVariable(effect, semantic)) p->SetFloat(value);
+}
+
+void SetFloat2(BaseShader* effect, const char* semantic, float x, float y)
+{
+    const float values[2] = {x, y};
+    if (D3D11::ShaderParam* p = FluidPassVariable(effect, semantic)) p->SetFloat2(values);
+}
+
+void SetFloat3(BaseShader* effect, const char* semantic, float x, float y, float z)
+{
+    const float values[3] = {x, y, z};
+    if (D3D11::ShaderParam* p = FluidPassVariable(effect, semantic)) p->SetFloat3(values);
+}
+
+void SetFloat4(BaseShader* effect, const char* semantic, const float values[4])
+{
+    if (D3D11::ShaderParam* p = FluidPassVariable(effect, semantic)) p->SetFloat4(values);
+}
+
+void SetInt(BaseShader* effect, const char* semantic, int32_t value)
+{
+    if (D3D11::ShaderParam* p = FluidPassVariable(effect, semantic)) p->SetInt(value);
+}
+
+void SetInt2(BaseShader* effect, const char* semantic, int32_t x, int32_t y)
+{
+    const int32_t values[2] = {x, y};
+    if (D3D11::ShaderParam* p = FluidPassVariable(effect, semantic)) p->SetRawValue(values, sizeof(values));
+}
+
+void SetInt3(BaseShader* effect, const char* semantic, int32_t x, int32_t y, int32_t z)
+{
+    if (D3D11::ShaderParam* p = FluidPassVariable(effect, semantic)) p->SetInt3(x, y, z);
+}
+
+void SetVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume)
+{
+    if (D3D11::ShaderParam* p = FluidPassVariable(effect, semantic)) p->SetVolumeTexture(volume);
+}
+
+void SetTarget(BaseShader* effect, const char* semantic, D3D11::RenderTarget* target)
+{
+    if (D3D11::ShaderParam* p = FluidPassVariable(effect, semantic))
+        p->SetTexture(target ? target->GetTexture() : nullptr);
+}
+
+bool Select(BaseShader* effect, const char* technique)
+{
+    if (!effect) return false;
+    D3D11::ShaderTechnique* found = effect->GetTechnique(technique);
+    return found && effect->SetTechnique(found);
+}
+
+D3D11::RenderTargetCache* Cache()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    return device ? device->GetRenderTargetCache() : nullptr;
+}
+
+D3D11::VolumeTexture* BorrowVolume(uint32_t width, uint32_t height, uint32_t depth, Gpu::Format format)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || width == 0 || height == 0 || depth == 0) return nullptr;
+    return cache->GetVolumeTexture(width, height, depth, format, format, 1, false);
+}
+
+D3D11::VolumeTexture* BorrowVolumeLike(const D3D11::VolumeTexture* volume)
+{
+    if (!volume) return nullptr;
+    const Gpu::Texture3DDesc& desc = volume->GetDesc();
+    return BorrowVolume(desc.Width, desc.Height, desc.Depth, desc.Format);
+}
+
+void ReturnVolume(D3D11::VolumeTexture*& volume)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (volume && cache) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), volume);
+    volume = nullptr;
+}
+
+D3D11::RenderTarget* BorrowTarget(uint32_t width, uint32_t height, Gpu::Format format)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || width == 0 || height == 0) return nullptr;
+    return cache->GetRenderTarget(int32_t(width), int32_t(height), format, 1);
+}
+
+D3D11::RenderTarget* BorrowTargetLike(const D3D11::RenderTarget* target)
+{
+    return target ? BorrowTarget(target->GetWidth(), target->GetHeight(), target->GetFormat()) : nullptr;
+}
+
+void ReturnTarget(D3D11::RenderTarget*& target)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (target && cache) cache->UnlockRenderTarget(target);
+    target = nullptr;
+}
+
+bool PushVolume(D3D11::VolumeTexture* volume)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTarget* target = volume ? volume->GetRenderTarget() : nullptr;
+    if (!device || !target || !device->PushRenderTargets(&target, 1, nullptr, false)) return false;
+    Gpu::Viewport viewport{};
+    viewport.Width = float(volume->GetDesc().Width);
+    viewport.Height = float(volume->GetDesc().Height);
+    viewport.MaxDepth = 1.0f;
+    device->GetRenderTargetStack().SetViewport(viewport);
+    return true;
+}
+
+bool PushTargets(D3D11::RenderTarget* const* targets, uint32_t count)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!device || count == 0 || !targets[0] || !device->PushRenderTargets(targets, count, nullptr, false))
+        return false;
+    Gpu::Viewport viewport{};
+    viewport.Width = float(targets[0]->GetWidth());
+    viewport.Height = float(targets[0]->GetHeight());
+    viewport.MaxDepth = 1.0f;
+    device->GetRenderTargetStack().SetViewport(viewport);
+    return true;
+}
+
+void Pop()
+{
+    if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance()) device->PopRenderTargets();
+}
+
+} // namespace Tessarine::Fwd::FluidPass
