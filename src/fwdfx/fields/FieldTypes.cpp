@@ -2,7 +2,9 @@
 // affectors and renderers.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/fields/FwdFieldFieldEmitterNode.h"
 #include "fwdfx/fields/FwdFieldImageAffectorNode.h"
+#include "fwdfx/fields/FwdFieldLevelSetRootNode.h"
 #include "fwdfx/fields/FwdFieldImageEmitterNode.h"
 #include "fwdfx/fields/FwdFieldImageStepAffectorNodes.h"
 #include "fwdfx/fields/FwdFieldMeshEmitterNode.h"
@@ -31,6 +33,8 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFlowFieldNode", &CreateNodeOf<FwdFlowFieldNode>},
         {"FwdFieldImageAffectorNode", &CreateNodeOf<FwdFieldImageAffectorNode>},
         {"FwdFieldPrimitiveCollisionAffectorNode", &CreateNodeOf<FwdFieldPrimitiveCollisionAffectorNode>},
+        {"FwdFieldFieldEmitterNode", &CreateNodeOf<FwdFieldFieldEmitterNode>},
+        {"FwdFieldLevelSetRootNode", &CreateNodeOf<FwdFieldLevelSetRootNode>},
     };
     return ListOf(kClasses);
 }

@@ -2,7 +2,7 @@
 
 #include "fwdfx/fields/FieldEmitterAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/Property.h"
+#include "fxbase/property/Property.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
