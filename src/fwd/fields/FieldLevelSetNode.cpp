@@ -105,9 +105,6 @@ FieldLevelSetNode::FieldLevelSetNode()
     m_lockedUpdateFramerate.Evaluate(0.0f);
     m_floorHeight.Evaluate(0.0f);
     m_floorBlend.Evaluate(0.0f);
-    m_classShader = TakeShared(g_levelSetEffect, [] {
-        return BaseShader::CreateFromEmbedded("FieldLevelSetShader.fx").Detach();
-    });
     m_preRender = new FieldLevelSetPreRender(this);
     m_previewJob = new FieldLevelSetPreviewJob(this);
 }
@@ -141,12 +138,24 @@ int32_t FieldLevelSetNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return count + 4;
 }
 
+BaseShader* FieldLevelSetNode::GetClassShader()
+{
+    // Made with the first level set that draws on a device.
+    if (!m_classShader && D3D11::RenderDevice::GetInstance())
+        m_classShader = TakeShared(g_levelSetEffect, [] {
+            return BaseShader::CreateFromEmbedded("FieldLevelSetShader.fx").Detach();
+        });
+    return m_classShader;
+}
+
+BaseShader* FieldLevelSetNode::EffectInUse() { return m_shaderInUse ? m_shaderInUse : GetClassShader(); }
+
 void FieldLevelSetNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::BaseRenderManager* sceneManager)
 {
     if (!m_enabled || !sceneContext) return;
     auto* context = static_cast<RenderContext*>(sceneContext);
     auto* manager = static_cast<RenderManager*>(sceneManager);
-    if (!m_shaderInUse) m_shaderInUse = m_classShader;
+    if (!m_shaderInUse) m_shaderInUse = GetClassShader();
     m_viewCamera = context->m_camera;
     if (!manager) return;
     manager->AddPreRenderOperation(m_preRender);
@@ -424,7 +433,7 @@ bool FieldLevelSetNode::Replace3D(RenderContext* context, BaseShader* effect, co
 
 void FieldLevelSetNode::GenerateSurfaceParticles2D(RenderContext* context)
 {
-    BaseShader* effect = m_shaderInUse ? m_shaderInUse : m_classShader;
+    BaseShader* effect = EffectInUse();
     D3D11::RenderTargetCache* cache = Cache();
     if (m_particleBuffer || !effect || !cache || !m_distanceTarget2D) return;
     D3D11::ShaderTechnique* seed = effect->GetTechnique("GenerateDistanceParticles2D");
@@ -469,7 +478,7 @@ void FieldLevelSetNode::GenerateSurfaceParticles2D(RenderContext* context)
 
 void FieldLevelSetNode::UpdateSurfaceParticles2D(RenderContext* context)
 {
-    BaseShader* effect = m_shaderInUse ? m_shaderInUse : m_classShader;
+    BaseShader* effect = EffectInUse();
     D3D11::RenderTargetCache* cache = Cache();
     if (!m_particleBuffer || !m_particleCountBuffer || !effect || !cache || !m_distanceTarget2D || !m_dispatchArguments)
         return;
@@ -521,7 +530,7 @@ void FieldLevelSetNode::UpdateSurfaceParticles2D(RenderContext* context)
 
 void FieldLevelSetNode::GrowDistance2D(D3D11::RenderTarget** distance, RenderContext* context)
 {
-    BaseShader* effect = m_shaderInUse ? m_shaderInUse : m_classShader;
+    BaseShader* effect = EffectInUse();
     if (!effect || !distance || !*distance) return;
     SetSizes(effect, (*distance)->GetWidth(), (*distance)->GetHeight(), 1);
     effect->SetTexture("SDFTEXTURE2D", (*distance)->GetTexture());
@@ -531,7 +540,7 @@ void FieldLevelSetNode::GrowDistance2D(D3D11::RenderTarget** distance, RenderCon
 
 void FieldLevelSetNode::Reinitialise3D(D3D11::VolumeTexture** distance, RenderContext* context)
 {
-    BaseShader* effect = m_shaderInUse ? m_shaderInUse : m_classShader;
+    BaseShader* effect = EffectInUse();
     const int32_t n = std::clamp(m_renormaliseIterations, 0, kMaxRenormaliseIterations);
     if (!effect || n == 0 || !distance || !*distance) return;
     if (!effect->GetTechnique("BeginReinitialise") || !effect->GetTechnique("GrowDistanceField")) return;
@@ -549,7 +558,7 @@ void FieldLevelSetNode::Reinitialise3D(D3D11::VolumeTexture** distance, RenderCo
 void FieldLevelSetNode::BlendFloor(D3D11::VolumeTexture** distance, D3D11::VolumeTexture* velocity,
                                    RenderContext* context)
 {
-    BaseShader* effect = m_shaderInUse ? m_shaderInUse : m_classShader;
+    BaseShader* effect = EffectInUse();
     const float blend = m_floorBlend.GetValue();
     if (!effect || blend < 0.0001f || !distance || !*distance) return;
     const auto& size = (*distance)->GetDesc();
@@ -568,7 +577,7 @@ void FieldLevelSetNode::BlendFloor(D3D11::VolumeTexture** distance, D3D11::Volum
 
 void FieldLevelSetNode::DrawSurfaceParticles(RenderContext* context)
 {
-    BaseShader* effect = m_shaderInUse ? m_shaderInUse : m_classShader;
+    BaseShader* effect = EffectInUse();
     if (!context || !m_particleBuffer || !m_particleCountBuffer || !effect) return;
     D3D11::ShaderTechnique* visualise = effect->GetTechnique("VisualiseSurfaceParticles");
     if (!visualise) return;

@@ -122,9 +122,11 @@ public:
     D3D11::StructuredBuffer* m_particleBuffer = nullptr;
     D3D11::StructuredBuffer* m_particleCountBuffer = nullptr;
 
-    BaseShader* GetClassShader() const { return m_classShader; }
+    // The class's own effect, made with the first level set that draws on a device.
+    BaseShader* GetClassShader();
 
 private:
+    BaseShader* EffectInUse();
     void PrepareGrids();
     void ReturnGrids2D();
     void ReturnGrids3D();
