@@ -2,7 +2,9 @@
 // affectors and renderers.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/fields/FwdFieldFieldEmitterNode.h"
 #include "fwdfx/fields/FwdFieldImageAffectorNode.h"
+#include "fwdfx/fields/FwdFieldLevelSetRootNode.h"
 #include "fwdfx/fields/FwdFieldImageEmitterNode.h"
 #include "fwdfx/fields/FwdFieldImageStepAffectorNodes.h"
 #include "fwdfx/fields/FwdFieldMeshCollisionAffectorNode.h"
@@ -33,6 +35,8 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldImageAffectorNode", &CreateNodeOf<FwdFieldImageAffectorNode>},
         {"FwdFieldPrimitiveCollisionAffectorNode", &CreateNodeOf<FwdFieldPrimitiveCollisionAffectorNode>},
         {"FwdFieldMeshCollisionAffectorNode", &CreateNodeOf<FwdFieldMeshCollisionAffectorNode>},
+        {"FwdFieldFieldEmitterNode", &CreateNodeOf<FwdFieldFieldEmitterNode>},
+        {"FwdFieldLevelSetRootNode", &CreateNodeOf<FwdFieldLevelSetRootNode>},
     };
     return ListOf(kClasses);
 }
