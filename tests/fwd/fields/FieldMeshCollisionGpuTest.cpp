@@ -6,15 +6,13 @@
 // velocity is kept, deep inside (3D) it stops, and in 2D, where the shell
 // reaches everywhere inside, the part moving into the box is turned back.
 // Nothing linked, or an object without an instance, leaves the field alone.
-#include "FwdTestSupport.h"
-#include "support/MeshDistanceReference.h"
+#include "FieldObjectTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldMeshCollisionAffectorNode.h"
-#include "fwd/objects/ObjectNodeInput.h"
 
 #include <gtest/gtest.h>
 
@@ -25,34 +23,6 @@
 using namespace TessTest;
 
 namespace {
-
-// An object of one triangle mesh for the "Object" input.
-class CollisionTestObject : public Tessarine::Scenegraph::BaseNode, public Fwd::ObjectInstanceProvider {
-public:
-    explicit CollisionTestObject(const TriangleMesh& mesh)
-    {
-        m_startTime = -100000;
-        m_endTime = 100000;
-        m_record.m_vertexBuffer = m_buffers.Make(mesh.PositionFloat4s());
-        m_record.m_vertexNormalBuffer = m_buffers.Make(mesh.NormalFloat4s());
-        m_record.m_triangleIndexBuffer = m_buffers.MakeIndices(mesh.indices);
-        m_record.m_triangleCount = uint32_t(mesh.indices.size() / 3);
-        mesh.Bounds(m_record.m_bounds);
-    }
-    uint32_t GetTypeId() const override { return 3 * Fwd::ObjectNodeInput::kObjectNode; }
-    bool FillObjectInstance(Fwd::ObjectInstanceData& record, Fwd::RenderContext&, bool, float) override
-    {
-        if (!m_hasInstance) return false;
-        record = m_record;
-        return true;
-    }
-
-    bool m_hasInstance = true;
-
-private:
-    TestMesh m_buffers;
-    Fwd::ObjectInstanceData m_record;
-};
 
 // The exact signed distance of an axis-aligned box of half sides h at the origin.
 float CollisionBoxDistance(const Vec3& p, const Vec3& h)
@@ -88,7 +58,7 @@ TEST_F(FieldMeshCollisionGpuTest, ABoxKeepsTheVelocityOutsideAndStopsItDeepInsid
 {
     constexpr int n = 16;
     const Vec3 half{0.5f, 0.5f, 0.5f};
-    CollisionTestObject box(MeshBox({0, 0, 0}, half));
+    FieldTestObject box(MeshBox({0, 0, 0}, half));
     m_affector.m_object.AddLink(&box);
     D3D11::VolumeTexture* velocity =
         Cache().GetVolumeTexture(n, n, n, Gpu::FORMAT_R16G16B16A16_FLOAT, Gpu::FORMAT_R16G16B16A16_FLOAT, 1, false);
@@ -130,7 +100,7 @@ TEST_F(FieldMeshCollisionGpuTest, InTwoDimensionsVelocityIntoTheBoxIsTurnedBack)
     // field's one-slice volume stands for: its section is the square of
     // half side 0.5.
     constexpr int n = 32;
-    CollisionTestObject box(MeshBox({0, 0, 0}, {0.5f, 0.5f, 1.5f}));
+    FieldTestObject box(MeshBox({0, 0, 0}, {0.5f, 0.5f, 1.5f}));
     m_affector.m_object.AddLink(&box);
     D3D11::RenderTarget* velocity = Cache().GetRenderTarget(n, n, Gpu::FORMAT_R16G16_FLOAT, 1);
     ASSERT_NE(velocity, nullptr);
@@ -162,7 +132,7 @@ TEST_F(FieldMeshCollisionGpuTest, InTwoDimensionsVelocityIntoTheBoxIsTurnedBack)
 
 TEST_F(FieldMeshCollisionGpuTest, WithoutAnObjectOrAnInstanceTheFieldIsLeftAlone)
 {
-    CollisionTestObject box(MeshBox({0, 0, 0}, {0.5f, 0.5f, 0.5f}));
+    FieldTestObject box(MeshBox({0, 0, 0}, {0.5f, 0.5f, 0.5f}));
     box.m_hasInstance = false;
     for (bool linked : {false, true}) {
         if (linked) m_affector.m_object.AddLink(&box);
