@@ -9,6 +9,12 @@
 // density volume's when there is one, else the velocity volume's (never
 // more slices than the new volume has).
 
+#include <cstdint>
+
+namespace Tessarine::Core {
+class Matrix44;
+}
+
 namespace Tessarine::D3D11 {
 class RenderTarget;
 class VolumeTexture;
@@ -21,6 +27,13 @@ class BaseShader;
 class RenderContext;
 
 namespace FieldCollisionPass {
+
+// Selects the technique and sets what both affectors set: the context's
+// world becomes the affector's transform relative to the field's (the
+// context's world on entry), then COLLISIONVELOCITY and INVERTSHAPE. Null,
+// with nothing changed, when the effect lacks the technique.
+BaseShader* Select(RenderContext* context, BaseShader* effect, const char* technique,
+                   const Core::Matrix44& affectorWorld, float collisionVelocity, int32_t invertShape);
 
 void Run2D(RenderContext* context, BaseShader* effect, BaseGeometry* quad, D3D11::RenderTarget** colour,
            D3D11::RenderTarget** velocity);

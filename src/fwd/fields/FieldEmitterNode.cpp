@@ -4,6 +4,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/fields/FieldGridPasses.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
@@ -83,33 +84,12 @@ BaseGeometry* FieldEmitterNode::GetQuad()
 
 bool FieldEmitterNode::DrawQuad2D(RenderContext* context, BaseShader* effect, D3D11::RenderTarget* target)
 {
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    if (!context || !effect || !target || !device || !GetQuad()) return false;
-    if (!device->PushRenderTargets(&target, 1, nullptr, false)) return false;
-    m_quad->Render(context, effect);
-    device->PopRenderTargets();
-    return true;
+    return FieldGridPasses::DrawCells2D(context, effect, GetQuad(), target);
 }
 
 bool FieldEmitterNode::DrawQuad3D(RenderContext* context, BaseShader* effect, D3D11::VolumeTexture* volume)
 {
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    if (!context || !effect || !volume || !device || !GetQuad()) return false;
-    D3D11::RenderTarget* target = volume->GetRenderTarget();
-    if (!target) return false;
-    const auto& desc = volume->GetDesc();
-    const float inverse[3] = {1.0f / float(std::max(desc.Width, 1u)), 1.0f / float(std::max(desc.Height, 1u)),
-                              1.0f / float(std::max(desc.Depth, 1u))};
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("INVGRIDSIZE")) p->SetFloat3(inverse);
-    if (!device->PushRenderTargets(&target, 1, nullptr, false)) return false;
-    Platform::Gpu::Viewport viewport{};
-    viewport.Width = float(desc.Width);
-    viewport.Height = float(desc.Height);
-    viewport.MaxDepth = 1.0f;
-    device->GetRenderTargetStack().SetViewport(viewport);
-    m_quad->DrawInstanced(context, effect, nullptr, desc.Depth);
-    device->PopRenderTargets();
-    return true;
+    return volume && FieldGridPasses::DrawCells3D(context, effect, GetQuad(), volume, volume->GetDesc().Depth);
 }
 
 FieldEmitterNode::FieldToEmitterScope::FieldToEmitterScope(RenderContext* context, const Scenegraph::Node& emitter)

@@ -3,7 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/fields/FieldAffectorPasses.h"
+#include "fwd/fields/FieldGridPasses.h"
 #include "fwd/fields/FieldNode.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/layers/RenderToTextureNode.h"
@@ -77,14 +77,8 @@ void FieldImageAffectorNode::Apply2D(RenderContext* context, D3D11::RenderTarget
                                      int32_t)
 {
     if (!context || !velocity || !*velocity) return;
-    if (!m_shaderInUse) {
-        if (!m_classEffect && D3D11::RenderDevice::GetInstance())
-            m_classEffect = TakeShared(g_imageAffectorEffect, [] {
-                return BaseShader::CreateFromEmbedded("FieldImageAffectorShader.fx").Detach();
-            });
-        m_shaderInUse = m_classEffect;
-    }
-    BaseShader* effect = m_shaderInUse;
+    BaseShader* effect = FieldGridPasses::TakeEffect(m_shaderInUse, m_classEffect, g_imageAffectorEffect,
+                                                     "FieldImageAffectorShader.fx");
     D3D11::ShaderTechnique* technique = effect ? effect->GetTechnique("Affect2D") : nullptr;
     if (!technique || !effect->SetTechnique(technique)) return;
     effect->SetFloat("AMOUNT", m_amount.GetValue());
@@ -97,7 +91,7 @@ void FieldImageAffectorNode::Apply2D(RenderContext* context, D3D11::RenderTarget
     if (D3D11::ShaderParam* p = effect->GetDrawStateParameters().m_blendState)
         if (RenderManager* manager = RenderManager::GetInstance())
             p->SetBlendState(manager->GetBlendState(BlendStateIndex(m_blendMode)));
-    FieldAffectorPasses::DrawCells2D(context, effect, GetQuad(), *velocity);
+    FieldGridPasses::DrawCells2D(context, effect, GetQuad(), *velocity);
     effect->SetTexture("IMAGETEXTURE", nullptr);
 }
 

@@ -1,4 +1,5 @@
 #include "fwd/fields/FieldNode.h"
+#include "fwd/fields/FlowFieldNode.h"
 
 #include "core/math/Colour.h"
 #include "d3d11/GPUTimer.h"
@@ -32,7 +33,6 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-BaseShader* g_fieldEffect = nullptr;
 BaseGeometry* g_fieldQuad = nullptr;
 
 Platform::Gpu::Format ColourFormat(int32_t mode)
@@ -112,9 +112,7 @@ FieldNode::FieldNode()
     if (D3D11::RenderDevice::GetInstance()) {
         // The field draws nothing with its class effect (its passes are the
         // solvers'): a build without it runs the same, without a log record.
-        if (FindEmbeddedEffect(kEffectName))
-            m_classShader =
-                TakeShared(g_fieldEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+        if (FindEmbeddedEffect(kEffectName)) m_classShader = FlowFieldNode::AcquireClassEffect();
         m_quad = TakeShared(g_fieldQuad, [] { return CreateQuadGeometry(false, false, false); });
     }
 }
@@ -127,7 +125,7 @@ FieldNode::~FieldNode()
     if (m_preRender) m_preRender->m_node = nullptr;
     if (m_previewJob) m_previewJob->m_node = nullptr;
     if (m_shaderInUse == m_classShader) m_shaderInUse = nullptr;
-    ReleaseShared(m_classShader, g_fieldEffect);
+    FlowFieldNode::ReleaseClassEffect(m_classShader);
     ReleaseShared(m_quad, g_fieldQuad);
 }
 

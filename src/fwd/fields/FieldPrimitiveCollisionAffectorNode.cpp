@@ -5,7 +5,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/fields/FieldAffectorPasses.h"
+#include "fwd/fields/FieldGridPasses.h"
 #include "fwd/fields/FieldCollisionPass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
@@ -48,26 +48,14 @@ int32_t FieldPrimitiveCollisionAffectorNode::ShapeIn2D(int32_t shape)
 
 BaseShader* FieldPrimitiveCollisionAffectorNode::Prepare(RenderContext* context, const char* technique, int32_t shape)
 {
-    if (!m_shaderInUse) {
-        if (!m_classEffect && D3D11::RenderDevice::GetInstance())
-            m_classEffect = TakeShared(g_primitiveCollisionEffect, [] {
-                return BaseShader::CreateFromEmbedded("FieldPrimitiveCollisionAffectorShader.fx").Detach();
-            });
-        m_shaderInUse = m_classEffect;
-    }
-    BaseShader* effect = m_shaderInUse;
-    D3D11::ShaderTechnique* selected = effect ? effect->GetTechnique(technique) : nullptr;
-    if (!selected) return nullptr;
-    // The shape's transform relative to the field: WorldInverse then maps
-    // field space into the shape's space.
-    context->m_world = m_worldMatrix * Core::MatrixInverse(nullptr, context->m_world);
-    context->UpdateWorldMatrices();
-    if (!effect->SetTechnique(selected)) return nullptr;
-    effect->SetFloat("COLLISIONVELOCITY", m_collisionVelocity.GetValue());
+    FieldGridPasses::TakeEffect(m_shaderInUse, m_classEffect, g_primitiveCollisionEffect,
+                                "FieldPrimitiveCollisionAffectorShader.fx");
+    BaseShader* effect = FieldCollisionPass::Select(context, m_shaderInUse, technique, m_worldMatrix,
+                                                    m_collisionVelocity.GetValue(), m_invertShape);
+    if (!effect) return nullptr;
     effect->SetFloat("RADIUS0", m_radiusOuter.GetValue());
     effect->SetFloat("RADIUS1", m_radiusInner.GetValue());
     effect->SetInt("SHAPETYPE", shape);
-    effect->SetInt("INVERTSHAPE", m_invertShape);
     return effect;
 }
 

@@ -3,8 +3,10 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/fields/FieldAffectorPasses.h"
+#include "fwd/fields/FieldGridPasses.h"
+#include "core/math/Colour.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
@@ -48,14 +50,8 @@ int32_t FieldVelocityAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 BaseShader* FieldVelocityAffectorNode::TakeEffect()
 {
-    if (!m_shaderInUse) {
-        if (!m_classEffect && D3D11::RenderDevice::GetInstance())
-            m_classEffect = TakeShared(g_velocityAffectorEffect, [] {
-                return BaseShader::CreateFromEmbedded("FieldVelocityAffectorShader.fx").Detach();
-            });
-        m_shaderInUse = m_classEffect;
-    }
-    return m_shaderInUse;
+    return FieldGridPasses::TakeEffect(m_shaderInUse, m_classEffect, g_velocityAffectorEffect,
+                                       "FieldVelocityAffectorShader.fx");
 }
 
 void FieldVelocityAffectorNode::GetRadii(float& inner, float& outer) const
@@ -89,7 +85,7 @@ void FieldVelocityAffectorNode::Apply2D(RenderContext* context, D3D11::RenderTar
     SetShaderParameters(context, effect);
     D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateField2DVelocities");
     if (!technique || !velocity || !*velocity || !effect->SetTechnique(technique)) return;
-    FieldAffectorPasses::DrawCells2D(context, effect, GetQuad(), *velocity);
+    FieldGridPasses::DrawCells2D(context, effect, GetQuad(), *velocity);
 }
 
 void FieldVelocityAffectorNode::Apply3D(RenderContext* context, D3D11::VolumeTexture** density,
@@ -103,15 +99,26 @@ void FieldVelocityAffectorNode::Apply3D(RenderContext* context, D3D11::VolumeTex
     if (!technique || !velocity || !*velocity || !effect->SetTechnique(technique)) return;
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LEVELSET3DTEXTURE"))
         p->SetVolumeTexture(density ? *density : nullptr);
-    FieldAffectorPasses::DrawCells3D(context, effect, GetQuad(), *velocity, (*velocity)->GetDesc().Depth);
+    FieldGridPasses::DrawCells3D(context, effect, GetQuad(), *velocity, (*velocity)->GetDesc().Depth);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LEVELSET3DTEXTURE")) p->SetVolumeTexture(nullptr);
 }
 
-void FieldVelocityAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)
+void FieldVelocityAffectorNode::DrawInViewport(Scenegraph::RenderContext* baseContext)
 {
     float inner = 0.0f, outer = 0.0f;
     GetRadii(inner, outer);
-    DrawAffectorGizmo(context, inner, outer);
+    DrawAffectorGizmo(baseContext, inner, outer);
+    // The falloff shape's marker in white: a small circle at the point, the
+    // line along the local x axis, or the plane's square.
+    auto* context = static_cast<RenderContext*>(baseContext);
+    if (!context || !D3D11::RenderDevice::GetInstance() || m_falloffShape < kPoint || m_falloffShape > kPlane) return;
+    if (!m_markerDrawer) m_markerDrawer = std::make_unique<BoundingBoxDrawer>();
+    const float scales[3][3] = {{0.05f, 0.05f, 0.05f}, {outer, 0.05f, 0.05f}, {outer, outer, 1.0f}};
+    const float* scale = scales[m_falloffShape];
+    Core::Matrix44 marker;
+    marker.SetScale(scale[0], scale[1], scale[2]);
+    m_markerDrawer->Draw(context, m_falloffShape == kPoint ? m_markerDrawer->m_circleLines : m_markerDrawer->m_squareLines,
+                         marker * m_worldMatrix, Core::Colour(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
 } // namespace Tessarine::Fwd

@@ -13,10 +13,12 @@
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Tessarine::Fwd {
 
 class BaseShader;
+class BoundingBoxDrawer;
 
 class FieldVelocityAffectorNode : public FieldAffectorNode {
 public:
@@ -60,6 +62,7 @@ private:
     BaseShader* TakeEffect();
 
     BaseShader* m_classEffect = nullptr; // one reference on the shared one
+    std::unique_ptr<BoundingBoxDrawer> m_markerDrawer; // made on first use
 };
 
 } // namespace Tessarine::Fwd

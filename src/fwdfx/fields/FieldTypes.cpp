@@ -2,9 +2,12 @@
 // affectors and renderers.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/fields/FwdFieldFieldEmitterNode.h"
 #include "fwdfx/fields/FwdFieldImageAffectorNode.h"
+#include "fwdfx/fields/FwdFieldLevelSetRootNode.h"
 #include "fwdfx/fields/FwdFieldImageEmitterNode.h"
 #include "fwdfx/fields/FwdFieldImageStepAffectorNodes.h"
+#include "fwdfx/fields/FwdFieldMeshCollisionAffectorNode.h"
 #include "fwdfx/fields/FwdFieldMeshEmitterNode.h"
 #include "fwdfx/fields/FwdFieldPrimitiveCollisionAffectorNode.h"
 #include "fwdfx/fields/FwdFieldPrimitiveEmitterNode.h"
@@ -31,6 +34,9 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFlowFieldNode", &CreateNodeOf<FwdFlowFieldNode>},
         {"FwdFieldImageAffectorNode", &CreateNodeOf<FwdFieldImageAffectorNode>},
         {"FwdFieldPrimitiveCollisionAffectorNode", &CreateNodeOf<FwdFieldPrimitiveCollisionAffectorNode>},
+        {"FwdFieldMeshCollisionAffectorNode", &CreateNodeOf<FwdFieldMeshCollisionAffectorNode>},
+        {"FwdFieldFieldEmitterNode", &CreateNodeOf<FwdFieldFieldEmitterNode>},
+        {"FwdFieldLevelSetRootNode", &CreateNodeOf<FwdFieldLevelSetRootNode>},
     };
     return ListOf(kClasses);
 }

@@ -2,6 +2,7 @@
 // CPU formulas: the blend modes, the image's orientation and slices, emit
 // once, a replacement effect without the technique, a missing image or
 // object, the filled mesh and its level set.
+#include "fields/FieldObjectTestSupport.h"
 #include "fwd/FwdTestSupport.h"
 #include "support/MeshDistanceReference.h"
 #include "support/gpu/ReadBack.h"
@@ -57,31 +58,6 @@ std::array<float, 4> EmitterBlend(int mode, const std::array<float, 4>& s, const
     }
     return o;
 }
-
-// An object of one triangle mesh for the "Object" input.
-class EmitterTestObject : public Tessarine::Scenegraph::BaseNode, public Fwd::ObjectInstanceProvider {
-public:
-    explicit EmitterTestObject(const TriangleMesh& mesh)
-    {
-        m_startTime = -100000;
-        m_endTime = 100000;
-        m_record.m_vertexBuffer = m_buffers.Make(mesh.PositionFloat4s());
-        m_record.m_vertexNormalBuffer = m_buffers.Make(mesh.NormalFloat4s());
-        m_record.m_triangleIndexBuffer = m_buffers.MakeIndices(mesh.indices);
-        m_record.m_triangleCount = uint32_t(mesh.indices.size() / 3);
-        mesh.Bounds(m_record.m_bounds);
-    }
-    uint32_t GetTypeId() const override { return 3 * Fwd::ObjectNodeInput::kObjectNode; }
-    bool FillObjectInstance(Fwd::ObjectInstanceData& record, Fwd::RenderContext&, bool, float) override
-    {
-        record = m_record;
-        return true;
-    }
-
-private:
-    TestMesh m_buffers;
-    Fwd::ObjectInstanceData m_record;
-};
 
 class FieldEmitterGpuTest : public FwdGpuFixture {
 protected:
@@ -222,7 +198,7 @@ TEST_F(FieldEmitterGpuTest, AFilledMeshFillsItsInsideAndItsLevelSetIsItsDistance
     // field's one-slice volume stands for: its section is the square of
     // half side 0.5.
     const TriangleMesh box = MeshBox({0, 0, 0}, {0.5f, 0.5f, 1.5f});
-    EmitterTestObject object(box);
+    FieldTestObject object(box);
     Fwd::FieldMeshEmitterNode emitter;
     emitter.m_filled = 1;
     emitter.m_blendMode = 0;

@@ -28,15 +28,15 @@ namespace FieldRef = TessTest::FieldAffectorReference;
 
 namespace {
 
-constexpr int kImageSide = 6;
-constexpr int kImageField = 12;
-constexpr float kImageBlue = 128.0f / 255.0f;
-constexpr float kImageAlpha = 204.0f / 255.0f;
+constexpr int kImageAffectorSide = 6;
+constexpr int kImageAffectorField = 12;
+constexpr float kImageAffectorBlue = 128.0f / 255.0f;
+constexpr float kImageAffectorAlpha = 204.0f / 255.0f;
 
 // Red and green of the image at texture coordinate (u, v), clamped.
-std::array<float, 2> ImageAt(float u, float v)
+std::array<float, 2> ImageAffectorAt(float u, float v)
 {
-    auto axis = [](float t) { return std::min(std::max(t * kImageSide - 0.5f, 0.0f), float(kImageSide - 1)) / 5.0f; };
+    auto axis = [](float t) { return std::min(std::max(t * kImageAffectorSide - 0.5f, 0.0f), float(kImageAffectorSide - 1)) / 5.0f; };
     return {axis(u), axis(v)};
 }
 
@@ -48,10 +48,10 @@ protected:
         m_context->BeginFrame();
         m_context->m_deltaTime = 0.04f;
         std::vector<uint8_t> rgba;
-        for (int j = 0; j < kImageSide; ++j)
-            for (int i = 0; i < kImageSide; ++i)
+        for (int j = 0; j < kImageAffectorSide; ++j)
+            for (int i = 0; i < kImageAffectorSide; ++i)
                 rgba.insert(rgba.end(), {uint8_t(51 * i), uint8_t(51 * j), 128, 204});
-        m_image = MakeTexture(kImageSide, kImageSide, rgba);
+        m_image = MakeTexture(kImageAffectorSide, kImageAffectorSide, rgba);
         ASSERT_TRUE(m_image);
     }
 
@@ -59,7 +59,7 @@ protected:
     std::vector<std::array<float, 4>> Apply(Fwd::FieldImageAffectorNode& node)
     {
         D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
-        D3D11::RenderTarget* velocity = cache.GetRenderTarget(kImageField, kImageField, Gpu::FORMAT_R16G16_FLOAT, 1);
+        D3D11::RenderTarget* velocity = cache.GetRenderTarget(kImageAffectorField, kImageAffectorField, Gpu::FORMAT_R16G16_FLOAT, 1);
         if (!velocity) return {};
         velocity->Clear(0.3f, -0.2f, 0, 0);
         node.Apply2D(m_context.get(), nullptr, &velocity, 0);
@@ -104,24 +104,24 @@ TEST_F(FieldImageAffectorGpuTest, EachBlendModeMixesTheImageIntoTheVelocityAsThe
         node.m_defaultTexture = c.image ? m_image.Get() : nullptr;
         node.m_localMatrix.SetScale(c.scale, c.scale, c.scale);
         const auto texels = Apply(node);
-        ASSERT_EQ(texels.size(), size_t(kImageField * kImageField)) << c.name;
+        ASSERT_EQ(texels.size(), size_t(kImageAffectorField * kImageAffectorField)) << c.name;
         int off = 0;
-        for (int j = 0; j < kImageField; ++j)
-            for (int i = 0; i < kImageField; ++i) {
-                const float x = 2.0f * (float(i) + 0.5f) / kImageField - 1.0f;
-                const float y = 1.0f - 2.0f * (float(j) + 0.5f) / kImageField;
+        for (int j = 0; j < kImageAffectorField; ++j)
+            for (int i = 0; i < kImageAffectorField; ++i) {
+                const float x = 2.0f * (float(i) + 0.5f) / kImageAffectorField - 1.0f;
+                const float y = 1.0f - 2.0f * (float(j) + 0.5f) / kImageAffectorField;
                 const float u = 0.5f + 0.5f * x / c.scale, v = 0.5f + 0.5f * y / c.scale;
                 std::array<float, 4> texel{0, 0, 0, 1};
                 std::array<float, 2> g{0, 0};
                 if (c.image) {
-                    const auto rg = ImageAt(u, v);
-                    texel = {rg[0], rg[1], kImageBlue, kImageAlpha};
+                    const auto rg = ImageAffectorAt(u, v);
+                    texel = {rg[0], rg[1], kImageAffectorBlue, kImageAffectorAlpha};
                     g = rg;
                     if (c.bump) {
-                        const float d = 2.0f / kImageSide;
+                        const float d = 2.0f / kImageAffectorSide;
                         auto lum = [](float uu, float vv) {
-                            const auto t = ImageAt(uu, vv);
-                            return (t[0] + t[1] + kImageBlue) * 0.3333f;
+                            const auto t = ImageAffectorAt(uu, vv);
+                            return (t[0] + t[1] + kImageAffectorBlue) * 0.3333f;
                         };
                         g = {lum(u + d, v) - lum(u - d, v), lum(u, v + d) - lum(u, v - d)};
                     }
@@ -129,7 +129,7 @@ TEST_F(FieldImageAffectorGpuTest, EachBlendModeMixesTheImageIntoTheVelocityAsThe
                 const auto out = FieldRef::ImageOutput(c.mode, c.amount, texel, g[0], g[1]);
                 for (int a = 0; a < 2; ++a) {
                     const float e = FieldRef::BlendVelocity(c.mode, out[size_t(a)], out[3], start[a]);
-                    const float got = texels[size_t(j * kImageField + i)][size_t(a)];
+                    const float got = texels[size_t(j * kImageAffectorField + i)][size_t(a)];
                     if (std::fabs(got - e) > 4e-3f * std::max(1.0f, std::fabs(e)) && ++off <= 3)
                         ADD_FAILURE() << c.name << ": cell (" << i << ", " << j << ") axis " << a << " is " << got
                                       << ", expected " << e;
@@ -160,9 +160,9 @@ TEST_F(FieldImageAffectorGpuTest, TheLaterOfTwoLinkedImagesInRangeIsUsedAndOneOu
     node.m_blendMode = 0;
     node.m_amount.SetValue(1.0f);
     const auto texels = Apply(node);
-    ASSERT_EQ(texels.size(), size_t(kImageField * kImageField));
+    ASSERT_EQ(texels.size(), size_t(kImageAffectorField * kImageAffectorField));
     // Row 0 is the top of the field, where v is largest.
-    const auto rg = ImageAt(0.5f / kImageField, 1.0f - 0.5f / kImageField);
+    const auto rg = ImageAffectorAt(0.5f / kImageAffectorField, 1.0f - 0.5f / kImageAffectorField);
     EXPECT_NEAR(texels[0][0], rg[0], 2e-3f);
     EXPECT_NEAR(texels[0][1], rg[1], 2e-3f);
 }

@@ -234,3 +234,31 @@ TEST_F(FieldVelocityAffectorGpuTest, VolumeCellsFollowTheReferenceAndTheLevelSet
 }
 
 } // namespace
+
+namespace {
+
+class FieldVelocityGizmoGpuTest : public FwdDirectDrawFixture {};
+
+TEST_F(FieldVelocityGizmoGpuTest, EachFalloffShapeDrawsItsMarkerBesideTheRangeGizmo)
+{
+    // Drawn over the fixture's black target with the orthographic camera
+    // over (-1, -1)..(1, 1): the line marker spans the outer radius along x.
+    for (int shape : {0, 1, 2}) {
+        m_target->Clear(0, 0, 0, 1);
+        Fwd::FieldVelocityAffectorNode node;
+        node.m_worldMatrix.SetIdentity();
+        node.m_worldMatrix.m[3][2] = 5.0f;
+        node.m_falloffShape = shape;
+        node.m_radius.SetValue(0.8f);
+        node.DrawInViewport(m_context.get());
+        const std::vector<Rgba> pixels = ReadPixels();
+        const size_t white = CountNear(pixels, Rgba{255, 255, 255, 255}, 0, 0, kSize, kSize, 8);
+        EXPECT_GT(white, 0u) << "shape " << shape;
+        if (shape == 1) {
+            // The line's ends reach x = +-0.8 on the middle row.
+            EXPECT_GT(CountNear(pixels, Rgba{255, 255, 255, 255}, 0, kSize / 2 - 3, kSize / 4, kSize / 2 + 3, 8), 0u);
+        }
+    }
+}
+
+} // namespace

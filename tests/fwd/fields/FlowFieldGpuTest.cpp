@@ -14,10 +14,13 @@
 #include "fwd/fields/FieldPrimitiveCollisionAffectorNode.h"
 #include "fwd/fields/FieldVelocityAffectorNode.h"
 #include "fwd/fields/FlowFieldNode.h"
+#include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
 #include "fwd/render/BaseShader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -156,6 +159,33 @@ TEST_F(FlowFieldGpuTest, ASecondAffectorIsPlacedRelativeToTheGridNotToTheFirst)
     EXPECT_NEAR(texels[size_t(13 * 32 + 14)][0], 0.0f, 2e-3f);
     EXPECT_NEAR(texels[size_t(1 * 32 + 1)][0], 0.75f, 2e-3f); // a corner
     EXPECT_NEAR(texels[size_t(16 * 32 + 31)][0], 0.75f, 2e-3f);
+}
+
+TEST_F(FlowFieldGpuTest, AParticleAffectorWritesIntoATwoDimensionalFlowOnly)
+{
+    m_flow.RemoveChild(&m_push);
+    Fwd::ParticleGPUVelocityAffectorNode particles;
+    particles.SetEndTime(1000);
+    particles.m_worldMatrix.SetIdentity();
+    particles.m_velocityMode = Fwd::ParticleGPUVelocityAffectorNode::kRepel;
+    particles.m_radius.SetValue(100.0f);
+    particles.m_velocityAmount.SetValue(1.0f);
+    m_flow.AddChild(&particles);
+    for (int depth : {1, 4}) {
+        m_flow.m_width = m_flow.m_height = 4;
+        m_flow.m_depth = depth;
+        m_flow.UpdateFlowField(m_context.get());
+        const auto texels =
+            depth == 1 ? ReadFlow2D()
+                       : HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), m_flow.m_flowVolume->GetTexture(), 0));
+        ASSERT_FALSE(texels.empty()) << depth;
+        float largest = 0.0f;
+        for (const auto& t : texels) largest = std::max({largest, std::fabs(t[0]), std::fabs(t[1]), std::fabs(t[2])});
+        if (depth == 1) EXPECT_GT(largest, 0.1f) << "a 2D flow field takes the particle affector's push";
+        else EXPECT_EQ(largest, 0.0f) << "a 3D flow field leaves particle affectors out";
+    }
+    m_flow.RemoveChild(&particles);
+    m_flow.AddChild(&m_push);
 }
 
 TEST_F(FlowFieldGpuTest, AVolumeFlowFieldTakesTheAffectorsThreeDimensionalPass)

@@ -6,10 +6,12 @@
 #include "NodeTypeDocumentTest.h"
 
 #include "fwd/fields/FieldImageAffectorNode.h"
+#include "fwd/fields/FieldMeshCollisionAffectorNode.h"
 #include "fwd/fields/FieldPrimitiveCollisionAffectorNode.h"
 #include "fwd/fields/FieldVelocityAffectorNode.h"
 #include "fwd/fields/FlowFieldNode.h"
 #include "fwdfx/fields/FwdFieldImageAffectorNode.h"
+#include "fwdfx/fields/FwdFieldMeshCollisionAffectorNode.h"
 #include "fwdfx/fields/FwdFieldPrimitiveCollisionAffectorNode.h"
 #include "fwdfx/fields/FwdFieldVelocityAffectorNode.h"
 #include "fwdfx/fields/FwdFlowFieldNode.h"
@@ -29,6 +31,7 @@ const char* const kFlowFieldClass = "838F0044-5F12-48E8-B7F8-2BA6E1552C46";
 const char* const kFieldVelocityClass = "E5F4C33B-AEAB-49E1-A6EB-8CAF11BA7F6A";
 const char* const kFieldImageClass = "F4479BF0-7BEC-47DB-99A4-FD562EE0B2CB";
 const char* const kPrimitiveCollisionClass = "0542AD5B-4F5A-4755-94EA-F4133216C28D";
+const char* const kMeshCollisionClass = "3AD1FE98-06F6-4828-B4F0-3C8361039657";
 
 std::string FieldAttributes(const std::string& properties)
 {
@@ -154,6 +157,23 @@ TEST_F(FieldAffectorNodeTypes, PrimitiveCollisionAffectorPushesItsShape)
     EXPECT_EQ(Choices(*node, "Shape Type"),
               (std::vector<std::string>{"Circle", "Sphere", "Ring", "Torus", "Box", "Plane"}));
     EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Invert Shape").m_widgetKind, Request::WIDGET_CHECKBOX);
+}
+
+TEST_F(FieldAffectorNodeTypes, ObjectCollisionAffectorPushesItsVelocityAndTakesItsObjectThroughAnInput)
+{
+    auto* node = LoadNode<FwdFX::FwdFieldMeshCollisionAffectorNode>(LayerDocument(EffectElement(
+        kMeshCollisionClass, FieldAttributes(KeyedPrp("Collision Velocity", 0.5f, 0.25f) + NumberPrp("Invert Shape", "1")))));
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->GetTypeName(), "Field 3D Object Collision Affector");
+    Fwd::FieldMeshCollisionAffectorNode& a = node->GetAffector();
+    Frame(0);
+    EXPECT_FLOAT_EQ(At(a.m_collisionVelocity, 1.0f), 0.25f);
+    EXPECT_EQ(a.m_invertShape, 1);
+    EXPECT_EQ(FirstInput(a), "Object");
+    EXPECT_EQ(LastEnvelopes(a, 1), (std::vector<std::string>{"Collision Velocity"}));
+    EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Invert Shape").m_widgetKind, Request::WIDGET_CHECKBOX);
+    EXPECT_EQ(Ask(*node, Request::REQUEST_RESOURCE_TYPES, "Shader").m_allowedResourceTypes,
+              (std::vector<std::string>{"758CADC4-212C-43dc-BC58-25A46F00C252"}));
 }
 
 } // namespace

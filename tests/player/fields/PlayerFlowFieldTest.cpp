@@ -20,6 +20,14 @@ using namespace TessTest;
 
 namespace {
 
+// A block of half sides 0.5, 0.5 and 1.5: it crosses the collision
+// affector's plane z = -1, where its section is a square of half side 0.5.
+const char* const kFlowBlockObj =
+    "v -0.5 -0.5 -1.5\nv 0.5 -0.5 -1.5\nv 0.5 0.5 -1.5\nv -0.5 0.5 -1.5\n"
+    "v -0.5 -0.5 1.5\nv 0.5 -0.5 1.5\nv 0.5 0.5 1.5\nv -0.5 0.5 1.5\n"
+    "f 1 3 2\nf 1 4 3\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\n"
+    "f 4 7 3\nf 4 8 7\nf 1 5 8\nf 1 8 4\nf 2 3 7\nf 2 7 6\n";
+
 std::string FlowChild(int index)
 {
     return "\t\t\t\t\t<ChildLink guid=\"f10d0000-0000-4000-8000-00000000000" + std::to_string(index) +
@@ -45,7 +53,9 @@ protected:
         document = ReplaceAll(document, "@SCALE@", "1.5");
         document = ReplaceAll(document, "@IMAGEMODE@", imageMode);
         const std::string png = PlayFilesToFrame(
-            m_folder, name, {{"Tessarine.script", document}, {"images/push.png", m_picture}}, 3, m_output);
+            m_folder, name,
+            {{"Tessarine.script", document}, {"images/push.png", m_picture}, {"block.obj", kFlowBlockObj}}, 3,
+            m_output);
         EXPECT_FALSE(png.empty()) << name << "\n" << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << name << "\n" << m_output;
         return png.empty() ? CoveredArea{} : CoveredCentre(png);
@@ -64,6 +74,7 @@ TEST_F(PlayerFlowFieldPeerGpuTest, AffectorsGiveThePreviewLinesTheirLength)
     const CoveredArea picture = Play("picture", {4});
     const CoveredArea subtracted = Play("subtracted", {4}, "3");
     const CoveredArea sunk = Play("sunk", {3, 5});
+    const CoveredArea blocked = Play("blocked", {4, 6});
     EXPECT_EQ(none.count, 0);
     EXPECT_GT(repel.count, 20);
     EXPECT_GT(picture.count, 20);
@@ -75,6 +86,9 @@ TEST_F(PlayerFlowFieldPeerGpuTest, AffectorsGiveThePreviewLinesTheirLength)
     // The sink stops the lines that start inside it.
     EXPECT_GT(sunk.count, 0);
     EXPECT_LT(sunk.count, repel.count);
+    // The block stops the pushed lines that start in it against its faces.
+    EXPECT_GT(blocked.count, 0);
+    EXPECT_LT(blocked.count, picture.count);
 }
 
 } // namespace

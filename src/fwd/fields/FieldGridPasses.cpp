@@ -1,4 +1,4 @@
-#include "fwd/fields/FieldAffectorPasses.h"
+#include "fwd/fields/FieldGridPasses.h"
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -6,11 +6,12 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
 
-namespace Tessarine::Fwd::FieldAffectorPasses {
+namespace Tessarine::Fwd::FieldGridPasses {
 
 namespace {
 
@@ -69,4 +70,14 @@ void SetInvGridSize(BaseShader* effect, D3D11::RenderTarget* target)
     if (target) SetGridSize(effect, target->GetWidth(), target->GetHeight(), 1.0f);
 }
 
-} // namespace Tessarine::Fwd::FieldAffectorPasses
+BaseShader* TakeEffect(BaseShader*& inUse, BaseShader*& classEffect, BaseShader*& shared, const char* file)
+{
+    if (!inUse) {
+        if (!classEffect && D3D11::RenderDevice::GetInstance())
+            classEffect = TakeShared(shared, [file] { return BaseShader::CreateFromEmbedded(file).Detach(); });
+        inUse = classEffect;
+    }
+    return inUse;
+}
+
+} // namespace Tessarine::Fwd::FieldGridPasses

@@ -1,0 +1,46 @@
+#pragma once
+// The field-to-field emitter ("Field Emitter"): feeds a field from another
+// one. The first link of "Field" is the source: a field root gives its
+// current colour (tinted by the colour or mapped through the colour ramp,
+// scaled by "Blend Amount", blended with the blend mode) and its velocity;
+// a flow field gives its velocity only. The velocity, scaled by "Velocity
+// Scale", is added to the emitting field's velocity. Sources of another
+// size are resampled linearly.
+
+#include "fwd/fields/FieldEmitterNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::Fwd {
+
+class FieldFieldEmitterNode : public FieldEmitterNode {
+public:
+    FieldFieldEmitterNode();
+    ~FieldFieldEmitterNode() override;
+
+    void Emit2D(RenderContext* context, D3D11::RenderTarget** target, D3D11::RenderTarget** second) override;
+    void Emit3D(RenderContext* context, D3D11::VolumeTexture** target, D3D11::VolumeTexture** second) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    Scenegraph::NodeInput m_field{"Field", Scenegraph::NodeInput::kMaxLinks};
+    Scenegraph::NodeInput m_colourRamp{"Colour Ramp", Scenegraph::NodeInput::kMaxLinks};
+    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
+    Scenegraph::Envelope m_velocityScale{"Velocity Scale", 1.0f};
+    float m_colour[4] = {1, 1, 1, 1};
+    int32_t m_blendMode = 1;
+    int32_t m_outputColours = 1;
+    int32_t m_outputVelocities = 1;
+    // The document's "Shader", or null for the class's own effect.
+    BaseShader* m_effectInUse = nullptr;
+
+private:
+    // The source's resources for a 2D or 3D emit; false when the emit
+    // stops before drawing (no source, inactive, missing techniques).
+    template <class Resource>
+    void Emit(RenderContext* context, Resource* colour, Resource* velocity, bool volume);
+
+    BaseShader* m_defaultEffect = nullptr; // one reference on the class effect
+};
+
+} // namespace Tessarine::Fwd
