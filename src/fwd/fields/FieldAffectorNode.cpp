@@ -16,10 +16,7 @@ BaseGeometry* g_affectorQuad = nullptr;
 
 FieldAffectorNode::FieldAffectorNode() = default;
 
-FieldAffectorNode::~FieldAffectorNode()
-{
-    ReleaseShared(m_quad, g_affectorQuad);
-}
+FieldAffectorNode::~FieldAffectorNode() { ReleaseShared(m_quad, g_affectorQuad); }
 
 BaseGeometry* FieldAffectorNode::GetQuad()
 {

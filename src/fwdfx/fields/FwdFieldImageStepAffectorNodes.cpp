@@ -32,7 +32,7 @@ void FwdFieldImageStepSettings::Apply(FwdBaseNode& node, Fwd::FieldImageStepAffe
 bool FwdFieldImageStepSettings::Describe(FXBase::PropertyRequest& request)
 {
     static const std::vector<PropertyAnswer> kAnswers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
+            {"Shader", 0, {}, {kShaderResourceType}},
     };
     return AnswerFromTable(request, kAnswers);
 }
@@ -49,7 +49,7 @@ void FwdFieldReactionDiffusionAffectorNode::ApplyProperties(FXBase::RuntimeNode*
 {
     FwdBaseNode::ApplyProperties(target);
     m_settings.Apply(*this, FXBase::ApplyTargetOf<Fwd::FieldReactionDiffusionAffectorNode>(
-                                target, m_node, Fwd::FieldAffectorNode::kTypeId));
+                                    target, m_node, Fwd::FieldAffectorNode::kTypeId));
 }
 
 bool FwdFieldReactionDiffusionAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
@@ -69,7 +69,7 @@ void FwdFieldDerivativeFeedbackAffectorNode::ApplyProperties(FXBase::RuntimeNode
 {
     FwdBaseNode::ApplyProperties(target);
     m_settings.Apply(*this, FXBase::ApplyTargetOf<Fwd::FieldDerivativeFeedbackAffectorNode>(
-                                target, m_node, Fwd::FieldAffectorNode::kTypeId));
+                                    target, m_node, Fwd::FieldAffectorNode::kTypeId));
 }
 
 bool FwdFieldDerivativeFeedbackAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)

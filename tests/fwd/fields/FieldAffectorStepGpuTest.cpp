@@ -73,10 +73,10 @@ Grid FeedbackStep(const Grid& colour, const Grid& velocity, float amount)
     };
     Grid out(colour.w, colour.h, 1);
     out.ForEach([&](int x, int y, int) {
-        const float gx = 2 * (m(x + 1, y) - m(x - 1, y)) +
-                         0.6f * (m(x + 1, y + 1) + m(x + 1, y - 1) - m(x - 1, y + 1) - m(x - 1, y - 1));
-        const float gy = 2 * (m(x, y + 1) - m(x, y - 1)) +
-                         0.6f * (m(x + 1, y + 1) + m(x - 1, y + 1) - m(x + 1, y - 1) - m(x - 1, y - 1));
+        const float gx = 2 * (m(x + 1, y) - m(x - 1, y))
+                         + 0.6f * (m(x + 1, y + 1) + m(x + 1, y - 1) - m(x - 1, y + 1) - m(x - 1, y - 1));
+        const float gy = 2 * (m(x, y + 1) - m(x, y - 1))
+                         + 0.6f * (m(x + 1, y + 1) + m(x - 1, y + 1) - m(x + 1, y - 1) - m(x - 1, y - 1));
         const FluidGrid::Cell c = colour.At(x, y);
         const float s = 0.77f * (c[0] + c[1] + c[2]) - 0.1f;
         const FluidGrid::Cell v = velocity.At(x, y);

@@ -37,7 +37,8 @@ protected:
         FieldGpuFixture::TearDown();
     }
 
-    template <class T, class... A> T* Make(A&&... args)
+    template <class T, class... A>
+    T* Make(A&&... args)
     {
         auto node = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = node.get();
@@ -67,7 +68,8 @@ TEST_F(FieldNodeGpuTest, CallsItsSubtreeInTheFixedOrderAndSkipsOnlyInactiveNodes
     r->m_enabled = 0;
     d->m_enabled = 0;
     e->m_startTime = 5000; // starts at 50 s; the context is at 0.5 s
-    for (Tessarine::Scenegraph::BaseNode* child : std::initializer_list<Tessarine::Scenegraph::BaseNode*>{a, p, r, b, d, e})
+    for (Tessarine::Scenegraph::BaseNode* child :
+         std::initializer_list<Tessarine::Scenegraph::BaseNode*>{a, p, r, b, d, e})
         m_field->AddChild(child);
     b->AddChild(c);
     c->AddChild(q);
@@ -96,12 +98,12 @@ TEST_F(FieldNodeGpuTest, SizesClampAndTheModePicksTheFormats)
         uint32_t expectW, expectH, expectD; // expectD 0: a 2D field
         Gpu::Format colour;
     } cases[] = {
-        {16, 8, 1, 0, 16, 8, 0, Gpu::FORMAT_R16G16B16A16_FLOAT},
-        {0, -5, 1, 1, 1, 1, 0, Gpu::FORMAT_R16_FLOAT},
-        {9000, 2, 0, 2, 8192, 2, 0, Gpu::FORMAT_R16G16_FLOAT},
-        {4, 4, 2, 0, 4, 4, 2, Gpu::FORMAT_R16G16B16A16_FLOAT},
-        {-3, 600, 600, 1, 1, 512, 512, Gpu::FORMAT_R16_FLOAT},
-        {2, 3, 5, 2, 2, 3, 5, Gpu::FORMAT_R16G16_FLOAT},
+            {16, 8, 1, 0, 16, 8, 0, Gpu::FORMAT_R16G16B16A16_FLOAT},
+            {0, -5, 1, 1, 1, 1, 0, Gpu::FORMAT_R16_FLOAT},
+            {9000, 2, 0, 2, 8192, 2, 0, Gpu::FORMAT_R16G16_FLOAT},
+            {4, 4, 2, 0, 4, 4, 2, Gpu::FORMAT_R16G16B16A16_FLOAT},
+            {-3, 600, 600, 1, 1, 512, 512, Gpu::FORMAT_R16_FLOAT},
+            {2, 3, 5, 2, 2, 3, 5, Gpu::FORMAT_R16G16_FLOAT},
     };
     for (const auto& c : cases) {
         const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + "x" + std::to_string(c.d);
@@ -165,11 +167,11 @@ TEST_F(FieldNodeGpuTest, EmitOnceEmitsAfterEachResetAndAPausedClockRunsNoEmitter
         bool reset, clearEveryFrame;
         FieldCallLog expected;
     } steps[] = {
-        {"first", 0.04f, false, false, {"once.Emit2D", "always.Emit2D", "R.SetField2D"}},
-        {"second", 0.04f, false, false, {"always.Emit2D", "R.SetField2D"}},
-        {"paused", 0.0f, false, false, {"R.SetField2D"}},
-        {"after a reset", 0.04f, true, false, {"once.Emit2D", "always.Emit2D", "R.SetField2D"}},
-        {"paused, clearing every frame", 0.0f, false, true, {"once.Emit2D", "always.Emit2D", "R.SetField2D"}},
+            {"first", 0.04f, false, false, {"once.Emit2D", "always.Emit2D", "R.SetField2D"}},
+            {"second", 0.04f, false, false, {"always.Emit2D", "R.SetField2D"}},
+            {"paused", 0.0f, false, false, {"R.SetField2D"}},
+            {"after a reset", 0.04f, true, false, {"once.Emit2D", "always.Emit2D", "R.SetField2D"}},
+            {"paused, clearing every frame", 0.0f, false, true, {"once.Emit2D", "always.Emit2D", "R.SetField2D"}},
     };
     for (const auto& s : steps) {
         m_log.clear();
