@@ -16,7 +16,10 @@ BaseGeometry* g_affectorQuad = nullptr;
 
 FieldAffectorNode::FieldAffectorNode() = default;
 
-FieldAffectorNode::~FieldAffectorNode() { ReleaseShared(m_quad, g_affectorQuad); }
+FieldAffectorNode::~FieldAffectorNode()
+{
+    ReleaseShared(m_quad, g_affectorQuad);
+}
 
 BaseGeometry* FieldAffectorNode::GetQuad()
 {

@@ -13,12 +13,12 @@ namespace Tessarine::FwdFX {
 BuiltClassList RegisterFieldTypes()
 {
     static const BuiltClass kClasses[] = {
-            {"FwdFieldRootNode", &CreateNodeOf<FwdFieldRootNode>},
-            {"FwdFieldPrimitiveEmitterNode", &CreateNodeOf<FwdFieldPrimitiveEmitterNode>},
-            {"FwdFieldRenderNode", &CreateNodeOf<FwdFieldRenderNode>},
-            {"FwdFluidAffectorNode", &CreateNodeOf<FwdFluidAffectorNode>},
-            {"FwdFieldReactionDiffusionAffectorNode", &CreateNodeOf<FwdFieldReactionDiffusionAffectorNode>},
-            {"FwdFieldDerivativeFeedbackAffectorNode", &CreateNodeOf<FwdFieldDerivativeFeedbackAffectorNode>},
+        {"FwdFieldRootNode", &CreateNodeOf<FwdFieldRootNode>},
+        {"FwdFieldPrimitiveEmitterNode", &CreateNodeOf<FwdFieldPrimitiveEmitterNode>},
+        {"FwdFieldRenderNode", &CreateNodeOf<FwdFieldRenderNode>},
+        {"FwdFluidAffectorNode", &CreateNodeOf<FwdFluidAffectorNode>},
+        {"FwdFieldReactionDiffusionAffectorNode", &CreateNodeOf<FwdFieldReactionDiffusionAffectorNode>},
+        {"FwdFieldDerivativeFeedbackAffectorNode", &CreateNodeOf<FwdFieldDerivativeFeedbackAffectorNode>},
     };
     return ListOf(kClasses);
 }

@@ -37,8 +37,7 @@ protected:
         FieldGpuFixture::TearDown();
     }
 
-    template <class T, class... A>
-    T* Make(A&&... args)
+    template <class T, class... A> T* Make(A&&... args)
     {
         auto node = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = node.get();
@@ -68,8 +67,7 @@ TEST_F(FieldNodeGpuTest, CallsItsSubtreeInTheFixedOrderAndSkipsOnlyInactiveNodes
     r->m_enabled = 0;
     d->m_enabled = 0;
     e->m_startTime = 5000; // starts at 50 s; the context is at 0.5 s
-    for (Tessarine::Scenegraph::BaseNode* child :
-         std::initializer_list<Tessarine::Scenegraph::BaseNode*>{a, p, r, b, d, e})
+    for (Tessarine::Scenegraph::BaseNode* child : std::initializer_list<Tessarine::Scenegraph::BaseNode*>{a, p, r, b, d, e})
         m_field->AddChild(child);
     b->AddChild(c);
     c->AddChild(q);
@@ -98,12 +96,12 @@ TEST_F(FieldNodeGpuTest, SizesClampAndTheModePicksTheFormats)
         uint32_t expectW, expectH, expectD; // expectD 0: a 2D field
         Gpu::Format colour;
     } cases[] = {
-            {16, 8, 1, 0, 16, 8, 0, Gpu::FORMAT_R16G16B16A16_FLOAT},
-            {0, -5, 1, 1, 1, 1, 0, Gpu::FORMAT_R16_FLOAT},
-            {9000, 2, 0, 2, 8192, 2, 0, Gpu::FORMAT_R16G16_FLOAT},
-            {4, 4, 2, 0, 4, 4, 2, Gpu::FORMAT_R16G16B16A16_FLOAT},
-            {-3, 600, 600, 1, 1, 512, 512, Gpu::FORMAT_R16_FLOAT},
-            {2, 3, 5, 2, 2, 3, 5, Gpu::FORMAT_R16G16_FLOAT},
+        {16, 8, 1, 0, 16, 8, 0, Gpu::FORMAT_R16G16B16A16_FLOAT},
+        {0, -5, 1, 1, 1, 1, 0, Gpu::FORMAT_R16_FLOAT},
+        {9000, 2, 0, 2, 8192, 2, 0, Gpu::FORMAT_R16G16_FLOAT},
+        {4, 4, 2, 0, 4, 4, 2, Gpu::FORMAT_R16G16B16A16_FLOAT},
+        {-3, 600, 600, 1, 1, 512, 512, Gpu::FORMAT_R16_FLOAT},
+        {2, 3, 5, 2, 2, 3, 5, Gpu::FORMAT_R16G16_FLOAT},
     };
     for (const auto& c : cases) {
         const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + "x" + std::to_string(c.d);
@@ -167,11 +165,11 @@ TEST_F(FieldNodeGpuTest, EmitOnceEmitsAfterEachResetAndAPausedClockRunsNoEmitter
         bool reset, clearEveryFrame;
         FieldCallLog expected;
     } steps[] = {
-            {"first", 0.04f, false, false, {"once.Emit2D", "always.Emit2D", "R.SetField2D"}},
-            {"second", 0.04f, false, false, {"always.Emit2D", "R.SetField2D"}},
-            {"paused", 0.0f, false, false, {"R.SetField2D"}},
-            {"after a reset", 0.04f, true, false, {"once.Emit2D", "always.Emit2D", "R.SetField2D"}},
-            {"paused, clearing every frame", 0.0f, false, true, {"once.Emit2D", "always.Emit2D", "R.SetField2D"}},
+        {"first", 0.04f, false, false, {"once.Emit2D", "always.Emit2D", "R.SetField2D"}},
+        {"second", 0.04f, false, false, {"always.Emit2D", "R.SetField2D"}},
+        {"paused", 0.0f, false, false, {"R.SetField2D"}},
+        {"after a reset", 0.04f, true, false, {"once.Emit2D", "always.Emit2D", "R.SetField2D"}},
+        {"paused, clearing every frame", 0.0f, false, true, {"once.Emit2D", "always.Emit2D", "R.SetField2D"}},
     };
     for (const auto& s : steps) {
         m_log.clear();
@@ -213,6 +211,52 @@ TEST_F(FieldNodeGpuTest, APostAffectorChangesOnlyTheOutputCopyAndAnEmissionPersi
             EXPECT_NEAR(state[i][2], 0.0f, 1e-3) << "update " << update << " texel " << i;
             EXPECT_NEAR(output[i][0], 0.0f, 1e-3) << "update " << update << " texel " << i;
             EXPECT_NEAR(output[i][2], 1.0f, 1e-3) << "update " << update << " texel " << i;
+        }
+    }
+}
+
+TEST_F(FieldNodeGpuTest, TheFluidStepFadesTheColourAndInMode2CoolsAndLiftsByTheTemperature)
+{
+    auto* source = Make<FieldRecordingEmitter>("S", &m_log);
+    source->m_fill = true;
+    source->m_emitOnce = 1;
+    m_field->AddChild(source);
+    m_field->m_colourFade.SetValue(0.5f);
+    m_field->m_temperatureCoolingRate.SetValue(2.0f);
+    m_field->m_updraftVelocity.SetValue(3.0f);
+    m_field->m_velocityDampening.SetValue(0.0f);
+    const struct {
+        const char* name;
+        int32_t depth, mode;
+        FieldTexel state;   // after the step that follows the emission
+        float velocityY;
+    } cases[] = {
+        // The fade is clamp(1 - rate x step, 0, 1) with a step of 0.1 s.
+        {"2D colours", 1, 0, {0.95f, 0.95f, 0.95f, 0.95f}, 0.0f},
+        {"3D colours", 4, 0, {0.95f, 0.95f, 0.95f, 0.95f}, 0.0f},
+        {"3D densities", 4, 1, {0.95f, 0.0f, 0.0f, 1.0f}, 0.0f},
+        {"3D densities and temperatures", 4, 2, {0.95f, 0.8f, 0.0f, 1.0f}, 3.0f},
+    };
+    for (const auto& c : cases) {
+        m_field->m_width = m_field->m_height = 4;
+        m_field->m_depth = c.depth;
+        m_field->m_densityFieldMode = c.mode;
+        // A new mode takes effect on newly borrowed resources.
+        m_field->ReleaseFrameResources();
+        m_context->m_deltaTime = 0.1f;
+        UpdateField(*m_field); // cleared, then emitted
+        UpdateField(*m_field); // one fluid step, no emission
+        const std::vector<FieldTexel> state =
+            c.depth > 1 ? ReadField(m_field->m_densityVolume) : ReadField(m_field->m_colourTarget2D);
+        ASSERT_FALSE(state.empty()) << c.name;
+        // A uniform grid stays uniform away from its edges: look at an inner texel.
+        const FieldTexel& inner = state[c.depth > 1 ? size_t(16 + 4 + 1) : size_t(4 + 1)];
+        for (size_t ch = 0; ch < 4; ++ch) EXPECT_NEAR(inner[ch], c.state[ch], 4e-3) << c.name << " channel " << ch;
+        if (c.depth > 1) {
+            const std::vector<FieldTexel> velocity = ReadField(m_field->m_velocityVolume);
+            ASSERT_FALSE(velocity.empty()) << c.name;
+            // Lifted by temperature x updraft once per update, before the temperature cooled.
+            EXPECT_NEAR(velocity[16 + 4 + 1][1], c.velocityY, 4e-3) << c.name;
         }
     }
 }
