@@ -40,6 +40,8 @@ bool FwdFieldImageStepSettings::Describe(FXBase::PropertyRequest& request)
 FwdFieldReactionDiffusionAffectorNode::FwdFieldReactionDiffusionAffectorNode() : FwdBaseNode("Reaction-Diffusion")
 {
     BindSceneNode(&m_node);
+    SetName("Reaction-Diffusion");
+    m_node.SetName("Reaction-Diffusion");
     m_settings.AddProperties(*this);
 }
 
@@ -60,6 +62,8 @@ bool FwdFieldReactionDiffusionAffectorNode::DescribeProperty(FXBase::PropertyReq
 FwdFieldDerivativeFeedbackAffectorNode::FwdFieldDerivativeFeedbackAffectorNode() : FwdBaseNode("Derivative Feedback")
 {
     BindSceneNode(&m_node);
+    SetName("Derivative Feedback");
+    m_node.SetName("Derivative Feedback");
     m_settings.AddProperties(*this);
 }
 

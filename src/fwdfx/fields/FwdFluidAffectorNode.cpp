@@ -16,6 +16,8 @@ const char* const kFluidAttributes = "Attributes";
 FwdFluidAffectorNode::FwdFluidAffectorNode() : FwdBaseNode("Field Fluid Affector")
 {
     BindSceneNode(&m_node);
+    SetName("Field Fluid Affector");
+    m_node.SetName("Field Fluid Affector");
     SetColour(0x7733AA);
     AddFloatProperty(kFluidAttributes, "Simulation Speed", "1", &m_simulationSpeed);
     AddFloatProperty(kFluidAttributes, "Vorticity Confinement Scale", "0", &m_vorticityConfinementScale);
