@@ -236,7 +236,11 @@ TEST_F(FieldAffectorStepGpuTest, ReactionDiffusionIteratesKeepsItsStateAndRestar
 
 TEST_F(FieldAffectorStepGpuTest, DerivativeFeedbackPushesAlongTheColourGradient)
 {
-    const Grid dye = AffectorDye(), swirl = AffectorSwirl();
+    // Without blue the blob's faint edge (0.77 (r + g + b) below 0.1) pushes
+    // against the gradient, its bright middle along it.
+    Grid dye = AffectorDye();
+    for (auto& cell : dye.cells) cell[2] = 0.0f;
+    const Grid swirl = AffectorSwirl();
     Fwd::FieldDerivativeFeedbackAffectorNode affector;
     affector.m_amount.SetValue(0.5f);
     affector.m_iterations = 2;
@@ -247,7 +251,13 @@ TEST_F(FieldAffectorStepGpuTest, DerivativeFeedbackPushesAlongTheColourGradient)
     EXPECT_EQ(colour, colourBefore);
     EXPECT_EQ(affector.m_iterationCounter, 2);
     const Grid expected = FeedbackStep(dye, FeedbackStep(dye, swirl, 0.5f), 0.5f);
-    EXPECT_LT(MaxDifference(Read(velocity), expected), 1e-4f);
+    const Grid pushed = Read(velocity);
+    EXPECT_LT(MaxDifference(pushed, expected), 1e-4f);
+    // Right of the middle the magnitude falls: bright cells are pushed left
+    // (negative x), faint ones right.
+    const Grid once = FeedbackStep(dye, Grid(kAffectorSize, kAffectorSize, 1), 0.5f);
+    EXPECT_LT(once.At(16, 17)[0], 0.0f);
+    EXPECT_GT(once.At(24, 17)[0], 0.0f);
 
     // A uniform colour has no gradient: a tenth, then a hundredth.
     Grid flat(kAffectorSize, kAffectorSize, 1);
