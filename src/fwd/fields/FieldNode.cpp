@@ -10,6 +10,8 @@
 #include "fwd/fields/FieldBaseRenderNode.h"
 #include "fwd/fields/FieldEmitterNode.h"
 #include "fwd/fields/FieldResources.h"
+#include "fwd/fields/Fluid2DSolver.h"
+#include "fwd/fields/Fluid3DSolver.h"
 #include "fwd/generators/BaseGeneratorNode.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
@@ -97,7 +99,9 @@ void FieldPreviewJob::Execute(RenderContext* context, RenderManager*)
     m_node->DrawVelocityPreview(context);
 }
 
-FieldNode::FieldNode() : m_boundsDrawer(std::make_unique<BoundingBoxDrawer>())
+FieldNode::FieldNode()
+    : m_solver2D(std::make_unique<Fluid2DSolver>()), m_solver3D(std::make_unique<Fluid3DSolver>()),
+      m_boundsDrawer(std::make_unique<BoundingBoxDrawer>())
 {
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kPrime);
     for (Scenegraph::Envelope* e : {&m_colourFade, &m_velocityDampening, &m_temperatureCoolingRate,
@@ -387,12 +391,37 @@ void FieldNode::ApplyEmitterChildren2D(Scenegraph::BaseNode* emitter, RenderCont
     }
 }
 
-void FieldNode::FluidStep(RenderContext*, float)
+void FieldNode::FluidStep(RenderContext* context, float)
 {
+    const float fade = m_colourFade.GetValue();
+    const float dampening = m_velocityDampening.GetValue();
+    if (!Is3D()) {
+        if (!m_colourTarget2D || !m_velocityTarget2D) return;
+        m_solver2D->m_width = uint32_t(m_width);
+        m_solver2D->m_height = uint32_t(m_height);
+        m_solver2D->m_advectionDampingRate = fade;
+        m_solver2D->Advect(&m_colourTarget2D, m_velocityTarget2D, context, m_wrapAtEdges != 0);
+        if (dampening > 0.0f) m_solver2D->DampenVelocities(dampening, &m_velocityTarget2D, context);
+        return;
+    }
+    if (!m_densityVolume || !m_velocityVolume) return;
+    m_solver3D->SetGridSize(uint32_t(m_width), uint32_t(m_height), uint32_t(m_depth), uint32_t(m_width),
+                            uint32_t(m_height), uint32_t(m_depth));
+    m_solver3D->m_dampening = fade;
+    float fades[4] = {fade, fade, fade, fade};
+    if (m_densityFieldMode == 2) {
+        // The updraft is added whole every update (not scaled by the step).
+        const float direction[3] = {0.0f, m_updraftVelocity.GetValue(), 0.0f};
+        m_solver3D->AddUpdraftVelocity(context, direction, m_densityVolume, m_velocityVolume);
+        fades[1] = m_temperatureCoolingRate.GetValue();
+    }
+    m_solver3D->AdvectMacCormack(&m_densityVolume, m_velocityVolume, context, fades);
+    if (dampening > 0.0f) m_solver3D->DampenVelocities(dampening, &m_velocityVolume, context);
 }
 
-void FieldNode::DrawVelocityPreview(RenderContext*)
+void FieldNode::DrawVelocityPreview(RenderContext* context)
 {
+    m_solver2D->VisualiseTarget(context, m_velocityTarget2D);
 }
 
 void FieldNode::MakeOutputCopy()

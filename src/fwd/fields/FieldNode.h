@@ -160,6 +160,8 @@ private:
     BaseGeometry* m_quad = nullptr;      // one reference on the shared quad
     FieldNodePreRender* m_preRender = nullptr; // one reference
     FieldPreviewJob* m_previewJob = nullptr;   // one reference
+    std::unique_ptr<Fluid2DSolver> m_solver2D;
+    std::unique_ptr<Fluid3DSolver> m_solver3D;
     std::unique_ptr<BoundingBoxDrawer> m_boundsDrawer;
     DynamicArray<Scenegraph::BaseNode*> m_emitters;
     DynamicArray<Scenegraph::BaseNode*> m_affectors;

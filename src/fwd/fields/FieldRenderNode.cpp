@@ -158,8 +158,6 @@ bool FieldRenderNode::DrawField(EffectRenderElement*, RenderContext* context, Re
 
     context->m_world = m_worldMatrix * m_fieldMatrix;
     context->UpdateWorldMatrices();
-    if (D3D11::ShaderParam* blend = effect->GetVariableByName("CurrentBlendState"))
-        blend->SetBlendState(manager ? manager->GetBlendState(FieldEmitterNode::BlendStateIndex(m_blendMode)) : nullptr);
     effect->SetInt("VELOCITYTOALPHA", m_velocityToAlpha);
     effect->SetFloat("VELOCITYALPHASCALE", m_velocityAlphaScale.GetValue());
     effect->SetFloat("ALPHAHEIGHTSCALE", m_alphaHeightScale.GetValue());
@@ -186,7 +184,12 @@ bool FieldRenderNode::DrawField(EffectRenderElement*, RenderContext* context, Re
 
     D3D11::ShaderTechnique* technique = effect->GetTechnique(techniqueName);
     if (!geometry || !technique || !effect->SetTechnique(technique)) return false;
-    if (manager) manager->BindDrawStates(effect, *context);
+    if (manager) {
+        // The standard draw states first: they would set the blend from the material.
+        manager->BindDrawStates(effect, *context);
+        if (D3D11::ShaderParam* blend = effect->GetVariableByName("CurrentBlendState"))
+            blend->SetBlendState(manager->GetBlendState(FieldEmitterNode::BlendStateIndex(m_blendMode)));
+    }
     geometry->Render(context, effect);
     return true;
 }

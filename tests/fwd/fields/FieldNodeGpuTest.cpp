@@ -215,6 +215,52 @@ TEST_F(FieldNodeGpuTest, APostAffectorChangesOnlyTheOutputCopyAndAnEmissionPersi
     }
 }
 
+TEST_F(FieldNodeGpuTest, TheFluidStepFadesTheColourAndInMode2CoolsAndLiftsByTheTemperature)
+{
+    auto* source = Make<FieldRecordingEmitter>("S", &m_log);
+    source->m_fill = true;
+    source->m_emitOnce = 1;
+    m_field->AddChild(source);
+    m_field->m_colourFade.SetValue(0.5f);
+    m_field->m_temperatureCoolingRate.SetValue(2.0f);
+    m_field->m_updraftVelocity.SetValue(3.0f);
+    m_field->m_velocityDampening.SetValue(0.0f);
+    const struct {
+        const char* name;
+        int32_t depth, mode;
+        FieldTexel state;   // after the step that follows the emission
+        float velocityY;
+    } cases[] = {
+        // The fade is clamp(1 - rate x step, 0, 1) with a step of 0.1 s.
+        {"2D colours", 1, 0, {0.95f, 0.95f, 0.95f, 0.95f}, 0.0f},
+        {"3D colours", 4, 0, {0.95f, 0.95f, 0.95f, 0.95f}, 0.0f},
+        {"3D densities", 4, 1, {0.95f, 0.0f, 0.0f, 1.0f}, 0.0f},
+        {"3D densities and temperatures", 4, 2, {0.95f, 0.8f, 0.0f, 1.0f}, 3.0f},
+    };
+    for (const auto& c : cases) {
+        m_field->m_width = m_field->m_height = 4;
+        m_field->m_depth = c.depth;
+        m_field->m_densityFieldMode = c.mode;
+        // A new mode takes effect on newly borrowed resources.
+        m_field->ReleaseFrameResources();
+        m_context->m_deltaTime = 0.1f;
+        UpdateField(*m_field); // cleared, then emitted
+        UpdateField(*m_field); // one fluid step, no emission
+        const std::vector<FieldTexel> state =
+            c.depth > 1 ? ReadField(m_field->m_densityVolume) : ReadField(m_field->m_colourTarget2D);
+        ASSERT_FALSE(state.empty()) << c.name;
+        // A uniform grid stays uniform away from its edges: look at an inner texel.
+        const FieldTexel& inner = state[c.depth > 1 ? size_t(16 + 4 + 1) : size_t(4 + 1)];
+        for (size_t ch = 0; ch < 4; ++ch) EXPECT_NEAR(inner[ch], c.state[ch], 4e-3) << c.name << " channel " << ch;
+        if (c.depth > 1) {
+            const std::vector<FieldTexel> velocity = ReadField(m_field->m_velocityVolume);
+            ASSERT_FALSE(velocity.empty()) << c.name;
+            // Lifted by temperature x updraft once per update, before the temperature cooled.
+            EXPECT_NEAR(velocity[16 + 4 + 1][1], c.velocityY, 4e-3) << c.name;
+        }
+    }
+}
+
 class FieldStepRecorder : public FieldRecordingAffector {
 public:
     using FieldRecordingAffector::FieldRecordingAffector;

@@ -5,6 +5,7 @@
 // renderer nodes that log the calls the field makes to them.
 #include "FwdTestSupport.h"
 
+#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
@@ -12,6 +13,7 @@
 #include "fwd/fields/FieldBaseRenderNode.h"
 #include "fwd/fields/FieldEmitterNode.h"
 #include "fwd/fields/FieldNode.h"
+#include "platform/gpu/Context.h"
 
 #include <array>
 #include <string>
@@ -51,10 +53,13 @@ public:
         if (target && *target && m_fill) (*target)->Clear(m_colour[0], m_colour[1], m_colour[2], m_colour[3]);
         m_log->push_back(std::string(GetName()) + ".Emit2D");
     }
-    void Emit3D(Fwd::RenderContext*, D3D11::VolumeTexture**, D3D11::VolumeTexture**) override
+    void Emit3D(Fwd::RenderContext*, D3D11::VolumeTexture** target, D3D11::VolumeTexture**) override
     {
         if (m_emitOnce && m_emissionCount > 0) return;
         ++m_emissionCount;
+        if (target && *target && m_fill && (*target)->GetRenderTargetView())
+            Tessarine::D3D11::RenderDevice::GetGpuContext()->ClearRenderTargetView((*target)->GetRenderTargetView(),
+                                                                                  m_colour);
         m_log->push_back(std::string(GetName()) + ".Emit3D");
     }
     FieldCallLog* m_log;

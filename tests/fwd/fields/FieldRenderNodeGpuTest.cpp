@@ -1,0 +1,198 @@
+// The field renderer on the headless device: which technique each kind of
+// field and switch draws with (ray marching a velocity or level-set view
+// draws the slices instead of naming a technique the effect lacks), what a
+// 2D field, its velocities and its level set look like on the screen, the
+// slices and the ray march through a volume, a linked "Field Source" that
+// overrides the field root's resources, and "Visible" and a missing field
+// that draw nothing.
+#include "fields/FieldTestSupport.h"
+
+#include "fwd/fields/FieldRenderNode.h"
+#include "fwd/fields/FieldResources.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace TessTest;
+namespace Gpu = Tessarine::Platform::Gpu;
+
+namespace {
+
+class FieldRenderNodeGpuTest : public FieldGpuFixture {
+protected:
+    void SetUp() override
+    {
+        FieldGpuFixture::SetUp();
+        m_renderer = std::make_unique<Fwd::FieldRenderNode>();
+        m_renderer->m_endTime = 100000;
+        // In front of the orthographic camera, whose depth runs 0..10.
+        m_renderer->m_worldMatrix.SetIdentity();
+        m_renderer->m_worldMatrix.m[3][2] = 5.0f;
+        m_colour = Fwd::BorrowFieldTarget(8, 8, Gpu::FORMAT_R16G16B16A16_FLOAT);
+        m_velocity = Fwd::BorrowFieldTarget(8, 8, Gpu::FORMAT_R16G16_FLOAT);
+        m_volume = Fwd::BorrowFieldVolume(4, 4, 4, Gpu::FORMAT_R16G16B16A16_FLOAT);
+        m_density = Fwd::BorrowFieldVolume(4, 4, 4, Gpu::FORMAT_R16_FLOAT);
+    }
+    void TearDown() override
+    {
+        Fwd::ReturnFieldTarget(m_colour);
+        Fwd::ReturnFieldTarget(m_velocity);
+        Fwd::ReturnFieldVolume(m_volume);
+        Fwd::ReturnFieldVolume(m_density);
+        m_renderer.reset();
+        FieldGpuFixture::TearDown();
+    }
+
+    // One frame with the renderer given the 2D or 3D resources after its
+    // Render, as a field root does; the centre pixel of the result.
+    Rgba DrawFrame(bool volume, D3D11::VolumeTexture* colourVolume = nullptr,
+                   D3D11::VolumeTexture* velocityVolume = nullptr)
+    {
+        const float black[4] = {0, 0, 0, 1};
+        BeginFrame({0, 1}, black);
+        m_renderer->Render(m_context.get(), m_manager);
+        m_context->m_world.SetIdentity();
+        if (volume) m_renderer->SetField3D(m_context.get(), m_manager, colourVolume, velocityVolume, m_levelSet);
+        else m_renderer->SetField2D(m_context.get(), m_manager, m_colour->GetTexture(), m_velocity->GetTexture(), m_levelSet);
+        RunFrame();
+        return Pixel(ReadPixels(), kSize / 2, kSize / 2);
+    }
+
+    std::unique_ptr<Fwd::FieldRenderNode> m_renderer;
+    D3D11::RenderTarget* m_colour = nullptr;
+    D3D11::RenderTarget* m_velocity = nullptr;
+    D3D11::VolumeTexture* m_volume = nullptr;
+    D3D11::VolumeTexture* m_density = nullptr;
+    int32_t m_levelSet = 0;
+};
+
+TEST_F(FieldRenderNodeGpuTest, ChoosesTheTechniqueByFieldAndSwitches)
+{
+    const struct {
+        int volume; // 0 none, 1 colour, 2 density
+        int raymarch, velocities, levelSet, volumetric, slices;
+        const char* technique;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 16, "RenderField2D"},
+        {0, 1, 0, 0, 0, 16, "RenderField2D"},
+        {0, 0, 1, 0, 0, 16, "RenderFieldVelocities2D"},
+        {0, 0, 0, 1, 0, 16, "RenderFieldLevelSet2D"},
+        {0, 0, 1, 0, 1, 16, "RenderFieldVolumetric"},
+        {0, 0, 0, 0, 1, 1, "RenderField2D"},
+        {1, 0, 0, 0, 0, 16, "RenderField3D"},
+        {1, 1, 0, 0, 0, 16, "RaymarchField3D"},
+        {2, 0, 0, 0, 0, 16, "RenderDensityField3D"},
+        {2, 1, 0, 0, 0, 16, "RaymarchDensityField3D"},
+        {1, 0, 1, 0, 0, 16, "RenderFieldVelocities3D"},
+        {1, 0, 0, 1, 0, 16, "RenderLevelSet3D"},
+        // No ray-marched form: the slices of the same kind.
+        {1, 1, 1, 0, 0, 16, "RenderFieldVelocities3D"},
+        {2, 1, 0, 1, 0, 16, "RenderLevelSet3D"},
+    };
+    for (const auto& c : cases) {
+        m_renderer->m_colourVolume = c.volume == 1 ? m_volume : c.volume == 2 ? m_density : nullptr;
+        m_renderer->m_raymarch = c.raymarch;
+        m_renderer->m_showVelocities = c.velocities;
+        m_renderer->m_levelSet = c.levelSet;
+        m_renderer->m_volumetric = c.volumetric;
+        m_renderer->m_numSlices = c.slices;
+        EXPECT_STREQ(m_renderer->ChooseTechnique(), c.technique)
+            << c.volume << c.raymarch << c.velocities << c.levelSet << c.volumetric;
+    }
+}
+
+TEST_F(FieldRenderNodeGpuTest, Draws2DFieldsTheirVelocitiesAndLevelSets)
+{
+    const struct {
+        const char* name;
+        float colour[4];
+        float velocity[2];
+        int velocities, levelSet, blendMode;
+        Rgba expected;
+    } cases[] = {
+        {"colour, blended", {0.5f, 1.0f, 0.25f, 0.5f}, {0, 0}, 0, 0, 1, {64, 128, 32, 255}},
+        {"colour, solid", {0.5f, 1.0f, 0.25f, 0.5f}, {0, 0}, 0, 0, 0, {128, 255, 64, 128}},
+        {"velocities", {0, 0, 0, 0}, {0.02f, -0.02f}, 1, 0, 0, {191, 64, 0, 255}},
+        {"level set inside", {-0.005f, 0, 0, 0}, {0, 0}, 0, 1, 0, {128, 0, 0, 255}},
+        {"level set outside", {0.0025f, 0, 0, 0}, {0, 0}, 0, 1, 0, {0, 0, 64, 255}},
+    };
+    for (const auto& c : cases) {
+        m_colour->Clear(c.colour[0], c.colour[1], c.colour[2], c.colour[3]);
+        m_velocity->Clear(c.velocity[0], c.velocity[1], 0, 0);
+        m_renderer->m_showVelocities = c.velocities;
+        m_levelSet = c.levelSet;
+        m_renderer->m_blendMode = c.blendMode;
+        const Rgba centre = DrawFrame(false);
+        EXPECT_NEAR(centre.r, c.expected.r, 2) << c.name;
+        EXPECT_NEAR(centre.g, c.expected.g, 2) << c.name;
+        EXPECT_NEAR(centre.b, c.expected.b, 2) << c.name;
+    }
+}
+
+TEST_F(FieldRenderNodeGpuTest, SlicesAndTheRayMarchAccumulateAVolume)
+{
+    const float a = 0.25f;
+    FillFieldVolume(m_volume, 0.0f);
+    const float colour[4] = {1.0f, 0.5f, 0.25f, a};
+    Context()->ClearRenderTargetView(m_volume->GetRenderTargetView(), colour);
+    m_renderer->m_blendMode = 1;
+    // Four slices (the largest side), each blending colour x a over the last.
+    const Rgba sliced = DrawFrame(true, m_volume);
+    const float coverage = 1.0f - std::pow(1.0f - a, 4.0f);
+    EXPECT_NEAR(sliced.r, int(std::lround(255 * coverage)), 3);
+    EXPECT_NEAR(sliced.g, int(std::lround(255 * 0.5f * coverage)), 3);
+
+    // The ray march crosses the box front to back: some of the colour, in its proportions.
+    m_renderer->m_raymarch = 1;
+    const Rgba marched = DrawFrame(true, m_volume);
+    EXPECT_GT(marched.r, 20);
+    EXPECT_LT(marched.r, 255);
+    EXPECT_NEAR(float(marched.g) / float(std::max(marched.r, 1)), 0.5f, 0.05f);
+
+    // A velocity view of a ray-marched field draws the slices (no such technique).
+    m_renderer->m_showVelocities = 1;
+    const Rgba velocities = DrawFrame(true, m_volume, m_volume);
+    EXPECT_EQ(velocities.r, 255);
+    EXPECT_EQ(velocities.g, 255);
+}
+
+TEST_F(FieldRenderNodeGpuTest, ALinkedFieldWinsAndNoFieldOrNoVisibilityDrawsNothing)
+{
+    // No field at all: nothing over the background.
+    m_colour->Clear(1, 1, 1, 1);
+    const float black[4] = {0, 0, 0, 1};
+    BeginFrame({0, 1}, black);
+    m_renderer->Render(m_context.get(), m_manager);
+    RunFrame();
+    const Rgba empty = Pixel(ReadPixels(), kSize / 2, kSize / 2);
+    EXPECT_EQ(empty.r + empty.g + empty.b, 0);
+
+    // "Visible" at 0.01 queues no element.
+    m_renderer->m_visible.SetValue(0.01f);
+    BeginFrame({0, 1}, black);
+    const int32_t before = m_manager->GetEffectElementCount();
+    m_renderer->Render(m_context.get(), m_manager);
+    EXPECT_EQ(m_manager->GetEffectElementCount(), before);
+    m_renderer->m_visible.SetValue(1.0f);
+
+    // A linked field's output copy replaces what the root handed over.
+    Fwd::FieldNode field;
+    field.m_endTime = 100000;
+    field.m_width = field.m_height = 4;
+    UpdateField(field);
+    ASSERT_NE(field.m_outputTarget2D, nullptr);
+    field.m_outputTarget2D->Clear(0, 1, 0, 1);
+    m_renderer->m_fieldSource.AddLink(&field);
+    m_colour->Clear(1, 0, 0, 1);
+    const Rgba centre = DrawFrame(false);
+    EXPECT_NEAR(centre.r, 0, 2);
+    EXPECT_NEAR(centre.g, 255, 2);
+    m_renderer->m_fieldSource.RemoveLink(&field);
+}
+
+} // namespace
