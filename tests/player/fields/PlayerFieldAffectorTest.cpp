@@ -20,17 +20,18 @@ using namespace TessTest;
 namespace {
 
 // The child links of the three affectors in the document.
-const char* const kFluidLink = "<ChildLink guid=\"f1e1db00-0000-4000-8000-000000000010\" subNodeId=\"\"/>";
-const char* const kReactionLink = "<ChildLink guid=\"f1e1db00-0000-4000-8000-000000000011\" subNodeId=\"\"/>";
-const char* const kFeedbackLink = "<ChildLink guid=\"f1e1db00-0000-4000-8000-000000000012\" subNodeId=\"\"/>";
-const char* const kVelocityView = "<PRP name=\"Show Velocities\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>";
+const char* const kAffectorFluidLink = "<ChildLink guid=\"f1e1db00-0000-4000-8000-000000000010\" subNodeId=\"\"/>";
+const char* const kAffectorReactionLink = "<ChildLink guid=\"f1e1db00-0000-4000-8000-000000000011\" subNodeId=\"\"/>";
+const char* const kAffectorFeedbackLink = "<ChildLink guid=\"f1e1db00-0000-4000-8000-000000000012\" subNodeId=\"\"/>";
+const char* const kAffectorVelocityView =
+        "<PRP name=\"Show Velocities\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>";
 
 struct AffectorFrameBox {
     int left = 64, right = -1, top = 64, bottom = -1;
 };
 
 // The bounds of the pixels that are not black.
-AffectorFrameBox LitBounds(const std::vector<FramePixel>& pixels)
+AffectorFrameBox AffectorLitBounds(const std::vector<FramePixel>& pixels)
 {
     AffectorFrameBox box;
     for (const FramePixel& p : pixels) {
@@ -43,7 +44,7 @@ AffectorFrameBox LitBounds(const std::vector<FramePixel>& pixels)
     return box;
 }
 
-Rgb PixelAt(const std::vector<FramePixel>& pixels, int x, int y)
+Rgb AffectorPixelAt(const std::vector<FramePixel>& pixels, int x, int y)
 {
     for (const FramePixel& p : pixels)
         if (p.x == x && p.y == y) return p.colour;
@@ -57,13 +58,13 @@ protected:
                                      bool velocityView = false)
     {
         std::string document = ReadPlayerData("fields/field-affectors.script");
-        for (const char* link : {kFluidLink, kReactionLink, kFeedbackLink}) {
+        for (const char* link : {kAffectorFluidLink, kAffectorReactionLink, kAffectorFeedbackLink}) {
             EXPECT_NE(document.find(link), std::string::npos) << link;
             if (std::find(kept.begin(), kept.end(), link) == kept.end()) document = Replace(document, link, "");
         }
-        EXPECT_NE(document.find(kVelocityView), std::string::npos);
+        EXPECT_NE(document.find(kAffectorVelocityView), std::string::npos);
         if (velocityView)
-            document = Replace(document, kVelocityView,
+            document = Replace(document, kAffectorVelocityView,
                                "<PRP name=\"Show Velocities\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>");
         const std::string png = PlayToFrame(m_folder, name, document, 30, m_output);
         EXPECT_FALSE(png.empty()) << name << "\n" << m_output;
@@ -79,29 +80,29 @@ protected:
 TEST_F(PlayerFieldAffectorPeerGpuTest, EachAffectorChangesTheFieldItsOwnWay)
 {
     const std::vector<FramePixel> plain = PlayWith("plain", {});
-    const AffectorFrameBox circle = LitBounds(plain);
+    const AffectorFrameBox circle = AffectorLitBounds(plain);
     ASSERT_LE(circle.left, circle.right) << "the circle is drawn";
     const int middle = (circle.top + circle.bottom) / 2;
     // Two pixels left of the circle: black without affectors.
     const int outsideX = circle.left - 2;
     ASSERT_GE(outsideX, 0);
-    EXPECT_EQ(PixelAt(plain, outsideX, middle).r, 0);
+    EXPECT_EQ(AffectorPixelAt(plain, outsideX, middle).r, 0);
 
     // Diffusion carries the dye (its red above its green above its blue)
     // past the circle.
-    const std::vector<FramePixel> fluid = PlayWith("fluid", {kFluidLink});
-    const Rgb spread = PixelAt(fluid, outsideX, middle);
+    const std::vector<FramePixel> fluid = PlayWith("fluid", {kAffectorFluidLink});
+    const Rgb spread = AffectorPixelAt(fluid, outsideX, middle);
     EXPECT_GT(spread.r, 4);
     EXPECT_GE(spread.r, spread.g);
     EXPECT_GE(spread.g, spread.b);
-    const AffectorFrameBox wider = LitBounds(fluid);
+    const AffectorFrameBox wider = AffectorLitBounds(fluid);
     EXPECT_LT(wider.left, circle.left);
     EXPECT_GT(wider.right, circle.right);
 
     // The reaction's picture replaces the colour with grey everywhere the
     // white parameter image feeds it; the circle is emitted over it.
-    const std::vector<FramePixel> reaction = PlayWith("reaction", {kReactionLink});
-    const Rgb grey = PixelAt(reaction, outsideX, middle);
+    const std::vector<FramePixel> reaction = PlayWith("reaction", {kAffectorReactionLink});
+    const Rgb grey = AffectorPixelAt(reaction, outsideX, middle);
     EXPECT_GT(grey.r, 100);
     EXPECT_NEAR(grey.g, grey.r, 2);
     EXPECT_NEAR(grey.b, grey.r, 2);
@@ -109,7 +110,7 @@ TEST_F(PlayerFieldAffectorPeerGpuTest, EachAffectorChangesTheFieldItsOwnWay)
     // Derivative feedback leaves the colour to the field but gives the rim
     // a velocity: the velocity view differs from the still field's there.
     const std::vector<FramePixel> still = PlayWith("still-velocity", {}, true);
-    const std::vector<FramePixel> pushed = PlayWith("feedback-velocity", {kFeedbackLink}, true);
+    const std::vector<FramePixel> pushed = PlayWith("feedback-velocity", {kAffectorFeedbackLink}, true);
     ASSERT_EQ(still.size(), pushed.size());
     int moved = 0;
     for (size_t i = 0; i < still.size(); ++i) moved += !RgbNear(still[i].colour, pushed[i].colour, 8);
