@@ -29,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -80,9 +81,12 @@ void FieldBenchRun(benchmark::State& state, FieldBenchDevice& device, Body body)
     }
 }
 
+// part 0: the floor; 1: the whole update; 2: the projection alone (22
+// passes); 3: self-advection and vorticity (3 passes); 4: the MacCormack
+// advection (3 passes).
 void BM_Field3D(benchmark::State& state)
 {
-    const bool update = state.range(0) != 0;
+    const int64_t part = state.range(0);
     FieldBenchDevice device;
     if (!device.Create()) {
         state.SkipWithError("no render device");
@@ -104,21 +108,21 @@ void BM_Field3D(benchmark::State& state)
         Fwd::RenderContext* context = device.m_context.get();
         const float fades[4] = {0.1f, 0.1f, 0.1f, 0.1f};
         FieldBenchRun(state, device, [&] {
-            if (!update) {
-                solver.DampenVelocities(0.0f, &velocity, context);
-                return;
+            if (part == 0) solver.DampenVelocities(0.0f, &velocity, context);
+            if (part == 1 || part == 2) solver.Project(&velocity, context);
+            if (part == 1 || part == 3) {
+                solver.Advect(&velocity, velocity, context, false);
+                solver.ApplyVorticityConfinement(&velocity, context);
             }
-            solver.Project(&velocity, context);
-            solver.Advect(&velocity, velocity, context, false);
-            solver.ApplyVorticityConfinement(&velocity, context);
-            solver.AdvectMacCormack(&density, velocity, context, fades);
+            if (part == 1 || part == 4) solver.AdvectMacCormack(&density, velocity, context, fades);
         });
         Fwd::FluidPass::ReturnVolume(velocity);
         Fwd::FluidPass::ReturnVolume(density);
         solver.ReleaseFrameResources();
         solver.Release();
     }
-    state.counters["passes"] = update ? 28 : 1;
+    const int64_t passes[] = {1, 28, 22, 3, 3};
+    state.counters["passes"] = double(passes[std::clamp<int64_t>(part, 0, 4)]);
 }
 
 void BM_Field2D(benchmark::State& state)
@@ -154,7 +158,7 @@ void BM_Field2D(benchmark::State& state)
     state.counters["passes"] = step ? 22 : 1;
 }
 
-BENCHMARK(BM_Field3D)->ArgName("update")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Field3D)->ArgName("part")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Field2D)->ArgName("step")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -20,36 +20,36 @@ namespace Tessarine::Fwd {
 
 class FieldFluidAffectorNode : public FieldAffectorNode {
 public:
-  static constexpr int32_t kMaxSolverIterations = 500;
+    static constexpr int32_t kMaxSolverIterations = 500;
 
-  FieldFluidAffectorNode();
-  ~FieldFluidAffectorNode() override;
+    FieldFluidAffectorNode();
+    ~FieldFluidAffectorNode() override;
 
-  // The node's envelopes, then "Simulation Speed", "Vorticity
-  // Confinement", "Diffusion Amount", "Velocity Dampening".
-  int32_t GetEnvelopes(Scenegraph::EnvelopeList &out) override;
-  void ReleaseFrameResources() override;
+    // The node's envelopes, then "Simulation Speed", "Vorticity
+    // Confinement", "Diffusion Amount", "Velocity Dampening".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ReleaseFrameResources() override;
 
-  void Apply2D(RenderContext *context, D3D11::RenderTarget **colour,
-               D3D11::RenderTarget **velocity, int32_t levelSet) override;
-  void Apply3D(RenderContext *context, D3D11::VolumeTexture **density,
-               D3D11::VolumeTexture **velocity, int32_t levelSet) override;
+    void Apply2D(RenderContext* context, D3D11::RenderTarget** colour, D3D11::RenderTarget** velocity,
+                 int32_t levelSet) override;
+    void Apply3D(RenderContext* context, D3D11::VolumeTexture** density, D3D11::VolumeTexture** velocity,
+                 int32_t levelSet) override;
 
-  // An effect that replaces both solvers' own (null: their own).
-  void SetShader(BaseShader *effect);
-  // Clamped to [0, 500].
-  void SetSolverIterations(int32_t iterations);
-  int32_t GetSolverIterations() const { return m_solverIterations; }
+    // An effect that replaces both solvers' own (null: their own).
+    void SetShader(BaseShader* effect);
+    // Clamped to [0, 500].
+    void SetSolverIterations(int32_t iterations);
+    int32_t GetSolverIterations() const { return m_solverIterations; }
 
-  Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
-  Scenegraph::Envelope m_vorticityConfinement{"Vorticity Confinement", 0.0f};
-  Scenegraph::Envelope m_diffusionAmount{"Diffusion Amount", 0.0f};
-  Scenegraph::Envelope m_velocityDampening{"Velocity Dampening", 0.0f};
-  Fluid2DSolver m_solver2D;
-  Fluid3DSolver m_solver3D;
+    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
+    Scenegraph::Envelope m_vorticityConfinement{"Vorticity Confinement", 0.0f};
+    Scenegraph::Envelope m_diffusionAmount{"Diffusion Amount", 0.0f};
+    Scenegraph::Envelope m_velocityDampening{"Velocity Dampening", 0.0f};
+    Fluid2DSolver m_solver2D;
+    Fluid3DSolver m_solver3D;
 
 private:
-  int32_t m_solverIterations = 20;
+    int32_t m_solverIterations = 20;
 };
 
 } // namespace Tessarine::Fwd

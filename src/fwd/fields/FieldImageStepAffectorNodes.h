@@ -29,60 +29,59 @@ class BaseShader;
 // What both share: "Amount", the iteration count and the effect.
 class FieldImageStepAffectorNode : public FieldAffectorNode {
 public:
-  static constexpr int32_t kMaxIterations = 64;
+    static constexpr int32_t kMaxIterations = 64;
 
-  // The node's envelopes, then "Amount".
-  int32_t GetEnvelopes(Scenegraph::EnvelopeList &out) override;
-  void Apply3D(RenderContext *, D3D11::VolumeTexture **,
-               D3D11::VolumeTexture **, int32_t) override {}
+    // The node's envelopes, then "Amount".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void Apply3D(RenderContext*, D3D11::VolumeTexture**, D3D11::VolumeTexture**, int32_t) override {}
 
-  // The iteration count as a pass runs it.
-  static int32_t ClampIterations(int32_t iterations);
+    // The iteration count as a pass runs it.
+    static int32_t ClampIterations(int32_t iterations);
 
-  Scenegraph::Envelope m_amount{"Amount", 0.0f};
-  int32_t m_iterations = 1;
-  int32_t m_iterationCounter = 0;
-  BaseShader *m_shaderInUse = nullptr; // the class effect when null
+    Scenegraph::Envelope m_amount{"Amount", 0.0f};
+    int32_t m_iterations = 1;
+    int32_t m_iterationCounter = 0;
+    BaseShader* m_shaderInUse = nullptr; // the class effect when null
 
 protected:
-  explicit FieldImageStepAffectorNode(const char *effectName);
-  ~FieldImageStepAffectorNode() override;
-  // The common start: a colour target, the iteration clamp, an effect with
-  // "Affect2D" selected and AMOUNT set. Null when nothing should run.
-  BaseShader *BeginPasses(D3D11::RenderTarget **colour);
+    explicit FieldImageStepAffectorNode(const char* effectName);
+    ~FieldImageStepAffectorNode() override;
+    // The common start: a colour target, the iteration clamp, an effect with
+    // "Affect2D" selected and AMOUNT set. Null when nothing should run.
+    BaseShader* BeginPasses(D3D11::RenderTarget** colour);
 
 private:
-  const char *m_effectName;
-  BaseShader **m_classGlobal;
-  BaseShader *m_classShader = nullptr;
+    const char* m_effectName;
+    BaseShader** m_classGlobal;
+    BaseShader* m_classShader = nullptr;
 };
 
 class FieldReactionDiffusionAffectorNode : public FieldImageStepAffectorNode {
 public:
-  static constexpr const char *kEffectName = "FieldReactionDiffusionShader.fx";
+    static constexpr const char* kEffectName = "FieldReactionDiffusionShader.fx";
 
-  FieldReactionDiffusionAffectorNode();
-  ~FieldReactionDiffusionAffectorNode() override;
+    FieldReactionDiffusionAffectorNode();
+    ~FieldReactionDiffusionAffectorNode() override;
 
-  // "Parameter Image" first, then the node's.
-  int32_t GetNodeInputs(Scenegraph::NodeInputList &out) override;
-  void ReleaseFrameResources() override;
-  void Apply2D(RenderContext *context, D3D11::RenderTarget **colour,
-               D3D11::RenderTarget **velocity, int32_t levelSet) override;
+    // "Parameter Image" first, then the node's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void ReleaseFrameResources() override;
+    void Apply2D(RenderContext* context, D3D11::RenderTarget** colour, D3D11::RenderTarget** velocity,
+                 int32_t levelSet) override;
 
-  ImageNodeInput m_parameterImage{"Parameter Image", 1};
-  D3D11::RenderTarget *m_reactionState = nullptr; // borrowed; (A, B) per cell
+    ImageNodeInput m_parameterImage{"Parameter Image", 1};
+    D3D11::RenderTarget* m_reactionState = nullptr; // borrowed; (A, B) per cell
 };
 
 class FieldDerivativeFeedbackAffectorNode : public FieldImageStepAffectorNode {
 public:
-  static constexpr const char *kEffectName = "FieldDerivativeFeedbackShader.fx";
+    static constexpr const char* kEffectName = "FieldDerivativeFeedbackShader.fx";
 
-  FieldDerivativeFeedbackAffectorNode();
+    FieldDerivativeFeedbackAffectorNode();
 
-  void ReleaseFrameResources() override;
-  void Apply2D(RenderContext *context, D3D11::RenderTarget **colour,
-               D3D11::RenderTarget **velocity, int32_t levelSet) override;
+    void ReleaseFrameResources() override;
+    void Apply2D(RenderContext* context, D3D11::RenderTarget** colour, D3D11::RenderTarget** velocity,
+                 int32_t levelSet) override;
 };
 
 } // namespace Tessarine::Fwd

@@ -300,6 +300,8 @@ void Fluid3DSolver::AdvectMacCormackOn(D3D11::VolumeTexture** target, D3D11::Vol
     SetGrid(effect, context, width, height, depth);
     SetVolume(effect, "VELOCITYTARGET", velocity);
     SetFloat4(effect, "DAMPENING4", factors);
+    const Gpu::Texture3DDesc& flow = velocity->GetDesc();
+    SetInt(effect, "VELOCITYATCELLS", flow.Width == width && flow.Height == height && flow.Depth == depth);
 
     D3D11::VolumeTexture* forward = BorrowVolumeLike(*target);
     D3D11::VolumeTexture* reverse = BorrowVolumeLike(*target);

@@ -3,7 +3,6 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
-#include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
 
@@ -32,49 +31,9 @@ void FwdFieldImageStepSettings::Apply(FwdBaseNode& node, Fwd::FieldImageStepAffe
 bool FwdFieldImageStepSettings::Describe(FXBase::PropertyRequest& request)
 {
     static const std::vector<PropertyAnswer> kAnswers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
+            {"Shader", 0, {}, {kShaderResourceType}},
     };
     return AnswerFromTable(request, kAnswers);
-}
-
-FwdFieldReactionDiffusionAffectorNode::FwdFieldReactionDiffusionAffectorNode() : FwdBaseNode("Reaction-Diffusion")
-{
-    BindSceneNode(&m_node);
-    m_settings.AddProperties(*this);
-}
-
-FwdFieldReactionDiffusionAffectorNode::~FwdFieldReactionDiffusionAffectorNode() { BindSceneNode(nullptr); }
-
-void FwdFieldReactionDiffusionAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    m_settings.Apply(*this, FXBase::ApplyTargetOf<Fwd::FieldReactionDiffusionAffectorNode>(
-                                target, m_node, Fwd::FieldAffectorNode::kTypeId));
-}
-
-bool FwdFieldReactionDiffusionAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return FwdFieldImageStepSettings::Describe(request) || FwdBaseNode::DescribeProperty(request);
-}
-
-FwdFieldDerivativeFeedbackAffectorNode::FwdFieldDerivativeFeedbackAffectorNode() : FwdBaseNode("Derivative Feedback")
-{
-    BindSceneNode(&m_node);
-    m_settings.AddProperties(*this);
-}
-
-FwdFieldDerivativeFeedbackAffectorNode::~FwdFieldDerivativeFeedbackAffectorNode() { BindSceneNode(nullptr); }
-
-void FwdFieldDerivativeFeedbackAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBaseNode::ApplyProperties(target);
-    m_settings.Apply(*this, FXBase::ApplyTargetOf<Fwd::FieldDerivativeFeedbackAffectorNode>(
-                                target, m_node, Fwd::FieldAffectorNode::kTypeId));
-}
-
-bool FwdFieldDerivativeFeedbackAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
-{
-    return FwdFieldImageStepSettings::Describe(request) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

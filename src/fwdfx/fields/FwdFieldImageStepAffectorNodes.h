@@ -6,6 +6,7 @@
 
 #include "fwd/fields/FieldImageStepAffectorNodes.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/SceneNodeOf.h"
 
 #include <cstdint>
 
@@ -28,36 +29,50 @@ private:
     FXBase::Resource* m_shader = nullptr;
 };
 
-class FwdFieldReactionDiffusionAffectorNode : public FwdBaseNode {
+// One type over its run-time affector; the node takes the type's name.
+template <class Affector>
+class FwdFieldImageStepAffectorType : public FwdBaseNode {
 public:
-    FwdFieldReactionDiffusionAffectorNode();
-    ~FwdFieldReactionDiffusionAffectorNode() override;
+    ~FwdFieldImageStepAffectorType() override { BindSceneNode(nullptr); }
 
-    const char* GetTypeName() const override { return "Field Reaction-Diffusion"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        FwdBaseNode::ApplyProperties(target);
+        m_settings.Apply(*this, FXBase::ApplyTargetOf<Affector>(target, m_node, Fwd::FieldAffectorNode::kTypeId));
+    }
+    bool DescribeProperty(FXBase::PropertyRequest& request) override
+    {
+        return FwdFieldImageStepSettings::Describe(request) || FwdBaseNode::DescribeProperty(request);
+    }
 
-    Fwd::FieldReactionDiffusionAffectorNode& GetAffector() { return m_node; }
+    Affector& GetAffector() { return m_node; }
+
+protected:
+    explicit FwdFieldImageStepAffectorType(const char* name) : FwdBaseNode(name)
+    {
+        BindSceneNode(&m_node);
+        SetName(name);
+        m_node.SetName(name);
+        m_settings.AddProperties(*this);
+    }
 
 private:
     FwdFieldImageStepSettings m_settings;
-    Fwd::FieldReactionDiffusionAffectorNode m_node;
+    Affector m_node;
 };
 
-class FwdFieldDerivativeFeedbackAffectorNode : public FwdBaseNode {
+class FwdFieldReactionDiffusionAffectorNode
+    : public FwdFieldImageStepAffectorType<Fwd::FieldReactionDiffusionAffectorNode> {
 public:
-    FwdFieldDerivativeFeedbackAffectorNode();
-    ~FwdFieldDerivativeFeedbackAffectorNode() override;
+    FwdFieldReactionDiffusionAffectorNode() : FwdFieldImageStepAffectorType("Reaction-Diffusion") {}
+    const char* GetTypeName() const override { return "Field Reaction-Diffusion"; }
+};
 
+class FwdFieldDerivativeFeedbackAffectorNode
+    : public FwdFieldImageStepAffectorType<Fwd::FieldDerivativeFeedbackAffectorNode> {
+public:
+    FwdFieldDerivativeFeedbackAffectorNode() : FwdFieldImageStepAffectorType("Derivative Feedback") {}
     const char* GetTypeName() const override { return "Field Derivative Feedback"; }
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-
-    Fwd::FieldDerivativeFeedbackAffectorNode& GetAffector() { return m_node; }
-
-private:
-    FwdFieldImageStepSettings m_settings;
-    Fwd::FieldDerivativeFeedbackAffectorNode m_node;
 };
 
 } // namespace Tessarine::FwdFX

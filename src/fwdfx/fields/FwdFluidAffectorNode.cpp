@@ -16,6 +16,8 @@ const char* const kFluidAttributes = "Attributes";
 FwdFluidAffectorNode::FwdFluidAffectorNode() : FwdBaseNode("Field Fluid Affector")
 {
     BindSceneNode(&m_node);
+    SetName("Field Fluid Affector");
+    m_node.SetName("Field Fluid Affector");
     SetColour(0x7733AA);
     AddFloatProperty(kFluidAttributes, "Simulation Speed", "1", &m_simulationSpeed);
     AddFloatProperty(kFluidAttributes, "Vorticity Confinement Scale", "0", &m_vorticityConfinementScale);
@@ -31,7 +33,7 @@ void FwdFluidAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Fwd::FieldFluidAffectorNode& node =
-        FXBase::ApplyTargetOf<Fwd::FieldFluidAffectorNode>(target, m_node, Fwd::FieldAffectorNode::kTypeId);
+            FXBase::ApplyTargetOf<Fwd::FieldFluidAffectorNode>(target, m_node, Fwd::FieldAffectorNode::kTypeId);
     BindEnvelope(kFluidAttributes, "Simulation Speed", 0, &node.m_simulationSpeed);
     BindEnvelope(kFluidAttributes, "Vorticity Confinement Scale", 0, &node.m_vorticityConfinement);
     BindEnvelope(kFluidAttributes, "Diffusion Amount", 0, &node.m_diffusionAmount);
@@ -43,7 +45,7 @@ void FwdFluidAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdFluidAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     static const std::vector<PropertyAnswer> kAnswers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
+            {"Shader", 0, {}, {kShaderResourceType}},
     };
     return AnswerFromTable(request, kAnswers) || FwdBaseNode::DescribeProperty(request);
 }

@@ -19,11 +19,11 @@ using FluidGrid::Grid;
 
 namespace {
 
-constexpr int kAffectorSize = 32;
+constexpr int kAffectorStepSize = 32;
 
 Grid AffectorSwirl()
 {
-    Grid g(kAffectorSize, kAffectorSize, 1);
+    Grid g(kAffectorStepSize, kAffectorStepSize, 1);
     g.ForEach([&](int x, int y, int) {
         g.At(x, y) = {0.6f * std::sin(0.2f * y + 0.1f * x), 0.5f * std::cos(0.25f * x), 0.0f, 1.0f};
     });
@@ -32,7 +32,7 @@ Grid AffectorSwirl()
 
 Grid AffectorDye()
 {
-    Grid g(kAffectorSize, kAffectorSize, 1);
+    Grid g(kAffectorStepSize, kAffectorStepSize, 1);
     g.ForEach([&](int x, int y, int) {
         const float dx = x - 14.0f, dy = y - 17.0f;
         const float v = std::exp(-(dx * dx + dy * dy) / 18.0f);
@@ -43,7 +43,7 @@ Grid AffectorDye()
 
 // One reaction-diffusion pass on the CPU: state (A, B) in x, y; the
 // picture comes back in `picture` (grey in every channel).
-Grid ReactionStep(const Grid& state, float p, Grid& picture)
+Grid AffectorReactionStep(const Grid& state, float p, Grid& picture)
 {
     Grid next(state.w, state.h, 1);
     picture = Grid(state.w, state.h, 1);
@@ -65,7 +65,7 @@ Grid ReactionStep(const Grid& state, float p, Grid& picture)
     return next;
 }
 
-Grid FeedbackStep(const Grid& colour, const Grid& velocity, float amount)
+Grid AffectorFeedbackStep(const Grid& colour, const Grid& velocity, float amount)
 {
     auto m = [&](int x, int y) {
         const FluidGrid::Cell c = colour.Zero(x, y);
@@ -73,10 +73,10 @@ Grid FeedbackStep(const Grid& colour, const Grid& velocity, float amount)
     };
     Grid out(colour.w, colour.h, 1);
     out.ForEach([&](int x, int y, int) {
-        const float gx = 2 * (m(x + 1, y) - m(x - 1, y)) +
-                         0.6f * (m(x + 1, y + 1) + m(x + 1, y - 1) - m(x - 1, y + 1) - m(x - 1, y - 1));
-        const float gy = 2 * (m(x, y + 1) - m(x, y - 1)) +
-                         0.6f * (m(x + 1, y + 1) + m(x - 1, y + 1) - m(x + 1, y - 1) - m(x - 1, y - 1));
+        const float gx = 2 * (m(x + 1, y) - m(x - 1, y))
+                         + 0.6f * (m(x + 1, y + 1) + m(x + 1, y - 1) - m(x - 1, y + 1) - m(x - 1, y - 1));
+        const float gy = 2 * (m(x, y + 1) - m(x, y - 1))
+                         + 0.6f * (m(x + 1, y + 1) + m(x - 1, y + 1) - m(x + 1, y - 1) - m(x - 1, y - 1));
         const FluidGrid::Cell c = colour.At(x, y);
         const float s = 0.77f * (c[0] + c[1] + c[2]) - 0.1f;
         const FluidGrid::Cell v = velocity.At(x, y);
@@ -192,7 +192,7 @@ TEST_F(FieldAffectorStepGpuTest, ReactionDiffusionIteratesKeepsItsStateAndRestar
     affector.Apply2D(m_context.get(), &colour, &velocity, 0);
     EXPECT_EQ(affector.m_iterationCounter, 3);
     ASSERT_NE(affector.m_reactionState, nullptr);
-    EXPECT_EQ(MaxDifference(Read(colour), Grid(kAffectorSize, kAffectorSize, 1), 3), 0.0f);
+    EXPECT_EQ(MaxDifference(Read(colour), Grid(kAffectorStepSize, kAffectorStepSize, 1), 3), 0.0f);
     EXPECT_EQ(Read(colour).At(3, 3)[3], 1.0f);
     affector.ReleaseFrameResources();
     EXPECT_EQ(affector.m_reactionState, nullptr);
@@ -213,14 +213,14 @@ TEST_F(FieldAffectorStepGpuTest, ReactionDiffusionIteratesKeepsItsStateAndRestar
     generator.Generate(m_context.get());
     ASSERT_NE(affector.m_parameterImage.GetTexture(), nullptr);
     affector.m_iterations = 100;
-    Grid state(kAffectorSize, kAffectorSize, 1), picture;
+    Grid state(kAffectorStepSize, kAffectorStepSize, 1), picture;
     std::vector<Grid> pictures;
     for (int update = 0; update < 2; ++update) {
         SCOPED_TRACE(update);
         affector.Apply2D(m_context.get(), &colour, &velocity, 0);
         EXPECT_EQ(affector.m_iterations, 64);
         EXPECT_EQ(affector.m_iterationCounter, 64 * (update + 1));
-        for (int k = 0; k < 64; ++k) state = ReactionStep(state, 1.0f, picture);
+        for (int k = 0; k < 64; ++k) state = AffectorReactionStep(state, 1.0f, picture);
         pictures.push_back(Read(colour));
         EXPECT_LT(MaxDifference(Read(affector.m_reactionState), state, 2), 2e-3f);
         EXPECT_LT(MaxDifference(pictures.back(), picture), 0.02f);
@@ -236,7 +236,11 @@ TEST_F(FieldAffectorStepGpuTest, ReactionDiffusionIteratesKeepsItsStateAndRestar
 
 TEST_F(FieldAffectorStepGpuTest, DerivativeFeedbackPushesAlongTheColourGradient)
 {
-    const Grid dye = AffectorDye(), swirl = AffectorSwirl();
+    // Without blue the blob's faint edge (0.77 (r + g + b) below 0.1) pushes
+    // against the gradient, its bright middle along it.
+    Grid dye = AffectorDye();
+    for (auto& cell : dye.cells) cell[2] = 0.0f;
+    const Grid swirl = AffectorSwirl();
     Fwd::FieldDerivativeFeedbackAffectorNode affector;
     affector.m_amount.SetValue(0.5f);
     affector.m_iterations = 2;
@@ -246,11 +250,17 @@ TEST_F(FieldAffectorStepGpuTest, DerivativeFeedbackPushesAlongTheColourGradient)
     affector.Apply2D(m_context.get(), &colour, &velocity, 0);
     EXPECT_EQ(colour, colourBefore);
     EXPECT_EQ(affector.m_iterationCounter, 2);
-    const Grid expected = FeedbackStep(dye, FeedbackStep(dye, swirl, 0.5f), 0.5f);
-    EXPECT_LT(MaxDifference(Read(velocity), expected), 1e-4f);
+    const Grid expected = AffectorFeedbackStep(dye, AffectorFeedbackStep(dye, swirl, 0.5f), 0.5f);
+    const Grid pushed = Read(velocity);
+    EXPECT_LT(MaxDifference(pushed, expected), 1e-4f);
+    // Right of the middle the magnitude falls: bright cells are pushed left
+    // (negative x), faint ones right.
+    const Grid once = AffectorFeedbackStep(dye, Grid(kAffectorStepSize, kAffectorStepSize, 1), 0.5f);
+    EXPECT_LT(once.At(16, 17)[0], 0.0f);
+    EXPECT_GT(once.At(24, 17)[0], 0.0f);
 
     // A uniform colour has no gradient: a tenth, then a hundredth.
-    Grid flat(kAffectorSize, kAffectorSize, 1);
+    Grid flat(kAffectorStepSize, kAffectorStepSize, 1);
     for (auto& cell : flat.cells) cell = {0.3f, 0.3f, 0.3f, 1.0f};
     D3D11::RenderTarget*& uniform = Slot(flat);
     D3D11::RenderTarget*& moving = Slot(swirl);

@@ -98,16 +98,25 @@ TEST_F(Fluid2DSolverGpuTest, AdvectionWrapsOrClampsAndDamps)
         float step, rate;
     };
     for (const Case& c : {Case{true, 1.0f / 30.0f, 0.1f}, Case{false, 1.0f / 30.0f, 0.1f},
-                          Case{true, 1.0f / 60.0f, 0.1f}, Case{false, 0.5f, 3.0f}}) {
+                          Case{true, 1.0f / 60.0f, 0.1f}, Case{false, 0.5f, 3.0f}, Case{true, 0.0f, 0.1f}}) {
         SCOPED_TRACE(testing::Message() << c.wrapped << " " << c.step << " " << c.rate);
         m_context->m_deltaTime = c.step;
         m_solver->m_advectionDampingRate = c.rate;
         D3D11::RenderTarget*& target = Slot(dye, Gpu::FORMAT_R16G16B16A16_FLOAT);
         m_solver->Advect(&target, Slot(swirl), m_context.get(), c.wrapped);
-        const Grid expected =
-                FluidGrid::Advect2D(Rounded(dye, Gpu::FORMAT_R16G16B16A16_FLOAT), swirl, c.step, c.rate, c.wrapped);
-        EXPECT_LT(MaxDifference(Read(target), expected), 4e-3f);
-        EXPECT_GT(MaxDifference(expected, dye), 0.02f);
+        const Grid rounded = Rounded(dye, Gpu::FORMAT_R16G16B16A16_FLOAT);
+        const Grid expected = FluidGrid::Advect2D(rounded, swirl, c.step, c.rate, c.wrapped);
+        const Grid actual = Read(target);
+        EXPECT_LT(MaxDifference(actual, expected), 4e-3f);
+        if (c.step == 0.0f) {
+            // A step of 0 changes nothing.
+            EXPECT_EQ(MaxDifference(actual, rounded), 0.0f);
+        } else if (c.rate * c.step >= 1.0f) {
+            // The damping factor clamps to 0: the field empties.
+            EXPECT_EQ(MaxDifference(actual, Grid(kFluid2DSize, kFluid2DSize, 1)), 0.0f);
+        } else {
+            EXPECT_GT(MaxDifference(expected, dye), 0.02f);
+        }
     }
 
     // At rest, one advection multiplies the field by 1 - rate x step.

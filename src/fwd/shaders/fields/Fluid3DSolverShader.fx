@@ -29,6 +29,9 @@ float3 VelocityDirection : VELOCITYDIRECTION;
 float VelocityRadius : VELOCITYRADIUS;
 float CurlNoiseAmount : CURLNOISEAMOUNT;
 float NoiseScale : NOISESCALE;
+// Non-zero when the velocity volume has the grid's own size: its value at a
+// cell centre is then the cell's own, read by index instead of filtered.
+int VelocityAtCells : VELOCITYATCELLS;
 
 Texture3D<float4> VelocityTexture : VELOCITYTARGET;
 Texture3D<float4> DensityTexture : DENSITYTARGET;
@@ -259,11 +262,17 @@ float4 AdvectPositionBufferPS(CellFragment f) : SV_Target
     return float4(q.xyz + (p - q.xyz) * 0.001, q.w);
 }
 
+float3 VelocityAtCentre(int3 c)
+{
+    if (VelocityAtCells != 0) return LoadOrZero(VelocityTexture, c).xyz;
+    return VelocityTexture.SampleLevel(FilteredClampSampler, CellCentre(c), 0).xyz;
+}
+
 float4 AdvectSimplePS(CellFragment f) : SV_Target
 {
-    float3 u = CellCentre(CellOf(f));
-    float3 v = VelocityTexture.SampleLevel(FilteredClampSampler, u, 0).xyz;
-    return AdvectTexture.SampleLevel(FilteredClampSampler, u - v * TimeDelta, 0);
+    int3 c = CellOf(f);
+    float3 u = CellCentre(c);
+    return AdvectTexture.SampleLevel(FilteredClampSampler, u - VelocityAtCentre(c) * TimeDelta, 0);
 }
 
 // The corrected value is the forward result at the cell plus half the
@@ -273,16 +282,18 @@ float4 AdvectMaccormackPS(CellFragment f) : SV_Target
 {
     int3 c = CellOf(f);
     float3 u = CellCentre(c);
-    float3 b = u - VelocityTexture.SampleLevel(FilteredClampSampler, u, 0).xyz * TimeDelta;
+    float3 b = u - VelocityAtCentre(c) * TimeDelta;
     float4 value;
     if (InBorderBand(c)) {
         value = AdvectTexture.SampleLevel(FilteredClampSampler, b, 0);
     } else {
-        float3 centre = floor(b * GridSize + 0.5) * InvGridSize;
+        // The eight cells whose centres surround the back-traced point
+        // (point samples at the corners +-0.5 cell around the nearest cell
+        // corner, clamped onto the grid), read by index.
+        int3 upper = int3(floor(b * GridSize + 0.5));
         float4 lo = float4(1e30, 1e30, 1e30, 1e30), hi = -lo;
         [unroll] for (int k = 0; k < 8; ++k) {
-            float3 corner = centre + (float3(k & 1, (k >> 1) & 1, (k >> 2) & 1) - 0.5) * InvGridSize;
-            float4 s = AdvectTexture.SampleLevel(PointClampSampler, corner, 0);
+            float4 s = LoadClamped(AdvectTexture, upper - 1 + int3(k & 1, (k >> 1) & 1, (k >> 2) & 1));
             lo = min(lo, s);
             hi = max(hi, s);
         }
