@@ -120,10 +120,11 @@ FieldNode::FieldNode()
 FieldNode::~FieldNode()
 {
     ReleaseFrameResources();
-    for (RenderJob* job : {static_cast<RenderJob*>(m_preRender), static_cast<RenderJob*>(m_previewJob)})
-        if (job) job->Release();
+    // A queued job may outlive the node: cut its link before giving up our reference.
     if (m_preRender) m_preRender->m_node = nullptr;
     if (m_previewJob) m_previewJob->m_node = nullptr;
+    for (RenderJob* job : {static_cast<RenderJob*>(m_preRender), static_cast<RenderJob*>(m_previewJob)})
+        if (job) job->Release();
     if (m_shaderInUse == m_classShader) m_shaderInUse = nullptr;
     FlowFieldNode::ReleaseClassEffect(m_classShader);
     ReleaseShared(m_quad, g_fieldQuad);
