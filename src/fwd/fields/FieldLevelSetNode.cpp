@@ -357,7 +357,10 @@ void FieldLevelSetNode::UpdateLevelSet(RenderContext* context, RenderManager*)
         Scenegraph::BaseNode* child = GetChild(i);
         if (!child || !child->IsKindOf(FieldBaseRenderNode::kPrime)) continue;
         auto* renderer = static_cast<FieldBaseRenderNode*>(child);
-        world.Set(m_worldMatrix);
+        // A renderer below the node already carries the node's transform in
+        // its own world matrix: it receives inverse(node) x node, as a field
+        // root's renderers do, so that the transform is applied once.
+        world.Set(Core::MatrixInverse(nullptr, m_worldMatrix) * m_worldMatrix);
         if (volume) {
             renderer->SetField3D(context, RenderManager::GetInstance(),
                                  m_displayDistanceVolume ? m_displayDistanceVolume : m_distanceVolume,

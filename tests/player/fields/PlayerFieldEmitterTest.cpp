@@ -1,10 +1,12 @@
-// Field emitters in played documents: a "3D Object Emitter" in filled mode
-// fills a 2D field with the section of a linked slab, shown by an image
-// plane that takes the field as its image; without the link it emits
-// nothing.
+// Field emitters and level sets in played documents: a "3D Object Emitter"
+// in filled mode fills a 2D field with the section of a linked slab, shown
+// by an image plane that takes the field as its image (without the link it
+// emits nothing); a "Field Level Set Root" keeps the distance of an emitted
+// sphere, drawn by a "Field Renderer" (negative inside red, outside blue).
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
+#include "support/gpu/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,34 @@ TEST_F(PlayerFieldEmitterGpuTest, AFilledObjectEmitterShowsItsObjectsSectionAndN
         ExpectRgbNear(PixelRgb(png, 24, 17), Rgb{0, 0, 0}, 1, std::string(c.name) + " left of it");
         ExpectRgbNear(PixelRgb(png, 40, 17), Rgb{0, 0, 0}, 1, std::string(c.name) + " right of it");
         ExpectRgbNear(PixelRgb(png, 1, 1), Rgb{0, 0, 0}, 1, std::string(c.name) + " corner");
+    }
+}
+
+TEST_F(PlayerFieldEmitterGpuTest, ALevelSetRootKeepsTheDistanceOfAnEmittedSphere)
+{
+    const std::string document = ReadPlayerData("fields/level-set-sphere.script");
+    const std::string depth = "<PRP name=\"Depth\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>";
+    ASSERT_NE(document.find(depth), std::string::npos);
+    const std::string png = PlayField("level-set", document, 5);
+    ASSERT_FALSE(png.empty()) << m_output;
+    // The field's square spans x 18..46; the sphere's section, radius 0.4 of
+    // the field's 1, about 6 pixels around the centre.
+    ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{255, 0, 0}, 1, "inside");
+    ExpectRgbNear(PixelRgb(png, 35, 20), Rgb{255, 0, 0}, 1, "inside, off centre");
+    ExpectRgbNear(PixelRgb(png, 32, 8), Rgb{0, 0, 255}, 1, "outside, in the field");
+    ExpectRgbNear(PixelRgb(png, 21, 18), Rgb{0, 0, 255}, 1, "outside, at the field's edge");
+    ExpectRgbNear(PixelRgb(png, 8, 18), Rgb{0, 0, 0}, 1, "beside the field");
+    EXPECT_TRUE(PngMatchesGolden("golden/player-level-set-sphere", png, {.tolerance = 3, .allowedPixels = 4}));
+
+    // Bad sizes: a zero width, a negative height and a huge depth play.
+    for (const char* depthValue : {"0", "-5", "900"}) {
+        const std::string changed = Replace(
+            Replace(document, depth,
+                    std::string("<PRP name=\"Depth\" propertyType=\"1\" numChannels=\"1\" value=\"") + depthValue +
+                        "\"/>"),
+            "<PRP name=\"Width\" propertyType=\"1\" numChannels=\"1\" value=\"32\"/>",
+            "<PRP name=\"Width\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>");
+        EXPECT_FALSE(PlayField(std::string("level-set-depth-") + depthValue, changed, 2).empty()) << m_output;
     }
 }
 
