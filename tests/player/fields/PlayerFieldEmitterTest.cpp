@@ -2,7 +2,9 @@
 // in filled mode fills a 2D field with the section of a linked slab, shown
 // by an image plane that takes the field as its image (without the link it
 // emits nothing); a "Field Level Set Root" keeps the distance of an emitted
-// sphere, drawn by a "Field Renderer" (negative inside red, outside blue).
+// sphere, drawn by a "Field Renderer" (negative inside red, outside blue);
+// a "Field Emitter" copies another field's circle and an "Image Emitter"
+// adds a generator's colour.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -94,6 +96,18 @@ TEST_F(PlayerFieldEmitterGpuTest, ALevelSetRootKeepsTheDistanceOfAnEmittedSphere
             "<PRP name=\"Width\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>");
         EXPECT_FALSE(PlayField(std::string("level-set-depth-") + depthValue, changed, 2).empty()) << m_output;
     }
+}
+
+TEST_F(PlayerFieldEmitterGpuTest, AFieldEmitterCopiesAnotherFieldAndAnImageEmitterAddsAnImage)
+{
+    const std::string document = ReadPlayerData("fields/field-and-image-emitters.script");
+    const std::string png = PlayField("field-and-image", document, 5);
+    ASSERT_FALSE(png.empty()) << m_output;
+    // The source field's orange circle, plus half of the generator's blue
+    // everywhere in the field.
+    ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{255, 128, 191}, 3, "in the copied circle");
+    ExpectRgbNear(PixelRgb(png, 32, 8), Rgb{0, 0, 128}, 3, "outside it");
+    ExpectRgbNear(PixelRgb(png, 8, 18), Rgb{0, 0, 0}, 1, "beside the field");
 }
 
 } // namespace
