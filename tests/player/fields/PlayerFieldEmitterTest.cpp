@@ -4,7 +4,8 @@
 // emits nothing); a "Field Level Set Root" keeps the distance of an emitted
 // sphere, drawn by a "Field Renderer" (negative inside red, outside blue);
 // a "Field Emitter" copies another field's circle and an "Image Emitter"
-// adds a generator's colour.
+// adds a generator's colour; in voxel mode the "3D Object Emitter" marks
+// where a box is drawn (its renderer moved beside the box to show it).
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -108,6 +109,20 @@ TEST_F(PlayerFieldEmitterGpuTest, AFieldEmitterCopiesAnotherFieldAndAnImageEmitt
     ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{255, 128, 191}, 3, "in the copied circle");
     ExpectRgbNear(PixelRgb(png, 32, 8), Rgb{0, 0, 128}, 3, "outside it");
     ExpectRgbNear(PixelRgb(png, 8, 18), Rgb{0, 0, 0}, 1, "beside the field");
+}
+
+TEST_F(PlayerFieldEmitterGpuTest, AVoxelObjectEmitterMarksWhereItsBoxIsDrawn)
+{
+    const std::string document = ReadPlayerData("fields/voxel-emitter-2d.script");
+    const std::string png = PlayField("voxel", document, 5);
+    ASSERT_FALSE(png.empty()) << m_output;
+    // The box itself (white) at x 18..30 and the field drawn 2.4 to its
+    // right: the box's voxels in the emitter's green, the rest of the field
+    // empty.
+    ExpectRgbNear(PixelRgb(png, 24, 18), Rgb{255, 255, 255}, 1, "the box");
+    ExpectRgbNear(PixelRgb(png, 39, 18), Rgb{0, 255, 0}, 1, "its voxels");
+    ExpectRgbNear(PixelRgb(png, 34, 14), Rgb{0, 255, 0}, 1, "its voxels near the edge");
+    ExpectRgbNear(PixelRgb(png, 48, 18), Rgb{0, 0, 0}, 1, "the field beside them");
 }
 
 } // namespace
