@@ -6,6 +6,7 @@
 #include "fields/FieldTestSupport.h"
 
 #include "d3d11/RenderTargetCache.h"
+#include "fwd/images/ImageNodeInput.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,48 @@ TEST_F(FieldNodeGpuTest, TheFluidStepFadesTheColourAndInMode2CoolsAndLiftsByTheT
             EXPECT_NEAR(velocity[16 + 4 + 1][1], c.velocityY, 4e-3) << c.name;
         }
     }
+}
+
+TEST_F(FieldNodeGpuTest, RenderingQueuesTheUpdateBeforeTheFrameOnlyWhileEnabled)
+{
+    auto* renderer = Make<FieldRecordingRenderer>("R", &m_log);
+    m_field->AddChild(renderer);
+    const float black[4] = {0, 0, 0, 1};
+    const struct {
+        const char* name;
+        uint8_t enabled;
+        int32_t visualise;
+        bool updated;
+    } cases[] = {{"enabled", 1, 0, true}, {"enabled, with the preview", 1, 1, true}, {"disabled", 0, 1, false}};
+    for (const auto& c : cases) {
+        m_log.clear();
+        m_field->ReleaseFrameResources();
+        m_field->m_enabled = c.enabled;
+        m_field->m_visualise = c.visualise;
+        BeginFrame({0, 1}, black);
+        m_context->m_deltaTime = 0.04f;
+        m_field->Render(m_context.get(), m_manager);
+        RunFrame();
+        EXPECT_EQ(m_field->m_colourTarget2D != nullptr, c.updated) << c.name;
+        EXPECT_EQ(m_log.size(), c.updated ? 1u : 0u) << c.name;
+        // The update leaves the context's step as it found it.
+        EXPECT_FLOAT_EQ(m_context->m_deltaTime, 0.04f) << c.name;
+    }
+}
+
+TEST_F(FieldNodeGpuTest, AnImageInputTakesTheTwoDimensionalOutputCopy)
+{
+    Tessarine::Core::Matrix44 transform;
+    // Before the first update there is no copy; a 3D field has none.
+    EXPECT_EQ(Fwd::ImageNodeInput::YieldOf(m_field.get(), &transform), nullptr);
+    UpdateField(*m_field);
+    ASSERT_NE(m_field->m_outputTarget2D, nullptr);
+    EXPECT_EQ(Fwd::ImageNodeInput::YieldOf(m_field.get(), &transform), m_field->m_outputTarget2D->GetTexture());
+    EXPECT_FLOAT_EQ(transform.m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(transform.m[3][0], 0.0f);
+    m_field->m_depth = 3;
+    UpdateField(*m_field);
+    EXPECT_EQ(Fwd::ImageNodeInput::YieldOf(m_field.get(), &transform), nullptr);
 }
 
 class FieldStepRecorder : public FieldRecordingAffector {

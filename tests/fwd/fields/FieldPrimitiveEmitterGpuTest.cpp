@@ -20,7 +20,7 @@
 
 using namespace TessTest;
 namespace Gpu = Tessarine::Platform::Gpu;
-namespace FieldRef = TessTest::FieldReference;
+namespace PrimitiveEmitterRef = TessTest::FieldReference;
 
 namespace {
 
@@ -70,9 +70,9 @@ protected:
         m_emitter->m_worldMatrix.m[3][0] = c.translateX;
     }
 
-    FieldRef::PrimitiveParameters Parameters(const FieldPrimitiveCase& c) const
+    PrimitiveEmitterRef::PrimitiveParameters Parameters(const FieldPrimitiveCase& c) const
     {
-        FieldRef::PrimitiveParameters p;
+        PrimitiveEmitterRef::PrimitiveParameters p;
         p.shape = c.shape;
         p.hardness = c.hardness * 20.0f;
         p.radiusOuter = c.radiusOuter;
@@ -83,18 +83,18 @@ protected:
     }
 
     // The expected texel: the emitter's output blended over dst.
-    FieldRef::Float4 Expected(const FieldPrimitiveCase& c, const FieldRef::Float3& fieldPoint, bool twoD, const FieldRef::Float4& dst) const
+    PrimitiveEmitterRef::Float4 Expected(const FieldPrimitiveCase& c, const PrimitiveEmitterRef::Float3& fieldPoint, bool twoD, const PrimitiveEmitterRef::Float4& dst) const
     {
-        const FieldRef::Float3 p{fieldPoint[0] - c.translateX, fieldPoint[1], fieldPoint[2]};
-        const FieldRef::Shape s = FieldRef::Primitive(p, Parameters(c), twoD);
-        const FieldRef::Float4 src{0.9f, 0.5f, 0.25f, 0.75f * s.falloff * 0.8f};
-        return FieldRef::Blend(c.blendMode, src, dst);
+        const PrimitiveEmitterRef::Float3 p{fieldPoint[0] - c.translateX, fieldPoint[1], fieldPoint[2]};
+        const PrimitiveEmitterRef::Shape s = PrimitiveEmitterRef::Primitive(p, Parameters(c), twoD);
+        const PrimitiveEmitterRef::Float4 src{0.9f, 0.5f, 0.25f, 0.75f * s.falloff * 0.8f};
+        return PrimitiveEmitterRef::Blend(c.blendMode, src, dst);
     }
 
     // Texels off by more than the tolerance: half-float rounding, and the
     // rasteriser's sample point, which may sit 1/256 texel from the centre
     // (a slope times that shift, the falloff being the steepest part).
-    static int CountOff(const std::vector<FieldTexel>& actual, const std::vector<FieldRef::Float4>& expected,
+    static int CountOff(const std::vector<FieldTexel>& actual, const std::vector<PrimitiveEmitterRef::Float4>& expected,
                         std::string* first, float slope = 0.0f, int side = 32)
     {
         const float shift = slope * 2.0f / (256.0f * float(side));
@@ -116,7 +116,7 @@ protected:
     D3D11::VolumeTexture* m_volume = nullptr;
 };
 
-const FieldRef::Float4 kFieldDst{0.2f, 0.4f, 0.6f, 0.5f};
+const PrimitiveEmitterRef::Float4 kFieldDst{0.2f, 0.4f, 0.6f, 0.5f};
 
 TEST_F(FieldPrimitiveEmitterGpuTest, EveryShapeAndBlendModeMatchesTheFormulasIn2D)
 {
@@ -152,7 +152,7 @@ TEST_F(FieldPrimitiveEmitterGpuTest, EveryShapeAndBlendModeMatchesTheFormulasIn2
         m_target->Clear(kFieldDst[0], kFieldDst[1], kFieldDst[2], kFieldDst[3]);
         Configure(c);
         m_emitter->Emit2D(m_context.get(), &m_target, nullptr);
-        std::vector<FieldRef::Float4> expected;
+        std::vector<PrimitiveEmitterRef::Float4> expected;
         for (int r = 0; r < kFieldPrimitiveSide; ++r)
             for (int col = 0; col < kFieldPrimitiveSide; ++col) {
                 const auto p = FieldTexelPoint(col, r, 0, kFieldPrimitiveSide, kFieldPrimitiveSide, 1);
@@ -184,7 +184,7 @@ TEST_F(FieldPrimitiveEmitterGpuTest, EveryShapeMatchesTheFormulasIn3DWithYUp)
         Fwd::ClearFieldVolume(m_volume);
         Configure(c);
         m_emitter->Emit3D(m_context.get(), &m_volume, nullptr);
-        std::vector<FieldRef::Float4> expected;
+        std::vector<PrimitiveEmitterRef::Float4> expected;
         for (int s = 0; s < n; ++s)
             for (int r = 0; r < n; ++r)
                 for (int col = 0; col < n; ++col) {
@@ -215,11 +215,11 @@ TEST_F(FieldPrimitiveEmitterGpuTest, LevelSetsKeepTheNearestSurface)
     const std::vector<FieldTexel> volume = ReadField(m_volume);
     ASSERT_EQ(flat.size(), size_t(kFieldPrimitiveSide * kFieldPrimitiveSide));
     ASSERT_EQ(volume.size(), 512u);
-    auto expectedAt = [&](const FieldRef::Float3& q, bool twoD) {
+    auto expectedAt = [&](const PrimitiveEmitterRef::Float3& q, bool twoD) {
         float d = 100.0f;
         for (const FieldPrimitiveCase* c : {&left, &right}) {
-            const FieldRef::Float3 p{q[0] - c->translateX, q[1], q[2]};
-            d = std::min(d, FieldRef::Primitive(p, Parameters(*c), twoD).distance);
+            const PrimitiveEmitterRef::Float3 p{q[0] - c->translateX, q[1], q[2]};
+            d = std::min(d, PrimitiveEmitterRef::Primitive(p, Parameters(*c), twoD).distance);
         }
         return d;
     };

@@ -112,14 +112,18 @@ TEST_F(FieldRenderNodeGpuTest, Draws2DFieldsTheirVelocitiesAndLevelSets)
         const char* name;
         float colour[4];
         float velocity[2];
-        int velocities, levelSet, blendMode;
+        int velocities, levelSet, blendMode, volumetric;
         Rgba expected;
     } cases[] = {
-        {"colour, blended", {0.5f, 1.0f, 0.25f, 0.5f}, {0, 0}, 0, 0, 1, {64, 128, 32, 255}},
-        {"colour, solid", {0.5f, 1.0f, 0.25f, 0.5f}, {0, 0}, 0, 0, 0, {128, 255, 64, 128}},
-        {"velocities", {0, 0, 0, 0}, {0.02f, -0.02f}, 1, 0, 0, {191, 64, 0, 255}},
-        {"level set inside", {-0.005f, 0, 0, 0}, {0, 0}, 0, 1, 0, {128, 0, 0, 255}},
-        {"level set outside", {0.0025f, 0, 0, 0}, {0, 0}, 0, 1, 0, {0, 0, 64, 255}},
+        {"colour, blended", {0.5f, 1.0f, 0.25f, 0.5f}, {0, 0}, 0, 0, 1, 0, {64, 128, 32, 255}},
+        {"colour, blend mode 12 as 10", {0.5f, 1.0f, 0.25f, 0.5f}, {0, 0}, 0, 0, 12, 0, {64, 128, 32, 255}},
+        {"colour, solid", {0.5f, 1.0f, 0.25f, 0.5f}, {0, 0}, 0, 0, 0, 0, {128, 255, 64, 128}},
+        {"velocities", {0, 0, 0, 0}, {0.02f, -0.02f}, 1, 0, 0, 0, {191, 64, 0, 255}},
+        {"level set inside", {-0.005f, 0, 0, 0}, {0, 0}, 0, 1, 0, 0, {128, 0, 0, 255}},
+        {"level set outside", {0.0025f, 0, 0, 0}, {0, 0}, 0, 1, 0, 0, {0, 0, 64, 255}},
+        // Four height slices at |z| 1, 0.5, 0, 0.5 under a field height of
+        // 0.5 x (1 + 0.25 x mean colour) + 0.01 = 0.583: the last three cover.
+        {"volumetric", {0.5f, 1.0f, 0.25f, 0.5f}, {0, 0}, 0, 0, 1, 1, {128, 255, 64, 255}},
     };
     for (const auto& c : cases) {
         m_colour->Clear(c.colour[0], c.colour[1], c.colour[2], c.colour[3]);
@@ -127,6 +131,8 @@ TEST_F(FieldRenderNodeGpuTest, Draws2DFieldsTheirVelocitiesAndLevelSets)
         m_renderer->m_showVelocities = c.velocities;
         m_levelSet = c.levelSet;
         m_renderer->m_blendMode = c.blendMode;
+        m_renderer->m_volumetric = c.volumetric;
+        m_renderer->m_numSlices = 4;
         const Rgba centre = DrawFrame(false);
         EXPECT_NEAR(centre.r, c.expected.r, 2) << c.name;
         EXPECT_NEAR(centre.g, c.expected.g, 2) << c.name;
