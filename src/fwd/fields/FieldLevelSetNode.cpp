@@ -39,7 +39,6 @@ namespace {
 
 BaseShader* g_levelSetEffect = nullptr;
 BaseGeometry* g_levelSetQuad = nullptr;
-D3D11::GenerateDrawCall* g_levelSetDrawCalls = nullptr;
 
 constexpr uint32_t kMaxDispatchElements = 4194304;
 
@@ -118,6 +117,7 @@ FieldLevelSetNode::~FieldLevelSetNode()
     m_previewJob->Release();
     if (m_points) m_points->Release();
     if (m_dispatchArguments) m_dispatchArguments->Release();
+    if (m_drawCalls) m_drawCalls->Release();
     ReleaseShared(m_quad, g_levelSetQuad);
     ReleaseShared(m_classShader, g_levelSetEffect);
 }
@@ -489,8 +489,8 @@ void FieldLevelSetNode::UpdateSurfaceParticles2D(RenderContext* context)
     if (!update || !effect->GetTechnique("UpdateDistanceField2D")) return;
     const uint32_t w = m_distanceTarget2D->GetWidth(), h = m_distanceTarget2D->GetHeight();
     const uint32_t capacity = m_particleBuffer->GetElementCount();
-    if (!g_levelSetDrawCalls) g_levelSetDrawCalls = new D3D11::GenerateDrawCall();
-    g_levelSetDrawCalls->GenerateDispatch(m_dispatchArguments, m_particleCountBuffer, 0, 64,
+    if (!m_drawCalls) m_drawCalls = new D3D11::GenerateDrawCall();
+    m_drawCalls->GenerateDispatch(m_dispatchArguments, m_particleCountBuffer, 0, 64,
                                           std::min(capacity, kMaxDispatchElements));
     D3D11::StructuredBuffer* list = cache->GetStructuredBuffer(capacity, 4, false, false);
     D3D11::Texture* heads = cache->GetTexture(w, h, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true,
