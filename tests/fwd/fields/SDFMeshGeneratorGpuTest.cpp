@@ -258,5 +258,39 @@ TEST_F(SDFMeshGeneratorGpuTest, SignsColoursAndUnreachedVoxelsFollowWhatTheInsta
     EXPECT_EQ(LentVolumes(), 0);
 }
 
+TEST_F(SDFMeshGeneratorGpuTest, UVsComeFromTheClosestPointByVertexOrByIndex)
+{
+    const TriangleMesh box = MeshBox({0, 0, 0}, {1, 1, 1});
+    std::vector<float> perVertex, perIndex;
+    for (const auto& uv : box.uvs) perVertex.insert(perVertex.end(), {uv[0], uv[1]});
+    for (uint32_t i : box.indices) perIndex.insert(perIndex.end(), {box.uvs[i][0], box.uvs[i][1]});
+    Fwd::SDFMeshGenerator generator;
+    for (bool byIndex : {false, true}) {
+        SCOPED_TRACE(byIndex ? "per index" : "per vertex");
+        SdfMeshInstance instance(box);
+        TestMesh uvBuffers;
+        auto* buffer = new D3D11::StructuredBuffer();
+        const std::vector<float>& uvs = byIndex ? perIndex : perVertex;
+        ASSERT_TRUE(buffer->Create(uint32_t(uvs.size() / 2), 8, false, false, uvs.data()));
+        uvBuffers.buffers.emplace_back(buffer);
+        (byIndex ? instance.record.m_uvBuffer : instance.record.m_vertexUVBuffer) = buffer;
+        // The volume is the world cube of half side 2: voxel (x, y, 12) of
+        // 16 stands for (4x/16 - 2, 4y/16 - 2, 1), on the +z face.
+        Tessarine::Core::Matrix44 placed;
+        placed.SetRows(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1);
+        Fwd::SDFMeshVolumes volumes;
+        ASSERT_TRUE(generator.GenerateObjectDistanceField(volumes, instance.record, m_context.get(), 16, 16, 16, true,
+                                                          &placed, false, true));
+        const auto uv = HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), volumes.m_uvVolume->GetTexture()), 2);
+        for (const auto& [x, y] : {std::pair{8, 8}, std::pair{10, 7}, std::pair{5, 11}}) {
+            const float px = 4.0f * x / 16 - 2, py = 4.0f * y / 16 - 2;
+            const size_t at = (size_t(12) * 16 + y) * 16 + x;
+            EXPECT_NEAR(uv[at][0], (px + 1) / 2, 2e-3f) << x << "," << y;
+            EXPECT_NEAR(uv[at][1], (py + 1) / 2, 2e-3f) << x << "," << y;
+        }
+        volumes.Release();
+    }
+}
+
 } // namespace
 } // namespace TessTest
