@@ -32,6 +32,7 @@ inline Vec3 MeshNormalise(const Vec3& a)
 struct TriangleMesh {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals; // one per position
+    std::vector<std::array<float, 2>> uvs; // one per position where the mesh has them
     std::vector<uint32_t> indices;
 
     void Bounds(float out[6]) const
@@ -70,7 +71,8 @@ struct TriangleMesh {
 };
 
 // An axis-aligned box of half extents `h` around `centre`, four vertices
-// per face with the face's normal, faces wound outwards.
+// per face with the face's normal, faces wound outwards; each face's UVs
+// run from 0 to 1 along its next two axes (x after z).
 inline TriangleMesh MeshBox(const Vec3& centre, const Vec3& h)
 {
     TriangleMesh mesh;
@@ -87,6 +89,7 @@ inline TriangleMesh MeshBox(const Vec3& centre, const Vec3& h)
                 n[axis] = float(side);
                 mesh.positions.push_back(p);
                 mesh.normals.push_back(n);
+                mesh.uvs.push_back({(c[0] + 1) / 2, (c[1] + 1) / 2});
             }
             if (side > 0) mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
             else mesh.indices.insert(mesh.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});

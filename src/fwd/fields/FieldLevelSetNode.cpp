@@ -39,7 +39,6 @@ namespace {
 
 BaseShader* g_levelSetEffect = nullptr;
 BaseGeometry* g_levelSetQuad = nullptr;
-D3D11::GenerateDrawCall* g_levelSetDrawCalls = nullptr;
 
 constexpr uint32_t kMaxDispatchElements = 4194304;
 
@@ -118,6 +117,7 @@ FieldLevelSetNode::~FieldLevelSetNode()
     m_previewJob->Release();
     if (m_points) m_points->Release();
     if (m_dispatchArguments) m_dispatchArguments->Release();
+    if (m_drawCalls) m_drawCalls->Release();
     ReleaseShared(m_quad, g_levelSetQuad);
     ReleaseShared(m_classShader, g_levelSetEffect);
 }
@@ -357,7 +357,10 @@ void FieldLevelSetNode::UpdateLevelSet(RenderContext* context, RenderManager*)
         Scenegraph::BaseNode* child = GetChild(i);
         if (!child || !child->IsKindOf(FieldBaseRenderNode::kPrime)) continue;
         auto* renderer = static_cast<FieldBaseRenderNode*>(child);
-        world.Set(m_worldMatrix);
+        // A renderer below the node already carries the node's transform in
+        // its own world matrix: it receives inverse(node) x node, as a field
+        // root's renderers do, so that the transform is applied once.
+        world.Set(Core::MatrixInverse(nullptr, m_worldMatrix) * m_worldMatrix);
         if (volume) {
             renderer->SetField3D(context, RenderManager::GetInstance(),
                                  m_displayDistanceVolume ? m_displayDistanceVolume : m_distanceVolume,
@@ -486,8 +489,8 @@ void FieldLevelSetNode::UpdateSurfaceParticles2D(RenderContext* context)
     if (!update || !effect->GetTechnique("UpdateDistanceField2D")) return;
     const uint32_t w = m_distanceTarget2D->GetWidth(), h = m_distanceTarget2D->GetHeight();
     const uint32_t capacity = m_particleBuffer->GetElementCount();
-    if (!g_levelSetDrawCalls) g_levelSetDrawCalls = new D3D11::GenerateDrawCall();
-    g_levelSetDrawCalls->GenerateDispatch(m_dispatchArguments, m_particleCountBuffer, 0, 64,
+    if (!m_drawCalls) m_drawCalls = new D3D11::GenerateDrawCall();
+    m_drawCalls->GenerateDispatch(m_dispatchArguments, m_particleCountBuffer, 0, 64,
                                           std::min(capacity, kMaxDispatchElements));
     D3D11::StructuredBuffer* list = cache->GetStructuredBuffer(capacity, 4, false, false);
     D3D11::Texture* heads = cache->GetTexture(w, h, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true,

@@ -22,6 +22,7 @@
 
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
+class GenerateDrawCall;
 class RenderTarget;
 class StructuredBuffer;
 class VolumeTexture;
@@ -141,6 +142,7 @@ private:
     BaseGeometry* m_quad = nullptr;      // one reference on the shared quad
     BaseGeometry* m_points = nullptr;    // the preview's point list
     D3D11::DrawIndirectArgumentBuffer* m_dispatchArguments = nullptr;
+    D3D11::GenerateDrawCall* m_drawCalls = nullptr; // writes the particle dispatch
     FieldLevelSetPreRender* m_preRender = nullptr;
     FieldLevelSetPreviewJob* m_previewJob = nullptr;
 };

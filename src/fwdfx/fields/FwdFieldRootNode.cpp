@@ -1,6 +1,7 @@
 #include "fwdfx/fields/FwdFieldRootNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/fields/FieldRootEvents.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -100,26 +101,13 @@ bool FwdFieldRootNode::DescribeProperty(FXBase::PropertyRequest& request)
 
 bool FwdFieldRootNode::AcceptsInputType(uint32_t runtimeTypeId) const
 {
-    if (runtimeTypeId == 3) return true;
-    for (uint32_t prime : {1499u, 1493u, 1511u, 1823u, 431u, 421u, 1867u, 13u})
-        if (runtimeTypeId % prime == 0) return true;
-    return false;
+    return FieldRootAcceptsInput(runtimeTypeId, true);
 }
 
 void FwdFieldRootNode::OnEvent(FXBase::Event& event)
 {
     EvaluateProperties(0.0f, 0.0f);
-    switch (event.GetType()) {
-    case FXBase::EVENT_TIME:
-        if (event.GetTime() * 0.01 < 0.001) m_node.m_needsReset = 1;
-        break;
-    case FXBase::EVENT_OUTOFRANGE:
-        m_node.ReleaseFrameResources();
-        m_node.m_needsReset = 1;
-        break;
-    case FXBase::EVENT_RESETSTATE: m_node.m_needsReset = 1; break;
-    default: break;
-    }
+    ApplyFieldRootEvent(event, m_node);
     FwdBaseNode::OnEvent(event);
 }
 

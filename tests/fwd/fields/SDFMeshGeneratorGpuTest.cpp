@@ -25,10 +25,22 @@ struct SdfMeshInstance {
     TestMesh buffers;
     Fwd::ObjectInstanceData record;
 
-    explicit SdfMeshInstance(const TriangleMesh& mesh, bool withNormals = true)
+    enum class Normals { None, Float4, Packed };
+
+    explicit SdfMeshInstance(const TriangleMesh& mesh, Normals normals = Normals::Float4)
     {
         record.m_vertexBuffer = buffers.Make(mesh.PositionFloat4s());
-        if (withNormals) record.m_vertexNormalBuffer = buffers.Make(mesh.NormalFloat4s());
+        if (normals == Normals::Float4) record.m_vertexNormalBuffer = buffers.Make(mesh.NormalFloat4s());
+        if (normals == Normals::Packed) {
+            // One word per vertex: x, y, z in bytes 0-2, each b standing for b x 2/255 - 1.
+            std::vector<uint32_t> packed;
+            for (const Vec3& n : mesh.normals) {
+                uint32_t word = 0;
+                for (int k = 0; k < 3; ++k) word |= uint32_t(std::lround((n[k] + 1.0f) * 127.5f)) << (8 * k);
+                packed.push_back(word);
+            }
+            record.m_vertexNormalBuffer = buffers.MakeIndices(packed);
+        }
         record.m_triangleIndexBuffer = buffers.MakeIndices(mesh.indices);
         record.m_triangleCount = uint32_t(mesh.indices.size() / 3);
         record.m_vertexCount = uint32_t(mesh.positions.size());
@@ -88,8 +100,10 @@ TEST_F(SDFMeshGeneratorGpuTest, DistancesMatchBruteForceWithinAVoxelAndSignsHold
         const char* what;
         TriangleMesh mesh;
         int32_t size[3];
+        SdfMeshInstance::Normals normals = SdfMeshInstance::Normals::Float4;
     } cases[] = {
         {"cube 32", MeshBox({0, 0, 0}, {1, 1, 1}), {32, 32, 32}},
+        {"icosphere 24, packed normals", MeshIcosphere(0.8f, 1), {24, 24, 24}, SdfMeshInstance::Normals::Packed},
         {"icosphere 32", MeshIcosphere(1.0f, 1), {32, 32, 32}},
         // Sides that turn odd while halving (27 -> 13 -> 6, 21 -> 10 -> 5).
         {"off-centre box at odd sizes", MeshBox({0.3f, -0.2f, 0.1f}, {0.8f, 0.5f, 0.6f}), {27, 21, 19}},
@@ -97,7 +111,7 @@ TEST_F(SDFMeshGeneratorGpuTest, DistancesMatchBruteForceWithinAVoxelAndSignsHold
     Fwd::SDFMeshGenerator generator;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SdfMeshInstance instance(c.mesh);
+        SdfMeshInstance instance(c.mesh, c.normals);
         Fwd::SDFMeshVolumes volumes;
         ASSERT_TRUE(generator.GenerateObjectDistanceField(volumes, instance.record, m_context.get(), c.size[0],
                                                           c.size[1], c.size[2], true, nullptr, false, false));
@@ -205,7 +219,7 @@ TEST_F(SDFMeshGeneratorGpuTest, SignsColoursAndUnreachedVoxelsFollowWhatTheInsta
     Fwd::SDFMeshGenerator generator;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SdfMeshInstance instance(box, c.normals);
+        SdfMeshInstance instance(box, c.normals ? SdfMeshInstance::Normals::Float4 : SdfMeshInstance::Normals::None);
         Fwd::SDFMeshVolumes volumes;
         ASSERT_TRUE(generator.GenerateObjectDistanceField(volumes, instance.record, m_context.get(), c.size, c.size,
                                                           c.size, c.signedDistances, nullptr, true, true));
@@ -242,6 +256,40 @@ TEST_F(SDFMeshGeneratorGpuTest, SignsColoursAndUnreachedVoxelsFollowWhatTheInsta
     EXPECT_NEAR(gpu.At(8, 8, 2), -0.15f, 1e-4f); // the box's centre, 0.3 from its faces in units of 2
     volumes.Release();
     EXPECT_EQ(LentVolumes(), 0);
+}
+
+TEST_F(SDFMeshGeneratorGpuTest, UVsComeFromTheClosestPointByVertexOrByIndex)
+{
+    const TriangleMesh box = MeshBox({0, 0, 0}, {1, 1, 1});
+    std::vector<float> perVertex, perIndex;
+    for (const auto& uv : box.uvs) perVertex.insert(perVertex.end(), {uv[0], uv[1]});
+    for (uint32_t i : box.indices) perIndex.insert(perIndex.end(), {box.uvs[i][0], box.uvs[i][1]});
+    Fwd::SDFMeshGenerator generator;
+    for (bool byIndex : {false, true}) {
+        SCOPED_TRACE(byIndex ? "per index" : "per vertex");
+        SdfMeshInstance instance(box);
+        TestMesh uvBuffers;
+        auto* buffer = new D3D11::StructuredBuffer();
+        const std::vector<float>& uvs = byIndex ? perIndex : perVertex;
+        ASSERT_TRUE(buffer->Create(uint32_t(uvs.size() / 2), 8, false, false, uvs.data()));
+        uvBuffers.buffers.emplace_back(buffer);
+        (byIndex ? instance.record.m_uvBuffer : instance.record.m_vertexUVBuffer) = buffer;
+        // The volume is the world cube of half side 2: voxel (x, y, 12) of
+        // 16 stands for (4x/16 - 2, 4y/16 - 2, 1), on the +z face.
+        Tessarine::Core::Matrix44 placed;
+        placed.SetRows(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1);
+        Fwd::SDFMeshVolumes volumes;
+        ASSERT_TRUE(generator.GenerateObjectDistanceField(volumes, instance.record, m_context.get(), 16, 16, 16, true,
+                                                          &placed, false, true));
+        const auto uv = HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), volumes.m_uvVolume->GetTexture()), 2);
+        for (const auto& [x, y] : {std::pair{8, 8}, std::pair{10, 7}, std::pair{5, 11}}) {
+            const float px = 4.0f * x / 16 - 2, py = 4.0f * y / 16 - 2;
+            const size_t at = (size_t(12) * 16 + y) * 16 + x;
+            EXPECT_NEAR(uv[at][0], (px + 1) / 2, 2e-3f) << x << "," << y;
+            EXPECT_NEAR(uv[at][1], (py + 1) / 2, 2e-3f) << x << "," << y;
+        }
+        volumes.Release();
+    }
 }
 
 } // namespace

@@ -1,10 +1,15 @@
-// Field emitters in played documents: a "3D Object Emitter" in filled mode
-// fills a 2D field with the section of a linked slab, shown by an image
-// plane that takes the field as its image; without the link it emits
-// nothing.
+// Field emitters and level sets in played documents: a "3D Object Emitter"
+// in filled mode fills a 2D field with the section of a linked slab, shown
+// by an image plane that takes the field as its image (without the link it
+// emits nothing); a "Field Level Set Root" keeps the distance of an emitted
+// sphere, drawn by a "Field Renderer" (negative inside red, outside blue);
+// a "Field Emitter" copies another field's circle and an "Image Emitter"
+// adds a generator's colour; in voxel mode the "3D Object Emitter" marks
+// where a box is drawn (its renderer moved beside the box to show it).
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
+#include "support/gpu/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +69,60 @@ TEST_F(PlayerFieldEmitterGpuTest, AFilledObjectEmitterShowsItsObjectsSectionAndN
         ExpectRgbNear(PixelRgb(png, 40, 17), Rgb{0, 0, 0}, 1, std::string(c.name) + " right of it");
         ExpectRgbNear(PixelRgb(png, 1, 1), Rgb{0, 0, 0}, 1, std::string(c.name) + " corner");
     }
+}
+
+TEST_F(PlayerFieldEmitterGpuTest, ALevelSetRootKeepsTheDistanceOfAnEmittedSphere)
+{
+    const std::string document = ReadPlayerData("fields/level-set-sphere.script");
+    const std::string depth = "<PRP name=\"Depth\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>";
+    ASSERT_NE(document.find(depth), std::string::npos);
+    const std::string png = PlayField("level-set", document, 5);
+    ASSERT_FALSE(png.empty()) << m_output;
+    // The field's square spans x 18..46; the sphere's section, radius 0.4 of
+    // the field's 1, about 6 pixels around the centre.
+    ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{255, 0, 0}, 1, "inside");
+    ExpectRgbNear(PixelRgb(png, 35, 20), Rgb{255, 0, 0}, 1, "inside, off centre");
+    ExpectRgbNear(PixelRgb(png, 32, 8), Rgb{0, 0, 255}, 1, "outside, in the field");
+    ExpectRgbNear(PixelRgb(png, 21, 18), Rgb{0, 0, 255}, 1, "outside, at the field's edge");
+    ExpectRgbNear(PixelRgb(png, 8, 18), Rgb{0, 0, 0}, 1, "beside the field");
+    EXPECT_TRUE(PngMatchesGolden("golden/player-level-set-sphere", png, {.tolerance = 3, .allowedPixels = 4}));
+
+    // Bad sizes: a zero width, a negative height and a huge depth play.
+    for (const char* depthValue : {"0", "-5", "900"}) {
+        const std::string changed = Replace(
+            Replace(document, depth,
+                    std::string("<PRP name=\"Depth\" propertyType=\"1\" numChannels=\"1\" value=\"") + depthValue +
+                        "\"/>"),
+            "<PRP name=\"Width\" propertyType=\"1\" numChannels=\"1\" value=\"32\"/>",
+            "<PRP name=\"Width\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>");
+        EXPECT_FALSE(PlayField(std::string("level-set-depth-") + depthValue, changed, 2).empty()) << m_output;
+    }
+}
+
+TEST_F(PlayerFieldEmitterGpuTest, AFieldEmitterCopiesAnotherFieldAndAnImageEmitterAddsAnImage)
+{
+    const std::string document = ReadPlayerData("fields/field-and-image-emitters.script");
+    const std::string png = PlayField("field-and-image", document, 5);
+    ASSERT_FALSE(png.empty()) << m_output;
+    // The source field's orange circle, plus half of the generator's blue
+    // everywhere in the field.
+    ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{255, 128, 191}, 3, "in the copied circle");
+    ExpectRgbNear(PixelRgb(png, 32, 8), Rgb{0, 0, 128}, 3, "outside it");
+    ExpectRgbNear(PixelRgb(png, 8, 18), Rgb{0, 0, 0}, 1, "beside the field");
+}
+
+TEST_F(PlayerFieldEmitterGpuTest, AVoxelObjectEmitterMarksWhereItsBoxIsDrawn)
+{
+    const std::string document = ReadPlayerData("fields/voxel-emitter-2d.script");
+    const std::string png = PlayField("voxel", document, 5);
+    ASSERT_FALSE(png.empty()) << m_output;
+    // The box itself (white) at x 18..30 and the field drawn 2.4 to its
+    // right: the box's voxels in the emitter's green, the rest of the field
+    // empty.
+    ExpectRgbNear(PixelRgb(png, 24, 18), Rgb{255, 255, 255}, 1, "the box");
+    ExpectRgbNear(PixelRgb(png, 39, 18), Rgb{0, 255, 0}, 1, "its voxels");
+    ExpectRgbNear(PixelRgb(png, 34, 14), Rgb{0, 255, 0}, 1, "its voxels near the edge");
+    ExpectRgbNear(PixelRgb(png, 48, 18), Rgb{0, 0, 0}, 1, "the field beside them");
 }
 
 } // namespace
