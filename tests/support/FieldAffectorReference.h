@@ -5,7 +5,11 @@
 // primitive shapes' signed distances. Points and matrices in the engine's
 // row-vector convention (p maps to p x M, translation in the fourth row).
 // Cells: u = (i + 0.5) / W, v = (j + 0.5) / H (row j from the top), w = k / D;
-// P = (2u - 1, 2v - 1, 0) in 2D and (2u - 1, 2v - 1, 2w - 1) in 3D.
+// P = (2u - 1, 1 - 2v, 0) in 2D (the top row at +1) and (2u - 1, 2v - 1,
+// 2w - 1) in 3D (row 0 at -1), where the emitters draw the same cells. A 2D
+// velocity target holds grid steps with y along the rows: GridVelocity2D.
+
+#include "support/FieldEmitterReference.h"
 
 #include <algorithm>
 #include <array>
@@ -64,8 +68,10 @@ inline Mat4 AffineInverse(const Mat4& m)
 // Cell centres and points.
 inline Vec3 CellPoint2D(int i, int j, int w, int h)
 {
-    return {2.0f * (float(i) + 0.5f) / float(w) - 1.0f, 2.0f * (float(j) + 0.5f) / float(h) - 1.0f, 0.0f};
+    return {2.0f * (float(i) + 0.5f) / float(w) - 1.0f, 1.0f - 2.0f * (float(j) + 0.5f) / float(h), 0.0f};
 }
+// A field-space velocity in a 2D target's grid frame, and back.
+inline Vec3 GridVelocity2D(const Vec3& v) { return {v[0], -v[1], v[2]}; }
 inline Vec3 CellPoint3D(int i, int j, int k, int w, int h, int d)
 {
     return {2.0f * (float(i) + 0.5f) / float(w) - 1.0f, 2.0f * (float(j) + 0.5f) / float(h) - 1.0f,
@@ -157,24 +163,31 @@ inline float BlendVelocity(int mode, float src, float a, float dst)
 
 using Distance = std::function<float(const Vec3&)>;
 
-// The primitive shapes' signed distance at shape-space point q (3D pass;
-// the 2D pass's circle differs only in where the invert sign goes).
+// The primitive shapes' signed distance at shape-space point q, from the
+// primitive emitter's distances: the sphere, torus and box are the
+// emitter's; the circle and ring are its 3D forms (the slab |q.z| <= 0.1 in
+// both passes; the 2D circle keeps the slab outside the sign); the plane is
+// the emitter's plane turned to face z.
 inline float PrimitiveDistance(int shape, bool twoD, bool invert, float r0, float r1, const Vec3& q)
 {
-    const float r = std::sqrt(q[0] * q[0] + q[1] * q[1]);
+    FieldReference::PrimitiveParameters p;
+    p.radiusOuter = r0;
+    p.radiusInner = r1;
     const float s = invert ? -1.0f : 1.0f;
+    auto emitted = [&](int emitterShape, const Vec3& at, bool flat) {
+        p.shape = emitterShape;
+        return FieldReference::Primitive(at, p, flat).distance;
+    };
     switch (shape) {
-    case 0: return twoD ? std::max(s * (r - r0), std::fabs(q[2]) - 0.1f) : s * std::max(r - r0, std::fabs(q[2]) - 0.1f);
-    case 1: return s * (Length(q) - r0);
-    case 2: return s * std::max(std::max(r - r0, r1 - r), std::fabs(q[2]) - 0.1f);
-    case 3: return s * (std::sqrt((r - r0) * (r - r0) + q[2] * q[2]) - r1);
-    case 4: {
-        const Vec3 b{std::fabs(q[0]) - r0, std::fabs(q[1]) - r0, twoD ? -1e30f : std::fabs(q[2]) - r0};
-        const float inside = std::min(std::max(std::max(b[0], b[1]), b[2]), 0.0f);
-        const Vec3 outside{std::max(b[0], 0.0f), std::max(b[1], 0.0f), twoD ? 0.0f : std::max(b[2], 0.0f)};
-        return s * (inside + Length(outside));
+    case 0: {
+        const float r = std::sqrt(q[0] * q[0] + q[1] * q[1]);
+        return twoD ? std::max(s * (r - r0), std::fabs(q[2]) - 0.1f) : s * emitted(0, q, false);
     }
-    case 5: return s * (std::fabs(q[2]) - r0);
+    case 1:
+    case 2:
+    case 3: return s * emitted(shape, q, false);
+    case 4: return s * emitted(4, q, twoD);
+    case 5: return s * emitted(5, {q[0], q[2], q[1]}, false);
     default: return 0.0f;
     }
 }

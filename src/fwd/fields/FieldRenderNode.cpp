@@ -1,17 +1,20 @@
 #include "fwd/fields/FieldRenderNode.h"
 
+#include "d3d11/DepthStencil.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldEmitterNode.h"
 #include "fwd/fields/FieldNode.h"
+#include "fwd/fields/FieldResources.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/GpuTypes.h"
 
@@ -183,7 +186,15 @@ bool FieldRenderNode::DrawField(EffectRenderElement*, RenderContext* context, Re
     m_sliceGeometry->m_primitiveCount = uint32_t(2 * slices);
 
     D3D11::ShaderTechnique* technique = effect->GetTechnique(techniqueName);
-    if (!geometry || !technique || !effect->SetTechnique(technique)) return false;
+    if (!geometry || !technique) return false;
+    const bool raymarching = geometry == m_boxGeometry;
+    D3D11::RenderTarget* sceneDepth = raymarching ? CopySceneDepth(context, effect) : nullptr;
+    effect->SetTexture("SCENEDEPTHCOPY", sceneDepth ? sceneDepth->GetTexture() : nullptr);
+    effect->SetInt("HASSCENEDEPTH", sceneDepth ? 1 : 0);
+    if (!effect->SetTechnique(technique)) {
+        ReturnFieldTarget(sceneDepth);
+        return false;
+    }
     if (manager) {
         // The standard draw states first: they would set the blend from the material.
         manager->BindDrawStates(effect, *context);
@@ -191,7 +202,36 @@ bool FieldRenderNode::DrawField(EffectRenderElement*, RenderContext* context, Re
             blend->SetBlendState(manager->GetBlendState(FieldEmitterNode::BlendStateIndex(m_blendMode)));
     }
     geometry->Render(context, effect);
+    effect->SetTexture("SCENEDEPTHCOPY", nullptr);
+    ReturnFieldTarget(sceneDepth);
     return true;
+}
+
+D3D11::RenderTarget* FieldRenderNode::CopySceneDepth(RenderContext* context, BaseShader* effect)
+{
+    RenderLayer* layer = context ? context->m_currentRenderLayer : nullptr;
+    D3D11::DepthStencil* depth = layer ? layer->GetDepthStencil(context) : nullptr;
+    D3D11::Texture* source = depth ? depth->GetTexture() : nullptr;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!source || !device || !effect) return nullptr;
+    const bool multisampled = depth->GetSampleCount() > 1;
+    const char* techniqueName = multisampled ? "CopySceneDepthMS" : "CopySceneDepth";
+    if (!effect->GetTechnique(techniqueName)) return nullptr;
+    D3D11::RenderTarget* copy =
+        BorrowFieldTarget(int32_t(depth->GetWidth()), int32_t(depth->GetHeight()), Platform::Gpu::FORMAT_R32_FLOAT);
+    if (!copy) return nullptr;
+    if (multisampled) effect->SetMultisampleTexture("LAYERDEPTHTEXTUREMS", source);
+    else effect->SetTexture("LAYERDEPTHTEXTURE", source);
+    bool copied = false;
+    if (device->PushRenderTargets(&copy, 1, nullptr, false)) {
+        copied = effect->DrawFullScreen(techniqueName);
+        device->PopRenderTargets();
+    }
+    // The layer's depth goes back to being only a depth target.
+    effect->SetTexture("LAYERDEPTHTEXTURE", nullptr);
+    effect->SetMultisampleTexture("LAYERDEPTHTEXTUREMS", nullptr);
+    if (!copied) ReturnFieldTarget(copy);
+    return copy;
 }
 
 } // namespace Tessarine::Fwd

@@ -7,13 +7,19 @@
 // a field linked to "Field Source", whose resources win.
 //
 // Ray marching has no velocity or level-set form: those views are drawn
-// with the slices of the same kind.
+// with the slices of the same kind. The ray march stops at the scene's
+// depth: sample 0 of the layer's depth buffer, copied into a borrowed float
+// target before the draw (the buffer itself stays attached meanwhile).
 
 #include "fwd/fields/FieldBaseRenderNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
+
+namespace Tessarine::D3D11 {
+class RenderTarget;
+} // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
 
@@ -70,6 +76,9 @@ public:
 
 private:
     void TakeLinkedField(const RenderContext* context);
+    // Sample 0 of the current layer's depth in a borrowed single-sampled
+    // float target (the caller returns it), or null without a layer depth.
+    D3D11::RenderTarget* CopySceneDepth(RenderContext* context, BaseShader* effect);
 
     BaseShader* m_classShader = nullptr; // one reference on the class effect
     BaseGeometry* m_boxGeometry = nullptr; // one reference on the shared box

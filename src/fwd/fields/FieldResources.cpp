@@ -10,26 +10,24 @@
 
 namespace Tessarine::Fwd {
 
-namespace {
-
-D3D11::RenderTargetCache* FieldCache()
+D3D11::RenderTargetCache* FieldTargetCache()
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     return device ? device->GetRenderTargetCache() : nullptr;
 }
 
-} // namespace
-
 D3D11::RenderTarget* BorrowFieldTarget(int32_t width, int32_t height, Platform::Gpu::Format format)
 {
-    D3D11::RenderTargetCache* cache = FieldCache();
-    return cache ? cache->GetRenderTarget(width, height, format, 1) : nullptr;
+    D3D11::RenderTargetCache* cache = FieldTargetCache();
+    return cache && width > 0 && height > 0 ? cache->GetRenderTarget(width, height, format, 1) : nullptr;
 }
 
 D3D11::VolumeTexture* BorrowFieldVolume(uint32_t width, uint32_t height, uint32_t depth, Platform::Gpu::Format format)
 {
-    D3D11::RenderTargetCache* cache = FieldCache();
-    return cache ? cache->GetVolumeTexture(width, height, depth, format, format, 1, false) : nullptr;
+    D3D11::RenderTargetCache* cache = FieldTargetCache();
+    return cache && width > 0 && height > 0 && depth > 0
+               ? cache->GetVolumeTexture(width, height, depth, format, format, 1, false)
+               : nullptr;
 }
 
 D3D11::RenderTarget* BorrowFieldTargetLike(const D3D11::RenderTarget* model)
@@ -48,14 +46,14 @@ D3D11::VolumeTexture* BorrowFieldVolumeLike(const D3D11::VolumeTexture* model)
 void ReturnFieldTarget(D3D11::RenderTarget*& target)
 {
     if (target)
-        if (D3D11::RenderTargetCache* cache = FieldCache()) cache->UnlockRenderTarget(target);
+        if (D3D11::RenderTargetCache* cache = FieldTargetCache()) cache->UnlockRenderTarget(target);
     target = nullptr;
 }
 
 void ReturnFieldVolume(D3D11::VolumeTexture*& volume)
 {
     if (volume)
-        if (D3D11::RenderTargetCache* cache = FieldCache())
+        if (D3D11::RenderTargetCache* cache = FieldTargetCache())
             cache->UnlockCacheEntry(cache->GetVolumeTextureList(), volume);
     volume = nullptr;
 }

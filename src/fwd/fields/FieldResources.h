@@ -13,15 +13,19 @@ enum Format : uint32_t;
 
 namespace Tessarine::D3D11 {
 class RenderTarget;
+class RenderTargetCache;
 class VolumeTexture;
 } // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
 
-// A single-sampled render target, or null without a device or on failure.
+// The device's render-target cache, or null without a device.
+D3D11::RenderTargetCache* FieldTargetCache();
+// A single-sampled render target, or null without a device, for a zero or
+// negative size, or on failure.
 D3D11::RenderTarget* BorrowFieldTarget(int32_t width, int32_t height, Platform::Gpu::Format format);
 // A volume with one mip level and no unordered access (it has render-target
-// views of its slices), or null.
+// views of its slices), or null (also for a zero size).
 D3D11::VolumeTexture* BorrowFieldVolume(uint32_t width, uint32_t height, uint32_t depth, Platform::Gpu::Format format);
 // Resources of the same size and format as the given one.
 D3D11::RenderTarget* BorrowFieldTargetLike(const D3D11::RenderTarget* model);

@@ -6,7 +6,11 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/fields/FieldResources.h"
 #include "fwd/render/BaseShader.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace Tessarine::Fwd::FluidPass {
 
@@ -77,51 +81,26 @@ bool Select(BaseShader* effect, const char* technique)
     return found && effect->SetTechnique(found);
 }
 
-D3D11::RenderTargetCache* Cache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
+D3D11::RenderTargetCache* Cache() { return FieldTargetCache(); }
 
 D3D11::VolumeTexture* BorrowVolume(uint32_t width, uint32_t height, uint32_t depth, Gpu::Format format)
 {
-    D3D11::RenderTargetCache* cache = Cache();
-    if (!cache || width == 0 || height == 0 || depth == 0) return nullptr;
-    return cache->GetVolumeTexture(width, height, depth, format, format, 1, false);
+    return BorrowFieldVolume(width, height, depth, format);
 }
 
-D3D11::VolumeTexture* BorrowVolumeLike(const D3D11::VolumeTexture* volume)
-{
-    if (!volume) return nullptr;
-    const Gpu::Texture3DDesc& desc = volume->GetDesc();
-    return BorrowVolume(desc.Width, desc.Height, desc.Depth, desc.Format);
-}
+D3D11::VolumeTexture* BorrowVolumeLike(const D3D11::VolumeTexture* volume) { return BorrowFieldVolumeLike(volume); }
 
-void ReturnVolume(D3D11::VolumeTexture*& volume)
-{
-    D3D11::RenderTargetCache* cache = Cache();
-    if (volume && cache) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), volume);
-    volume = nullptr;
-}
+void ReturnVolume(D3D11::VolumeTexture*& volume) { ReturnFieldVolume(volume); }
 
 D3D11::RenderTarget* BorrowTarget(uint32_t width, uint32_t height, Gpu::Format format)
 {
-    D3D11::RenderTargetCache* cache = Cache();
-    if (!cache || width == 0 || height == 0) return nullptr;
-    return cache->GetRenderTarget(int32_t(width), int32_t(height), format, 1);
+    const uint32_t largest = uint32_t(INT32_MAX);
+    return BorrowFieldTarget(int32_t(std::min(width, largest)), int32_t(std::min(height, largest)), format);
 }
 
-D3D11::RenderTarget* BorrowTargetLike(const D3D11::RenderTarget* target)
-{
-    return target ? BorrowTarget(target->GetWidth(), target->GetHeight(), target->GetFormat()) : nullptr;
-}
+D3D11::RenderTarget* BorrowTargetLike(const D3D11::RenderTarget* target) { return BorrowFieldTargetLike(target); }
 
-void ReturnTarget(D3D11::RenderTarget*& target)
-{
-    D3D11::RenderTargetCache* cache = Cache();
-    if (target && cache) cache->UnlockRenderTarget(target);
-    target = nullptr;
-}
+void ReturnTarget(D3D11::RenderTarget*& target) { ReturnFieldTarget(target); }
 
 bool PushVolume(D3D11::VolumeTexture* volume)
 {

@@ -32,6 +32,8 @@ void SetTarget(BaseShader* effect, const char* semantic, D3D11::RenderTarget* ta
 // False when the effect lacks the technique.
 bool Select(BaseShader* effect, const char* technique);
 
+// The field resources' borrowing (FieldResources.h) under the names the
+// solvers use.
 D3D11::RenderTargetCache* Cache();
 // A volume of the size and format drawn into (null without a device).
 D3D11::VolumeTexture* BorrowVolume(uint32_t width, uint32_t height, uint32_t depth, Platform::Gpu::Format format);

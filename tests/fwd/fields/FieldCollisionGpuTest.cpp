@@ -145,7 +145,9 @@ TEST_F(FieldCollisionGpuTest, TwoDimensionalShapesReflectStopOrKeepTheVelocityAs
                 const FieldRef::Vec3 p = FieldRef::CellPoint2D(i, j, w, h);
                 const float cell = FieldRef::Length(FieldRef::Sub(FieldRef::TransformPoint(FieldRef::Add(p, {2.0f / w, 2.0f / h, 0}), shapeInverse),
                                                         FieldRef::TransformPoint(p, shapeInverse)));
-                const FieldRef::Vec3 e = FieldRef::Collide(distance, p, inverse, true, cell, c.collisionVelocity, start);
+                // The rule works in field space; the target holds the grid's frame.
+                const FieldRef::Vec3 e = FieldRef::GridVelocity2D(FieldRef::Collide(
+                    distance, p, inverse, true, cell, c.collisionVelocity, FieldRef::GridVelocity2D(start)));
                 Count(tally, distance(p), cell);
                 CompareCell(std::string(c.name) + " cell (" + std::to_string(i) + ", " + std::to_string(j) + ")",
                             texels[size_t(j * w + i)], e, 2, off);

@@ -144,7 +144,8 @@ TEST_F(FieldVelocityAffectorGpuTest, TwoDimensionalCellsGetTheReferenceVelocityA
         int off = 0;
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
-                const FieldRef::Vec3 add = FieldRef::VelocityAt(s, FieldRef::CellPoint2D(i, j, w, h), FieldRef::VelocitySeed2D(i, j));
+                const FieldRef::Vec3 add = FieldRef::GridVelocity2D(
+                    FieldRef::VelocityAt(s, FieldRef::CellPoint2D(i, j, w, h), FieldRef::VelocitySeed2D(i, j)));
                 const auto& t = texels[size_t(j * w + i)];
                 for (int a = 0; a < 2; ++a) {
                     const float expected = start[a] + add[size_t(a)];
@@ -175,7 +176,8 @@ TEST_F(FieldVelocityAffectorGpuTest, ALinkedVelocityNodeLendsItsTransformAndTheC
     const FieldRef::VelocitySettings s = Settings(node, source.m_worldMatrix, 0.5f);
     for (int j = 0; j < 16; j += 3)
         for (int i = 0; i < 16; i += 3) {
-            const FieldRef::Vec3 add = FieldRef::VelocityAt(s, FieldRef::CellPoint2D(i, j, 16, 16), FieldRef::VelocitySeed2D(i, j));
+            const FieldRef::Vec3 add = FieldRef::GridVelocity2D(
+                FieldRef::VelocityAt(s, FieldRef::CellPoint2D(i, j, 16, 16), FieldRef::VelocitySeed2D(i, j)));
             ExpectVelocityNear(texels[size_t(j * 16 + i)][0], add[0], "x at " + std::to_string(i) + "," + std::to_string(j));
             ExpectVelocityNear(texels[size_t(j * 16 + i)][1], add[1], "y at " + std::to_string(i) + "," + std::to_string(j));
         }

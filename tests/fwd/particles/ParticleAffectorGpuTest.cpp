@@ -349,7 +349,8 @@ TEST_F(ParticleAffectorGpuTest, MaskImageLimitsThePushToItsBrightPart)
 }
 
 // The 2D field pass adds each texel's push to the velocity target: the
-// texel at clip (x, y) stands for the field position (x, -y, 0).
+// texel at clip (x, y) stands for the field position (x, y, 0), where the
+// field's emitters draw it; the push goes in with y along the rows.
 TEST_F(ParticleAffectorGpuTest, VelocityAffectorAddsItsPushToA2DField)
 {
     constexpr uint32_t kSide = 8;
@@ -378,10 +379,11 @@ TEST_F(ParticleAffectorGpuTest, VelocityAffectorAddsItsPushToA2DField)
         for (uint32_t x = 0; x < kSide; ++x) {
             const float clipX = (float(x) + 0.5f) / kSide * 2.0f - 1.0f;
             const float clipY = 1.0f - (float(y) + 0.5f) / kSide * 2.0f;
-            const V3 push = reference.Displacement({clipX, -clipY, 0.0f}, 1.0f, 2.0f, 0);
+            // The texel's own field point; y goes into the grid's frame (rows downwards).
+            const V3 push = reference.Displacement({clipX, clipY, 0.0f}, 1.0f, 2.0f, 0);
             const V4& t = texels[y * kSide + x];
             EXPECT_NEAR(t[0], 0.25f + push[0], 2e-3f) << x << "," << y;
-            EXPECT_NEAR(t[1], push[1], 2e-3f) << x << "," << y;
+            EXPECT_NEAR(t[1], -push[1], 2e-3f) << x << "," << y;
             EXPECT_NEAR(t[2], push[2], 2e-3f) << x << "," << y;
         }
     cache.UnlockRenderTarget(field);

@@ -1,7 +1,8 @@
 // Fields in played documents: a 2D "Field Root" with a "Primitive Emitter"
 // circle and a "Fluid Affector" drawn by a "Field Renderer" at frame 30, a
 // 3D field filled from a box object by a "3D Object Emitter" and drawn by
-// ray marching, and the sizes a document may give
+// ray marching (stopping at an opaque object in front of it), and the sizes
+// a document may give
 // a field (zero, negative, huge) played without a crash.
 #include "PlayerTestSupport.h"
 
@@ -72,6 +73,9 @@ TEST_F(PlayerFieldGpuTest, A3DFieldOfABoxObjectIsRayMarched)
     // opaque after a few steps.
     ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{64, 128, 255}, 6, "centre");
     ExpectRgbNear(PixelRgb(png, 47, 18), Rgb{0, 0, 0}, 1, "beside the box");
+    // A small white box in front of the field's left part: the march stops at
+    // its depth, so it shows, not the field behind it.
+    ExpectRgbNear(PixelRgb(png, 27, 17), Rgb{255, 255, 255}, 3, "the object in front");
     ExpectRgbNear(PixelRgb(png, 1, 1), Rgb{0, 0, 0}, 1, "corner");
     EXPECT_TRUE(PngMatchesGolden("golden/player-field-3d-box", png, {.tolerance = 3, .allowedPixels = 4}));
 

@@ -78,11 +78,11 @@ TEST_F(PlayerFlowFieldPeerGpuTest, AffectorsGiveThePreviewLinesTheirLength)
     EXPECT_EQ(none.count, 0);
     EXPECT_GT(repel.count, 20);
     EXPECT_GT(picture.count, 20);
-    // The image pushes every line up and to the right from its block corner,
-    // subtracted down and to the left.
+    // The image pushes every line right and down the rows (the grid's y, as
+    // the solver carries a field) from its block corner, subtracted left and up.
     EXPECT_GT(subtracted.count, 20);
     EXPECT_GT(picture.x, subtracted.x + 2.0f);
-    EXPECT_LT(picture.y, subtracted.y - 2.0f);
+    EXPECT_GT(picture.y, subtracted.y + 2.0f);
     // The sink stops the lines that start inside it.
     EXPECT_GT(sunk.count, 0);
     EXPECT_LT(sunk.count, repel.count);

@@ -4,8 +4,12 @@
 // stage). Each pixel stands for one cell:
 //   2D cell (i, j), row j from the top:  u = (i + 0.5) / W, v = (j + 0.5) / H
 //   3D cell (i, j, k):                   the same u, v and w = k / D
-// and its point in field space is P = (2u - 1, 2v - 1, 0) in 2D and
-// (2u - 1, 2v - 1, 2w - 1) in 3D. The cell comes from the pixel's own
+// and its point in field space is P = (2u - 1, 1 - 2v, 0) in 2D (the top row
+// at +1) and (2u - 1, 2v - 1, 2w - 1) in 3D (row 0 at -1), where the
+// emitters draw the same cell and the renderer shows it. A 2D velocity
+// target holds velocities in grid steps with y along the rows (downwards),
+// as the solver advects: a field-space velocity goes in with its y negated
+// (FieldGridVelocity2D, its own inverse). The cell comes from the pixel's own
 // position (its centre is exact, where interpolated coordinates carry the
 // rasterizer's sub-pixel offsets), scaled by InvGridSize, which the passes
 // set in 2D as well: (1/W, 1/H, 1). Row vectors: a point p maps to mul(p, M).
@@ -66,8 +70,12 @@ float3 FieldCellCoordinates(float4 position, uint slice)
 
 float3 FieldCellPoint2D(float4 position)
 {
-    return float3(2.0 * FieldCellCoordinates(position, 0u).xy - 1.0, 0.0);
+    float2 uv = FieldCellCoordinates(position, 0u).xy;
+    return float3(2.0 * uv.x - 1.0, 1.0 - 2.0 * uv.y, 0.0);
 }
+
+// A 2D field-space vector in the velocity target's grid frame, and back.
+float2 FieldGridVelocity2D(float2 v) { return float2(v.x, -v.y); }
 
 float3 FieldCellPoint3D(float4 position, uint slice) { return 2.0 * FieldCellCoordinates(position, slice) - 1.0; }
 

@@ -5,7 +5,8 @@
 //   float CollisionCellSize2D(float3 P), CollisionCellSize3D(float3 P)
 //       the depth of the shell just inside the surface
 // Per cell, with the old velocity Vel and n the normalised central-difference
-// gradient of the distance (offsets of 1.5 InvGridSize in P-space):
+// gradient of the distance (offsets of 1.5 InvGridSize in P-space; in 2D
+// taken into the velocity's grid frame):
 //   d > 0        Vel unchanged
 //   d < -c       the velocity zeroed (xy in 2D, xyz in 3D)
 //   otherwise    (Vel - 2 s n) x CollisionVelocity where s = n . Vel < 0,
@@ -35,7 +36,8 @@ float4 ApplyPrimitive2DPS(FieldCellVertex v) : SV_Target
     float2 dx = float2(1.5 * InvGridSize.x, 0.0), dy = float2(0.0, 1.5 * InvGridSize.y);
     float2 g = float2(CollisionDistance2D(P + float3(dx, 0.0)) - CollisionDistance2D(P - float3(dx, 0.0)),
                       CollisionDistance2D(P + float3(dy, 0.0)) - CollisionDistance2D(P - float3(dy, 0.0)));
-    float2 n = CollisionNormal(float3(g, 0.0)).xy;
+    // The normal in field space, turned into the velocity's grid frame.
+    float2 n = FieldGridVelocity2D(CollisionNormal(float3(g, 0.0)).xy);
     float s = dot(n, vel.xy);
     if (s < 0.0)
         return float4((vel.xy - 2.0 * s * n) * CollisionVelocity, vel.zw);

@@ -6,7 +6,10 @@
 // stack of height slices for the volumetric 2D form, view-aligned slices
 // through a volume (back to front along the axis that faces the camera
 // most), or the box's back faces for ray marching, which accumulates the
-// volume front to back and writes premultiplied colour.
+// volume front to back and writes premultiplied colour and stops at the
+// scene's depth. The layer's depth buffer is still attached while the ray
+// march draws, so the renderer first copies its sample 0 into a float
+// target (CopySceneDepth / CopySceneDepthMS) and the march reads the copy.
 #include "StereoPanoramaOffset.h"
 
 float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
@@ -28,6 +31,12 @@ Texture2D Velocity2DTexture : VELOCITY2DTEXTURE;
 Texture3D Colour3DTexture : COLOUR3DTEXTURE;
 Texture3D Velocity3DTexture : VELOCITY3DTEXTURE;
 Texture3D Density3DTexture : DENSITY3DTEXTURE;
+// Sample 0 of the layer's depth, copied; HasSceneDepth is 0 without one.
+Texture2D<float> SceneDepth : SCENEDEPTHCOPY;
+int HasSceneDepth : HASSCENEDEPTH;
+// The layer's depth as the copy reads it, single- or multisampled.
+Texture2D<float4> LayerDepth : LAYERDEPTHTEXTURE;
+Texture2DMS<float4> LayerDepthMS : LAYERDEPTHTEXTUREMS;
 
 SamplerState FieldSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; AddressW = CLAMP; };
 SamplerState FieldBorderSampler {
@@ -38,6 +47,7 @@ BlendState CurrentBlendState {
     BlendEnable[0] = TRUE; SrcBlend[0] = SRC_ALPHA; DestBlend[0] = INV_SRC_ALPHA; BlendOp[0] = ADD;
     SrcBlendAlpha[0] = SRC_ALPHA; DestBlendAlpha[0] = ONE; BlendOpAlpha[0] = ADD;
 };
+BlendState NoBlend { BlendEnable[0] = FALSE; };
 BlendState PremultipliedBlend {
     BlendEnable[0] = TRUE; SrcBlend[0] = ONE; DestBlend[0] = INV_SRC_ALPHA; BlendOp[0] = ADD;
     SrcBlendAlpha[0] = ONE; DestBlendAlpha[0] = INV_SRC_ALPHA; BlendOpAlpha[0] = ADD;
@@ -196,6 +206,29 @@ FieldRaymarchVertex FieldRaymarchVS(float3 position : POSITION)
     return o;
 }
 
+// The ray parameter t (p = camera + direction x t in field space) at which
+// the ray through this pixel meets the scene's depth: the depth of a point
+// along the ray is (a.z + t b.z) / (a.w + t b.w) in clip space. Unlimited
+// without a scene depth.
+float SceneDepthLimit(float4 pixel, float3 camera, float3 direction)
+{
+    const float unlimited = 3.0e38;
+    if (HasSceneDepth == 0)
+        return unlimited;
+    uint width, height;
+    SceneDepth.GetDimensions(width, height);
+    if (width == 0u || height == 0u)
+        return unlimited;
+    int2 p = clamp(int2(pixel.xy), int2(0, 0), int2(width, height) - 1);
+    float depth = SceneDepth.Load(int3(p, 0));
+    float4 a = mul(float4(camera, 1.0), WorldViewProjection);
+    float4 b = mul(float4(direction, 0.0), WorldViewProjection);
+    float denominator = b.z - depth * b.w;
+    if (abs(denominator) < 1e-20)
+        return unlimited;
+    return max((depth * a.w - a.z) / denominator, 0.0);
+}
+
 float4 RaymarchVolume(FieldRaymarchVertex v, bool density)
 {
     float3 camera = mul(float4(CameraPosition, 1.0), WorldInverse).xyz;
@@ -214,7 +247,7 @@ float4 RaymarchVolume(FieldRaymarchVertex v, bool density)
     float3 tMin = min(t0, t1);
     float3 tMax = max(t0, t1);
     float tNear = max(max(max(tMin.x, tMin.y), tMin.z), 0.0);
-    float tFar = min(min(tMax.x, tMax.y), tMax.z);
+    float tFar = min(min(min(tMax.x, tMax.y), tMax.z), SceneDepthLimit(v.position, camera, direction));
     if (tFar <= tNear)
         return float4(0.0, 0.0, 0.0, 0.0);
     // Steps of 1 / (1.5 x the largest side) in texture space, on a fixed grid.
@@ -249,6 +282,43 @@ float4 RaymarchDensityField3DPS(FieldRaymarchVertex v) : SV_Target
 {
     return RaymarchVolume(v, true);
 }
+
+// ---- the copy of the layer's depth (sample 0) into a float target
+
+float4 CopySceneDepthVS(uint id : SV_VertexID) : SV_Position
+{
+    return float4(id == 1u ? 3.0 : -1.0, id == 2u ? 3.0 : -1.0, 0.0, 1.0);
+}
+
+float CopySceneDepthPS(float4 position : SV_Position) : SV_Target
+{
+    uint width, height;
+    LayerDepth.GetDimensions(width, height);
+    int2 p = clamp(int2(position.xy), int2(0, 0), int2(max(width, 1u), max(height, 1u)) - 1);
+    return LayerDepth.Load(int3(p, 0)).r;
+}
+
+float CopySceneDepthMSPS(float4 position : SV_Position) : SV_Target
+{
+    uint width, height, samples;
+    LayerDepthMS.GetDimensions(width, height, samples);
+    int2 p = clamp(int2(position.xy), int2(0, 0), int2(max(width, 1u), max(height, 1u)) - 1);
+    return LayerDepthMS.Load(p, 0).r;
+}
+
+#define FIELD_DEPTH_COPY_TECHNIQUE(name, ps)                                               \
+    technique11 name                                                                       \
+    {                                                                                      \
+        pass p0                                                                            \
+        {                                                                                  \
+            SetVertexShader(CompileShader(vs_5_0, CopySceneDepthVS()));                    \
+            SetGeometryShader(NULL);                                                       \
+            SetPixelShader(CompileShader(ps_5_0, ps()));                                   \
+            SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);                        \
+            SetDepthStencilState(NoDepth, 0);                                              \
+            SetRasterizerState(NoCull);                                                    \
+        }                                                                                  \
+    }
 
 #define FIELD_SLICE_TECHNIQUE(name, vs, ps)                                                \
     technique11 name                                                                       \
@@ -288,3 +358,5 @@ FIELD_SLICE_TECHNIQUE(RenderFieldVelocities3D, FieldSlice3DVS, RenderFieldVeloci
 FIELD_SLICE_TECHNIQUE(RenderLevelSet3D, FieldSlice3DVS, RenderLevelSet3DPS)
 FIELD_RAYMARCH_TECHNIQUE(RaymarchField3D, RaymarchField3DPS)
 FIELD_RAYMARCH_TECHNIQUE(RaymarchDensityField3D, RaymarchDensityField3DPS)
+FIELD_DEPTH_COPY_TECHNIQUE(CopySceneDepth, CopySceneDepthPS)
+FIELD_DEPTH_COPY_TECHNIQUE(CopySceneDepthMS, CopySceneDepthMSPS)

@@ -76,7 +76,7 @@ float4 GenerateField2DVelocitiesPS(FieldCellVertex v) : SV_Target
 {
     uint2 pixel = uint2(max(v.m_position.xy, float2(0.0, 0.0)));
     uint seed = pixel.y * 2048u + pixel.x + 1024u;
-    return float4(VelocityAt(FieldCellPoint2D(v.m_position), seed), 0.0);
+    return float4(FieldGridVelocity2D(VelocityAt(FieldCellPoint2D(v.m_position), seed).xy), 0.0, 0.0);
 }
 
 float4 GenerateField3DVelocitiesPS(FieldSliceTarget v) : SV_Target

@@ -3,8 +3,9 @@
 // Line L = vertex / 2 sits at block (c, r) = (L mod C, L / C) with C =
 // FieldWidth / 4 and R = FieldHeight / 4 blocks; it starts at (s, t) = (c / C,
 // r / R) and its odd vertex moves by 0.1 x the velocity of the block's first
-// cell (texel (4c, 4r) of MaterialColourTexture); (s, t) maps to the node's
-// (2s - 1, 2t - 1, 0).
+// cell (texel (4c, 4r) of MaterialColourTexture, in grid steps with y along
+// the rows); (s, t) maps to the node's (2s - 1, 1 - 2t, 0), the top row at
+// +1 as the field's emitters and renderer place it.
 float4x4 World : WORLD;
 float4x4 WorldView : WORLDVIEW;
 float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
@@ -62,7 +63,7 @@ float4 RenderField2DVS(uint vertex : SV_VertexID) : SV_Position
             st += 0.1 * MaterialColourTexture.Load(int3(texel, 0)).xy;
         }
     }
-    return mul(float4(2.0 * st - 1.0, 0.0, 1.0), WorldViewProjection);
+    return mul(float4(2.0 * st.x - 1.0, 1.0 - 2.0 * st.y, 0.0, 1.0), WorldViewProjection);
 }
 
 float4 RenderField2DPS() : SV_Target { return float4(1.0, 1.0, 1.0, 1.0); }

@@ -114,7 +114,10 @@ float AffectorCommonFactor(uint index, float4 positionLife, float4 velocityTime)
 }
 
 // The full-screen triangle of the 2D field passes: the pixel's field
-// position is (2u - 1, 1 - 2v, 0) with (u, v) from its clip position.
+// position is (2u - 1, 1 - 2v, 0) with (u, v) its texel's centre, v from
+// the top row: its clip position, the top row at +1 where the field's
+// emitters draw it. The 2D velocity target holds grid steps with y along
+// the rows (downwards): a field-space displacement goes in with y negated.
 struct AffectorFieldVertex {
     float4 m_position : SV_Position;
     float2 m_clip : TEXCOORD0;
@@ -131,8 +134,12 @@ AffectorFieldVertex AffectorFieldVS(uint vertex : SV_VertexID)
 
 float3 AffectorFieldPosition2D(float2 clip)
 {
-    float2 uv = (clip + 1.0) * 0.5;
-    return float3(2.0 * uv.x - 1.0, 1.0 - 2.0 * uv.y, 0.0);
+    return float3(clip, 0.0);
+}
+
+float4 AffectorFieldVelocity2D(float3 displacement)
+{
+    return float4(displacement.x, -displacement.y, displacement.z, 0.0);
 }
 
 // The 3D field passes: the triangle drawn once per slice (instance), the

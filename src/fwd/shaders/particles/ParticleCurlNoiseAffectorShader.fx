@@ -121,7 +121,7 @@ float4 GenerateField2DVelocitiesPS(AffectorFieldVertex v) : SV_Target
 {
     float3 q = mul(float4(AffectorFieldPosition2D(v.m_clip), 1.0), WorldInverse).xyz;
     float3 d = CurlTurn(CurlFalloff(q) * CurlNoiseAmount * TimeDelta * CurlAt(q, NoiseScale));
-    return float4(d, 0.0);
+    return AffectorFieldVelocity2D(d);
 }
 
 float4 GenerateField3DVelocitiesPS(AffectorVolumeTarget v) : SV_Target

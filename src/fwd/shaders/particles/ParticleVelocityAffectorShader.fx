@@ -91,7 +91,8 @@ float4 GenerateField2DVelocitiesPS(AffectorFieldVertex v) : SV_Target
 {
     float3 position = AffectorFieldPosition2D(v.m_clip);
     uint2 pixel = uint2(v.m_position.xy);
-    return float4(VelocityDisplacement(position, pixel.y * 2048u + pixel.x, AffectorMaskFactor(position)), 0.0);
+    float3 displacement = VelocityDisplacement(position, pixel.y * 2048u + pixel.x, AffectorMaskFactor(position));
+    return AffectorFieldVelocity2D(displacement);
 }
 
 // The seed is the texel's angular sector about the field's Z axis.
