@@ -26,6 +26,7 @@
 #include "fwdfx/postfx/FwdVisionFilterPostProcessNodes.h"
 #include "fwdfx/postfx/FwdMaskingPostProcessNodes.h"
 #include "fwdfx/postfx/FwdFrameHistoryPostProcessNodes.h"
+#include "fwdfx/postfx/FwdSimulatedWarpNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -72,6 +73,8 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdFrameBufferPostProcessNode", &CreateNodeOf<FwdFrameBufferPostProcessNode>},
         {"FwdFrameDelayPostProcessNode", &CreateNodeOf<FwdFrameDelayPostProcessNode>},
         {"FwdFrameLoopPostProcessNode", &CreateNodeOf<FwdFrameLoopPostProcessNode>},
+        {"FwdWaterRippleImageWarpNode", &CreateNodeOf<FwdWaterRippleImageWarpNode>},
+        {"FwdFieldPositionImageWarpNode", &CreateNodeOf<FwdFieldPositionImageWarpNode>},
     };
     return ListOf(kClasses);
 }
