@@ -27,6 +27,8 @@
 #include "fwdfx/postfx/FwdMaskingPostProcessNodes.h"
 #include "fwdfx/postfx/FwdFrameHistoryPostProcessNodes.h"
 #include "fwdfx/postfx/FwdSimulatedWarpNodes.h"
+#include "fwdfx/postfx/FwdControlPointWarpNodes.h"
+#include "fwdfx/postfx/FwdTwirlWarpNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -75,6 +77,9 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdFrameLoopPostProcessNode", &CreateNodeOf<FwdFrameLoopPostProcessNode>},
         {"FwdWaterRippleImageWarpNode", &CreateNodeOf<FwdWaterRippleImageWarpNode>},
         {"FwdFieldPositionImageWarpNode", &CreateNodeOf<FwdFieldPositionImageWarpNode>},
+        {"FwdBezierImageWarpNode", &CreateNodeOf<FwdBezierImageWarpNode>},
+        {"FwdFourPointImageWarpNode", &CreateNodeOf<FwdFourPointImageWarpNode>},
+        {"FwdTwirlWarpNode", &CreateNodeOf<FwdTwirlWarpNode>},
     };
     return ListOf(kClasses);
 }
