@@ -180,4 +180,70 @@ TEST_F(PlayerImageWarpPeerGpuTest, FourPointWarpMapsTheFrameOntoTwoAffineTriangl
     EXPECT_GT(compared, 1500);
 }
 
+TEST_F(PlayerImageWarpPeerGpuTest, BezierWarpReproducesTheFrameAndShowsItsCageWhenAsked)
+{
+    const WarpFrame plain = PlayPlain();
+    // The document's default grid (0, 0.33, 0.66, 1) is nearly the regular
+    // one: the frame comes back within a pixel's shift (each channel within
+    // the range of the plain pixel's neighbours).
+    const WarpFrame bezier = Play("bezier", WarpDocument(kBezierGuid, ""));
+    int far = 0;
+    for (int y = 1; y < kWarpFrameHeight - 1; ++y)
+        for (int x = 1; x < kWarpFrameWidth - 1; ++x) {
+            const Rgb& c = bezier.At(x, y);
+            Rgb low{255, 255, 255}, high{0, 0, 0};
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const Rgb& n = plain.At(x + dx, y + dy);
+                    low = {std::min(low.r, n.r), std::min(low.g, n.g), std::min(low.b, n.b)};
+                    high = {std::max(high.r, n.r), std::max(high.g, n.g), std::max(high.b, n.b)};
+                }
+            far += (c.r < low.r - 3 || c.r > high.r + 3 || c.g < low.g - 3 || c.g > high.g + 3 || c.b < low.b - 3 ||
+                    c.b > high.b + 3) ? 1 : 0;
+        }
+    EXPECT_EQ(far, 0);
+    // Corners pulled in: the rim is transparent black, the cage lights
+    // pixels along the patch.
+    const std::string corners = WarpPrp("Point 0 X", "0.2") + WarpPrp("Point 0 Y", "0.2") + WarpPrp("Point 1 X", "0.8") +
+                                WarpPrp("Point 1 Y", "0.2") + WarpPrp("Point 2 X", "0.2") + WarpPrp("Point 2 Y", "0.8") +
+                                WarpPrp("Point 3 X", "0.8") + WarpPrp("Point 3 Y", "0.8");
+    const WarpFrame shrunk = Play("bezier-shrunk", WarpDocument(kBezierGuid, WarpGroup("Corner Control Points", corners)));
+    ExpectRgbNear(shrunk.At(2, 2), m_uncovered, 1, "outside the patch");
+    ExpectRgbNear(shrunk.At(61, 33), m_uncovered, 1, "outside the patch");
+    const WarpFrame caged = Play("bezier-cage", WarpDocument(kBezierGuid, WarpGroup("Attributes", WarpPrp("Show Control Points", "1")) +
+                                                                            WarpGroup("Corner Control Points", corners)));
+    int greener = 0;
+    for (size_t i = 0; i < caged.pixels.size(); ++i) greener += caged.pixels[i].g > shrunk.pixels[i].g + 10 ? 1 : 0;
+    EXPECT_GT(greener, 50);
+}
+
+TEST_F(PlayerImageWarpPeerGpuTest, WaterRipplesLightTheWaterALinkedNodePushes)
+{
+    const WarpFrame plain = PlayPlain();
+    // The box (linked as a force) drops an impulse at its screen position;
+    // "Brightness" lights the raised water.
+    const std::string link = "<InputLinks>\n<InputLink guid=\"3f6b2a71-5c4e-4d8a-9b1c-2d3e4f5a6b72\" "
+                             "nodeInputName=\"Out\" inputName=\"Force Input Field\"/>\n</InputLinks>\n";
+    const WarpFrame water = Play("water", WarpDocument(kWaterGuid, WarpGroup("Attributes", WarpPrp("Brightness", "3") +
+                                                                                   WarpPrp("Displacement Scale", "0")),
+                                                       link));
+    int brighter = 0, darker = 0;
+    for (size_t i = 0; i < water.pixels.size(); ++i) {
+        brighter += water.pixels[i].b > plain.pixels[i].b + 3 ? 1 : 0;
+        darker += water.pixels[i].b + 3 < plain.pixels[i].b ? 1 : 0;
+    }
+    EXPECT_GT(brighter + darker, 0);
+    // The far corners stay as they were.
+    ExpectRgbNear(water.At(0, 0), plain.At(0, 0), 1, "corner");
+    ExpectRgbNear(water.At(63, 35), plain.At(63, 35), 1, "corner");
+}
+
+TEST_F(PlayerImageWarpPeerGpuTest, FieldPositionWarpWithoutAFieldLeavesTheFrame)
+{
+    const WarpFrame plain = PlayPlain();
+    const WarpFrame warped = Play("field-position", WarpDocument(kFieldPositionGuid, ""));
+    const int compared = ExpectFrame(warped, [&](float u, float v) { return std::optional<Rgb>(plain.At(int(u * kWarpFrameWidth), int(v * kWarpFrameHeight))); });
+    EXPECT_EQ(compared, kWarpFrameWidth * kWarpFrameHeight);
+}
+
 } // namespace

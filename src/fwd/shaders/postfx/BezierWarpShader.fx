@@ -47,10 +47,10 @@ OverlayVertex BezierLinesVS(uint id : SV_VertexID)
     float2 cell = float2(cellIndex % n, cellIndex / n);
     bool left = corner < 2u;
     float2 offset = left ? float2(0, corner) : float2(corner - 2u, 0);
-    float line = left ? cell.x : cell.y;
+    float lattice = left ? cell.x : cell.y;
     OverlayVertex o;
     o.position = ControlPointClip(BezierPatchPoint((cell + offset) / float(n)));
-    o.colour = float4(0.8, 1.0, 0.8, frac(line / 24.0) < 0.002083 ? 1.0 : 0.2);
+    o.colour = float4(0.8, 1.0, 0.8, frac(lattice / 24.0) < 0.002083 ? 1.0 : 0.2);
     return o;
 }
 
