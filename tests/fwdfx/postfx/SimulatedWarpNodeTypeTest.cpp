@@ -35,6 +35,11 @@ TEST_F(SimulatedWarpNodeTypes, WaterRipplesDefaultsAndValuesReachTheRuntimeNode)
     auto* node = LoadNode<FwdWaterRippleImageWarpNode>(SimulatedWarpDocument(kWaterRipplesGuid));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Water Ripples");
+    for (int32_t i = 0; i < kNumNodeTypes; ++i)
+        if (std::strcmp(kNodeTypeRows[i].m_classId, kWaterRipplesGuid) == 0) {
+            EXPECT_STREQ(kNodeTypeRows[i].m_group, "Post-FX::Warping");
+            EXPECT_STREQ(kNodeTypeRows[i].m_description, "Water Ripples Post Process");
+        }
     EXPECT_NE(node->FindProperty("Attributes", "Blend Mode (RGB)"), nullptr);
     EXPECT_NE(node->FindProperty("Affected Channels", "Red"), nullptr);
     Fwd::WaterRippleImageWarpNode& runtime = node->GetPostProcess();

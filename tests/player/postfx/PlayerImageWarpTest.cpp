@@ -246,4 +246,35 @@ TEST_F(PlayerImageWarpPeerGpuTest, FieldPositionWarpWithoutAFieldLeavesTheFrame)
     EXPECT_EQ(compared, kWarpFrameWidth * kWarpFrameHeight);
 }
 
+// The field document of the fields family with a "Field Position-Based
+// Warp" below its Field Root (which runs its post-process children over
+// its 2D output); with the root linked as "Source Field" the field's own
+// velocities smear its picture.
+std::string FieldWarpDocument(const std::string& links)
+{
+    std::string text = ReadPlayerData("fields/field-2d.script");
+    text = Replace(text, "<ChildLink guid=\"f1e1d000-0000-4000-8000-000000000006\" subNodeId=\"\"/>",
+                   "<ChildLink guid=\"f1e1d000-0000-4000-8000-000000000006\" subNodeId=\"\"/>\n"
+                   "<ChildLink guid=\"f1e1d000-0000-4000-8000-000000000007\" subNodeId=\"\"/>");
+    const std::string warp =
+            "<Effect classId=\"" + std::string(kFieldPositionGuid) +
+            "\" name=\"Smear\" guid=\"f1e1d000-0000-4000-8000-000000000007\" rect=\"160 120 290 142\">\n"
+            "<Time><Segment start=\"0\" end=\"1000\"/></Time>\n" + links +
+            "<PropertyManager>\n" + WarpGroup("Attributes", WarpPrp("Displacement Scale", "3")) + "</PropertyManager>\n</Effect>\n";
+    return Replace(text, "</Layer>", warp + "</Layer>");
+}
+
+TEST_F(PlayerImageWarpPeerGpuTest, FieldPositionWarpSmearsARealFieldByItsVelocities)
+{
+    const std::string link = "<InputLinks>\n<InputLink guid=\"f1e1d000-0000-4000-8000-000000000002\" "
+                             "nodeInputName=\"Out\" inputName=\"Source Field\"/>\n</InputLinks>\n";
+    const WarpFrame still = Play("field-unlinked", FieldWarpDocument(""));
+    const WarpFrame smeared = Play("field-smeared", FieldWarpDocument(link));
+    // Unlinked, the grid rests and the field shows its circle unchanged.
+    ExpectRgbNear(still.At(32, 18), Rgb{255, 128, 64}, 3, "the circle's middle");
+    int moved = 0;
+    for (size_t i = 0; i < still.pixels.size(); ++i) moved += RgbNear(still.pixels[i], smeared.pixels[i], 3) ? 0 : 1;
+    EXPECT_GT(moved, 20);
+}
+
 } // namespace
