@@ -26,6 +26,9 @@
 #include "fwdfx/postfx/FwdVisionFilterPostProcessNodes.h"
 #include "fwdfx/postfx/FwdMaskingPostProcessNodes.h"
 #include "fwdfx/postfx/FwdFrameHistoryPostProcessNodes.h"
+#include "fwdfx/postfx/FwdSimulatedWarpNodes.h"
+#include "fwdfx/postfx/FwdControlPointWarpNodes.h"
+#include "fwdfx/postfx/FwdTwirlWarpNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -72,6 +75,11 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdFrameBufferPostProcessNode", &CreateNodeOf<FwdFrameBufferPostProcessNode>},
         {"FwdFrameDelayPostProcessNode", &CreateNodeOf<FwdFrameDelayPostProcessNode>},
         {"FwdFrameLoopPostProcessNode", &CreateNodeOf<FwdFrameLoopPostProcessNode>},
+        {"FwdWaterRippleImageWarpNode", &CreateNodeOf<FwdWaterRippleImageWarpNode>},
+        {"FwdFieldPositionImageWarpNode", &CreateNodeOf<FwdFieldPositionImageWarpNode>},
+        {"FwdBezierImageWarpNode", &CreateNodeOf<FwdBezierImageWarpNode>},
+        {"FwdFourPointImageWarpNode", &CreateNodeOf<FwdFourPointImageWarpNode>},
+        {"FwdTwirlWarpNode", &CreateNodeOf<FwdTwirlWarpNode>},
     };
     return ListOf(kClasses);
 }
