@@ -65,6 +65,8 @@ TEST_F(ColourProcessingNodeTypes, EveryTypeIsCreatedByItsGuidWithItsNamesAndProp
             if (std::strcmp(kNodeTypeRows[i].m_classId, row.guid) == 0) catalogue = &kNodeTypeRows[i];
         ASSERT_NE(catalogue, nullptr);
         EXPECT_STREQ(catalogue->m_group, "Post-FX::Colour Processing");
+        EXPECT_STREQ(catalogue->m_name, row.display);
+        EXPECT_STREQ(catalogue->m_description, row.description);
         Open();
         auto* node = LoadNode<FXBase::Effect>(ColourTypeDocument(row.guid));
         ASSERT_NE(node, nullptr);
