@@ -37,8 +37,10 @@ public:
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    // Gives both tables back to the cache.
+    // Gives both tables back to the cache (also when the node leaves its
+    // range).
     void ReleaseTables();
+    void ReleaseFrameResources() override { ReleaseTables(); }
 
     // The tile layout of the 3D lattice image: starting from one tile, the
     // smaller side (width first on a tie) doubles until the tiles fit.

@@ -33,8 +33,10 @@ public:
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
     void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
-    // Gives the luminance history back to the cache.
+    // Gives the luminance history back to the cache (also when the node
+    // leaves its range: the next frame starts from the measured value).
     void ReleaseHistory();
+    void ReleaseFrameResources() override { ReleaseHistory(); }
 
     // The tone technique of a mode (null outside 0-7) and its luminance
     // downsample technique (null where the mode measures no average).

@@ -421,6 +421,11 @@ TEST_F(ToneMapGpuTest, AdaptationClosesItsRateOfTheGapEachFrame)
         expected += 0.1f * (target - expected);
         EXPECT_NEAR(HistoryValue(node), expected, 1e-4f) << frame;
     }
+    // Leaving the range gives the history back.
+    node.ReleaseFrameResources();
+    EXPECT_EQ(node.GetHistory(), nullptr);
+    RunFloat(node, bright, 16, 16);
+    EXPECT_NEAR(HistoryValue(node), target, 1e-4f);
     // A scene time below 0.01 s starts again from the measured value.
     m_context->m_time = 0.0f;
     RunFloat(node, dark, 16, 16);
@@ -515,6 +520,9 @@ TEST_F(ColourProcessingGpuTest, CombinedGradesMatchTheChainAppliedDirectlyWithin
         Tessarine::D3D11::VolumeTexture* table = combine.GetTable3D();
         RunFloat(combine, image, 32, 32);
         EXPECT_EQ(combine.GetTable3D(), table);
+        // Leaving the range gives the table back.
+        combine.ReleaseFrameResources();
+        EXPECT_EQ(combine.GetTable3D(), nullptr);
         EXPECT_LE(ColourWorst(combined, direct, 3), 1.0f / 31.0f + 2.0f / 255.0f) << "hdr " << hdr;
         for (size_t i = 0; i < image.size(); ++i) ASSERT_EQ(combined[i][3], image[i][3]);
     }
