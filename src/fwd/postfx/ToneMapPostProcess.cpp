@@ -8,7 +8,6 @@
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
-#include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,20 +100,11 @@ void ToneMapPostProcess::Render(Scenegraph::RenderContext* sceneContext, Scenegr
 {
     auto* context = static_cast<RenderContext*>(sceneContext);
     auto* manager = static_cast<RenderManager*>(baseManager);
-    if (!context || !manager || !IsEffectActive()) return;
-    Scenegraph::BaseNode* camera = nullptr;
-    for (Scenegraph::BaseNode* node : context->m_nodePath)
-        if (node && node->IsKindOf(Scenegraph::BaseCameraNode::kTypeId)) camera = node;
-    if (camera && camera != context->m_camera) return;
-    const bool solid = m_solidGeometryOnly && manager->GetRenderPass(kDeferredPassType);
-    PostProcessRegistration* registration = manager->AddPostProcess(this);
-    if (solid) {
-        registration->m_layer = manager->GetRenderLayerCount() > 0 ? manager->GetRenderLayer(0) : nullptr;
-        registration->m_key = kKeySolidGeometry;
-    } else {
-        registration->m_layer = context->m_currentRenderLayer;
-        registration->m_key = kKeyBeforeResolve;
-    }
+    if (!context || !manager) return;
+    if (m_solidGeometryOnly && manager->GetRenderPass(kDeferredPassType))
+        Register(context, manager, kKeySolidGeometry,
+                 manager->GetRenderLayerCount() > 0 ? manager->GetRenderLayer(0) : nullptr);
+    else Register(context, manager, kKeyBeforeResolve, context->m_currentRenderLayer);
 }
 
 int32_t ToneMapPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
