@@ -26,6 +26,7 @@
 #include "fwdfx/postfx/FwdVisionFilterPostProcessNodes.h"
 #include "fwdfx/postfx/FwdMaskingPostProcessNodes.h"
 #include "fwdfx/postfx/FwdFrameHistoryPostProcessNodes.h"
+#include "fwdfx/postfx/FwdBlurPostProcessNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -72,6 +73,14 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdFrameBufferPostProcessNode", &CreateNodeOf<FwdFrameBufferPostProcessNode>},
         {"FwdFrameDelayPostProcessNode", &CreateNodeOf<FwdFrameDelayPostProcessNode>},
         {"FwdFrameLoopPostProcessNode", &CreateNodeOf<FwdFrameLoopPostProcessNode>},
+        {"FwdGlowPostProcess", &CreateNodeOf<FwdGlowPostProcess>},
+        {"FwdDirectionalBlurPostProcess", &CreateNodeOf<FwdDirectionalBlurPostProcess>},
+        {"FwdBlurPostProcessNode", &CreateNodeOf<FwdBlurPostProcessNode>},
+        {"FwdSegmentedSmoothPostProcessingNode", &CreateNodeOf<FwdSegmentedSmoothPostProcessingNode>},
+        {"FwdVHSBlurPostProcess", &CreateNodeOf<FwdVHSBlurPostProcess>},
+        {"FwdRadialBlurPostProcess", &CreateNodeOf<FwdRadialBlurPostProcess>},
+        {"FwdFeedbackBlur", &CreateNodeOf<FwdFeedbackBlur>},
+        {"FwdFrameFeedback", &CreateNodeOf<FwdFrameFeedback>},
     };
     return ListOf(kClasses);
 }
