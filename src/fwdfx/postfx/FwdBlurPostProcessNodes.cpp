@@ -2,7 +2,9 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/SceneNodeOf.h"
 
 #include <vector>
 
@@ -105,6 +107,15 @@ const std::vector<PropertyAnswer>& FrameFeedbackAnswers()
     static const std::vector<PropertyAnswer> table = {
             {"Previous Frame Blend Mode", R::WIDGET_DROPDOWN, {{0, "Blend"}, {1, "Add"}, {2, "Max"}}, {}},
             {"Reproject", R::WIDGET_CHECKBOX, {}, {}},
+    };
+    return table;
+}
+
+const std::vector<PropertyAnswer>& TemporalAntialiasAnswers()
+{
+    static const std::vector<PropertyAnswer> table = {
+            {"Shader", 0, {}, {kShaderResourceType}},
+            {"Use Motion Vectors", R::WIDGET_CHECKBOX, {}, {}},
     };
     return table;
 }
@@ -289,6 +300,36 @@ void FwdFrameFeedback::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdFrameFeedback::DescribeProperty(FXBase::PropertyRequest& request)
 {
     return AnswerFromTable(request, FrameFeedbackAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
+}
+
+// ---- Temporal Antialiasing
+
+FwdTemporalAntialiasPostProcess::FwdTemporalAntialiasPostProcess() : FwdBaseModifier("Temporal Antialiasing")
+{
+    BindSceneNode(&m_node);
+    SetNodeShape(FwdBasePostProcessNode::kGraphCategory);
+    AddResourceProperty(kBlurAttributes, "Shader", "0", &m_shaderResource);
+    AddFloatProperty(kBlurAttributes, "Active", "1", nullptr);
+    AddFloatProperty(kBlurAttributes, "Softness", "0.5", nullptr);
+    AddIntProperty(kBlurAttributes, "Use Motion Vectors", "1", &m_useMotionVectors);
+    SetName("Temporal Antialiasing");
+}
+
+FwdTemporalAntialiasPostProcess::~FwdTemporalAntialiasPostProcess() { BindSceneNode(nullptr); }
+
+void FwdTemporalAntialiasPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseModifier::ApplyProperties(target);
+    Fwd::TemporalAntialiasPostProcess& node = FXBase::ApplyTargetOf<Fwd::TemporalAntialiasPostProcess>(target, m_node);
+    BindEnvelope(kBlurAttributes, "Active", 0, &node.m_active);
+    BindEnvelope(kBlurAttributes, "Softness", 0, &node.m_softness);
+    node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
+    node.m_useMotionVectors = m_useMotionVectors != 0;
+}
+
+bool FwdTemporalAntialiasPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    return AnswerFromTable(request, TemporalAntialiasAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

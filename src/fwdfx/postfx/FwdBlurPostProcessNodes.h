@@ -1,15 +1,18 @@
 #pragma once
 // The blur post-effect types (group "Post-FX::Blur") whose run-time nodes
 // are "Glow", "Directional Blur", "Blur" and "Edge-Aware Blur", and the
-// feedback types that keep images from frame to frame.
+// feedback types that keep images from frame to frame; and "Temporal
+// Antialiasing" (group "Post-FX::Antialiasing"), of the modifier shape.
 
 #include "fwd/postfx/DirectionalBlurNode.h"
 #include "fwd/postfx/FeedbackBlurPostProcess.h"
 #include "fwd/postfx/FrameFeedbackPostProcess.h"
 #include "fwd/postfx/GlowPostProcess.h"
 #include "fwd/postfx/RadialBlurPostProcess.h"
+#include "fwd/postfx/TemporalAntialiasPostProcess.h"
 #include "fwd/postfx/VHSBlurPostProcess.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 
 #include <cstdint>
@@ -123,6 +126,23 @@ private:
     int32_t m_previousFrameMode = 0;
     int32_t m_reproject = 0;
     float m_reprojectionDepth = 100000.0f;
+};
+
+// "Shader", "Active", "Softness" and "Use Motion Vectors" (copied); no
+// blend properties.
+class FwdTemporalAntialiasPostProcess : public FwdBaseModifier {
+public:
+    FwdTemporalAntialiasPostProcess();
+    ~FwdTemporalAntialiasPostProcess() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    const char* GetTypeName() const override { return "Temporal Antialiasing"; }
+    Fwd::TemporalAntialiasPostProcess& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::TemporalAntialiasPostProcess m_node;
+    FXBase::Resource* m_shaderResource = nullptr;
+    int32_t m_useMotionVectors = 1;
 };
 
 } // namespace Tessarine::FwdFX

@@ -81,6 +81,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdRadialBlurPostProcess", &CreateNodeOf<FwdRadialBlurPostProcess>},
         {"FwdFeedbackBlur", &CreateNodeOf<FwdFeedbackBlur>},
         {"FwdFrameFeedback", &CreateNodeOf<FwdFrameFeedback>},
+        {"FwdTemporalAntialiasPostProcess", &CreateNodeOf<FwdTemporalAntialiasPostProcess>},
     };
     return ListOf(kClasses);
 }

@@ -3,7 +3,12 @@
 // Directional Blur smears the box's left edge along x by the CPU profile of
 // its 50 taps and darkens the frame's right rim; Glow (additive by
 // default) puts a red halo round the box and leaves the far background;
-// Blur softens the edge; Edge-Aware Blur passes the frame through.
+// Blur softens the edge; Edge-Aware Blur passes the frame through. VHS
+// Blur smears the channels and applies its colour gain, Radial Blur streams
+// the box's colour towards the middle, Feedback Blur pulls the row at its
+// stretch position down the frame, Frame Feedback lays a shifted ghost
+// beside the box, and Temporal Antialiasing with no softness keeps the
+// current frame.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -130,6 +135,78 @@ TEST_F(PlayerBlurGlowGpuTest, EachBlurTypeChangesThePlayedFrameItsOwnWay)
     // Edge-Aware Blur passes the image through for now.
     const BlurFrame edgeAware = Play("edge-aware", kEdgeAwareBlurClass, BlurSetting("Sharpness", "4"));
     for (int x = 0; x < plain.width; ++x) ExpectRgbNear(edgeAware.At(x, mid), plain.At(x, mid), 1, "edge-aware");
+}
+
+constexpr const char* kVHSBlurClass = "2EFAD670-DB6E-4F80-B5BD-A3ACE4EC904B";
+constexpr const char* kRadialBlurClass = "3F40FE2A-F771-4C72-8478-718D819D4B6F";
+constexpr const char* kFeedbackBlurClass = "35FD6A86-B398-4C2B-9DB7-B7520EADF821";
+constexpr const char* kFrameFeedbackClass = "FC60C4D1-F565-4810-9437-7F27C203314F";
+constexpr const char* kTemporalAntialiasClass = "D8A2AAB6-6D3A-41FF-A0B5-788495681BD5";
+
+TEST_F(PlayerBlurGlowGpuTest, TheFeedbackAndStreakTypesPlayFromADocument)
+{
+    const BlurFrame plain = Play("plain", kEdgeAwareBlurClass, "");
+    ASSERT_GT(plain.width, 16);
+    const int mid = plain.height / 2, cx = plain.width / 2;
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int x = 0; x < plain.width; ++x)
+        if (RgbNear(plain.At(x, mid), kBlurBox, 2)) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    for (int y = 0; y < plain.height; ++y)
+        if (RgbNear(plain.At(cx, y), kBlurBox, 2)) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    ASSERT_GT(left, 8);
+    ASSERT_LT(right, plain.width - 8);
+    ASSERT_LT(bottom, plain.height - 8);
+
+    // VHS Blur at its defaults: gain (1.4, 1, 1.2) on the flat background.
+    const BlurFrame vhs = Play("vhs", kVHSBlurClass, "");
+    ExpectRgbNear(vhs.At(1, 1), {71, 102, 245}, 2, "vhs: background with the gain");
+    EXPECT_GT(vhs.At(left - 1, mid).r, 71 + 20) << "vhs: red smears out of the box";
+
+    // Radial Blur: the middle keeps the box, the corner gets its rays.
+    const BlurFrame radial = Play("radial", kRadialBlurClass, "");
+    ExpectRgbNear(radial.At(cx, mid), kBlurBox, 3, "radial: the centre");
+    EXPECT_GT(radial.At(left - 4, top - 4).r, kBlurBackground.r + 20) << "radial: rays beyond the corner";
+
+    // Feedback Blur, no sideways spread: above the ramp the frame stays;
+    // below the band the seven rows round the box's middle row are pulled
+    // down to the bottom (their mean; the noise moves the taps by up to
+    // half a pixel).
+    const int bandRow = (top + bottom) / 2;
+    const std::string band = std::to_string((float(bandRow) + 0.5f) / float(plain.height));
+    const BlurFrame feedback = Play("feedback", kFeedbackBlurClass,
+                                    BlurSetting("Stretch Position", band) + BlurSetting("Blur Scale", "0"));
+    ExpectRgbNear(feedback.At(cx, 1), plain.At(cx, 1), 2, "feedback: above the ramp");
+    Rgb bandMean{0, 0, 0};
+    for (int j = -3; j <= 3; ++j) {
+        const Rgb p = plain.At(cx, std::clamp(bandRow + j, 0, plain.height - 1));
+        bandMean.r += p.r;
+        bandMean.g += p.g;
+        bandMean.b += p.b;
+    }
+    bandMean = {bandMean.r / 7, bandMean.g / 7, bandMean.b / 7};
+    ExpectRgbNear(feedback.At(cx, plain.height - 1), bandMean, 16, "feedback: the stretched band");
+    EXPECT_GT(feedback.At(cx, plain.height - 1).r, kBlurBackground.r + 80) << "feedback: the stretched box";
+
+    // Frame Feedback with two ghosts 0.2 to the right: a half-weight ghost
+    // of the box beside it.
+    const BlurFrame ghosts = Play("ghosts", kFrameFeedbackClass,
+                                  "</GRP><GRP name=\"Ghosting\">" + BlurSetting("Ghost Alpha", "1") +
+                                          BlurSetting("Num Ghosts", "2"));
+    const int ghostX = cx + int(std::lround(0.2 * plain.width));
+    EXPECT_GT(ghosts.At(ghostX, mid).r, kBlurBackground.r + 20) << "frame feedback: the ghost";
+    ExpectRgbNear(ghosts.At(ghostX, 1), kBlurBackground, 4, "frame feedback: no ghost above");
+    ExpectRgbNear(ghosts.At(1, 1), kBlurBackground, 4, "frame feedback: background");
+
+    // Temporal Antialiasing without softness: the current frame.
+    const BlurFrame temporal = Play("temporal", kTemporalAntialiasClass, BlurSetting("Softness", "0"));
+    ExpectRgbNear(temporal.At(1, 1), kBlurBackground, 1, "temporal: background");
+    ExpectRgbNear(temporal.At(cx, mid), kBlurBox, 1, "temporal: the box");
 }
 
 } // namespace
