@@ -3,6 +3,7 @@
 // channel and by luminance, blur, summing up, composite), and the
 // directional blur's 50 taps with constant and image-driven angle and
 // length, the border darkening and a zero length.
+#include "BlurPostProcessReference.h"
 #include "PostEffectTestSupport.h"
 
 #include "core/system/Ref.h"
@@ -25,24 +26,11 @@ using Tessarine::Fwd::GlowPostProcess;
 
 namespace {
 
-// Bilinear sample at texture coordinate (u, v); clamped, or transparent
-// black outside when border is set.
+using TessTest::BlurReference::Address;
+
 VisionTexel BlurGlowSample(const VisionImage& image, float u, float v, bool border)
 {
-    const float tx = u * float(image.width) - 0.5f, ty = v * float(image.height) - 0.5f;
-    const int x0 = int(std::floor(tx)), y0 = int(std::floor(ty));
-    const float fx = tx - float(x0), fy = ty - float(y0);
-    auto at = [&](int x, int y) -> VisionTexel {
-        if (border && (x < 0 || y < 0 || x >= image.width || y >= image.height)) return {0, 0, 0, 0};
-        return VisionLoadClamped(image, x, y);
-    };
-    VisionTexel out{};
-    for (int c = 0; c < 4; ++c) {
-        const float top = at(x0, y0)[c] * (1 - fx) + at(x0 + 1, y0)[c] * fx;
-        const float bottom = at(x0, y0 + 1)[c] * (1 - fx) + at(x0 + 1, y0 + 1)[c] * fx;
-        out[size_t(c)] = top * (1 - fy) + bottom * fy;
-    }
-    return out;
+    return TessTest::BlurReference::Sample(image, u, v, border ? Address::Border : Address::Clamp);
 }
 
 std::vector<PostTexel> BlurGlowTexels(const VisionImage& image)
