@@ -15,7 +15,11 @@ constexpr double kDirectionalBlurDegrees = 0.017453293;
 
 } // namespace
 
-DirectionalBlurNode::DirectionalBlurNode() { AcquireOwnEffect(); }
+DirectionalBlurNode::DirectionalBlurNode()
+{
+    m_blurLength.Evaluate(0.0f);
+    AcquireOwnEffect();
+}
 
 DirectionalBlurNode::~DirectionalBlurNode()
 {

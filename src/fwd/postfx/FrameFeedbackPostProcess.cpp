@@ -39,7 +39,12 @@ void FrameFeedbackGiveBack(D3D11::RenderTarget*& target)
 
 } // namespace
 
-FrameFeedbackPostProcess::FrameFeedbackPostProcess() { AcquireOwnEffect(); }
+FrameFeedbackPostProcess::FrameFeedbackPostProcess()
+{
+    // The envelopes that do not start at 0 hold their defaults before the first evaluation.
+    for (Scenegraph::Envelope* e : {&m_feedbackScaleX, &m_feedbackScaleY, &m_feedbackBlend}) e->Evaluate(0.0f);
+    AcquireOwnEffect();
+}
 
 FrameFeedbackPostProcess::~FrameFeedbackPostProcess()
 {

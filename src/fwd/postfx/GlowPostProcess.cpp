@@ -29,7 +29,13 @@ void GlowSetFloat2(BaseShader* effect, const char* semantic, float x, float y)
 
 } // namespace
 
-GlowPostProcess::GlowPostProcess() { AcquireOwnEffect(); }
+GlowPostProcess::GlowPostProcess()
+{
+    // The envelopes that do not start at 0 hold their defaults before the first evaluation.
+    m_blurShapingX.Evaluate(0.0f);
+    m_blurShapingY.Evaluate(0.0f);
+    AcquireOwnEffect();
+}
 
 GlowPostProcess::~GlowPostProcess()
 {

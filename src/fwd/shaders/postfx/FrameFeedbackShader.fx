@@ -7,14 +7,14 @@ float4x4 ViewInverse : VIEWINVERSE;
 float4x4 ReprojectViewProjection : REPROJECTVIEWPROJECTION;
 float2 InverseProjectionScale : INVERSEPROJECTIONSCALE;
 float2 InvViewportSize : INVVIEWPORTSIZE;
-int ViewportWidth : VIEWPORTWIDTH;
 float2 GhostOffset : GHOSTOFFSET;
+float2 FeedbackScale : FEEDBACKSCALE;
+float2 FeedbackOffset : FEEDBACKOFFSET;
+int ViewportWidth : VIEWPORTWIDTH;
 float GhostAlpha : GHOSTALPHA;
 float GhostFeedback : GHOSTFEEDBACK;
 int NumGhosts : NUMGHOSTS;
 float PreviousFrameFeedback : PREVIOUSFRAMEFEEDBACK;
-float2 FeedbackScale : FEEDBACKSCALE;
-float2 FeedbackOffset : FEEDBACKOFFSET;
 float FeedbackRotation : FEEDBACKROTATION;
 float FeedbackBlend : FEEDBACKBLEND;
 float BlendAmount : BLENDAMOUNT;
@@ -60,11 +60,20 @@ FeedbackVertex FeedbackVS(float3 position : POSITION)
     return o;
 }
 
+// The texture coordinate of the pixel's centre: exact, where the
+// interpolated one may be a fraction of a texel off.
+float2 FeedbackPixelUV(FeedbackVertex i)
+{
+    float w, h;
+    InputBuffer.GetDimensions(w, h);
+    return i.position.xy / float2(w, h);
+}
+
 float4 BlurGhostPS(FeedbackVertex i) : SV_Target
 {
     float w, h;
     InputBuffer.GetDimensions(w, h);
-    const float2 uv = i.uv - GhostOffset;
+    const float2 uv = FeedbackPixelUV(i) - GhostOffset;
     float3 sum = 0;
     for (int y = -2; y <= 2; ++y)
         for (int x = -2; x <= 2; ++x)
@@ -74,12 +83,12 @@ float4 BlurGhostPS(FeedbackVertex i) : SV_Target
 
 float4 AccumulateGhostPS(FeedbackVertex i) : SV_Target
 {
-    return float4(InputBuffer.SampleLevel(FeedbackLinearClamp, i.uv, 0).rgb, 1.0) * GhostAlpha;
+    return float4(InputBuffer.SampleLevel(FeedbackLinearClamp, FeedbackPixelUV(i), 0).rgb, 1.0) * GhostAlpha;
 }
 
 float4 UpdateGhostPS(FeedbackVertex i) : SV_Target
 {
-    const float4 s = InputBuffer.SampleLevel(FeedbackLinearClamp, i.uv, 0);
+    const float4 s = InputBuffer.SampleLevel(FeedbackLinearClamp, FeedbackPixelUV(i), 0);
     return float4(s.a > 0.0 ? s.rgb / s.a : s.rgb, 1.0);
 }
 
@@ -107,19 +116,19 @@ float4 FeedbackStored(float2 q)
 
 float4 UpdatePreviousFramePS(FeedbackVertex i) : SV_Target
 {
-    const float2 q = Reproject != 0 ? FeedbackReprojected(i.uv) : FeedbackTransformed(i.uv);
+    const float2 q = Reproject != 0 ? FeedbackReprojected(FeedbackPixelUV(i)) : FeedbackTransformed(FeedbackPixelUV(i));
     const float4 input = InputBuffer.Load(int3(i.position.xy, 0));
     return max(input + PreviousFrameFeedback * (FeedbackStored(q) - input) - kFeedbackDecay, 0.0);
 }
 
 float4 UpdatePreviousFrameAdditivePS(FeedbackVertex i) : SV_Target
 {
-    return InputBuffer.Load(int3(i.position.xy, 0)) + FeedbackStored(FeedbackTransformed(i.uv)) * PreviousFrameFeedback;
+    return InputBuffer.Load(int3(i.position.xy, 0)) + FeedbackStored(FeedbackTransformed(FeedbackPixelUV(i))) * PreviousFrameFeedback;
 }
 
 float4 UpdatePreviousFrameMaxPS(FeedbackVertex i) : SV_Target
 {
-    return max(FeedbackStored(FeedbackTransformed(i.uv)) * PreviousFrameFeedback, InputBuffer.Load(int3(i.position.xy, 0)));
+    return max(FeedbackStored(FeedbackTransformed(FeedbackPixelUV(i))) * PreviousFrameFeedback, InputBuffer.Load(int3(i.position.xy, 0)));
 }
 
 float4 ApplyFrameFeedbackPS(FeedbackVertex i) : SV_Target
