@@ -123,6 +123,30 @@ TEST_F(FeedbackHistoryGpuTest, FrameFeedbackTrailsFadeByOneStepPerUpdateOverThir
     EXPECT_NEAR(model.stored->at(6, 5)[0], 0.9f - 12.0f / 256.0f, 1e-5f);
 }
 
+TEST_F(FeedbackHistoryGpuTest, FrameFeedbackReprojectsThroughAStillCameraOntoTheSamePixels)
+{
+    // A perspective camera that does not move: the stored frame comes back
+    // where it was, from the first reprojected update on.
+    Tessarine::Core::Matrix44 projection;
+    projection.SetRows(2.0f, 0, 0, 0, 0, 1.5f, 0, 0, 0, 0, 1.0f, 1.0f, 0, 0, -0.1f, 0);
+    m_context->m_projection = projection;
+    m_context->m_view.SetIdentity();
+    m_context->m_viewInverse.SetIdentity();
+    m_context->m_viewProjection = projection;
+    FrameFeedbackPostProcess node;
+    node.m_reproject = 1;
+    node.m_reprojectionDepth = 40.0f;
+    node.m_previousFrameFeedback.SetValue(1.0f);
+    node.m_frameRate.SetValue(1000.0f);
+    FrameFeedbackModel model;
+    for (int frame = 0; frame < 6; ++frame) {
+        const VisionImage in = HistoryImage(12, 10, frame < 2);
+        const float t = float(frame) / 60.0f;
+        ExpectVisionImagesNear(Frame(node, in, t, 1.0f / 60.0f), model.Frame(in, t, 1.0f / 60.0f), 1.5f / 255.0f,
+                               "reprojected frame " + std::to_string(frame));
+    }
+}
+
 TEST_F(FeedbackHistoryGpuTest, FrameFeedbackUpdatesAtItsRateAndWhilePaused)
 {
     FrameFeedbackPostProcess node;
