@@ -27,6 +27,7 @@
 #include "fwdfx/postfx/FwdVisionFilterPostProcessNodes.h"
 #include "fwdfx/postfx/FwdMaskingPostProcessNodes.h"
 #include "fwdfx/postfx/FwdFrameHistoryPostProcessNodes.h"
+#include "fwdfx/postfx/FwdBlurPostProcessNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -81,6 +82,15 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdStrobePostProcess", &CreateNodeOf<FwdStrobePostProcess>},
         {"FwdRecolourPostProcessNode", &CreateNodeOf<FwdRecolourPostProcessNode>},
         {"FwdCombineColourGradesPostProcess", &CreateNodeOf<FwdCombineColourGradesPostProcess>},
+        {"FwdGlowPostProcess", &CreateNodeOf<FwdGlowPostProcess>},
+        {"FwdDirectionalBlurPostProcess", &CreateNodeOf<FwdDirectionalBlurPostProcess>},
+        {"FwdBlurPostProcessNode", &CreateNodeOf<FwdBlurPostProcessNode>},
+        {"FwdSegmentedSmoothPostProcessingNode", &CreateNodeOf<FwdSegmentedSmoothPostProcessingNode>},
+        {"FwdVHSBlurPostProcess", &CreateNodeOf<FwdVHSBlurPostProcess>},
+        {"FwdRadialBlurPostProcess", &CreateNodeOf<FwdRadialBlurPostProcess>},
+        {"FwdFeedbackBlur", &CreateNodeOf<FwdFeedbackBlur>},
+        {"FwdFrameFeedback", &CreateNodeOf<FwdFrameFeedback>},
+        {"FwdTemporalAntialiasPostProcess", &CreateNodeOf<FwdTemporalAntialiasPostProcess>},
     };
     return ListOf(kClasses);
 }
