@@ -1,9 +1,9 @@
 // The colour and blur chain played from a document: coloured bars over a
-// dark ground with a bright 8 x 4 spot (a 64 x 36 picture from the archive, drawn
-// pixel for pixel by a 2D image over the 64 x 36 frame), tinted ("Tint",
+// dark ground with a bright 8 x 4 spot (a 64 x 36 picture from the archive,
+// drawn pixel for pixel by a 2D image over the 64 x 36 frame), tinted ("Tint",
 // "Multiply"), graded ("Apply Colour LUT" with a ".cube" from the archive),
 // smeared along x ("Directional Blur", 0.05 long) and glowing ("Glow" above
-// 0.85 per channel, intensity 10, no softness: only the first half-size
+// 0.85 per channel, intensity 20, no softness: only the first half-size
 // level reaches the image). The bar interiors are compared with ffmpeg's
 // lut3d applied to the CPU-tinted colours of the frame played without the
 // effects; the profile across a bar edge and the halo round the spot with a
