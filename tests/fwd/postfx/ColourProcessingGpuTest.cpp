@@ -441,6 +441,14 @@ TEST_F(ToneMapGpuTest, AdaptationClosesItsRateOfTheGapEachFrame)
     EXPECT_EQ(ToneMapPostProcess::LuminanceMipCount(16, 16), 5u);
     // Four levels of 32 x 8 end at 4 x 1, sampled between its middle texels.
     EXPECT_GT(HistoryValue(wide), 0.1f);
+    // A single pixel is its own average, at least 0.1.
+    for (const auto& [texel, average] : {std::pair<PostTexel, float>{{0.6f, 0.3f, 0.3f, 1}, 1.2f * 0.3333f},
+                                         std::pair<PostTexel, float>{{0.05f, 0.05f, 0.0f, 1}, 0.1f}}) {
+        ToneMapPostProcess single;
+        single.m_mode = 2;
+        RunFloat(single, {texel}, 1, 1);
+        EXPECT_NEAR(HistoryValue(single), average, 1e-5f);
+    }
 }
 
 TEST_F(ToneMapGpuTest, OnlyAToneMapThatRanClearsTheLinearToGammaFlag)
@@ -534,6 +542,32 @@ TEST_F(ColourProcessingGpuTest, CombinedGradesMatchTheChainAppliedDirectlyWithin
     Fwd::CombineColourGradesPostProcess::TileLayout(32, across, down);
     EXPECT_EQ(across, 8u);
     EXPECT_EQ(down, 4u);
+}
+
+TEST_F(ColourProcessingGpuTest, CombinedGradesSkipInactiveChildrenAndClampAboveTheirRange)
+{
+    // An inactive child leaves the lattice for the next one: the result is
+    // the second tint alone. Values above "Max Range" take the last entry.
+    TintPostProcess inactive, tint;
+    inactive.m_active.SetValue(0.05f);
+    inactive.m_blendModeColour = 0;
+    inactive.m_colourR.SetValue(0.0f);
+    tint.m_blendModeColour = 4;
+    tint.m_colourR.SetValue(0.5f);
+    tint.m_colourG.SetValue(0.25f);
+    Fwd::CombineColourGradesPostProcess combine;
+    combine.AddChild(&inactive);
+    combine.AddChild(&tint);
+    combine.m_hdr = 1;
+    combine.m_maxRange.SetValue(2.0f);
+    const std::vector<PostTexel> image = {{0.0f, 0.0f, 0.0f, 1}, {2.0f, 2.0f, 2.0f, 1}, {3.0f, 5.0f, 2.5f, 0.5f},
+                                          {1.0f, 1.0f, 1.0f, 1}};
+    const std::vector<PostTexel> out = RunFloat(combine, image, 2, 2);
+    ASSERT_EQ(out.size(), 4u);
+    const float step = 2.0f / 31.0f;
+    const PostTexel expected[4] = {{0, 0, 0, 1}, {1.0f, 0.5f, 2.0f, 1}, {1.0f, 0.5f, 2.0f, 0.5f}, {0.5f, 0.25f, 1.0f, 1}};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(out[size_t(i)][k], expected[i][k], step + 2e-3f) << i << " " << k;
 }
 
 TEST_F(ColourProcessingGpuTest, GreyscaleCombinedGradesTakeTheTableColourOfTheLuminance)
