@@ -170,7 +170,9 @@ void DeferredRenderer::AddRenderJobs(RenderManager* manager)
         main->AddPostRenderJob(m_jobs[kCopyOutput]);
         if (counts) counts->AddPostRenderJob(m_jobs[kGenerateOITOffsetCount]);
     } else if (manager->m_framePrepared) {
-        main->AddPostRenderJob(m_jobs[kApplyPostFXKey2]);
+        // Effects before the resolve (tone maps) run in forward frames too.
+        if (manager->HasPostProcessKey(BasePostProcessNode::kKeyBeforeResolve))
+            main->AddPostRenderJob(m_jobs[kApplyPostFXKey2]);
         main->AddPostRenderJob(m_jobs[kResolveMSAA]);
         main->AddPostRenderJob(m_jobs[kApplyPostFXKey0]);
         main->AddPostRenderJob(m_jobs[kCopyOutput]);
@@ -183,7 +185,8 @@ void DeferredRenderer::AddForwardPostEffectJobs(RenderManager* manager)
     if (!manager || manager->m_deferredJobsRegistered) return;
     RenderPass* main = manager->GetRenderPass(1);
     if (!main) return;
-    main->AddPostRenderJob(m_jobs[kApplyPostFXKey2]);
+    if (manager->HasPostProcessKey(BasePostProcessNode::kKeyBeforeResolve))
+        main->AddPostRenderJob(m_jobs[kApplyPostFXKey2]);
     main->AddPostRenderJob(m_jobs[kResolveMSAA]);
     main->AddPostRenderJob(m_jobs[kApplyPostFXKey0]);
     manager->m_deferredJobsRegistered = true;
