@@ -3,6 +3,8 @@
 // local contrast, the tone map's operators, luminance chain, adaptation
 // and linear-to-gamma flag, and combined colour grades over colour
 // correction and tint against the same chain applied directly.
+#include "BlurPostProcessReference.h"
+#include "ImagePostProcessReference.h"
 #include "PostEffectTestSupport.h"
 
 #include "fwd/postfx/ColourCorrectionNode.h"
@@ -288,6 +290,41 @@ TEST_F(ColourProcessingGpuTest, LocalContrastChangesDetailOnly)
             for (uint32_t x = 48; x < 80; ++x)
                 for (int k = 0; k < 4; ++k) worst = std::max(worst, std::fabs(out[y * kFlat + x][k] - flat[0][k]));
         EXPECT_LE(worst, 1e-5f);
+    }
+    {
+        // Against the CPU: two pyramid halvings, three smoothings, the
+        // weight from the bilinear blurred copy, the matrix, the blend.
+        const VisionImage shapes = TessTest::ImagePostReference::Shapes(48, 32);
+        VisionImage blurred = RefPyrDownsample(RefPyrDownsample(shapes, 0), 0);
+        for (int i = 0; i < 3; ++i) blurred = RefSmooth(blurred);
+        const float b = 1.2f, k = 1.6f, weight = 2.5f;
+        const VisionImage expected = MakeVisionImage(48, 32, [&](int x, int y) {
+            const VisionTexel c = shapes.at(x, y);
+            const VisionTexel s = TessTest::BlurReference::Sample(blurred, TessTest::BlurReference::Centre(x, 48),
+                                                                  TessTest::BlurReference::Centre(y, 32),
+                                                                  TessTest::BlurReference::Address::Clamp);
+            const float w = std::clamp(
+                    (std::fabs(c[0] - s[0]) + std::fabs(c[1] - s[1]) + std::fabs(c[2] - s[2])) * 0.3333f * weight, 0.0f,
+                    1.0f);
+            VisionTexel out = c;
+            for (int ch = 0; ch < 3; ++ch) out[ch] = std::max(c[ch] + w * ((b * c[ch] - 0.5f) * k + 0.5f - c[ch]), 0.0f);
+            return out;
+        });
+        Fwd::LocalContrastPostProcessNode node;
+        node.m_brightness.SetValue(b);
+        node.m_contrast.SetValue(k);
+        node.m_localAreaSize.SetValue(weight);
+        const std::vector<PostTexel> out =
+                RunFloat(node, std::vector<PostTexel>(shapes.texels.begin(), shapes.texels.end()), 48, 32);
+        ASSERT_EQ(out.size(), shapes.texels.size());
+        float worst = 0, changed = 0;
+        for (size_t i = 0; i < out.size(); ++i)
+            for (int ch = 0; ch < 4; ++ch) {
+                worst = std::max(worst, std::fabs(out[i][ch] - expected.texels[i][ch]));
+                changed = std::max(changed, std::fabs(expected.texels[i][ch] - shapes.texels[i][ch]));
+            }
+        EXPECT_LE(worst, 2e-3f);
+        EXPECT_GT(changed, 0.1f) << "the detail takes the new contrast";
     }
     // Contrast 2 with a large weight: the pixels beside the edge take
     // (c - 0.5) x 2 + 0.5, clamped only below.
