@@ -72,8 +72,7 @@ void RadialBlurPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
 {
     if (!m_shader) m_shader = AcquireOwnEffect();
     BaseShader* effect = m_shader;
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (!effect || !m_enabled || !colourBuffer || !context || !cache) return;
     if (!effect->GetTechnique("GenerateSource") || !effect->GetTechnique("RadialBlur") ||
         !effect->GetTechnique("OutputToScreen"))
