@@ -268,6 +268,20 @@ inline std::string NumberSetting(const char* name, const std::string& value)
     return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>\n";
 }
 
+// "image-filter-box.script" (a box over a plain background, one effect
+// among the layer's nodes) with the effect's class and settings, played to
+// frame 3; the program's output goes into output. No error is logged.
+inline PlayedFrame PlayFilterBox(const TempFolder& folder, const std::string& name, const char* classId,
+                                 const std::string& settings, std::string& output)
+{
+    std::string document = Replace(ReadPlayerData("image-filter-box.script"), "FILTER_CLASS", classId);
+    document = Replace(document, "FILTER_SETTINGS", settings);
+    const std::string png = PlayToFrame(folder, name, document, 3, output);
+    EXPECT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    return ReadPlayedFrame(png);
+}
+
 // The pixels of a frame that are not its background colour (magenta unless
 // given, within the tolerance), as (x, y).
 inline std::vector<std::pair<int, int>> CoveredPixels(const std::string& png, const Rgb& background = {255, 0, 255},

@@ -32,14 +32,10 @@ class PlayerBlurGlowGpuTest : public ::testing::Test {
 protected:
     BlurFrame Play(const std::string& name, const char* classId, const std::string& settings)
     {
-        std::string document = Replace(ReadPlayerData("image-filter-box.script"), "FILTER_CLASS", classId);
-        document = Replace(document, "FILTER_SETTINGS", settings);
         std::string output;
-        const std::string png = PlayToFrame(m_folder, name, document, 3, output);
-        EXPECT_FALSE(png.empty()) << output;
-        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        const PlayedFrame frame = PlayFilterBox(m_folder, name, classId, settings, output);
         EXPECT_EQ(output.find("WARN"), std::string::npos) << output;
-        return ReadPlayedFrame(png);
+        return frame;
     }
 
     NoDisplay m_noDisplay;

@@ -29,13 +29,8 @@ class PlayerImageFilterPeerGpuTest : public ::testing::Test {
 protected:
     FilterFrame Play(const std::string& name, const char* classId, const std::string& settings)
     {
-        std::string document = Replace(ReadPlayerData("image-filter-box.script"), "FILTER_CLASS", classId);
-        document = Replace(document, "FILTER_SETTINGS", settings);
         std::string output;
-        const std::string png = PlayToFrame(m_folder, name, document, 3, output);
-        EXPECT_FALSE(png.empty()) << output;
-        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-        return ReadPlayedFrame(png);
+        return PlayFilterBox(m_folder, name, classId, settings, output);
     }
 
     NoDisplay m_noDisplay;
