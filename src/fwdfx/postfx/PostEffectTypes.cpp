@@ -4,6 +4,7 @@
 #include "fwdfx/postfx/FwdBokehDepthOfField.h"
 #include "fwdfx/postfx/FwdCaptureFrameProcessNode.h"
 #include "fwdfx/postfx/FwdColourCorrectionPostProcess.h"
+#include "fwdfx/postfx/FwdColourProcessingPostProcessNodes.h"
 #include "fwdfx/postfx/FwdDXTCompressionPostProcess.h"
 #include "fwdfx/postfx/FwdDepthOfField.h"
 #include "fwdfx/postfx/FwdDistortion.h"
@@ -73,6 +74,14 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdFrameBufferPostProcessNode", &CreateNodeOf<FwdFrameBufferPostProcessNode>},
         {"FwdFrameDelayPostProcessNode", &CreateNodeOf<FwdFrameDelayPostProcessNode>},
         {"FwdFrameLoopPostProcessNode", &CreateNodeOf<FwdFrameLoopPostProcessNode>},
+        {"FwdLocalContrastPostProcess", &CreateNodeOf<FwdLocalContrastPostProcess>},
+        {"FwdColourGradingPostProcess", &CreateNodeOf<FwdColourGradingPostProcess>},
+        {"FwdColourLUTPostProcess", &CreateNodeOf<FwdColourLUTPostProcess>},
+        {"FwdTintPostProcess", &CreateNodeOf<FwdTintPostProcess>},
+        {"FwdToneMapPostProcess", &CreateNodeOf<FwdToneMapPostProcess>},
+        {"FwdStrobePostProcess", &CreateNodeOf<FwdStrobePostProcess>},
+        {"FwdRecolourPostProcessNode", &CreateNodeOf<FwdRecolourPostProcessNode>},
+        {"FwdCombineColourGradesPostProcess", &CreateNodeOf<FwdCombineColourGradesPostProcess>},
         {"FwdGlowPostProcess", &CreateNodeOf<FwdGlowPostProcess>},
         {"FwdDirectionalBlurPostProcess", &CreateNodeOf<FwdDirectionalBlurPostProcess>},
         {"FwdBlurPostProcessNode", &CreateNodeOf<FwdBlurPostProcessNode>},
