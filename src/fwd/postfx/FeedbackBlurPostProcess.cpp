@@ -17,12 +17,6 @@ namespace {
 
 BaseShader* g_feedbackBlurEffect = nullptr;
 
-D3D11::RenderTargetCache* FeedbackBlurCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
 } // namespace
 
 FeedbackBlurPostProcess::FeedbackBlurPostProcess() { AcquireOwnEffect(); }
@@ -58,12 +52,7 @@ int32_t FeedbackBlurPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1;
 }
 
-void FeedbackBlurPostProcess::ReleaseFrameResources()
-{
-    D3D11::RenderTargetCache* cache = FeedbackBlurCache();
-    if (m_history && cache) cache->UnlockRenderTarget(m_history);
-    m_history = nullptr;
-}
+void FeedbackBlurPostProcess::ReleaseFrameResources() { PostEffectPasses::GiveBack(m_history); }
 
 void FeedbackBlurPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
@@ -78,7 +67,7 @@ void FeedbackBlurPostProcess::ApplyPostProcess(RenderContext* context, RenderMan
 void FeedbackBlurPostProcess::ReplaceHistory(BaseShader* effect, const char* technique, D3D11::RenderTarget* like,
                                              RenderContext* context)
 {
-    D3D11::RenderTargetCache* cache = FeedbackBlurCache();
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (!cache || !effect->GetTechnique(technique)) return;
     D3D11::RenderTarget* next = cache->GetRenderTarget(int32_t(like->GetWidth()), int32_t(like->GetHeight()),
                                                        like->GetFormat(), like->GetSampleCount());
@@ -89,7 +78,7 @@ void FeedbackBlurPostProcess::ReplaceHistory(BaseShader* effect, const char* tec
         cache->UnlockRenderTarget(next);
         return;
     }
-    if (m_history) cache->UnlockRenderTarget(m_history);
+    PostEffectPasses::GiveBack(m_history);
     m_history = next;
 }
 
@@ -97,7 +86,7 @@ void FeedbackBlurPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBu
 {
     if (!m_shader) m_shader = AcquireOwnEffect();
     BaseShader* effect = m_shader;
-    D3D11::RenderTargetCache* cache = FeedbackBlurCache();
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (!effect || !colourBuffer || !context || !cache) return;
     BindBlendParameters(effect);
     effect->SetFloat("NOISEAMOUNT", m_amount.GetValue());

@@ -24,19 +24,6 @@ constexpr float kFrameFeedbackGhostMin = 0.0001f;
 
 BaseShader* g_frameFeedbackEffect = nullptr;
 
-D3D11::RenderTargetCache* FrameFeedbackCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-void FrameFeedbackGiveBack(D3D11::RenderTarget*& target)
-{
-    D3D11::RenderTargetCache* cache = FrameFeedbackCache();
-    if (target && cache) cache->UnlockRenderTarget(target);
-    target = nullptr;
-}
-
 } // namespace
 
 FrameFeedbackPostProcess::FrameFeedbackPostProcess()
@@ -78,8 +65,8 @@ void FrameFeedbackPostProcess::RenderChildren(Scenegraph::BaseNode*, Scenegraph:
 
 void FrameFeedbackPostProcess::ReleaseFrameResources()
 {
-    FrameFeedbackGiveBack(m_ghostBuffer);
-    FrameFeedbackGiveBack(m_previousFrameBuffer);
+    PostEffectPasses::GiveBack(m_ghostBuffer);
+    PostEffectPasses::GiveBack(m_previousFrameBuffer);
 }
 
 int32_t FrameFeedbackPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
@@ -128,10 +115,10 @@ void FrameFeedbackPostProcess::ApplyChildren(D3D11::RenderTarget*& buffer, Rende
 void FrameFeedbackPostProcess::UpdateGhosts(BaseShader* effect, D3D11::RenderTarget* input, RenderContext* context,
                                             float t)
 {
-    D3D11::RenderTargetCache* cache = FrameFeedbackCache();
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     const float numGhosts = m_numGhosts.GetValue();
     if (!(m_ghostAlpha.GetValue() > kFrameFeedbackGhostMin) || !(numGhosts > kFrameFeedbackGhostMin)) {
-        FrameFeedbackGiveBack(m_ghostBuffer);
+        PostEffectPasses::GiveBack(m_ghostBuffer);
         return;
     }
     if (!cache || !effect->GetTechnique("UpdateGhost") || !effect->GetTechnique("AccumulateGhost") ||
@@ -156,7 +143,7 @@ void FrameFeedbackPostProcess::UpdateGhosts(BaseShader* effect, D3D11::RenderTar
         if (!next) break;
         PostEffectPasses::SetTarget(effect, "INPUTBUFFER", k == 0 ? input : copy);
         PostEffectPasses::DrawPass(effect, "BlurGhost", quad, context, &next, 1);
-        FrameFeedbackGiveBack(copy);
+        PostEffectPasses::GiveBack(copy);
         copy = next;
         ApplyChildren(copy, context);
         PostEffectPasses::SetTarget(effect, "INPUTBUFFER", copy);
@@ -164,17 +151,17 @@ void FrameFeedbackPostProcess::UpdateGhosts(BaseShader* effect, D3D11::RenderTar
         PostEffectPasses::DrawPass(effect, "AccumulateGhost", quad, context, &accumulation, 1);
         weight *= kGhostWeightFalloff;
     }
-    FrameFeedbackGiveBack(copy);
+    PostEffectPasses::GiveBack(copy);
     PostEffectPasses::SetTarget(effect, "INPUTBUFFER", accumulation);
     D3D11::RenderTarget* ghost = cache->GetRenderTarget(w, h, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1);
     if (ghost && PostEffectPasses::DrawPass(effect, "UpdateGhost", quad, context, &ghost, 1)) {
-        FrameFeedbackGiveBack(m_ghostBuffer);
+        PostEffectPasses::GiveBack(m_ghostBuffer);
         m_ghostBuffer = ghost;
         m_lastGhostUpdate = t;
     } else {
-        FrameFeedbackGiveBack(ghost);
+        PostEffectPasses::GiveBack(ghost);
     }
-    FrameFeedbackGiveBack(accumulation);
+    PostEffectPasses::GiveBack(accumulation);
     PostEffectPasses::SetTarget(effect, "INPUTBUFFER", input);
     effect->SetFloat("GHOSTALPHA", m_ghostAlpha.GetValue());
 }
@@ -184,7 +171,7 @@ void FrameFeedbackPostProcess::UpdatePreviousFrame(BaseShader* effect, D3D11::Re
 {
     static const char* const kTechniques[3] = {"UpdatePreviousFrame", "UpdatePreviousFrameAdditive",
                                                "UpdatePreviousFrameMax"};
-    D3D11::RenderTargetCache* cache = FrameFeedbackCache();
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (!cache || m_previousFrameMode < 0 || m_previousFrameMode > 2) return;
     const char* technique = kTechniques[m_previousFrameMode];
     if (!effect->GetTechnique(technique)) return;
@@ -208,11 +195,11 @@ void FrameFeedbackPostProcess::UpdatePreviousFrame(BaseShader* effect, D3D11::Re
     D3D11::RenderTarget* next = cache->GetRenderTarget(int32_t(input->GetWidth()), int32_t(input->GetHeight()),
                                                        input->GetFormat(), input->GetSampleCount());
     if (next && PostEffectPasses::DrawPass(effect, technique, GetQuadGeometry(), context, &next, 1)) {
-        FrameFeedbackGiveBack(m_previousFrameBuffer);
+        PostEffectPasses::GiveBack(m_previousFrameBuffer);
         m_previousFrameBuffer = next;
         m_lastPreviousFrameUpdate = t;
     } else {
-        FrameFeedbackGiveBack(next);
+        PostEffectPasses::GiveBack(next);
     }
 }
 
@@ -220,7 +207,7 @@ void FrameFeedbackPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourB
 {
     if (!m_shader) m_shader = AcquireOwnEffect();
     BaseShader* effect = m_shader;
-    D3D11::RenderTargetCache* cache = FrameFeedbackCache();
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (!effect || !colourBuffer || !context || !cache) return;
     const float t = context->m_time;
     const int32_t numGhosts = GhostCount(m_numGhosts.GetValue());
@@ -260,7 +247,7 @@ void FrameFeedbackPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourB
             cache->UnlockRenderTarget(colourBuffer);
             colourBuffer = output;
         } else {
-            FrameFeedbackGiveBack(output);
+            PostEffectPasses::GiveBack(output);
         }
     }
     PostEffectPasses::SetTarget(effect, "INPUTBUFFER", nullptr);

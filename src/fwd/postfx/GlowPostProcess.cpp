@@ -8,7 +8,9 @@
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
+#include "d3d11/DepthStencil.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 
 #include <cmath>
@@ -112,8 +114,7 @@ void GlowPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, Re
 {
     if (!m_shader) m_shader = AcquireOwnEffect();
     BaseShader* effect = m_shader;
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (!effect || !m_enabled || !colourBuffer || !context || !cache) return;
     const int32_t w = int32_t(colourBuffer->GetWidth()), h = int32_t(colourBuffer->GetHeight());
     RenderManager* manager = context->GetRenderManager();
@@ -137,18 +138,35 @@ void GlowPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, Re
     ComputeBlurWeights(m_blurShapingY.GetValue(), shift, weights);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BLURWEIGHTSY")) p->SetRawValue(weights, sizeof(weights));
 
+    // Chosen objects only: their pixels found through the first layer's
+    // G-buffer (single-sampled), weighted by their materials' glow.
+    const char* firstLevel = "Downsample0";
+    RenderLayer* gbuffer = manager && manager->m_deferredShading && m_solidGeometryOnly &&
+                                           manager->GetRenderLayerCount() > 0
+                                   ? manager->GetRenderLayer(0)
+                                   : nullptr;
+    if (gbuffer && gbuffer->m_colourTarget && gbuffer->m_normalTarget &&
+        gbuffer->m_colourTarget->GetSampleCount() == 1 && effect->GetTechnique("Downsample0Masked")) {
+        PostEffectPasses::SetTarget(effect, "COLOURBUFFER", gbuffer->m_colourTarget);
+        PostEffectPasses::SetTarget(effect, "NORMALBUFFER", gbuffer->m_normalTarget);
+        D3D11::DepthStencil* depth = gbuffer->GetDepthStencil(context);
+        effect->SetTexture("DEPTHBUFFER", depth ? depth->GetTexture() : nullptr);
+        effect->SetStructuredBuffer("MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
+        firstLevel = "Downsample0Masked";
+    }
+
     // Down: the first level thresholds, the others halve.
     BaseGeometry* quad = GetQuadGeometry();
     D3D11::RenderTarget* levels[kMaxLevels] = {};
     int32_t n = 0;
-    if (effect->GetTechnique("Downsample") && effect->GetTechnique("Downsample0")) {
+    if (effect->GetTechnique("Downsample") && effect->GetTechnique(firstLevel)) {
         int32_t lw[kMaxLevels], lh[kMaxLevels];
         const int32_t count = LevelSizes(w, h, m_levelCount, lw, lh);
         for (int32_t j = 0; j < count; ++j) {
             D3D11::RenderTarget* level = cache->GetRenderTarget(lw[j], lh[j], Platform::Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
             if (!level) break;
             PostEffectPasses::SetTarget(effect, "INPUTBUFFER", n == 0 ? colourBuffer : levels[n - 1]);
-            PostEffectPasses::DrawPass(effect, n == 0 ? "Downsample0" : "Downsample", quad, context, &level, 1);
+            PostEffectPasses::DrawPass(effect, n == 0 ? firstLevel : "Downsample", quad, context, &level, 1);
             levels[n++] = level;
         }
     }
@@ -194,6 +212,9 @@ void GlowPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, Re
     }
     effect->SetTexture("GLOWMASKIMAGE", nullptr);
     PostEffectPasses::SetTarget(effect, "ORIGINALCOLOURBUFFER", nullptr);
+    PostEffectPasses::SetTarget(effect, "COLOURBUFFER", nullptr);
+    PostEffectPasses::SetTarget(effect, "NORMALBUFFER", nullptr);
+    effect->SetStructuredBuffer("MATERIALPARAMETERSBUFFER", nullptr);
     for (int32_t k = 0; k < n; ++k) cache->UnlockRenderTarget(levels[k]);
 }
 

@@ -7,7 +7,9 @@
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
+#include "d3d11/DepthStencil.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "scenegraph/BaseNode.h"
 
@@ -72,8 +74,7 @@ void RadialBlurPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
 {
     if (!m_shader) m_shader = AcquireOwnEffect();
     BaseShader* effect = m_shader;
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (!effect || !m_enabled || !colourBuffer || !context || !cache) return;
     if (!effect->GetTechnique("GenerateSource") || !effect->GetTechnique("RadialBlur") ||
         !effect->GetTechnique("OutputToScreen"))
@@ -81,8 +82,8 @@ void RadialBlurPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
     const int32_t w = int32_t(colourBuffer->GetWidth()), h = int32_t(colourBuffer->GetHeight());
     RenderManager* manager = context->GetRenderManager();
     BindBlendParameters(effect);
-    effect->SetInt("AFFECTINGOBJECTMASK",
-                   int32_t(manager ? BuildAffectingObjectMask(m_affectedObjects, *manager) : kAllObjectsMask));
+    const uint32_t mask = manager ? BuildAffectingObjectMask(m_affectedObjects, *manager) : kAllObjectsMask;
+    effect->SetInt("AFFECTINGOBJECTMASK", int32_t(mask));
     effect->SetFloat("INTENSITY", m_intensity.GetValue());
     effect->SetFloat("BLURSCALE", m_blurScale.GetValue());
     effect->SetFloat("THRESHOLD", m_threshold.GetValue());
@@ -90,12 +91,28 @@ void RadialBlurPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
     GetBlurCentre(centre);
     PostEffectPasses::SetFloat2(effect, "BLURCENTREPOSITION", centre[0], centre[1]);
 
+    // Chosen objects only, in frames with a G-buffer: their pixels found by
+    // the object index of the first layer's (single-sampled) G-buffer.
+    const char* source = "GenerateSource";
+    RenderLayer* gbuffer = manager && manager->m_deferredShading && mask != kAllObjectsMask &&
+                                           manager->GetRenderLayerCount() > 0
+                                   ? manager->GetRenderLayer(0)
+                                   : nullptr;
+    if (gbuffer && gbuffer->m_colourTarget && gbuffer->m_colourTarget->GetSampleCount() == 1 &&
+        effect->GetTechnique("GenerateSourceMasked")) {
+        PostEffectPasses::SetTarget(effect, "COLOURBUFFER", gbuffer->m_colourTarget);
+        PostEffectPasses::SetTarget(effect, "NORMALBUFFER", gbuffer->m_normalTarget);
+        D3D11::DepthStencil* depth = gbuffer->GetDepthStencil(context);
+        effect->SetTexture("DEPTHBUFFER", depth ? depth->GetTexture() : nullptr);
+        source = "GenerateSourceMasked";
+    }
+
     BaseGeometry* triangle = GetFullScreenTriangle();
     const Platform::Gpu::Format half4 = Platform::Gpu::FORMAT_R16G16B16A16_FLOAT;
     D3D11::RenderTarget* previous = cache->GetRenderTarget(w, h, half4, 1);
     if (!previous) return;
     PostEffectPasses::SetTarget(effect, "INPUTBUFFER", colourBuffer);
-    PostEffectPasses::DrawPass(effect, "GenerateSource", triangle, context, &previous, 1);
+    PostEffectPasses::DrawPass(effect, source, triangle, context, &previous, 1);
     for (int32_t n = 1; n <= kPassCount; ++n) {
         D3D11::RenderTarget* next = cache->GetRenderTarget(w, h, half4, 1);
         if (!next) break;
@@ -116,6 +133,7 @@ void RadialBlurPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
     }
     PostEffectPasses::SetTarget(effect, "GLOWRESULTBUFFER", nullptr);
     PostEffectPasses::SetTarget(effect, "INPUTBUFFER", nullptr);
+    PostEffectPasses::SetTarget(effect, "COLOURBUFFER", nullptr);
     cache->UnlockRenderTarget(previous);
 }
 

@@ -28,12 +28,6 @@ constexpr float kTemporalMaxHistoryWeight = 0.999f;
 // Pattern positions by frame index mod 4.
 constexpr float kTemporalPattern[4][2] = {{0, 1}, {1, 0}, {0, 0}, {1, 1}};
 
-D3D11::RenderTargetCache* TemporalCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
 void TemporalSetMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& m)
 {
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetMatrix(m);
@@ -65,12 +59,7 @@ int32_t TemporalAntialiasPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out
     return count + 1;
 }
 
-void TemporalAntialiasPostProcess::ReleaseFrameResources()
-{
-    D3D11::RenderTargetCache* cache = TemporalCache();
-    if (m_history && cache) cache->UnlockRenderTarget(m_history);
-    m_history = nullptr;
-}
+void TemporalAntialiasPostProcess::ReleaseFrameResources() { PostEffectPasses::GiveBack(m_history); }
 
 void TemporalAntialiasPostProcess::ViewGrid(int32_t viewCount, int32_t& columns, int32_t& rows)
 {
@@ -163,7 +152,7 @@ bool TemporalAntialiasPostProcess::Resolve(D3D11::RenderTarget*& colourBuffer, D
 {
     if (!m_shader) m_shader = AcquireOwnEffect();
     BaseShader* effect = m_shader;
-    D3D11::RenderTargetCache* cache = TemporalCache();
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (!effect || !colourBuffer || !context || !cache) return false;
     const int32_t w = int32_t(colourBuffer->GetWidth()), h = int32_t(colourBuffer->GetHeight());
     const uint32_t samples = colourBuffer->GetSampleCount();

@@ -68,8 +68,7 @@ void VHSBlurPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
 {
     if (!m_shader) m_shader = AcquireOwnEffect();
     BaseShader* effect = m_shader;
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (!effect || !colourBuffer || !context || !cache) return;
     const int32_t w = int32_t(colourBuffer->GetWidth()), h = int32_t(colourBuffer->GetHeight());
     effect->SetFloat("BLURSCALE", m_blurScale.GetValue());

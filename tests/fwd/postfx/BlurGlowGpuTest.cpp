@@ -10,6 +10,9 @@
 #include "d3d11/Texture.h"
 #include "fwd/postfx/DirectionalBlurNode.h"
 #include "fwd/postfx/GlowPostProcess.h"
+#include "fwd/render/DrawCallBatch.h"
+#include "fwd/render/RenderLayer.h"
+#include "scenegraph/Node.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "support/VisionReferenceFilters.h"
 
@@ -53,13 +56,15 @@ struct GlowSettings {
     float amount = 1.0f;
 };
 
-VisionImage GlowReference(const VisionImage& input, const GlowSettings& s)
+// The glow of the input; its bright part taken from source when given
+// (the chosen objects' pixels weighted by their glow), else from the input.
+VisionImage GlowReference(const VisionImage& input, const GlowSettings& s, const VisionImage* source = nullptr)
 {
     int lw[GlowPostProcess::kMaxLevels], lh[GlowPostProcess::kMaxLevels];
     const int n = GlowPostProcess::LevelSizes(input.width, input.height, s.levels, lw, lh);
     std::vector<VisionImage> levels;
     for (int j = 0; j < n; ++j) {
-        const VisionImage& from = j == 0 ? input : levels.back();
+        const VisionImage& from = j == 0 ? (source ? *source : input) : levels.back();
         levels.push_back(MakeVisionImage(lw[j], lh[j], [&](int x, int y) {
             VisionTexel m{};
             for (int c = 0; c < 4; ++c)
@@ -262,6 +267,72 @@ TEST_F(BlurGlowGpuTest, GlowWithoutIntensityOrLevelsLeavesTheImageOrBlacksItOut)
     node.m_intensity.SetValue(1);
     Run(node, tiny, &replaced);
     EXPECT_FALSE(replaced);
+}
+
+TEST_F(BlurGlowGpuTest, OpaqueOnlyGlowTakesTheChosenObjectsPixelsWeightedByTheirMaterial)
+{
+    const int w = 32, h = 24;
+    const VisionImage input = GlowInput(w, h);
+    // The G-buffer: the left half drew with a material of glow 1, the right
+    // half with one of glow 0.5; object indices 3 and 40 (bit 8).
+    m_manager->ResetFrame();
+    Tessarine::Fwd::DrawCallBatch full, half;
+    full.m_glowiness = 1.0f;
+    full.m_luminosity = 0.1f;
+    half.m_glowiness = 0.5f;
+    half.m_luminosity = 0.2f;
+    const int fullIndex = m_manager->FindOrAddDrawCallBatch(full);
+    const int halfIndex = m_manager->FindOrAddDrawCallBatch(half);
+    ASSERT_NE(fullIndex, halfIndex);
+    m_manager->UploadDrawCallBatches();
+    const VisionImage colour = MakeVisionImage(w, h, [&](int x, int) {
+        return VisionTexel{0.5f, 0.5f, 0.5f, (x < w / 2 ? 3.0f : 40.0f) / 256.0f};
+    });
+    const VisionImage normal = MakeVisionImage(w, h, [&](int x, int) {
+        return VisionTexel{0.5f, 0.5f, 1.0f, float(x < w / 2 ? fullIndex : halfIndex) / 256.0f};
+    });
+    auto upload = [&](const VisionImage& image) {
+        return UploadFloat(BlurGlowTexels(image), uint32_t(w), uint32_t(h));
+    };
+    m_layer = std::make_unique<Tessarine::Fwd::RenderLayer>();
+    m_layer->m_colourTarget = upload(colour);
+    m_layer->m_normalTarget = upload(normal);
+    m_manager->AddRenderLayer(m_layer.get());
+    m_manager->m_deferredShading = true;
+    m_lent = CountLent(Cache()); // the G-buffer stays lent
+    m_context->m_renderManager = m_manager;
+
+    GlowSettings s;
+    const VisionImage weighted = MakeVisionImage(w, h, [&](int x, int y) {
+        VisionTexel t = input.at(x, y);
+        for (float& c : t) c *= x < w / 2 ? 1.0f : 0.5f;
+        return t;
+    });
+    GlowPostProcess node;
+    node.m_intensity.SetValue(s.intensity);
+    node.m_blurScale.SetValue(s.blurScale);
+    node.m_threshold.SetValue(s.threshold);
+    node.m_softness.SetValue(s.softness);
+    node.m_blurShapingX.SetValue(s.shapingX);
+    node.m_blurShapingY.SetValue(s.shapingY);
+    node.m_chromaticShiftRed.SetValue(s.shift[0]);
+    node.m_levelCount = s.levels;
+    node.m_blendModeColour = s.blendMode;
+    node.m_solidGeometryOnly = true;
+    ExpectVisionImagesNear(Run(node, input), GlowReference(input, s, &weighted), 2.0f / 255.0f, "every object");
+    // Limited to a node that drew nothing this frame: the mask is empty and
+    // nothing glows.
+    Tessarine::Scenegraph::Node nothing;
+    node.m_affectedObjects.AddLink(&nothing);
+    const VisionImage none = MakeVisionImage(w, h, [](int, int) { return VisionTexel{0, 0, 0, 0}; });
+    ExpectVisionImagesNear(Run(node, input), GlowReference(input, s, &none), 2.0f / 255.0f, "no object");
+    // Without the opaque-only flag the G-buffer is not read.
+    node.m_affectedObjects.RemoveLink(&nothing);
+    node.m_solidGeometryOnly = false;
+    ExpectVisionImagesNear(Run(node, input), GlowReference(input, s), 2.0f / 255.0f, "whole image");
+    Cache().UnlockRenderTarget(m_layer->m_colourTarget);
+    Cache().UnlockRenderTarget(m_layer->m_normalTarget);
+    m_layer->m_colourTarget = m_layer->m_normalTarget = nullptr;
 }
 
 class BlurGlowImageSource final : public Tessarine::Fwd::VideoProcessingBaseNode {

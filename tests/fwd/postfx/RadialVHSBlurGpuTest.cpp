@@ -7,6 +7,7 @@
 
 #include "fwd/postfx/RadialBlurPostProcess.h"
 #include "fwd/postfx/VHSBlurPostProcess.h"
+#include "fwd/render/RenderLayer.h"
 #include "scenegraph/Node.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,39 @@ TEST_F(RadialVHSBlurGpuTest, RadialBlurStreamsTheBrightPartTowardsItsCentre)
                 RadialReference(input, c.threshold, c.scale, c.intensity, centre[0], centre[1], c.mode, c.amount);
         ExpectVisionImagesNear(Run(node, input), expected, 2.0f / 255.0f, c.name);
     }
+}
+
+TEST_F(RadialVHSBlurGpuTest, RadialBlurLimitedToObjectsReadsTheGBufferOnlyInFramesThatHaveOne)
+{
+    const int w = 24, h = 16;
+    const VisionImage input = StreakInput(w, h);
+    // A G-buffer whose every pixel drew object 5.
+    std::vector<PostTexel> colour(size_t(w * h), PostTexel{0.5f, 0.5f, 0.5f, 5.0f / 256.0f});
+    m_layer = std::make_unique<Tessarine::Fwd::RenderLayer>();
+    m_layer->m_colourTarget = UploadFloat(colour, uint32_t(w), uint32_t(h));
+    m_manager->ResetFrame();
+    m_manager->AddRenderLayer(m_layer.get());
+    m_context->m_renderManager = m_manager;
+    // Linked to a node that drew nothing: the mask is empty.
+    Tessarine::Scenegraph::Node nothing;
+    for (const bool gbufferFrame : {false, true}) {
+        m_manager->m_deferredShading = gbufferFrame;
+        RadialBlurPostProcess node;
+        node.m_threshold.SetValue(0.2f);
+        node.m_blurScale.SetValue(1.0f);
+        node.m_intensity.SetValue(1.0f);
+        node.m_blendModeColour = 2;
+        node.m_affectedObjects.AddLink(&nothing);
+        // With a G-buffer no pixel is the chosen objects': no rays; without
+        // one the mask has no say.
+        const VisionImage expected =
+                gbufferFrame ? RadialReference(input, 2.0f, 1.0f, 1.0f, 0, 0, 2, 1.0f)
+                             : RadialReference(input, 0.2f, 1.0f, 1.0f, 0, 0, 2, 1.0f);
+        ExpectVisionImagesNear(Run(node, input), expected, 2.0f / 255.0f,
+                               gbufferFrame ? "masked source" : "plain source");
+    }
+    Cache().UnlockRenderTarget(m_layer->m_colourTarget);
+    m_layer->m_colourTarget = nullptr;
 }
 
 TEST_F(RadialVHSBlurGpuTest, VHSBlurSmearsEachChannelByItsOwnSizeAndWraps)

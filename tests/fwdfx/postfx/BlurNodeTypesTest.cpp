@@ -34,13 +34,6 @@ std::string BlurTypeGroup(const char* group, const std::string& properties)
     return TessTest::GroupElement(group, properties);
 }
 
-const NodeTypeRow* BlurTypeRow(const char* classId)
-{
-    for (int32_t i = 0; i < kNumNodeTypes; ++i)
-        if (std::strcmp(kNodeTypeRows[i].m_classId, classId) == 0) return &kNodeTypeRows[i];
-    return nullptr;
-}
-
 constexpr const char* kVHSGuid = "2EFAD670-DB6E-4F80-B5BD-A3ACE4EC904B";
 constexpr const char* kGlowGuid = "8F1C8815-BAB2-4C13-A34A-71DCFB078C69";
 constexpr const char* kRadialGuid = "3F40FE2A-F771-4C72-8478-718D819D4B6F";
@@ -93,7 +86,7 @@ TEST_F(BlurNodeTypes, EveryTypeIsCreatedByItsGuidWithItsNamesShapeAndBasePropert
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typeName);
-        const NodeTypeRow* catalogue = BlurTypeRow(row.guid);
+        const NodeTypeRow* catalogue = TessTest::FindNodeTypeRow(row.guid);
         ASSERT_NE(catalogue, nullptr);
         EXPECT_STREQ(catalogue->m_group, row.group);
         Scenegraph::BaseNode* runtime = LoadRuntime(row.guid);

@@ -2,6 +2,7 @@
 // levels, blurred per level with a seven-tap Gaussian per axis (one width
 // per colour channel), summed back up and added to the image.
 #include "PostProcessCommon.h"
+#include "ShaderSharedStructures.h"
 
 float2 InvViewportSize : INVVIEWPORTSIZE;
 float2 BlurStepSize : BLURSTEPSIZE;
@@ -20,6 +21,11 @@ Texture2D InputBuffer : INPUTBUFFER;
 Texture2D GlowResultBuffer : GLOWRESULTBUFFER;
 Texture2D GlowMaskBuffer : GLOWMASKIMAGE;
 Texture2D OriginalColourBuffer : ORIGINALCOLOURBUFFER;
+// The first layer's G-buffer: object index (alpha x 256) and material
+// index (alpha x 256) of each pixel.
+Texture2D ColourBuffer : COLOURBUFFER;
+Texture2D NormalBuffer : NORMALBUFFER;
+StructuredBuffer<MaterialProperties> MaterialParameters : MATERIALPARAMETERSBUFFER;
 
 SamplerState GlowLinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
 
@@ -55,12 +61,29 @@ float4 GlowDownsampleMean(float4 position)
 
 float4 DownsamplePS(GlowVertex i) : SV_Target { return GlowDownsampleMean(i.position); }
 
-float4 Downsample0PS(GlowVertex i) : SV_Target
+float4 GlowThreshold(float4 m)
 {
-    const float4 m = GlowDownsampleMean(i.position);
     if (ThresholdMode == 0) return max(m - Threshold, 0.0);
     const float l = max((m.r + m.g + m.b) * 0.3333, 0.001);
     return float4(m.rgb / l * max(l - Threshold, 0.0), m.a);
+}
+
+float4 Downsample0PS(GlowVertex i) : SV_Target { return GlowThreshold(GlowDownsampleMean(i.position)); }
+
+// Only the pixels of the chosen objects, each weighted by its material's
+// glow factor.
+float4 Downsample0MaskedPS(GlowVertex i) : SV_Target
+{
+    const int2 p = int2(i.position.xy) * 2;
+    float4 sum = 0;
+    [unroll] for (int k = 0; k < 4; ++k) {
+        const int3 texel = int3(p + int2(k & 1, k >> 1), 0);
+        const int object = int(ColourBuffer.Load(texel).a * 256.0 + 0.05);
+        const float counts = float((uint(AffectingObjectMask) >> uint(object & 31)) & 1u);
+        const int material = clamp(int(NormalBuffer.Load(texel).a * 256.0 + 0.05), 0, MAX_MATERIAL_RECORDS - 1);
+        sum += OriginalColourBuffer.Load(texel) * counts * MaterialParameters[material].m_glowiness;
+    }
+    return GlowThreshold(sum * 0.25);
 }
 
 float4 GlowBlur(float2 uv, float2 step, bool vertical)
@@ -108,6 +131,7 @@ technique11 ApplyGlow { GLOW_PASS(ApplyGlowPS, PostProcessNoBlend) }
 technique11 ApplyGlowWithMask { GLOW_PASS(ApplyGlowWithMaskPS, PostProcessNoBlend) }
 technique11 Downsample { GLOW_PASS(DownsamplePS, PostProcessNoBlend) }
 technique11 Downsample0 { GLOW_PASS(Downsample0PS, PostProcessNoBlend) }
+technique11 Downsample0Masked { GLOW_PASS(Downsample0MaskedPS, PostProcessNoBlend) }
 technique11 BlurX { GLOW_PASS(BlurXPS, PostProcessNoBlend) }
 technique11 BlurY { GLOW_PASS(BlurYPS, PostProcessNoBlend) }
 technique11 Upsample { GLOW_PASS(UpsamplePS, GlowAdditive) }

@@ -13,6 +13,8 @@ int AffectingObjectMask : AFFECTINGOBJECTMASK;
 Texture2D InputBuffer : INPUTBUFFER;
 Texture2D GlowResultBuffer : GLOWRESULTBUFFER;
 Texture2D GlowMaskBuffer : GLOWMASKIMAGE;
+// The first layer's G-buffer colour: the object index in alpha x 256.
+Texture2D ColourBuffer : COLOURBUFFER;
 
 SamplerState RadialLinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
 
@@ -28,6 +30,14 @@ float2 RadialTexCoord(float4 position, Texture2D image)
 float4 GenerateSourcePS(PostProcessVertex i) : SV_Target
 {
     return max(InputBuffer.Load(int3(i.position.xy, 0)) - Threshold, 0.0);
+}
+
+float4 GenerateSourceMaskedPS(PostProcessVertex i) : SV_Target
+{
+    const int3 p = int3(i.position.xy, 0);
+    const int object = int(ColourBuffer.Load(p).a * 256.0 + 0.0001);
+    const bool chosen = ((uint(AffectingObjectMask) >> uint(object & 31)) & 1u) != 0u;
+    return max((chosen ? InputBuffer.Load(p) : 0.0) - Threshold, 0.0);
 }
 
 float4 RadialBlurPS(PostProcessVertex i) : SV_Target
@@ -65,6 +75,7 @@ float4 OutputToScreenWithMaskPS(PostProcessVertex i) : SV_Target
 }
 
 technique11 GenerateSource { POST_PROCESS_PASS(GenerateSourcePS) }
+technique11 GenerateSourceMasked { POST_PROCESS_PASS(GenerateSourceMaskedPS) }
 technique11 RadialBlur { POST_PROCESS_PASS(RadialBlurPS) }
 technique11 OutputToScreen { POST_PROCESS_PASS(OutputToScreenPS) }
 technique11 OutputToScreenWithMask { POST_PROCESS_PASS(OutputToScreenWithMaskPS) }
