@@ -5,7 +5,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
@@ -16,12 +16,6 @@ namespace {
 
 BaseShader* g_combineGradesEffect = nullptr;
 namespace Gpu = Platform::Gpu;
-
-D3D11::RenderTargetCache* CombineGradesCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
 
 void CombineGradesSetUInt(BaseShader* effect, const char* semantic, uint32_t value)
 {
@@ -49,11 +43,10 @@ CombineColourGradesPostProcess::~CombineColourGradesPostProcess()
 
 void CombineColourGradesPostProcess::ReleaseTables()
 {
-    D3D11::RenderTargetCache* cache = CombineGradesCache();
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (cache && m_table3D) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), m_table3D);
-    if (cache && m_table1D) cache->UnlockCacheEntry(cache->GetTextureList(), m_table1D);
     m_table3D = nullptr;
-    m_table1D = nullptr;
+    PostEffectPasses::GiveBack(m_table1D);
 }
 
 void CombineColourGradesPostProcess::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
@@ -101,20 +94,12 @@ D3D11::RenderTarget* CombineColourGradesPostProcess::ProcessLattice(BaseShader* 
                                                                     uint32_t width, uint32_t height,
                                                                     RenderContext* context)
 {
-    D3D11::RenderTargetCache* cache = CombineGradesCache();
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    BaseGeometry* triangle = GetFullScreenTriangle();
-    if (!cache || !device || !triangle) return nullptr;
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
+    if (!cache) return nullptr;
     D3D11::RenderTarget* lattice =
             cache->GetRenderTarget(int32_t(width), int32_t(height), Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
     if (!lattice) return nullptr;
-    if (D3D11::ShaderTechnique* technique = effect->GetTechnique(initialise)) {
-        if (device->PushRenderTargets(&lattice, 1, nullptr, false)) {
-            effect->SetTechnique(technique);
-            triangle->Render(context, effect);
-            device->PopRenderTargets();
-        }
-    }
+    PostEffectPasses::DrawPass(effect, initialise, GetFullScreenTriangle(), context, &lattice, 1);
     for (uint32_t i = 0; i < GetNumChildren() && lattice; ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
         if (child && child->IsKindOf(BasePostProcessNode::kTypeId))
@@ -127,7 +112,7 @@ void CombineColourGradesPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& c
 {
     if (!m_shader) m_shader = m_ownEffect.Acquire();
     BaseShader* effect = m_shader;
-    D3D11::RenderTargetCache* cache = CombineGradesCache();
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (!effect || !cache || !colourBuffer || !context || !IsEffectActive()) return;
     const float blend = m_blendAmount.GetValue();
     const float blend4[4] = {blend, blend, blend, blend};
@@ -147,10 +132,10 @@ void CombineColourGradesPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& c
             D3D11::ShaderTechnique* copy = effect->GetTechnique("CreateColourLookup1D");
             if (m_table1D && copy) {
                 effect->SetTexture("COLOURRENDERTARGET", lattice->GetTexture());
-                CombineGradesSetUAV(effect, "RWCUBELUT1DTEXTURE", m_table1D->GetUnorderedAccessView());
+                PostEffectPasses::SetUAV(effect, "RWCUBELUT1DTEXTURE", m_table1D);
                 effect->SetTechnique(copy);
                 effect->DispatchAllPasses(*context, kLut1DSize / 64, 1, 1);
-                CombineGradesSetUAV(effect, "RWCUBELUT1DTEXTURE", nullptr);
+                PostEffectPasses::SetUAV(effect, "RWCUBELUT1DTEXTURE", static_cast<D3D11::Texture*>(nullptr));
                 effect->SetTexture("COLOURRENDERTARGET", nullptr);
             }
             cache->UnlockRenderTarget(lattice);

@@ -4,6 +4,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
+#include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/video/VisionProcessingUtils.h"
 
 namespace Tessarine::Fwd {
@@ -55,8 +56,7 @@ void LocalContrastPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& col
     if (!colourBuffer || !context || !IsEffectActive()) return;
     if (!m_shader) m_shader = m_ownEffect.Acquire();
     BaseShader* effect = m_shader;
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     if (!effect || !cache) return;
     // (b x colour - 0.5) x k + 0.5 for row vectors.
     const float b = m_brightness.GetValue(), k = m_contrast.GetValue();
@@ -71,7 +71,7 @@ void LocalContrastPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& col
     if (!half) return;
     D3D11::RenderTarget* quarter = m_vision->PyrDownsample(half->GetTexture(), context, kLocalContrastPyramidMode);
     if (!quarter) {
-        cache->UnlockRenderTarget(half);
+        PostEffectPasses::GiveBack(half);
         return;
     }
     for (int32_t i = 0; i < kLocalContrastSmoothings; ++i) m_vision->SmoothInPlace(quarter, context);
@@ -80,8 +80,8 @@ void LocalContrastPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& col
     DrawIntoNewTarget(effect, kTechnique, colourBuffer, context);
     effect->SetTexture("COLOURBUFFER", nullptr);
     effect->SetTexture("BLURREDCOLOURBUFFER", nullptr);
-    cache->UnlockRenderTarget(half);
-    cache->UnlockRenderTarget(quarter);
+    PostEffectPasses::GiveBack(half);
+    PostEffectPasses::GiveBack(quarter);
 }
 
 } // namespace Tessarine::Fwd

@@ -4,7 +4,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
-#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -28,21 +28,6 @@ const char* const kDownsampleTechniques[ToneMapPostProcess::kModeCount] = {
         nullptr, nullptr, "DownsampleAverageLuminance", "DownsampleAverageLuminance", "DownsampleMaxLuminance",
         nullptr, "DownsampleAverageLuminance", "DownsampleContrastedAverageLuminance"};
 
-// Draws the technique into the target with the node's full-screen triangle;
-// false without the technique.
-bool ToneMapDraw(BaseShader* effect, const char* technique, D3D11::RenderTarget* target, BaseGeometry* triangle,
-                 RenderContext* context)
-{
-    D3D11::ShaderTechnique* selected = technique ? effect->GetTechnique(technique) : nullptr;
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    if (!selected || !target || !triangle || !device) return false;
-    if (!device->PushRenderTargets(&target, 1, nullptr, false)) return false;
-    effect->SetTechnique(selected);
-    triangle->Render(context, effect);
-    device->PopRenderTargets();
-    return true;
-}
-
 } // namespace
 
 ToneMapPostProcess::ToneMapPostProcess() : m_ownEffect(g_toneMapEffect, kEffectName)
@@ -59,11 +44,7 @@ ToneMapPostProcess::~ToneMapPostProcess()
 
 void ToneMapPostProcess::ReleaseHistory()
 {
-    if (!m_history) return;
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    if (D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr)
-        cache->UnlockRenderTarget(m_history);
-    m_history = nullptr;
+    PostEffectPasses::GiveBack(m_history);
 }
 
 const char* ToneMapPostProcess::ToneTechnique(int32_t mode)
@@ -127,8 +108,7 @@ void ToneMapPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
     if (!m_shader) m_shader = m_ownEffect.Acquire();
     BaseShader* effect = m_shader;
     if (!effect || !colourBuffer || !context || !IsEffectActive()) return;
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     D3D11::Texture* input = colourBuffer->GetTexture();
     if (!cache || !input) return;
     if (context->m_time < kHistoryRestartTime) ReleaseHistory();
@@ -164,12 +144,12 @@ void ToneMapPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
     if (chain.size() == levels && levels > 0) {
         const std::string suffix = multisampled ? "MS" : "";
         const std::string generate = "GenerateLuminance" + suffix;
-        ToneMapDraw(effect, generate.c_str(), chain[0], GetFullScreenTriangle(), context);
+        PostEffectPasses::DrawPass(effect, generate.c_str(), GetFullScreenTriangle(), context, &chain[0], 1);
         if (const char* downsample = DownsampleTechnique(m_mode)) {
             effect->SetMultisampleTexture("INPUTBUFFERMS", nullptr);
             for (uint32_t level = 1; level < levels; ++level) {
                 effect->SetTexture("INPUTBUFFER", chain[level - 1]->GetTexture());
-                ToneMapDraw(effect, downsample, chain[level], GetFullScreenTriangle(), context);
+                PostEffectPasses::DrawPass(effect, downsample, GetFullScreenTriangle(), context, &chain[level], 1);
             }
         }
         effect->SetMultisampleTexture("INPUTBUFFERMS", multisampled ? input : nullptr);
@@ -179,7 +159,7 @@ void ToneMapPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
         D3D11::RenderTarget* adapted =
                 cache->GetRenderTarget(int32_t(kHistorySize), int32_t(kHistorySize), Gpu::FORMAT_R32_FLOAT, 1);
         if (adapted) {
-            ToneMapDraw(effect, "AdaptAverageLuminance", adapted, GetFullScreenTriangle(), context);
+            PostEffectPasses::DrawPass(effect, "AdaptAverageLuminance", GetFullScreenTriangle(), context, &adapted, 1);
             ReleaseHistory();
             m_history = adapted;
         }

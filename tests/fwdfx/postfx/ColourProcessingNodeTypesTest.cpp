@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 using namespace Tessarine;
@@ -60,9 +59,7 @@ TEST_F(ColourProcessingNodeTypes, EveryTypeIsCreatedByItsGuidWithItsNamesAndProp
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.display);
-        const NodeTypeRow* catalogue = nullptr;
-        for (int32_t i = 0; i < kNumNodeTypes; ++i)
-            if (std::strcmp(kNodeTypeRows[i].m_classId, row.guid) == 0) catalogue = &kNodeTypeRows[i];
+        const NodeTypeRow* catalogue = TessTest::FindNodeTypeRow(row.guid);
         ASSERT_NE(catalogue, nullptr);
         EXPECT_STREQ(catalogue->m_group, "Post-FX::Colour Processing");
         EXPECT_STREQ(catalogue->m_name, row.display);
