@@ -48,14 +48,12 @@ struct ChainImage {
 
 ChainImage ChainFrame(const std::string& png)
 {
+    const PlayedFrame frame = ReadPlayedFrame(png);
     ChainImage image;
-    const std::vector<FramePixel> pixels = ReadFramePixels(png);
-    for (const FramePixel& p : pixels) {
-        image.width = std::max(image.width, p.x + 1);
-        image.height = std::max(image.height, p.y + 1);
-    }
+    image.width = frame.width;
+    image.height = frame.height;
     image.texels.assign(size_t(image.width * image.height), {0, 0, 0});
-    for (const FramePixel& p : pixels)
+    for (const FramePixel& p : frame.pixels)
         image.at(p.x, p.y) = {float(p.colour.r) / 255.0f, float(p.colour.g) / 255.0f, float(p.colour.b) / 255.0f};
     return image;
 }
