@@ -182,23 +182,10 @@ void BM_ImageFilterNode(benchmark::State& state)
     }
 }
 
-// ffmpeg's real time for 100 frames (with the chain or the source alone);
-// negative when ffmpeg is missing or failed.
+// ffmpeg's real time for 100 frames (with the chain or the source alone).
 double FfmpegRealTime(bool chain)
 {
-    std::string command = "ffmpeg -hide_banner -nostdin -benchmark -f lavfi -i testsrc2=size=" +
-                          std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":rate=25 -frames:v " +
-                          std::to_string(kFfmpegFrames) + (chain ? std::string(" -vf ") + kFfmpegChain : "") +
-                          " -f null - 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1.0;
-    std::string output;
-    std::array<char, 4096> chunk;
-    while (size_t n = fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), n);
-    if (pclose(pipe) != 0) return -1.0;
-    std::smatch match;
-    if (!std::regex_search(output, match, std::regex("rtime=([0-9.]+)s"))) return -1.0;
-    return std::stod(match[1].str());
+    return TessBench::FfmpegRealTime(kWidth, kHeight, kFfmpegFrames, chain ? kFfmpegChain : "");
 }
 
 // One iteration: ffmpeg's chain per frame, its source's time taken away.

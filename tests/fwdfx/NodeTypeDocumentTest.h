@@ -6,6 +6,7 @@
 
 #include "core/system/Stream.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -16,10 +17,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 namespace TessTest {
+
+// The catalogue row of a class GUID, null when it has none.
+inline const Tessarine::FwdFX::NodeTypeRow* FindNodeTypeRow(const char* classId)
+{
+    using namespace Tessarine::FwdFX;
+    for (int32_t i = 0; i < kNumNodeTypes; ++i)
+        if (std::strcmp(kNodeTypeRows[i].m_classId, classId) == 0) return &kNodeTypeRows[i];
+    return nullptr;
+}
 
 // A document of one scene and layer holding the effects' text.
 inline std::string LayerDocument(const std::string& effects)

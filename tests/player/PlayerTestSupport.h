@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -230,6 +231,55 @@ inline std::vector<FramePixel> ReadFramePixels(const std::string& png)
             pixels.push_back(p);
     }
     return pixels;
+}
+
+// A played frame's pixels with their extent ("" gives an empty frame).
+struct PlayedFrame {
+    std::vector<FramePixel> pixels;
+    int width = 0, height = 0;
+
+    // The colour at (x, y); (-1, -1, -1) outside the frame.
+    Rgb At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height) return Rgb{-1, -1, -1};
+        const size_t index = size_t(y) * size_t(width) + size_t(x);
+        if (index < pixels.size() && pixels[index].x == x && pixels[index].y == y) return pixels[index].colour;
+        for (const FramePixel& p : pixels)
+            if (p.x == x && p.y == y) return p.colour;
+        return Rgb{-1, -1, -1};
+    }
+};
+
+inline PlayedFrame ReadPlayedFrame(const std::string& png)
+{
+    PlayedFrame frame;
+    if (png.empty()) return frame;
+    frame.pixels = ReadFramePixels(png);
+    for (const FramePixel& p : frame.pixels) {
+        frame.width = std::max(frame.width, p.x + 1);
+        frame.height = std::max(frame.height, p.y + 1);
+    }
+    return frame;
+}
+
+// One numeric property element of a document.
+inline std::string NumberSetting(const char* name, const std::string& value)
+{
+    return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>\n";
+}
+
+// "image-filter-box.script" (a box over a plain background, one effect
+// among the layer's nodes) with the effect's class and settings, played to
+// frame 3; the program's output goes into output. No error is logged.
+inline PlayedFrame PlayFilterBox(const TempFolder& folder, const std::string& name, const char* classId,
+                                 const std::string& settings, std::string& output)
+{
+    std::string document = Replace(ReadPlayerData("image-filter-box.script"), "FILTER_CLASS", classId);
+    document = Replace(document, "FILTER_SETTINGS", settings);
+    const std::string png = PlayToFrame(folder, name, document, 3, output);
+    EXPECT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    return ReadPlayedFrame(png);
 }
 
 // The pixels of a frame that are not its background colour (magenta unless

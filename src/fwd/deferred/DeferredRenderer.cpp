@@ -17,6 +17,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/postfx/BasePostProcessNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/deferred/DeferredShadowHooks.h"
 #include "fwd/render/GpuMarker.h"
@@ -169,6 +170,9 @@ void DeferredRenderer::AddRenderJobs(RenderManager* manager)
         main->AddPostRenderJob(m_jobs[kCopyOutput]);
         if (counts) counts->AddPostRenderJob(m_jobs[kGenerateOITOffsetCount]);
     } else if (manager->m_framePrepared) {
+        // Effects before the resolve (tone maps) run in forward frames too.
+        if (manager->HasPostProcessKey(BasePostProcessNode::kKeyBeforeResolve))
+            main->AddPostRenderJob(m_jobs[kApplyPostFXKey2]);
         main->AddPostRenderJob(m_jobs[kResolveMSAA]);
         main->AddPostRenderJob(m_jobs[kApplyPostFXKey0]);
         main->AddPostRenderJob(m_jobs[kCopyOutput]);
@@ -181,6 +185,8 @@ void DeferredRenderer::AddForwardPostEffectJobs(RenderManager* manager)
     if (!manager || manager->m_deferredJobsRegistered) return;
     RenderPass* main = manager->GetRenderPass(1);
     if (!main) return;
+    if (manager->HasPostProcessKey(BasePostProcessNode::kKeyBeforeResolve))
+        main->AddPostRenderJob(m_jobs[kApplyPostFXKey2]);
     main->AddPostRenderJob(m_jobs[kResolveMSAA]);
     main->AddPostRenderJob(m_jobs[kApplyPostFXKey0]);
     manager->m_deferredJobsRegistered = true;
@@ -1518,7 +1524,10 @@ void DeferredRenderer::ResolveMSAA(RenderContext* context, RenderManager* manage
     bool linear = m_outputIsLinear;
     for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
         RenderLayer* layer = manager->GetRenderLayer(i);
-        linear = m_outputIsLinear;
+        // A tone map before the resolve has already taken the layer to
+        // display values.
+        linear = m_outputIsLinear && !layer->m_convertedToDisplay;
+        layer->m_convertedToDisplay = false;
         SetUInt(c, "LINEARSPACELIGHTING", linear ? 1u : 0u);
         D3D11::RenderTarget* composite = layer->GetCompositionBuffer();
         if (!composite) continue;
@@ -1568,6 +1577,7 @@ void DeferredRenderer::ResolveMSAA(RenderContext* context, RenderManager* manage
                 if (D3D11::ShaderParam* p = c->GetVariableBySemantic("COMPOSITEBUFFER")) p->SetTexture(nullptr);
                 cache->UnlockRenderTarget(composite);
                 layer->m_compositionBuffer = converted;
+                manager->m_linearToGammaPending = false; // the effects after the resolve see display values
             }
         }
     }
@@ -1701,7 +1711,12 @@ void DeferredRenderer::ApplyPostFX(RenderContext* context, RenderManager* manage
         RenderLayer* layer = manager->GetRenderLayer(i);
         context->m_currentRenderLayer = layer;
         if (layer->m_prePostProcessHook) layer->m_prePostProcessHook->Execute(context, manager);
+        // Before the resolve the layer holds linear colour when the frame
+        // does; an effect that converts it clears the manager's flag.
+        if (key == BasePostProcessNode::kKeyBeforeResolve) manager->m_linearToGammaPending = m_outputIsLinear;
         manager->RenderPostProcessing(context, key);
+        if (key == BasePostProcessNode::kKeyBeforeResolve)
+            layer->m_convertedToDisplay = m_outputIsLinear && !manager->m_linearToGammaPending;
     }
 }
 

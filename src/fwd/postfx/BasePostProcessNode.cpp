@@ -110,16 +110,23 @@ void BasePostProcessNode::Render(Scenegraph::RenderContext* sceneContext, Sceneg
 {
     auto* context = static_cast<RenderContext*>(sceneContext);
     auto* manager = static_cast<RenderManager*>(baseManager);
-    if (!context || !manager || !IsEffectActive()) return;
+    const bool solid = manager && m_solidGeometryOnly && manager->GetRenderPass(kDeferredPassType);
+    Register(context, manager, solid ? kKeySolidGeometry : kKeyResolved, context ? context->m_currentRenderLayer : nullptr);
+}
+
+PostProcessRegistration* BasePostProcessNode::Register(RenderContext* context, RenderManager* manager, int32_t key,
+                                                       RenderLayer* layer)
+{
+    if (!context || !manager || !IsEffectActive()) return nullptr;
     // An effect below a camera applies to that camera's views only.
     Scenegraph::BaseNode* camera = nullptr;
     for (Scenegraph::BaseNode* node : context->m_nodePath)
         if (node && node->IsKindOf(Scenegraph::BaseCameraNode::kTypeId)) camera = node;
-    if (camera && camera != context->m_camera) return;
-    const bool solid = m_solidGeometryOnly && manager->GetRenderPass(kDeferredPassType);
+    if (camera && camera != context->m_camera) return nullptr;
     PostProcessRegistration* registration = manager->AddPostProcess(this);
-    registration->m_layer = context->m_currentRenderLayer;
-    registration->m_key = solid ? kKeySolidGeometry : kKeyResolved;
+    registration->m_layer = layer;
+    registration->m_key = key;
+    return registration;
 }
 
 void BasePostProcessNode::ApplyPostProcess(RenderContext* context, RenderManager*)

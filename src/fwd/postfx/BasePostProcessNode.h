@@ -41,6 +41,7 @@ class BaseGeometry;
 class BasePostProcessNode;
 class BaseShader;
 class RenderContext;
+struct PostProcessRegistration;
 class RenderLayer;
 class RenderManager;
 
@@ -135,6 +136,10 @@ public:
     int32_t m_blendChannels = 15;
 
 protected:
+    // The registration of an enabled, active node for the layer and key,
+    // unless the node lies below a camera other than the context's; null
+    // when it does not register.
+    PostProcessRegistration* Register(RenderContext* context, RenderManager* manager, int32_t key, RenderLayer* layer);
     // The common ApplyPostProcess: the current layer (else the manager's
     // first one) gets its colour buffer run through ProcessColourBuffer.
     void ApplyToLayer(RenderContext* context, RenderManager* manager);

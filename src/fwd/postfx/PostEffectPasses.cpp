@@ -14,27 +14,23 @@
 
 namespace Tessarine::Fwd::PostEffectPasses {
 
-namespace {
-
-D3D11::RenderTargetCache* Cache()
+D3D11::RenderTargetCache* TargetCache()
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     return device ? device->GetRenderTargetCache() : nullptr;
 }
 
-} // namespace
-
 void GiveBack(D3D11::RenderTarget*& target)
 {
     if (target)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockRenderTarget(target);
+        if (D3D11::RenderTargetCache* cache = TargetCache()) cache->UnlockRenderTarget(target);
     target = nullptr;
 }
 
 void GiveBack(D3D11::StructuredBuffer*& buffer)
 {
     if (buffer)
-        if (D3D11::RenderTargetCache* cache = Cache())
+        if (D3D11::RenderTargetCache* cache = TargetCache())
             cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
     buffer = nullptr;
 }
@@ -42,7 +38,7 @@ void GiveBack(D3D11::StructuredBuffer*& buffer)
 void GiveBack(D3D11::Texture*& texture)
 {
     if (texture)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetTextureList(), texture);
+        if (D3D11::RenderTargetCache* cache = TargetCache()) cache->UnlockCacheEntry(cache->GetTextureList(), texture);
     texture = nullptr;
 }
 

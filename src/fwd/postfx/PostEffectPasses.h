@@ -10,6 +10,7 @@
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
 class RenderTarget;
+class RenderTargetCache;
 class StructuredBuffer;
 class Texture;
 } // namespace Tessarine::D3D11
@@ -21,6 +22,9 @@ class BaseShader;
 class RenderContext;
 
 namespace PostEffectPasses {
+
+// The render device's render-target cache (null without a device).
+D3D11::RenderTargetCache* TargetCache();
 
 // Each gives the resource back (when there is one) and empties the pointer.
 void GiveBack(D3D11::RenderTarget*& target);

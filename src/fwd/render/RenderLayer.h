@@ -164,6 +164,10 @@ public:
     TiledVolumetricLightingRenderer* m_volumetricLighting = nullptr;
     // Run (not owned) before the layer's post-processing of each key.
     RenderJob* m_prePostProcessHook = nullptr;
+    // Set by the post effects before the resolve when an effect (a tone
+    // map) turned the layer's linear colour into display values this frame;
+    // the resolve then converts nothing and clears it.
+    bool m_convertedToDisplay = false;
     DynamicArray<Scenegraph::LightNode*> m_affectingLights;
     DynamicArray<Scenegraph::LightNode*> m_excludedLights;
 

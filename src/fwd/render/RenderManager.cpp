@@ -446,6 +446,13 @@ void RenderManager::ExecuteRenderPasses(RenderContext* context)
     }
 }
 
+bool RenderManager::HasPostProcessKey(int32_t key) const
+{
+    for (const PostProcessRegistration& r : m_postProcesses)
+        if (r.m_node && r.m_key == key) return true;
+    return false;
+}
+
 void RenderManager::RenderPostProcessing(RenderContext* context, int32_t key)
 {
     if (!m_postProcessingEnabled) return;

@@ -97,6 +97,8 @@ public:
     void AddPostRenderOperation(RenderJob* job);
     void AddLightingJob(LightingRenderJob* job);
     PostProcessRegistration* AddPostProcess(BasePostProcessNode* node);
+    // Whether this frame holds a post-process registration of the key.
+    bool HasPostProcessKey(int32_t key) const;
     void AddRenderLayer(RenderLayer* layer);
     int32_t GetRenderLayerCount() const { return m_layers.GetCount(); }
     RenderLayer* GetRenderLayer(int32_t index) const { return m_layers[index]; }

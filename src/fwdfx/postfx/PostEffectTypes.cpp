@@ -4,6 +4,7 @@
 #include "fwdfx/postfx/FwdBokehDepthOfField.h"
 #include "fwdfx/postfx/FwdCaptureFrameProcessNode.h"
 #include "fwdfx/postfx/FwdColourCorrectionPostProcess.h"
+#include "fwdfx/postfx/FwdColourProcessingPostProcessNodes.h"
 #include "fwdfx/postfx/FwdDXTCompressionPostProcess.h"
 #include "fwdfx/postfx/FwdDepthOfField.h"
 #include "fwdfx/postfx/FwdDistortion.h"
@@ -29,6 +30,7 @@
 #include "fwdfx/postfx/FwdSimulatedWarpNodes.h"
 #include "fwdfx/postfx/FwdControlPointWarpNodes.h"
 #include "fwdfx/postfx/FwdTwirlWarpNode.h"
+#include "fwdfx/postfx/FwdBlurPostProcessNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -80,6 +82,23 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdBezierImageWarpNode", &CreateNodeOf<FwdBezierImageWarpNode>},
         {"FwdFourPointImageWarpNode", &CreateNodeOf<FwdFourPointImageWarpNode>},
         {"FwdTwirlWarpNode", &CreateNodeOf<FwdTwirlWarpNode>},
+        {"FwdLocalContrastPostProcess", &CreateNodeOf<FwdLocalContrastPostProcess>},
+        {"FwdColourGradingPostProcess", &CreateNodeOf<FwdColourGradingPostProcess>},
+        {"FwdColourLUTPostProcess", &CreateNodeOf<FwdColourLUTPostProcess>},
+        {"FwdTintPostProcess", &CreateNodeOf<FwdTintPostProcess>},
+        {"FwdToneMapPostProcess", &CreateNodeOf<FwdToneMapPostProcess>},
+        {"FwdStrobePostProcess", &CreateNodeOf<FwdStrobePostProcess>},
+        {"FwdRecolourPostProcessNode", &CreateNodeOf<FwdRecolourPostProcessNode>},
+        {"FwdCombineColourGradesPostProcess", &CreateNodeOf<FwdCombineColourGradesPostProcess>},
+        {"FwdGlowPostProcess", &CreateNodeOf<FwdGlowPostProcess>},
+        {"FwdDirectionalBlurPostProcess", &CreateNodeOf<FwdDirectionalBlurPostProcess>},
+        {"FwdBlurPostProcessNode", &CreateNodeOf<FwdBlurPostProcessNode>},
+        {"FwdSegmentedSmoothPostProcessingNode", &CreateNodeOf<FwdSegmentedSmoothPostProcessingNode>},
+        {"FwdVHSBlurPostProcess", &CreateNodeOf<FwdVHSBlurPostProcess>},
+        {"FwdRadialBlurPostProcess", &CreateNodeOf<FwdRadialBlurPostProcess>},
+        {"FwdFeedbackBlur", &CreateNodeOf<FwdFeedbackBlur>},
+        {"FwdFrameFeedback", &CreateNodeOf<FwdFrameFeedback>},
+        {"FwdTemporalAntialiasPostProcess", &CreateNodeOf<FwdTemporalAntialiasPostProcess>},
     };
     return ListOf(kClasses);
 }

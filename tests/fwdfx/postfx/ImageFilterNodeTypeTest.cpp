@@ -34,13 +34,6 @@ std::string ImageFilterAttributes(const std::string& properties)
     return TessTest::GroupElement("Attributes", properties);
 }
 
-const NodeTypeRow* ImageFilterRow(const char* classId)
-{
-    for (int32_t i = 0; i < kNumNodeTypes; ++i)
-        if (std::strcmp(kNodeTypeRows[i].m_classId, classId) == 0) return &kNodeTypeRows[i];
-    return nullptr;
-}
-
 constexpr const char* kEdgeDetectGuid = "2E88866D-E4C4-4868-A5DA-CA34A8886D93";
 constexpr const char* kBitCrushGuid = "D0ECD505-BD7C-42EC-B4E0-5B4D73E6B15A";
 constexpr const char* kDilateGuid = "E69869DE-0E48-4647-A7B3-15F6E422BCD8";
@@ -69,7 +62,7 @@ TEST_F(ImageFilterNodeTypes, EveryTypeIsCreatedByItsGuidWithItsNamesAndBasePrope
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.display);
-        const NodeTypeRow* catalogue = ImageFilterRow(row.guid);
+        const NodeTypeRow* catalogue = TessTest::FindNodeTypeRow(row.guid);
         ASSERT_NE(catalogue, nullptr);
         EXPECT_STREQ(catalogue->m_group, "Post-FX::Image Processing");
         Open();

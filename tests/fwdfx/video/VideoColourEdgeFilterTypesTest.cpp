@@ -34,13 +34,6 @@ float ColourEdgeNow(Scenegraph::Envelope& e)
     return e.GetValue();
 }
 
-const NodeTypeRow* ColourEdgeRow(const char* classId)
-{
-    for (int32_t i = 0; i < kNumNodeTypes; ++i)
-        if (std::strcmp(kNodeTypeRows[i].m_classId, classId) == 0) return &kNodeTypeRows[i];
-    return nullptr;
-}
-
 class ColourEdgeFilterTypes : public TessTest::NodeTypeDocumentTest {};
 
 TEST_F(ColourEdgeFilterTypes, EveryTypeIsCreatedByItsGuidWithItsRowAndNames)
@@ -88,7 +81,7 @@ TEST_F(ColourEdgeFilterTypes, EveryTypeIsCreatedByItsGuidWithItsRowAndNames)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.display);
-        const NodeTypeRow* catalogue = ColourEdgeRow(row.guid);
+        const NodeTypeRow* catalogue = TessTest::FindNodeTypeRow(row.guid);
         ASSERT_NE(catalogue, nullptr);
         EXPECT_STREQ(catalogue->m_name, row.display);
         EXPECT_STREQ(catalogue->m_group, row.group);

@@ -21,41 +21,16 @@ using namespace TessTest;
 
 namespace {
 
-std::string FilterSetting(const char* name, const std::string& value)
-{
-    return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>\n";
-}
+using FilterFrame = PlayedFrame;
 
-struct FilterFrame {
-    std::vector<FramePixel> pixels;
-    int width = 0, height = 0;
-
-    Rgb At(int x, int y) const
-    {
-        for (const FramePixel& p : pixels)
-            if (p.x == x && p.y == y) return p.colour;
-        return Rgb{-1, -1, -1};
-    }
-};
+std::string FilterSetting(const char* name, const std::string& value) { return NumberSetting(name, value); }
 
 class PlayerImageFilterPeerGpuTest : public ::testing::Test {
 protected:
     FilterFrame Play(const std::string& name, const char* classId, const std::string& settings)
     {
-        std::string document = Replace(ReadPlayerData("image-filter-box.script"), "FILTER_CLASS", classId);
-        document = Replace(document, "FILTER_SETTINGS", settings);
         std::string output;
-        const std::string png = PlayToFrame(m_folder, name, document, 3, output);
-        EXPECT_FALSE(png.empty()) << output;
-        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-        FilterFrame frame;
-        if (png.empty()) return frame;
-        frame.pixels = ReadFramePixels(png);
-        for (const FramePixel& p : frame.pixels) {
-            frame.width = std::max(frame.width, p.x + 1);
-            frame.height = std::max(frame.height, p.y + 1);
-        }
-        return frame;
+        return PlayFilterBox(m_folder, name, classId, settings, output);
     }
 
     NoDisplay m_noDisplay;

@@ -1,0 +1,1 @@
+tess_bench(colour_blur_chain LIBS tess_fwd)

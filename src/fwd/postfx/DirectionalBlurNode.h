@@ -1,0 +1,42 @@
+#pragma once
+// "Directional Blur": every pixel becomes the mean of 50 samples taken
+// along a line that starts at it and runs one way, transparent black beyond
+// the image. "Blur Length" and "Angle" (degrees) set the line; an image
+// linked to "Blur Length Image" scales the length per pixel by the mean of
+// its RGB, one linked to "Angle Image" adds that mean to the angle (in
+// radians, before the effect's factor 6.213). Every instance shares the
+// effect "DirectionalBlurShader".
+
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/postfx/BaseImagePostProcessNode.h"
+
+namespace Tessarine::Fwd {
+
+class DirectionalBlurNode : public BaseImagePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "DirectionalBlurShader.fx";
+
+    DirectionalBlurNode();
+    ~DirectionalBlurNode() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    // The technique for the images present.
+    static const char* TechniqueFor(bool lengthImage, bool angleImage);
+
+    BaseShader* GetOwnEffect() const { return m_ownEffect; }
+
+    ImageNodeInput m_angleImage{"Angle Image", 1};
+    ImageNodeInput m_blurLengthImage{"Blur Length Image", 1};
+    Scenegraph::Envelope m_angle{"Angle", 0.0f};
+    Scenegraph::Envelope m_blurLength{"Blur Length", 1.0f};
+
+private:
+    BaseShader* AcquireOwnEffect();
+
+    BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+} // namespace Tessarine::Fwd

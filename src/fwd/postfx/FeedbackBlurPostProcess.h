@@ -1,0 +1,52 @@
+#pragma once
+// "Feedback Stretch+Blur": in a frame turned by "Rotation", the row at
+// "Stretch Position" is pulled down over everything below it (a smooth
+// ramp "Stretch Falloff" wide above it leads in); the stretched part is
+// displaced by noise, blurred across more towards the bottom and keeps
+// fading trails of the effect's own earlier output. Each frame's result is
+// kept in a history target, borrowed from the render-target cache until
+// the scene restarts, the node's frame resources are released or the node
+// goes. It always works on the first render layer. Every instance shares
+// the effect "FeedbackBlurShader".
+
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/postfx/BasePostProcessNode.h"
+
+namespace Tessarine::Fwd {
+
+class FeedbackBlurPostProcess : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "FeedbackBlurShader.fx";
+    // Scene times below this restart the trail.
+    static constexpr float kRestartTime = 0.02f;
+
+    FeedbackBlurPostProcess();
+    ~FeedbackBlurPostProcess() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void ReleaseFrameResources() override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    D3D11::RenderTarget* GetHistory() const { return m_history; }
+
+    ImageNodeInput m_colourRamp{"Colour Ramp", 1000};
+    Scenegraph::Envelope m_amount{"Amount"};
+    Scenegraph::Envelope m_intensity{"Intensity"};
+    Scenegraph::Envelope m_blurScale{"Blur Scale"};
+    Scenegraph::Envelope m_previousFrameFeedback{"Previous Frame Feedback"};
+    Scenegraph::Envelope m_rotation{"Rotation"};
+    Scenegraph::Envelope m_stretchPosition{"Stretch Position"};
+    Scenegraph::Envelope m_stretchFalloff{"Stretch Falloff"};
+
+private:
+    BaseShader* AcquireOwnEffect();
+    // The technique drawn into a new target that replaces the history.
+    void ReplaceHistory(BaseShader* effect, const char* technique, D3D11::RenderTarget* like, RenderContext* context);
+
+    BaseShader* m_ownEffect = nullptr;     // one reference on the shared effect
+    D3D11::RenderTarget* m_history = nullptr; // borrowed from the render-target cache
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,84 @@
+#pragma once
+// "Frame Feedback": earlier frames fed back into the current one. Two
+// images are kept across frames, borrowed from the render-target cache: a
+// stored frame, updated at most "Frame Rate" times a second of scene time
+// by mixing the image with a scaled, turned and offset (or camera-
+// reprojected) copy of the last stored frame, and a ghost image, the
+// weighted mean of "Num Ghosts" copies of the image each shifted and
+// blurred once more than the one before (weights 1, 0.8, 0.64, ...). The
+// output mixes the image with both. Post-process children are not applied
+// to the layer: the node applies them to every ghost copy and to the
+// stored frame. Every instance shares the effect "FrameFeedbackShader".
+
+#include "core/math/Matrix44.h"
+#include "fwd/postfx/BasePostProcessNode.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class FrameFeedbackPostProcess : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "FrameFeedbackShader.fx";
+    // Ghost copies never exceed this: each costs two full passes.
+    static constexpr int32_t kMaxGhosts = 64;
+    static constexpr float kGhostWeightFalloff = 0.8f;
+
+    FrameFeedbackPostProcess();
+    ~FrameFeedbackPostProcess() override;
+
+    void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                        Scenegraph::BaseRenderManager* manager) override;
+    void ReleaseFrameResources() override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    // The ghost copies "Num Ghosts" asks for: the whole part of value +
+    // 0.001, at least 0 and at most kMaxGhosts.
+    static int32_t GhostCount(float value);
+    // Whether the stored images are updated at scene time t with time step dt.
+    bool IsUpdateDue(float t, float dt) const;
+
+    D3D11::RenderTarget* GetGhostBuffer() const { return m_ghostBuffer; }
+    D3D11::RenderTarget* GetPreviousFrameBuffer() const { return m_previousFrameBuffer; }
+    float GetLastPreviousFrameUpdate() const { return m_lastPreviousFrameUpdate; }
+
+    Scenegraph::Envelope m_frameRate{"Frame Rate"};
+    Scenegraph::Envelope m_previousFrameFeedback{"Previous Frame Feedback"};
+    Scenegraph::Envelope m_feedbackScaleX{"Feedback Scale X", 1.0f};
+    Scenegraph::Envelope m_feedbackScaleY{"Feedback Scale Y", 1.0f};
+    Scenegraph::Envelope m_feedbackOffsetX{"Feedback Offset X"};
+    Scenegraph::Envelope m_feedbackOffsetY{"Feedback Offset Y"};
+    Scenegraph::Envelope m_feedbackRotation{"Feedback Rotation"};
+    Scenegraph::Envelope m_feedbackBlend{"Feedback Blend", 1.0f};
+    Scenegraph::Envelope m_ghostTimeOffset{"Ghost Time Offset"};
+    Scenegraph::Envelope m_ghostXOffset{"Ghost X Offset"};
+    Scenegraph::Envelope m_ghostYOffset{"Ghost Y Offset"};
+    Scenegraph::Envelope m_ghostAlpha{"Ghost Alpha"};
+    Scenegraph::Envelope m_ghostFeedback{"Ghost Feedback"};
+    Scenegraph::Envelope m_numGhosts{"Num Ghosts"};
+    // 0 blend, 1 add, 2 max; any other value never updates the stored frame.
+    int32_t m_previousFrameMode = 0;
+    float m_reprojectionDepth = 100000.0f;
+    int32_t m_reproject = 0;
+
+private:
+    BaseShader* AcquireOwnEffect();
+    void UpdateGhosts(BaseShader* effect, D3D11::RenderTarget* input, RenderContext* context, float t);
+    void UpdatePreviousFrame(BaseShader* effect, D3D11::RenderTarget* input, RenderContext* context, float t);
+    // Each enabled post-process child in its time range over the buffer.
+    void ApplyChildren(D3D11::RenderTarget*& buffer, RenderContext* context);
+
+    BaseShader* m_ownEffect = nullptr;
+    D3D11::RenderTarget* m_ghostBuffer = nullptr;         // borrowed
+    D3D11::RenderTarget* m_previousFrameBuffer = nullptr; // borrowed
+    float m_lastGhostUpdate = -1000.0f;
+    float m_lastPreviousFrameUpdate = -1000.0f;
+    float m_lastUpdateInterval = 0.0f;
+    Core::Matrix44 m_storedViewProjection;
+    bool m_hasStoredViewProjection = false;
+    bool m_ghostLimitLogged = false;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,67 @@
+#pragma once
+// "Glow": a bloom. The bright part of the image (above "Threshold", per
+// channel or by luminance) is taken down a chain of half-resolution levels
+// (at most eight, none smaller than 4 x 4), each level blurred with a
+// seven-tap Gaussian per axis whose width may differ per colour channel
+// ("Chromatic Shift"), the smaller levels added into the larger ones with
+// weight "Softness", and the top level times "Intensity" blended over the
+// image, optionally weighed per pixel by a "Glow Mask Image". Every
+// instance shares the effect "GlowShader".
+
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class GlowPostProcess : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "GlowShader.fx";
+    static constexpr int32_t kMaxLevels = 8;
+    static constexpr int32_t kMinLevelSize = 4;
+    // Taps per side of the blur, the centre included.
+    static constexpr int32_t kBlurTaps = 4;
+
+    GlowPostProcess();
+    ~GlowPostProcess() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    // The blur weights of one axis: entry i (distance 3 - i) holds the
+    // red, green, blue and alpha weights, each channel's seven taps summing
+    // to 1. A channel whose width is 0 keeps only the centre tap.
+    static void ComputeBlurWeights(float width, const float chromaticShift[3], float out[kBlurTaps][4]);
+    // The sizes of the levels the chain makes for an input (at most
+    // kMaxLevels and the level count); the number of levels.
+    static int32_t LevelSizes(int32_t width, int32_t height, int32_t levelCount, int32_t outWidth[kMaxLevels],
+                              int32_t outHeight[kMaxLevels]);
+
+    BaseShader* GetOwnEffect() const { return m_ownEffect; }
+
+    Scenegraph::NodeInput m_affectedObjects{"Affected Objects", 1000};
+    ImageNodeInput m_glowMaskImage{"Glow Mask Image", 1000};
+    Scenegraph::Envelope m_intensity{"Intensity"};
+    Scenegraph::Envelope m_blurScale{"Blur Scale"};
+    Scenegraph::Envelope m_threshold{"Threshold"};
+    Scenegraph::Envelope m_softness{"Softness"};
+    Scenegraph::Envelope m_blurShapingX{"Blur Shaping X", 1.0f};
+    Scenegraph::Envelope m_blurShapingY{"Blur Shaping Y", 1.0f};
+    Scenegraph::Envelope m_chromaticShiftRed{"Chromatic Shift Red"};
+    Scenegraph::Envelope m_chromaticShiftGreen{"Chromatic Shift Green"};
+    Scenegraph::Envelope m_chromaticShiftBlue{"Chromatic Shift Blue"};
+    int32_t m_levelCount = 6;
+    // 0 thresholds each channel, anything else the luminance.
+    int32_t m_thresholdMode = 0;
+
+private:
+    BaseShader* AcquireOwnEffect();
+
+    BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+} // namespace Tessarine::Fwd

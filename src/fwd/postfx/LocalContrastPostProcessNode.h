@@ -1,0 +1,41 @@
+#pragma once
+// "Local Contrast": brightness and contrast applied where the image has
+// local detail. Each pixel is compared with a quarter-size copy of the
+// image (two pyramid halvings, smoothed three times); the difference,
+// scaled by "Local Area Size", weighs the adjustment, so flat areas keep
+// their colour.
+
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/postfx/ClassEffectHolder.h"
+
+#include <memory>
+
+namespace Tessarine::Fwd {
+
+class VisionProcessingUtils;
+
+class LocalContrastPostProcessNode : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "LocalContrastShader.fx";
+    static constexpr const char* kTechnique = "ColourCorrect";
+
+    LocalContrastPostProcessNode();
+    ~LocalContrastPostProcessNode() override;
+
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
+
+    Scenegraph::Envelope m_brightness{"Brightness", 0.0f};
+    Scenegraph::Envelope m_contrast{"Contrast", 0.0f};
+    Scenegraph::Envelope m_localAreaSize{"Local Area Size", 0.0f};
+
+private:
+    ClassEffectHolder m_ownEffect;
+    std::unique_ptr<VisionProcessingUtils> m_vision;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,46 @@
+#pragma once
+// "Radial Blur": light rays streaming towards a centre. The image above
+// "Threshold" is smeared towards the centre (the world position of the node
+// linked to "Transform Controller", else the middle of the screen) in six
+// passes of growing reach, and the result times "Intensity" is blended over
+// the image. Every instance shares the effect "RadialBlurShader".
+
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class RadialBlurPostProcess : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "RadialBlurShader.fx";
+    static constexpr int32_t kPassCount = 6;
+
+    RadialBlurPostProcess();
+    ~RadialBlurPostProcess() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    // BLURCENTREPOSITION: (x, -y) of the first linked node's world
+    // position, (0, 0) without one.
+    void GetBlurCentre(float out[2]) const;
+
+    ImageNodeInput m_glowMaskImage{"Glow Mask Image", 1000};
+    Scenegraph::NodeInput m_affectedObjects{"Affected Objects", 1000};
+    Scenegraph::NodeInput m_transformController{"Transform Controller", 1000};
+    Scenegraph::Envelope m_intensity{"Intensity"};
+    Scenegraph::Envelope m_blurScale{"Blur Scale"};
+    Scenegraph::Envelope m_threshold{"Threshold"};
+
+private:
+    BaseShader* AcquireOwnEffect();
+
+    BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,38 @@
+#pragma once
+// "Tint": a constant colour laid over the layer by the common blend (the
+// document type defaults to "Multiply"). The colour envelope "Colour"
+// drives the four channel envelopes "Colour R" to "Colour A".
+
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/postfx/ClassEffectHolder.h"
+#include "scenegraph/ColourEnvelope.h"
+
+namespace Tessarine::Fwd {
+
+class TintPostProcess : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "TintPostProcessShader.fx";
+    static constexpr const char* kTechnique = "ApplyTint";
+
+    TintPostProcess();
+    ~TintPostProcess() override;
+
+    // Registers only while the node is enabled.
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
+
+    Scenegraph::Envelope m_colourR{"Colour R", 1.0f};
+    Scenegraph::Envelope m_colourG{"Colour G", 1.0f};
+    Scenegraph::Envelope m_colourB{"Colour B", 1.0f};
+    Scenegraph::Envelope m_colourA{"Colour A", 1.0f};
+    Scenegraph::ColourEnvelope m_colour{"Colour"};
+
+private:
+    ClassEffectHolder m_ownEffect;
+};
+
+} // namespace Tessarine::Fwd
