@@ -32,7 +32,8 @@
 
 namespace Tessarine::D3D11 {
 class RenderTarget;
-}
+class ShaderTechnique;
+} // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
 
@@ -142,6 +143,9 @@ protected:
     // or a target. Effects that draw a mesh of their own pass it as
     // geometry (null: the full-screen triangle).
     bool DrawIntoNewTarget(BaseShader* effect, const char* technique, D3D11::RenderTarget*& colourBuffer,
+                           RenderContext* context, BaseGeometry* geometry = nullptr);
+    // The same with a technique already looked up (null: false).
+    bool DrawIntoNewTarget(BaseShader* effect, D3D11::ShaderTechnique* technique, D3D11::RenderTarget*& colourBuffer,
                            RenderContext* context, BaseGeometry* geometry = nullptr);
 
     BaseShader* m_shader = nullptr; // not owned
