@@ -17,6 +17,7 @@
 #include "fwdfx/postfx/FwdRGBDistortion.h"
 #include "fwdfx/postfx/FwdTiltShift.h"
 #include "fwdfx/postfx/FwdVoronoi2DNode.h"
+#include "fwdfx/postfx/FwdVisionFilterPostProcessNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -39,6 +40,12 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdTiltShift", &CreateNodeOf<FwdTiltShift>},
         {"FwdDepthOfField", &CreateNodeOf<FwdDepthOfField>},
         {"FwdBokehDepthOfField", &CreateNodeOf<FwdBokehDepthOfField>},
+        {"FwdBitCrushPostProcessNode", &CreateNodeOf<FwdBitCrushPostProcessNode>},
+        {"FwdDilatePostProcessNode", &CreateNodeOf<FwdDilatePostProcessNode>},
+        {"FwdErodePostProcessNode", &CreateNodeOf<FwdErodePostProcessNode>},
+        {"FwdMedianFilterPostProcessNode", &CreateNodeOf<FwdMedianFilterPostProcessNode>},
+        {"FwdCropPostProcessNode", &CreateNodeOf<FwdCropPostProcessNode>},
+        {"FwdGenerateNormalMapPostProcessNode", &CreateNodeOf<FwdGenerateNormalMapPostProcessNode>},
     };
     return ListOf(kClasses);
 }

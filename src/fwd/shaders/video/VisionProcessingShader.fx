@@ -182,11 +182,14 @@ float4 SwizzlePS(PassVertex v) : SV_Target
 }
 
 // SOURCEREGION: input minimum, input maximum, output minimum, output maximum.
+// An empty input range is a step at its one value: below it the output
+// minimum, from it on the output maximum.
 float4 RangeRemapPS(PassVertex v) : SV_Target
 {
     const int2 size = VisionTextureSize(InputTexture);
     const float4 c = InputTexture.Load(int3(VisionClampPixel(int2(v.position.xy), size), 0));
-    float4 t = (c - SourceRegion.x) / (SourceRegion.y - SourceRegion.x);
+    const float span = SourceRegion.y - SourceRegion.x;
+    float4 t = span != 0.0 ? (c - SourceRegion.x) / span : step(SourceRegion.x, c);
     if (Mode == 1) t = saturate(t);
     const float4 r = t * (SourceRegion.w - SourceRegion.z) + SourceRegion.z;
     return lerp(c, r, BlendAmount);

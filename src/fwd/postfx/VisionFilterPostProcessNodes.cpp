@@ -1,0 +1,367 @@
+#include "fwd/postfx/VisionFilterPostProcessNodes.h"
+
+#include "d3d11/RenderTarget.h"
+#include "fwd/video/VideoFilterSupport.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace Tessarine::Fwd {
+
+using VideoFilterSupport::ListEnvelopes;
+using VideoFilterSupport::TextureOf;
+
+namespace {
+
+// Envelopes hold their defaults until a document drives them.
+void VisionFilterEvaluateDefaults(std::initializer_list<Scenegraph::Envelope*> envelopes)
+{
+    for (Scenegraph::Envelope* e : envelopes) e->Evaluate(0.0f);
+}
+
+// "Active" and "Blend Amount", then the node's own envelopes.
+int32_t VisionFilterEnvelopes(BasePostProcessNode& node, Scenegraph::EnvelopeList& out,
+                              std::initializer_list<Scenegraph::Envelope*> own)
+{
+    const int32_t base = node.BasePostProcessNode::GetEnvelopes(out);
+    return base + ListEnvelopes(out, own);
+}
+
+} // namespace
+
+// ---- Blur
+
+BlurPostProcessNode::BlurPostProcessNode() { VisionFilterEvaluateDefaults({&m_iterations}); }
+
+int32_t BlurPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    return VisionFilterEnvelopes(*this, out, {&m_iterations});
+}
+
+void BlurPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    const int32_t passes = PassCount(m_iterations.GetValue());
+    if (!colourBuffer || passes == 0) return;
+    D3D11::RenderTarget* result = nullptr;
+    for (int32_t i = 0; i < passes; ++i) {
+        D3D11::RenderTarget* next =
+            m_vision.Smooth(result ? result->GetTexture() : colourBuffer->GetTexture(), context, nullptr);
+        if (!next) break;
+        GiveBackTarget(result);
+        result = next;
+    }
+    CompositeResult(colourBuffer, result, context);
+}
+
+// ---- BitCrush
+
+BitCrushPostProcessNode::BitCrushPostProcessNode() { VisionFilterEvaluateDefaults({&m_levelCount}); }
+
+int32_t BitCrushPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    return VisionFilterEnvelopes(*this, out, {&m_levelCount});
+}
+
+void BitCrushPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!colourBuffer || !IsEffectActive()) return;
+    ReplaceWith(colourBuffer, m_vision.BitCrush(m_levelCount.GetValue(), colourBuffer->GetTexture(), context,
+                                                m_blendAmount.GetValue()));
+}
+
+// ---- Dilate, Erode
+
+MorphologyPostProcessNode::MorphologyPostProcessNode(bool dilate) : m_dilate(dilate)
+{
+    VisionFilterEvaluateDefaults({&m_iterations});
+}
+
+int32_t MorphologyPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    return VisionFilterEnvelopes(*this, out, {&m_iterations});
+}
+
+void MorphologyPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!colourBuffer || !IsEffectActive()) return;
+    // A neighbourhood the operation set lacks would hand back an undrawn target.
+    if (m_mode < 0 || m_mode >= kModes) return;
+    const int32_t passes = PassCount(m_iterations.GetValue());
+    const float blend = m_blendAmount.GetValue();
+    for (int32_t i = 0; i < passes; ++i) {
+        D3D11::Texture* input = colourBuffer->GetTexture();
+        D3D11::RenderTarget* next = m_dilate ? m_vision.Dilate(input, context, nullptr, blend, m_mode)
+                                             : m_vision.Erode(input, context, nullptr, blend, m_mode);
+        if (!next) return;
+        ReplaceWith(colourBuffer, next);
+    }
+}
+
+// ---- Crop
+
+CropPostProcessNode::CropPostProcessNode()
+{
+    VisionFilterEvaluateDefaults({&m_cropLeft, &m_cropRight, &m_cropTop, &m_cropBottom});
+}
+
+int32_t CropPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    return VisionFilterEnvelopes(*this, out, {&m_cropLeft, &m_cropRight, &m_cropTop, &m_cropBottom});
+}
+
+void CropPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!m_enabled || !context || !colourBuffer || m_active.GetValue() < kActiveThreshold) return;
+    const float crop[4] = {m_cropLeft.GetValue(), m_cropRight.GetValue(), m_cropTop.GetValue(),
+                           m_cropBottom.GetValue()};
+    ReplaceWith(colourBuffer, m_vision.CloneTargetAndCrop(colourBuffer->GetTexture(), context, crop));
+}
+
+// ---- GenerateNormalMap
+
+GenerateNormalMapPostProcessNode::GenerateNormalMapPostProcessNode()
+{
+    VisionFilterEvaluateDefaults({&m_depthScale});
+    m_blendChannels = 0;
+}
+
+int32_t GenerateNormalMapPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    return VisionFilterEnvelopes(*this, out, {&m_depthScale});
+}
+
+void GenerateNormalMapPostProcessNode::GetNormalScale(float out[3]) const
+{
+    for (int32_t c = 0; c < 3; ++c) out[c] = (m_blendChannels >> c) & 1 ? -1.0f : 1.0f;
+}
+
+void GenerateNormalMapPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
+                                                           RenderContext* context)
+{
+    if (!colourBuffer || !IsEffectActive()) return;
+    float scale[3];
+    GetNormalScale(scale);
+    ReplaceWith(colourBuffer,
+                m_vision.GenerateNormalMap(colourBuffer->GetTexture(), context, m_depthScale.GetValue(), scale));
+}
+
+// ---- MedianFilter
+
+void MedianFilterPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!colourBuffer || !IsEffectActive() || m_iterations < 1) return;
+    const int32_t passes = std::min(m_iterations, kMaxPasses);
+    const float blend = m_blendAmount.GetValue();
+    D3D11::RenderTarget* result = nullptr;
+    for (int32_t i = 0; i < passes; ++i) {
+        D3D11::RenderTarget* next =
+            m_vision.MedianFilter3x3(blend, result ? result->GetTexture() : colourBuffer->GetTexture(), context);
+        if (!next) continue; // a failed pass keeps the previous result
+        GiveBackTarget(result);
+        result = next;
+    }
+    CompositeResult(colourBuffer, result, context);
+}
+
+// ---- RangeRemap
+
+RangeRemapPostEffectNode::RangeRemapPostEffectNode()
+{
+    VisionFilterEvaluateDefaults({&m_inMin, &m_inMax, &m_outMin, &m_outMax});
+}
+
+int32_t RangeRemapPostEffectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    return VisionFilterEnvelopes(*this, out, {&m_inMin, &m_inMax, &m_outMin, &m_outMax});
+}
+
+void RangeRemapPostEffectNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!colourBuffer || !IsEffectActive()) return;
+    D3D11::RenderTarget* result =
+        m_vision.RangeRemap(m_inMin.GetValue(), colourBuffer->GetTexture(), context, m_inMax.GetValue(),
+                            m_outMin.GetValue(), m_outMax.GetValue(), m_clamp != 0, m_blendAmount.GetValue());
+    CompositeResult(colourBuffer, result, context);
+}
+
+// ---- Swizzle
+
+void SwizzlePostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!colourBuffer || !IsEffectActive()) return;
+    ReplaceWith(colourBuffer, m_vision.Swizzle(colourBuffer->GetTexture(), context, m_sources));
+}
+
+// ---- Threshold
+
+ThresholdPostProcessNode::ThresholdPostProcessNode()
+{
+    VisionFilterEvaluateDefaults({&m_threshold, &m_falloffRange, &m_falloffPower});
+}
+
+int32_t ThresholdPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    return VisionFilterEnvelopes(*this, out, {&m_threshold, &m_falloffRange, &m_falloffPower});
+}
+
+void ThresholdPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!colourBuffer || !IsEffectActive()) return;
+    D3D11::RenderTarget* result = m_vision.ThresholdProcess(
+        colourBuffer->GetTexture(), context, m_threshold.GetValue(), m_falloffRange.GetValue(),
+        m_falloffPower.GetValue(), m_mode, m_outputMode == 1, m_blendAmount.GetValue());
+    CompositeResult(colourBuffer, result, context);
+}
+
+// ---- HistogramNormalise
+
+HistogramNormalisePostProcessNode::HistogramNormalisePostProcessNode()
+{
+    VisionFilterEvaluateDefaults({&m_minLevel, &m_maxLevel});
+}
+
+int32_t HistogramNormalisePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    return VisionFilterEnvelopes(*this, out, {&m_minLevel, &m_maxLevel});
+}
+
+void HistogramNormalisePostProcessNode::LevelBins(float minLevel, float maxLevel, int32_t& low, int32_t& high)
+{
+    const float highValue = std::clamp(maxLevel * 255.0f, 1.0f, 255.0f);
+    high = std::max(int32_t(highValue), 1);
+    const float lowValue = std::clamp(minLevel * 255.0f, 0.0f, float(high - 1));
+    low = int32_t(lowValue);
+}
+
+void HistogramNormalisePostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
+                                                            RenderContext* context)
+{
+    if (!colourBuffer || !IsEffectActive()) return;
+    int32_t low = 0, high = 1;
+    LevelBins(m_minLevel.GetValue(), m_maxLevel.GetValue(), low, high);
+    D3D11::RenderTarget* result = m_vision.NormaliseLuminanceHistogram(low, high, colourBuffer->GetTexture(),
+                                                                       context, m_blendAmount.GetValue());
+    CompositeResult(colourBuffer, result, context);
+}
+
+// ---- UV animation
+
+CompressUVAnimationPostProcessNode::CompressUVAnimationPostProcessNode()
+{
+    VisionFilterEvaluateDefaults({&m_quantisation});
+}
+
+int32_t CompressUVAnimationPostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    return VisionFilterEnvelopes(*this, out, {&m_quantisation});
+}
+
+void CompressUVAnimationPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
+                                                             RenderContext* context)
+{
+    if (!colourBuffer) return;
+    ReplaceWith(colourBuffer, m_vision.CompressUVAnimation(colourBuffer->GetTexture(), context,
+                                                           m_quantisation.GetValue(), m_mode, m_flipV != 0));
+}
+
+void DecompressUVAnimationPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
+                                                               RenderContext* context)
+{
+    if (!colourBuffer) return;
+    ReplaceWith(colourBuffer, m_vision.DecompressUVAnimation(colourBuffer->GetTexture(), context, m_mode));
+}
+
+// ---- SegmentedSmooth
+
+SegmentedSmoothPostProcessingNode::SegmentedSmoothPostProcessingNode() { VisionFilterEvaluateDefaults({&m_sharpness}); }
+
+int32_t SegmentedSmoothPostProcessingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    return VisionFilterEnvelopes(*this, out, {&m_sharpness});
+}
+
+int32_t SegmentedSmoothPostProcessingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_colourImage);
+    return 1 + BaseImagePostProcessNode::GetNodeInputs(out);
+}
+
+void SegmentedSmoothPostProcessingNode::Evaluate(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context)
+{
+    // The linked video node produces its image this frame.
+    m_colourImage.Resolve();
+    BaseImagePostProcessNode::Evaluate(parent, context);
+}
+
+void SegmentedSmoothPostProcessingNode::ProcessColourBuffer(D3D11::RenderTarget*&, RenderContext*)
+{
+    // Without the bilateral kernels the image passes unchanged.
+}
+
+// ---- Recolour
+
+RecolourPostProcessingNode::RecolourPostProcessingNode() { VisionFilterEvaluateDefaults({&m_inputScale, &m_inputOffset}); }
+
+int32_t RecolourPostProcessingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    return VisionFilterEnvelopes(*this, out, {&m_inputScale, &m_inputOffset});
+}
+
+int32_t RecolourPostProcessingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_sourceImage);
+    return 1 + BaseImagePostProcessNode::GetNodeInputs(out);
+}
+
+int32_t RecolourPostProcessingNode::GetImageInputs(Scenegraph::NodeList& out)
+{
+    Scenegraph::BaseNode* first = m_sourceImage.GetNumLinks() > 0 ? m_sourceImage.GetNode(0) : nullptr;
+    if (!first || !first->IsKindOf(VideoProcessingBaseNode::kTypeId)) return 0;
+    out.PushBack(first);
+    return 1;
+}
+
+void RecolourPostProcessingNode::Evaluate(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context)
+{
+    m_sourceImage.Resolve();
+    BaseImagePostProcessNode::Evaluate(parent, context);
+}
+
+D3D11::Texture* RecolourPostProcessingNode::GetPalette() const
+{
+    if (m_sourceImage.GetNumLinks() > 0)
+        if (D3D11::Texture* linked = m_sourceImage.GetTexture()) return linked;
+    return m_paletteTexture;
+}
+
+void RecolourPostProcessingNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!colourBuffer || !IsEffectActive()) return;
+    D3D11::Texture* palette = GetPalette();
+    if (!palette) return;
+    ReplaceWith(colourBuffer, m_vision.Recolour(colourBuffer->GetTexture(), palette, context, m_inputScale.GetValue(),
+                                                m_inputOffset.GetValue(), m_blendAmount.GetValue()));
+}
+
+// ---- Transform
+
+TransformPostEffectNode::TransformPostEffectNode()
+{
+    VisionFilterEvaluateDefaults({&m_positionX, &m_positionY, &m_rotation, &m_scaleX, &m_scaleY});
+}
+
+int32_t TransformPostEffectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    return VisionFilterEnvelopes(*this, out, {&m_positionX, &m_positionY, &m_rotation, &m_scaleX, &m_scaleY});
+}
+
+void TransformPostEffectNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!colourBuffer || !context || !IsEffectActive()) return;
+    ReplaceWith(colourBuffer, m_vision.TransformVideo(colourBuffer->GetTexture(), context, m_positionX.GetValue(),
+                                                      m_positionY.GetValue(), m_rotation.GetValue(),
+                                                      m_scaleX.GetValue(), m_scaleY.GetValue(), m_wrapX, m_wrapY));
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,233 @@
+#pragma once
+// The thin image post effects: each turns its envelopes and fields into the
+// arguments of one operation of its own VisionProcessingUtils and puts the
+// operation's result in place of the layer image ("replace"), or lays it
+// over the image with the two-step composite ("composite").
+//
+//   class                       operation              result
+//   Blur                        Smooth, n passes        composite
+//   BitCrush                    BitCrush                replace
+//   Dilate, Erode               Dilate / Erode, n times replace, each pass
+//   Crop                        CloneTargetAndCrop      replace
+//   GenerateNormalMap           GenerateNormalMap       replace
+//   MedianFilter                MedianFilter3x3, n      composite
+//   RangeRemap                  RangeRemap              composite
+//   Swizzle                     Swizzle                 replace
+//   Threshold                   ThresholdProcess        composite
+//   HistogramNormalise          NormaliseLuminanceHistogram  composite
+//   CompressUVAnimation         CompressUVAnimation     replace
+//   DecompressUVAnimation       DecompressUVAnimation   replace
+//   SegmentedSmooth             (edge-aware smoothing)  replace
+//   Recolour                    Recolour                replace
+//   Transform                   TransformVideo          replace
+//
+// Threshold, RangeRemap, HistogramNormalise and MedianFilter pass "Blend
+// Amount" into their operation and composite as well, so it acts twice.
+// All but Blur, Crop and the two UV-animation nodes return at once while
+// the node is disabled or "Active" is below 0.1.
+
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/postfx/BaseImagePostProcessNode.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class Texture;
+}
+
+namespace Tessarine::Fwd {
+
+class BlurPostProcessNode : public BaseImagePostProcessNode {
+public:
+    BlurPostProcessNode();
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    Scenegraph::Envelope m_iterations{"Iterations (Effect Size)", 1.0f};
+};
+
+class BitCrushPostProcessNode : public BaseImagePostProcessNode {
+public:
+    BitCrushPostProcessNode();
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    Scenegraph::Envelope m_levelCount{"Level Count", 8.0f};
+};
+
+// Dilate and Erode: "Iterations (Effect Size)" passes of the neighbourhood
+// the mode picks (0 the 3 x 3 square, 1 the row, 2 the column, 3 the
+// diagonals, 4 the cross); a mode outside these leaves the image.
+class MorphologyPostProcessNode : public BaseImagePostProcessNode {
+public:
+    static constexpr int32_t kModes = 5;
+
+    explicit MorphologyPostProcessNode(bool dilate);
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    Scenegraph::Envelope m_iterations{"Iterations (Effect Size)", 1.0f};
+    int32_t m_mode = 0;
+
+private:
+    bool m_dilate;
+};
+
+class DilatePostProcessNode : public MorphologyPostProcessNode {
+public:
+    DilatePostProcessNode() : MorphologyPostProcessNode(true) {}
+};
+
+class ErodePostProcessNode : public MorphologyPostProcessNode {
+public:
+    ErodePostProcessNode() : MorphologyPostProcessNode(false) {}
+};
+
+class CropPostProcessNode : public BaseImagePostProcessNode {
+public:
+    CropPostProcessNode();
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    Scenegraph::Envelope m_cropLeft{"Crop Left", 0.0f};
+    Scenegraph::Envelope m_cropRight{"Crop Right", 1.0f};
+    Scenegraph::Envelope m_cropTop{"Crop Top", 0.0f};
+    Scenegraph::Envelope m_cropBottom{"Crop Bottom", 1.0f};
+};
+
+// m_blendChannels holds the inversion bits here: 1 X, 2 Y, 4 Z.
+class GenerateNormalMapPostProcessNode : public BaseImagePostProcessNode {
+public:
+    GenerateNormalMapPostProcessNode();
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // The sign per component (-1 where its inversion bit is set).
+    void GetNormalScale(float out[3]) const;
+
+    Scenegraph::Envelope m_depthScale{"Depth Scale", 0.0f};
+};
+
+class MedianFilterPostProcessNode : public BaseImagePostProcessNode {
+public:
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    int32_t m_iterations = 1;
+};
+
+class RangeRemapPostEffectNode : public BaseImagePostProcessNode {
+public:
+    RangeRemapPostEffectNode();
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    Scenegraph::Envelope m_inMin{"In Min", 0.0f};
+    Scenegraph::Envelope m_inMax{"In Max", 0.0f};
+    Scenegraph::Envelope m_outMin{"Out Min", 0.0f};
+    Scenegraph::Envelope m_outMax{"Out Max", 0.0f};
+    int32_t m_clamp = 0;
+};
+
+// Channel sources: 0 red, 1 green, 2 blue, 3 alpha, 4 the mean of red,
+// green and blue, 5 one, anything else zero.
+class SwizzlePostProcessNode : public BaseImagePostProcessNode {
+public:
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    int32_t m_sources[4] = {0, 1, 2, 3};
+};
+
+class ThresholdPostProcessNode : public BaseImagePostProcessNode {
+public:
+    ThresholdPostProcessNode();
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    Scenegraph::Envelope m_threshold{"Threshold", 0.0f};
+    Scenegraph::Envelope m_falloffRange{"Falloff Range", 0.0f};
+    Scenegraph::Envelope m_falloffPower{"Falloff Power", 0.0f};
+    int32_t m_mode = 0;
+    int32_t m_outputMode = 0;
+};
+
+class HistogramNormalisePostProcessNode : public BaseImagePostProcessNode {
+public:
+    HistogramNormalisePostProcessNode();
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // The histogram bins the levels select: high = Max Level x 255 cut to
+    // 1..255, low = Min Level x 255 cut to 0..high - 1.
+    static void LevelBins(float minLevel, float maxLevel, int32_t& low, int32_t& high);
+
+    Scenegraph::Envelope m_minLevel{"Min Level", 0.0f};
+    Scenegraph::Envelope m_maxLevel{"Max Level", 0.0f};
+};
+
+class CompressUVAnimationPostProcessNode : public BaseImagePostProcessNode {
+public:
+    CompressUVAnimationPostProcessNode();
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    Scenegraph::Envelope m_quantisation{"Quantisation", 0.0f};
+    int32_t m_mode = 0;
+    int32_t m_flipV = 0;
+};
+
+class DecompressUVAnimationPostProcessNode : public BaseImagePostProcessNode {
+public:
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    int32_t m_mode = 0;
+};
+
+// Edge-aware smoothing guided by the image of a linked video-processing
+// node ("Colour Image") or by the image's own colours. The bilateral
+// kernels are not part of the operation set yet: the image passes through.
+class SegmentedSmoothPostProcessingNode : public BaseImagePostProcessNode {
+public:
+    SegmentedSmoothPostProcessingNode();
+    void Evaluate(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+
+    Scenegraph::Envelope m_sharpness{"Sharpness", 10.0f};
+    ImageNodeInput m_colourImage{"Colour Image", 1};
+};
+
+class RecolourPostProcessingNode : public BaseImagePostProcessNode {
+public:
+    RecolourPostProcessingNode();
+    void Evaluate(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The first link of "Source Image" when it is a video-processing node.
+    int32_t GetImageInputs(Scenegraph::NodeList& out) override;
+    // "Source Image"'s texture when it yields one, else the fallback palette.
+    D3D11::Texture* GetPalette() const;
+
+    Scenegraph::Envelope m_inputScale{"Input Scale", 1.0f};
+    Scenegraph::Envelope m_inputOffset{"Input Offset", 0.0f};
+    ImageNodeInput m_sourceImage{"Source Image", 1000};
+    D3D11::Texture* m_paletteTexture = nullptr; // the fallback palette, not owned
+};
+
+// Wrap modes per axis: 1 repeats, 2 clips to transparent black, anything
+// else clamps.
+class TransformPostEffectNode : public BaseImagePostProcessNode {
+public:
+    TransformPostEffectNode();
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    Scenegraph::Envelope m_positionX{"Position X", 0.0f};
+    Scenegraph::Envelope m_positionY{"Position Y", 0.0f};
+    Scenegraph::Envelope m_rotation{"Rotation", 0.0f};
+    Scenegraph::Envelope m_scaleX{"Scale X", 1.0f};
+    Scenegraph::Envelope m_scaleY{"Scale Y", 1.0f};
+    int32_t m_wrapX = 0;
+    int32_t m_wrapY = 0;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,118 @@
+#pragma once
+// The filter and morphology post-effect types whose run-time nodes are one
+// image operation each: "Bit Crush", "Dilate", "Erode", "Median Filter",
+// "Crop" and "Generate Normal Map" (group "Post-FX::Image Processing").
+// None has a "Shader": their run-time nodes draw with the operation set.
+
+#include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+
+#include <cstdint>
+
+namespace Tessarine::FwdFX {
+
+// "Level Count" drives the run-time envelope of that name. The node is
+// named "Video Bit Crush", its type "Bit Crush".
+class FwdBitCrushPostProcessNode : public FwdBasePostProcessNode {
+public:
+    FwdBitCrushPostProcessNode();
+    ~FwdBitCrushPostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    Fwd::BitCrushPostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::BitCrushPostProcessNode m_node;
+};
+
+// Dilate and Erode share their properties, answers and apply step:
+// "Iterations (Effect Size)" (an envelope) and "Mode" (0 "Horizontal+
+// Vertical", 1 "Horizontal", 2 "Vertical", 4 "Cross").
+class FwdMorphologyPostProcessNode : public FwdBasePostProcessNode {
+public:
+    explicit FwdMorphologyPostProcessNode(const char* name);
+    ~FwdMorphologyPostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+protected:
+    // The given target when it is of the type's own run-time class, else
+    // the embedded node.
+    virtual Fwd::MorphologyPostProcessNode& MorphologyTarget(FXBase::RuntimeNode* target) = 0;
+
+private:
+    int32_t m_mode = 0;
+};
+
+class FwdDilatePostProcessNode : public FwdMorphologyPostProcessNode {
+public:
+    FwdDilatePostProcessNode() : FwdMorphologyPostProcessNode("Dilate") { BindSceneNode(&m_node); }
+    ~FwdDilatePostProcessNode() override { BindSceneNode(nullptr); }
+    Fwd::DilatePostProcessNode& GetPostProcess() { return m_node; }
+
+protected:
+    Fwd::MorphologyPostProcessNode& MorphologyTarget(FXBase::RuntimeNode* target) override
+    {
+        return OwnTarget(target, m_node);
+    }
+
+private:
+    Fwd::DilatePostProcessNode m_node;
+};
+
+class FwdErodePostProcessNode : public FwdMorphologyPostProcessNode {
+public:
+    FwdErodePostProcessNode() : FwdMorphologyPostProcessNode("Erode") { BindSceneNode(&m_node); }
+    ~FwdErodePostProcessNode() override { BindSceneNode(nullptr); }
+    Fwd::ErodePostProcessNode& GetPostProcess() { return m_node; }
+
+protected:
+    Fwd::MorphologyPostProcessNode& MorphologyTarget(FXBase::RuntimeNode* target) override
+    {
+        return OwnTarget(target, m_node);
+    }
+
+private:
+    Fwd::ErodePostProcessNode m_node;
+};
+
+// "Iterations (Effect Size)": the number of median passes, copied.
+class FwdMedianFilterPostProcessNode : public FwdBasePostProcessNode {
+public:
+    FwdMedianFilterPostProcessNode();
+    ~FwdMedianFilterPostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    Fwd::MedianFilterPostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::MedianFilterPostProcessNode m_node;
+    int32_t m_iterations = 1;
+};
+
+// "Active" in "Attributes" and the four edges in the group "Crop".
+class FwdCropPostProcessNode : public FwdBasePostProcessNode {
+public:
+    FwdCropPostProcessNode();
+    ~FwdCropPostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    Fwd::CropPostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::CropPostProcessNode m_node;
+};
+
+// "Depth Scale" and the three inversion switches, packed into the run-time
+// node's flag word (bit 0 X, bit 1 Y, bit 2 Z).
+class FwdGenerateNormalMapPostProcessNode : public FwdBasePostProcessNode {
+public:
+    FwdGenerateNormalMapPostProcessNode();
+    ~FwdGenerateNormalMapPostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::GenerateNormalMapPostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::GenerateNormalMapPostProcessNode m_node;
+    int32_t m_invert[3] = {0, 0, 0};
+};
+
+} // namespace Tessarine::FwdFX
