@@ -1,5 +1,6 @@
 #include "fwd/postfx/CustomShaderPostProcess.h"
 
+#include "core/system/StringUtils.h"
 #include "d3d11/GPUTimer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -8,7 +9,6 @@
 #include "platform/gpu/effects/EffectVariable.h"
 
 #include <cstring>
-#include <strings.h>
 #include <utility>
 
 namespace Tessarine::Fwd {
@@ -67,7 +67,7 @@ bool CustomShaderPostProcess::IsParameterVariable(D3D11::ShaderParam* variable)
     // the input, the blend).
     const char* semantic = variable->GetSemantic();
     if (semantic && semantic[0]) return false;
-    if (strcasecmp(variable->GetName(), kBlendAmountName) == 0) return false;
+    if (Core::CompareNoCase(variable->GetName(), kBlendAmountName) == 0) return false;
     Platform::Gpu::EffectTypeDesc type;
     if (variable->GetVariable()->GetType()->GetDesc(&type) < 0) return false;
     if (type.Class != Platform::Gpu::SVC_SCALAR || type.Elements != 0) return false;

@@ -3,6 +3,7 @@
 
 #include "fwdfx/postfx/FwdBokehDepthOfField.h"
 #include "fwdfx/postfx/FwdColourCorrectionPostProcess.h"
+#include "fwdfx/postfx/FwdCustomShaderPostFXNode.h"
 #include "fwdfx/postfx/FwdDepthOfField.h"
 #include "fwdfx/postfx/FwdDistortion.h"
 #include "fwdfx/postfx/FwdFFTBlur.h"
@@ -14,6 +15,7 @@
 #include "fwdfx/postfx/FwdNoisePostProcess.h"
 #include "fwdfx/postfx/FwdObjectMotionBlur.h"
 #include "fwdfx/postfx/FwdOutlinePostProcess.h"
+#include "fwdfx/postfx/FwdOutputGBufferPostProcess.h"
 #include "fwdfx/postfx/FwdRGBDistortion.h"
 #include "fwdfx/postfx/FwdTiltShift.h"
 #include "fwdfx/postfx/FwdVoronoi2DNode.h"
@@ -46,6 +48,8 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdMedianFilterPostProcessNode", &CreateNodeOf<FwdMedianFilterPostProcessNode>},
         {"FwdCropPostProcessNode", &CreateNodeOf<FwdCropPostProcessNode>},
         {"FwdGenerateNormalMapPostProcessNode", &CreateNodeOf<FwdGenerateNormalMapPostProcessNode>},
+        {"FwdOutputGBufferPostProcess", &CreateNodeOf<FwdOutputGBufferPostProcess>},
+        {"FwdCustomShaderPostFXNode", &CreateNodeOf<FwdCustomShaderPostFXNode>},
     };
     return ListOf(kClasses);
 }
