@@ -187,6 +187,52 @@ TEST_F(OutputGBufferGpuTest, TheWorldSpacePositionBufferReplacesTheReconstructio
     }
 }
 
+TEST_F(OutputGBufferGpuTest, AMultisampledLayerKeepsItsSampleCountAndShowsSampleZero)
+{
+    constexpr uint32_t kSamples = 4;
+    auto multisampled = [&](D3D11::RenderTarget*& slot, const PostTexel& value) {
+        Cache().UnlockRenderTarget(slot);
+        slot = Cache().GetRenderTarget(kGbW, kGbH, Gpu::FORMAT_R32G32B32A32_FLOAT, kSamples);
+        ASSERT_NE(slot, nullptr);
+        slot->Clear(value[0], value[1], value[2], value[3]);
+    };
+    multisampled(m_layer->m_colourTarget, {0.25f, 0.5f, 0.75f, 6.0f / 255.0f});
+    multisampled(m_layer->m_normalTarget, {0, 0, -1, 1.0f / 255.0f});
+    multisampled(m_layer->m_specularTarget, {0.1f, 0.2f, 0.3f, 0});
+    multisampled(m_layer->m_compositionBuffer, {9, 9, 9, 9});
+    Cache().UnlockCacheEntry(Cache().GetDepthStencilList(), m_layer->m_depthStencil);
+    m_layer->m_depthStencil = Cache().GetDepthStencil(kGbW, kGbH, Gpu::FORMAT_D24_UNORM_S8_UINT, kSamples);
+    ASSERT_NE(m_layer->m_depthStencil, nullptr);
+    m_layer->m_depthStencil->Clear(kGbDepth);
+
+    const struct {
+        int channel;
+        PostTexel expected;
+    } cases[] = {{2, {0.25f, 0.5f, 0.75f, 1}}, {10, {0, 0, 1, 1}}, {5, {0, 0, kGbDepth * 10.0f, 1}}};
+    OutputGBufferPostProcessNode node;
+    for (const auto& c : cases) {
+        node.m_channel = c.channel;
+        node.ApplyPostProcess(m_context.get(), m_manager);
+        D3D11::RenderTarget* out = m_layer->m_compositionBuffer;
+        ASSERT_EQ(out->GetSampleCount(), kSamples) << c.channel;
+        D3D11::RenderTarget* resolved = Cache().GetRenderTarget(kGbW, kGbH, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+        Context()->ResolveSubresource(resolved->GetTexture()->GetTexture(), 0, out->GetTexture()->GetTexture(), 0,
+                                      Gpu::FORMAT_R32G32B32A32_FLOAT);
+        const std::vector<PostTexel> texels = ReadFloat(resolved);
+        Cache().UnlockRenderTarget(resolved);
+        // Pixel (1, 0): world x = ndc y, y = -ndc x.
+        float world[3];
+        GbWorldPosition(1, 0, world);
+        PostTexel expected = c.expected;
+        if (c.channel == 5) {
+            expected[0] = world[0];
+            expected[1] = world[1];
+        }
+        ASSERT_EQ(texels.size(), size_t(kGbW * kGbH));
+        for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR(texels[1][ch], expected[ch], 1e-4f) << c.channel << " " << ch;
+    }
+}
+
 TEST_F(OutputGBufferGpuTest, AChannelOutsideTheTableOrAnInactiveNodeLeavesTheImage)
 {
     struct Case {
