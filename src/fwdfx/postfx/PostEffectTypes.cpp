@@ -6,6 +6,7 @@
 #include "fwdfx/postfx/FwdCustomShaderPostFXNode.h"
 #include "fwdfx/postfx/FwdDepthOfField.h"
 #include "fwdfx/postfx/FwdDistortion.h"
+#include "fwdfx/postfx/FwdEdgeDetectPostProcessNode.h"
 #include "fwdfx/postfx/FwdFFTBlur.h"
 #include "fwdfx/postfx/FwdFXAANode.h"
 #include "fwdfx/postfx/FwdFilmGradingPostProcess.h"
@@ -48,6 +49,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdMedianFilterPostProcessNode", &CreateNodeOf<FwdMedianFilterPostProcessNode>},
         {"FwdCropPostProcessNode", &CreateNodeOf<FwdCropPostProcessNode>},
         {"FwdGenerateNormalMapPostProcessNode", &CreateNodeOf<FwdGenerateNormalMapPostProcessNode>},
+        {"FwdEdgeDetectPostProcessNode", &CreateNodeOf<FwdEdgeDetectPostProcessNode>},
         {"FwdOutputGBufferPostProcess", &CreateNodeOf<FwdOutputGBufferPostProcess>},
         {"FwdCustomShaderPostFXNode", &CreateNodeOf<FwdCustomShaderPostFXNode>},
     };

@@ -1,0 +1,1 @@
+tess_bench(image_filter_chain LIBS tess_fwd)

@@ -1,0 +1,177 @@
+// The image post effects as a layer's chain at 1920 x 1080 RGBA8 on the
+// machine's GPU (llvmpipe here): Blur of 3 iterations, Dilate, Median
+// Filter, Edge Detect (Sobel 3 x 3) and Threshold, each node's
+// ProcessColourBuffer on the buffer the one before handed on, waited for by
+// a one-texel read-back. Beside it ffmpeg's CPU chain of the same kinds of
+// work, "gblur=sigma=1.5,dilation,median,sobel,lutrgb", over 100 frames of
+// its testsrc2 source, timed by its own -benchmark (real time) minus a run
+// of the source alone, reported per frame (aim: ours within 1.5 x).
+#include "BenchRenderer.h"
+#include "core/system/Ref.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/Texture.h"
+#include "fwd/postfx/EdgeDetectPostProcessingNode.h"
+#include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwd/render/RenderContext.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Tessarine;
+namespace Gpu = Platform::Gpu;
+
+constexpr uint32_t kWidth = 1920;
+constexpr uint32_t kHeight = 1080;
+constexpr int kFfmpegFrames = 100;
+constexpr const char* kFfmpegChain = "gblur=sigma=1.5,dilation,median,sobel,lutrgb";
+
+struct Bench : TessBench::BenchRenderer {
+    Core::Ref<D3D11::Texture> staging;
+    std::vector<uint8_t> picture;
+    std::unique_ptr<Fwd::BlurPostProcessNode> blur;
+    std::unique_ptr<Fwd::DilatePostProcessNode> dilate;
+    std::unique_ptr<Fwd::MedianFilterPostProcessNode> median;
+    std::unique_ptr<Fwd::EdgeDetectPostProcessingNode> edges;
+    std::unique_ptr<Fwd::ThresholdPostProcessNode> threshold;
+
+    bool Create()
+    {
+        if (!CreateRenderer()) return false;
+        context->m_frameWidth = int32_t(kWidth);
+        context->m_frameHeight = int32_t(kHeight);
+        // A picture with structure at every scale: gradients and a grid.
+        picture.resize(size_t(kWidth) * kHeight * 4);
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                uint8_t* p = &picture[(size_t(y) * kWidth + x) * 4];
+                p[0] = uint8_t(x * 255 / kWidth);
+                p[1] = uint8_t(y * 255 / kHeight);
+                p[2] = ((x / 40 + y / 40) & 1) ? 220 : 30;
+                p[3] = 255;
+            }
+        blur = std::make_unique<Fwd::BlurPostProcessNode>();
+        blur->m_iterations.SetValue(3.0f);
+        dilate = std::make_unique<Fwd::DilatePostProcessNode>();
+        median = std::make_unique<Fwd::MedianFilterPostProcessNode>();
+        edges = std::make_unique<Fwd::EdgeDetectPostProcessingNode>();
+        edges->m_mode = Fwd::EdgeDetectPostProcessingNode::kModeSobel;
+        threshold = std::make_unique<Fwd::ThresholdPostProcessNode>();
+        threshold->m_threshold.SetValue(0.5f);
+        threshold->m_falloffRange.SetValue(0.2f);
+        threshold->m_falloffPower.SetValue(1.0f);
+        staging = Core::Ref<D3D11::Texture>(new D3D11::Texture());
+        return staging->CreateStaging(1, 1, Gpu::FORMAT_R8G8B8A8_UNORM);
+    }
+
+    ~Bench()
+    {
+        threshold.reset();
+        edges.reset();
+        median.reset();
+        dilate.reset();
+        blur.reset();
+        ReleaseManager();
+    }
+
+    D3D11::RenderTargetCache& Cache() { return *device->GetRenderTargetCache(); }
+
+    // The layer's buffer, holding the picture.
+    D3D11::RenderTarget* Buffer()
+    {
+        D3D11::RenderTarget* buffer =
+            Cache().GetRenderTarget(int32_t(kWidth), int32_t(kHeight), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+        if (buffer)
+            RenderDevice()->UpdateSubresource(buffer->GetTexture()->GetTexture(), 0, nullptr, picture.data(),
+                                              kWidth * 4, 0);
+        return buffer;
+    }
+    static Gpu::Context* RenderDevice() { return D3D11::RenderDevice::GetGpuContext(); }
+
+    void Chain(D3D11::RenderTarget*& buffer)
+    {
+        for (Fwd::BasePostProcessNode* node : std::array<Fwd::BasePostProcessNode*, 5>{
+                 blur.get(), dilate.get(), median.get(), edges.get(), threshold.get()})
+            node->ProcessColourBuffer(buffer, context.get());
+    }
+    void Finish(D3D11::RenderTarget* target) { TessBench::WaitForGpu(*staging, *target->GetTexture(), true); }
+};
+
+Bench* g_bench = nullptr;
+
+Bench* GetBench(benchmark::State& state)
+{
+    return TessBench::GetShared(g_bench, state, [](Bench&) {});
+}
+
+// The chain on a buffer filled before the timing starts.
+void BM_ImageFilterChain(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    if (!b->device) return;
+    D3D11::RenderTarget* warm = b->Buffer(); // compiles the effects
+    b->Chain(warm);
+    b->Finish(warm);
+    b->Cache().UnlockRenderTarget(warm);
+    for (auto _ : state) {
+        state.PauseTiming();
+        D3D11::RenderTarget* buffer = b->Buffer();
+        b->Finish(buffer);
+        state.ResumeTiming();
+        b->Chain(buffer);
+        b->Finish(buffer);
+        b->Cache().UnlockRenderTarget(buffer);
+    }
+}
+
+// ffmpeg's real time for 100 frames (with the chain or the source alone);
+// negative when ffmpeg is missing or failed.
+double FfmpegRealTime(bool chain)
+{
+    std::string command = "ffmpeg -hide_banner -nostdin -benchmark -f lavfi -i testsrc2=size=" +
+                          std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":rate=25 -frames:v " +
+                          std::to_string(kFfmpegFrames) + (chain ? std::string(" -vf ") + kFfmpegChain : "") +
+                          " -f null - 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1.0;
+    std::string output;
+    std::array<char, 4096> chunk;
+    while (size_t n = fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), n);
+    if (pclose(pipe) != 0) return -1.0;
+    std::smatch match;
+    if (!std::regex_search(output, match, std::regex("rtime=([0-9.]+)s"))) return -1.0;
+    return std::stod(match[1].str());
+}
+
+// One iteration: ffmpeg's chain per frame, its source's time taken away.
+void BM_FfmpegChain(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double source = FfmpegRealTime(false), chain = FfmpegRealTime(true);
+        if (source < 0 || chain < 0) {
+            state.SkipWithError("ffmpeg is not available");
+            break;
+        }
+        state.SetIterationTime((chain - source) / kFfmpegFrames);
+    }
+}
+
+BENCHMARK(BM_ImageFilterChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FfmpegChain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }

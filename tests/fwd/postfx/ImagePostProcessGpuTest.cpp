@@ -1,0 +1,270 @@
+// The image post-process base and its vision-operation members on float
+// images: the two-step composite against the blend-state table (an exact
+// copy at "Blend Amount" 0), the pass counts of the repeated filters, the
+// members against their formulas on the CPU, the empty range of the range
+// remap, and members that skip leaving the buffer and the cache as they were.
+#include "ImagePostProcessReference.h"
+#include "PostEffectTestSupport.h"
+
+#include "fwd/postfx/VisionFilterPostProcessNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace TessTest;
+namespace PostRef = TessTest::ImagePostReference;
+
+namespace {
+
+constexpr int kImageW = 16, kImageH = 12;
+// The composite samples its images with the filtering unit, whose weights
+// llvmpipe keeps to 8 bits: each of its two draws may mix in 1/256 of a
+// neighbour.
+constexpr float kCompositeTolerance = 2.0f / 255.0f;
+
+class ImagePostProcessGpuTest : public PostEffectGpuFixture {
+protected:
+    void SetUp() override
+    {
+        PostEffectGpuFixture::SetUp();
+        m_lent = CountLent(Cache());
+    }
+
+    // The node over the image; the output (the input when the node left
+    // the buffer). Every borrowed target is back in the cache afterwards.
+    VisionImage Run(Fwd::BasePostProcessNode& node, const VisionImage& image, bool* replaced = nullptr)
+    {
+        VisionImage out(image.width, image.height);
+        out.texels = RunFloat(node, image.texels, uint32_t(image.width), uint32_t(image.height), replaced);
+        EXPECT_EQ(CountLent(Cache()), m_lent) << "targets left lent";
+        return out;
+    }
+
+    int m_lent = 0;
+};
+
+TEST_F(ImagePostProcessGpuTest, TheCompositeFollowsTheBlendStatesAndAZeroAmountCopiesTheInputExactly)
+{
+    // A smooth image: the composite's filtered reads stay close to exact.
+    const VisionImage input = MakeVisionImage(kImageW, kImageH, [](int x, int y) {
+        return VisionTexel{float(x) / kImageW, float(y) / kImageH, 0.2f + float(x + y) / 64.0f, 1.0f - float(x) / 40.0f};
+    });
+    Fwd::RangeRemapPostEffectNode node; // 0..1 onto 1..0: the complement
+    node.m_inMax.SetValue(1.0f);
+    node.m_outMin.SetValue(1.0f);
+    for (const float amount : {0.0f, 0.5f, 1.0f})
+        for (int32_t mode = 0; mode <= 11; ++mode) {
+            node.m_blendAmount.SetValue(amount);
+            node.m_blendModeColour = mode;
+            const VisionImage complement = MakeVisionImage(kImageW, kImageH, [&](int x, int y) {
+                const VisionTexel c = input.at(x, y);
+                return Lerp(c, {1 - c[0], 1 - c[1], 1 - c[2], 1 - c[3]}, amount);
+            });
+            const VisionImage out = Run(node, input);
+            const std::string what = "mode " + std::to_string(mode) + " amount " + std::to_string(amount);
+            if (amount == 0.0f) {
+                ASSERT_EQ(out.texels.size(), input.texels.size());
+                EXPECT_EQ(std::memcmp(out.texels.data(), input.texels.data(), input.texels.size() * 16), 0) << what;
+            } else {
+                ExpectVisionImagesNear(out, PostRef::Composite(input, complement, mode, amount), 1.0f / 255.0f, what);
+            }
+        }
+}
+
+TEST_F(ImagePostProcessGpuTest, RangeRemapWithAnEmptyInputRangeIsAStepAtThatValue)
+{
+    const VisionImage input = PostRef::BytePattern(kImageW, kImageH, 11);
+    Fwd::RangeRemapPostEffectNode node;
+    node.m_inMin.SetValue(0.5f);
+    node.m_inMax.SetValue(0.5f);
+    node.m_outMin.SetValue(0.2f);
+    node.m_outMax.SetValue(0.8f);
+    for (const int32_t clamp : {0, 1}) {
+        node.m_clamp = clamp;
+        const VisionImage out = Run(node, input);
+        const VisionImage expected = MakeVisionImage(kImageW, kImageH, [&](int x, int y) {
+            VisionTexel t = input.at(x, y);
+            for (int c = 0; c < 3; ++c) t[size_t(c)] = t[size_t(c)] >= 0.5f ? 0.8f : 0.2f;
+            return t; // the composite keeps the input's alpha
+        });
+        ExpectVisionImagesNear(out, expected, kCompositeTolerance, "clamp " + std::to_string(clamp));
+    }
+}
+
+TEST_F(ImagePostProcessGpuTest, RepeatedFiltersRunTheIntegerPartOfTheirCountAndNoneLeavesTheImage)
+{
+    const VisionImage input = PostRef::BytePattern(kImageW, kImageH, 5);
+    auto repeat = [](int n, const std::function<VisionImage(const VisionImage&)>& f, VisionImage image) {
+        for (int i = 0; i < n; ++i) image = f(image);
+        return image;
+    };
+    auto smooth = [](const VisionImage& i) { return RefSmooth(i); };
+    auto dilate = [](const VisionImage& i) { return RefMorphology(i, 0, true, 1.0f); };
+    auto erodeRow = [](const VisionImage& i) { return RefMorphology(i, 1, false, 1.0f); };
+    auto median = [](const VisionImage& i) { return RefMedian3x3(i, 1.0f); };
+
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Fwd::BasePostProcessNode>()> make;
+        int passes;
+        std::function<VisionImage(const VisionImage&)> filter;
+        bool composite;
+    } cases[] = {
+            {"blur 0.9", [] { auto n = std::make_unique<Fwd::BlurPostProcessNode>(); n->m_iterations.SetValue(0.9f); return n; }, 0, smooth, true},
+            {"blur 2.7", [] { auto n = std::make_unique<Fwd::BlurPostProcessNode>(); n->m_iterations.SetValue(2.7f); return n; }, 2, smooth, true},
+            {"dilate 2.9", [] { auto n = std::make_unique<Fwd::DilatePostProcessNode>(); n->m_iterations.SetValue(2.9f); return n; }, 2, dilate, false},
+            {"erode -1", [] { auto n = std::make_unique<Fwd::ErodePostProcessNode>(); n->m_iterations.SetValue(-1.0f); return n; }, 0, erodeRow, false},
+            {"erode row 1", [] { auto n = std::make_unique<Fwd::ErodePostProcessNode>(); n->m_mode = 1; return n; }, 1, erodeRow, false},
+            {"dilate mode 7", [] { auto n = std::make_unique<Fwd::DilatePostProcessNode>(); n->m_mode = 7; return n; }, 0, dilate, false},
+            {"median 0", [] { auto n = std::make_unique<Fwd::MedianFilterPostProcessNode>(); n->m_iterations = 0; return n; }, 0, median, true},
+            {"median 2", [] { auto n = std::make_unique<Fwd::MedianFilterPostProcessNode>(); n->m_iterations = 2; return n; }, 2, median, true},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Fwd::BasePostProcessNode> node = c.make();
+        bool replaced = false;
+        const VisionImage out = Run(*node, input, &replaced);
+        // (Two passes may hand the input's target back out of the cache.)
+        if (c.passes == 0) {
+            EXPECT_FALSE(replaced) << c.name;
+        }
+        const VisionImage filtered = repeat(c.passes, c.filter, input);
+        const VisionImage expected = c.composite && c.passes > 0 ? PostRef::Composite(input, filtered, 1, 1.0f) : filtered;
+        ExpectVisionImagesNear(out, expected, c.composite ? kCompositeTolerance : 1e-5f, c.name);
+    }
+    EXPECT_EQ(Fwd::BaseImagePostProcessNode::PassCount(1e9f), Fwd::BaseImagePostProcessNode::kMaxPasses);
+    EXPECT_EQ(Fwd::BaseImagePostProcessNode::PassCount(std::nanf("")), 0);
+}
+
+TEST_F(ImagePostProcessGpuTest, MembersMatchTheirFormulasAndBlendAmountActsTwiceWhereTheyComposite)
+{
+    const VisionImage input = PostRef::BytePattern(kImageW, kImageH, 9);
+    const float amount = 0.6f;
+    auto composite = [&](const VisionImage& result) { return PostRef::Composite(input, result, 1, amount); };
+
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Fwd::BasePostProcessNode>()> make;
+        std::function<VisionImage()> expected;
+        float tolerance;
+    } cases[] = {
+            {"bit crush",
+             [] { auto n = std::make_unique<Fwd::BitCrushPostProcessNode>(); n->m_levelCount.SetValue(4.0f); return n; },
+             [&] { return RefBitCrush(input, 4.0f, amount); }, 1e-5f},
+            {"threshold above, colour",
+             [] {
+                 auto n = std::make_unique<Fwd::ThresholdPostProcessNode>();
+                 n->m_threshold.SetValue(0.4f), n->m_falloffRange.SetValue(0.3f), n->m_falloffPower.SetValue(2.0f);
+                 return n;
+             },
+             [&] { return composite(RefThreshold(input, 0.4f, 0.3f, 2.0f, 0, false, amount)); }, kCompositeTolerance},
+            {"threshold band, mask",
+             [] {
+                 auto n = std::make_unique<Fwd::ThresholdPostProcessNode>();
+                 n->m_threshold.SetValue(0.5f), n->m_falloffRange.SetValue(0.2f), n->m_falloffPower.SetValue(1.0f);
+                 n->m_mode = 2, n->m_outputMode = 1;
+                 return n;
+             },
+             [&] { return composite(RefThreshold(input, 0.5f, 0.2f, 1.0f, 2, true, amount)); }, kCompositeTolerance},
+            {"histogram",
+             [] {
+                 auto n = std::make_unique<Fwd::HistogramNormalisePostProcessNode>();
+                 n->m_minLevel.SetValue(0.1f), n->m_maxLevel.SetValue(0.9f);
+                 return n;
+             },
+             [&] {
+                 // Levels 0.1 and 0.9 select bins 25 and 229; the operation writes 8 bits.
+                 return composite(VisionEdges::NormaliseLuminanceHistogram(input, 25, 229, amount).Quantised());
+             },
+             kCompositeTolerance + 0.5f / 255.0f},
+            {"median", [] { return std::make_unique<Fwd::MedianFilterPostProcessNode>(); },
+             [&] { return composite(RefMedian3x3(input, amount)); }, kCompositeTolerance},
+            {"swizzle 2 1 0 3",
+             [] { auto n = std::make_unique<Fwd::SwizzlePostProcessNode>(); n->m_sources[0] = 2, n->m_sources[2] = 0; return n; },
+             [&] { return MakeVisionImage(kImageW, kImageH, [&](int x, int y) { const VisionTexel c = input.at(x, y); return VisionTexel{c[2], c[1], c[0], c[3]}; }); },
+             1e-6f},
+            {"swizzle 4 4 4 5",
+             [] {
+                 auto n = std::make_unique<Fwd::SwizzlePostProcessNode>();
+                 n->m_sources[0] = n->m_sources[1] = n->m_sources[2] = 4, n->m_sources[3] = 5;
+                 return n;
+             },
+             [&] {
+                 return MakeVisionImage(kImageW, kImageH, [&](int x, int y) {
+                     const float g = 0.333333f * (input.at(x, y)[0] + input.at(x, y)[1] + input.at(x, y)[2]);
+                     return VisionTexel{g, g, g, 1};
+                 });
+             },
+             1e-5f},
+            {"crop defaults", [] { return std::make_unique<Fwd::CropPostProcessNode>(); }, [&] { return input; }, 0.0f},
+            {"crop right half",
+             [] { auto n = std::make_unique<Fwd::CropPostProcessNode>(); n->m_cropLeft.SetValue(0.5f); return n; },
+             [&] { return MakeVisionImage(kImageW, kImageH, [&](int x, int y) { return x < kImageW / 2 ? VisionTexel{0, 0, 0, 0} : input.at(x, y); }); },
+             0.0f},
+    };
+    // The levels as the node cuts them.
+    int32_t low = -1, high = -1;
+    Fwd::HistogramNormalisePostProcessNode::LevelBins(0.1f, 0.9f, low, high);
+    EXPECT_EQ(low, 25);
+    EXPECT_EQ(high, 229);
+    Fwd::HistogramNormalisePostProcessNode::LevelBins(0.5f, 0.001f, low, high);
+    EXPECT_EQ(high, 1);
+    EXPECT_EQ(low, 0);
+
+    for (const Case& c : cases) {
+        std::unique_ptr<Fwd::BasePostProcessNode> node = c.make();
+        node->m_blendAmount.SetValue(amount);
+        ExpectVisionImagesNear(Run(*node, input), c.expected(), c.tolerance, c.name);
+    }
+}
+
+TEST_F(ImagePostProcessGpuTest, MembersThatSkipLeaveTheBufferAsItWas)
+{
+    const VisionImage input = PostRef::BytePattern(kImageW, kImageH, 13);
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Fwd::BasePostProcessNode>()> make;
+    } cases[] = {
+            // No "Source Image" link and no fallback palette.
+            {"recolour without palette", [] { return std::make_unique<Fwd::RecolourPostProcessingNode>(); }},
+            {"bit crush below active", [] { auto n = std::make_unique<Fwd::BitCrushPostProcessNode>(); n->m_active.SetValue(0.09f); return n; }},
+            {"threshold disabled", [] { auto n = std::make_unique<Fwd::ThresholdPostProcessNode>(); n->m_enabled = false; return n; }},
+            {"crop below active", [] { auto n = std::make_unique<Fwd::CropPostProcessNode>(); n->m_active.SetValue(0.05f); return n; }},
+            {"edge-aware smoothing", [] { return std::make_unique<Fwd::SegmentedSmoothPostProcessingNode>(); }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Fwd::BasePostProcessNode> node = c.make();
+        bool replaced = true;
+        ExpectVisionImagesNear(Run(*node, input, &replaced), input, 0.0f, c.name);
+        EXPECT_FALSE(replaced) << c.name;
+    }
+}
+
+TEST_F(ImagePostProcessGpuTest, NormalMapInversionBitsFlipOnlyTheirComponents)
+{
+    const VisionImage input = PostRef::Shapes(kImageW, kImageH);
+    const std::vector<uint8_t> rgba = input.Bytes();
+    Fwd::GenerateNormalMapPostProcessNode node;
+    node.m_depthScale.SetValue(0.5f);
+    EXPECT_EQ(node.m_blendChannels, 0);
+    const std::vector<uint8_t> plain = RunBytes(node, rgba, kImageW, kImageH);
+    node.m_blendChannels = 3;
+    const std::vector<uint8_t> flipped = RunBytes(node, rgba, kImageW, kImageH);
+    ASSERT_EQ(plain.size(), flipped.size());
+    ASSERT_EQ(plain.size(), rgba.size());
+    int wrong = 0, sloped = 0;
+    for (size_t i = 0; i < plain.size(); i += 4) {
+        wrong += std::abs(int(flipped[i]) - (255 - int(plain[i]))) > 1;
+        wrong += std::abs(int(flipped[i + 1]) - (255 - int(plain[i + 1]))) > 1;
+        wrong += flipped[i + 2] != plain[i + 2];
+        sloped += plain[i] != 128 || plain[i + 1] != 128;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(sloped, 0) << "the shapes' edges tilt the normals";
+}
+
+} // namespace
