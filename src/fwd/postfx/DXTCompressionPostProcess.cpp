@@ -32,7 +32,41 @@ DXTCompressionPostProcess::DXTCompressionPostProcess() = default;
 
 DXTCompressionPostProcess::~DXTCompressionPostProcess()
 {
-    ReleaseShared(m_effect, g_effect);
+    if (m_shader == m_ownEffect) m_shader = nullptr;
+    ReleaseShared(m_ownEffect, g_effect);
+}
+
+BaseShader* DXTCompressionPostProcess::AcquireEffect()
+{
+    if (!m_ownEffect && D3D11::RenderDevice::GetInstance())
+        m_ownEffect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    if (!m_shader) m_shader = m_ownEffect;
+    return m_shader;
+}
+
+void DXTCompressionPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
+{
+    ApplyToLayer(context, manager);
+}
+
+void DXTCompressionPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!IsEffectActive() || !colourBuffer || !colourBuffer->GetTexture() || !context) return;
+    BaseShader* effect = AcquireEffect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (!effect || !cache) return;
+    // The size CompressDXT1 takes: the image's, rounded up to multiples of 4.
+    const uint32_t width = (colourBuffer->GetWidth() + 3) / 4 * 4, height = (colourBuffer->GetHeight() + 3) / 4 * 4;
+    D3D11::Texture* blocks = cache->GetTexture(width, height, Gpu::FORMAT_BC1_UNORM, Gpu::FORMAT_BC1_UNORM, 1, false,
+                                               Gpu::Format(0));
+    if (!blocks) return;
+    if (CompressDXT1(blocks, colourBuffer->GetTexture(), context, false)) {
+        effect->SetTexture("DXTTEXTURE", blocks);
+        DrawIntoNewTarget(effect, "CopyToOutput", colourBuffer, context);
+        effect->SetTexture("DXTTEXTURE", nullptr);
+    }
+    cache->UnlockCacheEntry(cache->GetTextureList(), blocks);
 }
 
 bool DXTCompressionPostProcess::CompressDXT1(D3D11::Texture* output, D3D11::Texture* source, RenderContext* context,
@@ -64,15 +98,17 @@ bool DXTCompressionPostProcess::Compress(D3D11::Texture* output, D3D11::Texture*
                                          uint32_t outputFormat, const char* copyTechnique, uint32_t blockFormat,
                                          const char* technique, const char* section, float alphaThreshold)
 {
-    if (!m_effect && D3D11::RenderDevice::GetInstance())
-        m_effect =
-            TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded("DXTCompressShader.fx").Detach(); });
+    BaseShader* effect = AcquireEffect();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
     Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    if (!m_effect || !output || !source || !context || !cache || !gpu || !output->GetTexture() ||
+    if (!effect || !output || !source || !context || !cache || !gpu || !output->GetTexture() ||
         output->GetDesc().Format != outputFormat)
         return false;
+    // Without either pass the block texture would stay unwritten: the output
+    // is left as it is rather than filled with whatever the cache lent.
+    D3D11::ShaderTechnique* selected = effect->GetTechnique(technique);
+    if (!selected || !effect->GetTechnique(copyTechnique)) return false;
     const uint32_t width = (source->GetWidth() + 3) / 4 * 4, height = (source->GetHeight() + 3) / 4 * 4;
     if (width == 0 || height == 0 || output->GetWidth() != width || output->GetHeight() != height) return false;
 
@@ -82,22 +118,22 @@ bool DXTCompressionPostProcess::Compress(D3D11::Texture* output, D3D11::Texture*
                                                true, Gpu::Format(blockFormat));
     const bool made = copy && blocks && copy->GetTexture() && blocks->GetTexture();
     if (made) {
-        m_effect->SetTexture("INPUTTEXTURE", source);
+        effect->SetTexture("INPUTTEXTURE", source);
         if (device->PushRenderTargets(&copy, 1, nullptr, false)) {
-            m_effect->DrawFullScreen(copyTechnique);
+            effect->DrawFullScreen(copyTechnique);
             device->PopRenderTargets();
         }
-        m_effect->SetTexture("INPUTTEXTURE", copy->GetTexture());
-        m_effect->SetFloat("DXT1ALPHATHRESHOLD", alphaThreshold);
+        effect->SetTexture("INPUTTEXTURE", copy->GetTexture());
+        effect->SetFloat("DXT1ALPHATHRESHOLD", alphaThreshold);
         const bool wide = blockFormat == Gpu::FORMAT_R32G32B32A32_UINT;
-        BindOutput(m_effect, wide ? "OUTPUTDXT5TEXTURE" : "OUTPUTTEXTURE", blocks);
-        if (D3D11::ShaderTechnique* selected = m_effect->GetTechnique(technique)) {
+        BindOutput(effect, wide ? "OUTPUTDXT5TEXTURE" : "OUTPUTTEXTURE", blocks);
+        {
             GpuMarker marker(section);
-            m_effect->SetTechnique(selected);
-            m_effect->DispatchAllPasses(*context, (width + 31) / 32, (height + 31) / 32, 1);
+            effect->SetTechnique(selected);
+            effect->DispatchAllPasses(*context, (width + 31) / 32, (height + 31) / 32, 1);
         }
-        BindOutput(m_effect, wide ? "OUTPUTDXT5TEXTURE" : "OUTPUTTEXTURE", nullptr);
-        m_effect->SetTexture("INPUTTEXTURE", nullptr);
+        BindOutput(effect, wide ? "OUTPUTDXT5TEXTURE" : "OUTPUTTEXTURE", nullptr);
+        effect->SetTexture("INPUTTEXTURE", nullptr);
         // Each texel of the block texture is one block, bit for bit.
         gpu->CopyResource(output->GetTexture(), blocks->GetTexture());
     }

@@ -36,15 +36,38 @@ QDTCompressionPostProcess::QDTCompressionPostProcess() = default;
 
 QDTCompressionPostProcess::~QDTCompressionPostProcess()
 {
-    ReleaseShared(m_effect, g_effect);
+    if (m_shader == m_ownEffect) m_shader = nullptr;
+    ReleaseShared(m_ownEffect, g_effect);
 }
 
-bool QDTCompressionPostProcess::Acquire()
+BaseShader* QDTCompressionPostProcess::AcquireEffect()
 {
-    if (!m_effect && D3D11::RenderDevice::GetInstance())
-        m_effect =
-            TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded("QDTCompressShader.fx").Detach(); });
-    return m_effect != nullptr;
+    if (!m_ownEffect && D3D11::RenderDevice::GetInstance())
+        m_ownEffect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    if (!m_shader) m_shader = m_ownEffect;
+    return m_shader;
+}
+
+void QDTCompressionPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
+{
+    ApplyToLayer(context, manager);
+}
+
+void QDTCompressionPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!IsEffectActive() || !colourBuffer || !colourBuffer->GetTexture() || !context) return;
+    D3D11::RenderTarget* corners = nullptr;
+    D3D11::StructuredBuffer* blocks = nullptr;
+    if (!CompressQDTBlocks(corners, blocks, colourBuffer->GetTexture(), context)) return;
+    D3D11::RenderTargetCache* cache = D3D11::RenderDevice::GetInstance()->GetRenderTargetCache();
+    BaseShader* effect = m_shader;
+    effect->SetTexture("DOWNSAMPLEDTEXTURE", corners->GetTexture());
+    BindBuffer(effect, "BLOCKBUFFER", blocks, false);
+    DrawIntoNewTarget(effect, "CopyToOutput", colourBuffer, context);
+    BindBuffer(effect, "BLOCKBUFFER", nullptr, false);
+    effect->SetTexture("DOWNSAMPLEDTEXTURE", nullptr);
+    cache->UnlockRenderTarget(corners);
+    cache->UnlockCacheEntry(cache->GetStructuredBufferList(), blocks);
 }
 
 void QDTCompressionPostProcess::GridSize(uint32_t width, uint32_t height, uint32_t& across, uint32_t& down)
@@ -60,8 +83,13 @@ bool QDTCompressionPostProcess::CompressQDTBlocks(D3D11::RenderTarget*& corners,
     blocks = nullptr;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
-    if (!Acquire() || !source || !context || !cache || source->GetWidth() == 0 || source->GetHeight() == 0)
+    BaseShader* effect = AcquireEffect();
+    if (!effect || !source || !context || !cache || source->GetWidth() == 0 || source->GetHeight() == 0)
         return false;
+    // Without either coding pass the corners and blocks would stay as
+    // cleared: nothing is coded rather than a blank picture.
+    D3D11::ShaderTechnique* compress = effect->GetTechnique("CompressBlocks");
+    if (!compress || !effect->GetTechnique("DownsampleSource")) return false;
     uint32_t across = 0, down = 0;
     GridSize(source->GetWidth(), source->GetHeight(), across, down);
     corners = cache->GetRenderTarget(int32_t(across), int32_t(down), Gpu::FORMAT_R16G16_FLOAT, 1);
@@ -74,23 +102,21 @@ bool QDTCompressionPostProcess::CompressQDTBlocks(D3D11::RenderTarget*& corners,
         return false;
     }
     corners->Clear(0.0f, 0.0f, 0.0f, 0.0f);
-    m_effect->SetTexture("INPUTTEXTURE", source);
+    effect->SetTexture("INPUTTEXTURE", source);
     if (device->PushRenderTargets(&corners, 1, nullptr, false)) {
-        m_effect->DrawFullScreen("DownsampleSource");
+        effect->DrawFullScreen("DownsampleSource");
         device->PopRenderTargets();
     }
     {
         GpuMarker marker("CompressQDTBlocks");
         blocks->ClearUnorderedAccessView(0);
-        m_effect->SetTexture("DOWNSAMPLEDTEXTURE", corners->GetTexture());
-        BindBuffer(m_effect, "RWBLOCKBUFFER", blocks, true);
-        if (D3D11::ShaderTechnique* technique = m_effect->GetTechnique("CompressBlocks")) {
-            m_effect->SetTechnique(technique);
-            m_effect->DispatchAllPasses(*context, across, down, 1);
-        }
-        BindBuffer(m_effect, "RWBLOCKBUFFER", nullptr, true);
-        m_effect->SetTexture("DOWNSAMPLEDTEXTURE", nullptr);
-        m_effect->SetTexture("INPUTTEXTURE", nullptr);
+        effect->SetTexture("DOWNSAMPLEDTEXTURE", corners->GetTexture());
+        BindBuffer(effect, "RWBLOCKBUFFER", blocks, true);
+        effect->SetTechnique(compress);
+        effect->DispatchAllPasses(*context, across, down, 1);
+        BindBuffer(effect, "RWBLOCKBUFFER", nullptr, true);
+        effect->SetTexture("DOWNSAMPLEDTEXTURE", nullptr);
+        effect->SetTexture("INPUTTEXTURE", nullptr);
     }
     return true;
 }

@@ -12,9 +12,14 @@
 //   compressor.CompressToStaging(corners, blocks, frame, &context);
 //   // map both: N x M x 4 bytes of corners, N x M x 64 bytes of blocks
 //
-// The effect is shared by every instance. Main thread only.
+// As a post effect ("QDT Compression") it shows the layer's image as it
+// looks after the coding: the blocks are decoded back with "CopyToOutput".
+//
+// The effect is shared by every instance; a document's custom effect (the
+// node's shader slot) takes its place when set. Main thread only.
 
 #include "core/system/Ref.h"
+#include "fwd/postfx/BasePostProcessNode.h"
 
 #include <cstdint>
 
@@ -29,16 +34,24 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderContext;
 
-class QDTCompressionPostProcess {
+class QDTCompressionPostProcess : public BasePostProcessNode {
 public:
+    static constexpr const char* kEffectName = "QDTCompressShader.fx";
+
     QDTCompressionPostProcess();
-    ~QDTCompressionPostProcess();
+    ~QDTCompressionPostProcess() override;
     QDTCompressionPostProcess(const QDTCompressionPostProcess&) = delete;
     QDTCompressionPostProcess& operator=(const QDTCompressionPostProcess&) = delete;
 
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    // The image replaced by its decoded form (first two channels, blue 0,
+    // alpha 1); unchanged when the node is off or the coding cannot run.
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
     // Codes source into a corner target and a block buffer borrowed from the
     // render-target cache; the caller gives both back. False (nothing
-    // borrowed) without the effect, a source or a context.
+    // borrowed) without the effect or one of its two coding passes, a
+    // source or a context.
     bool CompressQDTBlocks(D3D11::RenderTarget*& corners, D3D11::StructuredBuffer*& blocks, D3D11::Texture* source,
                            RenderContext* context);
     // The same, copied into CPU-readable copies kept in the two slots (made
@@ -49,10 +62,13 @@ public:
     // The grid of a source's size: blocks across and down.
     static void GridSize(uint32_t width, uint32_t height, uint32_t& across, uint32_t& down);
 
-private:
-    bool Acquire();
+    BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
-    BaseShader* m_effect = nullptr; // one reference on the shared effect
+private:
+    // The shader slot, filled with the class's effect when empty.
+    BaseShader* AcquireEffect();
+
+    BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
 };
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/postfx/DXTCompressionPostProcess.h"
+#include "fwd/postfx/ExportVideoPostProcessNode.h"
 #include "fwd/render/ImageSaveWorkerThread.h"
 #include "fwd/render/LineRLECompressor.h"
 #include "fwd/render/RenderContext.h"
@@ -138,6 +139,8 @@ D3D11::RenderTarget* RenderReadbackHandler::OwnOutputTarget(Core::BaseNode* node
         return static_cast<RenderToTextureNode*>(node)->GetOutputTarget();
     if (node->IsKindOf(VideoProcessingBaseNode::kTypeId))
         return static_cast<VideoProcessingBaseNode*>(node)->GetKeptOutput();
+    if (node->IsKindOf(ExportVideoPostProcessNode::kTypeId))
+        return static_cast<ExportVideoPostProcessNode*>(node)->GetFrame();
     return nullptr;
 }
 

@@ -23,7 +23,7 @@
 // The source is the device's frame colour target (its resolved target when
 // multisampled), or the owner node's own image when the node
 // (m_sourceNode) is a render-to-texture or video-processing node that has
-// one. Image files go to a pool of ImageSaveWorkerThreads (PNG,
+// one, or a video exporter's post effect holding this frame's export frame. Image files go to a pool of ImageSaveWorkerThreads (PNG,
 // JPEG, TGA, OpenEXR); TIFF, BMP and DDS are written on the calling thread.
 // Render thread only; the caller owns the handler.
 
@@ -87,7 +87,8 @@ public:
     size_t GetFrameBufferSize() const { return m_frame.size(); }
 
     // The target an image-producing owner node keeps its own image in (a
-    // render-to-texture node's texture, a video node's kept output); null
+    // render-to-texture node's texture, a video node's kept output, a video
+    // exporter's frame); null
     // for other nodes and before the node has one.
     static D3D11::RenderTarget* OwnOutputTarget(Core::BaseNode* node);
 

@@ -2,8 +2,10 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/postfx/FwdBokehDepthOfField.h"
+#include "fwdfx/postfx/FwdCaptureFrameProcessNode.h"
 #include "fwdfx/postfx/FwdColourCorrectionPostProcess.h"
 #include "fwdfx/postfx/FwdCustomShaderPostFXNode.h"
+#include "fwdfx/postfx/FwdDXTCompressionPostProcess.h"
 #include "fwdfx/postfx/FwdDepthOfField.h"
 #include "fwdfx/postfx/FwdDistortion.h"
 #include "fwdfx/postfx/FwdEdgeDetectPostProcessNode.h"
@@ -17,8 +19,11 @@
 #include "fwdfx/postfx/FwdObjectMotionBlur.h"
 #include "fwdfx/postfx/FwdOutlinePostProcess.h"
 #include "fwdfx/postfx/FwdOutputGBufferPostProcess.h"
+#include "fwdfx/postfx/FwdQDTCompressionPostProcess.h"
 #include "fwdfx/postfx/FwdRGBDistortion.h"
 #include "fwdfx/postfx/FwdTiltShift.h"
+#include "fwdfx/postfx/FwdUVAnimationProcessNodes.h"
+#include "fwdfx/postfx/FwdVideoExporterPostProcess.h"
 #include "fwdfx/postfx/FwdVoronoi2DNode.h"
 #include "fwdfx/postfx/FwdVisionFilterPostProcessNodes.h"
 
@@ -52,6 +57,12 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdEdgeDetectPostProcessNode", &CreateNodeOf<FwdEdgeDetectPostProcessNode>},
         {"FwdOutputGBufferPostProcess", &CreateNodeOf<FwdOutputGBufferPostProcess>},
         {"FwdCustomShaderPostFXNode", &CreateNodeOf<FwdCustomShaderPostFXNode>},
+        {"FwdDXTCompressionPostProcess", &CreateNodeOf<FwdDXTCompressionPostProcess>},
+        {"FwdQDTCompressionPostProcess", &CreateNodeOf<FwdQDTCompressionPostProcess>},
+        {"FwdCaptureFrameProcessNode", &CreateNodeOf<FwdCaptureFrameProcessNode>},
+        {"FwdVideoExporterPostProcess", &CreateNodeOf<FwdVideoExporterPostProcess>},
+        {"FwdCompressUVAnimationProcessNode", &CreateNodeOf<FwdCompressUVAnimationProcessNode>},
+        {"FwdDecompressUVAnimationProcessNode", &CreateNodeOf<FwdDecompressUVAnimationProcessNode>},
     };
     return ListOf(kClasses);
 }

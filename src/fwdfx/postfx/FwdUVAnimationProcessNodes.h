@@ -1,0 +1,44 @@
+#pragma once
+// "Compress UV Animation" and "Decompress UV Animation": the image packed
+// into the compressed UV-animation encoding ("Mode" 0 "RGBA (16 Bit)", 1
+// "RGB (12 Bit)", the default, so that a new pair round-trips) and unpacked
+// again. No blend, channel or "Shader" properties.
+
+#include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+
+#include <cstdint>
+
+namespace Tessarine::FwdFX {
+
+// "Mode", "Flip V" and "Quantisation" (the coding's rounding step;
+// animatable).
+class FwdCompressUVAnimationProcessNode : public FwdBasePostProcessNode {
+public:
+    FwdCompressUVAnimationProcessNode();
+    ~FwdCompressUVAnimationProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::CompressUVAnimationPostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    int32_t m_mode = 1;
+    int32_t m_flipV = 0;
+    float m_quantisation = 0.0f;
+    Fwd::CompressUVAnimationPostProcessNode m_node;
+};
+
+class FwdDecompressUVAnimationProcessNode : public FwdBasePostProcessNode {
+public:
+    FwdDecompressUVAnimationProcessNode();
+    ~FwdDecompressUVAnimationProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::DecompressUVAnimationPostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    int32_t m_mode = 1;
+    Fwd::DecompressUVAnimationPostProcessNode m_node;
+};
+
+} // namespace Tessarine::FwdFX
