@@ -1,6 +1,7 @@
 #include "fwd/video/FrameDelayFrameNode.h"
 
 #include "d3d11/RenderTarget.h"
+#include "fwd/postfx/FrameDelayPostProcessNode.h"
 #include "fwd/render/RenderManager.h"
 
 #include <cmath>
@@ -8,7 +9,10 @@
 
 namespace Tessarine::Fwd {
 
-FrameDelayFrameNode::FrameDelayFrameNode() : m_job(new FrameDelayFrameNodeProcessingJob(this)) {}
+FrameDelayFrameNode::FrameDelayFrameNode() : m_job(new FrameDelayFrameNodeProcessingJob(this))
+{
+    m_frameDelay.AddAcceptedType(FrameDelayPostProcessNode::kTypeId);
+}
 
 FrameDelayFrameNode::~FrameDelayFrameNode() { ReleaseVideoSourceJob(m_job); }
 
@@ -33,9 +37,13 @@ uint32_t FrameDelayFrameNode::SelectFrame(float frameIndex)
     return uint32_t(std::floor(biased));
 }
 
-Scenegraph::BaseNode* FrameDelayFrameNode::GetFrameDelay() const
+FrameDelayPostProcessNode* FrameDelayFrameNode::GetFrameDelay() const
 {
-    // No frame-delay post effect exists yet: nothing linked is one.
+    for (uint32_t i = 0; i < m_frameDelay.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_frameDelay.GetNode(i);
+        if (node && node->IsKindOf(FrameDelayPostProcessNode::kTypeId))
+            return static_cast<FrameDelayPostProcessNode*>(node);
+    }
     return nullptr;
 }
 
@@ -46,9 +54,15 @@ void FrameDelayFrameNode::UpdateSource(RenderContext*, RenderManager* manager)
     else SetProcessedFlag(0);
 }
 
-void FrameDelayFrameNode::ProcessImage(RenderContext*, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*)
+void FrameDelayFrameNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*)
 {
-    if (!GetFrameDelay()) return;
+    FrameDelayPostProcessNode* delay = GetFrameDelay();
+    if (!delay) return;
+    const uint32_t index = SelectFrame(m_frameIndex.GetValue());
+    if (D3D11::RenderTarget* frame = index < delay->GetDelayCount() ? delay->CopyOfFrame(index, context) : nullptr) {
+        outColour = frame;
+        return;
+    }
     // A frame the post effect does not hold shows as an empty image.
     outColour = BorrowVideoTarget(kEmptySide, kEmptySide, Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
     if (outColour) outColour->Clear(0, 0, 0, 0);

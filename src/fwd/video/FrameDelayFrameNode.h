@@ -1,8 +1,9 @@
 #pragma once
 // The run-time side of "Frame Delay Frame": a video chain source that reads
-// one of the frames a linked frame-delay post effect holds. Until a frame-
-// delay post effect is linked (none exists in this build yet) the chain
-// does not run and the node has no output.
+// one of the frames a linked frame-delay post effect holds ("Frame Index",
+// 0 the newest), as an 8-bit RGBA image; a frame it does not hold shows as
+// an empty 4 x 4 image. Without a linked frame delay the chain does not
+// run and the node has no output.
 
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "fwd/video/VideoSourceChain.h"
@@ -12,6 +13,7 @@
 namespace Tessarine::Fwd {
 
 class FrameDelayFrameNode;
+class FrameDelayPostProcessNode;
 using FrameDelayFrameNodeProcessingJob = VideoSourceJob<FrameDelayFrameNode>;
 
 class FrameDelayFrameNode : public VideoChainSource {
@@ -32,7 +34,7 @@ public:
     // 0.001, at least 0 (0 is the newest).
     static uint32_t SelectFrame(float frameIndex);
     // The linked frame-delay post effect, or null.
-    Scenegraph::BaseNode* GetFrameDelay() const;
+    FrameDelayPostProcessNode* GetFrameDelay() const;
     void UpdateSource(RenderContext* context, RenderManager* manager) override;
 
     Scenegraph::NodeInput m_frameDelay{"Frame Delay", 1};

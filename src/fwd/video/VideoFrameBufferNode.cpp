@@ -24,16 +24,17 @@ void VideoFrameBufferNode::ReleaseFrameResources()
     m_grabNext = 1;
 }
 
+bool VideoFrameBufferNode::GrabDue(float t, float lastTime, float rate)
+{
+    if (!(rate > 0.0f)) return true;
+    const double phase = std::fmod(double(t), double(rate)) / double(rate);
+    const double lastPhase = std::fmod(double(lastTime), double(rate)) / double(rate);
+    return !(phase > lastPhase);
+}
+
 VideoFrameBufferNode::Step VideoFrameBufferNode::Advance(float t, float rate)
 {
-    bool due = true;
-    if (rate > 0.0f) {
-        // Due when the phase within the period did not advance: a new
-        // period began, or no time passed.
-        const double phase = std::fmod(double(t), double(rate)) / double(rate);
-        const double lastPhase = std::fmod(double(m_lastTime), double(rate)) / double(rate);
-        due = !(phase > lastPhase);
-    }
+    const bool due = GrabDue(t, m_lastTime, rate);
     m_lastTime = t;
     if (m_grabActive && due) {
         m_grabNext = 1;

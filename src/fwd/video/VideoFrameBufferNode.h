@@ -30,6 +30,11 @@ public:
     // The step of a run at time t (seconds), advancing the grab state and
     // the time of the last run as the run does.
     Step Advance(float t, float rate);
+    // Whether a grab is due at time t after a run at lastTime, with r
+    // seconds between grabs: always for r of 0 or less, else when the phase
+    // within the period did not advance (a new period began, or no time
+    // passed). Shared with the frame-buffer post effect.
+    static bool GrabDue(float t, float lastTime, float rate);
     D3D11::RenderTarget* GetHeldFrame() const { return m_heldFrame; }
 
     Scenegraph::Envelope m_frameGrabRate{"Frame Grab Rate", 0.0f};

@@ -26,6 +26,8 @@
 #include "fwdfx/postfx/FwdVideoExporterPostProcess.h"
 #include "fwdfx/postfx/FwdVoronoi2DNode.h"
 #include "fwdfx/postfx/FwdVisionFilterPostProcessNodes.h"
+#include "fwdfx/postfx/FwdMaskingPostProcessNodes.h"
+#include "fwdfx/postfx/FwdFrameHistoryPostProcessNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -63,6 +65,17 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdVideoExporterPostProcess", &CreateNodeOf<FwdVideoExporterPostProcess>},
         {"FwdCompressUVAnimationProcessNode", &CreateNodeOf<FwdCompressUVAnimationProcessNode>},
         {"FwdDecompressUVAnimationProcessNode", &CreateNodeOf<FwdDecompressUVAnimationProcessNode>},
+        {"FwdColourKeyPostProcessNode", &CreateNodeOf<FwdColourKeyPostProcessNode>},
+        {"FwdKeyColourMaskPostProcessNode", &CreateNodeOf<FwdKeyColourMaskPostProcessNode>},
+        {"FwdAutoKeyColourMaskPostProcessNode", &CreateNodeOf<FwdAutoKeyColourMaskPostProcessNode>},
+        {"FwdThresholdPostProcessNode", &CreateNodeOf<FwdThresholdPostProcessNode>},
+        {"FwdRangeRemapPostProcessNode", &CreateNodeOf<FwdRangeRemapPostProcessNode>},
+        {"FwdSwizzlePostProcessNode", &CreateNodeOf<FwdSwizzlePostProcessNode>},
+        {"FwdHistogramNormalisePostProcessNode", &CreateNodeOf<FwdHistogramNormalisePostProcessNode>},
+        {"FwdFrameDifferencePostProcessNode", &CreateNodeOf<FwdFrameDifferencePostProcessNode>},
+        {"FwdFrameBufferPostProcessNode", &CreateNodeOf<FwdFrameBufferPostProcessNode>},
+        {"FwdFrameDelayPostProcessNode", &CreateNodeOf<FwdFrameDelayPostProcessNode>},
+        {"FwdFrameLoopPostProcessNode", &CreateNodeOf<FwdFrameLoopPostProcessNode>},
     };
     return ListOf(kClasses);
 }

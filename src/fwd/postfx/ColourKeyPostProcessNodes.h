@@ -1,0 +1,54 @@
+#pragma once
+// The two colour keys with a set key colour. "Replace Colour"
+// (ColourKeyPostProcessNode) replaces the pixels near the key colour by a
+// second colour, in RGB or in hue, saturation and value; "Key Colour Mask"
+// (KeyColourMaskPostProcessNode) turns the distance to the key colour into
+// an alpha mask, optionally refined along its edges. Both are one call into
+// the node's vision operations; the result replaces the layer's image.
+
+#include "fwd/postfx/BaseImagePostProcessNode.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class ColourKeyPostProcessNode : public BaseImagePostProcessNode {
+public:
+    ColourKeyPostProcessNode();
+    ~ColourKeyPostProcessNode() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    float m_keyColour[4] = {0, 0, 0, 0};
+    float m_replaceColour[4] = {0, 0, 0, 0};
+    Scenegraph::Envelope m_falloff{"Falloff", 0.0f};
+    Scenegraph::Envelope m_threshold{"Threshold", 0.0f};
+    Scenegraph::Envelope m_hueDifference{"Hue Difference", 0.0f};
+    Scenegraph::Envelope m_saturationDifference{"Saturation Difference", 0.0f};
+    Scenegraph::Envelope m_luminanceDifference{"Luminance Difference", 0.0f};
+    int32_t m_outputMask = 0;
+    int32_t m_hsv = 0;
+};
+
+class KeyColourMaskPostProcessNode : public BaseImagePostProcessNode {
+public:
+    KeyColourMaskPostProcessNode();
+    ~KeyColourMaskPostProcessNode() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    int32_t m_outputMask = 0;
+    int32_t m_invert = 0;
+    int32_t m_hsv = 0;
+    int32_t m_fixEdges = 0;
+    Scenegraph::Envelope m_colourDifference{"Colour Difference", 0.0f};
+    Scenegraph::Envelope m_hardness{"Hardness", 0.0f};
+    Scenegraph::Envelope m_hueDifference{"Hue Difference", 0.0f};
+    Scenegraph::Envelope m_saturationDifference{"Saturation Difference", 0.0f};
+    Scenegraph::Envelope m_luminanceDifference{"Luminance Difference", 0.0f};
+    float m_keyColour[4] = {0, 0, 0, 0};
+};
+
+} // namespace Tessarine::Fwd

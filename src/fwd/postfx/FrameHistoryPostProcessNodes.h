@@ -1,0 +1,81 @@
+#pragma once
+// Image post effects that keep images across frames. "Frame Difference"
+// shows what changed against the last one to four frames, "Frame Buffer"
+// holds one grabbed frame and regrabs it at a rate, "Frame Loop" records
+// up to 60 frames and plays them back as a loop (the frame delay has a
+// file of its own). Stored frames are render targets borrowed from the
+// render-target cache and kept locked across frames; ReleaseFrameResources
+// gives every one back, so a store restarts when the node leaves its time
+// range, is disabled or is reset.
+
+#include "fwd/postfx/BaseImagePostProcessNode.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class FrameDifferencePostProcessNode : public BaseImagePostProcessNode {
+public:
+    static constexpr int32_t kHistorySize = 4;
+
+    FrameDifferencePostProcessNode();
+    ~FrameDifferencePostProcessNode() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ReleaseFrameResources() override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    // Newest first.
+    D3D11::RenderTarget* m_history[kHistorySize] = {};
+    // Used clamped to 1..4 and written back clamped.
+    int32_t m_frameCount = 2;
+    int32_t m_absoluteDifference = 1;
+    Scenegraph::Envelope m_intensityScale{"Intensity Scale", 0.0f};
+};
+
+class FrameBufferPostProcessNode : public BaseImagePostProcessNode {
+public:
+    FrameBufferPostProcessNode();
+    ~FrameBufferPostProcessNode() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ReleaseFrameResources() override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    D3D11::RenderTarget* m_heldFrame = nullptr;
+    // Seconds between grabs; 0 or less grabs every frame.
+    Scenegraph::Envelope m_frameGrabRate{"Frame Grab Rate", 0.0f};
+    int32_t m_grabEnabled = 1;
+    // The context time of the previous frame.
+    float m_lastTime = 0.0f;
+};
+
+class FrameLoopPostProcessNode : public BaseImagePostProcessNode {
+public:
+    static constexpr uint32_t kMaxFrames = 60;
+
+    FrameLoopPostProcessNode();
+    ~FrameLoopPostProcessNode() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ReleaseFrameResources() override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    // The slot a playback step shows: the step divided by (skip + 1), then
+    // wrapped over the loop (ping-pong: back and forth, each end twice).
+    static uint32_t PlaybackSlot(uint32_t playbackCounter, uint32_t frameSkip, uint32_t bufferSize, bool pingPong);
+
+    D3D11::RenderTarget* m_slots[kMaxFrames] = {};
+    // Clamped to 60 and written back.
+    uint32_t m_bufferSize = 1;
+    // Capture and playback advance every skip + 1 frames.
+    uint32_t m_frameSkip = 0;
+    uint32_t m_writeIndex = 0;
+    uint32_t m_pingPong = 0;
+    uint32_t m_playbackCounter = 0;
+    uint32_t m_frameCounter = 0;
+    // Records while above 0.5, plays back otherwise.
+    Scenegraph::Envelope m_capturingEnabled{"Capturing Enabled", 1.0f};
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,75 @@
+#pragma once
+// The post-effect types whose output depends on earlier frames (group
+// "Post-FX::Image Processing"): "Frame Difference", "Frame Buffer", "Frame
+// Delay" and "Frame Loop". None has a "Shader". Their stored frames go back
+// when the node is reset or leaves its time range (the base passes those
+// events on to the run-time node).
+
+#include "fwd/postfx/FrameDelayPostProcessNode.h"
+#include "fwd/postfx/FrameHistoryPostProcessNodes.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+
+#include <cstdint>
+
+namespace Tessarine::FwdFX {
+
+class FwdFrameDifferencePostProcessNode : public FwdBasePostProcessNode {
+public:
+    FwdFrameDifferencePostProcessNode();
+    ~FwdFrameDifferencePostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::FrameDifferencePostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    int32_t m_numFrames = 1;
+    int32_t m_absoluteDifference = 1;
+    Fwd::FrameDifferencePostProcessNode m_node;
+};
+
+class FwdFrameBufferPostProcessNode : public FwdBasePostProcessNode {
+public:
+    FwdFrameBufferPostProcessNode();
+    ~FwdFrameBufferPostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::FrameBufferPostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    int32_t m_grabActive = 1;
+    Fwd::FrameBufferPostProcessNode m_node;
+};
+
+// Keeps the video-processing graph category 8; writes its values only
+// into a frame-delay run-time node.
+class FwdFrameDelayPostProcessNode : public FwdBasePostProcessNode {
+public:
+    static constexpr int32_t kGraphCategory = 8;
+
+    FwdFrameDelayPostProcessNode();
+    ~FwdFrameDelayPostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::FrameDelayPostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    int32_t m_bufferFormat = 0;
+    Fwd::FrameDelayPostProcessNode m_node;
+};
+
+class FwdFrameLoopPostProcessNode : public FwdBasePostProcessNode {
+public:
+    FwdFrameLoopPostProcessNode();
+    ~FwdFrameLoopPostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::FrameLoopPostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    int32_t m_frameBufferSize = 30;
+    int32_t m_loopMode = 1;
+    int32_t m_captureFrameSkip = 0;
+    Fwd::FrameLoopPostProcessNode m_node;
+};
+
+} // namespace Tessarine::FwdFX

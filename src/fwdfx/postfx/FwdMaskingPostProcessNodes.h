@@ -1,0 +1,137 @@
+#pragma once
+// The post-effect types that select pixels by colour or level and remap
+// channels (group "Post-FX::Image Processing"): "Replace Colour", "Key
+// Colour Mask", "Auto Key Colour Mask", "Threshold", "Range Remap",
+// "Channel Boolean" and "Histogram Normalise". Only the automatic key has
+// a "Shader"; the others draw with the image operation set.
+
+#include "fwd/postfx/AutoKeyColourMaskPostProcessNode.h"
+#include "fwd/postfx/ColourKeyPostProcessNodes.h"
+#include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+
+#include <cstdint>
+
+namespace Tessarine::FwdFX {
+
+// The three colour keys: "Process HSV" switches between the RGB threshold
+// ("Threshold" or "Colour Difference", enabled while it is off) and the
+// three HSV differences (enabled while it is on).
+class FwdColourKeyBaseNode : public FwdBasePostProcessNode {
+public:
+    FwdColourKeyBaseNode(const char* displayName, bool blend, bool channels, const char* rgbThreshold);
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+protected:
+    // The RGB threshold and the three differences, registered in that order
+    // with their defaults; the four bound to the envelopes given.
+    void AddKeyThresholds(const char* rgbDefault, const char* hueDefault, const char* saturationDefault,
+                          const char* luminanceDefault);
+    void BindKeyThresholds(Scenegraph::Envelope& rgb, Scenegraph::Envelope& hue, Scenegraph::Envelope& saturation,
+                           Scenegraph::Envelope& luminance);
+
+    int32_t m_outputMask = 0;
+    int32_t m_processHSV = 0;
+
+private:
+    const char* m_rgbThreshold;
+};
+
+class FwdColourKeyPostProcessNode : public FwdColourKeyBaseNode {
+public:
+    FwdColourKeyPostProcessNode();
+    ~FwdColourKeyPostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    Fwd::ColourKeyPostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    float m_colour[4] = {0, 0, 0, 1};
+    float m_replaceColour[4] = {0, 0, 0, 0};
+    Fwd::ColourKeyPostProcessNode m_node;
+};
+
+class FwdKeyColourMaskPostProcessNode : public FwdColourKeyBaseNode {
+public:
+    FwdKeyColourMaskPostProcessNode();
+    ~FwdKeyColourMaskPostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    Fwd::KeyColourMaskPostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    float m_keyColour[4] = {0, 0, 0, 0};
+    int32_t m_invertMask = 1;
+    int32_t m_fixEdges = 0;
+    Fwd::KeyColourMaskPostProcessNode m_node;
+};
+
+// Named "Key Colour Mask", its type "Auto Key Colour Mask".
+class FwdAutoKeyColourMaskPostProcessNode : public FwdColourKeyBaseNode {
+public:
+    FwdAutoKeyColourMaskPostProcessNode();
+    ~FwdAutoKeyColourMaskPostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    Fwd::AutoKeyColourMaskPostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    int32_t m_invertMask = 0;
+    int32_t m_blendMode = 0;
+    int32_t m_showColours = 0;
+    Fwd::AutoKeyColourMaskPostProcessNode m_node;
+};
+
+class FwdThresholdPostProcessNode : public FwdBasePostProcessNode {
+public:
+    FwdThresholdPostProcessNode();
+    ~FwdThresholdPostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::ThresholdPostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    int32_t m_mode = 1;
+    int32_t m_outputMode = 0;
+    Fwd::ThresholdPostProcessNode m_node;
+};
+
+class FwdRangeRemapPostProcessNode : public FwdBasePostProcessNode {
+public:
+    FwdRangeRemapPostProcessNode();
+    ~FwdRangeRemapPostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::RangeRemapPostEffectNode& GetPostProcess() { return m_node; }
+
+private:
+    int32_t m_clampRange = 0;
+    Fwd::RangeRemapPostEffectNode m_node;
+};
+
+// "Channel Boolean": each output channel from a source (0 red, 1 green,
+// 2 blue, 3 alpha, 4 luminance, 5 one, 6 zero), in the group "Swizzle
+// Channels".
+class FwdSwizzlePostProcessNode : public FwdBasePostProcessNode {
+public:
+    FwdSwizzlePostProcessNode();
+    ~FwdSwizzlePostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::SwizzlePostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    int32_t m_sources[4] = {0, 1, 2, 3};
+    Fwd::SwizzlePostProcessNode m_node;
+};
+
+// Named "Video Histogram Normalise", its type "Histogram Normalise".
+class FwdHistogramNormalisePostProcessNode : public FwdBasePostProcessNode {
+public:
+    FwdHistogramNormalisePostProcessNode();
+    ~FwdHistogramNormalisePostProcessNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    Fwd::HistogramNormalisePostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::HistogramNormalisePostProcessNode m_node;
+};
+
+} // namespace Tessarine::FwdFX
