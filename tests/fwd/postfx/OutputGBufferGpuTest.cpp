@@ -10,6 +10,7 @@
 #include "fwd/layers/RenderLayerNode.h"
 #include "fwd/layers/RenderToTextureNode.h"
 #include "fwd/postfx/OutputGBufferPostProcessNode.h"
+#include "fwd/render/MultiViewState.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,41 @@ TEST_F(OutputGBufferGpuTest, TheWorldSpacePositionBufferReplacesTheReconstructio
     for (size_t i = 0; i < out.size(); ++i) {
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[i][c], positions[i][c], 1e-5f) << i;
         EXPECT_EQ(out[i][3], GbMask(m_fixture.colour[i])) << i;
+    }
+}
+
+TEST_F(OutputGBufferGpuTest, MultiViewLayersReconstructEachCellWithItsViewAndEye)
+{
+    // Two views side by side, cells of 2 x 2: view 1 sees the world moved
+    // 5 to the left, its eye at (5, 0, -5).
+    Fwd::MultiViewState& views = m_layer->m_viewState;
+    views.m_viewCount = 2;
+    for (int v = 0; v < 2; ++v) {
+        Tessarine::Core::Matrix44& m = views.m_viewProjections[v];
+        m.SetIdentity();
+        m.m[2][2] = 0.1f;
+        m.m[3][0] = -5.0f * float(v);
+        views.m_eyePositions[v][0] = 5.0f * float(v);
+        views.m_eyePositions[v][1] = 0;
+        views.m_eyePositions[v][2] = -5;
+        views.m_eyePositions[v][3] = 1;
+    }
+    OutputGBufferPostProcessNode node;
+    for (int channel : {5, 4}) {
+        node.m_channel = channel;
+        const std::vector<PostTexel> out = Apply(node);
+        ASSERT_EQ(out.size(), size_t(kGbW * kGbH));
+        for (int y = 0; y < kGbH; ++y)
+            for (int x = 0; x < kGbW; ++x) {
+                const int view = x / 2;
+                const float world[3] = {float(x % 2) - 0.5f + 5.0f * float(view), 0.5f - float(y), kGbDepth * 10.0f};
+                const float d[3] = {world[0] - 5.0f * float(view), world[1], world[2] + 5.0f};
+                const float distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                const PostTexel& seen = out[size_t(y * kGbW + x)];
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(seen[c], channel == 5 ? world[c] : distance, 1e-4f)
+                        << "channel " << channel << " pixel " << x << "," << y << " component " << c;
+            }
     }
 }
 
