@@ -1,7 +1,8 @@
 // "Custom Shader Post Effect" and "Output GBuffer" in played documents. A
 // custom effect whose "Gain" scales the frame's colour, named by a shader
 // resource, darkens the box and the background by the "Shader Parameters"
-// value the document saved; without a shader the frame is untouched. An
+// value the document saved, or by its keyframes as the frames go on;
+// without a shader the frame is untouched. An
 // "Output GBuffer" over a deferred frame shows the box's albedo (channel
 // "Colour") and its camera-space normal, facing the camera (channel
 // "Normal - Camera Space").
@@ -22,11 +23,11 @@ constexpr int kGcBoxX = 32, kGcBoxY = 18, kGcCorner = 2;
 
 class PlayerGBufferCustomShaderGpuTest : public ::testing::Test {
 protected:
-    std::string Play(const std::string& name, const std::string& document)
+    std::string Play(const std::string& name, const std::string& document, int frame = 3)
     {
         const std::string effect = ReadPlayerData("shaders/custom-post-gain.fx");
         const std::string png = PlayFilesToFrame(
-            m_folder, name, {{"Tessarine.script", document}, {"shaders/custom-post-gain.fx", effect}}, 3, m_output);
+            m_folder, name, {{"Tessarine.script", document}, {"shaders/custom-post-gain.fx", effect}}, frame, m_output);
         EXPECT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         return png;
@@ -37,24 +38,41 @@ protected:
     std::string m_output;
 };
 
+// The document's "Shader Parameters" / "Gain", set or keyed.
+std::string GcGain(const std::string& value)
+{
+    return "<PRP name=\"Gain\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>";
+}
+
+std::string GcKeyedGain(float from, float to)
+{
+    return "<PRP name=\"Gain\" propertyType=\"1\" numChannels=\"1\" value=\"0\"><Keyframe pre=\"1\" post=\"1\">"
+           "<Key time=\"0\" value=\"" + std::to_string(from) + "\" interp=\"3\"/><Key time=\"100\" value=\"" +
+           std::to_string(to) + "\" interp=\"3\"/></Keyframe></PRP>";
+}
+
 TEST_F(PlayerGBufferCustomShaderGpuTest, TheAuthorsEffectScalesTheFrameByItsSavedParameter)
 {
     struct Case {
         const char* name;
         const char* shader;
-        const char* gain;
+        std::string gain;
+        int frame;
         Rgb box, background;
     } cases[] = {
-        {"no-shader", "0", "0.5", {255, 128, 0}, {51, 102, 204}},
-        {"half-gain", "1", "0.5", {128, 64, 0}, {26, 51, 102}},
+        {"no-shader", "0", GcGain("0.5"), 3, {255, 128, 0}, {51, 102, 204}},
+        {"half-gain", "1", GcGain("0.5"), 3, {128, 64, 0}, {26, 51, 102}},
+        // Keyed from 1 at the start to 0 at one second: about 0.5 at frame 15.
+        {"keyed-gain", "1", GcKeyedGain(1.0f, 0.0f), 15, {128, 64, 0}, {26, 51, 102}},
     };
     for (const Case& c : cases) {
         const std::string document =
             ReplaceAll(ReplaceAll(ReadPlayerData("custom-shader-box.script"), "@SHADER@", c.shader), "@GAIN@", c.gain);
-        const std::string png = Play(c.name, document);
+        const std::string png = Play(c.name, document, c.frame);
         if (png.empty()) continue;
-        ExpectRgbNear(PixelRgb(png, kGcBoxX, kGcBoxY), c.box, 1, std::string(c.name) + ": box");
-        ExpectRgbNear(PixelRgb(png, kGcCorner, kGcCorner), c.background, 1, std::string(c.name) + ": background");
+        const int tolerance = c.frame == 3 ? 1 : 26;
+        ExpectRgbNear(PixelRgb(png, kGcBoxX, kGcBoxY), c.box, tolerance, std::string(c.name) + ": box");
+        ExpectRgbNear(PixelRgb(png, kGcCorner, kGcCorner), c.background, tolerance, std::string(c.name) + ": background");
     }
 }
 
