@@ -228,9 +228,10 @@ int32_t HistogramNormalisePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList
 
 void HistogramNormalisePostProcessNode::LevelBins(float minLevel, float maxLevel, int32_t& low, int32_t& high)
 {
-    const float highValue = std::clamp(maxLevel * 255.0f, 1.0f, 255.0f);
+    // (A level that is not a number counts as the range's end.)
+    const float highValue = maxLevel == maxLevel ? std::clamp(maxLevel * 255.0f, 1.0f, 255.0f) : 255.0f;
     high = std::max(int32_t(highValue), 1);
-    const float lowValue = std::clamp(minLevel * 255.0f, 0.0f, float(high - 1));
+    const float lowValue = minLevel == minLevel ? std::clamp(minLevel * 255.0f, 0.0f, float(high - 1)) : 0.0f;
     low = int32_t(lowValue);
 }
 

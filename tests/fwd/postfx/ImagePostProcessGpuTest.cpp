@@ -6,6 +6,8 @@
 #include "ImagePostProcessReference.h"
 #include "PostEffectTestSupport.h"
 
+#include "core/system/Ref.h"
+#include "d3d11/Texture.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +222,37 @@ TEST_F(ImagePostProcessGpuTest, MembersMatchTheirFormulasAndBlendAmountActsTwice
         node->m_blendAmount.SetValue(amount);
         ExpectVisionImagesNear(Run(*node, input), c.expected(), c.tolerance, c.name);
     }
+}
+
+TEST_F(ImagePostProcessGpuTest, RecolourLooksTheScaledBrightnessUpInItsFallbackPalette)
+{
+    // Four colours; the palette is read with linear filtering, wrapping.
+    const std::vector<uint8_t> palette = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    Tessarine::Core::Ref<D3D11::Texture> texture = MakeTexture(4, 1, palette);
+    ASSERT_TRUE(texture);
+    const VisionImage input = PostRef::BytePattern(kImageW, kImageH, 17);
+    Fwd::RecolourPostProcessingNode node;
+    node.m_paletteTexture = texture;
+    node.m_inputScale.SetValue(1.5f);
+    node.m_inputOffset.SetValue(0.1f);
+    node.m_blendAmount.SetValue(0.75f);
+    const VisionImage expected = MakeVisionImage(kImageW, kImageH, [&](int x, int y) {
+        const VisionTexel c = input.at(x, y);
+        const float l = (c[0] + c[1] + c[2]) / 3.0f * 1.5f;
+        // Texel coordinate of u = l (1 - 1/4) + 0.5/4 + offset, centres at i + 0.5.
+        const float t = (l * 0.75f + 0.125f + 0.1f) * 4.0f - 0.5f;
+        const float base = std::floor(t), f = t - base;
+        VisionTexel out = c;
+        for (int ch = 0; ch < 3; ++ch) {
+            auto at = [&](int i) { return float(palette[size_t(((i % 4) + 4) % 4) * 4 + size_t(ch)]) / 255.0f; };
+            const float p = at(int(base)) * (1 - f) + at(int(base) + 1) * f;
+            out[size_t(ch)] = c[size_t(ch)] + 0.75f * (p - c[size_t(ch)]);
+        }
+        return out;
+    });
+    // Filtering weights of 8 bits: a palette step of 1 may be off by 1/256.
+    ExpectVisionImagesNear(Run(node, input), expected, 1.5f / 255.0f, "recolour");
+    node.m_paletteTexture = nullptr;
 }
 
 TEST_F(ImagePostProcessGpuTest, MembersThatSkipLeaveTheBufferAsItWas)

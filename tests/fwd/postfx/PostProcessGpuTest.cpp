@@ -5,6 +5,7 @@
 // effects themselves) and the order in which a layer's effects run; the
 // node's own render job; the geometries every node shares.
 #include "FwdTestSupport.h"
+#include "ImagePostProcessReference.h"
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
@@ -30,19 +31,7 @@ using Float4 = std::array<float, 4>;
 // The blend of one channel: input i, the effect's result r, weight b.
 float BlendReference(float i, float r, float b, int32_t mode)
 {
-    switch (mode) {
-    case 0: return b * r;
-    case 1:
-    case 9: return i + b * (r - i);
-    case 2: return i + b * r;
-    case 3: return i - b * r;
-    case 4: return i + b * (r * i - i);
-    case 5: return i + b * (std::max(i, r) - i);
-    case 6: return i + b * (std::min(i, r) - i);
-    case 7: return i - b * r * (1.0f - i);
-    case 8: return i + b * r * i;
-    default: return r;
-    }
+    return TessTest::ImagePostReference::BlendModeChannel(i, r, b, mode);
 }
 
 // What Invert makes of one texel.

@@ -62,8 +62,8 @@ void SobelGradient(int2 p, int r, out float3 gx, out float3 gy)
 {
     gx = float3(0, 0, 0);
     gy = float3(0, 0, 0);
-    for (int dy = -r; dy <= r; ++dy) {
-        for (int dx = -r; dx <= r; ++dx) {
+    [unroll] for (int dy = -r; dy <= r; ++dy) {
+        [unroll] for (int dx = -r; dx <= r; ++dx) {
             if (dx == 0 && dy == 0) continue;
             const float3 c = EdgeLoad(InputTexture, p + int2(dx, dy)).rgb;
             const float2 w = SobelWeights(dx, dy, r);
