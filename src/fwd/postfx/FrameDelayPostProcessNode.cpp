@@ -154,7 +154,9 @@ void FrameDelayPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colour
     // The frame of `delay` frames ago.
     D3D11::RenderTarget* result = nullptr;
     DelayedFrame& due = m_ring[delay - 1];
-    if (due.m_target && m_bufferFormat == kFormatFull) {
+    // A full frame is handed over itself (a grey one, kept before the
+    // format changed, is expanded like the others).
+    if (due.m_target && m_bufferFormat == kFormatFull && due.m_target->GetFormat() != Platform::Gpu::FORMAT_R8_UNORM) {
         result = due.m_target;
         due = DelayedFrame{};
     } else if (due.m_texture) {

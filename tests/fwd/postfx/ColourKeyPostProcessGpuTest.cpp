@@ -9,6 +9,8 @@
 
 #include "fwd/postfx/AutoKeyColourMaskPostProcessNode.h"
 #include "fwd/postfx/ColourKeyPostProcessNodes.h"
+#include "fwd/postfx/InvertPostProcess.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
 #include "support/VisionReferenceKeys.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +288,44 @@ TEST_F(AutoKeyColourMaskGpuTest, AUniformImageKeysItselfOutAndShowColoursDrawsTh
         uint32_t side, level;
     } sizes[] = {{1, 1}, {4, 2}, {5, 2}, {6, 4}, {16, 8}, {1920, 1024}, {1080, 1024}};
     for (const Size& s : sizes) EXPECT_EQ(Fwd::AutoKeyColourMaskPostProcessNode::FirstLevelSize(s.side), s.level) << s.side;
+}
+
+// A video node whose output is a given texture.
+class AutoKeyImageNode final : public Fwd::VideoProcessingBaseNode {
+public:
+    D3D11::Texture* GetOutputTexture() override { return m_image; }
+    D3D11::Texture* m_image = nullptr;
+};
+
+TEST_F(AutoKeyColourMaskGpuTest, ALinkedKeySourceGivesTheKeyAndOtherKindsOfLinkAreIgnored)
+{
+    // Green on the left, red on the right; the linked source is all green.
+    std::vector<PostTexel> image;
+    for (uint32_t y = 0; y < kKeySide; ++y)
+        for (uint32_t x = 0; x < kKeySide; ++x)
+            image.push_back(x < kKeySide / 2 ? PostTexel{0, 1, 0, 1} : PostTexel{1, 0, 0, 1});
+    D3D11::RenderTarget* green = Cache().GetRenderTarget(4, 4, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+    ASSERT_NE(green, nullptr);
+    green->Clear(0, 1, 0, 1);
+    AutoKeyImageNode source;
+    source.m_image = green->GetTexture();
+    Fwd::InvertPostProcess otherKind;
+
+    Fwd::AutoKeyColourMaskPostProcessNode node;
+    node.m_hardness.SetValue(5.0f);
+    node.m_outputMask = 1;
+    node.m_blendModeColour = 0;
+    auto maskAt = [&](uint32_t x) { return RunFloat(node, image, kKeySide, kKeySide)[kKeySide * 8 + x][0]; };
+    // From the image itself the keys hold both colours: both sides key out.
+    EXPECT_NEAR(maskAt(kKeySide - 1), 0.0f, 0.01f);
+    node.m_keyColourSourceImage.AddLink(&otherKind);
+    EXPECT_NEAR(maskAt(kKeySide - 1), 0.0f, 0.01f) << "a post effect is no image source";
+    node.m_keyColourSourceImage.ClearLinks();
+    node.m_keyColourSourceImage.AddLink(&source);
+    EXPECT_NEAR(maskAt(0), 0.0f, 0.01f) << "green is the key";
+    EXPECT_NEAR(maskAt(kKeySide - 1), 1.0f, 0.01f) << "red is far from it";
+    node.m_keyColourSourceImage.ClearLinks();
+    Cache().UnlockRenderTarget(green);
 }
 
 } // namespace

@@ -142,6 +142,19 @@ TEST_F(FrameHistoryGpuTest, TheDelayValueIsTruncatedAndBoundedByCountAndByteBudg
     for (const auto& r : log.Records()) records += r.message.find("over the budget") != std::string::npos;
     EXPECT_EQ(records, 1u);
 
+    // Grey frames kept before a switch to full frames come out expanded.
+    {
+        Fwd::FrameDelayPostProcessNode switched;
+        switched.m_bufferFormat = 1;
+        switched.m_numDelayFrames.SetValue(3.0f);
+        for (int t = 0; t < 3; ++t) Frame(switched, t);
+        switched.m_bufferFormat = 0;
+        const PostTexel out = Frame(switched, 3);
+        EXPECT_EQ(m_outputSize, 64u);
+        const float g = HistoryGrey(HistoryColour(0));
+        ExpectColour(out, {g, g, g, 1}, 1.5f / 255.0f, "grey frame after the switch");
+    }
+
     // Delay 0 releases the whole ring and passes the image.
     node.m_numDelayFrames.SetValue(0.0f);
     ExpectColour(Frame(node, 9), HistoryColour(9), 1e-6f, "delay 0");
