@@ -179,6 +179,29 @@ TEST_F(CaptureExportGpuPeerTest, NamesCountdownAndFailuresFollowTheSettings)
     EXPECT_EQ(CaptureFolderNames(m_folder.Disk("rate")),
               (std::set<std::string>{"screenshot_0000.png", "screenshot_0001.png", "screenshot_0002.png"}));
 
+    // Every 5 seconds: the countdown restarts at each capture, and
+    // switching capturing off and on, or leaving the time range, captures
+    // at the next frame.
+    m_folder.MakeFolder("restart");
+    Fwd::CaptureFramePostProcessNode restart;
+    restart.m_folder = m_folder.Engine("restart");
+    restart.m_captureRate.SetValue(5.0f);
+    Frame(restart);
+    EXPECT_DOUBLE_EQ(restart.GetTimer(), 5.0);
+    Frame(restart);
+    EXPECT_EQ(restart.GetCounter(), 0) << "one capture so far";
+    restart.m_captureEnabled.SetValue(0.0f);
+    Frame(restart);
+    restart.m_captureEnabled.SetValue(1.0f);
+    Frame(restart);
+    EXPECT_TRUE(m_folder.Exists("restart/screenshot_0001.png"));
+    restart.SetStartTime(1000);
+    restart.SetEndTime(2000);
+    restart.RenderNode(nullptr, m_context.get(), m_manager);
+    EXPECT_EQ(restart.GetTimer(), 0.0) << "out of its range";
+    Frame(restart);
+    EXPECT_TRUE(m_folder.Exists("restart/screenshot_0002.png"));
+
     // Below 0.5 nothing is captured and the countdown stays at 0.
     m_folder.MakeFolder("off");
     Fwd::CaptureFramePostProcessNode off;

@@ -1,0 +1,1 @@
+tess_bench(frame_capture LIBS tess_fwd)
