@@ -36,6 +36,19 @@ bool CaptureWriteFile(const std::string& enginePath, const std::vector<uint8_t>&
     return ok;
 }
 
+// A name with a ".." piece leaves the folder the document names.
+bool CaptureClimbsOut(const std::string& name)
+{
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("\\/", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 CaptureFramePostProcessNode::CaptureFramePostProcessNode()
@@ -105,16 +118,20 @@ void CaptureFramePostProcessNode::WriteStaging(const std::string& name)
 {
     Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     std::vector<uint8_t> bytes;
+    const bool climbs = CaptureClimbsOut(name);
     const bool encoded =
-        gpu && Gpu::SUCCEEDED(Gpu::SaveTextureToMemory(gpu, m_staging->GetTexture(),
-                                                  Gpu::ImageFileFormat(m_imageFileFormat), bytes));
+        !climbs && gpu &&
+        Gpu::SUCCEEDED(Gpu::SaveTextureToMemory(gpu, m_staging->GetTexture(), Gpu::ImageFileFormat(m_imageFileFormat),
+                                                bytes));
     if (encoded && CaptureWriteFile(name, bytes)) {
         if (m_failedName == name) m_failedName.clear();
         return;
     }
     if (m_failedName == name) return;
     m_failedName = name;
-    TESS_LOG(Core::LogLevel::Warning, kSource, "") << "unable to write the captured frame to " << name;
+    TESS_LOG(Core::LogLevel::Warning, kSource, "")
+        << (climbs ? "captured frame not written: the name leaves its folder: " : "unable to write the captured frame to ")
+        << name;
 }
 
 void CaptureFramePostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)

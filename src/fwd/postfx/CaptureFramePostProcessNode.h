@@ -9,7 +9,8 @@
 // folder), never the disk's root; the node type puts the document's folder
 // here when its "Directory" is empty. Formats: 0 BMP, 1 JPEG, 3 PNG; any
 // other is refused with one record. A write that fails is recorded once per
-// name and tried again at the next capture. The capture stalls the frame:
+// name and tried again at the next capture; a name with a ".." piece is not
+// written (recorded the same way). The capture stalls the frame:
 // copy, read-back, encoding and the write run on the render thread.
 
 #include "core/system/Ref.h"

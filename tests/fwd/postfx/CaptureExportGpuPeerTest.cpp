@@ -2,7 +2,8 @@
 // read back by ImageMagick: PNG and BMP hold the frame exactly, JPEG close
 // to it, and without alpha the file is opaque; the countdown, the naming
 // (numbers past the files that exist, a fixed name kept or replaced) and
-// the failure records follow their settings; the image passes unchanged.
+// the failure records follow their settings (a name climbing out of its
+// folder is refused); the image passes unchanged.
 // The export frame is the image scaled to the export size, alpha 1 when
 // alpha is not kept, and nothing is borrowed while no export runs.
 #include "FwdTestSupport.h"
@@ -245,6 +246,15 @@ TEST_F(CaptureExportGpuPeerTest, NamesCountdownAndFailuresFollowTheSettings)
     for (int i = 0; i < 3; ++i) Frame(tga);
     EXPECT_EQ(log.Count(1), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(m_folder.Disk("tga")));
+    // A name that climbs out of its folder is not written either.
+    log.Clear();
+    m_folder.MakeFolder("inside");
+    Fwd::CaptureFramePostProcessNode climbing;
+    climbing.m_folder = m_folder.Engine("inside");
+    climbing.m_prefix = "..\\escape_";
+    for (int i = 0; i < 2; ++i) Frame(climbing);
+    EXPECT_EQ(log.Count(1), 1u);
+    EXPECT_FALSE(m_folder.Exists("escape_0000.png"));
 }
 
 TEST_F(CaptureExportGpuPeerTest, TheExportFrameIsTheImageAtTheExportSize)
