@@ -172,12 +172,18 @@ bool BasePostProcessNode::DrawIntoNewTarget(BaseShader* effect, const char* tech
                                             D3D11::RenderTarget*& colourBuffer, RenderContext* context,
                                             BaseGeometry* geometry, int32_t sampleCount)
 {
+    return DrawIntoNewTarget(effect, effect ? effect->GetTechnique(technique) : nullptr, colourBuffer, context,
+                             geometry, sampleCount);
+}
+
+bool BasePostProcessNode::DrawIntoNewTarget(BaseShader* effect, D3D11::ShaderTechnique* selected,
+                                            D3D11::RenderTarget*& colourBuffer, RenderContext* context,
+                                            BaseGeometry* geometry, int32_t sampleCount)
+{
     if (!geometry) geometry = m_fullScreenTriangle;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
-    if (!effect || !colourBuffer || !context || !cache || !geometry) return false;
-    D3D11::ShaderTechnique* selected = effect->GetTechnique(technique);
-    if (!selected) return false;
+    if (!effect || !selected || !colourBuffer || !context || !cache || !geometry) return false;
     D3D11::RenderTarget* target =
         cache->GetRenderTarget(int32_t(colourBuffer->GetWidth()), int32_t(colourBuffer->GetHeight()),
                                colourBuffer->GetFormat(),

@@ -32,8 +32,9 @@
 
 namespace Tessarine::D3D11 {
 class RenderTarget;
+class ShaderTechnique;
 class VolumeTexture;
-}
+} // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
 
@@ -152,6 +153,9 @@ protected:
     // geometry (null: the full-screen triangle); a sample count above 0
     // replaces the input's.
     bool DrawIntoNewTarget(BaseShader* effect, const char* technique, D3D11::RenderTarget*& colourBuffer,
+                           RenderContext* context, BaseGeometry* geometry = nullptr, int32_t sampleCount = 0);
+    // The same with a technique already looked up (null: false).
+    bool DrawIntoNewTarget(BaseShader* effect, D3D11::ShaderTechnique* technique, D3D11::RenderTarget*& colourBuffer,
                            RenderContext* context, BaseGeometry* geometry = nullptr, int32_t sampleCount = 0);
 
     BaseShader* m_shader = nullptr; // not owned

@@ -5,6 +5,7 @@
 #include "fwdfx/postfx/FwdCaptureFrameProcessNode.h"
 #include "fwdfx/postfx/FwdColourCorrectionPostProcess.h"
 #include "fwdfx/postfx/FwdColourProcessingPostProcessNodes.h"
+#include "fwdfx/postfx/FwdCustomShaderPostFXNode.h"
 #include "fwdfx/postfx/FwdDXTCompressionPostProcess.h"
 #include "fwdfx/postfx/FwdDepthOfField.h"
 #include "fwdfx/postfx/FwdDistortion.h"
@@ -18,6 +19,7 @@
 #include "fwdfx/postfx/FwdNoisePostProcess.h"
 #include "fwdfx/postfx/FwdObjectMotionBlur.h"
 #include "fwdfx/postfx/FwdOutlinePostProcess.h"
+#include "fwdfx/postfx/FwdOutputGBufferPostProcess.h"
 #include "fwdfx/postfx/FwdQDTCompressionPostProcess.h"
 #include "fwdfx/postfx/FwdRGBDistortion.h"
 #include "fwdfx/postfx/FwdTiltShift.h"
@@ -60,6 +62,8 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdCropPostProcessNode", &CreateNodeOf<FwdCropPostProcessNode>},
         {"FwdGenerateNormalMapPostProcessNode", &CreateNodeOf<FwdGenerateNormalMapPostProcessNode>},
         {"FwdEdgeDetectPostProcessNode", &CreateNodeOf<FwdEdgeDetectPostProcessNode>},
+        {"FwdOutputGBufferPostProcess", &CreateNodeOf<FwdOutputGBufferPostProcess>},
+        {"FwdCustomShaderPostFXNode", &CreateNodeOf<FwdCustomShaderPostFXNode>},
         {"FwdDXTCompressionPostProcess", &CreateNodeOf<FwdDXTCompressionPostProcess>},
         {"FwdQDTCompressionPostProcess", &CreateNodeOf<FwdQDTCompressionPostProcess>},
         {"FwdCaptureFrameProcessNode", &CreateNodeOf<FwdCaptureFrameProcessNode>},
