@@ -54,6 +54,7 @@ struct GlowSettings {
     float shift[3] = {0.5f, 0.0f, 0.0f};
     int thresholdMode = 0, levels = 3, blendMode = 2;
     float amount = 1.0f;
+    float mask[4] = {1, 1, 1, 1}; // a glow mask image's value, everywhere
 };
 
 // The glow of the input; its bright part taken from source when given
@@ -116,12 +117,12 @@ VisionImage GlowReference(const VisionImage& input, const GlowSettings& s, const
                                        (float(y) + 0.5f) / float(input.height), false);
         VisionTexel out{};
         for (int c = 0; c < 4; ++c) {
-            const float r = g[size_t(c)] * s.intensity, i = in[size_t(c)];
+            const float r = g[size_t(c)] * s.intensity, i = in[size_t(c)], b = s.amount * s.mask[c];
             const int mode = c < 3 ? s.blendMode : 0;
             float o = r;
-            if (mode == 0) o = s.amount * r;
-            if (mode == 1) o = i + s.amount * (r - i);
-            if (mode == 2) o = i + s.amount * r;
+            if (mode == 0) o = b * r;
+            if (mode == 1) o = i + b * (r - i);
+            if (mode == 2) o = i + b * r;
             out[size_t(c)] = std::max(o, 0.0f);
         }
         return out;
@@ -340,6 +341,32 @@ public:
     D3D11::Texture* GetOutputTexture() override { return m_texture.Get(); }
     Tessarine::Core::Ref<D3D11::Texture> m_texture;
 };
+
+TEST_F(BlurGlowGpuTest, AGlowMaskImageWeighsTheBlendPerChannel)
+{
+    const VisionImage input = GlowInput(32, 24);
+    BlurGlowImageSource source;
+    source.SetEndTime(100000);
+    const uint8_t texel[4] = {255, 0, 128, 255};
+    source.m_texture = Tessarine::Core::Ref<D3D11::Texture>(new D3D11::Texture());
+    ASSERT_TRUE(source.m_texture->Create(1, 1, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, texel, 4, Gpu::FORMAT_UNKNOWN,
+                                         false, Gpu::FORMAT_UNKNOWN));
+    GlowSettings s;
+    s.mask[1] = 0.0f;
+    s.mask[2] = 128.0f / 255.0f;
+    GlowPostProcess node;
+    node.m_intensity.SetValue(s.intensity);
+    node.m_blurScale.SetValue(s.blurScale);
+    node.m_threshold.SetValue(s.threshold);
+    node.m_softness.SetValue(s.softness);
+    node.m_blurShapingX.SetValue(s.shapingX);
+    node.m_blurShapingY.SetValue(s.shapingY);
+    node.m_chromaticShiftRed.SetValue(s.shift[0]);
+    node.m_levelCount = s.levels;
+    node.m_blendModeColour = s.blendMode;
+    node.m_glowMaskImage.AddLink(&source);
+    ExpectVisionImagesNear(Run(node, input), GlowReference(input, s), 2.0f / 255.0f, "masked");
+}
 
 TEST_F(BlurGlowGpuTest, DirectionalBlurAveragesFiftyTapsAlongItsLine)
 {
