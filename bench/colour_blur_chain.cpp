@@ -1,7 +1,9 @@
 // The colour and blur post effects as a layer's chain at 1920 x 1080 RGBA8
-// on the machine's GPU (llvmpipe here): Glow of 6 levels, Directional Blur
-// (25 pixels along x) and Radial Blur, each node's ProcessColourBuffer on
-// the buffer the one before handed on, waited for by a one-texel read-back.
+// on the machine's GPU (llvmpipe here): Colour Grading, Apply Colour LUT
+// (the same 33^3 grade as ffmpeg's), Glow of 6 levels, Directional Blur (25
+// pixels along x), Radial Blur and Tone Map, each node's
+// ProcessColourBuffer on the buffer the one before handed on, waited for by
+// a one-texel read-back.
 // Beside it ffmpeg's CPU chain "lut3d=file=grade.cube:interp=tetrahedral,
 // gblur=sigma=8,avgblur=sizeX=12:sizeY=1" (a 33^3 grade) over 100 frames of
 // its testsrc2 source, timed by its own -benchmark (real time) minus a run
@@ -14,11 +16,15 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "fwd/postfx/ColourGradingNode.h"
+#include "fwd/postfx/ColourLUTPostProcess.h"
 #include "fwd/postfx/DirectionalBlurNode.h"
 #include "fwd/postfx/GlowPostProcess.h"
 #include "fwd/postfx/InvertPostProcess.h"
 #include "fwd/postfx/RadialBlurPostProcess.h"
+#include "fwd/postfx/ToneMapPostProcess.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/shading/CubeLUTFile.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 
@@ -48,6 +54,10 @@ constexpr int kCubeSize = 33;
 struct Bench : TessBench::BenchRenderer {
     Core::Ref<D3D11::Texture> staging;
     std::vector<uint8_t> picture;
+    std::unique_ptr<Fwd::ColourGradingNode> grading;
+    std::unique_ptr<Fwd::CubeLUTFile> grade;
+    std::unique_ptr<Fwd::ColourLUTPostProcess> lut;
+    std::unique_ptr<Fwd::ToneMapPostProcess> toneMap;
     std::unique_ptr<Fwd::GlowPostProcess> glow;
     std::unique_ptr<Fwd::DirectionalBlurNode> directional;
     std::unique_ptr<Fwd::RadialBlurPostProcess> radial;
@@ -71,6 +81,21 @@ struct Bench : TessBench::BenchRenderer {
                 p[3] = 255;
                 if (((x / 120) + (y / 120)) % 5 == 0 && (x % 120) < 12 && (y % 120) < 12) p[0] = p[1] = p[2] = 255;
             }
+        folder = (std::filesystem::temp_directory_path() / ("bench-grade-" + std::to_string(::getpid()))).string();
+        std::filesystem::create_directories(folder);
+        WriteGrade(folder + "/grade.cube");
+        grading = std::make_unique<Fwd::ColourGradingNode>();
+        grade = std::make_unique<Fwd::CubeLUTFile>();
+        if (!grade->Load(folder + "/grade.cube")) return false;
+        lut = std::make_unique<Fwd::ColourLUTPostProcess>();
+        lut->m_lutFile = grade.get();
+        toneMap = std::make_unique<Fwd::ToneMapPostProcess>();
+        toneMap->m_mode = 6;
+        toneMap->m_adaptionRate.SetValue(0.1f);
+        toneMap->m_exposure.SetValue(1.0f);
+        toneMap->m_iso.SetValue(100.0f);
+        toneMap->m_fstop.SetValue(1.0f);
+        toneMap->m_gamma.SetValue(2.2f);
         glow = std::make_unique<Fwd::GlowPostProcess>();
         glow->m_intensity.SetValue(1.0f);
         glow->m_blurScale.SetValue(1.0f);
@@ -85,9 +110,6 @@ struct Bench : TessBench::BenchRenderer {
         radial->m_blurScale.SetValue(1.0f);
         radial->m_threshold.SetValue(0.7f);
         invert = std::make_unique<Fwd::InvertPostProcess>();
-        folder = (std::filesystem::temp_directory_path() / ("bench-grade-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(folder);
-        WriteGrade(folder + "/grade.cube");
         staging = Core::Ref<D3D11::Texture>(new D3D11::Texture());
         return staging->CreateStaging(1, 1, Gpu::FORMAT_R8G8B8A8_UNORM);
     }
@@ -114,6 +136,10 @@ struct Bench : TessBench::BenchRenderer {
         radial.reset();
         directional.reset();
         glow.reset();
+        toneMap.reset();
+        lut.reset();
+        grade.reset();
+        grading.reset();
         ReleaseManager();
     }
 
@@ -130,9 +156,9 @@ struct Bench : TessBench::BenchRenderer {
     }
 
     // The chain's nodes, then the reference pass.
-    std::array<Fwd::BasePostProcessNode*, 4> Nodes()
+    std::array<Fwd::BasePostProcessNode*, 7> Nodes()
     {
-        return {glow.get(), directional.get(), radial.get(), invert.get()};
+        return {grading.get(), lut.get(), glow.get(), directional.get(), radial.get(), toneMap.get(), invert.get()};
     }
     void Chain(D3D11::RenderTarget*& buffer)
     {
@@ -167,8 +193,8 @@ void BM_ColourBlurChain(benchmark::State& state)
     }
 }
 
-// One node alone (0 glow, 1 directional, 2 radial, 3 invert: one
-// full-screen pass, the glow's yardstick).
+// One node alone (0 grading, 1 look-up table, 2 glow, 3 directional, 4
+// radial, 5 tone map, 6 invert: one full-screen pass, the glow's yardstick).
 void BM_ColourBlurNode(benchmark::State& state)
 {
     Bench* b = GetBench(state);
@@ -211,7 +237,7 @@ void BM_FfmpegChain(benchmark::State& state)
 }
 
 BENCHMARK(BM_ColourBlurChain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ColourBlurNode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColourBlurNode)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegChain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace

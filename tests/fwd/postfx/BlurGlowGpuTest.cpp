@@ -54,7 +54,26 @@ struct GlowSettings {
     float shift[3] = {0.5f, 0.0f, 0.0f};
     int thresholdMode = 0, levels = 3, blendMode = 2;
     float amount = 1.0f;
+    float mask[4] = {1, 1, 1, 1}; // a glow mask image's value, everywhere
 };
+
+// The settings on the node.
+void GlowApplySettings(GlowPostProcess& node, const GlowSettings& s)
+{
+    node.m_intensity.SetValue(s.intensity);
+    node.m_blurScale.SetValue(s.blurScale);
+    node.m_threshold.SetValue(s.threshold);
+    node.m_softness.SetValue(s.softness);
+    node.m_blurShapingX.SetValue(s.shapingX);
+    node.m_blurShapingY.SetValue(s.shapingY);
+    node.m_chromaticShiftRed.SetValue(s.shift[0]);
+    node.m_chromaticShiftGreen.SetValue(s.shift[1]);
+    node.m_chromaticShiftBlue.SetValue(s.shift[2]);
+    node.m_thresholdMode = s.thresholdMode;
+    node.m_levelCount = s.levels;
+    node.m_blendModeColour = s.blendMode;
+    node.m_blendAmount.SetValue(s.amount);
+}
 
 // The glow of the input; its bright part taken from source when given
 // (the chosen objects' pixels weighted by their glow), else from the input.
@@ -116,12 +135,12 @@ VisionImage GlowReference(const VisionImage& input, const GlowSettings& s, const
                                        (float(y) + 0.5f) / float(input.height), false);
         VisionTexel out{};
         for (int c = 0; c < 4; ++c) {
-            const float r = g[size_t(c)] * s.intensity, i = in[size_t(c)];
+            const float r = g[size_t(c)] * s.intensity, i = in[size_t(c)], b = s.amount * s.mask[c];
             const int mode = c < 3 ? s.blendMode : 0;
             float o = r;
-            if (mode == 0) o = s.amount * r;
-            if (mode == 1) o = i + s.amount * (r - i);
-            if (mode == 2) o = i + s.amount * r;
+            if (mode == 0) o = b * r;
+            if (mode == 1) o = i + b * (r - i);
+            if (mode == 2) o = i + b * r;
             out[size_t(c)] = std::max(o, 0.0f);
         }
         return out;
@@ -231,19 +250,7 @@ TEST_F(BlurGlowGpuTest, GlowFollowsTheCpuChain)
     cases[3].s.shift[0] = 0;
     for (const Case& c : cases) {
         GlowPostProcess node;
-        node.m_intensity.SetValue(c.s.intensity);
-        node.m_blurScale.SetValue(c.s.blurScale);
-        node.m_threshold.SetValue(c.s.threshold);
-        node.m_softness.SetValue(c.s.softness);
-        node.m_blurShapingX.SetValue(c.s.shapingX);
-        node.m_blurShapingY.SetValue(c.s.shapingY);
-        node.m_chromaticShiftRed.SetValue(c.s.shift[0]);
-        node.m_chromaticShiftGreen.SetValue(c.s.shift[1]);
-        node.m_chromaticShiftBlue.SetValue(c.s.shift[2]);
-        node.m_thresholdMode = c.s.thresholdMode;
-        node.m_levelCount = c.s.levels;
-        node.m_blendModeColour = c.s.blendMode;
-        node.m_blendAmount.SetValue(c.s.amount);
+        GlowApplySettings(node, c.s);
         bool replaced = false;
         const VisionImage out = Run(node, input, &replaced);
         EXPECT_TRUE(replaced) << c.name;
@@ -309,15 +316,7 @@ TEST_F(BlurGlowGpuTest, OpaqueOnlyGlowTakesTheChosenObjectsPixelsWeightedByTheir
         return t;
     });
     GlowPostProcess node;
-    node.m_intensity.SetValue(s.intensity);
-    node.m_blurScale.SetValue(s.blurScale);
-    node.m_threshold.SetValue(s.threshold);
-    node.m_softness.SetValue(s.softness);
-    node.m_blurShapingX.SetValue(s.shapingX);
-    node.m_blurShapingY.SetValue(s.shapingY);
-    node.m_chromaticShiftRed.SetValue(s.shift[0]);
-    node.m_levelCount = s.levels;
-    node.m_blendModeColour = s.blendMode;
+    GlowApplySettings(node, s);
     node.m_solidGeometryOnly = true;
     ExpectVisionImagesNear(Run(node, input), GlowReference(input, s, &weighted), 2.0f / 255.0f, "every object");
     // Limited to a node that drew nothing this frame: the mask is empty and
@@ -338,8 +337,31 @@ TEST_F(BlurGlowGpuTest, OpaqueOnlyGlowTakesTheChosenObjectsPixelsWeightedByTheir
 class BlurGlowImageSource final : public Tessarine::Fwd::VideoProcessingBaseNode {
 public:
     D3D11::Texture* GetOutputTexture() override { return m_texture.Get(); }
+    // A 1 x 1 image of the colour, in range for good.
+    bool Fill(const uint8_t rgba[4])
+    {
+        SetEndTime(100000);
+        m_texture = Tessarine::Core::Ref<D3D11::Texture>(new D3D11::Texture());
+        return m_texture->Create(1, 1, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, rgba, 4, Gpu::FORMAT_UNKNOWN, false,
+                                 Gpu::FORMAT_UNKNOWN);
+    }
     Tessarine::Core::Ref<D3D11::Texture> m_texture;
 };
+
+TEST_F(BlurGlowGpuTest, AGlowMaskImageWeighsTheBlendPerChannel)
+{
+    const VisionImage input = GlowInput(32, 24);
+    BlurGlowImageSource source;
+    const uint8_t texel[4] = {255, 0, 128, 255};
+    ASSERT_TRUE(source.Fill(texel));
+    GlowSettings s;
+    s.mask[1] = 0.0f;
+    s.mask[2] = 128.0f / 255.0f;
+    GlowPostProcess node;
+    GlowApplySettings(node, s);
+    node.m_glowMaskImage.AddLink(&source);
+    ExpectVisionImagesNear(Run(node, input), GlowReference(input, s), 2.0f / 255.0f, "masked");
+}
 
 TEST_F(BlurGlowGpuTest, DirectionalBlurAveragesFiftyTapsAlongItsLine)
 {
@@ -370,11 +392,8 @@ TEST_F(BlurGlowGpuTest, DirectionalBlurAveragesFiftyTapsAlongItsLine)
         for (auto [grey, source, input_] : {std::tuple{c.lengthGrey, &lengthSource, &node.m_blurLengthImage},
                                             std::tuple{c.angleGrey, &angleSource, &node.m_angleImage}}) {
             if (grey < 0) continue;
-            source->SetEndTime(100000);
             const uint8_t texel[4] = {uint8_t(grey), uint8_t(grey), uint8_t(grey), 255};
-            source->m_texture = Tessarine::Core::Ref<D3D11::Texture>(new D3D11::Texture());
-            ASSERT_TRUE(source->m_texture->Create(1, 1, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, texel, 4,
-                                                  Gpu::FORMAT_UNKNOWN, false, Gpu::FORMAT_UNKNOWN));
+            ASSERT_TRUE(source->Fill(texel));
             input_->AddLink(source);
         }
         const double radians = double(float(double(c.angle) * 0.017453293));

@@ -9,6 +9,7 @@
 
 #include "core/math/Random.h"
 #include "fwd/postfx/TemporalAntialiasPostProcess.h"
+#include "fwd/render/RenderPass.h"
 #include "support/VisionReferenceFilters.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,47 @@ TEST_F(TemporalAntialiasGpuTest, NoSoftnessGivesTheCurrentFrameAndTheAlphaIsAlwa
             }
         }
     }
+}
+
+TEST_F(TemporalAntialiasGpuTest, UpdateJittersTheProjectionAndRenderQueuesTheResolveOnPassOne)
+{
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0, 1}, background);
+    TemporalAntialiasPostProcess node;
+    const Tessarine::Core::Matrix44 projection = m_context->m_projection;
+    const Tessarine::Core::Matrix44 viewProjection = m_context->m_viewProjection;
+    uint32_t seed = 0;
+    for (uint32_t frame = 0; frame < 3; ++frame) {
+        m_context->m_projection = projection;
+        m_context->m_viewProjection = viewProjection;
+        node.Update(nullptr, m_context.get(), m_manager);
+        float jitter[2];
+        TemporalAntialiasPostProcess::JitterOffset(frame, seed, 0, float(m_context->m_frameWidth),
+                                                   float(m_context->m_frameHeight), jitter);
+        EXPECT_FLOAT_EQ(m_context->m_projectionJitter[0], jitter[0]) << frame;
+        EXPECT_FLOAT_EQ(m_context->m_projectionJitter[1], jitter[1]) << frame;
+        // Clip positions move by the jitter times w.
+        Tessarine::Core::Matrix44 shift;
+        shift.SetTranslation(jitter[0], jitter[1], 0.0f);
+        const Tessarine::Core::Matrix44 expected = projection * shift;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(m_context->m_projection.m[r][c], expected.m[r][c]);
+        EXPECT_EQ(node.GetFrameIndex(), frame + 1);
+    }
+    // Without motion vectors the resolve is pass 1's job, priority 26000.
+    Tessarine::Fwd::RenderPass* pass = m_manager->GetRenderPass(1);
+    ASSERT_NE(pass, nullptr);
+    const uint32_t before = pass->m_preJobs.GetCount();
+    node.Render(m_context.get(), m_manager);
+    ASSERT_EQ(pass->m_preJobs.GetCount(), before + 1);
+    EXPECT_EQ(node.GetPostOperation()->GetPriority(), 26000);
+    EXPECT_EQ(node.GetPostOperation()->m_renderLayer, m_layer.get());
+    // With them it registers as a post effect instead.
+    node.m_useMotionVectors = true;
+    node.Render(m_context.get(), m_manager);
+    EXPECT_EQ(pass->m_preJobs.GetCount(), before + 1);
+    // The frame ends (its jobs given back) before the node goes.
+    m_manager->ResetFrame();
 }
 
 TEST_F(TemporalAntialiasGpuTest, AResizeDropsTheHistory)
