@@ -6,6 +6,7 @@
 #include "fwdfx/postfx/FwdColourCorrectionPostProcess.h"
 #include "fwdfx/postfx/FwdDXTCompressionPostProcess.h"
 #include "fwdfx/postfx/FwdDepthOfField.h"
+#include "fwdfx/postfx/FwdDisplacementWarps.h"
 #include "fwdfx/postfx/FwdDistortion.h"
 #include "fwdfx/postfx/FwdEdgeDetectPostProcessNode.h"
 #include "fwdfx/postfx/FwdFFTBlur.h"
@@ -72,6 +73,12 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdFrameBufferPostProcessNode", &CreateNodeOf<FwdFrameBufferPostProcessNode>},
         {"FwdFrameDelayPostProcessNode", &CreateNodeOf<FwdFrameDelayPostProcessNode>},
         {"FwdFrameLoopPostProcessNode", &CreateNodeOf<FwdFrameLoopPostProcessNode>},
+        {"FwdScreenWarpPostProcess", &CreateNodeOf<FwdScreenWarpPostProcess>},
+        {"FwdFieldWarpPostProcess", &CreateNodeOf<FwdFieldWarpPostProcess>},
+        {"FwdCurlNoiseImageWarpNode", &CreateNodeOf<FwdCurlNoiseImageWarpNode>},
+        {"FwdTurbulenceImageWarpNode", &CreateNodeOf<FwdTurbulenceImageWarpNode>},
+        {"FwdSineImageWarpNode", &CreateNodeOf<FwdSineImageWarpNode>},
+        {"FwdRippleImageWarpNode", &CreateNodeOf<FwdRippleImageWarpNode>},
     };
     return ListOf(kClasses);
 }
