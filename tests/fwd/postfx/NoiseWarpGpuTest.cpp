@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace TessTest;
@@ -243,6 +244,21 @@ TEST_F(NoiseWarpGpuPeerTest, TurbulenceMixesByBlendAmountAloneWhateverTheMode)
                     expected[i][k] = m_source.texels[i][k] + amount * (full[i][k] - m_source.texels[i][k]);
             EXPECT_LE(WR::MaxDifference(ours, expected), 1.0f / 255.0f) << "mode " << mode << ", amount " << amount;
         }
+    }
+}
+
+TEST_F(NoiseWarpGpuPeerTest, TurbulenceWarpsImagesOfOneRowOrColumn)
+{
+    // Half of one is still one texel of noise, and the aspect stays finite.
+    for (const auto& [width, height] : {std::pair{8, 1}, std::pair{1, 8}, std::pair{1, 1}}) {
+        Fwd::TurbulenceImageWarpNode node;
+        WarpEnvelopeDefaults(node);
+        node.m_displacementAmount.SetValue(0.3f);
+        const std::vector<PostTexel> in(size_t(width * height), PostTexel{0.25f, 0.5f, 0.75f, 1.0f});
+        bool replaced = false;
+        const std::vector<PostTexel> out = RunFloat(node, in, uint32_t(width), uint32_t(height), &replaced);
+        EXPECT_TRUE(replaced) << width << " x " << height;
+        EXPECT_LE(WR::MaxDifference(out, in), 1.0f / 255.0f) << width << " x " << height;
     }
 }
 

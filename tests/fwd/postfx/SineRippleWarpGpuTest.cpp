@@ -262,7 +262,16 @@ TEST_F(SineRippleWarpGpuTest, ClocksFollowTheUpdateModeAndResetWhenReleased)
     EXPECT_FLOAT_EQ(sine.GetAnimationTime(), 3.0f + 2 * 0.5f);
     EXPECT_GT(WR::MaxDifference(first, RunFloat(sine, Picture(), kSineRippleSize, kSineRippleSize)), 0.01f);
 
-    // Out of range or disabled: back to 0.
+    // Out of range (updates at a scene time before its start): every update
+    // restarts the clock before its step, so it does not accumulate.
+    sine.SetStartTime(500);
+    m_context->m_absoluteTime = 1.0f;
+    sine.Update(nullptr, m_context.get(), m_manager);
+    sine.Update(nullptr, m_context.get(), m_manager);
+    EXPECT_FLOAT_EQ(sine.GetAnimationTime(), 0.5f);
+    sine.SetStartTime(0);
+    sine.ProcessFrame(m_context.get(), m_manager);
+    EXPECT_FLOAT_EQ(sine.GetAnimationTime(), 1.0f);
     sine.ReleaseFrameResources();
     EXPECT_EQ(sine.GetAnimationTime(), 0.0f);
 
