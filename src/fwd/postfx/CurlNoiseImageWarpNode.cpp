@@ -25,9 +25,7 @@ CurlNoiseImageWarpNode::~CurlNoiseImageWarpNode() = default;
 int32_t CurlNoiseImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_simulationSpeed, &m_falloffRange, &m_noiseScale})
-        out.PushBack(e);
-    return count + 4;
+    return count + AppendEnvelopes(out, {&m_displacementAmount, &m_simulationSpeed, &m_falloffRange, &m_noiseScale});
 }
 
 void CurlNoiseImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext* context, bool)

@@ -30,8 +30,7 @@ FieldWarpPostProcess::~FieldWarpPostProcess() = default;
 int32_t FieldWarpPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_amount, &m_innerRadius, &m_outerRadius}) out.PushBack(e);
-    return count + 3;
+    return count + AppendEnvelopes(out, {&m_amount, &m_innerRadius, &m_outerRadius});
 }
 
 int32_t FieldWarpPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)

@@ -26,10 +26,9 @@ TurbulenceImageWarpNode::~TurbulenceImageWarpNode() = default;
 int32_t TurbulenceImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_noiseScale, &m_lacunarity, &m_gain, &m_falloffRange,
-                                    &m_maxDisplacement, &m_animationRate, &m_edgeFadeDistance})
-        out.PushBack(e);
-    return count + 8;
+    return count
+           + AppendEnvelopes(out, {&m_displacementAmount, &m_noiseScale, &m_lacunarity, &m_gain, &m_falloffRange,
+                                   &m_maxDisplacement, &m_animationRate, &m_edgeFadeDistance});
 }
 
 void TurbulenceImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext*, bool volume)
