@@ -10,12 +10,6 @@ namespace {
 BaseShader* g_sineWarpEffect = nullptr;
 BaseShader* g_rippleWarpEffect = nullptr;
 
-int32_t PushWarpEnvelopes(Scenegraph::EnvelopeList& out, std::initializer_list<Scenegraph::Envelope*> envelopes)
-{
-    for (Scenegraph::Envelope* e : envelopes) out.PushBack(e);
-    return int32_t(envelopes.size());
-}
-
 } // namespace
 
 SineImageWarpNode::SineImageWarpNode() : ImageWarpNode(g_sineWarpEffect, kEffectName, kFalloffInput | kAnimationClock)
@@ -28,8 +22,8 @@ int32_t SineImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
     return count
-           + PushWarpEnvelopes(out, {&m_displacementAmount, &m_noiseAmount, &m_falloffRange, &m_maxDisplacement,
-                                     &m_animationRate, &m_sineScaleMajor, &m_sineScaleMinor});
+           + AppendEnvelopes(out, {&m_displacementAmount, &m_noiseAmount, &m_falloffRange, &m_maxDisplacement,
+                                   &m_animationRate, &m_sineScaleMajor, &m_sineScaleMinor});
 }
 
 void SineImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext*, bool volume)
@@ -51,8 +45,8 @@ int32_t RippleImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BasePostProcessNode::GetEnvelopes(out);
     return count
-           + PushWarpEnvelopes(out, {&m_displacementAmount, &m_falloffRange, &m_maxDisplacement, &m_rippleSpeed,
-                                     &m_ripplePeakSharpness, &m_rippleScale, &m_rippleRepeatRate});
+           + AppendEnvelopes(out, {&m_displacementAmount, &m_falloffRange, &m_maxDisplacement, &m_rippleSpeed,
+                                   &m_ripplePeakSharpness, &m_rippleScale, &m_rippleRepeatRate});
 }
 
 void RippleImageWarpNode::ApplyPostProcess(RenderContext* context, RenderManager* manager)

@@ -8,6 +8,7 @@
 #include "fwdfx/postfx/FwdCustomShaderPostFXNode.h"
 #include "fwdfx/postfx/FwdDXTCompressionPostProcess.h"
 #include "fwdfx/postfx/FwdDepthOfField.h"
+#include "fwdfx/postfx/FwdDisplacementWarps.h"
 #include "fwdfx/postfx/FwdDistortion.h"
 #include "fwdfx/postfx/FwdEdgeDetectPostProcessNode.h"
 #include "fwdfx/postfx/FwdFFTBlur.h"
@@ -103,6 +104,12 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdFeedbackBlur", &CreateNodeOf<FwdFeedbackBlur>},
         {"FwdFrameFeedback", &CreateNodeOf<FwdFrameFeedback>},
         {"FwdTemporalAntialiasPostProcess", &CreateNodeOf<FwdTemporalAntialiasPostProcess>},
+        {"FwdScreenWarpPostProcess", &CreateNodeOf<FwdScreenWarpPostProcess>},
+        {"FwdFieldWarpPostProcess", &CreateNodeOf<FwdFieldWarpPostProcess>},
+        {"FwdCurlNoiseImageWarpNode", &CreateNodeOf<FwdCurlNoiseImageWarpNode>},
+        {"FwdTurbulenceImageWarpNode", &CreateNodeOf<FwdTurbulenceImageWarpNode>},
+        {"FwdSineImageWarpNode", &CreateNodeOf<FwdSineImageWarpNode>},
+        {"FwdRippleImageWarpNode", &CreateNodeOf<FwdRippleImageWarpNode>},
     };
     return ListOf(kClasses);
 }

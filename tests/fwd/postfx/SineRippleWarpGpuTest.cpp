@@ -6,7 +6,11 @@
 // against a CPU resampling of the same volume.
 #include "ImageWarpTestSupport.h"
 
+#include "fwd/fields/FieldNode.h"
+#include "fwd/postfx/CurlNoiseImageWarpNode.h"
+#include "fwd/postfx/FieldWarpPostProcess.h"
 #include "fwd/postfx/SineRippleImageWarpNodes.h"
+#include "fwd/postfx/TurbulenceImageWarpNode.h"
 #include "scenegraph/Node.h"
 #include "support/ImageWarpReference.h"
 #include "support/TempFolder.h"
@@ -206,6 +210,29 @@ TEST_F(SineRippleWarpGpuTest, ActiveBelowATenthLeavesTheBufferAlone)
     }
 }
 
+TEST_F(SineRippleWarpGpuTest, TheNoiseAndFieldWarpsSkipBelowATenthOfActiveToo)
+{
+    D3D11::RenderTarget* values = UploadFloat(Picture(), kSineRippleSize, kSineRippleSize);
+    Fwd::FieldNode field;
+    field.SetEndTime(100000);
+    field.m_outputTarget2D = values;
+    for (const float active : {0.05f, 0.1f}) {
+        Fwd::CurlNoiseImageWarpNode curl;
+        Fwd::TurbulenceImageWarpNode turbulence;
+        Fwd::FieldWarpPostProcess fieldWarp;
+        fieldWarp.m_sourceField.AddLink(&field);
+        for (Fwd::ImageWarpNode* node : std::initializer_list<Fwd::ImageWarpNode*>{&curl, &turbulence, &fieldWarp}) {
+            WarpEnvelopeDefaults(*node);
+            node->m_active.SetValue(active);
+            bool replaced = false;
+            RunFloat(*node, Picture(), kSineRippleSize, kSineRippleSize, &replaced);
+            EXPECT_EQ(replaced, active >= 0.1f) << active;
+        }
+    }
+    field.m_outputTarget2D = nullptr;
+    Cache().UnlockRenderTarget(values);
+}
+
 TEST_F(SineRippleWarpGpuTest, ClocksFollowTheUpdateModeAndResetWhenReleased)
 {
     Fwd::SineImageWarpNode sine;
@@ -235,7 +262,16 @@ TEST_F(SineRippleWarpGpuTest, ClocksFollowTheUpdateModeAndResetWhenReleased)
     EXPECT_FLOAT_EQ(sine.GetAnimationTime(), 3.0f + 2 * 0.5f);
     EXPECT_GT(WR::MaxDifference(first, RunFloat(sine, Picture(), kSineRippleSize, kSineRippleSize)), 0.01f);
 
-    // Out of range or disabled: back to 0.
+    // Out of range (updates at a scene time before its start): every update
+    // restarts the clock before its step, so it does not accumulate.
+    sine.SetStartTime(500);
+    m_context->m_absoluteTime = 1.0f;
+    sine.Update(nullptr, m_context.get(), m_manager);
+    sine.Update(nullptr, m_context.get(), m_manager);
+    EXPECT_FLOAT_EQ(sine.GetAnimationTime(), 0.5f);
+    sine.SetStartTime(0);
+    sine.ProcessFrame(m_context.get(), m_manager);
+    EXPECT_FLOAT_EQ(sine.GetAnimationTime(), 1.0f);
     sine.ReleaseFrameResources();
     EXPECT_EQ(sine.GetAnimationTime(), 0.0f);
 

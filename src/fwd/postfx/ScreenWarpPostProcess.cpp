@@ -1,0 +1,47 @@
+#include "fwd/postfx/ScreenWarpPostProcess.h"
+
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/render/BaseShader.h"
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_screenWarpEffect = nullptr;
+
+} // namespace
+
+ScreenWarpPostProcess::ScreenWarpPostProcess() : ImageWarpNode(g_screenWarpEffect, kEffectName, 0) {}
+
+ScreenWarpPostProcess::~ScreenWarpPostProcess()
+{
+    if (m_grid) m_grid->Release();
+}
+
+void ScreenWarpPostProcess::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    if (m_enabled) ImageWarpNode::Render(context, manager);
+}
+
+int32_t ScreenWarpPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    return count + AppendEnvelopes(out, {&m_amount, &m_innerRadius, &m_outerRadius});
+}
+
+void ScreenWarpPostProcess::BindWarpParameters(BaseShader* effect, RenderContext*, bool)
+{
+    effect->SetFloat("AMOUNT", m_amount.GetValue());
+    effect->SetFloat("INNERRADIUS", m_innerRadius.GetValue());
+    effect->SetFloat("OUTERRADIUS", m_outerRadius.GetValue());
+}
+
+void ScreenWarpPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!IsEffectActive()) return;
+    if (!m_grid) m_grid = CreatePlaneGeometry(1, kGridRows, 1.0f, kPlaneXY, 1.0f);
+    RunPass2D(colourBuffer, context, kTechnique, m_grid, true);
+}
+
+} // namespace Tessarine::Fwd
