@@ -26,6 +26,9 @@
 #include "fwdfx/postfx/FwdVisionFilterPostProcessNodes.h"
 #include "fwdfx/postfx/FwdMaskingPostProcessNodes.h"
 #include "fwdfx/postfx/FwdFrameHistoryPostProcessNodes.h"
+#include "fwdfx/postfx/FwdMirrorPostProcess.h"
+#include "fwdfx/postfx/FwdRandomiseTilesPostProcess.h"
+#include "fwdfx/postfx/FwdTransformPostProcessNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -72,6 +75,9 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdFrameBufferPostProcessNode", &CreateNodeOf<FwdFrameBufferPostProcessNode>},
         {"FwdFrameDelayPostProcessNode", &CreateNodeOf<FwdFrameDelayPostProcessNode>},
         {"FwdFrameLoopPostProcessNode", &CreateNodeOf<FwdFrameLoopPostProcessNode>},
+        {"FwdMirrorPostProcess", &CreateNodeOf<FwdMirrorPostProcess>},
+        {"FwdTransformPostProcessNode", &CreateNodeOf<FwdTransformPostProcessNode>},
+        {"FwdRandomiseTilesPostProcess", &CreateNodeOf<FwdRandomiseTilesPostProcess>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,101 @@
+// Image warps and rearrangements played from a document: a 2D image fills
+// the frame with a picture (red rising to the right, green
+// downwards, blue in 8-pixel checks) and one effect works on the layer.
+// (The frame is 64 x 36, the picture too.) A new "Mirror" folds the right half onto the left; "Randomise Tiles"
+// with absolute positions and no randomisation images fills every tile
+// from the first one, behind a gap of three dark columns and rows.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+constexpr int kWarpW = 64, kWarpH = 36;
+
+std::string WarpSetting(const char* name, const std::string& value)
+{
+    return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>\n";
+}
+
+std::string WarpGroup(const char* name, const std::string& settings)
+{
+    return std::string("<GRP name=\"") + name + "\">\n" + settings + "</GRP>\n";
+}
+
+struct WarpFrame {
+    std::vector<FramePixel> pixels;
+    Rgb At(int x, int y) const
+    {
+        const size_t i = size_t(y) * kWarpW + size_t(x);
+        return i < pixels.size() ? pixels[i].colour : Rgb{};
+    }
+};
+
+class PlayerImageWarpPeerGpuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string path = m_folder.Disk("picture.png");
+        RunCommand("convert -size 64x36 xc:black -channel R -fx 'i/63' -channel G -fx 'j/35' -channel B -fx "
+                   "'((floor(i/8)+floor(j/8))%2)*0.8+0.1' +channel PNG24:" +
+                   ShellQuote(path));
+        m_picture.pixels = ReadFramePixels(path);
+        m_pictureBytes = ReadFile(path);
+    }
+
+    WarpFrame Play(const std::string& name, const char* classId, const std::string& groups)
+    {
+        std::string document = Replace(ReadPlayerData("warp-picture.script"), "EFFECT_CLASS", classId);
+        document = Replace(document, "EFFECT_GROUPS", groups);
+        const std::string png = PlayFilesToFrame(
+                m_folder, name, {{"Tessarine.script", document}, {"images/picture.png", m_pictureBytes}}, 3, m_output);
+        EXPECT_FALSE(png.empty()) << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        EXPECT_EQ(m_output.find("WARNING"), std::string::npos) << m_output;
+        WarpFrame frame;
+        if (!png.empty()) frame.pixels = ReadFramePixels(png);
+        return frame;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    WarpFrame m_picture;
+    std::string m_pictureBytes;
+    std::string m_output;
+};
+
+TEST_F(PlayerImageWarpPeerGpuTest, ANewMirrorFoldsTheRightHalfOntoTheLeft)
+{
+    ASSERT_EQ(m_picture.pixels.size(), size_t(kWarpW * kWarpH)) << "ImageMagick made no picture";
+    const WarpFrame frame = Play("mirror", "2DD977EE-68B5-4902-A5F4-5CC5C7F21E68", "");
+    ASSERT_EQ(frame.pixels.size(), m_picture.pixels.size());
+    for (int y = 0; y < kWarpH; y += 7)
+        for (int x = 0; x < kWarpW; x += 3) {
+            const int from = x < kWarpW / 2 ? x : kWarpW - 1 - x;
+            ExpectRgbNear(frame.At(x, y), m_picture.At(from, y), 3, std::to_string(x) + "," + std::to_string(y));
+        }
+}
+
+TEST_F(PlayerImageWarpPeerGpuTest, RandomiseTilesAtAbsolutePositionsRepeatsTheFirstTileBehindGaps)
+{
+    ASSERT_EQ(m_picture.pixels.size(), size_t(kWarpW * kWarpH)) << "ImageMagick made no picture";
+    const WarpFrame frame =
+            Play("tiles", "786256BF-73C5-48F9-8428-B49FB00B9C3A",
+                 WarpGroup("Attributes", WarpSetting("Use As Absolute Positions", "1") + WarpSetting("Gap Width", "3")));
+    ASSERT_EQ(frame.pixels.size(), m_picture.pixels.size());
+    for (int y = 0; y < kWarpH; y += 3)
+        for (int x = 0; x < kWarpW; x += 5) {
+            const int lx = x % 16, ly = y % 16;
+            const Rgb expected = lx < 3 || ly < 3 ? Rgb{0, 0, 0} : m_picture.At(lx, ly);
+            ExpectRgbNear(frame.At(x, y), expected, 3, std::to_string(x) + "," + std::to_string(y));
+        }
+}
+
+} // namespace
