@@ -163,7 +163,7 @@ void BasePostProcessNode::BindBlendParameters(BaseShader* effect) const
 
 bool BasePostProcessNode::DrawIntoNewTarget(BaseShader* effect, const char* technique,
                                             D3D11::RenderTarget*& colourBuffer, RenderContext* context,
-                                            BaseGeometry* geometry)
+                                            BaseGeometry* geometry, int32_t sampleCount)
 {
     if (!geometry) geometry = m_fullScreenTriangle;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
@@ -173,7 +173,8 @@ bool BasePostProcessNode::DrawIntoNewTarget(BaseShader* effect, const char* tech
     if (!selected) return false;
     D3D11::RenderTarget* target =
         cache->GetRenderTarget(int32_t(colourBuffer->GetWidth()), int32_t(colourBuffer->GetHeight()),
-                               colourBuffer->GetFormat(), colourBuffer->GetSampleCount());
+                               colourBuffer->GetFormat(),
+                               sampleCount > 0 ? sampleCount : int32_t(colourBuffer->GetSampleCount()));
     if (!target) return false;
     if (!device->PushRenderTargets(&target, 1, nullptr, false)) {
         cache->UnlockRenderTarget(target);

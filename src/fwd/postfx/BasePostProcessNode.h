@@ -144,9 +144,10 @@ protected:
     // cache and the target takes its place. The effect's parameters are
     // bound by the caller. False (buffer unchanged) without the technique
     // or a target. Effects that draw a mesh of their own pass it as
-    // geometry (null: the full-screen triangle).
+    // geometry (null: the full-screen triangle); a sample count above 0
+    // replaces the input's.
     bool DrawIntoNewTarget(BaseShader* effect, const char* technique, D3D11::RenderTarget*& colourBuffer,
-                           RenderContext* context, BaseGeometry* geometry = nullptr);
+                           RenderContext* context, BaseGeometry* geometry = nullptr, int32_t sampleCount = 0);
 
     BaseShader* m_shader = nullptr; // not owned
 

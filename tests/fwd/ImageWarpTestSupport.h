@@ -1,0 +1,84 @@
+#pragma once
+// Image-warp tests: a warp node with its envelopes at their defaults, and
+// a volume run through a warp's volume pass and read back.
+#include "PostEffectTestSupport.h"
+
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "support/ImageWarpReference.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace TessTest {
+
+// Every envelope of the node evaluated without keys: its default value.
+inline void WarpEnvelopeDefaults(Tessarine::Scenegraph::BaseNode& node)
+{
+    Tessarine::Scenegraph::EnvelopeList envelopes;
+    node.GetEnvelopes(envelopes);
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->Evaluate(0.0f);
+}
+
+class ImageWarpGpuFixture : public PostEffectGpuFixture {
+protected:
+    // A cube volume of smooth values that repeat across the borders.
+    static WarpReference::Volume SmoothVolume(int size)
+    {
+        WarpReference::Volume volume{size, size, size, {}};
+        constexpr float kTurn = 6.2831853f;
+        for (int z = 0; z < size; ++z)
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const float u = (x + 0.5f) / size, v = (y + 0.5f) / size, w = (z + 0.5f) / size;
+                    volume.texels.push_back({0.5f + 0.4f * std::sin(kTurn * u), 0.5f + 0.4f * std::cos(kTurn * v),
+                                             0.5f + 0.4f * std::sin(kTurn * (w + u)), 1.0f});
+                }
+        return volume;
+    }
+    // The volume through the node's volume pass, read back; empty when the
+    // node left the volume in place.
+    std::vector<WarpReference::Texel> RunVolume(Fwd::BasePostProcessNode& node, const WarpReference::Volume& in)
+    {
+        D3D11::VolumeTexture* volume =
+                Cache().GetVolumeTexture(uint32_t(in.width), uint32_t(in.height), uint32_t(in.depth),
+                                         Gpu::FORMAT_R32G32B32A32_FLOAT, Gpu::FORMAT_R32G32B32A32_FLOAT, 1, false);
+        EXPECT_NE(volume, nullptr);
+        if (!volume) return {};
+        Context()->UpdateSubresource(volume->GetTexture(), 0, nullptr, in.texels.data(), uint32_t(in.width) * 16,
+                                     uint32_t(in.width * in.height) * 16);
+        D3D11::VolumeTexture* held = volume;
+        node.ApplyToVolume(m_context.get(), &volume, nullptr);
+        std::vector<WarpReference::Texel> out;
+        if (volume != held) {
+            const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture());
+            out.resize(bytes.size() / 16);
+            if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 16);
+        }
+        Cache().UnlockCacheEntry(Cache().GetVolumeTextureList(), volume);
+        return out;
+    }
+    // The volume resampled at every texel centre (slice coordinate: the
+    // slice index over the depth, as the volume passes draw it) through
+    // offset(u, v, w) -> (du, dv, dw), wrapped; blend: mixed with the
+    // undisplaced sample by the common blend at amount 1 (mode 1), which
+    // gives the displaced sample.
+    template <class Offset>
+    static std::vector<WarpReference::Texel> ResampleVolume(const WarpReference::Volume& in, Offset offset)
+    {
+        std::vector<WarpReference::Texel> out;
+        for (int z = 0; z < in.depth; ++z)
+            for (int y = 0; y < in.height; ++y)
+                for (int x = 0; x < in.width; ++x) {
+                    const float u = (x + 0.5f) / in.width, v = (y + 0.5f) / in.height, w = float(z) / in.depth;
+                    const std::array<float, 3> d = offset(u, v, w);
+                    out.push_back(
+                            WarpReference::Sample3D(in, u + d[0], v + d[1], w + d[2], WarpReference::Address::Wrap));
+                }
+        return out;
+    }
+};
+
+} // namespace TessTest
