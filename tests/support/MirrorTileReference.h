@@ -1,35 +1,19 @@
 #pragma once
 // CPU references of the mirror and tile effects over float images (row 0
-// at the top): a bilinear lookup with wrapping addresses, the lookup
-// positions of the three mirror modes, and the tile shuffle's result per
-// pixel with the GPU's unsigned wrap of source tiles.
+// at the top): the lookup positions of the three mirror modes, and the
+// tile shuffle's result per pixel with the GPU's unsigned wrap of source
+// tiles.
 
 #include "support/VisionReferenceCopies.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 namespace TessTest::MirrorTileReference {
-
-// The image at texture coordinate (u, v), bilinear, addresses wrapped.
-inline VisionTexel SampleLinearWrap(const VisionImage& image, double u, double v)
-{
-    const double x = u * image.width - 0.5, y = v * image.height - 0.5;
-    const double x0 = std::floor(x), y0 = std::floor(y);
-    const float fx = float(x - x0), fy = float(y - y0);
-    auto wrap = [](int64_t i, int n) { return int(((i % n) + n) % n); };
-    const int xa = wrap(int64_t(x0), image.width), xb = wrap(int64_t(x0) + 1, image.width);
-    const int ya = wrap(int64_t(y0), image.height), yb = wrap(int64_t(y0) + 1, image.height);
-    VisionTexel out;
-    for (size_t c = 0; c < 4; ++c) {
-        const float top = image.at(xa, ya)[c] + fx * (image.at(xb, ya)[c] - image.at(xa, ya)[c]);
-        const float bottom = image.at(xa, yb)[c] + fx * (image.at(xb, yb)[c] - image.at(xa, yb)[c]);
-        out[c] = top + fy * (bottom - top);
-    }
-    return out;
-}
 
 struct MirrorSettings {
     int mode = 0;

@@ -7,6 +7,7 @@
 
 #include "ImagePostProcessReference.h"
 #include "fwd/postfx/MirrorPostProcess.h"
+#include "support/ImageWarpReference.h"
 #include "support/MirrorTileReference.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@ TEST_F(MirrorGpuTest, EachModeLooksTheImageUpWhereTheCpuMapSays)
             {"turned kaleidoscope of three at a time", {2, 0.5, -0.2, 0.1, 3, 1.7}, 1.0f, 4},
     };
     const VisionImage picture = MirrorPicture();
+    const WarpReference::Image wrapped{picture.width, picture.height, picture.texels};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fwd::MirrorPostProcess node;
@@ -75,7 +77,8 @@ TEST_F(MirrorGpuTest, EachModeLooksTheImageUpWhereTheCpuMapSays)
                 const double u = (x + 0.5) / kMirrorW, v = (y + 0.5) / kMirrorH;
                 const auto lookup = MirrorRef::MirrorLookup(c.settings, u, v);
                 ASSERT_TRUE(lookup);
-                const VisionTexel looked = MirrorRef::SampleLinearWrap(picture, (*lookup)[0], (*lookup)[1]);
+                const WarpReference::Texel looked = WarpReference::Sample(
+                        wrapped, float((*lookup)[0]), float((*lookup)[1]), WarpReference::Address::Wrap);
                 const VisionTexel& input = picture.at(int(x), int(y));
                 const PostTexel& got = out[y * kMirrorW + x];
                 bool near = std::isfinite(got[0]);

@@ -9,7 +9,7 @@
 //   the middle of the screen (a four-way fold).
 // - "ApplyKalaidoscope": the angle about MirrorPosition (texture units)
 //   folded into NumMirrors segments, turned and scrolled by the clock.
-#include "PostProcessCommon.h"
+#include "ImageWarpCommon.fxh"
 
 float NumMirrors : NUMMIRRORS;
 float MirrorRotation : MIRRORROTATION;
@@ -17,21 +17,6 @@ float2 MirrorPosition : MIRRORPOSITION;
 float KalaidoscopeTime : KALAIDOSCOPETIME;
 
 Texture2D InputBuffer : INPUTBUFFER;
-
-SamplerState MirrorLinearWrap { Filter = MIN_MAG_MIP_LINEAR; AddressU = WRAP; AddressV = WRAP; };
-
-struct MirrorVertex {
-    float4 position : SV_Position;
-    float2 uv : TEXCOORD0;
-};
-
-MirrorVertex MirrorVS(float3 position : POSITION)
-{
-    MirrorVertex o;
-    o.position = float4(position.xy, 0, 1);
-    o.uv = float2(position.x * 0.5 + 0.5, -position.y * 0.5 + 0.5);
-    return o;
-}
 
 float2 MirrorRotate(float2 p, float a)
 {
@@ -41,12 +26,12 @@ float2 MirrorRotate(float2 p, float a)
 
 float4 MirrorResult(float2 uv, float2 lookup)
 {
-    const float4 input = InputBuffer.SampleLevel(MirrorLinearWrap, uv, 0);
-    const float4 looked = InputBuffer.SampleLevel(MirrorLinearWrap, lookup, 0);
+    const float4 input = InputBuffer.SampleLevel(WarpLinearWrap, uv, 0);
+    const float4 looked = InputBuffer.SampleLevel(WarpLinearWrap, lookup, 0);
     return PostProcessBlend(input, looked);
 }
 
-float4 ApplyMirrorPS(MirrorVertex i) : SV_Target
+float4 ApplyMirrorPS(WarpVertex i) : SV_Target
 {
     const float2 m = MirrorPosition;
     float2 q = MirrorRotate(2.0 * i.uv - 1.0 - m, MirrorRotation);
@@ -54,7 +39,7 @@ float4 ApplyMirrorPS(MirrorVertex i) : SV_Target
     return MirrorResult(i.uv, 0.5 * (MirrorRotate(q, -MirrorRotation) + m) + 0.5);
 }
 
-float4 ApplySimpleKalaidoscopePS(MirrorVertex i) : SV_Target
+float4 ApplySimpleKalaidoscopePS(WarpVertex i) : SV_Target
 {
     const float2 m = MirrorPosition;
     float2 q = MirrorRotate(i.uv - m, MirrorRotation) + m;
@@ -62,7 +47,7 @@ float4 ApplySimpleKalaidoscopePS(MirrorVertex i) : SV_Target
     return MirrorResult(i.uv, MirrorRotate(q - m, -MirrorRotation) + m);
 }
 
-float4 ApplyKalaidoscopePS(MirrorVertex i) : SV_Target
+float4 ApplyKalaidoscopePS(WarpVertex i) : SV_Target
 {
     static const float kPi = 3.14159265358979;
     const float2 m = MirrorPosition;
@@ -81,13 +66,6 @@ float4 ApplyKalaidoscopePS(MirrorVertex i) : SV_Target
     return MirrorResult(i.uv, MirrorRotate(d, -MirrorRotation) + m);
 }
 
-#define MIRROR_PASS(ps) pass p0 { \
-        SetVertexShader(CompileShader(vs_5_0, MirrorVS())); \
-        SetPixelShader(CompileShader(ps_5_0, ps())); \
-        SetBlendState(PostProcessNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); \
-        SetDepthStencilState(PostProcessNoDepth, 0); \
-        SetRasterizerState(PostProcessNoCull); }
-
-technique11 ApplyMirror { MIRROR_PASS(ApplyMirrorPS) }
-technique11 ApplySimpleKalaidoscope { MIRROR_PASS(ApplySimpleKalaidoscopePS) }
-technique11 ApplyKalaidoscope { MIRROR_PASS(ApplyKalaidoscopePS) }
+IMAGE_WARP_2D(ApplyMirror, ApplyMirrorPS)
+IMAGE_WARP_2D(ApplySimpleKalaidoscope, ApplySimpleKalaidoscopePS)
+IMAGE_WARP_2D(ApplyKalaidoscope, ApplyKalaidoscopePS)
