@@ -25,10 +25,9 @@ const MirrorProperty kMirrorProperties[] = {
 
 const std::vector<PropertyAnswer>& MirrorAnswers()
 {
+    // "Update Time Mode" and "Shader" are the base's.
     static const std::vector<PropertyAnswer> table = {
             {"Mode", R::WIDGET_DROPDOWN, {{0, "Mirror"}, {1, "Simple Kalaidoscope"}, {2, "Full Kalaidoscope"}}, {}},
-            {"Update Time Mode", R::WIDGET_DROPDOWN, kUpdateTimeModeChoices, {}},
-            {"Shader", 0, {}, {kShaderResourceType}},
     };
     return table;
 }

@@ -37,7 +37,6 @@ const std::vector<PropertyAnswer>& TilesAnswers()
             {"Use Num Tiles", R::WIDGET_CHECKBOX, {}, {}},
             {"Use As Absolute Positions", R::WIDGET_CHECKBOX, {}, {}},
             {"Show Offsets", R::WIDGET_CHECKBOX, {}, {}},
-            {"Shader", 0, {}, {kShaderResourceType}},
     };
     return table;
 }

@@ -29,6 +29,8 @@
 #include "fwdfx/postfx/FwdMirrorPostProcess.h"
 #include "fwdfx/postfx/FwdRandomiseTilesPostProcess.h"
 #include "fwdfx/postfx/FwdTransformPostProcessNode.h"
+#include "fwdfx/postfx/FwdBumpMapImageWarpNode.h"
+#include "fwdfx/postfx/FwdStretchPostProcessNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -78,6 +80,8 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdMirrorPostProcess", &CreateNodeOf<FwdMirrorPostProcess>},
         {"FwdTransformPostProcessNode", &CreateNodeOf<FwdTransformPostProcessNode>},
         {"FwdRandomiseTilesPostProcess", &CreateNodeOf<FwdRandomiseTilesPostProcess>},
+        {"FwdBumpMapImageWarpNode", &CreateNodeOf<FwdBumpMapImageWarpNode>},
+        {"FwdStretchPostProcessNode", &CreateNodeOf<FwdStretchPostProcessNode>},
     };
     return ListOf(kClasses);
 }
