@@ -406,7 +406,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"164065C7-C865-4A7C-BB0C-17EC976DB640", "Curl Noise Warp", "Curl Noise Warp Post Process", "Post-FX::Warping", 0x808080, "FwdCurlNoiseImageWarpNode"},
     {"85F83BD7-C763-49D4-9207-AE9BF022DDCF", "Turbulence Warp", "Turbulence Warp Post Process", "Post-FX::Warping", 0x808080, "FwdTurbulenceImageWarpNode"},
     {"3FD38F41-C4D7-4479-BA73-AB3ADB76D9C3", "Sine Warp", "Sine Warp Post Process", "Post-FX::Warping", 0x808080, "FwdSineImageWarpNode"},
-    {"1507FBE7-C4BB-42F4-8B01-15F3C461DC45", "Water Ripples", "Sine Warp Post Process", "Post-FX::Warping", 0x808080, "FwdWaterRippleImageWarpNode"},
+    {"1507FBE7-C4BB-42F4-8B01-15F3C461DC45", "Water Ripples", "Water Ripples Post Process", "Post-FX::Warping", 0x808080, "FwdWaterRippleImageWarpNode"},
     {"3A20BA58-16C0-41CE-97B8-B69285D3E2AE", "Field Position-Based Warp", "Field Position-Based Warp Post Process", "Post-FX::Warping", 0x808080, "FwdFieldPositionImageWarpNode"},
     {"2B0B12FE-2079-454C-B3A9-514207E13603", "Ripple", "Ripple Post Process", "Post-FX::Warping", 0x808080, "FwdRippleImageWarpNode"},
     {"786256BF-73C5-48F9-8428-B49FB00B9C3A", "Randomise Tiles", "Randomise Tiles Post Process", "Post-FX::Warping", 0x808080, "FwdRandomiseTilesPostProcess"},

@@ -31,6 +31,9 @@
 #include "fwdfx/postfx/FwdTransformPostProcessNode.h"
 #include "fwdfx/postfx/FwdBumpMapImageWarpNode.h"
 #include "fwdfx/postfx/FwdStretchPostProcessNode.h"
+#include "fwdfx/postfx/FwdSimulatedWarpNodes.h"
+#include "fwdfx/postfx/FwdControlPointWarpNodes.h"
+#include "fwdfx/postfx/FwdTwirlWarpNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -82,6 +85,11 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdRandomiseTilesPostProcess", &CreateNodeOf<FwdRandomiseTilesPostProcess>},
         {"FwdBumpMapImageWarpNode", &CreateNodeOf<FwdBumpMapImageWarpNode>},
         {"FwdStretchPostProcessNode", &CreateNodeOf<FwdStretchPostProcessNode>},
+        {"FwdWaterRippleImageWarpNode", &CreateNodeOf<FwdWaterRippleImageWarpNode>},
+        {"FwdFieldPositionImageWarpNode", &CreateNodeOf<FwdFieldPositionImageWarpNode>},
+        {"FwdBezierImageWarpNode", &CreateNodeOf<FwdBezierImageWarpNode>},
+        {"FwdFourPointImageWarpNode", &CreateNodeOf<FwdFourPointImageWarpNode>},
+        {"FwdTwirlWarpNode", &CreateNodeOf<FwdTwirlWarpNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,42 @@
+#include "fwdfx/postfx/FwdTwirlWarpNode.h"
+
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/application/PropertyRequest.h"
+
+namespace Tessarine::FwdFX {
+
+namespace {
+
+using TwirlProperty = EnvelopeProperty<Fwd::TwirlImageWarpNode>;
+const TwirlProperty kTwirlProperties[] = {
+        {"Attributes", "Radial Scale", "1", &Fwd::TwirlImageWarpNode::m_radialScale},
+        {"Attributes", "Angle Offset", "0", &Fwd::TwirlImageWarpNode::m_angleOffset},
+};
+
+} // namespace
+
+FwdTwirlWarpNode::FwdTwirlWarpNode() : FwdBasePostProcessNode("Twirl Image Warp", true, true)
+{
+    BindSceneNode(&m_node);
+    AddEnvelopeProperties(*this, kTwirlProperties);
+    AddShaderProperty();
+}
+
+FwdTwirlWarpNode::~FwdTwirlWarpNode() { BindSceneNode(nullptr); }
+
+void FwdTwirlWarpNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBasePostProcessNode::ApplyProperties(target);
+    Fwd::TwirlImageWarpNode& node = OwnTarget(target, m_node);
+    BindEnvelopeProperties(*this, kTwirlProperties, node);
+    HandOverShader(node);
+}
+
+bool FwdTwirlWarpNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    static const std::vector<PropertyAnswer> answers = {{"Shader", 0, {}, {kShaderResourceType}}};
+    return AnswerFromTable(request, answers) || FwdBasePostProcessNode::DescribeProperty(request);
+}
+
+} // namespace Tessarine::FwdFX
