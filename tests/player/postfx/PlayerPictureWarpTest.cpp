@@ -1,8 +1,8 @@
 // Image warps and rearrangements played from a document: a 2D image fills
-// the frame with a picture (red rising to the right, green
-// downwards, blue in 8-pixel checks) and one effect works on the layer.
-// (The frame is 64 x 36, the picture too.) A new "Mirror" folds the right half onto the left; "Randomise Tiles"
-// with absolute positions and no randomisation images fills every tile
+// the frame (64 x 36) with a picture of its size (red rising to the right,
+// green downwards, blue in 8-pixel checks) and one effect works on the
+// layer. A new "Mirror" folds the right half onto the left; "Randomise
+// Tiles" with absolute positions and no randomisation images fills every tile
 // from the first one, behind a gap of three dark columns and rows; "Bump
 // Map Warp" over a linked image plane of normals along x shifts the
 // picture sideways; "Stretch" smears the middle row up a band.
