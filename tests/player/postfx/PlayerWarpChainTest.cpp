@@ -1,8 +1,9 @@
 // A chain of image warps played from tests/data/player/warp-chain.script:
 // a 2D image fills the 64 x 36 frame with a checkerboard of four colours
-// (12-pixel checks), then "Transform Image" (turned by 0.3, scaled by 0.8), "Twirl Image
-// Warp" (radial scale 1), "Mirror" (one line through the middle) and "Four
-// Point Warp" (a slightly skewed quadrilateral) bend it in turn. The frame
+// (12-pixel checks), then "Transform Image" (turned by 0.3, scaled by
+// 0.8), "Twirl Image Warp" (radial scale 1), "Mirror" (one line through
+// the middle) and "Four Point Warp" (a slightly skewed quadrilateral) bend
+// it in turn. The frame
 // is checked against the CPU chain of the same remaps over the plain
 // frame (the checkerboard through a twirl that turns nothing), at every
 // pixel whose samples fall inside single checks through every stage (the
