@@ -143,4 +143,23 @@ TEST_F(ControlPointWarpGpuTest, TheCageIsDrawnOnlyWhenAsked)
     EXPECT_GT(WR::MaxDifference(c, d), 0.05f);
 }
 
+TEST_F(ControlPointWarpGpuTest, ActiveBelowATenthLeavesTheBufferAlone)
+{
+    const struct {
+        float active;
+        bool runs;
+    } cases[] = {{0.05f, false}, {0.1f, true}};
+    for (const auto& c : cases) {
+        Fwd::FourPointImageWarpNode fourPoint;
+        Fwd::BezierImageWarpNode bezier;
+        for (Fwd::ImageWarpNode* node : {static_cast<Fwd::ImageWarpNode*>(&fourPoint), static_cast<Fwd::ImageWarpNode*>(&bezier)}) {
+            WarpEnvelopeDefaults(*node);
+            node->m_active.SetValue(c.active);
+            bool replaced = false;
+            RunFloat(*node, m_source.texels, kControlPointSize, kControlPointSize, &replaced);
+            EXPECT_EQ(replaced, c.runs) << c.active;
+        }
+    }
+}
+
 } // namespace

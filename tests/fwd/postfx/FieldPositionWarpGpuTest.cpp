@@ -3,6 +3,7 @@
 // relaxed by the dampening, the image displaced by the grid's offsets, the
 // skips (no velocity texture, simulation speed 0), the restarts (start of
 // the timeline, grid size, switching to volumes) and the volume path.
+#include "ImageWarpTestSupport.h"
 #include "fields/FluidTestSupport.h"
 
 #include "fwd/fields/FieldNode.h"
@@ -17,12 +18,6 @@ using FluidGrid::Grid;
 namespace {
 
 constexpr int kPositionSize = 16;
-
-void FieldPositionSet(Tessarine::Scenegraph::Envelope& envelope, float value)
-{
-    envelope.SetDefault(value);
-    envelope.Evaluate(0.0f);
-}
 
 // Cell (x, y) at rest holds its own texture coordinate.
 Grid FieldPositionRest(int w, int h)
@@ -40,11 +35,8 @@ protected:
         m_context->m_time = 1.0f;
         m_context->m_deltaTime = 0.1f;
         m_node = std::make_unique<Fwd::FieldPositionImageWarpNode>();
-        // Every envelope at its default, as the scene's update leaves it.
-        Tessarine::Scenegraph::EnvelopeList envelopes;
-        m_node->GetEnvelopes(envelopes);
-        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->Evaluate(0.0f);
-        FieldPositionSet(m_node->m_displacementScale, 1.0f);
+        WarpEnvelopeDefaults(*m_node);
+        m_node->m_displacementScale.SetValue(1.0f);
         m_colour = Grid(kPositionSize, kPositionSize, 1);
         m_colour.ForEach([&](int x, int y, int) {
             m_colour.At(x, y) = {x / 15.0f, y / 15.0f, 0.5f + 0.5f * std::sin(0.4f * x + 0.3f * y), 1.0f};
@@ -127,8 +119,8 @@ TEST_F(FieldPositionWarpGpuTest, VelocitiesCarryTheGridAndDampeningRelaxesIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dampening << " " << c.scale);
         m_node->ReleaseFrameResources();
-        FieldPositionSet(m_node->m_velocityDampening, c.dampening);
-        FieldPositionSet(m_node->m_displacementScale, c.scale);
+        m_node->m_velocityDampening.SetValue(c.dampening);
+        m_node->m_displacementScale.SetValue(c.scale);
         const Grid out = Run();
         const Grid grid = ReadGrid(m_node->GetPositionGrid2D());
         for (int y = 2; y < 14; ++y)
@@ -150,15 +142,15 @@ TEST_F(FieldPositionWarpGpuTest, SkipsFreezeTheGridAndRestartsReturnItToRest)
     EXPECT_NEAR(moved.At(8, 8)[0], 8.5f / 16 - 0.03f, 1e-3f);
 
     // Simulation speed 0: no advection, no damping; the offsets stay applied.
-    FieldPositionSet(m_node->m_simulationSpeed, 0.0f);
-    FieldPositionSet(m_node->m_velocityDampening, 1.0f);
+    m_node->m_simulationSpeed.SetValue(0.0f);
+    m_node->m_velocityDampening.SetValue(1.0f);
     const Grid frozen = Run();
     EXPECT_LT(MaxDifference(ReadGrid(m_node->GetPositionGrid2D()), moved, 2), 1e-6f);
     EXPECT_GT(MaxDifference(frozen, m_colour), 0.01f);
 
     // A field without a velocity texture is skipped: only the damping runs.
-    FieldPositionSet(m_node->m_simulationSpeed, 1.0f);
-    FieldPositionSet(m_node->m_velocityDampening, 0.0f);
+    m_node->m_simulationSpeed.SetValue(1.0f);
+    m_node->m_velocityDampening.SetValue(0.0f);
     LinkField(0.3f, 0.0f, false);
     Run();
     EXPECT_LT(MaxDifference(ReadGrid(m_node->GetPositionGrid2D()), moved, 2), 1e-6f);
@@ -199,7 +191,7 @@ TEST_F(FieldPositionWarpGpuTest, VolumesRunTheirOwnGrid)
     ASSERT_NE(m_node->GetPositionGrid2D(), nullptr);
 
     // "Active" is not tested on volumes.
-    FieldPositionSet(m_node->m_active, 0.0f);
+    m_node->m_active.SetValue(0.0f);
     D3D11::VolumeTexture* warped = Volume(volume);
     D3D11::VolumeTexture* input = warped;
     m_node->ApplyToVolume(m_context.get(), &warped, nullptr);

@@ -4,6 +4,7 @@
 // position (none from a node at or behind the camera plane), the random
 // strength per link, the restart at the start of the timeline, the still
 // water of the run-time defaults and the pass-through cases.
+#include "ImageWarpTestSupport.h"
 #include "fields/FluidTestSupport.h"
 #include "support/WaterHeightfieldReference.h"
 
@@ -22,12 +23,6 @@ namespace {
 
 constexpr int kWaterNodeSize = 16;
 
-void WaterNodeSet(Tessarine::Scenegraph::Envelope& envelope, float value)
-{
-    envelope.SetDefault(value);
-    envelope.Evaluate(0.0f);
-}
-
 class WaterRippleWarpGpuTest : public FluidGpuFixture {
 protected:
     void SetUp() override
@@ -37,12 +32,9 @@ protected:
         m_context->m_deltaTime = 0.1f;
         m_context->m_viewProjection.SetIdentity();
         m_node = std::make_unique<Fwd::WaterRippleImageWarpNode>();
-        // Every envelope at its default, as the scene's update leaves it.
-        Tessarine::Scenegraph::EnvelopeList envelopes;
-        m_node->GetEnvelopes(envelopes);
-        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->Evaluate(0.0f);
-        WaterNodeSet(m_node->m_speed, 1.0f);
-        WaterNodeSet(m_node->m_length, 1.0f);
+        WarpEnvelopeDefaults(*m_node);
+        m_node->m_speed.SetValue(1.0f);
+        m_node->m_length.SetValue(1.0f);
         m_colour = Grid(kWaterNodeSize, kWaterNodeSize, 1);
         m_colour.ForEach([&](int x, int y, int) { m_colour.At(x, y) = {x / 15.0f, y / 15.0f, 0.25f, 1.0f}; });
     }
@@ -84,7 +76,7 @@ TEST_F(WaterRippleWarpGpuTest, FieldForcesFollowTheTriggerSource)
     field.m_outputTarget2D = colourTarget;
     field.m_velocityTarget2D = velocityTarget;
     m_node->m_forceInput.AddLink(&field);
-    WaterNodeSet(m_node->m_velocityDampening, 2.0f);
+    m_node->m_velocityDampening.SetValue(2.0f);
 
     for (int trigger : {1, 0}) {
         SCOPED_TRACE(trigger);
@@ -189,13 +181,13 @@ TEST_F(WaterRippleWarpGpuTest, PassThroughRestartAndStillWater)
     EXPECT_EQ(MaxDifference(Run(), m_colour), 0.0f);
     EXPECT_EQ(MaxDifference(Run(), m_colour), 0.0f);
     EXPECT_GT(State().At(8, 8)[0], 0.01f);
-    WaterNodeSet(m_node->m_active, 0.05f);
+    m_node->m_active.SetValue(0.05f);
     EXPECT_EQ(MaxDifference(Run(), m_colour), 0.0f);
-    WaterNodeSet(m_node->m_active, 1.0f);
+    m_node->m_active.SetValue(1.0f);
 
     // Displaced and brightened, the output is the solver's displacement.
-    WaterNodeSet(m_node->m_displacementScale, 0.1f);
-    WaterNodeSet(m_node->m_brightness, 0.5f);
+    m_node->m_displacementScale.SetValue(0.1f);
+    m_node->m_brightness.SetValue(0.5f);
     EXPECT_GT(MaxDifference(Run(), m_colour), 0.01f);
 
     // Back at the start of the timeline the water restarts flat.
@@ -206,8 +198,8 @@ TEST_F(WaterRippleWarpGpuTest, PassThroughRestartAndStillWater)
 
     // The run-time defaults (speed and length 0) keep the water still and finite.
     m_context->m_time = 2.0f;
-    WaterNodeSet(m_node->m_speed, 0.0f);
-    WaterNodeSet(m_node->m_length, 0.0f);
+    m_node->m_speed.SetValue(0.0f);
+    m_node->m_length.SetValue(0.0f);
     m_node->m_forceInput.AddLink(&marker);
     for (int i = 0; i < 3; ++i) Run();
     const Grid state = State();
