@@ -10,6 +10,7 @@
 // testsrc2 source, timed by its own -benchmark (real time) minus a run of
 // the source alone, reported per frame (aim: ours within 1.5 x).
 #include "BenchRenderer.h"
+#include "FfmpegBench.h"
 #include "core/system/Ref.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -32,9 +33,7 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -204,36 +203,10 @@ void BM_WarpChain(benchmark::State& state)
     }
 }
 
-// ffmpeg's real time for 100 frames (with the chain or the source alone);
-// negative when ffmpeg is missing or failed.
-double FfmpegRealTime(bool chain)
-{
-    const std::string command = "ffmpeg -hide_banner -nostdin -benchmark -f lavfi -i testsrc2=size=" +
-                                std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":rate=25 -frames:v " +
-                                std::to_string(kFfmpegFrames) + (chain ? std::string(" -vf ") + kFfmpegChain : "") +
-                                " -f null - 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1.0;
-    std::string output;
-    std::array<char, 4096> chunk;
-    while (size_t n = fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), n);
-    if (pclose(pipe) != 0) return -1.0;
-    std::smatch match;
-    if (!std::regex_search(output, match, std::regex("rtime=([0-9.]+)s"))) return -1.0;
-    return std::stod(match[1].str());
-}
-
 // One iteration: ffmpeg's chain per frame, its source's time taken away.
 void BM_FfmpegWarpChain(benchmark::State& state)
 {
-    for (auto _ : state) {
-        const double source = FfmpegRealTime(false), chain = FfmpegRealTime(true);
-        if (source < 0 || chain < 0) {
-            state.SkipWithError("ffmpeg is not available");
-            break;
-        }
-        state.SetIterationTime((chain - source) / kFfmpegFrames);
-    }
+    TessBench::RunFfmpegChain(state, kWidth, kHeight, kFfmpegFrames, kFfmpegChain);
 }
 
 BENCHMARK(BM_WarpNode)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace TessTest {
@@ -24,6 +25,26 @@ inline void WarpEnvelopeDefaults(Tessarine::Scenegraph::BaseNode& node)
 
 class ImageWarpGpuFixture : public PostEffectGpuFixture {
 protected:
+    // The node's output over the source against OpenCV's remap of the
+    // source through map (within 2/255), and whether it moved the image
+    // (somewhere by more than 0.02) or not (nowhere by more than 1/255) as
+    // expected; folder holds the peer's files.
+    void ExpectRemapLikePeer(Fwd::BasePostProcessNode& node, const WarpReference::Image& source,
+                             const WarpReference::UvMap& map, WarpReference::Address address,
+                             const std::string& folder, const std::string& name, bool expectMoved)
+    {
+        bool replaced = false;
+        const std::vector<PostTexel> ours =
+                RunFloat(node, source.texels, uint32_t(source.width), uint32_t(source.height), &replaced);
+        EXPECT_TRUE(replaced) << name;
+        std::string message;
+        const WarpReference::Image theirs = WarpReference::RemapByPeer(source, map, address, folder, &message);
+        ASSERT_FALSE(theirs.texels.empty()) << message;
+        EXPECT_LE(WarpReference::MaxDifference(ours, theirs.texels), 2.0f / 255.0f) << name;
+        const float moved = WarpReference::MaxDifference(ours, source.texels);
+        if (expectMoved) EXPECT_GT(moved, 0.02f) << name;
+        else EXPECT_LE(moved, 1.0f / 255.0f) << name;
+    }
     // A cube volume of smooth values that repeat across the borders.
     static WarpReference::Volume SmoothVolume(int size)
     {

@@ -5,12 +5,11 @@
 // lines, a reversed axis and profiles that cancel or shorten it), the
 // "Active" threshold of both forms, and the volume passes against a CPU
 // resampling of a 16^3 volume.
+#include "FloatImageSourceNode.h"
 #include "ImageWarpTestSupport.h"
 
-#include "d3d11/Texture.h"
 #include "fwd/postfx/BumpMapWarpNode.h"
 #include "fwd/postfx/StretchPostProcessNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
 #include "scenegraph/Node.h"
 #include "support/ImageWarpReference.h"
 #include "support/TempFolder.h"
@@ -30,23 +29,9 @@ namespace {
 constexpr int kBumpStretchSize = 48;
 constexpr float kBumpStretchTurn = 6.2831853f;
 
-// A node whose output is a float image (the normal map, the profile).
-class BumpStretchImageSource final : public Fwd::VideoProcessingBaseNode {
-public:
-    D3D11::Texture* GetOutputTexture() override { return m_texture.Get(); }
-    Tessarine::Core::Ref<D3D11::Texture> m_texture;
-};
-
-std::unique_ptr<BumpStretchImageSource> BumpStretchSource(const WR::Image& image)
+std::unique_ptr<FloatImageSourceNode> BumpStretchSource(const WR::Image& image)
 {
-    auto source = std::make_unique<BumpStretchImageSource>();
-    source->SetEndTime(100000);
-    source->m_texture = Tessarine::Core::Ref<D3D11::Texture>(new D3D11::Texture());
-    EXPECT_TRUE(source->m_texture->Create(uint32_t(image.width), uint32_t(image.height), 1,
-                                          Gpu::FORMAT_R32G32B32A32_FLOAT, false, image.texels.data(),
-                                          uint32_t(image.width) * 16, Gpu::FORMAT_UNKNOWN, false,
-                                          Gpu::FORMAT_UNKNOWN));
-    return source;
+    return MakeFloatImageSource(image.width, image.height, image.texels);
 }
 
 // Normals leaning every way, with a strength in alpha.
@@ -111,16 +96,7 @@ protected:
     }
     void ExpectMatchesPeer(Fwd::ImageWarpNode& node, const WR::UvMap& map, const std::string& name, bool expectMoved)
     {
-        bool replaced = false;
-        const std::vector<PostTexel> ours = RunFloat(node, m_source.texels, kBumpStretchSize, kBumpStretchSize, &replaced);
-        EXPECT_TRUE(replaced) << name;
-        std::string message;
-        const WR::Image theirs = WR::RemapByPeer(m_source, map, WR::Address::Clamp, m_folder.Disk(), &message);
-        ASSERT_FALSE(theirs.texels.empty()) << message;
-        EXPECT_LE(WR::MaxDifference(ours, theirs.texels), 2.0f / 255.0f) << name;
-        const float moved = WR::MaxDifference(ours, m_source.texels);
-        if (expectMoved) EXPECT_GT(moved, 0.02f) << name;
-        else EXPECT_LE(moved, 1.0f / 255.0f) << name;
+        ExpectRemapLikePeer(node, m_source, map, WR::Address::Clamp, m_folder.Disk(), name, expectMoved);
     }
 
     WR::Image m_source;
@@ -131,14 +107,14 @@ TEST_F(BumpStretchWarpGpuPeerTest, BumpMapMatchesRemapThroughItsDisplacementMap)
 {
     const WR::Image normals = BumpNormals(kBumpStretchSize);
     const WR::Image flat = WR::MakeImage(4, 4, [](int, int) { return WR::Texel{0.5f, 0.5f, 1.0f, 1.0f}; });
-    const std::unique_ptr<BumpStretchImageSource> normalSource = BumpStretchSource(normals);
-    const std::unique_ptr<BumpStretchImageSource> flatSource = BumpStretchSource(flat);
+    const std::unique_ptr<FloatImageSourceNode> normalSource = BumpStretchSource(normals);
+    const std::unique_ptr<FloatImageSourceNode> flatSource = BumpStretchSource(flat);
     enum Placement { Own, Linked, Moved };
     struct Case {
         const char* name;
         float range, xAmount;
         Placement placement;
-        const BumpStretchImageSource* map; // null: no normal map
+        const FloatImageSourceNode* map; // null: no normal map
         bool moves;
     } cases[] = {
             {"range 0: no change", 0.0f, 1.0f, Own, normalSource.get(), false},
@@ -159,7 +135,7 @@ TEST_F(BumpStretchWarpGpuPeerTest, BumpMapMatchesRemapThroughItsDisplacementMap)
         node.m_falloffRange.SetValue(c.range);
         node.m_displacementXAmount.SetValue(c.xAmount);
         node.m_displacementYAmount.SetValue(0.8f);
-        if (c.map) node.m_imageNode.AddLink(const_cast<BumpStretchImageSource*>(c.map));
+        if (c.map) node.m_imageNode.AddLink(const_cast<FloatImageSourceNode*>(c.map));
         if (c.placement == Linked) node.m_falloffNode.AddLink(&falloffNode);
         if (c.placement == Moved) node.m_worldMatrix = BumpStretchTranslation(-0.1f, 0.05f, 0);
         const Tessarine::Core::Matrix44 falloff = c.placement == Linked ? falloffNode.m_worldMatrix : node.m_worldMatrix;
@@ -185,13 +161,13 @@ TEST_F(BumpStretchWarpGpuPeerTest, StretchMatchesRemapThroughItsBand)
         return WR::Texel{float(x) / kBumpStretchSize, 0, 0, 1};
     });
     const WR::Image white = WR::MakeImage(4, 4, [](int, int) { return WR::Texel{1, 1, 1, 1}; });
-    const std::unique_ptr<BumpStretchImageSource> rampSource = BumpStretchSource(ramp);
-    const std::unique_ptr<BumpStretchImageSource> whiteSource = BumpStretchSource(white);
+    const std::unique_ptr<FloatImageSourceNode> rampSource = BumpStretchSource(ramp);
+    const std::unique_ptr<FloatImageSourceNode> whiteSource = BumpStretchSource(white);
     struct Case {
         const char* name;
         float amount, position, rotation;
         const WR::Image* profile;
-        const BumpStretchImageSource* source;
+        const FloatImageSourceNode* source;
         bool moves;
     } cases[] = {
             {"amount 0: no change", 0.0f, 0.0f, 0.0f, nullptr, nullptr, false},
@@ -207,7 +183,7 @@ TEST_F(BumpStretchWarpGpuPeerTest, StretchMatchesRemapThroughItsBand)
         node.m_amount.SetValue(c.amount);
         node.m_position.SetValue(c.position);
         node.m_rotation.SetValue(c.rotation);
-        if (c.source) node.m_imageNode.AddLink(const_cast<BumpStretchImageSource*>(c.source));
+        if (c.source) node.m_imageNode.AddLink(const_cast<FloatImageSourceNode*>(c.source));
         ExpectMatchesPeer(node, BumpStretchMap{c.amount, c.position, c.rotation, c.profile}, c.name, c.moves);
     }
 }
@@ -242,7 +218,7 @@ TEST_F(BumpStretchWarpGpuTest, VolumesWarpAsTheCpuResamplesThem)
     constexpr int kDepth = 16;
     const WR::Volume volume = SmoothVolume(kDepth);
     const WR::Image normals = BumpNormals(kDepth);
-    const std::unique_ptr<BumpStretchImageSource> normalSource = BumpStretchSource(normals);
+    const std::unique_ptr<FloatImageSourceNode> normalSource = BumpStretchSource(normals);
 
     Fwd::BumpMapWarpNode bump;
     WarpEnvelopeDefaults(bump);

@@ -6,13 +6,12 @@
 // delays from the own history and from a linked "Frame Delay" (a tile of
 // delay k shows frame t-k), with no more passes than frames that differ,
 // and the history given back to the cache.
+#include "FloatImageSourceNode.h"
 #include "PostEffectTestSupport.h"
 
 #include "ImagePostProcessReference.h"
-#include "d3d11/Texture.h"
 #include "fwd/postfx/FrameDelayPostProcessNode.h"
 #include "fwd/postfx/RandomTilePostProcess.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
 #include "support/MirrorTileReference.h"
 
 #include <gtest/gtest.h>
@@ -29,13 +28,6 @@ namespace TileRef = TessTest::MirrorTileReference;
 namespace {
 
 constexpr uint32_t kTilesW = 36, kTilesH = 24;
-
-// A node whose output is a float image (for the image inputs).
-class TilesImageSource final : public Fwd::VideoProcessingBaseNode {
-public:
-    D3D11::Texture* GetOutputTexture() override { return m_texture.Get(); }
-    Tessarine::Core::Ref<D3D11::Texture> m_texture;
-};
 
 // A distinct value in every pixel of every frame.
 VisionImage TilesFrame(int frame)
@@ -54,17 +46,9 @@ VisionImage TilesPerTile(int across, int down, const std::function<VisionTexel(i
 
 class RandomTilesGpuTest : public PostEffectGpuFixture {
 protected:
-    // A source holding the image as a float texture, in range.
-    std::unique_ptr<TilesImageSource> Source(const VisionImage& image)
+    static std::unique_ptr<FloatImageSourceNode> Source(const VisionImage& image)
     {
-        auto source = std::make_unique<TilesImageSource>();
-        source->SetEndTime(100000);
-        source->m_texture = Tessarine::Core::Ref<D3D11::Texture>(new D3D11::Texture());
-        EXPECT_TRUE(source->m_texture->Create(uint32_t(image.width), uint32_t(image.height), 1,
-                                              Gpu::FORMAT_R32G32B32A32_FLOAT, false, image.texels.data(),
-                                              uint32_t(image.width) * 16, Gpu::FORMAT_UNKNOWN, false,
-                                              Gpu::FORMAT_UNKNOWN));
-        return source;
+        return MakeFloatImageSource(image.width, image.height, image.texels);
     }
 
     // The node's grid as the CPU reference reads it.
@@ -181,8 +165,8 @@ TEST_F(RandomTilesGpuTest, OnePassMovesWholeTilesAsTheCpuShuffleDoes)
             {"show offsets", 4, 2, 0, 1, 8, true, false, true, false},
             {"a linked source image", 4, 2, 0, 1, 8, true, false, false, true},
     };
-    const std::unique_ptr<TilesImageSource> xSource = Source(moveX), ySource = Source(moveY);
-    const std::unique_ptr<TilesImageSource> imageSource = Source(source);
+    const std::unique_ptr<FloatImageSourceNode> xSource = Source(moveX), ySource = Source(moveY);
+    const std::unique_ptr<FloatImageSourceNode> imageSource = Source(source);
     for (const Case& c : cases) {
         Fwd::RandomTilePostProcess node;
         node.m_tileSizeX.SetValue(c.tileSize);
@@ -224,7 +208,7 @@ TEST_F(RandomTilesGpuTest, DelayedTilesShowOlderFramesFromTheHistoryOrALinkedFra
 {
     // Tile delays 0 to 4 across, through "Delay Range" 4 (five passes).
     const VisionImage delays = TilesPerTile(5, 3, [](int tx, int) { return VisionTexel{0.25f * float(tx), 0, 0, 1}; });
-    const std::unique_ptr<TilesImageSource> delaySource = Source(delays);
+    const std::unique_ptr<FloatImageSourceNode> delaySource = Source(delays);
     std::vector<VisionImage> frames;
     for (int i = 0; i < 4; ++i) frames.push_back(TilesFrame(i));
     const int lentBefore = CountLent(Cache());
@@ -287,7 +271,7 @@ TEST_F(RandomTilesGpuTest, LongDelaysDrawNoMorePassesThanFramesThatDiffer)
     // Every tile at the longest delay: without older frames each shows the
     // oldest one held, and the passes stop at the history's length.
     const VisionImage longest = TilesPerTile(1, 1, [](int, int) { return VisionTexel{1, 0, 0, 1}; });
-    const std::unique_ptr<TilesImageSource> delaySource = Source(longest);
+    const std::unique_ptr<FloatImageSourceNode> delaySource = Source(longest);
     Fwd::RandomTilePostProcess node;
     node.m_tileSizeX.SetValue(8);
     node.m_tileSizeY.SetValue(8);

@@ -10,6 +10,7 @@
 // sample is then exact, whatever the filtering); no warning is logged.
 #include "PlayerTestSupport.h"
 
+#include "support/ControlPointWarpReference.h"
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
@@ -100,36 +101,20 @@ std::optional<std::array<float, 2>> ChainMirror(float u, float v)
 
 // "Four Point Warp": the corners P0 .. P3 (output space, y up) of the
 // quadrilateral the image is drawn on as two affine triangles; outside,
-// the cleared target (black); pixels about a pixel from an edge are left
-// out.
+// the cleared target (black); pixels on its outline are left out.
 constexpr float kChainCorners[4][2] = {{0.05f, 0.08f}, {0.95f, 0.02f}, {0.1f, 0.92f}, {0.9f, 0.98f}};
 
 std::optional<Rgb> ChainFourPoint(const ChainStage& in, float u, float v)
 {
-    const float triangles[2][3][2] = {{{0, 0}, {0, 1}, {1, 0}}, {{1, 0}, {0, 1}, {1, 1}}};
-    auto place = [](float a, float b, int axis) {
-        const float bottom = kChainCorners[0][axis] + (kChainCorners[1][axis] - kChainCorners[0][axis]) * a;
-        const float top = kChainCorners[2][axis] + (kChainCorners[3][axis] - kChainCorners[2][axis]) * a;
-        return bottom + (top - bottom) * b;
-    };
-    const float qx = u, qy = 1.0f - v;
-    for (const auto& t : triangles) {
-        float x[3], y[3];
-        for (int i = 0; i < 3; ++i) {
-            x[i] = place(t[i][0], t[i][1], 0);
-            y[i] = place(t[i][0], t[i][1], 1);
-        }
-        const float d = (y[1] - y[2]) * (x[0] - x[2]) + (x[2] - x[1]) * (y[0] - y[2]);
-        const float w0 = ((y[1] - y[2]) * (qx - x[2]) + (x[2] - x[1]) * (qy - y[2])) / d;
-        const float w1 = ((y[2] - y[0]) * (qx - x[2]) + (x[0] - x[2]) * (qy - y[2])) / d;
-        const float w2 = 1 - w0 - w1;
-        const float least = std::min({w0, w1, w2});
-        if (std::fabs(least) < 0.03f) return std::nullopt;
-        if (least < 0.0f) continue;
-        const float a = w0 * t[0][0] + w1 * t[1][0] + w2 * t[2][0], b = w0 * t[0][1] + w1 * t[1][1] + w2 * t[2][1];
-        return ChainSample(in, a, 1 - b, false);
-    }
-    return Rgb{0, 0, 0};
+    static const ControlPointReference::Mesh mesh = ControlPointReference::FourPointMesh(kChainCorners);
+    int covered = 0;
+    for (const float dx : {-0.6f, 0.6f})
+        for (const float dy : {-0.6f, 0.6f})
+            covered += ControlPointReference::MeshCoordinate(mesh, u + dx / kChainW, 1 - v - dy / kChainH) ? 1 : 0;
+    const std::optional<std::array<float, 2>> centre = ControlPointReference::MeshCoordinate(mesh, u, 1 - v);
+    if (covered == 0 && !centre) return Rgb{0, 0, 0};
+    if (covered < 4 || !centre) return std::nullopt;
+    return ChainSample(in, (*centre)[0], (*centre)[1], false);
 }
 
 class PlayerWarpChainPeerGpuTest : public ::testing::Test {

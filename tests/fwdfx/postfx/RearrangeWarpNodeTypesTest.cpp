@@ -1,15 +1,19 @@
-// "Mirror", "Transform Image" and "Randomise Tiles" in a document: created
-// by their class GUIDs with their catalogue rows, names and base
-// properties (Transform Image has none); defaults and given values reaching
-// the run-time envelopes and fields; their lists, checkboxes and the
-// enabled rules of the tile sizes and counts; a Mirror's kaleidoscope clock
-// back at 0 after an out-of-range or reset-state event.
+// "Mirror", "Transform Image", "Randomise Tiles", "Bump Map Warp" and
+// "Stretch" in a document: created by their class GUIDs with their
+// catalogue rows, names, own and base properties (Transform Image has no
+// base properties); defaults and given values reaching the run-time
+// envelopes and fields (the bump map's axis amounts stored as "1.0f" and
+// read as 1); their lists, checkboxes and the enabled rules of the tile
+// sizes and counts; a Mirror's kaleidoscope clock back at 0 after an
+// out-of-range or reset-state event.
 #include "NodeTypeDocumentTest.h"
 
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/postfx/FwdBumpMapImageWarpNode.h"
 #include "fwdfx/postfx/FwdMirrorPostProcess.h"
 #include "fwdfx/postfx/FwdRandomiseTilesPostProcess.h"
+#include "fwdfx/postfx/FwdStretchPostProcessNode.h"
 #include "fwdfx/postfx/FwdTransformPostProcessNode.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -18,6 +22,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace Tessarine;
 using namespace Tessarine::FwdFX;
@@ -30,10 +35,17 @@ using RearrangeRequest = FXBase::PropertyRequest;
 constexpr const char* kMirrorGuid = "2DD977EE-68B5-4902-A5F4-5CC5C7F21E68";
 constexpr const char* kTransformImageGuid = "5BDBFDDD-E9E2-4045-9B03-DEB9A8B59811";
 constexpr const char* kRandomiseTilesGuid = "786256BF-73C5-48F9-8428-B49FB00B9C3A";
+constexpr const char* kBumpMapWarpGuid = "BB15E664-E6BF-4747-BAD5-8C750B19C3CE";
+constexpr const char* kStretchGuid = "96B4A3E6-2963-4C9A-A164-AA6281AED130";
 
 std::string RearrangeDocument(const char* classId, const std::string& groups = "")
 {
     return TessTest::LayerDocument(TessTest::EffectElement(classId, groups));
+}
+
+std::string RearrangeAttributesDocument(const char* classId, const std::string& attributes = "")
+{
+    return RearrangeDocument(classId, TessTest::GroupElement("Attributes", attributes));
 }
 
 std::string RearrangeAttributes(const std::string& properties)
@@ -41,19 +53,24 @@ std::string RearrangeAttributes(const std::string& properties)
     return TessTest::GroupElement("Attributes", properties);
 }
 
-class MirrorTransformTileNodeTypes : public TessTest::NodeTypeDocumentTest {};
+class RearrangeWarpNodeTypes : public TessTest::NodeTypeDocumentTest {};
 
-TEST_F(MirrorTransformTileNodeTypes, EachTypeIsCreatedByItsGuidWithItsNamesAndBaseProperties)
+TEST_F(RearrangeWarpNodeTypes, EachTypeIsCreatedByItsGuidWithItsNamesAndBaseProperties)
 {
     struct Row {
         const char* guid;
         const char* display;
         const char* description;
         bool baseProperties;
+        std::vector<const char*> own; // in "Attributes"
     } rows[] = {
-            {kMirrorGuid, "Mirror", "Mirror Post Process Node", true},
-            {kTransformImageGuid, "Transform Image", "Transform Image Post Process", false},
-            {kRandomiseTilesGuid, "Randomise Tiles", "Randomise Tiles Post Process", true},
+            {kMirrorGuid, "Mirror", "Mirror Post Process Node", true, {"Num Mirrors", "Mode", "Update Time Mode"}},
+            {kTransformImageGuid, "Transform Image", "Transform Image Post Process", false, {"Wrap Mode X"}},
+            {kRandomiseTilesGuid, "Randomise Tiles", "Randomise Tiles Post Process", true,
+             {"Use Num Tiles", "Delay Range", "Show Offsets"}},
+            {kBumpMapWarpGuid, "Bump Map Warp", "Bump Map Warp Post Process", true,
+             {"Displacement Amount", "Falloff Range", "Displacement X Amount", "Displacement Y Amount"}},
+            {kStretchGuid, "Stretch", "Stretch Post Process", true, {"Amount", "Position", "Rotation"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.display);
@@ -72,6 +89,7 @@ TEST_F(MirrorTransformTileNodeTypes, EachTypeIsCreatedByItsGuidWithItsNamesAndBa
         EXPECT_EQ(node->FindProperty("Affected Channels", "Red") != nullptr, row.baseProperties);
         EXPECT_EQ(node->FindProperty("Attributes", "Shader") != nullptr, row.baseProperties);
         EXPECT_EQ(node->FindProperty("Attributes", "Active"), nullptr);
+        for (const char* name : row.own) EXPECT_NE(node->FindProperty("Attributes", name), nullptr) << name;
         if (row.baseProperties) {
             EXPECT_EQ(Ask(*node, RearrangeRequest::REQUEST_RESOURCE_TYPES, "Attributes", "Shader").m_allowedResourceTypes,
                       std::vector<std::string>{kShaderResourceType});
@@ -80,12 +98,16 @@ TEST_F(MirrorTransformTileNodeTypes, EachTypeIsCreatedByItsGuidWithItsNamesAndBa
     FwdMirrorPostProcess mirror;
     FwdTransformPostProcessNode transform;
     FwdRandomiseTilesPostProcess tiles;
+    FwdBumpMapImageWarpNode bump;
+    FwdStretchPostProcessNode stretch;
     EXPECT_EQ(mirror.GetName(), "Mirror");
     EXPECT_EQ(transform.GetName(), "Transform Image");
     EXPECT_EQ(tiles.GetName(), "Randomise Tiles");
+    EXPECT_EQ(bump.GetName(), "Bump Map Warp");
+    EXPECT_EQ(stretch.GetName(), "Stretch");
 }
 
-TEST_F(MirrorTransformTileNodeTypes, MirrorDefaultsListsAndClockReset)
+TEST_F(RearrangeWarpNodeTypes, MirrorDefaultsListsAndClockReset)
 {
     auto* mirror = LoadNode<FwdMirrorPostProcess>(RearrangeDocument(kMirrorGuid));
     ASSERT_NE(mirror, nullptr);
@@ -137,7 +159,7 @@ TEST_F(MirrorTransformTileNodeTypes, MirrorDefaultsListsAndClockReset)
     }
 }
 
-TEST_F(MirrorTransformTileNodeTypes, TransformImageAndRandomiseTilesValuesReachTheirRuntimeNodes)
+TEST_F(RearrangeWarpNodeTypes, TransformImageAndRandomiseTilesValuesReachTheirRuntimeNodes)
 {
     auto* transform = LoadNode<FwdTransformPostProcessNode>(RearrangeDocument(
             kTransformImageGuid,
@@ -189,6 +211,39 @@ TEST_F(MirrorTransformTileNodeTypes, TransformImageAndRandomiseTilesValuesReachT
         EXPECT_EQ(set.m_useAsAbsolutePositions, r.counts);
         EXPECT_FLOAT_EQ(At(set.m_gapWidth, 0), 2.0f);
     }
+}
+
+TEST_F(RearrangeWarpNodeTypes, DefaultsAndGivenValuesReachTheRuntimeEnvelopes)
+{
+    auto* bump = LoadNode<FwdBumpMapImageWarpNode>(RearrangeAttributesDocument(kBumpMapWarpGuid));
+    ASSERT_NE(bump, nullptr);
+    Fwd::BumpMapWarpNode& warp = bump->GetPostProcess();
+    EXPECT_FLOAT_EQ(At(warp.m_displacementAmount, 0), 0.05f);
+    EXPECT_FLOAT_EQ(At(warp.m_falloffRange, 0), 1000.0f);
+    EXPECT_FLOAT_EQ(At(warp.m_displacementXAmount, 0), 1.0f) << "stored as \"1.0f\"";
+    EXPECT_FLOAT_EQ(At(warp.m_displacementYAmount, 0), 1.0f);
+
+    Open();
+    bump = LoadNode<FwdBumpMapImageWarpNode>(RearrangeAttributesDocument(
+            kBumpMapWarpGuid, NumberPrp("Displacement X Amount", "0") + NumberPrp("Falloff Range", "-2")));
+    ASSERT_NE(bump, nullptr);
+    EXPECT_FLOAT_EQ(At(bump->GetPostProcess().m_displacementXAmount, 0), 0.0f);
+    EXPECT_FLOAT_EQ(At(bump->GetPostProcess().m_falloffRange, 0), -2.0f);
+
+    Open();
+    auto* stretch = LoadNode<FwdStretchPostProcessNode>(RearrangeAttributesDocument(kStretchGuid));
+    ASSERT_NE(stretch, nullptr);
+    Fwd::StretchPostProcessNode& smear = stretch->GetPostProcess();
+    EXPECT_FLOAT_EQ(At(smear.m_amount, 0), 0.05f);
+    EXPECT_FLOAT_EQ(At(smear.m_position, 0), 0.0f);
+    EXPECT_FLOAT_EQ(At(smear.m_rotation, 0), 0.0f);
+
+    Open();
+    stretch = LoadNode<FwdStretchPostProcessNode>(
+            RearrangeAttributesDocument(kStretchGuid, NumberPrp("Position", "-1") + NumberPrp("Rotation", "3.1")));
+    ASSERT_NE(stretch, nullptr);
+    EXPECT_FLOAT_EQ(At(stretch->GetPostProcess().m_position, 0), -1.0f);
+    EXPECT_FLOAT_EQ(At(stretch->GetPostProcess().m_rotation, 0), 3.1f);
 }
 
 } // namespace
