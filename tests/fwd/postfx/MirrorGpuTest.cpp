@@ -1,7 +1,7 @@
 // "Mirror" over a smooth, wrapping float image against the CPU lookups of
 // its three modes (line, four-way fold, kaleidoscope), with rotations and
 // moved centres; no mirrors at all drawn as the smallest count, a mode
-// that draws nothing; its kaleidoscope clock locked to the scene time
+// that draws nothing and "Active" below a tenth; its kaleidoscope clock locked to the scene time
 // or accumulating, frozen while disabled, back at 0 on reset.
 #include "PostEffectTestSupport.h"
 
@@ -96,7 +96,7 @@ TEST_F(MirrorGpuTest, EachModeLooksTheImageUpWhereTheCpuMapSays)
     }
 }
 
-TEST_F(MirrorGpuTest, TheRightHalfShowsTheLeftHalfMirroredNoMirrorsDrawTheFewestAndOtherModesNothing)
+TEST_F(MirrorGpuTest, TheRightHalfShowsTheLeftHalfMirroredNoMirrorsDrawTheFewestAndOtherModesOrFaintNodesNothing)
 {
     // A ramp in x: with the line through the middle (Position X -1) the
     // right half runs back down.
@@ -117,6 +117,14 @@ TEST_F(MirrorGpuTest, TheRightHalfShowsTheLeftHalfMirroredNoMirrorsDrawTheFewest
         bool replaced = true;
         RunFloat(other, ramp.texels, kMirrorW, kMirrorH, &replaced);
         EXPECT_FALSE(replaced) << mode;
+    }
+    // "Active" below a tenth leaves the image.
+    for (const float active : {0.05f, 0.1f}) {
+        Fwd::MirrorPostProcess faint;
+        faint.m_active.SetValue(active);
+        bool replaced = false;
+        RunFloat(faint, ramp.texels, kMirrorW, kMirrorH, &replaced);
+        EXPECT_EQ(replaced, active >= 0.1f) << active;
     }
     // No mirrors at all draw as the smallest count does.
     std::vector<PostTexel> kaleidoscopes[2];

@@ -2,10 +2,10 @@
 // counts (a tile wider than the image still wraps over one whole tile),
 // exact moves from float randomisation images (relative, absolute, with
 // the GPU's unsigned wrap of negative moves), fractional gaps, the blend,
-// a linked source image, missing images moving nothing and show-offsets;
-// delays from the own history and from a linked "Frame Delay" (a tile of
-// delay k shows frame t-k), with no more passes than frames that differ,
-// and the history given back to the cache.
+// a linked source image, missing images moving nothing, show-offsets and
+// "Active" below a tenth; delays from the own history and from a linked
+// "Frame Delay" (a tile of delay k shows frame t-k), with no more passes
+// than frames that differ, and the history given back to the cache.
 #include "FloatImageSourceNode.h"
 #include "PostEffectTestSupport.h"
 
@@ -184,6 +184,12 @@ TEST_F(RandomTilesGpuTest, OnePassMovesWholeTilesAsTheCpuShuffleDoes)
         }
         if (c.linkedSource) node.m_imageSources.AddLink(imageSource.get());
         const VisionImage& from = c.linkedSource ? source : frame;
+        // Below a tenth of "Active" the image stays.
+        node.m_active.SetValue(0.05f);
+        bool replaced = true;
+        RunFloat(node, frame.texels, kTilesW, kTilesH, &replaced);
+        EXPECT_FALSE(replaced) << c.name;
+        node.m_active.SetValue(0.1f);
         const TileRef::TileSettings settings = Settings(node, kTilesW, kTilesH);
         const std::vector<PostTexel> out = RunFloat(node, frame.texels, kTilesW, kTilesH);
         EXPECT_EQ(node.GetLastPassCount(), 1u) << c.name;
