@@ -5,9 +5,12 @@
 
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/VolumeTexture.h"
+#include "d3d11/Texture.h"
 #include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
 #include "support/ImageWarpReference.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -22,6 +25,31 @@ inline void WarpEnvelopeDefaults(Tessarine::Scenegraph::BaseNode& node)
     node.GetEnvelopes(envelopes);
     for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->Evaluate(0.0f);
 }
+
+// An image for "Mask Image" and the like: a video node's output texture
+// of RGBA bytes or of float RGBA texels (rows top first), in range for all
+// times.
+class WarpImageSource final : public Tessarine::Fwd::VideoProcessingBaseNode {
+public:
+    WarpImageSource() { SetEndTime(100000); }
+    Tessarine::D3D11::Texture* GetOutputTexture() override { return m_texture.Get(); }
+    bool Fill(int width, int height, const std::vector<uint8_t>& rgba)
+    {
+        m_texture = Tessarine::Core::Ref<Tessarine::D3D11::Texture>(new Tessarine::D3D11::Texture());
+        return m_texture->Create(uint32_t(width), uint32_t(height), 1, Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM,
+                                 false, rgba.data(), uint32_t(width) * 4, Tessarine::Platform::Gpu::FORMAT_UNKNOWN,
+                                 false, Tessarine::Platform::Gpu::FORMAT_UNKNOWN);
+    }
+    bool Fill(int width, int height, const std::vector<std::array<float, 4>>& texels)
+    {
+        m_texture = Tessarine::Core::Ref<Tessarine::D3D11::Texture>(new Tessarine::D3D11::Texture());
+        return m_texture->Create(uint32_t(width), uint32_t(height), 1,
+                                 Tessarine::Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, false, texels.data(),
+                                 uint32_t(width) * 16, Tessarine::Platform::Gpu::FORMAT_UNKNOWN, false,
+                                 Tessarine::Platform::Gpu::FORMAT_UNKNOWN);
+    }
+    Tessarine::Core::Ref<Tessarine::D3D11::Texture> m_texture;
+};
 
 class ImageWarpGpuFixture : public PostEffectGpuFixture {
 protected:
@@ -45,6 +73,16 @@ protected:
         if (expectMoved) EXPECT_GT(moved, 0.02f) << name;
         else EXPECT_LE(moved, 1.0f / 255.0f) << name;
     }
+    // A mask whose red byte at (x, y) is red(x, y), filled into source.
+    template <class Red>
+    static void FillMask(WarpImageSource& source, int width, int height, Red red)
+    {
+        std::vector<uint8_t> rgba;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) rgba.insert(rgba.end(), {uint8_t(red(x, y)), 0, 0, 255});
+        EXPECT_TRUE(source.Fill(width, height, rgba));
+    }
+
     // A cube volume of smooth values that repeat across the borders.
     static WarpReference::Volume SmoothVolume(int size)
     {

@@ -13,6 +13,12 @@ public:
     void Init(uint32_t seed, float speedVariation);
     // Turns each base about its axis by time * its speed.
     void Animate(float time);
+    // The current vectors as the flow-noise texture the curl-noise shaders
+    // read: TableSize rows of kFlowColumns float4 texels, row n holding
+    // vector n, vector n + 37 as (y, z, x), vector n + 69 as (z, x, y) and
+    // zero (w 0 throughout).
+    static constexpr int kFlowColumns = 4;
+    void FillFlowTexels(float* texels) const;
 
     const Vector3* GetBases() const { return m_bases; }
     const float* GetSpeeds() const { return m_speeds; }

@@ -4,6 +4,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/FlowNoiseTexture.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -20,8 +21,6 @@ BaseShader* g_classEffect = nullptr;
 constexpr const char* kEffectFile = "ParticleCurlNoiseAffectorShader.fx";
 constexpr uint32_t kVectorSeed = 171717;
 constexpr float kSpeedVariation = 0.2f;
-// Texels per flow noise row: the three gradient columns and a spare one.
-constexpr uint32_t kFlowColumns = 4;
 
 } // namespace
 
@@ -85,40 +84,11 @@ float ParticleGPUCurlNoiseAffectorNode::GetAmount() const
     return amount;
 }
 
-void ParticleGPUCurlNoiseAffectorNode::FillFlowNoise(float* texels) const
-{
-    const Core::Vector3* v = m_vectorTable.GetVectors();
-    for (uint32_t i = 0; i < kFlowRows; ++i) {
-        const Core::Vector3& a = v[i];
-        const Core::Vector3& b = v[(i + 37) % kFlowRows];
-        const Core::Vector3& c = v[(i + 69) % kFlowRows];
-        const float row[kFlowColumns * 4] = {a.x, a.y, a.z, 0, b.y, b.z, b.x, 0, c.z, c.x, c.y, 0, 0, 0, 0, 0};
-        std::memcpy(texels + i * kFlowColumns * 4, row, sizeof(row));
-    }
-}
+void ParticleGPUCurlNoiseAffectorNode::FillFlowNoise(float* texels) const { m_vectorTable.FillFlowTexels(texels); }
 
 bool ParticleGPUCurlNoiseAffectorNode::UpdateFlowNoise(float time)
 {
-    if (!m_flowNoise) {
-        if (!D3D11::RenderDevice::GetInstance()) return false;
-        Core::Ref<D3D11::Texture> texture(new D3D11::Texture());
-        if (!texture->Create(kFlowColumns, kFlowRows, 1, Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, true, nullptr, 0,
-                             Platform::Gpu::Format(0), false, Platform::Gpu::Format(0)))
-            return false;
-        m_flowNoise = std::move(texture);
-    }
-    m_vectorTable.Animate(time);
-    float texels[kFlowRows * kFlowColumns * 4];
-    FillFlowNoise(texels);
-    void* data = nullptr;
-    uint32_t pitch = 0;
-    if (!m_flowNoise->Lock(0, &data, &pitch)) return false;
-    const uint32_t rowBytes = kFlowColumns * 4 * sizeof(float);
-    if (pitch < rowBytes) pitch = rowBytes;
-    for (uint32_t row = 0; row < kFlowRows; ++row)
-        std::memcpy(static_cast<uint8_t*>(data) + row * pitch, texels + row * kFlowColumns * 4, rowBytes);
-    m_flowNoise->Unlock(0);
-    return true;
+    return UploadFlowNoise(m_flowNoise, m_vectorTable, time);
 }
 
 bool ParticleGPUCurlNoiseAffectorNode::BeginApply(RenderContext& context, SavedContext& saved)

@@ -6,6 +6,7 @@
 #include "fwdfx/postfx/FwdColourCorrectionPostProcess.h"
 #include "fwdfx/postfx/FwdDXTCompressionPostProcess.h"
 #include "fwdfx/postfx/FwdDepthOfField.h"
+#include "fwdfx/postfx/FwdDisplacementWarps.h"
 #include "fwdfx/postfx/FwdDistortion.h"
 #include "fwdfx/postfx/FwdEdgeDetectPostProcessNode.h"
 #include "fwdfx/postfx/FwdFFTBlur.h"
@@ -90,6 +91,12 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdBezierImageWarpNode", &CreateNodeOf<FwdBezierImageWarpNode>},
         {"FwdFourPointImageWarpNode", &CreateNodeOf<FwdFourPointImageWarpNode>},
         {"FwdTwirlWarpNode", &CreateNodeOf<FwdTwirlWarpNode>},
+        {"FwdScreenWarpPostProcess", &CreateNodeOf<FwdScreenWarpPostProcess>},
+        {"FwdFieldWarpPostProcess", &CreateNodeOf<FwdFieldWarpPostProcess>},
+        {"FwdCurlNoiseImageWarpNode", &CreateNodeOf<FwdCurlNoiseImageWarpNode>},
+        {"FwdTurbulenceImageWarpNode", &CreateNodeOf<FwdTurbulenceImageWarpNode>},
+        {"FwdSineImageWarpNode", &CreateNodeOf<FwdSineImageWarpNode>},
+        {"FwdRippleImageWarpNode", &CreateNodeOf<FwdRippleImageWarpNode>},
     };
     return ListOf(kClasses);
 }

@@ -5,7 +5,6 @@
 // lines, a reversed axis and profiles that cancel or shorten it), the
 // "Active" threshold of both forms, and the volume passes against a CPU
 // resampling of a 16^3 volume.
-#include "FloatImageSourceNode.h"
 #include "ImageWarpTestSupport.h"
 
 #include "fwd/postfx/BumpMapWarpNode.h"
@@ -29,9 +28,11 @@ namespace {
 constexpr int kBumpStretchSize = 48;
 constexpr float kBumpStretchTurn = 6.2831853f;
 
-std::unique_ptr<FloatImageSourceNode> BumpStretchSource(const WR::Image& image)
+std::unique_ptr<WarpImageSource> BumpStretchSource(const WR::Image& image)
 {
-    return MakeFloatImageSource(image.width, image.height, image.texels);
+    auto source = std::make_unique<WarpImageSource>();
+    EXPECT_TRUE(source->Fill(image.width, image.height, image.texels));
+    return source;
 }
 
 // Normals leaning every way, with a strength in alpha.
@@ -107,14 +108,14 @@ TEST_F(BumpStretchWarpGpuPeerTest, BumpMapMatchesRemapThroughItsDisplacementMap)
 {
     const WR::Image normals = BumpNormals(kBumpStretchSize);
     const WR::Image flat = WR::MakeImage(4, 4, [](int, int) { return WR::Texel{0.5f, 0.5f, 1.0f, 1.0f}; });
-    const std::unique_ptr<FloatImageSourceNode> normalSource = BumpStretchSource(normals);
-    const std::unique_ptr<FloatImageSourceNode> flatSource = BumpStretchSource(flat);
+    const std::unique_ptr<WarpImageSource> normalSource = BumpStretchSource(normals);
+    const std::unique_ptr<WarpImageSource> flatSource = BumpStretchSource(flat);
     enum Placement { Own, Linked, Moved };
     struct Case {
         const char* name;
         float range, xAmount;
         Placement placement;
-        const FloatImageSourceNode* map; // null: no normal map
+        const WarpImageSource* map; // null: no normal map
         bool moves;
     } cases[] = {
             {"range 0: no change", 0.0f, 1.0f, Own, normalSource.get(), false},
@@ -135,7 +136,7 @@ TEST_F(BumpStretchWarpGpuPeerTest, BumpMapMatchesRemapThroughItsDisplacementMap)
         node.m_falloffRange.SetValue(c.range);
         node.m_displacementXAmount.SetValue(c.xAmount);
         node.m_displacementYAmount.SetValue(0.8f);
-        if (c.map) node.m_imageNode.AddLink(const_cast<FloatImageSourceNode*>(c.map));
+        if (c.map) node.m_imageNode.AddLink(const_cast<WarpImageSource*>(c.map));
         if (c.placement == Linked) node.m_falloffNode.AddLink(&falloffNode);
         if (c.placement == Moved) node.m_worldMatrix = BumpStretchTranslation(-0.1f, 0.05f, 0);
         const Tessarine::Core::Matrix44 falloff = c.placement == Linked ? falloffNode.m_worldMatrix : node.m_worldMatrix;
@@ -161,13 +162,13 @@ TEST_F(BumpStretchWarpGpuPeerTest, StretchMatchesRemapThroughItsBand)
         return WR::Texel{float(x) / kBumpStretchSize, 0, 0, 1};
     });
     const WR::Image white = WR::MakeImage(4, 4, [](int, int) { return WR::Texel{1, 1, 1, 1}; });
-    const std::unique_ptr<FloatImageSourceNode> rampSource = BumpStretchSource(ramp);
-    const std::unique_ptr<FloatImageSourceNode> whiteSource = BumpStretchSource(white);
+    const std::unique_ptr<WarpImageSource> rampSource = BumpStretchSource(ramp);
+    const std::unique_ptr<WarpImageSource> whiteSource = BumpStretchSource(white);
     struct Case {
         const char* name;
         float amount, position, rotation;
         const WR::Image* profile;
-        const FloatImageSourceNode* source;
+        const WarpImageSource* source;
         bool moves;
     } cases[] = {
             {"amount 0: no change", 0.0f, 0.0f, 0.0f, nullptr, nullptr, false},
@@ -183,7 +184,7 @@ TEST_F(BumpStretchWarpGpuPeerTest, StretchMatchesRemapThroughItsBand)
         node.m_amount.SetValue(c.amount);
         node.m_position.SetValue(c.position);
         node.m_rotation.SetValue(c.rotation);
-        if (c.source) node.m_imageNode.AddLink(const_cast<FloatImageSourceNode*>(c.source));
+        if (c.source) node.m_imageNode.AddLink(const_cast<WarpImageSource*>(c.source));
         ExpectMatchesPeer(node, BumpStretchMap{c.amount, c.position, c.rotation, c.profile}, c.name, c.moves);
     }
 }
@@ -218,7 +219,7 @@ TEST_F(BumpStretchWarpGpuTest, VolumesWarpAsTheCpuResamplesThem)
     constexpr int kDepth = 16;
     const WR::Volume volume = SmoothVolume(kDepth);
     const WR::Image normals = BumpNormals(kDepth);
-    const std::unique_ptr<FloatImageSourceNode> normalSource = BumpStretchSource(normals);
+    const std::unique_ptr<WarpImageSource> normalSource = BumpStretchSource(normals);
 
     Fwd::BumpMapWarpNode bump;
     WarpEnvelopeDefaults(bump);

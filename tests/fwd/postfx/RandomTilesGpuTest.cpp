@@ -6,8 +6,7 @@
 // "Active" below a tenth; delays from the own history and from a linked
 // "Frame Delay" (a tile of delay k shows frame t-k), with no more passes
 // than frames that differ, and the history given back to the cache.
-#include "FloatImageSourceNode.h"
-#include "PostEffectTestSupport.h"
+#include "ImageWarpTestSupport.h"
 
 #include "ImagePostProcessReference.h"
 #include "fwd/postfx/FrameDelayPostProcessNode.h"
@@ -46,9 +45,11 @@ VisionImage TilesPerTile(int across, int down, const std::function<VisionTexel(i
 
 class RandomTilesGpuTest : public PostEffectGpuFixture {
 protected:
-    static std::unique_ptr<FloatImageSourceNode> Source(const VisionImage& image)
+    static std::unique_ptr<WarpImageSource> Source(const VisionImage& image)
     {
-        return MakeFloatImageSource(image.width, image.height, image.texels);
+        auto source = std::make_unique<WarpImageSource>();
+        EXPECT_TRUE(source->Fill(image.width, image.height, image.texels));
+        return source;
     }
 
     // The node's grid as the CPU reference reads it.
@@ -165,8 +166,8 @@ TEST_F(RandomTilesGpuTest, OnePassMovesWholeTilesAsTheCpuShuffleDoes)
             {"show offsets", 4, 2, 0, 1, 8, true, false, true, false},
             {"a linked source image", 4, 2, 0, 1, 8, true, false, false, true},
     };
-    const std::unique_ptr<FloatImageSourceNode> xSource = Source(moveX), ySource = Source(moveY);
-    const std::unique_ptr<FloatImageSourceNode> imageSource = Source(source);
+    const std::unique_ptr<WarpImageSource> xSource = Source(moveX), ySource = Source(moveY);
+    const std::unique_ptr<WarpImageSource> imageSource = Source(source);
     for (const Case& c : cases) {
         Fwd::RandomTilePostProcess node;
         node.m_tileSizeX.SetValue(c.tileSize);
@@ -214,7 +215,7 @@ TEST_F(RandomTilesGpuTest, DelayedTilesShowOlderFramesFromTheHistoryOrALinkedFra
 {
     // Tile delays 0 to 4 across, through "Delay Range" 4 (five passes).
     const VisionImage delays = TilesPerTile(5, 3, [](int tx, int) { return VisionTexel{0.25f * float(tx), 0, 0, 1}; });
-    const std::unique_ptr<FloatImageSourceNode> delaySource = Source(delays);
+    const std::unique_ptr<WarpImageSource> delaySource = Source(delays);
     std::vector<VisionImage> frames;
     for (int i = 0; i < 4; ++i) frames.push_back(TilesFrame(i));
     const int lentBefore = CountLent(Cache());
@@ -277,7 +278,7 @@ TEST_F(RandomTilesGpuTest, LongDelaysDrawNoMorePassesThanFramesThatDiffer)
     // Every tile at the longest delay: without older frames each shows the
     // oldest one held, and the passes stop at the history's length.
     const VisionImage longest = TilesPerTile(1, 1, [](int, int) { return VisionTexel{1, 0, 0, 1}; });
-    const std::unique_ptr<FloatImageSourceNode> delaySource = Source(longest);
+    const std::unique_ptr<WarpImageSource> delaySource = Source(longest);
     Fwd::RandomTilePostProcess node;
     node.m_tileSizeX.SetValue(8);
     node.m_tileSizeY.SetValue(8);

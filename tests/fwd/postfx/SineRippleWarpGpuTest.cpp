@@ -6,7 +6,11 @@
 // against a CPU resampling of the same volume.
 #include "ImageWarpTestSupport.h"
 
+#include "fwd/fields/FieldNode.h"
+#include "fwd/postfx/CurlNoiseImageWarpNode.h"
+#include "fwd/postfx/FieldWarpPostProcess.h"
 #include "fwd/postfx/SineRippleImageWarpNodes.h"
+#include "fwd/postfx/TurbulenceImageWarpNode.h"
 #include "scenegraph/Node.h"
 #include "support/ImageWarpReference.h"
 #include "support/TempFolder.h"
@@ -194,6 +198,29 @@ TEST_F(SineRippleWarpGpuTest, ActiveBelowATenthLeavesTheBufferAlone)
         Cache().UnlockRenderTarget(m_layer->m_compositionBuffer);
         m_layer->m_compositionBuffer = nullptr;
     }
+}
+
+TEST_F(SineRippleWarpGpuTest, TheNoiseAndFieldWarpsSkipBelowATenthOfActiveToo)
+{
+    D3D11::RenderTarget* values = UploadFloat(Picture(), kSineRippleSize, kSineRippleSize);
+    Fwd::FieldNode field;
+    field.SetEndTime(100000);
+    field.m_outputTarget2D = values;
+    for (const float active : {0.05f, 0.1f}) {
+        Fwd::CurlNoiseImageWarpNode curl;
+        Fwd::TurbulenceImageWarpNode turbulence;
+        Fwd::FieldWarpPostProcess fieldWarp;
+        fieldWarp.m_sourceField.AddLink(&field);
+        for (Fwd::ImageWarpNode* node : std::initializer_list<Fwd::ImageWarpNode*>{&curl, &turbulence, &fieldWarp}) {
+            WarpEnvelopeDefaults(*node);
+            node->m_active.SetValue(active);
+            bool replaced = false;
+            RunFloat(*node, Picture(), kSineRippleSize, kSineRippleSize, &replaced);
+            EXPECT_EQ(replaced, active >= 0.1f) << active;
+        }
+    }
+    field.m_outputTarget2D = nullptr;
+    Cache().UnlockRenderTarget(values);
 }
 
 TEST_F(SineRippleWarpGpuTest, ClocksFollowTheUpdateModeAndResetWhenReleased)

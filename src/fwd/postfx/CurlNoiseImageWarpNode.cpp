@@ -1,0 +1,46 @@
+#include "fwd/postfx/CurlNoiseImageWarpNode.h"
+
+#include "d3d11/Texture.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/FlowNoiseTexture.h"
+#include "fwd/render/RenderContext.h"
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_curlNoiseWarpEffect = nullptr;
+
+} // namespace
+
+CurlNoiseImageWarpNode::CurlNoiseImageWarpNode()
+    : ImageWarpNode(g_curlNoiseWarpEffect, kEffectName, kFalloffInput | kMaskInput)
+{
+    m_vectorTable.Init(kVectorSeed, kSpeedVariation);
+    CreateFlowNoiseTexture(m_flowNoise);
+}
+
+CurlNoiseImageWarpNode::~CurlNoiseImageWarpNode() = default;
+
+int32_t CurlNoiseImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_simulationSpeed, &m_falloffRange, &m_noiseScale})
+        out.PushBack(e);
+    return count + 4;
+}
+
+void CurlNoiseImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext* context, bool)
+{
+    // The pass runs on the speed-scaled time (the pass's scope puts it back).
+    context->m_time *= m_simulationSpeed.GetValue();
+    BindMask(effect);
+    if (m_flowNoise) UploadFlowNoise(m_flowNoise, m_vectorTable, context->m_time * kTableTimeScale);
+    const float amount = m_displacementAmount.GetValue() * kDisplacementScale;
+    effect->SetFloat("DISPLACEMENTAMOUNT", amount);
+    effect->SetFloat("CURLNOISEAMOUNT", amount);
+    effect->SetFloat("NOISESCALE", m_noiseScale.GetValue() * kNoiseScale);
+    effect->SetTexture("FLOWNOISETEXTURE", m_flowNoise.Get());
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,72 @@
+#include "fwd/postfx/TurbulenceImageWarpNode.h"
+
+#include "d3d11/RenderTarget.h"
+#include "fwd/fields/FluidPassSupport.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_turbulenceWarpEffect = nullptr;
+
+} // namespace
+
+TurbulenceImageWarpNode::TurbulenceImageWarpNode()
+    : ImageWarpNode(g_turbulenceWarpEffect, kEffectName,
+                    kFalloffInput | kMaskInput | kAnimationClock | kVolumeTestsActive)
+{
+}
+
+TurbulenceImageWarpNode::~TurbulenceImageWarpNode() = default;
+
+int32_t TurbulenceImageWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_noiseScale, &m_lacunarity, &m_gain, &m_falloffRange,
+                                    &m_maxDisplacement, &m_animationRate, &m_edgeFadeDistance})
+        out.PushBack(e);
+    return count + 8;
+}
+
+void TurbulenceImageWarpNode::BindWarpParameters(BaseShader* effect, RenderContext*, bool volume)
+{
+    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
+    effect->SetFloat("NOISESCALE", m_noiseScale.GetValue());
+    effect->SetFloat("LACUNARITY", m_lacunarity.GetValue());
+    effect->SetFloat("GAIN", m_gain.GetValue());
+    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
+    effect->SetFloat("EDGEFADEDISTANCE", m_edgeFadeDistance.GetValue());
+    BindFalloff(effect, m_falloffRange.GetValue(), false);
+    BindMask(effect);
+    effect->SetFloat("ANIMATIONTIME", GetAnimationTime());
+    if (!m_noiseTextures) m_noiseTextures = std::make_unique<NoiseTextures>();
+    m_noiseTextures->Bind(effect);
+    if (volume) BindVolumeFalloff(effect, m_falloffRange.GetValue());
+}
+
+void TurbulenceImageWarpNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!IsEffectActive()) return;
+    BaseShader* effect = EffectInUse();
+    BaseGeometry* quad = GetQuadGeometry();
+    if (!effect || !colourBuffer || !context || !quad) return;
+    ContextScope scope(context, GetWarpTransform());
+    BindAll(effect, context, false);
+    const uint32_t width = NoiseSide(colourBuffer->GetWidth()), height = NoiseSide(colourBuffer->GetHeight());
+    effect->SetFloat("NOISEASPECT", float(width) / float(height));
+    D3D11::RenderTarget* noise = FluidPass::BorrowTarget(width, height, Platform::Gpu::FORMAT_R16G16_FLOAT);
+    if (noise && FluidPass::Select(effect, kNoiseTechnique) && FluidPass::PushTargets(&noise, 1)) {
+        quad->Render(context, effect);
+        FluidPass::Pop();
+    }
+    FluidPass::SetTarget(effect, "NOISE2DTEXTURE", noise);
+    DrawWarp2D(effect, kTechnique2D, colourBuffer, context);
+    FluidPass::SetTarget(effect, "NOISE2DTEXTURE", nullptr);
+    FluidPass::ReturnTarget(noise);
+}
+
+} // namespace Tessarine::Fwd

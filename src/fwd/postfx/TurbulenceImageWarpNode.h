@@ -1,0 +1,54 @@
+#pragma once
+// "Turbulence Warp": the image displaced by two channels of fractal
+// gradient noise (four octaves of improved noise) that evolve with the
+// animation clock. The noise is drawn first into a half-size two-channel
+// target ("GenerateNoise2D"), then every pixel is offset by it, the offset
+// fading out towards the image border over "Edge Fade Distance" and
+// weakened by "Mask Image"; the result is mixed with the input by "Blend
+// Amount" alone. The volume form displaces a field's volume by 4D simplex
+// noise within the falloff, limited by "Max Displacement"; it skips while
+// the node is not active.
+
+#include "fwd/postfx/ImageWarpNode.h"
+
+#include <memory>
+
+namespace Tessarine::Fwd {
+
+class NoiseTextures;
+
+class TurbulenceImageWarpNode : public ImageWarpNode {
+public:
+    static constexpr const char* kEffectName = "TurbulenceWarpShader.fx";
+    static constexpr const char* kNoiseTechnique = "GenerateNoise2D";
+
+    TurbulenceImageWarpNode();
+    ~TurbulenceImageWarpNode() override;
+
+    // "Active", "Blend Amount", then the turbulence's own in the order below.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    float GetAnimationRate() const override { return m_animationRate.GetValue(); }
+    // The noise pass into a half-size target, then the displacement.
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    // The size of the noise target for an image: half of each side, at least 1.
+    static uint32_t NoiseSide(uint32_t side) { return side / 2 > 0 ? side / 2 : 1; }
+
+    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
+    Scenegraph::Envelope m_noiseScale{"Noise Scale", 1.0f};
+    Scenegraph::Envelope m_lacunarity{"Lacunarity", 2.0f};
+    Scenegraph::Envelope m_gain{"Gain", 0.5f};
+    Scenegraph::Envelope m_falloffRange{"Falloff Range", 0.0f};
+    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+    Scenegraph::Envelope m_animationRate{"Animation Rate", 0.0f};
+    Scenegraph::Envelope m_edgeFadeDistance{"Edge Fade Distance", 0.05f};
+
+protected:
+    void BindWarpParameters(BaseShader* effect, RenderContext* context, bool volume) override;
+
+private:
+    // The shared noise lookups, taken at the first pass.
+    std::unique_ptr<NoiseTextures> m_noiseTextures;
+};
+
+} // namespace Tessarine::Fwd
