@@ -2,8 +2,9 @@
 // here), each node's ProcessColourBuffer on a layer's buffer waited for by
 // a one-texel read-back: one full-screen pass ("Invert": a load and a
 // store per pixel) as the unit, then Sine, Twirl, Transform Image, Bezier
-// warp (64 x 64 cells), Mirror, Bump Map, Stretch and Randomise Tiles
-// alone (aim: each single-pass warp within 2 full-screen passes), and the
+// warp (64 x 64 cells), Mirror, Bump Map, Stretch, Randomise Tiles and
+// Turbulence alone (aim: each single-pass warp within 2 full-screen
+// passes), and the
 // chain of tests/data/player/warp-chain.script (Transform Image, Twirl,
 // Mirror, Four Point Warp). Beside it ffmpeg's CPU chain
 // "rotate=0.3,lenscorrection=k1=0.2:k2=0.05,hflip" over 100 frames of its
@@ -23,6 +24,7 @@
 #include "fwd/postfx/RandomTilePostProcess.h"
 #include "fwd/postfx/SineRippleImageWarpNodes.h"
 #include "fwd/postfx/StretchPostProcessNode.h"
+#include "fwd/postfx/TurbulenceImageWarpNode.h"
 #include "fwd/postfx/TwirlImageWarpNode.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 #include "fwd/render/RenderContext.h"
@@ -32,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -104,6 +107,9 @@ struct Bench : TessBench::BenchRenderer {
         Fwd::RandomTilePostProcess* tiles = Add(std::make_unique<Fwd::RandomTilePostProcess>());
         tiles->m_tileSizeX.SetValue(16.0f);
         tiles->m_tileSizeY.SetValue(16.0f);
+        Fwd::TurbulenceImageWarpNode* turbulence = Add(std::make_unique<Fwd::TurbulenceImageWarpNode>());
+        turbulence->m_displacementAmount.SetValue(0.05f);
+        turbulence->m_falloffRange.SetValue(1000.0f);
 
         chainTransform = std::make_unique<Fwd::TransformPostEffectNode>();
         Defaults(*chainTransform);
@@ -170,21 +176,34 @@ Bench* GetBench(benchmark::State& state)
 
 // One node alone: 0 the full-screen pass (Invert), 1 Sine, 2 Twirl, 3
 // Transform Image, 4 Bezier, 5 Mirror, 6 Bump Map, 7 Stretch, 8 Randomise
-// Tiles.
+// Tiles, 9 Turbulence (its noise at half size, then the warp). Each
+// iteration also times one full-screen pass right before the node, so that
+// "passes" (the node's time in full-screen passes) holds under a changing
+// load.
 void BM_WarpNode(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     if (!b->device) return;
+    Fwd::BasePostProcessNode* unit = b->nodes[0].get();
     Fwd::BasePostProcessNode* node = b->nodes[size_t(state.range(0))].get();
-    for (auto _ : state) {
-        state.PauseTiming();
+    double nodeSeconds = 0, unitSeconds = 0;
+    auto timed = [b](Fwd::BasePostProcessNode* n) {
         D3D11::RenderTarget* buffer = b->Buffer();
         b->Finish(buffer);
-        state.ResumeTiming();
-        node->ProcessColourBuffer(buffer, b->context.get());
+        const auto start = std::chrono::steady_clock::now();
+        n->ProcessColourBuffer(buffer, b->context.get());
         b->Finish(buffer);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         b->Cache().UnlockRenderTarget(buffer);
+        return took.count();
+    };
+    for (auto _ : state) {
+        unitSeconds += timed(unit);
+        const double seconds = timed(node);
+        nodeSeconds += seconds;
+        state.SetIterationTime(seconds);
     }
+    if (unitSeconds > 0) state.counters["passes"] = nodeSeconds / unitSeconds;
 }
 
 // The document's chain on a buffer filled before the timing starts.
@@ -209,7 +228,7 @@ void BM_FfmpegWarpChain(benchmark::State& state)
     TessBench::RunFfmpegChain(state, kWidth, kHeight, kFfmpegFrames, kFfmpegChain);
 }
 
-BENCHMARK(BM_WarpNode)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WarpNode)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_WarpChain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegWarpChain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

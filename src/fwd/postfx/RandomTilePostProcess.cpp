@@ -243,14 +243,17 @@ void RandomTilePostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
     D3D11::RenderTarget* target = cache->GetRenderTarget(int32_t(width), int32_t(height), colourBuffer->GetFormat(),
                                                          colourBuffer->GetSampleCount());
     if (!target) return;
-    target->Clear(0.0f, 0.0f, 0.0f, 0.0f);
+    // The delay passes leave the pixels of delays they do not draw black;
+    // a single pass writes every pixel.
+    const bool delayed = delayCount > 0 && delayImage && !m_showOffsets;
+    if (delayed) target->Clear(0.0f, 0.0f, 0.0f, 0.0f);
     if (!device->PushRenderTargets(&target, 1, nullptr, false)) {
         cache->UnlockRenderTarget(target);
         return;
     }
     effect->SetTechnique(technique);
     m_lastPassCount = 0;
-    if (delayCount > 0 && delayImage && !m_showOffsets) {
+    if (delayed) {
         effect->SetInt("DELAYACTIVE", 1);
         DrawDelayPasses(effect, delayCount, source, context);
     } else {
