@@ -5,6 +5,7 @@
 // together, and the wait for the GPU through a read-back.
 
 #include "BenchDevice.h"
+#include "FfmpegBench.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -12,10 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <cstdio>
 #include <memory>
-#include <regex>
 #include <string>
 
 namespace TessBench {
@@ -90,26 +88,6 @@ int RunBenchmarks(int argc, char** argv, Shared*& shared)
     shared = nullptr;
     benchmark::Shutdown();
     return 0;
-}
-
-// ffmpeg's real time (its -benchmark "rtime") for frames of its testsrc2
-// source at width x height through the filter chain (empty: the source
-// alone); negative when ffmpeg is missing or failed.
-inline double FfmpegRealTime(uint32_t width, uint32_t height, int frames, const std::string& filters)
-{
-    const std::string command = "ffmpeg -hide_banner -nostdin -benchmark -f lavfi -i testsrc2=size=" +
-                                std::to_string(width) + "x" + std::to_string(height) + ":rate=25 -frames:v " +
-                                std::to_string(frames) + (filters.empty() ? "" : " -vf \"" + filters + "\"") +
-                                " -f null - 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1.0;
-    std::string output;
-    std::array<char, 4096> chunk;
-    while (size_t n = fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), n);
-    if (pclose(pipe) != 0) return -1.0;
-    std::smatch match;
-    if (!std::regex_search(output, match, std::regex("rtime=([0-9.]+)s"))) return -1.0;
-    return std::stod(match[1].str());
 }
 
 } // namespace TessBench

@@ -10,6 +10,7 @@
 // encoding and the write) beside ImageMagick writing the same pixels as a
 // PNG, its run reading them alone taken away (aim: within 1.2 x).
 #include "BenchRenderer.h"
+#include "FfmpegBench.h"
 #include "core/system/Ref.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -28,12 +29,10 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -182,23 +181,10 @@ void BM_ImageFilterNode(benchmark::State& state)
     }
 }
 
-// ffmpeg's real time for 100 frames (with the chain or the source alone).
-double FfmpegRealTime(bool chain)
-{
-    return TessBench::FfmpegRealTime(kWidth, kHeight, kFfmpegFrames, chain ? kFfmpegChain : "");
-}
-
 // One iteration: ffmpeg's chain per frame, its source's time taken away.
 void BM_FfmpegChain(benchmark::State& state)
 {
-    for (auto _ : state) {
-        const double source = FfmpegRealTime(false), chain = FfmpegRealTime(true);
-        if (source < 0 || chain < 0) {
-            state.SkipWithError("ffmpeg is not available");
-            break;
-        }
-        state.SetIterationTime((chain - source) / kFfmpegFrames);
-    }
+    TessBench::RunFfmpegChain(state, kWidth, kHeight, kFfmpegFrames, kFfmpegChain);
 }
 
 // One PNG capture of the frame (written over the same name each time).

@@ -10,8 +10,10 @@
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "support/ImageWarpReference.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace TessTest {
@@ -25,7 +27,8 @@ inline void WarpEnvelopeDefaults(Tessarine::Scenegraph::BaseNode& node)
 }
 
 // An image for "Mask Image" and the like: a video node's output texture
-// of RGBA bytes, in range for all times.
+// of RGBA bytes or of float RGBA texels (rows top first), in range for all
+// times.
 class WarpImageSource final : public Tessarine::Fwd::VideoProcessingBaseNode {
 public:
     WarpImageSource() { SetEndTime(100000); }
@@ -37,11 +40,39 @@ public:
                                  false, rgba.data(), uint32_t(width) * 4, Tessarine::Platform::Gpu::FORMAT_UNKNOWN,
                                  false, Tessarine::Platform::Gpu::FORMAT_UNKNOWN);
     }
+    bool Fill(int width, int height, const std::vector<std::array<float, 4>>& texels)
+    {
+        m_texture = Tessarine::Core::Ref<Tessarine::D3D11::Texture>(new Tessarine::D3D11::Texture());
+        return m_texture->Create(uint32_t(width), uint32_t(height), 1,
+                                 Tessarine::Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, false, texels.data(),
+                                 uint32_t(width) * 16, Tessarine::Platform::Gpu::FORMAT_UNKNOWN, false,
+                                 Tessarine::Platform::Gpu::FORMAT_UNKNOWN);
+    }
     Tessarine::Core::Ref<Tessarine::D3D11::Texture> m_texture;
 };
 
 class ImageWarpGpuFixture : public PostEffectGpuFixture {
 protected:
+    // The node's output over the source against OpenCV's remap of the
+    // source through map (within 2/255), and whether it moved the image
+    // (somewhere by more than 0.02) or not (nowhere by more than 1/255) as
+    // expected; folder holds the peer's files.
+    void ExpectRemapLikePeer(Fwd::BasePostProcessNode& node, const WarpReference::Image& source,
+                             const WarpReference::UvMap& map, WarpReference::Address address,
+                             const std::string& folder, const std::string& name, bool expectMoved)
+    {
+        bool replaced = false;
+        const std::vector<PostTexel> ours =
+                RunFloat(node, source.texels, uint32_t(source.width), uint32_t(source.height), &replaced);
+        EXPECT_TRUE(replaced) << name;
+        std::string message;
+        const WarpReference::Image theirs = WarpReference::RemapByPeer(source, map, address, folder, &message);
+        ASSERT_FALSE(theirs.texels.empty()) << message;
+        EXPECT_LE(WarpReference::MaxDifference(ours, theirs.texels), 2.0f / 255.0f) << name;
+        const float moved = WarpReference::MaxDifference(ours, source.texels);
+        if (expectMoved) EXPECT_GT(moved, 0.02f) << name;
+        else EXPECT_LE(moved, 1.0f / 255.0f) << name;
+    }
     // A mask whose red byte at (x, y) is red(x, y), filled into source.
     template <class Red>
     static void FillMask(WarpImageSource& source, int width, int height, Red red)

@@ -30,6 +30,11 @@
 #include "fwdfx/postfx/FwdVisionFilterPostProcessNodes.h"
 #include "fwdfx/postfx/FwdMaskingPostProcessNodes.h"
 #include "fwdfx/postfx/FwdFrameHistoryPostProcessNodes.h"
+#include "fwdfx/postfx/FwdMirrorPostProcess.h"
+#include "fwdfx/postfx/FwdRandomiseTilesPostProcess.h"
+#include "fwdfx/postfx/FwdTransformPostProcessNode.h"
+#include "fwdfx/postfx/FwdBumpMapImageWarpNode.h"
+#include "fwdfx/postfx/FwdStretchPostProcessNode.h"
 #include "fwdfx/postfx/FwdSimulatedWarpNodes.h"
 #include "fwdfx/postfx/FwdControlPointWarpNodes.h"
 #include "fwdfx/postfx/FwdTwirlWarpNode.h"
@@ -82,6 +87,11 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdFrameBufferPostProcessNode", &CreateNodeOf<FwdFrameBufferPostProcessNode>},
         {"FwdFrameDelayPostProcessNode", &CreateNodeOf<FwdFrameDelayPostProcessNode>},
         {"FwdFrameLoopPostProcessNode", &CreateNodeOf<FwdFrameLoopPostProcessNode>},
+        {"FwdMirrorPostProcess", &CreateNodeOf<FwdMirrorPostProcess>},
+        {"FwdTransformPostProcessNode", &CreateNodeOf<FwdTransformPostProcessNode>},
+        {"FwdRandomiseTilesPostProcess", &CreateNodeOf<FwdRandomiseTilesPostProcess>},
+        {"FwdBumpMapImageWarpNode", &CreateNodeOf<FwdBumpMapImageWarpNode>},
+        {"FwdStretchPostProcessNode", &CreateNodeOf<FwdStretchPostProcessNode>},
         {"FwdWaterRippleImageWarpNode", &CreateNodeOf<FwdWaterRippleImageWarpNode>},
         {"FwdFieldPositionImageWarpNode", &CreateNodeOf<FwdFieldPositionImageWarpNode>},
         {"FwdBezierImageWarpNode", &CreateNodeOf<FwdBezierImageWarpNode>},

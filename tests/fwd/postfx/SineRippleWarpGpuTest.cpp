@@ -103,17 +103,7 @@ protected:
     // The node's output against OpenCV's remap of the source through map.
     void ExpectMatchesPeer(Fwd::ImageWarpNode& node, const WR::UvMap& map, const char* name, bool expectMoved)
     {
-        bool replaced = false;
-        const std::vector<PostTexel> ours =
-                RunFloat(node, m_source.texels, kSineRippleSize, kSineRippleSize, &replaced);
-        EXPECT_TRUE(replaced) << name;
-        std::string message;
-        const WR::Image theirs = WR::RemapByPeer(m_source, map, WR::Address::Wrap, m_folder.Disk(), &message);
-        ASSERT_FALSE(theirs.texels.empty()) << message;
-        EXPECT_LE(WR::MaxDifference(ours, theirs.texels), 2.0f / 255.0f) << name;
-        const float moved = WR::MaxDifference(ours, m_source.texels);
-        if (expectMoved) EXPECT_GT(moved, 0.02f) << name;
-        else EXPECT_LE(moved, 1.0f / 255.0f) << name;
+        ExpectRemapLikePeer(node, m_source, map, WR::Address::Wrap, m_folder.Disk(), name, expectMoved);
     }
 
     WR::Image m_source;

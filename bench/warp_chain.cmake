@@ -1,0 +1,1 @@
+tess_bench(warp_chain LIBS tess_fwd)

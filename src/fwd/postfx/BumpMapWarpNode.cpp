@@ -1,0 +1,52 @@
+#include "fwd/postfx/BumpMapWarpNode.h"
+
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/WhiteTexture.h"
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_bumpWarpEffect = nullptr;
+
+} // namespace
+
+BumpMapWarpNode::BumpMapWarpNode() : ImageWarpNode(g_bumpWarpEffect, kEffectName, kFalloffInput)
+{
+    for (Scenegraph::Envelope* e :
+         {&m_displacementAmount, &m_falloffRange, &m_displacementXAmount, &m_displacementYAmount})
+        e->Evaluate(0.0f);
+}
+
+BumpMapWarpNode::~BumpMapWarpNode() { ReleaseTransparentTexture(m_emptyTexture); }
+
+int32_t BumpMapWarpNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e :
+         {&m_displacementAmount, &m_falloffRange, &m_displacementXAmount, &m_displacementYAmount}) {
+        out.PushBack(e);
+        ++count;
+    }
+    return count;
+}
+
+int32_t BumpMapWarpNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_imageNode);
+    return 1 + ImageWarpNode::GetNodeInputs(out);
+}
+
+void BumpMapWarpNode::BindWarpParameters(BaseShader* effect, RenderContext* context, bool)
+{
+    D3D11::Texture* normals = m_imageNode.GetTextureAndTransform(context, nullptr);
+    if (!normals && !m_emptyTexture) m_emptyTexture = TakeTransparentTexture();
+    effect->SetTexture("BUMPWARPIMAGE", normals ? normals : m_emptyTexture);
+    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
+    effect->SetFloat("DISPLACEMENTXAMT", m_displacementXAmount.GetValue());
+    effect->SetFloat("DISPLACEMENTYAMT", m_displacementYAmount.GetValue());
+    BindFalloff(effect, m_falloffRange.GetValue(), false);
+}
+
+} // namespace Tessarine::Fwd

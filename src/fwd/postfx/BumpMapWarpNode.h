@@ -1,0 +1,47 @@
+#pragma once
+// "Bump Map Warp": refracts the image through a normal map. The linked
+// "Image Node" gives per pixel a normal (colour x 2 - 1) and a strength
+// (alpha); every pixel is displaced along its normal, times "Displacement
+// Amount", each axis by its own amount, shaped by the falloff around the
+// "Falloff Node" (the node itself without a link) and placed by the node's
+// transform. Without a normal map nothing moves. The volume form runs
+// whatever "Active" holds. Every instance shares "BumpWarpShader".
+
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/postfx/ImageWarpNode.h"
+
+namespace Tessarine::D3D11 {
+class Texture;
+}
+
+namespace Tessarine::Fwd {
+
+class BumpMapWarpNode : public ImageWarpNode {
+public:
+    static constexpr const char* kEffectName = "BumpWarpShader.fx";
+
+    BumpMapWarpNode();
+    ~BumpMapWarpNode() override;
+
+    // "Active", "Blend Amount", "Displacement Amount", "Falloff Range",
+    // "Displacement X Amount", "Displacement Y Amount".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // "Image Node", "Falloff Node", then the base's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+
+    ImageNodeInput m_imageNode{"Image Node", 1};
+    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 1.0f};
+    Scenegraph::Envelope m_falloffRange{"Falloff Range", 0.0f};
+    Scenegraph::Envelope m_displacementXAmount{"Displacement X Amount", 1.0f};
+    Scenegraph::Envelope m_displacementYAmount{"Displacement Y Amount", 1.0f};
+
+protected:
+    void BindWarpParameters(BaseShader* effect, RenderContext* context, bool volume) override;
+
+private:
+    // Bound instead of a missing normal map, which must read as zero (no
+    // strength, no displacement); one reference, taken on first need.
+    D3D11::Texture* m_emptyTexture = nullptr;
+};
+
+} // namespace Tessarine::Fwd

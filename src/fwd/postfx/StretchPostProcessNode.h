@@ -1,0 +1,37 @@
+#pragma once
+// "Stretch": smears one line of the image across a band before it. Along
+// an axis turned by "Rotation", every pixel within "Amount" (texture
+// units) before the stretch line at "Position" (-1 to 1 across the image)
+// takes the colour of the line at its cross-axis coordinate; a linked
+// "Image Node" shortens the band per cross-axis coordinate by its red (a
+// white profile cancels it). No falloff, no transform; both the 2D and the
+// volume form skip while "Active" is below 0.1. Every instance shares
+// "StretchPostProcessShader".
+
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/postfx/ImageWarpNode.h"
+
+namespace Tessarine::Fwd {
+
+class StretchPostProcessNode : public ImageWarpNode {
+public:
+    static constexpr const char* kEffectName = "StretchPostProcessShader.fx";
+
+    StretchPostProcessNode();
+    ~StretchPostProcessNode() override;
+
+    // "Active", "Blend Amount", "Amount", "Position", "Rotation".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // "Image Node", then the base's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+
+    ImageNodeInput m_imageNode{"Image Node", 1};
+    Scenegraph::Envelope m_amount{"Amount", 0.0f};
+    Scenegraph::Envelope m_position{"Position", 0.0f};
+    Scenegraph::Envelope m_rotation{"Rotation", 0.0f};
+
+protected:
+    void BindWarpParameters(BaseShader* effect, RenderContext* context, bool volume) override;
+};
+
+} // namespace Tessarine::Fwd

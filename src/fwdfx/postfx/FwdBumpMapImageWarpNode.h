@@ -1,0 +1,24 @@
+#pragma once
+// "Bump Map Warp": the document side of the normal-map refraction. Its
+// float properties drive the run-time envelopes of the same names; the
+// normal map and the falloff node are run-time inputs the document links.
+
+#include "fwd/postfx/BumpMapWarpNode.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdBumpMapImageWarpNode : public FwdBasePostProcessNode {
+public:
+    FwdBumpMapImageWarpNode();
+    ~FwdBumpMapImageWarpNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+
+    Fwd::BumpMapWarpNode& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::BumpMapWarpNode m_node;
+};
+
+} // namespace Tessarine::FwdFX

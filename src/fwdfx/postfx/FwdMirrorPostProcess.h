@@ -1,0 +1,31 @@
+#pragma once
+// "Mirror": the document side of the mirror and kaleidoscope effect. Its
+// float properties drive the run-time envelopes of the same names; "Mode"
+// and "Update Time Mode" are copied as plain values. An out-of-range or
+// reset-state event also sets the kaleidoscope clock back to 0.
+
+#include "fwd/postfx/MirrorPostProcess.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+
+#include <cstdint>
+
+namespace Tessarine::FwdFX {
+
+class FwdMirrorPostProcess : public FwdBasePostProcessNode {
+public:
+    FwdMirrorPostProcess();
+    ~FwdMirrorPostProcess() override;
+
+    void OnEvent(FXBase::Event& event) override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    Fwd::MirrorPostProcess& GetPostProcess() { return m_node; }
+
+private:
+    int32_t m_mode = 0;
+    int32_t m_updateTimeMode = 0;
+    Fwd::MirrorPostProcess m_node;
+};
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,29 @@
+#pragma once
+// "Transform Image": moves, turns and scales the layer image about its
+// centre, each axis with its edge mode (0 clamp, 1 repeat, 2 clip). It has
+// no blend, channel or "Shader" properties.
+
+#include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+
+#include <cstdint>
+
+namespace Tessarine::FwdFX {
+
+class FwdTransformPostProcessNode : public FwdBasePostProcessNode {
+public:
+    FwdTransformPostProcessNode();
+    ~FwdTransformPostProcessNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    Fwd::TransformPostEffectNode& GetPostProcess() { return m_node; }
+
+private:
+    int32_t m_wrapModeX = 0;
+    int32_t m_wrapModeY = 0;
+    Fwd::TransformPostEffectNode m_node;
+};
+
+} // namespace Tessarine::FwdFX
