@@ -142,8 +142,8 @@ void HalftonePostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer
         return;
     }
     dots->Clear(m_backgroundColour[0], m_backgroundColour[1], m_backgroundColour[2], m_backgroundColour[3]);
-    PostEffectPasses::SetFloat2(effect, "VIEWPORTSIZE", float(w), float(h));
-    PostEffectPasses::SetFloat2(effect, "INVVIEWPORTSIZE", 1.0f / float(w), 1.0f / float(h));
+    PostEffectPasses::SetFloat2(effect, "DOTTARGETSIZE", float(w), float(h));
+    PostEffectPasses::SetFloat2(effect, "INVDOTTARGETSIZE", 1.0f / float(w), 1.0f / float(h));
     effect->SetInt("VIEWPORTWIDTH", w);
 
     const uint32_t n = GridSize(w, cell);

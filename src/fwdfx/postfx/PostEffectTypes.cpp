@@ -19,6 +19,7 @@
 #include "fwdfx/postfx/FwdInvertPostProcess.h"
 #include "fwdfx/postfx/FwdNoisePostProcess.h"
 #include "fwdfx/postfx/FwdStreakHatchPostProcessNodes.h"
+#include "fwdfx/postfx/FwdGradientPatchNode.h"
 #include "fwdfx/postfx/FwdObjectMotionBlur.h"
 #include "fwdfx/postfx/FwdOutlinePostProcess.h"
 #include "fwdfx/postfx/FwdOutputGBufferPostProcess.h"
@@ -114,6 +115,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdStreaksPostProcess", &CreateNodeOf<FwdStreaksPostProcess>},
         {"FwdCrossHatchPostProcess", &CreateNodeOf<FwdCrossHatchPostProcess>},
         {"FwdHalftonePostProcess", &CreateNodeOf<FwdHalftonePostProcess>},
+        {"FwdGradientBezierNode", &CreateNodeOf<FwdGradientBezierNode>},
     };
     return ListOf(kClasses);
 }

@@ -100,6 +100,8 @@ TEST_F(StreakHatchHalftoneGpuTest, StreaksMatchTheCpuChain)
             directions.push_back({d[0], d[1]});
         }
         const StreakImage sum = StreakReferenceSum(input, c.threshold, directions);
+        float peak = 0.0f;
+        for (const StreakTexel& t : sum.texels) peak = std::max({peak, t[0] * c.intensity, t[1] * c.intensity, t[2] * c.intensity});
         float worst = 0.0f;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
@@ -109,10 +111,14 @@ TEST_F(StreakHatchHalftoneGpuTest, StreaksMatchTheCpuChain)
                 for (size_t k = 0; k < 3; ++k) {
                     const float r = s[k] * c.intensity;
                     const float expected = std::max(c.blendMode == 2 ? in[k] + r : r, 0.0f);
-                    worst = std::max(worst, std::fabs(out[size_t(y * kW + x)][k] - expected));
+                    // Bilinear weights carry 8 bits on the GPU: each of the
+                    // twelve chained passes may lean 1/256 towards a
+                    // neighbour, a few per cent of the streak's peak.
+                    const float allowed = 1.5f / 255.0f + 0.06f * peak;
+                    worst = std::max(worst, std::fabs(out[size_t(y * kW + x)][k] - expected) - allowed);
                 }
             }
-        EXPECT_LT(worst, 1.5f / 255.0f) << c.what;
+        EXPECT_LE(worst, 0.0f) << c.what;
     }
 }
 

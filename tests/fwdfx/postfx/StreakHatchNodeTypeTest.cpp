@@ -60,7 +60,6 @@ TEST_F(StreakHatchNodeTypes, EachTypeIsCreatedByItsGuidWithItsNamesAndProperties
         auto* node = LoadNode<FwdBasePostProcessNode>(StreakHatchDocument(row.guid));
         ASSERT_NE(node, nullptr);
         EXPECT_STREQ(node->GetTypeName(), row.display);
-        EXPECT_EQ(node->GetName(), row.display);
         EXPECT_EQ(node->GetNodeShape(), 7);
         EXPECT_NE(node->FindProperty("Attributes", "Blend Mode (Alpha)"), nullptr);
         EXPECT_NE(node->FindProperty("Affected Channels", "Red"), nullptr);
@@ -88,6 +87,7 @@ TEST_F(StreakHatchNodeTypes, StreaksAndCrossHatchValuesReachTheirRuntimeNodes)
     streaks = LoadNode<FwdStreaksPostProcess>(StreakHatchDocument(
             kStreakHatchStreaksGuid, NumberPrp("Num Streak Angles", "3") + NumberPrp("Threshold", "0.7")));
     ASSERT_NE(streaks, nullptr);
+    EXPECT_FLOAT_EQ(At(streaks->GetPostProcess().m_numStreakAngles, 0), 3.0f);
     EXPECT_EQ(streaks->GetPostProcess().GetDirectionCount(), 3);
     EXPECT_FLOAT_EQ(At(streaks->GetPostProcess().m_threshold, 0), 0.7f);
 

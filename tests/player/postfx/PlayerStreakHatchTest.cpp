@@ -71,11 +71,11 @@ TEST_F(PlayerStreakHatchPeerGpuTest, StreaksKeepTheBrightPartAndSmearItAlongThei
     ExpectRgbNear(still.At(midX, midY), {red, 0, 0}, 2, "still: the box");
     ExpectRgbNear(still.At(1, 1), {0, 0, 0}, 0, "still: the background");
 
-    // One direction at 0 degrees: the streak runs out of the box sideways,
-    // never up or down.
+    // One direction at 0 degrees, brighter: the streak runs out of the box
+    // sideways, never up or down.
     const PlayedFrame streaked = Play("streaked", kStreakHatchStreaksClass,
-                                      threshold + NumberSetting("Streak Length", "1") +
-                                              NumberSetting("Angle Offset", "0"));
+                                      NumberSetting("Threshold", "0.9") + NumberSetting("Intensity", "0.5") +
+                                              NumberSetting("Streak Length", "1") + NumberSetting("Angle Offset", "0"));
     EXPECT_GT(streaked.At(box.left - 4, midY).r, 8) << "left of the box";
     EXPECT_GT(streaked.At(box.right + 4, midY).r, 8) << "right of the box";
     ExpectRgbNear(streaked.At(midX, box.top - 4), {0, 0, 0}, 1, "above the box");

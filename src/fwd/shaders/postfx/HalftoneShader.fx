@@ -4,8 +4,10 @@
 // the halftone texture and added as coloured light.
 #include "PostProcessCommon.h"
 
-float2 ViewportSize : VIEWPORTSIZE;
-float2 InvViewportSize : INVVIEWPORTSIZE;
+// The dot target's size (the standard VIEWPORTSIZE would report the
+// device's viewport instead).
+float2 ViewportSize : DOTTARGETSIZE;
+float2 InvViewportSize : INVDOTTARGETSIZE;
 int ViewportWidth : VIEWPORTWIDTH;
 float MaxPointSize : MAXPOINTSIZE;
 uint NumPointsX : NUMPOINTSX;
