@@ -223,18 +223,35 @@ TEST_F(StreakHatchHalftoneGpuTest, HalftoneDotsAddLightByTheInkCoverage)
     constexpr int kS = 128;
     // A disc of radius R, solid to 3R/4 and fading to R, holds 2.4216 R^2
     // of light; with R = 1.15 s (spacing / 2) that is 0.8007 s^2 = 0.8007 v
-    // of each cell while the dots do not touch (s below 0.87).
+    // of each cell while the dots do not touch (s below 0.87). A white dot
+    // texture fills the whole quad: 4 R^2, 1.3225 v of each cell (greys
+    // whose squares are whole pixels wide, 2 R = 18.4 s on this screen, so
+    // the raster covers them exactly; apart on the 45-degree screen).
+    auto halftoneSquareGrey = [](float side) { return (side / 18.4f) * (side / 18.4f) / 0.999f; };
     const double discShare = 2.0 * 3.14159265358979 * (0.28125 + 4.0 * (0.21875 - 0.578125 / 3.0)) * 1.15 * 1.15 / 4.0;
-    for (float grey : {0.1f, 0.3f, 0.5f}) {
+    const double squareShare = 1.15 * 1.15;
+    const std::vector<uint8_t> white(4 * 4 * 4, 255);
+    Ref<D3D11::Texture> dotTexture(new D3D11::Texture());
+    ASSERT_TRUE(dotTexture->Create(4, 4, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, white.data(), 16, Gpu::Format(0), false,
+                                   Gpu::Format(0)));
+    struct Screen {
+        float grey;
+        bool textured;
+    };
+    for (const Screen& screen : {Screen{0.1f, false}, Screen{0.3f, false}, Screen{0.5f, false},
+                                 Screen{halftoneSquareGrey(8.0f), true}, Screen{halftoneSquareGrey(10.0f), true}}) {
+        const float grey = screen.grey;
         HalftonePostProcess node;
         node.m_maxPointSize.SetValue(8.0f);
         node.m_pointScale.SetValue(1.0f);
         node.m_greyscale = 1;
+        node.m_halftoneTexture = screen.textured ? dotTexture.Get() : nullptr;
         const std::vector<PostTexel> input(size_t(kS * kS), PostTexel{grey, grey, grey, 1.0f});
         const std::vector<PostTexel> out = RunFloat(node, input, kS, kS);
         ASSERT_EQ(out.size(), input.size());
         const double coverage = 3.0 * grey * 0.333;
-        EXPECT_NEAR(HalftoneMean(out, 0), discShare * coverage, 0.05 * discShare * coverage) << grey;
+        const double expected = (screen.textured ? squareShare : discShare) * coverage;
+        EXPECT_NEAR(HalftoneMean(out, 0), expected, 0.05 * expected) << grey << (screen.textured ? " textured" : "");
         EXPECT_NEAR(HalftoneMean(out, 2), HalftoneMean(out, 0), 1e-6) << grey;
     }
 
