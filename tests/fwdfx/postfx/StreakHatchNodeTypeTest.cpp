@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Tessarine;
 using namespace Tessarine::FwdFX;
@@ -31,7 +32,15 @@ std::string StreakHatchDocument(const char* classId, const std::string& attribut
             TessTest::EffectElement(classId, attributes.empty() ? "" : TessTest::GroupElement("Attributes", attributes)));
 }
 
-class StreakHatchNodeTypes : public TessTest::NodeTypeDocumentTest {};
+class StreakHatchNodeTypes : public TessTest::NodeTypeDocumentTest {
+protected:
+    // The property's allowed resources are the image class alone.
+    static bool AcceptsImagesOnly(FXBase::Node& node, const char* name)
+    {
+        const StreakHatchRequest allowed = Ask(node, StreakHatchRequest::REQUEST_RESOURCE_TYPES, "Attributes", name);
+        return allowed.m_allowedResourceTypes == std::vector<std::string>{"D0A4CD06-9DB6-4a28-BF94-810233742698"};
+    }
+};
 
 TEST_F(StreakHatchNodeTypes, EachTypeIsCreatedByItsGuidWithItsNamesAndProperties)
 {
@@ -101,10 +110,7 @@ TEST_F(StreakHatchNodeTypes, StreaksAndCrossHatchValuesReachTheirRuntimeNodes)
     EXPECT_FLOAT_EQ(At(h.m_animationRate, 0), 1.0f);
     EXPECT_EQ(h.GetHatchTexture(), nullptr);
     EXPECT_EQ(h.GetEnvelopes(envelopes), 6);
-    const StreakHatchRequest allowed =
-            Ask(*hatch, StreakHatchRequest::REQUEST_RESOURCE_TYPES, "Attributes", "Hatch Texture");
-    ASSERT_EQ(allowed.m_allowedResourceTypes.size(), 1u);
-    EXPECT_EQ(allowed.m_allowedResourceTypes[0], "D0A4CD06-9DB6-4a28-BF94-810233742698");
+    EXPECT_TRUE(AcceptsImagesOnly(*hatch, "Hatch Texture"));
 
     Open();
     hatch = LoadNode<FwdCrossHatchPostProcess>(
@@ -161,10 +167,7 @@ TEST_F(StreakHatchNodeTypes, HalftoneCopiesItsColoursAndFlagsAndBindsActive)
                             Widget{"Greyscale", StreakHatchRequest::WIDGET_CHECKBOX}})
         EXPECT_EQ(Ask(*node, StreakHatchRequest::REQUEST_WIDGET_KIND, "Attributes", w.name).m_widgetKind, w.kind)
                 << w.name;
-    const StreakHatchRequest allowed =
-            Ask(*node, StreakHatchRequest::REQUEST_RESOURCE_TYPES, "Attributes", "Halftone Texture");
-    ASSERT_EQ(allowed.m_allowedResourceTypes.size(), 1u);
-    EXPECT_EQ(allowed.m_allowedResourceTypes[0], "D0A4CD06-9DB6-4a28-BF94-810233742698");
+    EXPECT_TRUE(AcceptsImagesOnly(*node, "Halftone Texture"));
 }
 
 } // namespace
