@@ -91,4 +91,27 @@ TEST_F(PlayerGradientPatchPeerGpuTest, StoredGridsDrawTheirInterpolatedColoursBe
     }
 }
 
+TEST_F(PlayerGradientPatchPeerGpuTest, AQuadPatchCoversOnlyItsPlaceInTheScene)
+{
+    std::string document = Replace(ReadPlayerData("gradient-patch-box.script"), "PATCH_COLUMNS", "4");
+    document = Replace(document, "PATCH_ROWS", "4");
+    document = Replace(document, "PATCH_COLOURS", PatchColours(4, 4));
+    document = Replace(document, "\"Apply Mode\" propertyType=\"1\" numChannels=\"1\" value=\"0\"",
+                       "\"Apply Mode\" propertyType=\"1\" numChannels=\"1\" value=\"1\"");
+    ASSERT_NE(document.find("value=\"1\"/>\n\t\t\t\t\t\t<PRP name=\"Num Control Points X\""), std::string::npos);
+    std::string output;
+    const PlayedFrame frame = ReadPlayedFrame(PlayToFrame(m_folder, "patch-quad", document, 3, output));
+    ASSERT_GT(frame.width, 16) << output;
+    // The corners keep the cleared background; the quad around the box
+    // shows patch colours.
+    const Rgb background{51, 102, 204}, box{255, 128, 0};
+    ExpectRgbNear(frame.At(0, 0), background, 1, "top left");
+    ExpectRgbNear(frame.At(frame.width - 1, frame.height - 1), background, 1, "bottom right");
+    int patched = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (!RgbNear(frame.At(x, y), background, 2) && !RgbNear(frame.At(x, y), box, 2)) ++patched;
+    EXPECT_GT(patched, frame.width * frame.height / 50);
+}
+
 } // namespace
