@@ -5,7 +5,8 @@
 // level alone, checked against a CPU model of the darkness and its value
 // noise, HDR whites included. Halftone: the light the dots add per cell
 // against the ink coverage, black without dots, white with the key screen
-// only, and the composite pass under a partial blend.
+// only, a colour ramp replacing the first separation colours, and the
+// composite pass under a partial blend.
 #include "PostEffectTestSupport.h"
 
 #include "core/system/Ref.h"
@@ -13,6 +14,7 @@
 #include "fwd/postfx/CrossHatchPostProcess.h"
 #include "fwd/postfx/HalftonePostProcess.h"
 #include "fwd/postfx/StreaksPostProcessNode.h"
+#include "fwd/shading/ColourRampNode.h"
 #include "support/StreakHatchReference.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +289,36 @@ TEST_F(StreakHatchHalftoneGpuTest, HalftoneDotsAddLightByTheInkCoverage)
             }
             EXPECT_GT(brightest, 0.99f);
         }
+    }
+}
+
+TEST_F(StreakHatchHalftoneGpuTest, AColourRampReplacesTheFirstSeparationColours)
+{
+    // Cyan input: the key screen (full dots) and the cyan screen draw.
+    // Without a ramp they are white and cyan; a red, green ramp replaces
+    // both, so no blue remains.
+    constexpr int kS = 64;
+    const std::vector<PostTexel> input(size_t(kS * kS), PostTexel{0.0f, 1.0f, 1.0f, 1.0f});
+    Fwd::ColourRampNode ramp;
+    ramp.m_numColours = 2;
+    const float colours[2][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}};
+    for (int k = 0; k < 2; ++k)
+        for (int c = 0; c < 4; ++c) ramp.m_colours[k][c] = colours[k][c];
+    for (bool linked : {false, true}) {
+        HalftonePostProcess node;
+        node.m_maxPointSize.SetValue(8.0f);
+        node.m_pointScale.SetValue(1.0f);
+        if (linked) node.m_colourController.AddLink(&ramp);
+        const std::vector<PostTexel> out = RunFloat(node, input, kS, kS);
+        ASSERT_EQ(out.size(), input.size());
+        float most[3] = {};
+        for (const PostTexel& t : out)
+            for (int c = 0; c < 3; ++c) most[c] = std::max(most[c], t[size_t(c)]);
+        EXPECT_GT(most[0], 0.99f) << linked;
+        EXPECT_GT(most[1], 0.99f) << linked;
+        if (linked) EXPECT_LT(most[2], 1e-6f);
+        else EXPECT_GT(most[2], 0.99f);
+        node.m_colourController.ClearLinks();
     }
 }
 
