@@ -18,6 +18,8 @@
 #include "fwdfx/postfx/FwdGradient2DNode.h"
 #include "fwdfx/postfx/FwdInvertPostProcess.h"
 #include "fwdfx/postfx/FwdNoisePostProcess.h"
+#include "fwdfx/postfx/FwdStreakHatchPostProcessNodes.h"
+#include "fwdfx/postfx/FwdGradientPatchNode.h"
 #include "fwdfx/postfx/FwdObjectMotionBlur.h"
 #include "fwdfx/postfx/FwdOutlinePostProcess.h"
 #include "fwdfx/postfx/FwdOutputGBufferPostProcess.h"
@@ -120,6 +122,10 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdTurbulenceImageWarpNode", &CreateNodeOf<FwdTurbulenceImageWarpNode>},
         {"FwdSineImageWarpNode", &CreateNodeOf<FwdSineImageWarpNode>},
         {"FwdRippleImageWarpNode", &CreateNodeOf<FwdRippleImageWarpNode>},
+        {"FwdStreaksPostProcess", &CreateNodeOf<FwdStreaksPostProcess>},
+        {"FwdCrossHatchPostProcess", &CreateNodeOf<FwdCrossHatchPostProcess>},
+        {"FwdHalftonePostProcess", &CreateNodeOf<FwdHalftonePostProcess>},
+        {"FwdGradientBezierNode", &CreateNodeOf<FwdGradientBezierNode>},
     };
     return ListOf(kClasses);
 }

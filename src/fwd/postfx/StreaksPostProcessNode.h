@@ -1,0 +1,48 @@
+#pragma once
+// "Streaks": star-filter streaks on the bright parts of a layer. A
+// half-size copy of the image, less the threshold, is smeared along each
+// direction by twelve one-dimensional 15-tap blurs (each a little brighter
+// than a normalised blur, so the streak both lengthens and intensifies),
+// the directions are summed and the sum, times the intensity, is blended
+// with the input. Every instance shares the effect "StreaksPostProcessShader".
+
+#include "fwd/postfx/BasePostProcessNode.h"
+
+namespace Tessarine::Fwd {
+
+class StreaksPostProcessNode : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "StreaksPostProcessShader.fx";
+    // One-dimensional blurs per direction.
+    static constexpr int32_t kPassesPerDirection = 12;
+
+    StreaksPostProcessNode();
+    ~StreaksPostProcessNode() override;
+
+    // "Active", "Blend Amount", then the six streak envelopes.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    // The number of directions drawn: the whole part of "Num Streak
+    // Angles", at least 1.
+    int32_t GetDirectionCount() const;
+    // The tap step of direction k in texture units of a half-size target of
+    // halfWidth x halfHeight pixels.
+    void GetDirection(int32_t k, int32_t halfWidth, int32_t halfHeight, float out[2]) const;
+    BaseShader* GetOwnEffect() const { return m_ownEffect; }
+
+    Scenegraph::Envelope m_streakLength{"Streak Length"};
+    Scenegraph::Envelope m_intensity{"Intensity"};
+    Scenegraph::Envelope m_threshold{"Threshold"};
+    Scenegraph::Envelope m_numStreakAngles{"Num Streak Angles"};
+    Scenegraph::Envelope m_angleOffset{"Angle Offset"};
+    Scenegraph::Envelope m_angleStep{"Angle Step"};
+
+private:
+    BaseShader* AcquireOwnEffect();
+
+    BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+} // namespace Tessarine::Fwd

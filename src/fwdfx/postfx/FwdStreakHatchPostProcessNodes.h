@@ -1,0 +1,63 @@
+#pragma once
+// The star-filter "Streaks", the pen-hatching "Cross Hatch" and the print
+// screen "Halftone" post-effect types, each embedding its run-time node.
+
+#include "fwd/postfx/CrossHatchPostProcess.h"
+#include "fwd/postfx/HalftonePostProcess.h"
+#include "fwd/postfx/StreaksPostProcessNode.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+
+namespace Tessarine::FwdFX {
+
+// Has no "Active" property: the streaks always draw.
+class FwdStreaksPostProcess : public FwdBasePostProcessNode {
+public:
+    FwdStreaksPostProcess();
+    ~FwdStreaksPostProcess() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+
+    Fwd::StreaksPostProcessNode& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::StreaksPostProcessNode m_node;
+};
+
+// "Hatch Texture" is an image resource: the strip of six hatch tiles.
+class FwdCrossHatchPostProcess : public FwdBasePostProcessNode {
+public:
+    FwdCrossHatchPostProcess();
+    ~FwdCrossHatchPostProcess() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    Fwd::CrossHatchPostProcess& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::CrossHatchPostProcess m_node;
+    FXBase::Resource* m_hatchResource = nullptr;
+};
+
+// Its "Active" drives the run-time "Active" like every other type's, so a
+// document can switch the screen off.
+class FwdHalftonePostProcess : public FwdBasePostProcessNode {
+public:
+    FwdHalftonePostProcess();
+    ~FwdHalftonePostProcess() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    Fwd::HalftonePostProcess& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::HalftonePostProcess m_node;
+    float m_tintColour[4] = {1, 1, 1, 1};
+    float m_backgroundColour[4] = {0, 0, 0, 0};
+    int32_t m_invertColour = 0;
+    int32_t m_greyscale = 0;
+    FXBase::Resource* m_halftoneResource = nullptr;
+};
+
+} // namespace Tessarine::FwdFX
