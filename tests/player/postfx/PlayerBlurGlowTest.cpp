@@ -8,7 +8,8 @@
 // the box's colour towards the middle, Feedback Blur pulls the row at its
 // stretch position down the frame, Frame Feedback lays a shifted ghost
 // beside the box, and Temporal Antialiasing with no softness keeps the
-// current frame.
+// current frame. On a multisampled layer ("Antialiasing" on) Glow and
+// Temporal Antialiasing do the same.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -36,6 +37,20 @@ protected:
         const PlayedFrame frame = PlayFilterBox(m_folder, name, classId, settings, output);
         EXPECT_EQ(output.find("WARN"), std::string::npos) << output;
         return frame;
+    }
+    // The same document with multisampled layers.
+    BlurFrame PlayMultisampled(const std::string& name, const char* classId, const std::string& settings)
+    {
+        const std::string clear = "<PRP name=\"Clear Screen Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>";
+        std::string document = Replace(ReadPlayerData("image-filter-box.script"), "FILTER_CLASS", classId);
+        document = Replace(document, "FILTER_SETTINGS", settings);
+        document = Replace(document, clear, clear + NumberSetting("Antialiasing", "1"));
+        std::string output;
+        const std::string png = PlayToFrame(m_folder, name, document, 3, output);
+        EXPECT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        EXPECT_EQ(output.find("WARN"), std::string::npos) << output;
+        return ReadPlayedFrame(png);
     }
 
     NoDisplay m_noDisplay;
@@ -183,6 +198,32 @@ TEST_F(PlayerBlurGlowGpuTest, TheFeedbackAndStreakTypesPlayFromADocument)
     const BlurFrame temporal = Play("temporal", kTemporalAntialiasClass, BlurSetting("Softness", "0"));
     ExpectRgbNear(temporal.At(1, 1), kBlurBackground, 1, "temporal: background");
     ExpectRgbNear(temporal.At(cx, mid), kBlurBox, 1, "temporal: the box");
+}
+
+TEST_F(PlayerBlurGlowGpuTest, GlowAndTemporalAntialiasingPlayOnMultisampledLayers)
+{
+    const BlurFrame plain = Play("plain", kEdgeAwareBlurClass, "");
+    ASSERT_GT(plain.width, 16);
+    const int mid = plain.height / 2;
+    int left = -1, right = -1;
+    for (int x = 0; x < plain.width; ++x)
+        if (RgbNear(plain.At(x, mid), kBlurBox, 2)) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    ASSERT_GT(left, 8);
+
+    // Glow above 0.85: the red halo round the box, as on a single-sampled layer.
+    const BlurFrame glow = PlayMultisampled("glow-ms", kGlowClass, BlurSetting("Threshold", "0.85"));
+    ExpectRgbNear(glow.At(1, 1), kBlurBackground, 1, "glow: far background");
+    EXPECT_GT(glow.At(left - 1, mid).r, kBlurBackground.r + 8) << "glow: halo beside the box";
+    EXPECT_LE(std::abs(glow.At(left - 1, mid).g - kBlurBackground.g), 1) << "glow: green does not glow";
+    ExpectRgbNear(glow.At((left + right) / 2, mid), kBlurBox, 1, "glow: the box");
+
+    // Temporal Antialiasing without softness: the current frame.
+    const BlurFrame temporal = PlayMultisampled("temporal-ms", kTemporalAntialiasClass, BlurSetting("Softness", "0"));
+    ExpectRgbNear(temporal.At(1, 1), kBlurBackground, 1, "temporal: background");
+    ExpectRgbNear(temporal.At((left + right) / 2, mid), kBlurBox, 1, "temporal: the box");
 }
 
 } // namespace
