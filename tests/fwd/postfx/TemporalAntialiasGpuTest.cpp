@@ -275,10 +275,13 @@ TEST_F(TemporalAntialiasGpuTest, UpdateJittersTheProjectionAndRenderQueuesTheRes
     ASSERT_EQ(pass->m_preJobs.GetCount(), before + 1);
     EXPECT_EQ(node.GetPostOperation()->GetPriority(), 26000);
     EXPECT_EQ(node.GetPostOperation()->m_renderLayer, m_layer.get());
-    // With them it registers as a post effect instead.
+    EXPECT_FALSE(m_manager->m_secondColourTarget) << "no velocity targets without motion vectors";
+    // With them it registers as a post effect instead, and the layers
+    // render velocity targets.
     node.m_useMotionVectors = true;
     node.Render(m_context.get(), m_manager);
     EXPECT_EQ(pass->m_preJobs.GetCount(), before + 1);
+    EXPECT_TRUE(m_manager->m_secondColourTarget);
     // The frame ends (its jobs given back) before the node goes.
     m_manager->ResetFrame();
 }
