@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace TessTest;
@@ -174,6 +175,22 @@ protected:
         return BlurGlowImage(out, image.width, image.height);
     }
 
+    // A fresh frame whose material table holds two materials of these glow
+    // factors; their indices.
+    std::pair<int, int> TwoGlowMaterials(float first, float second)
+    {
+        m_manager->ResetFrame();
+        Tessarine::Fwd::DrawCallBatch a, b;
+        a.m_glowiness = first;
+        a.m_luminosity = 0.1f;
+        b.m_glowiness = second;
+        b.m_luminosity = 0.2f;
+        const std::pair<int, int> indices{m_manager->FindOrAddDrawCallBatch(a), m_manager->FindOrAddDrawCallBatch(b)};
+        EXPECT_NE(indices.first, indices.second);
+        m_manager->UploadDrawCallBatches();
+        return indices;
+    }
+
     int m_lent = 0;
 };
 
@@ -282,16 +299,8 @@ TEST_F(BlurGlowGpuTest, OpaqueOnlyGlowTakesTheChosenObjectsPixelsWeightedByTheir
     const VisionImage input = GlowInput(w, h);
     // The G-buffer: the left half drew with a material of glow 1, the right
     // half with one of glow 0.5; object indices 3 and 40 (bit 8).
-    m_manager->ResetFrame();
-    Tessarine::Fwd::DrawCallBatch full, half;
-    full.m_glowiness = 1.0f;
-    full.m_luminosity = 0.1f;
-    half.m_glowiness = 0.5f;
-    half.m_luminosity = 0.2f;
-    const int fullIndex = m_manager->FindOrAddDrawCallBatch(full);
-    const int halfIndex = m_manager->FindOrAddDrawCallBatch(half);
-    ASSERT_NE(fullIndex, halfIndex);
-    m_manager->UploadDrawCallBatches();
+    const std::pair<int, int> materials = TwoGlowMaterials(1.0f, 0.5f);
+    const int fullIndex = materials.first, halfIndex = materials.second;
     const VisionImage colour = MakeVisionImage(w, h, [&](int x, int) {
         return VisionTexel{0.5f, 0.5f, 0.5f, (x < w / 2 ? 3.0f : 40.0f) / 256.0f};
     });
@@ -346,16 +355,8 @@ TEST_F(BlurGlowGpuTest, AMultisampledLayerGlowsAsASingleSampledOne)
     const VisionImage input = GlowInput(w, h);
     // The G-buffer: objects 3 (left) and 5 (right), of materials of glow
     // 0.5 and 0.
-    m_manager->ResetFrame();
-    Tessarine::Fwd::DrawCallBatch half, none;
-    half.m_glowiness = 0.5f;
-    half.m_luminosity = 0.1f;
-    none.m_glowiness = 0.0f;
-    none.m_luminosity = 0.2f;
-    const int halfIndex = m_manager->FindOrAddDrawCallBatch(half);
-    const int noneIndex = m_manager->FindOrAddDrawCallBatch(none);
-    ASSERT_NE(halfIndex, noneIndex);
-    m_manager->UploadDrawCallBatches();
+    const std::pair<int, int> materials = TwoGlowMaterials(0.5f, 0.0f);
+    const int halfIndex = materials.first, noneIndex = materials.second;
     auto samples = [&](const VisionImage& image) {
         return UploadFloatSamples(BlurGlowTexels(image), uint32_t(w), uint32_t(h), kSamples, node);
     };
