@@ -7,9 +7,15 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ShaderInclude.h"
+
+#include "core/system/Ref.h"
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace TessTest {
@@ -39,6 +45,68 @@ protected:
         if (target)
             Context()->UpdateSubresource(target->GetTexture()->GetTexture(), 0, nullptr, rgba.data(), width * 4, 0);
         return target;
+    }
+    // A borrowed multisampled float buffer with every sample of a pixel
+    // holding its texel, drawn with the node's full-screen triangle.
+    D3D11::RenderTarget* UploadFloatSamples(const std::vector<PostTexel>& texels, uint32_t width, uint32_t height,
+                                            uint32_t samples, Fwd::BasePostProcessNode& node)
+    {
+        if (!m_fillSamples) {
+            const std::string source = ReadTestData("fwd/postfx/fill-samples.fx");
+            Fwd::ShaderInclude include;
+            m_fillSamples = Tessarine::Core::Ref<Fwd::BaseShader>(new Fwd::BaseShader());
+            EXPECT_TRUE(m_fillSamples->CreateFromSource("fill-samples.fx", source.c_str(), source.size(), &include,
+                                                        nullptr, 0))
+                    << m_fillSamples->GetErrors();
+        }
+        D3D11::RenderTarget* single = UploadFloat(texels, width, height);
+        D3D11::RenderTarget* target =
+                Cache().GetRenderTarget(int32_t(width), int32_t(height), Gpu::FORMAT_R32G32B32A32_FLOAT, samples);
+        EXPECT_NE(target, nullptr);
+        if (target && single) {
+            Fwd::PostEffectPasses::SetTarget(m_fillSamples.Get(), "FILLSOURCE", single);
+            EXPECT_TRUE(Fwd::PostEffectPasses::DrawPass(m_fillSamples.Get(), "FillSamples",
+                                                        node.GetFullScreenTriangle(), m_context.get(), &target, 1));
+            Fwd::PostEffectPasses::SetTarget(m_fillSamples.Get(), "FILLSOURCE", nullptr);
+        }
+        if (single) Cache().UnlockRenderTarget(single);
+        return target;
+    }
+    // The float texels of a multisampled buffer, resolved.
+    std::vector<PostTexel> ReadFloatResolved(D3D11::RenderTarget* target)
+    {
+        D3D11::RenderTarget* resolved = Cache().GetRenderTarget(int32_t(target->GetWidth()),
+                                                                int32_t(target->GetHeight()),
+                                                                Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+        Context()->ResolveSubresource(resolved->GetTexture()->GetTexture(), 0, target->GetTexture()->GetTexture(), 0,
+                                      Gpu::FORMAT_R32G32B32A32_FLOAT);
+        std::vector<PostTexel> texels = ReadFloat(resolved);
+        Cache().UnlockRenderTarget(resolved);
+        return texels;
+    }
+    // The effect over float texels in every sample of a multisampled
+    // buffer; the resolved output. The output keeps the sample count.
+    std::vector<PostTexel> RunFloatSamples(Fwd::BasePostProcessNode& node, const std::vector<PostTexel>& texels,
+                                           uint32_t width, uint32_t height, uint32_t samples)
+    {
+        m_context->m_frameWidth = int32_t(width);
+        m_context->m_frameHeight = int32_t(height);
+        D3D11::RenderTarget* buffer = UploadFloatSamples(texels, width, height, samples, node);
+        D3D11::RenderTarget* const input = buffer;
+        node.ProcessColourBuffer(buffer, m_context.get());
+        EXPECT_NE(buffer, input) << "the effect left the layer";
+        std::vector<PostTexel> out;
+        if (buffer) {
+            EXPECT_EQ(buffer->GetSampleCount(), samples);
+            out = ReadFloatResolved(buffer);
+            Cache().UnlockRenderTarget(buffer);
+        }
+        return out;
+    }
+    void TearDown() override
+    {
+        m_fillSamples.Reset();
+        FwdGpuFixture::TearDown();
     }
     std::vector<PostTexel> ReadFloat(D3D11::RenderTarget* target)
     {
@@ -78,6 +146,8 @@ protected:
         if (buffer) Cache().UnlockRenderTarget(buffer);
         return out;
     }
+
+    Tessarine::Core::Ref<Fwd::BaseShader> m_fillSamples;
 };
 
 } // namespace TessTest

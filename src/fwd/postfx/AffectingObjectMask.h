@@ -24,6 +24,8 @@ constexpr int32_t kObjectMaskIndexLimit = 256;
 // elements (of the list) that belong to a linked node.
 uint32_t BuildAffectingObjectMask(const Scenegraph::NodeInput& links, const RenderElement* const* elements,
                                   int32_t count);
+// A link to the root of an imported scene selects the elements of every
+// node the scene created.
 // The same over the render elements the manager collected for the frame.
 uint32_t BuildAffectingObjectMask(const Scenegraph::NodeInput& links, const RenderManager& manager);
 

@@ -179,6 +179,9 @@ void FrameFeedbackPostProcess::UpdatePreviousFrame(BaseShader* effect, D3D11::Re
     effect->SetInt("HASPREVIOUSFRAME", m_previousFrameBuffer ? 1 : 0);
     effect->SetInt("REPROJECT", m_reproject);
     if (m_reproject) {
+        // The camera may have changed since the products were last made.
+        context->UpdateViewMatrices();
+        context->UpdateWorldMatrices();
         // The first reprojected update has nothing stored: it starts from
         // the current camera, which reprojects every pixel onto itself.
         if (!m_hasStoredViewProjection) m_storedViewProjection = context->m_viewProjection;

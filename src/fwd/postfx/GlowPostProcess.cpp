@@ -14,6 +14,7 @@
 #include "fwd/render/RenderManager.h"
 
 #include <cmath>
+#include <string>
 
 namespace Tessarine::Fwd {
 
@@ -128,7 +129,10 @@ void GlowPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, Re
     effect->SetFloat("UPSCALEBLEND", m_softness.GetValue());
     effect->SetInt("LINEARSPACELIGHTING", manager && manager->m_linearColour ? 1 : 0);
     effect->SetInt("THRESHOLDMODE", m_thresholdMode);
-    PostEffectPasses::SetTarget(effect, "ORIGINALCOLOURBUFFER", colourBuffer);
+    // A multisampled layer is read through the per-sample forms ("...MS").
+    const bool multisampled = colourBuffer->GetSampleCount() > 1;
+    const std::string suffix = multisampled ? "MS" : "";
+    PostEffectPasses::SetTargetEitherSampling(effect, "ORIGINALCOLOURBUFFER", "ORIGINALCOLOURBUFFERMS", colourBuffer);
 
     const float shift[3] = {m_chromaticShiftRed.GetValue(), m_chromaticShiftGreen.GetValue(),
                             m_chromaticShiftBlue.GetValue()};
@@ -139,34 +143,37 @@ void GlowPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, Re
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BLURWEIGHTSY")) p->SetRawValue(weights, sizeof(weights));
 
     // Chosen objects only: their pixels found through the first layer's
-    // G-buffer (single-sampled), weighted by their materials' glow.
-    const char* firstLevel = "Downsample0";
+    // G-buffer (sampled as the layer is), weighted by their materials' glow.
+    std::string firstLevel = "Downsample0" + suffix;
     RenderLayer* gbuffer = manager && manager->m_deferredShading && m_solidGeometryOnly &&
                                            manager->GetRenderLayerCount() > 0
                                    ? manager->GetRenderLayer(0)
                                    : nullptr;
+    const std::string masked = "Downsample0Masked" + suffix;
     if (gbuffer && gbuffer->m_colourTarget && gbuffer->m_normalTarget &&
-        gbuffer->m_colourTarget->GetSampleCount() == 1 && effect->GetTechnique("Downsample0Masked")) {
-        PostEffectPasses::SetTarget(effect, "COLOURBUFFER", gbuffer->m_colourTarget);
-        PostEffectPasses::SetTarget(effect, "NORMALBUFFER", gbuffer->m_normalTarget);
+        (gbuffer->m_colourTarget->GetSampleCount() > 1) == multisampled &&
+        (gbuffer->m_normalTarget->GetSampleCount() > 1) == multisampled && effect->GetTechnique(masked.c_str())) {
+        PostEffectPasses::SetTargetEitherSampling(effect, "COLOURBUFFER", "COLOURBUFFERMS", gbuffer->m_colourTarget);
+        PostEffectPasses::SetTargetEitherSampling(effect, "NORMALBUFFER", "NORMALBUFFERMS", gbuffer->m_normalTarget);
         D3D11::DepthStencil* depth = gbuffer->GetDepthStencil(context);
-        effect->SetTexture("DEPTHBUFFER", depth ? depth->GetTexture() : nullptr);
+        effect->SetTexture("DEPTHBUFFER", depth && !multisampled ? depth->GetTexture() : nullptr);
         effect->SetStructuredBuffer("MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
-        firstLevel = "Downsample0Masked";
+        firstLevel = masked;
     }
 
     // Down: the first level thresholds, the others halve.
     BaseGeometry* quad = GetQuadGeometry();
     D3D11::RenderTarget* levels[kMaxLevels] = {};
     int32_t n = 0;
-    if (effect->GetTechnique("Downsample") && effect->GetTechnique(firstLevel)) {
+    if (effect->GetTechnique("Downsample") && effect->GetTechnique(firstLevel.c_str())) {
         int32_t lw[kMaxLevels], lh[kMaxLevels];
         const int32_t count = LevelSizes(w, h, m_levelCount, lw, lh);
         for (int32_t j = 0; j < count; ++j) {
             D3D11::RenderTarget* level = cache->GetRenderTarget(lw[j], lh[j], Platform::Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
             if (!level) break;
-            PostEffectPasses::SetTarget(effect, "INPUTBUFFER", n == 0 ? colourBuffer : levels[n - 1]);
-            PostEffectPasses::DrawPass(effect, n == 0 ? firstLevel : "Downsample", quad, context, &level, 1);
+            PostEffectPasses::SetTargetEitherSampling(effect, "INPUTBUFFER", "INPUTBUFFERMS",
+                                                      n == 0 ? colourBuffer : levels[n - 1]);
+            PostEffectPasses::DrawPass(effect, n == 0 ? firstLevel.c_str() : "Downsample", quad, context, &level, 1);
             levels[n++] = level;
         }
     }
@@ -192,17 +199,17 @@ void GlowPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, Re
             }
         }
     }
-    PostEffectPasses::SetTarget(effect, "INPUTBUFFER", nullptr);
+    PostEffectPasses::SetTargetEitherSampling(effect, "INPUTBUFFER", "INPUTBUFFERMS", nullptr);
 
     // Lay the top level over the image.
     D3D11::Texture* maskImage = m_glowMaskImage.GetTextureAndTransform(context, nullptr);
     effect->SetTexture("GLOWMASKIMAGE", maskImage);
-    const char* technique = maskImage ? "ApplyGlowWithMask" : "ApplyGlow";
-    if (n > 0 && effect->GetTechnique(technique)) {
+    const std::string technique = std::string(maskImage ? "ApplyGlowWithMask" : "ApplyGlow") + suffix;
+    if (n > 0 && effect->GetTechnique(technique.c_str())) {
         PostEffectPasses::SetTarget(effect, "GLOWRESULTBUFFER", levels[0]);
         D3D11::RenderTarget* output =
                 cache->GetRenderTarget(w, h, colourBuffer->GetFormat(), colourBuffer->GetSampleCount());
-        if (output && PostEffectPasses::DrawPass(effect, technique, GetFullScreenTriangle(), context, &output, 1)) {
+        if (output && PostEffectPasses::DrawPass(effect, technique.c_str(), GetFullScreenTriangle(), context, &output, 1)) {
             cache->UnlockRenderTarget(colourBuffer);
             colourBuffer = output;
         } else if (output) {
@@ -211,9 +218,9 @@ void GlowPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, Re
         PostEffectPasses::SetTarget(effect, "GLOWRESULTBUFFER", nullptr);
     }
     effect->SetTexture("GLOWMASKIMAGE", nullptr);
-    PostEffectPasses::SetTarget(effect, "ORIGINALCOLOURBUFFER", nullptr);
-    PostEffectPasses::SetTarget(effect, "COLOURBUFFER", nullptr);
-    PostEffectPasses::SetTarget(effect, "NORMALBUFFER", nullptr);
+    PostEffectPasses::SetTargetEitherSampling(effect, "ORIGINALCOLOURBUFFER", "ORIGINALCOLOURBUFFERMS", nullptr);
+    PostEffectPasses::SetTargetEitherSampling(effect, "COLOURBUFFER", "COLOURBUFFERMS", nullptr);
+    PostEffectPasses::SetTargetEitherSampling(effect, "NORMALBUFFER", "NORMALBUFFERMS", nullptr);
     effect->SetStructuredBuffer("MATERIALPARAMETERSBUFFER", nullptr);
     for (int32_t k = 0; k < n; ++k) cache->UnlockRenderTarget(levels[k]);
 }

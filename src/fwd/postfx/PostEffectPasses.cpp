@@ -53,6 +53,14 @@ void SetTarget(BaseShader* effect, const char* semantic, D3D11::RenderTarget* ta
     effect->SetTexture(semantic, target ? target->GetTexture() : nullptr);
 }
 
+void SetTargetEitherSampling(BaseShader* effect, const char* semantic, const char* multisampleSemantic,
+                             D3D11::RenderTarget* target)
+{
+    const bool multisampled = target && target->GetSampleCount() > 1;
+    effect->SetTexture(semantic, target && !multisampled ? target->GetTexture() : nullptr);
+    effect->SetMultisampleTexture(multisampleSemantic, multisampled ? target->GetTexture() : nullptr);
+}
+
 void SetUAV(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer)
 {
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic))
@@ -68,10 +76,20 @@ void SetUAV(BaseShader* effect, const char* semantic, D3D11::Texture* texture)
 bool DrawPass(BaseShader* effect, const char* technique, BaseGeometry* geometry, RenderContext* context,
               D3D11::RenderTarget* const* targets, uint32_t count)
 {
+    return DrawPassInViewport(effect, technique, geometry, context, targets, count, nullptr);
+}
+
+bool DrawPassInViewport(BaseShader* effect, const char* technique, BaseGeometry* geometry, RenderContext* context,
+                        D3D11::RenderTarget* const* targets, uint32_t count, const float viewport[4])
+{
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::ShaderTechnique* selected = effect ? effect->GetTechnique(technique) : nullptr;
     if (!device || !selected || !geometry || !targets || count == 0 || !targets[0]) return false;
     if (!device->PushRenderTargets(targets, count, nullptr, false)) return false;
+    if (viewport) {
+        const Platform::Gpu::Viewport part{viewport[0], viewport[1], viewport[2], viewport[3], 0.0f, 1.0f};
+        device->GetContext()->RSSetViewports(1, &part);
+    }
     effect->SetTechnique(selected);
     geometry->Render(context, effect);
     device->PopRenderTargets();

@@ -34,6 +34,11 @@ void GiveBack(D3D11::Texture*& texture);
 void SetFloat2(BaseShader* effect, const char* semantic, float x, float y);
 // The target's texture (none for null).
 void SetTarget(BaseShader* effect, const char* semantic, D3D11::RenderTarget* target);
+// A target that may be multisampled: its texture under `semantic` when it
+// has one sample, its multisample view under `multisampleSemantic` when it
+// has more; the other slot is emptied. Null empties both.
+void SetTargetEitherSampling(BaseShader* effect, const char* semantic, const char* multisampleSemantic,
+                             D3D11::RenderTarget* target);
 void SetUAV(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer);
 void SetUAV(BaseShader* effect, const char* semantic, D3D11::Texture* texture);
 
@@ -41,6 +46,10 @@ void SetUAV(BaseShader* effect, const char* semantic, D3D11::Texture* texture);
 // drawn) without the technique, the geometry or the targets.
 bool DrawPass(BaseShader* effect, const char* technique, BaseGeometry* geometry, RenderContext* context,
               D3D11::RenderTarget* const* targets, uint32_t count);
+// The same within a part of the targets: the viewport's left, top, width
+// and height in pixels (one view of a multi-view layer).
+bool DrawPassInViewport(BaseShader* effect, const char* technique, BaseGeometry* geometry, RenderContext* context,
+                        D3D11::RenderTarget* const* targets, uint32_t count, const float viewport[4]);
 // Points without vertex streams into the target (null: into what is bound
 // now): `count` of them, or the argument buffer's count when it is given.
 bool DrawPoints(BaseShader* effect, const char* technique, RenderContext* context, D3D11::RenderTarget* target,

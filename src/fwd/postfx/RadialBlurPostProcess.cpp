@@ -13,6 +13,8 @@
 #include "fwd/render/RenderManager.h"
 #include "scenegraph/BaseNode.h"
 
+#include <string>
+
 namespace Tessarine::Fwd {
 
 namespace {
@@ -91,28 +93,33 @@ void RadialBlurPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
     GetBlurCentre(centre);
     PostEffectPasses::SetFloat2(effect, "BLURCENTREPOSITION", centre[0], centre[1]);
 
+    // A multisampled layer is read through the per-sample forms ("...MS").
+    const bool multisampled = colourBuffer->GetSampleCount() > 1;
+    const std::string suffix = multisampled ? "MS" : "";
+    const std::string output = "OutputToScreen" + suffix;
+    std::string source = "GenerateSource" + suffix;
+    if (!effect->GetTechnique(source.c_str()) || !effect->GetTechnique(output.c_str())) return;
+
     // Chosen objects only, in frames with a G-buffer: their pixels found by
-    // the object index of the first layer's (single-sampled) G-buffer.
-    const char* source = "GenerateSource";
+    // the object index of the first layer's G-buffer (sampled as the layer is).
     RenderLayer* gbuffer = manager && manager->m_deferredShading && mask != kAllObjectsMask &&
                                            manager->GetRenderLayerCount() > 0
                                    ? manager->GetRenderLayer(0)
                                    : nullptr;
-    if (gbuffer && gbuffer->m_colourTarget && gbuffer->m_colourTarget->GetSampleCount() == 1 &&
-        effect->GetTechnique("GenerateSourceMasked")) {
-        PostEffectPasses::SetTarget(effect, "COLOURBUFFER", gbuffer->m_colourTarget);
-        PostEffectPasses::SetTarget(effect, "NORMALBUFFER", gbuffer->m_normalTarget);
-        D3D11::DepthStencil* depth = gbuffer->GetDepthStencil(context);
-        effect->SetTexture("DEPTHBUFFER", depth ? depth->GetTexture() : nullptr);
-        source = "GenerateSourceMasked";
+    const std::string masked = "GenerateSourceMasked" + suffix;
+    if (gbuffer && gbuffer->m_colourTarget && (gbuffer->m_colourTarget->GetSampleCount() > 1) == multisampled &&
+        effect->GetTechnique(masked.c_str())) {
+        PostEffectPasses::SetTargetEitherSampling(effect, "COLOURBUFFER", "COLOURBUFFERMS", gbuffer->m_colourTarget);
+        source = masked;
     }
 
     BaseGeometry* triangle = GetFullScreenTriangle();
     const Platform::Gpu::Format half4 = Platform::Gpu::FORMAT_R16G16B16A16_FLOAT;
     D3D11::RenderTarget* previous = cache->GetRenderTarget(w, h, half4, 1);
     if (!previous) return;
-    PostEffectPasses::SetTarget(effect, "INPUTBUFFER", colourBuffer);
-    PostEffectPasses::DrawPass(effect, source, triangle, context, &previous, 1);
+    PostEffectPasses::SetTargetEitherSampling(effect, "INPUTBUFFER", "INPUTBUFFERMS", colourBuffer);
+    PostEffectPasses::DrawPass(effect, source.c_str(), triangle, context, &previous, 1);
+    effect->SetMultisampleTexture("INPUTBUFFERMS", nullptr);
     for (int32_t n = 1; n <= kPassCount; ++n) {
         D3D11::RenderTarget* next = cache->GetRenderTarget(w, h, half4, 1);
         if (!next) break;
@@ -123,17 +130,17 @@ void RadialBlurPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
         previous = next;
     }
     PostEffectPasses::SetTarget(effect, "GLOWRESULTBUFFER", previous);
-    PostEffectPasses::SetTarget(effect, "INPUTBUFFER", colourBuffer);
-    D3D11::RenderTarget* output = cache->GetRenderTarget(w, h, colourBuffer->GetFormat(), colourBuffer->GetSampleCount());
-    if (output && PostEffectPasses::DrawPass(effect, "OutputToScreen", triangle, context, &output, 1)) {
+    PostEffectPasses::SetTargetEitherSampling(effect, "INPUTBUFFER", "INPUTBUFFERMS", colourBuffer);
+    D3D11::RenderTarget* result = cache->GetRenderTarget(w, h, colourBuffer->GetFormat(), colourBuffer->GetSampleCount());
+    if (result && PostEffectPasses::DrawPass(effect, output.c_str(), triangle, context, &result, 1)) {
         cache->UnlockRenderTarget(colourBuffer);
-        colourBuffer = output;
-    } else if (output) {
-        cache->UnlockRenderTarget(output);
+        colourBuffer = result;
+    } else if (result) {
+        cache->UnlockRenderTarget(result);
     }
     PostEffectPasses::SetTarget(effect, "GLOWRESULTBUFFER", nullptr);
-    PostEffectPasses::SetTarget(effect, "INPUTBUFFER", nullptr);
-    PostEffectPasses::SetTarget(effect, "COLOURBUFFER", nullptr);
+    PostEffectPasses::SetTargetEitherSampling(effect, "INPUTBUFFER", "INPUTBUFFERMS", nullptr);
+    PostEffectPasses::SetTargetEitherSampling(effect, "COLOURBUFFER", "COLOURBUFFERMS", nullptr);
     cache->UnlockRenderTarget(previous);
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace Tessarine::Fwd {
 
@@ -120,6 +121,8 @@ void TemporalAntialiasPostProcess::Render(Scenegraph::RenderContext* sceneContex
     RenderPass* pass = manager->GetRenderPass(kPassType);
     if (!pass) return;
     if (m_useMotionVectors) {
+        // The layers render velocity targets this frame.
+        manager->m_secondColourTarget = true;
         PostProcessRegistration* registration = manager->AddPostProcess(this);
         registration->m_layer = context->m_currentRenderLayer;
         registration->m_key = kKeyResolved;
@@ -160,16 +163,23 @@ bool TemporalAntialiasPostProcess::Resolve(D3D11::RenderTarget*& colourBuffer, D
                       m_history->GetSampleCount() != samples))
         ReleaseFrameResources();
 
-    const char* technique = motion ? "TemporalAntialiasMotionVectors" : "TemporalAntialias";
-    if (!effect->GetTechnique(technique)) return false;
-    PostEffectPasses::SetTarget(effect, "INPUTBUFFER", colourBuffer);
-    PostEffectPasses::SetTarget(effect, "HISTORYBUFFER", m_history);
+    // A multisampled layer runs the per-sample forms ("...MS"), which read
+    // every image through its multisample view.
+    const bool multisampled = samples > 1;
+    const std::string technique = std::string(motion ? "TemporalAntialiasMotionVectors" : "TemporalAntialias") +
+                                  (multisampled ? "MS" : "");
+    if (!effect->GetTechnique(technique.c_str())) return false;
+    auto bind = [&](const char* semantic, const char* multisampleSemantic, D3D11::Texture* texture) {
+        effect->SetTexture(semantic, multisampled ? nullptr : texture);
+        effect->SetMultisampleTexture(multisampleSemantic, multisampled ? texture : nullptr);
+    };
+    bind("INPUTBUFFER", "INPUTBUFFERMS", colourBuffer->GetTexture());
+    bind("HISTORYBUFFER", "HISTORYBUFFERMS", m_history ? m_history->GetTexture() : nullptr);
     effect->SetInt("HASHISTORY", m_history ? 1 : 0);
-    effect->SetTexture("TAADEPTHBUFFER", depth);
+    bind("TAADEPTHBUFFER", "TAADEPTHBUFFERMS", depth);
     effect->SetInt("HASDEPTH", depth ? 1 : 0);
-    effect->SetTexture("TAAMOTIONBUFFER", motion);
+    bind("TAAMOTIONBUFFER", "TAAMOTIONBUFFERMS", motion);
     effect->SetFloat("TEMPORALAASOFTNESS", HistoryWeight(m_softness.GetValue()));
-    TemporalSetMatrix(effect, "TAAVIEWPROJECTIONINVERSE", context->m_viewProjectionInverse);
 
     D3D11::RenderTarget* targets[2] = {
             cache->GetRenderTarget(w, h, colourBuffer->GetFormat(), samples),
@@ -183,17 +193,35 @@ bool TemporalAntialiasPostProcess::Resolve(D3D11::RenderTarget*& colourBuffer, D
     int32_t columns = 1, rows = 1;
     ViewGrid(viewCount, columns, rows);
     PostEffectPasses::SetFloat2(effect, "MVSAMPLESCALE", 1.0f / float(columns), 1.0f / float(rows));
-    const bool multiView = context->m_activeViewState.m_viewCount > 1;
+    const MultiViewState& views = context->m_activeViewState;
+    const bool multiView = views.m_viewCount > 1;
     bool drawn = false;
     for (int32_t i = 0; i < viewCount; ++i) {
         effect->SetInt("MVINDEX", i);
+        // Each view draws its own part of the layer, seen through its own camera.
+        const float* viewport = nullptr;
+        float part[4];
+        if (multiView && i < MultiViewState::kMaxViews) {
+            const MultiViewState::Viewport& v = views.m_viewports[i];
+            part[0] = v.m_x;
+            part[1] = v.m_y;
+            part[2] = v.m_width;
+            part[3] = v.m_height;
+            if (v.m_width > 0.0f && v.m_height > 0.0f) viewport = part;
+            TemporalSetMatrix(effect, "TAAVIEWPROJECTIONINVERSE",
+                              Core::MatrixInverse(nullptr, views.m_viewTransforms[i] * views.m_projections[i]));
+        } else {
+            TemporalSetMatrix(effect, "TAAVIEWPROJECTIONINVERSE", context->m_viewProjectionInverse);
+        }
         PostEffectPasses::SetFloat2(effect, "MVSAMPLEOFFSET", float(i % 4) / float(columns), float(i / 4) / float(rows));
         TemporalSetMatrix(effect, "REPROJECTVIEWPROJECTION", m_previousView[i] * m_previousProjection[i]);
         if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("REPROJECTPREVEYEPOSITION"))
             p->SetFloat3(m_previousEye[i]);
         const float eye[3] = {context->m_cameraPosition.x, context->m_cameraPosition.y, context->m_cameraPosition.z};
         if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("TAAEYEPOSITION")) p->SetFloat3(eye);
-        drawn = PostEffectPasses::DrawPass(effect, technique, GetFullScreenTriangle(), context, targets, 2) || drawn;
+        drawn = PostEffectPasses::DrawPassInViewport(effect, technique.c_str(), GetFullScreenTriangle(), context,
+                                                     targets, 2, viewport) ||
+                drawn;
         if (multiView && i < MultiViewState::kMaxViews) {
             m_previousView[i] = context->m_activeViewState.m_viewTransforms[i];
             m_previousProjection[i] = context->m_activeViewState.m_projections[i];
@@ -204,10 +232,10 @@ bool TemporalAntialiasPostProcess::Resolve(D3D11::RenderTarget*& colourBuffer, D
             for (int32_t c = 0; c < 3; ++c) m_previousEye[i][c] = eye[c];
         }
     }
-    PostEffectPasses::SetTarget(effect, "INPUTBUFFER", nullptr);
-    PostEffectPasses::SetTarget(effect, "HISTORYBUFFER", nullptr);
-    effect->SetTexture("TAADEPTHBUFFER", nullptr);
-    effect->SetTexture("TAAMOTIONBUFFER", nullptr);
+    bind("INPUTBUFFER", "INPUTBUFFERMS", nullptr);
+    bind("HISTORYBUFFER", "HISTORYBUFFERMS", nullptr);
+    bind("TAADEPTHBUFFER", "TAADEPTHBUFFERMS", nullptr);
+    bind("TAAMOTIONBUFFER", "TAAMOTIONBUFFERMS", nullptr);
     if (!drawn) {
         for (D3D11::RenderTarget* t : targets) cache->UnlockRenderTarget(t);
         return false;

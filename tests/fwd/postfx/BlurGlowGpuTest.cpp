@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace TessTest;
@@ -174,6 +175,22 @@ protected:
         return BlurGlowImage(out, image.width, image.height);
     }
 
+    // A fresh frame whose material table holds two materials of these glow
+    // factors; their indices.
+    std::pair<int, int> TwoGlowMaterials(float first, float second)
+    {
+        m_manager->ResetFrame();
+        Tessarine::Fwd::DrawCallBatch a, b;
+        a.m_glowiness = first;
+        a.m_luminosity = 0.1f;
+        b.m_glowiness = second;
+        b.m_luminosity = 0.2f;
+        const std::pair<int, int> indices{m_manager->FindOrAddDrawCallBatch(a), m_manager->FindOrAddDrawCallBatch(b)};
+        EXPECT_NE(indices.first, indices.second);
+        m_manager->UploadDrawCallBatches();
+        return indices;
+    }
+
     int m_lent = 0;
 };
 
@@ -282,16 +299,8 @@ TEST_F(BlurGlowGpuTest, OpaqueOnlyGlowTakesTheChosenObjectsPixelsWeightedByTheir
     const VisionImage input = GlowInput(w, h);
     // The G-buffer: the left half drew with a material of glow 1, the right
     // half with one of glow 0.5; object indices 3 and 40 (bit 8).
-    m_manager->ResetFrame();
-    Tessarine::Fwd::DrawCallBatch full, half;
-    full.m_glowiness = 1.0f;
-    full.m_luminosity = 0.1f;
-    half.m_glowiness = 0.5f;
-    half.m_luminosity = 0.2f;
-    const int fullIndex = m_manager->FindOrAddDrawCallBatch(full);
-    const int halfIndex = m_manager->FindOrAddDrawCallBatch(half);
-    ASSERT_NE(fullIndex, halfIndex);
-    m_manager->UploadDrawCallBatches();
+    const std::pair<int, int> materials = TwoGlowMaterials(1.0f, 0.5f);
+    const int fullIndex = materials.first, halfIndex = materials.second;
     const VisionImage colour = MakeVisionImage(w, h, [&](int x, int) {
         return VisionTexel{0.5f, 0.5f, 0.5f, (x < w / 2 ? 3.0f : 40.0f) / 256.0f};
     });
@@ -329,6 +338,61 @@ TEST_F(BlurGlowGpuTest, OpaqueOnlyGlowTakesTheChosenObjectsPixelsWeightedByTheir
     node.m_affectedObjects.RemoveLink(&nothing);
     node.m_solidGeometryOnly = false;
     ExpectVisionImagesNear(Run(node, input), GlowReference(input, s), 2.0f / 255.0f, "whole image");
+    Cache().UnlockRenderTarget(m_layer->m_colourTarget);
+    Cache().UnlockRenderTarget(m_layer->m_normalTarget);
+    m_layer->m_colourTarget = m_layer->m_normalTarget = nullptr;
+}
+
+// Multisampled layers: the chain takes sample 0 of each pixel (every sample
+// here holds the pixel's texel) and the composite runs per sample, so the
+// resolved output is the single-sampled glow; the chosen-object path reads
+// a multisampled G-buffer.
+TEST_F(BlurGlowGpuTest, AMultisampledLayerGlowsAsASingleSampledOne)
+{
+    constexpr uint32_t kSamples = 4;
+    const int w = 32, h = 24;
+    GlowPostProcess node;
+    const VisionImage input = GlowInput(w, h);
+    // The G-buffer: objects 3 (left) and 5 (right), of materials of glow
+    // 0.5 and 0.
+    const std::pair<int, int> materials = TwoGlowMaterials(0.5f, 0.0f);
+    const int halfIndex = materials.first, noneIndex = materials.second;
+    auto samples = [&](const VisionImage& image) {
+        return UploadFloatSamples(BlurGlowTexels(image), uint32_t(w), uint32_t(h), kSamples, node);
+    };
+    m_layer = std::make_unique<Tessarine::Fwd::RenderLayer>();
+    m_layer->m_colourTarget = samples(MakeVisionImage(w, h, [&](int x, int) {
+        return VisionTexel{0.5f, 0.5f, 0.5f, (x < w / 2 ? 3.0f : 5.0f) / 256.0f};
+    }));
+    m_layer->m_normalTarget = samples(MakeVisionImage(w, h, [&](int x, int) {
+        return VisionTexel{0.5f, 0.5f, 1.0f, float(x < w / 2 ? halfIndex : noneIndex) / 256.0f};
+    }));
+    ASSERT_NE(m_layer->m_colourTarget, nullptr);
+    ASSERT_GE(m_layer->m_colourTarget->GetSampleCount(), 2u) << "the device has no multisampling";
+    m_manager->AddRenderLayer(m_layer.get());
+    m_manager->m_deferredShading = true;
+    m_context->m_renderManager = m_manager;
+    m_lent = CountLent(Cache());
+
+    GlowSettings s;
+    const VisionImage leftHalf = MakeVisionImage(w, h, [&](int x, int y) {
+        VisionTexel t = input.at(x, y);
+        for (float& c : t) c *= x < w / 2 ? 0.5f : 0.0f;
+        return t;
+    });
+    struct Case {
+        const char* name;
+        bool opaqueOnly;
+        const VisionImage* source;
+    } cases[] = {{"whole layer", false, nullptr}, {"opaque only, by material", true, &leftHalf}};
+    GlowApplySettings(node, s);
+    for (const Case& c : cases) {
+        node.m_solidGeometryOnly = c.opaqueOnly;
+        const std::vector<PostTexel> out = RunFloatSamples(node, BlurGlowTexels(input), uint32_t(w), uint32_t(h),
+                                                           kSamples);
+        ExpectVisionImagesNear(BlurGlowImage(out, w, h), GlowReference(input, s, c.source), 2.0f / 255.0f, c.name);
+        EXPECT_EQ(CountLent(Cache()), m_lent) << c.name;
+    }
     Cache().UnlockRenderTarget(m_layer->m_colourTarget);
     Cache().UnlockRenderTarget(m_layer->m_normalTarget);
     m_layer->m_colourTarget = m_layer->m_normalTarget = nullptr;

@@ -126,24 +126,41 @@ TEST_F(FeedbackHistoryGpuTest, FrameFeedbackTrailsFadeByOneStepPerUpdateOverThir
 TEST_F(FeedbackHistoryGpuTest, FrameFeedbackReprojectsThroughAStillCameraOntoTheSamePixels)
 {
     // A perspective camera that does not move: the stored frame comes back
-    // where it was, from the first reprojected update on.
+    // where it was, from the first reprojected update on. The second camera
+    // stands elsewhere and its products on the context are stale (those of
+    // another camera): the effect makes them again from view and projection.
     Tessarine::Core::Matrix44 projection;
     projection.SetRows(2.0f, 0, 0, 0, 0, 1.5f, 0, 0, 0, 0, 1.0f, 1.0f, 0, 0, -0.1f, 0);
-    m_context->m_projection = projection;
-    m_context->m_view.SetIdentity();
-    m_context->m_viewInverse.SetIdentity();
-    m_context->m_viewProjection = projection;
-    FrameFeedbackPostProcess node;
-    node.m_reproject = 1;
-    node.m_reprojectionDepth = 40.0f;
-    node.m_previousFrameFeedback.SetValue(1.0f);
-    node.m_frameRate.SetValue(1000.0f);
-    FrameFeedbackModel model;
-    for (int frame = 0; frame < 6; ++frame) {
-        const VisionImage in = HistoryImage(12, 10, frame < 2);
-        const float t = float(frame) / 60.0f;
-        ExpectVisionImagesNear(Frame(node, in, t, 1.0f / 60.0f), model.Frame(in, t, 1.0f / 60.0f), 1.5f / 255.0f,
-                               "reprojected frame " + std::to_string(frame));
+    Tessarine::Core::Matrix44 moved, stale;
+    moved.SetRows(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3.0f, -2.0f, 5.0f, 1);
+    stale.SetRows(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 60.0f, 0, 0, 1);
+    struct Case {
+        const char* name;
+        Tessarine::Core::Matrix44 view, viewInverse;
+    } cases[2];
+    cases[0].name = "at the origin";
+    cases[0].view.SetIdentity();
+    cases[0].viewInverse.SetIdentity();
+    cases[1].name = "moved, stale products";
+    cases[1].view = moved;
+    cases[1].viewInverse = stale;
+    for (const Case& c : cases) {
+        m_context->m_projection = projection;
+        m_context->m_view = c.view;
+        m_context->m_viewInverse = c.viewInverse;
+        m_context->m_viewProjection = projection;
+        FrameFeedbackPostProcess node;
+        node.m_reproject = 1;
+        node.m_reprojectionDepth = 40.0f;
+        node.m_previousFrameFeedback.SetValue(1.0f);
+        node.m_frameRate.SetValue(1000.0f);
+        FrameFeedbackModel model;
+        for (int frame = 0; frame < 6; ++frame) {
+            const VisionImage in = HistoryImage(12, 10, frame < 2);
+            const float t = float(frame) / 60.0f;
+            ExpectVisionImagesNear(Frame(node, in, t, 1.0f / 60.0f), model.Frame(in, t, 1.0f / 60.0f),
+                                   1.5f / 255.0f, std::string(c.name) + " frame " + std::to_string(frame));
+        }
     }
 }
 

@@ -40,9 +40,13 @@ public:
 
 TEST(AffectingObjectMask, BitsOfTheLinkedNodesElements)
 {
-    Tessarine::Scenegraph::BaseNode box, sphere, particles, idle;
-    OlElement elements[] = {{&box, 3},   {&sphere, 35}, {&sphere, 4}, {&particles, -1},
-                            {&box, 256}, {&idle, 7},    {&box, 255}};
+    Tessarine::Scenegraph::BaseNode box, sphere, particles, idle, sceneRoot, importedA, importedB, otherRoot;
+    // Two nodes an imported scene created: they keep its root as their time owner.
+    importedA.m_timeOwner = &sceneRoot;
+    importedB.m_timeOwner = &sceneRoot;
+    OlElement elements[] = {{&box, 3},   {&sphere, 35}, {&sphere, 4},     {&particles, -1},
+                            {&box, 256}, {&idle, 7},    {&box, 255},      {&importedA, 10},
+                            {&importedB, 12}};
     const Fwd::RenderElement* list[std::size(elements)];
     for (size_t i = 0; i < std::size(elements); ++i) list[i] = &elements[i];
     struct Case {
@@ -57,6 +61,9 @@ TEST(AffectingObjectMask, BitsOfTheLinkedNodesElements)
             {"a node without elements this frame: nothing", {&idle, &particles}, 1u << 7},
             {"a linked node that drew nothing", {new Tessarine::Scenegraph::BaseNode()}, 0u},
             {"two links", {&sphere, &box}, (1u << 3) | (1u << 4) | (1u << 31)},
+            {"an imported scene's root: all its objects", {&sceneRoot}, (1u << 10) | (1u << 12)},
+            {"one object of the scene", {&importedB}, 1u << 12},
+            {"another scene's root", {&otherRoot}, 0u},
     };
     for (const Case& c : cases) {
         Tessarine::Scenegraph::NodeInput links("Affected Objects");

@@ -155,6 +155,48 @@ TEST_F(RadialVHSBlurGpuTest, RadialBlurLimitedToObjectsReadsTheGBufferOnlyInFram
     m_layer->m_colourTarget = nullptr;
 }
 
+TEST_F(RadialVHSBlurGpuTest, RadialBlurOverAMultisampledLayerResolvesToTheSingleSampledResult)
+{
+    constexpr uint32_t kSamples = 4;
+    const int w = 24, h = 16;
+    const VisionImage input = StreakInput(w, h);
+    const std::vector<PostTexel> texels(input.texels.begin(), input.texels.end());
+    // A multisampled G-buffer whose every pixel drew object 5.
+    RadialBlurPostProcess node;
+    m_layer = std::make_unique<Tessarine::Fwd::RenderLayer>();
+    m_layer->m_colourTarget = UploadFloatSamples(
+            std::vector<PostTexel>(size_t(w * h), PostTexel{0.5f, 0.5f, 0.5f, 5.0f / 256.0f}), uint32_t(w),
+            uint32_t(h), kSamples, node);
+    ASSERT_NE(m_layer->m_colourTarget, nullptr);
+    ASSERT_GE(m_layer->m_colourTarget->GetSampleCount(), 2u) << "the device has no multisampling";
+    m_manager->ResetFrame();
+    m_manager->AddRenderLayer(m_layer.get());
+    m_manager->m_deferredShading = true;
+    m_context->m_renderManager = m_manager;
+    const int lent = CountLent(Cache());
+    Tessarine::Scenegraph::Node nothing;
+    node.m_threshold.SetValue(0.2f);
+    node.m_blurScale.SetValue(1.0f);
+    node.m_intensity.SetValue(1.0f);
+    node.m_blendModeColour = 2;
+    struct Case {
+        const char* name;
+        bool limited;
+        float threshold; // of the reference: above everything when no pixel is chosen
+    } cases[] = {{"every object", false, 0.2f}, {"limited to a node that drew nothing", true, 2.0f}};
+    for (const Case& c : cases) {
+        if (c.limited) node.m_affectedObjects.AddLink(&nothing);
+        const std::vector<PostTexel> out = RunFloatSamples(node, texels, uint32_t(w), uint32_t(h), kSamples);
+        VisionImage result(w, h);
+        for (size_t i = 0; i < out.size() && i < result.texels.size(); ++i) result.texels[i] = out[i];
+        ExpectVisionImagesNear(result, RadialReference(input, c.threshold, 1.0f, 1.0f, 0, 0, 2, 1.0f), 2.0f / 255.0f,
+                               c.name);
+        EXPECT_EQ(CountLent(Cache()), lent) << c.name;
+    }
+    Cache().UnlockRenderTarget(m_layer->m_colourTarget);
+    m_layer->m_colourTarget = nullptr;
+}
+
 TEST_F(RadialVHSBlurGpuTest, VHSBlurSmearsEachChannelByItsOwnSizeAndWraps)
 {
     const VisionImage input = StreakInput(32, 20);

@@ -5,6 +5,8 @@
 // mean over the four jittered renders is theirs; no softness gives the
 // current frame; the alpha is the current frame's; a resize drops the
 // history; the jitter pattern, the view grid and the history weight.
+// Multisampled layers and layers of several views side by side follow the
+// same model.
 #include "PostEffectTestSupport.h"
 
 #include "core/math/Random.h"
@@ -25,10 +27,12 @@ using Tessarine::Fwd::TemporalAntialiasPostProcess;
 
 namespace {
 
-// The model of one frame with identity cameras and no depth.
+// The model of one frame with identity cameras and no depth; the layer
+// holds that many views side by side, each seen through its own camera.
 struct TemporalModel {
     std::optional<VisionImage> history;
     float weight = 0.0f;
+    int views = 1;
 
     VisionImage Frame(const VisionImage& in)
     {
@@ -36,7 +40,8 @@ struct TemporalModel {
         for (int y = 0; y < in.height; ++y)
             for (int x = 0; x < in.width; ++x) {
                 const VisionTexel c = in.at(x, y);
-                const float px = 2 * (float(x) + 0.5f) / float(in.width) - 1;
+                const int viewWidth = in.width / views;
+                const float px = 2 * (float(x % viewWidth) + 0.5f) / float(viewWidth) - 1;
                 const float py = 1 - 2 * (float(y) + 0.5f) / float(in.height);
                 const float distance = std::sqrt(px * px + py * py);
                 VisionTexel h = history ? history->at(x, y) : VisionTexel{0, 0, 0, 0};
@@ -85,15 +90,21 @@ VisionImage TemporalRender(int w, int h, float delta, float alpha = 1.0f)
 
 class TemporalAntialiasGpuTest : public PostEffectGpuFixture {
 protected:
-    VisionImage Frame(TemporalAntialiasPostProcess& node, const VisionImage& image, bool* resolved = nullptr)
+    // One frame of the layer; with several samples the image is in every
+    // sample and the output is read resolved.
+    VisionImage Frame(TemporalAntialiasPostProcess& node, const VisionImage& image, bool* resolved = nullptr,
+                      uint32_t samples = 1)
     {
         m_context->m_frameWidth = uint32_t(image.width);
         m_context->m_frameHeight = uint32_t(image.height);
         std::vector<PostTexel> texels(image.texels.begin(), image.texels.end());
-        D3D11::RenderTarget* buffer = UploadFloat(texels, uint32_t(image.width), uint32_t(image.height));
+        D3D11::RenderTarget* buffer =
+                samples > 1 ? UploadFloatSamples(texels, uint32_t(image.width), uint32_t(image.height), samples, node)
+                            : UploadFloat(texels, uint32_t(image.width), uint32_t(image.height));
         const bool done = node.Resolve(buffer, nullptr, nullptr, m_context.get());
         if (resolved) *resolved = done;
-        const std::vector<PostTexel> out = ReadFloat(buffer);
+        EXPECT_EQ(buffer->GetSampleCount(), samples);
+        const std::vector<PostTexel> out = samples > 1 ? ReadFloatResolved(buffer) : ReadFloat(buffer);
         Cache().UnlockRenderTarget(buffer);
         VisionImage result(image.width, image.height);
         for (size_t i = 0; i < out.size() && i < result.texels.size(); ++i) result.texels[i] = out[i];
@@ -169,6 +180,50 @@ TEST_F(TemporalAntialiasGpuTest, AStillSceneFollowsTheModelAndAveragesItsJittere
     ExpectVisionImagesNear(averaged, inner, 2.0f / 255.0f, "mean of the cycle");
 }
 
+TEST_F(TemporalAntialiasGpuTest, MultisampledAndMultiViewLayersFollowTheModel)
+{
+    // Two views side by side (each 8 x 8, its own viewport and identity
+    // camera): each view reprojects into its own half of the history.
+    const int viewWidth = 8, h = 8;
+    const float deltas[4] = {0.0f, 0.02f, 0.01f, 0.03f};
+    struct Case {
+        const char* name;
+        uint32_t samples;
+        int views;
+    } cases[] = {{"four samples", 4, 1}, {"two views", 1, 2}, {"two views, four samples", 4, 2}};
+    for (const Case& c : cases) {
+        Tessarine::Fwd::MultiViewState& views = m_context->m_activeViewState;
+        views.Reset();
+        views.m_viewCount = c.views > 1 ? c.views : 0;
+        for (int i = 0; i < c.views; ++i)
+            views.m_viewports[i] = {float(i * viewWidth), 0.0f, float(viewWidth), float(h), 0.0f, 1.0f};
+        TemporalAntialiasPostProcess node;
+        node.m_softness.SetValue(0.5f);
+        TemporalModel model;
+        model.weight = TemporalAntialiasPostProcess::HistoryWeight(0.5f);
+        model.views = c.views;
+        const int lent = CountLent(Cache());
+        for (int frame = 0; frame < 6; ++frame) {
+            // A render that differs between the views.
+            const VisionImage render = MakeVisionImage(viewWidth * c.views, h, [&](int x, int y) {
+                const float d = deltas[frame % 4] + (x >= viewWidth ? 0.2f : 0.0f);
+                return VisionTexel{0.1f + 0.05f * float(x % viewWidth) + d, 0.2f + 0.04f * float(y) + d,
+                                   0.5f + 0.03f * float(x % viewWidth - y) - d, 1.0f};
+            });
+            bool resolved = false;
+            const VisionImage out = Frame(node, render, &resolved, c.samples);
+            ASSERT_TRUE(resolved) << c.name;
+            ExpectVisionImagesNear(out, model.Frame(render), 1.0f / 255.0f,
+                                   std::string(c.name) + ", frame " + std::to_string(frame));
+        }
+        ASSERT_NE(node.GetHistory(), nullptr);
+        EXPECT_EQ(node.GetHistory()->GetSampleCount(), c.samples) << c.name;
+        node.ReleaseFrameResources();
+        EXPECT_EQ(CountLent(Cache()), lent) << c.name;
+    }
+    m_context->m_activeViewState.Reset();
+}
+
 TEST_F(TemporalAntialiasGpuTest, NoSoftnessGivesTheCurrentFrameAndTheAlphaIsAlwaysTheCurrentOne)
 {
     const int w = 10, h = 8;
@@ -220,10 +275,13 @@ TEST_F(TemporalAntialiasGpuTest, UpdateJittersTheProjectionAndRenderQueuesTheRes
     ASSERT_EQ(pass->m_preJobs.GetCount(), before + 1);
     EXPECT_EQ(node.GetPostOperation()->GetPriority(), 26000);
     EXPECT_EQ(node.GetPostOperation()->m_renderLayer, m_layer.get());
-    // With them it registers as a post effect instead.
+    EXPECT_FALSE(m_manager->m_secondColourTarget) << "no velocity targets without motion vectors";
+    // With them it registers as a post effect instead, and the layers
+    // render velocity targets.
     node.m_useMotionVectors = true;
     node.Render(m_context.get(), m_manager);
     EXPECT_EQ(pass->m_preJobs.GetCount(), before + 1);
+    EXPECT_TRUE(m_manager->m_secondColourTarget);
     // The frame ends (its jobs given back) before the node goes.
     m_manager->ResetFrame();
 }

@@ -8,7 +8,8 @@
 // the box's colour towards the middle, Feedback Blur pulls the row at its
 // stretch position down the frame, Frame Feedback lays a shifted ghost
 // beside the box, and Temporal Antialiasing with no softness keeps the
-// current frame.
+// current frame. On a multisampled layer ("Antialiasing" on) Glow and
+// Temporal Antialiasing do the same.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -37,6 +38,20 @@ protected:
         EXPECT_EQ(output.find("WARN"), std::string::npos) << output;
         return frame;
     }
+    // The same document with multisampled layers.
+    BlurFrame PlayMultisampled(const std::string& name, const char* classId, const std::string& settings)
+    {
+        const std::string clear = "<PRP name=\"Clear Screen Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>";
+        std::string document = Replace(ReadPlayerData("image-filter-box.script"), "FILTER_CLASS", classId);
+        document = Replace(document, "FILTER_SETTINGS", settings);
+        document = Replace(document, clear, clear + NumberSetting("Antialiasing", "1"));
+        std::string output;
+        const std::string png = PlayToFrame(m_folder, name, document, 3, output);
+        EXPECT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        EXPECT_EQ(output.find("WARN"), std::string::npos) << output;
+        return ReadPlayedFrame(png);
+    }
 
     NoDisplay m_noDisplay;
     TempFolder m_folder;
@@ -63,6 +78,27 @@ double BlurRowSample(const BlurFrame& frame, int y, double x, int c)
     return at(x0) * (1 - f) + at(x0 + 1) * f;
 }
 
+// The first and last columns of the box's colour in the row (-1 when none).
+void BlurBoxColumns(const BlurFrame& frame, int row, int& left, int& right)
+{
+    left = right = -1;
+    for (int x = 0; x < frame.width; ++x)
+        if (RgbNear(frame.At(x, row), kBlurBox, 2)) {
+            if (left < 0) left = x;
+            right = x;
+        }
+}
+
+// Glow above 0.85 round the box spanning left to right in the row: only
+// the box's red glows, added beside it; the far background and the box stay.
+void ExpectBoxGlow(const BlurFrame& glow, int mid, int left, int right)
+{
+    ExpectRgbNear(glow.At(1, 1), kBlurBackground, 1, "glow: far background");
+    EXPECT_GT(glow.At(left - 1, mid).r, kBlurBackground.r + 8) << "glow: halo beside the box";
+    EXPECT_LE(std::abs(glow.At(left - 1, mid).g - kBlurBackground.g), 1) << "glow: green does not glow";
+    ExpectRgbNear(glow.At((left + right) / 2, mid), kBlurBox, 1, "glow: the box");
+}
+
 TEST_F(PlayerBlurGlowGpuTest, EachBlurTypeChangesThePlayedFrameItsOwnWay)
 {
     // A zero-length directional blur leaves the frame.
@@ -70,11 +106,7 @@ TEST_F(PlayerBlurGlowGpuTest, EachBlurTypeChangesThePlayedFrameItsOwnWay)
     ASSERT_GT(plain.width, 16);
     const int mid = plain.height / 2;
     int left = -1, right = -1;
-    for (int x = 0; x < plain.width; ++x)
-        if (RgbNear(plain.At(x, mid), kBlurBox, 2)) {
-            if (left < 0) left = x;
-            right = x;
-        }
+    BlurBoxColumns(plain, mid, left, right);
     ASSERT_GT(left, 8);
     ASSERT_LT(right, plain.width - 8);
     ExpectRgbNear(plain.At(1, 1), kBlurBackground, 1, "plain background");
@@ -96,10 +128,7 @@ TEST_F(PlayerBlurGlowGpuTest, EachBlurTypeChangesThePlayedFrameItsOwnWay)
 
     // Glow above 0.85: only the box's red glows, added round it.
     const BlurFrame glow = Play("glow", kGlowClass, BlurSetting("Threshold", "0.85"));
-    ExpectRgbNear(glow.At(1, 1), kBlurBackground, 1, "glow: far background");
-    EXPECT_GT(glow.At(left - 1, mid).r, kBlurBackground.r + 8) << "glow: halo beside the box";
-    EXPECT_LE(std::abs(glow.At(left - 1, mid).g - kBlurBackground.g), 1) << "glow: green does not glow";
-    ExpectRgbNear(glow.At((left + right) / 2, mid), kBlurBox, 1, "glow: the box");
+    ExpectBoxGlow(glow, mid, left, right);
 
     // Blur, two passes: the edge softens, the box's red falls off towards it.
     const BlurFrame blurred = Play("blur", kBlurClass, BlurSetting("Iterations (Effect Size)", "2.7"));
@@ -183,6 +212,25 @@ TEST_F(PlayerBlurGlowGpuTest, TheFeedbackAndStreakTypesPlayFromADocument)
     const BlurFrame temporal = Play("temporal", kTemporalAntialiasClass, BlurSetting("Softness", "0"));
     ExpectRgbNear(temporal.At(1, 1), kBlurBackground, 1, "temporal: background");
     ExpectRgbNear(temporal.At(cx, mid), kBlurBox, 1, "temporal: the box");
+}
+
+TEST_F(PlayerBlurGlowGpuTest, GlowAndTemporalAntialiasingPlayOnMultisampledLayers)
+{
+    const BlurFrame plain = Play("plain", kEdgeAwareBlurClass, "");
+    ASSERT_GT(plain.width, 16);
+    const int mid = plain.height / 2;
+    int left = -1, right = -1;
+    BlurBoxColumns(plain, mid, left, right);
+    ASSERT_GT(left, 8);
+
+    // Glow above 0.85: the red halo round the box, as on a single-sampled layer.
+    const BlurFrame glow = PlayMultisampled("glow-ms", kGlowClass, BlurSetting("Threshold", "0.85"));
+    ExpectBoxGlow(glow, mid, left, right);
+
+    // Temporal Antialiasing without softness: the current frame.
+    const BlurFrame temporal = PlayMultisampled("temporal-ms", kTemporalAntialiasClass, BlurSetting("Softness", "0"));
+    ExpectRgbNear(temporal.At(1, 1), kBlurBackground, 1, "temporal: background");
+    ExpectRgbNear(temporal.At((left + right) / 2, mid), kBlurBox, 1, "temporal: the box");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // "Glow": the bright part of the image taken down a chain of half-size
 // levels, blurred per level with a seven-tap Gaussian per axis (one width
-// per colour channel), summed back up and added to the image.
+// per colour channel), summed back up and added to the image. The passes
+// that read the layer itself have a per-sample form ("...MS") for
+// multisampled layers: they take sample 0 into the chain and composite
+// every sample.
 #include "PostProcessCommon.h"
 #include "ShaderSharedStructures.h"
 
@@ -25,6 +28,10 @@ Texture2D OriginalColourBuffer : ORIGINALCOLOURBUFFER;
 // index (alpha x 256) of each pixel.
 Texture2D ColourBuffer : COLOURBUFFER;
 Texture2D NormalBuffer : NORMALBUFFER;
+Texture2DMS<float4> InputBufferMS : INPUTBUFFERMS;
+Texture2DMS<float4> OriginalColourBufferMS : ORIGINALCOLOURBUFFERMS;
+Texture2DMS<float4> ColourBufferMS : COLOURBUFFERMS;
+Texture2DMS<float4> NormalBufferMS : NORMALBUFFERMS;
 StructuredBuffer<MaterialProperties> MaterialParameters : MATERIALPARAMETERSBUFFER;
 
 SamplerState GlowLinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
@@ -70,6 +77,23 @@ float4 GlowThreshold(float4 m)
 
 float4 Downsample0PS(GlowVertex i) : SV_Target { return GlowThreshold(GlowDownsampleMean(i.position)); }
 
+float4 Downsample0MSPS(GlowVertex i) : SV_Target
+{
+    const int2 p = int2(i.position.xy) * 2;
+    return GlowThreshold(0.25 * (InputBufferMS.Load(p, 0) + InputBufferMS.Load(p + int2(1, 0), 0) +
+                                 InputBufferMS.Load(p + int2(0, 1), 0) + InputBufferMS.Load(p + int2(1, 1), 0)));
+}
+
+// A pixel's colour weighted by whether its object is chosen and by its
+// material's glow factor.
+float4 GlowMaskedTexel(float4 colour, float objectAlpha, float materialAlpha)
+{
+    const int object = int(objectAlpha * 256.0 + 0.05);
+    const float counts = float((uint(AffectingObjectMask) >> uint(object & 31)) & 1u);
+    const int material = clamp(int(materialAlpha * 256.0 + 0.05), 0, MAX_MATERIAL_RECORDS - 1);
+    return colour * counts * MaterialParameters[material].m_glowiness;
+}
+
 // Only the pixels of the chosen objects, each weighted by its material's
 // glow factor.
 float4 Downsample0MaskedPS(GlowVertex i) : SV_Target
@@ -78,10 +102,20 @@ float4 Downsample0MaskedPS(GlowVertex i) : SV_Target
     float4 sum = 0;
     [unroll] for (int k = 0; k < 4; ++k) {
         const int3 texel = int3(p + int2(k & 1, k >> 1), 0);
-        const int object = int(ColourBuffer.Load(texel).a * 256.0 + 0.05);
-        const float counts = float((uint(AffectingObjectMask) >> uint(object & 31)) & 1u);
-        const int material = clamp(int(NormalBuffer.Load(texel).a * 256.0 + 0.05), 0, MAX_MATERIAL_RECORDS - 1);
-        sum += OriginalColourBuffer.Load(texel) * counts * MaterialParameters[material].m_glowiness;
+        sum += GlowMaskedTexel(OriginalColourBuffer.Load(texel), ColourBuffer.Load(texel).a,
+                               NormalBuffer.Load(texel).a);
+    }
+    return GlowThreshold(sum * 0.25);
+}
+
+float4 Downsample0MaskedMSPS(GlowVertex i) : SV_Target
+{
+    const int2 p = int2(i.position.xy) * 2;
+    float4 sum = 0;
+    [unroll] for (int k = 0; k < 4; ++k) {
+        const int2 texel = p + int2(k & 1, k >> 1);
+        sum += GlowMaskedTexel(OriginalColourBufferMS.Load(texel, 0), ColourBufferMS.Load(texel, 0).a,
+                               NormalBufferMS.Load(texel, 0).a);
     }
     return GlowThreshold(sum * 0.25);
 }
@@ -104,20 +138,34 @@ float4 UpsamplePS(GlowVertex i) : SV_Target
     return InputBuffer.SampleLevel(GlowLinearClamp, i.uv, 0) * UpscaleBlend;
 }
 
-float4 GlowComposite(GlowVertex i, float4 amount)
+float4 GlowComposite(GlowVertex i, float4 input, float4 amount)
 {
-    const float4 input = OriginalColourBuffer.Load(int3(i.position.xy, 0));
     const float4 glow = GlowResultBuffer.SampleLevel(GlowLinearClamp, i.uv, 0) * Intensity;
     const float4 colour = PostProcessBlendMode(input, glow, amount, BlendModeColour);
     const float4 alpha = PostProcessBlendMode(input, glow, amount, BlendModeAlpha);
     return max(float4(colour.rgb, alpha.a), 0.0);
 }
 
-float4 ApplyGlowPS(GlowVertex i) : SV_Target { return GlowComposite(i, BlendAmount); }
+float4 GlowMaskedAmount(GlowVertex i) { return BlendAmount * GlowMaskBuffer.SampleLevel(GlowLinearClamp, i.uv, 0); }
+
+float4 ApplyGlowPS(GlowVertex i) : SV_Target
+{
+    return GlowComposite(i, OriginalColourBuffer.Load(int3(i.position.xy, 0)), BlendAmount);
+}
 
 float4 ApplyGlowWithMaskPS(GlowVertex i) : SV_Target
 {
-    return GlowComposite(i, BlendAmount * GlowMaskBuffer.SampleLevel(GlowLinearClamp, i.uv, 0));
+    return GlowComposite(i, OriginalColourBuffer.Load(int3(i.position.xy, 0)), GlowMaskedAmount(i));
+}
+
+float4 ApplyGlowMSPS(GlowVertex i, uint s : SV_SampleIndex) : SV_Target
+{
+    return GlowComposite(i, OriginalColourBufferMS.Load(int2(i.position.xy), s), BlendAmount);
+}
+
+float4 ApplyGlowWithMaskMSPS(GlowVertex i, uint s : SV_SampleIndex) : SV_Target
+{
+    return GlowComposite(i, OriginalColourBufferMS.Load(int2(i.position.xy), s), GlowMaskedAmount(i));
 }
 
 #define GLOW_PASS(ps, blend) pass p0 { \
@@ -129,9 +177,13 @@ float4 ApplyGlowWithMaskPS(GlowVertex i) : SV_Target
 
 technique11 ApplyGlow { GLOW_PASS(ApplyGlowPS, PostProcessNoBlend) }
 technique11 ApplyGlowWithMask { GLOW_PASS(ApplyGlowWithMaskPS, PostProcessNoBlend) }
+technique11 ApplyGlowMS { GLOW_PASS(ApplyGlowMSPS, PostProcessNoBlend) }
+technique11 ApplyGlowWithMaskMS { GLOW_PASS(ApplyGlowWithMaskMSPS, PostProcessNoBlend) }
 technique11 Downsample { GLOW_PASS(DownsamplePS, PostProcessNoBlend) }
 technique11 Downsample0 { GLOW_PASS(Downsample0PS, PostProcessNoBlend) }
 technique11 Downsample0Masked { GLOW_PASS(Downsample0MaskedPS, PostProcessNoBlend) }
+technique11 Downsample0MS { GLOW_PASS(Downsample0MSPS, PostProcessNoBlend) }
+technique11 Downsample0MaskedMS { GLOW_PASS(Downsample0MaskedMSPS, PostProcessNoBlend) }
 technique11 BlurX { GLOW_PASS(BlurXPS, PostProcessNoBlend) }
 technique11 BlurY { GLOW_PASS(BlurYPS, PostProcessNoBlend) }
 technique11 Upsample { GLOW_PASS(UpsamplePS, GlowAdditive) }

@@ -1,6 +1,8 @@
 // "Radial Blur": the image above the threshold smeared towards a centre in
 // passes of growing reach (eight taps per pass, each pass reaching 7 x
 // BlurStep percent of the way), then scaled and blended over the image.
+// The passes that read the layer have a per-sample form ("...MS") for
+// multisampled layers: the source takes sample 0, the output every sample.
 #include "PostProcessCommon.h"
 
 float Intensity : INTENSITY;
@@ -15,6 +17,8 @@ Texture2D GlowResultBuffer : GLOWRESULTBUFFER;
 Texture2D GlowMaskBuffer : GLOWMASKIMAGE;
 // The first layer's G-buffer colour: the object index in alpha x 256.
 Texture2D ColourBuffer : COLOURBUFFER;
+Texture2DMS<float4> InputBufferMS : INPUTBUFFERMS;
+Texture2DMS<float4> ColourBufferMS : COLOURBUFFERMS;
 
 SamplerState RadialLinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
 
@@ -24,7 +28,8 @@ float2 RadialTexCoord(float4 position, Texture2D image)
 {
     float w, h;
     image.GetDimensions(w, h);
-    return position.xy / float2(w, h);
+    // The pixel's centre, also when the shader runs per sample.
+    return (floor(position.xy) + 0.5) / float2(w, h);
 }
 
 float4 GenerateSourcePS(PostProcessVertex i) : SV_Target
@@ -32,12 +37,30 @@ float4 GenerateSourcePS(PostProcessVertex i) : SV_Target
     return max(InputBuffer.Load(int3(i.position.xy, 0)) - Threshold, 0.0);
 }
 
+float4 GenerateSourceMSPS(PostProcessVertex i) : SV_Target
+{
+    return max(InputBufferMS.Load(int2(i.position.xy), 0) - Threshold, 0.0);
+}
+
+// The colour of a pixel of a chosen object (by the object index in the
+// G-buffer colour's alpha), else nothing; then thresholded.
+float4 RadialMaskedSource(float4 colour, float objectAlpha)
+{
+    const int object = int(objectAlpha * 256.0 + 0.0001);
+    const bool chosen = ((uint(AffectingObjectMask) >> uint(object & 31)) & 1u) != 0u;
+    return max((chosen ? colour : 0.0) - Threshold, 0.0);
+}
+
 float4 GenerateSourceMaskedPS(PostProcessVertex i) : SV_Target
 {
     const int3 p = int3(i.position.xy, 0);
-    const int object = int(ColourBuffer.Load(p).a * 256.0 + 0.0001);
-    const bool chosen = ((uint(AffectingObjectMask) >> uint(object & 31)) & 1u) != 0u;
-    return max((chosen ? InputBuffer.Load(p) : 0.0) - Threshold, 0.0);
+    return RadialMaskedSource(InputBuffer.Load(p), ColourBuffer.Load(p).a);
+}
+
+float4 GenerateSourceMaskedMSPS(PostProcessVertex i) : SV_Target
+{
+    const int2 p = int2(i.position.xy);
+    return RadialMaskedSource(InputBufferMS.Load(p, 0), ColourBufferMS.Load(p, 0).a);
 }
 
 float4 RadialBlurPS(PostProcessVertex i) : SV_Target
@@ -55,10 +78,9 @@ float4 RadialBlurPS(PostProcessVertex i) : SV_Target
     return sum / total;
 }
 
-float4 RadialOutput(PostProcessVertex i, float4 amount)
+float4 RadialOutput(PostProcessVertex i, float4 input, float4 amount)
 {
     const float2 uv = RadialTexCoord(i.position, GlowResultBuffer);
-    const float4 input = InputBuffer.Load(int3(i.position.xy, 0));
     float4 result = GlowResultBuffer.SampleLevel(RadialLinearClamp, uv, 0) * Intensity;
     result.a = BlendAmount.x;
     const float4 colour = PostProcessBlendMode(input, result, amount, BlendModeColour);
@@ -66,16 +88,28 @@ float4 RadialOutput(PostProcessVertex i, float4 amount)
     return max(float4(colour.rgb, alpha.a), 0.0);
 }
 
-float4 OutputToScreenPS(PostProcessVertex i) : SV_Target { return RadialOutput(i, BlendAmount); }
+float4 OutputToScreenPS(PostProcessVertex i) : SV_Target
+{
+    return RadialOutput(i, InputBuffer.Load(int3(i.position.xy, 0)), BlendAmount);
+}
+
+float4 OutputToScreenMSPS(PostProcessVertex i, uint s : SV_SampleIndex) : SV_Target
+{
+    return RadialOutput(i, InputBufferMS.Load(int2(i.position.xy), s), BlendAmount);
+}
 
 float4 OutputToScreenWithMaskPS(PostProcessVertex i) : SV_Target
 {
     const float2 uv = RadialTexCoord(i.position, GlowResultBuffer);
-    return RadialOutput(i, BlendAmount * GlowMaskBuffer.SampleLevel(RadialLinearClamp, uv, 0));
+    return RadialOutput(i, InputBuffer.Load(int3(i.position.xy, 0)),
+                        BlendAmount * GlowMaskBuffer.SampleLevel(RadialLinearClamp, uv, 0));
 }
 
 technique11 GenerateSource { POST_PROCESS_PASS(GenerateSourcePS) }
 technique11 GenerateSourceMasked { POST_PROCESS_PASS(GenerateSourceMaskedPS) }
+technique11 GenerateSourceMS { POST_PROCESS_PASS(GenerateSourceMSPS) }
+technique11 GenerateSourceMaskedMS { POST_PROCESS_PASS(GenerateSourceMaskedMSPS) }
 technique11 RadialBlur { POST_PROCESS_PASS(RadialBlurPS) }
 technique11 OutputToScreen { POST_PROCESS_PASS(OutputToScreenPS) }
+technique11 OutputToScreenMS { POST_PROCESS_PASS(OutputToScreenMSPS) }
 technique11 OutputToScreenWithMask { POST_PROCESS_PASS(OutputToScreenWithMaskPS) }

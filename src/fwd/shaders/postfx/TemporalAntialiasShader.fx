@@ -3,6 +3,9 @@
 // the motion vectors) and clipped to the colour range of the pixel's
 // neighbourhood. Target 0 takes the image (its alpha the current frame's),
 // target 1 the history: the colour and the pixel's distance from the eye.
+// Multisampled layers use the "...MS" forms, which run per sample and read
+// the history's sample 0. With several views the layer holds the views side
+// by side (MvSampleScale, MvSampleOffset place the view drawn).
 float TemporalAASoftness : TEMPORALAASOFTNESS;
 float2 MvSampleScale : MVSAMPLESCALE;
 float2 MvSampleOffset : MVSAMPLEOFFSET;
@@ -19,6 +22,10 @@ Texture2D InputBuffer : INPUTBUFFER;
 Texture2D HistoryBuffer : HISTORYBUFFER;
 Texture2D DepthBuffer : TAADEPTHBUFFER;
 Texture2D MotionBuffer : TAAMOTIONBUFFER;
+Texture2DMS<float4> InputBufferMS : INPUTBUFFERMS;
+Texture2DMS<float4> HistoryBufferMS : HISTORYBUFFERMS;
+Texture2DMS<float> DepthBufferMS : TAADEPTHBUFFERMS;
+Texture2DMS<float4> MotionBufferMS : TAAMOTIONBUFFERMS;
 
 DepthStencilState TemporalNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 BlendState TemporalNoBlend { BlendEnable[0] = FALSE; BlendEnable[1] = FALSE; };
@@ -40,6 +47,7 @@ TemporalVertex TemporalVS(float3 position : POSITION)
     return o;
 }
 
+// The layer's size.
 float2 TemporalSize()
 {
     float w, h;
@@ -47,49 +55,64 @@ float2 TemporalSize()
     return float2(w, h);
 }
 
-float4 TemporalLoadClamped(Texture2D image, int2 p, float2 size)
+float2 TemporalSizeMS()
 {
-    return image.Load(int3(clamp(p, int2(0, 0), int2(size) - 1), 0));
+    float w, h, samples;
+    InputBufferMS.GetDimensions(w, h, samples);
+    return float2(w, h);
 }
 
-float3 TemporalWorldPosition(int2 pixel, float2 size)
+int2 TemporalClamp(int2 p, float2 size) { return clamp(p, int2(0, 0), int2(size) - 1); }
+
+// The texture coordinate of a layer position within the view drawn.
+float2 TemporalViewUV(float2 position, float2 size)
 {
-    const float2 uv = (float2(pixel) + 0.5) / size;
-    const float depth = HasDepth != 0 ? DepthBuffer.Load(int3(pixel, 0)).r : 0.0;
-    const float4 p = mul(float4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, depth, 1.0), ViewProjectionInverse);
+    return (position / size - MvSampleOffset) / MvSampleScale;
+}
+
+float3 TemporalWorldPosition(float2 viewUV, float depth)
+{
+    const float4 p = mul(float4(viewUV.x * 2.0 - 1.0, 1.0 - viewUV.y * 2.0, depth, 1.0), ViewProjectionInverse);
     return p.xyz / p.w;
 }
 
-// The four history texels round a pixel coordinate, bilinear; with
-// distance weights when d is not negative.
-float4 TemporalHistory(float2 coordinate, float2 size, float d)
+// The history coordinate (in layer pixels) of a world position seen
+// through the previous frame's camera of the view.
+float2 TemporalReprojected(float3 world, float2 size)
+{
+    const float4 q = mul(float4(world, 1.0), ReprojectViewProjection);
+    float2 uv = saturate(q.xy / q.w * 0.5 + 0.5);
+    uv.y = 1.0 - uv.y;
+    return (uv * MvSampleScale + MvSampleOffset) * size;
+}
+
+// Bilinear weights of the four history texels round a pixel coordinate
+// (the first texel at floor(coordinate - 0.5)).
+float TemporalTapWeight(float2 f, int k)
+{
+    return ((k & 1) != 0 ? f.x : 1.0 - f.x) * ((k >> 1) != 0 ? f.y : 1.0 - f.y);
+}
+
+// The four texels blended; with distance weights when d is not negative.
+float4 TemporalBlendHistory(float2 f, float4 t0, float4 t1, float4 t2, float4 t3, float d)
 {
     if (HasHistory == 0) return 0;
-    const float2 t = coordinate - 0.5;
-    const int2 i0 = int2(floor(t));
-    const float2 f = t - float2(i0);
+    const float4 texels[4] = {t0, t1, t2, t3};
     float4 sum = 0;
     float total = 0;
     [unroll] for (int k = 0; k < 4; ++k) {
-        const int2 o = int2(k & 1, k >> 1);
-        const float4 texel = TemporalLoadClamped(HistoryBuffer, i0 + o, size);
-        float weight = (o.x != 0 ? f.x : 1.0 - f.x) * (o.y != 0 ? f.y : 1.0 - f.y);
-        if (d >= 0.0) weight *= 1.0 / (1.0 + 0.1 * abs(d - texel.w));
-        sum += texel * weight;
+        float weight = TemporalTapWeight(f, k);
+        if (d >= 0.0) weight *= 1.0 / (1.0 + 0.1 * abs(d - texels[k].w));
+        sum += texels[k] * weight;
         total += weight;
     }
     return sum / max(total, 0.0001);
 }
 
-TemporalOutput TemporalFinish(int2 pixel, float2 size, float4 c, float4 history, float3 world)
+TemporalOutput TemporalFinish(float4 c, float4 n0, float4 n1, float4 n2, float4 n3, float4 history, float3 world)
 {
-    float4 lo = c, hi = c;
-    const int2 offsets[4] = {int2(-1, 0), int2(1, 0), int2(0, -1), int2(0, 1)};
-    [unroll] for (int k = 0; k < 4; ++k) {
-        const float4 n = TemporalLoadClamped(InputBuffer, pixel + offsets[k], size);
-        lo = min(lo, n);
-        hi = max(hi, n);
-    }
+    const float4 lo = min(min(min(c, n0), min(n1, n2)), n3);
+    float4 hi = max(max(max(c, n0), max(n1, n2)), n3);
     hi += 0.01;
     float4 m = (lo + hi) * 0.5;
     m.a = c.a;
@@ -110,32 +133,72 @@ TemporalOutput TemporalFinish(int2 pixel, float2 size, float4 c, float4 history,
     return o;
 }
 
-TemporalOutput TemporalAntialiasPS(TemporalVertex i)
-{
-    const float2 size = TemporalSize();
-    const int2 pixel = int2(i.position.xy);
-    const float4 c = max(InputBuffer.Load(int3(pixel, 0)), 0.0);
-    const float3 world = TemporalWorldPosition(pixel, size);
-    const float4 q = mul(float4(world, 1.0), ReprojectViewProjection);
-    float2 uv = saturate(q.xy / q.w * 0.5 + 0.5);
-    uv.y = 1.0 - uv.y;
-    uv = uv * MvSampleScale + MvSampleOffset;
-    const float4 history = TemporalHistory(uv * size, size, length(world - ReprojectPrevEyePosition));
-    return TemporalFinish(pixel, size, c, history, world);
-}
+// The pixel shaders of one sampling. INPUT(p), HISTORY(p), DEPTH(p) and
+// MOTION(p) load at an integer layer position; SIZE() is the layer's size.
+#define TEMPORAL_SHADERS(NAME, ARGS, ENTRY_ARGS, SIZE, INPUT, HISTORY, DEPTH, MOTION) \
+    float3 NAME##World(int2 pixel, float2 size ARGS) \
+    { \
+        const float depth = HasDepth != 0 ? DEPTH(pixel) : 0.0; \
+        return TemporalWorldPosition(TemporalViewUV(float2(pixel) + 0.5, size), depth); \
+    } \
+    float4 NAME##History(float2 coordinate, float2 size, float d) \
+    { \
+        const float2 t = coordinate - 0.5; \
+        const int2 i0 = int2(floor(t)); \
+        return TemporalBlendHistory(t - float2(i0), HISTORY(TemporalClamp(i0, size)), \
+                                    HISTORY(TemporalClamp(i0 + int2(1, 0), size)), \
+                                    HISTORY(TemporalClamp(i0 + int2(0, 1), size)), \
+                                    HISTORY(TemporalClamp(i0 + int2(1, 1), size)), d); \
+    } \
+    TemporalOutput NAME##Finish(int2 pixel, float2 size, float4 c, float4 history, float3 world ARGS) \
+    { \
+        return TemporalFinish(c, INPUT(TemporalClamp(pixel + int2(-1, 0), size)), \
+                              INPUT(TemporalClamp(pixel + int2(1, 0), size)), \
+                              INPUT(TemporalClamp(pixel + int2(0, -1), size)), \
+                              INPUT(TemporalClamp(pixel + int2(0, 1), size)), history, world); \
+    } \
+    TemporalOutput NAME##PS(TemporalVertex i ENTRY_ARGS) \
+    { \
+        const float2 size = SIZE(); \
+        const int2 pixel = int2(i.position.xy); \
+        const float4 c = max(INPUT(pixel), 0.0); \
+        const float3 world = NAME##World(pixel, size TEMPORAL_PASS_SAMPLE); \
+        const float4 history = \
+                NAME##History(TemporalReprojected(world, size), size, length(world - ReprojectPrevEyePosition)); \
+        return NAME##Finish(pixel, size, c, history, world TEMPORAL_PASS_SAMPLE); \
+    } \
+    TemporalOutput NAME##MotionVectorsPS(TemporalVertex i ENTRY_ARGS) \
+    { \
+        const float2 size = SIZE(); \
+        const int2 pixel = int2(i.position.xy); \
+        const float4 c = max(INPUT(pixel), 0.0); \
+        const float3 world = NAME##World(pixel, size TEMPORAL_PASS_SAMPLE); \
+        const float2 uv = TemporalViewUV(float2(pixel) + 0.5, size) - MOTION(pixel) * float2(0.5, -0.5); \
+        const float2 atlas = uv * MvSampleScale + MvSampleOffset + 0.5 / size; \
+        return NAME##Finish(pixel, size, c, NAME##History(atlas * size, size, -1.0), world TEMPORAL_PASS_SAMPLE); \
+    }
 
-TemporalOutput TemporalAntialiasMotionVectorsPS(TemporalVertex i)
-{
-    const float2 size = TemporalSize();
-    const int2 pixel = int2(i.position.xy);
-    const float4 c = max(InputBuffer.Load(int3(pixel, 0)), 0.0);
-    const float3 world = TemporalWorldPosition(pixel, size);
-    const float2 motion = MotionBuffer.Load(int3(pixel, 0)).xy;
-    float2 uv = (float2(pixel) + 0.5) / size - motion * float2(0.5, -0.5);
-    uv = uv * MvSampleScale + MvSampleOffset + 0.5 / size;
-    const float4 history = TemporalHistory(uv * size, size, -1.0);
-    return TemporalFinish(pixel, size, c, history, world);
-}
+#define TEMPORAL_NO_ARGS
+#define TEMPORAL_SAMPLE_ARGS , uint s
+#define TEMPORAL_SAMPLE_ENTRY_ARGS , uint s : SV_SampleIndex
+
+#define TEMPORAL_INPUT(p) InputBuffer.Load(int3(p, 0))
+#define TEMPORAL_HISTORY(p) HistoryBuffer.Load(int3(p, 0))
+#define TEMPORAL_DEPTH(p) DepthBuffer.Load(int3(p, 0)).r
+#define TEMPORAL_MOTION(p) MotionBuffer.Load(int3(p, 0)).xy
+#define TEMPORAL_PASS_SAMPLE
+TEMPORAL_SHADERS(TemporalAntialias, TEMPORAL_NO_ARGS, TEMPORAL_NO_ARGS, TemporalSize, TEMPORAL_INPUT, TEMPORAL_HISTORY, TEMPORAL_DEPTH,
+                 TEMPORAL_MOTION)
+#undef TEMPORAL_PASS_SAMPLE
+
+#define TEMPORAL_INPUT_MS(p) InputBufferMS.Load(p, s)
+#define TEMPORAL_HISTORY_MS(p) HistoryBufferMS.Load(p, 0)
+#define TEMPORAL_DEPTH_MS(p) DepthBufferMS.Load(p, s).r
+#define TEMPORAL_MOTION_MS(p) MotionBufferMS.Load(p, s).xy
+#define TEMPORAL_PASS_SAMPLE , s
+TEMPORAL_SHADERS(TemporalAntialiasSamples, TEMPORAL_SAMPLE_ARGS, TEMPORAL_SAMPLE_ENTRY_ARGS, TemporalSizeMS, TEMPORAL_INPUT_MS,
+                 TEMPORAL_HISTORY_MS, TEMPORAL_DEPTH_MS, TEMPORAL_MOTION_MS)
+#undef TEMPORAL_PASS_SAMPLE
 
 #define TEMPORAL_PASS(ps) pass p0 { \
         SetVertexShader(CompileShader(vs_5_0, TemporalVS())); \
@@ -146,3 +209,5 @@ TemporalOutput TemporalAntialiasMotionVectorsPS(TemporalVertex i)
 
 technique11 TemporalAntialias { TEMPORAL_PASS(TemporalAntialiasPS) }
 technique11 TemporalAntialiasMotionVectors { TEMPORAL_PASS(TemporalAntialiasMotionVectorsPS) }
+technique11 TemporalAntialiasMS { TEMPORAL_PASS(TemporalAntialiasSamplesPS) }
+technique11 TemporalAntialiasMotionVectorsMS { TEMPORAL_PASS(TemporalAntialiasSamplesMotionVectorsPS) }
