@@ -34,6 +34,7 @@
 #include "fwdfx/postfx/FwdControlPointWarpNodes.h"
 #include "fwdfx/postfx/FwdTwirlWarpNode.h"
 #include "fwdfx/postfx/FwdBlurPostProcessNodes.h"
+#include "fwdfx/postfx/FwdStylisePostProcessNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -110,6 +111,11 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdTurbulenceImageWarpNode", &CreateNodeOf<FwdTurbulenceImageWarpNode>},
         {"FwdSineImageWarpNode", &CreateNodeOf<FwdSineImageWarpNode>},
         {"FwdRippleImageWarpNode", &CreateNodeOf<FwdRippleImageWarpNode>},
+        {"FwdDitherPostProcess", &CreateNodeOf<FwdDitherPostProcess>},
+        {"FwdVHSScanlinePostProcess", &CreateNodeOf<FwdVHSScanlinePostProcess>},
+        {"FwdSharpenPostProcess", &CreateNodeOf<FwdSharpenPostProcess>},
+        {"FwdDotMatrixPostProcess", &CreateNodeOf<FwdDotMatrixPostProcess>},
+        {"FwdPixellatePostProcess", &CreateNodeOf<FwdPixellatePostProcess>},
     };
     return ListOf(kClasses);
 }
