@@ -23,14 +23,23 @@ float4 SharpenBlur(float2 uv, float2 step)
     return sum;
 }
 
+// The pixel's texture coordinate in the image being blurred (the blur
+// targets have its size).
+float2 SharpenTexCoord(PostProcessVertex v)
+{
+    uint width, height;
+    InputBuffer.GetDimensions(width, height);
+    return v.position.xy / float2(width, height);
+}
+
 float4 BlurXPS(PostProcessVertex v) : SV_Target
 {
-    return SharpenBlur(v.position.xy * InvViewportSize, float2(BlurStepSize.x, 0.0));
+    return SharpenBlur(SharpenTexCoord(v), float2(BlurStepSize.x, 0.0));
 }
 
 float4 BlurYPS(PostProcessVertex v) : SV_Target
 {
-    return SharpenBlur(v.position.xy * InvViewportSize, float2(0.0, BlurStepSize.y));
+    return SharpenBlur(SharpenTexCoord(v), float2(0.0, BlurStepSize.y));
 }
 
 float4 ApplySharpenPS(PostProcessVertex v) : SV_Target
