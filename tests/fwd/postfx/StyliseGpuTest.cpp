@@ -9,6 +9,8 @@
 #include "fwd/postfx/DitherPostProcessNode.h"
 #include "fwd/postfx/QDTCompressionPostProcess.h"
 #include "fwd/postfx/StylisePostProcessNodes.h"
+#include "core/system/Ref.h"
+#include "d3d11/Texture.h"
 #include "fwd/shading/ColourRampNode.h"
 #include "support/StyliseReference.h"
 
@@ -304,6 +306,60 @@ TEST_F(StyliseGpuTest, DotMatrixScalesAndTintsProceduralDots)
             }
         if (mode & 2) {
             EXPECT_NEAR(out[4 * w + 4][0], 0.0f, 1e-5f) << "a black cell's dot vanishes";
+        }
+    }
+}
+
+TEST_F(StyliseGpuTest, DotMatrixDrawsTilesAndSheetTiles)
+{
+    // A 16 x 8 sheet of two tiles: red (left) and blue (right), alpha 1.
+    std::vector<uint8_t> sheet(16 * 8 * 4);
+    for (uint32_t i = 0; i < 16 * 8; ++i) {
+        const bool left = (i % 16) < 8;
+        sheet[i * 4 + 0] = left ? 255 : 0;
+        sheet[i * 4 + 2] = left ? 0 : 255;
+        sheet[i * 4 + 3] = 255;
+    }
+    Tessarine::Core::Ref<D3D11::Texture> tile(new D3D11::Texture());
+    ASSERT_TRUE(tile->Create(16, 8, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, sheet.data(), 16 * 4, Gpu::FORMAT_UNKNOWN,
+                             false, Gpu::FORMAT_UNKNOWN));
+    // Left half black, right half white; cells of 8 pixels.
+    const uint32_t w = 32, h = 16;
+    std::vector<PostTexel> input(w * h);
+    for (uint32_t i = 0; i < w * h; ++i) input[i] = (i % w) < 16 ? PostTexel{0, 0, 0, 1} : PostTexel{1, 1, 1, 1};
+    struct Case {
+        const char* name;
+        int32_t mode, sheet, across, layout;
+        // Expected red and blue at the centres of cells 0 to 3 of row 0.
+        float red[4], blue[4];
+    } cases[] = {
+            {"the whole tile, flat", 0, 0, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}},
+            {"like the sheet: tiles alternate", 0, 1, 2, 2, {1, 0, 1, 0}, {0, 1, 0, 1}},
+            {"scaled: black cells lose their tile", 2, 1, 2, 2, {0, 0, 1, 0}, {0, 0, 0, 1}},
+            {"a 1 x 1 sheet is the single tile", 0, 1, 1, 0, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Fwd::DotMatrixPostProcess node;
+        node.m_resolution.SetValue(2.0f);
+        node.m_mode = c.mode;
+        node.m_tileSheet = c.sheet;
+        node.m_tilesAcross = c.across;
+        node.m_tilesDown = 1;
+        node.m_tileLayout = c.layout;
+        node.SetTileTexture(tile.Get());
+        EXPECT_STREQ(node.SelectTechnique(true), c.sheet ? "ApplyDotMatrixImageSheet" : "ApplyDotMatrixImage");
+        const std::vector<PostTexel> out = RunOnViewport(node, input, w, h);
+        ASSERT_EQ(out.size(), input.size()) << c.name;
+        for (uint32_t cell = 0; cell < 4; ++cell) {
+            const PostTexel& centre = out[4 * w + cell * 8 + 4];
+            if (c.across == 0 || c.across == 1) {
+                // The whole sheet over the cell: red on its left, blue on its right.
+                EXPECT_NEAR(out[4 * w + cell * 8 + 1][0], 1.0f, 0.02f) << c.name << " cell " << cell;
+                EXPECT_NEAR(out[4 * w + cell * 8 + 6][2], 1.0f, 0.02f) << c.name << " cell " << cell;
+            } else {
+                EXPECT_NEAR(centre[0], c.red[cell], 0.02f) << c.name << " cell " << cell;
+                EXPECT_NEAR(centre[2], c.blue[cell], 0.02f) << c.name << " cell " << cell;
+            }
         }
     }
 }
