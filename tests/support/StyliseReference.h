@@ -102,24 +102,49 @@ inline std::vector<int> StyliseAtkinsonBlackWhite(const std::vector<int>& levels
     return result;
 }
 
-// Pixellation without the CRT mask: cells of the colour at their centre
-// (bilinear), limited to 1, quantised by mode (0 none, 1 step, 2 step with
-// the 8 x 8 dither table).
+// The quantised colour of the pixellation cell holding (u, v): the colour
+// at the cell's centre (bilinear), limited to 1, quantised by mode (0 none,
+// 1 step, 2 step with the 8 x 8 dither table).
+inline std::array<float, 4> StylisePixellateCell(const StyliseImage& in, float u, float v, float resolution, int mode,
+                                                 float steps, const uint8_t* ditherTable)
+{
+    const float gx = float(in.width) / float(in.height) * resolution, gy = resolution;
+    const float cx = std::floor(u * gx), cy = std::floor(v * gy);
+    std::array<float, 4> c = in.Bilinear((cx + 0.5f) / gx, (cy + 0.5f) / gy);
+    for (float& value : c) value = std::min(value, 1.0f);
+    const float b = ditherTable[(int(cy) & 7) * 8 + (int(cx) & 7)];
+    for (int k = 0; k < 3; ++k) {
+        if (mode == 1) c[k] = std::floor(c[k] * steps) / steps;
+        else if (mode == 2) c[k] = std::floor(c[k] * steps + b / 64.0f) / steps;
+    }
+    return c;
+}
+
+// Pixellation: every pixel its cell's colour; with the CRT mask each
+// channel is twice that channel of a slightly shifted cell times the
+// coverage of its phosphor dot (400 mask rows down the image), and the
+// alpha is the input's.
 inline StyliseImage StylisePixellate(const StyliseImage& in, float resolution, int mode, float steps,
-                                     const uint8_t* ditherTable)
+                                     const uint8_t* ditherTable, bool crt = false)
 {
     StyliseImage out(in.width, in.height);
-    const float gx = float(in.width) / float(in.height) * resolution, gy = resolution;
+    const float aspect = float(in.width) / float(in.height);
     for (int y = 0; y < in.height; ++y)
         for (int x = 0; x < in.width; ++x) {
-            const float cx = std::floor((float(x) + 0.5f) / float(in.width) * gx);
-            const float cy = std::floor((float(y) + 0.5f) / float(in.height) * gy);
-            std::array<float, 4> c = in.Bilinear((cx + 0.5f) / gx, (cy + 0.5f) / gy);
-            for (float& v : c) v = std::min(v, 1.0f);
-            const float b = ditherTable[(int(cy) & 7) * 8 + (int(cx) & 7)];
-            for (int k = 0; k < 3; ++k) {
-                if (mode == 1) c[k] = std::floor(c[k] * steps) / steps;
-                else if (mode == 2) c[k] = std::floor(c[k] * steps + b / 64.0f) / steps;
+            const float u = (float(x) + 0.5f) / float(in.width), v = (float(y) + 0.5f) / float(in.height);
+            std::array<float, 4> c = StylisePixellateCell(in, u, v, resolution, mode, steps, ditherTable);
+            if (crt) {
+                const float mx = u * aspect * 400.0f, my = v * 400.0f, e = 400.0f / float(in.height);
+                const float offsets[3] = {0.0f, 0.6f, 1.2f}, shifts[3] = {0.0f, 0.3f, 0.6f};
+                for (int i = 0; i < 3; ++i) {
+                    const float value = StylisePixellateCell(in, u + shifts[i] / (aspect * 400.0f), v, resolution, mode,
+                                                             steps, ditherTable)[size_t(i)];
+                    const float fx = mx + offsets[i] - std::floor(mx + offsets[i]), fy = my - std::floor(my);
+                    const float d = std::sqrt((1.6f * fx - 0.5f) * (1.6f * fx - 0.5f) + (fy - 0.5f) * (fy - 0.5f));
+                    const float k = 1.0f - std::clamp((d + 1.697056f * e - 0.5f) / (1.697056f * e), 0.0f, 1.0f);
+                    c[size_t(i)] = 2.0f * k * value;
+                }
+                c[3] = in.At(x, y)[3];
             }
             out.At(x, y) = c;
         }

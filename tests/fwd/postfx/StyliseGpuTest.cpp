@@ -210,20 +210,24 @@ TEST_F(StyliseGpuTest, PixellateMatchesTheCpuModel)
         float resolution, steps;
         int32_t mode;
         float modelResolution, modelSteps;
+        int32_t crt;
     } cases[] = {
-            {"plain mosaic", 4, 32, 0, 4, 32},
-            {"steps", 8, 3, 1, 8, 3},
-            {"one step with the ordered dither", 8, 1, 2, 8, 1},
-            {"resolution and steps 0 count as 1", 0, 0, 1, 1, 1},
+            {"plain mosaic", 4, 32, 0, 4, 32, 0},
+            {"steps", 8, 3, 1, 8, 3, 0},
+            {"one step with the ordered dither", 8, 1, 2, 8, 1, 0},
+            {"resolution and steps 0 count as 1", 0, 0, 1, 1, 1, 0},
+            {"the CRT mask", 4, 8, 1, 4, 8, 1},
     };
     for (const Case& c : cases) {
         Fwd::PixellatePostProcess node;
         node.m_resolution.SetValue(c.resolution);
         node.m_quantisationSteps.SetValue(c.steps);
         node.m_quantisationMode = c.mode;
+        node.m_crtEmulation = c.crt;
         const std::vector<PostTexel> out = RunOnViewport(node, input, w, h);
-        const StyliseImage expected = StylisePixellate(StyliseImageOf(input, int(w), int(h)), c.modelResolution,
-                                                       c.mode, c.modelSteps, Fwd::PixellatePostProcess::kDitherTable);
+        const StyliseImage expected =
+                StylisePixellate(StyliseImageOf(input, int(w), int(h)), c.modelResolution, c.mode, c.modelSteps,
+                                 Fwd::PixellatePostProcess::kDitherTable, c.crt != 0);
         ASSERT_EQ(out.size(), input.size()) << c.name;
         for (size_t i = 0; i < out.size(); ++i)
             for (int k = 0; k < 4; ++k) ASSERT_NEAR(out[i][k], expected.texels[i][k], 1e-4f) << c.name << " " << i;
