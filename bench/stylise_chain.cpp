@@ -131,12 +131,12 @@ Bench* GetBench(benchmark::State& state)
     return TessBench::GetShared(g_bench, state, [](Bench&) {});
 }
 
-void BM_StyliseChain(benchmark::State& state)
+// The work once to warm up (the effects compile), then timed on a fresh
+// buffer each iteration, waited for by a read-back.
+template <class Work> void TimeOnFreshBuffers(benchmark::State& state, Bench* b, Work work)
 {
-    Bench* b = GetBench(state);
-    if (!b->device) return;
-    D3D11::RenderTarget* warm = b->Buffer(); // compiles the effects
-    b->Chain(warm);
+    D3D11::RenderTarget* warm = b->Buffer();
+    work(warm);
     b->Finish(warm);
     b->Cache().UnlockRenderTarget(warm);
     for (auto _ : state) {
@@ -144,10 +144,17 @@ void BM_StyliseChain(benchmark::State& state)
         D3D11::RenderTarget* buffer = b->Buffer();
         b->Finish(buffer);
         state.ResumeTiming();
-        b->Chain(buffer);
+        work(buffer);
         b->Finish(buffer);
         b->Cache().UnlockRenderTarget(buffer);
     }
+}
+
+void BM_StyliseChain(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    if (!b->device) return;
+    TimeOnFreshBuffers(state, b, [b](D3D11::RenderTarget*& buffer) { b->Chain(buffer); });
 }
 
 void BM_StyliseNode(benchmark::State& state)
@@ -155,19 +162,8 @@ void BM_StyliseNode(benchmark::State& state)
     Bench* b = GetBench(state);
     if (!b->device) return;
     Fwd::BasePostProcessNode* node = b->Nodes()[size_t(state.range(0))];
-    D3D11::RenderTarget* warm = b->Buffer();
-    node->ProcessColourBuffer(warm, b->context.get());
-    b->Finish(warm);
-    b->Cache().UnlockRenderTarget(warm);
-    for (auto _ : state) {
-        state.PauseTiming();
-        D3D11::RenderTarget* buffer = b->Buffer();
-        b->Finish(buffer);
-        state.ResumeTiming();
-        node->ProcessColourBuffer(buffer, b->context.get());
-        b->Finish(buffer);
-        b->Cache().UnlockRenderTarget(buffer);
-    }
+    TimeOnFreshBuffers(state, b,
+                       [b, node](D3D11::RenderTarget*& buffer) { node->ProcessColourBuffer(buffer, b->context.get()); });
 }
 
 void BM_FfmpegChain(benchmark::State& state)
