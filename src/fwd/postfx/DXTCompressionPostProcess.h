@@ -16,6 +16,7 @@
 // node's shader slot) takes its place when set. Main thread only.
 
 #include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/postfx/DitherPostProcessNode.h"
 
 #include <cstdint>
 
@@ -54,9 +55,12 @@ public:
 
     // The class's own effect (one reference held by this node), null while
     // no device could make it.
+    // The dither node held beside the compression; it is not applied.
+    const DitherPostProcessNode& GetDither() const { return m_dither; }
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
 private:
+    DitherPostProcessNode m_dither;
     // The shader slot, filled with the class's effect when empty.
     BaseShader* AcquireEffect();
     bool Compress(D3D11::Texture* output, D3D11::Texture* source, RenderContext* context, uint32_t outputFormat,

@@ -20,6 +20,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/postfx/DitherPostProcessNode.h"
 
 #include <cstdint>
 
@@ -62,9 +63,12 @@ public:
     // The grid of a source's size: blocks across and down.
     static void GridSize(uint32_t width, uint32_t height, uint32_t& across, uint32_t& down);
 
+    // The dither node held beside the compression; it is not applied.
+    const DitherPostProcessNode& GetDither() const { return m_dither; }
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
 private:
+    DitherPostProcessNode m_dither;
     // The shader slot, filled with the class's effect when empty.
     BaseShader* AcquireEffect();
 

@@ -41,6 +41,7 @@
 #include "fwdfx/postfx/FwdControlPointWarpNodes.h"
 #include "fwdfx/postfx/FwdTwirlWarpNode.h"
 #include "fwdfx/postfx/FwdBlurPostProcessNodes.h"
+#include "fwdfx/postfx/FwdStylisePostProcessNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -126,6 +127,11 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdCrossHatchPostProcess", &CreateNodeOf<FwdCrossHatchPostProcess>},
         {"FwdHalftonePostProcess", &CreateNodeOf<FwdHalftonePostProcess>},
         {"FwdGradientBezierNode", &CreateNodeOf<FwdGradientBezierNode>},
+        {"FwdDitherPostProcess", &CreateNodeOf<FwdDitherPostProcess>},
+        {"FwdVHSScanlinePostProcess", &CreateNodeOf<FwdVHSScanlinePostProcess>},
+        {"FwdSharpenPostProcess", &CreateNodeOf<FwdSharpenPostProcess>},
+        {"FwdDotMatrixPostProcess", &CreateNodeOf<FwdDotMatrixPostProcess>},
+        {"FwdPixellatePostProcess", &CreateNodeOf<FwdPixellatePostProcess>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,1 @@
+tess_bench(stylise_chain LIBS tess_fwd)

@@ -1,0 +1,133 @@
+#pragma once
+// Stylising image effects, each one pixel pass over the layer's colour
+// buffer mixed with the input by the common blend:
+//   VHSScanlinePostProcess  darkens a grid of small cells towards their
+//                           edges and brightens the whole to compensate;
+//   SharpenPostProcess      unsharp mask over a separable 7-tap blur
+//                           (iterated, clamped at the image edges);
+//   PixellatePostProcess    square cells of the colour at their centre,
+//                           optionally quantised (plain or with an 8 x 8
+//                           ordered dither) and seen through a CRT mask;
+//   DotMatrixPostProcess    square cells redrawn as one dot each: a
+//                           procedural disc, a tile image or one tile of a
+//                           tile sheet, tinted and scaled by the cell.
+// Each class shares one effect among its instances.
+
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/postfx/ClassEffectHolder.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class Texture;
+}
+
+namespace Tessarine::Fwd {
+
+class VHSScanlinePostProcess : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "VHSScanlinePostProcessShader.fx";
+
+    VHSScanlinePostProcess();
+
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
+
+    Scenegraph::Envelope m_amount{"Amount", 0.0f};
+    Scenegraph::Envelope m_scaleX{"Scale X", 0.0f};
+    Scenegraph::Envelope m_scaleY{"Scale Y", 0.0f};
+    Scenegraph::Envelope m_intensity{"Intensity", 0.0f};
+
+private:
+    ClassEffectHolder m_ownEffect;
+};
+
+class SharpenPostProcess : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "SharpenShader.fx";
+
+    SharpenPostProcess();
+
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
+
+    Scenegraph::Envelope m_amount{"Amount", 0.0f};
+    Scenegraph::Envelope m_radius{"Radius", 0.0f};
+    int32_t m_blurIterations = 2;
+
+private:
+    ClassEffectHolder m_ownEffect;
+};
+
+class PixellatePostProcess : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "PixellatePostProcessShader.fx";
+    static constexpr int32_t kQuantiseNone = 0;
+    static constexpr int32_t kQuantiseStep = 1;
+    static constexpr int32_t kQuantiseDither = 2;
+    // The 8 x 8 ordered-dither index table (0 ... 63), row by row.
+    static const uint8_t kDitherTable[64];
+
+    PixellatePostProcess();
+    ~PixellatePostProcess() override;
+
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
+    D3D11::Texture* GetDitherTexture() const { return m_ditherTexture; }
+
+    int32_t m_quantisationMode = kQuantiseStep;
+    int32_t m_crtEmulation = 0;
+    Scenegraph::Envelope m_resolution{"Resolution", 0.0f};
+    Scenegraph::Envelope m_quantisationSteps{"Colour Quantisation Steps", 0.0f};
+
+private:
+    ClassEffectHolder m_ownEffect;
+    D3D11::Texture* m_ditherTexture = nullptr; // one reference on the shared table texture
+};
+
+class DotMatrixPostProcess : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "DotMatrixPostProcessShader.fx";
+    static constexpr int32_t kModeColour = 1;
+    static constexpr int32_t kModeScale = 2;
+
+    DotMatrixPostProcess();
+
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
+
+    // The tile drawn for each dot (not owned, no reference taken).
+    void SetTileTexture(D3D11::Texture* texture) { m_tileTexture = texture; }
+    // The linked tile source's texture when it yields one, else the stored
+    // tile texture (its mip chain made first), else null.
+    D3D11::Texture* GetTileTexture();
+    // The technique the current tile and sheet settings select.
+    const char* SelectTechnique(bool hasTile) const;
+
+    ImageNodeInput m_tileSource{"Tile Source", 1};
+    int32_t m_mode = kModeColour;
+    int32_t m_tileSheet = 0;
+    int32_t m_tilesAcross = 0;
+    int32_t m_tilesDown = 0;
+    int32_t m_tileLayout = 0;
+    Scenegraph::Envelope m_resolution{"Resolution", 0.0f};
+
+private:
+    ClassEffectHolder m_ownEffect;
+    D3D11::Texture* m_tileTexture = nullptr; // not owned
+};
+
+} // namespace Tessarine::Fwd
