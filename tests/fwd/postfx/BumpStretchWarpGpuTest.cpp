@@ -249,7 +249,8 @@ TEST_F(BumpStretchWarpGpuTest, VolumesWarpAsTheCpuResamplesThem)
         for (int y = 0; y < kDepth; ++y)
             for (int x = 0; x < kDepth; ++x) {
                 const std::array<float, 2> at = map((x + 0.5f) / kDepth, (y + 0.5f) / kDepth);
-                stretchExpected.push_back(WR::Sample3D(volume, at[0], at[1], float(z) / kDepth, WR::Address::Clamp));
+                const float w = (float(z) + 0.5f) / kDepth;
+                stretchExpected.push_back(WR::Sample3D(volume, at[0], at[1], w, WR::Address::Clamp));
             }
     EXPECT_LE(WR::MaxDifference(stretched, stretchExpected), 1e-3f) << "stretch";
     EXPECT_GT(WR::MaxDifference(stretched, volume.texels), 0.01f);
