@@ -9,6 +9,7 @@
 #include "fwd/postfx/SineRippleImageWarpNodes.h"
 #include "fwd/postfx/StretchPostProcessNode.h"
 #include "fwd/postfx/TurbulenceImageWarpNode.h"
+#include "fwd/postfx/TwirlImageWarpNode.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,12 @@ const std::vector<WarpIdentityCase>& WarpIdentityCases()
              [](WarpImageSource*) {
                  return WarpIdentityNode<Fwd::CurlNoiseImageWarpNode>(
                          [](Fwd::CurlNoiseImageWarpNode& n) { n.m_noiseScale.SetValue(0.6f); });
+             },
+             false},
+            {"twirl, no turn",
+             [](WarpImageSource*) {
+                 return WarpIdentityNode<Fwd::TwirlImageWarpNode>(
+                         [](Fwd::TwirlImageWarpNode& n) { n.m_radialScale.SetValue(0.0f); });
              },
              false},
     };
