@@ -10,6 +10,7 @@
 #include "fwd/postfx/StretchPostProcessNode.h"
 #include "fwd/postfx/TurbulenceImageWarpNode.h"
 #include "fwd/postfx/TwirlImageWarpNode.h"
+#include "fwd/postfx/WaterRippleImageWarpNode.h"
 
 #include <gtest/gtest.h>
 
@@ -36,16 +37,15 @@ float WarpIdentityValue(int x, int y, int z, int channel)
 
 struct WarpIdentityCase {
     const char* name;
-    std::function<std::unique_ptr<Fwd::ImageWarpNode>(WarpImageSource* normals)> make;
+    std::function<std::unique_ptr<Fwd::BasePostProcessNode>(WarpImageSource* normals)> make;
     bool hasVolumeForm;
 };
 
 template <class Node>
-std::unique_ptr<Fwd::ImageWarpNode> WarpIdentityNode(const std::function<void(Node&)>& set)
+std::unique_ptr<Fwd::BasePostProcessNode> WarpIdentityNode(const std::function<void(Node&)>& set)
 {
     auto node = std::make_unique<Node>();
     WarpEnvelopeDefaults(*node);
-    node->m_active.SetValue(1.0f);
     set(*node);
     return node;
 }
@@ -125,6 +125,14 @@ const std::vector<WarpIdentityCase>& WarpIdentityCases()
                          [](Fwd::TwirlImageWarpNode& n) { n.m_radialScale.SetValue(0.0f); });
              },
              false},
+            {"water ripples, no displacement scale",
+             [](WarpImageSource*) {
+                 return WarpIdentityNode<Fwd::WaterRippleImageWarpNode>([](Fwd::WaterRippleImageWarpNode& n) {
+                     n.m_speed.SetValue(1.0f);
+                     n.m_length.SetValue(1.0f);
+                 });
+             },
+             false},
     };
     return cases;
 }
@@ -154,7 +162,7 @@ TEST_F(ImageWarpIdentityGpuTest, TwoDimensionalPassWithoutDisplacementReturnsThe
             picture.push_back({WarpIdentityValue(x, y, 0, 0), WarpIdentityValue(x, y, 0, 1),
                                WarpIdentityValue(x, y, 0, 2), 1.0f});
     for (const WarpIdentityCase& c : WarpIdentityCases()) {
-        const std::unique_ptr<Fwd::ImageWarpNode> node = c.make(&m_normals);
+        const std::unique_ptr<Fwd::BasePostProcessNode> node = c.make(&m_normals);
         bool replaced = false;
         const std::vector<PostTexel> out = RunFloat(*node, picture, kWidth, kHeight, &replaced);
         EXPECT_TRUE(replaced) << c.name;
@@ -174,7 +182,7 @@ TEST_F(ImageWarpIdentityGpuTest, VolumePassWithoutDisplacementReturnsEverySliceA
                                          WarpIdentityValue(x, y, z, 2), 1.0f});
     for (const WarpIdentityCase& c : WarpIdentityCases()) {
         if (!c.hasVolumeForm) continue;
-        const std::unique_ptr<Fwd::ImageWarpNode> node = c.make(&m_normals);
+        const std::unique_ptr<Fwd::BasePostProcessNode> node = c.make(&m_normals);
         const std::vector<WR::Texel> out = RunVolume(*node, volume);
         ASSERT_EQ(out.size(), volume.texels.size()) << c.name;
         // Half-float precision: the volume passes may run at that.
