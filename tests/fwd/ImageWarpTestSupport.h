@@ -18,6 +18,14 @@
 
 namespace TessTest {
 
+// A translation, for moving a warp or its falloff node.
+inline Tessarine::Core::Matrix44 WarpTranslation(float x, float y, float z)
+{
+    Tessarine::Core::Matrix44 m;
+    m.SetTranslation(x, y, z);
+    return m;
+}
+
 // Every envelope of the node evaluated without keys: its default value.
 inline void WarpEnvelopeDefaults(Tessarine::Scenegraph::BaseNode& node)
 {
