@@ -27,8 +27,8 @@ namespace {
 // (multiples of 1/64), so that any blend with a neighbour shows.
 float WarpIdentityValue(int x, int y, int z, int channel)
 {
-    uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u) ^ (uint32_t(z) * 83492791u) ^
-                 (uint32_t(channel) * 2654435761u);
+    uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u) ^ (uint32_t(z) * 83492791u)
+                 ^ (uint32_t(channel) * 2654435761u);
     h ^= h >> 13;
     h *= 0x5bd1e995u;
     h ^= h >> 15;
