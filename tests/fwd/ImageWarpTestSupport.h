@@ -18,6 +18,14 @@
 
 namespace TessTest {
 
+// A translation, for moving a warp or its falloff node.
+inline Tessarine::Core::Matrix44 WarpTranslation(float x, float y, float z)
+{
+    Tessarine::Core::Matrix44 m;
+    m.SetTranslation(x, y, z);
+    return m;
+}
+
 // Every envelope of the node evaluated without keys: its default value.
 inline void WarpEnvelopeDefaults(Tessarine::Scenegraph::BaseNode& node)
 {
@@ -119,8 +127,8 @@ protected:
         Cache().UnlockCacheEntry(Cache().GetVolumeTextureList(), volume);
         return out;
     }
-    // The volume resampled at every texel centre (slice coordinate: the
-    // slice index over the depth, as the volume passes draw it) through
+    // The volume resampled at every texel centre (the slice's centre too,
+    // as the volume passes draw it) through
     // offset(u, v, w) -> (du, dv, dw), wrapped; blend: mixed with the
     // undisplaced sample by the common blend at amount 1 (mode 1), which
     // gives the displaced sample.
@@ -131,7 +139,7 @@ protected:
         for (int z = 0; z < in.depth; ++z)
             for (int y = 0; y < in.height; ++y)
                 for (int x = 0; x < in.width; ++x) {
-                    const float u = (x + 0.5f) / in.width, v = (y + 0.5f) / in.height, w = float(z) / in.depth;
+                    const float u = (x + 0.5f) / in.width, v = (y + 0.5f) / in.height, w = (z + 0.5f) / in.depth;
                     const std::array<float, 3> d = offset(u, v, w);
                     out.push_back(
                             WarpReference::Sample3D(in, u + d[0], v + d[1], w + d[2], WarpReference::Address::Wrap));

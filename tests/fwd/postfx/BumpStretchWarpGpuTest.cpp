@@ -46,13 +46,6 @@ WR::Image BumpNormals(int size)
     });
 }
 
-Tessarine::Core::Matrix44 BumpStretchTranslation(float x, float y, float z)
-{
-    Tessarine::Core::Matrix44 m;
-    m.SetTranslation(x, y, z);
-    return m;
-}
-
 // The bump map's displacement at warp-space p from the normal map texel.
 std::array<float, 3> BumpOffset(const WR::Texel& b, const Tessarine::Core::Matrix44& falloff, float px, float py,
                                 float pz, float amount, float range, float xAmount, float yAmount)
@@ -128,7 +121,7 @@ TEST_F(BumpStretchWarpGpuPeerTest, BumpMapMatchesRemapThroughItsDisplacementMap)
             {"no map moves nothing", 1.5f, 1.0f, Own, nullptr, false},
     };
     Tessarine::Scenegraph::Node falloffNode;
-    falloffNode.m_worldMatrix = BumpStretchTranslation(0.4f, -0.3f, 0);
+    falloffNode.m_worldMatrix = WarpTranslation(0.4f, -0.3f, 0);
     for (const Case& c : cases) {
         Fwd::BumpMapWarpNode node;
         WarpEnvelopeDefaults(node);
@@ -138,7 +131,7 @@ TEST_F(BumpStretchWarpGpuPeerTest, BumpMapMatchesRemapThroughItsDisplacementMap)
         node.m_displacementYAmount.SetValue(0.8f);
         if (c.map) node.m_imageNode.AddLink(const_cast<WarpImageSource*>(c.map));
         if (c.placement == Linked) node.m_falloffNode.AddLink(&falloffNode);
-        if (c.placement == Moved) node.m_worldMatrix = BumpStretchTranslation(-0.1f, 0.05f, 0);
+        if (c.placement == Moved) node.m_worldMatrix = WarpTranslation(-0.1f, 0.05f, 0);
         const Tessarine::Core::Matrix44 falloff = c.placement == Linked ? falloffNode.m_worldMatrix : node.m_worldMatrix;
         const Tessarine::Core::Matrix44 inverse = Tessarine::Core::MatrixInverse(nullptr, node.m_worldMatrix);
         const WR::Image& texels = c.map == flatSource.get() ? flat : normals;
@@ -249,7 +242,8 @@ TEST_F(BumpStretchWarpGpuTest, VolumesWarpAsTheCpuResamplesThem)
         for (int y = 0; y < kDepth; ++y)
             for (int x = 0; x < kDepth; ++x) {
                 const std::array<float, 2> at = map((x + 0.5f) / kDepth, (y + 0.5f) / kDepth);
-                stretchExpected.push_back(WR::Sample3D(volume, at[0], at[1], float(z) / kDepth, WR::Address::Clamp));
+                const float w = (float(z) + 0.5f) / kDepth;
+                stretchExpected.push_back(WR::Sample3D(volume, at[0], at[1], w, WR::Address::Clamp));
             }
     EXPECT_LE(WR::MaxDifference(stretched, stretchExpected), 1e-3f) << "stretch";
     EXPECT_GT(WR::MaxDifference(stretched, volume.texels), 0.01f);

@@ -38,13 +38,6 @@ struct SineRippleCase {
     SineRippleFalloff falloff;
 };
 
-Tessarine::Core::Matrix44 SineRippleTranslation(float x, float y, float z)
-{
-    Tessarine::Core::Matrix44 m;
-    m.SetTranslation(x, y, z);
-    return m;
-}
-
 // The sine warp's source coordinate for (u, v).
 struct SineRippleSineMap {
     Tessarine::Core::Matrix44 world, falloff;
@@ -93,11 +86,11 @@ protected:
     Tessarine::Core::Matrix44 PlaceFalloff(Fwd::ImageWarpNode& node, SineRippleFalloff falloff)
     {
         if (falloff == SineRippleFalloff::Linked) {
-            m_falloffNode.m_worldMatrix = SineRippleTranslation(0.4f, -0.3f, 0);
+            m_falloffNode.m_worldMatrix = WarpTranslation(0.4f, -0.3f, 0);
             node.m_falloffNode.AddLink(&m_falloffNode);
             return m_falloffNode.m_worldMatrix;
         }
-        if (falloff == SineRippleFalloff::Moved) node.m_worldMatrix = SineRippleTranslation(-0.35f, 0.25f, 0);
+        if (falloff == SineRippleFalloff::Moved) node.m_worldMatrix = WarpTranslation(-0.35f, 0.25f, 0);
         return node.m_worldMatrix;
     }
     // The node's output against OpenCV's remap of the source through map.
@@ -320,7 +313,7 @@ TEST_F(SineRippleVolumeGpuTest, SineAndRippleWarpVolumesEvenWhenInactive)
         sine.m_sineScaleMajor.SetValue(3.0f);
         sine.m_sineScaleMinor.SetValue(2.0f);
         sine.SetAnimationTime(0.4f);
-        sine.m_worldMatrix = SineRippleTranslation(0.2f, 0, 0);
+        sine.m_worldMatrix = WarpTranslation(0.2f, 0, 0);
         const std::vector<WR::Texel> sineOut = RunVolume(sine, m_volume);
         const std::vector<WR::Texel> sineExpected = ResampleVolume(m_volume, [](float u, float v, float w) {
             // Deformer space is the node's transform: a shift of 0.2 along x.

@@ -5,7 +5,6 @@
 #include "ImageWarpTestSupport.h"
 
 #include "fwd/postfx/TwirlImageWarpNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
 #include "support/ImageWarpReference.h"
 #include "support/TempFolder.h"
 
@@ -13,6 +12,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace TessTest;
 namespace WR = TessTest::WarpReference;
@@ -20,13 +20,6 @@ namespace WR = TessTest::WarpReference;
 namespace {
 
 constexpr int kTwirlSize = 48;
-
-// A one-texel mask image.
-class TwirlMaskSource final : public Fwd::VideoProcessingBaseNode {
-public:
-    D3D11::Texture* GetOutputTexture() override { return m_texture.Get(); }
-    Tessarine::Core::Ref<D3D11::Texture> m_texture;
-};
 
 class TwirlWarpGpuPeerTest : public ImageWarpGpuFixture {
 protected:
@@ -56,8 +49,7 @@ TEST_F(TwirlWarpGpuPeerTest, MatchesRemapThroughTheTwirlMap)
             {"black mask", 1.5f, 0.3f, 1.0f, 0, true},
     };
     for (const Case& c : cases) {
-        TwirlMaskSource mask;
-        mask.SetEndTime(100000);
+        WarpImageSource mask;
         Fwd::TwirlImageWarpNode node;
         WarpEnvelopeDefaults(node);
         node.m_radialScale.SetValue(c.radialScale);
@@ -65,10 +57,7 @@ TEST_F(TwirlWarpGpuPeerTest, MatchesRemapThroughTheTwirlMap)
         node.m_blendAmount.SetValue(c.blend);
         float m = 1.0f;
         if (c.mask >= 0) {
-            const uint8_t texel[4] = {uint8_t(c.mask), 0, 0, 255};
-            mask.m_texture = Tessarine::Core::Ref<D3D11::Texture>(new D3D11::Texture());
-            ASSERT_TRUE(mask.m_texture->Create(1, 1, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, texel, 4, Gpu::FORMAT_UNKNOWN,
-                                               false, Gpu::FORMAT_UNKNOWN));
+            ASSERT_TRUE(mask.Fill(1, 1, std::vector<uint8_t>{uint8_t(c.mask), 0, 0, 255}));
             node.m_maskImage.AddLink(&mask);
             m = float(c.mask) / 255.0f;
         }

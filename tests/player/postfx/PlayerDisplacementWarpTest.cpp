@@ -18,28 +18,12 @@ using namespace TessTest;
 
 namespace {
 
-std::string WarpPlaySetting(const char* name, const std::string& value)
-{
-    return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>\n";
-}
-
-struct WarpPlayFrame {
-    std::vector<FramePixel> pixels;
-    int width = 0, height = 0;
-
-    Rgb At(int x, int y) const
-    {
-        const FramePixel& p = pixels[size_t(y * width + x)];
-        return p.colour;
-    }
-};
-
 constexpr Rgb kWarpPlayBox{255, 128, 0}, kWarpPlayBackground{51, 102, 204};
 
 class PlayerDisplacementWarpGpuTest : public ::testing::Test {
 protected:
-    WarpPlayFrame Play(const std::string& name, const char* classId, const std::string& settings,
-                       const std::string& inputs = "")
+    PlayedFrame Play(const std::string& name, const char* classId, const std::string& settings,
+                     const std::string& inputs = "")
     {
         std::string document = Replace(ReadPlayerData("displacement-warp-box.script"), "WARP_CLASS", classId);
         document = Replace(document, "WARP_SETTINGS", settings);
@@ -49,13 +33,7 @@ protected:
         EXPECT_FALSE(png.empty()) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
         EXPECT_EQ(output.find("WARN"), std::string::npos) << output;
-        WarpPlayFrame frame;
-        if (png.empty()) return frame;
-        frame.pixels = ReadFramePixels(png);
-        for (const FramePixel& p : frame.pixels) {
-            frame.width = std::max(frame.width, p.x + 1);
-            frame.height = std::max(frame.height, p.y + 1);
-        }
+        PlayedFrame frame = ReadPlayedFrame(png);
         std::sort(frame.pixels.begin(), frame.pixels.end(),
                   [](const FramePixel& a, const FramePixel& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
         return frame;
@@ -67,7 +45,7 @@ protected:
 
 // The first box-coloured column of each row that has one, and the first
 // box-coloured row of each column.
-std::vector<int> WarpPlayLeftEdges(const WarpPlayFrame& frame)
+std::vector<int> WarpPlayLeftEdges(const PlayedFrame& frame)
 {
     std::vector<int> edges;
     for (int y = 0; y < frame.height; ++y)
@@ -79,7 +57,7 @@ std::vector<int> WarpPlayLeftEdges(const WarpPlayFrame& frame)
     return edges;
 }
 
-std::vector<int> WarpPlayTopEdges(const WarpPlayFrame& frame)
+std::vector<int> WarpPlayTopEdges(const PlayedFrame& frame)
 {
     std::vector<int> edges;
     for (int x = 0; x < frame.width; ++x)
@@ -109,7 +87,7 @@ constexpr const char* kWarpPlayRipple = "2B0B12FE-2079-454C-B3A9-514207E13603";
 TEST_F(PlayerDisplacementWarpGpuTest, EachWarpTypeBendsThePlayedFrameItsOwnWay)
 {
     // No displacement: the plain box, straight edges.
-    const WarpPlayFrame plain = Play("plain", kWarpPlaySine, WarpPlaySetting("Displacement Amount", "0"));
+    const PlayedFrame plain = Play("plain", kWarpPlaySine, NumberSetting("Displacement Amount", "0"));
     ASSERT_GT(plain.width, 16);
     const int mid = plain.height / 2, centre = plain.width / 2;
     ExpectRgbNear(plain.At(centre, mid), kWarpPlayBox, 1, "plain: the box");
@@ -118,34 +96,34 @@ TEST_F(PlayerDisplacementWarpGpuTest, EachWarpTypeBendsThePlayedFrameItsOwnWay)
     EXPECT_EQ(WarpPlaySpread(WarpPlayTopEdges(plain)), 0) << "plain: a straight top edge";
 
     // Screen Warp, everything inside its inner radius pulled to the centre.
-    const WarpPlayFrame screen = Play("screen", kWarpPlayScreen,
-                                      WarpPlaySetting("Amount", "1") + WarpPlaySetting("Inner Radius", "5")
-                                              + WarpPlaySetting("Outer Radius", "6"));
+    const PlayedFrame screen = Play("screen", kWarpPlayScreen,
+                                      NumberSetting("Amount", "1") + NumberSetting("Inner Radius", "5")
+                                              + NumberSetting("Outer Radius", "6"));
     ExpectRgbNear(screen.At(1, 1), kWarpPlayBox, 2, "screen: the corner shows the centre");
     ExpectRgbNear(screen.At(centre, mid), kWarpPlayBox, 2, "screen: the centre");
 
     // Field Warp: inside the field's circle the box is pushed out of the
     // middle; beyond it the box stays.
-    const WarpPlayFrame field =
-            Play("field", kWarpPlayField, WarpPlaySetting("Amount", "1"),
+    const PlayedFrame field =
+            Play("field", kWarpPlayField, NumberSetting("Amount", "1"),
                  "<InputLinks><InputLink guid=\"5d1a7c40-2b8e-4f3a-a6c2-9e0f1b2c3d44\" inputName=\"Source Field\"/>"
                  "</InputLinks>");
     EXPECT_FALSE(RgbNear(field.At(centre + 3, mid), kWarpPlayBox, 24)) << "field: pushed from the middle";
 
     // The noise warps and the ripple bend the left edge; the sine, along x
     // only, the top edge.
-    const WarpPlayFrame curl = Play("curl", kWarpPlayCurl, WarpPlaySetting("Displacement Amount", "1"));
+    const PlayedFrame curl = Play("curl", kWarpPlayCurl, NumberSetting("Displacement Amount", "1"));
     EXPECT_GE(WarpPlaySpread(WarpPlayLeftEdges(curl)), 2) << "curl noise";
-    const WarpPlayFrame turbulence =
+    const PlayedFrame turbulence =
             Play("turbulence", kWarpPlayTurbulence,
-                 WarpPlaySetting("Displacement Amount", "0.2") + WarpPlaySetting("Noise Scale", "4"));
+                 NumberSetting("Displacement Amount", "0.2") + NumberSetting("Noise Scale", "4"));
     EXPECT_GE(WarpPlaySpread(WarpPlayLeftEdges(turbulence)), 2) << "turbulence";
-    const WarpPlayFrame ripple = Play("ripple", kWarpPlayRipple, WarpPlaySetting("Displacement Amount", "0.05"));
+    const PlayedFrame ripple = Play("ripple", kWarpPlayRipple, NumberSetting("Displacement Amount", "0.05"));
     EXPECT_GE(WarpPlaySpread(WarpPlayLeftEdges(ripple)), 2) << "ripple";
-    const WarpPlayFrame sine =
+    const PlayedFrame sine =
             Play("sine", kWarpPlaySine,
-                 WarpPlaySetting("Displacement Amount", "0.1") + WarpPlaySetting("Sine Scale Major Axis", "12")
-                         + WarpPlaySetting("Sine Scale Minor Axis", "0"));
+                 NumberSetting("Displacement Amount", "0.1") + NumberSetting("Sine Scale Major Axis", "12")
+                         + NumberSetting("Sine Scale Minor Axis", "0"));
     EXPECT_GE(WarpPlaySpread(WarpPlayTopEdges(sine)), 2) << "sine: the top edge";
 }
 

@@ -32,11 +32,6 @@ constexpr const char* kBezierGuid = "8FEBC908-AE07-42B6-8467-CC0847D82CC6";
 constexpr const char* kWaterGuid = "1507FBE7-C4BB-42F4-8B01-15F3C461DC45";
 constexpr const char* kFieldPositionGuid = "3A20BA58-16C0-41CE-97B8-B69285D3E2AE";
 
-std::string WarpPrp(const char* name, const std::string& value)
-{
-    return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>\n";
-}
-
 std::string WarpGroup(const char* name, const std::string& properties)
 {
     return std::string("<GRP name=\"") + name + "\">\n" + properties + "</GRP>\n";
@@ -90,7 +85,7 @@ protected:
     // The layer's frame through a twirl that turns nothing.
     WarpFrame PlayPlain()
     {
-        return Play("plain", WarpDocument(kTwirlGuid, WarpGroup("Attributes", WarpPrp("Radial Scale", "0"))));
+        return Play("plain", WarpDocument(kTwirlGuid, WarpGroup("Attributes", NumberSetting("Radial Scale", "0"))));
     }
     // The warped frame against what `expect` answers for each output pixel
     // centre (texture space): none leaves the pixel out. How many pixels
@@ -126,7 +121,7 @@ TEST_F(PlayerImageWarpPeerGpuTest, TwirlMatchesTheCpuRemapOfThePlainFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const WarpFrame warped = Play(c.name, WarpDocument(kTwirlGuid, WarpGroup("Attributes",
-                WarpPrp("Radial Scale", std::to_string(c.radialScale)) + WarpPrp("Angle Offset", std::to_string(c.angleOffset)))));
+                NumberSetting("Radial Scale", std::to_string(c.radialScale)) + NumberSetting("Angle Offset", std::to_string(c.angleOffset)))));
         const int compared = ExpectFrame(warped, [&](float u, float v) {
             const float px = 2 * u - 1, py = 2 * v - 1, rho = std::sqrt(px * px + py * py);
             const float phi = std::atan2(px, py) + c.angleOffset + rho * c.radialScale;
@@ -144,7 +139,7 @@ TEST_F(PlayerImageWarpPeerGpuTest, FourPointWarpMapsTheFrameOntoTwoAffineTriangl
     const float p[4][2] = {{0.1f, 0.05f}, {0.85f, 0.2f}, {0.0f, 0.9f}, {0.95f, 0.8f}};
     std::string points;
     const char* names[8] = {"Point 0 X", "Point 0 Y", "Point 1 X", "Point 1 Y", "Point 2 X", "Point 2 Y", "Point 3 X", "Point 3 Y"};
-    for (int k = 0; k < 8; ++k) points += WarpPrp(names[k], std::to_string(p[k / 2][k % 2]));
+    for (int k = 0; k < 8; ++k) points += NumberSetting(names[k], std::to_string(p[k / 2][k % 2]));
     const WarpFrame warped = Play("four-point", WarpDocument(kFourPointGuid, WarpGroup("Control Points", points)));
     // Triangles (0,0)-(0,1)-(1,0) and (1,0)-(0,1)-(1,1) of the corner grid.
     const float corners[2][3][2] = {{{0, 0}, {0, 1}, {1, 0}}, {{1, 0}, {0, 1}, {1, 1}}};
@@ -204,13 +199,13 @@ TEST_F(PlayerImageWarpPeerGpuTest, BezierWarpReproducesTheFrameAndShowsItsCageWh
     EXPECT_EQ(far, 0);
     // Corners pulled in: the rim is transparent black, the cage lights
     // pixels along the patch.
-    const std::string corners = WarpPrp("Point 0 X", "0.2") + WarpPrp("Point 0 Y", "0.2") + WarpPrp("Point 1 X", "0.8") +
-                                WarpPrp("Point 1 Y", "0.2") + WarpPrp("Point 2 X", "0.2") + WarpPrp("Point 2 Y", "0.8") +
-                                WarpPrp("Point 3 X", "0.8") + WarpPrp("Point 3 Y", "0.8");
+    const std::string corners = NumberSetting("Point 0 X", "0.2") + NumberSetting("Point 0 Y", "0.2") + NumberSetting("Point 1 X", "0.8") +
+                                NumberSetting("Point 1 Y", "0.2") + NumberSetting("Point 2 X", "0.2") + NumberSetting("Point 2 Y", "0.8") +
+                                NumberSetting("Point 3 X", "0.8") + NumberSetting("Point 3 Y", "0.8");
     const WarpFrame shrunk = Play("bezier-shrunk", WarpDocument(kBezierGuid, WarpGroup("Corner Control Points", corners)));
     ExpectRgbNear(shrunk.At(2, 2), m_uncovered, 1, "outside the patch");
     ExpectRgbNear(shrunk.At(61, 33), m_uncovered, 1, "outside the patch");
-    const WarpFrame caged = Play("bezier-cage", WarpDocument(kBezierGuid, WarpGroup("Attributes", WarpPrp("Show Control Points", "1")) +
+    const WarpFrame caged = Play("bezier-cage", WarpDocument(kBezierGuid, WarpGroup("Attributes", NumberSetting("Show Control Points", "1")) +
                                                                             WarpGroup("Corner Control Points", corners)));
     int greener = 0;
     for (size_t i = 0; i < caged.pixels.size(); ++i) greener += caged.pixels[i].g > shrunk.pixels[i].g + 10 ? 1 : 0;
@@ -224,8 +219,8 @@ TEST_F(PlayerImageWarpPeerGpuTest, WaterRipplesLightTheWaterALinkedNodePushes)
     // "Brightness" lights the raised water.
     const std::string link = "<InputLinks>\n<InputLink guid=\"3f6b2a71-5c4e-4d8a-9b1c-2d3e4f5a6b72\" "
                              "nodeInputName=\"Out\" inputName=\"Force Input Field\"/>\n</InputLinks>\n";
-    const WarpFrame water = Play("water", WarpDocument(kWaterGuid, WarpGroup("Attributes", WarpPrp("Brightness", "3") +
-                                                                                   WarpPrp("Displacement Scale", "0")),
+    const WarpFrame water = Play("water", WarpDocument(kWaterGuid, WarpGroup("Attributes", NumberSetting("Brightness", "3") +
+                                                                                   NumberSetting("Displacement Scale", "0")),
                                                        link));
     int brighter = 0, darker = 0;
     for (size_t i = 0; i < water.pixels.size(); ++i) {
@@ -260,7 +255,7 @@ std::string FieldWarpDocument(const std::string& links)
             "<Effect classId=\"" + std::string(kFieldPositionGuid) +
             "\" name=\"Smear\" guid=\"f1e1d000-0000-4000-8000-000000000007\" rect=\"160 120 290 142\">\n"
             "<Time><Segment start=\"0\" end=\"1000\"/></Time>\n" + links +
-            "<PropertyManager>\n" + WarpGroup("Attributes", WarpPrp("Displacement Scale", "3")) + "</PropertyManager>\n</Effect>\n";
+            "<PropertyManager>\n" + WarpGroup("Attributes", NumberSetting("Displacement Scale", "3")) + "</PropertyManager>\n</Effect>\n";
     return Replace(text, "</Layer>", warp + "</Layer>");
 }
 

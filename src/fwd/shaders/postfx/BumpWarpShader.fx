@@ -25,19 +25,21 @@ float3 BumpDisplacement(float4 b, float3 p)
 
 float4 BumpWarp2DPS(WarpVertex v) : SV_Target
 {
-    const float4 s = WarpSource(WarpLinearClamp, v.uv);
-    const float2 p = 2.0 * v.uv - 1.0;
-    const float3 n = BumpDisplacement(BumpWarpImage.SampleLevel(WarpLinearWrap, v.uv, 0), float3(p, 0.0));
+    const float2 here = WarpPixelUV(v);
+    const float4 s = WarpSource(WarpLinearClamp, here);
+    const float2 p = 2.0 * here - 1.0;
+    const float3 n = BumpDisplacement(BumpWarpImage.SampleLevel(WarpLinearWrap, here, 0), float3(p, 0.0));
     const float2 r = mul(float4(p + n.xy, n.z, 1.0), WorldInverse).xy;
-    return PostProcessBlend(s, WarpSource(WarpLinearClamp, v.uv + (r - p)));
+    return PostProcessBlend(s, WarpSource(WarpLinearClamp, here + (r - p)));
 }
 
 float4 BumpWarp3DPS(WarpSliceVertex v) : SV_Target
 {
-    const float3 p = 2.0 * v.uvw - 1.0;
-    const float3 n = BumpDisplacement(BumpWarpImage.SampleLevel(WarpLinearWrap, v.uvw.xy, 0), p);
+    const float3 here = WarpVoxelUVW(v);
+    const float3 p = 2.0 * here - 1.0;
+    const float3 n = BumpDisplacement(BumpWarpImage.SampleLevel(WarpLinearWrap, here.xy, 0), p);
     const float3 r = mul(float4(p + n, 1.0), WorldInverse).xyz;
-    return PostProcessBlend(WarpSource3D(WarpLinearWrap, v.uvw), WarpSource3D(WarpLinearWrap, v.uvw + (r - p)));
+    return PostProcessBlend(WarpSource3D(WarpLinearWrap, here), WarpSource3D(WarpLinearWrap, here + (r - p)));
 }
 
 IMAGE_WARP_2D(ApplyDisplacement2D, BumpWarp2DPS)

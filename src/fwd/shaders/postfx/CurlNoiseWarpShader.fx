@@ -29,14 +29,15 @@ float CurlWarpNoise(float3 x, int k)
 
 float4 CurlNoiseWarpPS(WarpVertex v) : SV_Target
 {
-    float m = WarpMask(v.uv);
-    float3 P = mul(float4(v.uv, 0.5, 1.0), WorldInverse).xyz;
+    const float2 here = WarpPixelUV(v);
+    float m = WarpMask(here);
+    float3 P = mul(float4(here, 0.5, 1.0), WorldInverse).xyz;
     const float e = 0.0001;
     float3 ex = float3(e, 0, 0), ey = float3(0, e, 0), ez = float3(0, 0, e);
     float cx = (CurlWarpNoise(P + ey, 2) - CurlWarpNoise(P - ey, 2)) - (CurlWarpNoise(P + ez, 1) - CurlWarpNoise(P - ez, 1));
     float cy = (CurlWarpNoise(P + ez, 0) - CurlWarpNoise(P - ez, 0)) - (CurlWarpNoise(P + ex, 2) - CurlWarpNoise(P - ex, 2));
     float2 d = float2(cx, cy) * 5000.0 * m * DisplacementAmount;
-    return PostProcessBlend(WarpSource(WarpLinearClamp, v.uv), WarpSource(WarpLinearWrap, v.uv + d));
+    return PostProcessBlend(WarpSource(WarpLinearClamp, here), WarpSource(WarpLinearWrap, here + d));
 }
 
 IMAGE_WARP_2D(ApplyDisplacement2D, CurlNoiseWarpPS)

@@ -3,10 +3,13 @@
 //
 // 2D: the node's shared quad; uv = (0.5 x + 0.5, 0.5 - 0.5 y), warp space
 // p = 2 uv - 1. Volume: the quad drawn once per slice (instance i to
-// render-target slice i), uvw = (0.5 x + 0.5, 0.5 - 0.5 y, i / depth),
-// p = 2 uvw - 1. v runs down the rows in both, as the textures' own
-// coordinate does, so a pass without displacement leaves every slice as it
-// was.
+// render-target slice i), uvw = (0.5 x + 0.5, 0.5 - 0.5 y, (i + 0.5) / depth),
+// the slice's centre, p = 2 uvw - 1. v runs down the rows in both, as the
+// textures' own coordinate does. The pixel shaders take u and v from the
+// pixel's position (WarpPixelUV, WarpVoxelUVW) rather than from the
+// interpolated coordinate, which rasterisers may carry a fraction of a
+// pixel off: a pass without displacement then reads every texel at its
+// own centre and returns the image or volume unchanged.
 #ifndef IMAGE_WARP_COMMON_FXH
 #define IMAGE_WARP_COMMON_FXH
 
@@ -74,6 +77,15 @@ struct WarpVertex {
     float2 uv : TEXCOORD0;
 };
 
+// The pixel's texel centre in the source (the 2D pass draws into a target
+// of the source's size).
+float2 WarpPixelUV(WarpVertex v)
+{
+    float2 size;
+    SourceTexture.GetDimensions(size.x, size.y);
+    return v.position.xy / size;
+}
+
 WarpVertex WarpVS(float3 position : POSITION)
 {
     WarpVertex o;
@@ -94,11 +106,18 @@ struct WarpSliceVertex {
     uint slice : SV_RenderTargetArrayIndex;
 };
 
+// The voxel's centre in the source volume: x and y from the pixel's
+// position, the slice's centre from the vertex (constant over the slice).
+float3 WarpVoxelUVW(WarpSliceVertex v)
+{
+    return float3(v.position.xy * Inv3DTextureSize.xy, v.uvw.z);
+}
+
 WarpVolumeVertex WarpVolumeVS(float3 position : POSITION, uint instance : SV_InstanceID)
 {
     WarpVolumeVertex o;
     o.position = float4(position.xy, 0.0, 1.0);
-    o.uvw = float3(0.5 * position.x + 0.5, 0.5 - 0.5 * position.y, float(instance) * Inv3DTextureSize.z);
+    o.uvw = float3(0.5 * position.x + 0.5, 0.5 - 0.5 * position.y, (float(instance) + 0.5) * Inv3DTextureSize.z);
     o.slice = float(instance);
     return o;
 }

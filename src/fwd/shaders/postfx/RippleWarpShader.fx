@@ -37,19 +37,21 @@ float RippleDisplacement(float r)
 
 float4 RippleWarp2DPS(WarpVertex v) : SV_Target
 {
-    float2 p = 2.0 * v.uv - 1.0;
+    const float2 here = WarpPixelUV(v);
+    float2 p = 2.0 * here - 1.0;
     float3 c = mul(float4(p, 0.0, 1.0), FalloffTransform).xyz;
     float r = length(c.xy);
     float2 n = r > 0.0 ? c.xy / length(c) : float2(0.0, 0.0);
-    float2 uv = v.uv + n * RippleDisplacement(r);
-    return PostProcessBlend(WarpSource(WarpLinearWrap, v.uv), WarpSource(WarpLinearWrap, uv));
+    float2 uv = here + n * RippleDisplacement(r);
+    return PostProcessBlend(WarpSource(WarpLinearWrap, here), WarpSource(WarpLinearWrap, uv));
 }
 
 float4 RippleWarp3DPS(WarpSliceVertex v) : SV_Target
 {
-    float3 p = 2.0 * v.uvw - 1.0;
+    const float3 here = WarpVoxelUVW(v);
+    float3 p = 2.0 * here - 1.0;
     float r = length(mul(float4(p, 1.0), FalloffTransform).xyz);
-    return WarpSource3D(WarpLinearWrap, v.uvw + RippleDisplacement(r));
+    return WarpSource3D(WarpLinearWrap, here + RippleDisplacement(r));
 }
 
 IMAGE_WARP_2D(ApplyDisplacement2D, RippleWarp2DPS)

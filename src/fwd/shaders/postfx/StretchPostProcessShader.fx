@@ -36,13 +36,15 @@ float2 StretchLookup(float2 uv)
 
 float4 Stretch2DPS(WarpVertex v) : SV_Target
 {
-    return PostProcessBlend(WarpSource(WarpLinearClamp, v.uv), WarpSource(WarpLinearClamp, StretchLookup(v.uv)));
+    const float2 here = WarpPixelUV(v);
+    return PostProcessBlend(WarpSource(WarpLinearClamp, here), WarpSource(WarpLinearClamp, StretchLookup(here)));
 }
 
 float4 Stretch3DPS(WarpSliceVertex v) : SV_Target
 {
-    const float3 moved = float3(StretchLookup(v.uvw.xy), v.uvw.z);
-    return PostProcessBlend(WarpSource3D(WarpLinearClamp, v.uvw), WarpSource3D(WarpLinearClamp, moved));
+    const float3 here = WarpVoxelUVW(v);
+    const float3 moved = float3(StretchLookup(here.xy), here.z);
+    return PostProcessBlend(WarpSource3D(WarpLinearClamp, here), WarpSource3D(WarpLinearClamp, moved));
 }
 
 IMAGE_WARP_2D(ApplyDisplacement2D, Stretch2DPS)

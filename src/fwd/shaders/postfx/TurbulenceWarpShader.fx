@@ -37,7 +37,8 @@ float4 TurbulenceNoisePS(WarpVertex v) : SV_Target
 
 float4 TurbulenceWarp2DPS(WarpVertex v) : SV_Target
 {
-    float2 uv = v.uv;
+    const float2 here = WarpPixelUV(v);
+    float2 uv = here;
     float e = saturate(min(min(uv.x, uv.y), min(1.0 - uv.x, 1.0 - uv.y)) / EdgeFadeDistance);
     float m = WarpMask(uv);
     float k = EdgeFadeDistance > 0.0 ? e * m : m;
@@ -49,7 +50,8 @@ float4 TurbulenceWarp2DPS(WarpVertex v) : SV_Target
 
 float4 TurbulenceWarp3DPS(WarpSliceVertex v) : SV_Target
 {
-    float3 p = 2.0 * v.uvw - 1.0;
+    const float3 here = WarpVoxelUVW(v);
+    float3 p = 2.0 * here - 1.0;
     float3 P = mul(float4(p, 1.0), DeformerSpaceTransform).xyz;
     float4 x4 = float4(P * NoiseScale, AnimationTime);
     float3 d = 24.5 * float3(SimplexSum4D(x4), SimplexSum4D(x4 + float4(0.3, 0.7, 0.5, 0.2)),
@@ -57,7 +59,7 @@ float4 TurbulenceWarp3DPS(WarpSliceVertex v) : SV_Target
     float f = WarpVolumeFalloff(length(mul(float4(p, 1.0), FalloffTransform).xyz));
     d = clamp(d * f * DisplacementAmount, -MaxDisplacement, MaxDisplacement) * BlendAmount.xyz;
     float3 Q = mul(float4(P + d, 1.0), InvDeformerSpaceTransform).xyz;
-    return WarpSource3D(WarpLinearWrap, v.uvw + (Q - p));
+    return WarpSource3D(WarpLinearWrap, here + (Q - p));
 }
 
 IMAGE_WARP_2D(GenerateNoise2D, TurbulenceNoisePS)

@@ -30,14 +30,23 @@ TwirlVertex TwirlVS(float3 position : POSITION)
 
 float4 TwirlPS(TwirlVertex v) : SV_Target
 {
-    float m = 1.0 + MaskTextureAmount * (MaskTexture.SampleLevel(TwirlLinearWrap, v.uv, 0).r - 1.0);
-    float2 p = v.uv * 2.0 - 1.0;
+    // The pixel's own texel centre (the target has the source's size):
+    // without a turn every pixel reads exactly its own texel.
+    float2 size;
+    SourceTexture.GetDimensions(size.x, size.y);
+    const float2 uv = v.position.xy / size;
+    float m = 1.0 + MaskTextureAmount * (MaskTexture.SampleLevel(TwirlLinearWrap, uv, 0).r - 1.0);
+    float2 p = uv * 2.0 - 1.0;
     float rho = length(p);
     // atan2(0, 0) is 0: the centre keeps its place.
     float theta = atan2(p.x, p.y);
     float phi = m * (theta + AngleOffset + rho * RadialScale);
-    float2 warped = rho * float2(sin(phi), cos(phi)) * 0.5 + 0.5;
-    float4 input = SourceTexture.SampleLevel(TwirlLinearClamp, v.uv, 0);
+    // rho (sin phi, cos phi) as p turned by phi - theta: exactly p when
+    // nothing turns.
+    float turn = phi - theta;
+    float c = cos(turn), s = sin(turn);
+    float2 warped = uv + 0.5 * (float2(p.x * c + p.y * s, p.y * c - p.x * s) - p);
+    float4 input = SourceTexture.SampleLevel(TwirlLinearClamp, uv, 0);
     float4 displaced = SourceTexture.SampleLevel(TwirlLinearClamp, warped, 0);
     return PostProcessBlend(input, displaced);
 }
