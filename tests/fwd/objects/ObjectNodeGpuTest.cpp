@@ -103,6 +103,21 @@ struct MadeObject {
     Tessarine::TessarineResource::SubMaterial* surface = nullptr;
 };
 
+// 4 x 4 RGBA8 texels, quadrants red, green / blue, white (row 0 at the top).
+std::vector<uint8_t> ObjectQuadrantTexels()
+{
+    std::vector<uint8_t> texels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const bool right = x >= 2, bottom = y >= 2;
+            const uint8_t c[4] = {uint8_t(!right && !bottom ? 255 : bottom && right ? 255 : 0),
+                                  uint8_t(right && !bottom ? 255 : bottom && right ? 255 : 0),
+                                  uint8_t(bottom ? 255 : 0), 255};
+            texels.insert(texels.end(), c, c + 4);
+        }
+    return texels;
+}
+
 std::vector<Cpu::F3> CubePoints()
 {
     return {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
@@ -1047,17 +1062,7 @@ char Hue(const Rgba& c)
 // column over it.
 TEST_F(ObjectNodeGpuTest, SquaresSharingAnEdgeEachShowTheirOwnCornerUVs)
 {
-    // 4 x 4 texels, quadrants red, green / blue, white (row 0 at the top).
-    std::vector<uint8_t> texels;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) {
-            const bool right = x >= 2, bottom = y >= 2;
-            const uint8_t c[4] = {uint8_t(!right && !bottom ? 255 : bottom && right ? 255 : 0),
-                                  uint8_t(right && !bottom ? 255 : bottom && right ? 255 : 0),
-                                  uint8_t(bottom ? 255 : 0), 255};
-            texels.insert(texels.end(), c, c + 4);
-        }
-    Ref<D3D11::Texture> texture = MakeTexture(4, 4, texels);
+    Ref<D3D11::Texture> texture = MakeTexture(4, 4, ObjectQuadrantTexels());
     ASSERT_TRUE(texture);
     // Square A: x 0..1, square B: x 1..2; UV (0, 0) at each one's top left.
     const std::vector<std::vector<float>> uvs = {{0, 1, 1, 1, 1, 0, 0, 0}, {0, 1, 1, 1, 1, 0, 0, 0}};
@@ -1087,17 +1092,7 @@ TEST_F(ObjectNodeGpuTest, SquaresSharingAnEdgeEachShowTheirOwnCornerUVs)
 
 TEST_F(ObjectNodeGpuTest, TheSurfacesColourTextureGoesWithTheInstanceAndColoursItsDistanceField)
 {
-    // 4 x 4 texels, quadrants red, green / blue, white (row 0 at the top).
-    std::vector<uint8_t> texels;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) {
-            const bool right = x >= 2, bottom = y >= 2;
-            const uint8_t c[4] = {uint8_t(!right && !bottom ? 255 : bottom && right ? 255 : 0),
-                                  uint8_t(right && !bottom ? 255 : bottom && right ? 255 : 0),
-                                  uint8_t(bottom ? 255 : 0), 255};
-            texels.insert(texels.end(), c, c + 4);
-        }
-    Ref<D3D11::Texture> texture = MakeTexture(4, 4, texels);
+    Ref<D3D11::Texture> texture = MakeTexture(4, 4, ObjectQuadrantTexels());
     ASSERT_TRUE(texture);
     // One square over x, y in 0..1 at z = 0; UV (0, 0) at its top left.
     MadeObject made(*m_handler, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}, {{0, 1, 1, 1, 1, 0, 0, 0}},
