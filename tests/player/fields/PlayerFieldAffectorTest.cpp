@@ -15,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -107,10 +105,7 @@ protected:
     // A PNG made by ImageMagick; the documents use the flat colour while empty.
     std::string Picture(const std::string& name, const std::string& arguments)
     {
-        const std::string path = m_folder.Disk(name + ".png");
-        RunCommand("convert " + arguments + " PNG32:" + ShellQuote(path));
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return MagickPicture(m_folder, name, arguments);
     }
 
     NoDisplay m_noDisplay;
