@@ -113,6 +113,15 @@ inline std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A picture ImageMagick makes from the arguments in the folder, as PNG
+// bytes ("" when it made none).
+inline std::string MagickPicture(const TempFolder& folder, const std::string& name, const std::string& arguments)
+{
+    const std::string path = folder.Disk(name + ".png");
+    RunCommand("convert " + arguments + " PNG32:" + ShellQuote(path));
+    return ReadFile(path);
+}
+
 // A player test document from tests/data/player.
 inline std::string ReadPlayerData(const std::string& name)
 {

@@ -107,7 +107,11 @@ void FieldRenderNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph
     context->m_world = m_worldMatrix;
     context->UpdateWorldMatrices();
     if (!m_shaderInUse || !manager || m_visible.GetValue() <= 0.01f) return;
+    // What an earlier node left in the per-draw material and geometry state
+    // would go with the element: the field draws with its own colour alone.
     MaterialShadingState& material = context->m_materialState;
+    material.Reset();
+    context->m_objectDeformContext.Reset();
     const float brightness = m_brightness.GetValue();
     material.m_colour[0] = material.m_colour[1] = material.m_colour[2] = brightness;
     material.m_colour[3] = m_alpha.GetValue();

@@ -6,6 +6,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/objects/MDDFile.h"
@@ -565,8 +566,14 @@ bool ObjectNode::FillObjectInstance(ObjectInstanceData& record, RenderContext& c
     if (!layer->m_materials.empty()) {
         TessarineResource::Material* material = layer->m_materials[0];
         record.m_material = material;
-        if (material && !material->m_subMaterials.empty() && material->m_subMaterials[0])
-            std::memcpy(record.m_colour, material->m_subMaterials[0]->m_currentState.m_colour, sizeof(record.m_colour));
+        if (material && !material->m_subMaterials.empty() && material->m_subMaterials[0]) {
+            const TessarineResource::MaterialShadingState& state = material->m_subMaterials[0]->m_currentState;
+            std::memcpy(record.m_colour, state.m_colour, sizeof(record.m_colour));
+            // The surface's colour texture as drawn (distance fields sample
+            // it at the nearest surface point).
+            record.m_colourTexture = static_cast<D3D11::Texture*>(
+                state.m_textures[TessarineResource::MaterialShadingState::kColourTexture].m_texture);
+        }
     }
     return true;
 }

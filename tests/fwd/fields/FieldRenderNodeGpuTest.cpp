@@ -12,6 +12,8 @@
 #include "fwd/fields/FieldResources.h"
 #include "core/renderer/ExrWriter.h"
 #include "fwd/render/MeshRenderElement.h"
+#include "fwd/render/ShaderInclude.h"
+#include "fwd/shading/MaterialShadingState.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/GpuTypes.h"
 
@@ -212,6 +214,46 @@ TEST_F(FieldRenderNodeGpuTest, SlicesAndTheRayMarchAccumulateAVolume)
     const Rgba velocities = DrawFrame(true, m_volume, m_volume);
     EXPECT_EQ(velocities.r, 255);
     EXPECT_EQ(velocities.g, 255);
+}
+
+TEST_F(FieldRenderNodeGpuTest, WhatAnEarlierNodeLeftInTheMaterialDoesNotReachTheField)
+{
+    // An effect that shows the material values it is given beside the colour.
+    const std::string source = ReadTestData("fwd/fields/field-render-material-values.fx");
+    Fwd::ShaderInclude include;
+    Tessarine::Core::Ref<Fwd::BaseShader> values(new Fwd::BaseShader());
+    ASSERT_TRUE(values->CreateFromSource("field-render-material-values.fx", source.c_str(), source.size(), &include,
+                                         nullptr, 0));
+    m_renderer->m_shaderInUse = values.Get();
+    m_renderer->m_brightness.SetValue(0.25f);
+    m_colour->Clear(1, 1, 1, 1);
+    const float black[4] = {0, 0, 0, 1};
+    const struct {
+        const char* name;
+        bool leftovers;
+    } cases[] = {{"drawn alone", false}, {"drawn after a node that set its material", true}};
+    for (const auto& c : cases) {
+        BeginFrame({0, 1}, black);
+        if (c.leftovers) {
+            Fwd::MaterialShadingState& material = m_context->m_materialState;
+            material.m_luminosity = 0.5f;
+            material.m_uvOffset[0] = 0.25f;
+            material.m_uvOffset[1] = 0.5f;
+            m_context->m_objectDeformContext.m_deformed = 1;
+            m_context->m_objectDeformContext.m_tessellation = 1;
+        }
+        m_renderer->Render(m_context.get(), m_manager);
+        m_context->m_world.SetIdentity();
+        m_renderer->SetField2D(m_context.get(), m_manager, m_colour->GetTexture(), m_velocity->GetTexture(), 0);
+        RunFrame();
+        const Rgba centre = Pixel(ReadPixels(), kSize / 2, kSize / 2);
+        EXPECT_NEAR(centre.r, 64, 2) << c.name;
+        EXPECT_NEAR(centre.g, 64, 2) << c.name;
+        EXPECT_NEAR(centre.b, 64, 2) << c.name;
+        m_context->m_materialState.Reset();
+        m_context->m_objectDeformContext.Reset();
+    }
+    m_renderer->m_shaderInUse = nullptr;
 }
 
 TEST_F(FieldRenderNodeGpuTest, ALinkedFieldWinsAndNoFieldOrNoVisibilityDrawsNothing)

@@ -15,6 +15,9 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/deformers/FoldingNode.h"
+#include "fwd/fields/SDFMeshGenerator.h"
+#include "d3d11/VolumeTexture.h"
+#include "support/gpu/ReadBack.h"
 #include "fwd/objects/MDDFile.h"
 #include "fwd/objects/MDDNode.h"
 #include "fwd/geometry/Mesh.h"
@@ -99,6 +102,21 @@ struct MadeObject {
     ObjectLayer* layer = nullptr;
     Tessarine::TessarineResource::SubMaterial* surface = nullptr;
 };
+
+// 4 x 4 RGBA8 texels, quadrants red, green / blue, white (row 0 at the top).
+std::vector<uint8_t> ObjectQuadrantTexels()
+{
+    std::vector<uint8_t> texels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const bool right = x >= 2, bottom = y >= 2;
+            const uint8_t c[4] = {uint8_t(!right && !bottom ? 255 : bottom && right ? 255 : 0),
+                                  uint8_t(right && !bottom ? 255 : bottom && right ? 255 : 0),
+                                  uint8_t(bottom ? 255 : 0), 255};
+            texels.insert(texels.end(), c, c + 4);
+        }
+    return texels;
+}
 
 std::vector<Cpu::F3> CubePoints()
 {
@@ -1044,17 +1062,7 @@ char Hue(const Rgba& c)
 // column over it.
 TEST_F(ObjectNodeGpuTest, SquaresSharingAnEdgeEachShowTheirOwnCornerUVs)
 {
-    // 4 x 4 texels, quadrants red, green / blue, white (row 0 at the top).
-    std::vector<uint8_t> texels;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) {
-            const bool right = x >= 2, bottom = y >= 2;
-            const uint8_t c[4] = {uint8_t(!right && !bottom ? 255 : bottom && right ? 255 : 0),
-                                  uint8_t(right && !bottom ? 255 : bottom && right ? 255 : 0),
-                                  uint8_t(bottom ? 255 : 0), 255};
-            texels.insert(texels.end(), c, c + 4);
-        }
-    Ref<D3D11::Texture> texture = MakeTexture(4, 4, texels);
+    Ref<D3D11::Texture> texture = MakeTexture(4, 4, ObjectQuadrantTexels());
     ASSERT_TRUE(texture);
     // Square A: x 0..1, square B: x 1..2; UV (0, 0) at each one's top left.
     const std::vector<std::vector<float>> uvs = {{0, 1, 1, 1, 1, 0, 0, 0}, {0, 1, 1, 1, 1, 0, 0, 0}};
@@ -1080,6 +1088,76 @@ TEST_F(ObjectNodeGpuTest, SquaresSharingAnEdgeEachShowTheirOwnCornerUVs)
         EXPECT_EQ(at(left + 0.25f, 0.25f), 'b') << square << ", bottom left";
         EXPECT_EQ(at(left + 0.75f, 0.25f), 'w') << square << ", bottom right";
     }
+}
+
+TEST_F(ObjectNodeGpuTest, TheSurfacesColourTextureGoesWithTheInstanceAndColoursItsDistanceField)
+{
+    Ref<D3D11::Texture> texture = MakeTexture(4, 4, ObjectQuadrantTexels());
+    ASSERT_TRUE(texture);
+    // One square over x, y in 0..1 at z = 0; UV (0, 0) at its top left.
+    MadeObject made(*m_handler, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}, {{0, 1, 1, 1, 1, 0, 0, 0}},
+                    texture.Get());
+    Ref<Tessarine::TessarineResource::Material> material(m_handler->CreateMaterial());
+    material->AddSubMaterial(made.surface);
+    made.layer->m_materials.push_back(material);
+    for (int k = 0; k < 3; ++k) {
+        made.layer->m_boundsMin[k] = 0.0f;
+        made.layer->m_boundsMax[k] = k < 2 ? 1.0f : 0.0f;
+    }
+    ObjectNode node;
+    node.SetObject(m_handler, m_handler->AddObject(made.object, "square"));
+    node.SetEndTime(300);
+    Tessarine::Fwd::ObjectNodeInput input("Object", 1);
+    input.AddLink(&node);
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0}, background);
+    node.Render(m_context.get(), m_manager);
+    Tessarine::Fwd::ObjectInstanceData record;
+    ASSERT_TRUE(input.GetFirstObjectInstance(record, *m_context, true));
+    EXPECT_EQ(record.m_colourTexture, texture.Get());
+
+    // The distance field's colours: the texture at the nearest surface
+    // point, over a volume of 16^3 around the square.
+    constexpr int32_t kSide = 16;
+    Matrix44 volumeToWorld;
+    volumeToWorld.SetRows(0.625f, 0, 0, 0, 0, 0.625f, 0, 0, 0, 0, 0.625f, 0, 0.5f, 0.5f, 0, 1);
+    Tessarine::Fwd::SDFMeshGenerator generator;
+    Tessarine::Fwd::SDFMeshVolumes volumes;
+    ASSERT_TRUE(generator.GenerateObjectDistanceField(volumes, record, m_context.get(), kSide, kSide, kSide, true,
+                                                      &volumeToWorld, true, false));
+    ASSERT_NE(volumes.m_colourVolume, nullptr);
+    const std::vector<uint8_t> colours = ReadTexture(m_device->GetDevice(), Context(), volumes.m_colourVolume->GetTexture());
+    ASSERT_EQ(colours.size(), size_t(kSide * kSide * kSide * 4));
+    const struct {
+        const char* quadrant;
+        bool right, top;
+        uint8_t rgb[3];
+    } quadrants[] = {
+        {"top left", false, true, {255, 0, 0}},
+        {"top right", true, true, {0, 255, 0}},
+        {"bottom left", false, false, {0, 0, 255}},
+        {"bottom right", true, false, {255, 255, 255}},
+    };
+    // Voxels near the square whose nearest point lies well inside a
+    // quadrant (clear of the texel blends at its borders).
+    auto inside = [](float t, bool high) { return high ? t > 0.65f && t < 0.85f : t > 0.15f && t < 0.35f; };
+    for (const auto& q : quadrants) {
+        int checked = 0;
+        for (int32_t z = 0; z < kSide; ++z)
+            for (int32_t y = 0; y < kSide; ++y)
+                for (int32_t x = 0; x < kSide; ++x) {
+                    const float px = 0.5f + 0.625f * (2.0f * x / kSide - 1), py = 0.5f + 0.625f * (2.0f * y / kSide - 1),
+                                pz = 0.625f * (2.0f * z / kSide - 1);
+                    if (std::fabs(pz) > 0.2f || !inside(px, q.right) || !inside(py, q.top)) continue;
+                    const uint8_t* c = &colours[((size_t(z) * kSide + y) * kSide + x) * 4];
+                    for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[k], q.rgb[k], 2) << q.quadrant << " at " << x << ", " << y << ", " << z;
+                    ++checked;
+                }
+        EXPECT_GT(checked, 0) << q.quadrant;
+    }
+    volumes.Release();
+    made.layer->m_materials.clear();
+    m_manager->ResetFrame();
 }
 
 namespace {

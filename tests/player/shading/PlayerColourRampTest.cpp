@@ -35,10 +35,7 @@ protected:
     // A picture made by ImageMagick from the arguments, as PNG bytes.
     std::string Picture(const std::string& name, const std::string& arguments)
     {
-        const std::string path = m_folder.Disk(name + ".png");
-        RunCommand("convert " + arguments + " PNG32:" + ShellQuote(path));
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return MagickPicture(m_folder, name, arguments);
     }
 
     std::string Play(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files)

@@ -61,7 +61,9 @@ ReactionOutput AffectPS(AffectVertex v)
                        + ReactionState(c - int2(0, 1)) - 4.0 * s;
     float p = 0.0;
     if (HasParameterBuffer != 0) {
-        float3 image = ParameterBuffer.SampleLevel(LinearClampSampler, uv, 0).rgb;
+        // Read the way the image emitter and the image affector read a
+        // picture: its first row along the field's bottom row.
+        float3 image = ParameterBuffer.SampleLevel(LinearClampSampler, float2(uv.x, 1.0 - uv.y), 0).rgb;
         p = (image.r + image.g + image.b) / 3.0;
     }
     float q = 1.0 - p;
