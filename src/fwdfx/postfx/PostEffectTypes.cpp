@@ -15,6 +15,7 @@
 #include "fwdfx/postfx/FwdFXAANode.h"
 #include "fwdfx/postfx/FwdFilmGradingPostProcess.h"
 #include "fwdfx/postfx/FwdFogScatteringPostProcess.h"
+#include "fwdfx/postfx/FwdGlitchPostProcessNodes.h"
 #include "fwdfx/postfx/FwdGradient2DNode.h"
 #include "fwdfx/postfx/FwdInvertPostProcess.h"
 #include "fwdfx/postfx/FwdNoisePostProcess.h"
@@ -110,6 +111,9 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdTurbulenceImageWarpNode", &CreateNodeOf<FwdTurbulenceImageWarpNode>},
         {"FwdSineImageWarpNode", &CreateNodeOf<FwdSineImageWarpNode>},
         {"FwdRippleImageWarpNode", &CreateNodeOf<FwdRippleImageWarpNode>},
+        {"FwdDataMoshPostProcess", &CreateNodeOf<FwdDataMoshPostProcess>},
+        {"FwdBadDigitalPostProcess", &CreateNodeOf<FwdBadDigitalPostProcess>},
+        {"FwdSlitScanPostProcess", &CreateNodeOf<FwdSlitScanPostProcess>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,60 @@
+#pragma once
+// The glitch post-effect types (group "Post-FX::Stylisation"; "Bad Digital"
+// sits in "Test"): "Pixel Sorting Glitches" and "Bad Digital", which
+// rewrite the image line by line, and "Slit Scan", which cuts it into
+// strips of past frames. Each embeds its run-time node; "Direction" is
+// copied into it whenever the properties are applied.
+
+#include "fwd/postfx/LineGlitchPostProcess.h"
+#include "fwd/postfx/SlitScanPostProcess.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+
+#include <cstdint>
+
+namespace Tessarine::FwdFX {
+
+// "Brightness Threshold" and "Direction" (0 rows, 1 columns).
+class FwdDataMoshPostProcess : public FwdBasePostProcessNode {
+public:
+    FwdDataMoshPostProcess();
+    ~FwdDataMoshPostProcess() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::DataMoshPostProcess& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::DataMoshPostProcess m_node;
+    int32_t m_direction = 0;
+};
+
+// "Break Threshold", the span "Break Pos Min" to "Break Pos Max" and "Max
+// Repeat Length" (fractions of the line), and "Direction".
+class FwdBadDigitalPostProcess : public FwdBasePostProcessNode {
+public:
+    FwdBadDigitalPostProcess();
+    ~FwdBadDigitalPostProcess() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::BadDigitalPostProcess& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::BadDigitalPostProcess m_node;
+    int32_t m_direction = 0;
+};
+
+// "Gap Width", "Delay Range" and "Direction" (0 "+X", 1 "+Y", 2 "-X",
+// 3 "-Y"); no "Active" and no blend properties.
+class FwdSlitScanPostProcess : public FwdBasePostProcessNode {
+public:
+    FwdSlitScanPostProcess();
+    ~FwdSlitScanPostProcess() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::SlitScanPostProcess& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::SlitScanPostProcess m_node;
+    int32_t m_direction = 0;
+};
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,169 @@
+// The glitch post-effect types played from a document: the orange box over
+// the blue background with one glitch node among the layer's nodes.
+// "Pixel Sorting Glitches" above every pixel's brightness and "Bad Digital"
+// with an empty span leave the frame as it is; a sort of whole columns
+// drops the brighter box to the bottom; "Bad Digital" breaks rows and
+// columns exactly as the CPU model does; "Slit Scan" cuts the frame into
+// strips with transparent gaps, and without strips passes it on.
+#include "PlayerTestSupport.h"
+
+#include "support/LineGlitchReference.h"
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+constexpr const char* kPixelSortingClass = "0D0DC38B-C9E7-44D1-95E2-E61B2B400319";
+constexpr const char* kBadDigitalClass = "897B774C-F663-4C87-B848-261C512F9E9D";
+constexpr const char* kSlitScanClass = "4C13B8A4-0506-4668-A4FC-03D3E385218F";
+constexpr Rgb kGlitchBackground{51, 102, 204}, kGlitchBox{255, 128, 0};
+
+class PlayerGlitchPeerGpuTest : public ::testing::Test {
+protected:
+    PlayedFrame Play(const std::string& name, const char* classId, const std::string& settings)
+    {
+        std::string output;
+        PlayedFrame frame = PlayFilterBox(m_folder, name, classId, settings, output);
+        EXPECT_EQ(output.find("rror"), std::string::npos) << output;
+        EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+        return frame;
+    }
+    // The frame as it is drawn without any glitch.
+    const PlayedFrame& Plain()
+    {
+        if (m_plain.pixels.empty())
+            m_plain = Play("plain", kPixelSortingClass, NumberSetting("Brightness Threshold", "2"));
+        return m_plain;
+    }
+    // Rows (or columns) of a played frame as the CPU model's pixels.
+    static std::vector<GlitchPixel> GlitchLineOf(const PlayedFrame& frame, int index, bool columns)
+    {
+        const int length = columns ? frame.height : frame.width;
+        std::vector<GlitchPixel> line;
+        for (int p = 0; p < length; ++p) {
+            const Rgb c = columns ? frame.At(index, p) : frame.At(p, index);
+            line.push_back({float(c.r) / 255.0f, float(c.g) / 255.0f, float(c.b) / 255.0f, 1.0f});
+        }
+        return line;
+    }
+    static Rgb GlitchRgbOf(const GlitchPixel& p)
+    {
+        return Rgb{int(p[0] * 255.0f + 0.5f), int(p[1] * 255.0f + 0.5f), int(p[2] * 255.0f + 0.5f)};
+    }
+    static int CountDifferences(const PlayedFrame& a, const PlayedFrame& b, int tolerance)
+    {
+        int differences = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                if (!RgbNear(a.At(x, y), b.At(x, y), tolerance)) ++differences;
+        return differences;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    PlayedFrame m_plain;
+};
+
+TEST_F(PlayerGlitchPeerGpuTest, LineGlitchesWithoutEffectLeaveTheFrame)
+{
+    const PlayedFrame& plain = Plain();
+    ASSERT_EQ(plain.width, 64);
+    ASSERT_EQ(plain.height, 64);
+    ExpectRgbNear(plain.At(2, 2), kGlitchBackground, 2, "background");
+    ExpectRgbNear(plain.At(32, 32), kGlitchBox, 2, "box");
+
+    const PlayedFrame unbroken = Play("unbroken", kBadDigitalClass,
+                                      NumberSetting("Break Pos Min", "0.5") + NumberSetting("Break Pos Max", "0.5") +
+                                              NumberSetting("Break Threshold", "0"));
+    EXPECT_EQ(CountDifferences(unbroken, plain, 0), 0) << "an empty span breaks nothing";
+}
+
+TEST_F(PlayerGlitchPeerGpuTest, PixelSortingDropsTheBrighterBoxDownItsColumns)
+{
+    const PlayedFrame& plain = Plain();
+    ASSERT_EQ(plain.height, 64);
+    int boxBottom = -1;
+    for (int y = 0; y < plain.height; ++y)
+        if (RgbNear(plain.At(32, y), kGlitchBox, 2)) boxBottom = y;
+    ASSERT_GT(boxBottom, 32);
+    ASSERT_LT(boxBottom, 58) << "room below the box";
+
+    const PlayedFrame sorted = Play("sorted", kPixelSortingClass,
+                                    NumberSetting("Brightness Threshold", "0") + NumberSetting("Direction", "1"));
+    // Every column is one run: the frame's model sorts each column alike.
+    for (int x : {2, 32}) {
+        const std::vector<GlitchPixel> expected = DataMoshReferenceLine(GlitchLineOf(plain, x, true), 0.0f);
+        for (int y = 0; y < plain.height; ++y)
+            ExpectRgbNear(sorted.At(x, y), GlitchRgbOf(expected[size_t(y)]), 2,
+                          "column " + std::to_string(x) + " row " + std::to_string(y));
+    }
+    ExpectRgbNear(sorted.At(32, 2), kGlitchBackground, 2, "the top of a box column turns background");
+    ExpectRgbNear(sorted.At(32, boxBottom + 4), kGlitchBox, 2, "the box colour lies below the old box");
+    ExpectRgbNear(sorted.At(2, 40), kGlitchBackground, 2, "background columns stay");
+}
+
+TEST_F(PlayerGlitchPeerGpuTest, BadDigitalBreaksLinesAsTheModelDoes)
+{
+    const PlayedFrame& plain = Plain();
+    ASSERT_EQ(plain.width, 64);
+    for (const bool columns : {false, true}) {
+        const std::string direction = columns ? "1" : "0";
+        const PlayedFrame broken = Play("broken" + direction, kBadDigitalClass,
+                                        NumberSetting("Break Threshold", "0.3") +
+                                                NumberSetting("Break Pos Min", "0.25") +
+                                                NumberSetting("Break Pos Max", "0.875") +
+                                                NumberSetting("Max Repeat Length", "0.25") +
+                                                NumberSetting("Direction", direction));
+        int changed = 0;
+        for (int line = 0; line < 64; ++line) {
+            const std::vector<GlitchPixel> expected =
+                    BadDigitalReferenceLine(GlitchLineOf(plain, line, columns), line, 0.3f, 16, 56, 16);
+            for (int p = 0; p < 64; ++p) {
+                const Rgb actual = columns ? broken.At(line, p) : broken.At(p, line);
+                const Rgb before = columns ? plain.At(line, p) : plain.At(p, line);
+                if (!RgbNear(actual, before, 0)) ++changed;
+                ExpectRgbNear(actual, GlitchRgbOf(expected[size_t(p)]), 1,
+                              "direction " + direction + " line " + std::to_string(line) + " pixel " +
+                                      std::to_string(p));
+            }
+        }
+        EXPECT_GT(changed, 50) << "the breaks move the box's edges (direction " << direction << ")";
+    }
+}
+
+TEST_F(PlayerGlitchPeerGpuTest, SlitScanStripsAndGapsOfAStillFrame)
+{
+    const PlayedFrame& plain = Plain();
+    ASSERT_EQ(plain.width, 64);
+
+    // No strips ("Delay Range" rounds to 0): the frame goes on as it is.
+    const PlayedFrame none = Play("slit-none", kSlitScanClass, NumberSetting("Delay Range", "-0.5"));
+    EXPECT_EQ(CountDifferences(none, plain, 1), 0);
+    // A negative gap acts as none: the still frame in every strip.
+    const PlayedFrame whole = Play("slit-whole", kSlitScanClass,
+                                   NumberSetting("Delay Range", "5") + NumberSetting("Gap Width", "-1"));
+    EXPECT_EQ(CountDifferences(whole, plain, 1), 0);
+
+    // 2.01 rounds up to three strips of 64 / 3 pixels, the second half of
+    // each left transparent black.
+    const PlayedFrame gaps = Play("slit-gaps", kSlitScanClass,
+                                  NumberSetting("Delay Range", "2.01") + NumberSetting("Gap Width", "0.5"));
+    const Rgb black{0, 0, 0};
+    struct Column {
+        int x;
+        bool gap;
+    };
+    for (const Column c : {Column{5, false}, Column{15, true}, Column{26, false}, Column{37, true}, Column{48, false},
+                           Column{59, true}})
+        for (int y : {2, 32, 60})
+            ExpectRgbNear(gaps.At(c.x, y), c.gap ? black : plain.At(c.x, y), 1,
+                          "column " + std::to_string(c.x) + " row " + std::to_string(y));
+}
+
+} // namespace
