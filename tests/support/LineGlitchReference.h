@@ -1,7 +1,8 @@
 #pragma once
 // CPU models of the row and column glitches, one line at a time: the pixel
-// sort of bright runs and the bad digital breaks (repeat or jump), written
-// from the passes' description for the tests to compare against.
+// sort of bright runs and the bad digital breaks (repeat or jump); and the
+// pixels the line distortion picks. Written from the passes' description
+// for the tests to compare against.
 
 #include <algorithm>
 #include <array>
@@ -112,6 +113,46 @@ inline std::vector<GlitchPixel> DataMoshReferenceLine(const std::vector<GlitchPi
         i = end + 1;
     }
     return out;
+}
+
+// How many lines the line distortion appends for a width x height image
+// (row-major texels): the grid points of the visited 32-pixel blocks that
+// pass brightness, sparseness, strength and colour. `uncertain` counts the
+// points whose tests lie within float rounding of their bounds.
+inline int LineDistortReferenceCount(const std::vector<GlitchPixel>& image, uint32_t width, uint32_t height,
+                                     float sparseness, float threshold, int& uncertain)
+{
+    int lines = 0;
+    uncertain = 0;
+    const uint32_t across = width / 32 * 8, down = height / 32 * 8;
+    for (uint32_t ty = 0; ty < down; ++ty)
+        for (uint32_t tx = 0; tx < across; ++tx) {
+            const uint32_t px = 4 * tx, py = 4 * ty;
+            if (px >= width || py >= height) continue;
+            const GlitchPixel& c = image[size_t(py) * width + px];
+            const double r = double(BadDigitalReferenceHash(py * 2200u + px)) / 2147483648.0;
+            const double keep = 1.0 / std::max(double(sparseness), 1.0), k = keep * keep;
+            const double brightness = c[0] * 0.3333 + c[1] * 0.3333 + c[2] * 0.3333;
+            bool near = std::fabs(brightness - threshold) < 1e-4 || std::fabs(r - k) < 1e-5;
+            if (!(brightness > threshold) || r > k) {
+                uncertain += near;
+                continue;
+            }
+            const double fade = std::clamp((1.0 - r / k) * 4.0, 0.0, 1.0);
+            const uint32_t a = tx + ty * 2048u, b = ty + tx * 2048u;
+            const double angle = double(BadDigitalReferenceHash(7u * a + 1337u)) / 1073741824.0 - 1.0;
+            const double s = std::sin(angle), co = std::cos(angle);
+            const double t = (1.0 - co) * 0.333333, q = s * 0.57735;
+            const double m0 = co + t, m1 = t - q, m2 = t + q;
+            const double rotated[3] = {m0 * c[0] + m1 * c[1] + m2 * c[2], m2 * c[0] + m0 * c[1] + m1 * c[2],
+                                       m1 * c[0] + m2 * c[1] + m0 * c[2]};
+            const double strongest = std::max(rotated[0], std::max(rotated[1], rotated[2]));
+            const double v = fade * double(BadDigitalReferenceHash(3u * b + 13u));
+            near = near || std::fabs(strongest - 0.1) < 1e-4 || std::fabs(v - 214748368.0) < 2e3;
+            if (v > 214748368.0 && strongest > 0.1) ++lines;
+            uncertain += near;
+        }
+    return lines;
 }
 
 } // namespace TessTest

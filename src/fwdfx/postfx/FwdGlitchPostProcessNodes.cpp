@@ -2,6 +2,7 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 
 #include <vector>
@@ -35,6 +36,25 @@ const EnvelopeProperty<SlitScanNode> kSlitScanBindings[] = {
         {kGlitchAttributes, "Gap Width", "0", &SlitScanNode::m_gapWidth},
         {kGlitchAttributes, "Delay Range", "30", &SlitScanNode::m_delayRange},
 };
+
+using LineDistortNode = Fwd::LineDistortPostProcess;
+
+const EnvelopeProperty<LineDistortNode> kLineDistortBindings[] = {
+        {kGlitchAttributes, "Amount", "1", &LineDistortNode::m_amount},
+        {kGlitchAttributes, "Rotation", "0", &LineDistortNode::m_rotation},
+        {kGlitchAttributes, "Sparseness", "1", &LineDistortNode::m_sparseness},
+        {kGlitchAttributes, "Threshold", "0", &LineDistortNode::m_threshold},
+        {kGlitchAttributes, "Line Wave Amount", "1", &LineDistortNode::m_lineWaveAmount},
+        {kGlitchAttributes, "Line Width", "1", &LineDistortNode::m_lineWidth},
+};
+
+const std::vector<PropertyAnswer>& LineDistortAnswers()
+{
+    static const std::vector<PropertyAnswer> table = {
+            {"Shader", 0, {}, {kShaderResourceType}},
+    };
+    return table;
+}
 
 const std::vector<PropertyAnswer>& LineDirectionAnswers()
 {
@@ -130,6 +150,32 @@ void FwdSlitScanPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdSlitScanPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 {
     return AnswerFromTable(request, SlitScanAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
+}
+
+// ---- Line Distortion
+
+FwdLineDistortion::FwdLineDistortion() : FwdBaseModifier("Line Distortion")
+{
+    BindSceneNode(&m_node);
+    SetNodeShape(FwdBasePostProcessNode::kGraphCategory);
+    AddResourceProperty(kGlitchAttributes, "Shader", "0", &m_shaderResource);
+    AddEnvelopeProperties(*this, kLineDistortBindings);
+    SetName("Line Distortion");
+}
+
+FwdLineDistortion::~FwdLineDistortion() { BindSceneNode(nullptr); }
+
+void FwdLineDistortion::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseModifier::ApplyProperties(target);
+    LineDistortNode& node = FXBase::ApplyTargetOf<LineDistortNode>(target, m_node);
+    BindEnvelopeProperties(*this, kLineDistortBindings, node);
+    node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
+}
+
+bool FwdLineDistortion::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    return AnswerFromTable(request, LineDistortAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -2,11 +2,15 @@
 // The glitch post-effect types (group "Post-FX::Stylisation"; "Bad Digital"
 // sits in "Test"): "Pixel Sorting Glitches" and "Bad Digital", which
 // rewrite the image line by line, and "Slit Scan", which cuts it into
-// strips of past frames. Each embeds its run-time node; "Direction" is
-// copied into it whenever the properties are applied.
+// strips of past frames; and "Line Distortion" (group "Post-FX::Distortion",
+// of the modifier shape), which redraws it as short strokes. Each embeds its
+// run-time node; "Direction" is copied into it whenever the properties are
+// applied.
 
+#include "fwd/postfx/LineDistortPostProcess.h"
 #include "fwd/postfx/LineGlitchPostProcess.h"
 #include "fwd/postfx/SlitScanPostProcess.h"
+#include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 
 #include <cstdint>
@@ -55,6 +59,23 @@ public:
 private:
     Fwd::SlitScanPostProcess m_node;
     int32_t m_direction = 0;
+};
+
+// "Amount", "Rotation", "Sparseness", "Threshold", "Line Wave Amount" and
+// "Line Width" drive the run-time envelopes; no "Active" or blend
+// properties (the run-time node keeps its own).
+class FwdLineDistortion : public FwdBaseModifier {
+public:
+    FwdLineDistortion();
+    ~FwdLineDistortion() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    const char* GetTypeName() const override { return "Line Distortion"; }
+    Fwd::LineDistortPostProcess& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::LineDistortPostProcess m_node;
+    FXBase::Resource* m_shaderResource = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

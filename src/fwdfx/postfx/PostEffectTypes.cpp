@@ -114,6 +114,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdDataMoshPostProcess", &CreateNodeOf<FwdDataMoshPostProcess>},
         {"FwdBadDigitalPostProcess", &CreateNodeOf<FwdBadDigitalPostProcess>},
         {"FwdSlitScanPostProcess", &CreateNodeOf<FwdSlitScanPostProcess>},
+        {"FwdLineDistortion", &CreateNodeOf<FwdLineDistortion>},
     };
     return ListOf(kClasses);
 }

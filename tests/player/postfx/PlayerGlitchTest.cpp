@@ -4,7 +4,8 @@
 // with an empty span leave the frame as it is; a sort of whole columns
 // drops the brighter box to the bottom; "Bad Digital" breaks rows and
 // columns exactly as the CPU model does; "Slit Scan" cuts the frame into
-// strips with transparent gaps, and without strips passes it on.
+// strips with transparent gaps, and without strips passes it on; "Line
+// Distortion" redraws the frame as strokes, none above a brightness of 1.
 #include "PlayerTestSupport.h"
 
 #include "support/LineGlitchReference.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr const char* kPixelSortingClass = "0D0DC38B-C9E7-44D1-95E2-E61B2B400319";
 constexpr const char* kBadDigitalClass = "897B774C-F663-4C87-B848-261C512F9E9D";
 constexpr const char* kSlitScanClass = "4C13B8A4-0506-4668-A4FC-03D3E385218F";
+constexpr const char* kLineDistortionClass = "86B5E9CA-E2C2-4CB5-A22E-122B97BF0262";
 constexpr Rgb kGlitchBackground{51, 102, 204}, kGlitchBox{255, 128, 0};
 
 class PlayerGlitchPeerGpuTest : public ::testing::Test {
@@ -164,6 +166,25 @@ TEST_F(PlayerGlitchPeerGpuTest, SlitScanStripsAndGapsOfAStillFrame)
         for (int y : {2, 32, 60})
             ExpectRgbNear(gaps.At(c.x, y), c.gap ? black : plain.At(c.x, y), 1,
                           "column " + std::to_string(c.x) + " row " + std::to_string(y));
+}
+
+TEST_F(PlayerGlitchPeerGpuTest, LineDistortionRedrawsTheFrameAsStrokes)
+{
+    const PlayedFrame& plain = Plain();
+    ASSERT_EQ(plain.width, 64);
+    const auto lit = [](const PlayedFrame& frame) {
+        int count = 0;
+        for (const FramePixel& p : frame.pixels) count += p.colour.r + p.colour.g + p.colour.b > 30;
+        return count;
+    };
+    const PlayedFrame strokes = Play("strokes", kLineDistortionClass,
+                                     NumberSetting("Amount", "0.3") + NumberSetting("Line Width", "3"));
+    ASSERT_EQ(strokes.width, 64);
+    EXPECT_GT(lit(strokes), 20) << "strokes are drawn";
+    EXPECT_GT(CountDifferences(strokes, plain, 8), 64 * 64 / 4) << "the image itself is not kept";
+    const PlayedFrame none = Play("no-strokes", kLineDistortionClass, NumberSetting("Threshold", "1.5"));
+    ASSERT_EQ(none.width, 64);
+    EXPECT_EQ(lit(none), 0) << "nothing is bright enough: no strokes";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and either jumps ahead in its source (shifting the rest of the line) or
 // smears one pixel over a random length. The pattern depends only on the
 // line index and the parameters.
+#include "GlitchHash.fxh"
 #include "LineGlitchCommon.fxh"
 
 float BreakThreshold : BREAKTHRESHOLD;
@@ -9,11 +10,6 @@ int MinEffectPixel : MINEFFECTPIXEL;
 int MaxEffectPixel : MAXEFFECTPIXEL;
 int MaxRepeatLength : MAXREPEATLENGTH;
 
-uint BadDigitalHash(uint n)
-{
-    n = (n << 13) ^ n;
-    return (n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu;
-}
 
 void LineGlitchLine(int line, int length, bool vertical)
 {
@@ -26,12 +22,12 @@ void LineGlitchLine(int line, int length, bool vertical)
             // A negative source lies off the line (transparent black).
             colour = LineGlitchRead(line, source >= 0 ? source % length : -1, vertical);
             if (x >= MinEffectPixel && x < MaxEffectPixel) {
-                if (float(BadDigitalHash(seed)) / 2147483648.0 > BreakThreshold) {
+                if (float(GlitchHash(seed)) / 2147483648.0 > BreakThreshold) {
                     // A repeat length of 0 takes no pixels from the hash:
                     // the break is one pixel short (a repeat of nothing, or
                     // a jump one pixel back).
-                    const int len = MaxRepeatLength != 0 ? int(BadDigitalHash(seed + 3u) % uint(MaxRepeatLength)) : -1;
-                    if (BadDigitalHash(seed + 7u) < 1073741824u) {
+                    const int len = MaxRepeatLength != 0 ? int(GlitchHash(seed + 3u) % uint(MaxRepeatLength)) : -1;
+                    if (GlitchHash(seed + 7u) < 1073741824u) {
                         source += len;
                         hold = 0;
                     } else {

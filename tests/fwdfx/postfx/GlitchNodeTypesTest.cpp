@@ -1,0 +1,135 @@
+// The glitch post-effect types in a document: created by their class GUIDs
+// with their catalogue rows, names and properties (Slit Scan without
+// "Active" or blend properties); the defaults and given values reach the
+// run-time nodes (envelopes, "Direction") and the direction lists.
+#include "NodeTypeDocumentTest.h"
+
+#include "fwdfx/NodeTypeTable.h"
+#include "fwdfx/postfx/FwdGlitchPostProcessNodes.h"
+#include "fxbase/application/PropertyRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Tessarine;
+using namespace Tessarine::FwdFX;
+using TessTest::NumberPrp;
+
+namespace {
+
+using GlitchRequest = FXBase::PropertyRequest;
+
+constexpr const char* kGlitchPixelSortingGuid = "0D0DC38B-C9E7-44D1-95E2-E61B2B400319";
+constexpr const char* kGlitchBadDigitalGuid = "897B774C-F663-4C87-B848-261C512F9E9D";
+constexpr const char* kGlitchSlitScanGuid = "4C13B8A4-0506-4668-A4FC-03D3E385218F";
+
+std::string GlitchTypeDocument(const char* classId, const std::string& groups = "")
+{
+    return TessTest::LayerDocument(TessTest::EffectElement(classId, groups));
+}
+
+class GlitchNodeTypes : public TessTest::NodeTypeDocumentTest {};
+
+TEST_F(GlitchNodeTypes, EveryTypeIsCreatedByItsGuidWithItsNamesAndProperties)
+{
+    struct Row {
+        const char* guid;
+        const char* display;
+        const char* group;
+        const char* description;
+        const char* typeName;
+        bool blend, active;
+        const char* direction; // the last choice of "Direction"
+        size_t choices;
+    } rows[] = {
+            {kGlitchPixelSortingGuid, "Pixel Sorting Glitches", "Post-FX::Stylisation", "Datamosh", "Datamosh", true,
+             true, "Vertical", 2},
+            {kGlitchBadDigitalGuid, "Bad Digital", "Test", "Bad Digital", "Bad Digital", true, true, "Vertical", 2},
+            {kGlitchSlitScanGuid, "Slit Scan", "Post-FX::Stylisation", "Slit Scan", "Slit Scan", false, false, "-Y",
+             4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.display);
+        const NodeTypeRow* catalogue = TessTest::FindNodeTypeRow(row.guid);
+        ASSERT_NE(catalogue, nullptr);
+        EXPECT_STREQ(catalogue->m_group, row.group);
+        EXPECT_STREQ(catalogue->m_name, row.display);
+        EXPECT_STREQ(catalogue->m_description, row.description);
+        Open();
+        auto* node = LoadNode<FwdBasePostProcessNode>(GlitchTypeDocument(row.guid));
+        ASSERT_NE(node, nullptr);
+        EXPECT_STREQ(node->GetTypeName(), row.typeName);
+        EXPECT_EQ(node->GetName(), row.typeName);
+        EXPECT_EQ(node->GetNodeShape(), 7);
+        EXPECT_EQ(node->FindProperty("Attributes", "Blend Amount") != nullptr, row.blend);
+        EXPECT_EQ(node->FindProperty("Attributes", "Blend Mode (RGB)") != nullptr, row.blend);
+        EXPECT_EQ(node->FindProperty("Attributes", "Active") != nullptr, row.active);
+        ASSERT_NE(node->FindProperty("Attributes", "Shader"), nullptr);
+        const GlitchRequest widget = Ask(*node, GlitchRequest::REQUEST_WIDGET_KIND, "Attributes", "Direction");
+        EXPECT_EQ(widget.m_widgetKind, GlitchRequest::WIDGET_DROPDOWN);
+        const GlitchRequest list = Ask(*node, GlitchRequest::REQUEST_LIST_ENTRIES, "Attributes", "Direction");
+        ASSERT_EQ(list.m_listEntries.size(), row.choices);
+        EXPECT_EQ(list.m_listEntries.back(), row.direction);
+    }
+}
+
+TEST_F(GlitchNodeTypes, DefaultsAndGivenValuesReachTheRunTimeNodes)
+{
+    auto* sorting = LoadNode<FwdDataMoshPostProcess>(GlitchTypeDocument(kGlitchPixelSortingGuid));
+    ASSERT_NE(sorting, nullptr);
+    EXPECT_FLOAT_EQ(At(sorting->GetPostProcess().m_active, 0), 1.0f);
+    EXPECT_FLOAT_EQ(At(sorting->GetPostProcess().m_brightnessThreshold, 0), 0.5f);
+    EXPECT_EQ(sorting->GetPostProcess().m_direction, 0);
+
+    Open();
+    sorting = LoadNode<FwdDataMoshPostProcess>(GlitchTypeDocument(
+            kGlitchPixelSortingGuid,
+            TessTest::GroupElement("Attributes", NumberPrp("Brightness Threshold", "0.25") +
+                                                         NumberPrp("Direction", "1") + NumberPrp("Active", "0"))));
+    ASSERT_NE(sorting, nullptr);
+    EXPECT_FLOAT_EQ(At(sorting->GetPostProcess().m_brightnessThreshold, 0), 0.25f);
+    EXPECT_FLOAT_EQ(At(sorting->GetPostProcess().m_active, 0), 0.0f);
+    EXPECT_EQ(sorting->GetPostProcess().m_direction, 1);
+
+    Open();
+    auto* bad = LoadNode<FwdBadDigitalPostProcess>(GlitchTypeDocument(kGlitchBadDigitalGuid));
+    ASSERT_NE(bad, nullptr);
+    Fwd::BadDigitalPostProcess& badNode = bad->GetPostProcess();
+    EXPECT_FLOAT_EQ(At(badNode.m_breakThreshold, 0), 0.5f);
+    EXPECT_FLOAT_EQ(At(badNode.m_breakPosMin, 0), 0.0f);
+    EXPECT_FLOAT_EQ(At(badNode.m_breakPosMax, 0), 1.0f);
+    EXPECT_FLOAT_EQ(At(badNode.m_maxRepeatLength, 0), 0.5f);
+    EXPECT_EQ(badNode.m_direction, 0);
+
+    Open();
+    bad = LoadNode<FwdBadDigitalPostProcess>(GlitchTypeDocument(
+            kGlitchBadDigitalGuid, TessTest::GroupElement("Attributes", NumberPrp("Break Pos Min", "0.25") +
+                                                                                NumberPrp("Max Repeat Length", "0.1") +
+                                                                                NumberPrp("Direction", "1"))));
+    ASSERT_NE(bad, nullptr);
+    EXPECT_FLOAT_EQ(At(bad->GetPostProcess().m_breakPosMin, 0), 0.25f);
+    EXPECT_FLOAT_EQ(At(bad->GetPostProcess().m_maxRepeatLength, 0), 0.1f);
+    EXPECT_EQ(bad->GetPostProcess().m_direction, 1);
+
+    Open();
+    auto* slit = LoadNode<FwdSlitScanPostProcess>(GlitchTypeDocument(kGlitchSlitScanGuid));
+    ASSERT_NE(slit, nullptr);
+    Fwd::SlitScanPostProcess& slitNode = slit->GetPostProcess();
+    EXPECT_FLOAT_EQ(At(slitNode.m_delayRange, 0), 30.0f);
+    EXPECT_FLOAT_EQ(At(slitNode.m_gapWidth, 0), 0.0f);
+    EXPECT_FLOAT_EQ(At(slitNode.m_blendAmount, 0), 1.0f) << "the run-time node keeps its own blend amount";
+    EXPECT_EQ(slitNode.m_direction, 0);
+
+    Open();
+    slit = LoadNode<FwdSlitScanPostProcess>(GlitchTypeDocument(
+            kGlitchSlitScanGuid, TessTest::GroupElement("Attributes", NumberPrp("Delay Range", "2.5") +
+                                                                              NumberPrp("Gap Width", "0.25") +
+                                                                              NumberPrp("Direction", "3"))));
+    ASSERT_NE(slit, nullptr);
+    EXPECT_FLOAT_EQ(At(slit->GetPostProcess().m_delayRange, 0), 2.5f);
+    EXPECT_FLOAT_EQ(At(slit->GetPostProcess().m_gapWidth, 0), 0.25f);
+    EXPECT_EQ(slit->GetPostProcess().m_direction, 3);
+}
+
+} // namespace
