@@ -5,7 +5,6 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/postfx/PostEffectPasses.h"
-#include "fwd/render/BaseGeometry.h"
 #include "fwd/render/RenderContext.h"
 
 #include <cmath>

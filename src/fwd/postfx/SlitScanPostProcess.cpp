@@ -6,8 +6,10 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/postfx/FrameDelayPostProcessNode.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 #include "fwd/postfx/PostEffectPasses.h"
-#include "fwd/render/BaseGeometry.h"
+#include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
@@ -124,8 +126,9 @@ void SlitScanPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer
 
     // Without strips there is nothing to cut: the input goes on unchanged.
     if (strips == 0) return;
-    const char* technique = SlitScanTechnique(m_direction);
-    if (!technique || !effect->GetTechnique(technique)) return;
+    const char* techniqueName = SlitScanTechnique(m_direction);
+    D3D11::ShaderTechnique* technique = techniqueName ? effect->GetTechnique(techniqueName) : nullptr;
+    if (!technique) return;
 
     effect->SetTexture("ORIGINALINPUTBUFFER", colourBuffer->GetTexture());
     effect->SetFloat("SLICEWIDTH", 1.0f / float(strips));

@@ -8,6 +8,7 @@
 
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/RenderDevice.h"
 #include "fwd/postfx/LineDistortPostProcess.h"
 #include "fwd/postfx/LineGlitchPostProcess.h"
 #include "fwd/postfx/SlitScanPostProcess.h"
@@ -104,13 +105,18 @@ TEST_F(GlitchGpuTest, BadDigitalBreaksEveryLineAsTheModel)
         const std::vector<PostTexel> out = RunFloat(node, image, width, height);
         const std::string what = "threshold " + std::to_string(c.threshold) + " repeat " + std::to_string(c.repeat) +
                                  (c.columns ? " columns" : " rows");
-        ExpectLines(image, out, width, height, c.columns, 0.0f,
+        // The blend at full amount rounds in the last bit: a misplaced
+        // pixel of the random image is far off.
+        ExpectLines(image, out, width, height, c.columns, 1e-6f,
                     [&](const std::vector<GlitchPixel>& line, int index) {
                         return BadDigitalReferenceLine(line, index, c.threshold, minPixel, maxPixel, repeat);
                     },
                     what);
-        if (c.minPos == c.maxPos || c.threshold >= 1.0f) EXPECT_EQ(out, image) << what;
-        else EXPECT_NE(out, image) << what;
+        if (c.minPos == c.maxPos || c.threshold >= 1.0f) {
+            EXPECT_EQ(out, image) << what;
+        } else {
+            EXPECT_NE(out, image) << what;
+        }
     }
     EXPECT_EQ(Fwd::BadDigitalPostProcess::PixelsOf(0.25f, 1920), 480);
     EXPECT_EQ(Fwd::BadDigitalPostProcess::PixelsOf(0.25f, 1080), 270);
@@ -149,7 +155,9 @@ TEST_F(GlitchGpuTest, PixelSortingSortsBrightRunsAsTheModel)
             ExpectLines(image, out, width, height, columns, 1e-5f,
                         [&](const std::vector<GlitchPixel>& line, int) { return DataMoshReferenceLine(line, threshold); },
                         what);
-            if (threshold > 1.5f) EXPECT_EQ(out, image) << "no pixel is bright enough";
+            if (threshold > 1.5f) {
+                EXPECT_EQ(out, image) << "no pixel is bright enough";
+            }
         }
     }
 }
@@ -241,7 +249,9 @@ protected:
     uint32_t LineCount(Fwd::LineDistortPostProcess& node)
     {
         if (!node.GetDrawArguments()) return ~0u;
-        const std::vector<uint32_t> words = ReadBuffer<uint32_t>(node.GetDrawArguments()->GetArgumentBuffer());
+        const std::vector<uint32_t> words = TessTest::ReadBuffer<uint32_t>(
+                D3D11::RenderDevice::GetGpuDevice(), D3D11::RenderDevice::GetGpuContext(),
+                node.GetDrawArguments()->GetArgumentBuffer());
         return words.empty() ? ~0u : words[0];
     }
 };

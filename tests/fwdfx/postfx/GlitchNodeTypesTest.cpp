@@ -1,7 +1,8 @@
 // The glitch post-effect types in a document: created by their class GUIDs
-// with their catalogue rows, names and properties (Slit Scan without
-// "Active" or blend properties); the defaults and given values reach the
-// run-time nodes (envelopes, "Direction") and the direction lists.
+// with their catalogue rows, names and properties (Slit Scan and Line
+// Distortion without "Active" or blend properties); the defaults and given
+// values reach the run-time nodes (envelopes, "Direction") and the
+// direction lists.
 #include "NodeTypeDocumentTest.h"
 
 #include "fwdfx/NodeTypeTable.h"
@@ -23,6 +24,7 @@ using GlitchRequest = FXBase::PropertyRequest;
 constexpr const char* kGlitchPixelSortingGuid = "0D0DC38B-C9E7-44D1-95E2-E61B2B400319";
 constexpr const char* kGlitchBadDigitalGuid = "897B774C-F663-4C87-B848-261C512F9E9D";
 constexpr const char* kGlitchSlitScanGuid = "4C13B8A4-0506-4668-A4FC-03D3E385218F";
+constexpr const char* kGlitchLineDistortionGuid = "86B5E9CA-E2C2-4CB5-A22E-122B97BF0262";
 
 std::string GlitchTypeDocument(const char* classId, const std::string& groups = "")
 {
@@ -60,7 +62,6 @@ TEST_F(GlitchNodeTypes, EveryTypeIsCreatedByItsGuidWithItsNamesAndProperties)
         auto* node = LoadNode<FwdBasePostProcessNode>(GlitchTypeDocument(row.guid));
         ASSERT_NE(node, nullptr);
         EXPECT_STREQ(node->GetTypeName(), row.typeName);
-        EXPECT_EQ(node->GetName(), row.typeName);
         EXPECT_EQ(node->GetNodeShape(), 7);
         EXPECT_EQ(node->FindProperty("Attributes", "Blend Amount") != nullptr, row.blend);
         EXPECT_EQ(node->FindProperty("Attributes", "Blend Mode (RGB)") != nullptr, row.blend);
@@ -70,8 +71,17 @@ TEST_F(GlitchNodeTypes, EveryTypeIsCreatedByItsGuidWithItsNamesAndProperties)
         EXPECT_EQ(widget.m_widgetKind, GlitchRequest::WIDGET_DROPDOWN);
         const GlitchRequest list = Ask(*node, GlitchRequest::REQUEST_LIST_ENTRIES, "Attributes", "Direction");
         ASSERT_EQ(list.m_listEntries.size(), row.choices);
-        EXPECT_EQ(list.m_listEntries.back(), row.direction);
+        EXPECT_EQ(list.m_listEntries.back().m_displayText, row.direction);
     }
+    // A new node is named after its type.
+    FwdDataMoshPostProcess sorting;
+    FwdBadDigitalPostProcess bad;
+    FwdSlitScanPostProcess slit;
+    FwdLineDistortion line;
+    EXPECT_EQ(sorting.GetName(), "Datamosh");
+    EXPECT_EQ(bad.GetName(), "Bad Digital");
+    EXPECT_EQ(slit.GetName(), "Slit Scan");
+    EXPECT_EQ(line.GetName(), "Line Distortion");
 }
 
 TEST_F(GlitchNodeTypes, DefaultsAndGivenValuesReachTheRunTimeNodes)
@@ -130,6 +140,51 @@ TEST_F(GlitchNodeTypes, DefaultsAndGivenValuesReachTheRunTimeNodes)
     EXPECT_FLOAT_EQ(At(slit->GetPostProcess().m_delayRange, 0), 2.5f);
     EXPECT_FLOAT_EQ(At(slit->GetPostProcess().m_gapWidth, 0), 0.25f);
     EXPECT_EQ(slit->GetPostProcess().m_direction, 3);
+}
+
+TEST_F(GlitchNodeTypes, LineDistortionIsAModifierTypeWhoseValuesReachItsNode)
+{
+    const NodeTypeRow* catalogue = TessTest::FindNodeTypeRow(kGlitchLineDistortionGuid);
+    ASSERT_NE(catalogue, nullptr);
+    EXPECT_STREQ(catalogue->m_group, "Post-FX::Distortion");
+    EXPECT_STREQ(catalogue->m_description, "Line Distortion Node");
+    auto* line = LoadNode<FwdLineDistortion>(GlitchTypeDocument(kGlitchLineDistortionGuid));
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->GetTypeName(), "Line Distortion");
+    EXPECT_EQ(line->GetNodeShape(), 7);
+    for (const char* absent : {"Active", "Blend Amount", "Blend Mode (RGB)"})
+        EXPECT_EQ(line->FindProperty("Attributes", absent), nullptr) << absent;
+    const GlitchRequest types = Ask(*line, GlitchRequest::REQUEST_RESOURCE_TYPES, "Attributes", "Shader");
+    ASSERT_EQ(types.m_allowedResourceTypes.size(), 1u);
+    EXPECT_EQ(types.m_allowedResourceTypes[0], "758CADC4-212C-43dc-BC58-25A46F00C252");
+    const GlitchRequest step = Ask(*line, GlitchRequest::REQUEST_DRAG_STEP, "Attributes", "Amount");
+    EXPECT_FLOAT_EQ(step.m_dragStep, 0.01f);
+
+    struct Value {
+        const char* name;
+        Scenegraph::Envelope Fwd::LineDistortPostProcess::*envelope;
+        float byDefault;
+    } values[] = {
+            {"Amount", &Fwd::LineDistortPostProcess::m_amount, 1.0f},
+            {"Rotation", &Fwd::LineDistortPostProcess::m_rotation, 0.0f},
+            {"Sparseness", &Fwd::LineDistortPostProcess::m_sparseness, 1.0f},
+            {"Threshold", &Fwd::LineDistortPostProcess::m_threshold, 0.0f},
+            {"Line Wave Amount", &Fwd::LineDistortPostProcess::m_lineWaveAmount, 1.0f},
+            {"Line Width", &Fwd::LineDistortPostProcess::m_lineWidth, 1.0f},
+    };
+    std::string given;
+    for (const Value& v : values) {
+        EXPECT_FLOAT_EQ(At(line->GetPostProcess().*v.envelope, 0), v.byDefault) << v.name;
+        given += NumberPrp(v.name, std::to_string(v.byDefault + 0.25f));
+    }
+    EXPECT_FLOAT_EQ(At(line->GetPostProcess().m_blendAmount, 0), 1.0f) << "its own blend amount";
+
+    Open();
+    line = LoadNode<FwdLineDistortion>(
+            GlitchTypeDocument(kGlitchLineDistortionGuid, TessTest::GroupElement("Attributes", given)));
+    ASSERT_NE(line, nullptr);
+    for (const Value& v : values)
+        EXPECT_FLOAT_EQ(At(line->GetPostProcess().*v.envelope, 0), v.byDefault + 0.25f) << v.name;
 }
 
 } // namespace

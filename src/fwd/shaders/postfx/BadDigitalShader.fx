@@ -11,16 +11,16 @@ int MaxEffectPixel : MAXEFFECTPIXEL;
 int MaxRepeatLength : MAXREPEATLENGTH;
 
 
-void LineGlitchLine(int line, int length, bool vertical)
+void LineGlitchLine(int lineIndex, int length, bool vertical)
 {
-    uint seed = uint(line) * uint(length);
+    uint seed = uint(lineIndex) * uint(length);
     int hold = 0;
     int source = 0;
-    float4 colour = LineGlitchRead(line, 0, vertical);
+    float4 colour = LineGlitchRead(lineIndex, 0, vertical);
     for (int x = 0; x < length; ++x) {
         if (hold <= 0) {
             // A negative source lies off the line (transparent black).
-            colour = LineGlitchRead(line, source >= 0 ? source % length : -1, vertical);
+            colour = LineGlitchRead(lineIndex, source >= 0 ? source % length : -1, vertical);
             if (x >= MinEffectPixel && x < MaxEffectPixel) {
                 if (float(GlitchHash(seed)) / 2147483648.0 > BreakThreshold) {
                     // A repeat length of 0 takes no pixels from the hash:
@@ -38,7 +38,7 @@ void LineGlitchLine(int line, int length, bool vertical)
             }
             source += 1;
         }
-        LineGlitchWrite(line, x, vertical, colour);
+        LineGlitchWrite(lineIndex, x, vertical, colour);
         hold -= 1;
     }
 }

@@ -12,24 +12,24 @@ float DatamoshBrightness(float4 c)
     return (c.r + c.g + c.b) * 0.3333;
 }
 
-void LineGlitchLine(int line, int length, bool vertical)
+void LineGlitchLine(int lineIndex, int length, bool vertical)
 {
     float4 slots[DATAMOSH_SLOTS];
     int i = 0;
     while (i < length - 1) {
         int start = i;
-        while (start < length && DatamoshBrightness(LineGlitchRead(line, start, vertical)) < BrightnessThreshold)
+        while (start < length && DatamoshBrightness(LineGlitchRead(lineIndex, start, vertical)) < BrightnessThreshold)
             ++start;
         int end = start + 1;
-        while (end < length && DatamoshBrightness(LineGlitchRead(line, end, vertical)) >= BrightnessThreshold) ++end;
+        while (end < length && DatamoshBrightness(LineGlitchRead(lineIndex, end, vertical)) >= BrightnessThreshold) ++end;
         const int n = end - start;
 
-        slots[0] = LineGlitchRead(line, start, vertical);
+        slots[0] = LineGlitchRead(lineIndex, start, vertical);
         if (n < DATAMOSH_SLOTS) {
-            for (int k = 1; k <= n; ++k) slots[k] = LineGlitchRead(line, start + k, vertical);
+            for (int k = 1; k <= n; ++k) slots[k] = LineGlitchRead(lineIndex, start + k, vertical);
         } else {
             for (int k = 1; k < DATAMOSH_SLOTS; ++k)
-                slots[k] = LineGlitchRead(line, start + (k * n) / DATAMOSH_SLOTS, vertical);
+                slots[k] = LineGlitchRead(lineIndex, start + (k * n) / DATAMOSH_SLOTS, vertical);
         }
 
         const int sorted = min(n, DATAMOSH_SLOTS) - 1;
@@ -54,7 +54,7 @@ void LineGlitchLine(int line, int length, bool vertical)
                 const int next = min(index + 1, DATAMOSH_SLOTS - 1);
                 colour = lerp(slots[index], slots[next], t - float(index));
             }
-            LineGlitchWrite(line, start + k, vertical, colour);
+            LineGlitchWrite(lineIndex, start + k, vertical, colour);
         }
         i = end + 1;
     }

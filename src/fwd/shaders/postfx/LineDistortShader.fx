@@ -51,17 +51,17 @@ void GenerateLinesCS(uint3 id : SV_DispatchThreadID)
     const float v = fade * float(GlitchHash(3u * b + 13u));
     if (!(v > 214748368.0) || !(max(rotated.r, max(rotated.g, rotated.b)) > 0.1)) return;
 
-    LineRecord line;
-    line.x = 2.0 * float(p.x) / float(width) - 1.0;
-    line.y = -(2.0 * float(p.y) / float(height) - 1.0);
+    LineRecord record;
+    record.x = 2.0 * float(p.x) / float(width) - 1.0;
+    record.y = -(2.0 * float(p.y) / float(height) - 1.0);
     const float wave = LineWaveAmount * (abs(sin(float(p.y) * 0.01 + CurrentTime)) - 1.0) + 1.0;
-    line.length = float(GlitchHash(a)) * Amount * (1.0 / 1073741824.0) * wave;
-    if (GlitchHash(13u * a + 123121u) > 1073741824u) line.length = -line.length;
-    line.x += float(GlitchHash(3u * b + 17u)) * 2.3283064e-12;
-    line.y += float(GlitchHash(7u * b + 23u)) * 2.3283064e-12;
+    record.length = float(GlitchHash(a)) * Amount * (1.0 / 1073741824.0) * wave;
+    if (GlitchHash(13u * a + 123121u) > 1073741824u) record.length = -record.length;
+    record.x += float(GlitchHash(3u * b + 17u)) * 2.3283064e-12;
+    record.y += float(GlitchHash(7u * b + 23u)) * 2.3283064e-12;
     const uint4 bytes = uint4(saturate(float4(rotated, v / 2147483648.0)) * 255.0);
-    line.colour = bytes.r | (bytes.g << 8) | (bytes.b << 16) | (bytes.a << 24);
-    RWLineBuffer.Append(line);
+    record.colour = bytes.r | (bytes.g << 8) | (bytes.b << 16) | (bytes.a << 24);
+    RWLineBuffer.Append(record);
 }
 
 struct LineVertex {
@@ -85,14 +85,14 @@ LineVertex RenderLinesVS(uint id : SV_VertexID)
 [maxvertexcount(4)]
 void RenderLinesGS(point LineVertex input[1], inout TriangleStream<LinePixel> stream)
 {
-    const LineRecord line = LineBuffer[input[0].id];
+    const LineRecord record = LineBuffer[input[0].id];
     const float2 d = float2(sin(LineRotation), cos(LineRotation));
     const float2 e = float2(-cos(LineRotation), sin(LineRotation));
     const float halfWidth = LineWidth * 0.01;
-    const float2 start = float2(line.x, line.y);
-    const float2 end = start + line.length * d;
-    const float4 colour = float4(line.colour & 0xFFu, (line.colour >> 8) & 0xFFu, (line.colour >> 16) & 0xFFu,
-                                 line.colour >> 24) / 255.0;
+    const float2 start = float2(record.x, record.y);
+    const float2 end = start + record.length * d;
+    const float4 colour = float4(record.colour & 0xFFu, (record.colour >> 8) & 0xFFu, (record.colour >> 16) & 0xFFu,
+                                 record.colour >> 24) / 255.0;
     const float2 corners[4] = {start + halfWidth * e, start - halfWidth * e, end + halfWidth * e, end - halfWidth * e};
     const float2 locals[4] = {float2(-1, 1), float2(-1, -1), float2(1, 1), float2(1, -1)};
     for (int k = 0; k < 4; ++k) {

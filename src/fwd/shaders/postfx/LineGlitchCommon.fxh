@@ -1,6 +1,6 @@
 // What the row and column glitches share: the input, the texture their line
 // passes rewrite, the copy into it and the blend of the result over the
-// input. An effect including this defines LineGlitchLine(line, length,
+// input. An effect including this defines LineGlitchLine(lineIndex, length,
 // vertical) and gets "CopyImages", "SortHoriz", "SortVert" and
 // "ApplyToScreen".
 #ifndef LINE_GLITCH_COMMON_FXH
@@ -15,22 +15,22 @@ int RenderTargetWidth : RENDERTARGETWIDTH;
 int RenderTargetHeight : RENDERTARGETHEIGHT;
 
 // The input texel at position p of the line; transparent black off the image.
-float4 LineGlitchRead(int line, int p, bool vertical)
+float4 LineGlitchRead(int lineIndex, int p, bool vertical)
 {
-    int2 xy = vertical ? int2(line, p) : int2(p, line);
+    int2 xy = vertical ? int2(lineIndex, p) : int2(p, lineIndex);
     if (xy.x < 0 || xy.y < 0 || xy.x >= RenderTargetWidth || xy.y >= RenderTargetHeight) return float4(0, 0, 0, 0);
     return InputBuffer.Load(int3(xy, 0));
 }
 
 // Writes off the image are dropped.
-void LineGlitchWrite(int line, int p, bool vertical, float4 colour)
+void LineGlitchWrite(int lineIndex, int p, bool vertical, float4 colour)
 {
-    int2 xy = vertical ? int2(line, p) : int2(p, line);
+    int2 xy = vertical ? int2(lineIndex, p) : int2(p, lineIndex);
     if (xy.x < 0 || xy.y < 0 || xy.x >= RenderTargetWidth || xy.y >= RenderTargetHeight) return;
     RWOutputBuffer[xy] = colour;
 }
 
-void LineGlitchLine(int line, int length, bool vertical);
+void LineGlitchLine(int lineIndex, int length, bool vertical);
 
 [numthreads(8, 8, 1)]
 void CopyImagesCS(uint3 id : SV_DispatchThreadID)
