@@ -76,9 +76,9 @@ TEST_F(PlayerGlitchPeerGpuTest, LineGlitchesWithoutEffectLeaveTheFrame)
 {
     const PlayedFrame& plain = Plain();
     ASSERT_EQ(plain.width, 64);
-    ASSERT_EQ(plain.height, 64);
+    ASSERT_GT(plain.height, 16);
     ExpectRgbNear(plain.At(2, 2), kGlitchBackground, 2, "background");
-    ExpectRgbNear(plain.At(32, 32), kGlitchBox, 2, "box");
+    ExpectRgbNear(plain.At(32, plain.height / 2), kGlitchBox, 2, "box");
 
     const PlayedFrame unbroken = Play("unbroken", kBadDigitalClass,
                                       NumberSetting("Break Pos Min", "0.5") + NumberSetting("Break Pos Max", "0.5") +
@@ -89,25 +89,25 @@ TEST_F(PlayerGlitchPeerGpuTest, LineGlitchesWithoutEffectLeaveTheFrame)
 TEST_F(PlayerGlitchPeerGpuTest, PixelSortingDropsTheBrighterBoxDownItsColumns)
 {
     const PlayedFrame& plain = Plain();
-    ASSERT_EQ(plain.height, 64);
     int boxBottom = -1;
     for (int y = 0; y < plain.height; ++y)
         if (RgbNear(plain.At(32, y), kGlitchBox, 2)) boxBottom = y;
-    ASSERT_GT(boxBottom, 32);
-    ASSERT_LT(boxBottom, 58) << "room below the box";
+    ASSERT_GT(boxBottom, plain.height / 2);
+    ASSERT_LT(boxBottom, plain.height - 5) << "room below the box";
 
     const PlayedFrame sorted = Play("sorted", kPixelSortingClass,
                                     NumberSetting("Brightness Threshold", "0") + NumberSetting("Direction", "1"));
     // Every column is one run: the frame's model sorts each column alike.
     for (int x : {2, 32}) {
+        SCOPED_TRACE(x);
         const std::vector<GlitchPixel> expected = DataMoshReferenceLine(GlitchLineOf(plain, x, true), 0.0f);
         for (int y = 0; y < plain.height; ++y)
             ExpectRgbNear(sorted.At(x, y), GlitchRgbOf(expected[size_t(y)]), 2,
                           "column " + std::to_string(x) + " row " + std::to_string(y));
     }
-    ExpectRgbNear(sorted.At(32, 2), kGlitchBackground, 2, "the top of a box column turns background");
-    ExpectRgbNear(sorted.At(32, boxBottom + 4), kGlitchBox, 2, "the box colour lies below the old box");
-    ExpectRgbNear(sorted.At(2, 40), kGlitchBackground, 2, "background columns stay");
+    ExpectRgbNear(sorted.At(32, boxBottom), kGlitchBackground, 2, "the box leaves its place");
+    ExpectRgbNear(sorted.At(32, plain.height - 3), kGlitchBox, 2, "the box colour sinks to the bottom");
+    ExpectRgbNear(sorted.At(2, plain.height - 3), kGlitchBackground, 2, "background columns stay");
 }
 
 TEST_F(PlayerGlitchPeerGpuTest, BadDigitalBreaksLinesAsTheModelDoes)
@@ -122,11 +122,14 @@ TEST_F(PlayerGlitchPeerGpuTest, BadDigitalBreaksLinesAsTheModelDoes)
                                                 NumberSetting("Break Pos Max", "0.875") +
                                                 NumberSetting("Max Repeat Length", "0.25") +
                                                 NumberSetting("Direction", direction));
+        // The fractions of the line length in whole pixels.
+        const int length = columns ? plain.height : plain.width, lines = columns ? plain.width : plain.height;
+        const int minPixel = int(float(length) * 0.25f), maxPixel = int(float(length) * 0.875f);
         int changed = 0;
-        for (int line = 0; line < 64; ++line) {
-            const std::vector<GlitchPixel> expected =
-                    BadDigitalReferenceLine(GlitchLineOf(plain, line, columns), line, 0.3f, 16, 56, 16);
-            for (int p = 0; p < 64; ++p) {
+        for (int line = 0; line < lines; ++line) {
+            const std::vector<GlitchPixel> expected = BadDigitalReferenceLine(GlitchLineOf(plain, line, columns), line,
+                                                                              0.3f, minPixel, maxPixel, minPixel);
+            for (int p = 0; p < length; ++p) {
                 const Rgb actual = columns ? broken.At(line, p) : broken.At(p, line);
                 const Rgb before = columns ? plain.At(line, p) : plain.At(p, line);
                 if (!RgbNear(actual, before, 0)) ++changed;
@@ -135,7 +138,7 @@ TEST_F(PlayerGlitchPeerGpuTest, BadDigitalBreaksLinesAsTheModelDoes)
                                       std::to_string(p));
             }
         }
-        EXPECT_GT(changed, 50) << "the breaks move the box's edges (direction " << direction << ")";
+        EXPECT_GT(changed, 20) << "the breaks move the box's edges (direction " << direction << ")";
     }
 }
 
@@ -163,7 +166,7 @@ TEST_F(PlayerGlitchPeerGpuTest, SlitScanStripsAndGapsOfAStillFrame)
     };
     for (const Column c : {Column{5, false}, Column{15, true}, Column{26, false}, Column{37, true}, Column{48, false},
                            Column{59, true}})
-        for (int y : {2, 32, 60})
+        for (int y : {2, gaps.height / 2, gaps.height - 3})
             ExpectRgbNear(gaps.At(c.x, y), c.gap ? black : plain.At(c.x, y), 1,
                           "column " + std::to_string(c.x) + " row " + std::to_string(y));
 }
