@@ -1,7 +1,8 @@
-// The row and column glitches and the slit scan on small float images.
-// Bad digital and pixel sorting against their CPU models line by line
-// (rows and columns, runs shorter and longer than the scratch array, a
-// repeat length of 0); the slit scan over ten frames of flat colours: which
+// The row and column glitches, the line distortion and the slit scan on
+// small float images. Bad digital and pixel sorting against their CPU
+// models line by line (rows and columns, runs shorter and longer than the
+// scratch array, a repeat length of 0), short runs against numpy's sort;
+// the line count against the CPU selection; the slit scan over ten frames of flat colours: which
 // frame each strip shows in each direction, gaps, blend amount 0, no strips
 // and the history it holds and gives back.
 #include "PostEffectTestSupport.h"
@@ -13,12 +14,16 @@
 #include "fwd/postfx/LineGlitchPostProcess.h"
 #include "fwd/postfx/SlitScanPostProcess.h"
 #include "support/LineGlitchReference.h"
+#include "support/Shell.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -160,6 +165,63 @@ TEST_F(GlitchGpuTest, PixelSortingSortsBrightRunsAsTheModel)
             }
         }
     }
+}
+
+class GlitchSortPeerGpuTest : public GlitchGpuTest {};
+
+TEST_F(GlitchSortPeerGpuTest, PixelSortingOfShortRunsMatchesNumpy)
+{
+    // Runs of 1 to 30 pixels between one or two dark pixels. The pixels of
+    // a row have distinct brightness levels, far enough apart that the
+    // sort's two weights (0.3333 and 0.33333) cannot swap near-equal ones.
+    constexpr uint32_t width = 96, height = 8;
+    std::vector<PostTexel> image(width * height);
+    std::mt19937 random(29);
+    std::vector<float> levels(width);
+    for (uint32_t i = 0; i < width; ++i) levels[i] = 0.55f + 0.004f * float(i);
+    for (uint32_t y = 0; y < height; ++y) {
+        std::shuffle(levels.begin(), levels.end(), random);
+        for (uint32_t x = 0; x < width; ++x) {
+            const float level = levels[x];
+            image[y * width + x] = {level, 0.5f * level + 0.3f, 0.9f - 0.3f * level, 1.0f};
+        }
+        for (uint32_t x = 0; x < width;) {
+            x += 1 + random() % 30;
+            for (uint32_t k = 0, gap = 1 + random() % 2; k < gap && x < width; ++k, ++x)
+                for (size_t c = 0; c < 3; ++c) image[y * width + x][c] *= 0.3f;
+        }
+    }
+    Fwd::DataMoshPostProcess node;
+    node.m_brightnessThreshold.SetValue(0.5f);
+    const std::vector<PostTexel> out = RunFloat(node, image, width, height);
+    ASSERT_EQ(out.size(), image.size());
+
+    TempFolder folder;
+    const std::string input = folder.Disk("image.txt");
+    {
+        std::ofstream file(input);
+        file.precision(9);
+        file << width << " " << height << " 0.5\n";
+        for (const PostTexel& t : image) file << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << "\n";
+    }
+    std::istringstream peer(ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/pixel_sort_peer.py < " +
+                                        ShellQuote(input)));
+    uint32_t peerWidth = 0, peerHeight = 0;
+    peer >> peerWidth >> peerHeight;
+    ASSERT_EQ(peerWidth, width);
+    ASSERT_EQ(peerHeight, height);
+    int mismatches = 0;
+    for (size_t i = 0; i < out.size() && mismatches < 5; ++i)
+        for (size_t c = 0; c < 4; ++c) {
+            float expected = -1.0f;
+            peer >> expected;
+            if (std::fabs(out[i][c] - expected) > 1e-5f) {
+                ADD_FAILURE() << "texel " << i % width << ", " << i / width << " channel " << c << " is " << out[i][c]
+                              << ", numpy gives " << expected;
+                ++mismatches;
+            }
+        }
+    EXPECT_NE(out, image) << "the runs are reordered";
 }
 
 // The flat colour of frame t.
