@@ -4,7 +4,10 @@
 #include "fwdfx/postfx/EnvelopePropertyTable.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/property/Property.h"
+#include "fxbase/property/PropertyNumber.h"
 
+#include <string>
 #include <vector>
 
 namespace Tessarine::FwdFX {
@@ -36,6 +39,42 @@ const EnvelopeProperty<SlitScanNode> kSlitScanBindings[] = {
         {kGlitchAttributes, "Gap Width", "0", &SlitScanNode::m_gapWidth},
         {kGlitchAttributes, "Delay Range", "30", &SlitScanNode::m_delayRange},
 };
+
+using ColourBlocksNode = Fwd::DigitalColourBlocksPostProcess;
+using ChromaNode = Fwd::DigitalChromaGlitchPostProcess;
+
+const EnvelopeProperty<ColourBlocksNode> kColourBlocksBindings[] = {
+        {kGlitchAttributes, "Active", "1", &ColourBlocksNode::m_active},
+        {kGlitchAttributes, "Block Size", "32", &ColourBlocksNode::m_blockSize},
+        {kGlitchAttributes, "Breakup Amount", "0.1", &ColourBlocksNode::m_breakupAmount},
+        {kGlitchAttributes, "Breakup Frame Amount", "0.5", &ColourBlocksNode::m_breakupFrameAmount},
+        {kGlitchAttributes, "Breakup Size", "0.5", &ColourBlocksNode::m_breakupSize},
+        {kGlitchAttributes, "Displace Amount", "0.5", &ColourBlocksNode::m_displaceAmount},
+        {kGlitchAttributes, "Glitch Rate", "15", &ColourBlocksNode::m_glitchRate},
+        {kGlitchAttributes, "Glitch Duration", "0.3", &ColourBlocksNode::m_glitchDuration},
+};
+
+const EnvelopeProperty<ChromaNode> kChromaBindings[] = {
+        {kGlitchAttributes, "Active", "1", &ChromaNode::m_active},
+        {kGlitchAttributes, "Block Size", "16", &ChromaNode::m_blockSize},
+        {kGlitchAttributes, "Breakup Amount", "0.1", &ChromaNode::m_breakupAmount},
+        {kGlitchAttributes, "Breakup Frame Amount", "0.5", &ChromaNode::m_breakupFrameAmount},
+        {kGlitchAttributes, "Breakup Size", "0.5", &ChromaNode::m_breakupSize},
+        {kGlitchAttributes, "Displace Amount", "0.5", &ChromaNode::m_displaceAmount},
+        {kGlitchAttributes, "Glitch Rate", "15", &ChromaNode::m_glitchRate},
+        {kGlitchAttributes, "Glitch Duration", "0.3", &ChromaNode::m_glitchDuration},
+        {kGlitchAttributes, "Glitch Level Blend", "0.5", &ChromaNode::m_glitchLevelBlend},
+};
+
+const std::vector<PropertyAnswer>& ChromaAnswers()
+{
+    static const std::vector<PropertyAnswer> table = {
+            {"Hold Glitch Frames", R::WIDGET_CHECKBOX, {}, {}},
+            {"Colour Channel Mode", R::WIDGET_DROPDOWN,
+             {{0, "Red / Green+Blue"}, {1, "Luminance Dark / Light"}, {2, "No Split"}}, {}},
+    };
+    return table;
+}
 
 using LineDistortNode = Fwd::LineDistortPostProcess;
 
@@ -124,6 +163,61 @@ void FwdBadDigitalPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdBadDigitalPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 {
     return AnswerFromTable(request, LineDirectionAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
+}
+
+// ---- Digital Block Glitch
+
+FwdDigitalColourBlocksPostProcess::FwdDigitalColourBlocksPostProcess()
+    : FwdBasePostProcessNode("Digital Block Glitch", true, true)
+{
+    BindSceneNode(&m_node);
+    AddEnvelopeProperties(*this, kColourBlocksBindings);
+    AddShaderProperty();
+}
+
+FwdDigitalColourBlocksPostProcess::~FwdDigitalColourBlocksPostProcess() { BindSceneNode(nullptr); }
+
+void FwdDigitalColourBlocksPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBasePostProcessNode::ApplyProperties(target);
+    ColourBlocksNode& node = OwnTarget(target, m_node);
+    BindEnvelopeProperties(*this, kColourBlocksBindings, node);
+    HandOverShader(node);
+}
+
+// ---- Digital Chroma Glitch
+
+FwdDigitalChromaGlitchPostProcess::FwdDigitalChromaGlitchPostProcess()
+    : FwdBasePostProcessNode("Digital Block Glitch", true, true)
+{
+    BindSceneNode(&m_node);
+    AddEnvelopeProperties(*this, kChromaBindings);
+    AddIntProperty(kGlitchAttributes, "Hold Glitch Frames", "0", &m_holdGlitchFrames);
+    AddIntProperty(kGlitchAttributes, "Colour Channel Mode", "0", &m_colourChannelMode);
+    AddShaderProperty();
+}
+
+FwdDigitalChromaGlitchPostProcess::~FwdDigitalChromaGlitchPostProcess() { BindSceneNode(nullptr); }
+
+void FwdDigitalChromaGlitchPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBasePostProcessNode::ApplyProperties(target);
+    ChromaNode& node = OwnTarget(target, m_node);
+    BindEnvelopeProperties(*this, kChromaBindings, node);
+    node.m_hold = m_holdGlitchFrames;
+    node.m_mode = m_colourChannelMode;
+    HandOverShader(node);
+}
+
+bool FwdDigitalChromaGlitchPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    if (request.m_code == R::REQUEST_ENABLED && request.m_property &&
+        request.m_property->GetName() == "Glitch Level Blend") {
+        const auto* mode = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kGlitchAttributes, "Colour Channel Mode"));
+        request.m_enabled = mode && int32_t(mode->GetChannelValue(0)) == 1;
+        return true;
+    }
+    return AnswerFromTable(request, ChromaAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---- Slit Scan

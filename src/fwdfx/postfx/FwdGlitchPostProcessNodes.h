@@ -1,12 +1,14 @@
 #pragma once
 // The glitch post-effect types (group "Post-FX::Stylisation"; "Bad Digital"
 // sits in "Test"): "Pixel Sorting Glitches" and "Bad Digital", which
-// rewrite the image line by line, and "Slit Scan", which cuts it into
+// rewrite the image line by line, "Digital Block Glitch" and "Digital
+// Chroma Glitch", which break it up in blocks, and "Slit Scan", which cuts it into
 // strips of past frames; and "Line Distortion" (group "Post-FX::Distortion",
 // of the modifier shape), which redraws it as short strokes. Each embeds its
 // run-time node; "Direction" is copied into it whenever the properties are
 // applied.
 
+#include "fwd/postfx/DigitalBlockGlitchPostProcess.h"
 #include "fwd/postfx/LineDistortPostProcess.h"
 #include "fwd/postfx/LineGlitchPostProcess.h"
 #include "fwd/postfx/SlitScanPostProcess.h"
@@ -44,6 +46,36 @@ public:
 private:
     Fwd::BadDigitalPostProcess m_node;
     int32_t m_direction = 0;
+};
+
+// "Block Size", the breakup and displacement amounts, "Glitch Rate" and
+// "Glitch Duration".
+class FwdDigitalColourBlocksPostProcess : public FwdBasePostProcessNode {
+public:
+    FwdDigitalColourBlocksPostProcess();
+    ~FwdDigitalColourBlocksPostProcess() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    Fwd::DigitalColourBlocksPostProcess& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::DigitalColourBlocksPostProcess m_node;
+};
+
+// The block glitch's properties, "Glitch Level Blend" (enabled only while
+// "Colour Channel Mode" is 1), "Hold Glitch Frames" and "Colour Channel
+// Mode" (0 "Red / Green+Blue", 1 "Luminance Dark / Light", 2 "No Split").
+class FwdDigitalChromaGlitchPostProcess : public FwdBasePostProcessNode {
+public:
+    FwdDigitalChromaGlitchPostProcess();
+    ~FwdDigitalChromaGlitchPostProcess() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::DigitalChromaGlitchPostProcess& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::DigitalChromaGlitchPostProcess m_node;
+    int32_t m_holdGlitchFrames = 0;
+    int32_t m_colourChannelMode = 0;
 };
 
 // "Gap Width", "Delay Range" and "Direction" (0 "+X", 1 "+Y", 2 "-X",

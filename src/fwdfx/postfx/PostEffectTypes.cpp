@@ -115,6 +115,8 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdBadDigitalPostProcess", &CreateNodeOf<FwdBadDigitalPostProcess>},
         {"FwdSlitScanPostProcess", &CreateNodeOf<FwdSlitScanPostProcess>},
         {"FwdLineDistortion", &CreateNodeOf<FwdLineDistortion>},
+        {"FwdDigitalColourBlocksPostProcess", &CreateNodeOf<FwdDigitalColourBlocksPostProcess>},
+        {"FwdDigitalChromaGlitchPostProcess", &CreateNodeOf<FwdDigitalChromaGlitchPostProcess>},
     };
     return ListOf(kClasses);
 }

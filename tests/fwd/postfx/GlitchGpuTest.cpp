@@ -10,6 +10,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
+#include "fwd/postfx/DigitalBlockGlitchPostProcess.h"
 #include "fwd/postfx/LineDistortPostProcess.h"
 #include "fwd/postfx/LineGlitchPostProcess.h"
 #include "fwd/postfx/SlitScanPostProcess.h"
@@ -25,6 +26,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace TessTest;
@@ -349,6 +351,109 @@ TEST_F(LineDistortGpuTest, TheLineCountIsTheCpuSelection)
             EXPECT_GT(alpha, 0.05f) << what << ": strokes are drawn";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+struct BlockGlitchRecord {
+    uint32_t blockX, blockY, length, value;
+    float life;
+    bool operator<(const BlockGlitchRecord& o) const
+    {
+        return std::tie(blockX, blockY, length, value) < std::tie(o.blockX, o.blockY, o.length, o.value);
+    }
+};
+
+class BlockGlitchGpuTest : public PostEffectGpuFixture {
+protected:
+    std::vector<PostTexel> Frame(Fwd::BasePostProcessNode& node, const std::vector<PostTexel>& image, uint32_t width,
+                                 uint32_t height, float time, float step)
+    {
+        m_context->m_time = time;
+        m_context->m_deltaTime = step;
+        return RunFloat(node, image, width, height);
+    }
+};
+
+TEST_F(BlockGlitchGpuTest, ARefreshAppendsTheSeededGlitchesOfTheCpuGenerator)
+{
+    constexpr uint32_t width = 64, height = 40;
+    const std::vector<PostTexel> image = GlitchRandomImage(width, height, 31);
+    Fwd::DigitalColourBlocksPostProcess node;
+    node.m_blockSize.SetValue(8.0f);
+    node.m_breakupAmount.SetValue(0.5f);
+    node.m_breakupFrameAmount.SetValue(1.0f);
+    node.m_breakupSize.SetValue(0.002f);
+    node.m_glitchDuration.SetValue(1.0f);
+    const float time = 1.23f;
+    const std::vector<PostTexel> out = Frame(node, image, width, height, time, 0.04f);
+    ASSERT_EQ(out.size(), image.size());
+    const uint32_t seed = Fwd::DigitalBlockGlitchPostProcess::SeedOffset(time);
+    EXPECT_EQ(seed, 123u * 1337u);
+    const uint32_t count = node.NewGlitchCount(seed);
+    ASSERT_GT(count, 10u);
+    ASSERT_NE(node.GetGlitchList(), nullptr);
+
+    // The CPU generator: 8-pixel blocks on a 8 x 5 grid, runs below
+    // trunc(12500 x 0.002) = 25 blocks.
+    std::vector<BlockGlitchRecord> expected;
+    for (uint32_t t = 0; t < count; ++t) {
+        const uint32_t k = t + seed;
+        expected.push_back({BadDigitalReferenceHash(1337u * k + 131u) % 8u, BadDigitalReferenceHash(921u * k + 773u) % 5u,
+                            BadDigitalReferenceHash(69u * k + 17u) % 25u, BadDigitalReferenceHash(13u * k + 7u),
+                            (0.3f + 0.7f * float(BadDigitalReferenceHash(k)) / 2147483648.0f) * 0.2f});
+    }
+    const std::vector<BlockGlitchRecord> all = ReadBack<BlockGlitchRecord>(node.GetGlitchList());
+    ASSERT_GE(all.size(), size_t(count));
+    std::vector<BlockGlitchRecord> appended(all.begin(), all.begin() + count);
+    EXPECT_EQ(all[count].life, 0.0f) << "nothing past the new glitches";
+    std::sort(expected.begin(), expected.end());
+    std::sort(appended.begin(), appended.end());
+    for (uint32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(appended[i].blockX, expected[i].blockX) << i;
+        EXPECT_EQ(appended[i].blockY, expected[i].blockY) << i;
+        EXPECT_EQ(appended[i].length, expected[i].length) << i;
+        EXPECT_EQ(appended[i].value, expected[i].value) << i;
+        EXPECT_NEAR(appended[i].life, expected[i].life, 1e-5f) << i;
+    }
+    EXPECT_NE(out, image) << "glitched blocks change the image";
+}
+
+TEST_F(BlockGlitchGpuTest, RefreshTimingHoldAndNoBreakup)
+{
+    constexpr uint32_t side = 32;
+    const auto flat = [](float v) { return std::vector<PostTexel>(side * side, PostTexel{v, 0.5f, 0.25f, 1.0f}); };
+    struct Case {
+        float rate;
+        std::vector<int> refreshFrames; // frames (1/8 s apart) at which the hold is renewed
+    } cases[] = {{2.0f, {0, 4}}, {0.0f, {0, 1, 2, 3, 4, 5, 6}}};
+    for (const Case& c : cases) {
+        Fwd::DigitalChromaGlitchPostProcess node;
+        node.m_glitchRate.SetValue(c.rate);
+        node.m_breakupFrameAmount.SetValue(0.0f);
+        node.m_hold = 1;
+        int held = -1;
+        for (int f = 0; f < 7; ++f) {
+            const std::vector<PostTexel> image = flat(0.1f * float(f));
+            const std::vector<PostTexel> out = Frame(node, image, side, side, 0.125f * float(f), 0.125f);
+            EXPECT_EQ(out, image) << "no breakup: the input, frame " << f;
+            if (std::find(c.refreshFrames.begin(), c.refreshFrames.end(), f) != c.refreshFrames.end()) held = f;
+            ASSERT_NE(node.GetHoldTarget(), nullptr);
+            const std::vector<PostTexel> hold = ReadFloat(node.GetHoldTarget());
+            ASSERT_FALSE(hold.empty());
+            EXPECT_NEAR(hold[0][0], 0.1f * float(held), 1e-6f) << "rate " << c.rate << " frame " << f;
+        }
+        node.ReleaseFrameResources();
+        EXPECT_EQ(node.GetHoldTarget(), nullptr);
+        EXPECT_EQ(node.GetGlitchList(), nullptr);
+    }
+    struct Edge {
+        float size;
+        uint32_t edge;
+    } edges[] = {{0.5f, 1}, {16.0f, 16}, {500.0f, 128}};
+    for (const Edge& e : edges) EXPECT_EQ(Fwd::DigitalBlockGlitchPostProcess::BlockEdge(e.size), e.edge) << e.size;
 }
 
 } // namespace
