@@ -1,4 +1,5 @@
-// The glitch post-effect types in a document: created by their class GUIDs
+// The glitch post-effect types in a document (the block glitches' own
+// defaults, flags and the enabled state of "Glitch Level Blend" too): created by their class GUIDs
 // with their catalogue rows, names and properties (Slit Scan and Line
 // Distortion without "Active" or blend properties); the defaults and given
 // values reach the run-time nodes (envelopes, "Direction") and the
@@ -24,6 +25,8 @@ using GlitchRequest = FXBase::PropertyRequest;
 constexpr const char* kGlitchPixelSortingGuid = "0D0DC38B-C9E7-44D1-95E2-E61B2B400319";
 constexpr const char* kGlitchBadDigitalGuid = "897B774C-F663-4C87-B848-261C512F9E9D";
 constexpr const char* kGlitchSlitScanGuid = "4C13B8A4-0506-4668-A4FC-03D3E385218F";
+constexpr const char* kGlitchBlockGuid = "0FC62E0C-18D3-40E6-B193-DA9E58245A55";
+constexpr const char* kGlitchChromaGuid = "4B86F63E-86A1-49D2-9112-BCAF9D68ABA1";
 constexpr const char* kGlitchLineDistortionGuid = "86B5E9CA-E2C2-4CB5-A22E-122B97BF0262";
 
 std::string GlitchTypeDocument(const char* classId, const std::string& groups = "")
@@ -140,6 +143,66 @@ TEST_F(GlitchNodeTypes, DefaultsAndGivenValuesReachTheRunTimeNodes)
     EXPECT_FLOAT_EQ(At(slit->GetPostProcess().m_delayRange, 0), 2.5f);
     EXPECT_FLOAT_EQ(At(slit->GetPostProcess().m_gapWidth, 0), 0.25f);
     EXPECT_EQ(slit->GetPostProcess().m_direction, 3);
+}
+
+TEST_F(GlitchNodeTypes, BlockGlitchTypesBindTheirEnvelopesAndFlags)
+{
+    struct Row {
+        const char* guid;
+        const char* display;
+        const char* description;
+        float blockSize;
+    } rows[] = {{kGlitchBlockGuid, "Digital Block Glitch", "Digital Block Glitch", 32.0f},
+                {kGlitchChromaGuid, "Digital Chroma Glitch", "Digital Chroma Glitch", 16.0f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.display);
+        const NodeTypeRow* catalogue = TessTest::FindNodeTypeRow(row.guid);
+        ASSERT_NE(catalogue, nullptr);
+        EXPECT_STREQ(catalogue->m_name, row.display);
+        EXPECT_STREQ(catalogue->m_group, "Post-FX::Stylisation");
+        Open();
+        auto* node = LoadNode<FwdBasePostProcessNode>(GlitchTypeDocument(row.guid));
+        ASSERT_NE(node, nullptr);
+        EXPECT_STREQ(node->GetTypeName(), "Digital Block Glitch");
+        EXPECT_EQ(node->GetNodeShape(), 7);
+        ASSERT_NE(node->FindProperty("Attributes", "Blend Amount"), nullptr);
+        ASSERT_NE(node->FindProperty("Attributes", "Shader"), nullptr);
+        Fwd::DigitalBlockGlitchPostProcess* runtime = nullptr;
+        if (auto* blocks = dynamic_cast<FwdDigitalColourBlocksPostProcess*>(node)) runtime = &blocks->GetPostProcess();
+        if (auto* chroma = dynamic_cast<FwdDigitalChromaGlitchPostProcess*>(node)) runtime = &chroma->GetPostProcess();
+        ASSERT_NE(runtime, nullptr);
+        EXPECT_FLOAT_EQ(At(runtime->m_blockSize, 0), row.blockSize);
+        EXPECT_FLOAT_EQ(At(runtime->m_breakupAmount, 0), 0.1f);
+        EXPECT_FLOAT_EQ(At(runtime->m_breakupFrameAmount, 0), 0.5f);
+        EXPECT_FLOAT_EQ(At(runtime->m_breakupSize, 0), 0.5f);
+        EXPECT_FLOAT_EQ(At(runtime->m_displaceAmount, 0), 0.5f);
+        EXPECT_FLOAT_EQ(At(runtime->m_glitchRate, 0), 15.0f);
+        EXPECT_FLOAT_EQ(At(runtime->m_glitchDuration, 0), 0.3f);
+    }
+
+    Open();
+    auto* chroma = LoadNode<FwdDigitalChromaGlitchPostProcess>(GlitchTypeDocument(kGlitchChromaGuid));
+    ASSERT_NE(chroma, nullptr);
+    EXPECT_FLOAT_EQ(At(chroma->GetPostProcess().m_glitchLevelBlend, 0), 0.5f);
+    EXPECT_EQ(chroma->GetPostProcess().m_hold, 0);
+    EXPECT_EQ(chroma->GetPostProcess().m_mode, 0);
+    EXPECT_FALSE(Ask(*chroma, GlitchRequest::REQUEST_ENABLED, "Attributes", "Glitch Level Blend").m_enabled);
+    EXPECT_EQ(Ask(*chroma, GlitchRequest::REQUEST_WIDGET_KIND, "Attributes", "Hold Glitch Frames").m_widgetKind,
+              GlitchRequest::WIDGET_CHECKBOX);
+    const GlitchRequest modes = Ask(*chroma, GlitchRequest::REQUEST_LIST_ENTRIES, "Attributes", "Colour Channel Mode");
+    ASSERT_EQ(modes.m_listEntries.size(), 3u);
+    EXPECT_EQ(modes.m_listEntries[1].m_displayText, "Luminance Dark / Light");
+
+    Open();
+    chroma = LoadNode<FwdDigitalChromaGlitchPostProcess>(GlitchTypeDocument(
+            kGlitchChromaGuid, TessTest::GroupElement("Attributes", NumberPrp("Colour Channel Mode", "1") +
+                                                                            NumberPrp("Hold Glitch Frames", "1") +
+                                                                            NumberPrp("Glitch Level Blend", "0.75"))));
+    ASSERT_NE(chroma, nullptr);
+    EXPECT_EQ(chroma->GetPostProcess().m_mode, 1);
+    EXPECT_EQ(chroma->GetPostProcess().m_hold, 1);
+    EXPECT_FLOAT_EQ(At(chroma->GetPostProcess().m_glitchLevelBlend, 0), 0.75f);
+    EXPECT_TRUE(Ask(*chroma, GlitchRequest::REQUEST_ENABLED, "Attributes", "Glitch Level Blend").m_enabled);
 }
 
 TEST_F(GlitchNodeTypes, LineDistortionIsAModifierTypeWhoseValuesReachItsNode)

@@ -5,7 +5,8 @@
 // drops the brighter box to the bottom; "Bad Digital" breaks rows and
 // columns exactly as the CPU model does; "Slit Scan" cuts the frame into
 // strips with transparent gaps, and without strips passes it on; "Line
-// Distortion" redraws the frame as strokes, none above a brightness of 1.
+// Distortion" redraws the frame as strokes, none above a brightness of 1;
+// the block and chroma glitches break blocks up, but not without breakup.
 #include "PlayerTestSupport.h"
 
 #include "support/LineGlitchReference.h"
@@ -24,6 +25,8 @@ constexpr const char* kPixelSortingClass = "0D0DC38B-C9E7-44D1-95E2-E61B2B400319
 constexpr const char* kBadDigitalClass = "897B774C-F663-4C87-B848-261C512F9E9D";
 constexpr const char* kSlitScanClass = "4C13B8A4-0506-4668-A4FC-03D3E385218F";
 constexpr const char* kLineDistortionClass = "86B5E9CA-E2C2-4CB5-A22E-122B97BF0262";
+constexpr const char* kBlockGlitchClass = "0FC62E0C-18D3-40E6-B193-DA9E58245A55";
+constexpr const char* kChromaGlitchClass = "4B86F63E-86A1-49D2-9112-BCAF9D68ABA1";
 constexpr Rgb kGlitchBackground{51, 102, 204}, kGlitchBox{255, 128, 0};
 
 class PlayerGlitchPeerGpuTest : public ::testing::Test {
@@ -188,6 +191,38 @@ TEST_F(PlayerGlitchPeerGpuTest, LineDistortionRedrawsTheFrameAsStrokes)
     const PlayedFrame none = Play("no-strokes", kLineDistortionClass, NumberSetting("Threshold", "1.5"));
     ASSERT_EQ(none.width, 64);
     EXPECT_EQ(lit(none), 0) << "nothing is bright enough: no strokes";
+}
+
+TEST_F(PlayerGlitchPeerGpuTest, BlockGlitchesBreakBlocksOnlyWithBreakup)
+{
+    const PlayedFrame& plain = Plain();
+    ASSERT_EQ(plain.width, 64);
+    const std::string common = NumberSetting("Block Size", "8") + NumberSetting("Breakup Amount", "1") +
+                               NumberSetting("Breakup Size", "0.01") + NumberSetting("Glitch Rate", "0") +
+                               NumberSetting("Glitch Duration", "5");
+    const std::string strong = common + NumberSetting("Breakup Frame Amount", "1");
+    struct Case {
+        const char* name;
+        const char* classId;
+        std::string settings;
+        bool changes;
+    } cases[] = {
+            {"blocks", kBlockGlitchClass, strong, true},
+            {"chroma", kChromaGlitchClass, strong + NumberSetting("Displace Amount", "0.3"), true},
+            {"chroma-all", kChromaGlitchClass,
+             strong + NumberSetting("Displace Amount", "0.3") + NumberSetting("Colour Channel Mode", "2"), true},
+            {"no-breakup", kBlockGlitchClass, common + NumberSetting("Breakup Frame Amount", "0"), false},
+    };
+    for (const Case& c : cases) {
+        const PlayedFrame frame = Play(c.name, c.classId, c.settings);
+        ASSERT_EQ(frame.width, 64) << c.name;
+        const int differences = CountDifferences(frame, plain, 2);
+        if (c.changes) {
+            EXPECT_GT(differences, 16) << c.name;
+        } else {
+            EXPECT_EQ(differences, 0) << c.name;
+        }
+    }
 }
 
 } // namespace
