@@ -40,6 +40,23 @@ const EnvelopeProperty<SlitScanNode> kSlitScanBindings[] = {
         {kGlitchAttributes, "Delay Range", "30", &SlitScanNode::m_delayRange},
 };
 
+using MotionNode = Fwd::MotionDataMoshPostProcess;
+
+const EnvelopeProperty<MotionNode> kMotionBindings[] = {
+        {kGlitchAttributes, "Active", "1", &MotionNode::m_active},
+        {kGlitchAttributes, "Velocity Scale", "0.5", &MotionNode::m_velocityScale},
+        {kGlitchAttributes, "Hold Time", "1", &MotionNode::m_holdTime},
+        {kGlitchAttributes, "Velocity Update Rate", "25", &MotionNode::m_velocityUpdateRate},
+};
+
+const std::vector<PropertyAnswer>& MotionAnswers()
+{
+    static const std::vector<PropertyAnswer> table = {
+            {"Use Scene Motion Vectors", R::WIDGET_CHECKBOX, {}, {}},
+    };
+    return table;
+}
+
 using ColourBlocksNode = Fwd::DigitalColourBlocksPostProcess;
 using ChromaNode = Fwd::DigitalChromaGlitchPostProcess;
 
@@ -163,6 +180,32 @@ void FwdBadDigitalPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdBadDigitalPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
 {
     return AnswerFromTable(request, LineDirectionAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
+}
+
+// ---- Motion Datamosh
+
+FwdMotionDataMoshPostProcess::FwdMotionDataMoshPostProcess() : FwdBasePostProcessNode("Datamosh", true, true)
+{
+    BindSceneNode(&m_node);
+    AddEnvelopeProperties(*this, kMotionBindings);
+    AddIntProperty(kGlitchAttributes, "Use Scene Motion Vectors", "0", &m_useSceneMotionVectors);
+    AddShaderProperty();
+}
+
+FwdMotionDataMoshPostProcess::~FwdMotionDataMoshPostProcess() { BindSceneNode(nullptr); }
+
+void FwdMotionDataMoshPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBasePostProcessNode::ApplyProperties(target);
+    MotionNode& node = OwnTarget(target, m_node);
+    BindEnvelopeProperties(*this, kMotionBindings, node);
+    node.m_useSceneMotionVectors = m_useSceneMotionVectors;
+    HandOverShader(node);
+}
+
+bool FwdMotionDataMoshPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    return AnswerFromTable(request, MotionAnswers()) || FwdBasePostProcessNode::DescribeProperty(request);
 }
 
 // ---- Digital Block Glitch

@@ -10,6 +10,7 @@
 
 #include "fwd/postfx/DigitalBlockGlitchPostProcess.h"
 #include "fwd/postfx/LineDistortPostProcess.h"
+#include "fwd/postfx/MotionDataMoshPostProcess.h"
 #include "fwd/postfx/LineGlitchPostProcess.h"
 #include "fwd/postfx/SlitScanPostProcess.h"
 #include "fwdfx/base/FwdBaseModifier.h"
@@ -46,6 +47,22 @@ public:
 private:
     Fwd::BadDigitalPostProcess m_node;
     int32_t m_direction = 0;
+};
+
+// "Velocity Scale", "Hold Time", "Velocity Update Rate" and "Use Scene
+// Motion Vectors"; named "Datamosh", typed "Motion Datamosh".
+class FwdMotionDataMoshPostProcess : public FwdBasePostProcessNode {
+public:
+    FwdMotionDataMoshPostProcess();
+    ~FwdMotionDataMoshPostProcess() override;
+    const char* GetTypeName() const override { return "Motion Datamosh"; }
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::MotionDataMoshPostProcess& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::MotionDataMoshPostProcess m_node;
+    int32_t m_useSceneMotionVectors = 0;
 };
 
 // "Block Size", the breakup and displacement amounts, "Glitch Rate" and

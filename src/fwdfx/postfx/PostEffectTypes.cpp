@@ -117,6 +117,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdLineDistortion", &CreateNodeOf<FwdLineDistortion>},
         {"FwdDigitalColourBlocksPostProcess", &CreateNodeOf<FwdDigitalColourBlocksPostProcess>},
         {"FwdDigitalChromaGlitchPostProcess", &CreateNodeOf<FwdDigitalChromaGlitchPostProcess>},
+        {"FwdMotionDataMoshPostProcess", &CreateNodeOf<FwdMotionDataMoshPostProcess>},
     };
     return ListOf(kClasses);
 }

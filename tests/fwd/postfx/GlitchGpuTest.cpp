@@ -13,6 +13,7 @@
 #include "fwd/postfx/DigitalBlockGlitchPostProcess.h"
 #include "fwd/postfx/LineDistortPostProcess.h"
 #include "fwd/postfx/LineGlitchPostProcess.h"
+#include "fwd/postfx/MotionDataMoshPostProcess.h"
 #include "fwd/postfx/SlitScanPostProcess.h"
 #include "support/LineGlitchReference.h"
 #include "support/Shell.h"
@@ -454,6 +455,45 @@ TEST_F(BlockGlitchGpuTest, RefreshTimingHoldAndNoBreakup)
         uint32_t edge;
     } edges[] = {{0.5f, 1}, {16.0f, 16}, {500.0f, 128}};
     for (const Edge& e : edges) EXPECT_EQ(Fwd::DigitalBlockGlitchPostProcess::BlockEdge(e.size), e.edge) << e.size;
+}
+
+} // namespace
+
+namespace {
+
+class MotionDataMoshGpuTest : public PostEffectGpuFixture {};
+
+TEST_F(MotionDataMoshGpuTest, PixelsAreHeldUntilTheirHoldRunsOutOrIsReset)
+{
+    // Flat frames of colour f / 10, 1/4 s apart: which frame each output
+    // shows with a hold of 1 s, no hold, and a reset at frame 2.
+    constexpr uint32_t side = 16;
+    struct Case {
+        float holdTime;
+        int resetFrame; // -1: none
+        std::vector<int> shown;
+    } cases[] = {
+            {1.0f, -1, {0, 0, 0, 0, 4, 4, 4, 4, 8}},
+            {0.0f, -1, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+            {1.0f, 2, {0, 0, 2, 2, 2, 2, 6, 6, 6}},
+    };
+    for (const Case& c : cases) {
+        Fwd::MotionDataMoshPostProcess node;
+        node.m_holdTime.SetValue(c.holdTime);
+        for (int f = 0; f < int(c.shown.size()); ++f) {
+            node.m_resetHold.SetValue(f == c.resetFrame ? 0.002f : 0.0f);
+            m_context->m_deltaTime = 0.25f;
+            const std::vector<PostTexel> image(side * side, PostTexel{0.1f * float(f), 0.5f, 0.25f, 1.0f});
+            const std::vector<PostTexel> out = RunFloat(node, image, side, side);
+            ASSERT_EQ(out.size(), image.size());
+            EXPECT_NEAR(out[side * side / 2][0], 0.1f * float(c.shown[size_t(f)]), 1e-5f)
+                    << "hold " << c.holdTime << " reset " << c.resetFrame << " frame " << f;
+            EXPECT_NEAR(out[0][0], out[side * side - 1][0], 1e-5f) << "flat";
+        }
+        node.ReleaseFrameResources();
+        EXPECT_EQ(node.GetOutputHistory(), nullptr);
+        EXPECT_EQ(node.GetHoldHistory(), nullptr);
+    }
 }
 
 } // namespace

@@ -25,6 +25,7 @@ using GlitchRequest = FXBase::PropertyRequest;
 constexpr const char* kGlitchPixelSortingGuid = "0D0DC38B-C9E7-44D1-95E2-E61B2B400319";
 constexpr const char* kGlitchBadDigitalGuid = "897B774C-F663-4C87-B848-261C512F9E9D";
 constexpr const char* kGlitchSlitScanGuid = "4C13B8A4-0506-4668-A4FC-03D3E385218F";
+constexpr const char* kGlitchMotionGuid = "0187DB56-F1A9-4DEF-A943-46DEC9D63394";
 constexpr const char* kGlitchBlockGuid = "0FC62E0C-18D3-40E6-B193-DA9E58245A55";
 constexpr const char* kGlitchChromaGuid = "4B86F63E-86A1-49D2-9112-BCAF9D68ABA1";
 constexpr const char* kGlitchLineDistortionGuid = "86B5E9CA-E2C2-4CB5-A22E-122B97BF0262";
@@ -203,6 +204,30 @@ TEST_F(GlitchNodeTypes, BlockGlitchTypesBindTheirEnvelopesAndFlags)
     EXPECT_EQ(chroma->GetPostProcess().m_hold, 1);
     EXPECT_FLOAT_EQ(At(chroma->GetPostProcess().m_glitchLevelBlend, 0), 0.75f);
     EXPECT_TRUE(Ask(*chroma, GlitchRequest::REQUEST_ENABLED, "Attributes", "Glitch Level Blend").m_enabled);
+}
+
+TEST_F(GlitchNodeTypes, MotionDatamoshBindsItsEnvelopesAndFlag)
+{
+    auto* mosh = LoadNode<FwdMotionDataMoshPostProcess>(GlitchTypeDocument(kGlitchMotionGuid));
+    ASSERT_NE(mosh, nullptr);
+    EXPECT_STREQ(mosh->GetTypeName(), "Motion Datamosh");
+    FwdMotionDataMoshPostProcess fresh;
+    EXPECT_EQ(fresh.GetName(), "Datamosh");
+    Fwd::MotionDataMoshPostProcess& node = mosh->GetPostProcess();
+    EXPECT_FLOAT_EQ(At(node.m_velocityScale, 0), 0.5f);
+    EXPECT_FLOAT_EQ(At(node.m_holdTime, 0), 1.0f);
+    EXPECT_FLOAT_EQ(At(node.m_velocityUpdateRate, 0), 25.0f);
+    EXPECT_EQ(node.m_useSceneMotionVectors, 0);
+    EXPECT_EQ(Ask(*mosh, GlitchRequest::REQUEST_WIDGET_KIND, "Attributes", "Use Scene Motion Vectors").m_widgetKind,
+              GlitchRequest::WIDGET_CHECKBOX);
+
+    Open();
+    mosh = LoadNode<FwdMotionDataMoshPostProcess>(GlitchTypeDocument(
+            kGlitchMotionGuid, TessTest::GroupElement("Attributes", NumberPrp("Hold Time", "2.5") +
+                                                                            NumberPrp("Use Scene Motion Vectors", "1"))));
+    ASSERT_NE(mosh, nullptr);
+    EXPECT_FLOAT_EQ(At(mosh->GetPostProcess().m_holdTime, 0), 2.5f);
+    EXPECT_EQ(mosh->GetPostProcess().m_useSceneMotionVectors, 1);
 }
 
 TEST_F(GlitchNodeTypes, LineDistortionIsAModifierTypeWhoseValuesReachItsNode)

@@ -6,7 +6,8 @@
 // columns exactly as the CPU model does; "Slit Scan" cuts the frame into
 // strips with transparent gaps, and without strips passes it on; "Line
 // Distortion" redraws the frame as strokes, none above a brightness of 1;
-// the block and chroma glitches break blocks up, but not without breakup.
+// the block and chroma glitches break blocks up, but not without breakup;
+// "Motion Datamosh" without motion holds the still frame as it is.
 #include "PlayerTestSupport.h"
 
 #include "support/LineGlitchReference.h"
@@ -25,6 +26,7 @@ constexpr const char* kPixelSortingClass = "0D0DC38B-C9E7-44D1-95E2-E61B2B400319
 constexpr const char* kBadDigitalClass = "897B774C-F663-4C87-B848-261C512F9E9D";
 constexpr const char* kSlitScanClass = "4C13B8A4-0506-4668-A4FC-03D3E385218F";
 constexpr const char* kLineDistortionClass = "86B5E9CA-E2C2-4CB5-A22E-122B97BF0262";
+constexpr const char* kMotionDataMoshClass = "0187DB56-F1A9-4DEF-A943-46DEC9D63394";
 constexpr const char* kBlockGlitchClass = "0FC62E0C-18D3-40E6-B193-DA9E58245A55";
 constexpr const char* kChromaGlitchClass = "4B86F63E-86A1-49D2-9112-BCAF9D68ABA1";
 constexpr Rgb kGlitchBackground{51, 102, 204}, kGlitchBox{255, 128, 0};
@@ -222,6 +224,18 @@ TEST_F(PlayerGlitchPeerGpuTest, BlockGlitchesBreakBlocksOnlyWithBreakup)
         } else {
             EXPECT_EQ(differences, 0) << c.name;
         }
+    }
+}
+
+TEST_F(PlayerGlitchPeerGpuTest, MotionDatamoshWithoutMotionHoldsTheStillFrame)
+{
+    const PlayedFrame& plain = Plain();
+    ASSERT_EQ(plain.width, 64);
+    for (const char* hold : {"0", "10"}) {
+        const PlayedFrame frame =
+                Play(std::string("mosh-") + hold, kMotionDataMoshClass, NumberSetting("Hold Time", hold));
+        ASSERT_EQ(frame.width, 64) << hold;
+        EXPECT_EQ(CountDifferences(frame, plain, 1), 0) << "hold " << hold;
     }
 }
 
