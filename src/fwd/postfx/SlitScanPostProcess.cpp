@@ -120,7 +120,9 @@ void SlitScanPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer
     FrameDelayPostProcessNode* delaySource = linked && linked->IsKindOf(FrameDelayPostProcessNode::kTypeId)
                                                      ? static_cast<FrameDelayPostProcessNode*>(linked)
                                                      : nullptr;
-    const uint32_t strips = StripCount(m_delayRange.GetValue());
+    // Past 4096 strips (each far below a pixel) the draws would only cost
+    // time: the strip count stops there.
+    const uint32_t strips = std::min(StripCount(m_delayRange.GetValue()), kMaxStrips);
     if (strips > 0 && !delaySource) StoreFrame(colourBuffer, std::min(strips, kMaxFrames), context);
     else ReleaseFrameResources();
 
@@ -148,8 +150,7 @@ void SlitScanPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer
     effect->SetTechnique(technique);
     D3D11::Texture* current = nullptr;
     // Past the 30 held frames the strips repeat the last frame found.
-    const uint32_t last = std::min<uint32_t>(strips, 4096);
-    for (uint32_t i = 0; i <= last; ++i) {
+    for (uint32_t i = 0; i <= strips; ++i) {
         D3D11::Texture* frame = nullptr;
         if (delaySource) {
             if (i < delaySource->GetDelayCount())

@@ -17,6 +17,7 @@ class SlitScanPostProcess : public BasePostProcessNode {
 public:
     static constexpr const char* kEffectName = "SlitScanShader.fx";
     static constexpr uint32_t kMaxFrames = 30;
+    static constexpr uint32_t kMaxStrips = 4096;
     // Strips along +x, +y, and the two mirrored.
     static constexpr int32_t kDirectionX = 0;
     static constexpr int32_t kDirectionY = 1;

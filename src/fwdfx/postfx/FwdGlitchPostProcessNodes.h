@@ -1,8 +1,9 @@
 #pragma once
 // The glitch post-effect types (group "Post-FX::Stylisation"; "Bad Digital"
 // sits in "Test"): "Pixel Sorting Glitches" and "Bad Digital", which
-// rewrite the image line by line, "Digital Block Glitch" and "Digital
-// Chroma Glitch", which break it up in blocks, and "Slit Scan", which cuts it into
+// rewrite the image line by line, "Motion Datamosh", which holds pixels and
+// pushes them along the motion, "Digital Block Glitch" and "Digital Chroma
+// Glitch", which break it up in blocks, and "Slit Scan", which cuts it into
 // strips of past frames; and "Line Distortion" (group "Post-FX::Distortion",
 // of the modifier shape), which redraws it as short strokes. Each embeds its
 // run-time node; "Direction" is copied into it whenever the properties are
