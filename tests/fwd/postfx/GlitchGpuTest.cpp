@@ -77,13 +77,7 @@ protected:
                     }
         }
     }
-    int Lent()
-    {
-        int lent = 0;
-        for (auto* list : {&Cache().GetRenderTargetList(), &Cache().GetTextureList()})
-            for (int32_t i = 0; i < int32_t(list->GetCount()); ++i) lent += (*list)[i]->IsLocked();
-        return lent;
-    }
+    int Lent() { return CountLent(Cache()); }
 };
 
 TEST_F(GlitchGpuTest, BadDigitalBreaksEveryLineAsTheModel)
