@@ -15,6 +15,7 @@
 #include "fwdfx/postfx/FwdFXAANode.h"
 #include "fwdfx/postfx/FwdFilmGradingPostProcess.h"
 #include "fwdfx/postfx/FwdFogScatteringPostProcess.h"
+#include "fwdfx/postfx/FwdGlitchPostProcessNodes.h"
 #include "fwdfx/postfx/FwdGradient2DNode.h"
 #include "fwdfx/postfx/FwdInvertPostProcess.h"
 #include "fwdfx/postfx/FwdNoisePostProcess.h"
@@ -132,6 +133,13 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdSharpenPostProcess", &CreateNodeOf<FwdSharpenPostProcess>},
         {"FwdDotMatrixPostProcess", &CreateNodeOf<FwdDotMatrixPostProcess>},
         {"FwdPixellatePostProcess", &CreateNodeOf<FwdPixellatePostProcess>},
+        {"FwdDataMoshPostProcess", &CreateNodeOf<FwdDataMoshPostProcess>},
+        {"FwdBadDigitalPostProcess", &CreateNodeOf<FwdBadDigitalPostProcess>},
+        {"FwdSlitScanPostProcess", &CreateNodeOf<FwdSlitScanPostProcess>},
+        {"FwdLineDistortion", &CreateNodeOf<FwdLineDistortion>},
+        {"FwdDigitalColourBlocksPostProcess", &CreateNodeOf<FwdDigitalColourBlocksPostProcess>},
+        {"FwdDigitalChromaGlitchPostProcess", &CreateNodeOf<FwdDigitalChromaGlitchPostProcess>},
+        {"FwdMotionDataMoshPostProcess", &CreateNodeOf<FwdMotionDataMoshPostProcess>},
     };
     return ListOf(kClasses);
 }

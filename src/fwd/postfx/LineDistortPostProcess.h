@@ -1,0 +1,51 @@
+#pragma once
+// "Line Distortion": the layer's image turned into short coloured strokes.
+// A compute pass picks a sparse random subset of the bright pixels on a
+// 4-pixel grid and appends one line record each (start, signed length,
+// hue-shifted colour); the records are drawn as soft quads, their count
+// reaching the draw through an indirect argument buffer, onto a cleared
+// target that replaces the image. "Blend Amount" has no effect.
+
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/postfx/ClassEffectHolder.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
+}
+
+namespace Tessarine::Fwd {
+
+class LineDistortPostProcess : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "LineDistortShader.fx";
+    // Bytes of one line record: x, y, length, packed colour.
+    static constexpr uint32_t kLineRecordBytes = 16;
+
+    LineDistortPostProcess();
+    ~LineDistortPostProcess() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    // The draw arguments of the last frame (their vertex count is its line
+    // count); null when they could not be made.
+    D3D11::DrawIndirectArgumentBuffer* GetDrawArguments() const { return m_drawArguments; }
+    BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
+
+    Scenegraph::Envelope m_amount{"Amount", 0.0f};
+    Scenegraph::Envelope m_rotation{"Rotation", 0.0f};
+    Scenegraph::Envelope m_threshold{"Threshold", 0.0f};
+    Scenegraph::Envelope m_sparseness{"Sparseness", 0.0f};
+    Scenegraph::Envelope m_lineWaveAmount{"Line Wave Amount", 0.0f};
+    // Bound by the document's "Line Width"; it has no name of its own.
+    Scenegraph::Envelope m_lineWidth{"", 0.0f};
+
+private:
+    ClassEffectHolder m_ownEffect;
+    D3D11::DrawIndirectArgumentBuffer* m_drawArguments = nullptr; // one reference
+};
+
+} // namespace Tessarine::Fwd

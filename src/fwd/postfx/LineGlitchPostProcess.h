@@ -1,0 +1,74 @@
+#pragma once
+// Glitches that rewrite the image one row (or column) at a time, one compute
+// thread per line: "DataMoshPostProcess" sorts every run of bright pixels
+// by brightness (pixel sorting), "BadDigitalPostProcess" breaks lines at
+// random points and repeats a pixel or skips ahead in the source, like a
+// damaged digital signal. Both copy the input into a borrowed texture
+// ("CopyImages"), rewrite its lines ("SortHoriz" for rows, "SortVert" for
+// columns) and draw it back over the input through the common blend
+// ("ApplyToScreen").
+
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/postfx/ClassEffectHolder.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class LineGlitchPostProcess : public BasePostProcessNode {
+public:
+    static constexpr int32_t kRows = 0;
+    static constexpr int32_t kColumns = 1;
+
+    ~LineGlitchPostProcess() override;
+
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
+
+    // 0 works along rows, 1 along columns (set by the document every frame).
+    int32_t m_direction = kRows;
+
+protected:
+    LineGlitchPostProcess(BaseShader*& shared, const char* effectName);
+    // The class's own parameters for an image of the size.
+    virtual void BindLineParameters(BaseShader* effect, uint32_t width, uint32_t height) = 0;
+
+private:
+    ClassEffectHolder m_ownEffect;
+};
+
+class DataMoshPostProcess : public LineGlitchPostProcess {
+public:
+    static constexpr const char* kEffectName = "DatamoshShader.fx";
+
+    DataMoshPostProcess();
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    Scenegraph::Envelope m_brightnessThreshold{"Brightness Threshold", 0.0f};
+
+protected:
+    void BindLineParameters(BaseShader* effect, uint32_t width, uint32_t height) override;
+};
+
+class BadDigitalPostProcess : public LineGlitchPostProcess {
+public:
+    static constexpr const char* kEffectName = "BadDigitalShader.fx";
+
+    BadDigitalPostProcess();
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    // The three fractions of the line length in whole pixels (truncated).
+    static int32_t PixelsOf(float fraction, uint32_t lineLength);
+
+    Scenegraph::Envelope m_breakThreshold{"Break Threshold", 0.0f};
+    Scenegraph::Envelope m_breakPosMin{"Break Pos Min", 0.0f};
+    Scenegraph::Envelope m_breakPosMax{"Break Pos Max", 0.0f};
+    Scenegraph::Envelope m_maxRepeatLength{"Max Repeat Length", 0.0f};
+
+protected:
+    void BindLineParameters(BaseShader* effect, uint32_t width, uint32_t height) override;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,149 @@
+#include "fwd/postfx/MotionDataMoshPostProcess.h"
+
+#include "core/math/Colour.h"
+#include "core/math/Matrix44.h"
+#include "core/system/LogMessage.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/Texture.h"
+#include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/RenderContext.h"
+
+#include <algorithm>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_motionDataMoshEffect = nullptr;
+const char* const kMotionDataMoshSource = "MotionDataMoshPostProcess";
+namespace Gpu = Platform::Gpu;
+
+} // namespace
+
+MotionDataMoshPostProcess::MotionDataMoshPostProcess() : m_ownEffect(g_motionDataMoshEffect, kEffectName)
+{
+    for (Scenegraph::Envelope* e : {&m_holdTime, &m_velocityScale, &m_velocityUpdateRate, &m_resetHold})
+        e->Evaluate(0.0f);
+    m_ownEffect.Acquire();
+}
+
+MotionDataMoshPostProcess::~MotionDataMoshPostProcess()
+{
+    ReleaseFrameResources();
+    if (m_shader == m_ownEffect.Get()) m_shader = nullptr;
+}
+
+int32_t MotionDataMoshPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_holdTime, &m_velocityScale, &m_velocityUpdateRate, &m_resetHold}) {
+        out.PushBack(e);
+        ++count;
+    }
+    return count;
+}
+
+int32_t MotionDataMoshPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_velocityImage);
+    out.PushBack(&m_holdTimeImage);
+    out.PushBack(&m_velocityMaskImage);
+    return 3 + BasePostProcessNode::GetNodeInputs(out);
+}
+
+void MotionDataMoshPostProcess::ReleaseFrameResources()
+{
+    PostEffectPasses::GiveBack(m_outputHistory);
+    PostEffectPasses::GiveBack(m_holdHistory);
+    BasePostProcessNode::ReleaseFrameResources();
+}
+
+void MotionDataMoshPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
+{
+    ApplyToLayer(context, manager);
+}
+
+void MotionDataMoshPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!colourBuffer || !context || !IsEffectActive()) return;
+    if (!m_shader) m_shader = m_ownEffect.Acquire();
+    BaseShader* effect = m_shader;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
+    if (!effect || !device || !cache) return;
+    const uint32_t width = colourBuffer->GetWidth(), height = colourBuffer->GetHeight();
+
+    BindBlendParameters(effect);
+    effect->SetFloat("RESETHOLD", m_resetHold.GetValue());
+    effect->SetFloat("HOLDTIME", m_holdTime.GetValue());
+    effect->SetTexture("INPUTBUFFER", colourBuffer->GetTexture());
+    effect->SetInt("RENDERTARGETWIDTH", int32_t(width));
+    effect->SetInt("RENDERTARGETHEIGHT", int32_t(height));
+    effect->SetFloat("TIMEDELTA", context->m_deltaTime);
+
+    Core::Matrix44 transform;
+    D3D11::Texture* velocity = m_velocityImage.GetTextureAndTransform(context, &transform);
+    D3D11::Texture* holdTimes = m_holdTimeImage.GetTextureAndTransform(context, &transform);
+    D3D11::Texture* mask = m_velocityMaskImage.GetTextureAndTransform(context, &transform);
+    if (!velocity && !m_reportedNoMotion) {
+        // Neither scene motion vectors nor an optical flow are kept here.
+        TESS_LOG(Core::LogLevel::Info, kMotionDataMoshSource, "")
+                << "motion of the scene or of the image itself is not available: without a velocity image the "
+                   "pixels are held in place";
+        m_reportedNoMotion = true;
+    }
+
+    D3D11::RenderTarget* ownHoldTimes = nullptr;
+    if (!holdTimes) {
+        ownHoldTimes = cache->GetRenderTarget(int32_t(std::max(width / 16, 1u)), int32_t(std::max(height / 16, 1u)),
+                                              Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
+        if (ownHoldTimes && device->PushRenderTargets(&ownHoldTimes, 1, nullptr, false)) {
+            device->ClearTarget(Core::Colour(1.0f, 1.0f, 1.0f, 1.0f));
+            device->PopRenderTargets();
+        }
+        holdTimes = ownHoldTimes ? ownHoldTimes->GetTexture() : nullptr;
+    }
+    effect->SetTexture("VELOCITYTEXTURE", velocity);
+    effect->SetInt("HASVELOCITY", velocity ? 1 : 0);
+    effect->SetTexture("HOLDTIMETEXTURE", holdTimes);
+    effect->SetTexture("VELOCITYMASKTEXTURE", mask);
+    effect->SetFloat("VELOCITYMASKAMOUNT", mask ? 1.0f : 0.0f);
+
+    if (m_outputHistory && (m_outputHistory->GetWidth() != width || m_outputHistory->GetHeight() != height ||
+                            m_outputHistory->GetFormat() != colourBuffer->GetFormat())) {
+        PostEffectPasses::GiveBack(m_outputHistory);
+        PostEffectPasses::GiveBack(m_holdHistory);
+    }
+    // The image's velocities are in pixels, y down.
+    const float scale = m_velocityScale.GetValue();
+    PostEffectPasses::SetFloat2(effect, "VELOCITYSCALE", velocity ? scale / float(velocity->GetWidth()) : 0.0f,
+                                velocity ? scale / float(velocity->GetHeight()) : 0.0f);
+    PostEffectPasses::SetTarget(effect, "OUTPUTBUFFER", m_outputHistory);
+    PostEffectPasses::SetTarget(effect, "HOLDTIMEBUFFER", m_holdHistory);
+    effect->SetInt("HASHISTORY", m_outputHistory && m_holdHistory ? 1 : 0);
+
+    D3D11::RenderTarget* targets[2] = {
+            cache->GetRenderTarget(int32_t(width), int32_t(height), colourBuffer->GetFormat(), 1),
+            cache->GetRenderTarget(int32_t(width), int32_t(height), Gpu::FORMAT_R16_FLOAT, 1)};
+    if (targets[0] && targets[1] &&
+        PostEffectPasses::DrawPass(effect, "UpdateImages", GetFullScreenTriangle(), context, targets, 2)) {
+        PostEffectPasses::GiveBack(m_outputHistory);
+        PostEffectPasses::GiveBack(m_holdHistory);
+        m_outputHistory = targets[0];
+        m_holdHistory = targets[1];
+        PostEffectPasses::SetTarget(effect, "OUTPUTBUFFER", m_outputHistory);
+        PostEffectPasses::SetTarget(effect, "HOLDTIMEBUFFER", nullptr);
+        DrawIntoNewTarget(effect, "CopyToScreen", colourBuffer, context);
+    } else {
+        PostEffectPasses::GiveBack(targets[0]);
+        PostEffectPasses::GiveBack(targets[1]);
+    }
+    for (const char* semantic : {"OUTPUTBUFFER", "HOLDTIMEBUFFER", "VELOCITYTEXTURE", "HOLDTIMETEXTURE",
+                                 "VELOCITYMASKTEXTURE", "INPUTBUFFER"})
+        effect->SetTexture(semantic, nullptr);
+    PostEffectPasses::GiveBack(ownHoldTimes);
+}
+
+} // namespace Tessarine::Fwd

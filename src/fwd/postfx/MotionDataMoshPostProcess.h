@@ -1,0 +1,55 @@
+#pragma once
+// "Motion Datamosh": a codec that lost its key frames. Every pixel keeps
+// showing the previous output pushed along the motion, until its hold time
+// runs out and it is refreshed from the current image. The motion comes
+// from a linked "Velocity Image" (its image read as velocities in pixels,
+// y down); "Hold Time Image" gives per-pixel hold times (brightness times
+// alpha) and "Velocity Mask Image" weighs the motion. This renderer keeps
+// neither scene motion vectors nor an optical flow of its own: without a
+// velocity image the pixels are held in place (reported once).
+
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/postfx/ClassEffectHolder.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class MotionDataMoshPostProcess : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "MotionDataMoshShader.fx";
+
+    MotionDataMoshPostProcess();
+    ~MotionDataMoshPostProcess() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void ReleaseFrameResources() override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    // The moshed image and the remaining hold per pixel (seconds) of the
+    // last frame; null before the first.
+    D3D11::RenderTarget* GetOutputHistory() const { return m_outputHistory; }
+    D3D11::RenderTarget* GetHoldHistory() const { return m_holdHistory; }
+    BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
+
+    ImageNodeInput m_velocityImage{"Velocity Image", 1};
+    ImageNodeInput m_holdTimeImage{"Hold Time Image", 1};
+    ImageNodeInput m_velocityMaskImage{"Velocity Mask Image", 1};
+    Scenegraph::Envelope m_holdTime{"Hold Time", 1.0f};
+    Scenegraph::Envelope m_velocityScale{"Velocity Scale", 1.0f};
+    Scenegraph::Envelope m_velocityUpdateRate{"Velocity Update Rate", 25.0f};
+    Scenegraph::Envelope m_resetHold{"Reset Hold", 0.0f};
+    // Scene motion vectors as the velocity when no velocity image is linked.
+    int32_t m_useSceneMotionVectors = 0;
+
+private:
+    ClassEffectHolder m_ownEffect;
+    D3D11::RenderTarget* m_outputHistory = nullptr; // borrowed, kept across frames
+    D3D11::RenderTarget* m_holdHistory = nullptr;   // borrowed, kept across frames
+    bool m_reportedNoMotion = false;
+};
+
+} // namespace Tessarine::Fwd

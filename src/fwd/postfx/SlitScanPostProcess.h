@@ -1,0 +1,56 @@
+#pragma once
+// "Slit Scan": the frame cut into equal strips along one axis, strip i
+// showing the frame i steps back. The past frames come from the node's own
+// ring of up to 30 copies, or from a frame-delay node linked to its "Frame
+// Delay Node" input. "Delay Range" sets the strip count (rounded up);
+// "Gap Width" leaves the far part of every strip transparent black.
+
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/postfx/ClassEffectHolder.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class SlitScanPostProcess : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "SlitScanShader.fx";
+    static constexpr uint32_t kMaxFrames = 30;
+    static constexpr uint32_t kMaxStrips = 4096;
+    // Strips along +x, +y, and the two mirrored.
+    static constexpr int32_t kDirectionX = 0;
+    static constexpr int32_t kDirectionY = 1;
+    static constexpr int32_t kDirectionNegativeX = 2;
+    static constexpr int32_t kDirectionNegativeY = 3;
+
+    SlitScanPostProcess();
+    ~SlitScanPostProcess() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void ReleaseFrameResources() override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    // The strip count of a "Delay Range": rounded up, never below 0.
+    static uint32_t StripCount(float delayRange);
+    // The frames the own ring holds now.
+    uint32_t GetHeldFrameCount() const;
+    BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
+
+    Scenegraph::NodeInput m_frameDelayNode{"Frame Delay Node", 1};
+    Scenegraph::Envelope m_numSlices{"Num Slices", 0.0f};
+    Scenegraph::Envelope m_delayRange{"Delay Range", 0.0f};
+    Scenegraph::Envelope m_gapWidth{"Gap Width", 0.0f};
+    int32_t m_direction = kDirectionX;
+
+private:
+    // Shifts the ring one frame back and stores a copy of the input first.
+    void StoreFrame(D3D11::RenderTarget* input, uint32_t kept, RenderContext* context);
+
+    ClassEffectHolder m_ownEffect;
+    D3D11::RenderTarget* m_ring[kMaxFrames] = {}; // entry 0 the newest, borrowed from the cache
+};
+
+} // namespace Tessarine::Fwd
