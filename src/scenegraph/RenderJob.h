@@ -1,7 +1,7 @@
 #pragma once
 // A reference-counted unit of GPU work. References keep it alive; the usage
 // count tracks how many of the render manager's lists hold it and never
-// deletes it. Lists of jobs run sorted by priority x 100 + list index.
+// deletes it; each list also holds a reference while the job is queued. Lists of jobs run sorted by priority x 100 + list index.
 
 #include "core/system/RefCounter.h"
 

@@ -114,6 +114,8 @@ DeferredRenderer::DeferredRenderer() : m_shadowHooks(CreateDeferredShadowHooks()
 
 DeferredRenderer::~DeferredRenderer()
 {
+    for (Core::Ref<Job>& job : m_jobs)
+        if (job) job->m_renderer = nullptr;
     ReleaseLightResources();
     ReleaseLayerTiles();
     m_lightingEffect.Reset();

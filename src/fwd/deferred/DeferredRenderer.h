@@ -133,9 +133,9 @@ public:
         int32_t GetPriority() override { return m_priority; }
         void Execute(RenderContext* context, RenderManager* manager) override;
         const char* GetName() const { return m_name; }
+        DeferredRenderer* m_renderer; // cleared when the renderer goes
 
     private:
-        DeferredRenderer* m_renderer;
         int32_t m_priority;
         Step m_step;
         const char* m_name;

@@ -83,22 +83,6 @@ const uint32_t FacialTrackingGeometryNode::kTriangles[kTriangleCount][3] = {
     {59, 67, 58}, {60, 67, 59}, {48, 60, 59},
 };
 
-void FacialTrackingGeometryRenderJob::AddUsage()
-{
-    RenderJob::AddUsage();
-    AddRef();
-}
-
-void FacialTrackingGeometryRenderJob::ReleaseUsage()
-{
-    if (GetUsageCount() == 0) {
-        RenderJob::ReleaseUsage(); // logged and refused
-        return;
-    }
-    RenderJob::ReleaseUsage();
-    Release();
-}
-
 void FacialTrackingGeometryRenderJob::Execute(RenderContext*, RenderManager*)
 {
     if (m_owner) m_owner->UpdateFromTracker();

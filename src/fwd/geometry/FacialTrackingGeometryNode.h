@@ -39,14 +39,11 @@ class RenderManager;
 class Shader;
 
 // Takes the landmarks from the linked tracker before the frame's passes.
-// While a manager lists the job it holds a reference of its own, so a node
-// destroyed before the frame ends leaves no dangling entry (the owner is
-// then forgotten and the job does nothing).
+// A node destroyed before the frame ends forgets itself here, so the queued
+// job then does nothing.
 class FacialTrackingGeometryRenderJob : public RenderJob {
 public:
     explicit FacialTrackingGeometryRenderJob(FacialTrackingGeometryNode* owner) : m_owner(owner) {}
-    void AddUsage() override;
-    void ReleaseUsage() override;
     void Execute(RenderContext* context, RenderManager* manager) override;
     FacialTrackingGeometryNode* m_owner;
 };

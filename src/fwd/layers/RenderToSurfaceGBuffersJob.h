@@ -19,8 +19,7 @@ public:
     int32_t GetPriority() override { return 5; }
     void Execute(RenderContext* context, RenderManager* manager) override;
 
-private:
-    RenderToSurfacesNode* m_node; // the owner
+    RenderToSurfacesNode* m_node; // the owner; cleared before it goes
 };
 
 } // namespace Tessarine::Fwd

@@ -62,6 +62,8 @@ RenderToSurfacesNode::RenderToSurfacesNode()
 
 RenderToSurfacesNode::~RenderToSurfacesNode()
 {
+    m_job->m_node = nullptr;
+    m_gBufferJob->m_node = nullptr;
     m_layer->ReleaseTargets();
     ReleaseShared(m_effect, g_effect);
 }

@@ -108,11 +108,10 @@ public:
         int32_t GetPriority() override { return 1001; }
         void Execute(RenderContext* context, RenderManager* manager) override
         {
-            m_node->ProcessRenderedImage(context, manager);
+            if (m_node) m_node->ProcessRenderedImage(context, manager);
         }
 
-    private:
-        RenderToSurfacesNode* m_node;
+        RenderToSurfacesNode* m_node; // the owner; cleared before it goes
     };
 
 private:

@@ -121,7 +121,7 @@ uint32_t ObjectMaskOf(const RenderManager* manager, const Scenegraph::BaseNode* 
 
 void SkyLightNode::ShadowMapJob::Execute(RenderContext* context, RenderManager* manager)
 {
-    m_node->RenderShadowMaps(context, manager);
+    if (m_node) m_node->RenderShadowMaps(context, manager);
 }
 
 SkyLightNode::SkyLightNode()
@@ -135,6 +135,7 @@ SkyLightNode::SkyLightNode()
 
 SkyLightNode::~SkyLightNode()
 {
+    m_shadowMapJob->m_node = nullptr;
     ReturnAtlas();
     ReturnOmnidirectional();
     if (--Common().nodes == 0) Common() = Shared();

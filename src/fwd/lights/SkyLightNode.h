@@ -56,8 +56,7 @@ public:
         int32_t GetPriority() override { return 100; }
         void Execute(RenderContext* context, RenderManager* manager) override;
 
-    private:
-        SkyLightNode* m_node;
+        SkyLightNode* m_node; // the owner; cleared before it goes
     };
 
     SkyLightNode();

@@ -132,22 +132,6 @@ void ObjectDeformerCleanupJob::AddPrevious(D3D11::StructuredBuffer** field, D3D1
     if (field && buffer) m_previous.emplace_back(field, buffer);
 }
 
-void ObjectDeformerCleanupJob::AddUsage()
-{
-    RenderJob::AddUsage();
-    AddRef();
-}
-
-void ObjectDeformerCleanupJob::ReleaseUsage()
-{
-    if (GetUsageCount() == 0) {
-        RenderJob::ReleaseUsage(); // logged and refused
-        return;
-    }
-    RenderJob::ReleaseUsage();
-    Release();
-}
-
 void ObjectDeformerCleanupJob::Execute(RenderContext*, RenderManager*)
 {
     for (auto& [field, buffer] : m_previous) {

@@ -54,10 +54,6 @@ class Shader;
 // Gives a node's borrowed buffers back after the frame's passes.
 class ObjectDeformerCleanupJob : public RenderJob {
 public:
-    // While a manager lists the job it holds a reference of its own, so a
-    // node destroyed before the frame ends leaves no dangling entry.
-    void AddUsage() override;
-    void ReleaseUsage() override;
     void Execute(RenderContext* context, RenderManager* manager) override;
     D3D11::StructuredBuffer* AddBuffer(D3D11::StructuredBuffer* buffer);
     // The buffer becomes the field's value when the job runs; what the

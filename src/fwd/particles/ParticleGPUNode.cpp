@@ -63,7 +63,10 @@ ParticleGPUAffectorNode* AsAffector(Scenegraph::BaseNode* node)
 template <class Job>
 void ReleaseJob(Job*& job)
 {
-    if (job) job->Release();
+    if (job) {
+        job->m_system = nullptr; // a queued job may outlive the system
+        job->Release();
+    }
     job = nullptr;
 }
 

@@ -119,7 +119,7 @@ Gradient2DNode::Gradient2DNode()
 
 Gradient2DNode::~Gradient2DNode()
 {
-    m_job.m_postProcess = nullptr;
+    m_job->m_postProcess = nullptr;
     if (m_shader == m_ownEffect) m_shader = nullptr;
     ReleaseShared(m_ownEffect, g_gradientEffect);
     ReleaseShared(m_quadGeometry, g_gradientQuad);
@@ -156,8 +156,8 @@ void Gradient2DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::
     if (!m_enabled || !context || !manager || !CurrentShader() || !m_visible || m_applyMode == kApplyNone) return;
     if (m_applyMode == kObjectShading) {
         if (RenderPass* pass = manager->GetRenderPass(1)) {
-            m_job.m_priority = kObjectShadingPriority;
-            pass->AddPreRenderJob(&m_job);
+            m_job->m_priority = kObjectShadingPriority;
+            pass->AddPreRenderJob(m_job.Get());
         }
         return;
     }

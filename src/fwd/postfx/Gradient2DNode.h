@@ -9,6 +9,7 @@
 // effects (tilt shift, Voronoi) read its parameters through
 // SetGradientParameters even while it draws nothing itself.
 
+#include "core/system/Ref.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
@@ -100,7 +101,7 @@ public:
     void SetShader(BaseShader* shader) { m_shader = shader; }
     BaseShader* GetShader() const { return m_shader; }
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
-    Gradient2DPostOperation& GetPostOperation() { return m_job; }
+    Gradient2DPostOperation& GetPostOperation() { return *m_job; }
 
     Scenegraph::NodeInput m_colourRamp{"Colour Ramp", 1000};
     Scenegraph::NodeInput m_affectedObjects{"Affected Objects", 1000};
@@ -130,7 +131,8 @@ private:
     BaseShader* m_ownEffect = nullptr;            // one reference on the shared effect
     BaseGeometry* m_quadGeometry = nullptr;       // one reference on the shared quad
     BaseGeometry* m_fullScreenTriangle = nullptr; // owned (one reference)
-    Gradient2DPostOperation m_job{this};
+    // On the heap: a queued job outlives the node until the frame resets.
+    Core::Ref<Gradient2DPostOperation> m_job{new Gradient2DPostOperation(this)};
 };
 
 } // namespace Tessarine::Fwd

@@ -55,7 +55,7 @@ BaseShader* GlossyDefaultEffect()
 
 void GlossyReflectionRaytraceNode::Job::Execute(RenderContext* context, RenderManager* manager)
 {
-    m_node->ExecuteJob(context, manager);
+    if (m_node) m_node->ExecuteJob(context, manager);
 }
 
 GlossyReflectionRaytraceNode::GlossyReflectionRaytraceNode()
@@ -77,6 +77,7 @@ GlossyReflectionRaytraceNode::GlossyReflectionRaytraceNode()
 
 GlossyReflectionRaytraceNode::~GlossyReflectionRaytraceNode()
 {
+    m_job->m_node = nullptr;
     if (--GlossyShared().users == 0) GlossyShared() = GlossySharedEffect();
 }
 

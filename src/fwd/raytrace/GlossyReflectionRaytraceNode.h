@@ -43,8 +43,7 @@ public:
         int32_t GetPriority() override { return 25000; }
         void Execute(RenderContext* context, RenderManager* manager) override;
 
-    private:
-        GlossyReflectionRaytraceNode* m_node;
+        GlossyReflectionRaytraceNode* m_node; // the owner; cleared before it goes
     };
 
     GlossyReflectionRaytraceNode();

@@ -61,6 +61,7 @@ LightmapBaker::LightmapBaker()
 
 LightmapBaker::~LightmapBaker()
 {
+    m_job->m_node = nullptr;
     ReleaseFrameResources();
     m_defaultEffect.Reset();
     if (--g_lightmapBakerUsers == 0) g_lightmapBakerEffect.Reset();

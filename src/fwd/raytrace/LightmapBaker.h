@@ -42,8 +42,7 @@ public:
         int32_t GetPriority() override { return 45000; }
         void Execute(RenderContext* context, RenderManager* manager) override;
 
-    private:
-        LightmapBaker* m_node;
+        LightmapBaker* m_node; // the owner; cleared before it goes
     };
 
     LightmapBaker();

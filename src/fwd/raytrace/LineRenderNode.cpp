@@ -72,7 +72,7 @@ LineRenderNode::LineRenderNode()
 
 LineRenderNode::~LineRenderNode()
 {
-    m_reflectionJob.m_node = nullptr;
+    m_reflectionJob->m_node = nullptr;
     if (m_shader == m_ownEffect) m_shader = nullptr;
     ReleaseShared(m_ownEffect, g_lineEffect);
     ReleaseShared(m_quadGeometry, g_lineQuad);
@@ -139,7 +139,7 @@ void LineRenderNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::
     m_renderElement = element;
 
     if (m_reflections != 0)
-        if (RenderPass* pass = manager->GetRenderPass(-5)) pass->AddPostRenderJob(&m_reflectionJob);
+        if (RenderPass* pass = manager->GetRenderPass(-5)) pass->AddPostRenderJob(m_reflectionJob.Get());
 }
 
 void LineRenderNode::SetLineParameters()

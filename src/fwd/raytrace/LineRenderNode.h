@@ -9,6 +9,7 @@
 // Photon lines hold world positions, so they are drawn with the identity
 // world matrix whatever object draws came before them.
 
+#include "core/system/Ref.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
@@ -102,7 +103,8 @@ private:
     BaseGeometry* m_lineGeometry = nullptr; // owned: no streams, counts set per draw
     std::unique_ptr<NoiseTextures> m_noiseTextures;
     EffectRenderElement* m_renderElement = nullptr;
-    LineReflectionRaytraceRenderJob m_reflectionJob{this};
+    // On the heap: a queued job outlives the node until the frame resets.
+    Core::Ref<LineReflectionRaytraceRenderJob> m_reflectionJob{new LineReflectionRaytraceRenderJob(this)};
 };
 
 } // namespace Tessarine::Fwd

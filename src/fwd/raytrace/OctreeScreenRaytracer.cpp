@@ -66,7 +66,7 @@ OctreeScreenRaytracer::OctreeScreenRaytracer(BaseShader*& sharedEffect, const ch
 
 OctreeScreenRaytracer::~OctreeScreenRaytracer()
 {
-    m_job.m_node = nullptr;
+    m_job->m_node = nullptr;
     if (m_octree) m_octree->ReleaseBuffers();
     ReleaseShared(m_defaultEffect, m_sharedEffect);
     ReleaseShared(m_quadGeometry, g_screenRaytracerQuad);
@@ -102,7 +102,7 @@ void OctreeScreenRaytracer::Render(Scenegraph::RenderContext*, Scenegraph::BaseR
 {
     auto* manager = static_cast<RenderManager*>(baseManager);
     if (!m_enabled || !manager || !CurrentEffect()) return;
-    if (RenderPass* pass = manager->GetRenderPass(-5)) pass->AddPostRenderJob(&m_job);
+    if (RenderPass* pass = manager->GetRenderPass(-5)) pass->AddPostRenderJob(m_job.Get());
 }
 
 uint32_t OctreeScreenRaytracer::BuildCutObjectMask(RenderManager* manager) const

@@ -128,7 +128,8 @@ private:
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArgs;
     Core::Ref<D3D11::RawBuffer> m_countBuffer;
     Core::Ref<D3D11::ConstantBuffer> m_lightBuffer;
-    OctreeScreenRaytracerJob m_job{this};
+    // On the heap: a queued job outlives the node until the frame resets.
+    Core::Ref<OctreeScreenRaytracerJob> m_job{new OctreeScreenRaytracerJob(this)};
 };
 
 } // namespace Tessarine::Fwd

@@ -80,7 +80,7 @@ PhotonVisualiserNode::PhotonVisualiserNode()
 
 PhotonVisualiserNode::~PhotonVisualiserNode()
 {
-    m_job.m_node = nullptr;
+    m_job->m_node = nullptr;
     ReleaseFrameResources();
     if (m_shader == m_ownEffect) m_shader = nullptr;
     ReleaseShared(m_ownEffect, g_photonEffect);
@@ -146,9 +146,9 @@ void PhotonVisualiserNode::Render(Scenegraph::RenderContext* baseContext, Sceneg
     if (!m_shader) return;
     if (context->m_time < kRestartTime) ReleaseFrameResources();
     if (RenderPass* pass = manager->GetRenderPass(-5))
-        pass->AddPreRenderJob(&m_job);
+        pass->AddPreRenderJob(m_job.Get());
     else
-        manager->AddPreRenderOperation(&m_job);
+        manager->AddPreRenderOperation(m_job.Get());
 }
 
 void PhotonVisualiserNode::ExecuteJob(RenderContext* context, RenderManager* manager)

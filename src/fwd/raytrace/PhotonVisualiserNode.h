@@ -123,7 +123,8 @@ private:
     BaseShader* m_shader = nullptr;    // not owned
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArgs;
-    PhotonVisualiserRenderJob m_job{this};
+    // On the heap: a queued job outlives the node until the frame resets.
+    Core::Ref<PhotonVisualiserRenderJob> m_job{new PhotonVisualiserRenderJob(this)};
     float m_emissionAccumulator = 0.0f;
     uint32_t m_outputOffset = 0;
     bool m_preRollWarned = false;

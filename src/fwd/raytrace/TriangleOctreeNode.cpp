@@ -103,6 +103,10 @@ TriangleOctreeNode::TriangleOctreeNode()
 
 TriangleOctreeNode::~TriangleOctreeNode()
 {
+    for (NodeJob* job : {static_cast<NodeJob*>(m_updateJob.Get()), static_cast<NodeJob*>(m_shadowJob.Get()),
+                         static_cast<NodeJob*>(m_metricsJob.Get()), static_cast<NodeJob*>(m_gbufferJob.Get()),
+                         static_cast<NodeJob*>(m_showVoxelsJob.Get())})
+        job->m_node = nullptr;
     ReleaseFrameResources();
     if (m_acceleratorBuffer) m_acceleratorBuffer->Release();
     OctreeNodeShared& shared = OctreeNodeCommon();
@@ -471,13 +475,13 @@ void TriangleOctreeNode::ShowVoxels(RenderContext* context, RenderManager* manag
     device->GetRenderTargetStack().Pop();
 }
 
-void TriangleOctreeNode::UpdateJob::Execute(RenderContext* c, RenderManager* m) { m_node->UpdateAndBuild(c, m); }
-void TriangleOctreeNode::ShadowJob::Execute(RenderContext* c, RenderManager* m) { m_node->RenderShadows(c, m); }
-void TriangleOctreeNode::MetricsJob::Execute(RenderContext* c, RenderManager* m) { m_node->DrawMetrics(c, m); }
+void TriangleOctreeNode::UpdateJob::Execute(RenderContext* c, RenderManager* m) { if (m_node) m_node->UpdateAndBuild(c, m); }
+void TriangleOctreeNode::ShadowJob::Execute(RenderContext* c, RenderManager* m) { if (m_node) m_node->RenderShadows(c, m); }
+void TriangleOctreeNode::MetricsJob::Execute(RenderContext* c, RenderManager* m) { if (m_node) m_node->DrawMetrics(c, m); }
 void TriangleOctreeNode::GenerateGBufferJob::Execute(RenderContext* c, RenderManager* m)
 {
-    m_node->GenerateCellGBuffer(c, m);
+    if (m_node) m_node->GenerateCellGBuffer(c, m);
 }
-void TriangleOctreeNode::ShowVoxelsJob::Execute(RenderContext* c, RenderManager* m) { m_node->ShowVoxels(c, m); }
+void TriangleOctreeNode::ShowVoxelsJob::Execute(RenderContext* c, RenderManager* m) { if (m_node) m_node->ShowVoxels(c, m); }
 
 } // namespace Tessarine::Fwd

@@ -57,8 +57,7 @@ public:
     public:
         explicit NodeJob(TriangleOctreeNode* node) : m_node(node) {}
 
-    protected:
-        TriangleOctreeNode* m_node;
+        TriangleOctreeNode* m_node; // the owner; cleared before it goes
     };
     // Update and build.
     class UpdateJob : public NodeJob {

@@ -58,6 +58,7 @@ ViewportPathTracerNode::ViewportPathTracerNode()
 
 ViewportPathTracerNode::~ViewportPathTracerNode()
 {
+    m_job->m_node = nullptr;
     ReleaseFrameResources();
     m_defaultEffect.Reset();
     if (--g_viewportTracerUsers == 0) g_viewportTracerEffect.Reset();

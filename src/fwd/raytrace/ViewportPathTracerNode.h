@@ -46,8 +46,7 @@ public:
         int32_t GetPriority() override { return 7000000; }
         void Execute(RenderContext* context, RenderManager* manager) override;
 
-    private:
-        ViewportPathTracerNode* m_node;
+        ViewportPathTracerNode* m_node; // the owner; cleared before it goes
     };
 
     ViewportPathTracerNode();

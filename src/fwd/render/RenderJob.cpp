@@ -24,12 +24,16 @@ void AppendRenderJob(RenderJobList& list, RenderJob* job)
     job->m_listIndex = list.GetCount();
     list.PushBack(job);
     job->AddUsage();
+    job->AddRef(); // a queued job outlives an owner destroyed before the frame's reset
 }
 
 void ReleaseRenderJobs(RenderJobList& list)
 {
     for (RenderJob* job : list)
-        if (job) job->ReleaseUsage();
+        if (job) {
+            job->ReleaseUsage();
+            job->Release();
+        }
     list.SetCount(0);
 }
 

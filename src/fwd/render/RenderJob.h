@@ -47,9 +47,11 @@ using RenderJobList = DynamicArray<RenderJob*>;
 
 // Orders two jobs by (priority, list index); true when a runs first.
 bool CompareRenderJobs(Scenegraph::RenderJob* a, Scenegraph::RenderJob* b);
-// Stores the job's position as its list index, appends it, takes a usage.
+// Stores the job's position as its list index, appends it, takes a usage and
+// a reference: a job released by its owner while queued lives until the list
+// lets it go.
 void AppendRenderJob(RenderJobList& list, RenderJob* job);
-// Gives back every job's usage and empties the list.
+// Gives back every job's usage and reference and empties the list.
 void ReleaseRenderJobs(RenderJobList& list);
 // Stable sort by (priority, list index): equal keys keep their order.
 void SortRenderJobs(RenderJobList& list);

@@ -177,6 +177,7 @@ void RenderManager::AddLightingJob(LightingRenderJob* job)
     job->m_listIndex = m_lightingJobs.GetCount();
     m_lightingJobs.PushBack(job);
     job->AddUsage();
+    job->AddRef();
 }
 
 PostProcessRegistration* RenderManager::AddPostProcess(BasePostProcessNode* node)
@@ -347,6 +348,7 @@ void RenderManager::ResetFrame()
     for (LightingRenderJob* job : m_lightingJobs) {
         job->ReleaseUsage();
         job->m_lightLoopSlot = nullptr;
+        job->Release();
     }
     m_lightingJobs.SetCount(0);
     ReleaseRenderJobs(m_preRenderOperations);

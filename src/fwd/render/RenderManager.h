@@ -96,6 +96,8 @@ public:
     void AddPreRenderOperation(RenderJob* job);
     void AddPostRenderOperation(RenderJob* job);
     void AddLightingJob(LightingRenderJob* job);
+    const RenderJobList& GetPreRenderOperations() const { return m_preRenderOperations; }
+    const RenderJobList& GetPostRenderOperations() const { return m_postRenderOperations; }
     PostProcessRegistration* AddPostProcess(BasePostProcessNode* node);
     // Whether this frame holds a post-process registration of the key.
     bool HasPostProcessKey(int32_t key) const;

@@ -4,6 +4,12 @@
 
 namespace Tessarine::Fwd {
 
+RenderPass::~RenderPass()
+{
+    ReleaseRenderJobs(m_preJobs);
+    ReleaseRenderJobs(m_postJobs);
+}
+
 void RenderPass::AddPreRenderJob(RenderJob* job)
 {
     if (job) AppendRenderJob(m_preJobs, job);

@@ -17,8 +17,13 @@ class RenderLayer;
 
 class RenderPass {
 public:
+    RenderPass() = default;
+    ~RenderPass(); // gives back the jobs still queued
+    RenderPass(const RenderPass&) = delete;
+    RenderPass& operator=(const RenderPass&) = delete;
+
     // Each add stores the job's position in the list as its list index,
-    // appends it and takes a usage reference.
+    // appends it and takes a usage and a reference.
     void AddPreRenderJob(RenderJob* job);
     void AddPostRenderJob(RenderJob* job);
     // Gives back every job's usage and empties both lists; the pass returns
