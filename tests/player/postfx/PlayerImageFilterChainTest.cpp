@@ -135,10 +135,7 @@ TEST(PlayerImageFilterChainPeerGpuTest, TheChainMatchesTheCpuChainAndTheCaptureM
     const ChainImage plain = ChainReadImage(plainPng), frame = ChainReadImage(chainPng);
     ASSERT_GT(plain.width, 0);
     const ChainImage expected = ChainReference(plain);
-    // The composites of "Threshold" lay their results with linear samples at
-    // interpolated coordinates, which may take up to 2/255 from the row next
-    // to a sharp edge.
-    EXPECT_EQ(ChainDiffering(frame, expected, 2), 0);
+    EXPECT_EQ(ChainDiffering(frame, expected, 1), 0);
     // The outline is there: some white, most of the frame black.
     int white = 0;
     for (size_t i = 0; i < expected.rgb.size(); i += 3) white += expected.rgb[i] == 1.0f;
