@@ -128,7 +128,8 @@ TEST(PlayerImageFilterChainPeerGpuTest, TheChainMatchesTheCpuChainAndTheCaptureM
     };
     const std::string plainPng = play("plain", "2000", "3000");
     ASSERT_FALSE(plainPng.empty());
-    std::filesystem::remove(folder.Disk("captures/chain.png"));
+    // Outside its time range the capture, like its siblings, does nothing.
+    EXPECT_FALSE(std::filesystem::exists(folder.Disk("captures/chain.png")));
     const std::string chainPng = play("chain", "0", "1000");
     ASSERT_FALSE(chainPng.empty());
 
