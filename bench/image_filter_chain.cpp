@@ -164,7 +164,9 @@ void BM_ImageFilterChain(benchmark::State& state)
 
 // One node of the chain alone (0 blur, 1 dilate, 2 median, 3 edges, 4
 // threshold): where the chain's time goes. A full-screen pass costs about
-// the same everywhere; the composite of blur, median and threshold is two.
+// the same everywhere; blur, median and threshold (full amount, linear
+// blend) finish with a one-draw alpha copy in place of the two-draw
+// composite.
 void BM_ImageFilterNode(benchmark::State& state)
 {
     Bench* b = GetBench(state);

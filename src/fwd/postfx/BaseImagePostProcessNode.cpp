@@ -7,6 +7,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tessarine::Fwd {
@@ -50,10 +51,36 @@ void BaseImagePostProcessNode::ReplaceWith(D3D11::RenderTarget*& colourBuffer, D
     colourBuffer = result;
 }
 
+BaseImagePostProcessNode::Shortcut BaseImagePostProcessNode::CompositeShortcut(int32_t colourMode, float amount)
+{
+    // The second step gives blended x amount + input x (1 - amount) and the
+    // input's alpha: at 0 that is the input. At 1 it is the first step's
+    // colour, which the states that lay a source of alpha 1 as it stands
+    // (replace, the two linear ones, premultiplied) make the result's own.
+    if (amount == 0.0f) return Shortcut::KeepInput;
+    const int32_t state = std::min(colourMode, kCompositeBlendState);
+    const bool replaces = state == 0 || state == 1 || state == 9 || state == kCompositeBlendState;
+    return amount == 1.0f && replaces ? Shortcut::TakeResultColour : Shortcut::None;
+}
+
 void BaseImagePostProcessNode::CompositeResult(D3D11::RenderTarget*& colourBuffer, D3D11::RenderTarget* result,
                                                RenderContext* context)
 {
     if (!result || result == colourBuffer) return;
+    switch (CompositeShortcut(m_blendModeColour, m_blendAmount.GetValue())) {
+    case Shortcut::KeepInput:
+        GiveBackTarget(result);
+        return;
+    case Shortcut::TakeResultColour:
+        if (colourBuffer && result->GetWidth() == colourBuffer->GetWidth() &&
+            result->GetHeight() == colourBuffer->GetHeight() && result->GetFormat() == colourBuffer->GetFormat()) {
+            m_vision.CopyAlphaInto(result, colourBuffer->GetTexture(), context);
+            ReplaceWith(colourBuffer, result);
+            return;
+        }
+        break;
+    case Shortcut::None: break;
+    }
     D3D11::RenderTargetCache* cache = ImagePostProcessCache();
     Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     D3D11::RenderTarget* copy =

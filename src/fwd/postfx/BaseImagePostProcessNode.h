@@ -43,6 +43,11 @@ public:
 
     VisionProcessingUtils& GetVision() { return m_vision; }
 
+    // Where the composite's outcome is known without drawing it: the input
+    // itself, or the result's colour with the input's alpha.
+    enum class Shortcut { None, KeepInput, TakeResultColour };
+    static Shortcut CompositeShortcut(int32_t colourMode, float amount);
+
     // The number of passes a float count asks for: its integer part when
     // positive, else 0, at most kMaxPasses.
     static int32_t PassCount(float value);
@@ -51,7 +56,10 @@ protected:
     // The two-step composite of the result over the colour buffer (the
     // result goes back to the cache, the buffer is replaced by the blended
     // copy). A null result leaves the buffer as it was; so does a missing
-    // copy target, the result then going back unused.
+    // copy target, the result then going back unused. Where
+    // CompositeShortcut knows the outcome the draws are skipped: the
+    // input's alpha is written into the result, which takes the buffer's
+    // place, or the buffer is kept.
     void CompositeResult(D3D11::RenderTarget*& colourBuffer, D3D11::RenderTarget* result, RenderContext* context);
     // Gives the buffer back and puts the result in its place; a null result
     // leaves the buffer.

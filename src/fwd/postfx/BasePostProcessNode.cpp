@@ -96,7 +96,8 @@ void BasePostProcessNode::RenderNode(Scenegraph::BaseNode* parent, Scenegraph::R
                                      Scenegraph::BaseRenderManager* manager)
 {
     if (!context || !m_enabled) return;
-    if (!IsActiveAt(context) && !(manager && manager->m_renderOutOfRange)) return;
+    m_outOfRange = !IsActiveAt(context);
+    if (m_outOfRange && !(manager && manager->m_renderOutOfRange)) return;
     Evaluate(parent, context);
     if (context->m_time < 0.0f) context->m_time = 0.0f;
     UpdateExposedResources(context);

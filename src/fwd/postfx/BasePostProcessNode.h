@@ -112,6 +112,10 @@ public:
     void GetBlendAmounts(float out[4]) const;
     // Enabled and "Active" at least kActiveThreshold.
     bool IsEffectActive() const;
+    // Whether the last render found the node outside its time range (the
+    // scene then renders it only to prepare its resources). Effects that
+    // act beyond the image (files, exports) do nothing then.
+    bool IsOutOfRange() const { return m_outOfRange; }
     // Whether parents of this kind apply their post-process children
     // themselves (video-processing, field and generator nodes).
     static bool AppliesPostProcessChildren(const Scenegraph::BaseNode* parent);
@@ -137,6 +141,8 @@ public:
     int32_t m_blendChannels = 15;
 
 protected:
+    bool m_outOfRange = false;
+
     // The registration of an enabled, active node for the layer and key,
     // unless the node lies below a camera other than the context's; null
     // when it does not register.

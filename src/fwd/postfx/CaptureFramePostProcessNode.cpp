@@ -136,7 +136,7 @@ void CaptureFramePostProcessNode::WriteStaging(const std::string& name)
 
 void CaptureFramePostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
 {
-    if (!IsEffectActive() || !colourBuffer || !colourBuffer->GetTexture() || !context) return;
+    if (!IsEffectActive() || IsOutOfRange() || !colourBuffer || !colourBuffer->GetTexture() || !context) return;
     if (m_captureEnabled.GetValue() < 0.5f) {
         m_timer = 0.0;
         return;

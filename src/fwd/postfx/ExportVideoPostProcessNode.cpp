@@ -53,7 +53,7 @@ void ExportVideoPostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*& colou
     GiveBackFrame();
     m_width = std::clamp(m_width, 1, kMaxSize);
     m_height = std::clamp(m_height, 1, kMaxSize);
-    if (!m_exporting || !colourBuffer || !colourBuffer->GetTexture()) return;
+    if (!m_exporting || IsOutOfRange() || !colourBuffer || !colourBuffer->GetTexture()) return;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
     if (!cache) return;

@@ -26,6 +26,12 @@ const char* const kBlendTechniques[VisionProcessingUtils::kBlendModes] = {
     "BlendDifference", "BlendExclusion", "BlendDodge", "BlendBurn", "BlendNegate",
     "BlendMultiply",   "BlendMax",       "BlendMin",   "BlendScreen", "BlendLight"};
 
+// Whether images have the target's size (each pixel then reads its own texel).
+bool VisionSameSize(const D3D11::RenderTarget* target, const D3D11::Texture* image)
+{
+    return !image || (image->GetWidth() == target->GetWidth() && image->GetHeight() == target->GetHeight());
+}
+
 // The engine blend mode of linear blending.
 constexpr int32_t kLinearBlendMode = 1;
 
@@ -41,6 +47,14 @@ void VisionProcessingUtils::CopyTarget(D3D11::RenderTarget* target, D3D11::Textu
     BindTexture(effect, "INPUTTEXTURE", input);
     BindFlipExtent(effect, input);
     DrawPass(effect, target, FlippedTechnique(kCopyTechniques, flipX, flipY), context);
+}
+
+void VisionProcessingUtils::CopyAlphaInto(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context)
+{
+    BaseShader* effect = GetMainEffect();
+    if (!effect || !target || !input) return;
+    BindTexture(effect, "INPUTTEXTURE", input);
+    DrawPass(effect, target, "CopyAlphaInto", context);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::CloneTarget(D3D11::Texture* input, RenderContext* context)
@@ -173,7 +187,7 @@ void VisionProcessingUtils::BlendTarget(D3D11::RenderTarget* target, D3D11::Text
     BindFloat4(effect, "COLOUR0", colour);
     BindInt(effect, "USEALPHACHANNEL", 0);
     BindBlendMode(effect, context, std::min(mode, 10));
-    DrawPass(effect, target, "BlendTarget", context);
+    DrawPass(effect, target, VisionSameSize(target, input) ? "BlendTargetOwnTexel" : "BlendTarget", context);
 }
 
 void VisionProcessingUtils::BlendWithMode(D3D11::RenderTarget*& target, D3D11::Texture* input,
@@ -205,7 +219,8 @@ void VisionProcessingUtils::BlendTargetWithMask(D3D11::RenderTarget* target, D3D
     BindFloat4(effect, "COLOUR0", colour);
     BindInt(effect, "USEALPHACHANNEL", 1);
     BindBlendMode(effect, context, kLinearBlendMode);
-    DrawPass(effect, target, "BlendTargetWithMask", context);
+    const bool sameSize = VisionSameSize(target, input) && VisionSameSize(target, mask);
+    DrawPass(effect, target, sameSize ? "BlendTargetWithMaskOwnTexel" : "BlendTargetWithMask", context);
 }
 
 // ---- geometric remaps

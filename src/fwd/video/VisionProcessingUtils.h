@@ -109,6 +109,9 @@ public:
     void CopyTargetAndCrop(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context,
                            const float crop[4]);
     D3D11::RenderTarget* CloneTargetAndCrop(D3D11::Texture* input, RenderContext* context, const float crop[4]);
+    // Into target: the input's alpha texel for texel, red, green and blue
+    // left as they are.
+    void CopyAlphaInto(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context);
     // (r, r, r, 1) of the input.
     void CopyTargetFromR8Greyscale(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context);
     // HAP Q frames (scaled YCoCg as Co, Cg, scale, Y) to RGB, texel for pixel

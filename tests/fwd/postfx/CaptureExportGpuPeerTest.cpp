@@ -181,8 +181,9 @@ TEST_F(CaptureExportGpuPeerTest, NamesCountdownAndFailuresFollowTheSettings)
               (std::set<std::string>{"screenshot_0000.png", "screenshot_0001.png", "screenshot_0002.png"}));
 
     // Every 5 seconds: the countdown restarts at each capture, and
-    // switching capturing off and on, or leaving the time range, captures
-    // at the next frame.
+    // switching capturing off and on, or leaving the time range and coming
+    // back, captures at the next frame; outside the range (where the scene
+    // renders the node only to prepare it) nothing is written.
     m_folder.MakeFolder("restart");
     Fwd::CaptureFramePostProcessNode restart;
     restart.m_folder = m_folder.Engine("restart");
@@ -200,6 +201,11 @@ TEST_F(CaptureExportGpuPeerTest, NamesCountdownAndFailuresFollowTheSettings)
     restart.SetEndTime(2000);
     restart.RenderNode(nullptr, m_context.get(), m_manager);
     EXPECT_EQ(restart.GetTimer(), 0.0) << "out of its range";
+    Frame(restart);
+    EXPECT_FALSE(m_folder.Exists("restart/screenshot_0002.png")) << "written out of its range";
+    restart.SetStartTime(0);
+    restart.SetEndTime(100000);
+    restart.RenderNode(nullptr, m_context.get(), m_manager);
     Frame(restart);
     EXPECT_TRUE(m_folder.Exists("restart/screenshot_0002.png"));
 

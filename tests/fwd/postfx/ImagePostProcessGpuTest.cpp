@@ -1,6 +1,6 @@
 // The image post-process base and its vision-operation members on float
 // images: the two-step composite against the blend-state table (an exact
-// copy at "Blend Amount" 0), the pass counts of the repeated filters, the
+// copy at "Blend Amount" 0) and its shortcuts, the pass counts of the repeated filters, the
 // members against their formulas on the CPU, the empty range of the range
 // remap, and members that skip leaving the buffer and the cache as they were.
 #include "ImagePostProcessReference.h"
@@ -24,10 +24,9 @@ namespace PostRef = TessTest::ImagePostReference;
 namespace {
 
 constexpr int kImageW = 16, kImageH = 12;
-// The composite samples its images with the filtering unit, whose weights
-// llvmpipe keeps to 8 bits: each of its two draws may mix in 1/256 of a
-// neighbour.
-constexpr float kCompositeTolerance = 2.0f / 255.0f;
+// The composite reads each pixel's own texel: what is left is the float
+// rounding of the blend arithmetic.
+constexpr float kCompositeTolerance = 1e-6f;
 
 class ImagePostProcessGpuTest : public PostEffectGpuFixture {
 protected:
@@ -73,8 +72,37 @@ TEST_F(ImagePostProcessGpuTest, TheCompositeFollowsTheBlendStatesAndAZeroAmountC
                 ASSERT_EQ(out.texels.size(), input.texels.size());
                 EXPECT_EQ(std::memcmp(out.texels.data(), input.texels.data(), input.texels.size() * 16), 0) << what;
             } else {
-                ExpectVisionImagesNear(out, PostRef::Composite(input, complement, mode, amount), 1.0f / 255.0f, what);
+                ExpectVisionImagesNear(out, PostRef::Composite(input, complement, mode, amount), kCompositeTolerance,
+                                       what);
             }
+        }
+}
+
+TEST_F(ImagePostProcessGpuTest, TheCompositeShortcutsGiveWhatTheBlendTableGives)
+{
+    // Over every colour mode and amounts at and between the ends: where the
+    // shortcut claims to know the outcome, the blend table agrees exactly,
+    // and the shortcuts cover the replacing modes at full amount.
+    using Shortcut = Fwd::BaseImagePostProcessNode::Shortcut;
+    const VisionImage input = PostRef::BytePattern(kImageW, kImageH, 3);
+    const VisionImage result = PostRef::BytePattern(kImageW, kImageH, 17);
+    for (const float amount : {0.0f, 0.25f, 1.0f, 1.5f})
+        for (int32_t mode = 0; mode <= 12; ++mode) {
+            const std::string what = "mode " + std::to_string(mode) + " amount " + std::to_string(amount);
+            const VisionImage table = PostRef::Composite(input, result, mode, amount);
+            const VisionImage colourOfResult = MakeVisionImage(kImageW, kImageH, [&](int x, int y) {
+                const VisionTexel r = result.at(x, y);
+                return VisionTexel{r[0], r[1], r[2], input.at(x, y)[3]};
+            });
+            const Shortcut shortcut = Fwd::BaseImagePostProcessNode::CompositeShortcut(mode, amount);
+            if (shortcut == Shortcut::KeepInput) {
+                EXPECT_TRUE(table.texels == input.texels) << what;
+            }
+            if (shortcut == Shortcut::TakeResultColour) {
+                EXPECT_TRUE(table.texels == colourOfResult.texels) << what;
+            }
+            const bool replacing = mode == 0 || mode == 1 || mode >= 9;
+            EXPECT_EQ(shortcut != Shortcut::None, amount == 0.0f || (amount == 1.0f && replacing)) << what;
         }
 }
 

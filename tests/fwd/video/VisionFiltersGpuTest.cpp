@@ -341,9 +341,9 @@ TEST_F(VisionFiltersGpuTest, InPlaceFiltersDrawBackIntoTheirTarget)
 
 TEST_F(VisionFiltersGpuTest, UVAnimationPacksAndUnpacksItsCoordinates)
 {
-    // Coordinates that change linearly over two blocks each way (the
-    // 12-bit form keeps no negative residuals; the corners beyond the image
-    // read 0 on both sides, so there the residuals are large).
+    // Coordinates that change linearly over two blocks each way, v falling
+    // (the corners beyond the image read 0 on both sides, so there the
+    // residuals are large).
     const VisionImage uvs = MakeVisionImage(16, 16, [](int x, int y) {
         return VisionTexel{0.1f + 0.04f * float(x) + 0.002f * float(y), 0.8f - 0.03f * float(y) + 0.001f * float(x), 0,
                            1};

@@ -1,8 +1,9 @@
 // "Compress UV Animation" then "Decompress UV Animation" with the same
 // "Mode" give the texture coordinates back (blue 0, alpha 1): half floats
-// within half-float precision, 12-bit fixed point within a step; "Flip V"
-// turns v into 1 - v; a "Quantisation" step rounds the residuals, so the
-// coordinates come back within half a step.
+// within half-float precision, 12-bit fixed point within a step, whether
+// the coordinates rise or fall across a block; "Flip V" turns v into 1 - v
+// at every pixel, block origins included; a "Quantisation" step rounds the
+// residuals, so the coordinates come back within half a step.
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
@@ -34,9 +35,12 @@ struct UVPairRelease {
     void operator()(FXBase::Node* node) const { node->Release(); }
 };
 
-// Coordinates rising across and down the image, as an unwrapped mesh's do.
-float UVAt(uint32_t x, uint32_t y, int c)
+// Coordinates rising across and down the image, as an unwrapped mesh's do,
+// or falling, as a mirrored one's do.
+float UVAt(uint32_t x, uint32_t y, int c, bool falling)
 {
+    if (falling)
+        return c == 0 ? 0.9f - 0.03f * float(x) - 0.002f * float(y) : 0.85f - 0.035f * float(y) - 0.001f * float(x);
     return c == 0 ? 0.1f + 0.03f * float(x) + 0.002f * float(y) : 0.2f + 0.035f * float(y) + 0.001f * float(x);
 }
 
@@ -44,27 +48,35 @@ using UVAnimationPairGpuTest = TessTest::RenderDeviceFixtureOf<Fwd::RenderDevice
 
 TEST_F(UVAnimationPairGpuTest, ThePairGivesTheCoordinatesBackInEachMode)
 {
-    std::vector<float> uvs(size_t(kUVWidth) * kUVHeight * 4);
-    for (uint32_t y = 0; y < kUVHeight; ++y)
-        for (uint32_t x = 0; x < kUVWidth; ++x) {
-            float* p = &uvs[(size_t(y) * kUVWidth + x) * 4];
-            p[0] = UVAt(x, y, 0), p[1] = UVAt(x, y, 1), p[2] = 0.5f, p[3] = 1.0f;
-        }
     struct Case {
         const char* mode;
         const char* flip;
         const char* quantisation;
+        bool falling;
         float tolerance;
     } cases[] = {
-        {"0", "0", "0", 1e-3f},
-        {"1", "0", "0", 2.5f / 4095.0f},
-        {"0", "1", "0", 1e-3f},
-        {"0", "0", "0.05", 0.025f + 1e-3f},
+        {"0", "0", "0", false, 1e-3f},
+        {"1", "0", "0", false, 1.0f / 4095.0f},
+        {"0", "1", "0", false, 1e-3f},
+        {"1", "1", "0", false, 1.0f / 4095.0f},
+        {"0", "0", "0.05", false, 0.025f + 1e-3f},
+        {"0", "0", "0", true, 1e-3f},
+        {"1", "0", "0", true, 1.0f / 4095.0f},
+        {"0", "1", "0", true, 1e-3f},
+        {"1", "1", "0", true, 1.0f / 4095.0f},
+        {"1", "0", "0.05", true, 0.025f + 1.0f / 4095.0f},
     };
     D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
     Fwd::RenderContext context;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("mode ") + c.mode + " flip " + c.flip + " quantisation " + c.quantisation);
+        SCOPED_TRACE(std::string("mode ") + c.mode + " flip " + c.flip + " quantisation " + c.quantisation +
+                     (c.falling ? " falling" : " rising"));
+        std::vector<float> uvs(size_t(kUVWidth) * kUVHeight * 4);
+        for (uint32_t y = 0; y < kUVHeight; ++y)
+            for (uint32_t x = 0; x < kUVWidth; ++x) {
+                float* p = &uvs[(size_t(y) * kUVWidth + x) * 4];
+                p[0] = UVAt(x, y, 0, c.falling), p[1] = UVAt(x, y, 1, c.falling), p[2] = 0.5f, p[3] = 1.0f;
+            }
         std::unique_ptr<FwdFX::FwdCompressUVAnimationProcessNode, UVPairRelease> pack(
             new FwdFX::FwdCompressUVAnimationProcessNode());
         std::unique_ptr<FwdFX::FwdDecompressUVAnimationProcessNode, UVPairRelease> unpack(
@@ -92,10 +104,9 @@ TEST_F(UVAnimationPairGpuTest, ThePairGivesTheCoordinatesBackInEachMode)
         for (uint32_t y = 0; y < kUVHeight; ++y)
             for (uint32_t x = 0; x < kUVWidth; ++x) {
                 const float* p = &out[(size_t(y) * kUVWidth + x) * 4];
-                // The block origins keep the coordinates' own fractions, unflipped.
-                const bool origin = x % 8 == 0 && y % 8 == 0;
-                const float v = *c.flip == '1' && !origin ? 1.0f - UVAt(x, y, 1) : UVAt(x, y, 1);
-                worst = std::max({worst, std::fabs(p[0] - UVAt(x, y, 0)), std::fabs(p[1] - v)});
+                const float u = UVAt(x, y, 0, c.falling);
+                const float v = *c.flip == '1' ? 1.0f - UVAt(x, y, 1, c.falling) : UVAt(x, y, 1, c.falling);
+                worst = std::max({worst, std::fabs(p[0] - u), std::fabs(p[1] - v)});
                 wrongBlueAlpha += p[2] != 0.0f || p[3] != 1.0f;
             }
         EXPECT_LE(worst, c.tolerance);

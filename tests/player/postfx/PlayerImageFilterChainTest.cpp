@@ -128,17 +128,15 @@ TEST(PlayerImageFilterChainPeerGpuTest, TheChainMatchesTheCpuChainAndTheCaptureM
     };
     const std::string plainPng = play("plain", "2000", "3000");
     ASSERT_FALSE(plainPng.empty());
-    std::filesystem::remove(folder.Disk("captures/chain.png"));
+    // Outside its time range the capture, like its siblings, does nothing.
+    EXPECT_FALSE(std::filesystem::exists(folder.Disk("captures/chain.png")));
     const std::string chainPng = play("chain", "0", "1000");
     ASSERT_FALSE(chainPng.empty());
 
     const ChainImage plain = ChainReadImage(plainPng), frame = ChainReadImage(chainPng);
     ASSERT_GT(plain.width, 0);
     const ChainImage expected = ChainReference(plain);
-    // The composites of "Threshold" lay their results with linear samples at
-    // interpolated coordinates, which may take up to 2/255 from the row next
-    // to a sharp edge.
-    EXPECT_EQ(ChainDiffering(frame, expected, 2), 0);
+    EXPECT_EQ(ChainDiffering(frame, expected, 1), 0);
     // The outline is there: some white, most of the frame black.
     int white = 0;
     for (size_t i = 0; i < expected.rgb.size(); i += 3) white += expected.rgb[i] == 1.0f;

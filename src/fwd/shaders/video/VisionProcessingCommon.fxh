@@ -137,6 +137,16 @@ int2 VisionTextureSize(Texture2D t)
 
 int2 VisionClampPixel(int2 p, int2 size) { return clamp(p, int2(0, 0), max(size - 1, int2(0, 0))); }
 
+// The bilinear blend of four 12-bit block-corner values (top left, top
+// right, bottom left, bottom right) at the offset w (0 to 7) inside an
+// 8 x 8 block, in whole steps of 1/4095, rounded to the nearest. Integer
+// arithmetic, so the UV-animation packer and unpacker agree bit for bit.
+int2 VisionUVBlend12(int2 c00, int2 c10, int2 c01, int2 c11, int2 w)
+{
+    const int2 u = 8 - w;
+    return (c00 * u.x * u.y + c10 * w.x * u.y + c01 * u.x * w.y + c11 * w.x * w.y + 32) >> 6;
+}
+
 // Hue, saturation and value of a colour, alpha copied: value = max,
 // saturation = max - min (not divided by max), hue in [0, 1); a grey
 // (max = min) has hue 0.

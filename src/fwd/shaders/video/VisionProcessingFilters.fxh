@@ -341,11 +341,21 @@ float4 MotionBlurPS(PassVertex v) : SV_Target
 
 // ---- UV animation decoding (the packing of CompressUVAnimation)
 
-float2 FilterUnpackUV(int2 p)
+uint FilterUVWord(int2 p)
 {
     const uint4 b = uint4(round(saturate(FilterLoad(InputTexture, p)) * 255.0));
-    const uint word = b.x | (b.y << 8) | (b.z << 16) | (b.w << 24);
-    if (Mode == 1) return float2(word & 0xFFF, (word >> 12) & 0xFFF) / 4095.0;
+    return b.x | (b.y << 8) | (b.z << 16) | (b.w << 24);
+}
+
+int2 FilterUV12(int2 p)
+{
+    const uint word = FilterUVWord(p);
+    return int2(word & 0xFFF, (word >> 12) & 0xFFF);
+}
+
+float2 FilterUnpackUV(int2 p)
+{
+    const uint word = FilterUVWord(p);
     return float2(f16tof32(word & 0xFFFF), f16tof32(word >> 16));
 }
 
@@ -353,8 +363,17 @@ float4 DecompressUVAnimationPS(PassVertex v) : SV_Target
 {
     const int2 p = int2(v.position.xy);
     const int2 b = p & ~7;
+    const bool origin = all(p == b);
+    if (Mode == 1) {
+        const int2 stored = FilterUV12(p);
+        if (origin) return float4(float2(stored) / 4095.0, 0, 1);
+        // The residual is taken modulo 4096 around the blended reference.
+        const int2 reference = VisionUVBlend12(FilterUV12(b), FilterUV12(b + int2(8, 0)), FilterUV12(b + int2(0, 8)),
+                                               FilterUV12(b + int2(8, 8)), p - b);
+        return float4(saturate(float2((reference + stored) & 0xFFF) / 4095.0), 0, 1);
+    }
     const float2 stored = FilterUnpackUV(p);
-    if (all(p == b)) return float4(saturate(stored), 0, 1);
+    if (origin) return float4(saturate(stored), 0, 1);
     const float2 w = float2(p - b) / 8.0;
     const float2 top = lerp(FilterUnpackUV(b), FilterUnpackUV(b + int2(8, 0)), w.x);
     const float2 bottom = lerp(FilterUnpackUV(b + int2(0, 8)), FilterUnpackUV(b + int2(8, 8)), w.x);

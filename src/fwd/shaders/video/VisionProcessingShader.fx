@@ -7,6 +7,9 @@
 
 // ---- copies
 
+// Writes the target's alpha only.
+BlendState AlphaOnly { BlendEnable[0] = FALSE; RenderTargetWriteMask[0] = 8; };
+
 // The input texel for an output pixel, mirrored by the flips.
 int2 FlippedPixel(float4 position, bool flipX, bool flipY)
 {
@@ -92,22 +95,42 @@ float4 CopyAlphaToScreenPS(PassVertex v) : SV_Target
 // ---- blends
 
 // The input times the colour, alpha 1 unless the input's alpha is used;
-// the engine blend state on CurBlendMode mixes it into the target.
-float4 BlendTargetPS(PassVertex v) : SV_Target
+// the engine blend state on CurBlendMode mixes it into the target. The
+// OwnTexel forms serve images of the target's size: each pixel reads its
+// own texel, so an unchanged image passes bit for bit (interpolated
+// coordinates drift by a fraction of a texel on some rasterisers).
+float4 BlendTargetOf(float4 s)
 {
-    float4 s = InputTexture.SampleLevel(LinearClamp, v.uv, 0);
     if (UseAlphaChannel == 0) s.a = 1;
     return s * Colour0;
 }
 
+float4 LoadOwnTexel(Texture2D image, float4 position)
+{
+    return image.Load(int3(VisionClampPixel(int2(position.xy), VisionTextureSize(image)), 0));
+}
+
+float4 BlendTargetPS(PassVertex v) : SV_Target { return BlendTargetOf(InputTexture.SampleLevel(LinearClamp, v.uv, 0)); }
+float4 BlendTargetOwnTexelPS(PassVertex v) : SV_Target { return BlendTargetOf(LoadOwnTexel(InputTexture, v.position)); }
+
 // Where the mask is white the target stays, where it is black the input
 // replaces it; the mask's mean of red, green and blue mixes the two.
-float4 BlendTargetWithMaskPS(PassVertex v) : SV_Target
+float4 BlendTargetWithMaskOf(float3 input, float3 mask)
 {
-    float3 mask = EdgeTexture.SampleLevel(LinearClamp, v.uv, 0).rgb;
     float m = 0.3333 * (mask.r + mask.g + mask.b);
     float alpha = UseAlphaChannel != 0 ? 1.0 - m : m;
-    return float4(InputTexture.SampleLevel(LinearClamp, v.uv, 0).rgb, alpha) * Colour0;
+    return float4(input, alpha) * Colour0;
+}
+
+float4 BlendTargetWithMaskPS(PassVertex v) : SV_Target
+{
+    return BlendTargetWithMaskOf(InputTexture.SampleLevel(LinearClamp, v.uv, 0).rgb,
+                                 EdgeTexture.SampleLevel(LinearClamp, v.uv, 0).rgb);
+}
+
+float4 BlendTargetWithMaskOwnTexelPS(PassVertex v) : SV_Target
+{
+    return BlendTargetWithMaskOf(LoadOwnTexel(InputTexture, v.position).rgb, LoadOwnTexel(EdgeTexture, v.position).rgb);
 }
 
 // The blend of the input (s) over the target (b, in EDGETEXTURE), mixed
@@ -274,17 +297,32 @@ float4 SpreadGutterPixelsPS(PassVertex v) : SV_Target
 
 // UV animation in 8 x 8 blocks: a block's origin pixel keeps the fraction of
 // its own texture coordinate, every other pixel its coordinate less the
-// bilinear blend of the fractions at the four block corners, rounded to a
-// multiple of THRESHOLD when that is above 0. NUMRAYS set flips v. MODE 1
-// packs the pair as 12-bit fixed point (y12 x 4096 + x12 + 0xFF000000), MODE
-// 0 as two half floats (x low, y high); the word's bytes are red, green,
-// blue and alpha from the low byte up.
+// bilinear blend of the four block-corner origins, rounded to a multiple of
+// THRESHOLD when that is above 0. NUMRAYS set flips v, the origins' v too,
+// so every pixel comes back flipped. MODE 1 packs the pair as 12-bit fixed
+// point (y12 x 4096 + x12 + 0xFF000000): an origin holds its value, any
+// other pixel its residual in whole steps of 1/4095 modulo 4096, against a
+// reference blended from the stored origins exactly as the unpacker blends
+// it, so residuals of either sign come back. MODE 0 packs two half floats
+// (x low, y high). The word's bytes are red, green, blue and alpha from the
+// low byte up.
+float2 UVOriginValue(float2 raw)
+{
+    float2 value = frac(raw);
+    if (NumRays != 0) value.y = 1.0 - value.y;
+    return value;
+}
+
 float2 UVCorner(int2 corner, int2 size)
 {
     // Corners beyond the image read as 0.
     if (any(corner >= size)) return float2(0, 0);
-    return frac(InputTexture.Load(int3(corner, 0)).rg);
+    return UVOriginValue(InputTexture.Load(int3(corner, 0)).rg);
 }
+
+int2 UVQuantise12(float2 value) { return int2(clamp(value * 4095.0, 0.0, 4095.0)); }
+
+uint UVPack12(int2 q) { return uint(q.y & 0xFFF) * 4096 + uint(q.x & 0xFFF) + 0xFF000000; }
 
 float4 CompressUVAnimationPS(PassVertex v) : SV_Target
 {
@@ -294,21 +332,32 @@ float4 CompressUVAnimationPS(PassVertex v) : SV_Target
     const float2 raw = InputTexture.Load(int3(p, 0)).rg;
     float2 value = saturate(raw);
     if (NumRays != 0) value.y = 1.0 - value.y;
-    float2 stored;
-    if (all(p == b)) {
-        stored = frac(raw);
-    } else {
-        const float2 w = float2(p - b) / 8.0;
-        const float2 top = lerp(UVCorner(b, size), UVCorner(b + int2(8, 0), size), w.x);
-        const float2 bottom = lerp(UVCorner(b + int2(0, 8), size), UVCorner(b + int2(8, 8), size), w.x);
-        stored = value - lerp(top, bottom, w.y);
-        if (Threshold > 0) stored = round(stored / Threshold) * Threshold;
-    }
+    const bool origin = all(p == b);
+    const float2 c00 = UVCorner(b, size), c10 = UVCorner(b + int2(8, 0), size);
+    const float2 c01 = UVCorner(b + int2(0, 8), size), c11 = UVCorner(b + int2(8, 8), size);
     uint word;
     if (Mode == 1) {
-        const uint2 q = uint2(clamp(stored * 4095.0, 0.0, 4095.0));
-        word = q.y * 4096 + q.x + 0xFF000000;
+        if (origin) {
+            word = UVPack12(UVQuantise12(UVOriginValue(raw)));
+        } else {
+            const int2 reference = VisionUVBlend12(UVQuantise12(c00), UVQuantise12(c10), UVQuantise12(c01),
+                                                   UVQuantise12(c11), p - b);
+            int2 wanted = int2(round(value * 4095.0));
+            if (Threshold > 0) {
+                const float2 residual = value - float2(reference) / 4095.0;
+                wanted = clamp(reference + int2(round(round(residual / Threshold) * Threshold * 4095.0)), 0, 4095);
+            }
+            word = UVPack12(wanted - reference);
+        }
     } else {
+        float2 stored;
+        if (origin) {
+            stored = UVOriginValue(raw);
+        } else {
+            const float2 w = float2(p - b) / 8.0;
+            stored = value - lerp(lerp(c00, c10, w.x), lerp(c01, c11, w.x), w.y);
+            if (Threshold > 0) stored = round(stored / Threshold) * Threshold;
+        }
         word = f32tof16(stored.x) | (f32tof16(stored.y) << 16);
     }
     return float4(word & 0xFF, (word >> 8) & 0xFF, (word >> 16) & 0xFF, word >> 24) / 255.0;
@@ -324,6 +373,7 @@ technique11 CopyTarget { VISION_PASS(CopyTargetPS, NoBlend) }
 technique11 CopyTargetFlippedX { VISION_PASS(CopyTargetFlippedXPS, NoBlend) }
 technique11 CopyTargetFlippedY { VISION_PASS(CopyTargetFlippedYPS, NoBlend) }
 technique11 CopyTargetFlippedXY { VISION_PASS(CopyTargetFlippedXYPS, NoBlend) }
+technique11 CopyAlphaInto { VISION_PASS(CopyTargetPS, AlphaOnly) }
 technique11 CopyTargetAndCrop { VISION_PASS(CopyTargetAndCropPS, NoBlend) }
 technique11 CopyTargetFromR8Greyscale { VISION_PASS(CopyTargetFromR8GreyscalePS, NoBlend) }
 technique11 CopyFromHAPQ { VISION_PASS(CopyFromHAPQPS, NoBlend) }
@@ -337,6 +387,8 @@ technique11 CopyToScreen { VISION_PASS(CopyToScreenPS, NoBlend) }
 technique11 CopyAlphaToScreen { VISION_PASS(CopyAlphaToScreenPS, NoBlend) }
 technique11 BlendTarget { VISION_PASS(BlendTargetPS, CurBlendMode) }
 technique11 BlendTargetWithMask { VISION_PASS(BlendTargetWithMaskPS, CurBlendMode) }
+technique11 BlendTargetOwnTexel { VISION_PASS(BlendTargetOwnTexelPS, CurBlendMode) }
+technique11 BlendTargetWithMaskOwnTexel { VISION_PASS(BlendTargetWithMaskOwnTexelPS, CurBlendMode) }
 technique11 BlendDifference { VISION_PASS(BlendDifferencePS, NoBlend) }
 technique11 BlendExclusion { VISION_PASS(BlendExclusionPS, NoBlend) }
 technique11 BlendDodge { VISION_PASS(BlendDodgePS, NoBlend) }
