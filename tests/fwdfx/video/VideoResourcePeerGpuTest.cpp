@@ -273,8 +273,10 @@ TEST_F(VideoResourcePeerGpuTest, DrawFrameFillsTheTargetWithTheFrame)
         }
     }
     // Bit 0 packs the frame's texture coordinates (red, green) as UV
-    // animation: 12-bit residuals against the 8 x 8 blocks' corners, v
-    // flipped, checked against the same packing of the frame on the CPU.
+    // animation: v flipped at every pixel, the 8 x 8 blocks' corners as
+    // 12-bit values, every other pixel its residual modulo 4096 against the
+    // corners' integer bilinear blend, checked against the same packing of
+    // the frame on the CPU.
     {
         VideoResource* hap = Video(document, 1);
         auto* frameTexture = static_cast<D3D11::Texture*>(hap->GetFrameTexture(4));
@@ -283,9 +285,16 @@ TEST_F(VideoResourcePeerGpuTest, DrawFrameFillsTheTargetWithTheFrame)
         const std::vector<uint8_t> frame = DecodeBlockImage(frameBytes.data(), kMovieWidth, kMovieHeight, BlockFormat::Bc1);
         ASSERT_TRUE(hap->DrawFrame(4, 1));
         const std::vector<uint8_t> packed = Read(target->GetTexture()->GetTexture());
-        auto uv = [&](int x, int y, int c) { return frame[(size_t(y) * kMovieWidth + x) * 4 + c] / 255.0; };
+        auto uv = [&](int x, int y, int c) {
+            const double value = frame[(size_t(y) * kMovieWidth + x) * 4 + c] / 255.0;
+            return c == 1 ? 1.0 - value : value;
+        };
         auto corner = [&](int x, int y, int c) {
-            return x >= kMovieWidth || y >= kMovieHeight ? 0.0 : uv(x, y, c) - std::floor(uv(x, y, c));
+            if (x >= kMovieWidth || y >= kMovieHeight) return 0;
+            double value = frame[(size_t(y) * kMovieWidth + x) * 4 + c] / 255.0;
+            value -= std::floor(value);
+            if (c == 1) value = 1.0 - value;
+            return int(std::clamp(value * 4095.0, 0.0, 4095.0));
         };
         int checked = 0;
         for (int y = 0; y < kMovieHeight; y += 3)
@@ -293,22 +302,24 @@ TEST_F(VideoResourcePeerGpuTest, DrawFrameFillsTheTargetWithTheFrame)
                 const int bx = x & ~7, by = y & ~7;
                 int expected[2];
                 for (int c = 0; c < 2; ++c) {
-                    double value = uv(x, y, c);
-                    if (c == 1) value = 1.0 - value;
-                    double stored = corner(x, y, c);
-                    if (x != bx || y != by) {
-                        const double fx = (x - bx) / 8.0, fy = (y - by) / 8.0;
-                        const double top = corner(bx, by, c) * (1 - fx) + corner(bx + 8, by, c) * fx;
-                        const double bottom = corner(bx, by + 8, c) * (1 - fx) + corner(bx + 8, by + 8, c) * fx;
-                        stored = value - (top * (1 - fy) + bottom * fy);
+                    if (x == bx && y == by) {
+                        expected[c] = corner(x, y, c);
+                        continue;
                     }
-                    expected[c] = int(std::clamp(stored * 4095.0, 0.0, 4095.0));
+                    const int wx = x - bx, wy = y - by, ux = 8 - wx, uy = 8 - wy;
+                    const int reference = (corner(bx, by, c) * ux * uy + corner(bx + 8, by, c) * wx * uy +
+                                           corner(bx, by + 8, c) * ux * wy + corner(bx + 8, by + 8, c) * wx * wy + 32) >>
+                                          6;
+                    const int wanted = int(std::lround(std::clamp(uv(x, y, c), 0.0, 1.0) * 4095.0));
+                    expected[c] = (wanted - reference) & 0xFFF;
                 }
                 const uint8_t* p = packed.data() + (size_t(y) * kMovieWidth + x) * 4;
                 const uint32_t word = p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
                 EXPECT_EQ(word >> 24, 0xFFu) << x << ", " << y;
-                EXPECT_NEAR(int(word & 4095), expected[0], 2) << x << ", " << y;
-                EXPECT_NEAR(int((word >> 12) & 4095), expected[1], 2) << x << ", " << y;
+                // Residuals wrap at 4096: compare them around the circle.
+                auto apart = [](int a, int b) { return std::min((a - b) & 0xFFF, (b - a) & 0xFFF); };
+                EXPECT_LE(apart(int(word & 4095), expected[0]), 2) << x << ", " << y;
+                EXPECT_LE(apart(int((word >> 12) & 4095), expected[1]), 2) << x << ", " << y;
                 ++checked;
             }
         EXPECT_GT(checked, 100);
