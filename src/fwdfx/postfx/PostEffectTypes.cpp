@@ -20,6 +20,7 @@
 #include "fwdfx/postfx/FwdNoisePostProcess.h"
 #include "fwdfx/postfx/FwdStreakHatchPostProcessNodes.h"
 #include "fwdfx/postfx/FwdGradientPatchNode.h"
+#include "fwdfx/postfx/FwdLightScatteringBeamNode.h"
 #include "fwdfx/postfx/FwdObjectMotionBlur.h"
 #include "fwdfx/postfx/FwdOutlinePostProcess.h"
 #include "fwdfx/postfx/FwdOutputGBufferPostProcess.h"
@@ -126,6 +127,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdCrossHatchPostProcess", &CreateNodeOf<FwdCrossHatchPostProcess>},
         {"FwdHalftonePostProcess", &CreateNodeOf<FwdHalftonePostProcess>},
         {"FwdGradientBezierNode", &CreateNodeOf<FwdGradientBezierNode>},
+        {"FwdLightScatteringBeamNode", &CreateNodeOf<FwdLightScatteringBeamNode>},
     };
     return ListOf(kClasses);
 }
