@@ -2,6 +2,7 @@
 
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTargetStack.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
@@ -147,7 +148,21 @@ void LightScatteringBeamNode::DrawBeam(BaseShader* effect, RenderContext* contex
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DITHERENABLED")) p->SetInt(m_dither != 0 ? 1 : 0);
     D3D11::ShaderTechnique* technique = effect->GetTechnique(TechniqueName());
     if (!technique || !effect->SetTechnique(technique)) return;
+    // The Depth forms read the depth buffer the scene is drawn with: it
+    // stays bound for the draw, read-only.
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    const D3D11::RenderTargetStack::Entry* top = device ? device->GetRenderTargetStack().GetTop() : nullptr;
+    const bool rebind = m_depthTest && top && top->m_depthStencil && !top->m_readOnlyDepth;
+    if (rebind) {
+        D3D11::RenderTargetStack::Entry entry = *top;
+        entry.m_readOnlyDepth = true;
+        device->GetRenderTargetStack().Push(entry);
+        device->GetRenderTargetStack().Apply();
+    }
     geometry->Render(context, effect);
+    if (rebind) device->GetRenderTargetStack().Pop();
+    effect->SetTexture("DEPTHBUFFER", nullptr);
+    effect->SetMultisampleTexture("DEPTHBUFFERMS", nullptr);
 }
 
 void LightScatteringBeamNode::BindDrawParameters(BaseShader* effect, RenderContext* context, RenderManager* manager)
@@ -166,8 +181,12 @@ void LightScatteringBeamNode::BindDrawParameters(BaseShader* effect, RenderConte
     if (!layer && manager->GetRenderLayerCount() > 0) layer = manager->GetRenderLayer(0);
     D3D11::DepthStencil* depth = layer ? layer->GetDepthStencil(context) : nullptr;
     D3D11::Texture* depthTexture = depth ? depth->GetTexture() : nullptr;
-    effect->SetTexture("DEPTHBUFFER", depthTexture);
-    effect->SetInt("HASDEPTHBUFFER", depthTexture ? 1 : 0);
+    // 1: a plain depth texture; 2: a multisampled one (its first sample).
+    const bool multisampled = depthTexture && depth->GetSampleCount() > 1;
+    effect->SetTexture("DEPTHBUFFER", multisampled ? nullptr : depthTexture);
+    effect->SetMultisampleTexture("DEPTHBUFFERMS", multisampled ? depthTexture : nullptr);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("HASDEPTHBUFFER"))
+        p->SetUInt(!depthTexture ? 0u : (multisampled ? 2u : 1u));
     effect->SetInt("LINEARSPACELIGHTING", linear ? 1 : 0);
 
     // The view ray of a pixel comes back through the inverse of the view

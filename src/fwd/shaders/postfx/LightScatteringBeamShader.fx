@@ -20,6 +20,7 @@ float4 ScatterEyePosition : SCATTEREYEPOSITION;
 float2 RenderLayerInvSize : RENDERLAYERINVSIZE;
 
 Texture2D<float> DepthBuffer : DEPTHBUFFER;
+Texture2DMS<float> DepthBufferMS : DEPTHBUFFERMS;
 
 DepthStencilState ScatterNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 BlendState ScatterAdd {
@@ -125,7 +126,7 @@ float4 ScatterShade(float4 position, bool cone, bool depthTest)
     const float3 d = normalize(farPoint - eye);
     float len = length(farPoint - eye);
     if (depthTest && HasDepthBuffer != 0) {
-        const float stored = DepthBuffer.Load(int3(pixel, 0));
+        const float stored = HasDepthBuffer == 2 ? DepthBufferMS.Load(pixel, 0) : DepthBuffer.Load(int3(pixel, 0));
         len = min(len, length(ScatterLocal(ScatterUnproject(ndc, stored)) - eye));
     }
     float t0 = 0.0, t1 = len;
