@@ -32,11 +32,14 @@ double BeamIntegral(const double p[3], const double d[3], double s)
 
 class PlayerLightBeamPeerGpuTest : public ::testing::Test {
 protected:
-    PlayedFrame PlayBeam(const std::string& name, int mode, int depth, const std::string& maxBrightness)
+    PlayedFrame PlayBeam(const std::string& name, int mode, int depth, const std::string& maxBrightness,
+                         int bounds = 0, const std::string& brightness = "0.1")
     {
         std::string document = Replace(ReadPlayerData("light-beam-box.script"), "BEAM_MODE", std::to_string(mode));
         document = Replace(document, "BEAM_DEPTH", std::to_string(depth));
         document = Replace(document, "BEAM_MAX", maxBrightness);
+        document = Replace(document, "BEAM_BOUNDS", std::to_string(bounds));
+        document = Replace(document, "BEAM_BRIGHTNESS", brightness);
         std::string output;
         PlayedFrame frame = ReadPlayedFrame(PlayToFrame(m_folder, name, document, 3, output));
         EXPECT_GT(frame.width, 16) << output;
@@ -67,12 +70,22 @@ TEST_F(PlayerLightBeamPeerGpuTest, NearerGeometryCutsTheSphereAtTheClosedFormVal
     EXPECT_LT(corner, frame.At(w / 2, 1).r);
 }
 
-TEST_F(PlayerLightBeamPeerGpuTest, WithoutTheDepthTestTheRayThroughTheLightSaturates)
+TEST_F(PlayerLightBeamPeerGpuTest, WithoutTheDepthTestTheRayThroughTheLightSaturatesHoweverItIsBounded)
 {
     const PlayedFrame frame = PlayBeam("beam-max", 0, 0, "0.2");
     if (frame.width <= 16) return;
     const int level = BeamLevel(0.2);
     ExpectRgbNear(frame.At(frame.width / 2, frame.height / 2), {level, level, level}, 2, "centre");
+    // Drawn through the bounding sphere (the eye inside it) the view is the same.
+    const PlayedFrame bounded = PlayBeam("beam-bounded", 0, 0, "0.2", 1);
+    if (bounded.width != frame.width || bounded.height != frame.height) return;
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{frame.width / 2, frame.height / 2},
+                               std::pair{frame.width - 1, 3}})
+        ExpectRgbNear(bounded.At(x, y), frame.At(x, y), 1, "bounded " + std::to_string(x));
+    // No brightness, no beam.
+    const PlayedFrame off = PlayBeam("beam-off", 0, 0, "0.2", 0, "0");
+    if (off.width <= 16) return;
+    ExpectRgbNear(off.At(off.width / 2, off.height / 2), {0, 0, 0}, 0, "switched off");
 }
 
 TEST_F(PlayerLightBeamPeerGpuTest, TheConeLightsOnlyRaysThatEnterIt)
