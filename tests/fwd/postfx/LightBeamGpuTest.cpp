@@ -1,7 +1,8 @@
 // The light beam's effect on the GPU against the closed-form in-scattering
 // integral computed on the CPU in double precision: a perspective view of
 // a point light placed off the axis, sphere and cone shapes, and a depth
-// buffer that cuts the rays short over half of the view.
+// buffer that cuts the rays short over half of the view; the ordered
+// dither.
 #include "PostEffectTestSupport.h"
 
 #include "core/math/Matrix44.h"
@@ -172,6 +173,28 @@ TEST_F(LightBeamGpuTest, InScatteringMatchesTheClosedFormIntegral)
             EXPECT_GT(dark, kBeamW * kBeamH / 8);
         }
     }
+
+    // Ordered dither: 4 x 4 offsets of m / 17 - 0.5 steps of 1/256 before
+    // rounding (pixels whose value sits on a rounding edge are skipped).
+    const int matrix[4][4] = {{1, 9, 3, 11}, {13, 5, 15, 7}, {4, 12, 2, 10}, {16, 8, 14, 6}};
+    effect->GetVariableBySemantic("DITHERENABLED")->SetInt(1);
+    D3D11::RenderTarget* target =
+            UploadFloat(std::vector<PostTexel>(size_t(kBeamW * kBeamH), PostTexel{0, 0, 0, 1}), kBeamW, kBeamH);
+    ASSERT_TRUE(Fwd::PostEffectPasses::DrawPass(effect.Get(), "ScatterSphere", quad, m_context.get(), &target, 1));
+    const std::vector<PostTexel> dithered = ReadFloat(target);
+    Cache().UnlockRenderTarget(target);
+    effect->GetVariableBySemantic("DITHERENABLED")->SetInt(0);
+    int checked = 0;
+    for (int y = 0; y < kBeamH; ++y)
+        for (int x = 0; x < kBeamW; ++x) {
+            const double raw = brightness * BeamExpected(x, y, false, tanHalf, std::nan("")) * 256.0 +
+                               (matrix[y % 4][x % 4] / 17.0 - 0.5);
+            if (std::fabs(raw - std::floor(raw) - 0.5) < 0.01) continue;
+            EXPECT_FLOAT_EQ(dithered[size_t(y * kBeamW + x)][0], float(std::round(raw) / 256.0)) << x << ", " << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, kBeamW * kBeamH / 2);
+
     Fwd::PostEffectPasses::SetTarget(effect.Get(), "DEPTHBUFFER", nullptr);
     Cache().UnlockRenderTarget(depthTarget);
     quad->Release();
