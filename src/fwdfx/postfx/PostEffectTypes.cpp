@@ -21,6 +21,7 @@
 #include "fwdfx/postfx/FwdNoisePostProcess.h"
 #include "fwdfx/postfx/FwdStreakHatchPostProcessNodes.h"
 #include "fwdfx/postfx/FwdGradientPatchNode.h"
+#include "fwdfx/postfx/FwdLightScatteringBeamNode.h"
 #include "fwdfx/postfx/FwdObjectMotionBlur.h"
 #include "fwdfx/postfx/FwdOutlinePostProcess.h"
 #include "fwdfx/postfx/FwdOutputGBufferPostProcess.h"
@@ -140,6 +141,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdDigitalColourBlocksPostProcess", &CreateNodeOf<FwdDigitalColourBlocksPostProcess>},
         {"FwdDigitalChromaGlitchPostProcess", &CreateNodeOf<FwdDigitalChromaGlitchPostProcess>},
         {"FwdMotionDataMoshPostProcess", &CreateNodeOf<FwdMotionDataMoshPostProcess>},
+        {"FwdLightScatteringBeamNode", &CreateNodeOf<FwdLightScatteringBeamNode>},
     };
     return ListOf(kClasses);
 }

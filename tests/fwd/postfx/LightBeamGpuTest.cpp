@@ -1,0 +1,203 @@
+// The light beam's effect on the GPU against the closed-form in-scattering
+// integral computed on the CPU in double precision: a perspective view of
+// a point light placed off the axis, sphere and cone shapes, and a depth
+// buffer that cuts the rays short over half of the view; the ordered
+// dither.
+#include "PostEffectTestSupport.h"
+
+#include "core/math/Matrix44.h"
+#include "core/system/Ref.h"
+#include "d3d11/ShaderParam.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/render/BaseShader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+constexpr int kBeamW = 32, kBeamH = 24;
+constexpr double kBeamNear = 0.5, kBeamFar = 100.0, kBeamEyeZ = -5.0;
+// The light's place: the node's translation.
+constexpr double kBeamLight[3] = {0.3, -0.2, 0.0};
+
+struct BeamVec {
+    double x, y, z;
+};
+double BeamDot(BeamVec a, BeamVec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Perspective looking along +z from (0, 0, kBeamEyeZ), 90 degrees, depth 0
+// at the near plane and 1 at the far plane (row vectors).
+Tessarine::Core::Matrix44 BeamViewProjection()
+{
+    const double a = kBeamFar / (kBeamFar - kBeamNear), b = kBeamNear * kBeamFar / (kBeamFar - kBeamNear);
+    Tessarine::Core::Matrix44 m;
+    m.m[2][2] = float(a);
+    m.m[2][3] = 1.0f;
+    m.m[3][2] = float(a * -kBeamEyeZ - b);
+    m.m[3][3] = float(-kBeamEyeZ);
+    return m;
+}
+
+double BeamStoredDepth(double z)
+{
+    const double a = kBeamFar / (kBeamFar - kBeamNear), b = kBeamNear * kBeamFar / (kBeamFar - kBeamNear);
+    return a - b / (z - kBeamEyeZ);
+}
+
+double BeamIntegralCpu(BeamVec p, BeamVec d, double s)
+{
+    const double a = BeamDot(d, p);
+    const double h = std::max(std::sqrt(std::max(BeamDot(p, p) - a * a, 0.0)), 1e-5);
+    return (std::atan((s + a) / h) - std::atan(a / h)) / h;
+}
+
+// The expected integral at the pixel: the ray from the eye through the
+// pixel centre (in the light's space), ending at the far plane or at the
+// depth; in the cone only the part inside x^2 + y^2 < t^2 z^2, z > 0,
+// found by fine stepping and bisection.
+double BeamExpected(int px, int py, bool cone, double tanHalf, double cutZ)
+{
+    const double nx = (px + 0.5) / kBeamW * 2.0 - 1.0, ny = 1.0 - (py + 0.5) / kBeamH * 2.0;
+    const BeamVec eye = {-kBeamLight[0], -kBeamLight[1], kBeamEyeZ - kBeamLight[2]};
+    // At view depth w the point is (nx w, ny w) around the eye's axis.
+    BeamVec dir = {nx, ny, 1.0};
+    const double norm = std::sqrt(BeamDot(dir, dir));
+    dir = {dir.x / norm, dir.y / norm, dir.z / norm};
+    const double endZ = std::isnan(cutZ) ? kBeamFar : cutZ - kBeamEyeZ;
+    const double length = endZ * norm;
+    double t0 = 0.0, t1 = length;
+    if (cone) {
+        auto inside = [&](double t) {
+            const BeamVec p = {eye.x + dir.x * t, eye.y + dir.y * t, eye.z + dir.z * t};
+            return p.z > 0.0 && p.x * p.x + p.y * p.y < tanHalf * tanHalf * p.z * p.z;
+        };
+        auto edge = [&](double lo, double hi) {
+            const bool at = inside(lo);
+            for (int i = 0; i < 60; ++i) {
+                const double mid = 0.5 * (lo + hi);
+                (inside(mid) == at ? lo : hi) = mid;
+            }
+            return 0.5 * (lo + hi);
+        };
+        const int steps = 20000;
+        double entry = -1.0, exit = 10000.0;
+        for (int i = 0; i < steps; ++i) {
+            const double a = length * i / steps, b = length * (i + 1) / steps;
+            if (entry < 0.0 && !inside(a) && inside(b)) entry = edge(a, b);
+            if (i == 0 && inside(a)) entry = 0.0;
+            if (entry >= 0.0 && inside(a) && !inside(b)) {
+                exit = edge(a, b);
+                break;
+            }
+        }
+        if (entry < 0.0) return 0.0;
+        t0 = entry;
+        t1 = std::min(exit, length);
+        if (t1 <= t0) return 0.0;
+    }
+    const BeamVec p = {eye.x + dir.x * t0, eye.y + dir.y * t0, eye.z + dir.z * t0};
+    return BeamIntegralCpu(p, dir, t1 - t0);
+}
+
+class LightBeamGpuTest : public PostEffectGpuFixture {};
+
+TEST_F(LightBeamGpuTest, InScatteringMatchesTheClosedFormIntegral)
+{
+    Tessarine::Core::Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("LightScatteringBeamShader.fx");
+    ASSERT_TRUE(effect.Get());
+    Fwd::BaseGeometry* quad = Fwd::CreateQuadGeometry(false, false, false);
+    ASSERT_NE(quad, nullptr);
+    m_context->m_frameWidth = kBeamW;
+    m_context->m_frameHeight = kBeamH;
+
+    const double brightness = 0.01, tanHalf = std::tan(40.0 * M_PI / 180.0 / 2.0);
+    // Depth: the left half of the view meets a wall at z = 1.5.
+    const double wallZ = 1.5;
+    std::vector<PostTexel> depth(size_t(kBeamW * kBeamH), PostTexel{1, 1, 1, 1});
+    for (int y = 0; y < kBeamH; ++y)
+        for (int x = 0; x < kBeamW / 2; ++x) depth[size_t(y * kBeamW + x)][0] = float(BeamStoredDepth(wallZ));
+    D3D11::RenderTarget* depthTarget = UploadFloat(depth, kBeamW, kBeamH);
+
+    Tessarine::Core::Matrix44 inverseWorld;
+    for (int i = 0; i < 3; ++i) inverseWorld.m[3][i] = float(-kBeamLight[i]);
+    effect->GetVariableBySemantic("INVWORLDTRANSFORM")->SetMatrix(inverseWorld);
+    effect->GetVariableBySemantic("SCATTERVIEWPROJINVERSE")
+            ->SetMatrix(Tessarine::Core::MatrixInverse(nullptr, BeamViewProjection()));
+    const float eye[4] = {0, 0, float(kBeamEyeZ), 1};
+    effect->GetVariableBySemantic("SCATTEREYEPOSITION")->SetFloat4(eye);
+    const float white[4] = {1, 1, 1, 1};
+    effect->GetVariableBySemantic("SCATTERCOLOUR")->SetFloat4(white);
+    Fwd::PostEffectPasses::SetFloat2(effect.Get(), "RENDERLAYERINVSIZE", 1.0f / kBeamW, 1.0f / kBeamH);
+    effect->SetFloat("SCATTERTANCONEANGLE", float(tanHalf));
+    effect->SetFloat("SCATTERBRIGHTNESS", float(brightness));
+    effect->SetFloat("SCATTERMAXBRIGHTNESS", 1.0e6f);
+    effect->GetVariableBySemantic("LINEARSPACELIGHTING")->SetUInt(1);
+    effect->GetVariableBySemantic("HASDEPTHBUFFER")->SetUInt(1);
+    Fwd::PostEffectPasses::SetTarget(effect.Get(), "DEPTHBUFFER", depthTarget);
+
+    struct Case {
+        const char* technique;
+        bool cone, depth;
+    };
+    for (const Case& c : {Case{"ScatterSphere", false, false}, Case{"ScatterCone", true, false},
+                          Case{"ScatterSphereDepth", false, true}, Case{"ScatterConeDepth", true, true}}) {
+        SCOPED_TRACE(c.technique);
+        D3D11::RenderTarget* target =
+                UploadFloat(std::vector<PostTexel>(size_t(kBeamW * kBeamH), PostTexel{0, 0, 0, 0.5f}), kBeamW, kBeamH);
+        ASSERT_TRUE(Fwd::PostEffectPasses::DrawPass(effect.Get(), c.technique, quad, m_context.get(), &target, 1));
+        const std::vector<PostTexel> out = ReadFloat(target);
+        Cache().UnlockRenderTarget(target);
+        int lit = 0, dark = 0;
+        for (int y = 0; y < kBeamH; ++y)
+            for (int x = 0; x < kBeamW; ++x) {
+                const double cut = c.depth && x < kBeamW / 2 ? wallZ : std::nan("");
+                const double expected = brightness * BeamExpected(x, y, c.cone, tanHalf, cut);
+                const PostTexel& got = out[size_t(y * kBeamW + x)];
+                EXPECT_NEAR(got[0], expected, 1e-3 * expected + 1e-6) << x << ", " << y;
+                EXPECT_EQ(got[1], got[0]);
+                EXPECT_EQ(got[3], 0.5f) << "alpha kept";
+                (expected > 0.0 ? lit : dark)++;
+            }
+        // The cone leaves part of the view dark; the sphere none.
+        EXPECT_GT(lit, kBeamW * kBeamH / 32);
+        if (c.cone) {
+            EXPECT_GT(dark, kBeamW * kBeamH / 8);
+        }
+    }
+
+    // Ordered dither: 4 x 4 offsets of m / 17 - 0.5 steps of 1/256 before
+    // rounding (pixels whose value sits on a rounding edge are skipped).
+    const int matrix[4][4] = {{1, 9, 3, 11}, {13, 5, 15, 7}, {4, 12, 2, 10}, {16, 8, 14, 6}};
+    effect->GetVariableBySemantic("DITHERENABLED")->SetInt(1);
+    D3D11::RenderTarget* target =
+            UploadFloat(std::vector<PostTexel>(size_t(kBeamW * kBeamH), PostTexel{0, 0, 0, 1}), kBeamW, kBeamH);
+    ASSERT_TRUE(Fwd::PostEffectPasses::DrawPass(effect.Get(), "ScatterSphere", quad, m_context.get(), &target, 1));
+    const std::vector<PostTexel> dithered = ReadFloat(target);
+    Cache().UnlockRenderTarget(target);
+    effect->GetVariableBySemantic("DITHERENABLED")->SetInt(0);
+    int checked = 0;
+    for (int y = 0; y < kBeamH; ++y)
+        for (int x = 0; x < kBeamW; ++x) {
+            const double raw = brightness * BeamExpected(x, y, false, tanHalf, std::nan("")) * 256.0 +
+                               (matrix[y % 4][x % 4] / 17.0 - 0.5);
+            if (std::fabs(raw - std::floor(raw) - 0.5) < 0.01) continue;
+            EXPECT_FLOAT_EQ(dithered[size_t(y * kBeamW + x)][0], float(std::round(raw) / 256.0)) << x << ", " << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, kBeamW * kBeamH / 2);
+
+    Fwd::PostEffectPasses::SetTarget(effect.Get(), "DEPTHBUFFER", nullptr);
+    Cache().UnlockRenderTarget(depthTarget);
+    quad->Release();
+}
+
+} // namespace
