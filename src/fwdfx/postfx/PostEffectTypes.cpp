@@ -29,6 +29,7 @@
 #include "fwdfx/postfx/FwdUVAnimationProcessNodes.h"
 #include "fwdfx/postfx/FwdVideoExporterPostProcess.h"
 #include "fwdfx/postfx/FwdVoronoi2DNode.h"
+#include "fwdfx/postfx/FwdVoronoiPostProcess.h"
 #include "fwdfx/postfx/FwdVisionFilterPostProcessNodes.h"
 #include "fwdfx/postfx/FwdMaskingPostProcessNodes.h"
 #include "fwdfx/postfx/FwdFrameHistoryPostProcessNodes.h"
@@ -126,6 +127,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdCrossHatchPostProcess", &CreateNodeOf<FwdCrossHatchPostProcess>},
         {"FwdHalftonePostProcess", &CreateNodeOf<FwdHalftonePostProcess>},
         {"FwdGradientBezierNode", &CreateNodeOf<FwdGradientBezierNode>},
+        {"FwdVoronoiPostProcess", &CreateNodeOf<FwdVoronoiPostProcess>},
     };
     return ListOf(kClasses);
 }
