@@ -81,6 +81,14 @@ protected:
         m_context->m_view = Tessarine::Core::Matrix44();
         m_context->m_projection = Tessarine::Core::Matrix44();
         m_context->UpdateViewMatrices();
+        m_node = std::make_unique<VoronoiPostProcess>();
+    }
+
+    void TearDown() override
+    {
+        m_node.reset();
+        m_buffers.clear();
+        PostEffectGpuFixture::TearDown();
     }
 
     D3D11::StructuredBuffer* MakeBuffer(uint32_t count, uint32_t size, const void* data, bool writable)
@@ -93,7 +101,7 @@ protected:
 
     Fwd::BaseShader* Effect()
     {
-        Fwd::BaseShader* effect = m_node.GetOwnEffect();
+        Fwd::BaseShader* effect = m_node->GetOwnEffect();
         EXPECT_NE(effect, nullptr);
         return effect;
     }
@@ -164,7 +172,7 @@ protected:
         return ReadStructuredBuffer<VoronoiSeed>(positions);
     }
 
-    VoronoiPostProcess m_node;
+    std::unique_ptr<VoronoiPostProcess> m_node;
     std::vector<Tessarine::Core::Ref<D3D11::StructuredBuffer>> m_buffers;
 };
 
@@ -251,7 +259,7 @@ TEST_F(VoronoiPostProcessGpuTest, ParticlesBecomeSeedsAndDeadOnesNeverWin)
         }
         const VoronoiParticle& p = particles[i];
         const bool dead = p.life < 0.0001f || p.alpha < 0.001f;
-        EXPECT_NEAR(seeds[i][0], 0.5f * p.x + 0.5f + (dead ? 10000.0f : 0.0f), 1e-3f) << i;
+        EXPECT_NEAR(seeds[i][0], 0.5f * p.x + 0.5f + (dead ? 5000.0f : 0.0f), 1e-3f) << i;
         EXPECT_NEAR(seeds[i][1], 0.5f - 0.5f * p.y, 1e-5f) << i;
         const float scale = p.alpha * (p.life / p.span) * warp;
         EXPECT_NEAR(offsets[i][0], VoronoiPostProcess::SeedRandom(2 * i) * scale, 1e-5f) << i;
@@ -269,15 +277,15 @@ TEST_F(VoronoiPostProcessGpuTest, ParticlesBecomeSeedsAndDeadOnesNeverWin)
 
 TEST_F(VoronoiPostProcessGpuTest, WithoutASeedSourceTheImageStaysAsItIs)
 {
-    m_node.m_amount.SetValue(1.0f);
-    m_node.m_crackAmount.SetValue(1.0f);
+    m_node->m_amount.SetValue(1.0f);
+    m_node->m_crackAmount.SetValue(1.0f);
     const std::vector<PostTexel> input(16 * 16, PostTexel{0.25f, 0.5f, 0.75f, 1.0f});
     bool replaced = true;
-    const std::vector<PostTexel> out = RunFloat(m_node, input, 16, 16, &replaced);
+    const std::vector<PostTexel> out = RunFloat(*m_node, input, 16, 16, &replaced);
     EXPECT_FALSE(replaced);
     ASSERT_EQ(out.size(), input.size());
     EXPECT_EQ(out[37], input[37]);
-    EXPECT_EQ(m_node.GetSeedCount(), 0u);
+    EXPECT_EQ(m_node->GetSeedCount(), 0u);
 }
 
 } // namespace

@@ -12,8 +12,9 @@
 // VoronoiColours             paints every cell with the colour towards its
 //                            seed, dark on the borders.
 //
-// Every index into a buffer or image is kept inside it: OpenGL leaves
-// out-of-range reads and writes undefined.
+// Every index into a buffer or image is kept inside it (seed indices below
+// NumParticles, which the node keeps within the seed entries; records
+// inside the image): OpenGL leaves out-of-range reads and writes undefined.
 #include "PostProcessCommon.h"
 
 float4x4 World : WORLD;
@@ -77,9 +78,6 @@ float2 VoronoiScreenPosition(float4 clip, bool dead)
 
 void VoronoiWriteSeed(uint i, float2 position, float2 warp)
 {
-    uint count, stride;
-    RWParticle2DPositionBuffer.GetDimensions(count, stride);
-    if (i >= count) return;
     VoronoiFloat2 p; p.v = position;
     VoronoiFloat2 o; o.v = warp;
     VoronoiFloat2 s; s.v = float2(1.0, 1.0);
@@ -176,23 +174,19 @@ groupshared uint gVoronoiNearest;
 groupshared uint gVoronoiSecond;
 groupshared uint gVoronoiCount;
 groupshared uint gVoronoiCandidates[VORONOI_CANDIDATES];
+groupshared uint gVoronoiBestIndex[64];
+groupshared float gVoronoiBestDistance[64];
 
 float VoronoiSeedDistance(uint k, float2 q)
 {
     return length((Particle2DPositions[k].v - q) * ParticleScales[k].v);
 }
 
-uint VoronoiSeedLimit()
-{
-    uint count, stride;
-    Particle2DPositions.GetDimensions(count, stride);
-    return min(NumParticles, count);
-}
 
 [numthreads(8, 8, 1)]
 void FindClosestParticleCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint t : SV_GroupIndex)
 {
-    uint seeds = VoronoiSeedLimit();
+    uint seeds = NumParticles;
     float2 centre = VoronoiDisplace(float2(8u * group.xy + 4u) * InvInputSize);
     float2 q = VoronoiDisplace(float2(id.xy) * InvInputSize);
     if (t == 0) {
@@ -212,7 +206,9 @@ void FindClosestParticleCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_Grou
         if (d > 10.0 * nearest + 0.001) InterlockedMin(gVoronoiSecond, asuint(saturate(0.1 * d)));
     }
     GroupMemoryBarrierWithGroupSync();
-    float reach = 10.0 * asfloat(gVoronoiSecond) + length(InvInputSize);
+    // A pixel of the group lies within r of the centre, so its nearest and
+    // second-nearest seeds lie within the centre's second distance + 2r.
+    float reach = 10.0 * asfloat(gVoronoiSecond) + 2.0 * length(4.0 * InvInputSize) + length(InvInputSize);
 
     for (uint k3 = t; k3 < seeds; k3 += 64u) {
         if (VoronoiSeedDistance(k3, centre) < reach) {
@@ -223,31 +219,37 @@ void FindClosestParticleCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_Grou
     }
     GroupMemoryBarrierWithGroupSync();
 
+    // The running bests live in group memory (one slot per thread): kept in
+    // registers, the driver's compiler reports the loop's carried values as
+    // read before written.
     uint count = min(gVoronoiCount, (uint)VORONOI_CANDIDATES);
-    uint index1 = 0;
-    float distance1 = 10000.0;
+    gVoronoiBestIndex[t] = 0;
+    gVoronoiBestDistance[t] = 10000.0;
     for (uint c = 0; c < count; ++c) {
         uint k4 = gVoronoiCandidates[c];
         float d = VoronoiSeedDistance(k4, q);
-        if (d < distance1) { distance1 = d; index1 = k4; }
+        if (d < gVoronoiBestDistance[t]) {
+            gVoronoiBestDistance[t] = d;
+            gVoronoiBestIndex[t] = k4;
+        }
     }
-    uint index2 = index1;
-    float distance2 = 10000.0;
+    uint index1 = gVoronoiBestIndex[t];
+    float distance1 = gVoronoiBestDistance[t];
+    gVoronoiBestDistance[t] = 10000.0;
     for (uint c2 = 0; c2 < count; ++c2) {
         uint k5 = gVoronoiCandidates[c2];
-        if (k5 == index1) continue;
         float d = VoronoiSeedDistance(k5, q);
-        if (d < distance2) { distance2 = d; index2 = k5; }
-    }
-    if (id.x < (uint)InputWidth && id.y < (uint)InputHeight) {
-        uint records, stride;
-        RWClosestParticleBuffer.GetDimensions(records, stride);
-        uint at = id.y * (uint)InputWidth + id.x;
-        if (at < records) {
-            ClosestParticle r;
-            r.index1 = index1; r.distance1 = distance1; r.index2 = index2; r.distance2 = distance2;
-            RWClosestParticleBuffer[at] = r;
+        if (k5 != index1 && d < gVoronoiBestDistance[t]) {
+            gVoronoiBestDistance[t] = d;
+            gVoronoiBestIndex[t] = k5;
         }
+    }
+    uint index2 = gVoronoiBestIndex[t];
+    float distance2 = gVoronoiBestDistance[t];
+    if (id.x < (uint)InputWidth && id.y < (uint)InputHeight) {
+        ClosestParticle r;
+        r.index1 = index1; r.distance1 = distance1; r.index2 = index2; r.distance2 = distance2;
+        RWClosestParticleBuffer[id.y * (uint)InputWidth + id.x] = r;
     }
 }
 
@@ -262,27 +264,26 @@ uint VoronoiRecordIndex(int2 p)
 
 ClosestParticle VoronoiRecord(int2 p)
 {
-    uint records, stride;
-    ClosestParticleBuffer.GetDimensions(records, stride);
-    uint at = VoronoiRecordIndex(p);
-    ClosestParticle r;
-    r.index1 = 0; r.distance1 = 0.0; r.index2 = 0; r.distance2 = 0.0;
-    if (at < records) r = ClosestParticleBuffer[at];
-    return r;
+    return ClosestParticleBuffer[VoronoiRecordIndex(p)];
 }
 
 float2 VoronoiSeedPosition(uint k)
 {
-    uint count, stride;
-    Particle2DPositions.GetDimensions(count, stride);
-    return k < count ? Particle2DPositions[k].v : float2(0.0, 0.0);
+    return k < NumParticles ? Particle2DPositions[k].v : float2(0.0, 0.0);
 }
 
 float2 VoronoiSeedWarp(uint k)
 {
-    uint count, stride;
-    ParticleWarpOffsets.GetDimensions(count, stride);
-    return k < count ? ParticleWarpOffsets[k].v : float2(0.0, 0.0);
+    return k < NumParticles ? ParticleWarpOffsets[k].v : float2(0.0, 0.0);
+}
+
+// How many of the five pixels centred on p have another nearest seed
+// (written out: the driver's compiler misreads the counting loop).
+float VoronoiEdgeRow(int2 p, uint index)
+{
+    return float(VoronoiRecord(p + int2(-2, 0)).index1 != index) + float(VoronoiRecord(p + int2(-1, 0)).index1 != index) +
+           float(VoronoiRecord(p).index1 != index) + float(VoronoiRecord(p + int2(1, 0)).index1 != index) +
+           float(VoronoiRecord(p + int2(2, 0)).index1 != index);
 }
 
 float4 VoronoiPS(PostProcessVertex v) : SV_Target
@@ -295,10 +296,9 @@ float4 VoronoiPS(PostProcessVertex v) : SV_Target
     float2 offset = VoronoiSeedWarp(r.index1);
     if (length(VoronoiSeedPosition(r.index1) - float2(0.5, 0.5)) < 0.05) offset = float2(0.0, 0.0);
 
-    float edges = 0.0;
-    for (int y = -2; y <= 2; ++y)
-        for (int x = -2; x <= 2; ++x)
-            if (VoronoiRecord(pixel + int2(x, y)).index1 != r.index1) edges += 1.0;
+    float edges = VoronoiEdgeRow(pixel + int2(0, -2), r.index1) + VoronoiEdgeRow(pixel + int2(0, -1), r.index1) +
+                  VoronoiEdgeRow(pixel, r.index1) + VoronoiEdgeRow(pixel + int2(0, 1), r.index1) +
+                  VoronoiEdgeRow(pixel + int2(0, 2), r.index1);
     float e = min(0.1 * edges, 1.0);
 
     float crack = max(1.0 - 500.0 * abs(delta) / max(CrackAmount, 0.01), 0.0);
