@@ -3,7 +3,7 @@
 // the competing seeds lie more than a pixel apart), the seeds made from
 // particles (screen positions, warp offsets from the integer hash, dead
 // particles parked off screen and never nearest, entries past the seeds
-// off screen), the seed capacity in groups of 64, and no source leaving
+// off screen), the seeds made from object vertices, the seed capacity in groups of 64, and no source leaving
 // the image alone.
 #include "PostEffectTestSupport.h"
 
@@ -272,6 +272,46 @@ TEST_F(VoronoiPostProcessGpuTest, ParticlesBecomeSeedsAndDeadOnesNeverWin)
     for (const VoronoiRecord& r : records) {
         ASSERT_LT(r.index1, 100u);
         EXPECT_NE(r.index1 % 3, 0u) << "a dead particle won";
+    }
+}
+
+TEST_F(VoronoiPostProcessGpuTest, ObjectVerticesBecomeSeedsWithTimeVaryingWarps)
+{
+    // Three vertices on the z = 0 plane under an identity camera and world;
+    // 64 entries, the ones past the vertices off screen.
+    const std::vector<float> vertices = {-0.5f, 0.5f, 0.0f, 1.0f, 0.25f, -0.75f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    Fwd::BaseShader* effect = Effect();
+    ASSERT_NE(effect, nullptr);
+    const float time = 12.5f, warp = 0.5f;
+    m_context->m_time = m_context->m_absoluteTime = time;
+    m_context->m_world = Tessarine::Core::Matrix44();
+    m_context->UpdateWorldMatrices();
+    const uint32_t entries = VoronoiPostProcess::SeedCapacity(3);
+    D3D11::StructuredBuffer* positions = MakeBuffer(entries, 8, nullptr, true);
+    D3D11::StructuredBuffer* warps = MakeBuffer(entries, 8, nullptr, true);
+    D3D11::StructuredBuffer* scales = MakeBuffer(entries, 8, nullptr, true);
+    OC::Bind(effect, "PARTICLEPOSITIONLIFEBUFFER", MakeBuffer(3, 16, vertices.data(), false));
+    OC::Bind(effect, "RWPARTICLE2DPOSTIIONBUFFER", positions);
+    OC::Bind(effect, "RWPARTICLEWARPOFFSETS", warps);
+    OC::Bind(effect, "RWPARTICLESCALES", scales);
+    OC::BindUInt(effect, "NUMPARTICLES", 3);
+    effect->SetFloat("WARPAMOUNT", warp);
+    ASSERT_TRUE(OC::Run(effect, "GenerateObject2DParticles", entries, m_context.get()));
+    const std::vector<VoronoiSeed> seeds = ReadStructuredBuffer<VoronoiSeed>(positions);
+    const std::vector<VoronoiSeed> offsets = ReadStructuredBuffer<VoronoiSeed>(warps);
+    ASSERT_EQ(seeds.size(), size_t(entries));
+    for (uint32_t i = 0; i < entries; ++i) {
+        if (i >= 3) {
+            EXPECT_GT(seeds[i][0], 1000.0f) << "unused entry " << i;
+            continue;
+        }
+        EXPECT_NEAR(seeds[i][0], 0.5f * vertices[4 * i] + 0.5f, 1e-5f) << i;
+        EXPECT_NEAR(seeds[i][1], 0.5f - 0.5f * vertices[4 * i + 1], 1e-5f) << i;
+        const double u = double(VoronoiPostProcess::SeedHash(13 * i + 17)) / 2147483648.0 + 0.5;
+        const double v = double(VoronoiPostProcess::SeedHash(93 * i + 1337)) / 4294967296.0;
+        const float scale = float(std::fabs(std::sin(u * time * 0.01 + v))) * warp;
+        EXPECT_NEAR(offsets[i][0], VoronoiPostProcess::SeedRandom(2 * i) * scale, 1e-4f) << i;
+        EXPECT_NEAR(offsets[i][1], VoronoiPostProcess::SeedRandom(2 * i + 1) * scale, 1e-4f) << i;
     }
 }
 
