@@ -244,6 +244,7 @@ void VoronoiPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
     for (const char* semantic : {"PARTICLE2DPOSITIONS", "PARTICLEWARPOFFSETS", "PARTICLESCALES"})
         OC::Bind(effect, semantic, nullptr);
     PostEffectPasses::SetTarget(effect, "INPUTBUFFER", nullptr);
+    ReleaseBuffers();
 }
 
 } // namespace Tessarine::Fwd

@@ -64,9 +64,7 @@ public:
     static uint32_t SeedHash(uint32_t m);
     static float SeedRandom(uint32_t m);
 
-    // The buffers of the last frame, kept until the next one for tests.
-    D3D11::StructuredBuffer* GetSeedPositions() const { return m_seedPositions; }
-    D3D11::StructuredBuffer* GetClosestSeeds() const { return m_closest; }
+    // The seeds and seed entries of the last frame.
     uint32_t GetSeedCount() const { return m_seedCount; }
     uint32_t GetSeedEntries() const { return m_seedEntries; }
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
@@ -89,6 +87,7 @@ private:
     void ReleaseBuffers();
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+    // Borrowed for one frame's passes.
     D3D11::StructuredBuffer* m_seedPositions = nullptr;
     D3D11::StructuredBuffer* m_warpOffsets = nullptr;
     D3D11::StructuredBuffer* m_seedScales = nullptr;
