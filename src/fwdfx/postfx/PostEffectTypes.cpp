@@ -31,6 +31,7 @@
 #include "fwdfx/postfx/FwdUVAnimationProcessNodes.h"
 #include "fwdfx/postfx/FwdVideoExporterPostProcess.h"
 #include "fwdfx/postfx/FwdVoronoi2DNode.h"
+#include "fwdfx/postfx/FwdVoronoiPostProcess.h"
 #include "fwdfx/postfx/FwdVisionFilterPostProcessNodes.h"
 #include "fwdfx/postfx/FwdMaskingPostProcessNodes.h"
 #include "fwdfx/postfx/FwdFrameHistoryPostProcessNodes.h"
@@ -142,6 +143,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdDigitalChromaGlitchPostProcess", &CreateNodeOf<FwdDigitalChromaGlitchPostProcess>},
         {"FwdMotionDataMoshPostProcess", &CreateNodeOf<FwdMotionDataMoshPostProcess>},
         {"FwdLightScatteringBeamNode", &CreateNodeOf<FwdLightScatteringBeamNode>},
+        {"FwdVoronoiPostProcess", &CreateNodeOf<FwdVoronoiPostProcess>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,99 @@
+#pragma once
+// "Voronoi Post Process": breaks the layer's image into cells around seeds
+// that are the screen positions of a GPU particle system's particles or of
+// an object's vertices. Each frame the seeds are projected to the screen
+// (Generate2DParticles / GenerateObject2DParticles), every pixel finds its
+// nearest and second-nearest seed in a two-level search (a group-wide
+// pruning to at most 64 candidates, then a per-pixel search among them:
+// FindClosestParticle), and one full-screen pass shifts, cracks and splits
+// the image along the cell borders ("Voronoi") or paints every cell with
+// the colour at its seed ("VoronoiColours"). Every instance shares
+// "VoronoiPostProcessShader". Main thread only.
+
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class StructuredBuffer;
+}
+
+namespace Tessarine::Fwd {
+
+class ObjectLayer;
+class ObjectNode;
+class ParticleGPUNode;
+
+class VoronoiPostProcess : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "VoronoiPostProcessShader.fx";
+    // Seed entries are made in groups of this many.
+    static constexpr uint32_t kSeedGroup = 64;
+    // Pixels per side of a search group.
+    static constexpr uint32_t kSearchTile = 8;
+    // Bytes of one per-pixel record: nearest index, its distance, second
+    // index, its distance.
+    static constexpr uint32_t kRecordBytes = 16;
+
+    // The seed source chosen from "Particle Node" at a time.
+    struct SeedSource {
+        ParticleGPUNode* m_particles = nullptr;
+        ObjectNode* m_object = nullptr;
+        ObjectLayer* m_layer = nullptr;
+    };
+
+    VoronoiPostProcess();
+    ~VoronoiPostProcess() override;
+
+    // "Particle Node", "Vignette Node", then the base's inputs.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // "Active", "Blend Amount", "Warp Amount", "Amount", "Noise Distortion",
+    // "Crack Amount", "Chromatic Aberration".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+
+    // The links of "Particle Node" in range at the time, in order; a
+    // particle system wins over an object.
+    SeedSource FindSeedSource(float time) const;
+    // The seed entries made for n seeds: n rounded up to a multiple of 64.
+    static uint32_t SeedCapacity(uint32_t n);
+    // The effect's integer hash (31 bits) and the random value in [-1, 1)
+    // made from it.
+    static uint32_t SeedHash(uint32_t m);
+    static float SeedRandom(uint32_t m);
+
+    // The seeds and seed entries of the last frame.
+    uint32_t GetSeedCount() const { return m_seedCount; }
+    uint32_t GetSeedEntries() const { return m_seedEntries; }
+    BaseShader* GetOwnEffect() const { return m_ownEffect; }
+
+    Scenegraph::NodeInput m_particleNode{"Particle Node", 1000};
+    Scenegraph::NodeInput m_vignetteNode{"Vignette Node", 1000};
+    Scenegraph::Envelope m_warpAmount{"Warp Amount"};
+    Scenegraph::Envelope m_amount{"Amount"};
+    Scenegraph::Envelope m_noiseDistortion{"Noise Distortion"};
+    Scenegraph::Envelope m_crackAmount{"Crack Amount"};
+    Scenegraph::Envelope m_chromaticAberration{"Chromatic Aberration"};
+    // 0 draws "Voronoi", anything else "VoronoiColours".
+    int32_t m_colourMode = 0;
+
+private:
+    BaseShader* AcquireOwnEffect();
+    void BindVignette(BaseShader* effect) const;
+    // The seed pass for the source; false when it did not run.
+    bool GenerateSeeds(BaseShader* effect, RenderContext* context, const SeedSource& source, uint32_t n);
+    void ReleaseBuffers();
+
+    BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+    // Borrowed for one frame's passes.
+    D3D11::StructuredBuffer* m_seedPositions = nullptr;
+    D3D11::StructuredBuffer* m_warpOffsets = nullptr;
+    D3D11::StructuredBuffer* m_seedScales = nullptr;
+    D3D11::StructuredBuffer* m_closest = nullptr;
+    uint32_t m_seedCount = 0;
+    uint32_t m_seedEntries = 0;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,28 @@
+#pragma once
+// The "Voronoi Post Process" post-effect type: cells around the screen
+// positions of a linked particle system's particles or object's vertices.
+// It keeps the video-processing graph category.
+
+#include "fwd/postfx/VoronoiPostProcess.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdVoronoiPostProcess : public FwdBasePostProcessNode {
+public:
+    static constexpr int32_t kVideoProcessingCategory = 8;
+
+    FwdVoronoiPostProcess();
+    ~FwdVoronoiPostProcess() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    Fwd::VoronoiPostProcess& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::VoronoiPostProcess m_node;
+    int32_t m_mode = 0;
+};
+
+} // namespace Tessarine::FwdFX
