@@ -10,12 +10,8 @@
 // of the source alone, reported per frame (aim: ours within 1.5 x). And the
 // glow alone beside one full-screen pass (Invert): its whole chain should
 // cost at most three such passes.
-#include "BenchRenderer.h"
-#include "core/system/Ref.h"
-#include "d3d11/RenderDevice.h"
-#include "d3d11/RenderTarget.h"
-#include "d3d11/RenderTargetCache.h"
-#include "d3d11/Texture.h"
+#include "FfmpegBench.h"
+#include "PostChainBench.h"
 #include "fwd/postfx/ColourGradingNode.h"
 #include "fwd/postfx/ColourLUTPostProcess.h"
 #include "fwd/postfx/DirectionalBlurNode.h"
@@ -23,37 +19,27 @@
 #include "fwd/postfx/InvertPostProcess.h"
 #include "fwd/postfx/RadialBlurPostProcess.h"
 #include "fwd/postfx/ToneMapPostProcess.h"
-#include "fwd/render/RenderContext.h"
 #include "fwd/shading/CubeLUTFile.h"
-#include "platform/gpu/Context.h"
-#include "platform/gpu/Resource.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
 using namespace Tessarine;
-namespace Gpu = Platform::Gpu;
 
-constexpr uint32_t kWidth = 1920;
-constexpr uint32_t kHeight = 1080;
-constexpr int kFfmpegFrames = 100;
 constexpr int kCubeSize = 33;
 
-struct Bench : TessBench::BenchRenderer {
-    Core::Ref<D3D11::Texture> staging;
-    std::vector<uint8_t> picture;
+struct Bench : TessBench::PostChainBench {
     std::unique_ptr<Fwd::ColourGradingNode> grading;
     std::unique_ptr<Fwd::CubeLUTFile> grade;
     std::unique_ptr<Fwd::ColourLUTPostProcess> lut;
@@ -66,21 +52,16 @@ struct Bench : TessBench::BenchRenderer {
 
     bool Create()
     {
-        if (!CreateRenderer()) return false;
-        context->m_frameWidth = int32_t(kWidth);
-        context->m_frameHeight = int32_t(kHeight);
+        if (!CreateChainRenderer()) return false;
         // Bars with bright spots: something to glow, streak and smear.
-        picture.resize(size_t(kWidth) * kHeight * 4);
-        for (uint32_t y = 0; y < kHeight; ++y)
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                uint8_t* p = &picture[(size_t(y) * kWidth + x) * 4];
-                const uint32_t bar = x * 8 / kWidth;
-                p[0] = uint8_t((bar & 1) ? 230 : 40);
-                p[1] = uint8_t((bar & 2) ? 200 : 30);
-                p[2] = uint8_t((bar & 4) ? 210 : 50);
-                p[3] = 255;
-                if (((x / 120) + (y / 120)) % 5 == 0 && (x % 120) < 12 && (y % 120) < 12) p[0] = p[1] = p[2] = 255;
-            }
+        FillPicture([](uint32_t x, uint32_t y, uint8_t* p) {
+            const uint32_t bar = x * 8 / kWidth;
+            p[0] = uint8_t((bar & 1) ? 230 : 40);
+            p[1] = uint8_t((bar & 2) ? 200 : 30);
+            p[2] = uint8_t((bar & 4) ? 210 : 50);
+            p[3] = 255;
+            if (((x / 120) + (y / 120)) % 5 == 0 && (x % 120) < 12 && (y % 120) < 12) p[0] = p[1] = p[2] = 255;
+        });
         folder = (std::filesystem::temp_directory_path() / ("bench-grade-" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(folder);
         WriteGrade(folder + "/grade.cube");
@@ -110,8 +91,7 @@ struct Bench : TessBench::BenchRenderer {
         radial->m_blurScale.SetValue(1.0f);
         radial->m_threshold.SetValue(0.7f);
         invert = std::make_unique<Fwd::InvertPostProcess>();
-        staging = Core::Ref<D3D11::Texture>(new D3D11::Texture());
-        return staging->CreateStaging(1, 1, Gpu::FORMAT_R8G8B8A8_UNORM);
+        return CreateReadBack();
     }
 
     // A warm grade: red lifted, blue lowered, a little contrast.
@@ -143,18 +123,6 @@ struct Bench : TessBench::BenchRenderer {
         ReleaseManager();
     }
 
-    D3D11::RenderTargetCache& Cache() { return *device->GetRenderTargetCache(); }
-
-    D3D11::RenderTarget* Buffer()
-    {
-        D3D11::RenderTarget* buffer =
-            Cache().GetRenderTarget(int32_t(kWidth), int32_t(kHeight), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
-        if (buffer)
-            D3D11::RenderDevice::GetGpuContext()->UpdateSubresource(buffer->GetTexture()->GetTexture(), 0, nullptr,
-                                                                    picture.data(), kWidth * 4, 0);
-        return buffer;
-    }
-
     // The chain's nodes, then the reference pass.
     std::array<Fwd::BasePostProcessNode*, 7> Nodes()
     {
@@ -164,7 +132,6 @@ struct Bench : TessBench::BenchRenderer {
     {
         for (size_t i = 0; i + 1 < Nodes().size(); ++i) Nodes()[i]->ProcessColourBuffer(buffer, context.get());
     }
-    void Finish(D3D11::RenderTarget* target) { TessBench::WaitForGpu(*staging, *target->GetTexture(), true); }
 };
 
 Bench* g_bench = nullptr;
@@ -178,19 +145,7 @@ void BM_ColourBlurChain(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     if (!b->device) return;
-    D3D11::RenderTarget* warm = b->Buffer(); // compiles the effects
-    b->Chain(warm);
-    b->Finish(warm);
-    b->Cache().UnlockRenderTarget(warm);
-    for (auto _ : state) {
-        state.PauseTiming();
-        D3D11::RenderTarget* buffer = b->Buffer();
-        b->Finish(buffer);
-        state.ResumeTiming();
-        b->Chain(buffer);
-        b->Finish(buffer);
-        b->Cache().UnlockRenderTarget(buffer);
-    }
+    TessBench::TimeOnFreshBuffers(state, *b, [b](D3D11::RenderTarget*& buffer) { b->Chain(buffer); });
 }
 
 // One node alone (0 grading, 1 look-up table, 2 glow, 3 directional, 4
@@ -199,41 +154,16 @@ void BM_ColourBlurNode(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     if (!b->device) return;
-    Fwd::BasePostProcessNode* node = b->Nodes()[size_t(state.range(0))];
-    D3D11::RenderTarget* warm = b->Buffer();
-    node->ProcessColourBuffer(warm, b->context.get());
-    b->Finish(warm);
-    b->Cache().UnlockRenderTarget(warm);
-    for (auto _ : state) {
-        state.PauseTiming();
-        D3D11::RenderTarget* buffer = b->Buffer();
-        b->Finish(buffer);
-        state.ResumeTiming();
-        node->ProcessColourBuffer(buffer, b->context.get());
-        b->Finish(buffer);
-        b->Cache().UnlockRenderTarget(buffer);
-    }
+    TessBench::TimeNodeOnFreshBuffers(state, *b, b->Nodes()[size_t(state.range(0))]);
 }
 
-// ffmpeg's real time for 100 frames, with the chain or the source alone.
-double FfmpegRealTime(const std::string& folder, bool chain)
-{
-    const std::string filters =
-            "lut3d=file='" + folder + "/grade.cube':interp=tetrahedral,gblur=sigma=8,avgblur=sizeX=12:sizeY=1";
-    return TessBench::FfmpegRealTime(kWidth, kHeight, kFfmpegFrames, chain ? filters : "");
-}
-
+// ffmpeg's chain per frame; its grade is the bench's own file.
 void BM_FfmpegChain(benchmark::State& state)
 {
     Bench* b = GetBench(state);
-    for (auto _ : state) {
-        const double source = FfmpegRealTime(b->folder, false), chain = FfmpegRealTime(b->folder, true);
-        if (source < 0 || chain < 0) {
-            state.SkipWithError("ffmpeg is not available");
-            break;
-        }
-        state.SetIterationTime((chain - source) / kFfmpegFrames);
-    }
+    TessBench::RunFfmpegChain(state, Bench::kWidth, Bench::kHeight, Bench::kFfmpegFrames,
+                              "lut3d=file='" + b->folder +
+                                      "/grade.cube':interp=tetrahedral,gblur=sigma=8,avgblur=sizeX=12:sizeY=1");
 }
 
 BENCHMARK(BM_ColourBlurChain)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -9,19 +9,11 @@
 // PNG capture of the frame per frame ("Capture Image File": copy, read-back,
 // encoding and the write) beside ImageMagick writing the same pixels as a
 // PNG, its run reading them alone taken away (aim: within 1.2 x).
-#include "BenchRenderer.h"
 #include "FfmpegBench.h"
-#include "core/system/Ref.h"
-#include "d3d11/RenderDevice.h"
-#include "d3d11/RenderTarget.h"
-#include "d3d11/RenderTargetCache.h"
-#include "d3d11/Texture.h"
+#include "PostChainBench.h"
 #include "fwd/postfx/CaptureFramePostProcessNode.h"
 #include "fwd/postfx/EdgeDetectPostProcessingNode.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
-#include "fwd/render/RenderContext.h"
-#include "platform/gpu/Context.h"
-#include "platform/gpu/Resource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,23 +26,16 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
 using namespace Tessarine;
-namespace Gpu = Platform::Gpu;
 
-constexpr uint32_t kWidth = 1920;
-constexpr uint32_t kHeight = 1080;
-constexpr int kFfmpegFrames = 100;
 constexpr const char* kFfmpegChain = "gblur=sigma=1.5,dilation,median,sobel,lutrgb";
 
-struct Bench : TessBench::BenchRenderer {
-    Core::Ref<D3D11::Texture> staging;
-    std::vector<uint8_t> picture;
+struct Bench : TessBench::PostChainBench {
     std::unique_ptr<Fwd::BlurPostProcessNode> blur;
     std::unique_ptr<Fwd::DilatePostProcessNode> dilate;
     std::unique_ptr<Fwd::MedianFilterPostProcessNode> median;
@@ -61,19 +46,8 @@ struct Bench : TessBench::BenchRenderer {
 
     bool Create()
     {
-        if (!CreateRenderer()) return false;
-        context->m_frameWidth = int32_t(kWidth);
-        context->m_frameHeight = int32_t(kHeight);
-        // A picture with structure at every scale: gradients and a grid.
-        picture.resize(size_t(kWidth) * kHeight * 4);
-        for (uint32_t y = 0; y < kHeight; ++y)
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                uint8_t* p = &picture[(size_t(y) * kWidth + x) * 4];
-                p[0] = uint8_t(x * 255 / kWidth);
-                p[1] = uint8_t(y * 255 / kHeight);
-                p[2] = ((x / 40 + y / 40) & 1) ? 220 : 30;
-                p[3] = 255;
-            }
+        if (!CreateChainRenderer()) return false;
+        FillGradientGrid();
         blur = std::make_unique<Fwd::BlurPostProcessNode>();
         blur->m_iterations.SetValue(3.0f);
         dilate = std::make_unique<Fwd::DilatePostProcessNode>();
@@ -94,8 +68,7 @@ struct Bench : TessBench::BenchRenderer {
         capture->m_imageFileFormat = Fwd::CaptureFramePostProcessNode::kFormatPng;
         std::ofstream(folder + "/frame.rgba", std::ios::binary)
             .write(reinterpret_cast<const char*>(picture.data()), std::streamsize(picture.size()));
-        staging = Core::Ref<D3D11::Texture>(new D3D11::Texture());
-        return staging->CreateStaging(1, 1, Gpu::FORMAT_R8G8B8A8_UNORM);
+        return CreateReadBack();
     }
 
     ~Bench()
@@ -110,20 +83,6 @@ struct Bench : TessBench::BenchRenderer {
         ReleaseManager();
     }
 
-    D3D11::RenderTargetCache& Cache() { return *device->GetRenderTargetCache(); }
-
-    // The layer's buffer, holding the picture.
-    D3D11::RenderTarget* Buffer()
-    {
-        D3D11::RenderTarget* buffer =
-            Cache().GetRenderTarget(int32_t(kWidth), int32_t(kHeight), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
-        if (buffer)
-            RenderDevice()->UpdateSubresource(buffer->GetTexture()->GetTexture(), 0, nullptr, picture.data(),
-                                              kWidth * 4, 0);
-        return buffer;
-    }
-    static Gpu::Context* RenderDevice() { return D3D11::RenderDevice::GetGpuContext(); }
-
     std::array<Fwd::BasePostProcessNode*, 5> Nodes()
     {
         return {blur.get(), dilate.get(), median.get(), edges.get(), threshold.get()};
@@ -132,7 +91,6 @@ struct Bench : TessBench::BenchRenderer {
     {
         for (Fwd::BasePostProcessNode* node : Nodes()) node->ProcessColourBuffer(buffer, context.get());
     }
-    void Finish(D3D11::RenderTarget* target) { TessBench::WaitForGpu(*staging, *target->GetTexture(), true); }
 };
 
 Bench* g_bench = nullptr;
@@ -147,19 +105,7 @@ void BM_ImageFilterChain(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     if (!b->device) return;
-    D3D11::RenderTarget* warm = b->Buffer(); // compiles the effects
-    b->Chain(warm);
-    b->Finish(warm);
-    b->Cache().UnlockRenderTarget(warm);
-    for (auto _ : state) {
-        state.PauseTiming();
-        D3D11::RenderTarget* buffer = b->Buffer();
-        b->Finish(buffer);
-        state.ResumeTiming();
-        b->Chain(buffer);
-        b->Finish(buffer);
-        b->Cache().UnlockRenderTarget(buffer);
-    }
+    TessBench::TimeOnFreshBuffers(state, *b, [b](D3D11::RenderTarget*& buffer) { b->Chain(buffer); });
 }
 
 // One node of the chain alone (0 blur, 1 dilate, 2 median, 3 edges, 4
@@ -171,22 +117,13 @@ void BM_ImageFilterNode(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     if (!b->device) return;
-    Fwd::BasePostProcessNode* node = b->Nodes()[size_t(state.range(0))];
-    for (auto _ : state) {
-        state.PauseTiming();
-        D3D11::RenderTarget* buffer = b->Buffer();
-        b->Finish(buffer);
-        state.ResumeTiming();
-        node->ProcessColourBuffer(buffer, b->context.get());
-        b->Finish(buffer);
-        b->Cache().UnlockRenderTarget(buffer);
-    }
+    TessBench::TimeNodeOnFreshBuffers(state, *b, b->Nodes()[size_t(state.range(0))], false);
 }
 
 // One iteration: ffmpeg's chain per frame, its source's time taken away.
 void BM_FfmpegChain(benchmark::State& state)
 {
-    TessBench::RunFfmpegChain(state, kWidth, kHeight, kFfmpegFrames, kFfmpegChain);
+    TessBench::RunFfmpegChain(state, Bench::kWidth, Bench::kHeight, Bench::kFfmpegFrames, kFfmpegChain);
 }
 
 // One PNG capture of the frame (written over the same name each time).
@@ -215,7 +152,7 @@ void BM_ImageMagickPng(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     if (!b->device) return;
-    const std::string read = "convert -size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+    const std::string read = "convert -size " + std::to_string(Bench::kWidth) + "x" + std::to_string(Bench::kHeight) +
                              " -depth 8 rgba:'" + b->folder + "/frame.rgba' ";
     for (auto _ : state) {
         const double png = CommandSeconds(read + "'" + b->folder + "/magick.png'");

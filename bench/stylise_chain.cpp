@@ -10,18 +10,11 @@
 // frames of its testsrc2 source, timed by its own -benchmark (real time)
 // minus a run of the source alone, reported per frame (aim: ours within
 // 2 x).
-#include "BenchRenderer.h"
-#include "core/system/Ref.h"
-#include "d3d11/RenderDevice.h"
-#include "d3d11/RenderTarget.h"
-#include "d3d11/RenderTargetCache.h"
-#include "d3d11/Texture.h"
+#include "FfmpegBench.h"
+#include "PostChainBench.h"
 #include "fwd/postfx/DitherPostProcessNode.h"
 #include "fwd/postfx/InvertPostProcess.h"
 #include "fwd/postfx/StylisePostProcessNodes.h"
-#include "fwd/render/RenderContext.h"
-#include "platform/gpu/Context.h"
-#include "platform/gpu/Resource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,20 +22,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
 using namespace Tessarine;
-namespace Gpu = Platform::Gpu;
 
-constexpr uint32_t kWidth = 1920;
-constexpr uint32_t kHeight = 1080;
-constexpr int kFfmpegFrames = 100;
-
-struct Bench : TessBench::BenchRenderer {
-    Core::Ref<D3D11::Texture> staging;
-    std::vector<uint8_t> picture;
+struct Bench : TessBench::PostChainBench {
     std::unique_ptr<Fwd::PixellatePostProcess> pixellate;
     std::unique_ptr<Fwd::DitherPostProcessNode> ordered;
     std::unique_ptr<Fwd::DitherPostProcessNode> diffusion;
@@ -52,20 +37,15 @@ struct Bench : TessBench::BenchRenderer {
 
     bool Create()
     {
-        if (!CreateRenderer()) return false;
-        context->m_frameWidth = int32_t(kWidth);
-        context->m_frameHeight = int32_t(kHeight);
+        if (!CreateChainRenderer()) return false;
         device->SetViewportRect(0, 0, kWidth, kHeight);
         // A colour gradient across and down.
-        picture.resize(size_t(kWidth) * kHeight * 4);
-        for (uint32_t y = 0; y < kHeight; ++y)
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                uint8_t* p = &picture[(size_t(y) * kWidth + x) * 4];
-                p[0] = uint8_t(x * 255 / kWidth);
-                p[1] = uint8_t(y * 255 / kHeight);
-                p[2] = uint8_t(255 - x * 128 / kWidth);
-                p[3] = 255;
-            }
+        FillPicture([](uint32_t x, uint32_t y, uint8_t* p) {
+            p[0] = uint8_t(x * 255 / kWidth);
+            p[1] = uint8_t(y * 255 / kHeight);
+            p[2] = uint8_t(255 - x * 128 / kWidth);
+            p[3] = 255;
+        });
         pixellate = std::make_unique<Fwd::PixellatePostProcess>();
         pixellate->m_resolution.SetValue(34.0f);
         pixellate->m_quantisationSteps.SetValue(32.0f);
@@ -81,8 +61,7 @@ struct Bench : TessBench::BenchRenderer {
         sharpen->m_amount.SetValue(1.0f);
         sharpen->m_radius.SetValue(1.0f);
         invert = std::make_unique<Fwd::InvertPostProcess>();
-        staging = Core::Ref<D3D11::Texture>(new D3D11::Texture());
-        return staging->CreateStaging(1, 1, Gpu::FORMAT_R8G8B8A8_UNORM);
+        return CreateReadBack();
     }
 
     ~Bench()
@@ -94,18 +73,6 @@ struct Bench : TessBench::BenchRenderer {
         ordered.reset();
         pixellate.reset();
         ReleaseManager();
-    }
-
-    D3D11::RenderTargetCache& Cache() { return *device->GetRenderTargetCache(); }
-
-    D3D11::RenderTarget* Buffer()
-    {
-        D3D11::RenderTarget* buffer =
-            Cache().GetRenderTarget(int32_t(kWidth), int32_t(kHeight), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
-        if (buffer)
-            D3D11::RenderDevice::GetGpuContext()->UpdateSubresource(buffer->GetTexture()->GetTexture(), 0, nullptr,
-                                                                    picture.data(), kWidth * 4, 0);
-        return buffer;
     }
 
     // 0 pixellate, 1 ordered dither, 2 error diffusion, 3 scanlines, 4
@@ -121,7 +88,6 @@ struct Bench : TessBench::BenchRenderer {
               static_cast<Fwd::BasePostProcessNode*>(scanlines.get()), static_cast<Fwd::BasePostProcessNode*>(sharpen.get())})
             node->ProcessColourBuffer(buffer, context.get());
     }
-    void Finish(D3D11::RenderTarget* target) { TessBench::WaitForGpu(*staging, *target->GetTexture(), true); }
 };
 
 Bench* g_bench = nullptr;
@@ -131,54 +97,25 @@ Bench* GetBench(benchmark::State& state)
     return TessBench::GetShared(g_bench, state, [](Bench&) {});
 }
 
-// The work once to warm up (the effects compile), then timed on a fresh
-// buffer each iteration, waited for by a read-back.
-template <class Work> void TimeOnFreshBuffers(benchmark::State& state, Bench* b, Work work)
-{
-    D3D11::RenderTarget* warm = b->Buffer();
-    work(warm);
-    b->Finish(warm);
-    b->Cache().UnlockRenderTarget(warm);
-    for (auto _ : state) {
-        state.PauseTiming();
-        D3D11::RenderTarget* buffer = b->Buffer();
-        b->Finish(buffer);
-        state.ResumeTiming();
-        work(buffer);
-        b->Finish(buffer);
-        b->Cache().UnlockRenderTarget(buffer);
-    }
-}
-
 void BM_StyliseChain(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     if (!b->device) return;
-    TimeOnFreshBuffers(state, b, [b](D3D11::RenderTarget*& buffer) { b->Chain(buffer); });
+    TessBench::TimeOnFreshBuffers(state, *b, [b](D3D11::RenderTarget*& buffer) { b->Chain(buffer); });
 }
 
 void BM_StyliseNode(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     if (!b->device) return;
-    Fwd::BasePostProcessNode* node = b->Nodes()[size_t(state.range(0))];
-    TimeOnFreshBuffers(state, b,
-                       [b, node](D3D11::RenderTarget*& buffer) { node->ProcessColourBuffer(buffer, b->context.get()); });
+    TessBench::TimeNodeOnFreshBuffers(state, *b, b->Nodes()[size_t(state.range(0))]);
 }
 
 void BM_FfmpegChain(benchmark::State& state)
 {
     const std::string filters =
             "scale=60:34:flags=neighbor,scale=1920:1080:flags=neighbor,unsharp=7:7:1.0,noise=alls=10";
-    for (auto _ : state) {
-        const double source = TessBench::FfmpegRealTime(kWidth, kHeight, kFfmpegFrames, "");
-        const double chain = TessBench::FfmpegRealTime(kWidth, kHeight, kFfmpegFrames, filters);
-        if (source < 0 || chain < 0) {
-            state.SkipWithError("ffmpeg is not available");
-            break;
-        }
-        state.SetIterationTime((chain - source) / kFfmpegFrames);
-    }
+    TessBench::RunFfmpegChain(state, Bench::kWidth, Bench::kHeight, Bench::kFfmpegFrames, filters);
 }
 
 BENCHMARK(BM_StyliseChain)->Unit(benchmark::kMillisecond)->UseRealTime();

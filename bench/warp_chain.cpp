@@ -10,13 +10,8 @@
 // "rotate=0.3,lenscorrection=k1=0.2:k2=0.05,hflip" over 100 frames of its
 // testsrc2 source, timed by its own -benchmark (real time) minus a run of
 // the source alone, reported per frame (aim: ours within 1.5 x).
-#include "BenchRenderer.h"
 #include "FfmpegBench.h"
-#include "core/system/Ref.h"
-#include "d3d11/RenderDevice.h"
-#include "d3d11/RenderTarget.h"
-#include "d3d11/RenderTargetCache.h"
-#include "d3d11/Texture.h"
+#include "PostChainBench.h"
 #include "fwd/postfx/BumpMapWarpNode.h"
 #include "fwd/postfx/ControlPointImageWarpNodes.h"
 #include "fwd/postfx/InvertPostProcess.h"
@@ -27,9 +22,6 @@
 #include "fwd/postfx/TurbulenceImageWarpNode.h"
 #include "fwd/postfx/TwirlImageWarpNode.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
-#include "fwd/render/RenderContext.h"
-#include "platform/gpu/Context.h"
-#include "platform/gpu/Resource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,22 +29,15 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
 
 using namespace Tessarine;
-namespace Gpu = Platform::Gpu;
 
-constexpr uint32_t kWidth = 1920;
-constexpr uint32_t kHeight = 1080;
-constexpr int kFfmpegFrames = 100;
 constexpr const char* kFfmpegChain = "rotate=0.3,lenscorrection=k1=0.2:k2=0.05,hflip";
 
-struct Bench : TessBench::BenchRenderer {
-    Core::Ref<D3D11::Texture> staging;
-    std::vector<uint8_t> picture;
+struct Bench : TessBench::PostChainBench {
     std::vector<std::unique_ptr<Fwd::BasePostProcessNode>> nodes; // as BM_WarpNode numbers them
     std::unique_ptr<Fwd::TransformPostEffectNode> chainTransform;
     std::unique_ptr<Fwd::TwirlImageWarpNode> chainTwirl;
@@ -76,19 +61,8 @@ struct Bench : TessBench::BenchRenderer {
 
     bool Create()
     {
-        if (!CreateRenderer()) return false;
-        context->m_frameWidth = int32_t(kWidth);
-        context->m_frameHeight = int32_t(kHeight);
-        // Gradients and a grid.
-        picture.resize(size_t(kWidth) * kHeight * 4);
-        for (uint32_t y = 0; y < kHeight; ++y)
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                uint8_t* p = &picture[(size_t(y) * kWidth + x) * 4];
-                p[0] = uint8_t(x * 255 / kWidth);
-                p[1] = uint8_t(y * 255 / kHeight);
-                p[2] = ((x / 40 + y / 40) & 1) ? 220 : 30;
-                p[3] = 255;
-            }
+        if (!CreateChainRenderer()) return false;
+        FillGradientGrid();
         Add(std::make_unique<Fwd::InvertPostProcess>());
         Fwd::SineImageWarpNode* sine = Add(std::make_unique<Fwd::SineImageWarpNode>());
         sine->m_displacementAmount.SetValue(0.05f);
@@ -125,8 +99,7 @@ struct Bench : TessBench::BenchRenderer {
         Defaults(*chainFourPoint);
         const float corners[8] = {0.05f, 0.08f, 0.95f, 0.02f, 0.1f, 0.92f, 0.9f, 0.98f};
         for (int i = 0; i < 8; ++i) chainFourPoint->m_points[i].SetValue(corners[i]);
-        staging = Core::Ref<D3D11::Texture>(new D3D11::Texture());
-        return staging->CreateStaging(1, 1, Gpu::FORMAT_R8G8B8A8_UNORM);
+        return CreateReadBack();
     }
 
     ~Bench()
@@ -139,25 +112,12 @@ struct Bench : TessBench::BenchRenderer {
         ReleaseManager();
     }
 
-    D3D11::RenderTargetCache& Cache() { return *device->GetRenderTargetCache(); }
-
-    // The layer's buffer, holding the picture.
-    D3D11::RenderTarget* Buffer()
-    {
-        D3D11::RenderTarget* buffer =
-            Cache().GetRenderTarget(int32_t(kWidth), int32_t(kHeight), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
-        if (buffer)
-            D3D11::RenderDevice::GetGpuContext()->UpdateSubresource(buffer->GetTexture()->GetTexture(), 0, nullptr,
-                                                                    picture.data(), kWidth * 4, 0);
-        return buffer;
-    }
     void Chain(D3D11::RenderTarget*& buffer)
     {
         for (Fwd::BasePostProcessNode* node : std::array<Fwd::BasePostProcessNode*, 4>{
                      chainTransform.get(), chainTwirl.get(), chainMirror.get(), chainFourPoint.get()})
             node->ProcessColourBuffer(buffer, context.get());
     }
-    void Finish(D3D11::RenderTarget* target) { TessBench::WaitForGpu(*staging, *target->GetTexture(), true); }
 };
 
 Bench* g_bench = nullptr;
@@ -166,11 +126,10 @@ Bench* GetBench(benchmark::State& state)
 {
     return TessBench::GetShared(g_bench, state, [](Bench& b) {
         // Compiles every effect outside the measured time.
-        D3D11::RenderTarget* warm = b.Buffer();
-        for (auto& node : b.nodes) node->ProcessColourBuffer(warm, b.context.get());
-        b.Chain(warm);
-        b.Finish(warm);
-        b.Cache().UnlockRenderTarget(warm);
+        b.RunOnce([&b](D3D11::RenderTarget*& warm) {
+            for (auto& node : b.nodes) node->ProcessColourBuffer(warm, b.context.get());
+            b.Chain(warm);
+        });
     });
 }
 
@@ -211,21 +170,13 @@ void BM_WarpChain(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     if (!b->device) return;
-    for (auto _ : state) {
-        state.PauseTiming();
-        D3D11::RenderTarget* buffer = b->Buffer();
-        b->Finish(buffer);
-        state.ResumeTiming();
-        b->Chain(buffer);
-        b->Finish(buffer);
-        b->Cache().UnlockRenderTarget(buffer);
-    }
+    TessBench::TimeOnFreshBuffers(state, *b, [b](D3D11::RenderTarget*& buffer) { b->Chain(buffer); }, false);
 }
 
 // One iteration: ffmpeg's chain per frame, its source's time taken away.
 void BM_FfmpegWarpChain(benchmark::State& state)
 {
-    TessBench::RunFfmpegChain(state, kWidth, kHeight, kFfmpegFrames, kFfmpegChain);
+    TessBench::RunFfmpegChain(state, Bench::kWidth, Bench::kHeight, Bench::kFfmpegFrames, kFfmpegChain);
 }
 
 BENCHMARK(BM_WarpNode)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseManualTime();
