@@ -5,12 +5,17 @@
 // the line count against the CPU selection; the slit scan over ten frames of flat colours: which
 // frame each strip shows in each direction, gaps, blend amount 0, no strips
 // and the history it holds and gives back.
+#include "ImageWarpTestSupport.h"
 #include "PostEffectTestSupport.h"
 
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/StructuredBuffer.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 #include "fwd/postfx/DigitalBlockGlitchPostProcess.h"
+#include "fwd/postfx/FrameDelayPostProcessNode.h"
 #include "fwd/postfx/LineDistortPostProcess.h"
 #include "fwd/postfx/LineGlitchPostProcess.h"
 #include "fwd/postfx/MotionDataMoshPostProcess.h"
@@ -23,6 +28,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -276,6 +283,48 @@ TEST_F(GlitchGpuTest, SlitScanStripsShowEarlierFramesInEachDirection)
     }
 }
 
+TEST_F(GlitchGpuTest, SlitScanThroughALinkedFrameDelayShowsItsFrames)
+{
+    // Five strips of 6 pixels over ten flat frames: strip i shows the
+    // delay's frame i (i frames back), strips past the frames it holds the
+    // oldest one; the slit scan keeps no ring of its own.
+    constexpr uint32_t side = 30, strip = 6;
+    struct Case {
+        float delayFrames;
+        int32_t direction;
+        int oldest; // the most frames back the delay holds
+    } cases[] = {{3.0f, 0, 2}, {6.0f, 0, 4}, {6.0f, 3, 4}};
+    for (const Case& c : cases) {
+        const int before = Lent();
+        Fwd::FrameDelayPostProcessNode frameDelay;
+        frameDelay.m_numDelayFrames.SetValue(c.delayFrames);
+        Fwd::SlitScanPostProcess node;
+        node.m_delayRange.SetValue(4.2f);
+        node.m_direction = c.direction;
+        node.m_frameDelayNode.AddLink(&frameDelay);
+        for (int t = 0; t < 10; ++t) {
+            const std::vector<PostTexel> image(side * side, SlitColour(t));
+            RunFloat(frameDelay, image, side, side);
+            const std::vector<PostTexel> out = RunFloat(node, image, side, side);
+            ASSERT_EQ(out.size(), size_t(side * side));
+            for (uint32_t i = 0; i < 5; ++i) {
+                const uint32_t along = i * strip + strip / 2;
+                const uint32_t x = c.direction == 0 ? along : side / 2, y = c.direction == 3 ? along : side / 2;
+                const PostTexel expected = SlitColour(t - std::min({int(i), t, c.oldest}));
+                for (size_t ch = 0; ch < 4; ++ch)
+                    ASSERT_NEAR(out[y * side + x][ch], expected[ch], 1e-5f)
+                            << "delay " << c.delayFrames << " direction " << c.direction << " frame " << t
+                            << " strip " << i << " channel " << ch;
+            }
+            EXPECT_EQ(node.GetHeldFrameCount(), 0u);
+        }
+        node.m_frameDelayNode.RemoveLink(&frameDelay);
+        node.ReleaseFrameResources();
+        frameDelay.ReleaseFrameResources();
+        EXPECT_EQ(Lent(), before);
+    }
+}
+
 TEST_F(GlitchGpuTest, SlitScanStripCountAndHistory)
 {
     struct Count {
@@ -416,6 +465,74 @@ TEST_F(BlockGlitchGpuTest, ARefreshAppendsTheSeededGlitchesOfTheCpuGenerator)
     EXPECT_NE(out, image) << "glitched blocks change the image";
 }
 
+// A record whose value is the float's bits (chroma glitch displacements).
+BlockGlitchRecord BlockGlitchShift(uint32_t x, uint32_t y, uint32_t length, float shift)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &shift, sizeof bits);
+    return {x, y, length, bits, 1.0f};
+}
+
+TEST_F(BlockGlitchGpuTest, OverlappingGlitchesCombineAndEqualOnesCancel)
+{
+    // The list of a refresh replaced by our own records (the rest covering
+    // no block); the next frame, still inside the refresh period, draws
+    // them. Each list must give the image of its equivalent one: the
+    // overlap of equal colour-block values cancels, chroma displacements
+    // add up. An empty equivalent is the input itself.
+    constexpr uint32_t width = 64, height = 40; // 8-pixel blocks: 8 x 5
+    const std::vector<PostTexel> image = GlitchRandomImage(width, height, 47);
+    const uint32_t v = 0x0001F3D6u;
+    struct Case {
+        const char* name;
+        bool chroma;
+        std::vector<BlockGlitchRecord> records, equivalent;
+    } cases[] = {
+            {"equal runs", false, {{0, 2, 8, v, 1}, {0, 2, 8, v, 1}}, {}},
+            {"shifted runs", false, {{1, 1, 3, v, 1}, {2, 1, 3, v, 1}}, {{1, 1, 1, v, 1}, {4, 1, 1, v, 1}}},
+            {"across a row end", false, {{6, 0, 4, v, 1}, {0, 1, 2, v, 1}}, {{6, 0, 2, v, 1}}},
+            {"three equal", false, {{3, 3, 2, v, 1}, {3, 3, 2, v, 1}, {3, 3, 2, v, 1}}, {{3, 3, 2, v, 1}}},
+            {"opposite shifts", true, {BlockGlitchShift(0, 2, 8, 0.25f), BlockGlitchShift(0, 2, 8, -0.25f)}, {}},
+            {"added shifts", true, {BlockGlitchShift(1, 1, 3, 0.25f), BlockGlitchShift(2, 1, 3, 0.25f)},
+             {BlockGlitchShift(1, 1, 1, 0.25f), BlockGlitchShift(2, 1, 2, 0.5f), BlockGlitchShift(4, 1, 1, 0.25f)}},
+    };
+    const auto run = [&](bool chroma, const std::vector<BlockGlitchRecord>& records) {
+        std::unique_ptr<Fwd::DigitalBlockGlitchPostProcess> node;
+        if (chroma) node = std::make_unique<Fwd::DigitalChromaGlitchPostProcess>();
+        else node = std::make_unique<Fwd::DigitalColourBlocksPostProcess>();
+        node->m_blockSize.SetValue(8.0f);
+        node->m_glitchRate.SetValue(1.0f);
+        Frame(*node, image, width, height, 2.0f, 0.04f);
+        const uint32_t count = node->NewGlitchCount(Fwd::DigitalBlockGlitchPostProcess::SeedOffset(2.0f));
+        EXPECT_GE(count, uint32_t(records.size()));
+        std::vector<BlockGlitchRecord> list(Fwd::DigitalBlockGlitchPostProcess::kMaxGlitches,
+                                            BlockGlitchRecord{0, 0, 0, 0, 1.0f});
+        std::copy(records.begin(), records.end(), list.begin());
+        EXPECT_NE(node->GetGlitchList(), nullptr);
+        if (!node->GetGlitchList()) return std::vector<PostTexel>{};
+        D3D11::RenderDevice::GetGpuContext()->UpdateSubresource(node->GetGlitchList()->GetBuffer(), 0, nullptr,
+                                                                list.data(), 0, 0);
+        return Frame(*node, image, width, height, 2.04f, 0.04f);
+    };
+    static_assert(sizeof(BlockGlitchRecord) == Fwd::DigitalBlockGlitchPostProcess::kGlitchRecordBytes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PostTexel> out = run(c.chroma, c.records);
+        const std::vector<PostTexel> expected = c.equivalent.empty() ? image : run(c.chroma, c.equivalent);
+        ASSERT_EQ(out.size(), expected.size());
+        int mismatches = 0;
+        for (size_t i = 0; i < out.size() && mismatches < 3; ++i)
+            for (size_t ch = 0; ch < 4; ++ch)
+                if (std::fabs(out[i][ch] - expected[i][ch]) > 1e-6f) {
+                    ADD_FAILURE() << "texel " << i % width << ", " << i / width << " channel " << ch << " is "
+                                  << out[i][ch] << ", expected " << expected[i][ch];
+                    ++mismatches;
+                    break;
+                }
+        EXPECT_NE(out, c.equivalent.empty() ? run(c.chroma, {c.records[0]}) : image) << "the records glitch";
+    }
+}
+
 TEST_F(BlockGlitchGpuTest, RefreshTimingHoldAndNoBreakup)
 {
     constexpr uint32_t side = 32;
@@ -487,6 +604,68 @@ TEST_F(MotionDataMoshGpuTest, PixelsAreHeldUntilTheirHoldRunsOutOrIsReset)
         node.ReleaseFrameResources();
         EXPECT_EQ(node.GetOutputHistory(), nullptr);
         EXPECT_EQ(node.GetHoldHistory(), nullptr);
+    }
+}
+
+// The held image moved by whole pixels per frame, edges clamped.
+std::vector<PostTexel> MoshShifted(const std::vector<PostTexel>& image, int side, int dx, int dy)
+{
+    std::vector<PostTexel> out(image.size());
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            out[size_t(y * side + x)] =
+                    image[size_t(std::clamp(y - dy, 0, side - 1) * side + std::clamp(x - dx, 0, side - 1))];
+    return out;
+}
+
+TEST_F(MotionDataMoshGpuTest, ALinkedVelocityImageMovesTheHeldFrame)
+{
+    // The first frame is refreshed from a random image; the next three are
+    // held (hold 1 s, 1/4 s apart) and pushed along a flat velocity image,
+    // in pixels of the velocity image, y down, times "Velocity Scale".
+    constexpr int side = 16;
+    const std::vector<PostTexel> first = GlitchRandomImage(side, side, 41);
+    struct Case {
+        int velocitySide;
+        float vx, vy, scale;
+        int dx, dy; // the move per frame in pixels of the frame
+    } cases[] = {
+            {16, 2.0f, 1.0f, 1.0f, 2, 1},
+            {16, -3.0f, 2.0f, 1.0f, -3, 2},
+            {16, 4.0f, -2.0f, 0.5f, 2, -1},
+            {8, 1.0f, -1.0f, 1.0f, 2, -2}, // a half-size image: its pixels are twice as large
+            {16, 3.0f, 3.0f, 0.0f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        WarpImageSource source;
+        ASSERT_TRUE(source.Fill(c.velocitySide, c.velocitySide,
+                                std::vector<std::array<float, 4>>(size_t(c.velocitySide * c.velocitySide),
+                                                                  {c.vx, c.vy, 0.0f, 1.0f})));
+        Fwd::MotionDataMoshPostProcess node;
+        node.m_velocityImage.AddLink(&source);
+        node.m_holdTime.SetValue(1.0f);
+        node.m_velocityScale.SetValue(c.scale);
+        m_context->m_deltaTime = 0.25f;
+        std::vector<PostTexel> expected = first;
+        for (int f = 0; f < 4; ++f) {
+            const std::vector<PostTexel> image =
+                    f == 0 ? first : std::vector<PostTexel>(side * side, PostTexel{0.9f, 0.1f, 0.2f, 1.0f});
+            const std::vector<PostTexel> out = RunFloat(node, image, side, side);
+            ASSERT_EQ(out.size(), image.size());
+            if (f > 0) expected = MoshShifted(expected, side, c.dx, c.dy);
+            int mismatches = 0;
+            for (size_t i = 0; i < out.size() && mismatches < 3; ++i)
+                for (size_t ch = 0; ch < 4; ++ch)
+                    if (std::fabs(out[i][ch] - expected[i][ch]) > 1e-4f) {
+                        ADD_FAILURE() << "velocity (" << c.vx << ", " << c.vy << ") on " << c.velocitySide
+                                      << " scale " << c.scale << " frame " << f << " texel " << i % side << ", "
+                                      << i / side << " channel " << ch << " is " << out[i][ch] << ", expected "
+                                      << expected[i][ch];
+                        ++mismatches;
+                        break;
+                    }
+        }
+        node.m_velocityImage.RemoveLink(&source);
     }
 }
 
