@@ -200,6 +200,9 @@ TEST_P(SetupDialogWindowKeysTest, RunPlaysTheDemoWithTheChoicesAndExitEndsWithou
     TempFolder folder;
     DemoRun demo(folder);
     ASSERT_FALSE(demo.WaitForWindow().empty()) << demo.Output();
+    // The window can be shown a moment before it takes keys: keys typed
+    // into that moment are dropped and the dialog waits for ever.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Type(c.keys);
     if (c.runs) {
         ASSERT_TRUE(demo.WaitForLog("Loading document completed.")) << demo.Log();
