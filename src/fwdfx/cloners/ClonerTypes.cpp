@@ -4,6 +4,10 @@
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTargetMoEffectorNode.h"
+#include "fwdfx/cloners/FwdColourRampMoEffectorNode.h"
+#include "fwdfx/cloners/FwdKillBoxMoEffectorNode.h"
+#include "fwdfx/cloners/FwdRigidBodyMoEffectorNode.h"
+#include "fwdfx/cloners/FwdRippleMoEffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -13,6 +17,10 @@ BuiltClassList RegisterClonerTypes()
         {"FwdPlainMoEffectorNode", &CreateNodeOf<FwdPlainMoEffectorNode>},
         {"FwdRandomiseMoEffectorNode", &CreateNodeOf<FwdRandomiseMoEffectorNode>},
         {"FwdTargetMoEffectorNode", &CreateNodeOf<FwdTargetMoEffectorNode>},
+        {"FwdColourRampMoEffectorNode", &CreateNodeOf<FwdColourRampMoEffectorNode>},
+        {"FwdKillBoxMoEffectorNode", &CreateNodeOf<FwdKillBoxMoEffectorNode>},
+        {"FwdRigidBodyMoEffectorNode", &CreateNodeOf<FwdRigidBodyMoEffectorNode>},
+        {"FwdRippleMoEffectorNode", &CreateNodeOf<FwdRippleMoEffectorNode>},
     };
     return ListOf(kClasses);
 }

@@ -23,6 +23,7 @@ const char* const kEffectorGroup = "Effector Transform";
 // envelopes.
 const auto& kEffectorProperties = Scenegraph::TransformChannelNames::kByChannel;
 const char* const kApplyModeProperties[3] = {"Position Apply Mode", "Rotation Apply Mode", "Scale Apply Mode"};
+const char* const kApplyToProperties[3] = {"Apply To Position", "Apply To Rotation", "Apply To Scale"};
 
 const std::vector<PropertyChoice> kApplyModes = {{0, "Add"}, {1, "Multiply"}, {2, "Replace"}};
 
@@ -40,6 +41,9 @@ const std::vector<PropertyAnswer>& Answers()
         {"Update Time Mode", Request::WIDGET_DROPDOWN, kUpdateTimeModeChoices, {}},
         {"Invert Falloff", Request::WIDGET_CHECKBOX, {}, {}},
         {"Uniform Scale", Request::WIDGET_CHECKBOX, {}, {}},
+        {"Apply To Position", Request::WIDGET_CHECKBOX, {}, {}},
+        {"Apply To Rotation", Request::WIDGET_CHECKBOX, {}, {}},
+        {"Apply To Scale", Request::WIDGET_CHECKBOX, {}, {}},
     };
     return answers;
 }
@@ -120,10 +124,12 @@ FXBase::RuntimeEnvelope* FwdBaseMoEffectorNode::GetRuntimeValue(FXBase::Property
     return FwdBaseNode::GetRuntimeValue(property);
 }
 
-void FwdBaseMoEffectorNode::AddEffectorTransformProperties()
+void FwdBaseMoEffectorNode::AddEffectorTransformProperties(const char* positionYDefault)
 {
+    m_effectorTransform[1] = 0.0f; // the registration below sets the default
     for (size_t i = 0; i < std::size(kEffectorProperties); ++i)
-        AddFloatProperty(kEffectorGroup, kEffectorProperties[i], i == 1 ? "1" : "0", &m_effectorTransform[i]);
+        AddFloatProperty(kEffectorGroup, kEffectorProperties[i], i == 1 ? positionYDefault : "0",
+                         &m_effectorTransform[i]);
     AddIntProperty(kEffectorGroup, "Uniform Scale", "0", &m_uniformScale);
     for (size_t i = 0; i < 3; ++i) AddIntProperty(kEffectorGroup, kApplyModeProperties[i], "0", &m_applyModes[i]);
 }
@@ -138,6 +144,34 @@ void FwdBaseMoEffectorNode::ApplyEffectorTransform(Effector& effector)
         const char* name = scaleYZ && m_uniformScale ? "Scale X" : kEffectorProperties[i];
         BindEnvelope(kEffectorGroup, name, 0, &effector.m_effectorEnvelopes[i]);
     }
+}
+
+void FwdBaseMoEffectorNode::AddApplyToProperties()
+{
+    for (size_t i = 0; i < 3; ++i) AddIntProperty(kEffectorGroup, kApplyToProperties[i], "1", &m_applyTo[i]);
+}
+
+int32_t FwdBaseMoEffectorNode::GetApplyToChannels() const
+{
+    return (m_applyTo[0] ? Effector::kChannelPosition : 0) + (m_applyTo[1] ? Effector::kChannelRotation : 0) +
+           (m_applyTo[2] ? Effector::kChannelScale : 0);
+}
+
+float FwdBaseMoEffectorNode::GetCurrentValue(const char* group, const char* name, float fallback)
+{
+    const auto* property = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(group, name));
+    return property ? property->GetChannelValue(0) : fallback;
+}
+
+bool FwdBaseMoEffectorNode::AnswerUniformScaleVisibility(FXBase::PropertyRequest& request)
+{
+    if (request.m_code != Request::REQUEST_VISIBLE || !request.m_property) return false;
+    const FXBase::PropertyGroup* group = request.m_property->GetParentGroup();
+    const std::string& name = request.m_property->GetName();
+    if (!group || group->GetName() != kEffectorGroup || (name != "Scale Y" && name != "Scale Z")) return false;
+    if (GetCurrentValue(kEffectorGroup, "Uniform Scale", 0.0f) == 0.0f) return false;
+    request.m_visible = false;
+    return true;
 }
 
 } // namespace Tessarine::FwdFX

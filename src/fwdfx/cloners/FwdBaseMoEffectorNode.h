@@ -36,7 +36,19 @@ protected:
     // The "Effector Transform" group of the plain and randomise effectors:
     // position, rotation (angles) and scale, "Uniform Scale" and the three
     // apply modes.
-    void AddEffectorTransformProperties();
+    void AddEffectorTransformProperties(const char* positionYDefault = "1");
+    // "Apply To Position", "Apply To Rotation", "Apply To Scale" of the
+    // "Effector Transform" group (checkboxes, on by default) and the active
+    // channel bits they make.
+    void AddApplyToProperties();
+    int32_t GetApplyToChannels() const;
+    // The property's value as it stands now (its bound field is refreshed
+    // only when the properties are evaluated); fallback without it.
+    float GetCurrentValue(const char* group, const char* name, float fallback);
+    // The visibility answer shared by the effector types with "Uniform
+    // Scale": "Scale Y" and "Scale Z" of "Effector Transform" are hidden
+    // while it is on. False for every other request.
+    bool AnswerUniformScaleVisibility(FXBase::PropertyRequest& request);
     // Pushes that group into an effector: the apply modes, and the nine
     // envelopes bound to their properties ("Scale X" for all three scale
     // channels while "Uniform Scale" is set).
@@ -46,6 +58,7 @@ protected:
     float m_effectorTransform[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
     int32_t m_uniformScale = 0;
     int32_t m_applyModes[3] = {0, 0, 0}; // position, rotation, scale
+    int32_t m_applyTo[3] = {1, 1, 1};    // position, rotation, scale
 
     int32_t m_space = 0;
     int32_t m_falloffMode = FALLOFF_SPHERE;
