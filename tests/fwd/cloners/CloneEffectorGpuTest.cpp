@@ -5,7 +5,7 @@
 // CPU. A second table pins weights at known distances, and the clone
 // helpers' dispatch arguments are read back for a few counts.
 
-#include "CloneEffectorReference.h"
+#include "CloneEffectorGpuFixture.h"
 #include "FwdTestSupport.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
@@ -69,49 +69,7 @@ void ExpectNear(const CloneInstance& actual, const CloneInstance& expected, cons
     EXPECT_EQ(std::memcmp(&actual.m_parentTransform, &expected.m_parentTransform, 64), 0) << what;
 }
 
-class CloneEffectorGpuTest : public FwdGpuFixture {
-protected:
-    void SetUp() override
-    {
-        FwdGpuFixture::SetUp();
-        m_context->BeginFrame();
-    }
-    void TearDown() override
-    {
-        m_buffers.clear();
-        m_helpers.reset();
-        FwdGpuFixture::TearDown();
-    }
-
-    D3D11::StructuredBuffer* Buffer(uint32_t count, uint32_t size, const void* data)
-    {
-        auto* buffer = new D3D11::StructuredBuffer();
-        EXPECT_TRUE(buffer->Create(count, size, false, true, data));
-        m_buffers.emplace_back(buffer);
-        return buffer;
-    }
-
-    // Runs the effector over the records, all but the last counted; returns
-    // the buffer read back.
-    std::vector<CloneInstance> Run(Effector& effector, const std::vector<CloneInstance>& records,
-                                   const Core::Matrix44& clonerTransform)
-    {
-        D3D11::StructuredBuffer* clones = Buffer(uint32_t(records.size()), sizeof(CloneInstance), records.data());
-        const uint32_t count[4] = {uint32_t(records.size()) - 1, 0, 0, 0};
-        D3D11::StructuredBuffer* counts = Buffer(4, 4, count);
-        D3D11::DrawIndirectArgumentBuffer* arguments = m_helpers->GetDispatchArguments(counts);
-        EXPECT_NE(arguments, nullptr);
-        effector.ApplyToClones(m_context.get(), clones, counts, arguments, clonerTransform);
-        const std::vector<uint8_t> bytes = ReadBuffer(clones->GetBuffer());
-        std::vector<CloneInstance> out(records.size());
-        EXPECT_EQ(bytes.size(), out.size() * sizeof(CloneInstance));
-        std::memcpy(out.data(), bytes.data(), std::min(bytes.size(), out.size() * sizeof(CloneInstance)));
-        return out;
-    }
-
-    std::unique_ptr<Fwd::CloneHelpers> m_helpers = std::make_unique<Fwd::CloneHelpers>();
-    std::vector<Core::Ref<D3D11::StructuredBuffer>> m_buffers;
-};
+class CloneEffectorGpuTest : public CloneEffectorGpuFixture {};
 
 TEST_F(CloneEffectorGpuTest, PlainEffectorMatchesTheReferenceOverEveryRecord)
 {
