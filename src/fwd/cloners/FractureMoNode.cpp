@@ -70,32 +70,39 @@ void FractureMoNode::RenderChildren(BaseNode*, RenderContext* context, BaseRende
     m_records.clear();
     CollectPieces(this, context);
 
+    // The records hold world positions: the effectors map them from the
+    // world itself, not once more through this node's world matrix.
+    Core::Matrix44 worldSpace;
+    worldSpace.SetIdentity();
     for (uint32_t i = 0; i < m_effectors.GetNumLinks(); ++i) {
         BaseNode* linked = m_effectors.GetNode(i);
         if (!linked || !linked->IsKindOf(BaseMoEffectorNode::kPrime) || m_records.empty()) continue;
         static_cast<BaseMoEffectorNode*>(linked)->ApplyToClonesOnCpu(m_records.data(), uint32_t(m_records.size()),
-                                                                     m_worldMatrix);
+                                                                     worldSpace);
     }
 
     const Core::Matrix44 world = m_worldMatrix;
     for (const CpuCloneRecord& record : m_records) {
         auto* piece = dynamic_cast<Node*>(record.m_node);
         if (!piece) continue;
-        // M: scale, then the record's rotation, then the move from the
-        // piece's centre to the record's position.
-        Core::Matrix44 scale;
-        scale.SetIdentity();
-        for (int a = 0; a < 3; ++a) scale.m[a][a] = record.m_scale[a];
-        Core::Matrix44 move =
-            scale * Core::MatrixRotationEuler(record.m_rotation[0], record.m_rotation[1], record.m_rotation[2]);
+        // The record's scale and rotation act in the piece's own space,
+        // about its origin (M); its move from the piece's centre to the
+        // record's position acts in the world (D), so that a piece moves by
+        // exactly the record's change whatever its own turn and scale. The
+        // piece composes its world as N x (this node's world): with
+        // N^-1 x M x N x P x D here it ends at M x N x P x D.
+        Core::Matrix44 turn;
+        turn.SetIdentity();
+        for (int a = 0; a < 3; ++a) turn.m[a][a] = record.m_scale[a];
+        turn = turn * Core::MatrixRotationEuler(record.m_rotation[0], record.m_rotation[1], record.m_rotation[2]);
         const Core::Vector3 centre = FracturePieceCentre(*piece);
+        Core::Matrix44 move;
+        move.SetIdentity();
         Core::MatrixSetTranslation(move, Core::Vector3(record.m_position[0] - centre.x,
                                                        record.m_position[1] - centre.y,
                                                        record.m_position[2] - centre.z));
-        // The piece composes its world as N x (this node's world): with
-        // N^-1 x M x N x P here it ends at M x N x P.
         const Core::Matrix44& local = piece->m_localMatrix;
-        m_worldMatrix = Core::MatrixInverse(nullptr, local) * move * local * piece->m_parentMatrix;
+        m_worldMatrix = Core::MatrixInverse(nullptr, local) * turn * local * piece->m_parentMatrix * move;
         piece->RenderHierarchy(this, context, manager);
         m_worldMatrix = world;
     }

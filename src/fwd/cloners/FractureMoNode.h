@@ -4,8 +4,8 @@
 // render it records one CPU clone record per piece (the centre of the
 // piece's default bounds in world space, no rotation, unit scale), lets the
 // effectors change the records in link order, and draws each piece with
-// its own world transform preceded by the move from its recorded centre to
-// where the effectors put it (turned and scaled about the piece's origin).
+// its own world transform, turned and scaled about the piece's origin as
+// the record says and moved by the record's change of position.
 // The children are never drawn the ordinary way: a child that is not an
 // object piece (a light, a camera, a null) is not drawn at all, and an
 // object below an object piece is drawn as part of that piece.
