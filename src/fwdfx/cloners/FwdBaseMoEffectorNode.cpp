@@ -163,14 +163,14 @@ float FwdBaseMoEffectorNode::GetCurrentValue(const char* group, const char* name
     return property ? property->GetChannelValue(0) : fallback;
 }
 
-bool FwdBaseMoEffectorNode::AnswerUniformScaleVisibility(FXBase::PropertyRequest& request)
+bool FwdBaseMoEffectorNode::AnswerUniformScaleShown(FXBase::PropertyRequest& request)
 {
-    if (request.m_code != Request::REQUEST_VISIBLE || !request.m_property) return false;
+    if (request.m_code != Request::REQUEST_ENABLED || !request.m_property) return false;
     const FXBase::PropertyGroup* group = request.m_property->GetParentGroup();
     const std::string& name = request.m_property->GetName();
     if (!group || group->GetName() != kEffectorGroup || (name != "Scale Y" && name != "Scale Z")) return false;
     if (GetCurrentValue(kEffectorGroup, "Uniform Scale", 0.0f) == 0.0f) return false;
-    request.m_visible = false;
+    request.m_enabled = false;
     return true;
 }
 

@@ -45,10 +45,10 @@ protected:
     // The property's value as it stands now (its bound field is refreshed
     // only when the properties are evaluated); fallback without it.
     float GetCurrentValue(const char* group, const char* name, float fallback);
-    // The visibility answer shared by the effector types with "Uniform
-    // Scale": "Scale Y" and "Scale Z" of "Effector Transform" are hidden
-    // while it is on. False for every other request.
-    bool AnswerUniformScaleVisibility(FXBase::PropertyRequest& request);
+    // The display answer (request 12) shared by the effector types with
+    // "Uniform Scale": "Scale Y" and "Scale Z" of "Effector Transform" are
+    // out of view while it is on. False for every other request.
+    bool AnswerUniformScaleShown(FXBase::PropertyRequest& request);
     // Pushes that group into an effector: the apply modes, and the nine
     // envelopes bound to their properties ("Scale X" for all three scale
     // channels while "Uniform Scale" is set).

@@ -75,11 +75,11 @@ void FwdColourRampMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdColourRampMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (AnswerFromTable(request, ColourRampAnswers())) return true;
-    if (AnswerUniformScaleVisibility(request)) return true;
-    if (request.m_code == Request::REQUEST_VISIBLE && request.m_property) {
+    if (AnswerUniformScaleShown(request)) return true;
+    if (request.m_code == Request::REQUEST_ENABLED && request.m_property) {
         const std::string& name = request.m_property->GetName();
         if (name == "Noise Scale" || name == "Lacunarity" || name == "Gain" || name == "Animation Rate") {
-            request.m_visible = int32_t(GetCurrentValue(kAttributes, "Source Channel", float(m_sourceChannel))) ==
+            request.m_enabled = int32_t(GetCurrentValue(kAttributes, "Source Channel", float(m_sourceChannel))) ==
                                 kFractalNoiseChannel;
             return true;
         }

@@ -60,7 +60,7 @@ void FwdRippleMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdRippleMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (AnswerFromTable(request, RippleAnswers())) return true;
-    if (AnswerUniformScaleVisibility(request)) return true;
+    if (AnswerUniformScaleShown(request)) return true;
     return FwdBaseMoEffectorNode::DescribeProperty(request);
 }
 
