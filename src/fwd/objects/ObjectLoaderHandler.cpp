@@ -12,6 +12,7 @@
 #include "fwd/rigs/Bone.h"
 #include "fwd/cameras/CameraNode.h"
 #include "fwd/cloners/PlainMoEffectorNode.h"
+#include "fwd/cloners/ClonerNode.h"
 #include "fwd/cloners/FractureMoNode.h"
 #include "fwd/cloners/KillBoxMoEffectorNode.h"
 #include "fwd/cloners/RandomiseMoEffectorNode.h"
@@ -475,12 +476,15 @@ Scenegraph::Node* ObjectLoaderHandler::CreateSceneNode(uint32_t typeId)
     if (typeId == Scenegraph::TargetMoEffectorNode::kTypeId) return CreateTargetEffectorNode();
     if (typeId == Scenegraph::KillBoxMoEffectorNode::kTypeId) return CreateKillBoxEffectorNode();
     if (typeId == Scenegraph::FractureMoNode::kTypeId) return CreateFractureNode();
+    if (typeId == Scenegraph::ClonerNode::kTypeId) return CreateClonerNode();
     return BaseObjectLoaderHandler::CreateSceneNode(typeId);
 }
 
 Scenegraph::Node* ObjectLoaderHandler::CreatePlainEffectorNode() { return new PlainMoEffectorNode(); }
 
 Scenegraph::Node* ObjectLoaderHandler::CreateRandomiseEffectorNode() { return new RandomiseMoEffectorNode(); }
+
+Scenegraph::Node* ObjectLoaderHandler::CreateClonerNode() { return new ClonerNode(); }
 
 Scenegraph::Node* ObjectLoaderHandler::CreateTargetEffectorNode() { return new TargetMoEffectorNode(); }
 
@@ -582,7 +586,7 @@ namespace {
 
 // Scene node kinds by their type primes, in the order they are tested: a
 // node of several kinds takes the first.
-constexpr uint32_t kClonerPrime = 1447;
+constexpr uint32_t kClonerPrime = Scenegraph::ClonerNode::kPrime;
 constexpr uint32_t kPlainEffectorPrime = 1759;
 constexpr uint32_t kRandomiseEffectorPrime = 1777;
 constexpr uint32_t kSineEffectorPrime = 1889;

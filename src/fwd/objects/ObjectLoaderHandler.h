@@ -99,7 +99,7 @@ public:
     // Cloners, MoGraph effectors and fracture nodes of imported scenes: the
     // renderer's run-time classes. A kind without a run-time class yet
     // answers null, and such scene nodes get no copy.
-    virtual Scenegraph::Node* CreateClonerNode() { return nullptr; }
+    virtual Scenegraph::Node* CreateClonerNode();
     virtual Scenegraph::Node* CreatePlainEffectorNode();
     virtual Scenegraph::Node* CreateTargetEffectorNode();
     virtual Scenegraph::Node* CreateRandomiseEffectorNode();

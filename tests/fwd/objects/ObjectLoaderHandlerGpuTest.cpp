@@ -11,6 +11,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/rigs/Bone.h"
 #include "fwd/cameras/CameraNode.h"
+#include "fwd/cloners/ClonerNode.h"
 #include "fwd/cloners/FractureMoNode.h"
 #include "fwd/cloners/KillBoxMoEffectorNode.h"
 #include "fwd/cloners/PlainMoEffectorNode.h"
@@ -266,7 +267,7 @@ TEST_F(ObjectLoaderHandlerGpuTest, SceneNodesAreCopiedIntoTheRenderersOwnKinds)
         {"kill box effector, not a sine", [] { return new Fwd::KillBoxMoEffectorNode(); },
          is((Fwd::KillBoxMoEffectorNode*)nullptr)},
         {"fracture node", [] { return new SG::FractureMoNode(); }, is((SG::FractureMoNode*)nullptr)},
-        {"cloner", [] { return new KindNode(1447); }, nullptr},
+        {"cloner", [] { return new KindNode(1447); }, is((Fwd::ClonerNode*)nullptr)},
         {"sine effector", [] { return new KindNode(1889); }, nullptr},
     };
     for (const auto& c : cases) {
@@ -374,6 +375,7 @@ TEST_F(ObjectLoaderHandlerGpuTest, SceneNodesByTypeIdAndEffectorSettings)
         EXPECT_EQ(effector->m_linearFalloffAxis, 4) << c.what;
         EXPECT_EQ(effector->m_activeChannels, E::kChannelPosition | E::kChannelScale) << c.what;
     }
-    // Kinds without a run-time class of their own.
-    EXPECT_EQ(m_handler->CreateSceneNode(SG::Node::kTypeId * 1447), nullptr);
+    // A cloner of an imported scene becomes the renderer's "Cloner".
+    std::unique_ptr<SG::Node> cloner(m_handler->CreateSceneNode(SG::Node::kTypeId * 1447));
+    EXPECT_NE(dynamic_cast<Fwd::ClonerNode*>(cloner.get()), nullptr);
 }
