@@ -244,8 +244,9 @@ TEST_F(CloneRampKillRippleGpuTest, ColourRampFractalNoiseVariesOverClonesAndTime
 }
 
 // Without a ramp texture nothing is dispatched: no link, a disabled or
-// out-of-range ramp, a colour texture ramp without its image. A colour
-// texture ramp with an image serves as the ramp.
+// out-of-range ramp, a colour texture ramp without its image; nor with a
+// procedural falloff source. A colour texture ramp with an image serves as
+// the ramp.
 TEST_F(CloneRampKillRippleGpuTest, ColourRampWithoutARampTextureLeavesTheRecords)
 {
     const std::vector<RampClone> records = RampKillRippleRecords();
@@ -274,6 +275,30 @@ TEST_F(CloneRampKillRippleGpuTest, ColourRampWithoutARampTextureLeavesTheRecords
         const std::vector<RampClone> out = Run(effector, records, s.clonerTransform);
         ASSERT_EQ(out.size(), records.size());
         EXPECT_EQ(std::memcmp(out.data(), records.data(), records.size() * sizeof(RampClone)), 0) << c.name;
+    }
+
+    // In procedural falloff mode the source comes from "Procedural
+    // Falloff", as for every effector: a linked source needs a generated
+    // distance function, which nothing here makes, so the effector does not
+    // act.
+    {
+        class RampMeshingRoot : public Tessarine::Scenegraph::Node {
+        public:
+            uint32_t GetTypeId() const override { return Node::kTypeId * RampEffector::kMeshingBaseRootPrime; }
+        } source;
+        source.SetEndTime(100000);
+        Fwd::ColourRampNode ramp;
+        MakeRamp(ramp);
+        Fwd::ColourRampMoEffectorNode effector;
+        RampRef::Settings s;
+        s.falloffMode = RampEffector::kFalloffProcedural;
+        RampRef::Configure(effector, s);
+        effector.m_colourBlendAmount.SetValue(1.0f);
+        effector.m_colourRamp.AddLink(&ramp);
+        effector.m_proceduralFalloff.AddLink(&source);
+        const std::vector<RampClone> out = Run(effector, records, s.clonerTransform);
+        ASSERT_EQ(out.size(), records.size());
+        EXPECT_EQ(std::memcmp(out.data(), records.data(), records.size() * sizeof(RampClone)), 0) << "procedural";
     }
 
     // The ramp node's texture through a colour texture ramp.
