@@ -61,12 +61,12 @@ std::vector<RampClone> RampKillRippleRecords()
 }
 
 // The record changed by nothing (killed, past the count, or kept).
-void ExpectRecordUnchanged(const RampClone& actual, const RampClone& expected, const std::string& what)
+void RampKillExpectUnchanged(const RampClone& actual, const RampClone& expected, const std::string& what)
 {
     EXPECT_EQ(std::memcmp(&actual, &expected, sizeof(RampClone)), 0) << what;
 }
 
-void ExpectRecordNear(const RampClone& actual, const RampClone& expected, float tolerance, const std::string& what)
+void RampKillExpectNear(const RampClone& actual, const RampClone& expected, float tolerance, const std::string& what)
 {
     const auto near = [&](const auto& a, const auto& b, const char* m) {
         EXPECT_NEAR(a.x, b.x, tolerance) << what << " " << m << ".x";
@@ -198,10 +198,10 @@ TEST_F(CloneRampKillRippleGpuTest, ColourRampMatchesTheReferenceOverEveryRecord)
         const std::vector<RampClone> out = Run(effector, records, s.clonerTransform);
         ASSERT_EQ(out.size(), records.size());
         for (size_t i = 0; i + 1 < records.size(); ++i)
-            ExpectRecordNear(out[i], RampReference(c, s, ramp, records[i]), 3e-3f,
+            RampKillExpectNear(out[i], RampReference(c, s, ramp, records[i]), 3e-3f,
                              std::string(c.name) + ", record " + std::to_string(i));
-        ExpectRecordUnchanged(out[5], records[5], std::string(c.name) + ": the killed record");
-        ExpectRecordUnchanged(out.back(), records.back(), std::string(c.name) + ": the record past the count");
+        RampKillExpectUnchanged(out[5], records[5], std::string(c.name) + ": the killed record");
+        RampKillExpectUnchanged(out.back(), records.back(), std::string(c.name) + ": the record past the count");
     }
 }
 
@@ -368,10 +368,10 @@ TEST_F(CloneRampKillRippleGpuTest, KillBoxKillsTheClonesInsideItsFalloff)
                               RampRef::ReferenceWeight(s, RampRef::ClonePosition(s, records[i])) > 0.0001f;
             if (dies) expected.m_index = RampRef::kKilled;
             killed += dies;
-            ExpectRecordUnchanged(out[i], expected, std::string(c.name) + ", record " + std::to_string(i));
+            RampKillExpectUnchanged(out[i], expected, std::string(c.name) + ", record " + std::to_string(i));
         }
         EXPECT_GT(killed, 0) << c.name;
-        ExpectRecordUnchanged(out.back(), records.back(), c.name);
+        RampKillExpectUnchanged(out.back(), records.back(), c.name);
     }
     // The sphere case's edge clone, spelled out.
     Fwd::KillBoxMoEffectorNode sphere;
@@ -408,8 +408,8 @@ TEST_F(CloneRampKillRippleGpuTest, KillBoxesInAChainKillTheUnionAndLaterEffector
         RampClone expected = records[i];
         if (dies) expected.m_index = RampRef::kKilled;
         if (expected.m_index != RampRef::kKilled) expected = RampRef::Reference(p, expected);
-        ExpectRecordNear(out[i], expected, 1e-5f, "record " + std::to_string(i));
-        if (expected.m_index == RampRef::kKilled) ExpectRecordUnchanged(out[i], expected, "killed " + std::to_string(i));
+        RampKillExpectNear(out[i], expected, 1e-5f, "record " + std::to_string(i));
+        if (expected.m_index == RampRef::kKilled) RampKillExpectUnchanged(out[i], expected, "killed " + std::to_string(i));
     }
     EXPECT_EQ(out[1].m_index, RampRef::kKilled) << "inside the right box";
     EXPECT_EQ(out[8].m_index, RampRef::kKilled) << "inside the left box";
@@ -429,6 +429,7 @@ struct RippleCase {
     int32_t falloffMode = RampEffector::kFalloffInfinite;
     int32_t start = 0; // hundredths of a second
     RampV3 translation = {0.5f, 1, -0.25f};
+    float effectorX = 0.25f;
 };
 
 RampV3 RipplePhasePosition(const RampV3& q, int32_t direction)
@@ -484,6 +485,8 @@ TEST_F(CloneRampKillRippleGpuTest, RippleMatchesTheReferenceOverEveryRecord)
          RampEffector::kFalloffSphere},
         {"the node's start is taken off the time", 1.1f, 0, 1.5f, 1.5f, 0.7f, 3.0f, RampEffector::kFalloffSphere, 50},
         {"radial", 0.3f, 1},
+        {"radial about the clones on the axis", 0.3f, 1, 1.0f, 2.0f, 1.0f, 5.0f, RampEffector::kFalloffInfinite, 0,
+         {0.5f, 1, -0.25f}, 0.0f},
         {"spherical", 0.9f, 2},
         {"repeat rate 0 is held at a magnitude of 1e-4", 0.4f, 0, 1.0f, 2.0f, 1.0f, 0.0f},
         {"no effector values: nothing moves", 0.4f, 0, 1.0f, 2.0f, 1.0f, 5.0f, RampEffector::kFalloffInfinite, 0,
@@ -499,7 +502,7 @@ TEST_F(CloneRampKillRippleGpuTest, RippleMatchesTheReferenceOverEveryRecord)
         const bool still = c.translation == RampV3{0, 0, 0};
         s.rotation = still ? RampV3{0, 0, 0} : RampV3{0.1f, 0.2f, -0.1f};
         s.scale = still ? RampV3{0, 0, 0} : RampV3{0.25f, -0.5f, 0};
-        s.effectorWorld = RampRef::Translation(0.25f, 0, 0);
+        s.effectorWorld = RampRef::Translation(c.effectorX, 0, 0);
         RampRef::Configure(effector, s);
         effector.m_updateTimeMode = 0;
         effector.m_animationRate.SetValue(1.0f);
@@ -532,11 +535,11 @@ TEST_F(CloneRampKillRippleGpuTest, RippleMatchesTheReferenceOverEveryRecord)
                     EXPECT_TRUE(std::isfinite(v)) << c.name << ", record " << i;
                 continue;
             }
-            ExpectRecordNear(out[i], expected, 2e-3f, std::string(c.name) + ", record " + std::to_string(i));
-            if (still) ExpectRecordUnchanged(out[i], records[i], c.name);
+            RampKillExpectNear(out[i], expected, 2e-3f, std::string(c.name) + ", record " + std::to_string(i));
+            if (still) RampKillExpectUnchanged(out[i], records[i], c.name);
         }
-        ExpectRecordUnchanged(out[5], records[5], std::string(c.name) + ": the killed record");
-        ExpectRecordUnchanged(out.back(), records.back(), c.name);
+        RampKillExpectUnchanged(out[5], records[5], std::string(c.name) + ": the killed record");
+        RampKillExpectUnchanged(out.back(), records.back(), c.name);
     }
     // At time 0 the clone at the effector's centre gets the amount 4.
     EXPECT_FLOAT_EQ(RippleReferenceAmount(RippleCase{}, 0.0f, 0.0f), 4.0f);
