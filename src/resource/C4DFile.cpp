@@ -426,7 +426,7 @@ bool C4DFile::ImportScene(BaseObjectLoaderHandler* handler)
     m_objectRegistered = true;
     if (m_document) {
         BuildNodes(m_document->GetRoot(), &m_rootNode, handler);
-        LinkEffectors(m_document->GetRoot());
+        LinkEffectors(m_document->GetRoot(), handler);
     }
     return true;
 }
@@ -635,7 +635,7 @@ void C4DFile::BuildNodes(const BaseNode& bridgeNode, Scenegraph::Node* parent, B
     }
 }
 
-void C4DFile::LinkEffectors(const BaseNode& bridgeNode)
+void C4DFile::LinkEffectors(const BaseNode& bridgeNode, BaseObjectLoaderHandler* handler)
 {
     for (BaseNode* child : bridgeNode.GetChildren()) {
         if (!child) continue;
@@ -644,9 +644,9 @@ void C4DFile::LinkEffectors(const BaseNode& bridgeNode)
             // carries an "Effectors" input to link into; once one does, the
             // effectors of the child's list are linked here.
         }
-        if (child->Kind() == kNodeFracture) LinkNamedEffectors(child->GetLinkName(),
-                                                               static_cast<const FractureNode*>(child)->m_objectIds);
-        LinkEffectors(*child);
+        if (child->Kind() == kNodeFracture)
+            LinkNamedEffectors(child->GetLinkName(), static_cast<const FractureNode*>(child)->m_objectIds, handler);
+        LinkEffectors(*child, handler);
     }
 }
 
@@ -658,14 +658,15 @@ Scenegraph::Node* C4DFile::FindNodeByLinkName(const std::string& linkName) const
     return nullptr;
 }
 
-void C4DFile::LinkNamedEffectors(const std::string& linkName, const std::vector<std::string>& effectorNames)
+void C4DFile::LinkNamedEffectors(const std::string& linkName, const std::vector<std::string>& effectorNames,
+                                 BaseObjectLoaderHandler* handler)
 {
     Scenegraph::Node* node = FindNodeByLinkName(linkName);
     Core::NodeInput* effectors = node ? node->FindNodeInput("Effectors") : nullptr;
-    if (!effectors || !m_handler) return;
+    if (!effectors || !handler) return;
     for (const std::string& name : effectorNames) {
         Scenegraph::Node* effector = FindNodeByLinkName(name);
-        if (effector && m_handler->IsSceneEffectorNode(effector)) effectors->AddLink(effector);
+        if (effector && handler->IsSceneEffectorNode(effector)) effectors->AddLink(effector);
     }
 }
 
