@@ -336,28 +336,35 @@ struct KillCase {
     RampV3 at = {0, 0, 0};
 };
 
-TEST_F(CloneRampKillRippleGpuTest, KillBoxKillsTheClonesInsideItsFalloff)
-{
-    const KillCase cases[] = {
+const KillCase kRampKillCases[] = {
         {"sphere: a clone on the edge (weight 0) survives"},
         {"infinite kills every clone", RampEffector::kFalloffInfinite},
         {"inverted with an inner radius: the inner clones survive", RampEffector::kFalloffSphere, 10, 1.6f, 1},
         {"small sphere moved off the origin", RampEffector::kFalloffSphere, 1.5f, 0, 0, {1, 1, 1}, {0, 2, 0}},
         {"box", RampEffector::kFalloffBox, 1.0f, 0, 0, {1.2f, 2.5f, 1}},
         {"linear -Y", RampEffector::kFalloffLinear, 3.0f, 0, 0, {1, 1, 1}, {0, 0, 0}},
-    };
+};
+
+RampRef::Settings KillBoxSettings(const KillCase& c)
+{
+    RampRef::Settings s;
+    s.falloffMode = c.mode;
+    s.falloff = c.falloff;
+    s.inner = c.inner;
+    s.invert = c.invert;
+    s.size = c.size;
+    s.axis = 3;
+    s.blend = 0.0f; // no influence on the kill
+    s.effectorWorld = RampRef::Translation(c.at[0], c.at[1], c.at[2]);
+    return s;
+}
+
+TEST_F(CloneRampKillRippleGpuTest, KillBoxKillsTheClonesInsideItsFalloff)
+{
     const std::vector<RampClone> records = RampKillRippleRecords();
-    for (const KillCase& c : cases) {
+    for (const KillCase& c : kRampKillCases) {
         Fwd::KillBoxMoEffectorNode effector;
-        RampRef::Settings s;
-        s.falloffMode = c.mode;
-        s.falloff = c.falloff;
-        s.inner = c.inner;
-        s.invert = c.invert;
-        s.size = c.size;
-        s.axis = 3;
-        s.blend = 0.0f; // no influence on the kill
-        s.effectorWorld = RampRef::Translation(c.at[0], c.at[1], c.at[2]);
+        const RampRef::Settings s = KillBoxSettings(c);
         RampRef::Configure(effector, s);
         const std::vector<RampClone> out = Run(effector, records, s.clonerTransform);
         ASSERT_EQ(out.size(), records.size());
@@ -380,6 +387,32 @@ TEST_F(CloneRampKillRippleGpuTest, KillBoxKillsTheClonesInsideItsFalloff)
     ASSERT_EQ(out.size(), records.size());
     EXPECT_EQ(out[9].m_index, 3u) << "at distance 10 of a falloff of 10";
     EXPECT_EQ(out[10].m_index, RampRef::kKilled) << "just inside";
+}
+
+// On the CPU (the pieces of a fracture node) the kill box takes the piece
+// from every record the kernel would kill, under the same falloff.
+TEST(CloneKillBoxCpuTest, TheCpuFormHidesTheRecordsTheKernelKills)
+{
+    const std::vector<RampClone> records = RampKillRippleRecords();
+    Tessarine::Scenegraph::Node piece;
+    for (const KillCase& c : kRampKillCases) {
+        Fwd::KillBoxMoEffectorNode effector;
+        const RampRef::Settings s = KillBoxSettings(c);
+        RampRef::Configure(effector, s);
+        std::vector<Tessarine::Scenegraph::CpuCloneRecord> cpu(records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            cpu[i].m_position[0] = records[i].m_position.x;
+            cpu[i].m_position[1] = records[i].m_position.y;
+            cpu[i].m_position[2] = records[i].m_position.z;
+            cpu[i].m_node = &piece;
+        }
+        effector.ApplyToClonesOnCpu(cpu.data(), uint32_t(cpu.size()), s.clonerTransform);
+        for (size_t i = 0; i < records.size(); ++i) {
+            const bool dies = RampRef::ReferenceWeight(s, RampRef::Get(records[i].m_position)) > 0.0001f;
+            EXPECT_EQ(cpu[i].m_node == nullptr, dies) << c.name << ", record " << i;
+            EXPECT_EQ(cpu[i].m_position[0], records[i].m_position.x) << "only the piece goes";
+        }
+    }
 }
 
 TEST_F(CloneRampKillRippleGpuTest, KillBoxesInAChainKillTheUnionAndLaterEffectorsSkipTheKilled)
