@@ -88,7 +88,11 @@ void ColourRampMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::Stru
     D3D11::ShaderParam* image = effect->GetVariableBySemantic("EFFECTORIMAGE");
     if (image) image->SetTexture(ramp);
     ObjectCompute::BindFloat(effect, "COLOURBLENDAMOUNT", m_colourBlendAmount.GetValue());
-    ObjectCompute::BindFloat(effect, "ANIMATIONTIME", GetEffectorTime(context, false));
+    // Locked to the timecode, the ramp's noise runs on the context's time
+    // itself, not on the time since the node's start.
+    const float time = m_updateTimeMode == 1 ? GetAnimationTime(context)
+                                             : (context ? context->m_time * float(GetAnimationRate()) : 0.0f);
+    ObjectCompute::BindFloat(effect, "ANIMATIONTIME", time);
     ObjectCompute::BindUInt(effect, "SOURCECHANNEL", uint32_t(m_sourceChannel));
     ObjectCompute::BindUInt(effect, "MODULATEFUNCTION", uint32_t(m_modulateFunction));
     ObjectCompute::BindFloat(effect, "SOURCESCALE", m_sourceScale.GetValue());

@@ -47,7 +47,7 @@ void RippleMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::Structur
         ObjectCompute::BindFloat(effect, "RIPPLEPEAKPOWER", m_ripplePeakSharpness.GetValue());
         ObjectCompute::BindFloat(effect, "RIPPLESCALE", m_rippleScale.GetValue());
         ObjectCompute::BindFloat(effect, "RIPPLEREPEATRATE", m_rippleRepeatRate.GetValue());
-        ObjectCompute::BindFloat(effect, "ANIMATIONTIME", GetEffectorTime(context, true));
+        ObjectCompute::BindFloat(effect, "ANIMATIONTIME", GetAnimationTime(context));
         ObjectCompute::BindUInt(effect, "AFFECTORDIRECTION", uint32_t(m_direction));
     }
     ApplyEffectorKernel(context, "ApplyRippleEffector", cloneBuffer, countBuffer, dispatchArguments, clonerTransform);

@@ -36,19 +36,24 @@ protected:
     // The "Effector Transform" group of the plain and randomise effectors:
     // position, rotation (angles) and scale, "Uniform Scale" and the three
     // apply modes.
-    void AddEffectorTransformProperties(const char* positionYDefault = "1");
-    // "Apply To Position", "Apply To Rotation", "Apply To Scale" of the
-    // "Effector Transform" group (checkboxes, on by default) and the active
-    // channel bits they make.
+    void AddEffectorTransformProperties();
+    // Parts of that group, for effectors that order or default them
+    // otherwise: the nine values (defaults by channel: position X-Z,
+    // rotation heading, pitch, bank, scale X-Z), "Uniform Scale", the three
+    // apply modes, and "Apply To Position", "Apply To Rotation", "Apply To
+    // Scale" (all "1").
+    void AddEffectorTransformValues(const char* const defaults[9]);
+    void AddUniformScaleProperty();
+    void AddApplyModeProperties();
     void AddApplyToProperties();
-    int32_t GetApplyToChannels() const;
-    // The property's value as it stands now (its bound field is refreshed
-    // only when the properties are evaluated); fallback without it.
-    float GetCurrentValue(const char* group, const char* name, float fallback);
-    // The display answer (request 12) shared by the effector types with
-    // "Uniform Scale": "Scale Y" and "Scale Z" of "Effector Transform" are
-    // out of view while it is on. False for every other request.
-    bool AnswerUniformScaleShown(FXBase::PropertyRequest& request);
+    // 1 x "Apply To Position" + 2 x "Apply To Rotation" + 4 x "Apply To
+    // Scale", each taken as set or not.
+    int32_t GetAppliedChannels() const;
+    // The editor answers of the effectors with "Apply To" checkboxes:
+    // checkboxes for them, "Uniform Scale" and "Uniform Random Scale";
+    // "Scale Y", "Scale Z" of "Effector Transform" and "Uniform Random
+    // Scale" hidden while "Uniform Scale" is set. False for other requests.
+    bool DescribeAppliedChannels(FXBase::PropertyRequest& request);
     // Pushes that group into an effector: the apply modes, and the nine
     // envelopes bound to their properties ("Scale X" for all three scale
     // channels while "Uniform Scale" is set).

@@ -4,6 +4,7 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
+#include "fxbase/property/PropertyNumber.h"
 
 #include <string>
 
@@ -13,6 +14,8 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 const char* const kAttributes = "Attributes";
+// The effector transform starts at nothing.
+const char* const kRampEffectorDefaults[9] = {"0", "0", "0", "0", "0", "0", "0", "0", "0"};
 // The channel whose noise settings are shown.
 constexpr int32_t kFractalNoiseChannel = Fwd::ColourRampMoEffectorNode::kSourceFractalNoise;
 
@@ -43,8 +46,10 @@ FwdColourRampMoEffectorNode::FwdColourRampMoEffectorNode() : FwdBaseMoEffectorNo
     AddFloatProperty(kAttributes, "Gain", "0.5", &m_gain);
     AddFloatProperty(kAttributes, "Animation Rate", "1", &m_animationRate);
     AddIntProperty(kAttributes, "Update Time Mode", "0", &m_updateTimeMode);
-    AddEffectorTransformProperties("0");
+    AddEffectorTransformValues(kRampEffectorDefaults);
+    AddUniformScaleProperty();
     AddApplyToProperties();
+    AddApplyModeProperties();
     AddGroupAlias("Effector Transform", kAttributes);
 }
 
@@ -66,7 +71,7 @@ void FwdColourRampMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kAttributes, "Source Scale", 0, &node.m_sourceScale);
     BindEnvelope(kAttributes, "Source Offset", 0, &node.m_sourceOffset);
     ApplyEffectorTransform(node);
-    node.m_activeChannels = GetApplyToChannels();
+    node.m_activeChannels = GetAppliedChannels();
     node.m_sourceChannel = m_sourceChannel;
     node.m_modulateFunction = m_modulateFunction;
     node.m_updateTimeMode = m_updateTimeMode;
@@ -74,13 +79,15 @@ void FwdColourRampMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdColourRampMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (AnswerFromTable(request, ColourRampAnswers())) return true;
-    if (AnswerUniformScaleShown(request)) return true;
+    if (AnswerFromTable(request, ColourRampAnswers()) || DescribeAppliedChannels(request)) return true;
     if (request.m_code == Request::REQUEST_ENABLED && request.m_property) {
         const std::string& name = request.m_property->GetName();
         if (name == "Noise Scale" || name == "Lacunarity" || name == "Gain" || name == "Animation Rate") {
-            request.m_enabled = int32_t(GetCurrentValue(kAttributes, "Source Channel", float(m_sourceChannel))) ==
-                                kFractalNoiseChannel;
+            // Read from the property: its bound field is only refreshed when
+            // the properties are evaluated.
+            const auto* channel = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, "Source Channel"));
+            const int32_t source = channel ? int32_t(channel->GetChannelValue(0)) : m_sourceChannel;
+            request.m_enabled = source == kFractalNoiseChannel;
             return true;
         }
     }

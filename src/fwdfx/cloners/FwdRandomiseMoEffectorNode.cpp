@@ -12,7 +12,6 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
 const char* const kEffectorGroup = "Effector Transform";
 
 } // namespace
@@ -35,7 +34,7 @@ void FwdRandomiseMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseMoEffectorNode::ApplyProperties(target);
     auto& node = FXBase::ApplyTargetOf<Scenegraph::RandomiseMoEffectorNode>(target, m_node);
-    node.m_activeChannels = GetApplyToChannels();
+    node.m_activeChannels = GetAppliedChannels();
     if (auto* gpu = dynamic_cast<Fwd::RandomiseMoEffectorNode*>(&node)) {
         gpu->m_useUniformScale = (m_uniformRandomScale || m_uniformScale) ? 1 : 0;
         gpu->m_seed = m_seed;
@@ -45,24 +44,7 @@ void FwdRandomiseMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdRandomiseMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    const std::string name = request.m_property ? request.m_property->GetName() : std::string();
-    if (request.m_code == Request::REQUEST_WIDGET_KIND && name == "Uniform Random Scale") {
-        request.m_widgetKind = Request::WIDGET_CHECKBOX;
-        return true;
-    }
-    if (request.m_code == Request::REQUEST_VISIBLE && request.m_property) {
-        // Read from the property: its bound field is only refreshed when the
-        // properties are evaluated.
-        const FXBase::PropertyGroup* group = request.m_property->GetParentGroup();
-        const auto* uniform = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kEffectorGroup, "Uniform Scale"));
-        const bool hiddenByUniform = name == "Uniform Random Scale" ||
-                                     (group && group->GetName() == kEffectorGroup && (name == "Scale Y" || name == "Scale Z"));
-        if (hiddenByUniform && uniform && uniform->GetChannelValue(0) != 0.0f) {
-            request.m_visible = false;
-            return true;
-        }
-    }
-    return FwdBaseMoEffectorNode::DescribeProperty(request);
+    return DescribeAppliedChannels(request) || FwdBaseMoEffectorNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -45,7 +45,7 @@ void FwdRigidBodyMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseMoEffectorNode::ApplyProperties(target);
     auto& node =
         FXBase::ApplyTargetOf<Fwd::RigidBodyMoEffectorNode>(target, m_node, Scenegraph::BaseMoEffectorNode::kTypeId);
-    node.m_activeChannels = GetApplyToChannels();
+    node.m_activeChannels = GetAppliedChannels();
     node.SetShaderOverride(ShaderResource::GetShaderOf(m_shader));
     BindEnvelope(kAttributes, "Mass", 0, &node.m_mass);
     BindEnvelope(kAttributes, "Gravity", 0, &node.m_gravity);
@@ -53,8 +53,8 @@ void FwdRigidBodyMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdRigidBodyMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (AnswerFromTable(request, RigidBodyAnswers())) return true;
-    return FwdBaseMoEffectorNode::DescribeProperty(request);
+    return AnswerFromTable(request, RigidBodyAnswers()) || DescribeAppliedChannels(request) ||
+           FwdBaseMoEffectorNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -10,6 +10,8 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 const char* const kAttributes = "Attributes";
+// The effector transform starts at nothing.
+const char* const kRippleEffectorDefaults[9] = {"0", "0", "0", "0", "0", "0", "0", "0", "0"};
 
 const std::vector<PropertyAnswer>& RippleAnswers()
 {
@@ -31,8 +33,9 @@ FwdRippleMoEffectorNode::FwdRippleMoEffectorNode() : FwdBaseMoEffectorNode("Ripp
     AddFloatProperty(kAttributes, "Ripple Repeat Rate", "5", &m_rippleRepeatRate);
     AddIntProperty(kAttributes, "Direction", "0", &m_direction);
     AddIntProperty(kAttributes, "Update Time Mode", "0", &m_updateTimeMode);
-    AddEffectorTransformProperties("0");
+    AddEffectorTransformValues(kRippleEffectorDefaults);
     AddApplyToProperties();
+    AddApplyModeProperties();
     AddGroupAlias("Effector Transform", kAttributes);
 }
 
@@ -47,7 +50,7 @@ void FwdRippleMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
     auto& node =
         FXBase::ApplyTargetOf<Fwd::RippleMoEffectorNode>(target, m_node, Scenegraph::BaseMoEffectorNode::kTypeId);
     node.m_direction = m_direction;
-    node.m_activeChannels = GetApplyToChannels();
+    node.m_activeChannels = GetAppliedChannels();
     node.m_updateTimeMode = m_updateTimeMode;
     BindEnvelope(kAttributes, "Animation Rate", 0, &node.m_animationRate);
     BindEnvelope(kAttributes, "Ripple Speed", 0, &node.m_rippleSpeed);
@@ -59,9 +62,8 @@ void FwdRippleMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdRippleMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (AnswerFromTable(request, RippleAnswers())) return true;
-    if (AnswerUniformScaleShown(request)) return true;
-    return FwdBaseMoEffectorNode::DescribeProperty(request);
+    return AnswerFromTable(request, RippleAnswers()) || DescribeAppliedChannels(request) ||
+           FwdBaseMoEffectorNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

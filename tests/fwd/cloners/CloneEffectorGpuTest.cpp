@@ -5,8 +5,7 @@
 // CPU. A second table pins weights at known distances, and the clone
 // helpers' dispatch arguments are read back for a few counts.
 
-#include "CloneEffectorGpuFixture.h"
-#include "FwdTestSupport.h"
+#include "cloners/CloneEffectorTestSupport.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "fwd/cloners/CloneHelpers.h"
@@ -24,52 +23,7 @@ using namespace TessTest;
 
 namespace {
 
-using namespace TessTest::CloneEffectorReference;
-
-// The records every case starts from: a line of clones at varied distances,
-// turned and scaled, with generated values apart from the current ones.
-std::vector<CloneInstance> MakeRecords()
-{
-    std::vector<CloneInstance> records;
-    const V3 positions[] = {{0, 0, 0},  {1, 0, 0},    {0, 3, 0},   {-4, 0, 2}, {0, -2, 0}, {6, 1, -1},
-                            {0, 0, 9},  {2.5f, -3, 1}, {12, 0, 0}, {-1, 1, 1}, {3, 3, 3},  {0, 0, -5}};
-    for (uint32_t i = 0; i < std::size(positions); ++i) {
-        CloneInstance r{};
-        const Core::Matrix44 parent = i % 4 == 3 ? Translation(0.5f, -1, 2) : Translation(0, 0, 0);
-        std::memcpy(r.m_parentTransform.m, parent.m, sizeof(parent.m));
-        Put(r.m_position, positions[i]);
-        Put(r.m_rotation, {0.1f * float(i), -0.2f, 0.05f * float(i)});
-        Put(r.m_scale, {1.0f + 0.1f * float(i), 0.5f, 2.0f});
-        r.m_index = i;
-        r.m_colour = {1, 1, 1, 1};
-        Put(r.m_origPosition, {positions[i][0] + 1, positions[i][1], positions[i][2] - 1});
-        Put(r.m_origRotation, {0, 0.3f, 0});
-        Put(r.m_origScale, {1, 1, 1});
-        records.push_back(r);
-    }
-    records[5].m_index = kKilled;
-    return records;
-}
-
-void ExpectNear(const CloneInstance& actual, const CloneInstance& expected, const std::string& what)
-{
-    const auto near = [&](const Fwd::ShaderShared::float3& a, const Fwd::ShaderShared::float3& b, const char* m) {
-        EXPECT_NEAR(a.x, b.x, 2e-4f) << what << " " << m << ".x";
-        EXPECT_NEAR(a.y, b.y, 2e-4f) << what << " " << m << ".y";
-        EXPECT_NEAR(a.z, b.z, 2e-4f) << what << " " << m << ".z";
-    };
-    near(actual.m_position, expected.m_position, "position");
-    near(actual.m_rotation, expected.m_rotation, "rotation");
-    near(actual.m_scale, expected.m_scale, "scale");
-    // What no effector of these writes stays as it was, word for word.
-    EXPECT_EQ(std::memcmp(&actual.m_clonedObjectIndexAndFlags, &expected.m_clonedObjectIndexAndFlags,
-                          sizeof(CloneInstance) - offsetof(CloneInstance, m_clonedObjectIndexAndFlags)),
-              0)
-        << what << ": the members after the scale changed";
-    EXPECT_EQ(std::memcmp(&actual.m_parentTransform, &expected.m_parentTransform, 64), 0) << what;
-}
-
-class CloneEffectorGpuTest : public CloneEffectorGpuFixture {};
+using namespace CloneEffectorTest;
 
 TEST_F(CloneEffectorGpuTest, PlainEffectorMatchesTheReferenceOverEveryRecord)
 {

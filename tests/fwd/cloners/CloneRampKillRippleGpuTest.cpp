@@ -4,7 +4,7 @@
 // ramp look-up, the kill test and the ripple waves written here). Killed
 // records and the record past the count are never changed.
 
-#include "CloneEffectorGpuFixture.h"
+#include "cloners/CloneEffectorTestSupport.h"
 
 #include "fwd/cloners/ColourRampMoEffectorNode.h"
 #include "fwd/cloners/KillBoxMoEffectorNode.h"
@@ -20,10 +20,37 @@ using namespace TessTest;
 
 namespace {
 
-namespace RampRef = TessTest::CloneEffectorReference;
+namespace RampRef = CloneEffectorTest;
 using RampV3 = RampRef::V3;
 using RampClone = RampRef::CloneInstance;
 using RampEffector = RampRef::Effector;
+
+// The clone position the falloff starts from: the record's own position in
+// cloner space, else moved by its parent transform.
+RampV3 RampKillClonePosition(const RampRef::Settings& s, const RampClone& r)
+{
+    return s.space == RampEffector::kSpaceCloner ? RampRef::Get(r.m_position)
+                                                 : RampRef::Transform(RampRef::Get(r.m_position),
+                                                                      RampRef::FromShared(r.m_parentTransform));
+}
+
+// A clone position in the effector's falloff space.
+RampV3 RampKillFalloffPosition(const RampRef::Settings& s, const RampV3& c)
+{
+    return RampRef::Transform(c, s.clonerTransform * Tessarine::Core::MatrixInverse(nullptr, s.effectorWorld));
+}
+
+// The effector base applying a translation, rotation and scale of the
+// kernel's own making, with the settings' falloff, apply modes and space.
+RampClone RampKillApply(const RampRef::Settings& s, const RampClone& r, const RampV3& t, const RampV3& o,
+                        const RampV3& k)
+{
+    RampRef::Settings values = s;
+    values.translation = t;
+    values.rotation = o;
+    values.scale = k;
+    return RampRef::Reference(values, r);
+}
 
 // Clones at varied places, indices, scales and colours; the sixth is
 // killed, the last lies past the count.
@@ -133,24 +160,25 @@ float RampSource(const RampCase& c, const RampClone& r, const RampV3& q)
 RampClone RampReference(const RampCase& c, const RampRef::Settings& s, const Fwd::ColourRampTexture& ramp, RampClone r)
 {
     if (r.m_index == RampRef::kKilled) return r;
-    const RampV3 position = RampRef::ClonePosition(s, r);
+    const RampV3 position = RampKillClonePosition(s, r);
     const float f = RampRef::ReferenceWeight(s, position);
-    float u = RampSource(c, r, RampRef::FalloffPosition(s, position)) * c.sourceScale + c.sourceOffset;
+    float u = RampSource(c, r, RampKillFalloffPosition(s, position)) * c.sourceScale + c.sourceOffset;
     if (c.modulate == 0) u = std::clamp(u, 0.0f, 1.0f);
     if (c.modulate == 1) u = u - std::floor(u);
     if (c.modulate == 2) u = std::sin(u) * 0.5f + 0.5f;
     const std::array<float, 4> colour = SampleRamp(ramp, u);
     const float w = (colour[0] + colour[1] + colour[2]) * 0.333f * colour[3];
     const auto times = [w](const RampV3& v) { return RampV3{v[0] * w, v[1] * w, v[2] * w}; };
-    RampClone out = RampRef::ApplyTransRotScale(s, r, f, times(s.translation), times(s.rotation), times(s.scale));
+    RampClone out = RampKillApply(s, r, times(s.translation), times(s.rotation), times(s.scale));
     const float k = std::clamp(c.colourBlend * f, 0.0f, 1.0f);
     out.m_colour = {r.m_colour.x + (colour[0] - r.m_colour.x) * k, r.m_colour.y + (colour[1] - r.m_colour.y) * k,
                     r.m_colour.z + (colour[2] - r.m_colour.z) * k, r.m_colour.w + (colour[3] - r.m_colour.w) * k};
     return out;
 }
 
-class CloneRampKillRippleGpuTest : public CloneEffectorGpuFixture {
+class CloneRampKillRippleGpuTest : public RampRef::CloneEffectorGpuTest {
 protected:
+
     // Black, red, white: brightness grows along the ramp.
     void MakeRamp(Fwd::ColourRampNode& ramp)
     {
@@ -372,7 +400,7 @@ TEST_F(CloneRampKillRippleGpuTest, KillBoxKillsTheClonesInsideItsFalloff)
         for (size_t i = 0; i + 1 < records.size(); ++i) {
             RampClone expected = records[i];
             const bool dies = records[i].m_index != RampRef::kKilled &&
-                              RampRef::ReferenceWeight(s, RampRef::ClonePosition(s, records[i])) > 0.0001f;
+                              RampRef::ReferenceWeight(s, RampKillClonePosition(s, records[i])) > 0.0001f;
             if (dies) expected.m_index = RampRef::kKilled;
             killed += dies;
             RampKillExpectUnchanged(out[i], expected, std::string(c.name) + ", record " + std::to_string(i));
@@ -432,10 +460,12 @@ TEST_F(CloneRampKillRippleGpuTest, KillBoxesInAChainKillTheUnionAndLaterEffector
     RampRef::Configure(lift, p);
 
     const std::vector<RampClone> records = RampKillRippleRecords();
-    const std::vector<RampClone> out = Run({&left, &right, &lift}, records, RampRef::Translation(0, 0, 0));
+    // One after another: each runs over what the one before wrote.
+    const Tessarine::Core::Matrix44 cloner = RampRef::Translation(0, 0, 0);
+    const std::vector<RampClone> out = Run(lift, Run(right, Run(left, records, cloner), cloner), cloner);
     ASSERT_EQ(out.size(), records.size());
     for (size_t i = 0; i + 1 < records.size(); ++i) {
-        const RampV3 c = RampRef::ClonePosition(s, records[i]);
+        const RampV3 c = RampKillClonePosition(s, records[i]);
         const bool dies = records[i].m_index != RampRef::kKilled &&
                           (RampRef::ReferenceWeight(s, c) > 0.0001f || RampRef::ReferenceWeight(t, c) > 0.0001f);
         RampClone expected = records[i];
@@ -552,15 +582,14 @@ TEST_F(CloneRampKillRippleGpuTest, RippleMatchesTheReferenceOverEveryRecord)
         for (size_t i = 0; i + 1 < records.size(); ++i) {
             RampClone expected = records[i];
             if (expected.m_index != RampRef::kKilled) {
-                const RampV3 position = RampRef::ClonePosition(s, records[i]);
-                const RampV3 p = RampRef::FalloffPosition(s, position);
+                const RampV3 position = RampKillClonePosition(s, records[i]);
+                const RampV3 p = RampKillFalloffPosition(s, position);
                 const RampV3 q = RipplePhasePosition(p, c.direction);
                 const float a = RippleReferenceAmount(c, std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]), t);
                 const RampV3 move = RippleTranslation(p, s.translation, c.direction);
-                expected = RampRef::ApplyTransRotScale(
-                    s, records[i], RampRef::ReferenceWeight(s, position), {move[0] * a, move[1] * a, move[2] * a},
-                    {s.rotation[0] * a, s.rotation[1] * a, s.rotation[2] * a},
-                    {s.scale[0] * std::fabs(a), s.scale[1] * std::fabs(a), s.scale[2] * std::fabs(a)});
+                expected = RampKillApply(s, records[i], {move[0] * a, move[1] * a, move[2] * a},
+                                         {s.rotation[0] * a, s.rotation[1] * a, s.rotation[2] * a},
+                                         {s.scale[0] * std::fabs(a), s.scale[1] * std::fabs(a), s.scale[2] * std::fabs(a)});
             }
             if (c.repeat == 0.0f) {
                 // Waves a period of 1e-4 long: only finite values can be asked for.

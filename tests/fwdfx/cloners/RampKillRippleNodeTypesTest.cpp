@@ -102,8 +102,8 @@ TEST_F(RampKillRippleNodeTypes, ColourRampEffectorPushesItsSourceAndTransform)
     EXPECT_EQ(Ask(*node, RampKillRequest::REQUEST_WIDGET_KIND, "Effector Transform", "Apply To Scale").m_widgetKind,
               RampKillRequest::WIDGET_CHECKBOX);
     EXPECT_FALSE(Ask(*node, RampKillRequest::REQUEST_ENABLED, "Attributes", "Noise Scale").m_enabled);
-    EXPECT_FALSE(Ask(*node, RampKillRequest::REQUEST_ENABLED, "Effector Transform", "Scale Y").m_enabled);
-    EXPECT_TRUE(Ask(*node, RampKillRequest::REQUEST_ENABLED, "Effector Transform", "Scale X").m_enabled);
+    EXPECT_FALSE(Ask(*node, RampKillRequest::REQUEST_VISIBLE, "Effector Transform", "Scale Y").m_visible);
+    EXPECT_TRUE(Ask(*node, RampKillRequest::REQUEST_VISIBLE, "Effector Transform", "Scale X").m_visible);
     dynamic_cast<FXBase::PropertyNumber*>(node->FindProperty("Attributes", "Source Channel"))->SetChannelValue(5, 0);
     EXPECT_TRUE(Ask(*node, RampKillRequest::REQUEST_ENABLED, "Attributes", "Lacunarity").m_enabled);
 

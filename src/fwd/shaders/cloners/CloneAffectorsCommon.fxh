@@ -52,19 +52,6 @@ float InnerFalloff : INNERFALLOFF;
 float FalloffPower : FALLOFFPOWER;
 float BlendAmount : BLENDAMOUNT;
 
-// Values several effectors read: the effector's animation time, the
-// direction mapping (0 linear, 1 radial, 2 spherical), fractal noise
-// settings, how much of a looked-up colour a clone takes, and the image
-// colours are looked up in.
-float AnimationTime : ANIMATIONTIME;
-uint AffectorDirection : AFFECTORDIRECTION;
-float NoiseScale : NOISESCALE;
-float Lacunarity : LACUNARITY;
-float Gain : GAIN;
-float ColourBlendAmount : COLOURBLENDAMOUNT;
-Texture2D EffectorImage : EFFECTORIMAGE;
-SamplerState EffectorImageSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
-
 // True for a thread that has a record: below the record count and inside
 // the buffer (the dispatch covers whole groups of 64).
 bool CloneRecordInRange(uint t)
@@ -176,44 +163,6 @@ float CloneRandomValue(uint n, float a, float b)
 float3 CloneRandomTriple(uint n, float a, float b)
 {
     return float3(CloneRandomValue(n, a, b), CloneRandomValue(n + 1, a, b), CloneRandomValue(n + 2, a, b));
-}
-
-// The direction mapping of the wave effectors, over a falloff-space
-// position q. The phase position: q itself (linear); (angle around z,
-// distance from the z axis, z) (radial); (angle around z, distance from the
-// centre, polar angle) (spherical). A point on the axis or at the centre
-// takes the direction (0, 1) or (0, 1, 0).
-float3 ClonePhasePosition(float3 q, uint direction)
-{
-    if (direction == 1) {
-        float r = length(q.xy);
-        float2 d = r > 0.001 ? q.xy / r : float2(0, 1);
-        return float3(atan2(d.y, d.x), r, q.z);
-    }
-    if (direction == 2) {
-        float R = length(q);
-        float3 e = R > 0.0001 ? q / R : float3(0, 1, 0);
-        return float3(atan2(e.y, e.x), R, acos(clamp(e.z, -1.0, 1.0)));
-    }
-    return q;
-}
-
-// The effector translation t as the direction moves a clone at q: as it
-// stands (linear); turned to point away from the z axis in the xy plane
-// (radial); t.x along the line from the centre (spherical). No direction on
-// the axis or at the centre.
-float3 CloneDirectionTranslation(float3 q, float3 t, uint direction)
-{
-    if (direction == 1) {
-        float l = length(q.xy);
-        float2 d = l > 0.0001 ? q.xy / l : float2(0, 0);
-        return float3(t.x * d.x + t.y * d.y, t.x * d.y + t.y * d.x, t.z);
-    }
-    if (direction == 2) {
-        float l = length(q);
-        return l > 0.0001 ? t.x * (q / l) : float3(0, 0, 0);
-    }
-    return t;
 }
 
 #endif

@@ -1,9 +1,75 @@
-// The colour ramp, kill box and ripple effector kernels (included by
-// CloneAffectorsShader.fx after the shared helpers and LoadClone).
+// The colour ramp, kill box and ripple effector kernels and their
+// techniques (included by CloneAffectorsShader.fx after its own kernels and
+// after the signal effectors', whose shared values and direction mapping
+// they use).
 #ifndef CLONE_AFFECTORS_RAMP_KILL_RIPPLE_FXH
 #define CLONE_AFFECTORS_RAMP_KILL_RIPPLE_FXH
 
-#include "SimplexNoise.h"
+#include "SimplexNoise4D.fxh"
+
+#ifndef CLONE_AFFECTORS_SIGNAL_KERNELS_FXH
+// Without the signal effectors' kernels: the values and helpers of theirs
+// that these kernels use, declared as they declare them.
+#define DIRECTION_LINEAR 0
+#define DIRECTION_RADIAL 1
+#define DIRECTION_SPHERICAL 2
+
+uint AffectorDirection : AFFECTORDIRECTION;
+Texture2D<float4> EffectorImage : EFFECTORIMAGE;
+float ColourBlendAmount : COLOURBLENDAMOUNT;
+
+SamplerState EffectorImageSampler
+{
+    Filter = MIN_MAG_MIP_LINEAR;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+float Gain : GAIN;
+float Lacunarity : LACUNARITY;
+float NoiseScale : NOISESCALE;
+float AnimationTime : ANIMATIONTIME;
+
+// atan2 with the angle 0 at the origin (where the GPU's is undefined).
+float PhaseAngle(float y, float x) { return x == 0.0 && y == 0.0 ? 0.0 : atan2(y, x); }
+
+float3 CloneFalloffPosition(float3 c) { return mul(float4(c, 1.0), CloneFalloffTransform).xyz; }
+
+// The phase position of a falloff-space point: the point itself, (angle
+// about z, distance from z, z) or (angle about z, distance, angle from z).
+float3 DirectionPhasePosition(float3 q)
+{
+    if (AffectorDirection == DIRECTION_RADIAL) {
+        float r = length(q.xy);
+        float2 d = r > 0.001 ? q.xy / r : float2(0, 1);
+        return float3(atan2(d.y, d.x), r, q.z);
+    }
+    if (AffectorDirection == DIRECTION_SPHERICAL) {
+        float r = length(q);
+        float3 e = r > 0.0001 ? q / r : float3(0, 1, 0);
+        return float3(PhaseAngle(e.y, e.x), r, acos(clamp(e.z, -1.0, 1.0)));
+    }
+    return q;
+}
+
+// The effector translation turned into the direction's frame: radial moves
+// away from the z axis (T.x) and across it (T.y); spherical away from the
+// centre (T.x).
+float3 DirectionTranslation(float3 q, float3 t)
+{
+    if (AffectorDirection == DIRECTION_RADIAL) {
+        float r = length(q.xy);
+        float2 d = r > 0.0001 ? q.xy / r : float2(0, 0);
+        return float3(t.x * d.x + t.y * d.y, t.x * d.y + t.y * d.x, t.z);
+    }
+    if (AffectorDirection == DIRECTION_SPHERICAL) {
+        float r = length(q);
+        float3 e = r > 0.0001 ? q / r : float3(0, 0, 0);
+        return t.x * e;
+    }
+    return t;
+}
+#endif
 
 // Colour ramp effector.
 uint SourceChannel : SOURCECHANNEL;
@@ -25,15 +91,15 @@ float CloneIntegerHash01(uint n)
     return float(n) * (1.0 / 2147483647.0);
 }
 
-// Fractal 4D simplex noise: octaves summed with the frequency starting at 1
-// (times the lacunarity per octave), the amplitude at 0.5 (times the gain).
-float CloneFractalSimplex4D(float4 p, int octaves, float lacunarity, float gain)
+// Four octaves of 4D simplex noise: the frequency from 1 (times the
+// lacunarity per octave), the amplitude from 0.5 (times the gain).
+float ColourRampFractalNoise(float4 p)
 {
     float sum = 0.0, amplitude = 0.5, frequency = 1.0;
-    for (int i = 0; i < octaves; ++i) {
-        sum += SimplexNoise4D(p * frequency) * amplitude;
-        frequency *= lacunarity;
-        amplitude *= gain;
+    for (int i = 0; i < 4; ++i) {
+        sum += SimplexSum4D(p * frequency) * 49.0 * amplitude;
+        frequency *= Lacunarity;
+        amplitude *= Gain;
     }
     return sum;
 }
@@ -47,7 +113,7 @@ float ColourRampSource(CloneInstance r, float3 c, float3 q)
     case 2: return q.z;
     case 3: return length(q);
     case 4: return length(r.m_scale) / sqrt(3.0);
-    case 5: return 2.0 * abs(CloneFractalSimplex4D(float4(c * NoiseScale, AnimationTime), 4, Lacunarity, Gain));
+    case 5: return 2.0 * abs(ColourRampFractalNoise(float4(c * NoiseScale, AnimationTime)));
     case 6: return float(r.m_index) * 0.01;
     case 7: return CloneIntegerHash01(r.m_index * 3u + 17u);
     default: return 0.0;
@@ -61,7 +127,7 @@ void ApplyColourRampEffectorCS(uint3 id : SV_DispatchThreadID)
     if (!LoadClone(id.x, r))
         return;
     float3 c = ClonePosition(r);
-    float3 q = mul(float4(c, 1.0), CloneFalloffTransform).xyz;
+    float3 q = CloneFalloffPosition(c);
     float f = CloneFalloffWeight(c);
     float s = ColourRampSource(r, c, q) * SourceScale + SourceOffset;
     if (ModulateFunction == 0)
@@ -117,12 +183,16 @@ void ApplyRippleEffectorCS(uint3 id : SV_DispatchThreadID)
     if (!LoadClone(id.x, r))
         return;
     float3 c = ClonePosition(r);
-    float3 p = mul(float4(c, 1.0), CloneFalloffTransform).xyz;
+    float3 p = CloneFalloffPosition(c);
     float f = CloneFalloffWeight(c);
-    float a = RippleAmount(length(ClonePhasePosition(p, AffectorDirection)), AnimationTime);
-    float3 t = CloneDirectionTranslation(p, AffectorTranslation, AffectorDirection);
+    float a = RippleAmount(length(DirectionPhasePosition(p)), AnimationTime);
+    float3 t = DirectionTranslation(p, AffectorTranslation);
     ApplyCloneTransRotScale(r, t * a, AffectorRotation * a, AffectorScale * abs(a), f);
     RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
 }
+
+technique11 ApplyColourRampEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyColourRampEffectorCS())); } }
+technique11 ApplyKillBoxEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyKillBoxEffectorCS())); } }
+technique11 ApplyRippleEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyRippleEffectorCS())); } }
 
 #endif

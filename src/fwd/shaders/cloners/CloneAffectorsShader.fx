@@ -84,11 +84,9 @@ void ApplyTargetEffectorCS(uint3 id : SV_DispatchThreadID)
     RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
 }
 
-#include "CloneAffectorsRampKillRipple.fxh"
-
 technique11 ApplyPlainEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyPlainEffectorCS())); } }
 technique11 ApplyRandomEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyRandomEffectorCS())); } }
 technique11 ApplyTargetEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyTargetEffectorCS())); } }
-technique11 ApplyColourRampEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyColourRampEffectorCS())); } }
-technique11 ApplyKillBoxEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyKillBoxEffectorCS())); } }
-technique11 ApplyRippleEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyRippleEffectorCS())); } }
+
+// After the signal effectors' kernels, whose values these use.
+#include "CloneAffectorsRampKillRipple.fxh"
