@@ -6,6 +6,7 @@
 #include "fwdfx/deformers/FwdMorphNode.h"
 #include "fwdfx/deformers/FwdSplineDeformerNode.h"
 #include "fwdfx/deformers/FwdTransformDeformerNode.h"
+#include "fwdfx/deformers/FwdWaterHeightfieldNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -17,6 +18,7 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdTransformDeformerNode", &CreateNodeOf<FwdTransformDeformerNode>},
         {"FwdFoldingDeformerNode", &CreateNodeOf<FwdFoldingDeformerNode>},
         {"FwdMorphNode", &CreateNodeOf<FwdMorphNode>},
+        {"FwdWaterHeightfieldNode", &CreateNodeOf<FwdWaterHeightfieldNode>},
     };
     return ListOf(kClasses);
 }
