@@ -4,6 +4,7 @@
 #include "fwdfx/deformers/FwdFoldingDeformerNode.h"
 #include "fwdfx/deformers/FwdMDDDeformerNode.h"
 #include "fwdfx/deformers/FwdMorphNode.h"
+#include "fwdfx/deformers/FwdSpikeDeformerNode.h"
 #include "fwdfx/deformers/FwdSplineDeformerNode.h"
 #include "fwdfx/deformers/FwdTransformDeformerNode.h"
 #include "fwdfx/deformers/FwdWaterHeightfieldNode.h"
@@ -19,6 +20,7 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdFoldingDeformerNode", &CreateNodeOf<FwdFoldingDeformerNode>},
         {"FwdMorphNode", &CreateNodeOf<FwdMorphNode>},
         {"FwdWaterHeightfieldNode", &CreateNodeOf<FwdWaterHeightfieldNode>},
+        {"FwdSpikeDeformerNode", &CreateNodeOf<FwdSpikeDeformerNode>},
     };
     return ListOf(kClasses);
 }
