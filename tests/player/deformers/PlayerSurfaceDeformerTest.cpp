@@ -1,0 +1,71 @@
+// Deformers that reshape or paint a subdivided sphere (radius 1, orange,
+// under a directional light, on a blue background), played by the program.
+// Each document puts one deformer below the sphere; the frame's covered
+// area and pixels show what it did:
+//   "3D Plasma Deformer"  with "Spikiness" 0 every wave counts 1, so every
+//                         vertex moves out along its normal by 1.2 x the
+//                         amount: the sphere's silhouette grows by that
+//                         factor.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+const Rgb kSurfaceBackground{51, 102, 204};
+
+class PlayerSurfaceDeformerPeerGpuTest : public ::testing::Test {
+protected:
+    // The played frame of the sphere with the deformer of that class and
+    // those "Attributes" settings.
+    std::string PlaySphere(const std::string& name, const char* classId, const std::string& settings,
+                           std::vector<std::pair<std::string, std::string>> files = {}, int frame = 3)
+    {
+        std::string document = ReadPlayerData("surface-deformer-sphere.script");
+        document = ReplaceAll(ReplaceAll(document, "@DEFORMER_CLASS@", classId), "@DEFORMER_SETTINGS@", settings);
+        files.insert(files.begin(), {"Tessarine.script", document});
+        const std::string png = PlayFilesToFrame(m_folder, name, files, frame, m_output);
+        EXPECT_FALSE(png.empty()) << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        return png;
+    }
+    // The covered width (trimmed bounds against the background).
+    static int SphereWidth(const std::string& png)
+    {
+        int lo = 1 << 30, hi = -1;
+        for (const auto& [x, y] : CoveredPixels(png, kSurfaceBackground, 3)) {
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        return hi >= lo ? hi - lo + 1 : 0;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+const char* const kPlasmaClass = "D9E7C9D9-843C-4957-865F-C517389B7EF3";
+
+TEST_F(PlayerSurfaceDeformerPeerGpuTest, PlasmaPushesTheSphereOutByItsCrest)
+{
+    const std::string flat = "\t\t\t\t\t\t" + NumberSetting("Spikiness", "0");
+    const std::string still = PlaySphere("plasma-still", kPlasmaClass, flat + "\t\t\t\t\t\t" + NumberSetting("Displacement Amount", "0"));
+    const std::string pushed = PlaySphere("plasma-pushed", kPlasmaClass, flat + "\t\t\t\t\t\t" + NumberSetting("Displacement Amount", "0.25"));
+    ASSERT_FALSE(still.empty());
+    ASSERT_FALSE(pushed.empty());
+    const int before = SphereWidth(still), after = SphereWidth(pushed);
+    ASSERT_GT(before, 10);
+    // Radius 1 + 1.2 x 0.25 = 1.3.
+    EXPECT_NEAR(double(after) / double(before), 1.3, 0.08) << before << " -> " << after;
+}
+
+} // namespace
