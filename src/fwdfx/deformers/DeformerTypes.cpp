@@ -1,6 +1,7 @@
 // The node-type classes of this folder's family: the deformer node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/deformers/FwdCurlNoiseDeformerNode.h"
 #include "fwdfx/deformers/FwdFoldingDeformerNode.h"
 #include "fwdfx/deformers/FwdMDDDeformerNode.h"
 #include "fwdfx/deformers/FwdMorphNode.h"
@@ -21,6 +22,7 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdMorphNode", &CreateNodeOf<FwdMorphNode>},
         {"FwdWaterHeightfieldNode", &CreateNodeOf<FwdWaterHeightfieldNode>},
         {"FwdSpikeDeformerNode", &CreateNodeOf<FwdSpikeDeformerNode>},
+        {"FwdCurlNoiseDeformerNode", &CreateNodeOf<FwdCurlNoiseDeformerNode>},
     };
     return ListOf(kClasses);
 }

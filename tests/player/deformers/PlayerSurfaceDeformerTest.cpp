@@ -6,6 +6,9 @@
 //                         vertex moves out along its normal by 1.2 x the
 //                         amount: the sphere's silhouette grows by that
 //                         factor.
+//   "Curl Noise Deformer" swirls the surface: the frame differs from the
+//                         still sphere's, and an amount of 0 leaves it as
+//                         it was.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -66,6 +69,30 @@ TEST_F(PlayerSurfaceDeformerPeerGpuTest, PlasmaPushesTheSphereOutByItsCrest)
     ASSERT_GT(before, 10);
     // Radius 1 + 1.2 x 0.25 = 1.3.
     EXPECT_NEAR(double(after) / double(before), 1.3, 0.08) << before << " -> " << after;
+}
+
+const char* const kCurlClass = "A13E3238-40E3-4FAA-855F-1E3F63CB1C23";
+
+// Pixels of the two frames that differ by more than a few levels.
+int SurfaceFrameDifference(const std::string& a, const std::string& b)
+{
+    const PlayedFrame fa = ReadPlayedFrame(a), fb = ReadPlayedFrame(b);
+    int differing = 0;
+    for (int y = 0; y < fa.height; ++y)
+        for (int x = 0; x < fa.width; ++x) differing += !RgbNear(fa.At(x, y), fb.At(x, y), 6);
+    return differing;
+}
+
+TEST_F(PlayerSurfaceDeformerPeerGpuTest, CurlNoiseSwirlsTheSurface)
+{
+    const std::string plain = PlaySphere("curl-none", kPlasmaClass, "\t\t\t\t\t\t" + NumberSetting("Displacement Amount", "0"));
+    const std::string still = PlaySphere("curl-still", kCurlClass, "\t\t\t\t\t\t" + NumberSetting("Displacement Amount", "0"));
+    const std::string swirled = PlaySphere("curl-swirled", kCurlClass, "\t\t\t\t\t\t" + NumberSetting("Displacement Amount", "20"));
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(still.empty());
+    ASSERT_FALSE(swirled.empty());
+    EXPECT_EQ(SurfaceFrameDifference(plain, still), 0);
+    EXPECT_GT(SurfaceFrameDifference(still, swirled), 40);
 }
 
 } // namespace
