@@ -1,6 +1,7 @@
 // The node-type classes of this folder's family: the deformer node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/deformers/FwdColourDeformerNodes.h"
 #include "fwdfx/deformers/FwdCurlNoiseDeformerNode.h"
 #include "fwdfx/deformers/FwdFoldingDeformerNode.h"
 #include "fwdfx/deformers/FwdMDDDeformerNode.h"
@@ -23,6 +24,8 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdWaterHeightfieldNode", &CreateNodeOf<FwdWaterHeightfieldNode>},
         {"FwdSpikeDeformerNode", &CreateNodeOf<FwdSpikeDeformerNode>},
         {"FwdCurlNoiseDeformerNode", &CreateNodeOf<FwdCurlNoiseDeformerNode>},
+        {"FwdColourRampDeformerNode", &CreateNodeOf<FwdColourRampDeformerNode>},
+        {"FwdColourMapDeformerNode", &CreateNodeOf<FwdColourMapDeformerNode>},
     };
     return ListOf(kClasses);
 }
