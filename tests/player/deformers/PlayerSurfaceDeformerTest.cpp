@@ -6,6 +6,10 @@
 //                         vertex moves out along its normal by 1.2 x the
 //                         amount: the sphere's silhouette grows by that
 //                         factor.
+//   "Colour Ramp Deformer" (by vertex index, from a red, green, blue ramp)
+//   and "Colour Map Deformer" paint the vertex colours and move nothing:
+//                         the frame is the plain sphere's. (The lit
+//                         material does not show vertex colours.)
 //   "Curl Noise Deformer" swirls the surface: the frame differs from the
 //                         still sphere's, and an amount of 0 leaves it as
 //                         it was.
@@ -30,10 +34,12 @@ protected:
     // The played frame of the sphere with the deformer of that class and
     // those "Attributes" settings.
     std::string PlaySphere(const std::string& name, const char* classId, const std::string& settings,
+                           const std::string& links = "", const std::string& extra = "",
                            std::vector<std::pair<std::string, std::string>> files = {}, int frame = 3)
     {
         std::string document = ReadPlayerData("surface-deformer-sphere.script");
         document = ReplaceAll(ReplaceAll(document, "@DEFORMER_CLASS@", classId), "@DEFORMER_SETTINGS@", settings);
+        document = ReplaceAll(ReplaceAll(document, "@DEFORMER_LINKS@", links), "@EXTRA_EFFECTS@", extra);
         files.insert(files.begin(), {"Tessarine.script", document});
         const std::string png = PlayFilesToFrame(m_folder, name, files, frame, m_output);
         EXPECT_FALSE(png.empty()) << m_output;
@@ -93,6 +99,35 @@ TEST_F(PlayerSurfaceDeformerPeerGpuTest, CurlNoiseSwirlsTheSurface)
     ASSERT_FALSE(swirled.empty());
     EXPECT_EQ(SurfaceFrameDifference(plain, still), 0);
     EXPECT_GT(SurfaceFrameDifference(still, swirled), 40);
+}
+
+const char* const kColourRampClass = "C2C618BA-A3CE-4C3D-A939-CD1C91BB952B";
+const char* const kColourMapClass = "51C5074A-F9C1-40C8-9869-C50A04FCA70C";
+
+TEST_F(PlayerSurfaceDeformerPeerGpuTest, ColourDeformersPaintWithoutMoving)
+{
+    const std::string ramp =
+        "\t\t\t<Effect classId=\"12CAAF8C-85F7-4ecc-904A-5DCF7821DBD7\" name=\"Ramp\" "
+        "guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f6071a0\" rect=\"0 260 130 62\">\n"
+        "\t\t\t\t<Time>\n\t\t\t\t\t<Segment start=\"0\" end=\"1000\"/>\n\t\t\t\t</Time>\n"
+        "\t\t\t\t<PropertyManager>\n\t\t\t\t\t<GRP name=\"Attributes\">\n\t\t\t\t\t\t" +
+        NumberSetting("Num Control Points", "3") + "\t\t\t\t\t</GRP>\n\t\t\t\t\t<GRP name=\"Colours\">\n"
+        "\t\t\t\t\t\t<PRP name=\"Colour 0\" propertyType=\"1\" numChannels=\"4\" value=\"1,0,0,1\"/>\n"
+        "\t\t\t\t\t\t<PRP name=\"Colour 1\" propertyType=\"1\" numChannels=\"4\" value=\"0,1,0,1\"/>\n"
+        "\t\t\t\t\t\t<PRP name=\"Colour 2\" propertyType=\"1\" numChannels=\"4\" value=\"0,0,1,1\"/>\n"
+        "\t\t\t\t\t</GRP>\n\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n";
+    const std::string link = "\t\t\t\t<InputLinks>\n\t\t\t\t\t<InputLink guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f6071a0\" "
+                             "inputName=\"Colour Ramp\"/>\n\t\t\t\t</InputLinks>\n";
+    const std::string settings = "\t\t\t\t\t\t" + NumberSetting("Source Channel", "7") + "\t\t\t\t\t\t" +
+                                 NumberSetting("Source Scale", "0.09");
+    const std::string painted = PlaySphere("ramp-index", kColourRampClass, settings, link, ramp);
+    const std::string plain = PlaySphere("ramp-none", kPlasmaClass, "\t\t\t\t\t\t" + NumberSetting("Displacement Amount", "0"));
+    const std::string mapped = PlaySphere("map", kColourMapClass, "\t\t\t\t\t\t" + NumberSetting("Blend Amount", "1"));
+    ASSERT_FALSE(painted.empty());
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(mapped.empty());
+    EXPECT_EQ(SurfaceFrameDifference(plain, painted), 0);
+    EXPECT_EQ(SurfaceFrameDifference(plain, mapped), 0);
 }
 
 } // namespace
