@@ -6,6 +6,7 @@
 #include "fwdfx/deformers/FwdFoldingDeformerNode.h"
 #include "fwdfx/deformers/FwdMDDDeformerNode.h"
 #include "fwdfx/deformers/FwdMorphNode.h"
+#include "fwdfx/deformers/FwdOceanWaveDeformerNode.h"
 #include "fwdfx/deformers/FwdSpikeDeformerNode.h"
 #include "fwdfx/deformers/FwdSplineDeformerNode.h"
 #include "fwdfx/deformers/FwdTransformDeformerNode.h"
@@ -26,6 +27,7 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdCurlNoiseDeformerNode", &CreateNodeOf<FwdCurlNoiseDeformerNode>},
         {"FwdColourRampDeformerNode", &CreateNodeOf<FwdColourRampDeformerNode>},
         {"FwdColourMapDeformerNode", &CreateNodeOf<FwdColourMapDeformerNode>},
+        {"FwdOceanWaveDeformerNode", &CreateNodeOf<FwdOceanWaveDeformerNode>},
     };
     return ListOf(kClasses);
 }
