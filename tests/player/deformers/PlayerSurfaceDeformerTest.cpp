@@ -10,6 +10,8 @@
 //   and "Colour Map Deformer" paint the vertex colours and move nothing:
 //                         the frame is the plain sphere's. (The lit
 //                         material does not show vertex colours.)
+//   "Ocean Wave Deformer" heaves the sphere; locked to the timecode the
+//                         same frame plays the same sea twice.
 //   "Curl Noise Deformer" swirls the surface: the frame differs from the
 //                         still sphere's, and an amount of 0 leaves it as
 //                         it was.
@@ -128,6 +130,23 @@ TEST_F(PlayerSurfaceDeformerPeerGpuTest, ColourDeformersPaintWithoutMoving)
     ASSERT_FALSE(mapped.empty());
     EXPECT_EQ(SurfaceFrameDifference(plain, painted), 0);
     EXPECT_EQ(SurfaceFrameDifference(plain, mapped), 0);
+}
+
+const char* const kOceanClass = "CA26CDCA-F2E8-490A-8E67-BE41CA1FEE26";
+
+TEST_F(PlayerSurfaceDeformerPeerGpuTest, OceanLockedToTheTimecodeRepeats)
+{
+    const std::string settings = "\t\t\t\t\t\t" + NumberSetting("Displacement Amount", "1") + "\t\t\t\t\t\t" +
+                                 NumberSetting("Choppy Displacement Amount", "0.5") + "\t\t\t\t\t\t" +
+                                 NumberSetting("Update Time Mode", "0");
+    const std::string still = PlaySphere("ocean-still", kOceanClass, "\t\t\t\t\t\t" + NumberSetting("Displacement Amount", "0"));
+    const std::string first = PlaySphere("ocean-first", kOceanClass, settings);
+    const std::string second = PlaySphere("ocean-second", kOceanClass, settings);
+    ASSERT_FALSE(still.empty());
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_GT(SurfaceFrameDifference(still, first), 40) << "the sea moves the surface";
+    EXPECT_EQ(SurfaceFrameDifference(first, second), 0) << "the same frame, the same sea";
 }
 
 } // namespace
