@@ -9,8 +9,11 @@
 
 #include "core/renderer/ExrDecoder.h"
 #include "core/renderer/ExrWriter.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/FluidPassSupport.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +130,35 @@ protected:
             *b = nullptr;
         return d;
     }
+
+    // A 16 x 16 float image borrowed from the cache whose red grows along
+    // x and green along y (the texel centres' coordinates); null on failure.
+    D3D11::RenderTarget* CoordinateImage(float blue, float alpha)
+    {
+        std::vector<float> texels(16 * 16 * 4);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                float* t = &texels[size_t(y * 16 + x) * 4];
+                t[0] = (float(x) + 0.5f) / 16.0f;
+                t[1] = (float(y) + 0.5f) / 16.0f;
+                t[2] = blue;
+                t[3] = alpha;
+            }
+        D3D11::RenderTarget* image = Fwd::FluidPass::BorrowTarget(16, 16, Gpu::FORMAT_R32G32B32A32_FLOAT);
+        if (image) Context()->UpdateSubresource(image->GetTexture()->GetTexture(), 0, nullptr, texels.data(), 16 * 16, 0);
+        return image;
+    }
+    // The 32-bit float channels of a texture read back, texel after
+    // texel; empty for null.
+    std::vector<float> TextureFloats(D3D11::Texture* texture)
+    {
+        if (!texture) return {};
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), texture->GetTexture(), 0);
+        std::vector<float> out(bytes.size() / 4);
+        std::memcpy(out.data(), bytes.data(), out.size() * 4);
+        return out;
+    }
+    std::vector<float> TargetTexels(D3D11::RenderTarget* target) { return TextureFloats(target->GetTexture()); }
 
     std::vector<Tessarine::Core::Ref<D3D11::StructuredBuffer>> m_buffers;
 };

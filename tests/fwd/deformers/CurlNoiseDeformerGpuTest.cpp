@@ -90,11 +90,8 @@ TEST_F(CurlNoiseDeformerGpuTest, FlowTextureRowsFollowTheThreeTables)
     CurlNoiseDeformerNode node;
     Set(node, 1.0f, 1.0f, 4.0);
     ASSERT_TRUE(node.UpdateFlowNoiseTexture());
-    const std::vector<uint8_t> bytes =
-        ReadTexture(m_device->GetDevice(), Context(), node.GetFlowNoiseTexture()->GetTexture(), 0);
-    ASSERT_EQ(bytes.size(), size_t(256 * 4 * 16));
-    std::vector<float> texels(bytes.size() / 4);
-    std::memcpy(texels.data(), bytes.data(), bytes.size());
+    const std::vector<float> texels = TextureFloats(node.GetFlowNoiseTexture());
+    ASSERT_EQ(texels.size(), size_t(256 * 4 * 4));
     const auto* t0 = node.GetTable(0).GetVectors();
     const auto* t1 = node.GetTable(1).GetVectors();
     const auto* t2 = node.GetTable(2).GetVectors();
@@ -202,28 +199,15 @@ TEST_F(CurlNoiseDeformerGpuTest, ParticlesFollowTheFieldWithALinearFalloff)
 
 TEST_F(CurlNoiseDeformerGpuTest, TwoDimensionalPassDisplacesTheImage)
 {
-    // A 16 x 16 image whose red grows along x and green along y.
-    std::vector<float> texels(16 * 16 * 4);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            float* t = &texels[size_t(y * 16 + x) * 4];
-            t[0] = (x + 0.5f) / 16.0f;
-            t[1] = (y + 0.5f) / 16.0f;
-            t[2] = 0.25f;
-            t[3] = 1.0f;
-        }
-    D3D11::RenderTarget* image = Fwd::FluidPass::BorrowTarget(16, 16, Gpu::FORMAT_R32G32B32A32_FLOAT);
+    D3D11::RenderTarget* image = CoordinateImage(0.25f, 1.0f);
     ASSERT_NE(image, nullptr);
-    Context()->UpdateSubresource(image->GetTexture()->GetTexture(), 0, nullptr, texels.data(), 16 * 16, 0);
     CurlNoiseDeformerNode node;
     Set(node, 0.64f, 1.0f, 0.0);
     D3D11::RenderTarget* result = image;
     node.Deform2D(m_context.get(), result);
     ASSERT_NE(result, image) << "a new target holds the warped image";
-    const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), result->GetTexture()->GetTexture(), 0);
-    ASSERT_EQ(bytes.size(), texels.size() * 4);
-    std::vector<float> out(texels.size());
-    std::memcpy(out.data(), bytes.data(), bytes.size());
+    const std::vector<float> out = TargetTexels(result);
+    ASSERT_EQ(out.size(), size_t(16 * 16 * 4));
     const CurlReference field = Reference(node);
     int moved = 0;
     for (int y = 0; y < 16; ++y)

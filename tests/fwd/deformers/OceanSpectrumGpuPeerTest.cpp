@@ -3,8 +3,8 @@
 // unscaled backward transform), the displacement (minus its real part) and
 // choppiness maps made from it, and the failed transform that keeps the
 // last good maps.
-#include "FwdTestSupport.h"
 #include "OceanWaveReference.h"
+#include "SurfaceDeformerTestSupport.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/FFT.h"
@@ -36,15 +36,11 @@ std::vector<std::complex<double>> OceanSpectrumInverse(const std::vector<std::co
     return out;
 }
 
-class OceanSpectrumGpuPeerTest : public FwdGpuFixture {
+class OceanSpectrumGpuPeerTest : public SurfaceDeformerGpuFixture {
 protected:
     std::vector<float> Floats(D3D11::Texture* texture, size_t channels)
     {
-        std::vector<float> values;
-        if (!texture) return values;
-        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), texture->GetTexture(), 0);
-        values.resize(bytes.size() / 4);
-        std::memcpy(values.data(), bytes.data(), values.size() * 4);
+        std::vector<float> values = TextureFloats(texture);
         EXPECT_EQ(values.size(), size_t(Ocean::kN * Ocean::kN) * channels);
         return values;
     }

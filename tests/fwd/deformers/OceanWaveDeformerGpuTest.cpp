@@ -49,10 +49,7 @@ protected:
     {
         OceanMap map;
         map.channels = channels;
-        if (!texture) return map;
-        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), texture->GetTexture(), 0);
-        map.texels.resize(bytes.size() / 4);
-        std::memcpy(map.texels.data(), bytes.data(), bytes.size());
+        map.texels = TextureFloats(texture);
         return map;
     }
     void Set(OceanWaveDeformerNode& node, int mode, float amount, float choppy, double time)
@@ -200,18 +197,8 @@ TEST_F(OceanWaveDeformerGpuTest, ParticlesAndImagesHeave)
     }
 
     // An image: its texels read at uv + chop x the choppy amount, plus height.
-    std::vector<float> texels(16 * 16 * 4);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            float* t = &texels[size_t(y * 16 + x) * 4];
-            t[0] = (x + 0.5f) / 16.0f;
-            t[1] = (y + 0.5f) / 16.0f;
-            t[2] = 0.5f;
-            t[3] = 0.75f;
-        }
-    D3D11::RenderTarget* image = Tessarine::Fwd::FluidPass::BorrowTarget(16, 16, Gpu::FORMAT_R32G32B32A32_FLOAT);
+    D3D11::RenderTarget* image = CoordinateImage(0.5f, 0.75f);
     ASSERT_NE(image, nullptr);
-    Context()->UpdateSubresource(image->GetTexture()->GetTexture(), 0, nullptr, texels.data(), 16 * 16, 0);
     OceanWaveDeformerNode node;
     Set(node, 0, 0.2f, 0.3f, 0.0);
     D3D11::RenderTarget* result = image;
@@ -219,9 +206,8 @@ TEST_F(OceanWaveDeformerGpuTest, ParticlesAndImagesHeave)
     ASSERT_NE(result, image);
     const OceanMap d = Read(node.GetSpectrum().GetDisplacementTexture(), 1);
     const OceanMap chop = Read(node.GetSpectrum().GetChoppyTexture(), 2);
-    const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), result->GetTexture()->GetTexture(), 0);
-    std::vector<float> out(bytes.size() / 4);
-    std::memcpy(out.data(), bytes.data(), bytes.size());
+    const std::vector<float> out = TargetTexels(result);
+    ASSERT_EQ(out.size(), size_t(16 * 16 * 4));
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const float u = (x + 0.5f) / 16.0f, v = (y + 0.5f) / 16.0f;

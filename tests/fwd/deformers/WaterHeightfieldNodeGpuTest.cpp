@@ -2,7 +2,7 @@
 // apart, the velocity factor, the disturbance texture written from the
 // shared interaction grid (pressed cells, zeros, no grid, a new grid size)
 // and the steps that carry the disturbances into the solver's water.
-#include "FwdTestSupport.h"
+#include "SurfaceDeformerTestSupport.h"
 
 #include "d3d11/Texture.h"
 #include "fwd/deformers/WaterHeightfieldNode.h"
@@ -50,22 +50,14 @@ TEST(WaterHeightfieldNodeTest, DisturbanceDrawsAndVelocityFactor)
     for (int i = 0; i < 6; ++i) EXPECT_EQ(envelopes[count - 6 + i]->GetName(), std::string(names[i]));
 }
 
-class WaterHeightfieldNodeGpuTest : public FwdGpuFixture {
+class WaterHeightfieldNodeGpuTest : public SurfaceDeformerGpuFixture {
 protected:
     void TearDown() override
     {
         InteractionGrid::Destroy();
-        FwdGpuFixture::TearDown();
+        SurfaceDeformerGpuFixture::TearDown();
     }
-    std::vector<float> Texels(D3D11::Texture* texture)
-    {
-        std::vector<float> values;
-        if (!texture) return values;
-        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), texture->GetTexture(), 0);
-        values.resize(bytes.size() / 4);
-        std::memcpy(values.data(), bytes.data(), values.size() * 4);
-        return values;
-    }
+    std::vector<float> Texels(D3D11::Texture* texture) { return TextureFloats(texture); }
     // Frames of the node with its envelopes at their values.
     void Play(WaterHeightfieldNode& node, int frames)
     {
