@@ -145,6 +145,12 @@ public:
     double GetAnimationTime() const { return m_animationTime; }
     void SetAnimationTime(double time) { m_animationTime = time; }
 
+    // False while an envelope of the deformer holds a value that is not a
+    // number or infinite: the operations then leave everything as it is.
+    // The first such frame logs one warning naming the envelope; the next
+    // after the values are whole again may log again.
+    bool HasUsableSettings();
+
     // --- the effect
     // A document's "Shader" effect used instead of the class's (one
     // reference held); null: the class's.
@@ -261,6 +267,7 @@ protected:
 private:
     double m_animationTime = 0.0;
     float m_previousReset = 0.0f;
+    bool m_reportedBadSetting = false;
     Core::Ref<BaseShader> m_effect; // the document's effect
     std::unique_ptr<ClassEffectHolder> m_classEffect;
     BaseGeometry* m_screenGeometry = nullptr; // one reference on the shared quad

@@ -2,11 +2,16 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/deformers/FwdDisplacementDeformerNode.h"
+#include "fwdfx/deformers/FwdDisplacementMapNode.h"
+#include "fwdfx/deformers/FwdDistortionDeformerNode.h"
 #include "fwdfx/deformers/FwdFoldingDeformerNode.h"
 #include "fwdfx/deformers/FwdMDDDeformerNode.h"
 #include "fwdfx/deformers/FwdMorphNode.h"
+#include "fwdfx/deformers/FwdRippleDeformerNode.h"
+#include "fwdfx/deformers/FwdSineDeformerNode.h"
 #include "fwdfx/deformers/FwdSplineDeformerNode.h"
 #include "fwdfx/deformers/FwdTransformDeformerNode.h"
+#include "fwdfx/deformers/FwdTurbulenceDeformerNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -19,6 +24,11 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdFoldingDeformerNode", &CreateNodeOf<FwdFoldingDeformerNode>},
         {"FwdMorphNode", &CreateNodeOf<FwdMorphNode>},
         {"FwdDisplacementDeformerNode", &CreateNodeOf<FwdDisplacementDeformerNode>},
+        {"FwdRippleDeformerNode", &CreateNodeOf<FwdRippleDeformerNode>},
+        {"FwdSineDeformerNode", &CreateNodeOf<FwdSineDeformerNode>},
+        {"FwdTurbulenceDeformerNode", &CreateNodeOf<FwdTurbulenceDeformerNode>},
+        {"FwdDistortionDeformerNode", &CreateNodeOf<FwdDistortionDeformerNode>},
+        {"FwdDisplacementMapNode", &CreateNodeOf<FwdDisplacementMapNode>},
     };
     return ListOf(kClasses);
 }

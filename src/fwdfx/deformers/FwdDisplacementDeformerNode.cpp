@@ -36,7 +36,7 @@ void FwdDisplacementDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseObjectDeformerNode::ApplyProperties(target);
     Fwd::DisplacementDeformerNode& node =
-        FXBase::ApplyTargetOf<Fwd::DisplacementDeformerNode>(target, m_node, Fwd::DisplacementDeformerNode::kTypeId);
+        FXBase::ApplyTargetOf<Fwd::DisplacementDeformerNode>(target, m_node);
     BindEnvelope(kAttributes, "Displacement Amount", 0, &node.m_displacementAmount);
     BindEnvelope(kAttributes, "Noise Amount", 0, &node.m_noiseAmount);
     BindEnvelope(kAttributes, "Fractal Noise Amount", 0, &node.m_fractalNoiseAmount);

@@ -9,6 +9,7 @@
 // volumes resampled at the moved coordinate), and the displacement's own
 // terms and direction modes.
 #include "ImageWarpTestSupport.h"
+#include "support/LogCapture.h"
 #include "ObjectDeformReference.h"
 
 #include "d3d11/StructuredBuffer.h"
@@ -118,7 +119,6 @@ TEST_F(DeformerBaseGpuTest, TheFalloffShapesTheMoveAsTheReferenceDoes)
         {"negative power counts as 0.001", 1, 0.0f, 2.0f, -3.0f, 0, 1.0f},
         {"inverted: growing outwards", 1, 0.5f, 2.0f, 1.0f, 1, 1.0f},
         {"off: full effect times the blend", 0, 0.5f, 2.0f, 1.0f, 0, 0.25f},
-        {"NaN range: a step at the inner range", 1, 1.0f, NAN, 1.0f, 0, 1.0f},
     };
     for (const Case& c : cases) {
         DisplacementDeformerNode d;
@@ -310,6 +310,38 @@ TEST_F(DeformerBaseGpuTest, NoiseIsFixedAcrossFramesAndTheFractalFrozenAtRateZer
     fractal.m_fractalNoiseThreshold.SetDefault(1.0f);
     WarpEnvelopeDefaults(fractal);
     ExpectPoints(DeformGrid(fractal), DR::GridPoints(), "threshold 1");
+}
+
+TEST_F(DeformerBaseGpuTest, SettingsThatAreNotNumbersLeaveThePointsWithOneWarning)
+{
+    DisplacementDeformerNode d;
+    d.SetName("Rough");
+    BaseDeformerNoiseOnly(d);
+    LogCapture log;
+    for (Tessarine::Scenegraph::Envelope* bad : {&d.m_displacementAmount, &d.m_falloffRange, &d.m_blendAmount}) {
+        const float kept = bad->GetValue();
+        bad->SetDefault(NAN);
+        WarpEnvelopeDefaults(d);
+        ExpectPoints(DeformGrid(d), DR::GridPoints(), bad->GetName());
+        ExpectPoints(DeformGrid(d), DR::GridPoints(), bad->GetName());
+        bad->SetDefault(kept);
+        WarpEnvelopeDefaults(d);
+        EXPECT_NE(DeformGrid(d)[5][1], 0.0f) << "whole again after " << bad->GetName();
+    }
+    size_t warnings = 0;
+    for (const auto& r : log.Records()) warnings += r.message.find("\"Rough\" has") != std::string::npos;
+    EXPECT_EQ(warnings, 3u) << "one per spell of bad values";
+    // Huge amounts stay within "Max Displacement"; an empty falloff span
+    // (range = inner = 0) leaves only the centre inside, which no grid point is.
+    d.m_displacementAmount.SetDefault(1e30f);
+    d.m_maxDisplacement.SetDefault(0.25f);
+    WarpEnvelopeDefaults(d);
+    for (const F4& p : DeformGrid(d)) EXPECT_NEAR(p[1], 0.25f, 1e-6f);
+    d.m_falloffEnabled = 1;
+    d.m_falloffRange.SetDefault(0.0f);
+    d.m_falloffInnerRange.SetDefault(0.0f);
+    WarpEnvelopeDefaults(d);
+    ExpectPoints(DeformGrid(d), DR::GridPoints(), "an empty falloff");
 }
 
 TEST(DeformerBaseClock, ResetTimeAndTimecode)
