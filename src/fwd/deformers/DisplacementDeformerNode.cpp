@@ -27,7 +27,7 @@ Core::Matrix44 FirstLinkWorld(const Scenegraph::NodeInput& input, const Core::Ma
 
 } // namespace
 
-DisplacementDeformerNode::DisplacementDeformerNode() : m_noiseTextures(std::make_unique<NoiseTextures>())
+DisplacementDeformerNode::DisplacementDeformerNode()
 {
     UseClassEffect(g_displacementDeformerEffect, kEffectName);
 }
@@ -73,6 +73,8 @@ void DisplacementDeformerNode::BindParameters(RenderContext* context, BaseShader
     effect->SetFloat("TEXTUREAMOUNT", m_textureAmount.GetValue());
     effect->SetTexture("DISPLACEMENTTEXTURE", FindInputTexture(context, m_videoProcessingNode));
     DisplacementSetMatrix(effect, "TEXTURETRANSFORM", FirstLinkWorld(m_imageNode, m_worldMatrix));
+    // The shared lookups, taken at the first pass.
+    if (!m_noiseTextures) m_noiseTextures = std::make_unique<NoiseTextures>();
     m_noiseTextures->Bind(effect);
 }
 

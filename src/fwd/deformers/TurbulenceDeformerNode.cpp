@@ -24,7 +24,7 @@ void BindDeformerMask(BaseShader* effect, const RenderContext* context, const Im
     effect->SetFloat("MASKTEXTUREAMOUNT", texture ? 1.0f : 0.0f);
 }
 
-TurbulenceDeformerNode::TurbulenceDeformerNode() : m_noiseTextures(std::make_unique<NoiseTextures>())
+TurbulenceDeformerNode::TurbulenceDeformerNode()
 {
     UseClassEffect(g_turbulenceDeformerEffect, kEffectName);
 }
@@ -55,6 +55,8 @@ void TurbulenceDeformerNode::BindParameters(RenderContext* context, BaseShader* 
     effect->SetInt("WORLDSPACEDEFORMER", 0);
     BindCommonParameters(context, effect);
     BindDeformerMask(effect, context, m_maskImage);
+    // The shared lookups, taken at the first pass.
+    if (!m_noiseTextures) m_noiseTextures = std::make_unique<NoiseTextures>();
     m_noiseTextures->Bind(effect);
 }
 
