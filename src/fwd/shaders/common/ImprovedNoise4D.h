@@ -1,11 +1,10 @@
-// Four-dimensional improved gradient noise over the shared lookup textures
-// (NoiseTextures): the lattice hashes through the 1D permutation texture
-// (PERMTEXTURE, read texel by texel, wrapping at 256) and each corner takes
-// one of the 32 four-dimensional directions of GRADTEXTURE4D (hash mod 32);
-// the corners are blended with the quintic fade 6t^5 - 15t^4 + 10t^3 along
-// x, then y, then z, then w.
-#ifndef TESS_IMPROVED_NOISE_4D_H
-#define TESS_IMPROVED_NOISE_4D_H
+// Improved gradient noise in four dimensions (the 2002 scheme): fade
+// 6t^5 - 15t^4 + 10t^3, lattice coordinates wrapped at 256 and hashed
+// through the shared permutation texture, gradients from the 32 four-
+// dimensional directions of the gradient texture (bytes mapped to -1..1).
+// About -1..1.
+#ifndef IMPROVED_NOISE_4D_H
+#define IMPROVED_NOISE_4D_H
 
 Texture2D<float4> NoisePermutation : PERMTEXTURE;
 Texture2D<float4> NoiseGradients4D : GRADTEXTURE4D;
@@ -29,6 +28,7 @@ float ImprovedNoise4(float4 p)
     float4 f = p - cell;
     int4 c = int4(cell) & 255;
     float4 u = NoiseFade4(f);
+    // Corners blended along x, then y, then z, then w.
     float alongZ[2];
     [unroll] for (int l = 0; l < 2; ++l) {
         float alongY[2];

@@ -15,7 +15,6 @@
 // gradients from the 32 four-dimensional directions (hash mod 32).
 #include "PatternGeneratorStages.fxh"
 #include "PerlinShader.h"
-#include "ImprovedNoise4D.h"
 
 float4x4 World : WORLD;
 float Amount : AMOUNT;
@@ -33,6 +32,7 @@ int UseColourRamp : USECOLOURRAMP;
 int BlendModeUsesAlpha : BLENDMODEUSESALPHA;
 int BlendModeMultiply : BLENDMODEMLTIPLY;
 Texture2D ColourRampTexture : COLOURRAMPTEXTURE;
+#include "ImprovedNoise4D.h"
 
 float FractalValue(float sum)
 {
