@@ -3,7 +3,7 @@
 #include "core/math/Matrix44.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/deformers/SpikeDeformerNode.h"
+#include "fwd/deformers/TurbulenceDeformerNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
@@ -32,8 +32,9 @@ void PaintColours(BaseShader* effect, const DeformerBuffers& buffers, Run&& run)
 
 // ---- colour ramp
 
-ColourRampDeformerNode::ColourRampDeformerNode() : m_classEffect(g_colourRampDeformerEffect, kEffectName)
+ColourRampDeformerNode::ColourRampDeformerNode()
 {
+    UseClassEffect(g_colourRampDeformerEffect, kEffectName);
     m_colourRamp.AddAcceptedType(ColourRampNode::kPrime);
 }
 
@@ -60,7 +61,7 @@ void ColourRampDeformerNode::BindParameters(RenderContext* context, BaseShader* 
     // puts the time back).
     context->m_time *= m_animationRate.GetValue();
     BindCommonParameters(context, effect);
-    BindDeformerMask(m_maskImage, context, effect);
+    BindDeformerMask(effect, context, m_maskImage);
     effect->SetFloat("NOISESCALE", m_noiseSize.GetValue());
     effect->SetFloat("LACUNARITY", m_lacunarity.GetValue());
     effect->SetFloat("GAIN", m_gain.GetValue());
@@ -104,8 +105,9 @@ void ColourRampDeformerNode::DeformParticles(RenderContext* context, ParticleGPU
 
 // ---- colour map
 
-ColourMapDeformerNode::ColourMapDeformerNode() : m_classEffect(g_colourMapDeformerEffect, kEffectName)
+ColourMapDeformerNode::ColourMapDeformerNode()
 {
+    UseClassEffect(g_colourMapDeformerEffect, kEffectName);
     // The map's strength is the base's blend envelope under this name.
     m_blendAmount.SetName("Displacement Amount");
     m_blendAmount.SetDefault(0.0f);
@@ -123,7 +125,7 @@ int32_t ColourMapDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 void ColourMapDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     BindCommonParameters(context, effect);
-    BindDeformerMask(m_maskImage, context, effect);
+    BindDeformerMask(effect, context, m_maskImage);
     Core::Matrix44 mapping;
     D3D11::Texture* image = m_image.GetTextureAndTransform(context, &mapping);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("IMAGETRANSFORM"))

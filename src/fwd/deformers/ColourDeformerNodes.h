@@ -18,7 +18,6 @@
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/geometry/NoiseTextures.h"
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 
@@ -54,13 +53,11 @@ public:
     int32_t m_modulateFunction = kClamp;
 
 protected:
-    BaseShader* AcquireDefaultEffect() override { return m_classEffect.Acquire(); }
     void BindParameters(RenderContext* context, BaseShader* effect) override;
 
 private:
     void Paint(RenderContext* context, const DeformerBuffers& buffers, D3D11::DrawIndirectArgumentBuffer* indirect);
 
-    ClassEffectHolder m_classEffect;
     NoiseTextures m_noiseTextures;
 };
 
@@ -82,13 +79,11 @@ public:
     ImageNodeInput m_maskImage{"Mask Image", 1000};
 
 protected:
-    BaseShader* AcquireDefaultEffect() override { return m_classEffect.Acquire(); }
     void BindParameters(RenderContext* context, BaseShader* effect) override;
 
 private:
     void Paint(RenderContext* context, const DeformerBuffers& buffers, D3D11::DrawIndirectArgumentBuffer* indirect);
 
-    ClassEffectHolder m_classEffect;
 };
 
 } // namespace Tessarine::Fwd

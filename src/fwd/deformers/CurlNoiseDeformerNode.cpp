@@ -3,7 +3,7 @@
 #include "core/math/Matrix44.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
-#include "fwd/deformers/SpikeDeformerNode.h"
+#include "fwd/deformers/TurbulenceDeformerNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FlowNoiseTexture.h"
 #include "fwd/render/RenderContext.h"
@@ -16,12 +16,12 @@ namespace Tessarine::Fwd {
 namespace {
 
 BaseShader* g_curlNoiseDeformerEffect = nullptr;
-const char* const kCurlSource = "Fwd\\CurlNoiseDeformerNode";
 
 } // namespace
 
-CurlNoiseDeformerNode::CurlNoiseDeformerNode() : m_classEffect(g_curlNoiseDeformerEffect, kEffectName)
+CurlNoiseDeformerNode::CurlNoiseDeformerNode()
 {
+    UseClassEffect(g_curlNoiseDeformerEffect, kEffectName);
     for (int i = 0; i < 3; ++i) m_tables[i].Init(kSeeds[i], kSpeedVariation);
 }
 
@@ -92,13 +92,10 @@ void CurlNoiseDeformerNode::BindParameters(RenderContext* context, BaseShader* e
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DISPLACEMENTDIRECTIONTRANSFORM"))
         p->SetMatrix(Core::MatrixInverse(nullptr, m_worldMatrix));
     BindCommonParameters(context, effect);
-    BindDeformerMask(m_maskImage, context, effect);
-    const float amount = FiniteDeformerValue(m_displacementAmount.GetValue(), m_reportedBadInput, kCurlSource,
-                                             "Displacement Amount");
+    BindDeformerMask(effect, context, m_maskImage);
+    const float amount = m_displacementAmount.GetValue();
     effect->SetFloat("DISPLACEMENTAMOUNT", amount * kAmountScale);
-    effect->SetFloat("NOISESCALE", FiniteDeformerValue(m_noiseSize.GetValue(), m_reportedBadInput, kCurlSource,
-                                                       "Noise Size") *
-                                       kNoiseScale);
+    effect->SetFloat("NOISESCALE", m_noiseSize.GetValue() * kNoiseScale);
     effect->SetFloat("CURLNOISEAMOUNT", amount * kAmountScale);
     effect->SetTexture("FLOWNOISETEXTURE", m_flowNoise.Get());
 }

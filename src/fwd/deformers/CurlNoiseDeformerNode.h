@@ -13,7 +13,6 @@
 #include "core/system/Ref.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/ClassEffectHolder.h"
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -70,14 +69,11 @@ public:
     int32_t m_displacementDirection = 0; // reaches the effect; the kernels do not read it
 
 protected:
-    BaseShader* AcquireDefaultEffect() override { return m_classEffect.Acquire(); }
     void BindParameters(RenderContext* context, BaseShader* effect) override;
 
 private:
-    ClassEffectHolder m_classEffect;
     Core::CurlNoiseVectorTable m_tables[3];
     Core::Ref<D3D11::Texture> m_flowNoise;
-    bool m_reportedBadInput = false;
 };
 
 } // namespace Tessarine::Fwd

@@ -2,7 +2,6 @@
 
 #include "core/math/Matrix44.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/deformers/SpikeDeformerNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 
@@ -11,11 +10,13 @@ namespace Tessarine::Fwd {
 namespace {
 
 BaseShader* g_oceanWaveDeformerEffect = nullptr;
-const char* const kOceanWaveSource = "Fwd\\OceanWaveDeformerNode";
 
 } // namespace
 
-OceanWaveDeformerNode::OceanWaveDeformerNode() : m_classEffect(g_oceanWaveDeformerEffect, kEffectName) {}
+OceanWaveDeformerNode::OceanWaveDeformerNode()
+{
+    UseClassEffect(g_oceanWaveDeformerEffect, kEffectName);
+}
 
 OceanWaveDeformerNode::~OceanWaveDeformerNode() = default;
 
@@ -34,11 +35,8 @@ void OceanWaveDeformerNode::BindParameters(RenderContext* context, BaseShader* e
     context->m_time = m_useAnimationTime ? float(GetAnimationTime()) : context->m_time * m_animationRate.GetValue();
     m_spectrum.Update(context);
     effect->SetInt("DISPLACEMENTDIRECTIONMODE", m_displacementDirection);
-    effect->SetFloat("DISPLACEMENTAMOUNT", FiniteDeformerValue(m_displacementAmount.GetValue(), m_reportedBadInput,
-                                                               kOceanWaveSource, "Displacement Amount"));
-    effect->SetFloat("CHOPPYDISPLACEMENTAMOUNT",
-                     FiniteDeformerValue(m_choppyDisplacementAmount.GetValue(), m_reportedBadInput, kOceanWaveSource,
-                                         "Choppy Displacement Amount"));
+    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
+    effect->SetFloat("CHOPPYDISPLACEMENTAMOUNT", m_choppyDisplacementAmount.GetValue());
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DISPLACEMENTDIRECTIONTRANSFORM"))
         p->SetMatrix(Core::MatrixInverse(nullptr, m_worldMatrix));
     effect->SetTexture("DISPLACEMENTTEXTURE", m_spectrum.GetDisplacementTexture());

@@ -8,7 +8,6 @@
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/deformers/OceanSpectrum.h"
-#include "fwd/postfx/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 
@@ -35,19 +34,16 @@ public:
     int32_t m_displacementDirection = 0; // 0 normal, 1 spherical, 2 planar
 
 protected:
-    BaseShader* AcquireDefaultEffect() override { return m_classEffect.Acquire(); }
     void BindParameters(RenderContext* context, BaseShader* effect) override;
 
 private:
     void DeformVertices(RenderContext* context, const DeformerBuffers& buffers,
                         D3D11::DrawIndirectArgumentBuffer* indirect);
 
-    ClassEffectHolder m_classEffect;
     OceanSpectrum m_spectrum;
     // Meshes follow the deformer's clock; particles and images the
     // context's time x "Animation Rate".
     bool m_useAnimationTime = true;
-    bool m_reportedBadInput = false;
 };
 
 } // namespace Tessarine::Fwd

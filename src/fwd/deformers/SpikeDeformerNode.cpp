@@ -1,39 +1,22 @@
 #include "fwd/deformers/SpikeDeformerNode.h"
 
 #include "core/math/Matrix44.h"
-#include "core/system/LogMessage.h"
 #include "d3d11/ShaderParam.h"
+#include "fwd/deformers/TurbulenceDeformerNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
-
-#include <cmath>
 
 namespace Tessarine::Fwd {
 
 namespace {
 
 BaseShader* g_spikeDeformerEffect = nullptr;
-const char* const kSpikeSource = "Fwd\\SpikeDeformerNode";
 
 } // namespace
 
-void BindDeformerMask(const ImageNodeInput& mask, RenderContext* context, BaseShader* effect)
+SpikeDeformerNode::SpikeDeformerNode()
 {
-    D3D11::Texture* texture = mask.GetTextureAndTransform(context, nullptr);
-    effect->SetTexture("MASKTEXTURE", texture);
-    effect->SetFloat("MASKTEXTUREAMOUNT", texture ? 1.0f : 0.0f);
-}
-
-float FiniteDeformerValue(float value, bool& reported, const char* source, const char* what)
-{
-    if (std::isfinite(value)) return value;
-    if (!reported) TESS_LOG(Core::LogLevel::Warning, source, what) << what << " is not a finite number: 0 is used";
-    reported = true;
-    return 0.0f;
-}
-
-SpikeDeformerNode::SpikeDeformerNode() : m_classEffect(g_spikeDeformerEffect, kEffectName)
-{
+    UseClassEffect(g_spikeDeformerEffect, kEffectName);
     SetName("Spike Deformer");
 }
 
@@ -68,8 +51,7 @@ void SpikeDeformerNode::DeformMeshIndirect(RenderContext* context, const Deforme
 void SpikeDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     effect->SetInt("DISPLACEMENTDIRECTIONMODE", m_displacementDirection);
-    effect->SetFloat("DISPLACEMENTAMOUNT",
-                     FiniteDeformerValue(m_displacementAmount.GetValue(), m_reportedBadInput, kSpikeSource, "Displacement Amount"));
+    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
     const float spikes[3] = {m_numSpikesX.GetValue(), m_numSpikesY.GetValue(), m_numSpikesZ.GetValue()};
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("NUMSPIKESXYZ")) p->SetFloat3(spikes);
     effect->SetFloat("SPIKINESS", m_spikiness.GetValue());
@@ -79,7 +61,7 @@ void SpikeDeformerNode::BindParameters(RenderContext* context, BaseShader* effec
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DISPLACEMENTDIRECTIONTRANSFORM"))
         p->SetMatrix(Core::MatrixInverse(nullptr, m_worldMatrix));
     BindCommonParameters(context, effect);
-    BindDeformerMask(m_maskImage, context, effect);
+    BindDeformerMask(effect, context, m_maskImage);
     m_noiseTextures.Bind(effect);
 }
 

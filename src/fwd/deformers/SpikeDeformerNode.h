@@ -11,7 +11,6 @@
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/geometry/NoiseTextures.h"
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 
@@ -42,20 +41,10 @@ public:
     int32_t m_displacementDirection = 0; // 0 normal, 1 spherical, 2 planar
 
 protected:
-    BaseShader* AcquireDefaultEffect() override { return m_classEffect.Acquire(); }
     void BindParameters(RenderContext* context, BaseShader* effect) override;
 
 private:
-    ClassEffectHolder m_classEffect;
     NoiseTextures m_noiseTextures;
-    bool m_reportedBadInput = false;
 };
-
-// MASKTEXTURE: the texture of the input at the context's time, and
-// MASKTEXTUREAMOUNT 1 with one, else 0.
-void BindDeformerMask(const ImageNodeInput& mask, RenderContext* context, BaseShader* effect);
-// The number, or 0 when it is not finite, with a record the first time
-// (reported is set then).
-float FiniteDeformerValue(float value, bool& reported, const char* source, const char* what);
 
 } // namespace Tessarine::Fwd

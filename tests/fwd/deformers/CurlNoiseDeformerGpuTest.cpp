@@ -240,7 +240,7 @@ TEST_F(CurlNoiseDeformerGpuTest, ZeroAndBadAmountsLeaveTheMeshAlone)
     Set(node, std::nanf(""), std::numeric_limits<float>::infinity(), 1.0);
     ExpectPointsNear(Deform(node, mesh), mesh.positions, 0.0f, "not a number");
     int records = 0;
-    for (const LogRecord& r : log.Records()) records += r.file == "Fwd\\CurlNoiseDeformerNode";
+    for (const LogRecord& r : log.Records()) records += r.file == "Deformers\\BaseObjectDeformerNode";
     EXPECT_EQ(records, 1);
 }
 

@@ -147,7 +147,7 @@ TEST_F(SpikeDeformerGpuTest, AnAmountThatIsNotANumberMovesNothing)
     ExpectPointsNear(Deform(node, mesh), mesh.positions, 0.0f, "not a number");
     Deform(node, mesh);
     int records = 0;
-    for (const LogRecord& r : log.Records()) records += r.file == "Fwd\\SpikeDeformerNode";
+    for (const LogRecord& r : log.Records()) records += r.file == "Deformers\\BaseObjectDeformerNode";
     EXPECT_EQ(records, 1) << "one record for the bad amount";
     // A huge amount is clamped by "Max Displacement".
     c.amount = 1e30f;
