@@ -48,17 +48,6 @@ protected:
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         return png;
     }
-    // The covered width (trimmed bounds against the background).
-    static int SphereWidth(const std::string& png)
-    {
-        int lo = 1 << 30, hi = -1;
-        for (const auto& [x, y] : CoveredPixels(png, kSurfaceBackground, 3)) {
-            lo = std::min(lo, x);
-            hi = std::max(hi, x);
-        }
-        return hi >= lo ? hi - lo + 1 : 0;
-    }
-
     NoDisplay m_noDisplay;
     TempFolder m_folder;
     std::string m_output;
@@ -73,7 +62,7 @@ TEST_F(PlayerSurfaceDeformerPeerGpuTest, PlasmaPushesTheSphereOutByItsCrest)
     const std::string pushed = PlaySphere("plasma-pushed", kPlasmaClass, flat + "\t\t\t\t\t\t" + NumberSetting("Displacement Amount", "0.25"));
     ASSERT_FALSE(still.empty());
     ASSERT_FALSE(pushed.empty());
-    const int before = SphereWidth(still), after = SphereWidth(pushed);
+    const int before = TrimBounds(still).width, after = TrimBounds(pushed).width;
     ASSERT_GT(before, 10);
     // Radius 1 + 1.2 x 0.25 = 1.3.
     EXPECT_NEAR(double(after) / double(before), 1.3, 0.08) << before << " -> " << after;
