@@ -136,6 +136,44 @@ TEST_F(OceanWaveDeformerGpuTest, MeshKernelMatchesTheReference)
     }
 }
 
+TEST_F(OceanWaveDeformerGpuTest, AWeightMapHalvesTheHeaveButNotTheChop)
+{
+    // Map 0 weights the even points by 0.5: their heave (along the +y
+    // normal) halves while their chop (x and z) stays; the odd points move
+    // as without a map.
+    std::vector<int32_t> countOffset, entries;
+    for (int32_t i = 0; i < 16; ++i) {
+        countOffset.insert(countOffset.end(), {1, i});
+        const float w = i % 2 == 0 ? 0.5f : 0.0f;
+        int32_t bits;
+        std::memcpy(&bits, &w, 4);
+        entries.insert(entries.end(), {0, bits});
+    }
+    const SurfaceMesh mesh;
+    auto* offsets = Make(countOffset.data(), 16, 8);
+    auto* values = Make(entries.data(), 16, 8);
+    OceanWaveDeformerNode free;
+    Set(free, 0, 0.05f, 0.5f, 2.5);
+    const std::vector<R::F4> unweighted = Deform(free, mesh);
+    m_context->m_objectDeformContext.m_weightMapOffsetBuffer = offsets;
+    m_context->m_objectDeformContext.m_weightMapEntryBuffer = values;
+    OceanWaveDeformerNode held;
+    Set(held, 0, 0.05f, 0.5f, 2.5);
+    held.m_weightMap = 1;
+    const std::vector<R::F4> weighted = Deform(held, mesh);
+    m_context->m_objectDeformContext.m_weightMapOffsetBuffer = nullptr;
+    m_context->m_objectDeformContext.m_weightMapEntryBuffer = nullptr;
+    float heave = 0.0f;
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        const float share = i % 2 == 0 ? 0.5f : 1.0f;
+        EXPECT_NEAR(weighted[i][1] - mesh.positions[i][1], share * (unweighted[i][1] - mesh.positions[i][1]), 1e-5f) << i;
+        EXPECT_NEAR(weighted[i][0], unweighted[i][0], 1e-5f) << i;
+        EXPECT_NEAR(weighted[i][2], unweighted[i][2], 1e-5f) << i;
+        heave = std::max(heave, std::fabs(unweighted[i][1] - mesh.positions[i][1]));
+    }
+    EXPECT_GT(heave, 1e-3f);
+}
+
 TEST_F(OceanWaveDeformerGpuTest, TheSeaRepeatsEveryUnitAndAtTheSameTime)
 {
     // Points one unit apart along x and z sit on the same wave.
