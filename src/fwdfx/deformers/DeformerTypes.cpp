@@ -1,11 +1,22 @@
 // The node-type classes of this folder's family: the deformer node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/deformers/FwdColourDeformerNodes.h"
+#include "fwdfx/deformers/FwdCurlNoiseDeformerNode.h"
+#include "fwdfx/deformers/FwdDisplacementDeformerNode.h"
+#include "fwdfx/deformers/FwdDisplacementMapNode.h"
+#include "fwdfx/deformers/FwdDistortionDeformerNode.h"
 #include "fwdfx/deformers/FwdFoldingDeformerNode.h"
 #include "fwdfx/deformers/FwdMDDDeformerNode.h"
 #include "fwdfx/deformers/FwdMorphNode.h"
+#include "fwdfx/deformers/FwdOceanWaveDeformerNode.h"
+#include "fwdfx/deformers/FwdRippleDeformerNode.h"
+#include "fwdfx/deformers/FwdSineDeformerNode.h"
+#include "fwdfx/deformers/FwdSpikeDeformerNode.h"
 #include "fwdfx/deformers/FwdSplineDeformerNode.h"
 #include "fwdfx/deformers/FwdTransformDeformerNode.h"
+#include "fwdfx/deformers/FwdTurbulenceDeformerNode.h"
+#include "fwdfx/deformers/FwdWaterHeightfieldNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -17,6 +28,18 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdTransformDeformerNode", &CreateNodeOf<FwdTransformDeformerNode>},
         {"FwdFoldingDeformerNode", &CreateNodeOf<FwdFoldingDeformerNode>},
         {"FwdMorphNode", &CreateNodeOf<FwdMorphNode>},
+        {"FwdDisplacementDeformerNode", &CreateNodeOf<FwdDisplacementDeformerNode>},
+        {"FwdRippleDeformerNode", &CreateNodeOf<FwdRippleDeformerNode>},
+        {"FwdSineDeformerNode", &CreateNodeOf<FwdSineDeformerNode>},
+        {"FwdTurbulenceDeformerNode", &CreateNodeOf<FwdTurbulenceDeformerNode>},
+        {"FwdDistortionDeformerNode", &CreateNodeOf<FwdDistortionDeformerNode>},
+        {"FwdDisplacementMapNode", &CreateNodeOf<FwdDisplacementMapNode>},
+        {"FwdWaterHeightfieldNode", &CreateNodeOf<FwdWaterHeightfieldNode>},
+        {"FwdSpikeDeformerNode", &CreateNodeOf<FwdSpikeDeformerNode>},
+        {"FwdCurlNoiseDeformerNode", &CreateNodeOf<FwdCurlNoiseDeformerNode>},
+        {"FwdColourRampDeformerNode", &CreateNodeOf<FwdColourRampDeformerNode>},
+        {"FwdColourMapDeformerNode", &CreateNodeOf<FwdColourMapDeformerNode>},
+        {"FwdOceanWaveDeformerNode", &CreateNodeOf<FwdOceanWaveDeformerNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,89 @@
+#pragma once
+// Deformers that paint rather than move: they rewrite the mesh's colour
+// buffer (RGBA, eight bits per channel), blending a new colour into the old
+// one by the falloff and "Blend Amount".
+//   ColourRampDeformerNode  derives one number per vertex (texture u or v,
+//                           a coordinate or the distance in falloff space,
+//                           4D fractal noise, the vertex index x 0.01, the
+//                           weight-map factor), scales, offsets and shapes it
+//                           (clamp, repeat, sine) and reads the linked
+//                           colour ramp there (transparent black without
+//                           one).
+//   ColourMapDeformerNode   projects the "Image" input through its mapping
+//                           onto the mesh and takes the premultiplied image
+//                           colour with full alpha; nothing without an image.
+// Their particle kernels change nothing; their effects have no 2D or 3D
+// technique.
+
+#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/images/ImageNodeInput.h"
+
+namespace Tessarine::Fwd {
+
+class ColourRampDeformerNode : public BaseObjectDeformerNode {
+public:
+    static constexpr const char* kEffectName = "ColourRampDeformerShader.fx";
+    enum SourceChannel : int32_t {
+        kTextureU, kTextureV, kPositionX, kPositionY, kPositionZ, kDistance, kFractalNoise, kVertexIndex, kWeightmap,
+    };
+    enum ModulateFunction : int32_t { kClamp, kRepeat, kSine };
+
+    ColourRampDeformerNode();
+    ~ColourRampDeformerNode() override;
+
+    // "Colour Ramp", "Mask Image", then the base's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The base's, "Noise Size", "Lacunarity", "Gain", "Source Scale",
+    // "Source Offset".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
+    void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                            D3D11::DrawIndirectArgumentBuffer* indirect) override;
+    void DeformParticles(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+
+    Scenegraph::NodeInput m_colourRamp{"Colour Ramp", 1000};
+    ImageNodeInput m_maskImage{"Mask Image", 1000};
+    Scenegraph::Envelope m_noiseSize{"Noise Size", 1.0f};
+    Scenegraph::Envelope m_lacunarity{"Lacunarity", 2.0f};
+    Scenegraph::Envelope m_gain{"Gain", 0.5f};
+    Scenegraph::Envelope m_sourceScale{"Source Scale", 1.0f};
+    Scenegraph::Envelope m_sourceOffset{"Source Offset", 0.0f};
+    int32_t m_sourceChannel = kTextureU;
+    int32_t m_modulateFunction = kClamp;
+
+protected:
+    void BindParameters(RenderContext* context, BaseShader* effect) override;
+
+private:
+    void Paint(RenderContext* context, const DeformerBuffers& buffers, D3D11::DrawIndirectArgumentBuffer* indirect);
+
+    NoiseTextures m_noiseTextures;
+};
+
+class ColourMapDeformerNode : public BaseObjectDeformerNode {
+public:
+    static constexpr const char* kEffectName = "ColourMapDeformerShader.fx";
+
+    ColourMapDeformerNode();
+    ~ColourMapDeformerNode() override;
+
+    // "Image", "Mask Image", then the base's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
+    void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                            D3D11::DrawIndirectArgumentBuffer* indirect) override;
+    void DeformParticles(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+
+    ImageNodeInput m_image{"Image", 1000};
+    ImageNodeInput m_maskImage{"Mask Image", 1000};
+
+protected:
+    void BindParameters(RenderContext* context, BaseShader* effect) override;
+
+private:
+    void Paint(RenderContext* context, const DeformerBuffers& buffers, D3D11::DrawIndirectArgumentBuffer* indirect);
+
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,49 @@
+#pragma once
+// The "Ocean Wave Deformer": makes a mesh, particles or a 2D texture heave
+// like the sea. Each operation advances the deformer's ocean spectrum to
+// its time (the deformer's animation time for meshes, "Animation Rate" x
+// the context's time for particles and images) and samples the spectrum's
+// displacement and choppiness textures tiled over the deformer's local XZ
+// plane with a period of 1 (plus octaves at 0.5 and 0.25 for meshes).
+
+#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/deformers/OceanSpectrum.h"
+
+namespace Tessarine::Fwd {
+
+class OceanWaveDeformerNode : public BaseObjectDeformerNode {
+public:
+    static constexpr const char* kEffectName = "OceanWaveDeformerShader.fx";
+
+    OceanWaveDeformerNode();
+    ~OceanWaveDeformerNode() override;
+
+    // The base's, "Displacement Amount", "Choppy Displacement Amount".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
+    void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                            D3D11::DrawIndirectArgumentBuffer* indirect) override;
+    void DeformParticles(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    void Deform2D(RenderContext* context, D3D11::RenderTarget*& texture) override;
+    bool NeedsNormals() const override { return true; }
+
+    OceanSpectrum& GetSpectrum() { return m_spectrum; }
+
+    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
+    Scenegraph::Envelope m_choppyDisplacementAmount{"Choppy Displacement Amount", 0.0f};
+    int32_t m_displacementDirection = 0; // 0 normal, 1 spherical, 2 planar
+
+protected:
+    void BindParameters(RenderContext* context, BaseShader* effect) override;
+
+private:
+    void DeformVertices(RenderContext* context, const DeformerBuffers& buffers,
+                        D3D11::DrawIndirectArgumentBuffer* indirect);
+
+    OceanSpectrum m_spectrum;
+    // Meshes follow the deformer's clock; particles and images the
+    // context's time x "Animation Rate".
+    bool m_useAnimationTime = true;
+};
+
+} // namespace Tessarine::Fwd

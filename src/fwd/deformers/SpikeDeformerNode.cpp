@@ -1,0 +1,68 @@
+#include "fwd/deformers/SpikeDeformerNode.h"
+
+#include "core/math/Matrix44.h"
+#include "d3d11/ShaderParam.h"
+#include "fwd/deformers/TurbulenceDeformerNode.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_spikeDeformerEffect = nullptr;
+
+} // namespace
+
+SpikeDeformerNode::SpikeDeformerNode()
+{
+    UseClassEffect(g_spikeDeformerEffect, kEffectName);
+    SetName("Spike Deformer");
+}
+
+SpikeDeformerNode::~SpikeDeformerNode() = default;
+
+int32_t SpikeDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_maskImage);
+    return 1 + BaseObjectDeformerNode::GetNodeInputs(out);
+}
+
+int32_t SpikeDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_numSpikesX, &m_numSpikesY, &m_numSpikesZ, &m_spikiness,
+                                    &m_maxDisplacement})
+        out.PushBack(e);
+    return base + 6;
+}
+
+void SpikeDeformerNode::DeformMesh(RenderContext* context, const DeformerBuffers& buffers)
+{
+    RunMeshOperation(context, buffers, nullptr);
+}
+
+void SpikeDeformerNode::DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                                           D3D11::DrawIndirectArgumentBuffer* indirect)
+{
+    RunMeshOperation(context, buffers, indirect);
+}
+
+void SpikeDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
+{
+    effect->SetInt("DISPLACEMENTDIRECTIONMODE", m_displacementDirection);
+    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
+    const float spikes[3] = {m_numSpikesX.GetValue(), m_numSpikesY.GetValue(), m_numSpikesZ.GetValue()};
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("NUMSPIKESXYZ")) p->SetFloat3(spikes);
+    effect->SetFloat("SPIKINESS", m_spikiness.GetValue());
+    // A negative limit would make the clamp's range empty: it limits to 0.
+    const float limit = m_maxDisplacement.GetValue();
+    effect->SetFloat("MAXDISPLACEMENT", limit > 0.0f ? limit : 0.0f);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DISPLACEMENTDIRECTIONTRANSFORM"))
+        p->SetMatrix(Core::MatrixInverse(nullptr, m_worldMatrix));
+    BindCommonParameters(context, effect);
+    BindDeformerMask(effect, context, m_maskImage);
+    m_noiseTextures.Bind(effect);
+}
+
+} // namespace Tessarine::Fwd

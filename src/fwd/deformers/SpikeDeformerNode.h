@@ -1,0 +1,50 @@
+#pragma once
+// The "3D Plasma Deformer": pushes each vertex in or out by a plasma field,
+// the sum of three raised sine waves along the deformer's axes,
+// P = 0.4 (u_x + u_y + u_z) with u_k = (0.5 sin(q_k N_k + t) + 0.5) ^
+// "Spikiness", N the spike counts and t the animation time. The push is
+// "Displacement Amount" x the falloff curve x P x the weight-map factor,
+// clamped to "Max Displacement" before "Blend Amount" scales it, along the
+// vertex normal, the direction from the deformer's centre or the
+// deformer's Z axis.
+
+#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/images/ImageNodeInput.h"
+
+namespace Tessarine::Fwd {
+
+class SpikeDeformerNode : public BaseObjectDeformerNode {
+public:
+    static constexpr const char* kEffectName = "SpikeDeformerShader.fx";
+
+    SpikeDeformerNode();
+    ~SpikeDeformerNode() override;
+
+    // "Mask Image", then the base's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The base's, "Displacement Amount", "Num Spikes X", "Num Spikes Y",
+    // "Num Spikes Z", "Spikiness", "Max Displacement".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
+    void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                            D3D11::DrawIndirectArgumentBuffer* indirect) override;
+    bool NeedsNormals() const override { return true; }
+
+    ImageNodeInput m_maskImage{"Mask Image"};
+    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
+    Scenegraph::Envelope m_numSpikesX{"Num Spikes X", 10.0f};
+    Scenegraph::Envelope m_numSpikesY{"Num Spikes Y", 10.0f};
+    Scenegraph::Envelope m_numSpikesZ{"Num Spikes Z", 10.0f};
+    Scenegraph::Envelope m_spikiness{"Spikiness", 2.0f};
+    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+    int32_t m_displacementDirection = 0; // 0 normal, 1 spherical, 2 planar
+
+protected:
+    void BindParameters(RenderContext* context, BaseShader* effect) override;
+
+private:
+    NoiseTextures m_noiseTextures;
+};
+
+} // namespace Tessarine::Fwd
