@@ -1,6 +1,9 @@
 // The node-type classes of this folder's family: the cloner and effector node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/cloners/FwdCloneToImage.h"
+#include "fwdfx/cloners/FwdCloneToProcedurals.h"
+#include "fwdfx/cloners/FwdCloneToVoxels.h"
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTargetMoEffectorNode.h"
@@ -13,6 +16,9 @@ BuiltClassList RegisterClonerTypes()
         {"FwdPlainMoEffectorNode", &CreateNodeOf<FwdPlainMoEffectorNode>},
         {"FwdRandomiseMoEffectorNode", &CreateNodeOf<FwdRandomiseMoEffectorNode>},
         {"FwdTargetMoEffectorNode", &CreateNodeOf<FwdTargetMoEffectorNode>},
+        {"FwdCloneToImage", &CreateNodeOf<FwdCloneToImage>},
+        {"FwdCloneToVoxels", &CreateNodeOf<FwdCloneToVoxels>},
+        {"FwdCloneToProcedurals", &CreateNodeOf<FwdCloneToProcedurals>},
     };
     return ListOf(kClasses);
 }

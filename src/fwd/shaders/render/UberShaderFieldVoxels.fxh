@@ -6,7 +6,9 @@
 // falls in, by an atomic maximum of (coverage << 24) | colour bytes in the
 // context's voxel volume; the wireframe form marks the triangles' edges.
 // Field texel (c, r) of slice s stands for x = 2(c + 0.5)/W - 1,
-// y = 1 - 2(r + 0.5)/H, z = 2s/D - 1.
+// y = 1 - 2(r + 0.5)/H, z = 2s/D - 1. While the context also binds a voxel
+// normal target, the pass takes the volume cloner's form instead
+// (UberShaderCloneVoxels.fxh).
 
 RWTexture3D<uint> FieldVoxelTarget : RWVOXELTARGETBUFFER;
 RasterizerState FieldVoxelNoCull { CullMode = NONE; };
@@ -17,6 +19,12 @@ struct FieldVoxelVertex {
     float3 fieldPoint : TEXCOORD0;
     float4 colour : COLOR0;
     float2 uv : TEXCOORD1;
+    float3 normal : TEXCOORD2;
+    // The triangle's corners in the same space and its world normal.
+    nointerpolation float3 corner0 : TEXCOORD3;
+    nointerpolation float3 corner1 : TEXCOORD4;
+    nointerpolation float3 corner2 : TEXCOORD5;
+    nointerpolation float3 faceNormal : TEXCOORD6;
     uint viewport : SV_ViewportArrayIndex;
 };
 
@@ -24,6 +32,13 @@ float3 FieldPointOf(float4 clip)
 {
     float w = abs(clip.w) > 1e-8 ? clip.w : 1.0;
     return float3(clip.x / w, clip.y / w, (clip.z / w - 0.5) * 2.0);
+}
+
+float3 FieldFaceNormal(float3 a, float3 b, float3 c)
+{
+    float3 n = cross(b - a, c - a);
+    float l = length(n);
+    return l > 1e-12 ? n / l : float3(0, 0, 0);
 }
 
 uint FieldDominantAxis(float3 a, float3 b, float3 c)
@@ -36,9 +51,14 @@ uint FieldDominantAxis(float3 a, float3 b, float3 c)
     return 2;
 }
 
-FieldVoxelVertex FieldVoxelVertexOf(MeshVertex v, float3 p, uint axis)
+FieldVoxelVertex FieldVoxelVertexOf(MeshVertex v, float3 p, uint axis, float3 corners[3], float3 faceNormal)
 {
     FieldVoxelVertex o;
+    o.normal = v.normal;
+    o.corner0 = corners[0];
+    o.corner1 = corners[1];
+    o.corner2 = corners[2];
+    o.faceNormal = faceNormal;
     o.position = axis == 0 ? float4(p.z, p.y, 0.0, 1.0) : (axis == 1 ? float4(p.x, -p.z, 0.0, 1.0) : float4(p.xy, 0.0, 1.0));
     o.fieldPoint = p;
     o.colour = v.colour;
@@ -52,8 +72,9 @@ void FieldVoxelGS(triangle MeshVertex input[3], inout TriangleStream<FieldVoxelV
 {
     float3 p[3] = {FieldPointOf(input[0].position), FieldPointOf(input[1].position), FieldPointOf(input[2].position)};
     uint axis = FieldDominantAxis(p[0], p[1], p[2]);
+    float3 n = FieldFaceNormal(input[0].worldPosition, input[1].worldPosition, input[2].worldPosition);
     [unroll] for (int k = 0; k < 3; ++k)
-        output.Append(FieldVoxelVertexOf(input[k], p[k], axis));
+        output.Append(FieldVoxelVertexOf(input[k], p[k], axis, p, n));
 }
 
 [maxvertexcount(4)]
@@ -61,12 +82,21 @@ void FieldVoxelWireframeGS(triangle MeshVertex input[3], inout LineStream<FieldV
 {
     float3 p[3] = {FieldPointOf(input[0].position), FieldPointOf(input[1].position), FieldPointOf(input[2].position)};
     uint axis = FieldDominantAxis(p[0], p[1], p[2]);
+    float3 n = FieldFaceNormal(input[0].worldPosition, input[1].worldPosition, input[2].worldPosition);
     [unroll] for (int k = 0; k < 4; ++k)
-        output.Append(FieldVoxelVertexOf(input[k % 3], p[k % 3], axis));
+        output.Append(FieldVoxelVertexOf(input[k % 3], p[k % 3], axis, p, n));
 }
+
+// The volume cloner's form of the pass, taken while a voxel normal target
+// is bound.
+#include "UberShaderCloneVoxels.fxh"
 
 void FieldVoxelPS(FieldVoxelVertex i)
 {
+    if (VoxelNormalTargetActive != 0) {
+        CloneVoxelPS(i);
+        return;
+    }
     int3 size = int3(FieldVoxelResolution + 0.5);
     float3 p = i.fieldPoint;
     int3 v = int3(floor((p.x + 1.0) * 0.5 * size.x), floor((1.0 - p.y) * 0.5 * size.y),

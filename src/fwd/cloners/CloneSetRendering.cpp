@@ -1,0 +1,106 @@
+#include "fwd/cloners/CloneSetRendering.h"
+
+#include "fwd/cloners/CloneHelpers.h"
+#include "fwd/cloners/ClonerBaseNode.h"
+#include "fwd/cloners/ClonerJobs.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "platform/gpu/Context.h"
+#include "scenegraph/BaseNode.h"
+
+#include <algorithm>
+
+namespace Tessarine::Fwd::CloneSetRendering {
+
+namespace {
+using Cloner = Scenegraph::ClonerNode;
+}
+
+void RenderChildren(Scenegraph::BaseNode& cloner, RenderContext* context, RenderManager* manager,
+                    CloneHelpers& helpers, const std::vector<Scenegraph::BaseNode*>& children, int32_t spawnMode,
+                    uint32_t capacity, bool colours, const Core::Matrix44& cloneTransform,
+                    const Core::Matrix44& world)
+{
+    auto renderInto = [&](Scenegraph::BaseNode* child, const CloneInstanceContext& instances) {
+        context->m_cloneInstances = instances;
+        child->RenderHierarchy(&cloner, context, manager);
+        context->m_world = world;
+        context->UpdateWorldMatrices();
+    };
+    auto borrowSet = [&](CloneInstanceContext& instances) {
+        const bool previous = helpers.GetNumPreviousContexts() > helpers.GetNumContexts();
+        if (!instances.AllocateBuffers(capacity, colours, previous) || !instances.m_transformBuffer) return false;
+        instances.m_transform = cloneTransform;
+        helpers.AddContext(instances);
+        return true;
+    };
+    if (spawnMode == Cloner::kSpawnIterate || spawnMode == Cloner::kSpawnRandom) {
+        for (Scenegraph::BaseNode* child : children) {
+            CloneInstanceContext instances;
+            if (borrowSet(instances)) renderInto(child, instances);
+        }
+        return;
+    }
+    CloneInstanceContext instances;
+    if (!borrowSet(instances)) return;
+    for (Scenegraph::BaseNode* child : children) renderInto(child, instances);
+}
+
+void GenerateTransforms(RenderContext* context, RenderManager* manager, CloneHelpers& helpers,
+                        const ClonerRenderJob& job, uint32_t children, int32_t spawnMode,
+                        D3D11::StructuredBuffer* cloneBuffer, D3D11::StructuredBuffer* countBuffer)
+{
+    const bool split = spawnMode == Cloner::kSpawnIterate || spawnMode == Cloner::kSpawnRandom;
+    const uint32_t stride = split ? std::max(1u, children) : 1u;
+    const uint32_t sets = split ? children : 1u;
+    for (uint32_t i = 0; i < sets; ++i) {
+        const uint32_t index = job.m_firstRecord + i;
+        const CloneInstanceContext* held = helpers.GetContext(index);
+        if (!held) continue;
+        CloneInstanceContext record = *held;
+        context->m_world = job.m_world;
+        context->UpdateWorldMatrices();
+        helpers.GenerateCloneTransforms(context, record, cloneBuffer, split ? i : 0u, stride, countBuffer,
+                                        record.m_colourBuffer != nullptr, spawnMode);
+        if (manager && manager->m_motionBlur)
+            if (const CloneInstanceContext* previous = helpers.GetPreviousContext(index))
+                helpers.RemapToCurrentFrameIndices(context, record, *previous);
+    }
+}
+
+uint32_t NestedCapacity(uint64_t cells, uint32_t parentInstances)
+{
+    const uint64_t own = Cloner::RoundUpTo16(uint32_t(std::min<uint64_t>(cells, Cloner::kMaxClones)));
+    if (parentInstances == 0) return uint32_t(own);
+    return uint32_t(std::min<uint64_t>(own * parentInstances, Cloner::kMaxNestedRecords));
+}
+
+D3D11::StructuredBuffer* BorrowRecords(uint32_t count, bool counter)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (!cache || count == 0) return nullptr;
+    D3D11::StructuredBuffer* buffer = cache->GetStructuredBuffer(count, CloneHelpers::kCloneRecordSize, false, counter);
+    if (buffer && counter) buffer->ResetCounter();
+    return buffer;
+}
+
+bool RunGroups(BaseShader* effect, const char* technique, uint32_t x, uint32_t y, uint32_t z,
+               RenderContext* context)
+{
+    if (!effect || !context) return false;
+    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
+    if (!t || !effect->SetTechnique(t)) return false;
+    if (x && y && z) effect->DispatchAllPasses(*context, x, y, z);
+    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
+        Platform::Gpu::UnorderedAccessView* none[8] = {};
+        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+    }
+    return true;
+}
+
+} // namespace Tessarine::Fwd::CloneSetRendering

@@ -1,0 +1,77 @@
+// "Clone To Volume" and "Clone To Procedurals" in a played document. A
+// turned green box on the left is the volume cloner's source: its surface
+// is voxelised into an 8 x 8 x 8 grid and small red boxes are cloned onto
+// the occupied cells, so red appears on and around the green box and
+// nowhere else; with no voxels nothing red is drawn. The procedural cloner
+// beside it loads, says once that procedural meshing is not available, and
+// draws nothing of its yellow child.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+class PlayerVolumeClonerPeerGpuTest : public ::testing::Test {
+protected:
+    struct VolumeCover {
+        int red = 0, redRight = 0, green = 0, yellow = 0;
+        int redLeft = 64, greenLeft = 64, redRightEdge = -1, greenRightEdge = -1;
+    };
+
+    VolumeCover Play(const std::string& name, const std::string& voxels, std::string& output)
+    {
+        const std::string document = ReplaceAll(ReadPlayerData("cloners/clone-to-volume.script"), "@VOXELS@", voxels);
+        const std::string png = PlayToFrame(m_folder, name, document, 3, output);
+        EXPECT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        VolumeCover c;
+        for (const FramePixel& p : ReadPlayedFrame(png).pixels) {
+            const Rgb& k = p.colour;
+            if (k.r > 60 && k.r > 2 * k.g && k.r > 2 * k.b) {
+                ++c.red;
+                if (p.x >= 32) ++c.redRight;
+                c.redLeft = std::min(c.redLeft, p.x);
+                c.redRightEdge = std::max(c.redRightEdge, p.x);
+            } else if (k.g > 40 && k.g > 2 * k.r && k.g > k.b) {
+                ++c.green;
+                c.greenLeft = std::min(c.greenLeft, p.x);
+                c.greenRightEdge = std::max(c.greenRightEdge, p.x);
+            } else if (k.r > 80 && k.g > 80 && k.b < k.r / 2) {
+                ++c.yellow;
+            }
+        }
+        return c;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+};
+
+TEST_F(PlayerVolumeClonerPeerGpuTest, ClonesFillTheSourceSurfaceAndTheProceduralClonerDrawsNothing)
+{
+    std::string output;
+    const VolumeCover filled = Play("volume", "8", output);
+    EXPECT_NE(output.find("procedural meshing is not available"), std::string::npos) << output;
+    EXPECT_GT(filled.green, 30) << "the source box is drawn";
+    EXPECT_GT(filled.red, 15) << "clones on the voxelised surface";
+    EXPECT_EQ(filled.redRight, 0) << "no clone far from the source";
+    // The clones lie within the padded box around the source.
+    EXPECT_GE(filled.redLeft, filled.greenLeft - 6);
+    EXPECT_LE(filled.redRightEdge, filled.greenRightEdge + 6);
+    EXPECT_EQ(filled.yellow, 0) << "the procedural cloner's child is not drawn";
+
+    std::string emptyOutput;
+    const VolumeCover empty = Play("no-voxels", "0", emptyOutput);
+    EXPECT_GT(empty.green, 30);
+    EXPECT_EQ(empty.red, 0) << "no voxels, no clones";
+}
+
+} // namespace
