@@ -4,6 +4,7 @@
 #include "fwdfx/cloners/FwdCloneToImage.h"
 #include "fwdfx/cloners/FwdCloneToProcedurals.h"
 #include "fwdfx/cloners/FwdCloneToVoxels.h"
+#include "fwdfx/cloners/FwdCloner.h"
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTargetMoEffectorNode.h"
@@ -16,6 +17,7 @@ BuiltClassList RegisterClonerTypes()
         {"FwdPlainMoEffectorNode", &CreateNodeOf<FwdPlainMoEffectorNode>},
         {"FwdRandomiseMoEffectorNode", &CreateNodeOf<FwdRandomiseMoEffectorNode>},
         {"FwdTargetMoEffectorNode", &CreateNodeOf<FwdTargetMoEffectorNode>},
+        {"FwdCloner", &CreateNodeOf<FwdCloner>},
         {"FwdCloneToImage", &CreateNodeOf<FwdCloneToImage>},
         {"FwdCloneToVoxels", &CreateNodeOf<FwdCloneToVoxels>},
         {"FwdCloneToProcedurals", &CreateNodeOf<FwdCloneToProcedurals>},
