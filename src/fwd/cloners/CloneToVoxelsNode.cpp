@@ -23,7 +23,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Context.h"
-#include "resource/ObjectLayer.h"
+#include "fwd/objects/ObjectLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -379,7 +379,7 @@ bool CloneToVoxelsNode::SourceBox(Scenegraph::BaseNode* source, float minimum[3]
 {
     if (!source) return false;
     if (source->IsKindOf(ObjectNode::kTypeId)) {
-        const TessarineResource::ObjectLayer* layer = static_cast<ObjectNode*>(source)->GetCurrentLayer();
+        const auto* layer = static_cast<ObjectNode*>(source)->GetCurrentLayer();
         if (!layer) return false;
         for (int a = 0; a < 3; ++a) {
             minimum[a] = layer->m_boundsMin[a];

@@ -40,7 +40,7 @@ struct VoxelField {
     uint32_t n = kVoxelSide;
     std::vector<VoxelVec> texels = std::vector<VoxelVec>(size_t(kVoxelSide) * kVoxelSide * kVoxelSide, VoxelVec{});
     VoxelVec& At(uint32_t x, uint32_t y, uint32_t z) { return texels[(size_t(z) * n + y) * n + x]; }
-    VoxelVec At(int x, int y, int z) const
+    VoxelVec Clamped(int x, int y, int z) const
     {
         const auto c = [this](int v) { return size_t(std::clamp(v, 0, int(n) - 1)); };
         return texels[(c(z) * n + c(y)) * n + c(x)];
@@ -64,7 +64,7 @@ struct VoxelField {
                 w *= bit ? f[a] : 1 - f[a];
                 idx[a] = i0[a] + bit;
             }
-            const VoxelVec v = At(idx[0], idx[1], idx[2]);
+            const VoxelVec v = Clamped(idx[0], idx[1], idx[2]);
             for (int c = 0; c < 4; ++c) r[c] += w * v[c];
         }
         return r;

@@ -106,9 +106,8 @@ TEST_F(ImageVolumeClonerTypes, VoxelClonerTypesShareTheirSwitchesAndBindTheirEnv
                           NumberPrp("Rotate Clones By Normals", "1") + NumberPrp("Node Spawn Mode", "0"));
     const std::string proceduralProperties =
         GroupElement("Attributes", NumberPrp("Distance Threshold", "0.1") + NumberPrp("Scale Clones By Voxel Size", "0"));
-    auto* volume = LoadNode<FwdFX::FwdCloneToVoxels>(
-        LayerDocument(EffectElement(kCloneToVolumeClass, volumeProperties) +
-                      EffectElement(kCloneToProceduralsClass, proceduralProperties)));
+    auto* volume =
+        LoadNode<FwdFX::FwdCloneToVoxels>(LayerDocument(EffectElement(kCloneToVolumeClass, volumeProperties)));
     ASSERT_NE(volume, nullptr);
     EXPECT_STREQ(volume->GetTypeName(), "Clone To Volume");
     Frame(100);
@@ -130,12 +129,16 @@ TEST_F(ImageVolumeClonerTypes, VoxelClonerTypesShareTheirSwitchesAndBindTheirEnv
     EXPECT_EQ(Ask(*volume, Request::REQUEST_WIDGET_KIND, "Attributes", "Rotate Clones By Normals").m_widgetKind,
               Request::WIDGET_CHECKBOX);
 
-    FwdFX::FwdCloneToProcedurals procedurals;
-    procedurals.ApplyProperties(nullptr);
+    Open();
+    auto* loaded = LoadNode<FwdFX::FwdCloneToProcedurals>(
+        LayerDocument(EffectElement(kCloneToProceduralsClass, proceduralProperties)));
+    ASSERT_NE(loaded, nullptr);
+    FwdFX::FwdCloneToProcedurals& procedurals = *loaded;
     Fwd::CloneToProceduralsNode& p = procedurals.GetClonerNode();
-    EXPECT_FLOAT_EQ(p.m_minDistanceThreshold.GetValue(), -1.0f);
+    EXPECT_FLOAT_EQ(At(p.m_distanceThreshold, 0), 0.1f);
+    EXPECT_FLOAT_EQ(At(p.m_minDistanceThreshold, 0), -1.0f);
     EXPECT_EQ(p.m_spawnMode, 1);
-    EXPECT_EQ(p.m_scaleAffectsClones, 1);
+    EXPECT_EQ(p.m_scaleAffectsClones, 0);
     EXPECT_TRUE(procedurals.IsSourceAvailable());
     EXPECT_EQ(ClonerListTexts(procedurals, "Attributes", "Node Spawn Mode"),
               (std::vector<std::string>{"All", "Iterate", "Random"}));

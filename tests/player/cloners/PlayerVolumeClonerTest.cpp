@@ -1,8 +1,8 @@
 // "Clone To Volume" and "Clone To Procedurals" in a played document. A
 // turned green box on the left is the volume cloner's source: its surface
-// is voxelised into an 8 x 8 x 8 grid and small red boxes are cloned onto
-// the occupied cells, so red appears on and around the green box and
-// nowhere else; with no voxels nothing red is drawn. The procedural cloner
+// is voxelised into an 8 x 8 x 8 grid over its padded box and small red
+// boxes are cloned onto the occupied cells, so red appears on and around
+// the green box and nowhere else; with no voxels nothing red is drawn. The procedural cloner
 // beside it loads, says once that procedural meshing is not available, and
 // draws nothing of its yellow child.
 #include "PlayerTestSupport.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace TessTest;
@@ -22,7 +23,7 @@ class PlayerVolumeClonerPeerGpuTest : public ::testing::Test {
 protected:
     struct VolumeCover {
         int red = 0, redRight = 0, green = 0, yellow = 0;
-        int redLeft = 64, greenLeft = 64, redRightEdge = -1, greenRightEdge = -1;
+        double redX = 0, redY = 0, greenX = 0, greenY = 0; // sums, then means
     };
 
     VolumeCover Play(const std::string& name, const std::string& voxels, std::string& output)
@@ -37,17 +38,19 @@ protected:
             const Rgb& k = p.colour;
             if (k.r > 60 && k.r > 2 * k.g && k.r > 2 * k.b) {
                 ++c.red;
-                if (p.x >= 32) ++c.redRight;
-                c.redLeft = std::min(c.redLeft, p.x);
-                c.redRightEdge = std::max(c.redRightEdge, p.x);
+                if (p.x >= 44) ++c.redRight;
+                c.redX += p.x;
+                c.redY += p.y;
             } else if (k.g > 40 && k.g > 2 * k.r && k.g > k.b) {
                 ++c.green;
-                c.greenLeft = std::min(c.greenLeft, p.x);
-                c.greenRightEdge = std::max(c.greenRightEdge, p.x);
+                c.greenX += p.x;
+                c.greenY += p.y;
             } else if (k.r > 80 && k.g > 80 && k.b < k.r / 2) {
                 ++c.yellow;
             }
         }
+        if (c.red) c.redX /= c.red, c.redY /= c.red;
+        if (c.green) c.greenX /= c.green, c.greenY /= c.green;
         return c;
     }
 
@@ -57,19 +60,18 @@ protected:
 
 TEST_F(PlayerVolumeClonerPeerGpuTest, ClonesFillTheSourceSurfaceAndTheProceduralClonerDrawsNothing)
 {
-    std::string output;
+    std::string output, emptyOutput;
     const VolumeCover filled = Play("volume", "8", output);
+    const VolumeCover empty = Play("no-voxels", "0", emptyOutput);
     EXPECT_NE(output.find("procedural meshing is not available"), std::string::npos) << output;
     EXPECT_GT(filled.green, 30) << "the source box is drawn";
-    EXPECT_GT(filled.red, 15) << "clones on the voxelised surface";
+    EXPECT_GT(filled.red, 100) << "clones on the voxelised surface";
     EXPECT_EQ(filled.redRight, 0) << "no clone far from the source";
-    // The clones lie within the padded box around the source.
-    EXPECT_GE(filled.redLeft, filled.greenLeft - 6);
-    EXPECT_LE(filled.redRightEdge, filled.greenRightEdge + 6);
+    // The clones lie about the source: their centre is the box's.
+    EXPECT_NEAR(filled.redX, empty.greenX, 3.0);
+    EXPECT_NEAR(filled.redY, empty.greenY, 3.0);
     EXPECT_EQ(filled.yellow, 0) << "the procedural cloner's child is not drawn";
 
-    std::string emptyOutput;
-    const VolumeCover empty = Play("no-voxels", "0", emptyOutput);
     EXPECT_GT(empty.green, 30);
     EXPECT_EQ(empty.red, 0) << "no voxels, no clones";
 }

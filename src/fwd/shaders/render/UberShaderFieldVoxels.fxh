@@ -8,9 +8,13 @@
 // Field texel (c, r) of slice s stands for x = 2(c + 0.5)/W - 1,
 // y = 1 - 2(r + 0.5)/H, z = 2s/D - 1. While the context also binds a voxel
 // normal target, the pass takes the volume cloner's form instead
-// (UberShaderCloneVoxels.fxh).
+// (UberShaderCloneVoxels.fxh): the geometry stage then hands on, in place of
+// the vertex colour, the surface normal (the face normal turned towards the
+// vertex normal by saturate(NormalSmoothing)) with the colour's alpha.
 
 RWTexture3D<uint> FieldVoxelTarget : RWVOXELTARGETBUFFER;
+uint VoxelNormalTargetActive : VOXELNORMALTARGETACTIVE;
+float NormalSmoothing : NORMALSMOOTHING;
 RasterizerState FieldVoxelNoCull { CullMode = NONE; };
 float3 FieldVoxelResolution : VOXELTARGETRESOLUTION;
 
@@ -19,12 +23,6 @@ struct FieldVoxelVertex {
     float3 fieldPoint : TEXCOORD0;
     float4 colour : COLOR0;
     float2 uv : TEXCOORD1;
-    float3 normal : TEXCOORD2;
-    // The triangle's corners in the same space and its world normal.
-    nointerpolation float3 corner0 : TEXCOORD3;
-    nointerpolation float3 corner1 : TEXCOORD4;
-    nointerpolation float3 corner2 : TEXCOORD5;
-    nointerpolation float3 faceNormal : TEXCOORD6;
     uint viewport : SV_ViewportArrayIndex;
 };
 
@@ -34,11 +32,18 @@ float3 FieldPointOf(float4 clip)
     return float3(clip.x / w, clip.y / w, (clip.z / w - 0.5) * 2.0);
 }
 
-float3 FieldFaceNormal(float3 a, float3 b, float3 c)
+// The colour a vertex hands on: its own, or, for the volume cloner, the
+// surface normal at it with the colour's alpha.
+float4 FieldVoxelColourOf(MeshVertex v, float3 a, float3 b, float3 c)
 {
-    float3 n = cross(b - a, c - a);
-    float l = length(n);
-    return l > 1e-12 ? n / l : float3(0, 0, 0);
+    if (VoxelNormalTargetActive == 0)
+        return v.colour;
+    float3 face = cross(b - a, c - a);
+    float l = length(face);
+    face = l > 1e-12 ? face / l : float3(0, 0, 0);
+    l = length(v.normal);
+    float3 n = l > 1e-8 ? lerp(face, v.normal / l, saturate(NormalSmoothing)) : face;
+    return float4(n, v.colour.a);
 }
 
 uint FieldDominantAxis(float3 a, float3 b, float3 c)
@@ -51,14 +56,9 @@ uint FieldDominantAxis(float3 a, float3 b, float3 c)
     return 2;
 }
 
-FieldVoxelVertex FieldVoxelVertexOf(MeshVertex v, float3 p, uint axis, float3 corners[3], float3 faceNormal)
+FieldVoxelVertex FieldVoxelVertexOf(MeshVertex v, float3 p, uint axis)
 {
     FieldVoxelVertex o;
-    o.normal = v.normal;
-    o.corner0 = corners[0];
-    o.corner1 = corners[1];
-    o.corner2 = corners[2];
-    o.faceNormal = faceNormal;
     o.position = axis == 0 ? float4(p.z, p.y, 0.0, 1.0) : (axis == 1 ? float4(p.x, -p.z, 0.0, 1.0) : float4(p.xy, 0.0, 1.0));
     o.fieldPoint = p;
     o.colour = v.colour;
@@ -72,9 +72,11 @@ void FieldVoxelGS(triangle MeshVertex input[3], inout TriangleStream<FieldVoxelV
 {
     float3 p[3] = {FieldPointOf(input[0].position), FieldPointOf(input[1].position), FieldPointOf(input[2].position)};
     uint axis = FieldDominantAxis(p[0], p[1], p[2]);
-    float3 n = FieldFaceNormal(input[0].worldPosition, input[1].worldPosition, input[2].worldPosition);
-    [unroll] for (int k = 0; k < 3; ++k)
-        output.Append(FieldVoxelVertexOf(input[k], p[k], axis, p, n));
+    [unroll] for (int k = 0; k < 3; ++k) {
+        FieldVoxelVertex o = FieldVoxelVertexOf(input[k], p[k], axis);
+        o.colour = FieldVoxelColourOf(input[k], input[0].worldPosition, input[1].worldPosition, input[2].worldPosition);
+        output.Append(o);
+    }
 }
 
 [maxvertexcount(4)]
@@ -82,13 +84,11 @@ void FieldVoxelWireframeGS(triangle MeshVertex input[3], inout LineStream<FieldV
 {
     float3 p[3] = {FieldPointOf(input[0].position), FieldPointOf(input[1].position), FieldPointOf(input[2].position)};
     uint axis = FieldDominantAxis(p[0], p[1], p[2]);
-    float3 n = FieldFaceNormal(input[0].worldPosition, input[1].worldPosition, input[2].worldPosition);
     [unroll] for (int k = 0; k < 4; ++k)
-        output.Append(FieldVoxelVertexOf(input[k % 3], p[k % 3], axis, p, n));
+        output.Append(FieldVoxelVertexOf(input[k % 3], p[k % 3], axis));
 }
 
-// The volume cloner's form of the pass, taken while a voxel normal target
-// is bound.
+// The volume cloner's form of the pass.
 #include "UberShaderCloneVoxels.fxh"
 
 void FieldVoxelPS(FieldVoxelVertex i)
