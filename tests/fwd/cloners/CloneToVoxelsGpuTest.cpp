@@ -7,6 +7,7 @@
 // CPU.
 
 #include "FwdTestSupport.h"
+#include "support/LogCapture.h"
 
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
@@ -14,6 +15,7 @@
 #include "fwd/cloners/CloneToVoxelsNode.h"
 #include "fwd/fields/FieldNode.h"
 #include "fwd/geometry/Primitive3DNode.h"
+#include "fwd/objects/ObjectNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 
@@ -238,6 +240,28 @@ TEST_F(CloneToVoxelsGpuTest, FieldVoxelsOffsetsAndClonesMatchTheReference)
     }
     EXPECT_EQ(written[0].m_colour.w, 1.0f);
 
+    // More occupied cells than the buffer holds: the records that fit are
+    // written, the count names only those.
+    ASSERT_GT(rank, 16u);
+    D3D11::StructuredBuffer* small = Fwd::CloneSetRendering::BorrowRecords(16, true);
+    D3D11::StructuredBuffer* count = OC::Borrow(4, 4);
+    ASSERT_TRUE(small && count);
+    small->ClearUnorderedAccessView(0u);
+    OC::Bind(e, "RWCLONEINSTANCEBUFFER", small);
+    ASSERT_TRUE(Fwd::CloneSetRendering::RunGroups(e, "GenerateVoxelClones", 3, 3, 3, m_context.get()));
+    OC::Bind(e, "RWCLONEINSTANCEBUFFER", nullptr);
+    small->CopyCountTo(count);
+    EXPECT_EQ(ReadBack<uint32_t>(count)[0], rank) << "the counter counts every occupied cell";
+    OC::BindUInt(e, "CLONECOUNT", 16);
+    OC::Bind(e, "RWCLONECOUNTBUFFER", count);
+    ASSERT_TRUE(Fwd::CloneSetRendering::RunGroups(e, "ClampCloneCount", 1, 1, 1, m_context.get()));
+    OC::Bind(e, "RWCLONECOUNTBUFFER", nullptr);
+    EXPECT_EQ(ReadBack<uint32_t>(count)[0], 16u);
+    const std::vector<CloneInstance> kept = ReadBack<CloneInstance>(small);
+    for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(kept[i].m_index, written[i].m_index) << "slot " << i;
+    OC::GiveBack(small);
+    OC::GiveBack(count);
+
     // A second build over an empty field: directions stay, coverage fades
     // by (1 - rate).
     VoxelField empty;
@@ -294,6 +318,28 @@ TEST(CloneToVoxelsNodeTest, TheBoxComesFromTheLastSourceAtTheFirstSourcesPlace)
     EXPECT_NEAR(node.GetLayerCloneScale()[1], 1.15f, 1e-5f);
     node.m_boundingBox.RemoveLink(&box);
     node.m_sourceObject.RemoveLink(&field);
+}
+
+TEST(CloneToVoxelsNodeTest, WithoutASourceBoxTheVoxelsFillTheCubeOfTheSourceOnce)
+{
+    // An object node without a loaded object yields no box: rather than an
+    // inverted box, the cube -1..1 under the source's transform, said once.
+    Fwd::CloneToVoxelsNode node;
+    Fwd::ObjectNode object;
+    object.m_worldMatrix.SetIdentity();
+    object.m_worldMatrix.m[3][1] = -2.0f;
+    node.m_sourceObject.AddLink(&object);
+    LogCapture log;
+    node.BuildVoxelBox(nullptr, 4, 4, 4);
+    node.BuildVoxelBox(nullptr, 4, 4, 4);
+    EXPECT_EQ(log.Count(Tessarine::Core::LogLevel::Warning), 1u);
+    EXPECT_TRUE(log.Contains("no source gives a box"));
+    const Core::Matrix44& m = node.GetLayerTransform();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(m.m[r][c], r == c ? 1.0f : 0.0f);
+    EXPECT_FLOAT_EQ(m.m[3][1], -2.0f);
+    for (int a = 0; a < 3; ++a) EXPECT_FLOAT_EQ(node.GetLayerCloneScale()[a], 1.0f);
+    node.m_sourceObject.RemoveLink(&object);
 }
 
 } // namespace
