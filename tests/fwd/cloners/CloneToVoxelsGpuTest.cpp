@@ -275,6 +275,65 @@ TEST_F(CloneToVoxelsGpuTest, FieldVoxelsOffsetsAndClonesMatchTheReference)
     }
 }
 
+TEST_F(CloneToVoxelsGpuTest, ABoxSurfaceIsVoxelisedWithItsFaceNormals)
+{
+    // A box of half extent 0.4 in a 10-cell grid: its box is padded to
+    // 0.52, so its faces fall inside cells 1 and 8 of each axis (x = 0.4 is
+    // at grid 8.85). Faces mark their cells at full coverage (the rates are
+    // 1) with their outward normal; inside and outside stay empty.
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0, 1}, background);
+    Fwd::Primitive3DNode box;
+    box.m_primitiveType = Fwd::Primitive3DNode::kBox;
+    box.m_sizeX = box.m_sizeY = box.m_sizeZ = 0.4f;
+    box.SetEndTime(100000);
+    box.Update(nullptr, m_context.get(), m_manager);
+    box.m_worldMatrix.SetIdentity();
+    box.m_previousWorldMatrix = box.m_worldMatrix;
+    box.Render(m_context.get(), m_manager);
+    m_manager->PrepareFrame(m_context.get());
+
+    m_node->SetEffect(m_node->AcquireClassEffect());
+    Fwd::BaseShader* e = m_node->GetEffect();
+    ASSERT_NE(e, nullptr);
+    OC::BindFloat(e, "ROTATIONADAPTIONRATE", 1.0f);
+    OC::BindFloat(e, "SCALEADAPTIONRATE", 1.0f);
+    m_node->m_sourceObject.AddLink(&box);
+    m_node->BuildVoxelBox(m_context.get(), kVoxelSide, kVoxelSide, kVoxelSide);
+    EXPECT_NEAR(m_node->GetLayerCloneScale()[0], 0.52f, 1e-5f);
+    m_node->GenerateCloneToVoxels(m_context.get(), m_manager, m_node->GetLayerTransform(), kVoxelSide, kVoxelSide,
+                                  kVoxelSide);
+    m_node->m_sourceObject.RemoveLink(&box);
+    const std::vector<VoxelVec> voxels = ReadVoxels();
+    ASSERT_EQ(voxels.size(), size_t(kVoxelSide) * kVoxelSide * kVoxelSide);
+    const auto at = [&](uint32_t x, uint32_t y, uint32_t z) { return voxels[(size_t(z) * kVoxelSide + y) * kVoxelSide + x]; };
+    int shell = 0;
+    for (uint32_t z = 0; z < kVoxelSide; ++z)
+        for (uint32_t y = 0; y < kVoxelSide; ++y)
+            for (uint32_t x = 0; x < kVoxelSide; ++x) {
+                const uint32_t c[3] = {x, y, z};
+                bool inside = true, onFace = false;
+                for (uint32_t v : c) {
+                    inside = inside && v >= 1 && v <= 8;
+                    onFace = onFace || v == 1 || v == 8;
+                }
+                const bool expected = inside && onFace;
+                shell += expected ? 1 : 0;
+                EXPECT_NEAR(at(x, y, z)[3], expected ? 1.0f : 0.0f, 1e-3f) << x << "," << y << "," << z;
+            }
+    EXPECT_EQ(shell, 8 * 8 * 8 - 6 * 6 * 6);
+    // Face middles: the outward normal of their face.
+    for (int axis = 0; axis < 3; ++axis)
+        for (uint32_t side : {1u, 8u}) {
+            uint32_t c[3] = {4, 5, 4};
+            c[axis] = side;
+            const VoxelVec v = at(c[0], c[1], c[2]);
+            for (int a = 0; a < 3; ++a)
+                EXPECT_NEAR(v[a], a == axis ? (side == 8 ? 1.0f : -1.0f) : 0.0f, 0.02f)
+                    << "face " << axis << " side " << side << " component " << a;
+        }
+}
+
 TEST(CloneToVoxelsNodeTest, RatesFactorsAndBoxes)
 {
     const struct {
