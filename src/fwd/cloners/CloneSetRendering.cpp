@@ -8,9 +8,11 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
+#include "core/system/LogMessage.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Context.h"
 #include "scenegraph/BaseNode.h"
+#include "scenegraph/Node.h"
 
 #include <algorithm>
 
@@ -18,6 +20,63 @@ namespace Tessarine::Fwd::CloneSetRendering {
 
 namespace {
 using Cloner = Scenegraph::ClonerNode;
+}
+
+Invocation BeginInvocation(RenderContext* context, ClonerJobPool& jobs, const CloneHelpers& helpers,
+                           const Core::Matrix44& world)
+{
+    Invocation invocation;
+    invocation.m_saved = context->m_cloneInstances;
+    context->m_world = world;
+    context->UpdateWorldMatrices();
+    invocation.m_nested = invocation.m_saved.m_transformBuffer != nullptr;
+    invocation.m_cloneTransform = invocation.m_nested ? invocation.m_saved.m_transform : context->m_world;
+    ClonerRenderJob* job = jobs.Next();
+    job->m_context = invocation.m_saved;
+    job->m_context.m_transform = invocation.m_cloneTransform;
+    job->m_firstRecord = helpers.GetNumContexts();
+    job->m_world = world;
+    invocation.m_job = job;
+    return invocation;
+}
+
+void RenderInvocation(Scenegraph::Node& cloner, RenderContext* context, RenderManager* manager,
+                      CloneHelpers& helpers, const Invocation& invocation, int32_t spawnMode, uint32_t capacity,
+                      bool colours, const float uvDeltas[8], uint32_t uvDeltaStride, const Core::Matrix44& world,
+                      const char* source)
+{
+    std::vector<Scenegraph::BaseNode*> children;
+    if (Cloner::CollectCloneableChildren(cloner, children) == 0) {
+        TESS_LOG(Core::LogLevel::Warning, source, "numCloneableChildren")
+            << "\"" << cloner.GetName() << "\" has no children to clone: nothing drawn";
+    } else {
+        manager->AddPreRenderOperation(invocation.m_job);
+        Cloner::PushActiveCloner(&cloner);
+        const Cloner::CloneDrawState drawState = Cloner::SaveCloneDrawState(*context);
+        Cloner::WriteCloneDrawState(*context, uvDeltas, uvDeltaStride);
+        RenderChildren(cloner, context, manager, helpers, children, spawnMode, capacity, colours,
+                       invocation.m_cloneTransform, world);
+        Cloner::RestoreCloneDrawState(*context, drawState);
+        Cloner::PopActiveCloner();
+    }
+    context->m_cloneInstances = invocation.m_saved;
+}
+
+void FinishGeneration(Scenegraph::BaseNode& cloner, const Scenegraph::NodeInput& effectors, RenderContext* context,
+                      RenderManager* manager, CloneHelpers& helpers, const ClonerRenderJob& job,
+                      const CloneInstanceContext& saved, bool multiply, uint32_t children, int32_t spawnMode,
+                      D3D11::StructuredBuffer*& records, D3D11::StructuredBuffer*& count, Core::Matrix44 world,
+                      float startTime)
+{
+    Cloner::PushActiveCloner(&cloner);
+    if (saved.m_transformBuffer && multiply) {
+        helpers.CloneClones(context, records, count, world, saved);
+        context->m_cloneInstances.m_transform = saved.m_transform;
+        world = saved.m_transform;
+    }
+    Cloner::ApplyEffectors(effectors, context, helpers, records, count, world, startTime);
+    GenerateTransforms(context, manager, helpers, job, children, spawnMode, records, count);
+    Cloner::PopActiveCloner();
 }
 
 void RenderChildren(Scenegraph::BaseNode& cloner, RenderContext* context, RenderManager* manager,

@@ -8,6 +8,7 @@
 // matrices from them (and its previous-frame matrices under motion blur).
 
 #include "core/math/Matrix44.h"
+#include "fwd/cloners/CloneInstanceContext.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,17 +19,58 @@ class StructuredBuffer;
 
 namespace Tessarine::Scenegraph {
 class BaseNode;
-}
+class Node;
+class NodeInput;
+} // namespace Tessarine::Scenegraph
 
 namespace Tessarine::Fwd {
 
 class BaseShader;
 class CloneHelpers;
+class ClonerJobPool;
 class ClonerRenderJob;
 class RenderContext;
 class RenderManager;
 
 namespace CloneSetRendering {
+
+// What one rendering of a cloner starts from: the render context's
+// clone-instance context on entry, whether that holds a parent cloner's
+// clones, the transform the cloner's sets carry (the parent clone's when
+// nested, else the cloner's world) and the pool's next job, prepared with
+// them, the helpers' record count and the world matrix. The context's world
+// matrix is the cloner's afterwards.
+struct Invocation {
+    CloneInstanceContext m_saved;
+    bool m_nested = false;
+    Core::Matrix44 m_cloneTransform;
+    ClonerRenderJob* m_job = nullptr;
+};
+Invocation BeginInvocation(RenderContext* context, ClonerJobPool& jobs, const CloneHelpers& helpers,
+                           const Core::Matrix44& world);
+
+// The drawing of one rendering: with the cloneable children (a warning
+// from source when there are none) the job is queued before the frame's
+// passes and the children are rendered into their sets (RenderChildren)
+// with the UV deltas and stride in the context and the cloner on the
+// active-cloner stack. The context's clone-instance context is the saved
+// one afterwards.
+void RenderInvocation(Scenegraph::Node& cloner, RenderContext* context, RenderManager* manager,
+                      CloneHelpers& helpers, const Invocation& invocation, int32_t spawnMode, uint32_t capacity,
+                      bool colours, const float uvDeltas[8], uint32_t uvDeltaStride, const Core::Matrix44& world,
+                      const char* source);
+
+// The end of a generation, over the records of records (count[0] of them):
+// under a parent cloner (saved holds its clones) and with multiply, the
+// records are multiplied by the parent's clones (records and count then
+// name the new buffers) and the parent clone's transform stands for the
+// world; then the linked effectors run and each set of the job gets its
+// matrices (GenerateTransforms).
+void FinishGeneration(Scenegraph::BaseNode& cloner, const Scenegraph::NodeInput& effectors, RenderContext* context,
+                      RenderManager* manager, CloneHelpers& helpers, const ClonerRenderJob& job,
+                      const CloneInstanceContext& saved, bool multiply, uint32_t children, int32_t spawnMode,
+                      D3D11::StructuredBuffer*& records, D3D11::StructuredBuffer*& count, Core::Matrix44 world,
+                      float startTime);
 
 // Borrows the sets for capacity instances (with colours when asked, with
 // previous transforms when the helpers hold more previous-frame sets than

@@ -88,43 +88,21 @@ void CloneToImageNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
     if (!m_effect) m_effect = m_classEffect.Acquire();
     if (!m_effect) return;
 
-    const CloneInstanceContext saved = context->m_cloneInstances;
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
-    const bool nested = saved.m_transformBuffer != nullptr;
-    const Core::Matrix44 cloneTransform = nested ? saved.m_transform : context->m_world;
-
-    ClonerRenderJob* job = m_jobs.Next();
-    job->m_context = saved;
-    job->m_context.m_transform = cloneTransform;
-    job->m_firstRecord = m_helpers.GetNumContexts();
-    job->m_world = m_worldMatrix;
+    const CloneSetRendering::Invocation invocation =
+        CloneSetRendering::BeginInvocation(context, m_jobs, m_helpers, m_worldMatrix);
     m_jobs.QueueCleanup(manager);
-
     const bool colours = m_colourClones != 0 || Cloner::EffectorsUseCloneColours(m_effectors);
     const uint32_t nx = GetCellsX(), ny = GetCellsY();
     if (m_enabled && IsInRangeAt(context->m_absoluteTime) && nx * ny > 0) {
-        std::vector<Scenegraph::BaseNode*> children;
-        if (Cloner::CollectCloneableChildren(*this, children) == 0) {
-            TESS_LOG(Core::LogLevel::Warning, kSource, "numCloneableChildren")
-                << "\"" << GetName() << "\" has no children to clone: nothing drawn";
-        } else {
-            Cloner::PushActiveCloner(this);
-            float uvDeltas[8];
-            for (int i = 0; i < 8; ++i) uvDeltas[i] = m_uvDeltas[i].GetValue();
-            const Cloner::CloneDrawState drawState = Cloner::SaveCloneDrawState(*context);
-            Cloner::WriteCloneDrawState(*context, uvDeltas, nx);
-            manager->AddPreRenderOperation(job);
-            const uint32_t parentInstances = nested ? saved.m_transformBuffer->GetElementCount() : 0u;
-            const uint32_t capacity = CloneSetRendering::NestedCapacity(uint64_t(nx) * ny, parentInstances);
-            CloneSetRendering::RenderChildren(*this, context, manager, m_helpers, children, m_spawnMode, capacity,
-                                              colours, cloneTransform, m_worldMatrix);
-            Cloner::RestoreCloneDrawState(*context, drawState);
-            Cloner::PopActiveCloner();
-        }
+        float uvDeltas[8];
+        for (int i = 0; i < 8; ++i) uvDeltas[i] = m_uvDeltas[i].GetValue();
+        const uint32_t parentInstances =
+            invocation.m_nested ? invocation.m_saved.m_transformBuffer->GetElementCount() : 0u;
+        CloneSetRendering::RenderInvocation(*this, context, manager, m_helpers, invocation, m_spawnMode,
+                                            CloneSetRendering::NestedCapacity(uint64_t(nx) * ny, parentInstances),
+                                            colours, uvDeltas, nx, m_worldMatrix, kSource);
     }
-    context->m_cloneInstances.Reset();
-    context->m_cloneInstances = saved;
+    context->m_cloneInstances = invocation.m_saved;
 }
 
 void CloneToImageNode::ReleaseFrameResources()
@@ -153,7 +131,7 @@ void CloneToImageNode::GenerateClones(RenderContext* context, RenderManager* man
     m_worldMatrix = job.m_world;
     context->m_world = job.m_world;
     context->UpdateWorldMatrices();
-    Core::Matrix44 world = job.m_world;
+    const Core::Matrix44 world = job.m_world;
 
     std::vector<Scenegraph::BaseNode*> children;
     const uint32_t n = Cloner::CollectCloneableChildren(*this, children);
@@ -200,29 +178,25 @@ void CloneToImageNode::GenerateClones(RenderContext* context, RenderManager* man
 
     const uint32_t size = InstanceBufferSize(nx, ny);
     m_instanceBuffer = CloneSetRendering::BorrowRecords(size, true);
-    if (!m_instanceBuffer) return;
+    if (!m_instanceBuffer) {
+        context->m_cloneInstances.Reset();
+        return;
+    }
     m_instanceBuffer->ClearUnorderedAccessView(0u);
     m_instanceBuffer->ResetCounter();
     if (OC::HasTechnique(effect, "GenerateImageClones") && cells > 0) {
         OC::Bind(effect, "RWCLONEINSTANCEBUFFER", m_instanceBuffer);
-        CloneSetRendering::RunGroups(effect, "GenerateImageClones", CloneSetRendering::Groups(nx, 8), CloneSetRendering::Groups(ny, 8),
-                      1, context);
+        CloneSetRendering::RunGroups(effect, "GenerateImageClones", CloneSetRendering::Groups(nx, 8),
+                                     CloneSetRendering::Groups(ny, 8), 1, context);
         OC::Bind(effect, "RWCLONEINSTANCEBUFFER", nullptr);
     }
     D3D11::StructuredBuffer* working = CloneSetRendering::BorrowRecords(size, false);
     D3D11::StructuredBuffer* count = OC::Borrow(4, 4);
     if (working && count) {
         OC::Copy(working, m_instanceBuffer);
-        Cloner::PushActiveCloner(this);
         m_instanceBuffer->CopyCountTo(count);
-        if (saved.m_transformBuffer && cells > 0) {
-            m_helpers.CloneClones(context, working, count, world, saved);
-            context->m_cloneInstances.m_transform = saved.m_transform;
-            world = saved.m_transform;
-        }
-        Cloner::ApplyEffectors(m_effectors, context, m_helpers, working, count, world, float(m_startTime) * 0.01f);
-        CloneSetRendering::GenerateTransforms(context, manager, m_helpers, job, n, m_spawnMode, working, count);
-        Cloner::PopActiveCloner();
+        CloneSetRendering::FinishGeneration(*this, m_effectors, context, manager, m_helpers, job, saved, cells > 0, n,
+                                            m_spawnMode, working, count, world, float(m_startTime) * 0.01f);
     }
     OC::GiveBack(working);
     OC::GiveBack(count);

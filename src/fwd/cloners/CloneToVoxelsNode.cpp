@@ -249,18 +249,8 @@ void CloneToVoxelsNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::Render
     if (!m_effect) m_effect = m_classEffect.Acquire();
     if (!m_effect) return;
 
-    const CloneInstanceContext saved = context->m_cloneInstances;
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
-    const bool nested = saved.m_transformBuffer != nullptr;
-    const Core::Matrix44 cloneTransform = nested ? saved.m_transform : context->m_world;
-
-    ClonerRenderJob* job = m_jobs.Next();
-    job->m_context = saved;
-    job->m_context.m_transform = cloneTransform;
-    job->m_firstRecord = m_helpers.GetNumContexts();
-    job->m_world = m_worldMatrix;
-
+    const CloneSetRendering::Invocation invocation =
+        CloneSetRendering::BeginInvocation(context, m_jobs, m_helpers, m_worldMatrix);
     if (!AnySourceActive(context->m_absoluteTime)) {
         // The smoothing starts again from nothing when a source returns.
         ReleaseVolumes();
@@ -270,28 +260,14 @@ void CloneToVoxelsNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::Render
     const uint32_t x = GetVoxelsX(), y = GetVoxelsY(), z = GetVoxelsZ();
     if (x == 0 || y == 0 || z == 0) return;
     m_jobs.QueueCleanup(manager);
-
     if (m_enabled && IsInRangeAt(context->m_absoluteTime)) {
-        std::vector<Scenegraph::BaseNode*> children;
-        if (Cloner::CollectCloneableChildren(*this, children) == 0) {
-            TESS_LOG(Core::LogLevel::Warning, kSource, "numCloneableChildren")
-                << "\"" << GetName() << "\" has no children to clone: nothing drawn";
-        } else {
-            manager->AddPreRenderOperation(job);
-            Cloner::PushActiveCloner(this);
-            const float uvDeltas[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-            const Cloner::CloneDrawState drawState = Cloner::SaveCloneDrawState(*context);
-            Cloner::WriteCloneDrawState(*context, uvDeltas, Cloner::kLinearUVDeltaStride);
-            const uint32_t capacity =
-                nested ? Cloner::kMaxNestedRecords : CloneSetRendering::NestedCapacity(uint64_t(x) * y * z, 0);
-            CloneSetRendering::RenderChildren(*this, context, manager, m_helpers, children, m_spawnMode, capacity,
-                                              colours, cloneTransform, m_worldMatrix);
-            Cloner::RestoreCloneDrawState(*context, drawState);
-            Cloner::PopActiveCloner();
-        }
+        const float uvDeltas[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        const uint32_t capacity = invocation.m_nested ? Cloner::kMaxNestedRecords
+                                                      : CloneSetRendering::NestedCapacity(uint64_t(x) * y * z, 0);
+        CloneSetRendering::RenderInvocation(*this, context, manager, m_helpers, invocation, m_spawnMode, capacity,
+                                            colours, uvDeltas, Cloner::kLinearUVDeltaStride, m_worldMatrix, kSource);
     }
-    context->m_cloneInstances.Reset();
-    context->m_cloneInstances = saved;
+    context->m_cloneInstances = invocation.m_saved;
 }
 
 void CloneToVoxelsNode::GenerateClones(RenderContext* context, RenderManager* manager, const ClonerRenderJob& job)
@@ -303,7 +279,6 @@ void CloneToVoxelsNode::GenerateClones(RenderContext* context, RenderManager* ma
     m_worldMatrix = job.m_world;
     context->m_world = job.m_world;
     context->UpdateWorldMatrices();
-    Core::Matrix44 world = job.m_world;
 
     std::vector<Scenegraph::BaseNode*> children;
     const uint32_t n = Cloner::CollectCloneableChildren(*this, children);
@@ -351,7 +326,6 @@ void CloneToVoxelsNode::GenerateClones(RenderContext* context, RenderManager* ma
                                      CloneSetRendering::Groups(y, 4), CloneSetRendering::Groups(z, 4), context);
         OC::Bind(effect, "RWCLONEINSTANCEBUFFER", nullptr);
         UnbindVoxelResources(effect, {"VOXELBUFFER", "FILLEDOFFSET3DTEXTURE"}, {});
-        Cloner::PushActiveCloner(this);
         instances->CopyCountTo(count);
         // More occupied cells than slots: the count names only the records
         // the buffer holds.
@@ -359,14 +333,8 @@ void CloneToVoxelsNode::GenerateClones(RenderContext* context, RenderManager* ma
         OC::Bind(effect, "RWCLONECOUNTBUFFER", count);
         CloneSetRendering::RunGroups(effect, "ClampCloneCount", 1, 1, 1, context);
         OC::Bind(effect, "RWCLONECOUNTBUFFER", nullptr);
-        if (saved.m_transformBuffer && total > 0) {
-            m_helpers.CloneClones(context, instances, count, world, saved);
-            context->m_cloneInstances.m_transform = saved.m_transform;
-            world = saved.m_transform;
-        }
-        Cloner::ApplyEffectors(m_effectors, context, m_helpers, instances, count, world, float(m_startTime) * 0.01f);
-        CloneSetRendering::GenerateTransforms(context, manager, m_helpers, job, n, m_spawnMode, instances, count);
-        Cloner::PopActiveCloner();
+        CloneSetRendering::FinishGeneration(*this, m_effectors, context, manager, m_helpers, job, saved, total > 0, n,
+                                            m_spawnMode, instances, count, job.m_world, float(m_startTime) * 0.01f);
     }
     OC::GiveBack(instances);
     OC::GiveBack(count);
