@@ -22,8 +22,8 @@ public:
 
 private:
     Fwd::CloneToProceduralsNode m_node;
-    VoxelSwitches m_switches;
-    float m_values[8] = {32, 32, 32, 1, 0, -1, 1, 1};
+    VoxelSettings m_settings;
+    float m_values[4] = {0, -1, 1, 1}; // distance thresholds, rotation and scale stiffness
 };
 
 } // namespace Tessarine::FwdFX
