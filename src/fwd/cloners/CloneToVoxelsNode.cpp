@@ -251,6 +251,10 @@ void CloneToVoxelsNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::Render
 
     const CloneSetRendering::Invocation invocation =
         CloneSetRendering::BeginInvocation(context, m_jobs, m_helpers, m_worldMatrix);
+    // The clean-up rewinds the pool: queued for every rendering that took a
+    // job, or a node without sources or voxels would grow its pool frame
+    // after frame.
+    m_jobs.QueueCleanup(manager);
     if (!AnySourceActive(context->m_absoluteTime)) {
         // The smoothing starts again from nothing when a source returns.
         ReleaseVolumes();
@@ -259,7 +263,6 @@ void CloneToVoxelsNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::Render
     const bool colours = m_colourClones != 0 || Cloner::EffectorsUseCloneColours(m_effectors);
     const uint32_t x = GetVoxelsX(), y = GetVoxelsY(), z = GetVoxelsZ();
     if (x == 0 || y == 0 || z == 0) return;
-    m_jobs.QueueCleanup(manager);
     if (m_enabled && IsInRangeAt(context->m_absoluteTime)) {
         const float uvDeltas[8] = {0, 0, 0, 0, 0, 0, 0, 0};
         const uint32_t capacity = invocation.m_nested ? Cloner::kMaxNestedRecords

@@ -117,6 +117,7 @@ public:
     // The class effect (taken on first use), or null.
     BaseShader* AcquireClassEffect() { return m_classEffect.Acquire(); }
     CloneHelpers& GetCloneHelpers() { return m_helpers; }
+    const ClonerJobPool& GetJobPool() const { return m_jobs; }
 
     Scenegraph::NodeInput m_sourceObject{"Source Object", 1000};
     Scenegraph::NodeInput m_effectors{"Effectors", 1000};

@@ -293,6 +293,17 @@ TEST(CloneToImageNodeTest, GridCountsAndBufferSizes)
     EXPECT_EQ(Fwd::CloneToImageNode::InstanceBufferSize(1, 1), 1024u);
     EXPECT_EQ(Fwd::CloneToImageNode::InstanceBufferSize(33, 32), 2048u);
     EXPECT_EQ(Fwd::CloneToImageNode::InstanceBufferSize(512, 512), 262144u);
+
+    // The clone sets' capacity: the cells rounded up to 16 and held to
+    // 262,144; under a parent cloner times the parent's sets, at most
+    // 1,048,576 (no 32-bit overflow on the way).
+    const struct {
+        uint64_t cells;
+        uint32_t parent, capacity;
+    } capacities[] = {{9, 0, 16},          {16, 0, 16},         {300000, 0, 262144}, {9, 16, 256},
+                      {262144, 8, 1048576}, {512, 4000000000u, 1048576}};
+    for (const auto& c : capacities)
+        EXPECT_EQ(Fwd::CloneSetRendering::NestedCapacity(c.cells, c.parent), c.capacity) << c.cells << " " << c.parent;
 }
 
 } // namespace

@@ -334,6 +334,26 @@ TEST_F(CloneToVoxelsGpuTest, ABoxSurfaceIsVoxelisedWithItsFaceNormals)
         }
 }
 
+TEST_F(CloneToVoxelsGpuTest, RenderingsWithoutASourceOrVoxelsKeepOneJob)
+{
+    // Each rendering takes a job of the pool; the frame's clean-up rewinds
+    // it even when nothing was drawn, so the pool does not grow.
+    const float background[4] = {0, 0, 0, 1};
+    Fwd::Primitive3DNode box;
+    box.m_primitiveType = Fwd::Primitive3DNode::kBox;
+    box.SetEndTime(100000);
+    m_node->SetEndTime(100000);
+    for (int frame = 0; frame < 4; ++frame) {
+        BeginFrame({0, 1}, background);
+        if (frame == 2) m_node->m_sourceObject.AddLink(&box); // a source, but no voxels
+        m_node->RenderChildren(nullptr, m_context.get(), m_manager);
+        RunFrame();
+        EXPECT_EQ(m_node->GetJobPool().GetPoolSize(), 1u) << "frame " << frame;
+        EXPECT_EQ(m_node->GetJobPool().GetUsedCount(), 0u) << "frame " << frame;
+    }
+    m_node->m_sourceObject.RemoveLink(&box);
+}
+
 TEST(CloneToVoxelsNodeTest, RatesFactorsAndBoxes)
 {
     const struct {
