@@ -565,6 +565,7 @@ void CloneToVoxelsNode::UpdateVoxelBufferFromField(RenderContext* context, Field
         next->ClearUnorderedAccessViewFloat(0.0f);
     }
     BindVolume(effect, "FIELD3DBUFFER", density, false);
+    OC::BindUInt(effect, "FIELDDENSITYCHANNEL", field->m_densityFieldMode == 0 ? 3u : 0u);
     BindVolume(effect, "FIELDVELOCITY3DBUFFER", field->m_velocityVolume, false);
     BindVolume(effect, "PREVIOUSVOXELBUFFER", m_voxelVolume, false);
     OC::BindUInt(effect, "HASPREVIOUSVOXELBUFFER", m_voxelVolume ? 1u : 0u);

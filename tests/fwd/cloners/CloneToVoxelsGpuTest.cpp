@@ -334,6 +334,29 @@ TEST_F(CloneToVoxelsGpuTest, ABoxSurfaceIsVoxelisedWithItsFaceNormals)
         }
 }
 
+TEST_F(CloneToVoxelsGpuTest, AFieldOfDensitiesIsReadFromItsFirstChannel)
+{
+    // Alpha reads 1 everywhere in a field of densities: the density is the
+    // first channel there, the alpha only in a colour field.
+    m_node->SetEffect(m_node->AcquireClassEffect());
+    VoxelField density, velocity;
+    for (VoxelVec& v : density.texels) v = {0, 0, 0, 1};
+    density.At(3, 2, 1) = {1, 0, 0, 1};
+    for (VoxelVec& v : velocity.texels) v = {0, 1, 0, 0};
+    Core::Ref<D3D11::VolumeTexture> densityVolume = MakeVolume(density);
+    Core::Ref<D3D11::VolumeTexture> velocityVolume = MakeVolume(velocity);
+    for (const auto& [mode, far] : std::vector<std::pair<int32_t, float>>{{1, 0.0f}, {0, 1.0f}}) {
+        m_node->ReleaseFrameResources();
+        m_field->m_densityFieldMode = mode;
+        BuildFromField(densityVolume.Get(), velocityVolume.Get(), 1.0f, 1.0f);
+        const std::vector<VoxelVec> voxels = ReadVoxels();
+        ASSERT_EQ(voxels.size(), size_t(kVoxelSide) * kVoxelSide * kVoxelSide);
+        EXPECT_NEAR(voxels[123][3], 1.0f, 1e-3f) << "mode " << mode;
+        EXPECT_NEAR(voxels[999][3], far, 1e-3f) << "mode " << mode;
+        EXPECT_NEAR(voxels[123][1], 1.0f, 1e-3f) << "turned along the flow";
+    }
+}
+
 TEST_F(CloneToVoxelsGpuTest, RenderingsWithoutASourceOrVoxelsKeepOneJob)
 {
     // Each rendering takes a job of the pool; the frame's clean-up rewinds

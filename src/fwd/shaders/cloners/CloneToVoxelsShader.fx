@@ -28,6 +28,9 @@ Texture3D<uint> VoxelBuffer0 : VOXELBUFFER0;
 RWTexture3D<uint> RWVoxelBuffer0 : RWVOXELBUFFER0;
 Texture3D<float4> Field3DBuffer : FIELD3DBUFFER;
 Texture3D<float4> FieldVelocity3DBuffer : FIELDVELOCITY3DBUFFER;
+// The field channel that holds its density: 3 (alpha) for colour fields, 0
+// for fields of densities (one or two channels, where alpha reads 1).
+uint FieldDensityChannel : FIELDDENSITYCHANNEL;
 SamplerState FilteredClampSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; AddressW = CLAMP; };
 
 Texture2D<uint> FilledCountTexture : FILLEDCOUNTTEXTURE;
@@ -117,7 +120,7 @@ void UpdateVoxelBufferFromFieldCS(uint3 id : SV_DispatchThreadID)
         return;
     float3 t = float3(id) * InvVoxelResolution;
     float3 v = FieldVelocity3DBuffer.SampleLevel(FilteredClampSampler, t, 0).xyz;
-    float density = Field3DBuffer.SampleLevel(FilteredClampSampler, t, 0).w;
+    float density = Field3DBuffer.SampleLevel(FilteredClampSampler, t, 0)[min(FieldDensityChannel, 3u)];
     bool occupied = density > 0.0001;
     float l = length(v);
     float3 direction = l > 0.000001 ? v / l : v;
