@@ -66,9 +66,8 @@ void GiveBackVolume(D3D11::VolumeTexture*& volume)
 D3D11::Texture* BorrowCountTexture(uint32_t width, uint32_t height)
 {
     D3D11::RenderTargetCache* cache = VoxelCache();
-    D3D11::Texture* t =
-        cache ? cache->GetTexture(width, height, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true, Gpu::FORMAT_R32_UINT)
-              : nullptr;
+    constexpr Gpu::Format kCount = Gpu::FORMAT_R32_UINT;
+    D3D11::Texture* t = cache ? cache->GetTexture(width, height, kCount, kCount, 1, true, kCount) : nullptr;
     if (t) t->ClearUnorderedAccessView(0u);
     return t;
 }
@@ -432,7 +431,8 @@ void CloneToVoxelsNode::BuildVoxelBox(RenderContext*, uint32_t, uint32_t, uint32
     }
     m_layerTransform = box * sourceWorld;
     if (boxNode)
-        if (auto* node = dynamic_cast<Scenegraph::Node*>(m_boundingBox.GetNode(0))) m_layerTransform = node->m_worldMatrix;
+        if (auto* node = dynamic_cast<Scenegraph::Node*>(m_boundingBox.GetNode(0)))
+            m_layerTransform = node->m_worldMatrix;
     SetVoxelFloat3(m_effect, "LAYERCLONESCALE", m_layerCloneScale[0], m_layerCloneScale[1], m_layerCloneScale[2]);
     SetVoxelMatrix(m_effect, "LAYERTRANSFORM", m_layerTransform);
 }

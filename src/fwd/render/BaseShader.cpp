@@ -70,7 +70,8 @@ enum Semantic : uint32_t {
     kOITAccumulationCountTextureRW, kOITSampleBufferRW, kOITGBufferRW, kPointCachePositionBuffer,
     kPointCacheVertexCount, kPointCacheFrameCount, kPointCacheFrameRate, kPointCacheFrameRateRandomness,
     kSpotShadowBuffer, kViewportShadingMode, kVoxelTargetRW, kVoxelNormalTargetRW, kVoxelPointBufferRW,
-    kVoxelTargetResolution, kInvVoxelTargetResolution, kVoxelNormalTargetActive, kCornerListBuffer, kHasCornerList, kRecognisedOnly,
+    kVoxelTargetResolution, kInvVoxelTargetResolution, kVoxelNormalTargetActive, kCornerListBuffer, kHasCornerList,
+    kRecognisedOnly,
 };
 
 struct Entry {

@@ -69,7 +69,8 @@ void GenerateImageClonesCS(uint3 id : SV_DispatchThreadID)
 
     float3 scale;
     [unroll] for (uint k = 0; k < 3; ++k)
-        scale[k] = (CloneScaleByBrightnessAxisMask & (1u << k)) != 0 ? CloneScale + b * CloneScaleByBrightness : CloneScale;
+        scale[k] = (CloneScaleByBrightnessAxisMask & (1u << k)) != 0 ? CloneScale + b * CloneScaleByBrightness
+                                                                     : CloneScale;
     if (ScaleAffectsClones != 0) {
         float2 cell = float2(1.0 / float(NumClonesX), 1.0 / float(NumClonesY));
         scale *= float3(cell, min(cell.x, cell.y));

@@ -31,7 +31,12 @@ Texture3D<float4> FieldVelocity3DBuffer : FIELDVELOCITY3DBUFFER;
 // The field channel that holds its density: 3 (alpha) for colour fields, 0
 // for fields of densities (one or two channels, where alpha reads 1).
 uint FieldDensityChannel : FIELDDENSITYCHANNEL;
-SamplerState FilteredClampSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; AddressW = CLAMP; };
+SamplerState FilteredClampSampler {
+    Filter = MIN_MAG_MIP_LINEAR;
+    AddressU = CLAMP;
+    AddressV = CLAMP;
+    AddressW = CLAMP;
+};
 
 Texture2D<uint> FilledCountTexture : FILLEDCOUNTTEXTURE;
 RWTexture2D<uint> RWFilledCountTexture : RWFILLEDCOUNTTEXTURE;
@@ -94,7 +99,7 @@ void DownsampleVoxelBufferCS(uint3 id : SV_DispatchThreadID)
     for (uint c = 0; c < UpsampleZ; ++c)
         for (uint b = 0; b < UpsampleY; ++b)
             for (uint a = 0; a < UpsampleX; ++a)
-                word = max(word, VoxelBuffer0.Load(int4(id.x * UpsampleX + a, id.y * UpsampleY + b, id.z * UpsampleZ + c, 0)));
+                word = max(word, VoxelBuffer0.Load(int4(id * uint3(UpsampleX, UpsampleY, UpsampleZ) + uint3(a, b, c), 0)));
     RWVoxelBuffer0[id] = word;
 }
 
@@ -107,7 +112,7 @@ void UpdateVoxelBufferCS(uint3 id : SV_DispatchThreadID)
     bool occupied = (word >> 24) != 0;
     float3 current = float3(0, 0, 0);
     if (occupied) {
-        float3 n = float3(float(word & 255) - 128.0, float((word >> 8) & 255) - 128.0, float((word >> 16) & 255) - 128.0);
+        float3 n = float3(uint3(word, word >> 8, word >> 16) & 255u) - 128.0;
         current = length(n) > 0.0 ? normalize(n) : float3(0, 0, 0);
     }
     RWVoxelBuffer[id] = SmoothVoxel(PreviousVoxel(id), occupied, current, occupied ? 1.0 : 0.0, 0.0);
@@ -263,7 +268,10 @@ void UpdateCloneCloneCountCS(uint3 id : SV_DispatchThreadID)
 
 technique11 DownsampleVoxelBuffer { pass P0 { SetComputeShader(CompileShader(cs_5_0, DownsampleVoxelBufferCS())); } }
 technique11 UpdateVoxelBuffer { pass P0 { SetComputeShader(CompileShader(cs_5_0, UpdateVoxelBufferCS())); } }
-technique11 UpdateVoxelBufferFromField { pass P0 { SetComputeShader(CompileShader(cs_5_0, UpdateVoxelBufferFromFieldCS())); } }
+technique11 UpdateVoxelBufferFromField
+{
+    pass P0 { SetComputeShader(CompileShader(cs_5_0, UpdateVoxelBufferFromFieldCS())); }
+}
 technique11 CountClonesX { pass P0 { SetComputeShader(CompileShader(cs_5_0, CountClonesXCS())); } }
 technique11 CountClonesXY { pass P0 { SetComputeShader(CompileShader(cs_5_0, CountClonesXYCS())); } }
 technique11 GenerateCloneOffsetsZ { pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateCloneOffsetsZCS())); } }
