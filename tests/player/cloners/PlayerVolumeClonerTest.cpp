@@ -4,7 +4,9 @@
 // boxes are cloned onto the occupied cells, so red appears on and around
 // the green box and nowhere else; with no voxels nothing red is drawn. The procedural cloner
 // beside it loads, says once that procedural meshing is not available, and
-// draws nothing of its yellow child.
+// draws nothing of its yellow child. A 3D field that a box is voxelised
+// into is a source too: red clones fill the field's dense cells about the
+// box, and none without the link.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -74,6 +76,29 @@ TEST_F(PlayerVolumeClonerPeerGpuTest, ClonesFillTheSourceSurfaceAndTheProcedural
 
     EXPECT_GT(empty.green, 30);
     EXPECT_EQ(empty.red, 0) << "no voxels, no clones";
+}
+
+TEST_F(PlayerVolumeClonerPeerGpuTest, AFieldSourcesDensityIsFilledWithClones)
+{
+    const std::string document = ReadPlayerData("cloners/clone-to-volume-field.script");
+    const std::string linked =
+        Replace(document, "@SOURCE@",
+                "<InputLink guid=\"f1e1fc00-0000-4000-8000-000000000002\" inputName=\"Source Object\"/>");
+    const auto redPixels = [this](const std::string& name, const std::string& text, int& left, int& right) {
+        std::string output;
+        const std::string png = PlayToFrame(m_folder, name, text, 5, output);
+        EXPECT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        left = right = 0;
+        for (const FramePixel& p : ReadPlayedFrame(png).pixels)
+            if (p.colour.r > 60 && p.colour.r > 2 * p.colour.g && p.colour.r > 2 * p.colour.b) ++(p.x < 32 ? left : right);
+    };
+    int left = 0, right = 0;
+    redPixels("field", linked, left, right);
+    EXPECT_GT(left, 30) << "clones in the field's dense cells about the box";
+    EXPECT_EQ(right, 0) << "none beside the field";
+    redPixels("field-unlinked", Replace(document, "@SOURCE@", ""), left, right);
+    EXPECT_EQ(left + right, 0);
 }
 
 } // namespace
