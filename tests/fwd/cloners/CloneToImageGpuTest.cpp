@@ -278,6 +278,60 @@ TEST_F(CloneToImageGpuTest, GenerateImageClonesMatchesTheReferenceGrid)
     }
 }
 
+TEST_F(CloneToImageGpuTest, ARenderedNodeClonesFromItsFallbackImageStretchedByItsAspect)
+{
+    // A frame of the node itself: its fallback image (4 x 2, every texel
+    // white but the lower-left one) is twice as wide as high, so with
+    // "Scale Image By Aspect" the plane's half-width doubles. The job
+    // generates the records and the clone set gets one matrix per clone:
+    // the clone's scale and position, its index in the corner. Both grid
+    // rows sample the image's bottom row (at 1 - v = 1 and 0.5).
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0, 1}, background);
+    std::vector<Rgba> texels(8, Rgba{255, 255, 255, 255});
+    texels[4] = {0, 0, 0, 255}; // row 1 (the bottom), column 0
+    Core::Ref<D3D11::Texture> image(new D3D11::Texture());
+    ASSERT_TRUE(image->Create(4, 2, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, texels.data(), 16, Gpu::FORMAT_UNKNOWN, false,
+                              Gpu::FORMAT_UNKNOWN));
+    Fwd::CloneToImageNode node;
+    Tessarine::Scenegraph::Node child;
+    node.AddChild(&child);
+    node.SetEndTime(100000);
+    node.m_worldMatrix.SetIdentity();
+    node.m_fallbackTexture = image.Get();
+    node.m_scaleImageByAspect = 1;
+    node.m_numClonesX.SetValue(4);
+    node.m_numClonesY.SetValue(2);
+    // Envelopes hold their values once evaluated: set them as a frame would.
+    node.m_imageScaleX.SetValue(0.5f);
+    node.m_imageScaleY.SetValue(1.0f);
+    node.m_cloneScale.SetValue(1.0f);
+    node.m_brightnessThreshold.SetValue(0.5f);
+    node.RenderChildren(nullptr, m_context.get(), m_manager);
+    ASSERT_EQ(node.GetCloneHelpers().GetNumContexts(), 1u);
+    RunFrame();
+    // The clean-up has made this frame's set the previous one.
+    const Fwd::CloneInstanceContext* set = node.GetCloneHelpers().GetPreviousContext(0);
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->m_transformBuffer, nullptr);
+    const uint32_t count = ReadBack<uint32_t>(set->m_argumentBuffer)[0];
+    ASSERT_EQ(count, 6u) << "every cell but those of the dark lower-left texel";
+    std::vector<Fwd::ShaderShared::float4x4> matrices = ReadBack<Fwd::ShaderShared::float4x4>(set->m_transformBuffer);
+    matrices.resize(count);
+    std::sort(matrices.begin(), matrices.end(), [](const auto& a, const auto& b) { return a.m[3][3] < b.m[3][3]; });
+    const uint32_t indices[6] = {1, 2, 3, 5, 6, 7};
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t index = indices[k], x = index % 4, y = index / 4;
+        EXPECT_EQ(matrices[k].m[3][3], float(index));
+        EXPECT_NEAR(matrices[k].m[3][0], (2.0f * x / 4 - 1) * 0.5f * 2.0f, 1e-5f) << index;
+        EXPECT_NEAR(matrices[k].m[3][1], (2.0f * y / 2 - 1), 1e-5f) << index;
+        // Scale by pixel size (the run-time default is off): scale 1.
+        EXPECT_NEAR(matrices[k].m[0][0], 1.0f, 1e-5f) << index;
+    }
+    node.RemoveChild(&child);
+    node.ReleaseFrameResources();
+}
+
 TEST(CloneToImageNodeTest, GridCountsAndBufferSizes)
 {
     Fwd::CloneToImageNode node;
