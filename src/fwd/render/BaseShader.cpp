@@ -70,7 +70,8 @@ enum Semantic : uint32_t {
     kOITAccumulationCountTextureRW, kOITSampleBufferRW, kOITGBufferRW, kPointCachePositionBuffer,
     kPointCacheVertexCount, kPointCacheFrameCount, kPointCacheFrameRate, kPointCacheFrameRateRandomness,
     kSpotShadowBuffer, kViewportShadingMode, kVoxelTargetRW, kVoxelNormalTargetRW, kVoxelPointBufferRW,
-    kVoxelTargetResolution, kInvVoxelTargetResolution, kCornerListBuffer, kHasCornerList, kRecognisedOnly,
+    kVoxelTargetResolution, kInvVoxelTargetResolution, kVoxelNormalTargetActive, kCornerListBuffer, kHasCornerList,
+    kRecognisedOnly,
 };
 
 struct Entry {
@@ -213,7 +214,7 @@ const Entry kTable[] = {
     {"FORWARDRENDERSPOTSHADOWBUFFER", kSpotShadowBuffer}, {"VIEWPORTSHADINGMODE", kViewportShadingMode},
     {"RWVOXELTARGETBUFFER", kVoxelTargetRW}, {"RWVOXELNORMALTARGETBUFFER", kVoxelNormalTargetRW},
     {"RWVOXELPOINTBUFFER", kVoxelPointBufferRW}, {"VOXELTARGETRESOLUTION", kVoxelTargetResolution},
-    {"INVVOXELTARGETRESOLUTION", kInvVoxelTargetResolution},
+    {"INVVOXELTARGETRESOLUTION", kInvVoxelTargetResolution}, {"VOXELNORMALTARGETACTIVE", kVoxelNormalTargetActive},
     // Recognised, binding nothing.
     {"viewprojectioninverse0", kRecognisedOnly}, {"viewprojectioninverse1", kRecognisedOnly},
     {"submaterialcolours", kRecognisedOnly}, {"morphcolourtexture", kRecognisedOnly},
@@ -731,6 +732,7 @@ void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameter
             break;
         }
         case kVoxelPointBufferRW: SetUnordered(p, c.m_voxelPoints); break;
+        case kVoxelNormalTargetActive: p->SetUInt(c.m_voxelTargets[1] ? 1u : 0u); break;
         case kVoxelTargetResolution:
         case kInvVoxelTargetResolution: {
             if (!c.m_voxelTargets[0]) break;

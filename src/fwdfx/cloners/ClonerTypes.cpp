@@ -1,6 +1,9 @@
 // The node-type classes of this folder's family: the cloner and effector node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/cloners/FwdCloneToImage.h"
+#include "fwdfx/cloners/FwdCloneToProcedurals.h"
+#include "fwdfx/cloners/FwdCloneToVoxels.h"
 #include "fwdfx/cloners/FwdCloner.h"
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
@@ -23,6 +26,9 @@ BuiltClassList RegisterClonerTypes()
         {"FwdKillBoxMoEffectorNode", &CreateNodeOf<FwdKillBoxMoEffectorNode>},
         {"FwdRigidBodyMoEffectorNode", &CreateNodeOf<FwdRigidBodyMoEffectorNode>},
         {"FwdRippleMoEffectorNode", &CreateNodeOf<FwdRippleMoEffectorNode>},
+        {"FwdCloneToImage", &CreateNodeOf<FwdCloneToImage>},
+        {"FwdCloneToVoxels", &CreateNodeOf<FwdCloneToVoxels>},
+        {"FwdCloneToProcedurals", &CreateNodeOf<FwdCloneToProcedurals>},
     };
     return ListOf(kClasses);
 }

@@ -6,9 +6,15 @@
 // falls in, by an atomic maximum of (coverage << 24) | colour bytes in the
 // context's voxel volume; the wireframe form marks the triangles' edges.
 // Field texel (c, r) of slice s stands for x = 2(c + 0.5)/W - 1,
-// y = 1 - 2(r + 0.5)/H, z = 2s/D - 1.
+// y = 1 - 2(r + 0.5)/H, z = 2s/D - 1. While the context also binds a voxel
+// normal target, the pass takes the volume cloner's form instead
+// (UberShaderCloneVoxels.fxh): the geometry stage then hands on, in place of
+// the vertex colour, the surface normal (the face normal turned towards the
+// vertex normal by saturate(NormalSmoothing)) with the colour's alpha.
 
 RWTexture3D<uint> FieldVoxelTarget : RWVOXELTARGETBUFFER;
+uint VoxelNormalTargetActive : VOXELNORMALTARGETACTIVE;
+float NormalSmoothing : NORMALSMOOTHING;
 RasterizerState FieldVoxelNoCull { CullMode = NONE; };
 float3 FieldVoxelResolution : VOXELTARGETRESOLUTION;
 
@@ -24,6 +30,20 @@ float3 FieldPointOf(float4 clip)
 {
     float w = abs(clip.w) > 1e-8 ? clip.w : 1.0;
     return float3(clip.x / w, clip.y / w, (clip.z / w - 0.5) * 2.0);
+}
+
+// The colour a vertex hands on: its own, or, for the volume cloner, the
+// surface normal at it with the colour's alpha.
+float4 FieldVoxelColourOf(MeshVertex v, float3 a, float3 b, float3 c)
+{
+    if (VoxelNormalTargetActive == 0)
+        return v.colour;
+    float3 face = cross(b - a, c - a);
+    float l = length(face);
+    face = l > 1e-12 ? face / l : float3(0, 0, 0);
+    l = length(v.normal);
+    float3 n = l > 1e-8 ? lerp(face, v.normal / l, saturate(NormalSmoothing)) : face;
+    return float4(n, v.colour.a);
 }
 
 uint FieldDominantAxis(float3 a, float3 b, float3 c)
@@ -52,8 +72,11 @@ void FieldVoxelGS(triangle MeshVertex input[3], inout TriangleStream<FieldVoxelV
 {
     float3 p[3] = {FieldPointOf(input[0].position), FieldPointOf(input[1].position), FieldPointOf(input[2].position)};
     uint axis = FieldDominantAxis(p[0], p[1], p[2]);
-    [unroll] for (int k = 0; k < 3; ++k)
-        output.Append(FieldVoxelVertexOf(input[k], p[k], axis));
+    [unroll] for (int k = 0; k < 3; ++k) {
+        FieldVoxelVertex o = FieldVoxelVertexOf(input[k], p[k], axis);
+        o.colour = FieldVoxelColourOf(input[k], input[0].worldPosition, input[1].worldPosition, input[2].worldPosition);
+        output.Append(o);
+    }
 }
 
 [maxvertexcount(4)]
@@ -65,8 +88,15 @@ void FieldVoxelWireframeGS(triangle MeshVertex input[3], inout LineStream<FieldV
         output.Append(FieldVoxelVertexOf(input[k % 3], p[k % 3], axis));
 }
 
+// The volume cloner's form of the pass.
+#include "UberShaderCloneVoxels.fxh"
+
 void FieldVoxelPS(FieldVoxelVertex i)
 {
+    if (VoxelNormalTargetActive != 0) {
+        CloneVoxelPS(i);
+        return;
+    }
     int3 size = int3(FieldVoxelResolution + 0.5);
     float3 p = i.fieldPoint;
     int3 v = int3(floor((p.x + 1.0) * 0.5 * size.x), floor((1.0 - p.y) * 0.5 * size.y),

@@ -1,0 +1,207 @@
+#include "fwd/cloners/CloneToImageNode.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "fwd/cloners/BaseMoEffectorNode.h"
+#include "fwd/cloners/CloneSetRendering.h"
+#include "fwd/cloners/ClonerBaseNode.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+namespace OC = ObjectCompute;
+using Cloner = Scenegraph::ClonerNode;
+
+constexpr const char* kSource = "CloneToImageNode";
+
+uint32_t ImageCellCount(float value)
+{
+    if (!(value > 0.0f)) return 0; // NaN and negative counts give no cells
+    return uint32_t(std::min(double(value), double(CloneToImageNode::kMaxCellsPerAxis)));
+}
+
+} // namespace
+
+BaseShader* CloneToImageNode::m_sharedEffect = nullptr;
+
+CloneToImageNode::CloneToImageNode()
+{
+    m_effectors.AddAcceptedType(Scenegraph::BaseMoEffectorNode::kTypeId);
+}
+
+CloneToImageNode::~CloneToImageNode()
+{
+    m_helpers.ReleaseContexts();
+    GiveBackInstanceBuffer();
+}
+
+int32_t CloneToImageNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_imageNode);
+    out.PushBack(&m_effectors);
+    out.PushBack(&m_depthImageNode);
+    return 3 + Node::GetNodeInputs(out);
+}
+
+int32_t CloneToImageNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    int32_t n = Node::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e :
+         {&m_numClonesX, &m_numClonesY, &m_firstCloneX, &m_firstCloneY, &m_imageScaleX, &m_imageScaleY, &m_cloneScale,
+          &m_cloneScaleByBrightness, &m_cloneOffsetByBrightness, &m_brightnessThreshold}) {
+        out.PushBack(e);
+        ++n;
+    }
+    for (Scenegraph::Envelope& e : m_uvDeltas) {
+        out.PushBack(&e);
+        ++n;
+    }
+    return n;
+}
+
+uint32_t CloneToImageNode::GetCellsX() const { return ImageCellCount(m_numClonesX.GetValue()); }
+uint32_t CloneToImageNode::GetCellsY() const { return ImageCellCount(m_numClonesY.GetValue()); }
+
+uint32_t CloneToImageNode::InstanceBufferSize(uint32_t cellsX, uint32_t cellsY)
+{
+    const uint64_t cells = std::min<uint64_t>(uint64_t(cellsX) * cellsY, kMaxCells);
+    return uint32_t(std::max<uint64_t>(1024, (cells + 1023) / 1024 * 1024));
+}
+
+void CloneToImageNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderContext* sceneContext,
+                                      Scenegraph::BaseRenderManager* baseManager)
+{
+    auto* context = static_cast<RenderContext*>(sceneContext);
+    auto* manager = static_cast<RenderManager*>(baseManager);
+    if (!context || !manager) return;
+    if (!m_effect) m_effect = m_classEffect.Acquire();
+    if (!m_effect) return;
+
+    const CloneSetRendering::Invocation invocation =
+        CloneSetRendering::BeginInvocation(context, m_jobs, m_helpers, m_worldMatrix);
+    m_jobs.QueueCleanup(manager);
+    const bool colours = m_colourClones != 0 || Cloner::EffectorsUseCloneColours(m_effectors);
+    const uint32_t nx = GetCellsX(), ny = GetCellsY();
+    if (m_enabled && IsInRangeAt(context->m_absoluteTime) && nx * ny > 0) {
+        float uvDeltas[8];
+        for (int i = 0; i < 8; ++i) uvDeltas[i] = m_uvDeltas[i].GetValue();
+        const uint32_t parentInstances =
+            invocation.m_nested ? invocation.m_saved.m_transformBuffer->GetElementCount() : 0u;
+        CloneSetRendering::RenderInvocation(*this, context, manager, m_helpers, invocation, m_spawnMode,
+                                            CloneSetRendering::NestedCapacity(uint64_t(nx) * ny, parentInstances),
+                                            colours, uvDeltas, nx, m_worldMatrix, kSource);
+    }
+    context->m_cloneInstances = invocation.m_saved;
+}
+
+void CloneToImageNode::ReleaseFrameResources()
+{
+    GiveBackInstanceBuffer();
+    m_helpers.ReleaseContexts();
+}
+
+void CloneToImageNode::GiveBackInstanceBuffer()
+{
+    OC::GiveBack(m_instanceBuffer);
+    m_instanceBuffer = nullptr;
+}
+
+void CloneToImageNode::EndClonerFrame()
+{
+    m_helpers.EndFrame();
+    m_jobs.Rewind();
+}
+
+void CloneToImageNode::GenerateClones(RenderContext* context, RenderManager* manager, const ClonerRenderJob& job)
+{
+    if (!context || !m_effect) return;
+    GpuMarker marker("CloneToImageGenerateClones");
+    const CloneInstanceContext saved = context->m_cloneInstances;
+    m_worldMatrix = job.m_world;
+    context->m_world = job.m_world;
+    context->UpdateWorldMatrices();
+    const Core::Matrix44 world = job.m_world;
+
+    std::vector<Scenegraph::BaseNode*> children;
+    const uint32_t n = Cloner::CollectCloneableChildren(*this, children);
+    if (n == 0) TESS_LOG(Core::LogLevel::Error, kSource, "numCloneableChildren") << "image cloner without children";
+
+    const uint32_t nx = GetCellsX(), ny = GetCellsY();
+    const uint32_t cells = std::min(nx * ny, kMaxCells);
+    GiveBackInstanceBuffer();
+
+    D3D11::Texture* image = m_imageNode.GetTextureAndTransform(context, nullptr);
+    if (!image) image = m_fallbackTexture;
+    const bool colourClones = (m_colourClones != 0 && image) || Cloner::EffectorsUseCloneColours(m_effectors);
+    D3D11::Texture* offset = m_depthImageNode.GetTextureAndTransform(context, nullptr);
+    if (!offset) offset = image;
+
+    BaseShader* effect = m_effect;
+    auto setTexture = [effect](const char* semantic, D3D11::Texture* texture) {
+        if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetTexture(texture);
+    };
+    OC::BindUInt(effect, "NUMCLONESX", nx);
+    OC::BindUInt(effect, "NUMCLONESY", ny);
+    setTexture("IMAGETEXTURE", image);
+    setTexture("OFFSETIMAGETEXTURE", offset);
+    OC::BindFloat(effect, "CLONESCALE", m_cloneScale.GetValue());
+    OC::BindFloat(effect, "CLONESCALEBYBRIGHTNESS", m_cloneScaleByBrightness.GetValue());
+    OC::BindFloat(effect, "CLONEOFFSETBYBRIGHTNESS", m_cloneOffsetByBrightness.GetValue());
+    OC::BindFloat(effect, "FIRSTCLONEX", m_firstCloneX.GetValue());
+    OC::BindFloat(effect, "FIRSTCLONEY", m_firstCloneY.GetValue());
+    OC::BindFloat(effect, "LUMINANCETHRESHOLD", m_brightnessThreshold.GetValue());
+    OC::BindUInt(effect, "CLONESCALEBYBRIGHTNESSAXISMASK", uint32_t(m_brightnessScaleAxisMask));
+    OC::BindUInt(effect, "SCALEAFFECTSCLONES", uint32_t(m_scaleByPixelSize));
+    OC::BindUInt(effect, "LUMINANCEMODE", uint32_t(m_luminanceMode));
+    OC::BindUInt(effect, "IMAGEOUTPUTMAPSHAPE", uint32_t(m_outputShape));
+    OC::BindUInt(effect, "COLOURCLONES", colourClones ? 1u : 0u);
+    if (D3D11::ShaderParam* p = effect->GetVariableByName("CloneImageSamplerState"); p && manager)
+        p->SetSampler(manager->GetSamplerState(m_filter != 0 ? 1 : 0, 1, 1));
+    Core::Matrix44 identity;
+    identity.SetIdentity();
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("CHILDCLONERTRANSFORM")) p->SetMatrix(identity);
+    float imageScale[2] = {m_imageScaleX.GetValue(), m_imageScaleY.GetValue()};
+    if (m_scaleImageByAspect && image && image->GetHeight() > 0)
+        imageScale[0] *= float(image->GetWidth()) / float(image->GetHeight());
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("IMAGESCALE")) p->SetFloat2(imageScale);
+
+    const uint32_t size = InstanceBufferSize(nx, ny);
+    m_instanceBuffer = CloneSetRendering::BorrowRecords(size, true);
+    if (!m_instanceBuffer) {
+        context->m_cloneInstances.Reset();
+        return;
+    }
+    m_instanceBuffer->ClearUnorderedAccessView(0u);
+    m_instanceBuffer->ResetCounter();
+    if (OC::HasTechnique(effect, "GenerateImageClones") && cells > 0) {
+        OC::Bind(effect, "RWCLONEINSTANCEBUFFER", m_instanceBuffer);
+        CloneSetRendering::RunGroups(effect, "GenerateImageClones", CloneSetRendering::Groups(nx, 8),
+                                     CloneSetRendering::Groups(ny, 8), 1, context);
+        OC::Bind(effect, "RWCLONEINSTANCEBUFFER", nullptr);
+    }
+    D3D11::StructuredBuffer* working = CloneSetRendering::BorrowRecords(size, false);
+    D3D11::StructuredBuffer* count = OC::Borrow(4, 4);
+    if (working && count) {
+        OC::Copy(working, m_instanceBuffer);
+        m_instanceBuffer->CopyCountTo(count);
+        CloneSetRendering::FinishGeneration(*this, m_effectors, context, manager, m_helpers, job, saved, cells > 0, n,
+                                            m_spawnMode, working, count, world, float(m_startTime) * 0.01f);
+    }
+    OC::GiveBack(working);
+    OC::GiveBack(count);
+    GiveBackInstanceBuffer();
+    context->m_cloneInstances.Reset();
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,118 @@
+#pragma once
+// The image cloner: a grid of NX x NY cells laid over an image, one clone of
+// the node's children on every cell whose brightness reaches the threshold.
+// The image decides the clone's scale, its push off the grid (through the
+// offset image, the image itself without one) and, optionally, its colour;
+// the grid lies on a plane or wraps a sphere as an equirectangular map.
+// Rendering follows the grid cloner: each invocation borrows clone-instance
+// buffers, records them in the clone helpers and renders the children into
+// them, and its pooled render job generates the records on the GPU
+// ("GenerateImageClones"), multiplies them under a parent cloner, runs the
+// effectors and builds the matrices before the frame's passes.
+
+#include "fwd/cloners/CloneHelpers.h"
+#include "fwd/cloners/ClonerJobs.h"
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/postfx/ClassEffectHolder.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/Node.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class Texture;
+}
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+
+class CloneToImageNode : public Scenegraph::Node, public ClonerJobOwner {
+public:
+    // Cells per axis and in all.
+    static constexpr uint32_t kMaxCellsPerAxis = 512;
+    static constexpr uint32_t kMaxCells = 262144;
+    static constexpr const char* kEffectName = "CloneToImageShader.fx";
+
+    enum LuminanceMode : int32_t { kLuminance = 0, kAlpha = 1, kLuminanceTimesAlpha = 2 };
+    enum OutputShape : int32_t { kShapePlane = 0, kShapeSphere = 1 };
+
+    CloneToImageNode();
+    ~CloneToImageNode() override;
+    CloneToImageNode(const CloneToImageNode&) = delete;
+    CloneToImageNode& operator=(const CloneToImageNode&) = delete;
+
+    void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                        Scenegraph::BaseRenderManager* manager) override;
+    // Returns the generation's buffers and the helpers' frame records.
+    void ReleaseFrameResources() override;
+    // "Image Node", "Effectors", "Depth Image Node", then the node's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The nine transform envelopes, then the grid, scale, threshold and UV
+    // delta envelopes.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    // ClonerJobOwner.
+    void GenerateClones(RenderContext* context, RenderManager* manager, const ClonerRenderJob& job) override;
+    void EndClonerFrame() override;
+
+    // NX, NY: the integer part of "Num Clones X" / "Y" when positive (NaN
+    // counts 0), at most 512 each.
+    uint32_t GetCellsX() const;
+    uint32_t GetCellsY() const;
+    // The instance buffer's element count for a grid: NX x NY rounded up to
+    // a multiple of 1024, at least 1024.
+    static uint32_t InstanceBufferSize(uint32_t cellsX, uint32_t cellsY);
+
+    // The effect a project's "Shader" resource gives; null returns the node
+    // to its class effect at the next render.
+    void SetEffect(BaseShader* effect) { m_effect = effect; }
+    BaseShader* GetEffect() const { return m_effect; }
+    CloneHelpers& GetCloneHelpers() { return m_helpers; }
+    const ClonerJobPool& GetJobPool() const { return m_jobs; }
+
+    ImageNodeInput m_imageNode{"Image Node", 1};
+    Scenegraph::NodeInput m_effectors{"Effectors", 1000};
+    ImageNodeInput m_depthImageNode{"Depth Image Node", 1};
+    D3D11::Texture* m_fallbackTexture = nullptr; // the "Image" resource's texture, not owned
+
+    Scenegraph::Envelope m_firstCloneX{"First Clone X", 0.0f};
+    Scenegraph::Envelope m_firstCloneY{"First Clone Y", 0.0f};
+    Scenegraph::Envelope m_numClonesX{"Num Clones X", 32.0f};
+    Scenegraph::Envelope m_numClonesY{"Num Clones Y", 32.0f};
+    Scenegraph::Envelope m_cloneScale{"Clone Scale", 1.0f};
+    Scenegraph::Envelope m_cloneScaleByBrightness{"Clone Scale By Brightness", 0.0f};
+    Scenegraph::Envelope m_cloneOffsetByBrightness{"Clone Offset By Brightness", 0.0f};
+    Scenegraph::Envelope m_imageScaleX{"Image Scale X", 1.0f};
+    Scenegraph::Envelope m_imageScaleY{"Image Scale Y", 1.0f};
+    Scenegraph::Envelope m_brightnessThreshold{"Brightness Threshold", 0.0f};
+    // Scale X, Y, offset X, Y, crop left, right, top, bottom.
+    Scenegraph::Envelope m_uvDeltas[8] = {
+        Scenegraph::Envelope{"UV Scale X Delta", 0.0f},  Scenegraph::Envelope{"UV Scale Y Delta", 0.0f},
+        Scenegraph::Envelope{"UV Offset X Delta", 0.0f}, Scenegraph::Envelope{"UV Offset Y Delta", 0.0f},
+        Scenegraph::Envelope{"UV Crop Left Delta", 0.0f}, Scenegraph::Envelope{"UV Crop Right Delta", 0.0f},
+        Scenegraph::Envelope{"UV Crop Top Delta", 0.0f}, Scenegraph::Envelope{"UV Crop Bottom Delta", 0.0f}};
+
+    int32_t m_spawnMode = 0;
+    int32_t m_colourClones = 0;
+    int32_t m_brightnessScaleAxisMask = 7;
+    int32_t m_scaleByPixelSize = 0;
+    int32_t m_scaleImageByAspect = 0;
+    int32_t m_luminanceMode = kLuminance;
+    int32_t m_filter = 0;
+    int32_t m_outputShape = kShapePlane;
+
+private:
+    static BaseShader* m_sharedEffect; // the class effect while a node holds it
+
+    void GiveBackInstanceBuffer();
+
+    D3D11::StructuredBuffer* m_instanceBuffer = nullptr; // borrowed during one generation
+    ClonerJobPool m_jobs{this};
+    CloneHelpers m_helpers;
+    ClassEffectHolder m_classEffect{m_sharedEffect, kEffectName};
+    BaseShader* m_effect = nullptr; // current effect, not owned
+};
+
+} // namespace Tessarine::Fwd
