@@ -1,5 +1,7 @@
 #include "fwd/cloners/BaseMoEffectorNode.h"
 
+#include "fwd/cloners/RandomiseMoEffectorNode.h"
+
 #include "core/math/Matrix44.h"
 #include "core/math/MatrixFunctions.h"
 #include "d3d11/RenderDevice.h"
@@ -115,10 +117,54 @@ void BaseMoEffectorNode::AddEffectorValuesOnCpu(CpuCloneRecord* records, uint32_
     }
 }
 
+void BaseMoEffectorNode::AddRandomisedValuesOnCpu(CpuCloneRecord* records, uint32_t count,
+                                                  const Core::Matrix44& parent) const
+{
+    if (!records) return;
+    using Randomise = RandomiseMoEffectorNode;
+    const Core::Matrix44 local = GetCpuFalloffTransform(parent);
+    const auto value = [this](int32_t channel) { return m_effectorEnvelopes[size_t(channel)].GetValue(); };
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < count; ++i, n += 9) {
+        CpuCloneRecord& r = records[i];
+        const float g = GetCpuFalloffWeight(local, r.m_position);
+        if (m_activeChannels & kChannelPosition)
+            for (uint32_t a = 0; a < 3; ++a)
+                r.m_position[a] += g * Randomise::RandomValue(n + a, -1.0f, 1.0f) * value(kPositionX + int32_t(a));
+        if (m_activeChannels & kChannelRotation) {
+            r.m_rotation[0] += g * Randomise::RandomValue(n + 3, 0.0f, 1.0f) * value(kRotationP);
+            r.m_rotation[1] += g * Randomise::RandomValue(n + 4, 0.0f, 1.0f) * value(kRotationH);
+            r.m_rotation[2] += g * Randomise::RandomValue(n + 5, 0.0f, 1.0f) * value(kRotationB);
+        }
+        if (m_activeChannels & kChannelScale)
+            for (uint32_t a = 0; a < 3; ++a)
+                r.m_scale[a] += g * Randomise::RandomValue(n + 6 + a, 0.0f, 1.0f) * value(kScaleX + int32_t(a));
+    }
+}
+
+void BaseMoEffectorNode::GetKernelEffectorValues(float translation[3], float rotation[3], float scale[3]) const
+{
+    const auto value = [this](int32_t channel) { return m_effectorEnvelopes[size_t(channel)].GetValue(); };
+    for (int32_t a = 0; a < 3; ++a) {
+        translation[a] = value(kPositionX + a);
+        scale[a] = value(kScaleX + a);
+    }
+    rotation[0] = value(kRotationP);
+    rotation[1] = value(kRotationH);
+    rotation[2] = value(kRotationB);
+}
+
 Fwd::BaseShader* BaseMoEffectorNode::GetEffect()
 {
     if (!m_effect) m_effect = Fwd::AcquireObjectEffect(Fwd::ObjectEffect::kCloneAffectors);
     return m_effect;
+}
+
+float BaseMoEffectorNode::GetAnimationTime(const RenderContext* context) const
+{
+    if (m_updateTimeMode == 1) return float(m_runningClock);
+    if (!context) return 0.0f;
+    return float((double(context->m_time) - double(m_startTime) * 0.01) * GetAnimationRate());
 }
 
 BaseNode* BaseMoEffectorNode::FindProceduralFalloffSource(const RenderContext* context) const
@@ -160,10 +206,11 @@ void BaseMoEffectorNode::ApplyEffectorKernel(Fwd::RenderContext* context, const 
     setMatrix("EFFECTORWORLDTRANSFORM", world);
     setMatrix("CLONEFALLOFFTRANSFORM", clonerTransform * Core::MatrixInverse(nullptr, world));
 
-    const auto value = [this](int32_t channel) { return m_effectorEnvelopes[size_t(channel)].GetValue(); };
-    setFloat3("AFFECTORTRANSLATION", value(kPositionX), value(kPositionY), value(kPositionZ));
-    setFloat3("AFFECTORROTATION", value(kRotationP), value(kRotationH), value(kRotationB));
-    setFloat3("AFFECTORSCALE", value(kScaleX), value(kScaleY), value(kScaleZ));
+    float translation[3], rotation[3], scale[3];
+    GetKernelEffectorValues(translation, rotation, scale);
+    setFloat3("AFFECTORTRANSLATION", translation[0], translation[1], translation[2]);
+    setFloat3("AFFECTORROTATION", rotation[0], rotation[1], rotation[2]);
+    setFloat3("AFFECTORSCALE", scale[0], scale[1], scale[2]);
     Fwd::ObjectCompute::BindUInt(effect, "AFFECTORCHANNELSACTIVE", uint32_t(m_activeChannels));
     Fwd::ObjectCompute::BindUInt(effect, "AFFECTORCHANNELAPPLYMODEPOSITION", uint32_t(m_applyModePosition));
     Fwd::ObjectCompute::BindUInt(effect, "AFFECTORCHANNELAPPLYMODEROTATION", uint32_t(m_applyModeRotation));

@@ -156,6 +156,21 @@ protected:
     // g x the effector position, rotation and scale likewise, per active
     // channel.
     void AddEffectorValuesOnCpu(CpuCloneRecord* records, uint32_t count, const Core::Matrix44& parent) const;
+    // The randomise CPU form: the same with a random fraction per value,
+    // drawn by record order (a counter n from 0, 9 values per record:
+    // Triple(n, -1, 1) for the position, Triple(n + 3, 0, 1) for the
+    // rotation, Triple(n + 6, 0, 1) for the scale).
+    void AddRandomisedValuesOnCpu(CpuCloneRecord* records, uint32_t count, const Core::Matrix44& parent) const;
+
+    // The translation, rotation (pitch, heading, bank) and scale the kernel
+    // receives as "AFFECTORTRANSLATION", "AFFECTORROTATION" and
+    // "AFFECTORSCALE": the nine effector envelopes' current values.
+    virtual void GetKernelEffectorValues(float translation[3], float rotation[3], float scale[3]) const;
+
+    // The time an animated effector runs at: in "Running / Loopable" mode
+    // the running clock; locked to the timecode, the context's time since
+    // the node's start times GetAnimationRate. 0 without a context.
+    float GetAnimationTime(const RenderContext* context) const;
 
     // The last enabled, in-range link of "Procedural Falloff" of the
     // procedural-meshing root kind (any time when context is null), or null.

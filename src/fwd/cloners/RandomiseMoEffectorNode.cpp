@@ -21,25 +21,7 @@ float RandomiseMoEffectorNode::RandomValue(uint32_t n, float a, float b)
 void RandomiseMoEffectorNode::ApplyToClonesOnCpu(CpuCloneRecord* records, uint32_t count,
                                                  const Core::Matrix44& parent)
 {
-    if (!records) return;
-    const Core::Matrix44 local = GetCpuFalloffTransform(parent);
-    const auto value = [this](int32_t channel) { return m_effectorEnvelopes[size_t(channel)].GetValue(); };
-    uint32_t n = 0;
-    for (uint32_t i = 0; i < count; ++i, n += 9) {
-        CpuCloneRecord& r = records[i];
-        const float g = GetCpuFalloffWeight(local, r.m_position);
-        if (m_activeChannels & kChannelPosition)
-            for (uint32_t a = 0; a < 3; ++a)
-                r.m_position[a] += g * RandomValue(n + a, -1.0f, 1.0f) * value(kPositionX + int32_t(a));
-        if (m_activeChannels & kChannelRotation) {
-            r.m_rotation[0] += g * RandomValue(n + 3, 0.0f, 1.0f) * value(kRotationP);
-            r.m_rotation[1] += g * RandomValue(n + 4, 0.0f, 1.0f) * value(kRotationH);
-            r.m_rotation[2] += g * RandomValue(n + 5, 0.0f, 1.0f) * value(kRotationB);
-        }
-        if (m_activeChannels & kChannelScale)
-            for (uint32_t a = 0; a < 3; ++a)
-                r.m_scale[a] += g * RandomValue(n + 6 + a, 0.0f, 1.0f) * value(kScaleX + int32_t(a));
-    }
+    AddRandomisedValuesOnCpu(records, count, parent);
 }
 
 } // namespace Tessarine::Scenegraph

@@ -4,6 +4,10 @@
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTargetMoEffectorNode.h"
+#include "fwdfx/cloners/FwdFFTMoEffectorNode.h"
+#include "fwdfx/cloners/FwdImageMoEffectorNode.h"
+#include "fwdfx/cloners/FwdSineMoEffectorNode.h"
+#include "fwdfx/cloners/FwdTurbulenceMoEffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -13,6 +17,11 @@ BuiltClassList RegisterClonerTypes()
         {"FwdPlainMoEffectorNode", &CreateNodeOf<FwdPlainMoEffectorNode>},
         {"FwdRandomiseMoEffectorNode", &CreateNodeOf<FwdRandomiseMoEffectorNode>},
         {"FwdTargetMoEffectorNode", &CreateNodeOf<FwdTargetMoEffectorNode>},
+        {"FwdSineMoEffectorNode", &CreateNodeOf<FwdSineMoEffectorNode>},
+        {"FwdQuantiseMoEffectorNode", &CreateNodeOf<FwdQuantiseMoEffectorNode>},
+        {"FwdImageMoEffectorNode", &CreateNodeOf<FwdImageMoEffectorNode>},
+        {"FwdFFTMoEffectorNode", &CreateNodeOf<FwdFFTMoEffectorNode>},
+        {"FwdTurbulenceMoEffectorNode", &CreateNodeOf<FwdTurbulenceMoEffectorNode>},
     };
     return ListOf(kClasses);
 }

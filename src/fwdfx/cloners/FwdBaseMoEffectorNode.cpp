@@ -10,6 +10,7 @@
 #include "scenegraph/TransformChannelNames.h"
 
 #include <cstring>
+#include <string>
 
 namespace Tessarine::FwdFX {
 
@@ -23,6 +24,7 @@ const char* const kEffectorGroup = "Effector Transform";
 // envelopes.
 const auto& kEffectorProperties = Scenegraph::TransformChannelNames::kByChannel;
 const char* const kApplyModeProperties[3] = {"Position Apply Mode", "Rotation Apply Mode", "Scale Apply Mode"};
+const char* const kApplyToProperties[3] = {"Apply To Position", "Apply To Rotation", "Apply To Scale"};
 
 const std::vector<PropertyChoice> kApplyModes = {{0, "Add"}, {1, "Multiply"}, {2, "Replace"}};
 
@@ -122,10 +124,61 @@ FXBase::RuntimeEnvelope* FwdBaseMoEffectorNode::GetRuntimeValue(FXBase::Property
 
 void FwdBaseMoEffectorNode::AddEffectorTransformProperties()
 {
+    static const char* const kDefaults[9] = {"0", "1", "0", "0", "0", "0", "0", "0", "0"};
+    AddEffectorTransformValues(kDefaults);
+    AddUniformScaleProperty();
+    AddApplyModeProperties();
+}
+
+void FwdBaseMoEffectorNode::AddEffectorTransformValues(const char* const defaults[9])
+{
     for (size_t i = 0; i < std::size(kEffectorProperties); ++i)
-        AddFloatProperty(kEffectorGroup, kEffectorProperties[i], i == 1 ? "1" : "0", &m_effectorTransform[i]);
+        AddFloatProperty(kEffectorGroup, kEffectorProperties[i], defaults[i], &m_effectorTransform[i]);
+}
+
+void FwdBaseMoEffectorNode::AddUniformScaleProperty()
+{
     AddIntProperty(kEffectorGroup, "Uniform Scale", "0", &m_uniformScale);
+}
+
+void FwdBaseMoEffectorNode::AddApplyModeProperties()
+{
     for (size_t i = 0; i < 3; ++i) AddIntProperty(kEffectorGroup, kApplyModeProperties[i], "0", &m_applyModes[i]);
+}
+
+void FwdBaseMoEffectorNode::AddApplyToProperties()
+{
+    for (size_t i = 0; i < 3; ++i) AddIntProperty(kEffectorGroup, kApplyToProperties[i], "1", &m_applyTo[i]);
+}
+
+int32_t FwdBaseMoEffectorNode::GetAppliedChannels() const
+{
+    return (m_applyTo[0] ? Effector::kChannelPosition : 0) | (m_applyTo[1] ? Effector::kChannelRotation : 0) |
+           (m_applyTo[2] ? Effector::kChannelScale : 0);
+}
+
+bool FwdBaseMoEffectorNode::DescribeAppliedChannels(FXBase::PropertyRequest& request)
+{
+    const std::string name = request.m_property ? request.m_property->GetName() : std::string();
+    const bool applyTo =
+        name == kApplyToProperties[0] || name == kApplyToProperties[1] || name == kApplyToProperties[2];
+    if (request.m_code == Request::REQUEST_WIDGET_KIND && (name == "Uniform Random Scale" || applyTo)) {
+        request.m_widgetKind = Request::WIDGET_CHECKBOX;
+        return true;
+    }
+    if (request.m_code == Request::REQUEST_VISIBLE && request.m_property) {
+        // Read from the property: its bound field is only refreshed when the
+        // properties are evaluated.
+        const FXBase::PropertyGroup* group = request.m_property->GetParentGroup();
+        const auto* uniform = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kEffectorGroup, "Uniform Scale"));
+        const bool hiddenByUniform = name == "Uniform Random Scale" ||
+                                     (group && group->GetName() == kEffectorGroup && (name == "Scale Y" || name == "Scale Z"));
+        if (hiddenByUniform && uniform && uniform->GetChannelValue(0) != 0.0f) {
+            request.m_visible = false;
+            return true;
+        }
+    }
+    return false;
 }
 
 void FwdBaseMoEffectorNode::ApplyEffectorTransform(Effector& effector)

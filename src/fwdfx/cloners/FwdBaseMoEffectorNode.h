@@ -37,6 +37,23 @@ protected:
     // position, rotation (angles) and scale, "Uniform Scale" and the three
     // apply modes.
     void AddEffectorTransformProperties();
+    // Parts of that group, for effectors that order or default them
+    // otherwise: the nine values (defaults by channel: position X-Z,
+    // rotation heading, pitch, bank, scale X-Z), "Uniform Scale", the three
+    // apply modes, and "Apply To Position", "Apply To Rotation", "Apply To
+    // Scale" (all "1").
+    void AddEffectorTransformValues(const char* const defaults[9]);
+    void AddUniformScaleProperty();
+    void AddApplyModeProperties();
+    void AddApplyToProperties();
+    // 1 x "Apply To Position" + 2 x "Apply To Rotation" + 4 x "Apply To
+    // Scale", each taken as set or not.
+    int32_t GetAppliedChannels() const;
+    // The editor answers of the effectors with "Apply To" checkboxes:
+    // checkboxes for them, "Uniform Scale" and "Uniform Random Scale";
+    // "Scale Y", "Scale Z" of "Effector Transform" and "Uniform Random
+    // Scale" hidden while "Uniform Scale" is set. False for other requests.
+    bool DescribeAppliedChannels(FXBase::PropertyRequest& request);
     // Pushes that group into an effector: the apply modes, and the nine
     // envelopes bound to their properties ("Scale X" for all three scale
     // channels while "Uniform Scale" is set).
@@ -46,6 +63,7 @@ protected:
     float m_effectorTransform[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
     int32_t m_uniformScale = 0;
     int32_t m_applyModes[3] = {0, 0, 0}; // position, rotation, scale
+    int32_t m_applyTo[3] = {1, 1, 1};    // position, rotation, scale
 
     int32_t m_space = 0;
     int32_t m_falloffMode = FALLOFF_SPHERE;

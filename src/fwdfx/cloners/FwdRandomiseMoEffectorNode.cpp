@@ -12,9 +12,7 @@ namespace Tessarine::FwdFX {
 
 namespace {
 
-using Request = FXBase::PropertyRequest;
 const char* const kEffectorGroup = "Effector Transform";
-const char* const kApplyTo[3] = {"Apply To Position", "Apply To Rotation", "Apply To Scale"};
 
 } // namespace
 
@@ -22,7 +20,7 @@ FwdRandomiseMoEffectorNode::FwdRandomiseMoEffectorNode() : FwdBaseMoEffectorNode
 {
     BindSceneNode(&m_node);
     AddEffectorTransformProperties();
-    for (int i = 0; i < 3; ++i) AddIntProperty(kEffectorGroup, kApplyTo[i], "1", &m_applyTo[i]);
+    AddApplyToProperties();
     AddIntProperty(kEffectorGroup, "Uniform Random Scale", "0", &m_uniformRandomScale);
     AddIntProperty(kEffectorGroup, "Seed", "0", &m_seed);
 }
@@ -36,7 +34,7 @@ void FwdRandomiseMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseMoEffectorNode::ApplyProperties(target);
     auto& node = FXBase::ApplyTargetOf<Scenegraph::RandomiseMoEffectorNode>(target, m_node);
-    node.m_activeChannels = (m_applyTo[0] ? 1 : 0) + (m_applyTo[1] ? 2 : 0) + (m_applyTo[2] ? 4 : 0);
+    node.m_activeChannels = GetAppliedChannels();
     if (auto* gpu = dynamic_cast<Fwd::RandomiseMoEffectorNode*>(&node)) {
         gpu->m_useUniformScale = (m_uniformRandomScale || m_uniformScale) ? 1 : 0;
         gpu->m_seed = m_seed;
@@ -46,25 +44,7 @@ void FwdRandomiseMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdRandomiseMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    const std::string name = request.m_property ? request.m_property->GetName() : std::string();
-    if (request.m_code == Request::REQUEST_WIDGET_KIND &&
-        (name == "Uniform Random Scale" || name == kApplyTo[0] || name == kApplyTo[1] || name == kApplyTo[2])) {
-        request.m_widgetKind = Request::WIDGET_CHECKBOX;
-        return true;
-    }
-    if (request.m_code == Request::REQUEST_VISIBLE && request.m_property) {
-        // Read from the property: its bound field is only refreshed when the
-        // properties are evaluated.
-        const FXBase::PropertyGroup* group = request.m_property->GetParentGroup();
-        const auto* uniform = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kEffectorGroup, "Uniform Scale"));
-        const bool hiddenByUniform = name == "Uniform Random Scale" ||
-                                     (group && group->GetName() == kEffectorGroup && (name == "Scale Y" || name == "Scale Z"));
-        if (hiddenByUniform && uniform && uniform->GetChannelValue(0) != 0.0f) {
-            request.m_visible = false;
-            return true;
-        }
-    }
-    return FwdBaseMoEffectorNode::DescribeProperty(request);
+    return DescribeAppliedChannels(request) || FwdBaseMoEffectorNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

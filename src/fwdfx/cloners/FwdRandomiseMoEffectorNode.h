@@ -19,7 +19,6 @@ public:
     Fwd::RandomiseMoEffectorNode* GetEffectorNode() override { return &m_node; }
 
 private:
-    int32_t m_applyTo[3] = {1, 1, 1}; // position, rotation, scale
     int32_t m_uniformRandomScale = 0;
     int32_t m_seed = 0;
     Fwd::RandomiseMoEffectorNode m_node;

@@ -87,3 +87,5 @@ void ApplyTargetEffectorCS(uint3 id : SV_DispatchThreadID)
 technique11 ApplyPlainEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyPlainEffectorCS())); } }
 technique11 ApplyRandomEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyRandomEffectorCS())); } }
 technique11 ApplyTargetEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyTargetEffectorCS())); } }
+
+#include "CloneAffectorsSignalKernels.fxh"
