@@ -5,6 +5,7 @@
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/shading/MaterialShadingState.h"
 #include "scenegraph/rigs/MappingNode.h"
 
 #include <cmath>
@@ -61,28 +62,29 @@ void ImageMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::Structure
     ObjectCompute::BindFloat(effect, "COLOURBLENDAMOUNT", m_colourBlendAmount.GetValue());
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("EFFECTORIMAGE")) p->SetTexture(image);
 
-    // The mapping of the last linked mapping node; without one the clones'
-    // positions map straight to the image (planar, no scale or offset).
-    uint32_t type = 0, sourceChannel = 0;
-    Core::Matrix44 transform;
-    float uvScale[2] = {1.0f, 1.0f}, uvOffset[2] = {0.0f, 0.0f};
-    for (uint32_t i = 0; i < m_mapping.GetNumLinks(); ++i) {
-        Scenegraph::BaseNode* node = m_mapping.GetNode(i);
-        if (!node || !node->IsKindOf(Scenegraph::MappingNode::kTypeId)) continue;
-        auto* mapping = static_cast<Scenegraph::MappingNode*>(node);
-        type = uint32_t(mapping->m_mappingType);
-        sourceChannel = uint32_t(mapping->m_sourceChannel);
-        mapping->GetMappingMatrix(transform, context);
-        uvScale[0] = mapping->m_uvScaleX.GetValue();
-        uvScale[1] = mapping->m_uvScaleY.GetValue();
-        uvOffset[0] = mapping->m_uvOffsetX.GetValue();
-        uvOffset[1] = mapping->m_uvOffsetY.GetValue();
+    // The mapping reaches the kernel through the context's mapping state
+    // (the standard semantics bind it at the dispatch): type 0 and per-pixel
+    // off, then the values of each linked mapping node; without one the
+    // source channel, transform, UV scale and offset stay as they are. The
+    // state is left as set.
+    if (context) {
+        MaterialShadingState& state = context->m_materialState;
+        state.m_mappingType = 0;
+        state.m_mappingPerPixel = 0;
+        for (uint32_t i = 0; i < m_mapping.GetNumLinks(); ++i) {
+            Scenegraph::BaseNode* node = m_mapping.GetNode(i);
+            if (!node || !node->IsKindOf(Scenegraph::MappingNode::kTypeId)) continue;
+            auto* mapping = static_cast<Scenegraph::MappingNode*>(node);
+            state.m_mappingType = mapping->m_mappingType;
+            state.m_mappingSourceChannel = mapping->m_sourceChannel;
+            mapping->GetMappingMatrix(state.m_mappingTransform, context);
+            state.m_mappingPerPixel = mapping->m_generatePerPixel;
+            state.m_uvScale[0] = mapping->m_uvScaleX.GetValue();
+            state.m_uvScale[1] = mapping->m_uvScaleY.GetValue();
+            state.m_uvOffset[0] = mapping->m_uvOffsetX.GetValue();
+            state.m_uvOffset[1] = mapping->m_uvOffsetY.GetValue();
+        }
     }
-    ObjectCompute::BindUInt(effect, "MAPPINGTYPE", type);
-    ObjectCompute::BindUInt(effect, "MAPPINGSOURCECHANNEL", sourceChannel);
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("MAPPINGTRANSFORM")) p->SetMatrix(transform);
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("UVSCALE")) p->SetFloat2(uvScale);
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("UVOFFSET")) p->SetFloat2(uvOffset);
     ApplyEffectorKernel(context, "ApplyImageEffector", cloneBuffer, countBuffer, dispatchArguments, clonerTransform);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("EFFECTORIMAGE")) p->SetTexture(nullptr);
 }

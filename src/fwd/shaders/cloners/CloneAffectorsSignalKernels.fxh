@@ -19,12 +19,12 @@ uint SineScaleBiasEnabled : SINESCALEBIASENABLED;
 uint UseAbsValueEnabled : USEABSVALUEENABLED;
 uint AffectorDirection : AFFECTORDIRECTION;
 
-// Image: the picture, how clones map into it, and how much of its colour
-// they take.
+// Image: the picture, how clones map into it (the context's mapping state,
+// bound at the dispatch), and how much of its colour they take.
 Texture2D<float4> EffectorImage : EFFECTORIMAGE;
 float ColourBlendAmount : COLOURBLENDAMOUNT;
-uint MappingType : MAPPINGTYPE;
-uint MappingSourceChannel : MAPPINGSOURCECHANNEL;
+int MappingType : MAPPINGTYPE;
+int MappingSourceChannel : MAPPINGSOURCECHANNEL;
 float4x4 MappingTransform : MAPPINGTRANSFORM;
 float2 MappingUVScale : UVSCALE;
 float2 MappingUVOffset : UVOFFSET;
@@ -54,6 +54,9 @@ float Lacunarity : LACUNARITY;
 float NoiseScale : NOISESCALE;
 float AnimationTime : ANIMATIONTIME;
 
+// atan2 with the angle 0 at the origin (where the GPU's is undefined).
+float PhaseAngle(float y, float x) { return x == 0.0 && y == 0.0 ? 0.0 : atan2(y, x); }
+
 float3 CloneFalloffPosition(float3 c) { return mul(float4(c, 1.0), CloneFalloffTransform).xyz; }
 
 // The phase position of a falloff-space point: the point itself, (angle
@@ -68,7 +71,7 @@ float3 DirectionPhasePosition(float3 q)
     if (AffectorDirection == DIRECTION_SPHERICAL) {
         float r = length(q);
         float3 e = r > 0.0001 ? q / r : float3(0, 1, 0);
-        return float3(atan2(e.y, e.x), r, acos(e.z));
+        return float3(PhaseAngle(e.y, e.x), r, acos(clamp(e.z, -1.0, 1.0)));
     }
     return q;
 }
