@@ -8,13 +8,17 @@
 // an FFT effector lifts the clone that reads the band of a sox tone.
 #include "PlayerTestSupport.h"
 
+#include "core/sound/AudioAnalysisBuffer.h"
 #include "fwd/cloners/CloneSignalReference.h"
+#include "support/Command.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -53,6 +57,7 @@ struct SignalDocument {
     std::string properties;
     std::string links;
     std::string extra;
+    std::string rootChildren;
     std::string resources;
     std::string boxColour = "1,0,0,1";
     std::vector<std::pair<std::string, std::string>> files;
@@ -71,6 +76,7 @@ protected:
         document = ReplaceAll(document, "@EFFECTORPROPERTIES@", d.properties);
         document = ReplaceAll(document, "@EFFECTORLINKS@", d.links);
         document = ReplaceAll(document, "@EXTRA@", d.extra);
+        document = ReplaceAll(document, "@ROOTCHILDREN@", d.rootChildren);
         document = ReplaceAll(document, "@RESOURCES@", d.resources);
         document = ReplaceAll(document, "@BOXCOLOUR@", d.boxColour);
         std::vector<std::pair<std::string, std::string>> files = {{"Tessarine.script", document}};
@@ -172,6 +178,97 @@ TEST_F(PlayerSignalEffectorPeerGpuTest, TurbulenceMovesTheClonesByTheFractalNois
         EXPECT_NEAR(clones[size_t(i)].x, kSignalNearScale * x, 0.4) << "clone " << i;
         EXPECT_NEAR(clones[size_t(i)].y, kSignalNearScale * b, 0.3) << "clone " << i << " (noise " << b << ")";
     }
+}
+
+// A picture of a green and a white texel mapped straight onto the clones
+// (falloff everywhere): the left clone reads green, the right one white;
+// each rises by the texel's brightness (a third, and 0.999). The picture's
+// plane stands behind the camera.
+TEST_F(PlayerSignalEffectorPeerGpuTest, ImageColoursAndLiftsTheClonesFromAPicture)
+{
+    const std::string picture = MagickPicture(m_folder, "picture", "-size 2x1 xc:white -fill lime -draw 'point 0,0'");
+    ASSERT_FALSE(picture.empty());
+    SignalDocument d;
+    d.effectorClass = "3BD93074-CA3B-49F6-B620-BF7380BFDBB6";
+    d.properties = SignalGroup("Falloff", SignalProperty("Falloff Mode", "0")) +
+                   SignalGroup("Effector Transform", SignalProperty("Position Y", "1"));
+    d.links = "<InputLinks><InputLink guid=\"6d2e3f40-5a6b-4c7d-8e9f-a0b1c2d3e508\" nodeInputName=\"Out\" "
+              "inputName=\"Image Node\"/></InputLinks>";
+    d.resources = "<ResourceManager numResources=\"1\"><Resource id=\"1\" "
+                  "classId=\"8EF34C74-3114-42db-B535-9D071B2EC65E\"><PropertyManager><GRP name=\"\">"
+                  "<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" value=\"picture.png\"/>"
+                  "</GRP></PropertyManager></Resource></ResourceManager>";
+    d.extra = "<Effect classId=\"240B6939-D204-40EF-83EF-DAC9AAFE79C5\" name=\"Picture\" "
+              "guid=\"6d2e3f40-5a6b-4c7d-8e9f-a0b1c2d3e508\" rect=\"200 120 130 62\"><Time><Segment start=\"0\" "
+              "end=\"1000\"/></Time><PropertyManager>" +
+              SignalGroup("Transform", SignalProperty("Position Z", "-20")) +
+              SignalGroup("Attributes", "<PRP name=\"Image\" propertyType=\"2\" numChannels=\"1\" value=\"1\"/>") +
+              "</PropertyManager></Effect>";
+    d.rootChildren = "<ChildLink guid=\"6d2e3f40-5a6b-4c7d-8e9f-a0b1c2d3e508\"/>";
+    d.boxColour = "1,1,1,1";
+    d.files = {{"picture.png", picture}};
+    const auto clones = Play("image", d, 3);
+    for (int i = 0; i < 3; ++i) ASSERT_GT(clones[size_t(i)].count, 10) << "clone " << i;
+    const SignalClone& green = clones[0];
+    const SignalClone& white = clones[2];
+    EXPECT_GT(green.g, 2 * std::max(green.r, green.b) + 6) << green.r << "," << green.g << "," << green.b;
+    EXPECT_NEAR(white.r, white.g, 12.0);
+    EXPECT_NEAR(white.g, white.b, 12.0);
+    EXPECT_GT(white.r, 40.0);
+    EXPECT_NEAR(green.y, kSignalNearScale * 0.333, 0.3);
+    EXPECT_NEAR(white.y, kSignalNearScale * 0.999, 0.3);
+    EXPECT_GT(clones[1].y, green.y + 0.1) << "the middle clone reads a mix";
+    EXPECT_LT(clones[1].y, white.y - 0.1) << "the middle clone reads a mix";
+}
+
+// The band in which the analysis puts most of a sound (mono float samples).
+int32_t SignalLoudestBand(const std::vector<float>& samples, int32_t rate)
+{
+    Tessarine::Core::AudioAnalysisBuffer analysis;
+    if (!analysis.AnalyseSound(samples.data(), 1, int32_t(samples.size() * sizeof(float)), rate, 16)) return -1;
+    std::vector<double> sums(16, 0.0);
+    for (int32_t band = 0; band < 16; ++band)
+        for (int32_t block = 0; block < analysis.GetTrackLength(); ++block) sums[size_t(band)] += analysis.GetBand(0, band, block);
+    return int32_t(std::max_element(sums.begin(), sums.end()) - sums.begin());
+}
+
+// A 1 kHz tone made by sox as the "Sound": the lookup's x picks the bands,
+// so with the effector placed for the left clone to read the tone's band
+// (newest row) that clone rises while the right one, eight bands away,
+// stays down.
+TEST_F(PlayerSignalEffectorPeerGpuTest, FFTLiftsTheCloneOnTheBandOfASoxTone)
+{
+    const std::string wav = m_folder.Disk("tone.wav");
+    const std::string raw = m_folder.Disk("tone.raw");
+    ASSERT_EQ(RunCommand("sox -r 44100 -n -c 2 -b 16 " + ShellQuote(wav) + " synth 3 sine 1000 gain -1"), 0);
+    ASSERT_EQ(RunCommand("sox " + ShellQuote(wav) + " -t f32 -c 1 " + ShellQuote(raw)), 0);
+    const std::string bytes = m_folder.Read("tone.raw");
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    const int32_t band = SignalLoudestBand(samples, 44100);
+    ASSERT_GE(band, 0);
+
+    // u = (x - effector x) / 12: one clone spacing is four bands.
+    const double scale = 1.0 / 12.0;
+    const double effectorX = -3.0 - (band + 0.5) / 16.0 / scale;
+    const double effectorZ = -(0.5 / 32.0) / scale;
+    SignalDocument d;
+    d.effectorClass = "36401632-9344-4691-B076-DE9A8E08F705";
+    d.properties = SignalGroup("Transform", SignalProperty("Position X", std::to_string(effectorX)) +
+                                                SignalProperty("Position Z", std::to_string(effectorZ))) +
+                   SignalGroup("Falloff", SignalProperty("Falloff Mode", "0")) +
+                   SignalGroup("Attributes", "<PRP name=\"Sound\" propertyType=\"2\" value=\"1\"/>" +
+                                                 SignalProperty("FFT Sample Scale", std::to_string(scale))) +
+                   SignalGroup("Effector Transform", SignalProperty("Position Y", "1"));
+    d.resources = "<ResourceManager><Resource id=\"1\" classId=\"423E2EAE-BCC0-463a-8D5B-E7D2C2399C7C\">"
+                  "<PropertyManager><GRP name=\"\"><PRP name=\"Filename\" value=\"tone.wav\"/>"
+                  "<PRP name=\"Resource Offline\" value=\"0\"/><PRP name=\"Markers\" value=\"\"/></GRP>"
+                  "</PropertyManager></Resource></ResourceManager>";
+    d.files = {{"tone.wav", m_folder.Read("tone.wav")}};
+    const auto clones = Play("fft", d, 20);
+    for (int i = 0; i < 3; ++i) ASSERT_GT(clones[size_t(i)].count, 10) << "clone " << i;
+    EXPECT_GT(clones[0].y, 0.3) << "band " << band;
+    EXPECT_LT(std::fabs(clones[2].y), 0.15) << "band " << band + 8;
 }
 
 } // namespace
