@@ -11,6 +11,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/NoisePostProcess.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
@@ -83,6 +84,16 @@ void BaseObjectDeformerNode::AdvanceTime(const Scenegraph::RenderContext* contex
 void BaseObjectDeformerNode::SetEffect(BaseShader* effect)
 {
     m_effect = Core::Ref<BaseShader>::Share(effect);
+}
+
+void BaseObjectDeformerNode::UseClassEffect(BaseShader*& shared, const char* effectName)
+{
+    m_classEffect = std::make_unique<ClassEffectHolder>(shared, effectName);
+}
+
+BaseShader* BaseObjectDeformerNode::AcquireDefaultEffect()
+{
+    return m_classEffect ? m_classEffect->Acquire() : nullptr;
 }
 
 BaseShader* BaseObjectDeformerNode::EffectInUse()

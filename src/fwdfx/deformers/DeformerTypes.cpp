@@ -1,6 +1,7 @@
 // The node-type classes of this folder's family: the deformer node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/deformers/FwdDisplacementDeformerNode.h"
 #include "fwdfx/deformers/FwdFoldingDeformerNode.h"
 #include "fwdfx/deformers/FwdMDDDeformerNode.h"
 #include "fwdfx/deformers/FwdMorphNode.h"
@@ -17,6 +18,7 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdTransformDeformerNode", &CreateNodeOf<FwdTransformDeformerNode>},
         {"FwdFoldingDeformerNode", &CreateNodeOf<FwdFoldingDeformerNode>},
         {"FwdMorphNode", &CreateNodeOf<FwdMorphNode>},
+        {"FwdDisplacementDeformerNode", &CreateNodeOf<FwdDisplacementDeformerNode>},
     };
     return ListOf(kClasses);
 }

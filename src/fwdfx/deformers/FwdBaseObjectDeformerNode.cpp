@@ -1,9 +1,14 @@
 #include "fwdfx/deformers/FwdBaseObjectDeformerNode.h"
 
+#include "core/renderer/BaseTexture.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/Texture.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/resources/FwdScreenResource.h"
+#include "fxbase/application/Image.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -92,6 +97,20 @@ FwdBaseObjectDeformerNode::FwdBaseObjectDeformerNode(const char* displayName, bo
 }
 
 FwdBaseObjectDeformerNode::~FwdBaseObjectDeformerNode() = default;
+
+D3D11::Texture* FwdBaseObjectDeformerNode::ImageTextureOf(FXBase::Resource* resource)
+{
+    if (!resource) return nullptr;
+    if (auto* image = dynamic_cast<FXBase::Image*>(resource)) {
+        Core::BaseTexture* texture = image->GetTexture();
+        if (texture && texture->GetDimensionKind() == Core::BaseTexture::kDimension2D)
+            return dynamic_cast<D3D11::Texture*>(texture);
+        return nullptr;
+    }
+    if (auto* screen = dynamic_cast<FwdScreenResource*>(resource))
+        if (D3D11::RenderTarget* capture = screen->GetRenderTarget()) return capture->GetTexture();
+    return nullptr;
+}
 
 void FwdBaseObjectDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
