@@ -7,6 +7,7 @@
 #include "fwdfx/deformers/FwdMorphNode.h"
 #include "fwdfx/deformers/FwdSplineDeformerNode.h"
 #include "fwdfx/deformers/FwdTransformDeformerNode.h"
+#include "fwdfx/deformers/FwdFFTDeformerNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -19,6 +20,7 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdFoldingDeformerNode", &CreateNodeOf<FwdFoldingDeformerNode>},
         {"FwdMorphNode", &CreateNodeOf<FwdMorphNode>},
         {"FwdDisplacementDeformerNode", &CreateNodeOf<FwdDisplacementDeformerNode>},
+        {"FwdFFTDeformerNode", &CreateNodeOf<FwdFFTDeformerNode>},
     };
     return ListOf(kClasses);
 }
