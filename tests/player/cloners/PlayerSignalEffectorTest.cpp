@@ -8,17 +8,15 @@
 // an FFT effector lifts the clone that reads the band of a sox tone.
 #include "PlayerTestSupport.h"
 
-#include "core/sound/AudioAnalysisBuffer.h"
 #include "fwd/cloners/CloneSignalReference.h"
-#include "support/Command.h"
 #include "support/NoDisplay.h"
+#include "support/SoundToneBand.h"
 #include "support/Shell.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -221,31 +219,13 @@ TEST_F(PlayerSignalEffectorPeerGpuTest, ImageColoursAndLiftsTheClonesFromAPictur
     EXPECT_LT(clones[1].y, white.y - 0.1) << "the middle clone reads a mix";
 }
 
-// The band in which the analysis puts most of a sound (mono float samples).
-int32_t SignalLoudestBand(const std::vector<float>& samples, int32_t rate)
-{
-    Tessarine::Core::AudioAnalysisBuffer analysis;
-    if (!analysis.AnalyseSound(samples.data(), 1, int32_t(samples.size() * sizeof(float)), rate, 16)) return -1;
-    std::vector<double> sums(16, 0.0);
-    for (int32_t band = 0; band < 16; ++band)
-        for (int32_t block = 0; block < analysis.GetTrackLength(); ++block) sums[size_t(band)] += analysis.GetBand(0, band, block);
-    return int32_t(std::max_element(sums.begin(), sums.end()) - sums.begin());
-}
-
 // A 1 kHz tone made by sox as the "Sound": the lookup's x picks the bands,
 // so with the effector placed for the left clone to read the tone's band
 // (newest row) that clone rises while the right one, eight bands away,
 // stays down.
 TEST_F(PlayerSignalEffectorPeerGpuTest, FFTLiftsTheCloneOnTheBandOfASoxTone)
 {
-    const std::string wav = m_folder.Disk("tone.wav");
-    const std::string raw = m_folder.Disk("tone.raw");
-    ASSERT_EQ(RunCommand("sox -r 44100 -n -c 2 -b 16 " + ShellQuote(wav) + " synth 3 sine 1000 gain -1"), 0);
-    ASSERT_EQ(RunCommand("sox " + ShellQuote(wav) + " -t f32 -c 1 " + ShellQuote(raw)), 0);
-    const std::string bytes = m_folder.Read("tone.raw");
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    const int32_t band = SignalLoudestBand(samples, 44100);
+    const int32_t band = SoxToneBand(m_folder, "tone", 1000, 3);
     ASSERT_GE(band, 0);
 
     // u = (x - effector x) / 12: one clone spacing is four bands.
@@ -260,10 +240,7 @@ TEST_F(PlayerSignalEffectorPeerGpuTest, FFTLiftsTheCloneOnTheBandOfASoxTone)
                    SignalGroup("Attributes", "<PRP name=\"Sound\" propertyType=\"2\" value=\"1\"/>" +
                                                  SignalProperty("FFT Sample Scale", std::to_string(scale))) +
                    SignalGroup("Effector Transform", SignalProperty("Position Y", "1"));
-    d.resources = "<ResourceManager><Resource id=\"1\" classId=\"423E2EAE-BCC0-463a-8D5B-E7D2C2399C7C\">"
-                  "<PropertyManager><GRP name=\"\"><PRP name=\"Filename\" value=\"tone.wav\"/>"
-                  "<PRP name=\"Resource Offline\" value=\"0\"/><PRP name=\"Markers\" value=\"\"/></GRP>"
-                  "</PropertyManager></Resource></ResourceManager>";
+    d.resources = SoundResourceList("tone.wav");
     d.files = {{"tone.wav", m_folder.Read("tone.wav")}};
     const auto clones = Play("fft", d, 20);
     for (int i = 0; i < 3; ++i) ASSERT_GT(clones[size_t(i)].count, 10) << "clone " << i;
