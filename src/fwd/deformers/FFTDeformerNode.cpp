@@ -1,9 +1,12 @@
 #include "fwd/deformers/FFTDeformerNode.h"
 
+#include "core/system/LogMessage.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "scenegraph/devices/AudioNode.h"
+
+#include <cmath>
 
 namespace Tessarine::Fwd {
 
@@ -62,8 +65,18 @@ void FFTDeformerNode::UpdateLookupTexture(const Scenegraph::RenderContext* conte
 void FFTDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     if (!m_spectrum.GetTexture()) m_spectrum.Upload();
-    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
-    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
+    // An undefined or infinite amount or limit would push every point to
+    // the limit (or to nowhere): such a push is none.
+    float amount = m_displacementAmount.GetValue(), limit = m_maxDisplacement.GetValue();
+    if (!std::isfinite(amount) || !std::isfinite(limit)) {
+        if (!m_reportedBadValues)
+            TESS_LOG(1, "Deformers\\FFTDeformerNode", "isfinite")
+                << "\"Displacement Amount\" or \"Max Displacement\" is not a number: no displacement";
+        m_reportedBadValues = true;
+        amount = limit = 0.0f;
+    }
+    effect->SetFloat("DISPLACEMENTAMOUNT", amount);
+    effect->SetFloat("MAXDISPLACEMENT", limit);
     effect->SetFloat("FFTLOOKUPSCALE", m_spectrum.m_lookupScale.GetValue());
     effect->SetInt("RADIAL", m_radial ? 1 : 0);
     effect->SetTexture("FFTLOOKUPTEXTURE", m_spectrum.GetTexture());

@@ -61,6 +61,9 @@ public:
 
 protected:
     void BindParameters(RenderContext* context, BaseShader* effect) override;
+
+private:
+    bool m_reportedBadValues = false; // the log line about them is written once
 };
 
 } // namespace Tessarine::Fwd
