@@ -10,6 +10,7 @@
 #include "core/sound/AudioAnalysisBuffer.h"
 #include "fwd/cloners/FFTMoEffectorNode.h"
 #include "fwd/cloners/ImageMoEffectorNode.h"
+#include "fwd/cloners/RandomiseMoEffectorNode.h"
 #include "fwd/cloners/SineMoEffectorNode.h"
 #include "fwd/cloners/TurbulenceMoEffectorNode.h"
 #include "fwd/images/ImagePlaneNode.h"
@@ -483,6 +484,48 @@ TEST_F(CloneSignalEffectorGpuTest, TurbulenceMatchesTheFractalSimplexNoise)
             EXPECT_EQ(out[i].m_index, r.m_index) << what;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// On CPU records (the fracture node's) the sine, FFT and turbulence
+// effectors act as the randomise effector does; the quantise effector
+// leaves them alone.
+TEST(CloneSignalEffectorCpuTest, CpuFormsAreTheRandomiseFormOrNothing)
+{
+    using namespace CloneEffectorTest;
+    Settings s;
+    s.falloff = 6;
+    s.translation = {1, 2, 3};
+    s.rotation = {0.5f, 0.25f, 1};
+    s.scale = {1, 0.5f, -1};
+    const auto records = [] {
+        std::vector<Scenegraph::CpuCloneRecord> r(3);
+        for (size_t i = 0; i < r.size(); ++i) r[i].m_position[0] = float(i) * 2.0f;
+        return r;
+    };
+    Fwd::RandomiseMoEffectorNode randomise;
+    Configure(randomise, s);
+    std::vector<Scenegraph::CpuCloneRecord> expected = records();
+    randomise.ApplyToClonesOnCpu(expected.data(), 3, Translation(0, 0, 0));
+    Fwd::SineMoEffectorNode sine;
+    Fwd::FFTMoEffectorNode fft;
+    Fwd::TurbulenceMoEffectorNode turbulence;
+    for (Effector* e : std::initializer_list<Effector*>{&sine, &fft, &turbulence}) {
+        Configure(*e, s);
+        std::vector<Scenegraph::CpuCloneRecord> got = records();
+        e->ApplyToClonesOnCpu(got.data(), 3, Translation(0, 0, 0));
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(std::memcmp(&got[i], &expected[i], sizeof(got[i])), 0) << e->GetTypeId() << " record " << i;
+    }
+    Fwd::QuantiseMoEffectorNode quantise;
+    Configure(quantise, s);
+    std::vector<Scenegraph::CpuCloneRecord> kept = records(), before = records();
+    quantise.ApplyToClonesOnCpu(kept.data(), 3, Translation(0, 0, 0));
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(std::memcmp(&kept[i], &before[i], sizeof(kept[i])), 0);
+    EXPECT_NE(expected[1].m_position[1], 0.0f);
 }
 
 } // namespace

@@ -248,4 +248,25 @@ TEST_F(PlayerSignalEffectorPeerGpuTest, FFTLiftsTheCloneOnTheBandOfASoxTone)
     EXPECT_LT(std::fabs(clones[2].y), 0.15) << "band " << band + 8;
 }
 
+// Out-of-range settings play to the end and write the frame: a
+// turbulence of more octaves than allowed at a huge noise scale, and an
+// FFT effector without a sound at a huge lookup scale.
+TEST_F(PlayerSignalEffectorPeerGpuTest, OutOfRangeSettingsStillWriteTheFrame)
+{
+    SignalDocument turbulence;
+    turbulence.effectorClass = "17455FB8-CFF8-4791-B4F8-C0E442ABE014";
+    turbulence.properties = SignalGroup("Attributes", SignalProperty("Num Octaves", "1000") +
+                                                          SignalProperty("Noise Scale", "1e30") +
+                                                          SignalProperty("Lacunarity", "-5"));
+    SignalDocument fft;
+    fft.effectorClass = "36401632-9344-4691-B076-DE9A8E08F705";
+    fft.properties = SignalGroup("Attributes", SignalProperty("FFT Sample Scale", "1e30") +
+                                                   SignalProperty("Min Value", "2") + SignalProperty("Max Value", "2"));
+    for (const auto& [name, d] : {std::pair<const char*, const SignalDocument&>{"turbulence-huge", turbulence},
+                                  {"fft-huge", fft}}) {
+        SCOPED_TRACE(name);
+        Play(name, d, 3);
+    }
+}
+
 } // namespace
