@@ -135,53 +135,49 @@ bool SpectrumProperties::ClearsHistory(const FXBase::Event& event)
            type == FXBase::EVENT_RESETSTATE;
 }
 
-bool SpectrumProperties::Describe(FXBase::PropertyRequest& request) const
+bool DescribeSpectrumRequest(FXBase::PropertyRequest& request, const char* eqName, int32_t frequencyBand)
 {
     using Choices = FXBase::PropertyChoices;
+    const bool bands = Choices::IsFor(request, eqName);
+    const bool waveform = Choices::IsFor(request, "Waveform");
+    switch (request.m_code) {
+    case Request::REQUEST_WIDGET_KIND:
+        if (!bands) return false;
+        request.m_widgetKind = Request::WIDGET_EQUALISER;
+        return true;
+    case Request::REQUEST_ANIMATABLE:
+        if (!bands && !waveform) return false;
+        request.m_animatable = false;
+        return true;
+    case Request::REQUEST_FLAG15:
+        if (!bands && !waveform) return false;
+        request.m_flag15 = false;
+        return true;
+    case Request::REQUEST_ENABLED:
+        if (!bands) return false;
+        request.m_enabled = frequencyBand != kFrequencyBandWaveform;
+        return true;
+    case Request::REQUEST_RANGE:
+        if (!Choices::IsFor(request, kFrequencyBand)) return false;
+        request.m_rangeMin = 0.0f;
+        request.m_rangeMax = 28.0f;
+        return true;
+    default: return false;
+    }
+}
+
+bool SpectrumProperties::Describe(FXBase::PropertyRequest& request) const
+{
     static const std::vector<PropertyAnswer> answers = {
         {"Channel", Request::WIDGET_DROPDOWN, {{0, "Stereo"}, {1, "Left"}, {2, "Right"}}, {}},
         {kFrequencyBand, Request::WIDGET_DROPDOWN, FrequencyBandChoices(), {}},
         {"Waveform", Request::WIDGET_WAVEFORM, {}, {}},
         {"Sound", Request::WIDGET_NONE, {}, {FXBase::SoundResource::kTypeId}},
     };
-    const bool bands = Choices::IsFor(request, m_eqName);
-    const bool waveform = Choices::IsFor(request, "Waveform");
-    switch (request.m_code) {
-    case Request::REQUEST_WIDGET_KIND:
-        if (bands) {
-            request.m_widgetKind = Request::WIDGET_EQUALISER;
-            return true;
-        }
-        break;
-    case Request::REQUEST_ANIMATABLE:
-        if (bands || waveform) {
-            request.m_animatable = false;
-            return true;
-        }
-        break;
-    case Request::REQUEST_FLAG15:
-        if (bands || waveform) {
-            request.m_flag15 = false;
-            return true;
-        }
-        break;
-    case Request::REQUEST_ENABLED:
-        if (bands) {
-            request.m_enabled = m_frequencyBand != kFrequencyBandWaveform;
-            return true;
-        }
-        break;
-    case Request::REQUEST_RANGE:
-        if (Choices::IsFor(request, kFrequencyBand)) {
-            request.m_rangeMin = 0.0f;
-            request.m_rangeMax = 28.0f;
-            return true;
-        }
-        break;
-    case Request::REQUEST_SAMPLES:
+    if (DescribeSpectrumRequest(request, m_eqName, m_frequencyBand)) return true;
+    if (request.m_code == Request::REQUEST_SAMPLES) {
         request.m_samples.clear();
         return true;
-    default: break;
     }
     return AnswerFromTable(request, answers);
 }

@@ -43,6 +43,12 @@ const std::vector<PropertyChoice>& FrequencyBandChoices();
 // waveform and values outside the list.
 void FrequencyBandPreset(int32_t band, float weights[16]);
 
+// The editor's answers about the band weights (named eqName: not
+// animatable, an equaliser, enabled unless frequencyBand is "Waveform"),
+// "Waveform" (not animatable) and the range of "Frequency Band"; false for
+// other requests.
+bool DescribeSpectrumRequest(FXBase::PropertyRequest& request, const char* eqName, int32_t frequencyBand);
+
 class SpectrumProperties {
 public:
     // eqName: the name of the sixteen band weights ("EQ Bands", "Band EQ").

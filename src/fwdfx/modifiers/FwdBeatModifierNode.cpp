@@ -145,32 +145,12 @@ int FwdBeatModifierNode::OnPropertyChanged(FXBase::Property* property)
 bool FwdBeatModifierNode::DescribeProperty(Request& request)
 {
     using Choices = FXBase::PropertyChoices;
-    const bool bands = Choices::IsFor(request, kBandEQ);
-    const bool waveform = Choices::IsFor(request, "Waveform");
+    if (DescribeSpectrumRequest(request, kBandEQ, m_band)) return true;
     switch (request.m_code) {
     case Request::REQUEST_ANIMATABLE:
-        if (bands || waveform || Choices::IsFor(request, "Operation") || Choices::IsFor(request, kFrequencyBand) ||
+        if (Choices::IsFor(request, "Operation") || Choices::IsFor(request, kFrequencyBand) ||
             Choices::IsFor(request, "Channel")) {
             request.m_animatable = false;
-            return true;
-        }
-        break;
-    case Request::REQUEST_FLAG15:
-        if (bands || waveform) {
-            request.m_flag15 = false;
-            return true;
-        }
-        break;
-    case Request::REQUEST_ENABLED:
-        if (bands) {
-            request.m_enabled = m_band != kWaveform;
-            return true;
-        }
-        break;
-    case Request::REQUEST_RANGE:
-        if (Choices::IsFor(request, kFrequencyBand)) {
-            request.m_rangeMin = 0.0f;
-            request.m_rangeMax = 28.0f;
             return true;
         }
         break;
