@@ -16,6 +16,17 @@
 
 namespace TessTest {
 
+// The band holding most of the analysis of the first channel from the
+// block on.
+inline int32_t LoudestAnalysisBand(const Tessarine::Core::AudioAnalysisBuffer& analysis, int32_t firstBlock = 0)
+{
+    std::vector<double> sums(16, 0.0);
+    for (int32_t band = 0; band < 16; ++band)
+        for (int32_t block = firstBlock; block < analysis.GetTrackLength(); ++block)
+            sums[size_t(band)] += analysis.GetBand(0, band, block);
+    return int32_t(std::max_element(sums.begin(), sums.end()) - sums.begin());
+}
+
 // Makes "<name>.wav" (two channels, 16 bits, 44.1 kHz) of a sine of the
 // frequency lasting seconds in the folder; the band in which the analysis
 // puts most of it, -1 when sox or the analysis fails.
@@ -31,10 +42,7 @@ inline int32_t SoxToneBand(const TempFolder& folder, const std::string& name, in
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     Tessarine::Core::AudioAnalysisBuffer analysis;
     if (!analysis.AnalyseSound(samples.data(), 1, int32_t(samples.size() * sizeof(float)), 44100, 16)) return -1;
-    std::vector<double> sums(16, 0.0);
-    for (int32_t band = 0; band < 16; ++band)
-        for (int32_t block = 0; block < analysis.GetTrackLength(); ++block) sums[size_t(band)] += analysis.GetBand(0, band, block);
-    return int32_t(std::max_element(sums.begin(), sums.end()) - sums.begin());
+    return LoudestAnalysisBand(analysis);
 }
 
 // The document's resource list holding the sound file as resource 1.

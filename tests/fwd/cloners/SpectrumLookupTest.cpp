@@ -13,6 +13,7 @@
 #include "scenegraph/devices/AudioNode.h"
 #include "support/Command.h"
 #include "support/Shell.h"
+#include "support/SoundToneBand.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -61,15 +62,7 @@ protected:
         std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
         ASSERT_TRUE(m_analysis.AnalyseSound(samples.data(), 2, int32_t(samples.size() * sizeof(float)), 44100, 16));
         // The tone's band: the loudest over the sounding second.
-        double best = -1;
-        for (int32_t band = 0; band < 16; ++band) {
-            double sum = 0;
-            for (int32_t block = 100; block < m_analysis.GetTrackLength(); ++block) sum += m_analysis.GetBand(0, band, block);
-            if (sum > best) {
-                best = sum;
-                m_band = band;
-            }
-        }
+        m_band = LoudestAnalysisBand(m_analysis, 100);
     }
 
     TempFolder m_folder;
