@@ -59,6 +59,7 @@ void FFTMoEffectorNode::CopyTo(Scenegraph::BaseNode* destination)
         d->m_channel = m_channel;
         d->m_frequencyBand = m_frequencyBand;
         std::copy(std::begin(m_bandWeights), std::end(m_bandWeights), d->m_bandWeights);
+        m_spectrum.ShareTracks(d->m_spectrum);
     }
 }
 

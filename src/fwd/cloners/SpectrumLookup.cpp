@@ -34,6 +34,14 @@ int32_t SpectrumLookup::ListEnvelopes(Scenegraph::EnvelopeList& out)
     return int32_t(std::size(own));
 }
 
+void SpectrumLookup::ShareTracks(SpectrumLookup& other)
+{
+    Scenegraph::EnvelopeList mine, theirs;
+    ListEnvelopes(mine);
+    other.ListEnvelopes(theirs);
+    for (uint32_t i = 0; i < mine.GetCount() && i < theirs.GetCount(); ++i) mine[i]->ShareTrack(theirs[i]);
+}
+
 LevelFollowerSettings SpectrumLookup::GetFollowerSettings() const
 {
     LevelFollowerSettings s;

@@ -42,6 +42,9 @@ public:
     // "Max Clamp", "Change Threshold", "Spikiness", "Time Offset",
     // "FFT Lookup Scale", in this order; returns their number.
     int32_t ListEnvelopes(Scenegraph::EnvelopeList& out);
+    // The other lookup's envelopes read this one's keyframe tracks (copies
+    // of a node).
+    void ShareTracks(SpectrumLookup& other);
     // The follower's settings from the envelopes' current values.
     LevelFollowerSettings GetFollowerSettings() const;
 

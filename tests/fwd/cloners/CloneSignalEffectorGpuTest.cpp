@@ -20,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 
 using namespace TessTest;
 
@@ -526,6 +527,46 @@ TEST(CloneSignalEffectorCpuTest, CpuFormsAreTheRandomiseFormOrNothing)
     quantise.ApplyToClonesOnCpu(kept.data(), 3, Translation(0, 0, 0));
     for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(std::memcmp(&kept[i], &before[i], sizeof(kept[i])), 0);
     EXPECT_NE(expected[1].m_position[1], 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// A copy of an effector (an instanced node) takes its settings and reads
+// the same keyframe tracks.
+TEST(CloneSignalEffectorCpuTest, CopiesTakeTheSettingsAndShareTheTracks)
+{
+    Fwd::SineMoEffectorNode sine;
+    sine.m_direction = 2;
+    sine.m_axisScale[1].SetDefaultValue(0.75f);
+    Fwd::FFTMoEffectorNode fft;
+    fft.m_channel = 1;
+    fft.m_frequencyBand = 17;
+    fft.m_spectrum.m_attack.SetDefaultValue(3.0f);
+    Fwd::TurbulenceMoEffectorNode turbulence;
+    turbulence.m_octaves = 6;
+    turbulence.m_noiseScale.SetDefaultValue(0.1f);
+    Fwd::ImageMoEffectorNode image;
+    image.m_colourBlendAmount.SetDefaultValue(0.25f);
+    std::unique_ptr<Scenegraph::BaseNode> copies[] = {std::unique_ptr<Scenegraph::BaseNode>(sine.CreateClone()),
+                                                      std::unique_ptr<Scenegraph::BaseNode>(fft.CreateClone()),
+                                                      std::unique_ptr<Scenegraph::BaseNode>(turbulence.CreateClone()),
+                                                      std::unique_ptr<Scenegraph::BaseNode>(image.CreateClone())};
+    auto* s = dynamic_cast<Fwd::SineMoEffectorNode*>(copies[0].get());
+    auto* f = dynamic_cast<Fwd::FFTMoEffectorNode*>(copies[1].get());
+    auto* t = dynamic_cast<Fwd::TurbulenceMoEffectorNode*>(copies[2].get());
+    auto* i = dynamic_cast<Fwd::ImageMoEffectorNode*>(copies[3].get());
+    ASSERT_TRUE(s && f && t && i);
+    EXPECT_EQ(s->m_direction, 2);
+    EXPECT_EQ(f->m_channel, 1);
+    EXPECT_EQ(f->m_frequencyBand, 17);
+    EXPECT_EQ(t->m_octaves, 6);
+    for (auto [envelope, value] : {std::pair{&s->m_axisScale[1], 0.75f}, std::pair{&f->m_spectrum.m_attack, 3.0f},
+                                   std::pair{&t->m_noiseScale, 0.1f}, std::pair{&i->m_colourBlendAmount, 0.25f}}) {
+        envelope->Evaluate(0.0f);
+        EXPECT_FLOAT_EQ(envelope->GetValue(), value) << envelope->GetName();
+    }
 }
 
 } // namespace
