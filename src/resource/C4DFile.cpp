@@ -40,6 +40,8 @@ constexpr uint32_t kObjectNodeTypeId = kLwsObjectNodeTypeId;
 constexpr uint32_t kEffectorBaseTypeId = Scenegraph::Node::kTypeId * 1753;
 constexpr uint32_t kPlainEffectorTypeId = kEffectorBaseTypeId * 1759;
 constexpr uint32_t kRandomiseEffectorTypeId = kEffectorBaseTypeId * 1777;
+// The fracture node whose object pieces its effectors move.
+constexpr uint32_t kFractureTypeId = Scenegraph::Node::kTypeId * 1783;
 
 ObjectImportProperties* RequireProperties(BaseObjectLoaderHandler* handler)
 {
@@ -424,7 +426,7 @@ bool C4DFile::ImportScene(BaseObjectLoaderHandler* handler)
     m_objectRegistered = true;
     if (m_document) {
         BuildNodes(m_document->GetRoot(), &m_rootNode, handler);
-        LinkEffectors(m_document->GetRoot());
+        LinkEffectors(m_document->GetRoot(), handler);
     }
     return true;
 }
@@ -517,7 +519,17 @@ void C4DFile::BuildNodes(const BaseNode& bridgeNode, Scenegraph::Node* parent, B
             }
         }
 
-        if (objectNode) {
+        // A fracture that names effectors keeps its objects as pieces for
+        // them to move; without effectors it is one object of its merged
+        // pieces.
+        bool pieces = false;
+        if (kind == kNodeFracture && !static_cast<const FractureNode*>(child)->m_objectIds.empty()) {
+            n = handler->CreateSceneNode(kFractureTypeId);
+            pieces = n != nullptr;
+        }
+        if (pieces) {
+            objectNode = false;
+        } else if (objectNode) {
             n = handler->CreateSceneNode(kObjectNodeTypeId);
             if (n) {
                 int32_t layerIndex = FindPolygonObjectIndex(layerMesh) + 1;
@@ -613,7 +625,7 @@ void C4DFile::BuildNodes(const BaseNode& bridgeNode, Scenegraph::Node* parent, B
             m_nodes.push_back(right);
         }
 
-        if (kind == kNodeFracture) continue;
+        if (kind == kNodeFracture && !pieces) continue;
         Scenegraph::Node* below = left && !child->GetChildren().empty() ? left : n;
         BuildNodes(*child, below, handler);
         if (left && right)
@@ -623,7 +635,7 @@ void C4DFile::BuildNodes(const BaseNode& bridgeNode, Scenegraph::Node* parent, B
     }
 }
 
-void C4DFile::LinkEffectors(const BaseNode& bridgeNode)
+void C4DFile::LinkEffectors(const BaseNode& bridgeNode, BaseObjectLoaderHandler* handler)
 {
     for (BaseNode* child : bridgeNode.GetChildren()) {
         if (!child) continue;
@@ -632,7 +644,29 @@ void C4DFile::LinkEffectors(const BaseNode& bridgeNode)
             // carries an "Effectors" input to link into; once one does, the
             // effectors of the child's list are linked here.
         }
-        LinkEffectors(*child);
+        if (child->Kind() == kNodeFracture)
+            LinkNamedEffectors(child->GetLinkName(), static_cast<const FractureNode*>(child)->m_objectIds, handler);
+        LinkEffectors(*child, handler);
+    }
+}
+
+Scenegraph::Node* C4DFile::FindNodeByLinkName(const std::string& linkName) const
+{
+    if (linkName.empty()) return nullptr;
+    for (Scenegraph::Node* node : m_nodes)
+        if (node && node->m_referenceName == linkName) return node;
+    return nullptr;
+}
+
+void C4DFile::LinkNamedEffectors(const std::string& linkName, const std::vector<std::string>& effectorNames,
+                                 BaseObjectLoaderHandler* handler)
+{
+    Scenegraph::Node* node = FindNodeByLinkName(linkName);
+    Core::NodeInput* effectors = node ? node->FindNodeInput("Effectors") : nullptr;
+    if (!effectors || !handler) return;
+    for (const std::string& name : effectorNames) {
+        Scenegraph::Node* effector = FindNodeByLinkName(name);
+        if (effector && handler->IsSceneEffectorNode(effector)) effectors->AddLink(effector);
     }
 }
 

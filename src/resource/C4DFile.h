@@ -88,7 +88,13 @@ public:
     // the parent at a time.
     void BuildNodes(const TessarineC4D::BaseNode& bridgeNode, Scenegraph::Node* parent,
                     BaseObjectLoaderHandler* handler);
-    void LinkEffectors(const TessarineC4D::BaseNode& bridgeNode);
+    // Links the effectors each fracture of the tree names into the
+    // "Effectors" input of its node (when it became a node with one).
+    void LinkEffectors(const TessarineC4D::BaseNode& bridgeNode, BaseObjectLoaderHandler* handler);
+    // The node made for the bridge node of that link name; null for none.
+    Scenegraph::Node* FindNodeByLinkName(const std::string& linkName) const;
+    void LinkNamedEffectors(const std::string& linkName, const std::vector<std::string>& effectorNames,
+                            BaseObjectLoaderHandler* handler);
     // The name itself when no node made so far carries it as its unique
     // path, else the first free name + "_N", N from 1.
     std::string MakeUniqueName(const std::string& name);

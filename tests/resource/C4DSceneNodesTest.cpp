@@ -32,6 +32,19 @@ namespace {
 constexpr uint32_t kC4DNodesEffectorBase = SG::Node::kTypeId * 1753;
 constexpr uint32_t kC4DNodesPlainEffector = kC4DNodesEffectorBase * 1759;
 constexpr uint32_t kC4DNodesRandomiseEffector = kC4DNodesEffectorBase * 1777;
+constexpr uint32_t kC4DNodesFractureType = SG::Node::kTypeId * 1783;
+
+// A fracture node: its "Effectors" input, then the node's.
+class C4DNodesFracture : public SG::Node {
+public:
+    uint32_t GetTypeId() const override { return kC4DNodesFractureType; }
+    int32_t GetNodeInputs(SG::NodeInputList& out) override
+    {
+        out.PushBack(&m_effectors);
+        return 1 + SG::Node::GetNodeInputs(out);
+    }
+    SG::NodeInput m_effectors{"Effectors", 1000};
+};
 
 // A node of a type id the recording handler was asked for.
 class C4DNodesKindNode : public SG::Node {
@@ -51,6 +64,7 @@ public:
     {
         m_calls.push_back("CreateSceneNode " + std::to_string(typeId));
         if (m_refuse) return nullptr;
+        if (typeId == kC4DNodesFractureType) return m_makeFractures ? new C4DNodesFracture() : nullptr;
         if (typeId == SG::CameraNode::kTypeId) return new SG::CameraNode();
         if (typeId == SG::LightNode::kTypeId) return new SG::LightNode();
         if (typeId == SG::SplineNode::kTypeId) return new SG::SplineNode();
@@ -70,6 +84,7 @@ public:
         kind->m_effectorSet = true;
     }
     bool m_refuse = false;
+    bool m_makeFractures = false;
     std::vector<std::pair<SG::Node*, int32_t>> m_layers;
 };
 
@@ -102,7 +117,7 @@ struct C4DNodesBuild {
     void Run(const C4DNodesTree& tree)
     {
         file.BuildNodes(tree.root, &file.GetRootNode(), &handler);
-        file.LinkEffectors(tree.root);
+        file.LinkEffectors(tree.root, &handler);
     }
     SG::Node* ByPath(const std::string& path) const
     {
@@ -404,4 +419,48 @@ TEST(C4DSceneNodes, ANodeTheHandlerCannotMakeIsSkippedWithItsSubtree)
     bare.Run(tree);
     EXPECT_TRUE(bare.file.GetNodes().empty());
     EXPECT_TRUE(log.Contains("Error: import properties must be supplied."));
+}
+
+// A fracture that names effectors becomes a fracture node whose pieces are
+// its objects, with the named effectors that were made linked into its
+// "Effectors"; one that names none, or a handler that makes no fracture
+// nodes, leaves one merged object whose children are not visited.
+TEST(C4DSceneNodes, FracturesNamingEffectorsKeepTheirObjectsAsPieces)
+{
+    const struct {
+        const char* name;
+        bool makesFractures;
+        bool names;
+        bool pieces;
+    } cases[] = {{"named, made", true, true, true},
+                 {"named, the handler makes none", false, true, false},
+                 {"naming nothing", true, false, false}};
+    for (const auto& c : cases) {
+        C4DNodesTree tree;
+        auto* fracture = tree.Add<C4D::FractureNode>(&tree.root, "Fracture", "f1");
+        if (c.names) fracture->m_objectIds = {"e1", "e9"};
+        tree.Add<C4D::PolygonObjectNode>(fracture, "A", "a1");
+        tree.Add<C4D::PolygonObjectNode>(fracture, "B", "b1");
+        tree.Add<C4D::PlainEffectorNode>(&tree.root, "Push", "e1");
+        C4DNodesBuild build;
+        build.handler.m_makeFractures = c.makesFractures;
+        LogCapture log(true); // the pieces have no meshes: "Object layer not found"
+        build.Run(tree);
+
+        SG::Node* node = build.ByPath("_Fracture");
+        ASSERT_NE(node, nullptr) << c.name;
+        auto* made = dynamic_cast<C4DNodesFracture*>(node);
+        EXPECT_EQ(made != nullptr, c.pieces) << c.name;
+        if (c.pieces) {
+            ASSERT_EQ(node->GetNumChildren(), 2u) << c.name;
+            EXPECT_EQ(node->GetChild(0), build.ByPath("_Fracture_A")) << c.name;
+            EXPECT_EQ(node->GetChild(0)->GetTypeId(), kLwsObjectNodeTypeId) << c.name;
+            ASSERT_EQ(made->m_effectors.GetNumLinks(), 1u) << c.name << ": the effector that was made";
+            EXPECT_EQ(made->m_effectors.GetNode(0), build.ByPath("_Push")) << c.name;
+        } else {
+            EXPECT_EQ(node->GetTypeId(), kLwsObjectNodeTypeId) << c.name << ": the merged object";
+            EXPECT_EQ(node->GetNumChildren(), 0u) << c.name;
+            EXPECT_EQ(build.ByPath("_Fracture_A"), nullptr) << c.name;
+        }
+    }
 }

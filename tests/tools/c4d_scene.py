@@ -20,6 +20,9 @@ settings (projection 1004, material link 1010) in its container.
 Command line:
   c4d_scene.py cubes FILE      two cubes (red, green) under a null, an omni
                                light, position and rotation keys
+  c4d_scene.py fracture FILE   the cubes as pieces of a fracture object that
+                               names a plain effector (+100 along x)
+  c4d_scene.py fracture-unlinked FILE   the same fracture naming nothing
 """
 import os
 import struct
@@ -106,11 +109,11 @@ def value_track(name, keys, guid_byte):
 
 
 def obj(type_id, name, values=(), level=0, children=(), tags=(), track_list=(), position=(0, 0, 0),
-        rotation=(0, 0, 0)):
+        rotation=(0, 0, 0), entries=(), goal_id=None):
     body = []
     if track_list:
         body.append(('chunk', 110417, 0, [('chunk', 110100, 0, list(track_list))]))
-    body += element(name)
+    body += element(name, entries, goal_id)
     body.append(objects.data_chunk(type_id, name, values, level=level))
     if children:
         body.append(('chunk', 110100, 0, [('chunk', 110100, 0, list(children))]))
@@ -143,11 +146,45 @@ def cubes():
     return document([material('Red', (1, 0, 0), red), material('Green', (0, 1, 0), green)], [group, light])
 
 
+def link_list(goal_ids):
+    """A link list (custom data 1009290, level 1: no per-entry settings):
+    the count, then per entry its flags and the link record."""
+    body = hf.Writer.__new__(hf.Writer)
+    body.out, body.magic, body.version, body.float_mode = bytearray(), b'QC4D', VERSION, 0
+    body.item(('int32', len(goal_ids)))
+    for goal in goal_ids:
+        body.item(('int32', 0))
+        body.item(('memory', b'alias2' + struct.pack('<Q', goal)))
+    body.tag(2)
+    return ('v_custom', 1009290, 1, bytes(body.out))
+
+
+def fracture(linked):
+    """A red and a green cube as the pieces of a fracture object, and a
+    plain effector moving by 100 units along x (position on); the fracture
+    names the effector in its list when linked, else names nothing."""
+    red, green, push = 1, 2, 3
+    red_cube = obj(5100, 'Red Piece', tags=cube_tags(50.0, red), position=(-150, 0, 0))
+    green_cube = obj(5100, 'Green Piece', tags=cube_tags(50.0, green), position=(150, 0, 0))
+    pieces = obj(1018791, 'Fracture', children=[red_cube, green_cube],
+                 entries=[(2009, link_list([push] if linked else []))])
+    effector = obj(1021337, 'Push', entries=[(1010, ('v_vector', 100.0, 0.0, 0.0)), (1060, ('v_int32', 1))],
+                   goal_id=push)
+    light_values = dict(lights.BASE)
+    light_values.update({'90000': (1.0, 1.0, 1.0), '90001': 1.0, '90002': 0})
+    light = obj(5102, 'Light', lights.record(VERSION, 6, light_values, []), level=6, position=(0, 200, -400))
+    return document([material('Red', (1, 0, 0), red), material('Green', (0, 1, 0), green)],
+                    [pieces, effector, light])
+
+
+SCENES = {'cubes': cubes, 'fracture': lambda: fracture(True), 'fracture-unlinked': lambda: fracture(False)}
+
+
 def main(argv):
-    if len(argv) != 3 or argv[1] != 'cubes':
+    if len(argv) != 3 or argv[1] not in SCENES:
         print(__doc__.strip())
         return 2
-    open(argv[2], 'wb').write(cubes())
+    open(argv[2], 'wb').write(SCENES[argv[1]]())
     return 0
 
 

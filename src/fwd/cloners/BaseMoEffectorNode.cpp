@@ -96,6 +96,36 @@ float BaseMoEffectorNode::GetCpuFalloffWeight(const Core::Matrix44& local, const
     return 1.0f;
 }
 
+float BaseMoEffectorNode::GetFalloffWeightAt(const Core::Matrix44& local, const float position[3]) const
+{
+    Core::Vector3 p;
+    Core::TransformCoord(p, Core::Vector3(position[0], position[1], position[2]), local);
+    const float q[3] = {p.x, p.y, p.z};
+    const SizeTerms terms = GetSizeTerms();
+    float v = 0.0f;
+    switch (m_falloffMode) {
+    case kFalloffLinear: {
+        const int32_t axis = std::clamp(m_linearFalloffAxis, 0, 5);
+        const float along = (axis & 1) ? -q[axis / 2] : q[axis / 2];
+        v = std::max(std::max(along, 0.0f) - terms.m_inner, 0.0f) * terms.m_inverseSize[axis / 2];
+        break;
+    }
+    case kFalloffSphere:
+    case kFalloffProcedural:
+        v = std::max(std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]) - terms.m_inner, 0.0f) *
+            terms.m_inverseSize[0];
+        break;
+    case kFalloffBox:
+        for (int a = 0; a < 3; ++a) v = std::max(v, std::max(std::fabs(q[a]) - terms.m_inner, 0.0f) * terms.m_inverseSize[a]);
+        break;
+    default:
+        return 1.0f;
+    }
+    float f = std::clamp(1.0f - v, 0.0f, 1.0f);
+    if (m_invertFalloff) f = 1.0f - f;
+    return std::pow(f, terms.m_power);
+}
+
 void BaseMoEffectorNode::AddEffectorValuesOnCpu(CpuCloneRecord* records, uint32_t count,
                                                 const Core::Matrix44& parent) const
 {

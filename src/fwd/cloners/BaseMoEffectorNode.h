@@ -152,6 +152,12 @@ protected:
     // power or invert on this path), 1 for every other mode.
     float GetCpuFalloffWeight(const Core::Matrix44& local, const float position[3]) const;
 
+    // The weight the kernels give a clone at position (cloner space, local
+    // from GetCpuFalloffTransform): every falloff shape with a kernel (linear,
+    // sphere, box; procedural as the distance), the inner falloff, power and
+    // invert; 1 for the other shapes.
+    float GetFalloffWeightAt(const Core::Matrix44& local, const float position[3]) const;
+
     // The plain CPU form: with the CPU weight g of each record, position +=
     // g x the effector position, rotation and scale likewise, per active
     // channel.

@@ -12,7 +12,11 @@
 #include "fwd/rigs/Bone.h"
 #include "fwd/cameras/CameraNode.h"
 #include "fwd/cloners/PlainMoEffectorNode.h"
+#include "fwd/cloners/ClonerNode.h"
+#include "fwd/cloners/FractureMoNode.h"
+#include "fwd/cloners/KillBoxMoEffectorNode.h"
 #include "fwd/cloners/RandomiseMoEffectorNode.h"
+#include "fwd/cloners/TargetMoEffectorNode.h"
 #include "fwd/lights/LightNode.h"
 #include "fwd/objects/MDDFile.h"
 #include "fwd/objects/MDDNode.h"
@@ -469,12 +473,24 @@ Scenegraph::Node* ObjectLoaderHandler::CreateSceneNode(uint32_t typeId)
     if (typeId == Scenegraph::SplineNode::kTypeId) return CreateSplineNode();
     if (typeId == Scenegraph::PlainMoEffectorNode::kTypeId) return CreatePlainEffectorNode();
     if (typeId == Scenegraph::RandomiseMoEffectorNode::kTypeId) return CreateRandomiseEffectorNode();
+    if (typeId == Scenegraph::TargetMoEffectorNode::kTypeId) return CreateTargetEffectorNode();
+    if (typeId == Scenegraph::KillBoxMoEffectorNode::kTypeId) return CreateKillBoxEffectorNode();
+    if (typeId == Scenegraph::FractureMoNode::kTypeId) return CreateFractureNode();
+    if (typeId == Scenegraph::ClonerNode::kTypeId) return CreateClonerNode();
     return BaseObjectLoaderHandler::CreateSceneNode(typeId);
 }
 
 Scenegraph::Node* ObjectLoaderHandler::CreatePlainEffectorNode() { return new PlainMoEffectorNode(); }
 
 Scenegraph::Node* ObjectLoaderHandler::CreateRandomiseEffectorNode() { return new RandomiseMoEffectorNode(); }
+
+Scenegraph::Node* ObjectLoaderHandler::CreateClonerNode() { return new ClonerNode(); }
+
+Scenegraph::Node* ObjectLoaderHandler::CreateTargetEffectorNode() { return new TargetMoEffectorNode(); }
+
+Scenegraph::Node* ObjectLoaderHandler::CreateKillBoxEffectorNode() { return new KillBoxMoEffectorNode(); }
+
+Scenegraph::Node* ObjectLoaderHandler::CreateFractureNode() { return new Scenegraph::FractureMoNode(); }
 
 bool ObjectLoaderHandler::IsSceneEffectorNode(const Scenegraph::Node* node) const
 {
@@ -570,12 +586,13 @@ namespace {
 
 // Scene node kinds by their type primes, in the order they are tested: a
 // node of several kinds takes the first.
-constexpr uint32_t kClonerPrime = 1447;
+constexpr uint32_t kClonerPrime = Scenegraph::ClonerNode::kPrime;
 constexpr uint32_t kPlainEffectorPrime = 1759;
 constexpr uint32_t kRandomiseEffectorPrime = 1777;
 constexpr uint32_t kSineEffectorPrime = 1889;
 constexpr uint32_t kTargetEffectorPrime = 1901;
-constexpr uint32_t kFracturePrime = 1783;
+constexpr uint32_t kKillBoxEffectorPrime = Scenegraph::KillBoxMoEffectorNode::kPrime;
+constexpr uint32_t kFracturePrime = Scenegraph::FractureMoNode::kPrime;
 
 } // namespace
 
@@ -595,6 +612,7 @@ Scenegraph::Node* ObjectLoaderHandler::CreateCopyTarget(Scenegraph::Node* node)
         {kRandomiseEffectorPrime, &ObjectLoaderHandler::CreateRandomiseEffectorNode},
         {kSineEffectorPrime, &ObjectLoaderHandler::CreateSineEffectorNode},
         {kTargetEffectorPrime, &ObjectLoaderHandler::CreateTargetEffectorNode},
+        {kKillBoxEffectorPrime, &ObjectLoaderHandler::CreateKillBoxEffectorNode},
         {kFracturePrime, &ObjectLoaderHandler::CreateFractureNode},
     };
     for (const auto& [prime, create] : mograph)

@@ -96,16 +96,16 @@ public:
     LightNode* CreateLightNode();
     CameraNode* CreateCameraNode();
     Bone* CreateBoneNode();
-    // Cloners and MoGraph effectors of imported scenes. The plain and
-    // randomise effectors are the renderer's run-time effectors; the others
-    // have no run-time class yet, so these answer null and such scene nodes
-    // get no copy.
-    virtual Scenegraph::Node* CreateClonerNode() { return nullptr; }
+    // Cloners, MoGraph effectors and fracture nodes of imported scenes: the
+    // renderer's run-time classes. A kind without a run-time class yet
+    // answers null, and such scene nodes get no copy.
+    virtual Scenegraph::Node* CreateClonerNode();
     virtual Scenegraph::Node* CreatePlainEffectorNode();
-    virtual Scenegraph::Node* CreateTargetEffectorNode() { return nullptr; }
+    virtual Scenegraph::Node* CreateTargetEffectorNode();
     virtual Scenegraph::Node* CreateRandomiseEffectorNode();
     virtual Scenegraph::Node* CreateSineEffectorNode() { return nullptr; }
-    virtual Scenegraph::Node* CreateFractureNode() { return nullptr; }
+    virtual Scenegraph::Node* CreateKillBoxEffectorNode();
+    virtual Scenegraph::Node* CreateFractureNode();
 
     // ---- textures (each result carries one reference for the caller)
     Core::BaseTexture* GetDefaultTexture() override;
@@ -157,8 +157,8 @@ public:
     // ---- scene readers: object nodes are the renderer's, point caches its
     // shared entries.
     // Besides object and point-cache nodes: the renderer's cameras,
-    // lights, splines and plain and randomise effectors by the scene-graph
-    // type ids of those kinds.
+    // lights, splines, effectors and fracture nodes by the scene-graph type
+    // ids of those kinds.
     Scenegraph::Node* CreateSceneNode(uint32_t typeId) override;
     bool IsSceneEffectorNode(const Scenegraph::Node* node) const override;
     void SetSceneEffectorValues(Scenegraph::Node* node, const TessarineResource::SceneEffectorValues& values) override;

@@ -9,6 +9,10 @@
 #include "fwdfx/cloners/FwdImageMoEffectorNode.h"
 #include "fwdfx/cloners/FwdSineMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTurbulenceMoEffectorNode.h"
+#include "fwdfx/cloners/FwdColourRampMoEffectorNode.h"
+#include "fwdfx/cloners/FwdKillBoxMoEffectorNode.h"
+#include "fwdfx/cloners/FwdRigidBodyMoEffectorNode.h"
+#include "fwdfx/cloners/FwdRippleMoEffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -24,6 +28,10 @@ BuiltClassList RegisterClonerTypes()
         {"FwdImageMoEffectorNode", &CreateNodeOf<FwdImageMoEffectorNode>},
         {"FwdFFTMoEffectorNode", &CreateNodeOf<FwdFFTMoEffectorNode>},
         {"FwdTurbulenceMoEffectorNode", &CreateNodeOf<FwdTurbulenceMoEffectorNode>},
+        {"FwdColourRampMoEffectorNode", &CreateNodeOf<FwdColourRampMoEffectorNode>},
+        {"FwdKillBoxMoEffectorNode", &CreateNodeOf<FwdKillBoxMoEffectorNode>},
+        {"FwdRigidBodyMoEffectorNode", &CreateNodeOf<FwdRigidBodyMoEffectorNode>},
+        {"FwdRippleMoEffectorNode", &CreateNodeOf<FwdRippleMoEffectorNode>},
     };
     return ListOf(kClasses);
 }

@@ -11,8 +11,12 @@
 #include "d3d11/Texture.h"
 #include "fwd/rigs/Bone.h"
 #include "fwd/cameras/CameraNode.h"
+#include "fwd/cloners/ClonerNode.h"
+#include "fwd/cloners/FractureMoNode.h"
+#include "fwd/cloners/KillBoxMoEffectorNode.h"
 #include "fwd/cloners/PlainMoEffectorNode.h"
 #include "fwd/cloners/RandomiseMoEffectorNode.h"
+#include "fwd/cloners/TargetMoEffectorNode.h"
 #include "fwd/lights/LightNode.h"
 #include "fwd/objects/MDDNode.h"
 #include "fwd/rigs/SplineNode.h"
@@ -259,7 +263,11 @@ TEST_F(ObjectLoaderHandlerGpuTest, SceneNodesAreCopiedIntoTheRenderersOwnKinds)
         {"plain effector", [] { return new Fwd::PlainMoEffectorNode(); }, is((Fwd::PlainMoEffectorNode*)nullptr)},
         {"randomise effector", [] { return new Fwd::RandomiseMoEffectorNode(); },
          is((Fwd::RandomiseMoEffectorNode*)nullptr)},
-        {"cloner", [] { return new KindNode(1447); }, nullptr},
+        {"target effector", [] { return new Fwd::TargetMoEffectorNode(); }, is((Fwd::TargetMoEffectorNode*)nullptr)},
+        {"kill box effector, not a sine", [] { return new Fwd::KillBoxMoEffectorNode(); },
+         is((Fwd::KillBoxMoEffectorNode*)nullptr)},
+        {"fracture node", [] { return new SG::FractureMoNode(); }, is((SG::FractureMoNode*)nullptr)},
+        {"cloner", [] { return new KindNode(1447); }, is((Fwd::ClonerNode*)nullptr)},
         {"sine effector", [] { return new KindNode(1889); }, nullptr},
     };
     for (const auto& c : cases) {
@@ -331,6 +339,12 @@ TEST_F(ObjectLoaderHandlerGpuTest, SceneNodesByTypeIdAndEffectorSettings)
          [](SG::Node* n) { return dynamic_cast<Fwd::PlainMoEffectorNode*>(n) != nullptr; }, true},
         {"randomise effector", SG::RandomiseMoEffectorNode::kTypeId,
          [](SG::Node* n) { return dynamic_cast<Fwd::RandomiseMoEffectorNode*>(n) != nullptr; }, true},
+        {"target effector", SG::TargetMoEffectorNode::kTypeId,
+         [](SG::Node* n) { return dynamic_cast<Fwd::TargetMoEffectorNode*>(n) != nullptr; }, true},
+        {"kill box effector", SG::KillBoxMoEffectorNode::kTypeId,
+         [](SG::Node* n) { return dynamic_cast<Fwd::KillBoxMoEffectorNode*>(n) != nullptr; }, true},
+        {"fracture node", SG::FractureMoNode::kTypeId,
+         [](SG::Node* n) { return dynamic_cast<SG::FractureMoNode*>(n) != nullptr; }, false},
     };
     Tessarine::TessarineResource::SceneEffectorValues values;
     values.m_position[1] = 2.5f;
@@ -361,6 +375,7 @@ TEST_F(ObjectLoaderHandlerGpuTest, SceneNodesByTypeIdAndEffectorSettings)
         EXPECT_EQ(effector->m_linearFalloffAxis, 4) << c.what;
         EXPECT_EQ(effector->m_activeChannels, E::kChannelPosition | E::kChannelScale) << c.what;
     }
-    // Kinds without a run-time class of their own.
-    EXPECT_EQ(m_handler->CreateSceneNode(SG::Node::kTypeId * 1447), nullptr);
+    // A cloner of an imported scene becomes the renderer's "Cloner".
+    std::unique_ptr<SG::Node> cloner(m_handler->CreateSceneNode(SG::Node::kTypeId * 1447));
+    EXPECT_NE(dynamic_cast<Fwd::ClonerNode*>(cloner.get()), nullptr);
 }

@@ -89,3 +89,6 @@ technique11 ApplyRandomEffector { pass P0 { SetComputeShader(CompileShader(cs_5_
 technique11 ApplyTargetEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyTargetEffectorCS())); } }
 
 #include "CloneAffectorsSignalKernels.fxh"
+
+// After the signal effectors' kernels, whose values these use.
+#include "CloneAffectorsRampKillRipple.fxh"

@@ -1,0 +1,56 @@
+#include "fwd/cloners/RippleMoEffectorNode.h"
+
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+
+#include <utility>
+
+namespace Tessarine::Fwd {
+
+Scenegraph::BaseNode* RippleMoEffectorNode::CreateClone()
+{
+    auto* copy = new RippleMoEffectorNode();
+    CopyTo(copy);
+    return copy;
+}
+
+void RippleMoEffectorNode::CopyTo(Scenegraph::BaseNode* destination)
+{
+    BaseMoEffectorNode::CopyTo(destination);
+    auto* d = dynamic_cast<RippleMoEffectorNode*>(destination);
+    if (!d || d == this) return;
+    d->m_direction = m_direction;
+    d->m_updateTimeMode = m_updateTimeMode;
+    for (auto [from, to] : {std::pair{&m_animationRate, &d->m_animationRate}, {&m_rippleSpeed, &d->m_rippleSpeed},
+                            {&m_ripplePeakSharpness, &d->m_ripplePeakSharpness}, {&m_rippleScale, &d->m_rippleScale},
+                            {&m_rippleRepeatRate, &d->m_rippleRepeatRate}})
+        from->ShareTrack(to);
+}
+
+int32_t RippleMoEffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = BaseMoEffectorNode::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_animationRate, &m_rippleSpeed, &m_ripplePeakSharpness, &m_rippleScale,
+                                    &m_rippleRepeatRate})
+        out.PushBack(e);
+    return base + 5;
+}
+
+void RippleMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
+                                        D3D11::StructuredBuffer* countBuffer,
+                                        D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
+                                        const Core::Matrix44& clonerTransform)
+{
+    if (BaseShader* effect = GetEffect()) {
+        ObjectCompute::BindFloat(effect, "RIPPLESPEED", m_rippleSpeed.GetValue());
+        ObjectCompute::BindFloat(effect, "RIPPLEPEAKPOWER", m_ripplePeakSharpness.GetValue());
+        ObjectCompute::BindFloat(effect, "RIPPLESCALE", m_rippleScale.GetValue());
+        ObjectCompute::BindFloat(effect, "RIPPLEREPEATRATE", m_rippleRepeatRate.GetValue());
+        ObjectCompute::BindFloat(effect, "ANIMATIONTIME", GetAnimationTime(context));
+        ObjectCompute::BindUInt(effect, "AFFECTORDIRECTION", uint32_t(m_direction));
+    }
+    ApplyEffectorKernel(context, "ApplyRippleEffector", cloneBuffer, countBuffer, dispatchArguments, clonerTransform);
+}
+
+} // namespace Tessarine::Fwd

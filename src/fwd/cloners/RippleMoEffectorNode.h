@@ -1,0 +1,34 @@
+#pragma once
+// The ripple effector: rings of waves run out from the effector through the
+// clones. A clone's ripple amount is the sum of four delayed, decaying
+// waves at its distance from the effector (along a line, around the z axis
+// or from the centre, by the direction); the effector transform is applied
+// times that amount (the scale times its magnitude).
+
+#include "fwd/cloners/BaseMoEffectorNode.h"
+
+namespace Tessarine::Fwd {
+
+class RippleMoEffectorNode : public Scenegraph::BaseMoEffectorNode {
+public:
+    enum Direction : int32_t { kLinear = 0, kRadial = 1, kSpherical = 2 };
+
+    Scenegraph::BaseNode* CreateClone() override;
+    void CopyTo(Scenegraph::BaseNode* destination) override;
+    // The base's, then "Animation Rate", "Ripple Speed", "Ripple Peak
+    // Sharpness", "Ripple Scale", "Ripple Repeat Rate".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    double GetAnimationRate() const override { return m_animationRate.GetValue(); }
+    void ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
+                       D3D11::StructuredBuffer* countBuffer, D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
+                       const Core::Matrix44& clonerTransform) override;
+
+    Scenegraph::Envelope m_animationRate{"Animation Rate", 1.0f};
+    Scenegraph::Envelope m_rippleSpeed{"Ripple Speed", 1.0f};
+    Scenegraph::Envelope m_ripplePeakSharpness{"Ripple Peak Sharpness", 2.0f};
+    Scenegraph::Envelope m_rippleScale{"Ripple Scale", 1.0f};
+    Scenegraph::Envelope m_rippleRepeatRate{"Ripple Repeat Rate", 5.0f};
+    int32_t m_direction = kLinear;
+};
+
+} // namespace Tessarine::Fwd
