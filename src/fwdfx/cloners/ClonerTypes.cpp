@@ -8,6 +8,10 @@
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTargetMoEffectorNode.h"
+#include "fwdfx/cloners/FwdFFTMoEffectorNode.h"
+#include "fwdfx/cloners/FwdImageMoEffectorNode.h"
+#include "fwdfx/cloners/FwdSineMoEffectorNode.h"
+#include "fwdfx/cloners/FwdTurbulenceMoEffectorNode.h"
 #include "fwdfx/cloners/FwdColourRampMoEffectorNode.h"
 #include "fwdfx/cloners/FwdKillBoxMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRigidBodyMoEffectorNode.h"
@@ -22,6 +26,11 @@ BuiltClassList RegisterClonerTypes()
         {"FwdRandomiseMoEffectorNode", &CreateNodeOf<FwdRandomiseMoEffectorNode>},
         {"FwdTargetMoEffectorNode", &CreateNodeOf<FwdTargetMoEffectorNode>},
         {"FwdCloner", &CreateNodeOf<FwdCloner>},
+        {"FwdSineMoEffectorNode", &CreateNodeOf<FwdSineMoEffectorNode>},
+        {"FwdQuantiseMoEffectorNode", &CreateNodeOf<FwdQuantiseMoEffectorNode>},
+        {"FwdImageMoEffectorNode", &CreateNodeOf<FwdImageMoEffectorNode>},
+        {"FwdFFTMoEffectorNode", &CreateNodeOf<FwdFFTMoEffectorNode>},
+        {"FwdTurbulenceMoEffectorNode", &CreateNodeOf<FwdTurbulenceMoEffectorNode>},
         {"FwdColourRampMoEffectorNode", &CreateNodeOf<FwdColourRampMoEffectorNode>},
         {"FwdKillBoxMoEffectorNode", &CreateNodeOf<FwdKillBoxMoEffectorNode>},
         {"FwdRigidBodyMoEffectorNode", &CreateNodeOf<FwdRigidBodyMoEffectorNode>},

@@ -17,6 +17,7 @@
 #include "fwdfx/deformers/FwdTransformDeformerNode.h"
 #include "fwdfx/deformers/FwdTurbulenceDeformerNode.h"
 #include "fwdfx/deformers/FwdWaterHeightfieldNode.h"
+#include "fwdfx/deformers/FwdFFTDeformerNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -40,6 +41,7 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdColourRampDeformerNode", &CreateNodeOf<FwdColourRampDeformerNode>},
         {"FwdColourMapDeformerNode", &CreateNodeOf<FwdColourMapDeformerNode>},
         {"FwdOceanWaveDeformerNode", &CreateNodeOf<FwdOceanWaveDeformerNode>},
+        {"FwdFFTDeformerNode", &CreateNodeOf<FwdFFTDeformerNode>},
     };
     return ListOf(kClasses);
 }

@@ -2,6 +2,7 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/base/SoundSource.h"
+#include "fwdfx/base/SpectrumProperties.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/SoundResource.h"
@@ -22,23 +23,6 @@ constexpr const char* kAttributes = "Attributes";
 constexpr const char* kBandEQ = "Band EQ";
 constexpr const char* kFrequencyBand = "Frequency Band";
 
-const std::vector<PropertyChoice>& FrequencyBandChoices()
-{
-    static const std::vector<PropertyChoice> choices = [] {
-        static std::vector<std::string> names;
-        for (int32_t band = 0; band < FwdBeatModifierNode::kNumBands; ++band)
-            names.push_back("Band " + std::to_string(band));
-        std::vector<PropertyChoice> list = {{FwdBeatModifierNode::kWaveform, "Waveform"}};
-        for (int32_t band = 0; band < FwdBeatModifierNode::kNumBands; ++band)
-            list.push_back({band, names[size_t(band)].c_str()});
-        list.push_back({FwdBeatModifierNode::kBassBands, "Bass Bands"});
-        list.push_back({FwdBeatModifierNode::kMidBands, "Mid Bands"});
-        list.push_back({FwdBeatModifierNode::kTrebleBands, "Treble Bands"});
-        return list;
-    }();
-    return choices;
-}
-
 const std::vector<PropertyAnswer>& SoundAnswers()
 {
     static const std::vector<PropertyAnswer> answers = {
@@ -54,32 +38,11 @@ const std::vector<PropertyAnswer>& SoundAnswers()
     return answers;
 }
 
-// A weight for each band of a range preset: {first band, last band, weight}.
-struct BandWeight {
-    int32_t first, last;
-    float weight;
-};
-
 } // namespace
 
 void FwdBeatModifierNode::BandPreset(int32_t band, float weights[kNumBands])
 {
-    std::fill(weights, weights + kNumBands, 0.0f);
-    static const BandWeight kBass[] = {{0, 2, 1.0f}, {3, 3, 0.5f}, {4, 4, 0.2f}};
-    static const BandWeight kMid[] = {{4, 4, 0.2f}, {5, 5, 0.5f}, {6, 8, 1.0f}, {9, 9, 0.5f}, {10, 10, 0.2f}};
-    static const BandWeight kTreble[] = {{10, 10, 0.2f}, {11, 11, 0.5f}, {12, 15, 1.0f}};
-    auto apply = [weights](const auto& table) {
-        for (const BandWeight& w : table)
-            for (int32_t b = w.first; b <= w.last; ++b) weights[b] = w.weight;
-    };
-    if (band >= 0 && band < kNumBands)
-        weights[band] = 1.0f;
-    else if (band == kBassBands)
-        apply(kBass);
-    else if (band == kMidBands)
-        apply(kMid);
-    else if (band == kTrebleBands)
-        apply(kTreble);
+    FrequencyBandPreset(band, weights);
 }
 
 FwdBeatModifierNode::FwdBeatModifierNode() : FwdBaseModifier("Sound Modifier")
@@ -182,32 +145,12 @@ int FwdBeatModifierNode::OnPropertyChanged(FXBase::Property* property)
 bool FwdBeatModifierNode::DescribeProperty(Request& request)
 {
     using Choices = FXBase::PropertyChoices;
-    const bool bands = Choices::IsFor(request, kBandEQ);
-    const bool waveform = Choices::IsFor(request, "Waveform");
+    if (DescribeSpectrumRequest(request, kBandEQ, m_band)) return true;
     switch (request.m_code) {
     case Request::REQUEST_ANIMATABLE:
-        if (bands || waveform || Choices::IsFor(request, "Operation") || Choices::IsFor(request, kFrequencyBand) ||
+        if (Choices::IsFor(request, "Operation") || Choices::IsFor(request, kFrequencyBand) ||
             Choices::IsFor(request, "Channel")) {
             request.m_animatable = false;
-            return true;
-        }
-        break;
-    case Request::REQUEST_FLAG15:
-        if (bands || waveform) {
-            request.m_flag15 = false;
-            return true;
-        }
-        break;
-    case Request::REQUEST_ENABLED:
-        if (bands) {
-            request.m_enabled = m_band != kWaveform;
-            return true;
-        }
-        break;
-    case Request::REQUEST_RANGE:
-        if (Choices::IsFor(request, kFrequencyBand)) {
-            request.m_rangeMin = 0.0f;
-            request.m_rangeMax = 28.0f;
             return true;
         }
         break;

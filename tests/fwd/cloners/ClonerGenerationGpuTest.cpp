@@ -30,6 +30,7 @@ using namespace TessTest;
 namespace {
 
 namespace Core = Tessarine::Core;
+namespace Scenegraph = Tessarine::Scenegraph;
 using Cloner = Scenegraph::ClonerNode;
 using GenerationVec = std::array<float, 3>;
 

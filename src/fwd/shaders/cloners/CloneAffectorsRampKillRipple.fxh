@@ -7,69 +7,7 @@
 
 #include "SimplexNoise4D.fxh"
 
-#ifndef CLONE_AFFECTORS_SIGNAL_KERNELS_FXH
-// Without the signal effectors' kernels: the values and helpers of theirs
-// that these kernels use, declared as they declare them.
-#define DIRECTION_LINEAR 0
-#define DIRECTION_RADIAL 1
-#define DIRECTION_SPHERICAL 2
-
-uint AffectorDirection : AFFECTORDIRECTION;
-Texture2D<float4> EffectorImage : EFFECTORIMAGE;
-float ColourBlendAmount : COLOURBLENDAMOUNT;
-
-SamplerState EffectorImageSampler
-{
-    Filter = MIN_MAG_MIP_LINEAR;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
-
-float Gain : GAIN;
-float Lacunarity : LACUNARITY;
-float NoiseScale : NOISESCALE;
-float AnimationTime : ANIMATIONTIME;
-
-// atan2 with the angle 0 at the origin (where the GPU's is undefined).
-float PhaseAngle(float y, float x) { return x == 0.0 && y == 0.0 ? 0.0 : atan2(y, x); }
-
-float3 CloneFalloffPosition(float3 c) { return mul(float4(c, 1.0), CloneFalloffTransform).xyz; }
-
-// The phase position of a falloff-space point: the point itself, (angle
-// about z, distance from z, z) or (angle about z, distance, angle from z).
-float3 DirectionPhasePosition(float3 q)
-{
-    if (AffectorDirection == DIRECTION_RADIAL) {
-        float r = length(q.xy);
-        float2 d = r > 0.001 ? q.xy / r : float2(0, 1);
-        return float3(atan2(d.y, d.x), r, q.z);
-    }
-    if (AffectorDirection == DIRECTION_SPHERICAL) {
-        float r = length(q);
-        float3 e = r > 0.0001 ? q / r : float3(0, 1, 0);
-        return float3(PhaseAngle(e.y, e.x), r, acos(clamp(e.z, -1.0, 1.0)));
-    }
-    return q;
-}
-
-// The effector translation turned into the direction's frame: radial moves
-// away from the z axis (T.x) and across it (T.y); spherical away from the
-// centre (T.x).
-float3 DirectionTranslation(float3 q, float3 t)
-{
-    if (AffectorDirection == DIRECTION_RADIAL) {
-        float r = length(q.xy);
-        float2 d = r > 0.0001 ? q.xy / r : float2(0, 0);
-        return float3(t.x * d.x + t.y * d.y, t.x * d.y + t.y * d.x, t.z);
-    }
-    if (AffectorDirection == DIRECTION_SPHERICAL) {
-        float r = length(q);
-        float3 e = r > 0.0001 ? q / r : float3(0, 0, 0);
-        return t.x * e;
-    }
-    return t;
-}
-#endif
+#include "CloneAffectorsSignalKernels.fxh"
 
 // Colour ramp effector.
 uint SourceChannel : SOURCECHANNEL;

@@ -88,5 +88,7 @@ technique11 ApplyPlainEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0
 technique11 ApplyRandomEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyRandomEffectorCS())); } }
 technique11 ApplyTargetEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyTargetEffectorCS())); } }
 
+#include "CloneAffectorsSignalKernels.fxh"
+
 // After the signal effectors' kernels, whose values these use.
 #include "CloneAffectorsRampKillRipple.fxh"

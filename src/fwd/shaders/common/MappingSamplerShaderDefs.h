@@ -5,6 +5,8 @@
 #ifndef MAPPING_SAMPLER_SHADER_DEFS_H
 #define MAPPING_SAMPLER_SHADER_DEFS_H
 
+#include "LatticeValueNoise.h"
+
 #define MAPPING_IMAGE_NONE 0
 #define MAPPING_IMAGE_NOISE 1
 #define MAPPING_IMAGE_FRACTAL 2
@@ -26,28 +28,6 @@ SamplerState MappingImageSampler
     AddressU = Wrap;
     AddressV = Wrap;
 };
-
-// The classic lattice hash: 0 .. 2^31 - 1.
-int MappingLatticeHash(int n)
-{
-    n = (n << 13) ^ n;
-    return (n * (n * n * 15731 + 789221) + 1376312589) & 0x7fffffff;
-}
-
-float MappingLatticeValue(int3 i) { return 1.0 - float(MappingLatticeHash(i.x + 57 * i.y + 113 * i.z)) / 1073741824.0; }
-
-// Value noise in -1..1 over the integer lattice, blended by u^2 (3 - 2u).
-float MappingValueNoise(float3 p)
-{
-    int3 i = int3(floor(p));
-    float3 f = p - floor(p);
-    float3 u = f * f * (3.0 - 2.0 * f);
-    float x00 = lerp(MappingLatticeValue(i), MappingLatticeValue(i + int3(1, 0, 0)), u.x);
-    float x10 = lerp(MappingLatticeValue(i + int3(0, 1, 0)), MappingLatticeValue(i + int3(1, 1, 0)), u.x);
-    float x01 = lerp(MappingLatticeValue(i + int3(0, 0, 1)), MappingLatticeValue(i + int3(1, 0, 1)), u.x);
-    float x11 = lerp(MappingLatticeValue(i + int3(0, 1, 1)), MappingLatticeValue(i + int3(1, 1, 1)), u.x);
-    return lerp(lerp(x00, x10, u.y), lerp(x01, x11, u.y), u.z);
-}
 
 float MappingSineHash(float n) { return frac(sin(n) * 43758.5453); }
 
@@ -86,7 +66,7 @@ float SampleMappingFractal(float3 m, float scale, float animationTime, float4x4 
     float3 p = mul(float4((m + float3(0.0, 0.0, 0.5 + animationTime)) * scale, 1.0), transform).xyz;
     float sum = 0.0, amplitude = 0.5, frequency = 1.0;
     for (int i = 0; i < octaves && i < 16; ++i) {
-        sum += amplitude * MappingValueNoise(p * frequency);
+        sum += amplitude * LatticeValueNoise(p * frequency);
         amplitude *= 0.5;
         frequency *= 2.0;
     }

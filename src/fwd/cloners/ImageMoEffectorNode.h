@@ -1,0 +1,41 @@
+#pragma once
+// The image effector: colours clones from an image and moves, turns and
+// scales them by its brightness. Each clone's falloff-space (or world)
+// position is projected into the image through the node linked to
+// "Mapping" (planar, cubic, spherical or perspective, with UV scale and
+// offset); the texel there is blended into the clone's colour by the
+// falloff weight times "Colour Blend Amount", and its brightness weighs the
+// effector's translation, rotation and scale.
+
+#include "fwd/cloners/BaseMoEffectorNode.h"
+#include "fwd/images/ImageNodeInput.h"
+
+namespace Tessarine::Fwd {
+
+class ImageMoEffectorNode : public Scenegraph::BaseMoEffectorNode {
+public:
+    static constexpr uint32_t kPrime = 1931;
+    static constexpr uint32_t kTypeId = Scenegraph::BaseMoEffectorNode::kTypeId * kPrime;
+
+    ImageMoEffectorNode();
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    Scenegraph::BaseNode* CreateClone() override;
+    void CopyTo(Scenegraph::BaseNode* destination) override;
+    // "Image Node", "Mapping", then the base's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The base's, then "Colour Blend Amount".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // Nothing without an image.
+    void ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
+                       D3D11::StructuredBuffer* countBuffer, D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
+                       const Core::Matrix44& clonerTransform) override;
+    // While "Colour Blend Amount" is not 0 (either sign).
+    bool UsesCloneColours() const override;
+
+    ImageNodeInput m_imageNode{"Image Node", 1};
+    Scenegraph::NodeInput m_mapping{"Mapping", 1};
+    Scenegraph::Envelope m_colourBlendAmount{"Colour Blend Amount", 1.0f};
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,70 @@
+#include "fwd/cloners/TurbulenceMoEffectorNode.h"
+
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+
+#include <algorithm>
+
+namespace Tessarine::Scenegraph {
+
+int32_t TurbulenceMoEffectorNode::GetEnvelopes(EnvelopeList& out)
+{
+    const int32_t base = BaseMoEffectorNode::GetEnvelopes(out);
+    for (Envelope* e : {&m_animationRate, &m_gain, &m_lacunarity, &m_noiseScale}) out.PushBack(e);
+    return base + 4;
+}
+
+void TurbulenceMoEffectorNode::ApplyToClonesOnCpu(CpuCloneRecord* records, uint32_t count,
+                                                  const Core::Matrix44& parent)
+{
+    AddRandomisedValuesOnCpu(records, count, parent);
+}
+
+} // namespace Tessarine::Scenegraph
+
+namespace Tessarine::Fwd {
+
+TurbulenceMoEffectorNode::TurbulenceMoEffectorNode()
+{
+    for (Scenegraph::Envelope* e : {&m_animationRate, &m_gain, &m_lacunarity, &m_noiseScale}) e->Evaluate(0.0f);
+}
+
+Scenegraph::BaseNode* TurbulenceMoEffectorNode::CreateClone()
+{
+    auto* copy = new TurbulenceMoEffectorNode();
+    CopyTo(copy);
+    return copy;
+}
+
+void TurbulenceMoEffectorNode::CopyTo(Scenegraph::BaseNode* destination)
+{
+    Scenegraph::TurbulenceMoEffectorNode::CopyTo(destination);
+    if (auto* d = dynamic_cast<TurbulenceMoEffectorNode*>(destination); d && d != this) {
+        d->m_uniformScale = m_uniformScale;
+        d->m_octaves = m_octaves;
+        m_animationRate.ShareTrack(&d->m_animationRate);
+        m_gain.ShareTrack(&d->m_gain);
+        m_lacunarity.ShareTrack(&d->m_lacunarity);
+        m_noiseScale.ShareTrack(&d->m_noiseScale);
+    }
+}
+
+void TurbulenceMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
+                                             D3D11::StructuredBuffer* countBuffer,
+                                             D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
+                                             const Core::Matrix44& clonerTransform)
+{
+    if (BaseShader* effect = GetEffect()) {
+        ObjectCompute::BindUInt(effect, "USEUNIFORMSCALE", m_uniformScale ? 1u : 0u);
+        ObjectCompute::BindUInt(effect, "NUMOCTAVES", uint32_t(std::clamp(m_octaves, 1, kMaxOctaves)));
+        ObjectCompute::BindFloat(effect, "GAIN", m_gain.GetValue());
+        ObjectCompute::BindFloat(effect, "LACUNARITY", m_lacunarity.GetValue());
+        ObjectCompute::BindFloat(effect, "NOISESCALE", m_noiseScale.GetValue());
+        ObjectCompute::BindFloat(effect, "ANIMATIONTIME", GetAnimationTime(context));
+    }
+    ApplyEffectorKernel(context, "ApplyTurbulenceEffector", cloneBuffer, countBuffer, dispatchArguments,
+                        clonerTransform);
+}
+
+} // namespace Tessarine::Fwd
