@@ -4,6 +4,10 @@
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTargetMoEffectorNode.h"
+#include "fwdfx/cloners/FwdCloneToMesh.h"
+#include "fwdfx/cloners/FwdCloneToParticles.h"
+#include "fwdfx/cloners/FwdCloneToSpline.h"
+#include "fwdfx/cloners/FwdCloneToTransformArray.h"
 
 namespace Tessarine::FwdFX {
 
@@ -13,6 +17,10 @@ BuiltClassList RegisterClonerTypes()
         {"FwdPlainMoEffectorNode", &CreateNodeOf<FwdPlainMoEffectorNode>},
         {"FwdRandomiseMoEffectorNode", &CreateNodeOf<FwdRandomiseMoEffectorNode>},
         {"FwdTargetMoEffectorNode", &CreateNodeOf<FwdTargetMoEffectorNode>},
+        {"FwdCloneToMesh", &CreateNodeOf<FwdCloneToMesh>},
+        {"FwdCloneToParticles", &CreateNodeOf<FwdCloneToParticles>},
+        {"FwdCloneToSpline", &CreateNodeOf<FwdCloneToSpline>},
+        {"FwdCloneToTransformArray", &CreateNodeOf<FwdCloneToTransformArray>},
     };
     return ListOf(kClasses);
 }

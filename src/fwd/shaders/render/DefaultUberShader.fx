@@ -45,6 +45,10 @@ uint HasVertexUVs : OBJECTHASVERTEXUVS;
 // both read it).
 uint3 UVCameraFlip : UVCAMERAFLIP;
 int UVCameraChannel : UVCAMERACHANNEL;
+// Set while a clone-to-mesh node samples the surface in texture space: the
+// G-buffer pass then writes the surface colour, the world normal as
+// n x 0.5 + 0.5 and the world position with a coverage of 1 (target 4).
+uint UVRenderFlag : UVRENDERFLAG;
 #endif
 MaterialProperties CurrentMaterial : CURRENTMATERIALPARAMETERS;
 
@@ -371,12 +375,26 @@ struct GBufferOutput {
     float4 normal : SV_Target1;
     float4 specular : SV_Target2;
     float4 bakedLighting : SV_Target3;
+#ifdef USE_UV_CAMERA
+    float4 uvPosition : SV_Target4;
+#endif
 };
 
 GBufferOutput GBufferPS(MeshVertex i)
 {
     SurfaceSample s = SampleSurface(i, true);
     GBufferOutput o;
+#ifdef USE_UV_CAMERA
+    o.uvPosition = float4(0, 0, 0, 0);
+    if (UVRenderFlag != 0) {
+        o.colour = s.colour;
+        o.normal = float4(s.surface.normal * 0.5 + 0.5, 1.0);
+        o.specular = float4(0, 0, 0, 0);
+        o.bakedLighting = float4(0, 0, 0, 0);
+        o.uvPosition = float4(s.surface.position, 1.0);
+        return o;
+    }
+#endif
     // The colour's alpha carries the object index (k / 255), by which lights
     // that reach some objects only tell the samples apart.
     o.colour = float4(s.colour.rgb, clamp(ObjectIndex, 0, 255) / 255.0);
