@@ -1,6 +1,7 @@
 // The node-type classes of this folder's family: the cloner and effector node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/cloners/FwdCloner.h"
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTargetMoEffectorNode.h"
@@ -17,6 +18,7 @@ BuiltClassList RegisterClonerTypes()
         {"FwdPlainMoEffectorNode", &CreateNodeOf<FwdPlainMoEffectorNode>},
         {"FwdRandomiseMoEffectorNode", &CreateNodeOf<FwdRandomiseMoEffectorNode>},
         {"FwdTargetMoEffectorNode", &CreateNodeOf<FwdTargetMoEffectorNode>},
+        {"FwdCloner", &CreateNodeOf<FwdCloner>},
         {"FwdCloneToMesh", &CreateNodeOf<FwdCloneToMesh>},
         {"FwdCloneToParticles", &CreateNodeOf<FwdCloneToParticles>},
         {"FwdCloneToSpline", &CreateNodeOf<FwdCloneToSpline>},

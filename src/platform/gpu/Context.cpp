@@ -4,6 +4,7 @@
 #include "platform/gpu/FormatInfo.h"
 #include "platform/gpu/GpuLog.h"
 #include "platform/gpu/InputLayout.h"
+#include "platform/gpu/MapStatistics.h"
 #include "platform/gpu/Query.h"
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/Shader.h"
@@ -25,6 +26,8 @@
 namespace Tessarine::Platform::Gpu {
 
 namespace {
+
+uint64_t g_mapCallCount = 0;
 
 const BlendDesc& DefaultBlend()
 {
@@ -964,6 +967,7 @@ HRESULT Context::MapStaging(Resource* resource, uint32_t subresource, Gpu::Map t
         }
     }
     ++resource->m_mapCount;
+    ++g_mapCallCount;
     if (isBuffer) {
         mapped->pData = resource->m_mapped;
         mapped->RowPitch = mapped->DepthPitch = buffer->m_desc.ByteWidth;
@@ -1615,6 +1619,11 @@ void Context::Flush()
 {
     TESS_CHECK_MAIN_THREAD();
     gl.Flush();
+}
+
+uint64_t GetMapCallCount()
+{
+    return g_mapCallCount;
 }
 
 } // namespace Tessarine::Platform::Gpu

@@ -1,0 +1,371 @@
+#include "fwd/cloners/ClonerNode.h"
+
+#include "core/math/MatrixFunctions.h"
+#include "core/system/LogMessage.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+namespace OC = ObjectCompute;
+using Base = Scenegraph::ClonerNode;
+
+constexpr const char* kSource = "ClonerNode";
+BaseShader* g_clonerEffect = nullptr;
+
+D3D11::StructuredBuffer* ClonerBorrow(uint32_t count, uint32_t size, bool counter)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    D3D11::StructuredBuffer* buffer = cache && count ? cache->GetStructuredBuffer(count, size, false, counter) : nullptr;
+    if (buffer && counter) buffer->ResetCounter();
+    return buffer;
+}
+
+void ClonerSetMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& m)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetMatrix(m);
+}
+
+void ClonerSetFloat3(BaseShader* effect, const char* semantic, float x, float y, float z)
+{
+    const float v[3] = {x, y, z};
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat3(v);
+}
+
+// The integer part of a count value, with NaN and infinities as 0 and the
+// range held to what a 32-bit count can mean.
+int64_t ClonerWholeCount(float v, bool& bad)
+{
+    if (!std::isfinite(v)) {
+        bad = true;
+        return 0;
+    }
+    return int64_t(std::clamp(double(v), -2147483648.0, 2147483647.0));
+}
+
+// round(v) = integer part of v + 0.5, at least 1.
+int64_t ClonerGridCount(float v, bool& bad)
+{
+    if (!std::isfinite(v)) {
+        bad = true;
+        return 1;
+    }
+    return std::max<int64_t>(1, int64_t(std::clamp(double(v) + 0.5, 1.0, 2147483647.0)));
+}
+
+} // namespace
+
+ClonerNode::ClonerNode()
+{
+    GetSharedEffect();
+}
+
+ClonerNode::~ClonerNode()
+{
+    m_helpers.ReleaseContexts();
+    GiveBackGenerationBuffers();
+    ReleaseShared(m_sharedEffect, g_clonerEffect);
+    if (m_effect) m_effect->Release();
+}
+
+BaseShader* ClonerNode::GetSharedEffect()
+{
+    if (!m_sharedEffect)
+        m_sharedEffect =
+            TakeShared(g_clonerEffect, [] { return BaseShader::CreateFromEmbedded("ClonerShader.fx").Detach(); });
+    return m_sharedEffect;
+}
+
+void ClonerNode::SetEffect(BaseShader* effect)
+{
+    if (effect == m_effect) return;
+    if (effect) effect->AddRef();
+    if (m_effect) m_effect->Release();
+    m_effect = effect;
+}
+
+Scenegraph::BaseNode* ClonerNode::CreateClone()
+{
+    auto* clone = new ClonerNode();
+    CopyTo(clone);
+    return clone;
+}
+
+ClonerNode::Counts ClonerNode::GetCounts() const
+{
+    bool bad = false;
+    Counts c;
+    if (m_mode == kModeGrid) {
+        const int64_t x = ClonerGridCount(GetClonerValue(kGridCountX), bad);
+        const int64_t y = ClonerGridCount(GetClonerValue(kGridCountY), bad);
+        const int64_t z = ClonerGridCount(GetClonerValue(kGridCountZ), bad);
+        // Each factor is below 2^31: the product of the first two fits, and
+        // anything past the limit is cut before the third.
+        const int64_t xy = std::min<int64_t>(x * y, int64_t(kMaxClones) + 1);
+        c.m_clones = std::min<int64_t>(xy * z, int64_t(kMaxClones) + 1);
+    } else {
+        c.m_clones = ClonerWholeCount(GetClonerValue(kNumClones), bad);
+    }
+    c.m_first = std::max<int64_t>(0, ClonerWholeCount(GetClonerValue(kFirstClone), bad));
+    if (bad) {
+        static bool s_reported = false;
+        if (!s_reported)
+            TESS_LOG(Core::LogLevel::Warning, kSource, "isfinite(count)")
+                << "a cloner count is not a number: taken as nothing";
+        s_reported = true;
+    }
+    if (c.m_clones > int64_t(kMaxClones)) {
+        static bool s_reported = false;
+        if (!s_reported)
+            TESS_LOG(Core::LogLevel::Warning, kSource, "numClones <= 262144")
+                << "a cloner asks for " << c.m_clones << " clones or more: cut to " << kMaxClones;
+        s_reported = true;
+        c.m_clones = kMaxClones;
+    }
+    return c;
+}
+
+void ClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderContext* sceneContext,
+                                Scenegraph::BaseRenderManager* baseManager)
+{
+    auto* context = static_cast<RenderContext*>(sceneContext);
+    auto* manager = static_cast<RenderManager*>(baseManager);
+    if (!context || !manager) return;
+    if (!m_effect && !GetSharedEffect()) return;
+
+    const CloneInstanceContext saved = context->m_cloneInstances;
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
+    const bool nested = saved.m_transformBuffer != nullptr;
+    const Core::Matrix44 cloneTransform = nested ? saved.m_transform : context->m_world;
+
+    ClonerRenderJob* job = m_jobs.Next();
+    job->m_context = saved;
+    job->m_context.m_transform = cloneTransform;
+    job->m_firstRecord = m_helpers.GetNumContexts();
+    job->m_world = m_worldMatrix;
+
+    const Counts counts = GetCounts();
+    if (counts.m_clones <= 0 || counts.m_clones <= counts.m_first) return;
+    m_jobs.QueueCleanup(manager);
+    const bool colours = EffectorsUseCloneColours(m_effectors);
+
+    if (m_enabled && IsInRangeAt(context->m_absoluteTime)) {
+        const CloneDrawState drawState = SaveCloneDrawState(*context);
+        float uvDeltas[8];
+        GetUVDeltas(uvDeltas);
+        uint32_t stride = kLinearUVDeltaStride;
+        if (m_mode == kModeGrid) {
+            bool bad = false;
+            stride = uint32_t(std::min<int64_t>(ClonerGridCount(GetClonerValue(kGridCountX), bad), kMaxClones));
+        }
+        WriteCloneDrawState(*context, uvDeltas, stride);
+
+        std::vector<Scenegraph::BaseNode*> children;
+        if (CollectCloneableChildren(*this, children) == 0) {
+            if (!m_reportedNoChildren)
+                TESS_LOG(Core::LogLevel::Warning, kSource, "numCloneableChildren")
+                    << "cloner \"" << GetName() << "\" has no children to clone: nothing drawn";
+            m_reportedNoChildren = true;
+        } else {
+            manager->AddPreRenderOperation(job);
+            PushActiveCloner(this);
+            const uint32_t capacity = InstanceCapacity(uint64_t(counts.m_clones), nested);
+            const bool previous = m_helpers.GetNumPreviousContexts() > m_helpers.GetNumContexts();
+            auto renderChild = [&](Scenegraph::BaseNode* child, CloneInstanceContext& instances) {
+                instances.m_transform = cloneTransform;
+                context->m_cloneInstances = instances;
+                child->RenderHierarchy(this, context, manager);
+                context->m_world = m_worldMatrix;
+                context->UpdateWorldMatrices();
+            };
+            if (m_spawnMode == kSpawnIterate || m_spawnMode == kSpawnRandom) {
+                for (Scenegraph::BaseNode* child : children) {
+                    CloneInstanceContext instances;
+                    const bool withPrevious = m_helpers.GetNumPreviousContexts() > m_helpers.GetNumContexts();
+                    instances.AllocateBuffers(capacity, colours, withPrevious);
+                    if (!instances.m_transformBuffer) continue;
+                    instances.m_transform = cloneTransform;
+                    m_helpers.AddContext(instances);
+                    renderChild(child, instances);
+                }
+            } else {
+                CloneInstanceContext instances;
+                instances.AllocateBuffers(capacity, colours, previous);
+                if (instances.m_transformBuffer) {
+                    instances.m_transform = cloneTransform;
+                    m_helpers.AddContext(instances);
+                    for (Scenegraph::BaseNode* child : children) renderChild(child, instances);
+                }
+            }
+            PopActiveCloner();
+        }
+        context->m_cloneInstances.Reset();
+        RestoreCloneDrawState(*context, drawState);
+    }
+    context->m_cloneInstances = saved;
+}
+
+void ClonerNode::ReleaseFrameResources()
+{
+    m_helpers.ReleaseContexts();
+    GiveBackGenerationBuffers();
+}
+
+void ClonerNode::GiveBackGenerationBuffers()
+{
+    OC::GiveBack(m_cloneBuffer);
+    OC::GiveBack(m_countBuffer);
+    m_cloneBuffer = m_countBuffer = nullptr;
+}
+
+void ClonerNode::EndClonerFrame()
+{
+    m_helpers.EndFrame();
+    m_jobs.Rewind();
+}
+
+bool ClonerNode::GenerateRecords(RenderContext* context, const Counts& counts)
+{
+    BaseShader* effect = m_effect ? m_effect : GetSharedEffect();
+    if (!effect || counts.m_clones <= 0) return false;
+    const uint32_t n = uint32_t(counts.m_clones);
+    const uint32_t first = uint32_t(std::min<int64_t>(counts.m_first, n));
+    const char* technique = nullptr;
+    OC::BindUInt(effect, "FIRSTCLONE", first);
+    OC::BindUInt(effect, "CLONECOUNT", n);
+    switch (m_mode) {
+    case kModeIterative: {
+        // Scale then rotation of the node's own evaluated channels.
+        Core::Matrix44 t;
+        t.SetIdentity();
+        if (m_scaleAffectsPositions) t.SetScale(m_scaleValues[0], m_scaleValues[1], m_scaleValues[2]);
+        if (m_rotationAffectsPositions) {
+            t = t * Core::MatrixRotationEuler(m_rotationValues[0], m_rotationValues[1], m_rotationValues[2]);
+        }
+        ClonerSetMatrix(effect, "ITERATIVETRANSFORM", t);
+        ClonerSetFloat3(effect, "ITERATIVEROTATION", m_rotationValues[0], m_rotationValues[1], m_rotationValues[2]);
+        ClonerSetFloat3(effect, "ITERATIVESCALE", m_scaleValues[0], m_scaleValues[1], m_scaleValues[2]);
+        technique = "GenerateClonesIterative";
+        break;
+    }
+    case kModeGrid: {
+        bool bad = false;
+        const uint32_t nx = uint32_t(std::min<int64_t>(ClonerGridCount(GetClonerValue(kGridCountX), bad), kMaxClones));
+        const uint32_t ny = uint32_t(std::min<int64_t>(ClonerGridCount(GetClonerValue(kGridCountY), bad), kMaxClones));
+        const uint32_t nz = uint32_t(std::min<int64_t>(ClonerGridCount(GetClonerValue(kGridCountZ), bad), kMaxClones));
+        float size[3] = {GetClonerValue(kGridSizeX), GetClonerValue(kGridSizeY), GetClonerValue(kGridSizeZ)};
+        if (m_gridSizeMode == kGridSizePerClone) {
+            size[0] *= float(nx - 1);
+            size[1] *= float(ny - 1);
+            size[2] *= float(nz - 1);
+        }
+        OC::BindUInt(effect, "NUMCLONESX", nx);
+        OC::BindUInt(effect, "NUMCLONESY", ny);
+        OC::BindUInt(effect, "NUMCLONESZ", nz);
+        OC::BindFloat(effect, "GRIDFILL", GetClonerValue(kGridFill));
+        ClonerSetFloat3(effect, "GRIDSIZE", size[0], size[1], size[2]);
+        ClonerSetFloat3(effect, "GRIDSTAGGER", GetClonerValue(kGridStaggerX), GetClonerValue(kGridStaggerY),
+                        GetClonerValue(kGridStaggerZ));
+        OC::BindUInt(effect, "GRIDTYPE", uint32_t(m_gridType));
+        technique = "GenerateClonesGrid";
+        break;
+    }
+    case kModeRadial:
+        OC::BindFloat(effect, "STARTANGLE", float(double(GetClonerValue(kRadialStartAngle)) * 0.017453292519943295));
+        OC::BindFloat(effect, "ENDANGLE", float(double(GetClonerValue(kRadialEndAngle)) * 0.017453292519943295));
+        OC::BindFloat(effect, "RADIUS", GetClonerValue(kRadius));
+        OC::BindUInt(effect, "RADIALPLANE", uint32_t(m_radialPlane));
+        technique = "GenerateClonesRadial";
+        break;
+    default: return false;
+    }
+    m_cloneBuffer = ClonerBorrow(RoundUpTo16(n), CloneHelpers::kCloneRecordSize, true);
+    if (!m_cloneBuffer) return false;
+    // A project's effect without the mode's technique leaves the buffer empty.
+    if (OC::HasTechnique(effect, technique)) {
+        OC::Bind(effect, "RWCLONEINSTANCEBUFFER", m_cloneBuffer);
+        OC::Run(effect, technique, n, context);
+        OC::Bind(effect, "RWCLONEINSTANCEBUFFER", nullptr);
+    }
+    return true;
+}
+
+void ClonerNode::GenerateClones(RenderContext* context, RenderManager* manager, const ClonerRenderJob& job)
+{
+    if (!context) return;
+    const CloneInstanceContext saved = context->m_cloneInstances;
+    context->m_world = job.m_world;
+    context->UpdateWorldMatrices();
+    std::vector<Scenegraph::BaseNode*> children;
+    const uint32_t n = CollectCloneableChildren(*this, children);
+    if (n == 0) TESS_LOG(Core::LogLevel::Error, kSource, "numCloneableChildren") << "cloner without cloneable children";
+
+    context->m_cloneInstances.m_transform = m_clonerWorldTransform;
+    Core::Matrix44 effectorTransform = m_clonerWorldTransform;
+    {
+        GpuMarker marker("ClonerGenerateClones");
+        GiveBackGenerationBuffers();
+        BaseShader* effect = m_effect ? m_effect : GetSharedEffect();
+        if (effect) {
+            OC::BindFloat(effect, "CLONESCALE", GetClonerValue(kCloneScale));
+            OC::BindUInt(effect, "ROTATIONAFFECTSCLONES", m_rotationAffectsClones ? 1u : 0u);
+            OC::BindUInt(effect, "SCALEAFFECTSCLONES", m_scaleAffectsClones ? 1u : 0u);
+            OC::BindUInt(effect, "ROTATIONAFFECTSPOSITIONS", m_rotationAffectsPositions ? 1u : 0u);
+            Core::Matrix44 identity;
+            identity.SetIdentity();
+            ClonerSetMatrix(effect, "CHILDCLONERTRANSFORM", identity);
+        }
+        if (effect && GenerateRecords(context, GetCounts())) {
+            m_countBuffer = ClonerBorrow(4, 4, false);
+            if (m_countBuffer) {
+                m_cloneBuffer->CopyCountTo(m_countBuffer);
+                PushActiveCloner(this);
+                bool numNonZero = false;
+                if (saved.m_transformBuffer &&
+                    ClonerWholeCount(GetClonerValue(kNumClones), numNonZero) != 0) {
+                    m_helpers.CloneClones(context, m_cloneBuffer, m_countBuffer, m_clonerWorldTransform, saved);
+                    context->m_cloneInstances.m_transform = saved.m_transform;
+                    effectorTransform = saved.m_transform;
+                }
+                ApplyEffectors(m_effectors, context, m_helpers, m_cloneBuffer, m_countBuffer, effectorTransform,
+                               float(m_startTime) * 0.01f);
+                const bool split = m_spawnMode == kSpawnIterate || m_spawnMode == kSpawnRandom;
+                const uint32_t stride = split ? std::max(1u, n) : 1u;
+                const uint32_t sets = split ? n : 1u;
+                for (uint32_t i = 0; i < sets; ++i) {
+                    const uint32_t index = job.m_firstRecord + i;
+                    const CloneInstanceContext* held = m_helpers.GetContext(index);
+                    if (!held) continue;
+                    CloneInstanceContext record = *held;
+                    context->m_world = job.m_world;
+                    context->UpdateWorldMatrices();
+                    m_helpers.GenerateCloneTransforms(context, record, m_cloneBuffer, split ? i : 0u, stride,
+                                                      m_countBuffer, record.m_colourBuffer != nullptr, m_spawnMode);
+                    if (manager && manager->m_motionBlur)
+                        if (const CloneInstanceContext* previous = m_helpers.GetPreviousContext(index))
+                            m_helpers.RemapToCurrentFrameIndices(context, record, *previous);
+                }
+                PopActiveCloner();
+            }
+        }
+        GiveBackGenerationBuffers();
+    }
+    context->m_cloneInstances.Reset();
+}
+
+} // namespace Tessarine::Fwd

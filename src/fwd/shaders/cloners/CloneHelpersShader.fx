@@ -1,0 +1,204 @@
+// The clone helpers' kernels: clone records to per-clone matrices (routed to
+// one child of the cloner by index or hash), records multiplied by a parent
+// cloner's clones, and each clone's previous-frame matrix found through the
+// previous frame's index table. One thread per record, 64 per group,
+// dispatched indirectly from GPU counts. Every append is bounded by the
+// buffer it writes; every read by the buffer it reads.
+//
+// Row vectors throughout: a point p maps to mul(p, M).
+
+#include "ShaderSharedStructures.h"
+#include "CloneInstancing.h"
+
+float4x4 InvChildTransform : INVCHILDTRANSFORM;
+float4x4 ChildClonerTransform : CHILDCLONERTRANSFORM;
+uint CloneIndexOffset : CLONEINDEXOFFSET;
+uint CloneIndexStride : CLONEINDEXSTRIDE;
+uint ClonePrime : CLONEPRIME;
+uint HasCloneColours : HASCLONECOLOURS;
+uint HasPrevIndex : HASPREVINDEX;
+uint CloneCapacity : CLONECAPACITY;
+
+StructuredBuffer<CloneInstanceRecord> CloneInstanceBuffer : CLONEINSTANCEBUFFER;
+StructuredBuffer<uint> CloneCountBuffer : CLONECOUNTBUFFER;
+StructuredBuffer<CloneMatrix> ParentCloneBuffer : PARENTCLONEBUFFER;
+StructuredBuffer<uint> ParentCloneCountBuffer : PARENTCLONECOUNTBUFFER;
+StructuredBuffer<float4> ParentCloneColourBuffer : PARENTCLONECOLOURBUFFER;
+StructuredBuffer<CloneMatrix> ChildCloneBuffer : CHILDCLONEBUFFER;
+StructuredBuffer<uint> PrevIndexBuffer : PREVINDEXBUFFER;
+
+RWStructuredBuffer<CloneMatrix> RWCloneBuffer : RWCLONEBUFFER;
+RWStructuredBuffer<CloneMatrix> RWCloneInverseTransposeBuffer : RWCLONEINVERSETRANSPOSEBUFFER;
+RWStructuredBuffer<float4> RWCloneColourBuffer : RWCLONECOLOURBUFFER;
+RWStructuredBuffer<uint> RWPrevIndexBuffer : RWPREVINDEXBUFFER;
+RWStructuredBuffer<CloneInstanceRecord> RWCloneInstanceBuffer : RWCLONEINSTANCEBUFFER;
+RWStructuredBuffer<CloneMatrix> RWPreviousCloneTransformBuffer : RWPREVIOUSCLONETRANSFORMBUFFER;
+RWStructuredBuffer<uint> RWCloneCountBuffer : RWCLONECOUNTBUFFER;
+
+// The routing hash of the "Random" spawn mode.
+uint CloneRouteHash(uint index)
+{
+    uint n = index * 2u;
+    n = n ^ (n << 13);
+    uint v = n * (n * n * 15731u + 789221u) + 1376312589u;
+    return (v >> 1) & 0x3FFFFFFFu;
+}
+
+uint RecordCapacity()
+{
+    uint n, stride;
+    CloneInstanceBuffer.GetDimensions(n, stride);
+    return n;
+}
+
+// Rz(bank) * Rx(pitch) * Ry(heading) of angles (pitch, heading, bank).
+float3x3 CloneEulerMatrix(float3 angles)
+{
+    float3 c = cos(angles);
+    float3 s = sin(angles);
+    float3x3 rx = float3x3(1, 0, 0, 0, c.x, s.x, 0, -s.x, c.x);
+    float3x3 ry = float3x3(c.y, 0, -s.y, 0, 1, 0, s.y, 0, c.y);
+    float3x3 rz = float3x3(c.z, s.z, 0, -s.z, c.z, 0, 0, 0, 1);
+    return mul(mul(rz, rx), ry);
+}
+
+float3x3 CloneQuaternionMatrix(float4 q)
+{
+    float x = q.x, y = q.y, z = q.z, w = q.w;
+    return float3x3(1 - 2 * y * y - 2 * z * z, 2 * (x * y + w * z), 2 * (x * z - w * y),
+                    2 * (x * y - w * z), 1 - 2 * x * x - 2 * z * z, 2 * (y * z + w * x),
+                    2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * x * x - 2 * y * y);
+}
+
+// The general inverse by cofactors; a singular matrix gives zeros.
+float4x4 CloneInverse(float4x4 m)
+{
+    float a00 = m[0][0], a01 = m[0][1], a02 = m[0][2], a03 = m[0][3];
+    float a10 = m[1][0], a11 = m[1][1], a12 = m[1][2], a13 = m[1][3];
+    float a20 = m[2][0], a21 = m[2][1], a22 = m[2][2], a23 = m[2][3];
+    float a30 = m[3][0], a31 = m[3][1], a32 = m[3][2], a33 = m[3][3];
+    float b00 = a00 * a11 - a01 * a10, b01 = a00 * a12 - a02 * a10, b02 = a00 * a13 - a03 * a10;
+    float b03 = a01 * a12 - a02 * a11, b04 = a01 * a13 - a03 * a11, b05 = a02 * a13 - a03 * a12;
+    float b06 = a20 * a31 - a21 * a30, b07 = a20 * a32 - a22 * a30, b08 = a20 * a33 - a23 * a30;
+    float b09 = a21 * a32 - a22 * a31, b10 = a21 * a33 - a23 * a31, b11 = a22 * a33 - a23 * a32;
+    float det = b00 * b11 - b01 * b10 + b02 * b09 + b03 * b08 - b04 * b07 + b05 * b06;
+    float inv = abs(det) > 1e-30 ? 1.0 / det : 0.0;
+    float4x4 r;
+    r[0][0] = (a11 * b11 - a12 * b10 + a13 * b09) * inv;
+    r[0][1] = (a02 * b10 - a01 * b11 - a03 * b09) * inv;
+    r[0][2] = (a31 * b05 - a32 * b04 + a33 * b03) * inv;
+    r[0][3] = (a22 * b04 - a21 * b05 - a23 * b03) * inv;
+    r[1][0] = (a12 * b08 - a10 * b11 - a13 * b07) * inv;
+    r[1][1] = (a00 * b11 - a02 * b08 + a03 * b07) * inv;
+    r[1][2] = (a32 * b02 - a30 * b05 - a33 * b01) * inv;
+    r[1][3] = (a20 * b05 - a22 * b02 + a23 * b01) * inv;
+    r[2][0] = (a10 * b10 - a11 * b08 + a13 * b06) * inv;
+    r[2][1] = (a01 * b08 - a00 * b10 - a03 * b06) * inv;
+    r[2][2] = (a30 * b04 - a31 * b02 + a33 * b00) * inv;
+    r[2][3] = (a21 * b02 - a20 * b04 - a23 * b00) * inv;
+    r[3][0] = (a11 * b07 - a10 * b09 - a12 * b06) * inv;
+    r[3][1] = (a00 * b09 - a01 * b07 + a02 * b06) * inv;
+    r[3][2] = (a31 * b01 - a30 * b03 - a32 * b00) * inv;
+    r[3][3] = (a20 * b03 - a21 * b01 + a22 * b00) * inv;
+    return r;
+}
+
+[numthreads(64, 1, 1)]
+void GenerateCloneTransformsCS(uint3 id : SV_DispatchThreadID)
+{
+    uint t = id.x;
+    if (t >= CloneCountBuffer[0] || t >= RecordCapacity())
+        return;
+    CloneInstance r = UnpackCloneInstance(CloneInstanceBuffer[t]);
+    if (r.m_index == CLONE_KILLED_INDEX)
+        return;
+    uint stride = max(CloneIndexStride, 1u);
+    uint selector = (ClonePrime != 0 ? CloneRouteHash(r.m_index) : r.m_index) % stride;
+    if (selector != CloneIndexOffset)
+        return;
+    uint capacity, matrixStride;
+    RWCloneBuffer.GetDimensions(capacity, matrixStride);
+    uint slot = RWCloneBuffer.IncrementCounter();
+    if (slot >= capacity)
+        return;
+
+    float3x3 rotation = (r.m_clonedObjectIndexAndFlags & CLONE_USE_QUATERNION_ROTATION) != 0
+                            ? CloneQuaternionMatrix(r.m_rotQuat)
+                            : CloneEulerMatrix(r.m_rotation);
+    float3 s = max(r.m_scale, 0.0);
+    float3x3 sr = float3x3(rotation[0] * s.x, rotation[1] * s.y, rotation[2] * s.z);
+    float4x4 local = float4x4(float4(sr[0], 0), float4(sr[1], 0), float4(sr[2], 0), float4(r.m_position, 1));
+    float4x4 m = mul(mul(InvChildTransform, local), r.m_parentTransform);
+
+    RWCloneInverseTransposeBuffer[slot] = Float4x4ToCloneMatrix(transpose(CloneInverse(m)));
+    uint cloneIndex = r.m_index + r.m_parentIndex;
+    m[3][3] = float(cloneIndex);
+    RWCloneBuffer[slot] = Float4x4ToCloneMatrix(m);
+    if (HasPrevIndex != 0) {
+        uint indices, indexStride;
+        RWPrevIndexBuffer.GetDimensions(indices, indexStride);
+        if (cloneIndex < indices)
+            RWPrevIndexBuffer[cloneIndex] = slot;
+    }
+    if (HasCloneColours != 0)
+        RWCloneColourBuffer[slot] = r.m_colour;
+}
+
+// count[0] = min(count[0], capacity): the number of matrices actually held.
+[numthreads(1, 1, 1)]
+void LimitCloneCountCS(uint3 id : SV_DispatchThreadID)
+{
+    RWCloneCountBuffer[0] = min(RWCloneCountBuffer[0], CloneCapacity);
+}
+
+[numthreads(64, 1, 1)]
+void CloneClonesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint t = id.x;
+    uint n = min(CloneCountBuffer[0], RecordCapacity());
+    uint parents, parentStride;
+    ParentCloneBuffer.GetDimensions(parents, parentStride);
+    uint m = min(ParentCloneCountBuffer[0], parents);
+    if (n == 0)
+        return;
+    uint p = t / n;
+    uint j = t % n;
+    if (p >= m)
+        return;
+    uint capacity, recordStride;
+    RWCloneInstanceBuffer.GetDimensions(capacity, recordStride);
+    uint parentIndex;
+    float4x4 parent = CloneTransformOf(ParentCloneBuffer[p], parentIndex);
+    CloneInstance r = UnpackCloneInstance(CloneInstanceBuffer[j]);
+    r.m_parentTransform = mul(ChildClonerTransform, parent);
+    r.m_parentIndex = parentIndex * n;
+    uint slot = RWCloneInstanceBuffer.IncrementCounter();
+    if (slot < capacity)
+        RWCloneInstanceBuffer[slot] = PackCloneInstance(r);
+}
+
+[numthreads(64, 1, 1)]
+void RemapToCurrentFrameIndicesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint t = id.x;
+    uint current, currentStride, previous, previousStride, indices, indexStride, output, outputStride;
+    ChildCloneBuffer.GetDimensions(current, currentStride);
+    ParentCloneBuffer.GetDimensions(previous, previousStride);
+    PrevIndexBuffer.GetDimensions(indices, indexStride);
+    RWPreviousCloneTransformBuffer.GetDimensions(output, outputStride);
+    if (t >= min(CloneCountBuffer[0], min(current, output)))
+        return;
+    CloneMatrix now = ChildCloneBuffer[t];
+    uint k = (uint)now.row3.w;
+    uint s = k < indices ? PrevIndexBuffer[k] : 0xFFFFFFFFu;
+    CloneMatrix result = now;
+    if (s != 0xFFFFFFFFu && s < min(ParentCloneCountBuffer[0], previous))
+        result = ParentCloneBuffer[s];
+    result.row3.w = 1.0;
+    RWPreviousCloneTransformBuffer[t] = result;
+}
+
+technique11 GenerateCloneTransforms { pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateCloneTransformsCS())); } }
+technique11 LimitCloneCount { pass P0 { SetComputeShader(CompileShader(cs_5_0, LimitCloneCountCS())); } }
+technique11 CloneClones { pass P0 { SetComputeShader(CompileShader(cs_5_0, CloneClonesCS())); } }
+technique11 RemapToCurrentFrameIndices { pass P0 { SetComputeShader(CompileShader(cs_5_0, RemapToCurrentFrameIndicesCS())); } }

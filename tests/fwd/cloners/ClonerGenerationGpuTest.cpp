@@ -1,0 +1,404 @@
+// The "Cloner" node's frame on the GPU: it renders a child with a
+// clone-instance context, its pre-render job generates the records of the
+// current mode and turns them into matrices, its post-render job ends the
+// frame. Each case of the table is checked against a CPU layout of the same
+// parameters (position, rotation and scale per clone index); the matrices
+// are read back and matched by clone index, since appends come in any
+// order. Further cases: the split among children, effectors that do not
+// act, bounded and bad counts, and a frame that maps no buffer.
+
+#include "FwdTestSupport.h"
+
+#include "core/math/MatrixFunctions.h"
+#include "fwd/objects/ObjectComputePass.h"
+
+#include "fwd/cloners/ClonerNode.h"
+#include "fwd/cloners/PlainMoEffectorNode.h"
+#include "fwd/render/RenderManager.h"
+#include "platform/gpu/MapStatistics.h"
+#include "scenegraph/Node.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+
+using namespace TessTest;
+
+namespace {
+
+namespace Core = Tessarine::Core;
+using Cloner = Scenegraph::ClonerNode;
+using GenerationVec = std::array<float, 3>;
+
+struct GenerationClone {
+    GenerationVec position;
+    GenerationVec rotation = {0, 0, 0};
+    GenerationVec scale = {1, 1, 1};
+};
+
+// ---- the CPU layout
+
+std::map<uint32_t, GenerationClone> RadialLayout(uint32_t n, uint32_t first, float radius, float start, float end,
+                                                 int plane, float cloneScale)
+{
+    std::map<uint32_t, GenerationClone> out;
+    const float a0 = float(double(start) * 0.017453292519943295), a1 = float(double(end) * 0.017453292519943295);
+    for (uint32_t t = first; t < n; ++t) {
+        const float a = a0 + (float(t) / float(n)) * (a1 - a0);
+        const float s = std::sin(a), c = std::cos(a);
+        GenerationClone g;
+        if (plane == 1) {
+            g.position = {0, c * radius, s * radius};
+            g.rotation = {a, 0, 0};
+        } else if (plane == 2) {
+            g.position = {s * radius, 0, c * radius};
+            g.rotation = {0, a, 0};
+        } else {
+            g.position = {s * radius, c * radius, 0};
+            g.rotation = {0, 0, -a};
+        }
+        g.scale = {cloneScale, cloneScale, cloneScale};
+        out[t] = g;
+    }
+    return out;
+}
+
+std::map<uint32_t, GenerationClone> GridLayout(std::array<uint32_t, 3> n, GenerationVec size, GenerationVec stagger,
+                                               float fill, int type)
+{
+    std::map<uint32_t, GenerationClone> out;
+    const uint32_t total = n[0] * n[1] * n[2];
+    for (uint32_t t = 0; t < total; ++t) {
+        const uint32_t i[3] = {t % n[0], (t / n[0]) % n[1], t / (n[0] * n[1])};
+        float u[3];
+        for (int a = 0; a < 3; ++a) u[a] = n[a] > 1 ? float(i[a]) / float(n[a] - 1) - 0.5f : 0.0f;
+        const float sphere = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        const float radial = std::sqrt(u[0] * u[0] + u[2] * u[2]);
+        bool inside = true;
+        float d = 0;
+        if (type == 1) {
+            inside = sphere <= 0.5f;
+            d = 0.5f - sphere;
+        } else if (type == 2) {
+            inside = radial <= 0.5f;
+            d = std::min(std::fabs(0.5f - radial), n[1] > 1 ? std::fabs(std::fabs(u[1]) - 0.5f) : 0.0f);
+        } else {
+            d = 1e9f;
+            for (int a = 0; a < 3; ++a) d = std::min(d, n[a] > 1 ? std::fabs(std::fabs(u[a]) - 0.5f) : 0.0f);
+        }
+        if (!inside || 2 * d > fill) continue;
+        GenerationClone g;
+        for (int a = 0; a < 3; ++a) g.position[a] = u[a] * size[a];
+        if (i[1] & 1) g.position[0] += stagger[0];
+        if (i[2] & 1) g.position[1] += stagger[1];
+        if (i[0] & 1) g.position[2] += stagger[2];
+        out[t] = g;
+    }
+    return out;
+}
+
+// The matrix of a clone: scale x rotation, then the position.
+Core::Matrix44 GenerationMatrix(const GenerationClone& g)
+{
+    const Core::Matrix44 r = Core::MatrixRotationEuler(g.rotation[0], g.rotation[1], g.rotation[2]);
+    Core::Matrix44 m;
+    m.SetIdentity();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m.m[i][j] = std::max(g.scale[i], 0.0f) * r.m[i][j];
+    for (int j = 0; j < 3; ++j) m.m[3][j] = g.position[j];
+    return m;
+}
+
+class ClonerGenerationGpuTest : public FwdGpuFixture {
+public:
+    void Set(Cloner::ClonerEnvelope which, float value) { m_cloner->GetClonerEnvelope(which).SetValue(value); }
+
+protected:
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0}, background);
+        m_cloner = std::make_unique<Fwd::ClonerNode>();
+        m_cloner->m_worldMatrix.SetIdentity();
+        m_cloner->m_clonerWorldTransform.SetIdentity();
+        for (auto& child : m_children) child = std::make_unique<Scenegraph::Node>();
+        m_cloner->AddChild(m_children[0].get());
+    }
+    void TearDown() override
+    {
+        m_cloner->ReleaseFrameResources();
+        m_manager->ResetFrame();
+        m_cloner.reset();
+        FwdGpuFixture::TearDown();
+    }
+
+    // One frame: render, generate; the records of this frame are read
+    // before the clean-up moves them on.
+    std::vector<std::map<uint32_t, Core::Matrix44>> Frame()
+    {
+        m_manager->ResetFrame();
+        m_context->m_cloneInstances.Reset();
+        m_cloner->RenderChildren(nullptr, m_context.get(), m_manager);
+        m_manager->RenderPreRenderOperations(m_context.get());
+        std::vector<std::map<uint32_t, Core::Matrix44>> sets;
+        Fwd::CloneHelpers& helpers = m_cloner->GetCloneHelpers();
+        for (uint32_t i = 0; i < helpers.GetNumContexts(); ++i) {
+            const Fwd::CloneInstanceContext* c = helpers.GetContext(i);
+            const uint32_t n = ReadStructuredBuffer<uint32_t>(c->m_argumentBuffer)[0];
+            const auto all = ReadStructuredBuffer<std::array<float, 16>>(c->m_transformBuffer);
+            std::map<uint32_t, Core::Matrix44> set;
+            EXPECT_LE(n, all.size());
+            for (uint32_t s = 0; s < std::min<size_t>(n, all.size()); ++s) {
+                Core::Matrix44 m;
+                std::memcpy(m.m, all[s].data(), 64);
+                const uint32_t index = uint32_t(std::lround(m.m[3][3]));
+                m.m[3][3] = 1.0f;
+                EXPECT_TRUE(set.emplace(index, m).second) << "clone " << index << " twice";
+            }
+            sets.push_back(set);
+        }
+        m_manager->RenderPostRenderOperations(m_context.get());
+        return sets;
+    }
+
+    std::unique_ptr<Scenegraph::Node> m_children[2];
+    std::unique_ptr<Fwd::ClonerNode> m_cloner;
+};
+
+struct GenerationCase {
+    const char* what;
+    std::function<void(ClonerGenerationGpuTest&, Fwd::ClonerNode&)> setUp;
+    std::map<uint32_t, GenerationClone> expected;
+};
+
+TEST_F(ClonerGenerationGpuTest, EachModeLaysOutItsClonesAsTheCpuLayout)
+{
+    using E = Cloner;
+    const auto grid = [](std::array<float, 3> counts, std::array<float, 3> size, float fill, int type,
+                         GenerationVec stagger = {0, 0, 0}, int sizeMode = 0) {
+        return [=](ClonerGenerationGpuTest& t, Fwd::ClonerNode& c) {
+            c.m_mode = E::kModeGrid;
+            c.m_gridType = type;
+            c.m_gridSizeMode = sizeMode;
+            for (int a = 0; a < 3; ++a) {
+                t.Set(E::ClonerEnvelope(E::kGridCountX + a), counts[a]);
+                t.Set(E::ClonerEnvelope(E::kGridSizeX + a), size[a]);
+                t.Set(E::ClonerEnvelope(E::kGridStaggerX + a), stagger[a]);
+            }
+            t.Set(E::kGridFill, fill);
+        };
+    };
+    const auto radial = [](float n, float first, float radius, float end, int plane) {
+        return [=](ClonerGenerationGpuTest& t, Fwd::ClonerNode& c) {
+            c.m_mode = E::kModeRadial;
+            c.m_radialPlane = plane;
+            t.Set(E::kNumClones, n);
+            t.Set(E::kFirstClone, first);
+            t.Set(E::kRadius, radius);
+            t.Set(E::kRadialEndAngle, end);
+        };
+    };
+    std::map<uint32_t, GenerationClone> iterative;
+    for (uint32_t t = 0; t < 4; ++t) {
+        GenerationClone g;
+        g.position = {0, 0, 0};
+        g.rotation = {0, 0.25f * float(t), 0};
+        const float s = 2.0f * std::pow(1.5f, float(t));
+        g.scale = {s, s, s};
+        iterative[t] = g;
+    }
+    const GenerationCase cases[] = {
+        {"radial 5 from 2", radial(5, 2, 1, 360, 0), RadialLayout(5, 2, 1, 0, 360, 0, 1)},
+        {"radial 4 of radius 2 in XY", radial(4, 0, 2, 360, 0), RadialLayout(4, 0, 2, 0, 360, 0, 1)},
+        {"radial half ring in ZY", radial(3, 0, 1.5f, 180, 1), RadialLayout(3, 0, 1.5f, 0, 180, 1, 1)},
+        {"radial in XZ", radial(6, 0, 1, 360, 2), RadialLayout(6, 0, 1, 0, 360, 2, 1)},
+        {"grid 3x3x1 fill 0.5 keeps all nine", grid({3, 3, 1}, {4, 2, 7}, 0.5f, 0),
+         GridLayout({3, 3, 1}, {4, 2, 7}, {0, 0, 0}, 0.5f, 0)},
+        {"grid 3x3x3 spherical", grid({3, 3, 3}, {2, 2, 2}, 1, 1), GridLayout({3, 3, 3}, {2, 2, 2}, {0, 0, 0}, 1, 1)},
+        {"grid 5x3x5 cylindrical shell", grid({5, 3, 5}, {4, 4, 4}, 0.3f, 2),
+         GridLayout({5, 3, 5}, {4, 4, 4}, {0, 0, 0}, 0.3f, 2)},
+        {"grid 4x4x4 cubic shell", grid({4, 4, 4}, {3, 3, 3}, 0.2f, 0),
+         GridLayout({4, 4, 4}, {3, 3, 3}, {0, 0, 0}, 0.2f, 0)},
+        {"grid staggered", grid({2, 2, 2}, {1, 1, 1}, 1, 0, {0.25f, 0.5f, 0.75f}),
+         GridLayout({2, 2, 2}, {1, 1, 1}, {0.25f, 0.5f, 0.75f}, 1, 0)},
+        {"grid size per clone, one clone on Y", grid({3, 1, 2}, {2, 5, 3}, 1, 0, {0, 0, 0}, 1),
+         GridLayout({3, 1, 2}, {4, 0, 3}, {0, 0, 0}, 1, 0)},
+        {"iterative: turned and grown once more per clone",
+         [](ClonerGenerationGpuTest& t, Fwd::ClonerNode& c) {
+             c.m_mode = E::kModeIterative;
+             c.m_rotationValues[1] = 0.25f;
+             for (float& s : c.m_scaleValues) s = 1.5f;
+             t.Set(E::kNumClones, 4);
+             t.Set(E::kCloneScale, 2);
+         },
+         iterative},
+    };
+    for (const GenerationCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_cloner = std::make_unique<Fwd::ClonerNode>();
+        m_cloner->m_worldMatrix.SetIdentity();
+        m_cloner->m_clonerWorldTransform.SetIdentity();
+        m_cloner->AddChild(m_children[0].get());
+        c.setUp(*this, *m_cloner);
+        const auto sets = Frame();
+        ASSERT_EQ(sets.size(), 1u);
+        const auto& got = sets[0];
+        std::set<uint32_t> expectedIndices, gotIndices;
+        for (const auto& [k, g] : c.expected) expectedIndices.insert(k);
+        for (const auto& [k, m] : got) gotIndices.insert(k);
+        EXPECT_EQ(gotIndices, expectedIndices);
+        for (const auto& [k, g] : c.expected) {
+            if (!got.count(k)) continue;
+            const Core::Matrix44 e = GenerationMatrix(g);
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    EXPECT_NEAR(got.at(k).m[i][j], e.m[i][j], 2e-4f) << "clone " << k << " [" << i << "][" << j << "]";
+        }
+        m_cloner->ReleaseFrameResources();
+    }
+    // The layouts the cases pin.
+    EXPECT_EQ(GridLayout({3, 3, 1}, {1, 1, 1}, {0, 0, 0}, 0.5f, 0).size(), 9u);
+    EXPECT_EQ(GridLayout({3, 3, 3}, {1, 1, 1}, {0, 0, 0}, 1, 1).size(), 7u);
+    const auto ring = RadialLayout(4, 0, 2, 0, 360, 0, 1);
+    EXPECT_NEAR(ring.at(1).position[0], 2.0f, 1e-5f);
+    EXPECT_NEAR(ring.at(2).position[1], -2.0f, 1e-5f);
+    EXPECT_NEAR(ring.at(3).rotation[2], -4.712389f, 1e-5f);
+}
+
+TEST_F(ClonerGenerationGpuTest, SpawnModesSplitTheClonesAmongTheChildren)
+{
+    m_cloner->AddChild(m_children[1].get());
+    m_cloner->m_mode = Cloner::kModeRadial;
+    Set(Cloner::kNumClones, 5);
+    Set(Cloner::kRadius, 1);
+    Set(Cloner::kRadialEndAngle, 360);
+    struct SpawnCase {
+        int32_t mode;
+        std::vector<std::set<uint32_t>> expected;
+    };
+    std::vector<std::set<uint32_t>> hashed(2);
+    for (uint32_t k = 0; k < 5; ++k) hashed[Cloner::SelectChild(k, 2, Cloner::kSpawnRandom)].insert(k);
+    const SpawnCase cases[] = {
+        {Cloner::kSpawnAll, {{0, 1, 2, 3, 4}}},
+        {Cloner::kSpawnIterate, {{0, 2, 4}, {1, 3}}},
+        {Cloner::kSpawnRandom, hashed},
+    };
+    for (const SpawnCase& c : cases) {
+        m_cloner->m_spawnMode = c.mode;
+        for (int frame = 0; frame < 2; ++frame) {
+            const auto sets = Frame();
+            ASSERT_EQ(sets.size(), c.expected.size()) << "mode " << c.mode;
+            for (size_t i = 0; i < sets.size(); ++i) {
+                std::set<uint32_t> got;
+                for (const auto& [k, m] : sets[i]) got.insert(k);
+                EXPECT_EQ(got, c.expected[i]) << "mode " << c.mode << ", child " << i << ", frame " << frame;
+            }
+        }
+    }
+}
+
+TEST_F(ClonerGenerationGpuTest, EffectorsActOnlyWhenEnabledAndInTheirTimeRange)
+{
+    m_cloner->m_mode = Cloner::kModeRadial;
+    Set(Cloner::kNumClones, 3);
+    Set(Cloner::kRadius, 1);
+    Set(Cloner::kRadialEndAngle, 360);
+    const auto plain = Frame();
+
+    Fwd::PlainMoEffectorNode lift;
+    lift.m_worldMatrix.SetIdentity();
+    lift.m_falloffMode = Scenegraph::BaseMoEffectorNode::kFalloffInfinite;
+    lift.m_activeChannels = Scenegraph::BaseMoEffectorNode::kChannelPosition;
+    lift.m_effectorEnvelopes[Scenegraph::BaseMoEffectorNode::kPositionY].SetValue(2.0f);
+    m_cloner->m_effectors.AddLink(&lift);
+    lift.m_enabled = 0;
+    const auto disabled = Frame();
+    lift.m_enabled = 1;
+    lift.SetStartTime(100000);
+    const auto outOfRange = Frame();
+    lift.SetStartTime(0);
+    const auto lifted = Frame();
+    m_cloner->m_effectors.ClearLinks();
+
+    ASSERT_EQ(plain.size(), 1u);
+    for (const auto* other : {&disabled, &outOfRange, &lifted}) ASSERT_EQ(other->size(), 1u);
+    for (const auto& [k, m] : plain[0]) {
+        EXPECT_FLOAT_EQ(disabled[0].at(k).m[3][1], m.m[3][1]) << "disabled effector, clone " << k;
+        EXPECT_FLOAT_EQ(outOfRange[0].at(k).m[3][1], m.m[3][1]) << "effector out of range, clone " << k;
+        EXPECT_NEAR(lifted[0].at(k).m[3][1], m.m[3][1] + 2.0f, 1e-5f) << "lifted, clone " << k;
+    }
+}
+
+TEST_F(ClonerGenerationGpuTest, BadCountsDrawNothingOrAreCut)
+{
+    struct CountCase {
+        const char* what;
+        int32_t mode;
+        float numClones, first, gridX, gridY, gridZ;
+        size_t expectedClones;
+    };
+    const float nan = std::nanf("");
+    const CountCase cases[] = {
+        {"no clones", Cloner::kModeRadial, 0, 0, 1, 1, 1, 0},
+        {"negative", Cloner::kModeRadial, -5, 0, 1, 1, 1, 0},
+        {"not a number", Cloner::kModeRadial, nan, 0, 1, 1, 1, 0},
+        {"first clone past the count", Cloner::kModeRadial, 3, 3, 1, 1, 1, 0},
+        {"first clone not a number", Cloner::kModeRadial, 3, nan, 1, 1, 1, 3},
+        {"a billion, cut", Cloner::kModeRadial, 1e9f, 262140, 1, 1, 1, 4},
+        {"grid counts overflowing 32 bits, cut", Cloner::kModeGrid, 0, 262143, 1e9f, 1e9f, 1e9f, 1},
+        {"grid counts not a number", Cloner::kModeGrid, 0, 0, nan, 2, 1, 2},
+    };
+    for (const CountCase& c : cases) {
+        m_cloner->m_mode = c.mode;
+        Set(Cloner::kNumClones, c.numClones);
+        Set(Cloner::kFirstClone, c.first);
+        Set(Cloner::kGridCountX, c.gridX);
+        Set(Cloner::kGridCountY, c.gridY);
+        Set(Cloner::kGridCountZ, c.gridZ);
+        const auto sets = Frame();
+        size_t n = 0;
+        for (const auto& set : sets) n += set.size();
+        EXPECT_EQ(n, c.expectedClones) << c.what;
+        EXPECT_LE(m_cloner->GetCounts().m_clones, int64_t(Cloner::kMaxClones)) << c.what;
+    }
+    m_cloner->ReleaseFrameResources();
+}
+
+TEST_F(ClonerGenerationGpuTest, AClonerFrameMapsNoBuffer)
+{
+    m_cloner->m_mode = Cloner::kModeGrid;
+    for (Cloner::ClonerEnvelope e : {Cloner::kGridCountX, Cloner::kGridCountY, Cloner::kGridCountZ}) Set(e, 4);
+    Fwd::PlainMoEffectorNode lift;
+    lift.m_worldMatrix.SetIdentity();
+    lift.m_activeChannels = Scenegraph::BaseMoEffectorNode::kChannelPosition;
+    m_cloner->m_effectors.AddLink(&lift);
+    m_manager->m_motionBlur = true;
+    // A first frame makes the buffers; the next ones borrow the same.
+    auto frame = [&] {
+        m_manager->ResetFrame();
+        m_cloner->RenderChildren(nullptr, m_context.get(), m_manager);
+        m_manager->RenderPreRenderOperations(m_context.get());
+        m_manager->RenderPostRenderOperations(m_context.get());
+    };
+    frame();
+    const uint64_t before = Tessarine::Platform::Gpu::GetMapCallCount();
+    frame();
+    frame();
+    EXPECT_EQ(Tessarine::Platform::Gpu::GetMapCallCount(), before);
+    m_manager->m_motionBlur = false;
+    m_cloner->m_effectors.ClearLinks();
+
+    // What the frames lent goes back with the node's frame resources.
+    D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
+    m_cloner->ReleaseFrameResources();
+    const int lent = CountLent(*cache);
+    frame();
+    m_cloner->ReleaseFrameResources();
+    EXPECT_EQ(CountLent(*cache), lent);
+}
+
+} // namespace
