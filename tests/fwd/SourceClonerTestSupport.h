@@ -40,15 +40,16 @@ inline std::vector<SourceClone> GenerateSourceClones(Tessarine::Fwd::SourceClone
                                                      uint32_t* capacity = nullptr)
 {
     namespace Fwd = Tessarine::Fwd;
-    Fwd::ClonerRenderJob job(&node);
-    job.m_world.SetIdentity();
-    job.m_firstRecord = node.GetCloneHelpers().GetNumContexts();
-    node.GenerateClones(&context, &manager, job);
+    Tessarine::Core::Ref<Fwd::ClonerRenderJob> job(new Fwd::ClonerRenderJob(&node));
+    job->m_world.SetIdentity();
+    job->m_firstRecord = node.GetCloneHelpers().GetNumContexts();
+    node.GenerateClones(&context, &manager, *job);
     std::vector<SourceClone> records;
     D3D11::StructuredBuffer* held = node.GetHeldCloneBuffer();
     if (capacity) *capacity = held ? held->GetElementCount() : 0;
     if (!held) return records;
-    Tessarine::Core::Ref<D3D11::StructuredBuffer> count(Fwd::ObjectCompute::Borrow(4, 4));
+    const uint32_t zero[4] = {0, 0, 0, 0};
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> count(Fwd::ObjectCompute::Make(4, 4, zero, true));
     held->CopyCountTo(count.Get());
     const uint32_t n = ReadStructuredBuffer<uint32_t>(count.Get()).at(0);
     records = ReadStructuredBuffer<SourceClone>(held);

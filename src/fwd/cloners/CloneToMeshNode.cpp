@@ -1,6 +1,6 @@
 #include "fwd/cloners/CloneToMeshNode.h"
 
-#include "core/math/Primes.h"
+#include "core/math/PrimeTable.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -114,7 +114,7 @@ void CloneToMeshNode::BindSource(BaseShader* effect, RenderContext& c, const Obj
     const bool shuffles = (m_mode == kVertex && source.m_vertexCount > 0) ||
                           (m_mode == kEdgeCentre && source.m_wingedEdgeCount > 0) ||
                           (m_mode == kPolygonCentre && source.m_polygonCount > 0);
-    if (m_randomiseMeshOrder && shuffles) BindUInt(effect, "RANDOMPRIME", Core::FindPrimeBelow(elements));
+    if (m_randomiseMeshOrder && shuffles) BindUInt(effect, "RANDOMPRIME", Core::PrimeTable().FloorPrime(elements));
 }
 
 D3D11::StructuredBuffer* CloneToMeshNode::GenerateRecords(RenderContext& c, RenderManager& manager, uint32_t,

@@ -162,7 +162,7 @@ bool SourceClonerNode::WantsCloneColours() const
 
 void SourceClonerNode::ClearCloneUVDeltas(RenderContext& context)
 {
-    ObjectDrawSettings& s = context.m_drawSettings;
+    Scenegraph::ObjectDrawSettings& s = context.m_drawSettings;
     std::fill(std::begin(s.m_cloneUVScaleDelta), std::end(s.m_cloneUVScaleDelta), 0.0f);
     std::fill(std::begin(s.m_cloneUVOffsetDelta), std::end(s.m_cloneUVOffsetDelta), 0.0f);
     std::fill(std::begin(s.m_cloneUVCropDelta), std::end(s.m_cloneUVCropDelta), 0.0f);

@@ -6,7 +6,7 @@
 // colours and cut-offs of the case.
 #include "SourceClonerTestSupport.h"
 
-#include "core/math/Primes.h"
+#include "core/math/PrimeTable.h"
 #include "fwd/cloners/CloneToMeshNode.h"
 #include "fwd/objects/ObjectNode.h"
 
@@ -164,7 +164,7 @@ std::vector<SourceCloneExpectation> CloneMeshReference(const CloneMeshCase& c)
                                                                        : uint32_t(m.polygons.size());
     const uint32_t n = uint32_t(c.numClones);
     if (c.mode <= CloneToMeshNode::kEdgeCentre) {
-        const uint32_t prime = c.randomise ? Tessarine::Core::FindPrimeBelow(elements) : 0;
+        const uint32_t prime = c.randomise ? Tessarine::Core::PrimeTable().FloorPrime(elements) : 0;
         for (uint32_t i = uint32_t(c.firstClone); i < std::min(n, elements); ++i) {
             uint32_t e = i;
             if (c.randomise) {

@@ -88,7 +88,7 @@ protected:
     D3D11::StructuredBuffer* Appendable(uint32_t capacity, uint32_t size)
     {
         auto* b = new D3D11::StructuredBuffer();
-        EXPECT_TRUE(b->Create(capacity, size, false, true, nullptr));
+        EXPECT_TRUE(b->CreateAppend(capacity, size, true));
         b->ResetCounter();
         return Hold(b);
     }
@@ -102,6 +102,7 @@ protected:
     std::vector<uint32_t> Gather(const ParticleSet& s, uint32_t emitterMask, float minAge, float maxAge,
                                  const std::vector<uint32_t>& followed)
     {
+        BindParticles(s);
         std::vector<uint32_t> mask((s.count + 31) / 32, 0);
         for (uint32_t p : followed) mask[p / 32] |= 1u << (p % 32);
         OC::Bind(m_effect, "USEDPARTICLEINDEXBUFFER", Hold(OC::Make(uint32_t(mask.size()), 4, mask.data())));

@@ -116,8 +116,8 @@ std::vector<SourceCloneExpectation> SplineReference(const SplineCase& c, const s
         const SourceV3 o = SplineAdd(SplineAdd({0, 0, 0}, side, std::cos(a)), up, std::sin(a));
         const SourceV3 position = SplineAdd(SplineAdd(p, o, c.distance * sc), move);
         SourceV3 rotation{0, 0, 0};
-        if (c.rotationMode != 0) {
-            const SourceV3 v = c.rotationMode == 2 ? SplineUnit(o) : d;
+        const SourceV3 v = c.rotationMode == 2 ? SplineUnit(o) : d;
+        if (c.rotationMode != 0 && std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) > 0.001f) {
             const float pitch = std::asin(std::clamp(v[1], -1.0f, 1.0f));
             const float heading = std::fabs(v[0]) > 0.001f || std::fabs(v[2]) > 0.001f ? std::atan2(v[0], v[2]) : 0.0f;
             const float bank = c.rotationMode == 2 ? std::atan2(d[2], d[1]) : std::atan2(up[2], up[1]);

@@ -162,9 +162,9 @@ float3 TriangleDirection(float3 a, float3 b, float3 c)
     return SafeNormalise(cross(SafeNormalise(b - a), SafeNormalise(c - a)));
 }
 
-void EmitSurfaceClone(float3 point, float3 d, float3 scale, uint index, float4 colour)
+void EmitSurfaceClone(float3 at, float3 d, float3 scale, uint index, float4 colour)
 {
-    float3 position = ToWorldPoint(point) + d * DistanceFromSurface;
+    float3 position = ToWorldPoint(at) + d * DistanceFromSurface;
     AppendCloneRecord(MakeCloneRecord(position, OrientationFrom(d), scale, index, colour));
 }
 

@@ -112,17 +112,17 @@ void GenerateCloneTransformsSplineCS(uint3 id : SV_DispatchThreadID)
     float3 o = side * cos(a) + up * sin(a);
     float3 position = mul(float4(p + o * DistanceFromSurface * sc, 1.0), World).xyz;
 
+    // Each angle times its axis switch (0 or 1).
     float3 rotation = float3(0, 0, 0);
-    if (RotationAffectsClones != 0) {
-        float3 v = RotationAffectsClones == 2 ? SafeNormalise(mul(o, (float3x3)World)) : d;
-        if (length(v) > 0.001) {
-            float pitch = asin(clamp(v.y, -1.0, 1.0));
-            float heading = (abs(v.x) > 0.001 || abs(v.z) > 0.001) ? atan2(v.x, v.z) : 0.0;
-            float2 b = RotationAffectsClones == 2 ? d.zy : up.zy;
-            float bank = (abs(b.x) > 1e-6 || abs(b.y) > 1e-6) ? atan2(b.x, b.y) : 0.0;
-            rotation = float3((RotationAxes & 1) ? -pitch : 0.0, (RotationAxes & 2) ? heading : 0.0,
-                              (RotationAxes & 4) ? bank : 0.0);
-        }
+    float3 v = RotationAffectsClones == 2 ? SafeNormalise(mul(o, (float3x3)World)) : d;
+    if (RotationAffectsClones != 0 && length(v) > 0.001) {
+        float pitch = asin(clamp(v.y, -1.0, 1.0));
+        float heading = (abs(v.x) > 0.001 || abs(v.z) > 0.001) ? atan2(v.x, v.z) : 0.0;
+        float3 bankFrom = RotationAffectsClones == 2 ? d : up;
+        float bank = (abs(bankFrom.z) > 1e-6 || abs(bankFrom.y) > 1e-6) ? atan2(bankFrom.z, bankFrom.y) : 0.0;
+        float3 axes = float3((RotationAxes & 1) != 0 ? 1.0 : 0.0, (RotationAxes & 2) != 0 ? 1.0 : 0.0,
+                             (RotationAxes & 4) != 0 ? 1.0 : 0.0);
+        rotation = float3(-pitch, heading, bank) * axes;
     }
     float scale = (ScaleAffectsClones != 0 ? sc : 1.0) * max(CloneScale, 0.0);
     AppendCloneRecord(MakeCloneRecord(position, rotation, float3(scale, scale, scale), i, float4(1, 1, 1, 1)));
