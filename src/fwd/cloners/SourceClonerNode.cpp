@@ -138,6 +138,14 @@ int64_t SourceClonerNode::WholeCount(float value)
 
 uint32_t SourceClonerNode::ClampToUInt(int64_t value) { return uint32_t(std::clamp<int64_t>(value, 0, 0xFFFFFFFFll)); }
 
+void SourceClonerNode::LogNoChildren()
+{
+    if (m_loggedNoChildren) return;
+    TESS_LOG(2, m_logSource, "numCloneableChildren")
+        << "numCloneableChildren (line " << GetLogLine() << "): a cloner without children to clone";
+    m_loggedNoChildren = true;
+}
+
 int64_t SourceClonerNode::CheckedCount(float value) const
 {
     const int64_t n = WholeCount(value);
@@ -200,6 +208,7 @@ void SourceClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
     if (requested >= 1 && m_enabled && IsInRangeAt(c.m_absoluteTime)) {
         std::vector<Scenegraph::BaseNode*> children;
         const uint32_t n = ClonerRules::CollectCloneableChildren(*this, children);
+        if (n == 0) LogNoChildren();
         if (n > 0) {
             manager->AddPreRenderOperation(job);
             ClonerRules::PushActiveCloner(this);
@@ -242,7 +251,7 @@ void SourceClonerNode::GenerateClones(RenderContext* context, RenderManager* man
 
     std::vector<Scenegraph::BaseNode*> children;
     const uint32_t n = ClonerRules::CollectCloneableChildren(*this, children);
-    if (n == 0) TESS_LOG(2, m_logSource, "numCloneableChildren") << "line " << GetLogLine();
+    if (n == 0) LogNoChildren();
 
     if (HoldsCloneBuffer()) {
         GiveBack(m_cloneBuffer);

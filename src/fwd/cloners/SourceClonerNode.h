@@ -141,11 +141,14 @@ protected:
     // Whether any "Effectors" link asks for clone colours, or the node's
     // own colour flag is set.
     bool WantsCloneColours() const;
+    // "numCloneableChildren", once per node.
+    void LogNoChildren();
     // Sets the context's clone texture-coordinate deltas to none.
     static void ClearCloneUVDeltas(RenderContext& context);
 
     const char* m_logSource;
     mutable bool m_loggedCount = false;
+    bool m_loggedNoChildren = false;
 
 private:
     // Fills the recorded contexts' transforms from the records.

@@ -119,12 +119,18 @@ TEST_F(PlayerSourceClonersPeerGpuTest, CloneToSplineAndTransformArrayFollowTheir
     EXPECT_TRUE(ColourNear(f, px, py, red)) << "a clone at the spline's start";
     Project(f, 10.0f, 2, 1, 0, px, py);
     EXPECT_FALSE(ColourNear(f, px, py, red)) << "no clone at the spline's end";
-    int spread[4] = {0, 0, 0, 0};
-    for (const FramePixel& p : f.pixels)
-        if (RgbNear(p.colour, red, 40)) ++spread[std::clamp(p.x * 4 / f.width, 0, 3)];
-    EXPECT_GT(spread[0], 0);
-    EXPECT_GT(spread[1], 0);
-    EXPECT_GT(spread[2], 0);
+    // Boxes apart along the spline's row, one in the middle (t = 0.5 of a
+    // symmetric spline).
+    Project(f, 10.0f, 0, 1, 0, px, py);
+    int runs = 0;
+    bool inRun = false;
+    for (int x = 0; x < f.width; ++x) {
+        const bool covered = RgbNear(f.At(x, int(py)), red, 40);
+        runs += covered && !inRun ? 1 : 0;
+        inRun = covered;
+    }
+    EXPECT_GE(runs, 3) << "clones apart along the spline";
+    EXPECT_TRUE(ColourNear(f, px, py, red)) << "a clone in the middle";
     // The transform array's two entries, each with a clone.
     for (float x : {-1.0f, 1.0f}) {
         Project(f, 10.0f, x, -1, 0, px, py);
@@ -173,10 +179,11 @@ TEST_F(PlayerSourceClonersPeerGpuTest, BadCountsAndNoChildrenAreRecordedAndTheFr
         EXPECT_EQ(CountColour(f, red) > 0, c.m_clones);
     }
     std::string document = ReadPlayerData("cloners/clone-to-spline-and-array.script");
-    document = ReplaceAll(ReplaceAll(document, "@SPLINE_NUM@", "1e9"), "@ARRAY_NUM@", "-1");
+    document = ReplaceAll(ReplaceAll(document, "@SPLINE_NUM@", "nan"), "@ARRAY_NUM@", "-1");
     const PlayedFrame f = Play("bad-spline-array", document);
     ASSERT_GT(f.width, 0) << m_output;
-    EXPECT_EQ(CountColour(f, Rgb{0, 255, 0}), 0) << "no clones for a negative count";
+    EXPECT_EQ(CountColour(f, Rgb{0, 255, 0}) + CountColour(f, red), 0) << "no clones for counts that are none";
+    EXPECT_NE(m_output.find("is not a count"), std::string::npos) << m_output;
 }
 
 } // namespace
