@@ -68,8 +68,16 @@ uint32_t CapacityOf(const D3D11::StructuredBuffer* buffer)
 
 CloneHelpers::CloneHelpers()
 {
-    m_effect = TakeShared(g_cloneHelpersEffect,
-                          [] { return BaseShader::CreateFromEmbedded("CloneHelpersShader.fx").Detach(); });
+    AcquireEffect();
+}
+
+BaseShader* CloneHelpers::AcquireEffect()
+{
+    // Made again on use when the first try came before the device.
+    if (!m_effect && D3D11::RenderDevice::GetInstance())
+        m_effect = TakeShared(g_cloneHelpersEffect,
+                              [] { return BaseShader::CreateFromEmbedded("CloneHelpersShader.fx").Detach(); });
+    return m_effect;
 }
 
 CloneHelpers::~CloneHelpers()
@@ -141,7 +149,7 @@ void CloneHelpers::GenerateCloneTransforms(RenderContext* context, CloneInstance
                                            uint32_t indexStride, D3D11::StructuredBuffer* countBuffer, bool colours,
                                            int32_t spawnMode)
 {
-    BaseShader* effect = m_effect;
+    BaseShader* effect = AcquireEffect();
     if (!context || !effect || !cloneBuffer || !countBuffer) return;
     D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateCloneTransforms");
     if (!technique) return;
@@ -190,7 +198,7 @@ void CloneHelpers::CloneClones(RenderContext* context, D3D11::StructuredBuffer*&
                                D3D11::StructuredBuffer*& countBuffer, const Core::Matrix44& childClonerTransform,
                                const CloneInstanceContext& parent)
 {
-    BaseShader* effect = m_effect;
+    BaseShader* effect = AcquireEffect();
     if (!context || !effect || !parent.m_transformBuffer || !parent.m_argumentBuffer || !cloneBuffer || !countBuffer)
         return;
     D3D11::ShaderTechnique* technique = effect->GetTechnique("CloneClones");
@@ -227,7 +235,7 @@ void CloneHelpers::CloneClones(RenderContext* context, D3D11::StructuredBuffer*&
 void CloneHelpers::RemapToCurrentFrameIndices(RenderContext* context, CloneInstanceContext& record,
                                               const CloneInstanceContext& previous)
 {
-    BaseShader* effect = m_effect;
+    BaseShader* effect = AcquireEffect();
     if (!context || !effect || !record.m_transformBuffer || !previous.m_transformBuffer) return;
     if (!record.m_previousTransformBuffer || !record.m_argumentBuffer || !previous.m_argumentBuffer ||
         !previous.m_indexBuffer)

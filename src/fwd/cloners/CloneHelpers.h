@@ -106,9 +106,9 @@ public:
     const CloneInstanceContext* GetContext(uint32_t i) const;
     const CloneInstanceContext* GetPreviousContext(uint32_t i) const;
 
-    // The shared "CloneHelpersShader" effect this helper holds (null when it
-    // cannot be made).
-    BaseShader* GetEffect() const { return m_effect; }
+    // The shared "CloneHelpersShader" effect this helper holds, taken on
+    // first use (null when it cannot be made).
+    BaseShader* AcquireEffect();
 
 private:
     bool WriteOwnDispatch(D3D11::StructuredBuffer* countBuffer);

@@ -84,7 +84,7 @@ ClonerNode::~ClonerNode()
 
 BaseShader* ClonerNode::GetSharedEffect()
 {
-    if (!m_sharedEffect)
+    if (!m_sharedEffect && D3D11::RenderDevice::GetInstance())
         m_sharedEffect =
             TakeShared(g_clonerEffect, [] { return BaseShader::CreateFromEmbedded("ClonerShader.fx").Detach(); });
     return m_sharedEffect;

@@ -102,6 +102,7 @@ protected:
         for (Fwd::CloneInstanceContext& c : m_extraContexts) c.Release();
         for (D3D11::StructuredBuffer* b : m_borrowed) Tessarine::Fwd::ObjectCompute::GiveBack(b);
         m_buffers.clear();
+        m_helpersOwner.reset();
         FwdGpuFixture::TearDown();
     }
 
@@ -161,7 +162,8 @@ protected:
         return out;
     }
 
-    Fwd::CloneHelpers m_helpers;
+    std::unique_ptr<Fwd::CloneHelpers> m_helpersOwner = std::make_unique<Fwd::CloneHelpers>();
+    Fwd::CloneHelpers& m_helpers = *m_helpersOwner;
     D3D11::StructuredBuffer* m_countBuffer = nullptr;
     std::vector<Fwd::CloneInstanceContext> m_extraContexts;
     std::vector<Core::Ref<D3D11::StructuredBuffer>> m_buffers;

@@ -125,6 +125,7 @@ protected:
         m_cloner = std::make_unique<Fwd::ClonerNode>();
         m_cloner->m_worldMatrix.SetIdentity();
         m_cloner->m_clonerWorldTransform.SetIdentity();
+        m_cloner->SetEndTime(100000);
         for (auto& child : m_children) child = std::make_unique<Scenegraph::Node>();
         m_cloner->AddChild(m_children[0].get());
     }
@@ -242,6 +243,7 @@ TEST_F(ClonerGenerationGpuTest, EachModeLaysOutItsClonesAsTheCpuLayout)
         m_cloner = std::make_unique<Fwd::ClonerNode>();
         m_cloner->m_worldMatrix.SetIdentity();
         m_cloner->m_clonerWorldTransform.SetIdentity();
+        m_cloner->SetEndTime(100000);
         m_cloner->AddChild(m_children[0].get());
         c.setUp(*this, *m_cloner);
         const auto sets = Frame();
@@ -311,6 +313,8 @@ TEST_F(ClonerGenerationGpuTest, EffectorsActOnlyWhenEnabledAndInTheirTimeRange)
 
     Fwd::PlainMoEffectorNode lift;
     lift.m_worldMatrix.SetIdentity();
+    lift.SetEndTime(100000);
+    lift.m_blendAmount.SetValue(1.0f);
     lift.m_falloffMode = Scenegraph::BaseMoEffectorNode::kFalloffInfinite;
     lift.m_activeChannels = Scenegraph::BaseMoEffectorNode::kChannelPosition;
     lift.m_effectorEnvelopes[Scenegraph::BaseMoEffectorNode::kPositionY].SetValue(2.0f);
@@ -374,6 +378,8 @@ TEST_F(ClonerGenerationGpuTest, AClonerFrameMapsNoBuffer)
     for (Cloner::ClonerEnvelope e : {Cloner::kGridCountX, Cloner::kGridCountY, Cloner::kGridCountZ}) Set(e, 4);
     Fwd::PlainMoEffectorNode lift;
     lift.m_worldMatrix.SetIdentity();
+    lift.SetEndTime(100000);
+    lift.m_blendAmount.SetValue(1.0f);
     lift.m_activeChannels = Scenegraph::BaseMoEffectorNode::kChannelPosition;
     m_cloner->m_effectors.AddLink(&lift);
     m_manager->m_motionBlur = true;

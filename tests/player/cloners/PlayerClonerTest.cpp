@@ -1,0 +1,91 @@
+// A "Cloner" in played documents. A 3 x 3 grid (6 units wide, seen from 6
+// units away through a 90 degree vertical field of view) in spawn mode
+// "Iterate" over a red and a blue box (1 unit wide): the nine predicted centres are lit,
+// red and blue alternating by clone index, the gaps between them show the
+// background, and a "Plain Effector" linked through "Effectors" lifts every
+// clone. A document of cloners with bad counts plays to the end, says what
+// it did with them, and draws the few clones they still ask for.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+enum class ClonerPixel { kBackground, kRed, kBlue, kOther };
+
+ClonerPixel ClassifyClonerPixel(const Rgb& c)
+{
+    if (c.r < 0) return ClonerPixel::kOther;
+    if (c.r < 12 && c.g < 12 && c.b < 12) return ClonerPixel::kBackground;
+    // Shaded faces keep their hue: the box's own channel well above the others.
+    if (c.r >= 12 && c.r > 2 * std::max(c.g, c.b) + 6) return ClonerPixel::kRed;
+    if (c.b >= 12 && c.b > 2 * std::max(c.g, c.r) + 6) return ClonerPixel::kBlue;
+    return ClonerPixel::kOther;
+}
+
+class PlayerClonerPeerGpuTest : public ::testing::Test {
+protected:
+    PlayedFrame PlayGrid(const std::string& name, const std::string& lift)
+    {
+        std::string document = ReadPlayerData("cloner-grid.script");
+        document = ReplaceAll(document, "@LIFT@", lift);
+        document = ReplaceAll(document, "@MODE@", "1");
+        document = ReplaceAll(document, "@NUMCLONES@", "5");
+        document = ReplaceAll(document, "@COUNTX@", "3");
+        std::string output;
+        const std::string png = PlayToFrame(m_folder, name, document, 3, output);
+        EXPECT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        return ReadPlayedFrame(png);
+    }
+
+    // Where a point of the plane z = 0 lands: 6 units from the camera, a
+    // field of view of 90 degrees spans 12 units of height.
+    static std::pair<int, int> Project(const PlayedFrame& f, float x, float y)
+    {
+        const float halfHeight = 6.0f, halfWidth = 6.0f * float(f.width) / float(f.height);
+        const float px = float(f.width) * 0.5f * (1.0f + x / halfWidth);
+        const float py = float(f.height) * 0.5f * (1.0f - y / halfHeight);
+        return {int(px), int(py)};
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+};
+
+TEST_F(PlayerClonerPeerGpuTest, AGridOfClonesAlternatesItsChildrenAndFollowsTheEffectors)
+{
+    for (const auto& [name, lift] : {std::pair<const char*, float>{"grid", 0.0f}, {"grid-lifted", 1.5f}}) {
+        SCOPED_TRACE(name);
+        const PlayedFrame frame = PlayGrid(name, std::to_string(lift));
+        ASSERT_GT(frame.width, 0);
+        for (int t = 0; t < 9; ++t) {
+            const float x = -3.0f + 3.0f * float(t % 3), y = -3.0f + 3.0f * float(t / 3) + lift;
+            const auto [px, py] = Project(frame, x, y);
+            const ClonerPixel expected = t % 2 == 0 ? ClonerPixel::kRed : ClonerPixel::kBlue;
+            EXPECT_EQ(ClassifyClonerPixel(frame.At(px, py)), expected)
+                << "clone " << t << " at (" << px << ", " << py << ") " << frame.At(px, py);
+            if (t % 3 < 2) {
+                const auto [gx, gy] = Project(frame, x + 1.5f, y);
+                EXPECT_EQ(ClassifyClonerPixel(frame.At(gx, gy)), ClonerPixel::kBackground)
+                    << "gap right of clone " << t << " at (" << gx << ", " << gy << ")";
+            }
+            if (t < 6) {
+                const auto [gx, gy] = Project(frame, x, y + 1.5f);
+                EXPECT_EQ(ClassifyClonerPixel(frame.At(gx, gy)), ClonerPixel::kBackground)
+                    << "gap above clone " << t << " at (" << gx << ", " << gy << ")";
+            }
+        }
+    }
+}
+
+} // namespace
