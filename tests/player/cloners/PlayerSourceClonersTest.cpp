@@ -1,7 +1,9 @@
 // The cloners that take their clones from a source, in played documents.
 // "Clone To Mesh" puts a small red box on each of the eight points of
 // Debian's assimp test box (scaled to corners at +-1, itself not shown);
-// "First Clone" 4 keeps the points of its +x half. "Clone To Spline" spreads
+// "First Clone" 4 keeps the points of its +x half; over a quad's texture
+// space (the quad drawn in texture space first) 4 x 4 clones lie on a grid
+// over the quad. "Clone To Spline" spreads
 // four red boxes over a spline between two nulls at y = 1 (the first at the
 // spline's start, none at its end) and "Clone To Transform Array" puts a
 // green box on each of two nulls at y = -1, in one document. "Clone To
@@ -66,9 +68,15 @@ protected:
         return n;
     }
 
-    std::string MeshDocument(const std::string& num, const std::string& first, bool child = true) const
+    // The mesh document: box.obj's points (mode 0, the source not shown) or
+    // a quad's texture space (mode 4, 4 x 4 clones, the quad shown).
+    std::string MeshDocument(const std::string& num, const std::string& first, bool child = true, int mode = 0) const
     {
         std::string document = ReadPlayerData("cloners/clone-to-mesh.script");
+        document = ReplaceAll(document, "@MODE@", std::to_string(mode));
+        document = ReplaceAll(document, "@OBJECT@", mode == 4 ? "quad.obj" : "box.obj");
+        document = ReplaceAll(document, "@VISIBLE@", mode == 4 ? "1" : "0");
+        document = ReplaceAll(document, "@SCALE@", mode == 4 ? "0.4" : "1");
         document = ReplaceAll(document, "@NUM@", num);
         document = ReplaceAll(document, "@FIRST@", first);
         return ReplaceAll(document, "@CHILD@", child ? kSourceClonerMarkerLink : "");
@@ -103,6 +111,39 @@ TEST_F(PlayerSourceClonersPeerGpuTest, CloneToMeshPutsACloneOnEveryPointOfTheBox
     // The source itself is not shown: the middle is background.
     EXPECT_TRUE(RgbNear(all.At(all.width / 2, all.height / 2), kSourceClonerBackground, 3)) << m_output;
     EXPECT_EQ(m_output.find("numCloneableChildren"), std::string::npos) << m_output;
+}
+
+TEST_F(PlayerSourceClonersPeerGpuTest, CloneToMeshOverTextureSpaceLaysAGridOnTheQuad)
+{
+    // A quad from -0.5 to 0.5 (-1 to 1 under the source's scale of 2) whose
+    // texture space runs from corner to corner: clones at u and v of 0,
+    // 0.25, 0.5 and 0.75.
+    const std::string quad = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\n"
+                             "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n";
+    const PlayedFrame f = Play("mesh-uv", MeshDocument("100", "0", true, 4), 3, {{"quad.obj", quad}});
+    ASSERT_GT(f.width, 0);
+    const Rgb red{255, 0, 0};
+    float px, py;
+    Project(f, 5.0f, 0, 0, 0, px, py);
+    const int row = int(py);
+    // Along the middle row: a clone on each column but the quad's far edge
+    // (u = 1 is not a grid point).
+    for (float x : {-1.0f, -0.5f, 0.0f, 0.5f}) {
+        Project(f, 5.0f, x, 0, 0, px, py);
+        EXPECT_TRUE(ColourNear(f, px, float(row) + 0.5f, red, 1.5f)) << "a clone at x " << x << m_output;
+    }
+    Project(f, 5.0f, 1, 0, 0, px, py);
+    EXPECT_FALSE(ColourNear(f, px, float(row) + 0.5f, red, 1.0f)) << "none on the far edge";
+    // Sixteen clones: four rows of four.
+    int rows = 0;
+    bool inRow = false;
+    Project(f, 5.0f, -0.5f, 0, 0, px, py);
+    for (int y = 0; y < f.height; ++y) {
+        const bool covered = RgbNear(f.At(int(px), y), red, 40);
+        rows += covered && !inRow ? 1 : 0;
+        inRow = covered;
+    }
+    EXPECT_EQ(rows, 4);
 }
 
 TEST_F(PlayerSourceClonersPeerGpuTest, CloneToSplineAndTransformArrayFollowTheirSources)
