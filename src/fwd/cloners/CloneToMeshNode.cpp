@@ -47,14 +47,7 @@ int32_t CloneToMeshNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return n + 8;
 }
 
-bool CloneToMeshNode::HasActiveSource(RenderContext& context)
-{
-    for (uint32_t i = 0; i < m_sourceObject.GetNumLinks(); ++i) {
-        Scenegraph::BaseNode* node = m_sourceObject.GetNode(i);
-        if (node && node->m_enabled && node->IsInRangeAt(context.m_absoluteTime)) return true;
-    }
-    return false;
-}
+bool CloneToMeshNode::HasActiveSource(RenderContext& context) { return HasActiveLink(m_sourceObject, context); }
 
 int64_t CloneToMeshNode::GetRequestedClones() const
 {
@@ -65,7 +58,7 @@ int64_t CloneToMeshNode::GetRequestedClones() const
 }
 
 void CloneToMeshNode::BindSource(BaseShader* effect, RenderContext& c, const ObjectInstanceData& source, uint32_t count,
-                                 uint32_t first, uint32_t elements)
+                                 uint32_t elements)
 {
     ObjectGeometryState& g = c.m_objectDeformContext;
     g.Reset();
@@ -74,27 +67,19 @@ void CloneToMeshNode::BindSource(BaseShader* effect, RenderContext& c, const Obj
     for (D3D11::StructuredBuffer*& uvs : g.m_uvBuffers) uvs = source.m_vertexUVBuffer;
     g.m_colourBuffer = source.m_colourBuffer;
 
-    BindUInt(effect, "CLONECOUNT", count);
-    BindUInt(effect, "FIRSTCLONE", first);
-    BindMatrix(effect, "CLONERTRANSFORM", m_localMatrix);
+    BindCloneValues(effect, count, m_firstClone.GetValue(), m_cloneScale.GetValue());
     BindUInt(effect, "ROTATIONAFFECTSCLONES", m_rotationMode == kRotationAlignToNormals ? 1 : 0);
     BindUInt(effect, "SCALEAFFECTSCLONES", m_scaleBySize ? 1 : 0);
     BindFloat(effect, "DISTANCEFROMSURFACE", m_cloneOffset.GetValue());
-    const float scale = m_cloneScale.GetValue();
-    BindFloat(effect, "CLONESCALE", scale > 0.0f ? scale : 0.0f);
     BindUInt(effect, "COLOURCUTOFFMODE", uint32_t(m_colourCutoffMode));
     BindUInt(effect, "RANDOMISEMESHORDER", m_randomiseMeshOrder ? 1 : 0);
     BindUInt(effect, "RANDOMISEMESHORDERSEED", uint32_t(m_meshOrderSeed));
     BindFloat(effect, "COLOURCUTOFF", m_colourCutoff.GetValue());
     BindUInt(effect, "ROTATIONAXESENABLED", uint32_t(m_rotationAxes));
-    BindUInt(effect, "COLOURCLONES", m_colourClones ? 1 : 0);
     BindUInt(effect, "USEVERTEXCOLOURS", m_useVertexColours && source.m_colourBuffer ? 1 : 0);
     const bool texture = m_useTextureColours && source.m_vertexUVBuffer && source.m_colourTexture;
     BindUInt(effect, "USETEXTURECOLOURS", texture ? 1 : 0);
     BindTexture(effect, "OBJECTCOLOURTEXTURE", source.m_colourTexture);
-    Core::Matrix44 identity;
-    identity.SetIdentity();
-    BindMatrix(effect, "CHILDCLONERTRANSFORM", identity);
 
     c.m_world = source.m_world;
     c.UpdateWorldMatrices();
@@ -123,7 +108,6 @@ D3D11::StructuredBuffer* CloneToMeshNode::GenerateRecords(RenderContext& c, Rend
     BaseShader* effect = GetEffect();
     int64_t n = GetRequestedClones();
     requested = n;
-    const uint32_t first = FirstCloneOf(m_firstClone.GetValue());
 
     ObjectInstanceData source;
     bool found = false;
@@ -149,7 +133,7 @@ D3D11::StructuredBuffer* CloneToMeshNode::GenerateRecords(RenderContext& c, Rend
     if (!technique || !effect->GetTechnique(technique)) return records;
 
     const ObjectGeometryState savedGeometry = c.m_objectDeformContext;
-    BindSource(effect, c, source, ClampToUInt(n), first, elements);
+    BindSource(effect, c, source, ClampToUInt(n), elements);
     if (m_mode <= kEdgeCentre) {
         Dispatch(effect, technique, c, GroupsFor(ClampToUInt(n)));
     } else if (m_mode == kSurface) {

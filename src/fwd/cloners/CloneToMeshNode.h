@@ -71,7 +71,7 @@ protected:
 private:
     // Binds the source's streams and the settings shared by every mode.
     void BindSource(BaseShader* effect, RenderContext& context, const ObjectInstanceData& source, uint32_t count,
-                    uint32_t first, uint32_t elements);
+                    uint32_t elements);
     void GenerateOnSurface(BaseShader* effect, RenderContext& context, uint32_t polygons);
     void GenerateOverUVs(BaseShader* effect, RenderContext& context, RenderManager& manager);
 

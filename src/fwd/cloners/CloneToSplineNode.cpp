@@ -31,14 +31,7 @@ int32_t CloneToSplineNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return n + 6;
 }
 
-bool CloneToSplineNode::HasActiveSource(RenderContext& context)
-{
-    for (uint32_t i = 0; i < m_sourceSpline.GetNumLinks(); ++i) {
-        Scenegraph::BaseNode* node = m_sourceSpline.GetNode(i);
-        if (node && node->m_enabled && node->IsInRangeAt(context.m_absoluteTime)) return true;
-    }
-    return false;
-}
+bool CloneToSplineNode::HasActiveSource(RenderContext& context) { return HasActiveLink(m_sourceSpline, context); }
 
 int64_t CloneToSplineNode::GetRequestedClones() const { return CheckedCount(m_numClones.GetValue()); }
 
@@ -68,18 +61,10 @@ D3D11::StructuredBuffer* CloneToSplineNode::GenerateRecords(RenderContext& c, Re
     const char* technique = "GenerateCloneTransformsSpline";
     if (effect->GetTechnique(technique)) {
         ObjectCompute::Bind(effect, "RWCLONEINSTANCEBUFFER", records);
-        BindUInt(effect, "CLONECOUNT", ClampToUInt(n));
-        BindUInt(effect, "FIRSTCLONE", FirstCloneOf(m_firstClone.GetValue()));
-        BindMatrix(effect, "CLONERTRANSFORM", m_localMatrix);
+        BindCloneValues(effect, n, m_firstClone.GetValue(), m_cloneScale.GetValue());
         BindUInt(effect, "ROTATIONAFFECTSCLONES", uint32_t(m_rotationMode));
         BindUInt(effect, "SCALEAFFECTSCLONES", m_scaleBySpline ? 1 : 0);
         BindFloat(effect, "DISTANCEFROMSURFACE", m_cloneOffset.GetValue());
-        const float scale = m_cloneScale.GetValue();
-        BindFloat(effect, "CLONESCALE", scale > 0.0f ? scale : 0.0f);
-        BindUInt(effect, "COLOURCLONES", m_colourClones ? 1 : 0);
-        Core::Matrix44 identity;
-        identity.SetIdentity();
-        BindMatrix(effect, "CHILDCLONERTRANSFORM", identity);
         c.m_world = spline->m_worldMatrix;
         c.UpdateWorldMatrices();
         Dispatch(effect, technique, c, GroupsFor(ClampToUInt(n)));

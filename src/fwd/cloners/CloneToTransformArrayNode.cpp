@@ -43,12 +43,8 @@ int32_t CloneToTransformArrayNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 
 bool CloneToTransformArrayNode::HasActiveSource(RenderContext& context)
 {
-    for (uint32_t i = 0; i < m_transformArraySource.GetNumLinks(); ++i) {
-        Scenegraph::BaseNode* node = m_transformArraySource.GetNode(i);
-        if (node && node->m_enabled && node->IsInRangeAt(context.m_absoluteTime) && TransformArrayOf(node))
-            return true;
-    }
-    return false;
+    return HasActiveLink(m_transformArraySource, context,
+                         [](Scenegraph::BaseNode* node) { return TransformArrayOf(node) != nullptr; });
 }
 
 int64_t CloneToTransformArrayNode::GetRequestedClones() const { return CheckedCount(m_numClones.GetValue()); }
@@ -70,18 +66,10 @@ D3D11::StructuredBuffer* CloneToTransformArrayNode::GenerateRecords(RenderContex
     const char* technique = "GenerateCloneTransformsTransformArray";
     if (effect->GetTechnique(technique)) {
         ObjectCompute::Bind(effect, "RWCLONEINSTANCEBUFFER", records);
-        BindUInt(effect, "CLONECOUNT", ClampToUInt(n));
-        BindUInt(effect, "FIRSTCLONE", FirstCloneOf(m_firstClone.GetValue()));
-        BindMatrix(effect, "CLONERTRANSFORM", m_localMatrix);
+        BindCloneValues(effect, n, m_firstClone.GetValue(), m_cloneScale.GetValue());
         BindUInt(effect, "ROTATIONAFFECTSCLONES", m_rotationsFromArray ? 1 : 0);
         BindUInt(effect, "SCALEAFFECTSCLONES", m_scalesFromArray ? 1 : 0);
-        const float scale = m_cloneScale.GetValue();
-        BindFloat(effect, "CLONESCALE", scale > 0.0f ? scale : 0.0f);
-        BindUInt(effect, "COLOURCLONES", m_colourClones ? 1 : 0);
-        Core::Matrix44 identity;
-        identity.SetIdentity();
-        BindMatrix(effect, "CHILDCLONERTRANSFORM", identity);
-        c.m_world = identity;
+        c.m_world.SetIdentity();
         c.UpdateWorldMatrices();
         Dispatch(effect, technique, c, GroupsFor(ClampToUInt(n)));
         ObjectCompute::Bind(effect, "RWCLONEINSTANCEBUFFER", nullptr);

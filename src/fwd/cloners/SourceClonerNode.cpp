@@ -163,6 +163,29 @@ int64_t SourceClonerNode::CheckedCount(float value) const
 
 uint32_t SourceClonerNode::FirstCloneOf(float value) { return value > 0.0f ? ClampToUInt(WholeCount(value)) : 0; }
 
+bool SourceClonerNode::HasActiveLink(const Scenegraph::NodeInput& input, const RenderContext& context,
+                                     bool (*accept)(Scenegraph::BaseNode*))
+{
+    for (uint32_t i = 0; i < input.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = input.GetNode(i);
+        if (node && node->m_enabled && node->IsInRangeAt(context.m_absoluteTime) && (!accept || accept(node)))
+            return true;
+    }
+    return false;
+}
+
+void SourceClonerNode::BindCloneValues(BaseShader* effect, int64_t count, float firstClone, float cloneScale) const
+{
+    BindUInt(effect, "CLONECOUNT", ClampToUInt(count));
+    BindUInt(effect, "FIRSTCLONE", FirstCloneOf(firstClone));
+    BindMatrix(effect, "CLONERTRANSFORM", m_localMatrix);
+    BindFloat(effect, "CLONESCALE", cloneScale > 0.0f ? cloneScale : 0.0f);
+    BindUInt(effect, "COLOURCLONES", m_colourClones ? 1 : 0);
+    Core::Matrix44 identity;
+    identity.SetIdentity();
+    BindMatrix(effect, "CHILDCLONERTRANSFORM", identity);
+}
+
 bool SourceClonerNode::WantsCloneColours() const
 {
     return m_colourClones || ClonerRules::EffectorsUseCloneColours(m_effectors);

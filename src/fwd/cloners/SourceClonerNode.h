@@ -138,6 +138,14 @@ protected:
     // "First Clone": its integer part when positive, else 0.
     static uint32_t FirstCloneOf(float value);
 
+    // Whether a link of the input is enabled and in its time range at the
+    // context's time (and, with accept, accepted by it).
+    static bool HasActiveLink(const Scenegraph::NodeInput& input, const RenderContext& context,
+                              bool (*accept)(Scenegraph::BaseNode*) = nullptr);
+    // The values every generation kernel reads: "CLONECOUNT", "FIRSTCLONE",
+    // "CLONERTRANSFORM" (the node's local transform), "CLONESCALE" (below 0
+    // taken as 0), "COLOURCLONES" and "CHILDCLONERTRANSFORM" (identity).
+    void BindCloneValues(BaseShader* effect, int64_t count, float firstClone, float cloneScale) const;
     // Whether any "Effectors" link asks for clone colours, or the node's
     // own colour flag is set.
     bool WantsCloneColours() const;
