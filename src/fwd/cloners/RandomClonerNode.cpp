@@ -101,7 +101,7 @@ int64_t RandomClonerNode::GetCloneCount()
 {
     const float value = m_numClones.GetValue();
     if (!std::isfinite(value)) return 0;
-    const int64_t n = int64_t(std::clamp(double(value), -2147483648.0, 2147483647.0));
+    const int64_t n = int64_t(std::clamp(double(value), 0.0, 2147483647.0));
     if (n > int64_t(Cloner::kMaxClones)) {
         if (!m_reportedCut)
             TESS_LOG(Core::LogLevel::Warning, kSource, "numClones <= 262144")

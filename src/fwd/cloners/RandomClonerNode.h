@@ -48,7 +48,8 @@ public:
     void GenerateClones(RenderContext*, RenderManager*, const ClonerRenderJob&) override {}
     void EndClonerFrame() override;
 
-    // The clone count: the integer part of "Num Clones" (NaN as 0), at most
+    // The clone count: the integer part of "Num Clones" (NaN and negative
+    // values as 0), at most
     // ClonerNode::kMaxClones (logged once per node when cut).
     int64_t GetCloneCount();
     CloneHelpers& GetCloneHelpers() { return m_helpers; }
