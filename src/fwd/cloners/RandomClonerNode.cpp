@@ -25,26 +25,6 @@ using Cloner = Scenegraph::ClonerNode;
 constexpr const char* kSource = "RandomClonerNode";
 BaseShader* g_randomClonerEffect = nullptr;
 
-D3D11::StructuredBuffer* RandomClonerBorrow(uint32_t count, uint32_t size, bool counter)
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
-    D3D11::StructuredBuffer* buffer = cache && count ? cache->GetStructuredBuffer(count, size, false, counter) : nullptr;
-    if (buffer && counter) buffer->ResetCounter();
-    return buffer;
-}
-
-void RandomClonerSetFloat3(BaseShader* effect, const char* semantic, float x, float y, float z)
-{
-    const float v[3] = {x, y, z};
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat3(v);
-}
-
-void RandomClonerSetMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& m)
-{
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetMatrix(m);
-}
-
 float RandomClonerRadians(float degrees)
 {
     return float(double(degrees) * 0.017453292519943295);
@@ -141,7 +121,7 @@ void RandomClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
         Core::Matrix44 cloneTransform = m_worldMatrix;
         std::vector<Scenegraph::BaseNode*> children;
         const uint32_t childCount = Cloner::CollectCloneableChildren(*this, children);
-        D3D11::StructuredBuffer* clones = RandomClonerBorrow(capacity, CloneHelpers::kCloneRecordSize, true);
+        D3D11::StructuredBuffer* clones = CloneHelpers::Borrow(capacity, CloneHelpers::kCloneRecordSize, true);
         D3D11::StructuredBuffer* counts = nullptr;
         // The UV deltas are 0 for every clone; the bounds stay as they are.
         const Cloner::CloneDrawState drawState = Cloner::SaveCloneDrawState(*context);
@@ -153,24 +133,24 @@ void RandomClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
                 OC::BindUInt(effect, "CLONESEED", m_seed);
                 OC::BindUInt(effect, "CLONECOUNT", uint32_t(n));
                 OC::BindUInt(effect, "FIRSTCLONE", 0);
-                RandomClonerSetMatrix(effect, "CLONERTRANSFORM", m_localMatrix);
+                CloneHelpers::SetMatrix(effect, "CLONERTRANSFORM", m_localMatrix);
                 OC::BindUInt(effect, "ROTATIONAFFECTSCLONES", m_rotateClones ? 1u : 0u);
                 OC::BindUInt(effect, "SCALEAFFECTSCLONES", m_scaleClones ? 1u : 0u);
                 OC::BindFloat(effect, "CLONESCALE", m_cloneScale.GetValue());
                 OC::BindFloat(effect, "CLONESCALESPREAD", m_scaleRandomness.GetValue());
-                RandomClonerSetFloat3(effect, "CLONESPREAD", m_spreadX.GetValue(), m_spreadY.GetValue(),
+                CloneHelpers::SetFloat3(effect, "CLONESPREAD", m_spreadX.GetValue(), m_spreadY.GetValue(),
                                       m_spreadZ.GetValue());
-                RandomClonerSetFloat3(effect, "CLONEROTSPREAD", RandomClonerRadians(m_spreadPitch.GetValue()),
+                CloneHelpers::SetFloat3(effect, "CLONEROTSPREAD", RandomClonerRadians(m_spreadPitch.GetValue()),
                                       RandomClonerRadians(m_spreadHeading.GetValue()),
                                       RandomClonerRadians(m_spreadBank.GetValue()));
                 Core::Matrix44 identity;
                 identity.SetIdentity();
-                RandomClonerSetMatrix(effect, "CHILDCLONERTRANSFORM", identity);
+                CloneHelpers::SetMatrix(effect, "CHILDCLONERTRANSFORM", identity);
                 OC::Bind(effect, "RWCLONEINSTANCEBUFFER", clones);
                 OC::Run(effect, "GenerateRandomClones", uint32_t(n), context);
                 OC::Bind(effect, "RWCLONEINSTANCEBUFFER", nullptr);
             }
-            counts = RandomClonerBorrow(4, 4, false);
+            counts = CloneHelpers::Borrow(4, 4, false);
         }
         if (clones && counts) {
             clones->CopyCountTo(counts);
