@@ -133,15 +133,16 @@ void ClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderContext
     const bool nested = saved.m_transformBuffer != nullptr;
     const Core::Matrix44 cloneTransform = nested ? saved.m_transform : context->m_world;
 
+    const Counts counts = GetCounts();
+    if (counts.m_clones <= 0 || counts.m_clones <= counts.m_first) return;
+    // A job is taken only once the clean-up that rewinds the pool is
+    // queued: a cloner with nothing to draw does not grow its pool.
+    m_jobs.QueueCleanup(manager);
     ClonerRenderJob* job = m_jobs.Next();
     job->m_context = saved;
     job->m_context.m_transform = cloneTransform;
     job->m_firstRecord = m_helpers.GetNumContexts();
     job->m_world = m_worldMatrix;
-
-    const Counts counts = GetCounts();
-    if (counts.m_clones <= 0 || counts.m_clones <= counts.m_first) return;
-    m_jobs.QueueCleanup(manager);
     const bool colours = EffectorsUseCloneColours(m_effectors);
 
     if (m_enabled && IsInRangeAt(context->m_absoluteTime)) {

@@ -369,6 +369,12 @@ TEST_F(ClonerGenerationGpuTest, BadCountsDrawNothingOrAreCut)
         EXPECT_EQ(n, c.expectedClones) << c.what;
         EXPECT_LE(m_cloner->GetCounts().m_clones, int64_t(Cloner::kMaxClones)) << c.what;
     }
+    // Frames with nothing to draw take no render job: the pool stays.
+    Set(Cloner::kNumClones, 0);
+    m_cloner->m_mode = Cloner::kModeRadial;
+    const uint32_t pool = m_cloner->GetJobPool().GetPoolSize();
+    for (int frame = 0; frame < 5; ++frame) Frame();
+    EXPECT_EQ(m_cloner->GetJobPool().GetPoolSize(), pool);
     m_cloner->ReleaseFrameResources();
 }
 
