@@ -3,6 +3,7 @@
 
 #include "fwdfx/cloners/FwdCloner.h"
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
+#include "fwdfx/cloners/FwdRandomCloner.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTargetMoEffectorNode.h"
 #include "fwdfx/cloners/FwdCloneToMesh.h"
@@ -19,6 +20,7 @@ BuiltClassList RegisterClonerTypes()
         {"FwdRandomiseMoEffectorNode", &CreateNodeOf<FwdRandomiseMoEffectorNode>},
         {"FwdTargetMoEffectorNode", &CreateNodeOf<FwdTargetMoEffectorNode>},
         {"FwdCloner", &CreateNodeOf<FwdCloner>},
+        {"FwdRandomCloner", &CreateNodeOf<FwdRandomCloner>},
         {"FwdCloneToMesh", &CreateNodeOf<FwdCloneToMesh>},
         {"FwdCloneToParticles", &CreateNodeOf<FwdCloneToParticles>},
         {"FwdCloneToSpline", &CreateNodeOf<FwdCloneToSpline>},
