@@ -34,10 +34,11 @@ inline SourceV3 SourceGet(const Tessarine::Fwd::ShaderShared::float3& v) { retur
 
 // The records of one generation (the cloner's held buffer, before
 // effectors), sorted by clone index; the buffer's element count in capacity.
+// With count, only the number of records is read (into count).
 inline std::vector<SourceClone> GenerateSourceClones(Tessarine::Fwd::SourceClonerNode& node,
                                                      Tessarine::Fwd::RenderContext& context,
                                                      Tessarine::Fwd::RenderManager& manager,
-                                                     uint32_t* capacity = nullptr)
+                                                     uint32_t* capacity = nullptr, uint32_t* count = nullptr)
 {
     namespace Fwd = Tessarine::Fwd;
     Tessarine::Core::Ref<Fwd::ClonerRenderJob> job(new Fwd::ClonerRenderJob(&node));
@@ -49,9 +50,13 @@ inline std::vector<SourceClone> GenerateSourceClones(Tessarine::Fwd::SourceClone
     if (capacity) *capacity = held ? held->GetElementCount() : 0;
     if (!held) return records;
     const uint32_t zero[4] = {0, 0, 0, 0};
-    Tessarine::Core::Ref<D3D11::StructuredBuffer> count(Fwd::ObjectCompute::Make(4, 4, zero, true));
-    held->CopyCountTo(count.Get());
-    const uint32_t n = ReadStructuredBuffer<uint32_t>(count.Get()).at(0);
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> counter(Fwd::ObjectCompute::Make(4, 4, zero, true));
+    held->CopyCountTo(counter.Get());
+    const uint32_t n = ReadStructuredBuffer<uint32_t>(counter.Get()).at(0);
+    if (count) {
+        *count = n;
+        return records;
+    }
     records = ReadStructuredBuffer<SourceClone>(held);
     EXPECT_LE(n, records.size()) << "the count never exceeds the buffer";
     records.resize(std::min<size_t>(n, records.size()));

@@ -3,7 +3,8 @@
 // index, are compared with a reference worked out here on the CPU from the
 // same mesh (vertices, polygon centres, edge centres, spread over the
 // surface), with the source's world matrix, offsets, rotations, scales,
-// colours and cut-offs of the case.
+// colours and cut-offs of the case. Degenerate polygons give finite
+// records, and more clones than a buffer holds stop at its capacity.
 #include "SourceClonerTestSupport.h"
 
 #include "core/math/PrimeTable.h"
@@ -292,7 +293,7 @@ protected:
         BeginFrame({0}, background);
     }
 
-    std::vector<SourceClone> Generate(const CloneMeshCase& c, uint32_t* capacity = nullptr)
+    std::vector<SourceClone> Generate(const CloneMeshCase& c, uint32_t* capacity = nullptr, uint32_t* count = nullptr)
     {
         CloneMeshTestObject object(c.mesh);
         object.m_testWorld.SetScale(kCloneMeshWorldScale, kCloneMeshWorldScale, kCloneMeshWorldScale);
@@ -320,7 +321,7 @@ protected:
         node.m_meshOrderSeed = c.seed;
         node.m_surfaceSpreadMode = c.spreadMode;
         node.m_surfaceSpreadDensity.SetValue(c.density);
-        std::vector<SourceClone> records = GenerateSourceClones(node, *m_context, *m_manager, capacity);
+        std::vector<SourceClone> records = GenerateSourceClones(node, *m_context, *m_manager, capacity, count);
         node.ReleaseFrameResources();
         node.RemoveChild(&child);
         return records;
@@ -387,7 +388,7 @@ TEST_F(CloneToMeshGpuTest, RecordsMatchTheReferenceInEveryMode)
     EXPECT_GE(capacity, 112u);
 }
 
-TEST_F(CloneToMeshGpuTest, DegenerateMeshesAndEmptySourcesMakeNoBadRecords)
+TEST_F(CloneToMeshGpuTest, DegenerateMeshesFullBuffersAndEmptySourcesMakeNoBadRecords)
 {
     // Polygons whose first three points coincide, and an edge of one point.
     CloneMeshData flat;
@@ -405,6 +406,13 @@ TEST_F(CloneToMeshGpuTest, DegenerateMeshesAndEmptySourcesMakeNoBadRecords)
                 EXPECT_TRUE(std::isfinite(v)) << "mode " << mode;
         }
     }
+    // More clones asked for than a buffer holds: the buffer fills and its
+    // count stops at its capacity.
+    uint32_t capacity = 0, count = 0;
+    Generate({.name = "over", .mesh = Strip(64, 0.01f), .mode = CloneToMeshNode::kSurface, .numClones = 300000},
+             &capacity, &count);
+    EXPECT_EQ(capacity, 262144u);
+    EXPECT_EQ(count, capacity);
     // No clones asked for, or a mode without its elements.
     EXPECT_TRUE(Generate({.name = "none", .mesh = Cube(), .numClones = 0}).empty());
     EXPECT_TRUE(Generate({.name = "nan", .mesh = Cube(), .numClones = std::nanf("")}).empty());
