@@ -56,8 +56,9 @@ int32_t SourceClonerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 void SourceClonerNode::SetShaderOverride(BaseShader* effect)
 {
-    m_override.Reset(effect);
+    // The new reference first: the same effect may be given again.
     if (effect) effect->AddRef();
+    m_override.Reset(effect);
 }
 
 BaseShader* SourceClonerNode::GetEffect()
