@@ -1,9 +1,10 @@
 // The kernels of "Clone To Particles" over particle buffers made here:
 // gathering the particles that may be taken (alive, visible, free, of the
 // right emitter and age, the tail of a count that is not a multiple of 64
-// included), handing free slots the candidates and keeping taken particles,
-// and the clones the followed particles make, each compared with what the
-// rules give on the CPU. The node's slot count and limit are checked too.
+// included; or one emitter's particles through its tables), handing free
+// slots the candidates and keeping taken particles, and the clones the
+// followed particles make, each compared with what the rules give on the
+// CPU. The node's slot count and limit are checked too.
 #include "SourceClonerTestSupport.h"
 
 #include "core/renderer/ExrWriter.h"
@@ -149,6 +150,28 @@ TEST_F(CloneToParticlesGpuTest, GatheringTakesEveryEligibleParticle)
         EXPECT_EQ(Gather(s, c.mask, c.minAge, c.maxAge, c.followed), want) << c.name;
     }
     EXPECT_EQ(Gather(s, 0xFFFFFFFFu, 0, 1, {}).back(), 999u) << "the last particle is looked at";
+
+    // One emitter's particles, through the emitter tables: emitter 1 owns
+    // the listed particles (of either emitter bit); the other tests hold.
+    const std::vector<uint32_t> owned = {3, 4, 10, 11, 12, 998, 999};
+    const std::vector<uint32_t> ranges = {0, 0, 2, uint32_t(owned.size())};
+    std::vector<uint32_t> table = {0, 0};
+    table.insert(table.end(), owned.begin(), owned.end());
+    OC::Bind(m_effect, "EMITTERPARTICLEOFFSETCOUNTSBUFFER", Hold(OC::Make(2, 8, ranges.data())));
+    OC::Bind(m_effect, "EMITTERPARTICLEINDEXBUFFER", Hold(OC::Make(uint32_t(table.size()), 4, table.data())));
+    OC::BindUInt(m_effect, "PARTICLEEMITTERINDEX", 1);
+    BindParticles(s);
+    OC::Bind(m_effect, "USEDPARTICLEINDEXBUFFER", Hold(OC::Make(32, 4, std::vector<uint32_t>(32, 0).data())));
+    OC::BindFloat(m_effect, "PARTICLEMINAGE", 0);
+    OC::BindFloat(m_effect, "PARTICLEMAXAGE", 1);
+    D3D11::StructuredBuffer* candidates = Appendable(64, 4);
+    OC::Bind(m_effect, "RWPARTICLEINDEXBUFFER", candidates);
+    ASSERT_TRUE(OC::Run(m_effect, "GatherActiveParticleIndicesEmitter", 64, m_context.get()));
+    std::vector<uint32_t> got = ReadStructuredBuffer<uint32_t>(candidates);
+    got.resize(CounterOf(candidates));
+    std::sort(got.begin(), got.end());
+    // 4 and 12 are dead (life 0), 10 is invisible.
+    EXPECT_EQ(got, (std::vector<uint32_t>{3, 11, 998, 999}));
 }
 
 TEST_F(CloneToParticlesGpuTest, SlotsKeepTheirParticlesAndTakeFreeOnes)
