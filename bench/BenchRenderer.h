@@ -7,7 +7,9 @@
 #include "BenchDevice.h"
 #include "FfmpegBench.h"
 #include "d3d11/Texture.h"
+#include "d3d11/RenderTarget.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Resource.h"
 
@@ -60,6 +62,20 @@ inline void WaitForGpu(Tessarine::D3D11::Texture& staging, Tessarine::D3D11::Tex
     void* data = nullptr;
     uint32_t pitch = 0;
     if (staging.LockRead(0, &data, &pitch, true)) staging.Unlock(0);
+}
+
+// Waits until the GPU has composed the layer (width x height, RGBA8),
+// through a staging texture made on first use and kept in staging.
+inline void WaitForLayer(Tessarine::Fwd::RenderLayer& layer, Tessarine::D3D11::Texture*& staging, uint32_t width,
+                         uint32_t height)
+{
+    Tessarine::D3D11::RenderTarget* composed = layer.GetCompositionBuffer();
+    if (!composed) return;
+    if (!staging) {
+        staging = new Tessarine::D3D11::Texture();
+        staging->CreateStaging(width, height, Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
+    }
+    WaitForGpu(*staging, *composed->GetTexture());
 }
 
 // The set-up the benchmarks of a program share, made on first use: Create,

@@ -133,13 +133,7 @@ struct Bench : TessBench::BenchRenderer {
     // Waits for the GPU so that a frame's time includes its draws.
     void Finish()
     {
-        D3D11::RenderTarget* composed = layer->GetCompositionBuffer();
-        if (!composed) return;
-        if (!staging) {
-            staging = new D3D11::Texture();
-            staging->CreateStaging(kWidth, kHeight, Gpu::FORMAT_R8G8B8A8_UNORM);
-        }
-        TessBench::WaitForGpu(*staging, *composed->GetTexture());
+        TessBench::WaitForLayer(*layer, staging, kWidth, kHeight);
     }
     D3D11::Texture* staging = nullptr;
 };

@@ -25,20 +25,6 @@ namespace OC = ObjectCompute;
 
 BaseShader* g_cloneHelpersEffect = nullptr;
 
-D3D11::StructuredBuffer* HelpersBorrow(uint32_t count, uint32_t size, bool counter)
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
-    D3D11::StructuredBuffer* buffer = cache && count ? cache->GetStructuredBuffer(count, size, false, counter) : nullptr;
-    if (buffer && counter) buffer->ResetCounter();
-    return buffer;
-}
-
-void HelpersSetMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& m)
-{
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetMatrix(m);
-}
-
 void HelpersUnbindViews()
 {
     if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
@@ -65,6 +51,27 @@ uint32_t CapacityOf(const D3D11::StructuredBuffer* buffer)
 }
 
 } // namespace
+
+D3D11::StructuredBuffer* CloneHelpers::Borrow(uint32_t count, uint32_t elementSize, bool counter)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    D3D11::StructuredBuffer* buffer =
+        cache && count ? cache->GetStructuredBuffer(count, elementSize, false, counter) : nullptr;
+    if (buffer && counter) buffer->ResetCounter();
+    return buffer;
+}
+
+void CloneHelpers::SetMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& value)
+{
+    if (D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr) p->SetMatrix(value);
+}
+
+void CloneHelpers::SetFloat3(BaseShader* effect, const char* semantic, float x, float y, float z)
+{
+    const float v[3] = {x, y, z};
+    if (D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr) p->SetFloat3(v);
+}
 
 CloneHelpers::CloneHelpers()
 {
@@ -156,7 +163,7 @@ void CloneHelpers::GenerateCloneTransforms(RenderContext* context, CloneInstance
     if (!record.m_transformBuffer && !record.AllocateBuffers(kMaxDispatchRecords, colours, false)) return;
     if (!record.m_argumentBuffer) return;
 
-    HelpersSetMatrix(effect, "INVCHILDTRANSFORM", Core::MatrixInverse(nullptr, context->m_world));
+    SetMatrix(effect, "INVCHILDTRANSFORM", Core::MatrixInverse(nullptr, context->m_world));
     OC::BindUInt(effect, "CLONEINDEXOFFSET", indexOffset);
     OC::BindUInt(effect, "CLONEINDEXSTRIDE", std::max(indexStride, 1u));
     // Any non-zero value switches the kernel to hashed routing.
@@ -206,8 +213,8 @@ void CloneHelpers::CloneClones(RenderContext* context, D3D11::StructuredBuffer*&
     GpuMarker marker("CloneClones");
     const uint64_t product = uint64_t(CapacityOf(cloneBuffer)) * uint64_t(CapacityOf(parent.m_transformBuffer));
     const uint32_t capacity = product > kMaxDispatchRecords - 1 ? kMaxDispatchRecords : uint32_t(product);
-    D3D11::StructuredBuffer* records = HelpersBorrow(std::max(capacity, 1u), kCloneRecordSize, true);
-    D3D11::StructuredBuffer* counts = HelpersBorrow(4, 4, false);
+    D3D11::StructuredBuffer* records = Borrow(std::max(capacity, 1u), kCloneRecordSize, true);
+    D3D11::StructuredBuffer* counts = Borrow(4, 4, false);
     if (!records || !counts) {
         OC::GiveBack(records);
         OC::GiveBack(counts);
@@ -215,7 +222,7 @@ void CloneHelpers::CloneClones(RenderContext* context, D3D11::StructuredBuffer*&
     }
     GetGenerateDrawCall()->MultiplyCount(counts, countBuffer, parent.m_argumentBuffer);
     if (WriteOwnDispatch(counts) && effect->SetTechnique(technique)) {
-        HelpersSetMatrix(effect, "CHILDCLONERTRANSFORM", childClonerTransform);
+        SetMatrix(effect, "CHILDCLONERTRANSFORM", childClonerTransform);
         OC::Bind(effect, "RWCLONEINSTANCEBUFFER", records);
         OC::Bind(effect, "CLONECOUNTBUFFER", countBuffer);
         OC::Bind(effect, "CLONEINSTANCEBUFFER", cloneBuffer);

@@ -48,6 +48,13 @@ public:
     CloneHelpers(const CloneHelpers&) = delete;
     CloneHelpers& operator=(const CloneHelpers&) = delete;
 
+    // A structured buffer from the render-target cache (its counter reset
+    // when it has one), or null.
+    static D3D11::StructuredBuffer* Borrow(uint32_t count, uint32_t elementSize, bool counter);
+    // Effect values by semantic; nothing when the effect lacks it.
+    static void SetMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& value);
+    static void SetFloat3(BaseShader* effect, const char* semantic, float x, float y, float z);
+
     // The routing hash of the "Random" spawn mode (32-bit wrap-around):
     // n = 2 index; n ^= n << 13; v = n (n n 15731 + 789221) + 1376312589;
     // (v >> 1) & 0x3FFFFFFF. The kernel uses the same.

@@ -26,26 +26,6 @@ using Base = Scenegraph::ClonerNode;
 constexpr const char* kSource = "ClonerNode";
 BaseShader* g_clonerEffect = nullptr;
 
-D3D11::StructuredBuffer* ClonerBorrow(uint32_t count, uint32_t size, bool counter)
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
-    D3D11::StructuredBuffer* buffer = cache && count ? cache->GetStructuredBuffer(count, size, false, counter) : nullptr;
-    if (buffer && counter) buffer->ResetCounter();
-    return buffer;
-}
-
-void ClonerSetMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& m)
-{
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetMatrix(m);
-}
-
-void ClonerSetFloat3(BaseShader* effect, const char* semantic, float x, float y, float z)
-{
-    const float v[3] = {x, y, z};
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat3(v);
-}
-
 // The integer part of a count value, with NaN and infinities as 0 and the
 // range held to what a 32-bit count can mean.
 int64_t ClonerWholeCount(float v, bool& bad)
@@ -153,15 +133,16 @@ void ClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderContext
     const bool nested = saved.m_transformBuffer != nullptr;
     const Core::Matrix44 cloneTransform = nested ? saved.m_transform : context->m_world;
 
+    const Counts counts = GetCounts();
+    if (counts.m_clones <= 0 || counts.m_clones <= counts.m_first) return;
+    // A job is taken only once the clean-up that rewinds the pool is
+    // queued: a cloner with nothing to draw does not grow its pool.
+    m_jobs.QueueCleanup(manager);
     ClonerRenderJob* job = m_jobs.Next();
     job->m_context = saved;
     job->m_context.m_transform = cloneTransform;
     job->m_firstRecord = m_helpers.GetNumContexts();
     job->m_world = m_worldMatrix;
-
-    const Counts counts = GetCounts();
-    if (counts.m_clones <= 0 || counts.m_clones <= counts.m_first) return;
-    m_jobs.QueueCleanup(manager);
     const bool colours = EffectorsUseCloneColours(m_effectors);
 
     if (m_enabled && IsInRangeAt(context->m_absoluteTime)) {
@@ -257,9 +238,9 @@ bool ClonerNode::GenerateRecords(RenderContext* context, const Counts& counts)
         if (m_rotationAffectsPositions) {
             t = t * Core::MatrixRotationEuler(m_rotationValues[0], m_rotationValues[1], m_rotationValues[2]);
         }
-        ClonerSetMatrix(effect, "ITERATIVETRANSFORM", t);
-        ClonerSetFloat3(effect, "ITERATIVEROTATION", m_rotationValues[0], m_rotationValues[1], m_rotationValues[2]);
-        ClonerSetFloat3(effect, "ITERATIVESCALE", m_scaleValues[0], m_scaleValues[1], m_scaleValues[2]);
+        CloneHelpers::SetMatrix(effect, "ITERATIVETRANSFORM", t);
+        CloneHelpers::SetFloat3(effect, "ITERATIVEROTATION", m_rotationValues[0], m_rotationValues[1], m_rotationValues[2]);
+        CloneHelpers::SetFloat3(effect, "ITERATIVESCALE", m_scaleValues[0], m_scaleValues[1], m_scaleValues[2]);
         technique = "GenerateClonesIterative";
         break;
     }
@@ -278,8 +259,8 @@ bool ClonerNode::GenerateRecords(RenderContext* context, const Counts& counts)
         OC::BindUInt(effect, "NUMCLONESY", ny);
         OC::BindUInt(effect, "NUMCLONESZ", nz);
         OC::BindFloat(effect, "GRIDFILL", GetClonerValue(kGridFill));
-        ClonerSetFloat3(effect, "GRIDSIZE", size[0], size[1], size[2]);
-        ClonerSetFloat3(effect, "GRIDSTAGGER", GetClonerValue(kGridStaggerX), GetClonerValue(kGridStaggerY),
+        CloneHelpers::SetFloat3(effect, "GRIDSIZE", size[0], size[1], size[2]);
+        CloneHelpers::SetFloat3(effect, "GRIDSTAGGER", GetClonerValue(kGridStaggerX), GetClonerValue(kGridStaggerY),
                         GetClonerValue(kGridStaggerZ));
         OC::BindUInt(effect, "GRIDTYPE", uint32_t(m_gridType));
         technique = "GenerateClonesGrid";
@@ -294,7 +275,7 @@ bool ClonerNode::GenerateRecords(RenderContext* context, const Counts& counts)
         break;
     default: return false;
     }
-    m_cloneBuffer = ClonerBorrow(RoundUpTo16(n), CloneHelpers::kCloneRecordSize, true);
+    m_cloneBuffer = CloneHelpers::Borrow(RoundUpTo16(n), CloneHelpers::kCloneRecordSize, true);
     if (!m_cloneBuffer) return false;
     // A project's effect without the mode's technique leaves the buffer empty.
     if (OC::HasTechnique(effect, technique)) {
@@ -328,10 +309,10 @@ void ClonerNode::GenerateClones(RenderContext* context, RenderManager* manager, 
             OC::BindUInt(effect, "ROTATIONAFFECTSPOSITIONS", m_rotationAffectsPositions ? 1u : 0u);
             Core::Matrix44 identity;
             identity.SetIdentity();
-            ClonerSetMatrix(effect, "CHILDCLONERTRANSFORM", identity);
+            CloneHelpers::SetMatrix(effect, "CHILDCLONERTRANSFORM", identity);
         }
         if (effect && GenerateRecords(context, GetCounts())) {
-            m_countBuffer = ClonerBorrow(4, 4, false);
+            m_countBuffer = CloneHelpers::Borrow(4, 4, false);
             if (m_countBuffer) {
                 m_cloneBuffer->CopyCountTo(m_countBuffer);
                 PushActiveCloner(this);

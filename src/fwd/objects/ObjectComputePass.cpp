@@ -34,6 +34,10 @@ SharedObjectEffect g_effects[] = {
     {"ParticleUpdateShader.fx"},
     {"ParticleMeshDeformerShader.fx"},
     {"ParticleMeshDeformerEmitterShader.fx"},
+    {"CloneToMeshShader.fx"},
+    {"CloneToSplineShader.fx"},
+    {"CloneToTransformArrayShader.fx"},
+    {"CloneToParticlesShader.fx"},
 };
 
 SharedObjectEffect& Slot(ObjectEffect which) { return g_effects[static_cast<int>(which)]; }

@@ -21,6 +21,10 @@ enum class ObjectEffect {
     kParticleUpdate,
     kParticleMeshDeformer,
     kParticleMeshDeformerEmitter,
+    kCloneToMesh,
+    kCloneToSpline,
+    kCloneToTransformArray,
+    kCloneToParticles,
 };
 
 // The shared effect with one more reference, or null (with a record) when

@@ -542,6 +542,11 @@ bool ObjectNode::FillObjectInstance(ObjectInstanceData& record, RenderContext& c
     record.m_vertexCount = uint32_t(layer->m_pointSkin.size());
     record.m_triangleCount = record.m_triangleIndexBuffer ? record.m_triangleIndexBuffer->GetElementCount() / 3 : 0;
     record.m_wingedEdgeCount = record.m_wingedEdgeBuffer ? record.m_wingedEdgeBuffer->GetElementCount() : 0;
+    record.m_polygonListBuffer = layer->m_polygonList.Get();
+    record.m_polygonIndexBuffer = layer->m_polygonCorners.Get();
+    record.m_polygonCount = record.m_polygonListBuffer && record.m_polygonIndexBuffer
+                                ? layer->GetPolygons().GetNumPolygons()
+                                : 0;
     for (int k = 0; k < 3; ++k) {
         record.m_bounds[k] = layer->m_boundsMin[k];
         record.m_bounds[3 + k] = layer->m_boundsMax[k];

@@ -55,6 +55,12 @@ struct ObjectInstanceData {
     // known only on the GPU; null otherwise.
     D3D11::StructuredBuffer* m_vertexCountBuffer = nullptr;
     D3D11::StructuredBuffer* m_triangleCountBuffer = nullptr;
+    // Polygons as authored: per polygon (first position in the index
+    // buffer, corner count), then the point of every corner; null and 0
+    // for geometry without polygons.
+    D3D11::StructuredBuffer* m_polygonListBuffer = nullptr;
+    D3D11::StructuredBuffer* m_polygonIndexBuffer = nullptr;
+    uint32_t m_polygonCount = 0;
     float m_bounds[6] = {0, 0, 0, 0, 0, 0};
     float m_colour[4] = {1, 1, 1, 1};
     // The colour texture of the first surface, or null.

@@ -51,9 +51,10 @@ enum Semantic : uint32_t {
     kSceneBrightnessScale, kSceneBrightnessMax, kInverseProjectionValuesLeft, kInverseProjectionValuesRight,
     kMultiCameraBackProject, kShadowView, kShadowProjection, kShadowViewProjection, kShadowWorldView,
     kShadowWorldViewInverse, kShadowViewInverse, kShadowWorldViewProjection, kOpacityShadowZValues, kUVCameraFlip,
-    kUVCameraChannel, kDiffuseUVOffset, kDiffuseUVScale, kDisplacement, kDisplacementBias, kColourTextureMipBias,
-    kUVDerivativeScale, kMappingType, kMappingSourceChannel, kMappingTransform, kColourCorrectionTransform,
-    kProceduralTextureTransform, kProceduralTextureParameter, kProceduralTextureWeight, kNormalSmoothing,
+    kUVCameraChannel, kUVRenderFlag, kDiffuseUVOffset, kDiffuseUVScale, kDisplacement, kDisplacementBias,
+    kColourTextureMipBias, kUVDerivativeScale, kMappingType, kMappingSourceChannel, kMappingTransform,
+    kColourCorrectionTransform, kProceduralTextureTransform, kProceduralTextureParameter, kProceduralTextureWeight,
+    kNormalSmoothing,
     kUseVertexUVsForDisplacement, kColourTexture2, kDiffuseTexture2, kNormalMap2, kMaterialSelectTexture,
     kMaterialSelectThreshold, kMaterialSelectHardness, kMaterialSelectFalloffTransform, kMaterialSelectFalloffPower,
     kMaterialSelectFalloffMode, kMaxSubdivisionDistance, kMinSubdivisionDistance, kUVOutputScale, kUVOutputOffset,
@@ -137,7 +138,8 @@ const Entry kTable[] = {
     {"shadowworldviewinverse", kShadowWorldViewInverse}, {"shadowviewinverse", kShadowViewInverse},
     {"shadowlightworldviewprojection", kShadowWorldViewProjection},
     {"shadowworldviewprojection", kShadowWorldViewProjection}, {"opacityshadowzvalues", kOpacityShadowZValues},
-    {"UVCAMERAFLIP", kUVCameraFlip}, {"UVCAMERACHANNEL", kUVCameraChannel}, {"CAMERANEAR", kCameraNear},
+    {"UVCAMERAFLIP", kUVCameraFlip}, {"UVCAMERACHANNEL", kUVCameraChannel}, {"UVRENDERFLAG", kUVRenderFlag},
+    {"CAMERANEAR", kCameraNear},
     {"CAMERAFAR", kCameraFar}, {"CAMERABACKPROJECT", kCameraBackProject},
     {"exponentialshadowk", kExponentialShadowK}, {"HEMISPHERECOLOUR0", kHemisphereColour0},
     {"HEMISPHERECOLOUR1", kHemisphereColour1}, {"DEFORMEDVERTEXBUFFER", kPositionBuffer},
@@ -503,6 +505,7 @@ void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameter
             else p->SetUInt3(0, 0, 0);
             break;
         }
+        case kUVRenderFlag: p->SetUInt(c.m_uvRender != 0 ? 1u : 0u); break;
         case kCameraNear: p->SetFloat(n); break;
         case kCameraFar: p->SetFloat(f); break;
         case kCameraBackProject: {

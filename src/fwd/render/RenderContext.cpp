@@ -49,6 +49,7 @@ void RenderContext::BeginFrame()
     m_sceneTriangles = nullptr;
     m_sceneTriangleIndexOffset = 0;
     m_instancePassType = 0;
+    m_uvRender = 0;
     m_deepPixels = nullptr;
     m_deepOpaqueShadowMap = nullptr;
     m_pointShadowTransforms = nullptr;

@@ -92,6 +92,11 @@ public:
     ObjectGeometryState m_objectDeformContext;
 
     CloneInstanceContext m_cloneInstances;
+    // Set while meshes are drawn into texture space for a clone-to-mesh
+    // node (through a UV camera, in the G-buffer pass): each surface point
+    // then writes its colour, its normal as n x 0.5 + 0.5 and its world
+    // position with a coverage of 1 into render targets 0, 1 and 4.
+    int32_t m_uvRender = 0;
     PointCacheAnimation* m_pointCache = nullptr;
     float m_pointCacheFrameRateRandomness = 0.1f;
     // Voxelisation targets (colour, normal, points); null when absent.

@@ -68,6 +68,7 @@ void PointArrayNode::UpdatePoints(Scenegraph::RenderContext* baseContext)
 {
     auto* context = static_cast<RenderContext*>(baseContext);
     m_currentTransforms = nullptr;
+    m_currentTransformCount = 0;
     m_points.SetCount(0);
     if (!m_shader && D3D11::RenderDevice::GetInstance()) m_shader = AcquireObjectEffect(ObjectEffect::kParentToVertex);
     if (!m_enabled || !m_shader) return;
@@ -116,6 +117,7 @@ void PointArrayNode::ReadGpuPoints(D3D11::StructuredBuffer* source)
         }
     }
     m_currentTransforms = m_gpuBuffers[i];
+    m_currentTransformCount = kMaxGpuPoints;
     m_lastRingIndex = i;
     m_ringIndex = (i + 1) % kRingSize;
 }
@@ -149,7 +151,12 @@ void PointArrayNode::BuildNodePoints()
     for (uint32_t e = 0; e < elements; ++e) {
         float* out = data.data() + size_t(e) * kTransformFloats;
         if (e < count) {
-            std::memcpy(out, m_points[int32_t(e)].values, 9 * sizeof(float));
+            // A PointGPUElem: the point keeps heading, pitch, bank; the
+            // record pitch, heading, bank.
+            const float* values = m_points[int32_t(e)].values;
+            std::memcpy(out, values, 9 * sizeof(float));
+            out[3] = values[4];
+            out[4] = values[3];
             out[9] = 1.0f;
         } else {
             out[6] = out[7] = out[8] = 1.0f; // padding: scale 1, validity 0
@@ -164,6 +171,7 @@ void PointArrayNode::BuildNodePoints()
         m_transformBuffer->Unlock();
     }
     m_currentTransforms = m_transformBuffer.Get();
+    m_currentTransformCount = count;
 }
 
 } // namespace Tessarine::Fwd

@@ -9,9 +9,10 @@
 // the slot just written and waits. A point whose validity is negative (a
 // dead particle) is left out. Without a GPU source every linked node gives
 // a point: its world position, and for a scene-graph node its rotation and
-// scale. Either way GetCurrentTransforms is a buffer of 48-byte transform
-// records (position, heading-pitch-bank, scale, validity) for the GPU
-// consumers of the frame.
+// scale. Either way GetCurrentTransforms is a buffer of PointGPUElem
+// records (48 bytes: position, pitch-heading-bank, scale, and the validity,
+// above 0 for an active entry) for the GPU consumers of the frame, such as
+// the transform-array cloner.
 
 #include "core/system/Ref.h"
 #include "scenegraph/rigs/PointArrayNode.h"
@@ -50,6 +51,8 @@ public:
     static uint32_t TransformBufferElements(uint32_t points) { return points | 16u; }
 
     D3D11::StructuredBuffer* GetCurrentTransforms() const { return m_currentTransforms; }
+    // The entries of GetCurrentTransforms that this update wrote.
+    uint32_t GetCurrentTransformCount() const { return m_currentTransforms ? m_currentTransformCount : 0; }
     D3D11::StructuredBuffer* GetTransformBuffer() const { return m_transformBuffer.Get(); }
 
     int32_t m_lowLatency = 0;
@@ -68,6 +71,7 @@ private:
     std::array<Core::Ref<D3D11::StructuredBuffer>, kRingSize> m_gpuBuffers;
     Core::Ref<D3D11::StructuredBuffer> m_transformBuffer;
     D3D11::StructuredBuffer* m_currentTransforms = nullptr;
+    uint32_t m_currentTransformCount = 0;
 };
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,7 @@
 #include "fwdfx/cloners/FwdCloneToVoxels.h"
 #include "fwdfx/cloners/FwdCloner.h"
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
+#include "fwdfx/cloners/FwdRandomCloner.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTargetMoEffectorNode.h"
 #include "fwdfx/cloners/FwdFFTMoEffectorNode.h"
@@ -16,6 +17,10 @@
 #include "fwdfx/cloners/FwdKillBoxMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRigidBodyMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRippleMoEffectorNode.h"
+#include "fwdfx/cloners/FwdCloneToMesh.h"
+#include "fwdfx/cloners/FwdCloneToParticles.h"
+#include "fwdfx/cloners/FwdCloneToSpline.h"
+#include "fwdfx/cloners/FwdCloneToTransformArray.h"
 
 namespace Tessarine::FwdFX {
 
@@ -38,6 +43,11 @@ BuiltClassList RegisterClonerTypes()
         {"FwdCloneToImage", &CreateNodeOf<FwdCloneToImage>},
         {"FwdCloneToVoxels", &CreateNodeOf<FwdCloneToVoxels>},
         {"FwdCloneToProcedurals", &CreateNodeOf<FwdCloneToProcedurals>},
+        {"FwdRandomCloner", &CreateNodeOf<FwdRandomCloner>},
+        {"FwdCloneToMesh", &CreateNodeOf<FwdCloneToMesh>},
+        {"FwdCloneToParticles", &CreateNodeOf<FwdCloneToParticles>},
+        {"FwdCloneToSpline", &CreateNodeOf<FwdCloneToSpline>},
+        {"FwdCloneToTransformArray", &CreateNodeOf<FwdCloneToTransformArray>},
     };
     return ListOf(kClasses);
 }

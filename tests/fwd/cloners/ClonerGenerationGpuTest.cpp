@@ -370,6 +370,12 @@ TEST_F(ClonerGenerationGpuTest, BadCountsDrawNothingOrAreCut)
         EXPECT_EQ(n, c.expectedClones) << c.what;
         EXPECT_LE(m_cloner->GetCounts().m_clones, int64_t(Cloner::kMaxClones)) << c.what;
     }
+    // Frames with nothing to draw take no render job: the pool stays.
+    Set(Cloner::kNumClones, 0);
+    m_cloner->m_mode = Cloner::kModeRadial;
+    const uint32_t pool = m_cloner->GetJobPool().GetPoolSize();
+    for (int frame = 0; frame < 5; ++frame) Frame();
+    EXPECT_EQ(m_cloner->GetJobPool().GetPoolSize(), pool);
     m_cloner->ReleaseFrameResources();
 }
 
@@ -406,6 +412,59 @@ TEST_F(ClonerGenerationGpuTest, AClonerFrameMapsNoBuffer)
     frame();
     m_cloner->ReleaseFrameResources();
     EXPECT_EQ(CountLent(*cache), lent);
+}
+
+TEST_F(ClonerGenerationGpuTest, ACloneOfAParentClonerMultipliesItsClones)
+{
+    // A ring of 3 whose child is a ring of 4: the inner cloner draws 12
+    // instances, clone indices 0 .. 11, each of its clones carried by the
+    // parent's clone of index div 4.
+    m_cloner->RemoveChild(m_children[0].get());
+    Fwd::ClonerNode inner;
+    inner.SetEndTime(100000);
+    inner.m_worldMatrix.SetIdentity();
+    inner.m_clonerWorldTransform.SetIdentity();
+    inner.AddChild(m_children[0].get());
+    m_cloner->AddChild(&inner);
+    // The inner cloner's envelopes are evaluated when the parent renders
+    // it: their values are given as their defaults.
+    const auto setInner = [&inner](Cloner::ClonerEnvelope which, float value) {
+        inner.GetClonerEnvelope(which).SetDefaultValue(value);
+        inner.GetClonerEnvelope(which).SetValue(value);
+    };
+    m_cloner->m_mode = inner.m_mode = Cloner::kModeRadial;
+    Set(Cloner::kRadialEndAngle, 360);
+    Set(Cloner::kNumClones, 3);
+    Set(Cloner::kRadius, 10);
+    setInner(Cloner::kRadialEndAngle, 360);
+    setInner(Cloner::kNumClones, 4);
+    setInner(Cloner::kRadius, 1);
+
+    m_manager->ResetFrame();
+    m_cloner->RenderChildren(nullptr, m_context.get(), m_manager);
+    m_manager->RenderPreRenderOperations(m_context.get());
+    ASSERT_EQ(inner.GetCloneHelpers().GetNumContexts(), 1u);
+    const Fwd::CloneInstanceContext* c = inner.GetCloneHelpers().GetContext(0);
+    const uint32_t n = ReadStructuredBuffer<uint32_t>(c->m_argumentBuffer)[0];
+    const auto all = ReadStructuredBuffer<std::array<float, 16>>(c->m_transformBuffer);
+    ASSERT_EQ(n, 12u);
+    std::set<uint32_t> indices;
+    const auto outer = RadialLayout(3, 0, 10, 0, 360, 0, 1);
+    const auto ring = RadialLayout(4, 0, 1, 0, 360, 0, 1);
+    for (uint32_t s = 0; s < n; ++s) {
+        const uint32_t k = uint32_t(std::lround(all[s][15]));
+        indices.insert(k);
+        // The inner clone's position in the parent clone's space, then the
+        // parent clone's turn and place.
+        Core::Matrix44 expected = GenerationMatrix(ring.at(k % 4)) * GenerationMatrix(outer.at(k / 4));
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(all[s][12 + j], expected.m[3][j], 1e-4f) << "clone " << k << " axis " << j;
+    }
+    EXPECT_EQ(indices.size(), 12u);
+    EXPECT_EQ(*indices.rbegin(), 11u);
+    m_manager->RenderPostRenderOperations(m_context.get());
+    inner.ReleaseFrameResources();
+    m_cloner->RemoveChild(&inner);
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // "Iterate" over a red and a blue box (1 unit wide): the nine predicted centres are lit,
 // red and blue alternating by clone index, the gaps between them show the
 // background, and a "Plain Effector" linked through "Effectors" lifts every
-// clone. A document of cloners with bad counts plays to the end, says what
-// it did with them, and draws the few clones they still ask for.
+// clone. A "Random Cloner" over the same boxes lays its clones out the same
+// way at frames 10 and 11. A document of cloners with bad counts plays to
+// the end, says what it did with them, and draws the few clones they still
+// ask for.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -86,6 +88,50 @@ TEST_F(PlayerClonerPeerGpuTest, AGridOfClonesAlternatesItsChildrenAndFollowsTheE
             }
         }
     }
+}
+
+TEST_F(PlayerClonerPeerGpuTest, ARandomClonerKeepsItsLayoutFromFrameToFrame)
+{
+    const std::string document = ReplaceAll(ReplaceAll(ReadPlayerData("random-cloner.script"), "@NUMCLONES@", "20"),
+                                            "@LIFT@", "0");
+    PlayedFrame frames[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string output;
+        const std::string name = "random-" + std::to_string(10 + i);
+        const std::string png = PlayToFrame(m_folder, name, document, 10 + i, output);
+        ASSERT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        frames[i] = ReadPlayedFrame(png);
+    }
+    ASSERT_EQ(frames[0].pixels.size(), frames[1].pixels.size());
+    int red = 0, blue = 0, differing = 0;
+    for (size_t i = 0; i < frames[0].pixels.size(); ++i) {
+        const Rgb& a = frames[0].pixels[i].colour;
+        differing += RgbNear(a, frames[1].pixels[i].colour, 2) ? 0 : 1;
+        red += ClassifyClonerPixel(a) == ClonerPixel::kRed;
+        blue += ClassifyClonerPixel(a) == ClonerPixel::kBlue;
+    }
+    EXPECT_EQ(differing, 0) << "the same layout at frames 10 and 11";
+    EXPECT_GT(red, 10) << "clones of the red box";
+    EXPECT_GT(blue, 10) << "clones of the blue box";
+}
+
+TEST_F(PlayerClonerPeerGpuTest, BadCountsAreReportedAndTheFrameIsWritten)
+{
+    std::string output;
+    const std::string png = PlayToFrame(m_folder, "bad-counts", ReadPlayerData("cloner-bad-counts.script"), 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    EXPECT_NE(output.find("clones or more: cut to 262144"), std::string::npos) << output;
+    EXPECT_NE(output.find("has no children to clone"), std::string::npos) << output;
+    // The billion cut to 262,144 from clone 262,140 on: four clones on the
+    // ring's top, 1 unit up.
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    const auto [px, py] = Project(frame, 0.0f, 1.0f);
+    EXPECT_EQ(ClassifyClonerPixel(frame.At(px, py)), ClonerPixel::kRed) << frame.At(px, py);
+    const auto [cx, cy] = Project(frame, 0.0f, -1.0f);
+    EXPECT_EQ(ClassifyClonerPixel(frame.At(cx, cy)), ClonerPixel::kBackground) << frame.At(cx, cy);
 }
 
 } // namespace

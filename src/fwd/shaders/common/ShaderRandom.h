@@ -98,4 +98,16 @@ float RidgedMf(float3 p, int octaves, float lacunarity, float gain, float offset
     return ValueRidgedMultifractal(p, octaves, lacunarity, gain, offset);
 }
 
+// The integer lattice hash the cloners number their random values with:
+// n = (n << 13) ^ n, then (n (n n 15731 + 789221) + 1376312589) & 0x7fffffff,
+// wrapping in 32 bits.
+uint IRand(uint n)
+{
+    n = (n << 13) ^ n;
+    return (n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7fffffffu;
+}
+
+// 0..1 from IRand.
+float NormalisedRand(uint n) { return float(IRand(n)) * (1.0 / 2147483647.0); }
+
 #endif

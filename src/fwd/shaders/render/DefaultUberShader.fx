@@ -45,6 +45,10 @@ uint HasVertexUVs : OBJECTHASVERTEXUVS;
 // both read it).
 uint3 UVCameraFlip : UVCAMERAFLIP;
 int UVCameraChannel : UVCAMERACHANNEL;
+// Set while a clone-to-mesh node samples the surface in texture space: the
+// G-buffer pass then writes the surface colour, the world normal as
+// n x 0.5 + 0.5 and the world position with a coverage of 1 (target 4).
+uint UVRenderFlag : UVRENDERFLAG;
 #endif
 MaterialProperties CurrentMaterial : CURRENTMATERIALPARAMETERS;
 
@@ -73,6 +77,13 @@ float4x4 CloneTransformInverseTranspose : CLONETRANSFORMINVERSETRANSPOSE;
 #ifdef INSTANCED_COLOUR
 StructuredBuffer<float4> CloneColours : CLONECOLOURBUFFER;
 #endif
+// Per-clone texture coordinates: clone k (column k mod stride, row k div
+// stride; both k from a stride of 2^24 on) adds the scale and offset deltas
+// times (column, row) and the crop delta times k.
+float2 CloneUVScaleDelta : CLONEUVSCALEDELTA;
+float2 CloneUVOffsetDelta : CLONEUVOFFSETDELTA;
+float4 CloneUVCropDelta : CLONEUVCROPDELTA;
+uint CloneUVDeltaStride : CLONEUVDELTASTRIDE;
 #endif
 #ifdef USE_COLOUR_TEXTURE
 Texture2D ColourTexture : COLOURTEXTURE;
@@ -125,6 +136,10 @@ struct MeshVertex {
 #ifdef NORMAL_MAPPING
     float4 tangent : TEXCOORD5; // world space, handedness in w; 0 without one
 #endif
+#ifdef INSTANCED_TRANSFORM
+    float4 cloneUv : TEXCOORD6;   // the clone's scale delta (xy) and offset delta (zw)
+    float4 cloneCrop : TEXCOORD7; // the clone's crop delta
+#endif
 };
 
 // Every index read from object data is bounded by its buffer.
@@ -163,6 +178,13 @@ MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
     world = mul(mul(world, CloneTransformOf(CloneTransforms[instance], cloneIndex)), CloneTransform);
     normal = mul(float4(normal, 0.0), CloneMatrixToFloat4x4(CloneInverseTransposes[instance])).xyz;
     normal = mul(float4(normal, 0.0), CloneTransformInverseTranspose).xyz;
+    {
+        const bool byIndex = CloneUVDeltaStride == 0 || CloneUVDeltaStride >= 16777216u;
+        const float2 cell = byIndex ? float2(cloneIndex, cloneIndex)
+                                   : float2(cloneIndex % CloneUVDeltaStride, cloneIndex / CloneUVDeltaStride);
+        o.cloneUv = float4(CloneUVScaleDelta * cell, CloneUVOffsetDelta * cell);
+        o.cloneCrop = CloneUVCropDelta * float(cloneIndex);
+    }
 #endif
     o.normal = normalize(normal);
     o.uv = float2(0, 0);
@@ -267,7 +289,11 @@ SurfaceSample SampleSurface(MeshVertex i, bool gBuffer)
 {
     ClipToClipBox(i.worldPosition);
     SurfaceSample s;
+#ifdef INSTANCED_TRANSFORM
+    float2 uv = i.uv * (UvScale + i.cloneUv.xy) + UvOffset + i.cloneUv.zw;
+#else
     float2 uv = i.uv * UvScale + UvOffset;
+#endif
 #ifdef USE_UV_REMAP_TEXTURE
     uv = UVRemapTexture.Sample(CurrentUVRemapTextureSampler, uv).xy;
 #endif
@@ -295,7 +321,12 @@ SurfaceSample SampleSurface(MeshVertex i, bool gBuffer)
 #endif
 #ifdef UV_CROP_ENABLED
     // Outside the crop rectangle of the (transformed) coordinate: nothing.
-    clip(uv.x < UvCrop.x || uv.x > UvCrop.y || uv.y < UvCrop.z || uv.y > UvCrop.w ? -1.0 : 1.0);
+#ifdef INSTANCED_TRANSFORM
+    const float4 crop = UvCrop + i.cloneCrop;
+#else
+    const float4 crop = UvCrop;
+#endif
+    clip(uv.x < crop.x || uv.x > crop.y || uv.y < crop.z || uv.y > crop.w ? -1.0 : 1.0);
 #endif
 #ifdef ALPHA_DITHER
     // Alpha to coverage on a single sample: a 4 x 4 ordered dither keeps the
@@ -371,12 +402,26 @@ struct GBufferOutput {
     float4 normal : SV_Target1;
     float4 specular : SV_Target2;
     float4 bakedLighting : SV_Target3;
+#ifdef USE_UV_CAMERA
+    float4 uvPosition : SV_Target4;
+#endif
 };
 
 GBufferOutput GBufferPS(MeshVertex i)
 {
     SurfaceSample s = SampleSurface(i, true);
     GBufferOutput o;
+#ifdef USE_UV_CAMERA
+    o.uvPosition = float4(0, 0, 0, 0);
+    if (UVRenderFlag != 0) {
+        o.colour = s.colour;
+        o.normal = float4(s.surface.normal * 0.5 + 0.5, 1.0);
+        o.specular = float4(0, 0, 0, 0);
+        o.bakedLighting = float4(0, 0, 0, 0);
+        o.uvPosition = float4(s.surface.position, 1.0);
+        return o;
+    }
+#endif
     // The colour's alpha carries the object index (k / 255), by which lights
     // that reach some objects only tell the samples apart.
     o.colour = float4(s.colour.rgb, clamp(ObjectIndex, 0, 255) / 255.0);

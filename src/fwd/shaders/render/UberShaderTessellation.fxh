@@ -76,6 +76,11 @@ MeshVertex MeshDS(MeshPatchFactors factors, float3 uvw : SV_DomainLocation,
 #ifdef NORMAL_MAPPING
     o.tangent = MESH_PATCH_LERP(tangent);
 #endif
+#ifdef INSTANCED_TRANSFORM
+    // One clone's patch: the same values at every corner.
+    o.cloneUv = patch[0].cloneUv;
+    o.cloneCrop = patch[0].cloneCrop;
+#endif
 #undef MESH_PATCH_LERP
 #ifdef DISPLACEMENT_MAPPING
     {

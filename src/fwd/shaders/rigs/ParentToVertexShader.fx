@@ -29,7 +29,7 @@ technique11 CopyVertex { pass P0 { SetComputeShader(CompileShader(cs_5_0, CopyVe
 
 // "CopyVerticesToTransforms" turns the points of the source from
 // VERTEXINDEX on into 64 transform records of 48 bytes (three float4s of
-// RWVERTEXBUFFER): position, rotation heading-pitch-bank 0, scale 1 and
+// RWVERTEXBUFFER, PointGPUElem records): position, rotation 0, scale 1 and
 // the validity, the source element's fourth component, which is negative
 // for a point that does not exist (a dead particle). Records past the
 // source's end get the validity -1.

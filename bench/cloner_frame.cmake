@@ -1,0 +1,1 @@
+tess_bench(cloner_frame LIBS tess_fwd)

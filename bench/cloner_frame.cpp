@@ -1,0 +1,330 @@
+// A "Cloner" through the renderer's whole frame at 640 x 360: a grid of
+// 100 x 100 x 10 clones of a 12-triangle box, with one plain effector (and
+// with a plain and a randomise effector), against the floor: the same box
+// drawn instanced 100,000 times from a transform buffer prepared once, with
+// the same permutation and the same GPU culling. The cloner's frame adds
+// the generation, the effectors and the matrices, all on the GPU.
+//   Floor        the prepared instances.
+//   Cloner       the cloner with one plain effector.
+//   Cloner2      the cloner with a plain and a randomise effector.
+//   ClonerCpu    the cloner's frame with draws of no vertices, at 1,000 and
+//                100,000 clones: the engine's own CPU time per frame (the
+//                GPU's compute work included as llvmpipe runs it), which
+//                should not grow with the clone count (compare cpu_time).
+#include "BenchRenderer.h"
+#include "core/math/MatrixFunctions.h"
+#include "core/system/Ref.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "fwd/cloners/ClonerNode.h"
+#include "fwd/cloners/PlainMoEffectorNode.h"
+#include "fwd/cloners/RandomiseMoEffectorNode.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/render/MeshRenderElement.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
+#include "fwd/render/RenderManager.h"
+#include "platform/gpu/Resource.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Tessarine;
+namespace Gpu = Platform::Gpu;
+using Cloner = Scenegraph::ClonerNode;
+
+constexpr uint32_t kWidth = 640, kHeight = 360;
+constexpr uint32_t kGrid[3] = {100, 100, 10};
+constexpr float kGridSize[3] = {3.2f, 1.8f, 1.0f};
+
+// The cloned child: queues the box with the clone instances in the context.
+class BenchBoxNode : public Scenegraph::Node {
+public:
+    // No transform paths to keep: the box is queued at once.
+    void RenderNode(Scenegraph::BaseNode*, Scenegraph::RenderContext* context,
+                    Scenegraph::BaseRenderManager* manager) override
+    {
+        Render(context, manager);
+    }
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override
+    {
+        auto* c = static_cast<Fwd::RenderContext*>(context);
+        c->m_world.SetIdentity();
+        c->UpdateWorldMatrices();
+        static_cast<Fwd::RenderManager*>(manager)->AddMeshRenderElement(c, m_mesh);
+    }
+    const Fwd::MeshRenderData* m_mesh = nullptr;
+};
+
+struct Bench : TessBench::BenchRenderer {
+    std::unique_ptr<Scenegraph::BaseCameraNode> camera;
+    std::unique_ptr<Fwd::RenderLayer> layer;
+    std::vector<Core::Ref<D3D11::StructuredBuffer>> buffers;
+    Core::Ref<Fwd::BaseGeometry> geometryOwner{new Fwd::BaseGeometry()}, emptyOwner{new Fwd::BaseGeometry()};
+    Fwd::MaterialShadingState material;
+    Fwd::MeshRenderData mesh, emptyMesh;
+    BenchBoxNode box;
+    std::unique_ptr<Fwd::ClonerNode> cloner;
+    std::unique_ptr<Fwd::PlainMoEffectorNode> plainOwner = std::make_unique<Fwd::PlainMoEffectorNode>();
+    std::unique_ptr<Fwd::RandomiseMoEffectorNode> randomiseOwner = std::make_unique<Fwd::RandomiseMoEffectorNode>();
+    Fwd::PlainMoEffectorNode& plain = *plainOwner;
+    Fwd::RandomiseMoEffectorNode& randomise = *randomiseOwner;
+    Fwd::CloneInstanceContext prepared;
+    D3D11::Texture* staging = nullptr;
+
+    D3D11::StructuredBuffer* Make(uint32_t count, uint32_t size, const void* data)
+    {
+        auto* buffer = new D3D11::StructuredBuffer();
+        buffers.emplace_back(buffer);
+        return buffer->Create(count, size, false, false, data) ? buffer : nullptr;
+    }
+
+    bool Create()
+    {
+        if (!CreateRenderer()) return false;
+        camera = std::make_unique<Scenegraph::BaseCameraNode>();
+        camera->m_projection.m[0][0] = float(kHeight) / float(kWidth);
+        camera->m_projection.m[2][2] = 0.1f;
+        layer = std::make_unique<Fwd::RenderLayer>();
+        // A box of half-size 0.006 at z = 1 (36 vertices, 12 triangles).
+        std::vector<float> positions, normals;
+        const int faces[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+        for (int f = 0; f < 6; ++f) {
+            const float sign = f % 2 ? -1.0f : 1.0f;
+            const int n = faces[f][0], u = faces[f][1], v = faces[f][2];
+            const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+            for (const auto& c : corners) {
+                float p[3], q[3] = {0, 0, 0};
+                p[n] = sign;
+                p[u] = c[0];
+                p[v] = c[1];
+                q[n] = sign;
+                positions.insert(positions.end(), {p[0] * 0.006f, p[1] * 0.006f, 1.0f + p[2] * 0.006f, 1.0f});
+                normals.insert(normals.end(), {q[0], q[1], q[2], 0.0f});
+            }
+        }
+        Fwd::BaseGeometry& geometry = *geometryOwner;
+        geometry.m_positions = Make(36, 16, positions.data());
+        geometry.m_normals = Make(36, 16, normals.data());
+        if (!geometry.m_positions || !geometry.m_normals) return false;
+        geometry.m_vertexCount = 36;
+        const float lo[3] = {-0.006f, -0.006f, 0.994f}, hi[3] = {0.006f, 0.006f, 1.006f};
+        geometry.SetBounds(lo, hi);
+        std::copy(lo, lo + 3, mesh.m_bounds);
+        std::copy(hi, hi + 3, mesh.m_bounds + 3);
+        material.m_lit = 1;
+        material.m_colour[0] = 0.8f;
+        mesh.m_geometry = &geometry;
+        mesh.m_material = &material;
+        Fwd::BaseGeometry& empty = *emptyOwner;
+        empty.m_positions = geometry.m_positions;
+        empty.m_normals = geometry.m_normals;
+        empty.m_vertexCount = 0;
+        empty.SetBounds(lo, hi);
+        emptyMesh = mesh;
+        emptyMesh.m_geometry = &empty;
+        box.m_mesh = &mesh;
+        box.SetEndTime(1000000);
+
+        for (Scenegraph::BaseMoEffectorNode* e : {static_cast<Scenegraph::BaseMoEffectorNode*>(&plain),
+                                                  static_cast<Scenegraph::BaseMoEffectorNode*>(&randomise)}) {
+            e->SetEndTime(1000000);
+            e->m_worldMatrix.SetIdentity();
+            e->m_falloffMode = Scenegraph::BaseMoEffectorNode::kFalloffInfinite;
+            e->m_activeChannels = Scenegraph::BaseMoEffectorNode::kChannelPosition;
+            e->m_blendAmount.SetValue(1.0f);
+            e->m_effectorEnvelopes[Scenegraph::BaseMoEffectorNode::kPositionY].SetValue(0.01f);
+        }
+        SetUpCloner(kGrid[0], kGrid[1], kGrid[2]);
+        return PrepareFloor();
+    }
+
+    void SetUpCloner(uint32_t x, uint32_t y, uint32_t z)
+    {
+        if (cloner) cloner->ReleaseFrameResources();
+        cloner = std::make_unique<Fwd::ClonerNode>();
+        cloner->SetEndTime(1000000);
+        cloner->m_worldMatrix.SetIdentity();
+        cloner->m_clonerWorldTransform.SetIdentity();
+        cloner->m_mode = Cloner::kModeGrid;
+        cloner->AddChild(&box);
+        const float counts[3] = {float(x), float(y), float(z)};
+        for (int a = 0; a < 3; ++a) {
+            cloner->GetClonerEnvelope(Cloner::ClonerEnvelope(Cloner::kGridCountX + a)).SetValue(counts[a]);
+            cloner->GetClonerEnvelope(Cloner::ClonerEnvelope(Cloner::kGridSizeX + a)).SetValue(kGridSize[a]);
+        }
+    }
+
+    void SetEffectors(int count)
+    {
+        cloner->m_effectors.ClearLinks();
+        if (count > 0) cloner->m_effectors.AddLink(&plain);
+        if (count > 1) cloner->m_effectors.AddLink(&randomise);
+    }
+
+    // The cloner's grid as prepared instances (the clone index in [3][3]).
+    bool PrepareFloor()
+    {
+        const uint32_t n = kGrid[0] * kGrid[1] * kGrid[2];
+        if (!prepared.AllocateBuffers(n, false, false)) return false;
+        std::vector<float> transforms, inverses;
+        for (uint32_t t = 0; t < n; ++t) {
+            const uint32_t i[3] = {t % kGrid[0], (t / kGrid[0]) % kGrid[1], t / (kGrid[0] * kGrid[1])};
+            float p[3];
+            for (int a = 0; a < 3; ++a) p[a] = (float(i[a]) / float(kGrid[a] - 1) - 0.5f) * kGridSize[a];
+            p[1] += 0.01f;
+            transforms.insert(transforms.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, p[0], p[1], p[2], float(t)});
+            inverses.insert(inverses.end(), {1, 0, 0, -p[0], 0, 1, 0, -p[1], 0, 0, 1, -p[2], 0, 0, 0, 1});
+        }
+        const uint32_t count[4] = {n, 0, 0, 0};
+        Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+        D3D11::StructuredBuffer* t = Make(n, 64, transforms.data());
+        D3D11::StructuredBuffer* i = Make(n, 64, inverses.data());
+        D3D11::StructuredBuffer* c = Make(4, 4, count);
+        if (!gpu || !t || !i || !c) return false;
+        gpu->CopyResource(prepared.m_transformBuffer->GetBuffer(), t->GetBuffer());
+        gpu->CopyResource(prepared.m_inverseTransposeBuffer->GetBuffer(), i->GetBuffer());
+        gpu->CopyResource(prepared.m_argumentBuffer->GetBuffer(), c->GetBuffer());
+        return true;
+    }
+
+    ~Bench()
+    {
+        if (cloner) cloner->ReleaseFrameResources();
+        ReleaseManager();
+        cloner.reset();
+        plainOwner.reset();
+        randomiseOwner.reset();
+        prepared.Release();
+        layer.reset();
+        if (staging) staging->Release();
+        buffers.clear();
+        geometryOwner.Reset();
+        emptyOwner.Reset();
+        if (device) device->Close();
+    }
+
+    void BeginFrame()
+    {
+        context->BeginFrame();
+        context->m_frameWidth = kWidth;
+        context->m_frameHeight = kHeight;
+        context->m_renderManager = manager;
+        context->m_camera = camera.get();
+        context->m_view = camera->m_view;
+        context->m_projection = camera->m_projection;
+        context->UpdateViewMatrices();
+        Scenegraph::LightRecord light;
+        light.direction = Core::Vector3(0.3f, -0.4f, 1);
+        light.colour[0] = light.colour[1] = light.colour[2] = light.colour[3] = 1;
+        context->m_lights.PushBack(light);
+        manager->ResetFrame();
+        for (int32_t type : {0, 1}) {
+            Fwd::RenderPass* pass = manager->GetOrCreateRenderPass(type);
+            pass->m_allLayers = 1;
+            pass->m_clearFlags = type == 0 ? 1 : 0;
+        }
+        layer->m_ownDepthBuffer = true;
+        manager->AddRenderLayer(layer.get());
+    }
+
+    void QueueFloor()
+    {
+        BeginFrame();
+        context->m_cloneInstances = prepared;
+        box.Render(context.get(), manager);
+        context->m_cloneInstances.Reset();
+        manager->PrepareFrame(context.get());
+    }
+
+    void QueueCloner()
+    {
+        BeginFrame();
+        cloner->RenderChildren(nullptr, context.get(), manager);
+        manager->PrepareFrame(context.get());
+    }
+
+    void Run()
+    {
+        manager->RenderPreRenderOperations(context.get());
+        manager->ExecuteRenderPasses(context.get());
+        manager->RenderPostRenderOperations(context.get());
+    }
+
+    void Finish()
+    {
+        TessBench::WaitForLayer(*layer, staging, kWidth, kHeight);
+    }
+};
+
+Bench* g_bench = nullptr;
+
+Bench* GetBench(benchmark::State& state)
+{
+    return TessBench::GetShared(g_bench, state, [](Bench& b) {
+        // Compile the permutations once, outside the measured frames.
+        for (int effectors : {1, 2}) {
+            b.SetEffectors(effectors);
+            b.QueueCloner();
+            b.Run();
+            b.Finish();
+        }
+        b.QueueFloor();
+        b.Run();
+        b.Finish();
+    });
+}
+
+void BM_Floor(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    for (auto _ : state) {
+        b->QueueFloor();
+        b->Run();
+        b->Finish();
+    }
+    b->manager->ResetFrame();
+}
+
+void BM_Cloner(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    b->SetEffectors(int(state.range(0)));
+    for (auto _ : state) {
+        b->QueueCloner();
+        b->Run();
+        b->Finish();
+    }
+    b->manager->ResetFrame();
+}
+
+void BM_ClonerCpu(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    const uint32_t side = state.range(0) >= 100000 ? 100 : 10;
+    b->SetUpCloner(side, side, 10);
+    b->SetEffectors(1);
+    b->box.m_mesh = &b->emptyMesh;
+    for (auto _ : state) {
+        b->QueueCloner();
+        b->Run();
+        b->Finish();
+    }
+    b->box.m_mesh = &b->mesh;
+    b->manager->ResetFrame();
+    b->SetUpCloner(kGrid[0], kGrid[1], kGrid[2]);
+}
+
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Cloner)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClonerCpu)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) { return TessBench::RunBenchmarks(argc, argv, g_bench); }

@@ -1,0 +1,77 @@
+#include "fwd/cloners/CloneToSplineNode.h"
+
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/rigs/SplineNode.h"
+
+namespace Tessarine::Fwd {
+
+CloneToSplineNode::CloneToSplineNode()
+    : SourceClonerNode(ObjectEffect::kCloneToSpline, "CloneToSplineNode"), m_sourceSpline("Source Spline", 1)
+{
+    m_sourceSpline.AddAcceptedType(Scenegraph::SplineNode::kTypeId);
+    m_sourceSpline.AddAcceptedType(kNodeTrailPrime);
+}
+
+CloneToSplineNode::~CloneToSplineNode() = default;
+
+int32_t CloneToSplineNode::GetSourceInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_sourceSpline);
+    return 1;
+}
+
+int32_t CloneToSplineNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t n = Node::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e :
+         {&m_numClones, &m_firstClone, &m_cloneScale, &m_cloneOffset, &m_splineOffset, &m_splineUseAmount})
+        out.PushBack(e);
+    return n + 6;
+}
+
+bool CloneToSplineNode::HasActiveSource(RenderContext& context) { return HasActiveLink(m_sourceSpline, context); }
+
+int64_t CloneToSplineNode::GetRequestedClones() const { return CheckedCount(m_numClones.GetValue()); }
+
+D3D11::StructuredBuffer* CloneToSplineNode::GenerateRecords(RenderContext& c, RenderManager&, uint32_t,
+                                                            int64_t& requested)
+{
+    BaseShader* effect = GetEffect();
+    const int64_t n = GetRequestedClones();
+    requested = n;
+    Scenegraph::BaseNode* link = m_sourceSpline.GetNumLinks() ? m_sourceSpline.GetNode(0) : nullptr;
+    // Node trails hand over no points: only splines make clones.
+    auto* spline = link && link->IsKindOf(Scenegraph::SplineNode::kTypeId) ? dynamic_cast<SplineNode*>(link) : nullptr;
+    D3D11::StructuredBuffer* points = spline ? spline->GetPointBuffer() : nullptr;
+    if (!effect || n < 1 || !points || spline->GetPointCount() == 0) return nullptr;
+
+    D3D11::StructuredBuffer* records = BorrowCloneBuffer(n);
+    if (!records) return nullptr;
+    ObjectCompute::Bind(effect, "SPLINEPOINTBUFFER", points);
+    BindUInt(effect, "NUMSPLINEPOINTS", spline->GetPointCount());
+    BindUInt(effect, "SPLINELOOPING", spline->IsClosed() ? 1 : 0);
+    BindUInt(effect, "ISNODETRAIL", 0);
+    BindFloat(effect, "SPLINEOFFSET", m_splineOffset.GetValue());
+    BindFloat(effect, "SPLINEDURATION", m_splineUseAmount.GetValue());
+    BindUInt(effect, "SPLINETIMEMODE", uint32_t(m_splineTimeMode));
+    BindUInt(effect, "ROTATIONAXES", uint32_t(m_rotationAxes));
+    BindUInt(effect, "STATICSPLINESPREAD", m_staticSpread ? 1 : 0);
+    const char* technique = "GenerateCloneTransformsSpline";
+    if (effect->GetTechnique(technique)) {
+        ObjectCompute::Bind(effect, "RWCLONEINSTANCEBUFFER", records);
+        BindCloneValues(effect, n, m_firstClone.GetValue(), m_cloneScale.GetValue());
+        BindUInt(effect, "ROTATIONAFFECTSCLONES", uint32_t(m_rotationMode));
+        BindUInt(effect, "SCALEAFFECTSCLONES", m_scaleBySpline ? 1 : 0);
+        BindFloat(effect, "DISTANCEFROMSURFACE", m_cloneOffset.GetValue());
+        c.m_world = spline->m_worldMatrix;
+        c.UpdateWorldMatrices();
+        Dispatch(effect, technique, c, GroupsFor(ClampToUInt(n)));
+        ObjectCompute::Bind(effect, "RWCLONEINSTANCEBUFFER", nullptr);
+    }
+    ObjectCompute::Bind(effect, "SPLINEPOINTBUFFER", nullptr);
+    return records;
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,58 @@
+#pragma once
+// "Clone To Spline" at run time: clones spread evenly by index over a
+// stretch of a spline ("Spline Offset", "Spline Use Amount"), fixed on the
+// curve or sliding with the offset, the spline parameter counted by knots
+// or by arc length; each clone at a random angle around the curve at a
+// distance, turned along the curve or towards its offset, scaled by the
+// spline's scale. Node trails are accepted as sources but hand over no
+// points yet, so they make no clones.
+
+#include "fwd/cloners/SourceClonerNode.h"
+#include "scenegraph/Envelope.h"
+
+namespace Tessarine::Fwd {
+
+class CloneToSplineNode : public SourceClonerNode {
+public:
+    static constexpr uint32_t kPrime = 1451;
+    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    // The kind of node trails (accepted, no points).
+    static constexpr uint32_t kNodeTrailPrime = 2083;
+
+    enum RotationMode : int32_t { kRotationNone = 0, kAlignToDirection = 1, kAlignToTangent = 2 };
+
+    CloneToSplineNode();
+    ~CloneToSplineNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // Node's envelopes, then "Num Clones", "First Clone", "Clone Scale",
+    // "Clone Offset From Spline", "Spline Offset", "Spline Use Amount".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    bool HasSource() const { return m_sourceSpline.GetNumLinks() > 0; }
+
+    Scenegraph::NodeInput m_sourceSpline;
+    Scenegraph::Envelope m_numClones{"Num Clones", 1.0f};
+    Scenegraph::Envelope m_firstClone{"First Clone", 0.0f};
+    Scenegraph::Envelope m_cloneOffset{"Clone Offset From Spline", 0.0f};
+    Scenegraph::Envelope m_cloneScale{"Clone Scale", 0.0f};
+    Scenegraph::Envelope m_splineOffset{"Spline Offset", 0.0f};
+    Scenegraph::Envelope m_splineUseAmount{"Spline Use Amount", 1.0f};
+
+    int32_t m_rotationMode = kRotationNone;
+    int32_t m_scaleBySpline = 0;
+    int32_t m_splineTimeMode = 0; // 0 knots, 1 length
+    int32_t m_rotationAxes = 7;   // bit 0 pitch, bit 1 heading, bit 2 bank
+    int32_t m_staticSpread = 0;
+
+protected:
+    int32_t GetSourceInputs(Scenegraph::NodeInputList& out) override;
+    bool HasActiveSource(RenderContext& context) override;
+    int64_t GetRequestedClones() const override;
+    D3D11::StructuredBuffer* GenerateRecords(RenderContext& context, RenderManager& manager, uint32_t firstRecord,
+                                             int64_t& requested) override;
+    bool SetsUVDeltasInJob() const override { return false; }
+    int32_t GetLogLine() const override { return 319; }
+};
+
+} // namespace Tessarine::Fwd

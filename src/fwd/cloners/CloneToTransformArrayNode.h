@@ -1,0 +1,42 @@
+#pragma once
+// "Clone To Transform Array" at run time: one clone of the children at each
+// active entry of a point-array node's transform records (PointGPUElem),
+// with the entry's rotation and scale when asked.
+
+#include "fwd/cloners/SourceClonerNode.h"
+#include "scenegraph/Envelope.h"
+
+namespace Tessarine::Fwd {
+
+class CloneToTransformArrayNode : public SourceClonerNode {
+public:
+    static constexpr uint32_t kPrime = 1451;
+    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+
+    CloneToTransformArrayNode();
+    ~CloneToTransformArrayNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // Node's envelopes, then "Num Clones", "First Clone", "Clone Scale".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    bool HasSource() const { return m_transformArraySource.GetNumLinks() > 0; }
+
+    Scenegraph::NodeInput m_transformArraySource;
+    Scenegraph::Envelope m_numClones{"Num Clones", 1.0f};
+    Scenegraph::Envelope m_firstClone{"First Clone", 0.0f};
+    Scenegraph::Envelope m_cloneScale{"Clone Scale", 0.0f};
+
+    int32_t m_rotationsFromArray = 0;
+    int32_t m_scalesFromArray = 0;
+
+protected:
+    int32_t GetSourceInputs(Scenegraph::NodeInputList& out) override;
+    bool HasActiveSource(RenderContext& context) override;
+    int64_t GetRequestedClones() const override;
+    D3D11::StructuredBuffer* GenerateRecords(RenderContext& context, RenderManager& manager, uint32_t firstRecord,
+                                             int64_t& requested) override;
+    int32_t GetLogLine() const override { return 308; }
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,81 @@
+#pragma once
+// The "Random Cloner" node: clones of its children scattered in a box
+// around the node, each turned within given angle ranges and shrunk by a
+// random part of its scale. The layout depends only on the clone number and
+// the node's seed, so it is the same in every frame while the values stay
+// the same. Unlike the grid cloner it has no render job: it generates its
+// records, runs the effectors and builds the matrices while the scene graph
+// renders it, then renders its children with them.
+
+#include "fwd/cloners/CloneHelpers.h"
+#include "fwd/cloners/ClonerBaseNode.h"
+#include "fwd/cloners/ClonerJobs.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/Node.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+
+class RandomClonerNode : public Scenegraph::Node, public ClonerJobOwner {
+public:
+    // Shared with the other cloners that lay out clones without the grid
+    // cloner's base.
+    static constexpr uint32_t kPrime = 1451;
+    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    // The seed of every random cloner's layout.
+    static constexpr uint32_t kSeed = 0x2545F491u;
+
+    RandomClonerNode();
+    ~RandomClonerNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    Scenegraph::BaseNode* CreateClone() override;
+    // "Effectors", then the node's inputs.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The node's, then "Num Clones", "Clone Scale", "Spread X", "Spread Y",
+    // "Spread Z", "Scale Randomness", "Spread Pitch", "Spread Heading",
+    // "Spread Bank".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                        Scenegraph::BaseRenderManager* manager) override;
+    void ReleaseFrameResources() override;
+
+    // ClonerJobOwner: only the clean-up job runs.
+    void GenerateClones(RenderContext*, RenderManager*, const ClonerRenderJob&) override {}
+    void EndClonerFrame() override;
+
+    // The clone count: the integer part of "Num Clones" (NaN and negative
+    // values as 0), at most
+    // ClonerNode::kMaxClones (logged once per node when cut).
+    int64_t GetCloneCount();
+    CloneHelpers& GetCloneHelpers() { return m_helpers; }
+
+    Scenegraph::NodeInput m_effectors{"Effectors", Scenegraph::ClonerNode::kMaxEffectorLinks};
+    Scenegraph::Envelope m_numClones{"Num Clones", 1.0f};
+    Scenegraph::Envelope m_spreadX{"Spread X", 0.0f};
+    Scenegraph::Envelope m_spreadY{"Spread Y", 0.0f};
+    Scenegraph::Envelope m_spreadZ{"Spread Z", 0.0f};
+    Scenegraph::Envelope m_scaleRandomness{"Scale Randomness", 0.0f};
+    Scenegraph::Envelope m_cloneScale{"Clone Scale", 0.0f};
+    Scenegraph::Envelope m_spreadPitch{"Spread Pitch", 0.0f};   // degrees
+    Scenegraph::Envelope m_spreadHeading{"Spread Heading", 0.0f}; // degrees
+    Scenegraph::Envelope m_spreadBank{"Spread Bank", 0.0f};     // degrees
+    uint32_t m_seed = kSeed;
+    int32_t m_rotateClones = 0;
+    int32_t m_scaleClones = 0;
+    int32_t m_spawnMode = Scenegraph::ClonerNode::kSpawnAll;
+
+private:
+    BaseShader* GetClassEffect();
+
+    CloneHelpers m_helpers;
+    BaseShader* m_classEffect = nullptr; // one reference on the class's shared "ClonerShader"
+    ClonerJobPool m_jobs{this};
+    bool m_reportedCut = false;
+};
+
+} // namespace Tessarine::Fwd
