@@ -4,7 +4,14 @@
 //   - "Displacement Deformer": a constant push (the fractal term at scale 0
 //     and threshold -1 is 1 everywhere) of 0.5 along the normals grows the
 //     silhouette as a sphere of radius 1.5 would be; the per-point noise
-//     roughens it into the golden frame, the same at two frames.
+//     roughens it into the golden frame, the same at two frames; below a
+//     particle system (particle-screen-renderers.script) the same push lifts
+//     the particles drawn.
+//   - "Sine Deformer" locked to the timecode with its axis scales at 0: the
+//     whole sphere rises at frame 3 (sin 1.5) and sinks at frame 9 (sin 4.5).
+//   - "Displacement Map" with a black picture leaves the sphere as built, with
+//     a white one pushes it out by its amount.
+//   - "Ripple", "Turbulence" and "Distortion Deformer" reshape the sphere.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -29,6 +36,7 @@ struct ObjectDeformersProperty {
     const char* group;
     const char* name;
     std::string value;
+    const char* type = "1"; // "2" for a resource
 };
 
 // The sphere document with the deformer's class and properties.
@@ -42,8 +50,8 @@ std::string ObjectDeformersDocument(const char* classId, const std::vector<Objec
             groups += std::string("\t\t\t\t\t<GRP name=\"") + p.group + "\">\n";
             open = p.group;
         }
-        groups += std::string("\t\t\t\t\t\t<PRP name=\"") + p.name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" +
-                  p.value + "\"/>\n";
+        groups += std::string("\t\t\t\t\t\t<PRP name=\"") + p.name + "\" propertyType=\"" + p.type +
+                  "\" numChannels=\"1\" value=\"" + p.value + "\"/>\n";
     }
     if (!open.empty()) groups += "\t\t\t\t\t</GRP>\n";
     const std::string document = ReadPlayerData("deformer-sphere.script");
@@ -61,9 +69,11 @@ std::vector<ObjectDeformersProperty> ObjectDeformersDisplacement(std::vector<Obj
 
 class PlayerObjectDeformersPeerGpuTest : public ::testing::Test {
 protected:
-    std::string Play(const std::string& name, const std::string& document, int frame = 3)
+    std::string Play(const std::string& name, const std::string& document, int frame = 3,
+                     std::vector<std::pair<std::string, std::string>> files = {})
     {
-        const std::string png = PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}}, frame, m_output);
+        files.insert(files.begin(), {"Tessarine.script", document});
+        const std::string png = PlayFilesToFrame(m_folder, name, files, frame, m_output);
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         EXPECT_FALSE(png.empty()) << m_output;
         return png;
@@ -77,6 +87,15 @@ protected:
             hi = std::max(hi, x);
         }
         return hi >= lo ? hi - lo + 1 : 0;
+    }
+
+    // How many pixels of two frames differ by more than the tolerance.
+    static int DifferingPixels(const std::string& a, const std::string& b, int tolerance = 8)
+    {
+        const std::vector<FramePixel> pa = ReadFramePixels(a), pb = ReadFramePixels(b);
+        int n = 0;
+        for (size_t i = 0; i < pa.size() && i < pb.size(); ++i) n += !RgbNear(pa[i].colour, pb[i].colour, tolerance);
+        return n;
     }
 
     NoDisplay m_noDisplay;
@@ -114,6 +133,112 @@ TEST_F(PlayerObjectDeformersPeerGpuTest, DisplacementGrowsAndRoughensTheSphere)
     const std::string later = Play("displacement-rough-later", document, 9);
     EXPECT_TRUE(PngMatchesGolden("golden/player-displaced-sphere", later, {.tolerance = 3, .allowedPixels = 12}))
         << "the noise does not change from frame to frame";
+}
+
+TEST_F(PlayerObjectDeformersPeerGpuTest, SinePulsesTheSphereUpAndDown)
+{
+    const std::string document = ObjectDeformersDocument(
+        "33EC9267-E2E2-4B21-9CB5-E7E7BABD2003", {{"Attributes", "Update Time Mode", "0"},
+                                                 {"Attributes", "Sine Scale Major Axis", "0"},
+                                                 {"Attributes", "Sine Scale Minor Axis", "0"},
+                                                 {"Attributes", "Displacement Amount", "0.5"},
+                                                 {"Attributes", "Animation Rate", "15"}});
+    const CoveredArea up = CoveredCentre(Play("sine-up", document, 3), kObjectDeformersBackground);
+    const CoveredArea down = CoveredCentre(Play("sine-down", document, 9), kObjectDeformersBackground);
+    const CoveredArea still = CoveredCentre(
+        Play("sine-still", ReplaceAll(document, "value=\"0.5\"", "value=\"0\""), 3), kObjectDeformersBackground);
+    ASSERT_GT(still.count, 100);
+    EXPECT_NEAR(still.y, 18.0f, 1.5f) << "the centre of the 64 x 36 frame";
+    // Half a unit at 6 units away is about 4 pixels of the 64.
+    EXPECT_LT(up.y, still.y - 2.5f) << "risen at frame 3";
+    EXPECT_GT(down.y, still.y + 2.5f) << "sunk at frame 9";
+    EXPECT_NEAR(up.count, still.count, still.count / 8) << "moved, not reshaped";
+}
+
+TEST_F(PlayerObjectDeformersPeerGpuTest, ADisplacementMapPushesByTheGreyOfItsPicture)
+{
+    const std::string resource = "<ResourceManager numResources=\"1\">\n\t\t<Resource id=\"1\" "
+                                 "classId=\"8EF34C74-3114-42db-B535-9D071B2EC65E\"><PropertyManager><GRP name=\"\" "
+                                 "expand=\"0\"><PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" "
+                                 "value=\"images\\picture.png\"/></GRP></PropertyManager></Resource>\n\t</ResourceManager>\n";
+    const std::string document = Replace(
+        ObjectDeformersDocument("4DFA7963-7934-4647-B78A-C1E1AD33EF87",
+                                {{"Displacement", "Image", "1", "2"}, {"Displacement", "Displacement Amount", "0.5"}}),
+        "\t<Scene ", "\t" + resource + "\t<Scene ");
+    const auto width = [&](const char* name, const char* colour) {
+        const std::string picture = MagickPicture(m_folder, name, std::string("-size 8x8 xc:") + colour);
+        return CoveredWidth(Play(name, document, 3, {{"images/picture.png", picture}}));
+    };
+    const int black = width("map-black", "black"), white = width("map-white", "white");
+    ASSERT_GT(black, 10) << m_output;
+    // Black reads 0: the sphere as built; white reads 1: radius 1.5.
+    EXPECT_NEAR(double(white) / double(black), 1.53, 0.12) << black << " -> " << white;
+}
+
+TEST_F(PlayerObjectDeformersPeerGpuTest, RippleTurbulenceAndDistortionReshapeTheSphere)
+{
+    const std::string plain = Play(
+        "reshape-none",
+        ObjectDeformersDocument(kObjectDeformersDisplacement,
+                                ObjectDeformersDisplacement({{"Attributes", "Displacement Amount", "0"}})));
+    const struct {
+        const char* name;
+        const char* classId;
+        std::vector<ObjectDeformersProperty> properties;
+    } cases[] = {
+        {"ripple", "B78E8022-A2C3-453a-BADD-F2EDB36ED324",
+         {{"Attributes", "Displacement Amount", "0.3"}, {"Attributes", "Ripple Scale", "0.2"}}},
+        {"turbulence", "7F637A1D-5025-43ED-B422-936B3E661D4D", {{"Attributes", "Displacement Amount", "0.1"}}},
+        {"distortion", "F858C8F9-A7C9-47B6-97A3-D94821477E59", {{"Attributes", "Displacement Amount", "0.5"}}},
+    };
+    for (const auto& c : cases) {
+        const std::string png = Play(c.name, ObjectDeformersDocument(c.classId, c.properties), 9);
+        EXPECT_GT(DifferingPixels(plain, png), 20) << c.name;
+        EXPECT_GT(CoveredPixels(png, kObjectDeformersBackground, 2).size(), 100u) << c.name << ": still drawn";
+    }
+}
+
+TEST_F(PlayerObjectDeformersPeerGpuTest, ADisplacementDeformerLiftsParticles)
+{
+    const auto play = [&](const char* name, const char* amount) {
+        std::string document = ReadPlayerData("particle-screen-renderers.script");
+        const std::string deformer =
+            std::string("<Effect classId=\"") + kObjectDeformersDisplacement +
+            "\" name=\"Lift\" guid=\"6c1d2e3f-4a5b-4c6d-8e7f-809112233460\" rect=\"160 40 130 22\"><Time><Segment "
+            "start=\"0\" end=\"1000\"/></Time><PropertyManager><GRP name=\"Attributes\">"
+            "<PRP name=\"Noise Amount\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>"
+            "<PRP name=\"Fractal Noise Amount\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+            "<PRP name=\"Fractal Noise Scale\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>"
+            "<PRP name=\"Fractal Noise Threshold\" propertyType=\"1\" numChannels=\"1\" value=\"-1\"/>"
+            "<PRP name=\"Displacement Amount\" propertyType=\"1\" numChannels=\"1\" value=\"" +
+            amount + "\"/></GRP></PropertyManager></Effect>";
+        document = ReplaceAll(document, "@RENDERERCLASS@", "93090BF7-E035-4205-921A-A3B84BD8B827");
+        document = ReplaceAll(document, "@RENDERERPROPERTIES@",
+                              "<GRP name=\"Attributes\"><PRP name=\"Particle Size\" propertyType=\"1\" "
+                              "numChannels=\"1\" value=\"20\"/></GRP>");
+        document = ReplaceAll(document, "@DEFERRED@", "0");
+        document = ReplaceAll(document, "@EMITTERTYPE@", "4");
+        document = ReplaceAll(document, "@ZOOM@", "3.2");
+        document = ReplaceAll(document, "@SURFACELINK@", "");
+        document = ReplaceAll(document, "@SURFACE@", deformer);
+        const std::string child = "<ChildLink guid=\"6c1d2e3f-4a5b-4c6d-8e7f-809112233444\" subNodeId=\"\"/>";
+        document = Replace(document, child,
+                           child + "<ChildLink guid=\"6c1d2e3f-4a5b-4c6d-8e7f-809112233460\" subNodeId=\"\"/>");
+        CoveredArea lit;
+        for (const FramePixel& p : ReadFramePixels(Play(name, document, 12)))
+            if (p.colour.r > 60 || p.colour.g > 60 || p.colour.b > 60) {
+                ++lit.count;
+                lit.x += float(p.x) + 0.5f;
+                lit.y += float(p.y) + 0.5f;
+            }
+        if (lit.count) lit.x /= float(lit.count), lit.y /= float(lit.count);
+        return lit;
+    };
+    const CoveredArea still = play("particles-still", "0");
+    const CoveredArea lifted = play("particles-lifted", "0.5");
+    ASSERT_GT(still.count, 9) << m_output;
+    EXPECT_LT(lifted.y, still.y - 1.0f) << "drawn higher up the frame";
+    EXPECT_NEAR(lifted.x, still.x, 0.75f);
 }
 
 } // namespace
