@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "ObjectDeformReference.h"
 
+#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/DisplacementDeformerNode.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -342,6 +343,27 @@ TEST_F(DeformerBaseGpuTest, SettingsThatAreNotNumbersLeaveThePointsWithOneWarnin
     d.m_falloffInnerRange.SetDefault(0.0f);
     WarpEnvelopeDefaults(d);
     ExpectPoints(DeformGrid(d), DR::GridPoints(), "an empty falloff");
+}
+
+TEST_F(DeformerBaseGpuTest, IndirectArgumentsSetTheGroupsThatRun)
+{
+    // 100 points, one group of 64 in the arguments: the rest stay.
+    std::vector<F4> points(100, F4{0, 0, 0, 1});
+    std::vector<F4> normals(100, F4{0, 1, 0, 0});
+    auto positions = BaseDeformerBuffer(points.data(), 100, 16, true);
+    auto normalBuffer = BaseDeformerBuffer(normals.data(), 100, 16);
+    Tessarine::Core::Ref<D3D11::DrawIndirectArgumentBuffer> arguments(new D3D11::DrawIndirectArgumentBuffer());
+    const uint32_t words[4] = {1, 1, 1, 0};
+    ASSERT_TRUE(arguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch, words));
+    DisplacementDeformerNode d;
+    BaseDeformerNoiseOnly(d);
+    Tessarine::Fwd::DeformerBuffers buffers;
+    buffers.m_positions = positions.Get();
+    buffers.m_normals = normalBuffer.Get();
+    d.DeformMeshIndirect(m_context.get(), buffers, arguments.Get());
+    const std::vector<F4> got = ReadStructuredBuffer<F4>(positions.Get());
+    for (uint32_t i = 0; i < 100; ++i)
+        EXPECT_NEAR(got[i][1], i < 64 ? DR::PointHashUnit(i) : 0.0f, 1e-6f) << "point " << i;
 }
 
 TEST(DeformerBaseClock, ResetTimeAndTimecode)
