@@ -230,20 +230,6 @@ BaseGeometry* BaseObjectDeformerNode::GetScreenGeometry()
     return m_screenGeometry;
 }
 
-BaseObjectDeformerNode::WorldScope::WorldScope(RenderContext* context, const Core::Matrix44& world)
-    : m_context(context), m_savedWorld(context->m_world), m_savedTime(context->m_time)
-{
-    context->m_world = world;
-    context->UpdateWorldMatrices();
-}
-
-BaseObjectDeformerNode::WorldScope::~WorldScope()
-{
-    m_context->m_world = m_savedWorld;
-    m_context->m_time = m_savedTime;
-    m_context->UpdateWorldMatrices();
-}
-
 bool BaseObjectDeformerNode::RunMeshOperation(RenderContext* context, const DeformerBuffers& buffers,
                                               D3D11::DrawIndirectArgumentBuffer* indirect, const char* technique)
 {
@@ -329,24 +315,7 @@ bool BaseObjectDeformerNode::Run3DOperation(RenderContext* context, D3D11::Volum
     if (!effect || !quad || !OC::HasTechnique(effect, technique)) return false;
     WorldScope scope(context, m_worldMatrix);
     BindParameters(context, effect);
-    const Platform::Gpu::Texture3DDesc& desc = volume->GetDesc();
-    FluidPass::SetVolume(effect, "SOURCE3DTEXTURE", volume);
-    FluidPass::SetFloat3(effect, "INV3DTEXTURESIZE", 1.0f / float(desc.Width), 1.0f / float(desc.Height),
-                         1.0f / float(desc.Depth));
-    D3D11::VolumeTexture* result = FluidPass::BorrowVolumeLike(volume);
-    bool drawn = false;
-    if (result && FluidPass::Select(effect, technique) && FluidPass::PushVolume(result)) {
-        drawn = quad->DrawInstanced(context, effect, nullptr, desc.Depth);
-        FluidPass::Pop();
-    }
-    FluidPass::SetVolume(effect, "SOURCE3DTEXTURE", nullptr);
-    if (!drawn) {
-        FluidPass::ReturnVolume(result);
-        return false;
-    }
-    FluidPass::ReturnVolume(volume);
-    volume = result;
-    return true;
+    return FluidPass::Select(effect, technique) && FluidPass::DrawVolumeIntoNew(effect, quad, context, volume);
 }
 
 } // namespace Tessarine::Fwd

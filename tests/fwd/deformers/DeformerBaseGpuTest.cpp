@@ -72,30 +72,6 @@ protected:
         return ReadStructuredBuffer<F4>(positions.Get());
     }
 
-    // The volume through the deformer's volume pass, read back; empty when
-    // it left the volume in place.
-    std::vector<WarpReference::Texel> RunDeformerVolume(Tessarine::Fwd::BaseObjectDeformerNode& d,
-                                                        const WarpReference::Volume& in)
-    {
-        D3D11::VolumeTexture* volume =
-                Cache().GetVolumeTexture(uint32_t(in.width), uint32_t(in.height), uint32_t(in.depth),
-                                         Gpu::FORMAT_R32G32B32A32_FLOAT, Gpu::FORMAT_R32G32B32A32_FLOAT, 1, false);
-        EXPECT_NE(volume, nullptr);
-        if (!volume) return {};
-        Context()->UpdateSubresource(volume->GetTexture(), 0, nullptr, in.texels.data(), uint32_t(in.width) * 16,
-                                     uint32_t(in.width * in.height) * 16);
-        D3D11::VolumeTexture* const held = volume;
-        d.Deform3D(m_context.get(), volume);
-        std::vector<WarpReference::Texel> out;
-        if (volume != held) {
-            const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture());
-            out.resize(bytes.size() / 16);
-            if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 16);
-        }
-        Cache().UnlockCacheEntry(Cache().GetVolumeTextureList(), volume);
-        return out;
-    }
-
     static void ExpectPoints(const std::vector<F4>& got, const std::vector<F4>& want, const char* name)
     {
         ASSERT_EQ(got.size(), want.size()) << name;
@@ -470,8 +446,8 @@ TEST_F(DeformerBaseGpuTest, TexturesAndVolumesAreResampledAtTheMovedCoordinate)
     const Tessarine::Core::Matrix44 inverse = Tessarine::Core::MatrixInverse(nullptr, shift.m_worldMatrix);
     ASSERT_NEAR(inverse.m[2][0], 1.0f, 1e-5f) << "the inverse's Z row is +x";
     const WarpReference::Volume volume = SmoothVolume(8);
-    Tessarine::Fwd::BaseObjectDeformerNode& base = shift;
-    const std::vector<WarpReference::Texel> moved = RunDeformerVolume(base, volume);
+    const std::vector<WarpReference::Texel> moved =
+        RunVolumeWith(volume, [&](D3D11::VolumeTexture*& v) { shift.Deform3D(m_context.get(), v); });
     ASSERT_FALSE(moved.empty());
     const auto want = ResampleVolume(volume, [](float, float, float) { return std::array<float, 3>{0.25f, 0, 0}; });
     EXPECT_LT(WarpReference::MaxDifference(moved, want), 2e-3f);
