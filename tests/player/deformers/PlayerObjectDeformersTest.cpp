@@ -198,6 +198,35 @@ TEST_F(PlayerObjectDeformersPeerGpuTest, RippleTurbulenceAndDistortionReshapeThe
     }
 }
 
+TEST_F(PlayerObjectDeformersPeerGpuTest, BadSettingsLeaveTheSphereOrStayWithinTheirLimit)
+{
+    const std::string plain = Play(
+        "bad-none",
+        ObjectDeformersDocument(kObjectDeformersDisplacement,
+                                ObjectDeformersDisplacement({{"Attributes", "Displacement Amount", "0"}})));
+    // An amount that is not a number: one warning, the sphere as built.
+    const std::string nan = Play(
+        "bad-nan", ObjectDeformersDocument(kObjectDeformersDisplacement,
+                                           ObjectDeformersDisplacement({{"Attributes", "Displacement Amount", "nan"},
+                                                                        {"Attributes", "Noise Amount", "1"}})));
+    EXPECT_EQ(DifferingPixels(plain, nan), 0);
+    EXPECT_NE(m_output.find("is not a number"), std::string::npos) << m_output;
+    // A huge amount within "Max Displacement" 0.5, the falloff's ranges both
+    // 0 and switched off: the constant push as far as the limit.
+    const std::string huge = Play(
+        "bad-huge",
+        ObjectDeformersDocument(kObjectDeformersDisplacement,
+                                {{"Falloff", "Falloff Range", "0"},
+                                 {"Falloff", "Falloff Inner Range", "0"},
+                                 {"Attributes", "Noise Amount", "0"},
+                                 {"Attributes", "Displacement Amount", "1e30"},
+                                 {"Attributes", "Max Displacement", "0.5"},
+                                 {"Attributes", "Fractal Noise Amount", "1"},
+                                 {"Attributes", "Fractal Noise Scale", "0"},
+                                 {"Attributes", "Fractal Noise Threshold", "-1"}}));
+    EXPECT_NEAR(double(CoveredWidth(huge)) / double(CoveredWidth(plain)), 1.53, 0.12);
+}
+
 TEST_F(PlayerObjectDeformersPeerGpuTest, ADisplacementDeformerLiftsParticles)
 {
     const auto play = [&](const char* name, const char* amount) {
