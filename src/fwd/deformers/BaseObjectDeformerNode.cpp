@@ -1,6 +1,7 @@
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 
 #include "core/math/Matrix44.h"
+#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -17,6 +18,7 @@
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/shading/MappingEffectBinding.h"
+#include "platform/gpu/Context.h"
 
 #include "core/system/LogMessage.h"
 
@@ -251,6 +253,11 @@ bool BaseObjectDeformerNode::RunMeshOperation(RenderContext* context, const Defo
     if (indirect) {
         ran = effect->SetTechnique(effect->GetTechnique(technique));
         if (ran) effect->DispatchAllPassesIndirect(*context, indirect);
+        // As after every object pass: no unordered view stays bound.
+        if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
+            Platform::Gpu::UnorderedAccessView* none[8] = {};
+            gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+        }
     } else {
         ran = OC::Run(effect, technique, count, context);
     }

@@ -153,6 +153,14 @@ TEST_F(PlayerObjectDeformersPeerGpuTest, SinePulsesTheSphereUpAndDown)
     EXPECT_LT(up.y, still.y - 2.5f) << "risen at frame 3";
     EXPECT_GT(down.y, still.y + 2.5f) << "sunk at frame 9";
     EXPECT_NEAR(up.count, still.count, still.count / 8) << "moved, not reshaped";
+    // Running: the clock adds 15 x each frame's step, so by frame 3 it has
+    // left 0 and the sphere has left its place.
+    const CoveredArea running = CoveredCentre(
+        Play("sine-running", Replace(document, "name=\"Update Time Mode\" propertyType=\"1\" numChannels=\"1\" value=\"0\"",
+                                     "name=\"Update Time Mode\" propertyType=\"1\" numChannels=\"1\" value=\"1\""),
+             3),
+        kObjectDeformersBackground);
+    EXPECT_GT(std::fabs(running.y - still.y), 1.0f) << "the running clock moved the wave";
 }
 
 TEST_F(PlayerObjectDeformersPeerGpuTest, ADisplacementMapPushesByTheGreyOfItsPicture)
