@@ -11,7 +11,8 @@
 //     whole sphere rises at frame 3 (sin 1.5) and sinks at frame 9 (sin 4.5).
 //   - "Displacement Map" with a black picture leaves the sphere as built, with
 //     a white one pushes it out by its amount.
-//   - "Ripple", "Turbulence" and "Distortion Deformer" reshape the sphere.
+//   - "Ripple", "Turbulence" and "Distortion Deformer" reshape the sphere;
+//     a ripple given a "Shader" runs that effect (shaders/lift-points.fx).
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -204,6 +205,25 @@ TEST_F(PlayerObjectDeformersPeerGpuTest, RippleTurbulenceAndDistortionReshapeThe
         EXPECT_GT(DifferingPixels(plain, png), 20) << c.name;
         EXPECT_GT(CoveredPixels(png, kObjectDeformersBackground, 2).size(), 100u) << c.name << ": still drawn";
     }
+}
+
+TEST_F(PlayerObjectDeformersPeerGpuTest, ARippleDeformerRunsTheEffectOfItsShader)
+{
+    const std::string resource = "<ResourceManager numResources=\"1\">\n\t\t<Resource id=\"1\" "
+                                 "classId=\"CB0D815D-6F29-48da-94B3-19DB42635E55\"><PropertyManager><GRP name=\"\" "
+                                 "expand=\"0\"><PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" "
+                                 "value=\"shaders\\lift-points.fx\"/></GRP></PropertyManager></Resource>\n\t</ResourceManager>\n";
+    const auto play = [&](const char* name, const char* shader) {
+        const std::string document = Replace(
+            ObjectDeformersDocument("B78E8022-A2C3-453a-BADD-F2EDB36ED324",
+                                    {{"Attributes", "Shader", shader, "2"}, {"Attributes", "Displacement Amount", "0"}}),
+            "\t<Scene ", "\t" + resource + "\t<Scene ");
+        return CoveredCentre(Play(name, document, 3, {{"shaders/lift-points.fx", ReadPlayerData("shaders/lift-points.fx")}}),
+                             kObjectDeformersBackground);
+    };
+    const CoveredArea own = play("ripple-own", "0"), lifted = play("ripple-shader", "1");
+    ASSERT_GT(own.count, 100) << m_output;
+    EXPECT_LT(lifted.y, own.y - 2.5f) << "the document's effect lifted the points";
 }
 
 TEST_F(PlayerObjectDeformersPeerGpuTest, BadSettingsLeaveTheSphereOrStayWithinTheirLimit)
