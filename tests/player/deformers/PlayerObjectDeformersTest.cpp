@@ -207,6 +207,43 @@ TEST_F(PlayerObjectDeformersPeerGpuTest, RippleTurbulenceAndDistortionReshapeThe
     }
 }
 
+TEST_F(PlayerObjectDeformersPeerGpuTest, AFalloffNodeLimitsThePushToItsSide)
+{
+    // A null 1.5 units to the right of the sphere linked to "Falloff Node":
+    // the push fades out 1.2 units from it, so only the right side swells.
+    std::string document = ObjectDeformersDocument(
+        kObjectDeformersDisplacement, {{"Falloff", "Falloff Enabled", "1"},
+                                       {"Falloff", "Falloff Range", "1.2"},
+                                       {"Attributes", "Noise Amount", "0"},
+                                       {"Attributes", "Displacement Amount", "@AMOUNT@"},
+                                       {"Attributes", "Fractal Noise Amount", "1"},
+                                       {"Attributes", "Fractal Noise Scale", "0"},
+                                       {"Attributes", "Fractal Noise Threshold", "-1"}});
+    const std::string end = "\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n\t\t</Layer>";
+    ASSERT_NE(document.find(end), std::string::npos);
+    document = Replace(
+        document, end,
+        "\t\t\t\t</PropertyManager>\n\t\t\t\t<InputLinks><InputLink guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607195\" "
+        "nodeInputName=\"Out\" inputName=\"Falloff Node\"/></InputLinks>\n\t\t\t</Effect>\n"
+        "\t\t\t<Effect classId=\"7EA4164D-A7A7-4724-9179-75CDB318A845\" name=\"Centre\" "
+        "guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607195\" rect=\"200 40 130 22\"><Time><Segment start=\"0\" "
+        "end=\"1000\"/></Time><PropertyManager><GRP name=\"Transform\"><PRP name=\"Position X\" propertyType=\"1\" "
+        "numChannels=\"1\" value=\"1.5\"/></GRP></PropertyManager></Effect>\n\t\t</Layer>");
+    const std::string root = "<ChildLink guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607185\"/>";
+    document = Replace(document, root, root + "\n\t\t\t\t<ChildLink guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607195\"/>");
+    const auto halves = [&](const char* name, const char* amount) {
+        std::pair<int, int> n{0, 0};
+        for (const auto& [x, y] : CoveredPixels(Play(name, ReplaceAll(document, "@AMOUNT@", amount)),
+                                                kObjectDeformersBackground, 2))
+            (x < 32 ? n.first : n.second)++;
+        return n;
+    };
+    const auto still = halves("falloff-still", "0"), pushed = halves("falloff-pushed", "0.5");
+    ASSERT_GT(still.first, 50) << m_output;
+    EXPECT_GT(pushed.second - still.second, 30) << "the side towards the falloff node swells";
+    EXPECT_LE(std::abs(pushed.first - still.first), 2) << "the far side stays";
+}
+
 TEST_F(PlayerObjectDeformersPeerGpuTest, ARippleDeformerRunsTheEffectOfItsShader)
 {
     const std::string resource = "<ResourceManager numResources=\"1\">\n\t\t<Resource id=\"1\" "
