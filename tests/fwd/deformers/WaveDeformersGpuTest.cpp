@@ -300,6 +300,30 @@ TEST_F(WaveDeformersGpuTest, TurbulenceStaysWithinItsLimitAndWarpsOblongTextures
     EXPECT_GT(WarpReference::MaxDifference(got, source.texels), 0.01f);
 }
 
+TEST_F(WaveDeformersGpuTest, TurbulenceLacunarityAndGainShapeOnlyThe2DWarp)
+{
+    const WarpReference::Image source = WarpReference::SmoothPicture(16, 16);
+    const auto run = [&](float lacunarity, std::vector<F4>& mesh, std::vector<PostTexel>& image) {
+        Tessarine::Fwd::TurbulenceDeformerNode d;
+        d.m_displacementAmount.SetDefault(0.2f);
+        d.m_lacunarity.SetDefault(lacunarity);
+        d.m_gain.SetDefault(0.8f);
+        WarpEnvelopeDefaults(d);
+        d.SetAnimationTime(0.3);
+        mesh = DeformGrid(d);
+        D3D11::RenderTarget* texture = UploadFloat(source.texels, 16, 16);
+        d.Deform2D(m_context.get(), texture);
+        image = ReadFloat(texture);
+        Cache().UnlockRenderTarget(texture);
+    };
+    std::vector<F4> meshA, meshB;
+    std::vector<PostTexel> imageA, imageB;
+    run(2.0f, meshA, imageA);
+    run(3.1f, meshB, imageB);
+    ExpectNear(meshB, meshA, 0.0f, "the mesh kernel has one octave");
+    EXPECT_GT(WarpReference::MaxDifference(imageA, imageB), 1e-3f) << "the 2D warp's octaves follow the lacunarity";
+}
+
 TEST_F(WaveDeformersGpuTest, DisplacementMapReadsOneWithoutAnImageAndTheGreyOfOne)
 {
     Tessarine::Fwd::DisplacementMapNode d;
