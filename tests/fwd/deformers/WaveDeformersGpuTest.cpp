@@ -65,6 +65,15 @@ protected:
         for (size_t i = 0; i < at.size(); ++i) y.push_back(Tessarine::Core::HalfToFloat(uint16_t(words[2 * i + 1] & 0xFFFFu)));
         return y;
     }
+    // The picture through the deformer's 2D pass, read back.
+    std::vector<PostTexel> Deform2DOf(Tessarine::Fwd::BaseObjectDeformerNode& d, const WarpReference::Image& source)
+    {
+        D3D11::RenderTarget* texture = UploadFloat(source.texels, uint32_t(source.width), uint32_t(source.height));
+        d.Deform2D(m_context.get(), texture);
+        std::vector<PostTexel> got = texture ? ReadFloat(texture) : std::vector<PostTexel>{};
+        if (texture) Cache().UnlockRenderTarget(texture);
+        return got;
+    }
     static void ExpectNear(const std::vector<F4>& got, const std::vector<F4>& want, float tolerance, const std::string& name)
     {
         ASSERT_EQ(got.size(), want.size()) << name;
@@ -197,10 +206,7 @@ TEST_F(WaveDeformersGpuTest, SineWarpsTexturesAndVolumes)
     WarpEnvelopeDefaults(d);
     d.SetAnimationTime(0.4);
     const WarpReference::Image source = WarpReference::SmoothPicture(16, 16);
-    D3D11::RenderTarget* texture = UploadFloat(source.texels, 16, 16);
-    d.Deform2D(m_context.get(), texture);
-    const std::vector<PostTexel> got = ReadFloat(texture);
-    Cache().UnlockRenderTarget(texture);
+    const std::vector<PostTexel> got = Deform2DOf(d, source);
     ASSERT_EQ(got.size(), 256u);
     float worst = 0.0f;
     for (int y = 0; y < 16; ++y)
@@ -311,10 +317,7 @@ TEST_F(WaveDeformersGpuTest, TurbulenceLacunarityAndGainShapeOnlyThe2DWarp)
         WarpEnvelopeDefaults(d);
         d.SetAnimationTime(0.3);
         mesh = DeformGrid(d);
-        D3D11::RenderTarget* texture = UploadFloat(source.texels, 16, 16);
-        d.Deform2D(m_context.get(), texture);
-        image = ReadFloat(texture);
-        Cache().UnlockRenderTarget(texture);
+        image = Deform2DOf(d, source);
     };
     std::vector<F4> meshA, meshB;
     std::vector<PostTexel> imageA, imageB;
@@ -357,10 +360,7 @@ TEST_F(WaveDeformersGpuTest, DisplacementMapReadsOneWithoutAnImageAndTheGreyOfOn
     for (int mode : {0, 2}) {
         d.m_displacementDirectionMode = mode;
         d.m_worldMatrix.SetRotationY(-1.5707963f);
-        D3D11::RenderTarget* texture = UploadFloat(source.texels, 16, 16);
-        d.Deform2D(m_context.get(), texture);
-        const std::vector<PostTexel> got = ReadFloat(texture);
-        Cache().UnlockRenderTarget(texture);
+        const std::vector<PostTexel> got = Deform2DOf(d, source);
         ASSERT_EQ(got.size(), 256u);
         float worst = 0.0f;
         for (int y = 0; y < 16; ++y)
