@@ -109,6 +109,12 @@ protected:
     // node left the volume in place.
     std::vector<WarpReference::Texel> RunVolume(Fwd::BasePostProcessNode& node, const WarpReference::Volume& in)
     {
+        return RunVolumeWith(in, [&](D3D11::VolumeTexture*& volume) { node.ApplyToVolume(m_context.get(), &volume, nullptr); });
+    }
+    // The same through any pass that replaces the volume it is given.
+    template <class Apply>
+    std::vector<WarpReference::Texel> RunVolumeWith(const WarpReference::Volume& in, Apply apply)
+    {
         D3D11::VolumeTexture* volume =
                 Cache().GetVolumeTexture(uint32_t(in.width), uint32_t(in.height), uint32_t(in.depth),
                                          Gpu::FORMAT_R32G32B32A32_FLOAT, Gpu::FORMAT_R32G32B32A32_FLOAT, 1, false);
@@ -117,7 +123,7 @@ protected:
         Context()->UpdateSubresource(volume->GetTexture(), 0, nullptr, in.texels.data(), uint32_t(in.width) * 16,
                                      uint32_t(in.width * in.height) * 16);
         D3D11::VolumeTexture* held = volume;
-        node.ApplyToVolume(m_context.get(), &volume, nullptr);
+        apply(volume);
         std::vector<WarpReference::Texel> out;
         if (volume != held) {
             const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture());

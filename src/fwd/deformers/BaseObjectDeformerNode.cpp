@@ -1,6 +1,7 @@
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 
 #include "core/math/Matrix44.h"
+#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -17,6 +18,7 @@
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/shading/MappingEffectBinding.h"
+#include "platform/gpu/Context.h"
 
 #include "core/system/LogMessage.h"
 
@@ -230,20 +232,6 @@ BaseGeometry* BaseObjectDeformerNode::GetScreenGeometry()
     return m_screenGeometry;
 }
 
-BaseObjectDeformerNode::WorldScope::WorldScope(RenderContext* context, const Core::Matrix44& world)
-    : m_context(context), m_savedWorld(context->m_world), m_savedTime(context->m_time)
-{
-    context->m_world = world;
-    context->UpdateWorldMatrices();
-}
-
-BaseObjectDeformerNode::WorldScope::~WorldScope()
-{
-    m_context->m_world = m_savedWorld;
-    m_context->m_time = m_savedTime;
-    m_context->UpdateWorldMatrices();
-}
-
 bool BaseObjectDeformerNode::RunMeshOperation(RenderContext* context, const DeformerBuffers& buffers,
                                               D3D11::DrawIndirectArgumentBuffer* indirect, const char* technique)
 {
@@ -265,6 +253,11 @@ bool BaseObjectDeformerNode::RunMeshOperation(RenderContext* context, const Defo
     if (indirect) {
         ran = effect->SetTechnique(effect->GetTechnique(technique));
         if (ran) effect->DispatchAllPassesIndirect(*context, indirect);
+        // As after every object pass: no unordered view stays bound.
+        if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
+            Platform::Gpu::UnorderedAccessView* none[8] = {};
+            gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+        }
     } else {
         ran = OC::Run(effect, technique, count, context);
     }
@@ -329,24 +322,7 @@ bool BaseObjectDeformerNode::Run3DOperation(RenderContext* context, D3D11::Volum
     if (!effect || !quad || !OC::HasTechnique(effect, technique)) return false;
     WorldScope scope(context, m_worldMatrix);
     BindParameters(context, effect);
-    const Platform::Gpu::Texture3DDesc& desc = volume->GetDesc();
-    FluidPass::SetVolume(effect, "SOURCE3DTEXTURE", volume);
-    FluidPass::SetFloat3(effect, "INV3DTEXTURESIZE", 1.0f / float(desc.Width), 1.0f / float(desc.Height),
-                         1.0f / float(desc.Depth));
-    D3D11::VolumeTexture* result = FluidPass::BorrowVolumeLike(volume);
-    bool drawn = false;
-    if (result && FluidPass::Select(effect, technique) && FluidPass::PushVolume(result)) {
-        drawn = quad->DrawInstanced(context, effect, nullptr, desc.Depth);
-        FluidPass::Pop();
-    }
-    FluidPass::SetVolume(effect, "SOURCE3DTEXTURE", nullptr);
-    if (!drawn) {
-        FluidPass::ReturnVolume(result);
-        return false;
-    }
-    FluidPass::ReturnVolume(volume);
-    volume = result;
-    return true;
+    return FluidPass::Select(effect, technique) && FluidPass::DrawVolumeIntoNew(effect, quad, context, volume);
 }
 
 } // namespace Tessarine::Fwd

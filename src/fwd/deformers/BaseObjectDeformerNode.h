@@ -33,6 +33,7 @@
 // point hash and the particles' half-float displacement.
 
 #include "core/system/Ref.h"
+#include "fwd/render/RenderContextWorldScope.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
@@ -251,18 +252,7 @@ protected:
 
     // Sets the context's world matrix to the deformer's (and its derived
     // matrices); the destructor puts back world and time.
-    class WorldScope {
-    public:
-        WorldScope(RenderContext* context, const Core::Matrix44& world);
-        ~WorldScope();
-        WorldScope(const WorldScope&) = delete;
-        WorldScope& operator=(const WorldScope&) = delete;
-
-    private:
-        RenderContext* m_context;
-        Core::Matrix44 m_savedWorld;
-        float m_savedTime;
-    };
+    using WorldScope = RenderContextWorldScope;
 
 private:
     double m_animationTime = 0.0;

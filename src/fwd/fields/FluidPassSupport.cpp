@@ -7,6 +7,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldResources.h"
+#include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 
 #include <algorithm>
@@ -131,6 +132,28 @@ bool PushTargets(D3D11::RenderTarget* const* targets, uint32_t count)
 void Pop()
 {
     if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance()) device->PopRenderTargets();
+}
+
+bool DrawVolumeIntoNew(BaseShader* effect, BaseGeometry* quad, RenderContext* context, D3D11::VolumeTexture*& volume)
+{
+    if (!effect || !quad || !context || !volume) return false;
+    const Gpu::Texture3DDesc& desc = volume->GetDesc();
+    SetVolume(effect, "SOURCE3DTEXTURE", volume);
+    SetFloat3(effect, "INV3DTEXTURESIZE", 1.0f / float(desc.Width), 1.0f / float(desc.Height), 1.0f / float(desc.Depth));
+    D3D11::VolumeTexture* result = BorrowVolumeLike(volume);
+    bool drawn = false;
+    if (result && PushVolume(result)) {
+        drawn = quad->DrawInstanced(context, effect, nullptr, desc.Depth);
+        Pop();
+    }
+    SetVolume(effect, "SOURCE3DTEXTURE", nullptr);
+    if (!drawn) {
+        ReturnVolume(result);
+        return false;
+    }
+    ReturnVolume(volume);
+    volume = result;
+    return true;
 }
 
 } // namespace Tessarine::Fwd::FluidPass

@@ -15,7 +15,9 @@ class VolumeTexture;
 
 namespace Tessarine::Fwd {
 
+class BaseGeometry;
 class BaseShader;
+class RenderContext;
 
 namespace FluidPass {
 
@@ -49,6 +51,12 @@ void ReturnTarget(D3D11::RenderTarget*& target);
 bool PushVolume(D3D11::VolumeTexture* volume);
 bool PushTargets(D3D11::RenderTarget* const* targets, uint32_t count);
 void Pop();
+
+// The selected technique drawn with the quad once per slice into a volume
+// of the source's size and format, SOURCE3DTEXTURE and INV3DTEXTURESIZE
+// set from the source: on success the source goes back to the cache and
+// the pointer holds the result; otherwise it is left as it was (false).
+bool DrawVolumeIntoNew(BaseShader* effect, BaseGeometry* quad, RenderContext* context, D3D11::VolumeTexture*& volume);
 
 } // namespace FluidPass
 

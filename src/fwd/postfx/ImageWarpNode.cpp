@@ -149,20 +149,6 @@ void ImageWarpNode::BindVolumeFalloff(BaseShader* effect, float range) const
     effect->SetInt("INVERTFALLOFF", range < 0.0f ? 1 : 0);
 }
 
-ImageWarpNode::ContextScope::ContextScope(RenderContext* context, const Core::Matrix44& world)
-    : m_context(context), m_savedWorld(context->m_world), m_savedTime(context->m_time)
-{
-    m_context->m_world = world;
-    m_context->UpdateWorldMatrices();
-}
-
-ImageWarpNode::ContextScope::~ContextScope()
-{
-    m_context->m_time = m_savedTime;
-    m_context->m_world = m_savedWorld;
-    m_context->UpdateWorldMatrices();
-}
-
 void ImageWarpNode::BindAll(BaseShader* effect, RenderContext* context, bool volume)
 {
     BindBlendParameters(effect);
@@ -200,25 +186,7 @@ bool ImageWarpNode::RunVolumePass(D3D11::VolumeTexture*& volume, RenderContext* 
     if (!effect || !volume || !context || !quad) return false;
     ContextScope scope(context, m_worldMatrix);
     BindAll(effect, context, true);
-    if (!FluidPass::Select(effect, technique)) return false;
-    const Platform::Gpu::Texture3DDesc& desc = volume->GetDesc();
-    FluidPass::SetVolume(effect, "SOURCE3DTEXTURE", volume);
-    FluidPass::SetFloat3(effect, "INV3DTEXTURESIZE", 1.0f / float(desc.Width), 1.0f / float(desc.Height),
-                         1.0f / float(desc.Depth));
-    D3D11::VolumeTexture* result = FluidPass::BorrowVolumeLike(volume);
-    bool drawn = false;
-    if (result && FluidPass::PushVolume(result)) {
-        drawn = quad->DrawInstanced(context, effect, nullptr, desc.Depth);
-        FluidPass::Pop();
-    }
-    FluidPass::SetVolume(effect, "SOURCE3DTEXTURE", nullptr);
-    if (!drawn) {
-        FluidPass::ReturnVolume(result);
-        return false;
-    }
-    FluidPass::ReturnVolume(volume);
-    volume = result;
-    return true;
+    return FluidPass::Select(effect, technique) && FluidPass::DrawVolumeIntoNew(effect, quad, context, volume);
 }
 
 } // namespace Tessarine::Fwd

@@ -37,6 +37,7 @@
 #include "core/math/Matrix44.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/render/RenderContextWorldScope.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -121,18 +122,7 @@ protected:
 
     // Saves the context's time and world, sets the world to the node's
     // transform; the destructor puts both back.
-    class ContextScope {
-    public:
-        ContextScope(RenderContext* context, const Core::Matrix44& world);
-        ~ContextScope();
-        ContextScope(const ContextScope&) = delete;
-        ContextScope& operator=(const ContextScope&) = delete;
-
-    private:
-        RenderContext* m_context;
-        Core::Matrix44 m_savedWorld;
-        float m_savedTime;
-    };
+    using ContextScope = RenderContextWorldScope;
 
     // The blend parameters, then the member's own.
     void BindAll(BaseShader* effect, RenderContext* context, bool volume);

@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "ObjectDeformReference.h"
 
+#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/DisplacementDeformerNode.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -69,30 +70,6 @@ protected:
         extra.m_normals = normalBuffer.Get();
         d.DeformMesh(m_context.get(), extra);
         return ReadStructuredBuffer<F4>(positions.Get());
-    }
-
-    // The volume through the deformer's volume pass, read back; empty when
-    // it left the volume in place.
-    std::vector<WarpReference::Texel> RunDeformerVolume(Tessarine::Fwd::BaseObjectDeformerNode& d,
-                                                        const WarpReference::Volume& in)
-    {
-        D3D11::VolumeTexture* volume =
-                Cache().GetVolumeTexture(uint32_t(in.width), uint32_t(in.height), uint32_t(in.depth),
-                                         Gpu::FORMAT_R32G32B32A32_FLOAT, Gpu::FORMAT_R32G32B32A32_FLOAT, 1, false);
-        EXPECT_NE(volume, nullptr);
-        if (!volume) return {};
-        Context()->UpdateSubresource(volume->GetTexture(), 0, nullptr, in.texels.data(), uint32_t(in.width) * 16,
-                                     uint32_t(in.width * in.height) * 16);
-        D3D11::VolumeTexture* const held = volume;
-        d.Deform3D(m_context.get(), volume);
-        std::vector<WarpReference::Texel> out;
-        if (volume != held) {
-            const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture());
-            out.resize(bytes.size() / 16);
-            if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 16);
-        }
-        Cache().UnlockCacheEntry(Cache().GetVolumeTextureList(), volume);
-        return out;
     }
 
     static void ExpectPoints(const std::vector<F4>& got, const std::vector<F4>& want, const char* name)
@@ -344,6 +321,27 @@ TEST_F(DeformerBaseGpuTest, SettingsThatAreNotNumbersLeaveThePointsWithOneWarnin
     ExpectPoints(DeformGrid(d), DR::GridPoints(), "an empty falloff");
 }
 
+TEST_F(DeformerBaseGpuTest, IndirectArgumentsSetTheGroupsThatRun)
+{
+    // 100 points, one group of 64 in the arguments: the rest stay.
+    std::vector<F4> points(100, F4{0, 0, 0, 1});
+    std::vector<F4> normals(100, F4{0, 1, 0, 0});
+    auto positions = BaseDeformerBuffer(points.data(), 100, 16, true);
+    auto normalBuffer = BaseDeformerBuffer(normals.data(), 100, 16);
+    Tessarine::Core::Ref<D3D11::DrawIndirectArgumentBuffer> arguments(new D3D11::DrawIndirectArgumentBuffer());
+    const uint32_t words[4] = {1, 1, 1, 0};
+    ASSERT_TRUE(arguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch, words));
+    DisplacementDeformerNode d;
+    BaseDeformerNoiseOnly(d);
+    Tessarine::Fwd::DeformerBuffers buffers;
+    buffers.m_positions = positions.Get();
+    buffers.m_normals = normalBuffer.Get();
+    d.DeformMeshIndirect(m_context.get(), buffers, arguments.Get());
+    const std::vector<F4> got = ReadStructuredBuffer<F4>(positions.Get());
+    for (uint32_t i = 0; i < 100; ++i)
+        EXPECT_NEAR(got[i][1], i < 64 ? DR::PointHashUnit(i) : 0.0f, 1e-6f) << "point " << i;
+}
+
 TEST(DeformerBaseClock, ResetTimeAndTimecode)
 {
     DisplacementDeformerNode d;
@@ -448,8 +446,8 @@ TEST_F(DeformerBaseGpuTest, TexturesAndVolumesAreResampledAtTheMovedCoordinate)
     const Tessarine::Core::Matrix44 inverse = Tessarine::Core::MatrixInverse(nullptr, shift.m_worldMatrix);
     ASSERT_NEAR(inverse.m[2][0], 1.0f, 1e-5f) << "the inverse's Z row is +x";
     const WarpReference::Volume volume = SmoothVolume(8);
-    Tessarine::Fwd::BaseObjectDeformerNode& base = shift;
-    const std::vector<WarpReference::Texel> moved = RunDeformerVolume(base, volume);
+    const std::vector<WarpReference::Texel> moved =
+        RunVolumeWith(volume, [&](D3D11::VolumeTexture*& v) { shift.Deform3D(m_context.get(), v); });
     ASSERT_FALSE(moved.empty());
     const auto want = ResampleVolume(volume, [](float, float, float) { return std::array<float, 3>{0.25f, 0, 0}; });
     EXPECT_LT(WarpReference::MaxDifference(moved, want), 2e-3f);

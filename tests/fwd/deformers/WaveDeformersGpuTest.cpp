@@ -65,6 +65,15 @@ protected:
         for (size_t i = 0; i < at.size(); ++i) y.push_back(Tessarine::Core::HalfToFloat(uint16_t(words[2 * i + 1] & 0xFFFFu)));
         return y;
     }
+    // The picture through the deformer's 2D pass, read back.
+    std::vector<PostTexel> Deform2DOf(Tessarine::Fwd::BaseObjectDeformerNode& d, const WarpReference::Image& source)
+    {
+        D3D11::RenderTarget* texture = UploadFloat(source.texels, uint32_t(source.width), uint32_t(source.height));
+        d.Deform2D(m_context.get(), texture);
+        std::vector<PostTexel> got = texture ? ReadFloat(texture) : std::vector<PostTexel>{};
+        if (texture) Cache().UnlockRenderTarget(texture);
+        return got;
+    }
     static void ExpectNear(const std::vector<F4>& got, const std::vector<F4>& want, float tolerance, const std::string& name)
     {
         ASSERT_EQ(got.size(), want.size()) << name;
@@ -185,6 +194,52 @@ TEST_F(WaveDeformersGpuTest, SineMovesAlongTheDeformersYAxis)
     }
 }
 
+TEST_F(WaveDeformersGpuTest, SineWarpsTexturesAndVolumes)
+{
+    // 2D: in world space (identity here), a linear falloff over the range
+    // 10, the wave across x and y lifting the lookup; mixed by the blend.
+    Tessarine::Fwd::SineDeformerNode d;
+    d.m_displacementAmount.SetDefault(0.1f);
+    d.m_sineScaleMajorAxis.SetDefault(2.0f);
+    d.m_sineScaleMinorAxis.SetDefault(1.0f);
+    d.m_blendAmount.SetDefault(0.75f);
+    WarpEnvelopeDefaults(d);
+    d.SetAnimationTime(0.4);
+    const WarpReference::Image source = WarpReference::SmoothPicture(16, 16);
+    const std::vector<PostTexel> got = Deform2DOf(d, source);
+    ASSERT_EQ(got.size(), 256u);
+    float worst = 0.0f;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float u = (x + 0.5f) / 16.0f, v = (y + 0.5f) / 16.0f;
+            const float px = 2 * u - 1, py = 2 * v - 1;
+            const float f = std::fmax(1.0f - std::sqrt(px * px + py * py) / 10.0f, 0.0f);
+            const float lift = std::sin(px * 2.0f + py * 1.0f + 0.4f) * 0.1f * f;
+            const auto here = WarpReference::Sample(source, u, v, WarpReference::Address::Wrap);
+            const auto there = WarpReference::Sample(source, u, v + lift, WarpReference::Address::Wrap);
+            for (int c = 0; c < 4; ++c)
+                worst = std::fmax(worst, std::fabs(got[size_t(y * 16 + x)][c] -
+                                                   (here[size_t(c)] + 0.75f * (there[size_t(c)] - here[size_t(c)]))));
+        }
+    EXPECT_LT(worst, 2e-3f);
+
+    // Volume: axis scales 0 and time pi / 2 give a uniform push of the
+    // amount along +Z, here two slices of eight.
+    Tessarine::Fwd::SineDeformerNode pulse;
+    pulse.m_displacementAmount.SetDefault(0.25f);
+    pulse.m_sineScaleMajorAxis.SetDefault(0.0f);
+    pulse.m_sineScaleMinorAxis.SetDefault(0.0f);
+    pulse.m_displacementDirectionMode = 0;
+    WarpEnvelopeDefaults(pulse);
+    pulse.SetAnimationTime(1.5707963);
+    const WarpReference::Volume volume = SmoothVolume(8);
+    const std::vector<WarpReference::Texel> moved =
+        RunVolumeWith(volume, [&](D3D11::VolumeTexture*& v) { pulse.Deform3D(m_context.get(), v); });
+    ASSERT_FALSE(moved.empty());
+    const auto want = ResampleVolume(volume, [](float, float, float) { return std::array<float, 3>{0, 0, 0.25f}; });
+    EXPECT_LT(WarpReference::MaxDifference(moved, want), 2e-3f);
+}
+
 TEST_F(WaveDeformersGpuTest, DistortionTablesAndAmountZero)
 {
     Tessarine::Fwd::DistortionDeformerNode d;
@@ -251,6 +306,27 @@ TEST_F(WaveDeformersGpuTest, TurbulenceStaysWithinItsLimitAndWarpsOblongTextures
     EXPECT_GT(WarpReference::MaxDifference(got, source.texels), 0.01f);
 }
 
+TEST_F(WaveDeformersGpuTest, TurbulenceLacunarityAndGainShapeOnlyThe2DWarp)
+{
+    const WarpReference::Image source = WarpReference::SmoothPicture(16, 16);
+    const auto run = [&](float lacunarity, std::vector<F4>& mesh, std::vector<PostTexel>& image) {
+        Tessarine::Fwd::TurbulenceDeformerNode d;
+        d.m_displacementAmount.SetDefault(0.2f);
+        d.m_lacunarity.SetDefault(lacunarity);
+        d.m_gain.SetDefault(0.8f);
+        WarpEnvelopeDefaults(d);
+        d.SetAnimationTime(0.3);
+        mesh = DeformGrid(d);
+        image = Deform2DOf(d, source);
+    };
+    std::vector<F4> meshA, meshB;
+    std::vector<PostTexel> imageA, imageB;
+    run(2.0f, meshA, imageA);
+    run(3.1f, meshB, imageB);
+    ExpectNear(meshB, meshA, 0.0f, "the mesh kernel has one octave");
+    EXPECT_GT(WarpReference::MaxDifference(imageA, imageB), 1e-3f) << "the 2D warp's octaves follow the lacunarity";
+}
+
 TEST_F(WaveDeformersGpuTest, DisplacementMapReadsOneWithoutAnImageAndTheGreyOfOne)
 {
     Tessarine::Fwd::DisplacementMapNode d;
@@ -284,10 +360,7 @@ TEST_F(WaveDeformersGpuTest, DisplacementMapReadsOneWithoutAnImageAndTheGreyOfOn
     for (int mode : {0, 2}) {
         d.m_displacementDirectionMode = mode;
         d.m_worldMatrix.SetRotationY(-1.5707963f);
-        D3D11::RenderTarget* texture = UploadFloat(source.texels, 16, 16);
-        d.Deform2D(m_context.get(), texture);
-        const std::vector<PostTexel> got = ReadFloat(texture);
-        Cache().UnlockRenderTarget(texture);
+        const std::vector<PostTexel> got = Deform2DOf(d, source);
         ASSERT_EQ(got.size(), 256u);
         float worst = 0.0f;
         for (int y = 0; y < 16; ++y)

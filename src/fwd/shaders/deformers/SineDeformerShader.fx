@@ -45,8 +45,9 @@ float4 ApplyDisplacement2DPS(DeformerScreenVertex v) : SV_Target
     float2 uv = DeformerPixelUV(v);
     float2 c = 2.0 * uv - 1.0;
     float4 P = mul(float4(c, 0.0, 1.0), World);
-    float range = abs(FalloffRange);
-    float f = range > 0.0 ? max(1.0 - length(mul(P, FalloffTransform).xyz) / range, 0.0) : 0.0;
+    // The range is divided by: kept at least 0.001.
+    float range = max(abs(FalloffRange), 0.001);
+    float f = max(1.0 - length(mul(P, FalloffTransform).xyz) / range, 0.0);
     if (FalloffRange < 0.0) f = 1.0 - f;
     float s = sin(P.x * SineScaleMajorAxis + P.y * SineScaleMinorAxis + AnimationTime);
     P.y += clamp(s * DisplacementAmount * f, -MaxDisplacement, MaxDisplacement);
