@@ -141,6 +141,10 @@ struct Bench : TessBench::BenchRenderer {
             e->m_blendAmount.SetValue(1.0f);
             e->m_effectorEnvelopes[Scenegraph::BaseMoEffectorNode::kPositionY].SetValue(0.01f);
         }
+        // The randomise effector jitters depth only: the clones cover the
+        // same pixels as the floor's, so the draws cost the same.
+        randomise.m_effectorEnvelopes[Scenegraph::BaseMoEffectorNode::kPositionY].SetValue(0.0f);
+        randomise.m_effectorEnvelopes[Scenegraph::BaseMoEffectorNode::kPositionZ].SetValue(0.002f);
         SetUpCloner(kGrid[0], kGrid[1], kGrid[2]);
         return PrepareFloor();
     }

@@ -10,11 +10,11 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 // Names and defaults of the cloner envelopes, in ClonerEnvelope order.
-struct ClonerEnvelopeSpec {
+struct ClonerEnvelopeDefault {
     const char* m_name;
     float m_default;
 };
-constexpr ClonerEnvelopeSpec kClonerEnvelopeSpecs[ClonerNode::kNumClonerEnvelopes] = {
+constexpr ClonerEnvelopeDefault kClonerEnvelopeDefaults[ClonerNode::kNumClonerEnvelopes] = {
     {"Num Clones", 1},          {"First Clone", 0},         {"Clone Scale", 1},
     {"UV Scale X Delta", 0},    {"UV Scale Y Delta", 0},    {"UV Offset X Delta", 0},
     {"UV Offset Y Delta", 0},   {"UV Crop Left Delta", 0},  {"UV Crop Right Delta", 0},
@@ -28,7 +28,7 @@ constexpr ClonerEnvelopeSpec kClonerEnvelopeSpecs[ClonerNode::kNumClonerEnvelope
 template <size_t... I>
 std::array<Envelope, sizeof...(I)> MakeClonerEnvelopes(std::index_sequence<I...>)
 {
-    return {Envelope{kClonerEnvelopeSpecs[I].m_name, kClonerEnvelopeSpecs[I].m_default}...};
+    return {Envelope{kClonerEnvelopeDefaults[I].m_name, kClonerEnvelopeDefaults[I].m_default}...};
 }
 
 std::vector<BaseNode*>& ActiveClonerStack()

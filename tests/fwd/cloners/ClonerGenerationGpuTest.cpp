@@ -14,6 +14,7 @@
 
 #include "fwd/cloners/ClonerNode.h"
 #include "fwd/cloners/PlainMoEffectorNode.h"
+#include "fwd/cloners/RandomClonerNode.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/MapStatistics.h"
 #include "scenegraph/Node.h"
@@ -465,6 +466,119 @@ TEST_F(ClonerGenerationGpuTest, ACloneOfAParentClonerMultipliesItsClones)
     m_manager->RenderPostRenderOperations(m_context.get());
     inner.ReleaseFrameResources();
     m_cloner->RemoveChild(&inner);
+}
+
+// ---- the random cloner
+
+// The kernel's random numbers: n = (s << 13) ^ s, then
+// (n (n n 15731 + 789221) + 1376312589) & 0x7FFFFFFF over 2^31 - 1.
+float RandomClonerRand(uint32_t s)
+{
+    const uint32_t n = (s << 13) ^ s;
+    return float((n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu) / 2147483647.0f;
+}
+
+struct RandomClonerSettings {
+    float spread[3] = {0, 0, 0};
+    float rotationSpread[3] = {0, 0, 0}; // pitch, heading, bank in degrees
+    float scale = 1, randomness = 0;
+    int32_t rotate = 1, scaleClones = 1;
+};
+
+GenerationClone RandomClonerReference(uint32_t i, const RandomClonerSettings& r)
+{
+    const uint32_t s = 7u * i + Fwd::RandomClonerNode::kSeed;
+    GenerationClone g;
+    for (int a = 0; a < 3; ++a) g.position[a] = (2.0f * RandomClonerRand(s + uint32_t(a)) - 1.0f) * r.spread[a];
+    const float sc = std::max(0.0f, 1.0f - r.randomness * RandomClonerRand(s + 3)) * r.scale;
+    g.scale = r.scaleClones ? GenerationVec{sc, sc, sc} : GenerationVec{1, 1, 1};
+    for (int a = 0; a < 3; ++a)
+        g.rotation[a] = r.rotate ? (2.0f * RandomClonerRand(s + 4 + uint32_t(a)) - 1.0f) *
+                                       float(double(r.rotationSpread[a]) * 0.017453292519943295)
+                                 : 0.0f;
+    return g;
+}
+
+TEST_F(ClonerGenerationGpuTest, RandomClonesFollowTheSeedAndTheSpreads)
+{
+    struct RandomCase {
+        const char* what;
+        uint32_t count;
+        RandomClonerSettings settings;
+    };
+    RandomClonerSettings spread;
+    spread.spread[0] = 3;
+    spread.spread[1] = 2;
+    spread.spread[2] = 1;
+    spread.rotationSpread[1] = 180;
+    spread.rotationSpread[2] = 45;
+    spread.randomness = 0.5f;
+    spread.scale = 2;
+    RandomClonerSettings still = spread;
+    still.rotate = 0;
+    still.scaleClones = 0;
+    RandomClonerSettings atOrigin;
+    atOrigin.randomness = 0;
+    atOrigin.scale = 1.5f;
+    RandomClonerSettings shrinking = spread;
+    shrinking.randomness = 3;
+    const RandomCase cases[] = {
+        {"spread, turned and shrunk", 20, spread},
+        {"one more clone keeps the others", 21, spread},
+        {"neither turned nor scaled", 20, still},
+        {"no spread: all at the origin, at the clone scale", 5, atOrigin},
+        {"randomness above 1: some scales are 0", 40, shrinking},
+    };
+    Scenegraph::Node child;
+    child.SetEndTime(100000);
+    for (const RandomCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fwd::RandomClonerNode random;
+        random.SetEndTime(100000);
+        random.m_worldMatrix.SetIdentity();
+        random.AddChild(&child);
+        random.m_numClones.SetValue(float(c.count));
+        Scenegraph::Envelope* spreads[3] = {&random.m_spreadX, &random.m_spreadY, &random.m_spreadZ};
+        Scenegraph::Envelope* turns[3] = {&random.m_spreadPitch, &random.m_spreadHeading, &random.m_spreadBank};
+        for (int a = 0; a < 3; ++a) {
+            spreads[a]->SetValue(c.settings.spread[a]);
+            turns[a]->SetValue(c.settings.rotationSpread[a]);
+        }
+        random.m_cloneScale.SetValue(c.settings.scale);
+        random.m_scaleRandomness.SetValue(c.settings.randomness);
+        random.m_rotateClones = c.settings.rotate;
+        random.m_scaleClones = c.settings.scaleClones;
+
+        m_manager->ResetFrame();
+        m_context->m_cloneInstances.Reset();
+        random.RenderChildren(nullptr, m_context.get(), m_manager);
+        ASSERT_EQ(random.GetCloneHelpers().GetNumContexts(), 1u);
+        const Fwd::CloneInstanceContext* set = random.GetCloneHelpers().GetContext(0);
+        const uint32_t n = ReadStructuredBuffer<uint32_t>(set->m_argumentBuffer)[0];
+        const auto all = ReadStructuredBuffer<std::array<float, 16>>(set->m_transformBuffer);
+        ASSERT_EQ(n, c.count);
+        std::set<uint32_t> indices;
+        int zeroScales = 0;
+        for (uint32_t s = 0; s < n; ++s) {
+            const uint32_t k = uint32_t(std::lround(all[s][15]));
+            indices.insert(k);
+            Core::Matrix44 got;
+            std::memcpy(got.m, all[s].data(), 64);
+            got.m[3][3] = 1.0f;
+            const Core::Matrix44 expected = GenerationMatrix(RandomClonerReference(k, c.settings));
+            zeroScales += expected.m[0][0] == 0.0f && expected.m[0][1] == 0.0f && expected.m[0][2] == 0.0f;
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    EXPECT_NEAR(got.m[i][j], expected.m[i][j], 2e-4f) << "clone " << k << " [" << i << "][" << j << "]";
+        }
+        EXPECT_EQ(indices.size(), c.count);
+        if (c.settings.randomness > 1) {
+            EXPECT_GT(zeroScales, 0);
+        }
+        m_manager->RenderPostRenderOperations(m_context.get());
+        random.ReleaseFrameResources();
+        m_manager->ResetFrame();
+    }
 }
 
 } // namespace

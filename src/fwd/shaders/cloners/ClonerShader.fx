@@ -81,9 +81,17 @@ void GenerateClonesIterativeCS(uint3 id : SV_DispatchThreadID)
     uint t = id.x;
     if (!CloneGenerated(t))
         return;
-    float3 p = float3(0, 0, 0);
-    for (uint i = 0; i < t; ++i)
-        p = mul(float4(p, 1.0), IterativeTransform).xyz;
+    // The origin carried t times by the transform: (0, 0, 0, 1) T^t, with
+    // the power made by squaring (a loop of t steps per clone would cost
+    // the square of the clone count).
+    float4x4 power = float4x4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    float4x4 base = IterativeTransform;
+    for (uint e = t; e != 0; e >>= 1) {
+        if ((e & 1) != 0)
+            power = mul(power, base);
+        base = mul(base, base);
+    }
+    float3 p = mul(float4(0, 0, 0, 1), power).xyz;
     float3 rotation = RotationAffectsClones != 0 ? float(t) * IterativeRotation : float3(0, 0, 0);
     float3 scale = CloneScale.xxx;
     if (ScaleAffectsClones != 0)
