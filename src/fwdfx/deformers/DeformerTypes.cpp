@@ -1,7 +1,10 @@
 // The node-type classes of this folder's family: the deformer node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/deformers/FwdChunkEffectorDeformerNode.h"
+#include "fwdfx/deformers/FwdFaceTrackingDeformerNode.h"
 #include "fwdfx/deformers/FwdFoldingDeformerNode.h"
+#include "fwdfx/deformers/FwdGenerateFertilizerTimesDeformerNode.h"
 #include "fwdfx/deformers/FwdMDDDeformerNode.h"
 #include "fwdfx/deformers/FwdMorphNode.h"
 #include "fwdfx/deformers/FwdSplineDeformerNode.h"
@@ -17,6 +20,9 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdTransformDeformerNode", &CreateNodeOf<FwdTransformDeformerNode>},
         {"FwdFoldingDeformerNode", &CreateNodeOf<FwdFoldingDeformerNode>},
         {"FwdMorphNode", &CreateNodeOf<FwdMorphNode>},
+        {"FwdFaceTrackingDeformerNode", &CreateNodeOf<FwdFaceTrackingDeformerNode>},
+        {"FwdGenerateFertilizerTimesDeformerNode", &CreateNodeOf<FwdGenerateFertilizerTimesDeformerNode>},
+        {"FwdChunkEffectorDeformerNode", &CreateNodeOf<FwdChunkEffectorDeformerNode>},
     };
     return ListOf(kClasses);
 }

@@ -76,6 +76,9 @@ MeshVertex MeshDS(MeshPatchFactors factors, float3 uvw : SV_DomainLocation,
 #ifdef NORMAL_MAPPING
     o.tangent = MESH_PATCH_LERP(tangent);
 #endif
+#ifdef FERTILIZER
+    o.growTime = MESH_PATCH_LERP(growTime);
+#endif
 #undef MESH_PATCH_LERP
 #ifdef DISPLACEMENT_MAPPING
     {

@@ -1,0 +1,194 @@
+// The closest-point grid: the usable points of a particle system or a mesh
+// gathered into an active point list (world position and colour) with their
+// bounds, then a 64 x 64 x 64 grid over the bounds whose cells each list four
+// nearby points, nearest first (0xFFFFFFFF: none).
+//
+// Bounds are gathered as integers (1000 x the coordinate, truncated; the
+// maximum as the minimum of the negated values) and turned into floats by
+// ProcessBounds: entries 0-2 the maximum minus 0.1 (corner A), 3-5 the
+// minimum plus 0.1 (corner B); the grid runs from A to B. Coordinates whose
+// thousandfold leaves the 32-bit range are clamped into it, and points with a
+// coordinate that is not a number are not used.
+//
+// A cell's four points are the nearest among its own group's candidates:
+// each of the 64 threads of a 4 x 4 x 4 group measures every 64th point,
+// then every thread measures the 256 candidates the group found.
+#include "DeformerBufferDecl.fxh"
+
+struct ActivePoint {
+    float4 position; // xyz, w 0
+    float4 colour;
+};
+
+READ_BUFFER(float4, FindPositionLifeElement, PositionLifeBuffer, POSITIONLIFEBUFFER)
+READ_BUFFER(uint2, FindShadedColourElement, ShadedColourBuffer, SHADEDCOLOURBUFFER)
+READ_BUFFER(float4, FindVertexPositionElement, VertexPositionBuffer, VERTEXPOSITIONBUFFER)
+READ_BUFFER(uint, FindVertexColourElement, VertexColourBuffer, VERTEXCOLOURBUFFER)
+READ_BUFFER(uint, FindVertexCountElement, VertexCountBuffer, VERTEXCOUNTBUFFER)
+RWStructuredBuffer<ActivePoint> RWActivePointBuffer : RWACTIVEPOINTBUFFER;
+StructuredBuffer<ActivePoint> ActivePointBuffer : ACTIVEPOINTBUFFER;
+WRITE_BUFFER(int, FindBoundsElement, RWBoundsBuffer, RWBOUNDSBUFFER)
+READ_BUFFER(float, FindBoundsReadElement, BoundsBuffer, BOUNDSBUFFER)
+READ_BUFFER(uint, FindCountElement, ActivePointCountBuffer, ACTIVEPOINTCOUNTBUFFER)
+RWTexture3D<uint4> RWCellBuffer : RWCELLBUFFER;
+LENGTH_OF(PositionLifeBuffer)
+LENGTH_OF(ShadedColourBuffer)
+LENGTH_OF(VertexPositionBuffer)
+LENGTH_OF(VertexColourBuffer)
+LENGTH_OF(VertexCountBuffer)
+LENGTH_OF(RWActivePointBuffer)
+LENGTH_OF(ActivePointBuffer)
+LENGTH_OF(RWBoundsBuffer)
+LENGTH_OF(BoundsBuffer)
+LENGTH_OF(ActivePointCountBuffer)
+
+uint GridDimension : GRIDDIMENSION;
+float3 GridSize : GRIDSIZE;
+float3 InvGridSize : INVGRIDSIZE;
+uint MaxNumParticles : MAXNUMPARTICLES;
+int HasVertexColours : HASVERTEXCOLOURS;
+float4x4 ObjectWorld : OBJECTWORLD;
+
+#define FIND_EMPTY 0xFFFFFFFF
+#define FIND_FAR 10000000.0
+
+// 1000 x the coordinate as an integer, kept inside the 32-bit range.
+int3 BoundsWord(float3 p)
+{
+    return int3(clamp(p * 1000.0, -2.1e9, 2.1e9));
+}
+
+bool FiniteTriple(float3 p)
+{
+    return all(p == p) && all(abs(p) < 3.0e38);
+}
+
+void AppendActivePoint(float3 p, float4 colour)
+{
+    if (!FiniteTriple(p))
+        return;
+    uint slot = RWActivePointBuffer.IncrementCounter();
+    if (slot < Length_RWActivePointBuffer()) {
+        ActivePoint a;
+        a.position = float4(p, 0.0);
+        a.colour = colour;
+        RWActivePointBuffer[slot] = a;
+    }
+    if (Length_RWBoundsBuffer() < 6)
+        return;
+    int3 w = BoundsWord(p);
+    int old;
+    InterlockedMin(RWBoundsBuffer[0].v, w.x, old);
+    InterlockedMin(RWBoundsBuffer[1].v, w.y, old);
+    InterlockedMin(RWBoundsBuffer[2].v, w.z, old);
+    InterlockedMin(RWBoundsBuffer[3].v, -w.x, old);
+    InterlockedMin(RWBoundsBuffer[4].v, -w.y, old);
+    InterlockedMin(RWBoundsBuffer[5].v, -w.z, old);
+}
+
+[numthreads(64, 1, 1)]
+void GatherActiveParticlesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    if (i >= MaxNumParticles || i >= Length_PositionLifeBuffer() || i >= Length_ShadedColourBuffer())
+        return;
+    float4 positionLife = PositionLifeBuffer[i].v;
+    uint2 c = ShadedColourBuffer[i].v;
+    float4 colour = float4(f16tof32(c.x), f16tof32(c.y), f16tof32(c.x >> 16), f16tof32(c.y >> 16));
+    if (positionLife.w >= 0.0 && colour.a > 0.0001)
+        AppendActivePoint(positionLife.xyz, colour);
+}
+
+[numthreads(64, 1, 1)]
+void GatherActiveVerticesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    if (i >= Length_VertexPositionBuffer())
+        return;
+    // Without a count buffer every vertex of the buffer counts.
+    uint count = Length_VertexCountBuffer() > 0 ? VertexCountBuffer[0].v : Length_VertexPositionBuffer();
+    float4 colour = float4(1, 1, 1, 1);
+    if (HasVertexColours != 0)
+        colour = i < Length_VertexColourBuffer() ? UnpackVertexColour(VertexColourBuffer[i].v) : float4(0, 0, 0, 0);
+    if (i < count && colour.a > 0.0)
+        AppendActivePoint(mul(float4(VertexPositionBuffer[i].v.xyz, 1.0), ObjectWorld).xyz, colour);
+}
+
+[numthreads(1, 1, 1)]
+void ProcessBoundsCS(uint3 id : SV_DispatchThreadID)
+{
+    if (Length_RWBoundsBuffer() < 6)
+        return;
+    for (uint k = 0; k < 3; ++k) {
+        float maximum = -0.001 * float(RWBoundsBuffer[3 + k].v);
+        float minimum = 0.001 * float(RWBoundsBuffer[k].v);
+        RWBoundsBuffer[k].v = asint(maximum - 0.1);
+        RWBoundsBuffer[3 + k].v = asint(minimum + 0.1);
+    }
+}
+
+// The usable count: the counter, no more than the list holds.
+uint ActiveCount()
+{
+    uint count = Length_ActivePointCountBuffer() > 0 ? ActivePointCountBuffer[0].v : 0;
+    return min(count, Length_ActivePointBuffer());
+}
+
+float3 CandidatePosition(uint index)
+{
+    return index < Length_ActivePointBuffer() ? ActivePointBuffer[index].position.xyz : float3(0, 0, 0);
+}
+
+// Before the first entry strictly farther; the last drops out.
+void InsertCandidate(inout float4 distances, inout uint4 indices, float d, uint index)
+{
+    float ds[4] = {distances.x, distances.y, distances.z, distances.w};
+    uint is[4] = {indices.x, indices.y, indices.z, indices.w};
+    for (int k = 0; k < 4; ++k) {
+        if (ds[k] > d) {
+            for (int m = 3; m > k; --m) {
+                ds[m] = ds[m - 1];
+                is[m] = is[m - 1];
+            }
+            ds[k] = d;
+            is[k] = index;
+            break;
+        }
+    }
+    distances = float4(ds[0], ds[1], ds[2], ds[3]);
+    indices = uint4(is[0], is[1], is[2], is[3]);
+}
+
+groupshared uint4 g_groupCandidates[64];
+
+[numthreads(4, 4, 4)]
+void GenerateCellPointsCS(uint3 id : SV_DispatchThreadID, uint flat : SV_GroupIndex)
+{
+    float3 a = float3(0, 0, 0), b = float3(0, 0, 0);
+    if (Length_BoundsBuffer() >= 6) {
+        a = float3(BoundsBuffer[0].v, BoundsBuffer[1].v, BoundsBuffer[2].v);
+        b = float3(BoundsBuffer[3].v, BoundsBuffer[4].v, BoundsBuffer[5].v);
+    }
+    float3 c = a + (float3(id) * InvGridSize) * (b - a);
+    float4 distances = float4(FIND_FAR, FIND_FAR, FIND_FAR, FIND_FAR);
+    uint4 indices = uint4(FIND_EMPTY, FIND_EMPTY, FIND_EMPTY, FIND_EMPTY);
+    uint count = ActiveCount();
+    for (uint p = flat; p < count; p += 64)
+        InsertCandidate(distances, indices, distance(CandidatePosition(p), c), p);
+    g_groupCandidates[flat] = indices;
+    GroupMemoryBarrierWithGroupSync();
+    for (uint e = 0; e < 64; ++e) {
+        uint4 shared = g_groupCandidates[e];
+        uint list[4] = {shared.x, shared.y, shared.z, shared.w};
+        for (uint k = 0; k < 4; ++k)
+            InsertCandidate(distances, indices, distance(CandidatePosition(list[k]), c), list[k]);
+    }
+    if (all(id < GridDimension))
+        RWCellBuffer[id] = indices;
+}
+
+#define FIND_TECHNIQUE(Name) technique11 Name { pass P0 { SetComputeShader(CompileShader(cs_5_0, Name##CS())); } }
+FIND_TECHNIQUE(GatherActiveParticles)
+FIND_TECHNIQUE(GatherActiveVertices)
+FIND_TECHNIQUE(ProcessBounds)
+FIND_TECHNIQUE(GenerateCellPoints)
