@@ -48,6 +48,7 @@ void ChunkEffectorDeformerNode::ApplyEffectors(RenderContext* context, D3D11::St
     if (m_effectors.GetNumLinks() == 0) return;
     D3D11::StructuredBuffer* counts = OC::Borrow(4, 4);
     if (!counts) return;
+    // The records the generation counted.
     counts->ClearUnorderedAccessView(0);
     clones->CopyCountTo(counts);
     if (D3D11::DrawIndirectArgumentBuffer* arguments = m_cloneHelpers->GetDispatchArguments(counts)) {
@@ -67,14 +68,15 @@ void ChunkEffectorDeformerNode::DeformMesh(RenderContext* context, const Deforme
 {
     BaseShader* effect = m_effect.Get();
     if (!effect || !context || !buffers.m_positions || !buffers.m_chunkCentres || !buffers.m_chunkIndex) return;
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    if (!device || !device->GetRenderTargetCache()) return;
     const uint32_t n = buffers.m_positions->GetElementCount();
     const uint32_t chunks = buffers.m_chunkCentres->GetElementCount();
     if (n == 0 || chunks == 0) return;
     DeformerWorldScope world(context, m_worldMatrix);
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::StructuredBuffer* clones =
-        device->GetRenderTargetCache()->GetStructuredBuffer(chunks, kCloneRecordSize, false, true);
+        device && device->GetRenderTargetCache()
+            ? device->GetRenderTargetCache()->GetStructuredBuffer(chunks, kCloneRecordSize, false, true)
+            : nullptr;
     if (!clones) return;
     clones->ClearUnorderedAccessView(0);
     clones->ResetCounter();

@@ -43,7 +43,8 @@ private:
     // The shared variables and MASKTEXTURE / MASKTEXTUREAMOUNT, for a
     // document's effect; the class effect reads none of them.
     void BindParameters(RenderContext* context, BaseShader* effect);
-    // Every enabled, active effector link over the records.
+    // Every enabled, active effector link over the records the clone
+    // buffer's counter counts.
     void ApplyEffectors(RenderContext* context, D3D11::StructuredBuffer* clones);
 
     DeformerEffectChoice m_effect;

@@ -43,7 +43,7 @@ void GenerateClonesCS(uint3 id : SV_DispatchThreadID)
     r.m_origRotation = float3(0, 0, 0);
     r.m_origScale = float3(1, 1, 1);
     r.m_pad = 0;
-    uint slot = RWCloneInstanceBuffer.IncrementCounter();
+    RWCloneInstanceBuffer.IncrementCounter();
     if (t < Length_RWCloneInstanceBuffer())
         RWCloneInstanceBuffer[t] = PackCloneInstance(r);
 }
