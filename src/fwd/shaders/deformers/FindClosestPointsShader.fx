@@ -139,27 +139,29 @@ float3 CandidatePosition(uint index)
     return index < Length_ActivePointBuffer() ? ActivePointBuffer[index].position.xyz : float3(0, 0, 0);
 }
 
-// Before the first entry strictly farther; the last drops out.
+// Before the first entry strictly farther; the last drops out. The lists
+// stay sorted, so nothing changes when the last entry is not farther.
 void InsertCandidate(inout float4 distances, inout uint4 indices, float d, uint index)
 {
-    float ds[4] = {distances.x, distances.y, distances.z, distances.w};
-    uint is[4] = {indices.x, indices.y, indices.z, indices.w};
-    for (int k = 0; k < 4; ++k) {
-        if (ds[k] > d) {
-            for (int m = 3; m > k; --m) {
-                ds[m] = ds[m - 1];
-                is[m] = is[m - 1];
-            }
-            ds[k] = d;
-            is[k] = index;
-            break;
-        }
+    if (!(distances.w > d))
+        return;
+    if (distances.x > d) {
+        distances = float4(d, distances.xyz);
+        indices = uint4(index, indices.xyz);
+    } else if (distances.y > d) {
+        distances = float4(distances.x, d, distances.yz);
+        indices = uint4(indices.x, index, indices.yz);
+    } else if (distances.z > d) {
+        distances = float4(distances.xy, d, distances.z);
+        indices = uint4(indices.xy, index, indices.z);
+    } else {
+        distances.w = d;
+        indices.w = index;
     }
-    distances = float4(ds[0], ds[1], ds[2], ds[3]);
-    indices = uint4(is[0], is[1], is[2], is[3]);
 }
 
 groupshared uint4 g_groupCandidates[64];
+groupshared float3 g_groupCandidatePositions[256];
 
 [numthreads(4, 4, 4)]
 void GenerateCellPointsCS(uint3 id : SV_DispatchThreadID, uint flat : SV_GroupIndex)
@@ -175,13 +177,20 @@ void GenerateCellPointsCS(uint3 id : SV_DispatchThreadID, uint flat : SV_GroupIn
     uint count = ActiveCount();
     for (uint p = flat; p < count; p += 64)
         InsertCandidate(distances, indices, distance(CandidatePosition(p), c), p);
+    // The group's 256 candidates, each thread's four in order, with their
+    // positions read once for the whole group.
     g_groupCandidates[flat] = indices;
+    g_groupCandidatePositions[flat * 4 + 0] = CandidatePosition(indices.x);
+    g_groupCandidatePositions[flat * 4 + 1] = CandidatePosition(indices.y);
+    g_groupCandidatePositions[flat * 4 + 2] = CandidatePosition(indices.z);
+    g_groupCandidatePositions[flat * 4 + 3] = CandidatePosition(indices.w);
     GroupMemoryBarrierWithGroupSync();
     for (uint e = 0; e < 64; ++e) {
-        uint4 shared = g_groupCandidates[e];
-        uint list[4] = {shared.x, shared.y, shared.z, shared.w};
-        for (uint k = 0; k < 4; ++k)
-            InsertCandidate(distances, indices, distance(CandidatePosition(list[k]), c), list[k]);
+        uint4 found = g_groupCandidates[e];
+        InsertCandidate(distances, indices, distance(g_groupCandidatePositions[e * 4 + 0], c), found.x);
+        InsertCandidate(distances, indices, distance(g_groupCandidatePositions[e * 4 + 1], c), found.y);
+        InsertCandidate(distances, indices, distance(g_groupCandidatePositions[e * 4 + 2], c), found.z);
+        InsertCandidate(distances, indices, distance(g_groupCandidatePositions[e * 4 + 3], c), found.w);
     }
     if (all(id < GridDimension))
         RWCellBuffer[id] = indices;
