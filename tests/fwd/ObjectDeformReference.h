@@ -161,4 +161,80 @@ inline std::vector<F4> IndexedTangents(const std::vector<F4>& p, const std::vect
     return out;
 }
 
+
+// ---- what every deformer kernel shares
+
+// A point times a matrix of four rows (row vectors: (x, y, z, 1) x M).
+using M4 = std::array<float, 16>;
+inline M4 Identity4() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+inline F3 MulPoint(const F3& v, const M4& m)
+{
+    F3 out{};
+    for (int c = 0; c < 3; ++c) out[c] = v[0] * m[c] + v[1] * m[4 + c] + v[2] * m[8 + c] + m[12 + c];
+    return out;
+}
+inline M4 Translation4(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
+
+// The falloff as the effects get it (the range already kept at least
+// 0.001 beyond the inner range, the power at least 0.001).
+struct Falloff {
+    M4 transform = Identity4();
+    bool enabled = true;
+    float inner = 0.0f;
+    float range = 20.0f;
+    float power = 1.0f;
+    bool invert = false;
+    float blend = 1.0f;
+};
+
+// The curve at q without the blend amount.
+inline float FalloffCurve(const Falloff& f, const F3& q)
+{
+    if (!f.enabled) return 1.0f;
+    const float d = Length(MulPoint(q, f.transform));
+    const float t = std::fmax(d - f.inner, 0.0f) / (f.range - f.inner);
+    float a = std::fmin(std::fmax(1.0f - t, 0.0f), 1.0f);
+    a = a > 0.0f ? std::exp2(f.power * std::log2(a)) : 0.0f;
+    return f.invert ? 1.0f - a : a;
+}
+inline float FalloffFactor(const Falloff& f, const F3& q) { return FalloffCurve(f, q) * f.blend; }
+
+// A vertex's weight-map factor: 1 - its weight in map `selected` - 1 (the
+// last entry wins), 1 for selected 0. countOffset: (count, first) per
+// vertex; entries: (map, weight bits) pairs.
+inline float WeightFactor(const std::vector<int32_t>& countOffset, const std::vector<int32_t>& entries, int selected,
+                          uint32_t vertex)
+{
+    if (selected <= 0 || 2 * vertex + 1 >= countOffset.size()) return 1.0f;
+    const int32_t count = countOffset[2 * vertex], first = countOffset[2 * vertex + 1];
+    float w = 0.0f;
+    for (int32_t e = first; count > 0 && first >= 0 && e < first + count && size_t(2 * e + 1) < entries.size(); ++e)
+        if (entries[size_t(2 * e)] == selected - 1) {
+            const int32_t bits = entries[size_t(2 * e + 1)];
+            float value;
+            static_assert(sizeof(value) == sizeof(bits));
+            __builtin_memcpy(&value, &bits, sizeof(value));
+            w = value;
+        }
+    return std::fmin(std::fmax(1.0f - w, 0.0f), 1.0f);
+}
+
+// The point hash of the random terms, and its [0, 1) value.
+inline uint32_t PointHash(uint32_t h)
+{
+    h = (h << 13) ^ h;
+    return h * (h * h * 15731u + 789221u) + 1376312589u;
+}
+inline float PointHashUnit(uint32_t seed) { return float(PointHash(seed) & 0x7FFFFFFFu) * (1.0f / 2147483648.0f); }
+
+// A 4 x 4 grid of points in the xz plane over (-1.5, 0, -1.5)..(1.5, 0, 1.5),
+// normals +y: the fixture of the deformer kernels.
+inline std::vector<F4> GridPoints()
+{
+    std::vector<F4> p;
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x) p.push_back({float(x) - 1.5f, 0.0f, float(z) - 1.5f, 1.0f});
+    return p;
+}
+
 } // namespace TessTest::DeformReference

@@ -1,10 +1,46 @@
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 
+#include "core/math/Matrix44.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/fields/FluidPassSupport.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/postfx/NoisePostProcess.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/shading/MappingEffectBinding.h"
+
+#include <cmath>
+
 namespace Tessarine::Fwd {
+
+namespace {
+
+namespace OC = ObjectCompute;
+
+// The full-screen quad every deformer's 2D and volume passes draw.
+BaseGeometry* g_deformerScreenQuad = nullptr;
+
+void DeformerSetMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& matrix)
+{
+    if (D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr) p->SetMatrix(matrix);
+}
+
+} // namespace
 
 BaseObjectDeformerNode::BaseObjectDeformerNode() = default;
 
-BaseObjectDeformerNode::~BaseObjectDeformerNode() = default;
+BaseObjectDeformerNode::~BaseObjectDeformerNode()
+{
+    ReleaseShared(m_screenGeometry, g_deformerScreenQuad);
+}
 
 int32_t BaseObjectDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
@@ -13,7 +49,268 @@ int32_t BaseObjectDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     out.PushBack(&m_falloffRange);
     out.PushBack(&m_falloffInnerRange);
     out.PushBack(&m_falloffCurvePower);
-    return base + 4;
+    out.PushBack(&m_animationRate);
+    return base + 5;
+}
+
+int32_t BaseObjectDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_falloffNode);
+    return 1 + Scenegraph::Node::GetNodeInputs(out);
+}
+
+void BaseObjectDeformerNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                                    Scenegraph::BaseRenderManager* manager)
+{
+    Scenegraph::Node::Update(parent, context, manager);
+    AdvanceTime(context);
+}
+
+void BaseObjectDeformerNode::AdvanceTime(const Scenegraph::RenderContext* context)
+{
+    if (!context) return;
+    const double rate = double(m_animationRate.GetValue());
+    if (m_updateTimeMode == kLockedToTimecode) {
+        m_animationTime = rate * double(context->m_time);
+        return;
+    }
+    m_animationTime += rate * double(context->m_deltaTime);
+    const float reset = m_resetTime.GetValue();
+    if (reset >= 0.5f && m_previousReset < 0.5f) m_animationTime = 0.0;
+    m_previousReset = reset;
+}
+
+void BaseObjectDeformerNode::SetEffect(BaseShader* effect)
+{
+    m_effect = Core::Ref<BaseShader>::Share(effect);
+}
+
+BaseShader* BaseObjectDeformerNode::EffectInUse()
+{
+    if (m_effect) return m_effect.Get();
+    return AcquireDefaultEffect();
+}
+
+Core::Matrix44 BaseObjectDeformerNode::GetFalloffCentre(const RenderContext* context) const
+{
+    Core::Matrix44 centre = m_worldMatrix;
+    for (uint32_t i = 0; i < m_falloffNode.GetNumLinks(); ++i) {
+        const Scenegraph::BaseNode* linked = m_falloffNode.GetNode(i);
+        if (linked && (!context || linked->IsInRangeAt(context->m_time))) centre = linked->m_worldMatrix;
+    }
+    return centre;
+}
+
+float BaseObjectDeformerNode::GetEffectiveFalloffRange() const
+{
+    const float inner = m_falloffInnerRange.GetValue();
+    const float range = m_falloffRange.GetValue();
+    // fmax drops a NaN range in favour of the inner range plus the span.
+    return std::fmax(range, inner + kMinimumFalloffSpan);
+}
+
+float BaseObjectDeformerNode::GetEffectivePower() const
+{
+    return std::fmax(m_falloffCurvePower.GetValue(), kMinimumFalloffPower);
+}
+
+Core::Matrix44 BaseObjectDeformerNode::GetDeformerSpaceTransform() const
+{
+    return m_transformSpace == 1 ? m_worldMatrix : m_localMatrix;
+}
+
+void BaseObjectDeformerNode::BindCommonParameters(RenderContext* context, BaseShader* effect)
+{
+    if (!effect || !context) return;
+    const Core::Matrix44 centre = GetFalloffCentre(context);
+    DeformerSetMatrix(effect, "FALLOFFTRANSFORM", m_parentMatrix * Core::MatrixInverse(nullptr, centre));
+    effect->SetInt("FALLOFFENABLED", m_falloffEnabled);
+    effect->SetFloat("FALLOFFINNERRANGE", m_falloffInnerRange.GetValue());
+    const float range = GetEffectiveFalloffRange();
+    effect->SetFloat("FALLOFFOUTERRANGE", range);
+    effect->SetFloat("FALLOFFRANGE", range);
+    effect->SetFloat("FALLOFFPOWER", GetEffectivePower());
+    effect->SetInt("INVERTFALLOFF", m_invertFalloff);
+    const Core::Matrix44 space = GetDeformerSpaceTransform();
+    DeformerSetMatrix(effect, "DEFORMERSPACETRANSFORM", space);
+    DeformerSetMatrix(effect, "INVDEFORMERSPACETRANSFORM", Core::MatrixInverse(nullptr, space));
+    effect->SetFloat("BLENDAMOUNT", m_blendAmount.GetValue());
+    const ObjectGeometryState& g = context->m_objectDeformContext;
+    OC::Bind(effect, "WEIGHTMAPCOUNTOFFSETBUFFER", g.m_weightMapOffsetBuffer);
+    OC::Bind(effect, "WEIGHTMAPINDEXVALUEBUFFER", g.m_weightMapEntryBuffer);
+    effect->SetInt("WEIGHTMAPINDEX", m_vertexSourceMode == 1 ? 0 : m_weightMap);
+    effect->SetFloat("ANIMATIONTIME", float(m_animationTime));
+    effect->SetFloat("ANIMATIONRATE", m_animationRate.GetValue());
+}
+
+void BaseObjectDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
+{
+    BindCommonParameters(context, effect);
+}
+
+void BaseObjectDeformerNode::BindMapping(Scenegraph::MappingNode* mapping, RenderContext* context, BaseShader* effect)
+{
+    BindMappingToEffect(mapping, context, effect);
+}
+
+void BaseObjectDeformerNode::BindMappingImage(Scenegraph::BaseNode* image, RenderContext* context, BaseShader* effect,
+                                              D3D11::Texture* imageTexture)
+{
+    if (!effect) return;
+    // Everything as for no image first, then what the sources give.
+    BindWeightImageToEffect(nullptr, context, effect);
+    int32_t type = 0;
+    if (imageTexture) {
+        effect->SetTexture("MAPPINGIMAGETEXTURE", imageTexture);
+        type = 4;
+    }
+    if (image && image->m_enabled) {
+        if (auto* noise = dynamic_cast<NoisePostProcess*>(image)) {
+            effect->SetFloat("MAPPINGNOISEAMOUNT", noise->m_amount.GetValue());
+            effect->SetFloat("MAPPINGNOISESCALE", noise->m_scale.GetValue());
+            type = 1;
+        } else if (D3D11::Texture* texture = ImageNodeInput::YieldOf(image, nullptr, context)) {
+            effect->SetTexture("MAPPINGIMAGETEXTURE", texture);
+            type = 4;
+        }
+    }
+    effect->SetInt("MAPPINGIMAGETYPE", type);
+}
+
+D3D11::Texture* BaseObjectDeformerNode::FindInputTexture(const RenderContext* context, const Scenegraph::NodeInput& input)
+{
+    D3D11::Texture* found = nullptr;
+    for (uint32_t i = 0; i < input.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = input.GetNode(i);
+        if (!node || !node->m_enabled || (context && !node->IsInRangeAt(context->m_time))) continue;
+        if (D3D11::Texture* texture = ImageNodeInput::YieldOf(node, nullptr, context)) found = texture;
+    }
+    return found;
+}
+
+BaseGeometry* BaseObjectDeformerNode::GetScreenGeometry()
+{
+    if (!m_screenGeometry)
+        m_screenGeometry = TakeShared(g_deformerScreenQuad, [] { return CreateQuadGeometry(false, false, false); });
+    return m_screenGeometry;
+}
+
+BaseObjectDeformerNode::WorldScope::WorldScope(RenderContext* context, const Core::Matrix44& world)
+    : m_context(context), m_savedWorld(context->m_world), m_savedTime(context->m_time)
+{
+    context->m_world = world;
+    context->UpdateWorldMatrices();
+}
+
+BaseObjectDeformerNode::WorldScope::~WorldScope()
+{
+    m_context->m_world = m_savedWorld;
+    m_context->m_time = m_savedTime;
+    m_context->UpdateWorldMatrices();
+}
+
+bool BaseObjectDeformerNode::RunMeshOperation(RenderContext* context, const DeformerBuffers& buffers,
+                                              D3D11::DrawIndirectArgumentBuffer* indirect, const char* technique)
+{
+    if (!context || !buffers.m_positions) return false;
+    BaseShader* effect = EffectInUse();
+    if (!effect || !OC::HasTechnique(effect, technique)) return false;
+    WorldScope scope(context, m_worldMatrix);
+    BindParameters(context, effect);
+    const bool chunks = m_vertexSourceMode == 1 && buffers.m_chunkIndex && buffers.m_chunkCentres;
+    OC::Bind(effect, "NORMALBUFFER", buffers.m_normals);
+    OC::Bind(effect, "UVBUFFER", buffers.m_uvs);
+    OC::Bind(effect, "RWVERTEXBUFFER", buffers.m_positions);
+    OC::Bind(effect, "VERTEXCHUNKINDEXBUFFER", chunks ? buffers.m_chunkIndex : nullptr);
+    OC::Bind(effect, "CHUNKPOSITIONBUFFER", chunks ? buffers.m_chunkCentres : nullptr);
+    effect->SetInt("USECHUNKS", chunks ? 1 : 0);
+    const uint32_t count = buffers.m_positions->GetElementCount();
+    OC::BindUInt(effect, "POINTCOUNT", count);
+    bool ran = false;
+    if (indirect) {
+        ran = effect->SetTechnique(effect->GetTechnique(technique));
+        if (ran) effect->DispatchAllPassesIndirect(*context, indirect);
+    } else {
+        ran = OC::Run(effect, technique, count, context);
+    }
+    OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
+    return ran;
+}
+
+bool BaseObjectDeformerNode::RunParticleOperation(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                                  const char* technique)
+{
+    if (!context || !buffers || !buffers->m_displacement || !buffers->m_positionLife) return false;
+    BaseShader* effect = EffectInUse();
+    if (!effect || !OC::HasTechnique(effect, technique)) return false;
+    WorldScope scope(context, m_worldMatrix);
+    BindParameters(context, effect);
+    // Particles have neither weight maps nor chunks.
+    effect->SetInt("WEIGHTMAPINDEX", 0);
+    effect->SetInt("USECHUNKS", 0);
+    OC::Bind(effect, "PARTICLEPOSITIONLIFEBUFFER", buffers->m_positionLife);
+    OC::Bind(effect, "PARTICLEVELOCITYTIMEBUFFER", buffers->m_velocityTime);
+    OC::Bind(effect, "PARTICLEPROPERTYBUFFER", buffers->m_property);
+    OC::Bind(effect, "RWPARTICLEDISPLACEMENTBUFFER", buffers->m_displacement);
+    const uint32_t count = buffers->m_particleCount;
+    OC::BindUInt(effect, "POINTCOUNT", count);
+    const bool ran = OC::Run(effect, technique, count, context);
+    OC::Bind(effect, "RWPARTICLEDISPLACEMENTBUFFER", nullptr);
+    return ran;
+}
+
+bool BaseObjectDeformerNode::Run2DOperation(RenderContext* context, D3D11::RenderTarget*& texture, const char* technique)
+{
+    if (!context || !texture) return false;
+    BaseShader* effect = EffectInUse();
+    BaseGeometry* quad = GetScreenGeometry();
+    if (!effect || !quad || !OC::HasTechnique(effect, technique)) return false;
+    WorldScope scope(context, m_worldMatrix);
+    BindParameters(context, effect);
+    FluidPass::SetTarget(effect, "SOURCETEXTURE", texture);
+    D3D11::RenderTarget* result = FluidPass::BorrowTargetLike(texture);
+    bool drawn = false;
+    if (result && FluidPass::Select(effect, technique) && FluidPass::PushTargets(&result, 1)) {
+        drawn = quad->Render(context, effect);
+        FluidPass::Pop();
+    }
+    FluidPass::SetTarget(effect, "SOURCETEXTURE", nullptr);
+    if (!drawn) {
+        FluidPass::ReturnTarget(result);
+        return false;
+    }
+    FluidPass::ReturnTarget(texture);
+    texture = result;
+    return true;
+}
+
+bool BaseObjectDeformerNode::Run3DOperation(RenderContext* context, D3D11::VolumeTexture*& volume,
+                                            const char* technique)
+{
+    if (!context || !volume) return false;
+    BaseShader* effect = EffectInUse();
+    BaseGeometry* quad = GetScreenGeometry();
+    if (!effect || !quad || !OC::HasTechnique(effect, technique)) return false;
+    WorldScope scope(context, m_worldMatrix);
+    BindParameters(context, effect);
+    const Platform::Gpu::Texture3DDesc& desc = volume->GetDesc();
+    FluidPass::SetVolume(effect, "SOURCE3DTEXTURE", volume);
+    FluidPass::SetFloat3(effect, "INV3DTEXTURESIZE", 1.0f / float(desc.Width), 1.0f / float(desc.Height),
+                         1.0f / float(desc.Depth));
+    D3D11::VolumeTexture* result = FluidPass::BorrowVolumeLike(volume);
+    bool drawn = false;
+    if (result && FluidPass::Select(effect, technique) && FluidPass::PushVolume(result)) {
+        drawn = quad->DrawInstanced(context, effect, nullptr, desc.Depth);
+        FluidPass::Pop();
+    }
+    FluidPass::SetVolume(effect, "SOURCE3DTEXTURE", nullptr);
+    if (!drawn) {
+        FluidPass::ReturnVolume(result);
+        return false;
+    }
+    FluidPass::ReturnVolume(volume);
+    volume = result;
+    return true;
 }
 
 } // namespace Tessarine::Fwd
