@@ -5,7 +5,6 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/cloners/BaseMoEffectorNode.h"
 #include "fwd/cloners/CloneHelpers.h"
-#include "fwd/deformers/DeformerKernelSupport.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
@@ -14,11 +13,12 @@ namespace Tessarine::Fwd {
 
 namespace {
 namespace OC = ObjectCompute;
-DeformerClassEffect g_chunkEffectorEffect("ChunkEffectorDeformerShader.fx");
+BaseShader* g_chunkEffectorEffect = nullptr;
 } // namespace
 
 ChunkEffectorDeformerNode::ChunkEffectorDeformerNode()
-    : m_effect(g_chunkEffectorEffect), m_cloneHelpers(std::make_unique<CloneHelpers>())
+    : m_classEffect(g_chunkEffectorEffect, "ChunkEffectorDeformerShader.fx"),
+      m_cloneHelpers(std::make_unique<CloneHelpers>())
 {
     m_effectors.AddAcceptedType(Scenegraph::BaseMoEffectorNode::kTypeId);
 }
@@ -34,9 +34,7 @@ int32_t ChunkEffectorDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 void ChunkEffectorDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
-    const ObjectGeometryState& g = context->m_objectDeformContext;
-    OC::Bind(effect, "WEIGHTMAPCOUNTOFFSETBUFFER", g.m_weightMapOffsetBuffer);
-    OC::Bind(effect, "WEIGHTMAPINDEXVALUEBUFFER", g.m_weightMapEntryBuffer);
+    BindCommonParameters(context, effect);
     effect->SetInt("WEIGHTMAPINDEX", m_weightMap);
     D3D11::Texture* mask = m_maskImage.GetTextureAndTransform(context, nullptr);
     effect->SetTexture("MASKTEXTURE", mask);
@@ -66,12 +64,12 @@ void ChunkEffectorDeformerNode::ApplyEffectors(RenderContext* context, D3D11::St
 
 void ChunkEffectorDeformerNode::DeformMesh(RenderContext* context, const DeformerBuffers& buffers)
 {
-    BaseShader* effect = m_effect.Get();
+    BaseShader* effect = EffectInUse();
     if (!effect || !context || !buffers.m_positions || !buffers.m_chunkCentres || !buffers.m_chunkIndex) return;
     const uint32_t n = buffers.m_positions->GetElementCount();
     const uint32_t chunks = buffers.m_chunkCentres->GetElementCount();
     if (n == 0 || chunks == 0) return;
-    DeformerWorldScope world(context, m_worldMatrix);
+    WorldScope world(context, m_worldMatrix);
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::StructuredBuffer* clones =
         device && device->GetRenderTargetCache()

@@ -10,8 +10,8 @@
 // and mask take no part in it (they reach only a document's "Shader").
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
-#include "fwd/deformers/DeformerClassEffect.h"
 #include "fwd/images/ImageNodeInput.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 #include "scenegraph/NodeInput.h"
 
 #include <memory>
@@ -33,21 +33,25 @@ public:
     // Clones from the chunks, the effectors over them, the vertices after
     // them. A mesh without chunk positions is left as it is.
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
-
-    void SetEffectOverride(BaseShader* effect) { m_effect.SetOverride(effect); }
+    // Owners that call with indirect arguments get no effect: the work
+    // needs the vertex count on the CPU.
 
     Scenegraph::NodeInput m_effectors{"Effectors", 1000};
     ImageNodeInput m_maskImage{"Mask Image", 1000};
 
+protected:
+    BaseShader* AcquireDefaultEffect() override { return m_classEffect.Acquire(); }
+    // The shared variables, WEIGHTMAPINDEX (chunks or not) and MASKTEXTURE /
+    // MASKTEXTUREAMOUNT, for a document's effect; the class effect reads
+    // none of them.
+    void BindParameters(RenderContext* context, BaseShader* effect) override;
+
 private:
-    // The shared variables and MASKTEXTURE / MASKTEXTUREAMOUNT, for a
-    // document's effect; the class effect reads none of them.
-    void BindParameters(RenderContext* context, BaseShader* effect);
     // Every enabled, active effector link over the records the clone
     // buffer's counter counts.
     void ApplyEffectors(RenderContext* context, D3D11::StructuredBuffer* clones);
 
-    DeformerEffectChoice m_effect;
+    ClassEffectHolder m_classEffect;
     std::unique_ptr<CloneHelpers> m_cloneHelpers;
 };
 

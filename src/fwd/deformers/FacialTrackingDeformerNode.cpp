@@ -1,20 +1,19 @@
 #include "fwd/deformers/FacialTrackingDeformerNode.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/deformers/DeformerKernelSupport.h"
 #include "fwd/geometry/FacialTrackingGeometryNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
 
 namespace {
 namespace OC = ObjectCompute;
-DeformerClassEffect g_faceTrackingEffect("FaceTrackingDeformerShader.fx");
+BaseShader* g_faceTrackingEffect = nullptr;
 } // namespace
 
-FacialTrackingDeformerNode::FacialTrackingDeformerNode() : m_effect(g_faceTrackingEffect)
+FacialTrackingDeformerNode::FacialTrackingDeformerNode()
+    : m_classEffect(g_faceTrackingEffect, "FaceTrackingDeformerShader.fx")
 {
     m_faceTracker.AddAcceptedType(FacialTrackingGeometryNode::kTypeId);
     m_faceTracker.AddAcceptedType(Scenegraph::Node::kTypeId * kVideoFaceTrackerPrime);
@@ -41,22 +40,32 @@ D3D11::StructuredBuffer* FacialTrackingDeformerNode::FindLandmarkBuffer() const
     return nullptr;
 }
 
+void FacialTrackingDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
+{
+    BindCommonParameters(context, effect);
+    OC::Bind(effect, "FACEPOSITIONBUFFER", m_landmarks);
+}
+
+void FacialTrackingDeformerNode::Deform(RenderContext* context, const DeformerBuffers& buffers,
+                                        D3D11::DrawIndirectArgumentBuffer* indirect)
+{
+    if (!EffectInUse() || !context || !buffers.m_positions || m_faceTracker.GetNumLinks() == 0) return;
+    m_landmarks = FindLandmarkBuffer();
+    if (!m_landmarks) return;
+    RunMeshOperation(context, buffers, indirect);
+    if (BaseShader* effect = EffectInUse()) OC::Bind(effect, "FACEPOSITIONBUFFER", nullptr);
+    m_landmarks = nullptr;
+}
+
 void FacialTrackingDeformerNode::DeformMesh(RenderContext* context, const DeformerBuffers& buffers)
 {
-    BaseShader* effect = m_effect.Get();
-    if (!effect || !context || !buffers.m_positions || m_faceTracker.GetNumLinks() == 0) return;
-    D3D11::StructuredBuffer* landmarks = FindLandmarkBuffer();
-    if (!landmarks) return;
-    DeformerWorldScope world(context, m_worldMatrix);
-    OC::Bind(effect, "NORMALBUFFER", buffers.m_normals);
-    OC::Bind(effect, "RWVERTEXBUFFER", buffers.m_positions);
-    const uint32_t count = buffers.m_positions->GetElementCount();
-    OC::BindUInt(effect, "POINTCOUNT", count);
-    OC::Bind(effect, "FACEPOSITIONBUFFER", landmarks);
-    BindChunkBuffers(effect, buffers, m_vertexSourceMode == 1);
-    OC::Run(effect, "ApplyDisplacement", count, context);
-    OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
-    OC::Bind(effect, "FACEPOSITIONBUFFER", nullptr);
+    Deform(context, buffers, nullptr);
+}
+
+void FacialTrackingDeformerNode::DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                                                    D3D11::DrawIndirectArgumentBuffer* indirect)
+{
+    Deform(context, buffers, indirect);
 }
 
 } // namespace Tessarine::Fwd

@@ -8,7 +8,7 @@
 // deformer space do not apply.
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
-#include "fwd/deformers/DeformerClassEffect.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
@@ -25,19 +25,27 @@ public:
     // "Face Tracker", then the base's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
+    void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                            D3D11::DrawIndirectArgumentBuffer* indirect) override;
     // The owner prepares normals, as for every mesh deformer that may move
     // vertices far.
     bool NeedsNormals() const override { return true; }
 
     // The landmark buffer of the first enabled link that has one, or null.
     D3D11::StructuredBuffer* FindLandmarkBuffer() const;
-    // The document's "Shader" effect (null: the class effect).
-    void SetEffectOverride(BaseShader* effect) { m_effect.SetOverride(effect); }
-
     Scenegraph::NodeInput m_faceTracker{"Face Tracker", 1000};
 
+protected:
+    BaseShader* AcquireDefaultEffect() override { return m_classEffect.Acquire(); }
+    // FACEPOSITIONBUFFER and the shared variables (which the kernel does
+    // not read).
+    void BindParameters(RenderContext* context, BaseShader* effect) override;
+
 private:
-    DeformerEffectChoice m_effect;
+    void Deform(RenderContext* context, const DeformerBuffers& buffers, D3D11::DrawIndirectArgumentBuffer* indirect);
+
+    ClassEffectHolder m_classEffect;
+    D3D11::StructuredBuffer* m_landmarks = nullptr; // during a run only
 };
 
 } // namespace Tessarine::Fwd

@@ -4,7 +4,6 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/deformers/DeformerKernelSupport.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
@@ -22,7 +21,7 @@ namespace OC = ObjectCompute;
 constexpr const char* kSource = "Deformers\\GenerateFertilizerTimes";
 constexpr uint32_t kUnreached = 0xFFFFFFFFu;
 
-DeformerClassEffect g_fertilizerEffect("GenerateFertilizerTimesShader.fx");
+BaseShader* g_fertilizerEffect = nullptr;
 
 const char* const kSeedTechniques[] = {"SeedTimes", "SeedRandomPoints", "SeedWeightmap", "SeedImage",
                                        "SeedDirectImage"};
@@ -47,7 +46,10 @@ void DispatchGroups(BaseShader* effect, const char* technique, uint32_t groups, 
 
 } // namespace
 
-FertilizerTimeGeneratorDeformerNode::FertilizerTimeGeneratorDeformerNode() : m_effect(g_fertilizerEffect) {}
+FertilizerTimeGeneratorDeformerNode::FertilizerTimeGeneratorDeformerNode()
+    : m_classEffect(g_fertilizerEffect, "GenerateFertilizerTimesShader.fx")
+{
+}
 
 FertilizerTimeGeneratorDeformerNode::~FertilizerTimeGeneratorDeformerNode() = default;
 
@@ -67,13 +69,8 @@ int32_t FertilizerTimeGeneratorDeformerNode::GetEnvelopes(Scenegraph::EnvelopeLi
 void FertilizerTimeGeneratorDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     OC::BindFloat(effect, "AMOUNT", m_useAmount.GetValue());
-    Core::Matrix44 ignored;
-    effect->SetTexture("WEIGHTIMAGE", m_image.GetTextureAndTransform(context, &ignored));
-    const ObjectGeometryState& g = context->m_objectDeformContext;
-    OC::Bind(effect, "WEIGHTMAPCOUNTOFFSETBUFFER", g.m_weightMapOffsetBuffer);
-    OC::Bind(effect, "WEIGHTMAPINDEXVALUEBUFFER", g.m_weightMapEntryBuffer);
-    // Chunks leave the weight maps out.
-    effect->SetInt("WEIGHTMAPINDEX", m_vertexSourceMode == 1 ? 0 : m_weightMap);
+    effect->SetTexture("WEIGHTIMAGE", m_image.GetTextureAndTransform(context, nullptr));
+    BindCommonParameters(context, effect);
 }
 
 void FertilizerTimeGeneratorDeformerNode::ReportGrowthStatus(bool wait)
@@ -98,7 +95,19 @@ void FertilizerTimeGeneratorDeformerNode::ReportGrowthStatus(bool wait)
 
 void FertilizerTimeGeneratorDeformerNode::DeformMesh(RenderContext* context, const DeformerBuffers& buffers)
 {
-    BaseShader* effect = m_effect.Get();
+    Grow(context, buffers, nullptr);
+}
+
+void FertilizerTimeGeneratorDeformerNode::DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                                                             D3D11::DrawIndirectArgumentBuffer* indirect)
+{
+    Grow(context, buffers, indirect);
+}
+
+void FertilizerTimeGeneratorDeformerNode::Grow(RenderContext* context, const DeformerBuffers& buffers,
+                                               D3D11::DrawIndirectArgumentBuffer* indirect)
+{
+    BaseShader* effect = EffectInUse();
     if (!effect || !context || !buffers.m_positions) return;
     ReportGrowthStatus(false);
     const uint32_t n = buffers.m_positions->GetElementCount();
@@ -113,7 +122,7 @@ void FertilizerTimeGeneratorDeformerNode::DeformMesh(RenderContext* context, con
         Core::Ref<D3D11::StructuredBuffer> copy(new D3D11::StructuredBuffer());
         if (copy->CreateStaging(4, 4)) m_statusCopy = copy;
     }
-    DeformerWorldScope world(context, m_worldMatrix);
+    WorldScope world(context, m_worldMatrix);
     BindParameters(context, effect);
     OC::Bind(effect, "NORMALBUFFER", buffers.m_normals);
     OC::Bind(effect, "VERTEXBUFFER", buffers.m_positions);
@@ -168,7 +177,11 @@ void FertilizerTimeGeneratorDeformerNode::DeformMesh(RenderContext* context, con
     OC::Bind(effect, "VERTEXBUFFER", nullptr);
     OC::Bind(effect, "RWVERTEXBUFFER", buffers.m_positions);
     OC::Bind(effect, "RWCOLOURBUFFER", m_visualise != 0 ? buffers.m_colours : nullptr);
-    OC::Run(effect, "ApplyTimes", n, context);
+    if (indirect) {
+        if (effect->SetTechnique(effect->GetTechnique("ApplyTimes"))) effect->DispatchAllPassesIndirect(*context, indirect);
+    } else {
+        OC::Run(effect, "ApplyTimes", n, context);
+    }
     OC::Bind(effect, "TIMEBUFFER", nullptr);
     OC::Bind(effect, "MAXTIMEBUFFER", nullptr);
     OC::GiveBack(times);

@@ -14,8 +14,8 @@
 
 #include "core/system/Ref.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
-#include "fwd/deformers/DeformerClassEffect.h"
 #include "fwd/images/ImageNodeInput.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 
@@ -31,8 +31,10 @@ public:
     // The base's, then "Use Amount".
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
+    // The same, "ApplyTimes" dispatched from the indirect arguments.
+    void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                            D3D11::DrawIndirectArgumentBuffer* indirect) override;
 
-    void SetEffectOverride(BaseShader* effect) { m_effect.SetOverride(effect); }
     // Reads what the last run recorded about its flood fill (a vertex stack
     // that overflowed, rounds that ran out) and logs each once per node;
     // without waiting, a run the GPU has not finished is looked at later.
@@ -44,10 +46,16 @@ public:
     int32_t m_mode = kSinglePoint;
     int32_t m_seed = 0;
 
-private:
-    void BindParameters(RenderContext* context, BaseShader* effect);
+protected:
+    BaseShader* AcquireDefaultEffect() override { return m_classEffect.Acquire(); }
+    // AMOUNT ("Use Amount"), WEIGHTIMAGE (the "Image" input's texture), then
+    // the shared variables (the weight maps among them).
+    void BindParameters(RenderContext* context, BaseShader* effect) override;
 
-    DeformerEffectChoice m_effect;
+private:
+    void Grow(RenderContext* context, const DeformerBuffers& buffers, D3D11::DrawIndirectArgumentBuffer* indirect);
+
+    ClassEffectHolder m_classEffect;
     // Two words set by the flood fill, and the copy read back.
     Core::Ref<D3D11::StructuredBuffer> m_status;
     Core::Ref<D3D11::StructuredBuffer> m_statusCopy;

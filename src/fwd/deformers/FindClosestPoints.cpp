@@ -7,7 +7,6 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/deformers/DeformerClassEffect.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
@@ -23,7 +22,7 @@ namespace OC = ObjectCompute;
 constexpr const char* kSource = "Deformers\\FindClosestPoints";
 constexpr uint32_t kGroupEdge = 4; // threads per axis of a cell group
 
-DeformerClassEffect g_findClosestPointsEffect("FindClosestPointsShader.fx");
+BaseShader* g_findClosestPointsEffect = nullptr;
 
 D3D11::RenderTargetCache* Cache()
 {
@@ -55,15 +54,14 @@ void Dispatch(BaseShader* effect, RenderContext* context, const char* technique,
 
 } // namespace
 
-FindClosestPoints::FindClosestPoints()
+FindClosestPoints::FindClosestPoints() : m_classEffect(g_findClosestPointsEffect, "FindClosestPointsShader.fx")
 {
-    m_classEffect = g_findClosestPointsEffect.Acquire();
+    m_classEffect.Acquire();
 }
 
 FindClosestPoints::~FindClosestPoints()
 {
     ReleaseResults();
-    if (m_classEffect) g_findClosestPointsEffect.Release();
 }
 
 void FindClosestPoints::SetEffect(BaseShader* effect)
@@ -74,8 +72,7 @@ void FindClosestPoints::SetEffect(BaseShader* effect)
 BaseShader* FindClosestPoints::GetEffect()
 {
     if (m_effect) return m_effect.Get();
-    if (!m_classEffect) m_classEffect = g_findClosestPointsEffect.Acquire();
-    return m_classEffect;
+    return m_classEffect.Acquire();
 }
 
 void FindClosestPoints::ReleaseResults()

@@ -18,6 +18,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 
 #include <cstdint>
 
@@ -86,7 +87,7 @@ private:
     // Count, bounds and cells after a gather.
     void FinishBuild(RenderContext* context, BaseShader* effect);
 
-    BaseShader* m_classEffect = nullptr; // one user of the shared effect
+    ClassEffectHolder m_classEffect;
     Core::Ref<BaseShader> m_effect;
     D3D11::VolumeTexture* m_cells = nullptr;
     D3D11::StructuredBuffer* m_activePoints = nullptr;

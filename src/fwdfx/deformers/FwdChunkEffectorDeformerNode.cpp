@@ -23,7 +23,7 @@ void FwdChunkEffectorDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseObjectDeformerNode::ApplyProperties(target);
     Fwd::ChunkEffectorDeformerNode& node = FXBase::ApplyTargetOf<Fwd::ChunkEffectorDeformerNode>(
         target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
-    node.SetEffectOverride(ShaderResource::GetShaderOf(m_shader));
+    node.SetEffect(ShaderResource::GetShaderOf(m_shader));
 }
 
 bool FwdChunkEffectorDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)

@@ -20,7 +20,7 @@ void FwdFaceTrackingDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseObjectDeformerNode::ApplyProperties(target);
     Fwd::FacialTrackingDeformerNode& node = FXBase::ApplyTargetOf<Fwd::FacialTrackingDeformerNode>(
         target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
-    node.SetEffectOverride(ShaderResource::GetShaderOf(m_shader));
+    node.SetEffect(ShaderResource::GetShaderOf(m_shader));
 }
 
 } // namespace Tessarine::FwdFX

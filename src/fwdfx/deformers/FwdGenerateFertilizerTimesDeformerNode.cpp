@@ -48,7 +48,7 @@ void FwdGenerateFertilizerTimesDeformerNode::ApplyProperties(FXBase::RuntimeNode
     Fwd::FertilizerTimeGeneratorDeformerNode& node = FXBase::ApplyTargetOf<Fwd::FertilizerTimeGeneratorDeformerNode>(
         target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
     BindEnvelope(kAttributes, "Use Amount", 0, &node.m_useAmount);
-    node.SetEffectOverride(ShaderResource::GetShaderOf(m_shader));
+    node.SetEffect(ShaderResource::GetShaderOf(m_shader));
     node.m_visualise = m_visualise;
     node.m_seed = m_seed;
     node.m_mode = m_mode;

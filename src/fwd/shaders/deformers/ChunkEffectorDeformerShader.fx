@@ -6,20 +6,13 @@
 // the record's parent transform (its rows dotted with (t, 1)). Untouched
 // records give every vertex back exactly.
 #include "ShaderSharedStructures.h"
-#include "DeformerBufferDecl.fxh"
+#include "DeformerCommon.fxh"
 
 RWStructuredBuffer<CloneInstanceRecord> RWCloneInstanceBuffer : RWCLONEINSTANCEBUFFER;
 StructuredBuffer<CloneInstanceRecord> CloneInstanceBuffer : CLONEINSTANCEBUFFER;
-WRITE_BUFFER(float4, ChunkEffectorVertexElement, RWVertexBuffer, RWVERTEXBUFFER)
-READ_BUFFER(uint, ChunkEffectorChunkIndexElement, VertexChunkIndexBuffer, VERTEXCHUNKINDEXBUFFER)
-READ_BUFFER(float4, ChunkEffectorChunkPositionElement, ChunkPositionBuffer, CHUNKPOSITIONBUFFER)
-LENGTH_OF(RWCloneInstanceBuffer)
-LENGTH_OF(CloneInstanceBuffer)
-LENGTH_OF(RWVertexBuffer)
-LENGTH_OF(VertexChunkIndexBuffer)
-LENGTH_OF(ChunkPositionBuffer)
+DEFORMER_LENGTH_OF(RWCloneInstanceBuffer)
+DEFORMER_LENGTH_OF(CloneInstanceBuffer)
 
-uint PointCount : POINTCOUNT;
 uint ChunkCount : CHUNKCOUNT;
 
 [numthreads(64, 1, 1)]
@@ -72,5 +65,5 @@ void ApplyDisplacementCS(uint3 id : SV_DispatchThreadID)
     RWVertexBuffer[i].v = float4(moved, v.w);
 }
 
-technique11 GenerateClones { pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateClonesCS())); } }
-technique11 ApplyDisplacement { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyDisplacementCS())); } }
+DEFORMER_COMPUTE_TECHNIQUE(GenerateClones, GenerateClonesCS)
+DEFORMER_COMPUTE_TECHNIQUE(ApplyDisplacement, ApplyDisplacementCS)

@@ -3,19 +3,11 @@
 // each vertex keeps its offset from its chunk's position and is placed
 // relative to its own landmark. Vertices without a landmark (index at or
 // past the buffer's length) stay where they are.
-#include "DeformerBufferDecl.fxh"
+#include "DeformerCommon.fxh"
 
-WRITE_BUFFER(float4, FaceVertexElement, RWVertexBuffer, RWVERTEXBUFFER)
-READ_BUFFER(uint, FaceChunkIndexElement, VertexChunkIndexBuffer, VERTEXCHUNKINDEXBUFFER)
-READ_BUFFER(float4, FaceChunkPositionElement, ChunkPositionBuffer, CHUNKPOSITIONBUFFER)
-READ_BUFFER(float4, FaceLandmarkElement, FacePositionBuffer, FACEPOSITIONBUFFER)
-LENGTH_OF(RWVertexBuffer)
-LENGTH_OF(VertexChunkIndexBuffer)
-LENGTH_OF(ChunkPositionBuffer)
-LENGTH_OF(FacePositionBuffer)
+DEFORMER_READ_BUFFER(float4, FaceLandmarkElement, FacePositionBuffer, FACEPOSITIONBUFFER)
+DEFORMER_LENGTH_OF(FacePositionBuffer)
 
-uint PointCount : POINTCOUNT;
-int UseChunks : USECHUNKS;
 
 [numthreads(64, 1, 1)]
 void ApplyDisplacementCS(uint3 id : SV_DispatchThreadID)
@@ -34,4 +26,4 @@ void ApplyDisplacementCS(uint3 id : SV_DispatchThreadID)
     RWVertexBuffer[i].v = float4(v.xyz + (landmark - p), v.w);
 }
 
-technique11 ApplyDisplacement { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyDisplacementCS())); } }
+DEFORMER_COMPUTE_TECHNIQUE(ApplyDisplacement, ApplyDisplacementCS)

@@ -13,34 +13,35 @@
 // A cell's four points are the nearest among its own group's candidates:
 // each of the 64 threads of a 4 x 4 x 4 group measures every 64th point,
 // then every thread measures the 256 candidates the group found.
-#include "DeformerBufferDecl.fxh"
+#include "DeformerCommon.fxh"
+#include "VertexColourWords.fxh"
 
 struct ActivePoint {
     float4 position; // xyz, w 0
     float4 colour;
 };
 
-READ_BUFFER(float4, FindPositionLifeElement, PositionLifeBuffer, POSITIONLIFEBUFFER)
-READ_BUFFER(uint2, FindShadedColourElement, ShadedColourBuffer, SHADEDCOLOURBUFFER)
-READ_BUFFER(float4, FindVertexPositionElement, VertexPositionBuffer, VERTEXPOSITIONBUFFER)
-READ_BUFFER(uint, FindVertexColourElement, VertexColourBuffer, VERTEXCOLOURBUFFER)
-READ_BUFFER(uint, FindVertexCountElement, VertexCountBuffer, VERTEXCOUNTBUFFER)
+DEFORMER_READ_BUFFER(float4, FindPositionLifeElement, PositionLifeBuffer, POSITIONLIFEBUFFER)
+DEFORMER_READ_BUFFER(uint2, FindShadedColourElement, ShadedColourBuffer, SHADEDCOLOURBUFFER)
+DEFORMER_READ_BUFFER(float4, FindVertexPositionElement, VertexPositionBuffer, VERTEXPOSITIONBUFFER)
+DEFORMER_READ_BUFFER(uint, FindVertexColourElement, VertexColourBuffer, VERTEXCOLOURBUFFER)
+DEFORMER_READ_BUFFER(uint, FindVertexCountElement, VertexCountBuffer, VERTEXCOUNTBUFFER)
 RWStructuredBuffer<ActivePoint> RWActivePointBuffer : RWACTIVEPOINTBUFFER;
 StructuredBuffer<ActivePoint> ActivePointBuffer : ACTIVEPOINTBUFFER;
-WRITE_BUFFER(int, FindBoundsElement, RWBoundsBuffer, RWBOUNDSBUFFER)
-READ_BUFFER(float, FindBoundsReadElement, BoundsBuffer, BOUNDSBUFFER)
-READ_BUFFER(uint, FindCountElement, ActivePointCountBuffer, ACTIVEPOINTCOUNTBUFFER)
+DEFORMER_WRITE_BUFFER(int, FindBoundsElement, RWBoundsBuffer, RWBOUNDSBUFFER)
+DEFORMER_READ_BUFFER(float, FindBoundsReadElement, BoundsBuffer, BOUNDSBUFFER)
+DEFORMER_READ_BUFFER(uint, FindCountElement, ActivePointCountBuffer, ACTIVEPOINTCOUNTBUFFER)
 RWTexture3D<uint4> RWCellBuffer : RWCELLBUFFER;
-LENGTH_OF(PositionLifeBuffer)
-LENGTH_OF(ShadedColourBuffer)
-LENGTH_OF(VertexPositionBuffer)
-LENGTH_OF(VertexColourBuffer)
-LENGTH_OF(VertexCountBuffer)
-LENGTH_OF(RWActivePointBuffer)
-LENGTH_OF(ActivePointBuffer)
-LENGTH_OF(RWBoundsBuffer)
-LENGTH_OF(BoundsBuffer)
-LENGTH_OF(ActivePointCountBuffer)
+DEFORMER_LENGTH_OF(PositionLifeBuffer)
+DEFORMER_LENGTH_OF(ShadedColourBuffer)
+DEFORMER_LENGTH_OF(VertexPositionBuffer)
+DEFORMER_LENGTH_OF(VertexColourBuffer)
+DEFORMER_LENGTH_OF(VertexCountBuffer)
+DEFORMER_LENGTH_OF(RWActivePointBuffer)
+DEFORMER_LENGTH_OF(ActivePointBuffer)
+DEFORMER_LENGTH_OF(RWBoundsBuffer)
+DEFORMER_LENGTH_OF(BoundsBuffer)
+DEFORMER_LENGTH_OF(ActivePointCountBuffer)
 
 uint GridDimension : GRIDDIMENSION;
 float3 GridSize : GRIDSIZE;
@@ -196,7 +197,7 @@ void GenerateCellPointsCS(uint3 id : SV_DispatchThreadID, uint flat : SV_GroupIn
         RWCellBuffer[id] = indices;
 }
 
-#define FIND_TECHNIQUE(Name) technique11 Name { pass P0 { SetComputeShader(CompileShader(cs_5_0, Name##CS())); } }
+#define FIND_TECHNIQUE(Name) DEFORMER_COMPUTE_TECHNIQUE(Name, Name##CS)
 FIND_TECHNIQUE(GatherActiveParticles)
 FIND_TECHNIQUE(GatherActiveVertices)
 FIND_TECHNIQUE(ProcessBounds)

@@ -14,43 +14,33 @@
 // Appends past the stack's end are dropped, and so is everything after
 // 10,000 rounds: RWGROWSTATUSBUFFER records either so that the node can
 // report it.
-#include "DeformerBufferDecl.fxh"
+#include "DeformerCommon.fxh"
 
-READ_BUFFER(float4, GrowVertexElement, VertexBuffer, VERTEXBUFFER)
-READ_BUFFER(float2, GrowUVElement, UVBuffer, UVBUFFER)
-WRITE_BUFFER(uint, GrowTimeElement, RWTimeBuffer, RWTIMEBUFFER)
-READ_BUFFER(uint, GrowTimeReadElement, TimeBuffer, TIMEBUFFER)
-WRITE_BUFFER(uint, GrowStackElement, RWVertexStack, RWVERTEXSTACK)
-READ_BUFFER(uint, GrowStackCountElement, StackCountBuffer, STACKCOUNTBUFFER)
-READ_BUFFER(uint2, GrowNeighbourListElement, ConnectedVertexOffsetCountBuffer, CONNECTEDVERTEXOFFSETCOUNTBUFFER)
-READ_BUFFER(uint, GrowNeighbourElement, ConnectedVertexIndexBuffer, CONNECTEDVERTEXINDEXBUFFER)
-READ_BUFFER(int2, GrowWeightMapOffsetElement, WeightMapCountOffsetBuffer, WEIGHTMAPCOUNTOFFSETBUFFER)
-READ_BUFFER(int2, GrowWeightMapEntryElement, WeightMapIndexValueBuffer, WEIGHTMAPINDEXVALUEBUFFER)
-WRITE_BUFFER(uint, GrowMaxElement, RWMaxTimeBuffer, RWMAXTIMEBUFFER)
-READ_BUFFER(uint, GrowMaxReadElement, MaxTimeBuffer, MAXTIMEBUFFER)
-WRITE_BUFFER(float4, GrowOutputElement, RWVertexBuffer, RWVERTEXBUFFER)
-WRITE_BUFFER(uint, GrowColourElement, RWColourBuffer, RWCOLOURBUFFER)
-WRITE_BUFFER(uint, GrowStatusElement, RWGrowStatusBuffer, RWGROWSTATUSBUFFER)
-LENGTH_OF(VertexBuffer)
-LENGTH_OF(UVBuffer)
-LENGTH_OF(RWTimeBuffer)
-LENGTH_OF(TimeBuffer)
-LENGTH_OF(RWVertexStack)
-LENGTH_OF(StackCountBuffer)
-LENGTH_OF(ConnectedVertexOffsetCountBuffer)
-LENGTH_OF(ConnectedVertexIndexBuffer)
-LENGTH_OF(WeightMapCountOffsetBuffer)
-LENGTH_OF(WeightMapIndexValueBuffer)
-LENGTH_OF(RWMaxTimeBuffer)
-LENGTH_OF(MaxTimeBuffer)
-LENGTH_OF(RWVertexBuffer)
-LENGTH_OF(RWColourBuffer)
-LENGTH_OF(RWGrowStatusBuffer)
+DEFORMER_READ_BUFFER(float4, GrowVertexElement, VertexBuffer, VERTEXBUFFER)
+DEFORMER_WRITE_BUFFER(uint, GrowTimeElement, RWTimeBuffer, RWTIMEBUFFER)
+DEFORMER_READ_BUFFER(uint, GrowTimeReadElement, TimeBuffer, TIMEBUFFER)
+DEFORMER_WRITE_BUFFER(uint, GrowStackElement, RWVertexStack, RWVERTEXSTACK)
+DEFORMER_READ_BUFFER(uint, GrowStackCountElement, StackCountBuffer, STACKCOUNTBUFFER)
+DEFORMER_READ_BUFFER(uint2, GrowNeighbourListElement, ConnectedVertexOffsetCountBuffer, CONNECTEDVERTEXOFFSETCOUNTBUFFER)
+DEFORMER_READ_BUFFER(uint, GrowNeighbourElement, ConnectedVertexIndexBuffer, CONNECTEDVERTEXINDEXBUFFER)
+DEFORMER_WRITE_BUFFER(uint, GrowMaxElement, RWMaxTimeBuffer, RWMAXTIMEBUFFER)
+DEFORMER_READ_BUFFER(uint, GrowMaxReadElement, MaxTimeBuffer, MAXTIMEBUFFER)
+DEFORMER_WRITE_BUFFER(uint, GrowColourElement, RWColourBuffer, RWCOLOURBUFFER)
+DEFORMER_WRITE_BUFFER(uint, GrowStatusElement, RWGrowStatusBuffer, RWGROWSTATUSBUFFER)
+DEFORMER_LENGTH_OF(VertexBuffer)
+DEFORMER_LENGTH_OF(RWTimeBuffer)
+DEFORMER_LENGTH_OF(TimeBuffer)
+DEFORMER_LENGTH_OF(RWVertexStack)
+DEFORMER_LENGTH_OF(StackCountBuffer)
+DEFORMER_LENGTH_OF(ConnectedVertexOffsetCountBuffer)
+DEFORMER_LENGTH_OF(ConnectedVertexIndexBuffer)
+DEFORMER_LENGTH_OF(RWMaxTimeBuffer)
+DEFORMER_LENGTH_OF(MaxTimeBuffer)
+DEFORMER_LENGTH_OF(RWColourBuffer)
+DEFORMER_LENGTH_OF(RWGrowStatusBuffer)
 
-uint PointCount : POINTCOUNT;
 int Seed : SEED;
 float Amount : AMOUNT;
-int WeightmapIndex : WEIGHTMAPINDEX;
 Texture2D WeightImage : WEIGHTIMAGE;
 SamplerState WeightImageSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = WRAP; AddressV = WRAP; };
 
@@ -87,10 +77,10 @@ uint GrowHash(uint m)
     return (m * (m * m * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu;
 }
 
-// The vertex's weight in map WeightmapIndex - 1 (the last matching entry).
+// The vertex's weight in map WeightMapIndex - 1 (the last matching entry).
 float GrowWeight(uint i)
 {
-    if (WeightmapIndex <= 0 || i >= Length_WeightMapCountOffsetBuffer())
+    if (WeightMapIndex <= 0 || i >= Length_WeightMapCountOffsetBuffer())
         return 0.0;
     int2 countFirst = WeightMapCountOffsetBuffer[i].v;
     uint entries = Length_WeightMapIndexValueBuffer();
@@ -100,7 +90,7 @@ float GrowWeight(uint i)
     float w = 0.0;
     for (uint e = uint(countFirst.y); e < last; ++e) {
         int2 entry = WeightMapIndexValueBuffer[e].v;
-        if (entry.x == WeightmapIndex - 1)
+        if (entry.x == WeightMapIndex - 1)
             w = asfloat(entry.y);
     }
     return w;
@@ -266,7 +256,7 @@ void ApplyTimesCS(uint3 id : SV_DispatchThreadID)
     RWVertexBuffer[i].v = float4(v.xyz, x);
 }
 
-#define GROW_TECHNIQUE(Name) technique11 Name { pass P0 { SetComputeShader(CompileShader(cs_5_0, Name##CS())); } }
+#define GROW_TECHNIQUE(Name) DEFORMER_COMPUTE_TECHNIQUE(Name, Name##CS)
 GROW_TECHNIQUE(SeedTimes)
 GROW_TECHNIQUE(SeedRandomPoints)
 GROW_TECHNIQUE(SeedWeightmap)
