@@ -7,6 +7,7 @@
 #include "fwdfx/deformers/FwdGenerateFertilizerTimesDeformerNode.h"
 #include "fwdfx/deformers/FwdMDDDeformerNode.h"
 #include "fwdfx/deformers/FwdMorphNode.h"
+#include "fwdfx/deformers/FwdPointDeformerNode.h"
 #include "fwdfx/deformers/FwdSplineDeformerNode.h"
 #include "fwdfx/deformers/FwdTransformDeformerNode.h"
 
@@ -23,6 +24,7 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdFaceTrackingDeformerNode", &CreateNodeOf<FwdFaceTrackingDeformerNode>},
         {"FwdGenerateFertilizerTimesDeformerNode", &CreateNodeOf<FwdGenerateFertilizerTimesDeformerNode>},
         {"FwdChunkEffectorDeformerNode", &CreateNodeOf<FwdChunkEffectorDeformerNode>},
+        {"FwdPointDeformerNode", &CreateNodeOf<FwdPointDeformerNode>},
     };
     return ListOf(kClasses);
 }
