@@ -9,6 +9,10 @@
 // whole, as far as the effector's position, and keeps its shape. A "Face
 // Tracking Deformer" before it, linked to a "Facial Tracking Geometry" node
 // that has no landmarks yet, leaves the boxes as they are.
+// "Point Deformer" in "Attract" mode pulls the right edge of the grid
+// towards the corners of a small box object linked as its "Point Source",
+// beside the grid: the grid reaches further right than without the
+// deformer.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -18,6 +22,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace TessTest;
 
@@ -41,29 +46,31 @@ std::string GrowthGridObj(int cells)
     return obj.str();
 }
 
-// Two unit cubes that share nothing, about x = -1.25 and x = 1.25.
-std::string GrowthTwoBoxesObj()
+// Cubes that share nothing, about the given x (unit cubes, or of the given
+// edge).
+std::string GrowthBoxesObj(const std::vector<double>& centres, double edge = 1.0)
 {
     std::ostringstream obj;
-    for (double cx : {-1.25, 1.25})
+    for (double cx : centres)
         for (int k = 0; k < 8; ++k)
-            obj << "v " << cx + ((k & 1) ? 0.5 : -0.5) << " " << ((k & 2) ? 0.5 : -0.5) << " "
-                << ((k & 4) ? 0.5 : -0.5) << "\n";
+            obj << "v " << cx + ((k & 1) ? 0.5 : -0.5) * edge << " " << ((k & 2) ? 0.5 : -0.5) * edge << " "
+                << ((k & 4) ? 0.5 : -0.5) * edge << "\n";
     const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (int box = 0; box < 2; ++box)
+    for (int box = 0; box < int(centres.size()); ++box)
         for (const auto& f : faces)
             obj << "f " << f[0] + 1 + 8 * box << " " << f[1] + 1 + 8 * box << " " << f[2] + 1 + 8 * box << " "
                 << f[3] + 1 + 8 * box << "\n";
     return obj.str();
 }
 
-class PlayerGrowthChunkDeformerGpuTest : public ::testing::Test {
+class PlayerObjectDeformersGpuTest : public ::testing::Test {
 protected:
     CoveredArea Play(const std::string& name, const std::string& document, const std::string& objName,
-                     const std::string& obj)
+                     const std::string& obj, const std::string& magnet = "", int frame = 3)
     {
-        const std::string png =
-            PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {objName, obj}}, 3, m_output);
+        std::vector<std::pair<std::string, std::string>> files = {{"Tessarine.script", document}, {objName, obj}};
+        if (!magnet.empty()) files.emplace_back("magnet.obj", magnet);
+        const std::string png = PlayFilesToFrame(m_folder, name, files, frame, m_output);
         EXPECT_FALSE(png.empty()) << name << "\n" << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         return png.empty() ? CoveredArea() : CoveredCentre(png, kGrowthBackground);
@@ -74,7 +81,7 @@ protected:
     std::string m_output;
 };
 
-TEST_F(PlayerGrowthChunkDeformerGpuTest, TheGridGrowsFromItsSeedCorner)
+TEST_F(PlayerObjectDeformersGpuTest, TheGridGrowsFromItsSeedCorner)
 {
     const std::string grid = GrowthGridObj(8);
     const std::string document = ReadPlayerData("growth-grid.script");
@@ -94,9 +101,9 @@ TEST_F(PlayerGrowthChunkDeformerGpuTest, TheGridGrowsFromItsSeedCorner)
     EXPECT_GT(half.y, full.y + 3.0f) << "and down";
 }
 
-TEST_F(PlayerGrowthChunkDeformerGpuTest, AnEffectorLiftsTheChunksWhole)
+TEST_F(PlayerObjectDeformersGpuTest, AnEffectorLiftsTheChunksWhole)
 {
-    const std::string boxes = GrowthTwoBoxesObj();
+    const std::string boxes = GrowthBoxesObj({-1.25, 1.25});
     const std::string document = ReadPlayerData("chunk-effector-boxes.script");
     const CoveredArea rest = Play("chunks-rest", ReplaceAll(document, "@LIFT@", "0"), "boxes.obj", boxes);
     const CoveredArea lifted = Play("chunks-lifted", ReplaceAll(document, "@LIFT@", "0.5"), "boxes.obj", boxes);
@@ -108,6 +115,25 @@ TEST_F(PlayerGrowthChunkDeformerGpuTest, AnEffectorLiftsTheChunksWhole)
     EXPECT_NEAR(lifted.x, rest.x, 1.0f);
     // Seen a little from below once lifted: a sliver of the bottom faces.
     EXPECT_NEAR(lifted.count, rest.count, rest.count / 5) << "moved whole, not reshaped";
+}
+
+TEST_F(PlayerObjectDeformersGpuTest, APointDeformerPullsTheGridTowardsABox)
+{
+    const std::string grid = GrowthGridObj(8);
+    const std::string document = ReadPlayerData("point-deformer-grid.script");
+    const std::string magnet = GrowthBoxesObj({0.0}, 0.5);
+    // The grid is built again in every frame: the first frame will do.
+    const std::string link = "<ChildLink guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607193\"/>";
+    ASSERT_NE(document.find(link), std::string::npos);
+    const CoveredArea rest =
+        Play("points-still", Replace(ReplaceAll(document, "@AMOUNT@", "1"), link, ""), "grid.obj", grid, magnet, 1);
+    const CoveredArea pulled = Play("points-pulled", ReplaceAll(document, "@AMOUNT@", "1"), "grid.obj", grid, magnet, 1);
+    ASSERT_GT(rest.count, 500) << "the grid and the box";
+    // The edge moves right by up to half the way to the corners, where the
+    // box is: more is covered and the cover leans right.
+    EXPECT_GT(pulled.count, rest.count + 15);
+    EXPECT_GT(pulled.x, rest.x + 0.3f);
+    EXPECT_NEAR(pulled.y, rest.y, 1.0f) << "pulled as much up as down";
 }
 
 } // namespace
