@@ -86,19 +86,30 @@ void FindClosestPoints::ReleaseResults()
     m_activePoints = m_activeCount = m_bounds = nullptr;
 }
 
-bool FindClosestPoints::BeginGather(uint32_t capacity)
+void FindClosestPoints::Gather(RenderContext* context, BaseShader* effect, const char* technique, uint32_t capacity,
+                               uint32_t count)
 {
     D3D11::RenderTargetCache* cache = Cache();
-    if (!cache) return false;
+    if (!cache) return;
+    D3D11::GPUTimer* timer = Timer();
+    if (timer) timer->BeginSection("FindClosestPoints", this);
     m_activePoints = cache->GetStructuredBuffer(capacity, sizeof(ActivePoint), false, true);
     m_bounds = OC::Borrow(8, 4);
     if (!m_activePoints || !m_bounds) {
         ReleaseResults();
-        return false;
+        if (timer) timer->EndSection();
+        return;
     }
     m_activePoints->ResetCounter();
     m_bounds->ClearUnorderedAccessView(0x7FFFFFFFu);
-    return true;
+    effect->SetInt("GRIDDIMENSION", int32_t(kGridDimension));
+    SetVector(effect, "GRIDSIZE", float(kGridDimension));
+    SetVector(effect, "INVGRIDSIZE", 1.0f / float(kGridDimension));
+    OC::Bind(effect, "RWACTIVEPOINTBUFFER", m_activePoints);
+    OC::Bind(effect, "RWBOUNDSBUFFER", m_bounds);
+    // ceil(count / 64) groups: the last partial group included.
+    OC::Run(effect, technique, count, context);
+    FinishBuild(context, effect);
 }
 
 void FindClosestPoints::FinishBuild(RenderContext* context, BaseShader* effect)
@@ -142,9 +153,6 @@ void FindClosestPoints::BuildFromParticles(RenderContext* context, ParticleGPUBu
     BaseShader* effect = GetEffect();
     const uint32_t capacity = particles ? particles->m_particleCount : 0;
     if (!effect || !context || capacity == 0 || !particles->m_positionLife || !particles->m_shadedColour) return;
-    effect->SetInt("GRIDDIMENSION", int32_t(kGridDimension));
-    SetVector(effect, "GRIDSIZE", float(kGridDimension));
-    SetVector(effect, "INVGRIDSIZE", 1.0f / float(kGridDimension));
     OC::Bind(effect, "POSITIONLIFEBUFFER", particles->m_positionLife);
     OC::Bind(effect, "VELOCITYTIMEBUFFER", particles->m_velocityTime);
     OC::Bind(effect, "PARTICLEMOTIONBUFFER", particles->m_motion);
@@ -154,17 +162,7 @@ void FindClosestPoints::BuildFromParticles(RenderContext* context, ParticleGPUBu
     OC::BindUInt(effect, "MAXNUMPARTICLES", capacity);
     if (D3D11::ShaderParam* p = effect->GetVariableByName("ParticleMaterialBuffer"))
         p->SetStructuredBuffer(particles->m_materialBuffer);
-    D3D11::GPUTimer* timer = Timer();
-    if (timer) timer->BeginSection("FindClosestPoints", this);
-    if (!BeginGather(capacity)) {
-        if (timer) timer->EndSection();
-        return;
-    }
-    OC::Bind(effect, "RWACTIVEPOINTBUFFER", m_activePoints);
-    OC::Bind(effect, "RWBOUNDSBUFFER", m_bounds);
-    // Every particle slot, the last partial group included.
-    OC::Run(effect, "GatherActiveParticles", capacity, context);
-    FinishBuild(context, effect);
+    Gather(context, effect, "GatherActiveParticles", capacity, capacity);
 }
 
 void FindClosestPoints::BuildFromMesh(RenderContext* context, D3D11::StructuredBuffer* positions,
@@ -180,24 +178,12 @@ void FindClosestPoints::BuildFromMesh(RenderContext* context, D3D11::StructuredB
         TESS_LOG(1, kSource, "") << "Warning: " << n << " vertices as points; only the first " << kMaxMeshPoints
                                  << " usable ones are used.";
     }
-    effect->SetInt("GRIDDIMENSION", int32_t(kGridDimension));
-    SetVector(effect, "GRIDSIZE", float(kGridDimension));
-    SetVector(effect, "INVGRIDSIZE", 1.0f / float(kGridDimension));
     OC::Bind(effect, "VERTEXPOSITIONBUFFER", positions);
     OC::Bind(effect, "VERTEXCOLOURBUFFER", colours);
     OC::Bind(effect, "VERTEXCOUNTBUFFER", vertexCount);
     effect->SetInt("HASVERTEXCOLOURS", colours ? 1 : 0);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("OBJECTWORLD")) p->SetMatrix(world);
-    D3D11::GPUTimer* timer = Timer();
-    if (timer) timer->BeginSection("FindClosestPoints", this);
-    if (!BeginGather(kMaxMeshPoints)) {
-        if (timer) timer->EndSection();
-        return;
-    }
-    OC::Bind(effect, "RWACTIVEPOINTBUFFER", m_activePoints);
-    OC::Bind(effect, "RWBOUNDSBUFFER", m_bounds);
-    OC::Run(effect, "GatherActiveVertices", n, context);
-    FinishBuild(context, effect);
+    Gather(context, effect, "GatherActiveVertices", kMaxMeshPoints, n);
 }
 
 void FindClosestPoints::BindResults(BaseShader* effect) const

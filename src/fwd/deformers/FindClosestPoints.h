@@ -82,9 +82,12 @@ private:
     // Returns the resources of the previous build to the cache.
     void ReleaseResults();
     BaseShader* GetEffect();
-    // Borrows and clears the active list and bounds; false without them.
-    bool BeginGather(uint32_t capacity);
-    // Count, bounds and cells after a gather.
+    // Opens the timer section, borrows and clears an active list of
+    // capacity points and the bounds, binds the grid's constants and runs
+    // the gathering technique over count elements, then FinishBuild; the
+    // sources are bound already.
+    void Gather(RenderContext* context, BaseShader* effect, const char* technique, uint32_t capacity, uint32_t count);
+    // Count, bounds and cells after a gather; closes the timer sections.
     void FinishBuild(RenderContext* context, BaseShader* effect);
 
     ClassEffectHolder m_classEffect;
