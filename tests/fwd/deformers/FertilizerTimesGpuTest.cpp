@@ -3,7 +3,8 @@
 // the seeds over the largest of them plus one (the latest vertex M / (M + 1),
 // never 1), unreached vertices and seeds get 0 and blue, the others red
 // to white; the seed modes; the visualise flag; the object marked as
-// carrying growth times; a fill cut short by its round limit logged once.
+// carrying growth times; seeds from a weight map; a fill cut short by its
+// round limit logged once.
 #include "FwdTestSupport.h"
 
 #include "support/LogCapture.h"
@@ -201,6 +202,48 @@ TEST_F(FertilizerTimesGpuTest, TheLatestVertexGetsMOverMPlusOneAndPiecesWithoutS
     // Corner to corner of a 5 x 5 grid: 8 edges, so 8 / 9.
     EXPECT_NEAR(r.positions[24][3], 8.0f / 9.0f, 1e-6f);
     for (uint32_t i = base; i < grid.positions.size(); ++i) EXPECT_EQ(r.colours[i], 0xFFFF0000u) << "unreached " << i;
+}
+
+TEST_F(FertilizerTimesGpuTest, WeightMapSeedsAreTheVerticesAboveTheAmountInTheSelectedMap)
+{
+    const GrowGrid grid = MakeGrowGrid(4, 4);
+    // Vertices 5 and 10 weigh 0.9 in map 0 (vertex 10's last entry wins
+    // over an earlier 0.1), vertex 3 weighs 0.9 in map 1 and vertex 6 0.4
+    // in map 0.
+    std::vector<int32_t> offsets(2 * 16, 0), entries;
+    auto weigh = [&](uint32_t vertex, std::vector<std::pair<int32_t, float>> values) {
+        offsets[2 * vertex] = int32_t(values.size());
+        offsets[2 * vertex + 1] = int32_t(entries.size() / 2);
+        for (const auto& [map, weight] : values) {
+            int32_t bits;
+            std::memcpy(&bits, &weight, 4);
+            entries.insert(entries.end(), {map, bits});
+        }
+    };
+    weigh(5, {{0, 0.9f}});
+    weigh(10, {{0, 0.1f}, {1, 0.2f}, {0, 0.9f}});
+    weigh(3, {{1, 0.9f}});
+    weigh(6, {{0, 0.4f}});
+    Ref<D3D11::StructuredBuffer> offsetBuffer(OC::Make(16, 8, offsets.data()));
+    Ref<D3D11::StructuredBuffer> entryBuffer(OC::Make(uint32_t(entries.size() / 2), 8, entries.data()));
+    struct Case {
+        const char* what;
+        int32_t weightMap, sourceMode;
+        std::vector<uint32_t> seeds;
+    } cases[] = {{"map 0", 1, 0, {5, 10}}, {"map 1", 2, 0, {3}}, {"no map", 0, 0, {}}, {"chunks leave maps out", 1, 1, {}}};
+    for (const Case& c : cases) {
+        FertilizerTimeGeneratorDeformerNode deformer;
+        deformer.m_mode = FertilizerTimeGeneratorDeformerNode::kWeightmap;
+        deformer.m_useAmount.SetValue(0.5f);
+        deformer.m_weightMap = c.weightMap;
+        deformer.m_vertexSourceMode = c.sourceMode;
+        m_context->m_objectDeformContext.m_weightMapOffsetBuffer = offsetBuffer;
+        m_context->m_objectDeformContext.m_weightMapEntryBuffer = entryBuffer;
+        const Result r = Grow(deformer, grid);
+        ExpectTimes(r, grid, GrowDistances(grid, c.seeds), c.what);
+    }
+    m_context->m_objectDeformContext.m_weightMapOffsetBuffer = nullptr;
+    m_context->m_objectDeformContext.m_weightMapEntryBuffer = nullptr;
 }
 
 TEST_F(FertilizerTimesGpuTest, WithoutVisualiseTheColoursStay)
