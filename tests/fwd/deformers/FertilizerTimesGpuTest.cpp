@@ -3,12 +3,15 @@
 // the seeds over the largest of them plus one (the latest vertex M / (M + 1),
 // never 1), unreached vertices and seeds get 0 and blue, the others red
 // to white; the seed modes; the visualise flag; the object marked as
-// carrying growth times; seeds from a weight map; a fill cut short by its
-// round limit logged once.
+// carrying growth times; seeds from a weight map and from an image, and
+// times straight from an image; a fill cut short by its round limit logged
+// once.
 #include "FwdTestSupport.h"
 
 #include "support/LogCapture.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "fwd/images/ImagePlaneNode.h"
 #include "fwd/deformers/FertilizerTimeGeneratorDeformerNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/RenderContext.h"
@@ -124,6 +127,7 @@ protected:
         DeformerBuffers buffers;
         buffers.m_positions = positions;
         buffers.m_colours = colours;
+        buffers.m_uvs = m_uvs;
         buffers.m_neighbourOffsets = lists;
         buffers.m_neighbourIndices = neighbours;
         m_context->m_objectDeformContext.m_perPointGrowTimes = 0;
@@ -133,6 +137,8 @@ protected:
         if (colours) r.colours = ReadStructuredBuffer<uint32_t>(colours);
         return r;
     }
+
+    D3D11::StructuredBuffer* m_uvs = nullptr; // the vertices' UVs, when a test gives them
 
     static void ExpectTimes(const Result& r, const GrowGrid& g, const std::vector<uint32_t>& distances, const char* what)
     {
@@ -244,6 +250,47 @@ TEST_F(FertilizerTimesGpuTest, WeightMapSeedsAreTheVerticesAboveTheAmountInTheSe
     }
     m_context->m_objectDeformContext.m_weightMapOffsetBuffer = nullptr;
     m_context->m_objectDeformContext.m_weightMapEntryBuffer = nullptr;
+}
+
+TEST_F(FertilizerTimesGpuTest, AnImageSeedsOrGivesTheTimes)
+{
+    // The left texel column black, the right one white; the vertices of
+    // the grid's even columns sample black, the odd ones white.
+    const uint32_t texels[4] = {0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu};
+    Ref<D3D11::Texture> texture(new D3D11::Texture());
+    ASSERT_TRUE(texture->Create(2, 2, 1, Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, texels, 8,
+                                Tessarine::Platform::Gpu::Format(0), false, Tessarine::Platform::Gpu::Format(0)));
+    Tessarine::Fwd::ImagePlaneNode plane;
+    plane.SetOwnTexture(texture);
+    plane.SetEndTime(100000);
+    const GrowGrid grid = MakeGrowGrid(4, 4);
+    std::vector<float> uvs;
+    std::vector<uint32_t> white;
+    for (uint32_t i = 0; i < 16; ++i) {
+        const bool light = (i % 4) % 2 == 1;
+        uvs.insert(uvs.end(), {light ? 0.75f : 0.25f, 0.5f});
+        if (light) white.push_back(i);
+    }
+    Ref<D3D11::StructuredBuffer> uvBuffer(OC::Make(16, 8, uvs.data()));
+    m_uvs = uvBuffer;
+
+    FertilizerTimeGeneratorDeformerNode seeded;
+    seeded.m_image.AddLink(&plane);
+    seeded.m_mode = FertilizerTimeGeneratorDeformerNode::kSeedFromImage;
+    seeded.m_useAmount.SetValue(0.5f);
+    ExpectTimes(Grow(seeded, grid), grid, GrowDistances(grid, white), "seeds where the image is light");
+
+    // Black gives time 255, white 0; normalised by 255 + 1.
+    FertilizerTimeGeneratorDeformerNode direct;
+    direct.m_image.AddLink(&plane);
+    direct.m_mode = FertilizerTimeGeneratorDeformerNode::kImageDirect;
+    const Result r = Grow(direct, grid);
+    for (uint32_t i = 0; i < 16; ++i) {
+        const bool light = (i % 4) % 2 == 1;
+        EXPECT_NEAR(r.positions[i][3], light ? 0.0f : 255.0f / 256.0f, 1e-6f) << i;
+        EXPECT_EQ(r.colours[i], light ? 0xFF0000FFu : 0xFFFEFEFFu) << i;
+    }
+    m_uvs = nullptr;
 }
 
 TEST_F(FertilizerTimesGpuTest, WithoutVisualiseTheColoursStay)
