@@ -63,7 +63,7 @@ std::string GrowthBoxesObj(const std::vector<double>& centres, double edge = 1.0
     return obj.str();
 }
 
-class PlayerObjectDeformersGpuTest : public ::testing::Test {
+class PlayerSourcedDeformersGpuTest : public ::testing::Test {
 protected:
     CoveredArea Play(const std::string& name, const std::string& document, const std::string& objName,
                      const std::string& obj, const std::string& magnet = "", int frame = 3)
@@ -81,7 +81,7 @@ protected:
     std::string m_output;
 };
 
-TEST_F(PlayerObjectDeformersGpuTest, TheGridGrowsFromItsSeedCorner)
+TEST_F(PlayerSourcedDeformersGpuTest, TheGridGrowsFromItsSeedCorner)
 {
     const std::string grid = GrowthGridObj(8);
     const std::string document = ReadPlayerData("growth-grid.script");
@@ -101,7 +101,7 @@ TEST_F(PlayerObjectDeformersGpuTest, TheGridGrowsFromItsSeedCorner)
     EXPECT_GT(half.y, full.y + 3.0f) << "and down";
 }
 
-TEST_F(PlayerObjectDeformersGpuTest, AnEffectorLiftsTheChunksWhole)
+TEST_F(PlayerSourcedDeformersGpuTest, AnEffectorLiftsTheChunksWhole)
 {
     const std::string boxes = GrowthBoxesObj({-1.25, 1.25});
     const std::string document = ReadPlayerData("chunk-effector-boxes.script");
@@ -117,7 +117,7 @@ TEST_F(PlayerObjectDeformersGpuTest, AnEffectorLiftsTheChunksWhole)
     EXPECT_NEAR(lifted.count, rest.count, rest.count / 5) << "moved whole, not reshaped";
 }
 
-TEST_F(PlayerObjectDeformersGpuTest, APointDeformerPullsTheGridTowardsABox)
+TEST_F(PlayerSourcedDeformersGpuTest, APointDeformerPullsTheGridTowardsABox)
 {
     const std::string grid = GrowthGridObj(8);
     const std::string document = ReadPlayerData("point-deformer-grid.script");
