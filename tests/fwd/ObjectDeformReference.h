@@ -237,4 +237,31 @@ inline std::vector<F4> GridPoints()
     return p;
 }
 
+// The ripple sum at distance d and time tau: a main wave and three echoes.
+// period: speed x repeat rate as the kernels divide by it.
+inline float RippleWave(float t, float d, float f, float e, float speed, float scale, float period)
+{
+    const float front = 1.0f - std::fabs(std::sin(3.141f * (t * speed - d) / period));
+    const float shaped = front > 0.0f ? std::exp2(e * std::log2(front)) : 0.0f;
+    return std::cos((t * speed * speed + d) * scale * f) * shaped;
+}
+inline float RippleSum(float d, float tau, float speed, float scale, float period, float peak)
+{
+    return RippleWave(std::fmax(tau, 0.0f), d, 24.92f, peak, speed, scale, period) +
+           RippleWave(std::fmax(tau - 0.25f, 0.0f), d, 12.46f, 0.9f * peak, speed, scale, period) +
+           RippleWave(std::fmax(tau - 0.5f, 0.0f), d, 6.23f, 0.8f * peak, speed, scale, period) +
+           RippleWave(std::fmax(tau - 0.75f, 0.0f), d, 3.115f, 0.6f * peak, speed, scale, period);
+}
+
+// Entry i of the distortion deformer's random table with offset k, in
+// 32-bit float arithmetic.
+inline float DistortionTableEntry(uint32_t i, uint32_t k)
+{
+    uint32_t a = ((i + k) ^ 0xBC602Fu) * 0x9E3779B9u;
+    a = a ^ (a >> 26) ^ (a << 6);
+    a = a * 0x9E3779B9u;
+    a = a + ((a >> 12) ^ (a << 5));
+    return float(a) * 2.0f * (1.0f / 4294967296.0f) - 1.0f;
+}
+
 } // namespace TessTest::DeformReference

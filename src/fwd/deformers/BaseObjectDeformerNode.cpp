@@ -11,11 +11,14 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/postfx/NoisePostProcess.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/shading/MappingEffectBinding.h"
+
+#include "core/system/LogMessage.h"
 
 #include <cmath>
 
@@ -24,6 +27,8 @@ namespace Tessarine::Fwd {
 namespace {
 
 namespace OC = ObjectCompute;
+
+constexpr const char* kSource = "Deformers\\BaseObjectDeformerNode";
 
 // The full-screen quad every deformer's 2D and volume passes draw.
 BaseGeometry* g_deformerScreenQuad = nullptr;
@@ -80,9 +85,39 @@ void BaseObjectDeformerNode::AdvanceTime(const Scenegraph::RenderContext* contex
     m_previousReset = reset;
 }
 
+bool BaseObjectDeformerNode::HasUsableSettings()
+{
+    Scenegraph::EnvelopeList envelopes;
+    GetEnvelopes(envelopes);
+    const Scenegraph::Envelope* bad = nullptr;
+    for (uint32_t i = 0; i < envelopes.GetCount() && !bad; ++i)
+        if (envelopes[i] && !std::isfinite(envelopes[i]->GetValue())) bad = envelopes[i];
+    if (!bad) bad = std::isfinite(m_animationTime) ? nullptr : &m_animationRate;
+    if (!bad) {
+        m_reportedBadSetting = false;
+        return true;
+    }
+    if (!m_reportedBadSetting)
+        TESS_LOG(Core::LogLevel::Warning, kSource, "isfinite(value)")
+            << "Warning: the deformer \"" << GetName() << "\" has \"" << bad->GetName()
+            << "\" at a value that is not a number: it leaves the points as they are.";
+    m_reportedBadSetting = true;
+    return false;
+}
+
 void BaseObjectDeformerNode::SetEffect(BaseShader* effect)
 {
     m_effect = Core::Ref<BaseShader>::Share(effect);
+}
+
+void BaseObjectDeformerNode::UseClassEffect(BaseShader*& shared, const char* effectName)
+{
+    m_classEffect = std::make_unique<ClassEffectHolder>(shared, effectName);
+}
+
+BaseShader* BaseObjectDeformerNode::AcquireDefaultEffect()
+{
+    return m_classEffect ? m_classEffect->Acquire() : nullptr;
 }
 
 BaseShader* BaseObjectDeformerNode::EffectInUse()
@@ -212,7 +247,7 @@ BaseObjectDeformerNode::WorldScope::~WorldScope()
 bool BaseObjectDeformerNode::RunMeshOperation(RenderContext* context, const DeformerBuffers& buffers,
                                               D3D11::DrawIndirectArgumentBuffer* indirect, const char* technique)
 {
-    if (!context || !buffers.m_positions) return false;
+    if (!context || !buffers.m_positions || !HasUsableSettings()) return false;
     BaseShader* effect = EffectInUse();
     if (!effect || !OC::HasTechnique(effect, technique)) return false;
     WorldScope scope(context, m_worldMatrix);
@@ -240,7 +275,8 @@ bool BaseObjectDeformerNode::RunMeshOperation(RenderContext* context, const Defo
 bool BaseObjectDeformerNode::RunParticleOperation(RenderContext* context, ParticleGPUBufferSet* buffers,
                                                   const char* technique)
 {
-    if (!context || !buffers || !buffers->m_displacement || !buffers->m_positionLife) return false;
+    if (!context || !buffers || !buffers->m_displacement || !buffers->m_positionLife || !HasUsableSettings())
+        return false;
     BaseShader* effect = EffectInUse();
     if (!effect || !OC::HasTechnique(effect, technique)) return false;
     WorldScope scope(context, m_worldMatrix);
@@ -261,7 +297,7 @@ bool BaseObjectDeformerNode::RunParticleOperation(RenderContext* context, Partic
 
 bool BaseObjectDeformerNode::Run2DOperation(RenderContext* context, D3D11::RenderTarget*& texture, const char* technique)
 {
-    if (!context || !texture) return false;
+    if (!context || !texture || !HasUsableSettings()) return false;
     BaseShader* effect = EffectInUse();
     BaseGeometry* quad = GetScreenGeometry();
     if (!effect || !quad || !OC::HasTechnique(effect, technique)) return false;
@@ -287,7 +323,7 @@ bool BaseObjectDeformerNode::Run2DOperation(RenderContext* context, D3D11::Rende
 bool BaseObjectDeformerNode::Run3DOperation(RenderContext* context, D3D11::VolumeTexture*& volume,
                                             const char* technique)
 {
-    if (!context || !volume) return false;
+    if (!context || !volume || !HasUsableSettings()) return false;
     BaseShader* effect = EffectInUse();
     BaseGeometry* quad = GetScreenGeometry();
     if (!effect || !quad || !OC::HasTechnique(effect, technique)) return false;

@@ -21,7 +21,7 @@
 //     full-screen quad into targets borrowed from the render-target cache.
 //
 // A new deformer derives from this class and provides:
-//   - AcquireDefaultEffect: its class's shared effect (ClassEffectHolder);
+//   - its class's shared effect: UseClassEffect in its constructor;
 //   - BindParameters: its own variables, calling BindCommonParameters;
 //   - DeformMesh and DeformMeshIndirect (usually RunMeshOperation with its
 //     technique), and, where it has those forms, DeformParticles, Deform2D
@@ -38,6 +38,7 @@
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
@@ -55,6 +56,7 @@ namespace Tessarine::Fwd {
 
 class BaseGeometry;
 class BaseShader;
+class ClassEffectHolder;
 class ParticleGPUBufferSet;
 class RenderContext;
 
@@ -143,6 +145,12 @@ public:
     double GetAnimationTime() const { return m_animationTime; }
     void SetAnimationTime(double time) { m_animationTime = time; }
 
+    // False while an envelope of the deformer holds a value that is not a
+    // number or infinite: the operations then leave everything as it is.
+    // The first such frame logs one warning naming the envelope; the next
+    // after the values are whole again may log again.
+    bool HasUsableSettings();
+
     // --- the effect
     // A document's "Shader" effect used instead of the class's (one
     // reference held); null: the class's.
@@ -206,9 +214,13 @@ public:
     int32_t m_updateTimeMode = 1;
 
 protected:
-    // The class's shared effect, taken by the first call (ClassEffectHolder);
-    // null in the base.
-    virtual BaseShader* AcquireDefaultEffect() { return nullptr; }
+    // The class's shared effect, taken by the first call: the one named by
+    // UseClassEffect, null without one.
+    virtual BaseShader* AcquireDefaultEffect();
+    // Names the class's effect: an embedded effect file, shared through the
+    // class's process-wide pointer (see ClassEffectHolder). Called by the
+    // derived constructor.
+    void UseClassEffect(BaseShader*& shared, const char* effectName);
     // The deformer's own variables and the shared ones; the context's world
     // matrix is the deformer's while it runs. The base binds the shared ones.
     virtual void BindParameters(RenderContext* context, BaseShader* effect);
@@ -255,7 +267,9 @@ protected:
 private:
     double m_animationTime = 0.0;
     float m_previousReset = 0.0f;
+    bool m_reportedBadSetting = false;
     Core::Ref<BaseShader> m_effect; // the document's effect
+    std::unique_ptr<ClassEffectHolder> m_classEffect;
     BaseGeometry* m_screenGeometry = nullptr; // one reference on the shared quad
 };
 

@@ -1,9 +1,14 @@
 #include "fwdfx/deformers/FwdBaseObjectDeformerNode.h"
 
+#include "core/renderer/BaseTexture.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/Texture.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/resources/FwdScreenResource.h"
+#include "fxbase/application/Image.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -21,6 +26,8 @@ const std::vector<PropertyAnswer>& Answers()
         {"Subdivision Order", Request::WIDGET_DROPDOWN, {{0, "Before Subdivision"}, {1, "After Subdivision"}}, {}},
         // The name is spelled so in documents.
         {"Displacment Direction", Request::WIDGET_DROPDOWN, {{0, "Normal"}, {1, "Spherical"}, {2, "Planar"}}, {}},
+        // The sine and ocean deformers spell it so.
+        {"Displacement Direction", Request::WIDGET_DROPDOWN, {{0, "Normal"}, {1, "Spherical"}, {2, "Planar"}}, {}},
         {"Weightmap", Request::WIDGET_DROPDOWN, {}, {}},
         {"Vertex Source Mode", Request::WIDGET_DROPDOWN, {{0, "Vertex Positions"}, {1, "Chunks"}}, {}},
         {"Deformer Transform Space", Request::WIDGET_DROPDOWN, {{0, "Local"}, {1, "World"}}, {}},
@@ -92,6 +99,20 @@ FwdBaseObjectDeformerNode::FwdBaseObjectDeformerNode(const char* displayName, bo
 }
 
 FwdBaseObjectDeformerNode::~FwdBaseObjectDeformerNode() = default;
+
+D3D11::Texture* FwdBaseObjectDeformerNode::ImageTextureOf(FXBase::Resource* resource)
+{
+    if (!resource) return nullptr;
+    if (auto* image = dynamic_cast<FXBase::Image*>(resource)) {
+        Core::BaseTexture* texture = image->GetTexture();
+        if (texture && texture->GetDimensionKind() == Core::BaseTexture::kDimension2D)
+            return dynamic_cast<D3D11::Texture*>(texture);
+        return nullptr;
+    }
+    if (auto* screen = dynamic_cast<FwdScreenResource*>(resource))
+        if (D3D11::RenderTarget* capture = screen->GetRenderTarget()) return capture->GetTexture();
+    return nullptr;
+}
 
 void FwdBaseObjectDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -18,6 +18,10 @@ namespace Tessarine::Fwd {
 class BaseObjectDeformerNode;
 }
 
+namespace Tessarine::D3D11 {
+class Texture;
+}
+
 namespace Tessarine::FwdFX {
 
 class FwdBaseObjectDeformerNode : public FwdBaseNode {
@@ -35,6 +39,10 @@ public:
     // "<None>" (0), then the weight maps (from 1) of the current layer of
     // the object that links the deformer as an input.
     std::vector<FXBase::PropertyListEntry> GetWeightMapEntries();
+
+    // The 2D texture of a resource of the two image kinds (a picture or a
+    // screen capture), null for anything else or while it has none.
+    static D3D11::Texture* ImageTextureOf(FXBase::Resource* resource);
 
 protected:
     int32_t m_subdivisionOrder = 0;

@@ -266,9 +266,10 @@ TEST(FamilyBases, TheDeformerBaseHandsItsSettingsToTheRunTimeDeformer)
     EXPECT_EQ(plain.m_node.m_falloffEnabled, 7);
     EXPECT_FLOAT_EQ(EnvelopeAt(plain.m_node.m_falloffRange, 0.0f), 10.0f);
     EXPECT_EQ(plain.m_node.m_subdivisionLevel, 100);
-    // The scene evaluates the falloff envelopes with the blend every frame.
+    // The scene evaluates the falloff envelopes, the blend and the
+    // animation rate every frame.
     Scenegraph::EnvelopeList deformerEnvelopes, nodeEnvelopes;
-    EXPECT_EQ(plain.m_node.GetEnvelopes(deformerEnvelopes) - bare.GetEnvelopes(nodeEnvelopes), 4);
+    EXPECT_EQ(plain.m_node.GetEnvelopes(deformerEnvelopes) - bare.GetEnvelopes(nodeEnvelopes), 5);
 }
 
 TEST(FamilyBases, VideoProcessingPropertiesFollowTheFlags)

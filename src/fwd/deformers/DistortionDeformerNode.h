@@ -1,0 +1,52 @@
+#pragma once
+// The distortion deformer: points shift sideways as a disturbed video
+// signal does: a sine band along Y jittered by two random tables, now and
+// then a horizontal tear, and a coarse grain per cell. Mesh vertices and
+// particles ("Mask Image" is bound for effects that read it).
+
+#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/images/ImageNodeInput.h"
+
+namespace Tessarine::Fwd {
+
+class DistortionDeformerNode : public BaseObjectDeformerNode {
+public:
+    static constexpr uint32_t kPrime = 4019;
+    static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
+    static constexpr const char* kEffectName = "DistortDeformerShader.fx";
+    // The index offsets of "RANDOMTABLE" and "RANDOMTABLE2".
+    static constexpr uint32_t kTableOffsets[2] = {0, 13};
+
+    DistortionDeformerNode();
+    ~DistortionDeformerNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // "Mask Image", then the base's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The base's, then the five of this deformer in member order.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
+    void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                            D3D11::DrawIndirectArgumentBuffer* indirect) override;
+    void DeformParticles(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    bool NeedsNormals() const override { return true; }
+
+    // The shared random table k (0 or 1), made with the first use; null
+    // without a device.
+    D3D11::Texture* GetRandomTable(uint32_t k);
+
+    ImageNodeInput m_maskImage{"Mask Image", 1000};
+    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
+    Scenegraph::Envelope m_noiseScale{"Noise Scale", 1.0f};
+    Scenegraph::Envelope m_sineScale{"Sine Scale", 1.0f};
+    Scenegraph::Envelope m_distortYScale{"Distort Y Scale", 0.0f};
+    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+
+protected:
+    void BindParameters(RenderContext* context, BaseShader* effect) override;
+
+private:
+    D3D11::Texture* m_tables[2] = {nullptr, nullptr}; // one reference each on the shared tables
+};
+
+} // namespace Tessarine::Fwd

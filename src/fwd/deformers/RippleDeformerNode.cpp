@@ -1,0 +1,72 @@
+#include "fwd/deformers/RippleDeformerNode.h"
+
+#include "core/math/Matrix44.h"
+#include "d3d11/ShaderParam.h"
+#include "fwd/render/BaseShader.h"
+
+#include <cmath>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_rippleDeformerEffect = nullptr;
+
+} // namespace
+
+RippleDeformerNode::RippleDeformerNode()
+{
+    UseClassEffect(g_rippleDeformerEffect, kEffectName);
+}
+
+RippleDeformerNode::~RippleDeformerNode() = default;
+
+int32_t RippleDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_maxDisplacement, &m_rippleSpeed, &m_ripplePeakSharpness,
+                                    &m_rippleScale, &m_rippleRepeatRate})
+        out.PushBack(e);
+    return base + 6;
+}
+
+float RippleDeformerNode::GetWavePeriod() const
+{
+    const float period = m_rippleSpeed.GetValue() * m_rippleRepeatRate.GetValue();
+    if (std::isnan(period)) return kMinimumPeriod;
+    if (std::fabs(period) >= kMinimumPeriod) return period;
+    return period < 0.0f ? -kMinimumPeriod : kMinimumPeriod;
+}
+
+void RippleDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
+{
+    effect->SetInt("DISPLACEMENTDIRECTIONMODE", m_displacementDirectionMode);
+    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
+    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
+    effect->SetFloat("RIPPLESPEED", m_rippleSpeed.GetValue());
+    effect->SetFloat("RIPPLEPEAKPOWER", m_ripplePeakSharpness.GetValue());
+    effect->SetFloat("RIPPLESCALE", m_rippleScale.GetValue());
+    effect->SetFloat("RIPPLEREPEATRATE", m_rippleRepeatRate.GetValue());
+    effect->SetFloat("RIPPLEPERIOD", GetWavePeriod());
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DISPLACEMENTDIRECTIONTRANSFORM"))
+        p->SetMatrix(Core::MatrixInverse(nullptr, m_worldMatrix));
+    BindCommonParameters(context, effect);
+}
+
+void RippleDeformerNode::DeformMesh(RenderContext* context, const DeformerBuffers& buffers)
+{
+    RunMeshOperation(context, buffers, nullptr);
+}
+
+void RippleDeformerNode::DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                                            D3D11::DrawIndirectArgumentBuffer* indirect)
+{
+    RunMeshOperation(context, buffers, indirect);
+}
+
+void RippleDeformerNode::DeformParticles(RenderContext* context, ParticleGPUBufferSet* buffers)
+{
+    RunParticleOperation(context, buffers);
+}
+
+} // namespace Tessarine::Fwd

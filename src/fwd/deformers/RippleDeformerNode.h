@@ -1,0 +1,50 @@
+#pragma once
+// The ripple deformer: circular waves spreading from the falloff centre
+// (the deformer or its "Falloff Node"): a main wave and three weaker,
+// lower echoes starting a quarter, half and three quarters of a time unit
+// later, each shaped into travelling fronts by a peaked envelope. Mesh
+// vertices move along their normals (or away from the deformer, or along
+// its Z axis) in the mesh's own coordinates; particles along +Y by the
+// wave's magnitude, whichever its sign.
+
+#include "fwd/deformers/BaseObjectDeformerNode.h"
+
+namespace Tessarine::Fwd {
+
+class RippleDeformerNode : public BaseObjectDeformerNode {
+public:
+    static constexpr uint32_t kPrime = 4003;
+    static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
+    static constexpr const char* kEffectName = "RippleDeformerShader.fx";
+    // The wave fronts divide by speed x repeat rate: its magnitude is kept
+    // at least this (its sign kept, 0 counting as positive).
+    static constexpr float kMinimumPeriod = 1e-4f;
+
+    RippleDeformerNode();
+    ~RippleDeformerNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // The base's, then the six of this deformer in member order.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
+    void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                            D3D11::DrawIndirectArgumentBuffer* indirect) override;
+    void DeformParticles(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    bool NeedsNormals() const override { return true; }
+
+    // Speed x repeat rate as the kernels divide by it.
+    float GetWavePeriod() const;
+
+    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
+    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+    Scenegraph::Envelope m_rippleSpeed{"Ripple Speed", 1.0f};
+    Scenegraph::Envelope m_ripplePeakSharpness{"Ripple Peak Sharpness", 2.0f};
+    Scenegraph::Envelope m_rippleScale{"Ripple Scale", 1.0f};
+    Scenegraph::Envelope m_rippleRepeatRate{"Ripple Repeat Rate", 5.0f};
+    int32_t m_displacementDirectionMode = 0; // 0 normal, 1 spherical, 2 planar
+
+protected:
+    void BindParameters(RenderContext* context, BaseShader* effect) override;
+};
+
+} // namespace Tessarine::Fwd

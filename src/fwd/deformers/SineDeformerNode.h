@@ -1,0 +1,43 @@
+#pragma once
+// The sine deformer: points move along a direction (the normal, away from
+// the deformer, or along its Y axis) by a sine wave running across the
+// deformer's Z and X axes ("Sine Scale Major Axis", "Sine Scale Minor
+// Axis") and along the clock. Mesh vertices, particles, 2D textures (in
+// the deformer's world space, with a plain linear falloff) and volumes.
+
+#include "fwd/deformers/BaseObjectDeformerNode.h"
+
+namespace Tessarine::Fwd {
+
+class SineDeformerNode : public BaseObjectDeformerNode {
+public:
+    static constexpr uint32_t kPrime = 4007;
+    static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
+    static constexpr const char* kEffectName = "SineDeformerShader.fx";
+
+    SineDeformerNode();
+    ~SineDeformerNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // The base's, then the five of this deformer in member order.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
+    void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                            D3D11::DrawIndirectArgumentBuffer* indirect) override;
+    void DeformParticles(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    void Deform2D(RenderContext* context, D3D11::RenderTarget*& texture) override;
+    void Deform3D(RenderContext* context, D3D11::VolumeTexture*& volume) override;
+    bool NeedsNormals() const override { return true; }
+
+    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
+    Scenegraph::Envelope m_noiseAmount{"Noise Amount", 0.0f}; // kept for the document; no kernel reads it
+    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+    Scenegraph::Envelope m_sineScaleMajorAxis{"Sine Scale Major Axis", 1.0f};
+    Scenegraph::Envelope m_sineScaleMinorAxis{"Sine Scale Minor Axis", 1.0f};
+    int32_t m_displacementDirectionMode = 0; // 0 normal, 1 spherical, 2 planar (the Y axis)
+
+protected:
+    void BindParameters(RenderContext* context, BaseShader* effect) override;
+};
+
+} // namespace Tessarine::Fwd

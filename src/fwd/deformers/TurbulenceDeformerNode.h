@@ -1,0 +1,62 @@
+#pragma once
+// The turbulence deformer: points move by a 3D vector of animated 4D
+// simplex noise (one octave: "Noise Scale", the clock), times "Displacement
+// Amount", the falloff and the weight map, clamped to "Max Displacement".
+// 2D textures are warped by two channels of fractal noise ("Lacunarity",
+// "Gain") drawn into a half-size target first, weakened by "Mask Image".
+// Mesh vertices, particles, 2D textures and volumes.
+
+#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/images/ImageNodeInput.h"
+
+#include <memory>
+
+namespace Tessarine::Fwd {
+
+class NoiseTextures;
+
+class TurbulenceDeformerNode : public BaseObjectDeformerNode {
+public:
+    static constexpr uint32_t kPrime = 4013;
+    static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
+    static constexpr const char* kEffectName = "TurbulenceDeformerShader.fx";
+    static constexpr const char* kNoiseTechnique = "GenerateNoise2D";
+
+    TurbulenceDeformerNode();
+    ~TurbulenceDeformerNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // "Mask Image", then the base's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The base's, then the five of this deformer in member order.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
+    void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                            D3D11::DrawIndirectArgumentBuffer* indirect) override;
+    void DeformParticles(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    // The noise into a target of half the source's width and height (at
+    // least 1), then the warp; the noise's horizontal coordinate and the
+    // warp's horizontal offset follow the source's aspect (width / height).
+    void Deform2D(RenderContext* context, D3D11::RenderTarget*& texture) override;
+    void Deform3D(RenderContext* context, D3D11::VolumeTexture*& volume) override;
+    bool NeedsNormals() const override { return true; }
+
+    ImageNodeInput m_maskImage{"Mask Image", 1000};
+    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
+    Scenegraph::Envelope m_noiseScale{"Noise Scale", 1.0f};
+    Scenegraph::Envelope m_lacunarity{"Lacunarity", 2.0f};
+    Scenegraph::Envelope m_gain{"Gain", 0.5f};
+    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+
+protected:
+    void BindParameters(RenderContext* context, BaseShader* effect) override;
+
+private:
+    std::unique_ptr<NoiseTextures> m_noiseTextures;
+};
+
+// MASKTEXTURE (the input's texture at the context's time) and
+// MASKTEXTUREAMOUNT (1 with one, else 0).
+void BindDeformerMask(BaseShader* effect, const RenderContext* context, const ImageNodeInput& mask);
+
+} // namespace Tessarine::Fwd

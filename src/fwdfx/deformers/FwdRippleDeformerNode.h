@@ -1,0 +1,35 @@
+#pragma once
+// "Ripple Deformer": circular waves spreading from the deformer (or its
+// falloff node) over the object or particles it hangs below. The node type
+// pushes its properties into its embedded run-time deformer; it has no
+// "Animation Rate" (the waves run at the clock's own rate).
+
+#include "fwd/deformers/RippleDeformerNode.h"
+#include "fwdfx/deformers/FwdBaseObjectDeformerNode.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdRippleDeformerNode : public FwdBaseObjectDeformerNode {
+public:
+    FwdRippleDeformerNode();
+    ~FwdRippleDeformerNode() override;
+
+    // Base values, then the envelopes, the direction and the shader into
+    // the given run-time node when it is a ripple deformer, else into this
+    // type's own.
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    const char* GetTypeName() const override { return "Ripple Deformer"; }
+    Fwd::RippleDeformerNode* GetDeformerNode() override { return &m_node; }
+
+private:
+    float m_displacementAmount = 0.05f;
+    float m_maxDisplacement = 10.0f;
+    float m_rippleSpeed = 1.0f;
+    float m_ripplePeakSharpness = 2.0f;
+    float m_rippleScale = 1.0f;
+    float m_rippleRepeatRate = 5.0f;
+    int32_t m_displacementDirection = 0;
+    Fwd::RippleDeformerNode m_node;
+};
+
+} // namespace Tessarine::FwdFX

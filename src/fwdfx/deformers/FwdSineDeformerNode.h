@@ -1,0 +1,34 @@
+#pragma once
+// "Sine Deformer": a sine wave across the deformer's Z and X axes moving
+// the points of the object (or particles) it hangs below. The node type
+// pushes its properties into its embedded run-time deformer.
+
+#include "fwd/deformers/SineDeformerNode.h"
+#include "fwdfx/deformers/FwdBaseObjectDeformerNode.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdSineDeformerNode : public FwdBaseObjectDeformerNode {
+public:
+    FwdSineDeformerNode();
+    ~FwdSineDeformerNode() override;
+
+    // Base values, then the envelopes, the direction and the shader into
+    // the given run-time node when it is a sine deformer, else into this
+    // type's own.
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    const char* GetTypeName() const override { return "Sine Deformer"; }
+    Fwd::SineDeformerNode* GetDeformerNode() override { return &m_node; }
+
+private:
+    float m_sineScaleMajorAxis = 1.0f;
+    float m_sineScaleMinorAxis = 1.0f;
+    float m_displacementAmount = 0.05f;
+    float m_noiseAmount = 1.0f;
+    float m_maxDisplacement = 10.0f;
+    float m_animationRate = 0.0f;
+    int32_t m_displacementDirection = 2;
+    Fwd::SineDeformerNode m_node;
+};
+
+} // namespace Tessarine::FwdFX
