@@ -17,9 +17,9 @@ BaseShader* g_chunkEffectorEffect = nullptr;
 } // namespace
 
 ChunkEffectorDeformerNode::ChunkEffectorDeformerNode()
-    : m_classEffect(g_chunkEffectorEffect, "ChunkEffectorDeformerShader.fx"),
-      m_cloneHelpers(std::make_unique<CloneHelpers>())
+    : m_cloneHelpers(std::make_unique<CloneHelpers>())
 {
+    UseClassEffect(g_chunkEffectorEffect, "ChunkEffectorDeformerShader.fx");
     m_effectors.AddAcceptedType(Scenegraph::BaseMoEffectorNode::kTypeId);
 }
 
@@ -65,7 +65,9 @@ void ChunkEffectorDeformerNode::ApplyEffectors(RenderContext* context, D3D11::St
 void ChunkEffectorDeformerNode::DeformMesh(RenderContext* context, const DeformerBuffers& buffers)
 {
     BaseShader* effect = EffectInUse();
-    if (!effect || !context || !buffers.m_positions || !buffers.m_chunkCentres || !buffers.m_chunkIndex) return;
+    if (!effect || !context || !buffers.m_positions || !buffers.m_chunkCentres || !buffers.m_chunkIndex ||
+        !HasUsableSettings())
+        return;
     const uint32_t n = buffers.m_positions->GetElementCount();
     const uint32_t chunks = buffers.m_chunkCentres->GetElementCount();
     if (n == 0 || chunks == 0) return;

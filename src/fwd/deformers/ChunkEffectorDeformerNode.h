@@ -11,7 +11,6 @@
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/ClassEffectHolder.h"
 #include "scenegraph/NodeInput.h"
 
 #include <memory>
@@ -40,7 +39,6 @@ public:
     ImageNodeInput m_maskImage{"Mask Image", 1000};
 
 protected:
-    BaseShader* AcquireDefaultEffect() override { return m_classEffect.Acquire(); }
     // The shared variables, WEIGHTMAPINDEX (chunks or not) and MASKTEXTURE /
     // MASKTEXTUREAMOUNT, for a document's effect; the class effect reads
     // none of them.
@@ -51,7 +49,6 @@ private:
     // buffer's counter counts.
     void ApplyEffectors(RenderContext* context, D3D11::StructuredBuffer* clones);
 
-    ClassEffectHolder m_classEffect;
     std::unique_ptr<CloneHelpers> m_cloneHelpers;
 };
 

@@ -13,8 +13,8 @@ BaseShader* g_faceTrackingEffect = nullptr;
 } // namespace
 
 FacialTrackingDeformerNode::FacialTrackingDeformerNode()
-    : m_classEffect(g_faceTrackingEffect, "FaceTrackingDeformerShader.fx")
 {
+    UseClassEffect(g_faceTrackingEffect, "FaceTrackingDeformerShader.fx");
     m_faceTracker.AddAcceptedType(FacialTrackingGeometryNode::kTypeId);
     m_faceTracker.AddAcceptedType(Scenegraph::Node::kTypeId * kVideoFaceTrackerPrime);
 }

@@ -8,7 +8,6 @@
 // deformer space do not apply.
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
-#include "fwd/postfx/ClassEffectHolder.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
@@ -36,7 +35,6 @@ public:
     Scenegraph::NodeInput m_faceTracker{"Face Tracker", 1000};
 
 protected:
-    BaseShader* AcquireDefaultEffect() override { return m_classEffect.Acquire(); }
     // FACEPOSITIONBUFFER and the shared variables (which the kernel does
     // not read).
     void BindParameters(RenderContext* context, BaseShader* effect) override;
@@ -44,7 +42,6 @@ protected:
 private:
     void Deform(RenderContext* context, const DeformerBuffers& buffers, D3D11::DrawIndirectArgumentBuffer* indirect);
 
-    ClassEffectHolder m_classEffect;
     D3D11::StructuredBuffer* m_landmarks = nullptr; // during a run only
 };
 

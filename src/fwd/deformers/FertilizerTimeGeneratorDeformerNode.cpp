@@ -47,8 +47,8 @@ void DispatchGroups(BaseShader* effect, const char* technique, uint32_t groups, 
 } // namespace
 
 FertilizerTimeGeneratorDeformerNode::FertilizerTimeGeneratorDeformerNode()
-    : m_classEffect(g_fertilizerEffect, "GenerateFertilizerTimesShader.fx")
 {
+    UseClassEffect(g_fertilizerEffect, "GenerateFertilizerTimesShader.fx");
 }
 
 FertilizerTimeGeneratorDeformerNode::~FertilizerTimeGeneratorDeformerNode() = default;
@@ -108,7 +108,7 @@ void FertilizerTimeGeneratorDeformerNode::Grow(RenderContext* context, const Def
                                                D3D11::DrawIndirectArgumentBuffer* indirect)
 {
     BaseShader* effect = EffectInUse();
-    if (!effect || !context || !buffers.m_positions) return;
+    if (!effect || !context || !buffers.m_positions || !HasUsableSettings()) return;
     ReportGrowthStatus(false);
     const uint32_t n = buffers.m_positions->GetElementCount();
     if (n == 0) return;

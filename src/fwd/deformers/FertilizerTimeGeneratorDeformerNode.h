@@ -15,7 +15,6 @@
 #include "core/system/Ref.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 
@@ -47,7 +46,6 @@ public:
     int32_t m_seed = 0;
 
 protected:
-    BaseShader* AcquireDefaultEffect() override { return m_classEffect.Acquire(); }
     // AMOUNT ("Use Amount"), WEIGHTIMAGE (the "Image" input's texture), then
     // the shared variables (the weight maps among them).
     void BindParameters(RenderContext* context, BaseShader* effect) override;
@@ -55,7 +53,6 @@ protected:
 private:
     void Grow(RenderContext* context, const DeformerBuffers& buffers, D3D11::DrawIndirectArgumentBuffer* indirect);
 
-    ClassEffectHolder m_classEffect;
     // Two words set by the flood fill, and the copy read back.
     Core::Ref<D3D11::StructuredBuffer> m_status;
     Core::Ref<D3D11::StructuredBuffer> m_statusCopy;

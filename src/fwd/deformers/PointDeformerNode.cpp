@@ -1,6 +1,5 @@
 #include "fwd/deformers/PointDeformerNode.h"
 
-#include "core/system/LogMessage.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -18,7 +17,6 @@ namespace {
 
 namespace OC = ObjectCompute;
 
-constexpr const char* kSource = "Deformers\\PointDeformer";
 BaseShader* g_pointDeformerEffect = nullptr;
 
 // The value when it is above the floor, else the floor (a NaN included).
@@ -26,8 +24,9 @@ float AtLeast(float value, float floor) { return value > floor ? value : floor; 
 
 } // namespace
 
-PointDeformerNode::PointDeformerNode() : m_classEffect(g_pointDeformerEffect, "PointDeformerShader.fx")
+PointDeformerNode::PointDeformerNode()
 {
+    UseClassEffect(g_pointDeformerEffect, "PointDeformerShader.fx");
     m_pointSource.AddAcceptedType(ParticleGPUNode::kTypeId);
 }
 
@@ -52,19 +51,8 @@ int32_t PointDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 void PointDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
 {
     effect->SetInt("WORLDSPACEDEFORMER", 0);
-    float amount = m_displacementAmount.GetValue(), maximum = m_maxDisplacement.GetValue();
-    if (!std::isfinite(amount) || std::isnan(maximum)) {
-        // A value that is not a number moves nothing.
-        if (!m_reportedBadAmount) {
-            m_reportedBadAmount = true;
-            TESS_LOG(1, kSource, "") << "Warning: \"Displacement Amount\" or \"Max Displacement\" is not a number; "
-                                        "the point deformer moves nothing.";
-        }
-        amount = 0.0f;
-        maximum = 0.0f;
-    }
-    effect->SetFloat("DISPLACEMENTAMOUNT", amount);
-    effect->SetFloat("MAXDISPLACEMENT", maximum);
+    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
+    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
     BindCommonParameters(context, effect);
     D3D11::Texture* mask = m_maskImage.GetTextureAndTransform(context, nullptr);
     effect->SetTexture("MASKTEXTURE", mask);
@@ -100,7 +88,9 @@ void PointDeformerNode::Deform(RenderContext* context, const DeformerBuffers& bu
                                D3D11::DrawIndirectArgumentBuffer* indirect)
 {
     BaseShader* effect = EffectInUse();
-    if (!effect || !context || !buffers.m_positions || m_pointSource.GetNumLinks() == 0) return;
+    // Settings that are not numbers move nothing (logged by the base).
+    if (!effect || !context || !buffers.m_positions || m_pointSource.GetNumLinks() == 0 || !HasUsableSettings())
+        return;
     Scenegraph::BaseNode* source = m_pointSource.GetNode(0);
     if (!source || !source->m_enabled) return;
     {

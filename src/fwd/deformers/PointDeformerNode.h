@@ -14,7 +14,6 @@
 #include "fwd/deformers/FindClosestPoints.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/objects/ObjectNodeInput.h"
-#include "fwd/postfx/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 
@@ -54,7 +53,6 @@ public:
     Scenegraph::Envelope m_colourBlendAmount{"Colour Blend Amount", 1.0f};
 
 protected:
-    BaseShader* AcquireDefaultEffect() override { return m_classEffect.Acquire(); }
     // The deformer's variables with their guards, the shared ones and the
     // grid's results.
     void BindParameters(RenderContext* context, BaseShader* effect) override;
@@ -64,9 +62,7 @@ private:
     // The grid from the linked source; false when there is none to build from.
     bool BuildGrid(RenderContext* context);
 
-    ClassEffectHolder m_classEffect;
     FindClosestPoints m_grid;
-    bool m_reportedBadAmount = false;
 };
 
 } // namespace Tessarine::Fwd
