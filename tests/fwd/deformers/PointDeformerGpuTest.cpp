@@ -5,8 +5,9 @@
 // modes, never past the point when attracted; each axis is clamped to "Max
 // Displacement"; colours blend towards the point's colour or the fixed one
 // and are rewritten unchanged where nothing wins; without a source nothing
-// moves; particles below the deformer move against its latest grid; a
-// displacement amount that is not a number is logged and moves nothing.
+// moves; a grid without extent still works; particles below the deformer
+// move against its latest grid; a displacement amount that is not a number
+// is logged and moves nothing.
 #include "FwdTestSupport.h"
 
 #include "core/renderer/ExrDecoder.h"
@@ -55,15 +56,19 @@ protected:
         m_context->BeginFrame();
     }
 
-    // A particle system holding the source point with the given alpha (and
-    // a dead particle far away).
-    std::unique_ptr<Tessarine::Fwd::ParticleGPUNode> MakeSource(float alpha)
+    // A particle system holding the source point with the given alpha and
+    // a second particle, dead far away unless placed.
+    std::unique_ptr<Tessarine::Fwd::ParticleGPUNode> MakeSource(float alpha, const PointF3* second = nullptr)
     {
         auto system = std::make_unique<Tessarine::Fwd::ParticleGPUNode>();
         system->SetParticleCount(2);
         Tessarine::Fwd::ParticleGPUBufferSet& set = *system->GetBufferSet();
         EXPECT_TRUE(set.Allocate(2));
-        const float positionLife[8] = {kPointAt[0], kPointAt[1], kPointAt[2], 1.0f, 0.3f, 0.3f, 0.3f, -1.0f};
+        float positionLife[8] = {kPointAt[0], kPointAt[1], kPointAt[2], 1.0f, 0.3f, 0.3f, 0.3f, -1.0f};
+        if (second) {
+            std::copy(second->begin(), second->end(), positionLife + 4);
+            positionLife[7] = 1.0f;
+        }
         const uint32_t shaded[4] = {PointHalves(1.0f, 0.0f), PointHalves(0.5f, alpha), PointHalves(1, 1), PointHalves(1, 1)};
         Ref<D3D11::StructuredBuffer> p(OC::Make(2, 16, positionLife));
         Ref<D3D11::StructuredBuffer> c(OC::Make(2, 8, shaded));
@@ -229,6 +234,21 @@ TEST_F(PointDeformerGpuTest, WithoutASourceOrWithABadAmountNothingMoves)
     size_t reports = 0;
     for (const LogRecord& record : log.Records()) reports += record.message.find("is not a number") != std::string::npos;
     EXPECT_EQ(reports, 1u);
+}
+
+TEST_F(PointDeformerGpuTest, AGridWithoutExtentStillPicksAPoint)
+{
+    // Points 0.2 apart on every axis: both corners of the grid meet.
+    const PointF3 second = {kPointAt[0] + 0.2f, kPointAt[1] + 0.2f, kPointAt[2] + 0.2f};
+    auto source = MakeSource(1.0f, &second);
+    PointDeformerNode deformer;
+    Configure(deformer, PointCase{"attract"});
+    deformer.m_pointSource.AddLink(source.get());
+    const Mesh mesh = Fixture();
+    const Mesh out = Run(deformer, mesh);
+    for (size_t i = 0; i < mesh.positions.size(); ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(out.positions[i][size_t(k)])) << i;
+    EXPECT_GT(out.positions[0][2], mesh.positions[0][2] + 0.1f) << "pulled towards the points";
 }
 
 TEST_F(PointDeformerGpuTest, ParticlesMoveAgainstTheLatestGrid)
