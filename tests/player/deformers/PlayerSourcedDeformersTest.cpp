@@ -2,8 +2,9 @@
 // "Generate Fertilizer Times Deformer" seeds a triangulated 3 x 3 grid at
 // its corner vertex 0 (bottom left): with the object's "Fertilizer Value"
 // at 1 the whole grid shows, at 0.5 only the part nearest that corner (by
-// edge count, diagonals included), and without the deformer the value
-// changes nothing.
+// edge count, diagonals included), with its "Fertilizer Back Value" at
+// 0.5 all but that part, and without the deformer the value changes
+// nothing.
 // "Chunk Effector Deformer" lifts both boxes of a two-box object as chunks
 // under a linked "Plain Effector" (falloff infinite): each box moves up
 // whole, as far as the effector's position, and keeps its shape. A "Face
@@ -87,9 +88,13 @@ TEST_F(PlayerSourcedDeformersGpuTest, TheGridGrowsFromItsSeedCorner)
     const std::string document = ReadPlayerData("growth-grid.script");
     const std::string link = "<ChildLink guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607193\"/>";
     ASSERT_NE(document.find(link), std::string::npos);
-    const CoveredArea full = Play("grown", ReplaceAll(document, "@GROW@", "1"), "grid.obj", grid);
-    const CoveredArea half = Play("half", ReplaceAll(document, "@GROW@", "0.5"), "grid.obj", grid);
-    const CoveredArea plain = Play("no-times", Replace(ReplaceAll(document, "@GROW@", "0.5"), link, ""), "grid.obj", grid);
+    auto times = [&](const char* grow, const char* back) {
+        return ReplaceAll(ReplaceAll(document, "@GROW@", grow), "@BACK@", back);
+    };
+    const CoveredArea full = Play("grown", times("1", "0"), "grid.obj", grid);
+    const CoveredArea half = Play("half", times("0.5", "0"), "grid.obj", grid);
+    const CoveredArea back = Play("back", times("1", "0.5"), "grid.obj", grid);
+    const CoveredArea plain = Play("no-times", Replace(times("0.5", "0"), link, ""), "grid.obj", grid);
     ASSERT_GT(full.count, 500) << "the whole grid, about 28 x 28 pixels";
     EXPECT_NEAR(plain.count, full.count, full.count / 50) << "without growth times the value hides nothing";
     // The triangles' diagonals are edges too: vertex (x, y) lies max(x, y)
@@ -99,6 +104,9 @@ TEST_F(PlayerSourcedDeformersGpuTest, TheGridGrowsFromItsSeedCorner)
     EXPECT_LT(half.count, full.count / 2);
     EXPECT_LT(half.x, full.x - 3.0f) << "on the seed's side: left";
     EXPECT_GT(half.y, full.y + 3.0f) << "and down";
+    // A back value of 0.5 hides that part instead: the rest shows.
+    EXPECT_NEAR(back.count + half.count, full.count, full.count / 20);
+    EXPECT_GT(back.x, full.x) << "away from the seed";
 }
 
 TEST_F(PlayerSourcedDeformersGpuTest, AnEffectorLiftsTheChunksWhole)
