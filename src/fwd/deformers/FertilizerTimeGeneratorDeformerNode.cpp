@@ -4,6 +4,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/deformers/VertexColourBinding.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
@@ -176,7 +177,7 @@ void FertilizerTimeGeneratorDeformerNode::Grow(RenderContext* context, const Def
     OC::Bind(effect, "MAXTIMEBUFFER", maximum);
     OC::Bind(effect, "VERTEXBUFFER", nullptr);
     OC::Bind(effect, "RWVERTEXBUFFER", buffers.m_positions);
-    OC::Bind(effect, "RWCOLOURBUFFER", m_visualise != 0 ? buffers.m_colours : nullptr);
+    BindVertexColours(effect, "RWCOLOURBUFFER", "RWCOLOURFLOAT4BUFFER", m_visualise != 0 ? buffers.m_colours : nullptr);
     if (indirect) {
         if (effect->SetTechnique(effect->GetTechnique("ApplyTimes"))) effect->DispatchAllPassesIndirect(*context, indirect);
     } else {

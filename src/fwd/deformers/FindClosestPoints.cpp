@@ -7,6 +7,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/deformers/VertexColourBinding.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
@@ -179,9 +180,9 @@ void FindClosestPoints::BuildFromMesh(RenderContext* context, D3D11::StructuredB
                                  << " usable ones are used.";
     }
     OC::Bind(effect, "VERTEXPOSITIONBUFFER", positions);
-    OC::Bind(effect, "VERTEXCOLOURBUFFER", colours);
+    const VertexColourLayout layout = BindVertexColours(effect, "VERTEXCOLOURBUFFER", "VERTEXCOLOURFLOAT4BUFFER", colours);
     OC::Bind(effect, "VERTEXCOUNTBUFFER", vertexCount);
-    effect->SetInt("HASVERTEXCOLOURS", colours ? 1 : 0);
+    effect->SetInt("HASVERTEXCOLOURS", int32_t(layout));
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("OBJECTWORLD")) p->SetMatrix(world);
     Gather(context, effect, "GatherActiveVertices", kMaxMeshPoints, n);
 }

@@ -58,7 +58,8 @@ public:
     void BuildFromParticles(RenderContext* context, ParticleGPUBufferSet* particles);
     // The vertices below the count buffer's first value (every vertex when
     // there is none) whose colour alpha is above 0 (all of them without
-    // colours), placed by world; the first kMaxMeshPoints of them.
+    // colours; packed words or float4 records), placed by world; the first
+    // kMaxMeshPoints of them.
     void BuildFromMesh(RenderContext* context, D3D11::StructuredBuffer* positions, D3D11::StructuredBuffer* colours,
                        D3D11::StructuredBuffer* vertexCount, const Core::Matrix44& world);
 

@@ -2,6 +2,7 @@
 
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/deformers/VertexColourBinding.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
@@ -97,9 +98,9 @@ void PointDeformerNode::Deform(RenderContext* context, const DeformerBuffers& bu
         WorldScope world(context, m_worldMatrix);
         if (!BuildGrid(context)) return;
     }
-    OC::Bind(effect, "RWCOLOURBUFFER", buffers.m_colours);
+    BindVertexColours(effect, "RWCOLOURBUFFER", "RWCOLOURFLOAT4BUFFER", buffers.m_colours);
     RunMeshOperation(context, buffers, indirect);
-    OC::Bind(effect, "RWCOLOURBUFFER", nullptr);
+    BindVertexColours(effect, "RWCOLOURBUFFER", "RWCOLOURFLOAT4BUFFER", nullptr);
 }
 
 void PointDeformerNode::DeformMesh(RenderContext* context, const DeformerBuffers& buffers)

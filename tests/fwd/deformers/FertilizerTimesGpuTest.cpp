@@ -306,6 +306,31 @@ TEST_F(FertilizerTimesGpuTest, WithoutVisualiseTheColoursStay)
     EXPECT_NEAR(bare.positions[15][3], 6.0f / 7.0f, 1e-6f);
 }
 
+TEST_F(FertilizerTimesGpuTest, Float4ColoursShowTheTimesToo)
+{
+    // Geometry nodes keep their colours as float4 records.
+    const GrowGrid grid = MakeGrowGrid(4, 4);
+    Ref<D3D11::StructuredBuffer> positions(OC::Make(16, 16, grid.positions.data(), true));
+    const std::vector<float> grey(16 * 4, 0.5f);
+    Ref<D3D11::StructuredBuffer> colours(OC::Make(16, 16, grey.data(), true));
+    Ref<D3D11::StructuredBuffer> lists(OC::Make(16, 8, grid.lists.data()));
+    Ref<D3D11::StructuredBuffer> neighbours(OC::Make(uint32_t(grid.neighbours.size()), 4, grid.neighbours.data()));
+    DeformerBuffers buffers;
+    buffers.m_positions = positions;
+    buffers.m_colours = colours;
+    buffers.m_neighbourOffsets = lists;
+    buffers.m_neighbourIndices = neighbours;
+    FertilizerTimeGeneratorDeformerNode deformer;
+    deformer.DeformMesh(m_context.get(), buffers);
+    const auto out = ReadStructuredBuffer<GrowF4>(colours);
+    std::vector<float> w;
+    std::vector<uint32_t> words;
+    GrowExpected(GrowDistances(grid, {0}), w, words);
+    for (size_t i = 0; i < out.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(out[i][size_t(k)], float((words[i] >> (8 * k)) & 255u) / 255.0f, 1e-6f) << i << "." << k;
+}
+
 TEST_F(FertilizerTimesGpuTest, WithoutNeighboursOnlyTheSeedsAreReached)
 {
     GrowGrid grid = MakeGrowGrid(4, 4);

@@ -203,6 +203,24 @@ TEST_F(FindClosestPointsGpuTest, AMeshBuildsItsPointsBoundsAndCellsByTheCandidat
             << c[0] << "," << c[1] << "," << c[2];
 }
 
+TEST_F(FindClosestPointsGpuTest, Float4ColoursAreReadAsTheyAre)
+{
+    // Geometry nodes keep their colours as float4 records.
+    const float positions[12] = {0, 0, 0, 1, 1, 0, 0, 1, 2, 0, 0, 1};
+    const float colours[12] = {1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0.5f};
+    Ref<D3D11::StructuredBuffer> p(OC::Make(3, 16, positions));
+    Ref<D3D11::StructuredBuffer> c(OC::Make(3, 16, colours));
+    FindClosestPoints grid;
+    grid.BuildFromMesh(m_context.get(), p, c, nullptr, Tessarine::Core::Matrix44());
+    const FindResult r = Read(grid);
+    ASSERT_EQ(r.count, 2u) << "the vertex of alpha 0 is left out; no count buffer: every vertex counts";
+    for (const auto& point : r.points) {
+        const int i = int(point.m_position[0] + 0.5f);
+        EXPECT_TRUE(i == 0 || i == 2) << i;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(point.m_colour[k], colours[4 * i + k]) << i;
+    }
+}
+
 TEST_F(FindClosestPointsGpuTest, OnePointIsEveryCellsFirstCandidate)
 {
     FindClosestPoints grid;

@@ -190,6 +190,35 @@ TEST_F(PointDeformerGpuTest, VerticesMoveAndTakeColoursAsTheirReferenceSays)
     }
 }
 
+TEST_F(PointDeformerGpuTest, Float4ColoursBlendAsWordsDo)
+{
+    // Geometry nodes keep their colours as float4 records.
+    const PointCase c{"attract"};
+    const Mesh mesh = Fixture();
+    auto source = MakeSource(1.0f);
+    PointDeformerNode deformer;
+    Configure(deformer, c);
+    deformer.m_pointSource.AddLink(source.get());
+    const uint32_t n = uint32_t(mesh.positions.size());
+    std::vector<PointF4> colours(n);
+    for (uint32_t i = 0; i < n; ++i)
+        for (int k = 0; k < 4; ++k) colours[i][size_t(k)] = float((mesh.colours[i] >> (8 * k)) & 255u) / 255.0f;
+    Ref<D3D11::StructuredBuffer> p(OC::Make(n, 16, mesh.positions.data(), true));
+    Ref<D3D11::StructuredBuffer> nb(OC::Make(n, 16, mesh.normals.data()));
+    Ref<D3D11::StructuredBuffer> cb(OC::Make(n, 16, colours.data(), true));
+    DeformerBuffers buffers;
+    buffers.m_positions = p;
+    buffers.m_normals = nb;
+    buffers.m_colours = cb;
+    deformer.DeformMesh(m_context.get(), buffers);
+    const auto out = ReadStructuredBuffer<PointF4>(cb);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t word = Reference(c, mesh.positions[i], mesh.normals[i], mesh.colours[i]).second;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(out[i][size_t(k)], float((word >> (8 * k)) & 255u) / 255.0f, 1.0f / 255.0f) << i << "." << k;
+    }
+}
+
 TEST_F(PointDeformerGpuTest, AttractionNeverPassesThePoint)
 {
     PointCase c{"attract"};

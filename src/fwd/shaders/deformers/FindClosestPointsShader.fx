@@ -25,6 +25,7 @@ DEFORMER_READ_BUFFER(float4, FindPositionLifeElement, PositionLifeBuffer, POSITI
 DEFORMER_READ_BUFFER(uint2, FindShadedColourElement, ShadedColourBuffer, SHADEDCOLOURBUFFER)
 DEFORMER_READ_BUFFER(float4, FindVertexPositionElement, VertexPositionBuffer, VERTEXPOSITIONBUFFER)
 DEFORMER_READ_BUFFER(uint, FindVertexColourElement, VertexColourBuffer, VERTEXCOLOURBUFFER)
+DEFORMER_READ_BUFFER(float4, FindVertexColourFloatElement, VertexColourFloatBuffer, VERTEXCOLOURFLOAT4BUFFER)
 DEFORMER_READ_BUFFER(uint, FindVertexCountElement, VertexCountBuffer, VERTEXCOUNTBUFFER)
 RWStructuredBuffer<ActivePoint> RWActivePointBuffer : RWACTIVEPOINTBUFFER;
 StructuredBuffer<ActivePoint> ActivePointBuffer : ACTIVEPOINTBUFFER;
@@ -36,6 +37,7 @@ DEFORMER_LENGTH_OF(PositionLifeBuffer)
 DEFORMER_LENGTH_OF(ShadedColourBuffer)
 DEFORMER_LENGTH_OF(VertexPositionBuffer)
 DEFORMER_LENGTH_OF(VertexColourBuffer)
+DEFORMER_LENGTH_OF(VertexColourFloatBuffer)
 DEFORMER_LENGTH_OF(VertexCountBuffer)
 DEFORMER_LENGTH_OF(RWActivePointBuffer)
 DEFORMER_LENGTH_OF(ActivePointBuffer)
@@ -47,7 +49,7 @@ uint GridDimension : GRIDDIMENSION;
 float3 GridSize : GRIDSIZE;
 float3 InvGridSize : INVGRIDSIZE;
 uint MaxNumParticles : MAXNUMPARTICLES;
-int HasVertexColours : HASVERTEXCOLOURS;
+int HasVertexColours : HASVERTEXCOLOURS; // 0 none, 1 packed words, 2 float4 records
 float4x4 ObjectWorld : OBJECTWORLD;
 
 #define FIND_EMPTY 0xFFFFFFFF
@@ -109,8 +111,10 @@ void GatherActiveVerticesCS(uint3 id : SV_DispatchThreadID)
     // Without a count buffer every vertex of the buffer counts.
     uint count = Length_VertexCountBuffer() > 0 ? VertexCountBuffer[0].v : Length_VertexPositionBuffer();
     float4 colour = float4(1, 1, 1, 1);
-    if (HasVertexColours != 0)
+    if (HasVertexColours == 1)
         colour = i < Length_VertexColourBuffer() ? UnpackVertexColour(VertexColourBuffer[i].v) : float4(0, 0, 0, 0);
+    else if (HasVertexColours == 2)
+        colour = i < Length_VertexColourFloatBuffer() ? VertexColourFloatBuffer[i].v : float4(0, 0, 0, 0);
     if (i < count && colour.a > 0.0)
         AppendActivePoint(mul(float4(VertexPositionBuffer[i].v.xyz, 1.0), ObjectWorld).xyz, colour);
 }

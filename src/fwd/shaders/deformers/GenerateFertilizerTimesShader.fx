@@ -15,6 +15,7 @@
 // 10,000 rounds: RWGROWSTATUSBUFFER records either so that the node can
 // report it.
 #include "DeformerCommon.fxh"
+#include "VertexColourWords.fxh"
 
 DEFORMER_READ_BUFFER(float4, GrowVertexElement, VertexBuffer, VERTEXBUFFER)
 DEFORMER_WRITE_BUFFER(uint, GrowTimeElement, RWTimeBuffer, RWTIMEBUFFER)
@@ -25,7 +26,9 @@ DEFORMER_READ_BUFFER(uint2, GrowNeighbourListElement, ConnectedVertexOffsetCount
 DEFORMER_READ_BUFFER(uint, GrowNeighbourElement, ConnectedVertexIndexBuffer, CONNECTEDVERTEXINDEXBUFFER)
 DEFORMER_WRITE_BUFFER(uint, GrowMaxElement, RWMaxTimeBuffer, RWMAXTIMEBUFFER)
 DEFORMER_READ_BUFFER(uint, GrowMaxReadElement, MaxTimeBuffer, MAXTIMEBUFFER)
+// Packed colour words (objects) or float4 colours (the geometry nodes).
 DEFORMER_WRITE_BUFFER(uint, GrowColourElement, RWColourBuffer, RWCOLOURBUFFER)
+DEFORMER_WRITE_BUFFER(float4, GrowColourFloatElement, RWColourFloatBuffer, RWCOLOURFLOAT4BUFFER)
 DEFORMER_WRITE_BUFFER(uint, GrowStatusElement, RWGrowStatusBuffer, RWGROWSTATUSBUFFER)
 DEFORMER_LENGTH_OF(VertexBuffer)
 DEFORMER_LENGTH_OF(RWTimeBuffer)
@@ -37,6 +40,7 @@ DEFORMER_LENGTH_OF(ConnectedVertexIndexBuffer)
 DEFORMER_LENGTH_OF(RWMaxTimeBuffer)
 DEFORMER_LENGTH_OF(MaxTimeBuffer)
 DEFORMER_LENGTH_OF(RWColourBuffer)
+DEFORMER_LENGTH_OF(RWColourFloatBuffer)
 DEFORMER_LENGTH_OF(RWGrowStatusBuffer)
 
 int Seed : SEED;
@@ -252,6 +256,8 @@ void ApplyTimesCS(uint3 id : SV_DispatchThreadID)
     }
     if (i < Length_RWColourBuffer())
         RWColourBuffer[i].v = colour;
+    else if (i < Length_RWColourFloatBuffer())
+        RWColourFloatBuffer[i].v = UnpackVertexColour(colour);
     float4 v = RWVertexBuffer[i].v;
     RWVertexBuffer[i].v = float4(v.xyz, x);
 }

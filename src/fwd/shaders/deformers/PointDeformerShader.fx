@@ -17,12 +17,16 @@ struct PointActive {
 StructuredBuffer<PointActive> ActivePointBuffer : ACTIVEPOINTBUFFER;
 DEFORMER_READ_BUFFER(uint, PointCountElement, ActivePointCountBuffer, ACTIVEPOINTCOUNTBUFFER)
 DEFORMER_READ_BUFFER(float, PointBoundsElement, BoundsBuffer, BOUNDSBUFFER)
+// Vertex colours as packed words (objects) or as float4 records (the
+// geometry nodes); one of the two is bound.
 DEFORMER_WRITE_BUFFER(uint, PointColourElement, RWColourBuffer, RWCOLOURBUFFER)
+DEFORMER_WRITE_BUFFER(float4, PointColourFloatElement, RWColourFloatBuffer, RWCOLOURFLOAT4BUFFER)
 Texture3D<uint4> CellBuffer : CELLBUFFER;
 DEFORMER_LENGTH_OF(ActivePointBuffer)
 DEFORMER_LENGTH_OF(ActivePointCountBuffer)
 DEFORMER_LENGTH_OF(BoundsBuffer)
 DEFORMER_LENGTH_OF(RWColourBuffer)
+DEFORMER_LENGTH_OF(RWColourFloatBuffer)
 
 int WorldSpaceDeformer : WORLDSPACEDEFORMER;
 float DisplacementAmount : DISPLACEMENTAMOUNT;
@@ -107,15 +111,18 @@ void ApplyDisplacementCS(uint3 id : SV_DispatchThreadID)
     float3 wp = mul(float4(vertexPoint.q, 1.0), World).xyz;
     float3 wn = DeformerSafeNormalize(mul(vertexPoint.normal, (float3x3)World));
     PointChoice choice = ChoosePoint(wp, wn);
+    float b = saturate(choice.colour.a * ColourBlendAmount);
     if (i < Length_RWColourBuffer()) {
         uint word = RWColourBuffer[i].v;
-        float b = saturate(choice.colour.a * ColourBlendAmount);
         // Without a blend the word is written back as it was.
         if (b > 0.0) {
             float4 c0 = UnpackVertexColour(word);
             word = PackVertexColour(saturate(c0 + b * (choice.colour - c0)));
         }
         RWColourBuffer[i].v = word;
+    } else if (i < Length_RWColourFloatBuffer()) {
+        float4 c0 = RWColourFloatBuffer[i].v;
+        RWColourFloatBuffer[i].v = b > 0.0 ? saturate(c0 + b * (choice.colour - c0)) : c0;
     }
     float amount = vertexPoint.weight * DisplacementAmount * DeformerFalloffCurve(vertexPoint.q);
     float3 d = PointClampDisplacement(amount * choice.direction);
