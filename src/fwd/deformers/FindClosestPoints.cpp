@@ -9,6 +9,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deformers/VertexColourBinding.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/postfx/ClassEffectHolder.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
@@ -55,9 +56,10 @@ void Dispatch(BaseShader* effect, RenderContext* context, const char* technique,
 
 } // namespace
 
-FindClosestPoints::FindClosestPoints() : m_classEffect(g_findClosestPointsEffect, "FindClosestPointsShader.fx")
+FindClosestPoints::FindClosestPoints()
+    : m_classEffect(std::make_unique<ClassEffectHolder>(g_findClosestPointsEffect, "FindClosestPointsShader.fx"))
 {
-    m_classEffect.Acquire();
+    m_classEffect->Acquire();
 }
 
 FindClosestPoints::~FindClosestPoints()
@@ -73,7 +75,7 @@ void FindClosestPoints::SetEffect(BaseShader* effect)
 BaseShader* FindClosestPoints::GetEffect()
 {
     if (m_effect) return m_effect.Get();
-    return m_classEffect.Acquire();
+    return m_classEffect->Acquire();
 }
 
 void FindClosestPoints::ReleaseResults()

@@ -18,9 +18,9 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/postfx/ClassEffectHolder.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Tessarine::D3D11 {
 class StructuredBuffer;
@@ -30,6 +30,7 @@ class VolumeTexture;
 namespace Tessarine::Fwd {
 
 class BaseShader;
+class ClassEffectHolder;
 class ParticleGPUBufferSet;
 class RenderContext;
 
@@ -91,7 +92,7 @@ private:
     // Count, bounds and cells after a gather; closes the timer sections.
     void FinishBuild(RenderContext* context, BaseShader* effect);
 
-    ClassEffectHolder m_classEffect;
+    std::unique_ptr<ClassEffectHolder> m_classEffect; // one reference on the shared effect
     Core::Ref<BaseShader> m_effect;
     D3D11::VolumeTexture* m_cells = nullptr;
     D3D11::StructuredBuffer* m_activePoints = nullptr;
