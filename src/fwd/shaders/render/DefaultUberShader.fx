@@ -126,7 +126,7 @@ struct MeshVertex {
     float4 tangent : TEXCOORD5; // world space, handedness in w; 0 without one
 #endif
 #ifdef FERTILIZER
-    float growTime : TEXCOORD6; // the point's growth time (0 to 1), from w of its position
+    float growTime : TEXCOORD8; // the point's growth time (0 to 1), from w of its position
 #endif
 };
 
