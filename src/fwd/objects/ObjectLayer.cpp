@@ -512,8 +512,8 @@ void ObjectLayer::RenderPass(RenderContext* context, const Core::Matrix44& world
         element.m_mesh = &group.m_mesh;
         element.m_blendMode = group.m_mesh.m_blendMode;
         element.m_lit = element.MaterialsLit(material.m_lit != 0);
-        const float grow = context->m_drawSettings.m_growTime;
-        element.m_growing = grow > group.m_mesh.m_growthStart - 0.001f && grow < group.m_mesh.m_growthEnd - 0.001f;
+        element.m_growing = MeshRenderElement::DrawsGrowing(group.m_mesh, state, context->m_drawSettings.m_growTime,
+                                                            context->m_drawSettings.m_growBackTime);
         element.Draw(context, manager, passType);
     }
     context->m_objectDeformContext = state;

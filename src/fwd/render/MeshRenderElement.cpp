@@ -36,6 +36,16 @@ bool MeshRenderElement::OptionsExclude(const Scenegraph::ObjectDrawSettings& set
            (t == 0 || t == 1 || t == -5 || t == -9 || t == -10 || t == -11);
 }
 
+bool MeshRenderElement::DrawsGrowing(const MeshRenderData& mesh, const ObjectGeometryState& state, float grow,
+                                     float growBack)
+{
+    if (state.m_perPointGrowTimes != 0) return true;
+    // Without a range of its own (the defaults) a mesh does not grow.
+    if (mesh.m_growthStart <= -3.0e38f && mesh.m_growthEnd >= 3.0e38f) return false;
+    return grow > mesh.m_growthStart - 0.001f &&
+           (grow < mesh.m_growthEnd - 0.001f || (mesh.m_growthStart < growBack && growBack > 0.0f));
+}
+
 void MeshRenderElement::ComputeSortKey(const Core::Matrix44& view)
 {
     float lo[3] = {3.4e38f, 3.4e38f, 3.4e38f}, hi[3] = {-3.4e38f, -3.4e38f, -3.4e38f};

@@ -18,6 +18,7 @@ struct MeshRenderData {
     const MaterialShadingState* m_material2 = nullptr;
     Shader* m_uberShader = nullptr; // null: the default uber shader
     float m_bounds[6] = {-1, -1, -1, 1, 1, 1};
+    // The range of the mesh's grow times; the defaults: none.
     float m_growthStart = -3.4e38f;
     float m_growthEnd = 3.4e38f;
     int32_t m_blendMode = 0; // 2: blended
@@ -34,6 +35,12 @@ public:
     static constexpr int kShadowsOnlyOption = 4;
     // Whether those bytes keep a surface out of the pass.
     static bool OptionsExclude(const Scenegraph::ObjectDrawSettings& settings, int32_t passType);
+    // Whether the mesh draws growing (the fertilizer permutation, which
+    // shows only the surface whose point times lie between the back and the
+    // grow time): when a deformer gave its points growth times this frame,
+    // or when the mesh has a range of grow times and the grow time lies in
+    // it (or the back time passed its start).
+    static bool DrawsGrowing(const MeshRenderData& mesh, const ObjectGeometryState& state, float grow, float growBack);
     void Draw(RenderContext* context, RenderManager* manager, int32_t passType) override;
     void OverrideGeometry(ObjectGeometryState& geometry) const override;
     bool IsBlended() const override { return m_blendMode == 2; }

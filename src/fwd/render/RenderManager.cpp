@@ -258,8 +258,7 @@ MeshRenderElement* RenderManager::AddMeshRenderElement(RenderContext* context, c
     element->m_castsShadows = true;
     element->m_frustumCull = true;
     const float grow = context->m_drawSettings.m_growTime, growBack = context->m_drawSettings.m_growBackTime;
-    element->m_growing = grow > mesh->m_growthStart - 0.001f &&
-                         (grow < mesh->m_growthEnd - 0.001f || (mesh->m_growthStart < growBack && growBack > 0.0f));
+    element->m_growing = MeshRenderElement::DrawsGrowing(*mesh, context->m_objectDeformContext, grow, growBack);
     element->SetWorldBounds(mesh->m_bounds, context->m_world);
     FillBatches(element, context);
     return element;

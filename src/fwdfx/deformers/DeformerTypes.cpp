@@ -3,13 +3,17 @@
 
 #include "fwdfx/deformers/FwdColourDeformerNodes.h"
 #include "fwdfx/deformers/FwdCurlNoiseDeformerNode.h"
+#include "fwdfx/deformers/FwdChunkEffectorDeformerNode.h"
 #include "fwdfx/deformers/FwdDisplacementDeformerNode.h"
 #include "fwdfx/deformers/FwdDisplacementMapNode.h"
 #include "fwdfx/deformers/FwdDistortionDeformerNode.h"
+#include "fwdfx/deformers/FwdFaceTrackingDeformerNode.h"
 #include "fwdfx/deformers/FwdFoldingDeformerNode.h"
+#include "fwdfx/deformers/FwdGenerateFertilizerTimesDeformerNode.h"
 #include "fwdfx/deformers/FwdMDDDeformerNode.h"
 #include "fwdfx/deformers/FwdMorphNode.h"
 #include "fwdfx/deformers/FwdOceanWaveDeformerNode.h"
+#include "fwdfx/deformers/FwdPointDeformerNode.h"
 #include "fwdfx/deformers/FwdRippleDeformerNode.h"
 #include "fwdfx/deformers/FwdSineDeformerNode.h"
 #include "fwdfx/deformers/FwdSpikeDeformerNode.h"
@@ -42,6 +46,10 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdColourMapDeformerNode", &CreateNodeOf<FwdColourMapDeformerNode>},
         {"FwdOceanWaveDeformerNode", &CreateNodeOf<FwdOceanWaveDeformerNode>},
         {"FwdFFTDeformerNode", &CreateNodeOf<FwdFFTDeformerNode>},
+        {"FwdFaceTrackingDeformerNode", &CreateNodeOf<FwdFaceTrackingDeformerNode>},
+        {"FwdGenerateFertilizerTimesDeformerNode", &CreateNodeOf<FwdGenerateFertilizerTimesDeformerNode>},
+        {"FwdChunkEffectorDeformerNode", &CreateNodeOf<FwdChunkEffectorDeformerNode>},
+        {"FwdPointDeformerNode", &CreateNodeOf<FwdPointDeformerNode>},
     };
     return ListOf(kClasses);
 }

@@ -140,7 +140,22 @@ struct MeshVertex {
     float4 cloneUv : TEXCOORD6;   // the clone's scale delta (xy) and offset delta (zw)
     float4 cloneCrop : TEXCOORD7; // the clone's crop delta
 #endif
+#ifdef FERTILIZER
+    float growTime : TEXCOORD8; // the point's growth time (0 to 1), from w of its position
+#endif
 };
+
+#ifdef FERTILIZER
+// The object grows over its points' growth times: only the surface whose
+// time lies between the back time and the grow time is shown.
+float FertilizerTime : FERTILIZERTIME;
+float FertilizerBackTime : FERTILIZERBACKTIME;
+void ClipToGrowth(float growTime)
+{
+    clip(growTime - FertilizerBackTime);
+    clip(FertilizerTime - growTime);
+}
+#endif
 
 // Every index read from object data is bounded by its buffer.
 uint BoundedIndex(uint i, uint count) { return count > 0 ? min(i, count - 1) : 0; }
@@ -208,6 +223,9 @@ MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
     }
 #endif
     o.localPosition = Positions[index].xyz;
+#ifdef FERTILIZER
+    o.growTime = Positions[index].w;
+#endif
 #ifdef USE_SHADING_NODES
     {
         // The vertex stage's statements may move the point, its texture
@@ -288,6 +306,9 @@ float SecondMaterialShare(float2 uv, float3 worldPosition, bool gBuffer)
 SurfaceSample SampleSurface(MeshVertex i, bool gBuffer)
 {
     ClipToClipBox(i.worldPosition);
+#ifdef FERTILIZER
+    ClipToGrowth(i.growTime);
+#endif
     SurfaceSample s;
 #ifdef INSTANCED_TRANSFORM
     float2 uv = i.uv * (UvScale + i.cloneUv.xy) + UvOffset + i.cloneUv.zw;
@@ -499,7 +520,13 @@ void AlphaOITPS(MeshVertex i)
 }
 
 // Depth-only passes keep a pixel stage for the clip box alone.
-void ClipBoxPS(MeshVertex i) { ClipToClipBox(i.worldPosition); }
+void ClipBoxPS(MeshVertex i)
+{
+    ClipToClipBox(i.worldPosition);
+#ifdef FERTILIZER
+    ClipToGrowth(i.growTime);
+#endif
+}
 void PointClipBoxPS(GeometryStageVertex i) { ClipToClipBox(i.worldPosition); }
 
 // The pixel stages of the "Shadow" and "PointShadow" passes: depth only

@@ -81,6 +81,9 @@ MeshVertex MeshDS(MeshPatchFactors factors, float3 uvw : SV_DomainLocation,
     o.cloneUv = patch[0].cloneUv;
     o.cloneCrop = patch[0].cloneCrop;
 #endif
+#ifdef FERTILIZER
+    o.growTime = MESH_PATCH_LERP(growTime);
+#endif
 #undef MESH_PATCH_LERP
 #ifdef DISPLACEMENT_MAPPING
     {

@@ -1,0 +1,123 @@
+#include "fwd/deformers/PointDeformerNode.h"
+
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/deformers/VertexColourBinding.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUNode.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+namespace OC = ObjectCompute;
+
+BaseShader* g_pointDeformerEffect = nullptr;
+
+// The value when it is above the floor, else the floor (a NaN included).
+float AtLeast(float value, float floor) { return value > floor ? value : floor; }
+
+} // namespace
+
+PointDeformerNode::PointDeformerNode()
+{
+    UseClassEffect(g_pointDeformerEffect, "PointDeformerShader.fx");
+    m_pointSource.AddAcceptedType(ParticleGPUNode::kTypeId);
+}
+
+PointDeformerNode::~PointDeformerNode() = default;
+
+int32_t PointDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_pointSource);
+    out.PushBack(&m_maskImage);
+    return 2 + BaseObjectDeformerNode::GetNodeInputs(out);
+}
+
+int32_t PointDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = BaseObjectDeformerNode::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_displacementAmount, &m_maxDisplacement, &m_pointFalloffDistance,
+                                    &m_pointFalloffPower, &m_normalDirectionWeight, &m_colourBlendAmount})
+        out.PushBack(e);
+    return base + 6;
+}
+
+void PointDeformerNode::BindParameters(RenderContext* context, BaseShader* effect)
+{
+    effect->SetInt("WORLDSPACEDEFORMER", 0);
+    effect->SetFloat("DISPLACEMENTAMOUNT", m_displacementAmount.GetValue());
+    effect->SetFloat("MAXDISPLACEMENT", m_maxDisplacement.GetValue());
+    BindCommonParameters(context, effect);
+    D3D11::Texture* mask = m_maskImage.GetTextureAndTransform(context, nullptr);
+    effect->SetTexture("MASKTEXTURE", mask);
+    effect->SetFloat("MASKTEXTUREAMOUNT", mask ? 1.0f : 0.0f);
+    m_grid.BindResults(effect);
+    effect->SetInt("POINTDISPLACEMENTMODE", m_displacementMode);
+    effect->SetInt("POINTCOLOURMODE", m_colourMode);
+    effect->SetFloat("POINTFALLOFFINVDISTANCE", 1.0f / AtLeast(m_pointFalloffDistance.GetValue(), 0.001f));
+    effect->SetFloat("POINTFALLOFFPOWER", AtLeast(m_pointFalloffPower.GetValue(), 0.001f));
+    const float facing = m_normalDirectionWeight.GetValue();
+    effect->SetFloat("POINTNORMALDIRECTIONAMOUNT", facing > 0.0f ? std::min(facing, 1.0f) : 0.0f);
+    effect->SetFloat("COLOURBLENDAMOUNT", AtLeast(m_colourBlendAmount.GetValue(), 0.0f));
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("POINTCOLOUR")) p->SetFloat4(m_pointColour);
+}
+
+bool PointDeformerNode::BuildGrid(RenderContext* context)
+{
+    Scenegraph::BaseNode* source = m_pointSource.GetNode(0);
+    if (source->IsKindOf(ParticleGPUNode::kTypeId)) {
+        ParticleGPUBufferSet* particles = static_cast<ParticleGPUNode*>(source)->GetBufferSet();
+        if (!particles || !particles->HasParticleBuffers()) return false;
+        m_grid.BuildFromParticles(context, particles);
+        return true;
+    }
+    ObjectInstanceData instance;
+    if (!m_pointSource.GetFirstObjectInstance(instance, *context, true)) return false;
+    m_grid.BuildFromMesh(context, instance.m_vertexBuffer, instance.m_colourBuffer, instance.m_vertexCountBuffer,
+                         instance.m_world);
+    return true;
+}
+
+void PointDeformerNode::Deform(RenderContext* context, const DeformerBuffers& buffers,
+                               D3D11::DrawIndirectArgumentBuffer* indirect)
+{
+    BaseShader* effect = EffectInUse();
+    // Settings that are not numbers move nothing (logged by the base).
+    if (!effect || !context || !buffers.m_positions || m_pointSource.GetNumLinks() == 0 || !HasUsableSettings())
+        return;
+    Scenegraph::BaseNode* source = m_pointSource.GetNode(0);
+    if (!source || !source->m_enabled) return;
+    {
+        WorldScope world(context, m_worldMatrix);
+        if (!BuildGrid(context)) return;
+    }
+    BindVertexColours(effect, "RWCOLOURBUFFER", "RWCOLOURFLOAT4BUFFER", buffers.m_colours);
+    RunMeshOperation(context, buffers, indirect);
+    BindVertexColours(effect, "RWCOLOURBUFFER", "RWCOLOURFLOAT4BUFFER", nullptr);
+}
+
+void PointDeformerNode::DeformMesh(RenderContext* context, const DeformerBuffers& buffers)
+{
+    Deform(context, buffers, nullptr);
+}
+
+void PointDeformerNode::DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                                           D3D11::DrawIndirectArgumentBuffer* indirect)
+{
+    Deform(context, buffers, indirect);
+}
+
+void PointDeformerNode::DeformParticles(RenderContext* context, ParticleGPUBufferSet* buffers)
+{
+    if (!buffers || !buffers->m_displacement) return;
+    RunParticleOperation(context, buffers);
+}
+
+} // namespace Tessarine::Fwd

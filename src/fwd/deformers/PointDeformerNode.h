@@ -1,0 +1,68 @@
+#pragma once
+// The point deformer: the points of another object, or the live particles
+// of a GPU particle system, linked to "Point Source" act on a mesh. Every
+// mesh run rebuilds the closest-point grid from the source; each vertex
+// then takes the strongest of the four candidates of its cell and is pushed
+// along its normal ("Displace"), pulled towards the point ("Attract") or
+// pushed away from it ("Repel"), scaled by "Displacement Amount" and the
+// falloff, each axis clamped to "Max Displacement"; its colour blends
+// towards the point's colour (or the fixed "Colour"). Particles below the
+// deformer move against the grid of its latest mesh run. The work is done
+// in world space, so "Deformer Transform Space" has no effect here.
+
+#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/deformers/FindClosestPoints.h"
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/objects/ObjectNodeInput.h"
+
+namespace Tessarine::Fwd {
+
+class PointDeformerNode : public BaseObjectDeformerNode {
+public:
+    enum DisplacementMode : int32_t { kDisplace = 0, kAttract = 1, kRepel = 2 };
+    enum ColourMode : int32_t { kPointColour = 0, kFixedColour = 1 };
+
+    PointDeformerNode();
+    ~PointDeformerNode() override;
+
+    // "Point Source", "Mask Image", then the base's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The base's, then "Displacement Amount", "Max Displacement", "Point
+    // Falloff Distance", "Point Falloff Power", "Point Normal Direction
+    // Weight", "Colour Blend Amount".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void DeformMesh(RenderContext* context, const DeformerBuffers& buffers) override;
+    void DeformMeshIndirect(RenderContext* context, const DeformerBuffers& buffers,
+                            D3D11::DrawIndirectArgumentBuffer* indirect) override;
+    // Against the latest mesh run's grid; nothing before one.
+    void DeformParticles(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    bool NeedsNormals() const override { return true; }
+
+    FindClosestPoints& GetGrid() { return m_grid; }
+
+    ObjectNodeInput m_pointSource{"Point Source", 1};
+    ImageNodeInput m_maskImage{"Mask Image", 1000};
+    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
+    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+    float m_pointColour[4] = {1, 1, 1, 1};
+    int32_t m_displacementMode = kDisplace;
+    int32_t m_colourMode = kPointColour;
+    Scenegraph::Envelope m_pointFalloffDistance{"Point Falloff Distance", 1.0f};
+    Scenegraph::Envelope m_pointFalloffPower{"Point Falloff Power", 1.0f};
+    Scenegraph::Envelope m_normalDirectionWeight{"Point Normal Direction Weight", 0.0f};
+    Scenegraph::Envelope m_colourBlendAmount{"Colour Blend Amount", 1.0f};
+
+protected:
+    // The deformer's variables with their guards, the shared ones and the
+    // grid's results.
+    void BindParameters(RenderContext* context, BaseShader* effect) override;
+
+private:
+    void Deform(RenderContext* context, const DeformerBuffers& buffers, D3D11::DrawIndirectArgumentBuffer* indirect);
+    // The grid from the linked source; false when there is none to build from.
+    bool BuildGrid(RenderContext* context);
+
+    FindClosestPoints m_grid;
+};
+
+} // namespace Tessarine::Fwd

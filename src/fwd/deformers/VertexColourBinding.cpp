@@ -1,0 +1,20 @@
+#include "fwd/deformers/VertexColourBinding.h"
+
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/objects/ObjectComputePass.h"
+
+namespace Tessarine::Fwd {
+
+VertexColourLayout BindVertexColours(BaseShader* effect, const char* wordSemantic, const char* float4Semantic,
+                                     D3D11::StructuredBuffer* colours)
+{
+    const uint32_t size = colours ? colours->GetElementSize() : 0;
+    const VertexColourLayout layout = size == 4    ? VertexColourLayout::kPackedWords
+                                      : size == 16 ? VertexColourLayout::kFloat4
+                                                   : VertexColourLayout::kNone;
+    ObjectCompute::Bind(effect, wordSemantic, layout == VertexColourLayout::kPackedWords ? colours : nullptr);
+    ObjectCompute::Bind(effect, float4Semantic, layout == VertexColourLayout::kFloat4 ? colours : nullptr);
+    return layout;
+}
+
+} // namespace Tessarine::Fwd
