@@ -1,0 +1,145 @@
+// Depth-camera chains on a headless device: hole filling limited to its
+// pass count, the images of a "Kinect Source" playing a recording (their
+// sizes with a canvas and with depth shown, their formats, the camera
+// generation from the depth height), and a stream exporter passing both
+// images on while it keeps CPU copies of them.
+#include "FwdTestSupport.h"
+
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/Texture.h"
+#include "fwd/input/KinectStream.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/video/VideoDepthSourceNodes.h"
+#include "fwd/video/VideoKinectSaverNode.h"
+#include "fwd/video/VideoKinectSourceNode.h"
+#include "fwd/video/VisionProcessingUtils.h"
+#include "support/DataFiles.h"
+#include "support/TempFolder.h"
+#include "support/gpu/ReadBack.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Tessarine;
+using namespace TessTest;
+
+namespace {
+
+class VideoKinectNodesGpuTest : public FwdGpuFixture {
+protected:
+    void Return(D3D11::RenderTarget*& target)
+    {
+        if (target) m_device->GetRenderTargetCache()->UnlockRenderTarget(target);
+        target = nullptr;
+    }
+    std::vector<uint16_t> Samples(D3D11::Texture* texture)
+    {
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), texture->GetTexture());
+        std::vector<uint16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
+    TempFolder m_folder;
+};
+
+TEST_F(VideoKinectNodesGpuTest, HoleFillingRunsAtMostTwentyPasses)
+{
+    // One depth sample at the left of a 128-wide row: each pass reaches two
+    // samples further.
+    std::vector<uint16_t> row(128, 0);
+    row[0] = 900;
+    Ref<D3D11::Texture> depth(new D3D11::Texture());
+    ASSERT_TRUE(depth->Create(128, 1, 1, Gpu::FORMAT_R16_UINT, false, row.data(), 256, Gpu::FORMAT_UNKNOWN, false,
+                              Gpu::FORMAT_UNKNOWN));
+    Fwd::VisionProcessingUtils utils;
+    EXPECT_EQ(Fwd::FillKinectDepthHoles(utils, depth, 0, m_context.get()), nullptr);
+    EXPECT_EQ(Fwd::FillKinectDepthHoles(utils, depth, -4, m_context.get()), nullptr);
+    for (auto [iterations, passes] : {std::pair{3, 3}, {50, 20}}) {
+        D3D11::RenderTarget* filled = Fwd::FillKinectDepthHoles(utils, depth, iterations, m_context.get());
+        ASSERT_NE(filled, nullptr) << iterations;
+        const std::vector<uint16_t> samples = Samples(filled->GetTexture());
+        ASSERT_EQ(samples.size(), 128u);
+        EXPECT_EQ(samples[size_t(2 * passes)], 900) << iterations;
+        EXPECT_EQ(samples[size_t(2 * passes + 1)], 0) << iterations;
+        Return(filled);
+    }
+}
+
+TEST_F(VideoKinectNodesGpuTest, AKinectSourcePlaysItsRecordingAtTheSizesItsCanvasAsksFor)
+{
+    m_folder.Write("take.kinect", KinectFile(3));
+    Fwd::KinectStream stream;
+    ASSERT_TRUE(stream.Open(m_folder.Engine("take.kinect"), true));
+    const struct {
+        int32_t canvasWidth, canvasHeight, outputDepth;
+        uint32_t colourWidth, colourHeight, secondWidth, secondHeight;
+    } cases[] = {
+        {0, 0, 0, 4, 2, 4, 2},
+        {16, 16, 0, 4, 2, 4, 2},   // 16 changes nothing
+        {17, 18, 0, 17, 18, 17, 18},
+        {0, 0, 1, 4, 2, 4, 2},     // depth shown: the depth size
+        {17, 0, 1, 17, 2, 17, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.canvasWidth) + " x " + std::to_string(c.canvasHeight));
+        Fwd::VideoKinectSourceNode node;
+        node.m_stream = &stream;
+        node.m_canvasWidth = c.canvasWidth;
+        node.m_canvasHeight = c.canvasHeight;
+        node.m_outputDepth = c.outputDepth;
+        node.m_holeFillIterations = 50;
+        D3D11::RenderTarget* colour = nullptr;
+        D3D11::RenderTarget* second = nullptr;
+        node.ProcessImages(m_context.get(), colour, second, nullptr, nullptr);
+        ASSERT_NE(colour, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(colour->GetWidth(), c.colourWidth);
+        EXPECT_EQ(colour->GetHeight(), c.colourHeight);
+        EXPECT_EQ(colour->GetFormat(), Gpu::FORMAT_R8G8B8A8_UNORM);
+        EXPECT_EQ(second->GetWidth(), c.secondWidth);
+        EXPECT_EQ(second->GetHeight(), c.secondHeight);
+        EXPECT_EQ(second->GetFormat(), Gpu::FORMAT_R32_FLOAT);
+        Return(colour);
+        Return(second);
+    }
+
+    // Frame 0's depth (samples 0 to 7, sample 0 a hole that one pass fills)
+    // as normalised floats, first-generation: four samples blended.
+    Fwd::VideoKinectSourceNode node;
+    node.m_stream = &stream;
+    node.m_holeFillIterations = 0;
+    node.m_depthScale.SetValue(100.0f);
+    D3D11::RenderTarget* colour = nullptr;
+    D3D11::RenderTarget* second = nullptr;
+    node.ProcessImages(m_context.get(), colour, second, nullptr, nullptr);
+    ASSERT_NE(second, nullptr);
+    const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), second->GetTexture()->GetTexture());
+    std::vector<float> depth(bytes.size() / 4);
+    std::memcpy(depth.data(), bytes.data(), depth.size() * 4);
+    ASSERT_EQ(depth.size(), 8u);
+    EXPECT_FLOAT_EQ(depth[0], 1.0f) << "next to the hole";
+    EXPECT_NEAR(depth[1], 100.0f * KinectDepth(0, 1) / 32767.0f, 1e-5f);
+    Return(colour);
+    Return(second);
+
+    // The exporter below passes both images on and keeps copies of them.
+    Fwd::VideoKinectSaverNode saver;
+    node.SetEndTime(100000);
+    saver.SetEndTime(100000);
+    node.AddChild(&saver);
+    node.Process(m_context.get(), colour, second, nullptr, nullptr);
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(saver.GetColourCopy(), nullptr);
+    ASSERT_NE(saver.GetDepthCopy(), nullptr);
+    EXPECT_EQ(saver.GetDepthCopy()->GetFormat(), Gpu::FORMAT_R32_FLOAT);
+    EXPECT_EQ(saver.GetColourCopy()->GetWidth(), 4u);
+    node.RemoveChild(&saver);
+    Return(colour);
+    Return(second);
+}
+
+} // namespace

@@ -1,0 +1,291 @@
+// Depth-camera chains in played projects. A recording made here (left half
+// near, right half far) plays through "Kinect Source" into "Kinect Stream
+// Exporter", whose action records the chain into a new ".kinect" file by
+// stepping the layer in the player's process; that recording then plays in
+// the player program through "Kinect Source" -> "Kinect Colour Key", which
+// masks the near half. The two-image sources play from layer precomps: the
+// colour-and-depth source feeding "Luminance From Depth" and "Kinect
+// Surface Mask", the geometry-image source, and a RealSense stream source
+// without a streamer, which leaves the frame to the background.
+#include "PlayerTestSupport.h"
+
+#include "fwd/input/KinectStream.h"
+#include "fwd/input/KinectStreamWriter.h"
+#include "fwdfx/video/FwdVideoKinectNodes.h"
+#include "fxbase/application/Document.h"
+#include "fxbase/application/FileDialog.h"
+#include "fxbase/application/Layer.h"
+#include "fxbase/application/Scene.h"
+#include "player/Client.h"
+#include "player/DocumentPlayer.h"
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <lzf.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Tessarine;
+using namespace TessTest;
+
+namespace {
+
+constexpr uint32_t kTakeWidth = 32, kTakeHeight = 16;
+constexpr uint16_t kNearSample = 8000, kFarSample = 24000;
+const uint8_t kNearColour[4] = {200, 40, 10, 255};
+const uint8_t kFarColour[4] = {10, 60, 220, 255};
+
+// Two frames of a first-generation camera: the left half near in the near
+// colour, the right half far in the far colour.
+std::string KinectTakeBytes(const TempFolder& folder)
+{
+    std::vector<uint8_t> colour(kTakeWidth * kTakeHeight * 4);
+    std::vector<uint16_t> depth(kTakeWidth * kTakeHeight);
+    for (uint32_t i = 0; i < depth.size(); ++i) {
+        const bool near = i % kTakeWidth < kTakeWidth / 2;
+        std::memcpy(&colour[i * 4], near ? kNearColour : kFarColour, 4);
+        depth[i] = near ? kNearSample : kFarSample;
+    }
+    Fwd::KinectStreamWriter writer;
+    EXPECT_TRUE(writer.Create(folder.Engine("take.kinect"), kTakeWidth, kTakeHeight, kTakeWidth, kTakeHeight));
+    for (int f = 0; f < 2; ++f) EXPECT_TRUE(writer.AppendFrame(colour.data(), depth.data()));
+    EXPECT_TRUE(writer.Finish());
+    return folder.Read("take.kinect");
+}
+
+std::string KinectChainDocument(const std::string& recording, const std::string& chain)
+{
+    return Replace(Replace(ReadPlayerData("video/kinect-chain.script"), "RECORDING_FILE", recording), "CHAIN", chain);
+}
+
+std::string KinectEffect(const char* classId, const char* guid, const char* child, const std::string& settings,
+                         const char* segment = "start=\"0\" end=\"1000\"")
+{
+    std::string text = std::string("<Effect classId=\"") + classId + "\" name=\"N\" guid=\"" + guid +
+                       "\" rect=\"0 80 130 102\">\n<Time><Segment " + segment + "/></Time>\n";
+    if (child) text += std::string("<CLS><ChildLink guid=\"") + child + "\" subNodeId=\"\"/></CLS>\n";
+    return text + "<PropertyManager><GRP name=\"Attributes\">\n" + settings + "</GRP></PropertyManager>\n</Effect>\n";
+}
+
+std::string KinectSetting(const char* name, const std::string& value)
+{
+    return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>\n";
+}
+
+constexpr const char* kExporterClass = "61CD6FDF-6FD3-48C4-B962-584BC5E6CFEF";
+constexpr const char* kColourKeyClass = "BD1B6E28-7085-4E76-A9CE-33104B66FCB4";
+constexpr const char* kOutputClass = "1460A017-F6F4-4bc7-BFDA-C0C80B3FE9EB";
+constexpr const char* kChild = "6e400000-0000-4000-8000-0000000000d3";
+constexpr const char* kOutput = "6e400000-0000-4000-8000-0000000000d4";
+
+// Answers the save dialog with a fixed path.
+class KinectSaveDialog : public FXBase::FileDialog {
+public:
+    bool ShowOpen(void*, const std::string&, const std::string&, const std::string&, std::string&) override
+    {
+        return false;
+    }
+    bool ShowSave(void*, const std::string& filter, const std::string& title, const std::string& extension,
+                  std::string& chosen) override
+    {
+        m_filter = filter;
+        m_title = title;
+        m_extension = extension;
+        chosen = m_path;
+        return true;
+    }
+    std::string m_path, m_filter, m_title, m_extension;
+};
+
+class PlayerKinectPeerGpuTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        FXBase::FileDialog::Set(nullptr);
+        if (m_client) m_client->Shutdown();
+    }
+
+    // Plays the take through the exporter in this process (its time bar 0
+    // to 0.2 s, at the framerate) and runs its action into the path; the
+    // written bytes.
+    std::string Export(const std::string& name, const std::string& framerate)
+    {
+        const std::string document = KinectChainDocument(
+                "data\\take.kinect",
+                KinectEffect(kExporterClass, kChild, kOutput,
+                             KinectSetting("Export Colour Stream", "1") + KinectSetting("Framerate", framerate),
+                             "start=\"0\" end=\"20\"") +
+                        KinectEffect(kOutputClass, kOutput, nullptr, ""));
+        const std::string archive = ZipPlayerProject(
+                m_folder, name + ".zip",
+                {{"Tessarine.script", document}, {"data/take.kinect", KinectTakeBytes(m_folder)}});
+        if (m_client) m_client->Shutdown();
+        m_client = std::make_unique<Corvel::Client>();
+        if (!StartClientInProcess(*m_client, archive, m_folder.Disk("out-" + name))) return "";
+        FXApplication::DocumentPlayer* player = m_client->FindPlayer(1);
+        player->WarmUp();
+        for (int i = 0; i < 2; ++i) {
+            player->AdvanceClock();
+            player->UpdateAndRender();
+        }
+        FXBase::Layer* layer = player->m_document->GetScene(0)->GetLayer(0);
+        auto* exporter = dynamic_cast<FwdFX::FwdVideoKinectSaverNode*>(layer->FindNodeByGuid(kChild));
+        EXPECT_NE(exporter, nullptr);
+        if (!exporter) return "";
+        KinectSaveDialog dialog;
+        dialog.m_path = m_folder.Disk(name + ".kinect");
+        FXBase::FileDialog::Set(&dialog);
+        exporter->RunAction("Optimise Kinect Sequence", nullptr);
+        FXBase::FileDialog::Set(nullptr);
+        EXPECT_EQ(dialog.m_filter, "Kinect Stream Files (*.kinect)");
+        EXPECT_EQ(dialog.m_title, "Kinect Stream Files");
+        EXPECT_EQ(dialog.m_extension, ".kinect");
+        return m_folder.Read(name + ".kinect");
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::unique_ptr<Corvel::Client> m_client;
+    std::string m_output;
+};
+
+uint32_t KinectFileWord(const std::string& bytes, size_t offset)
+{
+    uint32_t value = 0;
+    if (offset + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+TEST_F(PlayerKinectPeerGpuTest, TheExporterRecordsTheChainAndTheRecordingPlaysThroughAColourKey)
+{
+    // Framerate 0 records at 1 frame a second (one frame in 0.2 s), 120 at
+    // 60 (twelve frames).
+    EXPECT_EQ(KinectFileWord(Export("slow", "0"), 20), 1u);
+    const std::string take = Export("fast", "120");
+    ASSERT_EQ(KinectFileWord(take, 0), 1u);
+    for (auto [offset, value] : {std::pair<size_t, uint32_t>{4, kTakeWidth}, {8, kTakeHeight}, {12, kTakeWidth},
+                                 {16, kTakeHeight}, {20, 12}})
+        EXPECT_EQ(KinectFileWord(take, offset), value) << offset;
+
+    // The recorded frame: the source's colour (a first-generation camera's
+    // red and blue swapped) and its depth, as written samples.
+    uint64_t offset = 0;
+    std::memcpy(&offset, take.data() + 24, 8);
+    const uint32_t colourLength = KinectFileWord(take, 36), depthLength = KinectFileWord(take, 40);
+    ASSERT_GT(colourLength, 0u);
+    ASSERT_LE(offset + colourLength + depthLength, take.size());
+    std::vector<uint8_t> colour(kTakeWidth * kTakeHeight * 4);
+    std::vector<uint16_t> depth(kTakeWidth * kTakeHeight);
+    ASSERT_EQ(lzf_decompress(take.data() + offset, colourLength, colour.data(), unsigned(colour.size())),
+              colour.size());
+    ASSERT_EQ(lzf_decompress(take.data() + offset + colourLength, depthLength, depth.data(), unsigned(depth.size() * 2)),
+              depth.size() * 2);
+    const size_t nearPixel = 8 * kTakeWidth + 4, farPixel = 8 * kTakeWidth + 28;
+    EXPECT_EQ(std::vector<uint8_t>(colour.begin() + nearPixel * 4, colour.begin() + nearPixel * 4 + 4),
+              (std::vector<uint8_t>{kNearColour[2], kNearColour[1], kNearColour[0], 255}));
+    EXPECT_EQ(std::vector<uint8_t>(colour.begin() + farPixel * 4, colour.begin() + farPixel * 4 + 4),
+              (std::vector<uint8_t>{kFarColour[2], kFarColour[1], kFarColour[0], 255}));
+    EXPECT_NEAR(depth[nearPixel], kNearSample, 1);
+    EXPECT_NEAR(depth[farPixel], kFarSample, 1);
+    m_client->Shutdown();
+    m_client.reset();
+
+    // The recording through the colour key: the near half (inside near 0
+    // to far 0.3) is white in the mask, the far half black.
+    const std::string document = KinectChainDocument(
+            "data\\played.kinect",
+            KinectEffect(kColourKeyClass, kChild, kOutput,
+                         KinectSetting("Near Plane", "0") + KinectSetting("Far Plane", "0.3") +
+                                 KinectSetting("Output Mask Only", "1")) +
+                    KinectEffect(kOutputClass, kOutput, nullptr, ""));
+    const std::string png = PlayFilesToFrame(
+            m_folder, "keyed", {{"Tessarine.script", document}, {"data/played.kinect", take}}, 3, m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    ExpectRgbNear(PixelRgb(png, 12, 32), {255, 255, 255}, 2, "near half");
+    ExpectRgbNear(PixelRgb(png, 52, 32), {0, 0, 0}, 2, "far half");
+}
+
+// ---- two-image sources from layer precomps
+
+constexpr const char* kDepthSourceChild = "6e500000-0000-4000-8000-0000000000e5";
+constexpr const char* kDepthSourceOutput = "6e500000-0000-4000-8000-0000000000e6";
+
+std::string DepthSourcesDocument(const char* sourceClass, const std::string& links, const std::string& settings,
+                                 const std::string& chain)
+{
+    std::string document = ReadPlayerData("video/depth-sources.script");
+    document = Replace(document, "SOURCE_CLASS", sourceClass);
+    document = Replace(document, "INPUT_LINKS", links);
+    document = Replace(document, "SOURCE_SETTINGS", settings);
+    return Replace(document, "CHAIN", chain);
+}
+
+std::string DepthSourceLink(const char* guid, const char* input)
+{
+    return std::string("<InputLink guid=\"") + guid + "\" inputName=\"" + input + "\"/>\n";
+}
+
+constexpr const char* kColourPrecomp = "6e500000-0000-4000-8000-0000000000e2";
+constexpr const char* kDepthPrecomp = "6e500000-0000-4000-8000-0000000000e3";
+
+class PlayerDepthSourcesPeerGpuTest : public ::testing::Test {
+protected:
+    Rgb Play(const std::string& name, const std::string& document)
+    {
+        const std::string png = PlayToFrame(m_folder, name, document, 3, m_output);
+        EXPECT_FALSE(png.empty()) << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        return png.empty() ? Rgb{} : PixelRgb(png, 32, 32);
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_F(PlayerDepthSourcesPeerGpuTest, TwoImageSourcesFeedTheDepthKeysAndMasks)
+{
+    const std::string colourAndDepth = "FEB2C1CC-B6B1-4873-AEA9-EF9A06E17C87";
+    const std::string links = DepthSourceLink(kColourPrecomp, "Colour Source") +
+                              DepthSourceLink(kDepthPrecomp, "Depth Source");
+    const std::string output = KinectEffect(kOutputClass, kDepthSourceOutput, nullptr, "");
+    // Depth 0.5 (128 / 255) between the windowed near 0 and far 1:
+    // (0.502 - 3200 / 32768) / (32000 / 32768), to the power 1.
+    const Rgb luminance =
+            Play("luminance",
+                 DepthSourcesDocument(colourAndDepth.c_str(), links, "",
+                                      KinectEffect("DC960FE7-8ECE-4B57-B481-929E59736F90", kDepthSourceChild,
+                                                   kDepthSourceOutput, KinectSetting("Falloff", "1")) +
+                                              output));
+    ExpectRgbNear(luminance, {105, 105, 105}, 2, "luminance from depth");
+    // A flat depth faces the camera: its normal (0, 0, -1) shown as colour,
+    // with the mask's alpha kept by a surface direction across it.
+    const Rgb surface =
+            Play("surface", DepthSourcesDocument(colourAndDepth.c_str(), links, "",
+                                                 KinectEffect("E5284F31-0DA2-4153-AE29-7CD7199A43AB",
+                                                              kDepthSourceChild, kDepthSourceOutput,
+                                                              KinectSetting("Surface Pitch", "90")) +
+                                                         output));
+    ExpectRgbNear(surface, {128, 128, 0}, 2, "surface mask");
+    // The geometry-image source's colour image is opaque white.
+    const Rgb geometry =
+            Play("geometry", DepthSourcesDocument("B91F6CAD-828F-4FA6-B87B-C85E2768C5BF",
+                                                  DepthSourceLink(kDepthPrecomp, "Geometry Image Source"), "",
+                                                  KinectEffect(kOutputClass, kDepthSourceChild, nullptr, "")));
+    ExpectRgbNear(geometry, {255, 255, 255}, 1, "geometry image source");
+    // Without a RealSense streamer the source makes nothing: the background
+    // shows, and bad settings play on.
+    const Rgb realsense = Play(
+            "realsense", DepthSourcesDocument("7854A579-1B39-4554-BA10-5BD681A270AA", "",
+                                              KinectSetting("Hole Fill Iterations", "50") +
+                                                      KinectSetting("Realsense Stream Port", "-3"),
+                                              KinectEffect(kOutputClass, kDepthSourceChild, nullptr, "")));
+    ExpectRgbNear(realsense, {51, 102, 204}, 1, "background");
+}
+
+} // namespace
