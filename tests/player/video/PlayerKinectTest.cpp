@@ -18,6 +18,7 @@
 #include "fxbase/application/Scene.h"
 #include "player/Client.h"
 #include "player/DocumentPlayer.h"
+#include "support/LogCapture.h"
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
@@ -109,20 +110,12 @@ protected:
         if (m_client) m_client->Shutdown();
     }
 
-    // Plays the take through the exporter in this process (its time bar 0
-    // to 0.2 s, at the framerate) and runs its action into the path; the
-    // written bytes.
-    std::string Export(const std::string& name, const std::string& framerate)
+    // Plays the project in this process and runs the action of the exporter
+    // with the guid into "<name>.kinect"; the written bytes ("" for none).
+    std::string RunExporter(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files,
+                            const char* exporterGuid)
     {
-        const std::string document = KinectChainDocument(
-                "data\\take.kinect",
-                KinectEffect(kExporterClass, kChild, kOutput,
-                             KinectSetting("Export Colour Stream", "1") + KinectSetting("Framerate", framerate),
-                             "start=\"0\" end=\"20\"") +
-                        KinectEffect(kOutputClass, kOutput, nullptr, ""));
-        const std::string archive = ZipPlayerProject(
-                m_folder, name + ".zip",
-                {{"Tessarine.script", document}, {"data/take.kinect", KinectTakeBytes(m_folder)}});
+        const std::string archive = ZipPlayerProject(m_folder, name + ".zip", files);
         if (m_client) m_client->Shutdown();
         m_client = std::make_unique<Corvel::Client>();
         if (!StartClientInProcess(*m_client, archive, m_folder.Disk("out-" + name))) return "";
@@ -133,7 +126,7 @@ protected:
             player->UpdateAndRender();
         }
         FXBase::Layer* layer = player->m_document->GetScene(0)->GetLayer(0);
-        auto* exporter = dynamic_cast<FwdFX::FwdVideoKinectSaverNode*>(layer->FindNodeByGuid(kChild));
+        auto* exporter = dynamic_cast<FwdFX::FwdVideoKinectSaverNode*>(layer->FindNodeByGuid(exporterGuid));
         EXPECT_NE(exporter, nullptr);
         if (!exporter) return "";
         KinectSaveDialog dialog;
@@ -145,6 +138,20 @@ protected:
         EXPECT_EQ(dialog.m_title, "Kinect Stream Files");
         EXPECT_EQ(dialog.m_extension, ".kinect");
         return m_folder.Read(name + ".kinect");
+    }
+
+    // The take through the exporter (its time bar 0 to 0.2 s, at the
+    // framerate).
+    std::string Export(const std::string& name, const std::string& framerate)
+    {
+        const std::string document = KinectChainDocument(
+                "data\\take.kinect",
+                KinectEffect(kExporterClass, kChild, kOutput,
+                             KinectSetting("Export Colour Stream", "1") + KinectSetting("Framerate", framerate),
+                             "start=\"0\" end=\"20\"") +
+                        KinectEffect(kOutputClass, kOutput, nullptr, ""));
+        return RunExporter(name, {{"Tessarine.script", document}, {"data/take.kinect", KinectTakeBytes(m_folder)}},
+                           kChild);
     }
 
     NoDisplay m_noDisplay;
@@ -286,6 +293,19 @@ TEST_F(PlayerDepthSourcesPeerGpuTest, TwoImageSourcesFeedTheDepthKeysAndMasks)
                                                       KinectSetting("Realsense Stream Port", "-3"),
                                               KinectEffect(kOutputClass, kDepthSourceChild, nullptr, "")));
     ExpectRgbNear(realsense, {51, 102, 204}, 1, "background");
+}
+
+TEST_F(PlayerKinectPeerGpuTest, AnExporterWhoseSecondImageIsNotFloatDepthRefusesToWrite)
+{
+    // The geometry-image source's second image holds 8-bit positions.
+    const std::string document = DepthSourcesDocument(
+            "B91F6CAD-828F-4FA6-B87B-C85E2768C5BF", DepthSourceLink(kDepthPrecomp, "Geometry Image Source"), "",
+            KinectEffect(kExporterClass, kDepthSourceChild, kDepthSourceOutput, "") +
+                    KinectEffect(kOutputClass, kDepthSourceOutput, nullptr, ""));
+    LogCapture log;
+    EXPECT_EQ(RunExporter("positions", {{"Tessarine.script", document}}, kDepthSourceChild), "");
+    EXPECT_FALSE(m_folder.Exists("positions.kinect"));
+    EXPECT_TRUE(log.Contains("Kinect Stream Exporter records depth images of 32-bit floats only")) << log.Output();
 }
 
 } // namespace
