@@ -93,21 +93,10 @@ bool KinectStreamCacheFrame::EndLoad()
 
 bool KinectStreamCacheFrame::ReadImages(std::vector<uint8_t>& colour, std::vector<uint16_t>& depth)
 {
-    const auto read = [](D3D11::Texture* staging, uint32_t bytesPerPixel, uint8_t* out) {
-        void* data = nullptr;
-        uint32_t pitch = 0;
-        if (!staging || !staging->LockRead(0, &data, &pitch, true) || !data) return false;
-        const uint32_t row = staging->GetWidth() * bytesPerPixel;
-        for (uint32_t y = 0; y < staging->GetHeight(); ++y)
-            std::memcpy(out + size_t(y) * row, static_cast<const uint8_t*>(data) + size_t(y) * pitch, row);
-        staging->Unlock(0);
-        return true;
-    };
     if (!m_colourStaging || !m_depthStaging || m_colourMemory || m_depthMemory) return false;
     colour.resize(size_t(m_colourStaging->GetWidth()) * m_colourStaging->GetHeight() * 4);
     depth.resize(size_t(m_depthStaging->GetWidth()) * m_depthStaging->GetHeight());
-    return read(m_colourStaging, 4, colour.data()) &&
-           read(m_depthStaging, 2, reinterpret_cast<uint8_t*>(depth.data()));
+    return ReadPackedRows(m_colourStaging, 4, colour.data()) && ReadPackedRows(m_depthStaging, 2, depth.data());
 }
 
 // ---- the stream

@@ -2,6 +2,7 @@
 
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
+#include "d3d11/Texture.h"
 #include "fwd/input/KinectStream.h"
 
 #include <lzf.h>
@@ -165,6 +166,18 @@ bool KinectStreamWriter::Finish()
     m_file.reset();
     if (!written) Fail("kinect stream index cannot be written");
     return stored && written;
+}
+
+bool ReadPackedRows(D3D11::Texture* staging, uint32_t bytesPerPixel, void* out)
+{
+    void* data = nullptr;
+    uint32_t pitch = 0;
+    if (!staging || !staging->LockRead(0, &data, &pitch, true) || !data) return false;
+    const size_t row = size_t(staging->GetWidth()) * bytesPerPixel;
+    for (uint32_t y = 0; y < staging->GetHeight(); ++y)
+        std::memcpy(static_cast<uint8_t*>(out) + y * row, static_cast<const uint8_t*>(data) + size_t(y) * pitch, row);
+    staging->Unlock(0);
+    return true;
 }
 
 void ClipKinectFrameToDepth(uint8_t* colour, uint32_t colourWidth, uint32_t colourHeight, uint16_t* depth,

@@ -24,6 +24,9 @@
 namespace Tessarine::Core {
 class FileStream;
 }
+namespace Tessarine::D3D11 {
+class Texture;
+}
 
 namespace Tessarine::Fwd {
 
@@ -69,6 +72,11 @@ private:
     std::vector<uint8_t> m_colourBlock;
     std::vector<uint8_t> m_depthBlock;
 };
+
+// Copies a staging texture's level 0, mapped for reading, into tightly
+// packed rows of bytesPerPixel (out holds width x height of them); false
+// when it cannot be mapped.
+bool ReadPackedRows(D3D11::Texture* staging, uint32_t bytesPerPixel, void* out);
 
 // The optimised form of a frame (KinectStream::WriteOptimised): depth
 // samples s with nearLimit < s / 32767 < farLimit are kept, every other

@@ -59,19 +59,6 @@ bool AskKinectStreamPath(void* ownerWindow, std::string& path)
     return FXBase::FileDialog::Get().ShowSave(ownerWindow, kKinectStreamFilter, kKinectStreamTitle, ".kinect", path);
 }
 
-// Reads a staging copy into tightly packed rows of bytesPerPixel.
-bool ReadKinectCopy(D3D11::Texture* copy, uint32_t bytesPerPixel, void* out)
-{
-    void* data = nullptr;
-    uint32_t pitch = 0;
-    if (!copy || !copy->LockRead(0, &data, &pitch, true) || !data) return false;
-    const size_t row = size_t(copy->GetWidth()) * bytesPerPixel;
-    for (uint32_t y = 0; y < copy->GetHeight(); ++y)
-        std::memcpy(static_cast<uint8_t*>(out) + y * row, static_cast<const uint8_t*>(data) + size_t(y) * pitch, row);
-    copy->Unlock(0);
-    return true;
-}
-
 } // namespace
 
 // ---- Kinect Source
@@ -214,7 +201,7 @@ bool FwdVideoKinectSaverNode::ExportStream(const std::string& path)
             complete = false;
             break;
         }
-        if (!ReadKinectCopy(colourCopy, 4, colour.data()) || !ReadKinectCopy(depthCopy, 4, depth.data())) {
+        if (!Fwd::ReadPackedRows(colourCopy, 4, colour.data()) || !Fwd::ReadPackedRows(depthCopy, 4, depth.data())) {
             TESS_LOG(Core::LogLevel::Warning, kSource, "")
                     << "Kinect Stream Exporter: the images at " << t * 0.01 << " s cannot be read: " << path;
             complete = false;

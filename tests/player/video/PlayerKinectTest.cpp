@@ -9,6 +9,7 @@
 // without a streamer, which leaves the frame to the background.
 #include "PlayerTestSupport.h"
 
+#include "fwdfx/ResourceTestSupport.h"
 #include "fwd/input/KinectStream.h"
 #include "fwd/input/KinectStreamWriter.h"
 #include "fwdfx/video/FwdVideoKinectNodes.h"
@@ -83,25 +84,6 @@ constexpr const char* kOutputClass = "1460A017-F6F4-4bc7-BFDA-C0C80B3FE9EB";
 constexpr const char* kChild = "6e400000-0000-4000-8000-0000000000d3";
 constexpr const char* kOutput = "6e400000-0000-4000-8000-0000000000d4";
 
-// Answers the save dialog with a fixed path.
-class KinectSaveDialog : public FXBase::FileDialog {
-public:
-    bool ShowOpen(void*, const std::string&, const std::string&, const std::string&, std::string&) override
-    {
-        return false;
-    }
-    bool ShowSave(void*, const std::string& filter, const std::string& title, const std::string& extension,
-                  std::string& chosen) override
-    {
-        m_filter = filter;
-        m_title = title;
-        m_extension = extension;
-        chosen = m_path;
-        return true;
-    }
-    std::string m_path, m_filter, m_title, m_extension;
-};
-
 class PlayerKinectPeerGpuTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -129,8 +111,8 @@ protected:
         auto* exporter = dynamic_cast<FwdFX::FwdVideoKinectSaverNode*>(layer->FindNodeByGuid(exporterGuid));
         EXPECT_NE(exporter, nullptr);
         if (!exporter) return "";
-        KinectSaveDialog dialog;
-        dialog.m_path = m_folder.Disk(name + ".kinect");
+        SaveDialog dialog;
+        dialog.m_answer = m_folder.Disk(name + ".kinect");
         FXBase::FileDialog::Set(&dialog);
         exporter->RunAction("Optimise Kinect Sequence", nullptr);
         FXBase::FileDialog::Set(nullptr);
