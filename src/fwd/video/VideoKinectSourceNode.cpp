@@ -1,6 +1,8 @@
 #include "fwd/video/VideoKinectSourceNode.h"
 
 #include "core/math/Keyframe.h"
+#include "core/system/DepthCameraManagers.h"
+#include "core/system/Realsense2Streamer.h"
 #include "d3d11/Kinect2Handler.h"
 #include "d3d11/KinectHandler.h"
 #include "d3d11/Realsense2Handler.h"
@@ -29,35 +31,64 @@ struct KinectFrameTextures {
     bool secondGeneration = false;
 };
 
-// The first running camera in the order of preference: its textures after
-// its update; false when none runs.
+// The depth cameras in the order of preference. A camera runs when its
+// handler exists and its runtime reports a device at the index (what the
+// handler's update needs to fill its textures).
+enum class KinectLiveCamera { SecondGeneration, Realsense, RealsenseStream, FirstGeneration, None };
+
+KinectLiveCamera RunningKinectCamera(int32_t& cameraIndex)
+{
+    if (D3D11::Kinect2Handler::GetInstance() && Core::Kinect2Manager::m_instance &&
+        Core::Kinect2Manager::m_instance->GetDeviceCount() > 0 && Core::Kinect2Manager::m_instance->GetDevice(0))
+        return KinectLiveCamera::SecondGeneration;
+    if (D3D11::Realsense2Handler::GetInstance() && Core::Realsense2Manager::m_instance &&
+        Core::Realsense2Manager::m_instance->GetInstance(0))
+        return KinectLiveCamera::Realsense;
+    if (D3D11::Realsense2StreamerHandler::GetInstance() && Core::Realsense2Streamer::m_instance &&
+        Core::Realsense2Streamer::m_instance->GetStreamCount() > 0 && Core::Realsense2Streamer::m_instance->GetStream(0))
+        return KinectLiveCamera::RealsenseStream;
+    if (D3D11::KinectHandler::GetInstance() && Core::KinectManager::m_instance) {
+        // A first-generation index outside the handler's range is stored back.
+        cameraIndex = std::clamp(cameraIndex, 0, VideoKinectSourceNode::kMaxFirstGenerationCamera);
+        if (uint32_t(cameraIndex) < Core::KinectManager::m_instance->GetDeviceCount() &&
+            Core::KinectManager::m_instance->GetDevice(uint32_t(cameraIndex)))
+            return KinectLiveCamera::FirstGeneration;
+    }
+    return KinectLiveCamera::None;
+}
+
+// The running camera's textures after its handler's update; false when
+// none runs.
 bool KinectLiveCameraFrame(int32_t& cameraIndex, KinectFrameTextures& out)
 {
-    if (D3D11::Kinect2Handler* kinect2 = D3D11::Kinect2Handler::GetInstance(); kinect2 && kinect2->IsActive(0)) {
+    switch (RunningKinectCamera(cameraIndex)) {
+    case KinectLiveCamera::SecondGeneration: {
+        D3D11::Kinect2Handler* kinect2 = D3D11::Kinect2Handler::GetInstance();
         kinect2->Update(0);
         out = {kinect2->GetColourTexture(0), kinect2->GetDepthTexture(0), kinect2->GetMappingTexture(0), true};
         return true;
     }
-    if (D3D11::Realsense2Handler* realsense = D3D11::Realsense2Handler::GetInstance();
-        realsense && realsense->IsActive(0)) {
+    case KinectLiveCamera::Realsense: {
+        D3D11::Realsense2Handler* realsense = D3D11::Realsense2Handler::GetInstance();
         realsense->Update(0);
         out = {realsense->GetColourTexture(0), realsense->GetDepthTexture(0), nullptr, true};
         return true;
     }
-    if (D3D11::Realsense2StreamerHandler* streamer = D3D11::Realsense2StreamerHandler::GetInstance();
-        streamer && streamer->IsActive(0)) {
+    case KinectLiveCamera::RealsenseStream: {
+        D3D11::Realsense2StreamerHandler* streamer = D3D11::Realsense2StreamerHandler::GetInstance();
         streamer->Update(0);
         out = {nullptr, streamer->GetDepthTexture(0), nullptr, true};
         return true;
     }
-    if (D3D11::KinectHandler* kinect = D3D11::KinectHandler::GetInstance()) {
-        cameraIndex = std::clamp(cameraIndex, 0, VideoKinectSourceNode::kMaxFirstGenerationCamera);
-        if (kinect->IsActive(uint32_t(cameraIndex))) {
-            kinect->Update(uint32_t(cameraIndex));
-            out = {kinect->GetColourTexture(uint32_t(cameraIndex)), kinect->GetDepthTexture(uint32_t(cameraIndex)),
-                   nullptr, false};
-            return true;
-        }
+    case KinectLiveCamera::FirstGeneration: {
+        D3D11::KinectHandler* kinect = D3D11::KinectHandler::GetInstance();
+        const uint32_t index = uint32_t(cameraIndex);
+        kinect->Update(index);
+        out = {kinect->GetColourTexture(index), kinect->GetDepthTexture(index), nullptr, false};
+        return true;
+    }
+    case KinectLiveCamera::None:
+        break;
     }
     return false;
 }
@@ -83,16 +114,9 @@ int32_t VideoKinectSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return base + 8;
 }
 
-bool VideoKinectSourceNode::IsActive() const
+bool VideoKinectSourceNode::IsActive()
 {
-    if (m_stream) return true;
-    D3D11::Kinect2Handler* kinect2 = D3D11::Kinect2Handler::GetInstance();
-    D3D11::Realsense2Handler* realsense = D3D11::Realsense2Handler::GetInstance();
-    D3D11::Realsense2StreamerHandler* streamer = D3D11::Realsense2StreamerHandler::GetInstance();
-    D3D11::KinectHandler* kinect = D3D11::KinectHandler::GetInstance();
-    return (kinect2 && kinect2->IsActive(0)) || (realsense && realsense->IsActive(0)) ||
-           (streamer && streamer->IsActive(0)) ||
-           (kinect && kinect->IsActive(uint32_t(std::clamp(m_cameraIndex, 0, kMaxFirstGenerationCamera))));
+    return m_stream || RunningKinectCamera(m_cameraIndex) != KinectLiveCamera::None;
 }
 
 void VideoKinectSourceNode::UpdateSource(RenderContext* context, RenderManager* manager)

@@ -1,10 +1,13 @@
 // Depth-camera chains on a headless device: hole filling limited to its
 // pass count, the images of a "Kinect Source" playing a recording (their
 // sizes with a canvas and with depth shown, their formats, the camera
-// generation from the depth height), and a stream exporter passing both
+// generation from the depth height) or a running camera, which the
+// handler's update fills here from a stand-in runtime, and a stream exporter passing both
 // images on while it keeps CPU copies of them.
 #include "FwdTestSupport.h"
 
+#include "core/system/DepthCameraManagers.h"
+#include "d3d11/Kinect2Handler.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
@@ -138,6 +141,67 @@ TEST_F(VideoKinectNodesGpuTest, AKinectSourcePlaysItsRecordingAtTheSizesItsCanva
     EXPECT_EQ(saver.GetDepthCopy()->GetFormat(), Gpu::FORMAT_R32_FLOAT);
     EXPECT_EQ(saver.GetColourCopy()->GetWidth(), 4u);
     node.RemoveChild(&saver);
+    Return(colour);
+    Return(second);
+}
+
+// A second-generation runtime with one 3 x 2 colour, 2 x 2 depth camera.
+class KinectNodesCamera : public Core::Kinect2Device {
+public:
+    bool HasNewFrame() override { return true; }
+    uint32_t GetColourWidth() const override { return 3; }
+    uint32_t GetColourHeight() const override { return 2; }
+    uint32_t GetDepthWidth() const override { return 2; }
+    uint32_t GetDepthHeight() const override { return 2; }
+    bool IsColourEnabled() const override { return true; }
+    void CopyFrame(const Core::Kinect2FrameTargets& targets) override
+    {
+        for (uint32_t y = 0; y < 2; ++y) {
+            std::memcpy(static_cast<uint8_t*>(targets.m_depth.m_data) + y * targets.m_depth.m_rowPitch,
+                        m_depth + y * 2, 4);
+            if (targets.m_colour.m_data)
+                std::memset(static_cast<uint8_t*>(targets.m_colour.m_data) + y * targets.m_colour.m_rowPitch, 0x80,
+                            12);
+        }
+    }
+    const uint16_t m_depth[4] = {1000, 2000, 3000, 4000};
+};
+
+class KinectNodesRuntime : public Core::Kinect2Manager {
+public:
+    KinectNodesRuntime() { m_instance = this; }
+    ~KinectNodesRuntime() override { m_instance = nullptr; }
+    uint32_t GetDeviceCount() const override { return 1; }
+    Core::Kinect2Device* GetDevice(uint32_t index) override { return index == 0 ? &m_camera : nullptr; }
+    KinectNodesCamera m_camera;
+};
+
+TEST_F(VideoKinectNodesGpuTest, WithoutAStreamTheRunningCameraFeedsTheSource)
+{
+    Fwd::VideoKinectSourceNode node;
+    node.m_holeFillIterations = 0;
+    D3D11::RenderTarget* colour = nullptr;
+    D3D11::RenderTarget* second = nullptr;
+    // No runtime: the source is not active and makes nothing.
+    D3D11::Kinect2Handler handler;
+    EXPECT_FALSE(node.IsActive());
+    node.ProcessImages(m_context.get(), colour, second, nullptr, nullptr);
+    EXPECT_EQ(colour, nullptr);
+    EXPECT_EQ(second, nullptr);
+
+    KinectNodesRuntime runtime;
+    EXPECT_TRUE(node.IsActive());
+    node.ProcessImages(m_context.get(), colour, second, nullptr, nullptr);
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(colour->GetWidth(), 3u);
+    EXPECT_EQ(second->GetWidth(), 2u);
+    // Second generation: each sample normalised on its own.
+    const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), second->GetTexture()->GetTexture());
+    std::vector<float> depth(bytes.size() / 4);
+    std::memcpy(depth.data(), bytes.data(), depth.size() * 4);
+    ASSERT_EQ(depth.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(depth[i], runtime.m_camera.m_depth[i] / 32767.0f, 1e-6f) << i;
     Return(colour);
     Return(second);
 }
