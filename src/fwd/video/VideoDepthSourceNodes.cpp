@@ -4,6 +4,7 @@
 #include "d3d11/Realsense2StreamerHandler.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoFilterSupport.h"
 #include "fwd/video/VisionProcessingUtils.h"
@@ -78,6 +79,12 @@ int32_t VideoColourAndDepthSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& ou
                                       &m_colourOffsetX, &m_colourOffsetY});
 }
 
+void VideoColourAndDepthSourceNode::RunChain(RenderContext* context)
+{
+    GpuMarker marker("ColourAndDepthVideoProcessingChain");
+    VideoChainSource::RunChain(context);
+}
+
 void VideoColourAndDepthSourceNode::UpdateSource(RenderContext*, RenderManager* manager)
 {
     SetRootSource(this);
@@ -139,6 +146,12 @@ int32_t VideoGeometryImageSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out
     return base + ListEnvelopes(out, {&m_clipMin, &m_clipMax});
 }
 
+void VideoGeometryImageSourceNode::RunChain(RenderContext* context)
+{
+    GpuMarker marker("GeometryImageSourceVideoProcessingChain");
+    VideoChainSource::RunChain(context);
+}
+
 void VideoGeometryImageSourceNode::UpdateSource(RenderContext*, RenderManager* manager)
 {
     SetRootSource(this);
@@ -180,6 +193,12 @@ bool VideoRealsenseStreamSourceNode::IsStreamerConnected()
 {
     const Core::Realsense2Streamer* streamer = Core::Realsense2Streamer::m_instance;
     return streamer && streamer->IsConnected();
+}
+
+void VideoRealsenseStreamSourceNode::RunChain(RenderContext* context)
+{
+    GpuMarker marker("RealsenseStreamVideoProcessingChain");
+    VideoChainSource::RunChain(context);
 }
 
 void VideoRealsenseStreamSourceNode::UpdateSource(RenderContext*, RenderManager* manager)

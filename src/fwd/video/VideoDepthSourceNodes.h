@@ -44,6 +44,8 @@ public:
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
     void UpdateSource(RenderContext* context, RenderManager* manager) override;
+    // The chain inside its GPU timer section.
+    void RunChain(RenderContext* context) override;
     D3D11::RenderTarget* GetSecondResult() const { return m_result.GetSecond(); }
 
     ImageNodeInput m_colourSource{"Colour Source", 1000};
@@ -75,6 +77,8 @@ public:
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
     void UpdateSource(RenderContext* context, RenderManager* manager) override;
+    // The chain inside its GPU timer section.
+    void RunChain(RenderContext* context) override;
     D3D11::RenderTarget* GetSecondResult() const { return m_result.GetSecond(); }
 
     // The colour source does not enter the output.
@@ -103,6 +107,7 @@ public:
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
     // Queues the chain while the streamer is connected.
     void UpdateSource(RenderContext* context, RenderManager* manager) override;
+    void RunChain(RenderContext* context) override;
     // The streamer exists and is connected.
     static bool IsStreamerConnected();
 

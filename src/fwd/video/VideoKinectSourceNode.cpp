@@ -10,6 +10,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/input/KinectStream.h"
+#include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoDepthSourceNodes.h"
 #include "fwd/video/VisionProcessingUtils.h"
@@ -125,6 +126,12 @@ void VideoKinectSourceNode::UpdateSource(RenderContext* context, RenderManager* 
     if (context) m_time = context->m_time;
     if (IsActive() && manager) QueueVideoSourceJob(manager, m_job);
     else SetProcessedFlag(0);
+}
+
+void VideoKinectSourceNode::RunChain(RenderContext* context)
+{
+    GpuMarker marker("KinectVideoProcessingChain");
+    VideoChainSource::RunChain(context);
 }
 
 int32_t VideoKinectSourceNode::FramesAt(float seconds) const

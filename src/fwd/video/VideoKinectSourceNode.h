@@ -36,6 +36,8 @@ public:
     // Queues the chain when a stream is set or a camera runs, with the
     // frame's time.
     void UpdateSource(RenderContext* context, RenderManager* manager) override;
+    // The chain inside the GPU timer section "KinectVideoProcessingChain".
+    void RunChain(RenderContext* context) override;
     // A stream is set or a depth camera runs.
     bool IsActive();
     // The stream position for a time in seconds ("Stream Framerate" and its

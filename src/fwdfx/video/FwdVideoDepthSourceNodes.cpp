@@ -2,6 +2,7 @@
 
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/property/PropertyNumber.h"
 
 namespace Tessarine::FwdFX {
 
@@ -19,13 +20,21 @@ bool DescribeDepthSource(FXBase::PropertyRequest& request)
 
 } // namespace
 
+void AddColourOffsetProperties(FXBase::Node& node, float* values)
+{
+    for (const char* name : {"Colour Image Offset X", "Colour Image Offset Y"})
+        if (FXBase::PropertyNumber* number = node.AddFloatProperty(kAttributes, name, "0", values++)) {
+            number->SetMinValue(-10.0f);
+            number->SetMaxValue(10.0f);
+        }
+}
+
 FwdVideoColourAndDepthSourceNode::FwdVideoColourAndDepthSourceNode() : FwdVideoFilterNode("Colour And Depth Source")
 {
     AddFloatProperty(kAttributes, "Near Clip Plane", "0", &m_values[0]);
     AddFloatProperty(kAttributes, "Far Clip Plane", "1", &m_values[1]);
     AddFloatProperty(kAttributes, "Depth Clip Hardness", "1", &m_values[2]);
-    AddFloatProperty(kAttributes, "Colour Image Offset X", "0", &m_values[3]);
-    AddFloatProperty(kAttributes, "Colour Image Offset Y", "0", &m_values[4]);
+    AddColourOffsetProperties(*this, &m_values[3]);
     AddIntProperty(kAttributes, "Output Depth", "0", &m_outputDepth);
 }
 

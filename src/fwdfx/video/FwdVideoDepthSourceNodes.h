@@ -8,6 +8,10 @@
 
 namespace Tessarine::FwdFX {
 
+// "Colour Image Offset X" and "Y" (depth pixels, -10 to 10, default 0) in
+// "Attributes", held in values[0] and values[1].
+void AddColourOffsetProperties(FXBase::Node& node, float* values);
+
 class FwdVideoColourAndDepthSourceNode : public FwdVideoFilterNode<Fwd::VideoColourAndDepthSourceNode> {
 public:
     FwdVideoColourAndDepthSourceNode();

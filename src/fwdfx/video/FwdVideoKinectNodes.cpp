@@ -7,6 +7,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/base/RenderLayerFrame.h"
 #include "fwdfx/resources/SensorRecordingResources.h"
+#include "fwdfx/video/FwdVideoDepthSourceNodes.h"
 #include "fxbase/application/FileDialog.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -70,8 +71,7 @@ FwdVideoKinectSourceNode::FwdVideoKinectSourceNode() : FwdVideoFilterNode("Video
     AddFloatProperty(kAttributes, "Depth Clip Hardness", "1", &m_values[2]);
     AddFloatProperty(kAttributes, "Edge Fade Width", "0.2", &m_values[3]);
     AddFloatProperty(kAttributes, "Kinect Depth Scale", "1.0", &m_values[4]);
-    AddFloatProperty(kAttributes, "Colour Image Offset X", "0", &m_values[5]);
-    AddFloatProperty(kAttributes, "Colour Image Offset Y", "0", &m_values[6]);
+    AddColourOffsetProperties(*this, &m_values[5]);
     AddIntProperty(kAttributes, "Output Depth", "0", &m_outputDepth);
     AddIntProperty(kAttributes, "Kinect Camera Index", "0", &m_cameraIndex);
     AddResourceProperty(kAttributes, "Kinect Stream", "0", &m_streamResource);
