@@ -25,9 +25,9 @@ using Tessarine::Fwd::KinectStreamWriter;
 
 namespace {
 
-constexpr uint64_t kWriterFirstFrame = 24 + 24ull * KinectStream::kMaxFrames;
+constexpr uint64_t kKinectWriterFirstFrame = 24 + 24ull * KinectStream::kMaxFrames;
 
-uint32_t WriterWord(const std::string& bytes, size_t offset)
+uint32_t KinectWriterWord(const std::string& bytes, size_t offset)
 {
     uint32_t value = 0;
     if (offset + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + offset, 4);
@@ -45,15 +45,15 @@ struct WrittenKinectFrame {
 // The frames of a file as its index gives them.
 std::vector<WrittenKinectFrame> ReadWrittenKinectFrames(const std::string& bytes)
 {
-    const uint32_t colourPixels = WriterWord(bytes, 4) * WriterWord(bytes, 8);
-    const uint32_t depthPixels = WriterWord(bytes, 12) * WriterWord(bytes, 16);
-    std::vector<WrittenKinectFrame> frames(WriterWord(bytes, 20));
+    const uint32_t colourPixels = KinectWriterWord(bytes, 4) * KinectWriterWord(bytes, 8);
+    const uint32_t depthPixels = KinectWriterWord(bytes, 12) * KinectWriterWord(bytes, 16);
+    std::vector<WrittenKinectFrame> frames(KinectWriterWord(bytes, 20));
     for (size_t i = 0; i < frames.size(); ++i) {
         WrittenKinectFrame& frame = frames[i];
         const size_t entry = 24 + i * 24;
         std::memcpy(&frame.offset, bytes.data() + entry, 8);
-        frame.kind = WriterWord(bytes, entry + 8);
-        const uint32_t colourLength = WriterWord(bytes, entry + 12), depthLength = WriterWord(bytes, entry + 16);
+        frame.kind = KinectWriterWord(bytes, entry + 8);
+        const uint32_t colourLength = KinectWriterWord(bytes, entry + 12), depthLength = KinectWriterWord(bytes, entry + 16);
         if (frame.offset + colourLength + depthLength > bytes.size()) return {};
         if (colourLength) {
             frame.colour.resize(colourPixels * 4);
@@ -70,7 +70,7 @@ std::vector<WrittenKinectFrame> ReadWrittenKinectFrames(const std::string& bytes
 
 // A frame of w x h colour whose red byte is the frame number and green the
 // pixel index, alpha 255.
-std::vector<uint8_t> WriterColour(uint32_t frame, uint32_t pixels)
+std::vector<uint8_t> KinectWriterColour(uint32_t frame, uint32_t pixels)
 {
     std::vector<uint8_t> colour(pixels * 4);
     for (uint32_t i = 0; i < pixels; ++i) {
@@ -94,7 +94,7 @@ TEST_F(KinectStreamWriterGpuTest, WrittenStreamsHoldTheirFramesBehindTheReserved
     std::vector<uint16_t> depth(8);
     for (uint32_t f = 0; f < 3; ++f) {
         for (uint32_t i = 0; i < 8; ++i) depth[i] = KinectDepth(f, i);
-        const std::vector<uint8_t> colour = WriterColour(f, 8);
+        const std::vector<uint8_t> colour = KinectWriterColour(f, 8);
         // Frame 1 is recorded without colour.
         ASSERT_TRUE(writer.AppendFrame(f == 1 ? nullptr : colour.data(), depth.data())) << f;
     }
@@ -102,10 +102,10 @@ TEST_F(KinectStreamWriterGpuTest, WrittenStreamsHoldTheirFramesBehindTheReserved
 
     const std::string bytes = m_folder.Read("take.kinect");
     for (auto [offset, value] : {std::pair<size_t, uint32_t>{0, 1}, {4, 4}, {8, 2}, {12, 4}, {16, 2}, {20, 3}})
-        EXPECT_EQ(WriterWord(bytes, offset), value) << offset;
+        EXPECT_EQ(KinectWriterWord(bytes, offset), value) << offset;
     const std::vector<WrittenKinectFrame> frames = ReadWrittenKinectFrames(bytes);
     ASSERT_EQ(frames.size(), 3u);
-    EXPECT_EQ(frames[0].offset, kWriterFirstFrame);
+    EXPECT_EQ(frames[0].offset, kKinectWriterFirstFrame);
     EXPECT_TRUE(frames[1].colour.empty());
     for (const WrittenKinectFrame& frame : frames) EXPECT_EQ(frame.kind, 3u);
 
@@ -114,7 +114,7 @@ TEST_F(KinectStreamWriterGpuTest, WrittenStreamsHoldTheirFramesBehindTheReserved
     for (int32_t f : {2, 0, 1}) {
         Tessarine::Fwd::KinectStreamCacheFrame* slot = stream.PlayFrame(f);
         ASSERT_NE(slot, nullptr) << f;
-        const std::vector<uint8_t> colour = f == 1 ? std::vector<uint8_t>(32, 255) : WriterColour(uint32_t(f), 8);
+        const std::vector<uint8_t> colour = f == 1 ? std::vector<uint8_t>(32, 255) : KinectWriterColour(uint32_t(f), 8);
         EXPECT_EQ(Read(slot->GetColourTexture()->GetTexture()), colour) << f;
         std::vector<uint8_t> samples(16);
         for (uint32_t i = 0; i < 8; ++i) {
@@ -139,7 +139,7 @@ TEST_F(KinectStreamWriterGpuTest, OptimisedStreamsKeepEveryOtherFrameClipDepthAn
         KinectStreamWriter writer;
         ASSERT_TRUE(writer.Create(m_folder.Engine("raw.kinect"), width, height, width, height));
         for (uint32_t f = 0; f < 5; ++f)
-            ASSERT_TRUE(writer.AppendFrame(WriterColour(f, width * height).data(), depth.data()));
+            ASSERT_TRUE(writer.AppendFrame(KinectWriterColour(f, width * height).data(), depth.data()));
         ASSERT_TRUE(writer.Finish());
     }
     KinectStream stream;
@@ -149,13 +149,13 @@ TEST_F(KinectStreamWriterGpuTest, OptimisedStreamsKeepEveryOtherFrameClipDepthAn
 
     const std::vector<WrittenKinectFrame> frames = ReadWrittenKinectFrames(m_folder.Read("half.kinect"));
     ASSERT_EQ(frames.size(), 3u);
-    EXPECT_EQ(frames[0].offset, kWriterFirstFrame);
+    EXPECT_EQ(frames[0].offset, kKinectWriterFirstFrame);
     const auto hole = [](int x, int y) {
         return (x == 1 && y == 1) || (x == 6 && y == 2) || (x == 7 && y == 3);
     };
     for (uint32_t k = 0; k < frames.size(); ++k) {
         SCOPED_TRACE(k);
-        const std::vector<uint8_t> source = WriterColour(2 * k, width * height);
+        const std::vector<uint8_t> source = KinectWriterColour(2 * k, width * height);
         ASSERT_EQ(frames[k].colour.size(), source.size());
         for (int y = 0; y < int(height); ++y)
             for (int x = 0; x < int(width); ++x) {
@@ -216,10 +216,10 @@ TEST(KinectStreamWriterTest, RecordingsStopAtTheIndexCapacityAndWriteFailuresAre
         EXPECT_TRUE(log.Contains("kinect stream recording stops at 200000 frames")) << log.Output();
         EXPECT_EQ(log.Count(Tessarine::Core::LogLevel::Warning), 1u) << log.Output();
         const std::string bytes = folder.Read("long.kinect");
-        EXPECT_EQ(WriterWord(bytes, 20), KinectStream::kMaxFrames);
+        EXPECT_EQ(KinectWriterWord(bytes, 20), KinectStream::kMaxFrames);
         const size_t frameBytes = LzfBlock(std::string(reinterpret_cast<const char*>(colour), 4)).size() +
                                   LzfBlock(std::string(reinterpret_cast<const char*>(&depth), 2)).size();
-        EXPECT_EQ(bytes.size(), kWriterFirstFrame + uint64_t(KinectStream::kMaxFrames) * frameBytes);
+        EXPECT_EQ(bytes.size(), kKinectWriterFirstFrame + uint64_t(KinectStream::kMaxFrames) * frameBytes);
     }
     const struct {
         const char* path;

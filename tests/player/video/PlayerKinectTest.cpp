@@ -36,24 +36,24 @@ using namespace TessTest;
 
 namespace {
 
-constexpr uint32_t kTakeWidth = 32, kTakeHeight = 16;
-constexpr uint16_t kNearSample = 8000, kFarSample = 24000;
-const uint8_t kNearColour[4] = {200, 40, 10, 255};
-const uint8_t kFarColour[4] = {10, 60, 220, 255};
+constexpr uint32_t kKinectTakeWidth = 32, kKinectTakeHeight = 16;
+constexpr uint16_t kKinectNearSample = 8000, kKinectFarSample = 24000;
+const uint8_t kKinectNearColour[4] = {200, 40, 10, 255};
+const uint8_t kKinectFarColour[4] = {10, 60, 220, 255};
 
 // Two frames of a first-generation camera: the left half near in the near
 // colour, the right half far in the far colour.
 std::string KinectTakeBytes(const TempFolder& folder)
 {
-    std::vector<uint8_t> colour(kTakeWidth * kTakeHeight * 4);
-    std::vector<uint16_t> depth(kTakeWidth * kTakeHeight);
+    std::vector<uint8_t> colour(kKinectTakeWidth * kKinectTakeHeight * 4);
+    std::vector<uint16_t> depth(kKinectTakeWidth * kKinectTakeHeight);
     for (uint32_t i = 0; i < depth.size(); ++i) {
-        const bool near = i % kTakeWidth < kTakeWidth / 2;
-        std::memcpy(&colour[i * 4], near ? kNearColour : kFarColour, 4);
-        depth[i] = near ? kNearSample : kFarSample;
+        const bool near = i % kKinectTakeWidth < kKinectTakeWidth / 2;
+        std::memcpy(&colour[i * 4], near ? kKinectNearColour : kKinectFarColour, 4);
+        depth[i] = near ? kKinectNearSample : kKinectFarSample;
     }
     Fwd::KinectStreamWriter writer;
-    EXPECT_TRUE(writer.Create(folder.Engine("take.kinect"), kTakeWidth, kTakeHeight, kTakeWidth, kTakeHeight));
+    EXPECT_TRUE(writer.Create(folder.Engine("take.kinect"), kKinectTakeWidth, kKinectTakeHeight, kKinectTakeWidth, kKinectTakeHeight));
     for (int f = 0; f < 2; ++f) EXPECT_TRUE(writer.AppendFrame(colour.data(), depth.data()));
     EXPECT_TRUE(writer.Finish());
     return folder.Read("take.kinect");
@@ -78,11 +78,12 @@ std::string KinectSetting(const char* name, const std::string& value)
     return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>\n";
 }
 
-constexpr const char* kExporterClass = "61CD6FDF-6FD3-48C4-B962-584BC5E6CFEF";
-constexpr const char* kColourKeyClass = "BD1B6E28-7085-4E76-A9CE-33104B66FCB4";
-constexpr const char* kOutputClass = "1460A017-F6F4-4bc7-BFDA-C0C80B3FE9EB";
-constexpr const char* kChild = "6e400000-0000-4000-8000-0000000000d3";
-constexpr const char* kOutput = "6e400000-0000-4000-8000-0000000000d4";
+constexpr const char* kKinectExporterClass = "61CD6FDF-6FD3-48C4-B962-584BC5E6CFEF";
+constexpr const char* kKinectColourKeyClass = "BD1B6E28-7085-4E76-A9CE-33104B66FCB4";
+constexpr const char* kKinectOutputClass = "1460A017-F6F4-4bc7-BFDA-C0C80B3FE9EB";
+constexpr const char* kKinectSourceGuid = "6e400000-0000-4000-8000-0000000000d2";
+constexpr const char* kKinectChildGuid = "6e400000-0000-4000-8000-0000000000d3";
+constexpr const char* kKinectOutputGuid = "6e400000-0000-4000-8000-0000000000d4";
 
 class PlayerKinectPeerGpuTest : public ::testing::Test {
 protected:
@@ -128,12 +129,12 @@ protected:
     {
         const std::string document = KinectChainDocument(
                 "data\\take.kinect",
-                KinectEffect(kExporterClass, kChild, kOutput,
+                KinectEffect(kKinectExporterClass, kKinectChildGuid, kKinectOutputGuid,
                              KinectSetting("Export Colour Stream", "1") + KinectSetting("Framerate", framerate),
                              "start=\"0\" end=\"20\"") +
-                        KinectEffect(kOutputClass, kOutput, nullptr, ""));
+                        KinectEffect(kKinectOutputClass, kKinectOutputGuid, nullptr, ""));
         return RunExporter(name, {{"Tessarine.script", document}, {"data/take.kinect", KinectTakeBytes(m_folder)}},
-                           kChild);
+                           kKinectChildGuid);
     }
 
     NoDisplay m_noDisplay;
@@ -156,8 +157,8 @@ TEST_F(PlayerKinectPeerGpuTest, TheExporterRecordsTheChainAndTheRecordingPlaysTh
     EXPECT_EQ(KinectFileWord(Export("slow", "0"), 20), 1u);
     const std::string take = Export("fast", "120");
     ASSERT_EQ(KinectFileWord(take, 0), 1u);
-    for (auto [offset, value] : {std::pair<size_t, uint32_t>{4, kTakeWidth}, {8, kTakeHeight}, {12, kTakeWidth},
-                                 {16, kTakeHeight}, {20, 12}})
+    for (auto [offset, value] : {std::pair<size_t, uint32_t>{4, kKinectTakeWidth}, {8, kKinectTakeHeight}, {12, kKinectTakeWidth},
+                                 {16, kKinectTakeHeight}, {20, 12}})
         EXPECT_EQ(KinectFileWord(take, offset), value) << offset;
 
     // The recorded frame: the source's colour (a first-generation camera's
@@ -167,19 +168,33 @@ TEST_F(PlayerKinectPeerGpuTest, TheExporterRecordsTheChainAndTheRecordingPlaysTh
     const uint32_t colourLength = KinectFileWord(take, 36), depthLength = KinectFileWord(take, 40);
     ASSERT_GT(colourLength, 0u);
     ASSERT_LE(offset + colourLength + depthLength, take.size());
-    std::vector<uint8_t> colour(kTakeWidth * kTakeHeight * 4);
-    std::vector<uint16_t> depth(kTakeWidth * kTakeHeight);
+    std::vector<uint8_t> colour(kKinectTakeWidth * kKinectTakeHeight * 4);
+    std::vector<uint16_t> depth(kKinectTakeWidth * kKinectTakeHeight);
     ASSERT_EQ(lzf_decompress(take.data() + offset, colourLength, colour.data(), unsigned(colour.size())),
               colour.size());
     ASSERT_EQ(lzf_decompress(take.data() + offset + colourLength, depthLength, depth.data(), unsigned(depth.size() * 2)),
               depth.size() * 2);
-    const size_t nearPixel = 8 * kTakeWidth + 4, farPixel = 8 * kTakeWidth + 28;
+    const size_t nearPixel = 8 * kKinectTakeWidth + 4, farPixel = 8 * kKinectTakeWidth + 28;
     EXPECT_EQ(std::vector<uint8_t>(colour.begin() + nearPixel * 4, colour.begin() + nearPixel * 4 + 4),
-              (std::vector<uint8_t>{kNearColour[2], kNearColour[1], kNearColour[0], 255}));
+              (std::vector<uint8_t>{kKinectNearColour[2], kKinectNearColour[1], kKinectNearColour[0], 255}));
     EXPECT_EQ(std::vector<uint8_t>(colour.begin() + farPixel * 4, colour.begin() + farPixel * 4 + 4),
-              (std::vector<uint8_t>{kFarColour[2], kFarColour[1], kFarColour[0], 255}));
-    EXPECT_NEAR(depth[nearPixel], kNearSample, 1);
-    EXPECT_NEAR(depth[farPixel], kFarSample, 1);
+              (std::vector<uint8_t>{kKinectFarColour[2], kKinectFarColour[1], kKinectFarColour[0], 255}));
+    EXPECT_NEAR(depth[nearPixel], kKinectNearSample, 1);
+    EXPECT_NEAR(depth[farPixel], kKinectFarSample, 1);
+
+    // The source's own action rewrites its loaded take at half the rate:
+    // of two frames, the first; both depths lie inside near 0 to far 1.
+    auto* source = dynamic_cast<FwdFX::FwdVideoKinectSourceNode*>(
+            m_client->FindPlayer(1)->m_document->GetScene(0)->GetLayer(0)->FindNodeByGuid(kKinectSourceGuid));
+    ASSERT_NE(source, nullptr);
+    SaveDialog dialog;
+    dialog.m_answer = m_folder.Disk("half.kinect");
+    FXBase::FileDialog::Set(&dialog);
+    source->RunAction("Optimise Kinect Sequence (Half FPS)", nullptr);
+    FXBase::FileDialog::Set(nullptr);
+    const std::string half = m_folder.Read("half.kinect");
+    EXPECT_EQ(KinectFileWord(half, 20), 1u);
+    EXPECT_EQ(KinectFileWord(half, 12), kKinectTakeWidth);
     m_client->Shutdown();
     m_client.reset();
 
@@ -187,10 +202,10 @@ TEST_F(PlayerKinectPeerGpuTest, TheExporterRecordsTheChainAndTheRecordingPlaysTh
     // to far 0.3) is white in the mask, the far half black.
     const std::string document = KinectChainDocument(
             "data\\played.kinect",
-            KinectEffect(kColourKeyClass, kChild, kOutput,
+            KinectEffect(kKinectColourKeyClass, kKinectChildGuid, kKinectOutputGuid,
                          KinectSetting("Near Plane", "0") + KinectSetting("Far Plane", "0.3") +
                                  KinectSetting("Output Mask Only", "1")) +
-                    KinectEffect(kOutputClass, kOutput, nullptr, ""));
+                    KinectEffect(kKinectOutputClass, kKinectOutputGuid, nullptr, ""));
     const std::string png = PlayFilesToFrame(
             m_folder, "keyed", {{"Tessarine.script", document}, {"data/played.kinect", take}}, 3, m_output);
     ASSERT_FALSE(png.empty()) << m_output;
@@ -201,8 +216,8 @@ TEST_F(PlayerKinectPeerGpuTest, TheExporterRecordsTheChainAndTheRecordingPlaysTh
 
 // ---- two-image sources from layer precomps
 
-constexpr const char* kDepthSourceChild = "6e500000-0000-4000-8000-0000000000e5";
-constexpr const char* kDepthSourceOutput = "6e500000-0000-4000-8000-0000000000e6";
+constexpr const char* kKinectDepthSourceChild = "6e500000-0000-4000-8000-0000000000e5";
+constexpr const char* kKinectDepthSourceOutput = "6e500000-0000-4000-8000-0000000000e6";
 
 std::string DepthSourcesDocument(const char* sourceClass, const std::string& links, const std::string& settings,
                                  const std::string& chain)
@@ -219,8 +234,8 @@ std::string DepthSourceLink(const char* guid, const char* input)
     return std::string("<InputLink guid=\"") + guid + "\" inputName=\"" + input + "\"/>\n";
 }
 
-constexpr const char* kColourPrecomp = "6e500000-0000-4000-8000-0000000000e2";
-constexpr const char* kDepthPrecomp = "6e500000-0000-4000-8000-0000000000e3";
+constexpr const char* kKinectColourPrecomp = "6e500000-0000-4000-8000-0000000000e2";
+constexpr const char* kKinectDepthPrecomp = "6e500000-0000-4000-8000-0000000000e3";
 
 class PlayerDepthSourcesPeerGpuTest : public ::testing::Test {
 protected:
@@ -240,16 +255,16 @@ protected:
 TEST_F(PlayerDepthSourcesPeerGpuTest, TwoImageSourcesFeedTheDepthKeysAndMasks)
 {
     const std::string colourAndDepth = "FEB2C1CC-B6B1-4873-AEA9-EF9A06E17C87";
-    const std::string links = DepthSourceLink(kColourPrecomp, "Colour Source") +
-                              DepthSourceLink(kDepthPrecomp, "Depth Source");
-    const std::string output = KinectEffect(kOutputClass, kDepthSourceOutput, nullptr, "");
+    const std::string links = DepthSourceLink(kKinectColourPrecomp, "Colour Source") +
+                              DepthSourceLink(kKinectDepthPrecomp, "Depth Source");
+    const std::string output = KinectEffect(kKinectOutputClass, kKinectDepthSourceOutput, nullptr, "");
     // Depth 0.5 (128 / 255) between the windowed near 0 and far 1:
     // (0.502 - 3200 / 32768) / (32000 / 32768), to the power 1.
     const Rgb luminance =
             Play("luminance",
                  DepthSourcesDocument(colourAndDepth.c_str(), links, "",
-                                      KinectEffect("DC960FE7-8ECE-4B57-B481-929E59736F90", kDepthSourceChild,
-                                                   kDepthSourceOutput, KinectSetting("Falloff", "1")) +
+                                      KinectEffect("DC960FE7-8ECE-4B57-B481-929E59736F90", kKinectDepthSourceChild,
+                                                   kKinectDepthSourceOutput, KinectSetting("Falloff", "1")) +
                                               output));
     ExpectRgbNear(luminance, {105, 105, 105}, 2, "luminance from depth");
     // A flat depth faces the camera: its normal (0, 0, -1) shown as colour,
@@ -257,15 +272,15 @@ TEST_F(PlayerDepthSourcesPeerGpuTest, TwoImageSourcesFeedTheDepthKeysAndMasks)
     const Rgb surface =
             Play("surface", DepthSourcesDocument(colourAndDepth.c_str(), links, "",
                                                  KinectEffect("E5284F31-0DA2-4153-AE29-7CD7199A43AB",
-                                                              kDepthSourceChild, kDepthSourceOutput,
+                                                              kKinectDepthSourceChild, kKinectDepthSourceOutput,
                                                               KinectSetting("Surface Pitch", "90")) +
                                                          output));
     ExpectRgbNear(surface, {128, 128, 0}, 2, "surface mask");
     // The geometry-image source's colour image is opaque white.
     const Rgb geometry =
             Play("geometry", DepthSourcesDocument("B91F6CAD-828F-4FA6-B87B-C85E2768C5BF",
-                                                  DepthSourceLink(kDepthPrecomp, "Geometry Image Source"), "",
-                                                  KinectEffect(kOutputClass, kDepthSourceChild, nullptr, "")));
+                                                  DepthSourceLink(kKinectDepthPrecomp, "Geometry Image Source"), "",
+                                                  KinectEffect(kKinectOutputClass, kKinectDepthSourceChild, nullptr, "")));
     ExpectRgbNear(geometry, {255, 255, 255}, 1, "geometry image source");
     // Without a RealSense streamer the source makes nothing: the background
     // shows, and bad settings play on.
@@ -273,7 +288,7 @@ TEST_F(PlayerDepthSourcesPeerGpuTest, TwoImageSourcesFeedTheDepthKeysAndMasks)
             "realsense", DepthSourcesDocument("7854A579-1B39-4554-BA10-5BD681A270AA", "",
                                               KinectSetting("Hole Fill Iterations", "50") +
                                                       KinectSetting("Realsense Stream Port", "-3"),
-                                              KinectEffect(kOutputClass, kDepthSourceChild, nullptr, "")));
+                                              KinectEffect(kKinectOutputClass, kKinectDepthSourceChild, nullptr, "")));
     ExpectRgbNear(realsense, {51, 102, 204}, 1, "background");
 }
 
@@ -281,11 +296,11 @@ TEST_F(PlayerKinectPeerGpuTest, AnExporterWhoseSecondImageIsNotFloatDepthRefuses
 {
     // The geometry-image source's second image holds 8-bit positions.
     const std::string document = DepthSourcesDocument(
-            "B91F6CAD-828F-4FA6-B87B-C85E2768C5BF", DepthSourceLink(kDepthPrecomp, "Geometry Image Source"), "",
-            KinectEffect(kExporterClass, kDepthSourceChild, kDepthSourceOutput, "") +
-                    KinectEffect(kOutputClass, kDepthSourceOutput, nullptr, ""));
+            "B91F6CAD-828F-4FA6-B87B-C85E2768C5BF", DepthSourceLink(kKinectDepthPrecomp, "Geometry Image Source"), "",
+            KinectEffect(kKinectExporterClass, kKinectDepthSourceChild, kKinectDepthSourceOutput, "") +
+                    KinectEffect(kKinectOutputClass, kKinectDepthSourceOutput, nullptr, ""));
     LogCapture log;
-    EXPECT_EQ(RunExporter("positions", {{"Tessarine.script", document}}, kDepthSourceChild), "");
+    EXPECT_EQ(RunExporter("positions", {{"Tessarine.script", document}}, kKinectDepthSourceChild), "");
     EXPECT_FALSE(m_folder.Exists("positions.kinect"));
     EXPECT_TRUE(log.Contains("Kinect Stream Exporter records depth images of 32-bit floats only")) << log.Output();
 }
