@@ -2,7 +2,8 @@
 // pass count, the images of a "Kinect Source" playing a recording (their
 // sizes with a canvas and with depth shown, their formats, the camera
 // generation from the depth height) or a running camera, which the
-// handler's update fills here from a stand-in runtime, and a stream exporter passing both
+// handler's update fills here from a stand-in runtime, a colour key reading
+// the depth of a source linked from elsewhere, and a stream exporter passing both
 // images on while it keeps CPU copies of them.
 #include "FwdTestSupport.h"
 
@@ -13,6 +14,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/input/KinectStream.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/video/VideoDepthKeyNodes.h"
 #include "fwd/video/VideoDepthSourceNodes.h"
 #include "fwd/video/VideoKinectSaverNode.h"
 #include "fwd/video/VideoKinectSourceNode.h"
@@ -204,6 +206,47 @@ TEST_F(VideoKinectNodesGpuTest, WithoutAStreamTheRunningCameraFeedsTheSource)
     for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(depth[i], runtime.m_camera.m_depth[i] / 32767.0f, 1e-6f) << i;
     Return(colour);
     Return(second);
+}
+
+TEST_F(VideoKinectNodesGpuTest, AColourKeyLinkedToASourceElsewhereKeysWithItsDepth)
+{
+    m_folder.Write("take.kinect", KinectFile(2));
+    Fwd::KinectStream stream;
+    ASSERT_TRUE(stream.Open(m_folder.Engine("take.kinect"), true));
+    Fwd::VideoKinectSourceNode source;
+    source.m_stream = &stream;
+    source.m_holeFillIterations = 1;
+    source.SetEndTime(100000);
+    Fwd::VideoKinectColourKeyNode key;
+    key.m_depthSource.AddLink(&source);
+    // The link makes the source keep its images for the key.
+    EXPECT_FALSE(source.m_outputRequested);
+    key.Render(m_context.get(), m_manager);
+    EXPECT_TRUE(source.m_outputRequested);
+    source.RunChain(m_context.get());
+    D3D11::Texture* depth = Fwd::LinkedDepthTexture(key.m_depthSource, m_context.get());
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth, source.GetSecondaryOutputTexture());
+    EXPECT_EQ(depth->GetFormat(), Gpu::FORMAT_R32_FLOAT);
+
+    // Without a second image in its chain the key takes the linked depth
+    // and hands its keyed depth on.
+    D3D11::RenderTarget* colour = nullptr;
+    D3D11::RenderTarget* keyedDepth = nullptr;
+    key.ProcessImages(m_context.get(), colour, keyedDepth, source.GetColourResult(), nullptr);
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(keyedDepth, nullptr) << "the keyed depth goes on as the second image";
+    Return(colour);
+    Return(keyedDepth);
+
+    // A link to a node that is not a video node is ignored.
+    Scenegraph::BaseNode plain;
+    Fwd::VideoKinectLuminanceDepthNode luminance;
+    luminance.m_depthSource.AddLink(&plain);
+    EXPECT_EQ(Fwd::LinkedDepthTexture(luminance.m_depthSource, m_context.get()), nullptr);
+    source.ReleaseFrameResources();
+    EXPECT_EQ(source.GetColourResult(), nullptr);
+    EXPECT_EQ(source.GetSecondResult(), nullptr);
 }
 
 } // namespace
