@@ -13,6 +13,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/input/KinectStream.h"
+#include "fwd/input/KinectStreamWriter.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoDepthKeyNodes.h"
 #include "fwd/video/VideoDepthSourceNodes.h"
@@ -247,6 +248,40 @@ TEST_F(VideoKinectNodesGpuTest, AColourKeyLinkedToASourceElsewhereKeysWithItsDep
     source.ReleaseFrameResources();
     EXPECT_EQ(source.GetColourResult(), nullptr);
     EXPECT_EQ(source.GetSecondResult(), nullptr);
+}
+
+TEST_F(VideoKinectNodesGpuTest, ARecordingOf424RowsIsASecondGenerationCamerasDepth)
+{
+    // A hole in the first sample: a second-generation copy keeps it as 0,
+    // a first-generation one shows it (and its neighbours) as 1.
+    for (uint32_t rows : {424u, 423u}) {
+        SCOPED_TRACE(rows);
+        std::vector<uint16_t> depth(size_t(2) * rows, 3000);
+        depth[0] = 0;
+        const std::vector<uint8_t> colour(size_t(2) * rows * 4, 255);
+        const std::string name = "rows" + std::to_string(rows) + ".kinect";
+        Fwd::KinectStreamWriter writer;
+        ASSERT_TRUE(writer.Create(m_folder.Engine(name), 2, rows, 2, rows));
+        ASSERT_TRUE(writer.AppendFrame(colour.data(), depth.data()));
+        ASSERT_TRUE(writer.Finish());
+        Fwd::KinectStream stream;
+        ASSERT_TRUE(stream.Open(m_folder.Engine(name), true));
+        Fwd::VideoKinectSourceNode node;
+        node.m_stream = &stream;
+        node.m_holeFillIterations = 0;
+        D3D11::RenderTarget* image = nullptr;
+        D3D11::RenderTarget* second = nullptr;
+        node.ProcessImages(m_context.get(), image, second, nullptr, nullptr);
+        ASSERT_NE(second, nullptr);
+        const std::vector<uint8_t> bytes =
+                ReadTexture(m_device->GetDevice(), Context(), second->GetTexture()->GetTexture());
+        float first = -1.0f;
+        ASSERT_GE(bytes.size(), 4u);
+        std::memcpy(&first, bytes.data(), 4);
+        EXPECT_FLOAT_EQ(first, rows == 424 ? 0.0f : 1.0f);
+        Return(image);
+        Return(second);
+    }
 }
 
 } // namespace
