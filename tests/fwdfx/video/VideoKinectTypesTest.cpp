@@ -19,6 +19,7 @@
 #include "fwdfx/video/FwdVideoKinectNodes.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/effect/NodeAction.h"
+#include "fxbase/property/PropertyNumber.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -122,6 +123,14 @@ TEST_F(VideoKinectTypesDocumentTest, TheSourcePushesItsDocumentDefaultsAndPlaysA
         EXPECT_EQ(Ask(*source, Request::REQUEST_WIDGET_KIND, "Attributes", name).m_widgetKind,
                   Request::WIDGET_CHECKBOX)
                 << name;
+
+    const Request streamTypes = Ask(*source, Request::REQUEST_RESOURCE_TYPES, "Attributes", "Kinect Stream");
+    ASSERT_EQ(streamTypes.m_allowedResourceTypes.size(), 1u);
+    EXPECT_EQ(streamTypes.m_allowedResourceTypes[0], "AFAB48FF-8147-47cf-83B1-CA51E576E015");
+    auto* offset = dynamic_cast<FXBase::PropertyNumber*>(source->FindProperty("Attributes", "Colour Image Offset X"));
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(offset->GetMinValue(), -10.0f);
+    EXPECT_EQ(offset->GetMaxValue(), 10.0f);
 
     // Without a stream the optimise actions ask nothing and write nothing.
     std::vector<FXBase::NodeAction> actions;
