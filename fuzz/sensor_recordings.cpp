@@ -8,8 +8,10 @@
 #include "core/system/MocapStreamRecording.h"
 #include "fwd/input/KinectSkeletonRecording.h"
 #include "fwd/input/KinectStream.h"
+#include "fwd/input/KinectStreamWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -32,8 +34,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             slot.m_colourPitch = stream.GetColourWidth() * 4;
             slot.m_depthMemory = depthImage.data();
             slot.m_depthPitch = stream.GetDepthWidth() * 2;
-            for (int32_t frame = 0; frame < std::min(stream.GetFrameCount(), 64); ++frame)
-                (void)stream.DecodeFrame(&slot, frame);
+            std::vector<float> depthFloats(depthPixels);
+            std::vector<uint16_t> samples(depthPixels);
+            const uint32_t cw = stream.GetColourWidth(), ch = stream.GetColourHeight();
+            const uint32_t dw = stream.GetDepthWidth(), dh = stream.GetDepthHeight();
+            for (int32_t frame = 0; frame < std::min(stream.GetFrameCount(), 64); ++frame) {
+                if (!stream.DecodeFrame(&slot, frame)) continue;
+                // The writers' clipping of what was read, on images of any
+                // pair of sizes the header allows.
+                for (size_t i = 0; i < depthPixels; ++i) {
+                    uint16_t sample;
+                    std::memcpy(&sample, depthImage.data() + i * 2, 2);
+                    depthFloats[i] = float(sample) / 32767.0f;
+                }
+                Tessarine::Fwd::ClipKinectFrameToColour(colour.data(), cw, ch, depthFloats.data(), dw, dh,
+                                                        samples.data());
+                Tessarine::Fwd::ClipKinectFrameToDepth(colour.data(), cw, ch, samples.data(), dw, dh, 0.1f, 0.9f);
+            }
             slot.m_colourMemory = slot.m_depthMemory = nullptr;
         }
     }

@@ -27,6 +27,12 @@ public:
     // Loads the network-streaming library; false without one.
     virtual bool LoadStreamingLibrary() { return false; }
     virtual uint32_t GetStreamCount() const = 0;
+    // Loaded and connected to a streaming server.
+    virtual bool IsConnected() const { return false; }
+    // The index of the open stream on the port, or -1.
+    virtual int32_t FindStream(int32_t /*port*/) const { return -1; }
+    // Opens a stream on the port while connected; true when one is open.
+    virtual bool OpenStream(int32_t /*port*/) { return false; }
     virtual Realsense2Stream* GetStream(uint32_t index) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "fwd/input/KinectStream.h"
 
+#include "fwd/input/KinectStreamWriter.h"
+
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
@@ -89,6 +91,14 @@ bool KinectStreamCacheFrame::EndLoad()
     return context != nullptr;
 }
 
+bool KinectStreamCacheFrame::ReadImages(std::vector<uint8_t>& colour, std::vector<uint16_t>& depth)
+{
+    if (!m_colourStaging || !m_depthStaging || m_colourMemory || m_depthMemory) return false;
+    colour.resize(size_t(m_colourStaging->GetWidth()) * m_colourStaging->GetHeight() * 4);
+    depth.resize(size_t(m_depthStaging->GetWidth()) * m_depthStaging->GetHeight());
+    return ReadPackedRows(m_colourStaging, 4, colour.data()) && ReadPackedRows(m_depthStaging, 2, depth.data());
+}
+
 // ---- the stream
 
 KinectStream::KinectStream() = default;
@@ -147,6 +157,8 @@ bool KinectStream::Read(std::unique_ptr<Core::Stream> stream)
     const uint32_t colourWidth = fields.U32(), colourHeight = fields.U32();
     const uint32_t depthWidth = fields.U32(), depthHeight = fields.U32();
     const uint32_t count = fields.U32();
+    // Playback positions are taken modulo the frame count.
+    TESS_GUARD_FALSE(count > 0, Warning, kSource, "", "kinect stream without frames cannot be played");
     for (uint32_t side : {colourWidth, colourHeight, depthWidth, depthHeight})
         TESS_GUARD_FALSE(side > 0 && side <= kMaxImageSide, Warning, kSource, "",
                          "kinect stream image size " << colourWidth << " x " << colourHeight << ", " << depthWidth
@@ -212,6 +224,32 @@ void KinectStream::PrepareDecoding()
         longest = std::max<uint64_t>(longest, std::max(entry.m_colourLength, entry.m_depthLength));
     m_readBuffer.assign(size_t(std::min(longest, blockLimit)), 0);
     m_image.assign(size_t(std::max(colourBytes, depthBytes)), 0);
+}
+
+bool KinectStream::WriteOptimised(const std::string& path, float nearValue, float farValue, int32_t first,
+                                  int32_t end, int32_t rate)
+{
+    TESS_GUARD_FALSE(IsPlaying(), Warning, kSource, "",
+                     "kinect stream cannot be optimised without playback: " << m_path);
+    const int32_t step = std::max(30 / std::max(rate, 1), 1);
+    // The clip window of the camera generation, in normalised samples.
+    const bool secondGeneration = m_depthHeight == kSecondGenerationDepthHeight;
+    const float nearLimit = secondGeneration ? nearValue * 8000.0f / 32767.0f
+                                             : (nearValue * 32000.0f + 3200.0f) / 32767.0f;
+    const float farLimit = secondGeneration ? farValue * 8000.0f / 32767.0f
+                                            : (farValue * 32000.0f + 3200.0f) / 32767.0f;
+    KinectStreamWriter writer;
+    if (!writer.Create(path, m_colourWidth, m_colourHeight, m_depthWidth, m_depthHeight)) return false;
+    std::vector<uint8_t> colour;
+    std::vector<uint16_t> depth;
+    for (int64_t c = std::max(first, 0); c < end && c < m_frameCount && !writer.HasFailed(); c += step) {
+        KinectStreamCacheFrame* slot = PlayFrame(int32_t(c));
+        if (!slot || !slot->ReadImages(colour, depth)) continue;
+        ClipKinectFrameToDepth(colour.data(), m_colourWidth, m_colourHeight, depth.data(), m_depthWidth,
+                               m_depthHeight, nearLimit, farLimit);
+        writer.AppendFrame(colour.data(), depth.data());
+    }
+    return writer.Finish();
 }
 
 KinectStreamCacheFrame* KinectStream::PlayFrame(int32_t frame)

@@ -56,6 +56,10 @@ public:
 
     D3D11::Texture* GetColourTexture() const { return m_colourTexture; }
     D3D11::Texture* GetDepthTexture() const { return m_depthTexture; }
+    // Copies the frame the slot holds, as its staging textures keep it, into
+    // tightly packed images (RGBA bytes, 16-bit samples); false when a
+    // staging texture cannot be read.
+    bool ReadImages(std::vector<uint8_t>& colour, std::vector<uint16_t>& depth);
 
     // Written by the stream's worker while the slot is being loaded.
     uint8_t* m_colourMemory = nullptr;
@@ -119,6 +123,18 @@ public:
     // lies outside the stream, playback is not available or the frame could
     // not be read.
     KinectStreamCacheFrame* PlayFrame(int32_t frame);
+
+    // Writes the frames first, first + step, ... before end (and before the
+    // stream's end) into a new stream at the path, step = 30 / rate (at
+    // least 1), with depth outside near to far (sliders of 0 to 1, in the
+    // camera generation's window) cleared and colour next to a cleared or
+    // missing depth sample made transparent black. Frames that cannot be
+    // fetched are skipped. False (logged) when playback is not available or
+    // the file cannot be written whole.
+    bool WriteOptimised(const std::string& path, float nearValue, float farValue, int32_t first, int32_t end,
+                        int32_t rate);
+    // A depth image 424 rows high comes from a second-generation camera.
+    static constexpr uint32_t kSecondGenerationDepthHeight = 424;
 
     // The stream position for a time in seconds: with two or more rate keys
     // the frames played through the keyed span up to that time (the stream

@@ -76,7 +76,8 @@ void VideoChainResult::Run(VideoProcessingBaseNode& source, RenderContext* conte
     D3D11::RenderTarget* second = nullptr;
     source.Process(context, colour, second, nullptr, nullptr);
     m_target = colour;
-    ReturnVideoTarget(second);
+    if (m_keepSecond) m_second = second;
+    else ReturnVideoTarget(second);
 }
 
 void VideoChainSource::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)

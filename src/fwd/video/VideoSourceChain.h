@@ -55,13 +55,22 @@ public:
     VideoChainResult& operator=(const VideoChainResult&) = delete;
 
     // Returns the held result, runs the chain from no input, holds its
-    // colour image and returns its second one.
+    // colour image and returns its second one (or holds it too, for a
+    // source of two images).
     void Run(VideoProcessingBaseNode& source, RenderContext* context);
-    void Return() { ReturnVideoTarget(m_target); }
+    void Return()
+    {
+        ReturnVideoTarget(m_target);
+        ReturnVideoTarget(m_second);
+    }
     D3D11::RenderTarget* Get() const { return m_target; }
+    D3D11::RenderTarget* GetSecond() const { return m_second; }
+    void SetKeepSecond(bool keep) { m_keepSecond = keep; }
 
 private:
     D3D11::RenderTarget* m_target = nullptr;
+    D3D11::RenderTarget* m_second = nullptr;
+    bool m_keepSecond = false;
 };
 
 // A video node that starts chains: each frame the scene walk (Render) and,

@@ -7,6 +7,7 @@
 #include "fwdfx/video/FwdVideoColourFilterNodes.h"
 #include "fwdfx/video/FwdVideoCompositeNode.h"
 #include "fwdfx/video/FwdVideoDXTCompressNode.h"
+#include "fwdfx/video/FwdVideoDepthSourceNodes.h"
 #include "fwdfx/video/FwdVideoDilateNode.h"
 #include "fwdfx/video/FwdVideoDownsampleNode.h"
 #include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
@@ -15,6 +16,7 @@
 #include "fwdfx/video/FwdVideoFrameDelayFrameNode.h"
 #include "fwdfx/video/FwdVideoFrequencyFilterNode.h"
 #include "fwdfx/video/FwdVideoInSourceNode.h"
+#include "fwdfx/video/FwdVideoKinectNodes.h"
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
@@ -71,6 +73,14 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoRaycastFillNode", &CreateNodeOf<FwdVideoRaycastFillNode>},
         {"FwdVideoRaycastLightingNode", &CreateNodeOf<FwdVideoRaycastLightingNode>},
         {"FwdVideoGenerateNormalMapNode", &CreateNodeOf<FwdVideoGenerateNormalMapNode>},
+        {"FwdVideoKinectSourceNode", &CreateNodeOf<FwdVideoKinectSourceNode>},
+        {"FwdVideoKinectSaverNode", &CreateNodeOf<FwdVideoKinectSaverNode>},
+        {"FwdVideoKinectColourKeyNode", &CreateNodeOf<FwdVideoKinectColourKeyNode>},
+        {"FwdVideoKinectLuminanceDepthNode", &CreateNodeOf<FwdVideoKinectLuminanceDepthNode>},
+        {"FwdVideoKinectSurfaceMaskNode", &CreateNodeOf<FwdVideoKinectSurfaceMaskNode>},
+        {"FwdVideoColourAndDepthSourceNode", &CreateNodeOf<FwdVideoColourAndDepthSourceNode>},
+        {"FwdVideoGeometryImageSourceNode", &CreateNodeOf<FwdVideoGeometryImageSourceNode>},
+        {"FwdVideoRealsenseStreamSourceNode", &CreateNodeOf<FwdVideoRealsenseStreamSourceNode>},
     };
     return ListOf(kClasses);
 }

@@ -145,13 +145,20 @@ TEST_F(KinectStreamGpuTest, DamagedFramesAreNeverHandedOut)
     }
 }
 
-TEST_F(KinectStreamGpuTest, StreamsThatCannotBePlayedAreRefusedOrLeftStill)
+TEST_F(KinectStreamGpuTest, StreamsThatCannotBePlayedAreRefused)
 {
     KinectStream stream;
-    // No frames: open, never played.
-    ASSERT_TRUE(Open(stream, KinectFile(0)));
-    EXPECT_FALSE(stream.IsPlaying());
-    EXPECT_EQ(stream.PlayFrame(0), nullptr);
+    // No frames: refused (positions are taken modulo the frame count), and
+    // so is a version other than 1 (without a record).
+    {
+        LogCapture log;
+        EXPECT_FALSE(Open(stream, KinectFile(0)));
+        EXPECT_TRUE(log.Contains("kinect stream without frames cannot be played")) << log.Output();
+        EXPECT_FALSE(stream.IsOpen());
+        EXPECT_EQ(stream.PlayFrame(0), nullptr);
+    }
+    EXPECT_FALSE(Open(stream, KinectFile(2, kRealCount, 2)));
+    EXPECT_FALSE(stream.IsOpen());
     // Image sizes of 0 or beyond the texture limit are refused.
     for (uint32_t width : {0u, KinectStream::kMaxImageSide + 1}) {
         std::string bytes = KinectFile(1);

@@ -263,8 +263,9 @@ TEST_F(DataResourcesTest, ReadersRefuseCountsBeforeAllocating)
     // A whole index of one entry more than the writers reserve.
     EXPECT_FALSE(stream.Read(memory(KinectFile(1, 200001) + std::string(200000 * 24, '\0'))));
     EXPECT_FALSE(stream.IsOpen());
-    ASSERT_TRUE(stream.Read(memory(KinectFile(0))));
-    EXPECT_EQ(stream.GetFrameCount(), 0);
+    // A stream without frames cannot be played (positions wrap by the count).
+    EXPECT_FALSE(stream.Read(memory(KinectFile(0))));
+    EXPECT_FALSE(stream.IsOpen());
 
     Fwd::PressureFloorRecording floor;
     ASSERT_TRUE(floor.Read(*memory(PressureFloorFile(3, 2, 2))));

@@ -1,0 +1,86 @@
+#pragma once
+// Video nodes that combine the chain's colour image with a depth image: a
+// colour key limited by depth, a luminance image made from depth, and a
+// mask of the pixels lying on a surface of a given orientation. The depth
+// comes from the video node linked to "Depth Source" (its second output,
+// else its output) or, without a link, from the chain's second image; the
+// surface mask reads only the chain's second image (depth as floats).
+
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class VideoKinectColourKeyNode : public VideoProcessingBaseNode {
+public:
+    VideoKinectColourKeyNode();
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    int32_t GetImageInputs(Scenegraph::NodeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
+                       D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+
+    ImageNodeInput m_depthSource{"Depth Source", 1};
+    // Listed and resolved; its image is not used.
+    ImageNodeInput m_depthEdges{"Depth Edges", 1};
+    ImageNodeInput m_colourEdges{"Colour Edges", 1};
+    Scenegraph::Envelope m_falloff{"Falloff", 10.0f}; // kept; the key does not read it
+    Scenegraph::Envelope m_nearPlane{"Near Plane", 0.0f};
+    Scenegraph::Envelope m_farPlane{"Far Plane", 1.0f};
+    int32_t m_maskOnly = 0;
+    int32_t m_clampDepth = 0;
+
+private:
+    D3D11::RenderTarget* Key(RenderContext* context, D3D11::RenderTarget*& outDepth, D3D11::Texture* colour,
+                             D3D11::Texture* depth);
+};
+
+class VideoKinectLuminanceDepthNode : public VideoProcessingBaseNode {
+public:
+    VideoKinectLuminanceDepthNode();
+    int32_t GetImageInputs(Scenegraph::NodeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
+                       D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+
+    ImageNodeInput m_depthSource{"Depth Source", 1};
+    Scenegraph::Envelope m_falloff{"Falloff", 10.0f};
+    Scenegraph::Envelope m_nearPlane{"Near Plane", 0.0f};
+    Scenegraph::Envelope m_farPlane{"Far Plane", 1.0f};
+    int32_t m_invert = 0;
+};
+
+class VideoKinectSurfaceMaskNode : public VideoProcessingBaseNode {
+public:
+    // "Falloff" below this is used as this.
+    static constexpr float kMinFalloff = 0.01f;
+
+    VideoKinectSurfaceMaskNode();
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
+                       D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
+    void ProcessImage(RenderContext*, D3D11::RenderTarget*&, D3D11::RenderTarget*) override {}
+
+    // The unit vector (0, 0, 1) turned about X by the pitch and then about
+    // Y by the heading (degrees).
+    static void SurfaceDirection(float headingDegrees, float pitchDegrees, float out[3]);
+
+    Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
+    Scenegraph::Envelope m_surfaceHeading{"Surface Heading", 0.0f};
+    Scenegraph::Envelope m_surfacePitch{"Surface Pitch", 0.0f};
+    Scenegraph::Envelope m_falloff{"Falloff", 1.0f};
+};
+
+// The depth texture of the video node linked to the input: its second
+// output, else its output; null without a link to a video node.
+D3D11::Texture* LinkedDepthTexture(const ImageNodeInput& input, const RenderContext* context);
+
+} // namespace Tessarine::Fwd

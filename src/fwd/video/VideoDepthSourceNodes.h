@@ -1,0 +1,127 @@
+#pragma once
+// Video chain sources of two images, a colour image and a second image of
+// depth or positions: the colour-and-depth source (any two image-producing
+// nodes combined into a depth-clipped colour image and a float depth
+// image), the geometry-image source (an image of positions passed on as
+// the second image, with opaque white colour) and the RealSense stream
+// source (a network depth stream, hole-filled, clipped and converted).
+// Each holds both images of its last chain run.
+
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/video/VideoSourceChain.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class VideoColourAndDepthSourceNode;
+class VideoGeometryImageSourceNode;
+class VideoRealsenseStreamSourceNode;
+using VideoColourAndDepthProcessingJob = VideoSourceJob<VideoColourAndDepthSourceNode>;
+using VideoGeometryImageSourceProcessingJob = VideoSourceJob<VideoGeometryImageSourceNode>;
+using VideoRealsenseStreamProcessingJob = VideoSourceJob<VideoRealsenseStreamSourceNode>;
+
+// Hole-filling passes of a raw depth image into borrowed R16_UINT targets
+// (iterations limited to 0 to kMax); the last target (null for none) is
+// the caller's to return.
+D3D11::RenderTarget* FillKinectDepthHoles(VisionProcessingUtils& utils, D3D11::Texture* depth, int32_t iterations,
+                                          RenderContext* context);
+constexpr int32_t kMaxHoleFillIterations = 20;
+
+class VideoColourAndDepthSourceNode : public VideoChainSource {
+public:
+    static constexpr uint32_t kPrime = 2269;
+    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+
+    VideoColourAndDepthSourceNode();
+    ~VideoColourAndDepthSourceNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    int32_t GetImageInputs(Scenegraph::NodeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
+                       D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
+    void UpdateSource(RenderContext* context, RenderManager* manager) override;
+    // The chain inside its GPU timer section.
+    void RunChain(RenderContext* context) override;
+    D3D11::RenderTarget* GetSecondResult() const { return m_result.GetSecond(); }
+
+    ImageNodeInput m_colourSource{"Colour Source", 1000};
+    ImageNodeInput m_depthSource{"Depth Source", 1000};
+    Scenegraph::Envelope m_nearPlane{"Near Plane", 0.0f};
+    Scenegraph::Envelope m_farPlane{"Far Plane", 1.0f};
+    Scenegraph::Envelope m_depthClipHardness{"Depth Clip Hardness", 1.0f};
+    Scenegraph::Envelope m_depthScale{"ColourAndDepth Depth Scale", 1.0f};
+    Scenegraph::Envelope m_colourOffsetX{"Colour Image Offset X", 0.0f};
+    Scenegraph::Envelope m_colourOffsetY{"Colour Image Offset Y", 0.0f};
+    int32_t m_outputDepth = 0;
+
+private:
+    VideoColourAndDepthProcessingJob* m_job = nullptr; // one reference
+};
+
+class VideoGeometryImageSourceNode : public VideoChainSource {
+public:
+    static constexpr uint32_t kPrime = 2281;
+    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+
+    VideoGeometryImageSourceNode();
+    ~VideoGeometryImageSourceNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    int32_t GetImageInputs(Scenegraph::NodeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
+                       D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
+    void UpdateSource(RenderContext* context, RenderManager* manager) override;
+    // The chain inside its GPU timer section.
+    void RunChain(RenderContext* context) override;
+    D3D11::RenderTarget* GetSecondResult() const { return m_result.GetSecond(); }
+
+    // The colour source does not enter the output.
+    ImageNodeInput m_colourSource{"Colour Source", 1000};
+    ImageNodeInput m_geometryImageSource{"Geometry Image Source", 1000};
+    Scenegraph::Envelope m_clipMin{"Clip Min", -5000.0f};
+    Scenegraph::Envelope m_clipMax{"Clip Max", 50000.0f};
+
+private:
+    VideoGeometryImageSourceProcessingJob* m_job = nullptr; // one reference
+};
+
+class VideoRealsenseStreamSourceNode : public VideoChainSource {
+public:
+    static constexpr uint32_t kPrime = 2293;
+    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+
+    VideoRealsenseStreamSourceNode();
+    ~VideoRealsenseStreamSourceNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // The held images go back at the next run only.
+    void ReleaseFrameResources() override { VideoProcessingBaseNode::ReleaseFrameResources(); }
+    void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
+                       D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
+    // Queues the chain while the streamer is connected.
+    void UpdateSource(RenderContext* context, RenderManager* manager) override;
+    void RunChain(RenderContext* context) override;
+    // The streamer exists and is connected.
+    static bool IsStreamerConnected();
+
+    int32_t m_streamPort = 0;
+    int32_t m_lastPort = -1;
+    Scenegraph::Envelope m_nearPlane{"Near Plane", 0.0f};
+    Scenegraph::Envelope m_farPlane{"Far Plane", 1.0f};
+    Scenegraph::Envelope m_depthClipHardness{"Depth Clip Hardness", 1.0f};
+    Scenegraph::Envelope m_depthScale{"Depth Scale", 1.0f};
+    int32_t m_holeFillIterations = 1;
+    int32_t m_outputDepth = 0;
+
+private:
+    VideoRealsenseStreamProcessingJob* m_job = nullptr; // one reference
+};
+
+} // namespace Tessarine::Fwd

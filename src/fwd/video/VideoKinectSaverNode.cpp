@@ -1,0 +1,51 @@
+#include "fwd/video/VideoKinectSaverNode.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/Texture.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+// Copies the image into the staging copy, remade when its size or format
+// differs; the copy is dropped when it cannot be made.
+void CopyToStaging(D3D11::Texture*& copy, D3D11::Texture* image)
+{
+    Platform::Gpu::Context* context = D3D11::RenderDevice::GetGpuContext();
+    if (!image || !image->GetTexture() || !context) return;
+    if (copy && (copy->GetWidth() != image->GetWidth() || copy->GetHeight() != image->GetHeight() ||
+                 copy->GetFormat() != image->GetFormat())) {
+        copy->Release();
+        copy = nullptr;
+    }
+    if (!copy) {
+        copy = new D3D11::Texture();
+        if (!copy->CreateStaging(image->GetWidth(), image->GetHeight(), image->GetFormat())) {
+            copy->Release();
+            copy = nullptr;
+            return;
+        }
+    }
+    context->CopyResource(copy->GetTexture(), image->GetTexture());
+}
+
+} // namespace
+
+VideoKinectSaverNode::~VideoKinectSaverNode()
+{
+    for (D3D11::Texture* copy : {m_colourCopy, m_depthCopy})
+        if (copy) copy->Release();
+}
+
+void VideoKinectSaverNode::ProcessImages(RenderContext*, D3D11::RenderTarget*&, D3D11::RenderTarget*&,
+                                         D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond)
+{
+    if (!inColour || !inSecond) return;
+    CopyToStaging(m_colourCopy, inColour->GetTexture());
+    CopyToStaging(m_depthCopy, inSecond->GetTexture());
+}
+
+} // namespace Tessarine::Fwd
