@@ -9,6 +9,8 @@
 #include "d3d11/Texture.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
+#include "fwd/render/RenderManager.h"
 
 #include <algorithm>
 
@@ -65,6 +67,38 @@ void MotionDataMoshPostProcess::ApplyPostProcess(RenderContext* context, RenderM
     ApplyToLayer(context, manager);
 }
 
+D3D11::Texture* MotionDataMoshPostProcess::SelectVelocity(RenderContext* context, bool& inPixels)
+{
+    inPixels = false;
+    Core::Matrix44 transform;
+    D3D11::Texture* linkedVelocity = m_velocityImage.GetMotionTexture(context);
+    D3D11::Texture* linkedImage = m_velocityImage.GetTextureAndTransform(context, &transform);
+    if (linkedVelocity || linkedImage) {
+        ReleaseFlow();
+        inPixels = !linkedVelocity;
+        return linkedVelocity ? linkedVelocity : linkedImage;
+    }
+    if (m_useSceneMotionVectors)
+        if (D3D11::RenderTarget* motion = SceneMotionVectors(context)) return motion->GetTexture();
+    if (!m_reportedNoMotion) {
+        TESS_LOG(Core::LogLevel::Info, kMotionDataMoshSource, "")
+                << "the optical flow of the image itself is not available: without a velocity image or scene "
+                   "motion vectors the pixels are held in place";
+        m_reportedNoMotion = true;
+    }
+    return nullptr;
+}
+
+D3D11::RenderTarget* MotionDataMoshPostProcess::SceneMotionVectors(RenderContext* context)
+{
+    RenderManager* manager = context ? context->GetRenderManager() : nullptr;
+    if (!manager || manager->GetRenderLayerCount() <= 0) return nullptr;
+    RenderLayer* layer = manager->GetRenderLayer(0);
+    return layer ? layer->m_motionTarget : nullptr;
+}
+
+void MotionDataMoshPostProcess::ReleaseFlow() {}
+
 void MotionDataMoshPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
 {
     if (!colourBuffer || !context || !IsEffectActive()) return;
@@ -84,17 +118,11 @@ void MotionDataMoshPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colour
     effect->SetFloat("TIMEDELTA", context->m_deltaTime);
 
     Core::Matrix44 transform;
-    D3D11::Texture* velocity = m_velocityImage.GetTextureAndTransform(context, &transform);
     D3D11::Texture* holdTimes = m_holdTimeImage.GetTextureAndTransform(context, &transform);
     D3D11::Texture* mask = m_velocityMaskImage.GetTextureAndTransform(context, &transform);
-    if (!velocity && !m_reportedNoMotion) {
-        // Neither scene motion vectors nor an optical flow are kept here.
-        TESS_LOG(Core::LogLevel::Info, kMotionDataMoshSource, "")
-                << "motion of the scene or of the image itself is not available: without a velocity image the "
-                   "pixels are held in place";
-        m_reportedNoMotion = true;
-    }
-
+    // Velocity in (u, v) units with y up, or in pixels with y down.
+    bool velocityInPixels = false;
+    D3D11::Texture* velocity = SelectVelocity(context, velocityInPixels);
     D3D11::RenderTarget* ownHoldTimes = nullptr;
     if (!holdTimes) {
         ownHoldTimes = cache->GetRenderTarget(int32_t(std::max(width / 16, 1u)), int32_t(std::max(height / 16, 1u)),
@@ -116,10 +144,16 @@ void MotionDataMoshPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colour
         PostEffectPasses::GiveBack(m_outputHistory);
         PostEffectPasses::GiveBack(m_holdHistory);
     }
-    // The image's velocities are in pixels, y down.
+    // An image's velocities and the own flow are in pixels, y down; the
+    // velocity images and the scene's motion vectors in (u, v) units, y up.
     const float scale = m_velocityScale.GetValue();
-    PostEffectPasses::SetFloat2(effect, "VELOCITYSCALE", velocity ? scale / float(velocity->GetWidth()) : 0.0f,
-                                velocity ? scale / float(velocity->GetHeight()) : 0.0f);
+    if (!velocity)
+        PostEffectPasses::SetFloat2(effect, "VELOCITYSCALE", 0.0f, 0.0f);
+    else if (velocityInPixels)
+        PostEffectPasses::SetFloat2(effect, "VELOCITYSCALE", scale / float(velocity->GetWidth()),
+                                    scale / float(velocity->GetHeight()));
+    else
+        PostEffectPasses::SetFloat2(effect, "VELOCITYSCALE", scale, -scale);
     PostEffectPasses::SetTarget(effect, "OUTPUTBUFFER", m_outputHistory);
     PostEffectPasses::SetTarget(effect, "HOLDTIMEBUFFER", m_holdHistory);
     effect->SetInt("HASHISTORY", m_outputHistory && m_holdHistory ? 1 : 0);

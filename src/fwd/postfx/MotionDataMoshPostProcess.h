@@ -2,11 +2,12 @@
 // "Motion Datamosh": a codec that lost its key frames. Every pixel keeps
 // showing the previous output pushed along the motion, until its hold time
 // runs out and it is refreshed from the current image. The motion comes
-// from a linked "Velocity Image" (its image read as velocities in pixels,
-// y down); "Hold Time Image" gives per-pixel hold times (brightness times
-// alpha) and "Velocity Mask Image" weighs the motion. This renderer keeps
-// neither scene motion vectors nor an optical flow of its own: without a
-// velocity image the pixels are held in place (reported once).
+// from a linked "Velocity Image" (a layer's velocity target, else its
+// image read as velocities in pixels, y down), else from the scene's
+// motion vectors (the first render layer's velocity target, when the flag
+// asks for them and the layer has one). "Hold Time Image" gives per-pixel
+// hold times (brightness times alpha) and "Velocity Mask Image" weighs the
+// motion.
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/postfx/BasePostProcessNode.h"
@@ -46,6 +47,12 @@ public:
     int32_t m_useSceneMotionVectors = 0;
 
 private:
+    // The velocity of this frame (null: none) and whether it is in pixels.
+    D3D11::Texture* SelectVelocity(RenderContext* context, bool& inPixels);
+    // The first render layer's velocity target, or null.
+    static D3D11::RenderTarget* SceneMotionVectors(RenderContext* context);
+    void ReleaseFlow();
+
     ClassEffectHolder m_ownEffect;
     D3D11::RenderTarget* m_outputHistory = nullptr; // borrowed, kept across frames
     D3D11::RenderTarget* m_holdHistory = nullptr;   // borrowed, kept across frames

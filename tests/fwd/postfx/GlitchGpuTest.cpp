@@ -669,4 +669,58 @@ TEST_F(MotionDataMoshGpuTest, ALinkedVelocityImageMovesTheHeldFrame)
     }
 }
 
+TEST_F(MotionDataMoshGpuTest, SceneMotionVectorsMoveTheHeldFrameWhenAsked)
+{
+    // The first render layer's velocity target, flat, in (u, v) units with
+    // y up: the held frame moves by velocity x "Velocity Scale" x the frame
+    // size per frame, y flipped. Without the flag, or without a layer
+    // velocity target, the frame is held in place.
+    constexpr int side = 16;
+    const std::vector<PostTexel> first = GlitchRandomImage(side, side, 43);
+    struct Case {
+        bool flag, target;
+        float vx, vy, scale;
+        int dx, dy;
+    } cases[] = {
+            {true, true, 2.0f / side, 1.0f / side, 1.0f, 2, -1},
+            {true, true, -1.0f / side, -3.0f / side, 1.0f, -1, 3},
+            {true, true, 4.0f / side, 2.0f / side, 0.5f, 2, -1},
+            {false, true, 2.0f / side, 1.0f / side, 1.0f, 0, 0},
+            {true, false, 2.0f / side, 1.0f / side, 1.0f, 0, 0},
+    };
+    m_layer = std::make_unique<Fwd::RenderLayer>();
+    m_manager->AddRenderLayer(m_layer.get());
+    m_context->m_renderManager = m_manager;
+    for (const Case& c : cases) {
+        m_layer->m_motionTarget =
+                c.target ? UploadFloat(std::vector<PostTexel>(side * side, PostTexel{c.vx, c.vy, 0.0f, 0.0f}), side,
+                                       side)
+                         : nullptr;
+        Fwd::MotionDataMoshPostProcess node;
+        node.m_useSceneMotionVectors = c.flag ? 1 : 0;
+        node.m_holdTime.SetValue(1.0f);
+        node.m_velocityScale.SetValue(c.scale);
+        m_context->m_deltaTime = 0.25f;
+        std::vector<PostTexel> expected = first;
+        for (int f = 0; f < 4; ++f) {
+            const std::vector<PostTexel> image =
+                    f == 0 ? first : std::vector<PostTexel>(side * side, PostTexel{0.9f, 0.1f, 0.2f, 1.0f});
+            const std::vector<PostTexel> out = RunFloat(node, image, side, side);
+            ASSERT_EQ(out.size(), image.size());
+            if (f > 0) expected = MoshShifted(expected, side, c.dx, c.dy);
+            int mismatches = 0;
+            for (size_t i = 0; i < out.size() && mismatches < 3; ++i)
+                if (std::fabs(out[i][0] - expected[i][0]) > 1e-4f || std::fabs(out[i][1] - expected[i][1]) > 1e-4f) {
+                    ADD_FAILURE() << "flag " << c.flag << " target " << c.target << " velocity (" << c.vx << ", "
+                                  << c.vy << ") frame " << f << " texel " << i % side << ", " << i / side << " is "
+                                  << out[i][0] << ", expected " << expected[i][0];
+                    ++mismatches;
+                }
+        }
+        node.ReleaseFrameResources();
+        if (m_layer->m_motionTarget) Cache().UnlockRenderTarget(m_layer->m_motionTarget);
+        m_layer->m_motionTarget = nullptr;
+    }
+}
+
 } // namespace

@@ -4,7 +4,8 @@
 // depth test its light is the closed-form integral of 1 / r^2 from the eye
 // to the box's front face; without it the ray passes the light and the
 // value saturates at "Max Brightness". The cone opens along +z and misses
-// the corners of the view.
+// the corners of the view. Under a 3 x 1 "Cloner" grid one beam shines at
+// each clone.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -100,6 +101,35 @@ TEST_F(PlayerLightBeamPeerGpuTest, TheConeLightsOnlyRaysThatEnterIt)
     }
     // The axis looks down the cone.
     EXPECT_GT(cone.At(w / 2, h / 2).r, 50);
+}
+
+TEST_F(PlayerLightBeamPeerGpuTest, ACloneGridShowsOneBeamPerClone)
+{
+    // Clones at x = -3, 0 and 3 on the plane z = 0, seen from 6 units away
+    // through a 90 degree vertical field of view. Each clone's centre ray
+    // passes through its light and saturates at "Max Brightness" 0.5; a
+    // single beam would give about a tenth of that 3 units off its axis.
+    // Drawn over the whole view and through the bounding spheres (one
+    // instance each) the beams are the same.
+    for (const int bounds : {0, 1}) {
+        SCOPED_TRACE("bounds " + std::to_string(bounds));
+        std::string document =
+                Replace(ReadPlayerData("light-beam-cloner.script"), "BEAM_BOUNDS", std::to_string(bounds));
+        std::string output;
+        const PlayedFrame frame =
+                ReadPlayedFrame(PlayToFrame(m_folder, "beam-clones-" + std::to_string(bounds), document, 3, output));
+        ASSERT_GT(frame.width, 16) << output;
+        EXPECT_EQ(output.find("arning"), std::string::npos) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        const float halfWidth = 6.0f * float(frame.width) / float(frame.height);
+        auto column = [&](float x) { return int(float(frame.width) * 0.5f * (1.0f + x / halfWidth)); };
+        const int row = frame.height / 2, peak = BeamLevel(0.5);
+        for (const float x : {-3.0f, 0.0f, 3.0f})
+            ExpectRgbNear(frame.At(column(x), row), {peak, peak, peak}, 3, "clone at " + std::to_string(x));
+        for (const float x : {-1.5f, 1.5f})
+            EXPECT_LT(frame.At(column(x), row).r, peak - 20) << "between clones at " << x;
+        EXPECT_LT(frame.At(column(-3.0f), frame.height / 8).r, peak - 20) << "above a clone";
+    }
 }
 
 } // namespace
