@@ -175,9 +175,13 @@ void LightScatteringBeamNode::DrawBeam(BaseShader* effect, RenderContext* contex
             geometry->Render(context, effect);
             return;
         }
+        // The meshes draw through their vertex and index buffers: a clone
+        // instance is the whole index list, or every vertex without one.
         const bool indexed = geometry->m_indexBuffer != nullptr;
-        if (D3D11::DrawIndirectArgumentBuffer* arguments =
-                    manager->WriteCloneDrawArguments(clones, geometry->GetDrawCount(), indexed))
+        const uint32_t count = indexed ? BaseGeometry::GetVerticesPerPrimitive(geometry->m_topology) *
+                                                 geometry->m_primitiveCount
+                                       : geometry->m_vertexCount;
+        if (D3D11::DrawIndirectArgumentBuffer* arguments = manager->WriteCloneDrawArguments(clones, count, indexed))
             geometry->DrawInstancedIndirect(context, effect, nullptr, arguments);
     });
     if (rebind) device->GetRenderTargetStack().Pop();
