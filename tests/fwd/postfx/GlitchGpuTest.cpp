@@ -572,7 +572,13 @@ TEST_F(BlockGlitchGpuTest, RefreshTimingHoldAndNoBreakup)
 
 namespace {
 
-class MotionDataMoshGpuTest : public PostEffectGpuFixture {};
+class MotionDataMoshGpuTest : public PostEffectGpuFixture {
+protected:
+    // Frame 0 refreshes from `first`; frames 1 to 3 (hold 1 s, 1/4 s apart,
+    // a flat other colour as input) show it moved by (dx, dy) per frame.
+    void ExpectHeldFrameMoves(Fwd::MotionDataMoshPostProcess& node, const std::vector<PostTexel>& first, int side,
+                              int dx, int dy, const std::string& label);
+};
 
 TEST_F(MotionDataMoshGpuTest, PixelsAreHeldUntilTheirHoldRunsOutOrIsReset)
 {
@@ -618,6 +624,32 @@ std::vector<PostTexel> MoshShifted(const std::vector<PostTexel>& image, int side
     return out;
 }
 
+void MotionDataMoshGpuTest::ExpectHeldFrameMoves(Fwd::MotionDataMoshPostProcess& node,
+                                                 const std::vector<PostTexel>& first, int side, int dx, int dy,
+                                                 const std::string& label)
+{
+    node.m_holdTime.SetValue(1.0f);
+    m_context->m_deltaTime = 0.25f;
+    std::vector<PostTexel> expected = first;
+    for (int f = 0; f < 4; ++f) {
+        const std::vector<PostTexel> image =
+                f == 0 ? first : std::vector<PostTexel>(size_t(side * side), PostTexel{0.9f, 0.1f, 0.2f, 1.0f});
+        const std::vector<PostTexel> out = RunFloat(node, image, uint32_t(side), uint32_t(side));
+        ASSERT_EQ(out.size(), image.size());
+        if (f > 0) expected = MoshShifted(expected, side, dx, dy);
+        int mismatches = 0;
+        for (size_t i = 0; i < out.size() && mismatches < 3; ++i)
+            for (size_t ch = 0; ch < 4; ++ch)
+                if (std::fabs(out[i][ch] - expected[i][ch]) > 1e-4f) {
+                    ADD_FAILURE() << label << " frame " << f << " texel " << i % size_t(side) << ", "
+                                  << i / size_t(side) << " channel " << ch << " is " << out[i][ch] << ", expected "
+                                  << expected[i][ch];
+                    ++mismatches;
+                    break;
+                }
+    }
+}
+
 TEST_F(MotionDataMoshGpuTest, ALinkedVelocityImageMovesTheHeldFrame)
 {
     // The first frame is refreshed from a random image; the next three are
@@ -643,28 +675,10 @@ TEST_F(MotionDataMoshGpuTest, ALinkedVelocityImageMovesTheHeldFrame)
                                                                   {c.vx, c.vy, 0.0f, 1.0f})));
         Fwd::MotionDataMoshPostProcess node;
         node.m_velocityImage.AddLink(&source);
-        node.m_holdTime.SetValue(1.0f);
         node.m_velocityScale.SetValue(c.scale);
-        m_context->m_deltaTime = 0.25f;
-        std::vector<PostTexel> expected = first;
-        for (int f = 0; f < 4; ++f) {
-            const std::vector<PostTexel> image =
-                    f == 0 ? first : std::vector<PostTexel>(side * side, PostTexel{0.9f, 0.1f, 0.2f, 1.0f});
-            const std::vector<PostTexel> out = RunFloat(node, image, side, side);
-            ASSERT_EQ(out.size(), image.size());
-            if (f > 0) expected = MoshShifted(expected, side, c.dx, c.dy);
-            int mismatches = 0;
-            for (size_t i = 0; i < out.size() && mismatches < 3; ++i)
-                for (size_t ch = 0; ch < 4; ++ch)
-                    if (std::fabs(out[i][ch] - expected[i][ch]) > 1e-4f) {
-                        ADD_FAILURE() << "velocity (" << c.vx << ", " << c.vy << ") on " << c.velocitySide
-                                      << " scale " << c.scale << " frame " << f << " texel " << i % side << ", "
-                                      << i / side << " channel " << ch << " is " << out[i][ch] << ", expected "
-                                      << expected[i][ch];
-                        ++mismatches;
-                        break;
-                    }
-        }
+        std::ostringstream label;
+        label << "velocity (" << c.vx << ", " << c.vy << ") on " << c.velocitySide << " scale " << c.scale;
+        ExpectHeldFrameMoves(node, first, side, c.dx, c.dy, label.str());
         node.m_velocityImage.RemoveLink(&source);
     }
 }
@@ -698,25 +712,10 @@ TEST_F(MotionDataMoshGpuTest, SceneMotionVectorsMoveTheHeldFrameWhenAsked)
                          : nullptr;
         Fwd::MotionDataMoshPostProcess node;
         node.m_useSceneMotionVectors = c.flag ? 1 : 0;
-        node.m_holdTime.SetValue(1.0f);
         node.m_velocityScale.SetValue(c.scale);
-        m_context->m_deltaTime = 0.25f;
-        std::vector<PostTexel> expected = first;
-        for (int f = 0; f < 4; ++f) {
-            const std::vector<PostTexel> image =
-                    f == 0 ? first : std::vector<PostTexel>(side * side, PostTexel{0.9f, 0.1f, 0.2f, 1.0f});
-            const std::vector<PostTexel> out = RunFloat(node, image, side, side);
-            ASSERT_EQ(out.size(), image.size());
-            if (f > 0) expected = MoshShifted(expected, side, c.dx, c.dy);
-            int mismatches = 0;
-            for (size_t i = 0; i < out.size() && mismatches < 3; ++i)
-                if (std::fabs(out[i][0] - expected[i][0]) > 1e-4f || std::fabs(out[i][1] - expected[i][1]) > 1e-4f) {
-                    ADD_FAILURE() << "flag " << c.flag << " target " << c.target << " velocity (" << c.vx << ", "
-                                  << c.vy << ") frame " << f << " texel " << i % side << ", " << i / side << " is "
-                                  << out[i][0] << ", expected " << expected[i][0];
-                    ++mismatches;
-                }
-        }
+        std::ostringstream label;
+        label << "flag " << c.flag << " target " << c.target << " velocity (" << c.vx << ", " << c.vy << ")";
+        ExpectHeldFrameMoves(node, first, side, c.dx, c.dy, label.str());
         node.ReleaseFrameResources();
         if (m_layer->m_motionTarget) Cache().UnlockRenderTarget(m_layer->m_motionTarget);
         m_layer->m_motionTarget = nullptr;
