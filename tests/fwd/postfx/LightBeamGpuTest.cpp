@@ -15,6 +15,7 @@
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/MultiViewState.h"
 #include "fwd/render/RenderManager.h"
+#include "scenegraph/cameras/PanoramaCameraNode.h"
 #include "fwd/render/BaseShader.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,88 @@ TEST_F(LightBeamGpuTest, EachViewOfAMultiViewLayerSeesTheBeamFromItsOwnEye)
         }
     }
     views.m_viewCount = 0;
+}
+
+TEST_F(LightBeamGpuTest, TheSecondEyeOfAStereoPanoramaSeesTheBeamFromBeside)
+{
+    // Seven views of one eye position under a stereo panorama camera: views
+    // 0 to 5 see the beam from the eye itself; view 6, the second eye's
+    // first face, from the eye moved sideways (at right angles to the ray
+    // and to up) by the interocular distance times the camera's weight at
+    // the point of the ray nearest the light: convergence 0, so the weight
+    // is -0.1 x that distance (at most 1 in size).
+    constexpr int views = 7;
+    constexpr double interocular = 0.25;
+    Tessarine::Scenegraph::PanoramaCameraNode panorama;
+    panorama.m_interocularDistance.SetValue(float(interocular));
+    panorama.m_convergenceDistance.SetValue(0.0f);
+    panorama.m_maxNearSeparation.SetValue(1.0f);
+    m_context->m_camera = &panorama;
+    m_context->m_frameWidth = views * kBeamW;
+    m_context->m_frameHeight = kBeamH;
+    m_context->m_view.SetIdentity();
+    m_context->m_projection = BeamViewProjection();
+    m_context->UpdateViewMatrices();
+    m_context->m_renderManager = m_manager;
+    m_manager->m_linearColour = 1;
+    Fwd::MultiViewState& state = m_context->m_activeViewState;
+    state.m_viewCount = views;
+    for (int i = 0; i < views; ++i) {
+        state.m_viewTransforms[i].SetIdentity();
+        state.m_projections[i] = BeamViewProjection();
+        const float eye[4] = {0.0f, 0.0f, float(kBeamEyeZ), 1.0f};
+        std::copy(eye, eye + 4, state.m_eyePositions[i]);
+        state.m_eyeIndices[i] = i < 6 ? 0 : 1;
+        state.m_viewports[i] = {float(i * kBeamW), 0.0f, float(kBeamW), float(kBeamH), 0.0f, 1.0f};
+    }
+    Tessarine::Core::Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("LightScatteringBeamShader.fx");
+    ASSERT_TRUE(effect.Get());
+    const double brightness = 0.01;
+    Fwd::LightScatteringBeamNode node;
+    node.m_worldMatrix.SetIdentity();
+    node.m_worldMatrix.SetTranslation(float(kBeamLight[0]), float(kBeamLight[1]), float(kBeamLight[2]));
+    node.m_brightness.SetValue(float(brightness));
+    node.m_maxBrightness.SetValue(1.0e6f);
+    D3D11::RenderTarget* target = UploadFloat(
+            std::vector<PostTexel>(size_t(views * kBeamW * kBeamH), PostTexel{0, 0, 0, 1}), views * kBeamW, kBeamH);
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    ASSERT_TRUE(device->PushRenderTargets(&target, 1, nullptr, false));
+    node.DrawBeam(effect.Get(), m_context.get(), m_manager);
+    device->PopRenderTargets();
+    const std::vector<PostTexel> out = ReadFloat(target);
+    Cache().UnlockRenderTarget(target);
+    m_context->m_camera = nullptr;
+    state.m_viewCount = 0;
+
+    auto second = [&](int px, int py) {
+        BeamVec d = {(px + 0.5) / kBeamW * 2.0 - 1.0, 1.0 - (py + 0.5) / kBeamH * 2.0, 1.0};
+        const double norm = std::sqrt(BeamDot(d, d));
+        d = {d.x / norm, d.y / norm, d.z / norm};
+        const BeamVec eye = {0.0, 0.0, kBeamEyeZ};
+        const BeamVec farPoint = {d.x * kBeamFar * norm, d.y * kBeamFar * norm, kBeamEyeZ + d.z * kBeamFar * norm};
+        const BeamVec toLight = {kBeamLight[0] - eye.x, kBeamLight[1] - eye.y, kBeamLight[2] - eye.z};
+        const double weight = std::clamp(-0.1 * std::max(BeamDot(toLight, d), 0.0), -1.0, 1.0);
+        const double side = std::sqrt(d.z * d.z + d.x * d.x);
+        const BeamVec moved = {eye.x + d.z / side * interocular * weight, eye.y,
+                               eye.z - d.x / side * interocular * weight};
+        BeamVec ray = {farPoint.x - moved.x, farPoint.y - moved.y, farPoint.z - moved.z};
+        const double length = std::sqrt(BeamDot(ray, ray));
+        ray = {ray.x / length, ray.y / length, ray.z / length};
+        const BeamVec p = {moved.x - kBeamLight[0], moved.y - kBeamLight[1], moved.z - kBeamLight[2]};
+        return BeamIntegralCpu(p, ray, length);
+    };
+    double largestShift = 0.0;
+    for (int v = 0; v < views; ++v)
+        for (int y = 0; y < kBeamH; ++y)
+            for (int x = 0; x < kBeamW; ++x) {
+                const double own = BeamExpected(x, y, false, 0.0, std::nan(""));
+                const double expected = brightness * (v < 6 ? own : second(x, y));
+                EXPECT_NEAR(out[size_t(y * views * kBeamW + v * kBeamW + x)][0], expected, 1e-3 * expected + 1e-6)
+                        << "view " << v << " at " << x << ", " << y;
+                if (v == 6) largestShift = std::max(largestShift, std::fabs(expected - brightness * own) / expected);
+            }
+    // The second eye's view differs from the first's by far more than the tolerance.
+    EXPECT_GT(largestShift, 0.02);
 }
 
 } // namespace
