@@ -392,6 +392,9 @@ public:
     // to 15): a borrowed R16G16_FLOAT target of ceil(W / 8) x ceil(H / 8).
     D3D11::RenderTarget* MotionVectorEstimate(D3D11::Texture* current, D3D11::Texture* previous,
                                               RenderContext* context);
+    // A compiled effect that replaces the main effect for this object's
+    // operations (null: the shared main effect). Not owned.
+    void SetMainEffectInUse(BaseShader* effect) { m_mainEffectInUse = effect; }
     // ---- end of motion
 
 private:
@@ -464,6 +467,12 @@ private:
     D3D11::RenderTarget* SeparablePasses(D3D11::Texture* input, D3D11::RenderTarget* target, const char* first,
                                          const char* second, RenderContext* context);
 
+    // The flow estimators' shared loop: grey pyramids of both frames, the
+    // coarsest technique at the last level and the finer one above it, each
+    // reading the coarser flow.
+    D3D11::RenderTarget* FlowPyramidPasses(D3D11::Texture* current, D3D11::Texture* previous, int32_t levels,
+                                           const char* coarsest, const char* finer, RenderContext* context);
+
     // The flipped technique of a family ("Name", "NameFlippedX", "NameFlippedY",
     // "NameFlippedXY") with the input's last column and row bound.
     static void BindFlipExtent(BaseShader* effect, const D3D11::Texture* input);
@@ -482,6 +491,7 @@ private:
     // The wrap modes TransformVideo last bound; TransformVideoMatrix keeps them.
     int32_t m_wrapX = 0;
     int32_t m_wrapY = 0;
+    BaseShader* m_mainEffectInUse = nullptr;
 };
 
 } // namespace Tessarine::Fwd

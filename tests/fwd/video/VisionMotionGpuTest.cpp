@@ -1,0 +1,160 @@
+// The motion operations on small synthetic frames: a smooth texture moved
+// by a known whole-pixel displacement is measured by the pyramid flow, a
+// still frame gives zero block motion vectors, and the temporal blend keeps
+// its mix between the two velocities.
+#include "FwdTestSupport.h"
+
+#include "d3d11/RenderTarget.h"
+#include "d3d11/Texture.h"
+#include "fwd/video/VisionProcessingUtils.h"
+#include "support/gpu/ReadBack.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+constexpr uint32_t kMotionWidth = 64, kMotionHeight = 48;
+
+// A smooth, non-periodic grey pattern sampled at (x - dx, y - dy): the
+// image moved by (dx, dy).
+std::vector<uint8_t> MotionPattern(int32_t dx, int32_t dy)
+{
+    std::vector<uint8_t> bytes(kMotionWidth * kMotionHeight * 4);
+    for (uint32_t y = 0; y < kMotionHeight; ++y) {
+        for (uint32_t x = 0; x < kMotionWidth; ++x) {
+            const double u = double(int32_t(x) - dx), v = double(int32_t(y) - dy);
+            // Twelve waves of scattered directions and lengths: no period
+            // the flow could lock onto within the test's displacements.
+            double g = 0.5;
+            for (int i = 0; i < 12; ++i) {
+                const double angle = i * 2.399963, frequency = 0.12 + 0.03 * double((i * 7) % 11);
+                g += 0.06 * std::sin(frequency * (u * std::cos(angle) + v * std::sin(angle)) + i * 1.7);
+            }
+            const uint8_t value = uint8_t(std::lround(std::clamp(g, 0.0, 1.0) * 255.0));
+            uint8_t* p = &bytes[(y * kMotionWidth + x) * 4];
+            p[0] = p[1] = p[2] = value;
+            p[3] = 255;
+        }
+    }
+    return bytes;
+}
+
+class VisionMotionGpuTest : public FwdGpuFixture {
+protected:
+    // The first two float channels of a flow-format target, given back.
+    std::vector<float> Flow(D3D11::RenderTarget* target)
+    {
+        std::vector<float> values;
+        if (!target) return values;
+        const std::vector<uint8_t> bytes =
+                ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture());
+        values.resize(bytes.size() / sizeof(float));
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
+        m_device->GetRenderTargetCache()->UnlockRenderTarget(target);
+        return values;
+    }
+
+    Fwd::VisionProcessingUtils m_utils;
+};
+
+TEST_F(VisionMotionGpuTest, PyramidFlowMeasuresAMovedTexture)
+{
+    const std::vector<uint8_t> still = MotionPattern(0, 0);
+    Tessarine::Core::Ref<D3D11::Texture> previous = MakeTexture(kMotionWidth, kMotionHeight, still);
+    ASSERT_TRUE(previous);
+    struct Case {
+        int32_t dx, dy, levels;
+    } cases[] = {{2, 1, 3}, {6, -3, 3}, {0, 0, 1}};
+    for (const Case& c : cases) {
+        Tessarine::Core::Ref<D3D11::Texture> current = MakeTexture(kMotionWidth, kMotionHeight, MotionPattern(c.dx, c.dy));
+        D3D11::RenderTarget* result = m_utils.OpticalFlowTrack(current, previous, c.levels, m_context.get());
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->GetTexture()->GetWidth(), kMotionWidth);
+        EXPECT_EQ(result->GetTexture()->GetFormat(), Fwd::VisionProcessingUtils::kFlowFormat);
+        const std::vector<float> flow = Flow(result);
+        ASSERT_EQ(flow.size(), size_t(kMotionWidth * kMotionHeight * 2));
+        // Inside, away from the border where the moved texture has no match.
+        double worst = 0.0;
+        for (uint32_t y = 14; y + 14 < kMotionHeight; ++y) {
+            for (uint32_t x = 14; x + 14 < kMotionWidth; ++x) {
+                const float* f = &flow[(y * kMotionWidth + x) * 2];
+                worst = std::max({worst, double(std::abs(f[0] - float(c.dx))), double(std::abs(f[1] - float(c.dy)))});
+            }
+        }
+        EXPECT_LT(worst, 0.3) << c.dx << ", " << c.dy;
+    }
+}
+
+TEST_F(VisionMotionGpuTest, BlockMotionOfStillAndMovedFrames)
+{
+    // A 17 x 9 frame gives 3 x 2 blocks; identical frames report zero.
+    std::vector<uint8_t> flat(17 * 9 * 4, 128);
+    Tessarine::Core::Ref<D3D11::Texture> small = MakeTexture(17, 9, flat);
+    D3D11::RenderTarget* blocks = m_utils.MotionVectorEstimate(small, small, m_context.get());
+    ASSERT_TRUE(blocks);
+    EXPECT_EQ(blocks->GetTexture()->GetWidth(), 3u);
+    EXPECT_EQ(blocks->GetTexture()->GetHeight(), 2u);
+    m_device->GetRenderTargetCache()->UnlockRenderTarget(blocks);
+
+    const std::vector<uint8_t> still = MotionPattern(0, 0);
+    Tessarine::Core::Ref<D3D11::Texture> previous = MakeTexture(kMotionWidth, kMotionHeight, still);
+    struct Case {
+        int32_t dx, dy;
+    } cases[] = {{0, 0}, {3, -5}};
+    for (const Case& c : cases) {
+        Tessarine::Core::Ref<D3D11::Texture> current = MakeTexture(kMotionWidth, kMotionHeight, MotionPattern(c.dx, c.dy));
+        D3D11::RenderTarget* vectors = m_utils.MotionVectorEstimate(current, previous, m_context.get());
+        ASSERT_TRUE(vectors);
+        const std::vector<uint8_t> bytes =
+                ReadTexture(m_device->GetDevice(), Context(), vectors->GetTexture()->GetTexture());
+        m_device->GetRenderTargetCache()->UnlockRenderTarget(vectors);
+        ASSERT_EQ(bytes.size(), size_t(8 * 6 * 4));
+        const std::vector<std::array<float, 4>> texels = HalfFloatTexels(bytes, 2);
+        // The interior blocks, whose match lies inside the frame.
+        for (uint32_t by = 2; by < 4; ++by) {
+            for (uint32_t bx = 2; bx < 6; ++bx) {
+                EXPECT_EQ(texels[by * 8 + bx][0], float(c.dx)) << bx << ", " << by;
+                EXPECT_EQ(texels[by * 8 + bx][1], float(c.dy)) << bx << ", " << by;
+            }
+        }
+    }
+}
+
+TEST_F(VisionMotionGpuTest, BlendStaysBetweenTheVelocities)
+{
+    // Previous (1, 0), current (3, 0): threshold 0.5 and weight 0 would mix
+    // past the current velocity if the agreement factor were not bounded.
+    auto flowTexture = [&](float x, float y) {
+        std::vector<float> values(8 * 8 * 2);
+        for (size_t i = 0; i < values.size(); i += 2) values[i] = x, values[i + 1] = y;
+        D3D11::RenderTarget* target = m_utils.BlendOpticalFlow(0.0f, nullptr, nullptr, 0.0f, m_context.get());
+        EXPECT_EQ(target, nullptr);
+        Tessarine::Core::Ref<D3D11::Texture> texture(new D3D11::Texture());
+        if (!texture->Create(8, 8, 1, Fwd::VisionProcessingUtils::kFlowFormat, false, values.data(), 8 * 8,
+                             Tessarine::Platform::Gpu::FORMAT_UNKNOWN, false, Tessarine::Platform::Gpu::FORMAT_UNKNOWN))
+            texture = nullptr;
+        return texture;
+    };
+    Tessarine::Core::Ref<D3D11::Texture> previous = flowTexture(1.0f, 0.0f), current = flowTexture(3.0f, 0.0f);
+    ASSERT_TRUE(previous && current);
+    struct Case {
+        float weight, threshold, expected;
+    } cases[] = {{1.0f, 0.0f, 1.0f}, {1.0f, 0.5f, 1.0f}, {0.5f, 1.0f, 2.0f}, {0.5f, 0.0f, 2.0f}};
+    for (const Case& c : cases) {
+        const std::vector<float> blended =
+                Flow(m_utils.BlendOpticalFlow(c.weight, current, previous, c.threshold, m_context.get()));
+        ASSERT_EQ(blended.size(), size_t(8 * 8 * 2));
+        EXPECT_NEAR(blended[0], c.expected, 1e-3) << c.weight << " " << c.threshold;
+        EXPECT_NEAR(blended[1], 0.0f, 1e-6);
+    }
+}
+
+} // namespace
