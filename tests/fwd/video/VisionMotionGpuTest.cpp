@@ -1,11 +1,15 @@
 // The motion operations on small synthetic frames: a smooth texture moved
 // by a known whole-pixel displacement is measured by the pyramid flow, a
 // still frame gives zero block motion vectors, and the temporal blend keeps
-// its mix between the two velocities.
+// its mix between the two velocities. The flow node keeps the previous
+// frame and flow, outputs nothing on its first frame and forgets both when
+// its frame resources are released.
 #include "FwdTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "d3d11/RenderTargetCache.h"
+#include "fwd/video/VideoOpticalFlowNode.h"
 #include "fwd/video/VisionProcessingUtils.h"
 #include "support/gpu/ReadBack.h"
 
@@ -155,6 +159,65 @@ TEST_F(VisionMotionGpuTest, BlendStaysBetweenTheVelocities)
         EXPECT_NEAR(blended[0], c.expected, 1e-3) << c.weight << " " << c.threshold;
         EXPECT_NEAR(blended[1], 0.0f, 1e-6);
     }
+}
+
+TEST_F(VisionMotionGpuTest, TheFlowNodeOutputsFromItsSecondFrameAndForgetsOnRelease)
+{
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    const int lentBefore = CountLent(cache);
+    auto source = [&](int32_t dx, int32_t dy) {
+        D3D11::RenderTarget* target =
+                cache.GetRenderTarget(kMotionWidth, kMotionHeight, Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+        const std::vector<uint8_t> bytes = MotionPattern(dx, dy);
+        Context()->UpdateSubresource(target->GetTexture()->GetTexture(), 0, nullptr, bytes.data(), kMotionWidth * 4, 0);
+        return target;
+    };
+    {
+        Fwd::VideoOpticalFlowNode node;
+        node.m_dilatePasses = 0;
+        node.m_flowScale.SetDefault(2.0f);
+        node.m_flowScale.Evaluate(0.0f);
+        struct Step {
+            int32_t dx, dy;
+            bool release, angleMagnitude, expectOutput;
+        } steps[] = {
+                {0, 0, false, false, false},  // no previous frame yet
+                {2, 1, false, false, true},   // the flow times 2
+                {4, 2, false, true, true},    // angle and magnitude
+                {6, 3, true, false, false},   // released: starts again
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.dx);
+            if (step.release) {
+                node.ReleaseFrameResources();
+                EXPECT_EQ(node.GetFlowField(), nullptr);
+            }
+            node.m_outputAngleMagnitude = step.angleMagnitude;
+            D3D11::RenderTarget* input = source(step.dx, step.dy);
+            D3D11::RenderTarget* output = nullptr;
+            node.ProcessImage(m_context.get(), output, input);
+            cache.UnlockRenderTarget(input);
+            ASSERT_EQ(output != nullptr, step.expectOutput);
+            if (!output) continue;
+            const size_t centre = (kMotionHeight / 2) * kMotionWidth + kMotionWidth / 2;
+            if (step.angleMagnitude) {
+                EXPECT_EQ(output->GetTexture()->GetFormat(), Tessarine::Platform::Gpu::FORMAT_R16G16_FLOAT);
+                const auto texels = HalfFloatTexels(
+                        ReadTexture(m_device->GetDevice(), Context(), output->GetTexture()->GetTexture()), 2);
+                cache.UnlockRenderTarget(output);
+                EXPECT_NEAR(texels[centre][0], std::atan2(1.0f, 2.0f) * 0.1608493f, 0.02f);
+                EXPECT_NEAR(texels[centre][1], std::sqrt(5.0f) * 2.0f, 0.3f);
+            } else {
+                const std::vector<float> flow = Flow(output);
+                EXPECT_NEAR(flow[centre * 2], 4.0f, 0.3f);
+                EXPECT_NEAR(flow[centre * 2 + 1], 2.0f, 0.3f);
+            }
+            // The published field is the unscaled flow.
+            ASSERT_NE(node.GetFlowField(), nullptr);
+            EXPECT_EQ(node.GetFlowField()->GetTexture()->GetFormat(), Fwd::VisionProcessingUtils::kFlowFormat);
+        }
+    }
+    EXPECT_EQ(CountLent(cache), lentBefore);
 }
 
 } // namespace
