@@ -11,6 +11,8 @@
 #include "d3d11/RenderTargetCache.h"
 #include "fwd/video/VideoOpticalFlowNode.h"
 #include "fwd/video/VisionProcessingUtils.h"
+#include "support/Shell.h"
+#include "support/TempFolder.h"
 #include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 using namespace TessTest;
@@ -95,6 +99,33 @@ TEST_F(VisionMotionGpuTest, PyramidFlowMeasuresAMovedTexture)
         }
         EXPECT_LT(worst, 0.3) << c.dx << ", " << c.dy;
     }
+}
+
+TEST_F(VisionMotionGpuTest, PyramidFlowAgreesWithOpenCVLucasKanade)
+{
+    TempFolder folder;
+    const std::vector<uint8_t> before = MotionPattern(0, 0), after = MotionPattern(6, -3);
+    for (const auto& [name, bytes] : {std::pair{"previous.rgba", &before}, std::pair{"current.rgba", &after}})
+        std::ofstream(folder.Disk(name), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+    const std::string peer = ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/data/video/optical_flow_peer.py " +
+                                         ShellQuote(folder.Disk("previous.rgba")) + " " +
+                                         ShellQuote(folder.Disk("current.rgba")) + " " + std::to_string(kMotionWidth) +
+                                         " " + std::to_string(kMotionHeight) + " 6 14 2>&1");
+    Tessarine::Core::Ref<D3D11::Texture> previous = MakeTexture(kMotionWidth, kMotionHeight, before),
+                                         current = MakeTexture(kMotionWidth, kMotionHeight, after);
+    const std::vector<float> flow = Flow(m_utils.OpticalFlowTrack(current, previous, 3, m_context.get()));
+    ASSERT_EQ(flow.size(), size_t(kMotionWidth * kMotionHeight * 2));
+    std::istringstream lines(peer);
+    int x = 0, y = 0, points = 0;
+    float u = 0, v = 0;
+    while (lines >> x >> y >> u >> v) {
+        ++points;
+        const float* ours = &flow[(size_t(y) * kMotionWidth + size_t(x)) * 2];
+        EXPECT_NEAR(ours[0], u, 0.3f) << x << ", " << y;
+        EXPECT_NEAR(ours[1], v, 0.3f) << x << ", " << y;
+    }
+    EXPECT_GT(points, 10) << peer;
 }
 
 TEST_F(VisionMotionGpuTest, BlockMotionOfStillAndMovedFrames)
