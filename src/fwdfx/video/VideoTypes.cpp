@@ -16,6 +16,7 @@
 #include "fwdfx/video/FwdVideoFrequencyFilterNode.h"
 #include "fwdfx/video/FwdVideoInSourceNode.h"
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
+#include "fwdfx/video/FwdVideoOpticalFlowNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
 #include "fwdfx/video/FwdVideoNDISourceNode.h"
@@ -71,6 +72,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoRaycastFillNode", &CreateNodeOf<FwdVideoRaycastFillNode>},
         {"FwdVideoRaycastLightingNode", &CreateNodeOf<FwdVideoRaycastLightingNode>},
         {"FwdVideoGenerateNormalMapNode", &CreateNodeOf<FwdVideoGenerateNormalMapNode>},
+        {"FwdVideoOpticalFlowNode", &CreateNodeOf<FwdVideoOpticalFlowNode>},
     };
     return ListOf(kClasses);
 }
