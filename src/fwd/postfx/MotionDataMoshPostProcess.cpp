@@ -2,7 +2,6 @@
 
 #include "core/math/Colour.h"
 #include "core/math/Matrix44.h"
-#include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -11,6 +10,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
+#include "fwd/video/VisionProcessingUtils.h"
 
 #include <algorithm>
 
@@ -19,7 +19,6 @@ namespace Tessarine::Fwd {
 namespace {
 
 BaseShader* g_motionDataMoshEffect = nullptr;
-const char* const kMotionDataMoshSource = "MotionDataMoshPostProcess";
 namespace Gpu = Platform::Gpu;
 
 } // namespace
@@ -34,6 +33,7 @@ MotionDataMoshPostProcess::MotionDataMoshPostProcess() : m_ownEffect(g_motionDat
 MotionDataMoshPostProcess::~MotionDataMoshPostProcess()
 {
     ReleaseFrameResources();
+    m_vision.reset();
     if (m_shader == m_ownEffect.Get()) m_shader = nullptr;
 }
 
@@ -59,6 +59,7 @@ void MotionDataMoshPostProcess::ReleaseFrameResources()
 {
     PostEffectPasses::GiveBack(m_outputHistory);
     PostEffectPasses::GiveBack(m_holdHistory);
+    ReleaseFlow();
     BasePostProcessNode::ReleaseFrameResources();
 }
 
@@ -67,7 +68,8 @@ void MotionDataMoshPostProcess::ApplyPostProcess(RenderContext* context, RenderM
     ApplyToLayer(context, manager);
 }
 
-D3D11::Texture* MotionDataMoshPostProcess::SelectVelocity(RenderContext* context, bool& inPixels)
+D3D11::Texture* MotionDataMoshPostProcess::SelectVelocity(D3D11::Texture* input, RenderContext* context,
+                                                          bool& inPixels)
 {
     inPixels = false;
     Core::Matrix44 transform;
@@ -80,13 +82,43 @@ D3D11::Texture* MotionDataMoshPostProcess::SelectVelocity(RenderContext* context
     }
     if (m_useSceneMotionVectors)
         if (D3D11::RenderTarget* motion = SceneMotionVectors(context)) return motion->GetTexture();
-    if (!m_reportedNoMotion) {
-        TESS_LOG(Core::LogLevel::Info, kMotionDataMoshSource, "")
-                << "the optical flow of the image itself is not available: without a velocity image or scene "
-                   "motion vectors the pixels are held in place";
-        m_reportedNoMotion = true;
+    inPixels = true;
+    return UpdateOwnFlow(input, context);
+}
+
+D3D11::Texture* MotionDataMoshPostProcess::UpdateOwnFlow(D3D11::Texture* input, RenderContext* context)
+{
+    const float rate = m_velocityUpdateRate.GetValue();
+    const float period = rate > 0.0f ? 1.0f / rate : 0.0f;
+    if (input && (!m_flow || !m_previousSmallFrame || m_flowTimer >= period)) {
+        if (!m_vision) m_vision = std::make_unique<VisionProcessingUtils>();
+        D3D11::RenderTarget* half = m_vision->PyrDownsample(input, context, 0);
+        D3D11::RenderTarget* quarter = half ? m_vision->PyrDownsample(half->GetTexture(), context, 0) : nullptr;
+        PostEffectPasses::GiveBack(half);
+        if (quarter && m_previousSmallFrame) {
+            D3D11::RenderTarget* flow = m_vision->OpticalFlowTrack(quarter->GetTexture(),
+                                                                   m_previousSmallFrame->GetTexture(), 3, context);
+            for (int i = 0; flow && i < kFlowDilations; ++i) {
+                D3D11::RenderTarget* dilated = m_vision->DilateVelocities(flow->GetTexture(), context);
+                if (!dilated) break;
+                PostEffectPasses::GiveBack(flow);
+                flow = dilated;
+            }
+            if (flow) {
+                PostEffectPasses::GiveBack(m_flow);
+                m_flow = flow;
+                m_flowTimer = 0.0f;
+            }
+        } else if (!m_previousSmallFrame) {
+            PostEffectPasses::GiveBack(m_flow);
+        }
+        if (quarter) {
+            PostEffectPasses::GiveBack(m_previousSmallFrame);
+            m_previousSmallFrame = quarter;
+        }
     }
-    return nullptr;
+    m_flowTimer += context->m_deltaTime;
+    return m_flow ? m_flow->GetTexture() : nullptr;
 }
 
 D3D11::RenderTarget* MotionDataMoshPostProcess::SceneMotionVectors(RenderContext* context)
@@ -97,7 +129,12 @@ D3D11::RenderTarget* MotionDataMoshPostProcess::SceneMotionVectors(RenderContext
     return layer ? layer->m_motionTarget : nullptr;
 }
 
-void MotionDataMoshPostProcess::ReleaseFlow() {}
+void MotionDataMoshPostProcess::ReleaseFlow()
+{
+    PostEffectPasses::GiveBack(m_flow);
+    PostEffectPasses::GiveBack(m_previousSmallFrame);
+    m_flowTimer = 0.0f;
+}
 
 void MotionDataMoshPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
 {
@@ -122,7 +159,7 @@ void MotionDataMoshPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colour
     D3D11::Texture* mask = m_velocityMaskImage.GetTextureAndTransform(context, &transform);
     // Velocity in (u, v) units with y up, or in pixels with y down.
     bool velocityInPixels = false;
-    D3D11::Texture* velocity = SelectVelocity(context, velocityInPixels);
+    D3D11::Texture* velocity = SelectVelocity(colourBuffer->GetTexture(), context, velocityInPixels);
     D3D11::RenderTarget* ownHoldTimes = nullptr;
     if (!holdTimes) {
         ownHoldTimes = cache->GetRenderTarget(int32_t(std::max(width / 16, 1u)), int32_t(std::max(height / 16, 1u)),
