@@ -178,9 +178,9 @@ void LightScatteringBeamNode::DrawBeam(BaseShader* effect, RenderContext* contex
         // The meshes draw through their vertex and index buffers: a clone
         // instance is the whole index list, or every vertex without one.
         const bool indexed = geometry->m_indexBuffer != nullptr;
-        const uint32_t count = indexed ? BaseGeometry::GetVerticesPerPrimitive(geometry->m_topology) *
-                                                 geometry->m_primitiveCount
-                                       : geometry->m_vertexCount;
+        const uint32_t count =
+                indexed ? BaseGeometry::GetVerticesPerPrimitive(geometry->m_topology) * geometry->m_primitiveCount
+                        : geometry->m_vertexCount;
         if (D3D11::DrawIndirectArgumentBuffer* arguments = manager->WriteCloneDrawArguments(clones, count, indexed))
             geometry->DrawInstancedIndirect(context, effect, nullptr, arguments);
     });
@@ -212,7 +212,6 @@ void LightScatteringBeamNode::BindDrawParameters(BaseShader* effect, RenderConte
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("HASDEPTHBUFFER"))
         p->SetUInt(!depthTexture ? 0u : (multisampled ? 2u : 1u));
     effect->SetInt("LINEARSPACELIGHTING", linear ? 1 : 0);
-
 
     D3D11::Texture* ramp = nullptr;
     for (uint32_t i = 0; i < m_colourRamp.GetNumLinks() && !ramp; ++i) {
@@ -256,7 +255,8 @@ void LightScatteringBeamNode::BindViewParameters(BaseShader* effect, RenderConte
     }
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SCATTEREYEPOSITION")) p->SetFloat4(eye);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SCATTERVIEWOFFSET")) p->SetFloat2(offset);
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SCATTERVIEWINDEX")) p->SetUInt(uint32_t(multiView ? view : 0));
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SCATTERVIEWINDEX"))
+        p->SetUInt(uint32_t(multiView ? view : 0));
     effect->SetFloat("RENDERLAYERMULTIVIEWWIDTH", width);
     effect->SetFloat("RENDERLAYERMULTIVIEWHEIGHT", height);
     const float invSize[2] = {1.0f / width, 1.0f / height};

@@ -157,7 +157,6 @@ void MotionDataMoshPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colour
     Core::Matrix44 transform;
     D3D11::Texture* holdTimes = m_holdTimeImage.GetTextureAndTransform(context, &transform);
     D3D11::Texture* mask = m_velocityMaskImage.GetTextureAndTransform(context, &transform);
-    // Velocity in (u, v) units with y up, or in pixels with y down.
     bool velocityInPixels = false;
     D3D11::Texture* velocity = SelectVelocity(colourBuffer->GetTexture(), context, velocityInPixels);
     D3D11::RenderTarget* ownHoldTimes = nullptr;
@@ -181,8 +180,9 @@ void MotionDataMoshPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colour
         PostEffectPasses::GiveBack(m_outputHistory);
         PostEffectPasses::GiveBack(m_holdHistory);
     }
-    // An image's velocities and the own flow are in pixels, y down; the
-    // velocity images and the scene's motion vectors in (u, v) units, y up.
+    // A linked image read as velocities and the own flow are in pixels, y
+    // down; a linked layer's velocity target and the scene's motion vectors
+    // in (u, v) units, y up.
     const float scale = m_velocityScale.GetValue();
     if (!velocity)
         PostEffectPasses::SetFloat2(effect, "VELOCITYSCALE", 0.0f, 0.0f);
