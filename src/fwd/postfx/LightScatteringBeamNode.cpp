@@ -8,6 +8,7 @@
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
@@ -145,6 +146,8 @@ void LightScatteringBeamNode::DrawBeam(BaseShader* effect, RenderContext* contex
     BindDrawParameters(effect, context, manager);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("INVWORLDTRANSFORM"))
         p->SetMatrix(Core::MatrixInverse(nullptr, m_worldMatrix));
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("WORLDTRANSFORM")) p->SetMatrix(m_worldMatrix);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("GEOMETRYTRANSFORM")) p->SetMatrix(GeometryTransform());
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DITHERENABLED")) p->SetInt(m_dither != 0 ? 1 : 0);
     D3D11::ShaderTechnique* technique = effect->GetTechnique(TechniqueName());
     if (!technique || !effect->SetTechnique(technique)) return;
@@ -159,7 +162,28 @@ void LightScatteringBeamNode::DrawBeam(BaseShader* effect, RenderContext* contex
         device->GetRenderTargetStack().Push(entry);
         device->GetRenderTargetStack().Apply();
     }
-    geometry->Render(context, effect);
+    // One draw per view of a multi-view layer (once without views), each
+    // view with its own eye, inverse view-projection and viewport; among
+    // clone instances one instance per clone.
+    CloneInstanceContext& clones = context->m_cloneInstances;
+    const bool instanced = clones.m_transformBuffer != nullptr;
+    if (instanced) clones.UpdateInverseTranspose();
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("USECLONES")) p->SetInt(instanced ? 1 : 0);
+    ForEachView(context, [&] {
+        BindViewParameters(effect, context);
+        if (!instanced) {
+            geometry->Render(context, effect);
+            return;
+        }
+        // The meshes draw through their vertex and index buffers: a clone
+        // instance is the whole index list, or every vertex without one.
+        const bool indexed = geometry->m_indexBuffer != nullptr;
+        const uint32_t count =
+                indexed ? BaseGeometry::GetVerticesPerPrimitive(geometry->m_topology) * geometry->m_primitiveCount
+                        : geometry->m_vertexCount;
+        if (D3D11::DrawIndirectArgumentBuffer* arguments = manager->WriteCloneDrawArguments(clones, count, indexed))
+            geometry->DrawInstancedIndirect(context, effect, nullptr, arguments);
+    });
     if (rebind) device->GetRenderTargetStack().Pop();
     effect->SetTexture("DEPTHBUFFER", nullptr);
     effect->SetMultisampleTexture("DEPTHBUFFERMS", nullptr);
@@ -189,22 +213,6 @@ void LightScatteringBeamNode::BindDrawParameters(BaseShader* effect, RenderConte
         p->SetUInt(!depthTexture ? 0u : (multisampled ? 2u : 1u));
     effect->SetInt("LINEARSPACELIGHTING", linear ? 1 : 0);
 
-    // The view ray of a pixel comes back through the inverse of the view
-    // and projection; the eye is the camera's position.
-    const Core::Matrix44 viewProjection = context->m_view * context->m_projection;
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SCATTERVIEWPROJINVERSE"))
-        p->SetMatrix(Core::MatrixInverse(nullptr, viewProjection));
-    const float eye[4] = {context->m_cameraPosition.x, context->m_cameraPosition.y, context->m_cameraPosition.z, 1.0f};
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SCATTEREYEPOSITION")) p->SetFloat4(eye);
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SCATTERMESHTRANSFORM"))
-        p->SetMatrix(GeometryTransform() * m_worldMatrix * viewProjection);
-    const float width = float(context->m_frameWidth ? context->m_frameWidth : 1);
-    const float height = float(context->m_frameHeight ? context->m_frameHeight : 1);
-    effect->SetFloat("RENDERLAYERMULTIVIEWWIDTH", width);
-    effect->SetFloat("RENDERLAYERMULTIVIEWHEIGHT", height);
-    const float invSize[2] = {1.0f / width, 1.0f / height};
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RENDERLAYERINVSIZE")) p->SetFloat2(invSize);
-
     D3D11::Texture* ramp = nullptr;
     for (uint32_t i = 0; i < m_colourRamp.GetNumLinks() && !ramp; ++i) {
         Scenegraph::BaseNode* node = m_colourRamp.GetNode(i);
@@ -218,6 +226,41 @@ void LightScatteringBeamNode::BindDrawParameters(BaseShader* effect, RenderConte
     effect->SetTexture("COLOURRAMPTEXTURE", ramp);
     effect->SetTexture("COLOURRAMPNEXTTEXTURE", nullptr);
     effect->SetFloat("RAMPTEXTUREAMOUNT", ramp ? 1.0f : 0.0f);
+}
+
+void LightScatteringBeamNode::BindViewParameters(BaseShader* effect, RenderContext* context)
+{
+    // The view ray of a pixel comes back through the inverse of the view
+    // and projection of the view being drawn; the eye is the view's own in
+    // a multi-view layer, else the camera's position.
+    const MultiViewState& views = context->m_activeViewState;
+    const int32_t view = context->m_currentMultiViewIndex;
+    const bool multiView = views.m_viewCount > 0 && view >= 0 && view < views.m_viewCount &&
+                           view < MultiViewState::kMaxViews;
+    const Core::Matrix44 viewProjection = context->m_view * context->m_projection;
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SCATTERVIEWPROJINVERSE"))
+        p->SetMatrix(Core::MatrixInverse(nullptr, viewProjection));
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SCATTERVIEWPROJECTION")) p->SetMatrix(viewProjection);
+    float eye[4] = {context->m_cameraPosition.x, context->m_cameraPosition.y, context->m_cameraPosition.z, 1.0f};
+    float offset[2] = {0.0f, 0.0f};
+    float width = float(context->m_frameWidth ? context->m_frameWidth : 1);
+    float height = float(context->m_frameHeight ? context->m_frameHeight : 1);
+    if (multiView) {
+        for (int i = 0; i < 3; ++i) eye[i] = views.m_eyePositions[view][i];
+        const MultiViewState::Viewport& v = views.m_viewports[view];
+        offset[0] = v.m_x;
+        offset[1] = v.m_y;
+        width = v.m_width > 0.0f ? v.m_width : (views.m_viewWidth ? float(views.m_viewWidth) : width);
+        height = v.m_height > 0.0f ? v.m_height : (views.m_viewHeight ? float(views.m_viewHeight) : height);
+    }
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SCATTEREYEPOSITION")) p->SetFloat4(eye);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SCATTERVIEWOFFSET")) p->SetFloat2(offset);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SCATTERVIEWINDEX"))
+        p->SetUInt(uint32_t(multiView ? view : 0));
+    effect->SetFloat("RENDERLAYERMULTIVIEWWIDTH", width);
+    effect->SetFloat("RENDERLAYERMULTIVIEWHEIGHT", height);
+    const float invSize[2] = {1.0f / width, 1.0f / height};
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RENDERLAYERINVSIZE")) p->SetFloat2(invSize);
 }
 
 } // namespace Tessarine::Fwd

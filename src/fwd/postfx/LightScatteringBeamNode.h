@@ -46,6 +46,11 @@ public:
     // The bounding mesh's transform in the node's space.
     Core::Matrix44 GeometryTransform() const;
 
+    // What the render element's callback does: binds the draw's parameters
+    // and draws the beam into the bound target, once per view of a
+    // multi-view layer and one instance per clone among clone instances.
+    void DrawBeam(BaseShader* effect, RenderContext* context, RenderManager* manager);
+
     BaseShader* GetShader() const { return m_shader; }
     // The effect to draw with (not owned); null: the class's own effect.
     void SetShader(BaseShader* shader) { m_shader = shader; }
@@ -64,8 +69,9 @@ public:
 private:
     static bool DrawCallback(void* user, EffectRenderElement* element, RenderContext* context, RenderManager* manager,
                              int32_t passType, BaseShader* effect);
-    void DrawBeam(BaseShader* effect, RenderContext* context, RenderManager* manager);
     void BindDrawParameters(BaseShader* effect, RenderContext* context, RenderManager* manager);
+    // The eye, inverse view-projection and viewport of the view being drawn.
+    static void BindViewParameters(BaseShader* effect, RenderContext* context);
     BaseShader* AcquireOwnEffect();
 
     BaseShader* m_shader = nullptr;    // not owned

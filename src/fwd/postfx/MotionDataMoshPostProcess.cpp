@@ -2,13 +2,15 @@
 
 #include "core/math/Colour.h"
 #include "core/math/Matrix44.h"
-#include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/video/VisionProcessingUtils.h"
 
 #include <algorithm>
 
@@ -17,7 +19,6 @@ namespace Tessarine::Fwd {
 namespace {
 
 BaseShader* g_motionDataMoshEffect = nullptr;
-const char* const kMotionDataMoshSource = "MotionDataMoshPostProcess";
 namespace Gpu = Platform::Gpu;
 
 } // namespace
@@ -32,6 +33,7 @@ MotionDataMoshPostProcess::MotionDataMoshPostProcess() : m_ownEffect(g_motionDat
 MotionDataMoshPostProcess::~MotionDataMoshPostProcess()
 {
     ReleaseFrameResources();
+    m_vision.reset();
     if (m_shader == m_ownEffect.Get()) m_shader = nullptr;
 }
 
@@ -57,12 +59,81 @@ void MotionDataMoshPostProcess::ReleaseFrameResources()
 {
     PostEffectPasses::GiveBack(m_outputHistory);
     PostEffectPasses::GiveBack(m_holdHistory);
+    ReleaseFlow();
     BasePostProcessNode::ReleaseFrameResources();
 }
 
 void MotionDataMoshPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     ApplyToLayer(context, manager);
+}
+
+D3D11::Texture* MotionDataMoshPostProcess::SelectVelocity(D3D11::Texture* input, RenderContext* context,
+                                                          bool& inPixels)
+{
+    inPixels = false;
+    Core::Matrix44 transform;
+    D3D11::Texture* linkedVelocity = m_velocityImage.GetMotionTexture(context);
+    D3D11::Texture* linkedImage = m_velocityImage.GetTextureAndTransform(context, &transform);
+    if (linkedVelocity || linkedImage) {
+        ReleaseFlow();
+        inPixels = !linkedVelocity;
+        return linkedVelocity ? linkedVelocity : linkedImage;
+    }
+    if (m_useSceneMotionVectors)
+        if (D3D11::RenderTarget* motion = SceneMotionVectors(context)) return motion->GetTexture();
+    inPixels = true;
+    return UpdateOwnFlow(input, context);
+}
+
+D3D11::Texture* MotionDataMoshPostProcess::UpdateOwnFlow(D3D11::Texture* input, RenderContext* context)
+{
+    const float rate = m_velocityUpdateRate.GetValue();
+    const float period = rate > 0.0f ? 1.0f / rate : 0.0f;
+    if (input && (!m_flow || !m_previousSmallFrame || m_flowTimer >= period)) {
+        if (!m_vision) m_vision = std::make_unique<VisionProcessingUtils>();
+        D3D11::RenderTarget* half = m_vision->PyrDownsample(input, context, 0);
+        D3D11::RenderTarget* quarter = half ? m_vision->PyrDownsample(half->GetTexture(), context, 0) : nullptr;
+        PostEffectPasses::GiveBack(half);
+        if (quarter && m_previousSmallFrame) {
+            D3D11::RenderTarget* flow = m_vision->OpticalFlowTrack(quarter->GetTexture(),
+                                                                   m_previousSmallFrame->GetTexture(), 3, context);
+            for (int i = 0; flow && i < kFlowDilations; ++i) {
+                D3D11::RenderTarget* dilated = m_vision->DilateVelocities(flow->GetTexture(), context);
+                if (!dilated) break;
+                PostEffectPasses::GiveBack(flow);
+                flow = dilated;
+            }
+            if (flow) {
+                PostEffectPasses::GiveBack(m_flow);
+                m_flow = flow;
+                m_flowTimer = 0.0f;
+            }
+        } else if (!m_previousSmallFrame) {
+            PostEffectPasses::GiveBack(m_flow);
+        }
+        if (quarter) {
+            PostEffectPasses::GiveBack(m_previousSmallFrame);
+            m_previousSmallFrame = quarter;
+        }
+    }
+    m_flowTimer += context->m_deltaTime;
+    return m_flow ? m_flow->GetTexture() : nullptr;
+}
+
+D3D11::RenderTarget* MotionDataMoshPostProcess::SceneMotionVectors(RenderContext* context)
+{
+    RenderManager* manager = context ? context->GetRenderManager() : nullptr;
+    if (!manager || manager->GetRenderLayerCount() <= 0) return nullptr;
+    RenderLayer* layer = manager->GetRenderLayer(0);
+    return layer ? layer->m_motionTarget : nullptr;
+}
+
+void MotionDataMoshPostProcess::ReleaseFlow()
+{
+    PostEffectPasses::GiveBack(m_flow);
+    PostEffectPasses::GiveBack(m_previousSmallFrame);
+    m_flowTimer = 0.0f;
 }
 
 void MotionDataMoshPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
@@ -84,17 +155,10 @@ void MotionDataMoshPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colour
     effect->SetFloat("TIMEDELTA", context->m_deltaTime);
 
     Core::Matrix44 transform;
-    D3D11::Texture* velocity = m_velocityImage.GetTextureAndTransform(context, &transform);
     D3D11::Texture* holdTimes = m_holdTimeImage.GetTextureAndTransform(context, &transform);
     D3D11::Texture* mask = m_velocityMaskImage.GetTextureAndTransform(context, &transform);
-    if (!velocity && !m_reportedNoMotion) {
-        // Neither scene motion vectors nor an optical flow are kept here.
-        TESS_LOG(Core::LogLevel::Info, kMotionDataMoshSource, "")
-                << "motion of the scene or of the image itself is not available: without a velocity image the "
-                   "pixels are held in place";
-        m_reportedNoMotion = true;
-    }
-
+    bool velocityInPixels = false;
+    D3D11::Texture* velocity = SelectVelocity(colourBuffer->GetTexture(), context, velocityInPixels);
     D3D11::RenderTarget* ownHoldTimes = nullptr;
     if (!holdTimes) {
         ownHoldTimes = cache->GetRenderTarget(int32_t(std::max(width / 16, 1u)), int32_t(std::max(height / 16, 1u)),
@@ -116,10 +180,17 @@ void MotionDataMoshPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colour
         PostEffectPasses::GiveBack(m_outputHistory);
         PostEffectPasses::GiveBack(m_holdHistory);
     }
-    // The image's velocities are in pixels, y down.
+    // A linked image read as velocities and the own flow are in pixels, y
+    // down; a linked layer's velocity target and the scene's motion vectors
+    // in (u, v) units, y up.
     const float scale = m_velocityScale.GetValue();
-    PostEffectPasses::SetFloat2(effect, "VELOCITYSCALE", velocity ? scale / float(velocity->GetWidth()) : 0.0f,
-                                velocity ? scale / float(velocity->GetHeight()) : 0.0f);
+    if (!velocity)
+        PostEffectPasses::SetFloat2(effect, "VELOCITYSCALE", 0.0f, 0.0f);
+    else if (velocityInPixels)
+        PostEffectPasses::SetFloat2(effect, "VELOCITYSCALE", scale / float(velocity->GetWidth()),
+                                    scale / float(velocity->GetHeight()));
+    else
+        PostEffectPasses::SetFloat2(effect, "VELOCITYSCALE", scale, -scale);
     PostEffectPasses::SetTarget(effect, "OUTPUTBUFFER", m_outputHistory);
     PostEffectPasses::SetTarget(effect, "HOLDTIMEBUFFER", m_holdHistory);
     effect->SetInt("HASHISTORY", m_outputHistory && m_holdHistory ? 1 : 0);

@@ -2,19 +2,25 @@
 // "Motion Datamosh": a codec that lost its key frames. Every pixel keeps
 // showing the previous output pushed along the motion, until its hold time
 // runs out and it is refreshed from the current image. The motion comes
-// from a linked "Velocity Image" (its image read as velocities in pixels,
-// y down); "Hold Time Image" gives per-pixel hold times (brightness times
-// alpha) and "Velocity Mask Image" weighs the motion. This renderer keeps
-// neither scene motion vectors nor an optical flow of its own: without a
-// velocity image the pixels are held in place (reported once).
+// from a linked "Velocity Image" (a layer's velocity target, else its
+// image read as velocities in pixels, y down), else from the scene's
+// motion vectors (the first render layer's velocity target, when the flag
+// asks for them and the layer has one), else from an optical flow of the
+// node's own input at quarter resolution, brought up to date
+// "Velocity Update Rate" times a second. "Hold Time Image" gives per-pixel
+// hold times (brightness times alpha) and "Velocity Mask Image" weighs the
+// motion.
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/postfx/BasePostProcessNode.h"
 #include "fwd/postfx/ClassEffectHolder.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Tessarine::Fwd {
+
+class VisionProcessingUtils;
 
 class MotionDataMoshPostProcess : public BasePostProcessNode {
 public:
@@ -33,6 +39,11 @@ public:
     // last frame; null before the first.
     D3D11::RenderTarget* GetOutputHistory() const { return m_outputHistory; }
     D3D11::RenderTarget* GetHoldHistory() const { return m_holdHistory; }
+    // The last optical flow of the node's own input (quarter resolution,
+    // pixels, y down) and the quarter-size frame it was computed against.
+    D3D11::RenderTarget* GetFlow() const { return m_flow; }
+    D3D11::RenderTarget* GetPreviousSmallFrame() const { return m_previousSmallFrame; }
+    static constexpr int kFlowDilations = 8;
     BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
 
     ImageNodeInput m_velocityImage{"Velocity Image", 1};
@@ -46,10 +57,21 @@ public:
     int32_t m_useSceneMotionVectors = 0;
 
 private:
+    // The velocity of this frame (null: none) and whether it is in pixels.
+    D3D11::Texture* SelectVelocity(D3D11::Texture* input, RenderContext* context, bool& inPixels);
+    // The own flow, recomputed when due; null before there are two frames.
+    D3D11::Texture* UpdateOwnFlow(D3D11::Texture* input, RenderContext* context);
+    // The first render layer's velocity target, or null.
+    static D3D11::RenderTarget* SceneMotionVectors(RenderContext* context);
+    void ReleaseFlow();
+
     ClassEffectHolder m_ownEffect;
     D3D11::RenderTarget* m_outputHistory = nullptr; // borrowed, kept across frames
     D3D11::RenderTarget* m_holdHistory = nullptr;   // borrowed, kept across frames
-    bool m_reportedNoMotion = false;
+    D3D11::RenderTarget* m_flow = nullptr;               // borrowed, kept across frames
+    D3D11::RenderTarget* m_previousSmallFrame = nullptr; // borrowed, kept across frames
+    float m_flowTimer = 0.0f;
+    std::unique_ptr<VisionProcessingUtils> m_vision;
 };
 
 } // namespace Tessarine::Fwd

@@ -94,7 +94,7 @@ VisionProcessingUtils::~VisionProcessingUtils()
 
 BaseShader* VisionProcessingUtils::GetMainEffect()
 {
-    if (m_mainEffect) return m_mainEffect;
+    if (m_mainEffect) return m_mainEffectInUse ? m_mainEffectInUse : m_mainEffect;
     TakeEffect(m_mainEffect, g_mainEffect, "VisionProcessingShader.fx");
     // The geometries come with the main effect: every pixel operation draws.
     if (m_mainEffect) {
@@ -102,7 +102,7 @@ BaseShader* VisionProcessingUtils::GetMainEffect()
         TakeHelper(m_quad, g_quad, [] { return CreateQuadGeometry(false, false, false); });
         TakeHelper(m_pointGeometry, g_pointGeometry, [] { return new BaseGeometry(); });
     }
-    return m_mainEffect;
+    return m_mainEffect && m_mainEffectInUse ? m_mainEffectInUse : m_mainEffect;
 }
 
 BaseShader* VisionProcessingUtils::GetMatchingEffect()

@@ -360,6 +360,43 @@ public:
                                                const float tolerance[3], float scale, int32_t useAlpha,
                                                int32_t invert, bool confidence, RenderContext* context);
 
+    // ---- motion: optical flow, velocity blends and block motion vectors
+    // A velocity image (flow field) holds in red and green the displacement
+    // in pixels (x to the right, y downwards in texel order) of the level it
+    // was computed at, blue and alpha 0, in kFlowFormat. Results are
+    // borrowed from the render-target cache; null without the effect or an
+    // input.
+    static constexpr Format kFlowFormat = Platform::Gpu::FORMAT_R32G32_FLOAT;
+    static constexpr int32_t kMaxFlowLevels = 16;
+    static constexpr int32_t kSimpleFlowLevels = 5;
+    // Iterative gradient flow over pyramids of max(1, min(levels, 16))
+    // levels; the result has the current frame's size. Each coarser level's
+    // flow is doubled into the finer level's guess, and the search starts at
+    // that guess.
+    D3D11::RenderTarget* OpticalFlowTrack(D3D11::Texture* current, D3D11::Texture* previous, int32_t levels,
+                                          RenderContext* context);
+    // Normal-flow accumulation over five levels.
+    D3D11::RenderTarget* OpticalFlowSimple(D3D11::Texture* current, D3D11::Texture* previous, RenderContext* context);
+    // The current velocity mixed with the previous one where they agree in
+    // direction: blendWeight is the previous velocity's weight, threshold
+    // the directional dependence. Same size and format as the current.
+    D3D11::RenderTarget* BlendOpticalFlow(float blendWeight, D3D11::Texture* current, D3D11::Texture* previous,
+                                          float threshold, RenderContext* context);
+    // (atan2(y, x) x 0.1608493, |v| x scale, 0, 1) as R16G16_FLOAT.
+    D3D11::RenderTarget* GetVelocityAngleMagnitude(float scale, D3D11::Texture* velocities, RenderContext* context);
+    // (|v| x scale) in red, green and blue, alpha 1, in the given format.
+    D3D11::RenderTarget* GetVelocityMagnitudes(float scale, D3D11::Texture* velocities, Format format,
+                                               RenderContext* context);
+    // One vector per 8 x 8 block (the displacement from the previous frame
+    // to the current one; zero is the first candidate, then odd offsets up
+    // to 15): a borrowed R16G16_FLOAT target of ceil(W / 8) x ceil(H / 8).
+    D3D11::RenderTarget* MotionVectorEstimate(D3D11::Texture* current, D3D11::Texture* previous,
+                                              RenderContext* context);
+    // A compiled effect that replaces the main effect for this object's
+    // operations (null: the shared main effect). Not owned.
+    void SetMainEffectInUse(BaseShader* effect) { m_mainEffectInUse = effect; }
+    // ---- end of motion
+
 private:
     D3D11::RenderTarget* ApplyColourKeyMaskWith(BaseShader* effect, const char* technique, D3D11::Texture* input,
                                                 int32_t useAlpha, int32_t invert, bool confidence,
@@ -430,6 +467,12 @@ private:
     D3D11::RenderTarget* SeparablePasses(D3D11::Texture* input, D3D11::RenderTarget* target, const char* first,
                                          const char* second, RenderContext* context);
 
+    // The flow estimators' shared loop: grey pyramids of both frames, the
+    // coarsest technique at the last level and the finer one above it, each
+    // reading the coarser flow.
+    D3D11::RenderTarget* FlowPyramidPasses(D3D11::Texture* current, D3D11::Texture* previous, int32_t levels,
+                                           const char* coarsest, const char* finer, RenderContext* context);
+
     // The flipped technique of a family ("Name", "NameFlippedX", "NameFlippedY",
     // "NameFlippedXY") with the input's last column and row bound.
     static void BindFlipExtent(BaseShader* effect, const D3D11::Texture* input);
@@ -448,6 +491,7 @@ private:
     // The wrap modes TransformVideo last bound; TransformVideoMatrix keeps them.
     int32_t m_wrapX = 0;
     int32_t m_wrapY = 0;
+    BaseShader* m_mainEffectInUse = nullptr;
 };
 
 } // namespace Tessarine::Fwd

@@ -18,6 +18,7 @@
 #include "fwdfx/video/FwdVideoInSourceNode.h"
 #include "fwdfx/video/FwdVideoKinectNodes.h"
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
+#include "fwdfx/video/FwdVideoOpticalFlowNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
 #include "fwdfx/video/FwdVideoNDISourceNode.h"
@@ -81,6 +82,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoColourAndDepthSourceNode", &CreateNodeOf<FwdVideoColourAndDepthSourceNode>},
         {"FwdVideoGeometryImageSourceNode", &CreateNodeOf<FwdVideoGeometryImageSourceNode>},
         {"FwdVideoRealsenseStreamSourceNode", &CreateNodeOf<FwdVideoRealsenseStreamSourceNode>},
+        {"FwdVideoOpticalFlowNode", &CreateNodeOf<FwdVideoOpticalFlowNode>},
     };
     return ListOf(kClasses);
 }

@@ -572,7 +572,13 @@ TEST_F(BlockGlitchGpuTest, RefreshTimingHoldAndNoBreakup)
 
 namespace {
 
-class MotionDataMoshGpuTest : public PostEffectGpuFixture {};
+class MotionDataMoshGpuTest : public PostEffectGpuFixture {
+protected:
+    // Frame 0 refreshes from `first`; frames 1 to 3 (hold 1 s, 1/4 s apart,
+    // a flat other colour as input) show it moved by (dx, dy) per frame.
+    void ExpectHeldFrameMoves(Fwd::MotionDataMoshPostProcess& node, const std::vector<PostTexel>& first, int side,
+                              int dx, int dy, const std::string& label);
+};
 
 TEST_F(MotionDataMoshGpuTest, PixelsAreHeldUntilTheirHoldRunsOutOrIsReset)
 {
@@ -618,6 +624,32 @@ std::vector<PostTexel> MoshShifted(const std::vector<PostTexel>& image, int side
     return out;
 }
 
+void MotionDataMoshGpuTest::ExpectHeldFrameMoves(Fwd::MotionDataMoshPostProcess& node,
+                                                 const std::vector<PostTexel>& first, int side, int dx, int dy,
+                                                 const std::string& label)
+{
+    node.m_holdTime.SetValue(1.0f);
+    m_context->m_deltaTime = 0.25f;
+    std::vector<PostTexel> expected = first;
+    for (int f = 0; f < 4; ++f) {
+        const std::vector<PostTexel> image =
+                f == 0 ? first : std::vector<PostTexel>(size_t(side * side), PostTexel{0.9f, 0.1f, 0.2f, 1.0f});
+        const std::vector<PostTexel> out = RunFloat(node, image, uint32_t(side), uint32_t(side));
+        ASSERT_EQ(out.size(), image.size());
+        if (f > 0) expected = MoshShifted(expected, side, dx, dy);
+        int mismatches = 0;
+        for (size_t i = 0; i < out.size() && mismatches < 3; ++i)
+            for (size_t ch = 0; ch < 4; ++ch)
+                if (std::fabs(out[i][ch] - expected[i][ch]) > 1e-4f) {
+                    ADD_FAILURE() << label << " frame " << f << " texel " << i % size_t(side) << ", "
+                                  << i / size_t(side) << " channel " << ch << " is " << out[i][ch] << ", expected "
+                                  << expected[i][ch];
+                    ++mismatches;
+                    break;
+                }
+    }
+}
+
 TEST_F(MotionDataMoshGpuTest, ALinkedVelocityImageMovesTheHeldFrame)
 {
     // The first frame is refreshed from a random image; the next three are
@@ -643,29 +675,136 @@ TEST_F(MotionDataMoshGpuTest, ALinkedVelocityImageMovesTheHeldFrame)
                                                                   {c.vx, c.vy, 0.0f, 1.0f})));
         Fwd::MotionDataMoshPostProcess node;
         node.m_velocityImage.AddLink(&source);
-        node.m_holdTime.SetValue(1.0f);
         node.m_velocityScale.SetValue(c.scale);
-        m_context->m_deltaTime = 0.25f;
-        std::vector<PostTexel> expected = first;
-        for (int f = 0; f < 4; ++f) {
-            const std::vector<PostTexel> image =
-                    f == 0 ? first : std::vector<PostTexel>(side * side, PostTexel{0.9f, 0.1f, 0.2f, 1.0f});
-            const std::vector<PostTexel> out = RunFloat(node, image, side, side);
-            ASSERT_EQ(out.size(), image.size());
-            if (f > 0) expected = MoshShifted(expected, side, c.dx, c.dy);
-            int mismatches = 0;
-            for (size_t i = 0; i < out.size() && mismatches < 3; ++i)
-                for (size_t ch = 0; ch < 4; ++ch)
-                    if (std::fabs(out[i][ch] - expected[i][ch]) > 1e-4f) {
-                        ADD_FAILURE() << "velocity (" << c.vx << ", " << c.vy << ") on " << c.velocitySide
-                                      << " scale " << c.scale << " frame " << f << " texel " << i % side << ", "
-                                      << i / side << " channel " << ch << " is " << out[i][ch] << ", expected "
-                                      << expected[i][ch];
-                        ++mismatches;
-                        break;
-                    }
-        }
+        std::ostringstream label;
+        label << "velocity (" << c.vx << ", " << c.vy << ") on " << c.velocitySide << " scale " << c.scale;
+        ExpectHeldFrameMoves(node, first, side, c.dx, c.dy, label.str());
         node.m_velocityImage.RemoveLink(&source);
+    }
+}
+
+TEST_F(MotionDataMoshGpuTest, SceneMotionVectorsMoveTheHeldFrameWhenAsked)
+{
+    // The first render layer's velocity target, flat, in (u, v) units with
+    // y up: the held frame moves by velocity x "Velocity Scale" x the frame
+    // size per frame, y flipped, and no flow of its own is computed.
+    // Without the flag, or without a layer velocity target, the node falls
+    // back on its own flow.
+    constexpr int side = 16;
+    const std::vector<PostTexel> first = GlitchRandomImage(side, side, 43);
+    struct Case {
+        bool flag, target;
+        float vx, vy, scale;
+        int dx, dy;
+    } cases[] = {
+            {true, true, 2.0f / side, 1.0f / side, 1.0f, 2, -1},
+            {true, true, -1.0f / side, -3.0f / side, 1.0f, -1, 3},
+            {true, true, 4.0f / side, 2.0f / side, 0.5f, 2, -1},
+            {false, true, 2.0f / side, 1.0f / side, 1.0f, 0, 0},
+            {true, false, 2.0f / side, 1.0f / side, 1.0f, 0, 0},
+    };
+    const std::vector<PostTexel> still(side * side, PostTexel{0.9f, 0.1f, 0.2f, 1.0f});
+    m_layer = std::make_unique<Fwd::RenderLayer>();
+    m_manager->AddRenderLayer(m_layer.get());
+    m_context->m_renderManager = m_manager;
+    for (const Case& c : cases) {
+        m_layer->m_motionTarget =
+                c.target ? UploadFloat(std::vector<PostTexel>(side * side, PostTexel{c.vx, c.vy, 0.0f, 0.0f}), side,
+                                       side)
+                         : nullptr;
+        Fwd::MotionDataMoshPostProcess node;
+        node.m_useSceneMotionVectors = c.flag ? 1 : 0;
+        node.m_velocityScale.SetValue(c.scale);
+        std::ostringstream label;
+        label << "flag " << c.flag << " target " << c.target << " velocity (" << c.vx << ", " << c.vy << ")";
+        if (c.flag && c.target) {
+            ExpectHeldFrameMoves(node, first, side, c.dx, c.dy, label.str());
+        } else {
+            RunFloat(node, still, side, side);
+            RunFloat(node, still, side, side);
+        }
+        EXPECT_EQ(node.GetFlow() != nullptr, !(c.flag && c.target)) << label.str();
+        node.ReleaseFrameResources();
+        if (m_layer->m_motionTarget) Cache().UnlockRenderTarget(m_layer->m_motionTarget);
+        m_layer->m_motionTarget = nullptr;
+    }
+}
+
+// A smooth texture, x wrapping, moved right by `shift` pixels.
+std::vector<PostTexel> MoshTexture(int side, int shift)
+{
+    std::vector<PostTexel> out(size_t(side * side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double u = 2.0 * M_PI * double(x - shift) / side, v = 2.0 * M_PI * double(y) / side;
+            const float g = float(0.5 + 0.2 * std::sin(2.0 * u + 1.0) * std::cos(v) + 0.15 * std::sin(3.0 * v + u) +
+                                  0.1 * std::cos(u - 2.0 * v));
+            out[size_t(y * side + x)] = PostTexel{g, g, g, 1.0f};
+        }
+    return out;
+}
+
+// The shift in x (within +-limit) that best lines the image up with the
+// texture, over the middle rows and columns.
+int MoshBestShift(const std::vector<PostTexel>& image, int side, int limit)
+{
+    int best = 0;
+    double bestError = 1e30;
+    for (int s = -limit; s <= limit; ++s) {
+        const std::vector<PostTexel> t = MoshTexture(side, s);
+        double error = 0.0;
+        for (int y = side / 4; y < 3 * side / 4; ++y)
+            for (int x = side / 4; x < 3 * side / 4; ++x) {
+                const double d = image[size_t(y * side + x)][0] - t[size_t(y * side + x)][0];
+                error += d * d;
+            }
+        if (error < bestError) {
+            bestError = error;
+            best = s;
+        }
+    }
+    return best;
+}
+
+TEST_F(MotionDataMoshGpuTest, WithoutOtherMotionItsOwnFlowMovesTheHeldFrame)
+{
+    // A texture moving right 4 pixels a frame, 1/4 s apart, the flow
+    // recomputed every frame ("Velocity Update Rate" 0): the held first
+    // frame follows it, twice as far with "Velocity Scale" 2, until its
+    // hold runs out and the pixel shows the input again.
+    constexpr int side = 64;
+    struct Case {
+        float holdTime, scale;
+        int shownShift[3]; // frames 1 to 3; -1: the input itself
+    } cases[] = {
+            {1.0f, 1.0f, {4, 8, 12}},
+            {1.0f, 2.0f, {8, 16, 24}},
+            {0.3f, 2.0f, {8, -1, 16}},
+    };
+    for (const Case& c : cases) {
+        Fwd::MotionDataMoshPostProcess node;
+        node.m_holdTime.SetValue(c.holdTime);
+        node.m_velocityScale.SetValue(c.scale);
+        node.m_velocityUpdateRate.SetValue(0.0f);
+        m_context->m_deltaTime = 0.25f;
+        for (int f = 0; f < 4; ++f) {
+            const std::vector<PostTexel> out = RunFloat(node, MoshTexture(side, 4 * f), side, side);
+            ASSERT_EQ(out.size(), size_t(side * side));
+            if (f == 0) {
+                EXPECT_EQ(node.GetFlow(), nullptr) << "no flow from a single frame";
+                ASSERT_NE(node.GetPreviousSmallFrame(), nullptr);
+                EXPECT_EQ(node.GetPreviousSmallFrame()->GetWidth(), uint32_t(side / 4));
+                continue;
+            }
+            ASSERT_NE(node.GetFlow(), nullptr) << "frame " << f;
+            EXPECT_EQ(node.GetFlow()->GetWidth(), uint32_t(side / 4));
+            const int expected = c.shownShift[f - 1] < 0 ? 4 * f : c.shownShift[f - 1];
+            EXPECT_NEAR(MoshBestShift(out, side, 30), expected, 2 + expected / 8)
+                    << "hold " << c.holdTime << " scale " << c.scale << " frame " << f;
+        }
+        node.ReleaseFrameResources();
+        EXPECT_EQ(node.GetFlow(), nullptr);
+        EXPECT_EQ(node.GetPreviousSmallFrame(), nullptr);
     }
 }
 

@@ -7,7 +7,9 @@
 // strips with transparent gaps, and without strips passes it on; "Line
 // Distortion" redraws the frame as strokes, none above a brightness of 1;
 // the block and chroma glitches break blocks up, but not without breakup;
-// "Motion Datamosh" without motion holds the still frame as it is.
+// "Motion Datamosh" without motion holds the still frame as it is; over a
+// moving box, without a velocity image, its own flow carries the held box
+// after the real one.
 #include "PlayerTestSupport.h"
 
 #include "support/LineGlitchReference.h"
@@ -237,6 +239,45 @@ TEST_F(PlayerGlitchPeerGpuTest, MotionDatamoshWithoutMotionHoldsTheStillFrame)
         ASSERT_EQ(frame.width, 64) << hold;
         EXPECT_EQ(CountDifferences(frame, plain, 1), 0) << "hold " << hold;
     }
+}
+
+// The mean column of the box's pixels along the middle row (-1 without).
+double GlitchBoxCentre(const PlayedFrame& frame)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int x = 0; x < frame.width; ++x)
+        if (RgbNear(frame.At(x, frame.height / 2), kGlitchBox, 40)) {
+            sum += x;
+            ++count;
+        }
+    return count ? sum / count : -1.0;
+}
+
+TEST_F(PlayerGlitchPeerGpuTest, MotionDatamoshCarriesTheHeldBoxAlongItsOwnFlow)
+{
+    // The box moves right 6 units a second; the datamosh holds every pixel
+    // for 10 seconds and, with no velocity image, moves the held frame by
+    // its own flow of the input, recomputed every frame. At frame 20 the
+    // held box has left its first place and trails the real one.
+    auto play = [&](const std::string& name, const char* active, int frameIndex) {
+        const std::string document =
+                Replace(ReadPlayerData("datamosh-moving-box.script"), "MOSH_ACTIVE", active);
+        std::string output;
+        const PlayedFrame frame = ReadPlayedFrame(PlayToFrame(m_folder, name, document, frameIndex, output));
+        EXPECT_EQ(output.find("rror"), std::string::npos) << output;
+        EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+        return frame;
+    };
+    const PlayedFrame start = play("moving-start", "0", 0);
+    const PlayedFrame now = play("moving-now", "0", 20);
+    const PlayedFrame moshed = play("moving-moshed", "1", 20);
+    ASSERT_GT(moshed.width, 16);
+    const double first = GlitchBoxCentre(start), real = GlitchBoxCentre(now), held = GlitchBoxCentre(moshed);
+    ASSERT_GE(first, 0.0);
+    ASSERT_GT(real, first + 15.0) << "the box moves";
+    EXPECT_GT(held, first + 5.0) << "the held box follows the motion";
+    EXPECT_LT(held, real - 1.0) << "and trails the real one";
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // depth test its light is the closed-form integral of 1 / r^2 from the eye
 // to the box's front face; without it the ray passes the light and the
 // value saturates at "Max Brightness". The cone opens along +z and misses
-// the corners of the view.
+// the corners of the view. Under a 3 x 1 "Cloner" grid one beam shines at
+// each clone.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -100,6 +101,51 @@ TEST_F(PlayerLightBeamPeerGpuTest, TheConeLightsOnlyRaysThatEnterIt)
     }
     // The axis looks down the cone.
     EXPECT_GT(cone.At(w / 2, h / 2).r, 50);
+}
+
+TEST_F(PlayerLightBeamPeerGpuTest, ACloneGridShowsOneBeamPerClone)
+{
+    // Clones at x = -3, 0 and 3 on the plane z = 0, seen from 6 units away
+    // through a 90 degree vertical field of view (far plane 100). Each
+    // clone adds its own beam: along the middle row every pixel is the sum
+    // of the three gamma-encoded closed-form values, peaking at "Max
+    // Brightness" on each clone. Drawn over the whole view and through the
+    // bounding spheres (one instance each) the beams are the same.
+    constexpr double kBrightness = 0.02, kMax = 0.2, kFar = 100.0;
+    for (const int bounds : {0, 1}) {
+        SCOPED_TRACE("bounds " + std::to_string(bounds));
+        std::string document =
+                Replace(ReadPlayerData("light-beam-cloner.script"), "BEAM_BOUNDS", std::to_string(bounds));
+        std::string output;
+        const PlayedFrame frame =
+                ReadPlayedFrame(PlayToFrame(m_folder, "beam-clones-" + std::to_string(bounds), document, 3, output));
+        ASSERT_GT(frame.width, 16) << output;
+        EXPECT_EQ(output.find("arning"), std::string::npos) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        const double aspect = double(frame.width) / double(frame.height);
+        auto expected = [&](int px, int py) {
+            double d[3] = {((px + 0.5) / frame.width * 2.0 - 1.0) * aspect, 1.0 - (py + 0.5) / frame.height * 2.0, 1.0};
+            const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + 1.0);
+            for (double& c : d) c /= length;
+            double sum = 0.0;
+            for (const double x : {-3.0, 0.0, 3.0}) {
+                const double p[3] = {-x, 0.0, -6.0};
+                const double v = std::min(kBrightness * BeamIntegral(p, d, kFar / d[2]), kMax);
+                sum += std::pow(v, 1.0 / 2.2) * 255.0;
+            }
+            return int(std::min(std::lround(sum), 255L));
+        };
+        const int row = frame.height / 2;
+        for (int x = 0; x < frame.width; ++x) {
+            const int level = expected(x, row);
+            ExpectRgbNear(frame.At(x, row), {level, level, level}, 3, "column " + std::to_string(x));
+        }
+        // Three bright spots with darker gaps between them.
+        auto column = [&](double x) { return int(frame.width * 0.5 * (1.0 + x / (6.0 * aspect))); };
+        for (const double x : {-1.5, 1.5})
+            for (const double clone : {x - 1.5, x + 1.5})
+                EXPECT_GT(frame.At(column(clone), row).r, frame.At(column(x), row).r + 20) << clone << " over " << x;
+    }
 }
 
 } // namespace

@@ -4,6 +4,14 @@
 // (sphere) or inside the cone x^2 + y^2 = t^2 z^2, z > 0. The ray ends at
 // the far plane or, in the Depth forms, at the scene behind the pixel. The
 // result is added to the target; the target's alpha is kept.
+//
+// In a multi-view layer the beam is drawn once per view into the view's
+// viewport, with that view's eye and inverse view-projection; the second
+// eye of an omnidirectional stereo camera (views 6 and up) sees the light
+// from beside the first. Among clone instances each instance draws its own
+// beam, placed by its clone transform after the node's world transform.
+
+#include "CloneInstancing.h"
 
 float ScatterTanConeAngle : SCATTERTANCONEANGLE;
 float4 ScatterColour : SCATTERCOLOUR;
@@ -15,9 +23,23 @@ uint HasDepthBuffer : HASDEPTHBUFFER = 0;
 bool DitherEnabled : DITHERENABLED;
 float4x4 InvWorldTransform : INVWORLDTRANSFORM;
 float4x4 ScatterViewProjInverse : SCATTERVIEWPROJINVERSE;
-float4x4 ScatterMeshTransform : SCATTERMESHTRANSFORM;
+float4x4 ScatterViewProjection : SCATTERVIEWPROJECTION;
+float4x4 GeometryTransform : GEOMETRYTRANSFORM;
+float4x4 WorldTransform : WORLDTRANSFORM;
 float4 ScatterEyePosition : SCATTEREYEPOSITION;
 float2 RenderLayerInvSize : RENDERLAYERINVSIZE;
+// The top left corner of the current view's viewport, in pixels.
+float2 ScatterViewOffset : SCATTERVIEWOFFSET = float2(0, 0);
+uint ScatterViewIndex : SCATTERVIEWINDEX = 0;
+// Interocular distance, convergence distance, 0.1, largest near separation
+// of an omnidirectional stereo camera; the distance is 0 for other cameras.
+float4 ScatterInterocular : INTEROCCULAR360PARAMSALL = float4(0, 0, 0.1, 1);
+
+bool UseClones : USECLONES = false;
+StructuredBuffer<CloneMatrix> ScatterCloneTransforms : CLONETRANSFORMBUFFER;
+StructuredBuffer<CloneMatrix> ScatterCloneInverseTransposes : CLONETRANSFORMINVERSETRANSPOSEBUFFER;
+float4x4 ScatterCloneTransform : CLONETRANSFORM;
+float4x4 ScatterCloneTransformInverseTranspose : CLONETRANSFORMINVERSETRANSPOSE;
 
 Texture2D<float> DepthBuffer : DEPTHBUFFER;
 Texture2DMS<float> DepthBufferMS : DEPTHBUFFERMS;
@@ -40,23 +62,80 @@ static const float ScatterDither[16] = { 1, 9, 3, 11, 13, 5, 15, 7, 4, 12, 2, 10
 
 struct ScatterVertex {
     float4 position : SV_Position;
+    // The rows of the world-to-light transform of the vertex's instance.
+    nointerpolation float4 inverse0 : TEXCOORD0;
+    nointerpolation float4 inverse1 : TEXCOORD1;
+    nointerpolation float4 inverse2 : TEXCOORD2;
+    nointerpolation float4 inverse3 : TEXCOORD3;
+    // The light's world position.
+    nointerpolation float3 light : TEXCOORD4;
 };
 
-ScatterVertex ScatterScreenVS(float3 position : POSITION)
+// The light's world transform of an instance (the node's alone without
+// clones) and its inverse.
+float4x4 ScatterInstanceWorld(uint instance, out float4x4 inverse)
+{
+    inverse = InvWorldTransform;
+    if (!UseClones)
+        return WorldTransform;
+    uint clones, stride;
+    ScatterCloneTransforms.GetDimensions(clones, stride);
+    if (clones == 0)
+        return WorldTransform;
+    const uint i = min(instance, clones - 1);
+    uint cloneIndex;
+    const float4x4 clone = CloneTransformOf(ScatterCloneTransforms[i], cloneIndex);
+    // The inverse of a transform is the transpose of its inverse transpose.
+    inverse = mul(mul(transpose(ScatterCloneTransformInverseTranspose),
+                      transpose(CloneMatrixToFloat4x4(ScatterCloneInverseTransposes[i]))),
+                  InvWorldTransform);
+    return mul(mul(WorldTransform, clone), ScatterCloneTransform);
+}
+
+ScatterVertex ScatterFinish(float4 position, float4x4 world, float4x4 inverse)
 {
     ScatterVertex o;
-    o.position = float4(position.xy, 0.0, 1.0);
+    o.position = position;
+    o.light = world[3].xyz / (abs(world[3].w) > 1e-20 ? world[3].w : 1.0);
+    o.inverse0 = inverse[0];
+    o.inverse1 = inverse[1];
+    o.inverse2 = inverse[2];
+    o.inverse3 = inverse[3];
     return o;
 }
 
-ScatterVertex ScatterMeshVS(float3 position : POSITION)
+ScatterVertex ScatterScreenVS(float3 position : POSITION, uint instance : SV_InstanceID)
 {
-    ScatterVertex o;
-    o.position = mul(float4(position, 1.0), ScatterMeshTransform);
-    return o;
+    float4x4 inverse;
+    const float4x4 world = ScatterInstanceWorld(instance, inverse);
+    return ScatterFinish(float4(position.xy, 0.0, 1.0), world, inverse);
 }
 
-float3 ScatterLocal(float3 world) { return mul(float4(world, 1.0), InvWorldTransform).xyz; }
+ScatterVertex ScatterMeshVS(float3 position : POSITION, uint instance : SV_InstanceID)
+{
+    float4x4 inverse;
+    const float4x4 world = ScatterInstanceWorld(instance, inverse);
+    const float4 p = mul(mul(float4(position, 1.0), GeometryTransform), world);
+    return ScatterFinish(mul(p, ScatterViewProjection), world, inverse);
+}
+
+// The eye of the current view: for the second eye of an omnidirectional
+// stereo camera moved sideways as that camera moves the scene, measured
+// at the point of the ray nearest the light.
+float3 ScatterViewEye(float3 eye, float3 farPoint, float3 light)
+{
+    if (ScatterViewIndex < 6 || abs(ScatterInterocular.x) <= 1e-6)
+        return eye;
+    const float3 ray = normalize(farPoint - eye);
+    const float3 side = cross(ray, float3(0, 1, 0));
+    const float ls = length(side);
+    if (ls <= 0.0)
+        return eye;
+    const float d = max(dot(light - eye, ray), 0.0);
+    const float weight = clamp((ScatterInterocular.y - d) * ScatterInterocular.z, -1.0, ScatterInterocular.w);
+    // The scene moves by +offset, so the eye moves the other way.
+    return eye - side / ls * ScatterInterocular.x * weight;
+}
 
 float3 ScatterUnproject(float2 ndc, float depth)
 {
@@ -116,18 +195,23 @@ bool ScatterConeSegment(float3 e, float3 d, out float t0, out float t1)
     return entered;
 }
 
-float4 ScatterShade(float4 position, bool cone, bool depthTest)
+float4 ScatterShade(ScatterVertex vertex, bool cone, bool depthTest)
 {
+    const float4 position = vertex.position;
+    const float4x4 toLight = float4x4(vertex.inverse0, vertex.inverse1, vertex.inverse2, vertex.inverse3);
     const int2 pixel = int2(position.xy);
-    const float2 ndc = float2(position.x * RenderLayerInvSize.x * 2.0 - 1.0,
-                              1.0 - position.y * RenderLayerInvSize.y * 2.0);
-    const float3 eye = ScatterLocal(ScatterEyePosition.xyz);
-    const float3 farPoint = ScatterLocal(ScatterUnproject(ndc, 1.0));
+    const float2 local = position.xy - ScatterViewOffset;
+    const float2 ndc = float2(local.x * RenderLayerInvSize.x * 2.0 - 1.0,
+                              1.0 - local.y * RenderLayerInvSize.y * 2.0);
+    const float3 farWorld = ScatterUnproject(ndc, 1.0);
+    const float3 eyeWorld = ScatterViewEye(ScatterEyePosition.xyz, farWorld, vertex.light);
+    const float3 eye = mul(float4(eyeWorld, 1.0), toLight).xyz;
+    const float3 farPoint = mul(float4(farWorld, 1.0), toLight).xyz;
     const float3 d = normalize(farPoint - eye);
     float len = length(farPoint - eye);
     if (depthTest && HasDepthBuffer != 0) {
         const float stored = HasDepthBuffer == 2 ? DepthBufferMS.Load(pixel, 0) : DepthBuffer.Load(int3(pixel, 0));
-        len = min(len, length(ScatterLocal(ScatterUnproject(ndc, stored)) - eye));
+        len = min(len, length(mul(float4(ScatterUnproject(ndc, stored), 1.0), toLight).xyz - eye));
     }
     float t0 = 0.0, t1 = len;
     if (cone) {
@@ -146,10 +230,10 @@ float4 ScatterShade(float4 position, bool cone, bool depthTest)
     return float4(colour, 1.0);
 }
 
-float4 ScatterSpherePS(ScatterVertex v) : SV_Target { return ScatterShade(v.position, false, false); }
-float4 ScatterConePS(ScatterVertex v) : SV_Target { return ScatterShade(v.position, true, false); }
-float4 ScatterSphereDepthPS(ScatterVertex v) : SV_Target { return ScatterShade(v.position, false, true); }
-float4 ScatterConeDepthPS(ScatterVertex v) : SV_Target { return ScatterShade(v.position, true, true); }
+float4 ScatterSpherePS(ScatterVertex v) : SV_Target { return ScatterShade(v, false, false); }
+float4 ScatterConePS(ScatterVertex v) : SV_Target { return ScatterShade(v, true, false); }
+float4 ScatterSphereDepthPS(ScatterVertex v) : SV_Target { return ScatterShade(v, false, true); }
+float4 ScatterConeDepthPS(ScatterVertex v) : SV_Target { return ScatterShade(v, true, true); }
 
 technique11 ScatterSphere { pass p0 {
         SetVertexShader(CompileShader(vs_5_0, ScatterScreenVS()));

@@ -1,0 +1,55 @@
+#pragma once
+// The run-time side of "Optical Flow": compares each frame of the chain
+// with the previous one and outputs the velocity image, blended with the
+// previous frame's flow for temporal stability. The blended flow of the
+// latest frame (GetFlowField, in VisionProcessingUtils::kFlowFormat, before
+// output scaling) stays valid until the next processing or
+// ReleaseFrameResources; retiming and post effects read it.
+
+#include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Envelope.h"
+
+namespace Tessarine::Fwd {
+
+class VideoOpticalFlowNode : public VideoProcessingBaseNode {
+public:
+    static constexpr uint32_t kPrime = 4273;
+    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr int32_t kMaxLevels = 5;
+    static constexpr int32_t kMaxDilatePasses = 64;
+    enum Mode : int32_t { HighQuality = 0, HighSpeed = 1, MotionVectors = 2 };
+
+    VideoOpticalFlowNode() = default;
+    ~VideoOpticalFlowNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    void ReleaseFrameResources() override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+
+    // The published flow field; null before two frames were processed.
+    D3D11::RenderTarget* GetFlowField() const { return m_previousFlow; }
+    // "Num Levels" as applied: below 2 gives one level, at most five.
+    static int32_t ClampLevels(int32_t levels) { return levels < 2 ? 1 : (levels < kMaxLevels ? levels : kMaxLevels); }
+    static int32_t ClampDilatePasses(int32_t passes)
+    {
+        return passes < 0 ? 0 : (passes < kMaxDilatePasses ? passes : kMaxDilatePasses);
+    }
+
+    Scenegraph::Envelope m_flowScale{"Optical Flow Scale", 1.0f};
+    Scenegraph::Envelope m_previousFrameBlend{"Previous Frame Blend", 0.4f};
+    Scenegraph::Envelope m_directionalDependence{"Previous Frame Directional Dependence", 0.0f};
+    int32_t m_levels = 3;
+    int32_t m_mode = HighQuality;
+    uint32_t m_outputMagnitudes = 0;
+    int32_t m_dilatePasses = 8;
+    uint32_t m_outputAngleMagnitude = 0;
+
+private:
+    D3D11::RenderTarget* RawFlow(RenderContext* context, D3D11::Texture* current, D3D11::Texture* previous);
+
+    D3D11::RenderTarget* m_previousFrame = nullptr;
+    D3D11::RenderTarget* m_previousFlow = nullptr;
+};
+
+} // namespace Tessarine::Fwd
