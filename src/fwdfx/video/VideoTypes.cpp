@@ -24,6 +24,8 @@
 #include "fwdfx/video/FwdVideoRenderSourceNode.h"
 #include "fwdfx/video/FwdVideoResizeNode.h"
 #include "fwdfx/video/FwdVideoSourceNode.h"
+#include "fwdfx/video/FwdVideoStereoNodes.h"
+#include "fwdfx/video/FwdVideoTemporalNodes.h"
 #include "fwdfx/video/FwdVideoTransformNode.h"
 #include "fwdfx/video/FwdVideoUpsampleNode.h"
 
@@ -71,6 +73,12 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoRaycastFillNode", &CreateNodeOf<FwdVideoRaycastFillNode>},
         {"FwdVideoRaycastLightingNode", &CreateNodeOf<FwdVideoRaycastLightingNode>},
         {"FwdVideoGenerateNormalMapNode", &CreateNodeOf<FwdVideoGenerateNormalMapNode>},
+        {"FwdVideoDepthFromStereoNode", &CreateNodeOf<FwdVideoDepthFromStereoNode>},
+        {"FwdVideoStereoRectificationNode", &CreateNodeOf<FwdVideoStereoRectificationNode>},
+        {"FwdVideoFrameDifferenceNode", &CreateNodeOf<FwdVideoFrameDifferenceNode>},
+        {"FwdVideoTemporalFilterNode", &CreateNodeOf<FwdVideoTemporalFilterNode>},
+        {"FwdVideoRetimeNode", &CreateNodeOf<FwdVideoRetimeNode>},
+        {"FwdVideoMotionBlurNode", &CreateNodeOf<FwdVideoMotionBlurNode>},
     };
     return ListOf(kClasses);
 }
