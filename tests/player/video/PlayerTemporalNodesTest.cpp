@@ -1,0 +1,65 @@
+// Video nodes that work across time in a played document: a still picture
+// read from the disk goes through two of them in a chain whose output the
+// output renderer draws over the frame (the chain of the stereo document,
+// its two nodes swapped for these types).
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+constexpr const char* kTemporalFirstSlot = "392D7CC8-13C2-434A-AC75-CB0E5F615964";
+constexpr const char* kTemporalSecondSlot = "160F2366-A5F0-45AE-989F-EF85DA671DB0";
+
+class PlayerTemporalNodesPeerGpuTest : public ::testing::Test {
+protected:
+    std::string Play(const std::string& name, const char* first, const std::string& firstSettings, const char* second,
+                     const std::string& secondSettings)
+    {
+        std::string document =
+                ReplaceAll(ReadPlayerData("video/stereo-depth-output.script"), "PICTURE_PATH", m_picture);
+        document = Replace(document, kTemporalFirstSlot, first);
+        document = Replace(document, kTemporalSecondSlot, second);
+        document = Replace(document, "RECTIFICATION_SETTINGS", firstSettings);
+        document = Replace(document, "DEPTH_SETTINGS", secondSettings);
+        const std::string png = PlayToFrame(m_folder, name, document, 3, m_output);
+        EXPECT_FALSE(png.empty()) << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        return png;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+    std::string m_picture = m_folder.Disk("halves.png");
+};
+
+TEST_F(PlayerTemporalNodesPeerGpuTest, StillPicturesKeepTheirColoursThroughTheFiltersAndLeaveNoDifference)
+{
+    // Red over blue, 16 x 16.
+    ASSERT_EQ(RunCommand("convert -size 16x8 xc:red -size 16x8 xc:blue -append PNG32:" + ShellQuote(m_picture)), 0);
+    // The maximum of still frames is the frame; Retime without a flow node
+    // passes it on.
+    const std::string filtered = Play("filtered", "BAFECAF0-38D1-4FC1-BC61-485EE8E56415", NumberSetting("Mode", "1"),
+                                      "9FE99524-A669-4737-9BA0-D46B8A4EAC93", NumberSetting("Frame Rate", "10"));
+    ASSERT_FALSE(filtered.empty());
+    ExpectRgbNear(PixelRgb(filtered, 32, 12), {255, 0, 0}, 2, "top");
+    ExpectRgbNear(PixelRgb(filtered, 32, 52), {0, 0, 255}, 2, "bottom");
+
+    // The difference of a still picture with its earlier frames is black;
+    // motion blur without velocities passes it on.
+    const std::string difference =
+            Play("difference", "D222F75F-437A-4ECB-AE0A-3345534DF8FB", NumberSetting("Num Frames", "3"),
+                 "8A4CBD4A-0009-4664-8048-2AFA702DEF21", NumberSetting("Motion Blur Amount", "2"));
+    ASSERT_FALSE(difference.empty());
+    ExpectRgbNear(PixelRgb(difference, 32, 12), {0, 0, 0}, 2, "top");
+    ExpectRgbNear(PixelRgb(difference, 32, 52), {0, 0, 0}, 2, "bottom");
+}
+
+} // namespace
