@@ -24,6 +24,7 @@
 #include "fwdfx/video/FwdVideoRenderSourceNode.h"
 #include "fwdfx/video/FwdVideoResizeNode.h"
 #include "fwdfx/video/FwdVideoSourceNode.h"
+#include "fwdfx/video/FwdVideoFaceTrackerNode.h"
 #include "fwdfx/video/FwdVideoStereoNodes.h"
 #include "fwdfx/video/FwdVideoTemporalNodes.h"
 #include "fwdfx/video/FwdVideoTransformNode.h"
@@ -79,6 +80,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoTemporalFilterNode", &CreateNodeOf<FwdVideoTemporalFilterNode>},
         {"FwdVideoRetimeNode", &CreateNodeOf<FwdVideoRetimeNode>},
         {"FwdVideoMotionBlurNode", &CreateNodeOf<FwdVideoMotionBlurNode>},
+        {"FwdVideoFaceTrackerNode", &CreateNodeOf<FwdVideoFaceTrackerNode>},
     };
     return ListOf(kClasses);
 }
