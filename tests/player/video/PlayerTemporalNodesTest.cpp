@@ -1,4 +1,4 @@
-// Video nodes that work across time in a played document: a still picture
+// Video nodes that work across time (and the face tracker) in a played document: a still picture
 // read from the disk goes through two of them in a chain whose output the
 // output renderer draws over the frame (the chain of the stereo document,
 // its two nodes swapped for these types).
@@ -51,6 +51,13 @@ TEST_F(PlayerTemporalNodesPeerGpuTest, StillPicturesKeepTheirColoursThroughTheFi
     ASSERT_FALSE(filtered.empty());
     ExpectRgbNear(PixelRgb(filtered, 32, 12), {255, 0, 0}, 2, "top");
     ExpectRgbNear(PixelRgb(filtered, 32, 52), {0, 0, 255}, 2, "bottom");
+
+    // A face tracker without a training database does nothing: the picture
+    // passes through it and the temporal filter unchanged.
+    const std::string face = Play("face", "B1B33D27-03CC-442B-8205-ED479B23F5B9", NumberSetting("Frame Skips", "1"),
+                                  "BAFECAF0-38D1-4FC1-BC61-485EE8E56415", NumberSetting("Mode", "1"));
+    ASSERT_FALSE(face.empty());
+    ExpectRgbNear(PixelRgb(face, 32, 12), {255, 0, 0}, 2, "top through the face tracker");
 
     // The difference of a still picture with its earlier frames is black;
     // motion blur without velocities passes it on.
