@@ -404,6 +404,40 @@ public:
                                                     RenderContext* context, float blendAmount);
     // ---- end of stereo
 
+    // ---- motion: optical flow, velocity blends and block motion vectors
+    // A velocity image (flow field) holds in red and green the displacement
+    // in pixels (x to the right, y downwards in texel order) of the level it
+    // was computed at, blue and alpha 0, in kFlowFormat. Results are
+    // borrowed from the render-target cache; null without the effect or an
+    // input.
+    static constexpr Format kFlowFormat = Platform::Gpu::FORMAT_R32G32_FLOAT;
+    static constexpr int32_t kMaxFlowLevels = 16;
+    static constexpr int32_t kSimpleFlowLevels = 5;
+    // Iterative gradient flow over pyramids of max(1, min(levels, 16))
+    // levels; the result has the current frame's size. Each coarser level's
+    // flow is doubled into the finer level's guess, and the search starts at
+    // that guess.
+    D3D11::RenderTarget* OpticalFlowTrack(D3D11::Texture* current, D3D11::Texture* previous, int32_t levels,
+                                          RenderContext* context);
+    // Normal-flow accumulation over five levels.
+    D3D11::RenderTarget* OpticalFlowSimple(D3D11::Texture* current, D3D11::Texture* previous, RenderContext* context);
+    // The current velocity mixed with the previous one where they agree in
+    // direction: blendWeight is the previous velocity's weight, threshold
+    // the directional dependence. Same size and format as the current.
+    D3D11::RenderTarget* BlendOpticalFlow(float blendWeight, D3D11::Texture* current, D3D11::Texture* previous,
+                                          float threshold, RenderContext* context);
+    // (atan2(y, x) x 0.1608493, |v| x scale, 0, 1) as R16G16_FLOAT.
+    D3D11::RenderTarget* GetVelocityAngleMagnitude(float scale, D3D11::Texture* velocities, RenderContext* context);
+    // (|v| x scale) in red, green and blue, alpha 1, in the given format.
+    D3D11::RenderTarget* GetVelocityMagnitudes(float scale, D3D11::Texture* velocities, Format format,
+                                               RenderContext* context);
+    // One vector per 8 x 8 block (the displacement from the previous frame
+    // to the current one; zero is the first candidate, then odd offsets up
+    // to 15): a borrowed R16G16_FLOAT target of ceil(W / 8) x ceil(H / 8).
+    D3D11::RenderTarget* MotionVectorEstimate(D3D11::Texture* current, D3D11::Texture* previous,
+                                              RenderContext* context);
+    // ---- end of motion
+
 private:
     D3D11::RenderTarget* ApplyColourKeyMaskWith(BaseShader* effect, const char* technique, D3D11::Texture* input,
                                                 int32_t useAlpha, int32_t invert, bool confidence,
