@@ -117,6 +117,22 @@ void VideoTemporalFilterNode::ProcessImage(RenderContext* context, D3D11::Render
     m_ringIndex = (i + 1) % kHistory;
 }
 
+// ---- the flow readers
+
+int32_t VideoFlowReaderNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
+    out.PushBack(&m_frameRate);
+    out.PushBack(&m_motionBlurAmount);
+    return base + 2;
+}
+
+int32_t VideoFlowReaderNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_opticalFlowNode);
+    return 1 + VideoProcessingBaseNode::GetNodeInputs(out);
+}
+
 // ---- retime
 
 VideoRetimeNode::~VideoRetimeNode() { GiveBackHeld(); }
@@ -126,20 +142,6 @@ void VideoRetimeNode::GiveBackHeld()
     GiveBackTemporal(m_heldFrame);
     GiveBackTemporal(m_heldFlow);
     m_lastCaptureTime = -1.0f;
-}
-
-int32_t VideoRetimeNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_frameRate);
-    out.PushBack(&m_motionBlurAmount);
-    return base + 2;
-}
-
-int32_t VideoRetimeNode::GetNodeInputs(Scenegraph::NodeInputList& out)
-{
-    out.PushBack(&m_opticalFlowNode);
-    return 1 + VideoProcessingBaseNode::GetNodeInputs(out);
 }
 
 void VideoRetimeNode::ReleaseFrameResources()
@@ -175,20 +177,6 @@ void VideoRetimeNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*&
 }
 
 // ---- motion blur
-
-int32_t VideoMotionBlurNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = VideoProcessingBaseNode::GetEnvelopes(out);
-    out.PushBack(&m_frameRate);
-    out.PushBack(&m_motionBlurAmount);
-    return base + 2;
-}
-
-int32_t VideoMotionBlurNode::GetNodeInputs(Scenegraph::NodeInputList& out)
-{
-    out.PushBack(&m_opticalFlowNode);
-    return 1 + VideoProcessingBaseNode::GetNodeInputs(out);
-}
 
 void VideoMotionBlurNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                        D3D11::RenderTarget* inColour)

@@ -48,38 +48,42 @@ public:
     int32_t m_filterMode = 0;
 };
 
-class VideoRetimeNode : public VideoProcessingBaseNode {
+// What Retime and Video Motion Blur share: the "Optical Flow Node" input
+// (listed first) and the "Frame Rate" and "Motion Blur Amount" envelopes.
+class VideoFlowReaderNode : public VideoProcessingBaseNode {
 public:
-    ~VideoRetimeNode() override;
+    explicit VideoFlowReaderNode(int32_t maxFlowLinks) : m_opticalFlowNode("Optical Flow Node", maxFlowLinks) {}
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+
+    // The node whose output is the flow field (signed pixels in red and green).
+    ImageNodeInput m_opticalFlowNode;
+    Scenegraph::Envelope m_frameRate{"Frame Rate", 30.0f};
+    Scenegraph::Envelope m_motionBlurAmount{"Motion Blur Amount", 1.0f};
+};
+
+class VideoRetimeNode : public VideoFlowReaderNode {
+public:
+    VideoRetimeNode() : VideoFlowReaderNode(1) {}
+    ~VideoRetimeNode() override;
     // Also gives back the held frame and flow: a node that stops playing
     // holds nothing, and the next frame it plays captures afresh.
     void ReleaseFrameResources() override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
-    // The node whose output is the flow field (signed pixels in red and green).
-    ImageNodeInput m_opticalFlowNode{"Optical Flow Node", 1};
     D3D11::RenderTarget* m_heldFrame = nullptr;
     D3D11::RenderTarget* m_heldFlow = nullptr;
     float m_lastCaptureTime = -1.0f;
-    Scenegraph::Envelope m_frameRate{"Frame Rate", 30.0f};
-    Scenegraph::Envelope m_motionBlurAmount{"Motion Blur Amount", 1.0f};
 
 private:
     void GiveBackHeld();
 };
 
-class VideoMotionBlurNode : public VideoProcessingBaseNode {
+// "Frame Rate" is listed but not used.
+class VideoMotionBlurNode : public VideoFlowReaderNode {
 public:
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
-    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    VideoMotionBlurNode() : VideoFlowReaderNode(ImageNodeInput::kMaxLinks) {}
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
-
-    ImageNodeInput m_opticalFlowNode{"Optical Flow Node"};
-    // Listed, not used.
-    Scenegraph::Envelope m_frameRate{"Frame Rate", 30.0f};
-    Scenegraph::Envelope m_motionBlurAmount{"Motion Blur Amount", 1.0f};
 };
 
 } // namespace Tessarine::Fwd

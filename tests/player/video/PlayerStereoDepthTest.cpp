@@ -2,7 +2,7 @@
 // the disk (the right view the left one moved right by a known number of
 // pixels) goes through "Stereo Image Rectification" and "Depth From Stereo
 // Pair", whose output the output renderer draws over the frame.
-#include "PlayerTestSupport.h"
+#include "PlayerPictureChain.h"
 
 #include "support/NoDisplay.h"
 
@@ -34,13 +34,8 @@ protected:
     std::string Play(const std::string& name, const std::string& picture, const std::string& rectification,
                      const std::string& depth)
     {
-        std::string document = ReplaceAll(ReadPlayerData("video/stereo-depth-output.script"), "PICTURE_PATH", picture);
-        document = Replace(document, "RECTIFICATION_SETTINGS", rectification);
-        document = Replace(document, "DEPTH_SETTINGS", depth);
-        const std::string png = PlayToFrame(m_folder, name, document, 3, m_output);
-        EXPECT_FALSE(png.empty()) << m_output;
-        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
-        return png;
+        return PlayPictureChain(m_folder, name, picture, {"392D7CC8-13C2-434A-AC75-CB0E5F615964", rectification},
+                                {"160F2366-A5F0-45AE-989F-EF85DA671DB0", depth}, m_output);
     }
 
     NoDisplay m_noDisplay;

@@ -1,8 +1,7 @@
-// Video nodes that work across time (and the face tracker) in a played document: a still picture
-// read from the disk goes through two of them in a chain whose output the
-// output renderer draws over the frame (the chain of the stereo document,
-// its two nodes swapped for these types).
-#include "PlayerTestSupport.h"
+// Video nodes that work across time, and the face tracker, in a played
+// document: a still picture read from the disk goes through two of them in
+// a chain whose output the output renderer draws over the frame.
+#include "PlayerPictureChain.h"
 
 #include "support/NoDisplay.h"
 
@@ -14,24 +13,12 @@ using namespace TessTest;
 
 namespace {
 
-constexpr const char* kTemporalFirstSlot = "392D7CC8-13C2-434A-AC75-CB0E5F615964";
-constexpr const char* kTemporalSecondSlot = "160F2366-A5F0-45AE-989F-EF85DA671DB0";
-
 class PlayerTemporalNodesPeerGpuTest : public ::testing::Test {
 protected:
     std::string Play(const std::string& name, const char* first, const std::string& firstSettings, const char* second,
                      const std::string& secondSettings)
     {
-        std::string document =
-                ReplaceAll(ReadPlayerData("video/stereo-depth-output.script"), "PICTURE_PATH", m_picture);
-        document = Replace(document, kTemporalFirstSlot, first);
-        document = Replace(document, kTemporalSecondSlot, second);
-        document = Replace(document, "RECTIFICATION_SETTINGS", firstSettings);
-        document = Replace(document, "DEPTH_SETTINGS", secondSettings);
-        const std::string png = PlayToFrame(m_folder, name, document, 3, m_output);
-        EXPECT_FALSE(png.empty()) << m_output;
-        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
-        return png;
+        return PlayPictureChain(m_folder, name, m_picture, {first, firstSettings}, {second, secondSettings}, m_output);
     }
 
     NoDisplay m_noDisplay;
