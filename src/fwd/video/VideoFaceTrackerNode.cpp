@@ -1,5 +1,8 @@
 #include "fwd/video/VideoFaceTrackerNode.h"
 
+#include "core/math/Colour.h"
+#include "core/math/Vector2.h"
+#include "core/renderer/BaseDrawContext.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -71,6 +74,23 @@ FacePoint Mean(const FaceRecord& r, int first, int last)
     }
     const float n = float(last - first + 1);
     return {m.x / n, m.y / n};
+}
+
+// The face rectangle (normalised, y up) as four lines over the bound target,
+// drawn in normalised device coordinates.
+void DrawFaceOutline(const float rect[4], const Core::Colour& colour)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    Core::BaseDrawContext* draw = device ? device->GetDrawContext() : nullptr;
+    if (!draw) return;
+    const Core::Matrix44 view = draw->m_view, projection = draw->m_projection;
+    draw->m_view.SetIdentity();
+    draw->m_projection.SetIdentity();
+    const float l = rect[0], t = rect[1], r = rect[2], b = rect[3];
+    const Core::Vector2 points[8] = {{l, t}, {r, t}, {r, t}, {r, b}, {r, b}, {l, b}, {l, b}, {l, t}};
+    draw->DrawLines(points, 4, colour);
+    draw->m_view = view;
+    draw->m_projection = projection;
 }
 
 } // namespace
@@ -323,10 +343,13 @@ void VideoFaceTrackerNode::ProcessImage(RenderContext* context, D3D11::RenderTar
     }
     if (m_outputMode != kOriginalImage)
         m_geometry->RenderMask(context, m_outputMode == kFaceMask ? nullptr : delayed->GetTexture());
+    if (m_showBoundingBoxes) {
+        for (const FaceRecord& face : m_faces) DrawFaceOutline(face.m_rect, Core::Colour(1.0f, 1.0f, 1.0f, 0.6f));
+        if (tracked.m_valid) DrawFaceOutline(tracked.m_rect, Core::Colour(1.0f, 0.5f, 0.5f, 0.8f));
+    }
     device->PopRenderTargets();
     GiveBackFaceTarget(delayed);
     outColour = composed;
-    (void)tracked;
 }
 
 } // namespace Tessarine::Fwd

@@ -7,7 +7,7 @@
 // face (eye and mouth openness, feature positions, eye separation, head
 // bank) into 18 output envelopes and publishes the landmarks. Its output is
 // the input of two processed steps earlier, so that what it draws over it
-// (the face mask) lines up with the face data.
+// (the face mask, the faces' outlines) lines up with the face data.
 //
 // The worker threads come from the input-devices layer through
 // SetFaceTrackingHandlerFactory; until one is installed (and without a

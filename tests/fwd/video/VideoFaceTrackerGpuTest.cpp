@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -180,12 +181,22 @@ TEST_F(VideoFaceTrackerGpuTest, FrameSkipsThinTheStepsAndTheOutputIsTwoStepsLate
 
         // With a face the fit gets the full image, and output mode 0 draws
         // the delayed image into a composed target.
-        g_faceTrackerDouble->m_faces.push_back(FaceTrackerLandmarks(0.3f, 0.0f));
+        // With bounding boxes, the face's rectangle (the middle half of the
+        // image) is outlined in white over it.
+        FaceRecord face = FaceTrackerLandmarks(0.3f, 0.0f);
+        const float rect[4] = {-0.5f, 0.5f, 0.5f, -0.5f};
+        std::copy(rect, rect + 4, face.m_rect);
+        g_faceTrackerDouble->m_faces.push_back(face);
         node.m_frameSkips = 0;
+        node.m_showBoundingBoxes = 1;
         D3D11::RenderTarget* out = Run(node, 1.0f);
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(out->GetFormat(), Gpu::FORMAT_R8G8B8A8_UNORM);
-        EXPECT_NEAR(ReadPixels(out)[0].r, 153, 1); // the frame-6 image
+        const std::vector<Rgba> pixels = ReadPixels(out);
+        EXPECT_NEAR(Pixel(pixels, 0, 0, 16).r, 153, 1); // the frame-6 image
+        EXPECT_EQ(Pixel(pixels, 8, 4, 16).b, 0) << "inside the outline";
+        EXPECT_EQ(Pixel(pixels, 1, 4, 16).b, 0) << "outside the outline";
+        EXPECT_GT(std::max(Pixel(pixels, 3, 4, 16).b, Pixel(pixels, 4, 4, 16).b), 100) << "on the left edge";
         EXPECT_EQ(g_faceTrackerDouble->m_trackings, 1);
         Cache().UnlockRenderTarget(out);
     }
