@@ -73,9 +73,6 @@ void VideoDepthFromStereoNode::ProcessImage(RenderContext* context, D3D11::Rende
     if (!inColour) return;
     VisionProcessingUtils& vision = GetVisionUtils();
     D3D11::Texture* input = inColour->GetTexture();
-    const int32_t width = int32_t(inColour->GetWidth());
-    const int32_t height = int32_t(inColour->GetHeight());
-
     D3D11::RenderTarget* smoothed = vision.Smooth(input, context, nullptr);
     if (smoothed) {
         vision.SmoothInPlace(smoothed, context);
@@ -146,8 +143,6 @@ void VideoDepthFromStereoNode::ProcessImage(RenderContext* context, D3D11::Rende
     for (D3D11::TextureArray* volume : volumes) GiveBackStereoVolume(volume);
     GiveBackStereoTarget(smoothed);
     GiveBackStereoTarget(lumaMask);
-    (void)width;
-    (void)height;
 }
 
 // ---- rectification
