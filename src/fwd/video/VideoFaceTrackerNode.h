@@ -66,7 +66,7 @@ void SetFaceTrackingHandlerFactory(FaceTrackingHandlerFactory factory);
 
 class VideoFaceTrackerNode : public VideoProcessingBaseNode {
 public:
-    static constexpr uint32_t kPrime = 2383;
+    static constexpr uint32_t kPrime = 2141;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
     static constexpr int32_t kOutputs = 18;
     static constexpr int32_t kHistory = 4;

@@ -5,6 +5,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "fwd/geometry/FacialTrackingGeometryNode.h"
 #include "fwd/video/VideoFaceTrackerNode.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,13 @@ TEST_F(VideoFaceTrackerGpuTest, MeasuresOfTheLandmarksGoIntoTheOutputs)
     }
     EXPECT_NE(node.GetLandmarkBuffer(), nullptr);
     EXPECT_EQ(node.GetLandmarkRecord().m_valid, 1);
+    // A facial tracking geometry linked to the tracker takes its landmarks.
+    Tessarine::Fwd::FacialTrackingGeometryNode geometry;
+    geometry.m_faceTrackerSource.AddLink(&node);
+    ASSERT_EQ(geometry.m_faceTrackerSource.GetNumLinks(), 1u);
+    geometry.UpdateFromTracker();
+    EXPECT_FLOAT_EQ(geometry.GetLandmarks()[42][1], node.GetLandmarkRecord().m_landmarks[42][1]);
+    EXPECT_FLOAT_EQ(geometry.GetLandmarks()[67][1], -0.5f);
 
     // No face: the positions go to 0 and the separation to 1.
     g_faceTrackerDouble->m_landmarks = FaceRecord();
