@@ -13,6 +13,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/Shader.h"
+#include "fwd/video/VideoFaceTrackerNode.h"
 
 #include <algorithm>
 #include <vector>
@@ -92,6 +93,7 @@ FacialTrackingGeometryNode::FacialTrackingGeometryNode()
 {
     for (uint32_t id : kMaterialTypeIds) m_materialInput.AddAcceptedType(id);
     m_colourRamp.AddAcceptedType(kColourRampTypeId);
+    m_faceTrackerSource.AddAcceptedType(VideoFaceTrackerNode::kPrime);
     m_visible.Evaluate(0.0f);
     using P = TessarineResource::MaterialParameters;
     m_material.m_modes[P::kLit] = 1;
@@ -150,8 +152,11 @@ void FacialTrackingGeometryNode::ResolveGenerator()
 void FacialTrackingGeometryNode::UpdateFromTracker()
 {
     ResolveGenerator();
-    // The video face tracker that feeds "Face Tracker Source" is not part
-    // of the engine yet: landmarks come through UpdateFacePoints.
+    // The first linked node, when it is a video face tracker that found a face.
+    Scenegraph::BaseNode* linked = m_faceTrackerSource.GetNumLinks() ? m_faceTrackerSource.GetNode(0) : nullptr;
+    if (!linked || !linked->IsKindOf(VideoFaceTrackerNode::kTypeId)) return;
+    const FaceRecord& record = static_cast<VideoFaceTrackerNode*>(linked)->GetLandmarkRecord();
+    if (record.m_valid) UpdateFacePoints(record.m_landmarks);
 }
 
 void FacialTrackingGeometryNode::CreateBuffers()

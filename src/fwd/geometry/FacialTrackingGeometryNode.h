@@ -72,8 +72,8 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
 
-    // The landmarks of the linked tracker when it found a face; until a
-    // tracker can be linked this only resolves the generator effect.
+    // The landmarks of the linked video face tracker when it found a face
+    // (the generator effect resolved first).
     void UpdateFromTracker();
     // New landmarks (68 points of x, y); ignored without a generator effect.
     // The second argument is not read.

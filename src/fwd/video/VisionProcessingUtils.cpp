@@ -78,6 +78,7 @@ VisionProcessingUtils::VisionProcessingUtils() = default;
 
 VisionProcessingUtils::~VisionProcessingUtils()
 {
+    SetStereoEffectInUse(nullptr);
     ReleaseShared(m_mainEffect, g_mainEffect);
     ReleaseShared(m_matchingEffect, g_matchingEffect);
     ReleaseShared(m_blockMatchEffect, g_blockMatchEffect);

@@ -41,6 +41,7 @@ class RawBuffer;
 class RenderTarget;
 class StructuredBuffer;
 class Texture;
+class TextureArray;
 } // namespace Tessarine::D3D11
 
 namespace Tessarine::Scenegraph {
@@ -260,7 +261,7 @@ public:
     // The input with the mean absolute difference x alpha as its alpha.
     D3D11::RenderTarget* DifferenceWeightAlpha(float alpha, D3D11::Texture* input, D3D11::Texture* previous,
                                                RenderContext* context);
-    // The previous frame carried along the flow (centred on 0.5) by alpha.
+    // The previous frame carried along the flow (signed pixels) by alpha.
     D3D11::RenderTarget* Retime(D3D11::Texture* input, D3D11::Texture* previous, D3D11::Texture* flow, float alpha,
                                 RenderContext* context);
     // The input smeared back along the flow by alpha.
@@ -359,6 +360,49 @@ public:
     D3D11::RenderTarget* ApplyColourKeyMaskHSV(float threshold, D3D11::Texture* input, const float key[4],
                                                const float tolerance[3], float scale, int32_t useAlpha,
                                                int32_t invert, bool confidence, RenderContext* context);
+
+    // ---- stereo disparity and bilateral smoothing (the stereo effect)
+    // The stereo image holds the left eye's view in its left half and the
+    // right eye's in its right half. An error volume is a four-slice
+    // R8G8B8A8_UNORM array of half the image's width borrowed from the
+    // cache (give it back with the cache's UnlockTextureArray): slice s,
+    // channel c holds the matching error (0 to 1) of candidate 4s + c of
+    // kDisparityCandidates. Null (or nothing drawn) without the effect.
+    static constexpr int32_t kDisparityCandidates = 16;
+    // The effect the stereo operations use: the given one (null: the shared
+    // stereo effect). One reference is held.
+    void SetStereoEffectInUse(BaseShader* effect);
+    BaseShader* GetStereoEffectInUse();
+    D3D11::TextureArray* GenerateDisparityArray(float interocularDistance, D3D11::Texture* stereo,
+                                                float backPlaneBias, bool leftEye, RenderContext* context);
+    // Colour-weighted mean over 5 x 5 (kernel size below 9) or 21 x 21.
+    D3D11::TextureArray* SmoothDisparityArray(D3D11::Texture* colour, D3D11::TextureArray* volume,
+                                              float edgeThreshold, int32_t kernelSize, bool leftEye,
+                                              RenderContext* context);
+    D3D11::TextureArray* DownsampleDisparities(D3D11::TextureArray* volume, RenderContext* context);
+    D3D11::TextureArray* UpsampleDisparities(D3D11::Texture* fineColour, D3D11::Texture* coarseColour,
+                                             D3D11::TextureArray* fine, D3D11::TextureArray* coarse, bool leftEye,
+                                             float coarseWeight, RenderContext* context);
+    // Three coarser levels smoothed and carried back up to the full size.
+    D3D11::TextureArray* RefineDisparityPyramid(D3D11::Texture* stereo, D3D11::TextureArray* volume,
+                                                float edgeThreshold, bool leftEye, RenderContext* context);
+    // (d / 16, d / 16, d / 16, 1) with d the best candidate and its sub-step,
+    // in an R8G8B8A8_UNORM target of the volume's size.
+    D3D11::RenderTarget* GetBestDisparityWeight(D3D11::TextureArray* volume, RenderContext* context);
+    // White where both eyes' disparities lie strictly between near and far.
+    D3D11::RenderTarget* GenerateMaskFromDisparity(D3D11::Texture* left, D3D11::Texture* right,
+                                                   D3D11::Texture* colour, float nearClip, float farClip,
+                                                   RenderContext* context);
+    // Three times the errors of one candidate (0 to 15) in grey, in its cell
+    // of a 4 x 4 grid over the bound target.
+    void CopyDisparityToScreen(D3D11::TextureArray* volume, int32_t candidate, RenderContext* context);
+    // Edge-aware smoothing of the difference image (15 x 15) or of the
+    // colour image itself (11 x 11 every other texel), mixed in by blend.
+    D3D11::RenderTarget* SolveBilateralKernel(float edgeThreshold, D3D11::Texture* difference, D3D11::Texture* colour,
+                                              RenderContext* context, float blendAmount);
+    D3D11::RenderTarget* SolveBilateralKernelColour(float edgeThreshold, D3D11::Texture* colour,
+                                                    RenderContext* context, float blendAmount);
+    // ---- end of stereo
 
     // ---- motion: optical flow, velocity blends and block motion vectors
     // A velocity image (flow field) holds in red and green the displacement
@@ -482,6 +526,7 @@ private:
     BaseShader* m_matchingEffect = nullptr;
     BaseShader* m_blockMatchEffect = nullptr;
     BaseShader* m_stereoEffect = nullptr;
+    BaseShader* m_stereoEffectInUse = nullptr; // set by SetStereoEffectInUse
     D3D11::DrawIndirectArgumentBuffer* m_indirectArguments = nullptr;
     D3D11::GenerateDrawCall* m_drawCallGenerator = nullptr;
     D3D11::ConstantBuffer* m_regionConstants = nullptr;

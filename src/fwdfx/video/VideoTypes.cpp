@@ -27,6 +27,9 @@
 #include "fwdfx/video/FwdVideoRenderSourceNode.h"
 #include "fwdfx/video/FwdVideoResizeNode.h"
 #include "fwdfx/video/FwdVideoSourceNode.h"
+#include "fwdfx/video/FwdVideoFaceTrackerNode.h"
+#include "fwdfx/video/FwdVideoStereoNodes.h"
+#include "fwdfx/video/FwdVideoTemporalNodes.h"
 #include "fwdfx/video/FwdVideoTransformNode.h"
 #include "fwdfx/video/FwdVideoUpsampleNode.h"
 
@@ -83,6 +86,13 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoGeometryImageSourceNode", &CreateNodeOf<FwdVideoGeometryImageSourceNode>},
         {"FwdVideoRealsenseStreamSourceNode", &CreateNodeOf<FwdVideoRealsenseStreamSourceNode>},
         {"FwdVideoOpticalFlowNode", &CreateNodeOf<FwdVideoOpticalFlowNode>},
+        {"FwdVideoDepthFromStereoNode", &CreateNodeOf<FwdVideoDepthFromStereoNode>},
+        {"FwdVideoStereoRectificationNode", &CreateNodeOf<FwdVideoStereoRectificationNode>},
+        {"FwdVideoFrameDifferenceNode", &CreateNodeOf<FwdVideoFrameDifferenceNode>},
+        {"FwdVideoTemporalFilterNode", &CreateNodeOf<FwdVideoTemporalFilterNode>},
+        {"FwdVideoRetimeNode", &CreateNodeOf<FwdVideoRetimeNode>},
+        {"FwdVideoMotionBlurNode", &CreateNodeOf<FwdVideoMotionBlurNode>},
+        {"FwdVideoFaceTrackerNode", &CreateNodeOf<FwdVideoFaceTrackerNode>},
     };
     return ListOf(kClasses);
 }

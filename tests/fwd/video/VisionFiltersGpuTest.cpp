@@ -273,9 +273,10 @@ TEST_F(VisionFiltersGpuTest, FiltersOfTwoImagesMatchTheirReferences)
     });
     ExpectVisionImagesNear(recoloured, expected, 0.01f, "recolour");
 
-    // Without flow (0.5 in both components) Retime gives the previous
-    // frame, and MotionBlur the image times its thirty faded taps.
-    D3D11::Texture* still = Upload(VisionFilled(6, 5, {0.5f, 0.5f, 0, 0}));
+    // Without flow (signed pixels, zero for a still scene) Retime gives the
+    // previous frame unmoved, and MotionBlur the image times its thirty
+    // faded taps.
+    D3D11::Texture* still = Upload(VisionFilled(6, 5, {0, 0, 0, 0}));
     // Sampled operations: the rasteriser's texture coordinates and the
     // sampler's fixed-point weights blend in a little of the neighbours.
     constexpr float kSampled = 0.01f;

@@ -298,8 +298,8 @@ float4 DifferenceWeightAlphaPS(PassVertex v) : SV_Target
     return float4(c, saturate(0.333 * (d.r + d.g + d.b) * Alpha));
 }
 
-// Follows the flow (stored around 0.5) backwards through the previous frame
-// in 30 steps, averaging what it passes.
+// Follows the flow (signed pixels) backwards through the previous frame in
+// 30 steps, averaging what it passes: a still scene stays where it is.
 float4 RetimePS(PassVertex v) : SV_Target
 {
     const float2 texel = 1.0 / float2(VisionTextureSize(CurrentDeltaTexture));
@@ -307,7 +307,7 @@ float4 RetimePS(PassVertex v) : SV_Target
     float4 sum = float4(0, 0, 0, 0);
     for (int i = 0; i < 30; ++i) {
         sum += PrevPyramidTexture.SampleLevel(LinearClamp, uv, 0) / 30.0;
-        uv -= (CurrentDeltaTexture.SampleLevel(LinearClamp, uv, 0).xy - 0.5) * Alpha / 30.0 * texel;
+        uv -= CurrentDeltaTexture.SampleLevel(LinearClamp, uv, 0).xy * Alpha / 30.0 * texel;
     }
     return sum;
 }

@@ -1,0 +1,69 @@
+#pragma once
+// The video nodes of side-by-side stereo images (the left eye's view in the
+// left half, the right eye's in the right half).
+//
+// VideoDepthFromStereoNode: a disparity image of half the input's width for
+// either eye, or a mask of the pixels whose disparity lies inside a window
+// in both eyes (optionally combined with a luminance mask), or the luminance
+// mask itself, or a grid of the 16 candidates' errors. Both eyes run every
+// frame, whatever is shown.
+//
+// VideoStereoRectificationNode: the right view moved, turned and scaled onto
+// the left by a 2D transform; the aligned pair side by side, or ten times
+// the difference of the two views for lining them up by eye.
+
+#include "fwd/video/VideoProcessingBaseNode.h"
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+
+class VideoDepthFromStereoNode : public VideoProcessingBaseNode {
+public:
+    static constexpr int32_t kMaxDisparityLevels = 16;
+    static constexpr int32_t kMaxBlurIterations = 30;
+    // The diagnostic grid's size.
+    static constexpr int32_t kGridWidth = 1920;
+    static constexpr int32_t kGridHeight = 1080;
+
+    ~VideoDepthFromStereoNode() override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+    // The effect the disparity operations use (null: the shared one).
+    void SetStereoEffect(BaseShader* effect);
+
+    Scenegraph::Envelope m_maxSeparation{"Max Separation", 0.1f};
+    Scenegraph::Envelope m_edgeThreshold{"Segmentation Edge Threshold", 0.2f};
+    Scenegraph::Envelope m_backPlaneBias{"Back Plane Bias", 0.1f};
+    Scenegraph::Envelope m_nearClip{"Near Clip", 0.0f};
+    Scenegraph::Envelope m_farClip{"Far Clip", 1.0f};
+    Scenegraph::Envelope m_lumaMaskHardness{"Luma Mask Hardness", 5.0f};
+    Scenegraph::Envelope m_lumaMaskThreshold{"Luma Mask Threshold", 0.2f};
+    Scenegraph::Envelope m_lumaMaskApplyThreshold{"Luma Mask Apply Threshold", 0.2f};
+    Scenegraph::Envelope m_lumaMaskApplyRange{"Luma Mask Apply Range", 0.2f};
+    uint8_t m_outputMask = 0;
+    uint8_t m_visualiseDisparities = 0;
+    uint8_t m_showRightEye = 0;
+    uint8_t m_showLumaMask = 0;
+    uint8_t m_applyLumaMask = 0;
+    // Kept for the document; the processing always uses 16 candidates and
+    // does not blur the mask.
+    int32_t m_numDisparityLevels = kMaxDisparityLevels;
+    int32_t m_numBlurIterations = 15;
+};
+
+class VideoStereoRectificationNode : public VideoProcessingBaseNode {
+public:
+    ~VideoStereoRectificationNode() override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+
+    Scenegraph::Envelope m_translateX{"Translate X", 0.0f};
+    Scenegraph::Envelope m_translateY{"Translate Y", 0.0f};
+    Scenegraph::Envelope m_rotate{"Rotate", 0.0f};
+    Scenegraph::Envelope m_scaleX{"Scale X", 1.0f};
+    Scenegraph::Envelope m_scaleY{"Scale Y", 1.0f};
+    uint8_t m_showLineup = 0;
+};
+
+} // namespace Tessarine::Fwd

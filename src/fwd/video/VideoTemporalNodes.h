@@ -1,0 +1,89 @@
+#pragma once
+// The video nodes that work across time. Their images from earlier frames
+// are render targets borrowed from the cache and kept across frames.
+//
+// VideoFrameDifferenceNode: the difference of the image with each of the
+// last 1 to 4 images, the older ones weighted 0.6, 0.42, 0.294 and added.
+// VideoTemporalFilterNode: minimum, maximum or mean of the image and the
+// last four. Both restart their history whenever the node was disabled or
+// out of its time range (ReleaseFrameResources).
+// VideoRetimeNode: holds a frame and the linked node's flow field at a
+// lower frame rate and, between captures, carries the held frame along the
+// held flow by "Motion Blur Amount" x the seconds since the capture.
+// VideoMotionBlurNode: smears the image along the linked node's velocities.
+
+#include "fwd/video/VideoProcessingBaseNode.h"
+
+namespace Tessarine::Fwd {
+
+class VideoFrameDifferenceNode : public VideoProcessingBaseNode {
+public:
+    static constexpr int32_t kMaxHistory = 4;
+
+    ~VideoFrameDifferenceNode() override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ReleaseFrameResources() override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+
+    D3D11::RenderTarget* m_history[kMaxHistory] = {}; // newest first
+    int32_t m_historyDepth = 2;
+    int32_t m_absolute = 1;
+    Scenegraph::Envelope m_intensityScale{"Intensity Scale", 1.0f};
+};
+
+class VideoTemporalFilterNode : public VideoProcessingBaseNode {
+public:
+    static constexpr int32_t kHistory = 4;
+
+    ~VideoTemporalFilterNode() override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ReleaseFrameResources() override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+
+    D3D11::RenderTarget* m_history[kHistory] = {}; // a ring; m_ringIndex is the oldest
+    // Listed for the document; the filter does not read it.
+    Scenegraph::Envelope m_differenceTolerance{"Difference Tolerance", 0.0f};
+    int32_t m_kernelWidth = 4;
+    int32_t m_ringIndex = 0;
+    int32_t m_filterMode = 0;
+};
+
+// What Retime and Video Motion Blur share: the "Optical Flow Node" input
+// (listed first) and the "Frame Rate" and "Motion Blur Amount" envelopes.
+class VideoFlowReaderNode : public VideoProcessingBaseNode {
+public:
+    explicit VideoFlowReaderNode(int32_t maxFlowLinks) : m_opticalFlowNode("Optical Flow Node", maxFlowLinks) {}
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+
+    // The node whose output is the flow field (signed pixels in red and green).
+    ImageNodeInput m_opticalFlowNode;
+    Scenegraph::Envelope m_frameRate{"Frame Rate", 30.0f};
+    Scenegraph::Envelope m_motionBlurAmount{"Motion Blur Amount", 1.0f};
+};
+
+class VideoRetimeNode : public VideoFlowReaderNode {
+public:
+    VideoRetimeNode() : VideoFlowReaderNode(1) {}
+    ~VideoRetimeNode() override;
+    // Also gives back the held frame and flow: a node that stops playing
+    // holds nothing, and the next frame it plays captures afresh.
+    void ReleaseFrameResources() override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+
+    D3D11::RenderTarget* m_heldFrame = nullptr;
+    D3D11::RenderTarget* m_heldFlow = nullptr;
+    float m_lastCaptureTime = -1.0f;
+
+private:
+    void GiveBackHeld();
+};
+
+// "Frame Rate" is listed but not used.
+class VideoMotionBlurNode : public VideoFlowReaderNode {
+public:
+    VideoMotionBlurNode() : VideoFlowReaderNode(ImageNodeInput::kMaxLinks) {}
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+};
+
+} // namespace Tessarine::Fwd

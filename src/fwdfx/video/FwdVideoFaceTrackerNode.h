@@ -1,0 +1,27 @@
+#pragma once
+// "Face Tracker": the document type of the face-tracking video node, with
+// its trained model database as a resource.
+#include "fwd/video/VideoFaceTrackerNode.h"
+#include "fwdfx/video/FwdVideoFilterNode.h"
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdVideoFaceTrackerNode : public FwdVideoFilterNode<Fwd::VideoFaceTrackerNode> {
+public:
+    FwdVideoFaceTrackerNode();
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    int32_t m_downsampleSteps = 2;
+    int32_t m_frameSkips = 0;
+    int32_t m_lowLatency = 0;
+    int32_t m_outputImageMode = 2;
+    int32_t m_showBoundingBoxes = 0;
+    FXBase::Resource* m_trainingDatabase = nullptr;
+};
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,40 @@
+#pragma once
+// "Depth From Stereo Pair" and "Stereo Image Rectification": the document
+// types of the stereo video nodes (side-by-side input, left eye left).
+#include "fwd/video/VideoStereoNodes.h"
+#include "fwdfx/video/FwdVideoFilterNode.h"
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdVideoDepthFromStereoNode : public FwdVideoFilterNode<Fwd::VideoDepthFromStereoNode> {
+public:
+    FwdVideoDepthFromStereoNode();
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    int32_t m_outputMask = 0;
+    int32_t m_numDisparityLevels = 16;
+    int32_t m_visualiseDisparities = 0;
+    int32_t m_showRightEye = 0;
+    int32_t m_showLumaMask = 0;
+    int32_t m_applyLumaMask = 0;
+    int32_t m_numBlurIterations = 15;
+    FXBase::Resource* m_shaderResource = nullptr;
+};
+
+class FwdVideoStereoRectificationNode : public FwdVideoFilterNode<Fwd::VideoStereoRectificationNode> {
+public:
+    FwdVideoStereoRectificationNode();
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    int32_t m_showLineup = 0;
+};
+
+} // namespace Tessarine::FwdFX
