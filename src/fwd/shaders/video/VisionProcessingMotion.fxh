@@ -13,6 +13,9 @@
 #define FLOW_ITERATIONS 10
 #define FLOW_MIN_DET 0.00001
 #define FLOW_MAX_STEP 4.0
+// Iterations stop once a step is below the bilinear sampler's resolution
+// (weights of 1/256 texel): smaller steps only chase its rounding.
+#define FLOW_CONVERGED (1.0 / 256.0)
 
 float MotionLoad(Texture2D image, int2 p) { return FilterLoad(image, p).r; }
 
@@ -64,7 +67,7 @@ float2 MotionTrackFlow(int2 p, float2 g, bool zeroWhenFlat)
                                   FLOW_MAX_STEP);
         f += step;
         q += step;
-        if (abs(step.x) < 0.001 && abs(step.y) < 0.001) break;
+        if (abs(step.x) < FLOW_CONVERGED && abs(step.y) < FLOW_CONVERGED) break;
     }
     return f;
 }
