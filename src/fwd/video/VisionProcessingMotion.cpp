@@ -17,13 +17,15 @@ namespace {
 
 // The images the motion passes read, unbound after each pass so that no
 // image stays bound while it is drawn into later.
-const char* const kMotionInputs[] = {"PYRAMIDTEXTURE", "PREVPYRAMIDTEXTURE", "CURRENTDELTATEXTURE", "INPUTTEXTURE"};
+const char* const kMotionInputs[] = {"PYRAMIDTEXTURE", "PREVPYRAMIDTEXTURE", "CURRENTDELTATEXTURE", "INPUTTEXTURE",
+                                     "FLOWGRADIENTTEXTURE"};
 
 } // namespace
 
 D3D11::RenderTarget* VisionProcessingUtils::FlowPyramidPasses(D3D11::Texture* current, D3D11::Texture* previous,
                                                               int32_t levels, const char* coarsest,
-                                                              const char* finer, RenderContext* context)
+                                                              const char* finer, bool withGradients,
+                                                              RenderContext* context)
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !current || !previous) return nullptr;
@@ -61,10 +63,18 @@ D3D11::RenderTarget* VisionProcessingUtils::FlowPyramidPasses(D3D11::Texture* cu
         BindTexture(effect, "CURRENTDELTATEXTURE", flow ? flow->GetTexture() : nullptr);
         BindInt(effect, "OPTICALFLOWLEVEL", int32_t(level));
         BindFloat(effect, "OPTICALFLOWSCALING", float(c->GetWidth()) / float(current->GetWidth()));
+        // The track techniques read the previous level with its gradients.
+        D3D11::RenderTarget* gradients = nullptr;
+        if (withGradients) {
+            gradients = DrawBorrowed(effect, "OpticalFlowGradients", context, int32_t(c->GetWidth()),
+                                     int32_t(c->GetHeight()), Platform::Gpu::FORMAT_R32G32B32A32_FLOAT);
+            BindTexture(effect, "FLOWGRADIENTTEXTURE", gradients ? gradients->GetTexture() : nullptr);
+        }
         D3D11::RenderTarget* finerFlow =
                 DrawBorrowed(effect, flow ? finer : coarsest, context, int32_t(c->GetWidth()),
                              int32_t(c->GetHeight()), kFlowFormat);
         for (const char* semantic : kMotionInputs) BindTexture(effect, semantic, nullptr);
+        GiveBack(gradients);
         GiveBack(flow);
         flow = finerFlow;
         if (!flow) break;
@@ -78,14 +88,14 @@ D3D11::RenderTarget* VisionProcessingUtils::OpticalFlowTrack(D3D11::Texture* cur
                                                              int32_t levels, RenderContext* context)
 {
     return FlowPyramidPasses(current, previous, std::clamp(levels, 1, kMaxFlowLevels), "OpticalFlowTrack0",
-                             "OpticalFlowTrack", context);
+                             "OpticalFlowTrack", true, context);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::OpticalFlowSimple(D3D11::Texture* current, D3D11::Texture* previous,
                                                               RenderContext* context)
 {
     return FlowPyramidPasses(current, previous, kSimpleFlowLevels, "OpticalFlowSimple0", "OpticalFlowSimple",
-                             context);
+                             false, context);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::BlendOpticalFlow(float blendWeight, D3D11::Texture* current,

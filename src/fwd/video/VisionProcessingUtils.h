@@ -513,9 +513,11 @@ private:
 
     // The flow estimators' shared loop: grey pyramids of both frames, the
     // coarsest technique at the last level and the finer one above it, each
-    // reading the coarser flow.
+    // reading the coarser flow (and, withGradients, the previous level's
+    // grey value and gradients drawn before it).
     D3D11::RenderTarget* FlowPyramidPasses(D3D11::Texture* current, D3D11::Texture* previous, int32_t levels,
-                                           const char* coarsest, const char* finer, RenderContext* context);
+                                           const char* coarsest, const char* finer, bool withGradients,
+                                           RenderContext* context);
 
     // The flipped technique of a family ("Name", "NameFlippedX", "NameFlippedY",
     // "NameFlippedXY") with the input's last column and row bound.

@@ -128,6 +128,49 @@ TEST_F(VisionMotionGpuTest, PyramidFlowAgreesWithOpenCVLucasKanade)
     EXPECT_GT(points, 10) << peer;
 }
 
+TEST_F(VisionMotionGpuTest, NormalFlowIgnoresSmallChangesAndMagnitudesScale)
+{
+    // A frame brightened by 20 / 255 everywhere (below the 0.1 change
+    // floor) gives no flow; a moved texture gives flow where it changed.
+    std::vector<uint8_t> brighter = MotionPattern(0, 0);
+    for (size_t i = 0; i < brighter.size(); ++i)
+        if (i % 4 != 3) brighter[i] = uint8_t(std::min(255, brighter[i] + 20));
+    Tessarine::Core::Ref<D3D11::Texture> previous = MakeTexture(kMotionWidth, kMotionHeight, MotionPattern(0, 0)),
+                                         lighter = MakeTexture(kMotionWidth, kMotionHeight, brighter),
+                                         moved = MakeTexture(kMotionWidth, kMotionHeight, MotionPattern(3, 0));
+    const std::vector<float> none = Flow(m_utils.OpticalFlowSimple(lighter, previous, m_context.get()));
+    ASSERT_EQ(none.size(), size_t(kMotionWidth * kMotionHeight * 2));
+    EXPECT_EQ(*std::max_element(none.begin(), none.end()), 0.0f);
+    EXPECT_EQ(*std::min_element(none.begin(), none.end()), 0.0f);
+
+    const std::vector<float> flow = Flow(m_utils.OpticalFlowSimple(moved, previous, m_context.get()));
+    ASSERT_EQ(flow.size(), none.size());
+    // Wherever the full-size frames differ by clearly more than the floor.
+    const std::vector<uint8_t> before = MotionPattern(0, 0), after = MotionPattern(3, 0);
+    size_t changed = 0, still = 0;
+    for (size_t i = 0; i < flow.size() / 2; ++i) {
+        if (std::abs(int(after[i * 4]) - int(before[i * 4])) <= 40) continue;
+        ++changed;
+        still += std::hypot(flow[i * 2], flow[i * 2 + 1]) < 0.01f;
+    }
+    EXPECT_GT(changed, 20u);
+    EXPECT_EQ(still, 0u);
+
+    // The magnitudes of the moved flow: |v| x 2 in red, green and blue.
+    D3D11::RenderTarget* track = m_utils.OpticalFlowTrack(moved, previous, 3, m_context.get());
+    ASSERT_TRUE(track);
+    D3D11::RenderTarget* magnitudes = m_utils.GetVelocityMagnitudes(
+            2.0f, track->GetTexture(), Tessarine::Platform::Gpu::FORMAT_R16G16B16A16_FLOAT, m_context.get());
+    m_device->GetRenderTargetCache()->UnlockRenderTarget(track);
+    ASSERT_TRUE(magnitudes);
+    const auto texels =
+            HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), magnitudes->GetTexture()->GetTexture()), 4);
+    m_device->GetRenderTargetCache()->UnlockRenderTarget(magnitudes);
+    const auto& centre = texels[(kMotionHeight / 2) * kMotionWidth + kMotionWidth / 2];
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], 6.0f, 0.3f) << c;
+    EXPECT_EQ(centre[3], 1.0f);
+}
+
 TEST_F(VisionMotionGpuTest, BlockMotionOfStillAndMovedFrames)
 {
     // A 17 x 9 frame gives 3 x 2 blocks; identical frames report zero.

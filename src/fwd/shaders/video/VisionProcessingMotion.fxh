@@ -13,55 +13,61 @@
 #define FLOW_ITERATIONS 10
 #define FLOW_MIN_DET 0.00001
 #define FLOW_MAX_STEP 4.0
+// Iterations stop once a step is below the bilinear sampler's resolution
+// (weights of 1/256 texel): smaller steps only chase its rounding.
+#define FLOW_CONVERGED (1.0 / 256.0)
 
 float MotionLoad(Texture2D image, int2 p) { return FilterLoad(image, p).r; }
 
+// The previous level's grey value and its central differences (P, Ix, Iy),
+// drawn once per level so that the iterations load one texel per window
+// position instead of five.
+Texture2D FlowGradientTexture : FLOWGRADIENTTEXTURE;
+
+float4 OpticalFlowGradientsPS(PassVertex v) : SV_Target
+{
+    const int2 p = int2(v.position.xy);
+    const float ix = (MotionLoad(PrevPyramidTexture, p + int2(1, 0)) - MotionLoad(PrevPyramidTexture, p - int2(1, 0))) * 0.5;
+    const float iy = (MotionLoad(PrevPyramidTexture, p + int2(0, 1)) - MotionLoad(PrevPyramidTexture, p - int2(0, 1))) * 0.5;
+    return float4(MotionLoad(PrevPyramidTexture, p), ix, iy, 0);
+}
+
 // Refines the guess g at pixel p by Lucas-Kanade iterations over a 9 x 9
 // window; g is returned unchanged where the window has no structure (or
-// zero when zeroWhenFlat is set).
+// zero when zeroWhenFlat is set). The current level is sampled bilinearly
+// at texel centres displaced by the flow.
 float2 MotionTrackFlow(int2 p, float2 g, bool zeroWhenFlat)
 {
     const float2 invC = 1.0 / float2(VisionTextureSize(PyramidTexture));
-    const float2 invP = 1.0 / float2(VisionTextureSize(PrevPyramidTexture));
     float gxx = 0, gxy = 0, gyy = 0;
     [loop] for (int dy = -FLOW_WINDOW; dy <= FLOW_WINDOW; ++dy) {
         [loop] for (int dx = -FLOW_WINDOW; dx <= FLOW_WINDOW; ++dx) {
-            const int2 s = p + int2(dx, dy);
-            const float ix = (MotionLoad(PrevPyramidTexture, s + int2(1, 0)) -
-                              MotionLoad(PrevPyramidTexture, s - int2(1, 0))) * 0.5;
-            const float iy = (MotionLoad(PrevPyramidTexture, s + int2(0, 1)) -
-                              MotionLoad(PrevPyramidTexture, s - int2(0, 1))) * 0.5;
-            gxx += ix * ix;
-            gxy += ix * iy;
-            gyy += iy * iy;
+            const float3 t = FilterLoad(FlowGradientTexture, p + int2(dx, dy)).xyz;
+            gxx += t.y * t.y;
+            gxy += t.y * t.z;
+            gyy += t.z * t.z;
         }
     }
     const float det = gxx * gyy - gxy * gxy;
     if (abs(det) < FLOW_MIN_DET) return zeroWhenFlat ? float2(0, 0) : g;
 
     float2 f = g;
-    float2 q = float2(p) + g;
+    float2 q = float2(p) + 0.5 + g;
     [loop] for (int i = 0; i < FLOW_ITERATIONS; ++i) {
         float bx = 0, by = 0;
         [loop] for (int wy = -FLOW_WINDOW; wy <= FLOW_WINDOW; ++wy) {
             [loop] for (int wx = -FLOW_WINDOW; wx <= FLOW_WINDOW; ++wx) {
-                const int2 s = p + int2(wx, wy);
-                const float2 d = float2(wx, wy);
-                const float ix = (MotionLoad(PrevPyramidTexture, s + int2(1, 0)) -
-                                  MotionLoad(PrevPyramidTexture, s - int2(1, 0))) * 0.5;
-                const float iy = (MotionLoad(PrevPyramidTexture, s + int2(0, 1)) -
-                                  MotionLoad(PrevPyramidTexture, s - int2(0, 1))) * 0.5;
-                const float it = PyramidTexture.SampleLevel(LinearClamp, (q + d) * invC, 0).r -
-                                 PrevPyramidTexture.SampleLevel(LinearClamp, (float2(p) + d) * invP, 0).r;
-                bx += ix * it;
-                by += iy * it;
+                const float3 t = FilterLoad(FlowGradientTexture, p + int2(wx, wy)).xyz;
+                const float it = PyramidTexture.SampleLevel(LinearClamp, (q + float2(wx, wy)) * invC, 0).r - t.x;
+                bx += t.y * it;
+                by += t.z * it;
             }
         }
         const float2 step = clamp(float2(gxy * by - gyy * bx, gxy * bx - gxx * by) / det, -FLOW_MAX_STEP,
                                   FLOW_MAX_STEP);
         f += step;
         q += step;
-        if (abs(step.x) < 0.001 && abs(step.y) < 0.001) break;
+        if (abs(step.x) < FLOW_CONVERGED && abs(step.y) < FLOW_CONVERGED) break;
     }
     return f;
 }
@@ -167,6 +173,7 @@ float4 MotionVectorEstimatePS(PassVertex v) : SV_Target
     return float4(-float2(best), 0, 0);
 }
 
+technique11 OpticalFlowGradients { VISION_PASS(OpticalFlowGradientsPS, NoBlend) }
 technique11 OpticalFlowTrack0 { VISION_PASS(OpticalFlowTrack0PS, NoBlend) }
 technique11 OpticalFlowTrack { VISION_PASS(OpticalFlowTrackPS, NoBlend) }
 technique11 OpticalFlowSimple0 { VISION_PASS(OpticalFlowSimple0PS, NoBlend) }
