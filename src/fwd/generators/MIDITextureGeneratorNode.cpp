@@ -27,9 +27,7 @@ BaseShader* g_effect = nullptr;
 
 MIDITextureGeneratorNode::MIDITextureGeneratorNode()
 {
-    for (Scenegraph::Envelope* e : {&m_scale, &m_offset, &m_attack, &m_decay, &m_spikiness, &m_smoothness, &m_minValue,
-                                    &m_maxValue, &m_maxClamp, &m_falloffRange})
-        e->Evaluate(0.0f);
+    for (Scenegraph::Envelope* e : {&m_offset, &m_falloffRange}) e->Evaluate(0.0f);
 }
 
 MIDITextureGeneratorNode::~MIDITextureGeneratorNode()
@@ -59,16 +57,8 @@ int32_t MIDITextureGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 
 LevelFollowerSettings MIDITextureGeneratorNode::GetFollowerSettings() const
 {
-    LevelFollowerSettings s;
-    s.scale = m_scale.GetValue();
+    LevelFollowerSettings s = ReadFollowerEnvelopes();
     s.offset = m_offset.GetValue();
-    s.attack = m_attack.GetValue();
-    s.decay = m_decay.GetValue();
-    s.smoothness = m_smoothness.GetValue();
-    s.minValue = m_minValue.GetValue();
-    s.maxValue = m_maxValue.GetValue();
-    s.maxClamp = m_maxClamp.GetValue();
-    s.spikiness = m_spikiness.GetValue();
     s.useChangeThreshold = false;
     return s;
 }
@@ -115,9 +105,7 @@ void MIDITextureGeneratorNode::UpdateNotes(RenderContext* context)
     float levels[kNotes];
     ReadLevels(levels);
     const float dt = context->m_deltaTime;
-    const int32_t steps = LevelFollower::StepCount(dt);
-    const LevelFollowerSettings settings = GetFollowerSettings();
-    for (int32_t i = 0; i < steps; ++i) LevelFollower::Step(settings, LevelFollower::kStep, m_notes, levels);
+    LevelFollower::StepFrame(GetFollowerSettings(), dt, m_notes, levels);
 
     if (m_noteTexture) {
         void* data = nullptr;
