@@ -1,16 +1,13 @@
 #include "fwd/cloners/SpectrumLookup.h"
 
 #include "core/sound/AudioAnalysisBuffer.h"
-#include "fwd/generators/SpectrumBlock.h"
-#include "core/system/LogMessage.h"
-#include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
+#include "fwd/generators/LevelTexture.h"
+#include "fwd/generators/SpectrumBlock.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/devices/AudioNode.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace Tessarine::Fwd {
 
@@ -89,26 +86,12 @@ void SpectrumLookup::Clear()
 
 bool SpectrumLookup::Upload()
 {
-    if (!m_texture && D3D11::RenderDevice::GetInstance()) {
-        auto* texture = new D3D11::Texture();
-        if (texture->Create(kBands, kRows, 1, Platform::Gpu::FORMAT_R32_FLOAT, true, m_state.output,
-                            kBands * sizeof(float), Platform::Gpu::FORMAT_UNKNOWN, false,
-                            Platform::Gpu::FORMAT_UNKNOWN)) {
-            m_texture = texture;
-        } else {
-            TESS_LOG(1, "Cloners\\SpectrumLookup", "Upload") << "unable to create the spectrum lookup texture";
-            texture->Release();
-        }
-    }
+    if (!m_texture)
+        m_texture = LevelTexture::Create(kBands, kRows, m_state.output, "Cloners\\SpectrumLookup", "Upload",
+                                         "spectrum lookup texture");
     if (!m_texture) return false;
-    void* data = nullptr;
-    uint32_t pitch = 0;
-    if (!m_texture->Lock(0, &data, &pitch) || !data) return true;
-    const uint32_t rowBytes = kBands * sizeof(float);
-    for (int32_t row = 0; row < kRows; ++row)
-        std::memcpy(static_cast<uint8_t*>(data) + size_t(row) * std::max(pitch, rowBytes),
-                    m_state.output + row * kBands, rowBytes);
-    m_texture->Unlock(0);
+    // A failed lock leaves the previous contents.
+    LevelTexture::Write(*m_texture, m_state.output, kBands, kRows);
     return true;
 }
 

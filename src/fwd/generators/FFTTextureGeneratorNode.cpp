@@ -7,6 +7,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/generators/SpectrumBlock.h"
+#include "fwd/generators/LevelTexture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace Tessarine::Fwd {
 
@@ -123,16 +123,9 @@ void FFTTextureGeneratorNode::StepBands(float dt, FFTBandState& state, const flo
 void FFTTextureGeneratorNode::UpdateBands(RenderContext* context)
 {
     if (!m_currentShader) m_currentShader = GetClassEffect();
-    if (!m_bandTexture && D3D11::RenderDevice::GetInstance()) {
-        auto* texture = new D3D11::Texture();
+    if (!m_bandTexture) {
         const float zeros[kBands] = {};
-        if (texture->Create(kBands, 1, 1, Platform::Gpu::FORMAT_R32_FLOAT, true, zeros, sizeof(zeros),
-                            Platform::Gpu::FORMAT_UNKNOWN, false, Platform::Gpu::FORMAT_UNKNOWN)) {
-            m_bandTexture = texture;
-        } else {
-            TESS_LOG(1, kSource, "Create") << "unable to create the band texture";
-            texture->Release();
-        }
+        m_bandTexture = LevelTexture::Create(kBands, 1, zeros, kSource, "Create", "band texture");
     }
     if (!context) return;
 
@@ -149,14 +142,7 @@ void FFTTextureGeneratorNode::UpdateBands(RenderContext* context)
         LevelFollower::Step(settings, LevelFollower::kStep, m_bands, raw);
     }
 
-    if (m_bandTexture) {
-        void* data = nullptr;
-        uint32_t pitch = 0;
-        if (m_bandTexture->Lock(0, &data, &pitch)) {
-            std::memcpy(data, m_bands.output, sizeof(m_bands.output));
-            m_bandTexture->Unlock(0);
-        }
-    }
+    if (m_bandTexture) LevelTexture::Write(*m_bandTexture, m_bands.output, kBands, 1);
     m_history.Update(context, m_currentShader, dt, m_decay.GetValue(), [&] { SetParameters(context); });
 }
 
