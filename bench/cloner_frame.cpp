@@ -11,7 +11,7 @@
 //                100,000 clones: the engine's own CPU time per frame (the
 //                GPU's compute work included as llvmpipe runs it), which
 //                should not grow with the clone count (compare cpu_time).
-#include "BenchRenderer.h"
+#include "SceneFrameBench.h"
 #include "core/math/MatrixFunctions.h"
 #include "core/system/Ref.h"
 #include "d3d11/RenderTarget.h"
@@ -22,11 +22,7 @@
 #include "fwd/cloners/RandomiseMoEffectorNode.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/MeshRenderElement.h"
-#include "fwd/render/RenderContext.h"
-#include "fwd/render/RenderLayer.h"
-#include "fwd/render/RenderManager.h"
 #include "platform/gpu/Resource.h"
-#include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +35,6 @@ using namespace Tessarine;
 namespace Gpu = Platform::Gpu;
 using Cloner = Scenegraph::ClonerNode;
 
-constexpr uint32_t kWidth = 640, kHeight = 360;
 constexpr uint32_t kGrid[3] = {100, 100, 10};
 constexpr float kGridSize[3] = {3.2f, 1.8f, 1.0f};
 
@@ -62,9 +57,7 @@ public:
     const Fwd::MeshRenderData* m_mesh = nullptr;
 };
 
-struct Bench : TessBench::BenchRenderer {
-    std::unique_ptr<Scenegraph::BaseCameraNode> camera;
-    std::unique_ptr<Fwd::RenderLayer> layer;
+struct Bench : TessBench::SceneFrameBench {
     std::vector<Core::Ref<D3D11::StructuredBuffer>> buffers;
     Core::Ref<Fwd::BaseGeometry> geometryOwner{new Fwd::BaseGeometry()}, emptyOwner{new Fwd::BaseGeometry()};
     Fwd::MaterialShadingState material;
@@ -76,7 +69,6 @@ struct Bench : TessBench::BenchRenderer {
     Fwd::PlainMoEffectorNode& plain = *plainOwner;
     Fwd::RandomiseMoEffectorNode& randomise = *randomiseOwner;
     Fwd::CloneInstanceContext prepared;
-    D3D11::Texture* staging = nullptr;
 
     D3D11::StructuredBuffer* Make(uint32_t count, uint32_t size, const void* data)
     {
@@ -87,11 +79,7 @@ struct Bench : TessBench::BenchRenderer {
 
     bool Create()
     {
-        if (!CreateRenderer()) return false;
-        camera = std::make_unique<Scenegraph::BaseCameraNode>();
-        camera->m_projection.m[0][0] = float(kHeight) / float(kWidth);
-        camera->m_projection.m[2][2] = 0.1f;
-        layer = std::make_unique<Fwd::RenderLayer>();
+        if (!CreateSceneRenderer()) return false;
         // A box of half-size 0.006 at z = 1 (36 vertices, 12 triangles).
         std::vector<float> positions, normals;
         const int faces[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
@@ -206,41 +194,16 @@ struct Bench : TessBench::BenchRenderer {
         plainOwner.reset();
         randomiseOwner.reset();
         prepared.Release();
-        layer.reset();
-        if (staging) staging->Release();
+        ReleaseScene();
         buffers.clear();
         geometryOwner.Reset();
         emptyOwner.Reset();
         if (device) device->Close();
     }
 
-    void BeginFrame()
-    {
-        context->BeginFrame();
-        context->m_frameWidth = kWidth;
-        context->m_frameHeight = kHeight;
-        context->m_renderManager = manager;
-        context->m_camera = camera.get();
-        context->m_view = camera->m_view;
-        context->m_projection = camera->m_projection;
-        context->UpdateViewMatrices();
-        Scenegraph::LightRecord light;
-        light.direction = Core::Vector3(0.3f, -0.4f, 1);
-        light.colour[0] = light.colour[1] = light.colour[2] = light.colour[3] = 1;
-        context->m_lights.PushBack(light);
-        manager->ResetFrame();
-        for (int32_t type : {0, 1}) {
-            Fwd::RenderPass* pass = manager->GetOrCreateRenderPass(type);
-            pass->m_allLayers = 1;
-            pass->m_clearFlags = type == 0 ? 1 : 0;
-        }
-        layer->m_ownDepthBuffer = true;
-        manager->AddRenderLayer(layer.get());
-    }
-
     void QueueFloor()
     {
-        BeginFrame();
+        BeginFrame(Core::Vector3(0.3f, -0.4f, 1));
         context->m_cloneInstances = prepared;
         box.Render(context.get(), manager);
         context->m_cloneInstances.Reset();
@@ -249,21 +212,9 @@ struct Bench : TessBench::BenchRenderer {
 
     void QueueCloner()
     {
-        BeginFrame();
+        BeginFrame(Core::Vector3(0.3f, -0.4f, 1));
         cloner->RenderChildren(nullptr, context.get(), manager);
         manager->PrepareFrame(context.get());
-    }
-
-    void Run()
-    {
-        manager->RenderPreRenderOperations(context.get());
-        manager->ExecuteRenderPasses(context.get());
-        manager->RenderPostRenderOperations(context.get());
-    }
-
-    void Finish()
-    {
-        TessBench::WaitForLayer(*layer, staging, kWidth, kHeight);
     }
 };
 
@@ -288,24 +239,14 @@ Bench* GetBench(benchmark::State& state)
 void BM_Floor(benchmark::State& state)
 {
     Bench* b = GetBench(state);
-    for (auto _ : state) {
-        b->QueueFloor();
-        b->Run();
-        b->Finish();
-    }
-    b->manager->ResetFrame();
+    TessBench::TimeFrames(state, *b, [b] { b->QueueFloor(); });
 }
 
 void BM_Cloner(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     b->SetEffectors(int(state.range(0)));
-    for (auto _ : state) {
-        b->QueueCloner();
-        b->Run();
-        b->Finish();
-    }
-    b->manager->ResetFrame();
+    TessBench::TimeFrames(state, *b, [b] { b->QueueCloner(); });
 }
 
 void BM_ClonerCpu(benchmark::State& state)
@@ -315,13 +256,8 @@ void BM_ClonerCpu(benchmark::State& state)
     b->SetUpCloner(side, side, 10);
     b->SetEffectors(1);
     b->box.m_mesh = &b->emptyMesh;
-    for (auto _ : state) {
-        b->QueueCloner();
-        b->Run();
-        b->Finish();
-    }
+    TessBench::TimeFrames(state, *b, [b] { b->QueueCloner(); });
     b->box.m_mesh = &b->mesh;
-    b->manager->ResetFrame();
     b->SetUpCloner(kGrid[0], kGrid[1], kGrid[2]);
 }
 

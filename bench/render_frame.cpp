@@ -6,7 +6,7 @@
 //           vertices): the engine's own CPU cost per frame, with the GL state
 //           it sets but without Mesa's draws.
 //   Frame   the whole frame, with its draws on llvmpipe.
-#include "BenchRenderer.h"
+#include "SceneFrameBench.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
@@ -14,13 +14,9 @@
 #include "core/system/Ref.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/MeshRenderElement.h"
-#include "fwd/render/RenderContext.h"
-#include "fwd/render/RenderLayer.h"
-#include "fwd/render/RenderManager.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Resource.h"
-#include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,11 +29,8 @@ using namespace Tessarine;
 namespace Gpu = Platform::Gpu;
 
 constexpr int kMeshes = 1000;
-constexpr uint32_t kWidth = 640, kHeight = 360;
 
-struct Bench : TessBench::BenchRenderer {
-    std::unique_ptr<Scenegraph::BaseCameraNode> camera;
-    std::unique_ptr<Fwd::RenderLayer> layer;
+struct Bench : TessBench::SceneFrameBench {
     D3D11::StructuredBuffer* positions = nullptr;
     D3D11::StructuredBuffer* normals = nullptr;
     Core::Ref<Fwd::BaseGeometry> geometryOwner{new Fwd::BaseGeometry()}, emptyOwner{new Fwd::BaseGeometry()};
@@ -48,11 +41,7 @@ struct Bench : TessBench::BenchRenderer {
 
     bool Create()
     {
-        if (!CreateRenderer()) return false;
-        camera = std::make_unique<Scenegraph::BaseCameraNode>();
-        camera->m_projection.m[0][0] = float(kHeight) / float(kWidth);
-        camera->m_projection.m[2][2] = 0.1f;
-        layer = std::make_unique<Fwd::RenderLayer>();
+        if (!CreateSceneRenderer()) return false;
         const float triangle[] = {-0.02f, -0.02f, 1, 1, 0.02f, -0.02f, 1, 1, 0, 0.02f, 1, 1};
         const float normal[] = {0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0};
         positions = new D3D11::StructuredBuffer();
@@ -86,8 +75,7 @@ struct Bench : TessBench::BenchRenderer {
     ~Bench()
     {
         ReleaseManager();
-        layer.reset();
-        if (staging) staging->Release();
+        ReleaseScene();
         if (positions) positions->Release();
         if (normals) normals->Release();
         if (device) device->Close();
@@ -95,26 +83,7 @@ struct Bench : TessBench::BenchRenderer {
 
     void Queue(std::vector<Fwd::MeshRenderData>& list, int materialCount)
     {
-        context->BeginFrame();
-        context->m_frameWidth = kWidth;
-        context->m_frameHeight = kHeight;
-        context->m_renderManager = manager;
-        context->m_camera = camera.get();
-        context->m_view = camera->m_view;
-        context->m_projection = camera->m_projection;
-        context->UpdateViewMatrices();
-        Scenegraph::LightRecord light;
-        light.direction = Core::Vector3(0, 0, 1);
-        light.colour[0] = light.colour[1] = light.colour[2] = light.colour[3] = 1;
-        context->m_lights.PushBack(light);
-        manager->ResetFrame();
-        for (int32_t type : {0, 1}) {
-            Fwd::RenderPass* pass = manager->GetOrCreateRenderPass(type);
-            pass->m_allLayers = 1;
-            pass->m_clearFlags = type == 0 ? 1 : 0;
-        }
-        layer->m_ownDepthBuffer = true;
-        manager->AddRenderLayer(layer.get());
+        BeginFrame(Core::Vector3(0, 0, 1));
         for (int i = 0; i < kMeshes; ++i) {
             list[size_t(i)].m_material = &materials[size_t(i % materialCount)];
             context->m_world = worlds[size_t(i)];
@@ -122,20 +91,6 @@ struct Bench : TessBench::BenchRenderer {
         }
         manager->PrepareFrame(context.get());
     }
-
-    void Run()
-    {
-        manager->RenderPreRenderOperations(context.get());
-        manager->ExecuteRenderPasses(context.get());
-        manager->RenderPostRenderOperations(context.get());
-    }
-
-    // Waits for the GPU so that a frame's time includes its draws.
-    void Finish()
-    {
-        TessBench::WaitForLayer(*layer, staging, kWidth, kHeight);
-    }
-    D3D11::Texture* staging = nullptr;
 };
 
 Bench* g_bench = nullptr;
@@ -164,22 +119,13 @@ void BM_Queue(benchmark::State& state)
 void BM_NoDraw(benchmark::State& state)
 {
     Bench* b = GetBench(state);
-    for (auto _ : state) {
-        b->Queue(b->emptyMeshes, int(state.range(0)));
-        b->Run();
-    }
-    b->manager->ResetFrame();
+    TessBench::TimeFrames(state, *b, [&] { b->Queue(b->emptyMeshes, int(state.range(0))); }, false);
 }
 
 void BM_Frame(benchmark::State& state)
 {
     Bench* b = GetBench(state);
-    for (auto _ : state) {
-        b->Queue(b->meshes, int(state.range(0)));
-        b->Run();
-        b->Finish();
-    }
-    b->manager->ResetFrame();
+    TessBench::TimeFrames(state, *b, [&] { b->Queue(b->meshes, int(state.range(0))); });
 }
 
 BENCHMARK(BM_Queue)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

@@ -92,7 +92,11 @@ void RenderChildren(Scenegraph::BaseNode& cloner, RenderContext* context, Render
     };
     auto borrowSet = [&](CloneInstanceContext& instances) {
         const bool previous = helpers.GetNumPreviousContexts() > helpers.GetNumContexts();
-        if (!instances.AllocateBuffers(capacity, colours, previous) || !instances.m_transformBuffer) return false;
+        if (!instances.AllocateBuffers(capacity, colours, previous) || !instances.m_transformBuffer) {
+            // A partly borrowed set goes back rather than staying locked.
+            instances.Release();
+            return false;
+        }
         instances.m_transform = cloneTransform;
         helpers.AddContext(instances);
         return true;

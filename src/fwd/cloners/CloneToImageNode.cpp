@@ -4,7 +4,6 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
-#include "fwd/cloners/BaseMoEffectorNode.h"
 #include "fwd/cloners/CloneSetRendering.h"
 #include "fwd/cloners/ClonerBaseNode.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -35,10 +34,7 @@ uint32_t ImageCellCount(float value)
 
 BaseShader* CloneToImageNode::m_sharedEffect = nullptr;
 
-CloneToImageNode::CloneToImageNode()
-{
-    m_effectors.AddAcceptedType(Scenegraph::BaseMoEffectorNode::kTypeId);
-}
+CloneToImageNode::CloneToImageNode() : GpuLayoutClonerNode(m_sharedEffect, kEffectName) {}
 
 CloneToImageNode::~CloneToImageNode()
 {
@@ -84,13 +80,8 @@ void CloneToImageNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
 {
     auto* context = static_cast<RenderContext*>(sceneContext);
     auto* manager = static_cast<RenderManager*>(baseManager);
-    if (!context || !manager) return;
-    if (!m_effect) m_effect = m_classEffect.Acquire();
-    if (!m_effect) return;
-
-    const CloneSetRendering::Invocation invocation =
-        CloneSetRendering::BeginInvocation(context, m_jobs, m_helpers, m_worldMatrix);
-    m_jobs.QueueCleanup(manager);
+    CloneSetRendering::Invocation invocation;
+    if (!BeginRendering(context, manager, invocation)) return;
     const bool colours = m_colourClones != 0 || Cloner::EffectorsUseCloneColours(m_effectors);
     const uint32_t nx = GetCellsX(), ny = GetCellsY();
     if (m_enabled && IsInRangeAt(context->m_absoluteTime) && nx * ny > 0) {
@@ -117,25 +108,13 @@ void CloneToImageNode::GiveBackInstanceBuffer()
     m_instanceBuffer = nullptr;
 }
 
-void CloneToImageNode::EndClonerFrame()
-{
-    m_helpers.EndFrame();
-    m_jobs.Rewind();
-}
-
 void CloneToImageNode::GenerateClones(RenderContext* context, RenderManager* manager, const ClonerRenderJob& job)
 {
     if (!context || !m_effect) return;
     GpuMarker marker("CloneToImageGenerateClones");
     const CloneInstanceContext saved = context->m_cloneInstances;
-    m_worldMatrix = job.m_world;
-    context->m_world = job.m_world;
-    context->UpdateWorldMatrices();
-    const Core::Matrix44 world = job.m_world;
-
     std::vector<Scenegraph::BaseNode*> children;
-    const uint32_t n = Cloner::CollectCloneableChildren(*this, children);
-    if (n == 0) TESS_LOG(Core::LogLevel::Error, kSource, "numCloneableChildren") << "image cloner without children";
+    const uint32_t n = BeginGeneration(context, job, children, kSource, "image cloner without children");
 
     const uint32_t nx = GetCellsX(), ny = GetCellsY();
     const uint32_t cells = std::min(nx * ny, kMaxCells);
@@ -196,7 +175,7 @@ void CloneToImageNode::GenerateClones(RenderContext* context, RenderManager* man
         OC::Copy(working, m_instanceBuffer);
         m_instanceBuffer->CopyCountTo(count);
         CloneSetRendering::FinishGeneration(*this, m_effectors, context, manager, m_helpers, job, saved, cells > 0, n,
-                                            m_spawnMode, working, count, world, float(m_startTime) * 0.01f);
+                                            m_spawnMode, working, count, job.m_world, float(m_startTime) * 0.01f);
     }
     OC::GiveBack(working);
     OC::GiveBack(count);

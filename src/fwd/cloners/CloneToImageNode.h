@@ -10,13 +10,9 @@
 // ("GenerateImageClones"), multiplies them under a parent cloner, runs the
 // effectors and builds the matrices before the frame's passes.
 
-#include "fwd/cloners/CloneHelpers.h"
-#include "fwd/cloners/ClonerJobs.h"
+#include "fwd/cloners/GpuLayoutClonerNode.h"
 #include "fwd/images/ImageNodeInput.h"
-#include "fwd/postfx/ClassEffectHolder.h"
 #include "scenegraph/Envelope.h"
-#include "scenegraph/Node.h"
-#include "scenegraph/NodeInput.h"
 
 #include <cstdint>
 
@@ -28,7 +24,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class CloneToImageNode : public Scenegraph::Node, public ClonerJobOwner {
+class CloneToImageNode : public GpuLayoutClonerNode {
 public:
     // Cells per axis and in all.
     static constexpr uint32_t kMaxCellsPerAxis = 512;
@@ -55,7 +51,6 @@ public:
 
     // ClonerJobOwner.
     void GenerateClones(RenderContext* context, RenderManager* manager, const ClonerRenderJob& job) override;
-    void EndClonerFrame() override;
 
     // NX, NY: the integer part of "Num Clones X" / "Y" when positive (NaN
     // counts 0), at most 512 each.
@@ -65,15 +60,7 @@ public:
     // a multiple of 1024, at least 1024.
     static uint32_t InstanceBufferSize(uint32_t cellsX, uint32_t cellsY);
 
-    // The effect a project's "Shader" resource gives; null returns the node
-    // to its class effect at the next render.
-    void SetEffect(BaseShader* effect) { m_effect = effect; }
-    BaseShader* GetEffect() const { return m_effect; }
-    CloneHelpers& GetCloneHelpers() { return m_helpers; }
-    const ClonerJobPool& GetJobPool() const { return m_jobs; }
-
     ImageNodeInput m_imageNode{"Image Node", 1};
-    Scenegraph::NodeInput m_effectors{"Effectors", 1000};
     ImageNodeInput m_depthImageNode{"Depth Image Node", 1};
     D3D11::Texture* m_fallbackTexture = nullptr; // the "Image" resource's texture, not owned
 
@@ -109,10 +96,6 @@ private:
     void GiveBackInstanceBuffer();
 
     D3D11::StructuredBuffer* m_instanceBuffer = nullptr; // borrowed during one generation
-    ClonerJobPool m_jobs{this};
-    CloneHelpers m_helpers;
-    ClassEffectHolder m_classEffect{m_sharedEffect, kEffectName};
-    BaseShader* m_effect = nullptr; // current effect, not owned
 };
 
 } // namespace Tessarine::Fwd

@@ -9,7 +9,6 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/cloners/BaseMoEffectorNode.h"
 #include "fwd/cloners/CloneSetRendering.h"
 #include "fwd/cloners/ClonerBaseNode.h"
 #include "fwd/fields/FieldNode.h"
@@ -130,12 +129,11 @@ void UnbindVoxelResources(BaseShader* effect, std::initializer_list<const char*>
 
 BaseShader* CloneToVoxelsNode::m_sharedEffect = nullptr;
 
-CloneToVoxelsNode::CloneToVoxelsNode()
+CloneToVoxelsNode::CloneToVoxelsNode() : GpuLayoutClonerNode(m_sharedEffect, kEffectName)
 {
     for (uint32_t kind : {ObjectNode::kTypeId, Primitive3DNode::kTypeId, TextNode::kTypeId,
                           Scenegraph::Node::kTypeId * kKinectMeshPrime, FieldNode::kTypeId})
         m_sourceObject.AddAcceptedType(kind);
-    m_effectors.AddAcceptedType(Scenegraph::BaseMoEffectorNode::kTypeId);
     m_layerTransform.SetIdentity();
 }
 
@@ -220,12 +218,6 @@ void CloneToVoxelsNode::ReleaseFrameResources()
     ReleaseVolumes();
 }
 
-void CloneToVoxelsNode::EndClonerFrame()
-{
-    m_helpers.EndFrame();
-    m_jobs.Rewind();
-}
-
 void CloneToVoxelsNode::DrawInViewport(Scenegraph::RenderContext* sceneContext)
 {
     if (!sceneContext || !D3D11::RenderDevice::GetInstance()) return;
@@ -244,16 +236,8 @@ void CloneToVoxelsNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::Render
 {
     auto* context = static_cast<RenderContext*>(sceneContext);
     auto* manager = static_cast<RenderManager*>(baseManager);
-    if (!context || !manager) return;
-    if (!m_effect) m_effect = m_classEffect.Acquire();
-    if (!m_effect) return;
-
-    const CloneSetRendering::Invocation invocation =
-        CloneSetRendering::BeginInvocation(context, m_jobs, m_helpers, m_worldMatrix);
-    // The clean-up rewinds the pool: queued for every rendering that took a
-    // job, or a node without sources or voxels would grow its pool frame
-    // after frame.
-    m_jobs.QueueCleanup(manager);
+    CloneSetRendering::Invocation invocation;
+    if (!BeginRendering(context, manager, invocation)) return;
     if (!AnySourceActive(context->m_absoluteTime)) {
         // The smoothing starts again from nothing when a source returns.
         ReleaseVolumes();
@@ -278,13 +262,8 @@ void CloneToVoxelsNode::GenerateClones(RenderContext* context, RenderManager* ma
     GpuMarker marker("CloneToVoxelsGenerateClones");
     BaseShader* effect = m_effect;
     const CloneInstanceContext saved = context->m_cloneInstances;
-    m_worldMatrix = job.m_world;
-    context->m_world = job.m_world;
-    context->UpdateWorldMatrices();
-
     std::vector<Scenegraph::BaseNode*> children;
-    const uint32_t n = Cloner::CollectCloneableChildren(*this, children);
-    if (n == 0) TESS_LOG(Core::LogLevel::Error, kSource, "numCloneableChildren") << "volume cloner without children";
+    const uint32_t n = BeginGeneration(context, job, children, kSource, "volume cloner without children");
     const uint32_t x = GetVoxelsX(), y = GetVoxelsY(), z = GetVoxelsZ();
     const uint64_t total = uint64_t(x) * y * z;
     if (total == 0) TESS_LOG(Core::LogLevel::Error, kSource, "numClonesMax") << "volume cloner without voxels";

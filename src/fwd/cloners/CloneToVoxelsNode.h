@@ -21,12 +21,8 @@
 // cloners, effectors, matrices) is the image cloner's.
 
 #include "core/math/Matrix44.h"
-#include "fwd/cloners/CloneHelpers.h"
-#include "fwd/cloners/ClonerJobs.h"
-#include "fwd/postfx/ClassEffectHolder.h"
+#include "fwd/cloners/GpuLayoutClonerNode.h"
 #include "scenegraph/Envelope.h"
-#include "scenegraph/Node.h"
-#include "scenegraph/NodeInput.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +38,7 @@ class BaseShader;
 class BoundingBoxDrawer;
 class FieldNode;
 
-class CloneToVoxelsNode : public Scenegraph::Node, public ClonerJobOwner {
+class CloneToVoxelsNode : public GpuLayoutClonerNode {
 public:
     static constexpr uint32_t kPrime = 4663;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -72,7 +68,6 @@ public:
 
     // ClonerJobOwner.
     void GenerateClones(RenderContext* context, RenderManager* manager, const ClonerRenderJob& job) override;
-    void EndClonerFrame() override;
 
     // True while a linked source is enabled and time-dependent.
     bool HasTimeDependentSource() const;
@@ -110,17 +105,7 @@ public:
     D3D11::VolumeTexture* GetVoxelVolume() const { return m_voxelVolume; }
     D3D11::VolumeTexture* GetFilledOffsetVolume() const { return m_filledOffsetVolume; }
 
-    // The effect a project's "Shader" resource gives; null returns the node
-    // to its class effect at the next render.
-    void SetEffect(BaseShader* effect) { m_effect = effect; }
-    BaseShader* GetEffect() const { return m_effect; }
-    // The class effect (taken on first use), or null.
-    BaseShader* AcquireClassEffect() { return m_classEffect.Acquire(); }
-    CloneHelpers& GetCloneHelpers() { return m_helpers; }
-    const ClonerJobPool& GetJobPool() const { return m_jobs; }
-
     Scenegraph::NodeInput m_sourceObject{"Source Object", 1000};
-    Scenegraph::NodeInput m_effectors{"Effectors", 1000};
     Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
     Scenegraph::Envelope m_numVoxelsX{"Num Voxels X", 0.0f};
     Scenegraph::Envelope m_numVoxelsY{"Num Voxels Y", 0.0f};
@@ -142,10 +127,6 @@ private:
     void ReleaseVolumes();
     void ReplaceVoxelVolume(D3D11::VolumeTexture* volume);
 
-    ClonerJobPool m_jobs{this};
-    CloneHelpers m_helpers;
-    ClassEffectHolder m_classEffect{m_sharedEffect, kEffectName};
-    BaseShader* m_effect = nullptr; // current effect, not owned
     D3D11::VolumeTexture* m_voxelVolume = nullptr;        // borrowed, kept across frames
     D3D11::VolumeTexture* m_filledOffsetVolume = nullptr; // borrowed, kept across frames
     Core::Matrix44 m_layerTransform;

@@ -1,5 +1,7 @@
 #include "fwd/cloners/ClonerNode.h"
 
+#include "fwd/cloners/CloneSetRendering.h"
+
 #include "core/math/MatrixFunctions.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
@@ -127,22 +129,15 @@ void ClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderContext
     if (!context || !manager) return;
     if (!m_effect && !GetSharedEffect()) return;
 
-    const CloneInstanceContext saved = context->m_cloneInstances;
     context->m_world = m_worldMatrix;
     context->UpdateWorldMatrices();
-    const bool nested = saved.m_transformBuffer != nullptr;
-    const Core::Matrix44 cloneTransform = nested ? saved.m_transform : context->m_world;
-
     const Counts counts = GetCounts();
     if (counts.m_clones <= 0 || counts.m_clones <= counts.m_first) return;
     // A job is taken only once the clean-up that rewinds the pool is
     // queued: a cloner with nothing to draw does not grow its pool.
     m_jobs.QueueCleanup(manager);
-    ClonerRenderJob* job = m_jobs.Next();
-    job->m_context = saved;
-    job->m_context.m_transform = cloneTransform;
-    job->m_firstRecord = m_helpers.GetNumContexts();
-    job->m_world = m_worldMatrix;
+    const CloneSetRendering::Invocation invocation =
+        CloneSetRendering::BeginInvocation(context, m_jobs, m_helpers, m_worldMatrix);
     const bool colours = EffectorsUseCloneColours(m_effectors);
 
     if (m_enabled && IsInRangeAt(context->m_absoluteTime)) {
@@ -163,42 +158,17 @@ void ClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderContext
                     << "cloner \"" << GetName() << "\" has no children to clone: nothing drawn";
             m_reportedNoChildren = true;
         } else {
-            manager->AddPreRenderOperation(job);
+            manager->AddPreRenderOperation(invocation.m_job);
             PushActiveCloner(this);
-            const uint32_t capacity = InstanceCapacity(uint64_t(counts.m_clones), nested);
-            const bool previous = m_helpers.GetNumPreviousContexts() > m_helpers.GetNumContexts();
-            auto renderChild = [&](Scenegraph::BaseNode* child, CloneInstanceContext& instances) {
-                instances.m_transform = cloneTransform;
-                context->m_cloneInstances = instances;
-                child->RenderHierarchy(this, context, manager);
-                context->m_world = m_worldMatrix;
-                context->UpdateWorldMatrices();
-            };
-            if (m_spawnMode == kSpawnIterate || m_spawnMode == kSpawnRandom) {
-                for (Scenegraph::BaseNode* child : children) {
-                    CloneInstanceContext instances;
-                    const bool withPrevious = m_helpers.GetNumPreviousContexts() > m_helpers.GetNumContexts();
-                    instances.AllocateBuffers(capacity, colours, withPrevious);
-                    if (!instances.m_transformBuffer) continue;
-                    instances.m_transform = cloneTransform;
-                    m_helpers.AddContext(instances);
-                    renderChild(child, instances);
-                }
-            } else {
-                CloneInstanceContext instances;
-                instances.AllocateBuffers(capacity, colours, previous);
-                if (instances.m_transformBuffer) {
-                    instances.m_transform = cloneTransform;
-                    m_helpers.AddContext(instances);
-                    for (Scenegraph::BaseNode* child : children) renderChild(child, instances);
-                }
-            }
+            const uint32_t capacity = InstanceCapacity(uint64_t(counts.m_clones), invocation.m_nested);
+            CloneSetRendering::RenderChildren(*this, context, manager, m_helpers, children, m_spawnMode, capacity,
+                                              colours, invocation.m_cloneTransform, m_worldMatrix);
             PopActiveCloner();
         }
         context->m_cloneInstances.Reset();
         RestoreCloneDrawState(*context, drawState);
     }
-    context->m_cloneInstances = saved;
+    context->m_cloneInstances = invocation.m_saved;
 }
 
 void ClonerNode::ReleaseFrameResources()
@@ -297,7 +267,6 @@ void ClonerNode::GenerateClones(RenderContext* context, RenderManager* manager, 
     if (n == 0) TESS_LOG(Core::LogLevel::Error, kSource, "numCloneableChildren") << "cloner without cloneable children";
 
     context->m_cloneInstances.m_transform = m_clonerWorldTransform;
-    Core::Matrix44 effectorTransform = m_clonerWorldTransform;
     {
         GpuMarker marker("ClonerGenerateClones");
         GiveBackGenerationBuffers();
@@ -315,33 +284,11 @@ void ClonerNode::GenerateClones(RenderContext* context, RenderManager* manager, 
             m_countBuffer = CloneHelpers::Borrow(4, 4, false);
             if (m_countBuffer) {
                 m_cloneBuffer->CopyCountTo(m_countBuffer);
-                PushActiveCloner(this);
                 bool numNonZero = false;
-                if (saved.m_transformBuffer &&
-                    ClonerWholeCount(GetClonerValue(kNumClones), numNonZero) != 0) {
-                    m_helpers.CloneClones(context, m_cloneBuffer, m_countBuffer, m_clonerWorldTransform, saved);
-                    context->m_cloneInstances.m_transform = saved.m_transform;
-                    effectorTransform = saved.m_transform;
-                }
-                ApplyEffectors(m_effectors, context, m_helpers, m_cloneBuffer, m_countBuffer, effectorTransform,
-                               float(m_startTime) * 0.01f);
-                const bool split = m_spawnMode == kSpawnIterate || m_spawnMode == kSpawnRandom;
-                const uint32_t stride = split ? std::max(1u, n) : 1u;
-                const uint32_t sets = split ? n : 1u;
-                for (uint32_t i = 0; i < sets; ++i) {
-                    const uint32_t index = job.m_firstRecord + i;
-                    const CloneInstanceContext* held = m_helpers.GetContext(index);
-                    if (!held) continue;
-                    CloneInstanceContext record = *held;
-                    context->m_world = job.m_world;
-                    context->UpdateWorldMatrices();
-                    m_helpers.GenerateCloneTransforms(context, record, m_cloneBuffer, split ? i : 0u, stride,
-                                                      m_countBuffer, record.m_colourBuffer != nullptr, m_spawnMode);
-                    if (manager && manager->m_motionBlur)
-                        if (const CloneInstanceContext* previous = m_helpers.GetPreviousContext(index))
-                            m_helpers.RemapToCurrentFrameIndices(context, record, *previous);
-                }
-                PopActiveCloner();
+                const bool multiply = ClonerWholeCount(GetClonerValue(kNumClones), numNonZero) != 0;
+                CloneSetRendering::FinishGeneration(*this, m_effectors, context, manager, m_helpers, job, saved,
+                                                    multiply, n, m_spawnMode, m_cloneBuffer, m_countBuffer,
+                                                    m_clonerWorldTransform, float(m_startTime) * 0.01f);
             }
         }
         GiveBackGenerationBuffers();

@@ -8,6 +8,7 @@
 #include "fwd/cloners/BaseMoEffectorNode.h"
 #include "fwd/cloners/ClonerBaseNode.h"
 #include "fwd/cloners/CloneInstanceContext.h"
+#include "fwd/cloners/CloneSetRendering.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderJob.h"
@@ -209,19 +210,10 @@ void SourceClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
     if (!context || !manager || !GetEffect()) return;
     RenderContext& c = *context;
 
-    const CloneInstanceContext saved = c.m_cloneInstances;
-    c.m_world = m_worldMatrix;
-    c.UpdateWorldMatrices();
     // This cloner drawn as a clone of a parent cloner multiplies its clones
     // by the parent's.
-    const bool nested = saved.m_transformBuffer != nullptr;
-    const Core::Matrix44 parentClone = nested ? saved.m_transform : c.m_world;
-
-    ClonerRenderJob* job = m_jobs.Next();
-    job->m_context = saved;
-    job->m_context.m_transform = parentClone;
-    job->m_firstRecord = m_cloneHelpers.GetNumContexts();
-    job->m_world = m_worldMatrix;
+    const CloneSetRendering::Invocation invocation =
+        CloneSetRendering::BeginInvocation(context, m_jobs, m_cloneHelpers, m_worldMatrix);
     m_jobs.QueueCleanup(manager);
 
     if (HoldsCloneBuffer()) {
@@ -234,33 +226,18 @@ void SourceClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
         const uint32_t n = ClonerRules::CollectCloneableChildren(*this, children);
         if (n == 0) LogNoChildren();
         if (n > 0) {
-            manager->AddPreRenderOperation(job);
+            manager->AddPreRenderOperation(invocation.m_job);
             ClonerRules::PushActiveCloner(this);
             if (!SetsUVDeltasInJob()) ClearCloneUVDeltas(c);
-            const uint32_t capacity = nested ? kMaxClones : GetInstanceCapacity(requested);
+            const uint32_t capacity = invocation.m_nested ? kMaxClones : GetInstanceCapacity(requested);
             const bool colours = WantsCloneColours();
-            const bool previous = m_cloneHelpers.GetNumPreviousContexts() > m_cloneHelpers.GetNumContexts();
-            const bool perChild = m_spawnMode == kSpawnIterate || m_spawnMode == kSpawnRandom;
-            for (uint32_t set = 0; set < (perChild ? n : 1); ++set) {
-                CloneInstanceContext clones;
-                if (!clones.AllocateBuffers(capacity, colours, previous)) {
-                    clones.Release();
-                    continue;
-                }
-                clones.m_transform = parentClone;
-                m_cloneHelpers.AddContext(clones);
-                for (uint32_t k = perChild ? set : 0; k < (perChild ? set + 1 : n); ++k) {
-                    c.m_cloneInstances = clones;
-                    children[k]->RenderHierarchy(this, &c, manager);
-                    c.m_world = m_worldMatrix;
-                    c.UpdateWorldMatrices();
-                }
-            }
+            CloneSetRendering::RenderChildren(*this, &c, manager, m_cloneHelpers, children, m_spawnMode, capacity,
+                                              colours, invocation.m_cloneTransform, m_worldMatrix);
             ClonerRules::PopActiveCloner();
         }
         c.m_cloneInstances.Reset();
     }
-    c.m_cloneInstances = saved;
+    c.m_cloneInstances = invocation.m_saved;
 }
 
 void SourceClonerNode::GenerateClones(RenderContext* context, RenderManager* manager, const ClonerRenderJob& job)
@@ -305,7 +282,7 @@ void SourceClonerNode::GenerateClones(RenderContext* context, RenderManager* man
             ClonerRules::ApplyEffectors(m_effectors, &c, m_cloneHelpers, working, count, clonerTransform,
                                         float(m_startTime) * 0.01f);
             if (SetsUVDeltasInJob()) ClearCloneUVDeltas(c);
-            BuildTransforms(c, *manager, job.m_firstRecord, world, working, count, n);
+            CloneSetRendering::GenerateTransforms(&c, manager, m_cloneHelpers, job, n, m_spawnMode, working, count);
             ClonerRules::PopActiveCloner();
         }
         GiveBack(working);
@@ -314,27 +291,6 @@ void SourceClonerNode::GenerateClones(RenderContext* context, RenderManager* man
     }
     c.m_cloneInstances.Reset();
     c.m_cloneInstances = saved;
-}
-
-void SourceClonerNode::BuildTransforms(RenderContext& c, RenderManager& manager, uint32_t firstRecord,
-                                       const Core::Matrix44& world, D3D11::StructuredBuffer* records,
-                                       D3D11::StructuredBuffer* count, uint32_t children)
-{
-    const bool perChild = m_spawnMode == kSpawnIterate || m_spawnMode == kSpawnRandom;
-    const uint32_t sets = perChild ? children : 1;
-    const uint32_t stride = perChild ? std::max(1u, children) : 1;
-    for (uint32_t i = 0; i < sets; ++i) {
-        const CloneInstanceContext* held = m_cloneHelpers.GetContext(firstRecord + i);
-        if (!held) break;
-        CloneInstanceContext record = *held;
-        c.m_world = world;
-        c.UpdateWorldMatrices();
-        m_cloneHelpers.GenerateCloneTransforms(&c, record, records, i, stride, count, record.m_colourBuffer != nullptr,
-                                               m_spawnMode);
-        if (manager.m_motionBlur)
-            if (const CloneInstanceContext* previous = m_cloneHelpers.GetPreviousContext(firstRecord + i))
-                m_cloneHelpers.RemapToCurrentFrameIndices(&c, record, *previous);
-    }
 }
 
 void SourceClonerNode::EndClonerFrame()

@@ -159,11 +159,6 @@ protected:
     bool m_loggedNoChildren = false;
 
 private:
-    // Fills the recorded contexts' transforms from the records.
-    void BuildTransforms(RenderContext& context, RenderManager& manager, uint32_t firstRecord,
-                         const Core::Matrix44& world, D3D11::StructuredBuffer* records,
-                         D3D11::StructuredBuffer* count, uint32_t children);
-
     ObjectEffect m_classEffectId;
     BaseShader* m_classEffect = nullptr; // one reference on the shared effect
     Core::Ref<BaseShader> m_override;

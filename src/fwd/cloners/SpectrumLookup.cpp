@@ -1,23 +1,19 @@
 #include "fwd/cloners/SpectrumLookup.h"
 
 #include "core/sound/AudioAnalysisBuffer.h"
-#include "core/system/LogMessage.h"
-#include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
+#include "fwd/generators/LevelTexture.h"
+#include "fwd/generators/SpectrumBlock.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/devices/AudioNode.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace Tessarine::Fwd {
 
 SpectrumLookup::SpectrumLookup()
 {
-    for (Scenegraph::Envelope* e : {&m_scale, &m_attack, &m_decay, &m_smoothness, &m_minValue, &m_maxValue,
-                                    &m_maxClamp, &m_changeThreshold, &m_spikiness, &m_timeOffset, &m_lookupScale})
-        e->Evaluate(0.0f);
+    for (Scenegraph::Envelope* e : {&m_changeThreshold, &m_timeOffset, &m_lookupScale}) e->Evaluate(0.0f);
 }
 
 SpectrumLookup::~SpectrumLookup()
@@ -44,16 +40,7 @@ void SpectrumLookup::ShareTracks(SpectrumLookup& other)
 
 LevelFollowerSettings SpectrumLookup::GetFollowerSettings() const
 {
-    LevelFollowerSettings s;
-    s.scale = m_scale.GetValue();
-    s.attack = m_attack.GetValue();
-    s.decay = m_decay.GetValue();
-    s.smoothness = m_smoothness.GetValue();
-    s.minValue = m_minValue.GetValue();
-    s.maxValue = m_maxValue.GetValue();
-    s.maxClamp = m_maxClamp.GetValue();
-    s.spikiness = m_spikiness.GetValue();
-    s.useChangeThreshold = true;
+    LevelFollowerSettings s = ReadFollowerEnvelopes();
     s.changeThreshold = m_changeThreshold.GetValue();
     return s;
 }
@@ -74,18 +61,10 @@ void SpectrumLookup::ReadRows(const Core::AudioAnalysisBuffer* buffer, double se
 {
     std::fill(raw, raw + kValues, 0.0f);
     if (!buffer || !buffer->HasData()) return;
-    const int64_t rate = buffer->GetSampleRate();
-    const double hundredths = seconds * 100.0;
+    int64_t frame = 0;
     // NaN and times beyond any track read nothing.
-    if (rate <= 0 || !(std::fabs(hundredths) < 9.0e15)) return;
-    const double whole = std::floor(hundredths);
-    const int64_t h = int64_t(whole) + (hundredths - whole >= 0.49998998641967773 ? 1 : 0);
-    // Beyond this the block index leaves the int range (and h x rate could
-    // overflow).
-    if (std::llabs(h) > int64_t(INT32_MAX) * 51200 / rate) return;
-    const int64_t frame = h * rate / 51200 + 4;
-    if (frame > INT32_MAX || frame < INT32_MIN + 2 * kRows) return;
-    const uint32_t mask = channel == 0 ? 3u : channel == 1 ? 1u : 2u;
+    if (!SpectrumBlockAt(seconds * 100.0, buffer->GetSampleRate(), frame) || frame < INT32_MIN + 2 * kRows) return;
+    const uint32_t mask = SpectrumChannelMask(channel);
     for (int32_t row = 0; row < kRows; ++row)
         buffer->GetSmoothedBands(raw + row * kBands, 2, 0.2f, 0, int32_t(frame) - 2 * row, mask, weights);
 }
@@ -97,10 +76,7 @@ void SpectrumLookup::Step(float dt, const float raw[kValues])
 
 void SpectrumLookup::StepFrame(float dt, const float raw[kValues])
 {
-    const int32_t steps = LevelFollower::StepCount(dt);
-    if (steps == 0) return;
-    const LevelFollowerSettings settings = GetFollowerSettings();
-    for (int32_t i = 0; i < steps; ++i) LevelFollower::Step(settings, LevelFollower::kStep, m_state, raw);
+    LevelFollower::StepFrame(GetFollowerSettings(), dt, m_state, raw);
 }
 
 void SpectrumLookup::Clear()
@@ -110,26 +86,12 @@ void SpectrumLookup::Clear()
 
 bool SpectrumLookup::Upload()
 {
-    if (!m_texture && D3D11::RenderDevice::GetInstance()) {
-        auto* texture = new D3D11::Texture();
-        if (texture->Create(kBands, kRows, 1, Platform::Gpu::FORMAT_R32_FLOAT, true, m_state.output,
-                            kBands * sizeof(float), Platform::Gpu::FORMAT_UNKNOWN, false,
-                            Platform::Gpu::FORMAT_UNKNOWN)) {
-            m_texture = texture;
-        } else {
-            TESS_LOG(1, "Cloners\\SpectrumLookup", "Upload") << "unable to create the spectrum lookup texture";
-            texture->Release();
-        }
-    }
+    if (!m_texture)
+        m_texture = LevelTexture::Create(kBands, kRows, m_state.output, "Cloners\\SpectrumLookup", "Upload",
+                                         "spectrum lookup texture");
     if (!m_texture) return false;
-    void* data = nullptr;
-    uint32_t pitch = 0;
-    if (!m_texture->Lock(0, &data, &pitch) || !data) return true;
-    const uint32_t rowBytes = kBands * sizeof(float);
-    for (int32_t row = 0; row < kRows; ++row)
-        std::memcpy(static_cast<uint8_t*>(data) + size_t(row) * std::max(pitch, rowBytes),
-                    m_state.output + row * kBands, rowBytes);
-    m_texture->Unlock(0);
+    // A failed lock leaves the previous contents.
+    LevelTexture::Write(*m_texture, m_state.output, kBands, kRows);
     return true;
 }
 

@@ -7,7 +7,7 @@
 // smoothing). The owner reads the rows, runs the follower steps it wants
 // and uploads the result; kernels then look clones or vertices up in it.
 
-#include "fwd/generators/LevelFollower.h"
+#include "fwd/generators/LevelFollowerEnvelopes.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 
@@ -27,7 +27,7 @@ class NodeInput;
 
 namespace Tessarine::Fwd {
 
-class SpectrumLookup {
+class SpectrumLookup : public LevelFollowerEnvelopes {
 public:
     static constexpr int32_t kBands = 16;
     static constexpr int32_t kRows = 32;
@@ -74,15 +74,7 @@ public:
     const float* GetFollower() const { return m_state.follower; }
     D3D11::Texture* GetTexture() const { return m_texture; }
 
-    Scenegraph::Envelope m_scale{"Scale", 1.0f};
-    Scenegraph::Envelope m_attack{"Attack", 0.0f};
-    Scenegraph::Envelope m_decay{"Decay", 0.0f};
-    Scenegraph::Envelope m_smoothness{"Smoothness", 0.0f};
-    Scenegraph::Envelope m_minValue{"Min Value", 0.0f};
-    Scenegraph::Envelope m_maxValue{"Max Value", 0.0f};
-    Scenegraph::Envelope m_maxClamp{"Max Clamp", 1.0f};
     Scenegraph::Envelope m_changeThreshold{"Change Threshold", 0.0f};
-    Scenegraph::Envelope m_spikiness{"Spikiness", 0.0f};
     Scenegraph::Envelope m_timeOffset{"Time Offset", 0.0f}; // read by nothing; kept for documents
     Scenegraph::Envelope m_lookupScale{"FFT Lookup Scale", 1.0f};
 

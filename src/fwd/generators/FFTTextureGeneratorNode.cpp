@@ -6,6 +6,8 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/generators/SpectrumBlock.h"
+#include "fwd/generators/LevelTexture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -14,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace Tessarine::Fwd {
 
@@ -29,9 +30,7 @@ BaseShader* g_effect = nullptr;
 FFTTextureGeneratorNode::FFTTextureGeneratorNode()
 {
     m_sound.AddAcceptedType(Scenegraph::AudioNode::kPrime);
-    for (Scenegraph::Envelope* e :
-         {&m_scale, &m_offset, &m_attack, &m_decay, &m_spikiness, &m_smoothness, &m_timeOffset, &m_minValue,
-          &m_maxValue, &m_maxClamp, &m_changeThreshold, &m_falloffRange})
+    for (Scenegraph::Envelope* e : {&m_offset, &m_timeOffset, &m_changeThreshold, &m_falloffRange})
         e->Evaluate(0.0f);
 }
 
@@ -75,17 +74,8 @@ void FFTTextureGeneratorNode::SetBandWeights(const float* values, int32_t count)
 
 LevelFollowerSettings FFTTextureGeneratorNode::GetFollowerSettings() const
 {
-    LevelFollowerSettings s;
-    s.scale = m_scale.GetValue();
+    LevelFollowerSettings s = ReadFollowerEnvelopes();
     s.offset = m_offset.GetValue();
-    s.attack = m_attack.GetValue();
-    s.decay = m_decay.GetValue();
-    s.smoothness = m_smoothness.GetValue();
-    s.minValue = m_minValue.GetValue();
-    s.maxValue = m_maxValue.GetValue();
-    s.maxClamp = m_maxClamp.GetValue();
-    s.spikiness = m_spikiness.GetValue();
-    s.useChangeThreshold = true;
     s.changeThreshold = m_changeThreshold.GetValue();
     return s;
 }
@@ -117,18 +107,10 @@ void FFTTextureGeneratorNode::SampleBands(const Core::AudioAnalysisBuffer* buffe
     std::fill(out, out + kBands, 0.0f);
     if (!buffer) return;
     const double x = time - double(start);
+    int64_t frame = 0;
     // Times before the start, NaN and times beyond any track read nothing.
-    if (!(x >= 0.0) || x > 9.0e15) return;
-    const int64_t rate = buffer->GetSampleRate();
-    if (rate <= 0 || !buffer->HasData()) return;
-    const double whole = std::floor(x);
-    const int64_t k = int64_t(whole) + (x - whole >= 0.49998998641967773 ? 1 : 0);
-    // Beyond this the frame index leaves the int range (and k x rate could
-    // overflow).
-    if (k > int64_t(INT32_MAX) * 51200 / rate) return;
-    const int64_t frame = k * rate / 51200 + 4;
-    if (frame > INT32_MAX) return;
-    const uint32_t mask = m_channel == 0 ? 3u : m_channel == 1 ? 1u : 2u;
+    if (!(x >= 0.0) || !buffer->HasData() || !SpectrumBlockAt(x, buffer->GetSampleRate(), frame)) return;
+    const uint32_t mask = SpectrumChannelMask(m_channel);
     buffer->GetSmoothedBands(out, 2, 0.2f, 0, int32_t(frame), mask, m_bandWeights);
     for (int32_t i = 0; i < kBands; ++i) out[i] = std::min(out[i], 1.0f);
 }
@@ -141,16 +123,9 @@ void FFTTextureGeneratorNode::StepBands(float dt, FFTBandState& state, const flo
 void FFTTextureGeneratorNode::UpdateBands(RenderContext* context)
 {
     if (!m_currentShader) m_currentShader = GetClassEffect();
-    if (!m_bandTexture && D3D11::RenderDevice::GetInstance()) {
-        auto* texture = new D3D11::Texture();
+    if (!m_bandTexture) {
         const float zeros[kBands] = {};
-        if (texture->Create(kBands, 1, 1, Platform::Gpu::FORMAT_R32_FLOAT, true, zeros, sizeof(zeros),
-                            Platform::Gpu::FORMAT_UNKNOWN, false, Platform::Gpu::FORMAT_UNKNOWN)) {
-            m_bandTexture = texture;
-        } else {
-            TESS_LOG(1, kSource, "Create") << "unable to create the band texture";
-            texture->Release();
-        }
+        m_bandTexture = LevelTexture::Create(kBands, 1, zeros, kSource, "Create", "band texture");
     }
     if (!context) return;
 
@@ -167,14 +142,7 @@ void FFTTextureGeneratorNode::UpdateBands(RenderContext* context)
         LevelFollower::Step(settings, LevelFollower::kStep, m_bands, raw);
     }
 
-    if (m_bandTexture) {
-        void* data = nullptr;
-        uint32_t pitch = 0;
-        if (m_bandTexture->Lock(0, &data, &pitch)) {
-            std::memcpy(data, m_bands.output, sizeof(m_bands.output));
-            m_bandTexture->Unlock(0);
-        }
-    }
+    if (m_bandTexture) LevelTexture::Write(*m_bandTexture, m_bands.output, kBands, 1);
     m_history.Update(context, m_currentShader, dt, m_decay.GetValue(), [&] { SetParameters(context); });
 }
 

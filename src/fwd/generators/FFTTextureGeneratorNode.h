@@ -7,7 +7,7 @@
 // top. The generator base supplies the target, blending, ramp and previews.
 
 #include "fwd/generators/BaseGeneratorNode.h"
-#include "fwd/generators/LevelFollower.h"
+#include "fwd/generators/LevelFollowerEnvelopes.h"
 #include "fwd/generators/LevelHistory.h"
 
 #include <vector>
@@ -18,7 +18,7 @@ class AudioAnalysisBuffer;
 
 namespace Tessarine::Fwd {
 
-class FFTTextureGeneratorNode : public BaseGeneratorNode {
+class FFTTextureGeneratorNode : public BaseGeneratorNode, public LevelFollowerEnvelopes {
 public:
     static constexpr const char* kEffectName = "FFTTextureGeneratorShader.fx";
     static constexpr int32_t kBands = 16;
@@ -58,16 +58,8 @@ public:
     int32_t m_soundStart = 0; // hundredths
 
     Scenegraph::NodeInput m_sound{"Sound", 1};
-    Scenegraph::Envelope m_scale{"Scale", 1.0f};
     Scenegraph::Envelope m_offset{"Offset", 0.0f};
-    Scenegraph::Envelope m_attack{"Attack", 0.0f};
-    Scenegraph::Envelope m_decay{"Decay", 0.0f};
-    Scenegraph::Envelope m_spikiness{"Spikiness", 0.0f};
-    Scenegraph::Envelope m_smoothness{"Smoothness", 0.0f};
     Scenegraph::Envelope m_timeOffset{"Time Offset", 0.0f};
-    Scenegraph::Envelope m_minValue{"Min Value", 0.0f};
-    Scenegraph::Envelope m_maxValue{"Max Value", 0.0f};
-    Scenegraph::Envelope m_maxClamp{"Max Clamp", 1.0f};
     Scenegraph::Envelope m_changeThreshold{"Change Threshold", 0.0f};
     Scenegraph::Envelope m_falloffRange{"Falloff Range", 1.0f};
     // 0 both channels, 1 the first, anything else the second.

@@ -65,6 +65,16 @@ public:
     {
         Step(settings, dt, N, raw, state.held, state.follower, state.shaped, state.output, state.peak);
     }
+
+    // The steps of 4 ms that a frame of dt seconds runs (StepCount), all
+    // over the same input.
+    template <int32_t N>
+    static void StepFrame(const LevelFollowerSettings& settings, float dt, LevelFollowerState<N>& state,
+                          const float* raw)
+    {
+        const int32_t steps = StepCount(dt);
+        for (int32_t i = 0; i < steps; ++i) Step(settings, kStep, state, raw);
+    }
 };
 
 } // namespace Tessarine::Fwd

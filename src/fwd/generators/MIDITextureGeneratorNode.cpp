@@ -6,13 +6,13 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/generators/LevelTexture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Tessarine::Fwd {
 
@@ -27,9 +27,7 @@ BaseShader* g_effect = nullptr;
 
 MIDITextureGeneratorNode::MIDITextureGeneratorNode()
 {
-    for (Scenegraph::Envelope* e : {&m_scale, &m_offset, &m_attack, &m_decay, &m_spikiness, &m_smoothness, &m_minValue,
-                                    &m_maxValue, &m_maxClamp, &m_falloffRange})
-        e->Evaluate(0.0f);
+    for (Scenegraph::Envelope* e : {&m_offset, &m_falloffRange}) e->Evaluate(0.0f);
 }
 
 MIDITextureGeneratorNode::~MIDITextureGeneratorNode()
@@ -59,16 +57,8 @@ int32_t MIDITextureGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 
 LevelFollowerSettings MIDITextureGeneratorNode::GetFollowerSettings() const
 {
-    LevelFollowerSettings s;
-    s.scale = m_scale.GetValue();
+    LevelFollowerSettings s = ReadFollowerEnvelopes();
     s.offset = m_offset.GetValue();
-    s.attack = m_attack.GetValue();
-    s.decay = m_decay.GetValue();
-    s.smoothness = m_smoothness.GetValue();
-    s.minValue = m_minValue.GetValue();
-    s.maxValue = m_maxValue.GetValue();
-    s.maxClamp = m_maxClamp.GetValue();
-    s.spikiness = m_spikiness.GetValue();
     s.useChangeThreshold = false;
     return s;
 }
@@ -99,34 +89,18 @@ void MIDITextureGeneratorNode::StepNotes(float dt, MIDINoteState& state, const f
 void MIDITextureGeneratorNode::UpdateNotes(RenderContext* context)
 {
     if (!m_currentShader) m_currentShader = GetClassEffect();
-    if (!m_noteTexture && D3D11::RenderDevice::GetInstance()) {
-        auto* texture = new D3D11::Texture();
+    if (!m_noteTexture) {
         const float zeros[kNotes] = {};
-        if (texture->Create(kNotes, 1, 1, Platform::Gpu::FORMAT_R32_FLOAT, true, zeros, sizeof(zeros),
-                            Platform::Gpu::FORMAT_UNKNOWN, false, Platform::Gpu::FORMAT_UNKNOWN)) {
-            m_noteTexture = texture;
-        } else {
-            TESS_LOG(1, kSource, "Create") << "unable to create the note texture";
-            texture->Release();
-        }
+        m_noteTexture = LevelTexture::Create(kNotes, 1, zeros, kSource, "Create", "note texture");
     }
     if (!context) return;
 
     float levels[kNotes];
     ReadLevels(levels);
     const float dt = context->m_deltaTime;
-    const int32_t steps = LevelFollower::StepCount(dt);
-    const LevelFollowerSettings settings = GetFollowerSettings();
-    for (int32_t i = 0; i < steps; ++i) LevelFollower::Step(settings, LevelFollower::kStep, m_notes, levels);
+    LevelFollower::StepFrame(GetFollowerSettings(), dt, m_notes, levels);
 
-    if (m_noteTexture) {
-        void* data = nullptr;
-        uint32_t pitch = 0;
-        if (m_noteTexture->Lock(0, &data, &pitch)) {
-            std::memcpy(data, m_notes.output, sizeof(m_notes.output));
-            m_noteTexture->Unlock(0);
-        }
-    }
+    if (m_noteTexture) LevelTexture::Write(*m_noteTexture, m_notes.output, kNotes, 1);
     m_history.Update(context, m_currentShader, dt, m_decay.GetValue(), [&] { SetParameters(context); });
 }
 

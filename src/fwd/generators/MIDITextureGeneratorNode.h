@@ -7,12 +7,12 @@
 // first 16 notes). It shares that generator's effect.
 
 #include "fwd/generators/BaseGeneratorNode.h"
-#include "fwd/generators/LevelFollower.h"
+#include "fwd/generators/LevelFollowerEnvelopes.h"
 #include "fwd/generators/LevelHistory.h"
 
 namespace Tessarine::Fwd {
 
-class MIDITextureGeneratorNode : public BaseGeneratorNode {
+class MIDITextureGeneratorNode : public BaseGeneratorNode, public LevelFollowerEnvelopes {
 public:
     static constexpr const char* kEffectName = "FFTTextureGeneratorShader.fx";
     static constexpr int32_t kNotes = 128;
@@ -43,15 +43,7 @@ public:
     D3D11::Texture* GetNoteTexture() const { return m_noteTexture; }
     const LevelHistory& GetHistory() const { return m_history; }
 
-    Scenegraph::Envelope m_scale{"Scale", 1.0f};
     Scenegraph::Envelope m_offset{"Offset", 0.0f};
-    Scenegraph::Envelope m_attack{"Attack", 0.0f};
-    Scenegraph::Envelope m_decay{"Decay", 0.0f};
-    Scenegraph::Envelope m_spikiness{"Spikiness", 0.0f};
-    Scenegraph::Envelope m_smoothness{"Smoothness", 0.0f};
-    Scenegraph::Envelope m_minValue{"Min Value", 0.0f};
-    Scenegraph::Envelope m_maxValue{"Max Value", 0.0f};
-    Scenegraph::Envelope m_maxClamp{"Max Clamp", 1.0f};
     Scenegraph::Envelope m_falloffRange{"Falloff Range", 1.0f};
     int32_t m_channel = 0;
     int32_t m_device = 0;

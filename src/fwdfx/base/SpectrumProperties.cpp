@@ -90,25 +90,26 @@ void SpectrumProperties::Register(FXBase::Effect& node)
     node.AddIntProperty(kAttributes, "Waveform", "0", &m_waveform);
 }
 
-void SpectrumProperties::BindEnvelopes(FXBase::Effect& node, Fwd::SpectrumLookup& lookup) const
+void BindFollowerEnvelopes(FXBase::Effect& node, Fwd::LevelFollowerEnvelopes& envelopes)
 {
     const struct {
         const char* name;
         Scenegraph::Envelope* envelope;
     } bindings[] = {
-        {"Scale", &lookup.m_scale},
-        {"Smoothness", &lookup.m_smoothness},
-        {"Attack", &lookup.m_attack},
-        {"Decay", &lookup.m_decay},
-        {"Min Value", &lookup.m_minValue},
-        {"Max Value", &lookup.m_maxValue},
-        {"Max Clamp", &lookup.m_maxClamp},
-        {"Change Threshold", &lookup.m_changeThreshold},
-        {"Spikiness", &lookup.m_spikiness},
-        {"Time Offset", &lookup.m_timeOffset},
-        {"FFT Sample Scale", &lookup.m_lookupScale},
+        {"Scale", &envelopes.m_scale},       {"Smoothness", &envelopes.m_smoothness},
+        {"Attack", &envelopes.m_attack},     {"Decay", &envelopes.m_decay},
+        {"Min Value", &envelopes.m_minValue}, {"Max Value", &envelopes.m_maxValue},
+        {"Max Clamp", &envelopes.m_maxClamp}, {"Spikiness", &envelopes.m_spikiness},
     };
     for (const auto& b : bindings) node.BindEnvelope(kAttributes, b.name, 0, b.envelope);
+}
+
+void SpectrumProperties::BindEnvelopes(FXBase::Effect& node, Fwd::SpectrumLookup& lookup) const
+{
+    BindFollowerEnvelopes(node, lookup);
+    node.BindEnvelope(kAttributes, "Change Threshold", 0, &lookup.m_changeThreshold);
+    node.BindEnvelope(kAttributes, "Time Offset", 0, &lookup.m_timeOffset);
+    node.BindEnvelope(kAttributes, "FFT Sample Scale", 0, &lookup.m_lookupScale);
 }
 
 const Core::AudioAnalysisBuffer* SpectrumProperties::FindSource(const FXBase::Effect& node) const

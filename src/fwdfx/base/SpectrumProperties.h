@@ -25,7 +25,8 @@ class Resource;
 
 namespace Tessarine::Fwd {
 class SpectrumLookup;
-}
+struct LevelFollowerEnvelopes;
+} // namespace Tessarine::Fwd
 
 namespace Tessarine::FwdFX {
 
@@ -42,6 +43,11 @@ const std::vector<PropertyChoice>& FrequencyBandChoices();
 // band; the bass, mid and treble ranges with soft edges; all 0 for the
 // waveform and values outside the list.
 void FrequencyBandPreset(int32_t band, float weights[16]);
+
+// Binds the envelopes every level follower has to the node's properties of
+// their names in group "Attributes": "Scale", "Smoothness", "Attack",
+// "Decay", "Min Value", "Max Value", "Max Clamp", "Spikiness".
+void BindFollowerEnvelopes(FXBase::Effect& node, Fwd::LevelFollowerEnvelopes& envelopes);
 
 // The editor's answers about the band weights (named eqName: not
 // animatable, an equaliser, enabled unless frequencyBand is "Waveform"),

@@ -2,6 +2,7 @@
 
 #include "core/sound/AudioAnalysisBuffer.h"
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/base/SpectrumProperties.h"
 #include "fwdfx/base/SoundSource.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -70,20 +71,13 @@ void FwdFFTTextureGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_channel = m_channel;
     node.SetBandWeights(m_bandEQ, 16);
     node.m_looping = m_looping;
+    BindFollowerEnvelopes(*this, node);
     const struct {
         const char* name;
         Scenegraph::Envelope* envelope;
     } bindings[] = {
-            {"Scale", &node.m_scale},
             {"Offset", &node.m_offset},
-            {"Smoothness", &node.m_smoothness},
-            {"Attack", &node.m_attack},
-            {"Decay", &node.m_decay},
-            {"Min Value", &node.m_minValue},
-            {"Max Value", &node.m_maxValue},
-            {"Max Clamp", &node.m_maxClamp},
             {"Change Threshold", &node.m_changeThreshold},
-            {"Spikiness", &node.m_spikiness},
             {"Time Offset", &node.m_timeOffset},
             {"Falloff Range", &node.m_falloffRange},
     };
@@ -104,10 +98,7 @@ void FwdFFTTextureGeneratorNode::Update(FXBase::UpdateContext& context)
 void FwdFFTTextureGeneratorNode::OnEvent(FXBase::Event& event)
 {
     EvaluateProperties(0.0f, 0.0f);
-    const int32_t type = event.GetType();
-    if ((type == FXBase::EVENT_TIME && event.GetTime() * 0.01 < 0.2) || type == FXBase::EVENT_OUTOFRANGE
-        || type == FXBase::EVENT_RESETSTATE)
-        m_node.ResetTime();
+    if (SpectrumProperties::ClearsHistory(event)) m_node.ResetTime();
     FwdBaseGeneratorNode::OnEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #include "fwdfx/generators/FwdMIDITextureGeneratorNode.h"
 
 #include "core/system/MIDIHandler.h"
+#include "fwdfx/base/SpectrumProperties.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyChoices.h"
@@ -47,26 +48,15 @@ void FwdMIDITextureGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
     Fwd::MIDITextureGeneratorNode& node = typed ? *typed : m_node;
     node.m_device = m_device;
     node.m_channel = m_channel;
-    const struct {
-        const char* name;
-        Scenegraph::Envelope* envelope;
-    } bindings[] = {
-            {"Scale", &node.m_scale},           {"Offset", &node.m_offset},
-            {"Smoothness", &node.m_smoothness}, {"Attack", &node.m_attack},
-            {"Decay", &node.m_decay},           {"Min Value", &node.m_minValue},
-            {"Max Value", &node.m_maxValue},    {"Max Clamp", &node.m_maxClamp},
-            {"Spikiness", &node.m_spikiness},   {"Falloff Range", &node.m_falloffRange},
-    };
-    for (const auto& b : bindings) BindEnvelope("Attributes", b.name, 0, b.envelope);
+    BindFollowerEnvelopes(*this, node);
+    BindEnvelope("Attributes", "Offset", 0, &node.m_offset);
+    BindEnvelope("Attributes", "Falloff Range", 0, &node.m_falloffRange);
 }
 
 void FwdMIDITextureGeneratorNode::OnEvent(FXBase::Event& event)
 {
     EvaluateProperties(0.0f, 0.0f);
-    const int32_t type = event.GetType();
-    if ((type == FXBase::EVENT_TIME && event.GetTime() * 0.01 < 0.2) || type == FXBase::EVENT_OUTOFRANGE
-        || type == FXBase::EVENT_RESETSTATE)
-        m_node.ResetTime();
+    if (SpectrumProperties::ClearsHistory(event)) m_node.ResetTime();
     FwdBaseGeneratorNode::OnEvent(event);
 }
 
