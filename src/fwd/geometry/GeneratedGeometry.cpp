@@ -3,6 +3,7 @@
 #include "core/math/Colour.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/deformers/VertexColourBinding.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -61,13 +62,14 @@ void SetDrawOverrides(ObjectGeometryState& state, const VertexBuffers& own)
 
 void UseStateStreams(BaseGeometry& geometry, const ObjectGeometryState& state)
 {
-    // The uber shader reads float4 records; two-float UVs and packed colours
-    // serve the deformers and the generator effects only.
+    // The uber shader reads float4 UV records (two-float UVs serve the
+    // deformers and the generator effects only) and colours of either layout.
     auto records = [](D3D11::StructuredBuffer* b) { return b && b->GetElementSize() == 16 ? b : nullptr; };
     geometry.m_positions = state.m_objectPositionBuffer;
     geometry.m_normals = state.m_vertexNormalBuffer ? state.m_vertexNormalBuffer : state.m_normalBuffer;
     geometry.m_uvs = records(state.m_vertexUVBuffer ? state.m_vertexUVBuffer : state.m_uvBuffers[0]);
-    geometry.m_colours = records(state.m_colourBuffer);
+    geometry.m_colours =
+        VertexColourLayoutOf(state.m_colourBuffer) != VertexColourLayout::kNone ? state.m_colourBuffer : nullptr;
 }
 
 namespace {

@@ -411,6 +411,9 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
     m_meshGeometry->m_positions = g.m_objectPositionBuffer;
     m_meshGeometry->m_normals = g.m_vertexNormalBuffer;
     m_meshGeometry->m_uvs = g.m_vertexUVBuffer;
+    // The shape's own colours are white: only colours the deformers painted
+    // this frame are drawn.
+    m_meshGeometry->m_colours = g.m_colourBuffer;
 
     const ElementSettings settings = ElementSettingsOf(GetMaterial(context));
     const int32_t savedDrawEnabled = context->m_drawEnabled;

@@ -36,6 +36,7 @@ void ObjectGeometryState::Reset()
 void ObjectGeometryState::TakeDrawStreams(const ObjectGeometryState& own)
 {
     if (own.m_objectPositionBuffer) m_objectPositionBuffer = own.m_objectPositionBuffer;
+    if (own.m_colourBuffer) m_colourBuffer = own.m_colourBuffer;
     if (m_cornerListBuffer) {
         // Drawn by triangle corner: the corner streams of this frame (the
         // level's, or the ones the deformation made again) stand in.

@@ -23,7 +23,8 @@ struct ObjectGeometryState {
     void SetLineMaterial(const TessarineResource::LineMaterial& lines);
     // After a geometry put its own streams in: the streams of an object's
     // draw (its deformed positions, and per corner or per point its normals,
-    // UV sets and tangents of this frame) stand in where they are set.
+    // UV sets and tangents of this frame) and its vertex colours stand in
+    // where they are set.
     void TakeDrawStreams(const ObjectGeometryState& own);
 
     D3D11::StructuredBuffer* m_objectPositionBuffer;

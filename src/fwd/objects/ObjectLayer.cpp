@@ -226,7 +226,9 @@ void ObjectLayer::BuildVertexBuffers()
         }
         positions[4 * i + 3] = 0.005f + std::max(p.m_growTime, 0.0f);
         normals[4 * i + 3] = p.m_growTime;
-        colours[i] = p.m_colour;
+        // The records keep the loaders' packing (red in bits 16-23, blue in
+        // 0-7); every effect reads vertex colours with red in the lowest byte.
+        colours[i] = (p.m_colour & 0xFF00FF00u) | ((p.m_colour >> 16) & 0xFFu) | ((p.m_colour & 0xFFu) << 16);
         boneIndices[2 * i] = uint16_t(p.m_bones[0]) | uint32_t(uint16_t(p.m_bones[1])) << 16;
         boneIndices[2 * i + 1] = uint16_t(p.m_bones[2]) | uint32_t(uint16_t(p.m_bones[3])) << 16;
         uint32_t packed = 0;

@@ -12,6 +12,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "core/system/LogMessage.h"
 #include "fwd/EmbeddedEffects.h"
+#include "fwd/deformers/VertexColourBinding.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
@@ -43,7 +44,7 @@ enum Semantic : uint32_t {
     kInvScreenResolution, kViewportWidth, kViewportHeight, kInverseProjectionScale, kInverseProjectionValues,
     kCameraNear, kCameraFar, kCameraBackProject, kExponentialShadowK, kHemisphereColour0, kHemisphereColour1,
     kPositionBuffer, kPreviousPositionBuffer, kUndeformedPositionBuffer, kNormalBuffer, kVertexNormalBuffer,
-    kUVBuffer, kColourBuffer, kIndexBuffer, kHasIndexBuffer, kHasVertexNormals, kHasVertexUVs,
+    kUVBuffer, kColourBuffer, kColourRecordBuffer, kIndexBuffer, kHasIndexBuffer, kHasVertexNormals, kHasVertexUVs,
     kMaxTessellationFactor, kClipBoxTransform, kNumMultiViewports, kCurrentEyeIndex, kCurrentMultiViewIndex,
     kCurrentMultiViewOffset, kMultiProjections, kMultiViewProjections, kMultiViewTransforms,
     kMultiViewInverseTransforms, kMultiViewEyePositions, kCurrentMultiProjection, kPickingAddress,
@@ -151,6 +152,7 @@ const Entry kTable[] = {
     {"OBJECTNORMALBUFFER", kNormalBuffer}, {"DEFORMEDVERTEXNORMALBUFFER", kVertexNormalBuffer},
     {"OBJECTVERTEXNORMALBUFFER", kVertexNormalBuffer}, {"DEFORMEDUVBUFFER", kUVBuffer}, {"OBJECTUVBUFFER", kUVBuffer},
     {"DEFORMEDCOLOURBUFFER", kColourBuffer}, {"OBJECTCOLOURBUFFER", kColourBuffer},
+    {"DEFORMEDCOLOURFLOAT4BUFFER", kColourRecordBuffer}, {"OBJECTCOLOURFLOAT4BUFFER", kColourRecordBuffer},
     {"OBJECTINDEXBUFFER", kIndexBuffer}, {"OBJECTHASINDEXBUFFER", kHasIndexBuffer},
     {"OBJECTHASVERTEXNORMALS", kHasVertexNormals}, {"OBJECTHASVERTEXUVS", kHasVertexUVs},
     {"OBJECTCORNERLISTBUFFER", kCornerListBuffer}, {"OBJECTHASCORNERLIST", kHasCornerList},
@@ -531,7 +533,17 @@ void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameter
             SetStructured(p, g.m_uvBuffers[channel] ? g.m_uvBuffers[channel] : g.m_uvBuffers[0]);
             break;
         }
-        case kColourBuffer: SetStructured(p, g.m_colourBuffer); break;
+        // The vertex colours go to the variable of their layout; the other
+        // one is left unbound.
+        case kColourBuffer:
+            SetStructured(p, VertexColourLayoutOf(g.m_colourBuffer) == VertexColourLayout::kPackedWords
+                                 ? g.m_colourBuffer
+                                 : nullptr);
+            break;
+        case kColourRecordBuffer:
+            SetStructured(p, VertexColourLayoutOf(g.m_colourBuffer) == VertexColourLayout::kFloat4 ? g.m_colourBuffer
+                                                                                                 : nullptr);
+            break;
         case kIndexBuffer: SetStructured(p, g.m_indexBuffer); break;
         case kHasIndexBuffer: p->SetInt(g.m_indexBuffer ? 1 : 0); break;
         case kHasVertexNormals: p->SetUInt(g.m_hasVertexNormals); break;

@@ -5,6 +5,7 @@
 #include "d3d11/ShaderTechnique.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/EmbeddedEffects.h"
+#include "fwd/deformers/VertexColourBinding.h"
 #include "d3d11/ShaderCache.h"
 #include "fwd/render/PermutationPack.h"
 #include "fwd/render/RenderContext.h"
@@ -267,7 +268,8 @@ ShaderPermutationKey Shader::BuildKeyForDraw(RenderContext* context, RenderManag
     }
     if (context->m_drawSettings.m_materialSelectTexture) f |= kSelectMultipleMaterials;
     if (renderToVoxels) f |= kRenderToVoxels;
-    if (context->m_objectDeformContext.m_colourBuffer) f |= kDeformerVertexColours;
+    if (VertexColourLayoutOf(context->m_objectDeformContext.m_colourBuffer) != VertexColourLayout::kNone)
+        f |= kDeformerVertexColours;
     key.m_features = f;
     key.m_customMask = customMask;
     return key;

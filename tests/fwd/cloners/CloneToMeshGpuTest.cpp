@@ -22,9 +22,19 @@ struct CloneMeshData {
     std::vector<SourceV3> positions;
     std::vector<SourceV3> normals;
     std::vector<uint32_t> colours; // red in the low byte
+    bool float4Colours = false;    // handed over as float4 records instead
     std::vector<std::vector<uint32_t>> polygons;
     std::vector<std::array<uint32_t, 2>> edges;
 };
+
+// The words' channels as float4 records.
+std::vector<float> CloneMeshColourRecords(const std::vector<uint32_t>& words)
+{
+    std::vector<float> records;
+    for (uint32_t w : words)
+        for (int k = 0; k < 4; ++k) records.push_back(float((w >> (8 * k)) & 255u) / 255.0f);
+    return records;
+}
 
 // An object whose geometry is the test's buffers.
 class CloneMeshTestObject : public Tessarine::Fwd::ObjectNode {
@@ -50,7 +60,8 @@ public:
         m_buffers = {OC::Make(uint32_t(mesh.positions.size()), 16, positions.data()),
                      OC::Make(uint32_t(mesh.positions.size()), 16, normals.data()),
                      OC::Make(uint32_t(mesh.positions.size()), 8, uvs.data()),
-                     OC::Make(uint32_t(colours.size()), 4, colours.data()),
+                     mesh.float4Colours ? OC::Make(uint32_t(colours.size()), 16, CloneMeshColourRecords(colours).data())
+                                        : OC::Make(uint32_t(colours.size()), 4, colours.data()),
                      OC::Make(uint32_t(mesh.polygons.size()), 8, list.data()),
                      OC::Make(uint32_t(indices.size()), 4, indices.data()),
                      OC::Make(uint32_t(mesh.edges.size()), 16, edges.data())};
@@ -336,6 +347,9 @@ TEST_F(CloneToMeshGpuTest, RecordsMatchTheReferenceInEveryMode)
     cases.push_back({.name = "offset along the normals, turned to them", .mesh = Cube(), .offset = 0.25f,
                      .rotationMode = CloneToMeshNode::kRotationAlignToNormals});
     cases.push_back({.name = "vertex colours and a luminance cut-off", .mesh = Cube(), .colourClones = 1, .cutoff = 0.5f});
+    CloneMeshData recordCube = Cube();
+    recordCube.float4Colours = true;
+    cases.push_back({.name = "vertex colours as float4 records", .mesh = recordCube, .colourClones = 1, .cutoff = 0.5f});
     cases.push_back({.name = "cut-off 1 drops even white (0.9999)", .mesh = Cube(), .cutoff = 1});
     cases.push_back({.name = "alpha cut-off keeps opaque points", .mesh = Cube(), .cutoffMode = 1, .cutoff = 1});
     cases.push_back({.name = "a shuffled order of 7 points", .mesh = Fan(7, {0, 1, 0}), .randomise = 1});

@@ -6,10 +6,10 @@
 //                         vertex moves out along its normal by 1.2 x the
 //                         amount: the sphere's silhouette grows by that
 //                         factor.
-//   "Colour Ramp Deformer" (by vertex index, from a red, green, blue ramp)
-//   and "Colour Map Deformer" paint the vertex colours and move nothing:
-//                         the frame is the plain sphere's. (The lit
-//                         material does not show vertex colours.)
+//   "Colour Ramp Deformer" and "Colour Map Deformer" paint the vertex
+//                         colours, which multiply the material's: on a
+//                         white unlit sphere the frame shows them as the
+//                         CPU predicts them (see the test).
 //   "Ocean Wave Deformer" heaves the sphere; locked to the timecode the
 //                         same frame plays the same sea twice.
 //   "Curl Noise Deformer" swirls the surface: the frame differs from the
@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -40,6 +41,10 @@ protected:
                            std::vector<std::pair<std::string, std::string>> files = {}, int frame = 3)
     {
         std::string document = ReadPlayerData("surface-deformer-sphere.script");
+        if (m_whiteUnlit)
+            document = ReplaceAll(document, "<PRP name=\"Colour\" propertyType=\"1\" numChannels=\"4\" value=\"1,0.5,0,1\"/>",
+                                  "<PRP name=\"Colour\" propertyType=\"1\" numChannels=\"4\" value=\"1,1,1,1\"/>\n" +
+                                      std::string("\t\t\t\t\t\t") + NumberSetting("Lit", "0"));
         document = ReplaceAll(ReplaceAll(document, "@DEFORMER_CLASS@", classId), "@DEFORMER_SETTINGS@", settings);
         document = ReplaceAll(ReplaceAll(document, "@DEFORMER_LINKS@", links), "@EXTRA_EFFECTS@", extra);
         files.insert(files.begin(), {"Tessarine.script", document});
@@ -51,6 +56,7 @@ protected:
     NoDisplay m_noDisplay;
     TempFolder m_folder;
     std::string m_output;
+    bool m_whiteUnlit = false; // the sphere's material white and unlit
 };
 
 const char* const kPlasmaClass = "D9E7C9D9-843C-4957-865F-C517389B7EF3";
@@ -95,30 +101,99 @@ TEST_F(PlayerSurfaceDeformerPeerGpuTest, CurlNoiseSwirlsTheSurface)
 const char* const kColourRampClass = "C2C618BA-A3CE-4C3D-A939-CD1C91BB952B";
 const char* const kColourMapClass = "51C5074A-F9C1-40C8-9869-C50A04FCA70C";
 
-TEST_F(PlayerSurfaceDeformerPeerGpuTest, ColourDeformersPaintWithoutMoving)
+// A two-colour ramp node (red, then green) the deformer links to as its
+// "Colour Ramp" or "Image".
+std::string SurfaceRedGreenRamp()
 {
-    const std::string ramp =
-        "\t\t\t<Effect classId=\"12CAAF8C-85F7-4ecc-904A-5DCF7821DBD7\" name=\"Ramp\" "
-        "guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f6071a0\" rect=\"0 260 130 62\">\n"
-        "\t\t\t\t<Time>\n\t\t\t\t\t<Segment start=\"0\" end=\"1000\"/>\n\t\t\t\t</Time>\n"
-        "\t\t\t\t<PropertyManager>\n\t\t\t\t\t<GRP name=\"Attributes\">\n\t\t\t\t\t\t" +
-        NumberSetting("Num Control Points", "3") + "\t\t\t\t\t</GRP>\n\t\t\t\t\t<GRP name=\"Colours\">\n"
-        "\t\t\t\t\t\t<PRP name=\"Colour 0\" propertyType=\"1\" numChannels=\"4\" value=\"1,0,0,1\"/>\n"
-        "\t\t\t\t\t\t<PRP name=\"Colour 1\" propertyType=\"1\" numChannels=\"4\" value=\"0,1,0,1\"/>\n"
-        "\t\t\t\t\t\t<PRP name=\"Colour 2\" propertyType=\"1\" numChannels=\"4\" value=\"0,0,1,1\"/>\n"
-        "\t\t\t\t\t</GRP>\n\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n";
-    const std::string link = "\t\t\t\t<InputLinks>\n\t\t\t\t\t<InputLink guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f6071a0\" "
-                             "inputName=\"Colour Ramp\"/>\n\t\t\t\t</InputLinks>\n";
+    return "\t\t\t<Effect classId=\"12CAAF8C-85F7-4ecc-904A-5DCF7821DBD7\" name=\"Ramp\" "
+           "guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f6071a0\" rect=\"0 260 130 62\">\n"
+           "\t\t\t\t<Time>\n\t\t\t\t\t<Segment start=\"0\" end=\"1000\"/>\n\t\t\t\t</Time>\n"
+           "\t\t\t\t<PropertyManager>\n\t\t\t\t\t<GRP name=\"Attributes\">\n\t\t\t\t\t\t" +
+           NumberSetting("Num Control Points", "2") + "\t\t\t\t\t</GRP>\n\t\t\t\t\t<GRP name=\"Colours\">\n"
+           "\t\t\t\t\t\t<PRP name=\"Colour 0\" propertyType=\"1\" numChannels=\"4\" value=\"1,0,0,1\"/>\n"
+           "\t\t\t\t\t\t<PRP name=\"Colour 1\" propertyType=\"1\" numChannels=\"4\" value=\"0,1,0,1\"/>\n"
+           "\t\t\t\t\t</GRP>\n\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n";
+}
+
+std::string SurfaceRampLink(const char* input)
+{
+    return std::string("\t\t\t\t<InputLinks>\n\t\t\t\t\t<InputLink guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f6071a0\" "
+                       "inputName=\"") +
+           input + "\"/>\n\t\t\t\t</InputLinks>\n";
+}
+
+// The frame's colour at the sphere's centre row, at about the given share
+// of its on-screen radius from its centre (negative: to the left); the
+// share of the pixel's centre goes into `at`.
+Rgb SurfaceSphereColourAt(const std::string& png, double share, double* at = nullptr)
+{
+    const FrameBounds b = TrimBounds(png);
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    const double centreX = (double(b.x) + double(b.width) / 2.0), radius = double(b.width) / 2.0;
+    const int x = int(std::floor(centreX + share * radius));
+    if (at) *at = (double(x) + 0.5 - centreX) / radius;
+    return frame.At(x, b.y + b.height / 2);
+}
+
+// The x of the unit sphere's point seen at that share of its on-screen
+// radius along its centre row, from the camera 6 units away on -z.
+double SurfaceSphereXAt(double share)
+{
+    const double t = share * std::tan(std::asin(1.0 / 6.0));
+    const double c = 1.0 / std::sqrt(1.0 + t * t);
+    const double distance = 6.0 * c - std::sqrt(std::max(0.0, 36.0 * c * c - 35.0));
+    return distance * t * c;
+}
+
+// The sphere's points run by meridian: 2 + 32 i + j for meridian i (at the
+// angle 2 pi i / 32 from +x towards +z) and ring j, after the two poles.
+// A ramp by vertex index scaled by 100 and offset by -769 reads 0 (red)
+// up to point 769, the end of meridian 23, and 1 (green) from meridian 24
+// (at 3 pi / 2: the one facing the camera) on. The camera at -6 on z sees
+// meridians 16 to 31: those before 24 lie at x < -0.19, to its left, and
+// those from 24 on at x >= 0, to its right.
+//
+// The colour map reads each point's colour from the image at
+// u = x / 2 + 1/2: here the ramp, red to green with a quintic smooth step
+// between them, across the sphere.
+TEST_F(PlayerSurfaceDeformerPeerGpuTest, ColourDeformersPaintTheVertexColours)
+{
+    m_whiteUnlit = true;
     const std::string settings = "\t\t\t\t\t\t" + NumberSetting("Source Channel", "7") + "\t\t\t\t\t\t" +
-                                 NumberSetting("Source Scale", "0.09");
-    const std::string painted = PlaySphere("ramp-index", kColourRampClass, settings, link, ramp);
-    const std::string plain = PlaySphere("ramp-none", kPlasmaClass, "\t\t\t\t\t\t" + NumberSetting("Displacement Amount", "0"));
-    const std::string mapped = PlaySphere("map", kColourMapClass, "\t\t\t\t\t\t" + NumberSetting("Blend Amount", "1"));
+                                 NumberSetting("Source Scale", "100") + "\t\t\t\t\t\t" +
+                                 NumberSetting("Source Offset", "-769");
+    const std::string painted =
+        PlaySphere("ramp-index", kColourRampClass, settings, SurfaceRampLink("Colour Ramp"), SurfaceRedGreenRamp());
+    const std::string mapped = PlaySphere("map", kColourMapClass, "\t\t\t\t\t\t" + NumberSetting("Blend Amount", "1"),
+                                          SurfaceRampLink("Image"), SurfaceRedGreenRamp());
+    const std::string plain =
+        PlaySphere("paint-none", kPlasmaClass, "\t\t\t\t\t\t" + NumberSetting("Displacement Amount", "0"));
     ASSERT_FALSE(painted.empty());
-    ASSERT_FALSE(plain.empty());
     ASSERT_FALSE(mapped.empty());
-    EXPECT_EQ(SurfaceFrameDifference(plain, painted), 0);
-    EXPECT_EQ(SurfaceFrameDifference(plain, mapped), 0);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_GT(TrimBounds(plain).width, 16);
+    EXPECT_EQ(TrimBounds(painted).width, TrimBounds(plain).width) << "painted, not moved";
+
+    const struct {
+        const char* what;
+        const std::string& png;
+        double share;
+        Rgb expected;
+        int tolerance;
+    } cases[] = {
+        {"plain sphere: white", plain, 0.0, Rgb{255, 255, 255}, 2},
+        {"ramp, left: red", painted, -0.6, Rgb{255, 0, 0}, 2},
+        {"ramp, right: green", painted, 0.5, Rgb{0, 255, 0}, 2},
+    };
+    for (const auto& c : cases) ExpectRgbNear(SurfaceSphereColourAt(c.png, c.share), c.expected, c.tolerance, c.what);
+    for (const double share : {-0.5, 0.0, 0.5}) {
+        double at = 0.0;
+        const Rgb seen = SurfaceSphereColourAt(mapped, share, &at);
+        const double u = SurfaceSphereXAt(at) * 0.5 + 0.5;
+        const double q = u * u * u * (u * (u * 6.0 - 15.0) + 10.0);
+        ExpectRgbNear(seen, Rgb{int(std::lround(255.0 * (1.0 - q))), int(std::lround(255.0 * q)), 0}, 12,
+                      "map at " + std::to_string(at));
+    }
 }
 
 const char* const kOceanClass = "CA26CDCA-F2E8-490A-8E67-BE41CA1FEE26";

@@ -11,14 +11,21 @@
 // folder's "textures" subfolder, where the search finds it by its name.
 // The box is then mostly black; without the image it shows the plain
 // default texture.
+//
+// A model's vertex colours are drawn: a LightWave square written by a
+// Python script (tests/tools/lwo_vertex_colours.py) with red points on its
+// left edge and green ones on its right shows a ramp from red to green
+// across it.
 #include "PlayerTestSupport.h"
 
 #include "../resource/RecordingHandler.h"
 
 #include "support/NoDisplay.h"
+#include "support/Shell.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -118,6 +125,29 @@ TEST_F(PlayerObjectFilePeerGpuTest, AModelsTextureIsFoundInTheTexturesFolderBesi
     const double plain = DarkShareOfBox("plain", {});
     EXPECT_GE(plain, 0.0) << m_output;
     EXPECT_LT(plain, 0.2) << m_output;
+}
+
+TEST_F(PlayerObjectFilePeerGpuTest, AModelsVertexColoursAreDrawn)
+{
+    const std::string path = m_folder.Disk("painted.lwo");
+    RunCommand("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/lwo_vertex_colours.py " + ShellQuote(path));
+    const std::string model = ReadFile(path);
+    ASSERT_FALSE(model.empty());
+    const std::string png = PlayFilesToFrame(
+        m_folder, "painted", {{"Tessarine.script", Document("painted.lwo")}, {"painted.lwo", model}}, 2, m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    const FrameBounds b = TrimBounds(png);
+    ASSERT_GT(b.width, 16) << m_output;
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    // The colour runs linearly with x across the square: red on the left,
+    // half and half in the middle, green on the right.
+    const int row = b.y + b.height / 2;
+    for (const double share : {0.125, 0.5, 0.875}) {
+        const int x = b.x + int(share * double(b.width));
+        const double u = (double(x) + 0.5 - double(b.x)) / double(b.width);
+        const Rgb expected{int(std::lround(255.0 * (1.0 - u))), int(std::lround(255.0 * u)), 0};
+        ExpectRgbNear(frame.At(x, row), expected, 12, "at " + std::to_string(share) + " of the width");
+    }
 }
 
 } // namespace

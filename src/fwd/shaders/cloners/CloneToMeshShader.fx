@@ -5,6 +5,7 @@
 // positions already). Every index read from the mesh is bounded by its
 // buffer.
 #include "CloneSourceCommon.fxh"
+#include "VertexColourWords.fxh"
 
 float4x4 World : WORLD;
 
@@ -12,6 +13,7 @@ StructuredBuffer<float4> VertexPositions : DEFORMEDVERTEXBUFFER;
 StructuredBuffer<float4> VertexNormals : DEFORMEDVERTEXNORMALBUFFER;
 StructuredBuffer<float2> VertexUVs : DEFORMEDUVBUFFER;
 StructuredBuffer<uint> VertexColours : DEFORMEDCOLOURBUFFER;
+StructuredBuffer<float4> VertexColourRecords : DEFORMEDCOLOURFLOAT4BUFFER;
 StructuredBuffer<uint2> PolygonIndexList : POLYGONINDEXLISTBUFER;
 StructuredBuffer<uint> PolygonIndices : POLYGONINDEXBUFER;
 StructuredBuffer<uint4> WingedEdges : WINGEDEDGEBUFFER;
@@ -70,15 +72,7 @@ float2 MeshUV(uint v)
     return n > 0 ? VertexUVs[min(v, n - 1)] : float2(0, 0);
 }
 
-float4 MeshColour(uint v)
-{
-    uint n, s;
-    VertexColours.GetDimensions(n, s);
-    if (n == 0)
-        return float4(1, 1, 1, 1);
-    uint c = VertexColours[min(v, n - 1)];
-    return float4(c & 255, (c >> 8) & 255, (c >> 16) & 255, (c >> 24) & 255) / 255.0;
-}
+DEFINE_VERTEX_COLOUR_READER(MeshColour, VertexColours, VertexColourRecords)
 
 uint2 MeshPolygon(uint p)
 {

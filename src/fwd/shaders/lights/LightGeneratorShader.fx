@@ -45,10 +45,7 @@ SamplerState MeshColourSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = WRAP; A
 
 RWStructuredBuffer<DeferredLight> RWLightBuffer : RWLIGHTBUFFER;
 
-float4 UnpackVertexColour(uint c)
-{
-    return float4(c & 255, (c >> 8) & 255, (c >> 16) & 255, (c >> 24) & 255) / 255.0;
-}
+#include "VertexColourWords.fxh"
 
 float3 VertexPosition(uint k)
 {

@@ -66,7 +66,13 @@ StructuredBuffer<float2> CornerUvs : OBJECTCORNERUVBUFFER;
 StructuredBuffer<float4> CornerTangents : OBJECTTANGENTBUFFER;
 #endif
 #ifdef DEFORMER_VERTEX_COLOURS
-StructuredBuffer<float4> Colours : OBJECTCOLOURBUFFER;
+// Per-point colours, multiplying the material's: packed words (objects,
+// shapes, the colour deformers) or float4 records (generated geometry); the
+// buffer of the other layout is left unbound.
+#include "VertexColourWords.fxh"
+StructuredBuffer<uint> ColourWords : OBJECTCOLOURBUFFER;
+StructuredBuffer<float4> ColourRecords : OBJECTCOLOURFLOAT4BUFFER;
+DEFINE_VERTEX_COLOUR_READER(PointColour, ColourWords, ColourRecords)
 #endif
 #ifdef INSTANCED_TRANSFORM
 // A cloner's instances: one per transform-buffer entry.
@@ -260,7 +266,7 @@ MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
 #endif
     o.viewDepth = mul(world, View).z;
 #ifdef DEFORMER_VERTEX_COLOURS
-    o.colour = Colours[index];
+    o.colour = PointColour(index);
 #else
     o.colour = float4(1, 1, 1, 1);
 #endif
