@@ -3,6 +3,7 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/video/FwdImageFileLoaderNode.h"
+#include "fwdfx/video/FwdVideoBackgroundSubtractNode.h"
 #include "fwdfx/video/FwdVideoBlurNode.h"
 #include "fwdfx/video/FwdVideoColourFilterNodes.h"
 #include "fwdfx/video/FwdVideoCompositeNode.h"
@@ -71,6 +72,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoRaycastFillNode", &CreateNodeOf<FwdVideoRaycastFillNode>},
         {"FwdVideoRaycastLightingNode", &CreateNodeOf<FwdVideoRaycastLightingNode>},
         {"FwdVideoGenerateNormalMapNode", &CreateNodeOf<FwdVideoGenerateNormalMapNode>},
+        {"FwdVideoBackgroundSubtractNode", &CreateNodeOf<FwdVideoBackgroundSubtractNode>},
     };
     return ListOf(kClasses);
 }
