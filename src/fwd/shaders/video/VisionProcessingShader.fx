@@ -367,6 +367,7 @@ float4 CompressUVAnimationPS(PassVertex v) : SV_Target
 #include "VisionProcessingFilters.fxh"
 #include "VisionProcessingEdges.fxh"
 #include "VisionProcessingKeys.fxh"
+#include "VisionProcessingSegmentation.fxh"
 
 // ---- techniques of this file
 technique11 CopyTarget { VISION_PASS(CopyTargetPS, NoBlend) }
