@@ -4,6 +4,7 @@
 
 #include "fwdfx/video/FwdImageFileLoaderNode.h"
 #include "fwdfx/video/FwdVideoBackgroundSubtractNode.h"
+#include "fwdfx/video/FwdVideoRefineMaskSegmentationNode.h"
 #include "fwdfx/video/FwdVideoBlurNode.h"
 #include "fwdfx/video/FwdVideoColourFilterNodes.h"
 #include "fwdfx/video/FwdVideoCompositeNode.h"
@@ -73,6 +74,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoRaycastLightingNode", &CreateNodeOf<FwdVideoRaycastLightingNode>},
         {"FwdVideoGenerateNormalMapNode", &CreateNodeOf<FwdVideoGenerateNormalMapNode>},
         {"FwdVideoBackgroundSubtractNode", &CreateNodeOf<FwdVideoBackgroundSubtractNode>},
+        {"FwdVideoRefineMaskSegmentationNode", &CreateNodeOf<FwdVideoRefineMaskSegmentationNode>},
     };
     return ListOf(kClasses);
 }
