@@ -4,6 +4,7 @@
 
 #include "fwdfx/video/FwdImageFileLoaderNode.h"
 #include "fwdfx/video/FwdVideoBackgroundSubtractNode.h"
+#include "fwdfx/video/FwdVideoBlobTrackerNode.h"
 #include "fwdfx/video/FwdVideoRefineMaskSegmentationNode.h"
 #include "fwdfx/video/FwdVideoBlurNode.h"
 #include "fwdfx/video/FwdVideoColourFilterNodes.h"
@@ -75,6 +76,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoGenerateNormalMapNode", &CreateNodeOf<FwdVideoGenerateNormalMapNode>},
         {"FwdVideoBackgroundSubtractNode", &CreateNodeOf<FwdVideoBackgroundSubtractNode>},
         {"FwdVideoRefineMaskSegmentationNode", &CreateNodeOf<FwdVideoRefineMaskSegmentationNode>},
+        {"FwdVideoBlobTrackerNode", &CreateNodeOf<FwdVideoBlobTrackerNode>},
     };
     return ListOf(kClasses);
 }
