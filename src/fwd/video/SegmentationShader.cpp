@@ -6,6 +6,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/video/VideoFilterSupport.h"
 #include "fwd/render/ProcessShared.h"
 
 #include <algorithm>
@@ -18,12 +19,6 @@ namespace {
 namespace Gpu = Platform::Gpu;
 
 BaseShader* g_segmentationShader = nullptr;
-
-D3D11::RenderTargetCache* RefineCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
 
 void RefineBindTexture(BaseShader* effect, const char* semantic, D3D11::Texture* texture)
 {
@@ -40,8 +35,6 @@ void RefineUnbindAll(BaseShader* effect)
     for (const char* semantic : {"INPUTBUFFER", "UPSAMPLEDINPUTBUFFER", "MASKBUFFER", "DISPARITYBUFFER", "VELOCITYBUFFER"})
         RefineBindTexture(effect, semantic, nullptr);
 }
-
-D3D11::Texture* RefineTextureOf(D3D11::RenderTarget* target) { return target ? target->GetTexture() : nullptr; }
 
 const char* const kRefineMaskTechniques[] = {"CombineColourAndMask", "CopyFiltered", "BilateralBlurMaskCombined",
                                              "BilateralBlurUpsampleDisparities", "BilateralBlurFinaliseMask"};
@@ -116,11 +109,33 @@ void SegmentationShader::ReprojectWithVelocity(D3D11::RenderTarget* target, D3D1
     RefineUnbindAll(effect);
 }
 
+D3D11::RenderTarget* SegmentationShader::FinishPyramid(const std::vector<D3D11::RenderTarget*>& colours,
+                                                       const std::vector<D3D11::RenderTarget*>& sums,
+                                                       const D3D11::Texture* like, const char* finalise)
+{
+    BaseShader* effect = GetEffect();
+    D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
+    // Each level's sums carried into the next finer level's, then divided.
+    for (size_t e = sums.size() - 1; e >= 1; --e) {
+        RefineBindTexture(effect, "INPUTBUFFER", VideoFilterSupport::TextureOf(colours[e]));
+        RefineBindTexture(effect, "DISPARITYBUFFER", VideoFilterSupport::TextureOf(sums[e]));
+        RefineBindTexture(effect, "UPSAMPLEDINPUTBUFFER", VideoFilterSupport::TextureOf(colours[e - 1]));
+        Draw(sums[e - 1], "BilateralBlurUpsampleDisparities");
+        RefineUnbindAll(effect);
+    }
+    D3D11::RenderTarget* result =
+            cache->GetRenderTarget(int32_t(like->GetWidth()), int32_t(like->GetHeight()), like->GetFormat(), 1);
+    RefineBindTexture(effect, "DISPARITYBUFFER", VideoFilterSupport::TextureOf(sums[0]));
+    Draw(result, finalise);
+    RefineUnbindAll(effect);
+    return result;
+}
+
 D3D11::RenderTarget* SegmentationShader::RefineMask(float edgeSharpness, D3D11::Texture* colour, D3D11::Texture* mask,
                                                     int32_t levels)
 {
     BaseShader* effect = GetEffect();
-    D3D11::RenderTargetCache* cache = RefineCache();
+    D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
     if (!effect || !cache || !colour || !mask) return nullptr;
     for (const char* technique : kRefineMaskTechniques)
         if (!effect->GetTechnique(technique)) return nullptr;
@@ -141,28 +156,17 @@ D3D11::RenderTarget* SegmentationShader::RefineMask(float edgeSharpness, D3D11::
             RefineBindTexture(effect, "MASKBUFFER", mask);
             Draw(k, "CombineColourAndMask");
         } else {
-            RefineBindTexture(effect, "INPUTBUFFER", RefineTextureOf(colours[size_t(e - 1)]));
+            RefineBindTexture(effect, "INPUTBUFFER", VideoFilterSupport::TextureOf(colours[size_t(e - 1)]));
             Draw(k, "CopyFiltered");
         }
         RefineUnbindAll(effect);
-        RefineBindTexture(effect, "INPUTBUFFER", RefineTextureOf(k));
+        RefineBindTexture(effect, "INPUTBUFFER", VideoFilterSupport::TextureOf(k));
         RefineBindInt(effect, "SOURCEIMAGEWIDTH", width);
         RefineBindInt(effect, "SOURCEIMAGEHEIGHT", height);
         Draw(s, "BilateralBlurMaskCombined");
         RefineUnbindAll(effect);
     }
-    for (int32_t e = levels - 1; e >= 1; --e) {
-        RefineBindTexture(effect, "INPUTBUFFER", RefineTextureOf(colours[size_t(e)]));
-        RefineBindTexture(effect, "DISPARITYBUFFER", RefineTextureOf(sums[size_t(e)]));
-        RefineBindTexture(effect, "UPSAMPLEDINPUTBUFFER", RefineTextureOf(colours[size_t(e - 1)]));
-        Draw(sums[size_t(e - 1)], "BilateralBlurUpsampleDisparities");
-        RefineUnbindAll(effect);
-    }
-    D3D11::RenderTarget* result =
-            cache->GetRenderTarget(int32_t(mask->GetWidth()), int32_t(mask->GetHeight()), mask->GetFormat(), 1);
-    RefineBindTexture(effect, "DISPARITYBUFFER", RefineTextureOf(sums[0]));
-    Draw(result, "BilateralBlurFinaliseMask");
-    RefineUnbindAll(effect);
+    D3D11::RenderTarget* result = FinishPyramid(colours, sums, mask, "BilateralBlurFinaliseMask");
     for (D3D11::RenderTarget* target : colours)
         if (target) cache->UnlockRenderTarget(target);
     for (D3D11::RenderTarget* target : sums)
@@ -174,7 +178,7 @@ D3D11::RenderTarget* SegmentationShader::RefineVelocity(float edgeSharpness, D3D
                                                         D3D11::Texture* velocity, int32_t levels)
 {
     BaseShader* effect = GetEffect();
-    D3D11::RenderTargetCache* cache = RefineCache();
+    D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
     if (!effect || !cache || !guide || !velocity) return nullptr;
     for (const char* technique : kRefineVelocityTechniques)
         if (!effect->GetTechnique(technique)) return nullptr;
@@ -192,27 +196,16 @@ D3D11::RenderTarget* SegmentationShader::RefineVelocity(float edgeSharpness, D3D
         colours.push_back(k);
         velocities.push_back(u);
         sums.push_back(s);
-        CopyFiltered(k, e == 0 ? guide : RefineTextureOf(colours[size_t(e - 1)]));
-        CopyFiltered(u, e == 0 ? velocity : RefineTextureOf(velocities[size_t(e - 1)]));
-        RefineBindTexture(effect, "INPUTBUFFER", RefineTextureOf(k));
-        RefineBindTexture(effect, "VELOCITYBUFFER", RefineTextureOf(u));
+        CopyFiltered(k, e == 0 ? guide : VideoFilterSupport::TextureOf(colours[size_t(e - 1)]));
+        CopyFiltered(u, e == 0 ? velocity : VideoFilterSupport::TextureOf(velocities[size_t(e - 1)]));
+        RefineBindTexture(effect, "INPUTBUFFER", VideoFilterSupport::TextureOf(k));
+        RefineBindTexture(effect, "VELOCITYBUFFER", VideoFilterSupport::TextureOf(u));
         RefineBindInt(effect, "SOURCEIMAGEWIDTH", width);
         RefineBindInt(effect, "SOURCEIMAGEHEIGHT", height);
         Draw(s, "BilateralBlurVelocity");
         RefineUnbindAll(effect);
     }
-    for (int32_t e = levels - 1; e >= 1; --e) {
-        RefineBindTexture(effect, "INPUTBUFFER", RefineTextureOf(colours[size_t(e)]));
-        RefineBindTexture(effect, "DISPARITYBUFFER", RefineTextureOf(sums[size_t(e)]));
-        RefineBindTexture(effect, "UPSAMPLEDINPUTBUFFER", RefineTextureOf(colours[size_t(e - 1)]));
-        Draw(sums[size_t(e - 1)], "BilateralBlurUpsampleDisparities");
-        RefineUnbindAll(effect);
-    }
-    D3D11::RenderTarget* result = cache->GetRenderTarget(int32_t(velocity->GetWidth()), int32_t(velocity->GetHeight()),
-                                                         velocity->GetFormat(), 1);
-    RefineBindTexture(effect, "DISPARITYBUFFER", RefineTextureOf(sums[0]));
-    Draw(result, "BilateralBlurFinaliseVelocity");
-    RefineUnbindAll(effect);
+    D3D11::RenderTarget* result = FinishPyramid(colours, sums, velocity, "BilateralBlurFinaliseVelocity");
     for (const std::vector<D3D11::RenderTarget*>* list : {&colours, &velocities, &sums})
         for (D3D11::RenderTarget* target : *list)
             if (target) cache->UnlockRenderTarget(target);

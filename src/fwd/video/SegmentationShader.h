@@ -8,6 +8,7 @@
 // Main (render) thread only.
 
 #include <cstdint>
+#include <vector>
 
 namespace Tessarine::D3D11 {
 class RenderTarget;
@@ -50,6 +51,11 @@ public:
 
 private:
     bool Draw(D3D11::RenderTarget* target, const char* technique);
+    // The coarse-to-fine accumulation of the levels' sums and the final
+    // division into a borrowed target of like's size and format.
+    D3D11::RenderTarget* FinishPyramid(const std::vector<D3D11::RenderTarget*>& colours,
+                                       const std::vector<D3D11::RenderTarget*>& sums, const D3D11::Texture* like,
+                                       const char* finalise);
 
     BaseShader* m_effect = nullptr; // one reference on the shared effect
 };

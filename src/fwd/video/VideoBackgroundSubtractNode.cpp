@@ -22,12 +22,6 @@ namespace {
 // The built-in model effect, shared by every node that ran with a device.
 BaseShader* g_vibeEffect = nullptr;
 
-D3D11::RenderTargetCache* BackgroundSubtractCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
 D3D11::ShaderParam* BackgroundSubtractVariable(BaseShader* effect, const char* semantic)
 {
     return effect->GetVariableBySemantic(semantic);
@@ -60,7 +54,7 @@ D3D11::RenderTarget* BackgroundSubtractDraw(BaseShader* effect, const char* tech
                                             const D3D11::Texture* input)
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = BackgroundSubtractCache();
+    D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
     if (!device || !cache) return nullptr;
     D3D11::RenderTarget* target =
             cache->GetRenderTarget(int32_t(input->GetWidth()), int32_t(input->GetHeight()), input->GetFormat(), 1);
@@ -106,14 +100,14 @@ int32_t VideoBackgroundSubtractNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 void VideoBackgroundSubtractNode::ReturnHistory()
 {
     if (m_history)
-        if (D3D11::RenderTargetCache* cache = BackgroundSubtractCache()) cache->UnlockTextureArray(m_history);
+        if (D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache()) cache->UnlockTextureArray(m_history);
     m_history = nullptr;
 }
 
 void VideoBackgroundSubtractNode::ReturnMask()
 {
     if (m_mask)
-        if (D3D11::RenderTargetCache* cache = BackgroundSubtractCache()) cache->UnlockRenderTarget(m_mask);
+        if (D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache()) cache->UnlockRenderTarget(m_mask);
     m_mask = nullptr;
 }
 
@@ -127,7 +121,7 @@ void VideoBackgroundSubtractNode::ReleaseFrameResources()
 bool VideoBackgroundSubtractNode::StartModel(BaseShader* effect, RenderContext* context, D3D11::Texture* input)
 {
     ReturnHistory();
-    D3D11::RenderTargetCache* cache = BackgroundSubtractCache();
+    D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
     if (!cache) return false;
     m_history = cache->GetTextureArray(int32_t(input->GetWidth()), int32_t(input->GetHeight()), kHistorySlices,
                                        input->GetFormat(), input->GetFormat(), false, 1, true, 0, 0);

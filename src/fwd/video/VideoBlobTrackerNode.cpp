@@ -31,16 +31,10 @@ BaseShader* g_blobTrackEffect = nullptr;
 // stay far below it.
 constexpr float kBlobWeightThreshold = 10000.0f;
 
-D3D11::RenderTargetCache* BlobCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
 // A list of records with a hidden counter, cleared, its counter reset.
 D3D11::StructuredBuffer* BlobBorrowList(uint32_t capacity, uint32_t recordSize)
 {
-    D3D11::RenderTargetCache* cache = BlobCache();
+    D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
     D3D11::StructuredBuffer* list = cache ? cache->GetStructuredBuffer(std::max(capacity, 1u), recordSize, false, true)
                                           : nullptr;
     if (list) {
@@ -52,7 +46,7 @@ D3D11::StructuredBuffer* BlobBorrowList(uint32_t capacity, uint32_t recordSize)
 
 D3D11::StructuredBuffer* BlobBorrowWords(uint32_t count, uint32_t value)
 {
-    D3D11::RenderTargetCache* cache = BlobCache();
+    D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
     D3D11::StructuredBuffer* words = cache ? cache->GetStructuredBuffer(std::max(count, 1u), 4, false, false) : nullptr;
     if (words) words->ClearUnorderedAccessView(value);
     return words;
@@ -60,20 +54,20 @@ D3D11::StructuredBuffer* BlobBorrowWords(uint32_t count, uint32_t value)
 
 void BlobGiveBack(D3D11::StructuredBuffer*& buffer)
 {
-    if (D3D11::RenderTargetCache* cache = BlobCache(); cache && buffer)
+    if (D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache(); cache && buffer)
         cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
     buffer = nullptr;
 }
 
 D3D11::Texture* BlobBorrowTexture(uint32_t width, uint32_t height, Gpu::Format format)
 {
-    D3D11::RenderTargetCache* cache = BlobCache();
+    D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
     return cache ? cache->GetTexture(width, height, format, format, 1, true, format) : nullptr;
 }
 
 void BlobGiveBackTexture(D3D11::Texture*& texture)
 {
-    if (D3D11::RenderTargetCache* cache = BlobCache(); cache && texture)
+    if (D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache(); cache && texture)
         cache->UnlockCacheEntry(cache->GetTextureList(), texture);
     texture = nullptr;
 }
@@ -205,7 +199,7 @@ void VideoBlobTrackerNode::ProcessImage(RenderContext* context, D3D11::RenderTar
 {
     D3D11::Texture* input = TextureOf(inColour);
     BaseShader* effect = input ? ActiveEffect() : nullptr;
-    if (!effect || !BlobCache()) return;
+    if (!effect || !VideoFilterSupport::FrameCache()) return;
     Detect(effect, context, input);
     Match(effect, context);
     Visualise(effect, context, outColour, input);
@@ -299,7 +293,7 @@ void VideoBlobTrackerNode::Match(BaseShader* effect, RenderContext* context)
     for (const char* technique : {"MatchBlobsPass0", "MatchBlobsPass1", "EvaluateBlobMatches"})
         if (!effect->GetTechnique(technique)) return;
     const uint32_t capacity = m_blobs->GetElementCount(), previousCapacity = m_previousBlobs->GetElementCount();
-    D3D11::RenderTargetCache* cache = BlobCache();
+    D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
     D3D11::StructuredBuffer* currentMatches = cache->GetStructuredBuffer(capacity, kMatchRecordSize, false, false);
     D3D11::StructuredBuffer* previousMatches =
             cache->GetStructuredBuffer(previousCapacity, kMatchRecordSize, false, false);
@@ -380,7 +374,7 @@ void VideoBlobTrackerNode::Visualise(BaseShader* effect, RenderContext* context,
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     if (!m_blobs || !m_blobCount || !device) return;
-    D3D11::RenderTarget* target = BlobCache()->GetRenderTarget(int32_t(input->GetWidth()), int32_t(input->GetHeight()),
+    D3D11::RenderTarget* target = VideoFilterSupport::FrameCache()->GetRenderTarget(int32_t(input->GetWidth()), int32_t(input->GetHeight()),
                                                                Gpu::FORMAT_R8G8B8A8_UNORM, 1);
     if (!target) return;
     target->Clear(0.0f, 0.0f, 0.0f, 0.0f);

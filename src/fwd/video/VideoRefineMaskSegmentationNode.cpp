@@ -18,15 +18,9 @@ namespace {
 
 namespace Gpu = Platform::Gpu;
 
-D3D11::RenderTargetCache* RefineMaskCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
 void RefineMaskGiveBack(D3D11::RenderTarget*& target)
 {
-    if (D3D11::RenderTargetCache* cache = RefineMaskCache(); cache && target) cache->UnlockRenderTarget(target);
+    if (D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache(); cache && target) cache->UnlockRenderTarget(target);
     target = nullptr;
 }
 
@@ -72,7 +66,7 @@ int32_t VideoRefineMaskSegmentationNode::GetEnvelopes(Scenegraph::EnvelopeList& 
 void VideoRefineMaskSegmentationNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                                    D3D11::RenderTarget* inColour)
 {
-    D3D11::RenderTargetCache* cache = RefineMaskCache();
+    D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
     D3D11::Texture* input = TextureOf(inColour);
     if (!cache || !input || !m_segmentationShader.GetEffect()) return;
     m_maskImage.Resolve();

@@ -10,6 +10,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/video/VideoFilterSupport.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/View.h"
 #include "fwd/video/SegmentationResult.h"
@@ -22,14 +23,6 @@ namespace {
 
 constexpr uint32_t kSegmentationGroups = SegmentationResult::kLabelCapacity / 64;
 constexpr uint32_t kNone = SegmentationResult::kNone;
-
-D3D11::RenderTargetCache* SegmentationCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-D3D11::Texture* SegmentationTextureOf(D3D11::RenderTarget* target) { return target ? target->GetTexture() : nullptr; }
 
 // The semantics the segmentation passes bind, cleared after each operation
 // so that no buffer stays bound for writing while another pass reads it.
@@ -65,7 +58,7 @@ void SegmentationUnbindPixelWrites()
 
 void SegmentationResult::Release()
 {
-    D3D11::RenderTargetCache* cache = SegmentationCache();
+    D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
     if (cache) {
         if (m_segmentIndex) cache->UnlockRenderTarget(m_segmentIndex);
         for (D3D11::StructuredBuffer* buffer : {m_bounds, m_count, m_segmentToPrevious, m_staticBodies})
@@ -78,7 +71,7 @@ SegmentationResult VisionProcessingUtils::GenerateSegments(D3D11::Texture* mask,
 {
     SegmentationResult result;
     BaseShader* effect = GetMainEffect();
-    D3D11::RenderTargetCache* cache = SegmentationCache();
+    D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
     if (!effect || !mask || !cache) return result;
     const int32_t width = int32_t(mask->GetWidth()), height = int32_t(mask->GetHeight());
     const uint32_t labels = SegmentationResult::kLabelCapacity;
@@ -116,7 +109,7 @@ SegmentationResult VisionProcessingUtils::GenerateSegments(D3D11::Texture* mask,
     for (int32_t pass = 0; pass < 10; ++pass) {
         D3D11::RenderTarget* next = Borrow(width, height, Format::FORMAT_R32_UINT);
         if (!next) break;
-        BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", SegmentationTextureOf(last));
+        BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", VideoFilterSupport::TextureOf(last));
         DrawPass(effect, next, pass == 0 ? "GenerateSegments0" : "GenerateSegments", context);
         SegmentationUnbindPixelWrites();
         BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", nullptr);
@@ -144,7 +137,7 @@ SegmentationResult VisionProcessingUtils::GenerateSegments(D3D11::Texture* mask,
     GiveBack(last);
 
     // Dense numbers for the roots in use.
-    BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", SegmentationTextureOf(roots));
+    BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", VideoFilterSupport::TextureOf(roots));
     BindUnordered(effect, "RWSEGMENTATIONINDEXBUFFER", labelBuffer);
     BindUnordered(effect, "RWSEGMENTCOUNTBUFFER", firstCount);
     DispatchPasses(effect, "DetermineActiveSegments", context, kSegmentationGroups, 1, 1);
@@ -172,7 +165,7 @@ SegmentationResult VisionProcessingUtils::GenerateSegments(D3D11::Texture* mask,
     BindUnordered(effect, "RWSEGMENTATIONBOUNDSBUFFER", nullptr);
     BindUnordered(effect, "RWSEGMENTCOUNTBUFFER", nullptr);
 
-    BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", SegmentationTextureOf(numbered));
+    BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", VideoFilterSupport::TextureOf(numbered));
     BindBuffer(effect, "SEGMENTREMAPINDEXBUFFER", remap);
     BindBuffer(effect, "SEGMENTATIONBOUNDSBUFFER", result.m_bounds);
     result.m_segmentIndex = Borrow(width, height, Format::FORMAT_R32_UINT);
@@ -190,7 +183,7 @@ void VisionProcessingUtils::MatchSegments(SegmentationResult& result, D3D11::Ren
     if (!effect || !matching) return;
     GiveBackBuffer(result.m_segmentToPrevious);
     result.m_segmentToPrevious = BorrowBuffer(SegmentationResult::kMaxSegments, 4, true, kNone);
-    D3D11::Texture* current = SegmentationTextureOf(result.m_segmentIndex);
+    D3D11::Texture* current = VideoFilterSupport::TextureOf(result.m_segmentIndex);
     D3D11::DrawIndirectArgumentBuffer* arguments = GetIndirectArguments();
     if (!previousIndex || !current || !result.m_segmentToPrevious || !result.m_count || !arguments) return;
     const int32_t width = int32_t(current->GetWidth()), height = int32_t(current->GetHeight());
@@ -201,7 +194,7 @@ void VisionProcessingUtils::MatchSegments(SegmentationResult& result, D3D11::Ren
             Borrow(std::max(width >> 2, 1), std::max(height >> 2, 1), Format::FORMAT_R32_UINT);
     BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", previousIndex->GetTexture());
     DrawPass(effect, half, "DownsampleSegmentIndexBuffer", context);
-    BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", SegmentationTextureOf(half));
+    BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", VideoFilterSupport::TextureOf(half));
     DrawPass(effect, quarter, "DownsampleSegmentIndexBuffer", context);
     BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", nullptr);
 
@@ -212,7 +205,7 @@ void VisionProcessingUtils::MatchSegments(SegmentationResult& result, D3D11::Ren
     BindBuffer(effect, "SOURCECOUNTBUFFER", nullptr);
     arguments->UpdateCountBuffer();
 
-    BindTexture(matching, "PREVIOUSSEGMENTATIONINDEXTEXTURE", SegmentationTextureOf(quarter));
+    BindTexture(matching, "PREVIOUSSEGMENTATIONINDEXTEXTURE", VideoFilterSupport::TextureOf(quarter));
     BindTexture(matching, "SEGMENTATIONINDEXTEXTURE", current);
     BindBuffer(matching, "SEGMENTATIONBOUNDSBUFFER", result.m_bounds);
     BindBuffer(matching, "SOURCECOUNTBUFFER", result.m_count);
@@ -250,7 +243,7 @@ D3D11::StructuredBuffer* VisionProcessingUtils::GenerateGPUStaticBodiesFromSegme
 
     BindBuffer(effect, "SEGMENTATIONBOUNDSBUFFER", result.m_bounds);
     BindBuffer(effect, "SEGMENTTOPREVIOUSMAPBUFFER", map);
-    BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", SegmentationTextureOf(result.m_segmentIndex));
+    BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", VideoFilterSupport::TextureOf(result.m_segmentIndex));
     BindBuffer(effect, "PREVIOUSSEGMENTATIONBOUNDSBUFFER", previous.m_bounds);
     BindBuffer(effect, "STATICRIGIDBODYBUFFER", previous.m_staticBodies);
     BindUnordered(effect, "RWSTATICRIGIDBODYBUFFER", bodies);
@@ -272,7 +265,7 @@ D3D11::RenderTarget* VisionProcessingUtils::GenerateSegmentDepthBuffer(const Seg
     if (!depth) return nullptr;
     BindTexture(effect, "INPUTTEXTURE", image);
     BindBuffer(effect, "SEGMENTATIONBOUNDSBUFFER", result.m_bounds);
-    BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", SegmentationTextureOf(result.m_segmentIndex));
+    BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", VideoFilterSupport::TextureOf(result.m_segmentIndex));
     DrawPass(effect, depth, "GenerateSegmentDepthBuffer", context);
     BindTexture(effect, "INPUTTEXTURE", nullptr);
     BindBuffer(effect, "SEGMENTATIONBOUNDSBUFFER", nullptr);
