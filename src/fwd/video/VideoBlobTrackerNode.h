@@ -23,6 +23,9 @@ class BaseShader;
 
 class VideoBlobTrackerNode : public VideoProcessingBaseNode {
 public:
+    // Readers (the geometry nodes taking its points) recognise it by this.
+    static constexpr uint32_t kPrime = 2239;
+    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
     static constexpr uint32_t kRecordSize = 48;
     static constexpr uint32_t kMatchRecordSize = 32;
     static constexpr uint32_t kMaxLocations = 1024;
@@ -31,6 +34,7 @@ public:
     VideoBlobTrackerNode();
     ~VideoBlobTrackerNode() override;
 
+    uint32_t GetTypeId() const override { return kTypeId; }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;

@@ -17,11 +17,14 @@ namespace Tessarine::Fwd {
 
 class VideoRefineMaskSegmentationNode : public VideoProcessingBaseNode {
 public:
+    static constexpr uint32_t kPrime = 2237;
+    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
     static constexpr int32_t kMaxIterations = 64;
 
     VideoRefineMaskSegmentationNode() { m_edgeSharpness.Evaluate(0.0f); }
     ~VideoRefineMaskSegmentationNode() override;
 
+    uint32_t GetTypeId() const override { return kTypeId; }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     int32_t GetImageInputs(Scenegraph::NodeList& out) override;

@@ -6,6 +6,7 @@
 #include "fwdfx/video/FwdVideoBackgroundSubtractNode.h"
 #include "fwdfx/video/FwdVideoBlobTrackerNode.h"
 #include "fwdfx/video/FwdVideoRefineMaskSegmentationNode.h"
+#include "fwdfx/video/FwdVideoSegmentationNodes.h"
 #include "fwdfx/video/FwdVideoBlurNode.h"
 #include "fwdfx/video/FwdVideoColourFilterNodes.h"
 #include "fwdfx/video/FwdVideoCompositeNode.h"
@@ -77,6 +78,9 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoBackgroundSubtractNode", &CreateNodeOf<FwdVideoBackgroundSubtractNode>},
         {"FwdVideoRefineMaskSegmentationNode", &CreateNodeOf<FwdVideoRefineMaskSegmentationNode>},
         {"FwdVideoBlobTrackerNode", &CreateNodeOf<FwdVideoBlobTrackerNode>},
+        {"FwdVideoSegmentationNode", &CreateNodeOf<FwdVideoSegmentationNode>},
+        {"FwdVideoFitToColourBoundsNode", &CreateNodeOf<FwdVideoFitToColourBoundsNode>},
+        {"FwdVideoAggregateBySegmentNode", &CreateNodeOf<FwdVideoAggregateBySegmentNode>},
     };
     return ListOf(kClasses);
 }
