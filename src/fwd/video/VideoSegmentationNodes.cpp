@@ -88,4 +88,10 @@ int32_t VideoAggregateBySegmentNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return base + ListEnvelopes(out, {&m_frameRate, &m_motionBlurAmount});
 }
 
+int32_t VideoAggregateBySegmentNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_segmentationNode);
+    return 1 + VideoProcessingBaseNode::GetNodeInputs(out);
+}
+
 } // namespace Tessarine::Fwd

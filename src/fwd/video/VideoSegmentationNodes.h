@@ -49,6 +49,7 @@ public:
         m_motionBlurAmount.Evaluate(0.0f);
     }
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
     ImageNodeInput m_segmentationNode{"Segmentation Node", 1};
     Scenegraph::Envelope m_frameRate{"Frame Rate", 30.0f};
