@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the filter nodes' ProcessImage and GetEnvelopes share.
 
+#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "scenegraph/BaseNode.h"
 
@@ -8,6 +9,13 @@
 #include <initializer_list>
 
 namespace Tessarine::Fwd::VideoFilterSupport {
+
+// The device's render-target cache; null without a device.
+inline D3D11::RenderTargetCache* FrameCache()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    return device ? device->GetRenderTargetCache() : nullptr;
+}
 
 // The target's texture; null for none.
 inline D3D11::Texture* TextureOf(D3D11::RenderTarget* target) { return target ? target->GetTexture() : nullptr; }

@@ -53,6 +53,7 @@ namespace Tessarine::Fwd {
 class BaseGeometry;
 class BaseShader;
 class RenderContext;
+struct SegmentationResult;
 
 class VisionProcessingUtils {
 public:
@@ -440,6 +441,30 @@ public:
     // operations (null: the shared main effect). Not owned.
     void SetMainEffectInUse(BaseShader* effect) { m_mainEffectInUse = effect; }
     // ---- end of motion
+
+    // ---- segmentation: numbered segments of a foreground mask, tracked from
+    // frame to frame, with static bodies and a ground depth made from them.
+    // Nothing is read back: the count stays in the result's count buffer and
+    // the per-segment passes are sized from it on the GPU.
+    // Segments of the mask's red (0.5 and above), 8-connected, without the
+    // pixels within 10 of the left and top and 11 of the right and bottom
+    // edges, and only those whose box spans more than 8 pixels each way.
+    // Fills the index, bounds and count slots; all null without the effect.
+    SegmentationResult GenerateSegments(D3D11::Texture* mask, RenderContext* context);
+    // Fills the map slot: per segment the previous segment seen most in its
+    // grown box, or none (all none without a previous index image).
+    void MatchSegments(SegmentationResult& result, D3D11::RenderTarget* previousIndex, RenderContext* context);
+    // A borrowed buffer of kMaxSegments body records (position, half size,
+    // previous position, segment, previous segment) on the ground plane,
+    // smoothed against the previous result's bodies; the caller stores it in
+    // the result's body slot. Null without the effect or the segments.
+    D3D11::StructuredBuffer* GenerateGPUStaticBodiesFromSegments(SegmentationResult& result,
+                                                                  const SegmentationResult& previous,
+                                                                  RenderContext* context);
+    // A borrowed R32_FLOAT target of the image's size: per pixel the view
+    // depth of the ground point under its segment's box (or under itself).
+    D3D11::RenderTarget* GenerateSegmentDepthBuffer(const SegmentationResult& result, D3D11::Texture* image,
+                                                    RenderContext* context);
 
 private:
     D3D11::RenderTarget* ApplyColourKeyMaskWith(BaseShader* effect, const char* technique, D3D11::Texture* input,

@@ -3,6 +3,10 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/video/FwdImageFileLoaderNode.h"
+#include "fwdfx/video/FwdVideoBackgroundSubtractNode.h"
+#include "fwdfx/video/FwdVideoBlobTrackerNode.h"
+#include "fwdfx/video/FwdVideoRefineMaskSegmentationNode.h"
+#include "fwdfx/video/FwdVideoSegmentationNodes.h"
 #include "fwdfx/video/FwdVideoBlurNode.h"
 #include "fwdfx/video/FwdVideoColourFilterNodes.h"
 #include "fwdfx/video/FwdVideoCompositeNode.h"
@@ -93,6 +97,12 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoRetimeNode", &CreateNodeOf<FwdVideoRetimeNode>},
         {"FwdVideoMotionBlurNode", &CreateNodeOf<FwdVideoMotionBlurNode>},
         {"FwdVideoFaceTrackerNode", &CreateNodeOf<FwdVideoFaceTrackerNode>},
+        {"FwdVideoBackgroundSubtractNode", &CreateNodeOf<FwdVideoBackgroundSubtractNode>},
+        {"FwdVideoRefineMaskSegmentationNode", &CreateNodeOf<FwdVideoRefineMaskSegmentationNode>},
+        {"FwdVideoBlobTrackerNode", &CreateNodeOf<FwdVideoBlobTrackerNode>},
+        {"FwdVideoSegmentationNode", &CreateNodeOf<FwdVideoSegmentationNode>},
+        {"FwdVideoFitToColourBoundsNode", &CreateNodeOf<FwdVideoFitToColourBoundsNode>},
+        {"FwdVideoAggregateBySegmentNode", &CreateNodeOf<FwdVideoAggregateBySegmentNode>},
     };
     return ListOf(kClasses);
 }

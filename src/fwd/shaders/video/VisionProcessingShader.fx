@@ -368,6 +368,7 @@ float4 CompressUVAnimationPS(PassVertex v) : SV_Target
 #include "VisionProcessingEdges.fxh"
 #include "VisionProcessingKeys.fxh"
 #include "VisionProcessingMotion.fxh"
+#include "VisionProcessingSegmentation.fxh"
 
 // ---- techniques of this file
 technique11 CopyTarget { VISION_PASS(CopyTargetPS, NoBlend) }

@@ -1,0 +1,53 @@
+#pragma once
+// Sharpens a rough mask (the "Mask Image", else the chain image's alpha) so
+// that its edges follow the colour image's edges, with iterated joint
+// bilateral filters over an image pyramid, and smooths the velocity field
+// of the "Optical Flow Node" the same way. The previous frame's refined
+// mask, carried along the refined velocities, is blended into the new rough
+// mask to steady the result. Output modes: 0 the refined mask, 1 nothing
+// (the input passes on), 2 the refined velocities' magnitudes.
+
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/video/SegmentationShader.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class VideoRefineMaskSegmentationNode : public VideoProcessingBaseNode {
+public:
+    static constexpr uint32_t kPrime = 2237;
+    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr int32_t kMaxIterations = 64;
+
+    VideoRefineMaskSegmentationNode() { m_edgeSharpness.Evaluate(0.0f); }
+    ~VideoRefineMaskSegmentationNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetImageInputs(Scenegraph::NodeList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ReleaseFrameResources() override;
+
+    // The velocities refined last frame (null before the first frame).
+    D3D11::RenderTarget* GetRefinedVelocity() const { return m_refinedVelocity; }
+    D3D11::RenderTarget* GetRefinedMask() const { return m_refinedMask; }
+
+    SegmentationShader m_segmentationShader;
+    ImageNodeInput m_maskImage{"Mask Image", 1};
+    ImageNodeInput m_opticalFlow{"Optical Flow Node", 1};
+    Scenegraph::Envelope m_edgeSharpness{"Edge Sharpness", 3.0f};
+    int32_t m_iterations = 8;
+    int32_t m_levels = 4;
+    int32_t m_outputMode = 0;
+
+private:
+    void ReturnKept();
+
+    D3D11::RenderTarget* m_refinedMask = nullptr;
+    D3D11::RenderTarget* m_refinedVelocity = nullptr;
+};
+
+} // namespace Tessarine::Fwd

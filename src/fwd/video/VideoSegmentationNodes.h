@@ -1,0 +1,60 @@
+#pragma once
+// Video nodes that separate parts of the chain's image with one or two
+// operations of the shared set: a colour segmentation guided by a linked
+// colour image, a fit of the image to the bounds of a colour found in a
+// linked image, and the aggregate-by-segment node, which passes its input
+// on unchanged.
+
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class VideoSegmentationNode : public VideoProcessingBaseNode {
+public:
+    static constexpr uint32_t kPrime = 1613;
+    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr int32_t kMaxIterations = 200;
+
+    VideoSegmentationNode() { m_edgeThreshold.Evaluate(0.0f); }
+    uint32_t GetTypeId() const override { return kTypeId; }
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+
+    ImageNodeInput m_colourImage{"Colour Image"};
+    Scenegraph::Envelope m_edgeThreshold{"Edge Threshold", 0.05f};
+    int32_t m_iterations = 20;
+};
+
+class VideoFitToColourBoundsNode : public VideoProcessingBaseNode {
+public:
+    VideoFitToColourBoundsNode() { m_threshold.Evaluate(0.0f); }
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    ImageNodeInput m_boundsSource{"Bounds Source Image"};
+    float m_boundsColour[4] = {0, 0, 0, 0};
+    Scenegraph::Envelope m_threshold{"Threshold", 0.05f};
+};
+
+class VideoAggregateBySegmentNode : public VideoProcessingBaseNode {
+public:
+    VideoAggregateBySegmentNode()
+    {
+        m_frameRate.Evaluate(0.0f);
+        m_motionBlurAmount.Evaluate(0.0f);
+    }
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+
+    ImageNodeInput m_segmentationNode{"Segmentation Node", 1};
+    Scenegraph::Envelope m_frameRate{"Frame Rate", 30.0f};
+    Scenegraph::Envelope m_motionBlurAmount{"Motion Blur Amount", 1.0f};
+    int32_t m_ignoreZeroAlpha = 0;
+};
+
+} // namespace Tessarine::Fwd
