@@ -7,6 +7,7 @@
 // box, on top of the parent's.
 #include "FwdTestSupport.h"
 
+#include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleBoundingBoxNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 
@@ -39,10 +40,9 @@ protected:
     {
         std::vector<BoundsPoint> slots(1100, BoundsPoint{0, 0, 0, -1});
         for (size_t i = 0; i < points.size(); ++i) slots[(i * 389) % slots.size()] = points[i];
-        auto* buffer = new D3D11::StructuredBuffer();
-        ASSERT_TRUE(buffer->Create(uint32_t(slots.size()), 16, false, true, slots.data()));
-        m_owned.emplace_back(buffer);
-        m_buffers.m_positionLife = buffer;
+        m_owned.emplace_back(Fwd::ObjectCompute::Make(uint32_t(slots.size()), 16, slots.data(), true));
+        ASSERT_NE(m_owned.back().Get(), nullptr);
+        m_buffers.m_positionLife = m_owned.back();
         m_buffers.m_particleCount = uint32_t(slots.size());
         node.UpdateParticleBoundBox(m_context.get(), &m_buffers);
     }

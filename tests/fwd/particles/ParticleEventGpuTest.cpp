@@ -12,6 +12,7 @@
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
+#include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
@@ -143,10 +144,9 @@ protected:
 
     D3D11::StructuredBuffer* Buffer(const void* data, uint32_t count, uint32_t size)
     {
-        auto* buffer = new D3D11::StructuredBuffer();
-        EXPECT_TRUE(buffer->Create(count, size, false, true, data));
-        m_owned.emplace_back(buffer);
-        return buffer;
+        m_owned.emplace_back(Fwd::ObjectCompute::Make(count, size, data, true));
+        EXPECT_NE(m_owned.back().Get(), nullptr);
+        return m_owned.back();
     }
 
     void Load(const std::vector<EventParticle>& particles)
