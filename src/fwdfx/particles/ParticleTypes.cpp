@@ -13,6 +13,7 @@
 #include "fwdfx/particles/FwdParticleGPULineRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUNode.h"
+#include "fwdfx/particles/FwdParticleGPUParticleCacheEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPURenderToSurfacesNode.h"
 #include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
@@ -53,6 +54,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUStochasticRenderNode", &CreateNodeOf<FwdParticleGPUStochasticRenderNode>},
             {"FwdParticleGPUEventNode", &CreateNodeOf<FwdParticleGPUEventNode>},
             {"FwdParticleBoundingBoxNode", &CreateNodeOf<FwdParticleBoundingBoxNode>},
+            {"FwdParticleGPUParticleCacheEmitterNode", &CreateNodeOf<FwdParticleGPUParticleCacheEmitterNode>},
     };
     return ListOf(kClasses);
 }
