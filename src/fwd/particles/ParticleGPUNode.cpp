@@ -9,6 +9,7 @@
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "fwd/render/RenderContext.h"
@@ -238,7 +239,8 @@ void ParticleGPUNode::CollectNodes(Scenegraph::BaseNode* node, Scenegraph::BaseN
             if (AddOnce(m_renderNodes, node)) AsRenderer(node)->SetParentEmitter(AsEmitter(nearestEmitter));
             eventBelow = nullptr;
         } else if (node->IsKindOf(ParticleGPUKind::kEvent)) {
-            AddOnce(m_eventNodes, node);
+            if (AddOnce(m_eventNodes, node) && node->IsKindOf(ParticleGPUEventNode::kTypeId))
+                static_cast<ParticleGPUEventNode*>(node)->SetParentEmitter(AsEmitter(nearestEmitter));
             eventBelow = node;
         }
     }
@@ -382,8 +384,16 @@ void ParticleGPUNode::RunAffectorPass(RenderContext* context, Scenegraph::BaseRe
     if (passType == kPassBeforeUpdate && secondPhase)
         for (int32_t i = 0; i < pass.GetCount(); ++i) pass[i]->ApplyAffectorPostPass(context, buffers);
     for (int32_t i = 0; i < pass.GetCount(); ++i) pass[i]->EndAffectorPass(context, buffers);
-    // Event nodes act at the end of the collision pass; no event node kind
-    // is built into this engine yet, so the list only records them.
+    // Event nodes act at the end of the collision pass.
+    if (passType != kPassCollision) return;
+    for (int32_t i = 0; i < m_eventNodes.GetCount(); ++i) {
+        Scenegraph::BaseNode* node = m_eventNodes[i];
+        if (!node->m_enabled || !IsNodeActive(context, manager, node) ||
+            !node->IsKindOf(ParticleGPUEventNode::kTypeId))
+            continue;
+        auto* event = static_cast<ParticleGPUEventNode*>(node);
+        AtLocalTime(context, event, [&] { event->ApplyEvent(context, buffers); });
+    }
 }
 
 void ParticleGPUNode::RunShadingNodes(RenderContext*, Scenegraph::BaseRenderManager*, ParticleGPUBufferSet*, int32_t)

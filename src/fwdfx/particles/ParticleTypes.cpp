@@ -2,15 +2,18 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/particles/FwdParticleBoneDeformerNode.h"
+#include "fwdfx/particles/FwdParticleBoundingBoxNode.h"
 #include "fwdfx/particles/FwdParticleGPUBlobRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUCurlNoiseAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPULineConnectionRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshWrapRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUDotMatrixRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUEventNode.h"
 #include "fwdfx/particles/FwdParticleGPUGradient2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPULineRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUNode.h"
+#include "fwdfx/particles/FwdParticleGPUParticleCacheEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPURenderToSurfacesNode.h"
 #include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
@@ -49,6 +52,9 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUMeshRenderNode", &CreateNodeOf<FwdParticleGPUMeshRenderNode>},
             {"FwdParticleGPUVolumeRenderNode", &CreateNodeOf<FwdParticleGPUVolumeRenderNode>},
             {"FwdParticleGPUStochasticRenderNode", &CreateNodeOf<FwdParticleGPUStochasticRenderNode>},
+            {"FwdParticleGPUEventNode", &CreateNodeOf<FwdParticleGPUEventNode>},
+            {"FwdParticleBoundingBoxNode", &CreateNodeOf<FwdParticleBoundingBoxNode>},
+            {"FwdParticleGPUParticleCacheEmitterNode", &CreateNodeOf<FwdParticleGPUParticleCacheEmitterNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,109 @@
+#pragma once
+// Particle event: watches the live particles of the affected emitters for a
+// cause (a normalised age or an age in seconds reached, the layer's or the
+// node's own time passing a value, a speed above a value, a trigger value
+// held high) and answers with an event on the particles that meet it: they
+// are handed to the target emitter, or the target emitter emits new
+// particles at them (and the originals may die). The particle system calls
+// ApplyEvent once per step, at the end of its collision stage; collision
+// affectors raise collision events through the same node.
+
+#include "core/system/Ref.h"
+#include "fwd/particles/ParticleGPUTypes.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/Node.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
+class RawBuffer;
+class StructuredBuffer;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class ParticleGPUBufferSet;
+class ParticleGPUEmitterNode;
+class RenderContext;
+
+class ParticleGPUEventNode : public Scenegraph::Node {
+public:
+    static constexpr uint32_t kPrime = ParticleGPUKind::kEvent;
+    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    enum EventKind : int32_t {
+        kNoEvent = 0,
+        kChangeEmitter = 1,
+        kEmitNew = 2,
+        kLightHitTriangles = 3,
+        kEmitNewAndKill = 4,
+    };
+    enum Cause : int32_t {
+        kCollision = 0,
+        kParticleLife = 1,
+        kParticleTime = 2,
+        kNodeTimeReached = 3,
+        kLayerTime = 4,
+        kEventNodeTime = 5,
+        kVelocity = 6,
+        kTriggerValue = 7,
+        kEveryParticle = 255, // the kernel's cause once a time cause has fired
+    };
+    // Entries of the emit list: one per four particle slots.
+    static constexpr uint32_t kEmitListDivisor = 4;
+
+    ParticleGPUEventNode();
+    ~ParticleGPUEventNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // "Target Emitter", "Affected Emitters", then the node's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The node's, then "Trigger Value", "Particle Use Amount", "Time Value",
+    // "Particle Life Value", "Num New Particles".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    // One step of the event on the system's particles (see the header).
+    virtual void ApplyEvent(RenderContext* context, ParticleGPUBufferSet* buffers);
+    // The event kind when it can take effect, else 0: kind 1 needs a target
+    // emitter, kinds 2 and 4 one that emits from particle lists.
+    int32_t GetEventKind();
+    // The first "Target Emitter" link when it is an emitter, else the first
+    // child that is one, else null.
+    ParticleGPUEmitterNode* GetTargetEmitter();
+    // The dispatch words of the emission from the list's counter.
+    void DispatchEventEmission(RenderContext* context, D3D11::StructuredBuffer* emitList);
+
+    // The nearest emitter above, set by the system's gathering walk.
+    void SetParentEmitter(ParticleGPUEmitterNode* emitter) { m_parentEmitter = emitter; }
+    ParticleGPUEmitterNode* GetParentEmitter() const { return m_parentEmitter; }
+    // The emitters whose particles take part (all ones when none is set).
+    uint32_t GetEmitterMask();
+    // Whether a time cause lets this call fire, moving the previous time on
+    // (causes 4 and 5); the other causes always go on.
+    bool PassesTimeCause(float nodeTime, float layerTime);
+    // The shader the event runs: the override, else the class's own.
+    BaseShader* GetEffect();
+
+    Scenegraph::NodeInput m_affectedEmitters{"Affected Emitters", 1000};
+    Scenegraph::NodeInput m_targetEmitter{"Target Emitter", 1000};
+    int32_t m_eventKind = kNoEvent;
+    int32_t m_cause = kCollision;
+    Scenegraph::Envelope m_particleUseAmount{"Particle Use Amount", 0.0f};
+    Scenegraph::Envelope m_timeValue{"Time Value", 0.0f};
+    Scenegraph::Envelope m_particleLifeValue{"Particle Life Value", 0.0f};
+    Scenegraph::Envelope m_numNewParticles{"Num New Particles", 0.0f};
+    Scenegraph::Envelope m_triggerValue{"Trigger Value", 0.0f};
+    // Set by the node type from its "Shader" resource; not owned.
+    BaseShader* m_currentShader = nullptr;
+    float m_previousTime = 0.0f;
+
+private:
+    ParticleGPUEmitterNode* m_parentEmitter = nullptr;
+    BaseShader* m_classEffect = nullptr; // one reference on the shared one
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_arguments;
+    Core::Ref<D3D11::RawBuffer> m_emitCount;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,165 @@
+// Particle events: one thread per particle slot tests the event's cause on
+// the live particles of the affected emitters and applies the event: the
+// particle changes emitter, or pairs of (free slot, source particle) are
+// listed for the target emitter's emission from particles (the source may
+// die). A second technique turns the list's counter into dispatch words.
+//
+// Free slots come from the top of the step's respawn list; the slots taken
+// are counted in the respawn offset word and never pass the list's count.
+// Every index read from a buffer is bounded before use.
+
+#include "ShaderSharedStructures.h"
+
+uint AffectorEmitterMask : AFFECTOREMITTERMASK;
+uint CauseType : CAUSETYPE;
+uint EventType : EVENTTYPE;
+uint EventEmitter : EVENTEMITTER;
+uint MaxNumParticles : MAXNUMPARTICLES;
+uint NumNewParticles : NUMNEWPARTICLES;
+float TimeDelta : TIMEDELTA;
+float Probability : PROBABILITY;
+float TimeValue : TIMEVALUE;
+float ParticleLifeValue : PARTICLELIFEVALUE;
+float TriggerValue : TRIGGERVALUE;
+
+struct EventVelocityTimeElement { float4 v; };
+struct EventAffectorVelocityElement { float4 v; };
+struct EventPositionLifeElement { float4 v; };
+struct EventRespawnElement { uint v; };
+struct EventRespawnOffsetElement { uint v; };
+struct EventEmitEntry { uint2 v; }; // (free slot to fill, source particle)
+struct EventDrawCallElement { uint v; };
+
+StructuredBuffer<EventVelocityTimeElement> VelocityTimeBuffer : VELOCITYTIMEBUFFER;
+StructuredBuffer<EventAffectorVelocityElement> AffectorVelocityBuffer : AFFECTORVELOCITYBUFFER;
+RWStructuredBuffer<EventPositionLifeElement> RWPositionLifeBuffer : RWPOSITIONLIFEBUFFER;
+RWStructuredBuffer<ParticlePropertiesElement> RWPropertyBuffer : RWPROPERTYBUFFER;
+StructuredBuffer<EventRespawnElement> RespawnListBuffer : RESPAWNLISTBUFFER;
+ByteAddressBuffer RespawnCountBuffer : RESPAWNCOUNTBUFFER;
+RWStructuredBuffer<EventRespawnOffsetElement> RWRespawnOffsetBuffer : RWRESPAWNOFFSETBUFFER;
+RWStructuredBuffer<EventEmitEntry> RWCollisionEmitIndexBuffer : RWCOLLISIONEMITINDEXBUFFER;
+// The emit list's counter copied out; only read, under the semantic
+// replacement effects bind.
+ByteAddressBuffer CollisionEmitCountBuffer : RWCOLLISIONEMITCOUNTBUFFER;
+RWStructuredBuffer<EventDrawCallElement> RWDrawCallBuffer : RWDRAWCALLBUFFER;
+
+#define EVENT_CHANGE_EMITTER 1u
+#define EVENT_EMIT_NEW 2u
+#define EVENT_EMIT_NEW_AND_KILL 4u
+#define CAUSE_EVERY_PARTICLE 255u
+
+uint EventHash(uint h)
+{
+    h = h ^ (h << 13);
+    return h * (h * h * 15731u + 789221u) + 1376312589u;
+}
+
+bool CauseFires(uint i, float life, float span)
+{
+    float dt = TimeDelta;
+    if (CauseType == 1u) {
+        float age = 1.0 - saturate(life / span);
+        float before = 1.0 - saturate((life + dt) / span);
+        return age >= ParticleLifeValue && before < ParticleLifeValue;
+    }
+    if (CauseType == 2u)
+        return span - life >= TimeValue && span - (life + dt) < TimeValue;
+    if (CauseType == 6u) {
+        uint n, s;
+        AffectorVelocityBuffer.GetDimensions(n, s);
+        float3 push = i < n ? AffectorVelocityBuffer[i].v.xyz : float3(0.0, 0.0, 0.0);
+        return length(VelocityTimeBuffer[i].v.xyz) + length(push) > ParticleLifeValue;
+    }
+    if (CauseType == 7u)
+        return TriggerValue > 0.5;
+    return CauseType == CAUSE_EVERY_PARTICLE;
+}
+
+// A free slot from the top of the respawn list, or MaxNumParticles when
+// none is left.
+uint TakeFreeSlot()
+{
+    uint listLength, offsets, stride;
+    RespawnListBuffer.GetDimensions(listLength, stride);
+    RWRespawnOffsetBuffer.GetDimensions(offsets, stride);
+    if (offsets < 1u)
+        return MaxNumParticles;
+    uint count = min(RespawnCountBuffer.Load(0), listLength);
+    // A taker that finds the list used up adds nothing, so the word stays
+    // at most the count.
+    uint taken = RWRespawnOffsetBuffer[0].v;
+    [loop] while (taken < count) {
+        uint seen;
+        InterlockedCompareExchange(RWRespawnOffsetBuffer[0].v, taken, taken + 1u, seen);
+        if (seen == taken)
+            return RespawnListBuffer[count - 1u - taken].v;
+        taken = seen;
+    }
+    return MaxNumParticles;
+}
+
+[numthreads(64, 1, 1)]
+void RenderEventsCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    uint n, s;
+    uint count = MaxNumParticles;
+    RWPositionLifeBuffer.GetDimensions(n, s);
+    count = min(count, n);
+    RWPropertyBuffer.GetDimensions(n, s);
+    count = min(count, n);
+    VelocityTimeBuffer.GetDimensions(n, s);
+    count = min(count, n);
+    if (i >= count)
+        return;
+
+    ParticlePropertiesElement property = RWPropertyBuffer[i];
+    uint m = property.m_materialIndex;
+    float life = RWPositionLifeBuffer[i].v.w;
+    float span = VelocityTimeBuffer[i].v.w;
+    float r = float(EventHash(property.m_spawnCount * 1000u + i) & 0x7FFFFFFFu) * (1.0 / 2147483648.0);
+    if (((1u << (m & 31u)) & AffectorEmitterMask) == 0u || !(life > 0.0) || !(r < Probability) || (m & 255u) == 0u)
+        return;
+    if (!CauseFires(i, life, span))
+        return;
+
+    if (EventType == EVENT_CHANGE_EMITTER) {
+        RWPropertyBuffer[i].m_materialIndex = (m & ~255u) | (EventEmitter & 255u);
+        return;
+    }
+    if ((EventType != EVENT_EMIT_NEW && EventType != EVENT_EMIT_NEW_AND_KILL) || m == EventEmitter)
+        return;
+    uint entries;
+    RWCollisionEmitIndexBuffer.GetDimensions(entries, s);
+    for (uint k = 0u; k < NumNewParticles; ++k) {
+        uint slot = TakeFreeSlot();
+        if (slot >= MaxNumParticles)
+            break;
+        if (slot == 0u)
+            continue;
+        uint entry = RWCollisionEmitIndexBuffer.IncrementCounter();
+        if (entry < entries)
+            RWCollisionEmitIndexBuffer[entry].v = uint2(slot, i);
+    }
+    if (EventType == EVENT_EMIT_NEW_AND_KILL) {
+        float4 pl = RWPositionLifeBuffer[i].v;
+        RWPositionLifeBuffer[i].v = float4(pl.xyz, -1.0);
+    }
+}
+
+// Dispatch words for the emission: ceil(count / 64) groups of the list.
+[numthreads(1, 1, 1)]
+void GenerateRespawnListDispatchCallCS()
+{
+    uint entries, stride;
+    RWCollisionEmitIndexBuffer.GetDimensions(entries, stride);
+    uint listed = min(CollisionEmitCountBuffer.Load(0), entries);
+    RWDrawCallBuffer[0].v = (listed + 63u) / 64u;
+    RWDrawCallBuffer[1].v = 1u;
+    RWDrawCallBuffer[2].v = 1u;
+    RWDrawCallBuffer[3].v = 0u;
+}
+
+#define EVENT_COMPUTE_TECHNIQUE(name) technique11 name { pass p0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
+EVENT_COMPUTE_TECHNIQUE(RenderEvents)
+EVENT_COMPUTE_TECHNIQUE(GenerateRespawnListDispatchCall)
