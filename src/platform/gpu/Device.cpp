@@ -192,8 +192,8 @@ void SetDefaultSampling(GLuint texture, GLenum target, bool integer)
 constexpr uint32_t kMaxDriverReports = 64;
 std::atomic<uint32_t> g_driverReports{0};
 
-void APIENTRY ReportDriverMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
-                                  const void*)
+void APIENTRY ReportDriverMessage(GLenum source, GLenum type, GLuint, GLenum severity, GLsizei,
+                                  const GLchar* message, const void*)
 {
     const uint32_t n = g_driverReports.fetch_add(1);
     if (n > kMaxDriverReports) return;
@@ -201,7 +201,14 @@ void APIENTRY ReportDriverMessage(GLenum, GLenum type, GLuint, GLenum severity, 
         GpuLog(1, "OpenGL: %u driver reports logged; further ones are left out", kMaxDriverReports);
         return;
     }
-    const int level = type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH ? 2
+    // Mesa sends its GLSL compiler's warnings (such as "used uninitialized"
+    // for values carried round loops in translated programs) at high
+    // severity; they are warnings, and they come only when a program is not
+    // in the driver's shader cache. A program that fails to compile is
+    // reported by the compile itself.
+    const bool compilerWarning = source == GL_DEBUG_SOURCE_SHADER_COMPILER && type != GL_DEBUG_TYPE_ERROR;
+    const int level = compilerWarning                                                     ? 1
+                    : type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH ? 2
                     : severity == GL_DEBUG_SEVERITY_MEDIUM                               ? 1
                                                                                          : 0;
     GpuLog(level, "OpenGL: %s", message ? message : "");

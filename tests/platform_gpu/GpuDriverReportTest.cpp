@@ -1,0 +1,62 @@
+// The driver's own reports about our programs: a compiler warning (Mesa
+// warns of values carried round nested loops as "used uninitialized") is
+// logged as a warning, not as an error, so a document whose effects the
+// driver compiles afresh plays with the same log as one whose programs it
+// finds in its shader cache.
+#include "support/gpu/GpuFixture.h"
+
+#include "platform/gpu/GpuLog.h"
+
+#include <cstdlib>
+#include <string>
+
+using namespace TessTest;
+using namespace Tessarine::Platform::Gpu;
+
+namespace {
+
+class GpuDriverReportTest : public GpuFixture {
+protected:
+    void SetUp() override
+    {
+        // Compile every program afresh: a cached one draws no report.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        GpuFixture::SetUp();
+    }
+};
+
+// A 3 x 3 box sum: the sum is carried round two nested loops.
+const char* kBoxSumCs = R"(
+Texture2D<float4> Source : register(t0);
+RWStructuredBuffer<float4> Output : register(u0);
+[numthreads(1, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    float4 sum = 0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            sum += Source.Load(int3(int2(id.xy) + int2(x, y), 0));
+    Output[id.x] = sum;
+}
+)";
+
+TEST_F(GpuDriverReportTest, ACompilerWarningIsLoggedAsAWarning)
+{
+    static std::string s_reports[3];
+    for (auto& r : s_reports) r.clear();
+    GpuLogHook previous = SetGpuLogHook([](int level, const char* message) {
+        if (level >= 0 && level < 3) s_reports[level] += message + std::string("\n");
+    });
+    auto blob = HlslBlob(STAGE_COMPUTE, kBoxSumCs);
+    Ref<ComputeShader> shader;
+    EXPECT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), shader.Put()), S_OK);
+    m_context->CSSetShader(shader);
+    m_context->Dispatch(1, 1, 1);
+    m_context->Flush();
+    SetGpuLogHook(previous);
+    EXPECT_EQ(s_reports[2].find("OpenGL:"), std::string::npos) << s_reports[2];
+    // The report itself is kept, as a warning.
+    EXPECT_NE(s_reports[1].find("used uninitialized"), std::string::npos) << s_reports[1];
+}
+
+} // namespace
