@@ -9,6 +9,7 @@
 #include "fwdfx/particles/FwdParticleGPUDotMatrixRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUGradient2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPULineRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUMeshEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
@@ -49,6 +50,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUMeshRenderNode", &CreateNodeOf<FwdParticleGPUMeshRenderNode>},
             {"FwdParticleGPUVolumeRenderNode", &CreateNodeOf<FwdParticleGPUVolumeRenderNode>},
             {"FwdParticleGPUStochasticRenderNode", &CreateNodeOf<FwdParticleGPUStochasticRenderNode>},
+            {"FwdParticleGPUMeshEmitterNode", &CreateNodeOf<FwdParticleGPUMeshEmitterNode>},
     };
     return ListOf(kClasses);
 }
