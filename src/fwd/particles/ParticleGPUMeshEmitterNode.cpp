@@ -54,6 +54,10 @@ constexpr const char* kMeshEmissionTechniques[] = {"GenerateMeshVertexEmitterPar
                                                    "GenerateMeshEmitterParticles",
                                                    "GenerateMeshEdgeEmitterParticles"};
 
+constexpr const char* kMeshAffectorTechniques[] = {"GenerateMeshVertexAffectorVelocities",
+                                                   "GenerateAffectorVelocities",
+                                                   "GenerateMeshEdgeAffectorVelocities"};
+
 } // namespace
 
 ParticleGPUMeshEmitterNode::ParticleGPUMeshEmitterNode()
@@ -123,6 +127,11 @@ uint32_t ParticleGPUMeshEmitterNode::SpawnLimit(float maxParticleCount, uint32_t
 const char* ParticleGPUMeshEmitterNode::EmissionTechnique(uint32_t spawnMode)
 {
     return kMeshEmissionTechniques[spawnMode < kSpawnModeCount ? spawnMode : uint32_t(kPolygons)];
+}
+
+const char* ParticleGPUMeshEmitterNode::AffectorTechnique(uint32_t spawnMode)
+{
+    return kMeshAffectorTechniques[spawnMode < kSpawnModeCount ? spawnMode : uint32_t(kPolygons)];
 }
 
 bool ParticleGPUMeshEmitterNode::AddMaterial(ParticleGPUBufferSet* buffers)
@@ -228,6 +237,44 @@ bool ParticleGPUMeshEmitterNode::BindInstance(RenderContext* context, BaseShader
     return true;
 }
 
+void ParticleGPUMeshEmitterNode::SetParticleConstants(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                                      BaseShader* shader)
+{
+    const uint32_t limit = SpawnLimit(m_maxParticleCount.GetValue(), buffers->m_particleCount);
+    const double fraction = double(buffers->m_particleCount) * double(m_polyUseFraction.GetValue());
+    const uint32_t polyUse = fraction > 0.0 ? uint32_t(std::min(fraction, 4294967294.0)) + 1 : 1u;
+    const struct {
+        const char* m_semantic;
+        uint32_t m_value;
+    } integers[] = {
+        {"RANDOMISEORDER", m_randomiseOrder},
+        {"PARTICLEMATERIALINDEX", m_materialIndex},
+        {"POLYUSEFRACTION", polyUse},
+        {"RESPAWNEANBLED", m_respawn},
+        {"MAXSPAWNCOUNT", limit},
+        {"DETERMINISTIC", buffers->m_deterministic != 0 ? 1u : 0u},
+        {"USEMESHCOLOURS", m_useMeshColours},
+        {"EMISSIONPIXELCULLMODE", m_pixelCullMode},
+    };
+    for (const auto& i : integers) OC::BindUInt(shader, i.m_semantic, i.m_value);
+    const struct {
+        const char* m_semantic;
+        float m_value;
+    } floats[] = {
+        {"LIFE", m_life.GetValue()},
+        {"LIFERANDOMNESS", m_lifeRandomness.GetValue()},
+        {"RANDOMNESS", m_randomness.GetValue()},
+        {"INITIALNORMALVELOCITY", m_emissionNormalVelocity.GetValue()},
+        {"EMITDISTANCEFROMSURFACE", m_emitDistanceFromSurface.GetValue()},
+        {"EMISSIONALPHATHRESHOLD", m_alphaThreshold.GetValue()},
+    };
+    for (const auto& f : floats) OC::BindFloat(shader, f.m_semantic, f.m_value);
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("INCIDENCEANGLEEMISSIONCOEFFS"))
+        p->SetRawValue(m_incidenceCoeffs, 4 * sizeof(float));
+    SetMeshEmitterMatrix(shader, "MESHVIEW", context->m_view);
+SetEmissionColour(context, shader);
+}
+
 void ParticleGPUMeshEmitterNode::Emit(RenderContext* context, ParticleGPUBufferSet* buffers)
 {
     BaseShader* shader = GetActiveShader();
@@ -241,38 +288,7 @@ void ParticleGPUMeshEmitterNode::Emit(RenderContext* context, ParticleGPUBufferS
     context->UpdateWorldMatrices();
     const uint32_t limit = SpawnLimit(m_maxParticleCount.GetValue(), buffers->m_particleCount);
     if (m_emissionCount > 0 && counter && buffers->m_respawnList && limit > 0) {
-        const double fraction = double(buffers->m_particleCount) * double(m_polyUseFraction.GetValue());
-        const uint32_t polyUse = fraction > 0.0 ? uint32_t(std::min(fraction, 4294967294.0)) + 1 : 1u;
-        const struct {
-            const char* m_semantic;
-            uint32_t m_value;
-        } integers[] = {
-            {"RANDOMISEORDER", m_randomiseOrder},
-            {"PARTICLEMATERIALINDEX", m_materialIndex},
-            {"POLYUSEFRACTION", polyUse},
-            {"RESPAWNEANBLED", m_respawn},
-            {"MAXSPAWNCOUNT", limit},
-            {"DETERMINISTIC", buffers->m_deterministic != 0 ? 1u : 0u},
-            {"USEMESHCOLOURS", m_useMeshColours},
-            {"EMISSIONPIXELCULLMODE", m_pixelCullMode},
-        };
-        for (const auto& i : integers) OC::BindUInt(shader, i.m_semantic, i.m_value);
-        const struct {
-            const char* m_semantic;
-            float m_value;
-        } floats[] = {
-            {"LIFE", m_life.GetValue()},
-            {"LIFERANDOMNESS", m_lifeRandomness.GetValue()},
-            {"RANDOMNESS", m_randomness.GetValue()},
-            {"INITIALNORMALVELOCITY", m_emissionNormalVelocity.GetValue()},
-            {"EMITDISTANCEFROMSURFACE", m_emitDistanceFromSurface.GetValue()},
-            {"EMISSIONALPHATHRESHOLD", m_alphaThreshold.GetValue()},
-        };
-        for (const auto& f : floats) OC::BindFloat(shader, f.m_semantic, f.m_value);
-        if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("INCIDENCEANGLEEMISSIONCOEFFS"))
-            p->SetRawValue(m_incidenceCoeffs, 4 * sizeof(float));
-        SetMeshEmitterMatrix(shader, "MESHVIEW", context->m_view);
-        SetEmissionColour(context, shader);
+        SetParticleConstants(context, buffers, shader);
         const struct {
             const char* m_semantic;
             D3D11::StructuredBuffer* m_buffer;
@@ -302,6 +318,38 @@ void ParticleGPUMeshEmitterNode::Emit(RenderContext* context, ParticleGPUBufferS
     m_previousTransform = m_currentTransform;
     m_currentTransform = m_worldMatrix;
     if (context->m_deltaTime < 0.01f) m_previousTransform = m_currentTransform;
+}
+
+void ParticleGPUMeshEmitterNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
+{
+    BaseShader* shader = GetActiveShader();
+    if (!shader || !context || !buffers || !buffers->HasParticleBuffers()) return;
+    if (m_parentTransformWeight.GetValue() <= 0.0001f && std::fabs(m_emissionVelocity.GetValue()) < 0.0001f) return;
+    if (m_emitterActive.GetValue() < 0.05f) return;
+    ObjectInstanceData instance;
+    if (!BindMesh(context, shader, false, instance)) return;
+    SetParticleConstants(context, buffers, shader);
+    OC::BindFloat(shader, "INITIALVELOCITYAMOUNT", m_emissionVelocity.GetValue());
+    OC::BindFloat(shader, "TIMEDELTA", buffers->m_stepDelta);
+    OC::BindFloat(shader, "PARENTTRANSFORMWEIGHT", m_parentTransformWeight.GetValue());
+    OC::BindFloat(shader, "PARENTTRANSFORMRANDOMNESS", m_parentTransformRandomness.GetValue());
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("PARENTTRANSFORMLIFECOEFFS"))
+        p->SetRawValue(m_parentTransformLifeCoeffs, 4 * sizeof(float));
+    const struct {
+        const char* m_semantic;
+        D3D11::StructuredBuffer* m_buffer;
+    } bindings[] = {
+        {"RWPOSITIONLIFEBUFFER", buffers->m_positionLife},
+        {"RWVELOCITYTIMEBUFFER", buffers->m_velocityTime},
+        {"RWPROPERTYBUFFER", buffers->m_property},
+        {"RWAFFECTORVELOCITYBUFFER", buffers->m_affectorVelocity},
+    };
+    for (const auto& b : bindings) OC::Bind(shader, b.m_semantic, b.m_buffer);
+    const char* technique = AffectorTechnique(m_spawnMode);
+    if (OC::HasTechnique(shader, technique) && shader->SetTechnique(shader->GetTechnique(technique))) {
+        DispatchOverParticles(context, shader, buffers->m_particleCount);
+        UnbindUnorderedViews();
+    }
 }
 
 } // namespace Tessarine::Fwd

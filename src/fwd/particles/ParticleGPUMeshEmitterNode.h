@@ -37,6 +37,11 @@ public:
     void ReleaseFrameResources() override;
 
     void Emit(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    // Its live particles follow their birth points on the moving mesh
+    // ("Parent Transform Weight") and get their emission velocity once
+    // ("Emission Velocity"); skipped when neither is set or the emitter is
+    // inactive.
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     bool BeginFrameQuery(RenderContext*) override { return true; }
     // The base record with "Life" as the emitter life and "Life
     // Randomness" beside it.
@@ -56,6 +61,8 @@ public:
     static uint32_t SpawnLimit(float maxParticleCount, uint32_t particleCount);
     // The technique of a spawn mode (polygons for one out of range).
     static const char* EmissionTechnique(uint32_t spawnMode);
+    // The following technique of a spawn mode.
+    static const char* AffectorTechnique(uint32_t spawnMode);
 
     ObjectNodeInput m_objectNodes{"Object Nodes", 1000};
     Scenegraph::NodeInput m_maskNodes{"Mask Node", 1000};
@@ -98,6 +105,8 @@ private:
     // The per-triangle slots and their offsets for triangleCount triangles.
     void BuildPolygonTable(RenderContext* context, BaseShader* shader, uint32_t triangleCount);
     void ReturnPolygonOffsets();
+    // The constants the emission and following passes share.
+    void SetParticleConstants(RenderContext* context, ParticleGPUBufferSet* buffers, BaseShader* shader);
 
     BaseShader* m_sharedShader = nullptr; // one reference on the shared effect
     D3D11::StructuredBuffer* m_polygonOffsets = nullptr; // borrowed for the frame

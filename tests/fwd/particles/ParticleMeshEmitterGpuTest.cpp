@@ -97,6 +97,7 @@ protected:
         s.m_emitterParticleCounts = Make(256, 4);
         s.m_respawnOffsets = Make(4, 4);
         s.m_respawnList = Make(kMeshEmitterParticles, 4);
+        s.m_affectorVelocity = Make(kMeshEmitterParticles, 16);
         auto* count = new D3D11::RawBuffer();
         ASSERT_TRUE(count->Create(16, true, false));
         s.m_respawnCount.Reset(count);
@@ -128,7 +129,8 @@ protected:
         Fwd::ParticleGPUBufferSet& s = *m_set;
         for (D3D11::StructuredBuffer** member :
              {&s.m_positionLife, &s.m_velocityTime, &s.m_colour, &s.m_property, &s.m_emissionPosition,
-              &s.m_particleNormal, &s.m_emitterParticleCounts, &s.m_respawnOffsets, &s.m_respawnList})
+              &s.m_particleNormal, &s.m_emitterParticleCounts, &s.m_respawnOffsets, &s.m_respawnList,
+              &s.m_affectorVelocity})
             *member = nullptr;
         m_set.reset();
         m_own.clear();
@@ -353,6 +355,47 @@ TEST_F(ParticleMeshEmitterGpuTest, SettingsThatStopEveryBirth)
     m_emitter->m_maxParticleCount.SetValue(float(kMeshEmitterParticles));
     Step();
     EXPECT_EQ(LiveCount(), kMeshEmitterParticles);
+}
+
+TEST_F(ParticleMeshEmitterGpuTest, BornParticlesFollowTheirPointsOnTheMovedMesh)
+{
+    SetMesh(kMeshEmitterVertices, {0, 1, 2, 0, 3, 4});
+    // The vertex mode too: every particle on vertex p mod 7.
+    for (uint32_t mode : {uint32_t(MeshEmitter::kPolygons), uint32_t(MeshEmitter::kVertices)}) {
+        SCOPED_TRACE(mode);
+        m_emitter->m_spawnMode = mode;
+        m_emitter->m_emissionVelocity.SetValue(2.0f);
+        m_emitter->m_parentTransformWeight.SetValue(1.0f);
+        Step();
+        Context()->UpdateSubresource(m_set->m_affectorVelocity->GetBuffer(), 0, nullptr,
+                                     std::vector<MeshEmitterVertex>(kMeshEmitterParticles, {0, 0, 0, 0}).data(), 0, 0);
+        // The mesh moves 0.5 along x.
+        std::vector<MeshEmitterVertex> moved = kMeshEmitterVertices;
+        for (MeshEmitterVertex& v : moved) v.x += 0.5f;
+        Context()->UpdateSubresource(m_source.m_positions->GetBuffer(), 0, nullptr, moved.data(), 0, 0);
+        m_emitter->ApplyAffector(m_context.get(), m_set.get());
+        const auto velocities = ReadStructuredBuffer<MeshEmitterVertex>(m_set->m_velocityTime);
+        const auto affector = ReadStructuredBuffer<MeshEmitterVertex>(m_set->m_affectorVelocity);
+        const auto properties = ReadStructuredBuffer<MeshEmitterProperties>(m_set->m_property);
+        for (uint32_t p = 0; p < kMeshEmitterParticles; ++p) {
+            SCOPED_TRACE(p);
+            // Emission velocity: towards the point x 2 x 0.5 x 30; drawn by min(0.5, 5 x the step).
+            EXPECT_NEAR(velocities[p].x, 30.0f, 1e-3f);
+            EXPECT_NEAR(velocities[p].y, 0.0f, 1e-3f);
+            EXPECT_NEAR(affector[p].x, 0.5f, 1e-4f);
+            EXPECT_NEAR(affector[p].z, 0.0f, 1e-4f);
+            EXPECT_EQ(properties[p].materialIndex & 0x300u, 0x300u) << "velocity set and held";
+        }
+        Context()->UpdateSubresource(m_source.m_positions->GetBuffer(), 0, nullptr, kMeshEmitterVertices.data(), 0, 0);
+    }
+    // Neither weight nor velocity: the pass is skipped and the flags stay clear.
+    m_emitter->m_spawnMode = MeshEmitter::kPolygons;
+    m_emitter->m_emissionVelocity.SetValue(0.0f);
+    m_emitter->m_parentTransformWeight.SetValue(0.0f);
+    Step();
+    m_emitter->ApplyAffector(m_context.get(), m_set.get());
+    for (const MeshEmitterProperties& e : ReadStructuredBuffer<MeshEmitterProperties>(m_set->m_property))
+        EXPECT_EQ(e.materialIndex & 0x300u, 0u);
 }
 
 TEST(ParticleMeshEmitterTest, SpawnLimitIsTheMaximumWithinTheSystem)

@@ -15,6 +15,14 @@
 // Particles"), on a vertex ("GenerateMeshVertexEmitterParticles") or on an
 // edge ("GenerateMeshEdgeEmitterParticles").
 //
+// Following ("GenerateAffectorVelocities", "GenerateMeshVertexAffector
+// Velocities", "GenerateMeshEdgeAffectorVelocities", every particle): each
+// live particle of this emitter finds its birth point again on the current
+// mesh (its triangle, vertex or edge and its index-seeded place on it). The
+// first time, it gets its emission velocity towards that point; while
+// PARENTTRANSFORMWEIGHT (shaped by PARENTTRANSFORMLIFECOEFFS over its age)
+// is positive, its affector velocity is drawn towards the point.
+//
 // Every index read from a buffer is bounded by that buffer's length: GL does
 // not drop out-of-range storage reads and writes.
 
@@ -45,6 +53,7 @@ struct CounterElement { uint v; };
 struct DrawCallElement { uint v; };
 struct EmitterCountElement { uint v; };
 struct RespawnOffsetElement { uint v; };
+struct AffectorVelocityElement { float4 v; };
 
 StructuredBuffer<MeshPositionElement> MeshPositionBuffer : MESHPOSITIONBUFFER;
 StructuredBuffer<MeshNormalElement> MeshNormalBuffer : MESHNORMALBUFFER;
@@ -72,6 +81,7 @@ RWStructuredBuffer<DrawCallElement> RWDrawCallBuffer : RWDRAWCALLBUFFER;
 StructuredBuffer<EmitterCountElement> EmitterParticleCountsBuffer : EMITTERPARTICLECOUNTSBUFFER;
 RWStructuredBuffer<RespawnOffsetElement> RWRespawnOffsetBuffer : RWRESPAWNOFFSETBUFFER;
 ByteAddressBuffer RespawnCountBuffer : RESPAWNCOUNTBUFFER;
+RWStructuredBuffer<AffectorVelocityElement> RWAffectorVelocityBuffer : RWAFFECTORVELOCITYBUFFER;
 
 Texture2D EmissionColourTexture : EMISSIONCOLOURTEXTURE;
 SamplerState EmissionColourSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
@@ -102,6 +112,19 @@ float4 IncidenceCoeffs : INCIDENCEANGLEEMISSIONCOEFFS;
 float4 EmissionColour : EMISSIONCOLOUR;
 float EmissionColourParameter : EMISSIONCOLOURPARAMETER;
 uint EmissionColourMode : EMISSIONCOLOURMODE;
+float InitialVelocityAmount : INITIALVELOCITYAMOUNT;
+float ParentTransformWeight : PARENTTRANSFORMWEIGHT;
+float ParentTransformRandomness : PARENTTRANSFORMRANDOMNESS;
+float4 ParentTransformLifeCoeffs : PARENTTRANSFORMLIFECOEFFS;
+float TimeDelta : TIMEDELTA;
+uint DispatchGroupCount : DISPATCHGROUPCOUNT;
+
+#ifndef PARTICLE_INITIAL_VELOCITY_SET
+#define PARTICLE_INITIAL_VELOCITY_SET 0x100u
+#endif
+#ifndef PARTICLE_HOLD_TO_PARENT
+#define PARTICLE_HOLD_TO_PARENT 0x200u
+#endif
 
 #define LENGTH_OF(Name) uint Length_##Name() { uint n, s; Name.GetDimensions(n, s); return n; }
 LENGTH_OF(MeshPositionBuffer)
@@ -123,6 +146,7 @@ LENGTH_OF(RWParticleNormalBuffer)
 LENGTH_OF(RespawnListBuffer)
 LENGTH_OF(CounterBuffer)
 LENGTH_OF(EmitterParticleCountsBuffer)
+LENGTH_OF(RWAffectorVelocityBuffer)
 
 #define TRIANGLES_PER_BLOCK 512u
 
@@ -345,6 +369,33 @@ uint Serial()
     return serial;
 }
 
+// A particle's place on its triangle, from its index.
+float2 TriangleBarycentrics(uint p)
+{
+    float u = Random01(p), w = Random01(3u * p + 17u);
+    if (u + w > 1.0) { u = 1.0 - u; w = 1.0 - w; }
+    return float2(u, w);
+}
+
+// The world point at barycentrics uw of a triangle, and its unit normal.
+float3 TrianglePoint(uint3 v, float2 uw, out float3 normal)
+{
+    float3 a = ToWorld(MeshVertex(v.x).xyz), b = ToWorld(MeshVertex(v.y).xyz), c = ToWorld(MeshVertex(v.z).xyz);
+    float3 n = cross(b - a, c - a);
+    normal = length(n) > 0.0 ? normalize(n) : float3(0, 1, 0);
+    return a + (b - a) * uw.x + (c - a) * uw.y;
+}
+
+// A vertex's transformed normal, (1, 0, 0) when it has none.
+float3 VertexNormal(uint v)
+{
+    if (v < Length_MeshNormalBuffer()) {
+        float3 n = mul(float4(MeshNormalBuffer[v].v.xyz, 0.0), MeshWorld).xyz;
+        if (length(n) >= 0.001) return normalize(n);
+    }
+    return float3(1, 0, 0);
+}
+
 // The triangle holding a slot: the last one whose first slot is at or
 // below it (binary search of the offsets).
 uint TriangleOfSlot(uint target, uint triangles)
@@ -373,12 +424,10 @@ void GenerateMeshEmitterParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_
     uint t = TriangleOfSlot(uint(x) % total, triangles);
     uint3 v = TriangleVertices(t);
     if (v.x == 0xFFFFFFFFu || v.y == 0xFFFFFFFFu || v.z == 0xFFFFFFFFu) return;
-    float u = Random01(p), w = Random01(3u * p + 17u);
-    if (u + w > 1.0) { u = 1.0 - u; w = 1.0 - w; }
-    float3 a = ToWorld(MeshVertex(v.x).xyz), b = ToWorld(MeshVertex(v.y).xyz), c = ToWorld(MeshVertex(v.z).xyz);
-    float3 surfacePoint = a + (b - a) * u + (c - a) * w;
-    float3 n = cross(b - a, c - a);
-    float3 normal = length(n) > 0.0 ? normalize(n) : float3(0, 1, 0);
+    float2 uw = TriangleBarycentrics(p);
+    float u = uw.x, w = uw.y;
+    float3 normal;
+    float3 surfacePoint = TrianglePoint(v, uw, normal);
     float4 colour = MaterialColour() * (VertexColour(v.x) * (1.0 - u - w) + VertexColour(v.y) * u + VertexColour(v.z) * w);
     EmitAt(p, serial, surfacePoint, normal, colour, t);
 }
@@ -399,11 +448,7 @@ void GenerateMeshVertexEmitterParticlesCS(uint3 group : SV_GroupID, uint3 thread
     if (k >= vertices) return;
     float4 vertex = MeshVertex(k);
     if (vertex.w < 0.0) return;
-    float3 normal = float3(1, 0, 0);
-    if (k < Length_MeshNormalBuffer()) {
-        float3 n = mul(float4(MeshNormalBuffer[k].v.xyz, 0.0), MeshWorld).xyz;
-        if (length(n) >= 0.001) normal = normalize(n);
-    }
+    float3 normal = VertexNormal(k);
     EmitAt(p, serial, ToWorld(vertex.xyz), normal, MaterialColour() * VertexColour(k), k);
 }
 
@@ -420,14 +465,74 @@ void GenerateMeshEdgeEmitterParticlesCS(uint3 group : SV_GroupID, uint3 thread :
     if (edge.x >= vertices || edge.y >= vertices) return;
     float s = Random01(13u * p + 3u);
     float3 a = ToWorld(MeshVertex(edge.x).xyz), b = ToWorld(MeshVertex(edge.y).xyz);
-    float3 normal = float3(1, 0, 0);
-    if (edge.x < Length_MeshNormalBuffer()) {
-        float3 n = mul(float4(MeshNormalBuffer[edge.x].v.xyz, 0.0), MeshWorld).xyz;
-        if (length(n) >= 0.001) normal = normalize(n);
-    }
+    float3 normal = VertexNormal(edge.x);
     float4 colour = MaterialColour() * lerp(VertexColour(edge.x), VertexColour(edge.y), s);
     EmitAt(p, serial, a + (b - a) * s, normal, colour, e);
 }
+
+// ---- following the surface
+
+float LifeBezier(float a)
+{
+    float r = 1.0 - a;
+    return dot(ParentTransformLifeCoeffs, float4(r * r * r, 3.0 * a * r * r, 3.0 * a * a * r, a * a * a));
+}
+
+// Mode 0 vertices, 1 triangles, 2 edges.
+void FollowSurface(uint3 group, uint3 thread, uint mode)
+{
+    uint i = group.y * DispatchGroupCount * 64u + group.x * 64u + thread.x;
+    if (i >= ParticleCount()) return;
+    ParticlePropertiesElement e = RWPropertyBuffer[i];
+    if ((e.m_materialIndex & 255u) != (ParticleMaterialIndex & 255u)) return;
+    float4 pl = RWPositionLifeBuffer[i].v;
+    float4 vt = RWVelocityTimeBuffer[i].v;
+    if (pl.w <= 0.0) return;
+    // The birth point on the current mesh.
+    uint element = e.m_lineIndex;
+    float3 normal = float3(1, 0, 0);
+    float3 surfacePoint;
+    if (mode == 1u) {
+        if (element >= TriangleCount()) return;
+        uint3 v = TriangleVertices(element);
+        if (v.x == 0xFFFFFFFFu || v.y == 0xFFFFFFFFu || v.z == 0xFFFFFFFFu) return;
+        surfacePoint = TrianglePoint(v, TriangleBarycentrics(i), normal);
+    } else if (mode == 0u) {
+        if (element >= VertexCount()) return;
+        surfacePoint = ToWorld(MeshVertex(element).xyz);
+        normal = VertexNormal(element);
+    } else {
+        if (element >= EdgeCount()) return;
+        uint4 edge = WingedEdgeBuffer[element].v;
+        if (edge.x >= VertexCount() || edge.y >= VertexCount()) return;
+        float3 a = ToWorld(MeshVertex(edge.x).xyz), b = ToWorld(MeshVertex(edge.y).xyz);
+        surfacePoint = a + (b - a) * Random01(13u * i + 3u);
+        normal = VertexNormal(edge.x);
+    }
+    surfacePoint += normal * EmitDistanceFromSurface + Jitter(i) * Randomness;
+    float3 d = surfacePoint - pl.xyz;
+    float gap = length(d);
+    float3 direction = gap > 0.0 ? d / gap : float3(0, 0, 0);
+    float age = vt.w > 0.0 ? 1.0 - saturate(pl.w / vt.w) : 1.0;
+    float w = LifeBezier(age) * ParentTransformWeight *
+              (1.0 + saturate(ParentTransformRandomness) * (Random01(137u * i + 123u) * 2.0 - 1.0));
+    if ((e.m_materialIndex & PARTICLE_INITIAL_VELOCITY_SET) == 0u) {
+        float3 velocity = direction * InitialVelocityAmount * gap * 30.0 + normal * InitialNormalVelocity;
+        RWVelocityTimeBuffer[i].v = float4(velocity, vt.w);
+        e.m_materialIndex |= PARTICLE_INITIAL_VELOCITY_SET;
+    }
+    if (w > 0.0 && i < Length_RWAffectorVelocityBuffer()) {
+        float4 av = RWAffectorVelocityBuffer[i].v;
+        RWAffectorVelocityBuffer[i].v = float4(lerp(av.xyz, direction * min(gap, TimeDelta * 5.0), saturate(w)), av.w);
+    }
+    if (w > 0.99) e.m_materialIndex |= PARTICLE_HOLD_TO_PARENT;
+    else e.m_materialIndex &= ~PARTICLE_HOLD_TO_PARENT;
+    RWPropertyBuffer[i] = e;
+}
+
+[numthreads(64, 1, 1)] void GenerateMeshVertexAffectorVelocitiesCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { FollowSurface(g, t, 0u); }
+[numthreads(64, 1, 1)] void GenerateAffectorVelocitiesCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { FollowSurface(g, t, 1u); }
+[numthreads(64, 1, 1)] void GenerateMeshEdgeAffectorVelocitiesCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { FollowSurface(g, t, 2u); }
 
 // ---- the emission count of this step (one thread): how many dead slots
 // the emitter takes, from where in the respawn list, and its dispatch.
@@ -462,3 +567,6 @@ COMPUTE_TECHNIQUE(GenerateMeshEmitterParticles)
 COMPUTE_TECHNIQUE(GenerateMeshVertexEmitterParticles)
 COMPUTE_TECHNIQUE(GenerateMeshEdgeEmitterParticles)
 COMPUTE_TECHNIQUE(IncrementEmissionCounter)
+COMPUTE_TECHNIQUE(GenerateAffectorVelocities)
+COMPUTE_TECHNIQUE(GenerateMeshVertexAffectorVelocities)
+COMPUTE_TECHNIQUE(GenerateMeshEdgeAffectorVelocities)
