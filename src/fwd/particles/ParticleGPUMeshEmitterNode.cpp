@@ -1,7 +1,6 @@
 #include "fwd/particles/ParticleGPUMeshEmitterNode.h"
 
 #include "core/math/PrimeTable.h"
-#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -299,18 +298,8 @@ void ParticleGPUMeshEmitterNode::Emit(RenderContext* context, ParticleGPUBufferS
             {"RESPAWNLISTBUFFER", buffers->m_respawnList},       {"RWEMISSIONCOUNTERBUFFER", m_emissionCounter},
         };
         for (const auto& b : bindings) OC::Bind(shader, b.m_semantic, b.m_buffer);
-        const char* technique = EmissionTechnique(m_spawnMode);
         // A custom effect without the technique emits nothing.
-        if (OC::HasTechnique(shader, technique) && shader->SetTechnique(shader->GetTechnique(technique))) {
-            D3D11::DrawIndirectArgumentBuffer* arguments = m_arguments.Get();
-            if (arguments && arguments->GetArgumentBuffer()) {
-                arguments->UpdateCountBuffer();
-                shader->DispatchAllPassesIndirect(*context, arguments);
-            } else {
-                shader->DispatchAllPasses(*context, (m_emissionCount + 63) / 64, 1, 1);
-            }
-            UnbindUnorderedViews();
-        }
+        DispatchEmission(context, shader, EmissionTechnique(m_spawnMode));
     }
     context->m_world = savedWorld;
     context->UpdateWorldMatrices();

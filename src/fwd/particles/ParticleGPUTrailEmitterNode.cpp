@@ -1,6 +1,5 @@
 #include "fwd/particles/ParticleGPUTrailEmitterNode.h"
 
-#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -194,16 +193,7 @@ void ParticleGPUTrailEmitterNode::Emit(RenderContext* context, ParticleGPUBuffer
             OC::Bind(shader, "SOURCEPARTICLEINDEXBUFFER", list);
             technique = source == buffers ? "EmitTrailParticlesOwnSystem" : "EmitTrailParticles";
         }
-        if (OC::HasTechnique(shader, technique) && shader->SetTechnique(shader->GetTechnique(technique))) {
-            D3D11::DrawIndirectArgumentBuffer* arguments = m_arguments.Get();
-            if (arguments && arguments->GetArgumentBuffer()) {
-                arguments->UpdateCountBuffer();
-                shader->DispatchAllPassesIndirect(*context, arguments);
-            } else {
-                shader->DispatchAllPasses(*context, (m_emissionCount + 63) / 64, 1, 1);
-            }
-            UnbindUnorderedViews();
-        }
+        DispatchEmission(context, shader, technique);
         OC::Bind(shader, "SOURCEPARTICLEINDEXBUFFER", nullptr);
     }
     OC::GiveBack(list);

@@ -145,7 +145,6 @@ LENGTH_OF(RWEmissionPositionBuffer)
 LENGTH_OF(RWParticleNormalBuffer)
 LENGTH_OF(RespawnListBuffer)
 LENGTH_OF(CounterBuffer)
-LENGTH_OF(EmitterParticleCountsBuffer)
 LENGTH_OF(RWAffectorVelocityBuffer)
 
 #define TRIANGLES_PER_BLOCK 512u
@@ -534,29 +533,7 @@ void FollowSurface(uint3 group, uint3 thread, uint mode)
 [numthreads(64, 1, 1)] void GenerateAffectorVelocitiesCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { FollowSurface(g, t, 1u); }
 [numthreads(64, 1, 1)] void GenerateMeshEdgeAffectorVelocitiesCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { FollowSurface(g, t, 2u); }
 
-// ---- the emission count of this step (one thread): how many dead slots
-// the emitter takes, from where in the respawn list, and its dispatch.
-
-[numthreads(1, 1, 1)]
-void IncrementEmissionCounterCS()
-{
-    uint respawnCount = RespawnCountBuffer.Load(0);
-    uint offset = RWRespawnOffsetBuffer[0].v;
-    uint emitted = RWEmissionCounterBuffer[0].v;
-    uint slot = ParticleMaterialIndex & 255u;
-    uint live = slot < Length_EmitterParticleCountsBuffer() ? EmitterParticleCountsBuffer[slot].v : 0u;
-    uint budget = MaxSpawnCount;
-    uint belowLive = budget > live ? budget - live : 0u;
-    uint belowEmitted = budget > emitted ? budget - emitted : 0u;
-    uint n = RespawnEnabled != 0u ? belowLive : min(belowEmitted, belowLive);
-    n = min(n, FrameEmissionCount);
-    n = min(n, respawnCount > offset ? respawnCount - offset : 0u);
-    WRITE_FOLDED_DISPATCH(RWDrawCallBuffer, n)
-    RWCounterBuffer[0].v = n;
-    RWCounterBuffer[1].v = offset;
-    uint previous;
-    InterlockedAdd(RWRespawnOffsetBuffer[0].v, n, previous);
-}
+#include "ParticleEmissionCounter.fxh"
 
 #define COMPUTE_TECHNIQUE(name) technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
 COMPUTE_TECHNIQUE(CalculatePolygonAreas)

@@ -104,7 +104,6 @@ LENGTH_OF(RWParticleNormalBuffer)
 LENGTH_OF(RWAffectorVelocityBuffer)
 LENGTH_OF(RespawnListBuffer)
 LENGTH_OF(CounterBuffer)
-LENGTH_OF(EmitterParticleCountsBuffer)
 LENGTH_OF(SourcePositionLifeBuffer)
 LENGTH_OF(SourcePreviousPositionLifeBuffer)
 LENGTH_OF(SourceColourBuffer)
@@ -330,28 +329,7 @@ void GenerateAffectorVelocitiesCS(uint3 group : SV_GroupID, uint3 thread : SV_Gr
     RWAffectorVelocityBuffer[i].v = float4(lerp(av.xyz, d / gap * min(gap, TimeDelta * 5.0), w), av.w);
 }
 
-// ---- the emission count of this step (one thread)
-
-[numthreads(1, 1, 1)]
-void IncrementEmissionCounterCS()
-{
-    uint respawnCount = RespawnCountBuffer.Load(0);
-    uint offset = RWRespawnOffsetBuffer[0].v;
-    uint emitted = RWEmissionCounterBuffer[0].v;
-    uint slot = ParticleMaterialIndex & 255u;
-    uint live = slot < Length_EmitterParticleCountsBuffer() ? EmitterParticleCountsBuffer[slot].v : 0u;
-    uint budget = MaxSpawnCount;
-    uint belowLive = budget > live ? budget - live : 0u;
-    uint belowEmitted = budget > emitted ? budget - emitted : 0u;
-    uint n = RespawnEnabled != 0u ? belowLive : min(belowEmitted, belowLive);
-    n = min(n, FrameEmissionCount);
-    n = min(n, respawnCount > offset ? respawnCount - offset : 0u);
-    WRITE_FOLDED_DISPATCH(RWDrawCallBuffer, n)
-    RWCounterBuffer[0].v = n;
-    RWCounterBuffer[1].v = offset;
-    uint previous;
-    InterlockedAdd(RWRespawnOffsetBuffer[0].v, n, previous);
-}
+#include "ParticleEmissionCounter.fxh"
 
 #define COMPUTE_TECHNIQUE(name) technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
 COMPUTE_TECHNIQUE(GenerateSourceParticles)
