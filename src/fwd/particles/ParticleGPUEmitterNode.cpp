@@ -273,6 +273,20 @@ D3D11::StructuredBuffer* ParticleGPUEmitterNode::PrepareEmission(RenderContext* 
     return counter;
 }
 
+void ParticleGPUEmitterNode::DispatchEmission(RenderContext* context, BaseShader* shader, const char* technique)
+{
+    if (!context || !ObjectCompute::HasTechnique(shader, technique) || !shader->SetTechnique(shader->GetTechnique(technique)))
+        return;
+    D3D11::DrawIndirectArgumentBuffer* arguments = m_arguments.Get();
+    if (arguments && arguments->GetArgumentBuffer()) {
+        arguments->UpdateCountBuffer();
+        shader->DispatchAllPassesIndirect(*context, arguments);
+    } else {
+        shader->DispatchAllPasses(*context, (m_emissionCount + 63) / 64, 1, 1);
+    }
+    UnbindUnorderedViews();
+}
+
 void ParticleGPUEmitterNode::SetEmissionColour(RenderContext* context, BaseShader* shader)
 {
     if (!shader) return;

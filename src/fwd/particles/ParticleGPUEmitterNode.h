@@ -115,6 +115,10 @@ public:
     // the update passes are), with "DISPATCHGROUPCOUNT" set to the x group
     // count.
     static void DispatchOverParticles(RenderContext* context, BaseShader* shader, uint32_t count);
+    // Runs an emission technique over this step's births: through the
+    // argument words PrepareEmission had written on the GPU, else over
+    // m_emissionCount threads. Nothing when the effect lacks the technique.
+    void DispatchEmission(RenderContext* context, BaseShader* shader, const char* technique);
     static void UnbindUnorderedViews();
     // The shared 1 x 1 white texture (BGRA, every channel 255).
     D3D11::Texture* GetWhiteTexture();

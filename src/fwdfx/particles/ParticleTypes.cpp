@@ -11,6 +11,7 @@
 #include "fwdfx/particles/FwdParticleGPUEventNode.h"
 #include "fwdfx/particles/FwdParticleGPUGradient2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPULineRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUMeshEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUParticleCacheEmitterNode.h"
@@ -19,6 +20,7 @@
 #include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUStochasticRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUTrailEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUVolumeRenderNode.h"
@@ -55,6 +57,8 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUEventNode", &CreateNodeOf<FwdParticleGPUEventNode>},
             {"FwdParticleBoundingBoxNode", &CreateNodeOf<FwdParticleBoundingBoxNode>},
             {"FwdParticleGPUParticleCacheEmitterNode", &CreateNodeOf<FwdParticleGPUParticleCacheEmitterNode>},
+            {"FwdParticleGPUMeshEmitterNode", &CreateNodeOf<FwdParticleGPUMeshEmitterNode>},
+            {"FwdParticleGPUTrailEmitterNode", &CreateNodeOf<FwdParticleGPUTrailEmitterNode>},
     };
     return ListOf(kClasses);
 }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+using namespace Tessarine;
 using namespace TessTest;
 
 namespace {

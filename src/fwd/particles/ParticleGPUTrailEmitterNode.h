@@ -1,0 +1,64 @@
+#pragma once
+// A GPU particle emitter that leaves trails behind the live particles of
+// another emitter of the same system, or of a whole particle system: each
+// birth takes one living source particle (round-robin over the sources),
+// starts somewhere along the source's last step, takes the source's colour
+// faded by its age and moves along the source's motion. While the source
+// lives its trail particles can be drawn towards it ("Parent Transform
+// Weight"); once it dies they are let go for good.
+
+#include "fwd/particles/ParticleGPUEmitterNode.h"
+
+namespace Tessarine::Fwd {
+
+class ParticleGPUTrailEmitterNode : public ParticleGPUEmitterNode {
+public:
+    ParticleGPUTrailEmitterNode();
+    ~ParticleGPUTrailEmitterNode() override;
+    ParticleGPUTrailEmitterNode(const ParticleGPUTrailEmitterNode&) = delete;
+    ParticleGPUTrailEmitterNode& operator=(const ParticleGPUTrailEmitterNode&) = delete;
+
+    // "Source Particle Node", "Mask Node", then the base's inputs.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The base's envelopes, then the eight of this emitter.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    void Emit(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    float GetEmitterLife() override { return m_life.GetValue(); }
+    // The base record with "Life" as the emitter life.
+    bool AddMaterial(ParticleGPUBufferSet* buffers) override;
+
+    // The custom effect when one is set, else the shared one.
+    BaseShader* GetActiveShader();
+
+    Scenegraph::NodeInput m_sourceParticleNode{"Source Particle Node", 1};
+    Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
+
+    Scenegraph::Envelope m_life{"Life", 5.0f};
+    Scenegraph::Envelope m_randomness{"Randomness", 0.5f};
+    Scenegraph::Envelope m_emissionRate{"Emission Rate", 1.0f};
+    Scenegraph::Envelope m_lifeRandomness{"Life Randomness", 0.9f};
+    Scenegraph::Envelope m_parentTransformRandomness{"Parent Transform Randomess", 0.0f};
+    Scenegraph::Envelope m_maxParticlesPerSourceParticle{"Max Particles Per Source Particle", 0.0f};
+    Scenegraph::Envelope m_initialVelocityAmount{"Initial Velocity Amount", 0.0f};
+    Scenegraph::Envelope m_initialVelocityTangentAmount{"Initial Velocity Tangent Amount", 0.0f};
+
+    float m_parentTransformLifeCoeffs[4] = {1, 1, 1, 1};
+    uint32_t m_useParentParticleCount = 0; // kept for the document; nothing reads it
+    BaseShader* m_shader = nullptr;        // custom effect, not owned
+
+private:
+    // Where the source particles are read from this step: the emitting
+    // system's own buffers (an emitter of it, or the system itself), or
+    // another system's. Null without a usable source.
+    ParticleGPUBufferSet* ResolveSource(ParticleGPUBufferSet* buffers, ParticleGPUEmitterNode*& sourceEmitter);
+    // The source buffers and the constants every pass reads.
+    void BindSource(BaseShader* shader, ParticleGPUBufferSet* buffers, ParticleGPUBufferSet* source,
+                    ParticleGPUEmitterNode* sourceEmitter);
+    void SetConstants(RenderContext* context, ParticleGPUBufferSet* buffers, BaseShader* shader);
+
+    BaseShader* m_sharedShader = nullptr; // one reference on the shared effect
+};
+
+} // namespace Tessarine::Fwd
