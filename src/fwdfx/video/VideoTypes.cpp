@@ -27,6 +27,7 @@
 #include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
 #include "fwdfx/video/FwdVideoNDISourceNode.h"
 #include "fwdfx/video/FwdVideoNullNode.h"
+#include "fwdfx/video/FwdVideoMatchMoveNode.h"
 #include "fwdfx/video/FwdVideoRenderOutputNode.h"
 #include "fwdfx/video/FwdVideoRenderSourceNode.h"
 #include "fwdfx/video/FwdVideoResizeNode.h"
@@ -103,6 +104,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoSegmentationNode", &CreateNodeOf<FwdVideoSegmentationNode>},
         {"FwdVideoFitToColourBoundsNode", &CreateNodeOf<FwdVideoFitToColourBoundsNode>},
         {"FwdVideoAggregateBySegmentNode", &CreateNodeOf<FwdVideoAggregateBySegmentNode>},
+        {"FwdVideoMatchMoveNode", &CreateNodeOf<FwdVideoMatchMoveNode>},
     };
     return ListOf(kClasses);
 }
