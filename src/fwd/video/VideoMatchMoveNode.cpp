@@ -147,6 +147,20 @@ Core::Matrix44 VideoMatchMoveNode::PoseFromHomography(const MatchMove::Homograph
     return pose;
 }
 
+bool VideoMatchMoveNode::ChainHomography(const MatchMove::Homography& step, const MatchMove::Homography& accumulated,
+                                         MatchMove::Homography& out)
+{
+    const float last = step[8];
+    if (last == 0.0f || !std::isfinite(last)) return false;
+    MatchMove::Homography normalised = step;
+    for (float& e : normalised) e /= last;
+    const MatchMove::Homography chained = MatchMove::Multiply(normalised, accumulated);
+    for (const float e : chained)
+        if (!std::isfinite(e)) return false;
+    out = chained;
+    return true;
+}
+
 void VideoMatchMoveNode::DrawMatchMove(RenderContext* context)
 {
     auto* camera = m_camera.GetNumLinks() ? dynamic_cast<Scenegraph::BaseCameraNode*>(m_camera.GetNode(0)) : nullptr;
@@ -218,10 +232,10 @@ void VideoMatchMoveNode::DrawMatchMove(RenderContext* context)
                 // A step whose homography cannot be normalised (last element
                 // zero) or solved is skipped: the next one spans from the
                 // last good projections, so the chain stays whole.
-                MatchMove::Homography stepH;
-                if (!MatchMove::SolveHomography(previous, q, 5, stepH) || stepH[8] == 0.0f) continue;
-                for (float& e : stepH) e /= stepH[8];
-                const MatchMove::Homography chained = MatchMove::Multiply(stepH, accumulated);
+                MatchMove::Homography stepH, chained;
+                if (!MatchMove::SolveHomography(previous, q, 5, stepH) ||
+                    !ChainHomography(stepH, accumulated, chained))
+                    continue;
                 const Core::Vector3 position = MatchMoveCameraPosition(chained, fx, fy, turn);
                 if (!MatchMoveFinite(position)) continue;
                 path.push_back(previousPosition);

@@ -39,6 +39,11 @@ public:
     // The pose a plane homography stands for with focal scales fx, fy:
     // rotation rows a, b, a x b and the translation in the last row.
     static Core::Matrix44 PoseFromHomography(const MatchMove::Homography& h, float fx, float fy);
+    // step x accumulated with step divided by its last element first; false,
+    // leaving out unchanged, when that element is zero or the product is not
+    // finite (the path then skips the step).
+    static bool ChainHomography(const MatchMove::Homography& step, const MatchMove::Homography& accumulated,
+                                MatchMove::Homography& out);
 
     Scenegraph::NodeInput m_trackedFeatureSource;
     Scenegraph::NodeInput m_planarRegion;

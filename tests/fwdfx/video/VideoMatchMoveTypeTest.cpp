@@ -106,3 +106,35 @@ TEST(MatchMovePose, TheReferenceSquareOntoItselfStandsAtTheFocalDepth)
 }
 
 } // namespace
+
+namespace {
+
+// A frame-to-frame homography is normalised by its last element before it
+// is chained; one whose last element is zero (or not finite) is refused and
+// leaves the chain as it was.
+TEST(MatchMoveChain, NormalisesTheStepAndRefusesAZeroLastElement)
+{
+    const Fwd::MatchMove::Homography accumulated = {2, 0, 1, 0, 2, -1, 0, 0, 1};
+    struct Case {
+        Fwd::MatchMove::Homography step;
+        bool chained;
+    };
+    const Case cases[] = {
+            {{2, 0, 0.4f, 0, 2, 0, 0, 0, 2}, true},     // a shift by (0.2, 0) at scale 2
+            {{-1, 0, -0.2f, 0, -1, 0, 0, 0, -1}, true}, // the same at scale -1
+            {{1, 0, 0, 0, 1, 0, 0.5f, 0, 0}, false},
+            {{1, 0, 0, 0, 1, 0, 0, 0, NAN}, false},
+    };
+    for (const Case& c : cases) {
+        Fwd::MatchMove::Homography out = {7, 7, 7, 7, 7, 7, 7, 7, 7};
+        EXPECT_EQ(Fwd::VideoMatchMoveNode::ChainHomography(c.step, accumulated, out), c.chained);
+        if (c.chained) {
+            const Fwd::MatchMove::Homography expected = {2, 0, 1.2f, 0, 2, -1, 0, 0, 1};
+            for (int i = 0; i < 9; ++i) EXPECT_NEAR(out[i], expected[i], 1e-6f) << i;
+        } else {
+            for (const float e : out) EXPECT_EQ(e, 7.0f);
+        }
+    }
+}
+
+} // namespace
