@@ -189,25 +189,30 @@ void SetDefaultSampling(GLuint texture, GLenum target, bool integer)
 // The driver's debug output. A fault repeated every frame would fill the
 // log, so only the first kMaxDriverReports are logged, then one record
 // that the rest are left out.
+//
+// Mesa sends its GLSL compiler's remarks on our translated programs (such
+// as "used uninitialized" for values carried round loops) at high severity,
+// and only when a program is not in its shader cache, so a run would log
+// them or not depending on the cache. They are notes on generated code, not
+// faults of the run: they are logged as information and counted apart, so
+// they neither raise the run's warnings nor use up the faults' allowance.
+// A program that fails to compile is reported by the compile itself.
 constexpr uint32_t kMaxDriverReports = 64;
 std::atomic<uint32_t> g_driverReports{0};
+std::atomic<uint32_t> g_compilerRemarks{0};
 
 void APIENTRY ReportDriverMessage(GLenum source, GLenum type, GLuint, GLenum severity, GLsizei,
                                   const GLchar* message, const void*)
 {
-    const uint32_t n = g_driverReports.fetch_add(1);
+    const bool compilerRemark = source == GL_DEBUG_SOURCE_SHADER_COMPILER && type != GL_DEBUG_TYPE_ERROR;
+    const uint32_t n = (compilerRemark ? g_compilerRemarks : g_driverReports).fetch_add(1);
     if (n > kMaxDriverReports) return;
     if (n == kMaxDriverReports) {
-        GpuLog(1, "OpenGL: %u driver reports logged; further ones are left out", kMaxDriverReports);
+        GpuLog(compilerRemark ? 0 : 1, "OpenGL: %u driver %s logged; further ones are left out", kMaxDriverReports,
+               compilerRemark ? "compiler remarks" : "reports");
         return;
     }
-    // Mesa sends its GLSL compiler's warnings (such as "used uninitialized"
-    // for values carried round loops in translated programs) at high
-    // severity; they are warnings, and they come only when a program is not
-    // in the driver's shader cache. A program that fails to compile is
-    // reported by the compile itself.
-    const bool compilerWarning = source == GL_DEBUG_SOURCE_SHADER_COMPILER && type != GL_DEBUG_TYPE_ERROR;
-    const int level = compilerWarning                                                     ? 1
+    const int level = compilerRemark                                                      ? 0
                     : type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH ? 2
                     : severity == GL_DEBUG_SEVERITY_MEDIUM                               ? 1
                                                                                          : 0;

@@ -57,7 +57,7 @@ void CS()
         none = max(none, SampleMappingNoise(p, 10.0, 0.0));
     }
     Out[16] = float4(lowest, highest, none, 0);
-    Out[17] = float4(MappingValueNoise(float3(1, 2, 3)), MappingValueNoise(float3(-4, 0, 7)),
+    Out[17] = float4(LatticeValueNoise(float3(1, 2, 3)), LatticeValueNoise(float3(-4, 0, 7)),
                      SampleMappingFractal(float3(0.3, 0.2, 0.1), 2.0, 0.0, kIdentity, 0), 0);
     Out[18] = float4(SampleMappingTexture(float2(6.5 / 16.0, 0.5)), SampleMappingTexture(float2(9.5 / 16.0, 0.5)),
                      MappingImageGrey(float4(0.5, 0.25, 0.25, 0.5)), SampleBicubic(MappingImageTexture, MappingImageSampler, float2(3.5 / 16.0, 0.5), float2(16, 1)).r);
