@@ -238,3 +238,24 @@ TEST_F(ParticleImageEmitterGpuTest, ThicknessLayersThePixel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParticleImageEmitterGpuTest, FlipImageMirrorsTheRows)
+{
+    m_emitter->SetImage(m_image.Get(), false);
+    m_emitter->m_flipImage = 1;
+    m_emitter->m_worldMatrix.m[3][0] = 10.0f; // the flip comes before the emitter's own transform
+    const auto positions = EmitOnce();
+    uint32_t born = 0;
+    for (auto p : positions) {
+        if (p.w <= 0.0f) continue;
+        ++born;
+        p.x -= 10.0f;
+        p.y = -p.y;
+        EXPECT_TRUE(kImageLitPixels.count(ImagePixelOf(p))) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(born, kImageParticles);
+}
+
+} // namespace
