@@ -21,6 +21,7 @@
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUStochasticRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailEmitterNode.h"
+#include "fwdfx/particles/FwdParticleGPUImageEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUVolumeRenderNode.h"
@@ -59,6 +60,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUParticleCacheEmitterNode", &CreateNodeOf<FwdParticleGPUParticleCacheEmitterNode>},
             {"FwdParticleGPUMeshEmitterNode", &CreateNodeOf<FwdParticleGPUMeshEmitterNode>},
             {"FwdParticleGPUTrailEmitterNode", &CreateNodeOf<FwdParticleGPUTrailEmitterNode>},
+            {"FwdParticleGPUImageEmitterNode", &CreateNodeOf<FwdParticleGPUImageEmitterNode>},
     };
     return ListOf(kClasses);
 }

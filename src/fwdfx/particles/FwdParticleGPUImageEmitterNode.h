@@ -1,0 +1,51 @@
+#pragma once
+// "Image Emitter": a GPU particle emitter below a "Particle Root" that gives
+// birth on the pixels of the "Image" resource or of the node linked to its
+// "Video Node". Its properties drive the embedded run-time emitter: the
+// animatable ones through its envelopes, the switches copied on every
+// change, "Shader" as a replacement emission effect.
+
+#include "fwd/particles/ParticleGPUImageEmitterNode.h"
+#include "fwdfx/base/FwdBaseNode.h"
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdParticleGPUImageEmitterNode : public FwdBaseNode {
+public:
+    static const char* const kClassId;
+
+    FwdParticleGPUImageEmitterNode();
+    ~FwdParticleGPUImageEmitterNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    // Copies the emission area into the run-time node.
+    void Update(FXBase::UpdateContext& context) override;
+    const char* GetTypeName() const override { return "Image Emitter"; }
+
+    Fwd::ParticleGPUImageEmitterNode& GetEmitterNode() { return m_node; }
+
+private:
+    FXBase::Resource* m_image = nullptr;
+    int m_flipImage = 1;
+    int m_useThickness = 0;
+    int m_pixelCullMode = 0;
+    int m_useImageAlpha = 1;
+    int m_useKinectDepths = 0;
+    int m_limitEmissionsPerPixel = 0;
+    float m_emissionAreaMin[2] = {0, 0};
+    float m_emissionAreaMax[2] = {1, 1};
+    int m_respawnEnabled = 1;
+    FXBase::Resource* m_shader = nullptr;
+    int m_colourSelectionMode = 0;
+    FXBase::Resource* m_depthVideo = nullptr;
+    FXBase::Resource* m_motionVectorVideo = nullptr;
+    float m_motionVectorBias[2] = {0, 0};
+    Fwd::ParticleGPUImageEmitterNode m_node;
+};
+
+} // namespace Tessarine::FwdFX
