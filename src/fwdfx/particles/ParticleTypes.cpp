@@ -19,6 +19,7 @@
 #include "fwdfx/particles/FwdParticleGPURenderToSurfacesNode.h"
 #include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUSplineEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUStochasticRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
@@ -59,6 +60,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUParticleCacheEmitterNode", &CreateNodeOf<FwdParticleGPUParticleCacheEmitterNode>},
             {"FwdParticleGPUMeshEmitterNode", &CreateNodeOf<FwdParticleGPUMeshEmitterNode>},
             {"FwdParticleGPUTrailEmitterNode", &CreateNodeOf<FwdParticleGPUTrailEmitterNode>},
+            {"FwdParticleGPUSplineEmitterNode", &CreateNodeOf<FwdParticleGPUSplineEmitterNode>},
     };
     return ListOf(kClasses);
 }
