@@ -218,10 +218,26 @@ TEST_F(ParticleSplineEmitterGpuTest, TimeRangeClampsToTheEndOfAnOpenSpline)
         EXPECT_NEAR(positions[p].y, c.y, 1e-2f);
         EXPECT_NEAR(positions[p].z, c.z, 1e-2f);
     }
-    float lo = 0, hi = 0;
-    SplineEmitter::SplineTimeRange(7.0f, 9.0f, true, 2.0f, lo, hi);
-    EXPECT_EQ(lo, 7.0f) << "a loop keeps the range and wraps births instead";
-    EXPECT_EQ(hi, 9.0f);
+}
+
+TEST_F(ParticleSplineEmitterGpuTest, ALoopingSplineWrapsBirthsAroundItsStart)
+{
+    // The loop ends at the last knot's end time (2): times 2.5 .. 3.5 wrap to 0.5 .. 1.5.
+    m_spline.m_looping = true;
+    m_emitter->m_splineTimeMin.SetValue(2.5f);
+    m_emitter->m_splineTimeMax.SetValue(3.5f);
+    Emit();
+    const auto positions = ReadStructuredBuffer<SplineEmitFloat4>(m_set->m_positionLife);
+    const auto emission = ReadStructuredBuffer<SplineEmitFloat4>(m_set->m_emissionPosition);
+    for (uint32_t p = 0; p < kSplineBirths; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_GE(emission[p].w, 0.5f - 1e-5f);
+        EXPECT_LE(emission[p].w, 1.5f + 1e-5f);
+        const SplineEmitVec c = SplineEmitCurve(m_records, emission[p].w);
+        EXPECT_NEAR(positions[p].x, c.x, 1e-3f);
+        EXPECT_NEAR(positions[p].y, c.y, 1e-3f);
+        EXPECT_NEAR(positions[p].z, c.z, 1e-3f);
+    }
 }
 
 TEST_F(ParticleSplineEmitterGpuTest, FollowPassPushesAlongTheCurveAndStoresTheNewTime)
