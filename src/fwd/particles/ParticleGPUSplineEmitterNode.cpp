@@ -149,23 +149,22 @@ void ParticleGPUSplineEmitterNode::SetConstants(RenderContext* context, Particle
         const char* m_semantic;
         uint32_t m_value;
     } integers[] = {
-        {"PARTICLEMATERIALINDEX", m_materialIndex},
         {"RESPAWNEANBLED", m_respawn},
         {"MAXSPAWNCOUNT", GetBudget()},
         {"BASERANDOMSEED", seed},
         {"USEREPEATABLERANDOMS", deterministic ? 1u : 0u},
     };
     for (const auto& i : integers) OC::BindUInt(shader, i.m_semantic, i.m_value);
-    const struct {
-        const char* m_semantic;
-        float m_value;
-    } floats[] = {
-        {"LIFE", m_life.GetValue()},
-        {"LIFERANDOMNESS", m_lifeRandomness.GetValue()},
-        {"RANDOMNESS", m_randomness.GetValue()},
-    };
-    for (const auto& f : floats) OC::BindFloat(shader, f.m_semantic, f.m_value);
+    BindLifeValues(shader);
     SetEmissionColour(context, shader);
+}
+
+void ParticleGPUSplineEmitterNode::BindLifeValues(BaseShader* shader)
+{
+    OC::BindUInt(shader, "PARTICLEMATERIALINDEX", m_materialIndex);
+    OC::BindFloat(shader, "LIFE", m_life.GetValue());
+    OC::BindFloat(shader, "LIFERANDOMNESS", m_lifeRandomness.GetValue());
+    OC::BindFloat(shader, "RANDOMNESS", m_randomness.GetValue());
 }
 
 void ParticleGPUSplineEmitterNode::Emit(RenderContext* context, ParticleGPUBufferSet* buffers)
@@ -210,14 +209,11 @@ void ParticleGPUSplineEmitterNode::ApplyAffector(RenderContext* context, Particl
     const Core::Matrix44 savedWorld = context->m_world;
     context->m_world = m_worldMatrix;
     context->UpdateWorldMatrices();
-    OC::BindUInt(shader, "PARTICLEMATERIALINDEX", m_materialIndex);
+    BindLifeValues(shader);
     const struct {
         const char* m_semantic;
         float m_value;
     } floats[] = {
-        {"LIFE", m_life.GetValue()},
-        {"LIFERANDOMNESS", m_lifeRandomness.GetValue()},
-        {"RANDOMNESS", m_randomness.GetValue()},
         {"EMISSIONRATE", m_emissionRate.GetValue()},
         {"FOLLOWSPLINEAMOUNT", m_followSplineAmount.GetValue()},
         {"FOLLOWSPLINERATE", m_followSplineRate.GetValue()},

@@ -65,6 +65,9 @@ private:
     // Binds the first enabled spline in range with points; false without one.
     bool BindSpline(RenderContext* context, BaseShader* shader);
     void SetConstants(RenderContext* context, ParticleGPUBufferSet* buffers, BaseShader* shader);
+    // "PARTICLEMATERIALINDEX", "LIFE", "LIFERANDOMNESS" and "RANDOMNESS",
+    // which both passes read.
+    void BindLifeValues(BaseShader* shader);
 
     BaseShader* m_sharedShader = nullptr; // one reference on the shared effect
 };
