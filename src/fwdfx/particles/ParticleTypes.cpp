@@ -19,6 +19,7 @@
 #include "fwdfx/particles/FwdParticleGPURenderToSurfacesNode.h"
 #include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUSplineEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUStochasticRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUImageEmitterNode.h"
@@ -61,6 +62,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUMeshEmitterNode", &CreateNodeOf<FwdParticleGPUMeshEmitterNode>},
             {"FwdParticleGPUTrailEmitterNode", &CreateNodeOf<FwdParticleGPUTrailEmitterNode>},
             {"FwdParticleGPUImageEmitterNode", &CreateNodeOf<FwdParticleGPUImageEmitterNode>},
+            {"FwdParticleGPUSplineEmitterNode", &CreateNodeOf<FwdParticleGPUSplineEmitterNode>},
     };
     return ListOf(kClasses);
 }
