@@ -482,6 +482,11 @@ public:
                                          D3D11::StructuredBuffer* previousPoints, D3D11::StructuredBuffer* errors,
                                          D3D11::Texture* current, D3D11::Texture* previous, D3D11::RawBuffer* count,
                                          float distanceBias, float maxError, float maxMovePerFrame);
+    // The input in a borrowed R8G8B8A8_UNORM target of its size with each of
+    // the first `count` points marked by a green 3 x 3 square; null without
+    // the effect or an input.
+    D3D11::RenderTarget* VisualiseTrackedPoints(D3D11::StructuredBuffer* points, D3D11::RawBuffer* count,
+                                                D3D11::Texture* input, RenderContext* context);
     // ---- end of point tracking
 
 private:

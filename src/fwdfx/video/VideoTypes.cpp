@@ -23,6 +23,7 @@
 #include "fwdfx/video/FwdVideoKinectNodes.h"
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoOpticalFlowNode.h"
+#include "fwdfx/video/FwdVideoTrackPointsNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
 #include "fwdfx/video/FwdVideoNDISourceNode.h"
@@ -103,6 +104,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoSegmentationNode", &CreateNodeOf<FwdVideoSegmentationNode>},
         {"FwdVideoFitToColourBoundsNode", &CreateNodeOf<FwdVideoFitToColourBoundsNode>},
         {"FwdVideoAggregateBySegmentNode", &CreateNodeOf<FwdVideoAggregateBySegmentNode>},
+        {"FwdVideoTrackPointsNode", &CreateNodeOf<FwdVideoTrackPointsNode>},
     };
     return ListOf(kClasses);
 }
