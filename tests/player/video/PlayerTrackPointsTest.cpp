@@ -4,18 +4,13 @@
 // 2D region's point on the square, is drawn as a green mark that follows
 // the square along the diagonal. With a largest move of 0 per frame the
 // mark stays where it started.
-#include "PlayerTestSupport.h"
+#include "PlayerSquareMovie.h"
 
-#include "fwdfx/ExporterTestSupport.h"
-#include "fwdfx/video/VideoProcessExporter.h"
 #include "support/NoDisplay.h"
-#include "support/Shell.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <vector>
 
 using namespace TessTest;
 
@@ -25,53 +20,15 @@ constexpr uint32_t kTrackMovieSide = 32;
 
 // Frame k: black, with a 16 x 16 square of grey texture (no period)
 // whose top-left corner is at (4 + 2k, 4 + 2k).
-class TrackPointsMovieHandler : public FakeReadbackHandler {
-public:
-    bool WriteFrame(bool force, bool swap) override
-    {
-        if (!FakeReadbackHandler::WriteFrame(force, swap)) return false;
-        const int32_t corner = 4 + 2 * m_index++;
-        m_pixels.assign(size_t(kTrackMovieSide) * kTrackMovieSide * 4, 0);
-        for (int32_t y = 0; y < int32_t(kTrackMovieSide); ++y) {
-            for (int32_t x = 0; x < int32_t(kTrackMovieSide); ++x) {
-                uint8_t* p = &m_pixels[size_t(y * int32_t(kTrackMovieSide) + x) * 4];
-                const int32_t u = x - corner, v = y - corner;
-                if (u >= 0 && u < 16 && v >= 0 && v < 16)
-                    p[0] = p[1] = p[2] = uint8_t(60 + ((u * 37 + v * 91 + u * v * 13) % 180));
-                p[3] = 255;
-            }
-        }
-        return true;
-    }
-    const uint8_t* GetFrameData() override { return m_pixels.empty() ? nullptr : m_pixels.data(); }
-
-private:
-    int32_t m_index = 0;
-    std::vector<uint8_t> m_pixels;
-};
+uint8_t TrackPointsMovieGrey(int32_t x, int32_t y, int32_t frame)
+{
+    const int32_t u = x - 4 - 2 * frame, v = y - 4 - 2 * frame;
+    if (u < 0 || u >= 16 || v < 0 || v >= 16) return 0;
+    return uint8_t(60 + ((u * 37 + v * 91 + u * v * 13) % 180));
+}
 
 class PlayerTrackPointsPeerGpuTest : public ::testing::Test {
 protected:
-    std::string WriteTrackMovie()
-    {
-        std::string encoder = TESS_PLAYER_PROGRAM;
-        encoder.replace(encoder.rfind("tessarine-player"), 16, "tessarine-encoder");
-        Tessarine::FXBase::VideoProcessExporter::SetEncoderProgram(encoder);
-        TrackPointsMovieHandler handler;
-        std::unique_ptr<Tessarine::FXBase::VideoProcessExporter> exporter(
-                Tessarine::FXBase::CreateVideoProcessExporter(0));
-        EXPECT_TRUE(exporter->Begin(m_folder.Engine("square.tmp"), &handler, kTrackMovieSide, kTrackMovieSide, 30.0,
-                                    false, Four("png "), 0, 0));
-        for (int k = 0; k < 8; ++k) exporter->CaptureFrame(&handler, k, false);
-        exporter->End(&handler);
-        Tessarine::FXBase::VideoProcessExporter::SetEncoderProgram("");
-        const std::string probe = ShellOutput("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
-                                              "stream=codec_name,nb_read_packets -of default=nw=1 "
-                                              + ShellQuote(m_folder.Disk("square.mov")));
-        EXPECT_EQ(probe, "codec_name=png\nnb_read_packets=8\n");
-        return ReadFile(m_folder.Disk("square.mov"));
-    }
-
     NoDisplay m_noDisplay;
     TempFolder m_folder;
     std::string m_output;
@@ -79,7 +36,7 @@ protected:
 
 TEST_F(PlayerTrackPointsPeerGpuTest, TheMarkFollowsTheSquare)
 {
-    const std::string movie = WriteTrackMovie();
+    const std::string movie = WriteSquareMovie(m_folder, kTrackMovieSide, TrackPointsMovieGrey);
     ASSERT_FALSE(movie.empty());
     const std::string document = ReadPlayerData("video/track-points-movie.script");
     // The start point (-0.375, 0.375) is movie pixel (10, 10): its 3 x 3
