@@ -466,6 +466,29 @@ public:
     D3D11::RenderTarget* GenerateSegmentDepthBuffer(const SegmentationResult& result, D3D11::Texture* image,
                                                     RenderContext* context);
 
+    // ---- point tracking by block matching
+    // Carries the points (8-byte x, y in pixels of the full image) from the
+    // previous image to the current one: each is predicted from its step
+    // since the previous positions (a point with both previous coordinates
+    // at or below 0 has none), found again over three pyramid levels by a
+    // 14 x 14 patch match among 11 x 11 candidates (costs weighted by
+    // distanceBias; a best cost above maxError x 225 keeps the prediction),
+    // and its step cut to maxMovePerFrame. The caller's errors (4-byte,
+    // one per point) become max(error x 0.95, this frame's error). Only the
+    // first `count` points (the first word of the count buffer) move; the
+    // rest of the returned buffer stays cleared. Returns a borrowed buffer
+    // of the points' capacity; null without the effect or an input.
+    D3D11::StructuredBuffer* TrackPoints(RenderContext* context, D3D11::StructuredBuffer* points,
+                                         D3D11::StructuredBuffer* previousPoints, D3D11::StructuredBuffer* errors,
+                                         D3D11::Texture* current, D3D11::Texture* previous, D3D11::RawBuffer* count,
+                                         float distanceBias, float maxError, float maxMovePerFrame);
+    // The input in a borrowed R8G8B8A8_UNORM target of its size with each of
+    // the first `count` points marked by a green 3 x 3 square; null without
+    // the effect or an input.
+    D3D11::RenderTarget* VisualiseTrackedPoints(D3D11::StructuredBuffer* points, D3D11::RawBuffer* count,
+                                                D3D11::Texture* input, RenderContext* context);
+    // ---- end of point tracking
+
 private:
     D3D11::RenderTarget* ApplyColourKeyMaskWith(BaseShader* effect, const char* technique, D3D11::Texture* input,
                                                 int32_t useAlpha, int32_t invert, bool confidence,

@@ -23,6 +23,7 @@
 #include "fwdfx/video/FwdVideoKinectNodes.h"
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoOpticalFlowNode.h"
+#include "fwdfx/video/FwdVideoTrackPointsNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
 #include "fwdfx/video/FwdVideoNDISourceNode.h"
@@ -105,6 +106,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoFitToColourBoundsNode", &CreateNodeOf<FwdVideoFitToColourBoundsNode>},
         {"FwdVideoAggregateBySegmentNode", &CreateNodeOf<FwdVideoAggregateBySegmentNode>},
         {"FwdVideoMatchMoveNode", &CreateNodeOf<FwdVideoMatchMoveNode>},
+        {"FwdVideoTrackPointsNode", &CreateNodeOf<FwdVideoTrackPointsNode>},
     };
     return ListOf(kClasses);
 }

@@ -4,18 +4,13 @@
 // it outputs the velocity scaled by 0.25, so red and green read 3 x 0.25
 // on the square (block vectors, upsampled from 8 x 8 blocks, mix with the
 // blocks around it).
-#include "PlayerTestSupport.h"
+#include "PlayerSquareMovie.h"
 
-#include "fwdfx/ExporterTestSupport.h"
-#include "fwdfx/video/VideoProcessExporter.h"
 #include "support/NoDisplay.h"
-#include "support/Shell.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <vector>
 
 using namespace TessTest;
 
@@ -26,53 +21,16 @@ constexpr uint32_t kFlowMovieSide = 32;
 // Frame k: black, with a 16 x 16 square of 2 x 2 cells, dark or light by
 // a hash of the cell (no period to mistake the motion for), whose top
 // left corner is at (4 + 3k, 2 + 3k).
-class FlowMovieHandler : public FakeReadbackHandler {
-public:
-    bool WriteFrame(bool force, bool swap) override
-    {
-        if (!FakeReadbackHandler::WriteFrame(force, swap)) return false;
-        const int32_t left = 4 + 3 * m_index++;
-        m_pixels.assign(size_t(kFlowMovieSide) * kFlowMovieSide * 4, 0);
-        for (uint32_t y = 0; y < kFlowMovieSide; ++y) {
-            for (uint32_t x = 0; x < kFlowMovieSide; ++x) {
-                uint8_t* p = &m_pixels[(y * kFlowMovieSide + x) * 4];
-                const int32_t u = int32_t(x) - left, v = int32_t(y) - 2 - 3 * (m_index - 1);
-                const uint32_t cell = uint32_t(u / 2) * 73856093u ^ uint32_t(v / 2) * 19349663u;
-                if (u >= 0 && u < 16 && v >= 0 && v < 16) p[0] = p[1] = p[2] = ((cell >> 7) & 1) ? 230 : 70;
-                p[3] = 255;
-            }
-        }
-        return true;
-    }
-    const uint8_t* GetFrameData() override { return m_pixels.empty() ? nullptr : m_pixels.data(); }
-
-private:
-    int32_t m_index = 0;
-    std::vector<uint8_t> m_pixels;
-};
+uint8_t FlowMovieGrey(int32_t x, int32_t y, int32_t frame)
+{
+    const int32_t u = x - 4 - 3 * frame, v = y - 2 - 3 * frame;
+    if (u < 0 || u >= 16 || v < 0 || v >= 16) return 0;
+    const uint32_t cell = uint32_t(u / 2) * 73856093u ^ uint32_t(v / 2) * 19349663u;
+    return ((cell >> 7) & 1) ? 230 : 70;
+}
 
 class PlayerOpticalFlowPeerGpuTest : public ::testing::Test {
 protected:
-    std::string WriteFlowMovie()
-    {
-        std::string encoder = TESS_PLAYER_PROGRAM;
-        encoder.replace(encoder.rfind("tessarine-player"), 16, "tessarine-encoder");
-        Tessarine::FXBase::VideoProcessExporter::SetEncoderProgram(encoder);
-        FlowMovieHandler handler;
-        std::unique_ptr<Tessarine::FXBase::VideoProcessExporter> exporter(
-                Tessarine::FXBase::CreateVideoProcessExporter(0));
-        EXPECT_TRUE(exporter->Begin(m_folder.Engine("square.tmp"), &handler, kFlowMovieSide, kFlowMovieSide, 30.0,
-                                    false, Four("png "), 0, 0));
-        for (int k = 0; k < 8; ++k) exporter->CaptureFrame(&handler, k, false);
-        exporter->End(&handler);
-        Tessarine::FXBase::VideoProcessExporter::SetEncoderProgram("");
-        const std::string probe = ShellOutput("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
-                                              "stream=codec_name,nb_read_packets -of default=nw=1 "
-                                              + ShellQuote(m_folder.Disk("square.mov")));
-        EXPECT_EQ(probe, "codec_name=png\nnb_read_packets=8\n");
-        return ReadFile(m_folder.Disk("square.mov"));
-    }
-
     NoDisplay m_noDisplay;
     TempFolder m_folder;
     std::string m_output;
@@ -80,7 +38,7 @@ protected:
 
 TEST_F(PlayerOpticalFlowPeerGpuTest, TheFlowImageEncodesTheSquaresMotion)
 {
-    const std::string movie = WriteFlowMovie();
+    const std::string movie = WriteSquareMovie(m_folder, kFlowMovieSide, FlowMovieGrey);
     ASSERT_FALSE(movie.empty());
     const std::string document = ReplaceAll(ReadPlayerData("video/optical-flow-movie.script"), "MOVIE_FILE",
                                             "square.mov");
