@@ -22,6 +22,7 @@
 #include "fwdfx/video/FwdVideoInSourceNode.h"
 #include "fwdfx/video/FwdVideoKinectNodes.h"
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
+#include "fwdfx/video/FwdVideoFindFeaturesNode.h"
 #include "fwdfx/video/FwdVideoOpticalFlowNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
@@ -103,6 +104,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoSegmentationNode", &CreateNodeOf<FwdVideoSegmentationNode>},
         {"FwdVideoFitToColourBoundsNode", &CreateNodeOf<FwdVideoFitToColourBoundsNode>},
         {"FwdVideoAggregateBySegmentNode", &CreateNodeOf<FwdVideoAggregateBySegmentNode>},
+        {"FwdVideoFindFeaturesNode", &CreateNodeOf<FwdVideoFindFeaturesNode>},
     };
     return ListOf(kClasses);
 }
