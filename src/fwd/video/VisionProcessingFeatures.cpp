@@ -27,25 +27,6 @@ const char* const kFeatureBufferBindings[] = {"RWCORNERBUFFER",       "CORNERBUF
                                               "FEATURESCOREBUFFER",   "RWFEATURESTATUSBUFFER", "FEATURESTATUSBUFFER",
                                               "RWPOINTCOUNTBUFFER",   "POINTCOUNTBUFFER",      "RWDISPATCHBUFFER"};
 
-// Pixel passes keep their unordered views bound until the targets are set
-// again: rebind the bound targets alone.
-void FeatureUnbindPixelWrites()
-{
-    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    if (!gpu) return;
-    constexpr uint32_t kTargets = 8;
-    Platform::Gpu::RenderTargetView* views[kTargets] = {};
-    Platform::Gpu::DepthStencilView* depth = nullptr;
-    gpu->OMGetRenderTargets(kTargets, views, &depth);
-    uint32_t count = 0;
-    for (uint32_t i = 0; i < kTargets; ++i)
-        if (views[i]) count = i + 1;
-    gpu->OMSetRenderTargetsAndUnorderedAccessViews(count, views, depth, 0, 0, nullptr, nullptr);
-    for (Platform::Gpu::RenderTargetView* view : views)
-        if (view) view->Release();
-    if (depth) depth->Release();
-}
-
 } // namespace
 
 D3D11::StructuredBuffer* VisionProcessingUtils::BorrowPointBuffer(uint32_t capacity)
@@ -120,7 +101,7 @@ D3D11::StructuredBuffer* VisionProcessingUtils::ExtractCorners(D3D11::Texture* i
         BindTexture(effect, "INPUTTEXTURE", tensor->GetTexture());
         BindUnordered(effect, "RWCORNERBUFFER", points);
         DrawPass(effect, index, "ExtractCorners", context);
-        FeatureUnbindPixelWrites();
+        UnbindPixelWrites();
         BindUnordered(effect, "RWCORNERBUFFER", nullptr);
         BindTexture(effect, "INPUTTEXTURE", nullptr);
         GiveBack(tensor);
@@ -203,7 +184,7 @@ D3D11::StructuredBuffer* VisionProcessingUtils::FindGoodCorners(D3D11::Texture* 
         BindTexture(effect, "INPUTTEXTURE", edges);
         BindUnordered(effect, "RWCORNERBUFFER", points);
         DrawPass(effect, index, "ExtractThresholdedPoints", context);
-        FeatureUnbindPixelWrites();
+        UnbindPixelWrites();
         BindUnordered(effect, "RWCORNERBUFFER", nullptr);
         BindTexture(effect, "INPUTTEXTURE", nullptr);
         // The points' own scores (the window contrast in the image) decide

@@ -539,6 +539,9 @@ private:
     static D3D11::StructuredBuffer* BorrowBuffer(uint32_t elementCount, uint32_t elementSize, bool clear = false,
                                                  uint32_t clearValue = 0);
     static void GiveBackBuffer(D3D11::StructuredBuffer* buffer);
+    // Pixel-stage unordered views stay bound after a pass and a buffer bound
+    // for writing reads as nothing later: rebinds the bound targets alone.
+    static void UnbindPixelWrites();
     // A point buffer of the capacity with its counter reset, cleared to none.
     static D3D11::StructuredBuffer* BorrowPointBuffer(uint32_t capacity);
     // Scores the points (window contrast) into a borrowed buffer.
