@@ -34,26 +34,6 @@ const char* const kSegmentationBindings[] = {
         "SEGMENTTOPREVIOUSMAPBUFFER", "RWDISPATCHINDIRECTBUFFER",         "STATICRIGIDBODYBUFFER",
         "RWSTATICRIGIDBODYBUFFER"};
 
-// Pixel-stage writes stay bound after a pass until unbound, and a buffer
-// bound for writing reads as nothing in later passes: unbind them, keeping
-// the bound targets.
-void SegmentationUnbindPixelWrites()
-{
-    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    if (!gpu) return;
-    constexpr uint32_t kTargets = 8;
-    Platform::Gpu::RenderTargetView* views[kTargets] = {};
-    Platform::Gpu::DepthStencilView* depth = nullptr;
-    gpu->OMGetRenderTargets(kTargets, views, &depth);
-    uint32_t count = 0;
-    for (uint32_t i = 0; i < kTargets; ++i)
-        if (views[i]) count = i + 1;
-    gpu->OMSetRenderTargetsAndUnorderedAccessViews(count, views, depth, 0, 0, nullptr, nullptr);
-    for (Platform::Gpu::RenderTargetView* view : views)
-        if (view) view->Release();
-    if (depth) depth->Release();
-}
-
 } // namespace
 
 void SegmentationResult::Release()
@@ -111,7 +91,7 @@ SegmentationResult VisionProcessingUtils::GenerateSegments(D3D11::Texture* mask,
         if (!next) break;
         BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", VideoFilterSupport::TextureOf(last));
         DrawPass(effect, next, pass == 0 ? "GenerateSegments0" : "GenerateSegments", context);
-        SegmentationUnbindPixelWrites();
+        UnbindPixelWrites();
         BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", nullptr);
         GiveBack(last);
         last = next;
@@ -131,7 +111,7 @@ SegmentationResult VisionProcessingUtils::GenerateSegments(D3D11::Texture* mask,
     BindUnordered(effect, "RWSEGMENTATIONBOUNDSBUFFER", firstBounds);
     D3D11::RenderTarget* roots = Borrow(width, height, Format::FORMAT_R32_UINT);
     DrawPass(effect, roots, "GetActiveSegments", context);
-    SegmentationUnbindPixelWrites();
+    UnbindPixelWrites();
     BindBuffer(effect, "SEGMENTATIONINDEXBUFFER", nullptr);
     BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", nullptr);
     GiveBack(last);
@@ -146,7 +126,7 @@ SegmentationResult VisionProcessingUtils::GenerateSegments(D3D11::Texture* mask,
     pixelCounts->ClearUnorderedAccessView(0);
     D3D11::RenderTarget* numbered = Borrow(width, height, Format::FORMAT_R32_UINT);
     DrawPass(effect, numbered, "FinaliseSegmentationData", context);
-    SegmentationUnbindPixelWrites();
+    UnbindPixelWrites();
     BindTexture(effect, "SEGMENTATIONINDEXTEXTURE", nullptr);
     BindUnordered(effect, "RWSEGMENTATIONINDEXBUFFER", nullptr);
     BindUnordered(effect, "RWSEGMENTATIONMASKBUFFER", nullptr);

@@ -22,6 +22,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/View.h"
 #include "scenegraph/editor/Region2DNode.h"
 
 #include <algorithm>
@@ -289,6 +290,24 @@ D3D11::StructuredBuffer* VisionProcessingUtils::BorrowBuffer(uint32_t elementCou
     if (buffer && clear) buffer->ClearUnorderedAccessView(clearValue);
     return buffer;
 }
+
+void VisionProcessingUtils::UnbindPixelWrites()
+{
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu) return;
+    constexpr uint32_t kTargets = 8;
+    Platform::Gpu::RenderTargetView* views[kTargets] = {};
+    Platform::Gpu::DepthStencilView* depth = nullptr;
+    gpu->OMGetRenderTargets(kTargets, views, &depth);
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < kTargets; ++i)
+        if (views[i]) count = i + 1;
+    gpu->OMSetRenderTargetsAndUnorderedAccessViews(count, views, depth, 0, 0, nullptr, nullptr);
+    for (Platform::Gpu::RenderTargetView* view : views)
+        if (view) view->Release();
+    if (depth) depth->Release();
+}
+
 
 void VisionProcessingUtils::GiveBackBuffer(D3D11::StructuredBuffer* buffer)
 {

@@ -488,6 +488,44 @@ public:
     D3D11::RenderTarget* VisualiseTrackedPoints(D3D11::StructuredBuffer* points, D3D11::RawBuffer* count,
                                                 D3D11::Texture* input, RenderContext* context);
     // ---- end of point tracking
+    // ---- features: corners and thresholded edge points as point buffers
+    // A point buffer holds (x, y) records of two floats in pixels of the
+    // image (pixel centres at +0.5) behind its hidden counter; unused
+    // elements read as 0xFFFFFFFF (not a number). Appends past the capacity
+    // are dropped and every count copied from a counter is clamped to it.
+    // Buffers are borrowed from the render-target cache; null without the
+    // effect or the image.
+    static constexpr uint32_t kCornerCapacity = 65536;
+    static constexpr uint32_t kReductionPasses = 10;
+    static constexpr float kMaxMinimumDistance = 30.0f;
+    // Shi-Tomasi corners: local maxima of the smaller eigenvalue of the
+    // smoothed structure tensor above threshold, inside the regions (all
+    // when none), moved by a hashed jitter of up to jitterScale pixels,
+    // then reduced by ReduceCornersIterative.
+    D3D11::StructuredBuffer* ExtractCorners(D3D11::Texture* image, RenderContext* context, float minimumDistance,
+                                            float threshold, Scenegraph::Region2DNode* const* regions,
+                                            int32_t regionCount, float jitterScale);
+    // Keeps, in ten rounds, the best-scoring (window contrast) point within
+    // min(minimumDistance, 30) pixels; all points when it is 0 or below.
+    // The index texture holds per pixel the index of its point or none.
+    D3D11::StructuredBuffer* ReduceCornersIterative(D3D11::Texture* image, D3D11::Texture* pointIndex,
+                                                    D3D11::StructuredBuffer* points, float minimumDistance,
+                                                    RenderContext* context);
+    // Local maxima of the edge image's red above threshold (the edges of the
+    // image by edgeThreshold when none is given) whose window contrast
+    // score exceeds the minimum distance clamped to 1..30.
+    D3D11::StructuredBuffer* FindGoodCorners(D3D11::Texture* image, D3D11::Texture* edges, RenderContext* context,
+                                             float minimumDistance, float threshold, float edgeThreshold);
+    // A borrowed buffer of four words whose first is the points' count
+    // clamped to their capacity; the shared argument buffer then holds the
+    // dispatch of one thread per point, 64 to a group. Null without.
+    D3D11::StructuredBuffer* CountPoints(D3D11::StructuredBuffer* points, RenderContext* context);
+    // Draws the points into the bound target (additively): small quads
+    // coloured from pointColour to red by their score (pointColour without
+    // scores). Nothing without the effect or the points.
+    void VisualiseFeaturePoints(RenderContext* context, D3D11::StructuredBuffer* points,
+                                D3D11::StructuredBuffer* scores, D3D11::Texture* image, const float pointColour[4]);
+    // ---- end of features
 
 private:
     D3D11::RenderTarget* ApplyColourKeyMaskWith(BaseShader* effect, const char* technique, D3D11::Texture* input,
@@ -523,6 +561,14 @@ private:
     static D3D11::StructuredBuffer* BorrowBuffer(uint32_t elementCount, uint32_t elementSize, bool clear = false,
                                                  uint32_t clearValue = 0);
     static void GiveBackBuffer(D3D11::StructuredBuffer* buffer);
+    // Pixel-stage unordered views stay bound after a pass and a buffer bound
+    // for writing reads as nothing later: rebinds the bound targets alone.
+    static void UnbindPixelWrites();
+    // A point buffer of the capacity with its counter reset, cleared to none.
+    static D3D11::StructuredBuffer* BorrowPointBuffer(uint32_t capacity);
+    // Scores the points (window contrast) into a borrowed buffer.
+    D3D11::StructuredBuffer* ScorePoints(D3D11::Texture* image, D3D11::StructuredBuffer* points,
+                                         D3D11::StructuredBuffer* count, RenderContext* context);
 
     // Pushes the target (null: the bound one) with a viewport of its size,
     // narrowed to `viewport` when given, draws the technique through the

@@ -22,6 +22,7 @@
 #include "fwdfx/video/FwdVideoInSourceNode.h"
 #include "fwdfx/video/FwdVideoKinectNodes.h"
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
+#include "fwdfx/video/FwdVideoFindFeaturesNode.h"
 #include "fwdfx/video/FwdVideoOpticalFlowNode.h"
 #include "fwdfx/video/FwdVideoTrackPointsNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
@@ -107,6 +108,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoAggregateBySegmentNode", &CreateNodeOf<FwdVideoAggregateBySegmentNode>},
         {"FwdVideoMatchMoveNode", &CreateNodeOf<FwdVideoMatchMoveNode>},
         {"FwdVideoTrackPointsNode", &CreateNodeOf<FwdVideoTrackPointsNode>},
+        {"FwdVideoFindFeaturesNode", &CreateNodeOf<FwdVideoFindFeaturesNode>},
     };
     return ListOf(kClasses);
 }

@@ -369,6 +369,7 @@ float4 CompressUVAnimationPS(PassVertex v) : SV_Target
 #include "VisionProcessingKeys.fxh"
 #include "VisionProcessingMotion.fxh"
 #include "VisionProcessingSegmentation.fxh"
+#include "VisionProcessingFeatures.fxh"
 
 // ---- techniques of this file
 technique11 CopyTarget { VISION_PASS(CopyTargetPS, NoBlend) }
