@@ -8,6 +8,8 @@
 #include "platform/gpu/GpuLog.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace TessTest;
@@ -26,19 +28,11 @@ protected:
 };
 
 // A 3 x 3 box sum: the sum is carried round two nested loops.
-const char* kBoxSumCs = R"(
-Texture2D<float4> Source : register(t0);
-RWStructuredBuffer<float4> Output : register(u0);
-[numthreads(1, 1, 1)]
-void main(uint3 id : SV_DispatchThreadID)
+std::string BoxSumSource()
 {
-    float4 sum = 0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            sum += Source.Load(int3(int2(id.xy) + int2(x, y), 0));
-    Output[id.x] = sum;
+    std::ifstream file(std::string(TESS_TEST_DATA_DIR) + "/platform_gpu/box-sum.hlsl", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
-)";
 
 TEST_F(GpuDriverReportTest, ACompilerRemarkIsLoggedAsInformation)
 {
@@ -49,8 +43,10 @@ TEST_F(GpuDriverReportTest, ACompilerRemarkIsLoggedAsInformation)
     });
     // Enough distinct programs to pass the allowance of remarks: their own
     // allowance runs out, quietly, and no warning is raised.
+    const std::string boxSum = BoxSumSource();
+    ASSERT_FALSE(boxSum.empty());
     for (int k = 0; k < 80; ++k) {
-        std::string source = kBoxSumCs;
+        std::string source = boxSum;
         source.replace(source.find("Output[id.x] = sum;"), 19, "Output[id.x] = sum * " + std::to_string(k + 1) + ";");
         auto blob = HlslBlob(STAGE_COMPUTE, source);
         Ref<ComputeShader> shader;
