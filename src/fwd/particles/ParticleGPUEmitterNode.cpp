@@ -273,6 +273,20 @@ D3D11::StructuredBuffer* ParticleGPUEmitterNode::PrepareEmission(RenderContext* 
     return counter;
 }
 
+void ParticleGPUEmitterNode::BindEmissionBuffers(BaseShader* shader, ParticleGPUBufferSet* buffers)
+{
+    const struct {
+        const char* m_semantic;
+        D3D11::StructuredBuffer* m_buffer;
+    } bindings[] = {
+        {"RWPOSITIONLIFEBUFFER", buffers->m_positionLife},   {"RWEMISSIONPOSITIONBUFFER", buffers->m_emissionPosition},
+        {"RWVELOCITYTIMEBUFFER", buffers->m_velocityTime},   {"RWPROPERTYBUFFER", buffers->m_property},
+        {"RWCOLOURBUFFER", buffers->m_colour},               {"RWPARTICLENORMALBUFFER", buffers->m_particleNormal},
+        {"RESPAWNLISTBUFFER", buffers->m_respawnList},       {"RWEMISSIONCOUNTERBUFFER", m_emissionCounter},
+    };
+    for (const auto& b : bindings) ObjectCompute::Bind(shader, b.m_semantic, b.m_buffer);
+}
+
 void ParticleGPUEmitterNode::DispatchEmission(RenderContext* context, BaseShader* shader, const char* technique)
 {
     if (!context || !ObjectCompute::HasTechnique(shader, technique) || !shader->SetTechnique(shader->GetTechnique(technique)))

@@ -119,6 +119,12 @@ public:
     // argument words PrepareEmission had written on the GPU, else over
     // m_emissionCount threads. Nothing when the effect lacks the technique.
     void DispatchEmission(RenderContext* context, BaseShader* shader, const char* technique);
+    // Binds what every emission technique writes or reads: the particle
+    // buffers a birth fills ("RWPOSITIONLIFEBUFFER", "RWEMISSIONPOSITIONBUFFER",
+    // "RWVELOCITYTIMEBUFFER", "RWPROPERTYBUFFER", "RWCOLOURBUFFER",
+    // "RWPARTICLENORMALBUFFER"), "RESPAWNLISTBUFFER" and this emitter's
+    // "RWEMISSIONCOUNTERBUFFER".
+    void BindEmissionBuffers(BaseShader* shader, ParticleGPUBufferSet* buffers);
     static void UnbindUnorderedViews();
     // The shared 1 x 1 white texture (BGRA, every channel 255).
     D3D11::Texture* GetWhiteTexture();

@@ -275,18 +275,11 @@ void ParticleGPUImageEmitterNode::Emit(RenderContext* context, ParticleGPUBuffer
         };
         for (const auto& f : floats) OC::BindFloat(shader, f.m_semantic, f.m_value);
         BindImageConstants(shader, image);
+        BindEmissionBuffers(shader, buffers);
         const struct {
             const char* m_semantic;
             D3D11::StructuredBuffer* m_buffer;
         } bindings[] = {
-            {"RWPOSITIONLIFEBUFFER", buffers->m_positionLife},
-            {"RWEMISSIONPOSITIONBUFFER", buffers->m_emissionPosition},
-            {"RWVELOCITYTIMEBUFFER", buffers->m_velocityTime},
-            {"RWPROPERTYBUFFER", buffers->m_property},
-            {"RWCOLOURBUFFER", buffers->m_colour},
-            {"RWPARTICLENORMALBUFFER", buffers->m_particleNormal},
-            {"RESPAWNLISTBUFFER", buffers->m_respawnList},
-            {"RWEMISSIONCOUNTERBUFFER", m_emissionCounter},
             {"RWPIXELEMISSIONCOUNTERBUFFER", m_pixelEmissionCounter},
             {"PARTICLECOUNTBUFFER", m_particleCounts},
             {"HISTOPYRAMIDBUFFER", m_histopyramid},

@@ -288,16 +288,7 @@ void ParticleGPUMeshEmitterNode::Emit(RenderContext* context, ParticleGPUBufferS
     const uint32_t limit = SpawnLimit(m_maxParticleCount.GetValue(), buffers->m_particleCount);
     if (m_emissionCount > 0 && counter && buffers->m_respawnList && limit > 0) {
         SetParticleConstants(context, buffers, shader);
-        const struct {
-            const char* m_semantic;
-            D3D11::StructuredBuffer* m_buffer;
-        } bindings[] = {
-            {"RWPOSITIONLIFEBUFFER", buffers->m_positionLife},   {"RWEMISSIONPOSITIONBUFFER", buffers->m_emissionPosition},
-            {"RWVELOCITYTIMEBUFFER", buffers->m_velocityTime},   {"RWPROPERTYBUFFER", buffers->m_property},
-            {"RWCOLOURBUFFER", buffers->m_colour},               {"RWPARTICLENORMALBUFFER", buffers->m_particleNormal},
-            {"RESPAWNLISTBUFFER", buffers->m_respawnList},       {"RWEMISSIONCOUNTERBUFFER", m_emissionCounter},
-        };
-        for (const auto& b : bindings) OC::Bind(shader, b.m_semantic, b.m_buffer);
+        BindEmissionBuffers(shader, buffers);
         // A custom effect without the technique emits nothing.
         DispatchEmission(context, shader, EmissionTechnique(m_spawnMode));
     }

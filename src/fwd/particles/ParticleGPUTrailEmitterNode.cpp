@@ -162,16 +162,7 @@ void ParticleGPUTrailEmitterNode::Emit(RenderContext* context, ParticleGPUBuffer
     D3D11::StructuredBuffer* list = nullptr;
     if (m_emissionCount > 0 && counter && buffers->m_respawnList) {
         SetConstants(context, buffers, shader);
-        const struct {
-            const char* m_semantic;
-            D3D11::StructuredBuffer* m_buffer;
-        } bindings[] = {
-            {"RWPOSITIONLIFEBUFFER", buffers->m_positionLife},   {"RWEMISSIONPOSITIONBUFFER", buffers->m_emissionPosition},
-            {"RWVELOCITYTIMEBUFFER", buffers->m_velocityTime},   {"RWPROPERTYBUFFER", buffers->m_property},
-            {"RWCOLOURBUFFER", buffers->m_colour},               {"RWPARTICLENORMALBUFFER", buffers->m_particleNormal},
-            {"RESPAWNLISTBUFFER", buffers->m_respawnList},       {"RWEMISSIONCOUNTERBUFFER", m_emissionCounter},
-        };
-        for (const auto& b : bindings) OC::Bind(shader, b.m_semantic, b.m_buffer);
+        BindEmissionBuffers(shader, buffers);
         BindSource(shader, buffers, source, sourceEmitter);
         const char* technique = "EmitTrailParticlesEmitter";
         if (sourceEmitter) {
