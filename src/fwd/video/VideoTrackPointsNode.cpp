@@ -1,5 +1,10 @@
 #include "fwd/video/VideoTrackPointsNode.h"
 
+#include "core/math/Colour.h"
+#include "core/math/Keyframe.h"
+#include "core/math/KeyframeKey.h"
+#include "core/math/Vector2.h"
+#include "core/renderer/BaseDrawContext.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
@@ -7,9 +12,12 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "fwd/render/RenderManager.h"
 #include "fwd/video/VideoOpticalFlowNode.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "fwd/video/VisionProcessingUtils.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/editor/Region2DNode.h"
 
@@ -37,13 +45,45 @@ void TrackPointsRelease(T*& object)
     object = nullptr;
 }
 
+// The read-back's height when no frame is kept (its width then is 1280).
+constexpr float kTrackPointsDefaultWidth = 1280.0f;
+constexpr float kTrackPointsDefaultHeight = 720.0f;
+// The seeds' half size in normalised units (times the aspect upwards).
+constexpr float kTrackPointsSeedHalfSize = 0.01f;
+
+std::unique_ptr<Core::Keyframe> TrackPointsNewTrack()
+{
+    auto track = std::make_unique<Core::Keyframe>();
+    track->SetNumChannels(1, false);
+    return track;
+}
+
+void TrackPointsAddKey(Core::Keyframe& track, float seconds, float value)
+{
+    Core::KeyframeKey* key = track.CreateKey();
+    if (!key) return;
+    key->m_values[0] = value;
+    key->SetTime(seconds);
+    track.AddKey(key, false);
+    track.SortKeys();
+}
+
 } // namespace
+
+void VideoTrackPointsVisualiseJob::Execute(RenderContext*, RenderManager*)
+{
+    if (m_node) m_node->DrawTracks();
+}
+
+VideoTrackPointsNode::TrackPair::TrackPair() : x(TrackPointsNewTrack()), y(TrackPointsNewTrack()) {}
+VideoTrackPointsNode::TrackPair::~TrackPair() = default;
 
 VideoTrackPointsNode::VideoTrackPointsNode()
 {
     m_pointSources.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_pointSources.AddAcceptedType(Scenegraph::Region2DNode::kTypeId);
     m_opticalFlow.AddAcceptedType(VideoOpticalFlowNode::kTypeId);
+    m_visualiseJob = new VideoTrackPointsVisualiseJob(this);
 }
 
 VideoTrackPointsNode::~VideoTrackPointsNode()
@@ -53,6 +93,87 @@ VideoTrackPointsNode::~VideoTrackPointsNode()
     ReturnVideoTarget(m_previousFrame);
     TrackPointsRelease(m_seedBuffer);
     TrackPointsRelease(m_countBuffer);
+    TrackPointsRelease(m_readBackStaging);
+    if (m_visualiseJob) m_visualiseJob->m_node = nullptr;
+    TrackPointsRelease(m_visualiseJob);
+}
+
+void VideoTrackPointsNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    if (m_showJob && m_visualiseJob && manager)
+        static_cast<RenderManager*>(manager)->AddPostRenderOperation(m_visualiseJob);
+    VideoProcessingBaseNode::Render(context, manager);
+}
+
+void VideoTrackPointsNode::ReadBack()
+{
+    if (m_seeds.empty() || !m_seedBuffer || !m_currentPoints) return;
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    const uint32_t count = m_seedBuffer->GetElementCount(), stride = m_seedBuffer->GetElementSize();
+    if (m_readBackStaging &&
+        (m_readBackStaging->GetElementCount() != count || m_readBackStaging->GetElementSize() != stride))
+        TrackPointsRelease(m_readBackStaging);
+    if (!m_readBackStaging) {
+        m_readBackStaging = new D3D11::StructuredBuffer();
+        if (!m_readBackStaging->CreateStaging(count, stride)) TrackPointsRelease(m_readBackStaging);
+    }
+    if (!m_readBackStaging || !gpu) return;
+    // The tracked buffer may be larger than the seeds: only their part.
+    const Platform::Gpu::Box seedBytes{0, 0, 0, count * stride, 1, 1};
+    gpu->CopySubresourceRegion(m_readBackStaging->GetBuffer(), 0, 0, 0, 0, m_currentPoints->GetBuffer(), 0,
+                               &seedBytes);
+    const auto* xy = static_cast<const float*>(m_readBackStaging->LockRead(true));
+    if (!xy) return;
+    const float width = m_previousFrame ? float(m_previousFrame->GetWidth()) : kTrackPointsDefaultWidth;
+    const float height = m_previousFrame ? float(m_previousFrame->GetHeight()) : kTrackPointsDefaultHeight;
+    m_readBack.clear();
+    for (size_t i = 0; i < m_seeds.size(); ++i) m_readBack.push_back(ToNormalised({xy[i * 2], xy[i * 2 + 1]}, width, height));
+    m_readBackStaging->Unlock();
+}
+
+void VideoTrackPointsNode::BakeStep(float seconds)
+{
+    ReadBack();
+    for (size_t i = 0; i < m_readBack.size(); ++i) {
+        if (i >= m_bakedTracks.size()) m_bakedTracks.push_back(std::make_unique<TrackPair>());
+        TrackPointsAddKey(*m_bakedTracks[i]->x, seconds, m_readBack[i][0]);
+        TrackPointsAddKey(*m_bakedTracks[i]->y, seconds, m_readBack[i][1]);
+    }
+}
+
+void VideoTrackPointsNode::DrawTracks()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    Core::BaseDrawContext* draw = device ? device->GetDrawContext() : nullptr;
+    if (m_seeds.empty() || !draw) return;
+    const Platform::Gpu::Viewport& viewport = device->GetViewport();
+    const float aspect = viewport.Height > 0.0f ? viewport.Width / viewport.Height : 1.0f;
+    const Core::Matrix44 view = draw->m_view, projection = draw->m_projection;
+    draw->m_view.SetIdentity();
+    draw->m_projection.SetIdentity();
+    const Core::Colour seedColour(1.0f, 0.8f, 0.6f, 0.5f);
+    for (const Point& seed : m_seeds) {
+        const float dx = kTrackPointsSeedHalfSize, dy = kTrackPointsSeedHalfSize * aspect;
+        draw->DrawRect(Core::Vector2(seed[0] - dx, seed[1] - dy), Core::Vector2(seed[0] + dx, seed[1] + dy),
+                       seedColour);
+    }
+    std::vector<Core::Vector2> segments;
+    for (const auto& pair : m_bakedTracks) {
+        if (!pair || !pair->x || !pair->y) continue;
+        const uint32_t keys = std::min(pair->x->GetNumKeys(), pair->y->GetNumKeys());
+        segments.clear();
+        for (uint32_t j = 1; j < keys && j <= kMaxDrawnSegments; ++j) {
+            for (uint32_t k : {j - 1, j}) {
+                const Core::KeyframeKey* x = pair->x->GetKey(k);
+                const Core::KeyframeKey* y = pair->y->GetKey(k);
+                segments.emplace_back(x ? x->m_values[0] : 0.0f, y ? y->m_values[0] : 0.0f);
+            }
+        }
+        if (!segments.empty())
+            draw->DrawLines(segments.data(), uint32_t(segments.size() / 2), Core::Colour(1.0f, 1.0f, 1.0f, 1.0f));
+    }
+    draw->m_view = view;
+    draw->m_projection = projection;
 }
 
 VideoTrackPointsNode::Point VideoTrackPointsNode::ToPixels(const Point& normalised, float width, float height)

@@ -10,7 +10,12 @@
 #include "scenegraph/NodeInput.h"
 
 #include <array>
+#include <memory>
 #include <vector>
+
+namespace Tessarine::Core {
+class Keyframe;
+}
 
 namespace Tessarine::D3D11 {
 class RawBuffer;
@@ -19,13 +24,36 @@ class StructuredBuffer;
 
 namespace Tessarine::Fwd {
 
+class VideoTrackPointsNode;
+
+// Draws the node's seeds and baked tracks over the frame after it is
+// composed.
+class VideoTrackPointsVisualiseJob : public RenderJob {
+public:
+    static constexpr int32_t kPriority = 5000;
+    explicit VideoTrackPointsVisualiseJob(VideoTrackPointsNode* node) : m_node(node) {}
+    int32_t GetPriority() override { return kPriority; }
+    void Execute(RenderContext* context, RenderManager* manager) override;
+
+    VideoTrackPointsNode* m_node; // the owner; cleared when it goes
+};
+
 class VideoTrackPointsNode : public VideoProcessingBaseNode {
 public:
     using Point = std::array<float, 2>;
+    // One baked point: its X and Y keyframe tracks (one channel each).
+    struct TrackPair {
+        TrackPair();
+        ~TrackPair();
+        std::unique_ptr<Core::Keyframe> x, y;
+    };
+    // Segments drawn of one baked track at most.
+    static constexpr uint32_t kMaxDrawnSegments = 2048;
 
     VideoTrackPointsNode();
     ~VideoTrackPointsNode() override;
 
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
@@ -38,6 +66,18 @@ public:
     const std::vector<Point>& GetSeeds() const { return m_seeds; }
     D3D11::StructuredBuffer* GetCurrentPoints() const { return m_currentPoints; }
 
+    // Baking: the tracks are emptied, then each step reads the tracked
+    // points back (normalised by the kept frame's size) and keys them at
+    // the given time in seconds, one track pair per point.
+    void ClearBakedTracks() { m_bakedTracks.clear(); }
+    void BakeStep(float seconds);
+    const std::vector<Point>& GetReadBack() const { return m_readBack; }
+    const std::vector<std::unique_ptr<TrackPair>>& GetBakedTracks() const { return m_bakedTracks; }
+    // The visualise job's draw: the seeds as small rectangles and the baked
+    // tracks as lines, in normalised device coordinates.
+    void DrawTracks();
+    VideoTrackPointsVisualiseJob* GetVisualiseJob() const { return m_visualiseJob; }
+
     Scenegraph::NodeInput m_pointSources{"Points", 1000};
     // Accepted for documents that link it; the tracker does not read it.
     Scenegraph::NodeInput m_opticalFlow{"Optical Flow", 1};
@@ -47,6 +87,7 @@ public:
 private:
     void GatherSeeds();
     void UploadSeeds(float width, float height);
+    void ReadBack();
 
     std::vector<Point> m_seeds;
     D3D11::StructuredBuffer* m_seedBuffer = nullptr; // owned
@@ -54,6 +95,11 @@ private:
     D3D11::StructuredBuffer* m_currentPoints = nullptr;  // borrowed
     D3D11::StructuredBuffer* m_previousPoints = nullptr; // borrowed
     D3D11::RenderTarget* m_previousFrame = nullptr;      // borrowed
+    D3D11::StructuredBuffer* m_readBackStaging = nullptr; // owned
+    VideoTrackPointsVisualiseJob* m_visualiseJob = nullptr; // one reference
+    uint8_t m_showJob = 1;
+    std::vector<Point> m_readBack;
+    std::vector<std::unique_ptr<TrackPair>> m_bakedTracks;
 };
 
 } // namespace Tessarine::Fwd

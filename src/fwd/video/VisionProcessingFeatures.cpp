@@ -5,6 +5,7 @@
 #include "fwd/video/VisionProcessingUtils.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -13,6 +14,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/video/VideoFilterSupport.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 #include "platform/gpu/View.h"
 
 #include <algorithm>
@@ -218,10 +220,31 @@ void VisionProcessingUtils::VisualiseFeaturePoints(RenderContext* context, D3D11
                                                    D3D11::StructuredBuffer* scores, D3D11::Texture* image,
                                                    const float pointColour[4])
 {
-    BaseShader* effect = GetMainEffect();
-    if (!effect || !points || !image) return;
+    if (!GetMainEffect() || !points || !image) return;
     D3D11::StructuredBuffer* count = CountPoints(points, context);
     if (!count) return;
+    DrawFeaturePoints(context, points, count, scores, image, pointColour);
+    GiveBackBuffer(count);
+}
+
+void VisionProcessingUtils::VisualiseFeaturePoints(RenderContext* context, D3D11::StructuredBuffer* points,
+                                                   D3D11::RawBuffer* pointCount, D3D11::StructuredBuffer* scores,
+                                                   D3D11::Texture* image, const float pointColour[4])
+{
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!GetMainEffect() || !points || !pointCount || !image || !gpu) return;
+    D3D11::StructuredBuffer* count = BorrowBuffer(4, 4, false);
+    if (!count) return;
+    gpu->CopySubresourceRegion(count->GetBuffer(), 0, 0, 0, 0, pointCount->GetBuffer(), 0, nullptr);
+    DrawFeaturePoints(context, points, count, scores, image, pointColour);
+    GiveBackBuffer(count);
+}
+
+void VisionProcessingUtils::DrawFeaturePoints(RenderContext* context, D3D11::StructuredBuffer* points,
+                                              D3D11::StructuredBuffer* count, D3D11::StructuredBuffer* scores,
+                                              D3D11::Texture* image, const float pointColour[4])
+{
+    BaseShader* effect = GetMainEffect();
     BindTexture(effect, "INPUTTEXTURE", image);
     BindBuffer(effect, "CORNERBUFFER", points);
     BindBuffer(effect, "POINTCOUNTBUFFER", count);
@@ -231,7 +254,6 @@ void VisionProcessingUtils::VisualiseFeaturePoints(RenderContext* context, D3D11
     DrawPass(effect, nullptr, "VisualiseFeaturePoints", context);
     for (const char* semantic : kFeatureBufferBindings) BindBuffer(effect, semantic, nullptr);
     BindTexture(effect, "INPUTTEXTURE", nullptr);
-    GiveBackBuffer(count);
 }
 
 } // namespace Tessarine::Fwd

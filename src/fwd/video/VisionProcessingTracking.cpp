@@ -4,8 +4,13 @@
 // kept as the larger of the decayed old error and this frame's.
 #include "fwd/video/VisionProcessingUtils.h"
 
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RawBuffer.h"
+#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
@@ -18,10 +23,17 @@ namespace {
 constexpr int32_t kTrackingLevels = 3;
 constexpr uint32_t kTrackingGroup = 64;
 constexpr uint32_t kTrackingCleared = 0xFFFFFFFFu;
+constexpr Platform::Gpu::Format kLookupFormat = Platform::Gpu::FORMAT_R32_UINT;
 
 const char* const kTrackingBindings[] = {"FEATUREPOINTBUFFER", "PREVIOUSFEATUREPOINTBUFFER",
                                          "ESTIMATEDFEATUREPOINTBUFFER", "ACCUMULATEDERRORBUFFER"};
 const char* const kTrackingUnordered[] = {"RWFEATUREPOINTBUFFER", "RWACCUMULATEDERRORBUFFER"};
+
+void TrackingBindWritableTexture(BaseShader* effect, const char* semantic, D3D11::Texture* texture)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic))
+        p->SetUnorderedAccessView(texture ? texture->GetUnorderedAccessView() : nullptr);
+}
 
 } // namespace
 
@@ -32,31 +44,70 @@ D3D11::StructuredBuffer* VisionProcessingUtils::TrackPoints(RenderContext* conte
                                                             D3D11::RawBuffer* count, float distanceBias,
                                                             float maxError, float maxMovePerFrame)
 {
+    const BlockMatchInputs inputs{points, previousPoints, errors, current, previous, count,
+                                  distanceBias, maxError, maxMovePerFrame};
+    D3D11::StructuredBuffer* tracked = BlockMatchPoints(context, inputs, false);
+    if (BaseShader* effect = GetBlockMatchEffect()) BindRawBuffer(effect, "FEATUREPOINTCOUNTBUFFER", nullptr);
+    return tracked;
+}
+
+D3D11::StructuredBuffer* VisionProcessingUtils::TrackFeatures(RenderContext* context, D3D11::StructuredBuffer* targets,
+                                                              D3D11::StructuredBuffer* points,
+                                                              D3D11::StructuredBuffer* previousPoints,
+                                                              D3D11::StructuredBuffer* errors,
+                                                              D3D11::Texture* current, D3D11::Texture* previous,
+                                                              D3D11::RawBuffer* count, float distanceBias,
+                                                              float maxError, float maxMovePerFrame)
+{
+    const BlockMatchInputs inputs{points, previousPoints, errors, current, previous, count,
+                                  distanceBias, maxError, maxMovePerFrame};
+    D3D11::StructuredBuffer* tracked = BlockMatchPoints(context, inputs, true);
+    if (tracked && targets) SnapToTargets(context, tracked, targets, current);
+    if (BaseShader* effect = GetBlockMatchEffect()) BindRawBuffer(effect, "FEATUREPOINTCOUNTBUFFER", nullptr);
+    return tracked;
+}
+
+bool VisionProcessingUtils::BlockMatchDispatch(BaseShader* effect, const char* technique, RenderContext* context,
+                                               D3D11::RawBuffer* count, uint32_t capacity, uint32_t perGroup,
+                                               bool indirect)
+{
+    if (!indirect) return DispatchPasses(effect, technique, context, Groups(capacity, perGroup), 1, 1);
+    D3D11::GenerateDrawCall* generator = GetDrawCallGenerator();
+    D3D11::DrawIndirectArgumentBuffer* arguments = GetIndirectArguments();
+    if (!generator || !arguments) return false;
+    // The count is clamped to the capacity: no group reaches past the buffers.
+    generator->GenerateDispatchRaw(arguments, count, 0, perGroup, capacity);
+    return DispatchPassesIndirect(effect, technique, context);
+}
+
+D3D11::StructuredBuffer* VisionProcessingUtils::BlockMatchPoints(RenderContext* context,
+                                                                 const BlockMatchInputs& in, bool indirect)
+{
     BaseShader* effect = GetBlockMatchEffect();
-    if (!effect || !points || !previousPoints || !errors || !current || !previous || !count) return nullptr;
-    const uint32_t capacity = points->GetElementCount();
-    const uint32_t groups = Groups(capacity, kTrackingGroup);
+    if (!effect || !in.points || !in.previousPoints || !in.errors || !in.current || !in.previous || !in.count)
+        return nullptr;
+    const uint32_t capacity = in.points->GetElementCount();
 
     BindTexture(effect, "OPTICALFLOWTEXTURE", nullptr);
-    BindFloat(effect, "DISTANCEBIAS", distanceBias);
-    BindFloat(effect, "MAXERRORTHRESHOLD", maxError);
-    BindFloat(effect, "MAXMOVEDISTANCEPERFRAME", maxMovePerFrame);
-    BindRawBuffer(effect, "FEATUREPOINTCOUNTBUFFER", count);
-    BindBuffer(effect, "FEATUREPOINTBUFFER", points);
-    BindBuffer(effect, "PREVIOUSFEATUREPOINTBUFFER", previousPoints);
+    BindFloat(effect, "DISTANCEBIAS", in.distanceBias);
+    BindFloat(effect, "MAXERRORTHRESHOLD", in.maxError);
+    BindFloat(effect, "MAXMOVEDISTANCEPERFRAME", in.maxMovePerFrame);
+    BindRawBuffer(effect, "FEATUREPOINTCOUNTBUFFER", in.count);
+    BindBuffer(effect, "FEATUREPOINTBUFFER", in.points);
+    BindBuffer(effect, "PREVIOUSFEATUREPOINTBUFFER", in.previousPoints);
 
     // The prediction from each point's last step.
     D3D11::StructuredBuffer* estimate = BorrowBuffer(capacity, 8, true, kTrackingCleared);
     BindUnordered(effect, "RWFEATUREPOINTBUFFER", estimate);
-    DispatchPasses(effect, "EstimatePointPositions", context, groups, 1, 1);
+    BlockMatchDispatch(effect, "EstimatePointPositions", context, in.count, capacity, kTrackingGroup, indirect);
     BindUnordered(effect, "RWFEATUREPOINTBUFFER", nullptr);
 
     // Level k of both frames is the image reduced by 2^k.
     D3D11::RenderTarget* currentLevels[kTrackingLevels - 1] = {};
     D3D11::RenderTarget* previousLevels[kTrackingLevels - 1] = {};
     for (int32_t k = 0; k < kTrackingLevels - 1; ++k) {
-        currentLevels[k] = PyrDownsample(k ? currentLevels[k - 1]->GetTexture() : current, context, 0);
-        previousLevels[k] = PyrDownsample(k ? previousLevels[k - 1]->GetTexture() : previous, context, 0);
+        currentLevels[k] = PyrDownsample(k ? currentLevels[k - 1]->GetTexture() : in.current, context, 0);
+        previousLevels[k] = PyrDownsample(k ? previousLevels[k - 1]->GetTexture() : in.previous, context, 0);
         if (!currentLevels[k] || !previousLevels[k]) break;
     }
 
@@ -68,13 +119,14 @@ D3D11::StructuredBuffer* VisionProcessingUtils::TrackPoints(RenderContext* conte
             D3D11::RenderTarget* currentLevel = k ? currentLevels[k - 1] : nullptr;
             D3D11::RenderTarget* previousLevel = k ? previousLevels[k - 1] : nullptr;
             if (k && (!currentLevel || !previousLevel)) continue;
-            BindTexture(effect, "CURRENTTEXTURE", k ? currentLevel->GetTexture() : current);
-            BindTexture(effect, "PREVIOUSTEXTURE", k ? previousLevel->GetTexture() : previous);
+            BindTexture(effect, "CURRENTTEXTURE", k ? currentLevel->GetTexture() : in.current);
+            BindTexture(effect, "PREVIOUSTEXTURE", k ? previousLevel->GetTexture() : in.previous);
             D3D11::StructuredBuffer* matched = BorrowBuffer(capacity, 8, true, 0);
             BindBuffer(effect, "ESTIMATEDFEATUREPOINTBUFFER", estimate);
             BindUnordered(effect, "RWFEATUREPOINTBUFFER", matched);
             BindInt(effect, "DOWNSAMPLEAMOUNT", k);
-            DispatchPasses(effect, "BlockMatchFeaturePoints", context, capacity, 1, 1);
+            // One group of 64 threads per point.
+            BlockMatchDispatch(effect, "BlockMatchFeaturePoints", context, in.count, capacity, 1, indirect);
             BindUnordered(effect, "RWFEATUREPOINTBUFFER", nullptr);
             BindBuffer(effect, "ESTIMATEDFEATUREPOINTBUFFER", nullptr);
             GiveBackBuffer(estimate);
@@ -86,12 +138,11 @@ D3D11::StructuredBuffer* VisionProcessingUtils::TrackPoints(RenderContext* conte
     // Steps cut to the largest move, errors kept.
     BindUnordered(effect, "RWFEATUREPOINTBUFFER", estimate);
     BindBuffer(effect, "ACCUMULATEDERRORBUFFER", accumulated);
-    BindUnordered(effect, "RWACCUMULATEDERRORBUFFER", errors);
-    DispatchPasses(effect, "FinalisePointPositions", context, groups, 1, 1);
+    BindUnordered(effect, "RWACCUMULATEDERRORBUFFER", in.errors);
+    BlockMatchDispatch(effect, "FinalisePointPositions", context, in.count, capacity, kTrackingGroup, indirect);
 
     for (const char* semantic : kTrackingUnordered) BindUnordered(effect, semantic, nullptr);
     for (const char* semantic : kTrackingBindings) BindBuffer(effect, semantic, nullptr);
-    BindRawBuffer(effect, "FEATUREPOINTCOUNTBUFFER", nullptr);
     BindTexture(effect, "CURRENTTEXTURE", nullptr);
     BindTexture(effect, "PREVIOUSTEXTURE", nullptr);
     GiveBackBuffer(accumulated);
@@ -99,7 +150,35 @@ D3D11::StructuredBuffer* VisionProcessingUtils::TrackPoints(RenderContext* conte
         GiveBack(currentLevels[k]);
         GiveBack(previousLevels[k]);
     }
+    // The count stays bound for the snapping passes.
     return estimate;
+}
+
+void VisionProcessingUtils::SnapToTargets(RenderContext* context, D3D11::StructuredBuffer* tracked,
+                                          D3D11::StructuredBuffer* targets, D3D11::Texture* current)
+{
+    BaseShader* effect = GetBlockMatchEffect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    D3D11::Texture* lookup = cache ? cache->GetTexture(current->GetWidth(), current->GetHeight(), kLookupFormat,
+                                                       kLookupFormat, 1, true, kLookupFormat)
+                                   : nullptr;
+    if (effect && lookup && lookup->ClearUnorderedAccessView(kTrackingCleared)) {
+        // Each target's index at the pixel nearest to it.
+        BindBuffer(effect, "ESTIMATEDFEATUREPOINTBUFFER", targets);
+        TrackingBindWritableTexture(effect, "RWPOINTLOOKUPTEXTURE", lookup);
+        DispatchPasses(effect, "GeneratePointLookup", context, Groups(targets->GetElementCount(), kTrackingGroup), 1, 1);
+        TrackingBindWritableTexture(effect, "RWPOINTLOOKUPTEXTURE", nullptr);
+        // Each tracked point moved to the nearest target within the window;
+        // the argument buffer still holds the finalising pass's groups.
+        BindTexture(effect, "POINTLOOKUPTEXTURE", lookup);
+        BindUnordered(effect, "RWFEATUREPOINTBUFFER", tracked);
+        DispatchPassesIndirect(effect, "FindNearestTargetPoints", context);
+        BindUnordered(effect, "RWFEATUREPOINTBUFFER", nullptr);
+        BindTexture(effect, "POINTLOOKUPTEXTURE", nullptr);
+        BindBuffer(effect, "ESTIMATEDFEATUREPOINTBUFFER", nullptr);
+    }
+    if (lookup) cache->UnlockCacheEntry(cache->GetTextureList(), lookup);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::VisualiseTrackedPoints(D3D11::StructuredBuffer* points,

@@ -482,6 +482,16 @@ public:
                                          D3D11::StructuredBuffer* previousPoints, D3D11::StructuredBuffer* errors,
                                          D3D11::Texture* current, D3D11::Texture* previous, D3D11::RawBuffer* count,
                                          float distanceBias, float maxError, float maxMovePerFrame);
+    // TrackPoints with every pass sized on the GPU from the count (clamped to
+    // the points' capacity) through indirect dispatches, then, with targets,
+    // each tracked point moved to the nearest target within 15 pixels (the
+    // first found wins ties; it stays where no target is that near). Targets
+    // that are not numbers (unused slots) are skipped.
+    D3D11::StructuredBuffer* TrackFeatures(RenderContext* context, D3D11::StructuredBuffer* targets,
+                                           D3D11::StructuredBuffer* points, D3D11::StructuredBuffer* previousPoints,
+                                           D3D11::StructuredBuffer* errors, D3D11::Texture* current,
+                                           D3D11::Texture* previous, D3D11::RawBuffer* count, float distanceBias,
+                                           float maxError, float maxMovePerFrame);
     // The input in a borrowed R8G8B8A8_UNORM target of its size with each of
     // the first `count` points marked by a green 3 x 3 square; null without
     // the effect or an input.
@@ -525,9 +535,35 @@ public:
     // scores). Nothing without the effect or the points.
     void VisualiseFeaturePoints(RenderContext* context, D3D11::StructuredBuffer* points,
                                 D3D11::StructuredBuffer* scores, D3D11::Texture* image, const float pointColour[4]);
+    // The same with the count in the first word of a raw buffer (the
+    // trackers' count), clamped to the points' capacity.
+    void VisualiseFeaturePoints(RenderContext* context, D3D11::StructuredBuffer* points, D3D11::RawBuffer* pointCount,
+                                D3D11::StructuredBuffer* scores, D3D11::Texture* image, const float pointColour[4]);
     // ---- end of features
 
 private:
+    // ---- point tracking's shared passes
+    struct BlockMatchInputs {
+        D3D11::StructuredBuffer* points;
+        D3D11::StructuredBuffer* previousPoints;
+        D3D11::StructuredBuffer* errors;
+        D3D11::Texture* current;
+        D3D11::Texture* previous;
+        D3D11::RawBuffer* count;
+        float distanceBias, maxError, maxMovePerFrame;
+    };
+    // Estimate, block matching over the levels and finalising, with groups
+    // from the capacity or, indirect, from the count; the count stays bound.
+    D3D11::StructuredBuffer* BlockMatchPoints(RenderContext* context, const BlockMatchInputs& in, bool indirect);
+    bool BlockMatchDispatch(BaseShader* effect, const char* technique, RenderContext* context,
+                            D3D11::RawBuffer* count, uint32_t capacity, uint32_t perGroup, bool indirect);
+    // The points' draw with a count already in a buffer.
+    void DrawFeaturePoints(RenderContext* context, D3D11::StructuredBuffer* points, D3D11::StructuredBuffer* count,
+                           D3D11::StructuredBuffer* scores, D3D11::Texture* image, const float pointColour[4]);
+    void SnapToTargets(RenderContext* context, D3D11::StructuredBuffer* tracked, D3D11::StructuredBuffer* targets,
+                       D3D11::Texture* current);
+    // ---- end of point tracking's shared passes
+
     D3D11::RenderTarget* ApplyColourKeyMaskWith(BaseShader* effect, const char* technique, D3D11::Texture* input,
                                                 int32_t useAlpha, int32_t invert, bool confidence,
                                                 RenderContext* context);

@@ -24,6 +24,7 @@
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoFindFeaturesNode.h"
 #include "fwdfx/video/FwdVideoOpticalFlowNode.h"
+#include "fwdfx/video/FwdVideoTrackFeaturesNode.h"
 #include "fwdfx/video/FwdVideoTrackPointsNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
@@ -109,6 +110,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoMatchMoveNode", &CreateNodeOf<FwdVideoMatchMoveNode>},
         {"FwdVideoTrackPointsNode", &CreateNodeOf<FwdVideoTrackPointsNode>},
         {"FwdVideoFindFeaturesNode", &CreateNodeOf<FwdVideoFindFeaturesNode>},
+        {"FwdVideoTrackFeaturesNode", &CreateNodeOf<FwdVideoTrackFeaturesNode>},
     };
     return ListOf(kClasses);
 }

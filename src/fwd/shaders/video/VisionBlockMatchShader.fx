@@ -35,9 +35,13 @@ ByteAddressBuffer FeaturePointCountBuffer : FEATUREPOINTCOUNTBUFFER;
 #define BLOCK_MATCH_START_COST 1000000.0
 #define BLOCK_MATCH_SNAP_RADIUS 15
 
+// The count, never past the capacity of the points being written (every
+// pass that reads the count writes them; the point buffers share it).
 uint BlockMatchPointCount()
 {
-    return FeaturePointCountBuffer.Load(0);
+    uint capacity, stride;
+    RWFeaturePointBuffer.GetDimensions(capacity, stride);
+    return min(FeaturePointCountBuffer.Load(0), capacity);
 }
 
 // A texel of a level, its coordinates clamped to the level.
@@ -138,7 +142,10 @@ void GeneratePointLookupCS(uint3 id : SV_DispatchThreadID)
     EstimatedFeaturePointBuffer.GetDimensions(count, stride);
     const uint t = id.x;
     if (t >= count) return;
-    const int2 pixel = int2(EstimatedFeaturePointBuffer[t] + 0.5);
+    const float2 position = EstimatedFeaturePointBuffer[t] + 0.5;
+    // Unused slots are not numbers and fail both tests.
+    if (!(position.x >= 0.0 && position.y >= 0.0)) return;
+    const int2 pixel = int2(position);
     if (pixel.x < 0 || pixel.y < 0 || pixel.x >= int(width) || pixel.y >= int(height)) return;
     RWPointLookupTexture[pixel] = t;
 }
@@ -180,7 +187,7 @@ float4 VisualiseTrackedPointsPS(PassVertex v) : SV_Target
     const float2 pixel = floor(v.position.xy);
     uint capacity, stride;
     FeaturePointBuffer.GetDimensions(capacity, stride);
-    const uint count = min(min(BlockMatchPointCount(), capacity), TRACKED_POINT_DRAW_LIMIT);
+    const uint count = min(min(FeaturePointCountBuffer.Load(0), capacity), TRACKED_POINT_DRAW_LIMIT);
     [loop] for (uint i = 0; i < count; ++i) {
         const float2 d = abs(floor(FeaturePointBuffer[i]) - pixel);
         if (d.x <= 1.0 && d.y <= 1.0) return float4(0, 1, 0, 1);
