@@ -22,20 +22,6 @@ namespace {
 constexpr float kTrackFeaturesResetTime = 0.01f;
 constexpr uint32_t kTrackFeaturesCountSize = 16;
 
-void TrackFeaturesGiveBack(D3D11::StructuredBuffer*& buffer)
-{
-    D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
-    if (buffer && cache) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
-    buffer = nullptr;
-}
-
-void TrackFeaturesGiveBack(D3D11::RawBuffer*& buffer)
-{
-    D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
-    if (buffer && cache) cache->UnlockCacheEntry(cache->GetRawBufferList(), buffer);
-    buffer = nullptr;
-}
-
 VideoFindFeaturesNode* TrackFeaturesSource(Scenegraph::NodeInput& input)
 {
     Scenegraph::BaseNode* node = input.GetNumLinks() > 0 ? input.GetNode(0) : nullptr;
@@ -58,10 +44,10 @@ VideoTrackFeaturesNode::~VideoTrackFeaturesNode()
 
 void VideoTrackFeaturesNode::DropPoints()
 {
-    TrackFeaturesGiveBack(m_currentPoints);
-    TrackFeaturesGiveBack(m_previousPoints);
-    TrackFeaturesGiveBack(m_errors);
-    TrackFeaturesGiveBack(m_pointCount);
+    VideoFilterSupport::GiveBack(m_currentPoints);
+    VideoFilterSupport::GiveBack(m_previousPoints);
+    VideoFilterSupport::GiveBack(m_errors);
+    VideoFilterSupport::GiveBack(m_pointCount);
 }
 
 void VideoTrackFeaturesNode::ReleaseFrameResources()
@@ -75,7 +61,7 @@ void VideoTrackFeaturesNode::ReleaseFrameResources()
 void VideoTrackFeaturesNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
 {
     if (context && context->m_time < kTrackFeaturesResetTime) {
-        TrackFeaturesGiveBack(m_currentPoints);
+        VideoFilterSupport::GiveBack(m_currentPoints);
         m_history.clear();
     }
     VideoProcessingBaseNode::Render(context, manager);
@@ -101,8 +87,7 @@ int32_t VideoTrackFeaturesNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t VideoTrackFeaturesNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = VideoProcessingBaseNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* envelope : {&m_distanceBias, &m_maxError, &m_maxMove}) out.PushBack(envelope);
-    return count + 3;
+    return count + VideoFilterSupport::ListEnvelopes(out, {&m_distanceBias, &m_maxError, &m_maxMove});
 }
 
 void VideoTrackFeaturesNode::Seed(D3D11::StructuredBuffer* features, D3D11::StructuredBuffer* featureCount)
@@ -146,7 +131,7 @@ void VideoTrackFeaturesNode::ProcessImage(RenderContext* context, D3D11::RenderT
 {
     outColour = nullptr;
     D3D11::Texture* input = VideoFilterSupport::TextureOf(inColour);
-    if (!input) TrackFeaturesGiveBack(m_currentPoints);
+    if (!input) VideoFilterSupport::GiveBack(m_currentPoints);
     VideoFindFeaturesNode* source = input ? TrackFeaturesSource(m_featureSource) : nullptr;
     D3D11::StructuredBuffer* features = source ? source->GetFeatureList() : nullptr;
     D3D11::StructuredBuffer* featureCount = source ? source->GetFeatureCount() : nullptr;
@@ -158,7 +143,7 @@ void VideoTrackFeaturesNode::ProcessImage(RenderContext* context, D3D11::RenderT
                     m_previousPoints ? m_previousPoints : m_currentPoints, m_errors, input,
                     m_previousFrame->GetTexture(), m_pointCount, m_distanceBias.GetValue(), m_maxError.GetValue(),
                     m_maxMove.GetValue());
-            TrackFeaturesGiveBack(m_previousPoints);
+            VideoFilterSupport::GiveBack(m_previousPoints);
             m_previousPoints = m_currentPoints;
             m_currentPoints = tracked;
         } else {

@@ -13,6 +13,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/RenderManager.h"
+#include "fwd/video/VideoFilterSupport.h"
 #include "fwd/video/VideoOpticalFlowNode.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "fwd/video/VisionProcessingUtils.h"
@@ -24,19 +25,6 @@
 namespace Tessarine::Fwd {
 
 namespace {
-
-D3D11::RenderTargetCache* TrackPointsCache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-void TrackPointsGiveBack(D3D11::StructuredBuffer*& buffer)
-{
-    if (D3D11::RenderTargetCache* cache = TrackPointsCache(); cache && buffer)
-        cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
-    buffer = nullptr;
-}
 
 template <class T>
 void TrackPointsRelease(T*& object)
@@ -88,8 +76,8 @@ VideoTrackPointsNode::VideoTrackPointsNode()
 
 VideoTrackPointsNode::~VideoTrackPointsNode()
 {
-    TrackPointsGiveBack(m_currentPoints);
-    TrackPointsGiveBack(m_previousPoints);
+    VideoFilterSupport::GiveBack(m_currentPoints);
+    VideoFilterSupport::GiveBack(m_previousPoints);
     ReturnVideoTarget(m_previousFrame);
     TrackPointsRelease(m_seedBuffer);
     TrackPointsRelease(m_countBuffer);
@@ -189,8 +177,8 @@ VideoTrackPointsNode::Point VideoTrackPointsNode::ToNormalised(const Point& pixe
 void VideoTrackPointsNode::ReleaseFrameResources()
 {
     VideoProcessingBaseNode::ReleaseFrameResources();
-    TrackPointsGiveBack(m_currentPoints);
-    TrackPointsGiveBack(m_previousPoints);
+    VideoFilterSupport::GiveBack(m_currentPoints);
+    VideoFilterSupport::GiveBack(m_previousPoints);
     m_seeds.clear();
 }
 
@@ -269,18 +257,18 @@ void VideoTrackPointsNode::ProcessImage(RenderContext* context, D3D11::RenderTar
     } else if (m_seedBuffer && m_countBuffer && m_previousFrame) {
         D3D11::StructuredBuffer* current = m_currentPoints ? m_currentPoints : m_seedBuffer;
         D3D11::StructuredBuffer* previous = m_previousPoints ? m_previousPoints : current;
-        D3D11::RenderTargetCache* cache = TrackPointsCache();
+        D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
         D3D11::StructuredBuffer* errors =
                 cache ? cache->GetStructuredBuffer(uint32_t(m_seeds.size()), 4, false, false) : nullptr;
         if (errors) errors->ClearUnorderedAccessView(0);
         D3D11::StructuredBuffer* result =
                 utils.TrackPoints(context, current, previous, errors, input, m_previousFrame->GetTexture(),
                                   m_countBuffer, 0.0f, m_maxError.GetValue(), m_maxMove.GetValue());
-        TrackPointsGiveBack(m_previousPoints);
+        VideoFilterSupport::GiveBack(m_previousPoints);
         m_previousPoints = m_currentPoints;
         m_currentPoints = result;
         if (m_currentPoints) outColour = utils.VisualiseTrackedPoints(m_currentPoints, m_countBuffer, input, context);
-        TrackPointsGiveBack(errors);
+        VideoFilterSupport::GiveBack(errors);
     }
     ReturnVideoTarget(m_previousFrame);
     m_previousFrame = CopyTarget(inColour);

@@ -53,6 +53,15 @@ protected:
         return target;
     }
 
+    // The tracker reads the finder; the defaults evaluated as the scene would.
+    static void Link(Fwd::VideoFindFeaturesNode& finder, Fwd::VideoTrackFeaturesNode& tracker)
+    {
+        tracker.m_featureSource.AddLink(&finder);
+        for (Tessarine::Scenegraph::Envelope* e : {&finder.m_threshold, &finder.m_minimumDistance,
+                                                   &tracker.m_distanceBias, &tracker.m_maxError, &tracker.m_maxMove})
+            e->Evaluate(0.0f);
+    }
+
     // One frame through the finder then the tracker; true when the tracker
     // gave an image (which is given back).
     bool Frame(Fwd::VideoFindFeaturesNode& finder, Fwd::VideoTrackFeaturesNode& tracker, int32_t shift)
@@ -106,11 +115,7 @@ TEST_F(VideoTrackFeaturesGpuTest, SeedsTracksRecordsAndResets)
 {
     Fwd::VideoFindFeaturesNode finder;
     Fwd::VideoTrackFeaturesNode tracker;
-    tracker.m_featureSource.AddLink(&finder);
-    // The defaults, as the scene would evaluate them.
-    for (Tessarine::Scenegraph::Envelope* e : {&finder.m_threshold, &finder.m_minimumDistance, &tracker.m_distanceBias,
-                                               &tracker.m_maxError, &tracker.m_maxMove})
-        e->Evaluate(0.0f);
+    Link(finder, tracker);
 
     // Seeding: the finder's points, drawn.
     ASSERT_TRUE(Frame(finder, tracker, 0));
@@ -155,6 +160,29 @@ TEST_F(VideoTrackFeaturesGpuTest, SeedsTracksRecordsAndResets)
         const std::vector<float> reseeded = Points(tracker.GetCurrentPoints(), again);
         EXPECT_EQ(reseeded, Points(finder.GetFeatureList(), again));
         EXPECT_TRUE(tracker.GetTrackHistory().empty());
+    }
+}
+
+TEST_F(VideoTrackFeaturesGpuTest, MatchingNewFeaturesSnapsToTheFinderOfTheFrame)
+{
+    Fwd::VideoFindFeaturesNode finder;
+    Fwd::VideoTrackFeaturesNode tracker;
+    Link(finder, tracker);
+    tracker.m_matchNewFeatures = 1;
+    ASSERT_TRUE(Frame(finder, tracker, 0));
+    ASSERT_TRUE(Frame(finder, tracker, 3));
+    const uint32_t n = CountOf(tracker.GetPointCount());
+    const std::vector<float> tracked = Points(tracker.GetCurrentPoints(), n);
+    const std::vector<uint32_t> found = ReadBack<uint32_t>(finder.GetFeatureCount());
+    ASSERT_FALSE(found.empty());
+    const std::vector<float> fresh = Points(finder.GetFeatureList(), found[0]);
+    // Block matching alone lands on whole pixels; every point now sits
+    // exactly on one of this frame's features (at pixel centres).
+    for (size_t i = 0; i + 1 < tracked.size(); i += 2) {
+        bool onFeature = false;
+        for (size_t j = 0; j + 1 < fresh.size() && !onFeature; j += 2)
+            onFeature = tracked[i] == fresh[j] && tracked[i + 1] == fresh[j + 1];
+        EXPECT_TRUE(onFeature) << tracked[i] << ", " << tracked[i + 1];
     }
 }
 
