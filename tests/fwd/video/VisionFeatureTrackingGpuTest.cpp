@@ -1,5 +1,6 @@
 // Feature tracking with GPU-sized passes: the corners of a textured
-// checkerboard square moved by a known step are followed within a pixel,
+// checkerboard square moved by a known step are followed within a pixel
+// (and within a pixel of OpenCV's pyramidal Lucas-Kanade on its corners),
 // slots at or above the count stay cleared (a count past the capacity is
 // held to it), and tracked points snap to the nearest target within 15
 // pixels, skipping unused (not-a-number) target slots and targets further
@@ -11,13 +12,18 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/video/VisionProcessingUtils.h"
+#include "support/Shell.h"
+#include "support/TempFolder.h"
 #include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using namespace TessTest;
@@ -73,6 +79,7 @@ protected:
     {
         Tessarine::Core::Ref<D3D11::Texture> previous =
                 MakeTexture(kFeatureTrackingSize, kFeatureTrackingSize, FeatureTrackingBoard(20, 20));
+        // The board at (20, 20) moved by (moveX, moveY).
         Tessarine::Core::Ref<D3D11::Texture> current = MakeTexture(
                 kFeatureTrackingSize, kFeatureTrackingSize, FeatureTrackingBoard(20 + moveX, 20 + moveY));
         auto start = Buffer(points, 8, false);
@@ -114,6 +121,42 @@ TEST_F(VisionFeatureTrackingGpuTest, FollowsCornersOfAMovedBoard)
                 EXPECT_EQ(xy[i * 2], 0.0f) << i; // as cleared
                 EXPECT_EQ(xy[i * 2 + 1], 0.0f) << i;
             }
+        }
+    }
+}
+
+TEST_F(VisionFeatureTrackingGpuTest, AgreesWithOpenCVLucasKanadeOnItsCorners)
+{
+    TempFolder folder;
+    const struct {
+        int32_t moveX, moveY;
+    } cases[] = {{3, -2}, {-5, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "move (" << c.moveX << ", " << c.moveY << ")");
+        const std::vector<uint8_t> before = FeatureTrackingBoard(20, 20);
+        const std::vector<uint8_t> after = FeatureTrackingBoard(20 + c.moveX, 20 + c.moveY);
+        for (const auto& [name, bytes] : {std::pair{"previous.rgba", &before}, std::pair{"current.rgba", &after}})
+            std::ofstream(folder.Disk(name), std::ios::binary)
+                    .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+        const std::string peer =
+                ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/data/video/feature_tracking_peer.py " +
+                            ShellQuote(folder.Disk("previous.rgba")) + " " + ShellQuote(folder.Disk("current.rgba")) +
+                            " " + std::to_string(kFeatureTrackingSize) + " " + std::to_string(kFeatureTrackingSize) +
+                            " 2>&1");
+        std::vector<float> corners, theirs;
+        std::istringstream lines(peer);
+        float x = 0, y = 0, u = 0, v = 0;
+        while (lines >> x >> y >> u >> v) {
+            corners.insert(corners.end(), {x, y});
+            theirs.insert(theirs.end(), {u, v});
+        }
+        ASSERT_GE(corners.size(), 8u) << peer;
+        const uint32_t n = uint32_t(corners.size() / 2);
+        const std::vector<float> ours = Track(nullptr, corners, n, c.moveX, c.moveY);
+        ASSERT_EQ(ours.size(), corners.size());
+        for (size_t i = 0; i < corners.size(); ++i) {
+            EXPECT_NEAR(ours[i] - corners[i], theirs[i], 1.0f) << "corner " << i / 2;
+            EXPECT_NEAR(theirs[i], float(i % 2 ? c.moveY : c.moveX), 0.5f) << "corner " << i / 2; // the peer itself
         }
     }
 }
