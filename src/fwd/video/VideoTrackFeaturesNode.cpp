@@ -121,9 +121,18 @@ void VideoTrackFeaturesNode::RecordTracks()
     TrackRecord record;
     record.points.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
-        record.points.push_back({2.0f * xy[i * 2] / width - 1.0f, 1.0f - 2.0f * xy[i * 2 + 1] / height});
+        record.points.emplace_back(2.0f * xy[i * 2] / width - 1.0f, 1.0f - 2.0f * xy[i * 2 + 1] / height);
     m_currentPoints->GetDebugBuffer()->Unlock();
     m_history.push_back(std::move(record));
+}
+
+const Core::Vector2* VideoTrackFeaturesNode::GetFramePoints(int32_t frame, int32_t& count) const
+{
+    count = 0;
+    if (frame < 0 || size_t(frame) >= m_history.size()) return nullptr;
+    const std::vector<Core::Vector2>& points = m_history[size_t(frame)].points;
+    count = int32_t(points.size());
+    return points.data();
 }
 
 void VideoTrackFeaturesNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,

@@ -4,15 +4,16 @@
 // frame to frame by block matching on the GPU (optionally snapping each
 // point to the nearest feature found in the same frame) and drawn in green
 // (red as its error grows) over a transparent image. While a reader (the
-// camera match-move) sets the record flag, every processed frame appends
-// the tracked positions, in normalised coordinates (-1 to 1, y up), to the
-// track history.
+// camera match-move, through TrackedFeatureSource) sets the record flag,
+// every processed frame appends the tracked positions, in normalised
+// coordinates (-1 to 1, y up), to the track history.
 
+#include "core/math/Vector2.h"
+#include "fwd/cameras/TrackedFeatureSource.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 
-#include <array>
 #include <vector>
 
 namespace Tessarine::D3D11 {
@@ -22,14 +23,14 @@ class StructuredBuffer;
 
 namespace Tessarine::Fwd {
 
-class VideoTrackFeaturesNode : public VideoProcessingBaseNode {
+class VideoTrackFeaturesNode : public VideoProcessingBaseNode, public TrackedFeatureSource {
 public:
     static constexpr uint32_t kPrime = 4691;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
 
     // The tracked points of one frame, normalised.
     struct TrackRecord {
-        std::vector<std::array<float, 2>> points;
+        std::vector<Core::Vector2> points;
     };
 
     VideoTrackFeaturesNode();
@@ -50,6 +51,12 @@ public:
     D3D11::StructuredBuffer* GetErrors() const { return m_errors; }
     D3D11::RawBuffer* GetPointCount() const { return m_pointCount; }
     const std::vector<TrackRecord>& GetTrackHistory() const { return m_history; }
+
+    // The history to the camera match-move: asking for the features sets
+    // the record flag (it stays set).
+    void SetFeaturesInUse(bool inUse) override { m_record = inUse ? 1 : m_record; }
+    int32_t GetRecordedFrameCount() const override { return int32_t(m_history.size()); }
+    const Core::Vector2* GetFramePoints(int32_t frame, int32_t& count) const override;
 
     Scenegraph::NodeInput m_featureSource{"Feature Source", 1000};
     Scenegraph::Envelope m_distanceBias{"Tracking Distance Bias", 0.0f};

@@ -127,18 +127,26 @@ TEST_F(VideoTrackFeaturesGpuTest, SeedsTracksRecordsAndResets)
     ASSERT_GE(n, 4u); // the board's inner corners at least
     const std::vector<float> seeded = Points(tracker.GetCurrentPoints(), n);
 
-    // Tracking: every point moves with the board, recorded in normalised units.
-    tracker.m_record = 1;
+    // Tracking: every point moves with the board, recorded in normalised
+    // units once a reader asks for the features.
+    Fwd::TrackedFeatureSource& source = tracker;
+    EXPECT_EQ(source.GetRecordedFrameCount(), 0);
+    source.SetFeaturesInUse(true);
+    EXPECT_EQ(tracker.m_record, 1);
     for (int32_t step = 1; step <= 2; ++step) {
         ASSERT_TRUE(Frame(finder, tracker, 2 * step));
         const std::vector<float> tracked = Points(tracker.GetCurrentPoints(), n);
         ASSERT_EQ(tracked.size(), seeded.size());
         for (size_t i = 0; i < tracked.size(); ++i) EXPECT_NEAR(tracked[i], seeded[i] + 2.0f * step, 1.0f) << i;
-        ASSERT_EQ(tracker.GetTrackHistory().size(), size_t(step));
-        const auto& record = tracker.GetTrackHistory().back().points;
-        ASSERT_EQ(record.size(), size_t(n));
-        EXPECT_NEAR(record[0][0], 2.0f * tracked[0] / kTrackFeaturesSide - 1.0f, 1e-5f);
-        EXPECT_NEAR(record[0][1], 1.0f - 2.0f * tracked[1] / kTrackFeaturesSide, 1e-5f);
+        ASSERT_EQ(source.GetRecordedFrameCount(), step);
+        int32_t count = 0;
+        const Tessarine::Core::Vector2* record = source.GetFramePoints(step - 1, count);
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(count, int32_t(n));
+        EXPECT_NEAR(record[0].x, 2.0f * tracked[0] / kTrackFeaturesSide - 1.0f, 1e-5f);
+        EXPECT_NEAR(record[0].y, 1.0f - 2.0f * tracked[1] / kTrackFeaturesSide, 1e-5f);
+        EXPECT_EQ(source.GetFramePoints(step, count), nullptr);
+        EXPECT_EQ(count, 0);
     }
 
     // The start of the timeline drops the points and the history; the
