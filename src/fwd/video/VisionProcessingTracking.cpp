@@ -44,11 +44,9 @@ D3D11::StructuredBuffer* VisionProcessingUtils::TrackPoints(RenderContext* conte
                                                             D3D11::RawBuffer* count, float distanceBias,
                                                             float maxError, float maxMovePerFrame)
 {
-    const BlockMatchInputs inputs{points, previousPoints, errors, current, previous, count,
-                                  distanceBias, maxError, maxMovePerFrame};
-    D3D11::StructuredBuffer* tracked = BlockMatchPoints(context, inputs, false);
-    if (BaseShader* effect = GetBlockMatchEffect()) BindRawBuffer(effect, "FEATUREPOINTCOUNTBUFFER", nullptr);
-    return tracked;
+    return BlockMatchPoints(context, {points, previousPoints, errors, current, previous, count, distanceBias, maxError,
+                                      maxMovePerFrame},
+                            nullptr, false);
 }
 
 D3D11::StructuredBuffer* VisionProcessingUtils::TrackFeatures(RenderContext* context, D3D11::StructuredBuffer* targets,
@@ -59,12 +57,9 @@ D3D11::StructuredBuffer* VisionProcessingUtils::TrackFeatures(RenderContext* con
                                                               D3D11::RawBuffer* count, float distanceBias,
                                                               float maxError, float maxMovePerFrame)
 {
-    const BlockMatchInputs inputs{points, previousPoints, errors, current, previous, count,
-                                  distanceBias, maxError, maxMovePerFrame};
-    D3D11::StructuredBuffer* tracked = BlockMatchPoints(context, inputs, true);
-    if (tracked && targets) SnapToTargets(context, tracked, targets, current);
-    if (BaseShader* effect = GetBlockMatchEffect()) BindRawBuffer(effect, "FEATUREPOINTCOUNTBUFFER", nullptr);
-    return tracked;
+    return BlockMatchPoints(context, {points, previousPoints, errors, current, previous, count, distanceBias, maxError,
+                                      maxMovePerFrame},
+                            targets, true);
 }
 
 bool VisionProcessingUtils::BlockMatchDispatch(BaseShader* effect, const char* technique, RenderContext* context,
@@ -80,8 +75,8 @@ bool VisionProcessingUtils::BlockMatchDispatch(BaseShader* effect, const char* t
     return DispatchPassesIndirect(effect, technique, context);
 }
 
-D3D11::StructuredBuffer* VisionProcessingUtils::BlockMatchPoints(RenderContext* context,
-                                                                 const BlockMatchInputs& in, bool indirect)
+D3D11::StructuredBuffer* VisionProcessingUtils::BlockMatchPoints(RenderContext* context, const BlockMatchInputs& in,
+                                                                 D3D11::StructuredBuffer* targets, bool indirect)
 {
     BaseShader* effect = GetBlockMatchEffect();
     if (!effect || !in.points || !in.previousPoints || !in.errors || !in.current || !in.previous || !in.count)
@@ -150,7 +145,9 @@ D3D11::StructuredBuffer* VisionProcessingUtils::BlockMatchPoints(RenderContext* 
         GiveBack(currentLevels[k]);
         GiveBack(previousLevels[k]);
     }
-    // The count stays bound for the snapping passes.
+    // The snapping passes read the count too; it is unbound after them.
+    if (estimate && targets) SnapToTargets(context, estimate, targets, in.current);
+    BindRawBuffer(effect, "FEATUREPOINTCOUNTBUFFER", nullptr);
     return estimate;
 }
 

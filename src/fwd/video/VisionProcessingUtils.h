@@ -553,8 +553,10 @@ private:
         float distanceBias, maxError, maxMovePerFrame;
     };
     // Estimate, block matching over the levels and finalising, with groups
-    // from the capacity or, indirect, from the count; the count stays bound.
-    D3D11::StructuredBuffer* BlockMatchPoints(RenderContext* context, const BlockMatchInputs& in, bool indirect);
+    // from the capacity or, indirect, from the count; then, with targets,
+    // the snapping passes.
+    D3D11::StructuredBuffer* BlockMatchPoints(RenderContext* context, const BlockMatchInputs& in,
+                                              D3D11::StructuredBuffer* targets, bool indirect);
     bool BlockMatchDispatch(BaseShader* effect, const char* technique, RenderContext* context,
                             D3D11::RawBuffer* count, uint32_t capacity, uint32_t perGroup, bool indirect);
     // The points' draw with a count already in a buffer.
