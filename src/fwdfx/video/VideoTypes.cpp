@@ -39,6 +39,7 @@
 #include "fwdfx/video/FwdVideoTemporalNodes.h"
 #include "fwdfx/video/FwdVideoTransformNode.h"
 #include "fwdfx/video/FwdVideoUpsampleNode.h"
+#include "fwdfx/video/FwdVideoContourRegionNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -109,6 +110,8 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoMatchMoveNode", &CreateNodeOf<FwdVideoMatchMoveNode>},
         {"FwdVideoTrackPointsNode", &CreateNodeOf<FwdVideoTrackPointsNode>},
         {"FwdVideoFindFeaturesNode", &CreateNodeOf<FwdVideoFindFeaturesNode>},
+        {"FwdVideoFindContourEdgesNode", &CreateNodeOf<FwdVideoFindContourEdgesNode>},
+        {"FwdVideoRegionMaskNode", &CreateNodeOf<FwdVideoRegionMaskNode>},
     };
     return ListOf(kClasses);
 }
