@@ -65,11 +65,7 @@ D3D11::StructuredBuffer* VisionProcessingUtils::ExtractEdgeJunctionCorners(
         BindTexture(effect, "INPUTTEXTURE", image);
         BindFloat(effect, "THRESHOLD", threshold);
         BindFloat(effect, "MINIMUMDISTANCE", distance);
-        BindUInt(effect, "POINTCAPACITY", kCornerCapacity);
-        BindUnordered(effect, "RWCORNERBUFFER", points);
-        DrawPass(effect, index, "ExtractEdgeJunctionCorners", context);
-        UnbindPixelWrites();
-        BindUnordered(effect, "RWCORNERBUFFER", nullptr);
+        DrawAppendingPoints(effect, index, points, "ExtractEdgeJunctionCorners", context);
         BindTexture(effect, "EDGETEXTURE", nullptr);
         BindTexture(effect, "INPUTTEXTURE", nullptr);
         GiveBack(weights);
@@ -104,11 +100,7 @@ D3D11::StructuredBuffer* VisionProcessingUtils::ExtractContourEdges(D3D11::Textu
     }
     BindTexture(effect, "INPUTTEXTURE", image);
     BindFloat(effect, "THRESHOLD", threshold);
-    BindUInt(effect, "POINTCAPACITY", kContourCapacity);
-    BindUnordered(effect, "RWCORNERBUFFER", points);
-    DrawPass(effect, index, "GetAllPoints", context);
-    UnbindPixelWrites();
-    BindUnordered(effect, "RWCORNERBUFFER", nullptr);
+    DrawAppendingPoints(effect, index, points, "GetAllPoints", context);
     BindTexture(effect, "INPUTTEXTURE", nullptr);
 
     // The count clamped to the capacity, and one thread per point.

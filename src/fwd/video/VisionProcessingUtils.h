@@ -600,6 +600,11 @@ private:
     static void UnbindPixelWrites();
     // A point buffer of the capacity with its counter reset, cleared to none.
     static D3D11::StructuredBuffer* BorrowPointBuffer(uint32_t capacity);
+    // Draws the technique into the point index target while its pixels
+    // append to the point buffer (up to its capacity); the append binding
+    // is undone afterwards.
+    static void DrawAppendingPoints(BaseShader* effect, D3D11::RenderTarget* index, D3D11::StructuredBuffer* points,
+                                    const char* technique, RenderContext* context);
     // Scores the points (window contrast) into a borrowed buffer.
     D3D11::StructuredBuffer* ScorePoints(D3D11::Texture* image, D3D11::StructuredBuffer* points,
                                          D3D11::StructuredBuffer* count, RenderContext* context);
