@@ -4,7 +4,8 @@
 //   the outline of a white rectangle as lines, pink at the left to red at
 //   the right; without the link the edges pass on as they are.
 // - "Find Features" in its "Edge Junctions" mode marks the corners of a
-//   white square, not its sides.
+//   white square, not its sides, and no corner when the branches must lie
+//   further apart than the sides' right angle.
 // - "Region Mask" masks a picture by a square "Region 2D" in the centre:
 //   the mask, its inverse, the mask eroded near the region's edge, and the
 //   picture passed on while the region is out of its time range.
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,16 +26,21 @@ using namespace TessTest;
 
 namespace {
 
-// The brightest red of the 3 x 3 block around (x, y), and its green.
-Rgb ContourRegionBrightestNear(const std::string& png, int x, int y)
+
+// The frame's pixels, row by row, read with one ImageMagick call; empty
+// when the frame is unreadable.
+std::vector<Rgb> ContourRegionPixels(const std::string& png, int& width)
 {
-    Rgb best{-1, -1, -1};
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            const Rgb at = PixelRgb(png, x + dx, y + dy);
-            if (at.r > best.r) best = at;
-        }
-    return best;
+    std::istringstream in(ShellOutput("convert " + ShellQuote(png) + " -depth 8 -compress none ppm:-"));
+    std::string magic;
+    int height = 0, maximum = 0;
+    width = 0;
+    in >> magic >> width >> height >> maximum;
+    std::vector<Rgb> pixels;
+    Rgb c;
+    while (in >> c.r >> c.g >> c.b) pixels.push_back(c);
+    if (magic != "P3" || pixels.size() != size_t(width) * size_t(height)) pixels.clear();
+    return pixels;
 }
 
 std::string ContourRegionPicture(const TempFolder& folder, const std::string& name, const std::string& arguments)
@@ -66,12 +73,25 @@ TEST(PlayerContourRegionGpuTest, ContourEdgesOfALinkedEdgeImageAreDrawnAsLines)
         const std::string png = PlayToFrame(folder, name, document, 3, output);
         ASSERT_FALSE(png.empty()) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        int width = 0;
+        const std::vector<Rgb> pixels = ContourRegionPixels(png, width);
+        ASSERT_FALSE(pixels.empty());
+        // The brightest red of the 3 x 3 block around (x, y), with its green.
+        auto brightestNear = [&](int x, int y) {
+            Rgb best{-1, -1, -1};
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const Rgb& at = pixels.at(size_t(y + dy) * size_t(width) + size_t(x + dx));
+                    if (at.r > best.r) best = at;
+                }
+            return best;
+        };
         // Inside and outside the outline stay dark either way.
         for (const auto& [x, y] : {std::pair{32, 18}, {5, 3}, {58, 32}})
-            EXPECT_LE(PixelRgb(png, x, y).r, 10) << name << " " << x << "," << y;
-        const Rgb left = ContourRegionBrightestNear(png, 16, 18);
-        const Rgb right = ContourRegionBrightestNear(png, 47, 18);
-        const Rgb top = ContourRegionBrightestNear(png, 32, 8);
+            EXPECT_LE(pixels.at(size_t(y) * size_t(width) + size_t(x)).r, 10) << name << " " << x << "," << y;
+        const Rgb left = brightestNear(16, 18);
+        const Rgb right = brightestNear(47, 18);
+        const Rgb top = brightestNear(32, 8);
         for (const Rgb& side : {left, right, top}) EXPECT_GE(side.r, 200) << name;
         if (linked) {
             // Lines from (1, 0.7, 0.7) to red across the image.
@@ -89,31 +109,46 @@ TEST(PlayerContourRegionGpuTest, EdgeJunctionModeMarksTheCornersOfASquare)
 {
     NoDisplay noDisplay;
     TempFolder folder;
-    const std::string picture = folder.Disk("square.png");
-    ASSERT_EQ(RunCommand("convert -size 64x36 xc:black -fill white -draw 'rectangle 20,6 43,29' PNG32:" +
-                         ShellQuote(picture)),
-              0);
-    std::string document = ReplaceAll(ReadPlayerData("video/find-features-board.script"), "PICTURE_PATH", picture);
-    document = Replace(document, "FEATURE_SETTINGS",
-                       ContourRegionSetting("Mode", "1") + ContourRegionSetting("Feature Threshold", "0.5") +
-                               ContourRegionSetting("Edge Junction Radius", "8"));
-    std::string output;
-    const std::string png = PlayToFrame(folder, "junctions", document, 3, output);
-    ASSERT_FALSE(png.empty()) << output;
-    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-    auto blueNear = [&](int x, int y) {
-        int best = -255;
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                const Rgb at = PixelRgb(png, x + dx, y + dy);
-                best = std::max(best, at.b - at.r);
-            }
-        return best;
+    const std::string picture = ContourRegionPicture(folder, "square", "xc:black -fill white -draw 'rectangle 20,6 43,29'");
+    const std::vector<std::pair<int, int>> corners = {{20, 6}, {44, 6}, {20, 30}, {44, 30}};
+    const std::vector<std::pair<int, int>> sides = {{32, 6}, {20, 18}, {32, 18}, {44, 18}, {32, 30}};
+    struct Case {
+        const char* name;
+        const char* angle;
+        bool cornersMarked;
+    } cases[] = {
+            {"junctions", "15", true},
+            // The square's sides meet at 90 degrees: with branches needing
+            // 100 degrees between them, no corner is a junction.
+            {"wide angle", "100", false},
     };
-    for (const auto& [x, y] : {std::pair{20, 6}, {44, 6}, {20, 30}, {44, 30}})
-        EXPECT_GE(blueNear(x, y), 150) << x << "," << y;
-    for (const auto& [x, y] : {std::pair{32, 6}, {20, 18}, {32, 18}, {44, 18}, {32, 30}})
-        EXPECT_LE(blueNear(x, y), 10) << x << "," << y;
+    for (const Case& c : cases) {
+        std::string document = ReplaceAll(ReadPlayerData("video/find-features-board.script"), "PICTURE_PATH", picture);
+        document = Replace(document, "FEATURE_SETTINGS",
+                           ContourRegionSetting("Mode", "1") + ContourRegionSetting("Feature Threshold", "0.5") +
+                                   ContourRegionSetting("Edge Junction Radius", "8") +
+                                   ContourRegionSetting("Edge Junction Angle Threshold", c.angle));
+        std::string output;
+        const std::string png = PlayToFrame(folder, c.name, document, 3, output);
+        ASSERT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        int width = 0;
+        const std::vector<Rgb> pixels = ContourRegionPixels(png, width);
+        ASSERT_FALSE(pixels.empty());
+        // The bluest pixel of the 5 x 5 block around (x, y), as blue minus red.
+        auto blueNear = [&](int x, int y) {
+            int best = -255;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const Rgb& at = pixels.at(size_t(y + dy) * size_t(width) + size_t(x + dx));
+                    best = std::max(best, at.b - at.r);
+                }
+            return best;
+        };
+        for (const auto& [x, y] : corners)
+            EXPECT_EQ(blueNear(x, y) >= 150, c.cornersMarked) << c.name << " " << x << "," << y;
+        for (const auto& [x, y] : sides) EXPECT_LE(blueNear(x, y), 10) << c.name << " " << x << "," << y;
+    }
 }
 
 TEST(PlayerContourRegionGpuTest, RegionMaskFollowsTheRegionAndItsTimeRange)
