@@ -541,9 +541,9 @@ public:
                                                         float angleThreshold, float junctionRadius,
                                                         Scenegraph::Region2DNode* const* regions,
                                                         int32_t regionCount);
-    // Every pixel of the image whose red exceeds threshold (the outermost
-    // rows and columns but the first aside) as a point of a buffer of
-    // kContourCapacity, each linked to its first neighbour up, right, down
+    // Every pixel of the image whose red exceeds threshold, but those of its
+    // last row and column, as a point of a buffer of kContourCapacity (more
+    // are dropped), each linked to its first neighbour up, right, down
     // right or up right, the links then thinned along straight runs. The
     // links come back through outEdges (kContourLinks slots per point, none
     // = 0xFFFFFFFF) and outEdgeCounts (slots used; 0 for a removed point);
