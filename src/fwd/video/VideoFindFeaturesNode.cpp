@@ -103,8 +103,11 @@ void VideoFindFeaturesNode::ProcessImage(RenderContext* context, D3D11::RenderTa
         const float threshold = m_threshold.GetValue(), distance = m_minimumDistance.GetValue();
         if (m_mode == Edges) {
             m_featureList = utils.FindGoodCorners(input, edges, context, distance, threshold, threshold);
+        } else if (m_mode == EdgeJunctions) {
+            m_featureList = utils.ExtractEdgeJunctionCorners(input, edges, context, distance, threshold,
+                                                             m_junctionAngle.GetValue(), m_junctionRadius.GetValue(),
+                                                             regions, regionCount);
         } else {
-            // Edge junctions are not built yet: corners stand in for them.
             m_featureList = utils.ExtractCorners(input, context, distance, threshold, regions, regionCount, 0.0f);
         }
         m_featureCount = m_featureList ? utils.CountPoints(m_featureList, context) : nullptr;

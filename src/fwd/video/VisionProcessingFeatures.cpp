@@ -41,6 +41,17 @@ D3D11::StructuredBuffer* VisionProcessingUtils::BorrowPointBuffer(uint32_t capac
     return buffer;
 }
 
+void VisionProcessingUtils::DrawAppendingPoints(BaseShader* effect, D3D11::RenderTarget* index,
+                                                D3D11::StructuredBuffer* points, const char* technique,
+                                                RenderContext* context)
+{
+    BindUInt(effect, "POINTCAPACITY", points->GetElementCount());
+    BindUnordered(effect, "RWCORNERBUFFER", points);
+    DrawPass(effect, index, technique, context);
+    UnbindPixelWrites();
+    BindUnordered(effect, "RWCORNERBUFFER", nullptr);
+}
+
 D3D11::StructuredBuffer* VisionProcessingUtils::CountPoints(D3D11::StructuredBuffer* points, RenderContext* context)
 {
     BaseShader* effect = GetMainEffect();
@@ -99,12 +110,8 @@ D3D11::StructuredBuffer* VisionProcessingUtils::ExtractCorners(D3D11::Texture* i
     D3D11::StructuredBuffer* result = nullptr;
     if (index) {
         BindFloat(effect, "THRESHOLD", threshold);
-        BindUInt(effect, "POINTCAPACITY", kCornerCapacity);
         BindTexture(effect, "INPUTTEXTURE", tensor->GetTexture());
-        BindUnordered(effect, "RWCORNERBUFFER", points);
-        DrawPass(effect, index, "ExtractCorners", context);
-        UnbindPixelWrites();
-        BindUnordered(effect, "RWCORNERBUFFER", nullptr);
+        DrawAppendingPoints(effect, index, points, "ExtractCorners", context);
         BindTexture(effect, "INPUTTEXTURE", nullptr);
         GiveBack(tensor);
         tensor = nullptr;
@@ -182,12 +189,8 @@ D3D11::StructuredBuffer* VisionProcessingUtils::FindGoodCorners(D3D11::Texture* 
     if (index) {
         BindInt(effect, "KERNELWIDTH", 1);
         BindFloat(effect, "THRESHOLD", threshold);
-        BindUInt(effect, "POINTCAPACITY", kCornerCapacity);
         BindTexture(effect, "INPUTTEXTURE", edges);
-        BindUnordered(effect, "RWCORNERBUFFER", points);
-        DrawPass(effect, index, "ExtractThresholdedPoints", context);
-        UnbindPixelWrites();
-        BindUnordered(effect, "RWCORNERBUFFER", nullptr);
+        DrawAppendingPoints(effect, index, points, "ExtractThresholdedPoints", context);
         BindTexture(effect, "INPUTTEXTURE", nullptr);
         // The points' own scores (the window contrast in the image) decide
         // which are kept.

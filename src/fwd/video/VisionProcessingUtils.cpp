@@ -39,6 +39,7 @@ BaseShader* g_matchingEffect = nullptr;
 BaseShader* g_blockMatchEffect = nullptr;
 BaseShader* g_stereoEffect = nullptr;
 D3D11::DrawIndirectArgumentBuffer* g_indirectArguments = nullptr;
+D3D11::DrawIndirectArgumentBuffer* g_drawArguments = nullptr;
 D3D11::GenerateDrawCall* g_drawCallGenerator = nullptr;
 D3D11::ConstantBuffer* g_regionConstants = nullptr;
 BaseGeometry* g_fullScreenTriangle = nullptr;
@@ -85,6 +86,7 @@ VisionProcessingUtils::~VisionProcessingUtils()
     ReleaseShared(m_blockMatchEffect, g_blockMatchEffect);
     ReleaseShared(m_stereoEffect, g_stereoEffect);
     ReleaseShared(m_indirectArguments, g_indirectArguments);
+    ReleaseShared(m_drawArguments, g_drawArguments);
     ReleaseShared(m_drawCallGenerator, g_drawCallGenerator);
     ReleaseShared(m_regionConstants, g_regionConstants);
     ReleaseShared(m_fullScreenTriangle, g_fullScreenTriangle);
@@ -127,6 +129,15 @@ D3D11::DrawIndirectArgumentBuffer* VisionProcessingUtils::GetIndirectArguments()
     return TakeHelper(m_indirectArguments, g_indirectArguments, [] {
         auto* buffer = new D3D11::DrawIndirectArgumentBuffer();
         buffer->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch, nullptr);
+        return buffer;
+    });
+}
+
+D3D11::DrawIndirectArgumentBuffer* VisionProcessingUtils::GetDrawArguments()
+{
+    return TakeHelper(m_drawArguments, g_drawArguments, [] {
+        auto* buffer = new D3D11::DrawIndirectArgumentBuffer();
+        buffer->Create(D3D11::DrawIndirectArgumentBuffer::kDrawInstanced, nullptr);
         return buffer;
     });
 }

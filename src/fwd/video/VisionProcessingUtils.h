@@ -540,6 +540,40 @@ public:
     void VisualiseFeaturePoints(RenderContext* context, D3D11::StructuredBuffer* points, D3D11::RawBuffer* pointCount,
                                 D3D11::StructuredBuffer* scores, D3D11::Texture* image, const float pointColour[4]);
     // ---- end of features
+    // ---- edge junctions and contours (point buffers as for the features)
+    static constexpr uint32_t kContourCapacity = 524288;
+    static constexpr uint32_t kContourLinks = 8;
+    static constexpr int32_t kContourSimplifyPasses = 16;
+    // Junctions of the edges (the image's thinned Sobel edges when no edge
+    // image is given): edge pixels from which two branches or more leave,
+    // found on a circle of junctionRadius pixels, branches at least
+    // angleThreshold degrees apart; local maxima of their summed edge
+    // weight above threshold, inside the regions (all when none), reduced
+    // by ReduceCornersIterative with the minimum distance clamped to 1..30.
+    D3D11::StructuredBuffer* ExtractEdgeJunctionCorners(D3D11::Texture* image, D3D11::Texture* edges,
+                                                        RenderContext* context, float minimumDistance, float threshold,
+                                                        float angleThreshold, float junctionRadius,
+                                                        Scenegraph::Region2DNode* const* regions,
+                                                        int32_t regionCount);
+    // Every pixel of the image whose red exceeds threshold, but those of its
+    // last row and column, as a point of a buffer of kContourCapacity (more
+    // are dropped), each linked to its first neighbour up, right, down
+    // right or up right, the links then thinned along straight runs. The
+    // links come back through outEdges (kContourLinks slots per point, none
+    // = 0xFFFFFFFF) and outEdgeCounts (slots used; 0 for a removed point);
+    // all three are borrowed, and all null without the effect or the image.
+    D3D11::StructuredBuffer* ExtractContourEdges(D3D11::Texture* image, float threshold, RenderContext* context,
+                                                 D3D11::StructuredBuffer*& outEdges,
+                                                 D3D11::StructuredBuffer*& outEdgeCounts);
+    // Draws each point's links into the bound target as lines (additively),
+    // coloured from pointColour at the image's left to red at its right;
+    // the image's size maps pixels to the target.
+    void VisualiseContourEdges(RenderContext* context, D3D11::StructuredBuffer* points,
+                               D3D11::StructuredBuffer* edges, D3D11::StructuredBuffer* edgeCounts,
+                               D3D11::Texture* image, const float pointColour[4]);
+    // The shared arguments of indirect instanced draws (null without a device).
+    D3D11::DrawIndirectArgumentBuffer* GetDrawArguments();
+    // ---- end of edge junctions and contours
 
 private:
     // ---- point tracking's shared passes
@@ -604,6 +638,11 @@ private:
     static void UnbindPixelWrites();
     // A point buffer of the capacity with its counter reset, cleared to none.
     static D3D11::StructuredBuffer* BorrowPointBuffer(uint32_t capacity);
+    // Draws the technique into the point index target while its pixels
+    // append to the point buffer (up to its capacity); the append binding
+    // is undone afterwards.
+    static void DrawAppendingPoints(BaseShader* effect, D3D11::RenderTarget* index, D3D11::StructuredBuffer* points,
+                                    const char* technique, RenderContext* context);
     // Scores the points (window contrast) into a borrowed buffer.
     D3D11::StructuredBuffer* ScorePoints(D3D11::Texture* image, D3D11::StructuredBuffer* points,
                                          D3D11::StructuredBuffer* count, RenderContext* context);
@@ -662,6 +701,7 @@ private:
     BaseShader* m_stereoEffect = nullptr;
     BaseShader* m_stereoEffectInUse = nullptr; // set by SetStereoEffectInUse
     D3D11::DrawIndirectArgumentBuffer* m_indirectArguments = nullptr;
+    D3D11::DrawIndirectArgumentBuffer* m_drawArguments = nullptr;
     D3D11::GenerateDrawCall* m_drawCallGenerator = nullptr;
     D3D11::ConstantBuffer* m_regionConstants = nullptr;
     BaseGeometry* m_fullScreenTriangle = nullptr;

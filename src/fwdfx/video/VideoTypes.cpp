@@ -40,6 +40,7 @@
 #include "fwdfx/video/FwdVideoTemporalNodes.h"
 #include "fwdfx/video/FwdVideoTransformNode.h"
 #include "fwdfx/video/FwdVideoUpsampleNode.h"
+#include "fwdfx/video/FwdVideoContourRegionNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -111,6 +112,8 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoTrackPointsNode", &CreateNodeOf<FwdVideoTrackPointsNode>},
         {"FwdVideoFindFeaturesNode", &CreateNodeOf<FwdVideoFindFeaturesNode>},
         {"FwdVideoTrackFeaturesNode", &CreateNodeOf<FwdVideoTrackFeaturesNode>},
+        {"FwdVideoFindContourEdgesNode", &CreateNodeOf<FwdVideoFindContourEdgesNode>},
+        {"FwdVideoRegionMaskNode", &CreateNodeOf<FwdVideoRegionMaskNode>},
     };
     return ListOf(kClasses);
 }

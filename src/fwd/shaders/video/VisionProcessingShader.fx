@@ -370,6 +370,7 @@ float4 CompressUVAnimationPS(PassVertex v) : SV_Target
 #include "VisionProcessingMotion.fxh"
 #include "VisionProcessingSegmentation.fxh"
 #include "VisionProcessingFeatures.fxh"
+#include "VisionProcessingContours.fxh"
 
 // ---- techniques of this file
 technique11 CopyTarget { VISION_PASS(CopyTargetPS, NoBlend) }

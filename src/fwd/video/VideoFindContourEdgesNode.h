@@ -1,0 +1,43 @@
+#pragma once
+// The run-time side of "Find Contour Edges": the points of the edge image
+// of a linked video node (red above "Threshold"), linked along their
+// contours and drawn as lines over a transparent image of the chain's
+// size. The contour points are kept until the next processing or
+// ReleaseFrameResources.
+
+#include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::D3D11 {
+class StructuredBuffer;
+}
+
+namespace Tessarine::Fwd {
+
+class VideoFindContourEdgesNode : public VideoProcessingBaseNode {
+public:
+    VideoFindContourEdgesNode();
+    ~VideoFindContourEdgesNode() override;
+
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    void ReleaseFrameResources() override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+
+    // The contour points of the latest processing; null without.
+    D3D11::StructuredBuffer* GetContourPoints() const { return m_contourPoints; }
+
+    Scenegraph::Envelope m_threshold{"Threshold", 0.005f};
+    // Kept with the document; the contours do not read it.
+    Scenegraph::Envelope m_minimumDistance{"Minimum Distance", 5.0f};
+    Scenegraph::NodeInput m_edgeImage{"Edge Image Node", 1000};
+
+private:
+    void DropContours();
+
+    D3D11::StructuredBuffer* m_contourPoints = nullptr;
+};
+
+} // namespace Tessarine::Fwd
