@@ -667,12 +667,14 @@ void ProceduralShaderGenerator::GenerateShaderCode(std::string& out, const NodeL
            " \tif(posLife.w > 0.0f)\n"
            " \t{\n"
            " \t\tfloat3 avgPos = posLife.xyz / posLife.w;\n"
-           " \t\tfloat3 d = avgPos - gridWorldPos;\n"
+           " \t\tfloat3 d = gridWorldPos - avgPos;\n"
            " \t\tfloat density = saturate(1.0f - dot(d,d) * invParticleSize * invParticleSize);\n"
-           " \t\tdensity = density * density * density * posLife.w;\n"
+           " \t\tdensity = density * density * density;\n"
+           " \t\tdensity *= posLife.w;\n"
            " \t\treturn float4(avgPos * density, density);\n"
            " \t}\n"
-           " \treturn float4(0.0f, 0.0f, 0.0f, 0.0f);\n"
+           " \telse\n"
+           " \t\treturn float4(0.0f, 0.0f, 0.0f, 0.0f);\n"
            " }\n";
     out += m_function;
     out += "float EvaluateDistanceFieldLinear(float3 pos, inout float4 closestObjectColour)\n";
