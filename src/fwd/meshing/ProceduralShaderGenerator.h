@@ -165,6 +165,9 @@ public:
 
     BaseShader* GetShader() const { return m_shader.Get(); }
     BaseShader* GetTemplateShader() const { return m_templateShader; }
+    // The full text the current shader was compiled from (or stored with):
+    // what a document stores beside the compiled bytes.
+    const std::string& GetShaderText() const { return m_shaderText; }
     const std::vector<NodeRecord>& GetRecords() const { return m_records; }
     bool IsWorldSpaceInput() const { return m_worldSpaceInput; }
     float GetNoiseBand() const { return m_noiseBand; }

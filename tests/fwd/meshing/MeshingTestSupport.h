@@ -146,6 +146,11 @@ protected:
         m_template = MeshingTemplate("meshing/distance-harness.fx");
         m_context->m_time = 1.0f;
     }
+    void TearDown() override
+    {
+        m_template.Reset();
+        FwdGpuFixture::TearDown();
+    }
 
     // Compiles the tree (when it changed) and runs the harness at the
     // points; empty when there is no shader or technique.
