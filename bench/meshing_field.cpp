@@ -11,9 +11,8 @@
 //                (SetNodeParameters). Aim: under 0.2 ms a frame; the counter
 //                "allocations" is the heap allocations per frame of the
 //                parameter pass (aim: 0).
-#include "BenchDevice.h"
+#include "ComputeBenchDevice.h"
 #include "core/system/Ref.h"
-#include "d3d11/Query.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/meshing/MeshingDomainNodes.h"
@@ -21,8 +20,6 @@
 #include "fwd/meshing/MeshingPrimitiveNode.h"
 #include "fwd/meshing/MeshingRootNode.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/render/RenderContext.h"
-#include "fwd/render/RenderManager.h"
 #include "fwd/render/ShaderInclude.h"
 
 #include <benchmark/benchmark.h>
@@ -78,46 +75,31 @@ void SettleEnvelopes(Scenegraph::BaseNode& node)
     node.SetEndTime(1000000);
 }
 
-// The device, the manager, a context and the grid template.
-class MeshingBenchFrame {
+// The device and the grid template with the buffer it writes.
+class MeshingBenchFrame : public TessBench::ComputeBenchDevice {
 public:
     bool Create()
     {
-        m_device = std::make_unique<D3D11::RenderDevice>();
-        if (!TessBench::CreateBenchRenderDevice(*m_device) || !m_device->GetRenderTargetCache()) return false;
-        m_manager = Fwd::RenderManager::Acquire();
-        m_context = std::make_unique<Fwd::RenderContext>();
-        m_context->BeginFrame();
-        m_context->m_renderManager = m_manager;
+        if (!ComputeBenchDevice::Create()) return false;
         m_context->m_time = 1.0f;
-        m_done = Core::Ref<D3D11::Query>(new D3D11::Query());
-        m_done->Create(Gpu::QUERY_EVENT);
         const std::string source = ReadBenchData("meshing/distance-grid.fx");
         Fwd::ShaderInclude include;
         m_template = Core::Ref<Fwd::BaseShader>(new Fwd::BaseShader());
         m_out = Core::Ref<D3D11::StructuredBuffer>(new D3D11::StructuredBuffer());
-        m_ready = !source.empty() &&
-                  m_template->Preprocess("distance-grid", source.c_str(), source.size(), &include, nullptr) &&
-                  m_out->Create(kGrid * kGrid * kGrid, 4, false, true, nullptr);
+        m_ready = !source.empty()
+                  && m_template->Preprocess("distance-grid", source.c_str(), source.size(), &include, nullptr)
+                  && m_out->Create(kGrid * kGrid * kGrid, 4, false, true, nullptr);
         return m_ready;
     }
     ~MeshingBenchFrame()
     {
         m_template.Reset();
         m_out.Reset();
-        m_done.Reset();
-        m_context.reset();
-        if (m_manager) m_manager->Release();
     }
-    bool Wait() { return m_done->End() && m_done->GetResult(); }
 
     bool m_ready = false;
-    std::unique_ptr<D3D11::RenderDevice> m_device;
-    Fwd::RenderManager* m_manager = nullptr;
-    std::unique_ptr<Fwd::RenderContext> m_context;
     Core::Ref<Fwd::BaseShader> m_template;
     Core::Ref<D3D11::StructuredBuffer> m_out;
-    Core::Ref<D3D11::Query> m_done;
 };
 
 // A root and its nodes.
@@ -125,7 +107,8 @@ struct MeshingBenchTree {
     Fwd::MeshingRootNode root;
     std::vector<std::unique_ptr<Scenegraph::BaseNode>> nodes;
 
-    template <class T> T& Add(Scenegraph::BaseNode* parent)
+    template <class T>
+    T& Add(Scenegraph::BaseNode* parent)
     {
         nodes.push_back(std::make_unique<T>());
         T& node = static_cast<T&>(*nodes.back());
@@ -167,7 +150,7 @@ void RunGrid(benchmark::State& state, MeshingBenchFrame& frame, MeshingBenchTree
         frame.Wait();
     }
     state.counters["points_per_second"] =
-        benchmark::Counter(double(kGrid) * kGrid * kGrid, benchmark::Counter::kIsIterationInvariantRate);
+            benchmark::Counter(double(kGrid) * kGrid * kGrid, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The frame is made first so that the tree's effect goes before the device.
@@ -225,8 +208,7 @@ void BM_MeshingCpuFrame100(benchmark::State& state)
         generator.SetNodeParameters(frame.m_context.get(), &tree.root, nullptr);
         allocations += g_allocations.load() - before;
     }
-    state.counters["allocations"] =
-        benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MeshingCpuFrame100)->Unit(benchmark::kMicrosecond);
 

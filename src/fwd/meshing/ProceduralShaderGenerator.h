@@ -53,9 +53,9 @@ struct MeshingNodeRecord {
         kColourTexture = 4,  // colour texture or colour buffer
         kUvTexture = 5,
         kRotationBuffer = 6,
-        kSlot7 = 7,  // repeat count, animation time, thickness, potential cutoff, falloff
-        kSlot8 = 8,  // shell thickness, distance offset, lacunarity (fbm), first parameter (editable)
-        kSlot9 = 9,  // size (primitive), gain (fractal), jitter (cells)
+        kSlot7 = 7,        // repeat count, animation time, thickness, potential cutoff, falloff
+        kSlot8 = 8,        // shell thickness, distance offset, lacunarity (fbm), first parameter (editable)
+        kSlot9 = 9,        // size (primitive), gain (fractal), jitter (cells)
         kBlendWeight = 10, // CSG blend weight; colour 0 (fbm, pyroclastic); blend weight (texture map)
         kColour = 11,      // colour; colour 1 (fbm, pyroclastic)
         kSlot12 = 12,      // cloner count, particle index

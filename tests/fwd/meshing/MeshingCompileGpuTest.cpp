@@ -20,8 +20,8 @@ public:
     using MeshingStandInNode::MeshingStandInNode;
     std::string GenerateFragment(Fwd::ProceduralShaderGenerator&, const Fwd::MeshingNodeRecord& record, bool) override
     {
-        return "\t{\n\t\tfloat dist = 0.5f;\n" + Fwd::ProceduralShaderGenerator::AppendCsgCombination(record, nullptr, true) +
-               "\t}\n";
+        return "\t{\n\t\tfloat dist = 0.5f;\n"
+               + Fwd::ProceduralShaderGenerator::AppendCsgCombination(record, nullptr, true) + "\t}\n";
     }
 };
 
@@ -32,7 +32,8 @@ bool MeshingHasFbmTexture()
     Fwd::ShaderInclude include;
     const void* data = nullptr;
     uint32_t bytes = 0;
-    if (include.Open(Tessarine::Platform::Gpu::IncludeType{}, "FastPerlinShader.h", nullptr, &data, &bytes) != 0 || !data)
+    if (include.Open(Tessarine::Platform::Gpu::IncludeType{}, "FastPerlinShader.h", nullptr, &data, &bytes) != 0
+        || !data)
         return false;
     const bool found = std::string(static_cast<const char*>(data), bytes).find("FbmTexture") != std::string::npos;
     include.Close(data);
@@ -44,9 +45,9 @@ enum class MeshingNodeClass { kPrimitive, kGroup, kRepeat, kMirror, kInversion, 
 struct MeshingKindCase {
     const char* name;
     MeshingNodeClass cls;
-    uint32_t factor;                   // stand-ins
-    bool combines;                     // a tree per mode
-    std::array<int32_t, 3> options;    // stand-ins
+    uint32_t factor;                // stand-ins
+    bool combines;                  // a tree per mode
+    std::array<int32_t, 3> options; // stand-ins
     bool hasChildren;
 };
 
@@ -54,7 +55,9 @@ Scenegraph::BaseNode& MeshingAddOfClass(MeshingTree& tree, const MeshingKindCase
 {
     Fwd::MeshingBaseNode* node = nullptr;
     switch (c.cls) {
-    case MeshingNodeClass::kPrimitive: node = &tree.Primitive(nullptr, mode % 7); break;
+    case MeshingNodeClass::kPrimitive:
+        node = &tree.Primitive(nullptr, mode % 7);
+        break;
     case MeshingNodeClass::kGroup: {
         auto& group = tree.Add<Fwd::MeshingDummyNode>(nullptr);
         group.m_csgMode = mode;
@@ -69,9 +72,16 @@ Scenegraph::BaseNode& MeshingAddOfClass(MeshingTree& tree, const MeshingKindCase
         node = &repeat;
         break;
     }
-    case MeshingNodeClass::kMirror: node = &tree.Add<Fwd::MeshingMirrorNode>(nullptr); static_cast<Fwd::MeshingMirrorNode*>(node)->m_mirrorMode = mode; break;
-    case MeshingNodeClass::kInversion: node = &tree.Add<Fwd::MeshingSphericalInversionNode>(nullptr); break;
-    case MeshingNodeClass::kCloner: node = &tree.Add<Fwd::MeshingClonerNode>(nullptr); break;
+    case MeshingNodeClass::kMirror:
+        node = &tree.Add<Fwd::MeshingMirrorNode>(nullptr);
+        static_cast<Fwd::MeshingMirrorNode*>(node)->m_mirrorMode = mode;
+        break;
+    case MeshingNodeClass::kInversion:
+        node = &tree.Add<Fwd::MeshingSphericalInversionNode>(nullptr);
+        break;
+    case MeshingNodeClass::kCloner:
+        node = &tree.Add<Fwd::MeshingClonerNode>(nullptr);
+        break;
     case MeshingNodeClass::kStandIn: {
         auto& standIn = c.combines && !c.hasChildren ? tree.Add<MeshingCombiningStandIn>(nullptr, c.factor)
                                                      : tree.Add<MeshingStandInNode>(nullptr, c.factor);
@@ -104,30 +114,30 @@ TEST_F(MeshingCompileGpuTest, EveryKindAndEveryModeCompiles)
     using F = MeshingNodeClass;
     namespace K = Fwd::MeshingKindFactor;
     const MeshingKindCase cases[] = {
-        {"primitive", F::kPrimitive, 0, true, {}, false},
-        {"group", F::kGroup, 0, true, {}, false},
-        {"repeat", F::kRepeat, 0, true, {}, true},
-        {"mirror", F::kMirror, 0, true, {}, true},
-        {"spherical inversion", F::kInversion, 0, true, {}, true},
-        {"cloner", F::kCloner, 0, true, {}, true},
-        {"fluid", F::kStandIn, K::kFluid, true, {}, true},
-        {"fractal", F::kStandIn, K::kFractal, true, {0, 1, 4}, false},
-        {"cells", F::kStandIn, K::kCells, true, {}, false},
-        {"height map", F::kStandIn, K::kHeightMap, true, {}, false},
-        {"object volume", F::kStandIn, K::kObjectVolume, true, {1, 1, 1}, false},
-        {"object volume without colour or uv volumes", F::kStandIn, K::kObjectVolume, true, {0, 0, 0}, false},
-        {"reaction-diffusion", F::kStandIn, K::kReactionDiffusion, true, {0, 0, 1}, false},
-        {"melt", F::kStandIn, K::kMelt, true, {}, false},
-        {"particle blobs", F::kStandIn, K::kParticleBlobs, true, {}, false},
-        {"particle shapes", F::kStandIn, K::kParticleShapes, true, {0, 2, 0}, false},
-        {"Voronoi of particles", F::kStandIn, K::kVoronoi, true, {0, 1, 0}, false},
-        {"Voronoi of points", F::kStandIn, K::kVoronoi, true, {0, 0, 0}, false},
-        {"field", F::kStandIn, K::kField, true, {}, false},
-        {"pyroclastic", F::kStandIn, K::kPyroclastic, false, {0, 3, 0}, false},
-        {"pyroclastic of one octave", F::kStandIn, K::kPyroclastic, false, {0, 1, 0}, false},
-        {"texture map", F::kStandIn, K::kTextureMap, false, {}, false},
-        {"editable", F::kStandIn, K::kEditable, false, {}, false},
-        {"fbm", F::kStandIn, K::kFbm, false, {0, 4, 0}, false},
+            {"primitive", F::kPrimitive, 0, true, {}, false},
+            {"group", F::kGroup, 0, true, {}, false},
+            {"repeat", F::kRepeat, 0, true, {}, true},
+            {"mirror", F::kMirror, 0, true, {}, true},
+            {"spherical inversion", F::kInversion, 0, true, {}, true},
+            {"cloner", F::kCloner, 0, true, {}, true},
+            {"fluid", F::kStandIn, K::kFluid, true, {}, true},
+            {"fractal", F::kStandIn, K::kFractal, true, {0, 1, 4}, false},
+            {"cells", F::kStandIn, K::kCells, true, {}, false},
+            {"height map", F::kStandIn, K::kHeightMap, true, {}, false},
+            {"object volume", F::kStandIn, K::kObjectVolume, true, {1, 1, 1}, false},
+            {"object volume without colour or uv volumes", F::kStandIn, K::kObjectVolume, true, {0, 0, 0}, false},
+            {"reaction-diffusion", F::kStandIn, K::kReactionDiffusion, true, {0, 0, 1}, false},
+            {"melt", F::kStandIn, K::kMelt, true, {}, false},
+            {"particle blobs", F::kStandIn, K::kParticleBlobs, true, {}, false},
+            {"particle shapes", F::kStandIn, K::kParticleShapes, true, {0, 2, 0}, false},
+            {"Voronoi of particles", F::kStandIn, K::kVoronoi, true, {0, 1, 0}, false},
+            {"Voronoi of points", F::kStandIn, K::kVoronoi, true, {0, 0, 0}, false},
+            {"field", F::kStandIn, K::kField, true, {}, false},
+            {"pyroclastic", F::kStandIn, K::kPyroclastic, false, {0, 3, 0}, false},
+            {"pyroclastic of one octave", F::kStandIn, K::kPyroclastic, false, {0, 1, 0}, false},
+            {"texture map", F::kStandIn, K::kTextureMap, false, {}, false},
+            {"editable", F::kStandIn, K::kEditable, false, {}, false},
+            {"fbm", F::kStandIn, K::kFbm, false, {0, 4, 0}, false},
     };
     const bool fbm = MeshingHasFbmTexture();
     for (const auto& c : cases) {
@@ -137,13 +147,14 @@ TEST_F(MeshingCompileGpuTest, EveryKindAndEveryModeCompiles)
         for (int32_t mode = 0; mode < (c.combines ? 10 : 1); ++mode) {
             auto& node = MeshingAddOfClass(tree, c, mode);
             if (c.cls == F::kStandIn && std::string(c.name) == "editable")
-                static_cast<MeshingStandInNode&>(node).m_code = "\t\tsdfValue = min(sdfValue, length(localPos) - param0 "
-                                                                 "* param1 + param2);\n";
+                static_cast<MeshingStandInNode&>(node).m_code =
+                        "\t\tsdfValue = min(sdfValue, length(localPos) - param0 "
+                        "* param1 + param2);\n";
         }
         EXPECT_TRUE(Compiles(tree)) << c.name << ": "
                                     << (tree.root.GetGenerator().GetShader()
-                                            ? tree.root.GetGenerator().GetShader()->GetErrors()
-                                            : std::string("no shader"));
+                                                ? tree.root.GetGenerator().GetShader()->GetErrors()
+                                                : std::string("no shader"));
     }
 }
 
@@ -157,7 +168,8 @@ TEST_F(MeshingCompileGpuTest, BrokenAuthorCodeStaysCurrentWithoutRetries)
         MeshingTree tree;
         tree.Primitive(nullptr, Fwd::MeshingPrimitiveNode::kSphere);
         if (c.editable) {
-            tree.Add<MeshingStandInNode>(nullptr, Fwd::MeshingKindFactor::kEditable).m_code = "\t\tsdfValue = nonsense(;\n";
+            tree.Add<MeshingStandInNode>(nullptr, Fwd::MeshingKindFactor::kEditable).m_code =
+                    "\t\tsdfValue = nonsense(;\n";
         } else {
             auto& node = tree.Primitive(nullptr, Fwd::MeshingPrimitiveNode::kSphere, Fwd::kCsgCustomCode);
             node.m_customCsgCode = "\t\tsdfValue = nonsense(;\n";

@@ -150,16 +150,16 @@ TEST_F(MeshingDistanceGpuTest, RepeatModesAndLimitsMatchTheReference)
         float spacing[3];
         float counts[3];
     } cases[] = {
-        {0, 0, 0, {2, 1, 1}, {0, 0, 0}},
-        {0, 1, 0, {2, 1, 1}, {1, 0, 0}},
-        {0, 1, 1, {1.5f, 1, 1}, {2.9f, 0, 0}},
-        {0, 0, 1, {2, 1, 1}, {0, 0, 0}},
-        {3, 1, 0, {2.5f, 2, 1}, {1, 0.5f, 0}},
-        {4, 0, 0, {1, 3, 2.2f}, {0, 0, 0}},
-        {5, 1, 1, {2, 1, 3}, {1, 0, 2}},
-        {6, 1, 0, {2.5f, 2.5f, 2.5f}, {1, 1, 1}},
-        {6, 0, 0, {0, 2.5f, -0.00001f}, {0, 0, 0}}, // spacings near 0: those axes are not repeated
-        {9, 0, 0, {2, 2, 2}, {0, 0, 0}},            // no repetition lines
+            {0, 0, 0, {2, 1, 1}, {0, 0, 0}},
+            {0, 1, 0, {2, 1, 1}, {1, 0, 0}},
+            {0, 1, 1, {1.5f, 1, 1}, {2.9f, 0, 0}},
+            {0, 0, 1, {2, 1, 1}, {0, 0, 0}},
+            {3, 1, 0, {2.5f, 2, 1}, {1, 0.5f, 0}},
+            {4, 0, 0, {1, 3, 2.2f}, {0, 0, 0}},
+            {5, 1, 1, {2, 1, 3}, {1, 0, 2}},
+            {6, 1, 0, {2.5f, 2.5f, 2.5f}, {1, 1, 1}},
+            {6, 0, 0, {0, 2.5f, -0.00001f}, {0, 0, 0}}, // spacings near 0: those axes are not repeated
+            {9, 0, 0, {2, 2, 2}, {0, 0, 0}},            // no repetition lines
     };
     for (const auto& c : cases) {
         MeshingTree tree;
@@ -179,11 +179,12 @@ TEST_F(MeshingDistanceGpuTest, RepeatModesAndLimitsMatchTheReference)
         auto& sphere = tree.Primitive(&repeat, Fwd::MeshingPrimitiveNode::kSphere);
         sphere.m_sphereRadius.SetValue(0.4f);
         sphere.m_worldMatrix = MeshingTransform(1, 0, 0.2f, 0.1f, 0);
-        const auto samples = ExpectMatchesReference(
-            tree, ("repeat mode " + std::to_string(c.mode) + " limit " + std::to_string(c.limit) + " positive " +
-                   std::to_string(c.positive))
-                      .c_str(),
-            6.0f);
+        const auto samples =
+                ExpectMatchesReference(tree,
+                                       ("repeat mode " + std::to_string(c.mode) + " limit " + std::to_string(c.limit)
+                                        + " positive " + std::to_string(c.positive))
+                                               .c_str(),
+                                       6.0f);
         for (const auto& s : samples) ASSERT_TRUE(std::isfinite(s.distance)) << "mode " << c.mode;
     }
 }

@@ -31,7 +31,8 @@ public:
     explicit MeshingDistanceReference(float time) : m_time(time) {}
 
     // The distance and colour at a world position for the root's children.
-    float Evaluate(Tessarine::Scenegraph::BaseNode* root, const MeshingVec3& position, std::array<float, 4>& colour) const
+    float Evaluate(Tessarine::Scenegraph::BaseNode* root, const MeshingVec3& position,
+                   std::array<float, 4>& colour) const
     {
         MeshingCpuState state;
         MeshingVec3 pos = position;
@@ -47,7 +48,10 @@ private:
         for (int c = 0; c < 3; ++c) r[c] = p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c] + m.m[3][c];
         return r;
     }
-    static Tessarine::Core::Matrix44 Inv(const Tessarine::Core::Matrix44& m) { return Tessarine::Core::MatrixInverse(nullptr, m); }
+    static Tessarine::Core::Matrix44 Inv(const Tessarine::Core::Matrix44& m)
+    {
+        return Tessarine::Core::MatrixInverse(nullptr, m);
+    }
     static float Length(float x, float y) { return std::sqrt(x * x + y * y); }
     static float Length(const MeshingVec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
     static float Saturate(float v) { return std::min(1.0f, std::max(0.0f, v)); }
@@ -67,11 +71,21 @@ private:
     {
         if (first) mode = 0;
         switch (mode) {
-        case 0: s.sdf = d; break;
-        case 1: s.sdf = std::min(s.sdf, d); break;
-        case 2: s.sdf = std::max(s.sdf, d); break;
-        case 3: s.sdf = std::max(s.sdf, -d); break;
-        case 4: s.sdf = Lerp(s.sdf, d, w); break;
+        case 0:
+            s.sdf = d;
+            break;
+        case 1:
+            s.sdf = std::min(s.sdf, d);
+            break;
+        case 2:
+            s.sdf = std::max(s.sdf, d);
+            break;
+        case 3:
+            s.sdf = std::max(s.sdf, -d);
+            break;
+        case 4:
+            s.sdf = Lerp(s.sdf, d, w);
+            break;
         case 5: {
             const float olds = s.sdf + w * 0.15f * std::max(-(d - 2.0f), 0.0f);
             s.sdf += std::min(d - w * 0.7f, 0.0f);
@@ -88,8 +102,11 @@ private:
             s.sdf = -(Lerp(d, -s.sdf, h) - b * h * (1.0f - h));
             break;
         }
-        case 9: s.sdf = s.sdf + std::clamp(d, -w, w); break;
-        default: break; // custom code left to the tests that use it; other codes ignore d
+        case 9:
+            s.sdf = s.sdf + std::clamp(d, -w, w);
+            break;
+        default:
+            break; // custom code left to the tests that use it; other codes ignore d
         }
     }
 
@@ -108,7 +125,8 @@ private:
         using namespace Tessarine::Fwd;
         if (node->IsKindOf(MeshingDummyNode::kTypeId)) {
             auto* dummy = static_cast<MeshingDummyNode*>(node);
-            SubTree(node, pos, s, first, dummy->m_csgMode, dummy->m_csgBlendWeight.GetValue(), Inv(node->m_worldMatrix));
+            SubTree(node, pos, s, first, dummy->m_csgMode, dummy->m_csgBlendWeight.GetValue(),
+                    Inv(node->m_worldMatrix));
             return true;
         }
         if (!node->IsKindOf(MeshingBaseNode::kTypeId)) return false;
@@ -205,7 +223,8 @@ private:
                 const float cell = std::floor((p + half) / size);
                 p = Mod(p + half, size) - half;
                 if (cell > n) p += size * (cell - n);
-                else if (repeat.m_positiveOnly ? cell < 0 : cell < -n) p += size * (repeat.m_positiveOnly ? cell : cell + n);
+                else if (repeat.m_positiveOnly ? cell < 0 : cell < -n)
+                    p += size * (repeat.m_positiveOnly ? cell : cell + n);
             } else if (repeat.m_positiveOnly) {
                 if (p > 0) p = Mod(p + half, size) - half;
             } else {
@@ -230,7 +249,8 @@ private:
         }
     }
 
-    void Primitive(Tessarine::Fwd::MeshingPrimitiveNode* node, const MeshingVec3& pos, MeshingCpuState& s, bool first) const
+    void Primitive(Tessarine::Fwd::MeshingPrimitiveNode* node, const MeshingVec3& pos, MeshingCpuState& s,
+                   bool first) const
     {
         using P = Tessarine::Fwd::MeshingPrimitiveNode;
         if (!node->m_alwaysEnabled && !InRange(node)) return;
@@ -265,8 +285,10 @@ private:
         }
         case P::kPyramid: {
             const float ax = std::fabs(p[0]), ay = p[1] - 1.0f, az = std::fabs(p[2]);
-            const float d0 = std::max(-ay - 2.0f, std::max(-(size[0] * ax + size[1] * ay), -size[1] * ax + size[0] * ay));
-            const float d1 = std::max(-ay - 2.0f, std::max(-(size[2] * az + size[3] * ay), -size[3] * az + size[2] * ay));
+            const float d0 =
+                    std::max(-ay - 2.0f, std::max(-(size[0] * ax + size[1] * ay), -size[1] * ax + size[0] * ay));
+            const float d1 =
+                    std::max(-ay - 2.0f, std::max(-(size[2] * az + size[3] * ay), -size[3] * az + size[2] * ay));
             d = std::max(d0, d1);
             break;
         }

@@ -54,17 +54,17 @@ TEST(MeshingNodesTest, EnvelopesFollowTheTransformInOrder)
         Scenegraph::BaseNode* node;
         std::vector<std::string> names;
     } cases[] = {
-        {&primitive,
-         {"CSG Blend Weight", "Shell Thickness", "Sphere Radius", "Box Size X", "Box Size Y", "Box Size Z",
-          "Cylinder Radius", "Cylinder Height", "Cone Base Radius", "Pyramid Size X", "Pyramid Size Z",
-          "Torus Inner Radius", "Torus Outer Radius", "Box Bevel Radius"}},
-        {&dummy, {"CSG Blend Weight"}},
-        {&repeat,
-         {"CSG Blend Weight", "Repeat Spacing X", "Repeat Spacing Y", "Repeat Spacing Z", "Repeat Count X",
-          "Repeat Count Y", "Repeat Count Z"}},
-        {&mirror, {"CSG Blend Weight", "Mirror Offset X", "Mirror Offset Y", "Mirror Offset Z"}},
-        {&inversion, {"CSG Blend Weight"}},
-        {&cloner, {"CSG Blend Weight", "Num Repeats"}},
+            {&primitive,
+             {"CSG Blend Weight", "Shell Thickness", "Sphere Radius", "Box Size X", "Box Size Y", "Box Size Z",
+              "Cylinder Radius", "Cylinder Height", "Cone Base Radius", "Pyramid Size X", "Pyramid Size Z",
+              "Torus Inner Radius", "Torus Outer Radius", "Box Bevel Radius"}},
+            {&dummy, {"CSG Blend Weight"}},
+            {&repeat,
+             {"CSG Blend Weight", "Repeat Spacing X", "Repeat Spacing Y", "Repeat Spacing Z", "Repeat Count X",
+              "Repeat Count Y", "Repeat Count Z"}},
+            {&mirror, {"CSG Blend Weight", "Mirror Offset X", "Mirror Offset Y", "Mirror Offset Z"}},
+            {&inversion, {"CSG Blend Weight"}},
+            {&cloner, {"CSG Blend Weight", "Num Repeats"}},
     };
     for (const auto& c : cases) EXPECT_EQ(MeshingEnvelopeNames(*c.node), c.names);
     EXPECT_EQ(primitive.m_torusInnerRadius.GetDefaultValue(), 0.25f);
@@ -82,16 +82,16 @@ TEST(MeshingNodesTest, PrimitiveSizesAndBoundsByShape)
         std::array<float, 4> size;
         std::array<float, 3> bounds;
     } cases[] = {
-        // Box: the sizes less the bevel, then the bevel.
-        {P::kBox, {0.8f, 1.8f, 2.8f, 0.2f}, {1, 2, 3}},
-        {P::kCylinder, {0.5f, 1.5f, 0, 0}, {0.5f, 1.5f, 0.5f}},
-        {P::kSphere, {0.75f, 0, 0, 0}, {0.75f, 0.75f, 0.75f}},
-        {P::kPlane, {0.8f, 1.8f, 2.8f, 0.2f}, {1, 0.0001f, 3}},
-        // The cone's slope (r, -2) normalised; r 0 gives (0, -1).
-        {P::kCone, {0.0f, -1.0f, 0, 0}, {0, 1, 0}},
-        {P::kPyramid, {1 / root5, -2 / root5, 2 / std::sqrt(8.0f), -2 / std::sqrt(8.0f)}, {1, 1, 2}},
-        {P::kTorus, {0.25f, 0.75f, 0, 0}, {0.75f, 1, 0.75f}},
-        {9, {0.8f, 1.8f, 2.8f, 0.2f}, {1, 1, 1}},
+            // Box: the sizes less the bevel, then the bevel.
+            {P::kBox, {0.8f, 1.8f, 2.8f, 0.2f}, {1, 2, 3}},
+            {P::kCylinder, {0.5f, 1.5f, 0, 0}, {0.5f, 1.5f, 0.5f}},
+            {P::kSphere, {0.75f, 0, 0, 0}, {0.75f, 0.75f, 0.75f}},
+            {P::kPlane, {0.8f, 1.8f, 2.8f, 0.2f}, {1, 0.0001f, 3}},
+            // The cone's slope (r, -2) normalised; r 0 gives (0, -1).
+            {P::kCone, {0.0f, -1.0f, 0, 0}, {0, 1, 0}},
+            {P::kPyramid, {1 / root5, -2 / root5, 2 / std::sqrt(8.0f), -2 / std::sqrt(8.0f)}, {1, 1, 2}},
+            {P::kTorus, {0.25f, 0.75f, 0, 0}, {0.75f, 1, 0.75f}},
+            {9, {0.8f, 1.8f, 2.8f, 0.2f}, {1, 1, 1}},
     };
     for (const auto& c : cases) {
         MeshingTree tree;
@@ -108,7 +108,8 @@ TEST(MeshingNodesTest, PrimitiveSizesAndBoundsByShape)
         node.ShaderSize(size);
         node.BoundsSize(bounds);
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(size[i], c.size[i], 1e-6f) << "shape " << c.shape << " size " << i;
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(bounds[i], c.bounds[i], 1e-6f) << "shape " << c.shape << " bounds " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(bounds[i], c.bounds[i], 1e-6f) << "shape " << c.shape << " bounds " << i;
     }
 }
 
@@ -135,8 +136,9 @@ TEST(MeshingNodesTest, CloneCountIsTheIntegerPartAtLeastZero)
     const struct {
         float repeats;
         int32_t count;
-    } cases[] = {{5.0f, 5}, {3.7f, 3}, {1.0f, 1}, {0.9f, 0}, {-2.0f, 0},
-                 {std::numeric_limits<float>::quiet_NaN(), 0}, {1e20f, 2147483520}};
+    } cases[] = {{5.0f, 5},          {3.7f, 3},  {1.0f, 1},
+                 {0.9f, 0},          {-2.0f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0},
+                 {1e20f, 2147483520}};
     for (const auto& c : cases) {
         Fwd::MeshingClonerNode cloner;
         cloner.m_numRepeats.SetValue(c.repeats);

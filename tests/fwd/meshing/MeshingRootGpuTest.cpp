@@ -64,27 +64,27 @@ TEST_F(MeshingRootGpuTest, StructuralEditsCompileOnceAndValueEditsNever)
         uint32_t compiles;
         std::function<void(Fixture&)> edit;
     } cases[] = {
-        {"add", 1, [](Fixture& f) { f.tree.Primitive(f.mirror, 2); }},
-        {"remove", 1, [](Fixture& f) { f.tree.root.RemoveChild(f.mirror); }},
-        {"reorder", 1, [](Fixture& f) { f.group->m_children.Swap(0, 1); }},
-        {"disable", 1, [](Fixture& f) { f.sphere->m_enabled = 0; }},
-        {"CSG mode", 1, [](Fixture& f) { f.mirror->m_csgMode = Fwd::kCsgSmoothSubtract; }},
-        {"mirror mode", 1, [](Fixture& f) { f.mirror->m_mirrorMode = 8; }},
-        {"affect colour", 1, [](Fixture& f) { f.box->m_affectColour = 1; }},
-        {"always enabled", 1, [](Fixture& f) { f.box->m_alwaysEnabled = 1; }},
-        // The record names the node, so a replacement regenerates; the text
-        // comes out the same and nothing is compiled.
-        {"replace by an equal node", 0,
-         [](Fixture& f) {
-             f.tree.root.RemoveChild(f.mirror);
-             auto& mirror = f.tree.Add<Fwd::MeshingMirrorNode>(nullptr);
-             f.tree.Primitive(&mirror, Fwd::MeshingPrimitiveNode::kCone);
-         }},
-        {"move", 0, [](Fixture& f) { f.box->m_worldMatrix = MeshingTransform(2, 1, 3, 4, 5); }},
-        {"blend weight", 0, [](Fixture& f) { f.mirror->m_csgBlendWeight.SetValue(0.1f); }},
-        {"colour", 0, [](Fixture& f) { f.box->m_materialColour[2] = 0.0f; }},
-        {"time bar", 0, [](Fixture& f) { f.box->SetStartTime(300); }},
-        {"size", 0, [](Fixture& f) { f.box->m_boxBevelRadius.SetValue(0.3f); }},
+            {"add", 1, [](Fixture& f) { f.tree.Primitive(f.mirror, 2); }},
+            {"remove", 1, [](Fixture& f) { f.tree.root.RemoveChild(f.mirror); }},
+            {"reorder", 1, [](Fixture& f) { f.group->m_children.Swap(0, 1); }},
+            {"disable", 1, [](Fixture& f) { f.sphere->m_enabled = 0; }},
+            {"CSG mode", 1, [](Fixture& f) { f.mirror->m_csgMode = Fwd::kCsgSmoothSubtract; }},
+            {"mirror mode", 1, [](Fixture& f) { f.mirror->m_mirrorMode = 8; }},
+            {"affect colour", 1, [](Fixture& f) { f.box->m_affectColour = 1; }},
+            {"always enabled", 1, [](Fixture& f) { f.box->m_alwaysEnabled = 1; }},
+            // The record names the node, so a replacement regenerates; the text
+            // comes out the same and nothing is compiled.
+            {"replace by an equal node", 0,
+             [](Fixture& f) {
+                 f.tree.root.RemoveChild(f.mirror);
+                 auto& mirror = f.tree.Add<Fwd::MeshingMirrorNode>(nullptr);
+                 f.tree.Primitive(&mirror, Fwd::MeshingPrimitiveNode::kCone);
+             }},
+            {"move", 0, [](Fixture& f) { f.box->m_worldMatrix = MeshingTransform(2, 1, 3, 4, 5); }},
+            {"blend weight", 0, [](Fixture& f) { f.mirror->m_csgBlendWeight.SetValue(0.1f); }},
+            {"colour", 0, [](Fixture& f) { f.box->m_materialColour[2] = 0.0f; }},
+            {"time bar", 0, [](Fixture& f) { f.box->SetStartTime(300); }},
+            {"size", 0, [](Fixture& f) { f.box->m_boxBevelRadius.SetValue(0.3f); }},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -108,7 +108,8 @@ TEST_F(MeshingRootGpuTest, StoredEffectsAreKeptWhileTheTextMatches)
     Fwd::ProceduralShaderGenerator& stored = source.root.GetGenerator();
     const std::string text = stored.GetShaderText();
     const std::vector<uint8_t> bytes(stored.GetShader()->GetCompiledEffect(),
-                                     stored.GetShader()->GetCompiledEffect() + stored.GetShader()->GetCompiledEffectSize());
+                                     stored.GetShader()->GetCompiledEffect()
+                                             + stored.GetShader()->GetCompiledEffectSize());
     ASSERT_FALSE(bytes.empty());
     std::string upper = text;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
@@ -119,12 +120,12 @@ TEST_F(MeshingRootGpuTest, StoredEffectsAreKeptWhileTheTextMatches)
         std::vector<uint8_t> storedBytes;
         uint32_t compiles;
     } cases[] = {
-        {"the same text", text, bytes, 0},
-        {"the text in other letter case", upper, bytes, 0},
-        {"another text", text + "// older\n", bytes, 1},
-        // Bytes that make no effect are kept until the text changes: the
-        // root then has a shader without techniques.
-        {"bytes that make no effect", text, {1, 2, 3, 4}, 0},
+            {"the same text", text, bytes, 0},
+            {"the text in other letter case", upper, bytes, 0},
+            {"another text", text + "// older\n", bytes, 1},
+            // Bytes that make no effect are kept until the text changes: the
+            // root then has a shader without techniques.
+            {"bytes that make no effect", text, {1, 2, 3, 4}, 0},
     };
     for (const auto& c : cases) {
         MeshingTree tree;

@@ -62,10 +62,10 @@ TEST_F(MeshingSurfaceModifierGpuTest, EditableCodeSeesItsParameters)
         const char* code;
         float expected[4]; // at x = 0, 0.5, 1.5, 3
     } cases[] = {
-        {"\t\tsdfValue = min(sdfValue, length(localPos - float3(param2, 0, 0)) - param0) * param1;\n",
-         {-2.0f, -1.0f, 0.0f, 3.0f}},
-        // No code: the field is left as it was.
-        {"", {-1.0f, -0.5f, 0.5f, 2.0f}},
+            {"\t\tsdfValue = min(sdfValue, length(localPos - float3(param2, 0, 0)) - param0) * param1;\n",
+             {-2.0f, -1.0f, 0.0f, 3.0f}},
+            // No code: the field is left as it was.
+            {"", {-1.0f, -0.5f, 0.5f, 2.0f}},
     };
     for (const auto& c : cases) {
         MeshingTree tree;
@@ -89,10 +89,10 @@ TEST_F(MeshingSurfaceModifierGpuTest, PyroclasticDisplacesOnlyNearSurfaces)
         int32_t octaves, alwaysEnabled;
         float expected[4];
     } cases[] = {
-        // Near the sphere (|d| < 1) only: x = 0 sits at -1, outside the band.
-        {1, 0, {-1.0f, -0.5f + 0.5f, 0.5f + 0.5f, 2.0f}},
-        {3, 0, {-1.0f, -0.5f + 1.5f, 0.5f + 1.5f, 2.0f}},
-        {1, 1, {-1.0f + 0.5f, -0.5f + 0.5f, 0.5f + 0.5f, 2.0f + 0.5f}},
+            // Near the sphere (|d| < 1) only: x = 0 sits at -1, outside the band.
+            {1, 0, {-1.0f, -0.5f + 0.5f, 0.5f + 0.5f, 2.0f}},
+            {3, 0, {-1.0f, -0.5f + 1.5f, 0.5f + 1.5f, 2.0f}},
+            {1, 1, {-1.0f + 0.5f, -0.5f + 0.5f, 0.5f + 0.5f, 2.0f + 0.5f}},
     };
     for (const auto& c : cases) {
         MeshingTree tree;

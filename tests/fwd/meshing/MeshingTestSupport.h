@@ -59,7 +59,8 @@ struct MeshingTree {
     Fwd::MeshingRootNode root;
     std::vector<std::unique_ptr<Scenegraph::BaseNode>> nodes;
 
-    template <class T, class... Args> T& Add(Scenegraph::BaseNode* parent, Args&&... args)
+    template <class T, class... Args>
+    T& Add(Scenegraph::BaseNode* parent, Args&&... args)
     {
         nodes.push_back(std::make_unique<T>(std::forward<Args>(args)...));
         T& node = static_cast<T&>(*nodes.back());
@@ -166,7 +167,8 @@ protected:
 
         Tessarine::Core::Ref<D3D11::StructuredBuffer> in(new D3D11::StructuredBuffer());
         Tessarine::Core::Ref<D3D11::StructuredBuffer> out(new D3D11::StructuredBuffer());
-        if (!in->Create(kPoints, 16, false, false, points.data()) || !out->Create(kPoints * 2, 16, false, true, nullptr))
+        if (!in->Create(kPoints, 16, false, false, points.data())
+            || !out->Create(kPoints * 2, 16, false, true, nullptr))
             return {};
         shader->GetVariableByName("HarnessPoints")->SetStructuredBuffer(in.Get());
         shader->GetVariableByName("Out")->SetUnorderedAccessView(out->GetUnorderedAccessView());
