@@ -1182,6 +1182,7 @@ void ProceduralShaderGenerator::SetNodeParameters(RenderContext* context, Sceneg
     frame.context = context;
     frame.shader = target;
     frame.time = context->m_time;
+    frame.generator = this;
     for (const Record& record : m_records) SetKindParameters(record, frame);
 }
 
