@@ -4,6 +4,7 @@
 // children's per-frame resource calls.
 
 #include "MeshingTestSupport.h"
+#include "d3d11/Texture.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,23 @@ TEST_F(MeshingRootGpuTest, ChildrenPrepareInRangeAndReleaseAlways)
     EXPECT_EQ(nested.m_prepared, 0); // direct children only
     for (auto* node : {&inRange, &disabled, &later}) EXPECT_EQ(node->m_released, 1);
     EXPECT_EQ(nested.m_released, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MeshingRootGpuTest, NeutralTextureStandsInForMissingOnes)
+{
+    Fwd::ProceduralShaderGenerator generator;
+    D3D11::Texture* texture = generator.GetNeutralTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetWidth(), 1u);
+    EXPECT_EQ(texture->GetHeight(), 1u);
+    EXPECT_EQ(generator.GetNeutralTexture(), texture); // made once
+    const std::vector<uint8_t> texel = ReadTexture(m_device->GetDevice(), Context(), texture->GetTexture());
+    ASSERT_EQ(texel.size(), 4u);
+    EXPECT_EQ(texel, (std::vector<uint8_t>{0, 0, 0, 0}));
 }
 
 } // namespace
