@@ -1,0 +1,64 @@
+#include "fwd/particles/ParticleBirthSupport.h"
+
+#include "d3d11/ShaderParam.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+
+namespace Tessarine::Fwd::ParticleBirth {
+
+void BindBirthConstants(BaseShader* shader, ParticleGPUEmitterNode& emitter, ParticleGPUBufferSet* buffers,
+                        float life, float lifeRandomness, float randomness)
+{
+    if (!shader || !buffers) return;
+    ObjectCompute::BindUInt(shader, "PARTICLEMATERIALINDEX", emitter.GetMaterialIndex());
+    ObjectCompute::BindUInt(shader, "RESPAWNEANBLED", emitter.m_respawn);
+    ObjectCompute::BindUInt(shader, "MAXNUMPARTICLES", buffers->m_particleCount);
+    ObjectCompute::BindFloat(shader, "LIFE", life);
+    ObjectCompute::BindFloat(shader, "LIFERANDOMNESS", lifeRandomness);
+    ObjectCompute::BindFloat(shader, "RANDOMNESS", randomness);
+    emitter.BindEmissionBuffers(shader, buffers);
+}
+
+void MoveTransformsOn(ParticleGPUEmitterNode& emitter, RenderContext* context)
+{
+    emitter.m_previousTransform = emitter.m_currentTransform;
+    emitter.m_currentTransform = emitter.m_worldMatrix;
+    if (context && context->m_time < 0.01f) emitter.m_previousTransform = emitter.m_currentTransform;
+}
+
+void BindFloat3(BaseShader* shader, const char* semantic, const float value[3])
+{
+    if (D3D11::ShaderParam* p = shader ? shader->GetVariableBySemantic(semantic) : nullptr)
+        p->SetRawValue(value, 3 * sizeof(float));
+}
+
+void BindUInt3(BaseShader* shader, const char* semantic, const uint32_t value[3])
+{
+    if (D3D11::ShaderParam* p = shader ? shader->GetVariableBySemantic(semantic) : nullptr)
+        p->SetRawValue(value, 3 * sizeof(uint32_t));
+}
+
+void BindMatrix(BaseShader* shader, const char* semantic, const Core::Matrix44& value)
+{
+    if (D3D11::ShaderParam* p = shader ? shader->GetVariableBySemantic(semantic) : nullptr) p->SetMatrix(value);
+}
+
+ScopedEmitterWorld::ScopedEmitterWorld(RenderContext* context, const Core::Matrix44& world) : m_context(context)
+{
+    if (!m_context) return;
+    m_saved = m_context->m_world;
+    m_context->m_world = world;
+    m_context->UpdateWorldMatrices();
+}
+
+ScopedEmitterWorld::~ScopedEmitterWorld()
+{
+    if (!m_context) return;
+    m_context->m_world = m_saved;
+    m_context->UpdateWorldMatrices();
+}
+
+} // namespace Tessarine::Fwd::ParticleBirth

@@ -1,0 +1,48 @@
+#pragma once
+// What the SDF, field and video feature emitters share around their
+// emission passes: the constants and buffers every birth reads, the
+// emitter's transform set as the render context's world matrix for the
+// length of a pass, and the emitter transforms moved on after it.
+
+#include "core/math/Matrix44.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class ParticleGPUBufferSet;
+class ParticleGPUEmitterNode;
+class RenderContext;
+
+namespace ParticleBirth {
+
+// "PARTICLEMATERIALINDEX", "LIFE", "LIFERANDOMNESS", "RANDOMNESS",
+// "RESPAWNEANBLED", "MAXNUMPARTICLES" and the emission buffers of the base
+// (BindEmissionBuffers).
+void BindBirthConstants(BaseShader* shader, ParticleGPUEmitterNode& emitter, ParticleGPUBufferSet* buffers,
+                        float life, float lifeRandomness, float randomness);
+// Previous transform := current, current := the emitter's world matrix;
+// at a context time below 0.01 both are the current one.
+void MoveTransformsOn(ParticleGPUEmitterNode& emitter, RenderContext* context);
+// A float3 or uint3 constant by semantic; nothing when the effect lacks it.
+void BindFloat3(BaseShader* shader, const char* semantic, const float value[3]);
+void BindUInt3(BaseShader* shader, const char* semantic, const uint32_t value[3]);
+void BindMatrix(BaseShader* shader, const char* semantic, const Core::Matrix44& value);
+
+// The render context's world matrix set to the emitter's for a scope, and
+// put back (with the derived matrices) when the scope ends.
+class ScopedEmitterWorld {
+public:
+    ScopedEmitterWorld(RenderContext* context, const Core::Matrix44& world);
+    ~ScopedEmitterWorld();
+    ScopedEmitterWorld(const ScopedEmitterWorld&) = delete;
+    ScopedEmitterWorld& operator=(const ScopedEmitterWorld&) = delete;
+
+private:
+    RenderContext* m_context;
+    Core::Matrix44 m_saved;
+};
+
+} // namespace ParticleBirth
+} // namespace Tessarine::Fwd
