@@ -1,13 +1,16 @@
 // The video feature emitter on the GPU, seen alone: the corners it finds
 // in a checkerboard (the nine inner crossings of a 64 x 64 board of
-// 16-pixel squares) give the births, slot p on point p mod N at the
-// point's place in the image's plane, coloured by the texel under it; the
-// optical-flow step carries particles by a uniform flow.
+// 16-pixel squares, or the points of a linked "Find Features" node)
+// give the births, slot p on point p mod N at the point's place in the
+// image's plane, coloured by the texel under it; the optical-flow step
+// carries particles by a uniform flow.
 
 #include "ParticleBirthTestSupport.h"
 
 #include "d3d11/Texture.h"
+#include "d3d11/RenderTarget.h"
 #include "fwd/particles/ParticleGPUVideoFeatureEmitterNode.h"
+#include "fwd/video/VideoFindFeaturesNode.h"
 
 #include <array>
 #include <cmath>
@@ -98,6 +101,38 @@ TEST_F(ParticleVideoFeatureEmitterGpuTest, CheckerboardCornersGiveTheBirths)
     Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set.get()); });
     EXPECT_EQ(Born(Positions()), 0u);
     m_emitter->SetImage(nullptr, false);
+}
+
+TEST_F(ParticleVideoFeatureEmitterGpuTest, ALinkedFeatureNodesPointsAreUsedAsTheyAre)
+{
+    // The "Find Features" node finds the nine crossings with its own
+    // settings; the emitter's minimum distance would keep far fewer.
+    Fwd::VideoFindFeaturesNode features;
+    Tessarine::Scenegraph::EnvelopeList envelopes;
+    features.GetEnvelopes(envelopes);
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->Evaluate(0.0f);
+    features.m_threshold.SetValue(0.001f);
+    Context()->CopyResource(m_target->GetTexture()->GetTexture(), m_board->GetTexture());
+    D3D11::RenderTarget* drawn = nullptr;
+    features.ProcessImage(m_context.get(), drawn, m_target.Get());
+    ASSERT_NE(features.GetFeatureList(), nullptr);
+    m_emitter->m_minimumDistance.SetValue(30.0f);
+    m_emitter->m_videoFeatureNode.AddLink(&features);
+    m_emitter->SetImage(m_board.Get(), false);
+    Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set.get()); });
+    EXPECT_EQ(m_emitter->GetFeaturePoints(), features.GetFeatureList());
+    EXPECT_EQ(ReadStructuredBuffer<uint32_t>(m_emitter->GetFeaturePointCount()).at(0), 9u);
+    const auto points = ReadStructuredBuffer<std::array<float, 2>>(features.GetFeatureList());
+    const auto positions = Positions();
+    for (uint32_t p = 0; p < kFeatureParticles; ++p) {
+        EXPECT_NEAR(positions[p].x, 2.0f * points[p % 9][0] / kFeatureBoard - 1.0f, 1e-5f) << p;
+        EXPECT_NEAR(positions[p].y, 1.0f - 2.0f * points[p % 9][1] / kFeatureBoard, 1e-5f) << p;
+    }
+    m_emitter->m_videoFeatureNode.ClearLinks();
+    m_emitter->ReleaseFrameResources();
+    if (D3D11::RenderTargetCache* cache = drawn ? m_device->GetRenderTargetCache() : nullptr)
+        cache->UnlockCacheEntry(cache->GetRenderTargetList(), drawn);
+    features.ReleaseFrameResources();
 }
 
 TEST_F(ParticleVideoFeatureEmitterGpuTest, FlowStepCarriesParticlesByTheFlow)
