@@ -1,13 +1,31 @@
 #include "fwd/particles/ParticleBirthSupport.h"
 
+#include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd::ParticleBirth {
+
+BaseShader* ActiveShader(BaseShader* custom, BaseShader*& classShader, BaseShader*& global, const char* file)
+{
+    if (custom) return custom;
+    if (!classShader && D3D11::RenderDevice::GetInstance())
+        classShader = TakeShared(global, [file] { return BaseShader::CreateFromEmbedded(file).Detach(); });
+    return classShader;
+}
+
+void SetAddedRecordLife(ParticleGPUBufferSet* buffers, float life, float lifeRandomness)
+{
+    if (!buffers || buffers->m_materialCount == 0) return;
+    ParticleMaterialRecord& record = buffers->m_materials[buffers->m_materialCount - 1];
+    record.m_emitterLife = life;
+    record.m_emitterLifeRandomness = lifeRandomness;
+}
 
 void BindBirthConstants(BaseShader* shader, ParticleGPUEmitterNode& emitter, ParticleGPUBufferSet* buffers,
                         float life, float lifeRandomness, float randomness)

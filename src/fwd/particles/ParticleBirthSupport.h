@@ -17,6 +17,12 @@ class RenderContext;
 
 namespace ParticleBirth {
 
+// The custom effect when set, else the class effect made from the embedded
+// file (one reference taken into classShader on first use, shared through
+// global).
+BaseShader* ActiveShader(BaseShader* custom, BaseShader*& classShader, BaseShader*& global, const char* file);
+// The life and life randomness of the material record just added.
+void SetAddedRecordLife(ParticleGPUBufferSet* buffers, float life, float lifeRandomness);
 // "PARTICLEMATERIALINDEX", "LIFE", "LIFERANDOMNESS", "RANDOMNESS",
 // "RESPAWNEANBLED", "MAXNUMPARTICLES" and the emission buffers of the base
 // (BindEmissionBuffers).

@@ -1,6 +1,5 @@
 #include "fwd/particles/ParticleGPUFieldEmitterNode.h"
 
-#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -63,20 +62,13 @@ int32_t ParticleGPUFieldEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 
 BaseShader* ParticleGPUFieldEmitterNode::GetActiveShader()
 {
-    if (m_shader) return m_shader;
-    if (!m_classShader && D3D11::RenderDevice::GetInstance())
-        m_classShader = TakeShared(g_fieldEmitterShader, [] {
-            return BaseShader::CreateFromEmbedded("ParticleFieldEmitterShader.fx").Detach();
-        });
-    return m_classShader;
+    return ParticleBirth::ActiveShader(m_shader, m_classShader, g_fieldEmitterShader, "ParticleFieldEmitterShader.fx");
 }
 
 bool ParticleGPUFieldEmitterNode::AddMaterial(ParticleGPUBufferSet* buffers)
 {
     if (!ParticleGPUEmitterNode::AddMaterial(buffers)) return false;
-    ParticleMaterialRecord& record = buffers->m_materials[buffers->m_materialCount - 1];
-    record.m_emitterLife = m_life.GetValue();
-    record.m_emitterLifeRandomness = m_lifeRandomness.GetValue();
+    ParticleBirth::SetAddedRecordLife(buffers, m_life.GetValue(), m_lifeRandomness.GetValue());
     return true;
 }
 

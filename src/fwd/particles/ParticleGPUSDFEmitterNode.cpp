@@ -1,7 +1,6 @@
 #include "fwd/particles/ParticleGPUSDFEmitterNode.h"
 
 #include "core/system/LogMessage.h"
-#include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/geometry/Primitive3DNode.h"
@@ -48,20 +47,13 @@ int32_t ParticleGPUSDFEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 
 BaseShader* ParticleGPUSDFEmitterNode::GetActiveShader()
 {
-    if (m_shader) return m_shader;
-    if (!m_classShader && D3D11::RenderDevice::GetInstance())
-        m_classShader = TakeShared(g_sdfEmitterShader, [] {
-            return BaseShader::CreateFromEmbedded("ParticleSDFEmitterShader.fx").Detach();
-        });
-    return m_classShader;
+    return ParticleBirth::ActiveShader(m_shader, m_classShader, g_sdfEmitterShader, "ParticleSDFEmitterShader.fx");
 }
 
 bool ParticleGPUSDFEmitterNode::AddMaterial(ParticleGPUBufferSet* buffers)
 {
     if (!ParticleGPUEmitterNode::AddMaterial(buffers)) return false;
-    ParticleMaterialRecord& record = buffers->m_materials[buffers->m_materialCount - 1];
-    record.m_emitterLife = m_life.GetValue();
-    record.m_emitterLifeRandomness = m_lifeRandomness.GetValue();
+    ParticleBirth::SetAddedRecordLife(buffers, m_life.GetValue(), m_lifeRandomness.GetValue());
     return true;
 }
 

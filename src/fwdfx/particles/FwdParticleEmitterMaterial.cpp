@@ -1,6 +1,7 @@
 #include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 
 #include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/Effect.h"
 
 namespace Tessarine::FwdFX {
@@ -45,6 +46,16 @@ void BindParticleEmitterMaterial(FXBase::Effect& type, Fwd::ParticleGPUEmitterNo
     for (int c = 0; c < 4; ++c) type.BindEnvelope(kEmitterMaterialGroup, "Colour", c, &(emitter.*kEmitterColourChannels[c]));
     for (const auto& b : kEmitterMaterialBindings)
         type.BindEnvelope(kEmitterMaterialGroup, b.m_property, 0, &(emitter.*b.m_envelope));
+}
+
+const std::vector<PropertyAnswer>& ParticleEmitterCommonAnswers()
+{
+    static const std::vector<PropertyAnswer> kAnswers = {
+        {"Colour", FXBase::PropertyRequest::WIDGET_COLOUR, {}, {}},
+        {"Respawn Enabled", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
+        {"Shader", 0, {}, {kShaderResourceType}},
+    };
+    return kAnswers;
 }
 
 } // namespace Tessarine::FwdFX

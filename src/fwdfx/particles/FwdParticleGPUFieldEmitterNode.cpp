@@ -1,9 +1,7 @@
 #include "fwdfx/particles/FwdParticleGPUFieldEmitterNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
@@ -24,16 +22,6 @@ const struct {
     {"Emission Rate", "1", &FieldEmitter::m_emissionRate},
     {"Max Particle Count", "30000", &FieldEmitter::m_maxParticleCount},
 };
-
-const std::vector<PropertyAnswer>& FieldEmitterAnswers()
-{
-    static const std::vector<PropertyAnswer> kAnswers = {
-        {"Colour", FXBase::PropertyRequest::WIDGET_COLOUR, {}, {}},
-        {"Respawn Enabled", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return kAnswers;
-}
 
 } // namespace
 
@@ -65,7 +53,7 @@ void FwdParticleGPUFieldEmitterNode::ApplyProperties(FXBase::RuntimeNode* target
 
 bool FwdParticleGPUFieldEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return AnswerFromTable(request, FieldEmitterAnswers()) || FwdBaseNode::DescribeProperty(request);
+    return AnswerFromTable(request, ParticleEmitterCommonAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -1,9 +1,7 @@
 #include "fwdfx/particles/FwdParticleGPUSDFEmitterNode.h"
 
-#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 namespace Tessarine::FwdFX {
@@ -24,16 +22,6 @@ const struct {
     {"Emission Rate", "1", &SDFEmitter::m_emissionRate},
     {"Max Particle Count", "30000", &SDFEmitter::m_maxParticleCount},
 };
-
-const std::vector<PropertyAnswer>& SDFEmitterAnswers()
-{
-    static const std::vector<PropertyAnswer> kAnswers = {
-        {"Colour", FXBase::PropertyRequest::WIDGET_COLOUR, {}, {}},
-        {"Respawn Enabled", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-    };
-    return kAnswers;
-}
 
 } // namespace
 
@@ -69,7 +57,7 @@ void FwdParticleGPUSDFEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdParticleGPUSDFEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return AnswerFromTable(request, SDFEmitterAnswers()) || FwdBaseNode::DescribeProperty(request);
+    return AnswerFromTable(request, ParticleEmitterCommonAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX
