@@ -2,7 +2,8 @@
 // in a checkerboard (the nine inner crossings of a 64 x 64 board of
 // 16-pixel squares, or the points of a linked "Find Features" node)
 // give the births, slot p on point p mod N at the point's place in the
-// image's plane, coloured by the texel under it; the optical-flow step
+// image's plane, coloured by the texel under it; a depth image pushes
+// births into depth or, at 0.5 and more, skips them; the optical-flow step
 // carries particles by a uniform flow.
 
 #include "ParticleBirthTestSupport.h"
@@ -11,8 +12,11 @@
 #include "d3d11/RenderTarget.h"
 #include "fwd/particles/ParticleGPUVideoFeatureEmitterNode.h"
 #include "fwd/video/VideoFindFeaturesNode.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <set>
 
@@ -22,6 +26,13 @@ namespace {
 using FeatureEmitter = Fwd::ParticleGPUVideoFeatureEmitterNode;
 constexpr uint32_t kFeatureParticles = 64;
 constexpr int kFeatureBoard = 64, kFeatureCell = 16;
+
+// A depth video node whose depth image (its secondary output) is given.
+class FeatureDepthSource : public Fwd::VideoProcessingBaseNode {
+public:
+    D3D11::Texture* GetSecondaryOutputTexture() override { return m_depth; }
+    D3D11::Texture* m_depth = nullptr;
+};
 
 class ParticleVideoFeatureEmitterGpuTest : public ParticleBirthGpuFixture {
 protected:
@@ -133,6 +144,57 @@ TEST_F(ParticleVideoFeatureEmitterGpuTest, ALinkedFeatureNodesPointsAreUsedAsThe
     if (D3D11::RenderTargetCache* cache = drawn ? m_device->GetRenderTargetCache() : nullptr)
         cache->UnlockCacheEntry(cache->GetRenderTargetList(), drawn);
     features.ReleaseFrameResources();
+}
+
+TEST_F(ParticleVideoFeatureEmitterGpuTest, DepthPushesBirthsAwayOrSkipsThem)
+{
+    // Around the crossing (16, 16) the depth neighbourhood holds 0, 0.3 and
+    // 0.7 (the smallest above 0 counts); around (32, 16) everything is 0.6
+    // (no birth); elsewhere 0 (z = 0).
+    std::vector<float> depth(kFeatureBoard * kFeatureBoard, 0.0f);
+    auto at = [&](int x, int y) -> float& { return depth[y * kFeatureBoard + x]; };
+    at(17, 15) = 0.7f;
+    at(15, 17) = 0.3f;
+    for (int y = 15; y <= 17; ++y)
+        for (int x = 31; x <= 33; ++x) at(x, y) = 0.6f;
+    Tessarine::Core::Ref<D3D11::Texture> depthImage(new D3D11::Texture());
+    ASSERT_TRUE(depthImage->Create(kFeatureBoard, kFeatureBoard, 1, Gpu::FORMAT_R32_FLOAT, false, depth.data(),
+                                   kFeatureBoard * 4, Gpu::Format(0), false, Gpu::Format(0)));
+    FeatureDepthSource source;
+    source.m_depth = depthImage.Get();
+    m_emitter->m_depthVideoNode.AddLink(&source);
+    m_emitter->SetImage(m_board.Get(), false);
+    Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set.get()); });
+    const uint32_t count = ReadStructuredBuffer<uint32_t>(m_emitter->GetFeaturePointCount()).at(0);
+    ASSERT_EQ(count, 9u);
+    const auto points = ReadStructuredBuffer<std::array<float, 2>>(m_emitter->GetFeaturePoints());
+    const auto positions = Positions();
+    uint32_t skipped = 0, pushed = 0;
+    for (uint32_t p = 0; p < kFeatureParticles; ++p) {
+        SCOPED_TRACE(p);
+        const int x = int(points[p % count][0]), y = int(points[p % count][1]);
+        if (std::abs(x - 32) <= 1 && std::abs(y - 16) <= 1) {
+            EXPECT_LE(positions[p].w, 0.0f) << "the depth there is 0.6";
+            ++skipped;
+            continue;
+        }
+        EXPECT_GT(positions[p].w, 0.0f);
+        const bool first = std::abs(x - 16) <= 1 && std::abs(y - 16) <= 1;
+        float expected = 0.0f;
+        if (first) {
+            // The smallest of the nine texels around (x, y) that is above 0.
+            float nearest = 1e9f;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (at(x + dx, y + dy) > 0.0f) nearest = std::min(nearest, at(x + dx, y + dy));
+            expected = nearest < 1e9f ? nearest * 4.0958748f : 0.0f;
+            pushed += expected > 0.0f ? 1 : 0;
+        }
+        EXPECT_NEAR(positions[p].z, expected, 1e-4f);
+    }
+    EXPECT_GT(skipped, 0u);
+    EXPECT_GT(pushed, 0u);
+    m_emitter->m_depthVideoNode.ClearLinks();
 }
 
 TEST_F(ParticleVideoFeatureEmitterGpuTest, FlowStepCarriesParticlesByTheFlow)
