@@ -40,6 +40,30 @@ void BindBirthConstants(BaseShader* shader, ParticleGPUEmitterNode& emitter, Par
     emitter.BindEmissionBuffers(shader, buffers);
 }
 
+void RunAffectorPass(RenderContext* context, BaseShader* shader, ParticleGPUEmitterNode& emitter,
+                     ParticleGPUBufferSet* buffers, const char* technique)
+{
+    if (!context || !shader || !buffers) return;
+    ObjectCompute::BindUInt(shader, "PARTICLEMATERIALINDEX", emitter.GetMaterialIndex());
+    ObjectCompute::BindUInt(shader, "MAXNUMPARTICLES", buffers->m_particleCount);
+    ObjectCompute::BindFloat(shader, "TIMEDELTA", buffers->m_stepDelta);
+    const struct {
+        const char* m_semantic;
+        D3D11::StructuredBuffer* m_buffer;
+    } bindings[] = {
+        {"POSITIONLIFEBUFFER", buffers->m_positionLife},
+        {"PROPERTYBUFFER", buffers->m_property},
+        {"RWCOLOURBUFFER", buffers->m_colour},
+        {"RWAFFECTORVELOCITYBUFFER", buffers->m_affectorVelocity},
+    };
+    for (const auto& b : bindings) ObjectCompute::Bind(shader, b.m_semantic, b.m_buffer);
+    if (ObjectCompute::HasTechnique(shader, technique) && shader->SetTechnique(shader->GetTechnique(technique))) {
+        ParticleGPUEmitterNode::DispatchOverParticles(context, shader, buffers->m_particleCount);
+        ParticleGPUEmitterNode::UnbindUnorderedViews();
+    }
+    for (const auto& b : bindings) ObjectCompute::Bind(shader, b.m_semantic, nullptr);
+}
+
 void MoveTransformsOn(ParticleGPUEmitterNode& emitter, RenderContext* context)
 {
     emitter.m_previousTransform = emitter.m_currentTransform;

@@ -28,6 +28,13 @@ void SetAddedRecordLife(ParticleGPUBufferSet* buffers, float life, float lifeRan
 // (BindEmissionBuffers).
 void BindBirthConstants(BaseShader* shader, ParticleGPUEmitterNode& emitter, ParticleGPUBufferSet* buffers,
                         float life, float lifeRandomness, float randomness);
+// An affector pass over every particle of the system: binds what the
+// emitter's particles are read and moved through ("POSITIONLIFEBUFFER",
+// "PROPERTYBUFFER", "RWCOLOURBUFFER", "RWAFFECTORVELOCITYBUFFER",
+// "PARTICLEMATERIALINDEX", "MAXNUMPARTICLES", "TIMEDELTA"), runs the
+// technique when the effect has it, and unbinds the buffers.
+void RunAffectorPass(RenderContext* context, BaseShader* shader, ParticleGPUEmitterNode& emitter,
+                     ParticleGPUBufferSet* buffers, const char* technique);
 // Previous transform := current, current := the emitter's world matrix;
 // at a context time below 0.01 both are the current one.
 void MoveTransformsOn(ParticleGPUEmitterNode& emitter, RenderContext* context);

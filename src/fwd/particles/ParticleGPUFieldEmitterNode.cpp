@@ -179,28 +179,13 @@ void ParticleGPUFieldEmitterNode::MoveByField(RenderContext* context, ParticleGP
     if (!context || !buffers || !buffers->HasParticleBuffers() || !shader || !buffers->m_affectorVelocity) return;
     {
         ParticleBirth::ScopedEmitterWorld world(context, m_worldMatrix);
-        OC::BindUInt(shader, "PARTICLEMATERIALINDEX", m_materialIndex);
-        OC::BindUInt(shader, "MAXNUMPARTICLES", buffers->m_particleCount);
         OC::BindFloat(shader, "RANDOMNESS", m_randomness.GetValue());
         OC::BindFloat(shader, "VELOCITYSCALE", m_velocityAmount.GetValue());
-        OC::BindFloat(shader, "TIMEDELTA", buffers->m_stepDelta);
         BindFieldTextures(shader, source, true);
-        const struct {
-            const char* m_semantic;
-            D3D11::StructuredBuffer* m_buffer;
-        } bindings[] = {
-            {"POSITIONLIFEBUFFER", buffers->m_positionLife},
-            {"PROPERTYBUFFER", buffers->m_property},
-            {"RWCOLOURBUFFER", buffers->m_colour},
-            {"RWAFFECTORVELOCITYBUFFER", buffers->m_affectorVelocity},
-        };
-        for (const auto& b : bindings) OC::Bind(shader, b.m_semantic, b.m_buffer);
         // A field with a 2D density moves its particles in 2D.
-        if (FieldEmitterSelect(shader, source.m_density2D ? "GenerateAffectorVelocities2D" : "GenerateAffectorVelocities3D")) {
-            DispatchOverParticles(context, shader, buffers->m_particleCount);
-            UnbindUnorderedViews();
-        }
-        for (const auto& b : bindings) OC::Bind(shader, b.m_semantic, nullptr);
+        ParticleBirth::RunAffectorPass(context, shader, *this, buffers,
+                                       source.m_density2D ? "GenerateAffectorVelocities2D"
+                                                          : "GenerateAffectorVelocities3D");
     }
     ParticleBirth::MoveTransformsOn(*this, context);
 }

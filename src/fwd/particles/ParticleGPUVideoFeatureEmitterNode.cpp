@@ -225,29 +225,12 @@ void ParticleGPUVideoFeatureEmitterNode::MoveByFlow(RenderContext* context, Part
     BindDepth(shader, ResolveDepth());
     if (!flow || !image) return;
     ParticleBirth::ScopedEmitterWorld world(context, m_worldMatrix);
-    OC::BindUInt(shader, "PARTICLEMATERIALINDEX", m_materialIndex);
-    OC::BindUInt(shader, "MAXNUMPARTICLES", buffers->m_particleCount);
     OC::BindFloat(shader, "OPTICALFLOWAMOUNT",
                   interval > 0.0f ? m_motionVectorEffect.GetValue() * buffers->m_stepDelta / interval : 0.0f);
-    OC::BindFloat(shader, "TIMEDELTA", buffers->m_stepDelta);
     ParticleBirth::BindMatrix(shader, "WORLDINVERSE", Core::MatrixInverse(nullptr, m_worldMatrix));
     VideoFeatureSetTexture(shader, "OPTICALFLOWTEXTURE", flow);
     VideoFeatureSetTexture(shader, "IMAGETEXTURE", image);
-    const struct {
-        const char* m_semantic;
-        D3D11::StructuredBuffer* m_buffer;
-    } bindings[] = {
-        {"POSITIONLIFEBUFFER", buffers->m_positionLife},
-        {"PROPERTYBUFFER", buffers->m_property},
-        {"RWAFFECTORVELOCITYBUFFER", buffers->m_affectorVelocity},
-    };
-    for (const auto& b : bindings) OC::Bind(shader, b.m_semantic, b.m_buffer);
-    if (OC::HasTechnique(shader, "GenerateAffectorVelocities") &&
-        shader->SetTechnique(shader->GetTechnique("GenerateAffectorVelocities"))) {
-        DispatchOverParticles(context, shader, buffers->m_particleCount);
-        UnbindUnorderedViews();
-    }
-    for (const auto& b : bindings) OC::Bind(shader, b.m_semantic, nullptr);
+    ParticleBirth::RunAffectorPass(context, shader, *this, buffers, "GenerateAffectorVelocities");
 }
 
 } // namespace Tessarine::Fwd
