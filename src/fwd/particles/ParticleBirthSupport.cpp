@@ -27,8 +27,8 @@ void SetAddedRecordLife(ParticleGPUBufferSet* buffers, float life, float lifeRan
     record.m_emitterLifeRandomness = lifeRandomness;
 }
 
-void BindBirthConstants(BaseShader* shader, ParticleGPUEmitterNode& emitter, ParticleGPUBufferSet* buffers,
-                        float life, float lifeRandomness, float randomness)
+void BindBirthConstants(BaseShader* shader, ParticleGPUEmitterNode& emitter, ParticleGPUBufferSet* buffers, float life,
+                        float lifeRandomness, float randomness)
 {
     if (!shader || !buffers) return;
     ObjectCompute::BindUInt(shader, "PARTICLEMATERIALINDEX", emitter.GetMaterialIndex());
@@ -51,10 +51,10 @@ void RunAffectorPass(RenderContext* context, BaseShader* shader, ParticleGPUEmit
         const char* m_semantic;
         D3D11::StructuredBuffer* m_buffer;
     } bindings[] = {
-        {"POSITIONLIFEBUFFER", buffers->m_positionLife},
-        {"PROPERTYBUFFER", buffers->m_property},
-        {"RWCOLOURBUFFER", buffers->m_colour},
-        {"RWAFFECTORVELOCITYBUFFER", buffers->m_affectorVelocity},
+            {"POSITIONLIFEBUFFER", buffers->m_positionLife},
+            {"PROPERTYBUFFER", buffers->m_property},
+            {"RWCOLOURBUFFER", buffers->m_colour},
+            {"RWAFFECTORVELOCITYBUFFER", buffers->m_affectorVelocity},
     };
     for (const auto& b : bindings) ObjectCompute::Bind(shader, b.m_semantic, b.m_buffer);
     if (ObjectCompute::HasTechnique(shader, technique) && shader->SetTechnique(shader->GetTechnique(technique))) {

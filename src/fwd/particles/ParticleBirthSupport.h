@@ -26,8 +26,8 @@ void SetAddedRecordLife(ParticleGPUBufferSet* buffers, float life, float lifeRan
 // "PARTICLEMATERIALINDEX", "LIFE", "LIFERANDOMNESS", "RANDOMNESS",
 // "RESPAWNEANBLED", "MAXNUMPARTICLES" and the emission buffers of the base
 // (BindEmissionBuffers).
-void BindBirthConstants(BaseShader* shader, ParticleGPUEmitterNode& emitter, ParticleGPUBufferSet* buffers,
-                        float life, float lifeRandomness, float randomness);
+void BindBirthConstants(BaseShader* shader, ParticleGPUEmitterNode& emitter, ParticleGPUBufferSet* buffers, float life,
+                        float lifeRandomness, float randomness);
 // An affector pass over every particle of the system: binds what the
 // emitter's particles are read and moved through ("POSITIONLIFEBUFFER",
 // "PROPERTYBUFFER", "RWCOLOURBUFFER", "RWAFFECTORVELOCITYBUFFER",

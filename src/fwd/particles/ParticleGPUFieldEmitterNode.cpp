@@ -23,10 +23,7 @@ namespace OC = ObjectCompute;
 
 BaseShader* g_fieldEmitterShader = nullptr;
 
-D3D11::Texture* FieldEmitterTextureOf(D3D11::RenderTarget* target)
-{
-    return target ? target->GetTexture() : nullptr;
-}
+D3D11::Texture* FieldEmitterTextureOf(D3D11::RenderTarget* target) { return target ? target->GetTexture() : nullptr; }
 
 bool FieldEmitterSelect(BaseShader* shader, const char* technique)
 {
@@ -35,15 +32,9 @@ bool FieldEmitterSelect(BaseShader* shader, const char* technique)
 
 } // namespace
 
-ParticleGPUFieldEmitterNode::ParticleGPUFieldEmitterNode()
-{
-    m_fieldSource.AddAcceptedType(FieldNode::kPrime);
-}
+ParticleGPUFieldEmitterNode::ParticleGPUFieldEmitterNode() { m_fieldSource.AddAcceptedType(FieldNode::kPrime); }
 
-ParticleGPUFieldEmitterNode::~ParticleGPUFieldEmitterNode()
-{
-    ReleaseShared(m_classShader, g_fieldEmitterShader);
-}
+ParticleGPUFieldEmitterNode::~ParticleGPUFieldEmitterNode() { ReleaseShared(m_classShader, g_fieldEmitterShader); }
 
 int32_t ParticleGPUFieldEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
@@ -77,7 +68,8 @@ bool ParticleGPUFieldEmitterNode::SourceOfField(const FieldNode& field, FieldSou
     source = FieldSource{};
     source.m_transform = field.FieldTransform();
     source.m_density3D = field.m_outputVolume ? field.m_outputVolume : field.m_densityVolume;
-    source.m_density2D = FieldEmitterTextureOf(field.m_outputTarget2D ? field.m_outputTarget2D : field.m_colourTarget2D);
+    source.m_density2D =
+            FieldEmitterTextureOf(field.m_outputTarget2D ? field.m_outputTarget2D : field.m_colourTarget2D);
     source.m_velocity2D = FieldEmitterTextureOf(field.m_velocityTarget2D);
     source.m_velocity3D = field.m_velocityVolume;
     if (source.m_density3D) {
@@ -102,7 +94,8 @@ bool ParticleGPUFieldEmitterNode::ResolveFieldSource(FieldSource& source) const
 
 void ParticleGPUFieldEmitterNode::BindFieldTextures(BaseShader* shader, const FieldSource& source, bool velocities)
 {
-    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("FIELDDENSITY2DTEXTURE")) p->SetTexture(source.m_density2D);
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("FIELDDENSITY2DTEXTURE"))
+        p->SetTexture(source.m_density2D);
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("FIELDDENSITY3DTEXTURE"))
         p->SetVolumeTexture(source.m_density3D);
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("FIELDVELOCITY2DTEXTURE"))
@@ -146,8 +139,7 @@ void ParticleGPUFieldEmitterNode::EmitFromField(RenderContext* context, Particle
                 if (volume)
                     shader->DispatchAllPasses(*context, (source.m_size[0] + 3) / 4, (source.m_size[1] + 3) / 4,
                                               (source.m_size[2] + 3) / 4);
-                else
-                    shader->DispatchAllPasses(*context, (source.m_size[0] + 7) / 8, (source.m_size[1] + 7) / 8, 1);
+                else shader->DispatchAllPasses(*context, (source.m_size[0] + 7) / 8, (source.m_size[1] + 7) / 8, 1);
                 UnbindUnorderedViews();
             }
             OC::Bind(shader, "RWCOUNTBUFFER", nullptr);

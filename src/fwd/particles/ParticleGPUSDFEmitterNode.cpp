@@ -26,10 +26,7 @@ BaseShader* g_sdfEmitterShader = nullptr;
 
 ParticleGPUSDFEmitterNode::ParticleGPUSDFEmitterNode() = default;
 
-ParticleGPUSDFEmitterNode::~ParticleGPUSDFEmitterNode()
-{
-    ReleaseShared(m_classShader, g_sdfEmitterShader);
-}
+ParticleGPUSDFEmitterNode::~ParticleGPUSDFEmitterNode() { ReleaseShared(m_classShader, g_sdfEmitterShader); }
 
 int32_t ParticleGPUSDFEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
@@ -71,8 +68,8 @@ void ParticleGPUSDFEmitterNode::SetVolumeSize(int32_t width, int32_t height, int
         *sides[i] = ValidVolumeSide(asked[i]);
         if (*sides[i] != asked[i])
             TESS_LOG(Core::LogLevel::Warning, kSDFEmitterSource, "")
-                << names[i] << " " << asked[i] << " is outside " << kMinVolumeSide << "-" << kMaxVolumeSide
-                << ": " << kDefaultVolumeSide << " is used";
+                    << names[i] << " " << asked[i] << " is outside " << kMinVolumeSide << "-" << kMaxVolumeSide << ": "
+                    << kDefaultVolumeSide << " is used";
     }
 }
 
@@ -82,17 +79,14 @@ bool ParticleGPUSDFEmitterNode::IsReady(RenderContext* context)
     for (uint32_t i = 0; i < m_objectNode.GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = m_objectNode.GetNode(i);
         if (!node || !node->m_enabled || !node->IsInRangeAt(context->m_time)) continue;
-        if (node->IsKindOf(ObjectNode::kPrime) || node->IsKindOf(TextNode::kPrime) ||
-            node->IsKindOf(Primitive3DNode::kPrime))
+        if (node->IsKindOf(ObjectNode::kPrime) || node->IsKindOf(TextNode::kPrime)
+            || node->IsKindOf(Primitive3DNode::kPrime))
             return true;
     }
     return false;
 }
 
-void ParticleGPUSDFEmitterNode::ApplyAffector(RenderContext*, ParticleGPUBufferSet*)
-{
-    GetActiveShader();
-}
+void ParticleGPUSDFEmitterNode::ApplyAffector(RenderContext*, ParticleGPUBufferSet*) { GetActiveShader(); }
 
 void ParticleGPUSDFEmitterNode::Emit(RenderContext* context, ParticleGPUBufferSet* buffers)
 {
@@ -125,7 +119,8 @@ void ParticleGPUSDFEmitterNode::EmitFromInstance(RenderContext* context, Particl
             ParticleBirth::BindUInt3(shader, "SDFSIZE", size);
             ParticleBirth::BindFloat3(shader, "INVSDFSIZE", inverse);
             ParticleBirth::BindMatrix(shader, "SDFTOWORLDTRANSFORM", volumes.m_sdfToWorld);
-            ParticleBirth::BindMatrix(shader, "WORLDTOSDFTRANSFORM", Core::MatrixInverse(nullptr, volumes.m_sdfToWorld));
+            ParticleBirth::BindMatrix(shader, "WORLDTOSDFTRANSFORM",
+                                      Core::MatrixInverse(nullptr, volumes.m_sdfToWorld));
             if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("SDFTEXTURE"))
                 p->SetVolumeTexture(volumes.m_distanceVolume);
             DispatchEmission(context, shader, "EmitParticles");

@@ -64,9 +64,10 @@ int32_t ParticleGPUVideoFeatureEmitterNode::GetNodeInputs(Scenegraph::NodeInputL
 int32_t ParticleGPUVideoFeatureEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_life,      &m_randomness,         &m_emissionRate,    &m_lifeRandomness,
-                                   &m_motionVectorEffect, &m_aviFps,    &m_motionVectorFps, &m_timeOffset,
-                                   &m_threshold, &m_minimumDistance,    &m_edgeThreshold};
+    Scenegraph::Envelope* own[] = {
+            &m_life,         &m_randomness,      &m_emissionRate, &m_lifeRandomness, &m_motionVectorEffect,
+            &m_aviFps,       &m_motionVectorFps, &m_timeOffset,   &m_threshold,      &m_minimumDistance,
+            &m_edgeThreshold};
     for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
     return base + int32_t(std::size(own));
 }
@@ -132,10 +133,7 @@ D3D11::Texture* ParticleGPUVideoFeatureEmitterNode::ResolveDepth() const
     return depth;
 }
 
-bool ParticleGPUVideoFeatureEmitterNode::IsReady(RenderContext*)
-{
-    return ResolveImage() != nullptr;
-}
+bool ParticleGPUVideoFeatureEmitterNode::IsReady(RenderContext*) { return ResolveImage() != nullptr; }
 
 void ParticleGPUVideoFeatureEmitterNode::ReturnOwnedPoints()
 {

@@ -49,8 +49,8 @@ public:
 
     // The affector step with a given flow image (pixels per interval
     // seconds) over the given image.
-    void MoveByFlow(RenderContext* context, ParticleGPUBufferSet* buffers, D3D11::Texture* flow,
-                    D3D11::Texture* image, float interval);
+    void MoveByFlow(RenderContext* context, ParticleGPUBufferSet* buffers, D3D11::Texture* flow, D3D11::Texture* image,
+                    float interval);
     void SetImage(D3D11::Texture* texture, bool useThickness);
     BaseShader* GetActiveShader();
     // The points of the last gathering and their count buffer (first word).
@@ -80,7 +80,7 @@ public:
 
     uint32_t m_trackEdgeFeaturesOnly = 0;
     uint32_t m_limitEmissionsPerPoint = 1;
-    uint8_t m_useThickness = 0; // stored for the document
+    uint8_t m_useThickness = 0;          // stored for the document
     float m_emissionAreaMin[2] = {0, 0}; // stored for the document
     float m_emissionAreaMax[2] = {1, 1};
     BaseShader* m_shader = nullptr; // custom effect, not owned
@@ -100,7 +100,7 @@ private:
     std::unique_ptr<VisionProcessingUtils> m_vision;
     D3D11::StructuredBuffer* m_points = nullptr;
     D3D11::StructuredBuffer* m_pointCount = nullptr;
-    bool m_ownsPoints = false; // borrowed from the cache by the own detection
+    bool m_ownsPoints = false;           // borrowed from the cache by the own detection
     BaseShader* m_classShader = nullptr; // one reference on the shared effect
 };
 

@@ -14,13 +14,13 @@ const char* const kFieldEmitterAttributes = "Attributes";
 const struct {
     const char* m_property;
     const char* m_default;
-    Scenegraph::Envelope FieldEmitter::* m_envelope;
+    Scenegraph::Envelope FieldEmitter::*m_envelope;
 } kFieldEmitterBindings[] = {
-    {"Randomness", "0", &FieldEmitter::m_randomness},
-    {"Life", "5", &FieldEmitter::m_life},
-    {"Life Randomness", "0.9", &FieldEmitter::m_lifeRandomness},
-    {"Emission Rate", "1", &FieldEmitter::m_emissionRate},
-    {"Max Particle Count", "30000", &FieldEmitter::m_maxParticleCount},
+        {"Randomness", "0", &FieldEmitter::m_randomness},
+        {"Life", "5", &FieldEmitter::m_life},
+        {"Life Randomness", "0.9", &FieldEmitter::m_lifeRandomness},
+        {"Emission Rate", "1", &FieldEmitter::m_emissionRate},
+        {"Max Particle Count", "30000", &FieldEmitter::m_maxParticleCount},
 };
 
 } // namespace
@@ -35,10 +35,7 @@ FwdParticleGPUFieldEmitterNode::FwdParticleGPUFieldEmitterNode() : FwdBaseNode("
     AddParticleEmitterMaterialProperties(*this);
 }
 
-FwdParticleGPUFieldEmitterNode::~FwdParticleGPUFieldEmitterNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleGPUFieldEmitterNode::~FwdParticleGPUFieldEmitterNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPUFieldEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -14,13 +14,13 @@ const char* const kSDFAttributes = "Attributes";
 const struct {
     const char* m_property;
     const char* m_default;
-    Scenegraph::Envelope SDFEmitter::* m_envelope;
+    Scenegraph::Envelope SDFEmitter::*m_envelope;
 } kSDFEnvelopeBindings[] = {
-    {"Randomness", "0", &SDFEmitter::m_randomness},
-    {"Life", "5", &SDFEmitter::m_life},
-    {"Life Randomness", "0.9", &SDFEmitter::m_lifeRandomness},
-    {"Emission Rate", "1", &SDFEmitter::m_emissionRate},
-    {"Max Particle Count", "30000", &SDFEmitter::m_maxParticleCount},
+        {"Randomness", "0", &SDFEmitter::m_randomness},
+        {"Life", "5", &SDFEmitter::m_life},
+        {"Life Randomness", "0.9", &SDFEmitter::m_lifeRandomness},
+        {"Emission Rate", "1", &SDFEmitter::m_emissionRate},
+        {"Max Particle Count", "30000", &SDFEmitter::m_maxParticleCount},
 };
 
 } // namespace
@@ -38,10 +38,7 @@ FwdParticleGPUSDFEmitterNode::FwdParticleGPUSDFEmitterNode() : FwdBaseNode("SDF 
     AddParticleEmitterMaterialProperties(*this);
 }
 
-FwdParticleGPUSDFEmitterNode::~FwdParticleGPUSDFEmitterNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleGPUSDFEmitterNode::~FwdParticleGPUSDFEmitterNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPUSDFEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

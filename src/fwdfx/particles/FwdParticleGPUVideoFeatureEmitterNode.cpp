@@ -19,22 +19,22 @@ const char* const kFeatureAttributes = "Attributes";
 struct FeatureEnvelopeBinding {
     const char* m_property;
     const char* m_default;
-    Scenegraph::Envelope FeatureEmitter::* m_envelope;
+    Scenegraph::Envelope FeatureEmitter::*m_envelope;
 };
 
 const FeatureEnvelopeBinding kFeatureBindings[] = {
-    {"Randomness", "0", &FeatureEmitter::m_randomness},
-    {"Life", "5", &FeatureEmitter::m_life},
-    {"Life Randomness", "0.9", &FeatureEmitter::m_lifeRandomness},
-    {"Emission Rate", "1", &FeatureEmitter::m_emissionRate},
-    {"Max Particle Count", "30000", &FeatureEmitter::m_maxParticleCount},
-    {"Motion Vector Effect", "1", &FeatureEmitter::m_motionVectorEffect},
-    {"Avi FPS", "25", &FeatureEmitter::m_aviFps},
-    {"Motion Vector FPS", "12.5", &FeatureEmitter::m_motionVectorFps},
-    {"Time Offset", "0", &FeatureEmitter::m_timeOffset},
-    {"Feature Threshold", "0.001", &FeatureEmitter::m_threshold},
-    {"Feature Minimum Distance", "5", &FeatureEmitter::m_minimumDistance},
-    {"Edge Detect Threshold", "0.1", &FeatureEmitter::m_edgeThreshold},
+        {"Randomness", "0", &FeatureEmitter::m_randomness},
+        {"Life", "5", &FeatureEmitter::m_life},
+        {"Life Randomness", "0.9", &FeatureEmitter::m_lifeRandomness},
+        {"Emission Rate", "1", &FeatureEmitter::m_emissionRate},
+        {"Max Particle Count", "30000", &FeatureEmitter::m_maxParticleCount},
+        {"Motion Vector Effect", "1", &FeatureEmitter::m_motionVectorEffect},
+        {"Avi FPS", "25", &FeatureEmitter::m_aviFps},
+        {"Motion Vector FPS", "12.5", &FeatureEmitter::m_motionVectorFps},
+        {"Time Offset", "0", &FeatureEmitter::m_timeOffset},
+        {"Feature Threshold", "0.001", &FeatureEmitter::m_threshold},
+        {"Feature Minimum Distance", "5", &FeatureEmitter::m_minimumDistance},
+        {"Edge Detect Threshold", "0.1", &FeatureEmitter::m_edgeThreshold},
 };
 
 const FeatureEnvelopeBinding* FindFeatureBinding(const char* property)
@@ -48,18 +48,18 @@ const std::vector<PropertyAnswer>& FeatureEmitterAnswers()
 {
     using R = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> kAnswers = {
-        {"Image",
-         0,
-         {},
-         {kPostEffectImageResourceType, "0C886B51-8FAF-4820-B536-A50F6966CD31", "99F00297-D12B-4231-B2FA-D7E088A2C8BF",
-          "B74168AF-AF38-4280-A424-AED06B84F300"}},
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Use Thickness", R::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
-        {"Track Edge Features Only", R::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
-        {"Limit Emissions Per Point", R::WIDGET_CHECKBOX, {}, {}},
-        {"Depth Video", 0, {}, {}},
-        {"Motion Vector Video", 0, {}, {}},
-        {"Colour", R::WIDGET_COLOUR, {}, {}},
+            {"Image",
+             0,
+             {},
+             {kPostEffectImageResourceType, "0C886B51-8FAF-4820-B536-A50F6966CD31",
+              "99F00297-D12B-4231-B2FA-D7E088A2C8BF", "B74168AF-AF38-4280-A424-AED06B84F300"}},
+            {"Shader", 0, {}, {kShaderResourceType}},
+            {"Use Thickness", R::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
+            {"Track Edge Features Only", R::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
+            {"Limit Emissions Per Point", R::WIDGET_CHECKBOX, {}, {}},
+            {"Depth Video", 0, {}, {}},
+            {"Motion Vector Video", 0, {}, {}},
+            {"Colour", R::WIDGET_COLOUR, {}, {}},
     };
     return kAnswers;
 }
@@ -82,7 +82,8 @@ FwdParticleGPUVideoFeatureEmitterNode::FwdParticleGPUVideoFeatureEmitterNode() :
     AddResourceProperty(kFeatureAttributes, "Motion Vector Video", "0", &m_motionVectorVideo);
     envelope("Motion Vector Effect");
     AddFloatProperty(kFeatureAttributes, "Motion Vector Bias", "0,0", m_motionVectorBias);
-    for (const char* name : {"Avi FPS", "Motion Vector FPS", "Time Offset", "Feature Threshold", "Feature Minimum Distance"})
+    for (const char* name :
+         {"Avi FPS", "Motion Vector FPS", "Time Offset", "Feature Threshold", "Feature Minimum Distance"})
         envelope(name);
     AddIntProperty(kFeatureAttributes, "Track Edge Features Only", "0", &m_trackEdgeFeaturesOnly);
     envelope("Edge Detect Threshold");
@@ -92,10 +93,7 @@ FwdParticleGPUVideoFeatureEmitterNode::FwdParticleGPUVideoFeatureEmitterNode() :
     AddParticleEmitterMaterialProperties(*this);
 }
 
-FwdParticleGPUVideoFeatureEmitterNode::~FwdParticleGPUVideoFeatureEmitterNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleGPUVideoFeatureEmitterNode::~FwdParticleGPUVideoFeatureEmitterNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPUVideoFeatureEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

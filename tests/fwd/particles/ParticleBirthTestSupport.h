@@ -30,9 +30,14 @@ protected:
         m_particles = particles;
         m_set = std::make_unique<Fwd::ParticleGPUBufferSet>();
         Fwd::ParticleGPUBufferSet& s = *m_set;
-        for (auto [member, size] : {std::pair{&s.m_positionLife, 16u}, {&s.m_velocityTime, 16u}, {&s.m_colour, 8u},
-                                    {&s.m_property, 16u}, {&s.m_emissionPosition, 16u}, {&s.m_particleNormal, 8u},
-                                    {&s.m_respawnList, 4u}, {&s.m_affectorVelocity, 16u}})
+        for (auto [member, size] : {std::pair{&s.m_positionLife, 16u},
+                                    {&s.m_velocityTime, 16u},
+                                    {&s.m_colour, 8u},
+                                    {&s.m_property, 16u},
+                                    {&s.m_emissionPosition, 16u},
+                                    {&s.m_particleNormal, 8u},
+                                    {&s.m_respawnList, 4u},
+                                    {&s.m_affectorVelocity, 16u}})
             *member = MakeBirthBuffer(particles, size);
         s.m_emitterParticleCounts = MakeBirthBuffer(256, 4);
         s.m_respawnOffsets = MakeBirthBuffer(4, 4);

@@ -129,10 +129,10 @@ TEST_F(ParticleFieldEmitterGpuTest, BirthsLieInTheTexelsWhereTheDensityIsSteep)
         const char* what;
         FieldGrid grid;
     } cases[] = {
-        {"2D", FieldBlock(32, 32, 1, 8, 24)},
-        {"3D", FieldBlock(16, 16, 16, 4, 12)},
-        // Texels near the border compare against 0 beyond it.
-        {"uniform 2D", FieldBlock(16, 16, 1, 0, 16)},
+            {"2D", FieldBlock(32, 32, 1, 8, 24)},
+            {"3D", FieldBlock(16, 16, 16, 4, 12)},
+            // Texels near the border compare against 0 beyond it.
+            {"uniform 2D", FieldBlock(16, 16, 1, 0, 16)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,7 +154,7 @@ TEST_F(ParticleFieldEmitterGpuTest, BirthsLieInTheTexelsWhereTheDensityIsSteep)
                 EXPECT_FLOAT_EQ(positions[p].z, 0.0f) << "on the field's plane";
             }
             EXPECT_GT(c.grid.Entries(cell[0], cell[1], cell[2], 0.25f), 0)
-                << cell[0] << "," << cell[1] << "," << cell[2] << " is not a steep texel";
+                    << cell[0] << "," << cell[1] << "," << cell[2] << " is not a steep texel";
             ++reached[cell];
             // Colour halves in the packed order (r, b, g, a).
             EXPECT_NEAR(Tessarine::Core::HalfToFloat(colours[p][0]), kFieldColour[0], 1e-3f);
@@ -173,8 +173,8 @@ TEST_F(ParticleFieldEmitterGpuTest, TexelsPast1023EmitNothing)
         FieldGrid grid;
         bool emits;
     } cases[] = {
-        {"a block below 1024", FieldBlock(1100, 8, 1, 0, 8, 1000, 1010), true},
-        {"a block past 1023", FieldBlock(1100, 8, 1, 0, 8, 1040, 1050), false},
+            {"a block below 1024", FieldBlock(1100, 8, 1, 0, 8, 1000, 1010), true},
+            {"a block past 1023", FieldBlock(1100, 8, 1, 0, 8, 1040, 1050), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,11 +206,11 @@ TEST_F(ParticleFieldEmitterGpuTest, VelocityStepCarriesParticlesInsideTheField)
         uint32_t material;
         float weight; // of the full displacement
     } particles[] = {
-        {1.0f, 0.0f, 5.0f, own, 1.0f},      // the centre; z is kept
-        {2.5f, -1.5f, 0.0f, own, 1.0f},     // inside, near a corner
-        {3.05f, 0.0f, 0.0f, own, 0.75f},    // 0.0125 texture units beyond the right edge
-        {9.0f, 0.0f, 0.0f, own, 0.0f},      // far outside
-        {1.0f, 0.0f, 0.0f, own + 1, -1.0f}, // another emitter's particle: untouched
+            {1.0f, 0.0f, 5.0f, own, 1.0f},      // the centre; z is kept
+            {2.5f, -1.5f, 0.0f, own, 1.0f},     // inside, near a corner
+            {3.05f, 0.0f, 0.0f, own, 0.75f},    // 0.0125 texture units beyond the right edge
+            {9.0f, 0.0f, 0.0f, own, 0.0f},      // far outside
+            {1.0f, 0.0f, 0.0f, own + 1, -1.0f}, // another emitter's particle: untouched
     };
     const uint32_t n = uint32_t(std::size(particles));
     std::vector<BirthFloat4> positions(kFieldParticles, {0, 0, 0, 0});

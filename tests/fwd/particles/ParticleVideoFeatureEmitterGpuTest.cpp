@@ -96,7 +96,8 @@ TEST_F(ParticleVideoFeatureEmitterGpuTest, CheckerboardCornersGiveTheBirths)
         EXPECT_NEAR(positions[p].z, 0.0f, 1e-6f) << "no depth image";
         const uint32_t texel = m_texels[int(f[1]) * kFeatureBoard + int(f[0])];
         EXPECT_NEAR(Tessarine::Core::HalfToFloat(colours[p][0]), float(texel & 0xFFu) / 255.0f, 1e-3f) << "red";
-        EXPECT_NEAR(Tessarine::Core::HalfToFloat(colours[p][1]), float((texel >> 16) & 0xFFu) / 255.0f, 1e-3f) << "blue";
+        EXPECT_NEAR(Tessarine::Core::HalfToFloat(colours[p][1]), float((texel >> 16) & 0xFFu) / 255.0f, 1e-3f)
+                << "blue";
         EXPECT_EQ(properties[p].materialIndex, m_emitter->GetMaterialIndex());
         EXPECT_EQ(properties[p].lineIndex, 0xFFFFFFFFu);
         EXPECT_EQ(properties[p].spawnCount, 1u);

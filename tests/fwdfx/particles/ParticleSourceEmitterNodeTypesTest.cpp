@@ -34,12 +34,13 @@ class ParticleSourceEmitterNodeTypes : public NodeTypeDocumentTest {};
 TEST_F(ParticleSourceEmitterNodeTypes, SDFEmitterPushesEnvelopesRespawnAndVolumeSides)
 {
     const std::string properties =
-            GroupElement("Attributes", NumberPrp("Life", "7") + KeyedPrp("Randomness", 0.0f, 0.5f) +
-                                           NumberPrp("Respawn Enabled", "0") + NumberPrp("Particle Radius", "0.2") +
-                                           NumberPrp("SDF Width", "32") + NumberPrp("SDF Height", "100000") +
-                                           NumberPrp("SDF Depth", "7")) +
-            GroupElement("Material", NumberPrp("Colour", "1,0.5,0.25,1", 4) + NumberPrp("Density", "3"));
-    auto* node = LoadNode<FwdFX::FwdParticleGPUSDFEmitterNode>(LayerDocument(EffectElement(kSourceSDFClass, properties)));
+            GroupElement("Attributes", NumberPrp("Life", "7") + KeyedPrp("Randomness", 0.0f, 0.5f)
+                                               + NumberPrp("Respawn Enabled", "0") + NumberPrp("Particle Radius", "0.2")
+                                               + NumberPrp("SDF Width", "32") + NumberPrp("SDF Height", "100000")
+                                               + NumberPrp("SDF Depth", "7"))
+            + GroupElement("Material", NumberPrp("Colour", "1,0.5,0.25,1", 4) + NumberPrp("Density", "3"));
+    auto* node =
+            LoadNode<FwdFX::FwdParticleGPUSDFEmitterNode>(LayerDocument(EffectElement(kSourceSDFClass, properties)));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "SDF Emitter");
     Fwd::ParticleGPUSDFEmitterNode& e = node->GetEmitterNode();
@@ -63,8 +64,8 @@ TEST_F(ParticleSourceEmitterNodeTypes, SDFEmitterPushesEnvelopesRespawnAndVolume
 TEST_F(ParticleSourceEmitterNodeTypes, FieldAndFeatureEmittersPushTheirSettings)
 {
     auto* field = LoadNode<FwdFX::FwdParticleGPUFieldEmitterNode>(LayerDocument(EffectElement(
-            kSourceFieldClass, GroupElement("Attributes", NumberPrp("Emission Rate", "4") +
-                                                              NumberPrp("Respawn Enabled", "0")))));
+            kSourceFieldClass,
+            GroupElement("Attributes", NumberPrp("Emission Rate", "4") + NumberPrp("Respawn Enabled", "0")))));
     ASSERT_NE(field, nullptr);
     EXPECT_STREQ(field->GetTypeName(), "Field Emitter");
     Fwd::ParticleGPUFieldEmitterNode& f = field->GetEmitterNode();
@@ -79,12 +80,12 @@ TEST_F(ParticleSourceEmitterNodeTypes, FieldAndFeatureEmittersPushTheirSettings)
     EXPECT_EQ(envelopes[count - 1], &f.m_minDensityThreshold);
 
     Open();
-    auto* feature = LoadNode<FwdFX::FwdParticleGPUVideoFeatureEmitterNode>(LayerDocument(EffectElement(
-            kSourceFeatureClass,
-            GroupElement("Attributes", NumberPrp("Feature Threshold", "0.02") + NumberPrp("Avi FPS", "30") +
-                                           NumberPrp("Track Edge Features Only", "1") +
-                                           NumberPrp("Limit Emissions Per Point", "0") +
-                                           NumberPrp("Emission Area Max", "0.5,0.75", 2)))));
+    auto* feature = LoadNode<FwdFX::FwdParticleGPUVideoFeatureEmitterNode>(LayerDocument(
+            EffectElement(kSourceFeatureClass,
+                          GroupElement("Attributes", NumberPrp("Feature Threshold", "0.02") + NumberPrp("Avi FPS", "30")
+                                                             + NumberPrp("Track Edge Features Only", "1")
+                                                             + NumberPrp("Limit Emissions Per Point", "0")
+                                                             + NumberPrp("Emission Area Max", "0.5,0.75", 2)))));
     ASSERT_NE(feature, nullptr);
     EXPECT_STREQ(feature->GetTypeName(), "Video Feature Emitter");
     Fwd::ParticleGPUVideoFeatureEmitterNode& v = feature->GetEmitterNode();
@@ -124,7 +125,8 @@ TEST_F(ParticleSourceEmitterNodeTypes, EditorAnswers)
     ASSERT_NE(feature, nullptr);
     EXPECT_EQ(Ask(*feature, SourceRequest::REQUEST_RESOURCE_TYPES, "Attributes", "Image").m_allowedResourceTypes.size(),
               4u);
-    EXPECT_EQ(Ask(*feature, SourceRequest::REQUEST_LIST_ENTRIES, "Attributes", "Use Thickness").m_listEntries.size(), 2u);
+    EXPECT_EQ(Ask(*feature, SourceRequest::REQUEST_LIST_ENTRIES, "Attributes", "Use Thickness").m_listEntries.size(),
+              2u);
 }
 
 } // namespace

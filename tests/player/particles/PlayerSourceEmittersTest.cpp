@@ -67,9 +67,9 @@ TEST_F(PlayerSourceEmittersPeerGpuTest, SDFEmitterFillsTheBox)
     SourceProject(half, -half, -half, right, bottom);
     for (const char* side : {"16", "20"}) {
         SCOPED_TRACE(side);
-        const std::string png = Play(std::string("sdf-") + side,
-                                     ReplaceAll(ReadPlayerData("sdf-emitter-box.script"), "@SIDE@", side),
-                                     {{"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}}, 6);
+        const std::string png =
+                Play(std::string("sdf-") + side, ReplaceAll(ReadPlayerData("sdf-emitter-box.script"), "@SIDE@", side),
+                     {{"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}}, 6);
         ASSERT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         const auto lit = CoveredPixels(png);
@@ -113,14 +113,15 @@ TEST_F(PlayerSourceEmittersPeerGpuTest, FieldEmitterTracesTheEdgeOfADisc)
 TEST_F(PlayerSourceEmittersPeerGpuTest, VideoFeatureEmitterBirthsLandOnTheCrossings)
 {
     const std::string board = MagickPicture(
-        m_folder, "board",
-        "-size 48x32 xc:black -fill white -draw \"rectangle 16,0 31,15\" -draw \"rectangle 0,16 15,31\" "
-        "-draw \"rectangle 32,16 47,31\"");
+            m_folder, "board",
+            "-size 48x32 xc:black -fill white -draw \"rectangle 16,0 31,15\" -draw \"rectangle 0,16 15,31\" "
+            "-draw \"rectangle 32,16 47,31\"");
     const std::string flat = MagickPicture(m_folder, "flat", "-size 48x32 xc:gray50");
     ASSERT_FALSE(board.empty());
     float spots[2][2];
-    for (int s = 0; s < 2; ++s) SourceProject(2.0f * (16.5f + 16.0f * s) / 32.0f - 1.0f, 1.0f - 2.0f * 16.5f / 32.0f, 0.0f,
-                                              spots[s][0], spots[s][1]);
+    for (int s = 0; s < 2; ++s)
+        SourceProject(2.0f * (16.5f + 16.0f * s) / 32.0f - 1.0f, 1.0f - 2.0f * 16.5f / 32.0f, 0.0f, spots[s][0],
+                      spots[s][1]);
     std::vector<std::pair<int, int>> lit[2];
     for (int c = 0; c < 2; ++c) {
         const std::string png = Play(c == 0 ? "board" : "flat", ReadPlayerData("video-feature-emitter.script"),

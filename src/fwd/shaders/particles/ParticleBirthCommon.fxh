@@ -123,9 +123,14 @@ void WriteBirth(uint p, float3 position, float life, float4 colour, uint lineInd
     prop.m_trailSourceParticleIndex = trailSource;
     RWPropertyBuffer[p] = prop;
     if (p < BirthLength_RWColourBuffer()) RWColourBuffer[p].v = BirthPackHalf4(colour);
-    if (p < BirthLength_RWParticleNormalBuffer()) RWParticleNormalBuffer[p].v = BirthPackHalf4(float4(0.0, 0.0, 1.0, 1.0));
+    if (p < BirthLength_RWParticleNormalBuffer())
+        RWParticleNormalBuffer[p].v = BirthPackHalf4(float4(0.0, 0.0, 1.0, 1.0));
 }
 
 #include "ParticleEmissionCounter.fxh"
+
+// A technique of one compute pass running name##CS.
+#define BIRTH_COMPUTE_TECHNIQUE(name) \
+    technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
 
 #endif

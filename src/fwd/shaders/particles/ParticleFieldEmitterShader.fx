@@ -28,7 +28,12 @@ Texture2D FieldDensity2DTexture : FIELDDENSITY2DTEXTURE;
 Texture3D FieldDensity3DTexture : FIELDDENSITY3DTEXTURE;
 Texture2D FieldVelocity2DTexture : FIELDVELOCITY2DTEXTURE;
 Texture3D FieldVelocity3DTexture : FIELDVELOCITY3DTEXTURE;
-SamplerState FieldLinearClampSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; AddressW = CLAMP; };
+SamplerState FieldLinearClampSampler {
+    Filter = MIN_MAG_MIP_LINEAR;
+    AddressU = CLAMP;
+    AddressV = CLAMP;
+    AddressW = CLAMP;
+};
 
 RWStructuredBuffer<BirthUIntElement> RWFieldEmissionBuffer : RWFIELDEMISSIONBUFFER;
 StructuredBuffer<BirthUIntElement> FieldEmissionBuffer : FIELDEMISSIONBUFFER;
@@ -212,11 +217,10 @@ void GenerateAffectorVelocities3DCS(uint3 group : SV_GroupID, uint3 thread : SV_
     FieldMoveParticle(i, q * 2.0 - 1.0 - l, w, FieldDensity3DTexture.SampleLevel(FieldLinearClampSampler, q, 0).rgb);
 }
 
-#define FIELD_COMPUTE_TECHNIQUE(name) technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
-FIELD_COMPUTE_TECHNIQUE(CountFieldCells2D)
-FIELD_COMPUTE_TECHNIQUE(CountFieldCells3D)
-FIELD_COMPUTE_TECHNIQUE(EmitParticles2D)
-FIELD_COMPUTE_TECHNIQUE(EmitParticles3D)
-FIELD_COMPUTE_TECHNIQUE(IncrementEmissionCounter)
-FIELD_COMPUTE_TECHNIQUE(GenerateAffectorVelocities2D)
-FIELD_COMPUTE_TECHNIQUE(GenerateAffectorVelocities3D)
+BIRTH_COMPUTE_TECHNIQUE(CountFieldCells2D)
+BIRTH_COMPUTE_TECHNIQUE(CountFieldCells3D)
+BIRTH_COMPUTE_TECHNIQUE(EmitParticles2D)
+BIRTH_COMPUTE_TECHNIQUE(EmitParticles3D)
+BIRTH_COMPUTE_TECHNIQUE(IncrementEmissionCounter)
+BIRTH_COMPUTE_TECHNIQUE(GenerateAffectorVelocities2D)
+BIRTH_COMPUTE_TECHNIQUE(GenerateAffectorVelocities3D)

@@ -16,7 +16,12 @@ float4x4 SDFToWorldTransform : SDFTOWORLDTRANSFORM;
 float4x4 WorldToSDFTransform : WORLDTOSDFTRANSFORM;
 
 Texture3D<float> SDFTexture : SDFTEXTURE;
-SamplerState SDFLinearClampSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; AddressW = CLAMP; };
+SamplerState SDFLinearClampSampler {
+    Filter = MIN_MAG_MIP_LINEAR;
+    AddressU = CLAMP;
+    AddressV = CLAMP;
+    AddressW = CLAMP;
+};
 
 [numthreads(64, 1, 1)]
 void EmitParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
@@ -35,6 +40,5 @@ void EmitParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
     WriteBirth(p, position, BirthLife(p), float4(1.0, 1.0, 1.0, 1.0), 0u, 0xFFFFFFFFu);
 }
 
-#define SDF_COMPUTE_TECHNIQUE(name) technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
-SDF_COMPUTE_TECHNIQUE(EmitParticles)
-SDF_COMPUTE_TECHNIQUE(IncrementEmissionCounter)
+BIRTH_COMPUTE_TECHNIQUE(EmitParticles)
+BIRTH_COMPUTE_TECHNIQUE(IncrementEmissionCounter)

@@ -115,7 +115,6 @@ void GenerateAffectorVelocitiesCS(uint3 group : SV_GroupID, uint3 thread : SV_Gr
     RWAffectorVelocityBuffer[i].v = float4(target - position, velocity.w);
 }
 
-#define FEATURE_COMPUTE_TECHNIQUE(name) technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
-FEATURE_COMPUTE_TECHNIQUE(EmitParticles)
-FEATURE_COMPUTE_TECHNIQUE(GenerateAffectorVelocities)
-FEATURE_COMPUTE_TECHNIQUE(IncrementEmissionCounter)
+BIRTH_COMPUTE_TECHNIQUE(EmitParticles)
+BIRTH_COMPUTE_TECHNIQUE(GenerateAffectorVelocities)
+BIRTH_COMPUTE_TECHNIQUE(IncrementEmissionCounter)
