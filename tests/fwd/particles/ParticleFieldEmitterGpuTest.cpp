@@ -186,59 +186,72 @@ TEST_F(ParticleFieldEmitterGpuTest, TexelsPast1023EmitNothing)
 
 TEST_F(ParticleFieldEmitterGpuTest, VelocityStepCarriesParticlesInsideTheField)
 {
-    // A uniform velocity of (1, 0.5) texture units per second, density 1 everywhere.
-    UseGrid(FieldBlock(16, 16, 1, 0, 16));
-    std::vector<float> velocity;
-    for (int i = 0; i < 16 * 16; ++i) velocity.insert(velocity.end(), {1.0f, 0.5f, 0.0f, 0.0f});
-    Tessarine::Core::Ref<D3D11::Texture> texture(new D3D11::Texture());
-    ASSERT_TRUE(texture->Create(16, 16, 1, Gpu::FORMAT_R32G32B32A32_FLOAT, false, velocity.data(), 16 * 16,
-                                Gpu::Format(0), false, Gpu::Format(0)));
-    m_source.m_velocity2D = texture.Get();
-    m_emitter->m_velocityAmount.SetValue(1.0f);
-    m_set->ResetMaterials();
-    m_emitter->RegisterMaterial(m_set.get());
-    const uint32_t own = m_emitter->GetMaterialIndex();
-    const float dt = 0.1f;
-    m_set->m_stepDelta = dt;
-    // World points: the field spans x in [-1, 3] and y in [-2, 2].
-    const struct {
-        float x, y, z;
-        uint32_t material;
-        float weight; // of the full displacement
-    } particles[] = {
-            {1.0f, 0.0f, 5.0f, own, 1.0f},      // the centre; z is kept
-            {2.5f, -1.5f, 0.0f, own, 1.0f},     // inside, near a corner
-            {3.05f, 0.0f, 0.0f, own, 0.75f},    // 0.0125 texture units beyond the right edge
-            {9.0f, 0.0f, 0.0f, own, 0.0f},      // far outside
-            {1.0f, 0.0f, 0.0f, own + 1, -1.0f}, // another emitter's particle: untouched
-    };
-    const uint32_t n = uint32_t(std::size(particles));
-    std::vector<BirthFloat4> positions(kFieldParticles, {0, 0, 0, 0});
-    std::vector<BirthProperties> properties(kFieldParticles, {0xFFu, 0, 0, 0});
-    std::vector<std::array<uint16_t, 4>> colours(kFieldParticles, {0, 0, 0, Tessarine::Core::FloatToHalf(1.0f)});
-    for (uint32_t i = 0; i < n; ++i) {
-        positions[i] = {particles[i].x, particles[i].y, particles[i].z, 10.0f};
-        properties[i].materialIndex = particles[i].material;
-    }
-    WriteBirthBuffer(m_set->m_positionLife, positions);
-    WriteBirthBuffer(m_set->m_property, properties);
-    WriteBirthBuffer(m_set->m_colour, colours);
-    WriteBirthBuffer(m_set->m_affectorVelocity, std::vector<BirthFloat4>(kFieldParticles, {0, 0, 0, 0.5f}));
-    m_emitter->MoveByField(m_context.get(), m_set.get(), m_source);
-    const auto moved = ReadStructuredBuffer<BirthFloat4>(m_set->m_affectorVelocity);
-    const auto blended = ReadStructuredBuffer<std::array<uint16_t, 4>>(m_set->m_colour);
-    for (uint32_t i = 0; i < n; ++i) {
-        SCOPED_TRACE(i);
-        // Twenty steps of velocity x dt x 0.05 move the texture point by
-        // velocity x dt; the field's scale of 2 doubles that twice over.
-        const float w = std::max(particles[i].weight, 0.0f);
-        EXPECT_NEAR(moved[i].x, 4.0f * 1.0f * dt * w, 2e-3f);
-        EXPECT_NEAR(moved[i].y, 4.0f * 0.5f * dt * w, 2e-3f);
-        EXPECT_NEAR(moved[i].z, 0.0f, 1e-5f);
-        EXPECT_FLOAT_EQ(moved[i].w, 0.5f) << "w is not the step's";
-        const float red = Tessarine::Core::HalfToFloat(blended[i][0]);
-        const float expectedRed = particles[i].weight < 0.0f ? 0.0f : kFieldColour[0];
-        EXPECT_NEAR(red, expectedRed, 1e-3f) << "the colour takes the field's at dt x 10 = 1";
+    // A uniform velocity of (1, 0.5, 0.25) texture units per second, density
+    // 1 everywhere; a 2D field moves in x and y only.
+    for (int depth : {1, 8}) {
+        SCOPED_TRACE(depth);
+        UseGrid(FieldBlock(8, 8, depth, 0, 8));
+        std::vector<float> velocity;
+        for (int i = 0; i < 8 * 8 * depth; ++i) velocity.insert(velocity.end(), {1.0f, 0.5f, 0.25f, 0.0f});
+        Tessarine::Core::Ref<D3D11::Texture> texture(new D3D11::Texture());
+        Tessarine::Core::Ref<D3D11::VolumeTexture> volume(new D3D11::VolumeTexture());
+        m_source.m_velocity2D = nullptr;
+        m_source.m_velocity3D = nullptr;
+        if (depth == 1) {
+            ASSERT_TRUE(texture->Create(8, 8, 1, Gpu::FORMAT_R32G32B32A32_FLOAT, false, velocity.data(), 8 * 16,
+                                        Gpu::Format(0), false, Gpu::Format(0)));
+            m_source.m_velocity2D = texture.Get();
+        } else {
+            ASSERT_TRUE(volume->Create(8, 8, 8, 1, Gpu::FORMAT_R32G32B32A32_FLOAT, 0, velocity.data(), 8 * 16,
+                                       Gpu::FORMAT_R32G32B32A32_FLOAT, false));
+            m_source.m_velocity3D = volume.Get();
+        }
+        m_emitter->m_velocityAmount.SetValue(1.0f);
+        m_set->ResetMaterials();
+        m_emitter->RegisterMaterial(m_set.get());
+        const uint32_t own = m_emitter->GetMaterialIndex();
+        const float dt = 0.1f;
+        m_set->m_stepDelta = dt;
+        // World points: the field spans x in [-1, 3], y and z in [-2, 2].
+        const struct {
+            float x, y, z;
+            uint32_t material;
+            float weight; // of the full displacement
+        } particles[] = {
+                {1.0f, 0.0f, 0.5f, own, 1.0f},      // the centre
+                {2.5f, -1.5f, -1.0f, own, 1.0f},    // inside, near a corner
+                {3.05f, 0.0f, 0.0f, own, 0.75f},    // 0.0125 texture units beyond the right edge
+                {9.0f, 0.0f, 0.0f, own, 0.0f},      // far outside
+                {1.0f, 0.0f, 0.0f, own + 1, -1.0f}, // another emitter's particle: untouched
+        };
+        const uint32_t n = uint32_t(std::size(particles));
+        std::vector<BirthFloat4> positions(kFieldParticles, {0, 0, 0, 0});
+        std::vector<BirthProperties> properties(kFieldParticles, {0xFFu, 0, 0, 0});
+        std::vector<std::array<uint16_t, 4>> colours(kFieldParticles, {0, 0, 0, Tessarine::Core::FloatToHalf(1.0f)});
+        for (uint32_t i = 0; i < n; ++i) {
+            positions[i] = {particles[i].x, particles[i].y, particles[i].z, 10.0f};
+            properties[i].materialIndex = particles[i].material;
+        }
+        WriteBirthBuffer(m_set->m_positionLife, positions);
+        WriteBirthBuffer(m_set->m_property, properties);
+        WriteBirthBuffer(m_set->m_colour, colours);
+        WriteBirthBuffer(m_set->m_affectorVelocity, std::vector<BirthFloat4>(kFieldParticles, {0, 0, 0, 0.5f}));
+        m_emitter->MoveByField(m_context.get(), m_set.get(), m_source);
+        const auto moved = ReadStructuredBuffer<BirthFloat4>(m_set->m_affectorVelocity);
+        const auto blended = ReadStructuredBuffer<std::array<uint16_t, 4>>(m_set->m_colour);
+        for (uint32_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            // Twenty steps of velocity x dt x 0.05 move the texture point by
+            // velocity x dt; the field's scale of 2 doubles that twice over.
+            const float w = std::max(particles[i].weight, 0.0f);
+            EXPECT_NEAR(moved[i].x, 4.0f * 1.0f * dt * w, 2e-3f);
+            EXPECT_NEAR(moved[i].y, 4.0f * 0.5f * dt * w, 2e-3f);
+            EXPECT_NEAR(moved[i].z, depth > 1 ? 4.0f * 0.25f * dt * w : 0.0f, 2e-3f);
+            EXPECT_FLOAT_EQ(moved[i].w, 0.5f) << "w is not the step's";
+            const float red = Tessarine::Core::HalfToFloat(blended[i][0]);
+            const float expectedRed = particles[i].weight < 0.0f ? 0.0f : kFieldColour[0];
+            EXPECT_NEAR(red, expectedRed, 1e-3f) << "the colour takes the field's at dt x 10 = 1";
+        }
     }
 }
 
