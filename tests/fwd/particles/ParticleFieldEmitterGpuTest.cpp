@@ -65,6 +65,19 @@ FieldGrid FieldBlock(int w, int h, int d, int lo, int hi, int loX = -1, int hiX 
     return g;
 }
 
+// Columns of density 1, six texels wide, six apart: every dense texel is
+// listed four times.
+FieldGrid FieldStripes(int w, int h)
+{
+    FieldGrid g;
+    g.w = w;
+    g.h = h;
+    g.density.assign(size_t(w) * h, 0.0f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) g.density[size_t(y) * w + x] = (x / 6) % 2 == 0 ? 1.0f : 0.0f;
+    return g;
+}
+
 class ParticleFieldEmitterGpuTest : public ParticleBirthGpuFixture {
 protected:
     void SetUp() override
@@ -128,11 +141,17 @@ TEST_F(ParticleFieldEmitterGpuTest, BirthsLieInTheTexelsWhereTheDensityIsSteep)
     const struct {
         const char* what;
         FieldGrid grid;
+        int mostPerTexel; // births one texel may take (0: any number)
     } cases[] = {
-            {"2D", FieldBlock(32, 32, 1, 8, 24)},
-            {"3D", FieldBlock(16, 16, 16, 4, 12)},
+            {"2D", FieldBlock(32, 32, 1, 8, 24), 0},
+            {"3D", FieldBlock(16, 16, 16, 4, 12), 0},
             // Texels near the border compare against 0 beyond it.
-            {"uniform 2D", FieldBlock(16, 16, 1, 0, 16)},
+            {"uniform 2D", FieldBlock(16, 16, 1, 0, 16), 0},
+            // 266,240 dense texels ask for 1,064,960 entries, more than the
+            // list holds: the count is bounded by the list, so that no birth
+            // reads past it (which would give the texel of entry 0 about
+            // eight of the births).
+            {"more entries than the list holds", FieldStripes(1024, 520), 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,6 +182,11 @@ TEST_F(ParticleFieldEmitterGpuTest, BirthsLieInTheTexelsWhereTheDensityIsSteep)
         }
         EXPECT_EQ(born, kFieldParticles) << "every listed texel has density";
         EXPECT_GT(reached.size(), 20u) << "births spread over the steep texels";
+        int most = 0;
+        for (const auto& entry : reached) most = std::max(most, entry.second);
+        if (c.mostPerTexel > 0) {
+            EXPECT_LE(most, c.mostPerTexel);
+        }
     }
 }
 
