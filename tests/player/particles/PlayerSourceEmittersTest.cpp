@@ -15,7 +15,8 @@
 // - Video feature: the two inner crossings of a 48 x 32 checkerboard of
 //   16-pixel squares are the corners every birth lands on, at (16.5, 16.5)
 //   and (32.5, 16.5) of the picture, in the plane x = 2 px / 32 - 1,
-//   y = 1 - 2 py / 32; a flat picture gives no dot.
+//   y = 1 - 2 py / 32, found by the emitter or by a linked "Find Features"
+//   node; a flat picture gives no dot.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -112,39 +113,53 @@ TEST_F(PlayerSourceEmittersPeerGpuTest, FieldEmitterTracesTheEdgeOfADisc)
 
 TEST_F(PlayerSourceEmittersPeerGpuTest, VideoFeatureEmitterBirthsLandOnTheCrossings)
 {
-    const std::string board = MagickPicture(
-            m_folder, "board",
-            "-size 48x32 xc:black -fill white -draw \"rectangle 16,0 31,15\" -draw \"rectangle 0,16 15,31\" "
-            "-draw \"rectangle 32,16 47,31\"");
+    const std::string board = MagickPicture(m_folder, "board",
+                                            "-size 48x32 xc:black -fill white -draw \"rectangle 16,0 31,15\" "
+                                            "-draw \"rectangle 0,16 15,31\" -draw \"rectangle 32,16 47,31\"");
     const std::string flat = MagickPicture(m_folder, "flat", "-size 48x32 xc:gray50");
     ASSERT_FALSE(board.empty());
     float spots[2][2];
     for (int s = 0; s < 2; ++s)
         SourceProject(2.0f * (16.5f + 16.0f * s) / 32.0f - 1.0f, 1.0f - 2.0f * 16.5f / 32.0f, 0.0f, spots[s][0],
                       spots[s][1]);
-    std::vector<std::pair<int, int>> lit[2];
-    for (int c = 0; c < 2; ++c) {
-        const std::string png = Play(c == 0 ? "board" : "flat", ReadPlayerData("video-feature-emitter.script"),
-                                     {{"images/picture.png", c == 0 ? board : flat}}, 4);
+    // The emitter finds the corners of its "Image" itself, or takes those
+    // of a linked "Find Features" node reading the picture from disk (the
+    // emitter's own minimum distance of 30 would keep one of the two).
+    const struct {
+        const char* name;
+        const char* document;
+        const std::string& picture;
+        bool dots;
+    } cases[] = {
+            {"own", "video-feature-emitter.script", board, true},
+            {"linked", "video-feature-emitter-linked.script", board, true},
+            {"flat", "video-feature-emitter.script", flat, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string document = ReplaceAll(ReadPlayerData(c.document), "@PICTURE@",
+                                                m_folder.Disk(c.picture == board ? "board.png" : "flat.png"));
+        const std::string png = Play(c.name, document, {{"images/picture.png", c.picture}}, 6);
         ASSERT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
-        lit[c] = CoveredPixels(png);
-    }
-    ASSERT_FALSE(lit[0].empty()) << m_output;
-    int reached[2] = {0, 0};
-    for (const auto& [x, y] : lit[0]) {
-        float best = 1e9f;
-        int which = 0;
-        for (int s = 0; s < 2; ++s) {
-            const float d = std::hypot(float(x) + 0.5f - spots[s][0], float(y) + 0.5f - spots[s][1]);
-            if (d < best) best = d, which = s;
+        const auto lit = CoveredPixels(png);
+        EXPECT_EQ(!lit.empty(), c.dots) << "no corner, no dot";
+        int reached[2] = {0, 0};
+        for (const auto& [x, y] : lit) {
+            float best = 1e9f;
+            int which = 0;
+            for (int s = 0; s < 2; ++s) {
+                const float d = std::hypot(float(x) + 0.5f - spots[s][0], float(y) + 0.5f - spots[s][1]);
+                if (d < best) best = d, which = s;
+            }
+            EXPECT_LT(best, 1.5f) << x << "," << y;
+            ++reached[which];
         }
-        EXPECT_LT(best, 1.5f) << x << "," << y;
-        ++reached[which];
+        if (c.dots) {
+            EXPECT_GT(reached[0], 0);
+            EXPECT_GT(reached[1], 0);
+        }
     }
-    EXPECT_GT(reached[0], 0);
-    EXPECT_GT(reached[1], 0);
-    EXPECT_TRUE(lit[1].empty()) << "no corner, no dot";
 }
 
 } // namespace
