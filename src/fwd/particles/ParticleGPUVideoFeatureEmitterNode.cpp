@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUVideoFeatureEmitterNode.h"
 
+#include "core/renderer/Video.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -15,6 +16,8 @@
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "fwd/video/VisionProcessingUtils.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace Tessarine::Fwd {
@@ -103,8 +106,26 @@ bool ParticleGPUVideoFeatureEmitterNode::AddMaterial(ParticleGPUBufferSet* buffe
 
 void ParticleGPUVideoFeatureEmitterNode::SetImage(D3D11::Texture* texture, bool useThickness)
 {
+    m_movie = nullptr;
     m_image = texture;
     m_useThickness = useThickness ? 1 : 0;
+}
+
+void ParticleGPUVideoFeatureEmitterNode::SetMovie(Core::Video* movie, bool useThickness)
+{
+    m_movie = movie;
+    m_image = movie ? dynamic_cast<D3D11::Texture*>(movie->GetTexture()) : nullptr;
+    m_useThickness = useThickness ? 1 : 0;
+}
+
+int32_t ParticleGPUVideoFeatureEmitterNode::MovieFrame(float timeOffset, float time, float fps, int32_t frameCount)
+{
+    if (frameCount <= 0) return -1;
+    const double frames = (double(timeOffset) + double(time)) * double(fps);
+    // Out of the range of an index (or not a number): the first frame.
+    if (!(std::fabs(frames) < 2147483520.0)) return 0;
+    const int32_t frame = int32_t(frames) % frameCount;
+    return std::clamp(frame, 0, frameCount - 1);
 }
 
 float ParticleGPUVideoFeatureEmitterNode::FlowInterval(bool fromFlowNode, float motionVectorFps)
@@ -113,13 +134,21 @@ float ParticleGPUVideoFeatureEmitterNode::FlowInterval(bool fromFlowNode, float 
     return motionVectorFps > 0.0f ? 1.0f / motionVectorFps : 0.04f;
 }
 
-D3D11::Texture* ParticleGPUVideoFeatureEmitterNode::ResolveImage() const
+D3D11::Texture* ParticleGPUVideoFeatureEmitterNode::ResolveImage(RenderContext* context)
 {
     D3D11::Texture* video = nullptr;
     for (uint32_t i = 0; i < m_videoNode.GetNumLinks(); ++i)
         if (VideoProcessingBaseNode* node = VideoFeatureLinkedVideo(m_videoNode, i))
             if (D3D11::Texture* output = node->GetOutputTexture()) video = output;
-    return video ? video : m_image;
+    if (video) return video;
+    if (m_movie && context) {
+        const int32_t frame =
+                MovieFrame(m_timeOffset.GetValue(), context->m_time, m_aviFps.GetValue(), m_movie->m_frameCount);
+        if (frame < 0) return nullptr;
+        m_movie->SetFrame(float(frame) + 0.0001f, m_aviFps.GetValue(), context->m_deltaTime, false);
+        m_image = dynamic_cast<D3D11::Texture*>(m_movie->GetTexture());
+    }
+    return m_image;
 }
 
 D3D11::Texture* ParticleGPUVideoFeatureEmitterNode::ResolveDepth() const
@@ -133,7 +162,7 @@ D3D11::Texture* ParticleGPUVideoFeatureEmitterNode::ResolveDepth() const
     return depth;
 }
 
-bool ParticleGPUVideoFeatureEmitterNode::IsReady(RenderContext*) { return ResolveImage() != nullptr; }
+bool ParticleGPUVideoFeatureEmitterNode::IsReady(RenderContext*) { return m_movie || ResolveImage() != nullptr; }
 
 void ParticleGPUVideoFeatureEmitterNode::ReturnOwnedPoints()
 {
@@ -179,7 +208,7 @@ void ParticleGPUVideoFeatureEmitterNode::BindDepth(BaseShader* shader, D3D11::Te
 void ParticleGPUVideoFeatureEmitterNode::Emit(RenderContext* context, ParticleGPUBufferSet* buffers)
 {
     if (!context || !buffers || !buffers->HasParticleBuffers()) return;
-    D3D11::Texture* image = ResolveImage();
+    D3D11::Texture* image = ResolveImage(context);
     BaseShader* shader = GetActiveShader();
     if (!image || !shader) return;
     BindDepth(shader, ResolveDepth());

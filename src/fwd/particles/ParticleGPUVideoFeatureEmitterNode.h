@@ -1,8 +1,9 @@
 #pragma once
 // A GPU particle emitter that gives birth on the feature points (corners)
 // of an image: the points of a linked "Video Feature Node", else corners
-// the emitter finds itself each frame in its image (the static image, or
-// the output of the last linked "Video Node"). Slot p of the system is
+// the emitter finds itself each frame in its image (the output of the last
+// linked "Video Node", else the static image or the movie's frame of the
+// time). Slot p of the system is
 // born on point p mod N, in the image's plane (x and y by the image's
 // height, so the image keeps its aspect), pushed into depth by a linked
 // "Depth Video Node" and coloured by the image under the point. As an
@@ -12,6 +13,10 @@
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 
 #include <memory>
+
+namespace Tessarine::Core {
+class Video;
+}
 
 namespace Tessarine::D3D11 {
 class StructuredBuffer;
@@ -51,7 +56,14 @@ public:
     // seconds) over the given image.
     void MoveByFlow(RenderContext* context, ParticleGPUBufferSet* buffers, D3D11::Texture* flow, D3D11::Texture* image,
                     float interval);
+    // A static image, or a movie whose frame follows the context time;
+    // each clears the other.
     void SetImage(D3D11::Texture* texture, bool useThickness);
+    void SetMovie(Core::Video* movie, bool useThickness);
+    // The movie frame at a context time: truncate((timeOffset + time) x
+    // fps) modulo the frame count (the remainder keeps the dividend's
+    // sign), clamped to the frames; -1 for a movie without frames.
+    static int32_t MovieFrame(float timeOffset, float time, float fps, int32_t frameCount);
     BaseShader* GetActiveShader();
     // The points of the last gathering and their count buffer (first word).
     D3D11::StructuredBuffer* GetFeaturePoints() const { return m_points; }
@@ -90,13 +102,16 @@ private:
     // detection in the image; false without any.
     bool GatherFeaturePoints(RenderContext* context, D3D11::Texture* image);
     void ReturnOwnedPoints();
-    // The image of the last enabled "Video Node" link with an output, else the static image.
-    D3D11::Texture* ResolveImage() const;
+    // The image of the last enabled "Video Node" link with an output, else
+    // the static image or the movie's current frame (chosen by the time
+    // when a context is given).
+    D3D11::Texture* ResolveImage(RenderContext* context = nullptr);
     // The depth image of the last enabled "Depth Video Node" link, or null.
     D3D11::Texture* ResolveDepth() const;
     void BindDepth(BaseShader* shader, D3D11::Texture* depth);
 
     D3D11::Texture* m_image = nullptr; // not owned
+    Core::Video* m_movie = nullptr;    // not owned
     std::unique_ptr<VisionProcessingUtils> m_vision;
     D3D11::StructuredBuffer* m_points = nullptr;
     D3D11::StructuredBuffer* m_pointCount = nullptr;

@@ -4,6 +4,7 @@
 #include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/ShaderResource.h"
+#include "fwdfx/video/VideoResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
@@ -103,8 +104,9 @@ void FwdParticleGPUVideoFeatureEmitterNode::ApplyProperties(FXBase::RuntimeNode*
     node.m_limitEmissionsPerPoint = m_limitEmissionsPerPoint != 0 ? 1 : 0;
     for (const FeatureEnvelopeBinding& b : kFeatureBindings)
         BindEnvelope(kFeatureAttributes, b.m_property, 0, &(node.*b.m_envelope));
-    // Movie resources have no player on this platform: only images give a texture.
-    node.SetImage(PostEffectImageTexture(m_image), m_useThickness != 0);
+    if (auto* movie = dynamic_cast<VideoResource*>(m_image))
+        node.SetMovie(movie->GetPlayableVideo(), m_useThickness != 0);
+    else node.SetImage(PostEffectImageTexture(m_image), m_useThickness != 0);
     node.m_shader = ShaderResource::GetShaderOf(m_shader);
     BindParticleEmitterMaterial(*this, node);
 }

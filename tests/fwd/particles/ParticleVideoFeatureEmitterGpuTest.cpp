@@ -2,13 +2,15 @@
 // in a checkerboard (the nine inner crossings of a 64 x 64 board of
 // 16-pixel squares, or the points of a linked "Find Features" node)
 // give the births, slot p on point p mod N at the point's place in the
-// image's plane, coloured by the texel under it; a depth image pushes
+// image's plane, coloured by the texel under it; a movie's frame of the
+// time is the image; a depth image pushes
 // births into depth or, at 0.5 and more, skips them; the optical-flow step
 // carries particles by a uniform flow.
 
 #include "ParticleBirthTestSupport.h"
 
 #include "d3d11/Texture.h"
+#include "core/renderer/Video.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/particles/ParticleGPUVideoFeatureEmitterNode.h"
 #include "fwd/video/VideoFindFeaturesNode.h"
@@ -32,6 +34,26 @@ class FeatureDepthSource : public Fwd::VideoProcessingBaseNode {
 public:
     D3D11::Texture* GetSecondaryOutputTexture() override { return m_depth; }
     D3D11::Texture* m_depth = nullptr;
+};
+
+// A movie of given frame textures.
+class FeatureMovie : public Tessarine::Core::Video {
+public:
+    bool SetFrame(float frame, float, float, bool) override
+    {
+        m_asked = frame;
+        m_currentFrame = int32_t(frame);
+        return m_currentFrame >= 0 && m_currentFrame < m_frameCount;
+    }
+    uint8_t* GetFramePixels(int32_t) override { return nullptr; }
+    Tessarine::Core::BaseTexture* GetTexture() override
+    {
+        return m_currentFrame >= 0 && m_currentFrame < int32_t(m_frames.size()) ? m_frames[m_currentFrame] : nullptr;
+    }
+    Tessarine::Core::BaseTexture* GetBackTexture() override { return nullptr; }
+
+    std::vector<D3D11::Texture*> m_frames;
+    float m_asked = -1.0f;
 };
 
 class ParticleVideoFeatureEmitterGpuTest : public ParticleBirthGpuFixture {
@@ -113,6 +135,46 @@ TEST_F(ParticleVideoFeatureEmitterGpuTest, CheckerboardCornersGiveTheBirths)
     Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set.get()); });
     EXPECT_EQ(Born(Positions()), 0u);
     m_emitter->SetImage(nullptr, false);
+}
+
+TEST(ParticleVideoFeatureMovieTest, FrameFollowsTheTimeModuloTheFrames)
+{
+    const struct {
+        float offset, time, fps;
+        int32_t frames, frame;
+    } cases[] = {
+            {2.0f, 1.0f, 25.0f, 100, 75}, {2.0f, 1.0f, 25.0f, 50, 25}, {0.0f, -1.0f, 25.0f, 10, 0},
+            {0.0f, 0.99f, 1.0f, 3, 0},    {0.0f, 1.0f, 25.0f, 0, -1},  {0.0f, 1e30f, 25.0f, 10, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FeatureEmitter::MovieFrame(c.offset, c.time, c.fps, c.frames), c.frame)
+                << c.offset << " + " << c.time << " s at " << c.fps << " of " << c.frames;
+}
+
+TEST_F(ParticleVideoFeatureEmitterGpuTest, AMoviesFrameOfTheTimeGivesTheCorners)
+{
+    // Frame 0 flat, frame 1 the board; one frame a second.
+    std::vector<uint32_t> grey(kFeatureBoard * kFeatureBoard, 0xFF808080u);
+    Tessarine::Core::Ref<D3D11::Texture> flat(new D3D11::Texture());
+    ASSERT_TRUE(flat->Create(kFeatureBoard, kFeatureBoard, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, grey.data(),
+                             kFeatureBoard * 4, Gpu::Format(0), false, Gpu::Format(0)));
+    FeatureMovie movie;
+    movie.m_frames = {flat.Get(), m_board.Get()};
+    movie.m_frameCount = 2;
+    m_emitter->SetMovie(&movie, false);
+    m_emitter->m_aviFps.SetValue(1.0f);
+    const struct {
+        float time;
+        uint32_t born;
+    } cases[] = {{1.5f, kFeatureParticles}, {2.5f, 0u}, {3.25f, kFeatureParticles}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        m_context->m_time = c.time;
+        Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set.get()); });
+        EXPECT_EQ(Born(Positions()), c.born);
+        EXPECT_FLOAT_EQ(movie.m_asked, float(int(c.time) % 2) + 0.0001f);
+    }
+    m_emitter->SetMovie(nullptr, false);
 }
 
 TEST_F(ParticleVideoFeatureEmitterGpuTest, ALinkedFeatureNodesPointsAreUsedAsTheyAre)
