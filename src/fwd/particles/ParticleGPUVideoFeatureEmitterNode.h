@@ -3,12 +3,11 @@
 // of an image: the points of a linked "Video Feature Node", else corners
 // the emitter finds itself each frame in its image (the output of the last
 // linked "Video Node", else the static image or the movie's frame of the
-// time). Slot p of the system is
-// born on point p mod N, in the image's plane (x and y by the image's
-// height, so the image keeps its aspect), pushed into depth by a linked
-// "Depth Video Node" and coloured by the image under the point. As an
-// affector the emitter carries its particles along the optical flow of a
-// linked "Optical Flow Node".
+// time). Slot p of the system is born on point p mod N, in the image's
+// plane (x and y by the image's height, so the image keeps its aspect),
+// pushed into depth by a linked "Depth Video Node" and coloured by the
+// image under the point. As an affector the emitter carries its particles
+// along the optical flow of a linked "Optical Flow Node".
 
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 
