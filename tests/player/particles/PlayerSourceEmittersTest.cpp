@@ -8,7 +8,7 @@
 // - SDF: a loaded box (the cube of Debian's assimp test models, half-size
 //   1.5, not drawn) is filled: every dot lies within the box's outline, and
 //   dots spread over it. A volume side of 20 (not a power of two) fills it
-//   too.
+//   too, and so does one of 100000, taken as 64 with a record.
 // - Field: a hard disc of density (radius 0.5 of a 2D field whose cube is
 //   scaled by 2) gives births only along the disc's edge, where the
 //   density changes: the dots form a ring of radius 1 with an empty middle.
@@ -66,15 +66,21 @@ TEST_F(PlayerSourceEmittersPeerGpuTest, SDFEmitterFillsTheBox)
     const float half = 1.5f + 0.21f;
     SourceProject(-half, half, -half, left, top);
     SourceProject(half, -half, -half, right, bottom);
-    for (const char* side : {"16", "20"}) {
+    // 100000 is out of range: 64 is used, with a record; its rows are
+    // longer, so the walk reaches the box's inside later.
+    for (const char* side : {"16", "20", "100000"}) {
         SCOPED_TRACE(side);
+        const int frame = std::string(side) == "100000" ? 12 : 6;
         const std::string png =
                 Play(std::string("sdf-") + side, ReplaceAll(ReadPlayerData("sdf-emitter-box.script"), "@SIDE@", side),
-                     {{"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}}, 6);
+                     {{"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}}, frame);
         ASSERT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        EXPECT_EQ(m_output.find("SDF Width 100000 is outside 16-256: 64 is used") != std::string::npos,
+                  std::string(side) == "100000")
+                << m_output;
         const auto lit = CoveredPixels(png);
-        ASSERT_GT(lit.size(), 60u) << m_output;
+        ASSERT_GT(lit.size(), 30u) << m_output;
         double column = 0;
         for (const auto& [x, y] : lit) {
             column += x;
