@@ -106,11 +106,11 @@ void ParticleGPUSDFEmitterNode::EmitFromInstance(RenderContext* context, Particl
     SDFMeshVolumes volumes;
     {
         ParticleBirth::ScopedEmitterWorld world(context, m_worldMatrix);
-        if (!m_generator.GenerateObjectDistanceField(volumes, instance, context, m_volumeWidth, m_volumeHeight,
-                                                     m_volumeDepth, true, nullptr, false, false))
-            return;
+        // The volume is built only for a step with births to place.
         D3D11::StructuredBuffer* counter = PrepareEmission(context, buffers, shader, m_emissionRate.GetValue());
-        if (counter && m_emissionCount > 0 && buffers->m_respawnList) {
+        if (counter && m_emissionCount > 0 && buffers->m_respawnList &&
+            m_generator.GenerateObjectDistanceField(volumes, instance, context, m_volumeWidth, m_volumeHeight,
+                                                    m_volumeDepth, true, nullptr, false, false)) {
             ParticleBirth::BindBirthConstants(shader, *this, buffers, m_life.GetValue(), m_lifeRandomness.GetValue(),
                                               m_randomness.GetValue());
             ObjectCompute::BindFloat(shader, "PARTICLERADIUS", m_particleRadius.GetValue());
