@@ -9,6 +9,7 @@
 #include "fwdfx/particles/FwdParticleGPUMeshWrapRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUDotMatrixRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUEventNode.h"
+#include "fwdfx/particles/FwdParticleGPUFieldEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUGradient2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPULineRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshEmitterNode.h"
@@ -18,6 +19,7 @@
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPURenderToSurfacesNode.h"
 #include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUSDFEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUSplineEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUStochasticRenderNode.h"
@@ -25,6 +27,7 @@
 #include "fwdfx/particles/FwdParticleGPUImageEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUVideoFeatureEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUVolumeRenderNode.h"
 #include "fwdfx/particles/FwdParticleMeshDeformerNode.h"
 #include "fwdfx/particles/FwdRealflowParticleNode.h"
@@ -63,6 +66,9 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUTrailEmitterNode", &CreateNodeOf<FwdParticleGPUTrailEmitterNode>},
             {"FwdParticleGPUImageEmitterNode", &CreateNodeOf<FwdParticleGPUImageEmitterNode>},
             {"FwdParticleGPUSplineEmitterNode", &CreateNodeOf<FwdParticleGPUSplineEmitterNode>},
+            {"FwdParticleGPUSDFEmitterNode", &CreateNodeOf<FwdParticleGPUSDFEmitterNode>},
+            {"FwdParticleGPUFieldEmitterNode", &CreateNodeOf<FwdParticleGPUFieldEmitterNode>},
+            {"FwdParticleGPUVideoFeatureEmitterNode", &CreateNodeOf<FwdParticleGPUVideoFeatureEmitterNode>},
     };
     return ListOf(kClasses);
 }
