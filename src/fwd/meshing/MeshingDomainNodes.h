@@ -1,0 +1,71 @@
+#pragma once
+// The domain operators of a meshing tree: they change space for their
+// children instead of adding a shape, and combine their children's result
+// with the level above by their own CSG mode. Repeat (modulo the spacing on
+// chosen axes, optionally limited in count and to the positive side),
+// mirror (absolute value on chosen axes minus an offset, octant modes also
+// swap two coordinates), spherical inversion (10 / |p|^2 in the node's frame)
+// and cloner (children evaluated again under a stepping transform).
+
+#include "fwd/meshing/MeshingBaseNode.h"
+
+namespace Tessarine::Fwd {
+
+class MeshingRepeatNode : public MeshingBaseNode {
+public:
+    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kRepeat;
+    enum Mode : int32_t { kX = 0, kY, kZ, kXY, kYZ, kXZ, kXYZ };
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void FillGeneratorRecord(MeshingNodeRecord& record) const override;
+    // The spacings as the shader receives them: one below 1e-4 in magnitude
+    // is sent as 1e6 (that axis is not repeated).
+    void ShaderSpacing(float out[3]) const;
+
+    Scenegraph::Envelope m_spacingX{"Repeat Spacing X", 1.0f};
+    Scenegraph::Envelope m_spacingY{"Repeat Spacing Y", 1.0f};
+    Scenegraph::Envelope m_spacingZ{"Repeat Spacing Z", 1.0f};
+    Scenegraph::Envelope m_countX{"Repeat Count X", 0.0f};
+    Scenegraph::Envelope m_countY{"Repeat Count Y", 0.0f};
+    Scenegraph::Envelope m_countZ{"Repeat Count Z", 0.0f};
+    int32_t m_repeatMode = kX;
+    int32_t m_positiveOnly = 0;
+    int32_t m_limitCount = 0;
+};
+
+class MeshingMirrorNode : public MeshingBaseNode {
+public:
+    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kMirror;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void FillGeneratorRecord(MeshingNodeRecord& record) const override;
+
+    // 0 X, 1 Y, 2 Z, 3 XY, 4 YZ, 5 XZ, 6 XYZ axis; 7 XY, 8 YZ, 9 XZ octant.
+    int32_t m_mirrorMode = 0;
+    Scenegraph::Envelope m_offsetX{"Mirror Offset X", 0.0f};
+    Scenegraph::Envelope m_offsetY{"Mirror Offset Y", 0.0f};
+    Scenegraph::Envelope m_offsetZ{"Mirror Offset Z", 0.0f};
+};
+
+class MeshingSphericalInversionNode : public MeshingBaseNode {
+public:
+    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kSphericalInversion;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+};
+
+class MeshingClonerNode : public MeshingBaseNode {
+public:
+    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kCloner;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // The integer part of "Num Repeats", at least 0.
+    int32_t CloneCount() const;
+
+    Scenegraph::Envelope m_numRepeats{"Num Repeats", 5.0f};
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,56 @@
+#pragma once
+// A box, cylinder, sphere, plane, cone, pyramid or torus of a meshing tree.
+// The node holds the animated sizes; the shape is a few lines the shader
+// generator writes (GeneratePrimitiveCode) and the values it sets each frame.
+
+#include "fwd/meshing/MeshingBaseNode.h"
+
+#include <memory>
+
+namespace Tessarine::Fwd {
+
+class BoundingBoxDrawer;
+
+class MeshingPrimitiveNode : public MeshingBaseNode {
+public:
+    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kPrimitive;
+
+    enum Shape : int32_t { kBox = 0, kCylinder, kSphere, kPlane, kCone, kPyramid, kTorus };
+    enum FillMode : int32_t { kFilled = 0, kShell = 1 };
+
+    MeshingPrimitiveNode();
+    ~MeshingPrimitiveNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // Node's nine, "CSG Blend Weight", then the thirteen of the shape.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void FillGeneratorRecord(MeshingNodeRecord& record) const override;
+    // Draws the shape's bounds as a box (white, alpha 0.8).
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+    // The half-size of the bounds box of the current shape and values.
+    void BoundsSize(float out[3]) const;
+    // The size value of the shape as the shader reads it (four floats, the
+    // first one, two or four used).
+    void ShaderSize(float out[4]) const;
+
+    int32_t m_primitiveType = kBox;
+    int32_t m_fillMode = kFilled;
+    Scenegraph::Envelope m_shellThickness{"Shell Thickness", 0.05f};
+    Scenegraph::Envelope m_cylinderRadius{"Cylinder Radius", 1.0f};
+    Scenegraph::Envelope m_cylinderHeight{"Cylinder Height", 1.0f};
+    Scenegraph::Envelope m_sphereRadius{"Sphere Radius", 1.0f};
+    Scenegraph::Envelope m_boxSizeX{"Box Size X", 1.0f};
+    Scenegraph::Envelope m_boxSizeY{"Box Size Y", 1.0f};
+    Scenegraph::Envelope m_boxSizeZ{"Box Size Z", 1.0f};
+    Scenegraph::Envelope m_boxBevelRadius{"Box Bevel Radius", 0.0f};
+    Scenegraph::Envelope m_coneBaseRadius{"Cone Base Radius", 1.0f};
+    Scenegraph::Envelope m_pyramidSizeX{"Pyramid Size X", 1.0f};
+    Scenegraph::Envelope m_pyramidSizeZ{"Pyramid Size Z", 1.0f};
+    Scenegraph::Envelope m_torusInnerRadius{"Torus Inner Radius", 0.25f};
+    Scenegraph::Envelope m_torusOuterRadius{"Torus Outer Radius", 0.75f};
+
+private:
+    std::unique_ptr<BoundingBoxDrawer> m_boundsDrawer; // made on the first editor draw
+};
+
+} // namespace Tessarine::Fwd

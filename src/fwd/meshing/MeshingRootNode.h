@@ -1,0 +1,15 @@
+#pragma once
+// The plain procedural root: a meshing tree that other nodes use through
+// their "Procedural Root" input. It behaves exactly as the root base.
+
+#include "fwd/meshing/MeshingBaseRootNode.h"
+
+namespace Tessarine::Fwd {
+
+class MeshingRootNode : public MeshingBaseRootNode {
+public:
+    MeshingRootNode() = default;
+    ~MeshingRootNode() override = default;
+};
+
+} // namespace Tessarine::Fwd
