@@ -1189,6 +1189,7 @@ void ProceduralShaderGenerator::SetNodeParameters(RenderContext* context, Sceneg
     frame.context = context;
     frame.shader = target;
     frame.time = context->m_time;
+    frame.generator = this;
     for (const Record& record : m_records) SetKindParameters(record, frame);
 }
 

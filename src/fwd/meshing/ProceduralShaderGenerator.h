@@ -39,6 +39,7 @@ class Texture;
 namespace Tessarine::Fwd {
 
 class BaseShader;
+class ProceduralShaderGenerator;
 class RenderContext;
 
 // One emitted node of the generated code.
@@ -95,6 +96,9 @@ struct MeshingParameterFrame {
     RenderContext* context = nullptr;
     BaseShader* shader = nullptr;
     float time = 0.0f; // the context's time in seconds
+    // The generator whose records are being set (its neutral texture stands
+    // in for missing ones).
+    ProceduralShaderGenerator* generator = nullptr;
 };
 
 class ProceduralShaderGenerator {
