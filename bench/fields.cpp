@@ -14,7 +14,7 @@
 // Each iteration is waited for with an event query; the counter "passes"
 // is the number of full-grid passes, so the aim reads: an update's time is
 // at most 1.5 x passes x its floor's time of the same run.
-#include "BenchDevice.h"
+#include "ComputeBenchDevice.h"
 #include "d3d11/Query.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -40,31 +40,7 @@ namespace Gpu = Platform::Gpu;
 constexpr uint32_t kVolumeSize = 128;
 constexpr uint32_t kTargetSize = 1024;
 
-class FieldBenchDevice {
-public:
-    bool Create()
-    {
-        m_device = std::make_unique<D3D11::RenderDevice>();
-        if (!TessBench::CreateBenchRenderDevice(*m_device) || !m_device->GetRenderTargetCache()) return false;
-        m_manager = Fwd::RenderManager::Acquire();
-        m_context = std::make_unique<Fwd::RenderContext>();
-        m_context->BeginFrame();
-        m_context->m_renderManager = m_manager;
-        m_context->m_deltaTime = 1.0f / 60.0f;
-        return m_done.Create(Gpu::QUERY_EVENT);
-    }
-    ~FieldBenchDevice()
-    {
-        m_context.reset();
-        if (m_manager) m_manager->Release();
-    }
-    bool Wait() { return m_done.End() && m_done.GetResult(); }
-
-    std::unique_ptr<D3D11::RenderDevice> m_device;
-    Fwd::RenderManager* m_manager = nullptr;
-    std::unique_ptr<Fwd::RenderContext> m_context;
-    D3D11::Query m_done;
-};
+using FieldBenchDevice = TessBench::ComputeBenchDevice;
 
 // Seconds of the body, waited for, averaged over the benchmark's iterations.
 template <class Body>

@@ -15,8 +15,7 @@ BaseGeometry* g_meshingRootQuad = nullptr; // the quad every root shares
 
 } // namespace
 
-MeshingBaseRootNode::MeshingBaseRootNode()
-    : m_geometry(new BaseGeometry())
+MeshingBaseRootNode::MeshingBaseRootNode() : m_geometry(new BaseGeometry())
 {
     m_quadGeometry = TakeShared(g_meshingRootQuad, [] { return CreateQuadGeometry(false, false, false); });
 }
@@ -28,13 +27,17 @@ void MeshingBaseRootNode::SetPrecompiledShader(const char* text, const void* byt
     m_generator.SetPrecompiledShader(text, bytes, size);
 }
 
-void MeshingBaseRootNode::SetDocumentShader(BaseShader* shader) { m_documentShader = Core::Ref<BaseShader>::Share(shader); }
+void MeshingBaseRootNode::SetDocumentShader(BaseShader* shader)
+{
+    m_documentShader = Core::Ref<BaseShader>::Share(shader);
+}
 
 void MeshingBaseRootNode::ReleaseChildResources()
 {
     for (uint32_t i = 0; i < GetNumChildren(); ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
-        if (child && child->IsKindOf(MeshingBaseNode::kTypeId)) static_cast<MeshingBaseNode*>(child)->ReleaseGridResources();
+        if (child && child->IsKindOf(MeshingBaseNode::kTypeId))
+            static_cast<MeshingBaseNode*>(child)->ReleaseGridResources();
     }
 }
 
@@ -47,7 +50,7 @@ void MeshingBaseRootNode::PrepareChildResources(RenderContext* context, const Co
         Scenegraph::BaseNode* child = GetChild(i);
         if (child && child->IsKindOf(MeshingBaseNode::kTypeId) && child->IsInRangeAt(context->m_time))
             static_cast<MeshingBaseNode*>(child)->PrepareGridResources(context, gridTransform, width, height, depth,
-                                                                      flag0, flag1);
+                                                                       flag0, flag1);
     }
 }
 

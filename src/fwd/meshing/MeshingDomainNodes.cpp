@@ -26,8 +26,8 @@ void MeshingRepeatNode::ShaderSpacing(float out[3]) const
     const float spacing[3] = {m_spacingX.GetValue(), m_spacingY.GetValue(), m_spacingZ.GetValue()};
     for (int i = 0; i < 3; ++i)
         out[i] = std::fabs(spacing[i]) < ProceduralShaderGenerator::kMinRepeatSpacing
-                     ? ProceduralShaderGenerator::kUnrepeatedSpacing
-                     : spacing[i];
+                         ? ProceduralShaderGenerator::kUnrepeatedSpacing
+                         : spacing[i];
 }
 
 int32_t MeshingMirrorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
@@ -37,10 +37,7 @@ int32_t MeshingMirrorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return count + 3;
 }
 
-void MeshingMirrorNode::FillGeneratorRecord(MeshingNodeRecord& record) const
-{
-    record.option2 = m_mirrorMode;
-}
+void MeshingMirrorNode::FillGeneratorRecord(MeshingNodeRecord& record) const { record.option2 = m_mirrorMode; }
 
 int32_t MeshingClonerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {

@@ -34,6 +34,8 @@ enum When : int8_t {
     kSphereSize,    // primitive shapes by option1
     kFloat2Size,
     kFloat4Size,
+    kIfMelt,
+    kUnlessMelt,
 };
 
 struct NameEntry {
@@ -66,29 +68,28 @@ constexpr const char* kInvMatrix = "float4x4 %s : %sINVTRANSFORM;\n";
 // compile on them.
 const KindText& KindTextOf(int32_t kind)
 {
-    static const KindText kObjectVolume = {
-        {{0, "%sTransform", kAlways},
-         {1, "%sTransformScale", kAlways},
-         {2, "%sInvTransform", kAlways},
-         {3, "%sTexture", kAlways},
-         {4, "%sColourTexture", kIfOption1},
-         {5, "%sUvTexture", kIfOption2},
-         {7, "%sThickness", kAlways},
-         {8, "%sShellThickness", kAlways},
-         {10, "%sCSGBlendWeight", kAlways},
-         {11, "SDFColour%d", kAlways},
-         {15, "SDFEnabled%d", kAlways}},
-        {{kMatrix, 0, kAlways},
-         {kInvMatrix, 2, kAlways},
-         {kScale, 1, kAlways},
-         {kWeight, 10, kAlways},
-         {"float %s : %sTHICKNESS;\n", 7, kAlways},
-         {"float %s : %sSHELLTHICKNESS;\n", 8, kAlways},
-         {kColourDecl, 11, kAlways},
-         {kEnabledDecl, 15, kAlways},
-         {"Texture3D <float> %s : %sTEXTURE;\n", 3, kAlways},
-         {"Texture3D <float4> %s : %sCOLOURTEXTURE;\n", 4, kIfOption1},
-         {"Texture3D <float2> %s : %sUVTEXTURE;\n", 5, kIfOption2}}};
+    static const KindText kObjectVolume = {{{0, "%sTransform", kAlways},
+                                            {1, "%sTransformScale", kAlways},
+                                            {2, "%sInvTransform", kAlways},
+                                            {3, "%sTexture", kAlways},
+                                            {4, "%sColourTexture", kIfOption1},
+                                            {5, "%sUvTexture", kIfOption2},
+                                            {7, "%sThickness", kAlways},
+                                            {8, "%sShellThickness", kAlways},
+                                            {10, "%sCSGBlendWeight", kAlways},
+                                            {11, "SDFColour%d", kAlways},
+                                            {15, "SDFEnabled%d", kAlways}},
+                                           {{kMatrix, 0, kAlways},
+                                            {kInvMatrix, 2, kAlways},
+                                            {kScale, 1, kAlways},
+                                            {kWeight, 10, kAlways},
+                                            {"float %s : %sTHICKNESS;\n", 7, kAlways},
+                                            {"float %s : %sSHELLTHICKNESS;\n", 8, kAlways},
+                                            {kColourDecl, 11, kAlways},
+                                            {kEnabledDecl, 15, kAlways},
+                                            {"Texture3D <float> %s : %sTEXTURE;\n", 3, kAlways},
+                                            {"Texture3D <float4> %s : %sCOLOURTEXTURE;\n", 4, kIfOption1},
+                                            {"Texture3D <float2> %s : %sUVTEXTURE;\n", 5, kIfOption2}}};
     static const KindText kPrimitive = {{{0, "%sTransform", kAlways},
                                          {1, "%sTransformScale", kAlways},
                                          {8, "PrimitiveShellThickness%d", kAlways},
@@ -163,10 +164,9 @@ const KindText& KindTextOf(int32_t kind)
                                              {"float %s : %sPOTENTIALCUTOFF;\n", 7, kAlways},
                                              {"float %s : %sPARTICLESIZE;\n", 14, kAlways},
                                              {kEnabledDecl, 15, kAlways}}};
-    static const KindText kGroup = {{{0, "%sTransform", kAlways},
-                                     {10, "%sCSGBlendWeight", kAlways},
-                                     {11, "DummyColour%d", kAlways}},
-                                    {{kMatrix, 0, kAlways}, {kWeight, 10, kAlways}, {kColourDecl, 11, kAlways}}};
+    static const KindText kGroup = {
+            {{0, "%sTransform", kAlways}, {10, "%sCSGBlendWeight", kAlways}, {11, "DummyColour%d", kAlways}},
+            {{kMatrix, 0, kAlways}, {kWeight, 10, kAlways}, {kColourDecl, 11, kAlways}}};
     static const KindText kRepeat = {{{0, "%sTransform", kAlways},
                                       {2, "%sRepeatSize", kAlways},
                                       {7, "%sRepeatCount", kAlways},
@@ -314,6 +314,8 @@ const KindText& KindTextOf(int32_t kind)
                                      {"Texture3D <float4> %s : %sFIELDTEXTURE;\n", 3, kAlways},
                                      {kWeight, 10, kAlways},
                                      {kEnabledDecl, 15, kAlways}}};
+    // The melt kind reads a float volume where reaction-diffusion reads two
+    // channels; the rest is the same.
     static const KindText kReactionDiffusion = {{{0, "%sTransform", kAlways},
                                                  {1, "%sTransformScale", kAlways},
                                                  {2, "%sInvTransform", kAlways},
@@ -332,28 +334,9 @@ const KindText& KindTextOf(int32_t kind)
                                                  {"float %s : %sSHELLTHICKNESS;\n", 8, kAlways},
                                                  {kColourDecl, 11, kAlways},
                                                  {kEnabledDecl, 15, kAlways},
-                                                 {"Texture3D <float2> %s : %sTEXTURE;\n", 3, kAlways},
+                                                 {"Texture3D <float2> %s : %sTEXTURE;\n", 3, kUnlessMelt},
+                                                 {"Texture3D <float> %s : %sTEXTURE;\n", 3, kIfMelt},
                                                  {"Texture3D <float> %s : %sTEXTURE;\n", 4, kAlways}}};
-    static const KindText kMelt = {{{0, "%sTransform", kAlways},
-                                    {1, "%sTransformScale", kAlways},
-                                    {2, "%sInvTransform", kAlways},
-                                    {3, "%sTexture", kAlways},
-                                    {4, "%sColourTexture", kAlways},
-                                    {7, "%sThickness", kAlways},
-                                    {8, "%sShellThickness", kAlways},
-                                    {10, "%sCSGBlendWeight", kAlways},
-                                    {11, "SDFColour%d", kAlways},
-                                    {15, "SDFEnabled%d", kAlways}},
-                                   {{kMatrix, 0, kAlways},
-                                    {kInvMatrix, 2, kAlways},
-                                    {kScale, 1, kAlways},
-                                    {kWeight, 10, kAlways},
-                                    {"float %s : %sTHICKNESS;\n", 7, kAlways},
-                                    {"float %s : %sSHELLTHICKNESS;\n", 8, kAlways},
-                                    {kColourDecl, 11, kAlways},
-                                    {kEnabledDecl, 15, kAlways},
-                                    {"Texture3D <float> %s : %sTEXTURE;\n", 3, kAlways},
-                                    {"Texture3D <float> %s : %sTEXTURE;\n", 4, kAlways}}};
     static const KindText kCells = {{{0, "%sTransform", kAlways},
                                      {1, "%sTransformScale", kAlways},
                                      {2, "%sIterTransform", kAlways},
@@ -373,9 +356,11 @@ const KindText& KindTextOf(int32_t kind)
                                      {"float %s : %sSIZE;\n", 14, kAlways},
                                      {kEnabledDecl, 15, kAlways}}};
     static const KindText* const kByKind[kMeshingKindCount] = {
-        &kObjectVolume, &kPrimitive,  &kFractal,   &kHeightMap,   &kParticleBlobs, &kGroup,  &kRepeat,
-        &kCloner,       &kVoronoi,    &kParticleShapes, &kFluid,  &kFbm,           &kEditable, &kTextureMap,
-        &kPyroclastic,  &kMirror,     &kMirror,    &kField,       &kReactionDiffusion, &kMelt, &kCells};
+            &kObjectVolume, &kPrimitive, &kFractal,  &kHeightMap,         &kParticleBlobs,
+            &kGroup,        &kRepeat,    &kCloner,   &kVoronoi,           &kParticleShapes,
+            &kFluid,        &kFbm,       &kEditable, &kTextureMap,        &kPyroclastic,
+            &kMirror,       &kMirror,    &kField,    &kReactionDiffusion, &kReactionDiffusion,
+            &kCells};
     return *kByKind[kind >= 0 && kind < kMeshingKindCount ? kind : kMeshingKindPrimitive];
 }
 
@@ -393,10 +378,14 @@ bool Applies(When when, const Record& record)
     case kSphereSize:
         return record.option1 == MeshingPrimitiveNode::kSphere;
     case kFloat2Size:
-        return record.option1 == MeshingPrimitiveNode::kCylinder || record.option1 == MeshingPrimitiveNode::kCone ||
-               record.option1 == MeshingPrimitiveNode::kTorus;
+        return record.option1 == MeshingPrimitiveNode::kCylinder || record.option1 == MeshingPrimitiveNode::kCone
+               || record.option1 == MeshingPrimitiveNode::kTorus;
     case kFloat4Size:
         return !Applies(kSphereSize, record) && !Applies(kFloat2Size, record);
+    case kIfMelt:
+        return record.kind == kMeshingKindMelt;
+    case kUnlessMelt:
+        return record.kind != kMeshingKindMelt;
     }
     return false;
 }
@@ -478,10 +467,10 @@ void FillRecordKeys(Record& record, Scenegraph::BaseNode* node, const Procedural
 
 bool SameKeys(const Record& a, const Record& b)
 {
-    return a.kind == b.kind && a.node == b.node && a.csgMode == b.csgMode && a.option0 == b.option0 &&
-           a.option1 == b.option1 && a.option2 == b.option2 && a.affectColour == b.affectColour &&
-           a.alwaysEnabled == b.alwaysEnabled && a.texts[Record::kCustomCsgCode] == b.texts[Record::kCustomCsgCode] &&
-           a.texts[Record::kEditableCode] == b.texts[Record::kEditableCode];
+    return a.kind == b.kind && a.node == b.node && a.csgMode == b.csgMode && a.option0 == b.option0
+           && a.option1 == b.option1 && a.option2 == b.option2 && a.affectColour == b.affectColour
+           && a.alwaysEnabled == b.alwaysEnabled && a.texts[Record::kCustomCsgCode] == b.texts[Record::kCustomCsgCode]
+           && a.texts[Record::kEditableCode] == b.texts[Record::kEditableCode];
 }
 
 } // namespace
@@ -502,7 +491,7 @@ void ProceduralShaderGenerator::FillNames(Record& record, const char* prefix, in
         if (!Applies(entry.when, record)) continue;
         const std::string format = entry.format;
         record.texts[entry.slot] = format.find("%s") != std::string::npos ? FormatString(entry.format, prefix)
-                                                                           : FormatString(entry.format, counter);
+                                                                          : FormatString(entry.format, counter);
     }
 }
 
@@ -611,7 +600,8 @@ void ProceduralShaderGenerator::GenerateShaderCode(std::string& out, const NodeL
     m_function += "{\n";
     if (worldSpaceInput) {
         m_function += "\tfloat3 pos = originalInputPos.xyz;\n";
-        m_function += "\tfloat3 particleSamplePos = mul(float4(originalInputPos.xyz,1.0f),ParticleGridTransform).xyz;\n";
+        m_function +=
+                "\tfloat3 particleSamplePos = mul(float4(originalInputPos.xyz,1.0f),ParticleGridTransform).xyz;\n";
     } else {
         m_function += "\tfloat3 pos = mul(float4(originalInputPos.xyz* 0.5 + 0.5,1.0f),GridToWorldTransform).xyz;\n";
         m_function += "\tfloat3 particleSamplePos = originalInputPos* 0.5 + 0.5; \n";
@@ -645,19 +635,19 @@ void ProceduralShaderGenerator::GenerateShaderCode(std::string& out, const NodeL
         const char* filter;
         const char* address[3];
     } kSamplers[] = {
-        {"PointFilterWrapSampler", "Min_Mag_Mip_Point", {"Wrap", "Wrap", "Wrap"}},
-        {"LinearFilterSampler", "Min_Mag_Linear_Mip_Point", {"Clamp", "Clamp", "Clamp"}},
-        {"LinearFilterWrapSampler", "Min_Mag_Linear_Mip_Point", {"Wrap", "Wrap", "Wrap"}},
-        {"TextureMapLinearWrapSampler", "Min_Mag_Mip_Linear", {"Wrap", "Wrap", "Clamp"}},
-        {"ParticleDistanceFieldSampler", "Min_Mag_Linear_Mip_Point", {"Clamp", "Clamp", "Clamp"}},
-        {"BorderLinearFilterSampler", "Min_Mag_Linear_Mip_Point", {"Border", "Border", "Border"}},
+            {"PointFilterWrapSampler", "Min_Mag_Mip_Point", {"Wrap", "Wrap", "Wrap"}},
+            {"LinearFilterSampler", "Min_Mag_Linear_Mip_Point", {"Clamp", "Clamp", "Clamp"}},
+            {"LinearFilterWrapSampler", "Min_Mag_Linear_Mip_Point", {"Wrap", "Wrap", "Wrap"}},
+            {"TextureMapLinearWrapSampler", "Min_Mag_Mip_Linear", {"Wrap", "Wrap", "Clamp"}},
+            {"ParticleDistanceFieldSampler", "Min_Mag_Linear_Mip_Point", {"Clamp", "Clamp", "Clamp"}},
+            {"BorderLinearFilterSampler", "Min_Mag_Linear_Mip_Point", {"Border", "Border", "Border"}},
     };
     for (const auto& s : kSamplers) {
-        out += FormatString("sampler %s \n { \n    Filter = %s;\n    AddressU = %s;\n    AddressV = %s;\n    AddressW = %s;\n",
-                            s.name, s.filter, s.address[0], s.address[1], s.address[2]);
-        out += std::string(s.address[0]) == "Border"
-                   ? "  BorderColor = float4(1000.0f,1000.0f,1000.0f,1000.0f);  };\n"
-                   : "    };\n";
+        out += FormatString(
+                "sampler %s \n { \n    Filter = %s;\n    AddressU = %s;\n    AddressV = %s;\n    AddressW = %s;\n",
+                s.name, s.filter, s.address[0], s.address[1], s.address[2]);
+        out += std::string(s.address[0]) == "Border" ? "  BorderColor = float4(1000.0f,1000.0f,1000.0f,1000.0f);  };\n"
+                                                     : "    };\n";
     }
     out += "float GLSLMod(float a, float b) {  return a - b * floor(a/b); }\n";
     out += "float2 GLSLMod(float2 a, float2 b) {  return a - b * floor(a/b); }\n";
@@ -667,12 +657,14 @@ void ProceduralShaderGenerator::GenerateShaderCode(std::string& out, const NodeL
            " \tif(posLife.w > 0.0f)\n"
            " \t{\n"
            " \t\tfloat3 avgPos = posLife.xyz / posLife.w;\n"
-           " \t\tfloat3 d = avgPos - gridWorldPos;\n"
+           " \t\tfloat3 d = gridWorldPos - avgPos;\n"
            " \t\tfloat density = saturate(1.0f - dot(d,d) * invParticleSize * invParticleSize);\n"
-           " \t\tdensity = density * density * density * posLife.w;\n"
+           " \t\tdensity = density * density * density;\n"
+           " \t\tdensity *= posLife.w;\n"
            " \t\treturn float4(avgPos * density, density);\n"
            " \t}\n"
-           " \treturn float4(0.0f, 0.0f, 0.0f, 0.0f);\n"
+           " \telse\n"
+           " \t\treturn float4(0.0f, 0.0f, 0.0f, 0.0f);\n"
            " }\n";
     out += m_function;
     out += "float EvaluateDistanceFieldLinear(float3 pos, inout float4 closestObjectColour)\n";
@@ -714,8 +706,7 @@ void ProceduralShaderGenerator::GenerateNodeList(const NodeList& list, std::stri
     }
 }
 
-void ProceduralShaderGenerator::GenerateChildCode(Scenegraph::BaseNode* node, std::string& out, bool first,
-                                                  bool octree)
+void ProceduralShaderGenerator::GenerateChildCode(Scenegraph::BaseNode* node, std::string& out, bool first, bool octree)
 {
     if (!node) return;
     NodeList list;
@@ -762,12 +753,13 @@ std::string ProceduralShaderGenerator::AppendCsgCombination(const Record& record
     const char* w = record.texts[Record::kBlendWeight].c_str();
     if (updateColour) {
         const char* c = record.texts[Record::kColour].c_str();
-        text += colourFactor ? FormatString("\t\tif((dist) < (closestObjectDistance)) { \n\t\t\t\tclosestObjectColour = "
-                                            "%s * %s; closestObjectDistance = dist;\n }\n",
-                                            c, colourFactor)
-                             : FormatString("\t\tif((dist) < (closestObjectDistance)) { \n\t\t\t\tclosestObjectColour = "
-                                            "%s; closestObjectDistance = dist;\n }\n",
-                                            c);
+        text += colourFactor
+                        ? FormatString("\t\tif((dist) < (closestObjectDistance)) { \n\t\t\t\tclosestObjectColour = "
+                                       "%s * %s; closestObjectDistance = dist;\n }\n",
+                                       c, colourFactor)
+                        : FormatString("\t\tif((dist) < (closestObjectDistance)) { \n\t\t\t\tclosestObjectColour = "
+                                       "%s; closestObjectDistance = dist;\n }\n",
+                                       c);
     }
     switch (record.csgMode) {
     case kCsgReplace:
@@ -928,8 +920,8 @@ std::string ProceduralShaderGenerator::GenerateRepeatCode(const Record& record, 
                                      "-repeatCount ? pos.%s + size*(cnt+repeatCount) : pos.%s);\n",
                                      s, s, s, s);
         } else {
-            text += FormatString("\t\tpos.%s = pos.%s > 0 ? (GLSLMod(pos.%s + halfSize, size) - halfSize) : pos.%s;\n", s,
-                                 s, s, s);
+            text += FormatString("\t\tpos.%s = pos.%s > 0 ? (GLSLMod(pos.%s + halfSize, size) - halfSize) : pos.%s;\n",
+                                 s, s, s, s);
         }
     }
     GenerateChildCode(record.node, text, true, octree);
@@ -1069,7 +1061,8 @@ std::string ProceduralShaderGenerator::GenerateTextureMapCode(const Record& reco
 {
     const char* falloff = record.texts[7].c_str();
     std::string text = "\t{\n";
-    text += FormatString("\t\tfloat3 localPos = mul(float4(pos.x,sdfValue,pos.z, 1.0f), %s);\n", record.texts[0].c_str());
+    text += FormatString("\t\tfloat3 localPos = mul(float4(pos.x,sdfValue,pos.z, 1.0f), %s);\n",
+                         record.texts[0].c_str());
     text += FormatString("\t\tfloat3 texturePos = mul(float4(pos.x,sdfValue,pos.z, 1.0f), %s);\n",
                          record.texts[2].c_str());
     text += FormatString("\t\tfloat4 textureValue = %s.SampleLevel(TextureMapLinearWrapSampler,float2(texturePos.x,"
@@ -1142,7 +1135,7 @@ void ProceduralShaderGenerator::ResolveParams(BaseShader* shader)
     for (Record& record : m_records)
         for (int slot = 0; slot < Record::kNameSlots; ++slot)
             record.params[slot] =
-                record.texts[slot].empty() ? nullptr : shader->GetVariableByName(record.texts[slot].c_str());
+                    record.texts[slot].empty() ? nullptr : shader->GetVariableByName(record.texts[slot].c_str());
     m_resolvedShader = shader;
     m_resolvedGeneration = m_generation;
 }

@@ -54,9 +54,9 @@ struct MeshingNodeRecord {
         kColourTexture = 4,  // colour texture or colour buffer
         kUvTexture = 5,
         kRotationBuffer = 6,
-        kSlot7 = 7,  // repeat count, animation time, thickness, potential cutoff, falloff
-        kSlot8 = 8,  // shell thickness, distance offset, lacunarity (fbm), first parameter (editable)
-        kSlot9 = 9,  // size (primitive), gain (fractal), jitter (cells)
+        kSlot7 = 7,        // repeat count, animation time, thickness, potential cutoff, falloff
+        kSlot8 = 8,        // shell thickness, distance offset, lacunarity (fbm), first parameter (editable)
+        kSlot9 = 9,        // size (primitive), gain (fractal), jitter (cells)
         kBlendWeight = 10, // CSG blend weight; colour 0 (fbm, pyroclastic); blend weight (texture map)
         kColour = 11,      // colour; colour 1 (fbm, pyroclastic)
         kSlot12 = 12,      // cloner count, particle index
@@ -169,6 +169,9 @@ public:
 
     BaseShader* GetShader() const { return m_shader.Get(); }
     BaseShader* GetTemplateShader() const { return m_templateShader; }
+    // The full text the current shader was compiled from (or stored with):
+    // what a document stores beside the compiled bytes.
+    const std::string& GetShaderText() const { return m_shaderText; }
     const std::vector<NodeRecord>& GetRecords() const { return m_records; }
     bool IsWorldSpaceInput() const { return m_worldSpaceInput; }
     float GetNoiseBand() const { return m_noiseBand; }
