@@ -46,10 +46,15 @@ TEST_F(MeshingVolumeKindsGpuTest, ObjectVolumeOfACubeFilledAndShell)
     const TriangleMesh box = MeshBox({0, 0, 0}, {0.5f, 0.5f, 0.5f});
     const Point centre = {0.3f, 0.0f, 0.0f};
     const std::vector<Point> inner = SpreadPoints(64, 0.55f);
+    // The third case asks for the colour and uv volumes too, which the
+    // generated code then declares and samples.
     const struct {
         int32_t fillMode;
         float shell;
-    } cases[] = {{Fwd::MeshingObjectNode::kFilled, 0.0f}, {Fwd::MeshingObjectNode::kShell, 0.1f}};
+        bool extras;
+    } cases[] = {{Fwd::MeshingObjectNode::kFilled, 0.0f, false},
+                 {Fwd::MeshingObjectNode::kShell, 0.1f, false},
+                 {Fwd::MeshingObjectNode::kFilled, 0.0f, true}};
     for (const auto& c : cases) {
         FieldTestObject object(box);
         Fwd::MeshingRootNode root;
@@ -58,11 +63,14 @@ TEST_F(MeshingVolumeKindsGpuTest, ObjectVolumeOfACubeFilledAndShell)
         node.m_sdfWidth = node.m_sdfHeight = node.m_sdfDepth = 32;
         node.m_fillMode = c.fillMode;
         node.m_shellThickness.SetValue(c.shell);
+        node.m_generateColours = node.m_generateUvs = c.extras;
         node.m_objectNode.AddLink(&object);
         node.m_worldMatrix.SetTranslation(centre[0], centre[1], centre[2]);
         root.AddChild(&node);
         node.PrepareGridResources(m_context.get(), Tessarine::Core::Matrix44(), 0, 0, 0, 0, 1);
         ASSERT_NE(node.m_distanceVolume, nullptr);
+        EXPECT_EQ(node.m_colourVolume != nullptr, c.extras);
+        EXPECT_EQ(node.m_uvVolume != nullptr, c.extras);
         std::vector<Point> points;
         for (const Point& p : inner) points.push_back({p[0] + centre[0], p[1], p[2]});
         // And points outside the volume's cube, where the field stays a bound.
@@ -73,6 +81,10 @@ TEST_F(MeshingVolumeKindsGpuTest, ObjectVolumeOfACubeFilledAndShell)
             const float exact = VolumeKindsBoxDistance(points[i], centre, 0.5f);
             const float expected = c.fillMode == Fwd::MeshingObjectNode::kShell ? std::fabs(exact) - c.shell : exact;
             EXPECT_NEAR(samples[i].distance, expected, 0.05f) << "fill " << c.fillMode << " point " << i;
+            for (float channel : samples[i].colour) {
+                EXPECT_GE(channel, 0.0f) << i;
+                EXPECT_LE(channel, 1.0f) << i;
+            }
         }
         for (size_t i = inner.size(); i < points.size(); ++i) {
             const float exact = VolumeKindsBoxDistance(points[i], centre, 0.5f);
