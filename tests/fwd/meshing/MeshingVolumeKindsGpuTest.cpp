@@ -2,7 +2,8 @@
 // distance function: an object volume of a cube (filled and shell, placed by
 // the node's transform), a level-set field volume and the field source's
 // accepted kinds, height maps repeating and clamping with their colour, and
-// the cases without data (no object, no field, no image), which contribute
+// a linked image in place of the node's own texture, and the cases without
+// data (no object, no field, no image), which contribute
 // nothing and, for a height map, leave no earlier binding in place.
 #include "MeshingKindsTestSupport.h"
 
@@ -16,6 +17,7 @@
 #include "fwd/meshing/MeshingFieldNode.h"
 #include "fwd/meshing/MeshingHeightMapNode.h"
 #include "fwd/meshing/MeshingObjectNode.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
 
 #include <cmath>
 
@@ -36,6 +38,13 @@ float VolumeKindsBoxDistance(const Point& p, const Point& centre, float half)
     }
     return std::sqrt(outside) + std::min(inside, 0.0f);
 }
+
+// An image-producing node (of the video-processing kind) with a given output.
+class MeshingImageSourceNode : public Fwd::VideoProcessingBaseNode {
+public:
+    D3D11::Texture* GetOutputTexture() override { return m_output; }
+    D3D11::Texture* m_output = nullptr;
+};
 
 class MeshingVolumeKindsGpuTest : public MeshingKindsFixture {};
 
@@ -160,7 +169,7 @@ TEST_F(MeshingVolumeKindsGpuTest, FieldVolumeOfALevelSetAndBothSourceKinds)
     levelSet.m_distanceVolume = nullptr; // not the cache's
 }
 
-TEST_F(MeshingVolumeKindsGpuTest, HeightMapRepeatsOrClampsAndWithoutAnImageAddsNothing)
+TEST_F(MeshingVolumeKindsGpuTest, HeightMapRepeatsClampsFollowsALinkedImageAndWithoutOneAddsNothing)
 {
     constexpr int kSide = 8;
     std::vector<MR::Float4> image;
@@ -220,6 +229,27 @@ TEST_F(MeshingVolumeKindsGpuTest, HeightMapRepeatsOrClampsAndWithoutAnImageAddsN
         ASSERT_EQ(none.size(), 1u);
         EXPECT_GT(none[0].distance, 1e5f);
     }
+
+    // A linked image takes the place of the node's own texture: a white
+    // 1 x 1 image makes a flat slab of half-thickness 0.3333 x 3 x 0.5.
+    const uint32_t white = 0xFFFFFFFFu;
+    Ref<D3D11::Texture> plain(new D3D11::Texture());
+    ASSERT_TRUE(plain->Create(1, 1, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, &white, 4, Gpu::FORMAT_R8G8B8A8_UNORM, false,
+                              Gpu::FORMAT_UNKNOWN));
+    MeshingImageSourceNode source;
+    AlwaysInRange(source);
+    source.m_output = plain;
+    Fwd::MeshingRootNode root;
+    Fwd::MeshingHeightMapNode node;
+    root.AddChild(&node);
+    node.m_texture = texture;
+    node.m_image.AddLink(&source);
+    node.m_heightScale.SetValue(0.5f);
+    node.m_power.SetValue(1.0f);
+    const std::vector<MeshingSample> linked = Evaluate(root, points);
+    ASSERT_EQ(linked.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        EXPECT_NEAR(linked[i].distance, std::fabs(points[i][2]) - 0.9999f * 0.5f, 1e-3f) << i;
 }
 
 } // namespace
