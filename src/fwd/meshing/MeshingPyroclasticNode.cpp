@@ -1,6 +1,5 @@
 #include "fwd/meshing/MeshingPyroclasticNode.h"
 
-#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
@@ -9,7 +8,6 @@
 #include "fwd/meshing/ProceduralShaderGenerator.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
@@ -22,12 +20,11 @@ BaseShader* g_pyroclasticEffect = nullptr;
 
 } // namespace
 
-MeshingPyroclasticNode::MeshingPyroclasticNode() = default;
+MeshingPyroclasticNode::MeshingPyroclasticNode() : m_classEffect(g_pyroclasticEffect, kEffectName) {}
 
 MeshingPyroclasticNode::~MeshingPyroclasticNode()
 {
     ShadowMapResources::GiveBack(m_cellVolume);
-    ReleaseShared(m_classEffect, g_pyroclasticEffect);
 }
 
 int32_t MeshingPyroclasticNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
@@ -37,13 +34,7 @@ int32_t MeshingPyroclasticNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return count + 4;
 }
 
-BaseShader* MeshingPyroclasticNode::EffectInUse()
-{
-    if (m_shader) return m_shader;
-    if (!m_classEffect && D3D11::RenderDevice::GetGpuDevice())
-        m_classEffect = TakeShared(g_pyroclasticEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
-    return m_classEffect;
-}
+BaseShader* MeshingPyroclasticNode::EffectInUse() { return m_classEffect.Get(m_shader); }
 
 void MeshingPyroclasticNode::PrepareGridResources(RenderContext* context, const Core::Matrix44&, int32_t, int32_t,
                                                   int32_t, int32_t, int32_t)

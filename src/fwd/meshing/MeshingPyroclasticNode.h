@@ -8,6 +8,7 @@
 // from the render-target cache for one frame at a time.
 
 #include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/meshing/MeshingClassEffect.h"
 
 namespace Tessarine::D3D11 {
 class VolumeTexture;
@@ -54,7 +55,7 @@ public:
     BaseShader* m_shader = nullptr; // the document's effect, not owned
 
 private:
-    BaseShader* m_classEffect = nullptr; // one reference on the shared effect
+    MeshingClassEffect m_classEffect;
 };
 
 } // namespace Tessarine::Fwd

@@ -1,7 +1,6 @@
 #include "fwd/meshing/MeshingVoronoiNode.h"
 
 #include "core/system/StringUtils.h"
-#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -122,13 +121,15 @@ std::string PointGridForm(const Record& record)
 
 } // namespace
 
-MeshingVoronoiNode::MeshingVoronoiNode() { m_particleNodeInput.AddAcceptedType(ParticleGPUNode::kTypeId); }
+MeshingVoronoiNode::MeshingVoronoiNode() : m_classEffect(g_voronoiEffect, kEffectName)
+{
+    m_particleNodeInput.AddAcceptedType(ParticleGPUNode::kTypeId);
+}
 
 MeshingVoronoiNode::~MeshingVoronoiNode()
 {
     ShadowMapResources::GiveBack(m_pointVolume);
     ReleaseShared(m_randomVolume, g_voronoiRandomVolume);
-    ReleaseShared(m_classEffect, g_voronoiEffect);
 }
 
 int32_t MeshingVoronoiNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -144,13 +145,7 @@ ParticleGPUNode* MeshingVoronoiNode::GetParticleNode() const
     return linked && linked->IsKindOf(ParticleGPUNode::kTypeId) ? static_cast<ParticleGPUNode*>(linked) : nullptr;
 }
 
-BaseShader* MeshingVoronoiNode::EffectInUse()
-{
-    if (m_shader) return m_shader;
-    if (!m_classEffect && D3D11::RenderDevice::GetGpuDevice())
-        m_classEffect = TakeShared(g_voronoiEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
-    return m_classEffect;
-}
+BaseShader* MeshingVoronoiNode::EffectInUse() { return m_classEffect.Get(m_shader); }
 
 void MeshingVoronoiNode::PrepareGridResources(RenderContext* context, const Core::Matrix44&, int32_t, int32_t, int32_t,
                                               int32_t, int32_t)

@@ -10,6 +10,7 @@
 // uses its points is generated.
 
 #include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/meshing/MeshingClassEffect.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::D3D11 {
@@ -58,7 +59,7 @@ public:
 
 private:
     D3D11::VolumeTexture* m_randomVolume = nullptr; // one reference on the shared volume
-    BaseShader* m_classEffect = nullptr;            // one reference on the shared effect
+    MeshingClassEffect m_classEffect;
 };
 
 } // namespace Tessarine::Fwd
