@@ -244,6 +244,23 @@ TEST_F(MeshingDistanceGpuTest, ClonerCopiesByItsStep)
     }
 }
 
+// The fluid kind declares a blend weight, and the generator sets it: its
+// children blend in by the weight (the warp is off without the fluid's
+// values, so they sit where they are).
+TEST_F(MeshingDistanceGpuTest, FluidBlendsItsChildrenByItsWeight)
+{
+    MeshingTree tree;
+    tree.Primitive(nullptr, Fwd::MeshingPrimitiveNode::kSphere);
+    auto& fluid = tree.Add<MeshingStandInNode>(nullptr, Fwd::MeshingKindFactor::kFluid);
+    fluid.m_csgMode = Fwd::kCsgBlend;
+    fluid.m_csgBlendWeight.SetValue(0.25f);
+    tree.Primitive(&fluid, Fwd::MeshingPrimitiveNode::kSphere).m_worldMatrix = MeshingTransform(1, 0, 3, 0, 0);
+    const std::vector<std::array<float, 4>> points(kPoints, {0, 0, 0, 1});
+    const auto samples = Evaluate(tree, points);
+    ASSERT_EQ(samples.size(), size_t(kPoints));
+    EXPECT_NEAR(samples[0].distance, -1.0f + (2.0f - -1.0f) * 0.25f, 1e-5f);
+}
+
 // Values move through the same compiled effect: a sphere grown, moved and
 // timed out between two evaluations, without a compile.
 TEST_F(MeshingDistanceGpuTest, ValuesChangeWithoutCompiling)
