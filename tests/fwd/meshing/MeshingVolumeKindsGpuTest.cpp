@@ -1,6 +1,7 @@
 // The sampled and image kinds of a meshing tree through the generated
 // distance function: an object volume of a cube (filled, shell, with colour
-// and uv volumes, placed by the node's transform), a level-set field volume
+// and uv volumes, placed by the node's transform, over another node's
+// bounds), a level-set field volume
 // and the field source's accepted kinds, height maps repeating, clamping and
 // following a linked image; and the cases without data (no object, no
 // field, no image), which contribute nothing and, for a height map, leave no
@@ -18,6 +19,7 @@
 #include "fwd/meshing/MeshingHeightMapNode.h"
 #include "fwd/meshing/MeshingObjectNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Node.h"
 
 #include <cmath>
 
@@ -48,7 +50,7 @@ public:
 
 class MeshingVolumeKindsGpuTest : public MeshingKindsFixture {};
 
-TEST_F(MeshingVolumeKindsGpuTest, ObjectVolumeOfACubeFilledAndShell)
+TEST_F(MeshingVolumeKindsGpuTest, ObjectVolumeOfACubeFilledShellAndOverAnotherNodesBounds)
 {
     // A cube of half-size 0.5 in a 32^3 volume (the cube fitted around it has
     // half-size 0.625, voxels 0.04 wide); the meshing node moves it by 0.3 in x.
@@ -103,6 +105,29 @@ TEST_F(MeshingVolumeKindsGpuTest, ObjectVolumeOfACubeFilledAndShell)
         node.ReleaseFrameResources();
         EXPECT_EQ(node.m_distanceVolume, nullptr);
         EXPECT_EQ(LentVolumes(), 0);
+    }
+
+    // "Bounds Override" linked to a node scaled by 4: the volume covers
+    // -4..4 around it whatever the object's size, so points far from the
+    // cube read their true distance (voxels 0.25 wide).
+    {
+        FieldTestObject object(box);
+        Tessarine::Scenegraph::Node bounds;
+        bounds.m_worldMatrix.SetScale(4.0f, 4.0f, 4.0f);
+        Fwd::MeshingRootNode root;
+        Fwd::MeshingObjectNode node;
+        AlwaysInRange(node);
+        node.m_sdfWidth = node.m_sdfHeight = node.m_sdfDepth = 32;
+        node.m_objectNode.AddLink(&object);
+        node.m_boundsOverride.AddLink(&bounds);
+        root.AddChild(&node);
+        node.PrepareGridResources(m_context.get(), Tessarine::Core::Matrix44(), 0, 0, 0, 0, 1);
+        ASSERT_NE(node.m_distanceVolume, nullptr);
+        const std::vector<Point> far = {{2.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f}, {-2.5f, -2.0f, 1.0f}, {0.2f, 0.1f, 0.0f}};
+        const std::vector<MeshingSample> samples = Evaluate(root, far);
+        ASSERT_EQ(samples.size(), far.size());
+        for (size_t i = 0; i < far.size(); ++i)
+            EXPECT_NEAR(samples[i].distance, VolumeKindsBoxDistance(far[i], {0, 0, 0}, 0.5f), 0.15f) << i;
     }
 
     // Without a linked object nothing is built, nothing logged, and the
