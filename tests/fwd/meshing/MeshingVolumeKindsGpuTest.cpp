@@ -1,11 +1,10 @@
 // The sampled and image kinds of a meshing tree through the generated
 // distance function: an object volume of a cube (filled, shell, with colour
 // and uv volumes, placed by the node's transform, over another node's
-// bounds), a level-set field volume
-// and the field source's accepted kinds, height maps repeating, clamping and
-// following a linked image; and the cases without data (no object, no
-// field, no image), which contribute nothing and, for a height map, leave no
-// earlier binding in place.
+// bounds), a level-set field volume and the field source's accepted kinds,
+// height maps repeating, clamping and following a linked image; and the
+// cases without data (no object, no field, no image), which contribute
+// nothing and, for a height map, leave no earlier binding in place.
 #include "MeshingKindsTestSupport.h"
 
 #include "../fields/FieldObjectTestSupport.h"
