@@ -17,6 +17,8 @@
 
 namespace TessTest {
 
+using MeshingPoint = std::array<float, 3>;
+
 class MeshingKindsFixture : public MeshingHarnessGpuFixture {
 protected:
     void SetUp() override

@@ -19,9 +19,7 @@ namespace MR = TessTest::MeshingReference;
 
 namespace {
 
-using Point = std::array<float, 3>;
-
-Tessarine::Core::Matrix44 ScaledAndMoved(float scale, const Point& move)
+Tessarine::Core::Matrix44 NoiseKindsScaledAndMoved(float scale, const MeshingPoint& move)
 {
     Tessarine::Core::Matrix44 m;
     m.SetScale(scale, scale, scale);
@@ -31,7 +29,7 @@ Tessarine::Core::Matrix44 ScaledAndMoved(float scale, const Point& move)
 
 // The fractal and cells fragments' position: the node's inverse transform,
 // then into the unit cube.
-MR::Float3 NoiseLocal(const Point& p, float scale, const Point& move)
+MR::Float3 NoiseKindsLocal(const MeshingPoint& p, float scale, const MeshingPoint& move)
 {
     MR::Float3 local;
     for (int i = 0; i < 3; ++i) local[size_t(i)] = (p[size_t(i)] - move[size_t(i)]) / scale * 0.5f + 0.5f;
@@ -48,7 +46,7 @@ TEST_F(MeshingNoiseKindsGpuTest, FractalTypesAndCellsMatchTheCpuNoise)
     const struct {
         int32_t type, octaves;
         float lacunarity, gain, offset, animationTime, scale;
-        Point move;
+        MeshingPoint move;
     } cases[] = {
         {Fwd::MeshingFractalNode::kFastNoise, 3, 2.0f, 0.5f, 0.1f, 0.0f, 1.0f, {0, 0, 0}},
         {Fwd::MeshingFractalNode::kNoise3D, 4, 2.1f, 0.45f, -0.05f, 0.0f, 2.0f, {0.3f, -0.2f, 0.1f}},
@@ -57,7 +55,7 @@ TEST_F(MeshingNoiseKindsGpuTest, FractalTypesAndCellsMatchTheCpuNoise)
         {Fwd::MeshingFractalNode::kFastNoise, 40, 1.5f, 0.7f, 0.0f, 0.0f, 1.0f, {0, 0, 0}},
         {Fwd::MeshingFractalNode::kNoise3D, 0, 2.0f, 0.5f, 0.0f, 0.0f, 1.0f, {0, 0, 0}},
     };
-    const std::vector<Point> points = SpreadPoints(64, 1.5f);
+    const std::vector<MeshingPoint> points = SpreadPoints(64, 1.5f);
     for (const auto& c : cases) {
         Fwd::MeshingRootNode root;
         Fwd::MeshingFractalNode fractal;
@@ -71,13 +69,13 @@ TEST_F(MeshingNoiseKindsGpuTest, FractalTypesAndCellsMatchTheCpuNoise)
         fractal.m_affectColour = 1;
         const float colour[4] = {0.2f, 0.4f, 0.6f, 1.0f};
         std::copy(colour, colour + 4, fractal.m_materialColour);
-        fractal.m_worldMatrix = ScaledAndMoved(c.scale, c.move);
+        fractal.m_worldMatrix = NoiseKindsScaledAndMoved(c.scale, c.move);
         root.AddChild(&fractal);
         const std::vector<MeshingSample> samples = Evaluate(root, points);
         ASSERT_EQ(samples.size(), points.size()) << c.type;
         const int32_t octaves = std::clamp(c.octaves, 1, 16);
         for (size_t i = 0; i < points.size(); ++i) {
-            const MR::Float3 l = NoiseLocal(points[i], c.scale, c.move);
+            const MR::Float3 l = NoiseKindsLocal(points[i], c.scale, c.move);
             const MR::Float3 half = {l[0] * 0.5f, l[1] * 0.5f, l[2] * 0.5f};
             float d = c.type == Fwd::MeshingFractalNode::kNoise3D ? MR::FbmSnoise3(half, octaves, c.lacunarity, c.gain)
                       : c.type == Fwd::MeshingFractalNode::kNoise4D
@@ -96,13 +94,13 @@ TEST_F(MeshingNoiseKindsGpuTest, FractalTypesAndCellsMatchTheCpuNoise)
     cells.m_cellSize.SetValue(5.0f);
     cells.m_jitter.SetValue(0.5f);
     cells.m_distanceOffset.SetValue(0.02f);
-    const Point move = {0.25f, 0.5f, -0.75f};
-    cells.m_worldMatrix = ScaledAndMoved(2.0f, move);
+    const MeshingPoint move = {0.25f, 0.5f, -0.75f};
+    cells.m_worldMatrix = NoiseKindsScaledAndMoved(2.0f, move);
     root.AddChild(&cells);
     const std::vector<MeshingSample> samples = Evaluate(root, points);
     ASSERT_EQ(samples.size(), points.size());
     for (size_t i = 0; i < points.size(); ++i) {
-        const MR::Float3 l = NoiseLocal(points[i], 2.0f, move);
+        const MR::Float3 l = NoiseKindsLocal(points[i], 2.0f, move);
         const float d = MR::Worley3D({l[0] * 5.0f, l[1] * 5.0f, l[2] * 5.0f}, 0.5f, false)[0] - 0.02f * 5.0f;
         EXPECT_NEAR(samples[i].distance, d * 2.0f, kTolerance) << i;
         // Without Affect Colour the colour stays white.
@@ -113,8 +111,8 @@ TEST_F(MeshingNoiseKindsGpuTest, FractalTypesAndCellsMatchTheCpuNoise)
 TEST_F(MeshingNoiseKindsGpuTest, FbmAndPyroclasticDisplaceOnlyNearTheSurface)
 {
     const MR::TextureNoise texture;
-    const std::vector<Point> points = SpreadPoints(96, 2.2f);
-    auto sphereDistance = [](const Point& p) { return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - 1.0f; };
+    const std::vector<MeshingPoint> points = SpreadPoints(96, 2.2f);
+    auto sphereDistance = [](const MeshingPoint& p) { return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - 1.0f; };
 
     // Fbm in "Add Signed" mode: the noise is added as it is.
     {

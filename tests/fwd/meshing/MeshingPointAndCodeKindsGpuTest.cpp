@@ -23,11 +23,9 @@ namespace MR = TessTest::MeshingReference;
 
 namespace {
 
-using Point = std::array<float, 3>;
-
 // The Voronoi point-grid walls as the generated code finds them, over the
 // point volume the generator pass writes (8-bit texels of the shared table).
-float VoronoiGridDistance(const Point& p)
+float VoronoiGridDistance(const MeshingPoint& p)
 {
     struct Cell {
         float point[3];
@@ -87,7 +85,7 @@ class MeshingPointAndCodeKindsGpuTest : public MeshingKindsFixture {};
 
 TEST_F(MeshingPointAndCodeKindsGpuTest, VoronoiWallsOfThePointGridAndTheParticleFormWithoutParticles)
 {
-    const std::vector<Point> points = SpreadPoints(64, 0.9f);
+    const std::vector<MeshingPoint> points = SpreadPoints(64, 0.9f);
     Fwd::MeshingRootNode root;
     auto first = std::make_unique<Fwd::MeshingVoronoiNode>();
     AlwaysInRange(*first);
@@ -151,11 +149,11 @@ TEST_F(MeshingPointAndCodeKindsGpuTest, EditableCodeRunsAndBrokenCodeFailsOnceWi
     editable.m_param1.SetValue(1.5f);
     editable.m_worldMatrix.SetTranslation(0.25f, 0.0f, 0.0f);
     root.AddChild(&editable);
-    const std::vector<Point> points = SpreadPoints(16, 1.0f);
+    const std::vector<MeshingPoint> points = SpreadPoints(16, 1.0f);
     std::vector<MeshingSample> samples = Evaluate(root, points);
     ASSERT_EQ(samples.size(), points.size());
     for (size_t i = 0; i < points.size(); ++i) {
-        const Point& p = points[i];
+        const MeshingPoint& p = points[i];
         const float x = p[0] - 0.25f;
         EXPECT_NEAR(samples[i].distance, std::sqrt(x * x + p[1] * p[1] + p[2] * p[2]) - 0.75f, 1e-5f) << i;
     }
@@ -221,11 +219,11 @@ TEST_F(MeshingPointAndCodeKindsGpuTest, TextureMapOnlyColoursAndDisplacementIsSk
     root.AddChild(&sphere);
     root.AddChild(&displacement);
     root.AddChild(&textureMap);
-    const std::vector<Point> points = SpreadPoints(16, 2.0f);
+    const std::vector<MeshingPoint> points = SpreadPoints(16, 2.0f);
     std::vector<MeshingSample> samples = Evaluate(root, points);
     ASSERT_EQ(samples.size(), points.size());
     for (size_t i = 0; i < points.size(); ++i) {
-        const Point& p = points[i];
+        const MeshingPoint& p = points[i];
         // The sphere alone: the displacement and its child add nothing.
         EXPECT_NEAR(samples[i].distance, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - 1.0f, 1e-5f) << i;
         // Well inside the falloff box the weight is 1: the tinted texture is

@@ -27,9 +27,7 @@ namespace MR = TessTest::MeshingReference;
 
 namespace {
 
-using Point = std::array<float, 3>;
-
-float VolumeKindsBoxDistance(const Point& p, const Point& centre, float half)
+float VolumeKindsBoxDistance(const MeshingPoint& p, const MeshingPoint& centre, float half)
 {
     float outside = 0.0f, inside = -1e9f;
     for (int i = 0; i < 3; ++i) {
@@ -54,8 +52,8 @@ TEST_F(MeshingVolumeKindsGpuTest, ObjectVolumeOfACubeFilledShellAndOverAnotherNo
     // A cube of half-size 0.5 in a 32^3 volume (the cube fitted around it has
     // half-size 0.625, voxels 0.04 wide); the meshing node moves it by 0.3 in x.
     const TriangleMesh box = MeshBox({0, 0, 0}, {0.5f, 0.5f, 0.5f});
-    const Point centre = {0.3f, 0.0f, 0.0f};
-    const std::vector<Point> inner = SpreadPoints(64, 0.55f);
+    const MeshingPoint centre = {0.3f, 0.0f, 0.0f};
+    const std::vector<MeshingPoint> inner = SpreadPoints(64, 0.55f);
     // The third case asks for the colour and uv volumes too, which the
     // generated code then declares and samples.
     const struct {
@@ -81,8 +79,8 @@ TEST_F(MeshingVolumeKindsGpuTest, ObjectVolumeOfACubeFilledShellAndOverAnotherNo
         ASSERT_NE(node.m_distanceVolume, nullptr);
         EXPECT_EQ(node.m_colourVolume != nullptr, c.extras);
         EXPECT_EQ(node.m_uvVolume != nullptr, c.extras);
-        std::vector<Point> points;
-        for (const Point& p : inner) points.push_back({p[0] + centre[0], p[1], p[2]});
+        std::vector<MeshingPoint> points;
+        for (const MeshingPoint& p : inner) points.push_back({p[0] + centre[0], p[1], p[2]});
         // And points outside the volume's cube, where the field stays a bound.
         for (float x : {-2.0f, 2.5f}) points.push_back({x, 0.2f, -0.1f});
         const std::vector<MeshingSample> samples = Evaluate(root, points);
@@ -122,7 +120,7 @@ TEST_F(MeshingVolumeKindsGpuTest, ObjectVolumeOfACubeFilledShellAndOverAnotherNo
         root.AddChild(&node);
         node.PrepareGridResources(m_context.get(), Tessarine::Core::Matrix44(), 0, 0, 0, 0, 1);
         ASSERT_NE(node.m_distanceVolume, nullptr);
-        const std::vector<Point> far = {{2.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f}, {-2.5f, -2.0f, 1.0f}, {0.2f, 0.1f, 0.0f}};
+        const std::vector<MeshingPoint> far = {{2.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f}, {-2.5f, -2.0f, 1.0f}, {0.2f, 0.1f, 0.0f}};
         const std::vector<MeshingSample> samples = Evaluate(root, far);
         ASSERT_EQ(samples.size(), far.size());
         for (size_t i = 0; i < far.size(); ++i)
@@ -177,11 +175,11 @@ TEST_F(MeshingVolumeKindsGpuTest, FieldVolumeOfALevelSetAndBothSourceKinds)
     Fwd::MeshingRootNode root;
     AlwaysInRange(node);
     root.AddChild(&node);
-    const std::vector<Point> points = SpreadPoints(48, 0.85f);
+    const std::vector<MeshingPoint> points = SpreadPoints(48, 0.85f);
     std::vector<MeshingSample> samples = Evaluate(root, points);
     ASSERT_EQ(samples.size(), points.size());
     for (size_t i = 0; i < points.size(); ++i) {
-        const Point& p = points[i];
+        const MeshingPoint& p = points[i];
         // Linear filtering of a smooth field: within a small part of a texel.
         EXPECT_NEAR(samples[i].distance, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - 0.5f, 0.02f) << i;
     }
@@ -209,7 +207,7 @@ TEST_F(MeshingVolumeKindsGpuTest, HeightMapRepeatsClampsFollowsALinkedImageAndWi
                                 Gpu::FORMAT_R8G8B8A8_UNORM, false, Gpu::FORMAT_UNKNOWN));
     // The image spans x and y in -2..2 (the node scaled by 2); points beyond
     // it show the repeat or the clamp.
-    const std::vector<Point> points = SpreadPoints(64, 3.0f);
+    const std::vector<MeshingPoint> points = SpreadPoints(64, 3.0f);
     for (int clamp = 0; clamp < 2; ++clamp) {
         Fwd::MeshingRootNode root;
         Fwd::MeshingHeightMapNode node;
@@ -226,7 +224,7 @@ TEST_F(MeshingVolumeKindsGpuTest, HeightMapRepeatsClampsFollowsALinkedImageAndWi
         const std::vector<MeshingSample> samples = Evaluate(root, points);
         ASSERT_EQ(samples.size(), points.size());
         for (size_t i = 0; i < points.size(); ++i) {
-            const Point l = {points[i][0] / 2, points[i][1] / 2, points[i][2] / 2};
+            const MeshingPoint l = {points[i][0] / 2, points[i][1] / 2, points[i][2] / 2};
             float u = l[0] * 0.5f + 0.5f, v = -l[1] * 0.5f + 0.5f;
             if (clamp) u = std::clamp(u, 0.0f, 1.0f), v = std::clamp(v, 0.0f, 1.0f);
             // Clamped coordinates at an edge still filter with the texels
