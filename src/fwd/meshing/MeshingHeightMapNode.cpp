@@ -37,11 +37,13 @@ void MeshingHeightMapNode::FillGeneratorRecord(Record& record) const
 std::string MeshingHeightMapNode::GenerateFragment(ProceduralShaderGenerator&, const Record& record, bool)
 {
     std::string text = "\t{\n";
-    text += FormatString("\t\tfloat3 localPos = mul(float4(pos, 1.0f), %s);\n", record.texts[Record::kTransform].c_str());
+    text += FormatString("\t\tfloat3 localPos = mul(float4(pos, 1.0f), %s);\n",
+                         record.texts[Record::kTransform].c_str());
     text += "\t\tfloat2 huv = float2(localPos.x,-localPos.y)* 0.5 + 0.5;\n";
     if (record.option0) text += "\t\thuv.x = saturate(huv.x);\n";
     if (record.option1) text += "\t\thuv.y = saturate(huv.y);\n";
-    text += FormatString("\t\tfloat4 heightmapVal = SampleBicubic2D(%s, huv);\n", record.texts[Record::kTexture].c_str());
+    text += FormatString("\t\tfloat4 heightmapVal = SampleBicubic2D(%s, huv);\n",
+                         record.texts[Record::kTexture].c_str());
     text += FormatString("\t\tfloat4 heightmapColVal = SampleBicubic2D(%s, huv);\n",
                          record.texts[Record::kColourTexture].c_str());
     text += "\t\theightmapColVal.w = 1.0f;\n";

@@ -49,8 +49,9 @@ void SetNoiseShapeValues(const Record& record, const MeshingBaseNode& node, cons
 // The opening and local position of the fractal and cells fragments.
 std::string NoiseShapeOpening(const Record& record)
 {
-    return "\t{\n" + FormatString("\t\tfloat3 localPos = mul(float4(pos, 1.0f), %s) * 0.5f + 0.5f;\n",
-                                  record.texts[Record::kTransform].c_str());
+    return "\t{\n"
+           + FormatString("\t\tfloat3 localPos = mul(float4(pos, 1.0f), %s) * 0.5f + 0.5f;\n",
+                          record.texts[Record::kTransform].c_str());
 }
 
 } // namespace
@@ -93,12 +94,12 @@ std::string MeshingFractalNode::GenerateFragment(ProceduralShaderGenerator&, con
     const char* gain = record.texts[Record::kSlot9].c_str();
     std::string text = NoiseShapeOpening(record);
     if (record.option1 == kNoise3D)
-        text += FormatString("\t\tfloat d = FbmSnoise3(localPos * 0.5f, %d, %s, %s);\n", record.option2, lacunarity, gain);
+        text += FormatString("\t\tfloat d = FbmSnoise3(localPos * 0.5f, %d, %s, %s);\n", record.option2, lacunarity,
+                             gain);
     else if (record.option1 == kNoise4D)
         text += FormatString("\t\tfloat d = FbmSnoise4(float4(localPos * 0.5f, %s), %d, %s, %s);\n",
                              record.texts[Record::kSlot7].c_str(), record.option2, lacunarity, gain);
-    else
-        text += FormatString("\t\tfloat d = FbmTexture(localPos, %d, %s, %s);\n", record.option2, lacunarity, gain);
+    else text += FormatString("\t\tfloat d = FbmTexture(localPos, %d, %s, %s);\n", record.option2, lacunarity, gain);
     text += FormatString("\t\td = d * 0.33f + %s;\n", record.texts[Record::kSlot8].c_str());
     text += "\t\tfloat dist = d * 2.0f;\n";
     text += ProceduralShaderGenerator::AppendCsgCombination(record, nullptr, record.affectColour != 0);

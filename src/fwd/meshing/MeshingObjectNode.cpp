@@ -92,10 +92,12 @@ void MeshingObjectNode::GetVolumeTransform(Core::Matrix44& out, float& scale, co
     const float w = float(std::max(m_sdfWidth, 1)), h = float(std::max(m_sdfHeight, 1)),
                 d = float(std::max(m_sdfDepth, 1));
     Core::Matrix44 cubeToVolume;
+    // clang-format off
     cubeToVolume.SetRows(2, 0, 0, 0,
                          0, 2, 0, 0,
                          0, 0, 2, 0,
                          -1 - 1 / w, -1 - 1 / h, -1 - 1 / d, 1);
+    // clang-format on
     out = Core::MatrixInverse(nullptr, cubeToVolume * m_volumeMatrix * world);
 }
 
@@ -110,10 +112,12 @@ std::string MeshingObjectNode::GenerateFragment(ProceduralShaderGenerator&, cons
 {
     const bool shell = record.option0 == kShell;
     std::string text = ProceduralShaderGenerator::LeafOpening(record);
-    text += FormatString("\t\tfloat3 localPos = mul(float4(pos, 1.0f), %s);\n", record.texts[Record::kTransform].c_str());
+    text += FormatString("\t\tfloat3 localPos = mul(float4(pos, 1.0f), %s);\n",
+                         record.texts[Record::kTransform].c_str());
     text += "\t\tfloat3 boxPos = saturate(localPos);\n";
-    text += FormatString("\t\tfloat dist = %s.SampleLevel(LinearFilterSampler, float3(boxPos.x,boxPos.y,boxPos.z), 0);\n",
-                         record.texts[Record::kTexture].c_str());
+    text += FormatString(
+            "\t\tfloat dist = %s.SampleLevel(LinearFilterSampler, float3(boxPos.x,boxPos.y,boxPos.z), 0);\n",
+            record.texts[Record::kTexture].c_str());
     if (shell) text += "\t\tdist = abs(dist);\n";
     text += "\t\tdist += length(boxPos-localPos);\n";
     text += FormatString("\t\tdist += %s;\n", record.texts[Record::kSlot7].c_str());

@@ -22,10 +22,7 @@ BaseShader* g_pyroclasticEffect = nullptr;
 
 MeshingPyroclasticNode::MeshingPyroclasticNode() : m_classEffect(g_pyroclasticEffect, kEffectName) {}
 
-MeshingPyroclasticNode::~MeshingPyroclasticNode()
-{
-    ShadowMapResources::GiveBack(m_cellVolume);
-}
+MeshingPyroclasticNode::~MeshingPyroclasticNode() { ShadowMapResources::GiveBack(m_cellVolume); }
 
 int32_t MeshingPyroclasticNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {

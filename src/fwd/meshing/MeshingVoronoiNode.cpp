@@ -56,14 +56,16 @@ std::string WallLines(const char* pointName, const char* positionName)
     return text;
 }
 
-const char* const kSolidStart = "\t\t\t\t\t\tif(solid)\n\t\t\t\t\t\t\tdist=1e3;\n\t\t\t\t\t\telse\n\t\t\t\t\t\t\tdist=-1e3;\n";
+const char* const kSolidStart =
+        "\t\t\t\t\t\tif(solid)\n\t\t\t\t\t\t\tdist=1e3;\n\t\t\t\t\t\telse\n\t\t\t\t\t\t\tdist=-1e3;\n";
 const char* const kNeighbourLoops = "\t\tfor(int z = -1; z <= +1; ++z) {\n\t\t\tfor(int y = -1; y <= +1; ++y) {\n"
                                     "\t\t\t\tfor(int x = -1; x <= +1; ++x) {\n";
 
 std::string ParticleForm(const Record& record)
 {
     const char* buffer = record.texts[Record::kTexture].c_str();
-    const std::string loop = FormatString("\t\tfor(uint i = 0; i < %s; ++i) {\n", record.texts[Record::kSlot13].c_str());
+    const std::string loop =
+            FormatString("\t\tfor(uint i = 0; i < %s; ++i) {\n", record.texts[Record::kSlot13].c_str());
     const std::string particle = FormatString("\t\t\tfloat4 particlePos = %s[i];\n", buffer);
     std::string text = "\t\t\tfloat dist=1e3,closestParticleDistance=1e3;\n\t\t\tint closestParticleIndex=-1;\n";
     text += loop + particle;
@@ -86,10 +88,11 @@ std::string ParticleForm(const Record& record)
 std::string PointGridForm(const Record& record)
 {
     const std::string cellLines =
-        "\t\t\tfloat3 cellOffset = offsetCellPos * cellSize;\n" +
-        FormatString("\t\t\tfloat4 cellData = %s.SampleLevel(PointFilterWrapSampler, offsetCellPos / 256.0f, 0);\n",
-                     record.texts[Record::kTexture].c_str()) +
-        "\t\t\tfloat3 particlePos = cellOffset + cellData.xyz * cellSize;\n";
+            "\t\t\tfloat3 cellOffset = offsetCellPos * cellSize;\n"
+            + FormatString(
+                    "\t\t\tfloat4 cellData = %s.SampleLevel(PointFilterWrapSampler, offsetCellPos / 256.0f, 0);\n",
+                    record.texts[Record::kTexture].c_str())
+            + "\t\t\tfloat3 particlePos = cellOffset + cellData.xyz * cellSize;\n";
     std::string text = FormatString("\t\tfloat3 localPos = mul(float4(pos, 1.0f), %s);\n",
                                     record.texts[Record::kTransform].c_str());
     text += "\t\t\tfloat dist=1e3,closestParticleDistance=1e3;\n"
@@ -111,8 +114,8 @@ std::string PointGridForm(const Record& record)
     // The walls between the nearest cell and its neighbours of the other kind.
     text += kNeighbourLoops;
     text += "\t\t\t\t\tfloat3 offsetCellPos=closestParticleIndex+float3(x,y,z);\n"
-            "\t\t\t\t\t\t\t\t\tif(x!=0 || y!=0 || z!=0) {\n" +
-            cellLines;
+            "\t\t\t\t\t\t\t\t\tif(x!=0 || y!=0 || z!=0) {\n"
+            + cellLines;
     text += "\t\t\t\t\t\t\t\t\tbool otherSolid = cellData.w > 0.5f;\n\t\t\t\t\t\tif(solid == otherSolid) continue;\n";
     text += WallLines("closestParticlePos", "localPos");
     text += "\t\t\t\t\t}\n\t\t\t\t}\n\t\t\t}\n\t\t\t}\n";

@@ -49,7 +49,8 @@ TEST_F(MeshingCellPassesGpuTest, PyroclasticCellsFollowTheirDefinitionAndTile)
         D3D11::VolumeTexture* volume = Borrow(kSide, Gpu::FORMAT_R16_FLOAT);
         ASSERT_NE(volume, nullptr);
         m_context->m_time = c.time;
-        effect->GetVariableBySemantic("RWPYROCLASTICCELLBUFFER")->SetUnorderedAccessView(volume->GetUnorderedAccessView());
+        effect->GetVariableBySemantic("RWPYROCLASTICCELLBUFFER")
+                ->SetUnorderedAccessView(volume->GetUnorderedAccessView());
         effect->GetVariableBySemantic("GRIDDIMENSION")->SetUInt(kSide);
         const float size[3] = {kSide, kSide, kSide}, inverse[3] = {1.0f / kSide, 1.0f / kSide, 1.0f / kSide};
         effect->GetVariableBySemantic("GRIDSIZE")->SetFloat3(size);
@@ -114,7 +115,7 @@ TEST_F(MeshingCellPassesGpuTest, VoronoiPointsLieInsideTheirCellsWithTheRandomSo
                 for (uint32_t x = 0; x < side; ++x) {
                     const size_t at = (size_t(z * side + y) * side + x) * 4;
                     const uint32_t word =
-                        words[((z % kRandomSide) * kRandomSide + y % kRandomSide) * kRandomSide + x % kRandomSide];
+                            words[((z % kRandomSide) * kRandomSide + y % kRandomSide) * kRandomSide + x % kRandomSide];
                     for (int c = 0; c < 3; ++c) {
                         const float expected = 0.1f + 0.8f * float((word >> (8 * c)) & 0xFF) / 255.0f;
                         const float got = bytes[at + c] / 255.0f;

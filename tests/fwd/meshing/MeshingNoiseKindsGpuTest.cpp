@@ -48,12 +48,12 @@ TEST_F(MeshingNoiseKindsGpuTest, FractalTypesAndCellsMatchTheCpuNoise)
         float lacunarity, gain, offset, animationTime, scale;
         MeshingPoint move;
     } cases[] = {
-        {Fwd::MeshingFractalNode::kFastNoise, 3, 2.0f, 0.5f, 0.1f, 0.0f, 1.0f, {0, 0, 0}},
-        {Fwd::MeshingFractalNode::kNoise3D, 4, 2.1f, 0.45f, -0.05f, 0.0f, 2.0f, {0.3f, -0.2f, 0.1f}},
-        {Fwd::MeshingFractalNode::kNoise4D, 2, 1.9f, 0.6f, 0.0f, 0.7f, 1.0f, {0, 0, 0}},
-        // Octave counts are written clamped to 1..16.
-        {Fwd::MeshingFractalNode::kFastNoise, 40, 1.5f, 0.7f, 0.0f, 0.0f, 1.0f, {0, 0, 0}},
-        {Fwd::MeshingFractalNode::kNoise3D, 0, 2.0f, 0.5f, 0.0f, 0.0f, 1.0f, {0, 0, 0}},
+            {Fwd::MeshingFractalNode::kFastNoise, 3, 2.0f, 0.5f, 0.1f, 0.0f, 1.0f, {0, 0, 0}},
+            {Fwd::MeshingFractalNode::kNoise3D, 4, 2.1f, 0.45f, -0.05f, 0.0f, 2.0f, {0.3f, -0.2f, 0.1f}},
+            {Fwd::MeshingFractalNode::kNoise4D, 2, 1.9f, 0.6f, 0.0f, 0.7f, 1.0f, {0, 0, 0}},
+            // Octave counts are written clamped to 1..16.
+            {Fwd::MeshingFractalNode::kFastNoise, 40, 1.5f, 0.7f, 0.0f, 0.0f, 1.0f, {0, 0, 0}},
+            {Fwd::MeshingFractalNode::kNoise3D, 0, 2.0f, 0.5f, 0.0f, 0.0f, 1.0f, {0, 0, 0}},
     };
     const std::vector<MeshingPoint> points = SpreadPoints(64, 1.5f);
     for (const auto& c : cases) {
@@ -78,9 +78,9 @@ TEST_F(MeshingNoiseKindsGpuTest, FractalTypesAndCellsMatchTheCpuNoise)
             const MR::Float3 l = NoiseKindsLocal(points[i], c.scale, c.move);
             const MR::Float3 half = {l[0] * 0.5f, l[1] * 0.5f, l[2] * 0.5f};
             float d = c.type == Fwd::MeshingFractalNode::kNoise3D ? MR::FbmSnoise3(half, octaves, c.lacunarity, c.gain)
-                      : c.type == Fwd::MeshingFractalNode::kNoise4D
-                          ? MR::FbmSnoise4({half[0], half[1], half[2], c.animationTime}, octaves, c.lacunarity, c.gain)
-                          : texture.Fbm(l, octaves, c.lacunarity, c.gain);
+                      : c.type == Fwd::MeshingFractalNode::kNoise4D ? MR::FbmSnoise4(
+                                {half[0], half[1], half[2], c.animationTime}, octaves, c.lacunarity, c.gain)
+                                                                    : texture.Fbm(l, octaves, c.lacunarity, c.gain);
             d = d * 0.33f + c.offset;
             EXPECT_NEAR(samples[i].distance, d * 2.0f, kTolerance) << "type " << c.type << " point " << i;
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(samples[i].colour[size_t(k)], colour[k], 1e-6f);
@@ -112,7 +112,9 @@ TEST_F(MeshingNoiseKindsGpuTest, FbmAndPyroclasticDisplaceOnlyNearTheSurface)
 {
     const MR::TextureNoise texture;
     const std::vector<MeshingPoint> points = SpreadPoints(96, 2.2f);
-    auto sphereDistance = [](const MeshingPoint& p) { return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - 1.0f; };
+    auto sphereDistance = [](const MeshingPoint& p) {
+        return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - 1.0f;
+    };
 
     // Fbm in "Add Signed" mode: the noise is added as it is.
     {
@@ -173,7 +175,8 @@ TEST_F(MeshingNoiseKindsGpuTest, FbmAndPyroclasticDisplaceOnlyNearTheSurface)
         const int lentBefore = LentVolumes();
         pyro.PrepareGridResources(m_context.get(), Tessarine::Core::Matrix44(), 0, 0, 0, 0, 1);
         ASSERT_NE(pyro.m_cellVolume, nullptr);
-        const auto cells = HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), pyro.m_cellVolume->GetTexture()), 1);
+        const auto cells =
+                HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), pyro.m_cellVolume->GetTexture()), 1);
         ASSERT_EQ(cells.size(), size_t(64 * 64 * 64));
         const std::vector<MeshingSample> samples = Evaluate(root, points);
         ASSERT_EQ(samples.size(), points.size());

@@ -78,8 +78,8 @@ inline uint32_t SimplexHash3(int x, int y, int z)
 }
 inline uint32_t SimplexHash4(const std::array<int, 4>& c)
 {
-    return HashUInt(uint32_t(c[0]) * 0x8da6b343u ^ uint32_t(c[1]) * 0xd8163841u ^ uint32_t(c[2]) * 0xcb1ab31fu ^
-                    uint32_t(c[3]) * 0x165667b1u);
+    return HashUInt(uint32_t(c[0]) * 0x8da6b343u ^ uint32_t(c[1]) * 0xd8163841u ^ uint32_t(c[2]) * 0xcb1ab31fu
+                    ^ uint32_t(c[3]) * 0x165667b1u);
 }
 inline Float3 SimplexGradient3(uint32_t h)
 {
@@ -129,9 +129,10 @@ inline float SimplexNoise3D(const Float3& p)
         const float w = 0.6f - Dot3(x, x);
         if (w > 0.0f) {
             const float w2 = w * w;
-            n += w2 * w2 * Dot3(SimplexGradient3(SimplexHash3(cell[0] + steps[i][0], cell[1] + steps[i][1],
-                                                              cell[2] + steps[i][2])),
-                                x);
+            n += w2 * w2
+                 * Dot3(SimplexGradient3(
+                                SimplexHash3(cell[0] + steps[i][0], cell[1] + steps[i][1], cell[2] + steps[i][2])),
+                        x);
         }
     }
     return 32.0f * n;
@@ -190,8 +191,7 @@ inline float FbmSnoise4(const Float4& p, int octaves, float lacunarity = 2.0f, f
 {
     float sum = 0.0f, amplitude = 1.0f, frequency = 1.0f;
     for (int i = 0; i < octaves; ++i) {
-        sum += amplitude *
-               SimplexNoise4D({p[0] * frequency, p[1] * frequency, p[2] * frequency, p[3] * frequency});
+        sum += amplitude * SimplexNoise4D({p[0] * frequency, p[1] * frequency, p[2] * frequency, p[3] * frequency});
         frequency *= lacunarity;
         amplitude *= gain;
     }
@@ -221,8 +221,8 @@ inline std::array<float, 2> Worley3D(const Float3& p, float jitter, bool manhatt
                     const float centre = float(c[i]) + 0.5f;
                     d[i] = centre + (feature[i] - centre) * j - p[i];
                 }
-                const float dist = manhattan ? std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2])
-                                             : std::sqrt(Dot3(d, d));
+                const float dist =
+                        manhattan ? std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]) : std::sqrt(Dot3(d, d));
                 if (dist < f1) f2 = f1, f1 = dist;
                 else if (dist < f2) f2 = dist;
             }
@@ -300,7 +300,8 @@ inline float PyroclasticCell(int x, int y, int z, int side, float blobSize, floa
 {
     const int n = PyroclasticCellCount(blobSize);
     const float invN = 1.0f / float(n);
-    const Float3 p = {(float(x) + 0.5f) / float(side), (float(y) + 0.5f) / float(side), (float(z) + 0.5f) / float(side)};
+    const Float3 p = {(float(x) + 0.5f) / float(side), (float(y) + 0.5f) / float(side),
+                      (float(z) + 0.5f) / float(side)};
     int cell[3];
     for (int i = 0; i < 3; ++i) cell[i] = int(std::floor(p[i] * float(n)));
     float strongest = 0.0f;

@@ -175,8 +175,7 @@ TEST_F(MeshingPointAndCodeKindsGpuTest, EditableCodeRunsAndBrokenCodeFailsOnceWi
     ASSERT_NE(root.GetGenerator().GetShader(), nullptr);
     EXPECT_EQ(root.GetGenerator().GetShader()->GetTechnique("Evaluate"), nullptr);
     bool reported = false;
-    for (const LogRecord& record : log.Records())
-        reported |= record.message.find("Shader.") != std::string::npos;
+    for (const LogRecord& record : log.Records()) reported |= record.message.find("Shader.") != std::string::npos;
     EXPECT_TRUE(reported);
     for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(root.GetGenerator().NeedsRecompile(m_template, &root));
     EXPECT_FALSE(CompileTree(root));
@@ -202,8 +201,8 @@ TEST_F(MeshingPointAndCodeKindsGpuTest, TextureMapOnlyColoursAndDisplacementIsSk
     Fwd::MeshingPrimitiveNode hidden;
     Fwd::MeshingTextureMapNode textureMap;
     for (Tessarine::Scenegraph::BaseNode* node : {static_cast<Tessarine::Scenegraph::BaseNode*>(&sphere),
-                                                   static_cast<Tessarine::Scenegraph::BaseNode*>(&hidden),
-                                                   static_cast<Tessarine::Scenegraph::BaseNode*>(&textureMap)})
+                                                  static_cast<Tessarine::Scenegraph::BaseNode*>(&hidden),
+                                                  static_cast<Tessarine::Scenegraph::BaseNode*>(&textureMap)})
         AlwaysInRange(*node);
     sphere.m_primitiveType = hidden.m_primitiveType = Fwd::MeshingPrimitiveNode::kSphere;
     sphere.m_sphereRadius.SetValue(1.0f);

@@ -120,7 +120,8 @@ TEST_F(MeshingVolumeKindsGpuTest, ObjectVolumeOfACubeFilledShellAndOverAnotherNo
         root.AddChild(&node);
         node.PrepareGridResources(m_context.get(), Tessarine::Core::Matrix44(), 0, 0, 0, 0, 1);
         ASSERT_NE(node.m_distanceVolume, nullptr);
-        const std::vector<MeshingPoint> far = {{2.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f}, {-2.5f, -2.0f, 1.0f}, {0.2f, 0.1f, 0.0f}};
+        const std::vector<MeshingPoint> far = {
+                {2.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f}, {-2.5f, -2.0f, 1.0f}, {0.2f, 0.1f, 0.0f}};
         const std::vector<MeshingSample> samples = Evaluate(root, far);
         ASSERT_EQ(samples.size(), far.size());
         for (size_t i = 0; i < far.size(); ++i)
