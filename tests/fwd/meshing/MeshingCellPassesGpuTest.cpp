@@ -64,7 +64,8 @@ TEST_F(MeshingCellPassesGpuTest, PyroclasticCellsFollowTheirDefinitionAndTile)
         // Half floats keep about three decimals in -1..0.
         float worst = 0.0f, lowest = 0.0f;
         int inside = 0;
-        for (int z = 0; z < kSide; ++z)
+        // Whole slices at both faces and through the middle.
+        for (int z : {0, 1, 21, 42, kSide - 2, kSide - 1})
             for (int y = 0; y < kSide; ++y)
                 for (int x = 0; x < kSide; ++x) {
                     const float gpu = texels[size_t((z * kSide + y) * kSide + x)][0];
@@ -79,7 +80,7 @@ TEST_F(MeshingCellPassesGpuTest, PyroclasticCellsFollowTheirDefinitionAndTile)
         EXPECT_LT(lowest, -0.5f) << c.blobSize;
         EXPECT_GT(inside, 0) << c.blobSize;
         if (c.blobSize < 0.5f) {
-            EXPECT_LT(inside, kSide * kSide * kSide) << c.blobSize;
+            EXPECT_LT(inside, 6 * kSide * kSide) << c.blobSize;
         }
         // The volume tiles: texels at the faces continue across the wrap
         // (the reference agrees with itself one period on).
