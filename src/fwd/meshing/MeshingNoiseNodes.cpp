@@ -165,9 +165,11 @@ int32_t MeshingFbmNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return count + PushEnvelopes(out, {&m_noiseScale, &m_amplitude, &m_lacunarity, &m_gain});
 }
 
+// The octave count becomes a loop count of the generated code: a document's
+// value is bounded like the fractal's, so that no value can stall the GPU.
 void MeshingFbmNode::FillGeneratorRecord(Record& record) const
 {
-    record.option1 = m_octaves;
+    record.option1 = std::min(m_octaves, MeshingFractalNode::kMaxOctaves);
     record.option2 = m_displacementMode;
 }
 

@@ -4,11 +4,14 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/ShadowMapResources.h"
+#include "fwd/meshing/MeshingNoiseNodes.h"
 #include "fwd/meshing/MeshingRecordValues.h"
 #include "fwd/meshing/ProceduralShaderGenerator.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
+
+#include <algorithm>
 
 namespace Tessarine::Fwd {
 
@@ -68,7 +71,11 @@ void MeshingPyroclasticNode::ReleaseFrameResources()
     MeshingBaseNode::ReleaseFrameResources();
 }
 
-void MeshingPyroclasticNode::FillGeneratorRecord(Record& record) const { record.option1 = m_octaves; }
+// Bounded like the fractal's octaves: the count is a loop of the generated code.
+void MeshingPyroclasticNode::FillGeneratorRecord(Record& record) const
+{
+    record.option1 = std::min(m_octaves, MeshingFractalNode::kMaxOctaves);
+}
 
 void MeshingPyroclasticNode::SetGeneratorParameters(const Record& record, const MeshingParameterFrame&)
 {

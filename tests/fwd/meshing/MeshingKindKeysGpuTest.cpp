@@ -107,6 +107,13 @@ TEST_F(MeshingKindKeysGpuTest, StructuralSettingsRecompileAndValuesNever)
     }
     EXPECT_TRUE(CompileTree(root));
     EXPECT_EQ(root.GetGenerator().GetCompileCount(), compiles);
+
+    // Octave counts are loop counts of the generated code: a document's
+    // huge value is written as 16 for the fbm and pyroclastic nodes too.
+    fbm.m_octaves = pyro.m_octaves = 1000000;
+    ASSERT_TRUE(CompileTree(root));
+    for (const Fwd::MeshingNodeRecord& record : root.GetGenerator().GetRecords())
+        if (record.node == &fbm || record.node == &pyro) EXPECT_EQ(record.option1, 16);
 }
 
 } // namespace
