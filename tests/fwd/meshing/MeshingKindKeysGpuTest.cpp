@@ -112,8 +112,9 @@ TEST_F(MeshingKindKeysGpuTest, StructuralSettingsRecompileAndValuesNever)
     // huge value is written as 16 for the fbm and pyroclastic nodes too.
     fbm.m_octaves = pyro.m_octaves = 1000000;
     ASSERT_TRUE(CompileTree(root));
-    for (const Fwd::MeshingNodeRecord& record : root.GetGenerator().GetRecords())
+    for (const Fwd::MeshingNodeRecord& record : root.GetGenerator().GetRecords()) {
         if (record.node == &fbm || record.node == &pyro) EXPECT_EQ(record.option1, 16);
+    }
 }
 
 } // namespace
