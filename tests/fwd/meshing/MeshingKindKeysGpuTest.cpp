@@ -113,7 +113,9 @@ TEST_F(MeshingKindKeysGpuTest, StructuralSettingsRecompileAndValuesNever)
     fbm.m_octaves = pyro.m_octaves = 1000000;
     ASSERT_TRUE(CompileTree(root));
     for (const Fwd::MeshingNodeRecord& record : root.GetGenerator().GetRecords()) {
-        if (record.node == &fbm || record.node == &pyro) EXPECT_EQ(record.option1, 16);
+        if (record.node == &fbm || record.node == &pyro) {
+            EXPECT_EQ(record.option1, 16);
+        }
     }
 }
 
