@@ -85,10 +85,12 @@ TEST_F(MeshingVolumeKindsGpuTest, ObjectVolumeOfACubeFilledShellAndOverAnotherNo
         for (float x : {-2.0f, 2.5f}) points.push_back({x, 0.2f, -0.1f});
         const std::vector<MeshingSample> samples = Evaluate(root, points);
         ASSERT_EQ(samples.size(), points.size());
+        // Linear filtering of exact voxel distances: well within half a
+        // voxel (0.02), which a volume sampled half a texel off would miss.
         for (size_t i = 0; i < inner.size(); ++i) {
             const float exact = VolumeKindsBoxDistance(points[i], centre, 0.5f);
             const float expected = c.fillMode == Fwd::MeshingObjectNode::kShell ? std::fabs(exact) - c.shell : exact;
-            EXPECT_NEAR(samples[i].distance, expected, 0.05f) << "fill " << c.fillMode << " point " << i;
+            EXPECT_NEAR(samples[i].distance, expected, 0.015f) << "fill " << c.fillMode << " point " << i;
             for (float channel : samples[i].colour) {
                 EXPECT_GE(channel, 0.0f) << i;
                 EXPECT_LE(channel, 1.0f) << i;
