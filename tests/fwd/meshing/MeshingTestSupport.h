@@ -157,13 +157,17 @@ protected:
     // points; empty when there is no shader or technique.
     std::vector<MeshingSample> Evaluate(MeshingTree& tree, const std::vector<std::array<float, 4>>& points)
     {
-        Fwd::ProceduralShaderGenerator& generator = tree.root.GetGenerator();
-        if (generator.NeedsRecompile(m_template.Get(), &tree.root))
-            generator.CompileForChildren(m_template.Get(), &tree.root, false, true);
+        return Evaluate(tree.root, points);
+    }
+    std::vector<MeshingSample> Evaluate(Fwd::MeshingBaseRootNode& root, const std::vector<std::array<float, 4>>& points)
+    {
+        Fwd::ProceduralShaderGenerator& generator = root.GetGenerator();
+        if (generator.NeedsRecompile(m_template.Get(), &root))
+            generator.CompileForChildren(m_template.Get(), &root, false, true);
         Fwd::BaseShader* shader = generator.GetShader();
-        if (!shader || !shader->GetTechnique("Run")) return {};
+        if (!shader || !shader->GetTechnique("Run") || points.size() != kPoints) return {};
         m_context->m_world.SetIdentity();
-        generator.SetNodeParameters(m_context.get(), &tree.root, nullptr);
+        generator.SetNodeParameters(m_context.get(), &root, nullptr);
 
         Tessarine::Core::Ref<D3D11::StructuredBuffer> in(new D3D11::StructuredBuffer());
         Tessarine::Core::Ref<D3D11::StructuredBuffer> out(new D3D11::StructuredBuffer());

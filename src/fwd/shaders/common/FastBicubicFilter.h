@@ -63,4 +63,20 @@ float4 SampleTricubic(Texture3D<float4> source, SamplerState linearSampler, floa
     return sum;
 }
 
+// The B-spline filtered value of a 2D texture that repeats (uv wraps), at
+// the texture's own size; reads through its own linear wrapping sampler.
+SamplerState BicubicLinearWrapSampler
+{
+    Filter = Min_Mag_Mip_Linear;
+    AddressU = Wrap;
+    AddressV = Wrap;
+};
+
+float4 SampleBicubic2D(Texture2D<float4> tex, float2 uv)
+{
+    uint width, height;
+    tex.GetDimensions(width, height);
+    return SampleBicubic(tex, BicubicLinearWrapSampler, uv, float2(max(width, 1u), max(height, 1u)));
+}
+
 #endif

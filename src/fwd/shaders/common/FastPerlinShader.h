@@ -45,4 +45,11 @@ float FastTurbulence(float3 p, int octaves, float lacunarity, float gain)
     return sum;
 }
 
+// The fractal sum of the texture noise under the name the generated
+// meshing code calls.
+float FbmTexture(float3 p, int octaves, float lacunarity = 2.0, float gain = 0.5)
+{
+    return FastFbm(p, octaves, lacunarity, gain);
+}
+
 #endif

@@ -55,4 +55,10 @@ float3x3 QuaternionToMatrix(float4 q)
     return float3x3(x, y, z);
 }
 
+// A point (as an offset from the origin) rotated by the quaternion rot.
+float3 RotatePointByQuaternion(float3 pos, float4 rot)
+{
+    return QuaternionRotateDirection(rot, pos);
+}
+
 #endif

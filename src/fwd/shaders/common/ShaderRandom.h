@@ -110,4 +110,35 @@ uint IRand(uint n)
 // 0..1 from IRand.
 float NormalisedRand(uint n) { return float(IRand(n)) * (1.0 / 2147483647.0); }
 
+// The signed form of the lattice hash, for code that numbers things with
+// ints (the meshing Voronoi cells): the same bits, never negative.
+int IRand(int n)
+{
+    return int(IRand(uint(n)));
+}
+
+// A fractal sum of the value noise above with the first octave at full
+// amplitude: octaves of lacunarity-times the frequency, gain-times the
+// amplitude. About -2..2 for the defaults.
+float FbmHashNoise(float3 p, int octaves, float lacunarity = 2.0, float gain = 0.5)
+{
+    float sum = 0.0, amplitude = 1.0;
+    for (int i = 0; i < octaves; ++i) {
+        sum += amplitude * ValueNoise(p);
+        p *= lacunarity;
+        amplitude *= gain;
+    }
+    return sum;
+}
+
+// A unit direction spread evenly over the sphere, from a seed: the height
+// (z) and the angle around z come from two hashes of the seed.
+float3 GenerateRandomisedDirection(uint seed)
+{
+    float z = RandomFloat(seed * 2u + 1u) * 2.0 - 1.0;
+    float angle = RandomFloat(seed * 2u + 2u) * 6.28318530718;
+    float r = sqrt(saturate(1.0 - z * z));
+    return float3(r * cos(angle), r * sin(angle), z);
+}
+
 #endif

@@ -177,4 +177,22 @@ float SimplexTurbulence3D(float3 p, int octaves, float lacunarity, float gain)
     return sum;
 }
 
+// The fractal sums the generated meshing code calls: three-dimensional
+// simplex noise, and four-dimensional (time-evolving in w).
+float FbmSnoise3(float3 p, int octaves, float lacunarity = 2.0, float gain = 0.5)
+{
+    return SimplexFbm3D(p, octaves, lacunarity, gain);
+}
+
+float FbmSnoise4(float4 p, int octaves, float lacunarity = 2.0, float gain = 0.5)
+{
+    float sum = 0.0, amplitude = 1.0, frequency = 1.0;
+    for (int i = 0; i < octaves; ++i) {
+        sum += amplitude * SimplexNoise4D(p * frequency);
+        frequency *= lacunarity;
+        amplitude *= gain;
+    }
+    return sum;
+}
+
 #endif

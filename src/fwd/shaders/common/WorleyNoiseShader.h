@@ -64,4 +64,32 @@ float3 WorleyNoise3D(float3 p)
     return float3(f1, f2, id);
 }
 
+// Cellular noise with a chosen jitter: each unit cell's feature point lies
+// at the cell's centre moved towards its hashed place by the jitter (0: a
+// regular lattice of centres, 1: anywhere in the cell; clamped to 0..1 so
+// that the 3 x 3 x 3 search stays exact). Answers the distances to the
+// nearest (x) and second-nearest (y) points, Euclidean or Manhattan.
+float2 Worley3D(float3 P, float jitter, bool manhattanDistance)
+{
+    float j = saturate(jitter);
+    int3 cell = int3(floor(P));
+    float f1 = 1e9, f2 = 1e9;
+    for (int z = -1; z <= 1; ++z)
+        for (int y = -1; y <= 1; ++y)
+            for (int x = -1; x <= 1; ++x) {
+                int3 c = cell + int3(x, y, z);
+                float3 centre = float3(c) + 0.5;
+                float3 feature = centre + (WorleyFeature3(c) - centre) * j;
+                float3 d = feature - P;
+                float dist = manhattanDistance ? abs(d.x) + abs(d.y) + abs(d.z) : length(d);
+                if (dist < f1) {
+                    f2 = f1;
+                    f1 = dist;
+                } else if (dist < f2) {
+                    f2 = dist;
+                }
+            }
+    return float2(f1, f2);
+}
+
 #endif

@@ -1,0 +1,272 @@
+#include "fwd/meshing/MeshingNoiseNodes.h"
+
+#include "core/system/StringUtils.h"
+#include "fwd/meshing/MeshingRecordValues.h"
+#include "fwd/meshing/ProceduralShaderGenerator.h"
+#include "scenegraph/RenderContext.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace Tessarine::Fwd {
+
+using Core::FormatString;
+using Record = MeshingNodeRecord;
+
+namespace {
+
+int32_t PushEnvelopes(Scenegraph::EnvelopeList& out, std::initializer_list<Scenegraph::Envelope*> envelopes)
+{
+    for (Scenegraph::Envelope* e : envelopes) out.PushBack(e);
+    return int32_t(envelopes.size());
+}
+
+// The inverse of the world matrix of the first node linked to a transform
+// controller, identity when none is linked.
+Core::Matrix44 ControllerInverse(const Scenegraph::NodeInput& input)
+{
+    if (input.GetNumLinks() > 0)
+        if (auto* linked = input.GetNode(0); linked && linked->IsKindOf(Scenegraph::Node::kTypeId))
+            return ProceduralShaderGenerator::Inverse(static_cast<Scenegraph::Node*>(linked)->m_worldMatrix);
+    return Core::Matrix44();
+}
+
+// What the fractal and the cells node share: their transforms, offset,
+// weight, colour and enabled flag.
+void SetNoiseShapeValues(const Record& record, const MeshingBaseNode& node, const Scenegraph::NodeInput& controller,
+                         float distanceOffset, float time)
+{
+    using namespace MeshingRecordValues;
+    SetMatrix(record, Record::kTransform, ProceduralShaderGenerator::Inverse(node.m_worldMatrix));
+    SetAxisScales(record, Record::kTransformScale, node.m_worldMatrix);
+    SetFloat(record, Record::kSlot8, distanceOffset);
+    SetMatrix(record, Record::kSlot2, ControllerInverse(controller));
+    SetFloat(record, Record::kBlendWeight, node.m_csgBlendWeight.GetValue());
+    SetFloat4(record, Record::kColour, node.m_materialColour);
+    SetUInt(record, Record::kEnabled, ProceduralShaderGenerator::EnabledAt(&node, time));
+}
+
+// The opening and local position of the fractal and cells fragments.
+std::string NoiseShapeOpening(const Record& record)
+{
+    return "\t{\n"
+           + FormatString("\t\tfloat3 localPos = mul(float4(pos, 1.0f), %s) * 0.5f + 0.5f;\n",
+                          record.texts[Record::kTransform].c_str());
+}
+
+} // namespace
+
+// ---- fractal
+
+MeshingFractalNode::MeshingFractalNode() { m_transformController.AddAcceptedType(3); }
+MeshingFractalNode::~MeshingFractalNode() = default;
+
+void MeshingFractalNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                                Scenegraph::BaseRenderManager* manager)
+{
+    MeshingBaseNode::Update(parent, context, manager);
+    if (context) m_animationTime += m_animationRate.GetValue() * context->m_deltaTime * 0.1f;
+}
+
+int32_t MeshingFractalNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_transformController);
+    return Node::GetNodeInputs(out) + 1;
+}
+
+int32_t MeshingFractalNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
+    return count + PushEnvelopes(out, {&m_distanceOffset, &m_lacunarity, &m_gain, &m_animationRate});
+}
+
+int32_t MeshingFractalNode::ClampedOctaves() const { return std::clamp(m_octaves, 1, kMaxOctaves); }
+
+void MeshingFractalNode::FillGeneratorRecord(Record& record) const
+{
+    record.option1 = m_noiseType;
+    record.option2 = ClampedOctaves();
+}
+
+std::string MeshingFractalNode::GenerateFragment(ProceduralShaderGenerator&, const Record& record, bool)
+{
+    const char* lacunarity = record.texts[Record::kSlot14].c_str();
+    const char* gain = record.texts[Record::kSlot9].c_str();
+    std::string text = NoiseShapeOpening(record);
+    if (record.option1 == kNoise3D)
+        text += FormatString("\t\tfloat d = FbmSnoise3(localPos * 0.5f, %d, %s, %s);\n", record.option2, lacunarity,
+                             gain);
+    else if (record.option1 == kNoise4D)
+        text += FormatString("\t\tfloat d = FbmSnoise4(float4(localPos * 0.5f, %s), %d, %s, %s);\n",
+                             record.texts[Record::kSlot7].c_str(), record.option2, lacunarity, gain);
+    else text += FormatString("\t\tfloat d = FbmTexture(localPos, %d, %s, %s);\n", record.option2, lacunarity, gain);
+    text += FormatString("\t\td = d * 0.33f + %s;\n", record.texts[Record::kSlot8].c_str());
+    text += "\t\tfloat dist = d * 2.0f;\n";
+    text += ProceduralShaderGenerator::AppendCsgCombination(record, nullptr, record.affectColour != 0);
+    text += "\t}\n";
+    return text;
+}
+
+void MeshingFractalNode::SetGeneratorParameters(const Record& record, const MeshingParameterFrame& frame)
+{
+    using namespace MeshingRecordValues;
+    SetNoiseShapeValues(record, *this, m_transformController, m_distanceOffset.GetValue(), frame.time);
+    SetFloat(record, Record::kSlot7, m_animationTime);
+    SetFloat(record, Record::kSlot9, m_gain.GetValue());
+    SetFloat(record, Record::kSlot14, m_lacunarity.GetValue());
+}
+
+// ---- cells
+
+MeshingCellsNode::MeshingCellsNode() { m_transformController.AddAcceptedType(3); }
+MeshingCellsNode::~MeshingCellsNode() = default;
+
+int32_t MeshingCellsNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_transformController);
+    return Node::GetNodeInputs(out) + 1;
+}
+
+int32_t MeshingCellsNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
+    return count + PushEnvelopes(out, {&m_distanceOffset, &m_cellSize, &m_jitter});
+}
+
+std::string MeshingCellsNode::GenerateFragment(ProceduralShaderGenerator&, const Record& record, bool)
+{
+    const char* size = record.texts[Record::kSlot14].c_str();
+    std::string text = NoiseShapeOpening(record);
+    text += FormatString("\t\tfloat d = Worley3D(localPos * %s, %s, false);\n", size,
+                         record.texts[Record::kSlot9].c_str());
+    text += FormatString("\t\td = d - %s * %s;\n", record.texts[Record::kSlot8].c_str(), size);
+    text += FormatString("\t\tfloat dist = d * %s;\n", record.texts[Record::kTransformScale].c_str());
+    text += ProceduralShaderGenerator::AppendCsgCombination(record, nullptr, record.affectColour != 0);
+    text += "\t}\n";
+    return text;
+}
+
+void MeshingCellsNode::SetGeneratorParameters(const Record& record, const MeshingParameterFrame& frame)
+{
+    using namespace MeshingRecordValues;
+    SetNoiseShapeValues(record, *this, m_transformController, m_distanceOffset.GetValue(), frame.time);
+    SetFloat(record, Record::kSlot9, m_jitter.GetValue());
+    SetFloat(record, Record::kSlot14, m_cellSize.GetValue());
+}
+
+// ---- fbm
+
+MeshingFbmNode::MeshingFbmNode() = default;
+MeshingFbmNode::~MeshingFbmNode() = default;
+
+int32_t MeshingFbmNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
+    return count + PushEnvelopes(out, {&m_noiseScale, &m_amplitude, &m_lacunarity, &m_gain});
+}
+
+// The octave count becomes a loop count of the generated code: a document's
+// value is bounded like the fractal's, so that no value can stall the GPU.
+void MeshingFbmNode::FillGeneratorRecord(Record& record) const
+{
+    record.option1 = std::min(m_octaves, MeshingFractalNode::kMaxOctaves);
+    record.option2 = m_displacementMode;
+}
+
+void MeshingFbmNode::SetGeneratorParameters(const Record& record, const MeshingParameterFrame&)
+{
+    using namespace MeshingRecordValues;
+    SetMatrix(record, Record::kTransform, m_worldMatrix);
+    SetFloat(record, Record::kTransformScale, m_noiseScale.GetValue());
+    SetFloat(record, Record::kSlot2, m_amplitude.GetValue());
+    SetFloat(record, Record::kSlot8, m_lacunarity.GetValue());
+    SetFloat(record, Record::kSlot14, m_gain.GetValue());
+    SetFloat4(record, Record::kBlendWeight, m_colour0);
+    SetFloat4(record, Record::kColour, m_colour1);
+}
+
+// ---- texture map
+
+MeshingTextureMapNode::MeshingTextureMapNode() { m_uvTransform.AddAcceptedType(3); }
+MeshingTextureMapNode::~MeshingTextureMapNode() = default;
+
+int32_t MeshingTextureMapNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_uvTransform);
+    return Node::GetNodeInputs(out) + 1;
+}
+
+int32_t MeshingTextureMapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
+    return count + PushEnvelopes(out, {&m_blendWeight, &m_falloffRadius, &m_falloffPower});
+}
+
+void MeshingTextureMapNode::GetUvTransform(Core::Matrix44& out) const
+{
+    out.SetIdentity();
+    if (m_uvTransform.GetNumLinks() > 0)
+        if (auto* linked = m_uvTransform.GetNode(0); linked && linked->IsKindOf(Scenegraph::Node::kTypeId))
+            out = static_cast<Scenegraph::Node*>(linked)->m_worldMatrix;
+}
+
+void MeshingTextureMapNode::SetGeneratorParameters(const Record& record, const MeshingParameterFrame& frame)
+{
+    using namespace MeshingRecordValues;
+    if (!m_colourTexture) {
+        // No texture: a neutral one in place of whatever an earlier frame
+        // bound (which may be freed by now), with a weight that adds nothing.
+        SetTexture(record, Record::kColourTexture, frame.generator ? frame.generator->GetNeutralTexture() : nullptr);
+        SetFloat(record, Record::kBlendWeight, 0.0f);
+        SetFloat(record, Record::kSlot14, 1.0f);
+        return;
+    }
+    Core::Matrix44 uv;
+    GetUvTransform(uv);
+    SetMatrix(record, Record::kTransform, ProceduralShaderGenerator::Inverse(m_worldMatrix));
+    SetMatrix(record, Record::kSlot2, ProceduralShaderGenerator::Inverse(uv));
+    SetTexture(record, Record::kColourTexture, m_colourTexture);
+    SetFloat4(record, Record::kColour, m_materialColour);
+    SetFloat(record, Record::kBlendWeight, m_blendWeight.GetValue());
+    SetFloat(record, Record::kSlot7, m_falloffRadius.GetValue());
+    SetFloat(record, Record::kSlot14, m_falloffPower.GetValue());
+}
+
+// ---- editable
+
+MeshingEditableNode::MeshingEditableNode() = default;
+MeshingEditableNode::~MeshingEditableNode() = default;
+
+int32_t MeshingEditableNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = MeshingBaseNode::GetEnvelopes(out);
+    return count + PushEnvelopes(out, {&m_param0, &m_param1, &m_param2});
+}
+
+void MeshingEditableNode::FillGeneratorRecord(Record& record) const { record.texts[Record::kEditableCode] = m_code; }
+
+void MeshingEditableNode::SetGeneratorParameters(const Record& record, const MeshingParameterFrame& frame)
+{
+    using namespace MeshingRecordValues;
+    SetMatrix(record, Record::kTransform, ProceduralShaderGenerator::Inverse(m_worldMatrix));
+    SetUniformScale(record, Record::kTransformScale, m_worldMatrix);
+    SetFloat(record, Record::kBlendWeight, m_csgBlendWeight.GetValue());
+    SetFloat4(record, Record::kColour, m_materialColour);
+    SetFloat(record, Record::kSlot8, m_param0.GetValue());
+    SetFloat(record, Record::kSlot14, m_param1.GetValue());
+    SetFloat(record, Record::kSlot2, m_param2.GetValue());
+    SetUInt(record, Record::kEnabled, ProceduralShaderGenerator::EnabledAt(this, frame.time));
+}
+
+// ---- displacement
+
+MeshingDisplacementNode::MeshingDisplacementNode() = default;
+MeshingDisplacementNode::~MeshingDisplacementNode() = default;
+
+int32_t MeshingDisplacementNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = Node::GetEnvelopes(out);
+    return count + PushEnvelopes(out, {&m_blendWeight, &m_radius, &m_noiseScale, &m_noiseAmount, &m_noiseRate});
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,179 @@
+#pragma once
+// The noise and displacement nodes of a meshing tree that hold settings
+// only (the pyroclastic node, which runs a GPU pass, has a file of its own):
+// - fractal: fractional-Brownian-motion noise as a shape in its unit cube
+//   (texture, simplex or time-evolving simplex noise), combined by its CSG
+//   mode; its animation time grows every update by rate x step x 0.1;
+// - cells: cellular noise as a shape;
+// - fbm: noise displacement of the surface built before it (near the
+//   surface only), tinting the colour between two colours;
+// - texture map: a texture projected onto the colour (it changes no
+//   distance), with a box falloff in its own frame;
+// - editable: the author's own HLSL with three animated parameters;
+// - displacement: carries its settings but contributes nothing (the
+//   generator has no fragment for it and skips it with its children).
+// Their fragments are written by the generator (fbm, texture map, editable)
+// or by the node (fractal, cells); the values are set each frame here.
+
+#include "fwd/meshing/MeshingBaseNode.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::D3D11 {
+class Texture;
+}
+
+namespace Tessarine::Fwd {
+
+class MeshingFractalNode : public MeshingBaseNode {
+public:
+    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kFractal;
+    enum NoiseType : int32_t { kFastNoise = 0, kNoise3D = 1, kNoise4D = 2 };
+    static constexpr int32_t kMaxOctaves = 16;
+
+    MeshingFractalNode();
+    ~MeshingFractalNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // The base's update, then the animation time grows by "Animation Rate"
+    // x the frame step x 0.1.
+    void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                Scenegraph::BaseRenderManager* manager) override;
+    // "Transform Controller", then Node's inputs.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // Node's nine, "CSG Blend Weight", "Distance Offset", "Lacunarity",
+    // "Gain", "Animation Rate".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ResetAnimationTime() { m_animationTime = 0.0f; }
+    // The octave count the code is written with: 1 to 16.
+    int32_t ClampedOctaves() const;
+
+    void FillGeneratorRecord(MeshingNodeRecord& record) const override;
+    std::string GenerateFragment(ProceduralShaderGenerator& generator, const MeshingNodeRecord& record,
+                                 bool octree) override;
+    void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame) override;
+
+    Scenegraph::NodeInput m_transformController{"Transform Controller", Scenegraph::NodeInput::kMaxLinks};
+    Scenegraph::Envelope m_distanceOffset{"Distance Offset", 0.0f};
+    Scenegraph::Envelope m_lacunarity{"Lacunarity", 0.0f};
+    Scenegraph::Envelope m_gain{"Gain", 0.0f};
+    Scenegraph::Envelope m_animationRate{"Animation Rate", 0.0f};
+    int32_t m_octaves = 3;
+    int32_t m_noiseType = kFastNoise;
+    float m_animationTime = 0.0f;
+};
+
+class MeshingCellsNode : public MeshingBaseNode {
+public:
+    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kCells;
+
+    MeshingCellsNode();
+    ~MeshingCellsNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // "Transform Controller", then Node's inputs.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // Node's nine, "CSG Blend Weight", "Distance Offset", "Cell Size", "Jitter".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    std::string GenerateFragment(ProceduralShaderGenerator& generator, const MeshingNodeRecord& record,
+                                 bool octree) override;
+    void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame) override;
+
+    Scenegraph::NodeInput m_transformController{"Transform Controller", Scenegraph::NodeInput::kMaxLinks};
+    Scenegraph::Envelope m_distanceOffset{"Distance Offset", 0.0f};
+    Scenegraph::Envelope m_cellSize{"Cell Size", 0.0f};
+    Scenegraph::Envelope m_jitter{"Jitter", 0.0f};
+};
+
+class MeshingFbmNode : public MeshingBaseNode {
+public:
+    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kFbm;
+    enum DisplacementMode : int32_t { kAdd = 0, kSubtract = 1, kAddSigned = 2 };
+
+    MeshingFbmNode();
+    ~MeshingFbmNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // Node's nine, "CSG Blend Weight", "Noise Scale", "Amplitude",
+    // "Lacunarity", "Gain".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void FillGeneratorRecord(MeshingNodeRecord& record) const override;
+    void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame) override;
+
+    int32_t m_octaves = 4;
+    float m_colour0[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float m_colour1[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    Scenegraph::Envelope m_noiseScale{"Noise Scale", 1.0f};
+    Scenegraph::Envelope m_amplitude{"Amplitude", 1.0f};
+    Scenegraph::Envelope m_lacunarity{"Lacunarity", 2.0f};
+    Scenegraph::Envelope m_gain{"Gain", 0.5f};
+    int32_t m_displacementMode = kAdd;
+};
+
+class MeshingTextureMapNode : public MeshingBaseNode {
+public:
+    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kTextureMap;
+
+    MeshingTextureMapNode();
+    ~MeshingTextureMapNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // "Uv Transform", then Node's inputs.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // Node's nine, "CSG Blend Weight", "Blend Weight", "Falloff Radius",
+    // "Falloff Power".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // The world matrix of the node linked to "Uv Transform", identity when none.
+    void GetUvTransform(Core::Matrix44& out) const;
+    void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame) override;
+
+    Scenegraph::NodeInput m_uvTransform{"Uv Transform", 1};
+    D3D11::Texture* m_colourTexture = nullptr; // not owned
+    Scenegraph::Envelope m_blendWeight{"Blend Weight", 1.0f};
+    Scenegraph::Envelope m_falloffRadius{"Falloff Radius", 1.0f};
+    Scenegraph::Envelope m_falloffPower{"Falloff Power", 1.0f};
+};
+
+class MeshingEditableNode : public MeshingBaseNode {
+public:
+    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kEditable;
+
+    MeshingEditableNode();
+    ~MeshingEditableNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // Node's nine, "CSG Blend Weight", "Param 0", "Param 1", "Param 2".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void FillGeneratorRecord(MeshingNodeRecord& record) const override;
+    void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame) override;
+
+    std::string m_code;
+    Scenegraph::Envelope m_param0{"Param 0", 1.0f};
+    Scenegraph::Envelope m_param1{"Param 1", 1.0f};
+    Scenegraph::Envelope m_param2{"Param 2", 1.0f};
+};
+
+class MeshingDisplacementNode : public Scenegraph::Node {
+public:
+    static constexpr uint32_t kPrime = 443;
+    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    enum Direction : int32_t { kNormal = 0, kSpherical = 1, kDirectional = 2 };
+
+    MeshingDisplacementNode();
+    ~MeshingDisplacementNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // Node's nine, "Blend Weight", "Radius", "Noise Scale", "Noise Amount",
+    // "Noise Rate".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    Scenegraph::Envelope m_blendWeight{"Blend Weight", 1.0f};
+    Scenegraph::Envelope m_radius{"Radius", 10.0f};
+    Scenegraph::Envelope m_noiseScale{"Noise Scale", 10.0f};
+    Scenegraph::Envelope m_noiseAmount{"Noise Amount", 10.0f};
+    Scenegraph::Envelope m_noiseRate{"Noise Rate", 10.0f};
+    int32_t m_direction = kNormal;
+    BaseShader* m_shader = nullptr; // not owned
+};
+
+} // namespace Tessarine::Fwd
