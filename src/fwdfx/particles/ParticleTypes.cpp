@@ -23,6 +23,7 @@
 #include "fwdfx/particles/FwdParticleGPUStochasticRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUImageEmitterNode.h"
+#include "fwdfx/particles/FwdParticleGPUScreenEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUVolumeRenderNode.h"
@@ -63,6 +64,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUTrailEmitterNode", &CreateNodeOf<FwdParticleGPUTrailEmitterNode>},
             {"FwdParticleGPUImageEmitterNode", &CreateNodeOf<FwdParticleGPUImageEmitterNode>},
             {"FwdParticleGPUSplineEmitterNode", &CreateNodeOf<FwdParticleGPUSplineEmitterNode>},
+            {"FwdParticleGPUScreenEmitterNode", &CreateNodeOf<FwdParticleGPUScreenEmitterNode>},
     };
     return ListOf(kClasses);
 }
