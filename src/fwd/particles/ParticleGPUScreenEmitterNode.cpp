@@ -198,6 +198,17 @@ void ParticleGPUScreenEmitterNode::CaptureRenderLayer(RenderContext* context, Re
     BindScreenSource(shader, "SRCDEPTHBUFFER", "SRCDEPTHTEXTURE", nullptr, multisampled);
 }
 
+void ParticleGPUScreenEmitterNode::BindCaptures(BaseShader* shader)
+{
+    const struct {
+        const char* m_semantic;
+        D3D11::RenderTarget* m_target;
+    } textures[] = {{"IMAGETEXTURE", m_colourCopy}, {"DEPTHIMAGETEXTURE", m_depthCopy}, {"NORMALIMAGETEXTURE", m_normalCopy}};
+    for (const auto& t : textures)
+        if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(t.m_semantic))
+            p->SetTexture(t.m_target ? t.m_target->GetTexture() : nullptr);
+}
+
 void ParticleGPUScreenEmitterNode::Emit(RenderContext* context, ParticleGPUBufferSet* buffers)
 {
     if (!context || !buffers || !buffers->HasParticleBuffers() || m_emitterActive.GetValue() < 0.5f) return;
@@ -208,14 +219,7 @@ void ParticleGPUScreenEmitterNode::Emit(RenderContext* context, ParticleGPUBuffe
 
     const uint32_t limit =
         ParticleImagePyramid::EmissionLimit(m_limitEmissionsPerPixel != 0, m_maxEmissionsPerPixel.GetValue());
-    const struct {
-        const char* m_semantic;
-        D3D11::Texture* m_texture;
-    } textures[] = {{"IMAGETEXTURE", m_colourCopy->GetTexture()},
-                    {"DEPTHIMAGETEXTURE", m_depthCopy->GetTexture()},
-                    {"NORMALIMAGETEXTURE", m_normalCopy->GetTexture()}};
-    for (const auto& t : textures)
-        if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(t.m_semantic)) p->SetTexture(t.m_texture);
+    BindCaptures(shader);
     OC::BindUInt(shader, "PIXELCULLMODE", m_pixelCullMode);
     OC::BindFloat(shader, "IMAGEALPHATHRESHOLD", m_alphaThreshold.GetValue());
     OC::BindUInt(shader, "MAXEMISSIONSPERPIXEL", limit);
@@ -252,6 +256,7 @@ void ParticleGPUScreenEmitterNode::Emit(RenderContext* context, ParticleGPUBuffe
         };
         for (const auto& f : floats) OC::BindFloat(shader, f.m_semantic, f.m_value);
         BindEmissionBuffers(shader, buffers);
+        BindCaptures(shader);
         m_pyramid.BindForEmission(shader);
         DispatchEmission(context, shader, "EmitParticles");
     }

@@ -105,6 +105,8 @@ public:
 
 private:
     void ReleaseCaptures();
+    // "IMAGETEXTURE", "DEPTHIMAGETEXTURE" and "NORMALIMAGETEXTURE".
+    void BindCaptures(BaseShader* shader);
 
     Core::Ref<ParticleGPUScreenEmitterPostRender> m_renderJob;
     ParticleImagePyramid m_pyramid;

@@ -24,8 +24,6 @@ Texture2DMS<float> SrcDepthBuffer : SRCDEPTHBUFFER;
 Texture2D SrcColourTexture : SRCCOLOURTEXTURE;
 Texture2D SrcNormalTexture : SRCNORMALTEXTURE;
 Texture2D<float> SrcDepthTexture : SRCDEPTHTEXTURE;
-SamplerState LinearClampSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
-SamplerState PointClampSampler { Filter = MIN_MAG_MIP_POINT; AddressU = CLAMP; AddressV = CLAMP; };
 
 float4x4 ViewInverse : VIEWINVERSE;
 float4 CameraBackProject : CAMERABACKPROJECT;
@@ -118,10 +116,12 @@ void EmitParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
     float4 emission = PixelEmissionColour(e);
     if (!born) return;
 
+    // The pixel's own colour, depth and normal: filtering at its corner
+    // would mix in the background beside a surface's edge.
     float2 uv = float2(pixel) / float2(ImageWidth, ImageHeight);
-    float4 c = ImageTexture.SampleLevel(LinearClampSampler, uv, 0);
-    float d = DepthImageTexture.SampleLevel(PointClampSampler, uv, 0).r;
-    float4 m = NormalImageTexture.SampleLevel(LinearClampSampler, uv, 0);
+    float4 c = ImageTexture.Load(int3(pixel, 0));
+    float d = DepthImageTexture.Load(int3(pixel, 0)).r;
+    float4 m = NormalImageTexture.Load(int3(pixel, 0));
     float z = CameraBackProject.y / (d - CameraBackProject.x);
     float3 view = float3((2.0 * uv.x - 1.0) * InverseProjectionScale.x * z,
                          (1.0 - 2.0 * uv.y) * InverseProjectionScale.y * z, z);
