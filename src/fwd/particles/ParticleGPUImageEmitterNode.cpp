@@ -348,6 +348,8 @@ void ParticleGPUImageEmitterNode::ApplyAffector(RenderContext* context, Particle
         D3D11::StructuredBuffer* m_buffer;
     } bindings[] = {
         {"RWAFFECTORVELOCITYBUFFER", buffers->m_affectorVelocity},
+        // Read only here: the emission's writable view of it goes.
+        {"RWPOSITIONLIFEBUFFER", nullptr},
         {"POSITIONLIFEBUFFER", buffers->m_positionLife},
         {"RWVELOCITYTIMEBUFFER", buffers->m_velocityTime},
         {"RWPROPERTYBUFFER", buffers->m_property},
