@@ -5,7 +5,9 @@
 // image point along the flow (two pixels: half a unit of the emitter's
 // [-1, 1] square), nothing on the image's border rows and columns where the
 // flow fades out; "Initial Velocity" adds the move once, and "Image Colour
-// Adaption" draws the colour towards the image's.
+// Adaption" draws the colour towards the image's. A linked video node's
+// second output is a depth image: with "Use Kinect Depths" the births are
+// unprojected from it, without it they stay in the image's plane.
 
 #include "FwdTestSupport.h"
 #include "PixelEmitterTestSupport.h"
@@ -14,6 +16,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/fields/FieldNode.h"
 #include "fwd/particles/ParticleGPUImageEmitterNode.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
 
 #include <cmath>
 
@@ -123,6 +126,50 @@ TEST_F(ParticleImageEmitterFlowGpuTest, NoFlowSourceLeavesParticlesAlone)
     for (const auto& move : ReadStructuredBuffer<PixelEmitterFloat4>(m_buffers->Set().m_affectorVelocity))
         EXPECT_EQ(move.x, 0.0f);
     for (const auto& colour : m_buffers->Colours()) EXPECT_NEAR(colour[0], 1.0f, 1e-3f) << "no pass, no adaption";
+}
+
+// A video node whose output and second output are given textures.
+class FlowTestVideoNode : public Tessarine::Fwd::VideoProcessingBaseNode {
+public:
+    D3D11::Texture* GetOutputTexture() override { return m_output; }
+    D3D11::Texture* GetSecondaryOutputTexture() override { return m_second; }
+    D3D11::Texture* m_output = nullptr;
+    D3D11::Texture* m_second = nullptr;
+};
+
+TEST_F(ParticleImageEmitterFlowGpuTest, KinectDepthsUnprojectTheLinkedDepthImage)
+{
+    constexpr float kDepth = 0.5f;
+    const std::vector<float> depths(kFlowSize * kFlowSize, kDepth);
+    Tessarine::Core::Ref<D3D11::Texture> depth(new D3D11::Texture());
+    ASSERT_TRUE(depth->Create(kFlowSize, kFlowSize, 1, Tessarine::Platform::Gpu::FORMAT_R32_FLOAT, false,
+                              depths.data(), kFlowSize * 4, Tessarine::Platform::Gpu::Format(0), false,
+                              Tessarine::Platform::Gpu::Format(0)));
+    FlowTestVideoNode video;
+    video.SetEndTime(100000);
+    video.m_output = m_white.Get();
+    video.m_second = depth.Get();
+    m_emitter->m_videoNode.AddLink(&video);
+    for (uint32_t kinect : {0u, 1u}) {
+        SCOPED_TRACE(kinect);
+        m_emitter->m_useKinectDepths = kinect;
+        m_buffers->EmitOnce(*m_emitter, m_context.get());
+        const auto positions = m_buffers->Positions();
+        for (uint32_t p = 0; p < kFlowParticles; ++p) {
+            ASSERT_GT(positions[p].w, 0.0f) << p;
+            if (!kinect) {
+                EXPECT_FLOAT_EQ(positions[p].z, 0.0f) << p;
+                continue;
+            }
+            EXPECT_NEAR(positions[p].z, kDepth * 20.4793758f, 1e-3f) << p;
+            // x = (2u - 1) d 9.2561913 with u a pixel corner.
+            const float u = (positions[p].x / (kDepth * 9.2561913f) + 1.0f) * 0.5f * kFlowSize;
+            EXPECT_NEAR(u, std::round(u), 1e-3f) << p;
+            const float v = (positions[p].y / (kDepth * 6.9421611f) + 1.0f) * 0.5f * kFlowSize;
+            EXPECT_NEAR(v, std::round(v), 1e-3f) << p;
+        }
+    }
+    m_emitter->m_videoNode.RemoveLink(&video);
 }
 
 TEST(ParticleImageEmitterMovieTest, FrameOfTheMovieAtATime)
