@@ -60,14 +60,19 @@ protected:
         FwdGpuFixture::TearDown();
     }
 
+    // An 8 x 8 texture of one 32-bit texel everywhere.
+    template <class T>
+    static Tessarine::Core::Ref<D3D11::Texture> MakeFlowTexture(T texel, Tessarine::Platform::Gpu::Format format)
+    {
+        const std::vector<T> texels(kFlowSize * kFlowSize, texel);
+        Tessarine::Core::Ref<D3D11::Texture> texture(new D3D11::Texture());
+        EXPECT_TRUE(texture->Create(kFlowSize, kFlowSize, 1, format, false, texels.data(), kFlowSize * 4,
+                                    Tessarine::Platform::Gpu::Format(0), false, Tessarine::Platform::Gpu::Format(0)));
+        return texture;
+    }
     static Tessarine::Core::Ref<D3D11::Texture> MakeFlowImage(uint32_t texel)
     {
-        const std::vector<uint32_t> texels(kFlowSize * kFlowSize, texel);
-        Tessarine::Core::Ref<D3D11::Texture> image(new D3D11::Texture());
-        EXPECT_TRUE(image->Create(kFlowSize, kFlowSize, 1, Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false,
-                                  texels.data(), kFlowSize * 4, Tessarine::Platform::Gpu::Format(0), false,
-                                  Tessarine::Platform::Gpu::Format(0)));
-        return image;
+        return MakeFlowTexture(texel, Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
     }
 
     std::unique_ptr<FlowImageEmitter> m_emitter;
@@ -140,11 +145,7 @@ public:
 TEST_F(ParticleImageEmitterFlowGpuTest, KinectDepthsUnprojectTheLinkedDepthImage)
 {
     constexpr float kDepth = 0.5f;
-    const std::vector<float> depths(kFlowSize * kFlowSize, kDepth);
-    Tessarine::Core::Ref<D3D11::Texture> depth(new D3D11::Texture());
-    ASSERT_TRUE(depth->Create(kFlowSize, kFlowSize, 1, Tessarine::Platform::Gpu::FORMAT_R32_FLOAT, false,
-                              depths.data(), kFlowSize * 4, Tessarine::Platform::Gpu::Format(0), false,
-                              Tessarine::Platform::Gpu::Format(0)));
+    const auto depth = MakeFlowTexture(kDepth, Tessarine::Platform::Gpu::FORMAT_R32_FLOAT);
     FlowTestVideoNode video;
     video.SetEndTime(100000);
     video.m_output = m_white.Get();
