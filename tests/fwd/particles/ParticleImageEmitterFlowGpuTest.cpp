@@ -7,7 +7,8 @@
 // flow fades out; "Initial Velocity" adds the move once, and "Image Colour
 // Adaption" draws the colour towards the image's. A linked video node's
 // second output is a depth image: with "Use Kinect Depths" the births are
-// unprojected from it, without it they stay in the image's plane.
+// unprojected from it, without it they stay in the image's plane. A linked
+// image plane's alpha image decides which pixels pass the alpha test.
 
 #include "FwdTestSupport.h"
 #include "PixelEmitterTestSupport.h"
@@ -15,6 +16,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/fields/FieldNode.h"
+#include "fwd/images/ImagePlaneNode.h"
 #include "fwd/particles/ParticleGPUImageEmitterNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 
@@ -171,6 +173,33 @@ TEST_F(ParticleImageEmitterFlowGpuTest, KinectDepthsUnprojectTheLinkedDepthImage
         }
     }
     m_emitter->m_videoNode.RemoveLink(&video);
+}
+
+TEST_F(ParticleImageEmitterFlowGpuTest, ImagePlaneAlphaImageCullsThePixels)
+{
+    // Opaque white everywhere; the alpha image white on its left half only.
+    std::vector<uint32_t> halves(kFlowSize * kFlowSize, 0xFF000000u);
+    for (uint32_t y = 0; y < kFlowSize; ++y)
+        for (uint32_t x = 0; x < kFlowSize / 2; ++x) halves[y * kFlowSize + x] = 0xFFFFFFFFu;
+    Tessarine::Core::Ref<D3D11::Texture> alpha(new D3D11::Texture());
+    ASSERT_TRUE(alpha->Create(kFlowSize, kFlowSize, 1, Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false,
+                              halves.data(), kFlowSize * 4, Tessarine::Platform::Gpu::Format(0), false,
+                              Tessarine::Platform::Gpu::Format(0)));
+    Tessarine::Fwd::ImagePlaneNode plane, alphaPlane;
+    plane.SetEndTime(100000);
+    plane.SetOwnTexture(m_white.Get());
+    alphaPlane.SetOwnTexture(alpha.Get());
+    plane.m_alphaImage.AddLink(&alphaPlane);
+    m_emitter->m_videoNode.AddLink(&plane);
+    m_emitter->m_alphaThreshold.SetValue(0.5f);
+    m_buffers->EmitOnce(*m_emitter, m_context.get());
+    for (const auto& position : m_buffers->Positions()) {
+        ASSERT_GT(position.w, 0.0f);
+        // The pixel's corner sample reaches the white half up to column 4.
+        EXPECT_LE((position.x + 1.0f) * kFlowSize / 2.0f, 4.0f + 1e-3f) << position.x;
+    }
+    m_emitter->m_videoNode.RemoveLink(&plane);
+    plane.m_alphaImage.RemoveLink(&alphaPlane);
 }
 
 TEST(ParticleImageEmitterMovieTest, FrameOfTheMovieAtATime)
