@@ -90,6 +90,38 @@ protected:
         m_layer->EndPass(m_context.get(), m_manager, -5, 0);
     }
 
+    // Every slot born on the face, where the camera saw it, with its colour
+    // and a speed out of it.
+    void ExpectBirthsOnTheFace()
+    {
+        const auto positions = m_buffers->Positions();
+        const auto velocities = m_buffers->Velocities();
+        const auto colours = m_buffers->Colours();
+        // The face spans the pixels' corners: x from (2 x 16 / 64 - 1) x 5 to
+        // (2 x 47 / 64 - 1) x 5; y (up) from (1 - 2 x 39 / 64) x 5 to (1 - 2 x 24 / 64) x 5.
+        const auto worldOf = [](float pixel) { return (2.0f * pixel / 64.0f - 1.0f) * kScreenFaceDepth; };
+        uint32_t born = 0;
+        for (uint32_t p = 0; p < kScreenParticles; ++p) {
+            if (positions[p].w <= 0.0f) continue;
+            SCOPED_TRACE(p);
+            ++born;
+            EXPECT_NEAR(positions[p].z, kScreenFaceDepth, 1e-3f);
+            EXPECT_GE(positions[p].x, worldOf(kScreenBox[0]) - 1e-3f);
+            EXPECT_LE(positions[p].x, worldOf(kScreenBox[2] - 1) + 1e-3f);
+            EXPECT_GE(positions[p].y, -worldOf(kScreenBox[3] - 1) - 1e-3f);
+            EXPECT_LE(positions[p].y, -worldOf(kScreenBox[1]) + 1e-3f);
+            // On a pixel corner: a whole number of pixels from the face's edge.
+            const float px = (positions[p].x / kScreenFaceDepth + 1.0f) * 32.0f;
+            EXPECT_NEAR(px, std::round(px), 1e-2f);
+            EXPECT_FLOAT_EQ(positions[p].w, 50.0f);
+            EXPECT_NEAR(velocities[p].x, 0.0f, 1e-2f);
+            EXPECT_NEAR(velocities[p].y, 0.0f, 1e-2f);
+            EXPECT_NEAR(velocities[p].z, -2.0f, 2e-2f) << "out of the face, towards the camera";
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(colours[p][c], kScreenColour[c], 1e-2f);
+        }
+        EXPECT_EQ(born, kScreenParticles) << "every dead slot of the budget";
+    }
+
     std::unique_ptr<ScreenEmitter> m_emitter;
     std::unique_ptr<PixelEmitterBuffers> m_buffers;
     Tessarine::Core::Ref<Fwd::BaseShader> m_boxEffect;
@@ -97,39 +129,22 @@ protected:
 
 TEST_F(ParticleScreenEmitterGpuTest, DrawnPixelsUnprojectOntoTheFace)
 {
-    DrawLayer(true);
-    m_emitter->CaptureRenderLayer(m_context.get(), m_manager);
-    ASSERT_NE(m_emitter->GetColourCopy(), nullptr);
-    ASSERT_NE(m_emitter->GetDepthCopy(), nullptr);
-    ASSERT_NE(m_emitter->GetNormalCopy(), nullptr);
-    m_buffers->EmitOnce(*m_emitter, m_context.get());
-
-    const auto positions = m_buffers->Positions();
-    const auto velocities = m_buffers->Velocities();
-    const auto colours = m_buffers->Colours();
-    // The face spans the pixels' corners: x from (2 x 16 / 64 - 1) x 5 to
-    // (2 x 47 / 64 - 1) x 5; y (up) from (1 - 2 x 39 / 64) x 5 to (1 - 2 x 24 / 64) x 5.
-    const auto worldOf = [](float pixel) { return (2.0f * pixel / 64.0f - 1.0f) * kScreenFaceDepth; };
-    uint32_t born = 0;
-    for (uint32_t p = 0; p < kScreenParticles; ++p) {
-        if (positions[p].w <= 0.0f) continue;
-        SCOPED_TRACE(p);
-        ++born;
-        EXPECT_NEAR(positions[p].z, kScreenFaceDepth, 1e-3f);
-        EXPECT_GE(positions[p].x, worldOf(kScreenBox[0]) - 1e-3f);
-        EXPECT_LE(positions[p].x, worldOf(kScreenBox[2] - 1) + 1e-3f);
-        EXPECT_GE(positions[p].y, -worldOf(kScreenBox[3] - 1) - 1e-3f);
-        EXPECT_LE(positions[p].y, -worldOf(kScreenBox[1]) + 1e-3f);
-        // On a pixel corner: a whole number of pixels from the face's edge.
-        const float px = (positions[p].x / kScreenFaceDepth + 1.0f) * 32.0f;
-        EXPECT_NEAR(px, std::round(px), 1e-2f);
-        EXPECT_FLOAT_EQ(positions[p].w, 50.0f);
-        EXPECT_NEAR(velocities[p].x, 0.0f, 1e-2f);
-        EXPECT_NEAR(velocities[p].y, 0.0f, 1e-2f);
-        EXPECT_NEAR(velocities[p].z, -2.0f, 2e-2f) << "out of the face, towards the camera";
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(colours[p][c], kScreenColour[c], 1e-2f);
+    // A single-sample layer, then a multisampled one (sample 0 is read).
+    for (bool multisampled : {false, true}) {
+        SCOPED_TRACE(multisampled ? "multisampled" : "single sample");
+        m_layer->ReleaseTargets();
+        m_layer->m_multisample = multisampled ? 1 : 0;
+        m_manager->m_msaa = multisampled;
+        DrawLayer(true);
+        if (multisampled && m_layer->m_colourTarget->GetSampleCount() < 2) continue; // the device has no MSAA
+        m_emitter->CaptureRenderLayer(m_context.get(), m_manager);
+        ASSERT_NE(m_emitter->GetColourCopy(), nullptr);
+        ASSERT_NE(m_emitter->GetDepthCopy(), nullptr);
+        ASSERT_NE(m_emitter->GetNormalCopy(), nullptr);
+        m_buffers->EmitOnce(*m_emitter, m_context.get());
+        ExpectBirthsOnTheFace();
     }
-    EXPECT_EQ(born, kScreenParticles) << "every dead slot of the budget";
+    m_manager->m_msaa = false;
 }
 
 TEST_F(ParticleScreenEmitterGpuTest, NothingToCaptureGivesNoBirth)
