@@ -175,6 +175,19 @@ TEST_F(ParticleImageEmitterFlowGpuTest, KinectDepthsUnprojectTheLinkedDepthImage
     m_emitter->m_videoNode.RemoveLink(&video);
 }
 
+TEST_F(ParticleImageEmitterFlowGpuTest, RenderAsksTheMotionVideoNodesForTheirOutput)
+{
+    FlowTestVideoNode inRange, outOfRange;
+    inRange.SetEndTime(100000);
+    m_emitter->m_motionVideoNode.AddLink(&inRange);
+    m_emitter->m_motionVideoNode.AddLink(&outOfRange);
+    m_emitter->Render(m_context.get(), m_manager);
+    EXPECT_EQ(inRange.m_outputRequested, 1);
+    EXPECT_EQ(outOfRange.m_outputRequested, 0) << "outside its time range";
+    m_emitter->m_motionVideoNode.RemoveLink(&inRange);
+    m_emitter->m_motionVideoNode.RemoveLink(&outOfRange);
+}
+
 TEST_F(ParticleImageEmitterFlowGpuTest, ImagePlaneAlphaImageCullsThePixels)
 {
     // Opaque white everywhere; the alpha image white on its left half only.
