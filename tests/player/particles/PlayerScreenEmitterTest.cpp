@@ -3,8 +3,8 @@
 // screen emitter below a "Particle Root" of 256 particles captures the
 // layer after the main pass and gives birth on the box's pixels, pushing
 // them out of the surface along its normals ("Emission Velocity Normal
-// Direction" 1); a "Velocity Affector" of amount 0 sits beside it and a
-// "Point Renderer" draws the dots. With the emitter inactive the frame
+// Direction" 1) with an alpha of 1; a "Velocity Affector" of amount 0 sits
+// beside it and a "Point Renderer" draws the dots. With the emitter inactive the frame
 // shows the box alone; active, dots appear, and only where the box is
 // (births on its pixels, moved a few pixels at most).
 #include "PlayerTestSupport.h"
@@ -50,16 +50,18 @@ TEST(PlayerScreenEmitterPeerGpuTest, DotsAppearOnTheDrawnBox)
     const auto before = ReadFramePixels(frames[0]);
     const auto after = ReadFramePixels(frames[1]);
     ASSERT_EQ(before.size(), after.size());
-    int dots = 0;
+    int dots = 0, onTheBox = 0;
     constexpr int kReach = 3; // pixels a birth moves out of the surface by frame 8
     for (size_t i = 0; i < before.size(); ++i) {
         if (RgbNear(before[i].colour, after[i].colour, 0)) continue;
         ++dots;
         const int x = after[i].x, y = after[i].y;
+        onTheBox += x >= minX && x <= maxX && y >= minY && y <= maxY;
         EXPECT_TRUE(x >= minX - kReach && x <= maxX + kReach && y >= minY - kReach && y <= maxY + kReach)
             << x << "," << y << " beyond the box " << minX << ".." << maxX << " x " << minY << ".." << maxY;
     }
-    EXPECT_GE(dots, 8) << "births on the box's pixels";
+    EXPECT_GE(dots, 40) << "births on the box's pixels";
+    EXPECT_GE(onTheBox, 20) << "dots over the box's face";
 }
 
 } // namespace
