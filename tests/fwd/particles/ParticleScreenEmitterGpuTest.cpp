@@ -11,6 +11,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
+#include "fwd/layers/RenderLayerNode.h"
 #include "fwd/particles/ParticleGPUScreenEmitterNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderPass.h"
@@ -171,6 +172,18 @@ TEST_F(ParticleScreenEmitterGpuTest, NothingToCaptureGivesNoBirth)
     m_emitter->ReleaseFrameResources();
     EXPECT_EQ(m_emitter->GetColourCopy(), nullptr);
     EXPECT_EQ(m_emitter->GetDepthCopy(), nullptr);
+}
+
+TEST_F(ParticleScreenEmitterGpuTest, SourceLayerIsTheLinkedOneElseTheFramesFirst)
+{
+    EXPECT_EQ(m_emitter->FindSourceLayer(m_manager), m_layer.get());
+    Tessarine::Fwd::RenderLayerNode layerNode;
+    m_emitter->m_renderLayer.AddLink(&layerNode);
+    EXPECT_EQ(m_emitter->FindSourceLayer(m_manager), &layerNode.m_layer);
+    // A linked layer that drew nothing this frame has no targets: no capture.
+    m_emitter->CaptureRenderLayer(m_context.get(), m_manager);
+    EXPECT_EQ(m_emitter->GetColourCopy(), nullptr);
+    m_emitter->m_renderLayer.RemoveLink(&layerNode);
 }
 
 TEST_F(ParticleScreenEmitterGpuTest, RenderQueuesTheCaptureOnceAfterTheMainPass)
