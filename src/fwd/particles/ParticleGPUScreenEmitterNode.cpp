@@ -171,16 +171,18 @@ void ParticleGPUScreenEmitterNode::CaptureRenderLayer(RenderContext* context, Re
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
     if (!cache) return;
+    // Without the effect or the layer's depth nothing is copied, and no
+    // copy is kept: Emit needs all three filled.
+    BaseShader* shader = GetClassShader();
+    D3D11::Texture* depth = layer->GetDepthBuffer(context);
+    if (!shader || !depth) return;
     D3D11::RenderTarget* colour = layer->m_colourTarget;
     const int32_t w = int32_t(colour->GetWidth()), h = int32_t(colour->GetHeight());
     m_colourCopy = cache->GetRenderTarget(w, h, colour->GetFormat(), 1);
     m_normalCopy = cache->GetRenderTarget(w, h, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1);
     m_depthCopy = cache->GetRenderTarget(w, h, Platform::Gpu::FORMAT_R32_FLOAT, 1);
-    BaseShader* shader = GetClassShader();
-    D3D11::Texture* depth = layer->GetDepthBuffer(context);
-    if (!m_colourCopy || !m_normalCopy || !m_depthCopy || !shader || !depth) {
-        // Nothing to emit from: Emit needs all three.
-        if (!m_colourCopy || !m_normalCopy || !m_depthCopy) ReleaseCaptures();
+    if (!m_colourCopy || !m_normalCopy || !m_depthCopy) {
+        ReleaseCaptures();
         return;
     }
     const bool multisampled = colour->GetSampleCount() > 1;

@@ -4,7 +4,8 @@
 // of pixels); the emitter captures the layer and emits. Every birth must
 // lie on the face where the camera saw it, with the face's colour and a
 // speed along its normal. A layer that drew only background gives no
-// birth, and a frame whose capture flag is off captures nothing.
+// birth, and a frame whose capture flag is off, or a layer without depth,
+// captures nothing.
 
 #include "FwdTestSupport.h"
 #include "PixelEmitterTestSupport.h"
@@ -165,6 +166,14 @@ TEST_F(ParticleScreenEmitterGpuTest, NothingToCaptureGivesNoBirth)
     EXPECT_EQ(m_emitter->GetColourCopy(), nullptr);
     m_buffers->EmitOnce(*m_emitter, m_context.get());
     for (const auto& position : m_buffers->Positions()) EXPECT_LE(position.w, 0.0f);
+
+    // A layer without depth: nothing is copied, nothing kept.
+    Tessarine::D3D11::DepthStencil* depth = m_layer->m_depthStencil;
+    m_layer->m_depthStencil = nullptr;
+    m_emitter->CaptureRenderLayer(m_context.get(), m_manager);
+    m_layer->m_depthStencil = depth;
+    EXPECT_EQ(m_emitter->GetColourCopy(), nullptr);
+    EXPECT_EQ(m_emitter->GetNormalCopy(), nullptr);
 
     // The captured targets go back to the cache with the frame resources.
     m_emitter->CaptureRenderLayer(m_context.get(), m_manager);
