@@ -1,20 +1,20 @@
 #pragma once
 // A GPU particle emitter that gives birth on the pixels of an image: a
-// static image, a movie's current frame, or the texture of a linked
-// image-producing node ("Video Node"). Each pixel that passes the cull
-// test (alpha, luminance or both against "Alpha Threshold", the alpha from
-// a linked image plane's alpha image when it has one) is worth one
-// particle a step, or one per thickness layer; a pyramid of per-pixel counts built on the GPU lets each
-// birth find its pixel in logarithmic time, so the births follow the image
-// without any read-back. Particles lie in the [-1, 1] square of the image
-// (x scaled by the aspect), are carried into the world by the emitter's
-// transform and take the pixel's colour. "Limit Emissions Per Pixel" caps
-// the births of a pixel until it fails the cull test again, or the
-// timeline restarts. With a depth image (a linked video node's second
-// output) and "Use Kinect Depths" the births are unprojected from it.
-// In the affector pass a flow texture ("Motion Video Node": an optical
-// flow's field or a field's velocity) carries the living particles along,
-// their colour follows the image and "Initial Velocity" pushes them once.
+// static image, a movie's current frame, or the texture of a linked image-
+// producing node ("Video Node"). Each pixel that passes the cull test
+// (alpha, luminance or both against "Alpha Threshold", the alpha from a
+// linked image plane's alpha image when it has one) is worth one particle a
+// step, or one per thickness layer; a pyramid of per-pixel counts built on
+// the GPU lets each birth find its pixel in logarithmic time, so the births
+// follow the image without any read-back. Particles lie in the [-1, 1]
+// square of the image (x scaled by the aspect), are carried into the world
+// by the emitter's transform and take the pixel's colour. "Limit Emissions
+// Per Pixel" caps the births of a pixel until it fails the cull test again,
+// or the timeline restarts. With a depth image (a linked video node's second
+// output) and "Use Kinect Depths" the births are unprojected from it. In the
+// affector pass a flow texture ("Motion Video Node": an optical flow's field
+// or a field's velocity) carries the living particles along, their colour
+// follows the image and "Initial Velocity" pushes them once.
 
 #include "core/system/Ref.h"
 #include "fwd/images/ImageNodeInput.h"
