@@ -1,16 +1,23 @@
 #include "fwd/particles/ParticleGPUImageEmitterNode.h"
 
+#include "core/renderer/Video.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "fwd/fields/FieldNode.h"
+#include "fwd/images/ImagePlaneNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/video/VideoOpticalFlowNode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace Tessarine::Fwd {
@@ -26,8 +33,10 @@ BaseShader* MakeImageEmitterShader()
     return BaseShader::CreateFromEmbedded("ParticleImageEmitterShader.fx").Detach();
 }
 
-// No limit on a pixel's births.
-constexpr uint32_t kImageEmitterNoLimit = 0x10000000u;
+bool ImageLinkUsable(const Scenegraph::BaseNode* node, float time)
+{
+    return node && node->m_enabled && node->IsInRangeAt(time);
+}
 
 } // namespace
 
@@ -38,9 +47,7 @@ ParticleGPUImageEmitterNode::ParticleGPUImageEmitterNode()
 
 ParticleGPUImageEmitterNode::~ParticleGPUImageEmitterNode()
 {
-    OC::GiveBack(m_particleCounts);
-    OC::GiveBack(m_histopyramid);
-    OC::GiveBack(m_pixelEmissionCounter);
+    m_pyramid.Release();
     ReleaseShared(m_sharedShader, g_imageEmitterShader);
 }
 
@@ -78,11 +85,29 @@ int32_t ParticleGPUImageEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 void ParticleGPUImageEmitterNode::ReleaseFrameResources()
 {
     ParticleGPUEmitterNode::ReleaseFrameResources();
-    OC::GiveBack(m_particleCounts);
-    OC::GiveBack(m_histopyramid);
-    OC::GiveBack(m_pixelEmissionCounter);
-    m_particleCounts = m_histopyramid = m_pixelEmissionCounter = nullptr;
-    m_counterWidth = m_counterHeight = 0;
+    m_pyramid.Release();
+}
+
+void ParticleGPUImageEmitterNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager*)
+{
+    m_videoNode.Resolve();
+    const float time = context ? context->m_time : 0.0f;
+    for (uint32_t i = 0; i < m_motionVideoNode.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_motionVideoNode.GetNode(i);
+        if (node && node->IsInRangeAt(time) && node->IsKindOf(VideoProcessingBaseNode::kTypeId))
+            static_cast<VideoProcessingBaseNode*>(node)->m_outputRequested = 1;
+    }
+}
+
+void ParticleGPUImageEmitterNode::DrawInViewport(Scenegraph::RenderContext* context)
+{
+    if (!context || !D3D11::RenderDevice::GetInstance()) return;
+    if (!m_editorRenderer) m_editorRenderer.Reset(new EditorObjectRenderer());
+    const float colour[4] = {1, 1, 1, 1};
+    // The editor's square is 1 x 1; the image spans -1 to 1.
+    Core::Matrix44 scale;
+    scale.SetScale(2.0f, 2.0f, 1.0f);
+    m_editorRenderer->DrawQuad(context, scale * m_worldMatrix * m_imageTransform, colour);
 }
 
 BaseShader* ParticleGPUImageEmitterNode::GetActiveShader()
@@ -91,6 +116,13 @@ BaseShader* ParticleGPUImageEmitterNode::GetActiveShader()
     if (!m_sharedShader && D3D11::RenderDevice::GetInstance())
         m_sharedShader = TakeShared(g_imageEmitterShader, MakeImageEmitterShader);
     return m_sharedShader;
+}
+
+void ParticleGPUImageEmitterNode::RegisterMaterial(ParticleGPUBufferSet* buffers)
+{
+    ParticleGPUEmitterNode::RegisterMaterial(buffers);
+    if (!buffers || buffers->m_materialCount == 0 || m_materialIndex != buffers->m_materialCount - 1) return;
+    buffers->m_materials[m_materialIndex].m_emitterLifeRandomness = m_lifeRandomness.GetValue();
 }
 
 bool ParticleGPUImageEmitterNode::AddMaterial(ParticleGPUBufferSet* buffers)
@@ -102,14 +134,35 @@ bool ParticleGPUImageEmitterNode::AddMaterial(ParticleGPUBufferSet* buffers)
 
 void ParticleGPUImageEmitterNode::SetImage(D3D11::Texture* texture, bool useThickness)
 {
-    if (texture == m_image && uint8_t(useThickness) == m_useThickness) return;
+    if (texture == m_image && !m_movie && uint8_t(useThickness) == m_useThickness) return;
+    m_movie = nullptr;
     m_image = texture;
     if (texture) m_useThickness = useThickness ? 1 : 0;
 }
 
+void ParticleGPUImageEmitterNode::SetMovie(Core::Video* movie, bool useThickness)
+{
+    if (movie == m_movie && uint8_t(useThickness) == m_useThickness) return;
+    m_movie = movie;
+    m_image = nullptr;
+    if (!movie) return;
+    m_useThickness = useThickness ? 1 : 0;
+    m_image = dynamic_cast<D3D11::Texture*>(movie->GetTexture());
+}
+
+int32_t ParticleGPUImageEmitterNode::MovieFrameAt(float time, float timeOffset, float fps, int32_t frameCount)
+{
+    if (frameCount <= 0) return -1;
+    const double frames = std::trunc((double(timeOffset) + double(time)) * double(fps));
+    if (!std::isfinite(frames)) return 0;
+    // The remainder keeps the dividend's sign; a negative one clamps to 0.
+    const double wrapped = std::fmod(frames, double(frameCount));
+    return int32_t(std::clamp(wrapped, 0.0, double(frameCount - 1)));
+}
+
 bool ParticleGPUImageEmitterNode::HasImageSource() const
 {
-    if (m_image) return true;
+    if (m_image || m_movie) return true;
     for (uint32_t i = 0; i < m_videoNode.GetNumLinks(); ++i) {
         const Scenegraph::BaseNode* node = m_videoNode.GetNode(i);
         if (node && node->m_enabled) return true;
@@ -119,172 +172,147 @@ bool ParticleGPUImageEmitterNode::HasImageSource() const
 
 bool ParticleGPUImageEmitterNode::IsReady(RenderContext* context)
 {
-    Core::Matrix44 transform;
-    return m_image || ResolveImageSource(context, transform);
+    return m_image || m_movie || ResolveImageSource(context).m_texture;
 }
 
-D3D11::Texture* ParticleGPUImageEmitterNode::ResolveImageSource(RenderContext* context,
-                                                                Core::Matrix44& transform) const
+ParticleGPUImageEmitterNode::ImageSource ParticleGPUImageEmitterNode::ResolveImageSource(RenderContext* context) const
 {
-    transform.SetIdentity();
-    if (m_videoNode.GetNumLinks() > 0)
-        if (D3D11::Texture* linked = m_videoNode.GetTextureAndTransform(context, &transform)) return linked;
-    transform.SetIdentity();
+    ImageSource source;
+    const float time = context ? context->m_time : 0.0f;
+    for (uint32_t i = 0; i < m_videoNode.GetNumLinks(); ++i) {
+        Core::Matrix44 transform;
+        D3D11::Texture* texture = m_videoNode.GetLinkTexture(i, context, &transform);
+        Scenegraph::BaseNode* node = m_videoNode.GetNode(i);
+        if (!texture || !ImageLinkUsable(node, time)) continue;
+        source = ImageSource{};
+        source.m_texture = texture;
+        source.m_transform = transform;
+        if (node->IsKindOf(ImagePlaneNode::kTypeId))
+            source.m_alpha = static_cast<ImagePlaneNode*>(node)->m_alphaImage.GetTexture();
+        source.m_depth = m_videoNode.GetLinkSecondaryOutput(i, context);
+    }
+    if (source.m_texture) return source;
+    source.m_transform.SetIdentity();
+    source.m_texture = m_image;
+    return source;
+}
+
+D3D11::Texture* ParticleGPUImageEmitterNode::ResolveFlowTexture(RenderContext* context) const
+{
+    const float time = context ? context->m_time : 0.0f;
+    D3D11::Texture* flow = nullptr;
+    for (uint32_t i = 0; i < m_motionVideoNode.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_motionVideoNode.GetNode(i);
+        if (!ImageLinkUsable(node, time)) continue;
+        if (node->IsKindOf(VideoOpticalFlowNode::kTypeId)) {
+            D3D11::RenderTarget* field = static_cast<VideoOpticalFlowNode*>(node)->GetFlowField();
+            flow = field ? field->GetTexture() : nullptr;
+        } else if (node->IsKindOf(FieldNode::kTypeId)) {
+            D3D11::RenderTarget* velocity = static_cast<FieldNode*>(node)->m_velocityTarget2D;
+            flow = velocity ? velocity->GetTexture() : nullptr;
+        }
+    }
+    return flow;
+}
+
+D3D11::Texture* ParticleGPUImageEmitterNode::ShowMovieFrame(RenderContext* context)
+{
+    if (!m_movie) return nullptr;
+    const int32_t frame =
+        MovieFrameAt(context->m_time, m_timeOffset.GetValue(), m_aviFps.GetValue(), m_movie->m_frameCount);
+    // A movie without frames is no source for the step.
+    if (frame < 0) return nullptr;
+    m_movie->SetFrame(float(frame) + 0.0001f, m_aviFps.GetValue(), context->m_deltaTime, false);
+    m_image = dynamic_cast<D3D11::Texture*>(m_movie->GetTexture());
     return m_image;
 }
 
-ParticleGPUImageEmitterNode::PyramidShape ParticleGPUImageEmitterNode::ShapeOfPyramid(uint32_t width, uint32_t height)
+Core::Matrix44 ParticleGPUImageEmitterNode::ImageWorld() const
 {
-    auto ceilPowerOfTwo = [](uint32_t v) {
-        uint32_t p = 1;
-        while (p < v && p < 0x80000000u) p <<= 1;
-        return p;
-    };
-    PyramidShape shape;
-    shape.m_width = std::max(1u, ceilPowerOfTwo(width) / 2);
-    shape.m_height = std::max(1u, ceilPowerOfTwo(height) / 2);
-    shape.m_levels = 1;
-    shape.m_cells = shape.m_width * shape.m_height;
-    for (uint32_t w = shape.m_width, h = shape.m_height; w > 1 || h > 1; ++shape.m_levels) {
-        w = std::max(1u, w >> 1);
-        h = std::max(1u, h >> 1);
-        shape.m_cells += w * h;
-    }
-    return shape;
+    Core::Matrix44 flip;
+    if (m_flipImage) flip.m[1][1] = -1.0f;
+    return flip * m_worldMatrix * m_imageTransform;
 }
 
-void ParticleGPUImageEmitterNode::BindImageConstants(BaseShader* shader, D3D11::Texture* image)
+void ParticleGPUImageEmitterNode::BindImageConstants(BaseShader* shader, const ImageSource& source)
 {
     OC::BindUInt(shader, "USETHICKNESS", m_useThickness);
     OC::BindFloat(shader, "THICKNESS", std::max(0.0f, m_thickness.GetValue() * 255.0f));
     OC::BindUInt(shader, "PIXELCULLMODE", m_pixelCullMode);
     OC::BindFloat(shader, "IMAGEALPHATHRESHOLD", m_alphaThreshold.GetValue());
-    OC::BindUInt(shader, "USEALPHAIMAGE", 0);
-    OC::BindUInt(shader, "USEKINECTDEPTHS", 0);
-    OC::BindUInt(shader, "IMAGEWIDTH", image->GetWidth());
-    OC::BindUInt(shader, "IMAGEHEIGHT", image->GetHeight());
+    OC::BindUInt(shader, "USEALPHAIMAGE", source.m_alpha ? 1u : 0u);
+    OC::BindUInt(shader, "USEKINECTDEPTHS", source.m_depth && m_useKinectDepths ? 1u : 0u);
     OC::BindUInt(shader, "MAXEMISSIONSPERPIXEL",
-                 m_limitEmissionsPerPixel ? uint32_t(std::clamp(m_maxEmissionsPerPixel.GetValue(), 0.0f, 2147483520.0f))
-                                          : kImageEmitterNoLimit);
-    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("IMAGETEXTURE")) p->SetTexture(image);
+                 ParticleImagePyramid::EmissionLimit(m_limitEmissionsPerPixel != 0, m_maxEmissionsPerPixel.GetValue()));
+    const struct {
+        const char* m_semantic;
+        D3D11::Texture* m_texture;
+    } textures[] = {{"IMAGETEXTURE", source.m_texture},
+                    {"ALPHAIMAGETEXTURE", source.m_alpha},
+                    {"DEPTHIMAGETEXTURE", source.m_depth}};
+    for (const auto& t : textures)
+        if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(t.m_semantic)) p->SetTexture(t.m_texture);
 }
 
-bool ParticleGPUImageEmitterNode::BuildHistopyramid(RenderContext* context, BaseShader* shader, D3D11::Texture* image)
+void ParticleGPUImageEmitterNode::SetEmitterConstants(BaseShader* shader, ParticleGPUBufferSet* buffers)
 {
-    OC::GiveBack(m_particleCounts);
-    OC::GiveBack(m_histopyramid);
-    m_particleCounts = m_histopyramid = nullptr;
-    const uint32_t w = image->GetWidth(), h = image->GetHeight();
-    if (w == 0 || h == 0 || uint64_t(w) * h > OC::kMaxElements) return false;
-    m_pyramid = ShapeOfPyramid(w, h);
-
-    // The per-pixel birth history: fresh on a new size and when the
-    // timeline restarts.
-    if (m_pixelEmissionCounter && (m_counterWidth != w || m_counterHeight != h)) {
-        OC::GiveBack(m_pixelEmissionCounter);
-        m_pixelEmissionCounter = nullptr;
-    }
-    if (!m_pixelEmissionCounter) {
-        m_pixelEmissionCounter = OC::Borrow(w * h, 4);
-        if (!m_pixelEmissionCounter) return false;
-        m_counterWidth = w;
-        m_counterHeight = h;
-        m_pixelEmissionCounter->ClearUnorderedAccessView(0);
-    } else if (context->m_time < 0.05f) {
-        m_pixelEmissionCounter->ClearUnorderedAccessView(0);
-    }
-    if (!OC::HasTechnique(shader, "GenerateImageCellCounts") || !OC::HasTechnique(shader, "GenerateLevelCellCounts"))
-        return false;
-
-    BindImageConstants(shader, image);
-    m_particleCounts = OC::Borrow(w * h, 4);
-    m_histopyramid = OC::Borrow(m_pyramid.m_cells, 4);
-    if (!m_particleCounts || !m_histopyramid) return false;
-    m_particleCounts->ClearUnorderedAccessView(0);
-    OC::BindUInt(shader, "PYRAMIDWIDTH", m_pyramid.m_width);
-    OC::BindUInt(shader, "PYRAMIDHEIGHT", m_pyramid.m_height);
-    OC::BindUInt(shader, "PYRAMIDLEVELS", m_pyramid.m_levels);
-    OC::Bind(shader, "RWPIXELEMISSIONCOUNTERBUFFER", m_pixelEmissionCounter);
-    OC::Bind(shader, "RWPARTICLECOUNTBUFFER", m_particleCounts);
-    if (OC::HasTechnique(shader, "CountParticlesPerPixel") &&
-        shader->SetTechnique(shader->GetTechnique("CountParticlesPerPixel"))) {
-        DispatchOverParticles(context, shader, w * h);
-        UnbindUnorderedViews();
-    }
-    OC::Bind(shader, "RWPARTICLECOUNTBUFFER", nullptr);
-    OC::Bind(shader, "PARTICLECOUNTBUFFER", m_particleCounts);
-    OC::Bind(shader, "RWHISTOPYRAMIDBUFFER", m_histopyramid);
-    for (uint32_t level = 0; level < m_pyramid.m_levels; ++level) {
-        const uint32_t lw = std::max(1u, m_pyramid.m_width >> level), lh = std::max(1u, m_pyramid.m_height >> level);
-        OC::BindUInt(shader, "PYRAMIDLEVEL", level);
-        const char* technique = level == 0 ? "GenerateImageCellCounts" : "GenerateLevelCellCounts";
-        if (!shader->SetTechnique(shader->GetTechnique(technique))) return false;
-        DispatchOverParticles(context, shader, lw * lh);
-        UnbindUnorderedViews();
-    }
-    OC::Bind(shader, "RWHISTOPYRAMIDBUFFER", nullptr);
-    OC::Bind(shader, "HISTOPYRAMIDBUFFER", m_histopyramid);
-    return true;
+    const float budget = m_maxParticleCount.GetValue();
+    const uint32_t maxSpawn = budget >= 1.0f ? uint32_t(std::min(budget, 4294967040.0f)) : 0u;
+    const struct {
+        const char* m_semantic;
+        uint32_t m_value;
+    } integers[] = {
+        {"PARTICLEMATERIALINDEX", m_materialIndex},
+        {"MAXSPAWNCOUNT", std::min(maxSpawn, buffers->m_particleCount)},
+        {"USEIMAGEALPHA", m_useImageAlpha},
+        {"DETERMINISTIC", buffers->m_deterministic != 0 ? 1u : 0u},
+        {"MAXNUMPARTICLES", buffers->m_particleCount},
+    };
+    for (const auto& i : integers) OC::BindUInt(shader, i.m_semantic, i.m_value);
+    const struct {
+        const char* m_semantic;
+        float m_value;
+    } floats[] = {
+        {"LIFE", m_life.GetValue()},
+        {"LIFERANDOMNESS", m_lifeRandomness.GetValue()},
+        {"RANDOMNESS", m_randomness.GetValue()},
+        {"LUMINANCEOFFSETSCALE", m_luminanceOffsetScale.GetValue()},
+        {"IMAGECOLOURADAPTION", m_imageColourAdaption.GetValue()},
+        {"IMAGEASPECT", m_imageAspect},
+        {"MOTIONVECTORMAX", m_motionVectorMax.GetValue()},
+        {"INITIALVELOCITYAMOUNT", m_initialVelocity.GetValue()},
+    };
+    for (const auto& f : floats) OC::BindFloat(shader, f.m_semantic, f.m_value);
 }
 
 void ParticleGPUImageEmitterNode::Emit(RenderContext* context, ParticleGPUBufferSet* buffers)
 {
     if (!context || !buffers || !buffers->HasParticleBuffers() || m_emitterActive.GetValue() < 0.5f) return;
-    Core::Matrix44 transform;
-    D3D11::Texture* image = ResolveImageSource(context, transform);
+    ImageSource source = ResolveImageSource(context);
+    // A linked source wins; else the movie's frame of the step; else the image.
+    if (source.m_texture == m_image && m_movie) source.m_texture = ShowMovieFrame(context);
     BaseShader* shader = GetActiveShader();
-    if (!image || !shader) return;
+    if (!source.m_texture || !shader) return;
     m_imageAspect = 1.0f;
-    m_imageTransform = transform;
+    m_imageTransform = source.m_transform;
 
     // The pyramid first: its passes leave the emission count's bindings alone.
-    const bool pyramid = BuildHistopyramid(context, shader, image);
+    bool pyramid = m_pyramid.Prepare(context, shader, source.m_texture->GetWidth(), source.m_texture->GetHeight());
+    if (pyramid) {
+        BindImageConstants(shader, source);
+        pyramid = m_pyramid.Build(context, shader);
+    }
     D3D11::StructuredBuffer* counter = PrepareEmission(context, buffers, shader, m_emissionRate.GetValue());
 
-    Core::Matrix44 flip;
-    if (m_flipImage) flip.m[1][1] = -1.0f;
     const Core::Matrix44 savedWorld = context->m_world;
-    context->m_world = flip * m_worldMatrix * m_imageTransform;
+    context->m_world = ImageWorld();
     context->UpdateWorldMatrices();
 
     if (pyramid && counter && m_emissionCount > 0 && buffers->m_respawnList) {
-        const float budget = m_maxParticleCount.GetValue();
-        const uint32_t maxSpawn = budget >= 1.0f ? uint32_t(std::min(budget, 4294967040.0f)) : 0u;
-        const struct {
-            const char* m_semantic;
-            uint32_t m_value;
-        } integers[] = {
-            {"PARTICLEMATERIALINDEX", m_materialIndex},
-            {"MAXSPAWNCOUNT", std::min(maxSpawn, buffers->m_particleCount)},
-            {"USEIMAGEALPHA", m_useImageAlpha},
-            {"DETERMINISTIC", buffers->m_deterministic != 0 ? 1u : 0u},
-        };
-        for (const auto& i : integers) OC::BindUInt(shader, i.m_semantic, i.m_value);
-        const struct {
-            const char* m_semantic;
-            float m_value;
-        } floats[] = {
-            {"LIFE", m_life.GetValue()},
-            {"LIFERANDOMNESS", m_lifeRandomness.GetValue()},
-            {"RANDOMNESS", m_randomness.GetValue()},
-            {"LUMINANCEOFFSETSCALE", m_luminanceOffsetScale.GetValue()},
-            {"IMAGECOLOURADAPTION", m_imageColourAdaption.GetValue()},
-            {"IMAGEASPECT", m_imageAspect},
-            {"MOTIONVECTORMAX", m_motionVectorMax.GetValue()},
-            {"INITIALVELOCITYAMOUNT", m_initialVelocity.GetValue()},
-        };
-        for (const auto& f : floats) OC::BindFloat(shader, f.m_semantic, f.m_value);
-        BindImageConstants(shader, image);
+        SetEmitterConstants(shader, buffers);
+        BindImageConstants(shader, source);
         BindEmissionBuffers(shader, buffers);
-        const struct {
-            const char* m_semantic;
-            D3D11::StructuredBuffer* m_buffer;
-        } bindings[] = {
-            {"RWPIXELEMISSIONCOUNTERBUFFER", m_pixelEmissionCounter},
-            {"PARTICLECOUNTBUFFER", m_particleCounts},
-            {"HISTOPYRAMIDBUFFER", m_histopyramid},
-        };
-        for (const auto& b : bindings) OC::Bind(shader, b.m_semantic, b.m_buffer);
+        m_pyramid.BindForEmission(shader);
         DispatchEmission(context, shader, "EmitParticles");
     }
     OC::GiveBack(counter);
@@ -293,6 +321,51 @@ void ParticleGPUImageEmitterNode::Emit(RenderContext* context, ParticleGPUBuffer
     m_previousTransform = m_currentTransform;
     m_currentTransform = m_worldMatrix;
     if (context->m_time < 0.01f) m_previousTransform = m_currentTransform;
+}
+
+void ParticleGPUImageEmitterNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
+{
+    BaseShader* shader = GetActiveShader();
+    if (!context || !buffers || !shader || !buffers->HasParticleBuffers()) return;
+    ImageSource source = ResolveImageSource(context);
+    if (source.m_texture == m_image && m_movie && m_movie->GetTexture())
+        source.m_texture = dynamic_cast<D3D11::Texture*>(m_movie->GetTexture());
+    m_imageTransform = source.m_texture ? source.m_transform : Core::Matrix44();
+    D3D11::Texture* flow = ResolveFlowTexture(context);
+    if (!flow || !OC::HasTechnique(shader, "GenerateAffectorVelocities")) return;
+
+    SetEmitterConstants(shader, buffers);
+    BindImageConstants(shader, source);
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("OPTICALFLOWTEXTURE")) p->SetTexture(flow);
+    // The optical flow of this platform does not report the interval it
+    // was measured over, so its vectors are taken per step.
+    const float motionScale[2] = {m_motionVectorScaleX.GetValue(), m_motionVectorScaleY.GetValue()};
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("MOTIONVECTORSCALE")) p->SetFloat2(motionScale);
+    OC::BindFloat(shader, "MOTIONAMOUNT", m_motionVectorEffect.GetValue());
+    OC::BindFloat(shader, "TIMEDELTA", buffers->m_stepDelta);
+    const struct {
+        const char* m_semantic;
+        D3D11::StructuredBuffer* m_buffer;
+    } bindings[] = {
+        {"RWAFFECTORVELOCITYBUFFER", buffers->m_affectorVelocity},
+        // Read only here: the emission's writable view of it goes.
+        {"RWPOSITIONLIFEBUFFER", nullptr},
+        {"POSITIONLIFEBUFFER", buffers->m_positionLife},
+        {"RWVELOCITYTIMEBUFFER", buffers->m_velocityTime},
+        {"RWPROPERTYBUFFER", buffers->m_property},
+        {"RWCOLOURBUFFER", buffers->m_colour},
+    };
+    for (const auto& b : bindings) OC::Bind(shader, b.m_semantic, b.m_buffer);
+
+    const Core::Matrix44 savedWorld = context->m_world;
+    context->m_world = ImageWorld();
+    context->UpdateWorldMatrices();
+    if (shader->SetTechnique(shader->GetTechnique("GenerateAffectorVelocities"))) {
+        DispatchOverParticles(context, shader, buffers->m_particleCount);
+        UnbindUnorderedViews();
+    }
+    context->m_world = savedWorld;
+    context->UpdateWorldMatrices();
 }
 
 } // namespace Tessarine::Fwd

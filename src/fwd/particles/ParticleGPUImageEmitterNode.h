@@ -1,24 +1,36 @@
 #pragma once
 // A GPU particle emitter that gives birth on the pixels of an image: a
-// static image, or the texture of a linked image-producing node ("Video
-// Node"). Each pixel that passes the cull test (alpha, luminance or both
-// against "Alpha Threshold") is worth one particle a step, or one per
-// thickness layer; a pyramid of per-pixel counts built on the GPU lets each
-// birth find its pixel in logarithmic time, so the births follow the image
-// without any read-back. Particles lie in the [-1, 1] square of the image
-// (x scaled by the aspect), are carried into the world by the emitter's
-// transform and take the pixel's colour. "Limit Emissions Per Pixel" caps
-// the births of a pixel until it fails the cull test again, or the
-// timeline restarts.
+// static image, a movie's current frame, or the texture of a linked image-
+// producing node ("Video Node"). Each pixel that passes the cull test
+// (alpha, luminance or both against "Alpha Threshold", the alpha from a
+// linked image plane's alpha image when it has one) is worth one particle a
+// step, or one per thickness layer; a pyramid of per-pixel counts built on
+// the GPU lets each birth find its pixel in logarithmic time, so the births
+// follow the image without any read-back. Particles lie in the [-1, 1]
+// square of the image (x scaled by the aspect), are carried into the world
+// by the emitter's transform and take the pixel's colour. "Limit Emissions
+// Per Pixel" caps the births of a pixel until it fails the cull test again,
+// or the timeline restarts. With a depth image (a linked video node's second
+// output) and "Use Kinect Depths" the births are unprojected from it. In the
+// affector pass a flow texture ("Motion Video Node": an optical flow's field
+// or a field's velocity) carries the living particles along, their colour
+// follows the image and "Initial Velocity" pushes them once.
 
+#include "core/system/Ref.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "fwd/particles/ParticleImagePyramid.h"
 
+namespace Tessarine::Core {
+class Video;
+}
 namespace Tessarine::D3D11 {
 class Texture;
 }
 
 namespace Tessarine::Fwd {
+
+class EditorObjectRenderer;
 
 class ParticleGPUImageEmitterNode : public ParticleGPUEmitterNode {
 public:
@@ -32,30 +44,54 @@ public:
     // The base's envelopes, then the seventeen of this emitter.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ReleaseFrameResources() override;
+    // Marks the linked image producers' outputs as requested and lets the
+    // linked video nodes of "Motion Video Node" process the frame.
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    // The editor's plane at the emitter's image.
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
 
     void Emit(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    // The flow pass: nothing without a flow texture.
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     bool IsReady(RenderContext* context) override;
     float GetEmitterLife() override { return m_life.GetValue(); }
+    // The base's, then "Life Randomness" as the record's life randomness.
+    void RegisterMaterial(ParticleGPUBufferSet* buffers) override;
     // The base record with "Life" as the emitter life.
     bool AddMaterial(ParticleGPUBufferSet* buffers) override;
 
     // Nothing when both equal the stored ones; the flag is kept only with a texture.
     void SetImage(D3D11::Texture* texture, bool useThickness);
+    // The same for a movie (not owned); the image becomes its texture.
+    void SetMovie(Core::Video* movie, bool useThickness);
+    // The movie frame shown at a time: truncate((offset + time) x fps)
+    // modulo the frame count (keeping the dividend's sign), clamped into
+    // the movie; -1 without frames.
+    static int32_t MovieFrameAt(float time, float timeOffset, float fps, int32_t frameCount);
     // True with a static image or an enabled "Video Node" link.
     bool HasImageSource() const;
     // The custom effect when one is set, else the shared one.
     BaseShader* GetActiveShader();
 
-    // The pyramid's base size and level count for an image of w x h: the
-    // smallest powers of two at or above the image, halved (at least 1),
-    // then halved down to 1 x 1.
-    struct PyramidShape {
-        uint32_t m_width = 1;
-        uint32_t m_height = 1;
-        uint32_t m_levels = 1;
-        uint32_t m_cells = 1; // of every level together
+    using PyramidShape = ParticleImagePyramid::Shape;
+    static PyramidShape ShapeOfPyramid(uint32_t width, uint32_t height)
+    {
+        return ParticleImagePyramid::ShapeOf(width, height);
+    }
+
+    // What the image source resolves to for a step.
+    struct ImageSource {
+        D3D11::Texture* m_texture = nullptr;
+        D3D11::Texture* m_alpha = nullptr; // an image plane's alpha image
+        D3D11::Texture* m_depth = nullptr; // a video node's second output
+        Core::Matrix44 m_transform;
     };
-    static PyramidShape ShapeOfPyramid(uint32_t width, uint32_t height);
+    // The linked source of the last "Video Node" link that yields a
+    // texture (with its alpha and depth images and its transform); else
+    // the movie's frame or the static image with identity.
+    ImageSource ResolveImageSource(RenderContext* context) const;
+    // The flow texture of the last "Motion Video Node" link that gives one.
+    D3D11::Texture* ResolveFlowTexture(RenderContext* context) const;
 
     ImageNodeInput m_videoNode{"Video Node", 1000};
     Scenegraph::NodeInput m_motionVideoNode{"Motion Video Node", 1000};
@@ -90,22 +126,22 @@ public:
     Core::Matrix44 m_imageTransform;
     BaseShader* m_shader = nullptr; // custom effect, not owned
 
-private:
-    // The texture of the last "Video Node" link that yields one (with its
-    // transform), else the static image with identity.
-    D3D11::Texture* ResolveImageSource(RenderContext* context, Core::Matrix44& transform) const;
-    // Per-pixel counts and the pyramid above them; false when a pass is missing.
-    bool BuildHistopyramid(RenderContext* context, BaseShader* shader, D3D11::Texture* image);
-    void BindImageConstants(BaseShader* shader, D3D11::Texture* image);
+    const ParticleImagePyramid& GetPyramid() const { return m_pyramid; }
 
-    D3D11::Texture* m_image = nullptr;                         // not owned
-    D3D11::StructuredBuffer* m_particleCounts = nullptr;       // borrowed, per step
-    D3D11::StructuredBuffer* m_histopyramid = nullptr;         // borrowed, per step
-    D3D11::StructuredBuffer* m_pixelEmissionCounter = nullptr; // borrowed, kept across steps
-    uint32_t m_counterWidth = 0;
-    uint32_t m_counterHeight = 0;
-    PyramidShape m_pyramid;
+private:
+    void BindImageConstants(BaseShader* shader, const ImageSource& source);
+    // The constants the emission and the flow passes share.
+    void SetEmitterConstants(BaseShader* shader, ParticleGPUBufferSet* buffers);
+    // The movie's frame of the step made current; its texture or null.
+    D3D11::Texture* ShowMovieFrame(RenderContext* context);
+    // Context world := flip x emitter x image transform.
+    Core::Matrix44 ImageWorld() const;
+
+    D3D11::Texture* m_image = nullptr; // not owned
+    Core::Video* m_movie = nullptr;    // not owned
+    ParticleImagePyramid m_pyramid;
     BaseShader* m_sharedShader = nullptr; // one reference on the shared effect
+    Core::Ref<EditorObjectRenderer> m_editorRenderer;
 };
 
 } // namespace Tessarine::Fwd

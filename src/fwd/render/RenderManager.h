@@ -227,6 +227,9 @@ public:
     bool m_processLinkedVideoNodes = true;
     bool m_pickingRequested = false;
     bool m_motionBlur = false;
+    // Whether jobs that capture a layer's drawn image (the screen emitter's)
+    // take this frame's; the scene copies its own flag in every frame.
+    bool m_captureFrame = true;
     // Set for each layer while its linear colour still has to be turned
     // into display values after the multisample resolve; a camera whose own
     // resolve converts clears it, and the conversion is then left out.

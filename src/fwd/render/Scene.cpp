@@ -370,6 +370,7 @@ void Scene::RenderSample(RenderContext* context, bool drawEverything, float aspe
     for (int i = 0; i < 4; ++i) context->m_backgroundColour[i] = m_backgroundColour[i];
     m.m_renderOutOfRange = drawEverything;
     m.m_deferredShading = m_settings.m_deferredShading;
+    m.m_captureFrame = m_captureLayers != 0;
     m_backdropEmissiveness.Evaluate(context->m_time);
     m_backdropGlow.Evaluate(context->m_time);
     m_layerAlpha.Evaluate(context->m_time);

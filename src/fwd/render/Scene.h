@@ -135,6 +135,8 @@ public:
     int32_t m_viewAxis = 1;     // 0 x, 1 y, 2 z
     float m_pickPosition[2] = {0.5f, 0.5f}; // 0..1 over the view
     uint8_t m_oneFrameRequest = 0;
+    // Copied into the render manager every frame: layer captures are taken.
+    uint8_t m_captureLayers = 1;
     uint8_t m_unusedSwitches[5] = {};
     // The document's own lighting, shadow and ray-traced lighting effects
     // (not owned, null: the renderer's own); the frame hands the first two

@@ -3,6 +3,7 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/ShaderResource.h"
+#include "fwdfx/video/VideoResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
@@ -20,11 +21,30 @@ const char* const kImageMaterial = "Material";
 
 using ImageEmitter = Fwd::ParticleGPUImageEmitterNode;
 
+// The movie kinds "Image" takes besides pictures; the last is the video resource's.
+const char* const kImageMovieResourceTypes[] = {"0C886B51-8FAF-4820-B536-A50F6966CD31",
+                                                "99F00297-D12B-4231-B2FA-D7E088A2C8BF",
+                                                "A3B9D2AF-A270-4893-877D-D4EC8F37ADDD", VideoResource::kTypeId};
+
+// The movie of a movie resource, else null.
+Core::Video* ImageEmitterMovie(FXBase::Resource* resource)
+{
+    if (!resource) return nullptr;
+    const std::string type = resource->GetTypeId();
+    for (const char* kind : kImageMovieResourceTypes)
+        if (type == kind) {
+            auto* video = dynamic_cast<VideoResource*>(resource);
+            return video ? video->GetPlayableVideo() : nullptr;
+        }
+    return nullptr;
+}
+
 const std::vector<PropertyAnswer>& ImageEmitterAnswers()
 {
     using R = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> kAnswers = {
-        {"Image", 0, {}, {kPostEffectImageResourceType}},
+        {"Image", 0, {}, {kPostEffectImageResourceType, kImageMovieResourceTypes[0], kImageMovieResourceTypes[1],
+                          kImageMovieResourceTypes[2], kImageMovieResourceTypes[3]}},
         {"Flip Image", R::WIDGET_CHECKBOX, {}, {}},
         {"Use Thickness", R::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
         {"Pixel Cull/Thickness Mode", R::WIDGET_DROPDOWN, {{0, "Alpha Channel"}, {1, "Luminance"}, {2, "Luminance * Alpha"}}, {}},
@@ -155,8 +175,8 @@ void FwdParticleGPUImageEmitterNode::ApplyProperties(FXBase::RuntimeNode* target
         BindEnvelope(b.m_group, b.m_property, 0, &(node.*b.m_envelope));
     for (int c = 0; c < 4; ++c) BindEnvelope(kImageMaterial, "Colour", c, &(node.*kImageColourChannels[c]));
     node.m_colourSelectionMode = uint32_t(std::max(m_colourSelectionMode, 0));
-    // Movie resources have no player on this platform: only images give a texture.
-    node.SetImage(PostEffectImageTexture(m_image), m_useThickness != 0);
+    if (Core::Video* movie = ImageEmitterMovie(m_image)) node.SetMovie(movie, m_useThickness != 0);
+    else node.SetImage(PostEffectImageTexture(m_image), m_useThickness != 0);
     node.m_shader = ShaderResource::GetShaderOf(m_shader);
     node.m_respawn = m_respawnEnabled != 0 ? 1 : 0;
     node.m_pixelCullMode = uint32_t(std::max(m_pixelCullMode, 0));

@@ -25,6 +25,7 @@
 #include "fwdfx/particles/FwdParticleGPUStochasticRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUImageEmitterNode.h"
+#include "fwdfx/particles/FwdParticleGPUScreenEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUVideoFeatureEmitterNode.h"
@@ -69,6 +70,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUSDFEmitterNode", &CreateNodeOf<FwdParticleGPUSDFEmitterNode>},
             {"FwdParticleGPUFieldEmitterNode", &CreateNodeOf<FwdParticleGPUFieldEmitterNode>},
             {"FwdParticleGPUVideoFeatureEmitterNode", &CreateNodeOf<FwdParticleGPUVideoFeatureEmitterNode>},
+            {"FwdParticleGPUScreenEmitterNode", &CreateNodeOf<FwdParticleGPUScreenEmitterNode>},
     };
     return ListOf(kClasses);
 }
