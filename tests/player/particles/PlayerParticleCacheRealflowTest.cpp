@@ -4,8 +4,8 @@
 // of single white pixels over the magenta background. The track cache is
 // written here byte by byte (magic, version, particle and frame counts,
 // then per track its keys of position, time and existence flag): a track
-// left of the origin and one right of it live throughout, one ended
-// before the frame's time and one never exists. Only the two living tracks
+// left of the origin and one right of it live throughout, one ends as
+// playback starts and one never exists. Only the two living tracks
 // show; the others leave their slots dead instead of drawing a dot at the
 // emitter's origin.
 #include "PlayerTestSupport.h"
@@ -58,7 +58,7 @@ TEST(PlayerParticleCacheRealflowPeerGpuTest, OnlyTracksAliveAtTheTimeShow)
     const std::string cache = RealflowTrackCache(
         {
             {{-1, 0, 0, 0, 1}, {-1, 0, 0, 100, 1}},     // left, alive throughout
-            {{0, 0, 0, 0, 1}, {0, 0, 0, 0.04f, 1}},     // at the origin, ended long before
+            {{0, 0, 0, -1, 1}, {0, 0, 0, 0, 1}},        // at the origin, ended as playback starts
             {{1, 0, 0, 0, 1}, {1, 0, 0, 100, 1}},       // right, alive throughout
             {{0, 1, 0, 0, 0}, {0, 1, 0, 100, 0}},       // above, never existing
         },
