@@ -373,6 +373,15 @@ void BM_Births(benchmark::State& state)
         Fwd::RenderContext* context = frame.m_context.get();
         for (int i = 0; i < 3; ++i) scene->Update(context, frame.m_manager);
         frame.Wait();
+        // The births of a step, as the particles they made.
+        uint32_t born = 0;
+        if (D3D11::StructuredBuffer* positions = scene->m_system.GetBufferSet()->m_positionLife) {
+            if (const auto* data = static_cast<const float*>(positions->LockDebugBuffer())) {
+                for (uint32_t i = 0; i < positions->GetElementCount(); ++i) born += data[4 * i + 3] > 0.0f ? 1 : 0;
+                positions->GetDebugBuffer()->Unlock();
+            }
+        }
+        state.counters["births"] = double(born);
         for (auto _ : state) {
             scene->Update(context, frame.m_manager);
             if (!frame.Wait()) {
