@@ -121,6 +121,16 @@ public:
     D3D11::Query m_done;
 };
 
+// One step of kStep: the system's part of the traversal, then its job.
+void StepSystem(Fwd::ParticleGPUNode& system, float& time, Fwd::RenderContext* context, Fwd::RenderManager* manager)
+{
+    time += kStep;
+    context->m_time = context->m_absoluteTime = time;
+    context->m_deltaTime = kStep;
+    system.Render(context, nullptr);
+    system.GetPreRenderJob()->Execute(context, manager);
+}
+
 // The system: a 100 x 100 x 100 grid emitter, a velocity affector and the
 // point renderer below it.
 class ParticleBenchScene {
@@ -157,11 +167,7 @@ public:
     }
     void Update(Fwd::RenderContext* context, Fwd::RenderManager* manager)
     {
-        m_time += kStep;
-        context->m_time = context->m_absoluteTime = m_time;
-        context->m_deltaTime = kStep;
-        m_system.Render(context, nullptr);
-        m_system.GetPreRenderJob()->Execute(context, manager);
+        StepSystem(m_system, m_time, context, manager);
     }
     float m_time = 0.0f;
     Fwd::ParticleGPUNode m_system;
@@ -346,11 +352,7 @@ public:
     }
     void Update(Fwd::RenderContext* context, Fwd::RenderManager* manager)
     {
-        m_time += kStep;
-        context->m_time = context->m_absoluteTime = m_time;
-        context->m_deltaTime = kStep;
-        m_system.Render(context, nullptr);
-        m_system.GetPreRenderJob()->Execute(context, manager);
+        StepSystem(m_system, m_time, context, manager);
     }
     float m_time = 0.0f;
     Core::Ref<D3D11::Texture> m_image;
