@@ -73,16 +73,6 @@ protected:
         for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
     }
 
-    static std::vector<uint8_t> Bytes(D3D11::StructuredBuffer* buffer)
-    {
-        std::vector<uint8_t> out;
-        const auto* data = buffer ? static_cast<const uint8_t*>(buffer->LockDebugBuffer()) : nullptr;
-        if (!data) return out;
-        out.assign(data, data + size_t(buffer->GetElementCount()) * buffer->GetElementSize());
-        buffer->GetDebugBuffer()->Unlock();
-        return out;
-    }
-
     // A fresh system with both emitters run over 90 frames of 1/30 s.
     RespawnSnapshot Run()
     {
@@ -122,7 +112,7 @@ protected:
         RespawnSnapshot snapshot;
         Fwd::ParticleGPUBufferSet& b = *system->GetBufferSet();
         D3D11::StructuredBuffer* buffers[] = {b.m_positionLife, b.m_velocityTime, b.m_property, b.m_colour};
-        for (size_t i = 0; i < std::size(buffers); ++i) snapshot.m_bytes[i] = Bytes(buffers[i]);
+        for (size_t i = 0; i < std::size(buffers); ++i) snapshot.m_bytes[i] = TessTest::ReadStructuredBuffer<uint8_t>(buffers[i]);
         system->ClearChildren();
         system->CollectNodes();
         system.reset();
