@@ -1,4 +1,4 @@
-// "Particle Cache Emitter" playing RealFlow tracks in a played document: a
+// "Particle Cache Emitter" in played documents. RealFlow tracks: a
 // "Particle Root" of 64 particles, the cache emitter with a "Realflow
 // Animation" resource, a still "Velocity Affector" and a "Point Renderer"
 // of single white pixels over the magenta background. The track cache is
@@ -7,9 +7,12 @@
 // left of the origin and one right of it live throughout, one ends as
 // playback starts and one never exists. Only the two living tracks
 // show; the others leave their slots dead instead of drawing a dot at the
-// emitter's origin.
+// emitter's origin. Damaged particle caches (a particle count past what
+// can be played, more frames than a cache's table holds) are reported and play
+// nothing, and the player ends normally.
 #include "PlayerTestSupport.h"
 
+#include "support/DataFiles.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
 
@@ -51,7 +54,7 @@ std::string RealflowTrackCache(const std::vector<std::vector<RealflowTrackKey>>&
     return bytes;
 }
 
-TEST(PlayerParticleCacheRealflowPeerGpuTest, OnlyTracksAliveAtTheTimeShow)
+TEST(PlayerParticleCachePlaybackPeerGpuTest, OnlyRealflowTracksAliveAtTheTimeShow)
 {
     NoDisplay noDisplay;
     TempFolder folder;
@@ -85,6 +88,35 @@ TEST(PlayerParticleCacheRealflowPeerGpuTest, OnlyTracksAliveAtTheTimeShow)
     EXPECT_GT(left, 0) << output;
     EXPECT_GT(right, 0) << output;
     EXPECT_EQ(middle, 0) << "no dot at the origin or above it\n" << output;
+}
+
+TEST(PlayerParticleCachePlaybackPeerGpuTest, CachesOfOutOfRangeSizesAreReportedAndPlayNothing)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const struct {
+        const char* m_name;
+        size_t m_offset; // of the header word
+        uint32_t m_value;
+        const char* m_report;
+    } cases[] = {
+        {"particles", 4, (1u << 22) + 1, "cannot be played"},
+        {"frames", 8, 30001, "does not fit the file"},
+        {"negative-frames", 8, 0xFFFFFFFFu, "does not fit the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_name);
+        std::string cache = PlayableParticleCache(48, 3);
+        std::memcpy(&cache[c.m_offset], &c.m_value, 4);
+        std::string output;
+        const std::string png = PlayFilesToFrame(
+            folder, c.m_name,
+            {{"Tessarine.script", ReadPlayerData("particle-cache-emitter.script")}, {"data/sparks.pcache", cache}}, 6,
+            output, " +width 64 +height 64");
+        ASSERT_FALSE(png.empty()) << output;
+        EXPECT_NE(output.find(c.m_report), std::string::npos) << output;
+        EXPECT_TRUE(CoveredPixels(png).empty()) << output;
+    }
 }
 
 } // namespace
