@@ -237,6 +237,8 @@ bool ParticleGPUMeshEmitterNode::BindInstance(RenderContext* context, BaseShader
         {"TRIANGLEINDEXBUFFER", indices},
         {"WINGEDEDGEBUFFER", edges},
         {"POLYGONMATERIALINDEXBUFFER", perTriangleMaterials ? instance.m_triangleMaterialBuffer : nullptr},
+        {"POLYCOUNTBUFFER", OfElementSize(instance.m_triangleCountBuffer, 4)},
+        {"VERTEXCOUNTBUFFER", OfElementSize(instance.m_vertexCountBuffer, 4)},
     };
     for (const auto& b : bindings) OC::Bind(shader, b.m_semantic, b.m_buffer);
     OC::BindUInt(shader, "USEWEIGHTMAP", weightMap ? 1u : 0u);

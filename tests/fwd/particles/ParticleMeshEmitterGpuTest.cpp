@@ -86,6 +86,8 @@ public:
         record.m_weightMapOffsetBuffer = m_weightMapOffsets;
         record.m_weightMapEntryBuffer = m_weightMapEntries;
         record.m_weightMapCount = m_weightMapCount;
+        record.m_triangleCountBuffer = m_liveTriangles;
+        record.m_vertexCountBuffer = m_liveVertices;
         return true;
     }
     D3D11::StructuredBuffer* m_uvs = nullptr;
@@ -95,6 +97,8 @@ public:
     D3D11::StructuredBuffer* m_weightMapOffsets = nullptr;
     D3D11::StructuredBuffer* m_weightMapEntries = nullptr;
     uint32_t m_weightMapCount = 0;
+    D3D11::StructuredBuffer* m_liveTriangles = nullptr; // counts the GPU wrote
+    D3D11::StructuredBuffer* m_liveVertices = nullptr;
     D3D11::StructuredBuffer* m_positions = nullptr;
     D3D11::StructuredBuffer* m_normals = nullptr;
     D3D11::StructuredBuffer* m_colours = nullptr;
@@ -590,6 +594,41 @@ TEST_F(ParticleMeshEmitterGpuTest, AFieldMaskLetsBirthsHappenWhereItIsBright)
     }
     m_emitter->m_maskNodes.RemoveLink(&field);
     field.m_outputTarget2D = nullptr; // the test's, not the cache's
+}
+
+// Geometry whose size the GPU wrote: a live count that is not 0 limits the
+// births to the triangles (or vertices) it covers; 0 leaves the whole mesh.
+TEST_F(ParticleMeshEmitterGpuTest, LiveCountsTheGeometryWroteLimitTheBirths)
+{
+    SetMesh(kMeshEmitterPair, {0, 1, 2, 3, 4, 5});
+    const struct {
+        uint32_t m_spawnMode;
+        uint32_t m_liveTriangles, m_liveVertices;
+        float m_maxX; // no birth right of it
+        float m_minRightmost; // some birth right of it
+    } cases[] = {
+        {MeshEmitter::kPolygons, 0, 0, 3.0f, 1.5f},
+        {MeshEmitter::kPolygons, 1, 0, 1.0f, 0.0f},
+        {MeshEmitter::kVertices, 0, 0, 3.0f, 2.5f},
+        {MeshEmitter::kVertices, 0, 3, 1.0f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.m_spawnMode << " " << c.m_liveTriangles << " " << c.m_liveVertices);
+        m_source.m_liveTriangles = MakeFrom(std::vector<uint32_t>{c.m_liveTriangles, 0, 0, 0});
+        m_source.m_liveVertices = MakeFrom(std::vector<uint32_t>{c.m_liveVertices, 0, 0, 0});
+        m_emitter->m_spawnMode = c.m_spawnMode;
+        Step();
+        float rightmost = -1.0f;
+        uint32_t born = 0;
+        for (const MeshEmitterParticle& p : ReadStructuredBuffer<MeshEmitterParticle>(m_set->m_positionLife)) {
+            if (p.life <= 0.0f) continue;
+            ++born;
+            rightmost = std::max(rightmost, p.x);
+        }
+        EXPECT_GT(born, 16u);
+        EXPECT_LE(rightmost, c.m_maxX + 1e-5f);
+        EXPECT_GT(rightmost, c.m_minRightmost);
+    }
 }
 
 } // namespace

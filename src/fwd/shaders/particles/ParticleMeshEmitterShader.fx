@@ -32,6 +32,10 @@
 // PARENTTRANSFORMWEIGHT (shaped by PARENTTRANSFORMLIFECOEFFS over its age)
 // is positive, its affector velocity is drawn towards the point.
 //
+// The triangle and vertex counts are the live ones the GPU wrote
+// ("POLYCOUNTBUFFER", "VERTEXCOUNTBUFFER", element 0) when the geometry has
+// them and they are not 0, else NUMPOLYGONS and NUMMESHVERTICES.
+//
 // Every index read from a buffer is bounded by that buffer's length: GL does
 // not drop out-of-range storage reads and writes.
 
@@ -69,6 +73,8 @@ struct WeightMapEntryElement { int2 v; };
 struct VertexAttributeWriteElement { uint4 v; };
 struct VertexAttributeElement { uint4 v; };
 struct TriangleMaterialElement { uint v; };
+struct PolygonLiveCountElement { uint v; };
+struct VertexLiveCountElement { uint v; };
 
 StructuredBuffer<MeshPositionElement> MeshPositionBuffer : MESHPOSITIONBUFFER;
 StructuredBuffer<MeshNormalElement> MeshNormalBuffer : MESHNORMALBUFFER;
@@ -77,6 +83,8 @@ StructuredBuffer<TriangleIndexElement> TriangleIndexBuffer : TRIANGLEINDEXBUFFER
 StructuredBuffer<WingedEdgeElement> WingedEdgeBuffer : WINGEDEDGEBUFFER;
 StructuredBuffer<MaterialColourElement> MeshMaterialColourBuffer : MESHMATERIALCOLOURBUFFER;
 StructuredBuffer<TriangleMaterialElement> TriangleMaterialBuffer : POLYGONMATERIALINDEXBUFFER;
+StructuredBuffer<PolygonLiveCountElement> PolyCountBuffer : POLYCOUNTBUFFER;
+StructuredBuffer<VertexLiveCountElement> VertexCountBuffer : VERTEXCOUNTBUFFER;
 StructuredBuffer<MeshUVElement> MeshUVBuffer : MESHVERTEXUVBUFFER;
 StructuredBuffer<WeightMapOffsetElement> WeightMapCountOffsetBuffer : WEIGHTMAPCOUNTOFFSETBUFFER;
 StructuredBuffer<WeightMapEntryElement> WeightMapIndexValueBuffer : WEIGHTMAPINDEXVALUEBUFFER;
@@ -175,6 +183,8 @@ LENGTH_OF(RespawnListBuffer)
 LENGTH_OF(CounterBuffer)
 LENGTH_OF(RWAffectorVelocityBuffer)
 LENGTH_OF(TriangleMaterialBuffer)
+LENGTH_OF(PolyCountBuffer)
+LENGTH_OF(VertexCountBuffer)
 LENGTH_OF(MeshUVBuffer)
 LENGTH_OF(WeightMapCountOffsetBuffer)
 LENGTH_OF(WeightMapIndexValueBuffer)
@@ -218,8 +228,14 @@ uint2 PackHalf4(float4 c)
 
 // ---- the mesh
 
-uint VertexCount() { return min(NumMeshVertices, Length_MeshPositionBuffer()); }
-uint TriangleCount() { return min(NumPolygons, Length_TriangleIndexBuffer() / 3u); }
+// A count the GPU wrote (element 0 of its buffer) when there is one and it
+// is not 0, else the constant; bounded by what the buffers hold.
+uint LiveVertexCount() { return Length_VertexCountBuffer() > 0u ? VertexCountBuffer[0].v : 0u; }
+uint LivePolygonCount() { return Length_PolyCountBuffer() > 0u ? PolyCountBuffer[0].v : 0u; }
+uint VertexCount() { return min(LiveVertexCount() > 0u ? LiveVertexCount() : NumMeshVertices, Length_MeshPositionBuffer()); }
+// The bound of vertex indices read from triangles and edges.
+uint VertexBound() { return min(NumMeshVertices, Length_MeshPositionBuffer()); }
+uint TriangleCount() { return min(LivePolygonCount() > 0u ? LivePolygonCount() : NumPolygons, Length_TriangleIndexBuffer() / 3u); }
 uint EdgeCount() { return min(NumEdges, Length_WingedEdgeBuffer()); }
 
 float4 MeshVertex(uint v) { return v < Length_MeshPositionBuffer() ? MeshPositionBuffer[v].v : float4(0, 0, 0, -1); }
@@ -229,7 +245,7 @@ float4 MeshVertex(uint v) { return v < Length_MeshPositionBuffer() ? MeshPositio
 uint3 TriangleVertices(uint t)
 {
     uint3 v = uint3(TriangleIndexBuffer[3u * t].v, TriangleIndexBuffer[3u * t + 1u].v, TriangleIndexBuffer[3u * t + 2u].v);
-    uint n = VertexCount();
+    uint n = VertexBound();
     return uint3(v.x < n ? v.x : 0xFFFFFFFFu, v.y < n ? v.y : 0xFFFFFFFFu, v.z < n ? v.z : 0xFFFFFFFFu);
 }
 
@@ -585,7 +601,7 @@ void GenerateMeshEdgeEmitterParticlesCS(uint3 group : SV_GroupID, uint3 thread :
 {
     uint p = EmissionTarget(EmissionThread(group, thread));
     uint edges = EdgeCount();
-    uint vertices = VertexCount();
+    uint vertices = VertexBound();
     if (p >= ParticleCount() || edges == 0u || MaxSpawnCount == 0u) return;
     uint serial = Serial();
     uint e = uint(Random01(p) * float(edges)) % edges;
@@ -633,7 +649,7 @@ void FollowSurface(uint3 group, uint3 thread, uint mode)
     } else {
         if (element >= EdgeCount()) return;
         uint4 edge = WingedEdgeBuffer[element].v;
-        if (edge.x >= VertexCount() || edge.y >= VertexCount()) return;
+        if (edge.x >= VertexBound() || edge.y >= VertexBound()) return;
         float3 a = ToWorld(MeshVertex(edge.x).xyz), b = ToWorld(MeshVertex(edge.y).xyz);
         surfacePoint = a + (b - a) * Random01(13u * i + 3u);
         normal = VertexNormal(edge.x);
