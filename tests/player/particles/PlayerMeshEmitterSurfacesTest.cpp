@@ -2,15 +2,15 @@
 // document: two unit squares, one left of the origin on the red surface
 // "Left" and one right of it on the blue surface "Right", with a weight map
 // "Paint" of weight 1 on the left square's points and none on the right's
-// (written here with the engine's LWO chunk writer). 64 particles on the
+// (written here with the engine's LWO chunk writer, as the reader's tests
+// write theirs). 64 particles on the
 // triangles, drawn by a "Point Renderer" as single pixels over the magenta
 // background, the camera 10 units down Z (zoom 3.2). Without a weight map
 // both squares emit, each dot in its surface's colour; with "Distribution
 // Weightmap Index" 1 only the left square does.
 #include "PlayerTestSupport.h"
 
-#include "resource/lightwave/LwoBuilder.h"
-#include "resource/lightwave/LwoObject.h"
+#include "resource/LwoFixture.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
 
@@ -21,73 +21,48 @@
 #include <vector>
 
 using namespace TessTest;
-using Tessarine::TessarineResource::LwoChunkWriter;
-using Tessarine::TessarineResource::MakeLwoId;
 
 namespace {
 
 constexpr int kSurfacesWidth = 128;
 
-uint32_t SurfacesId(const char (&text)[5]) { return MakeLwoId(text[0], text[1], text[2], text[3]); }
-
 std::string TwoSurfaceSquares()
 {
-    LwoChunkWriter w;
-    w.BeginChunk(SurfacesId("FORM"));
-    w.WriteU4(SurfacesId("LWO2"));
-    w.BeginChunk(SurfacesId("TAGS"));
-    w.WriteS0("Left");
-    w.WriteS0("Right");
-    w.EndChunk();
-    w.BeginChunk(SurfacesId("LAYR"));
-    w.WriteU2(0);
-    w.WriteU2(0);
-    for (int k = 0; k < 3; ++k) w.WriteF4(0.0f);
-    w.WriteS0("pair");
-    w.EndChunk();
-    w.BeginChunk(SurfacesId("PNTS"));
-    for (float v : {-2.0f, -0.5f, 0.0f, -1.0f, -0.5f, 0.0f, -1.0f, 0.5f, 0.0f, -2.0f, 0.5f, 0.0f, //
-                    1.0f, -0.5f, 0.0f, 2.0f, -0.5f, 0.0f, 2.0f, 0.5f, 0.0f, 1.0f, 0.5f, 0.0f})
-        w.WriteF4(v);
-    w.EndChunk();
-    w.BeginChunk(SurfacesId("POLS"));
-    w.WriteU4(SurfacesId("FACE"));
-    for (uint32_t first : {0u, 4u}) {
-        w.WriteU2(4);
-        for (uint32_t i = 0; i < 4; ++i) w.WriteVX(first + i);
-    }
-    w.EndChunk();
-    w.BeginChunk(SurfacesId("PTAG"));
-    w.WriteU4(SurfacesId("SURF"));
-    for (uint32_t polygon : {0u, 1u}) {
-        w.WriteVX(polygon);
-        w.WriteU2(polygon);
-    }
-    w.EndChunk();
-    w.BeginChunk(SurfacesId("VMAP"));
-    w.WriteU4(SurfacesId("WGHT"));
-    w.WriteU2(1);
-    w.WriteS0("Paint");
-    for (uint32_t i = 0; i < 4; ++i) {
-        w.WriteVX(i);
-        w.WriteF4(1.0f);
-    }
-    w.EndChunk();
-    for (const auto& [name, r, b] : {std::tuple<const char*, float, float>{"Left", 1.0f, 0.0f}, {"Right", 0.0f, 1.0f}}) {
-        w.BeginChunk(SurfacesId("SURF"));
-        w.WriteS0(name);
-        w.WriteS0("");
-        w.WriteU4(SurfacesId("COLR"));
-        w.WriteU2(14);
-        for (float c : {r, 0.0f, b}) w.WriteF4(c);
-        w.WriteVX(0);
-        w.WriteU4(SurfacesId("SIDE"));
-        w.WriteU2(2);
-        w.WriteU2(3);
+    const std::vector<uint8_t> bytes = MakeFile([](LwoChunkWriter& w) {
+        Tags(w, {"Left", "Right"});
+        // One layer with its pivot at the origin.
+        w.BeginChunk(Id("LAYR"));
+        w.WriteU2(0);
+        w.WriteU2(0);
+        for (int k = 0; k < 3; ++k) w.WriteF4(0.0f);
+        w.WriteS0("pair");
         w.EndChunk();
-    }
-    w.EndChunk();
-    const std::vector<uint8_t>& bytes = w.GetData();
+        Points(w, {-2.0f, -0.5f, 0.0f, -1.0f, -0.5f, 0.0f, -1.0f, 0.5f, 0.0f, -2.0f, 0.5f, 0.0f, //
+                   1.0f, -0.5f, 0.0f, 2.0f, -0.5f, 0.0f, 2.0f, 0.5f, 0.0f, 1.0f, 0.5f, 0.0f});
+        Polygons(w, "FACE", {{0, 1, 2, 3}, {4, 5, 6, 7}});
+        SurfaceTags(w, {{0, 0}, {1, 1}});
+        w.BeginChunk(Id("VMAP"));
+        w.WriteU4(Id("WGHT"));
+        w.WriteU2(1);
+        w.WriteS0("Paint");
+        for (uint32_t i = 0; i < 4; ++i) {
+            w.WriteVX(i);
+            w.WriteF4(1.0f);
+        }
+        w.EndChunk();
+        for (const auto& [name, r, b] :
+             {std::tuple<const char*, float, float>{"Left", 1.0f, 0.0f}, {"Right", 0.0f, 1.0f}}) {
+            w.BeginChunk(Id("SURF"));
+            w.WriteS0(name);
+            w.WriteS0("");
+            SubChunk(w, "COLR", [&](LwoChunkWriter& c) {
+                for (float v : {r, 0.0f, b}) c.WriteF4(v);
+                c.WriteVX(0);
+            });
+            SubChunk(w, "SIDE", [](LwoChunkWriter& c) { c.WriteU2(3); });
+            w.EndChunk();
+        }
+    });
     return std::string(bytes.begin(), bytes.end());
 }
 
