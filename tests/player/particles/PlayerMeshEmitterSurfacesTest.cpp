@@ -77,7 +77,7 @@ TEST(PlayerMeshEmitterSurfacesPeerGpuTest, DotsTakeTheirSurfacesColourAndFollowT
             ReplaceAll(ReadPlayerData("mesh-emitter-surfaces.script"), "@WEIGHTMAP@", weightMap);
         std::string output;
         const std::string png = PlayFilesToFrame(folder, std::string("weights-") + weightMap,
-                                                 {{"Tessarine.script", document}, {"pair.lwo", object}}, 6, output,
+                                                 {{"Tessarine.script", document}, {"pair.lwo", object}}, 10, output,
                                                  " +width " + std::to_string(kSurfacesWidth) + " +height " +
                                                      std::to_string(kSurfacesWidth));
         ASSERT_FALSE(png.empty()) << output;
