@@ -11,6 +11,11 @@
 //   Draw         the point renderer's main pass: its records, view culling,
 //                depth sort and the sorted draw, which the renderer does
 //                together inside its draw (phase 1).
+// Births: 100,000 births a step into a system of 131,072 slots whose
+// particles all die within the step, from the primitive emitter (a point),
+// from a 1920 x 1080 image (every pixel passing) and from a mesh of
+// 100,352 triangles (a 224 x 224 grid of quads), reported per birth; the
+// whole step is timed, so the update's share is the same for the three.
 #include "BenchDevice.h"
 #include "core/math/Matrix44.h"
 #include "d3d11/DepthStencil.h"
@@ -19,9 +24,13 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUImageEmitterNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"
+#include "fwd/particles/ParticleGPUMeshEmitterNode.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/particles/ParticleGPUPrimitiveEmitterNode.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
@@ -38,6 +47,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +121,16 @@ public:
     D3D11::Query m_done;
 };
 
+// One step of kStep: the system's part of the traversal, then its job.
+void StepSystem(Fwd::ParticleGPUNode& system, float& time, Fwd::RenderContext* context, Fwd::RenderManager* manager)
+{
+    time += kStep;
+    context->m_time = context->m_absoluteTime = time;
+    context->m_deltaTime = kStep;
+    system.Render(context, nullptr);
+    system.GetPreRenderJob()->Execute(context, manager);
+}
+
 // The system: a 100 x 100 x 100 grid emitter, a velocity affector and the
 // point renderer below it.
 class ParticleBenchScene {
@@ -147,11 +167,7 @@ public:
     }
     void Update(Fwd::RenderContext* context, Fwd::RenderManager* manager)
     {
-        m_time += kStep;
-        context->m_time = context->m_absoluteTime = m_time;
-        context->m_deltaTime = kStep;
-        m_system.Render(context, nullptr);
-        m_system.GetPreRenderJob()->Execute(context, manager);
+        StepSystem(m_system, m_time, context, manager);
     }
     float m_time = 0.0f;
     Fwd::ParticleGPUNode m_system;
@@ -250,6 +266,136 @@ void BM_Particles(benchmark::State& state)
     PerParticle(state);
 }
 
+constexpr uint32_t kBirthSlots = 131072, kBirths = 100000;
+constexpr uint32_t kImageWidth = 1920, kImageHeight = 1080, kGridQuads = 224;
+
+// A mesh of kGridQuads x kGridQuads quads over the square -1..1, facing
+// the camera.
+class BirthBenchMesh : public Scenegraph::BaseNode, public Fwd::ObjectInstanceProvider {
+public:
+    BirthBenchMesh()
+    {
+        m_startTime = 0;
+        m_endTime = 1000000;
+        const uint32_t side = kGridQuads + 1;
+        std::vector<float> positions;
+        for (uint32_t y = 0; y < side; ++y)
+            for (uint32_t x = 0; x < side; ++x)
+                positions.insert(positions.end(), {2.0f * float(x) / float(kGridQuads) - 1.0f,
+                                                   2.0f * float(y) / float(kGridQuads) - 1.0f, 0.0f, 1.0f});
+        std::vector<uint32_t> indices;
+        for (uint32_t y = 0; y < kGridQuads; ++y)
+            for (uint32_t x = 0; x < kGridQuads; ++x) {
+                const uint32_t a = y * side + x, b = a + 1, c = a + side, d = c + 1;
+                indices.insert(indices.end(), {a, b, d, a, d, c});
+            }
+        m_triangles = uint32_t(indices.size() / 3);
+        m_positions.Reset(Fwd::ObjectCompute::Make(side * side, 16, positions.data()));
+        m_indices.Reset(Fwd::ObjectCompute::Make(uint32_t(indices.size()), 4, indices.data()));
+    }
+    uint32_t GetTypeId() const override { return Fwd::ObjectNodeInput::kPrimitive3DNode; }
+    bool FillObjectInstance(Fwd::ObjectInstanceData& record, Fwd::RenderContext&, bool, float) override
+    {
+        record.m_vertexBuffer = m_positions;
+        record.m_triangleIndexBuffer = m_indices;
+        record.m_triangleCount = m_triangles;
+        record.m_vertexCount = m_positions ? m_positions->GetElementCount() : 0;
+        return m_positions && m_indices;
+    }
+    Core::Ref<D3D11::StructuredBuffer> m_positions, m_indices;
+    uint32_t m_triangles = 0;
+};
+
+// kind 0 the primitive emitter, 1 the image emitter, 2 the mesh emitter.
+class BirthBenchScene {
+public:
+    explicit BirthBenchScene(int32_t kind)
+    {
+        m_system.SetEndTime(1000000);
+        SettleEnvelopes(m_system);
+        m_system.m_worldMatrix.SetIdentity();
+        Fwd::ParticleGPUEmitterNode* emitter = &m_primitive;
+        if (kind == 1) {
+            std::vector<uint32_t> texels(size_t(kImageWidth) * kImageHeight);
+            for (size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+            m_image = Core::Ref<D3D11::Texture>(new D3D11::Texture());
+            if (m_image->Create(kImageWidth, kImageHeight, 1, Gpu::FORMAT_B8G8R8A8_UNORM, false, texels.data(),
+                                kImageWidth * 4, Gpu::Format(0), false, Gpu::Format(0)))
+                m_imageEmitter.SetImage(m_image.Get(), false);
+            emitter = &m_imageEmitter;
+        } else if (kind == 2) {
+            m_meshEmitter.m_objectNodes.AddLink(&m_mesh);
+            emitter = &m_meshEmitter;
+        }
+        emitter->SetEndTime(1000000);
+        SettleEnvelopes(*emitter);
+        emitter->m_maxParticleCount.SetValue(float(kBirths));
+        Scenegraph::EnvelopeList envelopes;
+        emitter->GetEnvelopes(envelopes);
+        // Every particle lives less than a step: each step gives birth to the whole budget.
+        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) {
+            const std::string name = envelopes[i]->GetName();
+            if (name == "Life") envelopes[i]->SetValue(0.001f);
+            if (name == "Life Randomness") envelopes[i]->SetValue(0.0f);
+            if (name == "Emission Rate") envelopes[i]->SetValue(1000.0f);
+        }
+        m_system.AddChild(emitter);
+        m_system.CollectNodes();
+        m_system.SetParticleCount(kBirthSlots);
+        m_system.m_deterministic = 1;
+    }
+    ~BirthBenchScene()
+    {
+        m_system.ClearChildren();
+        m_system.CollectNodes();
+        m_system.ReleaseSimulationBuffers();
+    }
+    void Update(Fwd::RenderContext* context, Fwd::RenderManager* manager)
+    {
+        StepSystem(m_system, m_time, context, manager);
+    }
+    float m_time = 0.0f;
+    Core::Ref<D3D11::Texture> m_image;
+    BirthBenchMesh m_mesh;
+    Fwd::ParticleGPUNode m_system;
+    Fwd::ParticleGPUPrimitiveEmitterNode m_primitive;
+    Fwd::ParticleGPUImageEmitterNode m_imageEmitter;
+    Fwd::ParticleGPUMeshEmitterNode m_meshEmitter;
+};
+
+void BM_Births(benchmark::State& state)
+{
+    ParticleBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        auto scene = std::make_unique<BirthBenchScene>(int32_t(state.range(0)));
+        Fwd::RenderContext* context = frame.m_context.get();
+        for (int i = 0; i < 3; ++i) scene->Update(context, frame.m_manager);
+        frame.Wait();
+        // The births of a step, as the particles they made.
+        uint32_t born = 0;
+        if (D3D11::StructuredBuffer* positions = scene->m_system.GetBufferSet()->m_positionLife) {
+            if (const auto* data = static_cast<const float*>(positions->LockDebugBuffer())) {
+                for (uint32_t i = 0; i < positions->GetElementCount(); ++i) born += data[4 * i + 3] > 0.0f ? 1 : 0;
+                positions->GetDebugBuffer()->Unlock();
+            }
+        }
+        state.counters["births"] = double(born);
+        for (auto _ : state) {
+            scene->Update(context, frame.m_manager);
+            if (!frame.Wait()) {
+                state.SkipWithError("the step did not finish");
+                break;
+            }
+        }
+    }
+    state.counters["per_birth"] = benchmark::Counter(double(kBirths), benchmark::Counter::kIsIterationInvariantRate
+                                                                          | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Particles)
         ->ArgNames({"sprites", "phase"})
@@ -258,6 +404,7 @@ BENCHMARK(BM_Particles)
                        {0, 1}})
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+BENCHMARK(BM_Births)->ArgName("primitive_image_mesh")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

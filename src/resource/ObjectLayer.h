@@ -64,7 +64,7 @@ static_assert(sizeof(PointSkinRecord) == 72, "point skin records are stored as 7
 
 struct WeightMapTable {
     std::vector<int32_t> m_pointEntries; // per point: count, first entry
-    std::vector<int32_t> m_entries;      // per entry: map index, word
+    std::vector<int32_t> m_entries;      // per entry: map index, weight (its float bits)
     std::vector<std::string> m_names;
     int32_t m_numEntries = 0;
     int32_t m_numPoints = 0;

@@ -388,8 +388,12 @@ void BuildWeightMaps(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* po
                     found = numbers.emplace(entry.m_map, int32_t(maps.size())).first;
                     maps.push_back(entry.m_map);
                 }
+                // The weight travels as its float's bits: the GPU passes
+                // read (map index, weight) pairs.
+                int32_t weightBits = 0;
+                std::memcpy(&weightBits, &entry.m_weight, sizeof(weightBits));
                 table->m_entries.push_back(found->second);
-                table->m_entries.push_back(int32_t(entry.m_word));
+                table->m_entries.push_back(weightBits);
                 table->m_pointEntries[size_t(p) * 2]++;
                 table->m_numEntries++;
             }

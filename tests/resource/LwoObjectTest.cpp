@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using namespace TessTest;
@@ -128,6 +130,16 @@ TEST(LwoObjectTest, PointMapsAndMorphs)
     EXPECT_GT(layer.m_pointSkin[2].m_growTime, 0.0f);
     ASSERT_TRUE(layer.m_weightMaps);
     EXPECT_EQ(layer.m_weightMaps->m_names, std::vector<std::string>{"arm"});
+    {
+        // Point 1's one entry: map 0 with its weight (as float bits).
+        const WeightMapTable& table = *layer.m_weightMaps;
+        ASSERT_EQ(table.m_pointEntries.at(2), 1);
+        const size_t entry = size_t(table.m_pointEntries.at(3)) * 2;
+        EXPECT_EQ(table.m_entries.at(entry), 0);
+        float weight = 0.0f;
+        std::memcpy(&weight, &table.m_entries.at(entry + 1), sizeof(weight));
+        EXPECT_EQ(weight, 0.75f);
+    }
     EXPECT_EQ(layer.m_pointSkin[1].m_weights[0], 0.75f);
     EXPECT_EQ(layer.m_pointSkin[2].m_weights[0], 1.0f); // no weight: the default
     ASSERT_EQ(layer.m_meshes.size(), 1u);

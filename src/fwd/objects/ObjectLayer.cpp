@@ -186,7 +186,7 @@ bool ObjectLayer::Owns(const D3D11::StructuredBuffer* buffer) const
     for (const D3D11::StructuredBuffer* own :
          {m_positions.Get(), m_pointNormals.Get(), m_uvs.Get(), m_drawUVs.Get(), m_colours.Get(), m_cornerNormals.Get(),
           m_cornerTangents.Get(), m_triangleIndices.Get(), m_cornerUVs[0].Get(), m_cornerUVs[1].Get(),
-          m_cornerUVs[2].Get(), m_cornerUVs[3].Get()})
+          m_cornerUVs[2].Get(), m_cornerUVs[3].Get(), m_triangleMaterials.Get()})
         if (own == buffer) return true;
     return false;
 }
@@ -323,6 +323,7 @@ void ObjectLayer::BuildVertexBuffers()
     for (size_t p = 0; p < m_polygons.m_counts.size(); ++p)
         for (uint32_t k = 0; m_polygons.m_counts[p] >= 3 && k + 2 < m_polygons.m_counts[p]; ++k)
             triangleGroups.push_back(m_polygonGroups[p]);
+    if (triangleGroups.size() == triangles.size() / 3) m_triangleMaterials.Reset(MakeFrom(triangleGroups, 4));
     BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices);
 }
 

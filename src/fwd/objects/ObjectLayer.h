@@ -166,6 +166,8 @@ public:
     // Level-0 buffers.
     Buffer m_pointCountBuffer, m_edgeCountBuffer, m_polygonCountBuffer, m_triangleCountBuffer;
     Buffer m_triangleIndices;
+    // The draw group (surface) of every level-0 triangle.
+    Buffer m_triangleMaterials;
     Buffer m_cornerUVs[4];
     Buffer m_cornerNormals, m_cornerTangents;
     Buffer m_positions, m_pointNormals, m_boneIndices, m_boneWeights, m_subPatchWeights, m_uvs, m_drawUVs, m_colours;

@@ -551,6 +551,20 @@ bool ObjectNode::FillObjectInstance(ObjectInstanceData& record, RenderContext& c
         record.m_bounds[k] = layer->m_boundsMin[k];
         record.m_bounds[3 + k] = layer->m_boundsMax[k];
     }
+    // Surfaces per triangle while the triangles are the layer's own.
+    if (record.m_triangleIndexBuffer == layer->m_triangleIndices.Get() && layer->m_triangleMaterials) {
+        record.m_triangleMaterialBuffer = layer->m_triangleMaterials;
+        for (const ObjectLayer::DrawGroup& group : layer->GetDrawGroups()) {
+            const float white[4] = {1, 1, 1, 1};
+            const float* colour = group.m_subMaterial ? group.m_subMaterial->m_currentState.m_colour : white;
+            record.m_materialColours.insert(record.m_materialColours.end(), colour, colour + 4);
+        }
+    }
+    if (layer->m_weightMaps && layer->m_weightMapOffsets && layer->m_weightMapEntries) {
+        record.m_weightMapOffsetBuffer = layer->m_weightMapOffsets;
+        record.m_weightMapEntryBuffer = layer->m_weightMapEntries;
+        record.m_weightMapCount = uint32_t(std::max(layer->m_weightMaps->m_numMaps, 0));
+    }
     // The colour of the layer's first surface.
     if (!layer->m_materials.empty()) {
         TessarineResource::Material* material = layer->m_materials[0];

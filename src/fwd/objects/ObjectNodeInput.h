@@ -18,6 +18,7 @@
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Tessarine::D3D11 {
 class StructuredBuffer;
@@ -66,6 +67,16 @@ struct ObjectInstanceData {
     // The colour texture of the first surface, or null.
     D3D11::Texture* m_colourTexture = nullptr;
     void* m_material = nullptr;
+    // Per triangle its material (uint, an index into m_materialColours),
+    // and the colour of every material (four floats each); null and empty
+    // for geometry of one material.
+    D3D11::StructuredBuffer* m_triangleMaterialBuffer = nullptr;
+    std::vector<float> m_materialColours;
+    // Weight maps: per vertex (entry count, first entry), per entry (map
+    // index, weight as float bits); null and 0 without weight maps.
+    D3D11::StructuredBuffer* m_weightMapOffsetBuffer = nullptr;
+    D3D11::StructuredBuffer* m_weightMapEntryBuffer = nullptr;
+    uint32_t m_weightMapCount = 0;
 };
 
 // What a node kind that can be linked to an object node input implements.

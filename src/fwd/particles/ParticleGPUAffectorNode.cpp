@@ -9,12 +9,11 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EditorObjectRenderer.h"
-#include "fwd/images/ImagePlaneNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "fwd/particles/ParticleMaskTexture.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/layers/RenderToTextureNode.h"
 #include "fwd/render/WhiteTexture.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/GpuTypes.h"
@@ -179,26 +178,8 @@ void ParticleGPUAffectorNode::BindMaskTexture(BaseShader* effect, Scenegraph::No
 {
     if (!effect) return;
     Core::Matrix44 transform;
-    transform.SetIdentity();
     D3D11::Texture* texture = nullptr;
-    Scenegraph::BaseNode* node = mask.GetNumLinks() > 0 ? mask.GetNode(0) : nullptr;
-    if (node && node->IsKindOf(kRenderToTexturePrime)) {
-        auto* target = static_cast<RenderToTextureNode*>(node);
-        texture = target->GetOutputTexture();
-        Core::Matrix44 flip;
-        flip.SetIdentity();
-        flip.m[1][1] = -1.0f;
-        transform = target->m_outputViewProjection * flip;
-    } else if (node && (node->IsKindOf(kImagePlanePrime) || node->IsKindOf(kImage2DPrime))) {
-        // An image plane (or a 2D image) covers its unit square: positions
-        // are taken into the plane's space, where the square spans clip
-        // space's -1..1.
-        auto* plane = static_cast<ImagePlaneNode*>(node);
-        texture = plane->GetTexture();
-        Core::Matrix44 aspect;
-        plane->GetAspectScaleMatrix(aspect, texture);
-        transform = Core::MatrixInverse(nullptr, aspect * plane->m_worldMatrix);
-    }
+    ResolveParticleMask(mask.GetNumLinks() > 0 ? mask.GetNode(0) : nullptr, texture, transform);
     if (!texture) {
         if (!m_defaultMaskTexture && D3D11::RenderDevice::GetInstance())
             m_defaultMaskTexture = TakeWhiteTexture();

@@ -4,6 +4,8 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/RenderTarget.h"
+#include "fwd/fields/FieldNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace Tessarine::Fwd {
@@ -61,6 +64,7 @@ constexpr const char* kMeshAffectorTechniques[] = {"GenerateMeshVertexAffectorVe
 
 ParticleGPUMeshEmitterNode::ParticleGPUMeshEmitterNode()
 {
+    m_maskNodes.AddAcceptedType(FieldNode::kPrime);
     Core::PrimeTable table; // builds the process-wide list once
     (void)table;
 }
@@ -97,6 +101,8 @@ void ParticleGPUMeshEmitterNode::ReturnPolygonOffsets()
 {
     OC::GiveBack(m_polygonOffsets);
     m_polygonOffsets = nullptr;
+    OC::GiveBack(m_vertexAttributes);
+    m_vertexAttributes = nullptr;
 }
 
 void ParticleGPUMeshEmitterNode::ReleaseFrameResources()
@@ -213,6 +219,11 @@ bool ParticleGPUMeshEmitterNode::BindInstance(RenderContext* context, BaseShader
     const uint32_t triangles = indices ? std::min(instance.m_triangleCount, indices->GetElementCount() / 3) : 0;
     const uint32_t edgeCount = edges ? std::min(instance.m_wingedEdgeCount, edges->GetElementCount()) : 0;
     const bool vertexColours = m_useVertexColours != 0 && OfElementSize(instance.m_colourBuffer, 4);
+    const bool weightMap = m_weightMapIndex > 0 && uint32_t(m_weightMapIndex) <= instance.m_weightMapCount &&
+                           OfElementSize(instance.m_weightMapOffsetBuffer, 8) &&
+                           OfElementSize(instance.m_weightMapEntryBuffer, 8);
+    const bool perTriangleMaterials = OfElementSize(instance.m_triangleMaterialBuffer, 4) &&
+                                      instance.m_materialColours.size() >= 4 && UploadMaterialColours(instance);
     const struct {
         const char* m_semantic;
         D3D11::StructuredBuffer* m_buffer;
@@ -220,20 +231,77 @@ bool ParticleGPUMeshEmitterNode::BindInstance(RenderContext* context, BaseShader
         {"MESHPOSITIONBUFFER", positions},
         {"MESHNORMALBUFFER", OfElementSize(instance.m_vertexNormalBuffer, 16)},
         {"MESHVERTEXCOLOURBUFFER", vertexColours ? instance.m_colourBuffer : nullptr},
+        {"MESHVERTEXUVBUFFER", OfElementSize(instance.m_vertexUVBuffer, 8)},
+        {"WEIGHTMAPCOUNTOFFSETBUFFER", weightMap ? instance.m_weightMapOffsetBuffer : nullptr},
+        {"WEIGHTMAPINDEXVALUEBUFFER", weightMap ? instance.m_weightMapEntryBuffer : nullptr},
         {"TRIANGLEINDEXBUFFER", indices},
         {"WINGEDEDGEBUFFER", edges},
+        {"POLYGONMATERIALINDEXBUFFER", perTriangleMaterials ? instance.m_triangleMaterialBuffer : nullptr},
+        {"POLYCOUNTBUFFER", OfElementSize(instance.m_triangleCountBuffer, 4)},
+        {"VERTEXCOUNTBUFFER", OfElementSize(instance.m_vertexCountBuffer, 4)},
     };
     for (const auto& b : bindings) OC::Bind(shader, b.m_semantic, b.m_buffer);
+    OC::BindUInt(shader, "USEWEIGHTMAP", weightMap ? 1u : 0u);
+    OC::BindUInt(shader, "WEIGHTMAPINDEX", weightMap ? uint32_t(m_weightMapIndex) : 0u);
+    D3D11::Texture* colourTexture = m_bakeTextureColours != 0 ? instance.m_colourTexture : nullptr;
+    shader->SetTexture("MESHCOLOURTEXTURE", colourTexture);
+    OC::BindFloat(shader, "MESHCOLOURTEXTUREWEIGHT", colourTexture ? 1.0f : 0.0f);
     OC::BindUInt(shader, "NUMMESHVERTICES", vertices);
     OC::BindUInt(shader, "NUMPOLYGONS", triangles);
     OC::BindUInt(shader, "NUMEDGES", edgeCount);
     OC::BindUInt(shader, "RANDOMPRIME", vertices < 3 ? 3u : Core::PrimeTable().FloorPrime(vertices));
     OC::BindUInt(shader, "USEVERTEXCOLOURS", vertexColours ? 1u : 0u);
     SetMeshEmitterMatrix(shader, "MESHWORLD", instance.m_world);
+    // UV, weight and colour of every vertex in one buffer for the passes.
+    m_vertexAttributes = OC::Borrow(vertices, 16);
+    OC::Bind(shader, "RWMESHVERTEXATTRIBUTEBUFFER", m_vertexAttributes);
+    if (m_vertexAttributes) OC::Run(shader, "PrepareMeshVertexAttributes", vertices, context);
+    OC::Bind(shader, "RWMESHVERTEXATTRIBUTEBUFFER", nullptr);
+    OC::Bind(shader, "MESHVERTEXATTRIBUTEBUFFER", m_vertexAttributes);
     if (wantPolygons && triangles > 0) BuildPolygonTable(context, shader, triangles);
     OC::Bind(shader, "POLYGONPARTICLEOFFSETCOUNTBUFFER", m_polygonOffsets);
-    OC::Bind(shader, "MESHMATERIALCOLOURBUFFER", g_meshEmitterMaterialColours);
+    OC::Bind(shader, "MESHMATERIALCOLOURBUFFER",
+             perTriangleMaterials ? m_materialColours.Get() : g_meshEmitterMaterialColours);
     return true;
+}
+
+bool ParticleGPUMeshEmitterNode::UploadMaterialColours(const ObjectInstanceData& instance)
+{
+    const uint32_t count = uint32_t(instance.m_materialColours.size() / 4);
+    if (m_materialColours && m_materialColours->GetElementCount() != count) m_materialColours = nullptr;
+    if (!m_materialColours) {
+        Core::Ref<D3D11::StructuredBuffer> colours(new D3D11::StructuredBuffer());
+        if (!colours->Create(count, 16, true, false, instance.m_materialColours.data())) return false;
+        m_materialColours = colours;
+        return true;
+    }
+    void* data = m_materialColours->Lock();
+    if (!data) return false;
+    std::memcpy(data, instance.m_materialColours.data(), size_t(count) * 16);
+    m_materialColours->Unlock();
+    return true;
+}
+
+void ParticleGPUMeshEmitterNode::BindMask(BaseShader* shader)
+{
+    Core::Matrix44 transform;
+    transform.SetIdentity();
+    D3D11::Texture* texture = nullptr;
+    Scenegraph::BaseNode* node = m_maskNodes.GetNumLinks() > 0 ? m_maskNodes.GetNode(0) : nullptr;
+    if (node && node->IsKindOf(FieldNode::kPrime)) {
+        auto* field = static_cast<FieldNode*>(node);
+        D3D11::RenderTarget* target = field->m_outputTarget2D ? field->m_outputTarget2D : field->m_colourTarget2D;
+        texture = target ? target->GetTexture() : nullptr;
+        if (texture) {
+            // Into the field's square, y pointing down the texture's rows.
+            Core::Matrix44 flip;
+            flip.SetIdentity();
+            flip.m[1][1] = -1.0f;
+            transform = Core::MatrixInverse(nullptr, field->FieldTransform()) * flip;
+        }
+    }
+    shader->SetTexture("MASKTEXTURE", texture ? texture : GetWhiteTexture());
+    SetMeshEmitterMatrix(shader, "MASKTEXTURETRANSFORM", transform);
 }
 
 void ParticleGPUMeshEmitterNode::SetParticleConstants(RenderContext* context, ParticleGPUBufferSet* buffers,
@@ -271,7 +339,7 @@ void ParticleGPUMeshEmitterNode::SetParticleConstants(RenderContext* context, Pa
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("INCIDENCEANGLEEMISSIONCOEFFS"))
         p->SetRawValue(m_incidenceCoeffs, 4 * sizeof(float));
     SetMeshEmitterMatrix(shader, "MESHVIEW", context->m_view);
-SetEmissionColour(context, shader);
+    SetEmissionColour(context, shader);
 }
 
 void ParticleGPUMeshEmitterNode::Emit(RenderContext* context, ParticleGPUBufferSet* buffers)
@@ -288,6 +356,7 @@ void ParticleGPUMeshEmitterNode::Emit(RenderContext* context, ParticleGPUBufferS
     const uint32_t limit = SpawnLimit(m_maxParticleCount.GetValue(), buffers->m_particleCount);
     if (m_emissionCount > 0 && counter && buffers->m_respawnList && limit > 0) {
         SetParticleConstants(context, buffers, shader);
+        BindMask(shader);
         BindEmissionBuffers(shader, buffers);
         // A custom effect without the technique emits nothing.
         DispatchEmission(context, shader, EmissionTechnique(m_spawnMode));

@@ -105,11 +105,19 @@ private:
     // The per-triangle slots and their offsets for triangleCount triangles.
     void BuildPolygonTable(RenderContext* context, BaseShader* shader, uint32_t triangleCount);
     void ReturnPolygonOffsets();
+    // The instance's material colours into the emitter's own table; false
+    // when it cannot be made.
+    bool UploadMaterialColours(const ObjectInstanceData& instance);
+    // "MASKTEXTURE" and "MASKTEXTURETRANSFORM": the first "Mask Node" link's
+    // field texture in the field's square, else white and the identity.
+    void BindMask(BaseShader* shader);
     // The constants the emission and following passes share.
     void SetParticleConstants(RenderContext* context, ParticleGPUBufferSet* buffers, BaseShader* shader);
 
     BaseShader* m_sharedShader = nullptr; // one reference on the shared effect
     D3D11::StructuredBuffer* m_polygonOffsets = nullptr; // borrowed for the frame
+    D3D11::StructuredBuffer* m_vertexAttributes = nullptr; // borrowed for the frame
+    Core::Ref<D3D11::StructuredBuffer> m_materialColours;  // per material, uploaded each bind
 };
 
 } // namespace Tessarine::Fwd

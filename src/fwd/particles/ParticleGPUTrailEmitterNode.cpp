@@ -3,9 +3,11 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/geometry/NoiseTextures.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
+#include "fwd/particles/ParticleMaskTexture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -86,10 +88,13 @@ ParticleGPUBufferSet* ParticleGPUTrailEmitterNode::ResolveSource(ParticleGPUBuff
     if (linked->IsKindOf(ParticleGPUKind::kEmitter)) {
         // Trails of an emitter of the same system, read from its own buffers.
         auto* emitter = static_cast<ParticleGPUEmitterNode*>(linked);
-        if (emitter == this || emitter->GetSystem() != buffers->m_system || emitter->GetMaterialIndex() == 0)
-            return nullptr;
+        if (emitter == this || emitter->GetMaterialIndex() == 0) return nullptr;
         sourceEmitter = emitter;
-        return buffers;
+        if (emitter->GetSystem() == buffers->m_system) return buffers;
+        if (!emitter->GetSystem()) return nullptr;
+        // An emitter of another system: its particles in that system's buffers.
+        ParticleGPUBufferSet* source = emitter->GetSystem()->GetBufferSet();
+        return source && source->HasParticleBuffers() && source->m_property ? source : nullptr;
     }
     if (linked->IsKindOf(ParticleGPUKind::kSystem)) {
         ParticleGPUBufferSet* source = static_cast<ParticleGPUNode*>(linked)->GetBufferSet();
@@ -119,6 +124,15 @@ void ParticleGPUTrailEmitterNode::BindSource(BaseShader* shader, ParticleGPUBuff
         p->SetStructuredBuffer(source->m_materialBuffer.Get());
 }
 
+void ParticleGPUTrailEmitterNode::BindMask(BaseShader* shader)
+{
+    Core::Matrix44 transform;
+    D3D11::Texture* texture = nullptr;
+    ResolveParticleMask(m_maskNode.GetNumLinks() > 0 ? m_maskNode.GetNode(0) : nullptr, texture, transform);
+    shader->SetTexture("MASKTEXTURE", texture ? texture : GetWhiteTexture());
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("MASKTEXTURETRANSFORM")) p->SetMatrix(transform);
+}
+
 void ParticleGPUTrailEmitterNode::SetConstants(RenderContext* context, ParticleGPUBufferSet* buffers,
                                                BaseShader* shader)
 {
@@ -144,6 +158,8 @@ void ParticleGPUTrailEmitterNode::SetConstants(RenderContext* context, ParticleG
         {"INITIALVELOCITYTANGENTAMOUNT", m_initialVelocityTangentAmount.GetValue()},
     };
     for (const auto& f : floats) OC::BindFloat(shader, f.m_semantic, f.m_value);
+    if (!m_noiseTextures && D3D11::RenderDevice::GetInstance()) m_noiseTextures = std::make_unique<NoiseTextures>();
+    if (m_noiseTextures) m_noiseTextures->Bind(shader);
     SetEmissionColour(context, shader);
 }
 
@@ -164,12 +180,14 @@ void ParticleGPUTrailEmitterNode::Emit(RenderContext* context, ParticleGPUBuffer
         SetConstants(context, buffers, shader);
         BindEmissionBuffers(shader, buffers);
         BindSource(shader, buffers, source, sourceEmitter);
+        BindMask(shader);
         const char* technique = "EmitTrailParticlesEmitter";
-        if (sourceEmitter) {
+        if (sourceEmitter && source == buffers) {
             OC::Bind(shader, "SOURCEPARTICLEINDEXBUFFER", buffers->m_emitterParticleIndex);
             OC::Bind(shader, "SOURCEPARTICLEOFFSETCOUNTBUFFER", buffers->m_emitterOffsetCounts);
         } else {
-            // The source system's live particles of record 0, over its own count.
+            // The source system's live particles of the source emitter's
+            // record (0 for a whole system), over that system's count.
             // Element 0 of the list counts the sources listed after it.
             const uint32_t sources = source->m_positionLife->GetElementCount();
             list = OC::Borrow(sources + 1, 4);

@@ -5,11 +5,18 @@
 // starts somewhere along the source's last step, takes the source's colour
 // faded by its age and moves along the source's motion. While the source
 // lives its trail particles can be drawn towards it ("Parent Transform
-// Weight"); once it dies they are let go for good.
+// Weight"); once it dies they are let go for good. The linked emitter may
+// belong to another system: its particles are then read from that
+// system's buffers. A "Mask Node" image lets births happen only behind
+// sources whose position shows red in it.
 
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 
+#include <memory>
+
 namespace Tessarine::Fwd {
+
+class NoiseTextures;
 
 class ParticleGPUTrailEmitterNode : public ParticleGPUEmitterNode {
 public:
@@ -57,6 +64,12 @@ private:
     void BindSource(BaseShader* shader, ParticleGPUBufferSet* buffers, ParticleGPUBufferSet* source,
                     ParticleGPUEmitterNode* sourceEmitter);
     void SetConstants(RenderContext* context, ParticleGPUBufferSet* buffers, BaseShader* shader);
+    // "MASKTEXTURE" and "MASKTEXTURETRANSFORM" of the "Mask Node" link
+    // (a render-to-texture node or an image plane), else white and the
+    // identity.
+    void BindMask(BaseShader* shader);
+
+    std::unique_ptr<NoiseTextures> m_noiseTextures; // made on a device, bound for custom effects
 
     BaseShader* m_sharedShader = nullptr; // one reference on the shared effect
 };

@@ -3,12 +3,17 @@
 // Nodes" that hands over the mesh's buffers), lists every dead particle for
 // the emitter as the system's update pass would, and compares what the
 // emission passes write with the same placement worked out on the CPU.
+// The node can also hand over what an object node gives for its layer:
+// per-triangle materials, UVs and a colour texture, weight maps.
 
 #include "FwdTestSupport.h"
 
 #include "core/math/PrimeTable.h"
 #include "d3d11/RawBuffer.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "fwd/fields/FieldNode.h"
 #include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUMeshEmitterNode.h"
@@ -16,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -73,8 +79,26 @@ public:
         record.m_triangleIndexBuffer = m_indices;
         record.m_triangleCount = m_indices ? m_indices->GetElementCount() / 3 : 0;
         record.m_vertexCount = m_positions->GetElementCount();
+        record.m_vertexUVBuffer = m_uvs;
+        record.m_colourTexture = m_colourTexture;
+        record.m_triangleMaterialBuffer = m_triangleMaterials;
+        record.m_materialColours = m_materialColours;
+        record.m_weightMapOffsetBuffer = m_weightMapOffsets;
+        record.m_weightMapEntryBuffer = m_weightMapEntries;
+        record.m_weightMapCount = m_weightMapCount;
+        record.m_triangleCountBuffer = m_liveTriangles;
+        record.m_vertexCountBuffer = m_liveVertices;
         return true;
     }
+    D3D11::StructuredBuffer* m_uvs = nullptr;
+    D3D11::Texture* m_colourTexture = nullptr;
+    D3D11::StructuredBuffer* m_triangleMaterials = nullptr;
+    std::vector<float> m_materialColours;
+    D3D11::StructuredBuffer* m_weightMapOffsets = nullptr;
+    D3D11::StructuredBuffer* m_weightMapEntries = nullptr;
+    uint32_t m_weightMapCount = 0;
+    D3D11::StructuredBuffer* m_liveTriangles = nullptr; // counts the GPU wrote
+    D3D11::StructuredBuffer* m_liveVertices = nullptr;
     D3D11::StructuredBuffer* m_positions = nullptr;
     D3D11::StructuredBuffer* m_normals = nullptr;
     D3D11::StructuredBuffer* m_colours = nullptr;
@@ -189,6 +213,12 @@ protected:
     }
 
     MeshEmitterVertex At(uint32_t v) const { return m_positions[v]; }
+
+    template <class T>
+    D3D11::StructuredBuffer* MakeFrom(const std::vector<T>& data)
+    {
+        return Make(uint32_t(data.size()), sizeof(T), data.data());
+    }
 
     std::unique_ptr<Fwd::ParticleGPUBufferSet> m_set;
     std::vector<Tessarine::Core::Ref<D3D11::StructuredBuffer>> m_own;
@@ -406,6 +436,199 @@ TEST(ParticleMeshEmitterTest, SpawnLimitIsTheMaximumWithinTheSystem)
     } cases[] = {{0.0f, 64, 0}, {-3.0f, 64, 0}, {10.7f, 64, 10}, {30000.0f, 64, 64}, {1e12f, 1000000, 1000000}};
     for (const auto& c : cases)
         EXPECT_EQ(MeshEmitter::SpawnLimit(c.maximum, c.particles), c.limit) << c.maximum << " of " << c.particles;
+}
+
+// ---- what the surface gives: materials, texture, weights, mask
+
+MeshEmitterVertex MeshEmitterColour(const MeshEmitterPair& c)
+{
+    return {MeshEmitterHalf(c.first & 0xFFFF), MeshEmitterHalf(c.second & 0xFFFF), MeshEmitterHalf(c.first >> 16),
+            MeshEmitterHalf(c.second >> 16)};
+}
+
+// Two unit right triangles side by side, x in 0..1 and 2..3, each with
+// vertices of its own.
+const std::vector<MeshEmitterVertex> kMeshEmitterPair = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1},
+                                                         {2, 0, 0, 1}, {3, 0, 0, 1}, {2, 1, 0, 1}};
+
+// Triangle 0 of material 1, triangle 1 of material 0; the colour texture
+// is four texels wide, grey on its left half and white on its right, and
+// triangle 0 maps into the grey half, triangle 1 into the white half.
+TEST_F(ParticleMeshEmitterGpuTest, BirthsTakeTheirTrianglesMaterialAndTheBakedTexture)
+{
+    SetMesh(kMeshEmitterPair, {0, 1, 2, 3, 4, 5});
+    m_source.m_triangleMaterials = MakeFrom(std::vector<uint32_t>{1, 0});
+    const float material0[4] = {0.25f, 0.5f, 1.0f, 1.0f}, material1[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    m_source.m_materialColours.assign(material0, material0 + 4);
+    m_source.m_materialColours.insert(m_source.m_materialColours.end(), material1, material1 + 4);
+    struct UV {
+        float u, v;
+    };
+    m_source.m_uvs =
+        MakeFrom(std::vector<UV>{{0.2f, 0.5f}, {0.3f, 0.5f}, {0.25f, 0.4f}, {0.7f, 0.5f}, {0.8f, 0.5f}, {0.75f, 0.4f}});
+    const uint32_t grey = 0xFF808080u, white = 0xFFFFFFFFu;
+    const uint32_t texels[4] = {grey, grey, white, white};
+    Tessarine::Core::Ref<D3D11::Texture> picture(new D3D11::Texture());
+    ASSERT_TRUE(picture->Create(4, 1, 1, Tessarine::Platform::Gpu::FORMAT_B8G8R8A8_UNORM, false, texels, 16,
+                                Tessarine::Platform::Gpu::Format(0), false, Tessarine::Platform::Gpu::Format(0)));
+    m_source.m_colourTexture = picture.Get();
+    const float greyLevel = 128.0f / 255.0f;
+
+    for (uint32_t bake = 0; bake < 2; ++bake) {
+        SCOPED_TRACE(bake ? "baked" : "not baked");
+        m_emitter->m_bakeTextureColours = bake;
+        Step();
+        const auto positions = ReadStructuredBuffer<MeshEmitterParticle>(m_set->m_positionLife);
+        const auto properties = ReadStructuredBuffer<MeshEmitterProperties>(m_set->m_property);
+        const auto colours = ReadStructuredBuffer<MeshEmitterPair>(m_set->m_colour);
+        uint32_t born[2] = {0, 0};
+        for (uint32_t p = 0; p < kMeshEmitterParticles; ++p) {
+            if (positions[p].life <= 0.0f) continue;
+            const uint32_t t = properties[p].lineIndex;
+            ASSERT_LT(t, 2u);
+            ++born[t];
+            EXPECT_EQ(positions[p].x < 1.5f, t == 0) << p;
+            const float* material = t == 0 ? material1 : material0;
+            const float texture = bake && t == 0 ? greyLevel : 1.0f;
+            const MeshEmitterVertex c = MeshEmitterColour(colours[p]);
+            EXPECT_NEAR(c.x, material[0] * texture, 4e-3f) << p;
+            EXPECT_NEAR(c.y, material[1] * texture, 4e-3f) << p;
+            EXPECT_NEAR(c.z, material[2] * texture, 4e-3f) << p;
+            EXPECT_NEAR(c.w, 1.0f, 4e-3f) << p;
+        }
+        EXPECT_GT(born[0], 0u);
+        EXPECT_GT(born[1], 0u);
+    }
+}
+
+// The second of two weight maps ("Distribution Weightmap Index" 2; the
+// first weighs 1 everywhere, a decoy): triangle 0 weighs (1, 0, 0) at its
+// corners, triangle 1 nothing. With the map triangle 1 gets no birth and
+// births on triangle 0 crowd towards its weighted corner (mean barycentric
+// 1/2 there, 1/3 when spread evenly); without a map, or with an index past
+// the layer's maps, both triangles emit evenly.
+TEST_F(ParticleMeshEmitterGpuTest, AWeightMapSharesBirthsOutByWeight)
+{
+    SetMesh(kMeshEmitterPair, {0, 1, 2, 3, 4, 5});
+    struct Pair {
+        int32_t a, b;
+    };
+    auto bits = [](float f) {
+        int32_t i;
+        std::memcpy(&i, &f, 4);
+        return i;
+    };
+    const float weights[6] = {1, 0, 0, 0, 0, 0};
+    std::vector<Pair> offsets, entries;
+    for (uint32_t v = 0; v < 6; ++v) {
+        offsets.push_back({2, int32_t(entries.size())});
+        entries.push_back({0, bits(1.0f)});
+        entries.push_back({1, bits(weights[v])});
+    }
+    m_source.m_weightMapOffsets = MakeFrom(offsets);
+    m_source.m_weightMapEntries = MakeFrom(entries);
+    m_source.m_weightMapCount = 2;
+
+    const struct {
+        int32_t m_index;
+        bool m_weighted;
+    } cases[] = {{0, false}, {2, true}, {3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_index);
+        m_emitter->m_weightMapIndex = c.m_index;
+        Step();
+        uint32_t born[2] = {0, 0};
+        double corner = 0.0;
+        for (const MeshEmitterParticle& p : ReadStructuredBuffer<MeshEmitterParticle>(m_set->m_positionLife)) {
+            if (p.life <= 0.0f) continue;
+            const bool first = p.x < 1.5f;
+            ++born[first ? 0 : 1];
+            if (first) corner += 1.0 - p.x - p.y;
+        }
+        ASSERT_GT(born[0], 16u);
+        const double mean = corner / born[0];
+        if (c.m_weighted) {
+            EXPECT_EQ(born[1], 0u) << "no weight, no birth";
+            EXPECT_GT(mean, 0.43);
+            EXPECT_LT(mean, 0.6);
+        } else {
+            EXPECT_GT(born[1], 16u);
+            EXPECT_NEAR(mean, 1.0 / 3.0, 0.08);
+        }
+    }
+}
+
+// A field over the square -1..1 whose grid is black on its left half and
+// white on its right: births on a quad across it live only on the right,
+// at full alpha; unlinked, the whole quad emits.
+TEST_F(ParticleMeshEmitterGpuTest, AFieldMaskLetsBirthsHappenWhereItIsBright)
+{
+    SetMesh({{-1, -1, 0, 1}, {1, -1, 0, 1}, {1, 1, 0, 1}, {-1, 1, 0, 1}}, {0, 1, 2, 0, 2, 3});
+    Tessarine::Core::Ref<D3D11::RenderTarget> grid(new D3D11::RenderTarget());
+    ASSERT_TRUE(grid->Create(4, 4, Tessarine::Platform::Gpu::FORMAT_B8G8R8A8_UNORM, 1));
+    std::vector<uint32_t> texels(16);
+    for (uint32_t i = 0; i < 16; ++i) texels[i] = i % 4 < 2 ? 0xFF000000u : 0xFFFFFFFFu;
+    Context()->UpdateSubresource(grid->GetTexture()->GetTexture(), 0, nullptr, texels.data(), 16, 0);
+    Fwd::FieldNode field;
+    field.m_worldMatrix.SetIdentity();
+    field.m_outputTarget2D = grid.Get();
+
+    for (int linked = 0; linked < 2; ++linked) {
+        SCOPED_TRACE(linked);
+        if (linked) m_emitter->m_maskNodes.AddLink(&field);
+        Step();
+        const auto colours = ReadStructuredBuffer<MeshEmitterPair>(m_set->m_colour);
+        const auto positions = ReadStructuredBuffer<MeshEmitterParticle>(m_set->m_positionLife);
+        uint32_t left = 0, right = 0;
+        for (uint32_t p = 0; p < kMeshEmitterParticles; ++p) {
+            if (positions[p].life <= 0.0f) continue;
+            if (positions[p].x < -0.3f) ++left;
+            if (positions[p].x > 0.3f) {
+                ++right;
+                EXPECT_NEAR(MeshEmitterColour(colours[p]).w, 1.0f, 4e-3f) << p;
+            }
+        }
+        EXPECT_GT(right, 12u);
+        if (linked) EXPECT_EQ(left, 0u);
+        else EXPECT_GT(left, 12u);
+    }
+    m_emitter->m_maskNodes.RemoveLink(&field);
+    field.m_outputTarget2D = nullptr; // the test's, not the cache's
+}
+
+// Geometry whose size the GPU wrote: a live count that is not 0 limits the
+// births to the triangles (or vertices) it covers; 0 leaves the whole mesh.
+TEST_F(ParticleMeshEmitterGpuTest, LiveCountsTheGeometryWroteLimitTheBirths)
+{
+    SetMesh(kMeshEmitterPair, {0, 1, 2, 3, 4, 5});
+    const struct {
+        uint32_t m_spawnMode;
+        uint32_t m_liveTriangles, m_liveVertices;
+        float m_maxX; // no birth right of it
+        float m_minRightmost; // some birth right of it
+    } cases[] = {
+        {MeshEmitter::kPolygons, 0, 0, 3.0f, 1.5f},
+        {MeshEmitter::kPolygons, 1, 0, 1.0f, 0.0f},
+        {MeshEmitter::kVertices, 0, 0, 3.0f, 2.5f},
+        {MeshEmitter::kVertices, 0, 3, 1.0f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.m_spawnMode << " " << c.m_liveTriangles << " " << c.m_liveVertices);
+        m_source.m_liveTriangles = MakeFrom(std::vector<uint32_t>{c.m_liveTriangles, 0, 0, 0});
+        m_source.m_liveVertices = MakeFrom(std::vector<uint32_t>{c.m_liveVertices, 0, 0, 0});
+        m_emitter->m_spawnMode = c.m_spawnMode;
+        Step();
+        float rightmost = -1.0f;
+        uint32_t born = 0;
+        for (const MeshEmitterParticle& p : ReadStructuredBuffer<MeshEmitterParticle>(m_set->m_positionLife)) {
+            if (p.life <= 0.0f) continue;
+            ++born;
+            rightmost = std::max(rightmost, p.x);
+        }
+        EXPECT_GT(born, 16u);
+        EXPECT_LE(rightmost, c.m_maxX + 1e-5f);
+        EXPECT_GT(rightmost, c.m_minRightmost);
+    }
 }
 
 } // namespace

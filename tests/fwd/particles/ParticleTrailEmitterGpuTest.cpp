@@ -2,12 +2,15 @@
 // system's buffers, places four live source particles of another emitter
 // (with their previous positions and the per-emitter index list the
 // system's update pass would leave), lets the trail emitter take dead
-// slots, then kills one source and runs the follow pass.
+// slots, then kills one source and runs the follow pass; a mask image
+// keeps trails off the sources it shows dark.
 
 #include "FwdTestSupport.h"
 
 #include "d3d11/RawBuffer.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "fwd/images/ImagePlaneNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUPrimitiveEmitterNode.h"
 #include "fwd/particles/ParticleGPUTrailEmitterNode.h"
@@ -198,6 +201,47 @@ TEST_F(ParticleTrailEmitterGpuTest, FollowingStopsWhenTheSourceDies)
             EXPECT_GT(affector[p].z, 0.0f) << "drawn towards the source";
         }
     }
+}
+
+// An image plane linked as "Mask Node", dark on its left half and bright
+// on its right, spread over x = -0.5..3.5: sources 0 and 1 lie on the dark
+// half and get no trail, sources 2 and 3 get theirs.
+TEST_F(ParticleTrailEmitterGpuTest, AMaskImageKeepsTrailsOffDarkSources)
+{
+    std::vector<uint32_t> texels(64);
+    for (uint32_t i = 0; i < 64; ++i) texels[i] = i % 8 < 4 ? 0xFF000000u : 0xFFFFFFFFu;
+    Tessarine::Core::Ref<D3D11::Texture> picture(new D3D11::Texture());
+    ASSERT_TRUE(picture->Create(8, 8, 1, Tessarine::Platform::Gpu::FORMAT_B8G8R8A8_UNORM, false, texels.data(), 32,
+                                Tessarine::Platform::Gpu::Format(0), false, Tessarine::Platform::Gpu::Format(0)));
+    Fwd::ImagePlaneNode plane;
+    plane.SetOwnTexture(picture.Get());
+    plane.m_worldMatrix.SetIdentity();
+    plane.m_worldMatrix.m[0][0] = 2.0f;
+    plane.m_worldMatrix.m[3][0] = 1.5f;
+    Tessarine::Core::Matrix44 aspect;
+    plane.GetAspectScaleMatrix(aspect, picture.Get());
+    const Tessarine::Core::Matrix44 toPlane = Tessarine::Core::MatrixInverse(nullptr, aspect * plane.m_worldMatrix);
+    bool bright[kTrailSources];
+    for (uint32_t s = 0; s < kTrailSources; ++s) {
+        const float u = (float(s) * toPlane.m[0][0] + toPlane.m[3][0]) * 0.5f + 0.5f;
+        bright[s] = u > 0.5f;
+        ASSERT_GT(std::fabs(u - 0.5f), 0.1f) << "source " << s << " clear of the edge";
+    }
+    ASSERT_FALSE(bright[0]);
+    ASSERT_TRUE(bright[3]);
+    m_trail->m_maskNode.AddLink(&plane);
+    PlaceSourcesAndEmit();
+    m_trail->m_maskNode.RemoveLink(&plane);
+    const auto positions = ReadStructuredBuffer<TrailFloat4>(m_set->m_positionLife);
+    const auto properties = ReadStructuredBuffer<TrailProperties>(m_set->m_property);
+    uint32_t born = 0;
+    for (uint32_t p = kTrailSources; p < kTrailParticles; ++p) {
+        if (positions[p].w <= 0.0f) continue;
+        ++born;
+        ASSERT_LT(properties[p].lineIndex, kTrailSources);
+        EXPECT_TRUE(bright[properties[p].lineIndex]) << "slot " << p << " behind a dark source";
+    }
+    EXPECT_EQ(born, 4u) << "the births of the two bright sources";
 }
 
 } // namespace

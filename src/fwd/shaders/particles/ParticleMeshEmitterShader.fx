@@ -9,6 +9,15 @@
 // sums (one thread) and "WritePolygonOffsets" writes (first slot, slots)
 // for every triangle of its block: the table covers any triangle count.
 //
+// Vertex attributes ("PrepareMeshVertexAttributes", one thread per vertex,
+// before the other passes): per vertex (u, v, weight, colour), the UV of
+// "MESHVERTEXUVBUFFER", the vertex's weight in map WEIGHTMAPINDEX - 1
+// (saturated, 0 outside the map) and the packed RGBA colour (white unless
+// vertex colours are used), so that the emission passes read one buffer
+// for all three. With USEWEIGHTMAP a triangle's slots scale by its weights
+// and births inside it are placed with a density that follows the
+// interpolated vertex weight.
+//
 // Emission: thread i below COUNTERBUFFER[0] takes the dead particle listed
 // at RESPAWNLISTBUFFER[COUNTERBUFFER[1] + i] and places it on a triangle
 // found by a binary search of the slot offsets ("GenerateMeshEmitter
@@ -22,6 +31,10 @@
 // first time, it gets its emission velocity towards that point; while
 // PARENTTRANSFORMWEIGHT (shaped by PARENTTRANSFORMLIFECOEFFS over its age)
 // is positive, its affector velocity is drawn towards the point.
+//
+// The triangle and vertex counts are the live ones the GPU wrote
+// ("POLYCOUNTBUFFER", "VERTEXCOUNTBUFFER", element 0) when the geometry has
+// them and they are not 0, else NUMPOLYGONS and NUMMESHVERTICES.
 //
 // Every index read from a buffer is bounded by that buffer's length: GL does
 // not drop out-of-range storage reads and writes.
@@ -54,6 +67,14 @@ struct DrawCallElement { uint v; };
 struct EmitterCountElement { uint v; };
 struct RespawnOffsetElement { uint v; };
 struct AffectorVelocityElement { float4 v; };
+struct MeshUVElement { float2 v; };
+struct WeightMapOffsetElement { int2 v; };
+struct WeightMapEntryElement { int2 v; };
+struct VertexAttributeWriteElement { uint4 v; };
+struct VertexAttributeElement { uint4 v; };
+struct TriangleMaterialElement { uint v; };
+struct PolygonLiveCountElement { uint v; };
+struct VertexLiveCountElement { uint v; };
 
 StructuredBuffer<MeshPositionElement> MeshPositionBuffer : MESHPOSITIONBUFFER;
 StructuredBuffer<MeshNormalElement> MeshNormalBuffer : MESHNORMALBUFFER;
@@ -61,6 +82,14 @@ StructuredBuffer<MeshColourElement> MeshColourBuffer : MESHVERTEXCOLOURBUFFER;
 StructuredBuffer<TriangleIndexElement> TriangleIndexBuffer : TRIANGLEINDEXBUFFER;
 StructuredBuffer<WingedEdgeElement> WingedEdgeBuffer : WINGEDEDGEBUFFER;
 StructuredBuffer<MaterialColourElement> MeshMaterialColourBuffer : MESHMATERIALCOLOURBUFFER;
+StructuredBuffer<TriangleMaterialElement> TriangleMaterialBuffer : POLYGONMATERIALINDEXBUFFER;
+StructuredBuffer<PolygonLiveCountElement> PolyCountBuffer : POLYCOUNTBUFFER;
+StructuredBuffer<VertexLiveCountElement> VertexCountBuffer : VERTEXCOUNTBUFFER;
+StructuredBuffer<MeshUVElement> MeshUVBuffer : MESHVERTEXUVBUFFER;
+StructuredBuffer<WeightMapOffsetElement> WeightMapCountOffsetBuffer : WEIGHTMAPCOUNTOFFSETBUFFER;
+StructuredBuffer<WeightMapEntryElement> WeightMapIndexValueBuffer : WEIGHTMAPINDEXVALUEBUFFER;
+RWStructuredBuffer<VertexAttributeWriteElement> RWVertexAttributeBuffer : RWMESHVERTEXATTRIBUTEBUFFER;
+StructuredBuffer<VertexAttributeElement> VertexAttributeBuffer : MESHVERTEXATTRIBUTEBUFFER;
 RWStructuredBuffer<PolygonCountElement> RWPolygonParticleCountBuffer : RWPOLYGONPARTICLECOUNTBUFFER;
 RWStructuredBuffer<PolygonTotalElement> RWPolygonTotalCountBuffer : RWPOLYGONTOTALCOUNTBUFFER;
 RWStructuredBuffer<PolygonBlockElement> RWPolygonBlockSumBuffer : RWPOLYGONBLOCKSUMBUFFER;
@@ -85,6 +114,10 @@ RWStructuredBuffer<AffectorVelocityElement> RWAffectorVelocityBuffer : RWAFFECTO
 
 Texture2D EmissionColourTexture : EMISSIONCOLOURTEXTURE;
 SamplerState EmissionColourSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
+Texture2D MeshColourTexture : MESHCOLOURTEXTURE;
+SamplerState MeshColourSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = WRAP; AddressV = WRAP; };
+Texture2D MaskTexture : MASKTEXTURE;
+float4x4 MaskTextureTransform : MASKTEXTURETRANSFORM;
 
 float4x4 MeshWorld : MESHWORLD;
 float4x4 MeshView : MESHVIEW;
@@ -118,6 +151,9 @@ float ParentTransformRandomness : PARENTTRANSFORMRANDOMNESS;
 float4 ParentTransformLifeCoeffs : PARENTTRANSFORMLIFECOEFFS;
 float TimeDelta : TIMEDELTA;
 uint DispatchGroupCount : DISPATCHGROUPCOUNT;
+uint UseWeightMap : USEWEIGHTMAP;
+uint WeightMapIndex : WEIGHTMAPINDEX;
+float MeshColourTextureWeight : MESHCOLOURTEXTUREWEIGHT;
 
 #ifndef PARTICLE_INITIAL_VELOCITY_SET
 #define PARTICLE_INITIAL_VELOCITY_SET 0x100u
@@ -146,6 +182,14 @@ LENGTH_OF(RWParticleNormalBuffer)
 LENGTH_OF(RespawnListBuffer)
 LENGTH_OF(CounterBuffer)
 LENGTH_OF(RWAffectorVelocityBuffer)
+LENGTH_OF(TriangleMaterialBuffer)
+LENGTH_OF(PolyCountBuffer)
+LENGTH_OF(VertexCountBuffer)
+LENGTH_OF(MeshUVBuffer)
+LENGTH_OF(WeightMapCountOffsetBuffer)
+LENGTH_OF(WeightMapIndexValueBuffer)
+LENGTH_OF(RWVertexAttributeBuffer)
+LENGTH_OF(VertexAttributeBuffer)
 
 #define TRIANGLES_PER_BLOCK 512u
 
@@ -184,8 +228,14 @@ uint2 PackHalf4(float4 c)
 
 // ---- the mesh
 
-uint VertexCount() { return min(NumMeshVertices, Length_MeshPositionBuffer()); }
-uint TriangleCount() { return min(NumPolygons, Length_TriangleIndexBuffer() / 3u); }
+// A count the GPU wrote (element 0 of its buffer) when there is one and it
+// is not 0, else the constant; bounded by what the buffers hold.
+uint LiveVertexCount() { return Length_VertexCountBuffer() > 0u ? VertexCountBuffer[0].v : 0u; }
+uint LivePolygonCount() { return Length_PolyCountBuffer() > 0u ? PolyCountBuffer[0].v : 0u; }
+uint VertexCount() { return min(LiveVertexCount() > 0u ? LiveVertexCount() : NumMeshVertices, Length_MeshPositionBuffer()); }
+// The bound of vertex indices read from triangles and edges.
+uint VertexBound() { return min(NumMeshVertices, Length_MeshPositionBuffer()); }
+uint TriangleCount() { return min(LivePolygonCount() > 0u ? LivePolygonCount() : NumPolygons, Length_TriangleIndexBuffer() / 3u); }
 uint EdgeCount() { return min(NumEdges, Length_WingedEdgeBuffer()); }
 
 float4 MeshVertex(uint v) { return v < Length_MeshPositionBuffer() ? MeshPositionBuffer[v].v : float4(0, 0, 0, -1); }
@@ -195,20 +245,70 @@ float4 MeshVertex(uint v) { return v < Length_MeshPositionBuffer() ? MeshPositio
 uint3 TriangleVertices(uint t)
 {
     uint3 v = uint3(TriangleIndexBuffer[3u * t].v, TriangleIndexBuffer[3u * t + 1u].v, TriangleIndexBuffer[3u * t + 2u].v);
-    uint n = VertexCount();
+    uint n = VertexBound();
     return uint3(v.x < n ? v.x : 0xFFFFFFFFu, v.y < n ? v.y : 0xFFFFFFFFu, v.z < n ? v.z : 0xFFFFFFFFu);
 }
 
-float4 VertexColour(uint v)
+float4 MeshUnpackColour(uint c)
 {
-    if (UseVertexColours == 0u || v >= Length_MeshColourBuffer()) return float4(1, 1, 1, 1);
-    uint c = MeshColourBuffer[v].v;
     return float4(float(c & 255u), float((c >> 8) & 255u), float((c >> 16) & 255u), float(c >> 24)) / 255.0;
 }
 
-float4 MaterialColour()
+// The attributes are stored as uints (the colour as it is packed): the UV
+// and weight as float bits. Past the attributes: no UV, no weight, white.
+uint4 VertexAttributeBits(uint v)
 {
-    return Length_MeshMaterialColourBuffer() > 0u ? MeshMaterialColourBuffer[0].v : float4(1, 1, 1, 1);
+    return v < Length_VertexAttributeBuffer() ? VertexAttributeBuffer[v].v : uint4(0u, 0u, 0u, 0xFFFFFFFFu);
+}
+
+// (u, v, weight) of a vertex.
+float3 VertexAttributes(uint v) { return asfloat(VertexAttributeBits(v).xyz); }
+
+float4 VertexColour(uint v) { return MeshUnpackColour(VertexAttributeBits(v).w); }
+
+// The colour of material m, white past the table.
+float4 MaterialColourOf(uint m)
+{
+    return m < Length_MeshMaterialColourBuffer() ? MeshMaterialColourBuffer[m].v : float4(1, 1, 1, 1);
+}
+
+float4 MaterialColour() { return MaterialColourOf(0u); }
+
+// The material of triangle t (0 without a table).
+uint TriangleMaterial(uint t) { return t < Length_TriangleMaterialBuffer() ? TriangleMaterialBuffer[t].v : 0u; }
+
+// The texture colour factor at a UV: 1 + (texel - 1) x weight.
+float4 TextureColour(float2 uv)
+{
+    if (MeshColourTextureWeight <= 0.0) return float4(1, 1, 1, 1);
+    float4 texel = MeshColourTexture.SampleLevel(MeshColourSampler, uv, 0);
+    return 1.0 + (texel - 1.0) * MeshColourTextureWeight;
+}
+
+// The weight of point i in map WEIGHTMAPINDEX - 1, 0 when it has none.
+float PointWeight(uint i)
+{
+    if (WeightMapIndex == 0u || i >= Length_WeightMapCountOffsetBuffer()) return 0.0;
+    int2 countFirst = WeightMapCountOffsetBuffer[i].v;
+    uint entries = Length_WeightMapIndexValueBuffer();
+    if (countFirst.x <= 0 || countFirst.y < 0 || uint(countFirst.y) >= entries) return 0.0;
+    uint last = min(uint(countFirst.y) + uint(countFirst.x), entries);
+    for (uint e = uint(countFirst.y); e < last; ++e) {
+        int2 entry = WeightMapIndexValueBuffer[e].v;
+        if (entry.x == int(WeightMapIndex - 1u)) return saturate(asfloat(entry.y));
+    }
+    return 0.0;
+}
+
+[numthreads(64, 1, 1)]
+void PrepareMeshVertexAttributesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint v = id.x;
+    if (v >= Length_RWVertexAttributeBuffer()) return;
+    float2 uv = v < Length_MeshUVBuffer() ? MeshUVBuffer[v].v : float2(0, 0);
+    uint colour = UseVertexColours != 0u && v < Length_MeshColourBuffer() ? MeshColourBuffer[v].v : 0xFFFFFFFFu;
+    float weight = UseWeightMap != 0u ? PointWeight(v) : 1.0;
+    RWVertexAttributeBuffer[v].v = uint4(asuint(float3(uv, weight)), colour);
 }
 
 float3 ToWorld(float3 p) { return mul(float4(p, 1.0), MeshWorld).xyz; }
@@ -226,6 +326,8 @@ void CalculatePolygonAreasCS(uint3 id : SV_DispatchThreadID)
         float3 a = MeshVertex(v.x).xyz, b = MeshVertex(v.y).xyz, c = MeshVertex(v.z).xyz;
         float3 n = cross(b - a, c - a);
         float area = 0.5 * (abs(n.x) + abs(n.y) + abs(n.z));
+        if (UseWeightMap != 0u)
+            area *= (VertexAttributes(v.x).z + VertexAttributes(v.y).z + VertexAttributes(v.z).z) / 6.0;
         slots = uint(min(area * 1000.0, 1048576.0));
         if (area > 0.0) slots = max(slots, 1u);
     }
@@ -352,13 +454,28 @@ float BirthLife(uint p, float incidence)
     return incidence > 0.5 ? life : 0.0;
 }
 
-// Places a particle at a surface point with its normal and colour.
-void EmitAt(uint p, uint serial, float3 surfacePoint, float3 normal, float4 colour, uint element)
+// The mask where a position projects: (mean rgb x alpha, alpha). Without a
+// mask the white texture is bound.
+float2 MaskAt(float3 position)
+{
+    float4 m = mul(float4(position, 1.0), MaskTextureTransform);
+    float2 uv = m.xy * 0.5 + 0.5;
+    float4 c = MaskTexture.SampleLevel(EmissionColourSampler, uv, 0);
+    return float2((c.r + c.g + c.b) / 3.0 * c.a, c.a);
+}
+
+// Places a particle at a surface point with its normal and colour. The
+// mask passes on its brightness above 0.1 (triangles and edges) or on its
+// alpha above 0.5 (vertices).
+void EmitAt(uint p, uint serial, float3 surfacePoint, float3 normal, float4 colour, uint element, bool onVertex)
 {
     if (!PassesPixelCull(colour)) return;
     float3 position = surfacePoint + normal * EmitDistanceFromSurface + Jitter(p) * Randomness;
     float4 c = UseMeshColours != 0u ? colour : float4(1, 1, 1, 1);
-    WriteParticle(p, serial, position, normal, c, BirthLife(p, IncidenceWeight(normal)), element);
+    float2 mask = MaskAt(position);
+    bool masked = onVertex ? mask.y > 0.5 : mask.x > 0.1;
+    c.a *= mask.x;
+    WriteParticle(p, serial, position, normal, c, masked ? BirthLife(p, IncidenceWeight(normal)) : 0.0, element);
 }
 
 uint Serial()
@@ -375,6 +492,31 @@ float2 TriangleBarycentrics(uint p)
     if (u + w > 1.0) { u = 1.0 - u; w = 1.0 - w; }
     return float2(u, w);
 }
+
+#define WEIGHTED_PLACE_TRIES 16u
+
+// The place on triangle v with a weight map: index-seeded candidates are
+// kept with a chance of their interpolated weight over the largest vertex
+// weight, so that density follows the weight; when every candidate is
+// turned down the best of them is taken.
+float2 WeightedBarycentrics(uint p, uint3 v)
+{
+    float3 w = float3(VertexAttributes(v.x).z, VertexAttributes(v.y).z, VertexAttributes(v.z).z);
+    float most = max(w.x, max(w.y, w.z));
+    float2 best = TriangleBarycentrics(p);
+    if (most <= 0.0) return best;
+    float bestWeight = -1.0;
+    for (uint k = 0u; k < WEIGHTED_PLACE_TRIES; ++k) {
+        uint seed = p + k * 7919u * 1024u;
+        float2 uw = k == 0u ? TriangleBarycentrics(p) : TriangleBarycentrics(seed);
+        float at = w.x * (1.0 - uw.x - uw.y) + w.y * uw.x + w.z * uw.y;
+        if (Random01(5u * seed + 2741u) * most <= at) return uw;
+        if (at > bestWeight) { bestWeight = at; best = uw; }
+    }
+    return best;
+}
+
+float2 PlaceOnTriangle(uint p, uint3 v) { return UseWeightMap != 0u ? WeightedBarycentrics(p, v) : TriangleBarycentrics(p); }
 
 // The world point at barycentrics uw of a triangle, and its unit normal.
 float3 TrianglePoint(uint3 v, float2 uw, out float3 normal)
@@ -423,12 +565,14 @@ void GenerateMeshEmitterParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_
     uint t = TriangleOfSlot(uint(x) % total, triangles);
     uint3 v = TriangleVertices(t);
     if (v.x == 0xFFFFFFFFu || v.y == 0xFFFFFFFFu || v.z == 0xFFFFFFFFu) return;
-    float2 uw = TriangleBarycentrics(p);
+    float2 uw = PlaceOnTriangle(p, v);
     float u = uw.x, w = uw.y;
     float3 normal;
     float3 surfacePoint = TrianglePoint(v, uw, normal);
-    float4 colour = MaterialColour() * (VertexColour(v.x) * (1.0 - u - w) + VertexColour(v.y) * u + VertexColour(v.z) * w);
-    EmitAt(p, serial, surfacePoint, normal, colour, t);
+    float4 colour = MaterialColourOf(TriangleMaterial(t)) *
+                    (VertexColour(v.x) * (1.0 - u - w) + VertexColour(v.y) * u + VertexColour(v.z) * w);
+    float2 uv = VertexAttributes(v.x).xy * (1.0 - u - w) + VertexAttributes(v.y).xy * u + VertexAttributes(v.z).xy * w;
+    EmitAt(p, serial, surfacePoint, normal, colour * TextureColour(uv), t, false);
 }
 
 [numthreads(64, 1, 1)]
@@ -448,7 +592,8 @@ void GenerateMeshVertexEmitterParticlesCS(uint3 group : SV_GroupID, uint3 thread
     float4 vertex = MeshVertex(k);
     if (vertex.w < 0.0) return;
     float3 normal = VertexNormal(k);
-    EmitAt(p, serial, ToWorld(vertex.xyz), normal, MaterialColour() * VertexColour(k), k);
+    float4 colour = MaterialColour() * VertexColour(k) * TextureColour(VertexAttributes(k).xy);
+    EmitAt(p, serial, ToWorld(vertex.xyz), normal, colour, k, true);
 }
 
 [numthreads(64, 1, 1)]
@@ -456,7 +601,7 @@ void GenerateMeshEdgeEmitterParticlesCS(uint3 group : SV_GroupID, uint3 thread :
 {
     uint p = EmissionTarget(EmissionThread(group, thread));
     uint edges = EdgeCount();
-    uint vertices = VertexCount();
+    uint vertices = VertexBound();
     if (p >= ParticleCount() || edges == 0u || MaxSpawnCount == 0u) return;
     uint serial = Serial();
     uint e = uint(Random01(p) * float(edges)) % edges;
@@ -465,8 +610,9 @@ void GenerateMeshEdgeEmitterParticlesCS(uint3 group : SV_GroupID, uint3 thread :
     float s = Random01(13u * p + 3u);
     float3 a = ToWorld(MeshVertex(edge.x).xyz), b = ToWorld(MeshVertex(edge.y).xyz);
     float3 normal = VertexNormal(edge.x);
-    float4 colour = MaterialColour() * lerp(VertexColour(edge.x), VertexColour(edge.y), s);
-    EmitAt(p, serial, a + (b - a) * s, normal, colour, e);
+    float4 colour = MaterialColour() * lerp(VertexColour(edge.x), VertexColour(edge.y), s) *
+                    TextureColour(lerp(VertexAttributes(edge.x).xy, VertexAttributes(edge.y).xy, s));
+    EmitAt(p, serial, a + (b - a) * s, normal, colour, e, false);
 }
 
 // ---- following the surface
@@ -495,7 +641,7 @@ void FollowSurface(uint3 group, uint3 thread, uint mode)
         if (element >= TriangleCount()) return;
         uint3 v = TriangleVertices(element);
         if (v.x == 0xFFFFFFFFu || v.y == 0xFFFFFFFFu || v.z == 0xFFFFFFFFu) return;
-        surfacePoint = TrianglePoint(v, TriangleBarycentrics(i), normal);
+        surfacePoint = TrianglePoint(v, PlaceOnTriangle(i, v), normal);
     } else if (mode == 0u) {
         if (element >= VertexCount()) return;
         surfacePoint = ToWorld(MeshVertex(element).xyz);
@@ -503,7 +649,7 @@ void FollowSurface(uint3 group, uint3 thread, uint mode)
     } else {
         if (element >= EdgeCount()) return;
         uint4 edge = WingedEdgeBuffer[element].v;
-        if (edge.x >= VertexCount() || edge.y >= VertexCount()) return;
+        if (edge.x >= VertexBound() || edge.y >= VertexBound()) return;
         float3 a = ToWorld(MeshVertex(edge.x).xyz), b = ToWorld(MeshVertex(edge.y).xyz);
         surfacePoint = a + (b - a) * Random01(13u * i + 3u);
         normal = VertexNormal(edge.x);
@@ -536,6 +682,7 @@ void FollowSurface(uint3 group, uint3 thread, uint mode)
 #include "ParticleEmissionCounter.fxh"
 
 #define COMPUTE_TECHNIQUE(name) technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
+COMPUTE_TECHNIQUE(PrepareMeshVertexAttributes)
 COMPUTE_TECHNIQUE(CalculatePolygonAreas)
 COMPUTE_TECHNIQUE(SumPolygonBlocks)
 COMPUTE_TECHNIQUE(ScanPolygonBlocks)

@@ -8,7 +8,9 @@
 // t mod n of the list (of the system, or of the source emitter's range of
 // the emitting system's per-emitter index list), starts at a random point
 // of the source's last step, inherits its colour faded by its age and
-// moves along its motion. "GenerateAffectorVelocities" draws each trail
+// moves along its motion; a source whose position shows no red in the mask
+// image (MASKTEXTURE through MASKTEXTURETRANSFORM) gets no trail.
+// "GenerateAffectorVelocities" draws each trail
 // particle towards its source while the source lives and otherwise clears
 // PARTICLE_PARENT_IS_ALIVE for good.
 //
@@ -72,6 +74,8 @@ StructuredBuffer<ParticleMaterial> ParticleMaterialBuffer;
 
 Texture2D EmissionColourTexture : EMISSIONCOLOURTEXTURE;
 SamplerState EmissionColourSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
+Texture2D MaskTexture : MASKTEXTURE;
+float4x4 MaskTextureTransform : MASKTEXTURETRANSFORM;
 
 uint ParticleMaterialIndex : PARTICLEMATERIALINDEX;
 uint SourceEmitterMaterial : SOURCEEMITTERMATERIAL;
@@ -215,6 +219,15 @@ uint ListedSourceOfBirth(uint t, uint sources)
 
 // ---- emission
 
+// True when the mask shows red where the source projects (x and y over w,
+// then x 0.5 + 0.5); the white texture is bound without a mask.
+bool PassesMask(float3 position)
+{
+    float4 m = mul(float4(position, 1.0), MaskTextureTransform);
+    float2 uv = (abs(m.w) > 1e-20 ? m.xy / m.w : m.xy) * 0.5 + 0.5;
+    return MaskTexture.SampleLevel(EmissionColourSampler, uv, 0).r > 0.0;
+}
+
 uint EmissionTarget(uint i)
 {
     uint particles = ParticleCount();
@@ -280,7 +293,7 @@ void WriteTrail(uint t, uint p, uint s, float4 source, float4 colour, ParticlePr
         uint s = SOURCE;                                                                               \
         if (s == 0xFFFFFFFFu) return;                                                                  \
         float4 source = Kind##PositionLife(s);                                                         \
-        if (source.w <= 0.0) return;                                                                   \
+        if (source.w <= 0.0 || !PassesMask(source.xyz)) return;                                       \
         uint serial;                                                                                   \
         InterlockedAdd(RWEmissionCounterBuffer[0].v, 1u, serial);                                      \
         ParticlePropertiesElement sourceProperties = Kind##Properties(s);                              \
