@@ -23,6 +23,7 @@
 #include "fwdfx/video/FwdVideoKinectNodes.h"
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoFindFeaturesNode.h"
+#include "fwdfx/video/FwdVideoForegroundMaskNode.h"
 #include "fwdfx/video/FwdVideoOpticalFlowNode.h"
 #include "fwdfx/video/FwdVideoTrackPointsNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
@@ -109,6 +110,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoMatchMoveNode", &CreateNodeOf<FwdVideoMatchMoveNode>},
         {"FwdVideoTrackPointsNode", &CreateNodeOf<FwdVideoTrackPointsNode>},
         {"FwdVideoFindFeaturesNode", &CreateNodeOf<FwdVideoFindFeaturesNode>},
+        {"FwdVideoForegroundMaskNode", &CreateNodeOf<FwdVideoForegroundMaskNode>},
     };
     return ListOf(kClasses);
 }
