@@ -13,9 +13,9 @@
 #define FLOW_ITERATIONS 10
 #define FLOW_MIN_DET 0.00001
 #define FLOW_MAX_STEP 4.0
-// Iterations stop once a step is below the bilinear sampler's resolution
-// (weights of 1/256 texel): smaller steps only chase its rounding.
-#define FLOW_CONVERGED (1.0 / 256.0)
+// Iterations stop once a step is below 1/32 pixel: far finer than the flow
+// the chains read, and the further steps were most of the pass's time.
+#define FLOW_CONVERGED (1.0 / 32.0)
 
 float MotionLoad(Texture2D image, int2 p) { return FilterLoad(image, p).r; }
 
