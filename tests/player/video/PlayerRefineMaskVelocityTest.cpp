@@ -18,21 +18,11 @@ using namespace TessTest;
 
 namespace {
 
-// Frame k: black, with a 16 x 16 square of 2 x 2 cells, dark or light by a
-// hash of the cell, whose top left corner is at (4 + 3k, 2 + 3k).
-uint8_t RefineVelocityMovieGrey(int32_t x, int32_t y, int32_t frame)
-{
-    const int32_t u = x - 4 - 3 * frame, v = y - 2 - 3 * frame;
-    if (u < 0 || u >= 16 || v < 0 || v >= 16) return 0;
-    const uint32_t cell = uint32_t(u / 2) * 73856093u ^ uint32_t(v / 2) * 19349663u;
-    return ((cell >> 7) & 1) ? 230 : 70;
-}
-
 TEST(PlayerRefineMaskVelocityPeerGpuTest, TheLinkedFlowNodesVelocitiesAreRefinedAndShown)
 {
     NoDisplay noDisplay;
     TempFolder folder;
-    const std::string movie = WriteSquareMovie(folder, 32, RefineVelocityMovieGrey);
+    const std::string movie = WriteSquareMovie(folder, 32, MovingCellSquareGrey);
     ASSERT_FALSE(movie.empty());
     const std::string document =
             ReplaceAll(ReadPlayerData("video/refine-mask-velocity.script"), "MOVIE_FILE", "square.mov");
