@@ -295,6 +295,10 @@ void VideoForegroundMaskNode::RunSegmentation(RenderContext* context, RenderMana
     auto* video = dynamic_cast<D3D11::Texture*>(m_video->GetTexture());
     if (!video) return;
 
+    // A video of another size starts the learnt state again.
+    if (m_currentBackground && (m_currentBackground->GetWidth() != video->GetWidth() ||
+                                m_currentBackground->GetHeight() != video->GetHeight()))
+        ReleaseFrameResources();
     ForegroundMaskGiveBack(m_segmentDepth);
     ForegroundMaskTexture(effect, "VIDEOTEXTURE", video);
     D3D11::RenderTarget* half = m_vision.PyrDownsample(video, context, 0);

@@ -2,8 +2,9 @@
 // fixture, with an author's effect (the one its played document uses): a
 // square that moves into a still video is masked, segmented and drawn into
 // the G-buffer; a video that holds its frame keeps the previous mask of its
-// last new frame; the background's refresh schedule; the overflow flags of
-// the segmentation are logged a frame late, once each time they come on.
+// last new frame; the background's refresh schedule and its new starts; the
+// overflow flags of the segmentation are logged a frame late, once each
+// time they come on.
 #include "FwdTestSupport.h"
 
 #include "core/renderer/Video.h"
@@ -153,7 +154,7 @@ TEST_F(VideoForegroundMaskGpuTest, AVideoThatHoldsItsFrameKeepsThePreviousMaskOf
     EXPECT_EQ(m_node->GetPreviousMask(), current) << "a new frame: the last mask becomes the previous one";
 }
 
-TEST_F(VideoForegroundMaskGpuTest, TheBackgroundIsRefreshedEveryFrameAtTimeZeroThenEveryThirdFrame)
+TEST_F(VideoForegroundMaskGpuTest, TheBackgroundIsRefreshedOnScheduleAndStartsAgainAfterAReleaseOrANewSize)
 {
     // History writes after each frame: the first frame fills every slice
     // (one write); at time zero every frame refreshes; then the fourth frame
@@ -189,6 +190,16 @@ TEST_F(VideoForegroundMaskGpuTest, TheBackgroundIsRefreshedEveryFrameAtTimeZeroT
     EXPECT_EQ(m_node->GetStaticBodies(), nullptr);
     Frame(2.0f, 0);
     EXPECT_EQ(m_node->GetHistoryWrites(), 1u);
+
+    // So does a video of another size.
+    Frame(2.1f, 0);
+    m_video.m_frames.push_back(MakeTexture(32, 32, ForegroundMaskPicture(32, false)));
+    Frame(2.2f, 2);
+    ASSERT_NE(m_node->GetCurrentBackground(), nullptr);
+    EXPECT_EQ(m_node->GetCurrentBackground()->GetWidth(), 32u);
+    EXPECT_EQ(m_node->GetCurrentMask()->GetWidth(), 32u);
+    EXPECT_EQ(m_node->GetHistoryWrites(), 1u);
+    EXPECT_EQ(m_node->GetOlderBackground(), nullptr);
 }
 
 TEST_F(VideoForegroundMaskGpuTest, WithoutEffectVideoOrGBufferPassNothingIsDrawnOrKept)
