@@ -9,7 +9,9 @@
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/layers/RenderToTextureNode.h"
+#include "fwd/video/VideoOpticalFlowNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/video/VideoRefineMaskSegmentationNode.h"
 
 namespace Tessarine::Fwd {
 
@@ -143,10 +145,15 @@ D3D11::Texture* ImageNodeInput::GetMotionTexture(const RenderContext* context) c
     for (uint32_t i = 0; i < GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = GetNode(i);
         result = nullptr;
-        if (Usable(node, context) && node->IsKindOf(RenderToTextureNode::kTypeId)) {
-            const D3D11::RenderTarget* motion = static_cast<RenderToTextureNode*>(node)->m_layer.m_motionTarget;
-            result = motion ? motion->GetTexture() : nullptr;
-        }
+        if (!Usable(node, context)) continue;
+        const D3D11::RenderTarget* motion = nullptr;
+        if (node->IsKindOf(RenderToTextureNode::kTypeId))
+            motion = static_cast<RenderToTextureNode*>(node)->m_layer.m_motionTarget;
+        else if (node->IsKindOf(VideoOpticalFlowNode::kTypeId))
+            motion = static_cast<VideoOpticalFlowNode*>(node)->GetFlowField();
+        else if (node->IsKindOf(VideoRefineMaskSegmentationNode::kTypeId))
+            motion = static_cast<VideoRefineMaskSegmentationNode*>(node)->GetRefinedVelocity();
+        result = motion ? motion->GetTexture() : nullptr;
     }
     return result;
 }

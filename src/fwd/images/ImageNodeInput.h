@@ -63,7 +63,10 @@ public:
     // transform gets the transform of the last link, identity when that
     // link yields nothing.
     D3D11::Texture* GetTextureAndTransform(const RenderContext* context, Core::Matrix44* transform) const;
-    // The motion texture of the last link (null when it has none).
+    // The velocity image of the last link (null when it has none, or is
+    // disabled or out of its time range): a render-to-texture node's motion
+    // target, an optical-flow node's published flow field, a refine-mask
+    // node's refined velocities.
     D3D11::Texture* GetMotionTexture(const RenderContext* context) const;
     // The second output of a linked video-processing node that has an output.
     D3D11::Texture* GetLinkSecondaryOutput(uint32_t index, const RenderContext* context) const;

@@ -4,6 +4,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoFilterSupport.h"
 #include "fwd/video/VisionProcessingUtils.h"
@@ -69,6 +70,7 @@ void VideoRefineMaskSegmentationNode::ProcessImage(RenderContext* context, D3D11
     D3D11::RenderTargetCache* cache = VideoFilterSupport::FrameCache();
     D3D11::Texture* input = TextureOf(inColour);
     if (!cache || !input || !m_segmentationShader.GetEffect()) return;
+    GpuMarker marker("RefineMaskSegmentation");
     m_maskImage.Resolve();
     m_opticalFlow.Resolve();
     D3D11::Texture* mask = m_maskImage.GetTextureAndTransform(context, nullptr);
@@ -114,6 +116,7 @@ void VideoRefineMaskSegmentationNode::ProcessImage(RenderContext* context, D3D11
     const int32_t iterations = std::clamp(m_iterations, 1, kMaxIterations);
     const int32_t levels = std::clamp(m_levels, 1, SegmentationShader::kMaxLevels);
     const float sharpness = m_edgeSharpness.GetValue();
+    GpuMarker maskMarker("SegmentMask");
     for (int32_t i = 0; i < iterations; ++i) {
         D3D11::RenderTarget* refined = m_segmentationShader.RefineMask(sharpness, input, a->GetTexture(), levels);
         if (!refined) {
@@ -128,6 +131,7 @@ void VideoRefineMaskSegmentationNode::ProcessImage(RenderContext* context, D3D11
     if (velocity) {
         if (D3D11::RenderTarget* guide = cache->GetRenderTarget(width, height, Gpu::FORMAT_R8G8B8A8_UNORM, 1)) {
             m_segmentationShader.OutputMask(guide, a->GetTexture(), input);
+            GpuMarker velocityMarker("SegmentVelocities");
             for (int32_t i = 0; i < iterations; ++i) {
                 D3D11::RenderTarget* refined =
                         m_segmentationShader.RefineVelocity(sharpness, guide->GetTexture(), b->GetTexture(), levels);

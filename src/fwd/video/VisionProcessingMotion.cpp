@@ -18,7 +18,7 @@ namespace {
 // The images the motion passes read, unbound after each pass so that no
 // image stays bound while it is drawn into later.
 const char* const kMotionInputs[] = {"PYRAMIDTEXTURE", "PREVPYRAMIDTEXTURE", "CURRENTDELTATEXTURE", "INPUTTEXTURE",
-                                     "FLOWGRADIENTTEXTURE"};
+                                     "FLOWGRADIENTTEXTURE", "FLOWTENSORTEXTURE"};
 
 } // namespace
 
@@ -63,18 +63,30 @@ D3D11::RenderTarget* VisionProcessingUtils::FlowPyramidPasses(D3D11::Texture* cu
         BindTexture(effect, "CURRENTDELTATEXTURE", flow ? flow->GetTexture() : nullptr);
         BindInt(effect, "OPTICALFLOWLEVEL", int32_t(level));
         BindFloat(effect, "OPTICALFLOWSCALING", float(c->GetWidth()) / float(current->GetWidth()));
-        // The track techniques read the previous level with its gradients.
+        // The track techniques read the previous level with its gradients
+        // and each window's structure tensor, summed separably once per level.
         D3D11::RenderTarget* gradients = nullptr;
+        D3D11::RenderTarget* tensor = nullptr;
         if (withGradients) {
-            gradients = DrawBorrowed(effect, "OpticalFlowGradients", context, int32_t(c->GetWidth()),
-                                     int32_t(c->GetHeight()), Platform::Gpu::FORMAT_R32G32B32A32_FLOAT);
+            const int32_t w = int32_t(c->GetWidth()), h = int32_t(c->GetHeight());
+            gradients = DrawBorrowed(effect, "OpticalFlowGradients", context, w, h,
+                                     Platform::Gpu::FORMAT_R32G32B32A32_FLOAT);
             BindTexture(effect, "FLOWGRADIENTTEXTURE", gradients ? gradients->GetTexture() : nullptr);
+            D3D11::RenderTarget* rows = DrawBorrowed(effect, "OpticalFlowTensorRows", context, w, h,
+                                                     Platform::Gpu::FORMAT_R32G32B32A32_FLOAT);
+            BindTexture(effect, "INPUTTEXTURE", rows ? rows->GetTexture() : nullptr);
+            tensor = DrawBorrowed(effect, "OpticalFlowTensorColumns", context, w, h,
+                                  Platform::Gpu::FORMAT_R32G32B32A32_FLOAT);
+            BindTexture(effect, "INPUTTEXTURE", nullptr);
+            GiveBack(rows);
+            BindTexture(effect, "FLOWTENSORTEXTURE", tensor ? tensor->GetTexture() : nullptr);
         }
         D3D11::RenderTarget* finerFlow =
                 DrawBorrowed(effect, flow ? finer : coarsest, context, int32_t(c->GetWidth()),
                              int32_t(c->GetHeight()), kFlowFormat);
         for (const char* semantic : kMotionInputs) BindTexture(effect, semantic, nullptr);
         GiveBack(gradients);
+        GiveBack(tensor);
         GiveBack(flow);
         flow = finerFlow;
         if (!flow) break;

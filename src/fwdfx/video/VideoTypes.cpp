@@ -23,6 +23,7 @@
 #include "fwdfx/video/FwdVideoKinectNodes.h"
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoFindFeaturesNode.h"
+#include "fwdfx/video/FwdVideoForegroundMaskNode.h"
 #include "fwdfx/video/FwdVideoOpticalFlowNode.h"
 #include "fwdfx/video/FwdVideoTrackFeaturesNode.h"
 #include "fwdfx/video/FwdVideoTrackPointsNode.h"
@@ -114,6 +115,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoTrackFeaturesNode", &CreateNodeOf<FwdVideoTrackFeaturesNode>},
         {"FwdVideoFindContourEdgesNode", &CreateNodeOf<FwdVideoFindContourEdgesNode>},
         {"FwdVideoRegionMaskNode", &CreateNodeOf<FwdVideoRegionMaskNode>},
+        {"FwdVideoForegroundMaskNode", &CreateNodeOf<FwdVideoForegroundMaskNode>},
     };
     return ListOf(kClasses);
 }

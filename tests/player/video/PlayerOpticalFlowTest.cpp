@@ -18,17 +18,6 @@ namespace {
 
 constexpr uint32_t kFlowMovieSide = 32;
 
-// Frame k: black, with a 16 x 16 square of 2 x 2 cells, dark or light by
-// a hash of the cell (no period to mistake the motion for), whose top
-// left corner is at (4 + 3k, 2 + 3k).
-uint8_t FlowMovieGrey(int32_t x, int32_t y, int32_t frame)
-{
-    const int32_t u = x - 4 - 3 * frame, v = y - 2 - 3 * frame;
-    if (u < 0 || u >= 16 || v < 0 || v >= 16) return 0;
-    const uint32_t cell = uint32_t(u / 2) * 73856093u ^ uint32_t(v / 2) * 19349663u;
-    return ((cell >> 7) & 1) ? 230 : 70;
-}
-
 class PlayerOpticalFlowPeerGpuTest : public ::testing::Test {
 protected:
     NoDisplay m_noDisplay;
@@ -38,7 +27,7 @@ protected:
 
 TEST_F(PlayerOpticalFlowPeerGpuTest, TheFlowImageEncodesTheSquaresMotion)
 {
-    const std::string movie = WriteSquareMovie(m_folder, kFlowMovieSide, FlowMovieGrey);
+    const std::string movie = WriteSquareMovie(m_folder, kFlowMovieSide, MovingCellSquareGrey);
     ASSERT_FALSE(movie.empty());
     const std::string document = ReplaceAll(ReadPlayerData("video/optical-flow-movie.script"), "MOVIE_FILE",
                                             "square.mov");

@@ -46,6 +46,17 @@ private:
     std::vector<uint8_t> m_pixels;
 };
 
+// Frame k: black, with a 16 x 16 square of 2 x 2 cells, dark or light by a
+// hash of the cell (no period to mistake the motion for), whose top left
+// corner is at (4 + 3k, 2 + 3k): three pixels right and down per frame.
+inline uint8_t MovingCellSquareGrey(int32_t x, int32_t y, int32_t frame)
+{
+    const int32_t u = x - 4 - 3 * frame, v = y - 2 - 3 * frame;
+    if (u < 0 || u >= 16 || v < 0 || v >= 16) return 0;
+    const uint32_t cell = uint32_t(u / 2) * 73856093u ^ uint32_t(v / 2) * 19349663u;
+    return ((cell >> 7) & 1) ? 230 : 70;
+}
+
 // Writes "square.mov" into the folder and returns its bytes.
 inline std::string WriteSquareMovie(TempFolder& folder, uint32_t side, SquareMovieGrey grey)
 {

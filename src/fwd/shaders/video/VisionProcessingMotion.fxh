@@ -13,9 +13,9 @@
 #define FLOW_ITERATIONS 10
 #define FLOW_MIN_DET 0.00001
 #define FLOW_MAX_STEP 4.0
-// Iterations stop once a step is below the bilinear sampler's resolution
-// (weights of 1/256 texel): smaller steps only chase its rounding.
-#define FLOW_CONVERGED (1.0 / 256.0)
+// Iterations stop once a step is below 1/32 pixel: far finer than the flow
+// the chains read, and the further steps were most of the pass's time.
+#define FLOW_CONVERGED (1.0 / 32.0)
 
 float MotionLoad(Texture2D image, int2 p) { return FilterLoad(image, p).r; }
 
@@ -32,6 +32,31 @@ float4 OpticalFlowGradientsPS(PassVertex v) : SV_Target
     return float4(MotionLoad(PrevPyramidTexture, p), ix, iy, 0);
 }
 
+// The structure tensor of the window (sums of Ix Ix, Ix Iy, Iy Iy over the
+// 9 x 9 window, texels outside the level counting 0), summed in two passes:
+// along x from the gradients, then along y from the row sums.
+Texture2D FlowTensorTexture : FLOWTENSORTEXTURE;
+
+float4 OpticalFlowTensorRowsPS(PassVertex v) : SV_Target
+{
+    const int2 p = int2(v.position.xy);
+    float3 sum = float3(0, 0, 0);
+    [loop] for (int dx = -FLOW_WINDOW; dx <= FLOW_WINDOW; ++dx) {
+        const float3 t = FilterLoad(FlowGradientTexture, p + int2(dx, 0)).xyz;
+        sum += float3(t.y * t.y, t.y * t.z, t.z * t.z);
+    }
+    return float4(sum, 0);
+}
+
+float4 OpticalFlowTensorColumnsPS(PassVertex v) : SV_Target
+{
+    const int2 p = int2(v.position.xy);
+    float3 sum = float3(0, 0, 0);
+    [loop] for (int dy = -FLOW_WINDOW; dy <= FLOW_WINDOW; ++dy)
+        sum += FilterLoad(InputTexture, p + int2(0, dy)).xyz;
+    return float4(sum, 0);
+}
+
 // Refines the guess g at pixel p by Lucas-Kanade iterations over a 9 x 9
 // window; g is returned unchanged where the window has no structure (or
 // zero when zeroWhenFlat is set). The current level is sampled bilinearly
@@ -39,15 +64,8 @@ float4 OpticalFlowGradientsPS(PassVertex v) : SV_Target
 float2 MotionTrackFlow(int2 p, float2 g, bool zeroWhenFlat)
 {
     const float2 invC = 1.0 / float2(VisionTextureSize(PyramidTexture));
-    float gxx = 0, gxy = 0, gyy = 0;
-    [loop] for (int dy = -FLOW_WINDOW; dy <= FLOW_WINDOW; ++dy) {
-        [loop] for (int dx = -FLOW_WINDOW; dx <= FLOW_WINDOW; ++dx) {
-            const float3 t = FilterLoad(FlowGradientTexture, p + int2(dx, dy)).xyz;
-            gxx += t.y * t.y;
-            gxy += t.y * t.z;
-            gyy += t.z * t.z;
-        }
-    }
+    const float3 tensor = FlowTensorTexture.Load(int3(p, 0)).xyz;
+    const float gxx = tensor.x, gxy = tensor.y, gyy = tensor.z;
     const float det = gxx * gyy - gxy * gxy;
     if (abs(det) < FLOW_MIN_DET) return zeroWhenFlat ? float2(0, 0) : g;
 
@@ -174,6 +192,8 @@ float4 MotionVectorEstimatePS(PassVertex v) : SV_Target
 }
 
 technique11 OpticalFlowGradients { VISION_PASS(OpticalFlowGradientsPS, NoBlend) }
+technique11 OpticalFlowTensorRows { VISION_PASS(OpticalFlowTensorRowsPS, NoBlend) }
+technique11 OpticalFlowTensorColumns { VISION_PASS(OpticalFlowTensorColumnsPS, NoBlend) }
 technique11 OpticalFlowTrack0 { VISION_PASS(OpticalFlowTrack0PS, NoBlend) }
 technique11 OpticalFlowTrack { VISION_PASS(OpticalFlowTrackPS, NoBlend) }
 technique11 OpticalFlowSimple0 { VISION_PASS(OpticalFlowSimple0PS, NoBlend) }
