@@ -1,0 +1,37 @@
+// The node-type classes of this folder's family: the modelling nodes of a
+// procedural meshing tree and the plain procedural root.
+#include "fwdfx/base/NodeTypeRegistry.h"
+
+#include "fwdfx/meshing/FwdMeshingDomainNodes.h"
+#include "fwdfx/meshing/FwdMeshingGeneratorNodes.h"
+#include "fwdfx/meshing/FwdMeshingNoiseNodes.h"
+#include "fwdfx/meshing/FwdMeshingRootNode.h"
+
+namespace Tessarine::FwdFX {
+
+BuiltClassList RegisterMeshingTypes()
+{
+    static const BuiltClass kClasses[] = {
+        {"FwdMeshingObjectNode", &CreateNodeOf<FwdMeshingObjectNode>},
+        {"FwdMeshingPrimitiveNode", &CreateNodeOf<FwdMeshingPrimitiveNode>},
+        {"FwdMeshingFractalNode", &CreateNodeOf<FwdMeshingFractalNode>},
+        {"FwdMeshingHeightmapNode", &CreateNodeOf<FwdMeshingHeightmapNode>},
+        {"FwdMeshingDummyNode", &CreateNodeOf<FwdMeshingDummyNode>},
+        {"FwdMeshingDisplacementNode", &CreateNodeOf<FwdMeshingDisplacementNode>},
+        {"FwdMeshingRepeatNode", &CreateNodeOf<FwdMeshingRepeatNode>},
+        {"FwdMeshingClonerNode", &CreateNodeOf<FwdMeshingClonerNode>},
+        {"FwdMeshingVoronoiNode", &CreateNodeOf<FwdMeshingVoronoiNode>},
+        {"FwdMeshingFbmNode", &CreateNodeOf<FwdMeshingFbmNode>},
+        {"FwdMeshingEditableNode", &CreateNodeOf<FwdMeshingEditableNode>},
+        {"FwdMeshingTextureMapNode", &CreateNodeOf<FwdMeshingTextureMapNode>},
+        {"FwdMeshingPyroclasticNode", &CreateNodeOf<FwdMeshingPyroclasticNode>},
+        {"FwdMeshingMirrorNode", &CreateNodeOf<FwdMeshingMirrorNode>},
+        {"FwdMeshingSphericalInversionNode", &CreateNodeOf<FwdMeshingSphericalInversionNode>},
+        {"FwdMeshingFieldNode", &CreateNodeOf<FwdMeshingFieldNode>},
+        {"FwdMeshingRootNode", &CreateNodeOf<FwdMeshingRootNode>},
+        {"FwdMeshingCellsNode", &CreateNodeOf<FwdMeshingCellsNode>},
+    };
+    return ListOf(kClasses);
+}
+
+} // namespace Tessarine::FwdFX
