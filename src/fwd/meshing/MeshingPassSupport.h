@@ -1,0 +1,45 @@
+#pragma once
+// The small steps the meshing nodes' GPU passes share: binding volumes and
+// buffers by semantic (a semantic starting "RW" takes the unordered-access
+// view, others the shader view; null unbinds; nothing when the effect lacks
+// the variable), setting values by semantic, running a technique, and
+// borrowing from and giving back to the render-target cache.
+
+#include "platform/gpu/GpuTypes.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
+class StructuredBuffer;
+class VolumeTexture;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class RenderContext;
+
+namespace MeshingPass {
+
+void BindVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume);
+void BindBuffer(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer);
+void SetFloat(BaseShader* effect, const char* semantic, float value);
+void SetFloat3(BaseShader* effect, const char* semantic, float x, float y, float z);
+void SetInt(BaseShader* effect, const char* semantic, int32_t value);
+void SetUInt(BaseShader* effect, const char* semantic, uint32_t value);
+// False when there is no context, no group or no such technique.
+bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y, uint32_t z);
+bool RunIndirect(RenderContext* context, BaseShader* effect, const char* technique,
+                 D3D11::DrawIndirectArgumentBuffer* arguments);
+
+// A volume with an unordered-access view (null without a device).
+D3D11::VolumeTexture* BorrowVolume(uint32_t width, uint32_t height, uint32_t depth, Platform::Gpu::Format format);
+// append: an append view; counter: a counter view (IncrementCounter).
+D3D11::StructuredBuffer* BorrowBuffer(uint32_t count, uint32_t elementSize, bool append, bool counter = false);
+void GiveBack(D3D11::VolumeTexture*& volume);
+void GiveBack(D3D11::StructuredBuffer*& buffer);
+
+} // namespace MeshingPass
+
+} // namespace Tessarine::Fwd
