@@ -104,7 +104,9 @@ TEST(MeshingReactionDiffusionTest, FrameStepsSplitIntoMillisecondSubSteps)
         const int32_t steps = Fwd::MeshingReactionDiffusionNode::SubSteps(c.dt, deltas);
         EXPECT_EQ(steps, c.steps) << c.dt;
         for (int32_t i = 0; i + 1 < steps; ++i) EXPECT_NEAR(deltas[i], 1.0f, 1e-4f) << c.dt;
-        if (steps) EXPECT_NEAR(deltas[steps - 1], c.last, 1e-3f) << c.dt;
+        if (steps) {
+            EXPECT_NEAR(deltas[steps - 1], c.last, 1e-3f) << c.dt;
+        }
     }
 }
 
@@ -151,7 +153,7 @@ TEST_F(MeshingVolumeNodesGpuTest, ReactionDiffusionSubStepsMatchTheReference)
 
 // ---- melt
 
-struct MeltReference {
+struct MeshingMeltReference {
     int n;
     float radius;
     std::vector<float> result; // empty before the first pass
@@ -229,7 +231,7 @@ struct MeltReference {
 // from the surface keep 100.
 TEST_F(MeshingVolumeNodesGpuTest, MeltPassesMatchTheReference)
 {
-    constexpr int kN = 32;
+    constexpr int kN = 64;
     for (float iterations : {0.0f, 1.0f, 1.5f}) {
         MeshingTree source;
         source.root.SetEndTime(100000);
@@ -244,7 +246,7 @@ TEST_F(MeshingVolumeNodesGpuTest, MeltPassesMatchTheReference)
         ASSERT_NE(melt.GetGenerator().GetShader(), nullptr);
         const std::vector<float> got = ReadVolumeFloats(melt.GetSampledVolume(), 1, true);
 
-        MeltReference reference{kN, 0.45f, {}};
+        MeshingMeltReference reference{kN, 0.45f, {}};
         reference.Run(iterations);
         ASSERT_EQ(got.size(), reference.result.size()) << iterations;
         int failures = 0, far = 0;
@@ -277,14 +279,16 @@ TEST_F(MeshingVolumeNodesGpuTest, MeltVolumeIsSampledByTheGeneratedCode)
     const auto points = MeshingHarnessPoints(0.7f);
     const std::vector<MeshingSample> samples = Evaluate(tree, points);
     ASSERT_EQ(samples.size(), size_t(kPoints));
+    // Cell c holds the field at its corner (c / 32 x 2 - 1) and is sampled
+    // at its centre: the volume reads the field half a cell (1/32 in each
+    // axis) back.
+    const float shift = 1.0f / 32.0f;
     int checked = 0;
     for (uint32_t i = 0; i < kPoints; ++i) {
-        const float r = std::sqrt(points[i][0] * points[i][0] + points[i][1] * points[i][1]
-                                  + points[i][2] * points[i][2]);
+        const float x = points[i][0] - shift, y = points[i][1] - shift, z = points[i][2] - shift;
+        const float r = std::sqrt(x * x + y * y + z * z);
         if (std::fabs(r - 0.5f) > 0.15f) continue;
-        // Trilinear sampling of a 32-cell grid whose cells are sampled at
-        // their corners: half a cell of offset at most.
-        EXPECT_NEAR(samples[i].distance, r - 0.5f, 0.05f) << i;
+        EXPECT_NEAR(samples[i].distance, r - 0.5f, 0.01f) << i;
         ++checked;
     }
     EXPECT_GT(checked, 100);
