@@ -352,16 +352,18 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
             MeshingPass::BindBuffer(effect, "WORKLOADBUFFER", nullptr);
             MeshingPass::GiveBack(workload);
             if (workloads) {
-                workload = MeshingPass::BorrowBuffer(kWorkloadCapacity, 16, false, true);
+                workload = MeshingPass::BorrowBuffer(kWorkloadCapacity, 16, true);
                 if (!workload) {
                     finish();
                     return;
                 }
                 workload->ResetCounter();
                 MeshingPass::BindBuffer(effect, "RWWORKLOADBUFFER", workload);
+                MeshingPass::BindBuffer(effect, "RWCOUNTERBUFFER", countBuffer);
                 MeshingPass::Run(context, effect, level == kLevels - 1 ? "GenerateWorkloadLast" : "GenerateWorkload",
                                  std::max(r / 4, 1u), std::max(r / 4, 1u), std::max(r / 4, 1u));
                 MeshingPass::BindBuffer(effect, "RWWORKLOADBUFFER", nullptr);
+                MeshingPass::BindBuffer(effect, "RWCOUNTERBUFFER", nullptr);
                 // Entries beyond the buffer were dropped: the dispatch covers
                 // the buffer at most.
                 arguments->GetGenerator()->GenerateDispatchRaw(arguments, workload, 0, 1, kWorkloadCapacity);

@@ -90,11 +90,11 @@ D3D11::VolumeTexture* BorrowVolume(uint32_t width, uint32_t height, uint32_t dep
     return cache->GetVolumeTexture(width, height, depth, format, format, 1, true);
 }
 
-D3D11::StructuredBuffer* BorrowBuffer(uint32_t count, uint32_t elementSize, bool append, bool counter)
+D3D11::StructuredBuffer* BorrowBuffer(uint32_t count, uint32_t elementSize, bool append)
 {
     D3D11::RenderTargetCache* cache = MeshingPassCache();
     if (!cache || !count) return nullptr;
-    return cache->GetStructuredBuffer(count, elementSize, append, counter);
+    return cache->GetStructuredBuffer(count, elementSize, append, false);
 }
 
 void GiveBack(D3D11::VolumeTexture*& volume)

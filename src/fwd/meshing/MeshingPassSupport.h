@@ -35,8 +35,7 @@ bool RunIndirect(RenderContext* context, BaseShader* effect, const char* techniq
 
 // A volume with an unordered-access view (null without a device).
 D3D11::VolumeTexture* BorrowVolume(uint32_t width, uint32_t height, uint32_t depth, Platform::Gpu::Format format);
-// append: an append view; counter: a counter view (IncrementCounter).
-D3D11::StructuredBuffer* BorrowBuffer(uint32_t count, uint32_t elementSize, bool append, bool counter = false);
+D3D11::StructuredBuffer* BorrowBuffer(uint32_t count, uint32_t elementSize, bool append);
 void GiveBack(D3D11::VolumeTexture*& volume);
 void GiveBack(D3D11::StructuredBuffer*& buffer);
 

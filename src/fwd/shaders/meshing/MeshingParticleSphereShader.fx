@@ -61,7 +61,10 @@ void UpdateRotationsCS(uint3 id : SV_DispatchThreadID)
     float speed = length(m);
     if (speed > 0.001f) {
         float3 u = m / speed;
-        float3 target = float3(kPi * 0.5f - acos(clamp(u.y, -1.0f, 1.0f)), atan2(u.z, u.x), 0.0f);
+        // Straight up or down the heading is 0 (atan2(0, 0) differs between
+        // platforms).
+        float heading = (u.x == 0.0f && u.z == 0.0f) ? 0.0f : atan2(u.z, u.x);
+        float3 target = float3(kPi * 0.5f - acos(clamp(u.y, -1.0f, 1.0f)), heading, 0.0f);
         float3 current = float3(r.x, r.y, r.z);
         float3 step = float3(WrapAngle(target.x - current.x), WrapAngle(target.y - current.y),
                              WrapAngle(target.z - current.z));

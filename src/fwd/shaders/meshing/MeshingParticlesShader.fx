@@ -8,7 +8,8 @@
 // Every list has a fixed size and every write into one is checked against
 // it: a cell whose particles do not fit in the index list is not refined,
 // workload entries beyond the buffer are dropped (the dispatches that read
-// them are bounded to the buffer by the engine).
+// them are bounded to the buffer by the engine). The count buffer's first
+// word allocates index-list space, its second reserves workload entries.
 #include "ShaderSharedStructures.h"
 
 float4x4 World : WORLD;
@@ -45,7 +46,7 @@ StructuredBuffer<ParticleMaterial> ParticleMaterialBuffer;
 AppendStructuredBuffer<float4> RWActiveParticleBuffer : RWACTIVEPARTICLEBUFFER;
 StructuredBuffer<float4> ActiveParticleBuffer : ACTIVEPARTICLEBUFFER;
 // Workload entry: cell x | cell y << 16, cell z, first index, index count.
-RWStructuredBuffer<uint4> RWWorkloadBuffer : RWWORKLOADBUFFER;
+AppendStructuredBuffer<uint4> RWWorkloadBuffer : RWWORKLOADBUFFER;
 StructuredBuffer<uint4> WorkloadBuffer : WORKLOADBUFFER;
 RWStructuredBuffer<uint> RWCellParticleIndexBuffer : RWCELLPARTICLEINDEXBUFFER;
 StructuredBuffer<uint> CellParticleIndexBuffer : CELLPARTICLEINDEXBUFFER;
@@ -210,10 +211,13 @@ void AllocateCellsRootCS(uint3 c : SV_DispatchThreadID)
     RWBrickIndexDistanceTexture[c] = brickIndexDistance;
 }
 
+// Entries are reserved in the count buffer's second word first, so the
+// buffer never takes more than it holds.
 void AppendWorkload(uint4 entry)
 {
-    uint slot = RWWorkloadBuffer.IncrementCounter();
-    if (slot < WorkloadCapacity) RWWorkloadBuffer[slot] = entry;
+    uint reserved;
+    InterlockedAdd(RWCounterBuffer[1], 1u, reserved);
+    if (reserved < WorkloadCapacity) RWWorkloadBuffer.Append(entry);
 }
 
 [numthreads(4, 4, 4)]
