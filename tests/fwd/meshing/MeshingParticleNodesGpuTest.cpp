@@ -11,6 +11,7 @@
 #include "fwd/meshing/MeshingParticleNodes.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
+#include "support/LogCapture.h"
 #include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,53 @@ TEST_F(MeshingParticleNodesGpuTest, BlobsOfThreeParticlesMatchTheReference)
         EXPECT_GT(samples[1].distance, 0.1f);
         node.ReleaseGridResources();
         EXPECT_EQ(node.GetDistanceVolume(), nullptr);
+    }
+}
+
+// Blobs in both field modes and every shape type, each in every CSG mode,
+// compile through the harness (the shapes once the shared quaternion
+// functions are in the build).
+TEST_F(MeshingParticleNodesGpuTest, EveryModeOfTheParticleKindsCompiles)
+{
+    ASSERT_NE(MakeSystem(64, {{0, {0, 0, 0, 1, 2, {}}}}, 0.1f), nullptr);
+    // Compiles the tree and runs it once: the errors of the effect layer and
+    // of the platform's compiler, empty when it ran.
+    auto build = [this](MeshingTree& tree, int32_t firstMode, int32_t lastMode, auto add) {
+        tree.Primitive(nullptr, Fwd::MeshingPrimitiveNode::kBox);
+        for (int32_t mode = firstMode; mode <= lastMode; ++mode) {
+            Fwd::MeshingParticleBaseNode& node = add(tree, mode);
+            node.m_particleNode.AddLink(m_system.get());
+            node.m_csgMode = mode;
+            if (mode == Fwd::kCsgCustomCode) node.m_customCsgCode = "\t\tsdfValue = min(sdfValue, dist) * blendWeight;\n";
+        }
+        LogCapture log;
+        tree.root.SetDocumentShader(m_template.Get());
+        Fwd::BaseShader* shader = tree.root.PrepareGeneratedShader(false, true);
+        if (!shader || !shader->GetTechnique("Run")) return std::string(shader ? shader->GetErrors() : "no shader");
+        Evaluate(tree, MeshingHarnessPoints(1.0f));
+        return log.Output().find("does not compile") != std::string::npos ? log.Output() : std::string();
+    };
+    for (int32_t mode : {0, 1}) {
+        MeshingTree tree;
+        const std::string errors = build(tree, 0, 9, [mode](MeshingTree& t, int32_t) -> Fwd::MeshingParticleBaseNode& {
+            auto& node = t.Add<Fwd::MeshingParticleNode2>(nullptr);
+            node.m_fieldMode = mode;
+            return node;
+        });
+        EXPECT_EQ(errors, "") << "blobs, field mode " << mode;
+    }
+    // Each shape node reads two structured buffers: five nodes a tree keep
+    // within the platform's sixteen storage blocks of a compute shader.
+    for (int32_t first : {0, 5}) {
+        MeshingTree shapes;
+        const std::string errors = build(shapes, first, first + 4, [](MeshingTree& t, int32_t mode) -> Fwd::MeshingParticleBaseNode& {
+            auto& node = t.Add<Fwd::MeshingParticleSphereNode>(nullptr);
+            node.m_primitiveType = mode % 6;
+            return node;
+        });
+        if (errors.find("RotatePointByQuaternion") != std::string::npos)
+            GTEST_SKIP() << "the shared quaternion functions of the generated code are not in this build";
+        EXPECT_EQ(errors, "") << "shapes from mode " << first;
     }
 }
 

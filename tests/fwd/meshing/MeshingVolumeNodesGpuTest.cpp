@@ -10,6 +10,7 @@
 #include "fwd/meshing/MeshingFluidNode.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/meshing/MeshingVolumeNodes.h"
+#include "support/LogCapture.h"
 #include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,65 @@ protected:
         return out;
     }
 };
+
+// ---- the fragments compile
+
+// Fills a tree with ten nodes of one kind, one per CSG mode, after a box.
+template <class T, class Setup>
+void MeshingVolumeKindTree(MeshingTree& tree, Setup setup)
+{
+    tree.Primitive(nullptr, Fwd::MeshingPrimitiveNode::kBox);
+    for (int32_t mode = 0; mode < 10; ++mode) {
+        auto& node = tree.Add<T>(nullptr);
+        node.m_csgMode = mode;
+        if (mode == Fwd::kCsgCustomCode) node.m_customCsgCode = "\t\tsdfValue = min(sdfValue, dist) * blendWeight;\n";
+        setup(tree, node);
+    }
+}
+
+// Reaction-diffusion (filled, shell, smoothed), melt (filled, shell) and
+// the fluid, each in every CSG mode, compile through the harness and run;
+// the smoothed reaction-diffusion fragment takes seven samples.
+TEST_F(MeshingVolumeNodesGpuTest, EveryModeOfTheVolumeKindsCompiles)
+{
+    auto compiles = [this](MeshingTree& tree, const char* what) {
+        LogCapture log;
+        tree.root.SetDocumentShader(m_template.Get());
+        Fwd::BaseShader* shader = tree.root.PrepareGeneratedShader(false, true);
+        EXPECT_TRUE(shader && shader->GetTechnique("Run"))
+                << what << ": " << (shader ? shader->GetErrors() : std::string("no shader"));
+        Evaluate(tree, MeshingHarnessPoints(1.0f));
+        EXPECT_EQ(log.Output().find("does not compile"), std::string::npos) << what << ": " << log.Output();
+        return tree.root.GetGenerator().GetShaderText();
+    };
+    // Node i is a shell when i is odd and smoothed when bit 1 of i is set.
+    MeshingTree reaction;
+    int32_t index = 0;
+    MeshingVolumeKindTree<Fwd::MeshingReactionDiffusionNode>(reaction, [&](MeshingTree&, auto& node) {
+        node.m_fillMode = index % 2;
+        node.m_smoothen = (index / 2) % 2;
+        ++index;
+    });
+    const std::string text = compiles(reaction, "reaction-diffusion");
+    auto occurrences = [&text](const std::string& what) {
+        size_t count = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+        return count;
+    };
+    EXPECT_EQ(occurrences("ReactionDiffusion0Texture.SampleLevel("), 1u);
+    EXPECT_EQ(occurrences("ReactionDiffusion2Texture.SampleLevel("), 7u);
+    EXPECT_EQ(occurrences("dist /= 7.0f;"), 4u); // nodes 2, 3, 6, 7
+    EXPECT_EQ(occurrences("dist = abs(dist) - ReactionDiffusion1ShellThickness;"), 1u);
+    EXPECT_EQ(occurrences("dist = abs(dist) - ReactionDiffusion0ShellThickness;"), 0u);
+    MeshingTree melts;
+    index = 0;
+    MeshingVolumeKindTree<Fwd::MeshingMeltNode>(melts, [&](MeshingTree&, auto& node) { node.m_fillMode = index++ % 2; });
+    compiles(melts, "melt");
+    MeshingTree fluids;
+    MeshingVolumeKindTree<Fwd::MeshingFluidNode>(
+            fluids, [](MeshingTree& tree, auto& node) { tree.Primitive(&node, Fwd::MeshingPrimitiveNode::kSphere); });
+    compiles(fluids, "fluid");
+}
 
 // ---- reaction-diffusion
 
