@@ -124,14 +124,26 @@ struct MeshingReactionGrid {
         auto w = [this](int v) { return (v + n) & (n - 1); };
         return size_t(w(x)) + size_t(w(y)) * n + size_t(w(z)) * n * n;
     }
-    void Seed(int32_t seed)
+    // The baked restriction distance at a cell: a sphere of the given
+    // radius about the middle of the bake cube (-1..1 over the cells'
+    // corners), or none (radius 0).
+    float Restriction(int x, int y, int z, float radius) const
+    {
+        const float px = x * 2.0f / n - 1, py = y * 2.0f / n - 1, pz = z * 2.0f / n - 1;
+        return std::sqrt(px * px + py * py + pz * pz) - radius;
+    }
+    void Seed(int32_t seed, float seedRadius = 0.0f, bool seedNowhere = false)
     {
         for (int z = 0; z < n; ++z)
             for (int y = 0; y < n; ++y)
-                for (int x = 0; x < n; ++x)
-                    if (MeshingReactionHash(x + (y << 8) + (z << 16) + (seed << 24)) < 1048576) b[Index(x, y, z)] = 1;
+                for (int x = 0; x < n; ++x) {
+                    const bool allowed =
+                            !seedNowhere && (seedRadius == 0.0f || Restriction(x, y, z, seedRadius) <= 0.0f);
+                    if (allowed && MeshingReactionHash(x + (y << 8) + (z << 16) + (seed << 24)) < 1048576)
+                        b[Index(x, y, z)] = 1;
+                }
     }
-    void Update(float delta, float growth)
+    void Update(float delta, float growth, float growthRadius = 0.0f)
     {
         const float f = 0.035f - 0.007f * growth, k = 0.064f + 0.004f * growth;
         std::vector<float> na(a.size()), nb(b.size());
@@ -144,8 +156,9 @@ struct MeshingReactionGrid {
                                + v[Index(x, y - 1, z)] + v[Index(x, y, z + 1)] + v[Index(x, y, z - 1)] - 6 * v[i];
                     };
                     const float r = a[i] * b[i] * b[i];
+                    const float g = growthRadius != 0.0f && Restriction(x, y, z, growthRadius) < 0.0f ? 2.0f : 1.0f;
                     na[i] = a[i] + delta * (0.08f * lap(a) - r + f * (1 - a[i]));
-                    nb[i] = b[i] + delta * (0.04f * lap(b) + r - (f + k) * b[i]);
+                    nb[i] = b[i] + delta * (0.04f * lap(b) + r - (f + k * g) * b[i]);
                 }
         a.swap(na);
         b.swap(nb);
@@ -209,6 +222,66 @@ TEST_F(MeshingVolumeNodesGpuTest, ReactionDiffusionSubStepsMatchTheReference)
     }
     node.ReleaseFrameResources();
     EXPECT_EQ(node.GetSampledVolume(), nullptr);
+}
+
+// Restrictor trees baked into the grid: seeding only inside the seed tree,
+// a doubled kill rate inside the growth tree; a restrictor outside its time
+// range is left out; the node in its own restrictor tree is not prepared
+// again (the busy flag) and, having no state yet, seeds nowhere.
+TEST_F(MeshingVolumeNodesGpuTest, ReactionDiffusionRestrictorsMatchTheReference)
+{
+    constexpr int kN = 16;
+    // Both spheres hold at least one seeded voxel, so each restriction shows.
+    constexpr float kSeedRadius = 0.6f, kGrowthRadius = 0.6f;
+    int32_t seed = 0;
+    for (; seed < 256; ++seed) {
+        MeshingReactionGrid all(kN), inside(kN);
+        all.Seed(seed);
+        inside.Seed(seed, kSeedRadius);
+        const auto count = [](const MeshingReactionGrid& g) { return std::count(g.b.begin(), g.b.end(), 1.0f); };
+        if (count(inside) >= 1 && count(all) > count(inside)) break;
+    }
+    ASSERT_LT(seed, 256);
+
+    enum Link { kSeed, kGrowth, kSeedOutOfRange, kSelf };
+    const struct {
+        const char* what;
+        Link link;
+    } cases[] = {{"seed restrictor", kSeed},
+                 {"growth restrictor", kGrowth},
+                 {"restrictor out of range", kSeedOutOfRange},
+                 {"itself as restrictor", kSelf}};
+    for (const auto& c : cases) {
+        MeshingTree restrictors;
+        auto& sphere = restrictors.Primitive(nullptr, Fwd::MeshingPrimitiveNode::kSphere);
+        sphere.m_sphereRadius.SetValue(c.link == kGrowth ? kGrowthRadius : kSeedRadius);
+        if (c.link == kSeedOutOfRange) sphere.SetEndTime(10);
+        MeshingTree owner;
+        auto& node = owner.Add<Fwd::MeshingReactionDiffusionNode>(nullptr);
+        node.m_gridWidth = node.m_gridHeight = node.m_gridDepth = kN;
+        node.m_initialisationSeed = seed;
+        if (c.link == kGrowth) node.m_growthRestrictor.AddLink(&sphere);
+        else if (c.link == kSelf) node.m_seedRestrictor.AddLink(&node);
+        else node.m_seedRestrictor.AddLink(&sphere);
+        m_context->m_time = 1.0f;
+        m_context->m_deltaTime = 0.001f;
+        node.PrepareGridResources(m_context.get(), Tessarine::Core::Matrix44(), 64, 64, 64, 0, 0);
+
+        MeshingReactionGrid reference(kN);
+        reference.Seed(seed, c.link == kSeed ? kSeedRadius : 0.0f, c.link == kSelf);
+        reference.Update(1.0f, 0.0f, c.link == kGrowth ? kGrowthRadius : 0.0f);
+        const std::vector<float> state = ReadVolumeFloats(node.GetSampledVolume(), 2, false);
+        ASSERT_EQ(state.size(), reference.a.size() * 2) << c.what;
+        int failures = 0;
+        for (size_t i = 0; i < reference.a.size() && failures < 5; ++i)
+            if (std::fabs(state[i * 2] - reference.a[i]) > 1e-5f
+                || std::fabs(state[i * 2 + 1] - reference.b[i]) > 1e-5f) {
+                ADD_FAILURE() << c.what << ": voxel " << i << " (" << state[i * 2] << ", " << state[i * 2 + 1]
+                              << ") expected (" << reference.a[i] << ", " << reference.b[i] << ")";
+                ++failures;
+            }
+        node.ReleaseFrameResources();
+    }
 }
 
 // ---- melt
