@@ -3,7 +3,6 @@
 #include "core/system/StringUtils.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
-#include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
@@ -13,7 +12,6 @@
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
@@ -30,39 +28,20 @@ namespace {
 BaseShader* g_particleBlobEffect = nullptr;
 BaseShader* g_particleShapeEffect = nullptr;
 
-BaseShader* MeshingParticleTakeEffect(BaseShader*& global, const char* name)
-{
-    if (!D3D11::RenderDevice::GetInstance()) return nullptr;
-    return TakeShared(global, [name] { return BaseShader::CreateFromEmbedded(name).Detach(); });
-}
-
 void MeshingParticleSetMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& m)
 {
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetMatrix(m);
-}
-
-Core::Matrix44 MeshingParticleUnitToSigned()
-{
-    Core::Matrix44 t;
-    t.m[0][0] = t.m[1][1] = t.m[2][2] = 2.0f;
-    t.m[3][0] = t.m[3][1] = t.m[3][2] = -1.0f;
-    return t;
-}
-
-D3D11::DrawIndirectArgumentBuffer* MeshingParticleArguments(Core::Ref<D3D11::DrawIndirectArgumentBuffer>& arguments)
-{
-    if (!arguments && D3D11::RenderDevice::GetInstance()) {
-        arguments = Core::Ref<D3D11::DrawIndirectArgumentBuffer>(new D3D11::DrawIndirectArgumentBuffer());
-        arguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch);
-    }
-    return arguments.Get();
 }
 
 } // namespace
 
 // ---- shared
 
-MeshingParticleBaseNode::MeshingParticleBaseNode() { m_particleNode.AddAcceptedType(ParticleGPUNode::kTypeId); }
+MeshingParticleBaseNode::MeshingParticleBaseNode(BaseShader*& classEffect, const char* effectName)
+    : m_shader(classEffect, effectName)
+{
+    m_particleNode.AddAcceptedType(ParticleGPUNode::kTypeId);
+}
 
 MeshingParticleBaseNode::~MeshingParticleBaseNode() = default;
 
@@ -82,15 +61,6 @@ ParticleGPUBufferSet* MeshingParticleBaseNode::ReadyBuffers() const
     return buffers && buffers->m_positionLife && buffers->m_particleCount ? buffers : nullptr;
 }
 
-BaseShader* MeshingParticleBaseNode::ShaderInUse()
-{
-    if (!m_shaderInUse) {
-        if (!m_builtInShader) m_builtInShader = TakeClassShader();
-        m_shaderInUse = m_builtInShader;
-    }
-    return m_shaderInUse;
-}
-
 void MeshingParticleBaseNode::BindParticleBuffers(BaseShader* effect, ParticleGPUBufferSet& buffers)
 {
     MeshingPass::BindBuffer(effect, "POSITIONLIFEBUFFER", buffers.m_positionLife);
@@ -105,24 +75,9 @@ void MeshingParticleBaseNode::BindParticleBuffers(BaseShader* effect, ParticleGP
 
 // ---- particle blobs
 
-MeshingParticleNode2::MeshingParticleNode2() = default;
+MeshingParticleNode2::MeshingParticleNode2() : MeshingParticleBaseNode(g_particleBlobEffect, kEffectName) {}
 
-MeshingParticleNode2::~MeshingParticleNode2()
-{
-    MeshingPass::GiveBack(m_distanceVolume);
-    ReleaseClassShader();
-}
-
-BaseShader* MeshingParticleNode2::TakeClassShader()
-{
-    return MeshingParticleTakeEffect(g_particleBlobEffect, kEffectName);
-}
-
-void MeshingParticleNode2::ReleaseClassShader()
-{
-    if (m_shaderInUse == m_builtInShader) m_shaderInUse = nullptr;
-    ReleaseShared(m_builtInShader, g_particleBlobEffect);
-}
+MeshingParticleNode2::~MeshingParticleNode2() { MeshingPass::GiveBack(m_distanceVolume); }
 
 int32_t MeshingParticleNode2::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
@@ -159,7 +114,7 @@ Core::Matrix44 MeshingParticleNode2::GetGridToWorld() const
 
 Core::Matrix44 MeshingParticleNode2::GetParticleGridTransform() const
 {
-    return MeshingParticleUnitToSigned() * GetGridToWorld();
+    return MeshingPass::UnitToSigned() * GetGridToWorld();
 }
 
 void MeshingParticleNode2::ReleaseGridResources() { MeshingPass::GiveBack(m_distanceVolume); }
@@ -197,7 +152,7 @@ void MeshingParticleNode2::SetGeneratorParameters(const MeshingNodeRecord& recor
 void MeshingParticleNode2::PrepareGridResources(RenderContext* context, const Core::Matrix44&, int32_t width,
                                                 int32_t height, int32_t depth, int32_t outputPotentials, int32_t)
 {
-    BaseShader* effect = ShaderInUse();
+    BaseShader* effect = m_shader.InUse();
     ParticleGPUBufferSet* buffers = ReadyBuffers();
     if (!effect || !buffers || !context) return;
     MeshingPass::GiveBack(m_distanceVolume);
@@ -211,7 +166,7 @@ void MeshingParticleNode2::PrepareGridResources(RenderContext* context, const Co
 void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, BaseShader* effect,
                                                      ParticleGPUBufferSet& buffers, int32_t outputPotentials)
 {
-    D3D11::DrawIndirectArgumentBuffer* arguments = MeshingParticleArguments(m_arguments);
+    D3D11::DrawIndirectArgumentBuffer* arguments = MeshingPass::DispatchArguments(m_arguments);
     if (!arguments) return;
     const uint32_t n = buffers.m_particleCount;
     const float size = std::max(m_particleSize.GetValue(), 0.0001f);
@@ -407,24 +362,9 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
 
 // ---- particle shapes
 
-MeshingParticleSphereNode::MeshingParticleSphereNode() = default;
+MeshingParticleSphereNode::MeshingParticleSphereNode() : MeshingParticleBaseNode(g_particleShapeEffect, kEffectName) {}
 
-MeshingParticleSphereNode::~MeshingParticleSphereNode()
-{
-    ReleaseGridResources();
-    ReleaseClassShader();
-}
-
-BaseShader* MeshingParticleSphereNode::TakeClassShader()
-{
-    return MeshingParticleTakeEffect(g_particleShapeEffect, kEffectName);
-}
-
-void MeshingParticleSphereNode::ReleaseClassShader()
-{
-    if (m_shaderInUse == m_builtInShader) m_shaderInUse = nullptr;
-    ReleaseShared(m_builtInShader, g_particleShapeEffect);
-}
+MeshingParticleSphereNode::~MeshingParticleSphereNode() { ReleaseGridResources(); }
 
 int32_t MeshingParticleSphereNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
@@ -536,7 +476,7 @@ void MeshingParticleSphereNode::PrepareGridResources(RenderContext* context, con
                                                      int32_t, int32_t, int32_t, int32_t outputPotentials,
                                                      int32_t signedRange)
 {
-    BaseShader* effect = ShaderInUse();
+    BaseShader* effect = m_shader.InUse();
     ParticleGPUBufferSet* buffers = ReadyBuffers();
     if (!effect || !buffers || !context) return;
     MeshingPass::GiveBack(m_cellVolume);

@@ -8,6 +8,7 @@
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/meshing/MeshingPassSupport.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::D3D11 {
@@ -26,7 +27,7 @@ class ParticleGPUNode;
 // back to the class's own).
 class MeshingParticleBaseNode : public MeshingBaseNode {
 public:
-    MeshingParticleBaseNode();
+    MeshingParticleBaseNode(BaseShader*& classEffect, const char* effectName);
     ~MeshingParticleBaseNode() override;
 
     // The linked particle system when it has a current buffer set; else null.
@@ -35,20 +36,14 @@ public:
 
     Scenegraph::NodeInput m_particleNode{"Particle Node", Scenegraph::NodeInput::kMaxLinks};
     int32_t m_useParticleColours = 0;
-    BaseShader* m_shaderInUse = nullptr; // not owned, unless it is m_builtInShader
+    MeshingEffectSlot m_shader;
 
 protected:
     // The linked system's buffer set when it has position-life data and a
     // capacity (the passes' preconditions); else null.
     ParticleGPUBufferSet* ReadyBuffers() const;
-    // The effect in use, else the class effect (then put in the slot).
-    BaseShader* ShaderInUse();
     // Binds the system's particle buffers and material buffer.
     static void BindParticleBuffers(BaseShader* effect, ParticleGPUBufferSet& buffers);
-    virtual BaseShader* TakeClassShader() = 0;
-    virtual void ReleaseClassShader() = 0;
-
-    BaseShader* m_builtInShader = nullptr; // one reference on the class effect
 };
 
 class MeshingParticleNode2 : public MeshingParticleBaseNode {
@@ -93,10 +88,6 @@ public:
     D3D11::VolumeTexture* m_distanceVolume = nullptr; // borrowed between prepare and release
     uint32_t m_gridWidth = 0, m_gridHeight = 0, m_gridDepth = 0;
 
-protected:
-    BaseShader* TakeClassShader() override;
-    void ReleaseClassShader() override;
-
 private:
     void GenerateParticleDistances(RenderContext* context, BaseShader* effect, ParticleGPUBufferSet& buffers,
                                    int32_t outputPotentials);
@@ -139,10 +130,6 @@ public:
     D3D11::StructuredBuffer* m_particleList = nullptr; // borrowed per frame
     D3D11::StructuredBuffer* m_rotationList = nullptr; // borrowed per frame
     D3D11::StructuredBuffer* m_rotationBuffer = nullptr;
-
-protected:
-    BaseShader* TakeClassShader() override;
-    void ReleaseClassShader() override;
 };
 
 } // namespace Tessarine::Fwd

@@ -1,14 +1,34 @@
 #include "fwd/meshing/MeshingPassSupport.h"
 
+#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
-namespace Tessarine::Fwd::MeshingPass {
+namespace Tessarine::Fwd {
+
+BaseShader* MeshingEffectSlot::InUse()
+{
+    if (!m_inUse) {
+        if (!m_own && D3D11::RenderDevice::GetInstance())
+            m_own = TakeShared(m_classEffect, [this] { return BaseShader::CreateFromEmbedded(m_name).Detach(); });
+        m_inUse = m_own;
+    }
+    return m_inUse;
+}
+
+void MeshingEffectSlot::Release()
+{
+    if (m_inUse == m_own) m_inUse = nullptr;
+    ReleaseShared(m_own, m_classEffect);
+}
+
+namespace MeshingPass {
 
 namespace {
 
@@ -26,6 +46,23 @@ D3D11::RenderTargetCache* MeshingPassCache()
 }
 
 } // namespace
+
+Core::Matrix44 UnitToSigned()
+{
+    Core::Matrix44 t;
+    t.m[0][0] = t.m[1][1] = t.m[2][2] = 2.0f;
+    t.m[3][0] = t.m[3][1] = t.m[3][2] = -1.0f;
+    return t;
+}
+
+D3D11::DrawIndirectArgumentBuffer* DispatchArguments(Core::Ref<D3D11::DrawIndirectArgumentBuffer>& slot)
+{
+    if (!slot && D3D11::RenderDevice::GetInstance()) {
+        slot = Core::Ref<D3D11::DrawIndirectArgumentBuffer>(new D3D11::DrawIndirectArgumentBuffer());
+        slot->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch);
+    }
+    return slot.Get();
+}
 
 void BindVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume)
 {
@@ -113,4 +150,6 @@ void GiveBack(D3D11::StructuredBuffer*& buffer)
     buffer = nullptr;
 }
 
-} // namespace Tessarine::Fwd::MeshingPass
+} // namespace MeshingPass
+
+} // namespace Tessarine::Fwd

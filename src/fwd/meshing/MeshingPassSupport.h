@@ -3,8 +3,11 @@
 // buffers by semantic (a semantic starting "RW" takes the unordered-access
 // view, others the shader view; null unbinds; nothing when the effect lacks
 // the variable), setting values by semantic, running a technique, and
-// borrowing from and giving back to the render-target cache.
+// borrowing from and giving back to the render-target cache; and the slot
+// of the effect a node runs.
 
+#include "core/math/Matrix44.h"
+#include "core/system/Ref.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
@@ -20,7 +23,37 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderContext;
 
+// The effect a node runs: one the document put in the "in use" slot (not
+// owned), else the class's own, made from its embedded source by the first
+// instance that needs it and shared by reference count.
+class MeshingEffectSlot {
+public:
+    MeshingEffectSlot(BaseShader*& classEffect, const char* effectName) : m_classEffect(classEffect), m_name(effectName) {}
+    ~MeshingEffectSlot() { Release(); }
+    MeshingEffectSlot(const MeshingEffectSlot&) = delete;
+    MeshingEffectSlot& operator=(const MeshingEffectSlot&) = delete;
+
+    // The effect in use, else the class effect (then put in the slot); null
+    // without a device or when the source does not compile.
+    BaseShader* InUse();
+    // Gives back this instance's reference on the class effect.
+    void Release();
+
+    BaseShader* m_inUse = nullptr;
+
+private:
+    BaseShader*& m_classEffect;
+    const char* m_name;
+    BaseShader* m_own = nullptr; // one reference on the class effect
+};
+
 namespace MeshingPass {
+
+// T: scale 2, translate -1, taking the [0, 1] cube onto [-1, 1].
+Core::Matrix44 UnitToSigned();
+// The dispatch-kind argument buffer in the slot, made on first use (null
+// without a device).
+D3D11::DrawIndirectArgumentBuffer* DispatchArguments(Core::Ref<D3D11::DrawIndirectArgumentBuffer>& slot);
 
 void BindVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume);
 void BindBuffer(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer);

@@ -3,14 +3,12 @@
 #include "core/system/StringUtils.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
-#include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/meshing/MeshingBaseRootNode.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
@@ -28,12 +26,6 @@ BaseShader* g_reactionDiffusionEffect = nullptr;
 BaseShader* g_bakeEffect = nullptr;
 BaseShader* g_meltEffect = nullptr;
 
-BaseShader* MeshingVolumeTakeEffect(BaseShader*& global, const char* name)
-{
-    if (!D3D11::RenderDevice::GetInstance()) return nullptr;
-    return TakeShared(global, [name] { return BaseShader::CreateFromEmbedded(name).Detach(); });
-}
-
 // Calls node's PrepareGridResources with the context's time moved to the
 // node's own clock (owner start + time - node start), restored after.
 void MeshingVolumePrepareAt(MeshingBaseNode* node, const Scenegraph::BaseNode* owner, RenderContext* context,
@@ -50,25 +42,12 @@ void MeshingVolumePrepareAt(MeshingBaseNode* node, const Scenegraph::BaseNode* o
 
 // ---- the shared part
 
+MeshingSampledVolumeNode::MeshingSampledVolumeNode(BaseShader*& classEffect, const char* effectName)
+    : m_shader(classEffect, effectName)
+{
+}
+
 MeshingSampledVolumeNode::~MeshingSampledVolumeNode() = default;
-
-BaseShader* MeshingSampledVolumeNode::ShaderInUse()
-{
-    if (!m_shaderInUse) {
-        if (!m_builtInShader) m_builtInShader = TakeClassShader();
-        m_shaderInUse = m_builtInShader;
-    }
-    return m_shaderInUse;
-}
-
-Core::Matrix44 MeshingSampledVolumeNode::UnitToSigned()
-{
-    Core::Matrix44 t;
-    t.SetIdentity();
-    t.m[0][0] = t.m[1][1] = t.m[2][2] = 2.0f;
-    t.m[3][0] = t.m[3][1] = t.m[3][2] = -1.0f;
-    return t;
-}
 
 void MeshingSampledVolumeNode::FillGeneratorRecord(MeshingNodeRecord& record) const { record.option0 = m_fillMode; }
 
@@ -135,28 +114,13 @@ void MeshingSampledVolumeNode::SetGeneratorParameters(const MeshingNodeRecord& r
 // ---- reaction-diffusion
 
 MeshingReactionDiffusionNode::MeshingReactionDiffusionNode()
+    : MeshingSampledVolumeNode(g_reactionDiffusionEffect, kEffectName), m_bakeTemplate(g_bakeEffect, kBakeEffectName)
 {
     m_growthRestrictor.AddAcceptedType(MeshingBaseNode::kTypeId);
     m_seedRestrictor.AddAcceptedType(MeshingBaseNode::kTypeId);
 }
 
-MeshingReactionDiffusionNode::~MeshingReactionDiffusionNode()
-{
-    ReturnVolumes();
-    ReleaseClassShader();
-}
-
-BaseShader* MeshingReactionDiffusionNode::TakeClassShader()
-{
-    return MeshingVolumeTakeEffect(g_reactionDiffusionEffect, kEffectName);
-}
-
-void MeshingReactionDiffusionNode::ReleaseClassShader()
-{
-    if (m_shaderInUse == m_builtInShader) m_shaderInUse = nullptr;
-    ReleaseShared(m_builtInShader, g_reactionDiffusionEffect);
-    ReleaseShared(m_bakeTemplate, g_bakeEffect);
-}
+MeshingReactionDiffusionNode::~MeshingReactionDiffusionNode() { ReturnVolumes(); }
 
 void MeshingReactionDiffusionNode::ReturnVolumes()
 {
@@ -197,7 +161,7 @@ void MeshingReactionDiffusionNode::FillGeneratorRecord(MeshingNodeRecord& record
 Core::Matrix44 MeshingReactionDiffusionNode::GetSamplingTransform(float& scale, const Core::Matrix44& parent) const
 {
     scale = 1.0f;
-    return ProceduralShaderGenerator::Inverse(UnitToSigned() * parent);
+    return ProceduralShaderGenerator::Inverse(MeshingPass::UnitToSigned() * parent);
 }
 
 int32_t MeshingReactionDiffusionNode::SubSteps(float dt, float deltas[kMaxSubSteps])
@@ -231,12 +195,12 @@ void MeshingReactionDiffusionNode::CollectRestrictors(Scenegraph::NodeInput& inp
 bool MeshingReactionDiffusionNode::Bake(ProceduralShaderGenerator& generator, const Scenegraph::NodeList& list,
                                         D3D11::VolumeTexture*& volume, RenderContext* context)
 {
-    if (!m_bakeTemplate) m_bakeTemplate = MeshingVolumeTakeEffect(g_bakeEffect, kBakeEffectName);
-    if (!m_bakeTemplate) return false;
+    BaseShader* bake = m_bakeTemplate.InUse();
+    if (!bake) return false;
     uint32_t index = 0;
-    const bool current = generator.GetShader() && generator.GetTemplateShader() == m_bakeTemplate
+    const bool current = generator.GetShader() && generator.GetTemplateShader() == bake
                          && !generator.HasListChanged(list, index, true) && index == generator.GetRecords().size();
-    if (!current) generator.Compile(m_bakeTemplate, list, false, true);
+    if (!current) generator.Compile(bake, list, false, true);
     BaseShader* shader = generator.GetShader();
     if (!shader || !shader->GetTechnique("BakeShader3D")) return false;
 
@@ -245,7 +209,7 @@ bool MeshingReactionDiffusionNode::Bake(ProceduralShaderGenerator& generator, co
     if (!baked) return false;
     generator.SetNodeParameters(context, this, nullptr);
     MeshingPass::BindVolume(shader, "RWOUTPUTBUFFER", baked);
-    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("GRIDTOWORLD")) p->SetMatrix(UnitToSigned());
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("GRIDTOWORLD")) p->SetMatrix(MeshingPass::UnitToSigned());
     MeshingPass::SetFloat3(shader, "INVVOXELRESOLUTION", 1.0f / float(m_gridWidth), 1.0f / float(m_gridHeight),
                            1.0f / float(m_gridDepth));
     MeshingPass::Run(context, shader, "BakeShader3D", std::max(m_gridWidth / 4, 1u), std::max(m_gridHeight / 4, 1u),
@@ -277,7 +241,7 @@ void MeshingReactionDiffusionNode::PrepareGridResources(RenderContext* context, 
                                                         int32_t flag1)
 {
     if (m_busy) return;
-    BaseShader* effect = ShaderInUse();
+    BaseShader* effect = m_shader.InUse();
     if (!effect || !context) return;
     m_busy = true;
 
@@ -319,21 +283,12 @@ void MeshingReactionDiffusionNode::PrepareGridResources(RenderContext* context, 
 
 // ---- melt
 
-MeshingMeltNode::MeshingMeltNode() { m_sourceRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId); }
-
-MeshingMeltNode::~MeshingMeltNode()
+MeshingMeltNode::MeshingMeltNode() : MeshingSampledVolumeNode(g_meltEffect, kEffectName)
 {
-    MeshingPass::GiveBack(m_resultVolume);
-    ReleaseClassShader();
+    m_sourceRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
 }
 
-BaseShader* MeshingMeltNode::TakeClassShader() { return MeshingVolumeTakeEffect(g_meltEffect, kEffectName); }
-
-void MeshingMeltNode::ReleaseClassShader()
-{
-    if (m_shaderInUse == m_builtInShader) m_shaderInUse = nullptr;
-    ReleaseShared(m_builtInShader, g_meltEffect);
-}
+MeshingMeltNode::~MeshingMeltNode() { MeshingPass::GiveBack(m_resultVolume); }
 
 void MeshingMeltNode::ReleaseFrameResources()
 {
@@ -360,7 +315,7 @@ int32_t MeshingMeltNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 Core::Matrix44 MeshingMeltNode::GridTransform() const
 {
     Scenegraph::BaseNode* box = m_boundingBox.GetNumLinks() ? m_boundingBox.GetNode(0) : nullptr;
-    return box ? UnitToSigned() * box->m_worldMatrix : UnitToSigned();
+    return box ? MeshingPass::UnitToSigned() * box->m_worldMatrix : MeshingPass::UnitToSigned();
 }
 
 Core::Matrix44 MeshingMeltNode::GetSamplingTransform(float& scale, const Core::Matrix44& parent) const
@@ -424,7 +379,7 @@ void MeshingMeltNode::PrepareGridResources(RenderContext* context, const Core::M
                                            int32_t height, int32_t depth, int32_t flag0, int32_t flag1)
 {
     if (m_busy) return;
-    BaseShader* shader = ShaderInUse();
+    BaseShader* shader = m_shader.InUse();
     if (!shader || !context) return;
     m_busy = true;
     const Core::Matrix44 gridToWorld = GridTransform();
@@ -445,10 +400,7 @@ void MeshingMeltNode::PrepareGridResources(RenderContext* context, const Core::M
         m_busy = false;
         return;
     }
-    if (!m_arguments && D3D11::RenderDevice::GetInstance()) {
-        m_arguments = Core::Ref<D3D11::DrawIndirectArgumentBuffer>(new D3D11::DrawIndirectArgumentBuffer());
-        m_arguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch);
-    }
+    MeshingPass::DispatchArguments(m_arguments);
 
     const float n = std::clamp(m_iterations.GetValue(), 0.0f, kMaxIterations);
     const int32_t k = int32_t(n);

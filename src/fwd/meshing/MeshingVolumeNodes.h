@@ -8,6 +8,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/meshing/ProceduralShaderGenerator.h"
 #include "scenegraph/NodeInput.h"
 
@@ -28,6 +29,7 @@ class MeshingSampledVolumeNode : public MeshingBaseNode {
 public:
     enum FillMode : int32_t { kFillSolid = 0, kFillShell = 1 };
 
+    MeshingSampledVolumeNode(BaseShader*& classEffect, const char* effectName);
     ~MeshingSampledVolumeNode() override;
 
     void FillGeneratorRecord(MeshingNodeRecord& record) const override;
@@ -44,17 +46,9 @@ public:
     int32_t m_fillMode = kFillSolid;
     Scenegraph::Envelope m_distanceOffset{"Distance Offset", 0.0f};
     Scenegraph::Envelope m_shellThickness{"Shell Thickness", 0.05f};
-    BaseShader* m_shaderInUse = nullptr; // not owned, unless it is m_builtInShader
+    MeshingEffectSlot m_shader;
 
 protected:
-    // The effect in use, else the class effect (then put in the slot).
-    BaseShader* ShaderInUse();
-    // T: scale 2, translate -1 (the [0, 1] cube onto [-1, 1]).
-    static Core::Matrix44 UnitToSigned();
-    virtual BaseShader* TakeClassShader() = 0;
-    virtual void ReleaseClassShader() = 0;
-
-    BaseShader* m_builtInShader = nullptr; // one reference on the class effect
     bool m_busy = false;
 };
 
@@ -102,10 +96,6 @@ public:
     int32_t m_seedingCounter = 0;
     int32_t m_smoothen = 0;
 
-protected:
-    BaseShader* TakeClassShader() override;
-    void ReleaseClassShader() override;
-
 private:
     void ReturnVolumes();
     // Prepares the linked restrictors active at the context's time into list.
@@ -119,7 +109,7 @@ private:
     // Runs the technique into a fresh state volume that becomes current.
     void RunStatePass(BaseShader* effect, RenderContext* context, const char* technique);
 
-    BaseShader* m_bakeTemplate = nullptr; // one reference on the class bake effect
+    MeshingEffectSlot m_bakeTemplate;
 };
 
 class MeshingMeltNode : public MeshingSampledVolumeNode {
@@ -152,10 +142,6 @@ public:
     int32_t m_gridDepth = 64;
     D3D11::VolumeTexture* m_resultVolume = nullptr; // borrowed
     ProceduralShaderGenerator m_generator;
-
-protected:
-    BaseShader* TakeClassShader() override;
-    void ReleaseClassShader() override;
 
 private:
     // T x the "Bounding Box" node's world transform (identity when none).
