@@ -158,9 +158,9 @@ void FwdMeshingObjectNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kGeneratorGroup, "Distance Offset", 0, &node.m_distanceOffset);
     BindEnvelope(kGeneratorGroup, "Shell Thickness", 0, &node.m_shellThickness);
     node.m_fillMode = m_fillMode;
-    node.m_sdfWidth = m_sdfWidth;
-    node.m_sdfHeight = m_sdfHeight;
-    node.m_sdfDepth = m_sdfDepth;
+    node.m_sdfWidth = MeshingGridSize(m_sdfWidth);
+    node.m_sdfHeight = MeshingGridSize(m_sdfHeight);
+    node.m_sdfDepth = MeshingGridSize(m_sdfDepth);
     node.m_animateSdf = m_animateSdf;
     node.m_generateColours = m_generateColours;
     node.m_generateUvs = m_generateUvs;

@@ -28,6 +28,11 @@ const std::vector<PropertyChoice>& MeshingGridChoices()
     return choices;
 }
 
+int32_t MeshingGridSize(int32_t size)
+{
+    return std::clamp(size, 16, 256);
+}
+
 std::vector<PropertyChoice> MeshingAxisChoices(bool octants)
 {
     std::vector<PropertyChoice> choices = {{0, "X Axis"},  {1, "Y Axis"},  {2, "Z Axis"},  {3, "XY Axis"},

@@ -47,6 +47,9 @@ std::vector<PropertyChoice> MeshingCsgModeChoices(std::initializer_list<int32_t>
 const std::vector<PropertyChoice>& MeshingFillModeChoices();
 // The grid and distance-volume resolutions 16 to 256.
 const std::vector<PropertyChoice>& MeshingGridChoices();
+// A resolution as it is pushed: the run-time nodes allocate what they are
+// given, so a document's value outside the list is brought within 16..256.
+int32_t MeshingGridSize(int32_t size);
 // 0 "X Axis" to 6 "XYZ Axis"; with octants also 7 "XY Octant" to 9 "XZ Octant".
 std::vector<PropertyChoice> MeshingAxisChoices(bool octants);
 

@@ -1,11 +1,13 @@
 // The node-type classes of this folder's family: the modelling nodes of a
-// procedural meshing tree and the plain procedural root.
+// procedural meshing tree, the two that compute volumes of their own and
+// the plain procedural root.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/meshing/FwdMeshingDomainNodes.h"
 #include "fwdfx/meshing/FwdMeshingGeneratorNodes.h"
 #include "fwdfx/meshing/FwdMeshingNoiseNodes.h"
 #include "fwdfx/meshing/FwdMeshingRootNode.h"
+#include "fwdfx/meshing/FwdMeshingSimulationNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -29,6 +31,8 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMeshingSphericalInversionNode", &CreateNodeOf<FwdMeshingSphericalInversionNode>},
         {"FwdMeshingFieldNode", &CreateNodeOf<FwdMeshingFieldNode>},
         {"FwdMeshingRootNode", &CreateNodeOf<FwdMeshingRootNode>},
+        {"FwdMeshingReactionDiffusionNode", &CreateNodeOf<FwdMeshingReactionDiffusionNode>},
+        {"FwdMeshingMeltNode", &CreateNodeOf<FwdMeshingMeltNode>},
         {"FwdMeshingCellsNode", &CreateNodeOf<FwdMeshingCellsNode>},
     };
     return ListOf(kClasses);

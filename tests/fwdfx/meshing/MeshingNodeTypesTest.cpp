@@ -11,6 +11,7 @@
 #include "fwd/meshing/MeshingPrimitiveNode.h"
 #include "fwd/meshing/MeshingPyroclasticNode.h"
 #include "fwd/meshing/MeshingRootNode.h"
+#include "fwd/meshing/MeshingVolumeNodes.h"
 #include "fwd/meshing/MeshingVoronoiNode.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
@@ -18,6 +19,7 @@
 #include "fwdfx/meshing/FwdMeshingGeneratorNodes.h"
 #include "fwdfx/meshing/FwdMeshingNoiseNodes.h"
 #include "fwdfx/meshing/FwdMeshingRootNode.h"
+#include "fwdfx/meshing/FwdMeshingSimulationNodes.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -161,6 +163,17 @@ const MeshingTypeCase kMeshingTypeCases[] = {
      "CSG Mode=1|CSG Blend Weight=1|Material Colour=1,1,1,1|Custom CSG Code=", "012345679"},
     {"6640A47A-828D-4508-A565-3CFE426A171D", "FwdMeshingRootNode", "Procedural Root", "Procedural",
      "Procedural Root", true, Fwd::MeshingBaseRootNode::kTypeId, "(none)", ""},
+    {"1F878483-E2F0-4641-878A-E3F777B9F03B", "FwdMeshingReactionDiffusionNode", "Reaction-Diffusion", "WIP",
+     "Meshing Reaction-Diffusion", false, Fwd::MeshingReactionDiffusionNode::kTypeId,
+     "Distance Offset=0|CSG Mode=1|Fill Mode=0|Shell Thickness=0.05|Simulation Grid Width=128"
+     "|Simulation Grid Height=128|Simulation Grid Depth=128|CSG Blend Weight=1|Material Colour=1,1,1,1"
+     "|Custom CSG Code=|Initialisation Seed=0|Smoothen=0|Growth Pattern=0.0|SDF Shader=0",
+     "012345679"},
+    {"8FD5BDC6-4B74-4983-BB54-6EA5F07F460E", "FwdMeshingMeltNode", "Melt", "WIP", "Meshing Melt", false,
+     Fwd::MeshingMeltNode::kTypeId,
+     "Distance Offset=0|CSG Mode=1|Fill Mode=0|Shell Thickness=0.05|Grid Width=128|Grid Height=128"
+     "|Grid Depth=128|CSG Blend Weight=1|Material Colour=1,1,1,1|Custom CSG Code=|Iterations=0.0|SDF Shader=0",
+     "01234567"},
     {"0248536C-A620-419B-9A26-A0A51101534E", "FwdMeshingCellsNode", "Cellular Noise", "WIP",
      "Procedural Cellular Noise", true, Fwd::MeshingCellsNode::kTypeId,
      std::string("Distance Offset=0.1|Cell Size=5.0|Jitter=0.5") + kMeshingCsgSet, "0123456789"},
@@ -242,6 +255,9 @@ const MeshingPushCase kMeshingPushCases[] = {
     {"FwdMeshingPrimitiveNode", "Fill Mode", 1, kMeshingRead<MeshingPrimitiveNode, &MeshingPrimitiveNode::m_fillMode>, 1},
     {"FwdMeshingPrimitiveNode", "Shell Thickness", 0.2f, kMeshingRead<MeshingPrimitiveNode, &MeshingPrimitiveNode::m_shellThickness>, 0.2f},
     {"FwdMeshingObjectNode", "SDF Depth", 32, kMeshingRead<MeshingObjectNode, &MeshingObjectNode::m_sdfDepth>, 32},
+    // Resolutions outside the list are pushed within 16..256.
+    {"FwdMeshingObjectNode", "SDF Width", 100000, kMeshingRead<MeshingObjectNode, &MeshingObjectNode::m_sdfWidth>, 256},
+    {"FwdMeshingObjectNode", "SDF Height", -3, kMeshingRead<MeshingObjectNode, &MeshingObjectNode::m_sdfHeight>, 16},
     {"FwdMeshingObjectNode", "Animate SDF", 1, kMeshingRead<MeshingObjectNode, &MeshingObjectNode::m_animateSdf>, 1},
     {"FwdMeshingObjectNode", "Generate UVs", 1, kMeshingRead<MeshingObjectNode, &MeshingObjectNode::m_generateUvs>, 1},
     {"FwdMeshingObjectNode", "Distance Offset", -0.5f, kMeshingRead<MeshingObjectNode, &MeshingObjectNode::m_distanceOffset>, -0.5f},
@@ -279,6 +295,20 @@ const MeshingPushCase kMeshingPushCases[] = {
     {"FwdMeshingPyroclasticNode", "Blob Size", 4, kMeshingRead<MeshingPyroclasticNode, &MeshingPyroclasticNode::m_blobSize>, 4},
     {"FwdMeshingDisplacementNode", "Displacement Direction", 2, kMeshingRead<MeshingDisplacementNode, &MeshingDisplacementNode::m_direction>, 2},
     {"FwdMeshingDisplacementNode", "Radius", 12, kMeshingRead<MeshingDisplacementNode, &MeshingDisplacementNode::m_radius>, 12},
+    // The volume-computing kinds.
+    {"FwdMeshingReactionDiffusionNode", "Simulation Grid Height", 64, kMeshingRead<MeshingReactionDiffusionNode, &MeshingReactionDiffusionNode::m_gridHeight>, 64},
+    {"FwdMeshingReactionDiffusionNode", "Simulation Grid Depth", 100000, kMeshingRead<MeshingReactionDiffusionNode, &MeshingReactionDiffusionNode::m_gridDepth>, 256},
+    {"FwdMeshingReactionDiffusionNode", "CSG Mode", 9, kMeshingRead<MeshingReactionDiffusionNode, &MeshingReactionDiffusionNode::m_csgMode>, 9},
+    {"FwdMeshingReactionDiffusionNode", "Fill Mode", 1, kMeshingRead<MeshingReactionDiffusionNode, &MeshingReactionDiffusionNode::m_fillMode>, 1},
+    {"FwdMeshingReactionDiffusionNode", "Initialisation Seed", 42, kMeshingRead<MeshingReactionDiffusionNode, &MeshingReactionDiffusionNode::m_initialisationSeed>, 42},
+    {"FwdMeshingReactionDiffusionNode", "Smoothen", 1, kMeshingRead<MeshingReactionDiffusionNode, &MeshingReactionDiffusionNode::m_smoothen>, 1},
+    {"FwdMeshingReactionDiffusionNode", "Growth Pattern", 0.5f, kMeshingRead<MeshingReactionDiffusionNode, &MeshingReactionDiffusionNode::m_growthPattern>, 0.5f},
+    {"FwdMeshingReactionDiffusionNode", "Shell Thickness", 0.125f, kMeshingRead<MeshingReactionDiffusionNode, &MeshingReactionDiffusionNode::m_shellThickness>, 0.125f},
+    {"FwdMeshingMeltNode", "Grid Width", 32, kMeshingRead<MeshingMeltNode, &MeshingMeltNode::m_gridWidth>, 32},
+    {"FwdMeshingMeltNode", "Grid Height", 0, kMeshingRead<MeshingMeltNode, &MeshingMeltNode::m_gridHeight>, 16},
+    {"FwdMeshingMeltNode", "Iterations", 2.5f, kMeshingRead<MeshingMeltNode, &MeshingMeltNode::m_iterations>, 2.5f},
+    {"FwdMeshingMeltNode", "CSG Blend Weight", 0.5f, kMeshingRead<MeshingMeltNode, &MeshingMeltNode::m_csgBlendWeight>, 0.5f},
+    {"FwdMeshingMeltNode", "Distance Offset", 0.3f, kMeshingRead<MeshingMeltNode, &MeshingMeltNode::m_distanceOffset>, 0.3f},
     {"FwdMeshingTextureMapNode", "Falloff Scale", 2, kMeshingRead<MeshingTextureMapNode, &MeshingTextureMapNode::m_falloffRadius>, 2},
     {"FwdMeshingTextureMapNode", "Power", 3, kMeshingRead<MeshingTextureMapNode, &MeshingTextureMapNode::m_falloffPower>, 3},
 };
@@ -505,7 +535,9 @@ TEST(MeshingNodeTypes, FrameValuesFollowEveryUpdateAndTheFractalResetsItsAnimati
         const char* property;
     } colours[] = {{"FwdMeshingHeightmapNode", "Material Colour"},
                    {"FwdMeshingFieldNode", "Material Colour"},
-                   {"FwdMeshingTextureMapNode", "Colour"}};
+                   {"FwdMeshingTextureMapNode", "Colour"},
+                   {"FwdMeshingReactionDiffusionNode", "Material Colour"},
+                   {"FwdMeshingMeltNode", "Material Colour"}};
     for (const auto& c : colours) {
         HeldMeshingType node = MakeMeshingType(c.className);
         ASSERT_TRUE(node->Activate());
@@ -538,6 +570,38 @@ TEST(MeshingNodeTypes, FrameValuesFollowEveryUpdateAndTheFractalResetsItsAnimati
     FXBase::ResetStateEvent reset;
     fractal->OnEvent(reset);
     EXPECT_FLOAT_EQ(noise.m_animationTime, 0.0f);
+}
+
+TEST(MeshingNodeTypes, TheReactionDiffusionRestartsAtTheStartOutOfRangeAndOnReset)
+{
+    HeldMeshingType node = MakeMeshingType("FwdMeshingReactionDiffusionNode");
+    ASSERT_TRUE(node->Activate());
+    auto& simulation = static_cast<MeshingReactionDiffusionNode&>(*node->GetRuntimeNode());
+    FXBase::TimeEvent later, start, justAfterStart;
+    later.SetTime(250.0);          // 2.5 s
+    start.SetTime(0.0);
+    justAfterStart.SetTime(0.05); // 0.0005 s
+    FXBase::OutOfRangeEvent outOfRange;
+    FXBase::ResetStateEvent reset;
+    const struct {
+        const char* what;
+        FXBase::Event* event;
+        bool restarts;
+    } cases[] = {{"a later time", &later, false},
+                 {"the start", &start, true},
+                 {"below a millisecond", &justAfterStart, true},
+                 {"leaving the time bar", &outOfRange, true},
+                 {"a reset", &reset, true}};
+    for (const auto& c : cases) {
+        simulation.m_seedingCounter = 5;
+        node->OnEvent(*c.event);
+        EXPECT_EQ(simulation.m_seedingCounter, c.restarts ? 0 : 5) << c.what;
+    }
+    // Without an "SDF Shader" both kinds push no effect (they take their own).
+    HeldMeshingType melt = MakeMeshingType("FwdMeshingMeltNode");
+    ASSERT_TRUE(melt->Activate());
+    EXPECT_EQ(static_cast<MeshingMeltNode&>(*melt->GetRuntimeNode()).m_shader.m_inUse, nullptr);
+    EXPECT_EQ(simulation.m_shader.m_inUse, nullptr);
 }
 
 } // namespace
