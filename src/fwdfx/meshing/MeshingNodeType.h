@@ -30,11 +30,12 @@ protected:
         this->BindSceneNode(&m_node);
         this->SetColour(kMeshingNodeColour);
     }
-    // The constructor's last step, after the properties are registered.
-    void NameAfterType()
+    // The constructor's last step, after the properties are registered:
+    // the type name, or the name given.
+    void NameAfterType(const char* name = nullptr)
     {
-        this->SetName(this->GetTypeName());
-        m_node.SetName(this->GetTypeName());
+        this->SetName(name ? name : this->GetTypeName());
+        m_node.SetName(name ? name : this->GetTypeName());
     }
     Runtime& ApplyTarget(FXBase::RuntimeNode* target) { return FXBase::ApplyTargetOf<Runtime>(target, m_node); }
 

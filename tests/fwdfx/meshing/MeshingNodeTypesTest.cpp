@@ -3,6 +3,8 @@
 // defaults and order, the "CSG Mode" list each offers, what ApplyProperties
 // pushes into the run-time node, and the answers of the shared CSG set.
 #include "fwd/meshing/MeshingDomainNodes.h"
+#include "fwd/meshing/MeshingFluidNode.h"
+#include "fwd/meshing/MeshingParticleNodes.h"
 #include "fwd/meshing/MeshingDummyNode.h"
 #include "fwd/meshing/MeshingFieldNode.h"
 #include "fwd/meshing/MeshingHeightMapNode.h"
@@ -18,6 +20,7 @@
 #include "fwdfx/meshing/FwdMeshingDomainNodes.h"
 #include "fwdfx/meshing/FwdMeshingGeneratorNodes.h"
 #include "fwdfx/meshing/FwdMeshingNoiseNodes.h"
+#include "fwdfx/meshing/FwdMeshingParticleNodes.h"
 #include "fwdfx/meshing/FwdMeshingRootNode.h"
 #include "fwdfx/meshing/FwdMeshingSimulationNodes.h"
 #include "fxbase/application/Event.h"
@@ -125,6 +128,11 @@ const MeshingTypeCase kMeshingTypeCases[] = {
     {"C4D20AD1-6297-4bff-AC29-8945670C6380", "FwdMeshingDisplacementNode", "Displacement", "WIP",
      "Meshing Displacement", true, Fwd::MeshingDisplacementNode::kTypeId,
      "Shader=0|Displacement Direction=0|Blend Weight=1|Radius=1000|Noise Amount=1|Noise Scale=1|Noise Rate=1", ""},
+    {"278A92EF-2440-45d1-91CB-7BB66EA74799", "FwdMeshingParticleNode", "Particles", "Procedural::Generators",
+     "Meshing Particles", false, Fwd::MeshingParticleNode2::kTypeId,
+     "Particle Size=0.1|Blob Softness=0.5|Size Randomness=0|Error Distance=0|Use Particle Colours=0|Field Mode=0"
+     "|CSG Mode=1|CSG Blend Weight=1|Shader=0|Material Colour=1,1,1,1",
+     "0123456789"},
     {"99856006-ACCB-45fa-8732-94A832FC44D5", "FwdMeshingRepeatNode", "Repeat", "Procedural::Cloning",
      "Meshing Repeat", true, Fwd::MeshingRepeatNode::kTypeId,
      "CSG Mode=1|CSG Blend Weight=1|Repeat Mode=0|Repeat Positive Direction Only=0|Limit Repeat Count=0"
@@ -135,6 +143,16 @@ const MeshingTypeCase kMeshingTypeCases[] = {
      "0123456789"},
     {"77B67D84-4BC6-4bed-B2EF-DE001C8CCA5A", "FwdMeshingVoronoiNode", "Voronoi Node", "WIP", "Meshing Voronoi",
      true, Fwd::MeshingVoronoiNode::kTypeId, "Particle Index=0|CSG Mode=1|CSG Blend Weight=1", "012345679"},
+    {"8C94AD8E-B661-4236-A87B-945711011A94", "FwdMeshingParticleSphereNode", "Particles As Primitives",
+     "Procedural::Generators", "Meshing Particle Spheres", false, Fwd::MeshingParticleSphereNode::kTypeId,
+     "Particle Size=0.1|Potential Cutoff=1.0|Use Particle Colours=0|Primitive Type=0|CSG Mode=1"
+     "|CSG Blend Weight=1|Shader=0|Material Colour=1,1,1,1",
+     "012345679"},
+    {"1665BA73-A5E6-416e-8D6B-DF349BE97346", "FwdMeshingFluidNode", "Fluid Affector", "Procedural::Displacement",
+     "Meshing Fluid Affector", true, Fwd::MeshingFluidNode::kTypeId,
+     "Shader=0|Fluid Simulation Speed=1|Curl Noise Amount=10.0|Noise Size=1.0|Solver Mode=1|Grid Width=128"
+     "|Grid Height=128|Grid Depth=128",
+     ""},
     {"2C07A9F7-1695-4e0b-A8B9-075C5341AAEE", "FwdMeshingFbmNode", "FBM Displacement", "Procedural::Displacement",
      "Meshing FBM Displacement", true, Fwd::MeshingFbmNode::kTypeId,
      "Num Octaves=4|Noise Scale=3|Amplitude=0.1|Lacunarity=2|Gain=0.5|Colour 0=0,0,0,1|Colour 1=1,1,1,1"
@@ -204,7 +222,8 @@ TEST(MeshingNodeTypes, EachTypeIsMadeFromItsRowWithItsPropertiesAndCsgList)
         // A type built without the factory is named by its type name.
         HeldMeshingType plain = MakeMeshingType(c.className);
         ASSERT_NE(plain, nullptr);
-        EXPECT_EQ(plain->GetName(), c.typeName);
+        if (std::string(c.className) != "FwdMeshingParticleSphereNode") EXPECT_EQ(plain->GetName(), c.typeName);
+        else EXPECT_EQ(plain->GetName(), "Particles As Primitives");
         // The run-time node takes the document node's name on activation.
         ASSERT_TRUE(node->Activate());
         EXPECT_EQ(static_cast<Scenegraph::Node*>(node->GetRuntimeNode())->GetName(), c.name);
@@ -309,6 +328,21 @@ const MeshingPushCase kMeshingPushCases[] = {
     {"FwdMeshingMeltNode", "Iterations", 2.5f, kMeshingRead<MeshingMeltNode, &MeshingMeltNode::m_iterations>, 2.5f},
     {"FwdMeshingMeltNode", "CSG Blend Weight", 0.5f, kMeshingRead<MeshingMeltNode, &MeshingMeltNode::m_csgBlendWeight>, 0.5f},
     {"FwdMeshingMeltNode", "Distance Offset", 0.3f, kMeshingRead<MeshingMeltNode, &MeshingMeltNode::m_distanceOffset>, 0.3f},
+    // Particles and fluid; a stored "Smooth Subtract" is pushed although the
+    // particle shapes' list does not offer it.
+    {"FwdMeshingParticleNode", "Field Mode", 1, kMeshingRead<MeshingParticleNode2, &MeshingParticleNode2::m_fieldMode>, 1},
+    {"FwdMeshingParticleNode", "Use Particle Colours", 1, kMeshingRead<MeshingParticleNode2, &MeshingParticleNode2::m_useParticleColours>, 1},
+    {"FwdMeshingParticleNode", "Size Randomness", 0.3f, kMeshingRead<MeshingParticleNode2, &MeshingParticleNode2::m_sizeRandomness>, 0.3f},
+    {"FwdMeshingParticleNode", "Error Distance", 0.02f, kMeshingRead<MeshingParticleNode2, &MeshingParticleNode2::m_errorDistance>, 0.02f},
+    {"FwdMeshingParticleNode", "CSG Blend Weight", 0.4f, kMeshingRead<MeshingParticleNode2, &MeshingParticleNode2::m_csgBlendWeight>, 0.4f},
+    {"FwdMeshingParticleSphereNode", "CSG Mode", 8, kMeshingRead<MeshingParticleSphereNode, &MeshingParticleSphereNode::m_csgMode>, 8},
+    {"FwdMeshingParticleSphereNode", "Primitive Type", 5, kMeshingRead<MeshingParticleSphereNode, &MeshingParticleSphereNode::m_primitiveType>, 5},
+    {"FwdMeshingParticleSphereNode", "Potential Cutoff", 0.6f, kMeshingRead<MeshingParticleSphereNode, &MeshingParticleSphereNode::m_potentialCutoff>, 0.6f},
+    {"FwdMeshingFluidNode", "Fluid Simulation Speed", 2, kMeshingRead<MeshingFluidNode, &MeshingFluidNode::m_simulationSpeed>, 2},
+    {"FwdMeshingFluidNode", "Noise Size", 3, kMeshingRead<MeshingFluidNode, &MeshingFluidNode::m_noiseSize>, 3},
+    {"FwdMeshingFluidNode", "Solver Mode", 0, kMeshingRead<MeshingFluidNode, &MeshingFluidNode::m_solverMode>, 0},
+    {"FwdMeshingFluidNode", "Grid Depth", 64, kMeshingRead<MeshingFluidNode, &MeshingFluidNode::m_gridDepth>, 64},
+    {"FwdMeshingFluidNode", "Grid Width", 4096, kMeshingRead<MeshingFluidNode, &MeshingFluidNode::m_gridWidth>, 256},
     {"FwdMeshingTextureMapNode", "Falloff Scale", 2, kMeshingRead<MeshingTextureMapNode, &MeshingTextureMapNode::m_falloffRadius>, 2},
     {"FwdMeshingTextureMapNode", "Power", 3, kMeshingRead<MeshingTextureMapNode, &MeshingTextureMapNode::m_falloffPower>, 3},
 };
@@ -537,7 +571,9 @@ TEST(MeshingNodeTypes, FrameValuesFollowEveryUpdateAndTheFractalResetsItsAnimati
                    {"FwdMeshingFieldNode", "Material Colour"},
                    {"FwdMeshingTextureMapNode", "Colour"},
                    {"FwdMeshingReactionDiffusionNode", "Material Colour"},
-                   {"FwdMeshingMeltNode", "Material Colour"}};
+                   {"FwdMeshingMeltNode", "Material Colour"},
+                   {"FwdMeshingParticleNode", "Material Colour"},
+                   {"FwdMeshingParticleSphereNode", "Material Colour"}};
     for (const auto& c : colours) {
         HeldMeshingType node = MakeMeshingType(c.className);
         ASSERT_TRUE(node->Activate());
@@ -596,6 +632,14 @@ TEST(MeshingNodeTypes, TheReactionDiffusionRestartsAtTheStartOutOfRangeAndOnRese
         simulation.m_seedingCounter = 5;
         node->OnEvent(*c.event);
         EXPECT_EQ(simulation.m_seedingCounter, c.restarts ? 0 : 5) << c.what;
+    }
+    // Blob softness is in use for blobs only.
+    HeldMeshingType particles = MakeMeshingType("FwdMeshingParticleNode");
+    for (const float mode : {0.0f, 1.0f}) {
+        SetMeshingTypeNumber(*particles, "Field Mode", mode, false);
+        Request request(Request::REQUEST_ENABLED, particles->FindProperty("Attributes", "Blob Softness"));
+        ASSERT_TRUE(particles->DescribeProperty(request));
+        EXPECT_EQ(request.m_enabled, mode == 1.0f);
     }
     // Without an "SDF Shader" both kinds push no effect (they take their own).
     HeldMeshingType melt = MakeMeshingType("FwdMeshingMeltNode");

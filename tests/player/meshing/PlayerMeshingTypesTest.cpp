@@ -1,8 +1,8 @@
 // A played document holding a procedural meshing tree: a "Procedural Root"
 // with one node of every modelling type below it (a sphere smooth-united
 // with a repeated box, a group of noise and code shapes, the displacements,
-// domain operators, the volume-sampling types and the two that compute
-// volumes of their own). Every node is created
+// domain operators, the volume-sampling types, the two that compute volumes
+// of their own, the particle and fluid types). Every node is created
 // from its catalogue row and the document plays without a warning; the
 // plain root draws nothing, so the frame is the layer's background. The
 // same document with one node of a type that is not built shows the record
