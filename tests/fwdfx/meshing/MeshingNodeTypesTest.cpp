@@ -219,6 +219,19 @@ TEST(MeshingNodeTypes, EachTypeIsMadeFromItsRowWithItsPropertiesAndCsgList)
         EXPECT_EQ(node->GetRuntimeNode()->GetTypeId(), c.runtimeTypeId);
         EXPECT_EQ(MeshingGroupListing(*node, "Attributes"), c.attributes);
         EXPECT_EQ(MeshingCsgList(*node), c.csgModes);
+        // What the type does not answer goes to its base: the drag step of
+        // every property, the transform's switches.
+        if (FXBase::PropertyGroup* attributes = node->FindGroup("Attributes")) {
+            Request step(Request::REQUEST_DRAG_STEP, attributes->GetProperty(0));
+            EXPECT_TRUE(node->DescribeProperty(step));
+            EXPECT_FLOAT_EQ(step.m_dragStep, 0.01f);
+        }
+        if (c.transform) {
+            Request inherit(Request::REQUEST_WIDGET_KIND,
+                            node->FindProperty("Inherit Transform Channels", "Inherit Time"));
+            EXPECT_TRUE(node->DescribeProperty(inherit));
+            EXPECT_EQ(inherit.m_widgetKind, Request::WIDGET_CHECKBOX);
+        }
         // A type built without the factory is named by its type name.
         HeldMeshingType plain = MakeMeshingType(c.className);
         ASSERT_NE(plain, nullptr);
