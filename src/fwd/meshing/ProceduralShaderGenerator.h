@@ -151,6 +151,8 @@ public:
     // Compares root's children with the records from index on; index is
     // advanced past the records that matched.
     bool HasTreeChanged(Scenegraph::BaseNode* root, uint32_t& index, bool first);
+    // The same for a list of nodes (a tree without its root).
+    bool HasListChanged(const NodeList& list, uint32_t& index, bool first);
     void CompileForChildren(BaseShader* templateShader, Scenegraph::BaseNode* root, bool octree, bool worldSpaceInput);
     void Compile(BaseShader* templateShader, const NodeList& list, bool octree, bool worldSpaceInput);
     // Appends the generated code (includes, declarations, samplers,
@@ -224,7 +226,6 @@ private:
         kGlobalCount
     };
 
-    bool HasListChanged(const NodeList& list, uint32_t& index, bool first);
     static void CollectChildren(Scenegraph::BaseNode* node, NodeList& out);
     void AppendDeclarations(const NodeRecord& record, const char* prefix);
     void FillNames(NodeRecord& record, const char* prefix, int32_t counter);

@@ -12,7 +12,7 @@ const BuiltClassList* GetFamilyTypeLists(size_t& count)
         RegisterModifierTypes(), RegisterImageTypes(),    RegisterDeformerTypes(), RegisterParticleTypes(),
         RegisterClonerTypes(),   RegisterPostEffectTypes(), RegisterGeneratorTypes(),
         RegisterInputTypes(),    RegisterVideoTypes(),    RegisterRaytraceTypes(),
-        RegisterFieldTypes(),
+        RegisterFieldTypes(),    RegisterMeshingTypes(),
     };
     count = sizeof(kFamilies) / sizeof(kFamilies[0]);
     return kFamilies;

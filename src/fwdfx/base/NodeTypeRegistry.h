@@ -55,6 +55,7 @@ BuiltClassList RegisterInputTypes();
 BuiltClassList RegisterVideoTypes();
 BuiltClassList RegisterRaytraceTypes();
 BuiltClassList RegisterFieldTypes();
+BuiltClassList RegisterMeshingTypes();
 
 // Every family's list, gathered once.
 const BuiltClassList* GetFamilyTypeLists(size_t& count);

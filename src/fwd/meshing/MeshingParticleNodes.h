@@ -1,0 +1,135 @@
+#pragma once
+// Modelling nodes made of the live particles of a GPU particle system:
+// particle blobs (every particle a sphere, or a smooth blend of nearby
+// ones, computed into a distance volume through a three-level sparse grid)
+// and particle shapes (every particle a small solid of one primitive type,
+// binned into a coarse grid whose cells the generated code visits).
+
+#include "core/math/Matrix44.h"
+#include "core/system/Ref.h"
+#include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/meshing/MeshingPassSupport.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
+class StructuredBuffer;
+class VolumeTexture;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class ParticleGPUBufferSet;
+class ParticleGPUNode;
+
+// What both kinds share: the "Particle Node" link, the particle-colour
+// flag and the effect in use (the document may substitute one; empty falls
+// back to the class's own).
+class MeshingParticleBaseNode : public MeshingBaseNode {
+public:
+    MeshingParticleBaseNode(BaseShader*& classEffect, const char* effectName);
+    ~MeshingParticleBaseNode() override;
+
+    // The linked particle system when it has a current buffer set; else null.
+    ParticleGPUNode* GetParticleSystem() const;
+    bool HasGeneratorData() const override { return GetParticleSystem() != nullptr; }
+
+    Scenegraph::NodeInput m_particleNode{"Particle Node", Scenegraph::NodeInput::kMaxLinks};
+    int32_t m_useParticleColours = 0;
+    MeshingEffectSlot m_shader;
+
+protected:
+    // The linked system's buffer set when it has position-life data and a
+    // capacity (the passes' preconditions); else null.
+    ParticleGPUBufferSet* ReadyBuffers() const;
+    // Binds the system's particle buffers and material buffer.
+    static void BindParticleBuffers(BaseShader* effect, ParticleGPUBufferSet& buffers);
+};
+
+class MeshingParticleNode2 : public MeshingParticleBaseNode {
+public:
+    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kParticleBlobs;
+    static constexpr const char* kEffectName = "MeshingParticlesShader.fx";
+    enum FieldMode : int32_t { kHardMinimum = 0, kSmoothBlend = 1 };
+    // The fixed sizes of the lists (entries).
+    static constexpr uint32_t kIndexCapacity = 8388608;
+    static constexpr uint32_t kWorkloadCapacity = 1048576;
+    static constexpr uint32_t kOutputResolution = 256;
+    static constexpr uint32_t kLevels = 3;
+
+    MeshingParticleNode2();
+    ~MeshingParticleNode2() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void PrepareGridResources(RenderContext* context, const Core::Matrix44& gridTransform, int32_t width,
+                              int32_t height, int32_t depth, int32_t outputPotentials, int32_t flag1) override;
+    void ReleaseGridResources() override;
+    void FillGeneratorRecord(MeshingNodeRecord& record) const override;
+    std::string GenerateFragment(ProceduralShaderGenerator& generator, const MeshingNodeRecord& record,
+                                 bool octree) override;
+    void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame) override;
+
+    // S x B: the "Bounding Box" node's world transform (the node's own when
+    // none is linked) after a scale and shift that widen the grid by one
+    // cell on every side.
+    Core::Matrix44 GetGridToWorld() const;
+    // T x GetGridToWorld(), T taking [0, 1] to [-1, 1].
+    Core::Matrix44 GetParticleGridTransform() const;
+    D3D11::VolumeTexture* GetDistanceVolume() const { return m_distanceVolume; }
+
+    Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
+    Scenegraph::Envelope m_particleSize{"Particle Size", 1.0f};
+    Scenegraph::Envelope m_sizeRandomness{"Size Randomness", 0.0f};
+    Scenegraph::Envelope m_blobSoftness{"Blob Softness", 0.5f};
+    Scenegraph::Envelope m_errorDistance{"Error Distance", 0.0f};
+    int32_t m_fieldMode = kHardMinimum;
+    D3D11::VolumeTexture* m_distanceVolume = nullptr; // borrowed between prepare and release
+    uint32_t m_gridWidth = 0, m_gridHeight = 0, m_gridDepth = 0;
+
+private:
+    void GenerateParticleDistances(RenderContext* context, BaseShader* effect, ParticleGPUBufferSet& buffers,
+                                   int32_t outputPotentials);
+
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_arguments;
+};
+
+class MeshingParticleSphereNode : public MeshingParticleBaseNode {
+public:
+    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kParticleShapes;
+    static constexpr const char* kEffectName = "MeshingParticleSphereShader.fx";
+    enum Shape : int32_t { kSphere = 0, kSmoothSpheres = 1, kBox = 2, kTorus = 3, kTriangularPrism = 4, kHexagonalPrism = 5 };
+    static constexpr uint32_t kListCapacity = 1048576;
+
+    MeshingParticleSphereNode();
+    ~MeshingParticleSphereNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void PrepareGridResources(RenderContext* context, const Core::Matrix44& gridTransform, int32_t width,
+                              int32_t height, int32_t depth, int32_t outputPotentials, int32_t signedRange) override;
+    void ReleaseGridResources() override;
+    void FillGeneratorRecord(MeshingNodeRecord& record) const override;
+    std::string GenerateFragment(ProceduralShaderGenerator& generator, const MeshingNodeRecord& record,
+                                 bool octree) override;
+    void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame) override;
+
+    D3D11::VolumeTexture* GetCellVolume() const { return m_cellVolume; }
+    D3D11::StructuredBuffer* GetParticleList() const { return m_particleList; }
+    D3D11::StructuredBuffer* GetRotationList() const { return m_rotationList; }
+    D3D11::StructuredBuffer* GetRotationBuffer() const { return m_rotationBuffer; }
+
+    Scenegraph::Envelope m_particleSize{"Particle Size", 1.0f};
+    Scenegraph::Envelope m_potentialCutoff{"Potential Cutoff", 1.0f};
+    int32_t m_gridDimension = 16;
+    Core::Matrix44 m_gridToWorld;
+    int32_t m_primitiveType = kSphere;
+    D3D11::VolumeTexture* m_cellVolume = nullptr;      // borrowed per frame
+    D3D11::StructuredBuffer* m_particleList = nullptr; // borrowed per frame
+    D3D11::StructuredBuffer* m_rotationList = nullptr; // borrowed per frame
+    D3D11::StructuredBuffer* m_rotationBuffer = nullptr;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,155 @@
+#include "fwd/meshing/MeshingPassSupport.h"
+
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+
+namespace Tessarine::Fwd {
+
+BaseShader* MeshingEffectSlot::InUse()
+{
+    if (!m_inUse) {
+        if (!m_own && D3D11::RenderDevice::GetInstance())
+            m_own = TakeShared(m_classEffect, [this] { return BaseShader::CreateFromEmbedded(m_name).Detach(); });
+        m_inUse = m_own;
+    }
+    return m_inUse;
+}
+
+void MeshingEffectSlot::Release()
+{
+    if (m_inUse == m_own) m_inUse = nullptr;
+    ReleaseShared(m_own, m_classEffect);
+}
+
+namespace MeshingPass {
+
+namespace {
+
+D3D11::ShaderParam* MeshingPassVariable(BaseShader* effect, const char* semantic)
+{
+    return effect ? effect->GetVariableBySemantic(semantic) : nullptr;
+}
+
+bool MeshingPassWritable(const char* semantic) { return semantic[0] == 'R' && semantic[1] == 'W'; }
+
+D3D11::RenderTargetCache* MeshingPassCache()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    return device ? device->GetRenderTargetCache() : nullptr;
+}
+
+} // namespace
+
+Core::Matrix44 UnitToSigned()
+{
+    Core::Matrix44 t;
+    t.m[0][0] = t.m[1][1] = t.m[2][2] = 2.0f;
+    t.m[3][0] = t.m[3][1] = t.m[3][2] = -1.0f;
+    return t;
+}
+
+D3D11::DrawIndirectArgumentBuffer* DispatchArguments(Core::Ref<D3D11::DrawIndirectArgumentBuffer>& slot)
+{
+    if (!slot && D3D11::RenderDevice::GetInstance()) {
+        slot = Core::Ref<D3D11::DrawIndirectArgumentBuffer>(new D3D11::DrawIndirectArgumentBuffer());
+        slot->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch);
+    }
+    return slot.Get();
+}
+
+void BindVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume)
+{
+    D3D11::ShaderParam* p = MeshingPassVariable(effect, semantic);
+    if (!p) return;
+    if (MeshingPassWritable(semantic)) p->SetUnorderedAccessView(volume ? volume->GetUnorderedAccessView() : nullptr);
+    else p->SetVolumeTexture(volume);
+}
+
+void BindBuffer(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer)
+{
+    D3D11::ShaderParam* p = MeshingPassVariable(effect, semantic);
+    if (!p) return;
+    if (MeshingPassWritable(semantic)) p->SetUnorderedAccessView(buffer ? buffer->GetUnorderedAccessView() : nullptr);
+    else p->SetStructuredBuffer(buffer);
+}
+
+void SetFloat(BaseShader* effect, const char* semantic, float value)
+{
+    if (D3D11::ShaderParam* p = MeshingPassVariable(effect, semantic)) p->SetFloat(value);
+}
+
+void SetFloat3(BaseShader* effect, const char* semantic, float x, float y, float z)
+{
+    const float v[3] = {x, y, z};
+    if (D3D11::ShaderParam* p = MeshingPassVariable(effect, semantic)) p->SetFloat3(v);
+}
+
+void SetInt(BaseShader* effect, const char* semantic, int32_t value)
+{
+    if (D3D11::ShaderParam* p = MeshingPassVariable(effect, semantic)) p->SetInt(value);
+}
+
+void SetUInt(BaseShader* effect, const char* semantic, uint32_t value)
+{
+    if (D3D11::ShaderParam* p = MeshingPassVariable(effect, semantic)) p->SetUInt(value);
+}
+
+bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y, uint32_t z)
+{
+    if (!context || !effect || x == 0 || y == 0 || z == 0) return false;
+    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
+    if (!t || !effect->SetTechnique(t)) return false;
+    effect->DispatchAllPasses(*context, x, y, z);
+    return true;
+}
+
+bool RunIndirect(RenderContext* context, BaseShader* effect, const char* technique,
+                 D3D11::DrawIndirectArgumentBuffer* arguments)
+{
+    if (!context || !effect || !arguments) return false;
+    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
+    if (!t || !effect->SetTechnique(t)) return false;
+    effect->DispatchAllPassesIndirect(*context, arguments);
+    return true;
+}
+
+D3D11::VolumeTexture* BorrowVolume(uint32_t width, uint32_t height, uint32_t depth, Platform::Gpu::Format format)
+{
+    D3D11::RenderTargetCache* cache = MeshingPassCache();
+    if (!cache || !width || !height || !depth) return nullptr;
+    return cache->GetVolumeTexture(width, height, depth, format, format, 1, true);
+}
+
+D3D11::StructuredBuffer* BorrowBuffer(uint32_t count, uint32_t elementSize, bool append)
+{
+    D3D11::RenderTargetCache* cache = MeshingPassCache();
+    if (!cache || !count) return nullptr;
+    return cache->GetStructuredBuffer(count, elementSize, append, false);
+}
+
+void GiveBack(D3D11::VolumeTexture*& volume)
+{
+    if (!volume) return;
+    if (D3D11::RenderTargetCache* cache = MeshingPassCache())
+        cache->UnlockCacheEntry(cache->GetVolumeTextureList(), volume);
+    volume = nullptr;
+}
+
+void GiveBack(D3D11::StructuredBuffer*& buffer)
+{
+    if (!buffer) return;
+    if (D3D11::RenderTargetCache* cache = MeshingPassCache())
+        cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
+    buffer = nullptr;
+}
+
+} // namespace MeshingPass
+
+} // namespace Tessarine::Fwd

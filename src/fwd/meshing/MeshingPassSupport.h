@@ -1,0 +1,77 @@
+#pragma once
+// The small steps the meshing nodes' GPU passes share: binding volumes and
+// buffers by semantic (a semantic starting "RW" takes the unordered-access
+// view, others the shader view; null unbinds; nothing when the effect lacks
+// the variable), setting values by semantic, running a technique, and
+// borrowing from and giving back to the render-target cache; and the slot
+// of the effect a node runs.
+
+#include "core/math/Matrix44.h"
+#include "core/system/Ref.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
+class StructuredBuffer;
+class VolumeTexture;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class RenderContext;
+
+// The effect a node runs: one the document put in the "in use" slot (not
+// owned), else the class's own, made from its embedded source by the first
+// instance that needs it and shared by reference count.
+class MeshingEffectSlot {
+public:
+    MeshingEffectSlot(BaseShader*& classEffect, const char* effectName) : m_classEffect(classEffect), m_name(effectName) {}
+    ~MeshingEffectSlot() { Release(); }
+    MeshingEffectSlot(const MeshingEffectSlot&) = delete;
+    MeshingEffectSlot& operator=(const MeshingEffectSlot&) = delete;
+
+    // The effect in use, else the class effect (then put in the slot); null
+    // without a device or when the source does not compile.
+    BaseShader* InUse();
+    // Gives back this instance's reference on the class effect.
+    void Release();
+
+    BaseShader* m_inUse = nullptr;
+
+private:
+    BaseShader*& m_classEffect;
+    const char* m_name;
+    BaseShader* m_own = nullptr; // one reference on the class effect
+};
+
+namespace MeshingPass {
+
+// T: scale 2, translate -1, taking the [0, 1] cube onto [-1, 1].
+Core::Matrix44 UnitToSigned();
+// The dispatch-kind argument buffer in the slot, made on first use (null
+// without a device).
+D3D11::DrawIndirectArgumentBuffer* DispatchArguments(Core::Ref<D3D11::DrawIndirectArgumentBuffer>& slot);
+
+void BindVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume);
+void BindBuffer(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer);
+void SetFloat(BaseShader* effect, const char* semantic, float value);
+void SetFloat3(BaseShader* effect, const char* semantic, float x, float y, float z);
+void SetInt(BaseShader* effect, const char* semantic, int32_t value);
+void SetUInt(BaseShader* effect, const char* semantic, uint32_t value);
+// False when there is no context, no group or no such technique.
+bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y, uint32_t z);
+bool RunIndirect(RenderContext* context, BaseShader* effect, const char* technique,
+                 D3D11::DrawIndirectArgumentBuffer* arguments);
+
+// A volume with an unordered-access view (null without a device).
+D3D11::VolumeTexture* BorrowVolume(uint32_t width, uint32_t height, uint32_t depth, Platform::Gpu::Format format);
+D3D11::StructuredBuffer* BorrowBuffer(uint32_t count, uint32_t elementSize, bool append);
+void GiveBack(D3D11::VolumeTexture*& volume);
+void GiveBack(D3D11::StructuredBuffer*& buffer);
+
+} // namespace MeshingPass
+
+} // namespace Tessarine::Fwd

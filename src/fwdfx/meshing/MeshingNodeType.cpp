@@ -1,0 +1,44 @@
+#include "fwdfx/meshing/MeshingNodeType.h"
+
+#include <algorithm>
+
+namespace Tessarine::FwdFX {
+
+std::vector<PropertyChoice> MeshingCsgModeChoices(std::initializer_list<int32_t> leftOut)
+{
+    static const PropertyChoice kModes[] = {
+        {0, "Replace"},      {1, "Union"},        {2, "Intersection"}, {3, "Subtract"},        {4, "Blend"},
+        {5, "Union Blend"}, {6, "Custom Code"}, {7, "Smooth Union"}, {8, "Smooth Subtract"}, {9, "Offset"},
+    };
+    std::vector<PropertyChoice> choices;
+    for (const PropertyChoice& mode : kModes)
+        if (std::find(leftOut.begin(), leftOut.end(), mode.m_value) == leftOut.end()) choices.push_back(mode);
+    return choices;
+}
+
+const std::vector<PropertyChoice>& MeshingFillModeChoices()
+{
+    static const std::vector<PropertyChoice> choices = {{0, "Filled"}, {1, "Shell"}};
+    return choices;
+}
+
+const std::vector<PropertyChoice>& MeshingGridChoices()
+{
+    static const std::vector<PropertyChoice> choices = {{16, "16"}, {32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}};
+    return choices;
+}
+
+int32_t MeshingGridSize(int32_t size)
+{
+    return std::clamp(size, 16, 256);
+}
+
+std::vector<PropertyChoice> MeshingAxisChoices(bool octants)
+{
+    std::vector<PropertyChoice> choices = {{0, "X Axis"},  {1, "Y Axis"},  {2, "Z Axis"},  {3, "XY Axis"},
+                                           {4, "YZ Axis"}, {5, "XZ Axis"}, {6, "XYZ Axis"}};
+    if (octants) choices.insert(choices.end(), {{7, "XY Octant"}, {8, "YZ Octant"}, {9, "XZ Octant"}});
+    return choices;
+}
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,57 @@
+#pragma once
+// What every procedural-meshing node type shares: it embeds one run-time
+// node of the meshing runtime by value (bound as its scene node), is drawn
+// in the graph in the meshing colour, and is named by its type name once
+// its properties are registered (the factory then renames a created node
+// to its catalogue name). ApplyProperties fills the given run-time node
+// when it is of the embedded class, else the embedded one. The choice
+// lists the meshing types answer are shared here too.
+
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/effect/SceneNodeOf.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace Tessarine::FwdFX {
+
+inline constexpr int32_t kMeshingNodeColour = 0x508AFF;
+
+template <class Base, class Runtime> class MeshingNodeType : public Base {
+public:
+    ~MeshingNodeType() override { this->BindSceneNode(nullptr); }
+
+    Runtime& GetMeshingNode() { return m_node; }
+
+protected:
+    MeshingNodeType() : Base("")
+    {
+        this->BindSceneNode(&m_node);
+        this->SetColour(kMeshingNodeColour);
+    }
+    // The constructor's last step, after the properties are registered:
+    // the type name, or the name given.
+    void NameAfterType(const char* name = nullptr)
+    {
+        this->SetName(name ? name : this->GetTypeName());
+        m_node.SetName(name ? name : this->GetTypeName());
+    }
+    Runtime& ApplyTarget(FXBase::RuntimeNode* target) { return FXBase::ApplyTargetOf<Runtime>(target, m_node); }
+
+    Runtime m_node;
+};
+
+// The CSG modes 0 "Replace" to 9 "Offset", less the values left out.
+std::vector<PropertyChoice> MeshingCsgModeChoices(std::initializer_list<int32_t> leftOut = {});
+// 0 "Filled", 1 "Shell".
+const std::vector<PropertyChoice>& MeshingFillModeChoices();
+// The grid and distance-volume resolutions 16 to 256.
+const std::vector<PropertyChoice>& MeshingGridChoices();
+// A resolution as it is pushed: the run-time nodes allocate what they are
+// given, so a document's value outside the list is brought within 16..256.
+int32_t MeshingGridSize(int32_t size);
+// 0 "X Axis" to 6 "XYZ Axis"; with octants also 7 "XY Octant" to 9 "XZ Octant".
+std::vector<PropertyChoice> MeshingAxisChoices(bool octants);
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,45 @@
+// The node-type classes of this folder's family: the modelling nodes of a
+// procedural meshing tree (shapes, operators, noise, particles, fluid and
+// the two that compute volumes of their own) and the plain procedural root.
+#include "fwdfx/base/NodeTypeRegistry.h"
+
+#include "fwdfx/meshing/FwdMeshingDomainNodes.h"
+#include "fwdfx/meshing/FwdMeshingGeneratorNodes.h"
+#include "fwdfx/meshing/FwdMeshingNoiseNodes.h"
+#include "fwdfx/meshing/FwdMeshingParticleNodes.h"
+#include "fwdfx/meshing/FwdMeshingRootNode.h"
+#include "fwdfx/meshing/FwdMeshingSimulationNodes.h"
+
+namespace Tessarine::FwdFX {
+
+BuiltClassList RegisterMeshingTypes()
+{
+    static const BuiltClass kClasses[] = {
+        {"FwdMeshingObjectNode", &CreateNodeOf<FwdMeshingObjectNode>},
+        {"FwdMeshingPrimitiveNode", &CreateNodeOf<FwdMeshingPrimitiveNode>},
+        {"FwdMeshingFractalNode", &CreateNodeOf<FwdMeshingFractalNode>},
+        {"FwdMeshingHeightmapNode", &CreateNodeOf<FwdMeshingHeightmapNode>},
+        {"FwdMeshingDummyNode", &CreateNodeOf<FwdMeshingDummyNode>},
+        {"FwdMeshingDisplacementNode", &CreateNodeOf<FwdMeshingDisplacementNode>},
+        {"FwdMeshingParticleNode", &CreateNodeOf<FwdMeshingParticleNode>},
+        {"FwdMeshingRepeatNode", &CreateNodeOf<FwdMeshingRepeatNode>},
+        {"FwdMeshingClonerNode", &CreateNodeOf<FwdMeshingClonerNode>},
+        {"FwdMeshingVoronoiNode", &CreateNodeOf<FwdMeshingVoronoiNode>},
+        {"FwdMeshingParticleSphereNode", &CreateNodeOf<FwdMeshingParticleSphereNode>},
+        {"FwdMeshingFluidNode", &CreateNodeOf<FwdMeshingFluidNode>},
+        {"FwdMeshingFbmNode", &CreateNodeOf<FwdMeshingFbmNode>},
+        {"FwdMeshingEditableNode", &CreateNodeOf<FwdMeshingEditableNode>},
+        {"FwdMeshingTextureMapNode", &CreateNodeOf<FwdMeshingTextureMapNode>},
+        {"FwdMeshingPyroclasticNode", &CreateNodeOf<FwdMeshingPyroclasticNode>},
+        {"FwdMeshingMirrorNode", &CreateNodeOf<FwdMeshingMirrorNode>},
+        {"FwdMeshingSphericalInversionNode", &CreateNodeOf<FwdMeshingSphericalInversionNode>},
+        {"FwdMeshingFieldNode", &CreateNodeOf<FwdMeshingFieldNode>},
+        {"FwdMeshingRootNode", &CreateNodeOf<FwdMeshingRootNode>},
+        {"FwdMeshingReactionDiffusionNode", &CreateNodeOf<FwdMeshingReactionDiffusionNode>},
+        {"FwdMeshingMeltNode", &CreateNodeOf<FwdMeshingMeltNode>},
+        {"FwdMeshingCellsNode", &CreateNodeOf<FwdMeshingCellsNode>},
+    };
+    return ListOf(kClasses);
+}
+
+} // namespace Tessarine::FwdFX
