@@ -16,6 +16,7 @@
 #include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUParticleCacheEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
+#include "fwdfx/particles/FwdParticleGPUProceduralEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPURenderToSurfacesNode.h"
 #include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
@@ -63,6 +64,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUTrailEmitterNode", &CreateNodeOf<FwdParticleGPUTrailEmitterNode>},
             {"FwdParticleGPUImageEmitterNode", &CreateNodeOf<FwdParticleGPUImageEmitterNode>},
             {"FwdParticleGPUSplineEmitterNode", &CreateNodeOf<FwdParticleGPUSplineEmitterNode>},
+            {"FwdParticleGPUProceduralEmitterNode", &CreateNodeOf<FwdParticleGPUProceduralEmitterNode>},
     };
     return ListOf(kClasses);
 }
