@@ -63,9 +63,10 @@ int32_t ParticleGPUProceduralEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList&
 
 void ParticleGPUProceduralEmitterNode::Initialise(Scenegraph::BaseNode* parent)
 {
-    ParticleGPUEmitterNode::Initialise(parent);
+    // A child before the walk, so that the walk registers its instance.
     AddChild(&m_generator);
     FollowTimeRange();
+    ParticleGPUEmitterNode::Initialise(parent);
 }
 
 void ParticleGPUProceduralEmitterNode::FollowTimeRange()
