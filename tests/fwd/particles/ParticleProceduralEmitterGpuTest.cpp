@@ -214,6 +214,43 @@ TEST_F(ParticleProceduralEmitterGpuTest, SphereCellsFollowTheAnalyticDistance)
     EXPECT_GT(band, 10000u);
 }
 
+// A shape that fills the whole box: the inner coarse cells enter once each
+// at their centres; the cells on the box's faces never count as wholly
+// inside and are refined, down to the fine grid on the faces of the middle
+// grid. The counts are exact.
+TEST_F(ParticleProceduralEmitterGpuTest, AFilledBoxRefinesOnlyItsFaces)
+{
+    Sphere(20.0f, 0.0f);
+    MeshingGenerator& generator = m_emitter->GetGenerator();
+    generator.UpdateEmissionCells(m_context.get(), Tessarine::Core::Matrix44(), 10.0f, &m_tree.root);
+    ASSERT_NE(generator.GetEmissionCellCount(), nullptr);
+    const auto counts = ReadStructuredBuffer<uint32_t>(generator.GetEmissionCellCount());
+    const uint32_t innerCoarse = 14 * 14 * 14, faceCoarse = 16 * 16 * 16 - innerCoarse;
+    const uint32_t faceMiddle = 64 * 64 * 64 - 62 * 62 * 62;
+    EXPECT_EQ(counts[1], faceCoarse) << "level-0 list";
+    EXPECT_EQ(counts[2], faceMiddle) << "level-1 list";
+    EXPECT_EQ(counts[0], innerCoarse + (faceCoarse * 64 - faceMiddle) + faceMiddle * 64) << "emission cells";
+}
+
+// Motion-blur sub-frames after the first keep the first one's cells.
+TEST_F(ParticleProceduralEmitterGpuTest, LaterSubFramesKeepTheFirstSubFramesCells)
+{
+    auto& sphere = Sphere(0.5f, 0.0f);
+    MeshingGenerator& generator = m_emitter->GetGenerator();
+    const Tessarine::Core::Matrix44 identity;
+    generator.UpdateEmissionCells(m_context.get(), identity, 10.0f, &m_tree.root);
+    const std::vector<uint32_t> first = Cells(generator);
+    ASSERT_FALSE(first.empty());
+    sphere.m_worldMatrix = MeshingTransform(1.0f, 0.0f, 10.0f, 0.0f, 0.0f); // out of the box
+    m_context->m_motionBlurEnabled = 1;
+    m_context->m_accumulatedSubFrames = 1;
+    generator.UpdateEmissionCells(m_context.get(), identity, 10.0f, &m_tree.root);
+    EXPECT_EQ(Cells(generator), first);
+    m_context->m_accumulatedSubFrames = 0;
+    generator.UpdateEmissionCells(m_context.get(), identity, 10.0f, &m_tree.root);
+    EXPECT_TRUE(Cells(generator).empty());
+}
+
 // Births land inside the sphere only (within the jitter of one fine cell),
 // moved by the emitter's transform; each takes its cell's opacity.
 TEST_F(ParticleProceduralEmitterGpuTest, BirthsLieInsideTheSphere)
