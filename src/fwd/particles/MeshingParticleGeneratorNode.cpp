@@ -215,17 +215,27 @@ void MeshingParticleGeneratorNode::Generate(RenderContext* context, const Core::
     context->UpdateWorldMatrices();
 }
 
-void MeshingParticleGeneratorNode::EvaluateParticleColour(RenderContext* context, D3D11::StructuredBuffer* positionLife,
-                                                          D3D11::StructuredBuffer* colour,
-                                                          D3D11::StructuredBuffer* newIndices, float shadowOpacity)
+BaseShader* MeshingParticleGeneratorNode::BeginNewParticlePass(const char* technique,
+                                                              D3D11::StructuredBuffer* positionLife,
+                                                              D3D11::StructuredBuffer* newIndices, float shadowOpacity)
 {
     BaseShader* shader = m_generator.GetShader();
-    if (!context || !positionLife || !colour || !newIndices || !shader || !m_arguments || !m_drawCall) return;
-    if (!OC::HasTechnique(shader, "EvaluateParticleColour")) return;
+    if (!newIndices || !shader || !m_arguments || !m_drawCall || !OC::HasTechnique(shader, technique)) return nullptr;
+    // One thread per particle born this frame, from the list's counter.
     m_drawCall->GenerateDispatchRaw(m_arguments.Get(), newIndices, 0, 64, 4194304);
     OC::Bind(shader, "NEWEMISSIONPARTICLEINDICES", newIndices);
     OC::Bind(shader, "POSITIONLIFEBUFFER", positionLife);
     OC::BindFloat(shader, "SHADOWOPACITY", shadowOpacity);
+    return shader;
+}
+
+void MeshingParticleGeneratorNode::EvaluateParticleColour(RenderContext* context, D3D11::StructuredBuffer* positionLife,
+                                                          D3D11::StructuredBuffer* colour,
+                                                          D3D11::StructuredBuffer* newIndices, float shadowOpacity)
+{
+    if (!context || !positionLife || !colour) return;
+    BaseShader* shader = BeginNewParticlePass("EvaluateParticleColour", positionLife, newIndices, shadowOpacity);
+    if (!shader) return;
     OC::Bind(shader, "RWCOLOURBUFFER", colour);
     PR::RunIndirect(context, shader, "EvaluateParticleColour", m_arguments.Get());
     OC::Bind(shader, "RWCOLOURBUFFER", nullptr);
@@ -235,15 +245,11 @@ void MeshingParticleGeneratorNode::EvaluateParticleLighting(RenderContext* conte
                                                             uint32_t samples, D3D11::StructuredBuffer* positionLife,
                                                             D3D11::StructuredBuffer* newIndices, float shadowOpacity)
 {
-    BaseShader* shader = m_generator.GetShader();
-    if (!context || !lighting || !newIndices || !shader || !m_arguments || !m_drawCall || samples == 0) return;
-    if (!OC::HasTechnique(shader, "EvaluateParticleLightingTexture")) return;
+    if (!context || !lighting || samples == 0 || lighting->GetWidth() == 0 || lighting->GetHeight() == 0) return;
+    BaseShader* shader =
+            BeginNewParticlePass("EvaluateParticleLightingTexture", positionLife, newIndices, shadowOpacity);
+    if (!shader) return;
     const uint32_t width = lighting->GetWidth(), height = lighting->GetHeight();
-    if (width == 0 || height == 0) return;
-    m_drawCall->GenerateDispatchRaw(m_arguments.Get(), newIndices, 0, 64, 4194304);
-    OC::Bind(shader, "NEWEMISSIONPARTICLEINDICES", newIndices);
-    OC::Bind(shader, "POSITIONLIFEBUFFER", positionLife);
-    OC::BindFloat(shader, "SHADOWOPACITY", shadowOpacity);
     const float inverse[2] = {1.0f / float(width), 1.0f / float(height)};
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("INVPARTICLELIGHTINGDIMS")) p->SetFloat2(inverse);
     OC::BindUInt(shader, "PARTICLELIGHTINGDIMX", width / samples);

@@ -91,6 +91,11 @@ private:
     // argument buffer.
     void PrepareLevelArguments(RenderContext* context, BaseShader* shader, uint32_t list, uint32_t capacity);
     void ReturnLists();
+    // The working effect with the inputs both new-particle passes share
+    // and the argument words of one thread per new particle; null when
+    // the effect lacks the technique.
+    BaseShader* BeginNewParticlePass(const char* technique, D3D11::StructuredBuffer* positionLife,
+                                     D3D11::StructuredBuffer* newIndices, float shadowOpacity);
 
     BaseShader* m_shaderInUse = nullptr;   // not owned
     BaseShader* m_defaultShader = nullptr; // one reference on the class's

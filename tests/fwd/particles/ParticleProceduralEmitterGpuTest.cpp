@@ -281,6 +281,33 @@ TEST_F(ParticleProceduralEmitterGpuTest, BirthsLieInsideTheSphere)
     EXPECT_EQ(alive, kProceduralParticles) << "every birth finds a cell";
 }
 
+// "Lighting" runs the colour pass of the generator's effect over the
+// particles born this step; the built-in effect has none.
+TEST_F(ParticleProceduralEmitterGpuTest, LightingRunsTheGeneratorEffectsColourPass)
+{
+    Sphere(0.8f, 0.0f);
+    m_emitter->m_shadowOpacity.SetValue(0.75f);
+    const auto shadowing = MeshingTemplate("particles/procedural-shadowing.fx");
+    const struct {
+        Fwd::BaseShader* generatorEffect;
+        uint32_t lighting;
+        float red;
+    } cases[] = {{nullptr, 1, 1.0f}, {shadowing.Get(), 0, 1.0f}, {shadowing.Get(), 1, 0.25f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lighting);
+        m_emitter->GetGenerator().SetShader(c.generatorEffect);
+        m_emitter->m_lighting = c.lighting;
+        Emit();
+        ASSERT_EQ(Alive(), kProceduralParticles);
+        const auto colours = ReadStructuredBuffer<uint32_t>(m_set->m_colour);
+        for (uint32_t p = 0; p < kProceduralParticles; ++p) {
+            EXPECT_FLOAT_EQ(ProceduralHalf(colours[2 * p] & 0xFFFFu), c.red) << p;
+            EXPECT_GT(ProceduralHalf(colours[2 * p + 1] >> 16), 0.09f) << "alpha untouched";
+        }
+    }
+    m_emitter->GetGenerator().SetShader(nullptr);
+}
+
 // Without meshing nodes the distance is far outside everywhere: no cell,
 // no birth, no emission serial used up.
 TEST_F(ParticleProceduralEmitterGpuTest, AnEmptyTreeListsAndEmitsNothing)
