@@ -232,6 +232,31 @@ TEST_F(ParticleProceduralEmitterGpuTest, AFilledBoxRefinesOnlyItsFaces)
     EXPECT_EQ(counts[0], innerCoarse + (faceCoarse * 64 - faceMiddle) + faceMiddle * 64) << "emission cells";
 }
 
+// A solid pierced by a hole in every cell of the middle grid refines every
+// cell, and its fine cells inside outnumber the emission list: the list is
+// filled to its end and no further, and its count says so.
+TEST_F(ParticleProceduralEmitterGpuTest, AnOverfullEmissionListStopsAtItsEnd)
+{
+    auto& solid = m_tree.Primitive(nullptr, Fwd::MeshingPrimitiveNode::kBox);
+    for (auto* size : {&solid.m_boxSizeX, &solid.m_boxSizeY, &solid.m_boxSizeZ}) size->SetValue(10.0f);
+    auto& holes = m_tree.Add<Fwd::MeshingRepeatNode>(nullptr);
+    holes.m_repeatMode = 6;
+    holes.m_csgMode = Fwd::kCsgSubtract;
+    const float spacing = 2.0f / 64.0f;
+    for (auto* axis : {&holes.m_spacingX, &holes.m_spacingY, &holes.m_spacingZ}) axis->SetValue(spacing);
+    m_tree.Primitive(&holes, Fwd::MeshingPrimitiveNode::kSphere).m_sphereRadius.SetValue(0.3f * spacing);
+    MeshingGenerator& generator = m_emitter->GetGenerator();
+    // A steep alpha: every fine cell inside the solid counts.
+    generator.UpdateEmissionCells(m_context.get(), Tessarine::Core::Matrix44(), 1e4f, &m_tree.root);
+    ASSERT_NE(generator.GetEmissionCellCount(), nullptr);
+    const auto counts = ReadStructuredBuffer<uint32_t>(generator.GetEmissionCellCount());
+    EXPECT_EQ(counts[2], MeshingGenerator::kLevel1Capacity) << "every middle cell refined";
+    EXPECT_EQ(counts[0], MeshingGenerator::kEmissionCellCapacity);
+    const auto cells = ReadStructuredBuffer<uint32_t>(generator.GetEmissionCellList());
+    ASSERT_EQ(cells.size(), size_t(MeshingGenerator::kEmissionCellCapacity));
+    for (size_t i = 0; i < cells.size(); i += 997) ASSERT_EQ(cells[i] >> 24, 255u) << i;
+}
+
 // Motion-blur sub-frames after the first keep the first one's cells.
 TEST_F(ParticleProceduralEmitterGpuTest, LaterSubFramesKeepTheFirstSubFramesCells)
 {
