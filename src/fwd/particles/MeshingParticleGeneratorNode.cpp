@@ -203,7 +203,6 @@ void MeshingParticleGeneratorNode::Generate(RenderContext* context, const Core::
         PrepareLevelArguments(context, shader, kEmissionList, kEmissionCellCapacity);
         OC::Bind(shader, "RWEMISSIONCELLBUFFER", nullptr);
         OC::Bind(shader, "RWLISTCOUNTBUFFER", nullptr);
-        ++m_generations;
     } else {
         ReturnLists();
     }

@@ -69,7 +69,6 @@ public:
     // restores the class's.
     void SetShader(BaseShader* shader) { m_shaderInUse = shader; }
     BaseShader* GetShaderInUse() const { return m_shaderInUse; }
-    BaseShader* GetDefaultShader() const { return m_defaultShader; }
     // The compiled tree, or null.
     BaseShader* GetWorkingShader() const { return m_generator.GetShader(); }
 
@@ -78,10 +77,7 @@ public:
     // number of emission cells (bounded by the list's length).
     D3D11::StructuredBuffer* GetEmissionCellList() const { return m_emissionCells; }
     D3D11::StructuredBuffer* GetEmissionCellCount() const { return m_emissionCount; }
-    D3D11::StructuredBuffer* GetLevel0List() const { return m_level0List; }
-    D3D11::StructuredBuffer* GetLevel1List() const { return m_level1List; }
     const Core::Matrix44& GetGridToWorld() const { return m_gridToWorld; }
-    uint32_t GetGenerationCount() const { return m_generations; }
 
 private:
     void Generate(RenderContext* context, const Core::Matrix44& box, float alphaDistanceScale,
@@ -108,7 +104,6 @@ private:
     D3D11::StructuredBuffer* m_emissionCells = nullptr;
     D3D11::StructuredBuffer* m_emissionCount = nullptr;
     Core::Matrix44 m_gridToWorld;
-    uint32_t m_generations = 0;
 };
 
 } // namespace Tessarine::Fwd
