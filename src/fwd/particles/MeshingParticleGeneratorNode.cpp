@@ -120,6 +120,19 @@ void MeshingParticleGeneratorNode::PrepareLevelArguments(RenderContext* context,
     if (m_arguments) m_arguments->UpdateCountBuffer();
 }
 
+void MeshingParticleGeneratorNode::RunIndirectLevel(RenderContext* context, BaseShader* shader, const char* technique,
+                                                    uint32_t list, uint32_t scale)
+{
+    D3D11::StructuredBuffer* input = list == kLevel0List ? m_level0List : m_level1List;
+    PrepareLevelArguments(context, shader, list, list == kLevel0List ? kCoarseCells : kLevel1Capacity);
+    OC::Bind(shader, "RWEMISSIONCELLBUFFER", m_emissionCells);
+    OC::Bind(shader, "RWLISTCOUNTBUFFER", m_emissionCount);
+    SetLevelConstants(context, shader, scale);
+    OC::Bind(shader, "CELLINDEXBUFFER", input);
+    PR::RunIndirect(context, shader, technique, m_arguments.Get());
+    OC::Bind(shader, "CELLINDEXBUFFER", nullptr);
+}
+
 void MeshingParticleGeneratorNode::Generate(RenderContext* context, const Core::Matrix44& box,
                                             float alphaDistanceScale, Scenegraph::BaseNode* root)
 {
@@ -174,28 +187,16 @@ void MeshingParticleGeneratorNode::Generate(RenderContext* context, const Core::
         OC::Bind(shader, "RWCELLINDEXBUFFER", nullptr);
 
         // Level N: the 4 x 4 x 4 sub-cells of each listed coarse cell.
-        PrepareLevelArguments(context, shader, kLevel0List, kCoarseCells);
-        OC::Bind(shader, "RWEMISSIONCELLBUFFER", m_emissionCells);
-        OC::Bind(shader, "RWLISTCOUNTBUFFER", m_emissionCount);
-        SetLevelConstants(context, shader, 4);
         OC::Bind(shader, "RWCELLINDEXBUFFER", m_level1List);
-        OC::Bind(shader, "CELLINDEXBUFFER", m_level0List);
         OC::Bind(shader, "RWCELLLISTINDEXBUFFER", cellListIndices);
-        PR::RunIndirect(context, shader, "GenerateDistanceFieldLevelN", m_arguments.Get());
+        RunIndirectLevel(context, shader, "GenerateDistanceFieldLevelN", kLevel0List, 4);
         OC::Bind(shader, "RWCELLINDEXBUFFER", nullptr);
         OC::Bind(shader, "RWCELLLISTINDEXBUFFER", nullptr);
-        OC::Bind(shader, "CELLINDEXBUFFER", nullptr);
 
         // Last level: the fine cells of each listed cell.
-        PrepareLevelArguments(context, shader, kLevel1List, kLevel1Capacity);
-        OC::Bind(shader, "RWEMISSIONCELLBUFFER", m_emissionCells);
-        OC::Bind(shader, "RWLISTCOUNTBUFFER", m_emissionCount);
-        SetLevelConstants(context, shader, 16);
         PR::BindVolume(shader, "GRIDCELLINDEXTEXTURE", cellIndices);
         OC::Bind(shader, "CELLLISTINDEXBUFFER", cellListIndices);
-        OC::Bind(shader, "CELLINDEXBUFFER", m_level1List);
-        PR::RunIndirect(context, shader, "GenerateDistanceFieldLevelLast", m_arguments.Get());
-        OC::Bind(shader, "CELLINDEXBUFFER", nullptr);
+        RunIndirectLevel(context, shader, "GenerateDistanceFieldLevelLast", kLevel1List, 16);
         OC::Bind(shader, "CELLLISTINDEXBUFFER", nullptr);
         PR::BindVolume(shader, "GRIDCELLINDEXTEXTURE", nullptr);
 

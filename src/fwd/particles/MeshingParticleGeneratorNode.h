@@ -86,6 +86,10 @@ private:
     // Bounds list k's count and writes one group per listed cell into the
     // argument buffer.
     void PrepareLevelArguments(RenderContext* context, BaseShader* shader, uint32_t list, uint32_t capacity);
+    // One group per cell of the level list (1 or 2), on the grid that many
+    // times finer than the coarse one.
+    void RunIndirectLevel(RenderContext* context, BaseShader* shader, const char* technique, uint32_t list,
+                          uint32_t scale);
     void ReturnLists();
     // The working effect with the inputs both new-particle passes share
     // and the argument words of one thread per new particle; null when
