@@ -246,6 +246,10 @@ void MeshingParticleGeneratorNode::EvaluateParticleLighting(RenderContext* conte
                                                             D3D11::StructuredBuffer* newIndices, float shadowOpacity)
 {
     if (!context || !lighting || samples == 0 || lighting->GetWidth() == 0 || lighting->GetHeight() == 0) return;
+    // The pass writes the target through an unordered view; a target made
+    // without one is left alone.
+    D3D11::Texture* texture = lighting->GetTexture();
+    if (!texture || !texture->GetUnorderedAccessView()) return;
     BaseShader* shader =
             BeginNewParticlePass("EvaluateParticleLightingTexture", positionLife, newIndices, shadowOpacity);
     if (!shader) return;
@@ -255,8 +259,7 @@ void MeshingParticleGeneratorNode::EvaluateParticleLighting(RenderContext* conte
     OC::BindUInt(shader, "PARTICLELIGHTINGDIMX", width / samples);
     OC::BindUInt(shader, "PARTICLELIGHTINGNUMSAMPLES", samples);
     D3D11::ShaderParam* target = shader->GetVariableBySemantic("RWPARTICLELIGHTINGTEXTURE");
-    D3D11::Texture* texture = lighting->GetTexture();
-    if (target) target->SetUnorderedAccessView(texture ? texture->GetUnorderedAccessView() : nullptr);
+    if (target) target->SetUnorderedAccessView(texture->GetUnorderedAccessView());
     PR::RunIndirect(context, shader, "EvaluateParticleLightingTexture", m_arguments.Get());
     if (target) target->SetUnorderedAccessView(nullptr);
 }
