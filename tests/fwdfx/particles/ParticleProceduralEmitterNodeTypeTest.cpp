@@ -3,7 +3,12 @@
 // which it stores the generator's compiled effect.
 #include "fwd/particles/ParticleGPUProceduralEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUProceduralEmitterNode.h"
+#include "fxbase/application/Factory.h"
+#include "fxbase/application/FactoryManager.h"
+#include "fxbase/application/NodeGeneratedResource.h"
+#include "fxbase/effect/BaseNodeTypes.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/property/PropertyResource.h"
 #include "scenegraph/RenderContext.h"
 
 #include "NodeTypeDocumentTest.h"
@@ -106,6 +111,36 @@ TEST_F(ProceduralEmitterInDocument, DefaultsAndSavedValuesReachTheRuntimeEmitter
     ASSERT_GE(inputs.GetCount(), 2u);
     EXPECT_EQ(inputs[0], &node->GetEmitterNode().m_proceduralRoot);
     EXPECT_EQ(inputs[1], &node->GetEmitterNode().m_boundingBox);
+}
+
+// A "Baked Shader" that names a resource with a block hands its text to
+// the generator (without a device the bytes make no effect); one that
+// names no resource changes nothing.
+TEST_F(ProceduralEmitterInDocument, ABakedShaderResourceIsHandedToTheGenerator)
+{
+    FwdParticleGPUProceduralEmitterNode* node = Load("");
+    ASSERT_NE(node, nullptr);
+    auto* property = dynamic_cast<FXBase::PropertyResource*>(node->FindProperty("Internal", "Baked Shader"));
+    ASSERT_NE(property, nullptr);
+    const Fwd::ProceduralShaderGenerator& generator = node->GetEmitterNode().GetGenerator().GetGenerator();
+    property->SetValue(77);
+    node->OnPropertyChanged(property);
+    EXPECT_EQ(generator.GetShaderText(), "");
+
+    // The node-generated resource importer is the base plug-in's.
+    auto* base = new FXBase::Factory();
+    FXBase::RegisterBasePlugin(base);
+    m_engine->Get().GetFactoryManager()->AddFactory(base);
+    const uint8_t bytes[3] = {1, 2, 3};
+    const std::vector<uint8_t> block = FwdParticleGPUProceduralEmitterNode::MakeBakedShaderBlock("stored text", bytes, 3);
+    auto* data = new uint8_t[block.size()];
+    std::memcpy(data, block.data(), block.size());
+    const int32_t id = FXBase::CreateNodeGeneratedResource("Procedural", "baked", "", data, uint32_t(block.size()), "");
+    if (id == 0) delete[] data;
+    ASSERT_NE(id, 0);
+    property->SetValue(id);
+    node->OnPropertyChanged(property);
+    EXPECT_EQ(generator.GetShaderText(), "stored text");
 }
 
 // The block: L + 1, B, the text with its zero, the bytes; a block whose
