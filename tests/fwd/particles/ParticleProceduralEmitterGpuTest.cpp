@@ -73,17 +73,8 @@ protected:
         m_context->m_time = m_context->m_absoluteTime = 1.0f;
         m_context->m_deltaTime = 1.0f / 60.0f;
 
-        m_emitter = std::make_unique<ProceduralEmitter>();
+        MakeEmitter();
         ASSERT_NE(m_emitter->GetActiveShader(), nullptr);
-        m_emitter->Initialise(nullptr);
-        Scenegraph::EnvelopeList envelopes;
-        m_emitter->GetEnvelopes(envelopes);
-        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
-        m_emitter->m_maxParticleCount.SetValue(float(kProceduralParticles));
-        m_emitter->m_emissionRate.SetValue(1000.0f);
-        m_emitter->m_life.SetValue(50.0f);
-        m_emitter->m_lifeRandomness.SetValue(0.0f);
-        m_emitter->m_randomness.SetValue(0.0f);
         m_emitter->m_proceduralRoot.AddLink(&m_tree.root);
     }
     void TearDown() override
@@ -98,6 +89,22 @@ protected:
         m_set.reset();
         m_own.clear();
         FwdGpuFixture::TearDown();
+    }
+
+    // A fresh emitter of the system's 64 particles, "Randomness" and "Life
+    // Randomness" 0, a life of 50.
+    void MakeEmitter()
+    {
+        m_emitter = std::make_unique<ProceduralEmitter>();
+        m_emitter->Initialise(nullptr);
+        Scenegraph::EnvelopeList envelopes;
+        m_emitter->GetEnvelopes(envelopes);
+        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
+        m_emitter->m_maxParticleCount.SetValue(float(kProceduralParticles));
+        m_emitter->m_emissionRate.SetValue(1000.0f);
+        m_emitter->m_life.SetValue(50.0f);
+        m_emitter->m_lifeRandomness.SetValue(0.0f);
+        m_emitter->m_randomness.SetValue(0.0f);
     }
 
     D3D11::StructuredBuffer* Make(uint32_t count, uint32_t size)
@@ -331,6 +338,49 @@ TEST_F(ParticleProceduralEmitterGpuTest, LightingRunsTheGeneratorEffectsColourPa
         }
     }
     m_emitter->GetGenerator().SetShader(nullptr);
+}
+
+// The shape comes from the linked root, else from the emitter's own
+// meshing children; it is evaluated in the linked box (the cube [-1, 1]^3
+// without one), and the births are then moved by the emitter's transform.
+TEST_F(ParticleProceduralEmitterGpuTest, RootAndBoxChoices)
+{
+    const Tessarine::Core::Matrix44 world = MeshingTransform(1.0f, 0.0f, 3.0f, -1.0f, 0.5f);
+    const struct {
+        bool linkedRoot, box;
+        float reach; // the furthest a birth may lie from the emitter's origin on one axis
+    } cases[] = {{true, false, 1.0f}, {false, false, 1.0f}, {true, true, 1.5f}, {false, true, 1.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.linkedRoot) + " " + std::to_string(c.box));
+        MakeEmitter();
+        m_emitter->m_worldMatrix = world;
+        // A sphere of radius 1.5 at the origin of the box's space.
+        MeshingTree tree;
+        auto& sphere = c.linkedRoot ? tree.Add<Fwd::MeshingPrimitiveNode>(nullptr)
+                                    : tree.Add<Fwd::MeshingPrimitiveNode>(m_emitter.get());
+        sphere.m_primitiveType = Fwd::MeshingPrimitiveNode::kSphere;
+        sphere.m_sphereRadius.SetValue(1.5f);
+        if (c.linkedRoot) m_emitter->m_proceduralRoot.AddLink(&tree.root);
+        Scenegraph::Node box;
+        box.m_worldMatrix = MeshingTransform(2.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        if (c.box) m_emitter->m_boundingBox.AddLink(&box);
+        Emit();
+        const auto positions = ReadStructuredBuffer<ProceduralFloat4>(m_set->m_positionLife);
+        float furthest = 0.0f;
+        uint32_t alive = 0;
+        for (const auto& p : positions) {
+            if (p.w <= 0.0f) continue;
+            ++alive;
+            const float local[3] = {p.x - 3.0f, p.y + 1.0f, p.z - 0.5f};
+            const float origin[3] = {0, 0, 0};
+            EXPECT_LT(ProceduralSphereDistance(local, origin, 1.5f), 0.03f);
+            for (float v : local) furthest = std::max(furthest, std::fabs(v));
+        }
+        EXPECT_EQ(alive, kProceduralParticles);
+        EXPECT_LE(furthest, c.reach + 0.02f);
+        EXPECT_GT(furthest, c.reach - 0.3f) << "births reach the box's faces or the sphere";
+        m_emitter.reset();
+    }
 }
 
 // Without meshing nodes the distance is far outside everywhere: no cell,
