@@ -170,15 +170,20 @@ NoiseTextures::~NoiseTextures()
     GiveBack(m_noise3D, g_noise3D);
 }
 
-void NoiseTextures::Bind(BaseShader* shader) const
+void NoiseTextures::Bind(BaseShader* shader) const { BindAll(shader, this); }
+
+void NoiseTextures::Unbind(BaseShader* shader) { BindAll(shader, nullptr); }
+
+void NoiseTextures::BindAll(BaseShader* shader, const NoiseTextures* textures)
 {
     if (!shader) return;
-    shader->SetTexture("PERMTEXTURE", m_permutation);
-    shader->SetTexture("PERMTEXTURE2D", m_permutation2D);
-    shader->SetTexture("PERMGRADTEXTURE", m_permutedGradients);
-    shader->SetTexture("GRADTEXTURE4D", m_gradients4D);
-    shader->SetTexture("HASHNOISETEXTURE", m_hashNoise);
-    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("NOISE3DTEXTURE")) p->SetVolumeTexture(m_noise3D);
+    shader->SetTexture("PERMTEXTURE", textures ? textures->m_permutation : nullptr);
+    shader->SetTexture("PERMTEXTURE2D", textures ? textures->m_permutation2D : nullptr);
+    shader->SetTexture("PERMGRADTEXTURE", textures ? textures->m_permutedGradients : nullptr);
+    shader->SetTexture("GRADTEXTURE4D", textures ? textures->m_gradients4D : nullptr);
+    shader->SetTexture("HASHNOISETEXTURE", textures ? textures->m_hashNoise : nullptr);
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("NOISE3DTEXTURE"))
+        p->SetVolumeTexture(textures ? textures->m_noise3D : nullptr);
 }
 
 } // namespace Tessarine::Fwd

@@ -45,6 +45,9 @@ public:
     // Sets each texture on the variable of its semantic; semantics the
     // effect lacks are skipped.
     void Bind(BaseShader* shader) const;
+    // Clears those variables, so that the effect keeps no view of a
+    // texture that may go before it.
+    static void Unbind(BaseShader* shader);
 
     // The texel generators (RGBA bytes, rows packed; the volume as floats).
     static uint32_t Hash(uint32_t i);
@@ -62,6 +65,9 @@ public:
     D3D11::Texture* m_gradients4D = nullptr;
     D3D11::Texture* m_hashNoise = nullptr;
     D3D11::VolumeTexture* m_noise3D = nullptr;
+
+private:
+    static void BindAll(BaseShader* shader, const NoiseTextures* textures);
 };
 
 } // namespace Tessarine::Fwd

@@ -17,6 +17,7 @@
 #include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUParticleCacheEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
+#include "fwdfx/particles/FwdParticleGPUProceduralEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPURenderToSurfacesNode.h"
 #include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUSDFEmitterNode.h"
@@ -71,6 +72,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUFieldEmitterNode", &CreateNodeOf<FwdParticleGPUFieldEmitterNode>},
             {"FwdParticleGPUVideoFeatureEmitterNode", &CreateNodeOf<FwdParticleGPUVideoFeatureEmitterNode>},
             {"FwdParticleGPUScreenEmitterNode", &CreateNodeOf<FwdParticleGPUScreenEmitterNode>},
+            {"FwdParticleGPUProceduralEmitterNode", &CreateNodeOf<FwdParticleGPUProceduralEmitterNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,1 @@
+tess_fuzz(baked_shader_block LIBS tess_fwdfx)

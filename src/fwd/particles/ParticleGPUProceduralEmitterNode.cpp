@@ -1,0 +1,183 @@
+#include "fwd/particles/ParticleGPUProceduralEmitterNode.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleRenderCommon.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+namespace OC = ObjectCompute;
+
+BaseShader* g_proceduralEmitterShader = nullptr;
+
+BaseShader* MakeProceduralEmitterShader()
+{
+    return BaseShader::CreateFromEmbedded("ParticleProceduralEmitterShader.fx").Detach();
+}
+
+void SetProceduralMatrix(BaseShader* shader, const char* semantic, const Core::Matrix44& m)
+{
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic)) p->SetMatrix(m);
+}
+
+} // namespace
+
+ParticleGPUProceduralEmitterNode::ParticleGPUProceduralEmitterNode()
+{
+    m_proceduralRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
+    m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
+}
+
+ParticleGPUProceduralEmitterNode::~ParticleGPUProceduralEmitterNode()
+{
+    RemoveChild(&m_generator);
+    ReleaseShared(m_sharedShader, g_proceduralEmitterShader);
+}
+
+int32_t ParticleGPUProceduralEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_proceduralRoot);
+    out.PushBack(&m_boundingBox);
+    return 2 + ParticleGPUEmitterNode::GetNodeInputs(out);
+}
+
+int32_t ParticleGPUProceduralEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = ParticleGPUEmitterNode::GetEnvelopes(out);
+    Scenegraph::Envelope* own[] = {&m_life, &m_randomness, &m_emissionRate, &m_lifeRandomness, &m_shadowOpacity};
+    for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
+    return base + int32_t(std::size(own));
+}
+
+void ParticleGPUProceduralEmitterNode::Initialise(Scenegraph::BaseNode* parent)
+{
+    // A child before the walk, so that the walk registers its instance.
+    AddChild(&m_generator);
+    FollowTimeRange();
+    ParticleGPUEmitterNode::Initialise(parent);
+}
+
+void ParticleGPUProceduralEmitterNode::FollowTimeRange()
+{
+    // The walk returns the generator's lists when it is out of its range:
+    // it lives as long as the emitter.
+    m_generator.m_startTime = m_startTime;
+    m_generator.m_endTime = m_endTime;
+}
+
+BaseShader* ParticleGPUProceduralEmitterNode::GetActiveShader()
+{
+    if (m_shader) return m_shader;
+    if (!m_sharedShader && D3D11::RenderDevice::GetInstance())
+        m_sharedShader = TakeShared(g_proceduralEmitterShader, MakeProceduralEmitterShader);
+    return m_sharedShader;
+}
+
+bool ParticleGPUProceduralEmitterNode::AddMaterial(ParticleGPUBufferSet* buffers)
+{
+    if (!ParticleGPUEmitterNode::AddMaterial(buffers)) return false;
+    ParticleMaterialRecord& record = buffers->m_materials[buffers->m_materialCount - 1];
+    record.m_emitterLife = m_life.GetValue();
+    record.m_emitterLifeRandomness = m_lifeRandomness.GetValue();
+    return true;
+}
+
+void ParticleGPUProceduralEmitterNode::ApplyAffector(RenderContext*, ParticleGPUBufferSet*) { GetActiveShader(); }
+
+Scenegraph::BaseNode* ParticleGPUProceduralEmitterNode::ResolveRoot() const
+{
+    if (m_proceduralRoot.GetNumLinks() > 0) {
+        Scenegraph::BaseNode* node = m_proceduralRoot.GetNode(0);
+        if (node && node->m_enabled && node->IsKindOf(MeshingBaseRootNode::kTypeId)) return node;
+    }
+    return const_cast<ParticleGPUProceduralEmitterNode*>(this);
+}
+
+Core::Matrix44 ParticleGPUProceduralEmitterNode::ResolveBox() const
+{
+    if (m_boundingBox.GetNumLinks() > 0)
+        if (Scenegraph::BaseNode* node = m_boundingBox.GetNode(0)) return node->m_worldMatrix;
+    return Core::Matrix44();
+}
+
+void ParticleGPUProceduralEmitterNode::Emit(RenderContext* context, ParticleGPUBufferSet* buffers)
+{
+    BaseShader* shader = GetActiveShader();
+    if (!shader || !context || !buffers || !buffers->HasParticleBuffers()) return;
+    FollowTimeRange();
+    const Core::Matrix44 savedWorld = context->m_world;
+    const Core::Matrix44 box = ResolveBox();
+    m_generator.UpdateEmissionCells(context, box, kAlphaDistanceScale, ResolveRoot());
+    D3D11::StructuredBuffer* cells = m_generator.GetEmissionCellList();
+    D3D11::StructuredBuffer* cellCount = m_generator.GetEmissionCellCount();
+    if (!cells || !cellCount) {
+        context->m_world = savedWorld;
+        context->UpdateWorldMatrices();
+        return;
+    }
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
+
+    D3D11::StructuredBuffer* counter = PrepareEmission(context, buffers, shader, m_emissionRate.GetValue());
+    Core::Matrix44 inverseBox;
+    inverseBox.SetInverse(box, false, nullptr);
+    OC::BindUInt(shader, "PARTICLEMATERIALINDEX", m_materialIndex);
+    OC::BindFloat(shader, "LIFE", m_life.GetValue());
+    OC::BindFloat(shader, "LIFERANDOMNESS", m_lifeRandomness.GetValue());
+    OC::BindFloat(shader, "RANDOMNESS", m_randomness.GetValue());
+    OC::BindUInt(shader, "RESPAWNEANBLED", m_respawn);
+    OC::BindUInt(shader, "MAXSPAWNCOUNT", GetBudget());
+    SetProceduralMatrix(shader, "SDFTOWORLDTRANSFORM", box);
+    SetProceduralMatrix(shader, "WORLDTOSDFTRANSFORM", inverseBox);
+    OC::Bind(shader, "EMISSIONCELLBUFFER", cells);
+    OC::Bind(shader, "EMISSIONCELLCOUNTBUFFER", cellCount);
+
+    D3D11::RenderTargetCache* cache = ParticleRender::Cache();
+    D3D11::StructuredBuffer* newIndices =
+            cache ? cache->GetStructuredBuffer(std::max(buffers->m_particleCount, 1u), 4, true, true) : nullptr;
+    if (newIndices) newIndices->ResetCounter();
+    if (counter && newIndices && buffers->m_respawnList && OC::HasTechnique(shader, "EmitParticles")) {
+        BindEmissionBuffers(shader, buffers);
+        OC::Bind(shader, "POSITIONLIFEBUFFER", buffers->m_positionLife);
+        OC::BindUInt(shader, "MAXNUMPARTICLES", buffers->m_particleCount);
+        OC::Bind(shader, "RWNEWEMISSIONPARTICLEINDICES", newIndices);
+        DispatchEmission(context, shader, "EmitParticles");
+        OC::Bind(shader, "RWNEWEMISSIONPARTICLEINDICES", nullptr);
+        if (m_lighting != 0) {
+            const float shadow = m_shadowOpacity.GetValue();
+            if (m_perPixelLighting != 0) {
+                const uint32_t k = std::max(m_perPixelLightingSamples, 2u);
+                D3D11::RenderTarget* lighting = buffers->EnsureLightingTexture(k);
+                if (buffers->m_positionLife)
+                    m_generator.EvaluateParticleLighting(context, lighting, k, buffers->m_positionLife, newIndices,
+                                                         shadow);
+            } else {
+                m_generator.EvaluateParticleColour(context, buffers->m_positionLife, buffers->m_colour, newIndices,
+                                                   shadow);
+            }
+        }
+    }
+    OC::Bind(shader, "EMISSIONCELLBUFFER", nullptr);
+    OC::Bind(shader, "EMISSIONCELLCOUNTBUFFER", nullptr);
+    ParticleRender::GiveBack(newIndices);
+    context->m_world = savedWorld;
+    context->UpdateWorldMatrices();
+    m_previousTransform = m_currentTransform;
+    m_currentTransform = m_worldMatrix;
+    if (context->m_time < 0.01f) m_previousTransform = m_currentTransform;
+    OC::GiveBack(counter);
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,221 @@
+#include "fwdfx/particles/FwdParticleGPUProceduralEmitterNode.h"
+
+#include "core/system/LogMessage.h"
+#include "fwd/render/BaseShader.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/resources/ShaderResource.h"
+#include "fxbase/application/NodeGeneratedResource.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "fxbase/property/PropertyResource.h"
+
+#include <cstring>
+
+namespace Tessarine::FwdFX {
+
+namespace {
+
+const char* const kProceduralSource = "Particles\\FwdParticleGPUProceduralEmitterNode";
+const char* const kProceduralAttributes = "Attributes";
+const char* const kProceduralMaterial = "Material";
+const char* const kProceduralInternal = "Internal";
+const char* const kProceduralBakedShader = "Baked Shader";
+
+using ProceduralEmitter = Fwd::ParticleGPUProceduralEmitterNode;
+
+const std::vector<PropertyAnswer>& ProceduralEmitterAnswers()
+{
+    using R = FXBase::PropertyRequest;
+    static const std::vector<PropertyAnswer> kAnswers = {
+        {"Colour", R::WIDGET_COLOUR, {}, {}},
+        {"Respawn Enabled", R::WIDGET_CHECKBOX, {}, {}},
+        {"Lighting", R::WIDGET_CHECKBOX, {}, {}},
+        {"Per Pixel Lighting", R::WIDGET_CHECKBOX, {}, {}},
+        {"Shader", 0, {}, {kShaderResourceType}},
+    };
+    return kAnswers;
+}
+
+struct ProceduralEnvelopeBinding {
+    const char* m_group;
+    const char* m_property;
+    const char* m_default;
+    Scenegraph::Envelope ProceduralEmitter::* m_envelope;
+};
+
+// The float rows in the property panel's order; the integer rows and
+// "Shader" follow "Shadow Opacity", "Colour" heads the Material rows.
+const ProceduralEnvelopeBinding kProceduralEnvelopeBindings[] = {
+    {kProceduralAttributes, "Randomness", "0", &ProceduralEmitter::m_randomness},
+    {kProceduralAttributes, "Life", "5", &ProceduralEmitter::m_life},
+    {kProceduralAttributes, "Life Randomness", "0.9", &ProceduralEmitter::m_lifeRandomness},
+    {kProceduralAttributes, "Emission Rate", "1", &ProceduralEmitter::m_emissionRate},
+    {kProceduralAttributes, "Max Particle Count", "30000", &ProceduralEmitter::m_maxParticleCount},
+    {kProceduralAttributes, "Shadow Opacity", "1", &ProceduralEmitter::m_shadowOpacity},
+    {kProceduralMaterial, "Diffuse", "1", &ProceduralEmitter::m_materialDiffuse},
+    {kProceduralMaterial, "Emissiveness", "0", &ProceduralEmitter::m_materialEmissiveness},
+    {kProceduralMaterial, "Life Colour Affector Weight", "1", &ProceduralEmitter::m_lifeColourAffectorWeight},
+    {kProceduralMaterial, "Particle Scale", "1", &ProceduralEmitter::m_particleScale},
+    {kProceduralMaterial, "Dof Amount", "1", &ProceduralEmitter::m_dofAmount},
+    {kProceduralMaterial, "Density", "20", &ProceduralEmitter::m_density},
+    {kProceduralMaterial, "Temperature", "1700", &ProceduralEmitter::m_temperature},
+    {kProceduralMaterial, "Cooling Rate", "2000", &ProceduralEmitter::m_coolingRate},
+    {kProceduralMaterial, "Density Decay", "0.2", &ProceduralEmitter::m_densityDecay},
+    {kProceduralMaterial, "Fade In Time", "0.1", &ProceduralEmitter::m_fadeInTime},
+    {kProceduralMaterial, "Fade Out Time", "0.9", &ProceduralEmitter::m_fadeOutTime},
+};
+
+constexpr Scenegraph::Envelope ProceduralEmitter::* kProceduralColourChannels[] = {
+    &ProceduralEmitter::m_materialRed, &ProceduralEmitter::m_materialGreen, &ProceduralEmitter::m_materialBlue,
+    &ProceduralEmitter::m_materialAlpha};
+
+void ProceduralPutWord(uint8_t* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
+}
+
+uint32_t ProceduralGetWord(const uint8_t* at)
+{
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+} // namespace
+
+const char* const FwdParticleGPUProceduralEmitterNode::kClassId = "933CA495-CD02-4E07-926E-861E7DA45FA0";
+
+FwdParticleGPUProceduralEmitterNode::FwdParticleGPUProceduralEmitterNode() : FwdBaseNode("Procedural Emitter")
+{
+    SetName("Procedural Emitter");
+    BindSceneNode(&m_node);
+    for (const ProceduralEnvelopeBinding& b : kProceduralEnvelopeBindings) {
+        if (b.m_group == kProceduralMaterial) continue;
+        if (b.m_envelope == &ProceduralEmitter::m_shadowOpacity)
+            AddIntProperty(kProceduralAttributes, "Respawn Enabled", "1", &m_respawnEnabled);
+        AddFloatProperty(b.m_group, b.m_property, b.m_default, nullptr);
+    }
+    AddIntProperty(kProceduralAttributes, "Lighting", "1", &m_lighting);
+    AddIntProperty(kProceduralAttributes, "Per Pixel Lighting", "0", &m_perPixelLighting);
+    AddIntProperty(kProceduralAttributes, "Per Pixel Lighting Samples", "4", &m_perPixelLightingSamples);
+    AddResourceProperty(kProceduralAttributes, "Shader", "0", &m_shader);
+    AddFloatProperty(kProceduralMaterial, "Colour", "1,1,1,1", nullptr);
+    for (const ProceduralEnvelopeBinding& b : kProceduralEnvelopeBindings)
+        if (b.m_group == kProceduralMaterial) AddFloatProperty(kProceduralMaterial, b.m_property, b.m_default, nullptr);
+    AddResourceProperty(kProceduralInternal, kProceduralBakedShader, "0", &m_bakedShader);
+}
+
+FwdParticleGPUProceduralEmitterNode::~FwdParticleGPUProceduralEmitterNode()
+{
+    BindSceneNode(nullptr);
+}
+
+void FwdParticleGPUProceduralEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseNode::ApplyProperties(target);
+    ProceduralEmitter& node = FXBase::ApplyTargetOf<ProceduralEmitter>(target, m_node);
+    for (const ProceduralEnvelopeBinding& b : kProceduralEnvelopeBindings)
+        BindEnvelope(b.m_group, b.m_property, 0, &(node.*b.m_envelope));
+    for (int c = 0; c < 4; ++c)
+        BindEnvelope(kProceduralMaterial, "Colour", c, &(node.*kProceduralColourChannels[c]));
+    node.m_shader = ShaderResource::GetShaderOf(m_shader);
+    node.m_respawn = m_respawnEnabled != 0 ? 1 : 0;
+    node.m_lighting = m_lighting != 0 ? 1 : 0;
+    node.m_perPixelLighting = m_perPixelLighting != 0 ? 1 : 0;
+    node.m_perPixelLightingSamples = uint32_t(m_perPixelLightingSamples > 0 ? m_perPixelLightingSamples : 0);
+    InstallBakedShader();
+}
+
+bool FwdParticleGPUProceduralEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    if (AnswerFromTable(request, ProceduralEmitterAnswers())) return true;
+    return FwdBaseNode::DescribeProperty(request);
+}
+
+void FwdParticleGPUProceduralEmitterNode::Update(FXBase::UpdateContext& context)
+{
+    FwdBaseNode::Update(context);
+    const void* working = m_node.GetGenerator().GetWorkingShader();
+    if (working != m_storedWorkingShader) {
+        StoreBakedShader();
+        m_storedWorkingShader = working;
+    }
+}
+
+int FwdParticleGPUProceduralEmitterNode::OnPropertyChanged(FXBase::Property* property)
+{
+    if (property && property->GetName() == kProceduralBakedShader) {
+        property->Evaluate(0.0f, true);
+        InstallBakedShader();
+    }
+    return FwdBaseNode::OnPropertyChanged(property);
+}
+
+std::vector<uint8_t> FwdParticleGPUProceduralEmitterNode::MakeBakedShaderBlock(const std::string& text,
+                                                                              const uint8_t* bytes, uint32_t size)
+{
+    const uint32_t length = uint32_t(text.size()) + 1;
+    std::vector<uint8_t> block(size_t(length) + size + 8, 0);
+    ProceduralPutWord(block.data(), length);
+    ProceduralPutWord(block.data() + 4, size);
+    std::memcpy(block.data() + 8, text.c_str(), length);
+    if (size) std::memcpy(block.data() + 8 + length, bytes, size);
+    return block;
+}
+
+bool FwdParticleGPUProceduralEmitterNode::ReadBakedShaderBlock(const uint8_t* block, uint32_t size,
+                                                               const char*& text, const uint8_t*& bytes,
+                                                               uint32_t& byteCount)
+{
+    TESS_GUARD_FALSE(block && size >= 9, Warning, kProceduralSource, "size >= 9", "baked shader block too short");
+    const uint64_t length = ProceduralGetWord(block), compiled = ProceduralGetWord(block + 4);
+    TESS_GUARD_FALSE(length >= 1 && 8 + length + compiled <= size, Warning, kProceduralSource,
+                     "8 + L + B <= size", "baked shader block sizes exceed its " << size << " bytes");
+    TESS_GUARD_FALSE(block[8 + length - 1] == 0, Warning, kProceduralSource, "text[L] == 0",
+                     "baked shader text is not terminated");
+    text = reinterpret_cast<const char*>(block + 8);
+    bytes = block + 8 + length;
+    byteCount = uint32_t(compiled);
+    return true;
+}
+
+void FwdParticleGPUProceduralEmitterNode::InstallBakedShader()
+{
+    const auto* resource = dynamic_cast<const FXBase::NodeGeneratedResource*>(m_bakedShader);
+    if (!resource || resource == m_installedBakedShader || !resource->GetData()) return;
+    m_installedBakedShader = resource;
+    const char* text = nullptr;
+    const uint8_t* bytes = nullptr;
+    uint32_t count = 0;
+    if (ReadBakedShaderBlock(resource->GetData(), resource->GetSize(), text, bytes, count))
+        m_node.GetGenerator().SetPrecompiledShader(text, bytes, count);
+}
+
+void FwdParticleGPUProceduralEmitterNode::StoreBakedShader()
+{
+    Fwd::MeshingParticleGeneratorNode& generator = m_node.GetGenerator();
+    const Fwd::BaseShader* working = generator.GetWorkingShader();
+    if (!working || working->GetCompiledEffectSize() == 0) return;
+    auto* property = dynamic_cast<FXBase::PropertyResource*>(FindProperty(kProceduralInternal, kProceduralBakedShader));
+    if (!property) return;
+    const std::vector<uint8_t> block =
+            MakeBakedShaderBlock(generator.GetGenerator().GetShaderText(), working->GetCompiledEffect(),
+                                 uint32_t(working->GetCompiledEffectSize()));
+    auto* data = new uint8_t[block.size()];
+    std::memcpy(data, block.data(), block.size());
+    property->Evaluate(0.0f, true);
+    if (auto* resource = dynamic_cast<FXBase::NodeGeneratedResource*>(m_bakedShader)) {
+        resource->SetData(data, uint32_t(block.size()), "");
+        m_installedBakedShader = resource;
+        return;
+    }
+    const int32_t id =
+            FXBase::CreateNodeGeneratedResource(GetName(), GetGuid(), "", data, uint32_t(block.size()), "");
+    if (id == 0) {
+        delete[] data;
+        return;
+    }
+    property->SetValue(id);
+    property->Evaluate(0.0f, true);
+    m_installedBakedShader = m_bakedShader;
+}
+
+} // namespace Tessarine::FwdFX
