@@ -260,13 +260,8 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
             MeshingPass::BindBuffer(effect, "CELLPARTICLEINDEXBUFFER", level ? index : nullptr);
             MeshingPass::BindVolume(effect, "RWBRICKDISTANCETEXTURE", brick);
             MeshingPass::BindVolume(effect, "RWCELLCOUNTTEXTURE", counts);
-            MeshingPass::SetInt(effect, "GRIDWIDTH", int32_t(r));
-            MeshingPass::SetInt(effect, "GRIDHEIGHT", int32_t(r));
-            MeshingPass::SetInt(effect, "GRIDDEPTH", int32_t(r));
-            MeshingPass::SetFloat3(effect, "GRIDSIZE", float(r), float(r), float(r));
-            const float inv = 1.0f / float(r);
-            MeshingPass::SetFloat3(effect, "INVGRIDSIZE", inv, inv, inv);
-            const float cell = std::sqrt(3.0f) * inv;
+            MeshingPass::SetGrid(effect, r, r, r);
+            const float cell = std::sqrt(3.0f) / float(r);
             MeshingPass::SetFloat(effect, "CELLSIZE", cell);
             float threshold = std::max(1.2f * cell, errorBound);
             if (m_fieldMode == kSmoothBlend) threshold = std::max(threshold, m_particleSize.GetValue() * blob);
@@ -341,13 +336,8 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
             MeshingPass::BindVolume(effect, "RWDISTANCETEXTURE", output);
             MeshingPass::BindBuffer(effect, "WORKLOADBUFFER", workload);
             MeshingPass::BindBuffer(effect, "CELLPARTICLEINDEXBUFFER", index);
-            MeshingPass::SetInt(effect, "GRIDWIDTH", int32_t(r));
-            MeshingPass::SetInt(effect, "GRIDHEIGHT", int32_t(r));
-            MeshingPass::SetInt(effect, "GRIDDEPTH", int32_t(r));
-            MeshingPass::SetFloat3(effect, "GRIDSIZE", float(r), float(r), float(r));
-            const float inv = 1.0f / float(r);
-            MeshingPass::SetFloat3(effect, "INVGRIDSIZE", inv, inv, inv);
-            MeshingPass::SetFloat(effect, "CELLSIZE", std::sqrt(3.0f) * inv);
+            MeshingPass::SetGrid(effect, r, r, r);
+            MeshingPass::SetFloat(effect, "CELLSIZE", std::sqrt(3.0f) / float(r));
             MeshingPass::Run(context, effect, "GenerateDistancesBase", r / 4, r / 4, r / 4);
             MeshingPass::RunIndirect(context, effect,
                                      m_fieldMode == kSmoothBlend ? "GenerateSmoothMinDistances"
