@@ -177,8 +177,8 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
     BindParticleBuffers(effect, buffers);
     MeshingPass::SetInt(effect, "OUTPUTPOTENTIALS", outputPotentials);
     MeshingPass::SetUInt(effect, "MAXNUMPARTICLES", n);
-    MeshingPass::SetUInt(effect, "INDEXCAPACITY", kIndexCapacity);
-    MeshingPass::SetUInt(effect, "WORKLOADCAPACITY", kWorkloadCapacity);
+    MeshingPass::SetUInt(effect, "INDEXCAPACITY", m_indexCapacity);
+    MeshingPass::SetUInt(effect, "WORKLOADCAPACITY", m_workloadCapacity);
     MeshingPass::SetFloat(effect, "SIZERANDOMNESS", m_sizeRandomness.GetValue());
     const Core::Matrix44 gridToWorld = GetGridToWorld();
     MeshingParticleSetMatrix(effect, "GRIDTOWORLD", gridToWorld);
@@ -248,7 +248,7 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
             brick = MeshingPass::BorrowVolume(r, r, r, Gpu::FORMAT_R32_SINT);
             counts = MeshingPass::BorrowVolume(r, r, r, Gpu::FORMAT_R32_UINT);
             offsets = MeshingPass::BorrowVolume(r, r, r, Gpu::FORMAT_R32_UINT);
-            D3D11::StructuredBuffer* levelIndex = MeshingPass::BorrowBuffer(kIndexCapacity, 4, false);
+            D3D11::StructuredBuffer* levelIndex = MeshingPass::BorrowBuffer(m_indexCapacity, 4, false);
             if (!brick || !counts || !offsets || !levelIndex) {
                 MeshingPass::GiveBack(levelIndex);
                 finish();
@@ -302,7 +302,7 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
             MeshingPass::BindBuffer(effect, "WORKLOADBUFFER", nullptr);
             MeshingPass::GiveBack(workload);
             if (workloads) {
-                workload = MeshingPass::BorrowBuffer(kWorkloadCapacity, 16, true);
+                workload = MeshingPass::BorrowBuffer(m_workloadCapacity, 16, true);
                 if (!workload) {
                     finish();
                     return;
@@ -316,7 +316,7 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
                 MeshingPass::BindBuffer(effect, "RWCOUNTERBUFFER", nullptr);
                 // Entries beyond the buffer were dropped: the dispatch covers
                 // the buffer at most.
-                arguments->GetGenerator()->GenerateDispatchRaw(arguments, workload, 0, 1, kWorkloadCapacity);
+                arguments->GetGenerator()->GenerateDispatchRaw(arguments, workload, 0, 1, m_workloadCapacity);
             }
             MeshingPass::BindVolume(effect, "CELLOFFSETTEXTURE", nullptr);
             MeshingPass::BindVolume(effect, "CELLCOUNTTEXTURE", nullptr);
@@ -487,7 +487,7 @@ void MeshingParticleSphereNode::PrepareGridResources(RenderContext* context, con
     BindParticleBuffers(effect, *buffers);
     MeshingPass::SetInt(effect, "OUTPUTPOTENTIALS", outputPotentials);
     MeshingPass::SetUInt(effect, "MAXNUMPARTICLES", n);
-    MeshingPass::SetUInt(effect, "LISTCAPACITY", kListCapacity);
+    MeshingPass::SetUInt(effect, "LISTCAPACITY", m_listCapacity);
     MeshingParticleSetMatrix(effect, "WORLDTOGRID", ProceduralShaderGenerator::Inverse(gridTransform));
     MeshingParticleSetMatrix(effect, "GRIDTOWORLD", gridTransform);
     MeshingPass::SetFloat(effect, "GRIDWORLDSCALE", signedRange ? 2.0f : 1.0f);
@@ -509,8 +509,8 @@ void MeshingParticleSphereNode::PrepareGridResources(RenderContext* context, con
     GpuMarker marker("GenerateCellPoints");
     D3D11::StructuredBuffer* listCount = MeshingPass::BorrowBuffer(4, 4, false);
     m_cellVolume = MeshingPass::BorrowVolume(uint32_t(d), uint32_t(d), uint32_t(d), Gpu::FORMAT_R32G32_UINT);
-    m_particleList = MeshingPass::BorrowBuffer(kListCapacity, 16, false);
-    m_rotationList = MeshingPass::BorrowBuffer(kListCapacity, 16, false);
+    m_particleList = MeshingPass::BorrowBuffer(m_listCapacity, 16, false);
+    m_rotationList = MeshingPass::BorrowBuffer(m_listCapacity, 16, false);
     if (listCount && m_cellVolume && m_particleList && m_rotationList) {
         listCount->ClearUnorderedAccessView(0);
         MeshingPass::BindBuffer(effect, "RWLISTCOUNTBUFFER", listCount);

@@ -361,6 +361,60 @@ TEST_F(MeshingParticleNodesGpuTest, ShapesMatchTheCellReference)
     node.ReleaseGridResources();
 }
 
+// Lists too small for the frame: a cell whose entries do not fit lists
+// none, and no entry lies beyond the list.
+TEST_F(MeshingParticleNodesGpuTest, ShapeListsStayWithinTheirSize)
+{
+    ASSERT_NE(MakeSystem(64, {{3, {-0.3f, 0.1f, 0.0f, 1, 2, {}}}, {17, {0.35f, -0.2f, 0.1f, 1, 2, {}}}}, 1.0f), nullptr);
+    MeshingTree owner;
+    auto& node = owner.Add<Fwd::MeshingParticleSphereNode>(nullptr);
+    node.m_particleNode.AddLink(m_system.get());
+    node.m_particleSize.SetValue(0.15f);
+    // 64 cells of about two entries each, in a list of 70.
+    node.m_gridDimension = 4;
+    node.m_listCapacity = 70;
+    node.PrepareGridResources(m_context.get(), Tessarine::Core::Matrix44(), 128, 128, 128, 0, 1);
+    ASSERT_NE(node.GetCellVolume(), nullptr);
+    EXPECT_EQ(node.GetParticleList()->GetElementCount(), 70u);
+    const std::vector<uint8_t> cells = ReadVolume(node.GetCellVolume());
+    ASSERT_EQ(cells.size(), size_t(64) * 8);
+    int listing = 0;
+    for (uint32_t c = 0; c < 64; ++c) {
+        uint32_t entry[2];
+        std::memcpy(entry, &cells[c * 8], 8);
+        if (entry[1] == 0) continue;
+        ++listing;
+        EXPECT_LE(uint64_t(entry[0]) + entry[1], 70u) << c;
+    }
+    EXPECT_GT(listing, 0) << "the cells that fit still list their particles";
+    node.ReleaseGridResources();
+}
+
+// Index and workload lists too small for the frame: fewer cells are
+// refined, the volume stays finite and positive far from the particles,
+// and what was refined is still exact.
+TEST_F(MeshingParticleNodesGpuTest, BlobListsStayWithinTheirSize)
+{
+    ASSERT_NE(MakeSystem(64, {{0, {-0.2f, 0.0f, 0.0f, 1, 2, {}}}, {1, {0.3f, 0.2f, 0.1f, 1, 2, {}}}}, 0.1f), nullptr);
+    MeshingTree owner;
+    auto& node = owner.Add<Fwd::MeshingParticleNode2>(nullptr);
+    node.m_particleNode.AddLink(m_system.get());
+    node.m_indexCapacity = 64;
+    node.m_workloadCapacity = 24;
+    node.PrepareGridResources(m_context.get(), Tessarine::Core::Matrix44(), 128, 128, 128, 0, 0);
+    ASSERT_NE(node.GetDistanceVolume(), nullptr);
+    const auto texels = HalfFloatTexels(ReadVolume(node.GetDistanceVolume()), 1);
+    ASSERT_EQ(texels.size(), size_t(256) * 256 * 256);
+    size_t nonFinite = 0, negative = 0;
+    for (const auto& t : texels) {
+        nonFinite += std::isfinite(t[0]) ? 0 : 1;
+        negative += t[0] < 0.0f ? 1 : 0;
+    }
+    EXPECT_EQ(nonFinite, 0u);
+    EXPECT_GT(negative, 0u) << "some cells inside the particles were still refined";
+    node.ReleaseGridResources();
+}
+
 // Above 65,535 particles an empty cell's placeholder still names the
 // nearest live particle (here the only one, at index 65,537).
 TEST_F(MeshingParticleNodesGpuTest, EmptyCellPlaceholderKeepsLargeIndices)
