@@ -478,7 +478,7 @@ TEST_F(MeshingVolumeNodesGpuTest, SphereIsCarriedByAUniformFlow)
 // The curl-noise flow moves the positions each frame; Simulation Speed 0
 // scales the local time to 0 as well, so the flow rests at its start; a
 // local time within 0.05 s of the start restarts from the undistorted
-// positions.
+// positions; a fluid simulation at rest moves nothing.
 TEST_F(MeshingVolumeNodesGpuTest, FluidFlowStopsAndRestartsByTime)
 {
     MeshingTree tree;
@@ -510,6 +510,11 @@ TEST_F(MeshingVolumeNodesGpuTest, FluidFlowStopsAndRestartsByTime)
     EXPECT_GT(maxDifference(start, flowedAgain), 1e-3f);
     const auto restarted = frame(0.02f, 0.0f, 1.0f);
     EXPECT_LT(maxDifference(start, restarted), 1e-6f) << "back at the start the flow restarts";
+    // The fluid simulation without emitters has no velocity: the positions
+    // stay where they are.
+    fluid.m_solverMode = Fwd::MeshingFluidNode::kFluidSimulation;
+    const auto still = frame(1.0f, 0.1f, 1.0f);
+    EXPECT_LT(maxDifference(start, still), 2e-3f) << "a fluid at rest carries nothing";
     fluid.ReleaseFrameResources();
 }
 
