@@ -24,7 +24,7 @@ using namespace TessTest;
 
 namespace {
 
-struct MeshingParticleSpec {
+struct MeshingParticleSetup {
     float x, y, z, life, total;
     float motion[3];
 };
@@ -40,7 +40,7 @@ protected:
     // A particle system of n particles, all dead but the given ones (at
     // their indices), every particle of material 0 with size scale q and
     // shading factor 1.
-    Fwd::ParticleGPUBufferSet* MakeSystem(uint32_t n, const std::vector<std::pair<uint32_t, MeshingParticleSpec>>& live,
+    Fwd::ParticleGPUBufferSet* MakeSystem(uint32_t n, const std::vector<std::pair<uint32_t, MeshingParticleSetup>>& live,
                                           float q)
     {
         m_system = std::make_unique<Fwd::ParticleGPUNode>();
@@ -88,7 +88,7 @@ struct MeshingBlobGrid {
 
 TEST_F(MeshingParticleNodesGpuTest, BlobsOfThreeParticlesMatchTheReference)
 {
-    const MeshingParticleSpec particles[3] = {{-0.2f, 0.0f, 0.0f, 1, 2, {}},
+    const MeshingParticleSetup particles[3] = {{-0.2f, 0.0f, 0.0f, 1, 2, {}},
                                               {0.05f, 0.05f, 0.0f, 1, 2, {}},
                                               {0.5f, 0.5f, 0.45f, 1, 2, {}}};
     const float q = 0.1f; // radius = q x Particle Size x shading
@@ -291,7 +291,7 @@ TEST_F(MeshingParticleNodesGpuTest, ShapeRotationsFollowTheMotion)
 // the sample's cell only.
 TEST_F(MeshingParticleNodesGpuTest, ShapesMatchTheCellReference)
 {
-    const MeshingParticleSpec particles[3] = {{-0.3f, 0.1f, 0.0f, 1, 2, {}},
+    const MeshingParticleSetup particles[3] = {{-0.3f, 0.1f, 0.0f, 1, 2, {}},
                                               {0.35f, -0.2f, 0.1f, 1, 2, {}},
                                               {0.0f, 0.5f, -0.4f, 1, 2, {}}};
     Fwd::ParticleGPUBufferSet* set = MakeSystem(64, {{3, particles[0]}, {17, particles[1]}, {50, particles[2]}}, 1.0f);
@@ -304,7 +304,7 @@ TEST_F(MeshingParticleNodesGpuTest, ShapesMatchTheCellReference)
     ASSERT_NE(node.GetCellVolume(), nullptr);
 
     const float e = std::sqrt(3.0f) / 8.0f, size = 0.15f;
-    auto listedIn = [&](const int cell[3], const MeshingParticleSpec& p) {
+    auto listedIn = [&](const int cell[3], const MeshingParticleSetup& p) {
         const float corner[3] = {cell[0] / 8.0f - 1.0f, cell[1] / 8.0f - 1.0f, cell[2] / 8.0f - 1.0f};
         const float dx = p.x - corner[0], dy = p.y - corner[1], dz = p.z - corner[2];
         return std::sqrt(dx * dx + dy * dy + dz * dz) - (e + size) < e;
