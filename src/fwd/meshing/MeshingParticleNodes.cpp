@@ -37,8 +37,8 @@ void MeshingParticleSetMatrix(BaseShader* effect, const char* semantic, const Co
 
 // ---- shared
 
-MeshingParticleBaseNode::MeshingParticleBaseNode(BaseShader*& classEffect, const char* effectName)
-    : m_shader(classEffect, effectName)
+MeshingParticleBaseNode::MeshingParticleBaseNode(BaseShader*& classEffect, const char* effectName, int32_t maxLinks)
+    : m_particleNode("Particle Node", maxLinks), m_shader(classEffect, effectName)
 {
     m_particleNode.AddAcceptedType(ParticleGPUNode::kTypeId);
 }
@@ -75,7 +75,7 @@ void MeshingParticleBaseNode::BindParticleBuffers(BaseShader* effect, ParticleGP
 
 // ---- particle blobs
 
-MeshingParticleNode2::MeshingParticleNode2() : MeshingParticleBaseNode(g_particleBlobEffect, kEffectName) {}
+MeshingParticleNode2::MeshingParticleNode2() : MeshingParticleBaseNode(g_particleBlobEffect, kEffectName, 1) {}
 
 MeshingParticleNode2::~MeshingParticleNode2() { MeshingPass::GiveBack(m_distanceVolume); }
 
@@ -352,7 +352,9 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
 
 // ---- particle shapes
 
-MeshingParticleSphereNode::MeshingParticleSphereNode() : MeshingParticleBaseNode(g_particleShapeEffect, kEffectName) {}
+MeshingParticleSphereNode::MeshingParticleSphereNode() : MeshingParticleBaseNode(g_particleShapeEffect, kEffectName, Scenegraph::NodeInput::kMaxLinks)
+{
+}
 
 MeshingParticleSphereNode::~MeshingParticleSphereNode() { ReleaseGridResources(); }
 

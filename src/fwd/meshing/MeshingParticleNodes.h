@@ -27,14 +27,15 @@ class ParticleGPUNode;
 // back to the class's own).
 class MeshingParticleBaseNode : public MeshingBaseNode {
 public:
-    MeshingParticleBaseNode(BaseShader*& classEffect, const char* effectName);
+    // maxLinks: how many links "Particle Node" takes (the first is used).
+    MeshingParticleBaseNode(BaseShader*& classEffect, const char* effectName, int32_t maxLinks);
     ~MeshingParticleBaseNode() override;
 
     // The linked particle system when it has a current buffer set; else null.
     ParticleGPUNode* GetParticleSystem() const;
     bool HasGeneratorData() const override { return GetParticleSystem() != nullptr; }
 
-    Scenegraph::NodeInput m_particleNode{"Particle Node", Scenegraph::NodeInput::kMaxLinks};
+    Scenegraph::NodeInput m_particleNode;
     int32_t m_useParticleColours = 0;
     MeshingEffectSlot m_shader;
 
