@@ -190,14 +190,60 @@ TEST_F(MeshingParticleNodesGpuTest, BlobsOfThreeParticlesMatchTheReference)
             EXPECT_GT(far, 0);
         }
 
-        // The fragment samples the volume: the generated code compiles and
-        // reads positive distances far from the particles.
-        std::vector<std::array<float, 4>> points(kPoints, {-0.8f, 0.8f, -0.8f, 1.0f});
-        points[1] = {0.9f, -0.9f, 0.9f, 1.0f};
+        // The fragment samples the volume through the inverse of the particle
+        // grid transform: world points near the surfaces read the distance of
+        // their grid position (trilinear and half precision: 1e-3), and points
+        // far away read positive.
+        std::vector<std::array<float, 4>> points(kPoints);
+        std::vector<float> expectedAt(kPoints, -1.0f);
+        uint32_t state = 777u;
+        auto next = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return float(state >> 8) / float(1u << 24);
+        };
+        for (uint32_t i = 0; i < kPoints; ++i) {
+            if (i < 2) {
+                points[i] = i == 0 ? std::array<float, 4>{-0.8f, 0.8f, -0.8f, 1.0f}
+                                   : std::array<float, 4>{0.9f, -0.9f, 0.9f, 1.0f};
+                continue;
+            }
+            const int k = int(i % 3);
+            float dir[3] = {next() * 2 - 1, next() * 2 - 1, next() * 2 - 1};
+            const float len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]) + 1e-6f;
+            const float reach = (e[k][3] + (next() * 2 - 1) * 0.004f) / scale;
+            float u[3];
+            for (int c = 0; c < 3; ++c) {
+                u[c] = e[k][c] + dir[c] / len * reach;
+                points[i][c] = (2.0f * u[c] - 1.0f) * scale - 1.0f / float(grid.size);
+            }
+            points[i][3] = 1.0f;
+            float exact = 10000.0f, second = 10000.0f;
+            for (int j = 0; j < 3; ++j) {
+                const float d = distance(u, j);
+                second = std::min(second, std::max(exact, d));
+                exact = std::min(exact, d);
+            }
+            // Away from the crease where two spheres meet (interpolating
+            // across it reads below the minimum).
+            if (mode == Fwd::MeshingParticleNode2::kHardMinimum && std::fabs(exact) < 0.004f && second - exact > 0.01f)
+                expectedAt[i] = exact;
+        }
         const std::vector<MeshingSample> samples = Evaluate(owner, points);
         ASSERT_EQ(samples.size(), size_t(kPoints));
         EXPECT_GT(samples[0].distance, 0.1f);
         EXPECT_GT(samples[1].distance, 0.1f);
+        int sampled = 0, sampleFailures = 0;
+        for (uint32_t i = 2; i < kPoints && sampleFailures < 5; ++i) {
+            if (expectedAt[i] == -1.0f) continue;
+            ++sampled;
+            if (!(std::fabs(samples[i].distance - expectedAt[i]) <= 1e-3f)) {
+                ADD_FAILURE() << "point " << i << " reads " << samples[i].distance << " expected " << expectedAt[i];
+                ++sampleFailures;
+            }
+        }
+        if (mode == Fwd::MeshingParticleNode2::kHardMinimum) {
+            EXPECT_GT(sampled, 1000);
+        }
         node.ReleaseGridResources();
         EXPECT_EQ(node.GetDistanceVolume(), nullptr);
     }
