@@ -37,8 +37,8 @@ void MeshingParticleSetMatrix(BaseShader* effect, const char* semantic, const Co
 
 // ---- shared
 
-MeshingParticleBaseNode::MeshingParticleBaseNode(BaseShader*& classEffect, const char* effectName)
-    : m_shader(classEffect, effectName)
+MeshingParticleBaseNode::MeshingParticleBaseNode(BaseShader*& classEffect, const char* effectName, int32_t maxLinks)
+    : m_particleNode("Particle Node", maxLinks), m_shader(classEffect, effectName)
 {
     m_particleNode.AddAcceptedType(ParticleGPUNode::kTypeId);
 }
@@ -75,7 +75,7 @@ void MeshingParticleBaseNode::BindParticleBuffers(BaseShader* effect, ParticleGP
 
 // ---- particle blobs
 
-MeshingParticleNode2::MeshingParticleNode2() : MeshingParticleBaseNode(g_particleBlobEffect, kEffectName) {}
+MeshingParticleNode2::MeshingParticleNode2() : MeshingParticleBaseNode(g_particleBlobEffect, kEffectName, 1) {}
 
 MeshingParticleNode2::~MeshingParticleNode2() { MeshingPass::GiveBack(m_distanceVolume); }
 
@@ -177,8 +177,8 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
     BindParticleBuffers(effect, buffers);
     MeshingPass::SetInt(effect, "OUTPUTPOTENTIALS", outputPotentials);
     MeshingPass::SetUInt(effect, "MAXNUMPARTICLES", n);
-    MeshingPass::SetUInt(effect, "INDEXCAPACITY", kIndexCapacity);
-    MeshingPass::SetUInt(effect, "WORKLOADCAPACITY", kWorkloadCapacity);
+    MeshingPass::SetUInt(effect, "INDEXCAPACITY", m_indexCapacity);
+    MeshingPass::SetUInt(effect, "WORKLOADCAPACITY", m_workloadCapacity);
     MeshingPass::SetFloat(effect, "SIZERANDOMNESS", m_sizeRandomness.GetValue());
     const Core::Matrix44 gridToWorld = GetGridToWorld();
     MeshingParticleSetMatrix(effect, "GRIDTOWORLD", gridToWorld);
@@ -248,7 +248,7 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
             brick = MeshingPass::BorrowVolume(r, r, r, Gpu::FORMAT_R32_SINT);
             counts = MeshingPass::BorrowVolume(r, r, r, Gpu::FORMAT_R32_UINT);
             offsets = MeshingPass::BorrowVolume(r, r, r, Gpu::FORMAT_R32_UINT);
-            D3D11::StructuredBuffer* levelIndex = MeshingPass::BorrowBuffer(kIndexCapacity, 4, false);
+            D3D11::StructuredBuffer* levelIndex = MeshingPass::BorrowBuffer(m_indexCapacity, 4, false);
             if (!brick || !counts || !offsets || !levelIndex) {
                 MeshingPass::GiveBack(levelIndex);
                 finish();
@@ -260,13 +260,8 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
             MeshingPass::BindBuffer(effect, "CELLPARTICLEINDEXBUFFER", level ? index : nullptr);
             MeshingPass::BindVolume(effect, "RWBRICKDISTANCETEXTURE", brick);
             MeshingPass::BindVolume(effect, "RWCELLCOUNTTEXTURE", counts);
-            MeshingPass::SetInt(effect, "GRIDWIDTH", int32_t(r));
-            MeshingPass::SetInt(effect, "GRIDHEIGHT", int32_t(r));
-            MeshingPass::SetInt(effect, "GRIDDEPTH", int32_t(r));
-            MeshingPass::SetFloat3(effect, "GRIDSIZE", float(r), float(r), float(r));
-            const float inv = 1.0f / float(r);
-            MeshingPass::SetFloat3(effect, "INVGRIDSIZE", inv, inv, inv);
-            const float cell = std::sqrt(3.0f) * inv;
+            MeshingPass::SetGrid(effect, r, r, r);
+            const float cell = std::sqrt(3.0f) / float(r);
             MeshingPass::SetFloat(effect, "CELLSIZE", cell);
             float threshold = std::max(1.2f * cell, errorBound);
             if (m_fieldMode == kSmoothBlend) threshold = std::max(threshold, m_particleSize.GetValue() * blob);
@@ -307,7 +302,7 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
             MeshingPass::BindBuffer(effect, "WORKLOADBUFFER", nullptr);
             MeshingPass::GiveBack(workload);
             if (workloads) {
-                workload = MeshingPass::BorrowBuffer(kWorkloadCapacity, 16, true);
+                workload = MeshingPass::BorrowBuffer(m_workloadCapacity, 16, true);
                 if (!workload) {
                     finish();
                     return;
@@ -321,7 +316,7 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
                 MeshingPass::BindBuffer(effect, "RWCOUNTERBUFFER", nullptr);
                 // Entries beyond the buffer were dropped: the dispatch covers
                 // the buffer at most.
-                arguments->GetGenerator()->GenerateDispatchRaw(arguments, workload, 0, 1, kWorkloadCapacity);
+                arguments->GetGenerator()->GenerateDispatchRaw(arguments, workload, 0, 1, m_workloadCapacity);
             }
             MeshingPass::BindVolume(effect, "CELLOFFSETTEXTURE", nullptr);
             MeshingPass::BindVolume(effect, "CELLCOUNTTEXTURE", nullptr);
@@ -341,13 +336,8 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
             MeshingPass::BindVolume(effect, "RWDISTANCETEXTURE", output);
             MeshingPass::BindBuffer(effect, "WORKLOADBUFFER", workload);
             MeshingPass::BindBuffer(effect, "CELLPARTICLEINDEXBUFFER", index);
-            MeshingPass::SetInt(effect, "GRIDWIDTH", int32_t(r));
-            MeshingPass::SetInt(effect, "GRIDHEIGHT", int32_t(r));
-            MeshingPass::SetInt(effect, "GRIDDEPTH", int32_t(r));
-            MeshingPass::SetFloat3(effect, "GRIDSIZE", float(r), float(r), float(r));
-            const float inv = 1.0f / float(r);
-            MeshingPass::SetFloat3(effect, "INVGRIDSIZE", inv, inv, inv);
-            MeshingPass::SetFloat(effect, "CELLSIZE", std::sqrt(3.0f) * inv);
+            MeshingPass::SetGrid(effect, r, r, r);
+            MeshingPass::SetFloat(effect, "CELLSIZE", std::sqrt(3.0f) / float(r));
             MeshingPass::Run(context, effect, "GenerateDistancesBase", r / 4, r / 4, r / 4);
             MeshingPass::RunIndirect(context, effect,
                                      m_fieldMode == kSmoothBlend ? "GenerateSmoothMinDistances"
@@ -362,7 +352,9 @@ void MeshingParticleNode2::GenerateParticleDistances(RenderContext* context, Bas
 
 // ---- particle shapes
 
-MeshingParticleSphereNode::MeshingParticleSphereNode() : MeshingParticleBaseNode(g_particleShapeEffect, kEffectName) {}
+MeshingParticleSphereNode::MeshingParticleSphereNode() : MeshingParticleBaseNode(g_particleShapeEffect, kEffectName, Scenegraph::NodeInput::kMaxLinks)
+{
+}
 
 MeshingParticleSphereNode::~MeshingParticleSphereNode() { ReleaseGridResources(); }
 
@@ -497,7 +489,7 @@ void MeshingParticleSphereNode::PrepareGridResources(RenderContext* context, con
     BindParticleBuffers(effect, *buffers);
     MeshingPass::SetInt(effect, "OUTPUTPOTENTIALS", outputPotentials);
     MeshingPass::SetUInt(effect, "MAXNUMPARTICLES", n);
-    MeshingPass::SetUInt(effect, "LISTCAPACITY", kListCapacity);
+    MeshingPass::SetUInt(effect, "LISTCAPACITY", m_listCapacity);
     MeshingParticleSetMatrix(effect, "WORLDTOGRID", ProceduralShaderGenerator::Inverse(gridTransform));
     MeshingParticleSetMatrix(effect, "GRIDTOWORLD", gridTransform);
     MeshingPass::SetFloat(effect, "GRIDWORLDSCALE", signedRange ? 2.0f : 1.0f);
@@ -519,8 +511,8 @@ void MeshingParticleSphereNode::PrepareGridResources(RenderContext* context, con
     GpuMarker marker("GenerateCellPoints");
     D3D11::StructuredBuffer* listCount = MeshingPass::BorrowBuffer(4, 4, false);
     m_cellVolume = MeshingPass::BorrowVolume(uint32_t(d), uint32_t(d), uint32_t(d), Gpu::FORMAT_R32G32_UINT);
-    m_particleList = MeshingPass::BorrowBuffer(kListCapacity, 16, false);
-    m_rotationList = MeshingPass::BorrowBuffer(kListCapacity, 16, false);
+    m_particleList = MeshingPass::BorrowBuffer(m_listCapacity, 16, false);
+    m_rotationList = MeshingPass::BorrowBuffer(m_listCapacity, 16, false);
     if (listCount && m_cellVolume && m_particleList && m_rotationList) {
         listCount->ClearUnorderedAccessView(0);
         MeshingPass::BindBuffer(effect, "RWLISTCOUNTBUFFER", listCount);

@@ -27,14 +27,15 @@ class ParticleGPUNode;
 // back to the class's own).
 class MeshingParticleBaseNode : public MeshingBaseNode {
 public:
-    MeshingParticleBaseNode(BaseShader*& classEffect, const char* effectName);
+    // maxLinks: how many links "Particle Node" takes (the first is used).
+    MeshingParticleBaseNode(BaseShader*& classEffect, const char* effectName, int32_t maxLinks);
     ~MeshingParticleBaseNode() override;
 
     // The linked particle system when it has a current buffer set; else null.
     ParticleGPUNode* GetParticleSystem() const;
     bool HasGeneratorData() const override { return GetParticleSystem() != nullptr; }
 
-    Scenegraph::NodeInput m_particleNode{"Particle Node", Scenegraph::NodeInput::kMaxLinks};
+    Scenegraph::NodeInput m_particleNode;
     int32_t m_useParticleColours = 0;
     MeshingEffectSlot m_shader;
 
@@ -51,7 +52,9 @@ public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kParticleBlobs;
     static constexpr const char* kEffectName = "MeshingParticlesShader.fx";
     enum FieldMode : int32_t { kHardMinimum = 0, kSmoothBlend = 1 };
-    // The fixed sizes of the lists (entries).
+    // The sizes of the lists (entries). A frame that needs more refines
+    // fewer cells: a cell whose particles do not fit keeps its coarser
+    // distance, and workload entries beyond the list are dropped.
     static constexpr uint32_t kIndexCapacity = 8388608;
     static constexpr uint32_t kWorkloadCapacity = 1048576;
     static constexpr uint32_t kOutputResolution = 256;
@@ -85,6 +88,8 @@ public:
     Scenegraph::Envelope m_blobSoftness{"Blob Softness", 0.5f};
     Scenegraph::Envelope m_errorDistance{"Error Distance", 0.0f};
     int32_t m_fieldMode = kHardMinimum;
+    uint32_t m_indexCapacity = kIndexCapacity;
+    uint32_t m_workloadCapacity = kWorkloadCapacity;
     D3D11::VolumeTexture* m_distanceVolume = nullptr; // borrowed between prepare and release
     uint32_t m_gridWidth = 0, m_gridHeight = 0, m_gridDepth = 0;
 
@@ -100,6 +105,8 @@ public:
     static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kParticleShapes;
     static constexpr const char* kEffectName = "MeshingParticleSphereShader.fx";
     enum Shape : int32_t { kSphere = 0, kSmoothSpheres = 1, kBox = 2, kTorus = 3, kTriangularPrism = 4, kHexagonalPrism = 5 };
+    // The size of the two lists (entries): a cell whose entries do not fit
+    // lists none.
     static constexpr uint32_t kListCapacity = 1048576;
 
     MeshingParticleSphereNode();
@@ -126,6 +133,7 @@ public:
     int32_t m_gridDimension = 16;
     Core::Matrix44 m_gridToWorld;
     int32_t m_primitiveType = kSphere;
+    uint32_t m_listCapacity = kListCapacity;
     D3D11::VolumeTexture* m_cellVolume = nullptr;      // borrowed per frame
     D3D11::StructuredBuffer* m_particleList = nullptr; // borrowed per frame
     D3D11::StructuredBuffer* m_rotationList = nullptr; // borrowed per frame

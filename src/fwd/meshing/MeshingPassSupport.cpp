@@ -101,6 +101,15 @@ void SetUInt(BaseShader* effect, const char* semantic, uint32_t value)
     if (D3D11::ShaderParam* p = MeshingPassVariable(effect, semantic)) p->SetUInt(value);
 }
 
+void SetGrid(BaseShader* effect, uint32_t width, uint32_t height, uint32_t depth)
+{
+    SetInt(effect, "GRIDWIDTH", int32_t(width));
+    SetInt(effect, "GRIDHEIGHT", int32_t(height));
+    SetInt(effect, "GRIDDEPTH", int32_t(depth));
+    SetFloat3(effect, "GRIDSIZE", float(width), float(height), float(depth));
+    SetFloat3(effect, "INVGRIDSIZE", 1.0f / float(width), 1.0f / float(height), 1.0f / float(depth));
+}
+
 bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y, uint32_t z)
 {
     if (!context || !effect || x == 0 || y == 0 || z == 0) return false;

@@ -62,6 +62,8 @@ void SetFloat3(BaseShader* effect, const char* semantic, float x, float y, float
 void SetInt(BaseShader* effect, const char* semantic, int32_t value);
 void SetUInt(BaseShader* effect, const char* semantic, uint32_t value);
 // False when there is no context, no group or no such technique.
+// GRIDWIDTH, GRIDHEIGHT, GRIDDEPTH (integers), GRIDSIZE and INVGRIDSIZE.
+void SetGrid(BaseShader* effect, uint32_t width, uint32_t height, uint32_t depth);
 bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y, uint32_t z);
 bool RunIndirect(RenderContext* context, BaseShader* effect, const char* technique,
                  D3D11::DrawIndirectArgumentBuffer* arguments);

@@ -346,14 +346,7 @@ void MeshingMeltNode::RunPass(BaseShader* effect, RenderContext* context, const 
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("GRIDTOWORLD")) p->SetMatrix(gridToWorld);
     m_generator.SetNodeParameters(context, source, nullptr);
 
-    auto grid = [effect](uint32_t x, uint32_t y, uint32_t z) {
-        MeshingPass::SetInt(effect, "GRIDWIDTH", int32_t(x));
-        MeshingPass::SetInt(effect, "GRIDHEIGHT", int32_t(y));
-        MeshingPass::SetInt(effect, "GRIDDEPTH", int32_t(z));
-        MeshingPass::SetFloat3(effect, "GRIDSIZE", float(x), float(y), float(z));
-        MeshingPass::SetFloat3(effect, "INVGRIDSIZE", 1.0f / float(x), 1.0f / float(y), 1.0f / float(z));
-    };
-    grid(cw, ch, cd);
+    MeshingPass::SetGrid(effect, cw, ch, cd);
     MeshingPass::Run(context, effect, "GenerateVoxelsLow", std::max(cw / 4, 1u), std::max(ch / 4, 1u),
                      std::max(cd / 4, 1u));
     MeshingPass::BindBuffer(effect, "RWACTIVECELLBUFFER", nullptr);
@@ -363,7 +356,7 @@ void MeshingMeltNode::RunPass(BaseShader* effect, RenderContext* context, const 
     fine->ClearUnorderedAccessViewFloat(kFarValue);
     MeshingPass::BindVolume(effect, "RWVOXELTEXTURE", fine);
     MeshingPass::SetFloat(effect, "LEVELBLENDAMOUNT", blend);
-    grid(w, h, d);
+    MeshingPass::SetGrid(effect, w, h, d);
     MeshingPass::RunIndirect(context, effect, "GenerateVoxels", m_arguments.Get());
     MeshingPass::BindVolume(effect, "RWVOXELTEXTURE", nullptr);
     MeshingPass::BindVolume(effect, "VOXELTEXTURE", nullptr);

@@ -24,7 +24,7 @@ using namespace TessTest;
 
 namespace {
 
-struct MeshingParticleSpec {
+struct MeshingParticleSetup {
     float x, y, z, life, total;
     float motion[3];
 };
@@ -40,7 +40,7 @@ protected:
     // A particle system of n particles, all dead but the given ones (at
     // their indices), every particle of material 0 with size scale q and
     // shading factor 1.
-    Fwd::ParticleGPUBufferSet* MakeSystem(uint32_t n, const std::vector<std::pair<uint32_t, MeshingParticleSpec>>& live,
+    Fwd::ParticleGPUBufferSet* MakeSystem(uint32_t n, const std::vector<std::pair<uint32_t, MeshingParticleSetup>>& live,
                                           float q)
     {
         m_system = std::make_unique<Fwd::ParticleGPUNode>();
@@ -88,7 +88,7 @@ struct MeshingBlobGrid {
 
 TEST_F(MeshingParticleNodesGpuTest, BlobsOfThreeParticlesMatchTheReference)
 {
-    const MeshingParticleSpec particles[3] = {{-0.2f, 0.0f, 0.0f, 1, 2, {}},
+    const MeshingParticleSetup particles[3] = {{-0.2f, 0.0f, 0.0f, 1, 2, {}},
                                               {0.05f, 0.05f, 0.0f, 1, 2, {}},
                                               {0.5f, 0.5f, 0.45f, 1, 2, {}}};
     const float q = 0.1f; // radius = q x Particle Size x shading
@@ -190,14 +190,60 @@ TEST_F(MeshingParticleNodesGpuTest, BlobsOfThreeParticlesMatchTheReference)
             EXPECT_GT(far, 0);
         }
 
-        // The fragment samples the volume: the generated code compiles and
-        // reads positive distances far from the particles.
-        std::vector<std::array<float, 4>> points(kPoints, {-0.8f, 0.8f, -0.8f, 1.0f});
-        points[1] = {0.9f, -0.9f, 0.9f, 1.0f};
+        // The fragment samples the volume through the inverse of the particle
+        // grid transform: world points near the surfaces read the distance of
+        // their grid position (trilinear and half precision: 1e-3), and points
+        // far away read positive.
+        std::vector<std::array<float, 4>> points(kPoints);
+        std::vector<float> expectedAt(kPoints, -1.0f);
+        uint32_t state = 777u;
+        auto next = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return float(state >> 8) / float(1u << 24);
+        };
+        for (uint32_t i = 0; i < kPoints; ++i) {
+            if (i < 2) {
+                points[i] = i == 0 ? std::array<float, 4>{-0.8f, 0.8f, -0.8f, 1.0f}
+                                   : std::array<float, 4>{0.9f, -0.9f, 0.9f, 1.0f};
+                continue;
+            }
+            const int k = int(i % 3);
+            float dir[3] = {next() * 2 - 1, next() * 2 - 1, next() * 2 - 1};
+            const float len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]) + 1e-6f;
+            const float reach = (e[k][3] + (next() * 2 - 1) * 0.004f) / scale;
+            float u[3];
+            for (int c = 0; c < 3; ++c) {
+                u[c] = e[k][c] + dir[c] / len * reach;
+                points[i][c] = (2.0f * u[c] - 1.0f) * scale - 1.0f / float(grid.size);
+            }
+            points[i][3] = 1.0f;
+            float exact = 10000.0f, second = 10000.0f;
+            for (int j = 0; j < 3; ++j) {
+                const float d = distance(u, j);
+                second = std::min(second, std::max(exact, d));
+                exact = std::min(exact, d);
+            }
+            // Away from the crease where two spheres meet (interpolating
+            // across it reads below the minimum).
+            if (mode == Fwd::MeshingParticleNode2::kHardMinimum && std::fabs(exact) < 0.004f && second - exact > 0.01f)
+                expectedAt[i] = exact;
+        }
         const std::vector<MeshingSample> samples = Evaluate(owner, points);
         ASSERT_EQ(samples.size(), size_t(kPoints));
         EXPECT_GT(samples[0].distance, 0.1f);
         EXPECT_GT(samples[1].distance, 0.1f);
+        int sampled = 0, sampleFailures = 0;
+        for (uint32_t i = 2; i < kPoints && sampleFailures < 5; ++i) {
+            if (expectedAt[i] == -1.0f) continue;
+            ++sampled;
+            if (!(std::fabs(samples[i].distance - expectedAt[i]) <= 1e-3f)) {
+                ADD_FAILURE() << "point " << i << " reads " << samples[i].distance << " expected " << expectedAt[i];
+                ++sampleFailures;
+            }
+        }
+        if (mode == Fwd::MeshingParticleNode2::kHardMinimum) {
+            EXPECT_GT(sampled, 1000);
+        }
         node.ReleaseGridResources();
         EXPECT_EQ(node.GetDistanceVolume(), nullptr);
     }
@@ -291,7 +337,7 @@ TEST_F(MeshingParticleNodesGpuTest, ShapeRotationsFollowTheMotion)
 // the sample's cell only.
 TEST_F(MeshingParticleNodesGpuTest, ShapesMatchTheCellReference)
 {
-    const MeshingParticleSpec particles[3] = {{-0.3f, 0.1f, 0.0f, 1, 2, {}},
+    const MeshingParticleSetup particles[3] = {{-0.3f, 0.1f, 0.0f, 1, 2, {}},
                                               {0.35f, -0.2f, 0.1f, 1, 2, {}},
                                               {0.0f, 0.5f, -0.4f, 1, 2, {}}};
     Fwd::ParticleGPUBufferSet* set = MakeSystem(64, {{3, particles[0]}, {17, particles[1]}, {50, particles[2]}}, 1.0f);
@@ -304,7 +350,7 @@ TEST_F(MeshingParticleNodesGpuTest, ShapesMatchTheCellReference)
     ASSERT_NE(node.GetCellVolume(), nullptr);
 
     const float e = std::sqrt(3.0f) / 8.0f, size = 0.15f;
-    auto listedIn = [&](const int cell[3], const MeshingParticleSpec& p) {
+    auto listedIn = [&](const int cell[3], const MeshingParticleSetup& p) {
         const float corner[3] = {cell[0] / 8.0f - 1.0f, cell[1] / 8.0f - 1.0f, cell[2] / 8.0f - 1.0f};
         const float dx = p.x - corner[0], dy = p.y - corner[1], dz = p.z - corner[2];
         return std::sqrt(dx * dx + dy * dy + dz * dz) - (e + size) < e;
@@ -358,6 +404,60 @@ TEST_F(MeshingParticleNodesGpuTest, ShapesMatchTheCellReference)
             ++failures;
         }
     }
+    node.ReleaseGridResources();
+}
+
+// Lists too small for the frame: a cell whose entries do not fit lists
+// none, and no entry lies beyond the list.
+TEST_F(MeshingParticleNodesGpuTest, ShapeListsStayWithinTheirSize)
+{
+    ASSERT_NE(MakeSystem(64, {{3, {-0.3f, 0.1f, 0.0f, 1, 2, {}}}, {17, {0.35f, -0.2f, 0.1f, 1, 2, {}}}}, 1.0f), nullptr);
+    MeshingTree owner;
+    auto& node = owner.Add<Fwd::MeshingParticleSphereNode>(nullptr);
+    node.m_particleNode.AddLink(m_system.get());
+    node.m_particleSize.SetValue(0.15f);
+    // 64 cells of about two entries each, in a list of 70.
+    node.m_gridDimension = 4;
+    node.m_listCapacity = 70;
+    node.PrepareGridResources(m_context.get(), Tessarine::Core::Matrix44(), 128, 128, 128, 0, 1);
+    ASSERT_NE(node.GetCellVolume(), nullptr);
+    EXPECT_EQ(node.GetParticleList()->GetElementCount(), 70u);
+    const std::vector<uint8_t> cells = ReadVolume(node.GetCellVolume());
+    ASSERT_EQ(cells.size(), size_t(64) * 8);
+    int listing = 0;
+    for (uint32_t c = 0; c < 64; ++c) {
+        uint32_t entry[2];
+        std::memcpy(entry, &cells[c * 8], 8);
+        if (entry[1] == 0) continue;
+        ++listing;
+        EXPECT_LE(uint64_t(entry[0]) + entry[1], 70u) << c;
+    }
+    EXPECT_GT(listing, 0) << "the cells that fit still list their particles";
+    node.ReleaseGridResources();
+}
+
+// Index and workload lists too small for the frame: fewer cells are
+// refined, the volume stays finite and positive far from the particles,
+// and what was refined is still exact.
+TEST_F(MeshingParticleNodesGpuTest, BlobListsStayWithinTheirSize)
+{
+    ASSERT_NE(MakeSystem(64, {{0, {-0.2f, 0.0f, 0.0f, 1, 2, {}}}, {1, {0.3f, 0.2f, 0.1f, 1, 2, {}}}}, 0.1f), nullptr);
+    MeshingTree owner;
+    auto& node = owner.Add<Fwd::MeshingParticleNode2>(nullptr);
+    node.m_particleNode.AddLink(m_system.get());
+    node.m_indexCapacity = 64;
+    node.m_workloadCapacity = 24;
+    node.PrepareGridResources(m_context.get(), Tessarine::Core::Matrix44(), 128, 128, 128, 0, 0);
+    ASSERT_NE(node.GetDistanceVolume(), nullptr);
+    const auto texels = HalfFloatTexels(ReadVolume(node.GetDistanceVolume()), 1);
+    ASSERT_EQ(texels.size(), size_t(256) * 256 * 256);
+    size_t nonFinite = 0, negative = 0;
+    for (const auto& t : texels) {
+        nonFinite += std::isfinite(t[0]) ? 0 : 1;
+        negative += t[0] < 0.0f ? 1 : 0;
+    }
+    EXPECT_EQ(nonFinite, 0u);
+    EXPECT_GT(negative, 0u) << "some cells inside the particles were still refined";
     node.ReleaseGridResources();
 }
 

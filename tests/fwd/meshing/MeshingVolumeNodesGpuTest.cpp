@@ -478,7 +478,8 @@ TEST_F(MeshingVolumeNodesGpuTest, SphereIsCarriedByAUniformFlow)
 // The curl-noise flow moves the positions each frame; Simulation Speed 0
 // scales the local time to 0 as well, so the flow rests at its start; a
 // local time within 0.05 s of the start restarts from the undistorted
-// positions.
+// positions; frame steps are clamped to 1/60..0.1 s; a fluid simulation at
+// rest moves nothing.
 TEST_F(MeshingVolumeNodesGpuTest, FluidFlowStopsAndRestartsByTime)
 {
     MeshingTree tree;
@@ -510,6 +511,25 @@ TEST_F(MeshingVolumeNodesGpuTest, FluidFlowStopsAndRestartsByTime)
     EXPECT_GT(maxDifference(start, flowedAgain), 1e-3f);
     const auto restarted = frame(0.02f, 0.0f, 1.0f);
     EXPECT_LT(maxDifference(start, restarted), 1e-6f) << "back at the start the flow restarts";
+    // Steps under 1/60 s advance the flow as 1/60 s does, steps over 0.1 s
+    // as 0.1 s (each from a restart, at the same time).
+    const struct {
+        float step, same;
+    } clamps[] = {{0.001f, 1.0f / 60.0f}, {0.5f, 0.1f}};
+    for (const auto& c : clamps) {
+        frame(0.0f, 0.0f, 1.0f);
+        const auto clamped = frame(1.0f, c.step, 1.0f);
+        frame(0.0f, 0.0f, 1.0f);
+        const auto reference = frame(1.0f, c.same, 1.0f);
+        EXPECT_LT(maxDifference(clamped, reference), 1e-6f) << c.step;
+        EXPECT_GT(maxDifference(start, clamped), 1e-4f) << c.step;
+    }
+    // The fluid simulation without emitters has no velocity: the positions
+    // stay where they are.
+    frame(0.0f, 0.0f, 1.0f);
+    fluid.m_solverMode = Fwd::MeshingFluidNode::kFluidSimulation;
+    const auto still = frame(1.0f, 0.1f, 1.0f);
+    EXPECT_LT(maxDifference(start, still), 2e-3f) << "a fluid at rest carries nothing";
     fluid.ReleaseFrameResources();
 }
 
