@@ -1,0 +1,115 @@
+#include "fwd/particles/ParticleGPUTurbulenceAffectorNode.h"
+
+#include "d3d11/ShaderParam.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+
+namespace Tessarine::Fwd {
+
+namespace {
+BaseShader* g_turbulenceEffect = nullptr;
+constexpr float kTurbulenceDegreesToRadians = 0.017453292519943295f;
+} // namespace
+
+ParticleGPUTurbulenceAffectorNode::ParticleGPUTurbulenceAffectorNode()
+    : m_effect(g_turbulenceEffect, "ParticleTurbulenceAffectorShader.fx")
+{
+    m_velocityNode.AddAcceptedType(Scenegraph::Node::kTypeId);
+    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_spreadAngle, &m_innerRadius, &m_radius, &m_randomness,
+                                    &m_noiseScale, &m_noiseThreshold})
+        e->SetValue(e->GetDefaultValue());
+}
+
+ParticleGPUTurbulenceAffectorNode::~ParticleGPUTurbulenceAffectorNode() = default;
+
+int32_t ParticleGPUTurbulenceAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_velocityAmount, &m_spreadAngle, &m_radius, &m_innerRadius, &m_randomness,
+                                    &m_noiseScale, &m_noiseThreshold})
+        out.PushBack(e);
+    return base + 7;
+}
+
+int32_t ParticleGPUTurbulenceAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_velocityNode);
+    return 1 + ParticleGPUAffectorNode::GetNodeInputs(out);
+}
+
+void ParticleGPUTurbulenceAffectorNode::GetRadii(float& inner, float& outer) const
+{
+    inner = m_innerRadius.GetValue() > 0.0f ? m_innerRadius.GetValue() : 0.0f;
+    outer = m_radius.GetValue();
+    if (!(outer > inner)) outer = inner + 0.001f;
+}
+
+void ParticleGPUTurbulenceAffectorNode::SetParameters(RenderContext& context, BaseShader& effect)
+{
+    Scenegraph::BaseNode* source = m_velocityNode.GetNumLinks() > 0 ? m_velocityNode.GetNode(0) : nullptr;
+    context.m_world =
+        source ? source->m_worldMatrix * Core::MatrixInverse(nullptr, m_parentMatrix) : m_localMatrix;
+    context.UpdateWorldProducts();
+    float inner = 0.0f, outer = 0.0f;
+    GetRadii(inner, outer);
+    effect.SetFloat("AFFECTORRADIUS", outer);
+    effect.SetFloat("AFFECTORINNERRADIUS", inner);
+    effect.SetFloat("VELOCITYSPREAD", m_spreadAngle.GetValue() * kTurbulenceDegreesToRadians);
+    effect.SetFloat("VELOCITYSCALE", m_velocityAmount.GetValue());
+    effect.SetFloat("RANDOMNESS", m_randomness.GetValue());
+    if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
+    effect.SetInt("VELOCITYMODE", m_velocityMode);
+    effect.SetInt("AFFECTORFALLOFFSHAPE", m_falloffShape);
+    effect.SetFloat("TIMEDELTA", context.m_deltaTime);
+    effect.SetFloat("NOISESCALE", m_noiseScale.GetValue());
+    effect.SetFloat("NOISETHRESHOLD", m_noiseThreshold.GetValue());
+}
+
+void ParticleGPUTurbulenceAffectorNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
+{
+    BaseShader* effect = GetEffect();
+    if (!effect || !context || !buffers) return;
+    const SavedTime saved(*context);
+    SetParameters(*context, *effect);
+    if (D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateAffectorVelocities")) {
+        effect->SetTechnique(technique);
+        DispatchAffector(buffers, context, effect);
+    }
+}
+
+void ParticleGPUTurbulenceAffectorNode::ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
+                                                      D3D11::StructuredBuffer* trails)
+{
+    BaseShader* effect = GetEffect();
+    if (!effect || !context) return;
+    const SavedTime saved(*context);
+    SetParameters(*context, *effect);
+    DispatchTrails(context, effect, trailPositions, trails);
+}
+
+void ParticleGPUTurbulenceAffectorNode::ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity)
+{
+    BaseShader* effect = GetEffect();
+    if (!effect || !context) return;
+    const SavedTime saved(*context);
+    SetParameters(*context, *effect);
+    DrawField2D(context, effect, velocity);
+}
+
+void ParticleGPUTurbulenceAffectorNode::ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity)
+{
+    BaseShader* effect = GetEffect();
+    if (!effect || !context) return;
+    const SavedTime saved(*context);
+    SetParameters(*context, *effect);
+    DrawField3D(context, effect, velocity);
+}
+
+void ParticleGPUTurbulenceAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)
+{
+    float inner = 0.0f, outer = 0.0f;
+    GetRadii(inner, outer);
+    DrawAffectorGizmo(context, inner, outer);
+}
+
+} // namespace Tessarine::Fwd
