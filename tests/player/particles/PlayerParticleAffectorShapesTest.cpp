@@ -59,11 +59,13 @@ float ShapesRadius(float x, float y)
 class PlayerParticleAffectorShapesPeerGpuTest : public ::testing::Test {
 protected:
     std::vector<std::pair<int, int>> Play(const std::string& name, const std::string& classId, const std::string& x,
-                                          const std::string& attributes, bool sprites = false)
+                                          const std::string& attributes, bool sprites = false,
+                                          const std::string& scale = "1")
     {
         std::string document = ReadPlayerData("particle-affector-shapes.script");
         document = ReplaceAll(document, "@CLASSID@", classId);
         document = ReplaceAll(document, "@X@", x);
+        document = ReplaceAll(document, "@SCALE@", scale);
         document = ReplaceAll(document, "@ATTRIBUTES@", attributes);
         document = ReplaceAll(document, "@GEOMETRY@", sprites ? "1" : "0");
         document = ReplaceAll(document, "@SIZE@", sprites ? "30" : "1");
@@ -85,11 +87,11 @@ protected:
     std::string m_png;
 };
 
-// A kill box at x = 1.5 (the cube from 0.5 to 2.5) empties the right half
-// of the grid: only the four left dots stay.
+// A kill box at x = 1.5 scaled by 2 (x from -0.5 to 3.5) empties the
+// right half of the grid: only the four left dots stay.
 TEST_F(PlayerParticleAffectorShapesPeerGpuTest, KillBoxEmptiesItsBox)
 {
-    const auto lit = Play("kill-box", "DADC5CB8-5557-4F79-B8A6-BC159322F0DA", "1.5", Property("Kill Mode", "0"));
+    const auto lit = Play("kill-box", "DADC5CB8-5557-4F79-B8A6-BC159322F0DA", "1.5", Property("Kill Mode", "0"), false, "2");
     ASSERT_EQ(lit.size(), 4u) << m_output;
     for (const auto& [x, y] : lit) {
         EXPECT_LT(x, kShapesWidth / 2) << "a left dot";
@@ -128,8 +130,9 @@ TEST_F(PlayerParticleAffectorShapesPeerGpuTest, PrimitiveSpherePullsTheDotsIn)
         EXPECT_LT(ShapesRadius(float(x) + 0.5f, float(y) + 0.5f), 0.6f * smallest) << x << "," << y;
 }
 
-// Turbulence (a new node's mode) and a shockwave move the dots away from
-// their corners; a field affector with no field linked leaves them.
+// Turbulence (a new node's mode) and a standing shockwave (its phase fixed
+// where the corners lie, so its push keeps one sense) move the dots away
+// from their corners; a field affector with no field linked leaves them.
 TEST_F(PlayerParticleAffectorShapesPeerGpuTest, TurbulenceAndShockwaveMoveTheDotsAFieldlessFieldAffectorDoesNot)
 {
     struct Case {
@@ -140,8 +143,8 @@ TEST_F(PlayerParticleAffectorShapesPeerGpuTest, TurbulenceAndShockwaveMoveTheDot
     };
     const Case cases[] = {
         {"turbulence", "7B8C7189-897A-41D0-96A8-280B7CF1207A", Property("Velocity Amount", "6"), true},
-        {"shockwave", "4FDE6A7D-6680-4AA7-BA72-AB7DDE52F94C",
-         Property("Wave Size", "3") + Property("Wave Delay", "0") + Property("Travel Speed", "4"), true},
+        {"standing shockwave", "4FDE6A7D-6680-4AA7-BA72-AB7DDE52F94C",
+         Property("Simulation Speed", "4") + Property("Travel Speed", "0"), true},
         {"field without a field", "1BA6AC71-70D3-4369-8AB3-45CE16CB9799", Property("Velocity Scale", "5"), false},
     };
     for (const Case& c : cases) {
