@@ -396,4 +396,31 @@ struct Scale {
     }
 };
 
+// The field affector through a uniform velocity field v (2D: v.z unused):
+// 20 trace steps of v dt 0.05 move uv by v dt, so the offset in the box's
+// units is 2 v dt (y negated for a volume).
+struct UniformField {
+    Tessarine::Core::Matrix44 world; // the field's box in particle space
+    V3 velocity = {0, 0, 0};
+    bool volume = false;
+    float scale = 1, randomness = 0, timeDelta = 1;
+    V4 life = {1, 1, 1, 1};
+
+    V3 Displacement(const V3& position, float remaining, float lifespan, uint32_t index) const
+    {
+        const V3 l = Point(position, Tessarine::Core::MatrixInverse(nullptr, world));
+        float e = 1e9f;
+        for (int a = 0; a < (volume ? 3 : 2); ++a) {
+            const float u = l[a] * 0.5f + 0.5f;
+            e = std::min(e, std::min(u, 1.0f - u));
+        }
+        const float fade = 1.0f - Saturate(-20.0f * e);
+        V3 d = {2.0f * velocity[0] * timeDelta, 2.0f * velocity[1] * timeDelta * (volume ? -1.0f : 1.0f),
+                volume ? 2.0f * velocity[2] * timeDelta : 0.0f};
+        const float k = fade * LifeFactor(life, remaining, lifespan) * scale *
+                        (1.0f + randomness * (Unit(Hash(index)) - 1.0f));
+        return Scaled(Turn(d, world), k);
+    }
+};
+
 } // namespace TessTest::AffectorReference

@@ -10,8 +10,12 @@
 #include "FwdTestSupport.h"
 #include "ParticleAffectorReference.h"
 
+#include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/fields/FieldNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUFieldAffectorNode.h"
 #include "fwd/particles/ParticleGPUKillBoxAffectorNode.h"
 #include "fwd/particles/ParticleGPUPrimitiveAffectorNode.h"
 #include "fwd/particles/ParticleGPUScaleAffectorNode.h"
@@ -603,6 +607,76 @@ TEST_F(ParticleAffectorShapesGpuTest, ScaleMatchesTheReferenceForEveryBlendModeA
             for (uint32_t i = 0; i < particles.size(); ++i) expected[i] = HalfValue(words[2 * i + 1] >> 16);
         }
     }
+}
+
+// A uniform 2D or 3D velocity field of a field root carries the particles
+// by 2 v dt in the box's units, fading out within 0.05 outside the box; in
+// the forces mode the push goes into the velocities instead. With the
+// field disabled (or none linked) nothing is dispatched.
+TEST_F(ParticleAffectorShapesGpuTest, FieldAffectorCarriesParticlesThroughAUniformField)
+{
+    namespace Gpu = Tessarine::Platform::Gpu;
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    D3D11::RenderTarget* flat = cache.GetRenderTarget(8, 8, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+    ASSERT_NE(flat, nullptr);
+    flat->Clear(0.5f, -0.25f, 0.0f, 0.0f);
+    Core::Ref<D3D11::VolumeTexture> volume(new D3D11::VolumeTexture());
+    ASSERT_TRUE(volume->CreateWithRenderTargets(4, 4, 4, 1, Gpu::FORMAT_R32G32B32A32_FLOAT,
+                                                Gpu::FORMAT_R32G32B32A32_FLOAT));
+    const float flow[4] = {0.3f, 0.2f, -0.4f, 0.0f};
+    Context()->ClearRenderTargetView(volume->GetRenderTargetView(), flow);
+    struct Case {
+        const char* name;
+        bool volume;
+        int applyMode;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"2D velocities", false, 0, true},
+        {"3D velocities", true, 0, true},
+        {"2D forces", false, 1, true},
+        {"a disabled field", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        Fwd::FieldNode field;
+        field.m_worldMatrix = ShapesPlace(0.3f, 2.0f, 0.5f, 0.0f, 0.0f);
+        field.m_velocityTarget2D = c.volume ? nullptr : flat;
+        field.m_velocityVolume = c.volume ? volume.Get() : nullptr;
+        field.m_enabled = c.enabled ? 1 : 0;
+        field.SetEndTime(100000);
+        Fwd::ParticleGPUFieldAffectorNode affector;
+        affector.m_fieldNode.AddLink(&field);
+        affector.m_applyMode = c.applyMode;
+        affector.m_velocityAmount.SetValue(1.5f);
+        affector.m_randomness.SetValue(0.3f);
+        Cpu::UniformField reference;
+        reference.world = field.m_worldMatrix;
+        reference.velocity = c.volume ? V3{flow[0], flow[1], flow[2]} : V3{0.5f, -0.25f, 0.0f};
+        reference.volume = c.volume;
+        reference.scale = 1.5f;
+        reference.randomness = 0.3f;
+        reference.timeDelta = kShapesStep;
+        Load(ShapesParticles());
+        affector.ApplyAffector(m_context.get(), &m_buffers);
+        const std::vector<V4> pushed = Displacements();
+        const std::vector<V4> velocities = ReadStructuredBuffer<V4>(m_buffers.m_velocityTime);
+        int faded = 0, full = 0;
+        for (uint32_t i = 0; i < m_particles.size(); ++i) {
+            const ShapesParticle& p = m_particles[i];
+            const V3 e = c.enabled ? reference.Displacement(p.position, p.remaining, p.lifespan, i) : V3{0, 0, 0};
+            const V4& got = c.applyMode == 0 ? pushed[i] : velocities[i];
+            for (int a = 0; a < 3; ++a) ASSERT_NEAR(got[a], e[a], 1e-4f) << c.name << ": particle " << i << " axis " << a;
+            EXPECT_EQ(c.applyMode == 0 ? velocities[i][3] : pushed[i][3], c.applyMode == 0 ? p.lifespan : 0.0f);
+            (Cpu::Length(e) > 0.0f ? full : faded)++;
+        }
+        if (c.enabled) {
+            EXPECT_GT(full, 10) << c.name;
+            EXPECT_GT(faded, 10) << c.name << ": some particles lie outside the box";
+        }
+        field.m_velocityTarget2D = nullptr;
+        field.m_velocityVolume = nullptr;
+    }
+    cache.UnlockRenderTarget(flat);
 }
 
 } // namespace

@@ -23,6 +23,20 @@ SamplerState FieldLinearClampSampler
     AddressW = CLAMP;
 };
 
+// The kernels read the velocities through RWVelocityTimeBuffer: the forces
+// mode writes them, and a buffer bound for writing cannot be read through
+// VelocityTimeBuffer as well.
+bool FieldSlotInRange(uint index)
+{
+    uint positions, velocities, properties, output, stride;
+    PositionLifeBuffer.GetDimensions(positions, stride);
+    RWVelocityTimeBuffer.GetDimensions(velocities, stride);
+    PropertyBuffer.GetDimensions(properties, stride);
+    RWAffectorVelocityBuffer.GetDimensions(output, stride);
+    return index < MaxNumParticles && index < positions && index < velocities && index < properties
+           && index < output;
+}
+
 float FieldRandomFactor(uint seed) { return 1.0 + Randomness * (AffectorUnitRandom(AffectorHash(seed)) - 1.0); }
 
 // The traced offset of a 2D field in the field's local units, and the edge
@@ -58,20 +72,17 @@ void FieldApply(uint index, float3 displacement)
         RWAffectorVelocityBuffer[index] += float4(displacement, 0.0);
         return;
     }
-    uint count, stride;
-    RWVelocityTimeBuffer.GetDimensions(count, stride);
-    if (index < count)
-        RWVelocityTimeBuffer[index] = RWVelocityTimeBuffer[index] + float4(displacement, 0.0);
+    RWVelocityTimeBuffer[index] = RWVelocityTimeBuffer[index] + float4(displacement, 0.0);
 }
 
 [numthreads(64, 1, 1)]
 void GenerateAffectorVelocities2DCS(uint3 id : SV_DispatchThreadID)
 {
     uint index = AffectorParticleIndex(id);
-    if (!AffectorSlotInRange(index) || !AffectorSelectsParticle(index))
+    if (!FieldSlotInRange(index) || !AffectorSelectsParticle(index))
         return;
     float4 positionLife = PositionLifeBuffer[index];
-    float4 velocityTime = VelocityTimeBuffer[index];
+    float4 velocityTime = RWVelocityTimeBuffer[index];
     float fade;
     float2 d = FieldTrace2D(positionLife.xyz, fade);
     float factor = AffectorLifeFactor(positionLife, velocityTime) * AffectorMaskFactor(positionLife.xyz) * fade;
@@ -82,10 +93,10 @@ void GenerateAffectorVelocities2DCS(uint3 id : SV_DispatchThreadID)
 void GenerateAffectorVelocities3DCS(uint3 id : SV_DispatchThreadID)
 {
     uint index = AffectorParticleIndex(id);
-    if (!AffectorSlotInRange(index) || !AffectorSelectsParticle(index))
+    if (!FieldSlotInRange(index) || !AffectorSelectsParticle(index))
         return;
     float4 positionLife = PositionLifeBuffer[index];
-    float4 velocityTime = VelocityTimeBuffer[index];
+    float4 velocityTime = RWVelocityTimeBuffer[index];
     float fade;
     float3 d = FieldTrace3D(positionLife.xyz, fade);
     float factor = AffectorLifeFactor(positionLife, velocityTime) * AffectorMaskFactor(positionLife.xyz) * fade;
