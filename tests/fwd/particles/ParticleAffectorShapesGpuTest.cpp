@@ -679,4 +679,116 @@ TEST_F(ParticleAffectorShapesGpuTest, FieldAffectorCarriesParticlesThroughAUnifo
     cache.UnlockRenderTarget(flat);
 }
 
+// Trail points move in place, and 2D velocity fields receive the push at
+// each texel's field position (y along the rows), by the same rules as
+// particles (no life curve, no emitter test; the primitive's field texel
+// gets the strength times the step).
+TEST_F(ParticleAffectorShapesGpuTest, TrailPointsAndFieldsGetTheSamePush)
+{
+    Fwd::ParticleGPUVortexAffectorNode vortex;
+    vortex.m_radius.SetValue(3.0f);
+    vortex.m_spreadAngle.SetValue(0.0f);
+    vortex.m_velocityAmount.SetValue(2.0f);
+    vortex.m_outwardVelocityBlend.SetValue(0.3f);
+    vortex.m_localMatrix = ShapesPlace(0.2f, 1.0f, 0.1f, 0.2f, 0.0f);
+    Cpu::Vortex vortexReference;
+    vortexReference.world = vortex.m_localMatrix;
+    vortexReference.radius = 3.0f;
+    vortexReference.scale = 2.0f;
+    vortexReference.outward = 0.3f;
+    vortexReference.timeDelta = kShapesStep;
+
+    Fwd::ParticleGPUPrimitiveAffectorNode primitive;
+    primitive.m_primitiveType = Fwd::ParticleGPUPrimitiveAffectorNode::kBox;
+    primitive.m_velocityMode = Fwd::ParticleGPUPrimitiveAffectorNode::kAttract;
+    primitive.m_radius.SetValue(3.0f);
+    primitive.m_velocityScale.SetValue(2.0f);
+    primitive.m_worldMatrix = ShapesPlace(0.4f, 0.6f, 0.2f, 0.0f, 0.0f);
+    Cpu::Primitive primitiveReference;
+    primitiveReference.world = primitive.m_worldMatrix;
+    primitiveReference.radius = 3.0f;
+    primitiveReference.scale = 2.0f;
+    primitiveReference.timeDelta = kShapesStep;
+    primitiveReference.type = Fwd::ParticleGPUPrimitiveAffectorNode::kBox;
+
+    Fwd::ParticleGPUTurbulenceAffectorNode turbulence;
+    turbulence.m_radius.SetValue(3.0f);
+    turbulence.m_velocityAmount.SetValue(2.0f);
+    turbulence.m_noiseScale.SetValue(0.8f);
+    turbulence.m_velocityMode = Fwd::ParticleGPUTurbulenceAffectorNode::kTurbulent;
+    Cpu::Turbulence turbulenceReference;
+    turbulence.GetRadii(turbulenceReference.range.inner, turbulenceReference.range.outer);
+    turbulenceReference.range.world = ShapesIdentity();
+    turbulenceReference.range.scale = 2.0f;
+    turbulenceReference.range.timeDelta = kShapesStep;
+    turbulenceReference.noiseScale = 0.8f;
+    turbulenceReference.time = m_context->m_time;
+
+    struct Case {
+        const char* name;
+        Fwd::ParticleGPUAffectorNode* affector;
+        std::function<V3(const V3&, uint32_t)> trail; // the move of a trail point
+        std::function<V3(const V3&)> field;          // the push at a field position
+    };
+    const Case cases[] = {
+        {"vortex", &vortex, [&](const V3& p, uint32_t i) { return vortexReference.Displacement(p, 1, 1, i); },
+         [&](const V3& p) { return vortexReference.Displacement(p, 1, 1, 0); }},
+        {"primitive", &primitive,
+         [&](const V3& p, uint32_t i) {
+             float strength = 0.0f;
+             V3 step;
+             primitiveReference.Step(p, i, 1.0f, strength, step);
+             return step;
+         },
+         [&](const V3& p) {
+             float strength = 0.0f;
+             V3 step;
+             primitiveReference.Step(p, 0, 1.0f, strength, step);
+             return Cpu::Scaled(step, strength);
+         }},
+        {"turbulence", &turbulence,
+         [&](const V3& p, uint32_t i) { return turbulenceReference.Displacement(p, 1, 1, i); },
+         [&](const V3& p) { return turbulenceReference.Displacement(p, 1, 1, 0); }},
+    };
+    constexpr uint32_t kSide = 8;
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    for (const Case& c : cases) {
+        std::vector<float> points;
+        for (const ShapesParticle& p : m_particles)
+            points.insert(points.end(), {p.position[0], p.position[1], p.position[2], 1});
+        D3D11::StructuredBuffer* trail = Buffer(points.data(), uint32_t(m_particles.size()), 16);
+        c.affector->ApplyToTrails(m_context.get(), trail, nullptr);
+        const std::vector<V4> moved = ReadStructuredBuffer<V4>(trail);
+        float largest = 0.0f;
+        for (uint32_t i = 0; i < moved.size(); ++i) {
+            const V3 d = c.trail(m_particles[i].position, i);
+            largest = std::max(largest, Cpu::Length(d));
+            for (int a = 0; a < 3; ++a)
+                ASSERT_NEAR(moved[i][a], m_particles[i].position[a] + d[a], 1e-4f) << c.name << ": point " << i;
+        }
+        EXPECT_GT(largest, 1e-3f) << c.name;
+
+        D3D11::RenderTarget* field =
+            cache.GetRenderTarget(kSide, kSide, Tessarine::Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+        ASSERT_NE(field, nullptr);
+        field->Clear(0.0f, 0.0f, 0.0f, 0.0f);
+        c.affector->ApplyToField2D(m_context.get(), field);
+        const std::vector<uint8_t> bytes =
+            ReadTexture(m_device->GetDevice(), Context(), field->GetTexture()->GetTexture());
+        ASSERT_EQ(bytes.size(), kSide * kSide * sizeof(V4));
+        std::vector<V4> texels(kSide * kSide);
+        std::memcpy(texels.data(), bytes.data(), bytes.size());
+        for (uint32_t y = 0; y < kSide; ++y)
+            for (uint32_t x = 0; x < kSide; ++x) {
+                const V3 push = c.field({(float(x) + 0.5f) / kSide * 2.0f - 1.0f,
+                                         1.0f - (float(y) + 0.5f) / kSide * 2.0f, 0.0f});
+                const V4& t = texels[y * kSide + x];
+                EXPECT_NEAR(t[0], push[0], 2e-3f) << c.name << " " << x << "," << y;
+                EXPECT_NEAR(t[1], -push[1], 2e-3f) << c.name << " " << x << "," << y;
+                EXPECT_NEAR(t[2], push[2], 2e-3f) << c.name << " " << x << "," << y;
+            }
+        cache.UnlockRenderTarget(field);
+    }
+}
+
 } // namespace
