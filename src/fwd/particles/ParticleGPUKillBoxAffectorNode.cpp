@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUKillBoxAffectorNode.h"
 
+#include "fwd/meshing/ProceduralShaderGenerator.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
@@ -35,6 +36,17 @@ int32_t ParticleGPUKillBoxAffectorNode::GetNodeInputs(Scenegraph::NodeInputList&
     return 2 + ParticleGPUAffectorNode::GetNodeInputs(out);
 }
 
+Scenegraph::BaseNode* ParticleGPUKillBoxAffectorNode::FindShapeRoot(float sceneTime) const
+{
+    Scenegraph::BaseNode* root = nullptr;
+    for (uint32_t i = 0; i < m_proceduralNode.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_proceduralNode.GetNode(i);
+        if (node && node->m_enabled && node->IsInRangeAt(sceneTime) && node->IsKindOf(kProceduralRootPrime))
+            root = node;
+    }
+    return root;
+}
+
 Core::Matrix44 ParticleGPUKillBoxAffectorNode::GetBoxMatrix(const Core::Matrix44* systemWorld) const
 {
     Scenegraph::BaseNode* box = m_boxNode.GetNumLinks() > 0 ? m_boxNode.GetNode(0) : nullptr;
@@ -47,6 +59,15 @@ void ParticleGPUKillBoxAffectorNode::ApplyAffector(RenderContext* context, Parti
 {
     BaseShader* effect = GetEffect();
     if (!effect || !context || !buffers) return;
+    if (Scenegraph::BaseNode* root = FindShapeRoot(context->m_time)) {
+        // The shape's text goes in front of the kill box's own; it is made
+        // again only when the tree's structure or the base effect changed.
+        if (!m_shapeGenerator) m_shapeGenerator = std::make_unique<ProceduralShaderGenerator>();
+        if (m_shapeGenerator->NeedsRecompile(effect, root)) m_shapeGenerator->CompileForChildren(effect, root, false, true);
+        effect = m_shapeGenerator->GetShader();
+        if (!effect) return;
+        m_shapeGenerator->SetNodeParameters(context, root, effect);
+    }
     const SavedTime saved(*context);
     context->m_world = GetBoxMatrix(&buffers->m_systemTransform);
     context->UpdateWorldProducts();

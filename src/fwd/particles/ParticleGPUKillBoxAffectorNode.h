@@ -4,15 +4,20 @@
 // or by a linked "Box Node": at once, or by making their remaining life
 // decay quickly. "Particle Kill Amount" limits it to a fixed share of the
 // particle slots. Its effect is compiled from the text the program
-// carries; a "Procedural Node" link is accepted but, without a shape
-// generator hooked up here, the box test stands.
+// carries; with a procedural root linked to "Procedural Node", the text is
+// compiled again behind the distance function generated for the root's
+// tree, and the shape's inside (distance below 0) replaces the box.
 
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 
+#include <memory>
+
 namespace Tessarine::Fwd {
+
+class ProceduralShaderGenerator;
 
 class ParticleGPUKillBoxAffectorNode : public ParticleGPUAffectorNode {
 public:
@@ -32,6 +37,9 @@ public:
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
 
     BaseShader* GetEffect() { return m_effect.Get(m_activeShader); }
+    // The last enabled procedural root in its time range among the links
+    // of "Procedural Node", or null.
+    Scenegraph::BaseNode* FindShapeRoot(float sceneTime) const;
     // The box's space in the system's space (systemWorld may be null).
     Core::Matrix44 GetBoxMatrix(const Core::Matrix44* systemWorld) const;
 
@@ -45,6 +53,8 @@ public:
 
 private:
     ParticleAffectorSharedEffect m_effect;
+    // Holds the effect generated for the linked shape between updates.
+    std::unique_ptr<ProceduralShaderGenerator> m_shapeGenerator;
 };
 
 } // namespace Tessarine::Fwd

@@ -14,6 +14,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldNode.h"
+#include "meshing/MeshingTestSupport.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUFieldAffectorNode.h"
 #include "fwd/particles/ParticleGPUKillBoxAffectorNode.h"
@@ -788,6 +789,43 @@ TEST_F(ParticleAffectorShapesGpuTest, TrailPointsAndFieldsGetTheSamePush)
                 EXPECT_NEAR(t[2], push[2], 2e-3f) << c.name << " " << x << "," << y;
             }
         cache.UnlockRenderTarget(field);
+    }
+}
+
+// With a procedural root linked, the shape's inside replaces the box: a
+// sphere at the centre kills the particles near the centre, not those in
+// the (far away) box nor those beyond the sphere; an unlinked or disabled
+// root leaves the box test.
+TEST_F(ParticleAffectorShapesGpuTest, KillBoxUsesALinkedProceduralShape)
+{
+    std::vector<ShapesParticle> particles(4);
+    particles[0].position = {0.1f, 0.05f, -0.1f}; // in the sphere
+    particles[1].position = {3.5f, 0.0f, 0.0f};   // beyond it
+    particles[2].position = {100.0f, 0.0f, 0.0f}; // in the box
+    particles[3].position = {0.0f, -0.15f, 0.0f}; // in the sphere
+    struct Case {
+        const char* name;
+        bool linked, enabled;
+        std::vector<bool> killed;
+    };
+    const Case cases[] = {
+        {"a sphere", true, true, {true, false, false, true}},
+        {"a disabled root", true, false, {false, false, true, false}},
+        {"no link", false, true, {false, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        MeshingTree tree;
+        tree.root.SetEndTime(100000);
+        tree.root.m_enabled = c.enabled ? 1 : 0;
+        tree.Primitive(nullptr, 0);
+        Load(particles);
+        Fwd::ParticleGPUKillBoxAffectorNode kill;
+        kill.m_worldMatrix = ShapesPlace(0.0f, 1.0f, 100.0f, 0.0f, 0.0f);
+        if (c.linked) kill.m_proceduralNode.AddLink(&tree.root);
+        kill.ApplyAffector(m_context.get(), &m_buffers);
+        const std::vector<V4> after = ReadStructuredBuffer<V4>(m_buffers.m_positionLife);
+        for (uint32_t i = 0; i < particles.size(); ++i)
+            EXPECT_EQ(after[i][3], c.killed[i] ? -1.0f : particles[i].remaining) << c.name << ": particle " << i;
     }
 }
 
