@@ -1,7 +1,6 @@
 #include "fwd/particles/ParticleGPUPrimitiveAffectorNode.h"
 
 #include "d3d11/ShaderParam.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 
@@ -32,8 +31,8 @@ int32_t ParticleGPUPrimitiveAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList&
     return base + 7;
 }
 
-void ParticleGPUPrimitiveAffectorNode::SetParameters(RenderContext& context, BaseShader& effect,
-                                                     const Core::Matrix44* systemWorld)
+void ParticleGPUPrimitiveAffectorNode::SetKernelParameters(RenderContext& context, BaseShader& effect,
+                                                           const Core::Matrix44* systemWorld)
 {
     context.m_world = m_worldMatrix;
     if (systemWorld) context.m_world = context.m_world * Core::MatrixInverse(nullptr, *systemWorld);
@@ -50,37 +49,6 @@ void ParticleGPUPrimitiveAffectorNode::SetParameters(RenderContext& context, Bas
     effect.SetInt("PRIMITIVETYPE", m_primitiveType);
     effect.SetFloat("TIMEDELTA", context.m_deltaTime);
     effect.SetInt("AFFECTORBLENDMODE", m_blendMode);
-}
-
-void ParticleGPUPrimitiveAffectorNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context || !buffers) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect, &buffers->m_systemTransform);
-    if (D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateAffectorVelocities")) {
-        effect->SetTechnique(technique);
-        DispatchAffector(buffers, context, effect);
-    }
-}
-
-void ParticleGPUPrimitiveAffectorNode::ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
-                                                     D3D11::StructuredBuffer* trails)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect, nullptr);
-    DispatchTrails(context, effect, trailPositions, trails);
-}
-
-void ParticleGPUPrimitiveAffectorNode::ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect, nullptr);
-    DrawField2D(context, effect, velocity);
 }
 
 void ParticleGPUPrimitiveAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)

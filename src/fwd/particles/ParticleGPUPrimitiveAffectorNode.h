@@ -9,12 +9,12 @@
 // keeping the longer of the two.
 
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
-#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 #include "scenegraph/Envelope.h"
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUPrimitiveAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUPrimitiveAffectorNode : public ParticleGPUKernelAffectorNode {
 public:
     enum Mode : int32_t { kRepel = 0, kAttract = 1 };
     enum Primitive : int32_t {
@@ -37,12 +37,7 @@ public:
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
 
-    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
-    void ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
-                       D3D11::StructuredBuffer* trails) override;
-    void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity) override;
-
-    BaseShader* GetEffect() { return m_effect.Get(m_currentShader); }
+    BaseShader* GetEffect() override { return m_effect.Get(m_currentShader); }
 
     Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
     Scenegraph::Envelope m_radius{"Radius", 0.0f};
@@ -57,10 +52,10 @@ public:
     // Set by the node type from its "Shader" resource; not owned.
     BaseShader* m_currentShader = nullptr;
 
-private:
+protected:
     // The shape's placement (in the system's space when one is given) and
     // the settings into the effect.
-    void SetParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld);
+    void SetKernelParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld) override;
 
     ParticleAffectorSharedEffect m_effect;
 };

@@ -44,7 +44,8 @@ void ParticleGPUTurbulenceAffectorNode::GetRadii(float& inner, float& outer) con
     if (!(outer > inner)) outer = inner + 0.001f;
 }
 
-void ParticleGPUTurbulenceAffectorNode::SetParameters(RenderContext& context, BaseShader& effect)
+void ParticleGPUTurbulenceAffectorNode::SetKernelParameters(RenderContext& context, BaseShader& effect,
+                                                            const Core::Matrix44*)
 {
     Scenegraph::BaseNode* source = m_velocityNode.GetNumLinks() > 0 ? m_velocityNode.GetNode(0) : nullptr;
     context.m_world =
@@ -63,46 +64,6 @@ void ParticleGPUTurbulenceAffectorNode::SetParameters(RenderContext& context, Ba
     effect.SetFloat("TIMEDELTA", context.m_deltaTime);
     effect.SetFloat("NOISESCALE", m_noiseScale.GetValue());
     effect.SetFloat("NOISETHRESHOLD", m_noiseThreshold.GetValue());
-}
-
-void ParticleGPUTurbulenceAffectorNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context || !buffers) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect);
-    if (D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateAffectorVelocities")) {
-        effect->SetTechnique(technique);
-        DispatchAffector(buffers, context, effect);
-    }
-}
-
-void ParticleGPUTurbulenceAffectorNode::ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
-                                                      D3D11::StructuredBuffer* trails)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect);
-    DispatchTrails(context, effect, trailPositions, trails);
-}
-
-void ParticleGPUTurbulenceAffectorNode::ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect);
-    DrawField2D(context, effect, velocity);
-}
-
-void ParticleGPUTurbulenceAffectorNode::ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect);
-    DrawField3D(context, effect, velocity);
 }
 
 void ParticleGPUTurbulenceAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)

@@ -8,13 +8,13 @@
 // 2D and 3D velocity fields.
 
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
-#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUTurbulenceAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUTurbulenceAffectorNode : public ParticleGPUKernelAffectorNode {
 public:
     enum Mode : int32_t { kDirectional = 0, kRepel = 1, kAttract = 2, kTurbulent = 3 };
 
@@ -28,13 +28,7 @@ public:
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
 
-    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
-    void ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
-                       D3D11::StructuredBuffer* trails) override;
-    void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity) override;
-    void ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity) override;
-
-    BaseShader* GetEffect() { return m_effect.Get(m_currentShader); }
+    BaseShader* GetEffect() override { return m_effect.Get(m_currentShader); }
     // A negative inner radius acts as 0; the outer one stays at least
     // 0.001 beyond it.
     void GetRadii(float& inner, float& outer) const;
@@ -53,7 +47,7 @@ public:
     BaseShader* m_currentShader = nullptr;
 
 private:
-    void SetParameters(RenderContext& context, BaseShader& effect);
+    void SetKernelParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld) override;
 
     ParticleAffectorSharedEffect m_effect;
 };

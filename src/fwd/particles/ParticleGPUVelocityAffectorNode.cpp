@@ -2,8 +2,6 @@
 
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
-#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "scenegraph/Envelope.h"
 
@@ -17,7 +15,7 @@ constexpr float kDegreesToRadians = 0.017453292519943295f;
 
 } // namespace
 
-ParticleGPUVelocityAffectorNode::ParticleGPUVelocityAffectorNode()
+ParticleGPUVelocityAffectorNode::ParticleGPUVelocityAffectorNode() : m_effect(g_classEffect, kEffectFile)
 {
     m_velocityNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_maskNode.AddAcceptedType(kRenderToTexturePrime);
@@ -28,10 +26,7 @@ ParticleGPUVelocityAffectorNode::ParticleGPUVelocityAffectorNode()
         e->SetValue(e->GetDefaultValue());
 }
 
-ParticleGPUVelocityAffectorNode::~ParticleGPUVelocityAffectorNode()
-{
-    ReleaseShared(m_classEffect, g_classEffect);
-}
+ParticleGPUVelocityAffectorNode::~ParticleGPUVelocityAffectorNode() = default;
 
 int32_t ParticleGPUVelocityAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
@@ -49,14 +44,6 @@ int32_t ParticleGPUVelocityAffectorNode::GetNodeInputs(Scenegraph::NodeInputList
     return 3 + ParticleGPUAffectorNode::GetNodeInputs(out);
 }
 
-BaseShader* ParticleGPUVelocityAffectorNode::GetEffect()
-{
-    if (m_currentShader) return m_currentShader;
-    if (!m_classEffect)
-        m_classEffect = TakeShared(g_classEffect, [] { return BaseShader::CreateFromEmbedded(kEffectFile).Detach(); });
-    return m_classEffect;
-}
-
 void ParticleGPUVelocityAffectorNode::GetRadii(float& inner, float& outer) const
 {
     inner = m_innerRadius.GetValue() > 0.0f ? m_innerRadius.GetValue() : 0.0f;
@@ -64,8 +51,8 @@ void ParticleGPUVelocityAffectorNode::GetRadii(float& inner, float& outer) const
     if (!(outer > inner)) outer = inner + 0.001f;
 }
 
-void ParticleGPUVelocityAffectorNode::SetParameters(RenderContext& context, BaseShader& effect,
-                                                    const Core::Matrix44* systemWorld)
+void ParticleGPUVelocityAffectorNode::SetKernelParameters(RenderContext& context, BaseShader& effect,
+                                                          const Core::Matrix44* systemWorld)
 {
     Scenegraph::BaseNode* source = m_velocityNode.GetNumLinks() > 0 ? m_velocityNode.GetNode(0) : nullptr;
     context.m_world = source ? source->m_worldMatrix : m_worldMatrix;
@@ -86,44 +73,6 @@ void ParticleGPUVelocityAffectorNode::SetParameters(RenderContext& context, Base
     BindMaskTexture(&effect, m_maskNode);
     BindModulator(m_velocityAmountModulator, &context, &effect, "VELOCITYAMOUNTMODULATOR",
                   "VELOCITYAMOUNTMODULATORTEXTURE", "VELOCITYAMOUNTMODULATORENABLED");
-}
-
-void ParticleGPUVelocityAffectorNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context || !buffers) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect, &buffers->m_systemTransform);
-    if (D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateAffectorVelocities")) {
-        effect->SetTechnique(technique);
-        DispatchAffector(buffers, context, effect);
-    }
-}
-
-void ParticleGPUVelocityAffectorNode::ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
-                                                    D3D11::StructuredBuffer* trails)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect, nullptr);
-    DispatchTrails(context, effect, trailPositions, trails);
-}
-
-void ParticleGPUVelocityAffectorNode::ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context) return;
-    SetParameters(*context, *effect, nullptr);
-    DrawField2D(context, effect, velocity);
-}
-
-void ParticleGPUVelocityAffectorNode::ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context) return;
-    SetParameters(*context, *effect, nullptr);
-    DrawField3D(context, effect, velocity);
 }
 
 void ParticleGPUVelocityAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)

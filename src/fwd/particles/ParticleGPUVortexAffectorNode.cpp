@@ -49,7 +49,8 @@ Core::Matrix44 ParticleGPUVortexAffectorNode::GetVortexMatrix() const
     return source->m_worldMatrix * Core::MatrixInverse(nullptr, m_parentMatrix);
 }
 
-void ParticleGPUVortexAffectorNode::SetParameters(RenderContext& context, BaseShader& effect)
+void ParticleGPUVortexAffectorNode::SetKernelParameters(RenderContext& context, BaseShader& effect,
+                                                        const Core::Matrix44*)
 {
     context.m_world = GetVortexMatrix();
     context.UpdateWorldProducts();
@@ -62,46 +63,6 @@ void ParticleGPUVortexAffectorNode::SetParameters(RenderContext& context, BaseSh
     effect.SetFloat("OUTWARDVELOCITYBLENDAMOUNT", m_outwardVelocityBlend.GetValue());
     if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
     BindMaskTexture(&effect, m_maskNode);
-}
-
-void ParticleGPUVortexAffectorNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context || !buffers) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect);
-    if (D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateAffectorVelocities")) {
-        effect->SetTechnique(technique);
-        DispatchAffector(buffers, context, effect);
-    }
-}
-
-void ParticleGPUVortexAffectorNode::ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
-                                                  D3D11::StructuredBuffer* trails)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect);
-    DispatchTrails(context, effect, trailPositions, trails);
-}
-
-void ParticleGPUVortexAffectorNode::ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect);
-    DrawField2D(context, effect, velocity);
-}
-
-void ParticleGPUVortexAffectorNode::ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect);
-    DrawField3D(context, effect, velocity);
 }
 
 void ParticleGPUVortexAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)

@@ -8,13 +8,13 @@
 // swirl acts on trail points and on 2D and 3D velocity fields.
 
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
-#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUVortexAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUVortexAffectorNode : public ParticleGPUKernelAffectorNode {
 public:
     ParticleGPUVortexAffectorNode();
     ~ParticleGPUVortexAffectorNode() override;
@@ -26,13 +26,7 @@ public:
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
 
-    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
-    void ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
-                       D3D11::StructuredBuffer* trails) override;
-    void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity) override;
-    void ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity) override;
-
-    BaseShader* GetEffect() { return m_effect.Get(m_currentShader); }
+    BaseShader* GetEffect() override { return m_effect.Get(m_currentShader); }
     // The vortex's frame: the affector's local transform, or the linked
     // node's world matrix taken out of the affector's parent.
     Core::Matrix44 GetVortexMatrix() const;
@@ -49,7 +43,7 @@ public:
     BaseShader* m_currentShader = nullptr;
 
 private:
-    void SetParameters(RenderContext& context, BaseShader& effect);
+    void SetKernelParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld) override;
 
     ParticleAffectorSharedEffect m_effect;
 };

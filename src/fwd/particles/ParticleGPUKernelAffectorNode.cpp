@@ -1,0 +1,53 @@
+#include "fwd/particles/ParticleGPUKernelAffectorNode.h"
+
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+
+namespace Tessarine::Fwd {
+
+void ParticleGPUKernelAffectorNode::DispatchTechnique(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                                      BaseShader* effect, const char* technique)
+{
+    D3D11::ShaderTechnique* selected = effect ? effect->GetTechnique(technique) : nullptr;
+    if (selected && effect->SetTechnique(selected)) DispatchAffector(buffers, context, effect);
+}
+
+void ParticleGPUKernelAffectorNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
+{
+    BaseShader* effect = GetEffect();
+    if (!effect || !context || !buffers) return;
+    const SavedTime saved(*context);
+    SetKernelParameters(*context, *effect, &buffers->m_systemTransform);
+    DispatchTechnique(context, buffers, effect, "GenerateAffectorVelocities");
+}
+
+void ParticleGPUKernelAffectorNode::ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
+                                                  D3D11::StructuredBuffer* trails)
+{
+    BaseShader* effect = GetEffect();
+    if (!effect || !context) return;
+    const SavedTime saved(*context);
+    SetKernelParameters(*context, *effect, nullptr);
+    DispatchTrails(context, effect, trailPositions, trails);
+}
+
+void ParticleGPUKernelAffectorNode::ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity)
+{
+    BaseShader* effect = GetEffect();
+    if (!effect || !context) return;
+    const SavedTime saved(*context);
+    SetKernelParameters(*context, *effect, nullptr);
+    DrawField2D(context, effect, velocity);
+}
+
+void ParticleGPUKernelAffectorNode::ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity)
+{
+    BaseShader* effect = GetEffect();
+    if (!effect || !context) return;
+    const SavedTime saved(*context);
+    SetKernelParameters(*context, *effect, nullptr);
+    DrawField3D(context, effect, velocity);
+}
+
+} // namespace Tessarine::Fwd
