@@ -23,6 +23,14 @@ public:
     // when neither can be had).
     virtual BaseShader* GetEffect() = 0;
 
+    // The inner and outer radius of a range: a negative inner radius acts
+    // as 0 and the outer one stays at least 0.001 beyond it.
+    static void RangeRadii(float innerValue, float outerValue, float& inner, float& outer)
+    {
+        inner = innerValue > 0.0f ? innerValue : 0.0f;
+        outer = outerValue > inner ? outerValue : inner + 0.001f;
+    }
+
     // Selects the technique (nothing when the effect lacks it) and
     // dispatches it over every particle slot.
     void DispatchTechnique(RenderContext* context, ParticleGPUBufferSet* buffers, BaseShader* effect,

@@ -1,11 +1,8 @@
 #include "fwd/particles/ParticleGPUScaleAffectorNode.h"
 
 #include "d3d11/ShaderParam.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
-
-#include <algorithm>
 
 namespace Tessarine::Fwd {
 
@@ -41,36 +38,28 @@ int32_t ParticleGPUScaleAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& o
 
 void ParticleGPUScaleAffectorNode::GetRadii(float& inner, float& outer) const
 {
-    inner = std::max(m_innerRadius.GetValue(), 0.0f);
-    outer = m_radius.GetValue();
-    if (!(outer > inner + 0.001f)) outer = inner + 0.001f;
+    RangeRadii(m_innerRadius.GetValue(), m_radius.GetValue(), inner, outer);
 }
 
-void ParticleGPUScaleAffectorNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
+void ParticleGPUScaleAffectorNode::SetKernelParameters(RenderContext& context, BaseShader& effect,
+                                                       const Core::Matrix44* systemWorld)
 {
-    BaseShader* effect = GetEffect();
-    if (!effect || !context || !buffers) return;
-    const SavedTime saved(*context);
-    context->m_world = m_worldMatrix;
-    if (buffers->m_system) context->m_world = context->m_world * Core::MatrixInverse(nullptr, buffers->m_systemTransform);
-    context->UpdateWorldProducts();
+    context.m_world = m_worldMatrix;
+    if (systemWorld) context.m_world = context.m_world * Core::MatrixInverse(nullptr, *systemWorld);
+    context.UpdateWorldProducts();
     float inner = 0.0f, outer = 0.0f;
     GetRadii(inner, outer);
-    effect->SetFloat("AFFECTORRADIUS", outer);
-    effect->SetFloat("AFFECTORINNERRADIUS", inner);
-    effect->SetFloat("SCALEAMOUNT", m_scaleAmount.GetValue());
-    effect->SetFloat("RANDOMNESS", m_randomness.GetValue());
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
-    effect->SetInt("AFFECTORBLENDMODE", m_blendMode);
-    effect->SetInt("AFFECTORFALLOFFSHAPE", m_falloffShape);
-    effect->SetFloat("TIMEDELTA", context->m_deltaTime);
-    BindMaskTexture(effect, m_maskNode);
-    BindModulator(m_scaleAmountModulator, context, effect, "SCALEAMOUNTMODULATOR", "SCALEAMOUNTMODULATORTEXTURE",
+    effect.SetFloat("AFFECTORRADIUS", outer);
+    effect.SetFloat("AFFECTORINNERRADIUS", inner);
+    effect.SetFloat("SCALEAMOUNT", m_scaleAmount.GetValue());
+    effect.SetFloat("RANDOMNESS", m_randomness.GetValue());
+    if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
+    effect.SetInt("AFFECTORBLENDMODE", m_blendMode);
+    effect.SetInt("AFFECTORFALLOFFSHAPE", m_falloffShape);
+    effect.SetFloat("TIMEDELTA", context.m_deltaTime);
+    BindMaskTexture(&effect, m_maskNode);
+    BindModulator(m_scaleAmountModulator, &context, &effect, "SCALEAMOUNTMODULATOR", "SCALEAMOUNTMODULATORTEXTURE",
                   "SCALEAMOUNTMODULATORENABLED");
-    if (D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateAffectorVelocities")) {
-        effect->SetTechnique(technique);
-        DispatchAffector(buffers, context, effect);
-    }
 }
 
 void ParticleGPUScaleAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)

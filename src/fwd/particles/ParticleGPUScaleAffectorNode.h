@@ -5,16 +5,16 @@
 // keeps in the fourth half of its particle normal buffer. The falloff runs
 // from "Inner Radius" to "Radius" about a point, the local X axis or the
 // local XY plane; five blend modes (blend, add, subtract, max, min) and a
-// modulator input that scales the target.
+// modulator input that scales the target. It has no trail or field pass.
 
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
-#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUScaleAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUScaleAffectorNode : public ParticleGPUKernelAffectorNode {
 public:
     enum BlendMode : int32_t { kBlend = 0, kAdd = 1, kSubtract = 2, kMax = 3, kMin = 4 };
 
@@ -28,9 +28,7 @@ public:
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
 
-    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
-
-    BaseShader* GetEffect() { return m_effect.Get(m_overrideShader); }
+    BaseShader* GetEffect() override { return m_effect.Get(m_overrideShader); }
     // A negative inner radius acts as 0; the outer one stays at least
     // 0.001 beyond it.
     void GetRadii(float& inner, float& outer) const;
@@ -47,6 +45,8 @@ public:
     BaseShader* m_overrideShader = nullptr;
 
 private:
+    void SetKernelParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld) override;
+
     ParticleAffectorSharedEffect m_effect;
 };
 

@@ -39,9 +39,7 @@ int32_t ParticleGPUTurbulenceAffectorNode::GetNodeInputs(Scenegraph::NodeInputLi
 
 void ParticleGPUTurbulenceAffectorNode::GetRadii(float& inner, float& outer) const
 {
-    inner = m_innerRadius.GetValue() > 0.0f ? m_innerRadius.GetValue() : 0.0f;
-    outer = m_radius.GetValue();
-    if (!(outer > inner)) outer = inner + 0.001f;
+    RangeRadii(m_innerRadius.GetValue(), m_radius.GetValue(), inner, outer);
 }
 
 void ParticleGPUTurbulenceAffectorNode::SetKernelParameters(RenderContext& context, BaseShader& effect,

@@ -46,9 +46,7 @@ int32_t ParticleGPUVelocityAffectorNode::GetNodeInputs(Scenegraph::NodeInputList
 
 void ParticleGPUVelocityAffectorNode::GetRadii(float& inner, float& outer) const
 {
-    inner = m_innerRadius.GetValue() > 0.0f ? m_innerRadius.GetValue() : 0.0f;
-    outer = m_radius.GetValue();
-    if (!(outer > inner)) outer = inner + 0.001f;
+    RangeRadii(m_innerRadius.GetValue(), m_radius.GetValue(), inner, outer);
 }
 
 void ParticleGPUVelocityAffectorNode::SetKernelParameters(RenderContext& context, BaseShader& effect,

@@ -7,8 +7,7 @@
 // hand-worked values pin the guards (the vortex axis, a radius of 0, a
 // noise threshold of exactly 1) and the kill box's slot selection.
 
-#include "FwdTestSupport.h"
-#include "ParticleAffectorReference.h"
+#include "ParticleAffectorTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
@@ -41,11 +40,7 @@ using Cpu::V4;
 
 constexpr float kShapesStep = 0.1f;
 
-struct ShapesParticle {
-    V3 position;
-    float remaining = 1.0f;
-    float lifespan = 2.0f;
-};
+using ShapesParticle = AffectorTestParticle;
 
 Core::Matrix44 ShapesIdentity()
 {
@@ -54,19 +49,9 @@ Core::Matrix44 ShapesIdentity()
     return m;
 }
 
-// A turn about Y by a, a uniform scale, then a move.
 Core::Matrix44 ShapesPlace(float a, float scale, float x, float y, float z)
 {
-    Core::Matrix44 m = ShapesIdentity();
-    m.m[0][0] = std::cos(a) * scale;
-    m.m[0][2] = -std::sin(a) * scale;
-    m.m[2][0] = std::sin(a) * scale;
-    m.m[2][2] = std::cos(a) * scale;
-    m.m[1][1] = scale;
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
+    return AffectorPlace(a, scale, x, y, z);
 }
 
 // 192 particles spread through -2.5..2.5 at varied ages.
@@ -85,76 +70,15 @@ std::vector<ShapesParticle> ShapesParticles()
     return particles;
 }
 
-class ParticleAffectorShapesGpuTest : public FwdGpuFixture {
+class ParticleAffectorShapesGpuTest : public ParticleAffectorFixture {
 protected:
     void SetUp() override
     {
-        FwdGpuFixture::SetUp();
-        m_context->BeginFrame();
-        m_context->m_world = ShapesIdentity();
-        m_context->m_deltaTime = kShapesStep;
+        ParticleAffectorFixture::SetUp();
+        StartFrame(kShapesStep);
         m_context->m_time = 2.5f;
-        m_buffers.m_stepDelta = kShapesStep;
         Load(ShapesParticles());
     }
-    void TearDown() override
-    {
-        m_owned.clear();
-        FwdGpuFixture::TearDown();
-    }
-
-    D3D11::StructuredBuffer* Buffer(const void* data, uint32_t count, uint32_t size)
-    {
-        auto* buffer = new D3D11::StructuredBuffer();
-        EXPECT_TRUE(buffer->Create(count, size, false, true, data));
-        m_owned.emplace_back(buffer);
-        return buffer;
-    }
-
-    // Fresh buffers for the particles; the scale channel starts at scales[i]
-    // (1 when not given), the other normal halves at 0.25, 0.5, 0.75.
-    void Load(const std::vector<ShapesParticle>& particles, const std::vector<float>& scales = {})
-    {
-        m_particles = particles;
-        const uint32_t n = uint32_t(particles.size());
-        std::vector<float> positions, velocities, zeros(n * 4, 0.0f);
-        std::vector<Fwd::ShaderShared::ParticlePropertiesElement> properties(n);
-        std::vector<uint32_t> normals;
-        for (uint32_t i = 0; i < n; ++i) {
-            const ShapesParticle& p = particles[i];
-            positions.insert(positions.end(), {p.position[0], p.position[1], p.position[2], p.remaining});
-            velocities.insert(velocities.end(), {0.0f, 0.0f, 0.0f, p.lifespan});
-            properties[i] = {1, 0, 0, 0};
-            const float w = scales.empty() ? 1.0f : scales[i];
-            normals.push_back(HalfBits(0.25f) | (HalfBits(0.75f) << 16));
-            normals.push_back(HalfBits(0.5f) | (HalfBits(w) << 16));
-        }
-        m_buffers.m_positionLife = Buffer(positions.data(), n, 16);
-        m_buffers.m_velocityTime = Buffer(velocities.data(), n, 16);
-        m_buffers.m_property = Buffer(properties.data(), n, 16);
-        m_buffers.m_affectorVelocity = Buffer(zeros.data(), n, 16);
-        m_buffers.m_particleNormal = Buffer(normals.data(), n, 8);
-        m_buffers.m_particleCount = n;
-    }
-
-    static uint32_t HalfBits(float v)
-    {
-        // Exact for the few values used here (normal numbers of few bits).
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, 4);
-        if (v == 0.0f) return 0;
-        const uint32_t exponent = ((bits >> 23) & 0xFF) - 127 + 15;
-        return ((bits >> 16) & 0x8000u) | (exponent << 10) | ((bits >> 13) & 0x3FFu);
-    }
-    static float HalfValue(uint32_t h)
-    {
-        const uint32_t exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF;
-        const float sign = (h & 0x8000u) ? -1.0f : 1.0f;
-        if (exponent == 0) return sign * std::ldexp(float(mantissa), -24);
-        return sign * std::ldexp(1.0f + float(mantissa) / 1024.0f, int(exponent) - 15);
-    }
-
-    std::vector<V4> Displacements() { return ReadStructuredBuffer<V4>(m_buffers.m_affectorVelocity); }
 
     // Runs apply for the given steps; after each, adds the GPU's and the
     // reference's displacements to their own copies of the positions, and
@@ -192,9 +116,6 @@ protected:
         m_particles = cpu;
     }
 
-    Fwd::ParticleGPUBufferSet m_buffers;
-    std::vector<ShapesParticle> m_particles;
-    std::vector<Core::Ref<D3D11::StructuredBuffer>> m_owned;
 };
 
 TEST_F(ParticleAffectorShapesGpuTest, VortexMatchesTheReferenceAfterOneAndTenSteps)
@@ -598,14 +519,14 @@ TEST_F(ParticleAffectorShapesGpuTest, ScaleMatchesTheReferenceForEveryBlendModeA
                                                  expected[i]);
                 if (step != 1 && step != 10) continue;
                 const uint32_t first = words[2 * i], second = words[2 * i + 1];
-                EXPECT_EQ(first, HalfBits(0.25f) | (HalfBits(0.75f) << 16)) << c.name << ": x and z kept " << i;
-                EXPECT_EQ(second & 0xFFFFu, HalfBits(0.5f)) << c.name << ": y kept " << i;
-                const float w = HalfValue(second >> 16);
+                EXPECT_EQ(first, AffectorHalfBits(0.25f) | (AffectorHalfBits(0.75f) << 16)) << c.name << ": x and z kept " << i;
+                EXPECT_EQ(second & 0xFFFFu, AffectorHalfBits(0.5f)) << c.name << ": y kept " << i;
+                const float w = AffectorHalfValue(second >> 16);
                 ASSERT_NEAR(w, expected[i], 1e-3f * std::max(1.0f, expected[i]))
                     << c.name << ": step " << step << " particle " << i;
             }
             // The GPU's own halves carry on; the reference follows them.
-            for (uint32_t i = 0; i < particles.size(); ++i) expected[i] = HalfValue(words[2 * i + 1] >> 16);
+            for (uint32_t i = 0; i < particles.size(); ++i) expected[i] = AffectorHalfValue(words[2 * i + 1] >> 16);
         }
     }
 }
