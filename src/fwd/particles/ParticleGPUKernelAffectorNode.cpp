@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 
+#include "d3d11/ShaderParam.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
@@ -11,6 +12,22 @@ void ParticleGPUKernelAffectorNode::DispatchTechnique(RenderContext* context, Pa
 {
     D3D11::ShaderTechnique* selected = effect ? effect->GetTechnique(technique) : nullptr;
     if (selected && effect->SetTechnique(selected)) DispatchAffector(buffers, context, effect);
+}
+
+void ParticleGPUKernelAffectorNode::SetVelocityRangeParameters(RenderContext& context, BaseShader& effect,
+                                                              const VelocityRange& range)
+{
+    float inner = 0.0f, outer = 0.0f;
+    RangeRadii(range.innerRadius, range.radius, inner, outer);
+    effect.SetFloat("AFFECTORRADIUS", outer);
+    effect.SetFloat("AFFECTORINNERRADIUS", inner);
+    effect.SetFloat("VELOCITYSPREAD", range.spreadDegrees * 0.017453292519943295f);
+    effect.SetFloat("VELOCITYSCALE", range.amount);
+    effect.SetFloat("RANDOMNESS", range.randomness);
+    if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
+    effect.SetInt("VELOCITYMODE", range.mode);
+    effect.SetInt("AFFECTORFALLOFFSHAPE", range.falloffShape);
+    effect.SetFloat("TIMEDELTA", context.m_deltaTime);
 }
 
 void ParticleGPUKernelAffectorNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)

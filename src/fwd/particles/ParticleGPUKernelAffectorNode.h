@@ -37,6 +37,17 @@ public:
                            const char* technique);
 
 protected:
+    // The range and push of an affector built on the velocity affector's
+    // rules, as "AFFECTORRADIUS", "AFFECTORINNERRADIUS" (RangeRadii of the
+    // two), "VELOCITYSPREAD" (degrees in, radians out), "VELOCITYSCALE",
+    // "RANDOMNESS", "VELOCITYMODE", "AFFECTORFALLOFFSHAPE", with the life
+    // curve and the context's step.
+    struct VelocityRange {
+        float innerRadius, radius, spreadDegrees, amount, randomness;
+        int32_t mode, falloffShape;
+    };
+    void SetVelocityRangeParameters(RenderContext& context, BaseShader& effect, const VelocityRange& range);
+
     // The affector's frame into the context's world matrix (taken into the
     // system's space when systemWorld is given: the particle pass) and its
     // settings into the effect.

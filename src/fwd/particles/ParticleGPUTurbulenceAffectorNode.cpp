@@ -1,6 +1,5 @@
 #include "fwd/particles/ParticleGPUTurbulenceAffectorNode.h"
 
-#include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 
@@ -8,7 +7,6 @@ namespace Tessarine::Fwd {
 
 namespace {
 BaseShader* g_turbulenceEffect = nullptr;
-constexpr float kTurbulenceDegreesToRadians = 0.017453292519943295f;
 } // namespace
 
 ParticleGPUTurbulenceAffectorNode::ParticleGPUTurbulenceAffectorNode()
@@ -49,17 +47,9 @@ void ParticleGPUTurbulenceAffectorNode::SetKernelParameters(RenderContext& conte
     context.m_world =
         source ? source->m_worldMatrix * Core::MatrixInverse(nullptr, m_parentMatrix) : m_localMatrix;
     context.UpdateWorldProducts();
-    float inner = 0.0f, outer = 0.0f;
-    GetRadii(inner, outer);
-    effect.SetFloat("AFFECTORRADIUS", outer);
-    effect.SetFloat("AFFECTORINNERRADIUS", inner);
-    effect.SetFloat("VELOCITYSPREAD", m_spreadAngle.GetValue() * kTurbulenceDegreesToRadians);
-    effect.SetFloat("VELOCITYSCALE", m_velocityAmount.GetValue());
-    effect.SetFloat("RANDOMNESS", m_randomness.GetValue());
-    if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
-    effect.SetInt("VELOCITYMODE", m_velocityMode);
-    effect.SetInt("AFFECTORFALLOFFSHAPE", m_falloffShape);
-    effect.SetFloat("TIMEDELTA", context.m_deltaTime);
+    SetVelocityRangeParameters(context, effect,
+                               {m_innerRadius.GetValue(), m_radius.GetValue(), m_spreadAngle.GetValue(),
+                                m_velocityAmount.GetValue(), m_randomness.GetValue(), m_velocityMode, m_falloffShape});
     effect.SetFloat("NOISESCALE", m_noiseScale.GetValue());
     effect.SetFloat("NOISETHRESHOLD", m_noiseThreshold.GetValue());
 }

@@ -1,6 +1,5 @@
 #include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
 
-#include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "scenegraph/Envelope.h"
@@ -11,7 +10,6 @@ namespace {
 
 BaseShader* g_classEffect = nullptr;
 constexpr const char* kEffectFile = "ParticleVelocityAffectorShader.fx";
-constexpr float kDegreesToRadians = 0.017453292519943295f;
 
 } // namespace
 
@@ -56,18 +54,9 @@ void ParticleGPUVelocityAffectorNode::SetKernelParameters(RenderContext& context
     context.m_world = source ? source->m_worldMatrix : m_worldMatrix;
     if (systemWorld) context.m_world = context.m_world * Core::MatrixInverse(nullptr, *systemWorld);
     context.UpdateWorldProducts();
-
-    float inner = 0.0f, outer = 0.0f;
-    GetRadii(inner, outer);
-    effect.SetFloat("AFFECTORRADIUS", outer);
-    effect.SetFloat("AFFECTORINNERRADIUS", inner);
-    effect.SetFloat("VELOCITYSPREAD", m_spreadAngle.GetValue() * kDegreesToRadians);
-    effect.SetFloat("VELOCITYSCALE", m_velocityAmount.GetValue());
-    effect.SetFloat("RANDOMNESS", m_randomness.GetValue());
-    if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
-    effect.SetInt("VELOCITYMODE", m_velocityMode);
-    effect.SetInt("AFFECTORFALLOFFSHAPE", m_falloffShape);
-    effect.SetFloat("TIMEDELTA", context.m_deltaTime);
+    SetVelocityRangeParameters(context, effect,
+                               {m_innerRadius.GetValue(), m_radius.GetValue(), m_spreadAngle.GetValue(),
+                                m_velocityAmount.GetValue(), m_randomness.GetValue(), m_velocityMode, m_falloffShape});
     BindMaskTexture(&effect, m_maskNode);
     BindModulator(m_velocityAmountModulator, &context, &effect, "VELOCITYAMOUNTMODULATOR",
                   "VELOCITYAMOUNTMODULATORTEXTURE", "VELOCITYAMOUNTMODULATORENABLED");
