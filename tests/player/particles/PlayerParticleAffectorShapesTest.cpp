@@ -4,7 +4,8 @@
 // of a cube of half-size 1.5, one affector acts on them and a "Point
 // Renderer" draws them as single-pixel dots (sprites for the scale case)
 // over the magenta background; the camera looks 10 units down Z (zoom
-// 3.2). ImageMagick reads the frame.
+// 3.2); the field case adds a flow field for the affector to follow.
+// ImageMagick reads the frame.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -60,12 +62,21 @@ class PlayerParticleAffectorShapesPeerGpuTest : public ::testing::Test {
 protected:
     std::vector<std::pair<int, int>> Play(const std::string& name, const std::string& classId, const std::string& x,
                                           const std::string& attributes, bool sprites = false,
-                                          const std::string& scale = "1")
+                                          const std::string& scale = "1", const std::string& extra = "")
     {
         std::string document = ReadPlayerData("particle-affector-shapes.script");
         document = ReplaceAll(document, "@CLASSID@", classId);
         document = ReplaceAll(document, "@X@", x);
         document = ReplaceAll(document, "@SCALE@", scale);
+        // A linked velocity source: the extra nodes, a child of the root
+        // and the affector's "Field Node" link to it.
+        const std::string source = "a4f0c2d1-6b8e-4c3a-9d51-7e2f3a4b5c70";
+        document = ReplaceAll(document, "@EXTRA@", extra);
+        document = ReplaceAll(document, "@ROOTCHILDREN@",
+                              extra.empty() ? "" : "\t\t\t\t\t<ChildLink guid=\"" + source + "\" subNodeId=\"\"/>");
+        document = ReplaceAll(document, "@INPUTLINKS@",
+                              extra.empty() ? "" : "\t\t\t\t<InputLinks><InputLink guid=\"" + source +
+                                                       "\" nodeInputName=\"Out\" inputName=\"Field Node\"/></InputLinks>");
         document = ReplaceAll(document, "@ATTRIBUTES@", attributes);
         document = ReplaceAll(document, "@GEOMETRY@", sprites ? "1" : "0");
         document = ReplaceAll(document, "@SIZE@", sprites ? "30" : "1");
@@ -171,6 +182,41 @@ TEST_F(PlayerParticleAffectorShapesPeerGpuTest, ScaleAffectorGrowsTheDotsNearIt)
     for (const auto& [x, y] : lit) (x < kShapesWidth / 2 ? left : right)++;
     EXPECT_GT(left, 8) << m_output;
     EXPECT_GT(right, 3 * left) << "left " << left << ", right " << right;
+}
+
+// A "Flow Field" (6 units across, its velocity pushed out from its centre
+// by a field "Velocity Affector" in repel mode) linked to a "Field
+// Affector" carries every dot away from the centre; the flow field draws
+// nothing of its own.
+TEST_F(PlayerParticleAffectorShapesPeerGpuTest, FieldAffectorCarriesTheDotsAlongALinkedFlowField)
+{
+    const std::string flow =
+        "\t\t\t<Effect classId=\"838F0044-5F12-48E8-B7F8-2BA6E1552C46\" name=\"Flow\" "
+        "guid=\"a4f0c2d1-6b8e-4c3a-9d51-7e2f3a4b5c70\" rect=\"0 200 130 22\">\n"
+        "\t\t\t\t<Time><Segment start=\"0\" end=\"1000\"/></Time>\n"
+        "\t\t\t\t<CLS><ChildLink guid=\"a4f0c2d1-6b8e-4c3a-9d51-7e2f3a4b5c71\" subNodeId=\"\"/></CLS>\n"
+        "\t\t\t\t<PropertyManager>\n"
+        "\t\t\t\t\t<GRP name=\"Transform\">\n" +
+        Property("Scale X", "3") + Property("Scale Y", "3") +
+        "\t\t\t\t\t</GRP>\n\t\t\t\t\t<GRP name=\"Attributes\">\n" + Property("Width", "32") + Property("Height", "32") +
+        Property("Depth", "1") + Property("Visualise Flow Field", "0") +
+        "\t\t\t\t\t</GRP>\n\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n"
+        "\t\t\t<Effect classId=\"E5F4C33B-AEAB-49E1-A6EB-8CAF11BA7F6A\" name=\"Repel\" "
+        "guid=\"a4f0c2d1-6b8e-4c3a-9d51-7e2f3a4b5c71\" rect=\"0 240 130 22\">\n"
+        "\t\t\t\t<Time><Segment start=\"0\" end=\"1000\"/></Time>\n"
+        "\t\t\t\t<PropertyManager><GRP name=\"Attributes\">\n" +
+        Property("Velocity Amount", "2") + Property("Mode", "1") + "\t\t\t\t</GRP></PropertyManager>\n\t\t\t</Effect>\n";
+    const auto lit =
+        Play("field", "1BA6AC71-70D3-4369-8AB3-45CE16CB9799", "0", Property("Velocity Scale", "0.1"), false, "1", flow);
+    ASSERT_EQ(lit.size(), 8u) << m_output;
+    // Outward: each dot, in order of its distance from the frame's centre,
+    // lies farther out than the corner of the same rank.
+    std::vector<float> dots, corners;
+    for (const auto& [x, y] : lit) dots.push_back(ShapesRadius(float(x) + 0.5f, float(y) + 0.5f));
+    for (const ShapesDot& d : ShapesCorners()) corners.push_back(ShapesRadius(d.x, d.y));
+    std::sort(dots.begin(), dots.end());
+    std::sort(corners.begin(), corners.end());
+    for (size_t i = 0; i < dots.size(); ++i) EXPECT_GT(dots[i], corners[i] + 2.0f) << "rank " << i;
 }
 
 } // namespace
