@@ -42,13 +42,6 @@ constexpr float kShapesStep = 0.1f;
 
 using ShapesParticle = AffectorTestParticle;
 
-Core::Matrix44 ShapesIdentity()
-{
-    Core::Matrix44 m;
-    m.SetIdentity();
-    return m;
-}
-
 Core::Matrix44 ShapesPlace(float a, float scale, float x, float y, float z)
 {
     return AffectorPlace(a, scale, x, y, z);
@@ -127,7 +120,7 @@ TEST_F(ParticleAffectorShapesGpuTest, VortexMatchesTheReferenceAfterOneAndTenSte
         Core::Matrix44 local;
     };
     const Case cases[] = {
-        {"on the orbit", 3.0f, 0.0f, 1.0f, 0.0f, 0.0f, {1, 1, 1, 1}, ShapesIdentity()},
+        {"on the orbit", 3.0f, 0.0f, 1.0f, 0.0f, 0.0f, {1, 1, 1, 1}, Core::Matrix44()},
         {"spiralling out, tilted axes, random", 4.0f, 40.0f, 0.5f, 0.5f, 1.0f, {1, 0.5f, 0.2f, 1},
          ShapesPlace(0.4f, 1.0f, 0.3f, 0, 0)},
         {"slowing with distance, half blend", 3.5f, 10.0f, -0.4f, 0.0f, 0.5f, {1, 1, 1, 1},
@@ -640,7 +633,7 @@ TEST_F(ParticleAffectorShapesGpuTest, TrailPointsAndFieldsGetTheSamePush)
     turbulence.m_velocityMode = Fwd::ParticleGPUTurbulenceAffectorNode::kTurbulent;
     Cpu::Turbulence turbulenceReference;
     turbulence.GetRadii(turbulenceReference.range.inner, turbulenceReference.range.outer);
-    turbulenceReference.range.world = ShapesIdentity();
+    turbulenceReference.range.world = Core::Matrix44();
     turbulenceReference.range.scale = 2.0f;
     turbulenceReference.range.timeDelta = kShapesStep;
     turbulenceReference.noiseScale = 0.8f;
