@@ -743,4 +743,40 @@ TEST_F(ParticleAffectorShapesGpuTest, KillBoxUsesALinkedProceduralShape)
     }
 }
 
+// Of two linked fields the first usable one acts: the second only while
+// the first is disabled.
+TEST_F(ParticleAffectorShapesGpuTest, FieldAffectorTakesTheFirstUsableLink)
+{
+    namespace Gpu = Tessarine::Platform::Gpu;
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    D3D11::RenderTarget* right = cache.GetRenderTarget(4, 4, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+    D3D11::RenderTarget* up = cache.GetRenderTarget(4, 4, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+    ASSERT_TRUE(right && up);
+    right->Clear(1.0f, 0.0f, 0.0f, 0.0f);
+    up->Clear(0.0f, 1.0f, 0.0f, 0.0f);
+    ShapesParticle p;
+    p.position = {0.1f, -0.2f, 0.0f};
+    for (bool firstEnabled : {true, false}) {
+        Fwd::FieldNode first, second;
+        first.m_velocityTarget2D = right;
+        second.m_velocityTarget2D = up;
+        for (Fwd::FieldNode* f : {&first, &second}) f->SetEndTime(100000);
+        first.m_enabled = firstEnabled ? 1 : 0;
+        Fwd::ParticleGPUFieldAffectorNode affector;
+        affector.m_fieldNode.AddLink(&first);
+        affector.m_fieldNode.AddLink(&second);
+        Load({p});
+        affector.ApplyAffector(m_context.get(), &m_buffers);
+        const V4 d = Displacements()[0];
+        // 2 v dt, with the life curve at 1.
+        const float along = 2.0f * kShapesStep;
+        EXPECT_NEAR(d[0], firstEnabled ? along : 0.0f, 1e-5f) << firstEnabled;
+        EXPECT_NEAR(d[1], firstEnabled ? 0.0f : along, 1e-5f) << firstEnabled;
+        first.m_velocityTarget2D = nullptr;
+        second.m_velocityTarget2D = nullptr;
+    }
+    cache.UnlockRenderTarget(right);
+    cache.UnlockRenderTarget(up);
+}
+
 } // namespace
