@@ -409,3 +409,114 @@ BENCHMARK(BM_Births)->ArgName("primitive_image_mesh")->DenseRange(0, 2)->Unit(be
 } // namespace
 
 BENCHMARK_MAIN();
+
+// ---- single-kernel affectors: vortex, primitive, turbulence, kill box,
+// shockwave and scale over every slot, to set against BM_Floor.
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUKillBoxAffectorNode.h"
+#include "fwd/particles/ParticleGPUPrimitiveAffectorNode.h"
+#include "fwd/particles/ParticleGPUScaleAffectorNode.h"
+#include "fwd/particles/ParticleGPUShockwaveAffectorNode.h"
+#include "fwd/particles/ParticleGPUTurbulenceAffectorNode.h"
+#include "fwd/particles/ParticleGPUVortexAffectorNode.h"
+
+namespace {
+
+std::unique_ptr<Fwd::ParticleGPUAffectorNode> MakeShapeBenchAffector(int64_t which)
+{
+    switch (which) {
+    case 0: {
+        auto a = std::make_unique<Fwd::ParticleGPUVortexAffectorNode>();
+        a->m_radius.SetValue(200.0f);
+        return a;
+    }
+    case 1: {
+        auto a = std::make_unique<Fwd::ParticleGPUPrimitiveAffectorNode>();
+        a->m_radius.SetValue(200.0f);
+        a->m_velocityMode = Fwd::ParticleGPUPrimitiveAffectorNode::kAttract;
+        return a;
+    }
+    case 2: {
+        auto a = std::make_unique<Fwd::ParticleGPUTurbulenceAffectorNode>();
+        a->m_radius.SetValue(200.0f);
+        a->m_noiseScale.SetValue(1.0f);
+        a->m_velocityMode = Fwd::ParticleGPUTurbulenceAffectorNode::kTurbulent;
+        return a;
+    }
+    case 3: {
+        auto a = std::make_unique<Fwd::ParticleGPUKillBoxAffectorNode>();
+        a->m_killOperation = Fwd::ParticleGPUKillBoxAffectorNode::kDecay;
+        return a;
+    }
+    case 4: {
+        auto a = std::make_unique<Fwd::ParticleGPUShockwaveAffectorNode>();
+        a->m_radius.SetValue(200.0f);
+        return a;
+    }
+    default: {
+        auto a = std::make_unique<Fwd::ParticleGPUScaleAffectorNode>();
+        a->m_radius.SetValue(200.0f);
+        return a;
+    }
+    }
+}
+
+// One affector kernel over 1,048,576 slots of a grid of particles.
+void BM_ShapeAffectors(benchmark::State& state)
+{
+    ParticleBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        std::vector<float> positions(size_t(kSlots) * 4), velocities(size_t(kSlots) * 4, 0.0f);
+        for (uint32_t i = 0; i < kSlots; ++i) {
+            positions[i * 4 + 0] = float(i % 100) * 0.02f - 1.0f;
+            positions[i * 4 + 1] = float((i / 100) % 100) * 0.02f - 1.0f;
+            positions[i * 4 + 2] = float(i / 10000) * 0.02f - 1.0f;
+            positions[i * 4 + 3] = 10.0f;
+            velocities[i * 4 + 3] = 20.0f;
+        }
+        std::vector<uint32_t> properties(size_t(kSlots) * 4, 0u), normals(size_t(kSlots) * 2, 0x3C000000u);
+        Core::Ref<D3D11::StructuredBuffer> positionLife(Fwd::ObjectCompute::Make(kSlots, 16, positions.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> velocityTime(Fwd::ObjectCompute::Make(kSlots, 16, velocities.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> property(Fwd::ObjectCompute::Make(kSlots, 16, properties.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> output(Fwd::ObjectCompute::Make(kSlots, 16, nullptr, true));
+        Core::Ref<D3D11::StructuredBuffer> normal(Fwd::ObjectCompute::Make(kSlots, 8, normals.data(), true));
+        if (!positionLife || !velocityTime || !property || !output || !normal) {
+            state.SkipWithError("the buffers cannot be made");
+            return;
+        }
+        Fwd::ParticleGPUBufferSet buffers;
+        buffers.m_positionLife = positionLife.Get();
+        buffers.m_velocityTime = velocityTime.Get();
+        buffers.m_property = property.Get();
+        buffers.m_affectorVelocity = output.Get();
+        buffers.m_particleNormal = normal.Get();
+        buffers.m_particleCount = kSlots;
+        buffers.m_stepDelta = kStep;
+        buffers.m_systemTransform.SetIdentity();
+        std::unique_ptr<Fwd::ParticleGPUAffectorNode> affector = MakeShapeBenchAffector(state.range(0));
+        affector->m_worldMatrix.SetIdentity();
+        frame.m_context->m_deltaTime = kStep;
+        affector->ApplyAffector(frame.m_context.get(), &buffers);
+        frame.Wait();
+        for (auto _ : state) {
+            affector->ApplyAffector(frame.m_context.get(), &buffers);
+            if (!frame.Wait()) {
+                state.SkipWithError("the pass did not finish");
+                break;
+            }
+        }
+    }
+    PerParticle(state);
+}
+
+BENCHMARK(BM_ShapeAffectors)
+        ->ArgName("vortex0_primitive1_turbulence2_killbox3_shockwave4_scale5")
+        ->DenseRange(0, 5)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+
+} // namespace

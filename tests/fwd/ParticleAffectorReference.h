@@ -1,5 +1,5 @@
 #pragma once
-// CPU evaluations of the velocity and curl noise affector kernels, written
+// CPU evaluations of the GPU affector kernels, written
 // from their descriptions, for the GPU tests to compare against. Row
 // vectors: a point p maps to p x M.
 
@@ -136,6 +136,290 @@ struct Curl {
         const uint32_t seeds[3] = {index, index * 13u + 1337u, index * 19u + 11983u};
         for (int a = 0; a < 3; ++a) q[a] += randomness * Unit(Hash(seeds[a]));
         return Turn(Scaled(CurlAt(q), s * amount * timeDelta), turn);
+    }
+};
+
+// ---- vortex, primitive, turbulence, shockwave and scale kernels ----
+
+inline V3 Add(const V3& a, const V3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+inline V3 Sub(const V3& a, const V3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+struct Vortex {
+    Tessarine::Core::Matrix44 world;
+    float radius = 1, spreadRadians = 0, scale = 1, angleScale = 1, randomness = 0, outward = 0, timeDelta = 1;
+    V4 life = {1, 1, 1, 1};
+
+    V3 Displacement(const V3& position, float remaining, float lifespan, uint32_t index) const
+    {
+        if (!(radius > 0.0f)) return {0, 0, 0};
+        const auto inverse = Tessarine::Core::MatrixInverse(nullptr, world);
+        const V3 q = Point(position, inverse);
+        const float d = Length(q);
+        const float s = Saturate(1.0f - d / radius) * LifeFactor(life, remaining, lifespan);
+        const float axial = std::sqrt(q[0] * q[0] + q[1] * q[1]);
+        if (!(s > 0.0f) || !(axial > 0.0f)) return {0, 0, 0};
+        const float k2 = 1.0f / 2147483648.0f;
+        const V3 b = Normalised({spreadRadians * float(Hash(index * 13u + 1337u)) * k2,
+                                 spreadRadians * float(Hash(index * 23u + 31271u)) * k2 + 1.0f,
+                                 spreadRadians * float(Hash(index * 7u + 19u)) * k2});
+        const float rx = q[0] / axial, ry = q[1] / axial;
+        const V3 direction = Normalised(Turn({ry * b[1], -rx * b[1], rx * b[0] - ry * b[2]}, world));
+        const float k = std::max(1.0f + d * angleScale, 0.0f);
+        const float a = s * scale * timeDelta * (1.0f + randomness * (Unit(Hash(index)) - 1.0f));
+        const V3 p1 = Add(position, Scaled(direction, a * k));
+        const V3 l1 = Point(p1, inverse);
+        const V3 o = Scaled(Normalised(l1), d);
+        const V3 l2 = Add(o, Scaled(Sub(l1, o), outward));
+        return Sub(Point(l2, world), position);
+    }
+};
+
+struct Primitive {
+    Tessarine::Core::Matrix44 world;
+    float radius = 1, scale = 1, randomness = 0, weight = 1, velocityRandomness = 0, timeDelta = 1;
+    int mode = 1, type = 0, blend = 0;
+    V4 life = {1, 1, 1, 1};
+
+    V3 Target(const V3& q, uint32_t index) const
+    {
+        auto clamp1 = [](float v) { return std::clamp(v, -1.0f, 1.0f); };
+        switch (type) {
+        case 0: return Normalised(q);
+        case 1: {
+            float faces[3];
+            for (int a = 0; a < 3; ++a) faces[a] = std::min(std::fabs(q[a] + 1.0f), std::fabs(1.0f - q[a]));
+            int axis = 0;
+            if (faces[1] <= faces[0]) axis = 1;
+            if (faces[2] <= faces[axis]) axis = 2;
+            V3 t = q;
+            t[axis] = q[axis] < 0.0f ? -1.0f : 1.0f;
+            return {clamp1(t[0]), clamp1(t[1]), clamp1(t[2])};
+        }
+        case 2: {
+            const float l = std::sqrt(q[0] * q[0] + q[2] * q[2]);
+            return l > 0.0f ? V3{q[0] / l, clamp1(q[1]), q[2] / l} : V3{0, clamp1(q[1]), 0};
+        }
+        case 3: return {clamp1(q[0]), clamp1(q[1]), clamp1(std::clamp(q[2], -0.001f, 0.001f))};
+        case 4: {
+            const float gx = std::trunc(q[0] * 10.0f) * 0.1f, gz = std::trunc(q[2] * 10.0f) * 0.1f;
+            const V3 t = std::fabs(gx - q[0]) < std::fabs(gz - q[2]) ? V3{gx, 0, q[2]} : V3{q[0], 0, gz};
+            return {clamp1(t[0]), 0, clamp1(t[2])};
+        }
+        case 5: {
+            V3 g, d;
+            for (int a = 0; a < 3; ++a) {
+                g[a] = std::trunc(q[a] * 10.0f) * 0.1f;
+                d[a] = std::fabs(g[a] - q[a]);
+            }
+            V3 t = d[1] < d[0] && d[2] < d[0] ? V3{q[0], g[1], g[2]}
+                   : d[2] < d[1]              ? V3{g[0], q[1], g[2]}
+                                              : V3{g[0], g[1], q[2]};
+            return {clamp1(t[0]), clamp1(t[1]), clamp1(t[2])};
+        }
+        case 6: return {Signed(Hash(index * 971u + 237u)), 0, Signed(Hash(index * 697u + 1391u))};
+        case 7: {
+            const V3 n = Normalised(q);
+            const float pi = 3.14159265358979f;
+            float a = std::acos(std::clamp(n[1], -1.0f, 1.0f));
+            const float b = std::atan2(n[2], n[0]);
+            a = std::floor(a * 20.0f / pi) * pi / 20.0f;
+            return {std::sin(a) * std::cos(b), std::cos(a), std::sin(a) * std::sin(b)};
+        }
+        default: return {0, 0, 0};
+        }
+    }
+
+    // The strength s and the step D.
+    void Step(const V3& position, uint32_t index, float factor, float& s, V3& step) const
+    {
+        s = 0.0f;
+        step = {0, 0, 0};
+        V3 q = Point(position, Tessarine::Core::MatrixInverse(nullptr, world));
+        const uint32_t seeds[3] = {index * 97u + 37u, index * 197u + 1091u, index * 297u + 98711u};
+        for (int a = 0; a < 3; ++a) q[a] += randomness * Signed(Hash(seeds[a]));
+        const V3 target = Point(Target(q, index), world);
+        const float dist = Length(Sub(target, position));
+        if (!(radius > 0.0f)) return;
+        s = factor * Saturate(1.0f - dist / radius) * std::clamp(weight, 0.0f, 1.0f);
+        if (!(dist > 0.001f) || (mode != 0 && mode != 1)) return;
+        V3 direction = Scaled(Sub(position, target), 1.0f / dist);
+        if (mode == 1) direction = Scaled(direction, -1.0f);
+        const float amount =
+            s * scale * timeDelta * (1.0f + velocityRandomness * (Unit(Hash(index)) - 1.0f));
+        step = Scaled(direction, std::min(dist, amount));
+    }
+
+    // The affector velocity entry after the kernel, from its entry before.
+    V3 Combine(const V3& position, float remaining, float lifespan, uint32_t index, const V3& before) const
+    {
+        float s = 0.0f;
+        V3 step;
+        Step(position, index, LifeFactor(life, remaining, lifespan), s, step);
+        const V3 d = Scaled(step, s);
+        if (blend == 0) return Add(before, d);
+        if (blend == 1) return Add(before, Scaled(Sub(step, before), s));
+        if (blend == 2) return Length(d) > Length(before) ? d : before;
+        return before;
+    }
+};
+
+// 4D value noise of the turbulence affector.
+inline float TurbulenceNoise(const V3& x, float w)
+{
+    const float p[4] = {x[0], x[1], x[2], w};
+    int c[4];
+    float u[4];
+    for (int a = 0; a < 4; ++a) {
+        const float cell = std::floor(p[a]);
+        const float f = p[a] - cell;
+        c[a] = int(cell);
+        u[a] = f * f * (3.0f - 2.0f * f);
+    }
+    const int n = c[0] + 57 * c[1] + 113 * c[2] + 231 * c[3];
+    float sum = 0.0f;
+    for (int corner = 0; corner < 16; ++corner) {
+        const int o[4] = {corner & 1, (corner >> 1) & 1, (corner >> 2) & 1, (corner >> 3) & 1};
+        float weight = 1.0f;
+        for (int a = 0; a < 4; ++a) weight *= o[a] ? u[a] : 1.0f - u[a];
+        const uint32_t h = Hash(uint32_t(n + o[0] + 57 * o[1] + 113 * o[2] + 231 * o[3]));
+        sum += (1.0f - float(h) * (1.0f / 1073741824.0f)) * weight;
+    }
+    return sum;
+}
+
+inline float TurbulenceSum(const V3& p, float rate, float t)
+{
+    return std::fabs(TurbulenceNoise(p, rate * t)) + std::fabs(0.5f * TurbulenceNoise(Scaled(p, 2.0f), 2.0f * rate * t)) +
+           std::fabs(0.25f * TurbulenceNoise(Scaled(p, 4.0f), 4.0f * rate * t));
+}
+
+struct Turbulence {
+    Velocity range; // world, radii, spread, scale, randomness, timeDelta, shape, life
+    int mode = 3;
+    float noiseScale = 1, threshold = 0, time = 0;
+
+    float Gate(const V3& p) const
+    {
+        const float sum = TurbulenceSum(p, 0.1f, time);
+        const float span = 1.0f - threshold;
+        if (span == 0.0f) return sum > threshold ? 1.0f : 0.0f;
+        return Saturate(Saturate(sum - threshold) / span);
+    }
+
+    V3 Displacement(const V3& position, float remaining, float lifespan, uint32_t index) const
+    {
+        if (mode != 3) {
+            Velocity v = range;
+            v.mode = mode;
+            const V3 p = Scaled(position, noiseScale);
+            return Scaled(v.Displacement(position, remaining, lifespan, index), Gate(p));
+        }
+        const V3 q = Point(position, Tessarine::Core::MatrixInverse(nullptr, range.world));
+        float d = Length(q);
+        if (range.shape == 1) d = std::sqrt(q[1] * q[1] + q[2] * q[2]);
+        else if (range.shape == 2) d = std::fabs(q[2]);
+        const float falloff = Saturate(1.0f - (d - range.inner) / (range.outer - range.inner));
+        const V3 p = Scaled(position, noiseScale);
+        const float s = LifeFactor(range.life, remaining, lifespan) * falloff * Gate(p);
+        if (!(s > 0.0f)) return {0, 0, 0};
+        const float a = 6.21f * TurbulenceSum(Add(Scaled(p, 0.2f), {0.3f, 0.3f, 0.3f}), 0.3f, time);
+        const float b = 6.21f * TurbulenceSum(Add(Scaled(p, 0.2f), {0.7f, 0.7f, 0.7f}), 0.3f, time);
+        const V3 direction =
+            Normalised(Turn({std::sin(a) * std::cos(b), std::sin(a) * std::sin(b), std::cos(a)}, range.world));
+        return Scaled(direction,
+                      s * range.scale * range.timeDelta * (1.0f + range.randomness * (Unit(Hash(index)) - 1.0f)));
+    }
+};
+
+struct Shockwave {
+    Tessarine::Core::Matrix44 world;
+    float radius = 1, waveSize = 1, waveDelay = 2, travelSpeed = 1, waveOffset = 1, time = 0, timeDelta = 1;
+    V4 life = {1, 1, 1, 1};
+
+    static float SignedFraction(float v)
+    {
+        const float f = std::fabs(v) - std::floor(std::fabs(v));
+        return v < 0.0f ? -f : f;
+    }
+
+    V3 Displacement(const V3& position, float remaining, float lifespan) const
+    {
+        if (!(radius > 0.0f)) return {0, 0, 0};
+        const V3 start = Point(position, Tessarine::Core::MatrixInverse(nullptr, world));
+        const float f = Saturate(1.0f - Length(start) / radius);
+        if (!(f > 0.0f)) return {0, 0, 0};
+        const float period = waveDelay + 1.0f, dt = timeDelta;
+        V3 x = start;
+        for (int k = 0; k < 8; ++k) {
+            const float s = float(k) / 8.0f, t = time - dt + s * dt, l = Length(x);
+            if (!(l > 0.0f)) break;
+            const float u =
+                Saturate(period * SignedFraction((t * travelSpeed - l * waveSize + waveOffset * period) / period));
+            const float e = std::min(3.0f * (0.5f - std::fabs(u - 0.5f)), 1.0f);
+            const float span = lifespan - (1.0f - s) * dt;
+            const float age = 1.0f - Saturate(span > 0.0f ? remaining / span : 0.0f);
+            const float g = 1.0f - age;
+            const float curve = life[0] * g * g * g + life[1] * 3 * age * g * g + life[2] * 3 * g * age * age +
+                                life[3] * age * age * age;
+            x = Add(x, Scaled(x, (1.0f / l) * -std::cos(3.0f * 3.14159265358979f * u) * e * waveSize * f * (dt / 8.0f) *
+                                     curve));
+        }
+        return Sub(Point(x, world), position);
+    }
+};
+
+struct Scale {
+    Tessarine::Core::Matrix44 world;
+    float inner = 0, outer = 1, amount = 1, randomness = 0, timeDelta = 1;
+    int shape = 0, blend = 0;
+    V4 life = {1, 1, 1, 1};
+
+    float NewScale(const V3& position, float remaining, float lifespan, uint32_t index, float c) const
+    {
+        const float target = std::max(amount * (1.0f + randomness * (Unit(Hash(index)) - 1.0f)), 0.0f);
+        const V3 p = Point(position, Tessarine::Core::MatrixInverse(nullptr, world));
+        float d = Length(p);
+        if (shape == 1) d = std::sqrt(p[1] * p[1] + p[2] * p[2]);
+        else if (shape == 2) d = std::fabs(p[2]);
+        const float falloff = Saturate(1.0f - (d - inner) / (outer - inner));
+        const float factor = Saturate(falloff * LifeFactor(life, remaining, lifespan));
+        float w = c;
+        switch (blend) {
+        case 0: w = c + (target - c) * factor; break;
+        case 1: w = c + factor * target * timeDelta; break;
+        case 2: w = c - factor * target * timeDelta; break;
+        case 3: w = c + (std::max(target, c) - c) * factor; break;
+        case 4: w = c + (std::min(target, c) - c) * factor; break;
+        default: break;
+        }
+        return std::max(w, 0.0f);
+    }
+};
+
+// The field affector through a uniform velocity field v (2D: v.z unused):
+// 20 trace steps of v dt 0.05 move uv by v dt, so the offset in the box's
+// units is 2 v dt (y negated for a volume).
+struct UniformField {
+    Tessarine::Core::Matrix44 world; // the field's box in particle space
+    V3 velocity = {0, 0, 0};
+    bool volume = false;
+    float scale = 1, randomness = 0, timeDelta = 1;
+    V4 life = {1, 1, 1, 1};
+
+    V3 Displacement(const V3& position, float remaining, float lifespan, uint32_t index) const
+    {
+        const V3 l = Point(position, Tessarine::Core::MatrixInverse(nullptr, world));
+        float e = 1e9f;
+        for (int a = 0; a < (volume ? 3 : 2); ++a) {
+            const float u = l[a] * 0.5f + 0.5f;
+            e = std::min(e, std::min(u, 1.0f - u));
+        }
+        const float fade = 1.0f - Saturate(-20.0f * e);
+        V3 d = {2.0f * velocity[0] * timeDelta, 2.0f * velocity[1] * timeDelta * (volume ? -1.0f : 1.0f),
+                volume ? 2.0f * velocity[2] * timeDelta : 0.0f};
+        const float k = fade * LifeFactor(life, remaining, lifespan) * scale *
+                        (1.0f + randomness * (Unit(Hash(index)) - 1.0f));
+        return Scaled(Turn(d, world), k);
     }
 };
 

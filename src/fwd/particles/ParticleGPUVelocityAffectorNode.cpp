@@ -1,9 +1,6 @@
 #include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
 
-#include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
-#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "scenegraph/Envelope.h"
 
@@ -13,11 +10,10 @@ namespace {
 
 BaseShader* g_classEffect = nullptr;
 constexpr const char* kEffectFile = "ParticleVelocityAffectorShader.fx";
-constexpr float kDegreesToRadians = 0.017453292519943295f;
 
 } // namespace
 
-ParticleGPUVelocityAffectorNode::ParticleGPUVelocityAffectorNode()
+ParticleGPUVelocityAffectorNode::ParticleGPUVelocityAffectorNode() : m_effect(g_classEffect, kEffectFile)
 {
     m_velocityNode.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_maskNode.AddAcceptedType(kRenderToTexturePrime);
@@ -28,10 +24,7 @@ ParticleGPUVelocityAffectorNode::ParticleGPUVelocityAffectorNode()
         e->SetValue(e->GetDefaultValue());
 }
 
-ParticleGPUVelocityAffectorNode::~ParticleGPUVelocityAffectorNode()
-{
-    ReleaseShared(m_classEffect, g_classEffect);
-}
+ParticleGPUVelocityAffectorNode::~ParticleGPUVelocityAffectorNode() = default;
 
 int32_t ParticleGPUVelocityAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
@@ -49,81 +42,24 @@ int32_t ParticleGPUVelocityAffectorNode::GetNodeInputs(Scenegraph::NodeInputList
     return 3 + ParticleGPUAffectorNode::GetNodeInputs(out);
 }
 
-BaseShader* ParticleGPUVelocityAffectorNode::GetEffect()
-{
-    if (m_currentShader) return m_currentShader;
-    if (!m_classEffect)
-        m_classEffect = TakeShared(g_classEffect, [] { return BaseShader::CreateFromEmbedded(kEffectFile).Detach(); });
-    return m_classEffect;
-}
-
 void ParticleGPUVelocityAffectorNode::GetRadii(float& inner, float& outer) const
 {
-    inner = m_innerRadius.GetValue() > 0.0f ? m_innerRadius.GetValue() : 0.0f;
-    outer = m_radius.GetValue();
-    if (!(outer > inner)) outer = inner + 0.001f;
+    RangeRadii(m_innerRadius.GetValue(), m_radius.GetValue(), inner, outer);
 }
 
-void ParticleGPUVelocityAffectorNode::SetParameters(RenderContext& context, BaseShader& effect,
-                                                    const Core::Matrix44* systemWorld)
+void ParticleGPUVelocityAffectorNode::SetKernelParameters(RenderContext& context, BaseShader& effect,
+                                                          const Core::Matrix44* systemWorld)
 {
     Scenegraph::BaseNode* source = m_velocityNode.GetNumLinks() > 0 ? m_velocityNode.GetNode(0) : nullptr;
     context.m_world = source ? source->m_worldMatrix : m_worldMatrix;
     if (systemWorld) context.m_world = context.m_world * Core::MatrixInverse(nullptr, *systemWorld);
     context.UpdateWorldProducts();
-
-    float inner = 0.0f, outer = 0.0f;
-    GetRadii(inner, outer);
-    effect.SetFloat("AFFECTORRADIUS", outer);
-    effect.SetFloat("AFFECTORINNERRADIUS", inner);
-    effect.SetFloat("VELOCITYSPREAD", m_spreadAngle.GetValue() * kDegreesToRadians);
-    effect.SetFloat("VELOCITYSCALE", m_velocityAmount.GetValue());
-    effect.SetFloat("RANDOMNESS", m_randomness.GetValue());
-    if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
-    effect.SetInt("VELOCITYMODE", m_velocityMode);
-    effect.SetInt("AFFECTORFALLOFFSHAPE", m_falloffShape);
-    effect.SetFloat("TIMEDELTA", context.m_deltaTime);
+    SetVelocityRangeParameters(context, effect,
+                               {m_innerRadius.GetValue(), m_radius.GetValue(), m_spreadAngle.GetValue(),
+                                m_velocityAmount.GetValue(), m_randomness.GetValue(), m_velocityMode, m_falloffShape});
     BindMaskTexture(&effect, m_maskNode);
     BindModulator(m_velocityAmountModulator, &context, &effect, "VELOCITYAMOUNTMODULATOR",
                   "VELOCITYAMOUNTMODULATORTEXTURE", "VELOCITYAMOUNTMODULATORENABLED");
-}
-
-void ParticleGPUVelocityAffectorNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context || !buffers) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect, &buffers->m_systemTransform);
-    if (D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateAffectorVelocities")) {
-        effect->SetTechnique(technique);
-        DispatchAffector(buffers, context, effect);
-    }
-}
-
-void ParticleGPUVelocityAffectorNode::ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
-                                                    D3D11::StructuredBuffer* trails)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context) return;
-    const SavedTime saved(*context);
-    SetParameters(*context, *effect, nullptr);
-    DispatchTrails(context, effect, trailPositions, trails);
-}
-
-void ParticleGPUVelocityAffectorNode::ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context) return;
-    SetParameters(*context, *effect, nullptr);
-    DrawField2D(context, effect, velocity);
-}
-
-void ParticleGPUVelocityAffectorNode::ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity)
-{
-    BaseShader* effect = GetEffect();
-    if (!effect || !context) return;
-    SetParameters(*context, *effect, nullptr);
-    DrawField3D(context, effect, velocity);
 }
 
 void ParticleGPUVelocityAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)

@@ -7,7 +7,8 @@
 // its transform in place of the affector's own. The same push acts on
 // trail points and on 2D velocity fields.
 
-#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "fwd/particles/ParticleAffectorSharedEffect.h"
+#include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 
@@ -17,7 +18,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 
-class ParticleGPUVelocityAffectorNode : public ParticleGPUAffectorNode {
+class ParticleGPUVelocityAffectorNode : public ParticleGPUKernelAffectorNode {
 public:
     enum Mode : int32_t { kDirectional = 0, kRepel = 1, kAttract = 2 };
     enum FalloffShape : int32_t { kPoint = 0, kLine = 1, kPlane = 2 };
@@ -33,15 +34,9 @@ public:
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
 
-    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
-    void ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
-                       D3D11::StructuredBuffer* trails) override;
-    void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity) override;
-    void ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity) override;
-
     // The effect the apply operations use: the current shader, else the
     // class's own (null when it cannot be made).
-    BaseShader* GetEffect();
+    BaseShader* GetEffect() override { return m_effect.Get(m_currentShader); }
     // The inner and outer radius the kernels use: a negative inner radius
     // acts as 0 and the outer one stays at least 0.001 beyond it.
     void GetRadii(float& inner, float& outer) const;
@@ -59,12 +54,12 @@ public:
     // Set by the node type from its "Shader" resource; not owned.
     BaseShader* m_currentShader = nullptr;
 
-private:
+protected:
     // World matrix (in the system's space when one is given), radii,
     // direction settings, mask and modulator into the effect.
-    void SetParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld);
+    void SetKernelParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld) override;
 
-    BaseShader* m_classEffect = nullptr; // one reference on the shared one
+    ParticleAffectorSharedEffect m_effect;
 };
 
 } // namespace Tessarine::Fwd

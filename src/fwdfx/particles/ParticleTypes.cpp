@@ -5,22 +5,27 @@
 #include "fwdfx/particles/FwdParticleBoundingBoxNode.h"
 #include "fwdfx/particles/FwdParticleGPUBlobRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUCurlNoiseAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUKillBoxAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPULineConnectionRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshWrapRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUDotMatrixRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUEventNode.h"
 #include "fwdfx/particles/FwdParticleGPUFieldEmitterNode.h"
+#include "fwdfx/particles/FwdParticleGPUFieldAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUGradient2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPULineRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUParticleCacheEmitterNode.h"
+#include "fwdfx/particles/FwdParticleGPUPrimitiveAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUProceduralEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPURenderToSurfacesNode.h"
+#include "fwdfx/particles/FwdParticleGPUScaleAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUSDFEmitterNode.h"
+#include "fwdfx/particles/FwdParticleGPUShockwaveAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUSplineEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUStochasticRenderNode.h"
@@ -28,9 +33,11 @@
 #include "fwdfx/particles/FwdParticleGPUImageEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUScreenEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUTurbulenceAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUVideoFeatureEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUVolumeRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUVortexAffectorNode.h"
 #include "fwdfx/particles/FwdParticleMeshDeformerNode.h"
 #include "fwdfx/particles/FwdRealflowParticleNode.h"
 #include "fwdfx/particles/FwdSubdivisionParticleDeformerNode.h"
@@ -73,6 +80,13 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUVideoFeatureEmitterNode", &CreateNodeOf<FwdParticleGPUVideoFeatureEmitterNode>},
             {"FwdParticleGPUScreenEmitterNode", &CreateNodeOf<FwdParticleGPUScreenEmitterNode>},
             {"FwdParticleGPUProceduralEmitterNode", &CreateNodeOf<FwdParticleGPUProceduralEmitterNode>},
+            {"FwdParticleGPUVortexAffectorNode", &CreateNodeOf<FwdParticleGPUVortexAffectorNode>},
+            {"FwdParticleGPUFieldAffectorNode", &CreateNodeOf<FwdParticleGPUFieldAffectorNode>},
+            {"FwdParticleGPUPrimitiveAffectorNode", &CreateNodeOf<FwdParticleGPUPrimitiveAffectorNode>},
+            {"FwdParticleGPUTurbulenceAffectorNode", &CreateNodeOf<FwdParticleGPUTurbulenceAffectorNode>},
+            {"FwdParticleGPUKillBoxAffectorNode", &CreateNodeOf<FwdParticleGPUKillBoxAffectorNode>},
+            {"FwdParticleGPUShockwaveAffectorNode", &CreateNodeOf<FwdParticleGPUShockwaveAffectorNode>},
+            {"FwdParticleGPUScaleAffectorNode", &CreateNodeOf<FwdParticleGPUScaleAffectorNode>},
     };
     return ListOf(kClasses);
 }

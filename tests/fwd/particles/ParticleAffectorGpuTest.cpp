@@ -6,8 +6,7 @@
 // the dispatch size, the trail pass and the curl flow's character (no
 // divergence, the same for the same seed) are checked beside.
 
-#include "FwdTestSupport.h"
-#include "ParticleAffectorReference.h"
+#include "ParticleAffectorTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
@@ -34,12 +33,7 @@ using Cpu::V4;
 
 constexpr float kStep = 0.5f;
 
-struct Particle {
-    V3 position;
-    float remaining = 1.0f; // seconds of life left
-    float lifespan = 2.0f;
-    uint32_t emitter = 1;
-};
+using Particle = AffectorTestParticle;
 
 Core::Matrix44 Identity()
 {
@@ -51,15 +45,7 @@ Core::Matrix44 Identity()
 // A turn about Y by a (x goes to (cos a, 0, -sin a)), then a move.
 Core::Matrix44 TurnY(float a, float x = 0, float y = 0, float z = 0)
 {
-    Core::Matrix44 m = Identity();
-    m.m[0][0] = std::cos(a);
-    m.m[0][2] = -std::sin(a);
-    m.m[2][0] = std::sin(a);
-    m.m[2][2] = std::cos(a);
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
+    return AffectorPlace(a, 1.0f, x, y, z);
 }
 
 // 200 particles: a lattice through the ranges the cases use, at varied
@@ -91,51 +77,14 @@ public:
     void Emit(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*) override {}
 };
 
-class ParticleAffectorGpuTest : public FwdGpuFixture {
+class ParticleAffectorGpuTest : public ParticleAffectorFixture {
 protected:
     void SetUp() override
     {
-        FwdGpuFixture::SetUp();
-        m_context->BeginFrame();
-        m_context->m_world = Identity();
-        m_context->m_deltaTime = kStep;
-        m_buffers.m_stepDelta = kStep;
+        ParticleAffectorFixture::SetUp();
+        StartFrame(kStep);
         Load(MakeParticles());
     }
-    void TearDown() override
-    {
-        m_owned.clear();
-        FwdGpuFixture::TearDown();
-    }
-
-    D3D11::StructuredBuffer* Buffer(const void* data, uint32_t count, uint32_t size)
-    {
-        auto* buffer = new D3D11::StructuredBuffer();
-        EXPECT_TRUE(buffer->Create(count, size, false, true, data));
-        m_owned.emplace_back(buffer);
-        return buffer;
-    }
-
-    void Load(const std::vector<Particle>& particles)
-    {
-        m_particles = particles;
-        const uint32_t n = uint32_t(particles.size());
-        std::vector<float> positions, velocities, zeros(n * 4, 0.0f);
-        std::vector<Fwd::ShaderShared::ParticlePropertiesElement> properties(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            const Particle& p = particles[i];
-            positions.insert(positions.end(), {p.position[0], p.position[1], p.position[2], p.remaining});
-            velocities.insert(velocities.end(), {0.0f, 0.0f, 0.0f, p.lifespan});
-            properties[i] = {p.emitter, 0, 0, 0};
-        }
-        m_buffers.m_positionLife = Buffer(positions.data(), n, 16);
-        m_buffers.m_velocityTime = Buffer(velocities.data(), n, 16);
-        m_buffers.m_property = Buffer(properties.data(), n, 16);
-        m_buffers.m_affectorVelocity = Buffer(zeros.data(), n, 16);
-        m_buffers.m_particleCount = n;
-    }
-
-    std::vector<V4> Displacements() { return ReadStructuredBuffer<V4>(m_buffers.m_affectorVelocity); }
 
     template <class Expected>
     void ExpectDisplacements(const std::vector<V4>& actual, Expected expected, float tolerance, const char* what)
@@ -149,9 +98,6 @@ protected:
         }
     }
 
-    Fwd::ParticleGPUBufferSet m_buffers;
-    std::vector<Particle> m_particles;
-    std::vector<Core::Ref<D3D11::StructuredBuffer>> m_owned;
 };
 
 struct VelocityCase {

@@ -4,29 +4,15 @@
 // (attract). The strength fades linearly from the inner to the outer radius.
 
 #include "ParticleAffectorCommon.fxh"
+#include "ParticleVelocityRange.fxh"
 
-float AffectorRadius : AFFECTORRADIUS;
-float AffectorInnerRadius : AFFECTORINNERRADIUS;
-float VelocitySpread : VELOCITYSPREAD; // cone half-angle, radians
 float VelocityScale : VELOCITYSCALE;
 float Randomness : RANDOMNESS;
 int VelocityMode : VELOCITYMODE;          // 0 directional, 1 repel, 2 attract
-int AffectorFalloffShape : AFFECTORFALLOFFSHAPE; // 0 point, 1 line, 2 plane
 
 ModulatorRecord VelocityAmountModulator : VELOCITYAMOUNTMODULATOR;
 uint VelocityAmountModulatorEnabled : VELOCITYAMOUNTMODULATORENABLED;
 Texture2D<float4> VelocityAmountModulatorTexture : VELOCITYAMOUNTMODULATORTEXTURE;
-
-// The linear falloff from the inner to the outer radius at a local point.
-float VelocityFalloff(float3 q)
-{
-    float d = length(q);
-    if (AffectorFalloffShape == 1)
-        d = sqrt(q.y * q.y + q.z * q.z);
-    else if (AffectorFalloffShape == 2)
-        d = abs(q.z);
-    return saturate(1.0 - (d - AffectorInnerRadius) / (AffectorRadius - AffectorInnerRadius));
-}
 
 // The unit direction of the push in particle space (zero at the centre in
 // the repel and attract modes); seed picks the directional cone sample.
@@ -41,9 +27,7 @@ float3 VelocityDirection(float3 q, uint seed)
         float m = length(d);
         return m > 0.0 ? d / m : float3(0.0, 0.0, 0.0);
     }
-    float p = AffectorSignedRandom(AffectorHash(seed * 13u + 1337u)) * VelocitySpread;
-    float t = AffectorSignedRandom(AffectorHash(seed * 7u + 19u)) * VelocitySpread;
-    float3 d = mul(float3(sin(t) * cos(p), sin(t) * sin(p), cos(t)), rotation);
+    float3 d = mul(VelocityConeDirection(seed), rotation);
     float m = length(d);
     return m > 0.0 ? d / m : float3(0.0, 0.0, 0.0);
 }
@@ -103,38 +87,4 @@ float4 GenerateField3DVelocitiesPS(AffectorVolumeTarget v) : SV_Target
     return float4(VelocityDisplacement(position, sector, AffectorMaskFactor(position)), 0.0);
 }
 
-technique11 GenerateAffectorVelocities
-{
-    pass p0 { SetComputeShader(CompileShader(cs_5_0, GenerateAffectorVelocitiesCS())); }
-}
-
-technique11 GenerateTrailAffectorVelocities
-{
-    pass p0 { SetComputeShader(CompileShader(cs_5_0, GenerateTrailAffectorVelocitiesCS())); }
-}
-
-technique11 GenerateField2DVelocities
-{
-    pass p0
-    {
-        SetVertexShader(CompileShader(vs_5_0, AffectorFieldVS()));
-        SetGeometryShader(NULL);
-        SetPixelShader(CompileShader(ps_5_0, GenerateField2DVelocitiesPS()));
-        SetBlendState(AdditiveBlend, float4(0.0, 0.0, 0.0, 0.0), 0xFFFFFFFF);
-        SetDepthStencilState(NoDepthState, 0);
-        SetRasterizerState(DefaultRasterState);
-    }
-}
-
-technique11 GenerateField3DVelocities
-{
-    pass p0
-    {
-        SetVertexShader(CompileShader(vs_5_0, AffectorVolumeVS()));
-        SetGeometryShader(CompileShader(gs_5_0, AffectorVolumeGS()));
-        SetPixelShader(CompileShader(ps_5_0, GenerateField3DVelocitiesPS()));
-        SetBlendState(AdditiveBlend, float4(0.0, 0.0, 0.0, 0.0), 0xFFFFFFFF);
-        SetDepthStencilState(NoDepthState, 0);
-        SetRasterizerState(DefaultRasterState);
-    }
-}
+#include "ParticleAffectorTechniques.fxh"

@@ -1,0 +1,56 @@
+#pragma once
+// Field affector: carries particles along the velocity texture of a linked
+// field: a 2D or 3D velocity field of a field root or flow field, or the
+// flow output of an optical-flow node. The first enabled link in its time
+// range that has a texture acts; each particle is traced through it for
+// one step and the traced offset is added as a displacement ("Velocities")
+// or to the particle's velocity ("Forces"). With no usable link nothing is
+// dispatched. Trail points and 2D fields are traced through the 2D field.
+
+#include "fwd/particles/ParticleAffectorSharedEffect.h"
+#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::Fwd {
+
+class ParticleGPUFieldAffectorNode : public ParticleGPUAffectorNode {
+public:
+    enum ApplyMode : int32_t { kVelocities = 0, kForces = 1 };
+    enum SourceKind : int32_t { kNone = 0, kTexture2D = 2, kVolume = 3 };
+
+    ParticleGPUFieldAffectorNode();
+    ~ParticleGPUFieldAffectorNode() override;
+
+    // The node's nine, then "Velocity Amount", "Randomness".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // "Field Node", "Mask Node", then the affector's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    void ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
+                       D3D11::StructuredBuffer* trails) override;
+    void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity) override;
+
+    BaseShader* GetEffect() { return m_effect.Get(m_currentShader); }
+    // The first usable link's texture (2D) or volume, or neither.
+    SourceKind FindSource(float sceneTime, D3D11::Texture*& texture, D3D11::VolumeTexture*& volume,
+                          Scenegraph::BaseNode*& node);
+
+    Scenegraph::NodeInput m_fieldNode{"Field Node", 1000};
+    Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
+    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
+    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    int32_t m_edgeBehaviour = 0;
+    int32_t m_applyMode = kVelocities;
+    // Set by the node type from its "Shader" resource; not owned.
+    BaseShader* m_currentShader = nullptr;
+
+private:
+    // Places the field's box and sets the parameters; the source's kind.
+    SourceKind SetParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44& entryWorld);
+
+    ParticleAffectorSharedEffect m_effect;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,53 @@
+#pragma once
+// Scale affector: drives the size of the particles near it towards a
+// target ("Scale Amount", spread per particle by "Randomness"), or grows
+// and shrinks them over time, by writing the per-particle scale the system
+// keeps in the fourth half of its particle normal buffer. The falloff runs
+// from "Inner Radius" to "Radius" about a point, the local X axis or the
+// local XY plane; five blend modes (blend, add, subtract, max, min) and a
+// modulator input that scales the target. It has no trail or field pass.
+
+#include "fwd/particles/ParticleAffectorSharedEffect.h"
+#include "fwd/particles/ParticleGPUKernelAffectorNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::Fwd {
+
+class ParticleGPUScaleAffectorNode : public ParticleGPUKernelAffectorNode {
+public:
+    enum BlendMode : int32_t { kBlend = 0, kAdd = 1, kSubtract = 2, kMax = 3, kMin = 4 };
+
+    ParticleGPUScaleAffectorNode();
+    ~ParticleGPUScaleAffectorNode() override;
+
+    // The node's nine, then "Scale Amount", "Radius", "Inner Radius",
+    // "Randomness".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // "Mask Node", "Scale Amount Modulator", then the affector's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+
+    BaseShader* GetEffect() override { return m_effect.Get(m_overrideShader); }
+    // A negative inner radius acts as 0; the outer one stays at least
+    // 0.001 beyond it.
+    void GetRadii(float& inner, float& outer) const;
+
+    Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
+    Scenegraph::NodeInput m_scaleAmountModulator{"Scale Amount Modulator"};
+    Scenegraph::Envelope m_scaleAmount{"Scale Amount", 1.0f};
+    Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
+    Scenegraph::Envelope m_radius{"Radius", 0.0f};
+    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    int32_t m_falloffShape = 0;
+    int32_t m_blendMode = kBlend;
+    // Set by the node type from its "Shader" resource; not owned.
+    BaseShader* m_overrideShader = nullptr;
+
+private:
+    void SetKernelParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld) override;
+
+    ParticleAffectorSharedEffect m_effect;
+};
+
+} // namespace Tessarine::Fwd

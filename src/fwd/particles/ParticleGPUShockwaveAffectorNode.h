@@ -1,0 +1,47 @@
+#pragma once
+// Shockwave affector: repeating spherical waves travel out from the
+// affector's centre, each pushing particles outward and then pulling them
+// back as it passes, so rings of motion run through the particles. "Wave
+// Size" sets the wave's spatial frequency and strength, "Wave Delay" the
+// rest between waves, "Travel Speed" the phase advance per second, "Wave
+// Offset" the phase offset; "Simulation Speed" scales the affector's own
+// clock and step. Particles beyond "Radius" (and every particle for a
+// radius of 0) are left alone.
+
+#include "fwd/particles/ParticleAffectorSharedEffect.h"
+#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::Fwd {
+
+class ParticleGPUShockwaveAffectorNode : public ParticleGPUAffectorNode {
+public:
+    ParticleGPUShockwaveAffectorNode();
+    ~ParticleGPUShockwaveAffectorNode() override;
+
+    // The node's nine, then the six envelopes in declaration order.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // "Mask Node", then the affector's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+
+    BaseShader* GetEffect() { return m_effect.Get(m_activeShader); }
+
+    Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
+    Scenegraph::Envelope m_simulationSpeed{"Simulation Speed", 1.0f};
+    Scenegraph::Envelope m_radius{"Radius", 0.0f};
+    Scenegraph::Envelope m_waveSize{"Wave Size", 1.0f};
+    Scenegraph::Envelope m_waveDelay{"Wave Delay", 2.0f};
+    Scenegraph::Envelope m_travelSpeed{"Travel Speed", 1.0f};
+    Scenegraph::Envelope m_waveOffset{"Wave Offset", 1.0f};
+    // Set by the node type from its "Shader" resource; not owned.
+    BaseShader* m_activeShader = nullptr;
+
+private:
+    ParticleAffectorSharedEffect m_effect;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,51 @@
+#pragma once
+// Vortex affector: swirls the particles inside a sphere of "Radius" about
+// its local Z axis (each particle's axis tilted by up to "Spread Angle"),
+// faster with distance by "Vortex Angle Scale". With "Outward Velocity
+// Blend" 0 a particle keeps its distance from the centre; 1 lets it drift
+// outward along the tangent. A linked "Vortex Position Node" places the
+// vortex. Particles on the axis and a radius of 0 are left alone. The same
+// swirl acts on trail points and on 2D and 3D velocity fields.
+
+#include "fwd/particles/ParticleAffectorSharedEffect.h"
+#include "fwd/particles/ParticleGPUKernelAffectorNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::Fwd {
+
+class ParticleGPUVortexAffectorNode : public ParticleGPUKernelAffectorNode {
+public:
+    ParticleGPUVortexAffectorNode();
+    ~ParticleGPUVortexAffectorNode() override;
+
+    // The node's nine, then "Velocity Amount", "Spread Angle", "Vortex
+    // Angle Scale", "Radius", "Randomness", "Outward Velocity Blend".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // "Vortex Position Node", "Mask Node", then the affector's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+
+    BaseShader* GetEffect() override { return m_effect.Get(m_currentShader); }
+    // The vortex's frame: the affector's local transform, or the linked
+    // node's world matrix taken out of the affector's parent.
+    Core::Matrix44 GetVortexMatrix() const;
+
+    Scenegraph::NodeInput m_vortexPositionNode{"Vortex Position Node", 1};
+    Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
+    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
+    Scenegraph::Envelope m_spreadAngle{"Spread Angle", 1.0f};
+    Scenegraph::Envelope m_vortexAngleScale{"Vortex Angle Scale", 1.0f};
+    Scenegraph::Envelope m_radius{"Radius", 0.0f};
+    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    Scenegraph::Envelope m_outwardVelocityBlend{"Outward Velocity Blend", 0.0f};
+    // Set by the node type from its "Shader" resource; not owned.
+    BaseShader* m_currentShader = nullptr;
+
+private:
+    void SetKernelParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld) override;
+
+    ParticleAffectorSharedEffect m_effect;
+};
+
+} // namespace Tessarine::Fwd
