@@ -32,6 +32,13 @@
 #include "fwdfx/particles/FwdParticleMeshDeformerNode.h"
 #include "fwdfx/particles/FwdRealflowParticleNode.h"
 #include "fwdfx/particles/FwdSubdivisionParticleDeformerNode.h"
+// Force, cloth, explode, spring, point, spline and image affectors.
+#include "fwdfx/particles/FwdParticleGPUClothAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUExplodeAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUForceAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUPointAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUSplineAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUSpringAffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -69,6 +76,13 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUSDFEmitterNode", &CreateNodeOf<FwdParticleGPUSDFEmitterNode>},
             {"FwdParticleGPUFieldEmitterNode", &CreateNodeOf<FwdParticleGPUFieldEmitterNode>},
             {"FwdParticleGPUVideoFeatureEmitterNode", &CreateNodeOf<FwdParticleGPUVideoFeatureEmitterNode>},
+            // Force, cloth, explode, spring, point, spline and image affectors.
+            {"FwdParticleGPUForceAffectorNode", &CreateNodeOf<FwdParticleGPUForceAffectorNode>},
+            {"FwdParticleGPUClothAffectorNode", &CreateNodeOf<FwdParticleGPUClothAffectorNode>},
+            {"FwdParticleGPUExplodeAffectorNode", &CreateNodeOf<FwdParticleGPUExplodeAffectorNode>},
+            {"FwdParticleGPUSpringAffectorNode", &CreateNodeOf<FwdParticleGPUSpringAffectorNode>},
+            {"FwdParticleGPUPointAffectorNode", &CreateNodeOf<FwdParticleGPUPointAffectorNode>},
+            {"FwdParticleGPUSplineAffectorNode", &CreateNodeOf<FwdParticleGPUSplineAffectorNode>},
     };
     return ListOf(kClasses);
 }
