@@ -594,7 +594,8 @@ TEST_F(ParticleForceAffectorsGpuTest, PointAffectorMatchesTheReferenceAfterOneAn
                 moved += update == 1 && Cpu::Length(d) > 0.0f ? 1 : 0;
             }
             if (update == 1 || update == 10)
-                ExpectClose(Displacements(), expected, w, 1e-4f, std::string(c.name) + ", update " + std::to_string(update));
+                // 3e-4: (1 - d / reach) cancels near the reach, raised to a power.
+                ExpectClose(Displacements(), expected, w, 3e-4f, std::string(c.name) + ", update " + std::to_string(update));
         }
         EXPECT_EQ(moved > 10u, c.radius > 0.0f) << c.name << ": " << moved << " moved";
         affector.m_pointSource.ClearLinks();
