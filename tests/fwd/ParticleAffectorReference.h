@@ -338,4 +338,56 @@ struct SplinePull {
     }
 };
 
+// The image affector over an image of one filled pixel: every texel's
+// nearest filled pixel is that one. colourAt is the image's bilinear
+// sample at the pixel's corner (where the kernels read it).
+struct ImagePull {
+    Tessarine::Core::Matrix44 world;
+    uint32_t size = 16, pixelX = 0, pixelY = 0;
+    V4 colourAt = {0, 0, 0, 0}, colourUnder = {0, 0, 0, 0}; // the latter for displace
+    float scale = 1, inner = 0, radius = 1, randomness = 0, luminanceOffset = 0, blendWeight = 1, timeDelta = 1;
+    int mode = 1, blend = 0;
+
+    float Falloff(float dist) const
+    {
+        const float i = std::max(inner, 0.0f), r = std::max(radius, i + 0.001f);
+        return 1.0f - Saturate((dist - i) / r - i);
+    }
+
+    V3 Blend(const V3& a, const V3& v, float weight) const
+    {
+        if (blend == 1) return {a[0] + weight * (v[0] - a[0]), a[1] + weight * (v[1] - a[1]), a[2] + weight * (v[2] - a[2])};
+        const V3 wv = Scaled(v, weight);
+        if (blend == 2) return Length(wv) > Length(a) ? wv : a;
+        return {a[0] + wv[0], a[1] + wv[1], a[2] + wv[2]};
+    }
+
+    // The affector velocity after one update from a.
+    V3 Apply(const V3& a, const V3& position, float remaining, float lifespan, uint32_t index, const V4& life) const
+    {
+        const Tessarine::Core::Matrix44 inverse = Tessarine::Core::MatrixInverse(nullptr, world);
+        const V3 l = Point(position, inverse);
+        const float L = LifeFactor(life, remaining, lifespan);
+        if (mode == 3) {
+            const V4& c = colourUnder;
+            const V3 t = Point({l[0], l[1], (c[0] + c[1] + c[2]) / 3.0f * c[3] * luminanceOffset}, world);
+            const V3 d = {t[0] - position[0], t[1] - position[1], t[2] - position[2]};
+            const float weight = L * Falloff(Length(d)) * blendWeight;
+            if (weight == 0.0f) return a;
+            return Blend(a, Scaled(d, timeDelta * scale), weight);
+        }
+        const float cx = (float(pixelX) + 1.0f) / float(size), cy = (float(pixelY) + 1.0f) / float(size);
+        const float rx = Signed(Hash(index)), ry = Signed(Hash(index + 0x1E1000u)), rz = Signed(Hash(index + 0x4B5C00u));
+        const V3 target = {(cx + randomness * rx) * 2.0f - 1.0f, (cy + randomness * ry) * 2.0f - 1.0f,
+                           l[2] + randomness * rz + luminanceOffset * (colourAt[0] + colourAt[1] + colourAt[2]) / 3.0f};
+        const V3 t = Point(target, world);
+        const V3 d = {t[0] - position[0], t[1] - position[1], t[2] - position[2]};
+        const float dist = Length(d);
+        const V3 direction = dist > 0.0001f ? Scaled(d, std::min(5.0f * dist, 1.0f) / dist) : d;
+        const float w = L * Falloff(dist) * std::min(25.0f * dist, 1.0f);
+        if (!(w > 0.0f)) return a;
+        return Blend(a, Scaled(direction, (mode == 0 ? -scale : scale) * timeDelta), w * blendWeight);
+    }
+};
+
 } // namespace TessTest::AffectorReference

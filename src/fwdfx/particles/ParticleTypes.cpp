@@ -36,6 +36,7 @@
 #include "fwdfx/particles/FwdParticleGPUClothAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUExplodeAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUForceAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUImageAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUPointAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUSplineAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUSpringAffectorNode.h"
@@ -83,6 +84,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUSpringAffectorNode", &CreateNodeOf<FwdParticleGPUSpringAffectorNode>},
             {"FwdParticleGPUPointAffectorNode", &CreateNodeOf<FwdParticleGPUPointAffectorNode>},
             {"FwdParticleGPUSplineAffectorNode", &CreateNodeOf<FwdParticleGPUSplineAffectorNode>},
+            {"FwdParticleGPUImageAffectorNode", &CreateNodeOf<FwdParticleGPUImageAffectorNode>},
     };
     return ListOf(kClasses);
 }

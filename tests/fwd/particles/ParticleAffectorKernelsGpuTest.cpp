@@ -1,4 +1,4 @@
-// The force, spring, cloth, explode, point and spline affectors over a small set of
+// The force, spring, cloth, explode, point, spline and image affectors over a small set of
 // particles whose buffers the tests fill directly, against CPU evaluations
 // of the same rules (ParticleAffectorReference.h) after one and ten
 // updates; a few hand-worked values pin the rules themselves.
@@ -11,6 +11,8 @@
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUExplodeAffectorNode.h"
 #include "fwd/particles/ParticleGPUForceAffectorNode.h"
+#include "fwd/particles/ParticleGPUImageAffectorNode.h"
+#include "d3d11/Texture.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/particles/ParticleGPUPointAffectorNode.h"
 #include "fwd/particles/ParticleGPUSplineAffectorNode.h"
@@ -717,6 +719,119 @@ TEST_F(ParticleForceAffectorsGpuTest, SplineAttractorWithoutAnEnabledSplineDoesN
     for (const V4& d : Displacements())
         for (int a = 0; a < 4; ++a) ASSERT_EQ(d[a], 0.0f);
     affector.m_splineNode.ClearLinks();
+}
+
+// A 16 x 16 image whose one filled pixel (11, 4) is orange; the others are
+// transparent black.
+Core::Ref<D3D11::Texture> MakeAffectorImage(bool empty)
+{
+    std::vector<uint32_t> texels(16 * 16, 0u);
+    if (!empty) texels[4 * 16 + 11] = 0xFFFF8040u; // B 0x40, G 0x80, R 0xFF, A 0xFF
+    Core::Ref<D3D11::Texture> image(new D3D11::Texture());
+    EXPECT_TRUE(image->Create(16, 16, 1, Tessarine::Platform::Gpu::FORMAT_B8G8R8A8_UNORM, false, texels.data(), 64,
+                              Tessarine::Platform::Gpu::Format(0), false, Tessarine::Platform::Gpu::Format(0)));
+    return image;
+}
+
+TEST_F(ParticleForceAffectorsGpuTest, ImageAffectorMatchesTheReferenceInEveryModeAndBlend)
+{
+    struct Case {
+        const char* name;
+        int mode, blend;
+        float scale, inner, radius, randomness, luminanceOffset, blendWeight;
+        bool flip;
+    };
+    const Case cases[] = {
+        {"attract, add", 1, 0, 2.0f, 0.0f, 6.0f, 0.0f, 0.0f, 1.0f, false},
+        {"repel, blend, jittered, lifted by brightness", 0, 1, 1.0f, 0.5f, 4.0f, 0.05f, 1.5f, 0.5f, false},
+        {"attract, max, flipped", 1, 2, 3.0f, 0.0f, 5.0f, 0.0f, 0.0f, 1.0f, true},
+        {"displace onto the brightness", 3, 0, 1.0f, 0.0f, 6.0f, 0.0f, 2.0f, 0.7f, false},
+    };
+    const Core::Ref<D3D11::Texture> image = MakeAffectorImage(false);
+    const float r = 1.0f, g = float(0x80) / 255.0f, b = float(0x40) / 255.0f;
+    for (const Case& c : cases) {
+        Load(MakeForceParticles());
+        std::vector<float> start;
+        std::vector<V3> expected;
+        for (uint32_t i = 0; i < m_particles.size(); ++i) {
+            const V3 a = {0.01f * float(i % 7), -0.02f * float(i % 5), 0.015f};
+            start.insert(start.end(), {a[0], a[1], a[2], 0.0f});
+            expected.push_back(a);
+        }
+        m_buffers.m_affectorVelocity = Buffer(start.data(), uint32_t(m_particles.size()), 16);
+        Fwd::ParticleGPUImageAffectorNode affector;
+        EXPECT_TRUE(affector.RunsInStage(1));
+        affector.SetImageTexture(image.Get(), false);
+        affector.m_velocityMode = c.mode;
+        affector.m_blendMode = c.blend;
+        affector.m_velocityAmount.SetValue(c.scale);
+        affector.m_innerRadius.SetValue(c.inner);
+        affector.m_radius.SetValue(c.radius);
+        affector.m_randomness.SetValue(c.randomness);
+        affector.m_luminanceOffsetScale.SetValue(c.luminanceOffset);
+        affector.m_blendWeight.SetValue(c.blendWeight);
+        affector.m_flip = c.flip ? 1 : 0;
+        affector.m_worldMatrix = ForceTurnX(0.3f, 0.5f, 0.0f, 0.0f);
+        affector.m_worldMatrix.m[0][0] = 3.0f; // three units wide
+        Cpu::ImagePull reference;
+        Core::Matrix44 flip = ForceIdentity();
+        if (c.flip) flip.m[1][1] = -1.0f;
+        reference.world = flip * affector.m_worldMatrix;
+        reference.pixelX = 11;
+        reference.pixelY = 4;
+        reference.colourAt = {r / 4.0f, g / 4.0f, b / 4.0f, 0.25f};
+        reference.scale = c.scale;
+        reference.inner = c.inner;
+        reference.radius = c.radius;
+        reference.randomness = c.randomness;
+        reference.luminanceOffset = c.luminanceOffset;
+        reference.blendWeight = c.blendWeight;
+        reference.timeDelta = kForceStep;
+        reference.mode = c.mode;
+        reference.blend = c.blend;
+        const std::vector<float> w(m_particles.size(), 0.0f);
+        for (int update = 1; update <= 10; ++update) {
+            affector.ApplyAffector(m_context.get(), &m_buffers);
+            for (uint32_t i = 0; i < m_particles.size(); ++i) {
+                const ForceParticle& p = m_particles[i];
+                if (c.mode == 3) {
+                    // The image under the particle: the filled pixel's
+                    // bilinear footprint, else nothing.
+                    const V3 l = Cpu::Point(p.position, Core::MatrixInverse(nullptr, reference.world));
+                    const float u = (l[0] * 0.5f + 0.5f) * 16.0f - 0.5f, v = (l[1] * 0.5f + 0.5f) * 16.0f - 0.5f;
+                    const float k = std::max(0.0f, 1.0f - std::fabs(std::clamp(u, 0.0f, 15.0f) - 11.0f)) *
+                                    std::max(0.0f, 1.0f - std::fabs(std::clamp(v, 0.0f, 15.0f) - 4.0f));
+                    reference.colourUnder = {r * k, g * k, b * k, k};
+                }
+                expected[i] = reference.Apply(expected[i], p.position, p.remaining, p.lifespan, i, {1, 1, 1, 1});
+            }
+            // Displace reads the image between texels: the sampler's filter
+            // weights are fixed-point, a little off the exact ones.
+            if (update == 1 || update == 10)
+                ExpectClose(Displacements(), expected, w, c.mode == 3 ? 5e-3f : 1e-3f,
+                            std::string(c.name) + ", update " + std::to_string(update));
+        }
+    }
+}
+
+TEST_F(ParticleForceAffectorsGpuTest, ImageAffectorWithoutFilledPixelsOrImageDoesNothing)
+{
+    const Core::Ref<D3D11::Texture> empty = MakeAffectorImage(true);
+    for (D3D11::Texture* texture : {empty.Get(), static_cast<D3D11::Texture*>(nullptr)}) {
+        Load(MakeForceParticles());
+        Fwd::ParticleGPUImageAffectorNode affector;
+        affector.SetImageTexture(texture, false);
+        affector.m_radius.SetValue(100.0f);
+        affector.m_velocityMode = Fwd::ParticleGPUImageAffectorNode::kAttract;
+        affector.ApplyAffector(m_context.get(), &m_buffers);
+        for (const V4& d : Displacements())
+            for (int a = 0; a < 4; ++a) ASSERT_EQ(d[a], 0.0f) << (texture ? "empty image" : "no image");
+        EXPECT_EQ(affector.GetNearestPixelTexture() != nullptr, texture != nullptr);
+    }
+    Fwd::ParticleGPUImageAffectorNode collision;
+    collision.m_velocityMode = Fwd::ParticleGPUImageAffectorNode::kCollision;
+    EXPECT_TRUE(collision.RunsInStage(3));
+    EXPECT_FALSE(collision.RunsInStage(1));
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // left accelerates the particle right, attracting pulls it left; a spring
 // holding it to its emission point keeps it much nearer; an explosion from
 // the left pushes it right once; a cloth affector without constraints
-// leaves it where it is. An idle spring fills the second slot otherwise.
+// leaves it where it is, and so does an image affector without an image.
+// An idle spring fills the second slot otherwise.
 // In a second document the affector links to a source: a spline attractor
 // pulls the particle towards the end of a spline from (-2, -1) to (2, 1).
 // A point affector linked to a second particle system plays without error;
@@ -33,6 +34,7 @@ constexpr const char* kForceClass = "443A6A3A-EE29-45a6-85F2-3F1720F1B573";
 constexpr const char* kSpringClass = "E2986921-416A-464E-85CA-C0D7CE31C836";
 constexpr const char* kExplodeClass = "CD897A0F-6C79-4FAF-AC44-BDC5D01C89DA";
 constexpr const char* kClothClass = "73A3FB74-24B5-4BC3-8F13-55CE6AC793FA";
+constexpr const char* kImageClass = "18F7CCF6-A70B-498E-BBEC-BF0BF3F5C6BE";
 constexpr const char* kPointClass = "2E7E6BAE-3547-4211-916C-ABBDB4177A45";
 constexpr const char* kSplineAttractorClass = "7A842358-CCCE-4756-8C99-5BBAC3ED50C0";
 constexpr const char* kAttractorSourceSystem = "7a3e2f4c-8d5c-4192-ae43-4c5d6e7f80a0";
@@ -109,6 +111,8 @@ TEST_F(PlayerParticleForceAffectorsGpuTest, EachAffectorMovesTheParticleItsOwnWa
              ForcesProperty("Affected Radius", "5"),
          kSpringClass, kIdleSpring, 1},
         {"cloth-without-constraints", kClothClass, "", kSpringClass, kIdleSpring, 0},
+        {"image-without-a-picture", kImageClass, ForcesProperty("Mode", "1") + ForcesProperty("Radius", "20"),
+         kSpringClass, kIdleSpring, 0},
     };
     std::map<std::string, float> offsets;
     for (const Case& c : cases) {
