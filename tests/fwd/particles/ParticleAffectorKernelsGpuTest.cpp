@@ -145,6 +145,7 @@ protected:
     std::vector<V4> Velocities() { return ReadStructuredBuffer<V4>(m_buffers.m_velocityTime); }
     std::vector<V4> Positions() { return ReadStructuredBuffer<V4>(m_buffers.m_positionLife); }
     std::vector<V4> Displacements() { return ReadStructuredBuffer<V4>(m_buffers.m_affectorVelocity); }
+    static V3 ForceSum(const V3& a, const V3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 
     // Compares xyz within a relative tolerance and w exactly.
     static void ExpectClose(const std::vector<V4>& actual, const std::vector<V3>& expected,
@@ -156,6 +157,21 @@ protected:
                 ASSERT_NEAR(actual[i][a], expected[i][a], tolerance * std::max(1.0f, std::fabs(expected[i][a])))
                     << what << ": particle " << i << " axis " << a;
             ASSERT_EQ(actual[i][3], w[i]) << what << ": particle " << i;
+        }
+    }
+
+    // Runs updates of apply; after each, next advances the CPU state of
+    // every particle; after the first and the tenth the buffer that read
+    // gives matches it.
+    template <class Apply, class Next, class Read>
+    void ExpectUpdates(const std::string& name, int updates, float tolerance, std::vector<V3>& expected,
+                       const std::vector<float>& w, Apply apply, Next next, Read read)
+    {
+        for (int update = 1; update <= updates; ++update) {
+            apply();
+            for (uint32_t i = 0; i < m_particles.size(); ++i) expected[i] = next(m_particles[i], i, expected[i]);
+            if (update == 1 || update == 10)
+                ExpectClose(read(), expected, w, tolerance, name + ", update " + std::to_string(update));
         }
     }
 
@@ -211,16 +227,12 @@ TEST_F(ParticleForceAffectorsGpuTest, ForceMatchesTheReferenceInEveryModeAfterOn
             expected.push_back(p.velocity);
             w.push_back(p.lifespan);
         }
-        for (int update = 1; update <= 10; ++update) {
-            affector.ApplyAffector(m_context.get(), &m_buffers);
-            for (uint32_t i = 0; i < m_particles.size(); ++i) {
-                const ForceParticle& p = m_particles[i];
-                const V3 dv = reference.Change(p.position, p.remaining, p.lifespan, i);
-                for (int a = 0; a < 3; ++a) expected[i][a] += dv[a];
-            }
-            if (update == 1 || update == 10)
-                ExpectClose(Velocities(), expected, w, 1e-4f, std::string(c.name) + ", update " + std::to_string(update));
-        }
+        ExpectUpdates(
+            c.name, 10, 1e-4f, expected, w, [&] { affector.ApplyAffector(m_context.get(), &m_buffers); },
+            [&](const ForceParticle& p, uint32_t i, const V3& v) {
+                return ForceSum(v, reference.Change(p.position, p.remaining, p.lifespan, i));
+            },
+            [&] { return Velocities(); });
         affector.m_forceTransformer.ClearLinks();
     }
 }
@@ -284,13 +296,10 @@ TEST_F(ParticleForceAffectorsGpuTest, SpringMatchesTheReferenceAfterOneAndTenUpd
             expected.push_back(p.velocity);
             w.push_back(p.lifespan);
         }
-        for (int update = 1; update <= 10; ++update) {
-            affector.ApplyAffector(m_context.get(), &m_buffers);
-            for (uint32_t i = 0; i < m_particles.size(); ++i)
-                expected[i] = reference.Velocity(expected[i], m_particles[i].position, m_particles[i].emitted);
-            if (update == 1 || update == 10)
-                ExpectClose(Velocities(), expected, w, 1e-4f, std::string(c.name) + ", update " + std::to_string(update));
-        }
+        ExpectUpdates(
+            c.name, 10, 1e-4f, expected, w, [&] { affector.ApplyAffector(m_context.get(), &m_buffers); },
+            [&](const ForceParticle& p, uint32_t, const V3& v) { return reference.Velocity(v, p.position, p.emitted); },
+            [&] { return Velocities(); });
         for (const V4& v : Velocities())
             for (int a = 0; a < 3; ++a) ASSERT_TRUE(std::isfinite(v[a])) << c.name;
     }
@@ -587,19 +596,16 @@ TEST_F(ParticleForceAffectorsGpuTest, PointAffectorMatchesTheReferenceAfterOneAn
         // Each update rebuilds the grid (the slow part): ten for the first
         // case, one for the others.
         const int updates = &c == &cases[0] ? 10 : 1;
-        for (int update = 1; update <= updates; ++update) {
-            affector.ApplyAffector(m_context.get(), &m_buffers);
-            for (uint32_t i = 0; i < m_particles.size(); ++i) {
-                const ForceParticle& p = m_particles[i];
+        // 3e-4: (1 - d / reach) cancels near the reach, raised to a power.
+        ExpectUpdates(
+            c.name, updates, 3e-4f, expected, w, [&] { affector.ApplyAffector(m_context.get(), &m_buffers); },
+            [&](const ForceParticle& p, uint32_t i, const V3& v) {
                 const V3 d = reference.Displacement(p.position, p.remaining, p.lifespan, i);
-                for (int a = 0; a < 3; ++a) expected[i][a] += d[a];
-                moved += update == 1 && Cpu::Length(d) > 0.0f ? 1 : 0;
-            }
-            if (update == 1 || update == 10)
-                // 3e-4: (1 - d / reach) cancels near the reach, raised to a power.
-                ExpectClose(Displacements(), expected, w, 3e-4f, std::string(c.name) + ", update " + std::to_string(update));
-        }
-        EXPECT_EQ(moved > 10u, c.radius > 0.0f) << c.name << ": " << moved << " moved";
+                moved += Cpu::Length(d) > 0.0f ? 1 : 0;
+                return ForceSum(v, d);
+            },
+            [&] { return Displacements(); });
+        EXPECT_EQ(moved > 10u * uint32_t(updates), c.radius > 0.0f) << c.name << ": " << moved << " moved";
         affector.m_pointSource.ClearLinks();
     }
 }
@@ -691,16 +697,12 @@ TEST_F(ParticleForceAffectorsGpuTest, SplineAttractorMatchesTheReferenceAfterOne
         reference.life = c.life;
         std::vector<V3> expected(m_particles.size(), V3{0, 0, 0});
         const std::vector<float> w(m_particles.size(), 0.0f);
-        for (int update = 1; update <= 10; ++update) {
-            affector.ApplyAffector(m_context.get(), &m_buffers);
-            for (uint32_t i = 0; i < m_particles.size(); ++i) {
-                const ForceParticle& p = m_particles[i];
-                const V3 d = reference.Displacement(p.position, p.remaining, p.lifespan, i);
-                for (int a = 0; a < 3; ++a) expected[i][a] += d[a];
-            }
-            if (update == 1 || update == 10)
-                ExpectClose(Displacements(), expected, w, 2e-4f, std::string(c.name) + ", update " + std::to_string(update));
-        }
+        ExpectUpdates(
+            c.name, 10, 2e-4f, expected, w, [&] { affector.ApplyAffector(m_context.get(), &m_buffers); },
+            [&](const ForceParticle& p, uint32_t i, const V3& v) {
+                return ForceSum(v, reference.Displacement(p.position, p.remaining, p.lifespan, i));
+            },
+            [&] { return Displacements(); });
         affector.m_splineNode.ClearLinks();
     }
 }
@@ -790,10 +792,12 @@ TEST_F(ParticleForceAffectorsGpuTest, ImageAffectorMatchesTheReferenceInEveryMod
         reference.mode = c.mode;
         reference.blend = c.blend;
         const std::vector<float> w(m_particles.size(), 0.0f);
-        for (int update = 1; update <= 10; ++update) {
-            affector.ApplyAffector(m_context.get(), &m_buffers);
-            for (uint32_t i = 0; i < m_particles.size(); ++i) {
-                const ForceParticle& p = m_particles[i];
+        // Displace reads the image between texels: the sampler's filter
+        // weights are fixed-point, a little off the exact ones.
+        ExpectUpdates(
+            c.name, 10, c.mode == 3 ? 5e-3f : 1e-3f, expected, w,
+            [&] { affector.ApplyAffector(m_context.get(), &m_buffers); },
+            [&](const ForceParticle& p, uint32_t i, const V3& a) {
                 if (c.mode == 3) {
                     // The image under the particle: the filled pixel's
                     // bilinear footprint, else nothing.
@@ -803,14 +807,9 @@ TEST_F(ParticleForceAffectorsGpuTest, ImageAffectorMatchesTheReferenceInEveryMod
                                     std::max(0.0f, 1.0f - std::fabs(std::clamp(v, 0.0f, 15.0f) - 4.0f));
                     reference.colourUnder = {r * k, g * k, b * k, k};
                 }
-                expected[i] = reference.Apply(expected[i], p.position, p.remaining, p.lifespan, i, {1, 1, 1, 1});
-            }
-            // Displace reads the image between texels: the sampler's filter
-            // weights are fixed-point, a little off the exact ones.
-            if (update == 1 || update == 10)
-                ExpectClose(Displacements(), expected, w, c.mode == 3 ? 5e-3f : 1e-3f,
-                            std::string(c.name) + ", update " + std::to_string(update));
-        }
+                return reference.Apply(a, p.position, p.remaining, p.lifespan, i, {1, 1, 1, 1});
+            },
+            [&] { return Displacements(); });
     }
 }
 
