@@ -6,7 +6,11 @@
 // left accelerates the particle right, attracting pulls it left; a spring
 // holding it to its emission point keeps it much nearer; an explosion from
 // the left pushes it right once; a cloth affector without constraints
-// leaves it where it is, and so does an image affector without an image.
+// leaves it where it is, and so does an image affector without an image;
+// with a picture of one white dot near its left edge (a 16 x 16 PNG made
+// by ImageMagick, the rest transparent) it pulls the particle left, onto
+// the dot 1.75 units left of the centre (the image spans the affector's
+// -1..1, the affector one unit left).
 // An idle spring fills the second slot otherwise.
 // In a second document the affector links to a source: a spline attractor
 // pulls the particle towards the end of a spline from (-2, -1) to (2, 1).
@@ -169,6 +173,34 @@ TEST_F(PlayerParticleForceAffectorsGpuTest, AttractorsPullTheParticleTowardsThei
             EXPECT_LT(y, -2.0f) << "and up";
         }
     }
+}
+
+TEST_F(PlayerParticleForceAffectorsGpuTest, AnImageAffectorPullsTheParticleToItsFilledPixel)
+{
+    const std::string picture = MagickPicture(m_folder, "dot", "-size 16x16 xc:none -fill white -draw 'point 1,8'");
+    ASSERT_FALSE(picture.empty());
+    std::string document = ReadPlayerData("particle-force-affectors.script");
+    document = ReplaceAll(document, "</Settings>",
+                          "</Settings>\n<ResourceManager numResources=\"1\">\n"
+                          "<Resource id=\"1\" classId=\"8EF34C74-3114-42db-B535-9D071B2EC65E\">\n"
+                          "<PropertyManager>\n<GRP name=\"\" expand=\"0\">\n"
+                          "<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" "
+                          "value=\"images\\dot.png\"/>\n</GRP>\n</PropertyManager>\n</Resource>\n"
+                          "</ResourceManager>");
+    const std::string props = "<PRP name=\"Image\" propertyType=\"2\" numChannels=\"1\" value=\"1\"/>\n" +
+                              ForcesProperty("Mode", "1") + ForcesProperty("Velocity Scale", "4") +
+                              ForcesProperty("Radius", "20") + ForcesProperty("Alpha Threshold", "0.5");
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"@CLASS1@", kImageClass}, {"@PROPS1@\n", props}, {"@CLASS2@", kSpringClass}, {"@PROPS2@\n", kIdleSpring}})
+        document = ReplaceAll(document, key, value);
+    const std::string png =
+        PlayFilesToFrame(m_folder, "image", {{"Tessarine.script", document}, {"images/dot.png", picture}}, 12,
+                         m_output, " +width " + std::to_string(kForcesWidth) + " +height " + std::to_string(kForcesWidth));
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    float x = 0, y = 0;
+    ASSERT_TRUE(BoxOffset(png, x, y)) << "only the box is drawn; " << m_output;
+    EXPECT_LT(x, -4.0f) << "pulled left, towards the dot";
 }
 
 } // namespace
