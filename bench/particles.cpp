@@ -35,6 +35,11 @@
 #include "fwd/particles/ParticleGPUPrimitiveEmitterNode.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
 #include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
+#include "fwd/particles/ParticleGPUExplodeAffectorNode.h"
+#include "fwd/particles/ParticleGPUForceAffectorNode.h"
+#include "fwd/particles/ParticleGPUSplineAffectorNode.h"
+#include "fwd/particles/ParticleGPUSpringAffectorNode.h"
+#include "fwd/rigs/SplineNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -405,6 +410,107 @@ BENCHMARK(BM_Particles)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 BENCHMARK(BM_Births)->ArgName("primitive_image_mesh")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Single-kernel affectors (force, spring, explode, spline attractor)
+// over the 1,048,576 slots of a buffer set filled directly (a lattice of
+// live particles), per particle, beside the floor pass above.
+
+class AffectorBenchBuffers {
+public:
+    bool Create()
+    {
+        std::vector<float> positions(size_t(kSlots) * 4), velocities(size_t(kSlots) * 4, 0.0f);
+        for (uint32_t i = 0; i < kSlots; ++i) {
+            positions[i * 4 + 0] = float(i % 128) * 0.05f - 3.2f;
+            positions[i * 4 + 1] = float((i / 128) % 128) * 0.05f - 3.2f;
+            positions[i * 4 + 2] = float(i / 16384) * 0.05f - 1.6f;
+            positions[i * 4 + 3] = 10.0f;
+            velocities[i * 4 + 3] = 20.0f;
+        }
+        const std::vector<uint32_t> zeros(size_t(kSlots) * 4, 0u);
+        m_positions.Reset(Fwd::ObjectCompute::Make(kSlots, 16, positions.data(), true));
+        m_velocities.Reset(Fwd::ObjectCompute::Make(kSlots, 16, velocities.data(), true));
+        m_emitted.Reset(Fwd::ObjectCompute::Make(kSlots, 16, zeros.data(), true));
+        m_properties.Reset(Fwd::ObjectCompute::Make(kSlots, 16, zeros.data(), true));
+        m_displacements.Reset(Fwd::ObjectCompute::Make(kSlots, 16, zeros.data(), true));
+        if (!m_positions || !m_velocities || !m_emitted || !m_properties || !m_displacements) return false;
+        m_set.m_positionLife = m_positions.Get();
+        m_set.m_velocityTime = m_velocities.Get();
+        m_set.m_emissionPosition = m_emitted.Get();
+        m_set.m_property = m_properties.Get();
+        m_set.m_affectorVelocity = m_displacements.Get();
+        m_set.m_particleCount = kSlots;
+        m_set.m_stepDelta = kStep;
+        return true;
+    }
+    ~AffectorBenchBuffers()
+    {
+        // The buffers are this bench's own, not the cache's.
+        m_set.m_positionLife = m_set.m_velocityTime = m_set.m_emissionPosition = nullptr;
+        m_set.m_property = m_set.m_affectorVelocity = nullptr;
+    }
+
+    Fwd::ParticleGPUBufferSet m_set;
+    Core::Ref<D3D11::StructuredBuffer> m_positions, m_velocities, m_emitted, m_properties, m_displacements;
+};
+
+// 0 force, 1 spring, 2 explode (after emission), 3 spline attractor.
+void BM_AffectorKernel(benchmark::State& state)
+{
+    const int64_t kind = state.range(0);
+    ParticleBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        AffectorBenchBuffers buffers;
+        if (!buffers.Create()) {
+            state.SkipWithError("no buffers");
+            return;
+        }
+        Fwd::ParticleGPUForceAffectorNode force;
+        Fwd::ParticleGPUSpringAffectorNode spring;
+        Fwd::ParticleGPUExplodeAffectorNode explode;
+        Fwd::ParticleGPUSplineAffectorNode spline;
+        Fwd::SplineNode curve;
+        Scenegraph::SplineKnot knots[2];
+        knots[0].position = {-2, 0, 0};
+        knots[0].nextPosition = knots[1].position = knots[1].nextPosition = {2, 1, 0};
+        knots[0].tangent = knots[0].nextTangent = knots[1].tangent = knots[1].nextTangent = {1, 0, 0};
+        knots[0].startTime = 0.0f;
+        knots[0].endTime = knots[1].startTime = knots[1].endTime = 1.0f;
+        curve.SetKnots(knots, 2);
+        curve.SetEndTime(1000000);
+        force.m_radius.SetValue(20.0f);
+        spring.m_springStrength.SetValue(0.1f);
+        explode.m_affectedRadius.SetValue(20.0f);
+        spline.m_radius.SetValue(20.0f);
+        spline.m_splineRate.SetValue(0.1f);
+        spline.m_splineNode.AddLink(&curve);
+        Fwd::RenderContext* context = frame.m_context.get();
+        context->m_deltaTime = kStep;
+        auto run = [&] {
+            if (kind == 0) force.ApplyAffector(context, &buffers.m_set);
+            else if (kind == 1) spring.ApplyAffector(context, &buffers.m_set);
+            else if (kind == 2) explode.ApplyToEmittedParticles(context, &buffers.m_set);
+            else spline.ApplyAffector(context, &buffers.m_set);
+        };
+        run();
+        frame.Wait();
+        for (auto _ : state) {
+            run();
+            if (!frame.Wait()) {
+                state.SkipWithError("the pass did not finish");
+                break;
+            }
+        }
+        spline.m_splineNode.ClearLinks();
+    }
+    PerParticle(state);
+}
+
+BENCHMARK(BM_AffectorKernel)->ArgName("kind")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

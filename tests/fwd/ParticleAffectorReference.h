@@ -137,6 +137,257 @@ struct Curl {
         for (int a = 0; a < 3; ++a) q[a] += randomness * Unit(Hash(seeds[a]));
         return Turn(Scaled(CurlAt(q), s * amount * timeDelta), turn);
     }
+};} // namespace TessTest::AffectorReference
+
+// ---- Force, spring and cloth affectors: each kernel on the CPU, applied
+// to a copy of the particle state as one update would; the point and spline
+// attractors' displacements.
+#include "fwd/shaders/cloners/CloneSourceRecords.h"
+
+#include <vector>
+
+namespace TessTest::AffectorReference {
+
+struct Force {
+    Tessarine::Core::Matrix44 world; // affector to particle space
+    Tessarine::Core::Matrix44 forceTransform;
+    float radius = 1, amount = 1, randomness = 0, timeDelta = 1;
+    int mode = 0;
+    V4 life = {1, 1, 1, 1};
+
+    // The velocity change of one update.
+    V3 Change(const V3& position, float remaining, float lifespan, uint32_t index) const
+    {
+        const V3 local = Point(position, Tessarine::Core::MatrixInverse(nullptr, world));
+        const float r = Length(local);
+        const float falloff = radius > 0.0f ? Saturate(1.0f - r / radius) : 0.0f;
+        const float f = std::max(falloff * LifeFactor(life, remaining, lifespan), 0.0f);
+        V3 direction = Normalised({world.m[2][0], world.m[2][1], world.m[2][2]});
+        if ((mode == 1 || mode == 2) && r > 1e-4f) {
+            const V3 outward = Normalised(Turn(Scaled(local, 1.0f / r), world));
+            direction = mode == 1 ? outward : Scaled(outward, -1.0f);
+        }
+        direction = Turn(direction, forceTransform);
+        const float rnd = Unit(Hash(index)) - 1.0f;
+        return Scaled(direction, f * amount * timeDelta * (1.0f + randomness * rnd));
+    }
+};
+
+struct Spring {
+    float length = 0, strength = 1, dampening = 0, timeDelta = 1;
+
+    V3 Velocity(V3 velocity, const V3& position, const V3& emitted) const
+    {
+        const float damp = std::clamp(dampening, 0.0f, 0.9999f);
+        if (timeDelta > 0.0f) velocity = Scaled(velocity, std::pow(1.0f - damp, timeDelta));
+        const V3 d = {position[0] - emitted[0], position[1] - emitted[1], position[2] - emitted[2]};
+        const float r = Length(d);
+        if (r > length && r > 0.0f)
+            for (int a = 0; a < 3; ++a) velocity[a] -= d[a] / r * (r - length) * strength * timeDelta * 100.0f;
+        return velocity;
+    }
+};
+
+struct Cloth {
+    struct Constraint {
+        uint32_t other;
+        float rest, weight;
+    };
+    float stiffness = 1, dampening = 0;
+    // Per particle its constraints.
+    std::vector<std::vector<Constraint>> constraints;
+
+    // One Jacobi step from x (previous positions prev) into the result.
+    std::vector<V3> Step(const std::vector<V3>& x, const std::vector<V3>& prev) const
+    {
+        const float ks = stiffness * 0.75f * 10.0f, kd = dampening * -0.25f;
+        std::vector<V3> out = x;
+        for (size_t i = 0; i < x.size(); ++i) {
+            if (constraints[i].empty()) continue;
+            V3 force{0, 0, 0};
+            float total = 1e-4f;
+            for (const Constraint& c : constraints[i]) {
+                V3 d, du;
+                for (int a = 0; a < 3; ++a) {
+                    d[a] = x[i][a] - x[c.other][a];
+                    du[a] = 10.0f * (x[i][a] - prev[i][a]) - 10.0f * (x[c.other][a] - prev[c.other][a]);
+                }
+                const float r = Length(d);
+                if (!(r > 0.0f) || c.rest == 0.0f) continue;
+                const float s = -ks * (r - c.rest) + kd * (du[0] * d[0] + du[1] * d[1] + du[2] * d[2]) / c.rest;
+                for (int a = 0; a < 3; ++a) force[a] += d[a] / r * s * c.weight;
+                total += c.weight;
+            }
+            for (int a = 0; a < 3; ++a) out[i][a] = x[i][a] + force[a] * 0.01f / total;
+        }
+        return out;
+    }
+};
+
+
+// The explode affector's push after emission (modes 0 and 1), or nothing
+// for a slot it does not select; the mask is white.
+struct Explode {
+    Tessarine::Core::Matrix44 world;
+    float scale = 1, randomness = 0, radius = 1, share = 1;
+    int mode = 0, shape = 0;
+    int emitter = -1; // the one affected emitter, or -1 for all
+
+    bool Selects(const V3& position, uint32_t index, uint32_t material) const
+    {
+        const V3 local = Point(position, Tessarine::Core::MatrixInverse(nullptr, world));
+        return (emitter < 0 || uint32_t(emitter) == material) && float(Hash(index) & 4095u) < share * 4096.0f &&
+               Length(local) < radius;
+    }
+
+    V3 Push(const V3& position, uint32_t index, uint32_t material) const
+    {
+        if (!Selects(position, index, material)) return {0, 0, 0};
+        const V3 local = Point(position, Tessarine::Core::MatrixInverse(nullptr, world));
+        const V3 jitter = {Signed(Hash(index + 17u)), Signed(Hash(index + 191u)), Signed(Hash(index + 1337u))};
+        V3 d = Normalised(mode == 1 ? local : jitter);
+        if (shape == 1) d = Normalised({d[0], 0.001f * d[1], d[2]});
+        else if (shape == 2) d = Scaled(d, std::pow(Saturate(1.0f - std::fabs(d[1])), 8.0f) * 0.95f + 0.05f);
+        else if (shape == 3) d = Scaled(d, std::fabs(std::sin(20.0f * d[1])) * 0.9f + 0.1f);
+        for (int a = 0; a < 3; ++a) d[a] += 0.1f * randomness * jitter[a];
+        const float size = Length(d);
+        d = Scaled(Normalised(Turn(d, world)), size);
+        const float rnd = Unit(Hash(index * 1337u + 13u)) - 1.0f;
+        return Scaled(d, scale * std::clamp(1.0f + randomness * rnd, -1.0f, 1.0f));
+    }
+};
+
+// The point affector over a source of at most four points (every cell of
+// the closest-point grid then lists them all): the strongest candidate's
+// pull inside the affector's sphere.
+struct PointPull {
+    Tessarine::Core::Matrix44 world;
+    std::vector<V4> points; // xyz and the attraction weight (alpha)
+    float radius = 1, scale = 1, randomness = 0, timeDelta = 1, falloffDistance = 1, falloffPower = 1;
+    V4 life = {1, 1, 1, 1};
+
+    V3 Displacement(const V3& position, float remaining, float lifespan, uint32_t index) const
+    {
+        const V3 q = Point(position, Tessarine::Core::MatrixInverse(nullptr, world));
+        const float s = radius > 0.0f ? Saturate(1.0f - Length(q) / radius) * LifeFactor(life, remaining, lifespan)
+                                      : 0.0f;
+        if (!(s > 0.0f)) return {0, 0, 0};
+        const float inverse = 1.0f / std::max(falloffDistance, 0.001f);
+        const float power = falloffPower > 0.001f ? falloffPower : 0.001f;
+        float best = 0.0f;
+        V3 pull{0, 0, 0};
+        for (const V4& p : points) {
+            const V3 d = {p[0] - position[0], p[1] - position[1], p[2] - position[2]};
+            const float closeness = 1.0f - Saturate(Length(d) * inverse);
+            const float w = closeness > 0.0f ? std::pow(closeness, power) * p[3] : 0.0f;
+            if (w > best) {
+                best = w;
+                pull = Scaled(Normalised(d), w);
+            }
+        }
+        return Scaled(pull, s * scale * timeDelta * (1.0f + randomness * (Unit(Hash(index)) - 1.0f)));
+    }
+};
+
+// The spline attractor over the spline node's point records.
+struct SplinePull {
+    std::vector<Tessarine::Fwd::SplineStruct> points;
+    Tessarine::Core::Matrix44 world;
+    bool looping = false;
+    float timeMin = 0, timeMax = 1, rate = 0, randomness = 0, radius = 1, scale = 1, timeDelta = 1;
+    V4 life = {1, 1, 1, 1};
+
+    V3 Target(uint32_t index, float age) const
+    {
+        const size_t n = points.size();
+        const float r1 = Unit(Hash(13u * index + 1337u)), r2 = Signed(Hash(index));
+        float t = age * rate + timeMin + r1 * (timeMax - timeMin) + r2 * randomness;
+        const float lastTime = points[n - 1].m_time, endTime = points[n - 1].m_nextTime;
+        if (looping && t >= endTime) {
+            const float f = endTime != 0.0f ? t / endTime : 0.0f;
+            t = endTime * (f - std::trunc(f));
+        } else {
+            t = std::min(t, lastTime);
+        }
+        size_t k = n - 1;
+        for (size_t j = 0; j + 1 < n; ++j)
+            if (t < points[j + 1].m_time) {
+                k = j;
+                break;
+            }
+        const auto& s = points[k];
+        const float span = s.m_nextTime - s.m_time;
+        const float u = span != 0.0f ? (t - s.m_time) / span : 0.0f, u2 = u * u, u3 = u2 * u;
+        V3 p;
+        for (int a = 0; a < 3; ++a)
+            p[a] = (2 * u3 - 3 * u2 + 1) * s.m_position[a] + (-2 * u3 + 3 * u2) * s.m_nextPosition[a] +
+                   (u3 - 2 * u2 + u) * s.m_outgoingTangent[a] + (u3 - u2) * s.m_incomingTangent[a];
+        return Point(p, world);
+    }
+
+    V3 Displacement(const V3& position, float remaining, float lifespan, uint32_t index) const
+    {
+        const V3 target = Target(index, std::max(lifespan - remaining, 0.0f));
+        const V3 v = {target[0] - position[0], target[1] - position[1], target[2] - position[2]};
+        const float dist = Length(v);
+        const float falloff = radius > 0.0f ? Saturate(1.0f - dist / radius) : 0.0f;
+        const float w = LifeFactor(life, remaining, lifespan) * falloff;
+        if (!(w > 0.0f)) return {0, 0, 0};
+        const V3 direction = dist > 0.00001f ? Scaled(v, 1.0f / dist) : V3{0, 0, 0};
+        return Scaled(direction, scale * std::min(10.0f * dist, 1.0f) * w * timeDelta);
+    }
+};
+
+// The image affector over an image of one filled pixel: every texel's
+// nearest filled pixel is that one. colourAt is the image's bilinear
+// sample at the pixel's corner (where the kernels read it).
+struct ImagePull {
+    Tessarine::Core::Matrix44 world;
+    uint32_t size = 16, pixelX = 0, pixelY = 0;
+    V4 colourAt = {0, 0, 0, 0}, colourUnder = {0, 0, 0, 0}; // the latter for displace
+    float scale = 1, inner = 0, radius = 1, randomness = 0, luminanceOffset = 0, blendWeight = 1, timeDelta = 1;
+    int mode = 1, blend = 0;
+
+    float Falloff(float dist) const
+    {
+        const float i = std::max(inner, 0.0f), r = std::max(radius, i + 0.001f);
+        return 1.0f - Saturate((dist - i) / r - i);
+    }
+
+    V3 Blend(const V3& a, const V3& v, float weight) const
+    {
+        if (blend == 1) return {a[0] + weight * (v[0] - a[0]), a[1] + weight * (v[1] - a[1]), a[2] + weight * (v[2] - a[2])};
+        const V3 wv = Scaled(v, weight);
+        if (blend == 2) return Length(wv) > Length(a) ? wv : a;
+        return {a[0] + wv[0], a[1] + wv[1], a[2] + wv[2]};
+    }
+
+    // The affector velocity after one update from a.
+    V3 Apply(const V3& a, const V3& position, float remaining, float lifespan, uint32_t index, const V4& life) const
+    {
+        const Tessarine::Core::Matrix44 inverse = Tessarine::Core::MatrixInverse(nullptr, world);
+        const V3 l = Point(position, inverse);
+        const float L = LifeFactor(life, remaining, lifespan);
+        if (mode == 3) {
+            const V4& c = colourUnder;
+            const V3 t = Point({l[0], l[1], (c[0] + c[1] + c[2]) / 3.0f * c[3] * luminanceOffset}, world);
+            const V3 d = {t[0] - position[0], t[1] - position[1], t[2] - position[2]};
+            const float weight = L * Falloff(Length(d)) * blendWeight;
+            if (weight == 0.0f) return a;
+            return Blend(a, Scaled(d, timeDelta * scale), weight);
+        }
+        const float cx = (float(pixelX) + 1.0f) / float(size), cy = (float(pixelY) + 1.0f) / float(size);
+        const float rx = Signed(Hash(index)), ry = Signed(Hash(index + 0x1E1000u)), rz = Signed(Hash(index + 0x4B5C00u));
+        const V3 target = {(cx + randomness * rx) * 2.0f - 1.0f, (cy + randomness * ry) * 2.0f - 1.0f,
+                           l[2] + randomness * rz + luminanceOffset * (colourAt[0] + colourAt[1] + colourAt[2]) / 3.0f};
+        const V3 t = Point(target, world);
+        const V3 d = {t[0] - position[0], t[1] - position[1], t[2] - position[2]};
+        const float dist = Length(d);
+        const V3 direction = dist > 0.0001f ? Scaled(d, std::min(5.0f * dist, 1.0f) / dist) : d;
+        const float w = L * Falloff(dist) * std::min(25.0f * dist, 1.0f);
+        if (!(w > 0.0f)) return a;
+        return Blend(a, Scaled(direction, (mode == 0 ? -scale : scale) * timeDelta), w * blendWeight);
+    }
 };
 
 // ---- vortex, primitive, turbulence, shockwave and scale kernels ----

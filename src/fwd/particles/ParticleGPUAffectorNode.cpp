@@ -174,6 +174,14 @@ void ParticleGPUAffectorNode::DispatchAffector(ParticleGPUBufferSet* buffers, Re
     UnbindComputeViews();
 }
 
+void ParticleGPUAffectorNode::DispatchOverSlots(RenderContext* context, BaseShader* effect, uint32_t count)
+{
+    if (!context || !effect) return;
+    const uint32_t groups = count / kGroupSize + (count % kGroupSize ? 1 : 0);
+    if (groups > 0) effect->DispatchAllPasses(*context, groups, 1, 1);
+    UnbindComputeViews();
+}
+
 void ParticleGPUAffectorNode::BindMaskTexture(BaseShader* effect, Scenegraph::NodeInput& mask)
 {
     if (!effect) return;

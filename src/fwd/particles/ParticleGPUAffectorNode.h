@@ -130,6 +130,10 @@ public:
     // The 2D field pass: "GenerateField2DVelocities" drawn over the whole
     // target, blended additively.
     void DrawField2D(RenderContext* context, BaseShader* effect, D3D11::RenderTarget* velocity);
+    // The selected technique over count slots in one row of ceil(count /
+    // 64) groups (for kernels that take every slot, without the folded
+    // rows); the compute views are unbound after.
+    void DispatchOverSlots(RenderContext* context, BaseShader* effect, uint32_t count);
     // The 3D field pass: "INVGRIDSIZE" from the volume's size, then
     // "GenerateField3DVelocities" drawn once per slice.
     void DrawField3D(RenderContext* context, BaseShader* effect, D3D11::VolumeTexture* velocity);

@@ -41,6 +41,14 @@
 #include "fwdfx/particles/FwdParticleMeshDeformerNode.h"
 #include "fwdfx/particles/FwdRealflowParticleNode.h"
 #include "fwdfx/particles/FwdSubdivisionParticleDeformerNode.h"
+// Force, cloth, explode, spring, point, spline and image affectors.
+#include "fwdfx/particles/FwdParticleGPUClothAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUExplodeAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUForceAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUImageAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUPointAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUSplineAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUSpringAffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -87,6 +95,14 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUKillBoxAffectorNode", &CreateNodeOf<FwdParticleGPUKillBoxAffectorNode>},
             {"FwdParticleGPUShockwaveAffectorNode", &CreateNodeOf<FwdParticleGPUShockwaveAffectorNode>},
             {"FwdParticleGPUScaleAffectorNode", &CreateNodeOf<FwdParticleGPUScaleAffectorNode>},
+            // Force, cloth, explode, spring, point, spline and image affectors.
+            {"FwdParticleGPUForceAffectorNode", &CreateNodeOf<FwdParticleGPUForceAffectorNode>},
+            {"FwdParticleGPUClothAffectorNode", &CreateNodeOf<FwdParticleGPUClothAffectorNode>},
+            {"FwdParticleGPUExplodeAffectorNode", &CreateNodeOf<FwdParticleGPUExplodeAffectorNode>},
+            {"FwdParticleGPUSpringAffectorNode", &CreateNodeOf<FwdParticleGPUSpringAffectorNode>},
+            {"FwdParticleGPUPointAffectorNode", &CreateNodeOf<FwdParticleGPUPointAffectorNode>},
+            {"FwdParticleGPUSplineAffectorNode", &CreateNodeOf<FwdParticleGPUSplineAffectorNode>},
+            {"FwdParticleGPUImageAffectorNode", &CreateNodeOf<FwdParticleGPUImageAffectorNode>},
     };
     return ListOf(kClasses);
 }

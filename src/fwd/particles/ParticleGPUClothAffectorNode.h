@@ -1,0 +1,41 @@
+#pragma once
+// Cloth affector: after integration, relaxes the distance constraints an
+// emitter made between particles (a mass-spring cloth) in twenty Jacobi
+// steps, each into a new position buffer borrowed from the cache; the last
+// becomes the system's position buffer and the others (the one the system
+// held among them) go back. "Stiffness" scales the springs, "Dampening"
+// the relative motion along them. Without the three constraint buffers it
+// does nothing.
+
+#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "scenegraph/Envelope.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+
+class ParticleGPUClothAffectorNode : public ParticleGPUAffectorNode {
+public:
+    static constexpr uint32_t kIterations = 20;
+
+    ParticleGPUClothAffectorNode();
+    ~ParticleGPUClothAffectorNode() override;
+
+    // The node's nine, then "Stiffness", "Dampening".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    bool RunsInStage(int32_t stage) override { return stage == 2; }
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+
+    BaseShader* GetEffect();
+
+    Scenegraph::Envelope m_stiffness{"Stiffness", 0.0f};
+    Scenegraph::Envelope m_dampening{"Dampening", 0.0f};
+    BaseShader* m_currentShader = nullptr; // from the node type; not owned
+
+private:
+    BaseShader* m_classEffect = nullptr;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,61 @@
+#pragma once
+// Explode affector: gives each particle inside its "Affected Radius" one
+// push after emission ("From Emission Position": a random direction; "From
+// Null Position": away from the centre), shaped as a sphere, cylinder,
+// disc or rippled sphere and scaled by "Velocity Scale" and the mask. The
+// third mode records where each particle started and keeps swirling it
+// about the affector's Y axis at every update. "Affected Particle Amount"
+// is the share of slots (by hash) it ever touches. A linked "Explode Node"
+// lends its world matrix in place of the affector's own.
+
+#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+
+class ParticleGPUExplodeAffectorNode : public ParticleGPUAffectorNode {
+public:
+    enum Mode : int32_t { kFromEmissionPosition = 0, kFromNullPosition = 1, kSwirl = 2 };
+    enum Shape : int32_t { kSphere = 0, kCylinder = 1, kDisc = 2, kRippledSphere = 3 };
+
+    ParticleGPUExplodeAffectorNode();
+    ~ParticleGPUExplodeAffectorNode() override;
+
+    // The node's nine, then "Velocity Scale", "Spread Angle", "Randomness",
+    // "Affected Radius", "Dampening", "Affected Particle Amount".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // "Explode Node", "Mask Node", then the affector's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+    // Stage 0 always; stage 1 in the swirl mode.
+    bool RunsInStage(int32_t stage) override;
+    void ApplyToEmittedParticles(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+
+    BaseShader* GetEffect();
+
+    Scenegraph::NodeInput m_explodeNode{"Explode Node", 1};
+    Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
+    Scenegraph::Envelope m_velocityScale{"Velocity Scale", 1.0f};
+    Scenegraph::Envelope m_spreadAngle{"Spread Angle", 1.0f};
+    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    Scenegraph::Envelope m_affectedRadius{"Affected Radius", 1.0f};
+    Scenegraph::Envelope m_dampening{"Dampening", 1.0f};
+    Scenegraph::Envelope m_affectedParticleAmount{"Affected Particle Amount", 1.0f};
+    int32_t m_explodeMode = kFromEmissionPosition;
+    int32_t m_explodeShape = kSphere;
+    BaseShader* m_currentShader = nullptr; // from the node type; not owned
+
+private:
+    // World matrix and settings into the effect; false without an effect.
+    BaseShader* Prepare(RenderContext& context, ParticleGPUBufferSet& buffers);
+
+    BaseShader* m_classEffect = nullptr;
+};
+
+} // namespace Tessarine::Fwd

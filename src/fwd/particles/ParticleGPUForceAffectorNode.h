@@ -1,0 +1,49 @@
+#pragma once
+// Force affector: accelerates the particles inside its sphere along its
+// local Z axis ("Directional Force"), away from its centre ("Repel") or
+// towards it ("Attract"), fading linearly to "Radius" (no radius: no
+// particle moves). A linked "Transform Node" lends its world matrix in
+// place of the affector's own; a linked "Force Transformer" turns the
+// direction by its world matrix.
+
+#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+
+class ParticleGPUForceAffectorNode : public ParticleGPUAffectorNode {
+public:
+    enum Mode : int32_t { kDirectional = 0, kRepel = 1, kAttract = 2 };
+
+    ParticleGPUForceAffectorNode();
+    ~ParticleGPUForceAffectorNode() override;
+
+    // The node's nine, then "Amount", "Radius", "Randomness".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // "Transform Node", "Force Transformer", then the affector's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+
+    // The current shader, else the class's own (null when it cannot be made).
+    BaseShader* GetEffect();
+
+    Scenegraph::NodeInput m_transformNode{"Transform Node", 1};
+    Scenegraph::NodeInput m_forceTransformer{"Force Transformer", 1};
+    Scenegraph::Envelope m_amount{"Amount", 1.0f};
+    Scenegraph::Envelope m_radius{"Radius", 0.0f};
+    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    int32_t m_forceMode = kDirectional;
+    // Set by the node type from its "Shader" resource; not owned.
+    BaseShader* m_currentShader = nullptr;
+
+private:
+    BaseShader* m_classEffect = nullptr; // one reference on the shared one
+};
+
+} // namespace Tessarine::Fwd

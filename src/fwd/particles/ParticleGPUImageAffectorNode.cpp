@@ -1,0 +1,273 @@
+#include "fwd/particles/ParticleGPUImageAffectorNode.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/Texture.h"
+#include "fwd/images/ImagePlaneNode.h"
+#include "fwd/layers/RenderToTextureNode.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_imageAffectorEffect = nullptr;
+constexpr const char* kImageAffectorEffectFile = "ParticleImageAffectorShader.fx";
+constexpr float kImageDegreesToRadians = 0.017453292519943295f;
+
+uint32_t ImageAffectorPowerOfTwo(uint32_t n)
+{
+    uint32_t p = 1;
+    while (p < n && p < (1u << 15)) p <<= 1;
+    return p;
+}
+
+D3D11::RenderTargetCache* ImageAffectorCache()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    return device ? device->GetRenderTargetCache() : nullptr;
+}
+
+} // namespace
+
+ParticleGPUImageAffectorNode::ParticleGPUImageAffectorNode()
+{
+    for (uint32_t prime : {kRenderToTexturePrime, kImagePlanePrime, kImage2DPrime}) m_videoNode.AddAcceptedType(prime);
+    for (Scenegraph::Envelope* e :
+         {&m_velocityAmount, &m_spreadAngle, &m_innerRadius, &m_radius, &m_randomness, &m_blendWeight, &m_aviFps,
+          &m_timeOffset, &m_alphaThreshold, &m_luminanceOffsetScale, &m_thickness, &m_imageColourAdaption})
+        e->SetValue(e->GetDefaultValue());
+}
+
+ParticleGPUImageAffectorNode::~ParticleGPUImageAffectorNode()
+{
+    ReleaseFrameResources();
+    ReleaseShared(m_classEffect, g_imageAffectorEffect);
+}
+
+int32_t ParticleGPUImageAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e :
+         {&m_velocityAmount, &m_spreadAngle, &m_radius, &m_innerRadius, &m_randomness, &m_blendWeight,
+          &m_imageColourAdaption, &m_aviFps, &m_timeOffset, &m_alphaThreshold, &m_luminanceOffsetScale, &m_thickness})
+        out.PushBack(e);
+    return base + 12;
+}
+
+int32_t ParticleGPUImageAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_videoNode);
+    return 1 + ParticleGPUAffectorNode::GetNodeInputs(out);
+}
+
+bool ParticleGPUImageAffectorNode::RunsInStage(int32_t stage)
+{
+    return m_velocityMode == kCollision ? stage == 3 : stage == 1;
+}
+
+void ParticleGPUImageAffectorNode::SetImageTexture(D3D11::Texture* texture, bool useThickness)
+{
+    m_imageTexture = texture;
+    m_useThickness = useThickness;
+}
+
+BaseShader* ParticleGPUImageAffectorNode::GetEffect()
+{
+    if (m_currentShader) return m_currentShader;
+    if (!m_classEffect)
+        m_classEffect = TakeShared(g_imageAffectorEffect, [] {
+            return BaseShader::CreateFromEmbedded(kImageAffectorEffectFile).Detach();
+        });
+    return m_classEffect;
+}
+
+void ParticleGPUImageAffectorNode::ReleaseFrameResources()
+{
+    if (m_nearestPixels)
+        if (D3D11::RenderTargetCache* cache = ImageAffectorCache()) cache->UnlockRenderTarget(m_nearestPixels);
+    m_nearestPixels = nullptr;
+}
+
+bool ParticleGPUImageAffectorNode::FindImage(RenderContext& context, Core::Matrix44& transform)
+{
+    transform.SetIdentity();
+    m_currentTexture = nullptr;
+    bool plane = false;
+    // The last enabled, in-range link that yields a texture wins.
+    for (uint32_t i = 0; i < m_videoNode.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_videoNode.GetNode(i);
+        if (!node || !node->m_enabled || !node->IsInRangeAt(context.m_absoluteTime)) continue;
+        if (node->IsKindOf(kRenderToTexturePrime)) {
+            if (D3D11::Texture* texture = static_cast<RenderToTextureNode*>(node)->GetOutputTexture()) {
+                m_currentTexture = texture;
+                transform = node->m_worldMatrix;
+                plane = false;
+            }
+        } else if (node->IsKindOf(kImagePlanePrime) || node->IsKindOf(kImage2DPrime)) {
+            auto* image = static_cast<ImagePlaneNode*>(node);
+            if (D3D11::Texture* texture = image->GetTexture()) {
+                m_currentTexture = texture;
+                Core::Matrix44 aspect;
+                image->GetAspectScaleMatrix(aspect, texture);
+                transform = aspect * node->m_worldMatrix;
+                plane = true;
+            }
+        }
+    }
+    if (!m_currentTexture) m_currentTexture = m_imageTexture;
+    if (!m_currentTexture || m_currentTexture->GetHeight() == 0) return false;
+    m_imageAspect = plane ? 1.0f : float(m_currentTexture->GetWidth()) / float(m_currentTexture->GetHeight());
+    return true;
+}
+
+void ParticleGPUImageAffectorNode::BuildNearestPixels(RenderContext& context, BaseShader& effect)
+{
+    ReleaseFrameResources();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = ImageAffectorCache();
+    if (!device || !cache || !effect.GetTechnique("GetClosestFilledPixel0") ||
+        !effect.GetTechnique("GetClosestFilledPixelDown") || !effect.GetTechnique("GetClosestFilledPixelUp"))
+        return;
+    const auto format = Platform::Gpu::FORMAT_R16G16_FLOAT;
+    auto draw = [&](D3D11::RenderTarget* target, const char* technique) {
+        if (!device->PushRenderTargets(&target, 1, nullptr, false)) return;
+        BaseShader::BindStandardSemantics(context, effect.GetStandardParameters());
+        effect.DrawFullScreen(technique);
+        device->PopRenderTargets();
+    };
+    uint32_t width = ImageAffectorPowerOfTwo(m_currentTexture->GetWidth());
+    uint32_t height = ImageAffectorPowerOfTwo(m_currentTexture->GetHeight());
+    std::vector<D3D11::RenderTarget*> levels;
+    D3D11::RenderTarget* first = cache->GetRenderTarget(int32_t(width), int32_t(height), format, 1);
+    if (!first) return;
+    levels.push_back(first);
+    const uint32_t base[2] = {width, height};
+    if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("PYRAMIDBASESIZE")) p->SetRawValue(base, sizeof(base));
+    draw(first, "GetClosestFilledPixel0");
+    // Down while the next level stays at least 4 x 4.
+    while (width / 2 >= 4 && height / 2 >= 4) {
+        width /= 2;
+        height /= 2;
+        D3D11::RenderTarget* next = cache->GetRenderTarget(int32_t(width), int32_t(height), format, 1);
+        if (!next) break;
+        effect.SetTexture("IMAGEPOSITIONTEXTURE", levels.back()->GetTexture());
+        draw(next, "GetClosestFilledPixelDown");
+        effect.SetTexture("IMAGEPOSITIONTEXTURE", nullptr);
+        levels.push_back(next);
+    }
+    // Up: each level again, from its own values and the coarser result.
+    D3D11::RenderTarget* coarser = levels.back();
+    for (size_t k = levels.size() - 1; k-- > 0;) {
+        D3D11::RenderTarget* own = levels[k];
+        D3D11::RenderTarget* result = cache->GetRenderTarget(int32_t(own->GetWidth()), int32_t(own->GetHeight()),
+                                                             format, 1);
+        if (!result) break;
+        effect.SetTexture("IMAGEPOSITIONTEXTURE", own->GetTexture());
+        effect.SetTexture("IMAGEPOSITIONTEXTURE2", coarser->GetTexture());
+        draw(result, "GetClosestFilledPixelUp");
+        effect.SetTexture("IMAGEPOSITIONTEXTURE", nullptr);
+        effect.SetTexture("IMAGEPOSITIONTEXTURE2", nullptr);
+        cache->UnlockRenderTarget(coarser);
+        cache->UnlockRenderTarget(own);
+        levels[k] = nullptr;
+        coarser = result;
+    }
+    // Whatever is left besides the result goes back.
+    for (D3D11::RenderTarget* level : levels)
+        if (level && level != coarser) cache->UnlockRenderTarget(level);
+    m_nearestPixels = coarser;
+}
+
+BaseShader* ParticleGPUImageAffectorNode::Prepare(RenderContext& context, const Core::Matrix44* systemWorld,
+                                                  bool pyramid)
+{
+    BaseShader* effect = GetEffect();
+    Core::Matrix44 imageTransform;
+    if (!effect || !FindImage(context, imageTransform)) return nullptr;
+    ObjectCompute::BindUInt(effect, "USETHICKNESS", m_useThickness ? 1u : 0u);
+    effect->SetFloat("THICKNESS", std::max(m_thickness.GetValue() * 255.0f, 0.0f));
+    effect->SetTexture("IMAGETEXTURE", m_currentTexture);
+    effect->SetFloat("IMAGEALPHATHRESHOLD", m_alphaThreshold.GetValue());
+    effect->SetInt("PIXELCULLMODE", m_pixelCullMode);
+    if (pyramid) BuildNearestPixels(context, *effect);
+
+    Core::Matrix44 flip;
+    flip.SetIdentity();
+    if (m_flip) flip.m[1][1] = -1.0f;
+    Core::Matrix44 local = m_worldMatrix;
+    if (systemWorld) local = local * Core::MatrixInverse(nullptr, *systemWorld);
+    context.m_world = flip * local * imageTransform;
+    context.UpdateWorldProducts();
+
+    const float inner = std::max(m_innerRadius.GetValue(), 0.0f);
+    effect->SetFloat("AFFECTORRADIUS", std::max(m_radius.GetValue(), inner + 0.001f));
+    effect->SetFloat("AFFECTORINNERRADIUS", inner);
+    effect->SetFloat("VELOCITYSPREAD", m_spreadAngle.GetValue() * kImageDegreesToRadians);
+    effect->SetFloat("VELOCITYSCALE", m_velocityAmount.GetValue());
+    effect->SetFloat("RANDOMNESS", m_randomness.GetValue());
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
+    effect->SetInt("VELOCITYMODE", m_velocityMode);
+    effect->SetInt("IMAGESEARCHMODE", m_imageSearchMode);
+    effect->SetFloat("TIMEDELTA", context.m_deltaTime);
+    effect->SetTexture("HISTOPYRAMIDTEXTURE", nullptr);
+    effect->SetTexture("PARTICLECOUNTTEXTURE", nullptr);
+    effect->SetFloat("LUMINANCEOFFSETSCALE", m_luminanceOffsetScale.GetValue());
+    effect->SetFloat("IMAGECOLOURADAPTION", m_imageColourAdaption.GetValue());
+    effect->SetFloat("IMAGEASPECT", m_imageAspect);
+    effect->SetInt("AFFECTORBLENDMODE", m_blendMode);
+    effect->SetFloat("AFFECTORBLENDWEIGHT", m_blendWeight.GetValue());
+    effect->SetTexture("CLOSESTPARTICLETEXTURE", m_nearestPixels ? m_nearestPixels->GetTexture() : nullptr);
+    return effect;
+}
+
+void ParticleGPUImageAffectorNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
+{
+    if (!context || !buffers) return;
+    const SavedTime saved(*context);
+    const bool displace = m_velocityMode == kDisplace;
+    BaseShader* effect = Prepare(*context, &buffers->m_systemTransform, !displace);
+    if (!effect || (!displace && !m_nearestPixels)) return;
+    D3D11::ShaderTechnique* technique =
+        effect->GetTechnique(displace ? "GenerateAffectorDisplaceVelocities" : "GenerateAffectorVelocities");
+    if (!technique || !effect->SetTechnique(technique)) return;
+    DispatchAffector(buffers, context, effect);
+}
+
+void ParticleGPUImageAffectorNode::ApplyCollision(RenderContext* context, ParticleGPUBufferSet* buffers)
+{
+    if (!context || !buffers) return;
+    const SavedTime saved(*context);
+    BaseShader* effect = Prepare(*context, &buffers->m_systemTransform, true);
+    if (!effect) return;
+    D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateCollisions");
+    if (!technique || !effect->SetTechnique(technique)) return;
+    DispatchAffector(buffers, context, effect);
+}
+
+void ParticleGPUImageAffectorNode::ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity)
+{
+    if (!context) return;
+    const SavedTime saved(*context);
+    BaseShader* effect = Prepare(*context, nullptr, m_velocityMode != kDisplace);
+    // The built-in effect has no field pass; a replacement effect may.
+    if (effect) DrawField2D(context, effect, velocity);
+}
+
+void ParticleGPUImageAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)
+{
+    const float inner = std::max(m_innerRadius.GetValue(), 0.0f);
+    DrawAffectorGizmo(context, inner, std::max(m_radius.GetValue(), inner + 0.001f));
+}
+
+} // namespace Tessarine::Fwd

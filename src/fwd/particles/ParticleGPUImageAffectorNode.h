@@ -1,0 +1,92 @@
+#pragma once
+// Image affector: an image (the document's, or the current output of a
+// linked render-to-texture node or image plane) as a shape in the
+// affector's XY plane. Pixels whose alpha (or luminance) passes "Alpha
+// Threshold" are filled; a pyramid of render targets gives every texel its
+// nearest filled pixel. "Repel" and "Attract" push particles from or pull
+// them to that pixel, "Displace" moves them onto the height surface of the
+// image's brightness, "Collision" runs in the collision stage and changes
+// nothing. "Image Colour Adaption" lets particles take the pixel's colour.
+// No image: nothing happens.
+
+#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class RenderTarget;
+class Texture;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+
+class ParticleGPUImageAffectorNode : public ParticleGPUAffectorNode {
+public:
+    enum Mode : int32_t { kRepel = 0, kAttract = 1, kCollision = 2, kDisplace = 3 };
+    enum BlendMode : int32_t { kAdd = 0, kBlend = 1, kMax = 2 };
+
+    ParticleGPUImageAffectorNode();
+    ~ParticleGPUImageAffectorNode() override;
+
+    // The node's nine, then "Velocity Amount", "Spread Angle", "Radius",
+    // "Inner Radius", "Randomness", "Blend Weight", "Image Colour
+    // Adaption", "Avi Fps", "Time Offset", "Alpha Threshold", "Luminance
+    // Offset Scale", "Thickness".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // "Video Node", then the affector's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+    // Stage 1 for repel, attract and displace; stage 3 for collision.
+    bool RunsInStage(int32_t stage) override;
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    void ApplyCollision(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity) override;
+    // Returns the nearest-pixel texture to the cache.
+    void ReleaseFrameResources();
+
+    // The document's image (not owned; null for none) and the thickness flag.
+    void SetImageTexture(D3D11::Texture* texture, bool useThickness);
+    BaseShader* GetEffect();
+    D3D11::RenderTarget* GetNearestPixelTexture() const { return m_nearestPixels; }
+
+    Scenegraph::NodeInput m_videoNode{"Video Node"};
+    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
+    Scenegraph::Envelope m_spreadAngle{"Spread Angle", 1.0f};
+    Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
+    Scenegraph::Envelope m_radius{"Radius", 0.0f};
+    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    Scenegraph::Envelope m_blendWeight{"Blend Weight", 1.0f};
+    Scenegraph::Envelope m_aviFps{"Avi Fps", 25.0f};
+    Scenegraph::Envelope m_timeOffset{"Time Offset", 0.0f};
+    Scenegraph::Envelope m_alphaThreshold{"Alpha Threshold", 0.1f};
+    Scenegraph::Envelope m_luminanceOffsetScale{"Luminance Offset Scale", 0.0f};
+    Scenegraph::Envelope m_thickness{"Thickness", 1.0f};
+    Scenegraph::Envelope m_imageColourAdaption{"Image Colour Adaption", 0.0f};
+    int32_t m_velocityMode = kRepel;
+    int32_t m_imageSearchMode = 0;
+    bool m_useThickness = false;
+    int32_t m_pixelCullMode = 0;
+    int32_t m_flip = 0;
+    int32_t m_blendMode = kAdd;
+    float m_imageAspect = 1.0f;
+    BaseShader* m_currentShader = nullptr; // from the node type; not owned
+
+private:
+    // The texture in use this run and its transform; false without one.
+    bool FindImage(RenderContext& context, Core::Matrix44& transform);
+    // The nearest-filled-pixel pyramid of the current texture.
+    void BuildNearestPixels(RenderContext& context, BaseShader& effect);
+    // Steps 1-6 of both apply operations; the effect, or null.
+    BaseShader* Prepare(RenderContext& context, const Core::Matrix44* systemWorld, bool pyramid);
+
+    D3D11::Texture* m_imageTexture = nullptr;   // the document's image; not owned
+    D3D11::Texture* m_currentTexture = nullptr; // in use this run; not owned
+    D3D11::RenderTarget* m_nearestPixels = nullptr; // borrowed from the cache
+    BaseShader* m_classEffect = nullptr;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,136 @@
+#include "fwd/particles/ParticleGPUPointAffectorNode.h"
+
+#include "d3d11/ShaderParam.h"
+#include "fwd/deformers/FindClosestPoints.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUNode.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+
+#include <algorithm>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_pointEffect = nullptr;
+constexpr const char* kPointEffectFile = "ParticlePointAffectorShader.fx";
+
+} // namespace
+
+ParticleGPUPointAffectorNode::ParticleGPUPointAffectorNode() : m_finder(std::make_unique<FindClosestPoints>())
+{
+    m_pointSource.AddAcceptedType(ParticleGPUNode::kTypeId);
+    m_maskNode.AddAcceptedType(kRenderToTexturePrime);
+    m_maskNode.AddAcceptedType(kImagePlanePrime);
+    for (Scenegraph::Envelope* e :
+         {&m_velocityAmount, &m_radius, &m_randomness, &m_pointFalloffDistance, &m_pointFalloffPower})
+        e->SetValue(e->GetDefaultValue());
+}
+
+ParticleGPUPointAffectorNode::~ParticleGPUPointAffectorNode()
+{
+    ReleaseShared(m_classEffect, g_pointEffect);
+}
+
+int32_t ParticleGPUPointAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e :
+         {&m_velocityAmount, &m_pointFalloffDistance, &m_pointFalloffPower, &m_radius, &m_randomness})
+        out.PushBack(e);
+    return base + 5;
+}
+
+int32_t ParticleGPUPointAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_pointSource);
+    out.PushBack(&m_maskNode);
+    return 2 + ParticleGPUAffectorNode::GetNodeInputs(out);
+}
+
+BaseShader* ParticleGPUPointAffectorNode::GetEffect()
+{
+    if (m_currentShader) return m_currentShader;
+    if (!m_classEffect)
+        m_classEffect =
+            TakeShared(g_pointEffect, [] { return BaseShader::CreateFromEmbedded(kPointEffectFile).Detach(); });
+    return m_classEffect;
+}
+
+bool ParticleGPUPointAffectorNode::SetParameters(RenderContext& context, BaseShader& effect,
+                                                 const Core::Matrix44* systemWorld)
+{
+    context.m_world = m_worldMatrix;
+    if (systemWorld) context.m_world = context.m_world * Core::MatrixInverse(nullptr, *systemWorld);
+    context.UpdateWorldProducts();
+    effect.SetFloat("AFFECTORRADIUS", m_radius.GetValue());
+    effect.SetFloat("VELOCITYSCALE", m_velocityAmount.GetValue());
+    effect.SetFloat("RANDOMNESS", m_randomness.GetValue());
+    effect.SetFloat("TIMEDELTA", context.m_deltaTime);
+    effect.SetFloat("POINTFALLOFFINVDISTANCE", 1.0f / std::max(m_pointFalloffDistance.GetValue(), 0.001f));
+    const float power = m_pointFalloffPower.GetValue();
+    effect.SetFloat("POINTFALLOFFPOWER", power > 0.001f ? power : 0.001f);
+    if (D3D11::ShaderParam* p = effect.GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
+    BindMaskTexture(&effect, m_maskNode);
+
+    Scenegraph::BaseNode* source = m_pointSource.GetNumLinks() > 0 ? m_pointSource.GetNode(0) : nullptr;
+    if (!source) return false;
+    if (source->IsKindOf(ParticleGPUNode::kTypeId)) {
+        ParticleGPUBufferSet* particles = static_cast<ParticleGPUNode*>(source)->GetBufferSet();
+        if (!particles || !particles->HasParticleBuffers()) return false;
+        m_finder->BuildFromParticles(&context, particles);
+    } else {
+        ObjectInstanceData instance;
+        if (!m_pointSource.GetFirstObjectInstance(instance, context, true)) return false;
+        m_finder->BuildFromMesh(&context, instance.m_vertexBuffer, instance.m_colourBuffer,
+                                instance.m_vertexCountBuffer, instance.m_world);
+    }
+    m_finder->BindResults(&effect);
+    return true;
+}
+
+void ParticleGPUPointAffectorNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
+{
+    BaseShader* effect = GetEffect();
+    if (!effect || !context || !buffers) return;
+    const SavedTime saved(*context);
+    if (!SetParameters(*context, *effect, &buffers->m_systemTransform)) return;
+    if (D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateAffectorVelocities")) {
+        effect->SetTechnique(technique);
+        DispatchAffector(buffers, context, effect);
+    }
+}
+
+void ParticleGPUPointAffectorNode::ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
+                                                 D3D11::StructuredBuffer* trails)
+{
+    BaseShader* effect = GetEffect();
+    if (!effect || !context) return;
+    const SavedTime saved(*context);
+    if (SetParameters(*context, *effect, nullptr)) DispatchTrails(context, effect, trailPositions, trails);
+}
+
+void ParticleGPUPointAffectorNode::ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity)
+{
+    BaseShader* effect = GetEffect();
+    if (!effect || !context) return;
+    const SavedTime saved(*context);
+    if (SetParameters(*context, *effect, nullptr)) DrawField2D(context, effect, velocity);
+}
+
+void ParticleGPUPointAffectorNode::ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity)
+{
+    BaseShader* effect = GetEffect();
+    if (!effect || !context) return;
+    const SavedTime saved(*context);
+    if (SetParameters(*context, *effect, nullptr)) DrawField3D(context, effect, velocity);
+}
+
+void ParticleGPUPointAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)
+{
+    DrawAffectorGizmo(context, 0.0f, std::max(m_radius.GetValue(), 0.0f));
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,66 @@
+#pragma once
+// Point affector: pulls particles towards the nearest points of a source,
+// the vertices of a linked object or the particles of another GPU particle
+// system ("Point Source Node"). The closest-point grid, rebuilt at every
+// update from the source, lists four candidates per cell; each particle
+// moves towards the one that attracts it most (by "Point Falloff Distance",
+// "Point Falloff Power" and the point's alpha), inside the affector's
+// "Radius". The same pull acts on trail points and velocity fields. No
+// source, or a source system without buffers: nothing happens.
+
+#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class FindClosestPoints;
+
+class ParticleGPUPointAffectorNode : public ParticleGPUAffectorNode {
+public:
+    ParticleGPUPointAffectorNode();
+    ~ParticleGPUPointAffectorNode() override;
+
+    // The node's nine, then "Velocity Amount", "Point Falloff Distance",
+    // "Point Falloff Power", "Radius", "Randomness".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // "Point Source Node", "Mask Node", then the affector's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    void ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
+                       D3D11::StructuredBuffer* trails) override;
+    void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity) override;
+    void ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity) override;
+
+    BaseShader* GetEffect();
+    // True while "Point Source Node" has a link.
+    bool HasSource() const { return m_pointSource.GetNumLinks() > 0; }
+    FindClosestPoints& GetFinder() { return *m_finder; }
+
+    ObjectNodeInput m_pointSource{"Point Source Node", 1};
+    Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
+    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
+    Scenegraph::Envelope m_radius{"Radius", 0.0f};
+    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    Scenegraph::Envelope m_pointFalloffDistance{"Point Falloff Distance", 1.0f};
+    Scenegraph::Envelope m_pointFalloffPower{"Point Falloff Power", 1.0f};
+    BaseShader* m_currentShader = nullptr; // from the node type; not owned
+
+private:
+    // World matrix (in the system's space when one is given), settings and
+    // mask into the effect; then the grid from the source. False when there
+    // is no usable source.
+    bool SetParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld);
+
+    std::unique_ptr<FindClosestPoints> m_finder;
+    BaseShader* m_classEffect = nullptr;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,48 @@
+#pragma once
+// Spline attractor: pulls every particle towards its own moving target on
+// the first enabled, in-range spline of "Spline Node". A particle's target
+// starts at a random spline time between "Spline Time Min" and "Spline
+// Time Max" (shifted by up to "Randomness"), moves on with its age at
+// "Spline Rate", and pulls with "Velocity Amount" fading to "Radius". No
+// usable spline: nothing happens.
+
+#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+
+class ParticleGPUSplineAffectorNode : public ParticleGPUAffectorNode {
+public:
+    ParticleGPUSplineAffectorNode();
+    ~ParticleGPUSplineAffectorNode() override;
+
+    // The node's nine, then "Velocity Amount", "Radius", "Randomness",
+    // "Spline Rate", "Spline Time Min", "Spline Time Max".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // "Spline Node", then the affector's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+
+    BaseShader* GetEffect();
+    // True when any link of "Spline Node" is an enabled spline.
+    bool HasActiveSpline() const;
+
+    Scenegraph::NodeInput m_splineNode{"Spline Node"};
+    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
+    Scenegraph::Envelope m_radius{"Radius", 0.0f};
+    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    Scenegraph::Envelope m_splineRate{"Spline Rate", 0.0f};
+    Scenegraph::Envelope m_splineTimeMin{"Spline Time Min", 0.0f};
+    Scenegraph::Envelope m_splineTimeMax{"Spline Time Max", 1.0f};
+    BaseShader* m_currentShader = nullptr; // from the node type; not owned
+
+private:
+    BaseShader* m_classEffect = nullptr;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,33 @@
+#pragma once
+// "Force Affector": the document side of the force affector. "Amount",
+// "Radius" and "Randomness" drive envelopes; "Mode" (directional, repel,
+// attract) is a value; the life curve and shader are the shared ones.
+
+#include "fwd/particles/ParticleGPUForceAffectorNode.h"
+#include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/particles/FwdParticleAffectorSettings.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdParticleGPUForceAffectorNode : public FwdBaseNode {
+public:
+    FwdParticleGPUForceAffectorNode();
+    ~FwdParticleGPUForceAffectorNode() override;
+
+    const char* GetTypeName() const override { return "Force Affector"; }
+    void Update(FXBase::UpdateContext& context) override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    Fwd::ParticleGPUForceAffectorNode& GetAffector() { return m_node; }
+
+private:
+    float m_amount = 1.0f;
+    float m_radius = 10.0f;
+    float m_randomness = 0.0f;
+    int32_t m_mode = 0;
+    FwdParticleAffectorSettings m_settings;
+    Fwd::ParticleGPUForceAffectorNode m_node;
+};
+
+} // namespace Tessarine::FwdFX
