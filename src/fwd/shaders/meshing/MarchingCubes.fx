@@ -184,13 +184,41 @@ uint McTriangleCount()
     return McScaledCount(TriangleCountBuffer.Load(0), TriangleCountScale, AppendIndexBufferLength());
 }
 
-float McSample(int3 p)
+// The volume's size, asked once per thread.
+static uint3 g_mcVolumeSize;
+
+void McReadVolumeSize()
 {
     uint w, h, d;
     PotentialTexture.GetDimensions(w, h, d);
-    if (any(p < 0) || p.x >= int(w) || p.y >= int(h) || p.z >= int(d))
+    g_mcVolumeSize = uint3(w, h, d);
+}
+
+float McSample(int3 p)
+{
+    if (any(uint3(p) >= g_mcVolumeSize))
         return 0.0;
     return PotentialTexture.Load(int4(p, 0));
+}
+
+// The samples of a 4 x 4 x 4 group's cells and their far corners, loaded
+// once per group (each sample serves up to eight cells).
+groupshared float g_mcTile[125];
+
+void McLoadTile(uint3 group, uint thread)
+{
+    McReadVolumeSize();
+    int3 base = int3(group * 4u);
+    for (uint i = thread; i < 125u; i += 64u)
+        g_mcTile[i] = McSample(base + int3(i % 5u, (i / 5u) % 5u, i / 25u));
+    GroupMemoryBarrierWithGroupSync();
+}
+
+// A corner sample of the thread's cell from the tile.
+float McTileSample(uint3 local, int3 corner)
+{
+    uint3 q = local + uint3(corner);
+    return g_mcTile[q.x + q.y * 5u + q.z * 25u];
 }
 
 uint McCell(uint3 p) { return p.x + p.y * GridSize.x + p.z * GridSize.x * GridSize.y; }
@@ -240,6 +268,7 @@ void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
 {
     if (any(id >= GridSize))
         return;
+    McReadVolumeSize();
     float s0 = McSample(int3(id));
     bool inside = s0 < PotentialTarget;
     uint cell = McCell(id);
@@ -265,14 +294,16 @@ static const int3 kMcCorners[8] = {
 };
 
 [numthreads(4, 4, 4)]
-void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID)
+void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID,
+                                 uint3 local : SV_GroupThreadID, uint thread : SV_GroupIndex)
 {
+    McLoadTile(group, thread);
     if (any(id >= GridSize))
         return;
     uint c = 0u;
     [unroll]
     for (uint k = 0u; k < 8u; ++k)
-        if (McSample(int3(id) + kMcCorners[k]) < PotentialTarget)
+        if (McTileSample(local, kMcCorners[k]) < PotentialTarget)
             c |= 1u << k;
     uint triangles = min(TriangleCountLookupTexture.Load(int3(c, 0, 0)), 5u);
     uint entries = VertexIndexBufferLength();
@@ -413,12 +444,12 @@ void GenerateConnectedEdgesCS(uint3 group : SV_GroupID, uint thread : SV_GroupIn
 // ---- surface nets
 
 // The configuration of the cell at p: bit k for corner p + (k & 1, k >> 1 & 1, k >> 2 & 1).
-uint McSurfaceNetConfiguration(int3 p, out float s[8])
+uint McSurfaceNetConfiguration(uint3 local, out float s[8])
 {
     uint c = 0u;
     [unroll]
     for (uint k = 0u; k < 8u; ++k) {
-        s[k] = McSample(p + int3(k & 1u, (k >> 1) & 1u, (k >> 2) & 1u));
+        s[k] = McTileSample(local, int3(k & 1u, (k >> 1) & 1u, (k >> 2) & 1u));
         if (s[k] < PotentialTarget)
             c |= 1u << k;
     }
@@ -426,12 +457,14 @@ uint McSurfaceNetConfiguration(int3 p, out float s[8])
 }
 
 [numthreads(4, 4, 4)]
-void GenerateSurfaceNetVerticesCS(uint3 id : SV_DispatchThreadID)
+void GenerateSurfaceNetVerticesCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint3 local : SV_GroupThreadID,
+                                      uint thread : SV_GroupIndex)
 {
+    McLoadTile(group, thread);
     if (any(id >= GridSize))
         return;
     float s[8];
-    uint c = McSurfaceNetConfiguration(int3(id), s);
+    uint c = McSurfaceNetConfiguration(local, s);
     if (c == 0u || c == 255u)
         return;
     uint mask = SurfaceNetEdgeLookupTable.Load(int3(c, 0, 0));
@@ -527,12 +560,14 @@ void GenerateSurfaceNetIndicesCS(uint3 group : SV_GroupID, uint thread : SV_Grou
 }
 
 [numthreads(4, 4, 4)]
-void GenerateSurfaceNetMasksCS(uint3 id : SV_DispatchThreadID)
+void GenerateSurfaceNetMasksCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint3 local : SV_GroupThreadID,
+                                   uint thread : SV_GroupIndex)
 {
+    McLoadTile(group, thread);
     if (any(id >= GridSize))
         return;
     float s[8];
-    uint c = McSurfaceNetConfiguration(int3(id), s);
+    uint c = McSurfaceNetConfiguration(local, s);
     uint cell = McCell(id);
     if (cell < RWSurfaceNetMaskBufferLength())
         RWSurfaceNetMaskBuffer[cell] = c;
