@@ -803,6 +803,82 @@ void MarchingCubesMesher::ExtractSurfaceNets(RenderContext* context)
     GiveBack(lookup);
 }
 
+void MarchingCubesMesher::GenerateGeometrySurfaceNetsOctree(RenderContext* context, D3D11::StructuredBuffer* octree,
+                                                            D3D11::DrawIndirectArgumentBuffer* dispatch,
+                                                            D3D11::StructuredBuffer* levelOffsets, int32_t levels,
+                                                            float potentialTarget)
+{
+    ReleaseMesh();
+    if (!FeatureLevelSupported() || !m_computeShader) return;
+    levels = std::clamp(levels, 0, kMaxOctreeLevels);
+    m_gridWidth = m_gridHeight = m_gridDepth = kOctreeBaseLevelSize << levels;
+    m_triangleCountScale = 1;
+    m_vertexCountBuffer->ClearUnorderedAccessView(0);
+    m_triangleCountBuffer->ClearUnorderedAccessView();
+    BindGrid();
+    BaseShader* shader = m_computeShader;
+    SetFloat(shader, "POTENTIALTARGET", potentialTarget);
+    if (!octree || !dispatch || !levelOffsets) return;
+    GpuMarker section("GenerateGeometrySurfaceNetsOctree");
+    const uint32_t m = octree->GetElementCount();
+    D3D11::StructuredBuffer* table = nullptr;
+    D3D11::StructuredBuffer* lookup = nullptr;
+    {
+        GpuMarker vertices("GenerateVertexData");
+        table = Borrow(m, 4, false);
+        if (table) table->ClearUnorderedAccessView(kNone);
+        lookup = Borrow(m, 8, false);
+        m_vertexPositions = Borrow(m, 16, true);
+        m_vertexCapacity = m_vertexPositions ? m_vertexPositions->GetElementCount() : 0;
+        SetBuffer(shader, "OCTREEBUFFER", octree);
+        SetBuffer(shader, "LEVELINDEXOFFSETBUFFER", levelOffsets);
+        SetUInt(shader, "OCTREEBASELEVELSIZE", kOctreeBaseLevelSize);
+        SetUInt(shader, "NUMOCTREELEVELS", uint32_t(levels));
+        SetBuffer(shader, "RWVERTEXPOSITIONBUFFER", m_vertexPositions);
+        SetBuffer(shader, "RWVERTEXINDEXBUFFER", table);
+        SetBuffer(shader, "RWVERTEXGRIDLOOKUPBUFFER", lookup);
+        if (table && lookup && m_vertexPositions) RunIndirect(context, "GenerateSurfaceNetVerticesOctree", dispatch);
+        UpdateVertexArguments(context, m_vertexPositions);
+    }
+    const bool ready = table && lookup && m_vertexPositions;
+    SetBuffer(shader, "VERTEXINDEXBUFFER", table);
+    SetBuffer(shader, "VERTEXGRIDLOOKUPBUFFER", lookup);
+    if (Has("GenerateVertexColoursOctree") && ready) {
+        GpuMarker colours("GenerateVertexColours");
+        m_vertexColours = Borrow(m_vertexCapacity, 4, false);
+        SetBuffer(shader, "RWVERTEXCOLOURBUFFER", m_vertexColours);
+        if (m_vertexColours) RunIndirect(context, "GenerateVertexColoursOctree", m_vertexDispatchArguments.Get());
+    }
+    {
+        GpuMarker relax("RelaxSurfaceNet");
+        for (int32_t i = 0; ready && i < m_relaxIterations; ++i) {
+            D3D11::StructuredBuffer* next = Borrow(m_vertexCapacity, 16, true);
+            if (!next) break;
+            SetBuffer(shader, "VERTEXPOSITIONBUFFER", m_vertexPositions);
+            SetBuffer(shader, "RWVERTEXPOSITIONBUFFER", next);
+            RunIndirect(context, "SmoothSurfaceNetVerticesOctree", m_vertexDispatchArguments.Get());
+            GiveBack(m_vertexPositions);
+            m_vertexPositions = next;
+        }
+        SetBuffer(shader, "VERTEXPOSITIONBUFFER", m_vertexPositions);
+    }
+    {
+        GpuMarker indices("GenerateAppendIndexData");
+        m_triangleList = Borrow(m, 12, true);
+        m_triangleCapacity = m_triangleList ? m_triangleList->GetElementCount() : 0;
+        SetBuffer(shader, "RWAPPENDINDEXBUFFER", m_triangleList);
+        if (ready && m_triangleList)
+            RunIndirect(context, "GenerateSurfaceNetIndicesOctree", m_vertexDispatchArguments.Get());
+        if (m_triangleList) m_triangleList->CopyCountTo(m_triangleCountBuffer.Get());
+        UpdateTriangleArguments(context);
+    }
+    for (const char* semantic : {"VERTEXINDEXBUFFER", "VERTEXGRIDLOOKUPBUFFER", "OCTREEBUFFER", "LEVELINDEXOFFSETBUFFER"})
+        SetBuffer(shader, semantic, nullptr);
+    GiveBack(table);
+    GiveBack(lookup);
+    if (m_vertexPositions) BuildVertexConnections(m_triangleList, m_vertexCapacity);
+}
+
 void MarchingCubesMesher::GenerateVertexColours(RenderContext* context, D3D11::VolumeTexture* colour)
 {
     GiveBack(m_vertexColours);

@@ -58,6 +58,8 @@ public:
     static constexpr int32_t kMaxCollapsePasses = 30;
     static constexpr int32_t kMaxSubdivisions = 4;
     static constexpr int32_t kMorphPasses = 10;
+    static constexpr uint32_t kOctreeBaseLevelSize = 16;
+    static constexpr int32_t kMaxOctreeLevels = 4;
 
     MarchingCubesMesher();
     ~MarchingCubesMesher();
@@ -71,6 +73,14 @@ public:
     // and the vertex connectivity.
     void GenerateMarchingCubesGeometry(float potentialTarget, RenderContext* context, D3D11::VolumeTexture* distance,
                                        D3D11::VolumeTexture* colour);
+    // Surface nets over the last level of a sparse octree (levels below the
+    // 16^3 level 0, at most 4): the previous frame's mesh goes back; the
+    // dispatch arguments cover the last level's cells, whose range the
+    // level record (element 0 of the level-offset buffer) gives.
+    void GenerateGeometrySurfaceNetsOctree(RenderContext* context, D3D11::StructuredBuffer* octree,
+                                           D3D11::DrawIndirectArgumentBuffer* dispatch,
+                                           D3D11::StructuredBuffer* levelOffsets, int32_t levels,
+                                           float potentialTarget);
     // Each cell's surface-net configuration (bit k for the corner
     // (k & 1, k >> 1 & 1, k >> 2 & 1) below the target) into the
     // destination at x + y W + z W H; nothing when the destination is

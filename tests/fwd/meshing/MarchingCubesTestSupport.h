@@ -12,6 +12,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/meshing/MarchingCubesMesher.h"
+#include "resource/SurfaceNetMesher.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,65 @@ inline bool McIsClosed(const std::vector<McTriangleKey>& triangles)
         if (count != 1 || reverse == edges.end() || reverse->second != 1) return false;
     }
     return !triangles.empty();
+}
+
+// The configuration of a cell: bit k for the corner (k & 1, k >> 1 & 1, k >> 2 & 1) below 0.
+inline uint32_t McSurfaceNetConfiguration(const McVolume& v, int32_t x, int32_t y, int32_t z)
+{
+    uint32_t c = 0;
+    for (int32_t k = 0; k < 8; ++k)
+        if (v.At(x + (k & 1), y + ((k >> 1) & 1), z + ((k >> 2) & 1)) < 0.0f) c |= 1u << k;
+    return c;
+}
+
+// CPU surface nets: the crossed cells with their vertices (grid units),
+// relaxed the given number of times.
+inline std::map<McVertexKey, std::array<float, 4>> McSurfaceNetVertices(const McVolume& v, int32_t relax)
+{
+    const auto& pairs = Tessarine::TessarineResource::SurfaceNetMesher::EdgeCorners();
+    const auto& masks = Tessarine::TessarineResource::SurfaceNetMesher::EdgeMasks();
+    std::map<McVertexKey, std::array<float, 4>> vertices;
+    for (int32_t z = 0; z < v.d; ++z)
+        for (int32_t y = 0; y < v.h; ++y)
+            for (int32_t x = 0; x < v.w; ++x) {
+                const uint32_t c = McSurfaceNetConfiguration(v, x, y, z);
+                if (c == 0 || c == 255) continue;
+                float sum[3] = {0, 0, 0};
+                int count = 0;
+                for (int k = 0; k < 12; ++k) {
+                    if (!(masks[c] & (1u << k))) continue;
+                    const int a = pairs[k][0], b = pairs[k][1];
+                    const float da = v.At(x + (a & 1), y + ((a >> 1) & 1), z + ((a >> 2) & 1));
+                    const float db = v.At(x + (b & 1), y + ((b >> 1) & 1), z + ((b >> 2) & 1));
+                    ++count;
+                    const float f = da / (da - db);
+                    for (int i = 0; i < 3; ++i) {
+                        const float pa = float((a >> i) & 1), pb = float((b >> i) & 1);
+                        sum[i] += pa + f * (pb - pa);
+                    }
+                }
+                vertices[{x, y, z, 0}] = {float(x) + sum[0] / float(count), float(y) + sum[1] / float(count),
+                                          float(z) + sum[2] / float(count), float(c)};
+            }
+    for (int32_t pass = 0; pass < relax; ++pass) {
+        auto next = vertices;
+        for (auto& [cell, p] : next) {
+            float mean[3] = {0, 0, 0};
+            int count = 0;
+            for (int k = 0; k < 6; ++k) {
+                McVertexKey n = cell;
+                n[k >> 1] += (k & 1) ? 1 : -1;
+                auto found = vertices.find(n);
+                if (found == vertices.end()) continue;
+                for (int i = 0; i < 3; ++i) mean[i] += found->second[i];
+                ++count;
+            }
+            if (count)
+                for (int i = 0; i < 3; ++i) p[i] += 0.75f * (mean[i] / float(count) - p[i]);
+        }
+        vertices = next;
+    }
+    return vertices;
 }
 
 // CPU marching cubes over the same samples and table: one vertex per

@@ -33,6 +33,8 @@ cbuffer MarchingCubesConstants
     float MaxEdgeLength : MAXEDGELENGTH;
     float3 EdgeLengthWeightDirection : EDGELENGTHWEIGHTDIRECTION;
     float CollapseEdgeNoiseScale : COLLAPSEEDGENOISESCALE;
+    uint NumOctreeLevels : NUMOCTREELEVELS;
+    uint OctreeBaseLevelSize : OCTREEBASELEVELSIZE;
 };
 
 float4x4 LocalToSdfTransform : LOCALTOSDFTRANSFORM;
@@ -83,6 +85,10 @@ StructuredBuffer<uint> ConnectedVertexBuffer : CONNECTEDVERTEXBUFFER;
 RWStructuredBuffer<uint> RWEdgeIndexBuffer : RWEDGEINDEXBUFFER;
 StructuredBuffer<uint> EdgeIndexBuffer : EDGEINDEXBUFFER;
 RWStructuredBuffer<uint> RWSurfaceNetMaskBuffer : RWSURFACENETMASKBUFFER;
+// Octree cells: (x | y << 16, z, distance bits, first child or none; the
+// last level's packed colour), and the level record (first cell, count, 0, end).
+StructuredBuffer<uint4> OctreeBuffer : OCTREEBUFFER;
+StructuredBuffer<uint4> LevelIndexOffsetBuffer : LEVELINDEXOFFSETBUFFER;
 
 ByteAddressBuffer AppendCountBuffer : APPENDCOUNTBUFFER;
 ByteAddressBuffer TriangleCountBuffer : TRIANGLECOUNTBUFFER;
@@ -130,6 +136,8 @@ MC_LENGTH(VertexNormalBuffer)
 MC_LENGTH(VertexPositionBuffer)
 MC_LENGTH(VertexTriangleCountBuffer)
 MC_LENGTH(VertexTriangleIndexBuffer)
+MC_LENGTH(OctreeBuffer)
+MC_LENGTH(LevelIndexOffsetBuffer)
 
 // The item of a 64-thread kernel dispatched as McWriteDispatch lays out.
 uint McItem(uint3 group, uint thread) { return (group.y * MC_MAX_GROUPS + group.x) * 64u + thread; }
@@ -573,6 +581,180 @@ void GenerateSurfaceNetMasksCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_
         RWSurfaceNetMaskBuffer[cell] = c;
 }
 
+
+// ---- surface nets over the octree's last level
+
+// Cells per axis of the finest level.
+uint McOctreeSize() { return OctreeBaseLevelSize << min(NumOctreeLevels, 8u); }
+
+uint4 McOctreeRecord(uint r) { return r < OctreeBufferLength() ? OctreeBuffer[r] : uint4(0u, 0u, 0u, MC_NONE); }
+
+uint McOctreeSlot(uint3 p, uint shift)
+{
+    return ((p.x >> shift) & 1u) + ((p.y >> shift) & 1u) * 2u + ((p.z >> shift) & 1u) * 4u;
+}
+
+// The level-0 record of a point in finest-grid units.
+uint McOctreeRoot(uint3 p)
+{
+    uint L = NumOctreeLevels, base = OctreeBaseLevelSize;
+    return (p.x >> L) + (p.y >> L) * base + (p.z >> L) * base * base;
+}
+
+// The distance of the deepest record holding p; 0 outside the grid.
+float McOctreeSample(int3 q)
+{
+    uint size = McOctreeSize();
+    if (any(uint3(q) >= size))
+        return 0.0;
+    uint3 p = uint3(q);
+    uint L = NumOctreeLevels;
+    uint4 record = McOctreeRecord(McOctreeRoot(p));
+    for (uint l = 1u; l <= L && record.w != MC_NONE; ++l)
+        record = McOctreeRecord(record.w + McOctreeSlot(p, L - l));
+    return asfloat(record.z);
+}
+
+// The last-level record of a cell, MC_NONE when the octree stops above it.
+uint McOctreeCell(int3 q)
+{
+    uint size = McOctreeSize();
+    uint L = NumOctreeLevels;
+    if (any(uint3(q) >= size) || L == 0u)
+        return MC_NONE;
+    uint3 p = uint3(q);
+    uint index = McOctreeRoot(p);
+    uint4 record = McOctreeRecord(index);
+    for (uint l = 1u; l < L && record.w != MC_NONE; ++l) {
+        index = record.w + McOctreeSlot(p, L - l);
+        record = McOctreeRecord(index);
+    }
+    if (record.w == MC_NONE)
+        return MC_NONE;
+    index = record.w + McOctreeSlot(p, 0u);
+    return index < OctreeBufferLength() ? index : MC_NONE;
+}
+
+uint McOctreeCellVertex(int3 q)
+{
+    uint r = McOctreeCell(q);
+    uint v = r < VertexIndexBufferLength() ? VertexIndexBuffer[r] : MC_NONE;
+    return v < VertexPositionBufferLength() ? v : MC_NONE;
+}
+
+uint4 McOctreeLevel() { return LevelIndexOffsetBufferLength() > 0u ? LevelIndexOffsetBuffer[0] : uint4(0u, 0u, 0u, 0u); }
+
+[numthreads(64, 1, 1)]
+void GenerateSurfaceNetVerticesOctreeCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
+{
+    uint t = McItem(group, thread);
+    uint4 level = McOctreeLevel();
+    if (t >= level.y || NumOctreeLevels == 0u)
+        return;
+    uint r = level.x + t;
+    if (r >= OctreeBufferLength())
+        return;
+    uint4 record = OctreeBuffer[r];
+    int3 cell = int3(record.x & 0xFFFFu, record.x >> 16, record.y & 0xFFFFu);
+    float s[8];
+    uint c = 0u;
+    [unroll]
+    for (uint k = 0u; k < 8u; ++k) {
+        s[k] = k == 0u ? asfloat(record.z) : McOctreeSample(cell + int3(k & 1u, (k >> 1) & 1u, (k >> 2) & 1u));
+        if (s[k] < PotentialTarget)
+            c |= 1u << k;
+    }
+    if (c == 0u || c == 255u)
+        return;
+    uint mask = SurfaceNetEdgeLookupTable.Load(int3(c, 0, 0));
+    uint count = 0u;
+    float3 sum = float3(0.0, 0.0, 0.0);
+    for (uint e = 0u; e < 12u; ++e) {
+        if ((mask & (1u << e)) == 0u)
+            continue;
+        uint a = SurfaceNetCubeLookupTable.Load(int3(e * 2u, 0, 0)) & 7u;
+        uint b = SurfaceNetCubeLookupTable.Load(int3(e * 2u + 1u, 0, 0)) & 7u;
+        ++count;
+        float da = s[a] - PotentialTarget, db = s[b] - PotentialTarget;
+        float3 pa = float3(a & 1u, (a >> 1) & 1u, (a >> 2) & 1u);
+        float3 pb = float3(b & 1u, (b >> 1) & 1u, (b >> 2) & 1u);
+        if (abs(da - db) > 0.000001)
+            sum += pa + (da / (da - db)) * (pb - pa);
+    }
+    uint v = RWVertexPositionBuffer.IncrementCounter();
+    if (v >= RWVertexPositionBufferLength() || v >= RWVertexGridLookupBufferLength())
+        return;
+    RWVertexPositionBuffer[v] = float4((float3(cell) + sum / float(max(count, 1u))) * InvGridSize, float(c));
+    RWVertexGridLookupBuffer[v] = uint2(record.x, (record.y & 0xFFFFu) | ((c & 0x7Fu) << 16));
+    if (r < RWVertexIndexBufferLength())
+        RWVertexIndexBuffer[r] = v;
+}
+
+[numthreads(64, 1, 1)]
+void SmoothSurfaceNetVerticesOctreeCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
+{
+    uint v = McItem(group, thread);
+    if (v >= McVertexCount() || v >= VertexGridLookupBufferLength() || v >= RWVertexPositionBufferLength())
+        return;
+    int3 cell = int3(McGridCell(v));
+    float4 p = VertexPositionBuffer[v];
+    float3 sum = float3(0.0, 0.0, 0.0);
+    uint count = 0u;
+    [unroll]
+    for (uint k = 0u; k < 6u; ++k) {
+        int3 d = int3(0, 0, 0);
+        d[k >> 1] = (k & 1u) != 0u ? 1 : -1;
+        uint u = McOctreeCellVertex(cell + d);
+        if (u != MC_NONE) {
+            sum += VertexPositionBuffer[u].xyz;
+            ++count;
+        }
+    }
+    if (count > 0u)
+        p.xyz += 0.75 * (sum / float(count) - p.xyz);
+    RWVertexPositionBuffer[v] = p;
+}
+
+[numthreads(64, 1, 1)]
+void GenerateSurfaceNetIndicesOctreeCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
+{
+    uint v = McItem(group, thread);
+    if (v >= McVertexCount() || v >= VertexGridLookupBufferLength())
+        return;
+    int3 a = int3(McGridCell(v));
+    uint stored = (VertexGridLookupBuffer[v].y >> 16) & 0x7Fu;
+    if (any(a <= 0))
+        return;
+    uint mask = SurfaceNetEdgeLookupTable.Load(int3(stored, 0, 0));
+    bool inside = (stored & 1u) != 0u;
+    [unroll]
+    for (uint i = 0u; i < 3u; ++i) {
+        if ((mask & (1u << i)) == 0u)
+            continue;
+        int3 dj = int3(0, 0, 0), dk = int3(0, 0, 0);
+        dj[(i + 1u) % 3u] = 1;
+        dk[(i + 2u) % 3u] = 1;
+        uint qa = McOctreeCellVertex(a), qb = McOctreeCellVertex(a - dj), qc = McOctreeCellVertex(a - dj - dk),
+             qd = McOctreeCellVertex(a - dk);
+        if (qa == MC_NONE || qb == MC_NONE || qc == MC_NONE || qd == MC_NONE)
+            continue;
+        uint q1 = inside ? qd : qb, q3 = inside ? qb : qd;
+        McAppendTriangle(qa, q1, qc);
+        McAppendTriangle(qa, qc, q3);
+    }
+}
+
+[numthreads(64, 1, 1)]
+void GenerateVertexColoursOctreeCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
+{
+    uint v = McItem(group, thread);
+    uint vertices = VertexCountBufferLength() > 0u ? VertexCountBuffer[0] : 0u;
+    if (v >= vertices || v >= VertexGridLookupBufferLength() || v >= RWVertexColourBufferLength())
+        return;
+    uint r = McOctreeCell(int3(McGridCell(v)));
+    RWVertexColourBuffer[v] = r != MC_NONE ? OctreeBuffer[r].w : 0xFFFFFFFFu;
+}
+
 // ---- refinement
 
 [numthreads(64, 1, 1)]
@@ -837,6 +1019,10 @@ MC_COMPUTE(GenerateSurfaceNetVertices)
 MC_COMPUTE(SmoothSurfaceNetVertices)
 MC_COMPUTE(GenerateSurfaceNetIndices)
 MC_COMPUTE(GenerateSurfaceNetMasks)
+MC_COMPUTE(GenerateSurfaceNetVerticesOctree)
+MC_COMPUTE(SmoothSurfaceNetVerticesOctree)
+MC_COMPUTE(GenerateSurfaceNetIndicesOctree)
+MC_COMPUTE(GenerateVertexColoursOctree)
 MC_COMPUTE(SmoothVertices)
 MC_COMPUTE(WeightCollapseVertices)
 MC_COMPUTE(CollapseEdges)
