@@ -122,3 +122,76 @@ TEST_F(MarchingCubesMesherGpuTest, CountsStopAtTheCapacities)
 }
 
 } // namespace
+
+namespace {
+
+// The shared lookup textures as the kernels read them: the triangle table's
+// rows (five-triangle rows fill texels 0-4 and 0-14), the counts, the edges'
+// lower corners and axes, and the surface-net corner pairs and edge masks.
+TEST_F(MarchingCubesMesherGpuTest, LookupTexturesHoldTheTables)
+{
+    Fwd::MarchingCubesMesher mesher;
+    auto read = [&](D3D11::Texture* texture) {
+        const auto bytes = texture ? ReadTexture(m_device->GetDevice(), Context(), texture->GetTexture())
+                                   : std::vector<uint8_t>();
+        return bytes;
+    };
+    auto word = [](const std::vector<uint8_t>& bytes, size_t i) {
+        uint32_t w = 0;
+        if (i * 4 + 4 <= bytes.size()) std::memcpy(&w, &bytes[i * 4], 4);
+        return w;
+    };
+    const auto edges = read(Fwd::MarchingCubesMesher::GetTriangleEdgeTexture());
+    const auto counts = read(Fwd::MarchingCubesMesher::GetTriangleCountTexture());
+    const auto lookup = read(Fwd::MarchingCubesMesher::GetEdgeLookupTexture());
+    const auto pairs = read(Fwd::MarchingCubesMesher::GetSurfaceNetCornerPairTexture());
+    const auto masks = read(Fwd::MarchingCubesMesher::GetSurfaceNetEdgeMaskTexture());
+    ASSERT_EQ(edges.size(), 8u * 256 * 4);
+    ASSERT_EQ(counts.size(), 256u);
+    ASSERT_EQ(lookup.size(), 16u * 256 * 4);
+    ASSERT_EQ(pairs.size(), 24u * 4);
+    ASSERT_EQ(masks.size(), 256u * 4);
+
+    static const int32_t corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                         {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    static const int32_t edgeCorners[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                               {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    const auto& table = Fwd::MarchingCubesMesher::TriangleTable();
+    int fiveTriangleRows = 0;
+    for (int c = 0; c < 256; ++c) {
+        int n = 0;
+        while (n < 5 && table[c][n * 3] >= 0) ++n;
+        fiveTriangleRows += n == 5;
+        ASSERT_EQ(counts[c], n) << c;
+        for (int t = 0; t < 8; ++t) {
+            const uint32_t expected = t < n ? uint32_t(table[c][t * 3]) | uint32_t(table[c][t * 3 + 1]) << 8
+                                                      | uint32_t(table[c][t * 3 + 2]) << 16
+                                            : 0u;
+            ASSERT_EQ(word(edges, size_t(c) * 8 + t), expected) << c << " " << t;
+        }
+        for (int k = 0; k < 16; ++k) {
+            uint32_t expected = 0;
+            if (k < n * 3) {
+                const int32_t* a = corner[edgeCorners[table[c][k]][0]];
+                const int32_t* b = corner[edgeCorners[table[c][k]][1]];
+                int axis = 0;
+                for (int i = 0; i < 3; ++i)
+                    if (a[i] != b[i]) axis = i;
+                const int32_t* low = a[axis] < b[axis] ? a : b;
+                expected = uint32_t(low[0]) | uint32_t(low[1]) << 8 | uint32_t(low[2]) << 16 | uint32_t(axis) << 24;
+            }
+            ASSERT_EQ(word(lookup, size_t(c) * 16 + k), expected) << c << " " << k;
+        }
+    }
+    EXPECT_GT(fiveTriangleRows, 0);
+    const uint32_t expectedPairs[24] = {0, 1, 0, 2, 0, 4, 1, 3, 1, 5, 2, 3, 2, 6, 3, 7, 4, 5, 4, 6, 5, 7, 6, 7};
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(word(pairs, i), expectedPairs[i]) << i;
+    // Only corner (0, 0, 0) inside: the three edges leaving it.
+    EXPECT_EQ(word(masks, 1), 0x7u);
+    EXPECT_EQ(word(masks, 0), 0u);
+    EXPECT_EQ(word(masks, 255), 0u);
+    const auto& cpuMasks = Tessarine::TessarineResource::SurfaceNetMesher::EdgeMasks();
+    for (int c = 0; c < 256; ++c) ASSERT_EQ(word(masks, c), cpuMasks[c]) << c;
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/meshing/MarchingCubesMesher.h"
 #include "resource/SurfaceNetMesher.h"
