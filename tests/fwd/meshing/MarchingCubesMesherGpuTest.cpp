@@ -6,6 +6,9 @@
 
 #include "MarchingCubesTestSupport.h"
 
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ShaderInclude.h"
+
 #include <set>
 
 using namespace TessTest;
@@ -192,6 +195,42 @@ TEST_F(MarchingCubesMesherGpuTest, LookupTexturesHoldTheTables)
     EXPECT_EQ(word(masks, 255), 0u);
     const auto& cpuMasks = Tessarine::TessarineResource::SurfaceNetMesher::EdgeMasks();
     for (int c = 0; c < 256; ++c) ASSERT_EQ(word(masks, c), cpuMasks[c]) << c;
+}
+
+} // namespace
+
+namespace {
+
+// Drawn through the index buffer from the indirect arguments, a sphere of
+// radius 0.3 covers its disk; pass types whose technique the effect lacks
+// draw nothing.
+TEST_F(MarchingCubesMesherGpuTest, RenderGeometryDrawsTheIndexedMesh)
+{
+    Fwd::ShaderInclude include;
+    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+    const std::string source = ReadTestData("meshing/marching-cubes-draw.fx");
+    ASSERT_TRUE(effect->CreateFromSource("marching-cubes-draw.fx", source.c_str(), source.size(), &include, nullptr,
+                                         0))
+            << effect->GetErrors();
+    auto volume = MakeVolume(McSphere(32));
+    Fwd::MarchingCubesMesher mesher;
+    mesher.GenerateMarchingCubesGeometry(0.0f, m_context.get(), volume.Get(), nullptr);
+    mesher.GenerateIndexBuffer();
+    Bind(m_target.Get());
+    const float black[4] = {0, 0, 0, 0};
+    Context()->ClearRenderTargetView(m_target->GetView(), black);
+    EXPECT_EQ(mesher.RenderGeometry(m_context.get(), effect.Get(), volume.Get(), 0.0f, 3, 1.0f), nullptr);
+    EXPECT_EQ(mesher.RenderGeometry(m_context.get(), effect.Get(), volume.Get(), 0.0f, -12, 1.0f), nullptr);
+    EXPECT_EQ(mesher.RenderGeometry(m_context.get(), effect.Get(), volume.Get(), 0.0f, 0, 1.0f),
+              mesher.GetTriangleGeometry());
+    const auto pixels = ReadPixels();
+    size_t white = 0;
+    for (const auto& p : pixels) white += p.r == 255 && p.g == 255 && p.b == 255;
+    const double disk = 3.14159265 * (0.3 * kSize) * (0.3 * kSize);
+    EXPECT_NEAR(double(white), disk, 0.05 * disk);
+    // The disk's centre (the sphere sits at 0.5 + 0.17 / 32 of the grid).
+    EXPECT_EQ(Pixel(pixels, kSize / 2, kSize / 2).r, 255);
+    EXPECT_EQ(Pixel(pixels, 2, 2).r, 0);
 }
 
 } // namespace
