@@ -319,6 +319,20 @@ D3D11::Texture* MakeLookupTexture(uint32_t width, uint32_t height, Platform::Gpu
     return texture;
 }
 
+// The cube's twelve edges as corner pairs (j, j ^ a), a = 1, 2, 4, where
+// corner j sits at (j & 1, j >> 1 & 1, j >> 2 & 1).
+void SurfaceNetCornerPairs(uint32_t pairs[12][2])
+{
+    int e = 0;
+    for (uint32_t j = 0; j < 8; ++j)
+        for (uint32_t a = 1; a <= 4; a <<= 1)
+            if ((j ^ a) > j) {
+                pairs[e][0] = j;
+                pairs[e][1] = j ^ a;
+                ++e;
+            }
+}
+
 D3D11::Texture* MakeLookup(int which)
 {
     using Platform::Gpu::Format;
@@ -364,27 +378,13 @@ D3D11::Texture* MakeLookup(int which)
         return MakeLookupTexture(16, 256, Platform::Gpu::FORMAT_R8G8B8A8_UINT, texels.data(), 4);
     }
     case kCornerPairs: {
-        uint32_t pairs[24];
-        int e = 0;
-        for (uint32_t j = 0; j < 8; ++j)
-            for (uint32_t a = 1; a <= 4; a <<= 1)
-                if ((j ^ a) > j) {
-                    pairs[e * 2] = j;
-                    pairs[e * 2 + 1] = j ^ a;
-                    ++e;
-                }
+        uint32_t pairs[12][2];
+        SurfaceNetCornerPairs(pairs);
         return MakeLookupTexture(24, 1, Platform::Gpu::FORMAT_R32_UINT, pairs, 4);
     }
     case kEdgeMasks: {
         uint32_t pairs[12][2];
-        int e = 0;
-        for (uint32_t j = 0; j < 8; ++j)
-            for (uint32_t a = 1; a <= 4; a <<= 1)
-                if ((j ^ a) > j) {
-                    pairs[e][0] = j;
-                    pairs[e][1] = j ^ a;
-                    ++e;
-                }
+        SurfaceNetCornerPairs(pairs);
         uint32_t masks[256];
         for (uint32_t c = 0; c < 256; ++c) {
             masks[c] = 0;
@@ -774,29 +774,7 @@ void MarchingCubesMesher::ExtractSurfaceNets(RenderContext* context)
     UpdateVertexArguments(context, m_vertexPositions);
     SetBuffer(shader, "VERTEXINDEXBUFFER", table);
     SetBuffer(shader, "VERTEXGRIDLOOKUPBUFFER", lookup);
-    {
-        GpuMarker relax("RelaxSurfaceNet");
-        for (int32_t i = 0; ready && i < m_relaxIterations; ++i) {
-            D3D11::StructuredBuffer* next = Borrow(m_vertexCapacity, 16, true);
-            if (!next) break;
-            SetBuffer(shader, "VERTEXPOSITIONBUFFER", m_vertexPositions);
-            SetBuffer(shader, "RWVERTEXPOSITIONBUFFER", next);
-            RunIndirect(context, "SmoothSurfaceNetVertices", m_vertexDispatchArguments.Get());
-            GiveBack(m_vertexPositions);
-            m_vertexPositions = next;
-        }
-        SetBuffer(shader, "VERTEXPOSITIONBUFFER", m_vertexPositions);
-    }
-    {
-        GpuMarker indices("GenerateAppendIndexData");
-        m_triangleList = Borrow(n / 4, 12, true);
-        m_triangleCapacity = m_triangleList ? m_triangleList->GetElementCount() : 0;
-        SetBuffer(shader, "RWAPPENDINDEXBUFFER", m_triangleList);
-        if (ready && m_triangleList)
-            RunIndirect(context, "GenerateSurfaceNetIndices", m_vertexDispatchArguments.Get());
-        if (m_triangleList) m_triangleList->CopyCountTo(m_triangleCountBuffer.Get());
-        UpdateTriangleArguments(context);
-    }
+    RelaxAndJoinSurfaceNet(context, ready, false, n / 4);
     SetBuffer(shader, "VERTEXINDEXBUFFER", nullptr);
     SetBuffer(shader, "VERTEXGRIDLOOKUPBUFFER", nullptr);
     GiveBack(table);
@@ -849,6 +827,18 @@ void MarchingCubesMesher::GenerateGeometrySurfaceNetsOctree(RenderContext* conte
         SetBuffer(shader, "RWVERTEXCOLOURBUFFER", m_vertexColours);
         if (m_vertexColours) RunIndirect(context, "GenerateVertexColoursOctree", m_vertexDispatchArguments.Get());
     }
+    RelaxAndJoinSurfaceNet(context, ready, true, m);
+    for (const char* semantic : {"VERTEXINDEXBUFFER", "VERTEXGRIDLOOKUPBUFFER", "OCTREEBUFFER", "LEVELINDEXOFFSETBUFFER"})
+        SetBuffer(shader, semantic, nullptr);
+    GiveBack(table);
+    GiveBack(lookup);
+    if (m_vertexPositions) BuildVertexConnections(m_triangleList, m_vertexCapacity);
+}
+
+void MarchingCubesMesher::RelaxAndJoinSurfaceNet(RenderContext* context, bool ready, bool octree,
+                                                 uint64_t triangleCapacity)
+{
+    BaseShader* shader = m_computeShader;
     {
         GpuMarker relax("RelaxSurfaceNet");
         for (int32_t i = 0; ready && i < m_relaxIterations; ++i) {
@@ -856,27 +846,22 @@ void MarchingCubesMesher::GenerateGeometrySurfaceNetsOctree(RenderContext* conte
             if (!next) break;
             SetBuffer(shader, "VERTEXPOSITIONBUFFER", m_vertexPositions);
             SetBuffer(shader, "RWVERTEXPOSITIONBUFFER", next);
-            RunIndirect(context, "SmoothSurfaceNetVerticesOctree", m_vertexDispatchArguments.Get());
+            RunIndirect(context, octree ? "SmoothSurfaceNetVerticesOctree" : "SmoothSurfaceNetVertices",
+                        m_vertexDispatchArguments.Get());
             GiveBack(m_vertexPositions);
             m_vertexPositions = next;
         }
         SetBuffer(shader, "VERTEXPOSITIONBUFFER", m_vertexPositions);
     }
-    {
-        GpuMarker indices("GenerateAppendIndexData");
-        m_triangleList = Borrow(m, 12, true);
-        m_triangleCapacity = m_triangleList ? m_triangleList->GetElementCount() : 0;
-        SetBuffer(shader, "RWAPPENDINDEXBUFFER", m_triangleList);
-        if (ready && m_triangleList)
-            RunIndirect(context, "GenerateSurfaceNetIndicesOctree", m_vertexDispatchArguments.Get());
-        if (m_triangleList) m_triangleList->CopyCountTo(m_triangleCountBuffer.Get());
-        UpdateTriangleArguments(context);
-    }
-    for (const char* semantic : {"VERTEXINDEXBUFFER", "VERTEXGRIDLOOKUPBUFFER", "OCTREEBUFFER", "LEVELINDEXOFFSETBUFFER"})
-        SetBuffer(shader, semantic, nullptr);
-    GiveBack(table);
-    GiveBack(lookup);
-    if (m_vertexPositions) BuildVertexConnections(m_triangleList, m_vertexCapacity);
+    GpuMarker indices("GenerateAppendIndexData");
+    m_triangleList = Borrow(triangleCapacity, 12, true);
+    m_triangleCapacity = m_triangleList ? m_triangleList->GetElementCount() : 0;
+    SetBuffer(shader, "RWAPPENDINDEXBUFFER", m_triangleList);
+    if (ready && m_triangleList)
+        RunIndirect(context, octree ? "GenerateSurfaceNetIndicesOctree" : "GenerateSurfaceNetIndices",
+                    m_vertexDispatchArguments.Get());
+    if (m_triangleList) m_triangleList->CopyCountTo(m_triangleCountBuffer.Get());
+    UpdateTriangleArguments(context);
 }
 
 void MarchingCubesMesher::GenerateVertexColours(RenderContext* context, D3D11::VolumeTexture* colour)

@@ -178,6 +178,8 @@ private:
     void ExtractMarchingCubes(RenderContext* context);
     void ExtractSurfaceNets(RenderContext* context);
     void GenerateVertexColours(RenderContext* context, D3D11::VolumeTexture* colour);
+    // The surface net's relaxation passes and quads (dense or octree cells).
+    void RelaxAndJoinSurfaceNet(RenderContext* context, bool ready, bool octree, uint64_t triangleCapacity);
     void ReleaseMesh();
 
     D3D11::StructuredBuffer* Borrow(uint64_t count, uint32_t elementSize, bool counter);

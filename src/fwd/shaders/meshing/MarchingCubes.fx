@@ -464,17 +464,10 @@ uint McSurfaceNetConfiguration(uint3 local, out float s[8])
     return c;
 }
 
-[numthreads(4, 4, 4)]
-void GenerateSurfaceNetVerticesCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint3 local : SV_GroupThreadID,
-                                      uint thread : SV_GroupIndex)
+// The mean of the crossing points on the cell's crossed edges, in cell
+// units; a crossing of (almost) equal samples is counted but adds nothing.
+float3 McSurfaceNetMean(float s[8], uint c)
 {
-    McLoadTile(group, thread);
-    if (any(id >= GridSize))
-        return;
-    float s[8];
-    uint c = McSurfaceNetConfiguration(local, s);
-    if (c == 0u || c == 255u)
-        return;
     uint mask = SurfaceNetEdgeLookupTable.Load(int3(c, 0, 0));
     uint count = 0u;
     float3 sum = float3(0.0, 0.0, 0.0);
@@ -490,10 +483,25 @@ void GenerateSurfaceNetVerticesCS(uint3 id : SV_DispatchThreadID, uint3 group : 
         if (abs(da - db) > 0.000001)
             sum += pa + (da / (da - db)) * (pb - pa);
     }
+    return sum / float(max(count, 1u));
+}
+
+[numthreads(4, 4, 4)]
+void GenerateSurfaceNetVerticesCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint3 local : SV_GroupThreadID,
+                                      uint thread : SV_GroupIndex)
+{
+    McLoadTile(group, thread);
+    if (any(id >= GridSize))
+        return;
+    float s[8];
+    uint c = McSurfaceNetConfiguration(local, s);
+    if (c == 0u || c == 255u)
+        return;
+    float3 mean = McSurfaceNetMean(s, c);
     uint v = RWVertexPositionBuffer.IncrementCounter();
     if (v >= RWVertexPositionBufferLength() || v >= RWVertexGridLookupBufferLength())
         return;
-    RWVertexPositionBuffer[v] = float4((float3(id) + sum / float(max(count, 1u))) * InvGridSize, float(c));
+    RWVertexPositionBuffer[v] = float4((float3(id) + mean) * InvGridSize, float(c));
     RWVertexGridLookupBuffer[v] = uint2(id.x | (id.y << 16), id.z | ((c & 0x7Fu) << 16));
     uint cell = McCell(id);
     if (cell < RWVertexIndexBufferLength())
@@ -512,77 +520,7 @@ uint McCellVertex(int3 p)
     return v < VertexPositionBufferLength() ? v : MC_NONE;
 }
 
-[numthreads(64, 1, 1)]
-void SmoothSurfaceNetVerticesCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
-{
-    uint v = McItem(group, thread);
-    if (v >= McVertexCount() || v >= VertexGridLookupBufferLength() || v >= RWVertexPositionBufferLength())
-        return;
-    int3 cell = int3(McGridCell(v));
-    float4 p = VertexPositionBuffer[v];
-    float3 sum = float3(0.0, 0.0, 0.0);
-    uint count = 0u;
-    [unroll]
-    for (uint k = 0u; k < 6u; ++k) {
-        int3 d = int3(0, 0, 0);
-        d[k >> 1] = (k & 1u) != 0u ? 1 : -1;
-        uint u = McCellVertex(cell + d);
-        if (u != MC_NONE) {
-            sum += VertexPositionBuffer[u].xyz;
-            ++count;
-        }
-    }
-    if (count > 0u)
-        p.xyz += 0.75 * (sum / float(count) - p.xyz);
-    RWVertexPositionBuffer[v] = p;
-}
-
-[numthreads(64, 1, 1)]
-void GenerateSurfaceNetIndicesCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
-{
-    uint v = McItem(group, thread);
-    if (v >= McVertexCount() || v >= VertexGridLookupBufferLength())
-        return;
-    int3 a = int3(McGridCell(v));
-    uint stored = (VertexGridLookupBuffer[v].y >> 16) & 0x7Fu;
-    if (any(a <= 0))
-        return;
-    uint mask = SurfaceNetEdgeLookupTable.Load(int3(stored, 0, 0));
-    bool inside = (stored & 1u) != 0u;
-    [unroll]
-    for (uint i = 0u; i < 3u; ++i) {
-        if ((mask & (1u << i)) == 0u)
-            continue;
-        int3 dj = int3(0, 0, 0), dk = int3(0, 0, 0);
-        dj[(i + 1u) % 3u] = 1;
-        dk[(i + 2u) % 3u] = 1;
-        uint qa = McCellVertex(a), qb = McCellVertex(a - dj), qc = McCellVertex(a - dj - dk),
-             qd = McCellVertex(a - dk);
-        if (qa == MC_NONE || qb == MC_NONE || qc == MC_NONE || qd == MC_NONE)
-            continue;
-        uint q1 = inside ? qd : qb, q3 = inside ? qb : qd;
-        // (Q2, Q1, Q0) and (Q3, Q2, Q0) unless the potentials' winding is asked for.
-        McAppendTriangle(qa, q1, qc);
-        McAppendTriangle(qa, qc, q3);
-    }
-}
-
-[numthreads(4, 4, 4)]
-void GenerateSurfaceNetMasksCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint3 local : SV_GroupThreadID,
-                                   uint thread : SV_GroupIndex)
-{
-    McLoadTile(group, thread);
-    if (any(id >= GridSize))
-        return;
-    float s[8];
-    uint c = McSurfaceNetConfiguration(local, s);
-    uint cell = McCell(id);
-    if (cell < RWSurfaceNetMaskBufferLength())
-        RWSurfaceNetMaskBuffer[cell] = c;
-}
-
-
-// ---- surface nets over the octree's last level
+// ---- octree lookups
 
 // Cells per axis of the finest level.
 uint McOctreeSize() { return OctreeBaseLevelSize << min(NumOctreeLevels, 8u); }
@@ -644,6 +582,103 @@ uint McOctreeCellVertex(int3 q)
 
 uint4 McOctreeLevel() { return LevelIndexOffsetBufferLength() > 0u ? LevelIndexOffsetBuffer[0] : uint4(0u, 0u, 0u, 0u); }
 
+// The vertex of a dense or octree cell, MC_NONE for none.
+uint McNetCellVertex(int3 q, bool octree) { return octree ? McOctreeCellVertex(q) : McCellVertex(q); }
+
+// Relaxation towards the face neighbours of the dense grid or the octree.
+void McRelaxSurfaceNetVertex(uint v, bool octree)
+{
+    if (v >= McVertexCount() || v >= VertexGridLookupBufferLength() || v >= RWVertexPositionBufferLength())
+        return;
+    int3 cell = int3(McGridCell(v));
+    float4 p = VertexPositionBuffer[v];
+    float3 sum = float3(0.0, 0.0, 0.0);
+    uint count = 0u;
+    [unroll]
+    for (uint k = 0u; k < 6u; ++k) {
+        int3 d = int3(0, 0, 0);
+        d[k >> 1] = (k & 1u) != 0u ? 1 : -1;
+        uint u = McNetCellVertex(cell + d, octree);
+        if (u != MC_NONE) {
+            sum += VertexPositionBuffer[u].xyz;
+            ++count;
+        }
+    }
+    if (count > 0u)
+        p.xyz += 0.75 * (sum / float(count) - p.xyz);
+    RWVertexPositionBuffer[v] = p;
+}
+
+// The quads of the crossed edges leaving a vertex's corner 0.
+void McJoinSurfaceNetVertex(uint v, bool octree)
+{
+    if (v >= McVertexCount() || v >= VertexGridLookupBufferLength())
+        return;
+    int3 a = int3(McGridCell(v));
+    uint stored = (VertexGridLookupBuffer[v].y >> 16) & 0x7Fu;
+    if (any(a <= 0))
+        return;
+    uint mask = SurfaceNetEdgeLookupTable.Load(int3(stored, 0, 0));
+    bool inside = (stored & 1u) != 0u;
+    [unroll]
+    for (uint i = 0u; i < 3u; ++i) {
+        if ((mask & (1u << i)) == 0u)
+            continue;
+        int3 dj = int3(0, 0, 0), dk = int3(0, 0, 0);
+        dj[(i + 1u) % 3u] = 1;
+        dk[(i + 2u) % 3u] = 1;
+        uint qa = McNetCellVertex(a, octree), qb = McNetCellVertex(a - dj, octree);
+        uint qc = McNetCellVertex(a - dj - dk, octree), qd = McNetCellVertex(a - dk, octree);
+        if (qa == MC_NONE || qb == MC_NONE || qc == MC_NONE || qd == MC_NONE)
+            continue;
+        uint q1 = inside ? qd : qb, q3 = inside ? qb : qd;
+        // (Q2, Q1, Q0) and (Q3, Q2, Q0) unless the potentials' winding is asked for.
+        McAppendTriangle(qa, q1, qc);
+        McAppendTriangle(qa, qc, q3);
+    }
+}
+
+[numthreads(64, 1, 1)]
+void SmoothSurfaceNetVerticesCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
+{
+    McRelaxSurfaceNetVertex(McItem(group, thread), false);
+}
+
+[numthreads(64, 1, 1)]
+void SmoothSurfaceNetVerticesOctreeCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
+{
+    McRelaxSurfaceNetVertex(McItem(group, thread), true);
+}
+
+[numthreads(64, 1, 1)]
+void GenerateSurfaceNetIndicesCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
+{
+    McJoinSurfaceNetVertex(McItem(group, thread), false);
+}
+
+[numthreads(64, 1, 1)]
+void GenerateSurfaceNetIndicesOctreeCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
+{
+    McJoinSurfaceNetVertex(McItem(group, thread), true);
+}
+
+[numthreads(4, 4, 4)]
+void GenerateSurfaceNetMasksCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint3 local : SV_GroupThreadID,
+                                   uint thread : SV_GroupIndex)
+{
+    McLoadTile(group, thread);
+    if (any(id >= GridSize))
+        return;
+    float s[8];
+    uint c = McSurfaceNetConfiguration(local, s);
+    uint cell = McCell(id);
+    if (cell < RWSurfaceNetMaskBufferLength())
+        RWSurfaceNetMaskBuffer[cell] = c;
+}
+
+
+// ---- surface nets over the octree's last level
+
 [numthreads(64, 1, 1)]
 void GenerateSurfaceNetVerticesOctreeCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
 {
@@ -666,82 +701,14 @@ void GenerateSurfaceNetVerticesOctreeCS(uint3 group : SV_GroupID, uint thread : 
     }
     if (c == 0u || c == 255u)
         return;
-    uint mask = SurfaceNetEdgeLookupTable.Load(int3(c, 0, 0));
-    uint count = 0u;
-    float3 sum = float3(0.0, 0.0, 0.0);
-    for (uint e = 0u; e < 12u; ++e) {
-        if ((mask & (1u << e)) == 0u)
-            continue;
-        uint a = SurfaceNetCubeLookupTable.Load(int3(e * 2u, 0, 0)) & 7u;
-        uint b = SurfaceNetCubeLookupTable.Load(int3(e * 2u + 1u, 0, 0)) & 7u;
-        ++count;
-        float da = s[a] - PotentialTarget, db = s[b] - PotentialTarget;
-        float3 pa = float3(a & 1u, (a >> 1) & 1u, (a >> 2) & 1u);
-        float3 pb = float3(b & 1u, (b >> 1) & 1u, (b >> 2) & 1u);
-        if (abs(da - db) > 0.000001)
-            sum += pa + (da / (da - db)) * (pb - pa);
-    }
+    float3 mean = McSurfaceNetMean(s, c);
     uint v = RWVertexPositionBuffer.IncrementCounter();
     if (v >= RWVertexPositionBufferLength() || v >= RWVertexGridLookupBufferLength())
         return;
-    RWVertexPositionBuffer[v] = float4((float3(cell) + sum / float(max(count, 1u))) * InvGridSize, float(c));
+    RWVertexPositionBuffer[v] = float4((float3(cell) + mean) * InvGridSize, float(c));
     RWVertexGridLookupBuffer[v] = uint2(record.x, (record.y & 0xFFFFu) | ((c & 0x7Fu) << 16));
     if (r < RWVertexIndexBufferLength())
         RWVertexIndexBuffer[r] = v;
-}
-
-[numthreads(64, 1, 1)]
-void SmoothSurfaceNetVerticesOctreeCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
-{
-    uint v = McItem(group, thread);
-    if (v >= McVertexCount() || v >= VertexGridLookupBufferLength() || v >= RWVertexPositionBufferLength())
-        return;
-    int3 cell = int3(McGridCell(v));
-    float4 p = VertexPositionBuffer[v];
-    float3 sum = float3(0.0, 0.0, 0.0);
-    uint count = 0u;
-    [unroll]
-    for (uint k = 0u; k < 6u; ++k) {
-        int3 d = int3(0, 0, 0);
-        d[k >> 1] = (k & 1u) != 0u ? 1 : -1;
-        uint u = McOctreeCellVertex(cell + d);
-        if (u != MC_NONE) {
-            sum += VertexPositionBuffer[u].xyz;
-            ++count;
-        }
-    }
-    if (count > 0u)
-        p.xyz += 0.75 * (sum / float(count) - p.xyz);
-    RWVertexPositionBuffer[v] = p;
-}
-
-[numthreads(64, 1, 1)]
-void GenerateSurfaceNetIndicesOctreeCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
-{
-    uint v = McItem(group, thread);
-    if (v >= McVertexCount() || v >= VertexGridLookupBufferLength())
-        return;
-    int3 a = int3(McGridCell(v));
-    uint stored = (VertexGridLookupBuffer[v].y >> 16) & 0x7Fu;
-    if (any(a <= 0))
-        return;
-    uint mask = SurfaceNetEdgeLookupTable.Load(int3(stored, 0, 0));
-    bool inside = (stored & 1u) != 0u;
-    [unroll]
-    for (uint i = 0u; i < 3u; ++i) {
-        if ((mask & (1u << i)) == 0u)
-            continue;
-        int3 dj = int3(0, 0, 0), dk = int3(0, 0, 0);
-        dj[(i + 1u) % 3u] = 1;
-        dk[(i + 2u) % 3u] = 1;
-        uint qa = McOctreeCellVertex(a), qb = McOctreeCellVertex(a - dj), qc = McOctreeCellVertex(a - dj - dk),
-             qd = McOctreeCellVertex(a - dk);
-        if (qa == MC_NONE || qb == MC_NONE || qc == MC_NONE || qd == MC_NONE)
-            continue;
-        uint q1 = inside ? qd : qb, q3 = inside ? qb : qd;
-        McAppendTriangle(qa, q1, qc);
-        McAppendTriangle(qa, qc, q3);
-    }
 }
 
 [numthreads(64, 1, 1)]
