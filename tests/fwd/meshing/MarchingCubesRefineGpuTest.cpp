@@ -299,6 +299,28 @@ TEST_F(MarchingCubesRefineGpuTest, CaptureAppendsMeshes)
         for (int k = 0; k < 3; ++k) ASSERT_EQ(positions[(meshA.vertexCount + v) * 4 + k], meshB.positions[v][k]);
 }
 
+// Captures past the capture's 524,288 triangles stop there: the count and
+// the draw stay at the capacity and every stored index names a vertex.
+TEST_F(MarchingCubesRefineGpuTest, CaptureStopsAtItsCapacity)
+{
+    auto volume = MakeVolume(McFill(16, [](float x, float y, float z) { return (int(x + y + z) & 1) ? 1.0f : -1.0f; }));
+    Fwd::MarchingCubesMesher source, capture;
+    source.GenerateMarchingCubesGeometry(0.0f, m_context.get(), volume.Get(), nullptr);
+    const McMesh mesh = ReadMesh(source);
+    ASSERT_GT(mesh.triangleCount, 1000u);
+    const uint32_t captures = Fwd::MarchingCubesMesher::kCaptureTriangles / mesh.triangleCount + 2;
+    capture.BeginCapture(16, 16, 16);
+    for (uint32_t i = 0; i < captures; ++i) source.CaptureVertices(&capture, m_context.get());
+    capture.UpdateIndexDrawArguments(m_context.get());
+    const uint32_t vertices = Read<uint32_t>(capture.GetVertexCountBuffer()->GetBuffer())[0];
+    EXPECT_EQ(vertices, captures * mesh.vertexCount);
+    EXPECT_EQ(Read<uint32_t>(capture.GetTriangleCountBuffer()->GetBuffer())[0], Fwd::MarchingCubesMesher::kCaptureTriangles);
+    EXPECT_EQ(Words(capture.GetIndexDrawArguments())[0], 3 * Fwd::MarchingCubesMesher::kCaptureTriangles);
+    const auto indices = Read<uint32_t>(capture.GetIndexBuffer()->GetIndexBuffer());
+    ASSERT_EQ(indices.size(), size_t(Fwd::MarchingCubesMesher::kCaptureTriangles) * 3);
+    for (uint32_t i : indices) ASSERT_LT(i, vertices);
+}
+
 // The dispatch arguments of a count: 64 threads a group, (0, 1, 1) for none.
 TEST_F(MarchingCubesRefineGpuTest, DispatchArgumentsFollowTheVertexCount)
 {
