@@ -18,6 +18,7 @@
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/shading/MaterialShadingState.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 
@@ -1230,7 +1231,10 @@ BaseGeometry* MarchingCubesMesher::RenderGeometry(RenderContext* context, BaseSh
     SetBuffer(shader, "VERTEXNORMALBUFFER", m_vertexNormals);
     SetBuffer(shader, "VERTEXCOLOURBUFFER", m_vertexColours);
     SetBuffer(shader, "INDEXBUFFER", m_triangleList);
+    SetBuffer(shader, "APPENDINDEXBUFFER", m_triangleList);
     SetFloat(shader, "NORMALSMOOTHING", normalSmoothing);
+    // The standard parameters read it from the shading state.
+    context->m_materialState.m_normalSmoothing = normalSmoothing;
     SetRaw(shader, "TRIANGLECOUNTBUFFER", m_triangleCountBuffer.Get());
     SetUInt(shader, "TRIANGLECOUNTSCALE", m_triangleCountScale);
     GpuMarker section("RenderGeometry");

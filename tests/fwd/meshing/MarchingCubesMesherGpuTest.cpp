@@ -234,3 +234,54 @@ TEST_F(MarchingCubesMesherGpuTest, RenderGeometryDrawsTheIndexedMesh)
 }
 
 } // namespace
+
+namespace {
+
+// Pass type -15 copies each triangle into the scene-triangle buffer of ray
+// tracing at the given offset: transformed corners, the material, the
+// triangle's index, colours and packed normals, the object; nothing past
+// the buffer's end.
+TEST_F(MarchingCubesMesherGpuTest, SceneTriangleCopyWritesOneRecordPerTriangle)
+{
+    auto volume = MakeVolume(McSphere(16));
+    Fwd::MarchingCubesMesher mesher;
+    mesher.GenerateMarchingCubesGeometry(0.0f, m_context.get(), volume.Get(), nullptr);
+    mesher.GenerateNormals();
+    const McMesh mesh = ReadMesh(mesher);
+    ASSERT_GT(mesh.triangleCount, 10u);
+    constexpr uint32_t kOffset = 3;
+    // Room for all but the last triangle.
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> scene(new D3D11::StructuredBuffer());
+    ASSERT_TRUE(scene->Create(kOffset + mesh.triangleCount - 1, 96, false, true, nullptr));
+    scene->ClearUnorderedAccessView(0xDEADBEEFu);
+    // The capture's buffer, offset, material and object come from the context.
+    m_context->m_sceneTriangles = scene.Get();
+    m_context->m_sceneTriangleIndexOffset = kOffset;
+    m_context->m_drawSettings.m_materialIndex = 7;
+    m_context->m_objectIndex = 11;
+    // Grid units doubled.
+    m_context->m_worldViewProjection.SetIdentity();
+    for (int i = 0; i < 3; ++i) m_context->m_worldViewProjection.m[i][i] = 2.0f;
+    EXPECT_EQ(mesher.RenderGeometry(m_context.get(), nullptr, volume.Get(), 0.0f, -15, 1.0f), nullptr);
+    m_context->m_sceneTriangles = nullptr;
+    const auto words = Read<uint32_t>(scene->GetBuffer());
+    ASSERT_EQ(words.size(), size_t(kOffset + mesh.triangleCount - 1) * 24);
+    EXPECT_EQ(words[0], 0xDEADBEEFu) << "records before the offset stay";
+    for (uint32_t t = 0; t + 1 < mesh.triangleCount; ++t) {
+        const uint32_t* r = &words[size_t(kOffset + t) * 24];
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) {
+                float f;
+                std::memcpy(&f, &r[j * 3 + k], 4);
+                ASSERT_NEAR(f, 2.0f * mesh.positions[mesh.triangles[t][j]][k], 1e-6f) << t;
+            }
+        EXPECT_EQ(r[15], 7u);
+        EXPECT_EQ(r[16], t);
+        EXPECT_EQ(r[17], 0xFFFFFFFFu);
+        EXPECT_EQ(r[23], 11u);
+        for (int j = 20; j < 23; ++j) EXPECT_LT(r[j], 1u << 24) << t;
+    }
+}
+
+} // namespace
+

@@ -11,6 +11,8 @@
 // a counter may still run past its buffer, so readers clamp it again.
 // A sample outside the distance volume reads 0.
 
+#include "TriangleOctreeCapture.h"
+
 #define MC_NONE 0xFFFFFFFFu
 // The most groups of one dispatch dimension; more go into the second.
 #define MC_MAX_GROUPS 65535u
@@ -38,6 +40,8 @@ cbuffer MarchingCubesConstants
 };
 
 float4x4 LocalToSdfTransform : LOCALTOSDFTRANSFORM;
+float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
+float NormalSmoothing : NORMALSMOOTHING;
 float4x4 SdfToLocalTransform : SDFTOLOCALTRANSFORM;
 
 SamplerState McLinearClampSampler
@@ -972,6 +976,37 @@ void UpdateCapturedGeometryCountsCS(uint3 id : SV_DispatchThreadID)
         RWVertexCountBuffer[0] = min(RWVertexCountBuffer[0] + McVertexCount(), VertexCapacity);
 }
 
+// ---- scene triangles for ray tracing
+
+float4 McUnpackColour(uint c) { return float4(c & 0xFFu, (c >> 8) & 0xFFu, (c >> 16) & 0xFFu, c >> 24) / 255.0; }
+
+[numthreads(64, 1, 1)]
+void CopyTriangleOctreeGeometryCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
+{
+    uint t = McItem(group, thread);
+    uint captured, stride;
+    RWSceneTriangleBuffer.GetDimensions(captured, stride);
+    if (t >= McTriangleCount() || SceneTriangleIndexOffset + t >= captured)
+        return;
+    uint3 v = McVertices(AppendIndexBuffer[t]);
+    float3 p[3], n[3];
+    float4 c[3];
+    [unroll]
+    for (uint k = 0u; k < 3u; ++k) {
+        p[k] = mul(float4(McPosition(v[k]).xyz, 1.0), WorldViewProjection).xyz;
+        float3 normal = NormalSmoothing <= 0.0001 || v[k] >= VertexNormalBufferLength()
+                                ? float3(0.0, 1.0, 0.0)
+                                : VertexNormalBuffer[v[k]].xyz;
+        normal = mul(normal, (float3x3)WorldViewProjection);
+        float length = sqrt(dot(normal, normal));
+        n[k] = length > 0.0 ? normal / length : float3(0.0, 1.0, 0.0);
+        c[k] = McUnpackColour(v[k] < VertexColourBufferLength() ? VertexColourBuffer[v[k]] : 0xFFFFFFFFu);
+    }
+    TriangleData record = CaptureTriangle(p[0], p[1], p[2], n[0], n[1], n[2], float2(0.0, 0.0), float2(0.0, 0.0),
+                                          float2(0.0, 0.0), c[0], c[1], c[2], true, saturate(NormalSmoothing), 0u, t);
+    WriteCapturedTriangle(t, record);
+}
+
 #define MC_COMPUTE(Name) technique11 Name { pass p0 { SetComputeShader(CompileShader(cs_5_0, Name##CS())); } }
 
 MC_COMPUTE(GenerateVerticesCounter)
@@ -1002,3 +1037,4 @@ MC_COMPUTE(CopyToIndexBuffer)
 MC_COMPUTE(CaptureVertices)
 MC_COMPUTE(CaptureTriangles)
 MC_COMPUTE(UpdateCapturedGeometryCounts)
+MC_COMPUTE(CopyTriangleOctreeGeometry)
