@@ -22,10 +22,15 @@ TEST_F(MarchingCubesMesherGpuTest, ShapesMatchTheCpuReference)
     const struct {
         const char* name;
         McVolume volume;
-    } cases[] = {{"sphere", McSphere(32)}, {"torus", McTorus(32)}, {"box minus sphere", McBoxMinusSphere(32)}};
+    } cases[] = {{"sphere", McSphere(32)},
+                 {"torus", McTorus(32)},
+                 {"box minus sphere", McBoxMinusSphere(32)},
+                 // Not a multiple of the 4 x 4 x 4 groups: the dispatch rounds up.
+                 {"sphere at 18", McSphere(18)}};
     Fwd::MarchingCubesMesher mesher;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const float n = float(c.volume.w);
         auto volume = MakeVolume(c.volume);
         mesher.GenerateMarchingCubesGeometry(0.0f, m_context.get(), volume.Get(), nullptr);
         const McMesh mesh = ReadMesh(mesher);
@@ -36,14 +41,14 @@ TEST_F(MarchingCubesMesherGpuTest, ShapesMatchTheCpuReference)
         // Each vertex on its edge, where the reference puts it.
         std::set<McVertexKey> seen;
         for (const auto& p : mesh.positions) {
-            const McVertexKey key = McEdgeOf(p.data(), 32.0f);
+            const McVertexKey key = McEdgeOf(p.data(), n);
             auto found = reference.vertices.find(key);
             ASSERT_NE(found, reference.vertices.end());
-            for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k] * 32.0f, found->second[k], 1e-4f);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k] * n, found->second[k], 1e-4f);
             EXPECT_EQ(p[3], 1.0f);
             EXPECT_TRUE(seen.insert(key).second) << "two vertices on one edge";
         }
-        const auto keys = TriangleKeys(mesh, [](const float* p) { return McEdgeOf(p, 32.0f); });
+        const auto keys = TriangleKeys(mesh, [n](const float* p) { return McEdgeOf(p, n); });
         EXPECT_EQ(keys, reference.TriangleKeys());
         EXPECT_TRUE(McIsClosed(keys));
 
