@@ -326,15 +326,22 @@ TEST_F(MarchingCubesRefineGpuTest, DispatchArgumentsFollowTheVertexCount)
 {
     // Isolated inside points away from the faces cross six edges each; one
     // on the face x = 0 crosses five (its -x edge leaves the grid).
+    // A volume inside everywhere meets the outside only past its far faces,
+    // where samples read 0: one crossing per point of each far face.
     const struct {
         int isolated;
         bool onFace;
+        bool allInside;
         uint32_t vertices;
         uint32_t groups;
-    } cases[] = {{0, false, 0, 0}, {10, true, 65, 2}, {9, true, 59, 1}, {0, true, 5, 1}};
+    } cases[] = {{0, false, false, 0, 0},
+                 {10, true, false, 65, 2},
+                 {9, true, false, 59, 1},
+                 {0, true, false, 5, 1},
+                 {0, false, true, 3 * 16 * 16, 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.vertices);
-        McVolume v = McFill(16, [](float, float, float) { return 1.0f; });
+        McVolume v = McFill(16, [&c](float, float, float) { return c.allInside ? -1.0f : 1.0f; });
         for (int i = 0; i < c.isolated; ++i) {
             const int x = 2 + (i % 4) * 3, y = 2 + (i / 4) * 3, z = 8;
             v.values[size_t(x) + 16 * (size_t(y) + 16 * size_t(z))] = -1.0f;
