@@ -493,8 +493,8 @@ MarchingCubesMesher::MarchingCubesMesher()
 {
     m_ownShader = TakeShared(g_marchingCubesEffect, [] { return BaseShader::CreateFromEmbedded(kEffectFile).Detach(); });
     m_computeShader = m_ownShader;
-    for (int i = 0; i < kLookupCount; ++i) TakeShared(g_lookupTextures[i], [i] { return MakeLookup(i); });
-    m_holdsTextures = true;
+    for (int i = 0; i < kLookupCount; ++i)
+        m_lookupTextures[i] = TakeShared(g_lookupTextures[i], [i] { return MakeLookup(i); });
     m_indexDrawArguments = MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDrawIndexedInstanced);
     m_vertexDispatchArguments = MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDispatch);
     m_triangleDispatchArguments = MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDispatch);
@@ -524,11 +524,7 @@ MarchingCubesMesher::MarchingCubesMesher()
 MarchingCubesMesher::~MarchingCubesMesher()
 {
     ReleaseFrame();
-    if (m_holdsTextures)
-        for (int i = 0; i < kLookupCount; ++i) {
-            D3D11::Texture* mine = g_lookupTextures[i];
-            ReleaseShared(mine, g_lookupTextures[i]);
-        }
+    for (int i = 0; i < kLookupCount; ++i) ReleaseShared(m_lookupTextures[i], g_lookupTextures[i]);
     ReleaseShared(m_ownShader, g_marchingCubesEffect);
     m_computeShader = nullptr;
 }
@@ -623,7 +619,7 @@ void MarchingCubesMesher::BindGrid()
     SetUInt(shader, "TRIANGLECOUNTSCALE", m_triangleCountScale);
     SetUInt(shader, "USEPOTENTIALS", 0);
     for (int i = 0; i < kLookupCount; ++i)
-        if (D3D11::ShaderParam* p = Variable(shader, kLookupSemantics[i])) p->SetTexture(g_lookupTextures[i]);
+        if (D3D11::ShaderParam* p = Variable(shader, kLookupSemantics[i])) p->SetTexture(m_lookupTextures[i]);
     BindCapacities();
 }
 
@@ -1224,7 +1220,7 @@ BaseGeometry* MarchingCubesMesher::RenderGeometry(RenderContext* context, BaseSh
     SetUInt(shader, "GRIDHEIGHT", m_gridHeight);
     SetUInt(shader, "GRIDDEPTH", m_gridDepth);
     for (int i = 0; i < kLookupCount; ++i)
-        if (D3D11::ShaderParam* p = Variable(shader, kLookupSemantics[i])) p->SetTexture(g_lookupTextures[i]);
+        if (D3D11::ShaderParam* p = Variable(shader, kLookupSemantics[i])) p->SetTexture(m_lookupTextures[i]);
     SetVolume(shader, "POTENTIALTEXTURE", distance);
     SetFloat(shader, "POTENTIALTARGET", potentialTarget);
     SetBuffer(shader, "VERTEXPOSITIONBUFFER", m_vertexPositions);

@@ -205,7 +205,7 @@ private:
 
     BaseShader* m_computeShader = nullptr;
     BaseShader* m_ownShader = nullptr; // one reference on the shared effect
-    bool m_holdsTextures = false;
+    D3D11::Texture* m_lookupTextures[5] = {}; // this mesher's references on the shared tables
     uint32_t m_gridWidth = 0;
     uint32_t m_gridHeight = 0;
     uint32_t m_gridDepth = 0;
