@@ -709,11 +709,9 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
     {
         GpuMarker section("GenerateMarchingCubesGeometry");
         if (m_method == kMarchingCubes)
-            ExtractMarchingCubes(context);
+            ExtractMarchingCubes(context, colour);
         else if (m_method == kSurfaceNets)
-            ExtractSurfaceNets(context);
-        if (m_method == kMarchingCubes || m_method == kSurfaceNets)
-            GenerateVertexColours(context, colour);
+            ExtractSurfaceNets(context, colour);
         BuildVertexConnections(m_triangleList, Capacity(GridPoints() / 4));
     }
     // The effect keeps no hold on the caller's volumes.
@@ -721,7 +719,7 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
     SetVolume(shader, "GRIDCOLOURTARGET", nullptr);
 }
 
-void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context)
+void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour)
 {
     BaseShader* shader = m_computeShader;
     const uint64_t n = GridPoints();
@@ -738,6 +736,7 @@ void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context)
         if (table && m_vertexPositions) Run(context, "GenerateVerticesCounter", gx, gy, gz);
         UpdateVertexArguments(context, m_vertexPositions);
     }
+    GenerateVertexColours(context, colour);
     {
         GpuMarker section("GenerateAppendIndexData");
         m_triangleList = Borrow(2 * n, 12, true);
@@ -752,7 +751,7 @@ void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context)
     GiveBack(table);
 }
 
-void MarchingCubesMesher::ExtractSurfaceNets(RenderContext* context)
+void MarchingCubesMesher::ExtractSurfaceNets(RenderContext* context, D3D11::VolumeTexture* colour)
 {
     BaseShader* shader = m_computeShader;
     const uint64_t n = GridPoints();
@@ -771,6 +770,8 @@ void MarchingCubesMesher::ExtractSurfaceNets(RenderContext* context)
     UpdateVertexArguments(context, m_vertexPositions);
     SetBuffer(shader, "VERTEXINDEXBUFFER", table);
     SetBuffer(shader, "VERTEXGRIDLOOKUPBUFFER", lookup);
+    // Colours at the unrelaxed vertices.
+    GenerateVertexColours(context, colour);
     RelaxAndJoinSurfaceNet(context, ready, false, n / 4);
     SetBuffer(shader, "VERTEXINDEXBUFFER", nullptr);
     SetBuffer(shader, "VERTEXGRIDLOOKUPBUFFER", nullptr);

@@ -175,8 +175,8 @@ private:
     // Hidden vertex counter -> append count -> vertex count and arguments.
     void UpdateVertexArguments(RenderContext* context, D3D11::StructuredBuffer* positions);
     void UpdateTriangleArguments(RenderContext* context);
-    void ExtractMarchingCubes(RenderContext* context);
-    void ExtractSurfaceNets(RenderContext* context);
+    void ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour);
+    void ExtractSurfaceNets(RenderContext* context, D3D11::VolumeTexture* colour);
     void GenerateVertexColours(RenderContext* context, D3D11::VolumeTexture* colour);
     // The surface net's relaxation passes and quads (dense or octree cells).
     void RelaxAndJoinSurfaceNet(RenderContext* context, bool ready, bool octree, uint64_t triangleCapacity);
