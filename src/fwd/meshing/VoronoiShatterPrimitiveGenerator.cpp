@@ -297,13 +297,33 @@ void VoronoiShatterPrimitiveGenerator::ApplyCuts()
                 if (marks && s0 > 0) m_polygons[p].m_mask[word] |= bit;
                 continue;
             }
+            // A plane that crosses one side and passes exactly through a
+            // corner splits the polygon at that corner: walking it as a
+            // single crossing would drop the part beyond the corner.
+            int32_t pivot = -1;
+            if (cutSides == 1) {
+                uint32_t onPlane = 0;
+                for (uint32_t k = 0; k < n; ++k) {
+                    if (distance(m_vertices[int32_t(m_polygonVertices[polygon.m_firstCorner + k])]) != 0.0f) continue;
+                    ++onPlane;
+                    pivot = int32_t(k);
+                }
+                if (onPlane != 1) pivot = -1;
+            }
             first.clear();
             second.clear();
             bool firstOn = true, secondOn = false;
             for (uint32_t k = 0; k < n; ++k) {
                 const int32_t corner = int32_t(m_polygonVertices[polygon.m_firstCorner + k]);
-                if (firstOn) first.push_back(corner);
-                if (secondOn) second.push_back(corner);
+                if (int32_t(k) == pivot) {
+                    first.push_back(corner);
+                    second.push_back(corner);
+                    firstOn = !firstOn;
+                    secondOn = !secondOn;
+                } else {
+                    if (firstOn) first.push_back(corner);
+                    if (secondOn) second.push_back(corner);
+                }
                 const int32_t split = m_edges[m_polygonEdges[polygon.m_firstSide + k]].m_splitVertex;
                 if (split != -1) {
                     first.push_back(split);

@@ -161,6 +161,24 @@ TEST(VoronoiShatterTest, PlaneSideBitsComeFromTheFirstCorner)
         positiveSquareHalves += bit;
     }
     EXPECT_EQ(squareHalves, 2);
+    // The triangle splits at its corner on the plane into two triangles
+    // that still cover it (no part of the surface is dropped).
+    double triangleArea = 0;
+    int triangleHalves = 0;
+    for (const auto& polygon : shatter.m_polygons) {
+        const auto corner = [&](uint32_t k) {
+            return shatter.m_vertices[int32_t(shatter.m_polygonVertices[int32_t(polygon.m_firstCorner + k)])];
+        };
+        bool apex = false;
+        for (uint32_t k = 0; k < polygon.m_numCorners; ++k) apex |= corner(k).z > 0.5f;
+        if (!apex) continue;
+        ++triangleHalves;
+        EXPECT_EQ(polygon.m_numCorners, 3u);
+        for (uint32_t k = 2; k < polygon.m_numCorners; ++k)
+            triangleArea += ShatterTriangleArea(corner(0), corner(k - 1), corner(k));
+    }
+    EXPECT_EQ(triangleHalves, 2);
+    EXPECT_NEAR(triangleArea, ShatterTriangleArea({0, -1, 1}, {1, 1, 0}, {-1, 1, 0}), 1e-5);
     EXPECT_EQ(positiveSquareHalves, 1);
     // The split vertices lie on the plane and are shared by both halves.
     EXPECT_EQ(shatter.m_vertices.GetCount(), 5 + 2);
