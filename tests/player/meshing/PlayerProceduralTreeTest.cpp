@@ -9,7 +9,9 @@
 //                 half-size 0.1 repeated along X every 0.5 (three copies);
 //   bottom left   a sphere of radius 0.7 less a sphere of radius 0.6 at
 //                 x = 0.6;
-//   bottom right  a sphere of radius 0.7 intersected with "Fractal Noise".
+//   bottom right  a sphere of radius 0.7 intersected with "Fractal Noise";
+//   centre        a sphere of radius 0.35, the own child of an emitter at
+//                 the origin with no link (the emitter is then the root).
 // The root's camera looks 10 units down Z (zoom 3.2); the frame of a
 // 128-wide request is 128 x 72. ImageMagick reads it. Every dot must lie on
 // a ray that meets its analytic shape (grown by a tolerance): a fourth box
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,6 +95,7 @@ std::vector<TreeShape> TreeShapes()
          {{-0.4f, 0, 0}, {-0.2f, 0.4f, 0}}},
         // The noise only ever removes: the sphere bounds it.
         {"fractal", 1.5f, -1.5f, [](const TreeVec& p) { return TreeSphere(p, 0.7f); }, {}},
+        {"own child", 0.0f, 0.0f, [](const TreeVec& p) { return TreeSphere(p, 0.35f); }, {{0, 0, 0}, {0.2f, 0.15f, 0}}},
     };
 }
 
@@ -123,8 +127,11 @@ float TreeRayDistance(const TreeShape& shape, int x, int y)
     return best;
 }
 
+// The centre shape spans about 4 pixels around the frame's centre, the
+// others keep more than 8 pixels away from it.
 const TreeShape& TreeShapeAt(const std::vector<TreeShape>& shapes, int x, int y)
 {
+    if (std::abs(2 * x + 1 - kTreeWidth) <= 12 && std::abs(2 * y + 1 - kTreeHeight) <= 12) return shapes[4];
     const bool right = x >= kTreeWidth / 2, bottom = y >= kTreeHeight / 2;
     return shapes[size_t(bottom ? 2 : 0) + size_t(right ? 1 : 0)];
 }
@@ -156,7 +163,7 @@ TEST(PlayerProceduralTreeGpuTest, ShapesOfLinkedTreesAreFilledWithParticles)
     ASSERT_EQ(frame.height, kTreeHeight);
 
     const std::vector<TreeShape> shapes = TreeShapes();
-    int litCount[4] = {0, 0, 0, 0};
+    int litCount[5] = {0, 0, 0, 0, 0};
     for (const auto& [x, y] : CoveredPixels(png)) {
         const TreeShape& shape = TreeShapeAt(shapes, x, y);
         ++litCount[&shape - shapes.data()];
@@ -198,10 +205,10 @@ TEST(PlayerProceduralTreeGpuTest, BrokenCustomCsgCodeIsReportedOnceAndPlayContin
 
     // The broken tree emits nothing; the others draw.
     const std::vector<TreeShape> shapes = TreeShapes();
-    int litCount[4] = {0, 0, 0, 0};
+    int litCount[5] = {0, 0, 0, 0, 0};
     for (const auto& [x, y] : CoveredPixels(png)) ++litCount[&TreeShapeAt(shapes, x, y) - shapes.data()];
     EXPECT_EQ(litCount[2], 0);
-    for (int i : {0, 1, 3}) EXPECT_GT(litCount[i], 20) << shapes[size_t(i)].name;
+    for (int i : {0, 1, 3, 4}) EXPECT_GT(litCount[i], 20) << shapes[size_t(i)].name;
 }
 
 } // namespace
