@@ -157,7 +157,7 @@ TEST(PlayerProceduralTreeGpuTest, ShapesOfLinkedTreesAreFilledWithParticles)
     std::string output;
     const std::string png = PlayTrees(folder, "trees", ReadPlayerData("meshing/procedural-trees.script"), 3, output);
     ASSERT_FALSE(png.empty()) << output;
-    for (const char* word : {"WARNING", "ERROR", "error"}) EXPECT_EQ(output.find(word), std::string::npos) << output;
+    for (const char* word : {"WARNING", "ERROR", "ASSERT", "error"}) EXPECT_EQ(output.find(word), std::string::npos) << output;
     const PlayedFrame frame = ReadPlayedFrame(png);
     ASSERT_EQ(frame.width, kTreeWidth);
     ASSERT_EQ(frame.height, kTreeHeight);
