@@ -12,13 +12,16 @@
 
 namespace Tessarine::Fwd {
 
+BaseShader* MeshingEffectSlot::ClassEffect()
+{
+    if (!m_own && D3D11::RenderDevice::GetInstance())
+        m_own = TakeShared(m_classEffect, [this] { return BaseShader::CreateFromEmbedded(m_name).Detach(); });
+    return m_own;
+}
+
 BaseShader* MeshingEffectSlot::InUse()
 {
-    if (!m_inUse) {
-        if (!m_own && D3D11::RenderDevice::GetInstance())
-            m_own = TakeShared(m_classEffect, [this] { return BaseShader::CreateFromEmbedded(m_name).Detach(); });
-        m_inUse = m_own;
-    }
+    if (!m_inUse) m_inUse = ClassEffect();
     return m_inUse;
 }
 

@@ -25,7 +25,9 @@ class RenderContext;
 
 // The effect a node runs: one the document put in the "in use" slot (not
 // owned), else the class's own, made from its embedded source by the first
-// instance that needs it and shared by reference count.
+// instance that needs it on a device and shared by reference count (the
+// last holder's release frees it, and a later node makes it again). Main
+// thread only.
 class MeshingEffectSlot {
 public:
     MeshingEffectSlot(BaseShader*& classEffect, const char* effectName) : m_classEffect(classEffect), m_name(effectName) {}
@@ -36,12 +38,18 @@ public:
     // The effect in use, else the class effect (then put in the slot); null
     // without a device or when the source does not compile.
     BaseShader* InUse();
+    // The document's effect when not null, else the class effect; the slot
+    // is left as it is (for nodes that keep the document's effect apart).
+    BaseShader* Get(BaseShader* document) { return document ? document : ClassEffect(); }
     // Gives back this instance's reference on the class effect.
     void Release();
 
     BaseShader* m_inUse = nullptr;
 
 private:
+    // This instance's reference on the class effect, taken on first use.
+    BaseShader* ClassEffect();
+
     BaseShader*& m_classEffect;
     const char* m_name;
     BaseShader* m_own = nullptr; // one reference on the class effect

@@ -8,7 +8,7 @@
 // from the render-target cache for one frame at a time.
 
 #include "fwd/meshing/MeshingBaseNode.h"
-#include "fwd/meshing/MeshingClassEffect.h"
+#include "fwd/meshing/MeshingPassSupport.h"
 
 namespace Tessarine::D3D11 {
 class VolumeTexture;
@@ -55,7 +55,7 @@ public:
     BaseShader* m_shader = nullptr; // the document's effect, not owned
 
 private:
-    MeshingClassEffect m_classEffect;
+    MeshingEffectSlot m_classEffect;
 };
 
 } // namespace Tessarine::Fwd

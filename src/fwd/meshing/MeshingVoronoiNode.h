@@ -10,7 +10,7 @@
 // uses its points is generated.
 
 #include "fwd/meshing/MeshingBaseNode.h"
-#include "fwd/meshing/MeshingClassEffect.h"
+#include "fwd/meshing/MeshingPassSupport.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::D3D11 {
@@ -59,7 +59,7 @@ public:
 
 private:
     D3D11::VolumeTexture* m_randomVolume = nullptr; // one reference on the shared volume
-    MeshingClassEffect m_classEffect;
+    MeshingEffectSlot m_classEffect;
 };
 
 } // namespace Tessarine::Fwd
