@@ -140,4 +140,29 @@ TEST_F(BakedSurfaceNetNodeGpuTest, ASphereDrawsInTheColourPassOnly)
         EXPECT_EQ(Pixel(pixels, uint32_t(x), uint32_t(y)).g, 0) << x << "," << y;
 }
 
+TEST_F(BakedSurfaceNetNodeGpuTest, ACaptureDrawsAtTheNodesPlaceAndRestoresTheWorld)
+{
+    const int32_t n = 16;
+    const BakedSurfaceNet net = BakedNetOfMasks({BakedSphereMasks(n, 8, 8, 8, 6)}, n, 15);
+    Fwd::BakedSurfaceNetNode node;
+    node.SetBakedSurfaceNet(&net);
+    m_context->m_time = 0.0f;
+    node.Render(m_context.get(), m_manager);
+    ASSERT_EQ(node.GetCurrentFrame(), 0);
+
+    // Moved one unit left: the sphere shows in the upper left quarter.
+    node.m_worldMatrix.SetIdentity();
+    node.m_worldMatrix.m[3][0] = -1.0f;
+    m_context->m_world.SetIdentity();
+    m_context->m_world.m[3][1] = 5.0f;
+    m_context->m_materialState.m_colour[0] = 0.25f;
+    m_target->Clear(0, 0, 0, 1);
+    node.RenderForCapture(m_context.get(), m_manager, Fwd::BakedSurfaceNetNode::kColourPass);
+    EXPECT_FLOAT_EQ(m_context->m_world.m[3][1], 5.0f) << "the context's world comes back";
+    EXPECT_FLOAT_EQ(m_context->m_materialState.m_colour[0], 1.0f) << "drawn with the default white material";
+    const std::vector<Rgba> pixels = ReadPixels();
+    EXPECT_GT(Pixel(pixels, 16, 16).g, 60);
+    EXPECT_EQ(Pixel(pixels, 48, 16).g, 0);
+}
+
 } // namespace

@@ -8,12 +8,15 @@
 #include "fwd/meshing/SurfaceNetBakeRecorder.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
+#include "fwdfx/base/RenderLayerFrame.h"
 #include "fwdfx/meshing/FwdBakedSurfaceNetNode.h"
 #include "fwdfx/meshing/MeshingAnimationBake.h"
 #include "fwdfx/ResourceTestSupport.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fxbase/application/Factory.h"
+#include "fxbase/application/Event.h"
 #include "fxbase/application/FileDialog.h"
+#include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/TimeSegment.h"
 #include "fxbase/effect/NodeAction.h"
@@ -75,6 +78,17 @@ struct BakedMeshingHandRecorder {
         buffer->Unlock();
         ++m_recorded;
     }
+};
+
+// Counts the out-of-range events it is sent.
+class BakedMeshingEventCounter : public FwdBakedSurfaceNetNode {
+public:
+    void OnEvent(FXBase::Event& event) override
+    {
+        if (event.GetType() == FXBase::EVENT_OUTOFRANGE) ++m_outOfRange;
+        FwdBakedSurfaceNetNode::OnEvent(event);
+    }
+    int m_outOfRange = 0;
 };
 
 class MeshingAnimationBakeGpuTest : public TessTest::RenderDeviceFixture {
@@ -151,6 +165,31 @@ TEST(MeshingAnimationBake, StepsAccumulateAtSixtyASecondAndRecordEveryFourth)
     EXPECT_EQ(ForEachMeshingBakeStep(0, 100, [&](double t, int32_t) { times.push_back(t); return times.size() < 3; }), 3);
     ASSERT_EQ(times.size(), 3u);
     EXPECT_NEAR(times[2], 100.0 / 30.0, 1e-12);
+}
+
+TEST(MeshingAnimationBake, AStepUpdatesTheLayerAndTellsNodesOutOfRange)
+{
+    FXBase::Layer layer;
+    auto* inRange = new BakedMeshingEventCounter();
+    auto* past = new BakedMeshingEventCounter();
+    const struct {
+        BakedMeshingEventCounter* node;
+        int32_t start, end;
+    } bars[] = {{inRange, 0, 1000}, {past, 0, 10}};
+    for (const auto& b : bars) {
+        b.node->GetTime().Clear();
+        auto* segment = new FXBase::TimeSegment();
+        segment->SetRange(b.start, b.end);
+        b.node->GetTime().AddSegment(segment);
+        ASSERT_TRUE(layer.AddNode(b.node));
+        b.node->Release(); // the layer holds it
+    }
+    StepLayerAtTime(*inRange, 50.0, 1.0 / 60.0, 7);
+    EXPECT_TRUE(inRange->GetUpdatedThisFrame());
+    EXPECT_EQ(inRange->GetLastPass(), 7) << "the step's frame number";
+    EXPECT_EQ(inRange->m_outOfRange, 0);
+    EXPECT_FALSE(past->GetUpdatedThisFrame());
+    EXPECT_EQ(past->m_outOfRange, 1);
 }
 
 TEST_F(MeshingAnimationBakeGpuTest, ABakeOfOneSecondWritesFifteenRecordedFrames)
