@@ -69,7 +69,8 @@ void BakedNetWrite(D3D11::StructuredBuffer* buffer, const void* data, size_t byt
     }
 }
 
-template <class T> void BakedNetRelease(T*& held)
+template <class T>
+void BakedNetRelease(T*& held)
 {
     if (held) held->Release();
     held = nullptr;
@@ -77,10 +78,7 @@ template <class T> void BakedNetRelease(T*& held)
 
 } // namespace
 
-BakedSurfaceNetNode::BakedSurfaceNetNode()
-{
-    TakeClassShader();
-}
+BakedSurfaceNetNode::BakedSurfaceNetNode() { TakeClassShader(); }
 
 BakedSurfaceNetNode::~BakedSurfaceNetNode()
 {
@@ -92,8 +90,8 @@ void BakedSurfaceNetNode::TakeClassShader()
 {
     // A node made before the device takes it when it first renders.
     if (m_classShader || !D3D11::RenderDevice::GetInstance()) return;
-    m_classShader = TakeShared(
-        g_bakedNetShader, [] { return BaseShader::CreateFromEmbedded("RenderBakedSurfaceNet.fx").Detach(); });
+    m_classShader = TakeShared(g_bakedNetShader,
+                               [] { return BaseShader::CreateFromEmbedded("RenderBakedSurfaceNet.fx").Detach(); });
 }
 
 void BakedSurfaceNetNode::ReleaseBuffers()
@@ -138,8 +136,8 @@ void BakedSurfaceNetNode::SetBakedSurfaceNet(const TessarineResource::BakedSurfa
     m_positionBuffer = BakedNetStructured(m, 16);
     m_normalBuffer = BakedNetStructured(m, 16);
     m_triangleBuffer = BakedNetStructured(m * 6, 12);
-    if (!m_positionStream || !m_normalStream || !m_colourStream || !indicesMade || !m_positionBuffer
-        || !m_normalBuffer || !m_triangleBuffer) {
+    if (!m_positionStream || !m_normalStream || !m_colourStream || !indicesMade || !m_positionBuffer || !m_normalBuffer
+        || !m_triangleBuffer) {
         auto* decoder = m_decoder.release();
         ReleaseBuffers();
         m_decoder.reset(decoder);
@@ -246,25 +244,29 @@ int32_t BakedSurfaceNetNode::DrawBakedSurfaceNet(RenderContext* context, int32_t
     const char* techniqueName = nullptr;
     switch (passType) {
     case kColourPass:
-    case kColourPass2: techniqueName = "RenderVoxels"; break;
-    case kShadowPass: techniqueName = "RenderVoxelsShadow"; break;
-    case kGBufferPass: techniqueName = "RenderVoxelsGBuffer"; break;
-    case kCapturePass: techniqueName = "CaptureTriangles"; break;
-    default: return 0;
+    case kColourPass2:
+        techniqueName = "RenderVoxels";
+        break;
+    case kShadowPass:
+        techniqueName = "RenderVoxelsShadow";
+        break;
+    case kGBufferPass:
+        techniqueName = "RenderVoxelsGBuffer";
+        break;
+    case kCapturePass:
+        techniqueName = "CaptureTriangles";
+        break;
+    default:
+        return 0;
     }
     D3D11::ShaderTechnique* technique = shader->GetTechnique(techniqueName);
     if (!technique || !shader->SetTechnique(technique)) return 0;
-    if (passType == kCapturePass)
-        shader->DispatchAllPasses(*context, (m_geometry->m_primitiveCount + 63) / 64, 1, 1);
-    else
-        m_geometry->Render(context, shader);
+    if (passType == kCapturePass) shader->DispatchAllPasses(*context, (m_geometry->m_primitiveCount + 63) / 64, 1, 1);
+    else m_geometry->Render(context, shader);
     return 1;
 }
 
-void BakedSurfaceNetNode::ResetMaterialState(MaterialShadingState& state)
-{
-    state.Reset();
-}
+void BakedSurfaceNetNode::ResetMaterialState(MaterialShadingState& state) { state.Reset(); }
 
 void BakedSurfaceNetNode::RegisterMaterial(RenderContext* context)
 {
@@ -286,7 +288,7 @@ void BakedSurfaceNetNode::RenderForCapture(RenderContext* context, RenderManager
     ResetMaterialState(context->m_materialState);
     if (manager)
         context->m_drawSettings.m_materialIndex =
-            manager->FindOrAddDrawCallBatch(DrawCallBatch(context->m_materialState));
+                manager->FindOrAddDrawCallBatch(DrawCallBatch(context->m_materialState));
     DrawBakedSurfaceNet(context, passType);
     context->m_world = saved;
     context->UpdateWorldMatrices();

@@ -39,7 +39,13 @@ public:
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
     // Passes that draw: colour (0, 1), shadow (3), G-buffer (-5) and the
     // scene-triangle capture (-15).
-    enum PassType : int32_t { kColourPass = 0, kColourPass2 = 1, kShadowPass = 3, kGBufferPass = -5, kCapturePass = -15 };
+    enum PassType : int32_t {
+        kColourPass = 0,
+        kColourPass2 = 1,
+        kShadowPass = 3,
+        kGBufferPass = -5,
+        kCapturePass = -15
+    };
 
     BakedSurfaceNetNode();
     ~BakedSurfaceNetNode() override;

@@ -15,10 +15,7 @@ const char* const kRecorderSource = "SurfaceNetBakeRecorder";
 
 } // namespace
 
-SurfaceNetBakeRecorder::~SurfaceNetBakeRecorder()
-{
-    Clear();
-}
+SurfaceNetBakeRecorder::~SurfaceNetBakeRecorder() { Clear(); }
 
 D3D11::StructuredBuffer* SurfaceNetBakeRecorder::GetFrameBuffer(uint32_t width, uint32_t height, uint32_t depth)
 {
@@ -32,9 +29,9 @@ D3D11::StructuredBuffer* SurfaceNetBakeRecorder::GetFrameBuffer(uint32_t width, 
         return nullptr;
     }
     if (m_frameCounter > 0 && (width != m_size[0] || height != m_size[1] || depth != m_size[2])) {
-        TESS_LOG(2, kRecorderSource, "grid") << "bake stopped: the grid changed from " << m_size[0] << " x "
-                                             << m_size[1] << " x " << m_size[2] << " to " << width << " x " << height
-                                             << " x " << depth << " between recorded frames";
+        TESS_LOG(2, kRecorderSource, "grid")
+                << "bake stopped: the grid changed from " << m_size[0] << " x " << m_size[1] << " x " << m_size[2]
+                << " to " << width << " x " << height << " x " << depth << " between recorded frames";
         m_failed = true;
         return nullptr;
     }
@@ -46,8 +43,8 @@ D3D11::StructuredBuffer* SurfaceNetBakeRecorder::GetFrameBuffer(uint32_t width, 
         auto* buffer = new D3D11::StructuredBuffer();
         if (!buffer->CreateStaging(width * height * depth, 4)) {
             buffer->Release();
-            TESS_LOG(2, kRecorderSource, "buffer") << "bake stopped: no buffer for a frame of "
-                                                   << width * height * depth << " cells";
+            TESS_LOG(2, kRecorderSource, "buffer")
+                    << "bake stopped: no buffer for a frame of " << width * height * depth << " cells";
             m_failed = true;
             return nullptr;
         }

@@ -15,8 +15,8 @@ constexpr int32_t kBakedMeshingOwnColour = 0x969696;
 const std::vector<PropertyAnswer>& BakedMeshingAnswers()
 {
     static const std::vector<PropertyAnswer> kAnswers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Meshing Animation", 0, {}, {FXBase::BakedMeshingAnimation::kKind.m_typeId}},
+            {"Shader", 0, {}, {kShaderResourceType}},
+            {"Meshing Animation", 0, {}, {FXBase::BakedMeshingAnimation::kKind.m_typeId}},
     };
     return kAnswers;
 }

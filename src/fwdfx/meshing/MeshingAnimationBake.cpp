@@ -52,8 +52,7 @@ int32_t CountMeshingBakeFrames(int32_t start, int32_t end)
 bool BakeMeshingAnimation(FXBase::Node& node, const MeshingBakeRecord& record, void* ownerWindow)
 {
     std::string path;
-    if (!FXBase::FileDialog::Get().ShowSave(ownerWindow,
-                                            "Baked Meshing Animation Files (*.mba)",
+    if (!FXBase::FileDialog::Get().ShowSave(ownerWindow, "Baked Meshing Animation Files (*.mba)",
                                             "Bake Meshing Animation", ".mba", path))
         return false;
     return BakeMeshingAnimationTo(node, path, record);

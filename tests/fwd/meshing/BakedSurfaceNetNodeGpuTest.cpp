@@ -42,9 +42,8 @@ TEST_F(BakedSurfaceNetNodeGpuTest, TheFrameShownFollowsTheLocalTime)
         float seconds;
         int32_t expected;
     } cases[] = {
-        {40, 15, 2.0f, 30},  {20, 15, 2.0f, 19}, {40, 15, -1.0f, 0},
-        {40, 15, 0.0f, 0},   {40, 15, 1.99f, 29}, {1, 15, 5.0f, 0},
-        {0, 15, 1.0f, -1}, // no frames: nothing prepared
+            {40, 15, 2.0f, 30},  {20, 15, 2.0f, 19}, {40, 15, -1.0f, 0}, {40, 15, 0.0f, 0},
+            {40, 15, 1.99f, 29}, {1, 15, 5.0f, 0},   {0, 15, 1.0f, -1}, // no frames: nothing prepared
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames at " << c.seconds << " s");

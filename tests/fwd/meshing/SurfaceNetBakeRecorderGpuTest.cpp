@@ -42,9 +42,9 @@ TEST_F(SurfaceNetBakeRecorderGpuTest, TheRingReadsFramesBackInRecordingOrder)
         int32_t frames;
         std::vector<uint32_t> beforeEnd, all;
     } cases[] = {
-        {6, {0, 1}, {0, 1, 2, 3, 4, 5}},
-        {2, {}, {0, 1}},
-        {9, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+            {6, {0, 1}, {0, 1, 2, 3, 4, 5}},
+            {2, {}, {0, 1}},
+            {9, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
     };
     const uint32_t n = 4;
     for (const auto& c : cases) {
@@ -108,9 +108,9 @@ TEST_F(SurfaceNetBakeRecorderGpuTest, AGridChangeOrOversizedGridStopsTheRecordin
         uint32_t first[3], second[3];
         bool firstTaken;
     } cases[] = {
-        {"changed", {8, 8, 8}, {16, 8, 8}, true},
-        {"too large", {257, 4, 4}, {4, 4, 4}, false},
-        {"empty", {0, 4, 4}, {4, 4, 4}, false},
+            {"changed", {8, 8, 8}, {16, 8, 8}, true},
+            {"too large", {257, 4, 4}, {4, 4, 4}, false},
+            {"empty", {0, 4, 4}, {4, 4, 4}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

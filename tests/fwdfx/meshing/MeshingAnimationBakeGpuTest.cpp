@@ -119,8 +119,8 @@ TEST(BakedMeshingNodeType, IsMadeFromItsRowWithTwoResourceProperties)
         const char* property;
         const char* accepted;
     } resources[] = {
-        {"Shader", "758CADC4-212C-43dc-BC58-25A46F00C252"},
-        {"Meshing Animation", "C7F48E4B-72A0-4EB3-B073-0DB1AF6E28AD"},
+            {"Shader", "758CADC4-212C-43dc-BC58-25A46F00C252"},
+            {"Meshing Animation", "C7F48E4B-72A0-4EB3-B073-0DB1AF6E28AD"},
     };
     for (const auto& c : resources) {
         FXBase::Property* property = node->FindProperty("Attributes", c.property);
@@ -149,11 +149,11 @@ TEST(MeshingAnimationBake, StepsAccumulateAtSixtyASecondAndRecordEveryFourth)
     const struct {
         int32_t start, end, steps, frames;
     } cases[] = {
-        {0, 100, 60, 15},    // 1 s: t = 0, 1.667, ..., 98.333
-        {0, 5, 3, 1},        // 0.05 s
-        {0, 1000, 601, 151}, // t after 600 additions is still just below 1000
-        {50, 50, 0, 0},      // an end not after the start: no steps
-        {80, 20, 0, 0},
+            {0, 100, 60, 15},    // 1 s: t = 0, 1.667, ..., 98.333
+            {0, 5, 3, 1},        // 0.05 s
+            {0, 1000, 601, 151}, // t after 600 additions is still just below 1000
+            {50, 50, 0, 0},      // an end not after the start: no steps
+            {80, 20, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << ".." << c.end);
@@ -162,7 +162,12 @@ TEST(MeshingAnimationBake, StepsAccumulateAtSixtyASecondAndRecordEveryFourth)
     }
     // A step that answers false is the last one.
     std::vector<double> times;
-    EXPECT_EQ(ForEachMeshingBakeStep(0, 100, [&](double t, int32_t) { times.push_back(t); return times.size() < 3; }), 3);
+    EXPECT_EQ(ForEachMeshingBakeStep(0, 100,
+                                     [&](double t, int32_t) {
+                                         times.push_back(t);
+                                         return times.size() < 3;
+                                     }),
+              3);
     ASSERT_EQ(times.size(), 3u);
     EXPECT_NEAR(times[2], 100.0 / 30.0, 1e-12);
 }
@@ -221,7 +226,8 @@ TEST_F(MeshingAnimationBakeGpuTest, ABakeOfOneSecondWritesFifteenRecordedFrames)
         SCOPED_TRACE(k);
         ASSERT_EQ(net.m_frames[size_t(k)].m_firstCell, first);
         ASSERT_EQ(net.m_frames[size_t(k)].m_numCells, 64);
-        EXPECT_EQ(net.m_cells[size_t(first)], TessarineResource::BakedSurfaceNet::PackCell(uint32_t(k % 7), 0, 0, 0x55));
+        EXPECT_EQ(net.m_cells[size_t(first)],
+                  TessarineResource::BakedSurfaceNet::PackCell(uint32_t(k % 7), 0, 0, 0x55));
         EXPECT_EQ(net.m_cells[size_t(first) + 63],
                   TessarineResource::BakedSurfaceNet::PackCell(uint32_t(k % 7), 7, 7, 0x55));
         first += 64;

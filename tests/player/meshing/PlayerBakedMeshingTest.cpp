@@ -32,10 +32,11 @@ TEST(PlayerBakedMeshingGpuTest, ABakedSphereIsDrawnFromItsFile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string output;
-        const std::string png = PlayFilesToFrame(
-            folder, c.name,
-            {{"Tessarine.script", ReplaceAll(document, "@ANIMATION@", c.animation)}, {"anim/baked-sphere.mba", mba}},
-            2, output);
+        const std::string png =
+                PlayFilesToFrame(folder, c.name,
+                                 {{"Tessarine.script", ReplaceAll(document, "@ANIMATION@", c.animation)},
+                                  {"anim/baked-sphere.mba", mba}},
+                                 2, output);
         ASSERT_FALSE(png.empty()) << output;
         EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
