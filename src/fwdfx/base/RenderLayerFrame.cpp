@@ -9,6 +9,7 @@
 #include "fxbase/application/UpdateContext.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Tessarine::FwdFX {
 
@@ -40,6 +41,40 @@ bool RenderLayerFrameAt(FXBase::Node& node, double time, double step)
     if (pushed) device->PopRenderTargets();
     cache->UnlockRenderTarget(target);
     return true;
+}
+
+void StepLayerAtTime(FXBase::Node& node, double time, double step, int32_t frame)
+{
+    FXBase::Layer* layer = node.GetLayer();
+    if (!layer) return;
+    std::vector<FXBase::Node*> nodes;
+    layer->CollectNodes(nodes);
+    for (FXBase::Node* n : nodes) n->BeginFrame();
+
+    FXBase::UpdateContext update;
+    update.m_localTime = update.m_globalTime = update.m_localTime2 = update.m_globalTime2 = time;
+    update.m_step = step;
+    update.m_skipSubNodes = false;
+    update.m_pass = frame;
+    layer->Update(update);
+
+    FXBase::FrameRenderInfo render;
+    render.m_localTime = render.m_globalTime = render.m_localTime2 = render.m_globalTime2 = time;
+    render.m_step = step;
+    render.m_clockRunning = true;
+    render.m_prepareOnly = false;
+    render.m_value1 = render.m_value2 = 1;
+    // What the bakes have always passed here; the player's frames pass 0.
+    render.m_value3 = 0.0125;
+    layer->Render(render);
+
+    for (FXBase::Node* n : nodes) {
+        if (!n->StoppedRendering() && n->GetUpdatedThisFrame()) continue;
+        FXBase::OutOfRangeEvent outOfRange;
+        outOfRange.m_time = time;
+        outOfRange.m_sender = true;
+        n->OnEvent(outOfRange);
+    }
 }
 
 } // namespace Tessarine::FwdFX

@@ -1,8 +1,10 @@
 // The node-type classes of this folder's family: the modelling nodes of a
 // procedural meshing tree (shapes, operators, noise, particles, fluid and
-// the two that compute volumes of their own) and the plain procedural root.
+// the two that compute volumes of their own), the plain procedural root and
+// the baked-animation player.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/meshing/FwdBakedSurfaceNetNode.h"
 #include "fwdfx/meshing/FwdMeshingDomainNodes.h"
 #include "fwdfx/meshing/FwdMeshingGeneratorNodes.h"
 #include "fwdfx/meshing/FwdMeshingNoiseNodes.h"
@@ -38,6 +40,7 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMeshingReactionDiffusionNode", &CreateNodeOf<FwdMeshingReactionDiffusionNode>},
         {"FwdMeshingMeltNode", &CreateNodeOf<FwdMeshingMeltNode>},
         {"FwdMeshingCellsNode", &CreateNodeOf<FwdMeshingCellsNode>},
+        {"FwdBakedSurfaceNetNode", &CreateNodeOf<FwdBakedSurfaceNetNode>},
     };
     return ListOf(kClasses);
 }
