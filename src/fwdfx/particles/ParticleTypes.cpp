@@ -5,6 +5,7 @@
 #include "fwdfx/particles/FwdParticleBoundingBoxNode.h"
 #include "fwdfx/particles/FwdParticleGPUBlobRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUCurlNoiseAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUDisplacementNodes.h"
 #include "fwdfx/particles/FwdParticleGPULineConnectionRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshWrapRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUDotMatrixRenderNode.h"
@@ -73,6 +74,11 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUVideoFeatureEmitterNode", &CreateNodeOf<FwdParticleGPUVideoFeatureEmitterNode>},
             {"FwdParticleGPUScreenEmitterNode", &CreateNodeOf<FwdParticleGPUScreenEmitterNode>},
             {"FwdParticleGPUProceduralEmitterNode", &CreateNodeOf<FwdParticleGPUProceduralEmitterNode>},
+            // ---- modulator and displacement node types
+            {"FwdParticleGPUModulatorNode", &CreateNodeOf<FwdParticleGPUModulatorNode>},
+            {"FwdParticleGPUImageDisplacementNode", &CreateNodeOf<FwdParticleGPUImageDisplacementNode>},
+            {"FwdParticleGPUMappingDisplacementNode", &CreateNodeOf<FwdParticleGPUMappingDisplacementNode>},
+            // ---- end of modulator and displacement node types
     };
     return ListOf(kClasses);
 }
