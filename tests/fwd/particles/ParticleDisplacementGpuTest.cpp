@@ -18,6 +18,7 @@
 #include "fwd/particles/ParticleGPUDisplacementNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUModulatorNode.h"
+#include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 
@@ -259,6 +260,58 @@ TEST_F(ParticleDisplacementGpuTest, DisplacementActsOnTheSelectedEmittersOnly)
                 },
                 selected == 2 ? "emitter 2" : "emitter 40");
     }
+}
+
+// The system gathers its displacement nodes in walk order, each with the
+// emitter above it, and runs them in that order on the same buffer: a
+// sphere mapping below emitter 1, then a white image multiplying every
+// offset by (0, 0, 0.9999).
+TEST_F(ParticleDisplacementGpuTest, TheSystemRunsItsDisplacementNodesInWalkOrder)
+{
+    std::vector<DisplacementParticle> particles;
+    for (uint32_t i = 0; i < 64; ++i) {
+        DisplacementParticle p;
+        p.position = {float(i % 8) * 0.3f - 1.0f, float(i / 8) * 0.3f - 1.0f, 0.25f};
+        p.emitter = 1 + i % 2;
+        particles.push_back(p);
+    }
+    Load(particles);
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    Core::Ref<D3D11::Texture> picture = MakeTexture(2, 2, Gpu::FORMAT_B8G8R8A8_UNORM, white, 8);
+    Fwd::ImagePlaneNode plane;
+    plane.SetOwnTexture(picture.Get());
+    plane.SetEndTime(100000);
+
+    Fwd::ParticleGPUNode system;
+    DisplacementTestEmitter emitter(1);
+    Fwd::ParticleGPUMappingDisplacementNode mapping;
+    Fwd::ParticleGPUImageDisplacementNode image;
+    image.m_imageNode.AddLink(&plane);
+    for (Tessarine::Scenegraph::BaseNode* node :
+         std::initializer_list<Tessarine::Scenegraph::BaseNode*>{&emitter, &mapping, &image})
+        node->SetEndTime(100000);
+    system.AddChild(&emitter);
+    emitter.AddChild(&mapping);
+    system.AddChild(&image);
+    system.CollectNodes();
+    const auto& listed = system.GetDisplacementNodes();
+    ASSERT_EQ(listed.GetCount(), 2);
+    EXPECT_EQ(listed[0], &mapping);
+    EXPECT_EQ(listed[1], &image);
+    EXPECT_EQ(mapping.GetOwnerEmitter(), &emitter);
+    EXPECT_EQ(image.GetOwnerEmitter(), nullptr);
+
+    system.RunDisplacementNodes(m_context.get(), nullptr, &m_buffers);
+    ExpectOffsets(
+            [&](const DisplacementParticle& p, uint32_t) {
+                if (p.emitter != 1) return V3{0, 0, 0};
+                const V3 mapped = Cpu::MappingDisplacement(p.position, {0, 0, 0}, 1, 0, 1, Core::Matrix44());
+                return V3{0, 0, mapped[2] * 0.9999f};
+            },
+            "mapping, then multiply");
+    emitter.RemoveChild(&mapping);
+    system.RemoveChild(&emitter);
+    system.RemoveChild(&image);
 }
 
 // ---- image displacement
