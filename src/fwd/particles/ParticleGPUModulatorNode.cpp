@@ -11,10 +11,7 @@
 
 namespace Tessarine::Fwd {
 
-ParticleGPUModulatorNode::ParticleGPUModulatorNode()
-{
-    m_blendAmount.SetValue(m_blendAmount.GetDefaultValue());
-}
+ParticleGPUModulatorNode::ParticleGPUModulatorNode() { m_blendAmount.SetValue(m_blendAmount.GetDefaultValue()); }
 
 ParticleGPUModulatorNode::~ParticleGPUModulatorNode() = default;
 

@@ -57,8 +57,7 @@ public:
     // (when declared) and binds the source image's texture (at the
     // context's time) to textureName. True when there was a texture; without
     // one a null texture is bound and the affector disables the modulator.
-    bool BindToEffect(RenderContext* context, BaseShader* effect, const char* recordName,
-                      const char* textureName);
+    bool BindToEffect(RenderContext* context, BaseShader* effect, const char* recordName, const char* textureName);
 
     ImageNodeInput m_sourceImage{"Source Image", 1000};
     Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};

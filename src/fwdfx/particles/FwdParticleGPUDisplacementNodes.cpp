@@ -17,17 +17,17 @@ using Request = FXBase::PropertyRequest;
 const std::vector<PropertyAnswer>& ImageDisplacementAnswers()
 {
     static const std::vector<PropertyAnswer> answers = {
-        {"Displacement Mode", Request::WIDGET_DROPDOWN, {{0, "Directional"}, {1, "Radial"}}, {}},
-        {"Displacement Colour Mode",
-         Request::WIDGET_DROPDOWN,
-         {{0, "Luminance"}, {1, "RGB"}, {2, "Alpha"}, {3, "RGB Biased"}, {4, "Bump XY"}},
-         {}},
-        {"Blend Mode",
-         Request::WIDGET_DROPDOWN,
-         {{0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Blend"}, {4, "Blend with Alpha"}},
-         {}},
-        {"Shader", 0, {}, {ShaderResource::kTypeId}},
-        {"Image", 0, {}, {kPostEffectImageResourceType}},
+            {"Displacement Mode", Request::WIDGET_DROPDOWN, {{0, "Directional"}, {1, "Radial"}}, {}},
+            {"Displacement Colour Mode",
+             Request::WIDGET_DROPDOWN,
+             {{0, "Luminance"}, {1, "RGB"}, {2, "Alpha"}, {3, "RGB Biased"}, {4, "Bump XY"}},
+             {}},
+            {"Blend Mode",
+             Request::WIDGET_DROPDOWN,
+             {{0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Blend"}, {4, "Blend with Alpha"}},
+             {}},
+            {"Shader", 0, {}, {ShaderResource::kTypeId}},
+            {"Image", 0, {}, {kPostEffectImageResourceType}},
     };
     return answers;
 }
@@ -35,8 +35,8 @@ const std::vector<PropertyAnswer>& ImageDisplacementAnswers()
 const std::vector<PropertyAnswer>& MappingDisplacementAnswers()
 {
     static const std::vector<PropertyAnswer> answers = {
-        {"Mapping Shape", Request::WIDGET_DROPDOWN, {{0, "Spherical"}, {1, "Cylindrical"}, {2, "Cubic"}}, {}},
-        {"Shader", 0, {}, {ShaderResource::kTypeId}},
+            {"Mapping Shape", Request::WIDGET_DROPDOWN, {{0, "Spherical"}, {1, "Cylindrical"}, {2, "Cubic"}}, {}},
+            {"Shader", 0, {}, {ShaderResource::kTypeId}},
     };
     return answers;
 }
@@ -44,17 +44,17 @@ const std::vector<PropertyAnswer>& MappingDisplacementAnswers()
 const std::vector<PropertyAnswer>& ModulatorAnswers()
 {
     static const std::vector<PropertyAnswer> answers = {
-        {"Source Channel", Request::WIDGET_DROPDOWN, {{0, "Position"}, {1, "Velocity"}, {2, "Life"}, {3, "Time"}}, {}},
-        {"Mapping Type", Request::WIDGET_DROPDOWN, {{0, "Planar XY"}, {1, "Planar XZ"}, {2, "Spherical"}}, {}},
+            {"Source Channel",
+             Request::WIDGET_DROPDOWN,
+             {{0, "Position"}, {1, "Velocity"}, {2, "Life"}, {3, "Time"}},
+             {}},
+            {"Mapping Type", Request::WIDGET_DROPDOWN, {{0, "Planar XY"}, {1, "Planar XZ"}, {2, "Spherical"}}, {}},
     };
     return answers;
 }
 
 // A negative value from a document reads as 0 (the first entry).
-uint32_t DisplacementListValue(int32_t value)
-{
-    return value > 0 ? uint32_t(value) : 0u;
-}
+uint32_t DisplacementListValue(int32_t value) { return value > 0 ? uint32_t(value) : 0u; }
 
 } // namespace
 
@@ -72,10 +72,7 @@ FwdParticleGPUImageDisplacementNode::FwdParticleGPUImageDisplacementNode() : Fwd
     AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
 }
 
-FwdParticleGPUImageDisplacementNode::~FwdParticleGPUImageDisplacementNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleGPUImageDisplacementNode::~FwdParticleGPUImageDisplacementNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPUImageDisplacementNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -107,10 +104,7 @@ FwdParticleGPUMappingDisplacementNode::FwdParticleGPUMappingDisplacementNode() :
     AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
 }
 
-FwdParticleGPUMappingDisplacementNode::~FwdParticleGPUMappingDisplacementNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleGPUMappingDisplacementNode::~FwdParticleGPUMappingDisplacementNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPUMappingDisplacementNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -139,10 +133,7 @@ FwdParticleGPUModulatorNode::FwdParticleGPUModulatorNode() : FwdBaseNode("Modula
     AddFloatProperty(kAttributes, "Blend Amount", "1", &m_blendAmount);
 }
 
-FwdParticleGPUModulatorNode::~FwdParticleGPUModulatorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleGPUModulatorNode::~FwdParticleGPUModulatorNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPUModulatorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

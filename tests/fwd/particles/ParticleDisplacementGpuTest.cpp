@@ -131,8 +131,9 @@ protected:
         const std::vector<uint32_t> words = ReadStructuredBuffer<uint32_t>(m_buffers.m_displacement);
         std::vector<V4> out;
         for (size_t i = 0; i + 1 < words.size(); i += 2)
-            out.push_back({Core::HalfToFloat(uint16_t(words[i] & 0xFFFF)), Core::HalfToFloat(uint16_t(words[i + 1] & 0xFFFF)),
-                           Core::HalfToFloat(uint16_t(words[i] >> 16)), Core::HalfToFloat(uint16_t(words[i + 1] >> 16))});
+            out.push_back(
+                    {Core::HalfToFloat(uint16_t(words[i] & 0xFFFF)), Core::HalfToFloat(uint16_t(words[i + 1] & 0xFFFF)),
+                     Core::HalfToFloat(uint16_t(words[i] >> 16)), Core::HalfToFloat(uint16_t(words[i + 1] >> 16))});
         return out;
     }
 
@@ -185,13 +186,14 @@ TEST_F(ParticleDisplacementGpuTest, DisplaceToShapeMovesParticlesTowardsTheSpher
     };
     const Core::Matrix44 identity = DisplacementPlacement(0, 1, 0, 0, 0);
     const Case cases[] = {
-        {"unit sphere at the origin", 1, 1, 1, identity, identity, 0},
-        {"half way, turned, scaled and moved", 0.7f, 1.3f, 0.5f, DisplacementPlacement(0.6f, 2, 1, -0.5f, 2), identity, 0},
-        {"no blend leaves the offsets", 1, 1, 0, DisplacementPlacement(0.3f, 1, 4, 0, 0), identity, 0},
-        {"latitude scale 0 keeps the equator", 1, 0, 1, identity, identity, 0},
-        {"the other shapes map the sphere too", 1, 1, 1, DisplacementPlacement(0, 1.5f, 0, 1, 0), identity, 2},
-        {"placed in the system's space", 1, 1, 0.8f, DisplacementPlacement(0, 1, 3, 0, 0),
-         DisplacementPlacement(0.5f, 1, 2, 0, 0), 0},
+            {"unit sphere at the origin", 1, 1, 1, identity, identity, 0},
+            {"half way, turned, scaled and moved", 0.7f, 1.3f, 0.5f, DisplacementPlacement(0.6f, 2, 1, -0.5f, 2),
+             identity, 0},
+            {"no blend leaves the offsets", 1, 1, 0, DisplacementPlacement(0.3f, 1, 4, 0, 0), identity, 0},
+            {"latitude scale 0 keeps the equator", 1, 0, 1, identity, identity, 0},
+            {"the other shapes map the sphere too", 1, 1, 1, DisplacementPlacement(0, 1.5f, 0, 1, 0), identity, 2},
+            {"placed in the system's space", 1, 1, 0.8f, DisplacementPlacement(0, 1, 3, 0, 0),
+             DisplacementPlacement(0.5f, 1, 2, 0, 0), 0},
     };
     for (const Case& c : cases) {
         Load(particles);
@@ -255,8 +257,9 @@ TEST_F(ParticleDisplacementGpuTest, DisplacementActsOnTheSelectedEmittersOnly)
         ExpectOffsets(
                 [&](const DisplacementParticle& p, uint32_t) {
                     const V3 start = {p.offset[0], p.offset[1], p.offset[2]};
-                    return p.emitter == selected ? Cpu::MappingDisplacement(p.position, start, 1, 0, 1, Core::Matrix44())
-                                                 : start;
+                    return p.emitter == selected
+                                   ? Cpu::MappingDisplacement(p.position, start, 1, 0, 1, Core::Matrix44())
+                                   : start;
                 },
                 selected == 2 ? "emitter 2" : "emitter 40");
     }
@@ -326,8 +329,8 @@ std::vector<ImageDisplacementTexel> ImageDisplacementPicture()
     std::vector<ImageDisplacementTexel> texels;
     for (uint32_t y = 0; y < 4; ++y)
         for (uint32_t x = 0; x < 4; ++x)
-            texels.push_back({uint8_t((x + y) * 25 + 10), uint8_t(y * 60 + 30), uint8_t(x * 60 + 20),
-                              uint8_t(x * y * 15 + 40)});
+            texels.push_back(
+                    {uint8_t((x + y) * 25 + 10), uint8_t(y * 60 + 30), uint8_t(x * 60 + 20), uint8_t(x * y * 15 + 40)});
     return texels;
 }
 
@@ -374,8 +377,8 @@ TEST_F(ParticleDisplacementGpuTest, ImageDisplacementMatchesTheReferenceInEveryC
             node.m_colourBlendMode = blendMode;
             node.m_blendAmount.SetValue(0.7f);
             node.Displace(m_context.get(), &m_buffers);
-            const std::string name = "colour mode " + std::to_string(colourMode) + ", blend mode " +
-                                     std::to_string(blendMode);
+            const std::string name =
+                    "colour mode " + std::to_string(colourMode) + ", blend mode " + std::to_string(blendMode);
             ExpectOffsets(
                     [&](const DisplacementParticle& p, uint32_t i) {
                         const auto [x, y] = texelOf[i];
@@ -383,8 +386,8 @@ TEST_F(ParticleDisplacementGpuTest, ImageDisplacementMatchesTheReferenceInEveryC
                         const V3 d = Cpu::ImageDisplacementOffset(colourMode, image,
                                                                   luminance(x + 1, y) - luminance(x - 1, y),
                                                                   luminance(x, y + 1) - luminance(x, y - 1));
-                        return Cpu::BlendDisplacement(blendMode, {p.offset[0], p.offset[1], p.offset[2]}, d,
-                                                      image[3], 0.7f);
+                        return Cpu::BlendDisplacement(blendMode, {p.offset[0], p.offset[1], p.offset[2]}, d, image[3],
+                                                      0.7f);
                     },
                     name.c_str());
         }
@@ -409,9 +412,9 @@ TEST_F(ParticleDisplacementGpuTest, ImageDisplacementOfAWhiteImageAndWithoutOne)
         float z;
     };
     const Case cases[] = {
-        {"multiply after the clear", true, 0, 0.0f},
-        {"add a white image", true, 1, 0.9999f},
-        {"no image: nothing written", false, 1, 0.0f},
+            {"multiply after the clear", true, 0, 0.0f},
+            {"add a white image", true, 1, 0.9999f},
+            {"no image: nothing written", false, 1, 0.0f},
     };
     for (const Case& c : cases) {
         Load(particles);
@@ -436,10 +439,7 @@ std::vector<float> ModulatorRamp(bool alongU)
     return texels;
 }
 
-float ModulatorWrap(float t)
-{
-    return t - std::floor(t);
-}
+float ModulatorWrap(float t) { return t - std::floor(t); }
 
 TEST_F(ParticleDisplacementGpuTest, ModulatorScalesTheAffectorByTheImageAtEachParticle)
 {
@@ -472,8 +472,8 @@ TEST_F(ParticleDisplacementGpuTest, ModulatorScalesTheAffectorByTheImageAtEachPa
         plane.SetEndTime(100000); // in range at the context's time
         for (uint32_t source = 0; source < 4; ++source)
             for (uint32_t mapping = 0; mapping < 3; ++mapping) {
-                const std::string name = std::string(alongU ? "u" : "v") + " ramp, source " +
-                                         std::to_string(source) + ", mapping " + std::to_string(mapping);
+                const std::string name = std::string(alongU ? "u" : "v") + " ramp, source " + std::to_string(source)
+                                         + ", mapping " + std::to_string(mapping);
                 // Some settings put every particle on the wrapping edge in
                 // one placement (a life source has no latitude); the
                 // other placement still reaches the ramp.
@@ -493,8 +493,8 @@ TEST_F(ParticleDisplacementGpuTest, ModulatorScalesTheAffectorByTheImageAtEachPa
                     for (uint32_t i = 0; i < particles.size(); ++i) {
                         const DisplacementParticle& p = particles[i];
                         const auto uv = Cpu::ModulatorCoordinate(
-                                Cpu::ModulatorSource(source, p.position, p.velocity, p.remaining, p.lifespan),
-                                inverse, mapping);
+                                Cpu::ModulatorSource(source, p.position, p.velocity, p.remaining, p.lifespan), inverse,
+                                mapping);
                         const float t = ModulatorWrap(alongU ? uv[0] : uv[1]);
                         if (t < 1.0f / 64.0f || t > 63.0f / 64.0f) continue; // across the wrap the ramp folds
                         const float factor = Cpu::ModulatorFactor(0.8f, t);
@@ -517,7 +517,8 @@ TEST_F(ParticleDisplacementGpuTest, ModulatorScalesTheAffectorByTheImageAtEachPa
 TEST_F(ParticleDisplacementGpuTest, ModulatorBlendAmountAndImageLimits)
 {
     std::vector<DisplacementParticle> particles;
-    for (uint32_t i = 0; i < 64; ++i) particles.push_back({{float(i % 8) * 0.2f - 0.7f, float(i / 8) * 0.2f - 0.7f, 0}});
+    for (uint32_t i = 0; i < 64; ++i)
+        particles.push_back({{float(i % 8) * 0.2f - 0.7f, float(i / 8) * 0.2f - 0.7f, 0}});
     Load(particles);
     const uint32_t black[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
     const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
@@ -534,11 +535,11 @@ TEST_F(ParticleDisplacementGpuTest, ModulatorBlendAmountAndImageLimits)
         float blend, factor;
     };
     const Case cases[] = {
-        {"black, blend 0", &blackPlane, 0.0f, 1.0f},
-        {"black, blend 1", &blackPlane, 1.0f, 0.0f},
-        {"black, blend 0.25", &blackPlane, 0.25f, 0.75f},
-        {"white, blend 1", &whitePlane, 1.0f, 1.0f},
-        {"no image", nullptr, 1.0f, 1.0f},
+            {"black, blend 0", &blackPlane, 0.0f, 1.0f},
+            {"black, blend 1", &blackPlane, 1.0f, 0.0f},
+            {"black, blend 0.25", &blackPlane, 0.25f, 0.75f},
+            {"white, blend 1", &whitePlane, 1.0f, 1.0f},
+            {"no image", nullptr, 1.0f, 1.0f},
     };
     for (const Case& c : cases) {
         Fwd::ParticleGPUModulatorNode modulator;

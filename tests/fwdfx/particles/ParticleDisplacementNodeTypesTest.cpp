@@ -57,9 +57,9 @@ protected:
 
 TEST_F(ParticleDisplacementNodeTypes, ImageDisplacementPushesItsModesAndAmount)
 {
-    const std::string properties = DisplacementAttributes(
-            NumberPrp("Displacement Mode", "1") + NumberPrp("Displacement Colour Mode", "4") +
-            NumberPrp("Blend Mode", "3") + KeyedPrp("Blend Amount", 0.5f, 2.0f));
+    const std::string properties =
+            DisplacementAttributes(NumberPrp("Displacement Mode", "1") + NumberPrp("Displacement Colour Mode", "4")
+                                   + NumberPrp("Blend Mode", "3") + KeyedPrp("Blend Amount", 0.5f, 2.0f));
     auto* node = LoadNode<FwdFX::FwdParticleGPUImageDisplacementNode>(
             LayerDocument(EffectElement(kImageDisplacementClass, properties)));
     ASSERT_NE(node, nullptr);
@@ -84,9 +84,9 @@ TEST_F(ParticleDisplacementNodeTypes, ImageDisplacementPushesItsModesAndAmount)
 
 TEST_F(ParticleDisplacementNodeTypes, NewNodesStartFromTheirDefaults)
 {
-    auto* image = LoadNode<FwdFX::FwdParticleGPUImageDisplacementNode>(LayerDocument(
-            EffectElement(kImageDisplacementClass, "") + EffectElement(kDisplaceToShapeClass, "") +
-            EffectElement(kModulatorClass, "")));
+    auto* image = LoadNode<FwdFX::FwdParticleGPUImageDisplacementNode>(
+            LayerDocument(EffectElement(kImageDisplacementClass, "") + EffectElement(kDisplaceToShapeClass, "")
+                          + EffectElement(kModulatorClass, "")));
     ASSERT_NE(image, nullptr);
     FXBase::Layer* layer = m_engine->Get().GetScene(0)->GetLayer(0);
     auto* shape = dynamic_cast<FwdFX::FwdParticleGPUMappingDisplacementNode*>(layer->GetNode(1));
@@ -117,17 +117,17 @@ TEST_F(ParticleDisplacementNodeTypes, NewNodesStartFromTheirDefaults)
 
 TEST_F(ParticleDisplacementNodeTypes, DisplaceToShapeAndModulatorPushTheirSettings)
 {
-    const std::string shapeProperties = DisplacementAttributes(
-            NumberPrp("Mapping Shape", "1") + NumberPrp("Mapping Scale X", "0.5") +
-            KeyedPrp("Mapping Scale Y", 1.0f, 3.0f) + NumberPrp("Blend Amount", "0.25"));
+    const std::string shapeProperties =
+            DisplacementAttributes(NumberPrp("Mapping Shape", "1") + NumberPrp("Mapping Scale X", "0.5")
+                                   + KeyedPrp("Mapping Scale Y", 1.0f, 3.0f) + NumberPrp("Blend Amount", "0.25"));
     const std::string modulatorProperties = DisplacementAttributes(
             NumberPrp("Source Channel", "2") + NumberPrp("Mapping Type", "2") + KeyedPrp("Blend Amount", 0.0f, 1.0f));
     auto* shape = LoadNode<FwdFX::FwdParticleGPUMappingDisplacementNode>(
-            LayerDocument(EffectElement(kDisplaceToShapeClass, shapeProperties) +
-                          EffectElement(kModulatorClass, modulatorProperties)));
+            LayerDocument(EffectElement(kDisplaceToShapeClass, shapeProperties)
+                          + EffectElement(kModulatorClass, modulatorProperties)));
     ASSERT_NE(shape, nullptr);
-    auto* modulator = dynamic_cast<FwdFX::FwdParticleGPUModulatorNode*>(
-            m_engine->Get().GetScene(0)->GetLayer(0)->GetNode(1));
+    auto* modulator =
+            dynamic_cast<FwdFX::FwdParticleGPUModulatorNode*>(m_engine->Get().GetScene(0)->GetLayer(0)->GetNode(1));
     ASSERT_NE(modulator, nullptr);
     Frame(0);
     Fwd::ParticleGPUMappingDisplacementNode& m = shape->GetDisplacementNode();
@@ -144,9 +144,9 @@ TEST_F(ParticleDisplacementNodeTypes, DisplaceToShapeAndModulatorPushTheirSettin
 
 TEST_F(ParticleDisplacementNodeTypes, EditorAnswersListsAndResourceKinds)
 {
-    auto* image = LoadNode<FwdFX::FwdParticleGPUImageDisplacementNode>(LayerDocument(
-            EffectElement(kImageDisplacementClass, "") + EffectElement(kDisplaceToShapeClass, "") +
-            EffectElement(kModulatorClass, "")));
+    auto* image = LoadNode<FwdFX::FwdParticleGPUImageDisplacementNode>(
+            LayerDocument(EffectElement(kImageDisplacementClass, "") + EffectElement(kDisplaceToShapeClass, "")
+                          + EffectElement(kModulatorClass, "")));
     ASSERT_NE(image, nullptr);
     FXBase::Layer* layer = m_engine->Get().GetScene(0)->GetLayer(0);
     FXBase::Node* shape = layer->GetNode(1);
@@ -157,12 +157,12 @@ TEST_F(ParticleDisplacementNodeTypes, EditorAnswersListsAndResourceKinds)
         std::vector<std::string> entries;
     };
     const Case cases[] = {
-        {image, "Displacement Mode", {"Directional", "Radial"}},
-        {image, "Displacement Colour Mode", {"Luminance", "RGB", "Alpha", "RGB Biased", "Bump XY"}},
-        {image, "Blend Mode", {"Multiply", "Add", "Subtract", "Blend", "Blend with Alpha"}},
-        {shape, "Mapping Shape", {"Spherical", "Cylindrical", "Cubic"}},
-        {modulator, "Source Channel", {"Position", "Velocity", "Life", "Time"}},
-        {modulator, "Mapping Type", {"Planar XY", "Planar XZ", "Spherical"}},
+            {image, "Displacement Mode", {"Directional", "Radial"}},
+            {image, "Displacement Colour Mode", {"Luminance", "RGB", "Alpha", "RGB Biased", "Bump XY"}},
+            {image, "Blend Mode", {"Multiply", "Add", "Subtract", "Blend", "Blend with Alpha"}},
+            {shape, "Mapping Shape", {"Spherical", "Cylindrical", "Cubic"}},
+            {modulator, "Source Channel", {"Position", "Velocity", "Life", "Time"}},
+            {modulator, "Mapping Type", {"Planar XY", "Planar XZ", "Spherical"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Ask(*c.node, Request::REQUEST_WIDGET_KIND, c.property).m_widgetKind, Request::WIDGET_DROPDOWN)

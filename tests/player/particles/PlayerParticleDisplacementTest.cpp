@@ -70,18 +70,18 @@ TEST_F(PlayerParticleDisplacementPeerGpuTest, DotsLieWhereTheDisplacementNodesPu
     }
     struct Case {
         const char* name;
-        const char* amount;          // the velocity affector's push
-        const char* modulatorBlend;  // the black image's strength
+        const char* amount;         // the velocity affector's push
+        const char* modulatorBlend; // the black image's strength
         const char* shapeBlend;
         const char* imageBlend;
         const std::vector<ShiftPoint>* expected; // null: not on the grid
     };
     const Case cases[] = {
-        {"still", "0", "1", "0", "0", &grid},
-        {"push stopped by the black modulator", "3", "1", "0", "0", &grid},
-        {"push without the modulator", "3", "0", "0", "0", nullptr},
-        {"onto the sphere", "0", "1", "1", "0", &onSphere},
-        {"lifted by the white image", "0", "1", "0", "1", &lifted},
+            {"still", "0", "1", "0", "0", &grid},
+            {"push stopped by the black modulator", "3", "1", "0", "0", &grid},
+            {"push without the modulator", "3", "0", "0", "0", nullptr},
+            {"onto the sphere", "0", "1", "1", "0", &onSphere},
+            {"lifted by the white image", "0", "1", "0", "1", &lifted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,9 +92,9 @@ TEST_F(PlayerParticleDisplacementPeerGpuTest, DotsLieWhereTheDisplacementNodesPu
         document = ReplaceAll(document, "@SHAPEBLEND@", c.shapeBlend);
         document = ReplaceAll(document, "@IMAGEBLEND@", c.imageBlend);
         std::string output;
-        const std::string png = PlayFilesToFrame(m_folder, c.name, {{"Tessarine.script", document}}, 12, output,
-                                                 " +width " + std::to_string(kShiftWidth) + " +height " +
-                                                         std::to_string(kShiftWidth));
+        const std::string png =
+                PlayFilesToFrame(m_folder, c.name, {{"Tessarine.script", document}}, 12, output,
+                                 " +width " + std::to_string(kShiftWidth) + " +height " + std::to_string(kShiftWidth));
         ASSERT_FALSE(png.empty()) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
         const auto lit = CoveredPixels(png);
