@@ -13,8 +13,9 @@
 // the procedural falloff input (without a procedural distance-field system
 // in this build a link leaves the weights invalid: no falloff), modulator
 // binding (an unlinked or imageless modulator is disabled), and the
-// dispatch over every particle slot. Affector kernels add a displacement for the update to the
-// affector velocity buffer; see ParticleAffectorCommon.fxh.
+// dispatch over every particle slot. Affector kernels add a displacement
+// for the update to the affector velocity buffer; see
+// ParticleAffectorCommon.fxh.
 
 #include "core/system/Ref.h"
 #include "fwd/particles/ParticleGPUTypes.h"
