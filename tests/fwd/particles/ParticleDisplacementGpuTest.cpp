@@ -511,6 +511,51 @@ TEST_F(ParticleDisplacementGpuTest, ModulatorScalesTheAffectorByTheImageAtEachPa
     }
 }
 
+// Around the equator of a spherical mapping the image is read at
+// u = -azimuth / 6.28, wrapped (not / 2 pi: a particle straight along +x
+// reads about 0.7499, not 0.75); with blend 1 and a ramp whose red is u the
+// push is scaled by u itself, close enough to tell the divisors apart.
+TEST_F(ParticleDisplacementGpuTest, SphericalModulatorReadsTheAzimuthOver628)
+{
+    std::vector<DisplacementParticle> particles;
+    for (uint32_t i = 0; i < 64; ++i) {
+        const float azimuth = -3.1415927f + (float(i) + 0.5f) * 6.2831853f / 64.0f;
+        particles.push_back({{std::sin(azimuth), 0.0f, std::cos(azimuth)}});
+    }
+    Load(particles);
+    Fwd::ParticleGPUVelocityAffectorNode affector;
+    affector.m_radius.SetValue(100.0f);
+    affector.m_spreadAngle.SetValue(0.0f);
+    affector.ApplyAffector(m_context.get(), &m_buffers);
+    const std::vector<V4> unmodulated = ReadStructuredBuffer<V4>(m_buffers.m_affectorVelocity);
+
+    const std::vector<float> ramp = ModulatorRamp(true);
+    Core::Ref<D3D11::Texture> picture = MakeTexture(64, 64, Gpu::FORMAT_R32_FLOAT, ramp.data(), 64 * 4);
+    Fwd::ImagePlaneNode plane;
+    plane.SetOwnTexture(picture.Get());
+    plane.SetEndTime(100000);
+    Fwd::ParticleGPUModulatorNode modulator;
+    modulator.m_sourceImage.AddLink(&plane);
+    modulator.m_mappingType = Fwd::ParticleGPUModulatorNode::kSpherical;
+    affector.m_velocityAmountModulator.AddLink(&modulator);
+    m_buffers.m_affectorVelocity->ClearUnorderedAccessView(0);
+    affector.ApplyAffector(m_context.get(), &m_buffers);
+    const std::vector<V4> modulated = ReadStructuredBuffer<V4>(m_buffers.m_affectorVelocity);
+    uint32_t apart = 0;
+    for (uint32_t i = 0; i < particles.size(); ++i) {
+        const V3& p = particles[i].position;
+        const float u = ModulatorWrap(-std::atan2(p[0], p[2]) * 0.159235671f);
+        const float circleU = ModulatorWrap(-std::atan2(p[0], p[2]) / 6.2831853f);
+        if (u < 1.5f / 64.0f || u > 62.5f / 64.0f) continue;
+        ASSERT_GT(unmodulated[i][2], 0.1f);
+        const float read = modulated[i][2] / unmodulated[i][2];
+        EXPECT_NEAR(read, u, 5e-5f) << "particle " << i;
+        apart += std::fabs(u - circleU) > 1.5e-4f;
+    }
+    EXPECT_GT(apart, 10u) << "the particles tell 6.28 from 2 pi";
+    affector.m_velocityAmountModulator.RemoveLink(&modulator);
+}
+
 // Blend amount 0 leaves the push whatever the image; blend 1 with a black
 // image stops it, with a white one leaves it; without an image the
 // modulator is off.
