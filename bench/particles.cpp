@@ -27,7 +27,9 @@
 #include "d3d11/Texture.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/images/ImagePlaneNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUDisplacementNode.h"
 #include "fwd/particles/ParticleGPUImageEmitterNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPUMeshEmitterNode.h"
@@ -511,6 +513,67 @@ void BM_AffectorKernel(benchmark::State& state)
 }
 
 BENCHMARK(BM_AffectorKernel)->ArgName("kind")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- displacement nodes: one displace-to-shape or image displacement pass
+// over every slot (their offsets written into the displacement buffer),
+// per particle, beside the floor pass above. 0 displace to shape, 1 image
+// displacement (a 256 x 256 picture, luminance, add).
+void BM_Displacement(benchmark::State& state)
+{
+    const bool image = state.range(0) == 1;
+    ParticleBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        std::vector<float> positions(size_t(kSlots) * 4);
+        for (uint32_t i = 0; i < kSlots; ++i) {
+            positions[size_t(i) * 4 + 0] = float(i % 1024) / 512.0f - 1.0f;
+            positions[size_t(i) * 4 + 1] = float(i / 1024) / 512.0f - 1.0f;
+            positions[size_t(i) * 4 + 3] = 10.0f;
+        }
+        std::vector<uint32_t> properties(size_t(kSlots) * 4, 0u);
+        for (uint32_t i = 0; i < kSlots; ++i) properties[size_t(i) * 4] = 1;
+        Core::Ref<D3D11::StructuredBuffer> positionLife(Fwd::ObjectCompute::Make(kSlots, 16, positions.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> property(Fwd::ObjectCompute::Make(kSlots, 16, properties.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> offsets(Fwd::ObjectCompute::Make(kSlots, 8, nullptr, true));
+        std::vector<uint32_t> texels(256 * 256);
+        for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | (i * 2654435761u >> 8);
+        Core::Ref<D3D11::Texture> picture(new D3D11::Texture());
+        if (!positionLife || !property || !offsets
+            || !picture->Create(256, 256, 1, Gpu::FORMAT_B8G8R8A8_UNORM, false, texels.data(), 256 * 4,
+                                Gpu::Format(0), false, Gpu::Format(0))) {
+            state.SkipWithError("the buffers cannot be made");
+            return;
+        }
+        Fwd::ParticleGPUBufferSet buffers;
+        buffers.m_positionLife = positionLife.Get();
+        buffers.m_property = property.Get();
+        buffers.m_displacement = offsets.Get();
+        buffers.m_particleCount = kSlots;
+        Fwd::ImagePlaneNode plane;
+        plane.SetOwnTexture(picture.Get());
+        plane.SetEndTime(100000);
+        Fwd::ParticleGPUMappingDisplacementNode mapping;
+        Fwd::ParticleGPUImageDisplacementNode imageDisplacement;
+        imageDisplacement.m_imageNode.AddLink(&plane);
+        imageDisplacement.m_colourBlendMode = Fwd::ParticleGPUImageDisplacementNode::kAdd;
+        Fwd::ParticleGPUDisplacementNode& node = image ? static_cast<Fwd::ParticleGPUDisplacementNode&>(imageDisplacement)
+                                                       : mapping;
+        for (auto _ : state) {
+            node.Displace(frame.m_context.get(), &buffers);
+            if (!frame.Wait()) {
+                state.SkipWithError("the pass did not finish");
+                break;
+            }
+        }
+    }
+    PerParticle(state);
+}
+
+BENCHMARK(BM_Displacement)->ArgName("shape_image")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// ---- end of displacement nodes
 
 } // namespace
 

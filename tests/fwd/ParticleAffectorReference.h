@@ -674,4 +674,80 @@ struct UniformField {
     }
 };
 
+// ---- particle modulators and displacement nodes
+
+// A modulator's texture coordinate for a source (x, y, z, w) through the
+// inverse of its node's world matrix (row vectors): planar XY, planar XZ
+// (and any unknown mapping) or spherical, whose divisors are 6.28 and 3.14.
+inline std::array<float, 2> ModulatorCoordinate(const V4& source, const Tessarine::Core::Matrix44& inverse,
+                                                uint32_t mapping)
+{
+    float q[3];
+    for (int c = 0; c < 3; ++c)
+        q[c] = source[0] * inverse.m[0][c] + source[1] * inverse.m[1][c] + source[2] * inverse.m[2][c] +
+               source[3] * inverse.m[3][c];
+    const float a = q[0], b = q[1], c = q[2];
+    if (mapping == 0) return {a * 0.5f + 0.5f, b * 0.5f + 0.5f};
+    if (mapping == 2)
+        return {-std::atan2(a, c) * 0.159235671f, std::atan2(b, std::sqrt(a * a + c * c)) * 0.318471342f};
+    return {a * 0.5f + 0.5f, c * 0.5f + 0.5f};
+}
+
+// The quantity a modulator maps: position, velocity, the fraction of life
+// elapsed, or the seconds since birth (any other source).
+inline V4 ModulatorSource(uint32_t type, const V3& position, const V3& velocity, float remaining, float lifespan)
+{
+    if (type == 0) return {position[0], position[1], position[2], 1};
+    if (type == 1) return {velocity[0], velocity[1], velocity[2], 1};
+    if (type == 2) return {1.0f - Saturate(lifespan > 0.0f ? remaining / lifespan : 0.0f), 0, 0, 1};
+    return {lifespan - remaining, 0, 0, 1};
+}
+
+inline float ModulatorFactor(float blend, float image) { return 1.0f + blend * (image - 1.0f); }
+
+// Image displacement: the offset a colour gives in each colour mode (bump
+// XY takes the luminance slopes one texel apart), then its blend into the
+// offset already there.
+inline V3 ImageDisplacementOffset(int mode, const V4& image, float slopeX, float slopeY)
+{
+    switch (mode) {
+    case 0: return {0, 0, 0.3333f * (image[0] + image[1] + image[2])};
+    case 1: return {image[0], image[1], image[2]};
+    case 2: return {0, 0, image[3]};
+    case 3: return {image[0] * 2 - 1, image[1] * 2 - 1, image[2] * 2 - 1};
+    case 4: return {slopeX, slopeY, 0};
+    default: return {0, 0, 0};
+    }
+}
+
+inline V3 BlendDisplacement(int mode, const V3& e, const V3& d, float imageAlpha, float amount)
+{
+    V3 r = e;
+    for (int c = 0; c < 3; ++c) {
+        switch (mode) {
+        case 0: r[c] = e[c] * d[c]; break;
+        case 1: r[c] = e[c] + d[c] * amount; break;
+        case 2: r[c] = e[c] - d[c] * amount; break;
+        case 3: r[c] = e[c] + (d[c] - e[c]) * amount; break;
+        case 4: r[c] = e[c] + (d[c] - e[c]) * Saturate(imageAlpha) * amount; break;
+        default: break;
+        }
+    }
+    return r;
+}
+
+// Displace to shape: x and y scaled read as longitude and latitude on the
+// unit sphere the world matrix places; the offset moves towards it.
+inline V3 MappingDisplacement(const V3& position, const V3& e, float scaleX, float scaleY, float blend,
+                              const Tessarine::Core::Matrix44& world)
+{
+    const float theta = position[0] * scaleX, phi = position[1] * scaleY;
+    const V3 p = Point({std::cos(phi) * std::sin(theta), std::sin(phi), std::cos(phi) * std::cos(theta)}, world);
+    V3 r;
+    for (int c = 0; c < 3; ++c) r[c] = e[c] + (p[c] - position[c] - e[c]) * blend;
+    return r;
+}
+
+// ---- end of particle modulators and displacement nodes
+
 } // namespace TessTest::AffectorReference

@@ -12,6 +12,7 @@
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "fwd/particles/ParticleGPUModulatorNode.h"
 #include "fwd/particles/ParticleMaskTexture.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/WhiteTexture.h"
@@ -106,17 +107,23 @@ void ParticleGPUAffectorNode::ApplyToField3D(RenderContext*, D3D11::VolumeTextur
 
 uint64_t ParticleGPUAffectorNode::GetEmitterMask() const
 {
+    return EmitterMaskOf(m_affectedEmitters, m_ownerEmitter);
+}
+
+uint64_t ParticleGPUAffectorNode::EmitterMaskOf(const Scenegraph::NodeInput& affected,
+                                                const ParticleGPUEmitterNode* owner)
+{
     uint64_t mask = 0;
     auto add = [&mask](const ParticleGPUEmitterNode* emitter) {
         const uint32_t index = emitter->GetMaterialIndex();
         if (index < 64) mask |= uint64_t(1) << index;
     };
-    for (uint32_t i = 0; i < m_affectedEmitters.GetNumLinks(); ++i) {
-        Scenegraph::BaseNode* node = m_affectedEmitters.GetNode(i);
+    for (uint32_t i = 0; i < affected.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = affected.GetNode(i);
         if (node && node->IsKindOf(ParticleGPUKind::kEmitter) && (node->m_flags & 1u))
             add(static_cast<ParticleGPUEmitterNode*>(node));
     }
-    if (m_ownerEmitter) add(m_ownerEmitter);
+    if (owner) add(owner);
     return mask ? mask : ~uint64_t(0);
 }
 
@@ -197,10 +204,15 @@ void ParticleGPUAffectorNode::BindMaskTexture(BaseShader* effect, Scenegraph::No
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("MASKTEXTURETRANSFORM")) p->SetMatrix(transform);
 }
 
-void ParticleGPUAffectorNode::BindModulator(Scenegraph::NodeInput&, RenderContext*, BaseShader* effect, const char*,
-                                           const char*, const char* enabledName)
+void ParticleGPUAffectorNode::BindModulator(Scenegraph::NodeInput& modulator, RenderContext* context,
+                                           BaseShader* effect, const char* recordName, const char* textureName,
+                                           const char* enabledName)
 {
-    BindUInt(effect, enabledName, 0u);
+    Scenegraph::BaseNode* node = modulator.GetNumLinks() > 0 ? modulator.GetNode(0) : nullptr;
+    bool enabled = false;
+    if (node && node->IsKindOf(ParticleGPUModulatorNode::kTypeId))
+        enabled = static_cast<ParticleGPUModulatorNode*>(node)->BindToEffect(context, effect, recordName, textureName);
+    BindUInt(effect, enabledName, enabled ? 1u : 0u);
 }
 
 void ParticleGPUAffectorNode::DrawAffectorGizmo(Scenegraph::RenderContext* context, float inner, float outer)

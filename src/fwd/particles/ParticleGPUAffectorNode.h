@@ -12,9 +12,10 @@
 // (a render-to-texture, image-plane or 2D-image node; white without one),
 // the procedural falloff input (without a procedural distance-field system
 // in this build a link leaves the weights invalid: no falloff), modulator
-// binding (an unlinked modulator is disabled), and the dispatch over every
-// particle slot. Affector kernels add a displacement for the update to the
-// affector velocity buffer; see ParticleAffectorCommon.fxh.
+// binding (an unlinked or imageless modulator is disabled), and the
+// dispatch over every particle slot. Affector kernels add a displacement
+// for the update to the affector velocity buffer; see
+// ParticleAffectorCommon.fxh.
 
 #include "core/system/Ref.h"
 #include "fwd/particles/ParticleGPUTypes.h"
@@ -102,6 +103,8 @@ public:
     // were evaluated this frame and of the owner emitter; indices of 64 and
     // more set none; all ones when no bit is set.
     uint64_t GetEmitterMask() const;
+    // The same mask for any node that selects emitters this way.
+    static uint64_t EmitterMaskOf(const Scenegraph::NodeInput& affected, const ParticleGPUEmitterNode* owner);
     // Groups per row and rows that cover capacity slots: rows double (and
     // the groups halve, rounded up) while a row would exceed 65535 groups.
     static void GetDispatchSize(uint32_t capacity, uint32_t& groups, uint32_t& rows);
@@ -116,8 +119,9 @@ public:
     // "MASKTEXTURE" and "MASKTEXTURETRANSFORM" from the input's first link,
     // or the white texture and identity.
     void BindMaskTexture(BaseShader* effect, Scenegraph::NodeInput& mask);
-    // Sets the enabled parameter to 0: no particle modulator can be linked
-    // in this build, so the kernels leave the parameter unscaled.
+    // The modulator of the input's first link writes its record and image
+    // into the effect; the enabled parameter is 1 when it found an image,
+    // else 0 (no link, or no image: the kernels leave the parameter as is).
     void BindModulator(Scenegraph::NodeInput& modulator, RenderContext* context, BaseShader* effect,
                        const char* recordName, const char* textureName, const char* enabledName);
     // The editor's range circles in the affector's colour.

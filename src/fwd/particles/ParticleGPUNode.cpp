@@ -8,6 +8,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "fwd/particles/ParticleGPUDisplacementNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"
@@ -231,6 +232,10 @@ void ParticleGPUNode::CollectNodes(Scenegraph::BaseNode* node, Scenegraph::BaseN
         } else if (node->IsKindOf(ParticleGPUKind::kShading)) {
             AddOnce(m_shadingNodes, node);
             eventBelow = nullptr;
+        } else if (node->IsKindOf(ParticleGPUDisplacementNode::kTypeId)) {
+            if (AddOnce(m_displacementNodes, node))
+                static_cast<ParticleGPUDisplacementNode*>(node)->SetOwnerEmitter(AsEmitter(nearestEmitter));
+            eventBelow = nullptr;
         } else if (node->IsKindOf(ParticleGPUKind::kDisplacement) ||
                    (node->IsKindOf(BaseObjectDeformerNode::kTypeId) && parent == this)) {
             AddOnce(m_displacementNodes, node);
@@ -409,7 +414,9 @@ void ParticleGPUNode::RunDisplacementNodes(RenderContext* context, Scenegraph::B
     for (int32_t i = 0; i < m_displacementNodes.GetCount(); ++i) {
         Scenegraph::BaseNode* node = m_displacementNodes[i];
         if (!IsNodeActive(context, manager, node)) continue;
-        if (node->IsKindOf(BaseObjectDeformerNode::kTypeId))
+        if (node->IsKindOf(ParticleGPUDisplacementNode::kTypeId))
+            static_cast<ParticleGPUDisplacementNode*>(node)->Displace(context, buffers);
+        else if (node->IsKindOf(BaseObjectDeformerNode::kTypeId))
             static_cast<BaseObjectDeformerNode*>(node)->DeformParticles(context, buffers);
     }
 }

@@ -6,6 +6,7 @@
 #include "fwdfx/particles/FwdParticleGPUBlobRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUCurlNoiseAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUKillBoxAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUDisplacementNodes.h"
 #include "fwdfx/particles/FwdParticleGPULineConnectionRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshWrapRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUDotMatrixRenderNode.h"
@@ -103,6 +104,11 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUPointAffectorNode", &CreateNodeOf<FwdParticleGPUPointAffectorNode>},
             {"FwdParticleGPUSplineAffectorNode", &CreateNodeOf<FwdParticleGPUSplineAffectorNode>},
             {"FwdParticleGPUImageAffectorNode", &CreateNodeOf<FwdParticleGPUImageAffectorNode>},
+            // ---- modulator and displacement node types
+            {"FwdParticleGPUModulatorNode", &CreateNodeOf<FwdParticleGPUModulatorNode>},
+            {"FwdParticleGPUImageDisplacementNode", &CreateNodeOf<FwdParticleGPUImageDisplacementNode>},
+            {"FwdParticleGPUMappingDisplacementNode", &CreateNodeOf<FwdParticleGPUMappingDisplacementNode>},
+            // ---- end of modulator and displacement node types
     };
     return ListOf(kClasses);
 }
