@@ -1,6 +1,5 @@
 #include "fwd/particles/ParticleGPUSplineEmitterNode.h"
 
-#include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleBirthSupport.h"
