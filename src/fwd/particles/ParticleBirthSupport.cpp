@@ -64,13 +64,6 @@ void RunAffectorPass(RenderContext* context, BaseShader* shader, ParticleGPUEmit
     for (const auto& b : bindings) ObjectCompute::Bind(shader, b.m_semantic, nullptr);
 }
 
-void MoveTransformsOn(ParticleGPUEmitterNode& emitter, RenderContext* context)
-{
-    emitter.m_previousTransform = emitter.m_currentTransform;
-    emitter.m_currentTransform = emitter.m_worldMatrix;
-    if (context && context->m_time < 0.01f) emitter.m_previousTransform = emitter.m_currentTransform;
-}
-
 void BindFloat3(BaseShader* shader, const char* semantic, const float value[3])
 {
     if (D3D11::ShaderParam* p = shader ? shader->GetVariableBySemantic(semantic) : nullptr)
@@ -88,19 +81,11 @@ void BindMatrix(BaseShader* shader, const char* semantic, const Core::Matrix44& 
     if (D3D11::ShaderParam* p = shader ? shader->GetVariableBySemantic(semantic) : nullptr) p->SetMatrix(value);
 }
 
-ScopedEmitterWorld::ScopedEmitterWorld(RenderContext* context, const Core::Matrix44& world) : m_context(context)
+ScopedEmitterWorld::ScopedEmitterWorld(RenderContext* context, const Core::Matrix44& world)
+    : m_context(context), m_saved(ParticleGPUEmitterNode::SwapContextWorld(context, world))
 {
-    if (!m_context) return;
-    m_saved = m_context->m_world;
-    m_context->m_world = world;
-    m_context->UpdateWorldMatrices();
 }
 
-ScopedEmitterWorld::~ScopedEmitterWorld()
-{
-    if (!m_context) return;
-    m_context->m_world = m_saved;
-    m_context->UpdateWorldMatrices();
-}
+ScopedEmitterWorld::~ScopedEmitterWorld() { ParticleGPUEmitterNode::SwapContextWorld(m_context, m_saved); }
 
 } // namespace Tessarine::Fwd::ParticleBirth

@@ -1,8 +1,8 @@
 #pragma once
-// What the SDF, field and video feature emitters share around their
-// emission passes: the constants and buffers every birth reads, the
-// emitter's transform set as the render context's world matrix for the
-// length of a pass, and the emitter transforms moved on after it.
+// What the emitters share around their emission passes: the class effect,
+// the life of their material record, the constants and buffers every birth
+// reads, and the emitter's transform set as the render context's world
+// matrix for the length of a pass.
 
 #include "core/math/Matrix44.h"
 
@@ -35,9 +35,6 @@ void BindBirthConstants(BaseShader* shader, ParticleGPUEmitterNode& emitter, Par
 // technique when the effect has it, and unbinds the buffers.
 void RunAffectorPass(RenderContext* context, BaseShader* shader, ParticleGPUEmitterNode& emitter,
                      ParticleGPUBufferSet* buffers, const char* technique);
-// Previous transform := current, current := the emitter's world matrix;
-// at a context time below 0.01 both are the current one.
-void MoveTransformsOn(ParticleGPUEmitterNode& emitter, RenderContext* context);
 // A float3 or uint3 constant by semantic; nothing when the effect lacks it.
 void BindFloat3(BaseShader* shader, const char* semantic, const float value[3]);
 void BindUInt3(BaseShader* shader, const char* semantic, const uint32_t value[3]);

@@ -151,24 +151,13 @@ void ParticleGPUCacheEmitterNode::Dispatch(RenderContext* context, BaseShader* s
     UnbindUnorderedViews();
 }
 
-void ParticleGPUCacheEmitterNode::MoveTransformsOn(RenderContext* context)
-{
-    m_previousTransform = m_currentTransform;
-    m_currentTransform = m_worldMatrix;
-    if (context->m_time < 0.01f) m_previousTransform = m_currentTransform;
-}
-
 void ParticleGPUCacheEmitterNode::Emit(RenderContext* context, ParticleGPUBufferSet* buffers)
 {
     BaseShader* shader = GetEffect();
     if (!shader || !context || !buffers || !buffers->HasParticleBuffers()) return;
-    const Core::Matrix44 saved = context->m_world;
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
+    const Core::Matrix44 saved = SwapContextWorld(context, m_worldMatrix);
     if (BindSource(context, shader, true)) Dispatch(context, shader, buffers, "RenderEmitter");
-    context->m_world = saved;
-    context->UpdateWorldMatrices();
-    MoveTransformsOn(context);
+    EndEmissionStep(context, saved);
 }
 
 void ParticleGPUCacheEmitterNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
@@ -177,14 +166,10 @@ void ParticleGPUCacheEmitterNode::ApplyAffector(RenderContext* context, Particle
     BaseShader* shader = GetEffect();
     if (!shader || !context || !buffers || !buffers->HasParticleBuffers()) return;
     if (!m_cacheStream && !m_realflow) return;
-    const Core::Matrix44 saved = context->m_world;
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
+    const Core::Matrix44 saved = SwapContextWorld(context, m_worldMatrix);
     if (BindSource(context, shader, false) || m_realflow)
         Dispatch(context, shader, buffers, "GenerateAffectorVelocities");
-    context->m_world = saved;
-    context->UpdateWorldMatrices();
-    MoveTransformsOn(context);
+    EndEmissionStep(context, saved);
 }
 
 } // namespace Tessarine::Fwd

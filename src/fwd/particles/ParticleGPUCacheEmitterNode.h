@@ -58,7 +58,6 @@ private:
     // be had (or there is no source).
     bool BindSource(RenderContext* context, BaseShader* shader, bool emitting);
     void Dispatch(RenderContext* context, BaseShader* shader, ParticleGPUBufferSet* buffers, const char* technique);
-    void MoveTransformsOn(RenderContext* context);
 
     BaseShader* m_classEffect = nullptr; // one reference on the shared one
     Core::Ref<D3D11::StructuredBuffer> m_realflowUpload;

@@ -212,6 +212,36 @@ void ParticleGPUEmitterNode::UnbindUnorderedViews()
     }
 }
 
+Core::Matrix44 ParticleGPUEmitterNode::SwapContextWorld(RenderContext* context, const Core::Matrix44& world)
+{
+    if (!context) return world;
+    const Core::Matrix44 replaced = context->m_world;
+    context->m_world = world;
+    context->UpdateWorldMatrices();
+    return replaced;
+}
+
+void ParticleGPUEmitterNode::MoveTransformsOn(bool catchUp)
+{
+    m_previousTransform = m_currentTransform;
+    m_currentTransform = m_worldMatrix;
+    if (catchUp) m_previousTransform = m_currentTransform;
+}
+
+void ParticleGPUEmitterNode::MoveTransformsOn(RenderContext* context, TransformCatchUp when)
+{
+    if (!context) return MoveTransformsOn(true);
+    const float t = when == TransformCatchUp::AtStart ? context->m_time : context->m_deltaTime;
+    MoveTransformsOn(t < 0.01f);
+}
+
+void ParticleGPUEmitterNode::EndEmissionStep(RenderContext* context, const Core::Matrix44& savedWorld,
+                                             TransformCatchUp when)
+{
+    SwapContextWorld(context, savedWorld);
+    MoveTransformsOn(context, when);
+}
+
 D3D11::Texture* ParticleGPUEmitterNode::GetWhiteTexture()
 {
     if (!m_whiteTexture) m_whiteTexture = TakeWhiteTexture();

@@ -126,6 +126,22 @@ public:
     // "RWEMISSIONCOUNTERBUFFER".
     void BindEmissionBuffers(BaseShader* shader, ParticleGPUBufferSet* buffers);
     static void UnbindUnorderedViews();
+    // Sets the context's world matrix (and its derived matrices) to world;
+    // returns the one it replaced.
+    static Core::Matrix44 SwapContextWorld(RenderContext* context, const Core::Matrix44& world);
+    // When the previous emitter transform catches up with the current one
+    // as the transforms move on: at a context time below 0.01 s (a
+    // restart), or after a context time step below 0.01 s.
+    enum class TransformCatchUp : uint8_t { AtStart, AfterShortStep };
+    // Previous transform := current, current := the world matrix; with
+    // catchUp the previous one is the current one too.
+    void MoveTransformsOn(bool catchUp);
+    // The same, catching up as `when` says, and always without a context.
+    void MoveTransformsOn(RenderContext* context, TransformCatchUp when = TransformCatchUp::AtStart);
+    // The end of an emission step: the context's world matrix put back to
+    // savedWorld, then the transforms moved on.
+    void EndEmissionStep(RenderContext* context, const Core::Matrix44& savedWorld,
+                         TransformCatchUp when = TransformCatchUp::AtStart);
     // The shared 1 x 1 white texture (BGRA, every channel 255).
     D3D11::Texture* GetWhiteTexture();
 

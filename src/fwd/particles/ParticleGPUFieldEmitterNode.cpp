@@ -154,7 +154,7 @@ void ParticleGPUFieldEmitterNode::EmitFromField(RenderContext* context, Particle
         OC::GiveBack(count);
         OC::GiveBack(counter);
     }
-    ParticleBirth::MoveTransformsOn(*this, context);
+    MoveTransformsOn(context);
 }
 
 void ParticleGPUFieldEmitterNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
@@ -179,7 +179,7 @@ void ParticleGPUFieldEmitterNode::MoveByField(RenderContext* context, ParticleGP
                                        source.m_density2D ? "GenerateAffectorVelocities2D"
                                                           : "GenerateAffectorVelocities3D");
     }
-    ParticleBirth::MoveTransformsOn(*this, context);
+    MoveTransformsOn(context);
 }
 
 } // namespace Tessarine::Fwd

@@ -9,6 +9,7 @@
 #include "fwd/fields/FieldNode.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleBirthSupport.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EditorObjectRenderer.h"
@@ -27,11 +28,6 @@ namespace {
 namespace OC = ObjectCompute;
 
 BaseShader* g_imageEmitterShader = nullptr;
-
-BaseShader* MakeImageEmitterShader()
-{
-    return BaseShader::CreateFromEmbedded("ParticleImageEmitterShader.fx").Detach();
-}
 
 bool ImageLinkUsable(const Scenegraph::BaseNode* node, float time)
 {
@@ -112,23 +108,13 @@ void ParticleGPUImageEmitterNode::DrawInViewport(Scenegraph::RenderContext* cont
 
 BaseShader* ParticleGPUImageEmitterNode::GetActiveShader()
 {
-    if (m_shader) return m_shader;
-    if (!m_sharedShader && D3D11::RenderDevice::GetInstance())
-        m_sharedShader = TakeShared(g_imageEmitterShader, MakeImageEmitterShader);
-    return m_sharedShader;
-}
-
-void ParticleGPUImageEmitterNode::RegisterMaterial(ParticleGPUBufferSet* buffers)
-{
-    ParticleGPUEmitterNode::RegisterMaterial(buffers);
-    if (!buffers || buffers->m_materialCount == 0 || m_materialIndex != buffers->m_materialCount - 1) return;
-    buffers->m_materials[m_materialIndex].m_emitterLifeRandomness = m_lifeRandomness.GetValue();
+    return ParticleBirth::ActiveShader(m_shader, m_sharedShader, g_imageEmitterShader, "ParticleImageEmitterShader.fx");
 }
 
 bool ParticleGPUImageEmitterNode::AddMaterial(ParticleGPUBufferSet* buffers)
 {
     if (!ParticleGPUEmitterNode::AddMaterial(buffers)) return false;
-    buffers->m_materials[buffers->m_materialCount - 1].m_emitterLife = m_life.GetValue();
+    ParticleBirth::SetAddedRecordLife(buffers, m_life.GetValue(), m_lifeRandomness.GetValue());
     return true;
 }
 
@@ -304,9 +290,7 @@ void ParticleGPUImageEmitterNode::Emit(RenderContext* context, ParticleGPUBuffer
     }
     D3D11::StructuredBuffer* counter = PrepareEmission(context, buffers, shader, m_emissionRate.GetValue());
 
-    const Core::Matrix44 savedWorld = context->m_world;
-    context->m_world = ImageWorld();
-    context->UpdateWorldMatrices();
+    const Core::Matrix44 savedWorld = SwapContextWorld(context, ImageWorld());
 
     if (pyramid && counter && m_emissionCount > 0 && buffers->m_respawnList) {
         SetEmitterConstants(shader, buffers);
@@ -316,11 +300,7 @@ void ParticleGPUImageEmitterNode::Emit(RenderContext* context, ParticleGPUBuffer
         DispatchEmission(context, shader, "EmitParticles");
     }
     OC::GiveBack(counter);
-    context->m_world = savedWorld;
-    context->UpdateWorldMatrices();
-    m_previousTransform = m_currentTransform;
-    m_currentTransform = m_worldMatrix;
-    if (context->m_time < 0.01f) m_previousTransform = m_currentTransform;
+    EndEmissionStep(context, savedWorld);
 }
 
 void ParticleGPUImageEmitterNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
@@ -357,15 +337,12 @@ void ParticleGPUImageEmitterNode::ApplyAffector(RenderContext* context, Particle
     };
     for (const auto& b : bindings) OC::Bind(shader, b.m_semantic, b.m_buffer);
 
-    const Core::Matrix44 savedWorld = context->m_world;
-    context->m_world = ImageWorld();
-    context->UpdateWorldMatrices();
+    const Core::Matrix44 savedWorld = SwapContextWorld(context, ImageWorld());
     if (shader->SetTechnique(shader->GetTechnique("GenerateAffectorVelocities"))) {
         DispatchOverParticles(context, shader, buffers->m_particleCount);
         UnbindUnorderedViews();
     }
-    context->m_world = savedWorld;
-    context->UpdateWorldMatrices();
+    SwapContextWorld(context, savedWorld);
 }
 
 } // namespace Tessarine::Fwd

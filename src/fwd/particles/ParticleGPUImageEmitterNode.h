@@ -55,9 +55,7 @@ public:
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     bool IsReady(RenderContext* context) override;
     float GetEmitterLife() override { return m_life.GetValue(); }
-    // The base's, then "Life Randomness" as the record's life randomness.
-    void RegisterMaterial(ParticleGPUBufferSet* buffers) override;
-    // The base record with "Life" as the emitter life.
+    // The base record with "Life" and "Life Randomness" as the emitter's.
     bool AddMaterial(ParticleGPUBufferSet* buffers) override;
 
     // Nothing when both equal the stored ones; the flag is kept only with a texture.

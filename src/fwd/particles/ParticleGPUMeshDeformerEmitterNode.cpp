@@ -2,7 +2,6 @@
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"
-#include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
@@ -164,9 +163,7 @@ void ParticleGPUMeshDeformerEmitterNode::Emit(RenderContext* context, ParticleGP
     buffers->m_constraintLengths = m_connectionLengths;
     m_handedTo = buffers;
 
-    const Core::Matrix44 savedWorld = context->m_world;
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
+    const Core::Matrix44 savedWorld = SwapContextWorld(context, m_worldMatrix);
     BindMesh(effect, context, buffers);
     OC::Bind(effect, "RESPAWNLISTBUFFER", buffers->m_respawnList);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RESPAWNCOUNTBUFFER"))
@@ -174,38 +171,25 @@ void ParticleGPUMeshDeformerEmitterNode::Emit(RenderContext* context, ParticleGP
     D3D11::DrawIndirectArgumentBuffer* arguments = buffers->m_respawnList ? buffers->GetRespawnArguments() : nullptr;
     if (arguments && effect->SetTechnique(technique)) {
         effect->DispatchAllPassesIndirect(*context, arguments);
-        if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
-            Platform::Gpu::UnorderedAccessView* none[8] = {};
-            gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
-        }
+        UnbindUnorderedViews();
     } else {
         OC::Run(effect, "GenerateMeshEmitterParticles", buffers->m_particleCount, context);
     }
-    context->m_world = savedWorld;
-    context->UpdateWorldMatrices();
+    SwapContextWorld(context, savedWorld);
     // The transform history moves on; twice after a short step.
-    m_previousTransform = m_currentTransform;
-    m_currentTransform = m_worldMatrix;
-    if (buffers->m_stepDelta < 0.01f) m_previousTransform = m_currentTransform;
+    MoveTransformsOn(buffers->m_stepDelta < 0.01f);
 }
 
 void ParticleGPUMeshDeformerEmitterNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
 {
     BaseShader* effect = CurrentShader();
     if (!effect || !m_meshVertices || !buffers || m_emitterActive.GetValue() < 0.05f) return;
-    const Core::Matrix44 savedWorld = context ? context->m_world : Core::Matrix44();
-    if (context) {
-        context->m_world = m_worldMatrix;
-        context->UpdateWorldMatrices();
-    }
+    const Core::Matrix44 savedWorld = SwapContextWorld(context, m_worldMatrix);
     BindMesh(effect, context, buffers);
     OC::Bind(effect, "EMISSIONPOSITIONBUFFER", buffers->m_emissionPosition);
     OC::Bind(effect, "RWAFFECTORVELOCITYBUFFER", buffers->m_affectorVelocity);
     OC::Run(effect, "GenerateAffectorVelocities", buffers->m_particleCount, context);
-    if (context) {
-        context->m_world = savedWorld;
-        context->UpdateWorldMatrices();
-    }
+    SwapContextWorld(context, savedWorld);
 }
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 #include "d3d11/RenderTarget.h"
 #include "fwd/fields/FieldNode.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleBirthSupport.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
@@ -142,9 +143,7 @@ const char* ParticleGPUMeshEmitterNode::AffectorTechnique(uint32_t spawnMode)
 bool ParticleGPUMeshEmitterNode::AddMaterial(ParticleGPUBufferSet* buffers)
 {
     if (!ParticleGPUEmitterNode::AddMaterial(buffers)) return false;
-    ParticleMaterialRecord& record = buffers->m_materials[buffers->m_materialCount - 1];
-    record.m_emitterLife = m_life.GetValue();
-    record.m_emitterLifeRandomness = m_lifeRandomness.GetValue();
+    ParticleBirth::SetAddedRecordLife(buffers, m_life.GetValue(), m_lifeRandomness.GetValue());
     return true;
 }
 
@@ -351,8 +350,7 @@ void ParticleGPUMeshEmitterNode::Emit(RenderContext* context, ParticleGPUBufferS
     if (!BindMesh(context, shader, m_spawnMode == kPolygons, instance)) return;
 
     D3D11::StructuredBuffer* counter = PrepareEmission(context, buffers, shader, m_emissionRate.GetValue());
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
+    SwapContextWorld(context, m_worldMatrix);
     const uint32_t limit = SpawnLimit(m_maxParticleCount.GetValue(), buffers->m_particleCount);
     if (m_emissionCount > 0 && counter && buffers->m_respawnList && limit > 0) {
         SetParticleConstants(context, buffers, shader);
@@ -361,12 +359,8 @@ void ParticleGPUMeshEmitterNode::Emit(RenderContext* context, ParticleGPUBufferS
         // A custom effect without the technique emits nothing.
         DispatchEmission(context, shader, EmissionTechnique(m_spawnMode));
     }
-    context->m_world = savedWorld;
-    context->UpdateWorldMatrices();
     OC::GiveBack(counter);
-    m_previousTransform = m_currentTransform;
-    m_currentTransform = m_worldMatrix;
-    if (context->m_deltaTime < 0.01f) m_previousTransform = m_currentTransform;
+    EndEmissionStep(context, savedWorld, TransformCatchUp::AfterShortStep);
 }
 
 void ParticleGPUMeshEmitterNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)

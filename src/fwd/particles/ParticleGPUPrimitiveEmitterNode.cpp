@@ -7,6 +7,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleBirthSupport.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -24,11 +25,6 @@ constexpr const char* kEffectName = "ParticlePrimitiveEmitterShader.fx";
 // The class's default effect: made by the first emitter that needs it,
 // destroyed with the last reference.
 BaseShader* g_defaultShader = nullptr;
-
-BaseShader* MakeDefaultShader()
-{
-    return BaseShader::CreateFromEmbedded(kEffectName).Detach();
-}
 
 constexpr const char* kPositionTechniques[] = {
     "RenderSpherePositions", "RenderBoxPositions",    "RenderCylinderPositions", "RenderPlanePositions",
@@ -109,10 +105,7 @@ const char* ParticleGPUPrimitiveEmitterNode::VelocityTechnique(uint32_t type)
 
 BaseShader* ParticleGPUPrimitiveEmitterNode::GetActiveShader()
 {
-    if (m_shader) return m_shader;
-    if (!m_defaultShader && D3D11::RenderDevice::GetInstance())
-        m_defaultShader = TakeShared(g_defaultShader, MakeDefaultShader);
-    return m_defaultShader;
+    return ParticleBirth::ActiveShader(m_shader, m_defaultShader, g_defaultShader, kEffectName);
 }
 
 float ParticleGPUPrimitiveEmitterNode::GetEmitterLife()
@@ -189,13 +182,6 @@ void ParticleGPUPrimitiveEmitterNode::UpdateMotionDirection(RenderContext* conte
     std::copy(position, position + 3, m_previousPosition);
 }
 
-void ParticleGPUPrimitiveEmitterNode::MoveTransformsOn(RenderContext* context)
-{
-    m_previousTransform = m_currentTransform;
-    m_currentTransform = m_worldMatrix;
-    if (!context || context->m_time < 0.01f) m_previousTransform = m_currentTransform;
-}
-
 void ParticleGPUPrimitiveEmitterNode::BindParticleBuffers(BaseShader* shader, ParticleGPUBufferSet* buffers)
 {
     const struct {
@@ -218,9 +204,7 @@ void ParticleGPUPrimitiveEmitterNode::Emit(RenderContext* context, ParticleGPUBu
 {
     BaseShader* shader = GetActiveShader();
     if (!shader || !context || !buffers || !buffers->HasParticleBuffers() || m_emitterActive.GetValue() < 0.5f) return;
-    const Core::Matrix44 savedWorld = context->m_world;
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
+    const Core::Matrix44 savedWorld = SwapContextWorld(context, m_worldMatrix);
     UpdateMotionDirection(context);
 
     D3D11::StructuredBuffer* counter = PrepareEmission(context, buffers, shader, m_emissionRate.GetValue());
@@ -239,10 +223,8 @@ void ParticleGPUPrimitiveEmitterNode::Emit(RenderContext* context, ParticleGPUBu
             UnbindUnorderedViews();
         }
     }
-    context->m_world = savedWorld;
-    context->UpdateWorldMatrices();
     ObjectCompute::GiveBack(counter);
-    MoveTransformsOn(context);
+    EndEmissionStep(context, savedWorld);
 }
 
 void ParticleGPUPrimitiveEmitterNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
@@ -251,9 +233,7 @@ void ParticleGPUPrimitiveEmitterNode::ApplyAffector(RenderContext* context, Part
     if (!shader || !context || !buffers || !buffers->HasParticleBuffers()) return;
     if (m_parentTransformWeight.GetValue() <= 0.0001f && std::fabs(m_emissionVelocity.GetValue()) < 0.0001f) return;
     if (m_emitterActive.GetValue() < 0.05f) return;
-    const Core::Matrix44 savedWorld = context->m_world;
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
+    const Core::Matrix44 savedWorld = SwapContextWorld(context, m_worldMatrix);
     SetConstants(context, buffers, shader);
     const struct {
         const char* m_semantic;
@@ -277,9 +257,7 @@ void ParticleGPUPrimitiveEmitterNode::ApplyAffector(RenderContext* context, Part
         DispatchOverParticles(context, shader, buffers->m_particleCount);
         UnbindUnorderedViews();
     }
-    context->m_world = savedWorld;
-    context->UpdateWorldMatrices();
-    MoveTransformsOn(context);
+    EndEmissionStep(context, savedWorld);
 }
 
 void ParticleGPUPrimitiveEmitterNode::EmitFromParticles(RenderContext* context, ParticleGPUBufferSet* buffers,
@@ -290,9 +268,7 @@ void ParticleGPUPrimitiveEmitterNode::EmitFromParticles(RenderContext* context, 
     if (!shader || !context || !buffers || !buffers->HasParticleBuffers() || !sourceList || !arguments ||
         !m_emissionCounter)
         return;
-    const Core::Matrix44 savedWorld = context->m_world;
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
+    const Core::Matrix44 savedWorld = SwapContextWorld(context, m_worldMatrix);
     SetConstants(context, buffers, shader);
     BindParticleBuffers(shader, buffers);
     ObjectCompute::Bind(shader, "RWEMISSIONCOUNTERBUFFER", m_emissionCounter);
@@ -303,9 +279,7 @@ void ParticleGPUPrimitiveEmitterNode::EmitFromParticles(RenderContext* context, 
         UnbindUnorderedViews();
     }
     ObjectCompute::Bind(shader, "RESPAWNFROMPARTICLELISTBUFFER", nullptr);
-    context->m_world = savedWorld;
-    context->UpdateWorldMatrices();
-    MoveTransformsOn(context);
+    EndEmissionStep(context, savedWorld);
 }
 
 } // namespace Tessarine::Fwd

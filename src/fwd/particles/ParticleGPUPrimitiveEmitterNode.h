@@ -83,9 +83,6 @@ private:
     void SetConstants(RenderContext* context, ParticleGPUBufferSet* buffers, BaseShader* shader);
     // Smooths the direction in which the emitter moved since the last call.
     void UpdateMotionDirection(RenderContext* context);
-    // previous = current, current = the world matrix (both the world matrix
-    // at a local time below 0.01).
-    void MoveTransformsOn(RenderContext* context);
     void BindParticleBuffers(BaseShader* shader, ParticleGPUBufferSet* buffers);
 
     BaseShader* m_defaultShader = nullptr; // one reference on the shared default

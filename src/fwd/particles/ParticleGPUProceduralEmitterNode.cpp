@@ -1,10 +1,9 @@
 #include "fwd/particles/ParticleGPUProceduralEmitterNode.h"
 
-#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
-#include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleBirthSupport.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleRenderCommon.h"
 #include "fwd/render/BaseShader.h"
@@ -21,16 +20,6 @@ namespace {
 namespace OC = ObjectCompute;
 
 BaseShader* g_proceduralEmitterShader = nullptr;
-
-BaseShader* MakeProceduralEmitterShader()
-{
-    return BaseShader::CreateFromEmbedded("ParticleProceduralEmitterShader.fx").Detach();
-}
-
-void SetProceduralMatrix(BaseShader* shader, const char* semantic, const Core::Matrix44& m)
-{
-    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic)) p->SetMatrix(m);
-}
 
 } // namespace
 
@@ -79,18 +68,14 @@ void ParticleGPUProceduralEmitterNode::FollowTimeRange()
 
 BaseShader* ParticleGPUProceduralEmitterNode::GetActiveShader()
 {
-    if (m_shader) return m_shader;
-    if (!m_sharedShader && D3D11::RenderDevice::GetInstance())
-        m_sharedShader = TakeShared(g_proceduralEmitterShader, MakeProceduralEmitterShader);
-    return m_sharedShader;
+    return ParticleBirth::ActiveShader(m_shader, m_sharedShader, g_proceduralEmitterShader,
+                                       "ParticleProceduralEmitterShader.fx");
 }
 
 bool ParticleGPUProceduralEmitterNode::AddMaterial(ParticleGPUBufferSet* buffers)
 {
     if (!ParticleGPUEmitterNode::AddMaterial(buffers)) return false;
-    ParticleMaterialRecord& record = buffers->m_materials[buffers->m_materialCount - 1];
-    record.m_emitterLife = m_life.GetValue();
-    record.m_emitterLifeRandomness = m_lifeRandomness.GetValue();
+    ParticleBirth::SetAddedRecordLife(buffers, m_life.GetValue(), m_lifeRandomness.GetValue());
     return true;
 }
 
@@ -123,24 +108,17 @@ void ParticleGPUProceduralEmitterNode::Emit(RenderContext* context, ParticleGPUB
     D3D11::StructuredBuffer* cells = m_generator.GetEmissionCellList();
     D3D11::StructuredBuffer* cellCount = m_generator.GetEmissionCellCount();
     if (!cells || !cellCount) {
-        context->m_world = savedWorld;
-        context->UpdateWorldMatrices();
+        SwapContextWorld(context, savedWorld);
         return;
     }
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
+    SwapContextWorld(context, m_worldMatrix);
 
     D3D11::StructuredBuffer* counter = PrepareEmission(context, buffers, shader, m_emissionRate.GetValue());
     Core::Matrix44 inverseBox;
     inverseBox.SetInverse(box, false, nullptr);
-    OC::BindUInt(shader, "PARTICLEMATERIALINDEX", m_materialIndex);
-    OC::BindFloat(shader, "LIFE", m_life.GetValue());
-    OC::BindFloat(shader, "LIFERANDOMNESS", m_lifeRandomness.GetValue());
-    OC::BindFloat(shader, "RANDOMNESS", m_randomness.GetValue());
-    OC::BindUInt(shader, "RESPAWNEANBLED", m_respawn);
     OC::BindUInt(shader, "MAXSPAWNCOUNT", GetBudget());
-    SetProceduralMatrix(shader, "SDFTOWORLDTRANSFORM", box);
-    SetProceduralMatrix(shader, "WORLDTOSDFTRANSFORM", inverseBox);
+    ParticleBirth::BindMatrix(shader, "SDFTOWORLDTRANSFORM", box);
+    ParticleBirth::BindMatrix(shader, "WORLDTOSDFTRANSFORM", inverseBox);
     OC::Bind(shader, "EMISSIONCELLBUFFER", cells);
     OC::Bind(shader, "EMISSIONCELLCOUNTBUFFER", cellCount);
 
@@ -149,9 +127,9 @@ void ParticleGPUProceduralEmitterNode::Emit(RenderContext* context, ParticleGPUB
             cache ? cache->GetStructuredBuffer(std::max(buffers->m_particleCount, 1u), 4, true, true) : nullptr;
     if (newIndices) newIndices->ResetCounter();
     if (counter && newIndices && buffers->m_respawnList && OC::HasTechnique(shader, "EmitParticles")) {
-        BindEmissionBuffers(shader, buffers);
+        ParticleBirth::BindBirthConstants(shader, *this, buffers, m_life.GetValue(), m_lifeRandomness.GetValue(),
+                                          m_randomness.GetValue());
         OC::Bind(shader, "POSITIONLIFEBUFFER", buffers->m_positionLife);
-        OC::BindUInt(shader, "MAXNUMPARTICLES", buffers->m_particleCount);
         OC::Bind(shader, "RWNEWEMISSIONPARTICLEINDICES", newIndices);
         DispatchEmission(context, shader, "EmitParticles");
         OC::Bind(shader, "RWNEWEMISSIONPARTICLEINDICES", nullptr);
@@ -172,11 +150,7 @@ void ParticleGPUProceduralEmitterNode::Emit(RenderContext* context, ParticleGPUB
     OC::Bind(shader, "EMISSIONCELLBUFFER", nullptr);
     OC::Bind(shader, "EMISSIONCELLCOUNTBUFFER", nullptr);
     ParticleRender::GiveBack(newIndices);
-    context->m_world = savedWorld;
-    context->UpdateWorldMatrices();
-    m_previousTransform = m_currentTransform;
-    m_currentTransform = m_worldMatrix;
-    if (context->m_time < 0.01f) m_previousTransform = m_currentTransform;
+    EndEmissionStep(context, savedWorld);
     OC::GiveBack(counter);
 }
 

@@ -128,7 +128,7 @@ void ParticleGPUSDFEmitterNode::EmitFromInstance(RenderContext* context, Particl
         }
         ObjectCompute::GiveBack(counter);
     }
-    ParticleBirth::MoveTransformsOn(*this, context);
+    MoveTransformsOn(context);
     volumes.Release();
 }
 

@@ -10,6 +10,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/layers/RenderLayerNode.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleBirthSupport.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleScreenRenderSupport.h"
 #include "fwd/render/BaseShader.h"
@@ -33,11 +34,6 @@ const char* const kScreenEmitterSource = "ParticleGPUScreenEmitterNode";
 constexpr int32_t kScreenEmitterCapturePass = 1;
 
 BaseShader* g_screenEmitterShader = nullptr;
-
-BaseShader* MakeScreenEmitterShader()
-{
-    return BaseShader::CreateFromEmbedded("ParticleScreenEmitterShader.fx").Detach();
-}
 
 // A layer target's texture as the capture reads it: the multisampled view
 // for a multisampled target, the plain one otherwise.
@@ -95,9 +91,7 @@ int32_t ParticleGPUScreenEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out
 
 BaseShader* ParticleGPUScreenEmitterNode::GetClassShader()
 {
-    if (!m_sharedShader && D3D11::RenderDevice::GetInstance())
-        m_sharedShader = TakeShared(g_screenEmitterShader, MakeScreenEmitterShader);
-    return m_sharedShader;
+    return ParticleBirth::ActiveShader(nullptr, m_sharedShader, g_screenEmitterShader, "ParticleScreenEmitterShader.fx");
 }
 
 BaseShader* ParticleGPUScreenEmitterNode::GetActiveShader()
@@ -105,17 +99,10 @@ BaseShader* ParticleGPUScreenEmitterNode::GetActiveShader()
     return m_shader ? m_shader : GetClassShader();
 }
 
-void ParticleGPUScreenEmitterNode::RegisterMaterial(ParticleGPUBufferSet* buffers)
-{
-    ParticleGPUEmitterNode::RegisterMaterial(buffers);
-    if (!buffers || buffers->m_materialCount == 0 || m_materialIndex != buffers->m_materialCount - 1) return;
-    buffers->m_materials[m_materialIndex].m_emitterLifeRandomness = m_lifeRandomness.GetValue();
-}
-
 bool ParticleGPUScreenEmitterNode::AddMaterial(ParticleGPUBufferSet* buffers)
 {
     if (!ParticleGPUEmitterNode::AddMaterial(buffers)) return false;
-    buffers->m_materials[buffers->m_materialCount - 1].m_emitterLife = m_life.GetValue();
+    ParticleBirth::SetAddedRecordLife(buffers, m_life.GetValue(), m_lifeRandomness.GetValue());
     return true;
 }
 
@@ -228,9 +215,7 @@ void ParticleGPUScreenEmitterNode::Emit(RenderContext* context, ParticleGPUBuffe
     bool pyramid = m_pyramid.Prepare(context, shader, m_colourCopy->GetWidth(), m_colourCopy->GetHeight());
     if (pyramid) pyramid = m_pyramid.Build(context, shader);
 
-    const Core::Matrix44 savedWorld = context->m_world;
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
+    const Core::Matrix44 savedWorld = SwapContextWorld(context, m_worldMatrix);
     if (pyramid && counter && m_emissionCount > 0 && buffers->m_respawnList) {
         // A budget below zero gives no births (the minimum is signed).
         const float budget = m_maxParticleCount.GetValue();
@@ -263,11 +248,7 @@ void ParticleGPUScreenEmitterNode::Emit(RenderContext* context, ParticleGPUBuffe
         DispatchEmission(context, shader, "EmitParticles");
     }
     OC::GiveBack(counter);
-    context->m_world = savedWorld;
-    context->UpdateWorldMatrices();
-    m_previousTransform = m_currentTransform;
-    m_currentTransform = m_worldMatrix;
-    if (context->m_time < 0.01f) m_previousTransform = m_currentTransform;
+    EndEmissionStep(context, savedWorld);
 }
 
 } // namespace Tessarine::Fwd

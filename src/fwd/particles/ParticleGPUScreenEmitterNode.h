@@ -60,8 +60,7 @@ public:
 
     void Emit(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     float GetEmitterLife() override { return m_life.GetValue(); }
-    void RegisterMaterial(ParticleGPUBufferSet* buffers) override;
-    // The base record with "Life" as the emitter life.
+    // The base record with "Life" and "Life Randomness" as the emitter's.
     bool AddMaterial(ParticleGPUBufferSet* buffers) override;
 
     // Copies the layer's colour, depth and normal (sample 0) into the

@@ -1,8 +1,8 @@
 #include "fwd/particles/ParticleGPUSplineEmitterNode.h"
 
-#include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleBirthSupport.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
@@ -20,11 +20,6 @@ namespace {
 namespace OC = ObjectCompute;
 
 BaseShader* g_splineEmitterShader = nullptr;
-
-BaseShader* MakeSplineEmitterShader()
-{
-    return BaseShader::CreateFromEmbedded("ParticleCurveEmitterShader.fx").Detach();
-}
 
 } // namespace
 
@@ -65,10 +60,7 @@ int32_t ParticleGPUSplineEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out
 
 BaseShader* ParticleGPUSplineEmitterNode::GetActiveShader()
 {
-    if (m_shader) return m_shader;
-    if (!m_sharedShader && D3D11::RenderDevice::GetInstance())
-        m_sharedShader = TakeShared(g_splineEmitterShader, MakeSplineEmitterShader);
-    return m_sharedShader;
+    return ParticleBirth::ActiveShader(m_shader, m_sharedShader, g_splineEmitterShader, "ParticleCurveEmitterShader.fx");
 }
 
 bool ParticleGPUSplineEmitterNode::AddMaterial(ParticleGPUBufferSet* buffers)
@@ -172,9 +164,7 @@ void ParticleGPUSplineEmitterNode::Emit(RenderContext* context, ParticleGPUBuffe
     BaseShader* shader = GetActiveShader();
     if (!shader || !context || !buffers || !buffers->HasParticleBuffers() || m_emitterActive.GetValue() < 0.5f) return;
     if (!BindSpline(context, shader)) return;
-    const Core::Matrix44 savedWorld = context->m_world;
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
+    const Core::Matrix44 savedWorld = SwapContextWorld(context, m_worldMatrix);
 
     D3D11::StructuredBuffer* counter = PrepareEmission(context, buffers, shader, m_emissionRate.GetValue());
     if (m_emissionCount > 0 && counter && buffers->m_respawnList) {
@@ -184,11 +174,7 @@ void ParticleGPUSplineEmitterNode::Emit(RenderContext* context, ParticleGPUBuffe
     }
     OC::Bind(shader, "SPLINEPOINTBUFFER", nullptr);
     OC::GiveBack(counter);
-    context->m_world = savedWorld;
-    context->UpdateWorldMatrices();
-    m_previousTransform = m_currentTransform;
-    m_currentTransform = m_worldMatrix;
-    if (context->m_deltaTime < 0.01f) m_previousTransform = m_currentTransform;
+    EndEmissionStep(context, savedWorld, TransformCatchUp::AfterShortStep);
 }
 
 void ParticleGPUSplineEmitterNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
@@ -197,9 +183,7 @@ void ParticleGPUSplineEmitterNode::ApplyAffector(RenderContext* context, Particl
     if (!shader || !context || !buffers || !buffers->HasParticleBuffers()) return;
     if (m_emitterActive.GetValue() < 0.05f || m_followSplineAmount.GetValue() < 0.0001f) return;
     if (!BindSpline(context, shader)) return;
-    const Core::Matrix44 savedWorld = context->m_world;
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
+    const Core::Matrix44 savedWorld = SwapContextWorld(context, m_worldMatrix);
     BindLifeValues(shader);
     const struct {
         const char* m_semantic;
@@ -228,8 +212,7 @@ void ParticleGPUSplineEmitterNode::ApplyAffector(RenderContext* context, Particl
         UnbindUnorderedViews();
     }
     OC::Bind(shader, "SPLINEPOINTBUFFER", nullptr);
-    context->m_world = savedWorld;
-    context->UpdateWorldMatrices();
+    SwapContextWorld(context, savedWorld);
 }
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/NoiseTextures.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleBirthSupport.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/particles/ParticleMaskTexture.h"
@@ -23,11 +24,6 @@ namespace {
 namespace OC = ObjectCompute;
 
 BaseShader* g_trailEmitterShader = nullptr;
-
-BaseShader* MakeTrailEmitterShader()
-{
-    return BaseShader::CreateFromEmbedded("ParticleTrailEmitterShader.fx").Detach();
-}
 
 } // namespace
 
@@ -66,10 +62,7 @@ int32_t ParticleGPUTrailEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 
 BaseShader* ParticleGPUTrailEmitterNode::GetActiveShader()
 {
-    if (m_shader) return m_shader;
-    if (!m_sharedShader && D3D11::RenderDevice::GetInstance())
-        m_sharedShader = TakeShared(g_trailEmitterShader, MakeTrailEmitterShader);
-    return m_sharedShader;
+    return ParticleBirth::ActiveShader(m_shader, m_sharedShader, g_trailEmitterShader, "ParticleTrailEmitterShader.fx");
 }
 
 bool ParticleGPUTrailEmitterNode::AddMaterial(ParticleGPUBufferSet* buffers)
@@ -170,9 +163,7 @@ void ParticleGPUTrailEmitterNode::Emit(RenderContext* context, ParticleGPUBuffer
     ParticleGPUEmitterNode* sourceEmitter = nullptr;
     ParticleGPUBufferSet* source = ResolveSource(buffers, sourceEmitter);
     if (!source) return;
-    const Core::Matrix44 savedWorld = context->m_world;
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
+    const Core::Matrix44 savedWorld = SwapContextWorld(context, m_worldMatrix);
 
     D3D11::StructuredBuffer* counter = PrepareEmission(context, buffers, shader, m_emissionRate.GetValue());
     D3D11::StructuredBuffer* list = nullptr;
@@ -207,11 +198,7 @@ void ParticleGPUTrailEmitterNode::Emit(RenderContext* context, ParticleGPUBuffer
     }
     OC::GiveBack(list);
     OC::GiveBack(counter);
-    context->m_world = savedWorld;
-    context->UpdateWorldMatrices();
-    m_previousTransform = m_currentTransform;
-    m_currentTransform = m_worldMatrix;
-    if (context->m_deltaTime < 0.01f) m_previousTransform = m_currentTransform;
+    EndEmissionStep(context, savedWorld, TransformCatchUp::AfterShortStep);
 }
 
 void ParticleGPUTrailEmitterNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)

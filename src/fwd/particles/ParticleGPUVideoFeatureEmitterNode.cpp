@@ -229,7 +229,7 @@ void ParticleGPUVideoFeatureEmitterNode::Emit(RenderContext* context, ParticleGP
         }
         OC::GiveBack(counter);
     }
-    ParticleBirth::MoveTransformsOn(*this, context);
+    MoveTransformsOn(context);
 }
 
 void ParticleGPUVideoFeatureEmitterNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)

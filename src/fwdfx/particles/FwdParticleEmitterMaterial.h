@@ -1,9 +1,9 @@
 #pragma once
-// What the SDF, field and video feature emitter types share: the
-// "Material" group ("Colour" (four channels) and the eleven envelopes of
-// the emitter base's material record, registered in the panel's order and
-// bound to the run-time emitter on every change), and the editor's answers
-// for "Colour", "Respawn Enabled" and "Shader".
+// What the SDF, field, video feature, procedural, image and screen emitter
+// types share: the "Material" group ("Colour" (four channels) and the
+// eleven envelopes of the emitter base's material record, registered in
+// the panel's order and bound to the run-time emitter on every change), and
+// the editor's answers for "Colour", "Respawn Enabled" and "Shader".
 
 #include "fwdfx/base/PropertyAnswers.h"
 

@@ -1,6 +1,7 @@
 #include "fwdfx/particles/FwdParticleGPUImageEmitterNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/video/VideoResource.h"
@@ -17,7 +18,6 @@ const char* const kImageAttributes = "Attributes";
 const char* const kImageEmission = "Emission";
 const char* const kImageColourControl = "Colour Control";
 const char* const kImageVideo = "Video";
-const char* const kImageMaterial = "Material";
 
 using ImageEmitter = Fwd::ParticleGPUImageEmitterNode;
 
@@ -71,7 +71,8 @@ struct ImageEnvelopeBinding {
     Scenegraph::Envelope ImageEmitter::* m_envelope;
 };
 
-// In the order the property panel lists them.
+// In the order the property panel lists them; the Material group (the
+// emitters' common one) follows.
 const ImageEnvelopeBinding kImageEnvelopeBindings[] = {
     {kImageAttributes, "Luminance Offset Scale", "0", &ImageEmitter::m_luminanceOffsetScale},
     {kImageAttributes, "Thickness", "1", &ImageEmitter::m_thickness},
@@ -93,22 +94,7 @@ const ImageEnvelopeBinding kImageEnvelopeBindings[] = {
     {kImageVideo, "Avi FPS", "25", &ImageEmitter::m_aviFps},
     {kImageVideo, "Motion Vector FPS", "12.5", &ImageEmitter::m_motionVectorFps},
     {kImageVideo, "Time Offset", "0", &ImageEmitter::m_timeOffset},
-    {kImageMaterial, "Diffuse", "1", &ImageEmitter::m_materialDiffuse},
-    {kImageMaterial, "Emissiveness", "0", &ImageEmitter::m_materialEmissiveness},
-    {kImageMaterial, "Life Colour Affector Weight", "1", &ImageEmitter::m_lifeColourAffectorWeight},
-    {kImageMaterial, "Particle Scale", "1", &ImageEmitter::m_particleScale},
-    {kImageMaterial, "Dof Amount", "1", &ImageEmitter::m_dofAmount},
-    {kImageMaterial, "Density", "20", &ImageEmitter::m_density},
-    {kImageMaterial, "Temperature", "1700", &ImageEmitter::m_temperature},
-    {kImageMaterial, "Cooling Rate", "2000", &ImageEmitter::m_coolingRate},
-    {kImageMaterial, "Density Decay", "0.2", &ImageEmitter::m_densityDecay},
-    {kImageMaterial, "Fade In Time", "0.1", &ImageEmitter::m_fadeInTime},
-    {kImageMaterial, "Fade Out Time", "0.9", &ImageEmitter::m_fadeOutTime},
 };
-
-constexpr Scenegraph::Envelope ImageEmitter::* kImageColourChannels[] = {
-    &ImageEmitter::m_materialRed, &ImageEmitter::m_materialGreen, &ImageEmitter::m_materialBlue,
-    &ImageEmitter::m_materialAlpha};
 
 const ImageEnvelopeBinding* FindImageBinding(const char* property)
 {
@@ -155,9 +141,7 @@ FwdParticleGPUImageEmitterNode::FwdParticleGPUImageEmitterNode() : FwdBaseNode("
         envelopeProperty(kImageVideo, name);
     AddFloatProperty(kImageVideo, "Motion Vector Bias", "0,0", m_motionVectorBias);
     for (const char* name : {"Avi FPS", "Motion Vector FPS", "Time Offset"}) envelopeProperty(kImageVideo, name);
-    AddFloatProperty(kImageMaterial, "Colour", "1,1,1,1", nullptr);
-    for (const ImageEnvelopeBinding& b : kImageEnvelopeBindings)
-        if (b.m_group == kImageMaterial) AddFloatProperty(kImageMaterial, b.m_property, b.m_default, nullptr);
+    AddParticleEmitterMaterialProperties(*this);
     AddGroupAlias(kImageVideo, kImageAttributes);
     AddGroupAlias(kImageEmission, kImageAttributes);
 }
@@ -173,7 +157,7 @@ void FwdParticleGPUImageEmitterNode::ApplyProperties(FXBase::RuntimeNode* target
     ImageEmitter& node = FXBase::ApplyTargetOf<ImageEmitter>(target, m_node);
     for (const ImageEnvelopeBinding& b : kImageEnvelopeBindings)
         BindEnvelope(b.m_group, b.m_property, 0, &(node.*b.m_envelope));
-    for (int c = 0; c < 4; ++c) BindEnvelope(kImageMaterial, "Colour", c, &(node.*kImageColourChannels[c]));
+    BindParticleEmitterMaterial(*this, node);
     node.m_colourSelectionMode = uint32_t(std::max(m_colourSelectionMode, 0));
     if (Core::Video* movie = ImageEmitterMovie(m_image)) node.SetMovie(movie, m_useThickness != 0);
     else node.SetImage(PostEffectImageTexture(m_image), m_useThickness != 0);

@@ -1,6 +1,7 @@
 #include "fwdfx/particles/FwdParticleGPUMeshEmitterNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -14,7 +15,6 @@ namespace {
 const char* const kMeshAttributes = "Attributes";
 const char* const kMeshEmission = "Emission";
 const char* const kMeshColourControl = "Colour Control";
-const char* const kMeshMaterial = "Material";
 
 using MeshEmitter = Fwd::ParticleGPUMeshEmitterNode;
 
@@ -65,22 +65,7 @@ const MeshEnvelopeBinding kMeshEnvelopeBindings[] = {
     {kMeshEmission, "Emitter Sort Key", "0", &MeshEmitter::m_emitterSortKey},
     {kMeshEmission, "Alpha Threshold", "0", &MeshEmitter::m_alphaThreshold},
     {kMeshColourControl, "Colour Selection Parameter", "1", &MeshEmitter::m_colourSelectionParameter},
-    {kMeshMaterial, "Diffuse", "1", &MeshEmitter::m_materialDiffuse},
-    {kMeshMaterial, "Emissiveness", "0", &MeshEmitter::m_materialEmissiveness},
-    {kMeshMaterial, "Life Colour Affector Weight", "1", &MeshEmitter::m_lifeColourAffectorWeight},
-    {kMeshMaterial, "Particle Scale", "1", &MeshEmitter::m_particleScale},
-    {kMeshMaterial, "Dof Amount", "1", &MeshEmitter::m_dofAmount},
-    {kMeshMaterial, "Density", "20", &MeshEmitter::m_density},
-    {kMeshMaterial, "Temperature", "1700", &MeshEmitter::m_temperature},
-    {kMeshMaterial, "Cooling Rate", "2000", &MeshEmitter::m_coolingRate},
-    {kMeshMaterial, "Density Decay", "0.2", &MeshEmitter::m_densityDecay},
-    {kMeshMaterial, "Fade In Time", "0.1", &MeshEmitter::m_fadeInTime},
-    {kMeshMaterial, "Fade Out Time", "0.9", &MeshEmitter::m_fadeOutTime},
 };
-
-constexpr Scenegraph::Envelope MeshEmitter::* kMeshColourChannels[] = {
-    &MeshEmitter::m_materialRed, &MeshEmitter::m_materialGreen, &MeshEmitter::m_materialBlue,
-    &MeshEmitter::m_materialAlpha};
 
 uint32_t MeshChoice(int value, int count) { return value >= 0 && value < count ? uint32_t(value) : 0u; }
 
@@ -118,9 +103,7 @@ FwdParticleGPUMeshEmitterNode::FwdParticleGPUMeshEmitterNode() : FwdBaseModifier
     AddResourceProperty(kMeshEmission, "Shader", "0", &m_shader);
     AddIntProperty(kMeshColourControl, "Colour Selection Mode", "0", &m_colourSelectionMode);
     AddFloatProperty(kMeshColourControl, "Colour Selection Parameter", "1", nullptr);
-    AddFloatProperty(kMeshMaterial, "Colour", "1,1,1,1", nullptr);
-    for (const MeshEnvelopeBinding& b : kMeshEnvelopeBindings)
-        if (b.m_group == kMeshMaterial) AddFloatProperty(kMeshMaterial, b.m_property, b.m_default, nullptr);
+    AddParticleEmitterMaterialProperties(*this);
 }
 
 FwdParticleGPUMeshEmitterNode::~FwdParticleGPUMeshEmitterNode()
@@ -146,7 +129,7 @@ void FwdParticleGPUMeshEmitterNode::ApplyProperties(FXBase::RuntimeNode* target)
     std::copy(m_lifeCoeffs, m_lifeCoeffs + 4, node.m_parentTransformLifeCoeffs);
     for (const MeshEnvelopeBinding& b : kMeshEnvelopeBindings)
         BindEnvelope(b.m_group, b.m_property, 0, &(node.*b.m_envelope));
-    for (int c = 0; c < 4; ++c) BindEnvelope(kMeshMaterial, "Colour", c, &(node.*kMeshColourChannels[c]));
+    BindParticleEmitterMaterial(*this, node);
 }
 
 void FwdParticleGPUMeshEmitterNode::Update(FXBase::UpdateContext& context)

@@ -1,6 +1,7 @@
 #include "fwdfx/particles/FwdParticleGPUParticleCacheEmitterNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/resources/ParticleDataResources.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -12,7 +13,6 @@ namespace {
 
 using CacheEmitter = Fwd::ParticleGPUCacheEmitterNode;
 const char* const kCacheAttributes = "Attributes";
-const char* const kCacheMaterial = "Material";
 
 struct CacheEnvelopeBinding {
     const char* m_group;
@@ -25,22 +25,7 @@ const CacheEnvelopeBinding kCacheBindings[] = {
     {kCacheAttributes, "Max Particle Count", "30000", &CacheEmitter::m_maxParticleCount},
     {kCacheAttributes, "Playback Rate", "1", &CacheEmitter::m_playbackRate},
     {kCacheAttributes, "Playback Time Offset", "0", &CacheEmitter::m_playbackTimeOffset},
-    {kCacheMaterial, "Diffuse", "1", &CacheEmitter::m_materialDiffuse},
-    {kCacheMaterial, "Emissiveness", "0", &CacheEmitter::m_materialEmissiveness},
-    {kCacheMaterial, "Life Colour Affector Weight", "1", &CacheEmitter::m_lifeColourAffectorWeight},
-    {kCacheMaterial, "Particle Scale", "1", &CacheEmitter::m_particleScale},
-    {kCacheMaterial, "Dof Amount", "1", &CacheEmitter::m_dofAmount},
-    {kCacheMaterial, "Density", "20", &CacheEmitter::m_density},
-    {kCacheMaterial, "Temperature", "1700", &CacheEmitter::m_temperature},
-    {kCacheMaterial, "Cooling Rate", "2000", &CacheEmitter::m_coolingRate},
-    {kCacheMaterial, "Density Decay", "0.2", &CacheEmitter::m_densityDecay},
-    {kCacheMaterial, "Fade In Time", "0.1", &CacheEmitter::m_fadeInTime},
-    {kCacheMaterial, "Fade Out Time", "0.9", &CacheEmitter::m_fadeOutTime},
 };
-
-Scenegraph::Envelope CacheEmitter::* const kCacheColourChannels[4] = {
-    &CacheEmitter::m_materialRed, &CacheEmitter::m_materialGreen, &CacheEmitter::m_materialBlue,
-    &CacheEmitter::m_materialAlpha};
 
 const std::vector<PropertyAnswer>& CacheAnswers()
 {
@@ -61,12 +46,9 @@ FwdParticleGPUParticleCacheEmitterNode::FwdParticleGPUParticleCacheEmitterNode()
     BindSceneNode(&m_node);
     AddResourceProperty(kCacheAttributes, "Particle Cache", "0", &m_cache);
     AddResourceProperty(kCacheAttributes, "Realflow Animation", "0", &m_realflow);
-    for (const CacheEnvelopeBinding& b : kCacheBindings)
-        if (b.m_group == kCacheAttributes) AddFloatProperty(b.m_group, b.m_property, b.m_default, nullptr);
+    for (const CacheEnvelopeBinding& b : kCacheBindings) AddFloatProperty(b.m_group, b.m_property, b.m_default, nullptr);
     AddResourceProperty(kCacheAttributes, "Shader", "0", &m_shader);
-    AddFloatProperty(kCacheMaterial, "Colour", "1,1,1,1", nullptr);
-    for (const CacheEnvelopeBinding& b : kCacheBindings)
-        if (b.m_group == kCacheMaterial) AddFloatProperty(b.m_group, b.m_property, b.m_default, nullptr);
+    AddParticleEmitterMaterialProperties(*this);
 }
 
 FwdParticleGPUParticleCacheEmitterNode::~FwdParticleGPUParticleCacheEmitterNode()
@@ -80,7 +62,7 @@ void FwdParticleGPUParticleCacheEmitterNode::ApplyProperties(FXBase::RuntimeNode
     CacheEmitter& node = FXBase::ApplyTargetOf<CacheEmitter>(target, m_node);
     for (const CacheEnvelopeBinding& b : kCacheBindings)
         BindEnvelope(b.m_group, b.m_property, 0, &(node.*b.m_envelope));
-    for (int c = 0; c < 4; ++c) BindEnvelope(kCacheMaterial, "Colour", c, &(node.*kCacheColourChannels[c]));
+    BindParticleEmitterMaterial(*this, node);
     node.m_currentShader = ShaderResource::GetShaderOf(m_shader);
     const auto* cache = dynamic_cast<const FwdParticleCacheResource*>(m_cache);
     node.m_cacheStream = cache ? cache->GetStream() : nullptr;

@@ -1,6 +1,7 @@
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -62,22 +63,8 @@ const EnvelopeBinding kEnvelopeBindings[] = {
     {kEmission, "Life Randomness", "0.9", &Emitter::m_lifeRandomness},
     {kEmission, "Emission Rate", "1", &Emitter::m_emissionRate},
     {kColourControl, "Colour Selection Parameter", "1", &Emitter::m_colourSelectionParameter},
-    {kMaterial, "Diffuse", "1", &Emitter::m_materialDiffuse},
-    {kMaterial, "Emissiveness", "0", &Emitter::m_materialEmissiveness},
-    {kMaterial, "Life Colour Affector Weight", "1", &Emitter::m_lifeColourAffectorWeight},
-    {kMaterial, "Particle Scale", "1", &Emitter::m_particleScale},
-    {kMaterial, "Dof Amount", "1", &Emitter::m_dofAmount},
-    {kMaterial, "Density", "20", &Emitter::m_density},
-    {kMaterial, "Temperature", "1700", &Emitter::m_temperature},
-    {kMaterial, "Cooling Rate", "2000", &Emitter::m_coolingRate},
-    {kMaterial, "Density Decay", "0.2", &Emitter::m_densityDecay},
-    {kMaterial, "Fade In Time", "0.1", &Emitter::m_fadeInTime},
-    {kMaterial, "Fade Out Time", "0.9", &Emitter::m_fadeOutTime},
     {kMaterial, "Fade Falloff Coefficient", "1", &Emitter::m_fadeFalloffCoefficient},
 };
-
-constexpr Scenegraph::Envelope Emitter::* kColourChannels[] = {
-    &Emitter::m_materialRed, &Emitter::m_materialGreen, &Emitter::m_materialBlue, &Emitter::m_materialAlpha};
 
 uint32_t Choice(int value, int count) { return value >= 0 && value < count ? uint32_t(value) : 0u; }
 
@@ -112,9 +99,8 @@ FwdParticleGPUPrimitiveEmitterNode::FwdParticleGPUPrimitiveEmitterNode() : FwdBa
     AddResourceProperty(kEmission, "Shader", "0", &m_shader);
     AddIntProperty(kColourControl, "Colour Selection Mode", "0", &m_colourSelectionMode);
     AddFloatProperty(kColourControl, "Colour Selection Parameter", "1", nullptr);
-    AddFloatProperty(kMaterial, "Colour", "1,1,1,1", nullptr);
-    for (const EnvelopeBinding& b : kEnvelopeBindings)
-        if (b.m_group == kMaterial) AddFloatProperty(kMaterial, b.m_property, b.m_default, nullptr);
+    AddParticleEmitterMaterialProperties(*this);
+    AddFloatProperty(kMaterial, "Fade Falloff Coefficient", "1", nullptr);
 }
 
 FwdParticleGPUPrimitiveEmitterNode::~FwdParticleGPUPrimitiveEmitterNode()
@@ -137,7 +123,7 @@ void FwdParticleGPUPrimitiveEmitterNode::ApplyProperties(FXBase::RuntimeNode* ta
     std::copy(m_lifeCoeffs, m_lifeCoeffs + 4, node.m_parentTransformLifeCoeffs);
     node.m_shader = ShaderResource::GetShaderOf(m_shader);
     for (const EnvelopeBinding& b : kEnvelopeBindings) BindEnvelope(b.m_group, b.m_property, 0, &(node.*b.m_envelope));
-    for (int c = 0; c < 4; ++c) BindEnvelope(kMaterial, "Colour", c, &(node.*kColourChannels[c]));
+    BindParticleEmitterMaterial(*this, node);
 }
 
 bool FwdParticleGPUPrimitiveEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)

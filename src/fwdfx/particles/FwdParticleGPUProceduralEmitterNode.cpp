@@ -3,6 +3,7 @@
 #include "core/system/LogMessage.h"
 #include "fwd/render/BaseShader.h"
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/NodeGeneratedResource.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -17,57 +18,40 @@ namespace {
 
 const char* const kProceduralSource = "Particles\\FwdParticleGPUProceduralEmitterNode";
 const char* const kProceduralAttributes = "Attributes";
-const char* const kProceduralMaterial = "Material";
 const char* const kProceduralInternal = "Internal";
 const char* const kProceduralBakedShader = "Baked Shader";
 
 using ProceduralEmitter = Fwd::ParticleGPUProceduralEmitterNode;
 
+// The emitters' common answers ("Colour", "Respawn Enabled", "Shader")
+// and these.
 const std::vector<PropertyAnswer>& ProceduralEmitterAnswers()
 {
     using R = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> kAnswers = {
-        {"Colour", R::WIDGET_COLOUR, {}, {}},
-        {"Respawn Enabled", R::WIDGET_CHECKBOX, {}, {}},
         {"Lighting", R::WIDGET_CHECKBOX, {}, {}},
         {"Per Pixel Lighting", R::WIDGET_CHECKBOX, {}, {}},
-        {"Shader", 0, {}, {kShaderResourceType}},
     };
     return kAnswers;
 }
 
 struct ProceduralEnvelopeBinding {
-    const char* m_group;
     const char* m_property;
     const char* m_default;
     Scenegraph::Envelope ProceduralEmitter::* m_envelope;
 };
 
-// The float rows in the property panel's order; the integer rows and
-// "Shader" follow "Shadow Opacity", "Colour" heads the Material rows.
+// The Attributes float rows in the property panel's order; the integer
+// rows and "Shader" follow "Shadow Opacity". The Material group (the
+// emitters' common one) follows.
 const ProceduralEnvelopeBinding kProceduralEnvelopeBindings[] = {
-    {kProceduralAttributes, "Randomness", "0", &ProceduralEmitter::m_randomness},
-    {kProceduralAttributes, "Life", "5", &ProceduralEmitter::m_life},
-    {kProceduralAttributes, "Life Randomness", "0.9", &ProceduralEmitter::m_lifeRandomness},
-    {kProceduralAttributes, "Emission Rate", "1", &ProceduralEmitter::m_emissionRate},
-    {kProceduralAttributes, "Max Particle Count", "30000", &ProceduralEmitter::m_maxParticleCount},
-    {kProceduralAttributes, "Shadow Opacity", "1", &ProceduralEmitter::m_shadowOpacity},
-    {kProceduralMaterial, "Diffuse", "1", &ProceduralEmitter::m_materialDiffuse},
-    {kProceduralMaterial, "Emissiveness", "0", &ProceduralEmitter::m_materialEmissiveness},
-    {kProceduralMaterial, "Life Colour Affector Weight", "1", &ProceduralEmitter::m_lifeColourAffectorWeight},
-    {kProceduralMaterial, "Particle Scale", "1", &ProceduralEmitter::m_particleScale},
-    {kProceduralMaterial, "Dof Amount", "1", &ProceduralEmitter::m_dofAmount},
-    {kProceduralMaterial, "Density", "20", &ProceduralEmitter::m_density},
-    {kProceduralMaterial, "Temperature", "1700", &ProceduralEmitter::m_temperature},
-    {kProceduralMaterial, "Cooling Rate", "2000", &ProceduralEmitter::m_coolingRate},
-    {kProceduralMaterial, "Density Decay", "0.2", &ProceduralEmitter::m_densityDecay},
-    {kProceduralMaterial, "Fade In Time", "0.1", &ProceduralEmitter::m_fadeInTime},
-    {kProceduralMaterial, "Fade Out Time", "0.9", &ProceduralEmitter::m_fadeOutTime},
+    {"Randomness", "0", &ProceduralEmitter::m_randomness},
+    {"Life", "5", &ProceduralEmitter::m_life},
+    {"Life Randomness", "0.9", &ProceduralEmitter::m_lifeRandomness},
+    {"Emission Rate", "1", &ProceduralEmitter::m_emissionRate},
+    {"Max Particle Count", "30000", &ProceduralEmitter::m_maxParticleCount},
+    {"Shadow Opacity", "1", &ProceduralEmitter::m_shadowOpacity},
 };
-
-constexpr Scenegraph::Envelope ProceduralEmitter::* kProceduralColourChannels[] = {
-    &ProceduralEmitter::m_materialRed, &ProceduralEmitter::m_materialGreen, &ProceduralEmitter::m_materialBlue,
-    &ProceduralEmitter::m_materialAlpha};
 
 void ProceduralPutWord(uint8_t* at, uint32_t value)
 {
@@ -88,18 +72,15 @@ FwdParticleGPUProceduralEmitterNode::FwdParticleGPUProceduralEmitterNode() : Fwd
     SetName("Procedural Emitter");
     BindSceneNode(&m_node);
     for (const ProceduralEnvelopeBinding& b : kProceduralEnvelopeBindings) {
-        if (b.m_group == kProceduralMaterial) continue;
         if (b.m_envelope == &ProceduralEmitter::m_shadowOpacity)
             AddIntProperty(kProceduralAttributes, "Respawn Enabled", "1", &m_respawnEnabled);
-        AddFloatProperty(b.m_group, b.m_property, b.m_default, nullptr);
+        AddFloatProperty(kProceduralAttributes, b.m_property, b.m_default, nullptr);
     }
     AddIntProperty(kProceduralAttributes, "Lighting", "1", &m_lighting);
     AddIntProperty(kProceduralAttributes, "Per Pixel Lighting", "0", &m_perPixelLighting);
     AddIntProperty(kProceduralAttributes, "Per Pixel Lighting Samples", "4", &m_perPixelLightingSamples);
     AddResourceProperty(kProceduralAttributes, "Shader", "0", &m_shader);
-    AddFloatProperty(kProceduralMaterial, "Colour", "1,1,1,1", nullptr);
-    for (const ProceduralEnvelopeBinding& b : kProceduralEnvelopeBindings)
-        if (b.m_group == kProceduralMaterial) AddFloatProperty(kProceduralMaterial, b.m_property, b.m_default, nullptr);
+    AddParticleEmitterMaterialProperties(*this);
     AddResourceProperty(kProceduralInternal, kProceduralBakedShader, "0", &m_bakedShader);
 }
 
@@ -113,9 +94,8 @@ void FwdParticleGPUProceduralEmitterNode::ApplyProperties(FXBase::RuntimeNode* t
     FwdBaseNode::ApplyProperties(target);
     ProceduralEmitter& node = FXBase::ApplyTargetOf<ProceduralEmitter>(target, m_node);
     for (const ProceduralEnvelopeBinding& b : kProceduralEnvelopeBindings)
-        BindEnvelope(b.m_group, b.m_property, 0, &(node.*b.m_envelope));
-    for (int c = 0; c < 4; ++c)
-        BindEnvelope(kProceduralMaterial, "Colour", c, &(node.*kProceduralColourChannels[c]));
+        BindEnvelope(kProceduralAttributes, b.m_property, 0, &(node.*b.m_envelope));
+    BindParticleEmitterMaterial(*this, node);
     node.m_shader = ShaderResource::GetShaderOf(m_shader);
     node.m_respawn = m_respawnEnabled != 0 ? 1 : 0;
     node.m_lighting = m_lighting != 0 ? 1 : 0;
@@ -126,6 +106,7 @@ void FwdParticleGPUProceduralEmitterNode::ApplyProperties(FXBase::RuntimeNode* t
 
 bool FwdParticleGPUProceduralEmitterNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
+    if (AnswerFromTable(request, ParticleEmitterCommonAnswers())) return true;
     if (AnswerFromTable(request, ProceduralEmitterAnswers())) return true;
     return FwdBaseNode::DescribeProperty(request);
 }

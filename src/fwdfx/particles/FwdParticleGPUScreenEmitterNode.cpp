@@ -1,6 +1,7 @@
 #include "fwdfx/particles/FwdParticleGPUScreenEmitterNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -16,7 +17,6 @@ const char* const kScreenAttributes = "Attributes";
 const char* const kScreenEmission = "Emission";
 const char* const kScreenColourControl = "Colour Control";
 const char* const kScreenVideo = "Video";
-const char* const kScreenMaterial = "Material";
 
 using ScreenEmitter = Fwd::ParticleGPUScreenEmitterNode;
 
@@ -47,7 +47,8 @@ struct ScreenEnvelopeBinding {
     Scenegraph::Envelope ScreenEmitter::* m_envelope;
 };
 
-// In the order the property panel lists them (the material ones last).
+// In the order the property panel lists them; the Material group (the
+// emitters' common one) follows.
 const ScreenEnvelopeBinding kScreenEnvelopeBindings[] = {
     {kScreenAttributes, "Luminance Offset Scale", "0", &ScreenEmitter::m_luminanceOffsetScale},
     {kScreenAttributes, "Alpha Threshold", "0", &ScreenEmitter::m_alphaThreshold},
@@ -62,22 +63,7 @@ const ScreenEnvelopeBinding kScreenEnvelopeBindings[] = {
     {kScreenEmission, "Max Particle Count", "30000", &ScreenEmitter::m_maxParticleCount},
     {kScreenColourControl, "Colour Selection Parameter", "1", &ScreenEmitter::m_colourSelectionParameter},
     {kScreenVideo, "Motion Vector Effect", "1", &ScreenEmitter::m_motionVectorEffect},
-    {kScreenMaterial, "Diffuse", "1", &ScreenEmitter::m_materialDiffuse},
-    {kScreenMaterial, "Emissiveness", "0", &ScreenEmitter::m_materialEmissiveness},
-    {kScreenMaterial, "Life Colour Affector Weight", "1", &ScreenEmitter::m_lifeColourAffectorWeight},
-    {kScreenMaterial, "Particle Scale", "1", &ScreenEmitter::m_particleScale},
-    {kScreenMaterial, "Dof Amount", "1", &ScreenEmitter::m_dofAmount},
-    {kScreenMaterial, "Density", "20", &ScreenEmitter::m_density},
-    {kScreenMaterial, "Temperature", "1700", &ScreenEmitter::m_temperature},
-    {kScreenMaterial, "Cooling Rate", "2000", &ScreenEmitter::m_coolingRate},
-    {kScreenMaterial, "Density Decay", "0.2", &ScreenEmitter::m_densityDecay},
-    {kScreenMaterial, "Fade In Time", "0.1", &ScreenEmitter::m_fadeInTime},
-    {kScreenMaterial, "Fade Out Time", "0.9", &ScreenEmitter::m_fadeOutTime},
 };
-
-constexpr Scenegraph::Envelope ScreenEmitter::* kScreenColourChannels[] = {
-    &ScreenEmitter::m_materialRed, &ScreenEmitter::m_materialGreen, &ScreenEmitter::m_materialBlue,
-    &ScreenEmitter::m_materialAlpha};
 
 const char* ScreenEnvelopeDefault(const char* property)
 {
@@ -116,9 +102,7 @@ FwdParticleGPUScreenEmitterNode::FwdParticleGPUScreenEmitterNode() : FwdBaseNode
     envelopeProperty(kScreenColourControl, "Colour Selection Parameter");
     envelopeProperty(kScreenVideo, "Motion Vector Effect");
     AddFloatProperty(kScreenVideo, "Time Offset", "0", nullptr);
-    AddFloatProperty(kScreenMaterial, "Colour", "1,1,1,1", nullptr);
-    for (const ScreenEnvelopeBinding& b : kScreenEnvelopeBindings)
-        if (b.m_group == kScreenMaterial) AddFloatProperty(kScreenMaterial, b.m_property, b.m_default, nullptr);
+    AddParticleEmitterMaterialProperties(*this);
     AddGroupAlias(kScreenVideo, kScreenAttributes);
     AddGroupAlias(kScreenEmission, kScreenAttributes);
 }
@@ -134,7 +118,7 @@ void FwdParticleGPUScreenEmitterNode::ApplyProperties(FXBase::RuntimeNode* targe
     ScreenEmitter& node = FXBase::ApplyTargetOf<ScreenEmitter>(target, m_node);
     for (const ScreenEnvelopeBinding& b : kScreenEnvelopeBindings)
         BindEnvelope(b.m_group, b.m_property, 0, &(node.*b.m_envelope));
-    for (int c = 0; c < 4; ++c) BindEnvelope(kScreenMaterial, "Colour", c, &(node.*kScreenColourChannels[c]));
+    BindParticleEmitterMaterial(*this, node);
     node.m_colourSelectionMode = uint32_t(std::max(m_colourSelectionMode, 0));
     node.m_shader = ShaderResource::GetShaderOf(m_shader);
     node.m_respawn = m_respawnEnabled != 0 ? 1 : 0;

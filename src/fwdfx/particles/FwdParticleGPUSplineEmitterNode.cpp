@@ -1,6 +1,7 @@
 #include "fwdfx/particles/FwdParticleGPUSplineEmitterNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -11,7 +12,6 @@ namespace {
 
 const char* const kSplineAttributes = "Attributes";
 const char* const kSplineEmission = "Emission";
-const char* const kSplineMaterial = "Material";
 
 using SplineEmitter = Fwd::ParticleGPUSplineEmitterNode;
 
@@ -34,7 +34,8 @@ struct SplineEnvelopeBinding {
 };
 
 // In the order the property panel lists them ("Respawn Enabled" and
-// "Shader" sit among the Emission rows, "Colour" heads the Material rows).
+// "Shader" sit among the Emission rows); the Material group (the emitters'
+// common one) follows.
 const SplineEnvelopeBinding kSplineEnvelopeBindings[] = {
     {kSplineAttributes, "Radius", "0.2", &SplineEmitter::m_radius},
     {kSplineAttributes, "Radius Randomness", "0.1", &SplineEmitter::m_radiusRandomness},
@@ -50,22 +51,7 @@ const SplineEnvelopeBinding kSplineEnvelopeBindings[] = {
     {kSplineEmission, "Max Particle Count", "30000", &SplineEmitter::m_maxParticleCount},
     {kSplineEmission, "Life Randomness", "0.9", &SplineEmitter::m_lifeRandomness},
     {kSplineEmission, "Emission Rate", "1", &SplineEmitter::m_emissionRate},
-    {kSplineMaterial, "Diffuse", "1", &SplineEmitter::m_materialDiffuse},
-    {kSplineMaterial, "Emissiveness", "0", &SplineEmitter::m_materialEmissiveness},
-    {kSplineMaterial, "Life Colour Affector Weight", "1", &SplineEmitter::m_lifeColourAffectorWeight},
-    {kSplineMaterial, "Particle Scale", "1", &SplineEmitter::m_particleScale},
-    {kSplineMaterial, "Dof Amount", "1", &SplineEmitter::m_dofAmount},
-    {kSplineMaterial, "Density", "20", &SplineEmitter::m_density},
-    {kSplineMaterial, "Temperature", "1700", &SplineEmitter::m_temperature},
-    {kSplineMaterial, "Cooling Rate", "2000", &SplineEmitter::m_coolingRate},
-    {kSplineMaterial, "Density Decay", "0.2", &SplineEmitter::m_densityDecay},
-    {kSplineMaterial, "Fade In Time", "0.1", &SplineEmitter::m_fadeInTime},
-    {kSplineMaterial, "Fade Out Time", "0.9", &SplineEmitter::m_fadeOutTime},
 };
-
-constexpr Scenegraph::Envelope SplineEmitter::* kSplineColourChannels[] = {
-    &SplineEmitter::m_materialRed, &SplineEmitter::m_materialGreen, &SplineEmitter::m_materialBlue,
-    &SplineEmitter::m_materialAlpha};
 
 } // namespace
 
@@ -75,15 +61,12 @@ FwdParticleGPUSplineEmitterNode::FwdParticleGPUSplineEmitterNode() : FwdBaseNode
 {
     BindSceneNode(&m_node);
     for (const SplineEnvelopeBinding& b : kSplineEnvelopeBindings) {
-        if (b.m_group == kSplineMaterial) continue;
         AddFloatProperty(b.m_group, b.m_property, b.m_default, nullptr);
         if (b.m_envelope == &SplineEmitter::m_maxParticleCount)
             AddIntProperty(kSplineEmission, "Respawn Enabled", "1", &m_respawnEnabled);
     }
     AddResourceProperty(kSplineEmission, "Shader", "0", &m_shader);
-    AddFloatProperty(kSplineMaterial, "Colour", "1,1,1,1", nullptr);
-    for (const SplineEnvelopeBinding& b : kSplineEnvelopeBindings)
-        if (b.m_group == kSplineMaterial) AddFloatProperty(kSplineMaterial, b.m_property, b.m_default, nullptr);
+    AddParticleEmitterMaterialProperties(*this);
 }
 
 FwdParticleGPUSplineEmitterNode::~FwdParticleGPUSplineEmitterNode()
@@ -99,7 +82,7 @@ void FwdParticleGPUSplineEmitterNode::ApplyProperties(FXBase::RuntimeNode* targe
     node.m_shader = ShaderResource::GetShaderOf(m_shader);
     for (const SplineEnvelopeBinding& b : kSplineEnvelopeBindings)
         BindEnvelope(b.m_group, b.m_property, 0, &(node.*b.m_envelope));
-    for (int c = 0; c < 4; ++c) BindEnvelope(kSplineMaterial, "Colour", c, &(node.*kSplineColourChannels[c]));
+    BindParticleEmitterMaterial(*this, node);
 }
 
 bool FwdParticleGPUSplineEmitterNode::IsSourceAvailable() const

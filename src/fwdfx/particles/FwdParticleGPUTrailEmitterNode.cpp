@@ -1,6 +1,7 @@
 #include "fwdfx/particles/FwdParticleGPUTrailEmitterNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -13,7 +14,6 @@ namespace {
 
 const char* const kTrailAttributes = "Attributes";
 const char* const kTrailEmission = "Emission";
-const char* const kTrailMaterial = "Material";
 
 using TrailEmitter = Fwd::ParticleGPUTrailEmitterNode;
 
@@ -49,22 +49,7 @@ const TrailEnvelopeBinding kTrailEnvelopeBindings[] = {
     {kTrailEmission, "Max Particle Count", "30000", &TrailEmitter::m_maxParticleCount},
     {kTrailEmission, "Life Randomness", "0.0", &TrailEmitter::m_lifeRandomness},
     {kTrailEmission, "Emission Rate", "1", &TrailEmitter::m_emissionRate},
-    {kTrailMaterial, "Diffuse", "1", &TrailEmitter::m_materialDiffuse},
-    {kTrailMaterial, "Emissiveness", "0", &TrailEmitter::m_materialEmissiveness},
-    {kTrailMaterial, "Life Colour Affector Weight", "1", &TrailEmitter::m_lifeColourAffectorWeight},
-    {kTrailMaterial, "Particle Scale", "1", &TrailEmitter::m_particleScale},
-    {kTrailMaterial, "Dof Amount", "1", &TrailEmitter::m_dofAmount},
-    {kTrailMaterial, "Density", "20", &TrailEmitter::m_density},
-    {kTrailMaterial, "Temperature", "1700", &TrailEmitter::m_temperature},
-    {kTrailMaterial, "Cooling Rate", "2000", &TrailEmitter::m_coolingRate},
-    {kTrailMaterial, "Density Decay", "0.2", &TrailEmitter::m_densityDecay},
-    {kTrailMaterial, "Fade In Time", "0.1", &TrailEmitter::m_fadeInTime},
-    {kTrailMaterial, "Fade Out Time", "0.9", &TrailEmitter::m_fadeOutTime},
 };
-
-constexpr Scenegraph::Envelope TrailEmitter::* kTrailColourChannels[] = {
-    &TrailEmitter::m_materialRed, &TrailEmitter::m_materialGreen, &TrailEmitter::m_materialBlue,
-    &TrailEmitter::m_materialAlpha};
 
 } // namespace
 
@@ -88,9 +73,7 @@ FwdParticleGPUTrailEmitterNode::FwdParticleGPUTrailEmitterNode() : FwdBaseNode("
     AddFloatProperty(kTrailEmission, "Life Randomness", "0.0", nullptr);
     AddFloatProperty(kTrailEmission, "Emission Rate", "1", nullptr);
     AddResourceProperty(kTrailEmission, "Shader", "0", &m_shader);
-    AddFloatProperty(kTrailMaterial, "Colour", "1,1,1,1", nullptr);
-    for (const TrailEnvelopeBinding& b : kTrailEnvelopeBindings)
-        if (b.m_group == kTrailMaterial) AddFloatProperty(kTrailMaterial, b.m_property, b.m_default, nullptr);
+    AddParticleEmitterMaterialProperties(*this);
 }
 
 FwdParticleGPUTrailEmitterNode::~FwdParticleGPUTrailEmitterNode()
@@ -108,7 +91,7 @@ void FwdParticleGPUTrailEmitterNode::ApplyProperties(FXBase::RuntimeNode* target
     std::copy(m_lifeCoeffs, m_lifeCoeffs + 4, node.m_parentTransformLifeCoeffs);
     for (const TrailEnvelopeBinding& b : kTrailEnvelopeBindings)
         BindEnvelope(b.m_group, b.m_property, 0, &(node.*b.m_envelope));
-    for (int c = 0; c < 4; ++c) BindEnvelope(kTrailMaterial, "Colour", c, &(node.*kTrailColourChannels[c]));
+    BindParticleEmitterMaterial(*this, node);
 }
 
 void FwdParticleGPUTrailEmitterNode::Update(FXBase::UpdateContext& context)

@@ -126,7 +126,7 @@ protected:
     }
     std::vector<BirthFloat4> EmitStep()
     {
-        Step(*m_emitter, [&] { m_emitter->EmitFromField(m_context.get(), m_set.get(), m_source); });
+        Step(*m_emitter, [&] { m_emitter->EmitFromField(m_context.get(), m_set, m_source); });
         return Positions();
     }
 
@@ -232,7 +232,7 @@ TEST_F(ParticleFieldEmitterGpuTest, VelocityStepCarriesParticlesInsideTheField)
         }
         m_emitter->m_velocityAmount.SetValue(1.0f);
         m_set->ResetMaterials();
-        m_emitter->RegisterMaterial(m_set.get());
+        m_emitter->RegisterMaterial(m_set);
         const uint32_t own = m_emitter->GetMaterialIndex();
         const float dt = 0.1f;
         m_set->m_stepDelta = dt;
@@ -256,11 +256,11 @@ TEST_F(ParticleFieldEmitterGpuTest, VelocityStepCarriesParticlesInsideTheField)
             positions[i] = {particles[i].x, particles[i].y, particles[i].z, 10.0f};
             properties[i].materialIndex = particles[i].material;
         }
-        WriteBirthBuffer(m_set->m_positionLife, positions);
-        WriteBirthBuffer(m_set->m_property, properties);
-        WriteBirthBuffer(m_set->m_colour, colours);
-        WriteBirthBuffer(m_set->m_affectorVelocity, std::vector<BirthFloat4>(kFieldParticles, {0, 0, 0, 0.5f}));
-        m_emitter->MoveByField(m_context.get(), m_set.get(), m_source);
+        m_buffers->Write(m_set->m_positionLife, positions);
+        m_buffers->Write(m_set->m_property, properties);
+        m_buffers->Write(m_set->m_colour, colours);
+        m_buffers->Write(m_set->m_affectorVelocity, std::vector<BirthFloat4>(kFieldParticles, {0, 0, 0, 0.5f}));
+        m_emitter->MoveByField(m_context.get(), m_set, m_source);
         const auto moved = ReadStructuredBuffer<BirthFloat4>(m_set->m_affectorVelocity);
         const auto blended = ReadStructuredBuffer<std::array<uint16_t, 4>>(m_set->m_colour);
         for (uint32_t i = 0; i < n; ++i) {

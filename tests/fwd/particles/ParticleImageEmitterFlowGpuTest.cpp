@@ -11,7 +11,7 @@
 // image plane's alpha image decides which pixels pass the alpha test.
 
 #include "FwdTestSupport.h"
-#include "PixelEmitterTestSupport.h"
+#include "ParticleBirthTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
@@ -38,9 +38,9 @@ protected:
         m_context->m_deltaTime = 1.0f / 60.0f;
         m_emitter = std::make_unique<FlowImageEmitter>();
         ASSERT_NE(m_emitter->GetActiveShader(), nullptr);
-        PixelEmitterBuffers::Configure(*m_emitter, m_emitter->m_life, m_emitter->m_lifeRandomness,
+        ParticleBirthBuffers::Configure(*m_emitter, m_emitter->m_life, m_emitter->m_lifeRandomness,
                                        m_emitter->m_randomness, m_emitter->m_emissionRate, kFlowParticles);
-        m_buffers = std::make_unique<PixelEmitterBuffers>(kFlowParticles);
+        m_buffers = std::make_unique<ParticleBirthBuffers>(kFlowParticles);
         m_white = MakeFlowImage(0xFFFFFFFFu);
         m_blue = MakeFlowImage(0xFFFF0000u);
 
@@ -78,7 +78,7 @@ protected:
     }
 
     std::unique_ptr<FlowImageEmitter> m_emitter;
-    std::unique_ptr<PixelEmitterBuffers> m_buffers;
+    std::unique_ptr<ParticleBirthBuffers> m_buffers;
     std::unique_ptr<Tessarine::Fwd::FieldNode> m_field;
     Tessarine::Core::Ref<D3D11::Texture> m_white, m_blue;
 };
@@ -97,7 +97,7 @@ TEST_F(ParticleImageEmitterFlowGpuTest, FlowMovesBirthsByTheKnownFlow)
     const auto positions = m_buffers->Positions();
     const auto velocities = m_buffers->Velocities();
     const auto colours = m_buffers->Colours();
-    const auto moves = ReadStructuredBuffer<PixelEmitterFloat4>(m_buffers->Set().m_affectorVelocity);
+    const auto moves = ReadStructuredBuffer<BirthFloat4>(m_buffers->Set().m_affectorVelocity);
     uint32_t moved = 0, still = 0;
     for (uint32_t p = 0; p < kFlowParticles; ++p) {
         ASSERT_GT(positions[p].w, 0.0f) << p;
@@ -130,7 +130,7 @@ TEST_F(ParticleImageEmitterFlowGpuTest, NoFlowSourceLeavesParticlesAlone)
     m_emitter->m_imageColourAdaption.SetValue(1.0f);
     m_emitter->SetImage(m_blue.Get(), false);
     m_emitter->ApplyAffector(m_context.get(), &m_buffers->Set());
-    for (const auto& move : ReadStructuredBuffer<PixelEmitterFloat4>(m_buffers->Set().m_affectorVelocity))
+    for (const auto& move : ReadStructuredBuffer<BirthFloat4>(m_buffers->Set().m_affectorVelocity))
         EXPECT_EQ(move.x, 0.0f);
     for (const auto& colour : m_buffers->Colours()) EXPECT_NEAR(colour[0], 1.0f, 1e-3f) << "no pass, no adaption";
 }

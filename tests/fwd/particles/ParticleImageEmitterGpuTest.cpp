@@ -5,12 +5,9 @@
 // and checks where the births land, how a per-pixel limit caps them and
 // how thickness layers them.
 
-#include "FwdTestSupport.h"
+#include "ParticleBirthTestSupport.h"
 
-#include "d3d11/RawBuffer.h"
-#include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUImageEmitterNode.h"
 
 #include <cmath>
@@ -23,13 +20,6 @@ using ImageEmitter = Tessarine::Fwd::ParticleGPUImageEmitterNode;
 namespace {
 
 constexpr uint32_t kImageParticles = 64, kImageWidth = 5, kImageHeight = 3;
-
-struct ImageFloat4 {
-    float x, y, z, w;
-};
-struct ImageProperties {
-    uint32_t materialIndex, lineIndex, spawnCount, trailSource;
-};
 
 TEST(ParticleImageEmitterShapeTest, PyramidBaseAndLevels)
 {
@@ -51,38 +41,16 @@ TEST(ParticleImageEmitterShapeTest, PyramidBaseAndLevels)
     }
 }
 
-class ParticleImageEmitterGpuTest : public FwdGpuFixture {
+class ParticleImageEmitterGpuTest : public ParticleBirthGpuFixture {
 protected:
     void SetUp() override
     {
-        FwdGpuFixture::SetUp();
-        m_set = std::make_unique<Fwd::ParticleGPUBufferSet>();
-        Fwd::ParticleGPUBufferSet& s = *m_set;
-        for (auto [member, size] : {std::pair{&s.m_positionLife, 16u}, {&s.m_velocityTime, 16u}, {&s.m_colour, 8u},
-                                    {&s.m_property, 16u}, {&s.m_emissionPosition, 16u}, {&s.m_particleNormal, 8u},
-                                    {&s.m_respawnList, 4u}})
-            *member = Make(kImageParticles, size);
-        s.m_emitterParticleCounts = Make(256, 4);
-        s.m_respawnOffsets = Make(4, 4);
-        auto* count = new D3D11::RawBuffer();
-        ASSERT_TRUE(count->Create(16, true, false));
-        s.m_respawnCount.Reset(count);
-        s.m_particleCount = kImageParticles;
-        s.m_deterministic = 1;
-        s.m_stepDelta = 1.0f;
-        m_context->m_time = m_context->m_absoluteTime = 1.0f;
-        m_context->m_deltaTime = 1.0f / 60.0f;
-
+        ParticleBirthGpuFixture::SetUp();
+        MakeParticleBuffers(kImageParticles);
         m_emitter = std::make_unique<ImageEmitter>();
         ASSERT_NE(m_emitter->GetActiveShader(), nullptr);
-        Tessarine::Scenegraph::EnvelopeList envelopes;
-        m_emitter->GetEnvelopes(envelopes);
-        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->Evaluate(0.0f);
-        m_emitter->m_maxParticleCount.SetValue(float(kImageParticles));
-        m_emitter->m_emissionRate.SetValue(1000.0f);
-        m_emitter->m_life.SetValue(50.0f);
-        m_emitter->m_lifeRandomness.SetValue(0.0f);
-        m_emitter->m_randomness.SetValue(0.0f);
+        ParticleBirthBuffers::Configure(*m_emitter, m_emitter->m_life, m_emitter->m_lifeRandomness,
+                                        m_emitter->m_randomness, m_emitter->m_emissionRate, kImageParticles);
 
         // One opaque texel at (3, 1), red; the rest clear.
         std::vector<uint32_t> texels(kImageWidth * kImageHeight, 0u);
@@ -92,15 +60,8 @@ protected:
     void TearDown() override
     {
         m_emitter.reset();
-        Fwd::ParticleGPUBufferSet& s = *m_set;
-        for (D3D11::StructuredBuffer** member :
-             {&s.m_positionLife, &s.m_velocityTime, &s.m_colour, &s.m_property, &s.m_emissionPosition,
-              &s.m_particleNormal, &s.m_respawnList, &s.m_emitterParticleCounts, &s.m_respawnOffsets})
-            *member = nullptr;
-        m_set.reset();
-        m_own.clear();
         m_image.Reset(nullptr);
-        FwdGpuFixture::TearDown();
+        ParticleBirthGpuFixture::TearDown();
     }
 
     // A 5 x 3 RGBA picture of 8-bit channels.
@@ -113,43 +74,15 @@ protected:
         return image;
     }
 
-    D3D11::StructuredBuffer* Make(uint32_t count, uint32_t size)
-    {
-        auto* buffer = new D3D11::StructuredBuffer();
-        EXPECT_TRUE(buffer->Create(count, size, false, true, nullptr));
-        buffer->ClearUnorderedAccessView(0);
-        m_own.emplace_back(buffer);
-        return buffer;
-    }
-    template <class T>
-    void Write(D3D11::StructuredBuffer* b, const std::vector<T>& data)
-    {
-        Context()->UpdateSubresource(b->GetBuffer(), 0, nullptr, data.data(), 0, 0);
-    }
-
     // Every slot dead and listed; one emission step.
-    std::vector<ImageFloat4> EmitOnce()
+    std::vector<BirthFloat4> EmitOnce()
     {
-        m_set->ResetMaterials();
-        m_set->m_stepDelta = 1.0f;
-        m_emitter->RegisterMaterial(m_set.get());
-        Write(m_set->m_positionLife, std::vector<ImageFloat4>(kImageParticles, {0, 0, 0, 0}));
-        Write(m_set->m_property, std::vector<ImageProperties>(kImageParticles, {0, 0, 0, 0}));
-        std::vector<uint32_t> dead(kImageParticles);
-        for (uint32_t p = 0; p < kImageParticles; ++p) dead[p] = p;
-        Write(m_set->m_respawnList, dead);
-        Write(m_set->m_emitterParticleCounts, std::vector<uint32_t>(256, 0));
-        Write(m_set->m_respawnOffsets, std::vector<uint32_t>(4, 0));
-        const uint32_t words[4] = {kImageParticles, 0, 0, 0};
-        Context()->UpdateSubresource(m_set->m_respawnCount->GetBuffer(), 0, nullptr, words, 0, 0);
-        m_emitter->ReleaseEmissionCounter();
-        m_emitter->EnsureEmissionCounter();
-        m_emitter->Emit(m_context.get(), m_set.get());
-        return ReadStructuredBuffer<ImageFloat4>(m_set->m_positionLife);
+        m_buffers->EmitOnce(*m_emitter, m_context.get());
+        return Positions();
     }
 
     // The image pixel a birth at this position came from (-1 when none).
-    static int ImagePixelOf(const ImageFloat4& p)
+    static int ImagePixelOf(const BirthFloat4& p)
     {
         const float px = (p.x + 1.0f) * kImageWidth / 2.0f, py = (p.y + 1.0f) * kImageHeight / 2.0f;
         const int x = int(std::lround(px)), y = int(std::lround(py));
@@ -157,8 +90,6 @@ protected:
         return y * int(kImageWidth) + x;
     }
 
-    std::unique_ptr<Fwd::ParticleGPUBufferSet> m_set;
-    std::vector<Tessarine::Core::Ref<D3D11::StructuredBuffer>> m_own;
     Tessarine::Core::Ref<D3D11::Texture> m_image;
     std::unique_ptr<ImageEmitter> m_emitter;
 };
@@ -170,7 +101,7 @@ TEST_F(ParticleImageEmitterGpuTest, BirthsLandOnlyOnPassingPixels)
 {
     m_emitter->SetImage(m_image.Get(), false);
     const auto positions = EmitOnce();
-    const auto properties = ReadStructuredBuffer<ImageProperties>(m_set->m_property);
+    const auto properties = ReadStructuredBuffer<BirthProperties>(m_set->m_property);
     std::set<int> reached;
     uint32_t born = 0;
     for (uint32_t p = 0; p < kImageParticles; ++p) {

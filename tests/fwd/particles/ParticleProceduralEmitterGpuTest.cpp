@@ -4,11 +4,9 @@
 // empty tree, the respawn flag, and a stored compiled effect taken instead
 // of a compile.
 
-#include "FwdTestSupport.h"
+#include "ParticleBirthTestSupport.h"
 #include "meshing/MeshingTestSupport.h"
 
-#include "d3d11/RawBuffer.h"
-#include "d3d11/StructuredBuffer.h"
 #include "fwd/particles/MeshingParticleGeneratorNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUProceduralEmitterNode.h"
@@ -24,13 +22,6 @@ using MeshingGenerator = Tessarine::Fwd::MeshingParticleGeneratorNode;
 namespace {
 
 constexpr uint32_t kProceduralParticles = 64;
-
-struct ProceduralFloat4 {
-    float x, y, z, w;
-};
-struct ProceduralProperties {
-    uint32_t materialIndex, lineIndex, spawnCount, trailSource;
-};
 
 // The centre of a fine cell in the box [-s, s]^3.
 void ProceduralCellCentre(uint32_t e, float scale, float out[3])
@@ -52,27 +43,12 @@ float ProceduralHalf(uint32_t h)
     return sign ? -m : m;
 }
 
-class ParticleProceduralEmitterGpuTest : public FwdGpuFixture {
+class ParticleProceduralEmitterGpuTest : public ParticleBirthGpuFixture {
 protected:
     void SetUp() override
     {
-        FwdGpuFixture::SetUp();
-        m_set = std::make_unique<Fwd::ParticleGPUBufferSet>();
-        Fwd::ParticleGPUBufferSet& s = *m_set;
-        for (auto [member, size] : {std::pair{&s.m_positionLife, 16u}, {&s.m_velocityTime, 16u}, {&s.m_colour, 8u},
-                                    {&s.m_property, 16u}, {&s.m_emissionPosition, 16u}, {&s.m_particleNormal, 8u},
-                                    {&s.m_respawnList, 4u}, {&s.m_affectorVelocity, 16u}})
-            *member = Make(kProceduralParticles, size);
-        s.m_emitterParticleCounts = Make(256, 4);
-        s.m_respawnOffsets = Make(4, 4);
-        auto* count = new D3D11::RawBuffer();
-        ASSERT_TRUE(count->Create(16, true, false));
-        s.m_respawnCount.Reset(count);
-        s.m_particleCount = kProceduralParticles;
-        s.m_deterministic = 1;
-        m_context->m_time = m_context->m_absoluteTime = 1.0f;
-        m_context->m_deltaTime = 1.0f / 60.0f;
-
+        ParticleBirthGpuFixture::SetUp();
+        MakeParticleBuffers(kProceduralParticles);
         MakeEmitter();
         ASSERT_NE(m_emitter->GetActiveShader(), nullptr);
         m_emitter->m_proceduralRoot.AddLink(&m_tree.root);
@@ -80,15 +56,7 @@ protected:
     void TearDown() override
     {
         m_emitter.reset();
-        Fwd::ParticleGPUBufferSet& s = *m_set;
-        for (D3D11::StructuredBuffer** member :
-             {&s.m_positionLife, &s.m_velocityTime, &s.m_colour, &s.m_property, &s.m_emissionPosition,
-              &s.m_particleNormal, &s.m_respawnList, &s.m_affectorVelocity, &s.m_emitterParticleCounts,
-              &s.m_respawnOffsets})
-            *member = nullptr;
-        m_set.reset();
-        m_own.clear();
-        FwdGpuFixture::TearDown();
+        ParticleBirthGpuFixture::TearDown();
     }
 
     // A fresh emitter of the system's 64 particles, "Randomness" and "Life
@@ -107,20 +75,6 @@ protected:
         m_emitter->m_randomness.SetValue(0.0f);
     }
 
-    D3D11::StructuredBuffer* Make(uint32_t count, uint32_t size)
-    {
-        auto* buffer = new D3D11::StructuredBuffer();
-        EXPECT_TRUE(buffer->Create(count, size, false, true, nullptr));
-        buffer->ClearUnorderedAccessView(0);
-        m_own.emplace_back(buffer);
-        return buffer;
-    }
-    template <class T>
-    void Write(D3D11::StructuredBuffer* b, const std::vector<T>& data)
-    {
-        Context()->UpdateSubresource(b->GetBuffer(), 0, nullptr, data.data(), 0, 0);
-    }
-
     Fwd::MeshingPrimitiveNode& Sphere(float radius, float x)
     {
         auto& sphere = m_tree.Primitive(nullptr, Fwd::MeshingPrimitiveNode::kSphere);
@@ -133,28 +87,10 @@ protected:
     // fresh, the emission counter start again; then one emission.
     void Emit(bool fresh = true)
     {
-        m_set->ResetMaterials();
-        m_set->m_stepDelta = 0.25f;
-        m_emitter->RegisterMaterial(m_set.get());
-        std::vector<uint32_t> dead(kProceduralParticles);
-        for (uint32_t p = 0; p < kProceduralParticles; ++p) dead[p] = p;
-        Write(m_set->m_respawnList, dead);
-        Write(m_set->m_positionLife, std::vector<ProceduralFloat4>(kProceduralParticles, {0, 0, 0, 0}));
-        Write(m_set->m_emitterParticleCounts, std::vector<uint32_t>(256, 0));
-        Write(m_set->m_respawnOffsets, std::vector<uint32_t>(4, 0));
-        const uint32_t words[4] = {kProceduralParticles, 0, 0, 0};
-        Context()->UpdateSubresource(m_set->m_respawnCount->GetBuffer(), 0, nullptr, words, 0, 0);
-        if (fresh) m_emitter->ReleaseEmissionCounter();
-        m_emitter->EnsureEmissionCounter();
-        m_emitter->Emit(m_context.get(), m_set.get());
+        Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set); }, !fresh, 0.25f);
     }
 
-    uint32_t Alive()
-    {
-        uint32_t alive = 0;
-        for (const auto& p : ReadStructuredBuffer<ProceduralFloat4>(m_set->m_positionLife)) alive += p.w > 0.0f;
-        return alive;
-    }
+    uint32_t Alive() { return Born(Positions()); }
 
     std::vector<uint32_t> Cells(MeshingGenerator& generator)
     {
@@ -166,8 +102,6 @@ protected:
     }
 
     MeshingTree m_tree;
-    std::unique_ptr<Fwd::ParticleGPUBufferSet> m_set;
-    std::vector<Tessarine::Core::Ref<D3D11::StructuredBuffer>> m_own;
     std::unique_ptr<ProceduralEmitter> m_emitter;
 };
 
@@ -290,9 +224,9 @@ TEST_F(ParticleProceduralEmitterGpuTest, BirthsLieInsideTheSphere)
     Sphere(0.6f, 0.2f);
     m_emitter->m_worldMatrix = MeshingTransform(1.0f, 0.0f, 0.0f, 1.0f, 0.0f);
     Emit();
-    const auto positions = ReadStructuredBuffer<ProceduralFloat4>(m_set->m_positionLife);
+    const auto positions = ReadStructuredBuffer<BirthFloat4>(m_set->m_positionLife);
     const auto colours = ReadStructuredBuffer<uint32_t>(m_set->m_colour);
-    const auto properties = ReadStructuredBuffer<ProceduralProperties>(m_set->m_property);
+    const auto properties = ReadStructuredBuffer<BirthProperties>(m_set->m_property);
     const float centre[3] = {0.2f, 1.0f, 0.0f};
     const float cell = 2.0f / 256.0f * std::sqrt(3.0f);
     uint32_t alive = 0;
@@ -365,7 +299,7 @@ TEST_F(ParticleProceduralEmitterGpuTest, RootAndBoxChoices)
         box.m_worldMatrix = MeshingTransform(2.0f, 0.0f, 0.0f, 0.0f, 0.0f);
         if (c.box) m_emitter->m_boundingBox.AddLink(&box);
         Emit();
-        const auto positions = ReadStructuredBuffer<ProceduralFloat4>(m_set->m_positionLife);
+        const auto positions = ReadStructuredBuffer<BirthFloat4>(m_set->m_positionLife);
         float furthest = 0.0f;
         uint32_t alive = 0;
         for (const auto& p : positions) {

@@ -64,7 +64,7 @@ protected:
     std::vector<BirthFloat4> EmitStep(bool keepEmissionCounter)
     {
         Step(
-                *m_emitter, [&] { m_emitter->EmitFromInstance(m_context.get(), m_set.get(), m_record); },
+                *m_emitter, [&] { m_emitter->EmitFromInstance(m_context.get(), m_set, m_record); },
                 keepEmissionCounter);
         return Positions();
     }

@@ -8,7 +8,7 @@
 // captures nothing.
 
 #include "FwdTestSupport.h"
-#include "PixelEmitterTestSupport.h"
+#include "ParticleBirthTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
@@ -52,12 +52,12 @@ protected:
 
         m_emitter = std::make_unique<ScreenEmitter>();
         ASSERT_NE(m_emitter->GetActiveShader(), nullptr);
-        PixelEmitterBuffers::Configure(*m_emitter, m_emitter->m_life, m_emitter->m_lifeRandomness,
+        ParticleBirthBuffers::Configure(*m_emitter, m_emitter->m_life, m_emitter->m_lifeRandomness,
                                        m_emitter->m_randomness, m_emitter->m_emissionRate, kScreenParticles);
         m_emitter->m_pixelCullMode = 1; // luminance: the G-buffer's alpha holds an object index
         m_emitter->m_alphaThreshold.SetValue(0.05f);
         m_emitter->m_emissionVelocityNormalDirection.SetValue(2.0f);
-        m_buffers = std::make_unique<PixelEmitterBuffers>(kScreenParticles);
+        m_buffers = std::make_unique<ParticleBirthBuffers>(kScreenParticles);
 
         Tessarine::Fwd::ShaderInclude include;
         m_boxEffect.Reset(new Fwd::BaseShader());
@@ -125,7 +125,7 @@ protected:
     }
 
     std::unique_ptr<ScreenEmitter> m_emitter;
-    std::unique_ptr<PixelEmitterBuffers> m_buffers;
+    std::unique_ptr<ParticleBirthBuffers> m_buffers;
     Tessarine::Core::Ref<Fwd::BaseShader> m_boxEffect;
 };
 

@@ -3,11 +3,8 @@
 // respawn, then the emission and follow passes read back and compared
 // with the curve evaluated here.
 
-#include "FwdTestSupport.h"
+#include "ParticleBirthTestSupport.h"
 
-#include "d3d11/RawBuffer.h"
-#include "d3d11/StructuredBuffer.h"
-#include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUSplineEmitterNode.h"
 #include "fwd/rigs/SplineNode.h"
 #include "fwd/shaders/cloners/CloneSourceRecords.h"
@@ -21,13 +18,6 @@ using SplineEmitter = Tessarine::Fwd::ParticleGPUSplineEmitterNode;
 namespace {
 
 constexpr uint32_t kSplineParticles = 64, kSplineBirths = 16;
-
-struct SplineEmitFloat4 {
-    float x, y, z, w;
-};
-struct SplineEmitProperties {
-    uint32_t materialIndex, lineIndex, spawnCount, trailSource;
-};
 
 struct SplineEmitVec {
     float x, y, z;
@@ -58,26 +48,12 @@ SplineEmitVec SplineEmitCurve(const std::vector<Tessarine::Fwd::SplineStruct>& r
     return SplineEmitAt(r[k], span > 0 ? (t - r[k].m_time) / span : 0.0f);
 }
 
-class ParticleSplineEmitterGpuTest : public FwdGpuFixture {
+class ParticleSplineEmitterGpuTest : public ParticleBirthGpuFixture {
 protected:
     void SetUp() override
     {
-        FwdGpuFixture::SetUp();
-        m_set = std::make_unique<Fwd::ParticleGPUBufferSet>();
-        Fwd::ParticleGPUBufferSet& s = *m_set;
-        for (auto [member, size] : {std::pair{&s.m_positionLife, 16u}, {&s.m_velocityTime, 16u}, {&s.m_colour, 8u},
-                                    {&s.m_property, 16u}, {&s.m_emissionPosition, 16u}, {&s.m_particleNormal, 8u},
-                                    {&s.m_respawnList, 4u}, {&s.m_affectorVelocity, 16u}})
-            *member = Make(kSplineParticles, size);
-        s.m_emitterParticleCounts = Make(256, 4);
-        s.m_respawnOffsets = Make(4, 4);
-        auto* count = new D3D11::RawBuffer();
-        ASSERT_TRUE(count->Create(16, true, false));
-        s.m_respawnCount.Reset(count);
-        s.m_particleCount = kSplineParticles;
-        s.m_deterministic = 1;
-        m_context->m_time = m_context->m_absoluteTime = 1.0f;
-        m_context->m_deltaTime = 1.0f / 60.0f;
+        ParticleBirthGpuFixture::SetUp();
+        MakeParticleBuffers(kSplineParticles);
 
         // Knots at (0,0,0), (2,1,0), (3,-1,1) with tangents that bend the
         // segments; knot times 0, 1, 2.
@@ -101,14 +77,8 @@ protected:
 
         m_emitter = std::make_unique<SplineEmitter>();
         ASSERT_NE(m_emitter->GetActiveShader(), nullptr);
-        Tessarine::Scenegraph::EnvelopeList envelopes;
-        m_emitter->GetEnvelopes(envelopes);
-        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->Evaluate(0.0f);
-        m_emitter->m_maxParticleCount.SetValue(float(kSplineBirths));
-        m_emitter->m_emissionRate.SetValue(1000.0f);
-        m_emitter->m_life.SetValue(50.0f);
-        m_emitter->m_lifeRandomness.SetValue(0.0f);
-        m_emitter->m_randomness.SetValue(0.0f);
+        ParticleBirthBuffers::Configure(*m_emitter, m_emitter->m_life, m_emitter->m_lifeRandomness,
+                                        m_emitter->m_randomness, m_emitter->m_emissionRate, kSplineBirths);
         m_emitter->m_radius.SetValue(0.0f);
         m_emitter->m_radiusRandomness.SetValue(0.0f);
         m_emitter->m_splineTimeMin.SetValue(0.0f);
@@ -118,52 +88,15 @@ protected:
     void TearDown() override
     {
         m_emitter.reset();
-        Fwd::ParticleGPUBufferSet& s = *m_set;
-        for (D3D11::StructuredBuffer** member :
-             {&s.m_positionLife, &s.m_velocityTime, &s.m_colour, &s.m_property, &s.m_emissionPosition,
-              &s.m_particleNormal, &s.m_respawnList, &s.m_affectorVelocity, &s.m_emitterParticleCounts,
-              &s.m_respawnOffsets})
-            *member = nullptr;
-        m_set.reset();
-        m_own.clear();
-        FwdGpuFixture::TearDown();
-    }
-
-    D3D11::StructuredBuffer* Make(uint32_t count, uint32_t size)
-    {
-        auto* buffer = new D3D11::StructuredBuffer();
-        EXPECT_TRUE(buffer->Create(count, size, false, true, nullptr));
-        buffer->ClearUnorderedAccessView(0);
-        m_own.emplace_back(buffer);
-        return buffer;
-    }
-    template <class T>
-    void Write(D3D11::StructuredBuffer* b, const std::vector<T>& data)
-    {
-        Context()->UpdateSubresource(b->GetBuffer(), 0, nullptr, data.data(), 0, 0);
+        ParticleBirthGpuFixture::TearDown();
     }
 
     // Every slot dead and listed for respawn, then one emission.
     void Emit()
     {
-        m_set->ResetMaterials();
-        m_set->m_stepDelta = 0.25f;
-        m_emitter->RegisterMaterial(m_set.get());
-        std::vector<uint32_t> dead(kSplineParticles);
-        for (uint32_t p = 0; p < kSplineParticles; ++p) dead[p] = p;
-        Write(m_set->m_respawnList, dead);
-        Write(m_set->m_positionLife, std::vector<SplineEmitFloat4>(kSplineParticles, {0, 0, 0, 0}));
-        Write(m_set->m_emitterParticleCounts, std::vector<uint32_t>(256, 0));
-        Write(m_set->m_respawnOffsets, std::vector<uint32_t>(4, 0));
-        const uint32_t words[4] = {kSplineParticles, 0, 0, 0};
-        Context()->UpdateSubresource(m_set->m_respawnCount->GetBuffer(), 0, nullptr, words, 0, 0);
-        m_emitter->ReleaseEmissionCounter();
-        m_emitter->EnsureEmissionCounter();
-        m_emitter->Emit(m_context.get(), m_set.get());
+        Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set); }, false, 0.25f);
     }
 
-    std::unique_ptr<Fwd::ParticleGPUBufferSet> m_set;
-    std::vector<Tessarine::Core::Ref<D3D11::StructuredBuffer>> m_own;
     std::unique_ptr<SplineEmitter> m_emitter;
     Tessarine::Fwd::SplineNode m_spline;
     std::vector<Tessarine::Fwd::SplineStruct> m_records;
@@ -176,9 +109,9 @@ TEST_F(ParticleSplineEmitterGpuTest, BirthsSitOnTheHermiteCurveOrOneRadiusOffIt)
         SCOPED_TRACE(radius);
         m_emitter->m_radius.SetValue(radius);
         Emit();
-        const auto positions = ReadStructuredBuffer<SplineEmitFloat4>(m_set->m_positionLife);
-        const auto emission = ReadStructuredBuffer<SplineEmitFloat4>(m_set->m_emissionPosition);
-        const auto properties = ReadStructuredBuffer<SplineEmitProperties>(m_set->m_property);
+        const auto positions = ReadStructuredBuffer<BirthFloat4>(m_set->m_positionLife);
+        const auto emission = ReadStructuredBuffer<BirthFloat4>(m_set->m_emissionPosition);
+        const auto properties = ReadStructuredBuffer<BirthProperties>(m_set->m_property);
         float lowest = 1e9f, highest = -1e9f;
         for (uint32_t p = 0; p < kSplineBirths; ++p) {
             SCOPED_TRACE(p);
@@ -208,8 +141,8 @@ TEST_F(ParticleSplineEmitterGpuTest, TimeRangeClampsToTheEndOfAnOpenSpline)
     m_emitter->m_splineTimeMin.SetValue(7.0f);
     m_emitter->m_splineTimeMax.SetValue(9.0f);
     Emit();
-    const auto positions = ReadStructuredBuffer<SplineEmitFloat4>(m_set->m_positionLife);
-    const auto emission = ReadStructuredBuffer<SplineEmitFloat4>(m_set->m_emissionPosition);
+    const auto positions = ReadStructuredBuffer<BirthFloat4>(m_set->m_positionLife);
+    const auto emission = ReadStructuredBuffer<BirthFloat4>(m_set->m_emissionPosition);
     const float end = m_records.back().m_time;
     const SplineEmitVec c = SplineEmitCurve(m_records, end);
     for (uint32_t p = 0; p < kSplineBirths; ++p) {
@@ -227,8 +160,8 @@ TEST_F(ParticleSplineEmitterGpuTest, ALoopingSplineWrapsBirthsAroundItsStart)
     m_emitter->m_splineTimeMin.SetValue(2.5f);
     m_emitter->m_splineTimeMax.SetValue(3.5f);
     Emit();
-    const auto positions = ReadStructuredBuffer<SplineEmitFloat4>(m_set->m_positionLife);
-    const auto emission = ReadStructuredBuffer<SplineEmitFloat4>(m_set->m_emissionPosition);
+    const auto positions = ReadStructuredBuffer<BirthFloat4>(m_set->m_positionLife);
+    const auto emission = ReadStructuredBuffer<BirthFloat4>(m_set->m_emissionPosition);
     for (uint32_t p = 0; p < kSplineBirths; ++p) {
         SCOPED_TRACE(p);
         EXPECT_GE(emission[p].w, 0.5f - 1e-5f);
@@ -244,20 +177,20 @@ TEST_F(ParticleSplineEmitterGpuTest, FollowPassPushesAlongTheCurveAndStoresTheNe
 {
     m_emitter->m_splineTimeMax.SetValue(1.0f);
     Emit();
-    const auto born = ReadStructuredBuffer<SplineEmitFloat4>(m_set->m_emissionPosition);
+    const auto born = ReadStructuredBuffer<BirthFloat4>(m_set->m_emissionPosition);
     const struct {
         float m_rate;
         float m_amount;
     } cases[] = {{0.0f, 1.0f}, {2.0f, 0.5f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.m_rate);
-        Write(m_set->m_emissionPosition, born);
-        Write(m_set->m_affectorVelocity, std::vector<SplineEmitFloat4>(kSplineParticles, {0, 0, 0, 0}));
+        m_buffers->Write(m_set->m_emissionPosition, born);
+        m_buffers->Write(m_set->m_affectorVelocity, std::vector<BirthFloat4>(kSplineParticles, {0, 0, 0, 0}));
         m_emitter->m_followSplineRate.SetValue(c.m_rate);
         m_emitter->m_followSplineAmount.SetValue(c.m_amount);
-        m_emitter->ApplyAffector(m_context.get(), m_set.get());
-        const auto moved = ReadStructuredBuffer<SplineEmitFloat4>(m_set->m_emissionPosition);
-        const auto affector = ReadStructuredBuffer<SplineEmitFloat4>(m_set->m_affectorVelocity);
+        m_emitter->ApplyAffector(m_context.get(), m_set);
+        const auto moved = ReadStructuredBuffer<BirthFloat4>(m_set->m_emissionPosition);
+        const auto affector = ReadStructuredBuffer<BirthFloat4>(m_set->m_affectorVelocity);
         for (uint32_t p = 0; p < kSplineBirths; ++p) {
             SCOPED_TRACE(p);
             const float t0 = born[p].w, t1 = std::min(t0 + c.m_rate * 0.25f, m_records.back().m_time);

@@ -95,7 +95,7 @@ protected:
 TEST_F(ParticleVideoFeatureEmitterGpuTest, CheckerboardCornersGiveTheBirths)
 {
     m_emitter->SetImage(m_board.Get(), false);
-    Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set.get()); });
+    Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set); });
     const auto positions = Positions();
     ASSERT_NE(m_emitter->GetFeaturePoints(), nullptr);
     const uint32_t count = ReadStructuredBuffer<uint32_t>(m_emitter->GetFeaturePointCount()).at(0);
@@ -132,7 +132,7 @@ TEST_F(ParticleVideoFeatureEmitterGpuTest, CheckerboardCornersGiveTheBirths)
     ASSERT_TRUE(flat->Create(kFeatureBoard, kFeatureBoard, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, grey.data(),
                              kFeatureBoard * 4, Gpu::Format(0), false, Gpu::Format(0)));
     m_emitter->SetImage(flat.Get(), false);
-    Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set.get()); });
+    Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set); });
     EXPECT_EQ(Born(Positions()), 0u);
     m_emitter->SetImage(nullptr, false);
 }
@@ -170,7 +170,7 @@ TEST_F(ParticleVideoFeatureEmitterGpuTest, AMoviesFrameOfTheTimeGivesTheCorners)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.time);
         m_context->m_time = c.time;
-        Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set.get()); });
+        Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set); });
         EXPECT_EQ(Born(Positions()), c.born);
         EXPECT_FLOAT_EQ(movie.m_asked, float(int(c.time) % 2) + 0.0001f);
     }
@@ -193,7 +193,7 @@ TEST_F(ParticleVideoFeatureEmitterGpuTest, ALinkedFeatureNodesPointsAreUsedAsThe
     m_emitter->m_minimumDistance.SetValue(30.0f);
     m_emitter->m_videoFeatureNode.AddLink(&features);
     m_emitter->SetImage(m_board.Get(), false);
-    Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set.get()); });
+    Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set); });
     EXPECT_EQ(m_emitter->GetFeaturePoints(), features.GetFeatureList());
     EXPECT_EQ(ReadStructuredBuffer<uint32_t>(m_emitter->GetFeaturePointCount()).at(0), 9u);
     const auto points = ReadStructuredBuffer<std::array<float, 2>>(features.GetFeatureList());
@@ -227,7 +227,7 @@ TEST_F(ParticleVideoFeatureEmitterGpuTest, DepthPushesBirthsAwayOrSkipsThem)
     source.m_depth = depthImage.Get();
     m_emitter->m_depthVideoNode.AddLink(&source);
     m_emitter->SetImage(m_board.Get(), false);
-    Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set.get()); });
+    Step(*m_emitter, [&] { m_emitter->Emit(m_context.get(), m_set); });
     const uint32_t count = ReadStructuredBuffer<uint32_t>(m_emitter->GetFeaturePointCount()).at(0);
     ASSERT_EQ(count, 9u);
     const auto points = ReadStructuredBuffer<std::array<float, 2>>(m_emitter->GetFeaturePoints());
@@ -272,7 +272,7 @@ TEST_F(ParticleVideoFeatureEmitterGpuTest, FlowStepCarriesParticlesByTheFlow)
     ASSERT_TRUE(flowTexture->Create(32, 16, 1, Gpu::FORMAT_R32G32_FLOAT, false, flow.data(), 32 * 8, Gpu::Format(0),
                                     false, Gpu::Format(0)));
     m_set->ResetMaterials();
-    m_emitter->RegisterMaterial(m_set.get());
+    m_emitter->RegisterMaterial(m_set);
     m_emitter->m_motionVectorEffect.SetValue(1.0f);
     const float dt = 0.02f, interval = 0.04f;
     m_set->m_stepDelta = dt;
@@ -282,10 +282,10 @@ TEST_F(ParticleVideoFeatureEmitterGpuTest, FlowStepCarriesParticlesByTheFlow)
     properties[0].materialIndex = m_emitter->GetMaterialIndex();
     positions[1] = {0.25f, -0.5f, 0.75f, 10.0f}; // another emitter's particle
     properties[1].materialIndex = m_emitter->GetMaterialIndex() + 1;
-    WriteBirthBuffer(m_set->m_positionLife, positions);
-    WriteBirthBuffer(m_set->m_property, properties);
-    WriteBirthBuffer(m_set->m_affectorVelocity, std::vector<BirthFloat4>(kFeatureParticles, {0, 0, 0, 0.5f}));
-    m_emitter->MoveByFlow(m_context.get(), m_set.get(), flowTexture.Get(), m_board.Get(), interval);
+    m_buffers->Write(m_set->m_positionLife, positions);
+    m_buffers->Write(m_set->m_property, properties);
+    m_buffers->Write(m_set->m_affectorVelocity, std::vector<BirthFloat4>(kFeatureParticles, {0, 0, 0, 0.5f}));
+    m_emitter->MoveByFlow(m_context.get(), m_set, flowTexture.Get(), m_board.Get(), interval);
     const auto moved = ReadStructuredBuffer<BirthFloat4>(m_set->m_affectorVelocity);
     // Ten midpoint steps of flow x amount x 0.1 move by the flow x amount
     // (amount = dt / interval) flow pixels, (2, 4) picture pixels each.

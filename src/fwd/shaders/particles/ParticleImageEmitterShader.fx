@@ -214,9 +214,7 @@ void GenerateAffectorVelocitiesCS(uint3 group : SV_GroupID, uint3 thread : SV_Gr
     }
 
     if (i < Length_RWColourBuffer()) {
-        uint2 packed = RWColourBuffer[i].v;
-        float4 old = float4(f16tof32(packed.x & 0xFFFFu), f16tof32(packed.x >> 16), f16tof32(packed.y & 0xFFFFu),
-                            f16tof32(packed.y >> 16));
+        float4 old = UnpackHalf4(RWColourBuffer[i].v);
         RWColourBuffer[i].v = PackHalf4(old + ImageColourAdaption * (image - old));
     }
 

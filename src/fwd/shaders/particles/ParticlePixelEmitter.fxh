@@ -97,9 +97,16 @@ uint ImageHash(uint n)
     return (m * (m * m * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu;
 }
 
+// Four halves in the packed layout the renderers read: (x, z) in the first
+// word, (y, w) in the second, low half first.
 uint2 PackHalf4(float4 c)
 {
-    return uint2(f32tof16(c.r) | (f32tof16(c.g) << 16), f32tof16(c.b) | (f32tof16(c.a) << 16));
+    return uint2(f32tof16(c.x) | (f32tof16(c.z) << 16), f32tof16(c.y) | (f32tof16(c.w) << 16));
+}
+
+float4 UnpackHalf4(uint2 w)
+{
+    return float4(f16tof32(w.x & 0xFFFFu), f16tof32(w.y & 0xFFFFu), f16tof32(w.x >> 16), f16tof32(w.y >> 16));
 }
 
 uint ParticleCount()
