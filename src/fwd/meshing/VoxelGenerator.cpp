@@ -13,6 +13,7 @@
 #include "fwd/geometry/DistanceFieldCache.h"
 #include "fwd/geometry/Mesh.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/objects/ObjectLayer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
@@ -204,6 +205,13 @@ void VoxelGenerator::Generate(RenderContext* context, TessarineResource::ObjectL
                     viewport.MaxDepth = 1.0f;
                     device->GetRenderTargetStack().SetViewport(viewport);
                     const MaterialShadingState saved = context->m_materialState;
+                    const ObjectGeometryState savedGeometry = context->m_objectDeformContext;
+                    // A layer drawn outside its object node stands in its
+                    // own buffers for the ones the node would have set.
+                    if (auto* objectLayer = dynamic_cast<ObjectLayer*>(layer);
+                        objectLayer && objectLayer->CreateGPUResources() &&
+                        !context->m_objectDeformContext.m_objectPositionBuffer)
+                        objectLayer->FillGeometryState(context);
                     for (const auto& resourceMesh : layer->m_meshes) {
                         auto* mesh = dynamic_cast<Mesh*>(resourceMesh.get());
                         if (!mesh) continue;
@@ -213,6 +221,7 @@ void VoxelGenerator::Generate(RenderContext* context, TessarineResource::ObjectL
                         mesh->Draw(effect, context);
                     }
                     context->m_materialState = saved;
+                    context->m_objectDeformContext = savedGeometry;
                     device->PopRenderTargets();
                 }
             }

@@ -7,6 +7,10 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/meshing/VoxelGenerator.h"
+#include "fwd/objects/ObjectLayer.h"
+#include "fwd/objects/ObjectLoaderHandler.h"
+#include "resource/Object.h"
+#include "resource/ObjectImportProperties.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 
@@ -60,6 +64,9 @@ protected:
         return {ReadBack<uint32_t>(generator.GetVoxelBuffer()), ReadBack<uint32_t>(generator.GetCellAddressBuffer())};
     }
 };
+
+// A unit cube read from a model file nobody here wrote.
+const std::string kVoxelCubeModel = "/usr/share/assimp/models/OBJ/box.obj";
 
 // Walks the hierarchy below each slice's root; every voxel reached records
 // the texel the path leads to. Fails on an index out of range, a voxel
@@ -229,6 +236,71 @@ TEST_F(VoxelGeneratorGpuTest, EmptySlicesLeaveNoBuffersAndTinyGridsKeepTheirVoxe
     // Release gives everything back; deleting afterwards is harmless.
     generator.Release();
     EXPECT_EQ(generator.GetVoxelBuffer(), nullptr);
+}
+
+// The unit cube drawn into the slices: with a margin of 1/62 the grid box
+// is 32/31 wide, so the faces lie at +-31/32 of the -1..1 grid space, on
+// the outer texel centres of a 32-texel square and on slices 1 and 63 of
+// 64. Every texel within the voxel distance of the cube's surface, found
+// on the CPU, must be listed, and no other; the generator squares the
+// grid to the larger of width and height.
+TEST_F(VoxelGeneratorGpuTest, AModelCubesVoxelsMatchACpuVoxelisation)
+{
+    Tessarine::TessarineResource::ObjectImportProperties properties;
+    auto* handler = new Fwd::ObjectLoaderHandler();
+    handler->SetImportProperties(&properties);
+    Fwd::ObjectLoaderHandler::ObjectHandle handle = handler->LoadObject(kVoxelCubeModel, 0);
+    ASSERT_NE(handle, nullptr);
+    auto* layer = static_cast<Fwd::ObjectLayer*>((*handle)->m_layers[0].get());
+    ASSERT_FALSE(layer->m_meshes.empty());
+
+    constexpr uint32_t w = 32, d = 64;
+    {
+        VoxelGenerator generator;
+        m_context->m_renderManager = m_manager;
+        generator.Generate(m_context.get(), layer, w, w / 2, d, 1.0f / 62.0f, true);
+        EXPECT_EQ(generator.GetWidth(), w);
+        EXPECT_EQ(generator.GetHeight(), w);
+        const VoxelResult r{ReadBack<uint32_t>(generator.GetVoxelBuffer()),
+                            ReadBack<uint32_t>(generator.GetCellAddressBuffer())};
+
+        std::set<VoxelKey> expected;
+        const float face = 31.0f / 32.0f;
+        for (uint32_t s = 0; s < d; ++s)
+            for (uint32_t y = 0; y < w; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const float p[3] = {(x + 0.5f) / w * 2 - 1, -((y + 0.5f) / w * 2 - 1), float(s) / d * 2 - 1};
+                    float outside = 0, inside = -1e9f;
+                    for (float c : p) {
+                        const float q = std::fabs(c) - face;
+                        outside += std::max(q, 0.0f) * std::max(q, 0.0f);
+                        inside = std::max(inside, q);
+                    }
+                    if (std::fabs(std::sqrt(outside) + std::min(inside, 0.0f)) < VoxelGenerator::kVoxelDistance)
+                        expected.insert({x, y, s});
+                }
+        ASSERT_EQ(r.voxels.size() / 2, expected.size());
+        std::set<VoxelKey> listed;
+        for (size_t i = 0; i < r.voxels.size() / 2; ++i) {
+            listed.insert({r.voxels[2 * i] & 0xFFFF, r.voxels[2 * i] >> 16, r.voxels[2 * i + 1] & 0xFFFF});
+            EXPECT_LT(std::fabs(Tessarine::Core::HalfToFloat(uint16_t(r.voxels[2 * i + 1] >> 16))),
+                      VoxelGenerator::kVoxelDistance);
+        }
+        EXPECT_EQ(listed, expected);
+        std::set<VoxelKey> reached;
+        VoxelWalk(r, w, d, generator.GetLevelCount(), reached);
+        EXPECT_EQ(reached, expected);
+
+        // The grid box: the bounds grown by the margin onto [0, 1].
+        const Tessarine::Core::Matrix44& t = generator.GetSdfTransform();
+        const float m = 0.5f + 1.0f / 62.0f;
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_NEAR(-m * (t.m[0][j] + t.m[1][j] + t.m[2][j]) + t.m[3][j], 0.0f, 1e-5f);
+            EXPECT_NEAR(m * (t.m[0][j] + t.m[1][j] + t.m[2][j]) + t.m[3][j], 1.0f, 1e-5f);
+        }
+    }
+    handler->ReleaseObject(handle);
+    handler->Release();
 }
 
 } // namespace
