@@ -6,6 +6,7 @@
 
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/TextureArray.h"
+#include "fwd/deferred/ShadowMapResources.h"
 #include "fwd/meshing/VoxelGenerator.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
@@ -255,6 +256,9 @@ TEST_F(VoxelGeneratorGpuTest, AModelCubesVoxelsMatchACpuVoxelisation)
     ASSERT_FALSE(layer->m_meshes.empty());
 
     constexpr uint32_t w = 32, d = 64;
+    D3D11::RenderTargetCache* cache = Fwd::ShadowMapResources::Cache();
+    ASSERT_NE(cache, nullptr);
+    const int lentBefore = CountLent(*cache);
     {
         VoxelGenerator generator;
         m_context->m_renderManager = m_manager;
@@ -298,7 +302,10 @@ TEST_F(VoxelGeneratorGpuTest, AModelCubesVoxelsMatchACpuVoxelisation)
             EXPECT_NEAR(-m * (t.m[0][j] + t.m[1][j] + t.m[2][j]) + t.m[3][j], 0.0f, 1e-5f);
             EXPECT_NEAR(m * (t.m[0][j] + t.m[1][j] + t.m[2][j]) + t.m[3][j], 1.0f, 1e-5f);
         }
+        EXPECT_GT(CountLent(*cache), lentBefore);
     }
+    // Deleting the generator gives its buffers back.
+    EXPECT_EQ(CountLent(*cache), lentBefore);
     handler->ReleaseObject(handle);
     handler->Release();
 }
