@@ -83,12 +83,15 @@ void VoxelSetBuffer(BaseShader* effect, const char* semantic, D3D11::StructuredB
 
 uint32_t VoxelGroups(uint32_t count, uint32_t size) { return (count + size - 1) / size; }
 
+// Texels on a side of level k of the index pyramid (halved, rounded up).
+uint32_t VoxelLevelSide(uint32_t width, int32_t k) { return std::max(1u, (width + (1u << k) - 1) >> k); }
+
 // Texels of every level of the index pyramid of a square grid.
 uint32_t VoxelPyramidSize(uint32_t width, int32_t levels)
 {
     uint32_t total = 0;
     for (int32_t k = 0; k < levels; ++k) {
-        const uint32_t side = std::max(1u, width >> k);
+        const uint32_t side = VoxelLevelSide(width, k);
         total += side * side;
     }
     return total;
@@ -128,11 +131,14 @@ void VoxelGenerator::Release()
 
 int32_t VoxelGenerator::LevelCount(uint32_t width)
 {
+    // Each level halves the one below, rounding up, until the level under
+    // the 1 x 1 top is at most 2 x 2, so the root reaches every cell of a
+    // width that is not a power of two too.
     if (width < 2) return 1;
     int32_t levels = 1;
-    for (uint32_t e = width;; e /= 2) {
+    for (uint32_t e = width;; e = (e + 1) / 2) {
         ++levels;
-        if (e <= 3) break;
+        if (e <= 2) break;
     }
     return levels;
 }
@@ -344,7 +350,7 @@ void VoxelGenerator::CompactSlice(D3D11::StructuredBuffer*& voxels, D3D11::Struc
                 effect->SetTechnique(last);
                 effect->DispatchAllPasses(*context, 1, 1, 1);
             } else {
-                const uint32_t side = std::max(1u, m_width >> k);
+                const uint32_t side = VoxelLevelSide(m_width, k);
                 VoxelSetBuffer(effect, "RWCELLADDRESSBUFFER", records);
                 effect->SetTechnique(level);
                 effect->DispatchAllPasses(*context, VoxelGroups(side, 8), VoxelGroups(side, 8), 1);

@@ -108,7 +108,7 @@ TEST(VoxelGeneratorLevels, PyramidLevelsFollowTheWidth)
     const struct {
         uint32_t width;
         int32_t levels;
-    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {4, 3}, {16, 5}, {64, 7}, {128, 8}, {256, 9}};
+    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {6, 4}, {16, 5}, {64, 7}, {100, 8}, {128, 8}, {256, 9}};
     for (const auto& c : cases) EXPECT_EQ(VoxelGenerator::LevelCount(c.width), c.levels) << c.width;
 }
 
@@ -214,8 +214,8 @@ TEST_F(VoxelGeneratorGpuTest, BlocksRootsAndEmptySlices)
 
 // Nothing near the surface anywhere: no result buffers; the same
 // generator then finds voxels again, and a grid of two texels (roots only)
-// still lists its voxels.
-TEST_F(VoxelGeneratorGpuTest, EmptySlicesLeaveNoBuffersAndTinyGridsKeepTheirVoxels)
+// still lists its voxels, and so does a grid six texels wide.
+TEST_F(VoxelGeneratorGpuTest, EmptySlicesLeaveNoBuffersAndTinyOrOddGridsKeepTheirVoxels)
 {
     VoxelGenerator generator;
     Run(generator, VoxelSlices(8, 4));
@@ -233,6 +233,16 @@ TEST_F(VoxelGeneratorGpuTest, EmptySlicesLeaveNoBuffersAndTinyGridsKeepTheirVoxe
     std::set<VoxelKey> reached;
     VoxelWalk(r, 2, 2, 2, reached);
     EXPECT_EQ(reached, (std::set<VoxelKey>{{1, 0, 1}, {0, 1, 1}}));
+
+    // A width that is not a power of two: the far corner is reachable too.
+    VoxelSlices six(6, 1);
+    six.At(5, 5, 0) = 0.001f;
+    six.At(0, 4, 0) = 0.001f;
+    const VoxelResult odd = Run(generator, six);
+    EXPECT_EQ(generator.GetLevelCount(), 4);
+    std::set<VoxelKey> oddReached;
+    VoxelWalk(odd, 6, 1, 4, oddReached);
+    EXPECT_EQ(oddReached, (std::set<VoxelKey>{{5, 5, 0}, {0, 4, 0}}));
 
     // Release gives everything back; deleting afterwards is harmless.
     generator.Release();

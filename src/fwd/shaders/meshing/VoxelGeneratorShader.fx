@@ -12,8 +12,8 @@
 //   the 1 x 1 top as the slice's root record;
 // - "CompileVoxelBuffers" and "CopyIndexBuffers" join the slices' lists
 //   into the final buffers.
-// The index pyramid is one buffer: level k (max(1, W >> k) texels square)
-// follows level k - 1.
+// The index pyramid is one buffer: level k (W halved k times, rounded up,
+// texels square) follows level k - 1.
 float4x4 World : WORLD;
 float4x4 SdfTransform : SDFTRANSFORM;
 float3 SdfSize : SDFSIZE;
@@ -169,7 +169,7 @@ SliceValue DistancePS(SliceRect i)
 
 // ---------------------------------------------------------------- pyramid
 
-uint LevelSide(uint level) { return max(1u, SdfWidth >> level); }
+uint LevelSide(uint level) { return max(1u, (SdfWidth + (1u << level) - 1u) >> level); }
 
 uint LevelStart(uint level)
 {
