@@ -83,6 +83,19 @@ void VoxelSetBuffer(BaseShader* effect, const char* semantic, D3D11::StructuredB
 
 uint32_t VoxelGroups(uint32_t count, uint32_t size) { return (count + size - 1) / size; }
 
+// Copies the first bytes of one GPU buffer to the start of another.
+void VoxelCopyBytes(Gpu::Buffer* destination, Gpu::Buffer* source, uint32_t bytes)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    Gpu::Context* gpu = device ? device->GetContext() : nullptr;
+    if (!gpu || !destination || !source || bytes == 0) return;
+    Gpu::Box box;
+    box.right = bytes;
+    box.bottom = 1;
+    box.back = 1;
+    gpu->CopySubresourceRegion(destination, 0, 0, 0, 0, source, 0, &box);
+}
+
 // Texels on a side of level k of the index pyramid (halved, rounded up).
 uint32_t VoxelLevelSide(uint32_t width, int32_t k) { return std::max(1u, (width + (1u << k) - 1) >> k); }
 
@@ -265,13 +278,7 @@ void VoxelGenerator::CompactGroup(RenderContext* context, D3D11::TextureArray* s
 uint32_t VoxelGenerator::ReadCount(D3D11::StructuredBuffer* buffer)
 {
     buffer->CopyCountTo(m_countCopy.Get());
-    Gpu::Context* gpu = D3D11::RenderDevice::GetInstance() ? D3D11::RenderDevice::GetInstance()->GetContext() : nullptr;
-    if (!gpu || !m_countCopy->GetBuffer() || !m_readback->GetBuffer()) return 0;
-    Gpu::Box box;
-    box.right = 16;
-    box.bottom = 1;
-    box.back = 1;
-    gpu->CopySubresourceRegion(m_readback->GetBuffer(), 0, 0, 0, 0, m_countCopy->GetBuffer(), 0, &box);
+    VoxelCopyBytes(m_readback->GetBuffer(), m_countCopy->GetBuffer(), 16);
     uint32_t count = 0;
     if (const auto* words = static_cast<const uint32_t*>(m_readback->LockRead(true))) {
         count = words[0];
@@ -284,13 +291,7 @@ D3D11::StructuredBuffer* VoxelGenerator::CopyFirst(D3D11::StructuredBuffer* sour
                                                    uint32_t recordSize)
 {
     D3D11::StructuredBuffer* list = Cache()->GetStructuredBuffer(count, recordSize, false, false);
-    Gpu::Context* gpu = D3D11::RenderDevice::GetInstance() ? D3D11::RenderDevice::GetInstance()->GetContext() : nullptr;
-    if (!list || !gpu) return list;
-    Gpu::Box box;
-    box.right = count * recordSize;
-    box.bottom = 1;
-    box.back = 1;
-    gpu->CopySubresourceRegion(list->GetBuffer(), 0, 0, 0, 0, source->GetBuffer(), 0, &box);
+    if (list) VoxelCopyBytes(list->GetBuffer(), source->GetBuffer(), count * recordSize);
     return list;
 }
 
@@ -378,15 +379,9 @@ void VoxelGenerator::Join(RenderContext* context, D3D11::StructuredBuffer** voxe
     if (sum > 0 && effect && cache && context) {
         m_voxels = cache->GetStructuredBuffer(sum, kVoxelRecordSize, false, false);
         m_addresses = cache->GetStructuredBuffer(m_addressTotal, kAddressRecordSize, false, false);
-        Gpu::Context* gpu =
-            D3D11::RenderDevice::GetInstance() ? D3D11::RenderDevice::GetInstance()->GetContext() : nullptr;
-        if (m_addresses && gpu) {
+        if (m_addresses) {
             m_addresses->ClearUnorderedAccessView(kEmptyIndex);
-            Gpu::Box box;
-            box.right = m_depth * kAddressRecordSize;
-            box.bottom = 1;
-            box.back = 1;
-            gpu->CopySubresourceRegion(m_addresses->GetBuffer(), 0, 0, 0, 0, m_sliceRoots->GetBuffer(), 0, &box);
+            VoxelCopyBytes(m_addresses->GetBuffer(), m_sliceRoots->GetBuffer(), m_depth * kAddressRecordSize);
         }
         D3D11::ShaderTechnique* compile = effect->GetTechnique("CompileVoxelBuffers");
         D3D11::ShaderTechnique* copy = effect->GetTechnique("CopyIndexBuffers");
