@@ -249,12 +249,15 @@ TEST_F(VoxelGeneratorGpuTest, EmptySlicesLeaveNoBuffersAndTinyOrOddGridsKeepThei
     EXPECT_EQ(generator.GetVoxelBuffer(), nullptr);
 }
 
-// The unit cube drawn into the slices: with a margin of 1/62 the grid box
-// is 32/31 wide, so the faces lie at +-31/32 of the -1..1 grid space, on
-// the outer texel centres of a 32-texel square and on slices 1 and 63 of
-// 64. Every texel within the voxel distance of the cube's surface, found
-// on the CPU, must be listed, and no other; the generator squares the
-// grid to the larger of width and height.
+// The unit cube drawn into the slices. A margin m makes the grid box
+// 1 + 2m wide, so the faces lie at +-1 / (1 + 2m) of the -1..1 grid
+// space. The texel centres of a 32-texel square and the slices of 64 lie
+// on a lattice of step 1/16 whose outer points are at +-31/32: faces on
+// those points, 0.002 beyond them (the points lie inside) and 0.002 short
+// of them (outside). Every texel within the voxel distance of the cube's
+// surface, found on the CPU, must be listed, and no other, with its signed
+// distance (inside pushed 0.0003 further); the generator squares the grid
+// to the larger of width and height.
 TEST_F(VoxelGeneratorGpuTest, AModelCubesVoxelsMatchACpuVoxelisation)
 {
     Tessarine::TessarineResource::ObjectImportProperties properties;
@@ -269,53 +272,65 @@ TEST_F(VoxelGeneratorGpuTest, AModelCubesVoxelsMatchACpuVoxelisation)
     D3D11::RenderTargetCache* cache = Fwd::ShadowMapResources::Cache();
     ASSERT_NE(cache, nullptr);
     const int lentBefore = CountLent(*cache);
-    {
-        VoxelGenerator generator;
-        m_context->m_renderManager = m_manager;
-        generator.Generate(m_context.get(), layer, w, w / 2, d, 1.0f / 62.0f, true);
-        EXPECT_EQ(generator.GetWidth(), w);
-        EXPECT_EQ(generator.GetHeight(), w);
-        const VoxelResult r{ReadBack<uint32_t>(generator.GetVoxelBuffer()),
-                            ReadBack<uint32_t>(generator.GetCellAddressBuffer())};
+    m_context->m_renderManager = m_manager;
+    for (const float face : {31.0f / 32.0f, 31.0f / 32.0f + 0.002f, 31.0f / 32.0f - 0.002f}) {
+        const float margin = (1.0f / face - 1.0f) / 2.0f;
+        {
+            VoxelGenerator generator;
+            generator.Generate(m_context.get(), layer, w, w / 2, d, margin, true);
+            EXPECT_EQ(generator.GetWidth(), w);
+            EXPECT_EQ(generator.GetHeight(), w);
+            const VoxelResult r{ReadBack<uint32_t>(generator.GetVoxelBuffer()),
+                                ReadBack<uint32_t>(generator.GetCellAddressBuffer())};
 
-        std::set<VoxelKey> expected;
-        const float face = 31.0f / 32.0f;
-        for (uint32_t s = 0; s < d; ++s)
-            for (uint32_t y = 0; y < w; ++y)
-                for (uint32_t x = 0; x < w; ++x) {
-                    const float p[3] = {(x + 0.5f) / w * 2 - 1, -((y + 0.5f) / w * 2 - 1), float(s) / d * 2 - 1};
-                    float outside = 0, inside = -1e9f;
-                    for (float c : p) {
-                        const float q = std::fabs(c) - face;
-                        outside += std::max(q, 0.0f) * std::max(q, 0.0f);
-                        inside = std::max(inside, q);
+            std::map<VoxelKey, float> expected;
+            for (uint32_t s = 0; s < d; ++s)
+                for (uint32_t y = 0; y < w; ++y)
+                    for (uint32_t x = 0; x < w; ++x) {
+                        const float p[3] = {(x + 0.5f) / w * 2 - 1, -((y + 0.5f) / w * 2 - 1),
+                                            float(s) / d * 2 - 1};
+                        float outside = 0, inside = -1e9f;
+                        for (float c : p) {
+                            const float q = std::fabs(c) - face;
+                            outside += std::max(q, 0.0f) * std::max(q, 0.0f);
+                            inside = std::max(inside, q);
+                        }
+                        const float signedDistance = std::sqrt(outside) + std::min(inside, 0.0f);
+                        if (std::fabs(signedDistance) < VoxelGenerator::kVoxelDistance)
+                            expected[{x, y, s}] = signedDistance < 0 ? signedDistance - 0.0003f : signedDistance;
                     }
-                    if (std::fabs(std::sqrt(outside) + std::min(inside, 0.0f)) < VoxelGenerator::kVoxelDistance)
-                        expected.insert({x, y, s});
-                }
-        ASSERT_EQ(r.voxels.size() / 2, expected.size());
-        std::set<VoxelKey> listed;
-        for (size_t i = 0; i < r.voxels.size() / 2; ++i) {
-            listed.insert({r.voxels[2 * i] & 0xFFFF, r.voxels[2 * i] >> 16, r.voxels[2 * i + 1] & 0xFFFF});
-            EXPECT_LT(std::fabs(Tessarine::Core::HalfToFloat(uint16_t(r.voxels[2 * i + 1] >> 16))),
-                      VoxelGenerator::kVoxelDistance);
-        }
-        EXPECT_EQ(listed, expected);
-        std::set<VoxelKey> reached;
-        VoxelWalk(r, w, d, generator.GetLevelCount(), reached);
-        EXPECT_EQ(reached, expected);
+            ASSERT_EQ(r.voxels.size() / 2, expected.size()) << "face " << face;
+            std::set<VoxelKey> listed, wanted;
+            int wrongValues = 0;
+            for (size_t i = 0; i < r.voxels.size() / 2; ++i) {
+                const VoxelKey key{r.voxels[2 * i] & 0xFFFF, r.voxels[2 * i] >> 16, r.voxels[2 * i + 1] & 0xFFFF};
+                listed.insert(key);
+                const auto it = expected.find(key);
+                if (it == expected.end()) continue;
+                const float value = Tessarine::Core::HalfToFloat(uint16_t(r.voxels[2 * i + 1] >> 16));
+                // Points on a face may be judged either side of it.
+                const bool onFace = std::fabs(it->second) < 1e-4f;
+                if (onFace ? std::fabs(value) > 5e-4f : std::fabs(value - it->second) > 1e-4f) ++wrongValues;
+            }
+            for (const auto& entry : expected) wanted.insert(entry.first);
+            EXPECT_EQ(listed, wanted) << "face " << face;
+            EXPECT_EQ(wrongValues, 0) << "face " << face;
+            std::set<VoxelKey> reached;
+            VoxelWalk(r, w, d, generator.GetLevelCount(), reached);
+            EXPECT_EQ(reached, wanted) << "face " << face;
 
-        // The grid box: the bounds grown by the margin onto [0, 1].
-        const Tessarine::Core::Matrix44& t = generator.GetSdfTransform();
-        const float m = 0.5f + 1.0f / 62.0f;
-        for (int j = 0; j < 3; ++j) {
-            EXPECT_NEAR(-m * (t.m[0][j] + t.m[1][j] + t.m[2][j]) + t.m[3][j], 0.0f, 1e-5f);
-            EXPECT_NEAR(m * (t.m[0][j] + t.m[1][j] + t.m[2][j]) + t.m[3][j], 1.0f, 1e-5f);
+            // The grid box: the bounds grown by the margin onto [0, 1].
+            const Tessarine::Core::Matrix44& t = generator.GetSdfTransform();
+            const float m = 0.5f + margin;
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_NEAR(-m * (t.m[0][j] + t.m[1][j] + t.m[2][j]) + t.m[3][j], 0.0f, 1e-5f);
+                EXPECT_NEAR(m * (t.m[0][j] + t.m[1][j] + t.m[2][j]) + t.m[3][j], 1.0f, 1e-5f);
+            }
+            EXPECT_GT(CountLent(*cache), lentBefore);
         }
-        EXPECT_GT(CountLent(*cache), lentBefore);
+        // Deleting the generator gives its buffers back.
+        EXPECT_EQ(CountLent(*cache), lentBefore);
     }
-    // Deleting the generator gives its buffers back.
-    EXPECT_EQ(CountLent(*cache), lentBefore);
     handler->ReleaseObject(handle);
     handler->Release();
 }
