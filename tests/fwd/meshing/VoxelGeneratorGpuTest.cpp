@@ -66,6 +66,19 @@ protected:
     }
 };
 
+// An object layer with bounds and no meshes.
+class VoxelEmptyLayer : public Tessarine::TessarineResource::ObjectLayer {
+public:
+    VoxelEmptyLayer() : ObjectLayer(nullptr)
+    {
+        for (int i = 0; i < 3; ++i) {
+            m_boundsMin[i] = -1;
+            m_boundsMax[i] = 1;
+        }
+    }
+    void Draw(void*, void*, void*) override {}
+};
+
 // A unit cube read from a model file nobody here wrote.
 const std::string kVoxelCubeModel = "/usr/share/assimp/models/OBJ/box.obj";
 
@@ -212,7 +225,8 @@ TEST_F(VoxelGeneratorGpuTest, BlocksRootsAndEmptySlices)
     }
 }
 
-// Nothing near the surface anywhere: no result buffers; the same
+// Nothing near the surface anywhere (slices or a layer without meshes):
+// no result buffers; the same
 // generator then finds voxels again, and a grid of two texels (roots only)
 // still lists its voxels, and so does a grid six texels wide.
 TEST_F(VoxelGeneratorGpuTest, EmptySlicesLeaveNoBuffersAndTinyOrOddGridsKeepTheirVoxels)
@@ -221,6 +235,12 @@ TEST_F(VoxelGeneratorGpuTest, EmptySlicesLeaveNoBuffersAndTinyOrOddGridsKeepThei
     Run(generator, VoxelSlices(8, 4));
     EXPECT_EQ(generator.GetVoxelBuffer(), nullptr);
     EXPECT_EQ(generator.GetCellAddressBuffer(), nullptr);
+    // A layer without meshes leaves only far slices: no buffers either.
+    VoxelEmptyLayer empty;
+    generator.Generate(m_context.get(), &empty, 16, 16, 12, 0.001f, false);
+    EXPECT_EQ(generator.GetVoxelBuffer(), nullptr);
+    EXPECT_EQ(generator.GetCellAddressBuffer(), nullptr);
+    EXPECT_EQ(generator.GetAddressCount(), 12u);
 
     VoxelSlices tiny(2, 2);
     tiny.At(1, 0, 1) = 0.0f;
