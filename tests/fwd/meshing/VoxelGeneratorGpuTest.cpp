@@ -226,9 +226,9 @@ TEST_F(VoxelGeneratorGpuTest, BlocksRootsAndEmptySlices)
 }
 
 // Nothing near the surface anywhere (slices or a layer without meshes):
-// no result buffers; the same
-// generator then finds voxels again, and a grid of two texels (roots only)
-// still lists its voxels, and so does a grid six texels wide.
+// no result buffers. The same generator then finds voxels again: a grid of
+// two texels (roots only) still lists its voxels, and so does a grid six
+// texels wide.
 TEST_F(VoxelGeneratorGpuTest, EmptySlicesLeaveNoBuffersAndTinyOrOddGridsKeepTheirVoxels)
 {
     VoxelGenerator generator;
