@@ -140,7 +140,7 @@ bool SDFMeshGenerator::GenerateObjectDistanceField(SDFMeshVolumes& out, const Ob
                                                    const Core::Matrix44* volumeToWorld, bool wantColour,
                                                    bool wantUVs)
 {
-    BaseShader* effect = m_effect;
+    BaseShader* effect = m_documentEffect ? m_documentEffect : m_effect;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     D3D11::RenderTargetCache* cache = Cache();
@@ -270,6 +270,7 @@ bool SDFMeshGenerator::GenerateObjectDistanceField(SDFMeshVolumes& out, const Ob
     D3D11::VolumeTexture* colour =
         wantColour ? BorrowVolume(width, height, depth, Gpu::FORMAT_R8G8B8A8_UNORM) : nullptr;
     SetSizes(effect, width, height, depth);
+    bool generated = false;
     if (distance && result) {
         SetVolume(effect, "DISTANCEVOLUMETEXTURE", result);
         SetUnordered(effect, "RWSDFTEXTURE", distance);
@@ -277,14 +278,22 @@ bool SDFMeshGenerator::GenerateObjectDistanceField(SDFMeshVolumes& out, const Ob
         SetUnordered(effect, "RWSDFCOLOURTEXTURE", colour);
         effect->SetInt("SDFOUTPUTUVS", uvVolume ? 1 : 0);
         effect->SetInt("SDFOUTPUTCOLOURS", colour ? 1 : 0);
-        Dispatch(effect, context,
-                 packedNormals ? "GenerateDistanceFieldPackedNormals" : "GenerateDistanceFieldFloatNormals", width,
-                 height, depth);
+        generated = Dispatch(effect, context,
+                             packedNormals ? "GenerateDistanceFieldPackedNormals" : "GenerateDistanceFieldFloatNormals",
+                             width, height, depth);
         for (const char* semantic : {"RWSDFTEXTURE", "RWSDFUVTEXTURE", "RWSDFCOLOURTEXTURE"})
             SetUnordered(effect, semantic, nullptr);
         SetVolume(effect, "DISTANCEVOLUMETEXTURE", nullptr);
     }
     GiveBack(result);
+    if (!generated) {
+        // No volume was written (no memory, or an effect without the
+        // distance pass): nothing is handed out as if it had been.
+        GiveBack(distance);
+        GiveBack(uvVolume);
+        GiveBack(colour);
+        distance = uvVolume = colour = nullptr;
+    }
 
     // 5. Sign repair along depth, both ways.
     for (const char* name : {"ValidateDistanceField", "ValidateDistanceFieldReverse"}) {
@@ -306,6 +315,7 @@ bool SDFMeshGenerator::GenerateObjectDistanceField(SDFMeshVolumes& out, const Ob
          {"VERTEXPOSITIONBUFFER", "INDEXBUFFER", "VERTEXNORMALBUFFER", "PACKEDVERTEXNORMALBUFFER", "UVBUFFER"})
         effect->SetStructuredBuffer(semantic, nullptr);
     effect->SetTexture("MESHCOLOURTEXTURE", nullptr);
+    if (!generated) return false;
     out.m_sdfToWorld = sdfToWorld;
     out.m_distanceVolume = distance;
     out.m_uvVolume = uvVolume;

@@ -72,9 +72,14 @@ public:
     static int32_t PyramidLevelSizes(int32_t width, int32_t height, int32_t depth, int32_t sizes[][3],
                                      int32_t capacity);
 
+    // A document's own effect to build with instead of the shared one
+    // (null: the shared one). The document's resource owns it.
+    void SetDocumentEffect(BaseShader* effect) { m_documentEffect = effect; }
+
 private:
     Core::Ref<BaseGeometry> m_geometry;
     BaseShader* m_effect = nullptr; // one reference on the shared effect
+    BaseShader* m_documentEffect = nullptr;
 };
 
 } // namespace Tessarine::Fwd

@@ -70,6 +70,7 @@ void MeshingObjectNode::RebuildDistanceVolume(RenderContext* context)
     ObjectInstanceData instance;
     if (!m_objectNode.GetFirstObjectInstance(instance, *context, true)) return;
     SDFMeshVolumes volumes;
+    m_sdfGenerator->SetDocumentEffect(m_currentShader);
     if (!m_sdfGenerator->GenerateObjectDistanceField(volumes, instance, context, m_sdfWidth, m_sdfHeight, m_sdfDepth,
                                                      m_fillMode == kFilled, bounds, m_generateColours != 0,
                                                      m_generateUvs != 0))

@@ -17,6 +17,7 @@ class VolumeTexture;
 
 namespace Tessarine::Fwd {
 
+class BaseShader;
 class SDFMeshGenerator;
 
 class MeshingObjectNode : public MeshingBaseNode {
@@ -64,6 +65,8 @@ public:
     int32_t m_animateSdf = 0;
     int32_t m_generateUvs = 0;
     int32_t m_generateColours = 0;
+    // The document's "SDF Shader" (null: the generator's shared effect).
+    BaseShader* m_currentShader = nullptr;
     D3D11::VolumeTexture* m_distanceVolume = nullptr;
     D3D11::VolumeTexture* m_uvVolume = nullptr;
     D3D11::VolumeTexture* m_colourVolume = nullptr;

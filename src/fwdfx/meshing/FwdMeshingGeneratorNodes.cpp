@@ -1,6 +1,7 @@
 #include "fwdfx/meshing/FwdMeshingGeneratorNodes.h"
 
 #include "fwdfx/postfx/PostEffectImages.h"
+#include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyNumber.h"
@@ -164,6 +165,7 @@ void FwdMeshingObjectNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_animateSdf = m_animateSdf;
     node.m_generateColours = m_generateColours;
     node.m_generateUvs = m_generateUvs;
+    node.m_currentShader = ShaderResource::GetShaderOf(m_sdfShader);
 }
 
 bool FwdMeshingObjectNode::DescribeProperty(FXBase::PropertyRequest& request)

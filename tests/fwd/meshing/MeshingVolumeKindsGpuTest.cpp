@@ -278,3 +278,38 @@ TEST_F(MeshingVolumeKindsGpuTest, HeightMapRepeatsClampsFollowsALinkedImageAndWi
 }
 
 } // namespace
+
+TEST_F(MeshingVolumeKindsGpuTest, ObjectVolumeIsBuiltWithTheDocumentsSdfShaderWhenOneIsGiven)
+{
+    // A document effect replaces the shared one: a second copy of the
+    // distance effect builds the same cube; an effect without the distance
+    // passes builds nothing, which shows the shared one was not used.
+    const TriangleMesh box = MeshBox({0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    Ref<Fwd::BaseShader> copy = Fwd::BaseShader::CreateFromEmbedded("SDFMeshShader.fx");
+    Ref<Fwd::BaseShader> unrelated = Fwd::BaseShader::CreateFromEmbedded("MeshingPyroclasticShader.fx");
+    ASSERT_TRUE(copy && unrelated);
+    const struct {
+        Fwd::BaseShader* effect;
+        bool built;
+    } cases[] = {{copy.Get(), true}, {unrelated.Get(), false}, {nullptr, true}};
+    for (const auto& c : cases) {
+        FieldTestObject object(box);
+        Fwd::MeshingRootNode root;
+        Fwd::MeshingObjectNode node;
+        AlwaysInRange(node);
+        node.m_sdfWidth = node.m_sdfHeight = node.m_sdfDepth = 32;
+        node.m_currentShader = c.effect;
+        node.m_objectNode.AddLink(&object);
+        root.AddChild(&node);
+        node.PrepareGridResources(m_context.get(), Tessarine::Core::Matrix44(), 0, 0, 0, 0, 1);
+        EXPECT_EQ(node.m_distanceVolume != nullptr, c.built) << (c.effect ? c.effect->GetName() : "shared");
+        if (c.built) {
+            const std::vector<MeshingSample> samples = Evaluate(root, {{0, 0, 0}, {0.3f, 0.1f, 0}});
+            ASSERT_EQ(samples.size(), 2u);
+            EXPECT_NEAR(samples[0].distance, -0.5f, 0.015f);
+            EXPECT_NEAR(samples[1].distance, -0.2f, 0.015f);
+        }
+        node.ReleaseFrameResources();
+        EXPECT_EQ(LentVolumes(), 0);
+    }
+}
