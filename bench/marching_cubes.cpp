@@ -1,0 +1,130 @@
+// The GPU mesher's extraction at 128^3 (2,097,152 grid points) on a sphere
+// and a torus together, waited for with an event query (llvmpipe runs the
+// passes on the CPU's cores):
+//   Floor          one compute pass reading each sample once and writing
+//                  one word per cell: the cost of touching the grid;
+//   MarchingCubes  GenerateMarchingCubesGeometry with colours from a colour
+//                  volume and the vertex connectivity. Aim: within 6 floors;
+//   SurfaceNets    the same by surface nets (no relaxation).
+#include "ComputeBenchDevice.h"
+#include "core/system/Ref.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/meshing/MarchingCubesMesher.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ShaderInclude.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Tessarine;
+namespace Gpu = Platform::Gpu;
+
+constexpr uint32_t kGrid = 128;
+
+std::string ReadMarchingCubesBenchData(const std::string& name)
+{
+    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class MarchingCubesBenchFrame : public TessBench::ComputeBenchDevice {
+public:
+    bool Create()
+    {
+        if (!ComputeBenchDevice::Create()) return false;
+        std::vector<float> distance(size_t(kGrid) * kGrid * kGrid), colour(distance.size() / 8 * 4);
+        const float c = 0.5f * float(kGrid - 1) + 0.17f;
+        for (uint32_t z = 0; z < kGrid; ++z)
+            for (uint32_t y = 0; y < kGrid; ++y)
+                for (uint32_t x = 0; x < kGrid; ++x) {
+                    const float dx = float(x) - c, dy = float(y) - c, dz = float(z) - c;
+                    const float sphere = std::sqrt(dx * dx + dy * dy + dz * dz) - 0.2f * kGrid;
+                    const float q = std::sqrt(dx * dx + dz * dz) - 0.33f * kGrid;
+                    const float torus = std::sqrt(q * q + dy * dy) - 0.08f * kGrid;
+                    distance[x + kGrid * (y + kGrid * z)] = std::min(sphere, torus);
+                }
+        for (size_t i = 0; i < colour.size(); ++i) colour[i] = float(i % 7) / 6.0f;
+        m_distance = Core::Ref<D3D11::VolumeTexture>(new D3D11::VolumeTexture());
+        m_colour = Core::Ref<D3D11::VolumeTexture>(new D3D11::VolumeTexture());
+        m_cells = Core::Ref<D3D11::StructuredBuffer>(new D3D11::StructuredBuffer());
+        const std::string floor = ReadMarchingCubesBenchData("meshing/marching-cubes-floor.fx");
+        Fwd::ShaderInclude include;
+        m_floor = Core::Ref<Fwd::BaseShader>(new Fwd::BaseShader());
+        m_ready = m_distance->Create(kGrid, kGrid, kGrid, 1, Gpu::FORMAT_R32_FLOAT, 0, distance.data(), kGrid * 4,
+                                     Gpu::FORMAT_R32_FLOAT, false)
+                  && m_colour->Create(kGrid / 2, kGrid / 2, kGrid / 2, 1, Gpu::FORMAT_R32G32B32A32_FLOAT, 0,
+                                      colour.data(), kGrid / 2 * 16, Gpu::FORMAT_R32G32B32A32_FLOAT, false)
+                  && m_cells->Create(kGrid * kGrid * kGrid, 4, false, true, nullptr) && !floor.empty()
+                  && m_floor->CreateFromSource("marching-cubes-floor.fx", floor.c_str(), floor.size(), &include,
+                                               nullptr, 0);
+        return m_ready;
+    }
+    ~MarchingCubesBenchFrame()
+    {
+        m_floor.Reset();
+        m_cells.Reset();
+        m_colour.Reset();
+        m_distance.Reset();
+    }
+
+    bool m_ready = false;
+    Core::Ref<D3D11::VolumeTexture> m_distance;
+    Core::Ref<D3D11::VolumeTexture> m_colour;
+    Core::Ref<D3D11::StructuredBuffer> m_cells;
+    Core::Ref<Fwd::BaseShader> m_floor;
+};
+
+void BM_MarchingCubesFloor(benchmark::State& state)
+{
+    MarchingCubesBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no device or floor effect");
+        return;
+    }
+    Fwd::BaseShader* shader = frame.m_floor.Get();
+    shader->GetVariableBySemantic("POTENTIALTEXTURE")->SetVolumeTexture(frame.m_distance.Get());
+    shader->GetVariableBySemantic("RWCELLBUFFER")->SetUnorderedAccessView(frame.m_cells->GetUnorderedAccessView());
+    shader->SetTechnique(shader->GetTechnique("Floor"));
+    for (auto _ : state) {
+        shader->DispatchAllPasses(*frame.m_context, kGrid / 4, kGrid / 4, kGrid / 4);
+        frame.Wait();
+    }
+    shader->GetVariableBySemantic("POTENTIALTEXTURE")->SetVolumeTexture(nullptr);
+}
+BENCHMARK(BM_MarchingCubesFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void RunExtraction(benchmark::State& state, int32_t method)
+{
+    MarchingCubesBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no device or floor effect");
+        return;
+    }
+    Fwd::MarchingCubesMesher mesher;
+    mesher.m_method = method;
+    for (auto _ : state) {
+        mesher.GenerateMarchingCubesGeometry(0.0f, frame.m_context.get(), frame.m_distance.Get(),
+                                             frame.m_colour.Get());
+        frame.Wait();
+    }
+    mesher.ReleaseFrame();
+}
+
+void BM_MarchingCubesExtraction(benchmark::State& state) { RunExtraction(state, Fwd::MarchingCubesMesher::kMarchingCubes); }
+BENCHMARK(BM_MarchingCubesExtraction)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MarchingCubesSurfaceNets(benchmark::State& state) { RunExtraction(state, Fwd::MarchingCubesMesher::kSurfaceNets); }
+BENCHMARK(BM_MarchingCubesSurfaceNets)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
