@@ -3,6 +3,7 @@
 // the two that compute volumes of their own) and the plain procedural root.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/meshing/FwdMarchingCubesMeshingNode.h"
 #include "fwdfx/meshing/FwdMeshingDomainNodes.h"
 #include "fwdfx/meshing/FwdMeshingGeneratorNodes.h"
 #include "fwdfx/meshing/FwdMeshingNoiseNodes.h"
@@ -38,6 +39,7 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMeshingReactionDiffusionNode", &CreateNodeOf<FwdMeshingReactionDiffusionNode>},
         {"FwdMeshingMeltNode", &CreateNodeOf<FwdMeshingMeltNode>},
         {"FwdMeshingCellsNode", &CreateNodeOf<FwdMeshingCellsNode>},
+        {"FwdMarchingCubesMeshingNode", &CreateNodeOf<FwdMarchingCubesMeshingNode>},
     };
     return ListOf(kClasses);
 }
