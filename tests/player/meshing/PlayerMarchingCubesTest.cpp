@@ -1,13 +1,13 @@
 // "Marching Cubes Meshing" in played documents: a sphere of radius 0.35
 // smooth-united with a box of half-size 0.15 repeated three times along x
 // (spacing 0.6), meshed on the GPU and lit by a directional light in the
-// deferred renderer, over a magenta background; the root's camera looks 10
+// deferred renderer, over a magenta background; the root's camera looks 4
 // units down z (zoom 3.2). The drawn silhouette must match a CPU ray cast
 // of the same field to within the grid's resolution, and the inner pixels
-// carry the material's orange, lit. A second document asks for a grid of
-// 100000 (used as 256) beside a second root whose custom CSG code does
-// not compile: the error is logged, the first root still draws, and the
-// player exits cleanly.
+// carry the material's orange, lit. A second document asks for a grid
+// width of 100000 (used as 256) and adds a child whose custom CSG code does
+// not compile: the compile error is logged, the root draws nothing, a box
+// beside it is still drawn, and the player exits cleanly.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -23,7 +23,7 @@ using namespace TessTest;
 
 namespace {
 
-constexpr float kMcZoom = 3.2f, kMcDistance = 10.0f;
+constexpr float kMcZoom = 3.2f, kMcDistance = 4.0f;
 
 float McClamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
@@ -83,47 +83,56 @@ std::pair<int, int> McSilhouetteMismatch(const PlayedFrame& frame)
     return {mismatched, inner};
 }
 
-std::string McDocument(const std::string& grid, const std::string& extraChild, const std::string& extraNode)
+std::string McDocument(const std::string& width, const std::string& heightDepth, const std::string& extraChild,
+                       const std::string& extraNode)
 {
     std::string document = ReadPlayerData("meshing/marching-cubes.script");
-    document = ReplaceAll(document, "@GRID@", grid);
+    document = ReplaceAll(document, "@GRIDWIDTH@", width);
+    document = ReplaceAll(document, "@GRIDHD@", heightDepth);
     document = ReplaceAll(document, "@METHOD@", "0");
     document = ReplaceAll(document, "@EXTRACHILD@", extraChild);
     return ReplaceAll(document, "@EXTRANODE@", extraNode);
 }
 
-// A second root holding a sphere whose custom CSG code does not compile.
-const char* const kMcBrokenRootLink =
-        R"(<ChildLink guid="3e5c0000-0000-4000-8000-000000000010" subNodeId=""/>)";
-const char* const kMcBrokenRoot = R"(
-			<Effect classId="57D5D9EE-1E0B-4b5b-8D78-23F50FB62947" name="Broken" guid="3e5c0000-0000-4000-8000-000000000010" rect="0 80 130 102">
-				<Time><Segment start="0" end="1000"/></Time>
-				<CLS><ChildLink guid="3e5c0000-0000-4000-8000-000000000011" subNodeId=""/></CLS>
-				<PropertyManager>
-					<GRP name="Attributes">
-						<PRP name="Grid Width" propertyType="1" numChannels="1" value="32"/>
-						<PRP name="Grid Height" propertyType="1" numChannels="1" value="32"/>
-						<PRP name="Grid Depth" propertyType="1" numChannels="1" value="32"/>
-					</GRP>
-				</PropertyManager>
-			</Effect>
+// A third child whose custom CSG code does not compile, and a plain box
+// beside the meshing root (at x = 1.2, half-size 0.25).
+const char* const kMcBrokenChildLink = R"(<ChildLink guid="3e5c0000-0000-4000-8000-000000000011" subNodeId=""/>)";
+const char* const kMcBrokenChildAndBox = R"(
 			<Effect classId="A09C00B7-A12F-46a4-8DD6-E14C74197E7B" name="Broken Sphere" guid="3e5c0000-0000-4000-8000-000000000011" rect="0 120 130 142">
 				<Time><Segment start="0" end="1000"/></Time>
 				<PropertyManager>
 					<GRP name="Attributes">
 						<PRP name="Primitive Type" propertyType="1" numChannels="1" value="2"/>
+						<PRP name="Sphere Radius" propertyType="1" numChannels="1" value="0.2"/>
 						<PRP name="CSG Mode" propertyType="1" numChannels="1" value="6"/>
 						<PRP name="Custom CSG Code" propertyType="0" numChannels="1" value="sdfValue = min(sdfValue, dist) +;"/>
 					</GRP>
 				</PropertyManager>
+			</Effect>
+			<Effect classId="5C4F85F2-C5EE-491A-94C6-2403EC4F6297" name="Box" guid="3e5c0000-0000-4000-8000-000000000012" rect="0 160 130 182">
+				<Time><Segment start="0" end="1000"/></Time>
+				<PropertyManager>
+					<GRP name="Transform">
+						<PRP name="Position X" propertyType="1" numChannels="1" value="1.2"/>
+					</GRP>
+					<GRP name="Attributes">
+						<PRP name="Shape Type" propertyType="1" numChannels="1" value="1"/>
+						<PRP name="Size X" propertyType="1" numChannels="1" value="0.5"/>
+						<PRP name="Size Y" propertyType="1" numChannels="1" value="0.5"/>
+						<PRP name="Size Z" propertyType="1" numChannels="1" value="0.5"/>
+					</GRP>
+					<GRP name="Material">
+						<PRP name="Colour" propertyType="1" numChannels="4" value="0,1,0,1"/>
+					</GRP>
+				</PropertyManager>
 			</Effect>)";
 
-// The root's root-node link to the second root.
-std::string McWithBrokenRoot(std::string document)
+// The root node's link to the box.
+std::string McWithBox(std::string document)
 {
     return Replace(document, R"(<ChildLink guid="3e5c0000-0000-4000-8000-000000000003" subNodeId=""/>)",
-                   std::string(R"(<ChildLink guid="3e5c0000-0000-4000-8000-000000000003" subNodeId=""/>)") +
-                           kMcBrokenRootLink);
+                   R"(<ChildLink guid="3e5c0000-0000-4000-8000-000000000003" subNodeId=""/>)"
+                   R"(<ChildLink guid="3e5c0000-0000-4000-8000-000000000012" subNodeId=""/>)");
 }
 
 TEST(PlayerMarchingCubesGpuTest, TheMeshMatchesARayCastOfTheFieldAndIsLit)
@@ -131,7 +140,7 @@ TEST(PlayerMarchingCubesGpuTest, TheMeshMatchesARayCastOfTheFieldAndIsLit)
     NoDisplay noDisplay;
     TempFolder folder;
     std::string output;
-    const std::string png = PlayToFrame(folder, "mesh", McDocument("64", "", ""), 3, output);
+    const std::string png = PlayToFrame(folder, "mesh", McDocument("64", "64", "", ""), 3, output);
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
@@ -161,16 +170,21 @@ TEST(PlayerMarchingCubesGpuTest, AHugeGridAndBrokenCustomCodeLogAndTheRestDraws)
     NoDisplay noDisplay;
     TempFolder folder;
     std::string output;
-    const std::string document = McWithBrokenRoot(McDocument("100000", "", kMcBrokenRoot));
+    const std::string document = McWithBox(McDocument("100000", "32", kMcBrokenChildLink, kMcBrokenChildAndBox));
     const std::string png = PlayToFrame(folder, "broken", document, 2, output);
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
-    EXPECT_NE(output.find("ERROR"), std::string::npos) << output;
+    EXPECT_NE(output.find("GeneratedMarchingCubesShader"), std::string::npos) << output;
+    EXPECT_NE(output.find("error"), std::string::npos) << output;
     const PlayedFrame frame = ReadPlayedFrame(png);
     ASSERT_GT(frame.width, 0);
-    const auto [mismatched, inner] = McSilhouetteMismatch(frame);
-    EXPECT_EQ(inner, 0);
-    EXPECT_LE(mismatched, 12);
+    // The root draws nothing; the box beside it is drawn, green.
+    const float aspect = float(frame.width) / float(frame.height);
+    const int boxX = int((1.2f * kMcZoom / ((kMcDistance - 0.25f) * aspect) + 1.0f) * 0.5f * float(frame.width));
+    const Rgb box = frame.At(boxX, frame.height / 2);
+    EXPECT_GT(box.g, box.r) << box;
+    EXPECT_GT(box.g, box.b) << box;
+    EXPECT_FALSE(McCovered(frame.At(frame.width / 2, frame.height / 2))) << frame.At(frame.width / 2, frame.height / 2);
 }
 
 } // namespace
