@@ -1,6 +1,7 @@
 // "Marching Cubes Meshing" in played documents: a sphere of radius 0.35
 // smooth-united with a box of half-size 0.15 repeated three times along x
-// (spacing 0.6), meshed on the GPU and lit by a directional light in the
+// (spacing 0.6), meshed on the GPU (marching cubes, surface nets and
+// surface nets over the sparse octree) and lit by a directional light in the
 // deferred renderer, over a magenta background; the root's camera looks 4
 // units down z (zoom 3.2). The drawn silhouette must match a CPU ray cast
 // of the same field to within the grid's resolution, and the inner pixels
@@ -89,7 +90,6 @@ std::string McDocument(const std::string& width, const std::string& heightDepth,
     std::string document = ReadPlayerData("meshing/marching-cubes.script");
     document = ReplaceAll(document, "@GRIDWIDTH@", width);
     document = ReplaceAll(document, "@GRIDHD@", heightDepth);
-    document = ReplaceAll(document, "@METHOD@", "0");
     document = ReplaceAll(document, "@EXTRACHILD@", extraChild);
     return ReplaceAll(document, "@EXTRANODE@", extraNode);
 }
@@ -139,29 +139,34 @@ TEST(PlayerMarchingCubesGpuTest, TheMeshMatchesARayCastOfTheFieldAndIsLit)
 {
     NoDisplay noDisplay;
     TempFolder folder;
-    std::string output;
-    const std::string png = PlayToFrame(folder, "mesh", McDocument("64", "64", "", ""), 3, output);
-    ASSERT_FALSE(png.empty()) << output;
-    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-    EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
-    const PlayedFrame frame = ReadPlayedFrame(png);
-    ASSERT_GT(frame.width, 0);
+    // Marching cubes, surface nets, and surface nets over the sparse octree.
+    for (const char* method : {"0", "1", "2"}) {
+        SCOPED_TRACE(method);
+        std::string output;
+        const std::string document = ReplaceAll(McDocument("64", "64", "", ""), "@METHOD@", method);
+        const std::string png = PlayToFrame(folder, std::string("mesh") + method, document, 3, output);
+        ASSERT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
+        const PlayedFrame frame = ReadPlayedFrame(png);
+        ASSERT_GT(frame.width, 0);
 
-    const auto [mismatched, inner] = McSilhouetteMismatch(frame);
-    EXPECT_EQ(inner, 0);
-    EXPECT_LE(mismatched, 12);
+        const auto [mismatched, inner] = McSilhouetteMismatch(frame);
+        EXPECT_EQ(inner, 0);
+        EXPECT_LE(mismatched, 12);
 
-    // The sphere's centre and the outer boxes' centres: lit orange.
-    const float aspect = float(frame.width) / float(frame.height);
-    const int cy = frame.height / 2;
-    for (float x : {0.0f, -0.6f, 0.6f}) {
-        SCOPED_TRACE(x);
-        const int px = int((x * kMcZoom / ((kMcDistance - 0.15f) * aspect) + 1.0f) * 0.5f * float(frame.width));
-        const Rgb c = frame.At(px, cy);
-        EXPECT_TRUE(McCovered(c)) << c;
-        EXPECT_GT(c.r, 40) << c;
-        EXPECT_GT(c.r, c.g) << c;
-        EXPECT_GT(c.g, c.b) << c;
+        // The sphere's centre and the outer boxes' centres: lit orange.
+        const float aspect = float(frame.width) / float(frame.height);
+        const int cy = frame.height / 2;
+        for (float x : {0.0f, -0.6f, 0.6f}) {
+            SCOPED_TRACE(x);
+            const int px = int((x * kMcZoom / ((kMcDistance - 0.15f) * aspect) + 1.0f) * 0.5f * float(frame.width));
+            const Rgb c = frame.At(px, cy);
+            EXPECT_TRUE(McCovered(c)) << c;
+            EXPECT_GT(c.r, 40) << c;
+            EXPECT_GT(c.r, c.g) << c;
+            EXPECT_GT(c.g, c.b) << c;
+        }
     }
 }
 
@@ -170,7 +175,8 @@ TEST(PlayerMarchingCubesGpuTest, AHugeGridAndBrokenCustomCodeLogAndTheRestDraws)
     NoDisplay noDisplay;
     TempFolder folder;
     std::string output;
-    const std::string document = McWithBox(McDocument("100000", "32", kMcBrokenChildLink, kMcBrokenChildAndBox));
+    const std::string document = ReplaceAll(
+            McWithBox(McDocument("100000", "32", kMcBrokenChildLink, kMcBrokenChildAndBox)), "@METHOD@", "0");
     const std::string png = PlayToFrame(folder, "broken", document, 2, output);
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
