@@ -34,7 +34,6 @@ namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
 class IndexBuffer;
 class RawBuffer;
-class RenderTargetCache;
 class StructuredBuffer;
 class Texture;
 class VolumeTexture;
