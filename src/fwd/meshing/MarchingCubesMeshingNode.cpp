@@ -9,6 +9,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
@@ -61,60 +62,12 @@ constexpr uint32_t kMcmLevelZeroSize = MarchingCubesMesher::kOctreeBaseLevelSize
 constexpr int32_t kMcmGBufferPass = -5;
 constexpr int32_t kMcmColourPass = 1;
 constexpr uint32_t kMcmMaterialTypeId = 1667;
-constexpr uint32_t kMcmObjectDeformerTypeId = 499;
 BaseShader* g_marchingCubesMeshingShader = nullptr; // shared by every root
 
 D3D11::RenderTargetCache* McmCache()
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-D3D11::ShaderParam* McmVariable(BaseShader* shader, const char* semantic)
-{
-    return shader ? shader->GetVariableBySemantic(semantic) : nullptr;
-}
-
-void McmSetUInt(BaseShader* shader, const char* semantic, uint32_t value)
-{
-    if (D3D11::ShaderParam* p = McmVariable(shader, semantic)) p->SetUInt(value);
-}
-
-void McmSetInt(BaseShader* shader, const char* semantic, int32_t value)
-{
-    if (D3D11::ShaderParam* p = McmVariable(shader, semantic)) p->SetInt(value);
-}
-
-void McmSetFloat(BaseShader* shader, const char* semantic, float value)
-{
-    if (D3D11::ShaderParam* p = McmVariable(shader, semantic)) p->SetFloat(value);
-}
-
-void McmSetVolume(BaseShader* shader, const char* semantic, D3D11::VolumeTexture* volume)
-{
-    if (D3D11::ShaderParam* p = McmVariable(shader, semantic)) p->SetVolumeTexture(volume);
-}
-
-void McmSetView(BaseShader* shader, const char* semantic, Platform::Gpu::UnorderedAccessView* view)
-{
-    if (D3D11::ShaderParam* p = McmVariable(shader, semantic)) p->SetUnorderedAccessView(view);
-}
-
-void McmSetBuffer(BaseShader* shader, const char* semantic, D3D11::StructuredBuffer* buffer)
-{
-    if (D3D11::ShaderParam* p = McmVariable(shader, semantic)) p->SetStructuredBuffer(buffer);
-}
-
-// GRIDWIDTH .. INVGRIDSIZE for a grid.
-void McmBindGrid(BaseShader* shader, uint32_t w, uint32_t h, uint32_t d)
-{
-    McmSetUInt(shader, "GRIDWIDTH", w);
-    McmSetUInt(shader, "GRIDHEIGHT", h);
-    McmSetUInt(shader, "GRIDDEPTH", d);
-    const float size[3] = {float(w), float(h), float(d)};
-    const float inverse[3] = {1.0f / float(w), 1.0f / float(h), 1.0f / float(d)};
-    if (D3D11::ShaderParam* p = McmVariable(shader, "GRIDSIZE")) p->SetFloat3(size);
-    if (D3D11::ShaderParam* p = McmVariable(shader, "INVGRIDSIZE")) p->SetFloat3(inverse);
 }
 
 void McmUnbindComputeViews()
@@ -125,15 +78,14 @@ void McmUnbindComputeViews()
     }
 }
 
-// Selects the technique and dispatches; false when the effect lacks it.
+// Runs the technique and lets go of the views it wrote; false when the
+// effect lacks it.
 bool McmDispatch(RenderContext* context, BaseShader* shader, const char* technique, uint32_t x, uint32_t y,
                  uint32_t z)
 {
-    D3D11::ShaderTechnique* selected = shader ? shader->GetTechnique(technique) : nullptr;
-    if (!selected || !shader->SetTechnique(selected)) return false;
-    shader->DispatchAllPasses(*context, x, y, z);
+    const bool ran = MeshingPass::Run(context, shader, technique, x, y, z);
     McmUnbindComputeViews();
-    return true;
+    return ran;
 }
 
 uint32_t McmGroups(uint32_t cells, uint32_t groupSize) { return (cells + groupSize - 1) / groupSize; }
@@ -170,8 +122,8 @@ MarchingCubesMeshingNode::MarchingCubesMeshingNode()
 MarchingCubesMeshingNode::~MarchingCubesMeshingNode()
 {
     ReleaseFrameResources();
-    GiveBackBuffer(m_levelOffsetBuffer);
-    GiveBackBuffer(m_counterBuffer);
+    MeshingPass::GiveBack(m_levelOffsetBuffer);
+    MeshingPass::GiveBack(m_counterBuffer);
     for (Core::Ref<MarchingCubesMeshingJob>* job : {&m_preRender, &m_postRender, &m_lightingRender})
         if (*job) (*job)->m_owner = nullptr;
     m_documentShader.Reset();
@@ -278,28 +230,13 @@ Core::Matrix44 MarchingCubesMeshingNode::DrawWorldMatrix() const
     return m_gridToWorld;
 }
 
-void MarchingCubesMeshingNode::GiveBackVolume(D3D11::VolumeTexture*& volume)
-{
-    if (!volume) return;
-    if (D3D11::RenderTargetCache* cache = McmCache()) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), volume);
-    volume = nullptr;
-}
-
-void MarchingCubesMeshingNode::GiveBackBuffer(D3D11::StructuredBuffer*& buffer)
-{
-    if (!buffer) return;
-    if (D3D11::RenderTargetCache* cache = McmCache())
-        cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
-    buffer = nullptr;
-}
-
 void MarchingCubesMeshingNode::ReleaseFrameResources()
 {
     m_mainMesher.ReleaseFrame();
     if (m_currentDistance == m_previousDistance) m_currentDistance = nullptr;
-    GiveBackVolume(m_currentDistance);
-    GiveBackVolume(m_previousDistance);
-    GiveBackBuffer(m_octreeBuffer);
+    MeshingPass::GiveBack(m_currentDistance);
+    MeshingPass::GiveBack(m_previousDistance);
+    MeshingPass::GiveBack(m_octreeBuffer);
     MeshingBaseRootNode::ReleaseFrameResources();
 }
 
@@ -403,7 +340,7 @@ BaseGeometry* MarchingCubesMeshingNode::RenderMesh(RenderContext* context, int32
     context->m_objectDeformContext.m_maxTessellationFactor = m_maxTessellationFactor.GetValue();
     mesher.SetComputeShader(m_mesherShader.Get());
     if (RenderManager* manager = context->GetRenderManager())
-        McmSetBuffer(generated, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
+        MeshingPass::BindBuffer(generated, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     BaseGeometry* drawn = mesher.RenderGeometry(context, generated, m_currentDistance, 0.0f, passType,
                                                 m_normalSmoothing.GetValue());
     context->m_objectDeformContext.Reset();
@@ -425,7 +362,7 @@ void MarchingCubesMeshingNode::RunPostJob(RenderContext* context)
     if (McmRendersSubFrames(context)) return;
     ReleaseChildResources();
     m_mainMesher.ReleaseConnectivity();
-    if (m_currentDistance != m_previousDistance) GiveBackVolume(m_currentDistance);
+    if (m_currentDistance != m_previousDistance) MeshingPass::GiveBack(m_currentDistance);
     m_currentDistance = nullptr;
 }
 
@@ -433,8 +370,8 @@ void MarchingCubesMeshingNode::SetLightingShaderParameters(RenderContext* contex
 {
     BaseShader* shader = m_lightingShader.Get();
     if (!shader || !m_currentDistance) return;
-    McmBindGrid(shader, ClampGridSize(m_gridWidth), ClampGridSize(m_gridHeight), ClampGridSize(m_gridDepth));
-    McmSetVolume(shader, "SDFTEXTURE", m_currentDistance);
+    MeshingPass::SetGrid(shader, ClampGridSize(m_gridWidth), ClampGridSize(m_gridHeight), ClampGridSize(m_gridDepth));
+    MeshingPass::BindVolume(shader, "SDFTEXTURE", m_currentDistance);
     context->m_world = m_gridToWorld;
     context->UpdateWorldMatrices();
 }
@@ -450,53 +387,48 @@ void MarchingCubesMeshingNode::ConfigureMesher(MarchingCubesMesher& mesher)
 
 bool MarchingCubesMeshingNode::SampleField(RenderContext* context, BaseShader* shader, D3D11::VolumeTexture*& colour)
 {
-    D3D11::RenderTargetCache* cache = McmCache();
-    if (!cache) return false;
     using Gpu = Platform::Gpu::Format;
     const uint32_t w = m_gridWidth, h = m_gridHeight, d = m_gridDepth;
     const bool subFrames = McmRendersSubFrames(context);
 
     // The coarse field: every fourth grid point, or zeros (evaluate
     // everywhere) when the optimisation is off.
-    McmSetInt(shader, "GRIDDOWNSAMPLESCALE", 4);
-    McmSetFloat(shader, "USEDOWNSAMPLETHRESHOLD", DownsampleThreshold(w, h, d, subFrames));
+    MeshingPass::SetInt(shader, "GRIDDOWNSAMPLESCALE", 4);
+    MeshingPass::SetFloat(shader, "USEDOWNSAMPLETHRESHOLD", DownsampleThreshold(w, h, d, subFrames));
     const uint32_t cw = McmGroups(w, 4), ch = McmGroups(h, 4), cd = McmGroups(d, 4);
-    D3D11::VolumeTexture* coarse = cache->GetVolumeTexture(cw, ch, cd, Gpu::FORMAT_R32_FLOAT,
-                                                           Gpu::FORMAT_R32_FLOAT, 1, true);
+    D3D11::VolumeTexture* coarse = MeshingPass::BorrowVolume(cw, ch, cd, Gpu::FORMAT_R32_FLOAT);
     if (!coarse) return false;
     if (!m_optimiseFieldGeneration || subFrames) {
         coarse->ClearUnorderedAccessViewFloat(0.0f);
     } else {
         GpuMarker section("RenderDownsampledDistanceField");
-        McmSetView(shader, "RWGRIDTEXTURE", coarse->GetUnorderedAccessView());
+        MeshingPass::BindVolume(shader, "RWGRIDTEXTURE", coarse);
         if (!McmDispatch(context, shader, "GenerateDistanceFieldCompute", McmGroups(cw, 4), McmGroups(ch, 4),
                          McmGroups(cd, 4)))
             coarse->ClearUnorderedAccessViewFloat(0.0f);
-        McmSetView(shader, "RWGRIDTEXTURE", nullptr);
+        MeshingPass::BindVolume(shader, "RWGRIDTEXTURE", nullptr);
     }
-    McmSetVolume(shader, "DOWNSAMPLEDGRIDTEXTURE", coarse);
+    MeshingPass::BindVolume(shader, "DOWNSAMPLEDGRIDTEXTURE", coarse);
 
     // The full field and its colours.
-    D3D11::VolumeTexture* distance =
-            cache->GetVolumeTexture(w, h, d, Gpu::FORMAT_R16_FLOAT, Gpu::FORMAT_R16_FLOAT, 1, true);
-    colour = cache->GetVolumeTexture(w, h, d, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_R8G8B8A8_UNORM, 1, true);
+    D3D11::VolumeTexture* distance = MeshingPass::BorrowVolume(w, h, d, Gpu::FORMAT_R16_FLOAT);
+    colour = MeshingPass::BorrowVolume(w, h, d, Gpu::FORMAT_R8G8B8A8_UNORM);
     bool sampled = false;
     if (distance && colour) {
         GpuMarker section("RenderDistanceField");
-        McmSetView(shader, "RWDISTANCETEXTURE", distance->GetUnorderedAccessView());
-        McmSetView(shader, "RWCOLOURTEXTURE", colour->GetUnorderedAccessView());
+        MeshingPass::BindVolume(shader, "RWDISTANCETEXTURE", distance);
+        MeshingPass::BindVolume(shader, "RWCOLOURTEXTURE", colour);
         sampled = McmDispatch(context, shader, "GenerateDistanceFieldVolume", McmGroups(w, 4), McmGroups(h, 4),
                               McmGroups(d, 4));
-        McmSetView(shader, "RWDISTANCETEXTURE", nullptr);
-        McmSetView(shader, "RWCOLOURTEXTURE", nullptr);
+        MeshingPass::BindVolume(shader, "RWDISTANCETEXTURE", nullptr);
+        MeshingPass::BindVolume(shader, "RWCOLOURTEXTURE", nullptr);
     }
-    McmSetVolume(shader, "DOWNSAMPLEDGRIDTEXTURE", nullptr);
-    McmSetVolume(shader, "PREVIOUSFRAMEDISTANCETEXTURE", nullptr);
-    D3D11::VolumeTexture* coarseHeld = coarse;
-    GiveBackVolume(coarseHeld);
+    MeshingPass::BindVolume(shader, "DOWNSAMPLEDGRIDTEXTURE", nullptr);
+    MeshingPass::BindVolume(shader, "PREVIOUSFRAMEDISTANCETEXTURE", nullptr);
+    MeshingPass::GiveBack(coarse);
     if (!sampled) {
-        GiveBackVolume(distance);
-        GiveBackVolume(colour);
+        MeshingPass::GiveBack(distance);
+        MeshingPass::GiveBack(colour);
         return false;
     }
     m_currentDistance = distance;
@@ -511,13 +443,13 @@ void MarchingCubesMeshingNode::GenerateMesh(RenderContext* context, MarchingCube
     m_gridDepth = ClampGridSize(m_gridDepth);
 
     // Last frame's volumes.
-    if (m_currentDistance != m_previousDistance) GiveBackVolume(m_currentDistance);
+    if (m_currentDistance != m_previousDistance) MeshingPass::GiveBack(m_currentDistance);
     m_currentDistance = nullptr;
-    if (m_previousFrameFeedback.GetValue() < 0.00001f) GiveBackVolume(m_previousDistance);
+    if (m_previousFrameFeedback.GetValue() < 0.00001f) MeshingPass::GiveBack(m_previousDistance);
     if (m_previousDistance) {
         const auto& desc = m_previousDistance->GetDesc();
         if (desc.Width != m_gridWidth || desc.Height != m_gridHeight || desc.Depth != m_gridDepth)
-            GiveBackVolume(m_previousDistance);
+            MeshingPass::GiveBack(m_previousDistance);
     }
     const bool replacePrevious = !m_previousDistance || context->m_deltaTime > 0.0f;
 
@@ -528,7 +460,7 @@ void MarchingCubesMeshingNode::GenerateMesh(RenderContext* context, MarchingCube
     context->m_world = m_worldMatrix;
     context->UpdateWorldMatrices();
     const Core::Matrix44 gridToWorld = GetGridToWorldTransform();
-    GiveBackBuffer(m_octreeBuffer);
+    MeshingPass::GiveBack(m_octreeBuffer);
     const int32_t levels = OctreeLevels(m_gridWidth);
 
     if (m_octreeMode) {
@@ -540,12 +472,12 @@ void MarchingCubesMeshingNode::GenerateMesh(RenderContext* context, MarchingCube
                               int32_t(m_gridDepth), 0, 0);
     }
 
-    McmSetInt(generated, "OCTREELEVELOFFSETFROMLEAF", 0);
-    McmBindGrid(generated, m_gridWidth, m_gridHeight, m_gridDepth);
+    MeshingPass::SetInt(generated, "OCTREELEVELOFFSETFROMLEAF", 0);
+    MeshingPass::SetGrid(generated, m_gridWidth, m_gridHeight, m_gridDepth);
     // Without a previous field there is nothing to blend towards.
-    McmSetFloat(generated, "PREVIOUSFRAMEFEEDBACK",
+    MeshingPass::SetFloat(generated, "PREVIOUSFRAMEFEEDBACK",
                 m_previousDistance ? std::clamp(m_previousFrameFeedback.GetValue(), 0.0f, 1.0f) : 0.0f);
-    McmSetVolume(generated, "PREVIOUSFRAMEDISTANCETEXTURE", m_previousDistance);
+    MeshingPass::BindVolume(generated, "PREVIOUSFRAMEDISTANCETEXTURE", m_previousDistance);
     context->m_world = gridToWorld;
     m_generator.SetNodeParameters(context, this, nullptr);
     context->m_world = m_worldMatrix;
@@ -554,11 +486,11 @@ void MarchingCubesMeshingNode::GenerateMesh(RenderContext* context, MarchingCube
     D3D11::VolumeTexture* colour = nullptr;
     if (m_octreeMode) {
         if (m_currentDistance == m_previousDistance) m_currentDistance = nullptr;
-        GiveBackVolume(m_currentDistance);
-        GiveBackVolume(m_previousDistance);
+        MeshingPass::GiveBack(m_currentDistance);
+        MeshingPass::GiveBack(m_previousDistance);
     } else if (SampleField(context, generated, colour)) {
         if (replacePrevious) {
-            GiveBackVolume(m_previousDistance);
+            MeshingPass::GiveBack(m_previousDistance);
             m_previousDistance = m_currentDistance;
         }
     }
@@ -588,7 +520,7 @@ void MarchingCubesMeshingNode::GenerateMesh(RenderContext* context, MarchingCube
     mesher.GenerateIndexBuffer();
     ApplyMeshDeformers(context, mesher, 1);
     if (m_normalSmoothing.GetValue() > 0.0000001f) mesher.GenerateNormals();
-    GiveBackVolume(colour);
+    MeshingPass::GiveBack(colour);
 }
 
 void MarchingCubesMeshingNode::ApplyMeshDeformers(RenderContext*, MarchingCubesMesher&, int32_t)
@@ -610,9 +542,9 @@ D3D11::StructuredBuffer* MarchingCubesMeshingNode::GenerateOctree(RenderContext*
             static_cast<MeshingBaseNode*>(child)->PrepareGridResources(context, gridToWorld, int32_t(finest),
                                                                        int32_t(finest), int32_t(finest), 0, 0);
     }
-    McmBindGrid(shader, finest, finest, finest);
-    McmSetFloat(shader, "PREVIOUSFRAMEFEEDBACK", 0.0f);
-    McmSetVolume(shader, "PREVIOUSFRAMEDISTANCETEXTURE", nullptr);
+    MeshingPass::SetGrid(shader, finest, finest, finest);
+    MeshingPass::SetFloat(shader, "PREVIOUSFRAMEFEEDBACK", 0.0f);
+    MeshingPass::BindVolume(shader, "PREVIOUSFRAMEDISTANCETEXTURE", nullptr);
     context->m_world = gridToWorld;
     m_generator.SetNodeParameters(context, this, nullptr);
     context->m_world = m_worldMatrix;
@@ -620,27 +552,27 @@ D3D11::StructuredBuffer* MarchingCubesMeshingNode::GenerateOctree(RenderContext*
 
     const uint64_t capacity = OctreeCapacity(levels);
     D3D11::StructuredBuffer* octree = cache->GetStructuredBuffer(uint32_t(capacity), 16, false, true);
-    D3D11::StructuredBuffer* levelOffsets = cache->GetStructuredBuffer(1, 16, false, false);
-    D3D11::StructuredBuffer* counter = cache->GetStructuredBuffer(4, 4, false, false);
+    D3D11::StructuredBuffer* levelOffsets = MeshingPass::BorrowBuffer(1, 16, false);
+    D3D11::StructuredBuffer* counter = MeshingPass::BorrowBuffer(4, 4, false);
     if (!octree || !levelOffsets || !counter) {
-        GiveBackBuffer(octree);
-        GiveBackBuffer(levelOffsets);
-        GiveBackBuffer(counter);
+        MeshingPass::GiveBack(octree);
+        MeshingPass::GiveBack(levelOffsets);
+        MeshingPass::GiveBack(counter);
         return nullptr;
     }
     levelOffsets->ClearUnorderedAccessView(0);
-    McmSetUInt(shader, "INITIALLEVELSIZE", kMcmLevelZeroSize);
-    McmSetView(shader, "RWOCTREEBUFFER", octree->GetUnorderedAccessView());
+    MeshingPass::SetUInt(shader, "INITIALLEVELSIZE", kMcmLevelZeroSize);
+    MeshingPass::BindBuffer(shader, "RWOCTREEBUFFER", octree);
     {
         GpuMarker section("GenerateOctree");
         for (int32_t j = 0; j <= levels; ++j) {
             octree->ResetCounter();
-            McmSetView(shader, "RWOCTREEBUFFER", octree->GetUnorderedAccessView());
-            McmSetBuffer(shader, "LEVELINDEXOFFSETBUFFER", levelOffsets);
+            MeshingPass::BindBuffer(shader, "RWOCTREEBUFFER", octree);
+            MeshingPass::BindBuffer(shader, "LEVELINDEXOFFSETBUFFER", levelOffsets);
             const float inverse = 1.0f / float(kMcmLevelZeroSize << j);
             const float inverse3[3] = {inverse, inverse, inverse};
-            if (D3D11::ShaderParam* p = McmVariable(shader, "INVGRIDSIZE")) p->SetFloat3(inverse3);
-            McmSetInt(shader, "OCTREELEVELOFFSETFROMLEAF", levels - j);
+            MeshingPass::SetFloat3(shader, "INVGRIDSIZE", inverse3[0], inverse3[1], inverse3[2]);
+            MeshingPass::SetInt(shader, "OCTREELEVELOFFSETFROMLEAF", levels - j);
             const char* technique = j == 0 ? "GenerateOctreeLevel0"
                                            : (j == levels ? "GenerateOctreeLevelLast" : "GenerateOctree");
             if (D3D11::ShaderTechnique* selected = shader->GetTechnique(technique);
@@ -654,23 +586,22 @@ D3D11::StructuredBuffer* MarchingCubesMeshingNode::GenerateOctree(RenderContext*
             if (j == levels) break;
             counter->ClearUnorderedAccessView(0);
             octree->CopyCountTo(counter);
-            D3D11::StructuredBuffer* next = cache->GetStructuredBuffer(1, 16, false, false);
+            D3D11::StructuredBuffer* next = MeshingPass::BorrowBuffer(1, 16, false);
             if (!next) break;
-            McmSetBuffer(shader, "LEVELINDEXOFFSETBUFFER", levelOffsets);
-            McmSetBuffer(shader, "COUNTERBUFFER", counter);
-            McmSetView(shader, "RWLEVELINDEXOFFSETBUFFER", next->GetUnorderedAccessView());
-            D3D11::StructuredBuffer* twin = m_octreeDispatchArguments->GetTwin();
-            McmSetView(shader, "RWDRAWCALLBUFFER", twin ? twin->GetUnorderedAccessView() : nullptr);
+            MeshingPass::BindBuffer(shader, "LEVELINDEXOFFSETBUFFER", levelOffsets);
+            MeshingPass::BindBuffer(shader, "COUNTERBUFFER", counter);
+            MeshingPass::BindBuffer(shader, "RWLEVELINDEXOFFSETBUFFER", next);
+            MeshingPass::BindBuffer(shader, "RWDRAWCALLBUFFER", m_octreeDispatchArguments->GetTwin());
             McmDispatch(context, shader, "UpdateOctreeLevelCounters", 1, 1, 1);
-            GiveBackBuffer(levelOffsets);
+            MeshingPass::GiveBack(levelOffsets);
             levelOffsets = next;
             m_octreeDispatchArguments->UpdateCountBuffer();
         }
     }
-    McmSetBuffer(shader, "LEVELINDEXOFFSETBUFFER", levelOffsets);
-    GiveBackBuffer(counter);
-    GiveBackBuffer(m_counterBuffer);
-    GiveBackBuffer(m_levelOffsetBuffer);
+    MeshingPass::BindBuffer(shader, "LEVELINDEXOFFSETBUFFER", levelOffsets);
+    MeshingPass::GiveBack(counter);
+    MeshingPass::GiveBack(m_counterBuffer);
+    MeshingPass::GiveBack(m_levelOffsetBuffer);
     m_levelOffsetBuffer = levelOffsets;
     return octree;
 }

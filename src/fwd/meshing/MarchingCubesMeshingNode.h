@@ -140,8 +140,6 @@ private:
     void UpdateMethod();
     // The world matrix the mesh is drawn with.
     Core::Matrix44 DrawWorldMatrix() const;
-    void GiveBackVolume(D3D11::VolumeTexture*& volume);
-    void GiveBackBuffer(D3D11::StructuredBuffer*& buffer);
     // Smoothing, shader, subdivision and relaxation into the mesher.
     void ConfigureMesher(MarchingCubesMesher& mesher);
     // The field of this frame into a new distance and colour volume.
