@@ -7,6 +7,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 #include "fwd/meshing/MeshingPassSupport.h"
@@ -523,9 +524,32 @@ void MarchingCubesMeshingNode::GenerateMesh(RenderContext* context, MarchingCube
     MeshingPass::GiveBack(colour);
 }
 
-void MarchingCubesMeshingNode::ApplyMeshDeformers(RenderContext*, MarchingCubesMesher&, int32_t)
+void MarchingCubesMeshingNode::ApplyMeshDeformers(RenderContext* context, MarchingCubesMesher& mesher, int32_t stage)
 {
-    // Object deformers of the meshing tree are not applied to the mesh yet.
+    // Deformers with a non-zero subdivision order act after the index
+    // buffer (stage 1), the others right after extraction (stage 0).
+    DynamicArray<BaseObjectDeformerNode*> deformers;
+    for (uint32_t i = 0; i < GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = GetChild(i);
+        if (!child || !child->IsKindOf(BaseObjectDeformerNode::kTypeId) || !child->m_enabled
+            || !child->IsInRangeAt(context->m_time))
+            continue;
+        auto* deformer = static_cast<BaseObjectDeformerNode*>(child);
+        if (deformer->AppliesAfterSubdivision() == (stage != 0)) deformers.PushBack(deformer);
+    }
+    if (deformers.GetCount() == 0) return;
+    const Core::Matrix44 saved = context->m_world;
+    context->m_world = DrawWorldMatrix();
+    context->UpdateWorldMatrices();
+    mesher.GenerateNormals();
+    DeformerBuffers buffers;
+    buffers.m_positions = mesher.GetVertexPositions();
+    buffers.m_normals = mesher.GetVertexNormals();
+    if (buffers.m_positions && buffers.m_normals && mesher.GetVertexDispatchArguments())
+        for (BaseObjectDeformerNode* deformer : deformers)
+            deformer->DeformMeshIndirect(context, buffers, mesher.GetVertexDispatchArguments());
+    context->m_world = saved;
+    context->UpdateWorldMatrices();
 }
 
 D3D11::StructuredBuffer* MarchingCubesMeshingNode::GenerateOctree(RenderContext* context, int32_t levels)

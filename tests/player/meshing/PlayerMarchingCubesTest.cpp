@@ -8,7 +8,8 @@
 // carry the material's orange, lit. A second document asks for a grid
 // width of 100000 (used as 256) and adds a child whose custom CSG code does
 // not compile: the compile error is logged, the root draws nothing, a box
-// beside it is still drawn, and the player exits cleanly.
+// beside it is still drawn, and the player exits cleanly. A deformer child
+// pushes the mesh out along its normals.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -191,6 +192,47 @@ TEST(PlayerMarchingCubesGpuTest, AHugeGridAndBrokenCustomCodeLogAndTheRestDraws)
     EXPECT_GT(box.g, box.r) << box;
     EXPECT_GT(box.g, box.b) << box;
     EXPECT_FALSE(McCovered(frame.At(frame.width / 2, frame.height / 2))) << frame.At(frame.width / 2, frame.height / 2);
+}
+
+TEST(PlayerMarchingCubesGpuTest, ADeformerChildPushesTheMeshOut)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    // A constant push along the normals (the fractal term at scale 0 and
+    // threshold -1 is 1 everywhere) of 0.05 grid units, about 0.1 in the
+    // world.
+    const char* const push = R"(
+			<Effect classId="77389B50-F424-4cb6-A80B-AC8A17246723" name="Push" guid="3e5c0000-0000-4000-8000-000000000020" rect="0 120 130 142">
+				<Time><Segment start="0" end="1000"/></Time>
+				<PropertyManager>
+					<GRP name="Attributes">
+						<PRP name="Displacement Amount" propertyType="1" numChannels="1" value="0.05"/>
+						<PRP name="Fractal Noise Amount" propertyType="1" numChannels="1" value="1"/>
+						<PRP name="Fractal Noise Scale" propertyType="1" numChannels="1" value="0"/>
+						<PRP name="Fractal Noise Threshold" propertyType="1" numChannels="1" value="-1"/>
+					</GRP>
+				</PropertyManager>
+			</Effect>)";
+    const std::string document = ReplaceAll(
+            McDocument("64", "64", R"(<ChildLink guid="3e5c0000-0000-4000-8000-000000000020" subNodeId=""/>)", push),
+            "@METHOD@", "0");
+    const std::string png = PlayToFrame(folder, "pushed", document, 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    ASSERT_GT(frame.width, 0);
+    int drawn = 0, cast = 0, castUncovered = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const bool covered = McCovered(frame.At(x, y));
+            const bool hit = McRayHits(x, y, frame.width, frame.height);
+            drawn += covered ? 1 : 0;
+            cast += hit ? 1 : 0;
+            castUncovered += hit && !covered ? 1 : 0;
+        }
+    ASSERT_GT(cast, 50);
+    EXPECT_LE(castUncovered, 2);
+    EXPECT_GT(double(drawn) / double(cast), 1.15) << drawn << " against " << cast;
 }
 
 } // namespace
