@@ -46,9 +46,15 @@ public:
     {
         if (!m_owner || !context) return;
         switch (m_kind) {
-        case MarchingCubesMeshingNode::kPreJob: m_owner->RunPreJob(context, manager); break;
-        case MarchingCubesMeshingNode::kPostJob: m_owner->RunPostJob(context); break;
-        case MarchingCubesMeshingNode::kLightingJob: m_owner->SetLightingShaderParameters(context, manager); break;
+        case MarchingCubesMeshingNode::kPreJob:
+            m_owner->RunPreJob(context, manager);
+            break;
+        case MarchingCubesMeshingNode::kPostJob:
+            m_owner->RunPostJob(context);
+            break;
+        case MarchingCubesMeshingNode::kLightingJob:
+            m_owner->SetLightingShaderParameters(context, manager);
+            break;
         }
     }
 
@@ -81,8 +87,7 @@ void McmUnbindComputeViews()
 
 // Runs the technique and lets go of the views it wrote; false when the
 // effect lacks it.
-bool McmDispatch(RenderContext* context, BaseShader* shader, const char* technique, uint32_t x, uint32_t y,
-                 uint32_t z)
+bool McmDispatch(RenderContext* context, BaseShader* shader, const char* technique, uint32_t x, uint32_t y, uint32_t z)
 {
     const bool ran = MeshingPass::Run(context, shader, technique, x, y, z);
     McmUnbindComputeViews();
@@ -101,9 +106,9 @@ bool McmLaterSubFrame(const RenderContext* context)
 } // namespace
 
 MarchingCubesMeshingNode::MarchingCubesMeshingNode()
-    : m_preRender(new MarchingCubesMeshingJob(this, kPreJob)),
-      m_postRender(new MarchingCubesMeshingJob(this, kPostJob)),
-      m_lightingRender(new MarchingCubesMeshingJob(this, kLightingJob))
+    : m_preRender(new MarchingCubesMeshingJob(this, kPreJob))
+    , m_postRender(new MarchingCubesMeshingJob(this, kPostJob))
+    , m_lightingRender(new MarchingCubesMeshingJob(this, kLightingJob))
 {
     m_renderTransform.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
@@ -156,9 +161,14 @@ int32_t MarchingCubesMeshingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t MarchingCubesMeshingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_smoothingIterations, &m_normalSmoothing,         &m_relaxIterations,
-                                   &m_previousFrameFeedback, &m_visible,               &m_maxTessellationFactor,
-                                   &m_maxCollapseEdgeLength, &m_collapseWeightingNoiseScale,
+    Scenegraph::Envelope* own[] = {&m_smoothingIterations,
+                                   &m_normalSmoothing,
+                                   &m_relaxIterations,
+                                   &m_previousFrameFeedback,
+                                   &m_visible,
+                                   &m_maxTessellationFactor,
+                                   &m_maxCollapseEdgeLength,
+                                   &m_collapseWeightingNoiseScale,
                                    &m_collapseEdgeIterations};
     for (Scenegraph::Envelope* e : own) out.PushBack(e);
     return base + int32_t(std::size(own)) + m_material.GetEnvelopes(out);
@@ -169,10 +179,7 @@ BaseShader* MarchingCubesMeshingNode::GetDrawingShader() const
     return m_documentShader ? m_documentShader.Get() : m_classShader.Get();
 }
 
-uint32_t MarchingCubesMeshingNode::ClampGridSize(uint32_t size)
-{
-    return std::clamp(size, kMinGridSize, kMaxGridSize);
-}
+uint32_t MarchingCubesMeshingNode::ClampGridSize(uint32_t size) { return std::clamp(size, kMinGridSize, kMaxGridSize); }
 
 int32_t MarchingCubesMeshingNode::OctreeLevels(uint32_t width)
 {
@@ -191,8 +198,7 @@ uint64_t MarchingCubesMeshingNode::OctreeCapacity(int32_t levels)
     return cells;
 }
 
-float MarchingCubesMeshingNode::DownsampleThreshold(uint32_t width, uint32_t height, uint32_t depth,
-                                                    bool subFrames)
+float MarchingCubesMeshingNode::DownsampleThreshold(uint32_t width, uint32_t height, uint32_t depth, bool subFrames)
 {
     if (subFrames) return 100000.0f;
     const uint32_t half = std::max(std::min({width, height, depth}) / 2, 1u);
@@ -292,10 +298,8 @@ void MarchingCubesMeshingNode::FillMaterialState(MaterialShadingState& state, Re
         if (node && node->m_enabled && node->GetTypeId() == kMcmMaterialTypeId)
             linked = static_cast<MaterialNode*>(node);
     }
-    if (linked)
-        linked->FillShadingState(state, context);
-    else
-        MaterialNode::FillShadingState(m_material, state, context);
+    if (linked) linked->FillShadingState(state, context);
+    else MaterialNode::FillShadingState(m_material, state, context);
 }
 
 bool MarchingCubesMeshingNode::DrawElement(void* user, EffectRenderElement*, RenderContext* context, RenderManager*,
@@ -325,7 +329,8 @@ void MarchingCubesMeshingNode::RenderInstance(Scenegraph::RenderContext* sceneCo
     context->UpdateWorldMatrices();
     FillMaterialState(context->m_materialState, context);
     if (manager)
-        context->m_drawSettings.m_materialIndex = manager->FindOrAddDrawCallBatch(DrawCallBatch(context->m_materialState));
+        context->m_drawSettings.m_materialIndex =
+                manager->FindOrAddDrawCallBatch(DrawCallBatch(context->m_materialState));
     DrawCurrentMesh(context, 0);
 }
 
@@ -342,8 +347,8 @@ BaseGeometry* MarchingCubesMeshingNode::RenderMesh(RenderContext* context, int32
     mesher.SetComputeShader(m_mesherShader.Get());
     if (RenderManager* manager = context->GetRenderManager())
         MeshingPass::BindBuffer(generated, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
-    BaseGeometry* drawn = mesher.RenderGeometry(context, generated, m_currentDistance, 0.0f, passType,
-                                                m_normalSmoothing.GetValue());
+    BaseGeometry* drawn =
+            mesher.RenderGeometry(context, generated, m_currentDistance, 0.0f, passType, m_normalSmoothing.GetValue());
     context->m_objectDeformContext.Reset();
     return drawn;
 }
@@ -469,15 +474,15 @@ void MarchingCubesMeshingNode::GenerateMesh(RenderContext* context, MarchingCube
         m_octreeBuffer = GenerateOctree(context, levels);
     } else {
         context->m_world = m_worldMatrix;
-        PrepareChildResources(context, gridToWorld, int32_t(m_gridWidth), int32_t(m_gridHeight),
-                              int32_t(m_gridDepth), 0, 0);
+        PrepareChildResources(context, gridToWorld, int32_t(m_gridWidth), int32_t(m_gridHeight), int32_t(m_gridDepth),
+                              0, 0);
     }
 
     MeshingPass::SetInt(generated, "OCTREELEVELOFFSETFROMLEAF", 0);
     MeshingPass::SetGrid(generated, m_gridWidth, m_gridHeight, m_gridDepth);
     // Without a previous field there is nothing to blend towards.
     MeshingPass::SetFloat(generated, "PREVIOUSFRAMEFEEDBACK",
-                m_previousDistance ? std::clamp(m_previousFrameFeedback.GetValue(), 0.0f, 1.0f) : 0.0f);
+                          m_previousDistance ? std::clamp(m_previousFrameFeedback.GetValue(), 0.0f, 1.0f) : 0.0f);
     MeshingPass::BindVolume(generated, "PREVIOUSFRAMEDISTANCETEXTURE", m_previousDistance);
     context->m_world = gridToWorld;
     m_generator.SetNodeParameters(context, this, nullptr);
@@ -597,14 +602,12 @@ D3D11::StructuredBuffer* MarchingCubesMeshingNode::GenerateOctree(RenderContext*
             const float inverse3[3] = {inverse, inverse, inverse};
             MeshingPass::SetFloat3(shader, "INVGRIDSIZE", inverse3[0], inverse3[1], inverse3[2]);
             MeshingPass::SetInt(shader, "OCTREELEVELOFFSETFROMLEAF", levels - j);
-            const char* technique = j == 0 ? "GenerateOctreeLevel0"
-                                           : (j == levels ? "GenerateOctreeLevelLast" : "GenerateOctree");
+            const char* technique =
+                    j == 0 ? "GenerateOctreeLevel0" : (j == levels ? "GenerateOctreeLevelLast" : "GenerateOctree");
             if (D3D11::ShaderTechnique* selected = shader->GetTechnique(technique);
                 selected && shader->SetTechnique(selected)) {
-                if (j == 0)
-                    shader->DispatchAllPasses(*context, 4, 4, 4);
-                else
-                    shader->DispatchAllPassesIndirect(*context, m_octreeDispatchArguments.Get());
+                if (j == 0) shader->DispatchAllPasses(*context, 4, 4, 4);
+                else shader->DispatchAllPassesIndirect(*context, m_octreeDispatchArguments.Get());
                 McmUnbindComputeViews();
             }
             if (j == levels) break;

@@ -145,8 +145,8 @@ private:
     // The field of this frame into a new distance and colour volume.
     bool SampleField(RenderContext* context, BaseShader* shader, D3D11::VolumeTexture*& colour);
     void ApplyMeshDeformers(RenderContext* context, MarchingCubesMesher& mesher, int32_t stage);
-    static bool DrawElement(void* user, EffectRenderElement* element, RenderContext* context,
-                            RenderManager* manager, int32_t passType, BaseShader* effect);
+    static bool DrawElement(void* user, EffectRenderElement* element, RenderContext* context, RenderManager* manager,
+                            int32_t passType, BaseShader* effect);
 
     Core::Ref<MarchingCubesMeshingJob> m_preRender;
     Core::Ref<MarchingCubesMeshingJob> m_postRender;

@@ -24,19 +24,19 @@ const std::vector<PropertyAnswer>& MarchingCubesAnswers()
                                                      {192, "192"}, {224, "224"}, {256, "256"}};
     static const std::vector<PropertyChoice> noYes = {{0, "No"}, {1, "Yes"}};
     static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Marching Cubes Shader", 0, {}, {kShaderResourceType}},
-        {"Lighting Shader", 0, {}, {kShaderResourceType}},
-        {"Grid Width", McRequest::WIDGET_DROPDOWN, grid, {}},
-        {"Grid Height", McRequest::WIDGET_DROPDOWN, grid, {}},
-        {"Grid Depth", McRequest::WIDGET_DROPDOWN, grid, {}},
-        {"Mesh Generation Method",
-         McRequest::WIDGET_DROPDOWN,
-         {{0, "Marching Cubes"}, {1, "Surface Nets"}, {2, "Sparse Octree Surface Nets"}},
-         {}},
-        {"Optimise Field Generation", McRequest::WIDGET_CHECKBOX, {}, {}},
-        {"Tessellation Enabled", McRequest::WIDGET_DROPDOWN, noYes, {}},
-        {"Colours Enabled", McRequest::WIDGET_DROPDOWN, noYes, {}},
+            {"Shader", 0, {}, {kShaderResourceType}},
+            {"Marching Cubes Shader", 0, {}, {kShaderResourceType}},
+            {"Lighting Shader", 0, {}, {kShaderResourceType}},
+            {"Grid Width", McRequest::WIDGET_DROPDOWN, grid, {}},
+            {"Grid Height", McRequest::WIDGET_DROPDOWN, grid, {}},
+            {"Grid Depth", McRequest::WIDGET_DROPDOWN, grid, {}},
+            {"Mesh Generation Method",
+             McRequest::WIDGET_DROPDOWN,
+             {{0, "Marching Cubes"}, {1, "Surface Nets"}, {2, "Sparse Octree Surface Nets"}},
+             {}},
+            {"Optimise Field Generation", McRequest::WIDGET_CHECKBOX, {}, {}},
+            {"Tessellation Enabled", McRequest::WIDGET_DROPDOWN, noYes, {}},
+            {"Colours Enabled", McRequest::WIDGET_DROPDOWN, noYes, {}},
     };
     return answers;
 }

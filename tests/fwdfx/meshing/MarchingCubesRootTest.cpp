@@ -35,11 +35,15 @@ TEST(MarchingCubesRoot, IdentityInputsAndEnvelopesWithTheirDefaults)
         const char* name;
         float value;
     } expected[] = {
-        {"Smoothing Iterations", 0.0f},    {"Normal Smoothing", 1.0f},
-        {"Relax Iterations", 0.0f},        {"Previous Frame Feedback", 0.0f},
-        {"Visible", 1.0f},                 {"Max Tessellation Factor", 1.0f},
-        {"Max Collapse Edge Length", 1000.0f}, {"Collapse Weighting Noise Scale", 30.0f},
-        {"Collapse Edge Iterations", 0.0f},
+            {"Smoothing Iterations", 0.0f},
+            {"Normal Smoothing", 1.0f},
+            {"Relax Iterations", 0.0f},
+            {"Previous Frame Feedback", 0.0f},
+            {"Visible", 1.0f},
+            {"Max Tessellation Factor", 1.0f},
+            {"Max Collapse Edge Length", 1000.0f},
+            {"Collapse Weighting Noise Scale", 30.0f},
+            {"Collapse Edge Iterations", 0.0f},
     };
     uint32_t first = 0;
     while (first < envelopes.GetCount() && std::string(envelopes[first]->GetName()) != "Smoothing Iterations") ++first;
@@ -59,14 +63,14 @@ TEST(MarchingCubesRoot, OctreeLevelsAndCapacityForAGrid)
         int32_t levels;
         uint64_t capacity;
     } cases[] = {
-        {8, 0, 4096},
-        {16, 0, 4096},
-        {17, 1, 4096 + 32768},
-        {64, 2, 4096 + 32768 + 262144},
-        {100, 3, 4096 + 32768 + 262144 + 524288},
-        {256, 4, 4096 + 32768 + 262144 + 524288 + 2097152},
-        // Beyond 256 the octree stays at four levels.
-        {100000, 4, 4096 + 32768 + 262144 + 524288 + 2097152},
+            {8, 0, 4096},
+            {16, 0, 4096},
+            {17, 1, 4096 + 32768},
+            {64, 2, 4096 + 32768 + 262144},
+            {100, 3, 4096 + 32768 + 262144 + 524288},
+            {256, 4, 4096 + 32768 + 262144 + 524288 + 2097152},
+            // Beyond 256 the octree stays at four levels.
+            {100000, 4, 4096 + 32768 + 262144 + 524288 + 2097152},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MarchingCubesMeshingNode::OctreeLevels(c.width), c.levels) << c.width;
