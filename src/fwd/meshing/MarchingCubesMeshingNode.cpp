@@ -129,7 +129,6 @@ MarchingCubesMeshingNode::~MarchingCubesMeshingNode()
 {
     ReleaseFrameResources();
     MeshingPass::GiveBack(m_levelOffsetBuffer);
-    MeshingPass::GiveBack(m_counterBuffer);
     for (Core::Ref<MarchingCubesMeshingJob>* job : {&m_preRender, &m_postRender, &m_lightingRender})
         if (*job) (*job)->m_owner = nullptr;
     m_documentShader.Reset();
@@ -627,7 +626,6 @@ D3D11::StructuredBuffer* MarchingCubesMeshingNode::GenerateOctree(RenderContext*
     }
     MeshingPass::BindBuffer(shader, "LEVELINDEXOFFSETBUFFER", levelOffsets);
     MeshingPass::GiveBack(counter);
-    MeshingPass::GiveBack(m_counterBuffer);
     MeshingPass::GiveBack(m_levelOffsetBuffer);
     m_levelOffsetBuffer = levelOffsets;
     return octree;

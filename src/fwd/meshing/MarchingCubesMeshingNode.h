@@ -156,7 +156,6 @@ private:
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_octreeDispatchArguments;
     D3D11::StructuredBuffer* m_octreeBuffer = nullptr;
     D3D11::StructuredBuffer* m_levelOffsetBuffer = nullptr;
-    D3D11::StructuredBuffer* m_counterBuffer = nullptr;
     int32_t m_meshGenerationMethod = kMarchingCubes;
     bool m_octreeMode = false;
     bool m_shattered = false;
