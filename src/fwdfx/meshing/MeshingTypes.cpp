@@ -5,6 +5,7 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/meshing/FwdBakedSurfaceNetNode.h"
+#include "fwdfx/meshing/FwdMarchingCubesMeshingNode.h"
 #include "fwdfx/meshing/FwdMeshingDomainNodes.h"
 #include "fwdfx/meshing/FwdMeshingGeneratorNodes.h"
 #include "fwdfx/meshing/FwdMeshingNoiseNodes.h"
@@ -41,6 +42,7 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMeshingMeltNode", &CreateNodeOf<FwdMeshingMeltNode>},
         {"FwdMeshingCellsNode", &CreateNodeOf<FwdMeshingCellsNode>},
         {"FwdBakedSurfaceNetNode", &CreateNodeOf<FwdBakedSurfaceNetNode>},
+        {"FwdMarchingCubesMeshingNode", &CreateNodeOf<FwdMarchingCubesMeshingNode>},
     };
     return ListOf(kClasses);
 }

@@ -2,6 +2,7 @@
 // groups, colour, run-time class), the properties each registers with their
 // defaults and order, the "CSG Mode" list each offers, what ApplyProperties
 // pushes into the run-time node, and the answers of the shared CSG set.
+#include "fwd/meshing/MarchingCubesMeshingNode.h"
 #include "fwd/meshing/MeshingDomainNodes.h"
 #include "fwd/meshing/MeshingFluidNode.h"
 #include "fwd/meshing/MeshingParticleNodes.h"
@@ -195,6 +196,13 @@ const MeshingTypeCase kMeshingTypeCases[] = {
     {"0248536C-A620-419B-9A26-A0A51101534E", "FwdMeshingCellsNode", "Cellular Noise", "WIP",
      "Procedural Cellular Noise", true, Fwd::MeshingCellsNode::kTypeId,
      std::string("Distance Offset=0.1|Cell Size=5.0|Jitter=0.5") + kMeshingCsgSet, "0123456789"},
+    {"57D5D9EE-1E0B-4b5b-8D78-23F50FB62947", "FwdMarchingCubesMeshingNode", "Marching Cubes Meshing",
+     "Procedural::Render Nodes", "Marching Cubes Renderer", true, Fwd::MarchingCubesMeshingNode::kTypeId,
+     "Shader=0|Marching Cubes Shader=0|Lighting Shader=0|Grid Width=128|Grid Height=128|Grid Depth=128"
+     "|Smoothing Iterations=0|Normal Smoothing=1|Subdivision Iterations=0|Mesh Generation Method=0"
+     "|Optimise Field Generation=1|Relax Iterations=0|Previous Frame Feedback=0|Visible=1.0"
+     "|Tessellation Enabled=0|Max Tessellation Factor=1",
+     ""},
 };
 
 TEST(MeshingNodeTypes, EachTypeIsMadeFromItsRowWithItsPropertiesAndCsgList)
@@ -235,8 +243,13 @@ TEST(MeshingNodeTypes, EachTypeIsMadeFromItsRowWithItsPropertiesAndCsgList)
         // A type built without the factory is named by its type name.
         HeldMeshingType plain = MakeMeshingType(c.className);
         ASSERT_NE(plain, nullptr);
-        if (std::string(c.className) != "FwdMeshingParticleSphereNode") EXPECT_EQ(plain->GetName(), c.typeName);
-        else EXPECT_EQ(plain->GetName(), "Particles As Primitives");
+        // Two types are named otherwise than their type name.
+        if (std::string(c.className) == "FwdMeshingParticleSphereNode")
+            EXPECT_EQ(plain->GetName(), "Particles As Primitives");
+        else if (std::string(c.className) == "FwdMarchingCubesMeshingNode")
+            EXPECT_EQ(plain->GetName(), "Marching Cubes Meshing");
+        else
+            EXPECT_EQ(plain->GetName(), c.typeName);
         // The run-time node takes the document node's name on activation.
         ASSERT_TRUE(node->Activate());
         EXPECT_EQ(static_cast<Scenegraph::Node*>(node->GetRuntimeNode())->GetName(), c.name);
@@ -341,6 +354,15 @@ const MeshingPushCase kMeshingPushCases[] = {
     {"FwdMeshingMeltNode", "Iterations", 2.5f, kMeshingRead<MeshingMeltNode, &MeshingMeltNode::m_iterations>, 2.5f},
     {"FwdMeshingMeltNode", "CSG Blend Weight", 0.5f, kMeshingRead<MeshingMeltNode, &MeshingMeltNode::m_csgBlendWeight>, 0.5f},
     {"FwdMeshingMeltNode", "Distance Offset", 0.3f, kMeshingRead<MeshingMeltNode, &MeshingMeltNode::m_distanceOffset>, 0.3f},
+    // The marching-cubes root: grids within 16..256, envelopes bound.
+    {"FwdMarchingCubesMeshingNode", "Grid Width", 100000, kMeshingRead<Fwd::MarchingCubesMeshingNode, &Fwd::MarchingCubesMeshingNode::m_gridWidth>, 256},
+    {"FwdMarchingCubesMeshingNode", "Grid Height", 100, kMeshingRead<Fwd::MarchingCubesMeshingNode, &Fwd::MarchingCubesMeshingNode::m_gridHeight>, 100},
+    {"FwdMarchingCubesMeshingNode", "Grid Depth", 3, kMeshingRead<Fwd::MarchingCubesMeshingNode, &Fwd::MarchingCubesMeshingNode::m_gridDepth>, 16},
+    {"FwdMarchingCubesMeshingNode", "Subdivision Iterations", 7, kMeshingRead<Fwd::MarchingCubesMeshingNode, &Fwd::MarchingCubesMeshingNode::m_subdivisionIterations>, 7},
+    {"FwdMarchingCubesMeshingNode", "Optimise Field Generation", 0, kMeshingRead<Fwd::MarchingCubesMeshingNode, &Fwd::MarchingCubesMeshingNode::m_optimiseFieldGeneration>, 0},
+    {"FwdMarchingCubesMeshingNode", "Tessellation Enabled", 1, kMeshingRead<Fwd::MarchingCubesMeshingNode, &Fwd::MarchingCubesMeshingNode::m_tessellationEnabled>, 1},
+    {"FwdMarchingCubesMeshingNode", "Previous Frame Feedback", 0.5f, kMeshingRead<Fwd::MarchingCubesMeshingNode, &Fwd::MarchingCubesMeshingNode::m_previousFrameFeedback>, 0.5f},
+    {"FwdMarchingCubesMeshingNode", "Visible", 0.25f, kMeshingRead<Fwd::MarchingCubesMeshingNode, &Fwd::MarchingCubesMeshingNode::m_visible>, 0.25f},
     // Particles and fluid; a stored "Smooth Subtract" is pushed although the
     // particle shapes' list does not offer it.
     {"FwdMeshingParticleNode", "Field Mode", 1, kMeshingRead<MeshingParticleNode2, &MeshingParticleNode2::m_fieldMode>, 1},
@@ -533,6 +555,10 @@ TEST(MeshingNodeTypes, ListsAndResourceTypesOfTheOwnProperties)
         {"FwdMeshingFractalNode", "Fractal Mode", "0:3D Fast Noise,1:3D Noise,2:4D Noise (Time-Evolving),"},
         {"FwdMeshingFbmNode", "Apply Mode", "0:Add,1:Subtract,2:Add Signed,"},
         {"FwdMeshingDisplacementNode", "Displacement Direction", "0:Normal,1:Spherical,2:Directional,"},
+        {"FwdMarchingCubesMeshingNode", "Grid Depth", "64:64,96:96,128:128,160:160,192:192,224:224,256:256,"},
+        {"FwdMarchingCubesMeshingNode", "Mesh Generation Method",
+         "0:Marching Cubes,1:Surface Nets,2:Sparse Octree Surface Nets,"},
+        {"FwdMarchingCubesMeshingNode", "Tessellation Enabled", "0:No,1:Yes,"},
         {"FwdMeshingDummyNode", "CSG Mode",
          "0:Replace,1:Union,2:Intersection,3:Subtract,4:Blend,5:Union Blend,6:Custom Code,7:Smooth Union,9:Offset,"},
     };

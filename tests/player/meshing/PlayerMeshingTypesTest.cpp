@@ -20,8 +20,8 @@ using namespace TessTest;
 namespace {
 
 const char* const kMeshingCellsClass = "0248536C-A620-419B-9A26-A0A51101534E";
-// "Marching Cubes Meshing": a catalogue row whose class is not built yet.
-const char* const kMeshingUnbuiltClass = "57D5D9EE-1E0B-4b5b-8D78-23F50FB62947";
+// "Procedural Meshing": a catalogue row whose class is not built yet.
+const char* const kMeshingUnbuiltClass = "62DE7420-0C52-4AAE-B55F-B31845480A59";
 
 TEST(PlayerMeshingTypesGpuTest, ATreeOfEveryModellingTypeLoadsAndPlays)
 {

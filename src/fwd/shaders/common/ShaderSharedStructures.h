@@ -357,5 +357,45 @@ CloneInstanceRecord PackCloneInstance(CloneInstance r)
 #define THREAD_GROUP_SIZE 64
 #define MAX_THREAD_GROUPS 65535
 
+// The deferred renderer's G-buffer, as every opaque surface writes it:
+// target 0 the colour with the object index (k / 255) in alpha, target 1
+// the view-space normal with the material record's index (k / 255) in
+// alpha, target 2 roughness, metallicness and specularity, target 3 the
+// light the surface gives off by itself.
+struct GBufferOutput {
+    float4 colour : SV_Target0;
+    float4 normal : SV_Target1;
+    float4 specular : SV_Target2;
+    float4 bakedLighting : SV_Target3;
+#ifdef USE_UV_CAMERA
+    float4 uvPosition : SV_Target4;
+#endif
+};
+
+// An object or material index as the G-buffer stores it.
+float PackMaterialId(int index)
+{
+    return (uint)clamp(index, 0, MAX_MATERIAL_RECORDS - 1) / 255.0;
+}
+
+// One G-buffer sample. The normal is in view space; the ids come packed by
+// PackMaterialId; the position is the surface's in world space (kept for
+// writers that record it). The baked colour times the emissiveness is the
+// light the surface gives off by itself.
+GBufferOutput OutputGBuffer(float4 colour, float3 pos, float3 normal, float objectId, float materialId,
+                            float3 bakedDiffuseColour, float glossMapValue, float roughnessMapValue,
+                            float metallicnessMapValue, float emissivenessMapValue)
+{
+    GBufferOutput o;
+    o.colour = float4(colour.rgb, objectId);
+    o.normal = float4(normal, materialId);
+    o.specular = float4(roughnessMapValue, metallicnessMapValue, glossMapValue, 0.0);
+    o.bakedLighting = float4(bakedDiffuseColour * emissivenessMapValue, 0.0);
+#ifdef USE_UV_CAMERA
+    o.uvPosition = float4(0, 0, 0, 0);
+#endif
+    return o;
+}
+
 #endif
 #endif

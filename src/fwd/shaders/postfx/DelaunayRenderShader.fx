@@ -316,23 +316,13 @@ float4 TrianglesPS(FacetVertex i) : SV_Target
     return SurfaceColour(i.colour);
 }
 
-struct GBufferOutput {
-    float4 colour : SV_Target0;
-    float4 normal : SV_Target1;
-    float4 specular : SV_Target2;
-    float4 bakedLighting : SV_Target3;
-};
-
 GBufferOutput GBufferPS(FacetVertex i)
 {
-    GBufferOutput o;
     float4 c = SurfaceColour(i.colour);
-    o.colour = float4(c.rgb, clamp(ObjectIndex, 0, 255) / 255.0);
     float3 viewNormal = normalize(mul(float4(i.normal, 0), View).xyz);
-    o.normal = float4(viewNormal, clamp(MaterialIndex, 0, MAX_MATERIAL_RECORDS - 1) / 255.0);
-    o.specular = float4(CurrentMaterial.m_roughness, CurrentMaterial.m_metallicness, CurrentMaterial.m_specularity, 0);
-    o.bakedLighting = float4(c.rgb * CurrentMaterial.m_luminosity, 0);
-    return o;
+    return OutputGBuffer(c, float3(0, 0, 0), viewNormal, PackMaterialId(ObjectIndex), PackMaterialId(MaterialIndex),
+                         c.rgb * CurrentMaterial.m_luminosity, CurrentMaterial.m_specularity,
+                         CurrentMaterial.m_roughness, CurrentMaterial.m_metallicness, 1.0);
 }
 
 float4 LinesPS(FacetVertex i) : SV_Target

@@ -424,23 +424,12 @@ float4 ShadeForward(MeshVertex i)
 
 float4 ColorNormalPS(MeshVertex i) : SV_Target { return ShadeForward(i); }
 
-struct GBufferOutput {
-    float4 colour : SV_Target0;
-    float4 normal : SV_Target1;
-    float4 specular : SV_Target2;
-    float4 bakedLighting : SV_Target3;
-#ifdef USE_UV_CAMERA
-    float4 uvPosition : SV_Target4;
-#endif
-};
-
 GBufferOutput GBufferPS(MeshVertex i)
 {
     SurfaceSample s = SampleSurface(i, true);
-    GBufferOutput o;
 #ifdef USE_UV_CAMERA
-    o.uvPosition = float4(0, 0, 0, 0);
     if (UVRenderFlag != 0) {
+        GBufferOutput o;
         o.colour = s.colour;
         o.normal = float4(s.surface.normal * 0.5 + 0.5, 1.0);
         o.specular = float4(0, 0, 0, 0);
@@ -449,9 +438,6 @@ GBufferOutput GBufferPS(MeshVertex i)
         return o;
     }
 #endif
-    // The colour's alpha carries the object index (k / 255), by which lights
-    // that reach some objects only tell the samples apart.
-    o.colour = float4(s.colour.rgb, clamp(ObjectIndex, 0, 255) / 255.0);
     float3 viewNormal = normalize(mul(float4(s.surface.normal, 0.0), View).xyz);
     int materialIndex = MaterialIndex;
     float luminosity = MaterialLuminosity;
@@ -468,11 +454,11 @@ GBufferOutput GBufferPS(MeshVertex i)
         s.surface.specularity = SecondMaterial.m_specularity;
     }
 #endif
-    uint index = (uint)clamp(materialIndex, 0, MAX_MATERIAL_RECORDS - 1);
-    o.normal = float4(viewNormal, index / 255.0);
-    o.specular = float4(s.surface.roughness, s.surface.metallicness, s.surface.specularity, 0.0);
-    o.bakedLighting = float4(s.colour.rgb * luminosity, 0.0);
-    return o;
+    // The colour's alpha carries the object index, by which lights that
+    // reach some objects only tell the samples apart.
+    return OutputGBuffer(s.colour, s.surface.position, viewNormal, PackMaterialId(ObjectIndex),
+                         PackMaterialId(materialIndex), s.colour.rgb * luminosity, s.surface.specularity,
+                         s.surface.roughness, s.surface.metallicness, 1.0);
 }
 
 float4 PickingPS(MeshVertex i) : SV_Target

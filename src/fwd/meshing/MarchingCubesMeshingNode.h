@@ -1,0 +1,169 @@
+#pragma once
+// The marching-cubes root: turns the distance field of its modelling tree
+// into a triangle mesh on the GPU every frame and draws it like any lit
+// object, into the G-buffer and into shadow maps.
+//
+// Each frame its pre job samples the generated distance function on a
+// regular grid (with "Optimise Field Generation" a coarse pass first, so
+// the exact function runs only near the surface; "Previous Frame Feedback"
+// blends towards the last frame's field), or on a sparse octree in the
+// third generation method, and hands the samples to a MarchingCubesMesher,
+// which extracts and refines the mesh. The draw element's callback draws
+// it; the post job frees what only the frame needed.
+//
+// The mesh lives in grid units (0 to 1 across the grid); the grid-to-world
+// transform maps them onto the unit box (-1 to 1, plus a one-cell margin
+// on every side) of the node linked to "Bounding Box", or of the root.
+//
+// Grid sizes are brought within 16..256 when they are used, and every
+// dispatch covers the whole grid whatever its size.
+
+#include "core/math/Matrix44.h"
+#include "core/system/Ref.h"
+#include "fwd/meshing/MarchingCubesMesher.h"
+#include "fwd/meshing/MeshingBaseRootNode.h"
+#include "resource/MaterialParameters.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
+class StructuredBuffer;
+class VolumeTexture;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class EffectRenderElement;
+class MarchingCubesMeshingJob;
+struct MaterialShadingState;
+class RenderManager;
+
+class MarchingCubesMeshingNode : public MeshingBaseRootNode {
+public:
+    static constexpr uint32_t kPrime = 557;
+    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr int32_t kPrePriority = 5000000;
+    static constexpr int32_t kLightingPriority = 25000;
+    static constexpr uint32_t kMinGridSize = 16;
+    static constexpr uint32_t kMaxGridSize = 256;
+    static constexpr int32_t kMaxSubdivisionIterations = 4;
+
+    enum Method : int32_t { kMarchingCubes = 0, kSurfaceNets = 1, kOctreeSurfaceNets = 2 };
+    enum JobKind : int32_t { kPreJob = 0, kPostJob = 1, kLightingJob = 2 };
+
+    MarchingCubesMeshingNode();
+    ~MarchingCubesMeshingNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    void RenderInstance(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    void ReleaseFrameResources() override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    void SetMeshGenerationMethod(int32_t method) { m_meshGenerationMethod = method; }
+    int32_t GetMeshGenerationMethod() const { return m_meshGenerationMethod; }
+
+    // ---- the jobs' work
+    void RunPreJob(RenderContext* context, RenderManager* manager);
+    void RunPostJob(RenderContext* context);
+    void SetLightingShaderParameters(RenderContext* context, RenderManager* manager);
+
+    // Samples the field and builds the mesh into the mesher (nothing on a
+    // sub-frame after the first).
+    void GenerateMesh(RenderContext* context, MarchingCubesMesher& mesher);
+    // The sparse octree of the levels below the 16^3 level 0; null when
+    // there is nothing to sample with.
+    D3D11::StructuredBuffer* GenerateOctree(RenderContext* context, int32_t levels);
+    // Draws the current mesh for the pass; the drawn geometry or null.
+    BaseGeometry* DrawCurrentMesh(RenderContext* context, int32_t passType);
+    BaseGeometry* RenderMesh(RenderContext* context, int32_t passType, MarchingCubesMesher& mesher);
+    // The linked enabled material node's state, else the node's own.
+    void FillMaterialState(MaterialShadingState& state, RenderContext* context);
+
+    // The grid-to-world transform for the current grid size.
+    Core::Matrix44 GetGridToWorldTransform() const;
+    // Octree levels below level 0 for a grid width: 0 at 16 or less, else
+    // the smallest n with 16 x 2^n >= width.
+    static int32_t OctreeLevels(uint32_t width);
+    // Cells the octree buffer holds for the levels.
+    static uint64_t OctreeCapacity(int32_t levels);
+    // A grid size as it is used: within 16..256.
+    static uint32_t ClampGridSize(uint32_t size);
+    // The band around the surface the full field evaluates exactly.
+    static float DownsampleThreshold(uint32_t width, uint32_t height, uint32_t depth, bool subFrames);
+
+    // ---- settings (the document's)
+    uint32_t m_gridWidth = 256;
+    uint32_t m_gridHeight = 256;
+    uint32_t m_gridDepth = 256;
+    int32_t m_subdivisionIterations = 0;
+    int32_t m_tessellationEnabled = 0;
+    int32_t m_optimiseFieldGeneration = 1;
+    int32_t m_coloursEnabled = 0;
+    TessarineResource::MaterialParameters m_material;
+    void SetLightingShader(BaseShader* shader);
+    void SetMesherShader(BaseShader* shader);
+    BaseShader* GetLightingShader() const { return m_lightingShader.Get(); }
+    BaseShader* GetMesherShader() const { return m_mesherShader.Get(); }
+
+    Scenegraph::Envelope m_smoothingIterations{"Smoothing Iterations", 0.0f};
+    Scenegraph::Envelope m_normalSmoothing{"Normal Smoothing", 1.0f};
+    Scenegraph::Envelope m_relaxIterations{"Relax Iterations", 0.0f};
+    Scenegraph::Envelope m_previousFrameFeedback{"Previous Frame Feedback", 0.0f};
+    Scenegraph::Envelope m_visible{"Visible", 1.0f};
+    Scenegraph::Envelope m_maxTessellationFactor{"Max Tessellation Factor", 1.0f};
+    Scenegraph::Envelope m_maxCollapseEdgeLength{"Max Collapse Edge Length", 1000.0f};
+    Scenegraph::Envelope m_collapseWeightingNoiseScale{"Collapse Weighting Noise Scale", 30.0f};
+    Scenegraph::Envelope m_collapseEdgeIterations{"Collapse Edge Iterations", 0.0f};
+
+    Scenegraph::NodeInput m_renderTransform{"Render Transform", 1};
+    Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
+    Scenegraph::NodeInput m_morphTargets{"Morph Target Object", 1000};
+    Scenegraph::NodeInput m_materialInput{"Material", 1000};
+
+    // ---- state (for inspection)
+    MarchingCubesMesher& GetMainMesher() { return m_mainMesher; }
+    MarchingCubesMesher& GetCaptureMesher() { return m_captureMesher; }
+    D3D11::VolumeTexture* GetCurrentDistanceVolume() const { return m_currentDistance; }
+    D3D11::VolumeTexture* GetPreviousDistanceVolume() const { return m_previousDistance; }
+    bool IsOctreeMode() const { return m_octreeMode; }
+    bool IsShattered() const { return m_shattered; }
+    const Core::Matrix44& GetGridToWorld() const { return m_gridToWorld; }
+    BaseShader* GetDrawingShader() const;
+
+private:
+    // Octree mode from the method; the mesher's method follows.
+    void UpdateMethod();
+    // The world matrix the mesh is drawn with.
+    Core::Matrix44 DrawWorldMatrix() const;
+    // Smoothing, shader, subdivision and relaxation into the mesher.
+    void ConfigureMesher(MarchingCubesMesher& mesher);
+    // The field of this frame into a new distance and colour volume.
+    bool SampleField(RenderContext* context, BaseShader* shader, D3D11::VolumeTexture*& colour);
+    void ApplyMeshDeformers(RenderContext* context, MarchingCubesMesher& mesher, int32_t stage);
+    static bool DrawElement(void* user, EffectRenderElement* element, RenderContext* context, RenderManager* manager,
+                            int32_t passType, BaseShader* effect);
+
+    Core::Ref<MarchingCubesMeshingJob> m_preRender;
+    Core::Ref<MarchingCubesMeshingJob> m_postRender;
+    Core::Ref<MarchingCubesMeshingJob> m_lightingRender;
+    Core::Ref<BaseShader> m_lightingShader;
+    Core::Ref<BaseShader> m_mesherShader;
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_octreeDispatchArguments;
+    D3D11::StructuredBuffer* m_octreeBuffer = nullptr;
+    D3D11::StructuredBuffer* m_levelOffsetBuffer = nullptr;
+    int32_t m_meshGenerationMethod = kMarchingCubes;
+    bool m_octreeMode = false;
+    bool m_shattered = false;
+    MarchingCubesMesher m_mainMesher;
+    MarchingCubesMesher m_captureMesher;
+    Core::Matrix44 m_gridToWorld;
+    D3D11::VolumeTexture* m_currentDistance = nullptr;
+    D3D11::VolumeTexture* m_previousDistance = nullptr;
+};
+
+} // namespace Tessarine::Fwd

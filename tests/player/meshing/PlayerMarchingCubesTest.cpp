@@ -1,0 +1,238 @@
+// "Marching Cubes Meshing" in played documents: a sphere of radius 0.35
+// smooth-united with a box of half-size 0.15 repeated three times along x
+// (spacing 0.6), meshed on the GPU (marching cubes, surface nets and
+// surface nets over the sparse octree) and lit by a directional light in the
+// deferred renderer, over a magenta background; the root's camera looks 4
+// units down z (zoom 3.2). The drawn silhouette must match a CPU ray cast
+// of the same field to within the grid's resolution, and the inner pixels
+// carry the material's orange, lit. A second document asks for a grid
+// width of 100000 (used as 256) and adds a child whose custom CSG code does
+// not compile: the compile error is logged, the root draws nothing, a box
+// beside it is still drawn, and the player exits cleanly. A deformer child
+// pushes the mesh out along its normals.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+constexpr float kMcZoom = 3.2f, kMcDistance = 4.0f;
+
+float McClamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
+
+// The document's field, as the generated shader composes it.
+float McField(float x, float y, float z)
+{
+    const float sphere = std::sqrt(x * x + y * y + z * z) - 0.35f;
+    // Limited repetition along x: copies at -0.6, 0 and 0.6.
+    const float size = 0.6f, half = size * 0.5f, count = 1.0f;
+    const float cnt = std::floor((x + half) / size);
+    float px = (x + half) - size * std::floor((x + half) / size) - half;
+    if (cnt > count) px += size * (cnt - count);
+    else if (cnt < -count) px += size * (cnt + count);
+    const float box = std::max({std::fabs(px) - 0.15f, std::fabs(y) - 0.15f, std::fabs(z) - 0.15f});
+    // Smooth union, blend weight 0.5.
+    const float b = 0.5f * 0.2f;
+    const float h = McClamp01(0.5f + 0.5f * (box - sphere) / b);
+    return box + (sphere - box) * h - b * h * (1.0f - h);
+}
+
+// Whether the ray through the pixel centre meets the surface.
+bool McRayHits(int px, int py, int width, int height)
+{
+    const float aspect = float(width) / float(height);
+    const float nx = (float(px) + 0.5f) / float(width) * 2.0f - 1.0f;
+    const float ny = 1.0f - (float(py) + 0.5f) / float(height) * 2.0f;
+    float dx = nx * aspect / kMcZoom, dy = ny / kMcZoom, dz = 1.0f;
+    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    dx /= length, dy /= length, dz /= length;
+    float t = kMcDistance - 1.5f;
+    for (int i = 0; i < 600 && t < kMcDistance + 1.5f; ++i) {
+        const float d = McField(dx * t, dy * t, -kMcDistance + dz * t);
+        if (d < 1e-4f) return true;
+        t += std::max(d * 0.9f, 2e-4f);
+    }
+    return false;
+}
+
+bool McCovered(const Rgb& c) { return !RgbNear(c, Rgb{255, 0, 255}, 24); }
+
+// Pixels whose drawn coverage differs from the ray cast: (count, count away
+// from the ray cast's silhouette edge).
+std::pair<int, int> McSilhouetteMismatch(const PlayedFrame& frame)
+{
+    auto hit = [&](int x, int y) { return McRayHits(x, y, frame.width, frame.height); };
+    int mismatched = 0, inner = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const bool expected = hit(x, y);
+            if (McCovered(frame.At(x, y)) == expected) continue;
+            ++mismatched;
+            bool edge = false;
+            for (int oy = -1; oy <= 1; ++oy)
+                for (int ox = -1; ox <= 1; ++ox) edge = edge || hit(x + ox, y + oy) != expected;
+            if (!edge) ++inner;
+        }
+    return {mismatched, inner};
+}
+
+std::string McDocument(const std::string& width, const std::string& heightDepth, const std::string& extraChild,
+                       const std::string& extraNode)
+{
+    std::string document = ReadPlayerData("meshing/marching-cubes.script");
+    document = ReplaceAll(document, "@GRIDWIDTH@", width);
+    document = ReplaceAll(document, "@GRIDHD@", heightDepth);
+    document = ReplaceAll(document, "@EXTRACHILD@", extraChild);
+    return ReplaceAll(document, "@EXTRANODE@", extraNode);
+}
+
+// A third child whose custom CSG code does not compile, and a plain box
+// beside the meshing root (at x = 1.2, half-size 0.25).
+const char* const kMcBrokenChildLink = R"(<ChildLink guid="3e5c0000-0000-4000-8000-000000000011" subNodeId=""/>)";
+const char* const kMcBrokenChildAndBox = R"(
+			<Effect classId="A09C00B7-A12F-46a4-8DD6-E14C74197E7B" name="Broken Sphere" guid="3e5c0000-0000-4000-8000-000000000011" rect="0 120 130 142">
+				<Time><Segment start="0" end="1000"/></Time>
+				<PropertyManager>
+					<GRP name="Attributes">
+						<PRP name="Primitive Type" propertyType="1" numChannels="1" value="2"/>
+						<PRP name="Sphere Radius" propertyType="1" numChannels="1" value="0.2"/>
+						<PRP name="CSG Mode" propertyType="1" numChannels="1" value="6"/>
+						<PRP name="Custom CSG Code" propertyType="0" numChannels="1" value="sdfValue = min(sdfValue, dist) +;"/>
+					</GRP>
+				</PropertyManager>
+			</Effect>
+			<Effect classId="5C4F85F2-C5EE-491A-94C6-2403EC4F6297" name="Box" guid="3e5c0000-0000-4000-8000-000000000012" rect="0 160 130 182">
+				<Time><Segment start="0" end="1000"/></Time>
+				<PropertyManager>
+					<GRP name="Transform">
+						<PRP name="Position X" propertyType="1" numChannels="1" value="1.2"/>
+					</GRP>
+					<GRP name="Attributes">
+						<PRP name="Shape Type" propertyType="1" numChannels="1" value="1"/>
+						<PRP name="Size X" propertyType="1" numChannels="1" value="0.5"/>
+						<PRP name="Size Y" propertyType="1" numChannels="1" value="0.5"/>
+						<PRP name="Size Z" propertyType="1" numChannels="1" value="0.5"/>
+					</GRP>
+					<GRP name="Material">
+						<PRP name="Colour" propertyType="1" numChannels="4" value="0,1,0,1"/>
+					</GRP>
+				</PropertyManager>
+			</Effect>)";
+
+// The root node's link to the box.
+std::string McWithBox(std::string document)
+{
+    return Replace(document, R"(<ChildLink guid="3e5c0000-0000-4000-8000-000000000003" subNodeId=""/>)",
+                   R"(<ChildLink guid="3e5c0000-0000-4000-8000-000000000003" subNodeId=""/>)"
+                   R"(<ChildLink guid="3e5c0000-0000-4000-8000-000000000012" subNodeId=""/>)");
+}
+
+TEST(PlayerMarchingCubesGpuTest, TheMeshMatchesARayCastOfTheFieldAndIsLit)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    // Marching cubes, surface nets, and surface nets over the sparse octree.
+    for (const char* method : {"0", "1", "2"}) {
+        SCOPED_TRACE(method);
+        std::string output;
+        const std::string document = ReplaceAll(McDocument("64", "64", "", ""), "@METHOD@", method);
+        const std::string png = PlayToFrame(folder, std::string("mesh") + method, document, 3, output);
+        ASSERT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
+        const PlayedFrame frame = ReadPlayedFrame(png);
+        ASSERT_GT(frame.width, 0);
+
+        const auto [mismatched, inner] = McSilhouetteMismatch(frame);
+        EXPECT_EQ(inner, 0);
+        EXPECT_LE(mismatched, 12);
+
+        // The sphere's centre and the outer boxes' centres: lit orange.
+        const float aspect = float(frame.width) / float(frame.height);
+        const int cy = frame.height / 2;
+        for (float x : {0.0f, -0.6f, 0.6f}) {
+            SCOPED_TRACE(x);
+            const int px = int((x * kMcZoom / ((kMcDistance - 0.15f) * aspect) + 1.0f) * 0.5f * float(frame.width));
+            const Rgb c = frame.At(px, cy);
+            EXPECT_TRUE(McCovered(c)) << c;
+            EXPECT_GT(c.r, 40) << c;
+            EXPECT_GT(c.r, c.g) << c;
+            EXPECT_GT(c.g, c.b) << c;
+        }
+    }
+}
+
+TEST(PlayerMarchingCubesGpuTest, AHugeGridAndBrokenCustomCodeLogAndTheRestDraws)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string document = ReplaceAll(
+            McWithBox(McDocument("100000", "32", kMcBrokenChildLink, kMcBrokenChildAndBox)), "@METHOD@", "0");
+    const std::string png = PlayToFrame(folder, "broken", document, 2, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
+    EXPECT_NE(output.find("GeneratedMarchingCubesShader"), std::string::npos) << output;
+    EXPECT_NE(output.find("error"), std::string::npos) << output;
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    ASSERT_GT(frame.width, 0);
+    // The root draws nothing; the box beside it is drawn, green.
+    const float aspect = float(frame.width) / float(frame.height);
+    const int boxX = int((1.2f * kMcZoom / ((kMcDistance - 0.25f) * aspect) + 1.0f) * 0.5f * float(frame.width));
+    const Rgb box = frame.At(boxX, frame.height / 2);
+    EXPECT_GT(box.g, box.r) << box;
+    EXPECT_GT(box.g, box.b) << box;
+    EXPECT_FALSE(McCovered(frame.At(frame.width / 2, frame.height / 2))) << frame.At(frame.width / 2, frame.height / 2);
+}
+
+TEST(PlayerMarchingCubesGpuTest, ADeformerChildPushesTheMeshOut)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    // A constant push along the normals (the fractal term at scale 0 and
+    // threshold -1 is 1 everywhere) of 0.05 grid units, about 0.1 in the
+    // world.
+    const char* const push = R"(
+			<Effect classId="77389B50-F424-4cb6-A80B-AC8A17246723" name="Push" guid="3e5c0000-0000-4000-8000-000000000020" rect="0 120 130 142">
+				<Time><Segment start="0" end="1000"/></Time>
+				<PropertyManager>
+					<GRP name="Attributes">
+						<PRP name="Displacement Amount" propertyType="1" numChannels="1" value="0.05"/>
+						<PRP name="Fractal Noise Amount" propertyType="1" numChannels="1" value="1"/>
+						<PRP name="Fractal Noise Scale" propertyType="1" numChannels="1" value="0"/>
+						<PRP name="Fractal Noise Threshold" propertyType="1" numChannels="1" value="-1"/>
+					</GRP>
+				</PropertyManager>
+			</Effect>)";
+    const std::string document = ReplaceAll(
+            McDocument("64", "64", R"(<ChildLink guid="3e5c0000-0000-4000-8000-000000000020" subNodeId=""/>)", push),
+            "@METHOD@", "0");
+    const std::string png = PlayToFrame(folder, "pushed", document, 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    ASSERT_GT(frame.width, 0);
+    int drawn = 0, cast = 0, castUncovered = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const bool covered = McCovered(frame.At(x, y));
+            const bool hit = McRayHits(x, y, frame.width, frame.height);
+            drawn += covered ? 1 : 0;
+            cast += hit ? 1 : 0;
+            castUncovered += hit && !covered ? 1 : 0;
+        }
+    ASSERT_GT(cast, 50);
+    EXPECT_LE(castUncovered, 2);
+    EXPECT_GT(double(drawn) / double(cast), 1.15) << drawn << " against " << cast;
+}
+
+} // namespace
