@@ -49,6 +49,9 @@
 #include "fwdfx/particles/FwdParticleGPUPointAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUSplineAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUSpringAffectorNode.h"
+// SPH and flock affectors.
+#include "fwdfx/particles/FwdParticleGPUFlockAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUSPHAffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -103,6 +106,9 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUPointAffectorNode", &CreateNodeOf<FwdParticleGPUPointAffectorNode>},
             {"FwdParticleGPUSplineAffectorNode", &CreateNodeOf<FwdParticleGPUSplineAffectorNode>},
             {"FwdParticleGPUImageAffectorNode", &CreateNodeOf<FwdParticleGPUImageAffectorNode>},
+            // SPH and flock affectors.
+            {"FwdParticleGPUSPHAffectorNode", &CreateNodeOf<FwdParticleGPUSPHAffectorNode>},
+            {"FwdParticleGPUFlockAffectorNode", &CreateNodeOf<FwdParticleGPUFlockAffectorNode>},
     };
     return ListOf(kClasses);
 }
