@@ -215,6 +215,8 @@ void ParticleGPUFlockAffectorNode::ApplyAffector(RenderContext* context, Particl
     m_falloffWeightsValid = false;
     BaseShader* effect = m_effect;
     BindParticleBuffers(buffers, effect);
+    // The step of this update, as the kernel affectors take it.
+    effect->SetFloat("TIMEDELTA", context->m_deltaTime);
     BindFlockParameters(context);
     const uint32_t n = uint32_t(m_gridResolution), cells = n * n * n;
     const uint32_t groups = (capacity + kGroupSize - 1) / kGroupSize, cellGroups = std::max(n / 4, 1u);

@@ -190,6 +190,13 @@ void ParticleGPUSPHAffectorNode::ApplyAffector(RenderContext* context, ParticleG
     context->UpdateWorldProducts();
     m_falloffWeightsValid = false;
     BindParticleBuffers(buffers, m_effect);
+    // The step of this update, as the other affectors take it.
+    m_effect->SetFloat("TIMEDELTA", context->m_deltaTime);
+    // The passes read the system's positions and velocities; a buffer that
+    // is bound writable at the same time reads back empty here, so the
+    // writable views are bound only by the passes that write them.
+    OC::Bind(m_effect, "RWPOSITIONLIFEBUFFER", nullptr);
+    OC::Bind(m_effect, "RWVELOCITYTIMEBUFFER", nullptr);
     BindSimulationParameters(context);
     if (m_mode == kModePositionBased || m_mode == kModeInterParticleForce)
         RunNeighbourPath(context, buffers);
@@ -348,9 +355,6 @@ void ParticleGPUSPHAffectorNode::RunPositionBasedSolver(RenderContext* context, 
     const uint32_t groups = SPHGroups(capacity);
     const uint32_t elements = buffers->m_positionLife->GetElementCount();
     effect->SetFloat("ITERATIONSTEP", kIterationStep);
-    // Nothing may hold the system's positions writable while they are read.
-    OC::Bind(effect, "RWPOSITIONLIFEBUFFER", nullptr);
-    OC::Bind(effect, "RWVELOCITYTIMEBUFFER", nullptr);
     D3D11::StructuredBuffer* current = buffers->m_positionLife;
     for (int32_t iteration = 0; iteration < kPositionIterations; ++iteration) {
         D3D11::StructuredBuffer* next = OC::Borrow(elements, 16);
