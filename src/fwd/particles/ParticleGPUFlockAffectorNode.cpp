@@ -4,13 +4,13 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleAffectorGridPasses.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUSPHAffectorNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
-#include "platform/gpu/Context.h"
 #include "scenegraph/devices/KinectSkeletonNode.h"
 
 #include <algorithm>
@@ -22,36 +22,11 @@ namespace Tessarine::Fwd {
 namespace {
 
 namespace OC = ObjectCompute;
+namespace Grid = ParticleAffectorGrid;
 
 BaseShader* g_flockEffect = nullptr;
 constexpr const char* kFlockEffectFile = "ParticleFlockAffectorShader.fx";
 constexpr float kFlockPi = 3.14159265358979f;
-
-bool FlockRun(BaseShader* effect, RenderContext* context, const char* technique, uint32_t x, uint32_t y = 1,
-              uint32_t z = 1)
-{
-    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
-    if (!t || !effect->SetTechnique(t)) return false;
-    if (x > 0 && y > 0 && z > 0) effect->DispatchAllPasses(*context, x, y, z);
-    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
-        Platform::Gpu::UnorderedAccessView* none[8] = {};
-        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
-    }
-    return true;
-}
-
-void FlockSetVector(BaseShader* effect, const char* semantic, float x, float y, float z)
-{
-    const float v[3] = {x, y, z};
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat3(v);
-}
-
-D3D11::StructuredBuffer* FlockBorrowCleared(uint32_t count, uint32_t size, uint32_t value)
-{
-    D3D11::StructuredBuffer* b = OC::Borrow(count, size);
-    if (b) b->ClearUnorderedAccessView(value);
-    return b;
-}
 
 } // namespace
 
@@ -155,8 +130,8 @@ void ParticleGPUFlockAffectorNode::BindFlockParameters(RenderContext* context)
     effect->SetFloat("GOALMOVEMENTWEIGHT", std::clamp(m_goalMovementWeight.GetValue(), 0.0f, 1.0f));
     OC::BindUInt(effect, "IS2D", m_2D ? 1u : 0u);
     const float n = float(m_gridResolution);
-    FlockSetVector(effect, "GRIDSIZE", n, n, n);
-    FlockSetVector(effect, "INVGRIDSIZE", 1.0f / n, 1.0f / n, 1.0f / n);
+    Grid::SetVector(effect, "GRIDSIZE", n, n, n);
+    Grid::SetVector(effect, "INVGRIDSIZE", 1.0f / n, 1.0f / n, 1.0f / n);
     for (const char* semantic : {"GRIDWIDTH", "GRIDHEIGHT", "GRIDDEPTH"}) OC::BindUInt(effect, semantic, m_gridResolution);
     Scenegraph::BaseNode* grid = m_gridTransformNode.GetNumLinks() > 0 ? m_gridTransformNode.GetNode(0) : nullptr;
     const Core::Matrix44 gridToWorld = grid ? grid->m_worldMatrix : m_worldMatrix;
@@ -175,7 +150,7 @@ D3D11::StructuredBuffer* ParticleGPUFlockAffectorNode::BuildFlockGoals(RenderCon
     OC::BindUInt(effect, "FLOCKGOALALLOCATIONMODE", m_goalAllocationMode);
     float goals[kMaxPointGoals][4] = {};
     uint32_t count = 0;
-    D3D11::StructuredBuffer* next = FlockBorrowCleared(capacity, 16, 0);
+    D3D11::StructuredBuffer* next = Grid::BorrowCleared(capacity, 16, 0);
     if (!next) return nullptr;
     const Core::Matrix44 toLocal = Core::MatrixInverse(nullptr, m_worldMatrix);
     for (uint32_t i = 0; i < m_flockGoalNodes.GetNumLinks() && count < kMaxPointGoals; ++i) {
@@ -197,7 +172,7 @@ D3D11::StructuredBuffer* ParticleGPUFlockAffectorNode::BuildFlockGoals(RenderCon
             p->SetFloat4Array(&goals[0][0], count);
         OC::BindUInt(effect, "NUMFLOCKGOALPOSTIIONS", count);
         OC::Bind(effect, "RWFLOCKGOALBUFFER", next);
-        FlockRun(effect, context, "CalculateFlockGoals", (capacity + kGroupSize - 1) / kGroupSize);
+        Grid::Run(effect, context, "CalculateFlockGoals", (capacity + kGroupSize - 1) / kGroupSize);
         OC::Bind(effect, "RWFLOCKGOALBUFFER", nullptr);
     }
     return next;
@@ -220,30 +195,30 @@ void ParticleGPUFlockAffectorNode::ApplyAffector(RenderContext* context, Particl
     BindFlockParameters(context);
     const uint32_t n = uint32_t(m_gridResolution), cells = n * n * n;
     const uint32_t groups = (capacity + kGroupSize - 1) / kGroupSize, cellGroups = std::max(n / 4, 1u);
-    D3D11::StructuredBuffer* counts = FlockBorrowCleared(cells, 4, 0);
-    D3D11::StructuredBuffer* offsets = FlockBorrowCleared(cells, 4, 0);
-    D3D11::StructuredBuffer* indices = FlockBorrowCleared(capacity, 4, 0xFFFFFFFFu);
-    D3D11::StructuredBuffer* counter = FlockBorrowCleared(4, 4, 0);
+    D3D11::StructuredBuffer* counts = Grid::BorrowCleared(cells, 4, 0);
+    D3D11::StructuredBuffer* offsets = Grid::BorrowCleared(cells, 4, 0);
+    D3D11::StructuredBuffer* indices = Grid::BorrowCleared(capacity, 4, 0xFFFFFFFFu);
+    D3D11::StructuredBuffer* counter = Grid::BorrowCleared(4, 4, 0);
     D3D11::StructuredBuffer* goals = nullptr;
     if (counts && offsets && indices && counter) {
         OC::Bind(effect, "RWCELLCOUNTBUFFER", counts);
-        FlockRun(effect, context, "GenerateCellCounts", groups);
+        Grid::Run(effect, context, "GenerateCellCounts", groups);
         OC::Bind(effect, "RWCELLCOUNTBUFFER", counts);
         OC::Bind(effect, "RWCELLOFFSETBUFFER", offsets);
         OC::Bind(effect, "RWCOUNTERBUFFER", counter);
-        FlockRun(effect, context, "GenerateCellOffsets", cellGroups, cellGroups, cellGroups);
+        Grid::Run(effect, context, "GenerateCellOffsets", cellGroups, cellGroups, cellGroups);
         OC::Bind(effect, "RWCELLOFFSETBUFFER", nullptr);
         OC::Bind(effect, "RWCOUNTERBUFFER", nullptr);
         counts->ClearUnorderedAccessView(0);
         OC::Bind(effect, "CELLOFFSETBUFFER", offsets);
         OC::Bind(effect, "RWCELLCOUNTBUFFER", counts);
         OC::Bind(effect, "RWCELLINDEXBUFFER", indices);
-        FlockRun(effect, context, "FillCells", groups);
+        Grid::Run(effect, context, "FillCells", groups);
         OC::Bind(effect, "RWCELLCOUNTBUFFER", nullptr);
         OC::Bind(effect, "CELLCOUNTBUFFER", counts);
         if (buffers->m_deterministic) {
             OC::Bind(effect, "RWCELLINDEXBUFFER", indices);
-            FlockRun(effect, context, "SortIndices", cellGroups, cellGroups, cellGroups);
+            Grid::Run(effect, context, "SortIndices", cellGroups, cellGroups, cellGroups);
         }
         OC::Bind(effect, "RWCELLINDEXBUFFER", nullptr);
         OC::Bind(effect, "CELLINDEXBUFFER", indices);
@@ -251,7 +226,7 @@ void ParticleGPUFlockAffectorNode::ApplyAffector(RenderContext* context, Particl
         OC::Bind(effect, "FLOCKGOALBUFFER", goals);
         OC::Bind(effect, "MOTIONBUFFER", buffers->m_motion);
         OC::Bind(effect, "RWAFFECTORVELOCITYBUFFER", buffers->m_affectorVelocity);
-        if (goals && buffers->m_motion) FlockRun(effect, context, "UpdateVelocities", groups);
+        if (goals && buffers->m_motion) Grid::Run(effect, context, "UpdateVelocities", groups);
     }
     for (const char* semantic : {"CELLCOUNTBUFFER", "CELLOFFSETBUFFER", "CELLINDEXBUFFER", "FLOCKGOALBUFFER"})
         OC::Bind(effect, semantic, nullptr);

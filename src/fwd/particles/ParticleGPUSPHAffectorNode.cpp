@@ -5,11 +5,11 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleAffectorGridPasses.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
-#include "platform/gpu/Context.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -19,6 +19,7 @@ namespace Tessarine::Fwd {
 namespace {
 
 namespace OC = ObjectCompute;
+namespace Grid = ParticleAffectorGrid;
 
 BaseShader* g_sphEffect = nullptr;
 constexpr const char* kSPHEffectFile = "ParticleSPHAffectorShader.fx";
@@ -31,36 +32,7 @@ uint32_t SPHGroups(uint32_t count)
     return (count + ParticleGPUAffectorNode::kGroupSize - 1) / ParticleGPUAffectorNode::kGroupSize;
 }
 
-// Selects the technique and dispatches it; false (nothing run) when the
-// effect lacks it. The unordered views are unbound after.
-bool SPHRun(BaseShader* effect, RenderContext* context, const char* technique, uint32_t x, uint32_t y = 1,
-            uint32_t z = 1)
-{
-    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
-    if (!t || !effect->SetTechnique(t)) return false;
-    if (x > 0 && y > 0 && z > 0) effect->DispatchAllPasses(*context, x, y, z);
-    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
-        Platform::Gpu::UnorderedAccessView* none[8] = {};
-        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
-    }
-    return true;
-}
-
 bool SPHHasTechnique(BaseShader* effect, const char* technique) { return effect->GetTechnique(technique) != nullptr; }
-
-void SPHSetVector(BaseShader* effect, const char* semantic, float x, float y, float z)
-{
-    const float v[3] = {x, y, z};
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat3(v);
-}
-
-// A borrowed buffer cleared to a value, or null.
-D3D11::StructuredBuffer* SPHBorrowCleared(uint32_t count, uint32_t size, uint32_t value)
-{
-    D3D11::StructuredBuffer* b = OC::Borrow(count, size);
-    if (b) b->ClearUnorderedAccessView(value);
-    return b;
-}
 
 struct SPHSection {
     explicit SPHSection(const char* name, void* owner)
@@ -158,7 +130,7 @@ void ParticleGPUSPHAffectorNode::BindSimulationParameters(RenderContext* context
     effect->SetFloat("INVCELLSIZE", 1.0f / h);
     effect->SetFloat("VISCOSITY", m_viscosity.GetValue());
     effect->SetFloat("SURFACETENSION", m_surfaceTension.GetValue());
-    SPHSetVector(effect, "GRAVITY", 0.0f, -m_gravity.GetValue(), 0.0f);
+    Grid::SetVector(effect, "GRAVITY", 0.0f, -m_gravity.GetValue(), 0.0f);
     effect->SetFloat("MAXFORCE", m_maxForce.GetValue());
     effect->SetFloat("DAMPENING", m_dampening.GetValue() * context->m_deltaTime);
     effect->SetFloat("PRESSURESCALE", m_pressureScale.GetValue());
@@ -166,8 +138,8 @@ void ParticleGPUSPHAffectorNode::BindSimulationParameters(RenderContext* context
     effect->SetFloat("RESTDENSITY", std::max(m_restDensity.GetValue(), 1e-5f));
     effect->SetFloat("AREASCALE", 1.0f / areaScale);
     const float n = float(m_gridResolution);
-    SPHSetVector(effect, "GRIDSIZE", n, n, n);
-    SPHSetVector(effect, "INVGRIDSIZE", 1.0f / n, 1.0f / n, 1.0f / n);
+    Grid::SetVector(effect, "GRIDSIZE", n, n, n);
+    Grid::SetVector(effect, "INVGRIDSIZE", 1.0f / n, 1.0f / n, 1.0f / n);
     for (const char* semantic : {"GRIDWIDTH", "GRIDHEIGHT", "GRIDDEPTH"}) OC::BindUInt(effect, semantic, m_gridResolution);
     const Core::Matrix44 gridToWorld = GetGridToWorldTransform();
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("GRIDTOWORLDTRANSFORM")) p->SetMatrix(gridToWorld);
@@ -177,7 +149,7 @@ void ParticleGPUSPHAffectorNode::BindSimulationParameters(RenderContext* context
     const float coeffs[4] = {m_lifeEffectCoeffs[0] * weight, m_lifeEffectCoeffs[1] * weight,
                              m_lifeEffectCoeffs[2] * weight, m_lifeEffectCoeffs[3] * weight};
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(coeffs);
-    SPHSetVector(effect, "VELOCITYSCALEVECTOR", 1.0f, 1.0f, m_2D ? 0.0f : 1.0f);
+    Grid::SetVector(effect, "VELOCITYSCALEVECTOR", 1.0f, 1.0f, m_2D ? 0.0f : 1.0f);
 }
 
 void ParticleGPUSPHAffectorNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
@@ -224,18 +196,18 @@ void ParticleGPUSPHAffectorNode::RunCellGridPath(RenderContext* context, Particl
     D3D11::StructuredBuffer* velocities = nullptr;
     {
         SPHSection section("GenerateCells", this);
-        counts = SPHBorrowCleared(total, 4, 0);
-        offsets = SPHBorrowCleared(total, 4, 0);
+        counts = Grid::BorrowCleared(total, 4, 0);
+        offsets = Grid::BorrowCleared(total, 4, 0);
         if (counts && offsets) {
             OC::Bind(effect, "RWCELLCOUNTBUFFER", counts);
-            SPHRun(effect, context, "CountParticlesMorton", groups);
+            Grid::Run(effect, context, "CountParticlesMorton", groups);
             for (uint32_t l = 1; l < levels; ++l) {
                 const uint32_t edge = n >> l, cells = edge * edge * edge;
                 OC::BindUInt(effect, "PYRAMIDLEVELBASE", bases[l]);
                 OC::BindUInt(effect, "PYRAMIDLEVELEDGE", edge);
                 OC::BindUInt(effect, "PYRAMIDOTHERBASE", bases[l - 1]);
                 OC::Bind(effect, "RWCELLCOUNTBUFFER", counts);
-                SPHRun(effect, context, "HistopyramidCountDown", SPHGroups(cells));
+                Grid::Run(effect, context, "HistopyramidCountDown", SPHGroups(cells));
             }
             OC::Bind(effect, "RWCELLCOUNTBUFFER", nullptr);
             OC::Bind(effect, "CELLCOUNTBUFFER", counts);
@@ -247,17 +219,17 @@ void ParticleGPUSPHAffectorNode::RunCellGridPath(RenderContext* context, Particl
                 OC::Bind(effect, "RWCELLOFFSETTEXTURE", offsets);
                 // Rows of kPyramidRowGroups groups: the cell is the thread's x
                 // plus its row times the row's cells.
-                SPHRun(effect, context, "HistopyramidCountUp", std::min(g, kPyramidRowGroups),
+                Grid::Run(effect, context, "HistopyramidCountUp", std::min(g, kPyramidRowGroups),
                        (g + kPyramidRowGroups - 1) / kPyramidRowGroups);
             }
             OC::Bind(effect, "RWCELLOFFSETTEXTURE", nullptr);
             OC::Bind(effect, "CELLOFFSETTEXTURE", offsets);
-            occupancy = SPHBorrowCleared(n * n * n, 4, 0);
-            indices = SPHBorrowCleared(capacity, 4, kEmpty);
+            occupancy = Grid::BorrowCleared(n * n * n, 4, 0);
+            indices = Grid::BorrowCleared(capacity, 4, kEmpty);
             if (occupancy && indices) {
                 OC::Bind(effect, "RWCELLOCCUPYCOUNTBUFFER", occupancy);
                 OC::Bind(effect, "RWCELLINDEXBUFFER", indices);
-                SPHRun(effect, context, "FillCellIndices", groups);
+                Grid::Run(effect, context, "FillCellIndices", groups);
                 OC::Bind(effect, "RWCELLOCCUPYCOUNTBUFFER", nullptr);
                 OC::Bind(effect, "RWCELLINDEXBUFFER", nullptr);
                 OC::Bind(effect, "CELLINDEXBUFFER", indices);
@@ -273,7 +245,7 @@ void ParticleGPUSPHAffectorNode::RunCellGridPath(RenderContext* context, Particl
             OC::Copy(velocities, buffers->m_velocityTime);
             OC::Bind(effect, "VELOCITYTIMEBUFFER", buffers->m_velocityTime);
             OC::Bind(effect, "RWVELOCITYTIMEBUFFER", velocities);
-            SPHRun(effect, context, "UpdateVelocities", groups);
+            Grid::Run(effect, context, "UpdateVelocities", groups);
             OC::Bind(effect, "RWVELOCITYTIMEBUFFER", nullptr);
             OC::Copy(buffers->m_velocityTime, velocities);
         }
@@ -289,30 +261,30 @@ void ParticleGPUSPHAffectorNode::RunNeighbourPath(RenderContext* context, Partic
     const uint32_t capacity = buffers->m_particleCount;
     const uint32_t n = uint32_t(m_gridResolution), cells = n * n * n;
     const uint32_t groups = SPHGroups(capacity);
-    D3D11::StructuredBuffer* occupancy = SPHBorrowCleared(cells, 4, 0);
-    D3D11::StructuredBuffer* counter = SPHBorrowCleared(4, 4, 0);
-    D3D11::StructuredBuffer* counts = SPHBorrowCleared(cells, 4, 0);
-    D3D11::StructuredBuffer* offsets = SPHBorrowCleared(cells, 4, 0);
-    D3D11::StructuredBuffer* indices = SPHBorrowCleared(capacity, 4, kEmpty);
-    D3D11::StructuredBuffer* neighbours = SPHBorrowCleared(capacity * kNeighbourSlots, 4, kEmpty);
+    D3D11::StructuredBuffer* occupancy = Grid::BorrowCleared(cells, 4, 0);
+    D3D11::StructuredBuffer* counter = Grid::BorrowCleared(4, 4, 0);
+    D3D11::StructuredBuffer* counts = Grid::BorrowCleared(cells, 4, 0);
+    D3D11::StructuredBuffer* offsets = Grid::BorrowCleared(cells, 4, 0);
+    D3D11::StructuredBuffer* indices = Grid::BorrowCleared(capacity, 4, kEmpty);
+    D3D11::StructuredBuffer* neighbours = Grid::BorrowCleared(capacity * kNeighbourSlots, 4, kEmpty);
     if (occupancy && counter && counts && offsets && indices && neighbours) {
         {
             SPHSection section("AssignParticlesToCells", this);
             OC::Bind(effect, "RWCELLOCCUPYCOUNTBUFFER", occupancy);
-            SPHRun(effect, context, "CountParticlesInCells", groups);
+            Grid::Run(effect, context, "CountParticlesInCells", groups);
             OC::Bind(effect, "RWCELLOCCUPYCOUNTBUFFER", occupancy);
             OC::Bind(effect, "RWCOUNTERBUFFER", counter);
             OC::Bind(effect, "RWCELLCOUNTBUFFER", counts);
             OC::Bind(effect, "RWCELLOFFSETTEXTURE", offsets);
             const uint32_t g = std::max(n / 4, 1u);
-            SPHRun(effect, context, "GenerateCellOffsetsCounts", g, g, g);
+            Grid::Run(effect, context, "GenerateCellOffsetsCounts", g, g, g);
             for (const char* semantic : {"RWCOUNTERBUFFER", "RWCELLCOUNTBUFFER", "RWCELLOFFSETTEXTURE"})
                 OC::Bind(effect, semantic, nullptr);
             occupancy->ClearUnorderedAccessView(0);
             OC::Bind(effect, "CELLOFFSETTEXTURE", offsets);
             OC::Bind(effect, "RWCELLOCCUPYCOUNTBUFFER", occupancy);
             OC::Bind(effect, "RWCELLINDEXBUFFER", indices);
-            SPHRun(effect, context, "AssignParticlesToCells", groups);
+            Grid::Run(effect, context, "AssignParticlesToCells", groups);
             OC::Bind(effect, "RWCELLOCCUPYCOUNTBUFFER", nullptr);
             OC::Bind(effect, "RWCELLINDEXBUFFER", nullptr);
         }
@@ -321,13 +293,13 @@ void ParticleGPUSPHAffectorNode::RunNeighbourPath(RenderContext* context, Partic
             OC::Bind(effect, "CELLCOUNTBUFFER", counts);
             OC::Bind(effect, "CELLINDEXBUFFER", indices);
             OC::Bind(effect, "RWNEIGHBOURHOODINDEXBUFFER", neighbours);
-            SPHRun(effect, context, "CollectNearestNeighbours2", groups);
+            Grid::Run(effect, context, "CollectNearestNeighbours2", groups);
             OC::Bind(effect, "RWNEIGHBOURHOODINDEXBUFFER", nullptr);
             OC::Bind(effect, "NEIGHBOURHOODINDEXBUFFER", neighbours);
         }
         if (m_mode == kModeInterParticleForce) {
             OC::Bind(effect, "RWAFFECTORVELOCITYBUFFER", buffers->m_affectorVelocity);
-            SPHRun(effect, context, "CalculateInterParticleForces", groups);
+            Grid::Run(effect, context, "CalculateInterParticleForces", groups);
         } else {
             RunPositionBasedSolver(context, buffers, neighbours);
         }
@@ -366,11 +338,11 @@ void ParticleGPUSPHAffectorNode::RunPositionBasedSolver(RenderContext* context, 
         }
         OC::Bind(effect, "POSITIONLIFEBUFFER", current);
         OC::Bind(effect, "RWDENSITYBUFFER", density);
-        SPHRun(effect, context, "CalculatePositionBasedFluidDensity", groups);
+        Grid::Run(effect, context, "CalculatePositionBasedFluidDensity", groups);
         OC::Bind(effect, "RWDENSITYBUFFER", nullptr);
         OC::Bind(effect, "DENSITYBUFFER", density);
         OC::Bind(effect, "RWNEWPOSITIONLIFEBUFFER", next);
-        SPHRun(effect, context, "ApplyPositionBasedFluidIteration", groups);
+        Grid::Run(effect, context, "ApplyPositionBasedFluidIteration", groups);
         OC::Bind(effect, "RWNEWPOSITIONLIFEBUFFER", nullptr);
         OC::Bind(effect, "DENSITYBUFFER", nullptr);
         OC::GiveBack(density);
@@ -383,7 +355,7 @@ void ParticleGPUSPHAffectorNode::RunPositionBasedSolver(RenderContext* context, 
     OC::Bind(effect, "RWVELOCITYTIMEBUFFER", buffers->m_velocityTime);
     OC::Bind(effect, "VELOCITYTIMEBUFFER", nullptr);
     OC::Bind(effect, "NEWPOSITIONLIFEBUFFER", current);
-    SPHRun(effect, context, "UpdatePositionBasedFluidVelocity", groups);
+    Grid::Run(effect, context, "UpdatePositionBasedFluidVelocity", groups);
     OC::Bind(effect, "NEWPOSITIONLIFEBUFFER", nullptr);
     OC::Bind(effect, "POSITIONLIFEBUFFER", buffers->m_positionLife);
     OC::Bind(effect, "VELOCITYTIMEBUFFER", buffers->m_velocityTime);
