@@ -750,4 +750,70 @@ inline V3 MappingDisplacement(const V3& position, const V3& e, float scaleX, flo
 
 // ---- end of particle modulators and displacement nodes
 
+// ---- SPH affector: the force model and the pressure-only repulsion.
+struct SPH {
+    float h = 0.1f;          // the cell size after the area scale
+    float area = 1.0f;       // the reciprocal area scale
+    float pressure = 15.0f;
+    float viscosity = 0.0f;
+    float restDensity = 0.1f; // already floored
+    float maxForce = 100.0f;
+    float gravity = 0.0f;
+    float dampening = 0.0f; // already times the step
+    float step = 0.25f;
+
+    // The smoothing weight of a pair in the neighbour-list models.
+    float Kernel(const V3& a, const V3& b) const
+    {
+        V3 d{(a[0] - b[0]) * area, (a[1] - b[1]) * area, (a[2] - b[2]) * area};
+        const float t = std::max(h * h - (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 0.0f) / (h * h);
+        return t * t;
+    }
+    // The displacement of the inter-particle force over the listed
+    // neighbours j of particle i.
+    template <class List>
+    V3 Repulsion(const V3& xi, const List& neighbours) const
+    {
+        V3 sum{0, 0, 0};
+        int count = 0;
+        for (const V3& xj : neighbours) {
+            const V3 d{xj[0] - xi[0], xj[1] - xi[1], xj[2] - xi[2]};
+            const float r = Length(d);
+            if (r > 0.0005f && r < h) {
+                const float w = Kernel(xi, xj) * (-0.1f / restDensity) / r;
+                for (int a = 0; a < 3; ++a) sum[a] += d[a] * w;
+                ++count;
+            }
+        }
+        return count > 0 ? Scaled(sum, pressure) : V3{0, 0, 0};
+    }
+    // The force model's new velocity of particle p over every other
+    // particle within h (positions x, velocities v), life factor w.
+    template <class Points>
+    V3 Velocity(size_t p, const Points& x, const Points& v, float w) const
+    {
+        V3 force{0, 0, 0};
+        for (size_t q = 0; q < x.size(); ++q) {
+            if (q == p) continue;
+            const V3 d{x[p][0] - x[q][0], x[p][1] - x[q][1], x[p][2] - x[q][2]};
+            const float r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            if (r2 >= h * h) continue;
+            const float r = std::sqrt(r2);
+            for (int a = 0; a < 3; ++a) {
+                if (r > 0.0f) force[a] += d[a] / r * (h - r) * pressure;
+                force[a] -= (v[p][a] - v[q][a]) * viscosity * (h - r);
+            }
+        }
+        const float m = Length(force);
+        if (m > maxForce) force = Scaled(force, maxForce / m);
+        V3 out;
+        for (int a = 0; a < 3; ++a) {
+            const float g = a == 1 ? -gravity : 0.0f;
+            const float target = v[p][a] * (1.0f - dampening) + (force[a] + g) * step;
+            out[a] = v[p][a] + w * (target - v[p][a]);
+        }
+        return out;
+    }
+};
+
 } // namespace TessTest::AffectorReference

@@ -50,6 +50,9 @@
 #include "fwdfx/particles/FwdParticleGPUPointAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUSplineAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUSpringAffectorNode.h"
+// SPH and flock affectors.
+#include "fwdfx/particles/FwdParticleGPUFlockAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUSPHAffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -109,6 +112,9 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUImageDisplacementNode", &CreateNodeOf<FwdParticleGPUImageDisplacementNode>},
             {"FwdParticleGPUMappingDisplacementNode", &CreateNodeOf<FwdParticleGPUMappingDisplacementNode>},
             // ---- end of modulator and displacement node types
+            // SPH and flock affectors.
+            {"FwdParticleGPUSPHAffectorNode", &CreateNodeOf<FwdParticleGPUSPHAffectorNode>},
+            {"FwdParticleGPUFlockAffectorNode", &CreateNodeOf<FwdParticleGPUFlockAffectorNode>},
     };
     return ListOf(kClasses);
 }

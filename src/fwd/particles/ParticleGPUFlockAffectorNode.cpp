@@ -1,0 +1,240 @@
+#include "fwd/particles/ParticleGPUFlockAffectorNode.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleAffectorGridPasses.h"
+#include "fwd/objects/ObjectNode.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUSPHAffectorNode.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+#include "scenegraph/devices/KinectSkeletonNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+namespace OC = ObjectCompute;
+namespace Grid = ParticleAffectorGrid;
+
+BaseShader* g_flockEffect = nullptr;
+constexpr const char* kFlockEffectFile = "ParticleFlockAffectorShader.fx";
+constexpr float kFlockPi = 3.14159265358979f;
+
+} // namespace
+
+ParticleGPUFlockAffectorNode::ParticleGPUFlockAffectorNode()
+{
+    m_flockGoalNodes.AddAcceptedType(Scenegraph::Node::kTypeId);
+    m_gridTransformNode.AddAcceptedType(Scenegraph::Node::kTypeId);
+    m_obstacleNodes.AddAcceptedType(ObjectNode::kTypeId);
+    m_kinectSkeleton.AddAcceptedType(Scenegraph::KinectSkeletonNode::kTypeId);
+    for (Scenegraph::Envelope* e :
+         {&m_cellSize, &m_goalSeeking, &m_minGoalSeek, &m_maxGoalSeek, &m_avoidance, &m_cohesion, &m_alignment,
+          &m_cohesionRadius, &m_avoidanceRadius, &m_visibilityAngle, &m_rotationLimit, &m_maxSpeed, &m_minSpeed,
+          &m_slowdownDistance, &m_goalMovementWeight, &m_kinectMotionThreshold, &m_meshGoalSeeking,
+          &m_nullGoalSeeking, &m_weight})
+        e->SetValue(e->GetDefaultValue());
+}
+
+ParticleGPUFlockAffectorNode::~ParticleGPUFlockAffectorNode()
+{
+    ReleaseFrameResources();
+    ReleaseShared(m_classEffect, g_flockEffect);
+}
+
+int32_t ParticleGPUFlockAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    for (Scenegraph::NodeInput* input : {&m_flockGoalNodes, &m_gridTransformNode, &m_obstacleNodes, &m_kinectSkeleton})
+        out.PushBack(input);
+    return 4 + ParticleGPUAffectorNode::GetNodeInputs(out);
+}
+
+int32_t ParticleGPUFlockAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e :
+         {&m_cellSize, &m_goalSeeking, &m_minGoalSeek, &m_maxGoalSeek, &m_avoidance, &m_cohesion, &m_alignment,
+          &m_cohesionRadius, &m_avoidanceRadius, &m_visibilityAngle, &m_rotationLimit, &m_maxSpeed, &m_minSpeed,
+          &m_slowdownDistance, &m_goalMovementWeight, &m_kinectMotionThreshold, &m_meshGoalSeeking,
+          &m_nullGoalSeeking, &m_weight})
+        out.PushBack(e);
+    return base + 19;
+}
+
+int32_t ParticleGPUFlockAffectorNode::RoundGridResolution(int32_t resolution)
+{
+    return ParticleGPUSPHAffectorNode::RoundGridResolution(resolution);
+}
+
+void ParticleGPUFlockAffectorNode::ReleaseFrameResources()
+{
+    OC::GiveBack(m_goals);
+    m_goals = nullptr;
+}
+
+BaseShader* ParticleGPUFlockAffectorNode::GetEffect()
+{
+    if (m_currentShader) return m_currentShader;
+    if (!m_classEffect)
+        m_classEffect =
+            TakeShared(g_flockEffect, [] { return BaseShader::CreateFromEmbedded(kFlockEffectFile).Detach(); });
+    return m_classEffect;
+}
+
+float ParticleGPUFlockAffectorNode::UpdateKinectFactor(float step)
+{
+    bool linked = false;
+    for (uint32_t i = 0; i < m_kinectSkeleton.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_kinectSkeleton.GetNode(i);
+        if (!node || !node->IsKindOf(Scenegraph::KinectSkeletonNode::kTypeId)) continue;
+        linked = true;
+        if (m_kinectMotionThreshold.GetValue() > 1.0f) m_kinectFade += 0.5f * step;
+        else m_kinectFade -= 10.0f * step;
+        m_kinectFade = std::clamp(m_kinectFade, 0.0f, 1.0f);
+    }
+    m_kinectFactor = linked ? std::max(m_kinectFade, 1e-4f) : 1.0f;
+    return m_kinectFactor;
+}
+
+void ParticleGPUFlockAffectorNode::BindFlockParameters(RenderContext* context)
+{
+    BaseShader* effect = m_effect;
+    const float cellSize = m_cellSize.GetValue();
+    effect->SetFloat("CELLSIZE", cellSize);
+    effect->SetFloat("INVCELLSIZE", cellSize != 0.0f ? 1.0f / cellSize : 0.0f);
+    effect->SetFloat("MESHGOALSEEKING", m_meshGoalSeeking.GetValue() * UpdateKinectFactor(context->m_deltaTime));
+    effect->SetFloat("NULLGOALSEEKING", m_nullGoalSeeking.GetValue());
+    effect->SetFloat("WEIGHT", m_weight.GetValue());
+    effect->SetFloat("GOALSEEKING", m_goalSeeking.GetValue());
+    effect->SetFloat("MINGOALSEEKING", m_minGoalSeek.GetValue());
+    effect->SetFloat("MAXGOALSEEKING", m_maxGoalSeek.GetValue());
+    effect->SetFloat("AVOIDANCE", m_avoidance.GetValue());
+    effect->SetFloat("COHESION", m_cohesion.GetValue());
+    effect->SetFloat("ALIGNMENT", m_alignment.GetValue());
+    effect->SetFloat("ROTATIONANGLELIMIT", m_rotationLimit.GetValue() * context->m_deltaTime * kFlockPi / 180.0f);
+    effect->SetFloat("COHESIONRADIUS", m_cohesionRadius.GetValue());
+    effect->SetFloat("AVOIDANCERADIUS", m_avoidanceRadius.GetValue());
+    effect->SetFloat("VISIBILITYCOSANGLETHRESHOLD", std::cos(m_visibilityAngle.GetValue() * kFlockPi / 180.0f));
+    const float maxSpeed = m_maxSpeed.GetValue();
+    effect->SetFloat("MAXSPEED", maxSpeed);
+    effect->SetFloat("MINSPEED", std::min(m_minSpeed.GetValue(), maxSpeed));
+    effect->SetFloat("SLOWDOWNATGOALDISTANCE", 1.0f / std::max(m_slowdownDistance.GetValue(), 0.001f));
+    effect->SetFloat("GOALMOVEMENTWEIGHT", std::clamp(m_goalMovementWeight.GetValue(), 0.0f, 1.0f));
+    OC::BindUInt(effect, "IS2D", m_2D ? 1u : 0u);
+    const float n = float(m_gridResolution);
+    Grid::SetVector(effect, "GRIDSIZE", n, n, n);
+    Grid::SetVector(effect, "INVGRIDSIZE", 1.0f / n, 1.0f / n, 1.0f / n);
+    for (const char* semantic : {"GRIDWIDTH", "GRIDHEIGHT", "GRIDDEPTH"}) OC::BindUInt(effect, semantic, m_gridResolution);
+    Scenegraph::BaseNode* grid = m_gridTransformNode.GetNumLinks() > 0 ? m_gridTransformNode.GetNode(0) : nullptr;
+    const Core::Matrix44 gridToWorld = grid ? grid->m_worldMatrix : m_worldMatrix;
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("GRIDTOWORLDTRANSFORM")) p->SetMatrix(gridToWorld);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("WORLDTOGRIDTRANSFORM"))
+        p->SetMatrix(Core::MatrixInverse(nullptr, gridToWorld));
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("LIFEEFFECTCOEFFS")) p->SetFloat4(m_lifeEffectCoeffs);
+}
+
+D3D11::StructuredBuffer* ParticleGPUFlockAffectorNode::BuildFlockGoals(RenderContext* context,
+                                                                      ParticleGPUBufferSet* buffers)
+{
+    BaseShader* effect = m_effect;
+    const uint32_t capacity = buffers->m_particleCount;
+    OC::Bind(effect, "FLOCKGOALBUFFER", m_goals);
+    OC::BindUInt(effect, "FLOCKGOALALLOCATIONMODE", m_goalAllocationMode);
+    float goals[kMaxPointGoals][4] = {};
+    uint32_t count = 0;
+    D3D11::StructuredBuffer* next = Grid::BorrowCleared(capacity, 16, 0);
+    if (!next) return nullptr;
+    const Core::Matrix44 toLocal = Core::MatrixInverse(nullptr, m_worldMatrix);
+    for (uint32_t i = 0; i < m_flockGoalNodes.GetNumLinks() && count < kMaxPointGoals; ++i) {
+        Scenegraph::BaseNode* node = m_flockGoalNodes.GetNode(i);
+        if (!node) continue;
+        // Surface goals on linked objects need the particle mesh data; an
+        // object adds no point goal.
+        if (node->IsKindOf(ObjectNode::kTypeId)) continue;
+        const Core::Matrix44& w = node->m_worldMatrix;
+        for (int c = 0; c < 3; ++c)
+            goals[count][c] = w.m[3][0] * toLocal.m[0][c] + w.m[3][1] * toLocal.m[1][c] +
+                              w.m[3][2] * toLocal.m[2][c] + toLocal.m[3][c];
+        goals[count][3] = 1.0f;
+        ++count;
+    }
+    if (count > 0 && effect->GetTechnique("CalculateFlockGoals")) {
+        for (uint32_t i = 0; i < count; ++i) goals[i][3] = kPointGoalWeight;
+        if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("FLOCKGOALPOSITIONS"))
+            p->SetFloat4Array(&goals[0][0], count);
+        OC::BindUInt(effect, "NUMFLOCKGOALPOSTIIONS", count);
+        OC::Bind(effect, "RWFLOCKGOALBUFFER", next);
+        Grid::Run(effect, context, "CalculateFlockGoals", (capacity + kGroupSize - 1) / kGroupSize);
+        OC::Bind(effect, "RWFLOCKGOALBUFFER", nullptr);
+    }
+    return next;
+}
+
+void ParticleGPUFlockAffectorNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
+{
+    m_effect = GetEffect();
+    if (!m_effect || !context || !buffers || !buffers->HasParticleBuffers() || buffers->m_particleCount == 0) return;
+    const uint32_t capacity = buffers->m_particleCount;
+    if (m_goals && m_goals->GetElementCount() != capacity) ReleaseFrameResources();
+    const SavedTime saved(*context);
+    context->m_world = m_localMatrix;
+    context->UpdateWorldProducts();
+    m_falloffWeightsValid = false;
+    BaseShader* effect = m_effect;
+    BindParticleBuffers(buffers, effect);
+    // The step of this update, as the kernel affectors take it.
+    effect->SetFloat("TIMEDELTA", context->m_deltaTime);
+    BindFlockParameters(context);
+    const uint32_t n = uint32_t(m_gridResolution), cells = n * n * n;
+    const uint32_t groups = (capacity + kGroupSize - 1) / kGroupSize, cellGroups = std::max(n / 4, 1u);
+    D3D11::StructuredBuffer* counts = Grid::BorrowCleared(cells, 4, 0);
+    D3D11::StructuredBuffer* offsets = Grid::BorrowCleared(cells, 4, 0);
+    D3D11::StructuredBuffer* indices = Grid::BorrowCleared(capacity, 4, 0xFFFFFFFFu);
+    D3D11::StructuredBuffer* counter = Grid::BorrowCleared(4, 4, 0);
+    D3D11::StructuredBuffer* goals = nullptr;
+    if (counts && offsets && indices && counter) {
+        OC::Bind(effect, "RWCELLCOUNTBUFFER", counts);
+        Grid::Run(effect, context, "GenerateCellCounts", groups);
+        OC::Bind(effect, "RWCELLCOUNTBUFFER", counts);
+        OC::Bind(effect, "RWCELLOFFSETBUFFER", offsets);
+        OC::Bind(effect, "RWCOUNTERBUFFER", counter);
+        Grid::Run(effect, context, "GenerateCellOffsets", cellGroups, cellGroups, cellGroups);
+        OC::Bind(effect, "RWCELLOFFSETBUFFER", nullptr);
+        OC::Bind(effect, "RWCOUNTERBUFFER", nullptr);
+        counts->ClearUnorderedAccessView(0);
+        OC::Bind(effect, "CELLOFFSETBUFFER", offsets);
+        OC::Bind(effect, "RWCELLCOUNTBUFFER", counts);
+        OC::Bind(effect, "RWCELLINDEXBUFFER", indices);
+        Grid::Run(effect, context, "FillCells", groups);
+        OC::Bind(effect, "RWCELLCOUNTBUFFER", nullptr);
+        OC::Bind(effect, "CELLCOUNTBUFFER", counts);
+        if (buffers->m_deterministic) {
+            OC::Bind(effect, "RWCELLINDEXBUFFER", indices);
+            Grid::Run(effect, context, "SortIndices", cellGroups, cellGroups, cellGroups);
+        }
+        OC::Bind(effect, "RWCELLINDEXBUFFER", nullptr);
+        OC::Bind(effect, "CELLINDEXBUFFER", indices);
+        goals = BuildFlockGoals(context, buffers);
+        OC::Bind(effect, "FLOCKGOALBUFFER", goals);
+        OC::Bind(effect, "MOTIONBUFFER", buffers->m_motion);
+        OC::Bind(effect, "RWAFFECTORVELOCITYBUFFER", buffers->m_affectorVelocity);
+        if (goals && buffers->m_motion) Grid::Run(effect, context, "UpdateVelocities", groups);
+    }
+    for (const char* semantic : {"CELLCOUNTBUFFER", "CELLOFFSETBUFFER", "CELLINDEXBUFFER", "FLOCKGOALBUFFER"})
+        OC::Bind(effect, semantic, nullptr);
+    for (D3D11::StructuredBuffer* b : {counts, offsets, indices, counter}) OC::GiveBack(b);
+    if (goals) {
+        ReleaseFrameResources();
+        m_goals = goals;
+    }
+}
+
+} // namespace Tessarine::Fwd

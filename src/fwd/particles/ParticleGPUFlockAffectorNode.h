@@ -1,0 +1,93 @@
+#pragma once
+// Flock affector: steers the particles like a flock of birds. Every
+// particle looks at the neighbours it can see ("Visibility Angle") within
+// "Cohesion Radius" and "Avoidance Radius", combines goal seeking,
+// cohesion, alignment and avoidance into a desired heading, turns towards
+// it by at most "Rotation Limit" degrees per second, chooses a speed
+// between "Min Speed" and "Max Speed" that slows near its goal, and adds
+// the move as a displacement before integration (stage 1).
+//
+// Goals: up to 16 scene nodes linked to "Flock Goal Nodes", spread over
+// the particles by slot or by emitter. Neighbours are found in a grid of
+// n^3 cells ("Grid Transform Node" places its [-1, 1]^3; positions outside
+// wrap); with the system's "Deterministic" flag each cell's run is sorted.
+// The grid resolution is rounded to a power of two between 32 and 256.
+
+#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "scenegraph/Envelope.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+
+class ParticleGPUFlockAffectorNode : public ParticleGPUAffectorNode {
+public:
+    static constexpr uint32_t kMaxPointGoals = 16;
+    static constexpr float kPointGoalWeight = 0.05f;
+
+    ParticleGPUFlockAffectorNode();
+    ~ParticleGPUFlockAffectorNode() override;
+
+    // "Flock Goal Nodes", "Grid Transform Node", "Obstacle Nodes", "Kinect
+    // Skeleton", then the base's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The node's own, then the nineteen of the flock in declaration order.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    // The goal buffer back to the cache.
+    void ReleaseFrameResources() override;
+
+    void BindFlockParameters(RenderContext* context);
+    // A new goal buffer (capacity float4: goal in the affector's space,
+    // weight), or null.
+    D3D11::StructuredBuffer* BuildFlockGoals(RenderContext* context, ParticleGPUBufferSet* buffers);
+    // The surface-goal fade of the Kinect link (1 without one, at least
+    // 1e-4), advanced by one step.
+    float UpdateKinectFactor(float step);
+    static int32_t RoundGridResolution(int32_t resolution);
+    void SetGridResolution(int32_t resolution) { m_gridResolution = RoundGridResolution(resolution); }
+    int32_t GetGridResolution() const { return m_gridResolution; }
+
+    BaseShader* GetEffect();
+
+    Scenegraph::NodeInput m_flockGoalNodes{"Flock Goal Nodes", 1000};
+    Scenegraph::NodeInput m_gridTransformNode{"Grid Transform Node", 1};
+    Scenegraph::NodeInput m_obstacleNodes{"Obstacle Nodes", 1000};
+    Scenegraph::NodeInput m_kinectSkeleton{"Kinect Skeleton", 1};
+
+    Scenegraph::Envelope m_cellSize{"Cell Size", 1.0f};
+    Scenegraph::Envelope m_goalSeeking{"Goal Seeking", 0.2f};
+    Scenegraph::Envelope m_minGoalSeek{"Min Goal Seek Threshold", 0.0f};
+    Scenegraph::Envelope m_maxGoalSeek{"Max Goal Seek Threshold", 1000.0f};
+    Scenegraph::Envelope m_avoidance{"Avoidance", 1.0f};
+    Scenegraph::Envelope m_cohesion{"Cohesion", 1.0f};
+    Scenegraph::Envelope m_alignment{"Alignment", 0.1f};
+    Scenegraph::Envelope m_cohesionRadius{"Cohesion Radius", 1.0f};
+    Scenegraph::Envelope m_avoidanceRadius{"Avoidance Radius", 1.0f};
+    Scenegraph::Envelope m_visibilityAngle{"Visibility Angle", 0.5f};
+    Scenegraph::Envelope m_rotationLimit{"Rotation Limit", 0.5f};
+    Scenegraph::Envelope m_maxSpeed{"Max Speed", 2.0f};
+    Scenegraph::Envelope m_minSpeed{"Min Speed", 2.0f};
+    Scenegraph::Envelope m_slowdownDistance{"Slowdown At Goal Distance", 1.0f};
+    Scenegraph::Envelope m_goalMovementWeight{"Goal Movement Weight", 1.0f};
+    Scenegraph::Envelope m_kinectMotionThreshold{"Kinect Motion Threshold", 1.0f};
+    Scenegraph::Envelope m_meshGoalSeeking{"Mesh Goal Seeking", 1.0f};
+    Scenegraph::Envelope m_nullGoalSeeking{"Null Goal Seeking", 1.0f};
+    Scenegraph::Envelope m_weight{"Weight", 1.0f};
+
+    bool m_2D = false;
+    uint32_t m_goalAllocationMode = 0; // 0 by particle slot, 1 by emitter
+    BaseShader* m_currentShader = nullptr; // from the node type; not owned
+
+private:
+    BaseShader* m_classEffect = nullptr;
+    BaseShader* m_effect = nullptr; // the effect of the current call
+    D3D11::StructuredBuffer* m_goals = nullptr; // borrowed: the last update's goals
+    int32_t m_gridResolution = 32;
+    float m_kinectFade = 0.0f;
+    float m_kinectFactor = 1.0f;
+};
+
+} // namespace Tessarine::Fwd
