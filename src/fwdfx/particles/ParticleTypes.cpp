@@ -44,6 +44,7 @@
 // Force, cloth, explode, spring, point, spline and image affectors.
 #include "fwdfx/particles/FwdParticleGPUClothAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUExplodeAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUFLIPAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUForceAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUImageAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUPointAffectorNode.h"
@@ -103,6 +104,8 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUPointAffectorNode", &CreateNodeOf<FwdParticleGPUPointAffectorNode>},
             {"FwdParticleGPUSplineAffectorNode", &CreateNodeOf<FwdParticleGPUSplineAffectorNode>},
             {"FwdParticleGPUImageAffectorNode", &CreateNodeOf<FwdParticleGPUImageAffectorNode>},
+            // FLIP fluid affector.
+            {"FwdParticleGPUFLIPAffectorNode", &CreateNodeOf<FwdParticleGPUFLIPAffectorNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,271 @@
+// The FLIP fluid affector on the headless device: particles one per cell
+// of an 8 x 8 x 8 grid over the affector's box, moving with a velocity
+// field given by their previous positions, splatted, solved and written
+// back. A uniform flow stays as it is; PIC and FLIP agree on a flow the
+// solver leaves alone (at rest and uniform); a diverging flow loses most
+// of its divergence on the solved grid (read back); the grid size is
+// clamped and the step modes count as the step rules say.
+#include "ParticleAffectorTestSupport.h"
+
+#include "core/renderer/ExrDecoder.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/particles/ParticleGPUFlipAffectorNode.h"
+#include "support/FluidSolverReference.h"
+#include "support/gpu/ReadBack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace TessTest {
+namespace {
+
+using FlipV3 = AffectorReference::V3;
+constexpr uint32_t kFlipCells = 8;
+constexpr float kFlipStep = 1.0f / 60.0f;
+
+// The centre of cell (x, y, z) in the box's [-1, 1] space.
+FlipV3 FlipCellCentre(uint32_t x, uint32_t y, uint32_t z)
+{
+    auto c = [](uint32_t i) { return (float(i) + 0.5f) / float(kFlipCells) * 2.0f - 1.0f; };
+    return {c(x), c(y), c(z)};
+}
+
+// Away from the grid's border and from the cells the vorticity of the
+// border reaches.
+bool FlipDeepInside(uint32_t x, uint32_t y, uint32_t z)
+{
+    auto inside = [](uint32_t i) { return i >= 2 && i <= 4; };
+    return inside(x) && inside(y) && inside(z);
+}
+
+class ParticleFlipAffectorGpuTest : public ParticleAffectorFixture {
+protected:
+    void SetUp() override
+    {
+        ParticleAffectorFixture::SetUp();
+        StartFrame(kFlipStep);
+        m_context->m_time = 1.0f;
+        m_affector.SetGridSize(kFlipCells, kFlipCells, kFlipCells);
+    }
+    void TearDown() override
+    {
+        m_affector.ReleaseFrameResources();
+        ParticleAffectorFixture::TearDown();
+    }
+
+    // One particle per cell, its velocity flow(position) (also written as
+    // the step's motion into the previous positions).
+    // Cells where alive answers false hold a dead particle.
+    void LoadFlow(const std::function<FlipV3(const FlipV3&)>& flow,
+                  const std::function<bool(uint32_t, uint32_t, uint32_t)>& alive = nullptr)
+    {
+        std::vector<AffectorTestParticle> particles;
+        for (uint32_t z = 0; z < kFlipCells; ++z)
+            for (uint32_t y = 0; y < kFlipCells; ++y)
+                for (uint32_t x = 0; x < kFlipCells; ++x) {
+                    particles.push_back({FlipCellCentre(x, y, z)});
+                    if (alive && !alive(x, y, z)) particles.back().remaining = 0.0f;
+                }
+        Load(particles);
+        std::vector<float> previous, velocities;
+        for (const AffectorTestParticle& p : particles) {
+            const FlipV3 v = flow(p.position);
+            for (int a = 0; a < 3; ++a) previous.push_back(p.position[a] - v[a] * kFlipStep);
+            previous.push_back(p.remaining);
+            velocities.insert(velocities.end(), {v[0], v[1], v[2], p.lifespan});
+        }
+        const uint32_t n = uint32_t(particles.size());
+        m_buffers.m_previousPositionLife = Buffer(previous.data(), n, 16);
+        m_buffers.m_velocityTime = Buffer(velocities.data(), n, 16);
+    }
+
+    std::vector<AffectorReference::V4> Velocities()
+    {
+        return ReadStructuredBuffer<AffectorReference::V4>(m_buffers.m_velocityTime);
+    }
+
+    // The largest distance of a deep particle's velocity from the flow.
+    float WorstDeepError(const std::function<FlipV3(const FlipV3&)>& flow)
+    {
+        const std::vector<AffectorReference::V4> v = Velocities();
+        EXPECT_EQ(v.size(), size_t(kFlipCells * kFlipCells * kFlipCells));
+        float worst = 0.0f;
+        for (uint32_t z = 0, i = 0; z < kFlipCells; ++z)
+            for (uint32_t y = 0; y < kFlipCells; ++y)
+                for (uint32_t x = 0; x < kFlipCells; ++x, ++i) {
+                    if (!FlipDeepInside(x, y, z) || i >= v.size()) continue;
+                    const FlipV3 want = flow(m_particles[i].position);
+                    for (int a = 0; a < 3; ++a) worst = std::max(worst, std::fabs(v[i][a] - want[a]));
+                }
+        return worst;
+    }
+
+    // The solved grid held by the affector, as x, y, z, w per cell.
+    std::vector<float> ReadSolvedGrid()
+    {
+        D3D11::VolumeTexture* volume = m_affector.m_velocity3D;
+        EXPECT_NE(volume, nullptr);
+        if (!volume) return {};
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0);
+        std::vector<float> cells(bytes.size() / 2);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            uint16_t half = 0;
+            std::memcpy(&half, &bytes[i * 2], 2);
+            cells[i] = Tessarine::Core::HalfToFloat(half);
+        }
+        return cells;
+    }
+
+    Fwd::ParticleGPUFlipAffectorNode m_affector;
+};
+
+FlipV3 FlipUniform(const FlipV3&) { return {1.0f, -0.5f, 0.25f}; }
+FlipV3 FlipAtRest(const FlipV3&) { return {0.0f, 0.0f, 0.0f}; }
+
+TEST_F(ParticleFlipAffectorGpuTest, SteadyFlowsStayInBothSolverModes)
+{
+    struct Case {
+        const char* name;
+        FlipV3 (*flow)(const FlipV3&);
+        int32_t mode;
+    };
+    const Case cases[] = {
+        {"uniform-pic", FlipUniform, Fwd::ParticleGPUFlipAffectorNode::kPic},
+        {"uniform-flip", FlipUniform, Fwd::ParticleGPUFlipAffectorNode::kFlip},
+        {"rest-pic", FlipAtRest, Fwd::ParticleGPUFlipAffectorNode::kPic},
+        {"rest-flip", FlipAtRest, Fwd::ParticleGPUFlipAffectorNode::kFlip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadFlow(c.flow);
+        m_affector.m_solverMode = c.mode;
+        for (int step = 0; step < 10; ++step) {
+            m_affector.ApplyAffector(m_context.get(), &m_buffers);
+            if (step == 0) {
+                EXPECT_LT(WorstDeepError(c.flow), 2e-3f) << "after one step";
+            }
+            m_affector.ReleaseFrameResources();
+        }
+        // Half-float grids: the rounding adds up over the steps.
+        EXPECT_LT(WorstDeepError(c.flow), 5e-3f) << "after ten steps";
+    }
+}
+
+TEST_F(ParticleFlipAffectorGpuTest, ADivergingSplatLosesItsDivergence)
+{
+    // Particles in the central 4 x 4 x 4 cells only, moving out from the
+    // centre; the cells around them stay empty.
+    auto blob = [](uint32_t i) { return i >= 2 && i <= 5; };
+    auto outward = [](const FlipV3& p) { return FlipV3{p[0], p[1], p[2]}; };
+    LoadFlow(outward, [&](uint32_t x, uint32_t y, uint32_t z) { return blob(x) && blob(y) && blob(z); });
+    m_affector.ApplyAffector(m_context.get(), &m_buffers);
+    const std::vector<float> cells = ReadSolvedGrid();
+    ASSERT_EQ(cells.size(), size_t(kFlipCells * kFlipCells * kFlipCells * 4));
+    const int n = int(kFlipCells);
+    // The divergence of a field at a cell (neighbours clamped to the grid,
+    // as the solver reads them).
+    auto divergence = [n](const std::function<float(int, int, int, int)>& at, int x, int y, int z) {
+        auto c = [n](int i) { return std::clamp(i, 0, n - 1); };
+        return 0.5f * ((at(c(x + 1), y, z, 0) - at(c(x - 1), y, z, 0)) + (at(x, c(y + 1), z, 1) - at(x, c(y - 1), z, 1)) +
+                       (at(x, y, c(z + 1), 2) - at(x, y, c(z - 1), 2)));
+    };
+    auto solved = [&](int x, int y, int z, int a) { return cells[((z * n + y) * n + x) * 4 + a]; };
+    auto splatted = [&](int x, int y, int z, int a) {
+        const bool inside = blob(uint32_t(x)) && blob(uint32_t(y)) && blob(uint32_t(z));
+        return inside ? FlipCellCentre(uint32_t(x), uint32_t(y), uint32_t(z))[a] : 0.0f;
+    };
+    // The fields solver's own passes on the CPU: projection, then the
+    // vorticity confinement at the step.
+    FluidReference::Grid splat(n, n, n);
+    splat.ForEach([&](int x, int y, int z) {
+        for (int a = 0; a < 3; ++a) splat.At(x, y, z)[a] = splatted(x, y, z, a);
+        splat.At(x, y, z)[3] = blob(uint32_t(x)) && blob(uint32_t(y)) && blob(uint32_t(z)) ? 1.0f : 0.0f;
+    });
+    FluidReference::Grid reference = FluidReference::Vorticity3D(
+            FluidReference::Project3D(splat, Fwd::Fluid3DSolver::kProjectIterations), kFlipStep, 5.0f);
+    float worst = 0.0f;
+    reference.ForEach([&](int x, int y, int z) {
+        for (int a = 0; a < 3; ++a) worst = std::max(worst, std::fabs(solved(x, y, z, a) - reference.At(x, y, z)[a]));
+    });
+    EXPECT_LT(worst, 0.02f) << "the solved grid is the solver's projection of the splat";
+    float before = 0.0f, after = 0.0f;
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                before += std::fabs(divergence(splatted, x, y, z));
+                after += std::fabs(divergence(solved, x, y, z));
+            }
+    EXPECT_GT(before, 1.0f);
+    EXPECT_LT(after, 0.7f * before) << "divergence before " << before << ", after " << after;
+}
+
+TEST_F(ParticleFlipAffectorGpuTest, ZeroSimulationSpeedLeavesVelocitiesAlone)
+{
+    LoadFlow([](const FlipV3& p) { return FlipV3{p[1], -p[0], 0.5f}; });
+    const std::vector<AffectorReference::V4> before = Velocities();
+    m_affector.m_simulationSpeed.SetValue(0.0f);
+    m_affector.ApplyAffector(m_context.get(), &m_buffers);
+    EXPECT_EQ(m_affector.m_velocity3D, nullptr) << "no step ran";
+    const std::vector<AffectorReference::V4> after = Velocities();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        for (int a = 0; a < 4; ++a) EXPECT_EQ(after[i][a], before[i][a]) << i;
+}
+
+TEST_F(ParticleFlipAffectorGpuTest, GridSizesAreClampedToTheListedRanges)
+{
+    LoadFlow(FlipAtRest);
+    struct Case {
+        bool use3D;
+        uint32_t w, h, d;
+        uint32_t wantW, wantH, wantD;
+    };
+    const Case cases[] = {
+        {true, 1024, 0, 4096, 512, 1, 256},
+        {true, 8, 8, 8, 8, 8, 8},
+        {false, 4096, 0, 7, 2048, 1, 7},
+    };
+    for (const Case& c : cases) {
+        m_affector.m_use3DSolver = c.use3D;
+        m_affector.m_simulationSpeed.SetValue(0.0f); // no steps: only the sizes are settled
+        m_affector.SetGridSize(c.w, c.h, c.d);
+        m_affector.ApplyAffector(m_context.get(), &m_buffers);
+        EXPECT_EQ(m_affector.m_gridWidth, c.wantW);
+        EXPECT_EQ(m_affector.m_gridHeight, c.wantH);
+        EXPECT_EQ(m_affector.m_gridDepth, c.wantD);
+    }
+}
+
+TEST_F(ParticleFlipAffectorGpuTest, StepModesCountTheirSteps)
+{
+    struct Case {
+        int32_t mode;
+        int32_t steps;
+        float rate, frameStep;
+        int32_t wantCount;
+        float wantLength;
+    };
+    const Case cases[] = {
+        {Fwd::ParticleGPUFlipAffectorNode::kRunning, 4, 60, 0.05f, 1, 0.05f},
+        {Fwd::ParticleGPUFlipAffectorNode::kFixed, 0, 60, 0.05f, 1, 1.0f / 60.0f},
+        {Fwd::ParticleGPUFlipAffectorNode::kFixed, 3, 0.25f, 0.05f, 3, 1.0f},
+        {Fwd::ParticleGPUFlipAffectorNode::kAdaptive, 1, 60, 0.05f, 3, 1.0f / 60.0f},
+        {Fwd::ParticleGPUFlipAffectorNode::kAdaptive, 1, 60, 0.001f, 1, 1.0f / 60.0f},
+    };
+    for (const Case& c : cases) {
+        m_affector.m_timeStepMode = c.mode;
+        m_affector.m_numSteps = c.steps;
+        m_affector.m_updateFrameRate.SetValue(c.rate);
+        int32_t count = 0;
+        float length = 0.0f;
+        m_affector.GetSteps(c.frameStep, count, length);
+        EXPECT_EQ(count, c.wantCount) << c.mode;
+        EXPECT_FLOAT_EQ(length, c.wantLength) << c.mode;
+    }
+}
+
+} // namespace
+} // namespace TessTest
