@@ -59,14 +59,17 @@ protected:
     // One particle per cell, its velocity flow(position) (also written as
     // the step's motion into the previous positions).
     // Cells where alive answers false hold a dead particle.
+    // Particles sit at their cells' centres moved by shift (in cells).
     void LoadFlow(const std::function<FlipV3(const FlipV3&)>& flow,
-                  const std::function<bool(uint32_t, uint32_t, uint32_t)>& alive = nullptr)
+                  const std::function<bool(uint32_t, uint32_t, uint32_t)>& alive = nullptr, FlipV3 shift = {0, 0, 0})
     {
         std::vector<AffectorTestParticle> particles;
         for (uint32_t z = 0; z < kFlipCells; ++z)
             for (uint32_t y = 0; y < kFlipCells; ++y)
                 for (uint32_t x = 0; x < kFlipCells; ++x) {
-                    particles.push_back({FlipCellCentre(x, y, z)});
+                    FlipV3 centre = FlipCellCentre(x, y, z);
+                    for (int a = 0; a < 3; ++a) centre[a] += shift[a] * 2.0f / float(kFlipCells);
+                    particles.push_back({centre});
                     if (alive && !alive(x, y, z)) particles.back().remaining = 0.0f;
                 }
         Load(particles);
@@ -131,26 +134,94 @@ TEST_F(ParticleFlipAffectorGpuTest, SteadyFlowsStayInBothSolverModes)
         const char* name;
         FlipV3 (*flow)(const FlipV3&);
         int32_t mode;
+        bool use3D;
     };
     const Case cases[] = {
-        {"uniform-pic", FlipUniform, Fwd::ParticleGPUFlipAffectorNode::kPic},
-        {"uniform-flip", FlipUniform, Fwd::ParticleGPUFlipAffectorNode::kFlip},
-        {"rest-pic", FlipAtRest, Fwd::ParticleGPUFlipAffectorNode::kPic},
-        {"rest-flip", FlipAtRest, Fwd::ParticleGPUFlipAffectorNode::kFlip},
+        {"uniform-pic", FlipUniform, Fwd::ParticleGPUFlipAffectorNode::kPic, true},
+        {"uniform-flip", FlipUniform, Fwd::ParticleGPUFlipAffectorNode::kFlip, true},
+        {"rest-pic", FlipAtRest, Fwd::ParticleGPUFlipAffectorNode::kPic, true},
+        {"rest-flip", FlipAtRest, Fwd::ParticleGPUFlipAffectorNode::kFlip, true},
+        // The XY plane: every column of particles lands in one texel.
+        {"uniform-plane", FlipUniform, Fwd::ParticleGPUFlipAffectorNode::kPic, false},
+        {"rest-plane", FlipAtRest, Fwd::ParticleGPUFlipAffectorNode::kPic, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoadFlow(c.flow);
         m_affector.m_solverMode = c.mode;
+        m_affector.m_use3DSolver = c.use3D;
+        m_affector.SetGridSize(kFlipCells, kFlipCells, kFlipCells);
         for (int step = 0; step < 10; ++step) {
             m_affector.ApplyAffector(m_context.get(), &m_buffers);
             if (step == 0) {
                 EXPECT_LT(WorstDeepError(c.flow), 2e-3f) << "after one step";
+                EXPECT_TRUE(c.use3D ? m_affector.m_velocity3D != nullptr : m_affector.m_velocity2D != nullptr)
+                        << "the grid was solved";
             }
             m_affector.ReleaseFrameResources();
         }
         // Half-float grids: the rounding adds up over the steps.
         EXPECT_LT(WorstDeepError(c.flow), 5e-3f) << "after ten steps";
+    }
+}
+
+TEST_F(ParticleFlipAffectorGpuTest, WriteBackFollowsTheSolvedGrid)
+{
+    // A swirl with a drift, particles off their cells' centres (so the
+    // corners weigh differently), every tenth one dead (not splatted, but
+    // still written back), through border cells and empty corners alike.
+    auto swirl = [](const FlipV3& p) { return FlipV3{-p[1], p[0], 0.3f}; };
+    struct Case {
+        const char* name;
+        int32_t mode;
+        float blend, velocityScale;
+    };
+    const Case cases[] = {
+        {"pic", Fwd::ParticleGPUFlipAffectorNode::kPic, 1.0f, 1.0f},
+        {"pic-half-blend-scaled", Fwd::ParticleGPUFlipAffectorNode::kPic, 0.5f, 2.0f},
+        {"flip", Fwd::ParticleGPUFlipAffectorNode::kFlip, 1.0f, 1.0f},
+        {"flip-half-blend-scaled", Fwd::ParticleGPUFlipAffectorNode::kFlip, 0.5f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadFlow(swirl, [](uint32_t x, uint32_t y, uint32_t z) { return (x + 3 * y + 7 * z) % 10 != 0; },
+                 {0.3f, -0.2f, 0.1f});
+        m_affector.m_solverMode = c.mode;
+        m_affector.m_blendWeight.SetValue(c.blend);
+        m_affector.m_velocityScale.SetValue(c.velocityScale);
+        for (int step = 1; step <= 10; ++step) {
+            const std::vector<AffectorReference::V4> old = Velocities();
+            m_affector.ApplyAffector(m_context.get(), &m_buffers);
+            if (step == 1 || step == 10) {
+                SCOPED_TRACE(step);
+                const std::vector<float> grid = ReadSolvedGrid();
+                std::vector<AffectorReference::V4> cells(grid.size() / 4);
+                for (size_t i = 0; i < cells.size(); ++i)
+                    cells[i] = {grid[i * 4], grid[i * 4 + 1], grid[i * 4 + 2], grid[i * 4 + 3]};
+                AffectorReference::FlipWriteBack reference;
+                reference.n = int(kFlipCells);
+                reference.cells = &cells;
+                reference.blendWeight = c.blend;
+                reference.velocityAmount = c.velocityScale;
+                const std::vector<AffectorReference::V4> now = Velocities();
+                ASSERT_EQ(now.size(), old.size());
+                int wrong = 0;
+                for (size_t i = 0; i < now.size(); ++i) {
+                    const FlipV3 before{old[i][0], old[i][1], old[i][2]};
+                    const FlipV3 want = c.mode == Fwd::ParticleGPUFlipAffectorNode::kPic
+                                                ? reference.Pic(m_particles[i].position, before)
+                                                : reference.Flip(m_particles[i].position, before);
+                    for (int a = 0; a < 3; ++a)
+                        if (std::fabs(now[i][a] - want[a]) > 1e-4f * std::max(1.0f, std::fabs(want[a])) &&
+                            wrong++ < 5)
+                            ADD_FAILURE() << "particle " << i << " axis " << a << ": " << now[i][a] << " not "
+                                          << want[a];
+                    EXPECT_EQ(now[i][3], old[i][3]) << "the lifespan stays";
+                }
+                EXPECT_EQ(wrong, 0);
+            }
+            m_affector.ReleaseFrameResources();
+        }
     }
 }
 
