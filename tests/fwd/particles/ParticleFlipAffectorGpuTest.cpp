@@ -273,6 +273,45 @@ TEST_F(ParticleFlipAffectorGpuTest, ADivergingSplatLosesItsDivergence)
     EXPECT_LT(after, 0.7f * before) << "divergence before " << before << ", after " << after;
 }
 
+TEST_F(ParticleFlipAffectorGpuTest, SurfaceTensionDrawsABlobTogether)
+{
+    // A resting 4 x 4 x 4 blob of live particles in the middle of the box.
+    auto blob = [](uint32_t x, uint32_t y, uint32_t z) {
+        auto in = [](uint32_t i) { return i >= 2 && i <= 5; };
+        return in(x) && in(y) && in(z);
+    };
+    for (float tension : {0.0f, 30.0f}) {
+        SCOPED_TRACE(tension);
+        LoadFlow(FlipAtRest, blob);
+        m_affector.m_surfaceTension.SetValue(tension);
+        m_affector.ApplyAffector(m_context.get(), &m_buffers);
+        EXPECT_EQ(m_affector.m_smoothedPosition != nullptr, tension > 0.0f);
+        const std::vector<AffectorReference::V4> positions =
+                ReadStructuredBuffer<AffectorReference::V4>(m_buffers.m_positionLife);
+        ASSERT_EQ(positions.size(), m_particles.size());
+        auto radius = [](float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); };
+        float before = 0.0f, after = 0.0f;
+        int outward = 0;
+        for (size_t i = 0; i < positions.size(); ++i) {
+            if (!(m_particles[i].remaining > 0.0f)) continue;
+            const FlipV3& p = m_particles[i].position;
+            const float r0 = radius(p[0], p[1], p[2]), r1 = radius(positions[i][0], positions[i][1], positions[i][2]);
+            before += r0;
+            after += r1;
+            if (r1 > r0 + 1e-5f) ++outward;
+            if (tension == 0.0f) {
+                for (int a = 0; a < 3; ++a) EXPECT_EQ(positions[i][a], p[a]) << i;
+            }
+            EXPECT_EQ(positions[i][3], m_particles[i].remaining) << "the life stays";
+        }
+        if (tension > 0.0f) {
+            EXPECT_LT(after, 0.9f * before) << "the blob draws together";
+            EXPECT_EQ(outward, 0);
+        }
+        m_affector.ReleaseFrameResources();
+    }
+}
+
 TEST_F(ParticleFlipAffectorGpuTest, ZeroSimulationSpeedLeavesVelocitiesAlone)
 {
     LoadFlow([](const FlipV3& p) { return FlipV3{p[1], -p[0], 0.5f}; });
