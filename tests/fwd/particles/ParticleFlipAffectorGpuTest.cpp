@@ -9,6 +9,7 @@
 
 #include "core/renderer/ExrDecoder.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUFlipAffectorNode.h"
 #include "support/FluidSolverReference.h"
 #include "support/gpu/ReadBack.h"
@@ -41,6 +42,18 @@ bool FlipDeepInside(uint32_t x, uint32_t y, uint32_t z)
     return inside(x) && inside(y) && inside(z);
 }
 
+// An emitter whose particles carry the given material index, evaluated
+// this frame.
+class FlipTestEmitter : public Fwd::ParticleGPUEmitterNode {
+public:
+    explicit FlipTestEmitter(uint32_t index)
+    {
+        m_materialIndex = index;
+        m_flags = 1;
+    }
+    void Emit(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*) override {}
+};
+
 class ParticleFlipAffectorGpuTest : public ParticleAffectorFixture {
 protected:
     void SetUp() override
@@ -61,7 +74,8 @@ protected:
     // Cells where alive answers false hold a dead particle.
     // Particles sit at their cells' centres moved by shift (in cells).
     void LoadFlow(const std::function<FlipV3(const FlipV3&)>& flow,
-                  const std::function<bool(uint32_t, uint32_t, uint32_t)>& alive = nullptr, FlipV3 shift = {0, 0, 0})
+                  const std::function<bool(uint32_t, uint32_t, uint32_t)>& alive = nullptr, FlipV3 shift = {0, 0, 0},
+                  const std::function<uint32_t(const FlipV3&)>& emitterOf = nullptr)
     {
         std::vector<AffectorTestParticle> particles;
         for (uint32_t z = 0; z < kFlipCells; ++z)
@@ -71,6 +85,7 @@ protected:
                     for (int a = 0; a < 3; ++a) centre[a] += shift[a] * 2.0f / float(kFlipCells);
                     particles.push_back({centre});
                     if (alive && !alive(x, y, z)) particles.back().remaining = 0.0f;
+                    if (emitterOf) particles.back().emitter = emitterOf(particles.back().position);
                 }
         Load(particles);
         std::vector<float> previous, velocities;
@@ -308,6 +323,45 @@ TEST_F(ParticleFlipAffectorGpuTest, SurfaceTensionDrawsABlobTogether)
             EXPECT_LT(after, 0.9f * before) << "the blob draws together";
             EXPECT_EQ(outward, 0);
         }
+        m_affector.ReleaseFrameResources();
+    }
+}
+
+TEST_F(ParticleFlipAffectorGpuTest, OnlyTheAffectedEmittersSplatAndChange)
+{
+    // Emitter 1 swirls in the left half of the box, emitter 2 rests in the
+    // right half; only emitter 2 is linked.
+    auto emitterOf = [](const FlipV3& p) { return p[0] < 0.0f ? 1u : 2u; };
+    auto flow = [&](const FlipV3& p) { return emitterOf(p) == 1u ? FlipV3{-p[1], p[0], 0.5f} : FlipV3{0, 0, 0}; };
+    struct Case {
+        const char* name;
+        bool linked;
+    };
+    for (const Case& c : {Case{"emitter-2-linked", true}, Case{"all-emitters", false}}) {
+        SCOPED_TRACE(c.name);
+        LoadFlow(flow, nullptr, {0, 0, 0}, emitterOf);
+        const std::vector<AffectorReference::V4> before = Velocities();
+        FlipTestEmitter second(2);
+        if (c.linked) m_affector.m_affectedEmitters.AddLink(&second);
+        m_affector.ApplyAffector(m_context.get(), &m_buffers);
+        const std::vector<AffectorReference::V4> after = Velocities();
+        ASSERT_EQ(after.size(), before.size());
+        float moved = 0.0f; // the largest speed a resting particle picked up
+        for (size_t i = 0; i < after.size(); ++i) {
+            if (emitterOf(m_particles[i].position) == 1u) {
+                if (c.linked) {
+                    for (int a = 0; a < 4; ++a) EXPECT_EQ(after[i][a], before[i][a]) << "unaffected particle " << i;
+                }
+            } else {
+                moved = std::max(moved, std::sqrt(after[i][0] * after[i][0] + after[i][1] * after[i][1] +
+                                                  after[i][2] * after[i][2]));
+            }
+        }
+        // Linked: the swirl never reached the grid. All: it spreads into
+        // the resting half's border cells.
+        if (c.linked) EXPECT_EQ(moved, 0.0f);
+        else EXPECT_GT(moved, 0.01f);
+        m_affector.m_affectedEmitters.ClearLinks();
         m_affector.ReleaseFrameResources();
     }
 }
