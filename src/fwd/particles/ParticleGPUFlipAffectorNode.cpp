@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUFlipAffectorNode.h"
 
+#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
@@ -8,6 +9,7 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 
@@ -74,7 +76,12 @@ void ParticleGPUFlipAffectorNode::ReleaseFrameResources()
 void ParticleGPUFlipAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)
 {
     DrawAffectorGizmo(context, 0.0f, m_radius.GetValue());
-    if (!m_visualiseSolver || !context) return;
+    if (!context || !D3D11::RenderDevice::GetInstance()) return;
+    // The simulation box.
+    if (!m_boxRenderer) m_boxRenderer.Reset(new EditorObjectRenderer());
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_boxRenderer->DrawBoxOutline(context, m_worldMatrix, white);
+    if (!m_visualiseSolver) return;
     auto* fwdContext = static_cast<RenderContext*>(context);
     if (m_use3DSolver && m_velocity3D) m_solver3D.Visualise(fwdContext, m_velocity3D);
     else if (!m_use3DSolver && m_velocity2D) m_solver2D.VisualiseTarget(fwdContext, m_velocity2D);

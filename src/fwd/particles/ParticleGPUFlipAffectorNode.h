@@ -24,6 +24,7 @@ namespace Tessarine::Fwd {
 
 class BaseGeometry;
 class BaseShader;
+class EditorObjectRenderer;
 
 class ParticleGPUFlipAffectorNode : public ParticleGPUAffectorNode {
 public:
@@ -99,6 +100,7 @@ private:
     void DrawPoints(RenderContext* context, BaseShader* effect, uint32_t count);
 
     BaseShader* m_classEffect = nullptr; // one reference on the shared one
+    Core::Ref<EditorObjectRenderer> m_boxRenderer; // made on first draw
 };
 
 } // namespace Tessarine::Fwd

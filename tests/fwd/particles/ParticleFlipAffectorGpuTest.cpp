@@ -172,6 +172,11 @@ TEST_F(ParticleFlipAffectorGpuTest, SteadyFlowsStayInBothSolverModes)
                 EXPECT_LT(WorstDeepError(c.flow), 2e-3f) << "after one step";
                 EXPECT_TRUE(c.use3D ? m_affector.m_velocity3D != nullptr : m_affector.m_velocity2D != nullptr)
                         << "the grid was solved";
+                // The editor's view of the box and the solved grid draws
+                // and leaves the particles alone.
+                m_affector.m_visualiseSolver = true;
+                m_affector.DrawInViewport(m_context.get());
+                EXPECT_LT(WorstDeepError(c.flow), 2e-3f);
             }
             m_affector.ReleaseFrameResources();
         }
