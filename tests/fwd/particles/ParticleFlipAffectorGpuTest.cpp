@@ -11,10 +11,12 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUFlipAffectorNode.h"
+#include "fwd/particles/ParticleGPUStochasticRenderNode.h"
 #include "support/FluidSolverReference.h"
 #include "support/gpu/ReadBack.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -369,6 +371,42 @@ TEST_F(ParticleFlipAffectorGpuTest, OnlyTheAffectedEmittersSplatAndChange)
         m_affector.m_affectedEmitters.ClearLinks();
         m_affector.ReleaseFrameResources();
     }
+}
+
+TEST_F(ParticleFlipAffectorGpuTest, TheStochasticRendererAddsTheSolvedGrid)
+{
+    LoadFlow(FlipUniform);
+    Fwd::ParticleGPUStochasticRenderNode cloud;
+    cloud.SetGridSize(Fwd::ParticleGPUStochasticRenderNode::kMinGridSize,
+                      Fwd::ParticleGPUStochasticRenderNode::kMinGridSize,
+                      Fwd::ParticleGPUStochasticRenderNode::kMinGridSize);
+    cloud.m_velocityField.AddLink(&m_affector);
+    // Before the affector's step there is no grid: nothing is added.
+    cloud.BuildVelocityField(m_context.get());
+    D3D11::VolumeTexture* field = cloud.GetVelocityVolume();
+    ASSERT_NE(field, nullptr);
+    const int n = int(field->GetDesc().Width);
+    auto centre = [&](D3D11::VolumeTexture* volume) {
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0);
+        const size_t at = ((size_t(n / 2) * n + n / 2) * n + n / 2) * 4;
+        std::array<float, 4> v{};
+        for (int a = 0; a < 4 && (at + a) * 2 + 2 <= bytes.size(); ++a) {
+            uint16_t half = 0;
+            std::memcpy(&half, &bytes[(at + a) * 2], 2);
+            v[size_t(a)] = Tessarine::Core::HalfToFloat(half);
+        }
+        return v;
+    };
+    for (float c : centre(field)) EXPECT_EQ(c, 0.0f);
+    m_affector.ApplyAffector(m_context.get(), &m_buffers);
+    ASSERT_NE(m_affector.m_velocity3D, nullptr);
+    cloud.BuildVelocityField(m_context.get());
+    const std::array<float, 4> added = centre(cloud.GetVelocityVolume());
+    const FlipV3 want = FlipUniform({0, 0, 0});
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(added[size_t(a)], want[a], 5e-3f) << a;
+    EXPECT_NEAR(added[3], 1.0f, 5e-3f) << "the cell weight, at full scale";
+    cloud.m_velocityField.ClearLinks();
+    cloud.ReleaseFrameResources();
 }
 
 TEST_F(ParticleFlipAffectorGpuTest, ZeroSimulationSpeedLeavesVelocitiesAlone)
