@@ -689,3 +689,72 @@ BENCHMARK(BM_ShapeAffectors)
         ->UseRealTime();
 
 } // namespace
+
+// ---- FLIP fluid affector: one PIC step (splat, projection, vorticity,
+// write-back) of 1,048,576 slots on a 128 x 128 x 128 grid.
+#include "fwd/particles/ParticleGPUFlipAffectorNode.h"
+
+namespace {
+
+void BM_FlipStep(benchmark::State& state)
+{
+    ParticleBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        std::vector<float> positions(size_t(kSlots) * 4), velocities(size_t(kSlots) * 4, 0.0f);
+        for (uint32_t i = 0; i < kSlots; ++i) {
+            positions[i * 4 + 0] = float(i % 128) / 64.0f - 0.99f;
+            positions[i * 4 + 1] = float((i / 128) % 128) / 64.0f - 0.99f;
+            positions[i * 4 + 2] = float(i / 16384) / 32.0f - 0.99f;
+            positions[i * 4 + 3] = 10.0f;
+            velocities[i * 4 + 0] = 0.5f;
+            velocities[i * 4 + 3] = 20.0f;
+        }
+        std::vector<float> previous = positions;
+        for (uint32_t i = 0; i < kSlots; ++i) previous[i * 4] -= 0.5f * kStep;
+        std::vector<uint32_t> properties(size_t(kSlots) * 4, 0u);
+        Core::Ref<D3D11::StructuredBuffer> positionLife(Fwd::ObjectCompute::Make(kSlots, 16, positions.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> previousLife(Fwd::ObjectCompute::Make(kSlots, 16, previous.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> velocityTime(Fwd::ObjectCompute::Make(kSlots, 16, velocities.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> property(Fwd::ObjectCompute::Make(kSlots, 16, properties.data(), true));
+        if (!positionLife || !previousLife || !velocityTime || !property) {
+            state.SkipWithError("the buffers cannot be made");
+            return;
+        }
+        Fwd::ParticleGPUBufferSet buffers;
+        buffers.m_positionLife = positionLife.Get();
+        buffers.m_previousPositionLife = previousLife.Get();
+        buffers.m_velocityTime = velocityTime.Get();
+        buffers.m_property = property.Get();
+        buffers.m_particleCount = kSlots;
+        buffers.m_stepDelta = kStep;
+        buffers.m_systemTransform.SetIdentity();
+        Fwd::ParticleGPUFlipAffectorNode flip;
+        flip.m_worldMatrix.SetIdentity();
+        flip.SetGridSize(128, 128, 128);
+        frame.m_context->m_deltaTime = kStep;
+        frame.m_context->m_time = 1.0f;
+        auto run = [&] {
+            flip.ApplyAffector(frame.m_context.get(), &buffers);
+            flip.ReleaseFrameResources();
+        };
+        run();
+        frame.Wait();
+        for (auto _ : state) {
+            run();
+            if (!frame.Wait()) {
+                state.SkipWithError("the pass did not finish");
+                break;
+            }
+        }
+        buffers.m_positionLife = buffers.m_previousPositionLife = buffers.m_velocityTime = buffers.m_property = nullptr;
+    }
+    PerParticle(state);
+}
+
+BENCHMARK(BM_FlipStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace

@@ -812,6 +812,71 @@ struct SPH {
             const float target = v[p][a] * (1.0f - dampening) + (force[a] + g) * step;
             out[a] = v[p][a] + w * (target - v[p][a]);
         }
+// ---- FLIP fluid write-back: a particle's new velocity from a solved grid
+// over the affector's box (identity frames), as the PIC and FLIP kernels
+// take it. cells holds x, y, z, w per cell, rows of n along x, then y, z.
+
+struct FlipWriteBack {
+    int n = 8;
+    const std::vector<V4>* cells = nullptr;
+    float velocityAmount = 1.0f;
+    float blendWeight = 1.0f;
+
+    V4 Cell(int x, int y, int z) const
+    {
+        if (x < 0 || y < 0 || z < 0 || x >= n || y >= n || z >= n) return {0, 0, 0, 0};
+        return (*cells)[(size_t(z) * n + y) * n + x];
+    }
+    bool AtBorder(const int b[3]) const
+    {
+        for (int a = 0; a < 3; ++a)
+            if (b[a] <= 0 || b[a] >= n - 2) return true;
+        return false;
+    }
+    // PIC: the grid velocity (cells normalised by their weight), the border
+    // and speed-floor rules, blended towards.
+    V3 Pic(const V3& position, const V3& old) const { return Apply(position, old, true); }
+    // FLIP: the old velocity plus the grid's change, none at the border.
+    V3 Flip(const V3& position, const V3& old) const { return Apply(position, old, false); }
+
+private:
+    V3 Apply(const V3& position, const V3& old, bool pic) const
+    {
+        int b[3];
+        float f[3];
+        for (int a = 0; a < 3; ++a) {
+            const float g = (position[a] * 0.5f + 0.5f) * float(n);
+            b[a] = int(std::floor(g));
+            f[a] = g - std::floor(g);
+        }
+        V3 sum{0, 0, 0};
+        float weights = 0.0f;
+        for (int k = 0; k < 8; ++k) {
+            const int o[3] = {k & 1, (k >> 1) & 1, (k >> 2) & 1};
+            const V4 c = Cell(b[0] + o[0], b[1] + o[1], b[2] + o[2]);
+            float w = 1.0f;
+            for (int a = 0; a < 3; ++a) w *= o[a] ? f[a] : 1.0f - f[a];
+            if (pic && !(c[3] > 1e-4f)) continue;
+            for (int a = 0; a < 3; ++a) sum[a] += (pic ? c[a] / c[3] : c[a]) * w;
+            weights += w;
+        }
+        V3 v;
+        for (int a = 0; a < 3; ++a) v[a] = sum[a] / std::max(weights, 0.02f) * velocityAmount;
+        const bool border = AtBorder(b);
+        V3 out = old;
+        if (!pic) {
+            const float weight = border ? 0.0f : blendWeight;
+            for (int a = 0; a < 3; ++a) out[a] += weight * v[a];
+            return out;
+        }
+        if (border)
+            for (int a = 0; a < 3; ++a) v[a] = old[a] * 0.95f;
+        auto length = [](const V3& x) { return std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]); };
+        const float speed = length(v), s = std::max(0.8f * length(old), speed);
+        if (speed < 1e-4f) v = old;
+        else if (speed > 1e-5f)
+            for (int a = 0; a < 3; ++a) v[a] = v[a] / speed * s;
+        for (int a = 0; a < 3; ++a) out[a] += blendWeight * (v[a] - old[a]);
         return out;
     }
 };

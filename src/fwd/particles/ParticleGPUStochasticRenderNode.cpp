@@ -17,6 +17,7 @@
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUFlipAffectorNode.h"
 #include "fwd/particles/ParticleRenderCommon.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
@@ -265,11 +266,17 @@ void ParticleGPUStochasticRenderNode::BuildVelocityField(RenderContext* context)
     D3D11::VolumeTexture* target = StochasticBorrowVolume(m_gridSize, Gpu::FORMAT_R16G16B16A16_FLOAT);
     if (!target) return;
     target->ClearUnorderedAccessViewFloat(0.0f);
-    // Particle affectors render their share into the field; field and flow
-    // nodes offer nothing yet, so they add nothing.
+    // A FLIP affector adds the grid it solved this frame (none before its
+    // first 3D step or in 2D mode); other particle affectors render their
+    // share into the field; field and flow nodes offer nothing yet, so they
+    // add nothing.
     for (uint32_t i = 0; i < m_velocityField.GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = m_velocityField.GetNode(i);
-        if (node && node->m_enabled && node->IsKindOf(ParticleGPUKind::kAffector))
+        if (!node || !node->m_enabled) continue;
+        if (node->IsKindOf(ParticleGPUFlipAffectorNode::kFlipPrime))
+            AddVelocityVolume(context, static_cast<ParticleGPUFlipAffectorNode*>(node)->m_velocity3D, target, 1.0f,
+                              1.0f);
+        else if (node->IsKindOf(ParticleGPUKind::kAffector))
             static_cast<ParticleGPUAffectorNode*>(node)->ApplyToField3D(context, target);
     }
     if (m_velocity) {

@@ -101,6 +101,8 @@ public:
     const uint32_t* GetLastCounters() const { return m_lastCounters; }
     double GetSimulatedTime() const { return m_simulatedTime; }
     bool HasParticleState() const { return m_cellOffsetCount != nullptr && m_particleData != nullptr; }
+    // This frame's velocity field (null before the first step).
+    D3D11::VolumeTexture* GetVelocityVolume() const { return m_velocity; }
     D3D11::VolumeTexture* GetCellCountVolume() const { return m_cellCount; }
     D3D11::VolumeTexture* GetCellOffsetCountVolume() const { return m_cellOffsetCount; }
     D3D11::StructuredBuffer* GetParticleData() const { return m_particleData; }

@@ -45,6 +45,7 @@
 // Force, cloth, explode, spring, point, spline and image affectors.
 #include "fwdfx/particles/FwdParticleGPUClothAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUExplodeAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUFLIPAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUForceAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUImageAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUPointAffectorNode.h"
@@ -115,6 +116,8 @@ BuiltClassList RegisterParticleTypes()
             // SPH and flock affectors.
             {"FwdParticleGPUSPHAffectorNode", &CreateNodeOf<FwdParticleGPUSPHAffectorNode>},
             {"FwdParticleGPUFlockAffectorNode", &CreateNodeOf<FwdParticleGPUFlockAffectorNode>},
+            // FLIP fluid affector.
+            {"FwdParticleGPUFLIPAffectorNode", &CreateNodeOf<FwdParticleGPUFLIPAffectorNode>},
     };
     return ListOf(kClasses);
 }

@@ -169,6 +169,9 @@ AffectorVolumeVertex AffectorVolumeVS(uint vertex : SV_VertexID, uint instance :
     return o;
 }
 
+// An effect with a geometry shader of its own defines AFFECTOR_NO_VOLUME_GS
+// (the effect compiler takes one stream-output function per effect).
+#ifndef AFFECTOR_NO_VOLUME_GS
 [maxvertexcount(3)]
 void AffectorVolumeGS(triangle AffectorVolumeVertex input[3], inout TriangleStream<AffectorVolumeTarget> output)
 {
@@ -180,6 +183,7 @@ void AffectorVolumeGS(triangle AffectorVolumeVertex input[3], inout TriangleStre
         output.Append(o);
     }
 }
+#endif
 
 float3 AffectorFieldPosition3D(float3 clip)
 {
