@@ -812,6 +812,10 @@ struct SPH {
             const float target = v[p][a] * (1.0f - dampening) + (force[a] + g) * step;
             out[a] = v[p][a] + w * (target - v[p][a]);
         }
+        return out;
+    }
+};
+
 // ---- FLIP fluid write-back: a particle's new velocity from a solved grid
 // over the affector's box (identity frames), as the PIC and FLIP kernels
 // take it. cells holds x, y, z, w per cell, rows of n along x, then y, z.
