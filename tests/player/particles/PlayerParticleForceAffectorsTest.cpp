@@ -1,6 +1,7 @@
 // The force, spring, explode and cloth affectors in a played document: a
 // "Particle Root" of one particle, emitted by a point "Primitive Emitter"
-// at the origin and never dying, with two affectors beside the emitter
+// at the origin at the first step (a rate of 1000 per second of its
+// budget of one) and never dying, with two affectors beside the emitter
 // (the first one unit left of the centre); a "Parent To Vertex" node
 // follows particle 0 with a small orange box. A force repelling from the
 // left accelerates the particle right, attracting pulls it left; a spring
