@@ -1,6 +1,7 @@
 // The force, spring, explode and cloth affectors in a played document: a
 // "Particle Root" of one particle, emitted by a point "Primitive Emitter"
-// at the origin and never dying, with two affectors beside the emitter
+// at the origin at the first step (a rate of 1000 per second of its
+// budget of one) and never dying, with two affectors beside the emitter
 // (the first one unit left of the centre); a "Parent To Vertex" node
 // follows particle 0 with a small orange box. A force repelling from the
 // left accelerates the particle right, attracting pulls it left; a spring
@@ -13,10 +14,12 @@
 // -1..1, the affector one unit left).
 // An idle spring fills the second slot otherwise.
 // In a second document the affector links to a source: a spline attractor
-// pulls the particle towards the end of a spline from (-2, -1) to (2, 1).
-// A point affector linked to a second particle system plays without error;
-// that system gives the grid no live points in the played document (its
-// emitter does not emit there), so the particle stays where it is.
+// pulls the particle towards the end of a spline from (-2, -1) to (2, 1);
+// a point affector pulls it towards the one particle of a second system,
+// emitted two units right of the centre. Both emitters of that document
+// emit at a rate of 1000 per second of budget, so their one particle is
+// born at the first step (at a rate of 1 a budget of one particle would
+// wait a second for it, longer than the run).
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -143,7 +146,7 @@ TEST_F(PlayerParticleForceAffectorsGpuTest, AttractorsPullTheParticleTowardsThei
         const char* source;
         const char* input;
         std::string props;
-        int side; // 0 stays at the centre, 1 pulled right and up
+        int side; // 0 pulled right only, 1 pulled right and up
     };
     const Case cases[] = {
         {"point", kPointClass, kAttractorSourceSystem, "Point Source Node",
@@ -166,7 +169,7 @@ TEST_F(PlayerParticleForceAffectorsGpuTest, AttractorsPullTheParticleTowardsThei
         float x = 0, y = 0;
         ASSERT_TRUE(BoxOffset(png, x, y)) << "only the box is drawn; " << m_output;
         if (c.side == 0) {
-            EXPECT_NEAR(x, 0.0f, 1.5f);
+            EXPECT_GT(x, 4.0f) << "pulled right, towards the source particle";
             EXPECT_NEAR(y, 0.0f, 1.5f);
         } else {
             EXPECT_GT(x, 4.0f) << "pulled right";
