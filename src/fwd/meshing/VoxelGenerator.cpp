@@ -16,6 +16,7 @@
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
+#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
@@ -44,21 +45,18 @@ constexpr uint32_t kAddressRecordSize = 16;
 BaseShader* g_voxelEffect = nullptr;
 BaseGeometry* g_voxelQuad = nullptr;
 
+// The holder's reference, taken through the process-wide pointer.
 template <class T, class Make>
 Core::Ref<T> VoxelTakeShared(T*& shared, Make make)
 {
-    if (shared) return Core::Ref<T>::Share(shared);
-    Core::Ref<T> made = make();
-    shared = made.Get();
-    return made;
+    return Core::Ref<T>(TakeShared(shared, [&make] { return make().Detach(); }));
 }
 
 template <class T>
 void VoxelLetGo(Core::Ref<T>& held, T*& shared)
 {
-    if (!held) return;
     T* object = held.Detach();
-    if (object->Release() == 0 && object == shared) shared = nullptr;
+    ReleaseShared(object, shared);
 }
 
 D3D11::ShaderParam* VoxelVariable(BaseShader* effect, const char* semantic)
