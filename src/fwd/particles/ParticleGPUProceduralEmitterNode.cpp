@@ -103,15 +103,23 @@ void ParticleGPUProceduralEmitterNode::Emit(RenderContext* context, ParticleGPUB
     if (!shader || !context || !buffers || !buffers->HasParticleBuffers()) return;
     FollowTimeRange();
     const Core::Matrix44 savedWorld = context->m_world;
-    const Core::Matrix44 box = ResolveBox();
-    m_generator.UpdateEmissionCells(context, box, kAlphaDistanceScale, ResolveRoot());
+    // A linked root's tree stands in the box and its births are carried by
+    // the emitter. The emitter's own children already carry the emitter's
+    // transform, so then the box follows the emitter and the births are
+    // left where the tree put them (else the shape would be moved twice).
+    Scenegraph::BaseNode* root = ResolveRoot();
+    const bool ownTree = root == this;
+    const Core::Matrix44 box = ownTree ? ResolveBox() * m_worldMatrix : ResolveBox();
+    Core::Matrix44 birthWorld;
+    if (!ownTree) birthWorld = m_worldMatrix;
+    m_generator.UpdateEmissionCells(context, box, kAlphaDistanceScale, root);
     D3D11::StructuredBuffer* cells = m_generator.GetEmissionCellList();
     D3D11::StructuredBuffer* cellCount = m_generator.GetEmissionCellCount();
     if (!cells || !cellCount) {
         SwapContextWorld(context, savedWorld);
         return;
     }
-    SwapContextWorld(context, m_worldMatrix);
+    SwapContextWorld(context, birthWorld);
 
     D3D11::StructuredBuffer* counter = PrepareEmission(context, buffers, shader, m_emissionRate.GetValue());
     Core::Matrix44 inverseBox;

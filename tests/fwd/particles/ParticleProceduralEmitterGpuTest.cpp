@@ -275,8 +275,11 @@ TEST_F(ParticleProceduralEmitterGpuTest, LightingRunsTheGeneratorEffectsColourPa
 }
 
 // The shape comes from the linked root, else from the emitter's own
-// meshing children; it is evaluated in the linked box (the cube [-1, 1]^3
-// without one), and the births are then moved by the emitter's transform.
+// meshing children. A linked root's tree is evaluated in the linked box
+// (the cube [-1, 1]^3 without one) and the births are then moved by the
+// emitter's transform; the emitter's own children already stand where the
+// emitter places them, so the box follows the emitter and the births stay
+// where the tree put them: either way the shape is moved once.
 TEST_F(ParticleProceduralEmitterGpuTest, RootAndBoxChoices)
 {
     const Tessarine::Core::Matrix44 world = MeshingTransform(1.0f, 0.0f, 3.0f, -1.0f, 0.5f);
@@ -294,6 +297,8 @@ TEST_F(ParticleProceduralEmitterGpuTest, RootAndBoxChoices)
                                     : tree.Add<Fwd::MeshingPrimitiveNode>(m_emitter.get());
         sphere.m_primitiveType = Fwd::MeshingPrimitiveNode::kSphere;
         sphere.m_sphereRadius.SetValue(1.5f);
+        // A child of the emitter carries its transform, as the scene places it.
+        if (!c.linkedRoot) sphere.m_worldMatrix = world;
         if (c.linkedRoot) m_emitter->m_proceduralRoot.AddLink(&tree.root);
         Scenegraph::Node box;
         box.m_worldMatrix = MeshingTransform(2.0f, 0.0f, 0.0f, 0.0f, 0.0f);

@@ -10,8 +10,9 @@
 //   bottom left   a sphere of radius 0.7 less a sphere of radius 0.6 at
 //                 x = 0.6;
 //   bottom right  a sphere of radius 0.7 intersected with "Fractal Noise";
-//   centre        a sphere of radius 0.35, the own child of an emitter at
-//                 the origin with no link (the emitter is then the root).
+//   own child     a sphere of radius 0.35, the own child of an emitter at
+//                 (0.5, 0) with no link (the emitter is then the root): its
+//                 transform counts once, through the child.
 // The root's camera looks 10 units down Z (zoom 3.2); the frame of a
 // 128-wide request is 128 x 72. ImageMagick reads it. Every dot must lie on
 // a ray that meets its analytic shape (grown by a tolerance): a fourth box
@@ -95,7 +96,7 @@ std::vector<TreeShape> TreeShapes()
          {{-0.4f, 0, 0}, {-0.2f, 0.4f, 0}}},
         // The noise only ever removes: the sphere bounds it.
         {"fractal", 1.5f, -1.5f, [](const TreeVec& p) { return TreeSphere(p, 0.7f); }, {}},
-        {"own child", 0.0f, 0.0f, [](const TreeVec& p) { return TreeSphere(p, 0.35f); }, {{0, 0, 0}, {0.2f, 0.15f, 0}}},
+        {"own child", 0.5f, 0.0f, [](const TreeVec& p) { return TreeSphere(p, 0.35f); }, {{0, 0, 0}, {0.2f, 0.15f, 0}}},
     };
 }
 
@@ -127,11 +128,13 @@ float TreeRayDistance(const TreeShape& shape, int x, int y)
     return best;
 }
 
-// The centre shape spans about 4 pixels around the frame's centre, the
-// others keep more than 8 pixels away from it.
+// The own child's shape spans about 4 pixels around its projected centre,
+// the others keep more than 8 pixels away from it.
 const TreeShape& TreeShapeAt(const std::vector<TreeShape>& shapes, int x, int y)
 {
-    if (std::abs(2 * x + 1 - kTreeWidth) <= 12 && std::abs(2 * y + 1 - kTreeHeight) <= 12) return shapes[4];
+    float cx = 0, cy = 0;
+    TreeProject({shapes[4].x, shapes[4].y, 0.0f}, cx, cy);
+    if (std::fabs(float(x) + 0.5f - cx) <= 6.0f && std::fabs(float(y) + 0.5f - cy) <= 6.0f) return shapes[4];
     const bool right = x >= kTreeWidth / 2, bottom = y >= kTreeHeight / 2;
     return shapes[size_t(bottom ? 2 : 0) + size_t(right ? 1 : 0)];
 }
