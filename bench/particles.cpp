@@ -190,9 +190,9 @@ std::string ReadBenchData(const std::string& name)
 }
 
 // Seconds per live particle of one iteration (shown with its SI prefix).
-void PerParticle(benchmark::State& state)
+void PerParticle(benchmark::State& state, uint32_t live = kLive)
 {
-    state.counters["per_particle"] = benchmark::Counter(double(kLive), benchmark::Counter::kIsIterationInvariantRate
+    state.counters["per_particle"] = benchmark::Counter(double(live), benchmark::Counter::kIsIterationInvariantRate
                                                                                | benchmark::Counter::kInvert);
 }
 
@@ -756,5 +756,260 @@ void BM_FlipStep(benchmark::State& state)
 }
 
 BENCHMARK(BM_FlipStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+// ---- point, image and cloth affectors over every slot of the lattice
+// above, per particle, beside the floor pass; then SPH and flock steps of
+// 262,144 particles. Point: a source system of 4,096 points spread over the
+// lattice (the closest-point grid is rebuilt every update, as in a
+// document). Image: a 256 x 256 picture with a filled pixel in every
+// eighth row and column (the nearest-pixel pyramid is rebuilt every
+// update). Cloth: four springs a particle to its lattice neighbours, twenty
+// constraint passes an update.
+#include "fwd/particles/ParticleGPUClothAffectorNode.h"
+#include "fwd/particles/ParticleGPUFlockAffectorNode.h"
+#include "fwd/particles/ParticleGPUImageAffectorNode.h"
+#include "fwd/particles/ParticleGPUPointAffectorNode.h"
+#include "fwd/particles/ParticleGPUSPHAffectorNode.h"
+
+namespace {
+
+constexpr uint32_t kStepParticles = 262144;
+
+// The source system of the point affector: count points on the lattice's
+// extent, white and opaque.
+std::unique_ptr<Fwd::ParticleGPUNode> MakeBenchPointSource(uint32_t count)
+{
+    auto system = std::make_unique<Fwd::ParticleGPUNode>();
+    system->SetParticleCount(count);
+    Fwd::ParticleGPUBufferSet& set = *system->GetBufferSet();
+    if (!set.Allocate(count)) return nullptr;
+    std::vector<float> positions;
+    for (uint32_t i = 0; i < count; ++i)
+        positions.insert(positions.end(), {float(i % 16) * 0.4f - 3.0f, float((i / 16) % 16) * 0.4f - 3.0f,
+                                           float(i / 256) * 0.2f - 1.5f, 1.0f});
+    const uint32_t white = 0x3C003C00u; // two halves of 1
+    const std::vector<uint32_t> colours(size_t(count) * 2, white);
+    Core::Ref<D3D11::StructuredBuffer> p(Fwd::ObjectCompute::Make(count, 16, positions.data()));
+    Core::Ref<D3D11::StructuredBuffer> c(Fwd::ObjectCompute::Make(count, 8, colours.data()));
+    if (!p || !c) return nullptr;
+    Fwd::ObjectCompute::Copy(set.m_positionLife, p.Get());
+    Fwd::ObjectCompute::Copy(set.m_shadedColour, c.Get());
+    return system;
+}
+
+// 0 point, 1 image, 2 cloth.
+void BM_SourcedAffectors(benchmark::State& state)
+{
+    const int64_t kind = state.range(0);
+    ParticleBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        AffectorBenchBuffers buffers;
+        if (!buffers.Create()) {
+            state.SkipWithError("no buffers");
+            return;
+        }
+        Fwd::RenderContext* context = frame.m_context.get();
+        context->m_deltaTime = kStep;
+        buffers.m_set.m_systemTransform.SetIdentity();
+
+        std::unique_ptr<Fwd::ParticleGPUNode> source;
+        Fwd::ParticleGPUPointAffectorNode point;
+        Core::Ref<D3D11::Texture> picture;
+        Fwd::ParticleGPUImageAffectorNode image;
+        Core::Ref<D3D11::StructuredBuffer> offsets, others, lengths, previous;
+        Fwd::ParticleGPUClothAffectorNode cloth;
+        D3D11::StructuredBuffer* ownPositions = buffers.m_set.m_positionLife;
+        if (kind == 0) {
+            source = MakeBenchPointSource(4096);
+            if (!source) {
+                state.SkipWithError("no point source");
+                return;
+            }
+            point.m_pointSource.AddLink(source.get());
+            point.m_radius.SetValue(20.0f);
+            point.m_worldMatrix.SetIdentity();
+        } else if (kind == 1) {
+            std::vector<uint32_t> texels(256 * 256, 0u);
+            for (uint32_t y = 0; y < 256; y += 8)
+                for (uint32_t x = 0; x < 256; x += 8) texels[y * 256 + x] = 0xFFFFFFFFu;
+            picture.Reset(new D3D11::Texture());
+            if (!picture->Create(256, 256, 1, Gpu::FORMAT_B8G8R8A8_UNORM, false, texels.data(), 256 * 4,
+                                 Gpu::Format(0), false, Gpu::Format(0))) {
+                state.SkipWithError("no picture");
+                return;
+            }
+            image.SetImageTexture(picture.Get(), false);
+            image.m_velocityMode = Fwd::ParticleGPUImageAffectorNode::kAttract;
+            image.m_radius.SetValue(20.0f);
+            image.m_worldMatrix.SetIdentity();
+            image.m_worldMatrix.m[0][0] = image.m_worldMatrix.m[1][1] = 3.2f;
+        } else {
+            // Springs to the lattice's x and y neighbours (0.05 apart), rest
+            // length 0.06: every constraint pulls.
+            std::vector<uint32_t> ranges(size_t(kSlots) * 2), targets;
+            targets.reserve(size_t(kSlots) * 4);
+            for (uint32_t i = 0; i < kSlots; ++i) {
+                ranges[size_t(i) * 2] = uint32_t(targets.size());
+                const uint32_t x = i % 128, y = (i / 128) % 128;
+                if (x > 0) targets.push_back(i - 1);
+                if (x < 127) targets.push_back(i + 1);
+                if (y > 0) targets.push_back(i - 128);
+                if (y < 127) targets.push_back(i + 128);
+                ranges[size_t(i) * 2 + 1] = uint32_t(targets.size()) - ranges[size_t(i) * 2];
+            }
+            std::vector<float> restWeights;
+            restWeights.reserve(targets.size() * 2);
+            for (size_t k = 0; k < targets.size(); ++k) restWeights.insert(restWeights.end(), {0.06f, 1.0f});
+            offsets.Reset(Fwd::ObjectCompute::Make(kSlots, 8, ranges.data()));
+            others.Reset(Fwd::ObjectCompute::Make(uint32_t(targets.size()), 4, targets.data()));
+            lengths.Reset(Fwd::ObjectCompute::Make(uint32_t(targets.size()), 8, restWeights.data()));
+            // The iterates are borrowed and given back: the positions start
+            // in a borrowed buffer too.
+            D3D11::StructuredBuffer* borrowed = Fwd::ObjectCompute::Borrow(kSlots, 16);
+            if (!offsets || !others || !lengths || !borrowed) {
+                state.SkipWithError("no constraint buffers");
+                return;
+            }
+            Fwd::ObjectCompute::Copy(borrowed, ownPositions);
+            buffers.m_set.m_positionLife = borrowed;
+            buffers.m_set.m_previousPositionLife = ownPositions;
+            buffers.m_set.m_constraintOffsetCounts = offsets.Get();
+            buffers.m_set.m_constraints = others.Get();
+            buffers.m_set.m_constraintLengths = lengths.Get();
+            cloth.m_worldMatrix.SetIdentity();
+        }
+        auto run = [&] {
+            if (kind == 0) point.ApplyAffector(context, &buffers.m_set);
+            else if (kind == 1) {
+                image.ApplyAffector(context, &buffers.m_set);
+                image.ReleaseFrameResources();
+            } else cloth.ApplyAffector(context, &buffers.m_set);
+        };
+        run();
+        frame.Wait();
+        for (auto _ : state) {
+            run();
+            if (!frame.Wait()) {
+                state.SkipWithError("the pass did not finish");
+                break;
+            }
+        }
+        point.m_pointSource.ClearLinks();
+        if (kind == 2) {
+            Fwd::ObjectCompute::GiveBack(buffers.m_set.m_positionLife);
+            buffers.m_set.m_positionLife = ownPositions;
+            buffers.m_set.m_previousPositionLife = nullptr;
+            buffers.m_set.m_constraintOffsetCounts = buffers.m_set.m_constraints = nullptr;
+            buffers.m_set.m_constraintLengths = nullptr;
+        }
+    }
+    PerParticle(state);
+}
+
+BENCHMARK(BM_SourcedAffectors)->ArgName("point0_image1_cloth2")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One SPH (0 cell grid, 1 neighbour lists, 2 position-based) or flock (3)
+// update of 262,144 particles in a 64 x 64 x 64 block 0.05 apart, each
+// moving a little; reported per particle.
+void BM_FluidAffectorSteps(benchmark::State& state)
+{
+    const int64_t kind = state.range(0);
+    ParticleBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        const uint32_t n = kStepParticles;
+        std::vector<float> positions(size_t(n) * 4), velocities(size_t(n) * 4), motion(size_t(n) * 4, 0.0f);
+        for (uint32_t i = 0; i < n; ++i) {
+            positions[size_t(i) * 4 + 0] = float(i % 64) * 0.05f - 1.6f;
+            positions[size_t(i) * 4 + 1] = float((i / 64) % 64) * 0.05f - 1.6f;
+            positions[size_t(i) * 4 + 2] = float(i / 4096) * 0.05f - 1.6f;
+            positions[size_t(i) * 4 + 3] = 10.0f;
+            velocities[size_t(i) * 4 + 0] = 0.1f * float(i % 7) - 0.3f;
+            velocities[size_t(i) * 4 + 3] = 20.0f;
+            motion[size_t(i) * 4 + 2] = 1.0f;
+        }
+        const std::vector<uint32_t> zeros(size_t(n) * 4, 0u);
+        Core::Ref<D3D11::StructuredBuffer> positionLife(Fwd::ObjectCompute::Make(n, 16, positions.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> previousLife(Fwd::ObjectCompute::Make(n, 16, positions.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> velocityTime(Fwd::ObjectCompute::Make(n, 16, velocities.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> property(Fwd::ObjectCompute::Make(n, 16, zeros.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> pushes(Fwd::ObjectCompute::Make(n, 16, zeros.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> motions(Fwd::ObjectCompute::Make(n, 16, motion.data(), true));
+        if (!positionLife || !previousLife || !velocityTime || !property || !pushes || !motions) {
+            state.SkipWithError("the buffers cannot be made");
+            return;
+        }
+        Fwd::ParticleGPUBufferSet buffers;
+        buffers.m_positionLife = positionLife.Get();
+        buffers.m_previousPositionLife = previousLife.Get();
+        buffers.m_velocityTime = velocityTime.Get();
+        buffers.m_property = property.Get();
+        buffers.m_affectorVelocity = pushes.Get();
+        buffers.m_motion = motions.Get();
+        buffers.m_particleCount = n;
+        buffers.m_stepDelta = kStep;
+        buffers.m_deterministic = 1;
+        buffers.m_systemTransform.SetIdentity();
+        Fwd::ParticleGPUSPHAffectorNode sph;
+        Fwd::ParticleGPUFlockAffectorNode flock;
+        const int32_t modes[3] = {Fwd::ParticleGPUSPHAffectorNode::kModeSPH,
+                                  Fwd::ParticleGPUSPHAffectorNode::kModeInterParticleForce,
+                                  Fwd::ParticleGPUSPHAffectorNode::kModePositionBased};
+        if (kind < 3) {
+            sph.m_mode = modes[kind];
+            sph.m_cellSize.SetValue(0.1f);
+            sph.SetGridResolution(64);
+        } else {
+            flock.m_cellSize.SetValue(0.1f);
+            flock.m_cohesionRadius.SetValue(0.1f);
+            flock.m_avoidanceRadius.SetValue(0.05f);
+            flock.SetGridResolution(64);
+        }
+        Fwd::ParticleGPUAffectorNode& affector =
+            kind < 3 ? static_cast<Fwd::ParticleGPUAffectorNode&>(sph) : static_cast<Fwd::ParticleGPUAffectorNode&>(flock);
+        affector.m_worldMatrix.SetIdentity();
+        Fwd::RenderContext* context = frame.m_context.get();
+        context->m_deltaTime = kStep;
+        context->m_time = 1.0f;
+        // The position-based mode swaps in borrowed iterates: the buffer
+        // set's positions change hands.
+        D3D11::StructuredBuffer* own = buffers.m_positionLife;
+        auto run = [&] {
+            affector.ApplyAffector(context, &buffers);
+            if (buffers.m_positionLife != own) {
+                Fwd::ObjectCompute::Copy(own, buffers.m_positionLife);
+                Fwd::ObjectCompute::GiveBack(buffers.m_positionLife);
+                buffers.m_positionLife = own;
+            }
+        };
+        run();
+        frame.Wait();
+        for (auto _ : state) {
+            run();
+            if (!frame.Wait()) {
+                state.SkipWithError("the pass did not finish");
+                break;
+            }
+        }
+        buffers.m_positionLife = buffers.m_previousPositionLife = buffers.m_velocityTime = nullptr;
+        buffers.m_property = buffers.m_affectorVelocity = buffers.m_motion = nullptr;
+    }
+    PerParticle(state, kStepParticles);
+}
+
+BENCHMARK(BM_FluidAffectorSteps)
+        ->ArgName("sph0_lists1_pbf2_flock3")
+        ->DenseRange(0, 3)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 
 } // namespace

@@ -1,17 +1,20 @@
 #include "fwd/particles/ParticleGPUImageAffectorNode.h"
 
+#include "core/renderer/Video.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
+#include "fwd/images/ImageNodeInput.h"
 #include "fwd/images/ImagePlaneNode.h"
-#include "fwd/layers/RenderToTextureNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUImageEmitterNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <algorithm>
@@ -42,7 +45,9 @@ D3D11::RenderTargetCache* ImageAffectorCache()
 
 ParticleGPUImageAffectorNode::ParticleGPUImageAffectorNode()
 {
-    for (uint32_t prime : {kRenderToTexturePrime, kImagePlanePrime, kImage2DPrime}) m_videoNode.AddAcceptedType(prime);
+    for (uint32_t prime : {ImageNodeInput::kVideoProcessingPrime, kRenderToTexturePrime, ImageNodeInput::kFieldPrime,
+                           kImagePlanePrime, kImage2DPrime})
+        m_videoNode.AddAcceptedType(prime);
     for (Scenegraph::Envelope* e :
          {&m_velocityAmount, &m_spreadAngle, &m_innerRadius, &m_radius, &m_randomness, &m_blendWeight, &m_aviFps,
           &m_timeOffset, &m_alphaThreshold, &m_luminanceOffsetScale, &m_thickness, &m_imageColourAdaption})
@@ -79,7 +84,25 @@ bool ParticleGPUImageAffectorNode::RunsInStage(int32_t stage)
 void ParticleGPUImageAffectorNode::SetImageTexture(D3D11::Texture* texture, bool useThickness)
 {
     m_imageTexture = texture;
+    m_movie = nullptr;
     m_useThickness = useThickness;
+}
+
+void ParticleGPUImageAffectorNode::SetVideoSource(Core::Video* movie, bool useThickness)
+{
+    m_movie = movie;
+    m_imageTexture = nullptr;
+    m_useThickness = useThickness;
+}
+
+void ParticleGPUImageAffectorNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager*)
+{
+    const float time = context ? context->m_time : 0.0f;
+    for (uint32_t i = 0; i < m_videoNode.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_videoNode.GetNode(i);
+        if (node && node->IsInRangeAt(time) && node->IsKindOf(VideoProcessingBaseNode::kTypeId))
+            static_cast<VideoProcessingBaseNode*>(node)->m_outputRequested = 1;
+    }
 }
 
 BaseShader* ParticleGPUImageAffectorNode::GetEffect()
@@ -108,13 +131,7 @@ bool ParticleGPUImageAffectorNode::FindImage(RenderContext& context, Core::Matri
     for (uint32_t i = 0; i < m_videoNode.GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = m_videoNode.GetNode(i);
         if (!node || !node->m_enabled || !node->IsInRangeAt(context.m_absoluteTime)) continue;
-        if (node->IsKindOf(kRenderToTexturePrime)) {
-            if (D3D11::Texture* texture = static_cast<RenderToTextureNode*>(node)->GetOutputTexture()) {
-                m_currentTexture = texture;
-                transform = node->m_worldMatrix;
-                plane = false;
-            }
-        } else if (node->IsKindOf(kImagePlanePrime) || node->IsKindOf(kImage2DPrime)) {
+        if (node->IsKindOf(kImagePlanePrime) || node->IsKindOf(kImage2DPrime)) {
             auto* image = static_cast<ImagePlaneNode*>(node);
             if (D3D11::Texture* texture = image->GetTexture()) {
                 m_currentTexture = texture;
@@ -123,9 +140,28 @@ bool ParticleGPUImageAffectorNode::FindImage(RenderContext& context, Core::Matri
                 transform = aspect * node->m_worldMatrix;
                 plane = true;
             }
+            continue;
+        }
+        // Video-processing, render-to-texture and field nodes: their
+        // current output, placed by the node's world matrix.
+        if (D3D11::Texture* texture = ImageNodeInput::YieldOf(node, nullptr, &context)) {
+            m_currentTexture = texture;
+            transform = node->m_worldMatrix;
+            plane = false;
+        }
+    }
+    if (!m_currentTexture && m_movie) {
+        // The movie's frame at this time, asked for just past its start.
+        const float fps = m_aviFps.GetValue();
+        const int32_t frame =
+            ParticleGPUImageEmitterNode::MovieFrameAt(context.m_time, m_timeOffset.GetValue(), fps, m_movie->m_frameCount);
+        if (frame >= 0) {
+            m_movie->SetFrame(float(frame) + 0.0001f, fps, context.m_deltaTime, false);
+            m_currentTexture = dynamic_cast<D3D11::Texture*>(m_movie->GetTexture());
         }
     }
     if (!m_currentTexture) m_currentTexture = m_imageTexture;
+    m_imageTransform = transform;
     if (!m_currentTexture || m_currentTexture->GetHeight() == 0) return false;
     m_imageAspect = plane ? 1.0f : float(m_currentTexture->GetWidth()) / float(m_currentTexture->GetHeight());
     return true;
@@ -166,13 +202,16 @@ void ParticleGPUImageAffectorNode::BuildNearestPixels(RenderContext& context, Ba
         effect.SetTexture("IMAGEPOSITIONTEXTURE", nullptr);
         levels.push_back(next);
     }
-    // Up: each level again, from its own values and the coarser result.
+    // Up: each level again, from its own values and the coarser result;
+    // each target read goes back to the cache once.
     D3D11::RenderTarget* coarser = levels.back();
-    for (size_t k = levels.size() - 1; k-- > 0;) {
-        D3D11::RenderTarget* own = levels[k];
+    levels.pop_back();
+    while (!levels.empty()) {
+        D3D11::RenderTarget* own = levels.back();
         D3D11::RenderTarget* result = cache->GetRenderTarget(int32_t(own->GetWidth()), int32_t(own->GetHeight()),
                                                              format, 1);
         if (!result) break;
+        levels.pop_back();
         effect.SetTexture("IMAGEPOSITIONTEXTURE", own->GetTexture());
         effect.SetTexture("IMAGEPOSITIONTEXTURE2", coarser->GetTexture());
         draw(result, "GetClosestFilledPixelUp");
@@ -180,12 +219,10 @@ void ParticleGPUImageAffectorNode::BuildNearestPixels(RenderContext& context, Ba
         effect.SetTexture("IMAGEPOSITIONTEXTURE2", nullptr);
         cache->UnlockRenderTarget(coarser);
         cache->UnlockRenderTarget(own);
-        levels[k] = nullptr;
         coarser = result;
     }
-    // Whatever is left besides the result goes back.
-    for (D3D11::RenderTarget* level : levels)
-        if (level && level != coarser) cache->UnlockRenderTarget(level);
+    // Levels left after a failed borrow go back too.
+    for (D3D11::RenderTarget* level : levels) cache->UnlockRenderTarget(level);
     m_nearestPixels = coarser;
 }
 
@@ -266,6 +303,21 @@ void ParticleGPUImageAffectorNode::ApplyToField2D(RenderContext* context, D3D11:
 
 void ParticleGPUImageAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)
 {
+    auto* fwdContext = static_cast<RenderContext*>(context);
+    BaseShader* effect = fwdContext && D3D11::RenderDevice::GetInstance() ? GetEffect() : nullptr;
+    if (effect && m_currentTexture && effect->GetTechnique("ColorNormal")) {
+        // The image's square where the affector places it, showing the
+        // nearest filled pixel of every texel.
+        const SavedTime saved(*fwdContext);
+        Core::Matrix44 flip;
+        if (m_flip) flip.m[1][1] = -1.0f;
+        fwdContext->m_world = flip * m_worldMatrix * m_imageTransform;
+        fwdContext->UpdateWorldProducts();
+        effect->SetTexture("IMAGETEXTURE", m_currentTexture);
+        effect->SetTexture("CLOSESTPARTICLETEXTURE", m_nearestPixels ? m_nearestPixels->GetTexture() : nullptr);
+        BaseShader::BindStandardSemantics(*fwdContext, effect->GetStandardParameters());
+        effect->DrawFullScreen("ColorNormal");
+    }
     const float inner = std::max(m_innerRadius.GetValue(), 0.0f);
     DrawAffectorGizmo(context, inner, std::max(m_radius.GetValue(), inner + 0.001f));
 }

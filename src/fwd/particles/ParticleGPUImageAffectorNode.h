@@ -1,6 +1,7 @@
 #pragma once
-// Image affector: an image (the document's, or the current output of a
-// linked render-to-texture node or image plane) as a shape in the
+// Image affector: an image (the document's picture, a movie's frame
+// chosen by time, or the current output of a linked video-processing,
+// render-to-texture, field or image-plane node) as a shape in the
 // affector's XY plane. Pixels whose alpha (or luminance) passes "Alpha
 // Threshold" are filled; a pyramid of render targets gives every texel its
 // nearest filled pixel. "Repel" and "Attract" push particles from or pull
@@ -15,6 +16,9 @@
 
 #include <cstdint>
 
+namespace Tessarine::Core {
+class Video;
+}
 namespace Tessarine::D3D11 {
 class RenderTarget;
 class Texture;
@@ -39,6 +43,11 @@ public:
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // "Video Node", then the affector's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // Asks the linked video-processing nodes inside their time range for
+    // their output this frame.
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    // The editor's preview: the nearest-pixel texture over the image's
+    // square ("ColorNormal"), when there is one; then the range circles.
     void DrawInViewport(Scenegraph::RenderContext* context) override;
     // Stage 1 for repel, attract and displace; stage 3 for collision.
     bool RunsInStage(int32_t stage) override;
@@ -48,8 +57,16 @@ public:
     // Returns the nearest-pixel texture to the cache.
     void ReleaseFrameResources();
 
-    // The document's image (not owned; null for none) and the thickness flag.
+    // The document's image (not owned; null for none) and the thickness
+    // flag; clears the movie.
     void SetImageTexture(D3D11::Texture* texture, bool useThickness);
+    // The document's movie (not owned; null for none) and the thickness
+    // flag; clears the image. Each run shows the frame
+    // truncate(("Time Offset" + time) x "Avi Fps") modulo its frame count.
+    void SetVideoSource(Core::Video* movie, bool useThickness);
+    Core::Video* GetVideoSource() const { return m_movie; }
+    // The texture the last run used (null before one or without an image).
+    D3D11::Texture* GetCurrentTexture() const { return m_currentTexture; }
     BaseShader* GetEffect();
     D3D11::RenderTarget* GetNearestPixelTexture() const { return m_nearestPixels; }
 
@@ -84,6 +101,8 @@ private:
     BaseShader* Prepare(RenderContext& context, const Core::Matrix44* systemWorld, bool pyramid);
 
     D3D11::Texture* m_imageTexture = nullptr;   // the document's image; not owned
+    Core::Video* m_movie = nullptr;             // the document's movie; not owned
+    Core::Matrix44 m_imageTransform;            // of the current texture
     D3D11::Texture* m_currentTexture = nullptr; // in use this run; not owned
     D3D11::RenderTarget* m_nearestPixels = nullptr; // borrowed from the cache
     BaseShader* m_classEffect = nullptr;

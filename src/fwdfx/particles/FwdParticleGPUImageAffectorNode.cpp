@@ -1,6 +1,7 @@
 #include "fwdfx/particles/FwdParticleGPUImageAffectorNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/particles/FwdParticleGPUImageEmitterNode.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -15,13 +16,9 @@ const char* const kImageBlending = "Blending";
 const std::vector<PropertyAnswer>& ImageAffectorAnswers()
 {
     using Request = FXBase::PropertyRequest;
+    const char* const* movies = FwdParticleGPUImageEmitterNode::kMovieResourceTypes;
     static const std::vector<PropertyAnswer> answers = {
-        {"Image",
-         0,
-         {},
-         {kPostEffectImageResourceType, "0C886B51-8FAF-4820-B536-A50F6966CD31",
-          "99F00297-D12B-4231-B2FA-D7E088A2C8BF", "A3B9D2AF-A270-4893-877D-D4EC8F37ADDD",
-          "B74168AF-AF38-4280-A424-AED06B84F300"}},
+        {"Image", 0, {}, {kPostEffectImageResourceType, movies[0], movies[1], movies[2], movies[3]}},
         {"Flip Image", Request::WIDGET_CHECKBOX, {}, {}},
         {"Mode", Request::WIDGET_DROPDOWN, {{0, "Repel"}, {1, "Attract"}, {2, "Collision"}, {3, "Displace"}}, {}},
         {"Image Search Mode", Request::WIDGET_DROPDOWN, {{0, "Pixels"}, {1, "Closest"}}, {}},
@@ -93,9 +90,12 @@ void FwdParticleGPUImageAffectorNode::ApplyProperties(FXBase::RuntimeNode* targe
     node.m_velocityMode = m_mode;
     node.m_imageSearchMode = m_imageSearchMode;
     node.m_blendMode = m_blendMode;
-    // Image resources give their picture; video resources give no frames
-    // in this build, so they leave the affector without an image.
-    node.SetImageTexture(PostEffectImageTexture(m_image), m_useThickness != 0);
+    // A movie resource gives its frames, a picture its texture; anything
+    // else leaves the affector without an image.
+    if (Core::Video* movie = FwdParticleGPUImageEmitterNode::MovieOf(m_image))
+        node.SetVideoSource(movie, m_useThickness != 0);
+    else
+        node.SetImageTexture(PostEffectImageTexture(m_image), m_useThickness != 0);
     node.m_currentShader = m_settings.GetShader();
     node.m_pixelCullMode = m_pixelCullMode;
     node.m_flip = m_flipImage;

@@ -1,7 +1,7 @@
 #pragma once
 // "Image Affector": the document side of the image affector. "Image" is
-// an image resource (video resources are listed but give no frames in this
-// build); the float "Attributes" and "Blend Weight" drive envelopes; the
+// an image resource or a movie (its frame picked by "Avi FPS" and "Time
+// Offset"); the float "Attributes" and "Blend Weight" drive envelopes; the
 // modes, flip, cull mode and thickness flag are values. "Life Effect
 // Coeffs" is registered but drives nothing: the run-time curve stays flat.
 

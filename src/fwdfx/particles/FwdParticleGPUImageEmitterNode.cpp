@@ -21,30 +21,12 @@ const char* const kImageVideo = "Video";
 
 using ImageEmitter = Fwd::ParticleGPUImageEmitterNode;
 
-// The movie kinds "Image" takes besides pictures; the last is the video resource's.
-const char* const kImageMovieResourceTypes[] = {"0C886B51-8FAF-4820-B536-A50F6966CD31",
-                                                "99F00297-D12B-4231-B2FA-D7E088A2C8BF",
-                                                "A3B9D2AF-A270-4893-877D-D4EC8F37ADDD", VideoResource::kTypeId};
-
-// The movie of a movie resource, else null.
-Core::Video* ImageEmitterMovie(FXBase::Resource* resource)
-{
-    if (!resource) return nullptr;
-    const std::string type = resource->GetTypeId();
-    for (const char* kind : kImageMovieResourceTypes)
-        if (type == kind) {
-            auto* video = dynamic_cast<VideoResource*>(resource);
-            return video ? video->GetPlayableVideo() : nullptr;
-        }
-    return nullptr;
-}
-
 const std::vector<PropertyAnswer>& ImageEmitterAnswers()
 {
     using R = FXBase::PropertyRequest;
+    const char* const* kMovies = FwdParticleGPUImageEmitterNode::kMovieResourceTypes;
     static const std::vector<PropertyAnswer> kAnswers = {
-        {"Image", 0, {}, {kPostEffectImageResourceType, kImageMovieResourceTypes[0], kImageMovieResourceTypes[1],
-                          kImageMovieResourceTypes[2], kImageMovieResourceTypes[3]}},
+        {"Image", 0, {}, {kPostEffectImageResourceType, kMovies[0], kMovies[1], kMovies[2], kMovies[3]}},
         {"Flip Image", R::WIDGET_CHECKBOX, {}, {}},
         {"Use Thickness", R::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
         {"Pixel Cull/Thickness Mode", R::WIDGET_DROPDOWN, {{0, "Alpha Channel"}, {1, "Luminance"}, {2, "Luminance * Alpha"}}, {}},
@@ -106,6 +88,21 @@ const ImageEnvelopeBinding* FindImageBinding(const char* property)
 } // namespace
 
 const char* const FwdParticleGPUImageEmitterNode::kClassId = "AAC294D7-9749-4E47-BFB0-1009D6B391AF";
+const char* const FwdParticleGPUImageEmitterNode::kMovieResourceTypes[4] = {
+    "0C886B51-8FAF-4820-B536-A50F6966CD31", "99F00297-D12B-4231-B2FA-D7E088A2C8BF",
+    "A3B9D2AF-A270-4893-877D-D4EC8F37ADDD", VideoResource::kTypeId};
+
+Core::Video* FwdParticleGPUImageEmitterNode::MovieOf(FXBase::Resource* resource)
+{
+    if (!resource) return nullptr;
+    const std::string type = resource->GetTypeId();
+    for (const char* kind : kMovieResourceTypes)
+        if (type == kind) {
+            auto* video = dynamic_cast<VideoResource*>(resource);
+            return video ? video->GetPlayableVideo() : nullptr;
+        }
+    return nullptr;
+}
 
 FwdParticleGPUImageEmitterNode::FwdParticleGPUImageEmitterNode() : FwdBaseNode("Image Emitter")
 {
@@ -159,7 +156,7 @@ void FwdParticleGPUImageEmitterNode::ApplyProperties(FXBase::RuntimeNode* target
         BindEnvelope(b.m_group, b.m_property, 0, &(node.*b.m_envelope));
     BindParticleEmitterMaterial(*this, node);
     node.m_colourSelectionMode = uint32_t(std::max(m_colourSelectionMode, 0));
-    if (Core::Video* movie = ImageEmitterMovie(m_image)) node.SetMovie(movie, m_useThickness != 0);
+    if (Core::Video* movie = MovieOf(m_image)) node.SetMovie(movie, m_useThickness != 0);
     else node.SetImage(PostEffectImageTexture(m_image), m_useThickness != 0);
     node.m_shader = ShaderResource::GetShaderOf(m_shader);
     node.m_respawn = m_respawnEnabled != 0 ? 1 : 0;

@@ -8,6 +8,9 @@
 #include "fwd/particles/ParticleGPUImageEmitterNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 
+namespace Tessarine::Core {
+class Video;
+}
 namespace Tessarine::FXBase {
 class Resource;
 }
@@ -17,6 +20,11 @@ namespace Tessarine::FwdFX {
 class FwdParticleGPUImageEmitterNode : public FwdBaseNode {
 public:
     static const char* const kClassId;
+    // The movie kinds "Image" takes besides pictures; the last is the video
+    // resource's own.
+    static const char* const kMovieResourceTypes[4];
+    // The playable movie of a resource of those kinds, else null.
+    static Core::Video* MovieOf(FXBase::Resource* resource);
 
     FwdParticleGPUImageEmitterNode();
     ~FwdParticleGPUImageEmitterNode() override;

@@ -16,7 +16,9 @@
 #include "meshing/MeshingTestSupport.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUFieldAffectorNode.h"
+#include "fwd/images/ImagePlaneNode.h"
 #include "fwd/particles/ParticleGPUKillBoxAffectorNode.h"
+#include "fwd/particles/ParticleGPUModulatorNode.h"
 #include "fwd/particles/ParticleGPUPrimitiveAffectorNode.h"
 #include "fwd/particles/ParticleGPUScaleAffectorNode.h"
 #include "fwd/particles/ParticleGPUShockwaveAffectorNode.h"
@@ -777,6 +779,88 @@ TEST_F(ParticleAffectorShapesGpuTest, FieldAffectorTakesTheFirstUsableLink)
     }
     cache.UnlockRenderTarget(right);
     cache.UnlockRenderTarget(up);
+}
+
+// A modulator on "Scale Amount Modulator" scales the size the scale
+// affector blends towards by 1 + blend x (image - 1): a black image at
+// blend 1 shrinks the sprites to nothing, at 0.25 to three quarters of the
+// amount, a white one (or none) leaves the amount; a red ramp along u read
+// at each particle's planar coordinate scales each particle's own target.
+TEST_F(ParticleAffectorShapesGpuTest, ScaleAffectorModulatorScalesTheTargetSize)
+{
+    namespace Gpu = Tessarine::Platform::Gpu;
+    auto picture = [](uint32_t width, Gpu::Format format, const void* texels, uint32_t pitch) {
+        Core::Ref<D3D11::Texture> texture(new D3D11::Texture());
+        EXPECT_TRUE(texture->Create(width, width, 1, format, false, texels, pitch, Gpu::Format(0), false, Gpu::Format(0)));
+        return texture;
+    };
+    const uint32_t black[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    std::vector<float> ramp(64 * 64);
+    for (uint32_t i = 0; i < ramp.size(); ++i) ramp[i] = (float(i % 64) + 0.5f) / 64.0f;
+    const Core::Ref<D3D11::Texture> blackPicture = picture(2, Gpu::FORMAT_B8G8R8A8_UNORM, black, 8);
+    const Core::Ref<D3D11::Texture> whitePicture = picture(2, Gpu::FORMAT_B8G8R8A8_UNORM, white, 8);
+    const Core::Ref<D3D11::Texture> rampPicture = picture(64, Gpu::FORMAT_R32_FLOAT, ramp.data(), 64 * 4);
+    struct Case {
+        const char* name;
+        D3D11::Texture* image;
+        float blend;
+        bool ramp; // the image varies: the factor is read at each particle
+        float factor;
+    };
+    const Case cases[] = {
+        {"black, blend 1", blackPicture.Get(), 1.0f, false, 0.0f},
+        {"black, blend 0.25", blackPicture.Get(), 0.25f, false, 0.75f},
+        {"black, blend 0", blackPicture.Get(), 0.0f, false, 1.0f},
+        {"white, blend 1", whitePicture.Get(), 1.0f, false, 1.0f},
+        {"no image", nullptr, 1.0f, false, 1.0f},
+        {"a ramp along u, blend 0.8", rampPicture.Get(), 0.8f, true, 0.0f},
+    };
+    // The modulator's square spans -3..3: every particle inside its ramp.
+    const Core::Matrix44 placement = ShapesPlace(0.0f, 3.0f, 0.0f, 0.0f, 0.0f);
+    const std::vector<ShapesParticle> particles = ShapesParticles();
+    const std::vector<float> start(particles.size(), 1.0f);
+    for (const Case& c : cases) {
+        Fwd::ImagePlaneNode plane;
+        if (c.image) plane.SetOwnTexture(c.image);
+        plane.SetEndTime(100000); // in range at the context's time
+        Fwd::ParticleGPUModulatorNode modulator;
+        if (c.image) modulator.m_sourceImage.AddLink(&plane);
+        modulator.m_blendAmount.SetValue(c.blend);
+        modulator.m_worldMatrix = placement;
+        Fwd::ParticleGPUScaleAffectorNode scale;
+        scale.m_scaleAmount.SetValue(2.5f);
+        scale.m_innerRadius.SetValue(1.5f);
+        scale.m_radius.SetValue(6.0f);
+        scale.m_scaleAmountModulator.AddLink(&modulator);
+        Cpu::Scale reference;
+        reference.world = scale.m_worldMatrix;
+        scale.GetRadii(reference.inner, reference.outer);
+        reference.timeDelta = kShapesStep;
+        Load(particles, start);
+        scale.ApplyAffector(m_context.get(), &m_buffers);
+        const std::vector<uint32_t> words = ReadStructuredBuffer<uint32_t>(m_buffers.m_particleNormal);
+        const Core::Matrix44 inverse = Core::MatrixInverse(nullptr, placement);
+        uint32_t moved = 0;
+        for (uint32_t i = 0; i < particles.size(); ++i) {
+            const ShapesParticle& p = particles[i];
+            float factor = c.factor;
+            if (c.ramp) {
+                const float u = Cpu::ModulatorCoordinate(Cpu::ModulatorSource(0, p.position, {0, 0, 0}, p.remaining,
+                                                                              p.lifespan),
+                                                         inverse, 0)[0];
+                if (u < 1.0f / 64.0f || u > 63.0f / 64.0f) continue; // the ramp's clamped ends
+                factor = Cpu::ModulatorFactor(c.blend, u);
+            }
+            reference.amount = 2.5f * factor;
+            const float expected = reference.NewScale(p.position, p.remaining, p.lifespan, i, 1.0f);
+            const float w = AffectorHalfValue(words[2 * i + 1] >> 16);
+            ASSERT_NEAR(w, expected, 1e-3f * std::max(1.0f, expected)) << c.name << ": particle " << i;
+            moved += std::fabs(expected - 1.0f) > 0.05f;
+        }
+        EXPECT_GT(moved, 20u) << c.name << ": the sizes changed";
+        scale.m_scaleAmountModulator.RemoveLink(&modulator);
+    }
 }
 
 } // namespace

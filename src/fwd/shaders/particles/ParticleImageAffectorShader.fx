@@ -247,3 +247,48 @@ BlendState ImageNoBlend { BlendEnable[0] = FALSE; };
 technique11 GetClosestFilledPixel0 { IMAGE_PYRAMID_PASS(GetClosestFilledPixel0PS) }
 technique11 GetClosestFilledPixelDown { IMAGE_PYRAMID_PASS(GetClosestFilledPixelDownPS) }
 technique11 GetClosestFilledPixelUp { IMAGE_PYRAMID_PASS(GetClosestFilledPixelUpPS) }
+
+// ---- the editor's preview: the full-screen triangle through the image's
+// placement, kept to its -1..1 square, showing each texel's nearest filled
+// pixel (red u, green v; clear where there is none).
+
+float4x4 ImagePreviewWorldViewProjection : WORLDVIEWPROJECTION;
+
+AffectorFieldVertex ImagePreviewVS(uint vertex : SV_VertexID)
+{
+    AffectorFieldVertex o = AffectorFieldVS(vertex);
+    o.m_position = mul(float4(o.m_clip, 0.0, 1.0), ImagePreviewWorldViewProjection);
+    return o;
+}
+
+float4 ImagePreviewPS(AffectorFieldVertex v) : SV_Target
+{
+    if (any(abs(v.m_clip) > 1.0))
+        discard;
+    float2 nearest = ImageClosestAt(v.m_clip * 0.5 + 0.5);
+    bool found = all(nearest < 2.0);
+    return found ? float4(saturate(nearest), 0.0, 0.75) : float4(0.0, 0.0, 0.0, 0.0);
+}
+
+BlendState ImagePreviewBlend {
+    BlendEnable[0] = TRUE;
+    SrcBlend[0] = SRC_ALPHA;
+    DestBlend[0] = INV_SRC_ALPHA;
+    BlendOp[0] = ADD;
+    SrcBlendAlpha[0] = ONE;
+    DestBlendAlpha[0] = INV_SRC_ALPHA;
+    BlendOpAlpha[0] = ADD;
+};
+
+technique11 ColorNormal
+{
+    pass p0
+    {
+        SetVertexShader(CompileShader(vs_5_0, ImagePreviewVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, ImagePreviewPS()));
+        SetBlendState(ImagePreviewBlend, float4(0.0, 0.0, 0.0, 0.0), 0xFFFFFFFF);
+        SetDepthStencilState(NoDepthState, 0);
+        SetRasterizerState(DefaultRasterState);
+    }
+}
