@@ -157,11 +157,7 @@ void ParticleGPUMeshDeformerEmitterNode::Emit(RenderContext* context, ParticleGP
     if (!effect || !m_meshVertices || !buffers || !context) return;
     D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateMeshEmitterParticles");
     if (!technique) return;
-    // The connections are the system's for its affectors and renderers.
-    buffers->m_constraintOffsetCounts = m_connectionOffsets;
-    buffers->m_constraints = m_connectionIndices;
-    buffers->m_constraintLengths = m_connectionLengths;
-    m_handedTo = buffers;
+    HandConnections(buffers);
 
     const Core::Matrix44 savedWorld = SwapContextWorld(context, m_worldMatrix);
     BindMesh(effect, context, buffers);
@@ -180,8 +176,20 @@ void ParticleGPUMeshDeformerEmitterNode::Emit(RenderContext* context, ParticleGP
     MoveTransformsOn(buffers->m_stepDelta < 0.01f);
 }
 
+void ParticleGPUMeshDeformerEmitterNode::HandConnections(ParticleGPUBufferSet* buffers)
+{
+    buffers->m_constraintOffsetCounts = m_connectionOffsets;
+    buffers->m_constraints = m_connectionIndices;
+    buffers->m_constraintLengths = m_connectionLengths;
+    m_handedTo = buffers;
+}
+
 void ParticleGPUMeshDeformerEmitterNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
 {
+    // The mesh's connections are made again every frame, after the last
+    // step's emission handed the previous ones over (and took them back):
+    // the affectors of this pass (cloth constraints) see this frame's.
+    if (buffers && m_meshVertices) HandConnections(buffers);
     BaseShader* effect = CurrentShader();
     if (!effect || !m_meshVertices || !buffers || m_emitterActive.GetValue() < 0.05f) return;
     const Core::Matrix44 savedWorld = SwapContextWorld(context, m_worldMatrix);

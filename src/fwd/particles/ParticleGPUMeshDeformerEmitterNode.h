@@ -31,8 +31,10 @@ public:
     // Brings dead particles back on their vertices (nothing without an
     // effect or a mesh).
     void Emit(RenderContext* context, ParticleGPUBufferSet* buffers) override;
-    // Keeps the pinned vertices' particles on the mesh; skipped while
-    // "Emitter Active" is below 0.05.
+    // Hands the mesh's connections to the system as its constraints (for
+    // the cloth affector after it in the pass), then keeps the pinned
+    // vertices' particles on the mesh; that is skipped while "Emitter
+    // Active" is below 0.05.
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     // The pass after the update only.
     bool TakesAffectorPass(int32_t passType) override { return passType == 2; }
@@ -67,6 +69,9 @@ private:
     // The active effect, else the class one; null when neither exists.
     BaseShader* CurrentShader();
     void ReleaseMeshBuffers();
+    // The connections become the system's constraints (for its affectors
+    // and renderers) until the mesh buffers are released.
+    void HandConnections(ParticleGPUBufferSet* buffers);
     // The constants and mesh buffers the emission and affector passes share.
     void BindMesh(BaseShader* effect, RenderContext* context, ParticleGPUBufferSet* buffers);
 

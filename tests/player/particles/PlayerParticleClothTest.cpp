@@ -1,10 +1,11 @@
-// A "Cloth Affector" reached from a document: a standing "Shape 3D" box
-// with a "Particle Mesh Deformer" below it, whose embedded emitter gives
-// one particle per vertex and hands the mesh's connections (with their
-// rest lengths) to the system as cloth constraints. Below the deformer, a
-// "Velocity Affector" one unit left of the box attracts only the vertices
-// of the box's left side (inner radius 0.9, radius 1.1), and the cloth
-// affector holds every connection to its rest length. Without the cloth
+// A "Cloth Affector" reached from a document: a loaded object (the unit
+// box of Debian's assimp test models, eight points) with a "Particle Mesh
+// Deformer" below it, whose embedded emitter gives one particle per point
+// and hands the mesh's connections (with their rest lengths) to the system
+// as cloth constraints. Below the deformer, a "Velocity Affector" 1.5
+// units left of the box's centre attracts only the points of its left side
+// (inner radius 1.3, radius 1.6), and the cloth affector holds every
+// connection to its rest length. Without the cloth
 // the pulled side leaves the rest behind and the box stretches; with it
 // the box keeps its width while the pull drags it.
 #include "PlayerTestSupport.h"
@@ -57,7 +58,9 @@ TEST(PlayerParticleClothPeerGpuTest, ClothConstraintsHoldThePulledBoxTogether)
         if (!c.cloth) played = Replace(played, clothLink, "");
         std::string output;
         // A third of a second in.
-        const std::string png = PlayFilesToFrame(folder, c.name, {{"Tessarine.script", played}}, 20, output);
+        const std::string png = PlayFilesToFrame(
+            folder, c.name,
+            {{"Tessarine.script", played}, {"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}}, 20, output);
         ASSERT_FALSE(png.empty()) << c.name << "\n" << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
         spans[i] = ClothBoxColumns(png);
