@@ -15,22 +15,26 @@ float NoiseThreshold : NOISETHRESHOLD;
 float CurrentTime : CURRENTTIME;
 
 // 4D value noise in (-1, 1]: the hashed values of the 16 corners of the
-// lattice cell, blended by u = f^2 (3 - 2 f).
+// lattice cell, blended by u = f^2 (3 - 2 f) along x, then y, z and w (the
+// weighted sum of the corners, in fifteen blends).
 float TurbulenceNoise(float3 x, float w)
 {
     float4 p = float4(x, w);
     float4 c = floor(p);
     float4 f = p - c;
     float4 u = f * f * (3.0 - 2.0 * f);
-    int n = int(c.x) + 57 * int(c.y) + 113 * int(c.z) + 231 * int(c.w);
-    float sum = 0.0;
-    [unroll] for (int corner = 0; corner < 16; ++corner) {
-        int4 o = int4(corner & 1, (corner >> 1) & 1, (corner >> 2) & 1, (corner >> 3) & 1);
-        float4 weights = lerp(1.0 - u, u, float4(o));
-        float value = 1.0 - float(AffectorHash(uint(n + o.x + 57 * o.y + 113 * o.z + 231 * o.w))) * (1.0 / 1073741824.0);
-        sum += value * weights.x * weights.y * weights.z * weights.w;
+    uint n = uint(int(c.x) + 57 * int(c.y) + 113 * int(c.z) + 231 * int(c.w));
+    float along[8];
+    [unroll] for (int edge = 0; edge < 8; ++edge) {
+        uint base = n + 57u * uint(edge & 1) + 113u * uint((edge >> 1) & 1) + 231u * uint(edge >> 2);
+        float low = 1.0 - float(AffectorHash(base)) * (1.0 / 1073741824.0);
+        float high = 1.0 - float(AffectorHash(base + 1u)) * (1.0 / 1073741824.0);
+        along[edge] = low * (1.0 - u.x) + high * u.x;
     }
-    return sum;
+    float4 y = float4(along[0], along[2], along[4], along[6]) * (1.0 - u.y)
+               + float4(along[1], along[3], along[5], along[7]) * u.y;
+    float2 z = y.xz * (1.0 - u.z) + y.yw * u.z;
+    return z.x * (1.0 - u.w) + z.y * u.w;
 }
 
 // |N(p, r t)| + |0.5 N(2 p, 2 r t)| + |0.25 N(4 p, 4 r t)|.
