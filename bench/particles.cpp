@@ -777,6 +777,21 @@ namespace {
 
 constexpr uint32_t kStepParticles = 262144;
 
+// Runs once to settle, then once per iteration, each waited for.
+template <class Run>
+void TimeAffectorRuns(benchmark::State& state, ParticleBenchFrame& frame, Run run)
+{
+    run();
+    frame.Wait();
+    for (auto _ : state) {
+        run();
+        if (!frame.Wait()) {
+            state.SkipWithError("the pass did not finish");
+            break;
+        }
+    }
+}
+
 // The source system of the point affector: count points on the lattice's
 // extent, white and opaque.
 std::unique_ptr<Fwd::ParticleGPUNode> MakeBenchPointSource(uint32_t count)
@@ -822,7 +837,7 @@ void BM_SourcedAffectors(benchmark::State& state)
         Fwd::ParticleGPUPointAffectorNode point;
         Core::Ref<D3D11::Texture> picture;
         Fwd::ParticleGPUImageAffectorNode image;
-        Core::Ref<D3D11::StructuredBuffer> offsets, others, lengths, previous;
+        Core::Ref<D3D11::StructuredBuffer> offsets, others, lengths;
         Fwd::ParticleGPUClothAffectorNode cloth;
         D3D11::StructuredBuffer* ownPositions = buffers.m_set.m_positionLife;
         if (kind == 0) {
@@ -891,15 +906,7 @@ void BM_SourcedAffectors(benchmark::State& state)
                 image.ReleaseFrameResources();
             } else cloth.ApplyAffector(context, &buffers.m_set);
         };
-        run();
-        frame.Wait();
-        for (auto _ : state) {
-            run();
-            if (!frame.Wait()) {
-                state.SkipWithError("the pass did not finish");
-                break;
-            }
-        }
+        TimeAffectorRuns(state, frame, run);
         point.m_pointSource.ClearLinks();
         if (kind == 2) {
             Fwd::ObjectCompute::GiveBack(buffers.m_set.m_positionLife);
@@ -991,15 +998,7 @@ void BM_FluidAffectorSteps(benchmark::State& state)
                 buffers.m_positionLife = own;
             }
         };
-        run();
-        frame.Wait();
-        for (auto _ : state) {
-            run();
-            if (!frame.Wait()) {
-                state.SkipWithError("the pass did not finish");
-                break;
-            }
-        }
+        TimeAffectorRuns(state, frame, run);
         buffers.m_positionLife = buffers.m_previousPositionLife = buffers.m_velocityTime = nullptr;
         buffers.m_property = buffers.m_affectorVelocity = buffers.m_motion = nullptr;
     }
