@@ -69,9 +69,11 @@ struct McRootTree {
 // A grid-unit position in the world (the root's world is the identity).
 float McRootWorld(float gridUnits, uint32_t grid) { return 2.0f * gridUnits * (1.0f + 2.0f / float(grid)) - 2.0f / float(grid) - 1.0f; }
 
+// Areas of the pieces' triangles: on the sphere away from the cut at x = 0,
+// and facing along x at the cut (its walls).
 struct McRootAreas {
-    double outer = 0.0; // triangles on the sphere
-    double walls = 0.0; // triangles well inside it
+    double outer = 0.0;
+    double walls = 0.0;
 };
 
 class MarchingCubesRootGpuTest : public MarchingCubesGpuFixture {
@@ -127,12 +129,10 @@ protected:
             const double e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
             const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
                                  e1[0] * e2[1] - e1[1] * e2[0]};
-            const double area = 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            double centre[3];
-            for (int k = 0; k < 3; ++k) centre[k] = (a[k] + b[k] + c[k]) / 3.0;
-            const double r = std::sqrt(centre[0] * centre[0] + centre[1] * centre[1] + centre[2] * centre[2]);
-            if (r > kMcRootRadius - 0.06) areas.outer += area;
-            else if (r < kMcRootRadius - 0.12) areas.walls += area;
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            const double x = (a[0] + b[0] + c[0]) / 3.0;
+            if (std::fabs(x) > 0.15) areas.outer += 0.5 * length;
+            else if (std::fabs(x) < 0.1 && std::fabs(n[0]) > 0.8 * length) areas.walls += 0.5 * length;
         }
         return areas;
     }
@@ -154,9 +154,10 @@ TEST_F(MarchingCubesRootGpuTest, AShatterMeshesEachVoronoiCellOnItsOwn)
     std::vector<std::array<uint32_t, 3>> triangles;
     ReadCapture(whole.root.GetCaptureMesher(), kGrid, vertices, triangles);
     const McRootAreas sphere = Areas(vertices, triangles);
-    const double sphereArea = 4.0 * M_PI * kMcRootRadius * kMcRootRadius;
-    ASSERT_NEAR(sphere.outer, sphereArea, 0.05 * sphereArea);
-    EXPECT_LT(sphere.walls, 0.01 * sphereArea);
+    // The sphere's area outside the slab |x| < 0.15.
+    const double outerArea = 4.0 * M_PI * kMcRootRadius * (kMcRootRadius - 0.15);
+    ASSERT_NEAR(sphere.outer, outerArea, 0.05 * outerArea);
+    EXPECT_LT(sphere.walls, 0.01 * outerArea);
 
     // Two particles on the x axis: the halves x < 0 (cell 0, meshed first)
     // and x > 0; their outer surface is the sphere's once, and the cut at
@@ -169,10 +170,11 @@ TEST_F(MarchingCubesRootGpuTest, AShatterMeshesEachVoronoiCellOnItsOwn)
     ASSERT_TRUE(halves.root.IsShattered());
     ReadCapture(halves.root.GetCaptureMesher(), kGrid, vertices, triangles);
     const McRootAreas cut = Areas(vertices, triangles);
-    EXPECT_NEAR(cut.outer, sphere.outer, 0.03 * sphereArea);
+    EXPECT_NEAR(cut.outer, sphere.outer, 0.02 * outerArea);
     const double disc = M_PI * kMcRootRadius * kMcRootRadius;
-    EXPECT_GT(cut.walls, 2.0 * 0.8 * disc * std::pow((kMcRootRadius - 0.12) / kMcRootRadius, 2));
-    EXPECT_LT(cut.walls, 2.0 * disc);
+    // Two discs, a little smaller where the cut meets the rim.
+    EXPECT_GT(cut.walls, 1.6 * disc);
+    EXPECT_LT(cut.walls, 2.1 * disc);
     // Pass 0's vertices come first and all lie in x <= 0, pass 1's in x >= 0.
     const float cell = 2.2f / float(kGrid);
     size_t switches = 0;

@@ -37,7 +37,7 @@ const char* const kMcBakeDocument = R"(<Tessarine version="1">
 <CLS><ChildLink guid="9b0c0000-0000-4000-8000-000000000002" subNodeId=""/></CLS>
 <PropertyManager><GRP name="Attributes"><PRP name="Deferred Rendering" propertyType="1" numChannels="1" value="1"/></GRP></PropertyManager>
 </Effect>
-<Effect classId="57D5D9EE-1E0B-4076-AF2E-30A21CDF6608" name="Marching Cubes Meshing" guid="9b0c0000-0000-4000-8000-000000000002" rect="160 0 290 22">
+<Effect classId="57D5D9EE-1E0B-4b5b-8D78-23F50FB62947" name="Marching Cubes Meshing" guid="9b0c0000-0000-4000-8000-000000000002" rect="160 0 290 22">
 <Time><Segment start="0" end="100"/></Time>
 <CLS><ChildLink guid="9b0c0000-0000-4000-8000-000000000003" subNodeId=""/></CLS>
 <PropertyManager><GRP name="Attributes">
@@ -120,7 +120,7 @@ TEST_F(MarchingCubesBakeGpuTest, AMovingSphereBakesFifteenFramesReadBackAsRecord
     kept.ReadBackPending();
     ASSERT_EQ(kept.GetFrameCount(), 15u);
 
-    const std::string bytes = folder.Read("moving.mba");
+    std::string bytes = folder.Read("moving.mba");
     Core::MemStream stream;
     stream.Open(bytes.data(), bytes.size(), false);
     TessarineResource::BakedSurfaceNet net;
