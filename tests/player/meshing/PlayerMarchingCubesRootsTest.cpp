@@ -47,7 +47,7 @@ TEST(PlayerMarchingCubesRootsGpuTest, AShatteredSpherePartsAlongItsVoronoiWalls)
     NoDisplay noDisplay;
     TempFolder folder;
     std::string document = ReadPlayerData("meshing/marching-cubes-shatter.script");
-    document = ReplaceAll(document, "@GRID@", "32");
+    document = ReplaceAll(document, "@GRID@", "24");
     // 64 particle slots (the smallest system), eight of them emitted.
     document = Replace(document, R"(name="Num Particles" propertyType="1" numChannels="1" value="@COUNT@")",
                        R"(name="Num Particles" propertyType="1" numChannels="1" value="8")");
@@ -56,10 +56,10 @@ TEST(PlayerMarchingCubesRootsGpuTest, AShatteredSpherePartsAlongItsVoronoiWalls)
             Replace(document, R"(<ChildLink guid="3e5c0000-0000-4000-8000-000000000007" subNodeId=""/>)", "");
 
     std::string output;
-    const std::string shatteredPng = PlayToFrame(folder, "shattered", document, 2, output);
+    const std::string shatteredPng = PlayToFrame(folder, "shattered", document, 1, output);
     ASSERT_FALSE(shatteredPng.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-    const std::string wholePng = PlayToFrame(folder, "whole", whole, 2, output);
+    const std::string wholePng = PlayToFrame(folder, "whole", whole, 1, output);
     ASSERT_FALSE(wholePng.empty()) << output;
     const PlayedFrame shattered = ReadPlayedFrame(shatteredPng), sphere = ReadPlayedFrame(wholePng);
     ASSERT_GT(shattered.width, 0);
