@@ -2,8 +2,10 @@
 // of PlayerMarchingCubesTest: a sphere of radius 0.6 shattered by a
 // "Voronoi Node" around eight particles on a 2 x 2 x 2 grid (each cell
 // meshed on its own, so the pieces part along the walls at x = 0 and y = 0
-// while the outline stays the sphere's); and two roots in one document,
-// each drawing its own children with their own values.
+// while the outline stays the sphere's); two roots in one document, each
+// drawing its own children with their own values; and a "Triangle Octree"
+// whose "Object Nodes" hold a root: the root's triangles reach the octree,
+// whose debug view traces the sphere and shows its normals.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -127,6 +129,37 @@ TEST(PlayerMarchingCubesRootsGpuTest, TwoRootsEachDrawTheirOwnChildren)
     const float sphereArea = 3.14159f * (0.15f * scale) * (0.15f * scale);
     EXPECT_GT(upper, int(sphereArea * 0.5f)) << upper;
     EXPECT_LT(upper, int(sphereArea * 3.0f) + 12) << upper;
+}
+
+TEST(PlayerMarchingCubesRootsGpuTest, ATriangleOctreeTracesTheRootsTriangles)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string png =
+            PlayToFrame(folder, "traced", ReadPlayerData("meshing/marching-cubes-traced.script"), 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    ASSERT_GT(frame.width, 0);
+    const Rgb background{51, 102, 204};
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    // The traced normal's absolute value: facing the eye at the centre
+    // (blue), along x at the left rim (red), along y at the top (green).
+    const Rgb centre = frame.At(cx, cy);
+    EXPECT_GT(centre.b, 200) << centre;
+    EXPECT_LT(centre.r, 60) << centre;
+    EXPECT_LT(centre.g, 60) << centre;
+    int left = 0, top = 0;
+    while (left < cx && RgbNear(frame.At(left, cy), background, 8)) ++left;
+    while (top < cy && RgbNear(frame.At(cx, top), background, 8)) ++top;
+    ASSERT_LT(left, cx - 3);
+    ASSERT_LT(top, cy - 3);
+    const Rgb rim = frame.At(left, cy), pole = frame.At(cx, top);
+    EXPECT_GT(rim.r, 150) << rim;
+    EXPECT_GT(rim.r, rim.g) << rim;
+    EXPECT_GT(pole.g, 150) << pole;
+    EXPECT_GT(pole.g, pole.r) << pole;
 }
 
 } // namespace
