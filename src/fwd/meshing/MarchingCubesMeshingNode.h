@@ -17,6 +17,15 @@
 //
 // Grid sizes are brought within 16..256 when they are used, and every
 // dispatch covers the whole grid whatever its size.
+//
+// A Voronoi child linked to a particle system shatters the shape: one pass
+// per particle slot (at most 256) meshes only that particle's cell, and
+// the pieces, gathered in the capture mesher, are drawn until the node's
+// local time is back below 0.05 s. Objects linked to "Morph Target Object"
+// pull the mesh onto their surface. The scene-triangle capture of ray
+// tracing (pass -15) copies the mesh's triangles and moves the context's
+// offset past them (their count is read back). RecordBakeFrame hands the
+// last rendered field's surface-net masks to a bake.
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
