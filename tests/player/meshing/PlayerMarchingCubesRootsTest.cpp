@@ -120,8 +120,10 @@ TEST(PlayerMarchingCubesRootsGpuTest, TwoRootsEachDrawTheirOwnChildren)
     const float scale = kRootsZoom / kRootsDistance * 0.5f * float(frame.height);
     const int cy = frame.height / 2;
     const int secondY = cy - int(0.75f * scale + 0.5f);
-    // The first root: its sphere of 0.35 at the centre.
+    // The first root: its sphere of 0.35 at the centre, wider than the
+    // second's values would make it.
     EXPECT_TRUE(RootsCovered(frame.At(frame.width / 2, cy)));
+    EXPECT_TRUE(RootsCovered(frame.At(frame.width / 2, cy - int(0.28f * scale))));
     // The second: its small sphere drawn above, and nothing of a default
     // sized tree (a sphere of 1 would fill the upper half).
     EXPECT_TRUE(RootsCovered(frame.At(frame.width / 2, secondY)));
