@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
@@ -11,6 +12,13 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 #include "fwd/meshing/MeshingPassSupport.h"
+#include "fwd/meshing/MeshingVoronoiNode.h"
+#include "fwd/meshing/SurfaceNetBakeRecorder.h"
+#include "fwd/geometry/DistanceFieldCache.h"
+#include "fwd/objects/ObjectLayer.h"
+#include "fwd/objects/ObjectNode.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
@@ -21,7 +29,9 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
 #include "fwd/shading/MaterialNode.h"
+#include "fwd/shading/MaterialShadingState.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +78,7 @@ constexpr const char* kMarchingCubesMeshingEffect = "MarchingCubesMeshingShader.
 constexpr uint32_t kMcmLevelZeroSize = MarchingCubesMesher::kOctreeBaseLevelSize;
 constexpr int32_t kMcmGBufferPass = -5;
 constexpr int32_t kMcmColourPass = 1;
+constexpr int32_t kMcmCapturePass = -15;
 constexpr uint32_t kMcmMaterialTypeId = 1667;
 BaseShader* g_marchingCubesMeshingShader = nullptr; // shared by every root
 
@@ -315,7 +326,36 @@ bool MarchingCubesMeshingNode::DrawElement(void* user, EffectRenderElement*, Ren
 BaseGeometry* MarchingCubesMeshingNode::DrawCurrentMesh(RenderContext* context, int32_t passType)
 {
     if (!GetDrawingShader()) return nullptr;
-    return RenderMesh(context, passType, m_shattered ? m_captureMesher : m_mainMesher);
+    MarchingCubesMesher& mesher = m_shattered ? m_captureMesher : m_mainMesher;
+    BaseGeometry* drawn = RenderMesh(context, passType, mesher);
+    // The scene-triangle capture writes one record per triangle from the
+    // context's offset on; the next capture starts after them.
+    if (passType == kMcmCapturePass && context && context->m_sceneTriangles && m_generator.GetShader())
+        context->m_sceneTriangleIndexOffset += ReadTriangleCount(mesher);
+    return drawn;
+}
+
+uint32_t MarchingCubesMeshingNode::ReadTriangleCount(MarchingCubesMesher& mesher)
+{
+    D3D11::RawBuffer* counts = mesher.GetTriangleCountBuffer();
+    D3D11::StructuredBuffer* triangles = mesher.GetTriangleList();
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!counts || !counts->GetBuffer() || !triangles || !gpu) return 0;
+    const uint32_t words = std::max(counts->GetSize() / 4, 1u);
+    if (!m_countReadBack || m_countReadBack->GetElementCount() != words) {
+        m_countReadBack.Reset(new D3D11::StructuredBuffer());
+        if (!m_countReadBack->CreateStaging(words, 4)) {
+            m_countReadBack.Reset();
+            return 0;
+        }
+    }
+    gpu->CopyResource(m_countReadBack->GetBuffer(), counts->GetBuffer());
+    const auto* count = static_cast<const uint32_t*>(m_countReadBack->LockRead(true));
+    if (!count) return 0;
+    const uint64_t scaled = uint64_t(count[0]) * mesher.GetTriangleCountScale();
+    m_countReadBack->Unlock();
+    // The copy stops where the triangle list ends.
+    return uint32_t(std::min<uint64_t>(scaled, triangles->GetElementCount()));
 }
 
 void MarchingCubesMeshingNode::RenderInstance(Scenegraph::RenderContext* sceneContext,
@@ -354,12 +394,109 @@ BaseGeometry* MarchingCubesMeshingNode::RenderMesh(RenderContext* context, int32
 
 void MarchingCubesMeshingNode::RunPreJob(RenderContext* context, RenderManager*)
 {
-    // Shattering comes with the Voronoi node's cell selection; until then a
-    // Voronoi child only shapes the field like any other node.
+    if (MeshingVoronoiNode* voronoi = UpdateShatterState(context)) {
+        Shatter(context, *voronoi);
+        return;
+    }
+    // Without a shattering Voronoi child the main mesh is drawn again.
     m_shattered = false;
     m_mainMesher.ReleaseFrame();
     GenerateMesh(context, m_mainMesher);
     m_mainMesher.ReleaseConnectivity();
+}
+
+// ---- shatter
+
+MeshingVoronoiNode* MarchingCubesMeshingNode::UpdateShatterState(RenderContext* context)
+{
+    if (!context) return nullptr;
+    if (context->m_time - float(m_startTime) * 0.01f < kReshatterTime) m_shattered = false;
+    MeshingVoronoiNode* found = nullptr;
+    for (uint32_t i = 0; i < GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = GetChild(i);
+        if (!child || !child->IsKindOf(MeshingVoronoiNode::kTypeId) || !child->IsInRangeAt(context->m_time)) continue;
+        auto* voronoi = static_cast<MeshingVoronoiNode*>(child);
+        // A Voronoi node of the point grid has no cells to take apart: it
+        // shapes the field like any other node.
+        if (voronoi->GetParticleNode()) found = voronoi;
+    }
+    return found;
+}
+
+void MarchingCubesMeshingNode::Shatter(RenderContext* context, MeshingVoronoiNode& voronoi)
+{
+    ParticleGPUNode* particles = voronoi.GetParticleNode();
+    if (!context || !particles || m_shattered) return;
+    const ParticleGPUBufferSet* set = particles->GetBufferSet();
+    uint32_t cells = set ? set->m_particleCount : 0u;
+    if (cells > kMaxShatterCells) {
+        // One record for a system of that size, however often it shatters.
+        if (m_shatterLimitRecorded != cells)
+            TESS_LOG(1, "MarchingCubesMeshingNode", "cells <= 256")
+                    << "shatter meshes the first " << kMaxShatterCells << " of " << cells << " Voronoi cells";
+        m_shatterLimitRecorded = cells;
+        cells = kMaxShatterCells;
+    }
+    GpuMarker section("Shatter");
+    m_gridWidth = ClampGridSize(m_gridWidth);
+    m_gridHeight = ClampGridSize(m_gridHeight);
+    m_gridDepth = ClampGridSize(m_gridDepth);
+    m_captureMesher.ReleaseFrame();
+    m_captureMesher.SetComputeShader(m_mesherShader.Get());
+    m_captureMesher.BeginCapture(m_gridWidth, m_gridHeight, m_gridDepth);
+    const int32_t savedIndex = voronoi.m_particleIndex;
+    voronoi.m_keepSelectedCell = true;
+    for (uint32_t j = 0; j < cells; ++j) {
+        voronoi.m_particleIndex = int32_t(j);
+        m_mainMesher.ReleaseFrame();
+        GenerateMesh(context, m_mainMesher);
+        m_mainMesher.CaptureVertices(&m_captureMesher, context);
+        m_mainMesher.ReleaseConnectivity();
+        m_mainMesher.ReleaseFrame();
+    }
+    voronoi.m_keepSelectedCell = false;
+    voronoi.m_particleIndex = savedIndex;
+    m_captureMesher.UpdateIndexDrawArguments(context);
+    m_captureMesher.ReleaseConnectivity();
+    m_shattered = true;
+}
+
+// ---- morph targets
+
+void MarchingCubesMeshingNode::ApplyMorphTargets(MarchingCubesMesher& mesher, const Core::Matrix44& gridToWorld)
+{
+    for (uint32_t i = 0; i < m_morphTargets.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_morphTargets.GetNode(i);
+        if (!node || !node->IsKindOf(ObjectNode::kTypeId)) continue;
+        auto* object = static_cast<ObjectNode*>(node);
+        ObjectLayer* layer = object->GetCurrentLayer();
+        ObjectSDF* sdf = layer ? ObjectSDFCache::GetOrCreate(layer, 64, 64, 64) : nullptr;
+        D3D11::VolumeTexture* volume = sdf ? sdf->GetDistanceVolume() : nullptr;
+        if (!volume) continue;
+        const Core::Matrix44 sdfToWorld = Core::MatrixInverse(nullptr, sdf->GetTransform()) * object->m_worldMatrix;
+        mesher.MorphToSdf(volume, sdfToWorld, gridToWorld);
+    }
+}
+
+// ---- bake
+
+void MarchingCubesMeshingNode::RecordBakeFrame(SurfaceNetBakeRecorder& recorder)
+{
+    if (!m_previousDistance) return;
+    ConfigureMesher(m_mainMesher);
+    const auto& desc = m_previousDistance->GetDesc();
+    D3D11::StructuredBuffer* frame = recorder.GetFrameBuffer(desc.Width, desc.Height, desc.Depth);
+    if (frame) m_mainMesher.GenerateSurfaceNetMasks(0.0f, frame, m_previousDistance);
+}
+
+void MarchingCubesMeshingNode::RegisterMaterial(RenderContext* context)
+{
+    if (!m_enabled || !context) return;
+    RenderManager* manager = context->GetRenderManager();
+    if (!manager) return;
+    MaterialShadingState state;
+    FillMaterialState(state, context);
+    manager->FindOrAddDrawCallBatch(DrawCallBatch(state));
 }
 
 void MarchingCubesMeshingNode::RunPostJob(RenderContext* context)
@@ -522,6 +659,7 @@ void MarchingCubesMeshingNode::GenerateMesh(RenderContext* context, MarchingCube
         mesher.Subdivide(context);
         mesher.SmoothVertices();
     }
+    ApplyMorphTargets(mesher, gridToWorld);
     mesher.GenerateIndexBuffer();
     ApplyMeshDeformers(context, mesher, 1);
     if (m_normalSmoothing.GetValue() > 0.0000001f) mesher.GenerateNormals();

@@ -17,6 +17,15 @@
 //
 // Grid sizes are brought within 16..256 when they are used, and every
 // dispatch covers the whole grid whatever its size.
+//
+// A Voronoi child linked to a particle system shatters the shape: one pass
+// per particle slot (at most 256) meshes only that particle's cell, and
+// the pieces, gathered in the capture mesher, are drawn until the node's
+// local time is back below 0.05 s. Objects linked to "Morph Target Object"
+// pull the mesh onto their surface. The scene-triangle capture of ray
+// tracing (pass -15) copies the mesh's triangles and moves the context's
+// offset past them (their count is read back). RecordBakeFrame hands the
+// last rendered field's surface-net masks to a bake.
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
@@ -38,6 +47,8 @@ namespace Tessarine::Fwd {
 
 class EffectRenderElement;
 class MarchingCubesMeshingJob;
+class MeshingVoronoiNode;
+class SurfaceNetBakeRecorder;
 struct MaterialShadingState;
 class RenderManager;
 
@@ -50,6 +61,10 @@ public:
     static constexpr uint32_t kMinGridSize = 16;
     static constexpr uint32_t kMaxGridSize = 256;
     static constexpr int32_t kMaxSubdivisionIterations = 4;
+    // A shatter meshes at most this many Voronoi cells (one pass each).
+    static constexpr uint32_t kMaxShatterCells = 256;
+    // Below this local time (seconds) a shatter is made again.
+    static constexpr float kReshatterTime = 0.05f;
 
     enum Method : int32_t { kMarchingCubes = 0, kSurfaceNets = 1, kOctreeSurfaceNets = 2 };
     enum JobKind : int32_t { kPreJob = 0, kPostJob = 1, kLightingJob = 2 };
@@ -83,6 +98,31 @@ public:
     BaseGeometry* RenderMesh(RenderContext* context, int32_t passType, MarchingCubesMesher& mesher);
     // The linked enabled material node's state, else the node's own.
     void FillMaterialState(MaterialShadingState& state, RenderContext* context);
+    // Registers the drawing material with the context's render manager (the
+    // scene-triangle capture of ray tracing reads it); nothing while
+    // disabled.
+    void RegisterMaterial(RenderContext* context);
+
+    // ---- shatter
+    // Clears the shattered flag near the node's start; the last child that
+    // is a Voronoi node in its time range and linked to a particle system,
+    // or null (the mesh is then generated as usual).
+    MeshingVoronoiNode* UpdateShatterState(RenderContext* context);
+    // Meshes each Voronoi cell of the node on its own (at most
+    // kMaxShatterCells, with a record beyond) into the capture mesher, once
+    // until the flag is cleared.
+    void Shatter(RenderContext* context, MeshingVoronoiNode& voronoi);
+
+    // ---- morph targets
+    // Pulls the mesh onto the surface of every object linked to "Morph
+    // Target Object" (its layer's distance volume).
+    void ApplyMorphTargets(MarchingCubesMesher& mesher, const Core::Matrix44& gridToWorld);
+
+    // ---- bake
+    // The surface-net masks of the field the last step rendered (the
+    // previous-frame volume) into the recorder's next frame; nothing
+    // without that volume.
+    void RecordBakeFrame(SurfaceNetBakeRecorder& recorder);
 
     // The grid-to-world transform for the current grid size.
     Core::Matrix44 GetGridToWorldTransform() const;
@@ -145,6 +185,9 @@ private:
     // The field of this frame into a new distance and colour volume.
     bool SampleField(RenderContext* context, BaseShader* shader, D3D11::VolumeTexture*& colour);
     void ApplyMeshDeformers(RenderContext* context, MarchingCubesMesher& mesher, int32_t stage);
+    // The triangles the mesher holds now, read back from the GPU (for the
+    // scene-triangle capture's offset).
+    uint32_t ReadTriangleCount(MarchingCubesMesher& mesher);
     static bool DrawElement(void* user, EffectRenderElement* element, RenderContext* context, RenderManager* manager,
                             int32_t passType, BaseShader* effect);
 
@@ -154,11 +197,13 @@ private:
     Core::Ref<BaseShader> m_lightingShader;
     Core::Ref<BaseShader> m_mesherShader;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_octreeDispatchArguments;
+    Core::Ref<D3D11::StructuredBuffer> m_countReadBack; // staging copy of the triangle count
     D3D11::StructuredBuffer* m_octreeBuffer = nullptr;
     D3D11::StructuredBuffer* m_levelOffsetBuffer = nullptr;
     int32_t m_meshGenerationMethod = kMarchingCubes;
     bool m_octreeMode = false;
     bool m_shattered = false;
+    uint32_t m_shatterLimitRecorded = 0; // the cell count last reported as cut to kMaxShatterCells
     MarchingCubesMesher m_mainMesher;
     MarchingCubesMesher m_captureMesher;
     Core::Matrix44 m_gridToWorld;

@@ -66,7 +66,9 @@ std::string ParticleForm(const Record& record)
     const char* buffer = record.texts[Record::kTexture].c_str();
     const std::string loop =
             FormatString("\t\tfor(uint i = 0; i < %s; ++i) {\n", record.texts[Record::kSlot13].c_str());
-    const std::string particle = FormatString("\t\t\tfloat4 particlePos = %s[i];\n", buffer);
+    // Only live particles (life in w above 0) make cells.
+    const std::string particle = FormatString("\t\t\tfloat4 particlePos = %s[i];\n", buffer)
+                                 + "\t\t\tif(particlePos.w <= 0.0f) continue;\n";
     std::string text = "\t\t\tfloat dist=1e3,closestParticleDistance=1e3;\n\t\t\tint closestParticleIndex=-1;\n";
     text += loop + particle;
     text += "\t\t\t\tfloat particleDistance = distance(pos.xyz,particlePos.xyz);\n"
@@ -77,7 +79,12 @@ std::string ParticleForm(const Record& record)
             "\t\t\t}\n"
             "\t\tif(closestParticleIndex>=0) {\n";
     text += FormatString("\t\t\tfloat4 closestParticle=%s[closestParticleIndex];\n", buffer);
-    text += "\t\t\t\t\t\tbool solid = IRand(closestParticleIndex * 1000) < 0x40000000;\n";
+    // A selected cell (an index below the count: a shatter pass) is the only
+    // one kept; otherwise about half of the cells are solid at random.
+    const char* selected = record.texts[Record::kSlot12].c_str();
+    text += FormatString("\t\t\t\t\t\tbool solid = %s < %s ? closestParticleIndex != int(%s)"
+                         " : IRand(closestParticleIndex * 1000) < 0x40000000;\n",
+                         selected, record.texts[Record::kSlot13].c_str(), selected);
     text += kSolidStart;
     text += loop + "\t\t\t\t\t\t\t\t\tif(i!=closestParticleIndex) {\n" + particle;
     text += WallLines("closestParticle", "pos");
@@ -196,7 +203,7 @@ void MeshingVoronoiNode::SetGeneratorParameters(const Record& record, const Mesh
         const uint32_t count = positions ? std::min(set->m_particleCount, positions->GetElementCount()) : 0u;
         SetBuffer(record, Record::kTexture, positions);
         SetUInt(record, Record::kSlot13, count);
-        SetUInt(record, Record::kSlot12, uint32_t(m_particleIndex));
+        SetUInt(record, Record::kSlot12, m_keepSelectedCell ? uint32_t(m_particleIndex) : kNoSelectedCell);
     } else if (m_pointVolume) {
         SetMatrix(record, Record::kTransform, ProceduralShaderGenerator::Inverse(m_worldMatrix));
         SetVolume(record, Record::kTexture, m_pointVolume);

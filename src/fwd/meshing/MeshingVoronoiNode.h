@@ -7,7 +7,8 @@
 // half of the cells are solid; the surface runs along the walls between
 // solid and empty cells. A node with neither particles nor points is left
 // out of the generated code, so a root prepares it once before the code that
-// uses its points is generated.
+// uses its points is generated. In the particle form a root that shatters
+// selects one cell per pass (m_keepSelectedCell).
 
 #include "fwd/meshing/MeshingBaseNode.h"
 #include "fwd/meshing/MeshingPassSupport.h"
@@ -54,6 +55,11 @@ public:
 
     Scenegraph::NodeInput m_particleNodeInput{"Particle Node", Scenegraph::NodeInput::kMaxLinks};
     int32_t m_particleIndex = 0;
+    // Set by a shattering root for each pass: the fragment then keeps only
+    // the cell of the particle m_particleIndex (inside it negative, outside
+    // positive) instead of the random half of the cells.
+    bool m_keepSelectedCell = false;
+    static constexpr uint32_t kNoSelectedCell = 0xFFFFFFFFu;
     D3D11::VolumeTexture* m_pointVolume = nullptr;
     BaseShader* m_shader = nullptr; // the document's effect, not owned
 

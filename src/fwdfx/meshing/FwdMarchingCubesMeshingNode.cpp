@@ -1,10 +1,13 @@
 #include "fwdfx/meshing/FwdMarchingCubesMeshingNode.h"
 
+#include "fwd/meshing/SurfaceNetBakeRecorder.h"
 #include "fwdfx/meshing/FwdMeshingRootNode.h"
+#include "fwdfx/meshing/MeshingAnimationBake.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/NodeAction.h"
 #include "fxbase/property/Property.h"
 
 #include <vector>
@@ -117,6 +120,22 @@ void FwdMarchingCubesMeshingNode::OnEvent(FXBase::Event& event)
     EvaluateProperties(0.0f, 0.0f);
     if (event.GetType() == FXBase::EVENT_OUTOFRANGE) m_node.ReleaseFrameResources();
     FwdBaseNode::OnEvent(event);
+}
+
+void FwdMarchingCubesMeshingNode::ListActions(std::vector<FXBase::NodeAction>& actions)
+{
+    ListMeshingBakeAction(actions);
+}
+
+void FwdMarchingCubesMeshingNode::RunAction(const std::string& name, void* ownerWindow)
+{
+    if (name == kMeshingBakeAction) BakeMeshingAnimation(ownerWindow);
+}
+
+bool FwdMarchingCubesMeshingNode::BakeMeshingAnimation(void* ownerWindow)
+{
+    return FwdFX::BakeMeshingAnimation(
+            *this, [this](Fwd::SurfaceNetBakeRecorder& recorder) { m_node.RecordBakeFrame(recorder); }, ownerWindow);
 }
 
 } // namespace Tessarine::FwdFX

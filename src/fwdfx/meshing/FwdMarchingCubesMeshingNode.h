@@ -28,6 +28,12 @@ public:
     // An out-of-range event gives the root's borrowed volumes and buffers
     // back before the base handles it.
     void OnEvent(FXBase::Event& event) override;
+    // "Bake Sequence": the root's surface over the node's time bar into a
+    // ".mba" file the save dialog names (cancelled: nothing).
+    void ListActions(std::vector<FXBase::NodeAction>& actions) override;
+    void RunAction(const std::string& name, void* ownerWindow) override;
+    // True when a file was written.
+    bool BakeMeshingAnimation(void* ownerWindow = nullptr);
 
 private:
     FXBase::Resource* m_shader = nullptr;
