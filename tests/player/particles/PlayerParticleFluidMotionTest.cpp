@@ -5,7 +5,8 @@
 // zoom 3.2) with the affector under test, and for the FLIP case a second
 // affector under the system. ImageMagick reads the frame.
 // - Flock: with no goal linked the goal is the affector's own origin, 3
-//   units right of the cube's centre: every dot gathers there.
+//   units right of the cube's centre: every dot gathers there; with a
+//   square object linked as the goal every dot settles on the square.
 // - SPH: gravity pulls every dot down; in a cube 0.06 units wide the
 //   pressure between neighbours spreads the dots apart, which a pressure
 //   scale of 0 does not.
@@ -77,6 +78,17 @@ protected:
                                 const std::string& scale, const std::string& attributes,
                                 const std::string& half = "1.5", const std::string& second = "")
     {
+        return PlayWith(name, classId, x, scale, attributes, half, second, "", "", "", {});
+    }
+
+    // The same with an extra node of the layer (a child of the root), links
+    // of the affector's inputs, document resources and project files.
+    std::vector<MotionDot> PlayWith(const std::string& name, const std::string& classId, const std::string& x,
+                                    const std::string& scale, const std::string& attributes, const std::string& half,
+                                    const std::string& second, const std::string& rootNode,
+                                    const std::string& inputLinks, const std::string& resources,
+                                    std::vector<std::pair<std::string, std::string>> files)
+    {
         std::string document = ReadPlayerData("particle-affector-shapes.script");
         document = ReplaceAll(document, "@CLASSID@", classId);
         document = ReplaceAll(document, "@X@", x);
@@ -84,8 +96,14 @@ protected:
         document = ReplaceAll(document, "@ATTRIBUTES@", attributes);
         document = ReplaceAll(document, "@GEOMETRY@", "0");
         document = ReplaceAll(document, "@SIZE@", "1");
-        document = ReplaceAll(document, "@ROOTCHILDREN@", "");
-        document = ReplaceAll(document, "@INPUTLINKS@", "");
+        // The extra node hangs below the scene's root.
+        const size_t guidAt = rootNode.find("guid=\"");
+        document = ReplaceAll(document, "@ROOTCHILDREN@",
+                              guidAt == std::string::npos
+                                  ? ""
+                                  : "\t\t\t\t\t<ChildLink " + rootNode.substr(guidAt, 43) + " subNodeId=\"\"/>");
+        document = ReplaceAll(document, "@INPUTLINKS@", inputLinks);
+        document = Replace(document, "\t</Settings>\n", "\t</Settings>\n" + resources);
         document = Replace(document, "<PRP name=\"Size\" propertyType=\"1\" numChannels=\"1\" value=\"1.5\"/>",
                            "<PRP name=\"Size\" propertyType=\"1\" numChannels=\"1\" value=\"" + half + "\"/>");
         if (!second.empty()) {
@@ -93,8 +111,9 @@ protected:
             document = Replace(document, dots,
                                dots + "\n\t\t\t\t\t<ChildLink guid=\"" + kMotionPushGuid + "\" subNodeId=\"\"/>");
         }
-        document = ReplaceAll(document, "@EXTRA@", second);
-        const std::string png = PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}}, 12, m_output,
+        document = ReplaceAll(document, "@EXTRA@", second + rootNode);
+        files.emplace_back("Tessarine.script", document);
+        const std::string png = PlayFilesToFrame(m_folder, name, files, 12, m_output,
                                                  " +width " + std::to_string(kMotionWidth) + " +height " +
                                                      std::to_string(kMotionWidth));
         EXPECT_FALSE(png.empty()) << m_output;
@@ -126,6 +145,43 @@ TEST_F(PlayerParticleFluidMotionPeerGpuTest, TheFlockGathersAtItsGoal)
     for (const MotionDot& c : MotionCorners(1.5f)) nearestCorner = std::min(nearestCorner, MotionDistance(c.x, c.y, goal));
     for (const MotionDot& d : lit)
         EXPECT_LT(MotionDistance(d.x, d.y, goal), 0.25f * nearestCorner) << d.x << "," << d.y;
+}
+
+// A square of the plane x = 3 (y and z from -1 to 1), an object loaded from
+// an OBJ file and drawn nowhere, linked as the flock's goal: every dot
+// settles on a point of its surface.
+TEST_F(PlayerParticleFluidMotionPeerGpuTest, TheFlockGathersOnAGoalObjectsSurface)
+{
+    const std::string objectGuid = "a4f0c2d1-6b8e-4c3a-9d51-7e2f3a4b5c7b";
+    const std::string resources =
+        "\t<ResourceManager numResources=\"1\">\n\t\t<Resource id=\"1\" classId=\"00AE5BFB-9B31-4550-97E5-8A257EAB9B74\">\n"
+        "\t\t\t<PropertyManager>\n\t\t\t\t<GRP name=\"\" expand=\"1\">\n"
+        "\t\t\t\t\t<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" value=\"square.obj\"/>\n"
+        "\t\t\t\t\t<PRP name=\"Retain Vertex Data\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n"
+        "\t\t\t\t</GRP>\n\t\t\t</PropertyManager>\n\t\t</Resource>\n\t</ResourceManager>\n";
+    const std::string object =
+        "\t\t\t<Effect classId=\"CEE5226F-0FCB-4DB0-B20F-5C8D4759B7C1\" name=\"Square\" guid=\"" + objectGuid +
+        "\" rect=\"0 200 130 22\">\n\t\t\t\t<Time><Segment start=\"0\" end=\"1000\"/></Time>\n"
+        "\t\t\t\t<PropertyManager><GRP name=\"Attributes\">\n" +
+        MotionProperty("Layer Index", "1") + MotionProperty("Visible", "0") +
+        "\t\t\t\t\t\t<PRP name=\"Object\" propertyType=\"2\" numChannels=\"1\" value=\"1\"/>\n"
+        "\t\t\t\t</GRP></PropertyManager>\n\t\t\t</Effect>\n";
+    const std::string links = "\t\t\t\t<InputLinks><InputLink guid=\"" + objectGuid +
+                              "\" nodeInputName=\"Out\" inputName=\"Flock Goal Nodes\"/></InputLinks>";
+    const std::string square = "v 3 -1 -1\nv 3 1 -1\nv 3 1 1\nv 3 -1 1\nf 1 2 3 4\n";
+    const std::vector<MotionDot> lit = PlayWith(
+        "flock-surface", kMotionFlockClass, "0", "1",
+        MotionProperty("Min Speed", "0") + MotionProperty("Max Speed", "20") +
+            MotionProperty("Slowdown At Goal Distance", "1") + MotionProperty("Rotation Limit", "2000") +
+            MotionProperty("Avoidance", "0") + MotionProperty("Cohesion", "0") + MotionProperty("Alignment", "0"),
+        "1.5", "", object, links, resources, {{"square.obj", square}});
+    ASSERT_FALSE(lit.empty()) << m_output;
+    // The square's projection: x from its far edge (z = 1) to its near one.
+    const float left = MotionProject(3.0f, 0.0f, 1.0f).x, right = MotionProject(3.0f, 0.0f, -1.0f).x;
+    for (const MotionDot& d : lit) {
+        EXPECT_GT(d.x, left - 1.5f) << d.x << "," << d.y;
+        EXPECT_LT(d.x, right + 1.5f) << d.x << "," << d.y;
+    }
 }
 
 TEST_F(PlayerParticleFluidMotionPeerGpuTest, SPHGravityPullsTheDotsDownAndPressureSpreadsThem)
