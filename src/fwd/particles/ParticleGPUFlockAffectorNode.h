@@ -8,12 +8,20 @@
 // the move as a displacement before integration (stage 1).
 //
 // Goals: up to 16 scene nodes linked to "Flock Goal Nodes", spread over
-// the particles by slot or by emitter. Neighbours are found in a grid of
+// the particles by slot or by emitter; object nodes among the links give
+// every particle slot a point of their surfaces instead (one surface
+// sample per slot from the shared particle mesh data, following the
+// objects' deformers), blended with the point goals. The first object of
+// "Obstacle Nodes" yields a per-particle obstacle record (the outward
+// direction to its surface and the signed distance, from the object's
+// cached distance volume) for effects that want it; the flocking rules do
+// not read it. Neighbours are found in a grid of
 // n^3 cells ("Grid Transform Node" places its [-1, 1]^3; positions outside
 // wrap); with the system's "Deterministic" flag each cell's run is sorted.
 // The grid resolution is rounded to a power of two between 32 and 256.
 
 #include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "fwd/particles/ParticleMeshData.h"
 #include "scenegraph/Envelope.h"
 
 #include <cstdint>
@@ -21,6 +29,7 @@
 namespace Tessarine::Fwd {
 
 class BaseShader;
+class ObjectSDF;
 
 class ParticleGPUFlockAffectorNode : public ParticleGPUAffectorNode {
 public:
@@ -43,12 +52,28 @@ public:
     // A new goal buffer (capacity float4: goal in the affector's space,
     // weight), or null.
     D3D11::StructuredBuffer* BuildFlockGoals(RenderContext* context, ParticleGPUBufferSet* buffers);
+    // The mesh data of the goal objects (null without one that has vertex
+    // records), its transforms updated relative to `world`.
+    ParticleGPUMeshData* PrepareMeshGoal(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                         const Core::Matrix44& world);
+    // A new obstacle buffer (capacity float4: the outward unit direction to
+    // the first obstacle object's surface and the signed distance to it, in
+    // the particle system's space; zero for dead slots and without an
+    // obstacle), or null. The caller gives it back.
+    D3D11::StructuredBuffer* BuildObstacles(RenderContext* context, ParticleGPUBufferSet* buffers);
+    // The obstacle records of every live slot from a distance volume of an
+    // object placed by objectWorld, into the obstacle buffer.
+    void MeasureObstacle(RenderContext* context, ParticleGPUBufferSet* buffers, const ObjectSDF& sdf,
+                         const Core::Matrix44& objectWorld, D3D11::StructuredBuffer* obstacles);
     // The surface-goal fade of the Kinect link (1 without one, at least
     // 1e-4), advanced by one step.
     float UpdateKinectFactor(float step);
     static int32_t RoundGridResolution(int32_t resolution);
     void SetGridResolution(int32_t resolution) { m_gridResolution = RoundGridResolution(resolution); }
     int32_t GetGridResolution() const { return m_gridResolution; }
+    // The goals of the last update (null before the first or after the
+    // frame's resources went back).
+    D3D11::StructuredBuffer* GetGoalBuffer() const { return m_goals; }
 
     BaseShader* GetEffect();
 
@@ -77,17 +102,20 @@ public:
     Scenegraph::Envelope m_nullGoalSeeking{"Null Goal Seeking", 1.0f};
     Scenegraph::Envelope m_weight{"Weight", 1.0f};
 
+    int32_t m_meshDataKey = 0;
     bool m_2D = false;
     uint32_t m_goalAllocationMode = 0; // 0 by particle slot, 1 by emitter
     BaseShader* m_currentShader = nullptr; // from the node type; not owned
 
 private:
+    ParticleGPUMeshTransformPair m_meshGoalState;
     BaseShader* m_classEffect = nullptr;
     BaseShader* m_effect = nullptr; // the effect of the current call
     D3D11::StructuredBuffer* m_goals = nullptr; // borrowed: the last update's goals
     int32_t m_gridResolution = 32;
     float m_kinectFade = 0.0f;
     float m_kinectFactor = 1.0f;
+    bool m_kinectLinked = false;
 };
 
 } // namespace Tessarine::Fwd

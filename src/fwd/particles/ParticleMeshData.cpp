@@ -1,6 +1,7 @@
 #include "fwd/particles/ParticleMeshData.h"
 
 #include "core/math/BoundingBox.h"
+#include "core/renderer/ExrWriter.h"
 #include "core/system/LogMessage.h"
 #include "core/system/NodeInput.h"
 #include "d3d11/ConstantBuffer.h"
@@ -78,6 +79,23 @@ void CollectFromSceneRoot(Scenegraph::BaseNode* node, ParticleGPUEmitterObject* 
     }
 }
 
+// A well-mixed 32-bit hash (for the fixed surface samples).
+uint32_t SampleHash(uint32_t v)
+{
+    v ^= v >> 16;
+    v *= 0x7FEB352Du;
+    v ^= v >> 15;
+    v *= 0x846CA68Bu;
+    v ^= v >> 16;
+    return v;
+}
+
+// [0, 1) from 24 bits of a hash.
+float SampleUnit(uint32_t v)
+{
+    return float(SampleHash(v) >> 8) * (1.0f / 16777216.0f);
+}
+
 } // namespace
 
 // ---- transform pair
@@ -142,6 +160,7 @@ ParticleGPUMeshData::ParticleGPUMeshData(const ParticleGPUEmitterObject* objects
 ParticleGPUMeshData::~ParticleGPUMeshData()
 {
     if (m_vertexBuffer) m_vertexBuffer->Release();
+    if (m_triangleBuffer) m_triangleBuffer->Release();
     if (m_materialBuffer) m_materialBuffer->Release();
 }
 
@@ -219,6 +238,17 @@ void ParticleGPUMeshData::Build()
             m_vertexBuffer = nullptr;
         }
     }
+    if (!m_triangleBuffer && m_sampleCount > 0 && !records.empty()) {
+        const std::vector<SS::ParticleMeshTriangle> triangles = SampleTriangles(m_emitterObjects, m_sampleCount);
+        if (!triangles.empty()) {
+            m_triangleBuffer = new D3D11::StructuredBuffer();
+            if (!m_triangleBuffer->Create(uint32_t(triangles.size()), sizeof(SS::ParticleMeshTriangle), false, false,
+                                          triangles.data())) {
+                m_triangleBuffer->Release();
+                m_triangleBuffer = nullptr;
+            }
+        }
+    }
     if (!m_materialBuffer) {
         m_materialBuffer = new D3D11::ConstantBuffer();
         if (!m_materialBuffer->Create(kParticleMeshMaterialBufferSize)) {
@@ -227,6 +257,65 @@ void ParticleGPUMeshData::Build()
         }
     }
     UpdateMaterials();
+}
+
+std::vector<SS::ParticleMeshTriangle> ParticleGPUMeshData::SampleTriangles(const std::vector<EmitterObject>& objects,
+                                                                          uint32_t sampleCount)
+{
+    // Every polygon as a fan of triangles, with the running sum of areas.
+    std::vector<SS::ParticleMeshTriangle> triangles;
+    std::vector<double> sums;
+    double total = 0.0;
+    for (const EmitterObject& e : objects) {
+        const ObjectLayer* layer = e.m_layer;
+        if (!HasPoints(layer) || !HasPolygons(layer)) continue;
+        const TessarineResource::LayerPolygonData& data = *layer->m_polygonData;
+        const uint32_t points = std::min<uint32_t>(e.m_vertexCount, uint32_t(layer->m_pointSkin.size()));
+        auto corner = [&](uint32_t c, uint32_t& point) {
+            if (c >= data.m_pointIndices.size()) return false;
+            const int32_t p = data.m_pointIndices[c];
+            if (p < 0 || uint32_t(p) >= points) return false;
+            point = uint32_t(p);
+            return true;
+        };
+        for (const auto& polygon : data.m_polygons) {
+            uint32_t a = 0;
+            if (polygon.m_numCorners < 3 || !corner(polygon.m_firstCorner, a)) continue;
+            for (int32_t k = 1; k + 1 < polygon.m_numCorners; ++k) {
+                uint32_t b = 0, c = 0;
+                if (!corner(polygon.m_firstCorner + uint32_t(k), b) || !corner(polygon.m_firstCorner + uint32_t(k) + 1, c))
+                    continue;
+                const float* pa = layer->m_pointSkin[a].m_position;
+                const float* pb = layer->m_pointSkin[b].m_position;
+                const float* pc = layer->m_pointSkin[c].m_position;
+                const double u[3] = {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
+                const double v[3] = {pc[0] - pa[0], pc[1] - pa[1], pc[2] - pa[2]};
+                const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+                const double area = 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                if (!(area > 0.0)) continue;
+                total += area;
+                sums.push_back(total);
+                triangles.push_back({{e.m_firstVertex + a, e.m_firstVertex + b, e.m_firstVertex + c}, 0});
+            }
+        }
+    }
+    std::vector<SS::ParticleMeshTriangle> samples;
+    if (triangles.empty()) return samples;
+    samples.resize(sampleCount);
+    for (uint32_t k = 0; k < sampleCount; ++k) {
+        const double pick = double(SampleUnit(3 * k)) * total;
+        const size_t t = std::min<size_t>(size_t(std::upper_bound(sums.begin(), sums.end(), pick) - sums.begin()),
+                                          triangles.size() - 1);
+        float u = SampleUnit(3 * k + 1), v = SampleUnit(3 * k + 2);
+        // The square's far half folded onto the triangle.
+        if (u + v > 1.0f) {
+            u = 1.0f - u;
+            v = 1.0f - v;
+        }
+        samples[k] = triangles[t];
+        samples[k].m_barycentric = uint32_t(Core::FloatToHalf(u)) | (uint32_t(Core::FloatToHalf(v)) << 16);
+    }
+    return samples;
 }
 
 void ParticleGPUMeshData::UpdateMaterials()

@@ -25,6 +25,10 @@ class StructuredBuffer;
 
 namespace Tessarine::Fwd {
 
+namespace ShaderShared {
+struct ParticleMeshTriangle;
+}
+
 class BaseShader;
 class ObjectLayer;
 class ObjectNode;
@@ -108,12 +112,21 @@ public:
     const std::vector<EmitterObject>& GetObjects() const { return m_emitterObjects; }
     const std::vector<BoneEntry>& GetBoneEntries() const { return m_boneEntries; }
     D3D11::StructuredBuffer* GetVertexBuffer() const { return m_vertexBuffer; }
-    // Always null: no triangle records are made.
-    D3D11::StructuredBuffer* GetTriangleBuffer() const { return nullptr; }
+    // One triangle record per sample (sample count entries): three vertex
+    // records and a point of the triangle, spread over the objects'
+    // polygons by area; null when the objects have no triangles.
+    D3D11::StructuredBuffer* GetTriangleBuffer() const { return m_triangleBuffer; }
     D3D11::ConstantBuffer* GetMaterialBuffer() const { return m_materialBuffer; }
     uint32_t GetSampleCount() const { return m_sampleCount; }
     const float* GetWorldMin() const { return m_worldMin; }
     const float* GetWorldMax() const { return m_worldMax; }
+
+    // The surface samples of the objects' polygons: sample k picks a
+    // triangle with a chance in proportion to its area (in each object's
+    // own space) and a point spread evenly over it, from a fixed hash of k,
+    // so that every build of the same objects gives the same records.
+    static std::vector<ShaderShared::ParticleMeshTriangle> SampleTriangles(const std::vector<EmitterObject>& objects,
+                                                                          uint32_t sampleCount);
 
 private:
     void Build();
@@ -125,6 +138,7 @@ private:
     uint8_t m_dirty = 0;
     uint8_t m_randomise = 1;
     D3D11::StructuredBuffer* m_vertexBuffer = nullptr;
+    D3D11::StructuredBuffer* m_triangleBuffer = nullptr;
     D3D11::ConstantBuffer* m_materialBuffer = nullptr;
     float m_worldMin[3] = {0, 0, 0};
     float m_worldMax[3] = {0, 0, 0};

@@ -8,6 +8,8 @@
 #include "ParticleAffectorTestSupport.h"
 
 #include "core/renderer/ExrDecoder.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUFlipAffectorNode.h"
@@ -293,6 +295,96 @@ TEST_F(ParticleFlipAffectorGpuTest, ADivergingSplatLosesItsDivergence)
             }
     EXPECT_GT(before, 1.0f);
     EXPECT_LT(after, 0.7f * before) << "divergence before " << before << ", after " << after;
+}
+
+// The 2D solver's projection with its border walls (the boundary targets of
+// GenerateBoundary): wall cells impose their inward unit velocity, and a
+// wall neighbour lends its velocity to the divergence and the gradient.
+FluidReference::Grid FlipWalledProjection2D(const FluidReference::Grid& u, int iterations)
+{
+    const int w = u.w, h = u.h;
+    auto wall = [&](int x, int y) {
+        FluidReference::Cell c{0, 0, 0, 0};
+        if (x < 0 || y < 0 || x >= w || y >= h || !(x == 0 || y == 0 || x == w - 1 || y == h - 1)) return c;
+        c = {x == w - 1 ? -1.0f : (x == 0 ? 1.0f : 0.0f), y == h - 1 ? 1.0f : (y == 0 ? -1.0f : 0.0f), 0.0f, 1.0f};
+        return c;
+    };
+    auto neighbour = [&](int x, int y) { return wall(x, y)[3] > 0.9f ? wall(x, y) : u.Zero(x, y); };
+    FluidReference::Grid div(w, h, 1), p(w, h, 1), out(w, h, 1);
+    div.ForEach([&](int x, int y, int) {
+        div.At(x, y).fill(0.5f * ((neighbour(x + 1, y)[0] - neighbour(x - 1, y)[0]) +
+                                  (neighbour(x, y + 1)[1] - neighbour(x, y - 1)[1])));
+    });
+    p = div;
+    for (int k = 0; k < iterations; ++k) {
+        FluidReference::Grid next(w, h, 1);
+        next.ForEach([&](int x, int y, int) {
+            next.At(x, y).fill(0.25f * (p.Zero(x + 1, y)[0] + p.Zero(x - 1, y)[0] + p.Zero(x, y + 1)[0] +
+                                        p.Zero(x, y - 1)[0] - div.At(x, y)[0]));
+        });
+        p = next;
+    }
+    out.ForEach([&](int x, int y, int) {
+        const FluidReference::Cell v = u.At(x, y);
+        if (wall(x, y)[3] > 0.9f) {
+            out.At(x, y) = {wall(x, y)[0], wall(x, y)[1], 0.0f, v[3]};
+            return;
+        }
+        auto component = [&](int dx, int dy, int a) {
+            if (wall(x + dx, y + dy)[3] > 0.9f) return wall(x + dx, y + dy)[a];
+            if (wall(x - dx, y - dy)[3] > 0.9f) return wall(x - dx, y - dy)[a];
+            return v[a] - 0.5f * (p.Zero(x + dx, y + dy)[0] - p.Zero(x - dx, y - dy)[0]);
+        };
+        out.At(x, y) = {component(1, 0, 0), component(0, 1, 1), 0.0f, v[3]};
+    });
+    return out;
+}
+
+// The plane (XY, 8 x 8 texels): particles in the left half of the box
+// only, flowing along x with their x (the flow diverges inside the blob
+// and stops at its edge). The solved texels (x) are the 2D solver's
+// projection of the splat with no walls, in 16 iterations (and its
+// vorticity step), not the projection with the solver's border walls.
+TEST_F(ParticleFlipAffectorGpuTest, ThePlaneIsProjectedWithoutWalls)
+{
+    auto alongX = [](const FlipV3& p) { return FlipV3{p[0], 0.0f, 0.0f}; };
+    LoadFlow(alongX, [](uint32_t x, uint32_t, uint32_t) { return x < 4; });
+    // Made with the device (the 2D solver makes its full-screen triangle
+    // when it is constructed).
+    Fwd::ParticleGPUFlipAffectorNode affector;
+    affector.m_use3DSolver = false;
+    affector.SetGridSize(kFlipCells, kFlipCells, kFlipCells);
+    affector.ApplyAffector(m_context.get(), &m_buffers);
+    D3D11::RenderTarget* target = affector.m_velocity2D;
+    ASSERT_NE(target, nullptr);
+    const std::vector<uint8_t> bytes =
+            ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture(), 0);
+    const int n = int(kFlipCells);
+    ASSERT_EQ(bytes.size(), size_t(n) * n * 4 * 2);
+    auto solved = [&](int x, int y) {
+        uint16_t half = 0;
+        std::memcpy(&half, &bytes[(size_t(y) * n + x) * 4 * 2], 2);
+        return Tessarine::Core::HalfToFloat(half);
+    };
+    // Every column of a texel holds one x: the splat is that x.
+    FluidReference::Grid splat(n, n, 1);
+    splat.ForEach([&](int x, int y, int) {
+        if (x < 4) splat.At(x, y) = {FlipCellCentre(uint32_t(x), 0, 0)[0], 0.0f, 0.0f, 1.0f};
+    });
+    const int iterations = Fwd::Fluid2DSolver::kProjectIterations;
+    FluidReference::Grid open = FluidReference::Project2D(splat, iterations);
+    FluidReference::Grid walled = FlipWalledProjection2D(splat, iterations);
+    float worstOpen = 0.0f, worstWalled = 0.0f;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            worstOpen = std::max(worstOpen, std::fabs(solved(x, y) - open.At(x, y)[0]));
+            worstWalled = std::max(worstWalled, std::fabs(solved(x, y) - walled.At(x, y)[0]));
+        }
+    // The vorticity step then adds at most its scale (5) times the step
+    // to a texel, in a direction the half-float rounding of this nearly
+    // swirl-free field decides.
+    EXPECT_LT(worstOpen, 5.0f * kFlipStep + 0.01f) << "the projection without walls";
+    EXPECT_GT(worstWalled, 0.5f) << "far from the walled projection";
 }
 
 TEST_F(ParticleFlipAffectorGpuTest, SurfaceTensionDrawsABlobTogether)

@@ -7,6 +7,7 @@
 #include "CageObjectSupport.h"
 #include "FwdTestSupport.h"
 
+#include "core/renderer/ExrDecoder.h"
 #include "core/system/NodeInput.h"
 #include "d3d11/ConstantBuffer.h"
 #include "d3d11/StructuredBuffer.h"
@@ -14,6 +15,7 @@
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/particles/ParticleMeshData.h"
+#include "fwd/shaders/common/ShaderSharedStructures.h"
 #include "fwd/render/ShaderInclude.h"
 #include "fwd/deformers/TransformDeformerNode.h"
 #include "resource/ObjectImportProperties.h"
@@ -117,7 +119,6 @@ TEST_F(ParticleMeshDataGpuTest, VertexRecordsCarryEveryPointOfEveryObjectInOrder
     const ParticleGPUEmitterObject objects[2] = {a.Entry(), b.Entry()};
     ParticleGPUMeshData* data = Cache::Acquire(objects, 2, 0, 16384);
     ASSERT_NE(data, nullptr);
-    ASSERT_EQ(data->GetTriangleBuffer(), nullptr);
     ASSERT_EQ(data->GetObjects().size(), 2u);
     EXPECT_EQ(data->GetObjects()[1].m_firstVertex, 4u);
     EXPECT_EQ(data->GetObjects()[1].m_vertexCount, 6u);
@@ -148,6 +149,54 @@ TEST_F(ParticleMeshDataGpuTest, VertexRecordsCarryEveryPointOfEveryObjectInOrder
         EXPECT_EQ(records[r].uv[0], 0.0f);
         EXPECT_EQ(records[r].indices + records[r].weights + records[r].material, 0u);
     }
+}
+
+// Surface samples over a 1 x 1 and a 2 x 1 plane (areas 1 and 2): one
+// record per sample, the triangle's three vertex records of one object's
+// quad, a point inside the triangle, a third of the samples on the first
+// object, spread evenly over its square; the same objects sample alike.
+TEST_F(ParticleMeshDataGpuTest, SurfaceSamplesSpreadOverTheTrianglesByArea)
+{
+    Shown a(*m_handler, Grid(1, 1), "a"), b(*m_handler, Grid(2, 1), "b");
+    const ParticleGPUEmitterObject objects[2] = {a.Entry(), b.Entry()};
+    constexpr uint32_t kSamples = 16384;
+    ParticleGPUMeshData* data = Cache::Acquire(objects, 2, 0, kSamples);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->GetTriangleBuffer(), nullptr);
+    struct Sample {
+        uint32_t v[3], uv;
+    };
+    const std::vector<Sample> samples = ReadBack<Sample>(data->GetTriangleBuffer());
+    ASSERT_EQ(samples.size(), size_t(kSamples));
+    uint32_t onFirst = 0;
+    double meanX = 0, meanY = 0;
+    for (const Sample& s : samples) {
+        const bool first = s.v[0] < 4;
+        for (uint32_t v : s.v) {
+            ASSERT_LT(v, 10u);
+            EXPECT_EQ(v < 4, first) << "one object's vertices";
+        }
+        const float u = Tessarine::Core::HalfToFloat(uint16_t(s.uv & 0xFFFF)),
+                    w = Tessarine::Core::HalfToFloat(uint16_t(s.uv >> 16));
+        ASSERT_TRUE(u >= 0 && w >= 0 && u + w <= 1.001f) << u << " " << w;
+        if (!first) continue;
+        ++onFirst;
+        const auto& points = a.made->layer->m_pointSkin;
+        const float* p0 = points[s.v[0]].m_position;
+        const float* p1 = points[s.v[1]].m_position;
+        const float* p2 = points[s.v[2]].m_position;
+        meanX += p0[0] + (p1[0] - p0[0]) * u + (p2[0] - p0[0]) * w;
+        meanY += p0[1] + (p1[1] - p0[1]) * u + (p2[1] - p0[1]) * w;
+    }
+    EXPECT_NEAR(double(onFirst) / kSamples, 1.0 / 3.0, 0.02);
+    EXPECT_NEAR(meanX / onFirst, 0.5, 0.02);
+    EXPECT_NEAR(meanY / onFirst, 0.5, 0.02);
+    const std::vector<ParticleGPUMeshData::EmitterObject> again(data->GetObjects());
+    const auto resampled = ParticleGPUMeshData::SampleTriangles(again, kSamples);
+    ASSERT_EQ(resampled.size(), samples.size());
+    EXPECT_EQ(std::memcmp(resampled.data(), samples.data(), samples.size() * sizeof(Sample)), 0);
+    // No triangles, no records.
+    EXPECT_TRUE(ParticleGPUMeshData::SampleTriangles({}, kSamples).empty());
 }
 
 TEST_F(ParticleMeshDataGpuTest, NamesHashByTheirCharactersShiftedByTheirPositionMaskedWith23)

@@ -5,8 +5,17 @@
 // goal seeking, cohesion, alignment and avoidance into a desired heading,
 // turns towards it by at most the rotation limit per step, picks a speed
 // that slows near its goal, and adds the move as a displacement.
+//
+// Goals on the surfaces of objects come from the particle mesh data: the
+// shared vertex pass places the objects' deformed vertices in the world,
+// and each particle slot takes the point of its sampled triangle. An
+// obstacle object's distance volume gives each particle the way out of it
+// and its distance (a record for other effects; no flocking rule reads
+// it).
 
 #include "ParticleAffectorCommon.fxh"
+#define PARTICLE_MESH_WORLD World
+#include "ParticleMeshVertexPositions.fxh"
 
 float CellSize : CELLSIZE;
 float InvCellSize : INVCELLSIZE;
@@ -52,6 +61,23 @@ RWStructuredBuffer<uint> RWCellIndexBuffer : RWCELLINDEXBUFFER;
 StructuredBuffer<float4> FlockGoalBuffer : FLOCKGOALBUFFER;
 RWStructuredBuffer<float4> RWFlockGoalBuffer : RWFLOCKGOALBUFFER;
 StructuredBuffer<float4> MotionBuffer : MOTIONBUFFER;
+
+// Surface goals: per slot a triangle of vertex records and a point of it,
+// and the records' current world positions.
+StructuredBuffer<ParticleMeshTriangle> MeshTriangleBuffer : MESHTRIANGLEBUFFER;
+StructuredBuffer<float4> MeshGoalVertexBuffer : VERTEXBUFFER;
+StructuredBuffer<float4> MeshGoalNormalBuffer : NORMALBUFFER;
+float4x4 WorldToAffectorTransform : WORLDTOAFFECTORTRANSFORM;
+
+// Obstacles: the distance volume (texels of the volume, negative inside)
+// and its placement; "world" is the particle system's space.
+Texture3D<float> SDFTexture : SDFTEXTURE;
+float4x4 SDFToObjectTransform : SDFTOOBJECTTRANSFORM;
+float4x4 ObjectToSDFTransform : OBJECTTOSDFTRANSFORM;
+float4x4 SDFToWorldTransform : SDFTOWORLDTRANSFORM;
+float4x4 WorldToSDFTransform : WORLDTOSDFTRANSFORM;
+StructuredBuffer<float4> ObstacleBuffer : OBSTACLEBUFFER;
+RWStructuredBuffer<float4> RWObstacleBuffer : RWOBSTACLEBUFFER;
 
 // Element counts of the grid buffers, one function each.
 #define FLOCK_ELEMENT_COUNT(name, buffer) uint name() { uint count, stride; buffer.GetDimensions(count, stride); return count; }
@@ -179,6 +205,105 @@ void CalculateFlockGoalsCS(uint3 id : SV_DispatchThreadID)
         RWFlockGoalBuffer[i] = float4((old.xyz * old.w + goal.xyz * w) / max(old.w + w, 1e-4), old.w + w);
     else
         RWFlockGoalBuffer[i] = float4(goal.xyz, w);
+}
+
+// Slot i's point of its sampled triangle, in the affector's space, added
+// with the mesh goal weight.
+[numthreads(64, 1, 1)]
+void CalculateMeshFlockGoalsCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    uint goals, triangles, vertices, stride;
+    RWFlockGoalBuffer.GetDimensions(goals, stride);
+    MeshTriangleBuffer.GetDimensions(triangles, stride);
+    MeshGoalVertexBuffer.GetDimensions(vertices, stride);
+    if (i >= goals || i >= triangles)
+        return;
+    ParticleMeshTriangle t = MeshTriangleBuffer[i];
+    if (t.m_vertices[0] >= vertices || t.m_vertices[1] >= vertices || t.m_vertices[2] >= vertices)
+        return;
+    float3 a = MeshGoalVertexBuffer[t.m_vertices[0]].xyz;
+    float3 b = MeshGoalVertexBuffer[t.m_vertices[1]].xyz;
+    float3 c = MeshGoalVertexBuffer[t.m_vertices[2]].xyz;
+    float u = f16tof32(t.m_barycentric & 0xFFFFu);
+    float v = f16tof32(t.m_barycentric >> 16);
+    float3 p = mul(float4(a + (b - a) * u + (c - a) * v, 1.0), WorldToAffectorTransform).xyz;
+    RWFlockGoalBuffer[i] = RWFlockGoalBuffer[i] + float4(p, MeshGoalSeeking);
+}
+
+// The distance volume at a texel coordinate (texel centres at integers),
+// blended from the eight texels around it; reads clamped to the volume.
+float FlockObstacleDistance(float3 t, int3 size)
+{
+    float3 f = floor(t);
+    float3 w = t - f;
+    int3 b = int3(f);
+    float d = 0.0;
+    [unroll] for (int k = 0; k < 8; ++k) {
+        int3 o = int3(k & 1, (k >> 1) & 1, (k >> 2) & 1);
+        int3 c = clamp(b + o, int3(0, 0, 0), size - 1);
+        float3 s = lerp(1.0 - w, w, float3(o));
+        d += SDFTexture.Load(int4(c, 0)) * s.x * s.y * s.z;
+    }
+    return d;
+}
+
+// Per particle: the outward unit direction to the obstacle's surface and
+// the signed distance to it (negative inside), in the particle system's
+// space. The nearest surface point is estimated in the volume along the
+// distance gradient and carried back, so that the volume's own scale per
+// axis drops out; outside the volume the distance to its edge is added.
+[numthreads(64, 1, 1)]
+void CalculateMeshObstacleCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    uint positions, obstacles, stride;
+    PositionLifeBuffer.GetDimensions(positions, stride);
+    RWObstacleBuffer.GetDimensions(obstacles, stride);
+    if (i >= positions || i >= obstacles)
+        return;
+    float4 positionLife = PositionLifeBuffer[i];
+    if (positionLife.w <= 0.0)
+        return;
+    uint w, h, d;
+    SDFTexture.GetDimensions(w, h, d);
+    if (w == 0u || h == 0u || d == 0u)
+        return;
+    int3 size = int3(w, h, d);
+    float3 volume = float3(size);
+    float3 t = mul(float4(positionLife.xyz, 1.0), WorldToSDFTransform).xyz * volume - 0.5;
+    float3 inside = clamp(t, float3(0, 0, 0), volume - 1.0);
+    float outside = length(t - inside);
+    float distance = FlockObstacleDistance(inside, size) + outside;
+    float3 g = float3(
+        FlockObstacleDistance(inside + float3(1, 0, 0), size) - FlockObstacleDistance(inside - float3(1, 0, 0), size),
+        FlockObstacleDistance(inside + float3(0, 1, 0), size) - FlockObstacleDistance(inside - float3(0, 1, 0), size),
+        FlockObstacleDistance(inside + float3(0, 0, 1), size) - FlockObstacleDistance(inside - float3(0, 0, 1), size));
+    if (outside > 1e-4)
+        g = t - inside;
+    float gl = length(g);
+    if (gl <= 1e-6) {
+        // No way out stands out (a centre): the distance alone, its texels
+        // measured along the volume's x axis.
+        float texel = length(mul(float4(1.0 / volume.x, 0.0, 0.0, 0.0), SDFToWorldTransform).xyz);
+        RWObstacleBuffer[i] = float4(0.0, 0.0, 0.0, distance * texel);
+        return;
+    }
+    float3 n = g / gl;
+    float3 surface = t - n * distance;
+    float3 p = positionLife.xyz;
+    float3 q = mul(float4((surface + 0.5) / volume, 1.0), SDFToWorldTransform).xyz;
+    float3 away = p - q;
+    float length2 = dot(away, away);
+    float3 direction;
+    if (length2 > 1e-12) {
+        direction = away * rsqrt(length2) * (distance < 0.0 ? -1.0 : 1.0);
+    } else {
+        // On the surface: the gradient carried into the system's space.
+        float3 turned = mul(float4(n / volume, 0.0), SDFToWorldTransform).xyz;
+        direction = length(turned) > 0.0 ? normalize(turned) : float3(0.0, 0.0, 0.0);
+    }
+    RWObstacleBuffer[i] = float4(direction, (distance < 0.0 ? -1.0 : 1.0) * sqrt(length2));
 }
 
 float3 FlockNormalised(float3 v)
@@ -310,4 +435,6 @@ technique11 GenerateCellOffsets { pass p0 { SetComputeShader(CompileShader(cs_5_
 technique11 FillCells { pass p0 { SetComputeShader(CompileShader(cs_5_0, FillCellsCS())); } }
 technique11 SortIndices { pass p0 { SetComputeShader(CompileShader(cs_5_0, SortIndicesCS())); } }
 technique11 CalculateFlockGoals { pass p0 { SetComputeShader(CompileShader(cs_5_0, CalculateFlockGoalsCS())); } }
+technique11 CalculateMeshFlockGoals { pass p0 { SetComputeShader(CompileShader(cs_5_0, CalculateMeshFlockGoalsCS())); } }
+technique11 CalculateMeshObstacle { pass p0 { SetComputeShader(CompileShader(cs_5_0, CalculateMeshObstacleCS())); } }
 technique11 UpdateVelocities { pass p0 { SetComputeShader(CompileShader(cs_5_0, UpdateVelocitiesCS())); } }
