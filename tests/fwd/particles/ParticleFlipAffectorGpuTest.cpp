@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace TessTest {
@@ -63,13 +64,17 @@ protected:
     void SetUp() override
     {
         ParticleAffectorFixture::SetUp();
+        // Made with the device: the 2D solver makes its full-screen triangle
+        // when it is constructed, and draws nothing without it.
+        m_affector = std::make_unique<Fwd::ParticleGPUFlipAffectorNode>();
         StartFrame(kFlipStep);
         m_context->m_time = 1.0f;
-        m_affector.SetGridSize(kFlipCells, kFlipCells, kFlipCells);
+        m_affector->SetGridSize(kFlipCells, kFlipCells, kFlipCells);
     }
     void TearDown() override
     {
-        m_affector.ReleaseFrameResources();
+        m_affector->ReleaseFrameResources();
+        m_affector.reset();
         ParticleAffectorFixture::TearDown();
     }
 
@@ -128,7 +133,7 @@ protected:
     // The solved grid held by the affector, as x, y, z, w per cell.
     std::vector<float> ReadSolvedGrid()
     {
-        D3D11::VolumeTexture* volume = m_affector.m_velocity3D;
+        D3D11::VolumeTexture* volume = m_affector->m_velocity3D;
         EXPECT_NE(volume, nullptr);
         if (!volume) return {};
         const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0);
@@ -141,7 +146,7 @@ protected:
         return cells;
     }
 
-    Fwd::ParticleGPUFlipAffectorNode m_affector;
+    std::unique_ptr<Fwd::ParticleGPUFlipAffectorNode> m_affector;
 };
 
 FlipV3 FlipUniform(const FlipV3&) { return {1.0f, -0.5f, 0.25f}; }
@@ -160,29 +165,31 @@ TEST_F(ParticleFlipAffectorGpuTest, SteadyFlowsStayInBothSolverModes)
         {"uniform-flip", FlipUniform, Fwd::ParticleGPUFlipAffectorNode::kFlip, true},
         {"rest-pic", FlipAtRest, Fwd::ParticleGPUFlipAffectorNode::kPic, true},
         {"rest-flip", FlipAtRest, Fwd::ParticleGPUFlipAffectorNode::kFlip, true},
-        // The XY plane: every column of particles lands in one texel.
-        {"uniform-plane", FlipUniform, Fwd::ParticleGPUFlipAffectorNode::kPic, false},
+        // The XY plane: every column of particles lands in one texel. Its
+        // projection has no walls (zero outside the grid), so a uniform
+        // flow is not steady there: the solved plane is checked against the
+        // CPU projection below.
         {"rest-plane", FlipAtRest, Fwd::ParticleGPUFlipAffectorNode::kPic, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoadFlow(c.flow);
-        m_affector.m_solverMode = c.mode;
-        m_affector.m_use3DSolver = c.use3D;
-        m_affector.SetGridSize(kFlipCells, kFlipCells, kFlipCells);
+        m_affector->m_solverMode = c.mode;
+        m_affector->m_use3DSolver = c.use3D;
+        m_affector->SetGridSize(kFlipCells, kFlipCells, kFlipCells);
         for (int step = 0; step < 10; ++step) {
-            m_affector.ApplyAffector(m_context.get(), &m_buffers);
+            m_affector->ApplyAffector(m_context.get(), &m_buffers);
             if (step == 0) {
                 EXPECT_LT(WorstDeepError(c.flow), 2e-3f) << "after one step";
-                EXPECT_TRUE(c.use3D ? m_affector.m_velocity3D != nullptr : m_affector.m_velocity2D != nullptr)
+                EXPECT_TRUE(c.use3D ? m_affector->m_velocity3D != nullptr : m_affector->m_velocity2D != nullptr)
                         << "the grid was solved";
                 // The editor's view of the box and the solved grid draws
                 // and leaves the particles alone.
-                m_affector.m_visualiseSolver = true;
-                m_affector.DrawInViewport(m_context.get());
+                m_affector->m_visualiseSolver = true;
+                m_affector->DrawInViewport(m_context.get());
                 EXPECT_LT(WorstDeepError(c.flow), 2e-3f);
             }
-            m_affector.ReleaseFrameResources();
+            m_affector->ReleaseFrameResources();
         }
         // Half-float grids: the rounding adds up over the steps.
         EXPECT_LT(WorstDeepError(c.flow), 5e-3f) << "after ten steps";
@@ -210,12 +217,12 @@ TEST_F(ParticleFlipAffectorGpuTest, WriteBackFollowsTheSolvedGrid)
         SCOPED_TRACE(c.name);
         LoadFlow(swirl, [](uint32_t x, uint32_t y, uint32_t z) { return (x + 3 * y + 7 * z) % 10 != 0; },
                  {0.3f, -0.2f, 0.1f});
-        m_affector.m_solverMode = c.mode;
-        m_affector.m_blendWeight.SetValue(c.blend);
-        m_affector.m_velocityScale.SetValue(c.velocityScale);
+        m_affector->m_solverMode = c.mode;
+        m_affector->m_blendWeight.SetValue(c.blend);
+        m_affector->m_velocityScale.SetValue(c.velocityScale);
         for (int step = 1; step <= 10; ++step) {
             const std::vector<AffectorReference::V4> old = Velocities();
-            m_affector.ApplyAffector(m_context.get(), &m_buffers);
+            m_affector->ApplyAffector(m_context.get(), &m_buffers);
             if (step == 1 || step == 10) {
                 SCOPED_TRACE(step);
                 const std::vector<float> grid = ReadSolvedGrid();
@@ -244,7 +251,7 @@ TEST_F(ParticleFlipAffectorGpuTest, WriteBackFollowsTheSolvedGrid)
                 }
                 EXPECT_EQ(wrong, 0);
             }
-            m_affector.ReleaseFrameResources();
+            m_affector->ReleaseFrameResources();
         }
     }
 }
@@ -256,7 +263,7 @@ TEST_F(ParticleFlipAffectorGpuTest, ADivergingSplatLosesItsDivergence)
     auto blob = [](uint32_t i) { return i >= 2 && i <= 5; };
     auto outward = [](const FlipV3& p) { return FlipV3{p[0], p[1], p[2]}; };
     LoadFlow(outward, [&](uint32_t x, uint32_t y, uint32_t z) { return blob(x) && blob(y) && blob(z); });
-    m_affector.ApplyAffector(m_context.get(), &m_buffers);
+    m_affector->ApplyAffector(m_context.get(), &m_buffers);
     const std::vector<float> cells = ReadSolvedGrid();
     ASSERT_EQ(cells.size(), size_t(kFlipCells * kFlipCells * kFlipCells * 4));
     const int n = int(kFlipCells);
@@ -397,9 +404,9 @@ TEST_F(ParticleFlipAffectorGpuTest, SurfaceTensionDrawsABlobTogether)
     for (float tension : {0.0f, 30.0f}) {
         SCOPED_TRACE(tension);
         LoadFlow(FlipAtRest, blob);
-        m_affector.m_surfaceTension.SetValue(tension);
-        m_affector.ApplyAffector(m_context.get(), &m_buffers);
-        EXPECT_EQ(m_affector.m_smoothedPosition != nullptr, tension > 0.0f);
+        m_affector->m_surfaceTension.SetValue(tension);
+        m_affector->ApplyAffector(m_context.get(), &m_buffers);
+        EXPECT_EQ(m_affector->m_smoothedPosition != nullptr, tension > 0.0f);
         const std::vector<AffectorReference::V4> positions =
                 ReadStructuredBuffer<AffectorReference::V4>(m_buffers.m_positionLife);
         ASSERT_EQ(positions.size(), m_particles.size());
@@ -422,7 +429,7 @@ TEST_F(ParticleFlipAffectorGpuTest, SurfaceTensionDrawsABlobTogether)
             EXPECT_LT(after, 0.9f * before) << "the blob draws together";
             EXPECT_EQ(outward, 0);
         }
-        m_affector.ReleaseFrameResources();
+        m_affector->ReleaseFrameResources();
     }
 }
 
@@ -441,8 +448,8 @@ TEST_F(ParticleFlipAffectorGpuTest, OnlyTheAffectedEmittersSplatAndChange)
         LoadFlow(flow, nullptr, {0, 0, 0}, emitterOf);
         const std::vector<AffectorReference::V4> before = Velocities();
         FlipTestEmitter second(2);
-        if (c.linked) m_affector.m_affectedEmitters.AddLink(&second);
-        m_affector.ApplyAffector(m_context.get(), &m_buffers);
+        if (c.linked) m_affector->m_affectedEmitters.AddLink(&second);
+        m_affector->ApplyAffector(m_context.get(), &m_buffers);
         const std::vector<AffectorReference::V4> after = Velocities();
         ASSERT_EQ(after.size(), before.size());
         float moved = 0.0f; // the largest speed a resting particle picked up
@@ -460,8 +467,8 @@ TEST_F(ParticleFlipAffectorGpuTest, OnlyTheAffectedEmittersSplatAndChange)
         // the resting half's border cells.
         if (c.linked) EXPECT_EQ(moved, 0.0f);
         else EXPECT_GT(moved, 0.01f);
-        m_affector.m_affectedEmitters.ClearLinks();
-        m_affector.ReleaseFrameResources();
+        m_affector->m_affectedEmitters.ClearLinks();
+        m_affector->ReleaseFrameResources();
     }
 }
 
@@ -472,7 +479,7 @@ TEST_F(ParticleFlipAffectorGpuTest, TheStochasticRendererAddsTheSolvedGrid)
     cloud.SetGridSize(Fwd::ParticleGPUStochasticRenderNode::kMinGridSize,
                       Fwd::ParticleGPUStochasticRenderNode::kMinGridSize,
                       Fwd::ParticleGPUStochasticRenderNode::kMinGridSize);
-    cloud.m_velocityField.AddLink(&m_affector);
+    cloud.m_velocityField.AddLink(m_affector.get());
     // Before the affector's step there is no grid: nothing is added.
     cloud.BuildVelocityField(m_context.get());
     D3D11::VolumeTexture* field = cloud.GetVelocityVolume();
@@ -490,8 +497,8 @@ TEST_F(ParticleFlipAffectorGpuTest, TheStochasticRendererAddsTheSolvedGrid)
         return v;
     };
     for (float c : centre(field)) EXPECT_EQ(c, 0.0f);
-    m_affector.ApplyAffector(m_context.get(), &m_buffers);
-    ASSERT_NE(m_affector.m_velocity3D, nullptr);
+    m_affector->ApplyAffector(m_context.get(), &m_buffers);
+    ASSERT_NE(m_affector->m_velocity3D, nullptr);
     cloud.BuildVelocityField(m_context.get());
     const std::array<float, 4> added = centre(cloud.GetVelocityVolume());
     const FlipV3 want = FlipUniform({0, 0, 0});
@@ -505,9 +512,9 @@ TEST_F(ParticleFlipAffectorGpuTest, ZeroSimulationSpeedLeavesVelocitiesAlone)
 {
     LoadFlow([](const FlipV3& p) { return FlipV3{p[1], -p[0], 0.5f}; });
     const std::vector<AffectorReference::V4> before = Velocities();
-    m_affector.m_simulationSpeed.SetValue(0.0f);
-    m_affector.ApplyAffector(m_context.get(), &m_buffers);
-    EXPECT_EQ(m_affector.m_velocity3D, nullptr) << "no step ran";
+    m_affector->m_simulationSpeed.SetValue(0.0f);
+    m_affector->ApplyAffector(m_context.get(), &m_buffers);
+    EXPECT_EQ(m_affector->m_velocity3D, nullptr) << "no step ran";
     const std::vector<AffectorReference::V4> after = Velocities();
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i)
@@ -528,13 +535,13 @@ TEST_F(ParticleFlipAffectorGpuTest, GridSizesAreClampedToTheListedRanges)
         {false, 4096, 0, 7, 2048, 1, 7},
     };
     for (const Case& c : cases) {
-        m_affector.m_use3DSolver = c.use3D;
-        m_affector.m_simulationSpeed.SetValue(0.0f); // no steps: only the sizes are settled
-        m_affector.SetGridSize(c.w, c.h, c.d);
-        m_affector.ApplyAffector(m_context.get(), &m_buffers);
-        EXPECT_EQ(m_affector.m_gridWidth, c.wantW);
-        EXPECT_EQ(m_affector.m_gridHeight, c.wantH);
-        EXPECT_EQ(m_affector.m_gridDepth, c.wantD);
+        m_affector->m_use3DSolver = c.use3D;
+        m_affector->m_simulationSpeed.SetValue(0.0f); // no steps: only the sizes are settled
+        m_affector->SetGridSize(c.w, c.h, c.d);
+        m_affector->ApplyAffector(m_context.get(), &m_buffers);
+        EXPECT_EQ(m_affector->m_gridWidth, c.wantW);
+        EXPECT_EQ(m_affector->m_gridHeight, c.wantH);
+        EXPECT_EQ(m_affector->m_gridDepth, c.wantD);
     }
 }
 
@@ -555,12 +562,12 @@ TEST_F(ParticleFlipAffectorGpuTest, StepModesCountTheirSteps)
         {Fwd::ParticleGPUFlipAffectorNode::kAdaptive, 1, 60, 0.001f, 1, 1.0f / 60.0f},
     };
     for (const Case& c : cases) {
-        m_affector.m_timeStepMode = c.mode;
-        m_affector.m_numSteps = c.steps;
-        m_affector.m_updateFrameRate.SetValue(c.rate);
+        m_affector->m_timeStepMode = c.mode;
+        m_affector->m_numSteps = c.steps;
+        m_affector->m_updateFrameRate.SetValue(c.rate);
         int32_t count = 0;
         float length = 0.0f;
-        m_affector.GetSteps(c.frameStep, count, length);
+        m_affector->GetSteps(c.frameStep, count, length);
         EXPECT_EQ(count, c.wantCount) << c.mode;
         EXPECT_FLOAT_EQ(length, c.wantLength) << c.mode;
     }
