@@ -3,12 +3,15 @@
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/RenderTargetStack.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+
+#include <algorithm>
 
 namespace Tessarine::Fwd {
 
@@ -160,6 +163,32 @@ void GiveBack(D3D11::StructuredBuffer*& buffer)
     if (D3D11::RenderTargetCache* cache = MeshingPassCache())
         cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
     buffer = nullptr;
+}
+
+void TargetViewport(float size[2])
+{
+    size[0] = size[1] = 1.0f;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!device) return;
+    const D3D11::RenderTargetStack::Entry* top = device->GetRenderTargetStack().GetTop();
+    const Platform::Gpu::Viewport& viewport = top ? top->m_viewport : device->GetViewport();
+    size[0] = std::max(viewport.Width, 1.0f);
+    size[1] = std::max(viewport.Height, 1.0f);
+}
+
+void SetViewportSize(BaseShader* effect, const float size[2])
+{
+    if (D3D11::ShaderParam* p = MeshingPassVariable(effect, "SCREENPASSVIEWPORTSIZE")) {
+        const float v[4] = {size[0], size[1], 1.0f / size[0], 1.0f / size[1]};
+        p->SetFloat4(v);
+    }
+}
+
+bool DrawFullScreen(RenderContext* context, BaseShader* effect, const char* technique)
+{
+    if (!context || !effect || !effect->GetTechnique(technique)) return false;
+    BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+    return effect->DrawFullScreen(technique);
 }
 
 } // namespace MeshingPass

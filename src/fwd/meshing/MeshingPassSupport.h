@@ -73,6 +73,15 @@ void SetUInt(BaseShader* effect, const char* semantic, uint32_t value);
 // GRIDWIDTH, GRIDHEIGHT, GRIDDEPTH (integers), GRIDSIZE and INVGRIDSIZE.
 void SetGrid(BaseShader* effect, uint32_t width, uint32_t height, uint32_t depth);
 bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y, uint32_t z);
+// The viewport of the targets drawn into now (the render-target stack's
+// top, else the device's), at least 1 x 1.
+void TargetViewport(float size[2]);
+// SCREENPASSVIEWPORTSIZE: width, height and their inverses, for passes
+// whose rays stand for another target's pixels than the one drawn into.
+void SetViewportSize(BaseShader* effect, const float size[2]);
+// The technique over one full-screen triangle with the standard
+// parameters bound; false without it.
+bool DrawFullScreen(RenderContext* context, BaseShader* effect, const char* technique);
 bool RunIndirect(RenderContext* context, BaseShader* effect, const char* technique,
                  D3D11::DrawIndirectArgumentBuffer* arguments);
 

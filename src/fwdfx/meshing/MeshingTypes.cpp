@@ -10,8 +10,10 @@
 #include "fwdfx/meshing/FwdMeshingGeneratorNodes.h"
 #include "fwdfx/meshing/FwdMeshingNoiseNodes.h"
 #include "fwdfx/meshing/FwdMeshingParticleNodes.h"
+#include "fwdfx/meshing/FwdMeshingRaymarcherNode.h"
 #include "fwdfx/meshing/FwdMeshingRootNode.h"
 #include "fwdfx/meshing/FwdMeshingSimulationNodes.h"
+#include "fwdfx/meshing/FwdMeshingVolumeNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -43,6 +45,8 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMeshingCellsNode", &CreateNodeOf<FwdMeshingCellsNode>},
         {"FwdBakedSurfaceNetNode", &CreateNodeOf<FwdBakedSurfaceNetNode>},
         {"FwdMarchingCubesMeshingNode", &CreateNodeOf<FwdMarchingCubesMeshingNode>},
+        {"FwdMeshingRaymarcherNode", &CreateNodeOf<FwdMeshingRaymarcherNode>},
+        {"FwdMeshingVolumeNode", &CreateNodeOf<FwdMeshingVolumeNode>},
     };
     return ListOf(kClasses);
 }
