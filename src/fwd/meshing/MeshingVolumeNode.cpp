@@ -1,0 +1,364 @@
+#include "fwd/meshing/MeshingVolumeNode.h"
+
+#include "core/math/PerlinNoise.h"
+#include "core/system/LogMessage.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/meshing/MeshingPassSupport.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderJob.h"
+#include "fwd/render/RenderLayer.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/RenderPass.h"
+#include "platform/gpu/Context.h"
+#include "scenegraph/lights/LightNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Tessarine::Fwd {
+
+class MeshingVolumeJob : public RenderJob {
+public:
+    MeshingVolumeJob(MeshingVolumeNode* owner, MeshingVolumeNode::JobKind kind) : m_owner(owner), m_kind(kind) {}
+    int32_t GetPriority() override { return m_owner ? m_owner->GetJobPriority(m_kind) : 0; }
+    void Execute(RenderContext* context, RenderManager* manager) override
+    {
+        if (!m_owner || !context) return;
+        switch (m_kind) {
+        case MeshingVolumeNode::kPreJob: m_owner->PrepareVolume(context, manager); break;
+        case MeshingVolumeNode::kRenderJob: m_owner->RenderVolume(context, manager); break;
+        case MeshingVolumeNode::kShadowJob: break;
+        case MeshingVolumeNode::kPostJob: m_owner->ReleaseChildResources(); break;
+        }
+    }
+
+    MeshingVolumeNode* m_owner;
+    MeshingVolumeNode::JobKind m_kind;
+};
+
+namespace {
+
+constexpr const char* kVolumeEffect = "MeshingVolumeShader.fx";
+constexpr int32_t kVolumeGBufferPass = -5;
+constexpr int32_t kVolumeColourPass = 1;
+BaseShader* g_meshingVolumeShader = nullptr; // shared by every volume root
+
+uint32_t VolumeGroups(uint32_t cells, uint32_t groupSize) { return (std::max(cells, 1u) + groupSize - 1) / groupSize; }
+
+void VolumeUnbindComputeViews()
+{
+    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
+        Platform::Gpu::UnorderedAccessView* none[8] = {};
+        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+    }
+}
+
+void VolumeSetColour(BaseShader* shader, const char* semantic, const float colour[4])
+{
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic)) p->SetFloat4(colour);
+}
+
+void VolumeSetMatrix(BaseShader* shader, const char* semantic, const Core::Matrix44& m)
+{
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic)) p->SetMatrix(m);
+}
+
+} // namespace
+
+MeshingVolumeNode::MeshingVolumeNode()
+    : m_preRender(new MeshingVolumeJob(this, kPreJob))
+    , m_renderJob(new MeshingVolumeJob(this, kRenderJob))
+    , m_shadowJob(new MeshingVolumeJob(this, kShadowJob))
+    , m_postRender(new MeshingVolumeJob(this, kPostJob))
+{
+    m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
+    m_light.AddAcceptedType(Scenegraph::LightNode::kTypeId);
+    if (D3D11::RenderDevice::GetInstance()) {
+        BaseShader* shared = TakeShared(g_meshingVolumeShader,
+                                        [] { return BaseShader::CreateFromEmbedded(kVolumeEffect).Detach(); });
+        m_classShader = Core::Ref<BaseShader>::Share(shared);
+        ReleaseShared(shared, g_meshingVolumeShader);
+        CreatePerlinVolume();
+    }
+}
+
+MeshingVolumeNode::~MeshingVolumeNode()
+{
+    ReleaseFrameResources();
+    for (Core::Ref<MeshingVolumeJob>* job : {&m_preRender, &m_renderJob, &m_shadowJob, &m_postRender})
+        if (*job) (*job)->m_owner = nullptr;
+    m_documentShader.Reset();
+    if (m_classShader) {
+        BaseShader* shared = m_classShader.Detach();
+        ReleaseShared(shared, g_meshingVolumeShader);
+    }
+}
+
+void MeshingVolumeNode::CreatePerlinVolume()
+{
+    // Four fractal noises (seeds 1 to 4) packed as red = 4, green = 2,
+    // blue = 1, alpha = 3.
+    Core::PerlinNoise noise[4];
+    for (int i = 0; i < 4; ++i) noise[i].Init(i + 1);
+    std::vector<uint8_t> texels(size_t(kPerlinSize) * kPerlinSize * kPerlinSize * 4);
+    size_t k = 0;
+    for (uint32_t z = 0; z < kPerlinSize; ++z)
+        for (uint32_t y = 0; y < kPerlinSize; ++y)
+            for (uint32_t x = 0; x < kPerlinSize; ++x) {
+                uint8_t v[4];
+                for (int i = 0; i < 4; ++i) {
+                    const float f = noise[i].Fractal3(float(x) / kPerlinSize, float(y) / kPerlinSize,
+                                                      float(z) / kPerlinSize);
+                    v[i] = uint8_t(std::clamp(f, 0.0f, 1.0f) * 255.0f);
+                }
+                texels[k++] = v[3];
+                texels[k++] = v[1];
+                texels[k++] = v[0];
+                texels[k++] = v[2];
+            }
+    m_perlinVolume.Reset(new D3D11::VolumeTexture());
+    if (!m_perlinVolume->Create(kPerlinSize, kPerlinSize, kPerlinSize, 1, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 0,
+                                texels.data(), kPerlinSize * 4, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false))
+        m_perlinVolume.Reset();
+}
+
+BaseShader* MeshingVolumeNode::GetDrawingShader() const
+{
+    return m_documentShader ? m_documentShader.Get() : m_classShader.Get();
+}
+
+int32_t MeshingVolumeNode::BiasedPriority(int32_t bias, int32_t offset)
+{
+    const int64_t sum = int64_t(bias) + offset;
+    return sum > 0 ? int32_t(std::min<int64_t>(sum, INT32_MAX)) : 0;
+}
+
+int32_t MeshingVolumeNode::GetJobPriority(JobKind kind) const
+{
+    switch (kind) {
+    case kPreJob: return kPrePriority;
+    case kRenderJob: return BiasedPriority(m_sortKeyBias, 100);
+    case kShadowJob: return BiasedPriority(m_sortKeyBias, 1000);
+    case kPostJob: return kPostPriority;
+    }
+    return 0;
+}
+
+int32_t MeshingVolumeNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_boundingBox);
+    out.PushBack(&m_light);
+    return 2 + MeshingBaseRootNode::GetNodeInputs(out);
+}
+
+int32_t MeshingVolumeNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
+    Scenegraph::Envelope* own[] = {&m_previousFrameFeedback,    &m_shadowAbsorb,       &m_ambientOcclusionDistance,
+                                   &m_ambientOcclusionAmount,   &m_lightingBrightness, &m_distanceAlphaScale,
+                                   &m_visible};
+    for (Scenegraph::Envelope* e : own) out.PushBack(e);
+    return base + int32_t(std::size(own));
+}
+
+Core::Matrix44 MeshingVolumeNode::GetGridToWorldTransform() const
+{
+    Core::Matrix44 rotation;
+    if (const Scenegraph::BaseNode* light = m_light.GetNode(0)) {
+        rotation = light->m_worldMatrix;
+        rotation.m[3][0] = rotation.m[3][1] = rotation.m[3][2] = 0.0f;
+    }
+    const Scenegraph::BaseNode* box = m_boundingBox.GetNode(0);
+    return MeshingPass::UnitToSigned() * rotation * (box ? box->m_worldMatrix : m_worldMatrix);
+}
+
+void MeshingVolumeNode::ReleaseFrameResources()
+{
+    MeshingPass::GiveBack(m_distanceVolume);
+    MeshingBaseRootNode::ReleaseFrameResources();
+}
+
+void MeshingVolumeNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::BaseRenderManager* sceneManager)
+{
+    auto* context = static_cast<RenderContext*>(sceneContext);
+    auto* manager = static_cast<RenderManager*>(sceneManager);
+    if (!m_enabled || !context || !manager) return;
+    m_storedTime = context->m_time;
+    if (!m_preRender) {
+        Core::LogMessage(2, "MeshingVolumeNode", 201, "m_preRender");
+        return;
+    }
+    if (!PrepareGeneratedShader(false, true)) return;
+    if (m_preRender->GetUsageCount() > 0) return;
+    RenderPass* colour = manager->GetRenderPass(kVolumeColourPass);
+    if (RenderPass* gbuffer = manager->GetRenderPass(kVolumeGBufferPass)) {
+        gbuffer->AddPreRenderJob(m_preRender.Get());
+        if (colour) {
+            colour->AddPostRenderJob(m_renderJob.Get());
+            colour->AddPostRenderJob(m_postRender.Get());
+        }
+    } else {
+        manager->AddPreRenderOperation(m_preRender.Get());
+        if (colour) {
+            colour->AddPreRenderJob(m_renderJob.Get());
+            colour->AddPostRenderJob(m_postRender.Get());
+        }
+    }
+}
+
+void MeshingVolumeNode::SetVolumeParameters(RenderContext* context, BaseShader* shader)
+{
+    if (context) context->m_time = m_storedTime;
+    if (!shader) return;
+    const uint32_t w = std::max(m_gridWidth, 1u), h = std::max(m_gridHeight, 1u), d = std::max(m_gridDepth, 1u);
+    MeshingPass::SetInt(shader, "OCTREELEVELOFFSETFROMLEAF", 0);
+    MeshingPass::SetGrid(shader, w, h, d);
+    MeshingPass::SetFloat(shader, "PREVIOUSFRAMEFEEDBACK", m_previousFrameFeedback.GetValue());
+    MeshingPass::SetFloat(shader, "SHADOWABSORB", m_shadowAbsorb.GetValue());
+    MeshingPass::SetFloat(shader, "AODISTANCE", std::max(m_ambientOcclusionDistance.GetValue(), 0.005f));
+    MeshingPass::SetFloat(shader, "AOAMOUNT", m_ambientOcclusionAmount.GetValue());
+    MeshingPass::SetFloat(shader, "LIGHTINGBRIGHTNESS", m_lightingBrightness.GetValue());
+    MeshingPass::SetFloat(shader, "DISTANCEALPHASCALE", m_distanceAlphaScale.GetValue());
+    MeshingPass::SetFloat(shader, "VISIBLE", m_visible.GetValue());
+    const float cell[3] = {2.0f / float(w), 2.0f / float(h), 2.0f / float(d)};
+    MeshingPass::SetFloat(shader, "MINIMUMDISTANCETHRESHOLD",
+                          std::sqrt(cell[0] * cell[0] + cell[1] * cell[1] + cell[2] * cell[2]));
+    VolumeSetColour(shader, "HEMISPHERECOL0", m_hemisphereColour0);
+    VolumeSetColour(shader, "HEMISPHERECOL1", m_hemisphereColour1);
+    VolumeSetColour(shader, "VOXELCOLOUR", m_voxelColour);
+    // The bounds: the linked box's corners in the world, else everywhere.
+    float lo[3] = {-10000, -10000, -10000}, hi[3] = {10000, 10000, 10000};
+    if (const Scenegraph::BaseNode* box = m_boundingBox.GetNode(0)) {
+        const Core::Matrix44& m = box->m_worldMatrix;
+        for (int a = 0; a < 3; ++a) lo[a] = hi[a] = m.m[3][a];
+        for (int a = 0; a < 3; ++a)
+            for (int r = 0; r < 3; ++r) {
+                lo[a] -= std::fabs(m.m[r][a]);
+                hi[a] += std::fabs(m.m[r][a]);
+            }
+    }
+    MeshingPass::SetFloat3(shader, "VOXELBOUNDSMIN", lo[0], lo[1], lo[2]);
+    MeshingPass::SetFloat3(shader, "VOXELBOUNDSMAX", hi[0], hi[1], hi[2]);
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("PERLIN3DTEXTURE"))
+        p->SetVolumeTexture(m_perlinVolume.Get());
+}
+
+void MeshingVolumeNode::PrepareVolume(RenderContext* context, RenderManager* manager)
+{
+    context->m_time = m_storedTime;
+    BaseShader* generated = GetDrawingShader() ? m_generator.GetShader() : nullptr;
+    if (!generated || !manager || manager->GetRenderLayerCount() == 0) return;
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
+    m_gridToWorld = GetGridToWorldTransform();
+    PrepareChildResources(context, m_gridToWorld, int32_t(m_gridWidth), int32_t(m_gridHeight), int32_t(m_gridDepth),
+                          0, 1);
+    m_noiseTextures.Bind(generated);
+    RenderLayer* layer = manager->GetRenderLayer(0);
+    generated->SetTexture("DEPTHBUFFER", layer ? layer->GetDepthBuffer(context) : nullptr);
+    SetVolumeParameters(context, generated);
+    context->m_world = m_gridToWorld;
+    m_generator.SetNodeParameters(context, this, nullptr);
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
+    VolumeSetMatrix(generated, "WORLDTOGRID", ProceduralShaderGenerator::Inverse(m_gridToWorld));
+    VolumeSetMatrix(generated, "GRIDTOWORLD", m_gridToWorld);
+}
+
+bool MeshingVolumeNode::GenerateField(RenderContext* context, BaseShader* shader)
+{
+    using Gpu = Platform::Gpu::Format;
+    const uint32_t w = std::max(m_gridWidth, 1u), h = std::max(m_gridHeight, 1u), d = std::max(m_gridDepth, 1u);
+    const uint32_t cw = CoarseCells(w), ch = CoarseCells(h), cd = CoarseCells(d);
+    GpuMarker section("GenerateVoxelTexture");
+    D3D11::VolumeTexture* coarse = MeshingPass::BorrowVolume(cw, ch, cd, Gpu::FORMAT_R16_FLOAT);
+    if (!coarse) return false;
+    // The coarse cells sit at every fourth cell of the full grid.
+    MeshingPass::SetGrid(shader, cw, ch, cd);
+    MeshingPass::SetFloat3(shader, "INVGRIDSIZE", 4.0f / float(w), 4.0f / float(h), 4.0f / float(d));
+    MeshingPass::BindVolume(shader, "RWVOXELTEXTURE", coarse);
+    if (!MeshingPass::Run(context, shader, "GenerateVoxelsLow", VolumeGroups(cw, 4), VolumeGroups(ch, 4),
+                          VolumeGroups(cd, 4)))
+        coarse->ClearUnorderedAccessViewFloat(0.0f); // no coarse pass: every cell is evaluated
+    VolumeUnbindComputeViews();
+    MeshingPass::BindVolume(shader, "RWVOXELTEXTURE", nullptr);
+
+    D3D11::VolumeTexture* full = MeshingPass::BorrowVolume(w, h, d, Gpu::FORMAT_R16_FLOAT);
+    bool ran = false;
+    if (full) {
+        full->ClearUnorderedAccessViewFloat(kClearDistance);
+        MeshingPass::SetGrid(shader, w, h, d);
+        MeshingPass::BindVolume(shader, "COARSEVOXELTEXTURE", coarse);
+        MeshingPass::BindVolume(shader, "RWVOXELTEXTURE", full);
+        ran = MeshingPass::Run(context, shader, "GenerateVoxels", VolumeGroups(w, 4), VolumeGroups(h, 4),
+                               VolumeGroups(d, 4));
+        VolumeUnbindComputeViews();
+        MeshingPass::BindVolume(shader, "RWVOXELTEXTURE", nullptr);
+        MeshingPass::BindVolume(shader, "COARSEVOXELTEXTURE", nullptr);
+    }
+    MeshingPass::GiveBack(coarse);
+    if (!ran) {
+        MeshingPass::GiveBack(full);
+        return false;
+    }
+    m_distanceVolume = full;
+    return true;
+}
+
+void MeshingVolumeNode::RenderVolume(RenderContext* context, RenderManager* manager)
+{
+    BaseShader* generated = GetDrawingShader() ? m_generator.GetShader() : nullptr;
+    RenderLayer* layer = manager && manager->GetRenderLayerCount() > 0 ? manager->GetRenderLayer(0) : nullptr;
+    if (!generated || !m_renderToScreen || !layer || !layer->GetColourTarget()) return;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!device) return;
+
+    MeshingPass::GiveBack(m_distanceVolume);
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
+    SetVolumeParameters(context, generated);
+    context->m_world = m_gridToWorld;
+    context->UpdateWorldMatrices();
+    if (!GenerateField(context, generated)) return;
+    MeshingPass::SetGrid(generated, std::max(m_gridWidth, 1u), std::max(m_gridHeight, 1u), std::max(m_gridDepth, 1u));
+    MeshingPass::BindVolume(generated, "VOXELTEXTURE", m_distanceVolume);
+
+    D3D11::VolumeTexture* colours = MeshingPass::BorrowVolume(m_distanceVolume->GetDesc().Width,
+                                                              m_distanceVolume->GetDesc().Height,
+                                                              m_distanceVolume->GetDesc().Depth,
+                                                              Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
+    if (!colours) return;
+    {
+        GpuMarker section("EvaluateVoxelShading");
+        MeshingPass::BindVolume(generated, "RWVOXELCOLOURTEXTURE", colours);
+        MeshingPass::Run(context, generated, "EvaluateVoxelShading", VolumeGroups(m_gridWidth, 8),
+                         VolumeGroups(m_gridHeight, 8), 1);
+        VolumeUnbindComputeViews();
+        MeshingPass::BindVolume(generated, "RWVOXELCOLOURTEXTURE", nullptr);
+    }
+    {
+        GpuMarker section("RenderToScreen");
+        MeshingPass::BindVolume(generated, "VOXELCOLOURTEXTURE", colours);
+        D3D11::RenderTarget* target = layer->GetColourTarget();
+        if (generated->GetTechnique("RenderToScreen") && device->PushRenderTargets(&target, 1, nullptr, false)) {
+            float viewport[2];
+            MeshingPass::TargetViewport(viewport);
+            MeshingPass::SetViewportSize(generated, viewport);
+            MeshingPass::DrawFullScreen(context, generated, "RenderToScreen");
+            device->PopRenderTargets();
+        }
+        MeshingPass::BindVolume(generated, "VOXELCOLOURTEXTURE", nullptr);
+    }
+    MeshingPass::GiveBack(colours);
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
+}
+
+} // namespace Tessarine::Fwd
