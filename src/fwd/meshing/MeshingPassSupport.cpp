@@ -10,6 +10,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
 
 #include <algorithm>
 
@@ -182,6 +183,12 @@ void SetViewportSize(BaseShader* effect, const float size[2])
         const float v[4] = {size[0], size[1], 1.0f / size[0], 1.0f / size[1]};
         p->SetFloat4(v);
     }
+}
+
+D3D11::RenderTarget* LitTarget(RenderLayer* layer)
+{
+    if (!layer) return nullptr;
+    return layer->GetCompositionBuffer() ? layer->GetCompositionBuffer() : layer->GetColourTarget();
 }
 
 bool DrawFullScreen(RenderContext* context, BaseShader* effect, const char* technique)

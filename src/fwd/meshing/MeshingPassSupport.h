@@ -14,6 +14,7 @@
 
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
+class RenderTarget;
 class StructuredBuffer;
 class VolumeTexture;
 } // namespace Tessarine::D3D11
@@ -22,6 +23,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 class RenderContext;
+class RenderLayer;
 
 // The effect a node runs: one the document put in the "in use" slot (not
 // owned), else the class's own, made from its embedded source by the first
@@ -79,6 +81,9 @@ void TargetViewport(float size[2]);
 // SCREENPASSVIEWPORTSIZE: width, height and their inverses, for passes
 // whose rays stand for another target's pixels than the one drawn into.
 void SetViewportSize(BaseShader* effect, const float size[2]);
+// The target holding a render layer's lit colour: its composition buffer,
+// else its colour target; null without either.
+D3D11::RenderTarget* LitTarget(RenderLayer* layer);
 // The technique over one full-screen triangle with the standard
 // parameters bound; false without it.
 bool DrawFullScreen(RenderContext* context, BaseShader* effect, const char* technique);

@@ -176,6 +176,10 @@ void MeshingRaymarcherNode::Render(Scenegraph::RenderContext* sceneContext, Scen
     std::copy(bounds, bounds + 6, element->m_localBounds);
     element->SetWorldBounds(element->m_localBounds, m_worldMatrix);
     element->m_frustumCull = false;
+    // Opaque: drawn into the G-buffer; it casts no shadow of its own.
+    element->m_blended = false;
+    element->m_castsShadows = false;
+    element->m_depthSorted = false;
     element->m_callback = &MeshingRaymarcherNode::DrawElement;
     element->m_callbackUser = this;
     element->m_node = this;

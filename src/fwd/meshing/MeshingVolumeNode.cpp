@@ -316,7 +316,8 @@ void MeshingVolumeNode::RenderVolume(RenderContext* context, RenderManager* mana
 {
     BaseShader* generated = GetDrawingShader() ? m_generator.GetShader() : nullptr;
     RenderLayer* layer = manager && manager->GetRenderLayerCount() > 0 ? manager->GetRenderLayer(0) : nullptr;
-    if (!generated || !m_renderToScreen || !layer || !layer->GetColourTarget()) return;
+    D3D11::RenderTarget* target = MeshingPass::LitTarget(layer);
+    if (!generated || !m_renderToScreen || !target) return;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     if (!device) return;
 
@@ -346,7 +347,6 @@ void MeshingVolumeNode::RenderVolume(RenderContext* context, RenderManager* mana
     {
         GpuMarker section("RenderToScreen");
         MeshingPass::BindVolume(generated, "VOXELCOLOURTEXTURE", colours);
-        D3D11::RenderTarget* target = layer->GetColourTarget();
         if (generated->GetTechnique("RenderToScreen") && device->PushRenderTargets(&target, 1, nullptr, false)) {
             float viewport[2];
             MeshingPass::TargetViewport(viewport);

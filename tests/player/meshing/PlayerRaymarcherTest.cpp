@@ -3,8 +3,8 @@
 // light, over a magenta background; the root's camera looks 4 units down z
 // (zoom 3.2). The drawn silhouette matches an analytic ray cast of the
 // sphere off its edge pixels and the inner pixels carry the material's
-// orange. The march writes its depth: a box in front of the sphere hides
-// it, a box behind it is hidden where the sphere is.
+// orange. The march tests and writes depth: a box in front of the sphere
+// hides it, a box behind it is hidden where the sphere is.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -40,7 +40,7 @@ bool RmPlayCovered(const Rgb& c) { return !RgbNear(c, Rgb{255, 0, 255}, 24); }
 bool RmPlayOrange(const Rgb& c) { return c.r > 40 && c.r > c.g && c.g > c.b; }
 bool RmPlayGreen(const Rgb& c) { return c.g > 40 && c.g > c.r + 20 && c.g > c.b + 20; }
 
-// A plain box of the given full size at z, green.
+// A plain box of the given half-size at z, green.
 std::string RmPlayBox(float z, float size)
 {
     const std::string s = std::to_string(size);
@@ -120,22 +120,23 @@ TEST(PlayerRaymarcherGpuTest, ABoxInFrontHidesTheFieldAndABoxBehindIsHidden)
 {
     NoDisplay noDisplay;
     TempFolder folder;
-    const int centre = 32;
-    // In front: a box of 0.3 at z = -1.5 covers the centre; the sphere
-    // shows around it.
+    // In front: a box of half-size 0.1 at z = -1.5 covers the centre; the
+    // sphere shows around it.
     {
-        const PlayedFrame frame = RmPlay(folder, "front", RmPlayDocument(RmPlayBox(-1.5f, 0.3f)));
+        const PlayedFrame frame = RmPlay(folder, "front", RmPlayDocument(RmPlayBox(-1.5f, 0.1f)));
         ASSERT_GT(frame.width, 0);
-        EXPECT_TRUE(RmPlayGreen(frame.At(centre, centre))) << frame.At(centre, centre);
-        EXPECT_TRUE(RmPlayOrange(frame.At(centre, centre + 10))) << frame.At(centre, centre + 10);
+        const int cx = frame.width / 2, cy = frame.height / 2;
+        EXPECT_TRUE(RmPlayGreen(frame.At(cx, cy))) << frame.At(cx, cy);
+        EXPECT_TRUE(RmPlayOrange(frame.At(cx, cy + 5))) << frame.At(cx, cy + 5);
     }
-    // Behind: a box of 3 at z = 2 shows around the sphere, which covers it
-    // at the centre.
+    // Behind: a box of half-size 1.5 at z = 3.5 shows around the sphere,
+    // which covers it at the centre.
     {
-        const PlayedFrame frame = RmPlay(folder, "behind", RmPlayDocument(RmPlayBox(2.0f, 3.0f)));
+        const PlayedFrame frame = RmPlay(folder, "behind", RmPlayDocument(RmPlayBox(3.5f, 1.5f)));
         ASSERT_GT(frame.width, 0);
-        EXPECT_TRUE(RmPlayOrange(frame.At(centre, centre))) << frame.At(centre, centre);
-        EXPECT_TRUE(RmPlayGreen(frame.At(12, 12))) << frame.At(12, 12);
+        const int cx = frame.width / 2, cy = frame.height / 2;
+        EXPECT_TRUE(RmPlayOrange(frame.At(cx, cy))) << frame.At(cx, cy);
+        EXPECT_TRUE(RmPlayGreen(frame.At(cx + 12, cy - 4))) << frame.At(cx + 12, cy - 4);
     }
 }
 

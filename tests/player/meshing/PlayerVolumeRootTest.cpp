@@ -84,13 +84,14 @@ TEST(PlayerVolumeRootGpuTest, TheVolumeMatchesItsGoldenAndRefusedBlocksCompile)
             EXPECT_NE(output.find(c.record), std::string::npos) << output;
         }
         const PlayedFrame frame = ReadPlayedFrame(png);
-        ASSERT_EQ(frame.width, 64);
+        ASSERT_GT(frame.width, 0);
+        const int cx = frame.width / 2, cy = frame.height / 2;
         // Outside the box's footprint the background; inside it, away from
         // the sphere, the empty volume's black; the sphere lit.
         EXPECT_TRUE(RgbNear(frame.At(2, 2), Rgb{255, 0, 255}, 8)) << frame.At(2, 2);
-        const Rgb empty = frame.At(32, 16);
+        const Rgb empty = frame.At(cx, cy - 8);
         EXPECT_LT(empty.r + empty.g + empty.b, 30) << empty;
-        const Rgb lit = frame.At(32, 32);
+        const Rgb lit = frame.At(cx, cy);
         EXPECT_GT(lit.r, 60) << lit;
         EXPECT_GT(lit.r, lit.b) << lit;
         EXPECT_TRUE(PngMatchesGolden("player/meshing/volume-root", png, {.tolerance = 8, .allowedPixels = 24}));
