@@ -58,6 +58,8 @@ protected:
         projection.m[3][3] = 0.0f;
         m_context->m_view = view;
         m_context->m_projection = projection;
+        m_context->m_nearPlane = kRmNear;
+        m_context->m_farPlane = kRmFar;
         m_context->m_cameraPosition = Tessarine::Core::Vector3(0, 0, kRmCameraZ);
         m_context->UpdateViewMatrices();
 

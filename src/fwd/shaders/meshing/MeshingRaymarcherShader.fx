@@ -20,6 +20,8 @@ float4x4 RmViewProjection : VIEWPROJECTION;
 float2 RmInverseProjectionScale : INVERSEPROJECTIONSCALE;
 float4 RmViewport : SCREENPASSVIEWPORTSIZE;
 float4 RmMaterialColour : MATERIALCOLOUR;
+// Rays end beyond the far plane's distance.
+float RmCameraFar : CAMERAFAR;
 
 float3 RmGridSize : GRIDSIZE;
 float3 RmInvGridSize : INVGRIDSIZE;
@@ -117,7 +119,7 @@ float RmPreRayPS(RmScreenVertex i) : SV_Target
     for (int s = 0; s < RAYMARCH_STEPS; ++s) {
         const float d = RmField(origin + direction * t) * 0.5f;
         t = clamp(t + d, 0.0f, RAYMARCH_FAR);
-        if (abs(d) < 0.05f * t * viewZ) break;
+        if (abs(d) < 0.05f * t * viewZ || t * viewZ > RmCameraFar) break;
     }
     return t;
 }
@@ -164,6 +166,7 @@ RmGBufferOutput RmGBufferPS(RmScreenVertex i)
             break;
         }
         t = clamp(t + d * 0.5f, 0.0f, RAYMARCH_FAR);
+        if (t * viewZ > RmCameraFar) break;
     }
     if (!hit) discard;
     const float3 p = origin + direction * t;
