@@ -14,6 +14,7 @@
 #include "fwdfx/meshing/FwdMeshingRootNode.h"
 #include "fwdfx/meshing/FwdMeshingSimulationNodes.h"
 #include "fwdfx/meshing/FwdMeshingVolumeNode.h"
+#include "fwdfx/meshing/FwdMeshingVolumetricGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -47,6 +48,7 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMarchingCubesMeshingNode", &CreateNodeOf<FwdMarchingCubesMeshingNode>},
         {"FwdMeshingRaymarcherNode", &CreateNodeOf<FwdMeshingRaymarcherNode>},
         {"FwdMeshingVolumeNode", &CreateNodeOf<FwdMeshingVolumeNode>},
+        {"FwdMeshingVolumetricGeneratorNode", &CreateNodeOf<FwdMeshingVolumetricGeneratorNode>},
     };
     return ListOf(kClasses);
 }

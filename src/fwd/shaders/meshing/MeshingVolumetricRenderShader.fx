@@ -209,8 +209,11 @@ float4 VrRenderVoxelsPS(VrScreenVertex i) : SV_Target
         }
         sample *= VrTintColour;
         const float3 f = frac(p * VrGridSize / cell);
-        const float3 left = float3(direction.x > 0 ? 1.0f - f.x : f.x, direction.y > 0 ? 1.0f - f.y : f.y,
-                                   direction.z > 0 ? 1.0f - f.z : f.z);
+        float3 left = float3(direction.x > 0 ? 1.0f - f.x : f.x, direction.y > 0 ? 1.0f - f.y : f.y,
+                             direction.z > 0 ? 1.0f - f.z : f.z);
+        // On a boundary (a ray running along a cell face) the next boundary
+        // is a whole cell on, so the march never crawls along the face.
+        left += left < 0.001f ? 1.0f : 0.0f;
         const float3 toBoundary = left * cell * VrInvGridSize * abs(inverse);
         const float step = min(min(toBoundary.x, toBoundary.y), toBoundary.z);
         const float w = saturate(256.0f * step) * sample.a;
