@@ -92,6 +92,13 @@ MeshingVolumeNode::MeshingVolumeNode()
 MeshingVolumeNode::~MeshingVolumeNode()
 {
     ReleaseFrameResources();
+    // The generated effect outlives this part of the node: it keeps no view
+    // of the textures that go with it.
+    if (BaseShader* generated = m_generator.GetShader()) {
+        NoiseTextures::Unbind(generated);
+        MeshingPass::BindVolume(generated, "PERLIN3DTEXTURE", nullptr);
+        MeshingPass::BindVolume(generated, "VOXELTEXTURE", nullptr);
+    }
     for (Core::Ref<MeshingVolumeJob>* job : {&m_preRender, &m_renderJob, &m_shadowJob, &m_postRender})
         if (*job) (*job)->m_owner = nullptr;
     m_documentShader.Reset();
@@ -357,6 +364,7 @@ void MeshingVolumeNode::RenderVolume(RenderContext* context, RenderManager* mana
         MeshingPass::BindVolume(generated, "VOXELCOLOURTEXTURE", nullptr);
     }
     MeshingPass::GiveBack(colours);
+    MeshingPass::BindVolume(generated, "VOXELTEXTURE", nullptr);
     context->m_world = m_worldMatrix;
     context->UpdateWorldMatrices();
 }

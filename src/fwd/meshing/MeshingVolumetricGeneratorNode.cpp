@@ -110,6 +110,7 @@ MeshingVolumetricGeneratorNode::MeshingVolumetricGeneratorNode()
 MeshingVolumetricGeneratorNode::~MeshingVolumetricGeneratorNode()
 {
     ReleaseFrameResources();
+    if (BaseShader* generated = m_generator.GetShader()) NoiseTextures::Unbind(generated);
     for (Core::Ref<MeshingVolumetricGeneratorJob>* job : {&m_preRender, &m_postRender})
         if (*job) (*job)->m_owner = nullptr;
     m_documentShader.Reset();
