@@ -54,6 +54,22 @@ D3D11::RenderTargetCache* MeshingPassCache()
 
 } // namespace
 
+void TakeClassEffect(Core::Ref<BaseShader>& slot, BaseShader*& shared, const char* effectName)
+{
+    if (!D3D11::RenderDevice::GetInstance()) return;
+    BaseShader* taken =
+            TakeShared(shared, [effectName] { return BaseShader::CreateFromEmbedded(effectName).Detach(); });
+    slot = Core::Ref<BaseShader>::Share(taken);
+    ReleaseShared(taken, shared);
+}
+
+void ReleaseClassEffect(Core::Ref<BaseShader>& slot, BaseShader*& shared)
+{
+    if (!slot) return;
+    BaseShader* held = slot.Detach();
+    ReleaseShared(held, shared);
+}
+
 Core::Matrix44 UnitToSigned()
 {
     Core::Matrix44 t;

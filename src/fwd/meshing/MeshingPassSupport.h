@@ -59,6 +59,12 @@ private:
 
 namespace MeshingPass {
 
+// A root's reference on its class effect, made from the embedded source by
+// the first instance on a device and shared by reference count (nothing
+// without a device); the release clears the shared pointer with the last.
+void TakeClassEffect(Core::Ref<BaseShader>& slot, BaseShader*& shared, const char* effectName);
+void ReleaseClassEffect(Core::Ref<BaseShader>& slot, BaseShader*& shared);
+
 // T: scale 2, translate -1, taking the [0, 1] cube onto [-1, 1].
 Core::Matrix44 UnitToSigned();
 // The dispatch-kind argument buffer in the slot, made on first use (null

@@ -8,7 +8,6 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderManager.h"
@@ -65,12 +64,7 @@ MeshingRaymarcherNode::MeshingRaymarcherNode()
     : m_preRender(new MeshingRaymarcherJob(this, kPreJob)), m_postRender(new MeshingRaymarcherJob(this, kPostJob))
 {
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
-    if (D3D11::RenderDevice::GetInstance()) {
-        BaseShader* shared = TakeShared(g_meshingRaymarcherShader,
-                                        [] { return BaseShader::CreateFromEmbedded(kRaymarcherEffect).Detach(); });
-        m_classShader = Core::Ref<BaseShader>::Share(shared);
-        ReleaseShared(shared, g_meshingRaymarcherShader);
-    }
+    MeshingPass::TakeClassEffect(m_classShader, g_meshingRaymarcherShader, kRaymarcherEffect);
 }
 
 MeshingRaymarcherNode::~MeshingRaymarcherNode()
@@ -79,10 +73,7 @@ MeshingRaymarcherNode::~MeshingRaymarcherNode()
     for (Core::Ref<MeshingRaymarcherJob>* job : {&m_preRender, &m_postRender})
         if (*job) (*job)->m_owner = nullptr;
     m_documentShader.Reset();
-    if (m_classShader) {
-        BaseShader* shared = m_classShader.Detach();
-        ReleaseShared(shared, g_meshingRaymarcherShader);
-    }
+    MeshingPass::ReleaseClassEffect(m_classShader, g_meshingRaymarcherShader);
 }
 
 void MeshingRaymarcherNode::SetMarchingCubesShader(BaseShader* shader)

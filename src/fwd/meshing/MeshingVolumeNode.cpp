@@ -9,7 +9,6 @@
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
@@ -80,13 +79,8 @@ MeshingVolumeNode::MeshingVolumeNode()
 {
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_light.AddAcceptedType(Scenegraph::LightNode::kTypeId);
-    if (D3D11::RenderDevice::GetInstance()) {
-        BaseShader* shared = TakeShared(g_meshingVolumeShader,
-                                        [] { return BaseShader::CreateFromEmbedded(kVolumeEffect).Detach(); });
-        m_classShader = Core::Ref<BaseShader>::Share(shared);
-        ReleaseShared(shared, g_meshingVolumeShader);
-        CreatePerlinVolume();
-    }
+    MeshingPass::TakeClassEffect(m_classShader, g_meshingVolumeShader, kVolumeEffect);
+    if (D3D11::RenderDevice::GetInstance()) CreatePerlinVolume();
 }
 
 MeshingVolumeNode::~MeshingVolumeNode()
@@ -102,10 +96,7 @@ MeshingVolumeNode::~MeshingVolumeNode()
     for (Core::Ref<MeshingVolumeJob>* job : {&m_preRender, &m_renderJob, &m_shadowJob, &m_postRender})
         if (*job) (*job)->m_owner = nullptr;
     m_documentShader.Reset();
-    if (m_classShader) {
-        BaseShader* shared = m_classShader.Detach();
-        ReleaseShared(shared, g_meshingVolumeShader);
-    }
+    MeshingPass::ReleaseClassEffect(m_classShader, g_meshingVolumeShader);
 }
 
 void MeshingVolumeNode::CreatePerlinVolume()

@@ -10,7 +10,6 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
@@ -82,12 +81,6 @@ void VolumetricSetColour(BaseShader* shader, const char* semantic, const float c
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic)) p->SetFloat4(colour);
 }
 
-BaseShader* VolumetricTakeClass(BaseShader*& shared, const char* name)
-{
-    if (!D3D11::RenderDevice::GetInstance()) return nullptr;
-    return TakeShared(shared, [name] { return BaseShader::CreateFromEmbedded(name).Detach(); });
-}
-
 } // namespace
 
 MeshingVolumetricGeneratorNode::MeshingVolumetricGeneratorNode()
@@ -97,14 +90,8 @@ MeshingVolumetricGeneratorNode::MeshingVolumetricGeneratorNode()
     m_proceduralRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_lights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
-    if (BaseShader* shared = VolumetricTakeClass(g_volumetricShader, kVolumetricEffect)) {
-        m_classShader = Core::Ref<BaseShader>::Share(shared);
-        ReleaseShared(shared, g_volumetricShader);
-    }
-    if (BaseShader* shared = VolumetricTakeClass(g_volumetricRenderShader, kVolumetricRenderEffect)) {
-        m_classRenderShader = Core::Ref<BaseShader>::Share(shared);
-        ReleaseShared(shared, g_volumetricRenderShader);
-    }
+    MeshingPass::TakeClassEffect(m_classShader, g_volumetricShader, kVolumetricEffect);
+    MeshingPass::TakeClassEffect(m_classRenderShader, g_volumetricRenderShader, kVolumetricRenderEffect);
 }
 
 MeshingVolumetricGeneratorNode::~MeshingVolumetricGeneratorNode()
@@ -117,14 +104,8 @@ MeshingVolumetricGeneratorNode::~MeshingVolumetricGeneratorNode()
     m_renderShader.Reset();
     m_density.Reset();
     m_shadow.Reset();
-    if (m_classShader) {
-        BaseShader* shared = m_classShader.Detach();
-        ReleaseShared(shared, g_volumetricShader);
-    }
-    if (m_classRenderShader) {
-        BaseShader* shared = m_classRenderShader.Detach();
-        ReleaseShared(shared, g_volumetricRenderShader);
-    }
+    MeshingPass::ReleaseClassEffect(m_classShader, g_volumetricShader);
+    MeshingPass::ReleaseClassEffect(m_classRenderShader, g_volumetricRenderShader);
 }
 
 void MeshingVolumetricGeneratorNode::SetRenderShader(BaseShader* shader)

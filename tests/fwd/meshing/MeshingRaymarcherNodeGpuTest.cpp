@@ -100,15 +100,8 @@ protected:
     Fwd::MeshingPrimitiveNode& Add(int32_t shape)
     {
         m_nodes.push_back(std::make_unique<Fwd::MeshingPrimitiveNode>());
-        Fwd::MeshingPrimitiveNode& node = *m_nodes.back();
-        node.SetEndTime(100000);
-        Scenegraph::EnvelopeList envelopes;
-        node.GetEnvelopes(envelopes);
-        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
-        node.m_primitiveType = shape;
-        node.m_csgMode = Fwd::kCsgUnion;
-        m_root->AddChild(&node);
-        return node;
+        MeshingAddPrimitive(*m_root, *m_nodes.back(), shape);
+        return *m_nodes.back();
     }
 
     // The pre-pass and the G-buffer march into the test's targets over a

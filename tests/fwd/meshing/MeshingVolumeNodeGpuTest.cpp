@@ -43,14 +43,8 @@ protected:
         FwdGpuFixture::SetUp();
         m_root = std::make_unique<Fwd::MeshingVolumeNode>();
         m_sphere = std::make_unique<Fwd::MeshingPrimitiveNode>();
-        m_sphere->SetEndTime(100000);
-        Scenegraph::EnvelopeList envelopes;
-        m_sphere->GetEnvelopes(envelopes);
-        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
-        m_sphere->m_primitiveType = Fwd::MeshingPrimitiveNode::kSphere;
-        m_sphere->m_csgMode = Fwd::kCsgUnion;
+        MeshingAddPrimitive(*m_root, *m_sphere, Fwd::MeshingPrimitiveNode::kSphere);
         m_sphere->m_sphereRadius.SetValue(0.6f);
-        m_root->AddChild(m_sphere.get());
         m_root->m_distanceAlphaScale.SetValue(8.0f);
         m_root->m_lightingBrightness.SetValue(1.0f);
         m_root->m_shadowAbsorb.SetValue(1.0f);

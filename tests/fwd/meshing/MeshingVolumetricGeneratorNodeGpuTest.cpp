@@ -52,14 +52,8 @@ protected:
         FwdGpuFixture::SetUp();
         m_root = std::make_unique<Fwd::MeshingVolumetricGeneratorNode>();
         m_sphere = std::make_unique<Fwd::MeshingPrimitiveNode>();
-        m_sphere->SetEndTime(100000);
-        Scenegraph::EnvelopeList envelopes;
-        m_sphere->GetEnvelopes(envelopes);
-        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
-        m_sphere->m_primitiveType = Fwd::MeshingPrimitiveNode::kSphere;
-        m_sphere->m_csgMode = Fwd::kCsgUnion;
+        MeshingAddPrimitive(*m_root, *m_sphere, Fwd::MeshingPrimitiveNode::kSphere);
         m_sphere->m_sphereRadius.SetValue(0.55f);
-        m_root->AddChild(m_sphere.get());
         m_root->m_gridWidth = m_root->m_gridHeight = m_root->m_gridDepth = 2; // 32^3 voxels
         m_root->m_depthAlphaScale.SetValue(6.0f);
         m_context->m_time = 1.0f;
