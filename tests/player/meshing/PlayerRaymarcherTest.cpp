@@ -66,13 +66,16 @@ std::string RmPlayBox(float z, float size)
 			</Effect>)";
 }
 
-std::string RmPlayDocument(const std::string& extraNode)
+std::string RmPlayDocument(const std::string& extraNode, const std::string& grid = "64",
+                           const std::string& visible = "1")
 {
     std::string document = ReadPlayerData("meshing/raymarcher.script");
     document = ReplaceAll(document, "@RESOURCES@", "");
     document = ReplaceAll(document, "@ROOTCLASS@", kRmPlayRaymarcherClass);
     document = ReplaceAll(document, "@ROOTPROPERTIES@",
-                          R"(<GRP name="Attributes"><PRP name="Grid Width" propertyType="1" numChannels="1" value="64"/></GRP>)"
+                          R"(<GRP name="Attributes"><PRP name="Grid Width" propertyType="1" numChannels="1" value=")" +
+                                  grid + R"("/><PRP name="Visible" propertyType="1" numChannels="1" value=")" +
+                                  visible + R"("/></GRP>)"
                           R"(<GRP name="Material"><PRP name="Colour" propertyType="1" numChannels="4" value="1,0.5,0,1"/></GRP>)");
     document = ReplaceAll(document, "@ROOTCHILD@",
                           extraNode.empty() ? ""
@@ -137,6 +140,28 @@ TEST(PlayerRaymarcherGpuTest, ABoxInFrontHidesTheFieldAndABoxBehindIsHidden)
         const int cx = frame.width / 2, cy = frame.height / 2;
         EXPECT_TRUE(RmPlayOrange(frame.At(cx, cy))) << frame.At(cx, cy);
         EXPECT_TRUE(RmPlayGreen(frame.At(cx + 12, cy - 4))) << frame.At(cx + 12, cy - 4);
+    }
+}
+
+// A grid far beyond the list (used as 256) draws the same sphere; "Visible"
+// 0 draws nothing while the player runs on.
+TEST(PlayerRaymarcherGpuTest, AHugeGridStillDrawsAndVisibleZeroHides)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const struct {
+        const char* name;
+        const char* grid;
+        const char* visible;
+        bool drawn;
+    } cases[] = {{"huge", "100000", "1", true}, {"hidden", "64", "0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlayedFrame frame = RmPlay(folder, c.name, RmPlayDocument("", c.grid, c.visible));
+        ASSERT_GT(frame.width, 0);
+        const Rgb centre = frame.At(frame.width / 2, frame.height / 2);
+        EXPECT_EQ(RmPlayOrange(centre), c.drawn) << centre;
+        EXPECT_EQ(RmPlayCovered(centre), c.drawn) << centre;
     }
 }
 
