@@ -11,8 +11,11 @@
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
+#include "scenegraph/BaseNode.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace Tessarine::Fwd {
 
@@ -180,6 +183,40 @@ void GiveBack(D3D11::StructuredBuffer*& buffer)
     if (D3D11::RenderTargetCache* cache = MeshingPassCache())
         cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
     buffer = nullptr;
+}
+
+void SetVolumeShading(BaseShader* effect, const MeshingVolumeShading& v)
+{
+    if (!effect) return;
+    SetInt(effect, "OCTREELEVELOFFSETFROMLEAF", 0);
+    SetGrid(effect, v.grid[0], v.grid[1], v.grid[2]);
+    SetFloat(effect, "PREVIOUSFRAMEFEEDBACK", v.previousFrameFeedback);
+    SetFloat(effect, "SHADOWABSORB", v.shadowAbsorb);
+    SetFloat(effect, "AODISTANCE", std::max(v.aoDistance, 0.005f));
+    SetFloat(effect, "AOAMOUNT", v.aoAmount);
+    SetFloat(effect, "LIGHTINGBRIGHTNESS", v.lightingBrightness);
+    SetFloat(effect, "DISTANCEALPHASCALE", v.distanceAlphaScale);
+    SetFloat(effect, "VISIBLE", v.visible);
+    const float cell[3] = {2.0f / float(std::max(v.grid[0], 1u)), 2.0f / float(std::max(v.grid[1], 1u)),
+                           2.0f / float(std::max(v.grid[2], 1u))};
+    SetFloat(effect, "MINIMUMDISTANCETHRESHOLD", std::sqrt(cell[0] * cell[0] + cell[1] * cell[1] + cell[2] * cell[2]));
+    const std::pair<const char*, const float*> colours[] = {
+            {"HEMISPHERECOL0", v.hemisphereColour0}, {"HEMISPHERECOL1", v.hemisphereColour1}, {"VOXELCOLOUR", v.voxelColour}};
+    for (const auto& [semantic, colour] : colours)
+        if (D3D11::ShaderParam* p = MeshingPassVariable(effect, semantic); p && colour) p->SetFloat4(colour);
+    float lo[3] = {-10000, -10000, -10000}, hi[3] = {10000, 10000, 10000};
+    if (v.boundingBox) {
+        const Core::Matrix44& m = v.boundingBox->m_worldMatrix;
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = hi[a] = m.m[3][a];
+            for (int r = 0; r < 3; ++r) {
+                lo[a] -= std::fabs(m.m[r][a]);
+                hi[a] += std::fabs(m.m[r][a]);
+            }
+        }
+    }
+    SetFloat3(effect, "VOXELBOUNDSMIN", lo[0], lo[1], lo[2]);
+    SetFloat3(effect, "VOXELBOUNDSMAX", hi[0], hi[1], hi[2]);
 }
 
 void TargetViewport(float size[2])

@@ -19,6 +19,10 @@ class StructuredBuffer;
 class VolumeTexture;
 } // namespace Tessarine::D3D11
 
+namespace Tessarine::Scenegraph {
+class BaseNode;
+}
+
 namespace Tessarine::Fwd {
 
 class BaseShader;
@@ -57,6 +61,23 @@ private:
     BaseShader* m_own = nullptr; // one reference on the class effect
 };
 
+// The values the voxel and volume roots' techniques share.
+struct MeshingVolumeShading {
+    uint32_t grid[3] = {1, 1, 1};
+    float previousFrameFeedback = 0.0f;
+    float shadowAbsorb = 0.0f;
+    float aoDistance = 0.0f;
+    float aoAmount = 0.0f;
+    float lightingBrightness = 0.0f;
+    float distanceAlphaScale = 0.0f;
+    float visible = 0.0f;
+    const float* hemisphereColour0 = nullptr;
+    const float* hemisphereColour1 = nullptr;
+    const float* voxelColour = nullptr;
+    // The node whose unit box bounds the volume; null: unbounded.
+    const Scenegraph::BaseNode* boundingBox = nullptr;
+};
+
 namespace MeshingPass {
 
 // A root's reference on its class effect, made from the embedded source by
@@ -80,6 +101,12 @@ void SetUInt(BaseShader* effect, const char* semantic, uint32_t value);
 // False when there is no context, no group or no such technique.
 // GRIDWIDTH, GRIDHEIGHT, GRIDDEPTH (integers), GRIDSIZE and INVGRIDSIZE.
 void SetGrid(BaseShader* effect, uint32_t width, uint32_t height, uint32_t depth);
+// OCTREELEVELOFFSETFROMLEAF 0, the grid, PREVIOUSFRAMEFEEDBACK, SHADOWABSORB,
+// AODISTANCE (at least 0.005), AOAMOUNT, LIGHTINGBRIGHTNESS,
+// DISTANCEALPHASCALE, VISIBLE, MINIMUMDISTANCETHRESHOLD (the length of two
+// cells), HEMISPHERECOL0/1, VOXELCOLOUR and VOXELBOUNDSMIN/MAX (the bounding
+// node's box in the world, else +-10000).
+void SetVolumeShading(BaseShader* effect, const MeshingVolumeShading& values);
 bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y, uint32_t z);
 // The viewport of the targets drawn into now (the render-target stack's
 // top, else the device's), at least 1 x 1.

@@ -59,11 +59,6 @@ void VolumeUnbindComputeViews()
     }
 }
 
-void VolumeSetColour(BaseShader* shader, const char* semantic, const float colour[4])
-{
-    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic)) p->SetFloat4(colour);
-}
-
 void VolumeSetMatrix(BaseShader* shader, const char* semantic, const Core::Matrix44& m)
 {
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic)) p->SetMatrix(m);
@@ -215,35 +210,22 @@ void MeshingVolumeNode::SetVolumeParameters(RenderContext* context, BaseShader* 
 {
     if (context) context->m_time = m_storedTime;
     if (!shader) return;
-    const uint32_t w = std::max(m_gridWidth, 1u), h = std::max(m_gridHeight, 1u), d = std::max(m_gridDepth, 1u);
-    MeshingPass::SetInt(shader, "OCTREELEVELOFFSETFROMLEAF", 0);
-    MeshingPass::SetGrid(shader, w, h, d);
-    MeshingPass::SetFloat(shader, "PREVIOUSFRAMEFEEDBACK", m_previousFrameFeedback.GetValue());
-    MeshingPass::SetFloat(shader, "SHADOWABSORB", m_shadowAbsorb.GetValue());
-    MeshingPass::SetFloat(shader, "AODISTANCE", std::max(m_ambientOcclusionDistance.GetValue(), 0.005f));
-    MeshingPass::SetFloat(shader, "AOAMOUNT", m_ambientOcclusionAmount.GetValue());
-    MeshingPass::SetFloat(shader, "LIGHTINGBRIGHTNESS", m_lightingBrightness.GetValue());
-    MeshingPass::SetFloat(shader, "DISTANCEALPHASCALE", m_distanceAlphaScale.GetValue());
-    MeshingPass::SetFloat(shader, "VISIBLE", m_visible.GetValue());
-    const float cell[3] = {2.0f / float(w), 2.0f / float(h), 2.0f / float(d)};
-    MeshingPass::SetFloat(shader, "MINIMUMDISTANCETHRESHOLD",
-                          std::sqrt(cell[0] * cell[0] + cell[1] * cell[1] + cell[2] * cell[2]));
-    VolumeSetColour(shader, "HEMISPHERECOL0", m_hemisphereColour0);
-    VolumeSetColour(shader, "HEMISPHERECOL1", m_hemisphereColour1);
-    VolumeSetColour(shader, "VOXELCOLOUR", m_voxelColour);
-    // The bounds: the linked box's corners in the world, else everywhere.
-    float lo[3] = {-10000, -10000, -10000}, hi[3] = {10000, 10000, 10000};
-    if (const Scenegraph::BaseNode* box = m_boundingBox.GetNode(0)) {
-        const Core::Matrix44& m = box->m_worldMatrix;
-        for (int a = 0; a < 3; ++a) lo[a] = hi[a] = m.m[3][a];
-        for (int a = 0; a < 3; ++a)
-            for (int r = 0; r < 3; ++r) {
-                lo[a] -= std::fabs(m.m[r][a]);
-                hi[a] += std::fabs(m.m[r][a]);
-            }
-    }
-    MeshingPass::SetFloat3(shader, "VOXELBOUNDSMIN", lo[0], lo[1], lo[2]);
-    MeshingPass::SetFloat3(shader, "VOXELBOUNDSMAX", hi[0], hi[1], hi[2]);
+    MeshingVolumeShading values;
+    values.grid[0] = std::max(m_gridWidth, 1u);
+    values.grid[1] = std::max(m_gridHeight, 1u);
+    values.grid[2] = std::max(m_gridDepth, 1u);
+    values.previousFrameFeedback = m_previousFrameFeedback.GetValue();
+    values.shadowAbsorb = m_shadowAbsorb.GetValue();
+    values.aoDistance = m_ambientOcclusionDistance.GetValue();
+    values.aoAmount = m_ambientOcclusionAmount.GetValue();
+    values.lightingBrightness = m_lightingBrightness.GetValue();
+    values.distanceAlphaScale = m_distanceAlphaScale.GetValue();
+    values.visible = m_visible.GetValue();
+    values.hemisphereColour0 = m_hemisphereColour0;
+    values.hemisphereColour1 = m_hemisphereColour1;
+    values.voxelColour = m_voxelColour;
+    values.boundingBox = m_boundingBox.GetNode(0);
+    MeshingPass::SetVolumeShading(shader, values);
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("PERLIN3DTEXTURE"))
         p->SetVolumeTexture(m_perlinVolume.Get());
 }

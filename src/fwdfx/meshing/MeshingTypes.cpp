@@ -49,6 +49,7 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMeshingRaymarcherNode", &CreateNodeOf<FwdMeshingRaymarcherNode>},
         {"FwdMeshingVolumeNode", &CreateNodeOf<FwdMeshingVolumeNode>},
         {"FwdMeshingVolumetricGeneratorNode", &CreateNodeOf<FwdMeshingVolumetricGeneratorNode>},
+        {"FwdMeshingVoxelNode", &CreateNodeOf<FwdMeshingVoxelNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,11 +1,12 @@
-// The root node types "Meshing Raymarcher", "Procedural Volume" and
-// "Procedural Volume Generator": made by their class names with their type
+// The root node types "Meshing Raymarcher", "Procedural Volume", "Voxel
+// Root" and "Procedural Volume Generator": made by their class names with their type
 // and node names, the values a changed property of an active node pushes
 // into the run-time root (flags as 0 or 1, grids in range, the generator's
 // voxels as blocks of 16), their list answers, and no "Bake Sequence".
 #include "fwd/meshing/MeshingRaymarcherNode.h"
 #include "fwd/meshing/MeshingVolumeNode.h"
 #include "fwd/meshing/MeshingVolumetricGeneratorNode.h"
+#include "fwd/meshing/MeshingVoxelNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 #include "fwdfx/meshing/FwdMeshingVolumetricGeneratorNode.h"
@@ -48,6 +49,7 @@ TEST(MeshingRootTypes, EachTypeHasItsNamesAndNoBakeAction)
     } cases[] = {
             {"FwdMeshingRaymarcherNode", "Meshing Raymarcher", "Meshing Raymarcher"},
             {"FwdMeshingVolumeNode", "Procedural Volume", "Volume Root"},
+            {"FwdMeshingVoxelNode", "Voxel Root", "Voxel Root"},
             {"FwdMeshingVolumetricGeneratorNode", "Procedural Volume Generator", "Procedural Volume Generator"},
     };
     for (const auto& c : cases) {
@@ -69,6 +71,7 @@ TEST(MeshingRootTypes, AChangedPropertyReachesTheRunTimeRoot)
     auto volume = [](Scenegraph::BaseNode* n) { return static_cast<Fwd::MeshingVolumeNode*>(n); };
     auto marcher = [](Scenegraph::BaseNode* n) { return static_cast<Fwd::MeshingRaymarcherNode*>(n); };
     auto generator = [](Scenegraph::BaseNode* n) { return static_cast<Fwd::MeshingVolumetricGeneratorNode*>(n); };
+    auto voxel = [](Scenegraph::BaseNode* n) { return static_cast<Fwd::MeshingVoxelNode*>(n); };
     const struct {
         const char* className;
         const char* group;
@@ -83,6 +86,10 @@ TEST(MeshingRootTypes, AChangedPropertyReachesTheRunTimeRoot)
             {"FwdMeshingVolumeNode", "Attributes", "Sort Key Bias", -7, [&](auto* n) { return float(volume(n)->m_sortKeyBias); }, -7},
             {"FwdMeshingVolumeNode", "Lighting", "Hemisphere Colour 1", 0.25f, [&](auto* n) { return volume(n)->m_hemisphereColour1[2]; }, 0.25f},
             {"FwdMeshingVolumeNode", "Field Generation", "Grid Height", 40, [&](auto* n) { return float(volume(n)->m_gridHeight); }, 40},
+            {"FwdMeshingVoxelNode", "Attributes", "Render Shadows", 2, [&](auto* n) { return float(voxel(n)->m_renderShadows); }, 1},
+            {"FwdMeshingVoxelNode", "Attributes", "Half Size Render", 3, [&](auto* n) { return float(voxel(n)->m_halfSizeRender); }, 1},
+            {"FwdMeshingVoxelNode", "Attributes", "Apply Baked Shadows", 1, [&](auto* n) { return float(voxel(n)->m_applyBakedShadows); }, 1},
+            {"FwdMeshingVoxelNode", "Lighting", "Ambient Occlusion Amount", 0.25f, [&](auto* n) { voxel(n)->m_ambientOcclusionAmount.Evaluate(0.0f); return voxel(n)->m_ambientOcclusionAmount.GetValue(); }, 0.25f},
             {"FwdMeshingVolumetricGeneratorNode", "Attributes", "Grid Width", 79, [&](auto* n) { return float(generator(n)->m_gridWidth); }, 4},
             {"FwdMeshingVolumetricGeneratorNode", "Attributes", "Grid Height", 80, [&](auto* n) { return float(generator(n)->m_gridHeight); }, 5},
             {"FwdMeshingVolumetricGeneratorNode", "Attributes", "Grid Depth", 4096, [&](auto* n) { return float(generator(n)->m_gridDepth); }, 256},
