@@ -1,7 +1,6 @@
 #include "fwd/meshing/MeshingVolumeNode.h"
 
 #include "core/math/PerlinNoise.h"
-#include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
@@ -13,7 +12,6 @@
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/render/RenderPass.h"
 #include "platform/gpu/Context.h"
 #include "scenegraph/lights/LightNode.h"
 
@@ -45,8 +43,6 @@ public:
 namespace {
 
 constexpr const char* kVolumeEffect = "MeshingVolumeShader.fx";
-constexpr int32_t kVolumeGBufferPass = -5;
-constexpr int32_t kVolumeColourPass = 1;
 BaseShader* g_meshingVolumeShader = nullptr; // shared by every volume root
 
 uint32_t VolumeGroups(uint32_t cells, uint32_t groupSize) { return (std::max(cells, 1u) + groupSize - 1) / groupSize; }
@@ -72,7 +68,6 @@ MeshingVolumeNode::MeshingVolumeNode()
     , m_shadowJob(new MeshingVolumeJob(this, kShadowJob))
     , m_postRender(new MeshingVolumeJob(this, kPostJob))
 {
-    m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_light.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     MeshingPass::TakeClassEffect(m_classShader, g_meshingVolumeShader, kVolumeEffect);
     if (D3D11::RenderDevice::GetInstance()) CreatePerlinVolume();
@@ -122,17 +117,6 @@ void MeshingVolumeNode::CreatePerlinVolume()
         m_perlinVolume.Reset();
 }
 
-BaseShader* MeshingVolumeNode::GetDrawingShader() const
-{
-    return m_documentShader ? m_documentShader.Get() : m_classShader.Get();
-}
-
-int32_t MeshingVolumeNode::BiasedPriority(int32_t bias, int32_t offset)
-{
-    const int64_t sum = int64_t(bias) + offset;
-    return sum > 0 ? int32_t(std::min<int64_t>(sum, INT32_MAX)) : 0;
-}
-
 int32_t MeshingVolumeNode::GetJobPriority(JobKind kind) const
 {
     switch (kind) {
@@ -146,19 +130,10 @@ int32_t MeshingVolumeNode::GetJobPriority(JobKind kind) const
 
 int32_t MeshingVolumeNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
+    // "Bounding Box", "Light", then the rest.
     out.PushBack(&m_boundingBox);
     out.PushBack(&m_light);
     return 2 + MeshingBaseRootNode::GetNodeInputs(out);
-}
-
-int32_t MeshingVolumeNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_previousFrameFeedback,    &m_shadowAbsorb,       &m_ambientOcclusionDistance,
-                                   &m_ambientOcclusionAmount,   &m_lightingBrightness, &m_distanceAlphaScale,
-                                   &m_visible};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own));
 }
 
 Core::Matrix44 MeshingVolumeNode::GetGridToWorldTransform() const
@@ -180,52 +155,14 @@ void MeshingVolumeNode::ReleaseFrameResources()
 
 void MeshingVolumeNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::BaseRenderManager* sceneManager)
 {
-    auto* context = static_cast<RenderContext*>(sceneContext);
-    auto* manager = static_cast<RenderManager*>(sceneManager);
-    if (!m_enabled || !context || !manager) return;
-    m_storedTime = context->m_time;
-    if (!m_preRender) {
-        Core::LogMessage(2, "MeshingVolumeNode", 201, "m_preRender");
-        return;
-    }
-    if (!PrepareGeneratedShader(false, true)) return;
-    if (m_preRender->GetUsageCount() > 0) return;
-    RenderPass* colour = manager->GetRenderPass(kVolumeColourPass);
-    if (RenderPass* gbuffer = manager->GetRenderPass(kVolumeGBufferPass)) {
-        gbuffer->AddPreRenderJob(m_preRender.Get());
-        if (colour) {
-            colour->AddPostRenderJob(m_renderJob.Get());
-            colour->AddPostRenderJob(m_postRender.Get());
-        }
-    } else {
-        manager->AddPreRenderOperation(m_preRender.Get());
-        if (colour) {
-            colour->AddPreRenderJob(m_renderJob.Get());
-            colour->AddPostRenderJob(m_postRender.Get());
-        }
-    }
+    QueueJobs(static_cast<RenderContext*>(sceneContext), static_cast<RenderManager*>(sceneManager), m_preRender.Get(),
+              m_renderJob.Get(), m_postRender.Get(), "MeshingVolumeNode", 201);
 }
 
 void MeshingVolumeNode::SetVolumeParameters(RenderContext* context, BaseShader* shader)
 {
-    if (context) context->m_time = m_storedTime;
+    SetSharedParameters(context, shader);
     if (!shader) return;
-    MeshingVolumeShading values;
-    values.grid[0] = std::max(m_gridWidth, 1u);
-    values.grid[1] = std::max(m_gridHeight, 1u);
-    values.grid[2] = std::max(m_gridDepth, 1u);
-    values.previousFrameFeedback = m_previousFrameFeedback.GetValue();
-    values.shadowAbsorb = m_shadowAbsorb.GetValue();
-    values.aoDistance = m_ambientOcclusionDistance.GetValue();
-    values.aoAmount = m_ambientOcclusionAmount.GetValue();
-    values.lightingBrightness = m_lightingBrightness.GetValue();
-    values.distanceAlphaScale = m_distanceAlphaScale.GetValue();
-    values.visible = m_visible.GetValue();
-    values.hemisphereColour0 = m_hemisphereColour0;
-    values.hemisphereColour1 = m_hemisphereColour1;
-    values.voxelColour = m_voxelColour;
-    values.boundingBox = m_boundingBox.GetNode(0);
-    MeshingPass::SetVolumeShading(shader, values);
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("PERLIN3DTEXTURE"))
         p->SetVolumeTexture(m_perlinVolume.Get());
 }

@@ -15,8 +15,7 @@
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/geometry/NoiseTextures.h"
-#include "fwd/meshing/MeshingBaseRootNode.h"
-#include "scenegraph/Envelope.h"
+#include "fwd/meshing/MeshingVolumeRootBase.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -30,7 +29,7 @@ namespace Tessarine::Fwd {
 class MeshingVolumeJob;
 class RenderManager;
 
-class MeshingVolumeNode : public MeshingBaseRootNode {
+class MeshingVolumeNode : public MeshingVolumeRootBase {
 public:
     static constexpr uint32_t kPrime = 659;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
@@ -48,7 +47,6 @@ public:
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The pre job: the children's grid resources and the tree's values.
     void PrepareVolume(RenderContext* context, RenderManager* manager);
@@ -57,43 +55,20 @@ public:
     void RenderVolume(RenderContext* context, RenderManager* manager);
     // The values the techniques share.
     void SetVolumeParameters(RenderContext* context, BaseShader* shader);
+    using MeshingVolumeRootBase::BiasedPriority;
     // T x R x M (row vectors): grid coordinates 0..1 to -1..1, the light's
     // rotation, the bounding node's (or the root's) world matrix.
     Core::Matrix44 GetGridToWorldTransform() const;
-    // A job's priority for the sort key bias and its offset: the sum, or 0
-    // when it is not positive.
-    static int32_t BiasedPriority(int32_t bias, int32_t offset);
     // The coarse grid's cells along an axis of the full grid.
     static uint32_t CoarseCells(uint32_t cells) { return (cells + 3) / 4; }
 
-    // ---- settings (the document's)
-    uint32_t m_gridWidth = 256;
-    uint32_t m_gridHeight = 256;
-    uint32_t m_gridDepth = 256;
-    float m_hemisphereColour0[4] = {1, 1, 1, 1};
-    float m_hemisphereColour1[4] = {1, 1, 1, 1};
-    float m_voxelColour[4] = {1, 1, 1, 1};
-    int32_t m_sortKeyBias = 0;
-    uint8_t m_renderToScreen = 1;
-    uint8_t m_renderShadows = 1;
-    uint8_t m_renderAmbientOcclusion = 1;
-
-    Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
     Scenegraph::NodeInput m_light{"Light", 1};
-    Scenegraph::Envelope m_previousFrameFeedback{"Previous Frame Feedback", 0.0f};
-    Scenegraph::Envelope m_shadowAbsorb{"Shadow Absorb", 0.0f};
-    Scenegraph::Envelope m_ambientOcclusionDistance{"Ambient Occlusion Distance", 0.0f};
-    Scenegraph::Envelope m_ambientOcclusionAmount{"Ambient Occlusion Amount", 0.0f};
-    Scenegraph::Envelope m_lightingBrightness{"Lighting Brightness", 0.0f};
-    Scenegraph::Envelope m_distanceAlphaScale{"Distance Alpha Scale", 0.0f};
-    Scenegraph::Envelope m_visible{"Visible", 0.0f};
 
     // ---- state (for inspection)
     // The full-resolution distances of the last render job.
     D3D11::VolumeTexture* GetDistanceVolume() const { return m_distanceVolume; }
     D3D11::VolumeTexture* GetPerlinVolume() const { return m_perlinVolume.Get(); }
     const Core::Matrix44& GetGridToWorld() const { return m_gridToWorld; }
-    BaseShader* GetDrawingShader() const;
     int32_t GetJobPriority(JobKind kind) const;
 
 private:
@@ -109,7 +84,6 @@ private:
     Core::Ref<D3D11::VolumeTexture> m_perlinVolume;
     D3D11::VolumeTexture* m_distanceVolume = nullptr;
     Core::Matrix44 m_gridToWorld;
-    float m_storedTime = 0.0f;
 };
 
 } // namespace Tessarine::Fwd

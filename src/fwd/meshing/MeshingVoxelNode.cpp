@@ -1,6 +1,5 @@
 #include "fwd/meshing/MeshingVoxelNode.h"
 
-#include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -14,7 +13,6 @@
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/render/RenderPass.h"
 #include "platform/gpu/Context.h"
 #include "scenegraph/lights/LightRecord.h"
 
@@ -44,8 +42,6 @@ public:
 namespace {
 
 constexpr const char* kVoxelEffect = "MeshingVoxelsShader.fx";
-constexpr int32_t kVoxelGBufferPass = -5;
-constexpr int32_t kVoxelColourPass = 1;
 BaseShader* g_meshingVoxelShader = nullptr; // shared by every voxel root
 
 D3D11::RenderTargetCache* VoxelCache()
@@ -100,7 +96,6 @@ MeshingVoxelNode::MeshingVoxelNode()
     , m_renderJob(new MeshingVoxelJob(this, kRenderJob))
     , m_postRender(new MeshingVoxelJob(this, kPostJob))
 {
-    m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     MeshingPass::TakeClassEffect(m_classShader, g_meshingVoxelShader, kVoxelEffect);
 }
 
@@ -114,36 +109,14 @@ MeshingVoxelNode::~MeshingVoxelNode()
     MeshingPass::ReleaseClassEffect(m_classShader, g_meshingVoxelShader);
 }
 
-BaseShader* MeshingVoxelNode::GetDrawingShader() const
-{
-    return m_documentShader ? m_documentShader.Get() : m_classShader.Get();
-}
-
 int32_t MeshingVoxelNode::GetJobPriority(JobKind kind) const
 {
-    const int64_t render = int64_t(m_sortKeyBias) + 100;
     switch (kind) {
     case kPreJob: return kPrePriority;
-    case kRenderJob: return render > 0 ? int32_t(std::min<int64_t>(render, INT32_MAX)) : 0;
+    case kRenderJob: return BiasedPriority(m_sortKeyBias, 100);
     case kPostJob: return kPostPriority;
     }
     return 0;
-}
-
-int32_t MeshingVoxelNode::GetNodeInputs(Scenegraph::NodeInputList& out)
-{
-    out.PushBack(&m_boundingBox);
-    return 1 + MeshingBaseRootNode::GetNodeInputs(out);
-}
-
-int32_t MeshingVoxelNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
-{
-    const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_previousFrameFeedback,  &m_shadowAbsorb,       &m_ambientOcclusionDistance,
-                                   &m_ambientOcclusionAmount, &m_lightingBrightness, &m_distanceAlphaScale,
-                                   &m_visible};
-    for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(std::size(own));
 }
 
 Core::Matrix44 MeshingVoxelNode::GetGridToWorldTransform() const
@@ -173,51 +146,14 @@ void MeshingVoxelNode::ReleaseFrameResources()
 
 void MeshingVoxelNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::BaseRenderManager* sceneManager)
 {
-    auto* context = static_cast<RenderContext*>(sceneContext);
-    auto* manager = static_cast<RenderManager*>(sceneManager);
-    if (!m_enabled || !context || !manager) return;
-    m_storedTime = context->m_time;
-    if (!m_preRender) {
-        Core::LogMessage(2, "MeshingVoxelNode", 165, "m_preRender");
-        return;
-    }
-    if (!PrepareGeneratedShader(false, true) || m_preRender->GetUsageCount() > 0) return;
-    RenderPass* colour = manager->GetRenderPass(kVoxelColourPass);
-    if (RenderPass* gbuffer = manager->GetRenderPass(kVoxelGBufferPass)) {
-        gbuffer->AddPreRenderJob(m_preRender.Get());
-        if (colour) {
-            colour->AddPostRenderJob(m_renderJob.Get());
-            colour->AddPostRenderJob(m_postRender.Get());
-        }
-    } else {
-        manager->AddPreRenderOperation(m_preRender.Get());
-        if (colour) {
-            colour->AddPreRenderJob(m_renderJob.Get());
-            colour->AddPostRenderJob(m_postRender.Get());
-        }
-    }
+    QueueJobs(static_cast<RenderContext*>(sceneContext), static_cast<RenderManager*>(sceneManager), m_preRender.Get(),
+              m_renderJob.Get(), m_postRender.Get(), "MeshingVoxelNode", 165);
 }
 
 void MeshingVoxelNode::SetVoxelParameters(RenderContext* context, BaseShader* shader)
 {
-    if (context) context->m_time = m_storedTime;
+    SetSharedParameters(context, shader);
     if (!shader) return;
-    MeshingVolumeShading values;
-    values.grid[0] = std::max(m_gridWidth, 1u);
-    values.grid[1] = std::max(m_gridHeight, 1u);
-    values.grid[2] = std::max(m_gridDepth, 1u);
-    values.previousFrameFeedback = m_previousFrameFeedback.GetValue();
-    values.shadowAbsorb = m_shadowAbsorb.GetValue();
-    values.aoDistance = m_ambientOcclusionDistance.GetValue();
-    values.aoAmount = m_ambientOcclusionAmount.GetValue();
-    values.lightingBrightness = m_lightingBrightness.GetValue();
-    values.distanceAlphaScale = m_distanceAlphaScale.GetValue();
-    values.visible = m_visible.GetValue();
-    values.hemisphereColour0 = m_hemisphereColour0;
-    values.hemisphereColour1 = m_hemisphereColour1;
-    values.voxelColour = m_voxelColour;
-    values.boundingBox = m_boundingBox.GetNode(0);
-    MeshingPass::SetVolumeShading(shader, values);
     MeshingPass::SetInt(shader, "APPLYBAKEDSHADOWS", m_applyBakedShadows ? 1 : 0);
     const float maxRay = GetMaxRayDistance(context);
     MeshingPass::SetFloat(shader, "MAXRAYDISTANCE", maxRay);

@@ -16,9 +16,7 @@
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/geometry/NoiseTextures.h"
-#include "fwd/meshing/MeshingBaseRootNode.h"
-#include "scenegraph/Envelope.h"
-#include "scenegraph/NodeInput.h"
+#include "fwd/meshing/MeshingVolumeRootBase.h"
 
 #include <cstdint>
 
@@ -50,7 +48,7 @@ struct MeshingVoxelTextureSet {
     void Release();
 };
 
-class MeshingVoxelNode : public MeshingBaseRootNode {
+class MeshingVoxelNode : public MeshingVolumeRootBase {
 public:
     static constexpr uint32_t kPrime = 659;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
@@ -65,8 +63,6 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
-    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The pre job: children, the tree's values, the first light and the
     // position volume.
@@ -82,32 +78,12 @@ public:
     float GetMaxRayDistance(const RenderContext* context) const;
     int32_t GetJobPriority(JobKind kind) const;
 
-    // ---- settings (the document's)
-    uint32_t m_gridWidth = 256;
-    uint32_t m_gridHeight = 256;
-    uint32_t m_gridDepth = 256;
-    float m_hemisphereColour0[4] = {1, 1, 1, 1};
-    float m_hemisphereColour1[4] = {1, 1, 1, 1};
-    float m_voxelColour[4] = {1, 1, 1, 1};
-    int32_t m_sortKeyBias = 0;
-    uint8_t m_renderToScreen = 1;
-    uint8_t m_renderShadows = 1;
-    uint8_t m_renderAmbientOcclusion = 1;
+    // ---- settings (the document's; the shared ones are the base's)
     uint8_t m_applyBakedShadows = 0;
     uint8_t m_halfSizeRender = 0;
 
-    Scenegraph::NodeInput m_boundingBox{"Bounding Box", 1};
-    Scenegraph::Envelope m_previousFrameFeedback{"Previous Frame Feedback", 0.0f};
-    Scenegraph::Envelope m_shadowAbsorb{"Shadow Absorb", 0.0f};
-    Scenegraph::Envelope m_ambientOcclusionDistance{"Ambient Occlusion Distance", 0.0f};
-    Scenegraph::Envelope m_ambientOcclusionAmount{"Ambient Occlusion Amount", 0.0f};
-    Scenegraph::Envelope m_lightingBrightness{"Lighting Brightness", 0.0f};
-    Scenegraph::Envelope m_distanceAlphaScale{"Distance Alpha Scale", 0.0f};
-    Scenegraph::Envelope m_visible{"Visible", 0.0f};
-
     // ---- state (for inspection)
     const MeshingVoxelTextureSet& GetTextureSet() const { return m_textureSet; }
-    BaseShader* GetDrawingShader() const;
 
 private:
     Core::Ref<MeshingVoxelJob> m_preRender;
@@ -115,7 +91,6 @@ private:
     Core::Ref<MeshingVoxelJob> m_postRender;
     NoiseTextures m_noiseTextures;
     MeshingVoxelTextureSet m_textureSet;
-    float m_storedTime = 0.0f;
 };
 
 } // namespace Tessarine::Fwd
