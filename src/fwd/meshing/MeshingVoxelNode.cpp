@@ -213,6 +213,13 @@ void MeshingVoxelNode::PrepareVoxels(RenderContext* context, RenderManager* mana
         }
     }
     MeshingPass::BindVolume(generated, "VOXELPOSITIONTEXTURE", m_textureSet.m_positionTexture);
+    // The voxel affectors among the children work on the set.
+    for (uint32_t i = 0; i < GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = GetChild(i);
+        if (!child || child->GetTypeId() % MeshingVoxelAffector::kTypeFactor != 0) continue;
+        if (auto* affector = dynamic_cast<MeshingVoxelAffector*>(child))
+            affector->UpdateVoxels(context, &m_textureSet);
+    }
 }
 
 void MeshingVoxelNode::RenderToScreen(RenderContext* context, RenderManager* manager)

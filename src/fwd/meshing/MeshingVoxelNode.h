@@ -48,6 +48,19 @@ struct MeshingVoxelTextureSet {
     void Release();
 };
 
+// A child of the voxel root that works on its texture set (the voxel
+// curl-noise affector of the global-illumination nodes): each pre job hands
+// it the set, the grid's matrices and position volume filled, after the
+// tree's values are set.
+class MeshingVoxelAffector {
+public:
+    // The type-id factor of the voxel affectors.
+    static constexpr uint32_t kTypeFactor = 677;
+
+    virtual ~MeshingVoxelAffector() = default;
+    virtual void UpdateVoxels(RenderContext* context, MeshingVoxelTextureSet* set) = 0;
+};
+
 class MeshingVoxelNode : public MeshingVolumeRootBase {
 public:
     static constexpr uint32_t kPrime = 659;

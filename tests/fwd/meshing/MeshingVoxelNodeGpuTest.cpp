@@ -1,10 +1,12 @@
 // The voxel root: its texture set keeps the grid's position volume (each
 // cell (x, y, z) / size) and its matrices from frame to frame and gives
-// them back when the frame resources are released; the ray distance and
-// the job priorities.
+// them back when the frame resources are released; a voxel affector child
+// (a stand-in until the global-illumination family brings one) is handed
+// the set every frame; the ray distance and the job priorities.
 #include "MeshingTestSupport.h"
 
 #include "d3d11/VolumeTexture.h"
+#include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/meshing/MeshingVoxelNode.h"
 #include "support/gpu/ReadBack.h"
 
@@ -37,6 +39,24 @@ TEST(MeshingVoxelNodeTest, RayDistanceAndJobPriorities)
     }
     EXPECT_EQ(node.GetJobPriority(Fwd::MeshingVoxelNode::kPreJob), 46000);
 }
+
+// A voxel affector as the global-illumination family will make one: it
+// records what it was handed and fills the set's voxel volume.
+class MeshingVoxelTestAffector : public Scenegraph::Node, public Fwd::MeshingVoxelAffector {
+public:
+    uint32_t GetTypeId() const override { return Scenegraph::Node::kTypeId * kTypeFactor; }
+    void UpdateVoxels(Fwd::RenderContext*, Fwd::MeshingVoxelTextureSet* set) override
+    {
+        ++m_updates;
+        m_set = set;
+        m_positionsHanded = set->m_positionTexture != nullptr;
+        if (!set->m_voxelTexture)
+            set->m_voxelTexture = Fwd::MeshingPass::BorrowVolume(4, 4, 4, Tessarine::Platform::Gpu::FORMAT_R16_FLOAT);
+    }
+    int m_updates = 0;
+    Fwd::MeshingVoxelTextureSet* m_set = nullptr;
+    bool m_positionsHanded = false;
+};
 
 class MeshingVoxelGpuTest : public FwdGpuFixture {
 protected:
@@ -98,6 +118,23 @@ TEST_F(MeshingVoxelGpuTest, ThePositionVolumeIsKeptUntilReleased)
     EXPECT_EQ(m_root->GetTextureSet().m_outputTarget, nullptr);
     Frame(1.2f);
     EXPECT_NE(m_root->GetTextureSet().m_positionTexture, nullptr);
+}
+
+TEST_F(MeshingVoxelGpuTest, AVoxelAffectorChildWorksOnTheSet)
+{
+    MeshingVoxelTestAffector affector;
+    affector.SetEndTime(100000);
+    m_root->AddChild(&affector);
+    Frame(1.0f);
+    Frame(1.1f);
+    EXPECT_EQ(affector.m_updates, 2);
+    EXPECT_EQ(affector.m_set, &m_root->GetTextureSet());
+    EXPECT_TRUE(affector.m_positionsHanded);
+    // What the affector put in the set stays there, and goes back with it.
+    EXPECT_NE(m_root->GetTextureSet().m_voxelTexture, nullptr);
+    m_root->ReleaseFrameResources();
+    EXPECT_EQ(m_root->GetTextureSet().m_voxelTexture, nullptr);
+    m_root->RemoveChild(&affector);
 }
 
 } // namespace
