@@ -72,8 +72,7 @@ public:
             node->SetEndTime(100000);
             Scenegraph::EnvelopeList envelopes;
             node->GetEnvelopes(envelopes);
-            for (uint32_t k = 0; k < envelopes.GetCount(); ++k)
-                envelopes[k]->SetValue(envelopes[k]->GetDefaultValue());
+            for (uint32_t k = 0; k < envelopes.GetCount(); ++k) envelopes[k]->SetValue(envelopes[k]->GetDefaultValue());
             node->m_primitiveType = shapes[i];
             node->m_csgMode = Fwd::kCsgUnion;
             node->m_worldMatrix.m[0][0] = node->m_worldMatrix.m[1][1] = node->m_worldMatrix.m[2][2] = 0.3f;
@@ -87,8 +86,8 @@ public:
         const std::string floor = ReadRaymarcherBenchData("meshing/raymarch-floor.fx");
         Fwd::ShaderInclude include;
         m_floorTemplate = Core::Ref<Fwd::BaseShader>(new Fwd::BaseShader());
-        if (floor.empty() || !m_floorTemplate->Preprocess("raymarch-floor.fx", floor.c_str(), floor.size(), &include,
-                                                          nullptr))
+        if (floor.empty()
+            || !m_floorTemplate->Preprocess("raymarch-floor.fx", floor.c_str(), floor.size(), &include, nullptr))
             return false;
         m_floor.CompileForChildren(m_floorTemplate.Get(), m_root.get(), false, true);
         if (!m_floor.GetShader() || !m_floor.GetShader()->GetTechnique("Floor")) return false;

@@ -149,8 +149,7 @@ void MeshingRaymarcherNode::Render(Scenegraph::RenderContext* sceneContext, Scen
     if (m_preRender->GetUsageCount() == 0) {
         if (RenderPass* gbuffer = manager->GetRenderPass(kRaymarcherGBufferPass))
             gbuffer->AddPreRenderJob(m_preRender.Get());
-        else
-            manager->AddPreRenderOperation(m_preRender.Get());
+        else manager->AddPreRenderOperation(m_preRender.Get());
         if (RenderPass* colour = manager->GetRenderPass(kRaymarcherColourPass))
             colour->AddPostRenderJob(m_postRender.Get());
     }
@@ -206,8 +205,8 @@ void MeshingRaymarcherNode::EvaluatePreRay(RenderContext* context)
     context->m_world = m_worldMatrix;
     context->UpdateWorldMatrices();
     m_gridToWorld = GetGridToWorldTransform();
-    PrepareChildResources(context, m_gridToWorld, int32_t(m_gridWidth), int32_t(m_gridHeight),
-                          int32_t(m_gridDepth), 0, 1);
+    PrepareChildResources(context, m_gridToWorld, int32_t(m_gridWidth), int32_t(m_gridHeight), int32_t(m_gridDepth), 0,
+                          1);
     SetMarchParameters(generated);
     context->m_world = m_gridToWorld;
     m_generator.SetNodeParameters(context, this, nullptr);
@@ -240,9 +239,9 @@ void MeshingRaymarcherNode::RayMarchMeshing(RenderContext* context, int32_t pass
 {
     BaseShader* generated = m_generator.GetShader();
     if (!generated || !context) return;
-    const char* technique = passType == kRaymarcherGBufferPass ? "RayMarchGBuffer"
+    const char* technique = passType == kRaymarcherGBufferPass  ? "RayMarchGBuffer"
                             : passType == kRaymarcherColourPass ? "RayMarchAlpha"
-                                                                 : nullptr;
+                                                                : nullptr;
     if (!technique) return;
     SetMarchParameters(generated);
     generated->SetTexture("PRERAYTARGET", m_preRayTarget ? m_preRayTarget->GetTexture() : nullptr);

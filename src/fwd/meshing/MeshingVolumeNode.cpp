@@ -29,10 +29,17 @@ public:
     {
         if (!m_owner || !context) return;
         switch (m_kind) {
-        case MeshingVolumeNode::kPreJob: m_owner->PrepareVolume(context, manager); break;
-        case MeshingVolumeNode::kRenderJob: m_owner->RenderVolume(context, manager); break;
-        case MeshingVolumeNode::kShadowJob: break;
-        case MeshingVolumeNode::kPostJob: m_owner->ReleaseChildResources(); break;
+        case MeshingVolumeNode::kPreJob:
+            m_owner->PrepareVolume(context, manager);
+            break;
+        case MeshingVolumeNode::kRenderJob:
+            m_owner->RenderVolume(context, manager);
+            break;
+        case MeshingVolumeNode::kShadowJob:
+            break;
+        case MeshingVolumeNode::kPostJob:
+            m_owner->ReleaseChildResources();
+            break;
         }
     }
 
@@ -102,8 +109,8 @@ void MeshingVolumeNode::CreatePerlinVolume()
             for (uint32_t x = 0; x < kPerlinSize; ++x) {
                 uint8_t v[4];
                 for (int i = 0; i < 4; ++i) {
-                    const float f = noise[i].Fractal3(float(x) / kPerlinSize, float(y) / kPerlinSize,
-                                                      float(z) / kPerlinSize);
+                    const float f =
+                            noise[i].Fractal3(float(x) / kPerlinSize, float(y) / kPerlinSize, float(z) / kPerlinSize);
                     v[i] = uint8_t(std::clamp(f, 0.0f, 1.0f) * 255.0f);
                 }
                 texels[k++] = v[3];
@@ -120,10 +127,14 @@ void MeshingVolumeNode::CreatePerlinVolume()
 int32_t MeshingVolumeNode::GetJobPriority(JobKind kind) const
 {
     switch (kind) {
-    case kPreJob: return kPrePriority;
-    case kRenderJob: return BiasedPriority(m_sortKeyBias, 100);
-    case kShadowJob: return BiasedPriority(m_sortKeyBias, 1000);
-    case kPostJob: return kPostPriority;
+    case kPreJob:
+        return kPrePriority;
+    case kRenderJob:
+        return BiasedPriority(m_sortKeyBias, 100);
+    case kShadowJob:
+        return BiasedPriority(m_sortKeyBias, 1000);
+    case kPostJob:
+        return kPostPriority;
     }
     return 0;
 }
@@ -175,8 +186,8 @@ void MeshingVolumeNode::PrepareVolume(RenderContext* context, RenderManager* man
     context->m_world = m_worldMatrix;
     context->UpdateWorldMatrices();
     m_gridToWorld = GetGridToWorldTransform();
-    PrepareChildResources(context, m_gridToWorld, int32_t(m_gridWidth), int32_t(m_gridHeight), int32_t(m_gridDepth),
-                          0, 1);
+    PrepareChildResources(context, m_gridToWorld, int32_t(m_gridWidth), int32_t(m_gridHeight), int32_t(m_gridDepth), 0,
+                          1);
     m_noiseTextures.Bind(generated);
     RenderLayer* layer = manager->GetRenderLayer(0);
     generated->SetTexture("DEPTHBUFFER", layer ? layer->GetDepthBuffer(context) : nullptr);
@@ -248,10 +259,9 @@ void MeshingVolumeNode::RenderVolume(RenderContext* context, RenderManager* mana
     MeshingPass::SetGrid(generated, std::max(m_gridWidth, 1u), std::max(m_gridHeight, 1u), std::max(m_gridDepth, 1u));
     MeshingPass::BindVolume(generated, "VOXELTEXTURE", m_distanceVolume);
 
-    D3D11::VolumeTexture* colours = MeshingPass::BorrowVolume(m_distanceVolume->GetDesc().Width,
-                                                              m_distanceVolume->GetDesc().Height,
-                                                              m_distanceVolume->GetDesc().Depth,
-                                                              Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
+    D3D11::VolumeTexture* colours =
+            MeshingPass::BorrowVolume(m_distanceVolume->GetDesc().Width, m_distanceVolume->GetDesc().Height,
+                                      m_distanceVolume->GetDesc().Depth, Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
     if (!colours) return;
     {
         GpuMarker section("EvaluateVoxelShading");

@@ -30,8 +30,12 @@ int32_t MeshingVolumeRootBase::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t MeshingVolumeRootBase::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_previousFrameFeedback,  &m_shadowAbsorb,       &m_ambientOcclusionDistance,
-                                   &m_ambientOcclusionAmount, &m_lightingBrightness, &m_distanceAlphaScale,
+    Scenegraph::Envelope* own[] = {&m_previousFrameFeedback,
+                                   &m_shadowAbsorb,
+                                   &m_ambientOcclusionDistance,
+                                   &m_ambientOcclusionAmount,
+                                   &m_lightingBrightness,
+                                   &m_distanceAlphaScale,
                                    &m_visible};
     for (Scenegraph::Envelope* e : own) out.PushBack(e);
     return base + int32_t(std::size(own));
@@ -70,8 +74,8 @@ void MeshingVolumeRootBase::SetSharedParameters(RenderContext* context, BaseShad
     MeshingPass::SetVolumeShading(shader, values);
 }
 
-bool MeshingVolumeRootBase::QueueJobs(RenderContext* context, RenderManager* manager, RenderJob* pre,
-                                      RenderJob* render, RenderJob* post, const char* source, int32_t line)
+bool MeshingVolumeRootBase::QueueJobs(RenderContext* context, RenderManager* manager, RenderJob* pre, RenderJob* render,
+                                      RenderJob* post, const char* source, int32_t line)
 {
     if (!m_enabled || !context || !manager) return false;
     m_storedTime = context->m_time;

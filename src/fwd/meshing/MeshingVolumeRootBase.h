@@ -58,8 +58,8 @@ protected:
     // The per-frame step of Render: the context's time kept, the compile
     // step, and the jobs queued when the pre job is in no list. False when
     // there is nothing to render.
-    bool QueueJobs(RenderContext* context, RenderManager* manager, RenderJob* pre, RenderJob* render,
-                   RenderJob* post, const char* source, int32_t line);
+    bool QueueJobs(RenderContext* context, RenderManager* manager, RenderJob* pre, RenderJob* render, RenderJob* post,
+                   const char* source, int32_t line);
 
     float m_storedTime = 0.0f;
 };

@@ -129,8 +129,8 @@ int32_t MeshingVolumetricGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList&
 int32_t MeshingVolumetricGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_visible,       &m_depthAlphaScale,  &m_shadowAbsorb,
-                                   &m_shadowScatter, &m_shadowAreaScale,  &m_errorOffset};
+    Scenegraph::Envelope* own[] = {&m_visible,       &m_depthAlphaScale, &m_shadowAbsorb,
+                                   &m_shadowScatter, &m_shadowAreaScale, &m_errorOffset};
     for (Scenegraph::Envelope* e : own) out.PushBack(e);
     return base + int32_t(std::size(own));
 }
@@ -138,8 +138,7 @@ int32_t MeshingVolumetricGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& o
 Scenegraph::BaseNode* MeshingVolumetricGeneratorNode::GetEffectiveRoot() const
 {
     Scenegraph::BaseNode* linked = m_proceduralRoot.GetNode(0);
-    if (linked && linked != this && linked->m_enabled && linked->IsKindOf(MeshingBaseRootNode::kTypeId))
-        return linked;
+    if (linked && linked != this && linked->m_enabled && linked->IsKindOf(MeshingBaseRootNode::kTypeId)) return linked;
     return const_cast<MeshingVolumetricGeneratorNode*>(this);
 }
 
@@ -197,8 +196,8 @@ uint32_t MeshingVolumetricGeneratorNode::CollectLightSlots(RenderContext* contex
             const Core::Matrix44 turned = rotation * grid;
             Core::Matrix44 scale;
             for (int k = 0; k < 3; ++k) {
-                const float l = std::sqrt(turned.m[k][0] * turned.m[k][0] + turned.m[k][1] * turned.m[k][1] +
-                                          turned.m[k][2] * turned.m[k][2]);
+                const float l = std::sqrt(turned.m[k][0] * turned.m[k][0] + turned.m[k][1] * turned.m[k][1]
+                                          + turned.m[k][2] * turned.m[k][2]);
                 scale.m[k][k] = std::max(l, 0.001f) * m_shadowAreaScale.GetValue();
             }
             Core::Matrix44 origin;
@@ -337,7 +336,8 @@ void MeshingVolumetricGeneratorNode::GenerateDistanceFieldVolume(RenderContext* 
         MeshingPass::BindVolume(shader, "RWGRIDCELLINDEXTEXTURE", level.state);
         VolumetricSetLevelTarget(shader, "RWVOLUMETEXTURE", m_density.Get(), level.mip);
         ran = MeshingPass::Run(context, shader, level.technique, VolumetricGroups(lw, 4), VolumetricGroups(lh, 4),
-                               VolumetricGroups(ld, 4)) && ran;
+                               VolumetricGroups(ld, 4))
+              && ran;
         VolumetricUnbindComputeViews();
         MeshingPass::BindVolume(shader, "RWGRIDCELLINDEXTEXTURE", nullptr);
         VolumetricSetLevelTarget(shader, "RWVOLUMETEXTURE", nullptr, 0);
@@ -409,8 +409,8 @@ void MeshingVolumetricGeneratorNode::GenerateShadowVolume(RenderContext* context
             const float none[4] = {0, 0, 0, 0};
             for (uint32_t k = 0; k < kMaxLightSlots; ++k) {
                 MeshingPass::BindVolume(render, kTextures[k], accumulated[k]);
-                VolumetricSetMatrix(render, kTransforms[k], k < m_slotCount ? slots[k].shadowTransform
-                                                                             : Core::Matrix44());
+                VolumetricSetMatrix(render, kTransforms[k],
+                                    k < m_slotCount ? slots[k].shadowTransform : Core::Matrix44());
                 VolumetricSetColour(render, kColours[k], k < m_slotCount ? slots[k].colour : none);
             }
             const float base[4] = {m_slotCount ? 0.0f : 1.0f, m_slotCount ? 0.0f : 1.0f, m_slotCount ? 0.0f : 1.0f,

@@ -49,8 +49,8 @@ public:
 
     // One light's share of the shadows.
     struct LightSlot {
-        Core::Matrix44 shadowWorld;       // the light's grid (-1..1) in the world
-        Core::Matrix44 shadowTransform;   // its inverse
+        Core::Matrix44 shadowWorld;     // the light's grid (-1..1) in the world
+        Core::Matrix44 shadowTransform; // its inverse
         float colour[4] = {0, 0, 0, 0};
     };
 

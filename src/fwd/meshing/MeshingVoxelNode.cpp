@@ -29,9 +29,15 @@ public:
     {
         if (!m_owner || !context) return;
         switch (m_kind) {
-        case MeshingVoxelNode::kPreJob: m_owner->PrepareVoxels(context, manager); break;
-        case MeshingVoxelNode::kRenderJob: m_owner->RenderToScreen(context, manager); break;
-        case MeshingVoxelNode::kPostJob: m_owner->ReleaseChildResources(); break;
+        case MeshingVoxelNode::kPreJob:
+            m_owner->PrepareVoxels(context, manager);
+            break;
+        case MeshingVoxelNode::kRenderJob:
+            m_owner->RenderToScreen(context, manager);
+            break;
+        case MeshingVoxelNode::kPostJob:
+            m_owner->ReleaseChildResources();
+            break;
         }
     }
 
@@ -112,9 +118,12 @@ MeshingVoxelNode::~MeshingVoxelNode()
 int32_t MeshingVoxelNode::GetJobPriority(JobKind kind) const
 {
     switch (kind) {
-    case kPreJob: return kPrePriority;
-    case kRenderJob: return BiasedPriority(m_sortKeyBias, 100);
-    case kPostJob: return kPostPriority;
+    case kPreJob:
+        return kPrePriority;
+    case kRenderJob:
+        return BiasedPriority(m_sortKeyBias, 100);
+    case kPostJob:
+        return kPostPriority;
     }
     return 0;
 }
@@ -163,8 +172,7 @@ void MeshingVoxelNode::SetVoxelParameters(RenderContext* context, BaseShader* sh
     if (context && context->m_lights.GetCount() > 0) {
         const Scenegraph::LightRecord& light = context->m_lights[0];
         MeshingPass::SetFloat3(shader, "VOXELLIGHTPOS", light.position.x, light.position.y, light.position.z);
-        MeshingPass::SetFloat3(shader, "VOXELLIGHTDIRECTION", light.direction.x, light.direction.y,
-                               light.direction.z);
+        MeshingPass::SetFloat3(shader, "VOXELLIGHTDIRECTION", light.direction.x, light.direction.y, light.direction.z);
         VoxelSetVector(shader, "LIGHTCOLOUR", light.colour);
         VoxelSetVector(shader, "LIGHTREVERSECOLOUR", light.colour2);
         VoxelSetVector(shader, "LIGHTFALLOFFCOLOUR", light.colour3);
@@ -196,7 +204,8 @@ void MeshingVoxelNode::PrepareVoxels(RenderContext* context, RenderManager* mana
     context->UpdateWorldMatrices();
     m_textureSet.m_gridToWorld = gridToWorld;
     m_textureSet.m_worldToGrid = ProceduralShaderGenerator::Inverse(gridToWorld);
-    if (D3D11::ShaderParam* p = generated->GetVariableBySemantic("WORLDTOGRID")) p->SetMatrix(m_textureSet.m_worldToGrid);
+    if (D3D11::ShaderParam* p = generated->GetVariableBySemantic("WORLDTOGRID"))
+        p->SetMatrix(m_textureSet.m_worldToGrid);
     MeshingPass::BindVolume(generated, "VOXELTEXTURE", m_textureSet.m_voxelTexture);
     MeshingPass::BindVolume(generated, "BRICKMAPTEXTURE", m_textureSet.m_brickMap);
     if (!m_textureSet.m_positionTexture) {
@@ -217,8 +226,7 @@ void MeshingVoxelNode::PrepareVoxels(RenderContext* context, RenderManager* mana
     for (uint32_t i = 0; i < GetNumChildren(); ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
         if (!child || child->GetTypeId() % MeshingVoxelAffector::kTypeFactor != 0) continue;
-        if (auto* affector = dynamic_cast<MeshingVoxelAffector*>(child))
-            affector->UpdateVoxels(context, &m_textureSet);
+        if (auto* affector = dynamic_cast<MeshingVoxelAffector*>(child)) affector->UpdateVoxels(context, &m_textureSet);
     }
 }
 

@@ -41,7 +41,8 @@ const std::vector<PropertyAnswer>& MeshingVolumeRootAnswers()
     return answers;
 }
 
-template <class Runtime> void FwdMeshingVolumeRootType<Runtime>::AddVolumeRootProperties(bool voxel)
+template <class Runtime>
+void FwdMeshingVolumeRootType<Runtime>::AddVolumeRootProperties(bool voxel)
 {
     this->AddResourceProperty(kVolumeAttributes, "Shader", "0", &m_shader);
     this->AddFloatProperty(kVolumeAttributes, "Colour", "1,1,1,1", m_colour);
@@ -70,7 +71,8 @@ template <class Runtime> void FwdMeshingVolumeRootType<Runtime>::AddVolumeRootPr
     this->AddGroupAlias(kVolumeLighting, kVolumeAttributes);
 }
 
-template <class Runtime> void FwdMeshingVolumeRootType<Runtime>::ApplyProperties(FXBase::RuntimeNode* target)
+template <class Runtime>
+void FwdMeshingVolumeRootType<Runtime>::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Runtime& node = this->ApplyTarget(target);
@@ -100,24 +102,28 @@ template <class Runtime> void FwdMeshingVolumeRootType<Runtime>::ApplyProperties
     node.m_sortKeyBias = m_sortKeyBias;
 }
 
-template <class Runtime> bool FwdMeshingVolumeRootType<Runtime>::DescribeProperty(FXBase::PropertyRequest& request)
+template <class Runtime>
+bool FwdMeshingVolumeRootType<Runtime>::DescribeProperty(FXBase::PropertyRequest& request)
 {
     return AnswerFromTable(request, MeshingVolumeRootAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
-template <class Runtime> void FwdMeshingVolumeRootType<Runtime>::Update(FXBase::UpdateContext& context)
+template <class Runtime>
+void FwdMeshingVolumeRootType<Runtime>::Update(FXBase::UpdateContext& context)
 {
     FwdBaseNode::Update(context);
     m_bakedShader.Update(this->m_node.GetGenerator());
 }
 
-template <class Runtime> int FwdMeshingVolumeRootType<Runtime>::OnPropertyChanged(FXBase::Property* property)
+template <class Runtime>
+int FwdMeshingVolumeRootType<Runtime>::OnPropertyChanged(FXBase::Property* property)
 {
     m_bakedShader.OnPropertyChanged(property, this->m_node.GetGenerator());
     return FwdBaseNode::OnPropertyChanged(property);
 }
 
-template <class Runtime> void FwdMeshingVolumeRootType<Runtime>::OnEvent(FXBase::Event& event)
+template <class Runtime>
+void FwdMeshingVolumeRootType<Runtime>::OnEvent(FXBase::Event& event)
 {
     this->EvaluateProperties(0.0f, 0.0f);
     if (event.GetType() == FXBase::EVENT_OUTOFRANGE) this->m_node.ReleaseFrameResources();

@@ -27,7 +27,8 @@ namespace Tessarine::FwdFX {
 // table: the volume type answers the voxel type's names too).
 const std::vector<PropertyAnswer>& MeshingVolumeRootAnswers();
 
-template <class Runtime> class FwdMeshingVolumeRootType : public MeshingNodeType<FwdBaseNode, Runtime> {
+template <class Runtime>
+class FwdMeshingVolumeRootType : public MeshingNodeType<FwdBaseNode, Runtime> {
 public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;

@@ -17,8 +17,8 @@ const char* const kVolumetricAttributes = "Attributes";
 
 const std::vector<PropertyAnswer>& VolumetricGeneratorAnswers()
 {
-    static const std::vector<PropertyChoice> grid = {{64, "64"},   {128, "128"},   {192, "192"},   {256, "256"},
-                                                     {384, "384"}, {448, "448"},   {512, "512"},   {768, "768"},
+    static const std::vector<PropertyChoice> grid = {{64, "64"},     {128, "128"},   {192, "192"},  {256, "256"},
+                                                     {384, "384"},   {448, "448"},   {512, "512"},  {768, "768"},
                                                      {1024, "1024"}, {1536, "1536"}, {2048, "2048"}};
     static const std::vector<PropertyAnswer> answers = {
             {"Grid Width", VolumetricRequest::WIDGET_DROPDOWN, grid, {}},

@@ -17,8 +17,7 @@ class Resource;
 
 namespace Tessarine::FwdFX {
 
-class FwdMeshingVolumetricGeneratorNode
-    : public MeshingNodeType<FwdBaseNode, Fwd::MeshingVolumetricGeneratorNode> {
+class FwdMeshingVolumetricGeneratorNode : public MeshingNodeType<FwdBaseNode, Fwd::MeshingVolumetricGeneratorNode> {
 public:
     FwdMeshingVolumetricGeneratorNode();
 

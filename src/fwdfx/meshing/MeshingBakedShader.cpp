@@ -27,8 +27,8 @@ bool MeshingBakedShader::Export(const std::string& text, const Fwd::BaseShader* 
 {
     auto* property = dynamic_cast<FXBase::PropertyResource*>(m_owner.FindProperty(kGroup, kProperty));
     if (!property || !shader || shader->GetCompiledEffectSize() == 0) return false;
-    const std::vector<uint8_t> block = Fwd::BakedShaderBlock::Write(text, shader->GetCompiledEffect(),
-                                                                    uint32_t(shader->GetCompiledEffectSize()));
+    const std::vector<uint8_t> block =
+            Fwd::BakedShaderBlock::Write(text, shader->GetCompiledEffect(), uint32_t(shader->GetCompiledEffectSize()));
     std::unique_ptr<uint8_t[]> data(new uint8_t[block.size()]);
     std::memcpy(data.get(), block.data(), block.size());
     if (auto* resource = dynamic_cast<FXBase::NodeGeneratedResource*>(m_resource)) {

@@ -18,8 +18,8 @@ namespace {
 
 uint32_t BakedBlockWord(const std::vector<uint8_t>& block, size_t at)
 {
-    return uint32_t(block[at]) | uint32_t(block[at + 1]) << 8 | uint32_t(block[at + 2]) << 16 |
-           uint32_t(block[at + 3]) << 24;
+    return uint32_t(block[at]) | uint32_t(block[at + 1]) << 8 | uint32_t(block[at + 2]) << 16
+           | uint32_t(block[at + 3]) << 24;
 }
 
 TEST(BakedShaderBlockTest, LayoutOfTextAndEffect)

@@ -25,7 +25,10 @@ constexpr uint32_t kRmSize = 128;
 constexpr float kRmZoom = 1.6f, kRmNear = 0.5f, kRmFar = 20.0f, kRmCameraZ = -3.0f;
 
 // Window depth of a view-space z for the test's projection.
-float RmDepthAt(float viewZ) { return (viewZ * kRmFar / (kRmFar - kRmNear) - kRmNear * kRmFar / (kRmFar - kRmNear)) / viewZ; }
+float RmDepthAt(float viewZ)
+{
+    return (viewZ * kRmFar / (kRmFar - kRmNear) - kRmNear * kRmFar / (kRmFar - kRmNear)) / viewZ;
+}
 float RmViewZOf(float depth) { return kRmNear * kRmFar / (kRmFar - depth * (kRmFar - kRmNear)); }
 
 TEST(MeshingRaymarcherNodeTest, ThePreRayTargetIsAnEighthAndAtLeastOnePixel)

@@ -115,8 +115,8 @@ TEST_F(MeshingVolumetricGeneratorGpuTest, DensitiesOfTheThreeLevelsMatchTheField
                 }
                 const float p[3] = {(x + 0.5f) / n * 2 - 1, (y + 0.5f) / n * 2 - 1, (z + 0.5f) / n * 2 - 1};
                 std::array<float, 4> colour;
-                const float cpu = std::clamp(-reference.Evaluate(m_root.get(), {p[0], p[1], p[2]}, colour) * scale,
-                                             0.0f, 1.0f);
+                const float cpu =
+                        std::clamp(-reference.Evaluate(m_root.get(), {p[0], p[1], p[2]}, colour) * scale, 0.0f, 1.0f);
                 if (std::fabs(gpu - cpu) > 0.01f) ++faults;
             }
     EXPECT_GT(refined, 0);

@@ -74,8 +74,7 @@ protected:
     {
         auto* data = new uint8_t[block.size()];
         std::memcpy(data, block.data(), block.size());
-        const int32_t id =
-                FXBase::CreateNodeGeneratedResource("Stored", "block", "", data, uint32_t(block.size()), "");
+        const int32_t id = FXBase::CreateNodeGeneratedResource("Stored", "block", "", data, uint32_t(block.size()), "");
         if (id == 0) delete[] data;
         return id;
     }

@@ -80,20 +80,38 @@ TEST(MeshingRootTypes, AChangedPropertyReachesTheRunTimeRoot)
         Read read;
         float expected;
     } cases[] = {
-            {"FwdMeshingRaymarcherNode", "Attributes", "Grid Width", 64, [&](auto* n) { return float(marcher(n)->m_gridWidth); }, 64},
-            {"FwdMeshingRaymarcherNode", "Attributes", "Grid Depth", 100000, [&](auto* n) { return float(marcher(n)->m_gridDepth); }, 256},
-            {"FwdMeshingVolumeNode", "Attributes", "Render Shadows", 2, [&](auto* n) { return float(volume(n)->m_renderShadows); }, 1},
-            {"FwdMeshingVolumeNode", "Attributes", "Sort Key Bias", -7, [&](auto* n) { return float(volume(n)->m_sortKeyBias); }, -7},
-            {"FwdMeshingVolumeNode", "Lighting", "Hemisphere Colour 1", 0.25f, [&](auto* n) { return volume(n)->m_hemisphereColour1[2]; }, 0.25f},
-            {"FwdMeshingVolumeNode", "Field Generation", "Grid Height", 40, [&](auto* n) { return float(volume(n)->m_gridHeight); }, 40},
-            {"FwdMeshingVoxelNode", "Attributes", "Render Shadows", 2, [&](auto* n) { return float(voxel(n)->m_renderShadows); }, 1},
-            {"FwdMeshingVoxelNode", "Attributes", "Half Size Render", 3, [&](auto* n) { return float(voxel(n)->m_halfSizeRender); }, 1},
-            {"FwdMeshingVoxelNode", "Attributes", "Apply Baked Shadows", 1, [&](auto* n) { return float(voxel(n)->m_applyBakedShadows); }, 1},
-            {"FwdMeshingVoxelNode", "Lighting", "Ambient Occlusion Amount", 0.25f, [&](auto* n) { voxel(n)->m_ambientOcclusionAmount.Evaluate(0.0f); return voxel(n)->m_ambientOcclusionAmount.GetValue(); }, 0.25f},
-            {"FwdMeshingVolumetricGeneratorNode", "Attributes", "Grid Width", 79, [&](auto* n) { return float(generator(n)->m_gridWidth); }, 4},
-            {"FwdMeshingVolumetricGeneratorNode", "Attributes", "Grid Height", 80, [&](auto* n) { return float(generator(n)->m_gridHeight); }, 5},
-            {"FwdMeshingVolumetricGeneratorNode", "Attributes", "Grid Depth", 4096, [&](auto* n) { return float(generator(n)->m_gridDepth); }, 256},
-            {"FwdMeshingVolumetricGeneratorNode", "Attributes", "Shadow Tint Colour", 0.75f, [&](auto* n) { return generator(n)->m_shadowTintColour[0]; }, 0.75f},
+            {"FwdMeshingRaymarcherNode", "Attributes", "Grid Width", 64,
+             [&](auto* n) { return float(marcher(n)->m_gridWidth); }, 64},
+            {"FwdMeshingRaymarcherNode", "Attributes", "Grid Depth", 100000,
+             [&](auto* n) { return float(marcher(n)->m_gridDepth); }, 256},
+            {"FwdMeshingVolumeNode", "Attributes", "Render Shadows", 2,
+             [&](auto* n) { return float(volume(n)->m_renderShadows); }, 1},
+            {"FwdMeshingVolumeNode", "Attributes", "Sort Key Bias", -7,
+             [&](auto* n) { return float(volume(n)->m_sortKeyBias); }, -7},
+            {"FwdMeshingVolumeNode", "Lighting", "Hemisphere Colour 1", 0.25f,
+             [&](auto* n) { return volume(n)->m_hemisphereColour1[2]; }, 0.25f},
+            {"FwdMeshingVolumeNode", "Field Generation", "Grid Height", 40,
+             [&](auto* n) { return float(volume(n)->m_gridHeight); }, 40},
+            {"FwdMeshingVoxelNode", "Attributes", "Render Shadows", 2,
+             [&](auto* n) { return float(voxel(n)->m_renderShadows); }, 1},
+            {"FwdMeshingVoxelNode", "Attributes", "Half Size Render", 3,
+             [&](auto* n) { return float(voxel(n)->m_halfSizeRender); }, 1},
+            {"FwdMeshingVoxelNode", "Attributes", "Apply Baked Shadows", 1,
+             [&](auto* n) { return float(voxel(n)->m_applyBakedShadows); }, 1},
+            {"FwdMeshingVoxelNode", "Lighting", "Ambient Occlusion Amount", 0.25f,
+             [&](auto* n) {
+                 voxel(n)->m_ambientOcclusionAmount.Evaluate(0.0f);
+                 return voxel(n)->m_ambientOcclusionAmount.GetValue();
+             },
+             0.25f},
+            {"FwdMeshingVolumetricGeneratorNode", "Attributes", "Grid Width", 79,
+             [&](auto* n) { return float(generator(n)->m_gridWidth); }, 4},
+            {"FwdMeshingVolumetricGeneratorNode", "Attributes", "Grid Height", 80,
+             [&](auto* n) { return float(generator(n)->m_gridHeight); }, 5},
+            {"FwdMeshingVolumetricGeneratorNode", "Attributes", "Grid Depth", 4096,
+             [&](auto* n) { return float(generator(n)->m_gridDepth); }, 256},
+            {"FwdMeshingVolumetricGeneratorNode", "Attributes", "Shadow Tint Colour", 0.75f,
+             [&](auto* n) { return generator(n)->m_shadowTintColour[0]; }, 0.75f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.className) + " / " + c.property);
@@ -102,7 +120,8 @@ TEST(MeshingRootTypes, AChangedPropertyReachesTheRunTimeRoot)
         ASSERT_TRUE(node->Activate());
         auto* number = dynamic_cast<FXBase::PropertyNumber*>(node->FindProperty(c.group, c.property));
         ASSERT_NE(number, nullptr);
-        for (int32_t channel = 0; channel < number->GetNumChannels(); ++channel) number->SetChannelValue(c.value, channel);
+        for (int32_t channel = 0; channel < number->GetNumChannels(); ++channel)
+            number->SetChannelValue(c.value, channel);
         node->OnPropertyChanged(number);
         EXPECT_FLOAT_EQ(c.read(node->GetRuntimeNode()), c.expected);
     }

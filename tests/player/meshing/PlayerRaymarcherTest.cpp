@@ -49,15 +49,17 @@ std::string RmPlayBox(float z, float size)
 				<Time><Segment start="0" end="1000"/></Time>
 				<PropertyManager>
 					<GRP name="Transform">
-						<PRP name="Position Z" propertyType="1" numChannels="1" value=")" +
-           std::to_string(z) + R"("/>
+						<PRP name="Position Z" propertyType="1" numChannels="1" value=")"
+           + std::to_string(z) + R"("/>
 					</GRP>
 					<GRP name="Attributes">
 						<PRP name="Shape Type" propertyType="1" numChannels="1" value="1"/>
-						<PRP name="Size X" propertyType="1" numChannels="1" value=")" +
-           s + R"("/>
-						<PRP name="Size Y" propertyType="1" numChannels="1" value=")" + s + R"("/>
-						<PRP name="Size Z" propertyType="1" numChannels="1" value=")" + s + R"("/>
+						<PRP name="Size X" propertyType="1" numChannels="1" value=")"
+           + s + R"("/>
+						<PRP name="Size Y" propertyType="1" numChannels="1" value=")"
+           + s + R"("/>
+						<PRP name="Size Z" propertyType="1" numChannels="1" value=")"
+           + s + R"("/>
 					</GRP>
 					<GRP name="Material">
 						<PRP name="Colour" propertyType="1" numChannels="4" value="0,1,0,1"/>
@@ -72,14 +74,15 @@ std::string RmPlayDocument(const std::string& extraNode, const std::string& grid
     std::string document = ReadPlayerData("meshing/raymarcher.script");
     document = ReplaceAll(document, "@RESOURCES@", "");
     document = ReplaceAll(document, "@ROOTCLASS@", kRmPlayRaymarcherClass);
-    document = ReplaceAll(document, "@ROOTPROPERTIES@",
-                          R"(<GRP name="Attributes"><PRP name="Grid Width" propertyType="1" numChannels="1" value=")" +
-                                  grid + R"("/><PRP name="Visible" propertyType="1" numChannels="1" value=")" +
-                                  visible + R"("/></GRP>)"
-                          R"(<GRP name="Material"><PRP name="Colour" propertyType="1" numChannels="4" value="1,0.5,0,1"/></GRP>)");
-    document = ReplaceAll(document, "@ROOTCHILD@",
-                          extraNode.empty() ? ""
-                                            : R"(<ChildLink guid="3e5d0000-0000-4000-8000-000000000012" subNodeId=""/>)");
+    document = ReplaceAll(
+            document, "@ROOTPROPERTIES@",
+            R"(<GRP name="Attributes"><PRP name="Grid Width" propertyType="1" numChannels="1" value=")" + grid
+                    + R"("/><PRP name="Visible" propertyType="1" numChannels="1" value=")" + visible
+                    + R"("/></GRP>)"
+                      R"(<GRP name="Material"><PRP name="Colour" propertyType="1" numChannels="4" value="1,0.5,0,1"/></GRP>)");
+    document = ReplaceAll(
+            document, "@ROOTCHILD@",
+            extraNode.empty() ? "" : R"(<ChildLink guid="3e5d0000-0000-4000-8000-000000000012" subNodeId=""/>)");
     return ReplaceAll(document, "@EXTRANODE@", extraNode);
 }
 

@@ -30,18 +30,17 @@ std::string VolumePlayDocument(bool baked)
                   : "";
     document = ReplaceAll(document, "@RESOURCES@", resources);
     document = ReplaceAll(document, "@ROOTCLASS@", kVolumePlayClass);
-    std::string properties =
-            R"(<GRP name="Transform">)"
-            R"(<PRP name="Scale X" propertyType="1" numChannels="1" value="0.6"/>)"
-            R"(<PRP name="Scale Y" propertyType="1" numChannels="1" value="0.6"/>)"
-            R"(<PRP name="Scale Z" propertyType="1" numChannels="1" value="0.6"/></GRP>)"
-            R"(<GRP name="Attributes">)"
-            R"(<PRP name="Distance Alpha Scale" propertyType="1" numChannels="1" value="20"/>)"
-            R"(<PRP name="Colour" propertyType="1" numChannels="4" value="1,0.6,0.2,1"/></GRP>)"
-            R"(<GRP name="Field Generation">)"
-            R"(<PRP name="Grid Width" propertyType="1" numChannels="1" value="32"/>)"
-            R"(<PRP name="Grid Height" propertyType="1" numChannels="1" value="32"/>)"
-            R"(<PRP name="Grid Depth" propertyType="1" numChannels="1" value="32"/></GRP>)";
+    std::string properties = R"(<GRP name="Transform">)"
+                             R"(<PRP name="Scale X" propertyType="1" numChannels="1" value="0.6"/>)"
+                             R"(<PRP name="Scale Y" propertyType="1" numChannels="1" value="0.6"/>)"
+                             R"(<PRP name="Scale Z" propertyType="1" numChannels="1" value="0.6"/></GRP>)"
+                             R"(<GRP name="Attributes">)"
+                             R"(<PRP name="Distance Alpha Scale" propertyType="1" numChannels="1" value="20"/>)"
+                             R"(<PRP name="Colour" propertyType="1" numChannels="4" value="1,0.6,0.2,1"/></GRP>)"
+                             R"(<GRP name="Field Generation">)"
+                             R"(<PRP name="Grid Width" propertyType="1" numChannels="1" value="32"/>)"
+                             R"(<PRP name="Grid Height" propertyType="1" numChannels="1" value="32"/>)"
+                             R"(<PRP name="Grid Depth" propertyType="1" numChannels="1" value="32"/></GRP>)";
     if (baked) properties += R"(<GRP name="Internal"><PRP name="Baked Shader" propertyType="2" value="7"/></GRP>)";
     document = ReplaceAll(document, "@ROOTPROPERTIES@", properties);
     document = ReplaceAll(document, "@ROOTCHILD@", "");

@@ -24,13 +24,14 @@ std::string VoxelRootDocument(const std::string& renderToScreen)
     document = ReplaceAll(document, "@ROOTPROPERTIES@",
                           R"(<GRP name="Attributes">)"
                           R"(<PRP name="Distance Alpha Scale" propertyType="1" numChannels="1" value="20"/>)"
-                          R"(<PRP name="Render To Screen" propertyType="1" numChannels="1" value=")" +
-                                  renderToScreen + R"("/>)"
-                          R"(<PRP name="Colour" propertyType="1" numChannels="4" value="1,0.6,0.2,1"/></GRP>)"
-                          R"(<GRP name="Field Generation">)"
-                          R"(<PRP name="Grid Width" propertyType="1" numChannels="1" value="32"/>)"
-                          R"(<PRP name="Grid Height" propertyType="1" numChannels="1" value="32"/>)"
-                          R"(<PRP name="Grid Depth" propertyType="1" numChannels="1" value="32"/></GRP>)");
+                          R"(<PRP name="Render To Screen" propertyType="1" numChannels="1" value=")"
+                                  + renderToScreen
+                                  + R"("/>)"
+                                    R"(<PRP name="Colour" propertyType="1" numChannels="4" value="1,0.6,0.2,1"/></GRP>)"
+                                    R"(<GRP name="Field Generation">)"
+                                    R"(<PRP name="Grid Width" propertyType="1" numChannels="1" value="32"/>)"
+                                    R"(<PRP name="Grid Height" propertyType="1" numChannels="1" value="32"/>)"
+                                    R"(<PRP name="Grid Depth" propertyType="1" numChannels="1" value="32"/></GRP>)");
     document = ReplaceAll(document, "@ROOTCHILD@", "");
     return ReplaceAll(document, "@EXTRANODE@", "");
 }
