@@ -10,8 +10,11 @@
 #include "fwdfx/meshing/FwdMeshingGeneratorNodes.h"
 #include "fwdfx/meshing/FwdMeshingNoiseNodes.h"
 #include "fwdfx/meshing/FwdMeshingParticleNodes.h"
+#include "fwdfx/meshing/FwdMeshingRaymarcherNode.h"
 #include "fwdfx/meshing/FwdMeshingRootNode.h"
 #include "fwdfx/meshing/FwdMeshingSimulationNodes.h"
+#include "fwdfx/meshing/FwdMeshingVolumeNode.h"
+#include "fwdfx/meshing/FwdMeshingVolumetricGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -43,6 +46,10 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMeshingCellsNode", &CreateNodeOf<FwdMeshingCellsNode>},
         {"FwdBakedSurfaceNetNode", &CreateNodeOf<FwdBakedSurfaceNetNode>},
         {"FwdMarchingCubesMeshingNode", &CreateNodeOf<FwdMarchingCubesMeshingNode>},
+        {"FwdMeshingRaymarcherNode", &CreateNodeOf<FwdMeshingRaymarcherNode>},
+        {"FwdMeshingVolumeNode", &CreateNodeOf<FwdMeshingVolumeNode>},
+        {"FwdMeshingVolumetricGeneratorNode", &CreateNodeOf<FwdMeshingVolumetricGeneratorNode>},
+        {"FwdMeshingVoxelNode", &CreateNodeOf<FwdMeshingVoxelNode>},
     };
     return ListOf(kClasses);
 }
