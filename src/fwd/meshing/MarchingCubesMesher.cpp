@@ -708,10 +708,22 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
     SetVolume(shader, "GRIDCOLOURTARGET", colour);
     {
         GpuMarker section("GenerateMarchingCubesGeometry");
+        // Every point's side of the surface first: the extraction kernels
+        // test each corner of each cell and read the samples only where the
+        // surface crosses.
+        D3D11::StructuredBuffer* signs = Borrow(GridPoints(), 4, false);
+        SetBuffer(shader, "RWGRIDSIGNBUFFER", signs);
+        if (signs && !Run(context, "GenerateGridSigns", (m_gridWidth + 3) / 4, (m_gridHeight + 3) / 4,
+                          (m_gridDepth + 3) / 4))
+            GiveBack(signs);
+        SetBuffer(shader, "RWGRIDSIGNBUFFER", nullptr);
+        SetBuffer(shader, "GRIDSIGNBUFFER", signs);
         if (m_method == kMarchingCubes)
             ExtractMarchingCubes(context, colour);
         else if (m_method == kSurfaceNets)
             ExtractSurfaceNets(context, colour);
+        SetBuffer(shader, "GRIDSIGNBUFFER", nullptr);
+        GiveBack(signs);
         BuildVertexConnections(m_triangleList, Capacity(GridPoints() / 4));
     }
     // The effect keeps no hold on the caller's volumes.

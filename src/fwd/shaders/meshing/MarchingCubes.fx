@@ -89,6 +89,9 @@ StructuredBuffer<uint> ConnectedVertexBuffer : CONNECTEDVERTEXBUFFER;
 RWStructuredBuffer<uint> RWEdgeIndexBuffer : RWEDGEINDEXBUFFER;
 StructuredBuffer<uint> EdgeIndexBuffer : EDGEINDEXBUFFER;
 RWStructuredBuffer<uint> RWSurfaceNetMaskBuffer : RWSURFACENETMASKBUFFER;
+// Per grid point 1 below the potential target, else 0 (x fastest).
+RWStructuredBuffer<uint> RWGridSignBuffer : RWGRIDSIGNBUFFER;
+StructuredBuffer<uint> GridSignBuffer : GRIDSIGNBUFFER;
 // Octree cells: (x | y << 16, z, distance bits, first child or none; the
 // last level's packed colour), and the level record (first cell, count, 0, end).
 StructuredBuffer<uint4> OctreeBuffer : OCTREEBUFFER;
@@ -116,6 +119,8 @@ MC_LENGTH(AppendIndexBuffer)
 MC_LENGTH(ConnectedVertexBuffer)
 MC_LENGTH(DestVertexCountBuffer)
 MC_LENGTH(EdgeIndexBuffer)
+MC_LENGTH(GridSignBuffer)
+MC_LENGTH(RWGridSignBuffer)
 MC_LENGTH(RWAppendIndexBuffer)
 MC_LENGTH(RWConnectedVertexBuffer)
 MC_LENGTH(RWDrawCallBuffer)
@@ -213,27 +218,44 @@ float McSample(int3 p)
     return PotentialTexture.Load(int4(p, 0));
 }
 
-// The samples of a 4 x 4 x 4 group's cells and their far corners, loaded
-// once per group (each sample serves up to eight cells).
-groupshared float g_mcTile[125];
-
-void McLoadTile(uint3 group, uint thread)
-{
-    McReadVolumeSize();
-    int3 base = int3(group * 4u);
-    for (uint i = thread; i < 125u; i += 64u)
-        g_mcTile[i] = McSample(base + int3(i % 5u, (i / 5u) % 5u, i / 25u));
-    GroupMemoryBarrierWithGroupSync();
-}
-
-// A corner sample of the thread's cell from the tile.
-float McTileSample(uint3 local, int3 corner)
-{
-    uint3 q = local + uint3(corner);
-    return g_mcTile[q.x + q.y * 5u + q.z * 25u];
-}
+// A corner sample of the cell at p, read straight from the volume: each
+// thread loads its own eight corners. (A group-shared tile of the samples
+// behind a group barrier saves loads that the texture cache serves anyway,
+// and the barrier costs CPU rasterisers far more than the loads.)
+float McCornerSample(uint3 p, int3 corner) { return McSample(int3(p) + corner); }
 
 uint McCell(uint3 p) { return p.x + p.y * GridSize.x + p.z * GridSize.x * GridSize.y; }
+
+// Whether the sample at p lies below the target, from the sign pass's
+// buffer (the extraction kernels test every corner of every cell, and a
+// buffer word costs far less than a texel fetch); points outside the grid
+// read 0 like their samples. Without the buffer the sample itself is read.
+bool McBelow(int3 p)
+{
+    if (any(uint3(p) >= GridSize))
+        return 0.0 < PotentialTarget;
+    uint cell = McCell(uint3(p));
+    if (cell < GridSignBufferLength())
+        return GridSignBuffer[cell] != 0u;
+    return McSample(p) < PotentialTarget;
+}
+
+// The configuration of the cell at p: bit k for its corner k below the
+// target. Corner k is (k & 1, k >> 1 & 1, k >> 2 & 1) for surface nets; for
+// marching cubes the corners run round the bottom face, then the top.
+uint McCellConfiguration(uint3 p, bool marchingCubesOrder)
+{
+    uint c = 0u;
+    [unroll]
+    for (uint k = 0u; k < 8u; ++k) {
+        int3 corner = int3(k & 1u, (k >> 1) & 1u, k >> 2);
+        if (marchingCubesOrder)
+            corner.x ^= corner.y;
+        if (McBelow(int3(p) + corner))
+            c |= 1u << k;
+    }
+    return c;
+}
 
 uint McPackColour(float4 c)
 {
@@ -275,20 +297,34 @@ uint McNeighbourCount(uint v)
 
 // ---- marching cubes
 
+// Each grid point's side of the surface, read once.
+[numthreads(4, 4, 4)]
+void GenerateGridSignsCS(uint3 id : SV_DispatchThreadID)
+{
+    if (any(id >= GridSize))
+        return;
+    McReadVolumeSize();
+    uint cell = McCell(id);
+    if (cell < RWGridSignBufferLength())
+        RWGridSignBuffer[cell] = McSample(int3(id)) < PotentialTarget ? 1u : 0u;
+}
+
+// One vertex per crossed edge leaving a grid point along +x, +y or +z; the
+// samples are read only where the edge is crossed.
 [numthreads(4, 4, 4)]
 void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
 {
     if (any(id >= GridSize))
         return;
     McReadVolumeSize();
-    float s0 = McSample(int3(id));
-    bool inside = s0 < PotentialTarget;
+    bool inside = McBelow(int3(id));
     uint cell = McCell(id);
     [unroll]
     for (uint i = 0u; i < 3u; ++i) {
         int3 step = int3(i == 0u ? 1 : 0, i == 1u ? 1 : 0, i == 2u ? 1 : 0);
-        float s1 = McSample(int3(id) + step);
-        if ((s1 < PotentialTarget) != inside) {
+        if (McBelow(int3(id) + step) != inside) {
+            float s0 = McSample(int3(id));
+            float s1 = McSample(int3(id) + step);
             float f = (PotentialTarget - s0) / (s1 - s0);
             uint k = RWVertexPositionBuffer.IncrementCounter();
             if (k < RWVertexPositionBufferLength()) {
@@ -300,23 +336,15 @@ void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
     }
 }
 
-static const int3 kMcCorners[8] = {
-    int3(0, 0, 0), int3(1, 0, 0), int3(1, 1, 0), int3(0, 1, 0),
-    int3(0, 0, 1), int3(1, 0, 1), int3(1, 1, 1), int3(0, 1, 1)
-};
-
 [numthreads(4, 4, 4)]
-void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID,
-                                 uint3 local : SV_GroupThreadID, uint thread : SV_GroupIndex)
+void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID)
 {
-    McLoadTile(group, thread);
     if (any(id >= GridSize))
         return;
-    uint c = 0u;
-    [unroll]
-    for (uint k = 0u; k < 8u; ++k)
-        if (McTileSample(local, kMcCorners[k]) < PotentialTarget)
-            c |= 1u << k;
+    McReadVolumeSize();
+    uint c = McCellConfiguration(id, true);
+    if (c == 0u || c == 255u)
+        return;
     uint triangles = min(TriangleCountLookupTexture.Load(int3(c, 0, 0)), 5u);
     uint entries = VertexIndexBufferLength();
     for (uint t = 0u; t < triangles; ++t) {
@@ -455,13 +483,15 @@ void GenerateConnectedEdgesCS(uint3 group : SV_GroupID, uint thread : SV_GroupIn
 
 // ---- surface nets
 
+
 // The configuration of the cell at p: bit k for corner p + (k & 1, k >> 1 & 1, k >> 2 & 1).
-uint McSurfaceNetConfiguration(uint3 local, out float s[8])
+uint McSurfaceNetConfiguration(uint3 p, out float s[8])
 {
+    McReadVolumeSize();
     uint c = 0u;
     [unroll]
     for (uint k = 0u; k < 8u; ++k) {
-        s[k] = McTileSample(local, int3(k & 1u, (k >> 1) & 1u, (k >> 2) & 1u));
+        s[k] = McCornerSample(p, int3(k & 1u, (k >> 1) & 1u, (k >> 2) & 1u));
         if (s[k] < PotentialTarget)
             c |= 1u << k;
     }
@@ -491,14 +521,17 @@ float3 McSurfaceNetMean(float s[8], uint c)
 }
 
 [numthreads(4, 4, 4)]
-void GenerateSurfaceNetVerticesCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint3 local : SV_GroupThreadID,
-                                      uint thread : SV_GroupIndex)
+void GenerateSurfaceNetVerticesCS(uint3 id : SV_DispatchThreadID)
 {
-    McLoadTile(group, thread);
     if (any(id >= GridSize))
         return;
+    McReadVolumeSize();
+    // Most cells lie wholly on one side: their signs say so.
+    uint signs = McCellConfiguration(id, false);
+    if (signs == 0u || signs == 255u)
+        return;
     float s[8];
-    uint c = McSurfaceNetConfiguration(local, s);
+    uint c = McSurfaceNetConfiguration(id, s);
     if (c == 0u || c == 255u)
         return;
     float3 mean = McSurfaceNetMean(s, c);
@@ -667,14 +700,12 @@ void GenerateSurfaceNetIndicesOctreeCS(uint3 group : SV_GroupID, uint thread : S
 }
 
 [numthreads(4, 4, 4)]
-void GenerateSurfaceNetMasksCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint3 local : SV_GroupThreadID,
-                                   uint thread : SV_GroupIndex)
+void GenerateSurfaceNetMasksCS(uint3 id : SV_DispatchThreadID)
 {
-    McLoadTile(group, thread);
     if (any(id >= GridSize))
         return;
     float s[8];
-    uint c = McSurfaceNetConfiguration(local, s);
+    uint c = McSurfaceNetConfiguration(id, s);
     uint cell = McCell(id);
     if (cell < RWSurfaceNetMaskBufferLength())
         RWSurfaceNetMaskBuffer[cell] = c;
@@ -1009,6 +1040,7 @@ void CopyTriangleOctreeGeometryCS(uint3 group : SV_GroupID, uint thread : SV_Gro
 
 #define MC_COMPUTE(Name) technique11 Name { pass p0 { SetComputeShader(CompileShader(cs_5_0, Name##CS())); } }
 
+MC_COMPUTE(GenerateGridSigns)
 MC_COMPUTE(GenerateVerticesCounter)
 MC_COMPUTE(GenerateAppendIndexBuffer)
 MC_COMPUTE(GenerateVertexColours)
