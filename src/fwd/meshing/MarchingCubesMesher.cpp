@@ -719,7 +719,7 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
         SetBuffer(shader, "RWGRIDSIGNBUFFER", nullptr);
         SetBuffer(shader, "GRIDSIGNBUFFER", signs);
         if (m_method == kMarchingCubes)
-            ExtractMarchingCubes(context, colour);
+            ExtractMarchingCubes(context, colour, signs);
         else if (m_method == kSurfaceNets)
             ExtractSurfaceNets(context, colour);
         SetBuffer(shader, "GRIDSIGNBUFFER", nullptr);
@@ -731,7 +731,8 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
     SetVolume(shader, "GRIDCOLOURTARGET", nullptr);
 }
 
-void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour)
+void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour,
+                                               D3D11::StructuredBuffer* signs)
 {
     BaseShader* shader = m_computeShader;
     const uint64_t n = GridPoints();
@@ -745,7 +746,12 @@ void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::Vo
         m_vertexCapacity = m_vertexPositions ? m_vertexPositions->GetElementCount() : 0;
         SetBuffer(shader, "RWVERTEXPOSITIONBUFFER", m_vertexPositions);
         SetBuffer(shader, "RWVERTEXINDEXBUFFER", table);
+        // The vertex pass adds each point's neighbours' sides to its sign word.
+        SetBuffer(shader, "GRIDSIGNBUFFER", nullptr);
+        SetBuffer(shader, "RWGRIDSIGNBUFFER", signs);
         if (table && m_vertexPositions) Run(context, "GenerateVerticesCounter", gx, gy, gz);
+        SetBuffer(shader, "RWGRIDSIGNBUFFER", nullptr);
+        SetBuffer(shader, "GRIDSIGNBUFFER", signs);
         UpdateVertexArguments(context, m_vertexPositions);
     }
     GenerateVertexColours(context, colour);

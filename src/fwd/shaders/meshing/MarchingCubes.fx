@@ -226,35 +226,61 @@ float McCornerSample(uint3 p, int3 corner) { return McSample(int3(p) + corner); 
 
 uint McCell(uint3 p) { return p.x + p.y * GridSize.x + p.z * GridSize.x * GridSize.y; }
 
-// Whether the sample at p lies below the target, from the sign pass's
-// buffer (the extraction kernels test every corner of every cell, and a
-// buffer word costs far less than a texel fetch); points outside the grid
-// read 0 like their samples. Without the buffer the sample itself is read.
-bool McBelow(int3 p)
+// The sides of the surface of the cell at p's eight corners, from the sign
+// pass's buffer: bit j for the corner (j & 1, j >> 1 & 1, j >> 2) below the
+// target (bit 0 of each word is its point's side). The extraction kernels
+// test every corner of every cell, and a buffer word costs CPU rasterisers
+// far less than a texel fetch; points outside the grid read 0 like their
+// samples. The loads are unconditional (with indices kept in the buffer):
+// CPU rasterisers run both sides of a branch anyway. Without the buffer
+// every point counts as above.
+#define MC_CELL_SIGNS(Name, Buffer)                                                                       \
+    uint Name(uint3 p)                                                                                    \
+    {                                                                                                     \
+        uint width = GridSize.x, slice = GridSize.x * GridSize.y;                                         \
+        uint length = Buffer##Length();                                                                   \
+        uint last = max(length, 1u) - 1u;                                                                 \
+        uint outside = 0.0 < PotentialTarget ? 1u : 0u;                                                   \
+        bool3 within = p + 1u < GridSize;                                                                 \
+        uint base = p.x + p.y * width + p.z * slice;                                                      \
+        uint n = 0u;                                                                                      \
+        [unroll]                                                                                          \
+        for (uint j = 0u; j < 8u; ++j) {                                                                  \
+            uint3 o = uint3(j & 1u, (j >> 1) & 1u, j >> 2);                                               \
+            bool inGrid = (o.x == 0u || within.x) && (o.y == 0u || within.y) && (o.z == 0u || within.z);  \
+            uint below = (Buffer[min(base + o.x + o.y * width + o.z * slice, last)] & 1u) != 0u && length > 0u ? 1u : 0u; \
+            n |= (inGrid ? below : outside) << j;                                                         \
+        }                                                                                                 \
+        return n;                                                                                         \
+    }
+MC_CELL_SIGNS(McCellSigns, GridSignBuffer)
+MC_CELL_SIGNS(McCellSignsWritable, RWGridSignBuffer)
+
+// After the marching-cubes vertex pass each grid point's word carries the
+// sides of the point and its +x, +y and +z neighbours in bits 0 to 3, so a
+// cell's eight corners come from four words: p, p + x, p + y and p + x + y.
+uint McCellSignsFromEdges(uint3 p)
 {
-    if (any(uint3(p) >= GridSize))
-        return 0.0 < PotentialTarget;
-    uint cell = McCell(uint3(p));
-    if (cell < GridSignBufferLength())
-        return GridSignBuffer[cell] != 0u;
-    return McSample(p) < PotentialTarget;
+    uint width = GridSize.x, slice = GridSize.x * GridSize.y;
+    uint length = GridSignBufferLength();
+    uint last = max(length, 1u) - 1u;
+    uint outside = 0.0 < PotentialTarget ? 1u : 0u;
+    bool3 within = p + 1u < GridSize;
+    uint base = p.x + p.y * width + p.z * slice;
+    uint w0 = length > 0u ? GridSignBuffer[min(base, last)] : 0u;
+    uint wx = within.x && length > 0u ? GridSignBuffer[min(base + 1u, last)] : outside * 15u;
+    uint wy = within.y && length > 0u ? GridSignBuffer[min(base + width, last)] : outside * 15u;
+    uint wxy = within.x && within.y && length > 0u ? GridSignBuffer[min(base + 1u + width, last)] : outside * 15u;
+    // Corners (net order): 000 100 010 110 001 101 011 111.
+    return (w0 & 1u) | (((w0 >> 1) & 1u) << 1) | (((w0 >> 2) & 1u) << 2) | (((wx >> 2) & 1u) << 3)
+           | (((w0 >> 3) & 1u) << 4) | (((wx >> 3) & 1u) << 5) | (((wy >> 3) & 1u) << 6) | (((wxy >> 3) & 1u) << 7);
 }
 
-// The configuration of the cell at p: bit k for its corner k below the
-// target. Corner k is (k & 1, k >> 1 & 1, k >> 2 & 1) for surface nets; for
-// marching cubes the corners run round the bottom face, then the top.
-uint McCellConfiguration(uint3 p, bool marchingCubesOrder)
+// The marching-cubes configuration of a cell from its signs: the corners
+// run round the bottom face, then the top (swap corners 2 and 3, 6 and 7).
+uint McMarchingCubesConfiguration(uint signs)
 {
-    uint c = 0u;
-    [unroll]
-    for (uint k = 0u; k < 8u; ++k) {
-        int3 corner = int3(k & 1u, (k >> 1) & 1u, k >> 2);
-        if (marchingCubesOrder)
-            corner.x ^= corner.y;
-        if (McBelow(int3(p) + corner))
-            c |= 1u << k;
-    }
-    return c;
+    return (signs & 0x33u) | ((signs & 0x44u) << 1) | ((signs & 0x88u) >> 1);
 }
 
 uint McPackColour(float4 c)
@@ -309,29 +335,39 @@ void GenerateGridSignsCS(uint3 id : SV_DispatchThreadID)
         RWGridSignBuffer[cell] = McSample(int3(id)) < PotentialTarget ? 1u : 0u;
 }
 
-// One vertex per crossed edge leaving a grid point along +x, +y or +z; the
-// samples are read only where the edge is crossed.
+// One vertex per crossed edge leaving a grid point along +x, +y or +z. The
+// samples are read only along crossed edges, in a loop over them: CPU
+// rasterisers run a branch's body masked for every lane, but leave a loop
+// as soon as no lane has work.
 [numthreads(4, 4, 4)]
 void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
 {
     if (any(id >= GridSize))
         return;
     McReadVolumeSize();
-    bool inside = McBelow(int3(id));
+    // Corners 1, 2 and 4 lie along +x, +y and +z. The point's word then
+    // keeps all four sides for the triangle pass (bit 0, which neighbours
+    // read meanwhile, stays its own).
+    uint signs = McCellSignsWritable(id);
+    uint inside = signs & 1u;
+    uint crossed = (((signs >> 1) & 1u) != inside ? 1u : 0u) | (((signs >> 2) & 1u) != inside ? 2u : 0u)
+                   | (((signs >> 4) & 1u) != inside ? 4u : 0u);
     uint cell = McCell(id);
-    [unroll]
-    for (uint i = 0u; i < 3u; ++i) {
+    if (cell < RWGridSignBufferLength())
+        RWGridSignBuffer[cell] = (signs & 7u) | (((signs >> 4) & 1u) << 3);
+    [loop]
+    while (crossed != 0u) {
+        uint i = firstbitlow(crossed);
+        crossed &= crossed - 1u;
         int3 step = int3(i == 0u ? 1 : 0, i == 1u ? 1 : 0, i == 2u ? 1 : 0);
-        if (McBelow(int3(id) + step) != inside) {
-            float s0 = McSample(int3(id));
-            float s1 = McSample(int3(id) + step);
-            float f = (PotentialTarget - s0) / (s1 - s0);
-            uint k = RWVertexPositionBuffer.IncrementCounter();
-            if (k < RWVertexPositionBufferLength()) {
-                RWVertexPositionBuffer[k] = float4((float3(id) + f * float3(step)) * InvGridSize, 1.0);
-                if (cell * 3u + i < RWVertexIndexBufferLength())
-                    RWVertexIndexBuffer[cell * 3u + i] = k;
-            }
+        float s0 = McSample(int3(id));
+        float s1 = McSample(int3(id) + step);
+        float f = (PotentialTarget - s0) / (s1 - s0);
+        uint k = RWVertexPositionBuffer.IncrementCounter();
+        if (k < RWVertexPositionBufferLength()) {
+            RWVertexPositionBuffer[k] = float4((float3(id) + f * float3(step)) * InvGridSize, 1.0);
+            if (cell * 3u + i < RWVertexIndexBufferLength())
+                RWVertexIndexBuffer[cell * 3u + i] = k;
         }
     }
 }
@@ -342,11 +378,16 @@ void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID)
     if (any(id >= GridSize))
         return;
     McReadVolumeSize();
-    uint c = McCellConfiguration(id, true);
-    if (c == 0u || c == 255u)
-        return;
-    uint triangles = min(TriangleCountLookupTexture.Load(int3(c, 0, 0)), 5u);
+    uint c = McMarchingCubesConfiguration(McCellSignsFromEdges(id));
+    // Most cells lie wholly on one side. Their table lookups sit in loops,
+    // which CPU rasterisers leave when no lane has work (branches they run
+    // masked).
+    uint triangles = 0u;
+    [loop]
+    for (uint lookup = c != 0u && c != 255u ? 1u : 0u; lookup != 0u; lookup = 0u)
+        triangles = min(TriangleCountLookupTexture.Load(int3(c, 0, 0)), 5u);
     uint entries = VertexIndexBufferLength();
+    [loop]
     for (uint t = 0u; t < triangles; ++t) {
         uint v[3];
         bool complete = true;
@@ -527,7 +568,7 @@ void GenerateSurfaceNetVerticesCS(uint3 id : SV_DispatchThreadID)
         return;
     McReadVolumeSize();
     // Most cells lie wholly on one side: their signs say so.
-    uint signs = McCellConfiguration(id, false);
+    uint signs = McCellSigns(id);
     if (signs == 0u || signs == 255u)
         return;
     float s[8];
