@@ -567,23 +567,26 @@ void GenerateSurfaceNetVerticesCS(uint3 id : SV_DispatchThreadID)
     if (any(id >= GridSize))
         return;
     McReadVolumeSize();
-    // Most cells lie wholly on one side: their signs say so.
+    // Most cells lie wholly on one side: their signs say so, and the
+    // samples are read in a loop that CPU rasterisers leave when no lane has
+    // work (a branch they would run masked for every lane).
     uint signs = McCellSigns(id);
-    if (signs == 0u || signs == 255u)
-        return;
-    float s[8];
-    uint c = McSurfaceNetConfiguration(id, s);
-    if (c == 0u || c == 255u)
-        return;
-    float3 mean = McSurfaceNetMean(s, c);
-    uint v = RWVertexPositionBuffer.IncrementCounter();
-    if (v >= RWVertexPositionBufferLength() || v >= RWVertexGridLookupBufferLength())
-        return;
-    RWVertexPositionBuffer[v] = float4((float3(id) + mean) * InvGridSize, float(c));
-    RWVertexGridLookupBuffer[v] = uint2(id.x | (id.y << 16), id.z | ((c & 0x7Fu) << 16));
-    uint cell = McCell(id);
-    if (cell < RWVertexIndexBufferLength())
-        RWVertexIndexBuffer[cell] = v;
+    [loop]
+    for (uint crossed = signs != 0u && signs != 255u ? 1u : 0u; crossed != 0u; crossed = 0u) {
+        float s[8];
+        uint c = McSurfaceNetConfiguration(id, s);
+        if (c == 0u || c == 255u)
+            break;
+        float3 mean = McSurfaceNetMean(s, c);
+        uint v = RWVertexPositionBuffer.IncrementCounter();
+        if (v >= RWVertexPositionBufferLength() || v >= RWVertexGridLookupBufferLength())
+            break;
+        RWVertexPositionBuffer[v] = float4((float3(id) + mean) * InvGridSize, float(c));
+        RWVertexGridLookupBuffer[v] = uint2(id.x | (id.y << 16), id.z | ((c & 0x7Fu) << 16));
+        uint cell = McCell(id);
+        if (cell < RWVertexIndexBufferLength())
+            RWVertexIndexBuffer[cell] = v;
+    }
 }
 
 uint3 McGridCell(uint v) { uint2 w = VertexGridLookupBuffer[v]; return uint3(w.x & 0xFFFFu, w.x >> 16, w.y & 0xFFFFu); }
