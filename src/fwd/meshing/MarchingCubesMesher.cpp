@@ -711,17 +711,23 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
         // Every point's side of the surface first: the extraction kernels
         // test each corner of each cell and read the samples only where the
         // surface crosses.
+        // (An effect of the document's without the sign pass extracts from
+        // the samples its own way.)
         D3D11::StructuredBuffer* signs = Borrow(GridPoints(), 4, false);
+        const bool haveSigns = signs != nullptr;
         SetBuffer(shader, "RWGRIDSIGNBUFFER", signs);
         if (signs && !Run(context, "GenerateGridSigns", (m_gridWidth + 3) / 4, (m_gridHeight + 3) / 4,
                           (m_gridDepth + 3) / 4))
             GiveBack(signs);
         SetBuffer(shader, "RWGRIDSIGNBUFFER", nullptr);
         SetBuffer(shader, "GRIDSIGNBUFFER", signs);
-        if (m_method == kMarchingCubes)
+        if (!haveSigns) {
+            // Without room for the signs there is no mesh this frame.
+        } else if (m_method == kMarchingCubes) {
             ExtractMarchingCubes(context, colour, signs);
-        else if (m_method == kSurfaceNets)
+        } else if (m_method == kSurfaceNets) {
             ExtractSurfaceNets(context, colour);
+        }
         SetBuffer(shader, "GRIDSIGNBUFFER", nullptr);
         GiveBack(signs);
         BuildVertexConnections(m_triangleList, Capacity(GridPoints() / 4));

@@ -136,7 +136,12 @@ void GenerateDistanceFieldVolumeCS(uint3 id : SV_DispatchThreadID)
     float4 colour = float4(1.0f, 1.0f, 1.0f, 1.0f);
     const float3 coarseUvw = float3(id) * McInvGridSize + McInvGridSize * 2.0f;
     float d = McDownsampledGrid.SampleLevel(DownsampledDistanceFieldSampler, coarseUvw, 0);
-    if (abs(d) < McUseDownsampleThreshold * 1.5f) d = McFieldAt(pos, colour);
+    // A loop rather than a branch: CPU rasterisers run a branch's body for
+    // every lane (masked) but leave a loop when no lane needs it, and most
+    // points lie far from the surface.
+    [loop]
+    for (uint exact = abs(d) < McUseDownsampleThreshold * 1.5f ? 1u : 0u; exact != 0u; exact = 0u)
+        d = McFieldAt(pos, colour);
     const float previous = McPreviousFrameDistance.Load(int4(id, 0)).x;
     d = lerp(d, previous, McPreviousFrameFeedback);
     McRWDistance[id] = d;
