@@ -708,13 +708,13 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
     SetVolume(shader, "GRIDCOLOURTARGET", colour);
     {
         GpuMarker section("GenerateMarchingCubesGeometry");
-        // Every point's side of the surface first: the extraction kernels
-        // test each corner of each cell and read the samples only where the
-        // surface crosses.
-        // (An effect of the document's without the sign pass extracts from
-        // the samples its own way.)
-        D3D11::StructuredBuffer* signs = Borrow(GridPoints(), 4, false);
-        const bool haveSigns = signs != nullptr;
+        // Marching cubes: every point's side of the surface first; the
+        // extraction kernels test each corner of each cell and read the
+        // samples only where the surface crosses. (An effect of the
+        // document's without the sign pass extracts from the samples its own
+        // way.)
+        D3D11::StructuredBuffer* signs = m_method == kMarchingCubes ? Borrow(GridPoints(), 4, false) : nullptr;
+        const bool haveSigns = signs != nullptr || m_method != kMarchingCubes;
         SetBuffer(shader, "RWGRIDSIGNBUFFER", signs);
         if (signs && !Run(context, "GenerateGridSigns", (m_gridWidth + 3) / 4, (m_gridHeight + 3) / 4,
                           (m_gridDepth + 3) / 4))

@@ -218,43 +218,56 @@ float McSample(int3 p)
     return PotentialTexture.Load(int4(p, 0));
 }
 
-// A corner sample of the cell at p, read straight from the volume: each
-// thread loads its own eight corners. (A group-shared tile of the samples
-// behind a group barrier saves loads that the texture cache serves anyway,
-// and the barrier costs CPU rasterisers far more than the loads.)
-float McCornerSample(uint3 p, int3 corner) { return McSample(int3(p) + corner); }
+// The samples of a 4 x 4 x 4 group's cells and their far corners, loaded
+// once per group (each sample serves up to eight cells): surface nets
+// read every corner's value.
+groupshared float g_mcTile[125];
+
+void McLoadTile(uint3 group, uint thread)
+{
+    McReadVolumeSize();
+    int3 base = int3(group * 4u);
+    for (uint i = thread; i < 125u; i += 64u)
+        g_mcTile[i] = McSample(base + int3(i % 5u, (i / 5u) % 5u, i / 25u));
+    GroupMemoryBarrierWithGroupSync();
+}
+
+// A corner sample of the thread's cell from the tile.
+float McTileSample(uint3 local, int3 corner)
+{
+    uint3 q = local + uint3(corner);
+    return g_mcTile[q.x + q.y * 5u + q.z * 25u];
+}
 
 uint McCell(uint3 p) { return p.x + p.y * GridSize.x + p.z * GridSize.x * GridSize.y; }
 
 // The sides of the surface of the cell at p's eight corners, from the sign
 // pass's buffer: bit j for the corner (j & 1, j >> 1 & 1, j >> 2) below the
-// target (bit 0 of each word is its point's side). The extraction kernels
-// test every corner of every cell, and a buffer word costs CPU rasterisers
-// far less than a texel fetch; points outside the grid read 0 like their
-// samples. The loads are unconditional (with indices kept in the buffer):
-// CPU rasterisers run both sides of a branch anyway. Without the buffer
-// every point counts as above.
-#define MC_CELL_SIGNS(Name, Buffer)                                                                       \
-    uint Name(uint3 p)                                                                                    \
-    {                                                                                                     \
-        uint width = GridSize.x, slice = GridSize.x * GridSize.y;                                         \
-        uint length = Buffer##Length();                                                                   \
-        uint last = max(length, 1u) - 1u;                                                                 \
-        uint outside = 0.0 < PotentialTarget ? 1u : 0u;                                                   \
-        bool3 within = p + 1u < GridSize;                                                                 \
-        uint base = p.x + p.y * width + p.z * slice;                                                      \
-        uint n = 0u;                                                                                      \
-        [unroll]                                                                                          \
-        for (uint j = 0u; j < 8u; ++j) {                                                                  \
-            uint3 o = uint3(j & 1u, (j >> 1) & 1u, j >> 2);                                               \
-            bool inGrid = (o.x == 0u || within.x) && (o.y == 0u || within.y) && (o.z == 0u || within.z);  \
-            uint below = (Buffer[min(base + o.x + o.y * width + o.z * slice, last)] & 1u) != 0u && length > 0u ? 1u : 0u; \
-            n |= (inGrid ? below : outside) << j;                                                         \
-        }                                                                                                 \
-        return n;                                                                                         \
+// target (bit 0 of each word is its point's side). The marching-cubes
+// kernels test every corner of every cell, and a buffer word costs CPU
+// rasterisers far less than a texel fetch; points outside the grid read 0
+// like their samples. The loads are unconditional (with indices kept in the
+// buffer): CPU rasterisers run both sides of a branch anyway. Without the
+// buffer every point counts as above.
+uint McCellSigns(uint3 p)
+{
+    uint width = GridSize.x, slice = GridSize.x * GridSize.y;
+    uint length = RWGridSignBufferLength();
+    uint last = max(length, 1u) - 1u;
+    uint outside = 0.0 < PotentialTarget ? 1u : 0u;
+    bool3 within = p + 1u < GridSize;
+    uint base = p.x + p.y * width + p.z * slice;
+    uint n = 0u;
+    [unroll]
+    for (uint j = 0u; j < 8u; ++j) {
+        uint3 o = uint3(j & 1u, (j >> 1) & 1u, j >> 2);
+        bool inGrid = (o.x == 0u || within.x) && (o.y == 0u || within.y) && (o.z == 0u || within.z);
+        uint word = RWGridSignBuffer[min(base + o.x + o.y * width + o.z * slice, last)];
+        uint below = (word & 1u) != 0u && length > 0u ? 1u : 0u;
+        n |= (inGrid ? below : outside) << j;
     }
-MC_CELL_SIGNS(McCellSigns, GridSignBuffer)
-MC_CELL_SIGNS(McCellSignsWritable, RWGridSignBuffer)
+    return n;
+}
 
 // After the marching-cubes vertex pass each grid point's word carries the
 // sides of the point and its +x, +y and +z neighbours in bits 0 to 3, so a
@@ -348,7 +361,7 @@ void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
     // Corners 1, 2 and 4 lie along +x, +y and +z. The point's word then
     // keeps all four sides for the triangle pass (bit 0, which neighbours
     // read meanwhile, stays its own).
-    uint signs = McCellSignsWritable(id);
+    uint signs = McCellSigns(id);
     uint inside = signs & 1u;
     uint crossed = (((signs >> 1) & 1u) != inside ? 1u : 0u) | (((signs >> 2) & 1u) != inside ? 2u : 0u)
                    | (((signs >> 4) & 1u) != inside ? 4u : 0u);
@@ -526,13 +539,12 @@ void GenerateConnectedEdgesCS(uint3 group : SV_GroupID, uint thread : SV_GroupIn
 
 
 // The configuration of the cell at p: bit k for corner p + (k & 1, k >> 1 & 1, k >> 2 & 1).
-uint McSurfaceNetConfiguration(uint3 p, out float s[8])
+uint McSurfaceNetConfiguration(uint3 local, out float s[8])
 {
-    McReadVolumeSize();
     uint c = 0u;
     [unroll]
     for (uint k = 0u; k < 8u; ++k) {
-        s[k] = McCornerSample(p, int3(k & 1u, (k >> 1) & 1u, (k >> 2) & 1u));
+        s[k] = McTileSample(local, int3(k & 1u, (k >> 1) & 1u, (k >> 2) & 1u));
         if (s[k] < PotentialTarget)
             c |= 1u << k;
     }
@@ -562,31 +574,25 @@ float3 McSurfaceNetMean(float s[8], uint c)
 }
 
 [numthreads(4, 4, 4)]
-void GenerateSurfaceNetVerticesCS(uint3 id : SV_DispatchThreadID)
+void GenerateSurfaceNetVerticesCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint3 local : SV_GroupThreadID,
+                                      uint thread : SV_GroupIndex)
 {
+    McLoadTile(group, thread);
     if (any(id >= GridSize))
         return;
-    McReadVolumeSize();
-    // Most cells lie wholly on one side: their signs say so, and the
-    // samples are read in a loop that CPU rasterisers leave when no lane has
-    // work (a branch they would run masked for every lane).
-    uint signs = McCellSigns(id);
-    [loop]
-    for (uint crossed = signs != 0u && signs != 255u ? 1u : 0u; crossed != 0u; crossed = 0u) {
-        float s[8];
-        uint c = McSurfaceNetConfiguration(id, s);
-        if (c == 0u || c == 255u)
-            break;
-        float3 mean = McSurfaceNetMean(s, c);
-        uint v = RWVertexPositionBuffer.IncrementCounter();
-        if (v >= RWVertexPositionBufferLength() || v >= RWVertexGridLookupBufferLength())
-            break;
-        RWVertexPositionBuffer[v] = float4((float3(id) + mean) * InvGridSize, float(c));
-        RWVertexGridLookupBuffer[v] = uint2(id.x | (id.y << 16), id.z | ((c & 0x7Fu) << 16));
-        uint cell = McCell(id);
-        if (cell < RWVertexIndexBufferLength())
-            RWVertexIndexBuffer[cell] = v;
-    }
+    float s[8];
+    uint c = McSurfaceNetConfiguration(local, s);
+    if (c == 0u || c == 255u)
+        return;
+    float3 mean = McSurfaceNetMean(s, c);
+    uint v = RWVertexPositionBuffer.IncrementCounter();
+    if (v >= RWVertexPositionBufferLength() || v >= RWVertexGridLookupBufferLength())
+        return;
+    RWVertexPositionBuffer[v] = float4((float3(id) + mean) * InvGridSize, float(c));
+    RWVertexGridLookupBuffer[v] = uint2(id.x | (id.y << 16), id.z | ((c & 0x7Fu) << 16));
+    uint cell = McCell(id);
+    if (cell < RWVertexIndexBufferLength())
+        RWVertexIndexBuffer[cell] = v;
 }
 
 uint3 McGridCell(uint v) { uint2 w = VertexGridLookupBuffer[v]; return uint3(w.x & 0xFFFFu, w.x >> 16, w.y & 0xFFFFu); }
@@ -744,12 +750,14 @@ void GenerateSurfaceNetIndicesOctreeCS(uint3 group : SV_GroupID, uint thread : S
 }
 
 [numthreads(4, 4, 4)]
-void GenerateSurfaceNetMasksCS(uint3 id : SV_DispatchThreadID)
+void GenerateSurfaceNetMasksCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint3 local : SV_GroupThreadID,
+                                   uint thread : SV_GroupIndex)
 {
+    McLoadTile(group, thread);
     if (any(id >= GridSize))
         return;
     float s[8];
-    uint c = McSurfaceNetConfiguration(id, s);
+    uint c = McSurfaceNetConfiguration(local, s);
     uint cell = McCell(id);
     if (cell < RWSurfaceNetMaskBufferLength())
         RWSurfaceNetMaskBuffer[cell] = c;
