@@ -5,13 +5,25 @@
 //                  one word per cell: the cost of touching the grid;
 //   MarchingCubes  GenerateMarchingCubesGeometry with colours from a colour
 //                  volume and the vertex connectivity. Aim: within 6 floors;
-//   SurfaceNets    the same by surface nets (no relaxation).
+//   SurfaceNets    the same by surface nets (no relaxation);
+//   Connectivity   the vertex connectivity alone (triangles per vertex and
+//                  the neighbour lists) of the marching-cubes mesh.
+// And the whole pre job of a "Marching Cubes Meshing" root at 128^3 over a
+// five-node tree (a sphere smooth-united with a box repeated along x, a
+// torus and a cylinder cut out of it), the field sampled by the generated
+// effect and meshed by marching cubes, with "Optimise Field Generation" on
+// (a quarter-resolution pass first, the full function only near the
+// surface) and off:
+//   PreJob/1, PreJob/0.
 #include "ComputeBenchDevice.h"
 #include "core/system/Ref.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/meshing/MarchingCubesMesher.h"
+#include "fwd/meshing/MarchingCubesMeshingNode.h"
+#include "fwd/meshing/MeshingDomainNodes.h"
+#include "fwd/meshing/MeshingPrimitiveNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ShaderInclude.h"
 
@@ -20,6 +32,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +137,94 @@ BENCHMARK(BM_MarchingCubesExtraction)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_MarchingCubesSurfaceNets(benchmark::State& state) { RunExtraction(state, Fwd::MarchingCubesMesher::kSurfaceNets); }
 BENCHMARK(BM_MarchingCubesSurfaceNets)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MarchingCubesConnectivity(benchmark::State& state)
+{
+    MarchingCubesBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no device or floor effect");
+        return;
+    }
+    Fwd::MarchingCubesMesher mesher;
+    mesher.GenerateMarchingCubesGeometry(0.0f, frame.m_context.get(), frame.m_distance.Get(), frame.m_colour.Get());
+    for (auto _ : state) {
+        mesher.BuildVertexConnections(mesher.GetTriangleList(), 0);
+        frame.Wait();
+    }
+    mesher.ReleaseFrame();
+}
+BENCHMARK(BM_MarchingCubesConnectivity)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A root over five modelling nodes, every envelope at its default.
+struct MarchingCubesBenchTree {
+    Fwd::MarchingCubesMeshingNode root;
+    std::vector<std::unique_ptr<Scenegraph::BaseNode>> nodes;
+
+    static void Settle(Scenegraph::BaseNode& node)
+    {
+        Scenegraph::EnvelopeList envelopes;
+        node.GetEnvelopes(envelopes);
+        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
+        node.SetEndTime(1000000);
+    }
+    template <class T>
+    T& Add(Scenegraph::BaseNode* parent)
+    {
+        nodes.push_back(std::make_unique<T>());
+        T& node = static_cast<T&>(*nodes.back());
+        Settle(node);
+        (parent ? parent : &root)->AddChild(&node);
+        return node;
+    }
+    Fwd::MeshingPrimitiveNode& Primitive(Scenegraph::BaseNode* parent, int32_t shape, int32_t csg)
+    {
+        auto& node = Add<Fwd::MeshingPrimitiveNode>(parent);
+        node.m_primitiveType = shape;
+        node.m_csgMode = csg;
+        return node;
+    }
+
+    MarchingCubesBenchTree()
+    {
+        Settle(root);
+        root.m_gridWidth = root.m_gridHeight = root.m_gridDepth = kGrid;
+        Primitive(nullptr, Fwd::MeshingPrimitiveNode::kSphere, Fwd::kCsgUnion).m_sphereRadius.SetValue(0.35f);
+        auto& repeat = Add<Fwd::MeshingRepeatNode>(nullptr);
+        repeat.m_csgMode = Fwd::kCsgSmoothUnion;
+        repeat.m_spacingX.SetValue(0.6f);
+        repeat.m_countX.SetValue(1.0f);
+        repeat.m_limitCount = 1;
+        auto& box = Primitive(&repeat, Fwd::MeshingPrimitiveNode::kBox, Fwd::kCsgUnion);
+        for (Scenegraph::Envelope* size : {&box.m_boxSizeX, &box.m_boxSizeY, &box.m_boxSizeZ}) size->SetValue(0.15f);
+        auto& torus = Primitive(nullptr, Fwd::MeshingPrimitiveNode::kTorus, Fwd::kCsgUnion);
+        torus.m_torusInnerRadius.SetValue(0.08f);
+        torus.m_torusOuterRadius.SetValue(0.55f);
+        auto& cut = Primitive(nullptr, Fwd::MeshingPrimitiveNode::kCylinder, Fwd::kCsgSubtract);
+        cut.m_cylinderRadius.SetValue(0.1f);
+    }
+};
+
+void BM_MarchingCubesPreJob(benchmark::State& state)
+{
+    MarchingCubesBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no device or floor effect");
+        return;
+    }
+    MarchingCubesBenchTree tree;
+    tree.root.m_optimiseFieldGeneration = int32_t(state.range(0));
+    frame.m_context->m_time = 1.0f;
+    if (!tree.root.PrepareGeneratedShader(false, false)) {
+        state.SkipWithError("the generated effect did not compile");
+        return;
+    }
+    for (auto _ : state) {
+        tree.root.RunPreJob(frame.m_context.get(), frame.m_manager);
+        frame.Wait();
+    }
+    tree.root.ReleaseFrameResources();
+}
+BENCHMARK(BM_MarchingCubesPreJob)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

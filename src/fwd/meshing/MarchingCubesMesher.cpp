@@ -708,10 +708,28 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
     SetVolume(shader, "GRIDCOLOURTARGET", colour);
     {
         GpuMarker section("GenerateMarchingCubesGeometry");
-        if (m_method == kMarchingCubes)
-            ExtractMarchingCubes(context, colour);
-        else if (m_method == kSurfaceNets)
+        // Marching cubes: every point's side of the surface first; the
+        // extraction kernels test each corner of each cell and read the
+        // samples only where the surface crosses. (An effect of the
+        // document's without the sign pass extracts from the samples its own
+        // way.)
+        D3D11::StructuredBuffer* signs = m_method == kMarchingCubes ? Borrow(GridPoints(), 4, false) : nullptr;
+        const bool haveSigns = signs != nullptr || m_method != kMarchingCubes;
+        SetBuffer(shader, "RWGRIDSIGNBUFFER", signs);
+        if (signs && !Run(context, "GenerateGridSigns", (m_gridWidth + 3) / 4, (m_gridHeight + 3) / 4,
+                          (m_gridDepth + 3) / 4))
+            GiveBack(signs);
+        SetBuffer(shader, "RWGRIDSIGNBUFFER", nullptr);
+        SetBuffer(shader, "GRIDSIGNBUFFER", signs);
+        if (!haveSigns) {
+            // Without room for the signs there is no mesh this frame.
+        } else if (m_method == kMarchingCubes) {
+            ExtractMarchingCubes(context, colour, signs);
+        } else if (m_method == kSurfaceNets) {
             ExtractSurfaceNets(context, colour);
+        }
+        SetBuffer(shader, "GRIDSIGNBUFFER", nullptr);
+        GiveBack(signs);
         BuildVertexConnections(m_triangleList, Capacity(GridPoints() / 4));
     }
     // The effect keeps no hold on the caller's volumes.
@@ -719,7 +737,8 @@ void MarchingCubesMesher::GenerateMarchingCubesGeometry(float potentialTarget, R
     SetVolume(shader, "GRIDCOLOURTARGET", nullptr);
 }
 
-void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour)
+void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour,
+                                               D3D11::StructuredBuffer* signs)
 {
     BaseShader* shader = m_computeShader;
     const uint64_t n = GridPoints();
@@ -733,7 +752,12 @@ void MarchingCubesMesher::ExtractMarchingCubes(RenderContext* context, D3D11::Vo
         m_vertexCapacity = m_vertexPositions ? m_vertexPositions->GetElementCount() : 0;
         SetBuffer(shader, "RWVERTEXPOSITIONBUFFER", m_vertexPositions);
         SetBuffer(shader, "RWVERTEXINDEXBUFFER", table);
+        // The vertex pass adds each point's neighbours' sides to its sign word.
+        SetBuffer(shader, "GRIDSIGNBUFFER", nullptr);
+        SetBuffer(shader, "RWGRIDSIGNBUFFER", signs);
         if (table && m_vertexPositions) Run(context, "GenerateVerticesCounter", gx, gy, gz);
+        SetBuffer(shader, "RWGRIDSIGNBUFFER", nullptr);
+        SetBuffer(shader, "GRIDSIGNBUFFER", signs);
         UpdateVertexArguments(context, m_vertexPositions);
     }
     GenerateVertexColours(context, colour);

@@ -174,7 +174,8 @@ private:
     // Hidden vertex counter -> append count -> vertex count and arguments.
     void UpdateVertexArguments(RenderContext* context, D3D11::StructuredBuffer* positions);
     void UpdateTriangleArguments(RenderContext* context);
-    void ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour);
+    // Signs: each grid point's side of the surface (see GenerateMarchingCubesGeometry).
+    void ExtractMarchingCubes(RenderContext* context, D3D11::VolumeTexture* colour, D3D11::StructuredBuffer* signs);
     void ExtractSurfaceNets(RenderContext* context, D3D11::VolumeTexture* colour);
     void GenerateVertexColours(RenderContext* context, D3D11::VolumeTexture* colour);
     // The surface net's relaxation passes and quads (dense or octree cells).

@@ -1,9 +1,11 @@
 #include "fwd/meshing/MarchingCubesMeshingNode.h"
 
 #include "core/system/LogMessage.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -25,6 +27,7 @@
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderJob.h"
+#include "fwd/render/RenderLayer.h"
 #include "fwd/render/DrawCallBatch.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
@@ -508,10 +511,22 @@ void MarchingCubesMeshingNode::RunPostJob(RenderContext* context)
     m_currentDistance = nullptr;
 }
 
-void MarchingCubesMeshingNode::SetLightingShaderParameters(RenderContext* context, RenderManager*)
+void MarchingCubesMeshingNode::SetLightingShaderParameters(RenderContext* context, RenderManager* manager)
 {
     BaseShader* shader = m_lightingShader.Get();
     if (!shader || !m_currentDistance) return;
+    // The G-buffer the pass just filled: the current layer's, else the
+    // manager's first.
+    RenderLayer* layer = context->m_currentRenderLayer;
+    if (!layer && manager && manager->GetRenderLayerCount() > 0) layer = manager->GetRenderLayer(0);
+    D3D11::DepthStencil* depth = layer ? layer->GetDepthStencil(context) : nullptr;
+    auto bindTexture = [shader](const char* semantic, D3D11::Texture* texture) {
+        if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic)) p->SetTexture(texture);
+    };
+    bindTexture("DEPTHBUFFER", depth ? depth->GetTexture() : nullptr);
+    bindTexture("COLOURBUFFER", layer && layer->m_colourTarget ? layer->m_colourTarget->GetTexture() : nullptr);
+    bindTexture("NORMALBUFFER", layer && layer->m_normalTarget ? layer->m_normalTarget->GetTexture() : nullptr);
+    MeshingPass::BindBuffer(shader, "MATERIALPARAMETERSBUFFER", manager ? manager->GetBatchBuffer() : nullptr);
     MeshingPass::SetGrid(shader, ClampGridSize(m_gridWidth), ClampGridSize(m_gridHeight), ClampGridSize(m_gridDepth));
     MeshingPass::BindVolume(shader, "SDFTEXTURE", m_currentDistance);
     context->m_world = m_gridToWorld;

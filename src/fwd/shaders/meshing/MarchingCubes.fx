@@ -89,6 +89,9 @@ StructuredBuffer<uint> ConnectedVertexBuffer : CONNECTEDVERTEXBUFFER;
 RWStructuredBuffer<uint> RWEdgeIndexBuffer : RWEDGEINDEXBUFFER;
 StructuredBuffer<uint> EdgeIndexBuffer : EDGEINDEXBUFFER;
 RWStructuredBuffer<uint> RWSurfaceNetMaskBuffer : RWSURFACENETMASKBUFFER;
+// Per grid point 1 below the potential target, else 0 (x fastest).
+RWStructuredBuffer<uint> RWGridSignBuffer : RWGRIDSIGNBUFFER;
+StructuredBuffer<uint> GridSignBuffer : GRIDSIGNBUFFER;
 // Octree cells: (x | y << 16, z, distance bits, first child or none; the
 // last level's packed colour), and the level record (first cell, count, 0, end).
 StructuredBuffer<uint4> OctreeBuffer : OCTREEBUFFER;
@@ -116,6 +119,8 @@ MC_LENGTH(AppendIndexBuffer)
 MC_LENGTH(ConnectedVertexBuffer)
 MC_LENGTH(DestVertexCountBuffer)
 MC_LENGTH(EdgeIndexBuffer)
+MC_LENGTH(GridSignBuffer)
+MC_LENGTH(RWGridSignBuffer)
 MC_LENGTH(RWAppendIndexBuffer)
 MC_LENGTH(RWConnectedVertexBuffer)
 MC_LENGTH(RWDrawCallBuffer)
@@ -214,7 +219,8 @@ float McSample(int3 p)
 }
 
 // The samples of a 4 x 4 x 4 group's cells and their far corners, loaded
-// once per group (each sample serves up to eight cells).
+// once per group (each sample serves up to eight cells): surface nets
+// read every corner's value.
 groupshared float g_mcTile[125];
 
 void McLoadTile(uint3 group, uint thread)
@@ -234,6 +240,61 @@ float McTileSample(uint3 local, int3 corner)
 }
 
 uint McCell(uint3 p) { return p.x + p.y * GridSize.x + p.z * GridSize.x * GridSize.y; }
+
+// The sides of the surface of the cell at p's eight corners, from the sign
+// pass's buffer: bit j for the corner (j & 1, j >> 1 & 1, j >> 2) below the
+// target (bit 0 of each word is its point's side). The marching-cubes
+// kernels test every corner of every cell, and a buffer word costs CPU
+// rasterisers far less than a texel fetch; points outside the grid read 0
+// like their samples. The loads are unconditional (with indices kept in the
+// buffer): CPU rasterisers run both sides of a branch anyway. Without the
+// buffer every point counts as above.
+uint McCellSigns(uint3 p)
+{
+    uint width = GridSize.x, slice = GridSize.x * GridSize.y;
+    uint length = RWGridSignBufferLength();
+    uint last = max(length, 1u) - 1u;
+    uint outside = 0.0 < PotentialTarget ? 1u : 0u;
+    bool3 within = p + 1u < GridSize;
+    uint base = p.x + p.y * width + p.z * slice;
+    uint n = 0u;
+    [unroll]
+    for (uint j = 0u; j < 8u; ++j) {
+        uint3 o = uint3(j & 1u, (j >> 1) & 1u, j >> 2);
+        bool inGrid = (o.x == 0u || within.x) && (o.y == 0u || within.y) && (o.z == 0u || within.z);
+        uint word = RWGridSignBuffer[min(base + o.x + o.y * width + o.z * slice, last)];
+        uint below = (word & 1u) != 0u && length > 0u ? 1u : 0u;
+        n |= (inGrid ? below : outside) << j;
+    }
+    return n;
+}
+
+// After the marching-cubes vertex pass each grid point's word carries the
+// sides of the point and its +x, +y and +z neighbours in bits 0 to 3, so a
+// cell's eight corners come from four words: p, p + x, p + y and p + x + y.
+uint McCellSignsFromEdges(uint3 p)
+{
+    uint width = GridSize.x, slice = GridSize.x * GridSize.y;
+    uint length = GridSignBufferLength();
+    uint last = max(length, 1u) - 1u;
+    uint outside = 0.0 < PotentialTarget ? 1u : 0u;
+    bool3 within = p + 1u < GridSize;
+    uint base = p.x + p.y * width + p.z * slice;
+    uint w0 = length > 0u ? GridSignBuffer[min(base, last)] : 0u;
+    uint wx = within.x && length > 0u ? GridSignBuffer[min(base + 1u, last)] : outside * 15u;
+    uint wy = within.y && length > 0u ? GridSignBuffer[min(base + width, last)] : outside * 15u;
+    uint wxy = within.x && within.y && length > 0u ? GridSignBuffer[min(base + 1u + width, last)] : outside * 15u;
+    // Corners (net order): 000 100 010 110 001 101 011 111.
+    return (w0 & 1u) | (((w0 >> 1) & 1u) << 1) | (((w0 >> 2) & 1u) << 2) | (((wx >> 2) & 1u) << 3)
+           | (((w0 >> 3) & 1u) << 4) | (((wx >> 3) & 1u) << 5) | (((wy >> 3) & 1u) << 6) | (((wxy >> 3) & 1u) << 7);
+}
+
+// The marching-cubes configuration of a cell from its signs: the corners
+// run round the bottom face, then the top (swap corners 2 and 3, 6 and 7).
+uint McMarchingCubesConfiguration(uint signs)
+{
+    return (signs & 0x33u) | ((signs & 0x44u) << 1) | ((signs & 0x88u) >> 1);
+}
 
 uint McPackColour(float4 c)
 {
@@ -275,50 +336,71 @@ uint McNeighbourCount(uint v)
 
 // ---- marching cubes
 
+// Each grid point's side of the surface, read once.
+[numthreads(4, 4, 4)]
+void GenerateGridSignsCS(uint3 id : SV_DispatchThreadID)
+{
+    if (any(id >= GridSize))
+        return;
+    McReadVolumeSize();
+    uint cell = McCell(id);
+    if (cell < RWGridSignBufferLength())
+        RWGridSignBuffer[cell] = McSample(int3(id)) < PotentialTarget ? 1u : 0u;
+}
+
+// One vertex per crossed edge leaving a grid point along +x, +y or +z. The
+// samples are read only along crossed edges, in a loop over them: CPU
+// rasterisers run a branch's body masked for every lane, but leave a loop
+// as soon as no lane has work.
 [numthreads(4, 4, 4)]
 void GenerateVerticesCounterCS(uint3 id : SV_DispatchThreadID)
 {
     if (any(id >= GridSize))
         return;
     McReadVolumeSize();
-    float s0 = McSample(int3(id));
-    bool inside = s0 < PotentialTarget;
+    // Corners 1, 2 and 4 lie along +x, +y and +z. The point's word then
+    // keeps all four sides for the triangle pass (bit 0, which neighbours
+    // read meanwhile, stays its own).
+    uint signs = McCellSigns(id);
+    uint inside = signs & 1u;
+    uint crossed = (((signs >> 1) & 1u) != inside ? 1u : 0u) | (((signs >> 2) & 1u) != inside ? 2u : 0u)
+                   | (((signs >> 4) & 1u) != inside ? 4u : 0u);
     uint cell = McCell(id);
-    [unroll]
-    for (uint i = 0u; i < 3u; ++i) {
+    if (cell < RWGridSignBufferLength())
+        RWGridSignBuffer[cell] = (signs & 7u) | (((signs >> 4) & 1u) << 3);
+    [loop]
+    while (crossed != 0u) {
+        uint i = firstbitlow(crossed);
+        crossed &= crossed - 1u;
         int3 step = int3(i == 0u ? 1 : 0, i == 1u ? 1 : 0, i == 2u ? 1 : 0);
+        float s0 = McSample(int3(id));
         float s1 = McSample(int3(id) + step);
-        if ((s1 < PotentialTarget) != inside) {
-            float f = (PotentialTarget - s0) / (s1 - s0);
-            uint k = RWVertexPositionBuffer.IncrementCounter();
-            if (k < RWVertexPositionBufferLength()) {
-                RWVertexPositionBuffer[k] = float4((float3(id) + f * float3(step)) * InvGridSize, 1.0);
-                if (cell * 3u + i < RWVertexIndexBufferLength())
-                    RWVertexIndexBuffer[cell * 3u + i] = k;
-            }
+        float f = (PotentialTarget - s0) / (s1 - s0);
+        uint k = RWVertexPositionBuffer.IncrementCounter();
+        if (k < RWVertexPositionBufferLength()) {
+            RWVertexPositionBuffer[k] = float4((float3(id) + f * float3(step)) * InvGridSize, 1.0);
+            if (cell * 3u + i < RWVertexIndexBufferLength())
+                RWVertexIndexBuffer[cell * 3u + i] = k;
         }
     }
 }
 
-static const int3 kMcCorners[8] = {
-    int3(0, 0, 0), int3(1, 0, 0), int3(1, 1, 0), int3(0, 1, 0),
-    int3(0, 0, 1), int3(1, 0, 1), int3(1, 1, 1), int3(0, 1, 1)
-};
-
 [numthreads(4, 4, 4)]
-void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID,
-                                 uint3 local : SV_GroupThreadID, uint thread : SV_GroupIndex)
+void GenerateAppendIndexBufferCS(uint3 id : SV_DispatchThreadID)
 {
-    McLoadTile(group, thread);
     if (any(id >= GridSize))
         return;
-    uint c = 0u;
-    [unroll]
-    for (uint k = 0u; k < 8u; ++k)
-        if (McTileSample(local, kMcCorners[k]) < PotentialTarget)
-            c |= 1u << k;
-    uint triangles = min(TriangleCountLookupTexture.Load(int3(c, 0, 0)), 5u);
+    McReadVolumeSize();
+    uint c = McMarchingCubesConfiguration(McCellSignsFromEdges(id));
+    // Most cells lie wholly on one side. Their table lookups sit in loops,
+    // which CPU rasterisers leave when no lane has work (branches they run
+    // masked).
+    uint triangles = 0u;
+    [loop]
+    for (uint lookup = c != 0u && c != 255u ? 1u : 0u; lookup != 0u; lookup = 0u)
+        triangles = min(TriangleCountLookupTexture.Load(int3(c, 0, 0)), 5u);
     uint entries = VertexIndexBufferLength();
+    [loop]
     for (uint t = 0u; t < triangles; ++t) {
         uint v[3];
         bool complete = true;
@@ -454,6 +536,7 @@ void GenerateConnectedEdgesCS(uint3 group : SV_GroupID, uint thread : SV_GroupIn
 }
 
 // ---- surface nets
+
 
 // The configuration of the cell at p: bit k for corner p + (k & 1, k >> 1 & 1, k >> 2 & 1).
 uint McSurfaceNetConfiguration(uint3 local, out float s[8])
@@ -1009,6 +1092,7 @@ void CopyTriangleOctreeGeometryCS(uint3 group : SV_GroupID, uint thread : SV_Gro
 
 #define MC_COMPUTE(Name) technique11 Name { pass p0 { SetComputeShader(CompileShader(cs_5_0, Name##CS())); } }
 
+MC_COMPUTE(GenerateGridSigns)
 MC_COMPUTE(GenerateVerticesCounter)
 MC_COMPUTE(GenerateAppendIndexBuffer)
 MC_COMPUTE(GenerateVertexColours)
