@@ -54,6 +54,7 @@
 // SPH and flock affectors.
 #include "fwdfx/particles/FwdParticleGPUFlockAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUSPHAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPURayCollisionAffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -118,6 +119,8 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUFlockAffectorNode", &CreateNodeOf<FwdParticleGPUFlockAffectorNode>},
             // FLIP fluid affector.
             {"FwdParticleGPUFLIPAffectorNode", &CreateNodeOf<FwdParticleGPUFLIPAffectorNode>},
+            // Collision affectors.
+            {"FwdParticleGPURayCollisionAffectorNode", &CreateNodeOf<FwdParticleGPURayCollisionAffectorNode>},
     };
     return ListOf(kClasses);
 }
