@@ -55,12 +55,7 @@ uint32_t CollisionTrianglesOf(const ObjectInstanceData& instance)
 
 } // namespace
 
-ObjectCollisionDatabase::ObjectCollisionDatabase()
-{
-    if (D3D11::RenderDevice::GetInstance())
-        m_sharedShader = TakeShared(g_collisionDatabaseEffect,
-                                    [] { return BaseShader::CreateFromEmbedded(kCollisionDatabaseEffectFile).Detach(); });
-}
+ObjectCollisionDatabase::ObjectCollisionDatabase() = default;
 
 ObjectCollisionDatabase::~ObjectCollisionDatabase()
 {
@@ -102,6 +97,9 @@ void ObjectCollisionDatabase::BindToEffect(BaseShader* effect) const
 uint32_t ObjectCollisionDatabase::Generate(RenderContext* context, ObjectNodeInput& objects, bool rebuild)
 {
     if (rebuild) Release();
+    if (!m_sharedShader && D3D11::RenderDevice::GetInstance())
+        m_sharedShader = TakeShared(g_collisionDatabaseEffect,
+                                    [] { return BaseShader::CreateFromEmbedded(kCollisionDatabaseEffectFile).Detach(); });
     BaseShader* effect = m_activeShader ? m_activeShader : m_sharedShader;
     if (!effect || !context) return 0;
 

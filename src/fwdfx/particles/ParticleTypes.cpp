@@ -55,6 +55,7 @@
 #include "fwdfx/particles/FwdParticleGPUFlockAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUSPHAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPURayCollisionAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUMeshAttractorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -121,6 +122,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUFLIPAffectorNode", &CreateNodeOf<FwdParticleGPUFLIPAffectorNode>},
             // Collision affectors.
             {"FwdParticleGPURayCollisionAffectorNode", &CreateNodeOf<FwdParticleGPURayCollisionAffectorNode>},
+            {"FwdParticleGPUMeshAttractorNode", &CreateNodeOf<FwdParticleGPUMeshAttractorNode>},
     };
     return ListOf(kClasses);
 }
