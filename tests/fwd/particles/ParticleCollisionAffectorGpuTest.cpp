@@ -1,13 +1,16 @@
-// The object collision database and the ray collision affector on the GPU,
-// seen alone: a small mesh of the test's own (a node linked to "Object
+// The object collision database, the ray collision affector and the mesh
+// attractor on the GPU, seen alone: a small mesh of the test's own (a node linked to "Object
 // Node" that hands over its buffers) is gathered into the database, whose
 // bounds, cell lists and closest points are compared with CPU binning of
 // the same triangles; particles whose previous and current positions the
 // test writes are dropped on the mesh and compared with the kernel's rule
 // on the CPU (ObjectCollisionReference.h); hits raise the linked event.
+// The mesh attractor pulls particles around a box towards the box's
+// nearest surface points.
 
 #include "FwdTestSupport.h"
 #include "ObjectCollisionReference.h"
+#include "ParticleAffectorTestSupport.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"
@@ -19,6 +22,7 @@
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
+#include "fwd/particles/ParticleGPUMeshAttractorNode.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 #include "scenegraph/BaseNode.h"
 
@@ -480,10 +484,122 @@ TEST_F(ParticleCollisionAffectorGpuTest, WithoutObjectsOrWithADeadLifeCurveNothi
         SCOPED_TRACE(c);
         Load(particles);
         const auto before = ReadStructuredBuffer<float>(m_buffers.m_positionLife);
-        if (c == 0) m_affector.m_objectNode.ClearLinks();
-        else for (float& k : m_affector.m_lifeEffectCoeffs) k = 0.0f;
+        if (c == 0) {
+            m_affector.m_objectNode.ClearLinks();
+        } else {
+            for (float& k : m_affector.m_lifeEffectCoeffs) k = 0.0f;
+        }
         m_affector.ApplyCollision(m_context.get(), &m_buffers);
         EXPECT_EQ(ReadStructuredBuffer<float>(m_buffers.m_positionLife), before);
+    }
+}
+
+// A box of half-size 1 about the origin, twelve triangles facing out.
+std::vector<CollisionCpu::Triangle> AttractorBox()
+{
+    const CollisionV3 c[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                              {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+    const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+    std::vector<CollisionCpu::Triangle> out;
+    for (const auto& f : faces) {
+        out.push_back({c[f[0]], c[f[1]], c[f[2]], {0, 0, 0}});
+        out.push_back({c[f[0]], c[f[2]], c[f[3]], {0, 0, 0}});
+    }
+    return out;
+}
+
+class ParticleMeshAttractorGpuTest : public ParticleAffectorFixture {
+protected:
+    void SetUp() override
+    {
+        ParticleAffectorFixture::SetUp();
+        StartFrame(0.25f);
+        m_mesh.SetTriangles(AttractorBox());
+        m_attractor.m_objectNodes.AddLink(&m_mesh);
+    }
+    void TearDown() override
+    {
+        m_attractor.ReleaseFrameResources();
+        ParticleAffectorFixture::TearDown();
+    }
+
+    CollisionMeshNode m_mesh;
+    Fwd::ParticleGPUMeshAttractorNode m_attractor;
+};
+
+TEST_F(ParticleMeshAttractorGpuTest, ParticlesArePulledTowardsTheBoxsNearestPoints)
+{
+    // Around the box, on it and past the radius.
+    std::vector<AffectorTestParticle> particles;
+    for (uint32_t i = 0; i < 96; ++i) {
+        const float t = float(i);
+        CollisionV3 d{std::sin(t * 1.7f), std::cos(t * 2.3f), std::sin(t * 0.9f + 1.0f)};
+        d = AffectorReference::Normalised(d);
+        const float distance = 1.9f + std::fmod(t * 0.61f, 4.0f); // 1.9 to 5.9 from the centre
+        particles.push_back({CollisionCpu::Mul(d, distance), 1.0f, 2.0f, 1});
+    }
+    particles[5].position = {1.0f, 0.3f, -0.2f}; // on the surface
+    const std::vector<CollisionCpu::Triangle> box = AttractorBox();
+    const struct {
+        const char* name;
+        float randomness, scale, radius;
+    } cases[] = {
+        {"exact nearest points", 0.0f, 1.5f, 3.0f},
+        {"jittered queries", 0.4f, 1.0f, 2.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(particles);
+        m_attractor.m_randomness.SetValue(c.randomness);
+        m_attractor.m_velocityScale.SetValue(c.scale);
+        m_attractor.m_radius.SetValue(c.radius);
+        m_attractor.ApplyAffector(m_context.get(), &m_buffers);
+        const auto moved = Displacements();
+        uint32_t pulled = 0, beyond = 0;
+        for (uint32_t i = 0; i < particles.size(); ++i) {
+            const CollisionV3& p = particles[i].position;
+            const CollisionV3 jitter{AffectorReference::Signed(AffectorReference::Hash(97u * i + 37u)),
+                                     AffectorReference::Signed(AffectorReference::Hash(197u * i + 1091u)),
+                                     AffectorReference::Signed(AffectorReference::Hash(297u * i + 98711u))};
+            const CollisionV3 q = CollisionCpu::Add(p, CollisionCpu::Mul(jitter, c.randomness));
+            CollisionV3 target = q;
+            float best = 1e30f;
+            for (const CollisionCpu::Triangle& t : box) {
+                const CollisionV3 x = CollisionCpu::ClosestPoint(q, t);
+                const float e = CollisionCpu::Len(CollisionCpu::Sub(x, q));
+                if (e < best) {
+                    best = e;
+                    target = x;
+                }
+            }
+            const CollisionV3 toward = CollisionCpu::Sub(target, p);
+            const float w = AffectorReference::Saturate(1.0f - CollisionCpu::Len(toward) / c.radius);
+            const CollisionV3 want = CollisionCpu::Mul(toward, c.scale * w * 0.25f);
+            for (int a = 0; a < 3; ++a) EXPECT_NEAR(moved[i][a], want[a], 1e-4f) << "particle " << i << " axis " << a;
+            pulled += w > 0.0f;
+            beyond += w == 0.0f;
+        }
+        EXPECT_GT(pulled, 30u);
+        EXPECT_GT(beyond, 5u);
+        if (c.randomness == 0.0f) {
+            for (int a = 0; a < 3; ++a) EXPECT_NEAR(moved[5][a], 0.0f, 1e-6f) << "no pull on the surface";
+        }
+    }
+}
+
+TEST_F(ParticleMeshAttractorGpuTest, NoWeightNoObjectOrNoLifeCurveLeavesParticlesAlone)
+{
+    const std::vector<AffectorTestParticle> particles(64, AffectorTestParticle{{2.0f, 0.5f, 0.0f}, 1.0f, 2.0f, 1});
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        Load(particles);
+        if (c == 0) m_attractor.m_weight.SetValue(0.00005f);
+        if (c == 1) m_attractor.m_objectNodes.ClearLinks();
+        if (c == 2) {
+            for (float& k : m_attractor.m_lifeEffectCoeffs) k = 0.0f;
+        }
+        m_attractor.ApplyAffector(m_context.get(), &m_buffers);
+        for (const auto& d : Displacements()) EXPECT_EQ(d[0], 0.0f);
     }
 }
 

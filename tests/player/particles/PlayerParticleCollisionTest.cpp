@@ -1,14 +1,16 @@
-// A "Ray Collision Affector" in a played document: below a "Particle Root"
-// of 64 particles (deterministic), a 3D grid "Primitive Emitter" places 8
-// particles on the corners of a cube of half-size 1.5 and a directional
-// "Velocity Affector" pushes them down; an invisible object, a square of
-// 8 x 8 units lying flat two units below the centre (an OBJ file written
-// here), is linked to the collision affector's "Object Node". The dots come
-// to rest on the square, one particle radius (0.05) above it: the frame no
-// longer changes, and every dot lies in the band where the square's
-// surface projects. Without the link they fall out of the frame. The
-// root's camera looks 10 units down Z (zoom 3.2); ImageMagick reads the
-// frames.
+// Collision affectors in a played document: below a "Particle Root" of 64
+// particles (deterministic), a 3D grid "Primitive Emitter" places 8
+// particles on the corners of a cube of half-size 1.5, a directional
+// "Velocity Affector" may push them down, and an invisible object, a slab
+// of 8 x 0.5 x 8 units whose top lies two units below the centre (an OBJ
+// file written here), is linked to the affector under test. With a "Ray
+// Collision Affector" the pushed dots come to rest on the slab, one
+// particle radius (0.05) above its top: the frame no longer changes, and
+// every dot lies in the band where the top projects; without the
+// link they fall out of the frame. A "Mesh Attractor" pulls the unpushed
+// dots straight down onto the slab, where the grid's corners moved to its
+// top project (an upper and a lower corner meet there). The root's camera looks 10 units down Z (zoom 3.2);
+// ImageMagick reads the frames.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -28,10 +30,31 @@ namespace {
 constexpr int kCollisionWidth = 128, kCollisionHeight = 72; // the player's 16:9 frame of a 128-wide request
 constexpr float kCollisionZoom = 3.2f, kCollisionDistance = 10.0f;
 constexpr float kCollisionRestY = -2.0f + 0.05f;
-constexpr const char* kCollisionLink =
-    "\t\t\t\t<InputLinks>\n\t\t\t\t\t<InputLink guid=\"c0a11d3e-2b4f-4a6c-8d9e-0f1a2b3c4d57\" "
-    "nodeInputName=\"Out\" inputName=\"Object Node\"/>\n\t\t\t\t</InputLinks>";
-constexpr const char* kCollisionFloor = "v -4 0 -4\nv 4 0 -4\nv 4 0 4\nv -4 0 4\nf 1 2 3 4\n";
+constexpr const char* kRayCollisionClass = "1DFA28C2-6928-46e0-BE82-D6447FAF6903";
+constexpr const char* kMeshAttractorClass = "665D77E6-FCC6-4E60-8E3E-F18639F880D9";
+
+std::string CollisionLink(const char* input)
+{
+    return std::string("\t\t\t\t<InputLinks>\n\t\t\t\t\t<InputLink guid=\"c0a11d3e-2b4f-4a6c-8d9e-0f1a2b3c4d57\" "
+                       "nodeInputName=\"Out\" inputName=\"") +
+           input + "\"/>\n\t\t\t\t</InputLinks>";
+}
+
+std::string CollisionProperty(const std::string& name, const std::string& value)
+{
+    return "\t\t\t\t\t\t<PRP name=\"" + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>\n";
+}
+
+// The ray collision affector's settings: no bounce, both sides.
+std::string CollisionRayProps(const std::string& radius = "0.05")
+{
+    return CollisionProperty("Collision Velocity Scale", "0") + CollisionProperty("Point Collision Radius", radius) +
+           CollisionProperty("Double Sided", "1");
+}
+// A slab 8 x 0.5 x 8 whose top is at its origin.
+constexpr const char* kCollisionFloor = "v -4 -0.5 -4\nv 4 -0.5 -4\nv 4 -0.5 4\nv -4 -0.5 4\n"
+                                        "v -4 0 -4\nv 4 0 -4\nv 4 0 4\nv -4 0 4\n"
+                                        "f 1 2 3 4\nf 8 7 6 5\nf 1 5 6 2\nf 2 6 7 3\nf 3 7 8 4\nf 4 8 5 1\n";
 
 // The frame row where a point of the resting height lands at a depth.
 float CollisionRow(float depth)
@@ -41,15 +64,14 @@ float CollisionRow(float depth)
 
 class PlayerParticleCollisionPeerGpuTest : public ::testing::Test {
 protected:
-    std::string Play(const std::string& name, bool linked, const std::string& props, int frame,
-                     const std::string& radius = "0.05", const std::string& amount = "6")
+    std::string Play(const std::string& name, const char* affector, const std::string& link, const std::string& props,
+                     int frame, const std::string& amount = "6")
     {
-        std::string document = ReadPlayerData("particle-ray-collision.script");
-        document = ReplaceAll(document, "\"Point Collision Radius\" propertyType=\"1\" numChannels=\"1\" value=\"0.05\"",
-                              "\"Point Collision Radius\" propertyType=\"1\" numChannels=\"1\" value=\"" + radius + "\"");
+        std::string document = ReadPlayerData("particle-object-collisions.script");
+        document = ReplaceAll(document, "@CLASS@", affector);
         document = ReplaceAll(document, "@AMOUNT@", amount);
         document = ReplaceAll(document, "@PITCH@", "90");
-        document = ReplaceAll(document, "@LINK@", linked ? kCollisionLink : "");
+        document = ReplaceAll(document, "@LINK@", link);
         document = ReplaceAll(document, "@PROPS@\n", props);
         return PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"floor.obj", kCollisionFloor}},
                                 frame, m_output,
@@ -62,17 +84,18 @@ protected:
     std::string m_output;
 };
 
-TEST_F(PlayerParticleCollisionPeerGpuTest, DotsComeToRestOnThePlane)
+TEST_F(PlayerParticleCollisionPeerGpuTest, DotsComeToRestOnTheSlab)
 {
-    const std::string earlier = Play("resting-30", true, "", 30);
+    const std::string link = CollisionLink("Object Node");
+    const std::string earlier = Play("resting-30", kRayCollisionClass, link, CollisionRayProps(), 30);
     ASSERT_FALSE(earlier.empty()) << m_output;
-    const std::string png = Play("resting-36", true, "", 36);
+    const std::string png = Play("resting-36", kRayCollisionClass, link, CollisionRayProps(), 36);
     ASSERT_FALSE(png.empty()) << m_output;
     EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
     const auto lit = CoveredPixels(png);
     EXPECT_EQ(lit.size(), 8u) << "one pixel a particle, all eight on the frame";
     EXPECT_EQ(CoveredPixels(earlier), lit) << "at rest: nothing moves any more";
-    // On the square (depths 6 to 14), one radius above it.
+    // On the slab's top (depths 6 to 14), one radius above it.
     for (const auto& [x, y] : lit) {
         EXPECT_GE(float(y) + 0.5f, CollisionRow(14.0f)) << x;
         EXPECT_LE(float(y) + 0.5f, CollisionRow(6.0f)) << x;
@@ -81,17 +104,38 @@ TEST_F(PlayerParticleCollisionPeerGpuTest, DotsComeToRestOnThePlane)
 
 TEST_F(PlayerParticleCollisionPeerGpuTest, WithoutTheObjectTheDotsFallOutOfTheFrame)
 {
-    const std::string png = Play("falling", false, "", 36);
+    const std::string png = Play("falling", kRayCollisionClass, "", CollisionRayProps(), 36);
     ASSERT_FALSE(png.empty()) << m_output;
     EXPECT_TRUE(CoveredPixels(png).empty()) << "nothing holds them";
 }
 
+TEST_F(PlayerParticleCollisionPeerGpuTest, AMeshAttractorPullsTheDotsOntoTheSlab)
+{
+    const std::string props = CollisionProperty("Velocity Scale", "8") + CollisionProperty("Radius", "10");
+    const std::string png = Play("attracted", kMeshAttractorClass, CollisionLink("Object Nodes"), props, 36, "0");
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    const auto lit = CoveredPixels(png);
+    EXPECT_EQ(lit.size(), 4u) << "the upper and lower corners meet on the slab";
+    const float aspect = float(kCollisionWidth) / float(kCollisionHeight);
+    float worst = 0.0f;
+    for (float z : {-1.5f, 1.5f})
+        for (float x : {-1.5f, 1.5f}) {
+            const float depth = kCollisionDistance + z;
+            const float px = (x * kCollisionZoom / (depth * aspect) + 1.0f) * 0.5f * float(kCollisionWidth);
+            const float py = (1.0f + 2.0f * kCollisionZoom / depth) * 0.5f * float(kCollisionHeight);
+            float best = 1e9f;
+            for (const auto& [lx, ly] : lit) best = std::min(best, std::hypot(float(lx) + 0.5f - px, float(ly) + 0.5f - py));
+            worst = std::max(worst, best);
+        }
+    EXPECT_LT(worst, 1.0f) << "every corner moved straight down onto the slab";
+}
+
 TEST_F(PlayerParticleCollisionPeerGpuTest, OutOfRangePropertiesLoadWithoutACrash)
 {
-    const std::string props = "\t\t\t\t\t\t<PRP name=\"Flip Normals\" propertyType=\"1\" numChannels=\"1\" value=\"7\"/>\n"
-                              "\t\t\t\t\t\t<PRP name=\"Dynamic Collision Objects\" propertyType=\"1\" numChannels=\"1\" "
-                              "value=\"-3\"/>\n";
-    const std::string png = Play("odd", true, props, 4, "-4", "1e30");
+    const std::string props = CollisionRayProps("-4") + CollisionProperty("Flip Normals", "7") +
+                              CollisionProperty("Dynamic Collision Objects", "-3");
+    const std::string png = Play("odd", kRayCollisionClass, CollisionLink("Object Node"), props, 4, "1e30");
     ASSERT_FALSE(png.empty()) << m_output;
 }
 
