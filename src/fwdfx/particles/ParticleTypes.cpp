@@ -56,6 +56,7 @@
 #include "fwdfx/particles/FwdParticleGPUSPHAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPURayCollisionAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshAttractorNode.h"
+#include "fwdfx/particles/FwdParticleGPUSDFAffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -123,6 +124,7 @@ BuiltClassList RegisterParticleTypes()
             // Collision affectors.
             {"FwdParticleGPURayCollisionAffectorNode", &CreateNodeOf<FwdParticleGPURayCollisionAffectorNode>},
             {"FwdParticleGPUMeshAttractorNode", &CreateNodeOf<FwdParticleGPUMeshAttractorNode>},
+            {"FwdParticleGPUSDFAffectorNode", &CreateNodeOf<FwdParticleGPUSDFAffectorNode>},
     };
     return ListOf(kClasses);
 }

@@ -9,7 +9,10 @@
 // every dot lies in the band where the top projects; without the
 // link they fall out of the frame. A "Mesh Attractor" pulls the unpushed
 // dots straight down onto the slab, where the grid's corners moved to its
-// top project (an upper and a lower corner meet there). The root's camera looks 10 units down Z (zoom 3.2);
+// top project (an upper and a lower corner meet there). An "Object Distance
+// Field Affector" in attractor mode draws them onto the slab through its
+// distance volume (32 voxels a side over 8.6 units), to within a voxel or
+// two of its top. The root's camera looks 10 units down Z (zoom 3.2);
 // ImageMagick reads the frames.
 #include "PlayerTestSupport.h"
 
@@ -32,6 +35,7 @@ constexpr float kCollisionZoom = 3.2f, kCollisionDistance = 10.0f;
 constexpr float kCollisionRestY = -2.0f + 0.05f;
 constexpr const char* kRayCollisionClass = "1DFA28C2-6928-46e0-BE82-D6447FAF6903";
 constexpr const char* kMeshAttractorClass = "665D77E6-FCC6-4E60-8E3E-F18639F880D9";
+constexpr const char* kDistanceFieldClass = "ACC8B497-A1F4-4718-BD69-B91426A432D8";
 
 std::string CollisionLink(const char* input)
 {
@@ -131,12 +135,37 @@ TEST_F(PlayerParticleCollisionPeerGpuTest, AMeshAttractorPullsTheDotsOntoTheSlab
     EXPECT_LT(worst, 1.0f) << "every corner moved straight down onto the slab";
 }
 
+TEST_F(PlayerParticleCollisionPeerGpuTest, ADistanceFieldAttractorDrawsTheDotsOntoTheSlab)
+{
+    const std::string props = CollisionProperty("Mode", "0") + CollisionProperty("Velocity Scale", "6") +
+                              CollisionProperty("Radius", "10") + CollisionProperty("SDF Width", "32") +
+                              CollisionProperty("SDF Height", "32") + CollisionProperty("SDF Depth", "32");
+    const std::string png = Play("field", kDistanceFieldClass, CollisionLink("Object Nodes"), props, 24, "0");
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    const auto lit = CoveredPixels(png);
+    EXPECT_GE(lit.size(), 4u);
+    // Heights -1.6 to -2.1 at depths 8.5 to 11.5; the upper corners started
+    // at 1.5, far above that band.
+    const auto row = [](float y, float depth) { return (1.0f - y * kCollisionZoom / depth) * 0.5f * kCollisionHeight; };
+    for (const auto& [x, y] : lit) {
+        EXPECT_GE(float(y) + 0.5f, row(-1.6f, 11.5f)) << x;
+        EXPECT_LE(float(y) + 0.5f, row(-2.1f, 8.5f)) << x;
+    }
+}
+
 TEST_F(PlayerParticleCollisionPeerGpuTest, OutOfRangePropertiesLoadWithoutACrash)
 {
     const std::string props = CollisionRayProps("-4") + CollisionProperty("Flip Normals", "7") +
                               CollisionProperty("Dynamic Collision Objects", "-3");
     const std::string png = Play("odd", kRayCollisionClass, CollisionLink("Object Node"), props, 4, "1e30");
     ASSERT_FALSE(png.empty()) << m_output;
+    // Volume sides outside 16-256 are taken as 64, with a record each.
+    const std::string sizes = CollisionProperty("Mode", "3") + CollisionProperty("SDF Width", "100000") +
+                              CollisionProperty("SDF Height", "-8") + CollisionProperty("SDF Depth", "0");
+    ASSERT_FALSE(Play("odd-field", kDistanceFieldClass, CollisionLink("Object Nodes"), sizes, 2).empty()) << m_output;
+    EXPECT_NE(m_output.find("SDF Width 100000 is outside 16-256: 64 is used"), std::string::npos) << m_output;
+    EXPECT_NE(m_output.find("SDF Height -8 is outside"), std::string::npos) << m_output;
 }
 
 } // namespace
