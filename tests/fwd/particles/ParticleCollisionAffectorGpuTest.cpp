@@ -6,7 +6,8 @@
 // test writes are dropped on the mesh and compared with the kernel's rule
 // on the CPU (ObjectCollisionReference.h); hits raise the linked event.
 // The mesh attractor pulls particles around a box towards the box's
-// nearest surface points.
+// nearest surface points; the object distance field affector draws them
+// onto a sphere's surface and keeps them out of a box.
 
 #include "FwdTestSupport.h"
 #include "ObjectCollisionReference.h"
@@ -23,10 +24,12 @@
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUMeshAttractorNode.h"
+#include "fwd/particles/ParticleGPUSDFAffectorNode.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 #include "scenegraph/BaseNode.h"
 
 #include <array>
+#include <memory>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -43,8 +46,9 @@ constexpr uint32_t kCollisionCount = 128;
 constexpr uint32_t kCollisionEmitter = 1;
 constexpr uint32_t kCollisionTarget = 5;
 
-// A mesh handed over as an object instance: its corners in object space,
-// placed by m_world (and m_previousWorld one step before).
+// A mesh handed over as an object instance: its corners in object space
+// (with their faces' normals), placed by m_world (and m_previousWorld one
+// step before).
 class CollisionMeshNode : public Tessarine::Scenegraph::BaseNode, public Fwd::ObjectInstanceProvider {
 public:
     CollisionMeshNode()
@@ -59,28 +63,42 @@ public:
     {
         if (!m_positions) return false;
         record.m_vertexBuffer = m_positions;
+        record.m_vertexNormalBuffer = m_normals;
         record.m_triangleIndexBuffer = m_indices;
         record.m_vertexCount = m_positions->GetElementCount();
         record.m_triangleCount = m_indices->GetElementCount() / 3;
         record.m_world = m_world;
         record.m_previousWorld = m_previousWorld;
+        for (int a = 0; a < 6; ++a) record.m_bounds[a] = m_bounds[a];
         return true;
     }
     void SetTriangles(const std::vector<CollisionCpu::Triangle>& triangles)
     {
-        std::vector<float> corners;
+        std::vector<float> corners, normals;
         std::vector<uint32_t> indices;
+        for (int a = 0; a < 3; ++a) {
+            m_bounds[a] = 1e30f;
+            m_bounds[3 + a] = -1e30f;
+        }
         for (const CollisionCpu::Triangle& t : triangles)
             for (const CollisionV3& c : {t.v0, t.v1, t.v2}) {
                 indices.push_back(uint32_t(corners.size() / 4));
                 corners.insert(corners.end(), {c[0], c[1], c[2], 1.0f});
+                const CollisionV3 n = CollisionCpu::Normal(t);
+                normals.insert(normals.end(), {n[0], n[1], n[2], 0.0f});
+                for (int a = 0; a < 3; ++a) {
+                    m_bounds[a] = std::min(m_bounds[a], c[a]);
+                    m_bounds[3 + a] = std::max(m_bounds[3 + a], c[a]);
+                }
             }
         m_positions.Reset(Fwd::ObjectCompute::Make(uint32_t(corners.size() / 4), 16, corners.data()));
         m_indices.Reset(Fwd::ObjectCompute::Make(uint32_t(indices.size()), 4, indices.data()));
+        m_normals.Reset(Fwd::ObjectCompute::Make(uint32_t(normals.size() / 4), 16, normals.data()));
     }
 
-    Tessarine::Core::Ref<D3D11::StructuredBuffer> m_positions, m_indices;
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> m_positions, m_normals, m_indices;
     Tessarine::Core::Matrix44 m_world, m_previousWorld;
+    float m_bounds[6] = {0, 0, 0, 0, 0, 0};
 };
 
 // A floor of two triangles (y = 0, x and z in -2..2, facing up), a tilted
@@ -600,6 +618,125 @@ TEST_F(ParticleMeshAttractorGpuTest, NoWeightNoObjectOrNoLifeCurveLeavesParticle
         }
         m_attractor.ApplyAffector(m_context.get(), &m_buffers);
         for (const auto& d : Displacements()) EXPECT_EQ(d[0], 0.0f);
+    }
+}
+
+// A sphere of radius 1 about the origin: 12 x 24 bands of triangles facing
+// out.
+std::vector<CollisionCpu::Triangle> FieldSphere()
+{
+    const int rings = 12, segments = 24;
+    auto at = [](int r, int g) {
+        const float theta = 3.14159265f * float(r) / 12.0f, phi = 6.2831853f * float(g) / 24.0f;
+        return CollisionV3{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+    };
+    std::vector<CollisionCpu::Triangle> out;
+    for (int r = 0; r < rings; ++r)
+        for (int g = 0; g < segments; ++g) {
+            const CollisionV3 a = at(r, g), b = at(r, g + 1), c = at(r + 1, g + 1), d = at(r + 1, g);
+            if (r > 0) out.push_back({a, b, c, {0, 0, 0}});
+            if (r < rings - 1) out.push_back({a, c, d, {0, 0, 0}});
+        }
+    return out;
+}
+
+class ParticleSDFAffectorGpuTest : public ParticleAffectorFixture {
+protected:
+    // The affector (and its volume generator) is made once the device is.
+    void SetUp() override
+    {
+        ParticleAffectorFixture::SetUp();
+        StartFrame(0.1f);
+        m_node = std::make_unique<Fwd::ParticleGPUSDFAffectorNode>();
+        m_node->m_objectNodes.AddLink(&m_mesh);
+        m_node->SetVolumeSize(32, 32, 32);
+        m_node->m_radius.SetValue(5.0f);
+    }
+    void TearDown() override
+    {
+        m_node.reset();
+        ParticleAffectorFixture::TearDown();
+    }
+
+    CollisionMeshNode m_mesh;
+    std::unique_ptr<Fwd::ParticleGPUSDFAffectorNode> m_node;
+};
+
+TEST_F(ParticleSDFAffectorGpuTest, AttractionDrawsParticlesOntoASphereRepelPushesAlike)
+{
+    m_mesh.SetTriangles(FieldSphere());
+    std::vector<AffectorTestParticle> particles;
+    for (uint32_t i = 0; i < 64; ++i) {
+        const float t = float(i);
+        const CollisionV3 d = AffectorReference::Normalised({std::sin(t * 1.3f), std::cos(t * 0.7f), std::sin(t * 2.9f + 0.4f)});
+        particles.push_back({CollisionCpu::Mul(d, 0.4f + 0.65f * std::fmod(t * 0.37f, 1.0f)), 1.0f, 2.0f, 1});
+    }
+    // One update of each: repel is attraction reversed.
+    m_node->m_velocityScale.SetValue(0.5f);
+    std::vector<AffectorReference::V4> attract, repel;
+    for (int32_t mode : {int32_t(Fwd::ParticleGPUSDFAffectorNode::kAttractor), int32_t(Fwd::ParticleGPUSDFAffectorNode::kRepel)}) {
+        m_node->m_mode = mode;
+        Load(particles);
+        m_node->ApplyAffector(m_context.get(), &m_buffers);
+        (mode == 0 ? attract : repel) = Displacements();
+    }
+    uint32_t moving = 0;
+    for (size_t i = 0; i < particles.size(); ++i) {
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(repel[i][a], -attract[i][a], 1e-6f) << i;
+        moving += std::fabs(attract[i][0]) + std::fabs(attract[i][1]) + std::fabs(attract[i][2]) > 1e-4f;
+    }
+    EXPECT_GT(moving, 50u);
+
+    // Updates of attraction moving the particles: they settle on the
+    // surface, to within about a voxel (2.3 / 32 units).
+    m_node->m_mode = Fwd::ParticleGPUSDFAffectorNode::kAttractor;
+    m_node->m_velocityScale.SetValue(0.6f);
+    std::vector<AffectorTestParticle> moved = particles;
+    for (int step = 0; step < 20; ++step) {
+        Load(moved);
+        m_node->ApplyAffector(m_context.get(), &m_buffers);
+        const auto d = Displacements();
+        for (size_t i = 0; i < moved.size(); ++i)
+            for (int a = 0; a < 3; ++a) moved[i].position[a] += d[i][a];
+    }
+    for (size_t i = 0; i < moved.size(); ++i)
+        EXPECT_NEAR(CollisionCpu::Len(moved[i].position), 1.0f, 0.12f) << "particle " << i;
+}
+
+TEST_F(ParticleSDFAffectorGpuTest, CollisionKeepsParticlesOutOfABox)
+{
+    std::vector<CollisionCpu::Triangle> box = AttractorBox();
+    for (CollisionCpu::Triangle& t : box)
+        for (CollisionV3* c : {&t.v0, &t.v1, &t.v2}) *c = CollisionCpu::Mul(*c, 0.5f);
+    m_mesh.SetTriangles(box);
+    m_node->m_mode = Fwd::ParticleGPUSDFAffectorNode::kCollision;
+    m_node->m_collisionVelocityScale.SetValue(0.5f);
+    // Particles that would cross the box's top face into it in this update,
+    // and a few that pass beside it.
+    std::vector<AffectorTestParticle> before, after;
+    for (uint32_t i = 0; i < 64; ++i) {
+        const float x = std::fmod(float(i) * 0.137f, 0.8f) - 0.4f, z = std::fmod(float(i) * 0.291f, 0.8f) - 0.4f;
+        const bool beside = i % 8 == 7;
+        before.push_back({{beside ? 0.9f : x, 0.62f, z}, 1.0f, 2.0f, 1});
+        after.push_back({{beside ? 0.9f : x, 0.38f, z}, 1.0f, 2.0f, 1});
+    }
+    for (int pass = 0; pass < 2; ++pass) { // the first pass sets the previous volume placement
+        Load(after);
+        std::vector<float> previous;
+        for (const AffectorTestParticle& p : before)
+            previous.insert(previous.end(), {p.position[0], p.position[1], p.position[2], p.remaining});
+        m_buffers.m_previousPositionLife = Buffer(previous.data(), uint32_t(before.size()), 16);
+        m_node->ApplyCollision(m_context.get(), &m_buffers);
+    }
+    const auto positions = ReadStructuredBuffer<std::array<float, 4>>(m_buffers.m_positionLife);
+    for (uint32_t i = 0; i < 64; ++i) {
+        if (i % 8 == 7) {
+            EXPECT_NEAR(positions[i][1], 0.38f, 1e-6f) << "beside the box: untouched";
+            continue;
+        }
+        EXPECT_GT(positions[i][1], 0.45f) << "particle " << i << " kept out of the box";
+        EXPECT_LT(positions[i][1], 0.7f) << "particle " << i;
+        EXPECT_FLOAT_EQ(positions[i][3], 1.0f);
     }
 }
 

@@ -69,9 +69,11 @@ float3 SDFFindTarget(float3 position, out float3 u)
         float e = max(0.1 * o, 0.001);
         float d = SDFSample(u);
         float3 direction = SDFSafeNormalize(0.05 * SDFSafeNormalize(2.0 * u - 1.0) + 0.95 * SDFSafeNormalize(SDFGradient(u)));
+        // The walk turns back when it moves away from the surface, on
+        // either side of it (|d| grows).
         for (int k = 0; k < 20 && e < abs(d); ++k) {
             float next = SDFSample(u);
-            if (next > d)
+            if (abs(next) > abs(d))
                 direction = -direction;
             u = saturate(u + direction * abs(next) * 0.5);
             d = next;
