@@ -57,6 +57,7 @@
 #include "fwdfx/particles/FwdParticleGPURayCollisionAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshAttractorNode.h"
 #include "fwdfx/particles/FwdParticleGPUSDFAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUObjectCollisionAffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -125,6 +126,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPURayCollisionAffectorNode", &CreateNodeOf<FwdParticleGPURayCollisionAffectorNode>},
             {"FwdParticleGPUMeshAttractorNode", &CreateNodeOf<FwdParticleGPUMeshAttractorNode>},
             {"FwdParticleGPUSDFAffectorNode", &CreateNodeOf<FwdParticleGPUSDFAffectorNode>},
+            {"FwdParticleGPUObjectCollisionAffectorNode", &CreateNodeOf<FwdParticleGPUObjectCollisionAffectorNode>},
     };
     return ListOf(kClasses);
 }

@@ -12,7 +12,9 @@
 // top project (an upper and a lower corner meet there). An "Object Distance
 // Field Affector" in attractor mode draws them onto the slab through its
 // distance volume (32 voxels a side over 8.6 units), to within a voxel or
-// two of its top. The root's camera looks 10 units down Z (zoom 3.2);
+// two of its top. An "Object Collision Affector" (its own triangle octree
+// over the slab) holds the pushed dots on the slab too; they live 5 s, as
+// it leaves out the first 0.5 % of a particle's life. The root's camera looks 10 units down Z (zoom 3.2);
 // ImageMagick reads the frames.
 #include "PlayerTestSupport.h"
 
@@ -36,6 +38,7 @@ constexpr float kCollisionRestY = -2.0f + 0.05f;
 constexpr const char* kRayCollisionClass = "1DFA28C2-6928-46e0-BE82-D6447FAF6903";
 constexpr const char* kMeshAttractorClass = "665D77E6-FCC6-4E60-8E3E-F18639F880D9";
 constexpr const char* kDistanceFieldClass = "ACC8B497-A1F4-4718-BD69-B91426A432D8";
+constexpr const char* kObjectCollisionClass = "CDD822C3-479B-4cc1-929A-003E4519044B";
 
 std::string CollisionLink(const char* input)
 {
@@ -69,9 +72,10 @@ float CollisionRow(float depth)
 class PlayerParticleCollisionPeerGpuTest : public ::testing::Test {
 protected:
     std::string Play(const std::string& name, const char* affector, const std::string& link, const std::string& props,
-                     int frame, const std::string& amount = "6")
+                     int frame, const std::string& amount = "6", const std::string& life = "100")
     {
         std::string document = ReadPlayerData("particle-object-collisions.script");
+        document = ReplaceAll(document, "@LIFE@", life);
         document = ReplaceAll(document, "@CLASS@", affector);
         document = ReplaceAll(document, "@AMOUNT@", amount);
         document = ReplaceAll(document, "@PITCH@", "90");
@@ -151,6 +155,27 @@ TEST_F(PlayerParticleCollisionPeerGpuTest, ADistanceFieldAttractorDrawsTheDotsOn
     for (const auto& [x, y] : lit) {
         EXPECT_GE(float(y) + 0.5f, row(-1.6f, 11.5f)) << x;
         EXPECT_LE(float(y) + 0.5f, row(-2.1f, 8.5f)) << x;
+    }
+}
+
+TEST_F(PlayerParticleCollisionPeerGpuTest, AnObjectCollisionAffectorHoldsTheDotsOnTheSlab)
+{
+    const std::string props =
+        CollisionProperty("Collision Velocity Scale", "0") + CollisionProperty("Particle Collision Radius", "0.05") +
+        CollisionProperty("Dynamic Collision Objects", "0");
+    const std::string link = CollisionLink("Object Nodes");
+    const std::string earlier = Play("octree-30", kObjectCollisionClass, link, props, 30, "6", "5");
+    ASSERT_FALSE(earlier.empty()) << m_output;
+    const std::string png = Play("octree-36", kObjectCollisionClass, link, props, 36, "6", "5");
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    const auto lit = CoveredPixels(png);
+    EXPECT_GE(lit.size(), 6u) << "the dots stay on the frame";
+    EXPECT_EQ(CoveredPixels(earlier), lit) << "at rest: nothing moves any more";
+    const auto row = [](float y, float depth) { return (1.0f - y * kCollisionZoom / depth) * 0.5f * kCollisionHeight; };
+    for (const auto& [x, y] : lit) {
+        EXPECT_GE(float(y) + 0.5f, row(-1.5f, 11.5f)) << x;
+        EXPECT_LE(float(y) + 0.5f, row(-2.1f, 6.0f)) << x;
     }
 }
 
