@@ -55,6 +55,34 @@ ParticleGPUEventNode* ParticleGPUCollisionAffectorNode::CollisionEventOf(Scenegr
     return static_cast<ParticleGPUEventNode*>(node);
 }
 
+ParticleGPUEventNode* ParticleGPUCollisionAffectorNode::BindCollisionEvent(Scenegraph::NodeInput& events,
+                                                                          RenderContext& context,
+                                                                          ParticleGPUBufferSet& buffers,
+                                                                          BaseShader* effect,
+                                                                          D3D11::StructuredBuffer*& emitList)
+{
+    namespace OC = ObjectCompute;
+    int32_t kind = ParticleGPUEventNode::kNoEvent;
+    ParticleGPUEmitterNode* target = nullptr;
+    ParticleGPUEventNode* event = CollisionEventOf(events, context.m_absoluteTime);
+    if (event) {
+        kind = event->GetEventKind();
+        target = event->GetTargetEmitter();
+    }
+    emitList = nullptr;
+    if (kind == ParticleGPUEventNode::kEmitNew || kind == ParticleGPUEventNode::kEmitNewAndKill)
+        emitList = event->BeginEmitList(&buffers);
+    // An emission kind without a list can raise nothing but the kill.
+    OC::BindUInt(effect, "COLLISIONEVENTTYPE", uint32_t(kind));
+    OC::BindUInt(effect, "COLLISIONEVENTEMITTER", target ? target->GetMaterialIndex() : 0u);
+    OC::Bind(effect, "RWCOLLISIONEMITINDEXBUFFER", emitList);
+    OC::Bind(effect, "RESPAWNLISTBUFFER", buffers.m_respawnList);
+    OC::Bind(effect, "RWRESPAWNOFFSETBUFFER", buffers.m_respawnOffsets);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RESPAWNCOUNTBUFFER"))
+        p->SetRawBuffer(buffers.m_respawnList ? buffers.GetRespawnCountBuffer() : nullptr);
+    return event;
+}
+
 void ParticleGPUCollisionAffectorNode::ApplyCollision(RenderContext* context, ParticleGPUBufferSet* buffers)
 {
     namespace OC = ObjectCompute;
@@ -72,26 +100,8 @@ void ParticleGPUCollisionAffectorNode::ApplyCollision(RenderContext* context, Pa
     GpuMarker section("ApplyCollisions");
     BindParticleBuffers(buffers, effect);
 
-    // What a hit raises.
-    int32_t kind = ParticleGPUEventNode::kNoEvent;
-    ParticleGPUEmitterNode* target = nullptr;
-    ParticleGPUEventNode* event = CollisionEventOf(m_collisionEventNodes, context->m_absoluteTime);
-    if (event) {
-        kind = event->GetEventKind();
-        target = event->GetTargetEmitter();
-    }
     D3D11::StructuredBuffer* emitList = nullptr;
-    if (kind == ParticleGPUEventNode::kEmitNew || kind == ParticleGPUEventNode::kEmitNewAndKill)
-        emitList = event->BeginEmitList(buffers);
-    // An emission kind without a list can raise nothing but the kill.
-    OC::BindUInt(effect, "COLLISIONEVENTTYPE", uint32_t(kind));
-    OC::BindUInt(effect, "COLLISIONEVENTEMITTER", target ? target->GetMaterialIndex() : 0u);
-    OC::Bind(effect, "RWCOLLISIONEMITINDEXBUFFER", emitList);
-    OC::Bind(effect, "RESPAWNLISTBUFFER", buffers->m_respawnList);
-    OC::Bind(effect, "RWRESPAWNOFFSETBUFFER", buffers->m_respawnOffsets);
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RESPAWNCOUNTBUFFER"))
-        p->SetRawBuffer(buffers->m_respawnList ? buffers->GetRespawnCountBuffer() : nullptr);
-
+    ParticleGPUEventNode* event = BindCollisionEvent(m_collisionEventNodes, *context, *buffers, effect, emitList);
     m_database.BindToEffect(effect);
     OC::BindUInt(effect, "FLIPNORMALS", m_flipNormals != 0 ? 1u : 0u);
     OC::BindUInt(effect, "DOUBLESIDEDNORMALS", m_doubleSided != 0 ? 1u : 0u);

@@ -45,6 +45,14 @@ public:
     // The first "Collision Event Nodes" link when it is an enabled event
     // node inside its time range at `time`, else null.
     static ParticleGPUEventNode* CollisionEventOf(Scenegraph::NodeInput& events, float time);
+    // What a hit raises, for both collision affectors: "COLLISIONEVENTTYPE"
+    // (the event's kind, 0 without one), "COLLISIONEVENTEMITTER", the emit
+    // list (made for kinds 2 and 4, else none) and the step's respawn
+    // buffers, bound to the effect. Returns the event, or null; a list
+    // made goes to the event's EmitFromList after the pass.
+    static ParticleGPUEventNode* BindCollisionEvent(Scenegraph::NodeInput& events, RenderContext& context,
+                                                    ParticleGPUBufferSet& buffers, BaseShader* effect,
+                                                    D3D11::StructuredBuffer*& emitList);
 
     BaseShader* GetEffect() { return m_effect.Get(m_activeShader); }
     ObjectCollisionDatabase& GetDatabase() { return m_database; }

@@ -1,13 +1,11 @@
 #include "fwd/particles/ParticleGPUObjectCollisionAffectorNode.h"
 
 #include "core/math/BoundingBox.h"
-#include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deferred/ShadowMapResources.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
-#include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
@@ -106,7 +104,8 @@ void ParticleGPUObjectCollisionAffectorNode::ApplyCollision(RenderContext* conte
     if (!useLinked && m_objectNodes.GetNumLinks() == 0) return;
 
     const SavedTime saved(*context);
-    if (!useLinked && (!m_built || m_dynamic)) {
+    const bool rebuild = !useLinked && (!m_built || m_dynamic);
+    if (rebuild) {
         context->m_world = GetBoundsMatrix(*context);
         context->UpdateWorldProducts();
         octree->ReleaseBuffers();
@@ -116,37 +115,24 @@ void ParticleGPUObjectCollisionAffectorNode::ApplyCollision(RenderContext* conte
     if (!octree->IsTraceable() || !octree->GetTriangleBuffer()) return;
     octree->BindToShader(effect);
 
-    // The light cache: one uint4 per captured triangle, cleared at each build.
+    // The light cache: one uint4 per captured triangle, cleared when the
+    // own octree is built again.
     const uint32_t triangles = std::max(octree->GetTriangleBuffer()->GetElementCount(), 1u);
     if (m_lightCache && m_lightCache->GetElementCount() != triangles) ShadowMapResources::GiveBack(m_lightCache);
+    bool fresh = false;
     if (!m_lightCache)
         if (D3D11::RenderTargetCache* cache = ShadowMapResources::Cache()) {
             m_lightCache = cache->GetStructuredBuffer(triangles, 16, false, false);
-            if (m_lightCache) m_lightCache->ClearUnorderedAccessView(0);
+            fresh = true;
         }
+    if (m_lightCache && (rebuild || fresh)) m_lightCache->ClearUnorderedAccessView(0);
     OC::Bind(effect, "RWTRIANGLELIGHTCACHE", m_lightCache);
 
-    int32_t kind = ParticleGPUEventNode::kNoEvent;
-    ParticleGPUEmitterNode* target = nullptr;
-    ParticleGPUEventNode* event =
-            ParticleGPUCollisionAffectorNode::CollisionEventOf(m_collisionEventNodes, context->m_absoluteTime);
-    if (event) {
-        kind = event->GetEventKind();
-        target = event->GetTargetEmitter();
-    }
     D3D11::StructuredBuffer* emitList = nullptr;
-    if (kind == ParticleGPUEventNode::kEmitNew || kind == ParticleGPUEventNode::kEmitNewAndKill)
-        emitList = event->BeginEmitList(buffers);
-    OC::BindUInt(effect, "COLLISIONEVENTTYPE", uint32_t(kind));
-    OC::BindUInt(effect, "COLLISIONEVENTEMITTER", target ? target->GetMaterialIndex() : 0u);
-    OC::Bind(effect, "RWCOLLISIONEMITINDEXBUFFER", emitList);
-    OC::Bind(effect, "RESPAWNLISTBUFFER", buffers->m_respawnList);
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RESPAWNCOUNTBUFFER"))
-        p->SetRawBuffer(buffers->m_respawnList ? buffers->GetRespawnCountBuffer() : nullptr);
-
+    ParticleGPUEventNode* event = ParticleGPUCollisionAffectorNode::BindCollisionEvent(m_collisionEventNodes, *context,
+                                                                                      *buffers, effect, emitList);
     m_falloffWeightsValid = false;
     BindParticleBuffers(buffers, effect);
-    OC::Bind(effect, "RWRESPAWNOFFSETBUFFER", buffers->m_respawnOffsets);
     {
         GpuMarker section("ObjectCollisionAffector");
         OC::BindFloat(effect, "COLLISIONVELOCITYSCALE", m_collisionVelocityScale.GetValue());
