@@ -56,10 +56,7 @@ inline V3 ClosestPoint(const V3& p, const Triangle& t)
     return da <= db && da <= dc ? a : (db <= dc ? b : c);
 }
 
-inline V3 Normal(const Triangle& t)
-{
-    return AffectorReference::Normalised(Cross(Sub(t.v1, t.v0), Sub(t.v2, t.v0)));
-}
+inline V3 Normal(const Triangle& t) { return AffectorReference::Normalised(Cross(Sub(t.v1, t.v0), Sub(t.v2, t.v0))); }
 
 inline bool HasExtent(const V3& lo, const V3& hi)
 {
@@ -97,10 +94,7 @@ struct Grid {
         }
     }
 
-    float Coordinate(float p, int a) const
-    {
-        return (p - b0[a]) / std::max(b1[a] - b0[a], 1e-6f) * float(kSize);
-    }
+    float Coordinate(float p, int a) const { return (p - b0[a]) / std::max(b1[a] - b0[a], 1e-6f) * float(kSize); }
     int Cell(float p, int a) const { return std::clamp(int(std::floor(Coordinate(p, a))), 0, kSize - 1); }
     static int Index(int x, int y, int z) { return x + (y + z * kSize) * kSize; }
 

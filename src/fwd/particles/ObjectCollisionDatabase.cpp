@@ -98,8 +98,9 @@ uint32_t ObjectCollisionDatabase::Generate(RenderContext* context, ObjectNodeInp
 {
     if (rebuild) Release();
     if (!m_sharedShader && D3D11::RenderDevice::GetInstance())
-        m_sharedShader = TakeShared(g_collisionDatabaseEffect,
-                                    [] { return BaseShader::CreateFromEmbedded(kCollisionDatabaseEffectFile).Detach(); });
+        m_sharedShader = TakeShared(g_collisionDatabaseEffect, [] {
+            return BaseShader::CreateFromEmbedded(kCollisionDatabaseEffectFile).Detach();
+        });
     BaseShader* effect = m_activeShader ? m_activeShader : m_sharedShader;
     if (!effect || !context) return 0;
 

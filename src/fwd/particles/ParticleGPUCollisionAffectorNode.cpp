@@ -56,10 +56,10 @@ ParticleGPUEventNode* ParticleGPUCollisionAffectorNode::CollisionEventOf(Scenegr
 }
 
 ParticleGPUEventNode* ParticleGPUCollisionAffectorNode::BindCollisionEvent(Scenegraph::NodeInput& events,
-                                                                          RenderContext& context,
-                                                                          ParticleGPUBufferSet& buffers,
-                                                                          BaseShader* effect,
-                                                                          D3D11::StructuredBuffer*& emitList)
+                                                                           RenderContext& context,
+                                                                           ParticleGPUBufferSet& buffers,
+                                                                           BaseShader* effect,
+                                                                           D3D11::StructuredBuffer*& emitList)
 {
     namespace OC = ObjectCompute;
     int32_t kind = ParticleGPUEventNode::kNoEvent;

@@ -15,7 +15,8 @@ BaseShader* g_meshAttractorEffect = nullptr;
 ParticleGPUMeshAttractorNode::ParticleGPUMeshAttractorNode()
     : m_effect(g_meshAttractorEffect, "ParticleMeshAttractorShader.fx")
 {
-    for (Scenegraph::Envelope* e : {&m_randomness, &m_radius, &m_velocityScale, &m_weight, &m_stickiness, &m_colourWeight})
+    for (Scenegraph::Envelope* e :
+         {&m_randomness, &m_radius, &m_velocityScale, &m_weight, &m_stickiness, &m_colourWeight})
         e->SetValue(e->GetDefaultValue());
 }
 
@@ -30,7 +31,8 @@ int32_t ParticleGPUMeshAttractorNode::GetNodeInputs(Scenegraph::NodeInputList& o
 int32_t ParticleGPUMeshAttractorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_randomness, &m_radius, &m_velocityScale, &m_weight, &m_stickiness, &m_colourWeight})
+    for (Scenegraph::Envelope* e :
+         {&m_randomness, &m_radius, &m_velocityScale, &m_weight, &m_stickiness, &m_colourWeight})
         out.PushBack(e);
     return base + 6;
 }

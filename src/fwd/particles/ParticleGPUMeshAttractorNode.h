@@ -49,7 +49,7 @@ public:
     Scenegraph::Envelope m_colourWeight{"Colour Weight", 1.0f};
     int32_t m_spawnMode = 1; // 0 vertices, 1 polygons (for a replacement effect)
     int32_t m_useColours = 0;
-    int32_t m_blendMode = 0; // 0 add, 1 blend, 2 max (for a replacement effect)
+    int32_t m_blendMode = 0;              // 0 add, 1 blend, 2 max (for a replacement effect)
     BaseShader* m_activeShader = nullptr; // the document's replacement; not owned
 
 private:

@@ -20,8 +20,8 @@ BaseShader* g_objectCollisionEffect = nullptr;
 } // namespace
 
 ParticleGPUObjectCollisionAffectorNode::ParticleGPUObjectCollisionAffectorNode()
-    : m_effect(g_objectCollisionEffect, "ParticleObjectCollisionAffectorShader.fx"),
-      m_octree(std::make_unique<TriangleOctree>())
+    : m_effect(g_objectCollisionEffect, "ParticleObjectCollisionAffectorShader.fx")
+    , m_octree(std::make_unique<TriangleOctree>())
 {
     m_octreeNode.AddAcceptedType(TriangleOctreeNode::kTypeId);
     m_collisionEventNodes.AddAcceptedType(ParticleGPUEventNode::kTypeId);
@@ -130,7 +130,7 @@ void ParticleGPUObjectCollisionAffectorNode::ApplyCollision(RenderContext* conte
 
     D3D11::StructuredBuffer* emitList = nullptr;
     ParticleGPUEventNode* event = ParticleGPUCollisionAffectorNode::BindCollisionEvent(m_collisionEventNodes, *context,
-                                                                                      *buffers, effect, emitList);
+                                                                                       *buffers, effect, emitList);
     m_falloffWeightsValid = false;
     BindParticleBuffers(buffers, effect);
     {

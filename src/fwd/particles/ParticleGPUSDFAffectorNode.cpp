@@ -30,9 +30,9 @@ void SDFAffectorFloat3(BaseShader* effect, const char* semantic, const float v[3
 ParticleGPUSDFAffectorNode::ParticleGPUSDFAffectorNode() : m_effect(g_sdfAffectorEffect, "ParticleSDFAffectorShader.fx")
 {
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
-    for (Scenegraph::Envelope* e : {&m_velocityScale, &m_weight, &m_radius, &m_colourWeight, &m_collisionVelocityScale,
-                                    &m_isInsideThreshold, &m_surfaceDistanceTarget, &m_onSurfaceVelocityScale,
-                                    &m_collisionEventLikeliness})
+    for (Scenegraph::Envelope* e :
+         {&m_velocityScale, &m_weight, &m_radius, &m_colourWeight, &m_collisionVelocityScale, &m_isInsideThreshold,
+          &m_surfaceDistanceTarget, &m_onSurfaceVelocityScale, &m_collisionEventLikeliness})
         e->SetValue(e->GetDefaultValue());
     m_previousWorldToVolume.SetIdentity();
 }
@@ -49,9 +49,9 @@ int32_t ParticleGPUSDFAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out
 int32_t ParticleGPUSDFAffectorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_velocityScale, &m_weight, &m_colourWeight, &m_radius, &m_collisionVelocityScale,
-                                    &m_isInsideThreshold, &m_surfaceDistanceTarget, &m_onSurfaceVelocityScale,
-                                    &m_collisionEventLikeliness})
+    for (Scenegraph::Envelope* e :
+         {&m_velocityScale, &m_weight, &m_colourWeight, &m_radius, &m_collisionVelocityScale, &m_isInsideThreshold,
+          &m_surfaceDistanceTarget, &m_onSurfaceVelocityScale, &m_collisionEventLikeliness})
         out.PushBack(e);
     return base + 9;
 }

@@ -15,9 +15,9 @@ const std::vector<PropertyAnswer>& MeshAttractorAnswers()
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-        {"Spawn Mode", Request::WIDGET_DROPDOWN, {{0, "Vertices"}, {1, "Polygons"}}, {}},
-        {"Use Colours", Request::WIDGET_DROPDOWN, {{0, "No"}, {1, "Yes"}}, {}},
-        {"Blend Mode", Request::WIDGET_DROPDOWN, {{0, "Add"}, {1, "Blend"}, {2, "Max"}}, {}},
+            {"Spawn Mode", Request::WIDGET_DROPDOWN, {{0, "Vertices"}, {1, "Polygons"}}, {}},
+            {"Use Colours", Request::WIDGET_DROPDOWN, {{0, "No"}, {1, "Yes"}}, {}},
+            {"Blend Mode", Request::WIDGET_DROPDOWN, {{0, "Add"}, {1, "Blend"}, {2, "Max"}}, {}},
     };
     return answers;
 }
@@ -41,10 +41,7 @@ FwdParticleGPUMeshAttractorNode::FwdParticleGPUMeshAttractorNode() : FwdBaseNode
     AddIntProperty(kMeshAttractorBlending, "Blend Mode", "0", &m_blendMode);
 }
 
-FwdParticleGPUMeshAttractorNode::~FwdParticleGPUMeshAttractorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleGPUMeshAttractorNode::~FwdParticleGPUMeshAttractorNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPUMeshAttractorNode::Update(FXBase::UpdateContext& context)
 {
@@ -74,9 +71,6 @@ bool FwdParticleGPUMeshAttractorNode::DescribeProperty(FXBase::PropertyRequest& 
     return m_settings.Describe(request, MeshAttractorAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
-bool FwdParticleGPUMeshAttractorNode::IsSourceAvailable() const
-{
-    return m_node.m_objectNodes.GetNumLinks() > 0;
-}
+bool FwdParticleGPUMeshAttractorNode::IsSourceAvailable() const { return m_node.m_objectNodes.GetNumLinks() > 0; }
 
 } // namespace Tessarine::FwdFX

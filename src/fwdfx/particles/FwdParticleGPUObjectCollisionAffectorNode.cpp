@@ -13,7 +13,7 @@ const char* const kObjectCollisionAttributes = "Attributes";
 const std::vector<PropertyAnswer>& ObjectCollisionAnswers()
 {
     static const std::vector<PropertyAnswer> answers = {
-        {"Dynamic Collision Objects", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
+            {"Dynamic Collision Objects", FXBase::PropertyRequest::WIDGET_CHECKBOX, {}, {}},
     };
     return answers;
 }
@@ -31,10 +31,7 @@ FwdParticleGPUObjectCollisionAffectorNode::FwdParticleGPUObjectCollisionAffector
     m_settings.AddShaderProperty(*this);
 }
 
-FwdParticleGPUObjectCollisionAffectorNode::~FwdParticleGPUObjectCollisionAffectorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleGPUObjectCollisionAffectorNode::~FwdParticleGPUObjectCollisionAffectorNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPUObjectCollisionAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -14,17 +14,16 @@ const std::vector<PropertyAnswer>& RayCollisionAnswers()
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-        {"Flip Normals", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Double Sided", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Dynamic Collision Objects", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Flip Normals", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Double Sided", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Dynamic Collision Objects", Request::WIDGET_CHECKBOX, {}, {}},
     };
     return answers;
 }
 
 } // namespace
 
-FwdParticleGPURayCollisionAffectorNode::FwdParticleGPURayCollisionAffectorNode()
-    : FwdBaseNode("Ray Collision Affector")
+FwdParticleGPURayCollisionAffectorNode::FwdParticleGPURayCollisionAffectorNode() : FwdBaseNode("Ray Collision Affector")
 {
     BindSceneNode(&m_node);
     SetColour(FwdParticleAffectorSettings::kNodeColour);
@@ -36,10 +35,7 @@ FwdParticleGPURayCollisionAffectorNode::FwdParticleGPURayCollisionAffectorNode()
     AddIntProperty(kRayCollisionAttributes, "Dynamic Collision Objects", "1", &m_dynamic);
 }
 
-FwdParticleGPURayCollisionAffectorNode::~FwdParticleGPURayCollisionAffectorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleGPURayCollisionAffectorNode::~FwdParticleGPURayCollisionAffectorNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPURayCollisionAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

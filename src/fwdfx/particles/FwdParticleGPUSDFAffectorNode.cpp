@@ -10,23 +10,39 @@ namespace {
 
 const char* const kSDFAffectorAttributes = "Attributes";
 // The float properties in order, with their defaults (m_values).
-const char* const kSDFAffectorFloats[8] = {"Velocity Scale",           "Radius",
-                                           "Colour Weight",            "Collision Velocity Scale",
-                                           "Is Inside Threshold",      "Surface Distance Target",
-                                           "On Surface Velocity Scale", "Collision Event Likeliness"};
+const char* const kSDFAffectorFloats[8] = {"Velocity Scale",
+                                           "Radius",
+                                           "Colour Weight",
+                                           "Collision Velocity Scale",
+                                           "Is Inside Threshold",
+                                           "Surface Distance Target",
+                                           "On Surface Velocity Scale",
+                                           "Collision Event Likeliness"};
 const char* const kSDFAffectorFloatDefaults[8] = {"1", "10.0", "1.0", "1.0", "0.05", "0", "0.2", "1"};
 
 const std::vector<PropertyAnswer>& SDFAffectorAnswers()
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-        {"Mode", Request::WIDGET_DROPDOWN, {{0, "Attractor"}, {1, "Repel"}, {2, "Collision"}, {4, "Follow Contours"}}, {}},
-        {"Use Colours", Request::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
-        {"Invert Space", Request::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
-        {"Allow Animation", Request::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
-        {"SDF Width", Request::WIDGET_DROPDOWN, {{16, "16"}, {32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}}, {}},
-        {"SDF Height", Request::WIDGET_DROPDOWN, {{16, "16"}, {32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}}, {}},
-        {"SDF Depth", Request::WIDGET_DROPDOWN, {{16, "16"}, {32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}}, {}},
+            {"Mode",
+             Request::WIDGET_DROPDOWN,
+             {{0, "Attractor"}, {1, "Repel"}, {2, "Collision"}, {4, "Follow Contours"}},
+             {}},
+            {"Use Colours", Request::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
+            {"Invert Space", Request::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
+            {"Allow Animation", Request::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
+            {"SDF Width",
+             Request::WIDGET_DROPDOWN,
+             {{16, "16"}, {32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}},
+             {}},
+            {"SDF Height",
+             Request::WIDGET_DROPDOWN,
+             {{16, "16"}, {32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}},
+             {}},
+            {"SDF Depth",
+             Request::WIDGET_DROPDOWN,
+             {{16, "16"}, {32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}},
+             {}},
     };
     return answers;
 }
@@ -52,10 +68,7 @@ FwdParticleGPUSDFAffectorNode::FwdParticleGPUSDFAffectorNode() : FwdBaseNode("Ob
     AddIntProperty(kSDFAffectorAttributes, "SDF Depth", "64", &m_sizes[2]);
 }
 
-FwdParticleGPUSDFAffectorNode::~FwdParticleGPUSDFAffectorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdParticleGPUSDFAffectorNode::~FwdParticleGPUSDFAffectorNode() { BindSceneNode(nullptr); }
 
 void FwdParticleGPUSDFAffectorNode::Update(FXBase::UpdateContext& context)
 {

@@ -107,26 +107,31 @@ std::vector<CollisionCpu::Triangle> CollisionScene()
 {
     const CollisionV3 zero{0, 0, 0};
     return {
-        {{-2, 0, -2}, {-2, 0, 2}, {2, 0, 2}, zero},
-        {{-2, 0, -2}, {2, 0, 2}, {2, 0, -2}, zero},
-        {{2.5f, -0.5f, -1}, {2.5f, 1.5f, 0.3f}, {3.7f, 0.2f, 1.1f}, zero},
-        {{9, 9, 9}, {9, 9, 9}, {9, 9, 9}, zero},
+            {{-2, 0, -2}, {-2, 0, 2}, {2, 0, 2}, zero},
+            {{-2, 0, -2}, {2, 0, 2}, {2, 0, -2}, zero},
+            {{2.5f, -0.5f, -1}, {2.5f, 1.5f, 0.3f}, {3.7f, 0.2f, 1.1f}, zero},
+            {{9, 9, 9}, {9, 9, 9}, {9, 9, 9}, zero},
     };
 }
 
 // The triangles in world space with the velocity every triangle gets from
 // the step between the two placements.
-std::vector<CollisionCpu::Triangle> CollisionWorld(const std::vector<CollisionCpu::Triangle>& local, const Tessarine::Core::Matrix44& world,
-                                          const Tessarine::Core::Matrix44& previous, bool moving)
+std::vector<CollisionCpu::Triangle> CollisionWorld(const std::vector<CollisionCpu::Triangle>& local,
+                                                   const Tessarine::Core::Matrix44& world,
+                                                   const Tessarine::Core::Matrix44& previous, bool moving)
 {
     std::vector<CollisionCpu::Triangle> out;
     for (const CollisionCpu::Triangle& t : local) {
-        CollisionCpu::Triangle w{AffectorReference::Point(t.v0, world), AffectorReference::Point(t.v1, world),
-                        AffectorReference::Point(t.v2, world), {0.0001f, 0, 0}};
+        CollisionCpu::Triangle w{AffectorReference::Point(t.v0, world),
+                                 AffectorReference::Point(t.v1, world),
+                                 AffectorReference::Point(t.v2, world),
+                                 {0.0001f, 0, 0}};
         if (moving) {
-            const CollisionV3 c = CollisionCpu::Mul(CollisionCpu::Add(CollisionCpu::Add(t.v0, t.v1), t.v2), 1.0f / 3.0f);
-            const CollisionV3 v = CollisionCpu::Mul(CollisionCpu::Sub(AffectorReference::Point(c, world), AffectorReference::Point(c, previous)),
-                                  1.0f / kCollisionStep);
+            const CollisionV3 c =
+                    CollisionCpu::Mul(CollisionCpu::Add(CollisionCpu::Add(t.v0, t.v1), t.v2), 1.0f / 3.0f);
+            const CollisionV3 v = CollisionCpu::Mul(
+                    CollisionCpu::Sub(AffectorReference::Point(c, world), AffectorReference::Point(c, previous)),
+                    1.0f / kCollisionStep);
             if (CollisionCpu::Len(v) >= 0.0001f) w.velocity = v;
         }
         out.push_back(w);
@@ -327,7 +332,8 @@ TEST_F(ParticleCollisionAffectorGpuTest, DatabaseCellListsAndClosestPointsMatchC
                 EXPECT_NEAR(CollisionCpu::Len(CollisionCpu::Sub(q, centre)), want, 2e-4f) << x << " " << y << " " << z;
                 const uint32_t t = uint32_t(e[3]);
                 ASSERT_LT(t, triangles.size());
-                EXPECT_NEAR(CollisionCpu::Len(CollisionCpu::Sub(CollisionCpu::ClosestPoint(centre, triangles[t]), q)), 0.0f, 2e-4f);
+                EXPECT_NEAR(CollisionCpu::Len(CollisionCpu::Sub(CollisionCpu::ClosestPoint(centre, triangles[t]), q)),
+                            0.0f, 2e-4f);
                 ++checked;
             }
     EXPECT_GT(checked, 100u);
@@ -342,14 +348,16 @@ TEST_F(ParticleCollisionAffectorGpuTest, DatabaseCellListsAndClosestPointsMatchC
                     for (int k = -1; k <= 1; ++k)
                         for (int j = -1; j <= 1; ++j)
                             for (int i = -1; i <= 1; ++i) {
-                                const int c[3] = {std::clamp(2 * x + i, 0, finer - 1), std::clamp(2 * y + j, 0, finer - 1),
+                                const int c[3] = {std::clamp(2 * x + i, 0, finer - 1),
+                                                  std::clamp(2 * y + j, 0, finer - 1),
                                                   std::clamp(2 * z + k, 0, finer - 1)};
                                 const auto& f = points[finerOffset + c[0] + (c[1] + c[2] * finer) * finer];
                                 best = std::min(best, CollisionCpu::Len(CollisionCpu::Sub({f[0], f[1], f[2]}, centre)));
                             }
                     const auto& e = points[offset + x + (y + z * size) * size];
-                    EXPECT_NEAR(CollisionCpu::Len(CollisionCpu::Sub({e[0], e[1], e[2]}, centre)), best, 1e-3f * std::max(1.0f, best))
-                        << "level " << level;
+                    EXPECT_NEAR(CollisionCpu::Len(CollisionCpu::Sub({e[0], e[1], e[2]}, centre)), best,
+                                1e-3f * std::max(1.0f, best))
+                            << "level " << level;
                 }
     }
 }
@@ -388,11 +396,11 @@ TEST_F(ParticleCollisionAffectorGpuTest, ParticlesDroppedOnTheMeshMatchTheSubSte
         float restitution;
         bool doubleSided, flip, moving;
     } cases[] = {
-        {"restitution 0, one-sided", 0.0f, false, false, false},
-        {"restitution 1, one-sided", 1.0f, false, false, false},
-        {"two-sided, flipped", 0.5f, true, true, false},
-        {"one-sided, flipped", 1.0f, false, true, false},
-        {"moving triangles", 0.5f, false, false, true},
+            {"restitution 0, one-sided", 0.0f, false, false, false},
+            {"restitution 1, one-sided", 1.0f, false, false, false},
+            {"two-sided, flipped", 0.5f, true, true, false},
+            {"one-sided, flipped", 1.0f, false, true, false},
+            {"moving triangles", 0.5f, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,7 +413,8 @@ TEST_F(ParticleCollisionAffectorGpuTest, ParticlesDroppedOnTheMeshMatchTheSubSte
         m_affector.m_dynamic = 1;
         m_affector.ApplyCollision(m_context.get(), &m_buffers);
 
-        const std::vector<CollisionCpu::Triangle> world = CollisionWorld(CollisionScene(), lifted, m_mesh.m_previousWorld, c.moving);
+        const std::vector<CollisionCpu::Triangle> world =
+                CollisionWorld(CollisionScene(), lifted, m_mesh.m_previousWorld, c.moving);
         CollisionCpu::RayCollision rule;
         rule.restitution = c.restitution;
         rule.radius = 0.05f;
@@ -422,7 +431,7 @@ TEST_F(ParticleCollisionAffectorGpuTest, ParticlesDroppedOnTheMeshMatchTheSubSte
             for (int a = 0; a < 3; ++a) {
                 EXPECT_NEAR(positions[i][a], r.position[a], 2e-3f) << "particle " << i << " axis " << a;
                 EXPECT_NEAR(velocities[i][a], r.velocity[a], 2e-3f * std::max(1.0f, std::fabs(r.velocity[a])))
-                    << "particle " << i << " axis " << a;
+                        << "particle " << i << " axis " << a;
             }
             EXPECT_FLOAT_EQ(positions[i][3], p.remaining) << "life unchanged";
         }
@@ -436,7 +445,8 @@ TEST_F(ParticleCollisionAffectorGpuTest, HitsRaiseTheLinkedEventKinds)
     std::vector<CollisionParticle> particles = CollisionParticles();
     CollisionCpu::RayCollision rule;
     rule.restitution = 1.0f;
-    const std::vector<CollisionCpu::Triangle> world = CollisionWorld(CollisionScene(), m_mesh.m_world, m_mesh.m_world, false);
+    const std::vector<CollisionCpu::Triangle> world =
+            CollisionWorld(CollisionScene(), m_mesh.m_world, m_mesh.m_world, false);
     std::vector<bool> hit(kCollisionCount), asks(kCollisionCount);
     uint32_t askers = 0;
     for (uint32_t i = 0; i < kCollisionCount; ++i) {
@@ -466,7 +476,8 @@ TEST_F(ParticleCollisionAffectorGpuTest, HitsRaiseTheLinkedEventKinds)
         m_affector.m_collisionVelocityScale.SetValue(1.0f);
         m_affector.ApplyCollision(m_context.get(), &m_buffers);
 
-        const auto properties = ReadStructuredBuffer<Fwd::ShaderShared::ParticlePropertiesElement>(m_buffers.m_property);
+        const auto properties =
+                ReadStructuredBuffer<Fwd::ShaderShared::ParticlePropertiesElement>(m_buffers.m_property);
         const auto positions = ReadStructuredBuffer<std::array<float, 4>>(m_buffers.m_positionLife);
         for (uint32_t i = 0; i < kCollisionCount; ++i) {
             const uint32_t emitter = properties[i].m_materialIndex & 255u;
@@ -562,8 +573,8 @@ TEST_F(ParticleMeshAttractorGpuTest, ParticlesArePulledTowardsTheBoxsNearestPoin
         const char* name;
         float randomness, scale, radius;
     } cases[] = {
-        {"exact nearest points", 0.0f, 1.5f, 3.0f},
-        {"jittered queries", 0.4f, 1.0f, 2.5f},
+            {"exact nearest points", 0.0f, 1.5f, 3.0f},
+            {"jittered queries", 0.4f, 1.0f, 2.5f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -668,13 +679,15 @@ TEST_F(ParticleSDFAffectorGpuTest, AttractionDrawsParticlesOntoASphereRepelPushe
     std::vector<AffectorTestParticle> particles;
     for (uint32_t i = 0; i < 64; ++i) {
         const float t = float(i);
-        const CollisionV3 d = AffectorReference::Normalised({std::sin(t * 1.3f), std::cos(t * 0.7f), std::sin(t * 2.9f + 0.4f)});
+        const CollisionV3 d =
+                AffectorReference::Normalised({std::sin(t * 1.3f), std::cos(t * 0.7f), std::sin(t * 2.9f + 0.4f)});
         particles.push_back({CollisionCpu::Mul(d, 0.4f + 0.65f * std::fmod(t * 0.37f, 1.0f)), 1.0f, 2.0f, 1});
     }
     // One update of each: repel is attraction reversed.
     m_node->m_velocityScale.SetValue(0.5f);
     std::vector<AffectorReference::V4> attract, repel;
-    for (int32_t mode : {int32_t(Fwd::ParticleGPUSDFAffectorNode::kAttractor), int32_t(Fwd::ParticleGPUSDFAffectorNode::kRepel)}) {
+    for (int32_t mode :
+         {int32_t(Fwd::ParticleGPUSDFAffectorNode::kAttractor), int32_t(Fwd::ParticleGPUSDFAffectorNode::kRepel)}) {
         m_node->m_mode = mode;
         Load(particles);
         m_node->ApplyAffector(m_context.get(), &m_buffers);

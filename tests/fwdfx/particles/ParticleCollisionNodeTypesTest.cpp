@@ -47,11 +47,12 @@ using ParticleCollisionNodeTypes = NodeTypeDocumentTest;
 
 TEST_F(ParticleCollisionNodeTypes, RayCollisionAffectorPushesItsEnvelopesAndFlags)
 {
-    const std::string properties = CollisionTypeAttributes(
-        NumberPrp("Collision Velocity Scale", "0.25") + NumberPrp("Point Collision Radius", "0.1") +
-        NumberPrp("Flip Normals", "1") + NumberPrp("Double Sided", "1") + NumberPrp("Dynamic Collision Objects", "0"));
+    const std::string properties =
+            CollisionTypeAttributes(NumberPrp("Collision Velocity Scale", "0.25")
+                                    + NumberPrp("Point Collision Radius", "0.1") + NumberPrp("Flip Normals", "1")
+                                    + NumberPrp("Double Sided", "1") + NumberPrp("Dynamic Collision Objects", "0"));
     auto* node = LoadNode<FwdFX::FwdParticleGPURayCollisionAffectorNode>(
-        LayerDocument(EffectElement(kCollisionTypeRay, properties)));
+            LayerDocument(EffectElement(kCollisionTypeRay, properties)));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Collision Affector");
     Fwd::ParticleGPUCollisionAffectorNode& a = node->GetAffector();
@@ -74,13 +75,14 @@ TEST_F(ParticleCollisionNodeTypes, RayCollisionAffectorPushesItsEnvelopesAndFlag
 
 TEST_F(ParticleCollisionNodeTypes, MeshAttractorPushesItsEnvelopesModesAndLifeCurve)
 {
-    const std::string properties = CollisionTypeAttributes(
-        NumberPrp("Spawn Mode", "0") + NumberPrp("Use Colours", "0") + NumberPrp("Radius", "3") +
-        NumberPrp("Randomness", "0.5") + NumberPrp("Velocity Scale", "2") + NumberPrp("Weight", "0.75") +
-        NumberPrp("Stickiness", "4") + NumberPrp("Life Effect Coeffs", "1,0.5,0.25,0", 4)) +
-        "<GRP name=\"Blending\">" + NumberPrp("Blend Mode", "2") + "</GRP>";
+    const std::string properties =
+            CollisionTypeAttributes(NumberPrp("Spawn Mode", "0") + NumberPrp("Use Colours", "0")
+                                    + NumberPrp("Radius", "3") + NumberPrp("Randomness", "0.5")
+                                    + NumberPrp("Velocity Scale", "2") + NumberPrp("Weight", "0.75")
+                                    + NumberPrp("Stickiness", "4") + NumberPrp("Life Effect Coeffs", "1,0.5,0.25,0", 4))
+            + "<GRP name=\"Blending\">" + NumberPrp("Blend Mode", "2") + "</GRP>";
     auto* node = LoadNode<FwdFX::FwdParticleGPUMeshAttractorNode>(
-        LayerDocument(EffectElement(kCollisionTypeMesh, properties)));
+            LayerDocument(EffectElement(kCollisionTypeMesh, properties)));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Mesh Attractor");
     Fwd::ParticleGPUMeshAttractorNode& a = node->GetAffector();
@@ -109,19 +111,18 @@ TEST_F(ParticleCollisionNodeTypes, DistanceFieldAffectorPushesItsModeSizesAndEnv
         int32_t taken[3];
     };
     const Case cases[] = {
-        {"0", 1, {"128", "16", "256"}, {128, 16, 256}},
-        {"2", 3, {"8", "512", "-1"}, {64, 64, 64}},
-        {"4", 1, {"64", "32", "300"}, {64, 32, 64}},
+            {"0", 1, {"128", "16", "256"}, {128, 16, 256}},
+            {"2", 3, {"8", "512", "-1"}, {64, 64, 64}},
+            {"4", 1, {"64", "32", "300"}, {64, 32, 64}},
     };
     std::string effects;
     for (const Case& c : cases)
-        effects += EffectElement(kCollisionTypeField,
-                                 CollisionTypeAttributes(NumberPrp("Mode", c.mode) + NumberPrp("Velocity Scale", "2") +
-                                                         NumberPrp("Radius", "5") +
-                                                         NumberPrp("Surface Distance Target", "0.1") +
-                                                         NumberPrp("Invert Space", "1") + NumberPrp("SDF Width", c.sides[0]) +
-                                                         NumberPrp("SDF Height", c.sides[1]) +
-                                                         NumberPrp("SDF Depth", c.sides[2])));
+        effects += EffectElement(
+                kCollisionTypeField,
+                CollisionTypeAttributes(NumberPrp("Mode", c.mode) + NumberPrp("Velocity Scale", "2")
+                                        + NumberPrp("Radius", "5") + NumberPrp("Surface Distance Target", "0.1")
+                                        + NumberPrp("Invert Space", "1") + NumberPrp("SDF Width", c.sides[0])
+                                        + NumberPrp("SDF Height", c.sides[1]) + NumberPrp("SDF Depth", c.sides[2])));
     ASSERT_NE(LoadNode<FwdFX::FwdParticleGPUSDFAffectorNode>(LayerDocument(effects)), nullptr);
     Frame(0);
     FXBase::Layer* layer = m_engine->Get().GetScene(0)->GetLayer(0);
@@ -146,11 +147,11 @@ TEST_F(ParticleCollisionNodeTypes, DistanceFieldAffectorPushesItsModeSizesAndEnv
 
 TEST_F(ParticleCollisionNodeTypes, ObjectCollisionAffectorPushesItsEnvelopesAndFlag)
 {
-    const std::string properties = CollisionTypeAttributes(
-        NumberPrp("Particle Collision Radius", "0.2") + NumberPrp("Collision Velocity Scale", "0.5") +
-        NumberPrp("Dynamic Collision Objects", "0"));
+    const std::string properties = CollisionTypeAttributes(NumberPrp("Particle Collision Radius", "0.2")
+                                                           + NumberPrp("Collision Velocity Scale", "0.5")
+                                                           + NumberPrp("Dynamic Collision Objects", "0"));
     auto* node = LoadNode<FwdFX::FwdParticleGPUObjectCollisionAffectorNode>(
-        LayerDocument(EffectElement(kCollisionTypeOctree, properties)));
+            LayerDocument(EffectElement(kCollisionTypeOctree, properties)));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Object Collision Affector");
     Fwd::ParticleGPUObjectCollisionAffectorNode& a = node->GetAffector();
@@ -169,9 +170,9 @@ TEST_F(ParticleCollisionNodeTypes, ObjectCollisionAffectorPushesItsEnvelopesAndF
 TEST_F(ParticleCollisionNodeTypes, EditorAnswersListsAndCheckboxes)
 {
     using Request = FXBase::PropertyRequest;
-    auto* ray = LoadNode<FwdFX::FwdParticleGPURayCollisionAffectorNode>(LayerDocument(
-        EffectElement(kCollisionTypeRay, "") + EffectElement(kCollisionTypeMesh, "") +
-        EffectElement(kCollisionTypeField, "")));
+    auto* ray = LoadNode<FwdFX::FwdParticleGPURayCollisionAffectorNode>(
+            LayerDocument(EffectElement(kCollisionTypeRay, "") + EffectElement(kCollisionTypeMesh, "")
+                          + EffectElement(kCollisionTypeField, "")));
     ASSERT_NE(ray, nullptr);
     FXBase::Layer* layer = m_engine->Get().GetScene(0)->GetLayer(0);
     FXBase::Node* mesh = layer->GetNode(1);
@@ -183,12 +184,12 @@ TEST_F(ParticleCollisionNodeTypes, EditorAnswersListsAndCheckboxes)
         std::vector<std::string> entries; // none: a checkbox
     };
     const Case cases[] = {
-        {ray, "Attributes", "Double Sided", {}},
-        {ray, "Attributes", "Dynamic Collision Objects", {}},
-        {mesh, "Attributes", "Spawn Mode", {"Vertices", "Polygons"}},
-        {mesh, "Blending", "Blend Mode", {"Add", "Blend", "Max"}},
-        {field, "Attributes", "Mode", {"Attractor", "Repel", "Collision", "Follow Contours"}},
-        {field, "Attributes", "SDF Depth", {"16", "32", "64", "128", "256"}},
+            {ray, "Attributes", "Double Sided", {}},
+            {ray, "Attributes", "Dynamic Collision Objects", {}},
+            {mesh, "Attributes", "Spawn Mode", {"Vertices", "Polygons"}},
+            {mesh, "Blending", "Blend Mode", {"Add", "Blend", "Max"}},
+            {field, "Attributes", "Mode", {"Attractor", "Repel", "Collision", "Follow Contours"}},
+            {field, "Attributes", "SDF Depth", {"16", "32", "64", "128", "256"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.property);

@@ -43,8 +43,8 @@ constexpr const char* kObjectCollisionClass = "CDD822C3-479B-4cc1-929A-003E45190
 std::string CollisionLink(const char* input)
 {
     return std::string("\t\t\t\t<InputLinks>\n\t\t\t\t\t<InputLink guid=\"c0a11d3e-2b4f-4a6c-8d9e-0f1a2b3c4d57\" "
-                       "nodeInputName=\"Out\" inputName=\"") +
-           input + "\"/>\n\t\t\t\t</InputLinks>";
+                       "nodeInputName=\"Out\" inputName=\"")
+           + input + "\"/>\n\t\t\t\t</InputLinks>";
 }
 
 std::string CollisionProperty(const std::string& name, const std::string& value)
@@ -55,8 +55,8 @@ std::string CollisionProperty(const std::string& name, const std::string& value)
 // The ray collision affector's settings: no bounce, both sides.
 std::string CollisionRayProps(const std::string& radius = "0.05")
 {
-    return CollisionProperty("Collision Velocity Scale", "0") + CollisionProperty("Point Collision Radius", radius) +
-           CollisionProperty("Double Sided", "1");
+    return CollisionProperty("Collision Velocity Scale", "0") + CollisionProperty("Point Collision Radius", radius)
+           + CollisionProperty("Double Sided", "1");
 }
 // A slab 8 x 0.5 x 8 whose top is at its origin.
 constexpr const char* kCollisionFloor = "v -4 -0.5 -4\nv 4 -0.5 -4\nv 4 -0.5 4\nv -4 -0.5 4\n"
@@ -81,10 +81,9 @@ protected:
         document = ReplaceAll(document, "@PITCH@", "90");
         document = ReplaceAll(document, "@LINK@", link);
         document = ReplaceAll(document, "@PROPS@\n", props);
-        return PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"floor.obj", kCollisionFloor}},
-                                frame, m_output,
-                                " +width " + std::to_string(kCollisionWidth) + " +height " +
-                                    std::to_string(kCollisionWidth));
+        return PlayFilesToFrame(
+                m_folder, name, {{"Tessarine.script", document}, {"floor.obj", kCollisionFloor}}, frame, m_output,
+                " +width " + std::to_string(kCollisionWidth) + " +height " + std::to_string(kCollisionWidth));
     }
 
     NoDisplay m_noDisplay;
@@ -133,7 +132,8 @@ TEST_F(PlayerParticleCollisionPeerGpuTest, AMeshAttractorPullsTheDotsOntoTheSlab
             const float px = (x * kCollisionZoom / (depth * aspect) + 1.0f) * 0.5f * float(kCollisionWidth);
             const float py = (1.0f + 2.0f * kCollisionZoom / depth) * 0.5f * float(kCollisionHeight);
             float best = 1e9f;
-            for (const auto& [lx, ly] : lit) best = std::min(best, std::hypot(float(lx) + 0.5f - px, float(ly) + 0.5f - py));
+            for (const auto& [lx, ly] : lit)
+                best = std::min(best, std::hypot(float(lx) + 0.5f - px, float(ly) + 0.5f - py));
             worst = std::max(worst, best);
         }
     EXPECT_LT(worst, 1.0f) << "every corner moved straight down onto the slab";
@@ -141,9 +141,9 @@ TEST_F(PlayerParticleCollisionPeerGpuTest, AMeshAttractorPullsTheDotsOntoTheSlab
 
 TEST_F(PlayerParticleCollisionPeerGpuTest, ADistanceFieldAttractorDrawsTheDotsOntoTheSlab)
 {
-    const std::string props = CollisionProperty("Mode", "0") + CollisionProperty("Velocity Scale", "6") +
-                              CollisionProperty("Radius", "10") + CollisionProperty("SDF Width", "32") +
-                              CollisionProperty("SDF Height", "32") + CollisionProperty("SDF Depth", "32");
+    const std::string props = CollisionProperty("Mode", "0") + CollisionProperty("Velocity Scale", "6")
+                              + CollisionProperty("Radius", "10") + CollisionProperty("SDF Width", "32")
+                              + CollisionProperty("SDF Height", "32") + CollisionProperty("SDF Depth", "32");
     const std::string png = Play("field", kDistanceFieldClass, CollisionLink("Object Nodes"), props, 24, "0");
     ASSERT_FALSE(png.empty()) << m_output;
     EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
@@ -160,9 +160,9 @@ TEST_F(PlayerParticleCollisionPeerGpuTest, ADistanceFieldAttractorDrawsTheDotsOn
 
 TEST_F(PlayerParticleCollisionPeerGpuTest, AnObjectCollisionAffectorHoldsTheDotsOnTheSlab)
 {
-    const std::string props =
-        CollisionProperty("Collision Velocity Scale", "0") + CollisionProperty("Particle Collision Radius", "0.05") +
-        CollisionProperty("Dynamic Collision Objects", "0");
+    const std::string props = CollisionProperty("Collision Velocity Scale", "0")
+                              + CollisionProperty("Particle Collision Radius", "0.05")
+                              + CollisionProperty("Dynamic Collision Objects", "0");
     const std::string link = CollisionLink("Object Nodes");
     const std::string earlier = Play("octree-30", kObjectCollisionClass, link, props, 30, "6", "5");
     ASSERT_FALSE(earlier.empty()) << m_output;
@@ -181,13 +181,13 @@ TEST_F(PlayerParticleCollisionPeerGpuTest, AnObjectCollisionAffectorHoldsTheDots
 
 TEST_F(PlayerParticleCollisionPeerGpuTest, OutOfRangePropertiesLoadWithoutACrash)
 {
-    const std::string props = CollisionRayProps("-4") + CollisionProperty("Flip Normals", "7") +
-                              CollisionProperty("Dynamic Collision Objects", "-3");
+    const std::string props = CollisionRayProps("-4") + CollisionProperty("Flip Normals", "7")
+                              + CollisionProperty("Dynamic Collision Objects", "-3");
     const std::string png = Play("odd", kRayCollisionClass, CollisionLink("Object Node"), props, 4, "1e30");
     ASSERT_FALSE(png.empty()) << m_output;
     // Volume sides outside 16-256 are taken as 64, with a record each.
-    const std::string sizes = CollisionProperty("Mode", "3") + CollisionProperty("SDF Width", "100000") +
-                              CollisionProperty("SDF Height", "-8") + CollisionProperty("SDF Depth", "0");
+    const std::string sizes = CollisionProperty("Mode", "3") + CollisionProperty("SDF Width", "100000")
+                              + CollisionProperty("SDF Height", "-8") + CollisionProperty("SDF Depth", "0");
     ASSERT_FALSE(Play("odd-field", kDistanceFieldClass, CollisionLink("Object Nodes"), sizes, 2).empty()) << m_output;
     EXPECT_NE(m_output.find("SDF Width 100000 is outside 16-256: 64 is used"), std::string::npos) << m_output;
     EXPECT_NE(m_output.find("SDF Height -8 is outside"), std::string::npos) << m_output;
