@@ -14,7 +14,10 @@
 // distance volume (32 voxels a side over 8.6 units), to within a voxel or
 // two of its top. An "Object Collision Affector" (its own triangle octree
 // over the slab) holds the pushed dots on the slab too; they live 5 s, as
-// it leaves out the first 0.5 % of a particle's life. The root's camera looks 10 units down Z (zoom 3.2);
+// it leaves out the first 0.5 % of a particle's life. With a "Particle
+// Event" of "Light Hit Triangles" linked, every hit halves the dot's colour
+// (and adds it to the struck triangle's light cache): the resting dots fade
+// out. The root's camera looks 10 units down Z (zoom 3.2);
 // ImageMagick reads the frames.
 #include "PlayerTestSupport.h"
 
@@ -72,10 +75,12 @@ float CollisionRow(float depth)
 class PlayerParticleCollisionPeerGpuTest : public ::testing::Test {
 protected:
     std::string Play(const std::string& name, const char* affector, const std::string& link, const std::string& props,
-                     int frame, const std::string& amount = "6", const std::string& life = "100")
+                     int frame, const std::string& amount = "6", const std::string& life = "100",
+                     const std::string& extra = "")
     {
         std::string document = ReadPlayerData("particle-object-collisions.script");
         document = ReplaceAll(document, "@LIFE@", life);
+        document = ReplaceAll(document, "@EXTRA@\n", extra);
         document = ReplaceAll(document, "@CLASS@", affector);
         document = ReplaceAll(document, "@AMOUNT@", amount);
         document = ReplaceAll(document, "@PITCH@", "90");
@@ -177,6 +182,28 @@ TEST_F(PlayerParticleCollisionPeerGpuTest, AnObjectCollisionAffectorHoldsTheDots
         EXPECT_GE(float(y) + 0.5f, row(-1.5f, 11.5f)) << x;
         EXPECT_LE(float(y) + 0.5f, row(-2.1f, 6.0f)) << x;
     }
+}
+
+TEST_F(PlayerParticleCollisionPeerGpuTest, LightHitTrianglesFadesTheDotsThatRestOnTheSlab)
+{
+    const std::string props = CollisionProperty("Collision Velocity Scale", "0")
+                              + CollisionProperty("Particle Collision Radius", "0.05")
+                              + CollisionProperty("Dynamic Collision Objects", "0");
+    const std::string link = "\t\t\t\t<InputLinks>\n"
+                             "\t\t\t\t\t<InputLink guid=\"c0a11d3e-2b4f-4a6c-8d9e-0f1a2b3c4d57\" nodeInputName=\"Out\" "
+                             "inputName=\"Object Nodes\"/>\n"
+                             "\t\t\t\t\t<InputLink guid=\"c0a11d3e-2b4f-4a6c-8d9e-0f1a2b3c4d58\" nodeInputName=\"Out\" "
+                             "inputName=\"Collision Event Nodes\"/>\n\t\t\t\t</InputLinks>";
+    const std::string event = "\t\t\t<Effect classId=\"34D30C4C-B9A9-4762-8A51-22994D2F9D46\" name=\"Light\" "
+                              "guid=\"c0a11d3e-2b4f-4a6c-8d9e-0f1a2b3c4d58\" rect=\"320 160 130 22\">\n"
+                              "\t\t\t\t<Time><Segment start=\"0\" end=\"1000\"/></Time>\n"
+                              "\t\t\t\t<PropertyManager><GRP name=\"Attributes\">\n"
+                              + CollisionProperty("Cause Type", "0") + CollisionProperty("Event Type", "3")
+                              + "\t\t\t\t</GRP></PropertyManager>\n\t\t\t</Effect>\n";
+    const std::string png = Play("light", kObjectCollisionClass, link, props, 30, "6", "5", event);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    EXPECT_TRUE(CoveredPixels(png).empty()) << "the dots gave their light to the slab";
 }
 
 TEST_F(PlayerParticleCollisionPeerGpuTest, OutOfRangePropertiesLoadWithoutACrash)
