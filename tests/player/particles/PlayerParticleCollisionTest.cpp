@@ -210,7 +210,7 @@ TEST_F(PlayerParticleCollisionPeerGpuTest, OutOfRangePropertiesLoadWithoutACrash
 {
     const std::string props = CollisionRayProps("-4") + CollisionProperty("Flip Normals", "7")
                               + CollisionProperty("Dynamic Collision Objects", "-3");
-    const std::string png = Play("odd", kRayCollisionClass, CollisionLink("Object Node"), props, 4, "1e30");
+    const std::string png = Play("odd", kRayCollisionClass, CollisionLink("Object Node"), props, 2, "1e30");
     ASSERT_FALSE(png.empty()) << m_output;
     // Volume sides outside 16-256 are taken as 64, with a record each.
     const std::string sizes = CollisionProperty("Mode", "3") + CollisionProperty("SDF Width", "100000")
