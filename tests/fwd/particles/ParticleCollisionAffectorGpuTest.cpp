@@ -10,6 +10,7 @@
 // onto a sphere's surface and keeps them out of a box.
 
 #include "FwdTestSupport.h"
+#include "ParticleRespawnTestSupport.h"
 #include "ObjectCollisionReference.h"
 #include "ParticleAffectorTestSupport.h"
 
@@ -241,23 +242,7 @@ protected:
         m_buffers.m_particleCount = n;
     }
 
-    // The step's respawn list: the given free slots, their count and a
-    // cleared offset word.
-    void SetFreeSlots(const std::vector<uint32_t>& slots)
-    {
-        std::vector<uint32_t> list(kCollisionCount, 0xFFFFFFFFu);
-        std::copy(slots.begin(), slots.end(), list.begin());
-        m_buffers.m_respawnList = Buffer(list.data(), kCollisionCount, 4);
-        const uint32_t zeros[4] = {};
-        m_buffers.m_respawnOffsets = Buffer(zeros, 4, 4);
-        Tessarine::Core::Ref<D3D11::RawBuffer> count(new D3D11::RawBuffer());
-        ASSERT_TRUE(count->Create(16, false, true));
-        auto* word = static_cast<uint32_t*>(count->Lock());
-        ASSERT_NE(word, nullptr);
-        word[0] = uint32_t(slots.size());
-        count->Unlock();
-        m_buffers.m_respawnCount = count;
-    }
+    void SetFreeSlots(const std::vector<uint32_t>& slots) { SetRespawnFreeSlots(m_buffers, kCollisionCount, slots, m_owned); }
 
     CollisionMeshNode m_mesh;
     Fwd::ParticleGPUCollisionAffectorNode m_affector;
