@@ -1012,3 +1012,115 @@ BENCHMARK(BM_FluidAffectorSteps)
         ->UseRealTime();
 
 } // namespace
+
+// ---- Ray collision affector: the 1,048,576 slots of a lattice 8 x 8
+// units wide, each stepping down through a gently bumped grid of 10,000
+// triangles (50 x 100 quads over -4..4), traced in sub-steps against the
+// object collision database; per particle, with the database kept (0) or
+// rebuilt at every pass (1).
+#include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
+
+#include <cmath>
+
+namespace {
+
+class CollisionBenchMesh : public Scenegraph::BaseNode, public Fwd::ObjectInstanceProvider {
+public:
+    CollisionBenchMesh()
+    {
+        m_startTime = 0;
+        m_endTime = 1000000;
+        const uint32_t columns = 100, rows = 50;
+        std::vector<float> positions;
+        for (uint32_t z = 0; z <= rows; ++z)
+            for (uint32_t x = 0; x <= columns; ++x) {
+                const float u = 8.0f * float(x) / float(columns) - 4.0f, v = 8.0f * float(z) / float(rows) - 4.0f;
+                positions.insert(positions.end(), {u, 0.02f * std::sin(3.0f * u) * std::cos(2.0f * v), v, 1.0f});
+            }
+        std::vector<uint32_t> indices;
+        for (uint32_t z = 0; z < rows; ++z)
+            for (uint32_t x = 0; x < columns; ++x) {
+                const uint32_t a = z * (columns + 1) + x, b = a + 1, c = a + columns + 1, d = c + 1;
+                indices.insert(indices.end(), {a, c, d, a, d, b});
+            }
+        m_triangles = uint32_t(indices.size() / 3);
+        m_positions.Reset(Fwd::ObjectCompute::Make(uint32_t(positions.size() / 4), 16, positions.data()));
+        m_indices.Reset(Fwd::ObjectCompute::Make(uint32_t(indices.size()), 4, indices.data()));
+        m_world.SetIdentity();
+    }
+    uint32_t GetTypeId() const override { return Fwd::ObjectNodeInput::kPrimitive3DNode; }
+    bool FillObjectInstance(Fwd::ObjectInstanceData& record, Fwd::RenderContext&, bool, float) override
+    {
+        record.m_vertexBuffer = m_positions;
+        record.m_triangleIndexBuffer = m_indices;
+        record.m_triangleCount = m_triangles;
+        record.m_vertexCount = m_positions ? m_positions->GetElementCount() : 0;
+        record.m_world = record.m_previousWorld = m_world;
+        return m_positions && m_indices;
+    }
+    Core::Ref<D3D11::StructuredBuffer> m_positions, m_indices;
+    uint32_t m_triangles = 0;
+    Core::Matrix44 m_world;
+};
+
+void BM_RayCollision(benchmark::State& state)
+{
+    ParticleBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        std::vector<float> previous(size_t(kSlots) * 4), current(size_t(kSlots) * 4), velocities(size_t(kSlots) * 4);
+        for (uint32_t i = 0; i < kSlots; ++i) {
+            const float x = float(i % 1024) / 128.0f - 3.99f, z = float(i / 1024) / 128.0f - 3.99f;
+            const float p[4] = {x, 0.06f, z, 10.0f}, c[4] = {x, -0.06f, z, 10.0f}, v[4] = {0.0f, -7.2f, 0.0f, 20.0f};
+            for (int k = 0; k < 4; ++k) {
+                previous[i * 4 + k] = p[k];
+                current[i * 4 + k] = c[k];
+                velocities[i * 4 + k] = v[k];
+            }
+        }
+        const std::vector<uint32_t> properties(size_t(kSlots) * 4, 0u);
+        Core::Ref<D3D11::StructuredBuffer> positionLife(Fwd::ObjectCompute::Make(kSlots, 16, current.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> previousLife(Fwd::ObjectCompute::Make(kSlots, 16, previous.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> velocityTime(Fwd::ObjectCompute::Make(kSlots, 16, velocities.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> property(Fwd::ObjectCompute::Make(kSlots, 16, properties.data(), true));
+        if (!positionLife || !previousLife || !velocityTime || !property) {
+            state.SkipWithError("the buffers cannot be made");
+            return;
+        }
+        Fwd::ParticleGPUBufferSet buffers;
+        buffers.m_positionLife = positionLife.Get();
+        buffers.m_previousPositionLife = previousLife.Get();
+        buffers.m_velocityTime = velocityTime.Get();
+        buffers.m_property = property.Get();
+        buffers.m_particleCount = kSlots;
+        buffers.m_stepDelta = kStep;
+        CollisionBenchMesh mesh;
+        Fwd::ParticleGPUCollisionAffectorNode collision;
+        collision.m_objectNode.AddLink(&mesh);
+        collision.m_dynamic = int32_t(state.range(0));
+        collision.m_collisionVelocityScale.SetValue(0.5f);
+        frame.m_context->m_deltaTime = kStep;
+        auto run = [&] { collision.ApplyCollision(frame.m_context.get(), &buffers); };
+        run();
+        frame.Wait();
+        state.counters["triangles"] = double(collision.GetDatabase().GetTriangleCount());
+        for (auto _ : state) {
+            run();
+            if (!frame.Wait()) {
+                state.SkipWithError("the pass did not finish");
+                break;
+            }
+        }
+        collision.ReleaseFrameResources();
+        collision.m_objectNode.ClearLinks();
+        buffers.m_positionLife = buffers.m_previousPositionLife = buffers.m_velocityTime = buffers.m_property = nullptr;
+    }
+    PerParticle(state);
+}
+
+BENCHMARK(BM_RayCollision)->ArgName("rebuilt")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace

@@ -160,13 +160,8 @@ void ParticleGPUEventNode::ApplyEvent(RenderContext* context, ParticleGPUBufferS
 
     D3D11::StructuredBuffer* emitList = nullptr;
     if (kind == kEmitNew || kind == kEmitNewAndKill) {
-        D3D11::RenderTargetCache* cache = ShadowMapResources::Cache();
-        const uint32_t entries = buffers->m_particleCount / kEmitListDivisor;
-        emitList = cache && entries > 0 ? cache->GetStructuredBuffer(entries, 8, false, true) : nullptr;
+        emitList = BeginEmitList(buffers);
         if (!emitList) return;
-        emitList->ResetCounter();
-        emitList->ClearUnorderedAccessView(0xFFFFFFFFu);
-        if (!target->GetEmissionCounter()) target->EnsureEmissionCounter();
     }
     OC::Bind(shader, "RWCOLLISIONEMITINDEXBUFFER", emitList);
     {
@@ -174,11 +169,31 @@ void ParticleGPUEventNode::ApplyEvent(RenderContext* context, ParticleGPUBufferS
         OC::Run(shader, "RenderEvents", buffers->m_particleCount, context);
     }
     OC::Bind(shader, "RWCOLLISIONEMITINDEXBUFFER", nullptr);
-    if (emitList) {
-        DispatchEventEmission(context, emitList);
-        if (m_arguments) target->EmitFromParticles(context, buffers, emitList, m_arguments);
-        ShadowMapResources::GiveBack(emitList);
-    }
+    EmitFromList(context, buffers, emitList);
+}
+
+D3D11::StructuredBuffer* ParticleGPUEventNode::BeginEmitList(ParticleGPUBufferSet* buffers)
+{
+    ParticleGPUEmitterNode* target = GetTargetEmitter();
+    D3D11::RenderTargetCache* cache = ShadowMapResources::Cache();
+    const uint32_t entries = buffers ? buffers->m_particleCount / kEmitListDivisor : 0;
+    D3D11::StructuredBuffer* emitList =
+            target && cache && entries > 0 ? cache->GetStructuredBuffer(entries, 8, false, true) : nullptr;
+    if (!emitList) return nullptr;
+    emitList->ResetCounter();
+    emitList->ClearUnorderedAccessView(0xFFFFFFFFu);
+    if (!target->GetEmissionCounter()) target->EnsureEmissionCounter();
+    return emitList;
+}
+
+void ParticleGPUEventNode::EmitFromList(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                        D3D11::StructuredBuffer*& emitList)
+{
+    if (!emitList) return;
+    ParticleGPUEmitterNode* target = GetTargetEmitter();
+    DispatchEventEmission(context, emitList);
+    if (m_arguments && target) target->EmitFromParticles(context, buffers, emitList, m_arguments);
+    ShadowMapResources::GiveBack(emitList);
 }
 
 void ParticleGPUEventNode::DispatchEventEmission(RenderContext* context, D3D11::StructuredBuffer* emitList)

@@ -74,6 +74,14 @@ public:
     ParticleGPUEmitterNode* GetTargetEmitter();
     // The dispatch words of the emission from the list's counter.
     void DispatchEventEmission(RenderContext* context, D3D11::StructuredBuffer* emitList);
+    // An emit list for kinds 2 and 4 (raised here or by a collision
+    // affector): capacity / 4 entries of (free slot, source particle),
+    // borrowed, its counter reset and every entry cleared to none; the
+    // target emitter's counter made ready. Null without a target or cache.
+    D3D11::StructuredBuffer* BeginEmitList(ParticleGPUBufferSet* buffers);
+    // The target emitter emits from the list's entries; the list goes back
+    // to the cache (the pointer is cleared).
+    void EmitFromList(RenderContext* context, ParticleGPUBufferSet* buffers, D3D11::StructuredBuffer*& emitList);
 
     // The nearest emitter above, set by the system's gathering walk.
     void SetParentEmitter(ParticleGPUEmitterNode* emitter) { m_parentEmitter = emitter; }

@@ -59,18 +59,26 @@ int32_t ParticleGPUSDFEmitterNode::ValidVolumeSide(int32_t side)
     return side >= kMinVolumeSide && side <= kMaxVolumeSide ? side : kDefaultVolumeSide;
 }
 
-void ParticleGPUSDFEmitterNode::SetVolumeSize(int32_t width, int32_t height, int32_t depth)
+void ParticleGPUSDFEmitterNode::TakeVolumeSize(const int32_t asked[3], int32_t taken[3], const char* source)
 {
-    int32_t* sides[3] = {&m_volumeWidth, &m_volumeHeight, &m_volumeDepth};
-    const int32_t asked[3] = {width, height, depth};
     const char* names[3] = {"SDF Width", "SDF Height", "SDF Depth"};
     for (int i = 0; i < 3; ++i) {
-        *sides[i] = ValidVolumeSide(asked[i]);
-        if (*sides[i] != asked[i])
-            TESS_LOG(Core::LogLevel::Warning, kSDFEmitterSource, "")
+        taken[i] = ValidVolumeSide(asked[i]);
+        if (taken[i] != asked[i])
+            TESS_LOG(Core::LogLevel::Warning, source, "")
                     << names[i] << " " << asked[i] << " is outside " << kMinVolumeSide << "-" << kMaxVolumeSide << ": "
                     << kDefaultVolumeSide << " is used";
     }
+}
+
+void ParticleGPUSDFEmitterNode::SetVolumeSize(int32_t width, int32_t height, int32_t depth)
+{
+    const int32_t asked[3] = {width, height, depth};
+    int32_t taken[3];
+    TakeVolumeSize(asked, taken, kSDFEmitterSource);
+    m_volumeWidth = taken[0];
+    m_volumeHeight = taken[1];
+    m_volumeDepth = taken[2];
 }
 
 bool ParticleGPUSDFEmitterNode::IsReady(RenderContext* context)

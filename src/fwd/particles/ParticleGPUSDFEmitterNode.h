@@ -43,6 +43,9 @@ public:
     void SetVolumeSize(int32_t width, int32_t height, int32_t depth);
     // A side as SetVolumeSize takes it (no record).
     static int32_t ValidVolumeSide(int32_t side);
+    // The three sides ("SDF Width", "SDF Height", "SDF Depth") as taken,
+    // with a record from `source` for each one replaced.
+    static void TakeVolumeSize(const int32_t asked[3], int32_t taken[3], const char* source);
     // The "Shader" resource's effect when set, else the class effect.
     BaseShader* GetActiveShader();
 

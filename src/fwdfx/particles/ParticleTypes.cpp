@@ -54,6 +54,10 @@
 // SPH and flock affectors.
 #include "fwdfx/particles/FwdParticleGPUFlockAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUSPHAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPURayCollisionAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUMeshAttractorNode.h"
+#include "fwdfx/particles/FwdParticleGPUSDFAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUObjectCollisionAffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -118,6 +122,11 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUFlockAffectorNode", &CreateNodeOf<FwdParticleGPUFlockAffectorNode>},
             // FLIP fluid affector.
             {"FwdParticleGPUFLIPAffectorNode", &CreateNodeOf<FwdParticleGPUFLIPAffectorNode>},
+            // Collision affectors.
+            {"FwdParticleGPURayCollisionAffectorNode", &CreateNodeOf<FwdParticleGPURayCollisionAffectorNode>},
+            {"FwdParticleGPUMeshAttractorNode", &CreateNodeOf<FwdParticleGPUMeshAttractorNode>},
+            {"FwdParticleGPUSDFAffectorNode", &CreateNodeOf<FwdParticleGPUSDFAffectorNode>},
+            {"FwdParticleGPUObjectCollisionAffectorNode", &CreateNodeOf<FwdParticleGPUObjectCollisionAffectorNode>},
     };
     return ListOf(kClasses);
 }

@@ -7,6 +7,7 @@
 // dispatch words, take free slots from the top of the respawn list without
 // passing its count, and kill the sources for kind 4.
 #include "FwdTestSupport.h"
+#include "ParticleRespawnTestSupport.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"
@@ -167,23 +168,7 @@ protected:
         m_buffers.m_particleCount = kEventCount;
     }
 
-    // The respawn list of the step: the given free slots, its count word
-    // and a cleared offset word.
-    void SetFreeSlots(const std::vector<uint32_t>& slots)
-    {
-        std::vector<uint32_t> list(kEventCount, 0xFFFFFFFFu);
-        std::copy(slots.begin(), slots.end(), list.begin());
-        m_buffers.m_respawnList = Buffer(list.data(), kEventCount, 4);
-        const uint32_t zeros[4] = {};
-        m_buffers.m_respawnOffsets = Buffer(zeros, 4, 4);
-        Core::Ref<D3D11::RawBuffer> count(new D3D11::RawBuffer());
-        ASSERT_TRUE(count->Create(16, false, true));
-        auto* word = static_cast<uint32_t*>(count->Lock());
-        ASSERT_NE(word, nullptr);
-        word[0] = uint32_t(slots.size());
-        count->Unlock();
-        m_buffers.m_respawnCount = count;
-    }
+    void SetFreeSlots(const std::vector<uint32_t>& slots) { SetRespawnFreeSlots(m_buffers, kEventCount, slots, m_owned); }
 
     std::vector<uint32_t> Materials()
     {

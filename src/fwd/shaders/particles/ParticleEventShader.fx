@@ -4,11 +4,11 @@
 // listed for the target emitter's emission from particles (the source may
 // die). A second technique turns the list's counter into dispatch words.
 //
-// Free slots come from the top of the step's respawn list; the slots taken
-// are counted in the respawn offset word and never pass the list's count.
+// Free slots come from the step's respawn list (ParticleRespawnSlots.fxh).
 // Every index read from a buffer is bounded before use.
 
 #include "ShaderSharedStructures.h"
+#include "ParticleRespawnSlots.fxh"
 
 uint AffectorEmitterMask : AFFECTOREMITTERMASK;
 uint CauseType : CAUSETYPE;
@@ -25,8 +25,6 @@ float TriggerValue : TRIGGERVALUE;
 struct EventVelocityTimeElement { float4 v; };
 struct EventAffectorVelocityElement { float4 v; };
 struct EventPositionLifeElement { float4 v; };
-struct EventRespawnElement { uint v; };
-struct EventRespawnOffsetElement { uint v; };
 struct EventEmitEntry { uint2 v; }; // (free slot to fill, source particle)
 struct EventDrawCallElement { uint v; };
 
@@ -34,9 +32,6 @@ StructuredBuffer<EventVelocityTimeElement> VelocityTimeBuffer : VELOCITYTIMEBUFF
 StructuredBuffer<EventAffectorVelocityElement> AffectorVelocityBuffer : AFFECTORVELOCITYBUFFER;
 RWStructuredBuffer<EventPositionLifeElement> RWPositionLifeBuffer : RWPOSITIONLIFEBUFFER;
 RWStructuredBuffer<ParticlePropertiesElement> RWPropertyBuffer : RWPROPERTYBUFFER;
-StructuredBuffer<EventRespawnElement> RespawnListBuffer : RESPAWNLISTBUFFER;
-ByteAddressBuffer RespawnCountBuffer : RESPAWNCOUNTBUFFER;
-RWStructuredBuffer<EventRespawnOffsetElement> RWRespawnOffsetBuffer : RWRESPAWNOFFSETBUFFER;
 RWStructuredBuffer<EventEmitEntry> RWCollisionEmitIndexBuffer : RWCOLLISIONEMITINDEXBUFFER;
 // The emit list's counter copied out; only read, under the semantic
 // replacement effects bind.
@@ -75,29 +70,6 @@ bool CauseFires(uint i, float life, float span)
     return CauseType == CAUSE_EVERY_PARTICLE;
 }
 
-// A free slot from the top of the respawn list, or MaxNumParticles when
-// none is left.
-uint TakeFreeSlot()
-{
-    uint listLength, offsets, stride;
-    RespawnListBuffer.GetDimensions(listLength, stride);
-    RWRespawnOffsetBuffer.GetDimensions(offsets, stride);
-    if (offsets < 1u)
-        return MaxNumParticles;
-    uint count = min(RespawnCountBuffer.Load(0), listLength);
-    // A taker that finds the list used up adds nothing, so the word stays
-    // at most the count.
-    uint taken = RWRespawnOffsetBuffer[0].v;
-    [loop] while (taken < count) {
-        uint seen;
-        InterlockedCompareExchange(RWRespawnOffsetBuffer[0].v, taken, taken + 1u, seen);
-        if (seen == taken)
-            return RespawnListBuffer[count - 1u - taken].v;
-        taken = seen;
-    }
-    return MaxNumParticles;
-}
-
 [numthreads(64, 1, 1)]
 void RenderEventsCS(uint3 id : SV_DispatchThreadID)
 {
@@ -132,7 +104,7 @@ void RenderEventsCS(uint3 id : SV_DispatchThreadID)
     uint entries;
     RWCollisionEmitIndexBuffer.GetDimensions(entries, s);
     for (uint k = 0u; k < NumNewParticles; ++k) {
-        uint slot = TakeFreeSlot();
+        uint slot = TakeFreeSlot(MaxNumParticles);
         if (slot >= MaxNumParticles)
             break;
         if (slot == 0u)

@@ -1,0 +1,60 @@
+#pragma once
+// Mesh attractor: pulls particles towards the nearest surface point of the
+// objects linked to "Object Nodes" (up to 128), with a pull proportional to
+// the distance and fading to nothing at "Radius". The object collision
+// database is rebuilt from the objects on every update, so moving and
+// deforming objects are followed; "Randomness" jitters each particle's
+// query point (spreading the targets over the surface). No objects, no
+// triangles, no effect or an object without vertices: nothing happens.
+
+#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/particles/ObjectCollisionDatabase.h"
+#include "fwd/particles/ParticleAffectorSharedEffect.h"
+#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "scenegraph/Envelope.h"
+
+namespace Tessarine::Fwd {
+
+class ParticleGPUMeshAttractorNode : public ParticleGPUAffectorNode {
+public:
+    static constexpr int32_t kMeshAttractorOrder = 9000;
+    // The barycentric spread a replacement effect receives.
+    static constexpr float kBaryRandomness = 0.96f;
+
+    ParticleGPUMeshAttractorNode();
+    ~ParticleGPUMeshAttractorNode() override;
+
+    // "Object Nodes", then the affector's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The node's, then "Randomness", "Radius", "Velocity Scale", "Weight",
+    // "Stickiness", "Colour Weight".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ReleaseFrameResources() override;
+
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    int32_t GetAffectorOrder() override { return kMeshAttractorOrder; }
+    bool NeedsPostPass() override { return m_useColours != 0; }
+    // True while some linked object is inside its time range.
+    bool IsAffectorActive(RenderContext* context) override;
+
+    BaseShader* GetEffect() { return m_effect.Get(m_activeShader); }
+    ObjectCollisionDatabase& GetDatabase() { return m_database; }
+
+    ObjectNodeInput m_objectNodes{"Object Nodes", 1000};
+    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    Scenegraph::Envelope m_radius{"Radius", 1.0f};
+    Scenegraph::Envelope m_velocityScale{"Velocity Scale", 1.0f};
+    Scenegraph::Envelope m_weight{"Weight", 1.0f};
+    Scenegraph::Envelope m_stickiness{"Stickiness", 1.0f};
+    Scenegraph::Envelope m_colourWeight{"Colour Weight", 1.0f};
+    int32_t m_spawnMode = 1; // 0 vertices, 1 polygons (for a replacement effect)
+    int32_t m_useColours = 0;
+    int32_t m_blendMode = 0;              // 0 add, 1 blend, 2 max (for a replacement effect)
+    BaseShader* m_activeShader = nullptr; // the document's replacement; not owned
+
+private:
+    ParticleAffectorSharedEffect m_effect;
+    ObjectCollisionDatabase m_database;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,40 @@
+#pragma once
+// The step's respawn list as the tests of kernels that take free slots
+// (events, collisions) set it: the given free slots (the rest none), their
+// count word and a cleared offset word, in buffers the caller keeps.
+
+#include "FwdTestSupport.h"
+
+#include "core/system/Ref.h"
+#include "d3d11/RawBuffer.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace TessTest {
+
+inline void SetRespawnFreeSlots(Tessarine::Fwd::ParticleGPUBufferSet& buffers, uint32_t capacity,
+                                const std::vector<uint32_t>& slots,
+                                std::vector<Tessarine::Core::Ref<Tessarine::D3D11::StructuredBuffer>>& owned)
+{
+    namespace D3D11 = Tessarine::D3D11;
+    std::vector<uint32_t> list(capacity, 0xFFFFFFFFu);
+    std::copy(slots.begin(), slots.begin() + std::min<size_t>(slots.size(), capacity), list.begin());
+    owned.emplace_back(Tessarine::Fwd::ObjectCompute::Make(capacity, 4, list.data(), true));
+    buffers.m_respawnList = owned.back().Get();
+    const uint32_t zeros[4] = {};
+    owned.emplace_back(Tessarine::Fwd::ObjectCompute::Make(4, 4, zeros, true));
+    buffers.m_respawnOffsets = owned.back().Get();
+    Tessarine::Core::Ref<D3D11::RawBuffer> count(new D3D11::RawBuffer());
+    ASSERT_TRUE(count->Create(16, false, true));
+    auto* word = static_cast<uint32_t*>(count->Lock());
+    ASSERT_NE(word, nullptr);
+    word[0] = uint32_t(slots.size());
+    count->Unlock();
+    buffers.m_respawnCount = count;
+}
+
+} // namespace TessTest
