@@ -54,6 +54,8 @@
 // SPH and flock affectors.
 #include "fwdfx/particles/FwdParticleGPUFlockAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUSPHAffectorNode.h"
+// Particle shading.
+#include "fwdfx/particles/FwdParticleGPUShadingNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -118,6 +120,14 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUFlockAffectorNode", &CreateNodeOf<FwdParticleGPUFlockAffectorNode>},
             // FLIP fluid affector.
             {"FwdParticleGPUFLIPAffectorNode", &CreateNodeOf<FwdParticleGPUFLIPAffectorNode>},
+            // Particle shading.
+            {"FwdParticleGPULifeColourAffectorNode", &CreateNodeOf<FwdParticleGPULifeColourAffectorNode>},
+            {"FwdParticleGPUKeyedColourShadingNode", &CreateNodeOf<FwdParticleGPUKeyedColourShadingNode>},
+            {"FwdParticleGPUDistanceShadingNode", &CreateNodeOf<FwdParticleGPUDistanceShadingNode>},
+            {"FwdParticleGPULightingShadingNode", &CreateNodeOf<FwdParticleGPULightingShadingNode>},
+            {"FwdParticleGPUImageShadingNode", &CreateNodeOf<FwdParticleGPUImageShadingNode>},
+            {"FwdParticleGPUNoiseShadingNode", &CreateNodeOf<FwdParticleGPUNoiseShadingNode>},
+            {"FwdParticleGPUAttributeShadingNode", &CreateNodeOf<FwdParticleGPUAttributeShadingNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,263 @@
+#pragma once
+// CPU evaluations of the particle shading kernels, written from their
+// descriptions, for the GPU tests to compare against: what each member
+// makes of one particle's shading colour. Row vectors: a point p maps to
+// p x M. Shading colours travel as half floats; ToHalf rounds a value the
+// way the GPU stores it.
+
+#include "ParticleAffectorReference.h"
+
+#include "core/renderer/ExrDecoder.h"
+#include "core/renderer/ExrWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace TessTest::ShadingReference {
+
+using AffectorReference::V3;
+using AffectorReference::V4;
+using AffectorReference::Saturate;
+
+inline float ToHalf(float x) { return Tessarine::Core::HalfToFloat(Tessarine::Core::FloatToHalf(x)); }
+inline V4 ToHalf(const V4& c) { return {ToHalf(c[0]), ToHalf(c[1]), ToHalf(c[2]), ToHalf(c[3])}; }
+
+// 0 at birth, 1 at death.
+inline float Age(float remaining, float lifespan)
+{
+    return lifespan > 0.0f ? 1.0f - Saturate(remaining / lifespan) : 1.0f;
+}
+
+// A table of entries for 0 to 1 read linearly at a in [0, 1] (the kernels
+// sample texel centres: entry i stands for i / (n - 1)).
+inline V4 SampleEntries(const std::vector<V4>& table, float a)
+{
+    const int n = int(table.size());
+    const float x = Saturate(a) * float(n - 1);
+    const float f0 = std::floor(x);
+    const float f = x - f0;
+    const int i0 = std::clamp(int(f0), 0, n - 1), i1 = std::clamp(int(f0) + 1, 0, n - 1);
+    V4 r;
+    for (int c = 0; c < 4; ++c) r[c] = table[size_t(i0)][c] * (1.0f - f) + table[size_t(i1)][c] * f;
+    return r;
+}
+
+// ---- life colour
+
+struct LifeColour {
+    V4 keys[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    float sharpness[4] = {8, 8, 8, 8};
+    float scales[4] = {1, 1, 1, 1};
+    float weight = 1.0f;
+
+    V4 Entry(uint32_t i) const
+    {
+        static const float ages[4] = {0.0f, 0.3f, 0.6f, 0.9f};
+        const float t = float(i) / 255.0f;
+        V4 e = {0, 0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            const float w = scales[k] * std::exp(-sharpness[k] * std::fabs(t - ages[k]));
+            for (int c = 0; c < 4; ++c) e[c] += keys[k][c] * w;
+        }
+        return e;
+    }
+    std::vector<V4> Table() const
+    {
+        std::vector<V4> table;
+        for (uint32_t i = 0; i < 256; ++i) table.push_back(Entry(i));
+        return table;
+    }
+    V4 Shade(const V4& s, float remaining, float lifespan) const
+    {
+        const V4 t = SampleEntries(Table(), Age(remaining, lifespan));
+        V4 r = s;
+        for (int c = 0; c < 3; ++c) r[c] = s[c] + (t[c] - s[c]) * weight;
+        return r;
+    }
+};
+
+} // namespace TessTest::ShadingReference
+
+namespace TessTest::ShadingReference {
+
+// ---- keyed colour: table is the node's baked table (1024 entries over
+// maxKeyTime seconds)
+
+inline V4 KeyedColour(const std::vector<V4>& table, float maxKeyTime, int mode, int blend, const V4& s,
+                      float remaining, float lifespan)
+{
+    const float k = mode == 0 ? lifespan - remaining : Age(remaining, lifespan);
+    const V4 key = SampleEntries(table, k / std::max(maxKeyTime, 0.001f));
+    V4 r = s;
+    for (int c = 0; c < 4; ++c) {
+        if (blend == 0) r[c] = s[c] * key[c];
+        else if (blend == 1) r[c] = s[c] + key[c];
+        else if (blend == 2) r[c] = s[c] - key[c];
+    }
+    return r;
+}
+
+} // namespace TessTest::ShadingReference
+
+namespace TessTest::ShadingReference {
+
+// The spatial members' blend of colour c with weight w into s: 0 multiply
+// towards c, 1 add, 2 subtract, 3 blend; 4 sets alpha to alpha4; others
+// leave s.
+inline V4 Blend(const V4& s, const V3& c, float w, int mode, float alpha4)
+{
+    V4 r = s;
+    for (int i = 0; i < 3; ++i) {
+        if (mode == 0) r[i] = s[i] * (1.0f + w * (c[i] - 1.0f));
+        else if (mode == 1) r[i] = s[i] + w * c[i];
+        else if (mode == 2) r[i] = s[i] - w * c[i];
+        else if (mode == 3) r[i] = s[i] + (c[i] - s[i]) * w;
+    }
+    if (mode == 4) r[3] = alpha4;
+    return r;
+}
+
+// ---- distance shading
+
+struct Distance {
+    Tessarine::Core::Matrix44 positionTransform; // world to the reference frame
+    V4 colour = {1, 0, 0, 1};
+    int mode = 0, blend = 0;
+    bool invert = false;
+    float amount = 1, radius = 1, inner = 0, power = 2;
+
+    float Falloff(const V3& drawn) const
+    {
+        const V3 q = AffectorReference::Point(drawn, positionTransform);
+        const float d = mode == 1 ? std::sqrt(q[0] * q[0] + q[2] * q[2])
+                                  : (mode == 2 ? std::fabs(q[2]) : AffectorReference::Length(q));
+        float f = Saturate(std::max(d - inner, 0.0f) / std::max(radius - inner, 0.00001f));
+        f = std::pow(f, power);
+        return invert ? 1.0f - f : f;
+    }
+    V4 Shade(const V4& s, const V3& drawn) const
+    {
+        const float f = Falloff(drawn);
+        return Blend(s, {colour[0], colour[1], colour[2]}, f * amount, blend, s[3] * f);
+    }
+};
+
+} // namespace TessTest::ShadingReference
+
+#include "fwd/shaders/common/ShaderSharedStructures.h"
+
+namespace TessTest::ShadingReference {
+
+// ---- lighting shading, from the frame's light record. The record's
+// matrices are stored transposed (column by column); the shadow maps hold
+// one value (m1, with m2 reading 0).
+
+struct Lighting {
+    const Tessarine::Fwd::ShaderShared::ForwardLightingConstantBufferStruct* record = nullptr;
+    float useNormal = 0, amount = 1;
+    int blend = 0;
+    float shadowMoment = 0; // m1 of every shadow map slice
+
+    static float Attenuation(float d, float inner, float outer, float power, uint32_t flags)
+    {
+        float a;
+        if (flags & 2u) {
+            const float r = d / std::max(outer, 1e-6f), w = std::max(1.0f - r * r * r * r, 0.0f);
+            a = w * w / (d * d + 1.0f);
+        } else {
+            const float t = outer > inner ? Saturate((d - inner) / (outer - inner)) : (d <= inner ? 0.0f : 1.0f);
+            a = 1.0f - std::min(t * t * (3.0f - 2.0f * t), 1.0f);
+        }
+        return std::pow(std::max(a, 0.0f), power);
+    }
+    float Facing(float x) const { return 1.0f + useNormal * (x - 1.0f); }
+    static float Dot(const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+    static V3 Of(const Tessarine::Fwd::ShaderShared::float3& v) { return {v.x, v.y, v.z}; }
+    // p x M for a record matrix stored transposed.
+    template <class M>
+    static V4 Transform(const V3& p, const M& m)
+    {
+        const float* t = reinterpret_cast<const float*>(&m);
+        V4 r;
+        for (int c = 0; c < 4; ++c) r[c] = p[0] * t[c * 4] + p[1] * t[c * 4 + 1] + p[2] * t[c * 4 + 2] + t[c * 4 + 3];
+        return r;
+    }
+    float Shadow(const Tessarine::Fwd::ShaderShared::SpotLight& light, const V3& p) const
+    {
+        if (light.m_shadowMapIndex == 0xFFFFFFFFu) return 1.0f;
+        const V4 h = Transform(p, light.m_shadowMapTransform);
+        const float z = h[3] / std::max(light.m_shadowMapFarPlane, 1e-6f) * 2.0f - 1.0f;
+        const float e = std::exp2(z * 14.4269505f);
+        if (shadowMoment >= e) return 1.0f;
+        const float variance = std::max(0.001f * e * 0.001f * e, -shadowMoment * shadowMoment);
+        const float q = variance / (variance + (e - shadowMoment) * (e - shadowMoment));
+        return Saturate((q - 0.1f) * 1.11111116f);
+    }
+    V3 Light(const V3& p, const V3& n) const
+    {
+        const auto& r = *record;
+        V3 sum = {r.m_ambientColour.x, r.m_ambientColour.y, r.m_ambientColour.z};
+        auto add = [&sum](const Tessarine::Fwd::ShaderShared::float4& c, float k) {
+            sum[0] += c.x * k;
+            sum[1] += c.y * k;
+            sum[2] += c.z * k;
+        };
+        for (uint32_t i = 0; i < std::min(r.m_numDirectionalLights, 4u); ++i) {
+            const auto& l = r.m_directionalLights[i];
+            add(l.m_colour, Facing(Saturate(-Dot(n, Of(l.m_direction)))));
+        }
+        for (uint32_t i = 0; i < std::min(r.m_numPointLights, 16u); ++i) {
+            const auto& l = r.m_pointLights[i];
+            const V3 v = {l.m_position.x - p[0], l.m_position.y - p[1], l.m_position.z - p[2]};
+            const float d = AffectorReference::Length(v);
+            const V3 to = d > 1e-6f ? AffectorReference::Scaled(v, 1.0f / d) : V3{0, 0, 0};
+            add(l.m_colour, Facing(Saturate(Dot(n, to))) *
+                                    Attenuation(d, l.m_attenuationInner, l.m_attenuationOuter, l.m_falloffPower,
+                                                l.m_flags));
+        }
+        for (uint32_t i = 0; i < std::min(r.m_numSpotLights, 16u); ++i) {
+            const auto& l = r.m_spotLights[i];
+            const V3 v = {l.m_position.x - p[0], l.m_position.y - p[1], l.m_position.z - p[2]};
+            const float d = AffectorReference::Length(v);
+            const V3 to = d > 1e-6f ? AffectorReference::Scaled(v, 1.0f / d) : V3{0, 0, 0};
+            const float c = Saturate(-Dot(to, Of(l.m_direction)));
+            const float range = l.m_spotAngleOuter - l.m_spotAngleInner;
+            const float s = std::fabs(range) > 1e-6f ? Saturate((c - l.m_spotAngleInner) / range)
+                                                     : (c >= l.m_spotAngleInner ? 0.0f : 1.0f);
+            const float cone = std::max(1.0f - s * s * (3.0f - 2.0f * s), 0.0f);
+            add(l.m_colour, Facing(Saturate(Dot(n, to))) *
+                                    Attenuation(d, l.m_attenuationInner, l.m_attenuationOuter, l.m_falloffPower,
+                                                l.m_flags) *
+                                    cone * Shadow(l, p));
+        }
+        return sum;
+    }
+    V4 Shade(const V4& s, const V3& p, const V3& n) const
+    {
+        return Blend(s, Light(p, n), amount, blend == 4 ? 5 : blend, s[3]);
+    }
+};
+
+} // namespace TessTest::ShadingReference
+
+namespace TessTest::ShadingReference {
+
+// ---- image shading: the image colour under the particle (wrap modes
+// resolved by the caller; clipped particles are not shaded)
+
+inline V4 ImageShade(const V4& s, const V4& image, int mode, float amount)
+{
+    V4 r = s;
+    for (int c = 0; c < 3; ++c) {
+        if (mode == 0) r[c] = s[c] + (s[c] * image[c] - s[c]) * amount;
+        else if (mode == 1) r[c] = s[c] + image[c] * amount;
+        else if (mode == 2) r[c] = s[c] - image[c] * amount;
+        else if (mode == 3) r[c] = s[c] + (image[c] - s[c]) * amount;
+        else if (mode == 4) r[c] = s[c] + (image[c] - s[c]) * Saturate(image[3] * amount);
+    }
+    return r;
+}
+
+} // namespace TessTest::ShadingReference

@@ -1,0 +1,142 @@
+// Particle shading nodes in a played document: below a "Particle Root" of
+// 64 particles (deterministic), a 3D grid "Primitive Emitter" puts 8
+// particles on the corners of a cube of half-size 1.5, drawn as
+// single-pixel dots by a "Point Renderer" (the camera 10 units back, zoom
+// 3.2, magenta background). Shading nodes placed beside them recolour the
+// dots; ImageMagick reads the dots' colours back.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+constexpr int kShadingWidth = 128; // a 128-wide request (the player makes the frame 16:9)
+
+// One node element of the document, a child of the particle root.
+struct ShadingElement {
+    std::string classId;
+    std::string guidTail; // two hex digits, unique in the document
+    std::string properties;
+};
+
+std::string ShadingProperty(const char* name, const std::string& value, int channels = 1)
+{
+    return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"" + std::to_string(channels) +
+           "\" value=\"" + value + "\"/>";
+}
+
+std::string PlayShadingDocument(TempFolder& folder, const std::string& name,
+                                const std::vector<ShadingElement>& elements, std::string& output)
+{
+    std::string nodes, links;
+    for (const ShadingElement& e : elements) {
+        const std::string guid = "b4d2e3f5-6a71-4b8c-9dae-1f2a3b4c5d" + e.guidTail;
+        links += "<ChildLink guid=\"" + guid + "\" subNodeId=\"\"/>\n";
+        nodes += "<Effect classId=\"" + e.classId + "\" name=\"Shade " + e.guidTail + "\" guid=\"" + guid +
+                 "\" rect=\"160 80 130 22\"><Time><Segment start=\"0\" end=\"1000\"/></Time>"
+                 "<PropertyManager><GRP name=\"Attributes\">" +
+                 e.properties + "</GRP></PropertyManager></Effect>\n";
+    }
+    std::string document = ReadPlayerData("particle-shading-grid.script");
+    document = ReplaceAll(document, "@SHADING@", nodes);
+    document = ReplaceAll(document, "@SHADINGLINKS@", links);
+    return PlayFilesToFrame(folder, name, {{"Tessarine.script", document}}, 6, output,
+                            " +width " + std::to_string(kShadingWidth) + " +height " + std::to_string(kShadingWidth));
+}
+
+// The colours of the frame's dots (every pixel off the magenta background).
+std::vector<Rgb> ShadingDotColours(const std::string& png)
+{
+    std::vector<Rgb> dots;
+    for (const FramePixel& p : ReadFramePixels(png))
+        if (!RgbNear(p.colour, Rgb{255, 0, 255}, 0)) dots.push_back(p.colour);
+    return dots;
+}
+
+class PlayerParticleShadingPeerGpuTest : public ::testing::Test {
+protected:
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+};
+
+const char* const kLifeColourClass = "4D5C323B-B2F8-4181-A88B-D8C2168F0A67";
+
+// Only key 0 counts (scale 1, sharpness 0; the other scales 0): every age
+// reads key 0's colour.
+std::string LifeColourKeyZero(const std::string& colour, const std::string& weight)
+{
+    return ShadingProperty("Life Colour 0", colour, 4) + ShadingProperty("Weights", "0,8,8,8", 4) +
+           ShadingProperty("Scales", "1,0,0,0", 4) + ShadingProperty("Weight", weight);
+}
+
+TEST_F(PlayerParticleShadingPeerGpuTest, LifeColourShadingColoursTheDots)
+{
+    struct Case {
+        const char* name;
+        std::vector<ShadingElement> elements;
+        Rgb expected;
+    };
+    const Case cases[] = {
+            {"unshaded", {}, {255, 255, 255}},
+            {"life colour", {{kLifeColourClass, "60", LifeColourKeyZero("0,0.5,1,1", "1")}}, {0, 128, 255}},
+            {"half weight", {{kLifeColourClass, "60", LifeColourKeyZero("0,0,0,1", "0.5")}}, {128, 128, 128}},
+            // Out-of-range values load and play without a crash.
+            {"out of range", {{kLifeColourClass, "60", LifeColourKeyZero("-5,1e30,0,1", "-3")}}, {-1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string output;
+        const std::string png = PlayShadingDocument(m_folder, c.name, c.elements, output);
+        ASSERT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        const std::vector<Rgb> dots = ShadingDotColours(png);
+        if (c.expected.r < 0) continue;
+        ASSERT_GE(dots.size(), 4u) << output;
+        ASSERT_LE(dots.size(), 8u) << output;
+        for (const Rgb& dot : dots) ExpectRgbNear(dot, c.expected, 3, c.name);
+    }
+}
+
+const char* const kLightingClass = "D013A0FA-0E32-4EA4-9330-964E5EF5A782";
+const char* const kAmbientLightClass = "63AE7585-28A4-41DD-8A3E-E82EF949E39A";
+
+// "Lighting" multiplies the white dots by the frame's lights: an orange
+// "Ambient Light" turns them orange, a half "Blend Amount" half way.
+TEST_F(PlayerParticleShadingPeerGpuTest, LightingShadesTheDotsUnderAColouredLight)
+{
+    const ShadingElement orange{kAmbientLightClass, "70",
+                                ShadingProperty("Colour", "1,0.5,0,1", 4) + ShadingProperty("Brightness", "1")};
+    struct Case {
+        const char* name;
+        std::vector<ShadingElement> elements;
+        Rgb expected;
+    };
+    const Case cases[] = {
+            {"lit", {orange, {kLightingClass, "61", ShadingProperty("Blend Mode", "0")}}, {255, 128, 0}},
+            {"half blend",
+             {orange, {kLightingClass, "61", ShadingProperty("Blend Mode", "0") + ShadingProperty("Blend Amount", "0.5")}},
+             {255, 191, 128}},
+            {"no light: black", {{kLightingClass, "61", ShadingProperty("Blend Mode", "0")}}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string output;
+        const std::string png = PlayShadingDocument(m_folder, c.name, c.elements, output);
+        ASSERT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        const std::vector<Rgb> dots = ShadingDotColours(png);
+        ASSERT_GE(dots.size(), 4u) << output;
+        ASSERT_LE(dots.size(), 8u) << output;
+        for (const Rgb& dot : dots) ExpectRgbNear(dot, c.expected, 3, c.name);
+    }
+}
+
+} // namespace
