@@ -261,3 +261,168 @@ inline V4 ImageShade(const V4& s, const V4& image, int mode, float amount)
 }
 
 } // namespace TessTest::ShadingReference
+
+#include "generators/PatternGeneratorReference.h"
+
+namespace TessTest::ShadingReference {
+
+inline float RadialFalloff(float d, float inner, float radius, float power)
+{
+    const float t = std::min(std::max(d - inner, 0.0f) / std::max(radius - inner, 0.00001f), 1.0f);
+    return std::pow(std::max(1.0f - t, 0.0f), power);
+}
+
+// ---- noise shading
+
+struct Noise {
+    Tessarine::Core::Matrix44 positionTransform;
+    V4 colour = {1, 1, 1, 1};
+    int blend = 0, octaves = 1, channel = 0;
+    float amount = 1, radius = 100, inner = 10, power = 2;
+    float scale = 1, rate = 1, lacunarity = 2, gain = 0.5f, intensity = 1, time = 0;
+    PatternReference::ImprovedNoise noise;
+
+    float Value(const V3& drawn, float remaining, uint32_t index) const
+    {
+        const V3 q = AffectorReference::Point(drawn, positionTransform);
+        V3 v = q;
+        if (channel == 1) v = {remaining, remaining, remaining};
+        else if (channel == 2) {
+            const float r = remaining + float(AffectorReference::Hash(index)) * (10.0f / 2147483648.0f);
+            v = {r, r, r};
+        }
+        const PatternReference::Float4 x = {v[0] * scale, v[1] * scale, v[2] * scale, rate * time};
+        float sum = 0, frequency = 1, amplitude = 0.5f;
+        for (int o = 0; o < std::clamp(octaves, 1, 16); ++o) {
+            sum += amplitude * noise.Noise4({x[0] * frequency, x[1] * frequency, x[2] * frequency, x[3] * frequency});
+            frequency *= lacunarity;
+            amplitude *= gain;
+        }
+        return Saturate(sum * intensity);
+    }
+    V4 Shade(const V4& s, const V3& drawn, float remaining, uint32_t index) const
+    {
+        const V3 q = AffectorReference::Point(drawn, positionTransform);
+        const float f = RadialFalloff(AffectorReference::Length(q), inner, radius, power);
+        const float n = Value(drawn, remaining, index);
+        if (blend == 3) {
+            V4 r = s;
+            for (int c = 0; c < 3; ++c) r[c] = s[c] + (colour[c] - s[c]) * n * f * amount;
+            return r;
+        }
+        return Blend(s, {n * colour[0], n * colour[1], n * colour[2]}, f * amount, blend,
+                     s[3] * (1.0f + f * amount * (n - 1.0f)));
+    }
+};
+
+// ---- attribute shading
+
+struct Attribute {
+    Tessarine::Core::Matrix44 worldInverse;
+    V3 facing = {1, 0, 0};
+    V4 target = {1, 1, 1, 1};
+    const std::vector<V4>* ramp = nullptr; // its texels, read linearly between texel centres
+    int blend = 0, channel = 0;
+    bool absolute = false;
+    float amount = 1, radius = 100, inner = 10, power = 2, scale = 1, bias = 0;
+
+    float Value(const V4& motion, float remaining, float lifespan) const
+    {
+        const V3 m = {motion[0], motion[1], motion[2]};
+        const float speed = AffectorReference::Length(m);
+        float v = 0;
+        switch (channel) {
+        case 0: v = m[0]; break;
+        case 1: v = m[1]; break;
+        case 2: v = m[2]; break;
+        case 3: v = m[0] * facing[0] + m[1] * facing[1] + m[2] * facing[2]; break;
+        case 4: {
+            const V3 d = speed < 0.00001f ? V3{0, 0, 1} : AffectorReference::Scaled(m, 1.0f / speed);
+            v = d[0] * facing[0] + d[1] * facing[1] + d[2] * facing[2];
+            break;
+        }
+        case 5: v = speed; break;
+        case 6: v = remaining; break;
+        case 7: v = lifespan - remaining; break;
+        case 8: v = lifespan != 0.0f ? remaining / lifespan : 0.0f; break;
+        default: break;
+        }
+        if (absolute) v = std::fabs(v);
+        return Saturate(v * scale + bias);
+    }
+    V4 Shade(const V4& s, const V3& drawn, const V4& motion, float remaining, float lifespan) const
+    {
+        const float v = Value(motion, remaining, lifespan);
+        const V3 q = AffectorReference::Point(drawn, worldInverse);
+        const float f = RadialFalloff(AffectorReference::Length(q), inner, radius, power);
+        V3 c = {target[0], target[1], target[2]};
+        float w = v * f;
+        if (ramp) {
+            const int n = int(ramp->size());
+            const float x = v * float(n) - 0.5f, x0 = std::floor(x), t = x - x0;
+            const int i0 = std::clamp(int(x0), 0, n - 1), i1 = std::clamp(int(x0) + 1, 0, n - 1);
+            for (int k = 0; k < 3; ++k) c[k] = (*ramp)[size_t(i0)][k] * (1.0f - t) + (*ramp)[size_t(i1)][k] * t;
+            w = f;
+        }
+        return Blend(s, c, w * amount, blend, s[3] * (1.0f + amount * (v - 1.0f)));
+    }
+};
+
+} // namespace TessTest::ShadingReference
+
+namespace TessTest::ShadingReference {
+
+// ---- density shading: live particles counted into an n-cubed grid over
+// the box [-1, 1]^3 of the grid frame, blurred along x, y and z.
+
+struct Density {
+    Tessarine::Core::Matrix44 gridInverse;
+    int n = 128;
+    float scale = 1;
+    std::vector<float> grid;
+
+    bool Cell(const V3& p, int cell[3]) const
+    {
+        const V3 q = AffectorReference::Point(p, gridInverse);
+        bool inside = true;
+        for (int a = 0; a < 3; ++a) {
+            const float g = (q[a] * 0.5f + 0.5f) * float(n) + 0.45f;
+            cell[a] = int(std::floor(g));
+            inside = inside && g >= 0.0f && cell[a] < n;
+        }
+        return inside;
+    }
+    size_t Index(int x, int y, int z) const { return (size_t(z) * size_t(n) + size_t(y)) * size_t(n) + size_t(x); }
+    void Build(const std::vector<V3>& live)
+    {
+        static const float w[5] = {0.06f, 0.165f, 0.55f, 0.165f, 0.06f};
+        grid.assign(size_t(n) * n * n, 0.0f);
+        for (const V3& p : live) {
+            int c[3];
+            if (Cell(p, c)) grid[Index(c[0], c[1], c[2])] += 1.0f;
+        }
+        std::vector<float> out(grid.size());
+        for (int axis = 0; axis < 3; ++axis) {
+            for (int z = 0; z < n; ++z)
+                for (int y = 0; y < n; ++y)
+                    for (int x = 0; x < n; ++x) {
+                        float sum = 0;
+                        for (int k = 0; k < 5; ++k) {
+                            int c[3] = {x, y, z};
+                            c[axis] += k - 2;
+                            if (c[axis] >= 0 && c[axis] < n) sum += w[k] * grid[Index(c[0], c[1], c[2])];
+                        }
+                        out[Index(x, y, z)] = sum;
+                    }
+            grid.swap(out);
+        }
+    }
+    V4 Shade(const V4& s, const V3& p) const
+    {
+        int c[3];
+        const float d = Cell(p, c) ? grid[Index(c[0], c[1], c[2])] * scale : 0.0f;
+        return {s[0] * d, s[1] * d, s[2] * d, s[3]};
+    }
+};
+
+} // namespace TessTest::ShadingReference

@@ -2,7 +2,9 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
@@ -129,6 +131,50 @@ bool ParticleGPUShadingNode::WriteColourTable(Core::Ref<D3D11::Texture>& texture
     std::memcpy(data, entries, size_t(count) * 16);
     texture->Unlock(0);
     return true;
+}
+
+D3D11::VolumeTexture* ParticleGPUShadingNode::BorrowShadingVolume(uint32_t size, uint32_t format, uint32_t mipLevels)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (!cache || size == 0) return nullptr;
+    const auto f = Platform::Gpu::Format(format);
+    return cache->GetVolumeTexture(size, size, size, f, f, mipLevels, true);
+}
+
+void ParticleGPUShadingNode::ReturnShadingVolume(D3D11::VolumeTexture*& volume)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (volume && cache) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), volume);
+    volume = nullptr;
+}
+
+bool ParticleGPUShadingNode::SelectTechnique(BaseShader* effect, const char* technique)
+{
+    D3D11::ShaderTechnique* t = effect ? effect->GetTechnique(technique) : nullptr;
+    return t && effect->SetTechnique(t);
+}
+
+void ParticleGPUShadingNode::DispatchGroups(RenderContext* context, BaseShader* effect, uint32_t x, uint32_t y,
+                                            uint32_t z)
+{
+    if (!context || !effect) return;
+    if (x > 0 && y > 0 && z > 0) effect->DispatchAllPasses(*context, x, y, z);
+    UnbindShadingViews();
+}
+
+ParticleGPUShadingNode::SavedContextTransform::SavedContextTransform(RenderContext& context)
+    : m_context(context), m_world(context.m_world), m_time(context.m_time), m_deltaTime(context.m_deltaTime)
+{
+}
+
+ParticleGPUShadingNode::SavedContextTransform::~SavedContextTransform()
+{
+    m_context.m_world = m_world;
+    m_context.m_time = m_time;
+    m_context.m_deltaTime = m_deltaTime;
+    m_context.UpdateWorldMatrices();
 }
 
 } // namespace Tessarine::Fwd

@@ -24,7 +24,8 @@
 
 namespace Tessarine::D3D11 {
 class Texture;
-}
+class VolumeTexture;
+} // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
 
@@ -87,6 +88,31 @@ protected:
     // Writes count RGBA float entries into a one-row texture of four 32-bit
     // floats, made (dynamic) on first use; false without a device.
     static bool WriteColourTable(Core::Ref<D3D11::Texture>& texture, const float* entries, uint32_t count);
+    // A size-cubed volume of the format with unordered access and the mip
+    // levels, from the render-target cache (null without one); given back
+    // with ReturnShadingVolume, which empties the pointer.
+    static D3D11::VolumeTexture* BorrowShadingVolume(uint32_t size, uint32_t format, uint32_t mipLevels);
+    static void ReturnShadingVolume(D3D11::VolumeTexture*& volume);
+    // False (nothing selected) when the effect lacks the technique.
+    static bool SelectTechnique(BaseShader* effect, const char* technique);
+    // x by y by z groups of the selected technique; views unbound after.
+    static void DispatchGroups(RenderContext* context, BaseShader* effect, uint32_t x, uint32_t y, uint32_t z);
+
+    // The context's world matrix, time and step, restored (with the
+    // derived matrices) when it goes.
+    class SavedContextTransform {
+    public:
+        explicit SavedContextTransform(RenderContext& context);
+        ~SavedContextTransform();
+        SavedContextTransform(const SavedContextTransform&) = delete;
+        SavedContextTransform& operator=(const SavedContextTransform&) = delete;
+
+    private:
+        RenderContext& m_context;
+        Core::Matrix44 m_world;
+        float m_time;
+        float m_deltaTime;
+    };
 
     ParticleGPUEmitterNode* m_ownerEmitter = nullptr; // not owned
 };

@@ -59,6 +59,13 @@ const std::vector<PropertyAnswer>& ImageShadingAnswers()
     return answers;
 }
 
+// Volume Shadow, Density and Voxel Cone Shading answer only about "Shader".
+const std::vector<PropertyAnswer>& ShaderOnlyAnswers()
+{
+    static const std::vector<PropertyAnswer> answers = {{"Shader", 0, {}, {kShaderResourceType}}};
+    return answers;
+}
+
 const std::vector<PropertyChoice>& ShadingBlendModes()
 {
     static const std::vector<PropertyChoice> modes = {
@@ -223,6 +230,60 @@ void FwdParticleGPUImageShadingNode::ApplyProperties(FXBase::RuntimeNode* target
 bool FwdParticleGPUImageShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     return AnswerFromTable(request, ImageShadingAnswers()) || FwdBaseModifier::DescribeProperty(request);
+}
+
+// ---- Volume Shadow Shading
+
+FwdParticleGPUVolumeShadowNode::FwdParticleGPUVolumeShadowNode() : FwdBaseModifier("Volume Shadow Shading")
+{
+    BindSceneNode(&m_node);
+    SetColour(FwdParticleAffectorSettings::kNodeColour);
+    AddResourceProperty(kShadingAttributes, "Shader", "0", &m_shader);
+    AddFloatProperty(kShadingAttributes, "Particle Size", "1.0", &m_particleSize);
+    AddFloatProperty(kShadingAttributes, "Particle Alpha", "1.0", &m_particleAlpha);
+    AddFloatProperty(kShadingAttributes, "Particle Use Amount", "1.0", &m_particleUseAmount);
+}
+
+FwdParticleGPUVolumeShadowNode::~FwdParticleGPUVolumeShadowNode() { BindSceneNode(nullptr); }
+
+void FwdParticleGPUVolumeShadowNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseModifier::ApplyProperties(target);
+    auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUVolumeShadowShadingNode>(target, m_node);
+    node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
+    BindEnvelope(kShadingAttributes, "Particle Size", 0, &node.m_particleSize);
+    BindEnvelope(kShadingAttributes, "Particle Alpha", 0, &node.m_particleAlpha);
+    BindEnvelope(kShadingAttributes, "Particle Use Amount", 0, &node.m_particleUseAmount);
+}
+
+bool FwdParticleGPUVolumeShadowNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    return AnswerFromTable(request, ShaderOnlyAnswers()) || FwdBaseModifier::DescribeProperty(request);
+}
+
+// ---- Density Shading
+
+FwdParticleGPUDensityShadingNode::FwdParticleGPUDensityShadingNode() : FwdBaseModifier("Density Shading")
+{
+    BindSceneNode(&m_node);
+    SetColour(FwdParticleAffectorSettings::kNodeColour);
+    AddResourceProperty(kShadingAttributes, "Shader", "0", &m_shader);
+    AddFloatProperty(kShadingAttributes, "Density Scale", "1.0", &m_densityScale);
+}
+
+FwdParticleGPUDensityShadingNode::~FwdParticleGPUDensityShadingNode() { BindSceneNode(nullptr); }
+
+void FwdParticleGPUDensityShadingNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseModifier::ApplyProperties(target);
+    auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUDensityShadingNode>(target, m_node);
+    BindEnvelope(kShadingAttributes, "Density Scale", 0, &node.m_densityScale);
+    node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
+}
+
+bool FwdParticleGPUDensityShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    return AnswerFromTable(request, ShaderOnlyAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
 // ---- Distance Shading

@@ -8,12 +8,14 @@
 // type's own class, else the embedded one.
 
 #include "fwd/particles/ParticleGPUAttributeShadingNode.h"
+#include "fwd/particles/ParticleGPUDensityShadingNode.h"
 #include "fwd/particles/ParticleGPUDistanceShadingNode.h"
 #include "fwd/particles/ParticleGPUImageShadingNode.h"
 #include "fwd/particles/ParticleGPUKeyedColourShadingNode.h"
 #include "fwd/particles/ParticleGPULifeColourAffectorNode.h"
 #include "fwd/particles/ParticleGPULightingShadingNode.h"
 #include "fwd/particles/ParticleGPUNoiseShadingNode.h"
+#include "fwd/particles/ParticleGPUVolumeShadowShadingNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/FwdBaseNode.h"
 
@@ -92,6 +94,44 @@ private:
     float m_blendAmount = 1.0f;
     FXBase::Resource* m_shader = nullptr;
     Fwd::ParticleGPUImageShadingNode m_node;
+};
+
+// "Volume Shadow Shading": the size, alpha and use amount bound.
+class FwdParticleGPUVolumeShadowNode : public FwdBaseModifier {
+public:
+    FwdParticleGPUVolumeShadowNode();
+    ~FwdParticleGPUVolumeShadowNode() override;
+
+    const char* GetTypeName() const override { return "Volume Shadow Shading"; }
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    Fwd::ParticleGPUVolumeShadowShadingNode& GetShadingNode() { return m_node; }
+
+private:
+    FXBase::Resource* m_shader = nullptr;
+    float m_particleSize = 1.0f;
+    float m_particleAlpha = 1.0f;
+    float m_particleUseAmount = 1.0f;
+    Fwd::ParticleGPUVolumeShadowShadingNode m_node;
+};
+
+// "Density Shading": "Density Scale" bound.
+class FwdParticleGPUDensityShadingNode : public FwdBaseModifier {
+public:
+    FwdParticleGPUDensityShadingNode();
+    ~FwdParticleGPUDensityShadingNode() override;
+
+    const char* GetTypeName() const override { return "Density Shading"; }
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    Fwd::ParticleGPUDensityShadingNode& GetShadingNode() { return m_node; }
+
+private:
+    FXBase::Resource* m_shader = nullptr;
+    float m_densityScale = 1.0f;
+    Fwd::ParticleGPUDensityShadingNode m_node;
 };
 
 // "Distance Shading" (placed in the scene): the radii, power and blend

@@ -128,6 +128,8 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUImageShadingNode", &CreateNodeOf<FwdParticleGPUImageShadingNode>},
             {"FwdParticleGPUNoiseShadingNode", &CreateNodeOf<FwdParticleGPUNoiseShadingNode>},
             {"FwdParticleGPUAttributeShadingNode", &CreateNodeOf<FwdParticleGPUAttributeShadingNode>},
+            {"FwdParticleGPUDensityShadingNode", &CreateNodeOf<FwdParticleGPUDensityShadingNode>},
+            {"FwdParticleGPUVolumeShadowNode", &CreateNodeOf<FwdParticleGPUVolumeShadowNode>},
     };
     return ListOf(kClasses);
 }

@@ -11,7 +11,13 @@
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "core/math/Keyframe.h"
 #include "core/math/KeyframeKey.h"
+#include "fwd/particles/ParticleGPUAttributeShadingNode.h"
+#include "fwd/particles/ParticleGPUDensityShadingNode.h"
 #include "fwd/particles/ParticleGPUDistanceShadingNode.h"
+#include "fwd/particles/ParticleGPUNoiseShadingNode.h"
+#include "fwd/particles/ParticleGPUVolumeShadowShadingNode.h"
+#include "scenegraph/lights/LightNode.h"
+#include "fwd/shading/ColourRampNode.h"
 #include "d3d11/Texture.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/images/ImagePlaneNode.h"
@@ -34,13 +40,13 @@
 #include <vector>
 
 using namespace TessTest;
-namespace Ref = TessTest::ShadingReference;
+namespace ShadingRef = TessTest::ShadingReference;
 
 namespace {
 
 namespace Core = Tessarine::Core;
-using Ref::V3;
-using Ref::V4;
+using ShadingRef::V3;
+using ShadingRef::V4;
 
 struct ShadingParticle {
     V3 position{0, 0, 0};
@@ -98,6 +104,7 @@ protected:
     void TearDown() override
     {
         m_owned.clear();
+        m_buffers.m_materialBuffer = nullptr; // made by UploadMaterials; goes before the device
         FwdGpuFixture::TearDown();
     }
 
@@ -146,6 +153,12 @@ protected:
         m_buffers.m_displacement = Buffer(displacements.data(), n, 8);
         m_buffers.m_particleNormal = Buffer(normals.data(), n, 8);
         m_buffers.m_particleCount = n;
+        // Every emitter's record: opaque white, no fading.
+        for (Fwd::ParticleMaterialRecord& r : m_buffers.m_materials) {
+            r = {};
+            for (float& c : r.m_colour) c = 1.0f;
+            r.m_fadeOutTime = 1.0f;
+        }
         m_buffers.UploadMaterials();
     }
 
@@ -167,7 +180,7 @@ protected:
         const std::vector<V4> actual = Shaded();
         ASSERT_EQ(actual.size(), m_particles.size()) << what;
         for (uint32_t i = 0; i < actual.size(); ++i) {
-            const V4 e = Ref::ToHalf(expected(m_particles[i], i));
+            const V4 e = ShadingRef::ToHalf(expected(m_particles[i], i));
             for (int c = 0; c < 4; ++c)
                 ASSERT_NEAR(actual[i][c], e[c], tolerance * std::max(1.0f, std::fabs(e[c])))
                         << what << ": particle " << i << " channel " << c;
@@ -186,10 +199,10 @@ TEST_F(ParticleShadingGpuTest, LifeColourBlendsTheTableColourOfEachParticlesAge)
     const std::vector<ShadingParticle> particles = ShadingGrid(128);
     struct Case {
         const char* name;
-        Ref::LifeColour reference;
+        ShadingRef::LifeColour reference;
     };
-    Ref::LifeColour documentDefaults;
-    Ref::LifeColour keyed;
+    ShadingRef::LifeColour documentDefaults;
+    ShadingRef::LifeColour keyed;
     keyed.keys[0] = {1, 0, 0, 1};
     keyed.keys[1] = {0, 1, 0, 0.5f};
     keyed.keys[2] = {0, 0, 1, 1};
@@ -199,7 +212,7 @@ TEST_F(ParticleShadingGpuTest, LifeColourBlendsTheTableColourOfEachParticlesAge)
     keyed.sharpness[2] = 5.7f;
     keyed.sharpness[3] = 5.2f;
     keyed.scales[0] = 2;
-    Ref::LifeColour half = keyed, none = keyed, beyond = keyed, below = keyed;
+    ShadingRef::LifeColour half = keyed, none = keyed, beyond = keyed, below = keyed;
     half.weight = 0.5f;
     none.weight = 0.0f;
     beyond.weight = 1.6f;
@@ -232,7 +245,7 @@ TEST_F(ParticleShadingGpuTest, LifeColourTableIsRebuiltOnlyAfterAChange)
     node.BakeTable();
     ASSERT_FALSE(node.IsTableDirty());
     // White keys: the sum of the four weights, above 1 near the keys.
-    Ref::LifeColour reference;
+    ShadingRef::LifeColour reference;
     for (uint32_t i : {0u, 77u, 128u, 255u})
         EXPECT_NEAR(node.GetTable()[i * 4], reference.Entry(i)[0], 1e-5f) << i;
     EXPECT_GT(node.GetTable()[0], 1.0f);
@@ -251,7 +264,7 @@ TEST_F(ParticleShadingGpuTest, ShadingActsInPassOneOnTheSelectedEmittersOnly)
     for (uint32_t i = 0; i < particles.size(); ++i) particles[i].emitter = i % 3 == 0 ? 2 : (i % 3 == 1 ? 3 : 37);
     ShadingTestEmitter second(2), third(3), inactive(5);
     inactive.m_flags = 0;
-    Ref::LifeColour red;
+    ShadingRef::LifeColour red;
     red.keys[0] = red.keys[1] = red.keys[2] = red.keys[3] = {1, 0, 0, 1};
     auto shade = [&](const ShadingParticle& p) { return red.Shade(p.shaded, p.remaining, p.lifespan); };
     struct Case {
@@ -298,7 +311,7 @@ TEST_F(ParticleShadingGpuTest, ShadingActsInPassOneOnTheSelectedEmittersOnly)
 TEST_F(ParticleShadingGpuTest, ShadingNodesActInWalkOrder)
 {
     const std::vector<ShadingParticle> particles = ShadingGrid(64);
-    Ref::LifeColour blue, yellow;
+    ShadingRef::LifeColour blue, yellow;
     blue.keys[0] = blue.keys[1] = blue.keys[2] = blue.keys[3] = {0, 0, 1, 1};
     yellow.keys[0] = yellow.keys[1] = yellow.keys[2] = yellow.keys[3] = {1, 1, 0, 1};
     blue.weight = 0.5f;
@@ -308,8 +321,8 @@ TEST_F(ParticleShadingGpuTest, ShadingNodesActInWalkOrder)
         Fwd::ParticleGPUNode system;
         auto a = std::make_unique<Fwd::ParticleGPULifeColourAffectorNode>();
         auto b = std::make_unique<Fwd::ParticleGPULifeColourAffectorNode>();
-        const Ref::LifeColour& first = blueFirst ? blue : yellow;
-        const Ref::LifeColour& second = blueFirst ? yellow : blue;
+        const ShadingRef::LifeColour& first = blueFirst ? blue : yellow;
+        const ShadingRef::LifeColour& second = blueFirst ? yellow : blue;
         for (auto [node, reference] : {std::pair{a.get(), &first}, std::pair{b.get(), &second}}) {
             for (int k = 0; k < 4; ++k) node->SetKeyColour(k, reference->keys[k].data());
             node->SetKeySharpness(reference->sharpness);
@@ -329,7 +342,7 @@ TEST_F(ParticleShadingGpuTest, ShadingNodesActInWalkOrder)
         system.RunShadingNodes(m_context.get(), nullptr, &m_buffers, 1);
         ExpectShaded(
                 [&](const ShadingParticle& p, uint32_t) {
-                    return second.Shade(Ref::ToHalf(first.Shade(p.shaded, p.remaining, p.lifespan)), p.remaining,
+                    return second.Shade(ShadingRef::ToHalf(first.Shade(p.shaded, p.remaining, p.lifespan)), p.remaining,
                                         p.lifespan);
                 },
                 blueFirst ? "blue, then yellow" : "yellow, then blue", 8e-3f);
@@ -374,7 +387,7 @@ TEST_F(ParticleShadingGpuTest, KeyedColourReadsTheKeysAtEachParticlesTimeOrLife)
         table.push_back({node.GetKeyTable()[i * 4], node.GetKeyTable()[i * 4 + 1], node.GetKeyTable()[i * 4 + 2],
                          node.GetKeyTable()[i * 4 + 3]});
     // Halfway between the keys at 1 s.
-    const V4 middle = Ref::SampleEntries(table, 0.5f);
+    const V4 middle = ShadingRef::SampleEntries(table, 0.5f);
     EXPECT_NEAR(middle[0], 0.5f, 0.01f);
     EXPECT_NEAR(middle[2], 0.5f, 0.01f);
     EXPECT_NEAR(middle[1], 0.5f, 1e-6f);
@@ -396,7 +409,7 @@ TEST_F(ParticleShadingGpuTest, KeyedColourReadsTheKeysAtEachParticlesTimeOrLife)
             const std::string name = "mode " + std::to_string(mode) + ", blend " + std::to_string(blend);
             ExpectShaded(
                     [&](const ShadingParticle& p, uint32_t) {
-                        return Ref::KeyedColour(table, node.GetMaxKeyTime(), mode, blend, p.shaded, p.remaining,
+                        return ShadingRef::KeyedColour(table, node.GetMaxKeyTime(), mode, blend, p.shaded, p.remaining,
                                                 p.lifespan);
                     },
                     name.c_str(), 8e-3f);
@@ -452,7 +465,7 @@ TEST_F(ParticleShadingGpuTest, DistanceShadingWeightsItsColourByTheFalloff)
     for (const Case& c : cases) {
         Load(particles);
         Fwd::ParticleGPUDistanceShadingNode node;
-        Scenegraph::Node reference;
+        Tessarine::Scenegraph::Node reference;
         reference.m_worldMatrix = ShadingPlacement(0.4f, 1.5f, 0.5f, -0.25f, 0.3f);
         node.m_worldMatrix = ShadingPlacement(-0.3f, 1.0f, -0.5f, 0.5f, 0.0f);
         if (c.linked) node.m_positionNode.AddLink(&reference);
@@ -466,7 +479,7 @@ TEST_F(ParticleShadingGpuTest, DistanceShadingWeightsItsColourByTheFalloff)
         node.m_innerRadius.SetValue(c.inner);
         node.m_falloffPower.SetValue(c.power);
         node.Apply(m_context.get(), &m_buffers, 1);
-        Ref::Distance ref;
+        ShadingRef::Distance ref;
         ref.positionTransform =
                 Core::MatrixInverse(nullptr, c.linked ? reference.m_worldMatrix : node.m_worldMatrix);
         ref.colour = {colour[0], colour[1], colour[2], colour[3]};
@@ -479,9 +492,9 @@ TEST_F(ParticleShadingGpuTest, DistanceShadingWeightsItsColourByTheFalloff)
         ref.power = c.power;
         ExpectShaded(
                 [&](const ShadingParticle& p, uint32_t) {
-                    const V3 drawn = {p.position[0] + Ref::ToHalf(p.displacement[0]),
-                                      p.position[1] + Ref::ToHalf(p.displacement[1]),
-                                      p.position[2] + Ref::ToHalf(p.displacement[2])};
+                    const V3 drawn = {p.position[0] + ShadingRef::ToHalf(p.displacement[0]),
+                                      p.position[1] + ShadingRef::ToHalf(p.displacement[1]),
+                                      p.position[2] + ShadingRef::ToHalf(p.displacement[2])};
                     return ref.Shade(p.shaded, drawn);
                 },
                 c.name);
@@ -590,7 +603,7 @@ TEST_F(ParticleShadingGpuTest, LightingSumsTheFramesForwardLights)
         node.m_blendAmount.SetValue(c.amount);
         node.m_colourBlendMode = c.blend;
         node.Apply(m_context.get(), &m_buffers, 1);
-        Ref::Lighting ref;
+        ShadingRef::Lighting ref;
         ref.record = &m_manager->GetLightBuffer();
         ref.useNormal = c.useNormal;
         ref.amount = c.amount;
@@ -598,7 +611,7 @@ TEST_F(ParticleShadingGpuTest, LightingSumsTheFramesForwardLights)
         ref.shadowMoment = c.moment;
         ExpectShaded(
                 [&](const ShadingParticle& p, uint32_t) {
-                    const V4 n = Ref::ToHalf(p.normal);
+                    const V4 n = ShadingRef::ToHalf(p.normal);
                     return ref.Shade(p.shaded, p.position, {n[0], n[1], n[2]});
                 },
                 c.name, 6e-3f);
@@ -634,8 +647,8 @@ TEST_F(ParticleShadingGpuTest, ImageShadingBlendsTheProjectedImageInEveryWrapAnd
         return V4{t.r / 255.0f, t.g / 255.0f, t.b / 255.0f, t.a / 255.0f};
     };
     Core::Ref<D3D11::Texture> picture(new D3D11::Texture());
-    ASSERT_TRUE(picture->Create(4, 4, 1, Platform::Gpu::FORMAT_B8G8R8A8_UNORM, false, texels.data(), 16,
-                                Platform::Gpu::Format(0), false, Platform::Gpu::Format(0)));
+    ASSERT_TRUE(picture->Create(4, 4, 1, Tessarine::Platform::Gpu::FORMAT_B8G8R8A8_UNORM, false, texels.data(), 16,
+                                Tessarine::Platform::Gpu::Format(0), false, Tessarine::Platform::Gpu::Format(0)));
     Fwd::ImagePlaneNode plane;
     plane.SetOwnTexture(picture.Get());
     plane.SetEndTime(100000);
@@ -665,12 +678,12 @@ TEST_F(ParticleShadingGpuTest, ImageShadingBlendsTheProjectedImageInEveryWrapAnd
             ExpectShaded(
                     [&](const ShadingParticle& p, uint32_t i) {
                         const int x = int(i % 4), y = int((i / 4) % 4);
-                        if (!((i / 16) % 2)) return Ref::ImageShade(p.shaded, colourOf(x, y), blend, 0.7f);
+                        if (!((i / 16) % 2)) return ShadingRef::ImageShade(p.shaded, colourOf(x, y), blend, 0.7f);
                         switch (wrap) {
-                        case 0: return Ref::ImageShade(p.shaded, colourOf(3, y), blend, 0.7f);     // clamped
-                        case 1: return Ref::ImageShade(p.shaded, colourOf(x, y), blend, 0.7f);     // repeated
-                        case 2: return Ref::ImageShade(p.shaded, colourOf(3 - x, y), blend, 0.7f); // mirrored
-                        case 3: return Ref::ImageShade(p.shaded, {0, 0, 0, 0}, blend, 0.7f);       // border
+                        case 0: return ShadingRef::ImageShade(p.shaded, colourOf(3, y), blend, 0.7f);     // clamped
+                        case 1: return ShadingRef::ImageShade(p.shaded, colourOf(x, y), blend, 0.7f);     // repeated
+                        case 2: return ShadingRef::ImageShade(p.shaded, colourOf(3 - x, y), blend, 0.7f); // mirrored
+                        case 3: return ShadingRef::ImageShade(p.shaded, {0, 0, 0, 0}, blend, 0.7f);       // border
                         default: return p.shaded;                                                  // clipped
                         }
                     },
@@ -681,6 +694,310 @@ TEST_F(ParticleShadingGpuTest, ImageShadingBlendsTheProjectedImageInEveryWrapAnd
     Fwd::ParticleGPUImageShadingNode unlinked;
     unlinked.Apply(m_context.get(), &m_buffers, 1);
     ExpectShaded([](const ShadingParticle& p, uint32_t) { return p.shaded; }, "no image");
+}
+
+} // namespace
+
+namespace {
+
+// ---- noise shading
+
+TEST_F(ParticleShadingGpuTest, NoiseShadingMatchesTheCpuNoiseOnTheSamePermutation)
+{
+    std::vector<ShadingParticle> particles = ShadingGrid(128);
+    for (uint32_t i = 0; i < particles.size(); ++i)
+        particles[i].displacement = {0.0f, i % 3 == 0 ? 0.25f : 0.0f, 0.0f, 0.0f};
+    m_context->m_time = 1.25f;
+    struct Case {
+        const char* name;
+        int blend, octaves, channel;
+        float amount, radius, inner, scale, rate, intensity;
+    };
+    const Case cases[] = {
+            {"four octaves of position, multiply", 0, 4, 0, 1, 3, 1, 1.3f, 0.5f, 2},
+            {"life, add, frozen in time", 1, 2, 1, 0.8f, 100, 10, 0.7f, 0, 1.5f},
+            {"life with random offset, subtract", 2, 3, 2, 0.5f, 100, 10, 2.1f, 1, 1},
+            {"blend", 3, 1, 0, 0.9f, 2.5f, 0.5f, 1.7f, 1, 3},
+            {"scale alpha", 4, 2, 0, 1, 2, 1, 1.1f, 1, 2},
+            {"0 octaves act as 1", 0, 0, 0, 1, 100, 10, 1.5f, 1, 2},
+    };
+    for (const Case& c : cases) {
+        Load(particles);
+        Fwd::ParticleGPUNoiseShadingNode node;
+        node.m_worldMatrix = ShadingPlacement(0.3f, 1.2f, 0.2f, -0.1f, 0.4f);
+        node.m_colourBlendMode = c.blend;
+        node.m_numOctaves = c.octaves;
+        node.m_inputChannel = c.channel;
+        const float colour[4] = {0.9f, 0.4f, 0.2f, 1};
+        for (int k = 0; k < 4; ++k) node.m_noiseColour[k] = colour[k];
+        node.m_blendAmount.SetValue(c.amount);
+        node.m_radius.SetValue(c.radius);
+        node.m_innerRadius.SetValue(c.inner);
+        node.m_falloffPower.SetValue(2);
+        node.m_noiseScale.SetValue(c.scale);
+        node.m_animationRate.SetValue(c.rate);
+        node.m_lacunarity.SetValue(2);
+        node.m_gain.SetValue(0.5f);
+        node.m_intensityScale.SetValue(c.intensity);
+        node.Apply(m_context.get(), &m_buffers, 1);
+        ShadingRef::Noise ref;
+        ref.positionTransform = Core::MatrixInverse(nullptr, node.m_worldMatrix);
+        ref.colour = {colour[0], colour[1], colour[2], colour[3]};
+        ref.blend = c.blend;
+        ref.octaves = c.octaves;
+        ref.channel = c.channel;
+        ref.amount = c.amount;
+        ref.radius = c.radius;
+        ref.inner = c.inner;
+        ref.scale = c.scale;
+        ref.rate = c.rate;
+        ref.intensity = c.intensity;
+        ref.time = 1.25f;
+        ExpectShaded(
+                [&](const ShadingParticle& p, uint32_t i) {
+                    const V3 drawn = {p.position[0], p.position[1] + p.displacement[1], p.position[2]};
+                    return ref.Shade(p.shaded, drawn, p.remaining, i);
+                },
+                c.name, 6e-3f);
+    }
+}
+
+// ---- attribute shading
+
+TEST_F(ParticleShadingGpuTest, AttributeShadingColoursByEachAttribute)
+{
+    std::vector<ShadingParticle> particles = ShadingGrid(128);
+    for (uint32_t i = 0; i < particles.size(); ++i)
+        particles[i].motion = {float(i % 9) * 0.5f - 2.0f, float(i % 5) - 2.0f, i % 7 == 0 ? 0.0f : 1.5f, 0};
+    particles[7].motion = {0, 0, 0, 0}; // no motion: facing counts it as +z
+    Fwd::ColourRampNode ramp;
+    ramp.m_numColours = 2;
+    const float rampColours[2][4] = {{0, 0, 1, 1}, {1, 0.5f, 0, 1}};
+    for (int k = 0; k < 2; ++k)
+        for (int c = 0; c < 4; ++c) ramp.m_colours[k][c] = rampColours[k][c];
+    ramp.m_texturesDirty = true;
+    static_cast<Fwd::ColourRampTexture&>(ramp).Update();
+    std::vector<V4> rampTexels;
+    for (uint32_t x = 0; x < Fwd::ColourRampTexture::kRampWidth; ++x) {
+        uint8_t t[4];
+        ramp.RampTexel(x, t);
+        rampTexels.push_back({t[0] / 255.0f, t[1] / 255.0f, t[2] / 255.0f, t[3] / 255.0f});
+    }
+    struct Case {
+        const char* name;
+        int channel, blend;
+        bool absolute, withRamp;
+        float scale, bias, amount;
+    };
+    const Case cases[] = {
+            {"velocity x, multiply", 0, 0, false, false, 0.3f, 0.5f, 1},
+            {"velocity y, absolute, add", 1, 1, true, false, 0.4f, 0, 0.7f},
+            {"velocity z, subtract", 2, 2, false, false, 0.5f, 0.1f, 0.5f},
+            {"along the node's z axis, blend", 3, 3, false, false, 0.3f, 0.5f, 1},
+            {"facing the node's z axis, ramp", 4, 3, false, true, 0.5f, 0.5f, 1},
+            {"speed through the ramp, multiply", 5, 0, false, true, 0.1f, 0, 1},
+            {"life, scale alpha", 6, 4, false, false, 0.5f, 0, 0.8f},
+            {"time", 7, 3, false, false, 0.4f, 0, 1},
+            {"normalised life", 8, 0, false, false, 1, 0, 1},
+            {"unknown channel reads 0", 12, 3, false, false, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Load(particles);
+        Fwd::ParticleGPUAttributeShadingNode node;
+        node.m_worldMatrix = ShadingPlacement(0.7f, 1.0f, 0.3f, 0.2f, 0.1f);
+        node.m_inputChannel = c.channel;
+        node.m_colourBlendMode = c.blend;
+        node.m_useAbsValue = c.absolute ? 1 : 0;
+        const float target[4] = {0.1f, 0.8f, 0.3f, 1};
+        for (int k = 0; k < 4; ++k) node.m_targetColour[k] = target[k];
+        node.m_attributeScale.SetValue(c.scale);
+        node.m_attributeBias.SetValue(c.bias);
+        node.m_blendAmount.SetValue(c.amount);
+        node.m_radius.SetValue(2.5f);
+        node.m_innerRadius.SetValue(0.5f);
+        node.m_falloffPower.SetValue(1.5f);
+        if (c.withRamp) node.m_colourRamp.AddLink(&ramp);
+        node.Apply(m_context.get(), &m_buffers, 1);
+        ShadingRef::Attribute ref;
+        ref.worldInverse = Core::MatrixInverse(nullptr, node.m_worldMatrix);
+        float facing[3];
+        node.FacingDirection(facing);
+        ref.facing = {facing[0], facing[1], facing[2]};
+        ref.target = {target[0], target[1], target[2], target[3]};
+        ref.ramp = c.withRamp ? &rampTexels : nullptr;
+        ref.blend = c.blend;
+        ref.channel = c.channel;
+        ref.absolute = c.absolute;
+        ref.amount = c.amount;
+        ref.radius = 2.5f;
+        ref.inner = 0.5f;
+        ref.power = 1.5f;
+        ref.scale = c.scale;
+        ref.bias = c.bias;
+        ExpectShaded(
+                [&](const ShadingParticle& p, uint32_t) {
+                    return ref.Shade(p.shaded, p.position, p.motion, p.remaining, p.lifespan);
+                },
+                c.name, 8e-3f);
+        if (c.withRamp) node.m_colourRamp.RemoveLink(&ramp);
+        EXPECT_NEAR(m_context->m_world.m[3][0], 0.0f, 0.0f) << c.name << ": the context's world is restored";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ---- density shading
+
+TEST_F(ParticleShadingGpuTest, DensityShadingScalesByTheBlurredCountOfEachCell)
+{
+    // Clusters of particles close together, a few alone, some outside the
+    // box and some dead (not counted).
+    std::vector<ShadingParticle> particles = ShadingGrid(128);
+    for (uint32_t i = 0; i < particles.size(); ++i) {
+        const float cluster = float(i % 4) * 0.4f - 0.6f;
+        particles[i].position = {cluster + float(i % 3) * 0.012f, float((i / 4) % 4) * 0.3f - 0.45f + float(i % 5) * 0.01f,
+                                 float(i % 2) * 0.02f};
+    }
+    particles[5].position = {5.0f, 0, 0};   // outside the box: black
+    particles[9].remaining = -0.5f;         // dead: not counted, still shaded
+    Tessarine::Scenegraph::Node bounds;
+    bounds.m_worldMatrix = ShadingPlacement(0.3f, 1.5f, 0.2f, 0.1f, 0.0f);
+    struct Case {
+        const char* name;
+        bool linked;
+        float scale;
+    };
+    const Case cases[] = {{"the node's own frame", false, 1.0f}, {"a bounds node", true, 2.5f}, {"scale 0", true, 0.0f}};
+    for (const Case& c : cases) {
+        Load(particles);
+        Fwd::ParticleGPUDensityShadingNode node;
+        node.m_worldMatrix = ShadingPlacement(-0.2f, 2.0f, 0.0f, 0.0f, 0.1f);
+        if (c.linked) node.m_boundsNode.AddLink(&bounds);
+        node.m_densityScale.SetValue(c.scale);
+        node.Apply(m_context.get(), &m_buffers, 1);
+        ShadingRef::Density ref;
+        ref.gridInverse = Core::MatrixInverse(nullptr, c.linked ? bounds.m_worldMatrix : node.m_worldMatrix);
+        ref.scale = c.scale;
+        std::vector<V3> live;
+        for (const ShadingParticle& p : particles)
+            if (p.remaining > 0.0f) live.push_back(p.position);
+        ref.Build(live);
+        ExpectShaded([&](const ShadingParticle& p, uint32_t) { return ref.Shade(p.shaded, p.position); }, c.name,
+                     6e-3f);
+        if (c.linked) node.m_boundsNode.RemoveLink(&bounds);
+        EXPECT_NEAR(m_context->m_world.m[3][0], 0.0f, 0.0f) << c.name << ": the context's world is restored";
+    }
+}
+
+// One particle alone in the middle of the box keeps 0.55^3 of its colour.
+TEST_F(ParticleShadingGpuTest, DensityOfAnIsolatedParticle)
+{
+    std::vector<ShadingParticle> particles(64);
+    for (uint32_t i = 0; i < particles.size(); ++i) {
+        particles[i].position = {0, 0, 0};
+        particles[i].remaining = i == 0 ? 1.0f : -1.0f; // one live particle
+        particles[i].shaded = {1, 1, 1, 1};
+    }
+    Load(particles);
+    Fwd::ParticleGPUDensityShadingNode node;
+    node.m_worldMatrix.SetIdentity();
+    node.m_densityScale.SetValue(3.0f);
+    node.Apply(m_context.get(), &m_buffers, 1);
+    const float expected = 0.55f * 0.55f * 0.55f * 3.0f;
+    EXPECT_NEAR(Shaded()[0][0], expected, 2e-3f);
+    EXPECT_NEAR(Shaded()[0][3], 1.0f, 0.0f) << "alpha unchanged";
+}
+
+} // namespace
+
+namespace {
+
+// ---- volume shadow shading
+
+// A spot light at the origin looking along +z: x / z and y / z across the
+// view, w the depth.
+Tessarine::Scenegraph::LightRecord VolumeShadowLight(int32_t kind, Tessarine::Scenegraph::LightNode* node)
+{
+    Tessarine::Scenegraph::LightRecord light;
+    light.kind = kind;
+    light.lightNode = node;
+    light.view.SetIdentity();
+    const float n = 0.1f, f = 20.0f;
+    Core::Matrix44 p;
+    p.SetIdentity();
+    p.m[2][2] = f / (f - n);
+    p.m[2][3] = 1.0f;
+    p.m[3][2] = -n * f / (f - n);
+    p.m[3][3] = 0.0f;
+    light.projection = p;
+    return light;
+}
+
+TEST_F(ParticleShadingGpuTest, VolumeShadowDarkensByTheOpacitiesInFrontOfEachParticle)
+{
+    // Eight rays from the light, eight particles along each (the last ray
+    // twenty, one rank behind another), with opacities from their colours'
+    // alpha; a ninth ray's particles lie outside the light's view.
+    std::vector<ShadingParticle> particles;
+    std::vector<int> ray, rank;
+    for (int r = 0; r < 9; ++r) {
+        const int count = r == 7 ? 20 : (r == 8 ? 4 : 8);
+        for (int m = 0; m < count; ++m) {
+            ShadingParticle p;
+            const float z = 2.0f + 0.25f * float(m);
+            const float dx = r == 8 ? 3.0f : -0.7f + 0.2f * float(r), dy = r % 2 ? 0.31f : -0.27f;
+            p.position = {dx * z, dy * z, z};
+            p.colour = {1, 1, 1, r == 7 ? 0.1f : 0.1f + 0.05f * float((m * 3 + r) % 7)};
+            p.shaded = {0.9f, 0.8f, 0.7f, 0.6f};
+            particles.push_back(p);
+            ray.push_back(r);
+            rank.push_back(m);
+        }
+    }
+    while (particles.size() % 64) { // dead slots to a whole group
+        ShadingParticle p;
+        p.remaining = -1.0f;
+        particles.push_back(p);
+        ray.push_back(-1);
+        rank.push_back(0);
+    }
+    Tessarine::Scenegraph::LightNode spot;
+    auto transmittance = [&](uint32_t i) {
+        float t = 1.0f;
+        for (uint32_t j = 0; j < particles.size(); ++j)
+            if (ray[j] == ray[i] && rank[j] < rank[i]) t *= 1.0f - ShadingRef::ToHalf(particles[j].colour[3]);
+        return t;
+    };
+    for (int kind : {2, 1, 0}) {
+        Load(particles);
+        m_context->m_lights.SetCount(0);
+        m_context->m_lights.PushBack(VolumeShadowLight(kind, &spot));
+        Fwd::ParticleGPUVolumeShadowShadingNode node;
+        node.m_lightNode.AddLink(&spot);
+        node.Apply(m_context.get(), &m_buffers, 1);
+        const std::vector<V4> shaded = Shaded();
+        for (uint32_t i = 0; i < particles.size(); ++i) {
+            float expected = 1.0f;
+            if (kind == 2 && ray[i] >= 0 && ray[i] < 7) expected = transmittance(i);
+            if (kind == 2 && ray[i] == 7) {
+                // At most 16 samples a cell: never darker than 16 in front.
+                const float most = std::pow(0.9f, float(std::min(rank[i], 16)));
+                const float least = std::pow(0.9f, float(std::max(std::min(rank[i], 16) - 1, 0)));
+                EXPECT_GE(shaded[i][0], particles[i].shaded[0] * most - 4e-3f) << "particle " << i;
+                EXPECT_LE(shaded[i][0], particles[i].shaded[0] * (rank[i] < 16 ? most : least) + 4e-3f)
+                        << "particle " << i;
+                continue;
+            }
+            for (int c = 0; c < 3; ++c)
+                ASSERT_NEAR(shaded[i][c], ShadingRef::ToHalf(particles[i].shaded[c] * expected), 4e-3f)
+                        << "light kind " << kind << ", particle " << i << " (ray " << ray[i] << ", rank " << rank[i]
+                        << ") channel " << c;
+            ASSERT_NEAR(shaded[i][3], ShadingRef::ToHalf(particles[i].shaded[3]), 1e-6f) << "alpha stays";
+        }
+        if (kind == 2) EXPECT_TRUE(node.GetSampleBuffer()) << "the grid is held until the next pass";
+    }
 }
 
 } // namespace
