@@ -982,12 +982,14 @@ TEST_F(ParticleShadingGpuTest, VolumeShadowDarkensByTheOpacitiesInFrontOfEachPar
             float expected = 1.0f;
             if (kind == 2 && ray[i] >= 0 && ray[i] < 7) expected = transmittance(i);
             if (kind == 2 && ray[i] == 7) {
-                // At most 16 samples a cell: never darker than 16 in front.
+                // At most 16 samples a cell, whichever the atomics keep: never
+                // darker than 16 in front, and the last one of the twenty has
+                // 15 or 16 of them in front.
                 const float most = std::pow(0.9f, float(std::min(rank[i], 16)));
-                const float least = std::pow(0.9f, float(std::max(std::min(rank[i], 16) - 1, 0)));
                 EXPECT_GE(shaded[i][0], particles[i].shaded[0] * most - 4e-3f) << "particle " << i;
-                EXPECT_LE(shaded[i][0], particles[i].shaded[0] * (rank[i] < 16 ? most : least) + 4e-3f)
-                        << "particle " << i;
+                if (rank[i] == 19) {
+                    EXPECT_LE(shaded[i][0], particles[i].shaded[0] * std::pow(0.9f, 15.0f) + 4e-3f);
+                }
                 continue;
             }
             for (int c = 0; c < 3; ++c)
@@ -996,7 +998,9 @@ TEST_F(ParticleShadingGpuTest, VolumeShadowDarkensByTheOpacitiesInFrontOfEachPar
                         << ") channel " << c;
             ASSERT_NEAR(shaded[i][3], ShadingRef::ToHalf(particles[i].shaded[3]), 1e-6f) << "alpha stays";
         }
-        if (kind == 2) EXPECT_TRUE(node.GetSampleBuffer()) << "the grid is held until the next pass";
+        if (kind == 2) {
+            EXPECT_TRUE(node.GetSampleBuffer()) << "the grid is held until the next pass";
+        }
     }
 }
 

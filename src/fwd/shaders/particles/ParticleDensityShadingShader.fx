@@ -36,7 +36,7 @@ void RenderParticlesToGridCS(uint3 id : SV_DispatchThreadID)
 {
     uint index = ShadingParticleIndex(id);
     int3 cell;
-    if (!ShadingSlotInRange(index) || !(PositionLifeBuffer[index].w > 0.0) || !DensityCell(index, cell))
+    if (!ShadingSourceInRange(index) || !(PositionLifeBuffer[index].w > 0.0) || !DensityCell(index, cell))
         return;
     InterlockedAdd(RWDensityCountTexture[uint3(cell)], 1u);
 }

@@ -28,16 +28,23 @@ StructuredBuffer<ShadingDisplacementElement> DisplacementBuffer : DISPLACEMENTBU
 
 uint ShadingParticleIndex(uint3 id) { return id.x + id.y * DispatchGroupCount * 64; }
 
-// A slot below the capacity and inside the buffers every kernel touches.
-bool ShadingSlotInRange(uint index)
+// A slot below the capacity and inside the particle buffers the kernels
+// read.
+bool ShadingSourceInRange(uint index)
 {
-    uint positions, velocities, properties, output, stride;
+    uint positions, velocities, properties, stride;
     PositionLifeBuffer.GetDimensions(positions, stride);
     VelocityTimeBuffer.GetDimensions(velocities, stride);
     PropertyBuffer.GetDimensions(properties, stride);
+    return index < NumParticles && index < positions && index < velocities && index < properties;
+}
+
+// The same, and inside the shading colour it rewrites.
+bool ShadingSlotInRange(uint index)
+{
+    uint output, stride;
     RWShadedColourBuffer.GetDimensions(output, stride);
-    return index < NumParticles && index < positions && index < velocities && index < properties
-           && index < output;
+    return ShadingSourceInRange(index) && index < output;
 }
 
 // Bit (emitter mod 32) of the mask.

@@ -85,7 +85,7 @@ void GenerateShadowBufferCS(uint3 id : SV_DispatchThreadID)
     if (j >= live)
         return;
     uint k = SortIndexBuffer[j].v;
-    if (!ShadingSlotInRange(k) || k >= colours || materials == 0u)
+    if (!ShadingSourceInRange(k) || k >= colours || materials == 0u)
         return;
     float4 positionLife = PositionLifeBuffer[k];
     float span = VelocityTimeBuffer[k].w;
