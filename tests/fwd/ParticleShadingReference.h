@@ -426,3 +426,125 @@ struct Density {
 };
 
 } // namespace TessTest::ShadingReference
+
+namespace TessTest::ShadingReference {
+
+// ---- voxel cone shading: the opacity chain of an n-cubed grid over the
+// box [-1, 1]^3 of the grid frame, and the cone march to point lights.
+
+struct VoxelCone {
+    struct PointLight {
+        V3 position;
+        V3 colour;
+        float inner, outer;
+    };
+    Tessarine::Core::Matrix44 gridInverse;
+    int n = 32;
+    float densityScale = 1;
+    std::vector<float> levels[5];
+    std::vector<PointLight> lights;
+
+    int Size(int level) const { return std::max(n >> level, 1); }
+    static size_t At(int s, int x, int y, int z) { return (size_t(z) * size_t(s) + size_t(y)) * size_t(s) + size_t(x); }
+    static float Weight(int x, int y, int z)
+    {
+        static const float w[4] = {1.0f, 0.55f, 0.36360389f, 0.220577136f};
+        return w[std::abs(x) + std::abs(y) + std::abs(z)];
+    }
+    V3 Grid(const V3& p) const
+    {
+        const V3 q = AffectorReference::Point(p, gridInverse);
+        return {q[0] * 0.5f + 0.5f, q[1] * 0.5f + 0.5f, q[2] * 0.5f + 0.5f};
+    }
+    // Particles: position and shaded alpha.
+    void Build(const std::vector<std::pair<V3, float>>& particles)
+    {
+        std::vector<float> splat(size_t(n) * n * n, 0.0f);
+        for (const auto& [p, alpha] : particles) {
+            const V3 q = AffectorReference::Point(p, gridInverse);
+            if (!(alpha > 0.0f)) continue;
+            bool inside = true;
+            int c[3];
+            for (int a = 0; a < 3; ++a) {
+                inside = inside && q[a] >= -1.0f && q[a] < 1.0f;
+                c[a] = std::min(int(std::floor((q[a] * 0.5f + 0.5f) * float(n))), n - 1);
+            }
+            if (inside) splat[At(n, c[0], c[1], c[2])] += alpha;
+        }
+        for (int l = 0; l < 5; ++l) {
+            const int s = Size(l), source = l == 0 ? n : Size(l - 1);
+            const std::vector<float>& from = l == 0 ? splat : levels[l - 1];
+            levels[l].assign(size_t(s) * s * s, 0.0f);
+            for (int z = 0; z < s; ++z)
+                for (int y = 0; y < s; ++y)
+                    for (int x = 0; x < s; ++x) {
+                        float sum = 0;
+                        for (int k = -1; k <= 1; ++k)
+                            for (int j = -1; j <= 1; ++j)
+                                for (int i = -1; i <= 1; ++i) {
+                                    const int m = l == 0 ? 1 : 2;
+                                    const int cx = x * m + i, cy = y * m + j, cz = z * m + k;
+                                    if (cx < 0 || cy < 0 || cz < 0 || cx >= source || cy >= source || cz >= source)
+                                        continue;
+                                    const float v = from[At(source, cx, cy, cz)];
+                                    sum += Weight(i, j, k) * (l == 0 ? Saturate(v * 0.3f) : v);
+                                }
+                        levels[l][At(s, x, y, z)] = sum * 0.0958969221f;
+                    }
+        }
+    }
+    float Sample(int level, const V3& g) const
+    {
+        const int s = Size(level);
+        int i0[3], i1[3];
+        float f[3];
+        for (int a = 0; a < 3; ++a) {
+            const float x = Saturate(g[a]) * float(s) - 0.5f, x0 = std::floor(x);
+            f[a] = x - x0;
+            i0[a] = std::clamp(int(x0), 0, s - 1);
+            i1[a] = std::clamp(int(x0) + 1, 0, s - 1);
+        }
+        float sum = 0;
+        for (int k = 0; k < 8; ++k) {
+            const int o[3] = {k & 1, (k >> 1) & 1, (k >> 2) & 1};
+            float w = 1;
+            for (int a = 0; a < 3; ++a) w *= o[a] ? f[a] : 1.0f - f[a];
+            sum += w * levels[level][At(s, o[0] ? i1[0] : i0[0], o[1] ? i1[1] : i0[1], o[2] ? i1[2] : i0[2])];
+        }
+        return sum;
+    }
+    float March(const V3& g, const V3& l) const
+    {
+        const V3 v = {l[0] - g[0], l[1] - g[1], l[2] - g[2]};
+        const float distance = AffectorReference::Length(v);
+        if (!(distance > 1e-6f)) return 0.0f;
+        const V3 d = AffectorReference::Scaled(v, 1.0f / distance);
+        float sum = 0, t = 0.00234375f;
+        for (int s = 0; s < 22; ++s) {
+            const float step = std::max(0.15f * t, 1.0f / 256.0f), level = std::log2(256.0f * step);
+            const int nearest = std::clamp(int(std::floor(level + 0.5f)), 0, 4);
+            const float a = Sample(nearest, {g[0] + t * d[0], g[1] + t * d[1], g[2] + t * d[2]});
+            t += step * (1.0f + level * step);
+            if (t < distance) sum += a;
+        }
+        return sum;
+    }
+    V3 Light(const V3& p) const
+    {
+        V3 sum = {0, 0, 0};
+        const V3 g = Grid(p);
+        for (const PointLight& light : lights) {
+            const V3 v = {light.position[0] - p[0], light.position[1] - p[1], light.position[2] - p[2]};
+            const float d = AffectorReference::Length(v);
+            const float t = light.outer > light.inner ? Saturate((d - light.inner) / (light.outer - light.inner))
+                                                      : (d <= light.inner ? 0.0f : 1.0f);
+            const float a = 1.0f - t * t * (3.0f - 2.0f * t);
+            if (!(a > 0.0f)) continue;
+            const float k = std::exp(-March(g, Grid(light.position)) * densityScale) * a;
+            for (int c = 0; c < 3; ++c) sum[c] += light.colour[c] * k;
+        }
+        return sum;
+    }
+};
+
+} // namespace TessTest::ShadingReference

@@ -286,6 +286,31 @@ bool FwdParticleGPUDensityShadingNode::DescribeProperty(FXBase::PropertyRequest&
     return AnswerFromTable(request, ShaderOnlyAnswers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
+// ---- Voxel Cone Shading
+
+FwdParticleGPUVoxelConeShadingNode::FwdParticleGPUVoxelConeShadingNode() : FwdBaseModifier("Voxel Cone Shading")
+{
+    BindSceneNode(&m_node);
+    SetColour(FwdParticleAffectorSettings::kNodeColour);
+    AddResourceProperty(kShadingAttributes, "Shader", "0", &m_shader);
+    AddFloatProperty(kShadingAttributes, "Density Scale", "1.0", &m_densityScale);
+}
+
+FwdParticleGPUVoxelConeShadingNode::~FwdParticleGPUVoxelConeShadingNode() { BindSceneNode(nullptr); }
+
+void FwdParticleGPUVoxelConeShadingNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseModifier::ApplyProperties(target);
+    auto& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUVoxelConeShadingNode>(target, m_node);
+    BindEnvelope(kShadingAttributes, "Density Scale", 0, &node.m_densityScale);
+    node.m_overrideShader = ShaderResource::GetShaderOf(m_shader);
+}
+
+bool FwdParticleGPUVoxelConeShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    return AnswerFromTable(request, ShaderOnlyAnswers()) || FwdBaseModifier::DescribeProperty(request);
+}
+
 // ---- Distance Shading
 
 FwdParticleGPUDistanceShadingNode::FwdParticleGPUDistanceShadingNode() : FwdBaseNode("Distance Shading")

@@ -16,6 +16,7 @@
 #include "fwd/particles/ParticleGPULightingShadingNode.h"
 #include "fwd/particles/ParticleGPUNoiseShadingNode.h"
 #include "fwd/particles/ParticleGPUVolumeShadowShadingNode.h"
+#include "fwd/particles/ParticleGPUVoxelConeShadingNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/FwdBaseNode.h"
 
@@ -114,6 +115,24 @@ private:
     float m_particleAlpha = 1.0f;
     float m_particleUseAmount = 1.0f;
     Fwd::ParticleGPUVolumeShadowShadingNode m_node;
+};
+
+// "Voxel Cone Shading": "Density Scale" bound.
+class FwdParticleGPUVoxelConeShadingNode : public FwdBaseModifier {
+public:
+    FwdParticleGPUVoxelConeShadingNode();
+    ~FwdParticleGPUVoxelConeShadingNode() override;
+
+    const char* GetTypeName() const override { return "Voxel Cone Shading"; }
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    Fwd::ParticleGPUVoxelConeShadingNode& GetShadingNode() { return m_node; }
+
+private:
+    FXBase::Resource* m_shader = nullptr;
+    float m_densityScale = 1.0f;
+    Fwd::ParticleGPUVoxelConeShadingNode m_node;
 };
 
 // "Density Shading": "Density Scale" bound.

@@ -130,6 +130,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUAttributeShadingNode", &CreateNodeOf<FwdParticleGPUAttributeShadingNode>},
             {"FwdParticleGPUDensityShadingNode", &CreateNodeOf<FwdParticleGPUDensityShadingNode>},
             {"FwdParticleGPUVolumeShadowNode", &CreateNodeOf<FwdParticleGPUVolumeShadowNode>},
+            {"FwdParticleGPUVoxelConeShadingNode", &CreateNodeOf<FwdParticleGPUVoxelConeShadingNode>},
     };
     return ListOf(kClasses);
 }

@@ -16,6 +16,7 @@
 #include "fwd/particles/ParticleGPUDistanceShadingNode.h"
 #include "fwd/particles/ParticleGPUNoiseShadingNode.h"
 #include "fwd/particles/ParticleGPUVolumeShadowShadingNode.h"
+#include "fwd/particles/ParticleGPUVoxelConeShadingNode.h"
 #include "scenegraph/lights/LightNode.h"
 #include "fwd/shading/ColourRampNode.h"
 #include "d3d11/Texture.h"
@@ -1002,6 +1003,111 @@ TEST_F(ParticleShadingGpuTest, VolumeShadowDarkensByTheOpacitiesInFrontOfEachPar
             EXPECT_TRUE(node.GetSampleBuffer()) << "the grid is held until the next pass";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- voxel cone shading
+
+void VoxelConePointLight(Tessarine::Scenegraph::LightNode& light, V3 position, V3 colour, float inner, float outer)
+{
+    light.m_lightKind = Tessarine::Scenegraph::kLightOmni;
+    light.m_worldMatrix.SetIdentity();
+    for (int a = 0; a < 3; ++a) light.m_worldMatrix.m[3][a] = position[a];
+    light.m_colourR.SetValue(colour[0]);
+    light.m_colourG.SetValue(colour[1]);
+    light.m_colourB.SetValue(colour[2]);
+    light.m_brightness.SetValue(1.0f);
+    light.m_innerAttenuationDistance.SetValue(inner);
+    light.m_attenuationDistance.SetValue(outer);
+    light.SetEndTime(100000);
+}
+
+TEST_F(ParticleShadingGpuTest, VoxelConeShadingLightsThroughTheParticleCloud)
+{
+    // A slab of particles at x = 0 between a light at x = -1.5 and
+    // particles behind it, others beside it in the open.
+    std::vector<ShadingParticle> particles;
+    for (uint32_t i = 0; i < 128; ++i) {
+        ShadingParticle p;
+        if (i < 96) {
+            p.position = {float(i % 2) * 0.03f, float((i / 2) % 8) * 0.05f - 0.2f, float(i / 16) * 0.05f - 0.15f};
+            p.shaded = {1, 1, 1, 1};
+        } else {
+            p.position = {0.6f, float(i % 8) * 0.05f - 0.2f - (i % 2 ? 0.0f : 1.2f), float(i % 4) * 0.1f - 0.15f};
+            p.shaded = {0.8f, 0.9f, 1.0f, 0.5f};
+        }
+        particles.push_back(p);
+    }
+    std::vector<std::pair<V3, float>> splat;
+    for (const ShadingParticle& p : particles) splat.push_back({p.position, ShadingRef::ToHalf(p.shaded[3])});
+    Tessarine::Scenegraph::LightNode light;
+    VoxelConePointLight(light, {-1.5f, 0.0f, 0.0f}, {1.0f, 0.7f, 0.4f}, 1.0f, 6.0f);
+    Tessarine::Scenegraph::Node bounds;
+    bounds.m_worldMatrix = ShadingPlacement(0, 2.0f, 0, 0, 0);
+    struct Case {
+        const char* name;
+        bool lit;
+        float densityScale;
+    };
+    const Case cases[] = {{"no light: black", false, 1}, {"through the slab", true, 1.5f}, {"density scale 0", true, 0}};
+    for (const Case& c : cases) {
+        Load(particles);
+        Fwd::ParticleGPUVoxelConeShadingNode node;
+        node.m_gridResolution = 32;
+        node.m_boundsNode.AddLink(&bounds);
+        if (c.lit) node.m_lights.AddLink(&light);
+        node.m_densityScale.SetValue(c.densityScale);
+        node.Apply(m_context.get(), &m_buffers, 1);
+        ShadingRef::VoxelCone ref;
+        ref.gridInverse = Core::MatrixInverse(nullptr, bounds.m_worldMatrix);
+        ref.densityScale = c.densityScale;
+        if (c.lit) ref.lights.push_back({{-1.5f, 0, 0}, {1.0f, 0.7f, 0.4f}, 1.0f, 6.0f});
+        ref.Build(splat);
+        ExpectShaded(
+                [&](const ShadingParticle& p, uint32_t) {
+                    const V3 l = ref.Light(p.position);
+                    return V4{p.shaded[0] * l[0], p.shaded[1] * l[1], p.shaded[2] * l[2], p.shaded[3]};
+                },
+                c.name, 2e-2f);
+        node.m_boundsNode.RemoveLink(&bounds);
+        if (c.lit) node.m_lights.RemoveLink(&light);
+    }
+    // Behind the slab a particle gets less of the light than one in the open.
+    Load(particles);
+    Fwd::ParticleGPUVoxelConeShadingNode node;
+    node.m_gridResolution = 32;
+    node.m_boundsNode.AddLink(&bounds);
+    node.m_lights.AddLink(&light);
+    node.m_densityScale.SetValue(4.0f);
+    node.Apply(m_context.get(), &m_buffers, 1);
+    const std::vector<V4> shaded = Shaded();
+    EXPECT_LT(shaded[97][0] / 0.8f, 0.9f * shaded[96][0] / 0.8f) << "shadowed behind the slab, lit beside it";
+    node.m_boundsNode.RemoveLink(&bounds);
+    node.m_lights.RemoveLink(&light);
+}
+
+// Seventeen point lights: the record takes sixteen.
+TEST_F(ParticleShadingGpuTest, VoxelConeLightRecordHoldsSixteenOfEachKind)
+{
+    std::vector<std::unique_ptr<Tessarine::Scenegraph::LightNode>> lights;
+    Fwd::ParticleGPUVoxelConeShadingNode node;
+    for (int i = 0; i < 17; ++i) {
+        lights.push_back(std::make_unique<Tessarine::Scenegraph::LightNode>());
+        VoxelConePointLight(*lights.back(), {float(i), 0, 0}, {1, 1, 1}, 1, 2);
+        node.m_lights.AddLink(lights.back().get());
+    }
+    Fwd::ShaderShared::ForwardLightingConstantBufferStruct record{};
+    Core::Matrix44 grid;
+    grid.SetIdentity();
+    node.FillLightRecord(*m_context, grid, record);
+    EXPECT_EQ(record.m_numPointLights, 16u);
+    EXPECT_EQ(record.m_numSpotLights, 0u);
+    EXPECT_EQ(record.m_numDirectionalLights, 0u);
+    EXPECT_EQ(record.m_pointLights[15].m_position.x, 15.0f);
+    for (auto& l : lights) node.m_lights.RemoveLink(l.get());
 }
 
 } // namespace
