@@ -67,9 +67,8 @@ void ParticleGPUAttributeShadingNode::Apply(RenderContext* context, ParticleGPUB
     if (pass != kShadingPass || !context || !buffers) return;
     BaseShader* effect = GetEffect();
     if (!effect) return;
-    const Core::Matrix44 saved = context->m_world;
-    context->m_world = m_worldMatrix;
-    context->UpdateWorldMatrices();
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("NODETRANSFORM"))
+        p->SetMatrix(Core::MatrixInverse(nullptr, m_worldMatrix));
     effect->SetInt("COLOURBLENDMODE", m_colourBlendMode);
     effect->SetInt("NUMOCTAVES", m_numOctaves > 0 ? m_numOctaves : 1);
     effect->SetInt("INPUTCHANNEL", m_inputChannel);
@@ -82,9 +81,9 @@ void ParticleGPUAttributeShadingNode::Apply(RenderContext* context, ParticleGPUB
     effect->SetFloat("INNERRADIUS", m_innerRadius.GetValue());
     effect->SetFloat("FALLOFFPOWER", m_falloffPower.GetValue());
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("TARGETCOLOUR")) p->SetFloat4(m_targetColour);
-    float facing[3];
+    float facing[4] = {0, 0, 0, 0};
     FacingDirection(facing);
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("FACINGDIRECTION")) p->SetFloat3(facing);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("FACINGDIRECTION")) p->SetFloat4(facing);
     D3D11::Texture* ramp = nullptr;
     Scenegraph::BaseNode* linked = m_colourRamp.GetNumLinks() > 0 ? m_colourRamp.GetNode(0) : nullptr;
     if (linked && linked->IsKindOf(ColourRampNode::kTypeId)) {
@@ -95,8 +94,6 @@ void ParticleGPUAttributeShadingNode::Apply(RenderContext* context, ParticleGPUB
     effect->SetTexture("COLOURRAMPTEXTURE", ramp);
     effect->SetInt("USECOLOURRAMP", ramp ? 1 : 0);
     DispatchShading(context, buffers, effect);
-    context->m_world = saved;
-    context->UpdateWorldMatrices();
 }
 
 } // namespace Tessarine::Fwd

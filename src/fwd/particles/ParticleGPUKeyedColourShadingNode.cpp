@@ -45,8 +45,8 @@ void ParticleGPUKeyedColourShadingNode::BakeKeyTable()
     for (uint32_t i = 0; i < kTableSize; ++i) {
         const float t = float(i) / float(kTableSize - 1) * span;
         for (int c = 0; c < 4; ++c) {
-            // Without keys an envelope keeps the value its property set.
-            if (channels[c]->GetTrack() && channels[c]->GetTrack()->GetNumKeys() > 0) channels[c]->Evaluate(t);
+            // Without keys an envelope evaluates to its property's value.
+            channels[c]->Evaluate(t);
             m_keyTable[i][c] = channels[c]->GetValue();
         }
     }

@@ -380,7 +380,7 @@ TEST_F(ParticleShadingGpuTest, KeyedColourReadsTheKeysAtEachParticlesTimeOrLife)
     KeyedColourTrack(node.m_red, {{0, 1.0f}, {200, 0.0f}});
     KeyedColourTrack(node.m_blue, {{0, 0.0f}, {200, 1.0f}});
     KeyedColourTrack(node.m_alpha, {{0, 1.0f}, {100, 0.5f}});
-    node.m_green.SetValue(0.5f);
+    node.m_green.SetDefaultValue(0.5f); // no keys: the value throughout
     node.BakeKeyTable();
     ASSERT_NEAR(node.GetMaxKeyTime(), 2.0f, 1e-6f);
     std::vector<V4> table;

@@ -20,11 +20,16 @@ namespace {
 
 constexpr int kShadingWidth = 128; // a 128-wide request (the player makes the frame 16:9)
 
-// One node element of the document, a child of the particle root.
+// One node element of the document: a child of the particle root unless
+// it stands alone (a source other nodes link to).
 struct ShadingElement {
     std::string classId;
     std::string guidTail; // two hex digits, unique in the document
-    std::string properties;
+    std::string properties;  // "Attributes" group
+    std::string transform = {}; // "Transform" group
+    std::string inputs = {};    // <InputLink .../> elements
+    bool child = true;
+    std::string group = "Attributes"; // of properties
 };
 
 std::string ShadingProperty(const char* name, const std::string& value, int channels = 1)
@@ -33,17 +38,27 @@ std::string ShadingProperty(const char* name, const std::string& value, int chan
            "\" value=\"" + value + "\"/>";
 }
 
+std::string ShadingGuid(const std::string& tail) { return "b4d2e3f5-6a71-4b8c-9dae-1f2a3b4c5d" + tail; }
+
+// An input of the element linked to the node of the guid tail.
+std::string ShadingInput(const char* inputName, const std::string& tail)
+{
+    return "<InputLink guid=\"" + ShadingGuid(tail) + "\" nodeInputName=\"Out\" inputName=\"" + inputName + "\"/>";
+}
+
 std::string PlayShadingDocument(TempFolder& folder, const std::string& name,
                                 const std::vector<ShadingElement>& elements, std::string& output)
 {
     std::string nodes, links;
     for (const ShadingElement& e : elements) {
-        const std::string guid = "b4d2e3f5-6a71-4b8c-9dae-1f2a3b4c5d" + e.guidTail;
-        links += "<ChildLink guid=\"" + guid + "\" subNodeId=\"\"/>\n";
+        const std::string guid = ShadingGuid(e.guidTail);
+        if (e.child) links += "<ChildLink guid=\"" + guid + "\" subNodeId=\"\"/>\n";
         nodes += "<Effect classId=\"" + e.classId + "\" name=\"Shade " + e.guidTail + "\" guid=\"" + guid +
-                 "\" rect=\"160 80 130 22\"><Time><Segment start=\"0\" end=\"1000\"/></Time>"
-                 "<PropertyManager><GRP name=\"Attributes\">" +
-                 e.properties + "</GRP></PropertyManager></Effect>\n";
+                 "\" rect=\"160 80 130 22\"><Time><Segment start=\"0\" end=\"1000\"/></Time>";
+        if (!e.inputs.empty()) nodes += "<InputLinks>" + e.inputs + "</InputLinks>";
+        nodes += "<PropertyManager>";
+        if (!e.transform.empty()) nodes += "<GRP name=\"Transform\">" + e.transform + "</GRP>";
+        nodes += "<GRP name=\"" + e.group + "\">" + e.properties + "</GRP></PropertyManager></Effect>\n";
     }
     std::string document = ReadPlayerData("particle-shading-grid.script");
     document = ReplaceAll(document, "@SHADING@", nodes);
@@ -136,6 +151,111 @@ TEST_F(PlayerParticleShadingPeerGpuTest, LightingShadesTheDotsUnderAColouredLigh
         ASSERT_GE(dots.size(), 4u) << output;
         ASSERT_LE(dots.size(), 8u) << output;
         for (const Rgb& dot : dots) ExpectRgbNear(dot, c.expected, 3, c.name);
+    }
+}
+
+const char* const kColourRampClass = "12CAAF8C-85F7-4ecc-904A-5DCF7821DBD7";
+const char* const kLightClass = "D2719472-1EDD-40E0-A0EE-4AA2B46DD8F6";
+
+// Every other shading node type in a played document, each with a colour
+// it leaves on all the dots.
+TEST_F(PlayerParticleShadingPeerGpuTest, EveryShadingNodeTypeShadesTheDots)
+{
+    const ShadingElement blueRamp{kColourRampClass, "80",
+                                  ShadingProperty("Colour 0", "0,0,1,1", 4) + ShadingProperty("Colour 1", "0,0,1,1", 4),
+                                  "", "", false, "Colours"};
+    struct Case {
+        const char* name;
+        std::vector<ShadingElement> elements;
+        Rgb expected;
+    };
+    const Case cases[] = {
+            {"keyed colour", {{"95171720-929B-4701-962D-52330D9DBB29", "62", ShadingProperty("Colour", "0,1,0,1", 4)}},
+             {0, 255, 0}},
+            {"distance",
+             {{"26E60AF0-8285-492B-AD8A-CFE7066755B6", "63",
+               ShadingProperty("Radius", "0.5") + ShadingProperty("Inner Radius", "0") + ShadingProperty("Colour", "1,0,0,1", 4)}},
+             {255, 0, 0}},
+            {"image", {blueRamp, {"175AF236-9A96-40A2-BA84-CC94ADE9C671", "64", "", "", ShadingInput("Image Node", "80")}},
+             {0, 0, 255}},
+            {"noise of no intensity", {{"BBD5BEAF-25DC-4CAA-A998-F98B04D4EE1D", "65", ShadingProperty("Intensity Scale", "0")}},
+             {0, 0, 0}},
+            {"density of no scale", {{"355C7902-14D3-44dc-815E-30112231339E", "67", ShadingProperty("Density Scale", "0")}},
+             {0, 0, 0}},
+            {"voxel cone without lights", {{"69B8C93D-C851-4D10-8051-740633F1F00A", "68", ""}}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string output;
+        const std::string png = PlayShadingDocument(m_folder, c.name, c.elements, output);
+        ASSERT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        const std::vector<Rgb> dots = ShadingDotColours(png);
+        ASSERT_GE(dots.size(), 4u) << output;
+        ASSERT_LE(dots.size(), 8u) << output;
+        for (const Rgb& dot : dots) ExpectRgbNear(dot, c.expected, 3, c.name);
+    }
+}
+
+// "Attribute Shading" in a played document recolours the dots (a biased
+// speed weights the target colour fully).
+TEST_F(PlayerParticleShadingPeerGpuTest, AttributeShadingRecoloursTheDots)
+{
+    std::string output;
+    const std::string png = PlayShadingDocument(
+            m_folder, "attribute",
+            {{"4E4EF25A-4492-4532-8E7D-01691BAF3176", "66",
+              ShadingProperty("Input Channel", "5") + ShadingProperty("Attribute Bias", "1") +
+                      ShadingProperty("Colour", "0.25,1,0.75,1", 4)}},
+            output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const std::vector<Rgb> dots = ShadingDotColours(png);
+    ASSERT_GE(dots.size(), 4u) << output;
+    for (const Rgb& dot : dots) {
+        EXPECT_FALSE(RgbNear(dot, {255, 255, 255}, 3)) << dot;
+        EXPECT_NEAR(dot.g, 255, 3) << dot;
+    }
+}
+
+// A spot light behind the camera's near corner dot, looking along +z: the
+// dot behind it on the same ray is shadowed by it, the others are not.
+// Lit by an omni light, voxel cone shading keeps the dots bright.
+TEST_F(PlayerParticleShadingPeerGpuTest, LightLinkedShadingNodesPlay)
+{
+    const ShadingElement spot{kLightClass, "81",
+                              ShadingProperty("Light Type", "2") + ShadingProperty("Light Cone Angle", "90"),
+                              ShadingProperty("Position X", "1.5") + ShadingProperty("Position Y", "1.5") +
+                                      ShadingProperty("Position Z", "-10")};
+    const ShadingElement omni{kLightClass, "82",
+                              ShadingProperty("Light Type", "1") + ShadingProperty("Brightness", "1") +
+                                      ShadingProperty("Inner Attenuation Distance", "50") +
+                                      ShadingProperty("Attenuation Distance", "100")};
+    {
+        std::string output;
+        const std::string png = PlayShadingDocument(
+                m_folder, "volume shadow",
+                {spot, {"7D4FD988-FC65-452b-B175-86C802F88257", "69", "", "", ShadingInput("Light Node", "81")}}, output);
+        ASSERT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        int black = 0, white = 0;
+        for (const Rgb& dot : ShadingDotColours(png)) {
+            black += RgbNear(dot, {0, 0, 0}, 3);
+            white += RgbNear(dot, {255, 255, 255}, 3);
+        }
+        EXPECT_EQ(black, 1) << output;
+        EXPECT_GE(white, 3) << output;
+    }
+    {
+        std::string output;
+        const std::string png = PlayShadingDocument(
+                m_folder, "voxel cone", {omni, {"69B8C93D-C851-4D10-8051-740633F1F00A", "68", "", "", ShadingInput("Lights", "82")}},
+                output);
+        ASSERT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        const std::vector<Rgb> dots = ShadingDotColours(png);
+        ASSERT_GE(dots.size(), 4u) << output;
+        for (const Rgb& dot : dots) EXPECT_GT(dot.r, 128) << "lit";
     }
 }
 

@@ -8,7 +8,8 @@
 
 #include "ParticleShadingCommon.fxh"
 
-float4x4 WorldInverse : WORLDINVERSE;
+// The node's inverse world matrix.
+float4x4 NodeTransform : NODETRANSFORM;
 uint ColourBlendMode : COLOURBLENDMODE;
 float ColourBlendAmount : COLOURBLENDAMOUNT;
 float Radius : RADIUS;
@@ -17,7 +18,7 @@ float FalloffPower : FALLOFFPOWER;
 float ValueScale : VALUESCALE;
 float ValueBias : VALUEBIAS;
 float4 TargetColour : TARGETCOLOUR;
-float3 FacingDirection : FACINGDIRECTION;
+float4 FacingDirection : FACINGDIRECTION; // xyz
 uint InputChannel : INPUTCHANNEL;
 uint UseAbsValue : USEABSVALUE;
 uint UseColourRamp : USECOLOURRAMP;
@@ -36,8 +37,8 @@ float ParticleAttribute(uint index)
     case 0u: return m.x;
     case 1u: return m.y;
     case 2u: return m.z;
-    case 3u: return dot(m, FacingDirection);
-    case 4u: return dot(length(m) < 0.00001 ? float3(0.0, 0.0, 1.0) : normalize(m), FacingDirection);
+    case 3u: return dot(m, FacingDirection.xyz);
+    case 4u: return dot(length(m) < 0.00001 ? float3(0.0, 0.0, 1.0) : normalize(m), FacingDirection.xyz);
     case 5u: return length(m);
     case 6u: return life;
     case 7u: return span - life;
@@ -57,7 +58,7 @@ void GenerateAffectorColoursCS(uint3 id : SV_DispatchThreadID)
         v = abs(v);
     v = saturate(v * ValueScale + ValueBias);
     float3 p = PositionLifeBuffer[index].xyz + ShadingDisplacement(index);
-    float3 q = mul(float4(p, 1.0), WorldInverse).xyz;
+    float3 q = mul(float4(p, 1.0), NodeTransform).xyz;
     float f = ShadingRadialFalloff(length(q), InnerRadius, Radius, FalloffPower);
     float3 c = TargetColour.rgb;
     float w = v * f;
