@@ -33,7 +33,7 @@ public:
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     // The node's, then the six below in declaration order.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
-    // Sets the context's world matrix to the node's (restored after).
+    // Particles are measured in the node's frame (its inverse world matrix).
     void Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass) override;
     // The axis of channels 0 to 2, else the node's z axis (normalised).
     void FacingDirection(float out[3]) const;

@@ -14,14 +14,6 @@ namespace {
 namespace Gpu = Platform::Gpu;
 BaseShader* g_densityShadingEffect = nullptr;
 
-void SetDensityVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume)
-{
-    D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic);
-    if (!p) return;
-    if (semantic[0] == 'R' && semantic[1] == 'W') p->SetUnorderedAccessView(volume ? volume->GetUnorderedAccessView() : nullptr);
-    else p->SetVolumeTexture(volume);
-}
-
 } // namespace
 
 ParticleGPUDensityShadingNode::ParticleGPUDensityShadingNode()
@@ -81,9 +73,9 @@ void ParticleGPUDensityShadingNode::Apply(RenderContext* context, ParticleGPUBuf
 
     counts->ClearUnorderedAccessView(0);
     if (SelectTechnique(effect, "RenderParticlesToGrid")) {
-        SetDensityVolume(effect, "RWDENSITYCOUNTTEXTURE", counts);
+        BindShadingVolume(effect, "RWDENSITYCOUNTTEXTURE", counts);
         DispatchOver(context, effect, buffers->m_particleCount);
-        SetDensityVolume(effect, "RWDENSITYCOUNTTEXTURE", nullptr);
+        BindShadingVolume(effect, "RWDENSITYCOUNTTEXTURE", nullptr);
     }
     // Blur x from the counts, then y and z, each into a fresh volume.
     const uint32_t groups = (n + 3) / 4;
@@ -95,21 +87,21 @@ void ParticleGPUDensityShadingNode::Apply(RenderContext* context, ParticleGPUBuf
             break;
         }
         if (SelectTechnique(effect, blurs[axis])) {
-            SetDensityVolume(effect, "DENSITYCOUNTTEXTURE", counts);
-            SetDensityVolume(effect, "DENSITYTEXTURE", axis == 0 ? nullptr : density);
-            SetDensityVolume(effect, "RWDENSITYTEXTURE", output);
+            BindShadingVolume(effect, "DENSITYCOUNTTEXTURE", counts);
+            BindShadingVolume(effect, "DENSITYTEXTURE", axis == 0 ? nullptr : density);
+            BindShadingVolume(effect, "RWDENSITYTEXTURE", output);
             DispatchGroups(context, effect, groups, groups, groups);
-            SetDensityVolume(effect, "RWDENSITYTEXTURE", nullptr);
+            BindShadingVolume(effect, "RWDENSITYTEXTURE", nullptr);
         }
         if (axis > 0) ReturnShadingVolume(density);
         density = output;
     }
     ReturnShadingVolume(counts);
-    SetDensityVolume(effect, "DENSITYCOUNTTEXTURE", nullptr);
+    BindShadingVolume(effect, "DENSITYCOUNTTEXTURE", nullptr);
     if (density) {
-        SetDensityVolume(effect, "DENSITYTEXTURE", density);
+        BindShadingVolume(effect, "DENSITYTEXTURE", density);
         DispatchShading(context, buffers, effect);
-        SetDensityVolume(effect, "DENSITYTEXTURE", nullptr);
+        BindShadingVolume(effect, "DENSITYTEXTURE", nullptr);
     }
     ReturnShadingVolume(density);
 }

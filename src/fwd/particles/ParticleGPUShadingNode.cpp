@@ -150,6 +150,16 @@ void ParticleGPUShadingNode::ReturnShadingVolume(D3D11::VolumeTexture*& volume)
     volume = nullptr;
 }
 
+void ParticleGPUShadingNode::BindShadingVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume)
+{
+    D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr;
+    if (!p) return;
+    if (std::strncmp(semantic, "RW", 2) == 0)
+        p->SetUnorderedAccessView(volume ? volume->GetUnorderedAccessView() : nullptr);
+    else
+        p->SetVolumeTexture(volume);
+}
+
 bool ParticleGPUShadingNode::SelectTechnique(BaseShader* effect, const char* technique)
 {
     D3D11::ShaderTechnique* t = effect ? effect->GetTechnique(technique) : nullptr;

@@ -93,6 +93,9 @@ protected:
     // with ReturnShadingVolume, which empties the pointer.
     static D3D11::VolumeTexture* BorrowShadingVolume(uint32_t size, uint32_t format, uint32_t mipLevels);
     static void ReturnShadingVolume(D3D11::VolumeTexture*& volume);
+    // A volume on the effect's variable of the semantic: its unordered view
+    // for an "RW" semantic, else the volume; null unbinds.
+    static void BindShadingVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume);
     // False (nothing selected) when the effect lacks the technique.
     static bool SelectTechnique(BaseShader* effect, const char* technique);
     // x by y by z groups of the selected technique; views unbound after.

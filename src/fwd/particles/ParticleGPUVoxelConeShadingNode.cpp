@@ -23,16 +23,6 @@ constexpr const char* kVoxelConeSource = "ParticleGPUVoxelConeShadingNode";
 constexpr float kVoxelConeDegrees = 3.14159265358979f / 180.0f;
 BaseShader* g_voxelConeEffect = nullptr;
 
-void SetVoxelConeVolume(BaseShader* effect, const char* semantic, D3D11::VolumeTexture* volume)
-{
-    D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic);
-    if (!p) return;
-    if (semantic[0] == 'R' && semantic[1] == 'W')
-        p->SetUnorderedAccessView(volume ? volume->GetUnorderedAccessView() : nullptr);
-    else
-        p->SetVolumeTexture(volume);
-}
-
 ParticleGPUTrailRenderNode* AsTrailSource(Scenegraph::BaseNode* node)
 {
     auto* renderer = dynamic_cast<ParticleGPUTrailRenderNode*>(node);
@@ -210,30 +200,30 @@ void ParticleGPUVoxelConeShadingNode::Shade(RenderContext* context, ParticleGPUB
 
         // The splat: particles, then the trail points.
         splat->ClearUnorderedAccessView(0);
-        SetVoxelConeVolume(effect, "RWVOXELCONESPLATTEXTURE", splat);
+        BindShadingVolume(effect, "RWVOXELCONESPLATTEXTURE", splat);
         if (buffers && SelectTechnique(effect, "RenderParticlesToGrid")) DispatchOver(context, effect, buffers->m_particleCount);
         SplatTrails(context, effect, renderer);
         if (buffers)
             for (uint32_t i = 0; i < m_sources.GetNumLinks(); ++i)
                 SplatTrails(context, effect, AsTrailSource(m_sources.GetNode(i)));
-        SetVoxelConeVolume(effect, "RWVOXELCONESPLATTEXTURE", nullptr);
+        BindShadingVolume(effect, "RWVOXELCONESPLATTEXTURE", nullptr);
 
         // The chain.
-        SetVoxelConeVolume(effect, "VOXELCONESPLATTEXTURE", splat);
+        BindShadingVolume(effect, "VOXELCONESPLATTEXTURE", splat);
         for (uint32_t l = 0; l < kLevels; ++l) {
             if (!SelectTechnique(effect, l == 0 ? "GenerateLevel0" : "GenerateLevel")) continue;
             ObjectCompute::BindUInt(effect, "VOXELCONELEVEL", l);
-            SetVoxelConeVolume(effect, "VOXELCONESOURCE", l > 0 ? levels[l - 1] : nullptr);
-            SetVoxelConeVolume(effect, "RWVOXELCONETEXTURE", levels[l]);
+            BindShadingVolume(effect, "VOXELCONESOURCE", l > 0 ? levels[l - 1] : nullptr);
+            BindShadingVolume(effect, "RWVOXELCONETEXTURE", levels[l]);
             const uint32_t groups = (std::max(n >> l, 1u) + 3) / 4;
             DispatchGroups(context, effect, groups, groups, groups);
-            SetVoxelConeVolume(effect, "RWVOXELCONETEXTURE", nullptr);
+            BindShadingVolume(effect, "RWVOXELCONETEXTURE", nullptr);
         }
-        SetVoxelConeVolume(effect, "VOXELCONESOURCE", nullptr);
-        SetVoxelConeVolume(effect, "VOXELCONESPLATTEXTURE", nullptr);
+        BindShadingVolume(effect, "VOXELCONESOURCE", nullptr);
+        BindShadingVolume(effect, "VOXELCONESPLATTEXTURE", nullptr);
         const char* const bindings[kLevels] = {"VOXELCONETEXTURE0", "VOXELCONETEXTURE1", "VOXELCONETEXTURE2",
                                                 "VOXELCONETEXTURE3", "VOXELCONETEXTURE4"};
-        for (uint32_t l = 0; l < kLevels; ++l) SetVoxelConeVolume(effect, bindings[l], levels[l]);
+        for (uint32_t l = 0; l < kLevels; ++l) BindShadingVolume(effect, bindings[l], levels[l]);
 
         // The lights, then the passes.
         FillLightRecord(*context, grid, m_lightRecord);
@@ -245,7 +235,7 @@ void ParticleGPUVoxelConeShadingNode::Shade(RenderContext* context, ParticleGPUB
                 RelightTrails(context, effect, AsTrailSource(m_sources.GetNode(i)));
         }
         RelightTrails(context, effect, renderer);
-        for (uint32_t l = 0; l < kLevels; ++l) SetVoxelConeVolume(effect, bindings[l], nullptr);
+        for (uint32_t l = 0; l < kLevels; ++l) BindShadingVolume(effect, bindings[l], nullptr);
     }
     ReturnShadingVolume(splat);
     for (D3D11::VolumeTexture*& level : levels) ReturnShadingVolume(level);

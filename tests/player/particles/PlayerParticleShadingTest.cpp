@@ -76,6 +76,28 @@ std::vector<Rgb> ShadingDotColours(const std::string& png)
     return dots;
 }
 
+// A document of the elements played; every dot (4 to 8 of them) has the
+// expected colour, unless its red is negative (then it only has to play).
+struct ShadingCase {
+    const char* name;
+    std::vector<ShadingElement> elements;
+    Rgb expected;
+};
+
+void ExpectShadingDots(TempFolder& folder, const ShadingCase& c)
+{
+    SCOPED_TRACE(c.name);
+    std::string output;
+    const std::string png = PlayShadingDocument(folder, c.name, c.elements, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    if (c.expected.r < 0) return;
+    const std::vector<Rgb> dots = ShadingDotColours(png);
+    ASSERT_GE(dots.size(), 4u) << output;
+    ASSERT_LE(dots.size(), 8u) << output;
+    for (const Rgb& dot : dots) ExpectRgbNear(dot, c.expected, 3, c.name);
+}
+
 class PlayerParticleShadingPeerGpuTest : public ::testing::Test {
 protected:
     NoDisplay m_noDisplay;
@@ -94,30 +116,14 @@ std::string LifeColourKeyZero(const std::string& colour, const std::string& weig
 
 TEST_F(PlayerParticleShadingPeerGpuTest, LifeColourShadingColoursTheDots)
 {
-    struct Case {
-        const char* name;
-        std::vector<ShadingElement> elements;
-        Rgb expected;
-    };
-    const Case cases[] = {
+    const ShadingCase cases[] = {
             {"unshaded", {}, {255, 255, 255}},
             {"life colour", {{kLifeColourClass, "60", LifeColourKeyZero("0,0.5,1,1", "1")}}, {0, 128, 255}},
             {"half weight", {{kLifeColourClass, "60", LifeColourKeyZero("0,0,0,1", "0.5")}}, {128, 128, 128}},
             // Out-of-range values load and play without a crash.
             {"out of range", {{kLifeColourClass, "60", LifeColourKeyZero("-5,1e30,0,1", "-3")}}, {-1, -1, -1}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string output;
-        const std::string png = PlayShadingDocument(m_folder, c.name, c.elements, output);
-        ASSERT_FALSE(png.empty()) << output;
-        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-        const std::vector<Rgb> dots = ShadingDotColours(png);
-        if (c.expected.r < 0) continue;
-        ASSERT_GE(dots.size(), 4u) << output;
-        ASSERT_LE(dots.size(), 8u) << output;
-        for (const Rgb& dot : dots) ExpectRgbNear(dot, c.expected, 3, c.name);
-    }
+    for (const ShadingCase& c : cases) ExpectShadingDots(m_folder, c);
 }
 
 const char* const kLightingClass = "D013A0FA-0E32-4EA4-9330-964E5EF5A782";
@@ -129,29 +135,14 @@ TEST_F(PlayerParticleShadingPeerGpuTest, LightingShadesTheDotsUnderAColouredLigh
 {
     const ShadingElement orange{kAmbientLightClass, "70",
                                 ShadingProperty("Colour", "1,0.5,0,1", 4) + ShadingProperty("Brightness", "1")};
-    struct Case {
-        const char* name;
-        std::vector<ShadingElement> elements;
-        Rgb expected;
-    };
-    const Case cases[] = {
+    const ShadingCase cases[] = {
             {"lit", {orange, {kLightingClass, "61", ShadingProperty("Blend Mode", "0")}}, {255, 128, 0}},
             {"half blend",
              {orange, {kLightingClass, "61", ShadingProperty("Blend Mode", "0") + ShadingProperty("Blend Amount", "0.5")}},
              {255, 191, 128}},
             {"no light: black", {{kLightingClass, "61", ShadingProperty("Blend Mode", "0")}}, {0, 0, 0}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string output;
-        const std::string png = PlayShadingDocument(m_folder, c.name, c.elements, output);
-        ASSERT_FALSE(png.empty()) << output;
-        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-        const std::vector<Rgb> dots = ShadingDotColours(png);
-        ASSERT_GE(dots.size(), 4u) << output;
-        ASSERT_LE(dots.size(), 8u) << output;
-        for (const Rgb& dot : dots) ExpectRgbNear(dot, c.expected, 3, c.name);
-    }
+    for (const ShadingCase& c : cases) ExpectShadingDots(m_folder, c);
 }
 
 const char* const kColourRampClass = "12CAAF8C-85F7-4ecc-904A-5DCF7821DBD7";
@@ -164,12 +155,7 @@ TEST_F(PlayerParticleShadingPeerGpuTest, EveryShadingNodeTypeShadesTheDots)
     const ShadingElement blueRamp{kColourRampClass, "80",
                                   ShadingProperty("Colour 0", "0,0,1,1", 4) + ShadingProperty("Colour 1", "0,0,1,1", 4),
                                   "", "", false, "Colours"};
-    struct Case {
-        const char* name;
-        std::vector<ShadingElement> elements;
-        Rgb expected;
-    };
-    const Case cases[] = {
+    const ShadingCase cases[] = {
             {"keyed colour", {{"95171720-929B-4701-962D-52330D9DBB29", "62", ShadingProperty("Colour", "0,1,0,1", 4)}},
              {0, 255, 0}},
             {"distance",
@@ -184,17 +170,7 @@ TEST_F(PlayerParticleShadingPeerGpuTest, EveryShadingNodeTypeShadesTheDots)
              {0, 0, 0}},
             {"voxel cone without lights", {{"69B8C93D-C851-4D10-8051-740633F1F00A", "68", ""}}, {0, 0, 0}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string output;
-        const std::string png = PlayShadingDocument(m_folder, c.name, c.elements, output);
-        ASSERT_FALSE(png.empty()) << output;
-        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-        const std::vector<Rgb> dots = ShadingDotColours(png);
-        ASSERT_GE(dots.size(), 4u) << output;
-        ASSERT_LE(dots.size(), 8u) << output;
-        for (const Rgb& dot : dots) ExpectRgbNear(dot, c.expected, 3, c.name);
-    }
+    for (const ShadingCase& c : cases) ExpectShadingDots(m_folder, c);
 }
 
 // "Attribute Shading" in a played document recolours the dots (a biased
