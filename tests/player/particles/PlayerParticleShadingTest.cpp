@@ -188,10 +188,7 @@ TEST_F(PlayerParticleShadingPeerGpuTest, AttributeShadingRecoloursTheDots)
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     const std::vector<Rgb> dots = ShadingDotColours(png);
     ASSERT_GE(dots.size(), 4u) << output;
-    for (const Rgb& dot : dots) {
-        EXPECT_FALSE(RgbNear(dot, {255, 255, 255}, 3)) << dot;
-        EXPECT_NEAR(dot.g, 255, 3) << dot;
-    }
+    for (const Rgb& dot : dots) ExpectRgbNear(dot, {64, 255, 191}, 3, "the target colour");
 }
 
 // A spot light behind the camera's near corner dot, looking along +z: the

@@ -68,7 +68,9 @@ void GenerateAffectorColoursCS(uint3 id : SV_DispatchThreadID)
     }
     float4 s = LoadShadedColour(index);
     float a = ColourBlendAmount;
-    StoreShadedColour(index, ShadingBlend(s, c, w * a, ColourBlendMode, s.a * (1.0 + a * (v - 1.0))));
+    // Scale alpha ignores the falloff.
+    float alpha = s.a * (1.0 + a * (v - 1.0));
+    StoreShadedColour(index, ShadingBlend(s, c, w * a, ColourBlendMode, alpha));
 }
 
 technique11 GenerateAffectorColours

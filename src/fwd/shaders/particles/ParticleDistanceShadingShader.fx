@@ -31,7 +31,8 @@ void GenerateAffectorColoursCS(uint3 id : SV_DispatchThreadID)
     if (InvertDistance != 0u)
         f = 1.0 - f;
     float4 s = LoadShadedColour(index);
-    StoreShadedColour(index, ShadingBlend(s, DistanceColour.rgb, f * ColourBlendAmount, ColourBlendMode, s.a * f));
+    float alpha = s.a * f;
+    StoreShadedColour(index, ShadingBlend(s, DistanceColour.rgb, f * ColourBlendAmount, ColourBlendMode, alpha));
 }
 
 technique11 GenerateAffectorColours

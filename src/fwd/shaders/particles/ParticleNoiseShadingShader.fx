@@ -57,10 +57,11 @@ void GenerateAffectorColoursCS(uint3 id : SV_DispatchThreadID)
     float n = saturate(sum * IntensityScale);
     float4 s = LoadShadedColour(index);
     float a = ColourBlendAmount;
+    float alpha = s.a * (1.0 + f * a * (n - 1.0));
     if (ColourBlendMode == 3u)
         s.rgb = s.rgb + (NoiseColour.rgb - s.rgb) * n * f * a;
     else
-        s = ShadingBlend(s, n * NoiseColour.rgb, f * a, ColourBlendMode, s.a * (1.0 + f * a * (n - 1.0)));
+        s = ShadingBlend(s, n * NoiseColour.rgb, f * a, ColourBlendMode, alpha);
     StoreShadedColour(index, s);
 }
 
