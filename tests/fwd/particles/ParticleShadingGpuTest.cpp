@@ -5,6 +5,7 @@
 // act in, and the order in which a particle system runs them.
 
 #include "FwdTestSupport.h"
+#include "ParticleLineTestSupport.h"
 #include "ParticleShadingReference.h"
 
 #include "d3d11/StructuredBuffer.h"
@@ -16,6 +17,7 @@
 #include "fwd/particles/ParticleGPUDistanceShadingNode.h"
 #include "fwd/particles/ParticleGPUNoiseShadingNode.h"
 #include "fwd/particles/ParticleGPUVolumeShadowShadingNode.h"
+#include "fwd/particles/ParticleGPUTrailRenderNode.h"
 #include "fwd/particles/ParticleGPUVoxelConeShadingNode.h"
 #include "scenegraph/lights/LightNode.h"
 #include "fwd/shading/ColourRampNode.h"
@@ -1108,6 +1110,53 @@ TEST_F(ParticleShadingGpuTest, VoxelConeLightRecordHoldsSixteenOfEachKind)
     EXPECT_EQ(record.m_numDirectionalLights, 0u);
     EXPECT_EQ(record.m_pointLights[15].m_position.x, 15.0f);
     for (auto& l : lights) node.m_lights.RemoveLink(l.get());
+}
+
+} // namespace
+
+namespace {
+
+// ---- voxel cone shading of trails
+
+// A trail renderer with a voxel cone child: the working copy of its trail
+// points is relit (no linked light: black, the alpha byte kept) and the
+// stored points are not.
+TEST_F(ParticleShadingGpuTest, VoxelConeShadingRelightsTheTrailRenderersWorkingCopies)
+{
+    m_context->m_renderManager = m_manager;
+    std::vector<TessTest::LineReference::ConnectionParticle> particles(3);
+    ParticleLineBuffers buffers;
+    Fwd::ParticleGPUTrailRenderNode trail;
+    trail.m_flags |= 1;
+    trail.m_trailVertices = 8;
+    trail.m_sort = 0;
+    trail.m_trailDecay.SetValue(1.0f);
+    Fwd::ParticleGPUVoxelConeShadingNode voxelCone;
+    voxelCone.m_gridResolution = 32;
+    voxelCone.m_flags |= 1;
+    voxelCone.SetEndTime(100000);
+    trail.AddChild(&voxelCone);
+    for (int update = 0; update < 3; ++update) {
+        for (int p = 0; p < 3; ++p)
+            particles[size_t(p)].position = {-0.5f + 0.1f * float(update) + 0.3f * float(p), 0.1f * float(p), 1.0f};
+        buffers.Load(particles, 64);
+        m_context->m_deltaTime = 0.1f;
+        trail.SetParticleBuffers(m_context.get(), &buffers.m_set);
+        trail.UpdateTrails(m_context.get(), m_manager);
+    }
+    ASSERT_NE(trail.GetPointsCopy(), nullptr) << "shading children get working copies";
+    const std::vector<uint32_t> stored = ReadStructuredBuffer<uint32_t>(trail.GetPoints());
+    const std::vector<uint32_t> copied = ReadStructuredBuffer<uint32_t>(trail.GetPointsCopy());
+    ASSERT_EQ(stored.size(), copied.size());
+    int relit = 0;
+    for (size_t i = 0; i + 1 < stored.size(); i += 2) {
+        if ((stored[i] & 0x00FFFFFFu) == 0) continue; // no colour to relight
+        EXPECT_EQ(copied[i] & 0x00FFFFFFu, 0u) << "point " << i / 2 << ": no light, black";
+        EXPECT_EQ(copied[i] >> 24, stored[i] >> 24) << "point " << i / 2 << ": alpha kept";
+        ++relit;
+    }
+    EXPECT_GT(relit, 0);
+    trail.RemoveChild(&voxelCone);
 }
 
 } // namespace
