@@ -121,7 +121,20 @@ TEST_F(PlayerParticleShadingPeerGpuTest, LifeColourShadingColoursTheDots)
             {"life colour", {{kLifeColourClass, "60", LifeColourKeyZero("0,0.5,1,1", "1")}}, {0, 128, 255}},
             {"half weight", {{kLifeColourClass, "60", LifeColourKeyZero("0,0,0,1", "0.5")}}, {128, 128, 128}},
             // Out-of-range values load and play without a crash.
-            {"out of range", {{kLifeColourClass, "60", LifeColourKeyZero("-5,1e30,0,1", "-3")}}, {-1, -1, -1}},
+            {"out of range",
+             {{kLifeColourClass, "60", LifeColourKeyZero("-5,1e30,0,1", "-3")},
+              {"95171720-929B-4701-962D-52330D9DBB29", "62", ShadingProperty("Mode", "99") + ShadingProperty("Blend Mode", "-4")},
+              {"26E60AF0-8285-492B-AD8A-CFE7066755B6", "63",
+               ShadingProperty("Distance Mode", "-2") + ShadingProperty("Radius", "-1") + ShadingProperty("Falloff Power", "-8")},
+              {"BBD5BEAF-25DC-4CAA-A998-F98B04D4EE1D", "65",
+               ShadingProperty("Num Octaves", "100000") + ShadingProperty("Input Channel", "-7") +
+                       ShadingProperty("Blend Mode", "12")},
+              {"4E4EF25A-4492-4532-8E7D-01691BAF3176", "66", ShadingProperty("Input Channel", "99")},
+              {"175AF236-9A96-40A2-BA84-CC94ADE9C671", "64", ShadingProperty("Wrap Mode X", "-3")},
+              {"355C7902-14D3-44dc-815E-30112231339E", "67", ShadingProperty("Density Scale", "-1e30")},
+              {"7D4FD988-FC65-452b-B175-86C802F88257", "69", ShadingProperty("Particle Use Amount", "-5")},
+              {"69B8C93D-C851-4D10-8051-740633F1F00A", "68", ShadingProperty("Density Scale", "1e30")}},
+             {-1, -1, -1}},
     };
     for (const ShadingCase& c : cases) ExpectShadingDots(m_folder, c);
 }
