@@ -8,6 +8,8 @@
 #include "ParticleLineTestSupport.h"
 #include "ParticleShadingReference.h"
 
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "core/math/Keyframe.h"
@@ -1157,6 +1159,49 @@ TEST_F(ParticleShadingGpuTest, VoxelConeShadingRelightsTheTrailRenderersWorkingC
     }
     EXPECT_GT(relit, 0);
     trail.RemoveChild(&voxelCone);
+}
+
+} // namespace
+
+namespace {
+
+// Structured buffers and volumes the render-target cache has lent out.
+int ShadingLentResources()
+{
+    D3D11::RenderTargetCache* cache = D3D11::RenderDevice::GetInstance()->GetRenderTargetCache();
+    int lent = 0;
+    for (const auto* e : cache->GetStructuredBufferList()) lent += e->IsLocked() ? 1 : 0;
+    for (const auto* e : cache->GetVolumeTextureList()) lent += e->IsLocked() ? 1 : 0;
+    return lent;
+}
+
+// The grid nodes give back what they borrow: density and voxel cone within
+// the pass, volume shadow (which holds its grid into the next frame) when
+// it goes.
+TEST_F(ParticleShadingGpuTest, GridShadingNodesGiveTheirBuffersBack)
+{
+    Load(ShadingGrid(64));
+    Tessarine::Scenegraph::LightNode spot;
+    m_context->m_lights.SetCount(0);
+    m_context->m_lights.PushBack(VolumeShadowLight(2, &spot));
+    const int before = ShadingLentResources();
+    {
+        Fwd::ParticleGPUDensityShadingNode density;
+        density.m_gridResolution = 32;
+        density.Apply(m_context.get(), &m_buffers, 1);
+        EXPECT_EQ(ShadingLentResources(), before) << "density";
+        Fwd::ParticleGPUVoxelConeShadingNode voxelCone;
+        voxelCone.m_gridResolution = 32;
+        voxelCone.Apply(m_context.get(), &m_buffers, 1);
+        EXPECT_EQ(ShadingLentResources(), before) << "voxel cone";
+        Fwd::ParticleGPUVolumeShadowShadingNode volumeShadow;
+        volumeShadow.m_lightNode.AddLink(&spot);
+        for (int frame = 0; frame < 3; ++frame) volumeShadow.Apply(m_context.get(), &m_buffers, 1);
+        EXPECT_GE(ShadingLentResources(), before + 2) << "the grid held into the next frame";
+        EXPECT_LE(ShadingLentResources(), before + 3) << "the grid and the sorted indices, once";
+        volumeShadow.m_lightNode.RemoveLink(&spot);
+    }
+    EXPECT_EQ(ShadingLentResources(), before) << "everything back once the nodes are gone";
 }
 
 } // namespace
