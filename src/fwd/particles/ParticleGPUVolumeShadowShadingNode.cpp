@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUVolumeShadowShadingNode.h"
 
+#include "core/math/Random.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -19,6 +20,7 @@ namespace {
 
 BaseShader* g_volumeShadowEffect = nullptr;
 constexpr int32_t kVolumeShadowSpotKind = 2;
+constexpr float kJitter = 1.0f / 128.0f;
 
 } // namespace
 
@@ -98,17 +100,28 @@ void ParticleGPUVolumeShadowShadingNode::Apply(RenderContext* context, ParticleG
         if (record.kind != kVolumeShadowSpotKind || (record.lightNode != light && record.sourceLightNode != light))
             continue;
         ReturnSampleBuffers();
-        const Core::Matrix44 transform = ShadowSampleTransform(record.view, record.projection, record.zBias);
+        // Frames with a jittered projection jitter the light's too, by up to
+        // half a grid cell, drawn afresh each frame.
+        Core::Matrix44 projection = record.projection;
+        if (context->m_projectionJitter[0] != 0.0f || context->m_projectionJitter[1] != 0.0f) {
+            uint32_t counter = 16u * uint32_t(context->m_frameCounter);
+            Core::Matrix44 jitter;
+            jitter.SetIdentity();
+            jitter.m[3][0] = Core::RandomRange(counter, -kJitter, kJitter);
+            jitter.m[3][1] = Core::RandomRange(counter, -kJitter, kJitter);
+            projection = projection * jitter;
+        }
+        const Core::Matrix44 transform = ShadowSampleTransform(record.view, projection, record.zBias);
         if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SHADOWSAMPLETRANSFORM")) p->SetMatrix(transform);
         // Sort in the light's view: nearest to the light first.
         {
-            const Core::Matrix44 view = context->m_view, projection = context->m_projection;
+            const Core::Matrix44 savedView = context->m_view, savedProjection = context->m_projection;
             context->m_view = record.view;
-            context->m_projection = record.projection;
+            context->m_projection = projection;
             context->UpdateViewMatrices();
             m_depthSorter.Sort(0.0f, context, buffers, kSortFarDepth);
-            context->m_view = view;
-            context->m_projection = projection;
+            context->m_view = savedView;
+            context->m_projection = savedProjection;
             context->UpdateViewMatrices();
         }
         D3D11::DrawIndirectArgumentBuffer* arguments = m_depthSorter.GetDrawArguments();
