@@ -37,6 +37,18 @@
 #include "fwd/particles/ParticleGPUPrimitiveEmitterNode.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
 #include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
+#include "fwd/particles/ParticleGPUAttributeShadingNode.h"
+#include "fwd/particles/ParticleGPUDensityShadingNode.h"
+#include "fwd/particles/ParticleGPUDistanceShadingNode.h"
+#include "fwd/particles/ParticleGPUImageShadingNode.h"
+#include "fwd/particles/ParticleGPUKeyedColourShadingNode.h"
+#include "fwd/particles/ParticleGPULifeColourAffectorNode.h"
+#include "fwd/particles/ParticleGPULightingShadingNode.h"
+#include "fwd/particles/ParticleGPUNoiseShadingNode.h"
+#include "fwd/particles/ParticleGPUVolumeShadowShadingNode.h"
+#include "fwd/particles/ParticleGPUVoxelConeShadingNode.h"
+#include "scenegraph/lights/LightNode.h"
+#include "scenegraph/lights/LightRecord.h"
 #include "fwd/particles/ParticleGPUExplodeAffectorNode.h"
 #include "fwd/particles/ParticleGPUForceAffectorNode.h"
 #include "fwd/particles/ParticleGPUSplineAffectorNode.h"
@@ -1122,5 +1134,144 @@ void BM_RayCollision(benchmark::State& state)
 }
 
 BENCHMARK(BM_RayCollision)->ArgName("rebuilt")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+namespace {
+
+// ---- particle shading: one shading node's pass over every slot (its
+// grids and chains included), per particle, beside the floor pass above.
+// Kinds: 0 life colour, 1 keyed colour, 2 image, 3 noise (four octaves),
+// 4 attribute, 5 density, 6 distance, 7 lighting (ambient, a point and a
+// spot light), 8 volume shadow (a spot light), 9 voxel cone (a point
+// light).
+void BM_ShadingPass(benchmark::State& state)
+{
+    const int64_t kind = state.range(0);
+    ParticleBenchFrame frame;
+    if (!frame.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        std::vector<float> positions(size_t(kSlots) * 4), velocities(size_t(kSlots) * 4);
+        for (uint32_t i = 0; i < kSlots; ++i) {
+            positions[size_t(i) * 4 + 0] = float(i % 128) / 64.0f - 1.0f;
+            positions[size_t(i) * 4 + 1] = float((i / 128) % 128) / 64.0f - 1.0f;
+            positions[size_t(i) * 4 + 2] = float(i / 16384) / 32.0f - 1.0f;
+            positions[size_t(i) * 4 + 3] = 5.0f + float(i % 7);
+            velocities[size_t(i) * 4 + 0] = float(i % 5) - 2.0f;
+            velocities[size_t(i) * 4 + 3] = 12.0f;
+        }
+        std::vector<uint32_t> properties(size_t(kSlots) * 4, 0u), halves(size_t(kSlots) * 2, 0x3C003C00u);
+        for (uint32_t i = 0; i < kSlots; ++i) properties[size_t(i) * 4] = 1;
+        auto make = [](const void* data, uint32_t size) {
+            return Core::Ref<D3D11::StructuredBuffer>(Fwd::ObjectCompute::Make(kSlots, size, data, true));
+        };
+        Core::Ref<D3D11::StructuredBuffer> positionLife = make(positions.data(), 16), velocityTime = make(velocities.data(), 16),
+                                           motion = make(velocities.data(), 16), property = make(properties.data(), 16),
+                                           shaded = make(halves.data(), 8), colour = make(halves.data(), 8),
+                                           displacement = make(nullptr, 8), normal = make(halves.data(), 8);
+        std::vector<uint32_t> texels(256 * 256);
+        for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | (i * 2654435761u >> 8);
+        Core::Ref<D3D11::Texture> picture(new D3D11::Texture());
+        if (!positionLife || !velocityTime || !motion || !property || !shaded || !colour || !displacement || !normal
+            || !picture->Create(256, 256, 1, Gpu::FORMAT_B8G8R8A8_UNORM, false, texels.data(), 256 * 4,
+                                Gpu::Format(0), false, Gpu::Format(0))) {
+            state.SkipWithError("the buffers cannot be made");
+            return;
+        }
+        Fwd::ParticleGPUBufferSet buffers;
+        buffers.m_positionLife = positionLife.Get();
+        buffers.m_previousPositionLife = positionLife.Get();
+        buffers.m_velocityTime = velocityTime.Get();
+        buffers.m_motion = motion.Get();
+        buffers.m_property = property.Get();
+        buffers.m_shadedColour = shaded.Get();
+        buffers.m_colour = colour.Get();
+        buffers.m_displacement = displacement.Get();
+        buffers.m_particleNormal = normal.Get();
+        buffers.m_particleCount = kSlots;
+        for (Fwd::ParticleMaterialRecord& r : buffers.m_materials) {
+            for (float& c : r.m_colour) c = 1.0f;
+            r.m_fadeOutTime = 1.0f;
+        }
+        buffers.UploadMaterials();
+
+        // Lights: the frame's records (lighting, volume shadow) and light
+        // nodes (voxel cone).
+        Scenegraph::LightNode spotNode, pointNode;
+        pointNode.m_lightKind = Scenegraph::kLightOmni;
+        pointNode.m_worldMatrix.SetIdentity();
+        pointNode.m_worldMatrix.m[3][0] = -2.0f;
+        pointNode.SetEndTime(1000000);
+        SettleEnvelopes(pointNode);
+        pointNode.m_attenuationDistance.SetValue(10.0f);
+        Fwd::RenderContext& context = *frame.m_context;
+        context.m_lights.SetCount(0);
+        for (int32_t lightKind : {4, 1, 2}) {
+            Scenegraph::LightRecord light;
+            light.kind = lightKind;
+            light.lightNode = &spotNode;
+            light.colour[0] = light.colour[1] = light.colour[2] = 0.5f;
+            light.position = {0.0f, 0.0f, -4.0f};
+            light.direction = {0.0f, 0.0f, 1.0f};
+            light.attenuation = 10.0f;
+            light.cone = light.innerCone = 1.0f;
+            light.view.SetIdentity();
+            light.view.m[3][2] = 4.0f;
+            light.projection = context.m_projection;
+            context.m_lights.PushBack(light);
+        }
+        frame.m_manager->UploadLights(&context);
+
+        Fwd::ImagePlaneNode plane;
+        plane.SetOwnTexture(picture.Get());
+        plane.SetEndTime(100000);
+        Fwd::ParticleGPULifeColourAffectorNode lifeColour;
+        Fwd::ParticleGPUKeyedColourShadingNode keyedColour;
+        Fwd::ParticleGPUImageShadingNode imageShading;
+        imageShading.m_imageNode.AddLink(&plane);
+        Fwd::ParticleGPUNoiseShadingNode noise;
+        noise.m_numOctaves = 4;
+        noise.m_noiseScale.SetValue(1.0f);
+        noise.m_lacunarity.SetValue(2.0f);
+        noise.m_gain.SetValue(0.5f);
+        noise.m_intensityScale.SetValue(1.0f);
+        Fwd::ParticleGPUAttributeShadingNode attribute;
+        attribute.m_inputChannel = Fwd::ParticleGPUAttributeShadingNode::kVelocityMagnitude;
+        Fwd::ParticleGPUDensityShadingNode density;
+        Fwd::ParticleGPUDistanceShadingNode distance;
+        Fwd::ParticleGPULightingShadingNode lighting;
+        Fwd::ParticleGPUVolumeShadowShadingNode volumeShadow;
+        volumeShadow.m_lightNode.AddLink(&spotNode);
+        Fwd::ParticleGPUVoxelConeShadingNode voxelCone;
+        voxelCone.m_lights.AddLink(&pointNode);
+        Fwd::ParticleGPUShadingNode* const nodes[] = {&lifeColour, &keyedColour, &imageShading, &noise, &attribute,
+                                                      &density, &distance, &lighting, &volumeShadow, &voxelCone};
+        Fwd::ParticleGPUShadingNode& node = *nodes[kind];
+        node.m_worldMatrix.SetIdentity();
+        for (auto _ : state) {
+            node.Apply(&context, &buffers, Fwd::ParticleGPUShadingNode::kShadingPass);
+            if (!frame.Wait()) {
+                state.SkipWithError("the pass did not finish");
+                break;
+            }
+        }
+        imageShading.m_imageNode.RemoveLink(&plane);
+        volumeShadow.m_lightNode.RemoveLink(&spotNode);
+        voxelCone.m_lights.RemoveLink(&pointNode);
+        // The buffers are this function's, not the cache's: the set must not give them back.
+        buffers.m_materialBuffer = nullptr;
+        for (D3D11::StructuredBuffer** b : {&buffers.m_positionLife, &buffers.m_previousPositionLife, &buffers.m_velocityTime,
+                                            &buffers.m_motion, &buffers.m_property, &buffers.m_shadedColour,
+                                            &buffers.m_colour, &buffers.m_displacement, &buffers.m_particleNormal})
+            *b = nullptr;
+    }
+    PerParticle(state);
+}
+
+BENCHMARK(BM_ShadingPass)->ArgName("kind")->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
+// ---- end of particle shading
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
+#include "fwd/particles/ParticleGPUShadingNode.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
@@ -230,7 +231,8 @@ void ParticleGPUNode::CollectNodes(Scenegraph::BaseNode* node, Scenegraph::BaseN
             if (AddOnce(m_affectors, node)) affector->SetCollected(this, AsEmitter(nearestEmitter));
             eventBelow = nullptr;
         } else if (node->IsKindOf(ParticleGPUKind::kShading)) {
-            AddOnce(m_shadingNodes, node);
+            if (AddOnce(m_shadingNodes, node) && node->IsKindOf(ParticleGPUShadingNode::kTypeId))
+                static_cast<ParticleGPUShadingNode*>(node)->SetOwnerEmitter(AsEmitter(nearestEmitter));
             eventBelow = nullptr;
         } else if (node->IsKindOf(ParticleGPUDisplacementNode::kTypeId)) {
             if (AddOnce(m_displacementNodes, node))
@@ -401,10 +403,23 @@ void ParticleGPUNode::RunAffectorPass(RenderContext* context, Scenegraph::BaseRe
     }
 }
 
-void ParticleGPUNode::RunShadingNodes(RenderContext*, Scenegraph::BaseRenderManager*, ParticleGPUBufferSet*, int32_t)
+void ParticleGPUNode::RunShadingNodes(RenderContext* context, Scenegraph::BaseRenderManager* manager,
+                                      ParticleGPUBufferSet* buffers, int32_t phase)
 {
-    // Shading nodes are gathered by kind; the engine has no shading node
-    // class yet to call.
+    if (!context || !buffers) return;
+    // Walk order: each node acts on what the ones before it left.
+    for (int32_t i = 0; i < m_shadingNodes.GetCount(); ++i) {
+        Scenegraph::BaseNode* node = m_shadingNodes[i];
+        if (!node->m_enabled || !IsNodeActive(context, manager, node) ||
+            !node->IsKindOf(ParticleGPUShadingNode::kTypeId))
+            continue;
+        auto* shading = static_cast<ParticleGPUShadingNode*>(node);
+        context->m_world = m_worldMatrix;
+        context->UpdateWorldMatrices();
+        AtLocalTime(context, shading, [&] { shading->Apply(context, buffers, phase); });
+    }
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
 }
 
 void ParticleGPUNode::RunDisplacementNodes(RenderContext* context, Scenegraph::BaseRenderManager* manager,

@@ -1,5 +1,7 @@
 #include "fwd/particles/ParticleGPUTrailRenderNode.h"
 
+#include "fwd/particles/ParticleGPUShadingNode.h"
+
 #include "core/system/LogMessage.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
@@ -15,6 +17,7 @@
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
+#include "fwd/particles/ParticleGPUShadingNode.h"
 #include "fwd/particles/ParticleRenderCommon.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
@@ -314,8 +317,8 @@ void ParticleGPUTrailRenderNode::ApplyTrailChildren(RenderContext* context)
             stream.m_positions = m_pointPositionsCopy;
             static_cast<BaseObjectDeformerNode*>(child)->DeformMesh(context, stream);
         }
-        // Particle shading nodes shade the copies once their family exists;
-        // until then the copies are drawn as they are.
+        if (child->IsKindOf(ParticleGPUShadingNode::kTypeId))
+            static_cast<ParticleGPUShadingNode*>(child)->ShadeTrails(context, this);
     }
 }
 

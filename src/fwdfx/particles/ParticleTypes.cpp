@@ -58,6 +58,8 @@
 #include "fwdfx/particles/FwdParticleGPUMeshAttractorNode.h"
 #include "fwdfx/particles/FwdParticleGPUSDFAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUObjectCollisionAffectorNode.h"
+// Particle shading.
+#include "fwdfx/particles/FwdParticleGPUShadingNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -127,6 +129,17 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUMeshAttractorNode", &CreateNodeOf<FwdParticleGPUMeshAttractorNode>},
             {"FwdParticleGPUSDFAffectorNode", &CreateNodeOf<FwdParticleGPUSDFAffectorNode>},
             {"FwdParticleGPUObjectCollisionAffectorNode", &CreateNodeOf<FwdParticleGPUObjectCollisionAffectorNode>},
+            // Particle shading.
+            {"FwdParticleGPULifeColourAffectorNode", &CreateNodeOf<FwdParticleGPULifeColourAffectorNode>},
+            {"FwdParticleGPUKeyedColourShadingNode", &CreateNodeOf<FwdParticleGPUKeyedColourShadingNode>},
+            {"FwdParticleGPUDistanceShadingNode", &CreateNodeOf<FwdParticleGPUDistanceShadingNode>},
+            {"FwdParticleGPULightingShadingNode", &CreateNodeOf<FwdParticleGPULightingShadingNode>},
+            {"FwdParticleGPUImageShadingNode", &CreateNodeOf<FwdParticleGPUImageShadingNode>},
+            {"FwdParticleGPUNoiseShadingNode", &CreateNodeOf<FwdParticleGPUNoiseShadingNode>},
+            {"FwdParticleGPUAttributeShadingNode", &CreateNodeOf<FwdParticleGPUAttributeShadingNode>},
+            {"FwdParticleGPUDensityShadingNode", &CreateNodeOf<FwdParticleGPUDensityShadingNode>},
+            {"FwdParticleGPUVolumeShadowNode", &CreateNodeOf<FwdParticleGPUVolumeShadowNode>},
+            {"FwdParticleGPUVoxelConeShadingNode", &CreateNodeOf<FwdParticleGPUVoxelConeShadingNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,42 @@
+#pragma once
+// Lighting shading: lights particles with the frame's forward lights (the
+// render manager's light record and spot shadow array): ambient,
+// directional, point, spot (with their shadow maps) and area lights are
+// summed per particle and the sum multiplies, is added to, subtracted from
+// or blended into the shading colour by "Blend Amount". "Facing Direction
+// Amount" weighs how much the particle's normal matters (0: not at all).
+// The pass lights with every forward light of the frame; "Affecting
+// Lights" and "Facing Angle Range" are kept for the document.
+
+#include "fwd/particles/ParticleGPUShadingNode.h"
+#include "scenegraph/Envelope.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class ParticleGPULightingShadingNode : public ParticleGPUShadingNode {
+public:
+    ParticleGPULightingShadingNode();
+    ~ParticleGPULightingShadingNode() override;
+
+    // "Affecting Lights", "Affected Emitters", then the node's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The node's, then "Blend Amount", "Facing Direction Amount", "Facing Angle Range".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // Nothing without the frame's render manager (no light record).
+    void Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass) override;
+    BaseShader* GetEffect();
+
+    Scenegraph::NodeInput m_affectingLights{"Affecting Lights", 1000};
+    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
+    Scenegraph::Envelope m_facingDirectionAmount{"Facing Direction Amount", 0.0f};
+    Scenegraph::Envelope m_facingAngleRange{"Facing Angle Range", 90.0f};
+    int32_t m_colourBlendMode = 0;
+    BaseShader* m_overrideShader = nullptr; // not owned
+
+private:
+    BaseShader* m_shader = nullptr; // one reference on the shared effect
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,54 @@
+#pragma once
+// Noise shading: modulates the shading colour with animated fractal noise
+// (improved Perlin noise in four dimensions through the shared noise
+// textures). Its input is the particle's drawn position in a reference
+// frame (the first node linked to "Position Node", else this node), its
+// remaining life, or its life plus a per-particle random offset; time,
+// scaled by "Animation Rate", is the fourth coordinate. A radial falloff
+// around the reference frame ("Inner Radius" full, "Radius" none) limits
+// the effect.
+
+#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/particles/ParticleGPUShadingNode.h"
+#include "scenegraph/Envelope.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class ParticleGPUNoiseShadingNode : public ParticleGPUShadingNode {
+public:
+    enum InputChannel : int32_t { kPosition = 0, kLife = 1, kLifeWithRandomOffset = 2 };
+
+    ParticleGPUNoiseShadingNode();
+    ~ParticleGPUNoiseShadingNode() override;
+
+    // "Position Node", "Affected Emitters", then the node's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The node's, then the nine below in declaration order.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass) override;
+    BaseShader* GetEffect();
+
+    Scenegraph::NodeInput m_positionNode{"Position Node", 1000};
+    Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
+    Scenegraph::Envelope m_radius{"Radius", 1.0f};
+    Scenegraph::Envelope m_innerRadius{"Inner Radius", 1.0f};
+    Scenegraph::Envelope m_falloffPower{"Falloff Power", 2.0f};
+    Scenegraph::Envelope m_noiseScale{"Noise Scale", 0.0f};
+    Scenegraph::Envelope m_lacunarity{"Lacunarity", 0.0f};
+    Scenegraph::Envelope m_gain{"Gain", 0.0f};
+    Scenegraph::Envelope m_animationRate{"Animation Rate", 0.0f};
+    Scenegraph::Envelope m_intensityScale{"Intensity Scale", 0.0f};
+    float m_noiseColour[4] = {1, 1, 1, 1};
+    int32_t m_colourBlendMode = 0;
+    int32_t m_numOctaves = 1; // 0 acts as 1; the kernel takes at most 16
+    int32_t m_inputChannel = kPosition;
+    BaseShader* m_overrideShader = nullptr; // not owned
+
+private:
+    NoiseTextures m_noiseTextures;
+    BaseShader* m_shader = nullptr; // one reference on the shared effect
+};
+
+} // namespace Tessarine::Fwd
