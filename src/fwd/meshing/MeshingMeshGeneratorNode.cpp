@@ -214,6 +214,8 @@ MeshingMeshGeneratorNode::MeshingMeshGeneratorNode()
 
 MeshingMeshGeneratorNode::~MeshingMeshGeneratorNode()
 {
+    // The shared noise textures may go before the generated effect.
+    if (m_noiseTextures) NoiseTextures::Unbind(m_generator.GetShader());
     ReleaseFrameResources();
     for (Core::Ref<MeshingMeshGeneratorJob>* job : {&m_preRender, &m_postRender})
         if (*job) (*job)->m_owner = nullptr;

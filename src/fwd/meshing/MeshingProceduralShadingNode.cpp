@@ -107,6 +107,8 @@ MeshingProceduralShadingNode::MeshingProceduralShadingNode()
 
 MeshingProceduralShadingNode::~MeshingProceduralShadingNode()
 {
+    // The shared noise textures may go before the generated effect.
+    if (m_noiseTextures) NoiseTextures::Unbind(m_generator.GetShader());
     for (Core::Ref<MeshingProceduralShadingJob>* job : {&m_preRender, &m_postRender, &m_shadingRender})
         if (*job) (*job)->m_owner = nullptr;
     m_documentShader.Reset();

@@ -8,6 +8,7 @@
 #include "fwdfx/meshing/FwdMarchingCubesMeshingNode.h"
 #include "fwdfx/meshing/FwdMeshingDomainNodes.h"
 #include "fwdfx/meshing/FwdMeshingGeneratorNodes.h"
+#include "fwdfx/meshing/FwdMeshingHeightmapGeneratorNode.h"
 #include "fwdfx/meshing/FwdMeshingMeshGeneratorNode.h"
 #include "fwdfx/meshing/FwdMeshingNoiseNodes.h"
 #include "fwdfx/meshing/FwdMeshingParticleNodes.h"
@@ -47,6 +48,7 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMarchingCubesMeshingNode", &CreateNodeOf<FwdMarchingCubesMeshingNode>},
         {"FwdMeshingProceduralShadingNode", &CreateNodeOf<FwdMeshingProceduralShadingNode>},
         {"FwdMeshingMeshGeneratorNode", &CreateNodeOf<FwdMeshingMeshGeneratorNode>},
+        {"FwdMeshingHeightmapGeneratorNode", &CreateNodeOf<FwdMeshingHeightmapGeneratorNode>},
     };
     return ListOf(kClasses);
 }
