@@ -24,6 +24,7 @@
 #include "fwd/render/RenderPass.h"
 #include "fwd/render/Shader.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
 
 #include <algorithm>
 #include <cmath>
@@ -398,10 +399,21 @@ void MeshingMeshGeneratorNode::GenerateDistanceFieldMesh(RenderContext* context,
     if (!shader) return;
     const Core::Matrix44& gridToWorld = m_lastGridToWorld;
     const float tolerance = std::max(m_errorTolerance.GetValue(), 0.0f);
-    m_vertexCapacity = std::max(std::min(VertexCapacity(m_gridWidth, m_gridHeight, m_gridDepth), m_vertexLimit), 1u);
-    m_triangleCapacity =
-            std::max(std::min(TriangleCapacity(m_gridWidth, m_gridHeight, m_gridDepth), m_triangleLimit), 1u);
-    const uint32_t listedVertices = std::min(m_vertexCapacity, kMaxListedVertices);
+    // No buffer may be larger than the device binds as one view.
+    const Platform::Gpu::Device* gpu = D3D11::RenderDevice::GetGpuDevice();
+    const uint64_t bindable = std::min<uint64_t>(gpu ? gpu->m_maxStorageBufferSize : 128u << 20, 0xFFFFFFF0u);
+    m_vertexCapacity = uint32_t(std::max<uint64_t>(
+            std::min<uint64_t>({VertexCapacity(m_gridWidth, m_gridHeight, m_gridDepth), m_vertexLimit, bindable / 16}),
+            1));
+    m_triangleCapacity = uint32_t(std::max<uint64_t>(
+            std::min<uint64_t>({TriangleCapacity(m_gridWidth, m_gridHeight, m_gridDepth), m_triangleLimit,
+                                bindable / 12}),
+            1));
+    const uint32_t listedVertices =
+            uint32_t(std::min<uint64_t>({m_vertexCapacity, kMaxListedVertices, bindable / (4 * kTrianglesPerVertexList)}));
+    // Sub-blocks: 64 cell words each.
+    const uint32_t subBlocks = uint32_t(std::min<uint64_t>(64ull * blocks, bindable / (64 * 4)));
+    MeshingPass::SetUInt(shader, "SUBBLOCKCAPACITY", subBlocks);
     MeshingPass::SetUInt(shader, "VERTEXCAPACITY", m_vertexCapacity);
     MeshingPass::SetUInt(shader, "TRIANGLECAPACITY", m_triangleCapacity);
     MeshingPass::SetUInt(shader, "VERTEXTRIANGLECAPACITY", listedVertices);
@@ -415,9 +427,9 @@ void MeshingMeshGeneratorNode::GenerateDistanceFieldMesh(RenderContext* context,
     // Level N: their sub-blocks near the surface, and the map from a listed
     // block's sub-block to its place in the sub-block list.
     D3D11::StructuredBuffer* subBlockMap = MeshingPass::BorrowBuffer(64 * blocks, 4, false);
-    D3D11::StructuredBuffer* subBlockList = MgBorrowList(64 * blocks);
-    D3D11::StructuredBuffer* cellEdges = MeshingPass::BorrowBuffer(64 * 64 * blocks, 4, false);
-    D3D11::StructuredBuffer* vertexOffsets = MeshingPass::BorrowBuffer(64 * blocks, 4, false);
+    D3D11::StructuredBuffer* subBlockList = MgBorrowList(subBlocks);
+    D3D11::StructuredBuffer* cellEdges = MeshingPass::BorrowBuffer(64 * subBlocks, 4, false);
+    D3D11::StructuredBuffer* vertexOffsets = MeshingPass::BorrowBuffer(subBlocks, 4, false);
     m_positions = MeshingPass::BorrowBuffer(m_vertexCapacity, 16, false);
     m_vertexCount = MgBorrowCleared(4, 4);
     m_indices = MeshingPass::BorrowBuffer(m_triangleCapacity * 3, 4, false);
@@ -456,7 +468,8 @@ void MeshingMeshGeneratorNode::GenerateDistanceFieldMesh(RenderContext* context,
         MeshingPass::BindBuffer(shader, "RWCELLLISTINDEXBUFFER", subBlockMap);
         MgRunIndirect(context, shader, "GenerateDistanceFieldLevelN", m_dispatchArguments.Get());
         MeshingPass::BindBuffer(shader, "CELLINDEXBUFFER", nullptr);
-        m_generateDrawCall->GenerateDispatchRaw(m_dispatchArguments.Get(), subBlockList, 0, 1, kMaxDispatchGroups);
+        m_generateDrawCall->GenerateDispatchRaw(m_dispatchArguments.Get(), subBlockList, 0, 1,
+                                                std::min(subBlocks, kMaxDispatchGroups));
     }
     {
         GpuMarker pass("GenerateDistanceFieldVertices");

@@ -17,7 +17,8 @@
 // Grid space runs from -1 to 1 across the grid box; WORLD maps it to the
 // world, where the field is evaluated. Sample s of an axis of n voxels lies
 // at (s + 0.5) / n x 2 - 1. Every write is bounded by the capacity the
-// node gives (VERTEXCAPACITY, TRIANGLECAPACITY, VERTEXTRIANGLECAPACITY):
+// node gives (VERTEXCAPACITY, TRIANGLECAPACITY, VERTEXTRIANGLECAPACITY,
+// SUBBLOCKCAPACITY):
 // what does not fit is dropped, and a triangle that would use a dropped or
 // missing vertex becomes (0, 0, 0).
 #include "ShaderSharedStructures.h"
@@ -37,6 +38,7 @@ uint MgSealBoundaries : SEALBOUNDARIES;
 uint MgVertexCapacity : VERTEXCAPACITY;
 uint MgTriangleCapacity : TRIANGLECAPACITY;
 uint MgVertexTriangleCapacity : VERTEXTRIANGLECAPACITY;
+uint MgSubBlockCapacity : SUBBLOCKCAPACITY;
 
 RWTexture3D<uint> MgRWBlockIndices : RWGRIDCELLINDEXTEXTURE;
 Texture3D<uint> MgBlockIndices : GRIDCELLINDEXTEXTURE;
@@ -146,7 +148,8 @@ void GenerateDistanceFieldLevelNCS(uint3 group : SV_GroupID, uint3 local : SV_Gr
     uint index = kMgNone;
     if (abs(d) < MgCellRadius()) {
         index = MgRWCellList.IncrementCounter();
-        MgRWCellList[index] = MgPack(sub);
+        if (index < MgSubBlockCapacity) MgRWCellList[index] = MgPack(sub);
+        else index = kMgNone;
     }
     MgRWSubBlockMap[block * 64 + local.x + 4 * local.y + 16 * local.z] = index;
 }
