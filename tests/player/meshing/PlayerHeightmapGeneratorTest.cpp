@@ -1,11 +1,12 @@
 // "Heightmap Generator" in played documents: the terrain of a sphere
 // field's distances (a bowl around the origin, 1.5 units a side of the
 // window) drawn tessellated into the G-buffer, green and lit by a sun,
-// seen from above and in front. A grid width of -5 is used as 16
+// seen from above and in front, against its golden image. A grid width of -5 is used as 16
 // texels: the terrain is still drawn and the player exits cleanly.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
+#include "support/gpu/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,9 @@ TEST(PlayerHeightmapGeneratorGpuTest, TheTerrainIsDrawnAndLit)
         EXPECT_GT(lit, frame.width * frame.height / 10);
         EXPECT_GT(background, frame.width * frame.height / 4);
         EXPECT_TRUE(RgbNear(frame.At(frame.width / 2, 1), Rgb{255, 0, 255}, 24));
+        if (std::string(width) == "64") {
+            EXPECT_TRUE(PngMatchesGolden("golden/player-heightmap-terrain", png, {.tolerance = 6, .allowedPixels = 12}));
+        }
     }
 }
 

@@ -2,11 +2,13 @@
 // in blocks on the GPU (64 voxels an axis) and drawn through the uber
 // shader in the deferred renderer, lit orange over a magenta background;
 // the camera looks 4 units down z (zoom 3.2). The drawn silhouette matches
-// the sphere's to within its edge pixels. A grid width of 100000 is used
+// the sphere's to within its edge pixels and the frame its golden image.
+// A grid width of 100000 is used
 // as 64 blocks: the player still draws the sphere and exits cleanly.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
+#include "support/gpu/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,9 @@ TEST(PlayerProceduralMeshingGpuTest, TheMeshMatchesTheSphereAndIsLit)
         EXPECT_GT(centre.r, 40) << centre;
         EXPECT_GT(centre.r, centre.g) << centre;
         EXPECT_GT(centre.g, centre.b) << centre;
+        if (std::string(width) == "64") {
+            EXPECT_TRUE(PngMatchesGolden("golden/player-procedural-meshing", png, {.tolerance = 6, .allowedPixels = 12}));
+        }
     }
 }
 

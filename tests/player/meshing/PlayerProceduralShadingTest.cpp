@@ -3,10 +3,12 @@
 // radius 0.3 centred on the cube's front face, linked to the cube. With
 // "Apply To Colour" the face turns the effect's red where the sphere
 // meets it (fading out 0.3 from its surface) and keeps its white at the
-// corners; without it the face stays white.
+// corners; without it the face stays white. Both frames against their
+// golden images.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
+#include "support/gpu/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,8 @@ TEST(PlayerProceduralShadingGpuTest, TheSphereRecoloursTheLinkedCubesFace)
         const int offset = int(0.5f / 3.4f * 3.2f * 0.5f * float(frame.height));
         const Rgb corner = frame.At(cx + offset, cy - offset);
         EXPECT_TRUE(PsWhiteish(corner)) << corner;
+        EXPECT_TRUE(PngMatchesGolden(std::string("golden/player-procedural-shading-") + c.apply, png,
+                                     {.tolerance = 6, .allowedPixels = 12}));
     }
 }
 
