@@ -4,7 +4,8 @@
 // directions), normals pointing out, and its area within 1 % of
 // scikit-image's marching cubes over the same samples; an empty field
 // gives no triangles; vertex and triangle writes stay within the
-// capacities.
+// capacities; smoothing, field normals and sealed boundaries keep the
+// mesh closed.
 #include "MeshingTestSupport.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"
@@ -180,6 +181,57 @@ TEST_F(MeshingMeshGeneratorGpuTest, NothingInTheGridAndWritesBeyondTheCapacities
         EXPECT_EQ(mesh.triangleCount, 700u);
         for (const auto& t : mesh.triangles)
             for (uint32_t v : t) ASSERT_LT(v, 500u);
+    }
+}
+
+// The edge and orientation check of a closed mesh: the count of directed
+// edges without exactly one reverse (0 for a closed, oriented surface).
+int MgUnmatchedEdges(const MgMesh& mesh)
+{
+    std::map<std::pair<uint32_t, uint32_t>, int> directed;
+    for (const auto& t : mesh.triangles)
+        if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2])
+            for (int k = 0; k < 3; ++k) ++directed[{t[k], t[(k + 1) % 3]}];
+    int unmatched = 0;
+    for (const auto& [edge, count] : directed)
+        if (count != 1 || directed.count({edge.second, edge.first}) != 1) ++unmatched;
+    return unmatched;
+}
+
+TEST_F(MeshingMeshGeneratorGpuTest, SmoothingFieldNormalsAndSealedBoundaries)
+{
+    struct Case {
+        const char* name;
+        float radius, smoothing;
+        int32_t hq, fieldNormals, seal;
+        float minRadius, maxRadius; // where the vertices may lie
+    } cases[] = {
+            {"two smoothing passes pull the sphere in", 0.6f, 2.0f, 0, 0, 0, 0.56f, 0.601f},
+            {"HQ smoothing keeps it on the surface", 0.6f, 1.0f, 1, 0, 0, 0.59f, 0.61f},
+            {"field normals", 0.6f, 0.0f, 0, 1, 0, 0.59f, 0.61f},
+            {"a sphere larger than the box, sealed", 1.2f, 0.0f, 0, 0, 1, 0.0f, 1.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (m_sphere) m_node->RemoveChild(m_sphere.get());
+        AddSphere(c.radius, 0.0f);
+        m_node->m_smoothingIterations.SetValue(c.smoothing);
+        m_node->m_hqSmoothing = c.hq;
+        m_node->m_distanceFieldNormals = c.fieldNormals;
+        m_node->m_sealBoundaries = c.seal;
+        const MgMesh mesh = Generate();
+        ASSERT_GT(mesh.triangleCount, 1000u);
+        EXPECT_EQ(MgUnmatchedEdges(mesh), 0);
+        int outside = 0, inward = 0;
+        for (size_t i = 0; i < mesh.positions.size(); ++i) {
+            const auto& p = mesh.positions[i];
+            const float r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            if (r < c.minRadius || r > c.maxRadius) ++outside;
+            const auto& n = mesh.normals[i];
+            if (!c.seal && (n[0] * p[0] + n[1] * p[1] + n[2] * p[2]) / r < 0.9f) ++inward;
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(inward, 0);
     }
 }
 
