@@ -3,12 +3,19 @@
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/RenderTargetStack.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
+#include "scenegraph/BaseNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace Tessarine::Fwd {
 
@@ -49,6 +56,22 @@ D3D11::RenderTargetCache* MeshingPassCache()
 }
 
 } // namespace
+
+void TakeClassEffect(Core::Ref<BaseShader>& slot, BaseShader*& shared, const char* effectName)
+{
+    if (!D3D11::RenderDevice::GetInstance()) return;
+    BaseShader* taken =
+            TakeShared(shared, [effectName] { return BaseShader::CreateFromEmbedded(effectName).Detach(); });
+    slot = Core::Ref<BaseShader>::Share(taken);
+    ReleaseShared(taken, shared);
+}
+
+void ReleaseClassEffect(Core::Ref<BaseShader>& slot, BaseShader*& shared)
+{
+    if (!slot) return;
+    BaseShader* held = slot.Detach();
+    ReleaseShared(held, shared);
+}
 
 Core::Matrix44 UnitToSigned()
 {
@@ -160,6 +183,72 @@ void GiveBack(D3D11::StructuredBuffer*& buffer)
     if (D3D11::RenderTargetCache* cache = MeshingPassCache())
         cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
     buffer = nullptr;
+}
+
+void SetVolumeShading(BaseShader* effect, const MeshingVolumeShading& v)
+{
+    if (!effect) return;
+    SetInt(effect, "OCTREELEVELOFFSETFROMLEAF", 0);
+    SetGrid(effect, v.grid[0], v.grid[1], v.grid[2]);
+    SetFloat(effect, "PREVIOUSFRAMEFEEDBACK", v.previousFrameFeedback);
+    SetFloat(effect, "SHADOWABSORB", v.shadowAbsorb);
+    SetFloat(effect, "AODISTANCE", std::max(v.aoDistance, 0.005f));
+    SetFloat(effect, "AOAMOUNT", v.aoAmount);
+    SetFloat(effect, "LIGHTINGBRIGHTNESS", v.lightingBrightness);
+    SetFloat(effect, "DISTANCEALPHASCALE", v.distanceAlphaScale);
+    SetFloat(effect, "VISIBLE", v.visible);
+    const float cell[3] = {2.0f / float(std::max(v.grid[0], 1u)), 2.0f / float(std::max(v.grid[1], 1u)),
+                           2.0f / float(std::max(v.grid[2], 1u))};
+    SetFloat(effect, "MINIMUMDISTANCETHRESHOLD", std::sqrt(cell[0] * cell[0] + cell[1] * cell[1] + cell[2] * cell[2]));
+    const std::pair<const char*, const float*> colours[] = {
+            {"HEMISPHERECOL0", v.hemisphereColour0}, {"HEMISPHERECOL1", v.hemisphereColour1}, {"VOXELCOLOUR", v.voxelColour}};
+    for (const auto& [semantic, colour] : colours)
+        if (D3D11::ShaderParam* p = MeshingPassVariable(effect, semantic); p && colour) p->SetFloat4(colour);
+    float lo[3] = {-10000, -10000, -10000}, hi[3] = {10000, 10000, 10000};
+    if (v.boundingBox) {
+        const Core::Matrix44& m = v.boundingBox->m_worldMatrix;
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = hi[a] = m.m[3][a];
+            for (int r = 0; r < 3; ++r) {
+                lo[a] -= std::fabs(m.m[r][a]);
+                hi[a] += std::fabs(m.m[r][a]);
+            }
+        }
+    }
+    SetFloat3(effect, "VOXELBOUNDSMIN", lo[0], lo[1], lo[2]);
+    SetFloat3(effect, "VOXELBOUNDSMAX", hi[0], hi[1], hi[2]);
+}
+
+void TargetViewport(float size[2])
+{
+    size[0] = size[1] = 1.0f;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!device) return;
+    const D3D11::RenderTargetStack::Entry* top = device->GetRenderTargetStack().GetTop();
+    const Platform::Gpu::Viewport& viewport = top ? top->m_viewport : device->GetViewport();
+    size[0] = std::max(viewport.Width, 1.0f);
+    size[1] = std::max(viewport.Height, 1.0f);
+}
+
+void SetViewportSize(BaseShader* effect, const float size[2])
+{
+    if (D3D11::ShaderParam* p = MeshingPassVariable(effect, "SCREENPASSVIEWPORTSIZE")) {
+        const float v[4] = {size[0], size[1], 1.0f / size[0], 1.0f / size[1]};
+        p->SetFloat4(v);
+    }
+}
+
+D3D11::RenderTarget* LitTarget(RenderLayer* layer)
+{
+    if (!layer) return nullptr;
+    return layer->GetCompositionBuffer() ? layer->GetCompositionBuffer() : layer->GetColourTarget();
+}
+
+bool DrawFullScreen(RenderContext* context, BaseShader* effect, const char* technique)
+{
+    if (!context || !effect || !effect->GetTechnique(technique)) return false;
+    BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+    return effect->DrawFullScreen(technique);
 }
 
 } // namespace MeshingPass

@@ -14,14 +14,20 @@
 
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
+class RenderTarget;
 class StructuredBuffer;
 class VolumeTexture;
 } // namespace Tessarine::D3D11
+
+namespace Tessarine::Scenegraph {
+class BaseNode;
+}
 
 namespace Tessarine::Fwd {
 
 class BaseShader;
 class RenderContext;
+class RenderLayer;
 
 // The effect a node runs: one the document put in the "in use" slot (not
 // owned), else the class's own, made from its embedded source by the first
@@ -55,7 +61,30 @@ private:
     BaseShader* m_own = nullptr; // one reference on the class effect
 };
 
+// The values the voxel and volume roots' techniques share.
+struct MeshingVolumeShading {
+    uint32_t grid[3] = {1, 1, 1};
+    float previousFrameFeedback = 0.0f;
+    float shadowAbsorb = 0.0f;
+    float aoDistance = 0.0f;
+    float aoAmount = 0.0f;
+    float lightingBrightness = 0.0f;
+    float distanceAlphaScale = 0.0f;
+    float visible = 0.0f;
+    const float* hemisphereColour0 = nullptr;
+    const float* hemisphereColour1 = nullptr;
+    const float* voxelColour = nullptr;
+    // The node whose unit box bounds the volume; null: unbounded.
+    const Scenegraph::BaseNode* boundingBox = nullptr;
+};
+
 namespace MeshingPass {
+
+// A root's reference on its class effect, made from the embedded source by
+// the first instance on a device and shared by reference count (nothing
+// without a device); the release clears the shared pointer with the last.
+void TakeClassEffect(Core::Ref<BaseShader>& slot, BaseShader*& shared, const char* effectName);
+void ReleaseClassEffect(Core::Ref<BaseShader>& slot, BaseShader*& shared);
 
 // T: scale 2, translate -1, taking the [0, 1] cube onto [-1, 1].
 Core::Matrix44 UnitToSigned();
@@ -72,7 +101,25 @@ void SetUInt(BaseShader* effect, const char* semantic, uint32_t value);
 // False when there is no context, no group or no such technique.
 // GRIDWIDTH, GRIDHEIGHT, GRIDDEPTH (integers), GRIDSIZE and INVGRIDSIZE.
 void SetGrid(BaseShader* effect, uint32_t width, uint32_t height, uint32_t depth);
+// OCTREELEVELOFFSETFROMLEAF 0, the grid, PREVIOUSFRAMEFEEDBACK, SHADOWABSORB,
+// AODISTANCE (at least 0.005), AOAMOUNT, LIGHTINGBRIGHTNESS,
+// DISTANCEALPHASCALE, VISIBLE, MINIMUMDISTANCETHRESHOLD (the length of two
+// cells), HEMISPHERECOL0/1, VOXELCOLOUR and VOXELBOUNDSMIN/MAX (the bounding
+// node's box in the world, else +-10000).
+void SetVolumeShading(BaseShader* effect, const MeshingVolumeShading& values);
 bool Run(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y, uint32_t z);
+// The viewport of the targets drawn into now (the render-target stack's
+// top, else the device's), at least 1 x 1.
+void TargetViewport(float size[2]);
+// SCREENPASSVIEWPORTSIZE: width, height and their inverses, for passes
+// whose rays stand for another target's pixels than the one drawn into.
+void SetViewportSize(BaseShader* effect, const float size[2]);
+// The target holding a render layer's lit colour: its composition buffer,
+// else its colour target; null without either.
+D3D11::RenderTarget* LitTarget(RenderLayer* layer);
+// The technique over one full-screen triangle with the standard
+// parameters bound; false without it.
+bool DrawFullScreen(RenderContext* context, BaseShader* effect, const char* technique);
 bool RunIndirect(RenderContext* context, BaseShader* effect, const char* technique,
                  D3D11::DrawIndirectArgumentBuffer* arguments);
 

@@ -579,8 +579,11 @@ void ProceduralShaderGenerator::SetPrecompiledShader(const char* text, const voi
     const std::string source = text ? text : "";
     if (m_shader && EqualNoCase(m_shaderText, source)) return;
     Core::Ref<BaseShader> shader(new BaseShader());
-    if (bytes && size) shader->Create(kEffectName, bytes, size, 0);
-    m_shader = shader;
+    // Bytes that make no effect (damaged, or of another format) are not
+    // kept: without a shader the tree's text is compiled at the next
+    // generation, as if nothing had been stored.
+    const bool created = bytes && size && shader->Create(kEffectName, bytes, size, 0);
+    m_shader = created ? shader : Core::Ref<BaseShader>();
     m_shaderText = source;
     ++m_generation;
 }

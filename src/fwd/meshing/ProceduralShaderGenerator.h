@@ -162,7 +162,8 @@ public:
     // Appends the code of node's enabled children (none for null).
     void GenerateChildCode(Scenegraph::BaseNode* node, std::string& out, bool first, bool octree);
     // Installs a compiled effect stored by the document, unless the current
-    // shader's source text equals text without regard to case.
+    // shader's source text equals text without regard to case. Bytes that
+    // make no effect leave no shader, so the tree is compiled as usual.
     void SetPrecompiledShader(const char* text, const void* bytes, size_t size);
 
     // --- per-frame values

@@ -16,7 +16,6 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kHmAttributes = "Attributes";
-const char* const kHmInternal = "Internal";
 const char* const kHmMaterial = "Material";
 
 const std::vector<PropertyAnswer>& HeightmapGeneratorAnswers()
@@ -54,7 +53,7 @@ FwdMeshingHeightmapGeneratorNode::FwdMeshingHeightmapGeneratorNode()
     AddFloatProperty(kHmAttributes, "Hemisphere Colour 0", "1,1,1,1", m_hemisphereColour0);
     AddFloatProperty(kHmAttributes, "Hemisphere Colour 1", "1,1,1,1", m_hemisphereColour1);
     AddIntProperty(kHmAttributes, "Always Regenerate", "1", &m_alwaysRegenerate);
-    AddResourceProperty(kHmInternal, "Baked Shader", "0", &m_bakedShader);
+    m_bakedShader.AddProperty();
     m_material.AddProperties(this, kHmMaterial, nullptr, nullptr);
     SetNodeShape(kMeshingRootNodeShape);
     NameAfterType();
@@ -87,6 +86,12 @@ void FwdMeshingHeightmapGeneratorNode::ApplyProperties(FXBase::RuntimeNode* targ
     m_material.UpdateEnvelopes(this, &material);
 }
 
+void FwdMeshingHeightmapGeneratorNode::Update(FXBase::UpdateContext& context)
+{
+    FwdBaseNode::Update(context);
+    m_bakedShader.Update(m_node.GetGenerator());
+}
+
 bool FwdMeshingHeightmapGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (m_material.DescribeProperty(request)) return true;
@@ -95,6 +100,7 @@ bool FwdMeshingHeightmapGeneratorNode::DescribeProperty(FXBase::PropertyRequest&
 
 int FwdMeshingHeightmapGeneratorNode::OnPropertyChanged(FXBase::Property* property)
 {
+    m_bakedShader.OnPropertyChanged(property, m_node.GetGenerator());
     m_material.OnPropertyChanged(property);
     return FwdBaseNode::OnPropertyChanged(property);
 }

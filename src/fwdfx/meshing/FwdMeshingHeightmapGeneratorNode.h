@@ -8,6 +8,7 @@
 
 #include "fwd/meshing/MeshingHeightmapGeneratorNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/meshing/MeshingBakedShader.h"
 #include "fwdfx/meshing/MeshingNodeType.h"
 #include "fxbase/effect/MaterialPropertyGroup.h"
 
@@ -24,11 +25,14 @@ public:
 
     const char* GetTypeName() const override { return "Heightmap Generator"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // Keeps the generated effect in the document ("Internal"/"Baked Shader").
+    void Update(FXBase::UpdateContext& context) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
     // An out-of-range event gives the root's maps back before the base
     // handles it.
     void OnEvent(FXBase::Event& event) override;
+    MeshingBakedShader& GetBakedShader() { return m_bakedShader; }
 
 private:
     FXBase::Resource* m_shader = nullptr;
@@ -45,7 +49,7 @@ private:
     float m_hemisphereColour0[4] = {1, 1, 1, 1};
     float m_hemisphereColour1[4] = {1, 1, 1, 1};
     int32_t m_alwaysRegenerate = 1;
-    FXBase::Resource* m_bakedShader = nullptr;
+    MeshingBakedShader m_bakedShader{*this};
     FXBase::MaterialPropertyGroup m_material;
 };
 

@@ -15,7 +15,6 @@ namespace {
 
 const char* const kMgAttributes = "Attributes";
 const char* const kMgMaterial = "Material";
-const char* const kMgInternal = "Internal";
 
 const std::vector<PropertyAnswer>& MeshGeneratorAnswers()
 {
@@ -57,7 +56,7 @@ FwdMeshingMeshGeneratorNode::FwdMeshingMeshGeneratorNode()
     AddIntProperty(kMgAttributes, "Tessellation Enabled", "0", &m_tessellationEnabled);
     AddFloatProperty(kMgAttributes, "Max Tessellation Factor", "1", &m_maxTessellationFactor);
     m_material.AddProperties(this, kMgMaterial, nullptr, nullptr);
-    AddResourceProperty(kMgInternal, "Baked Shader", "0", &m_bakedShader);
+    m_bakedShader.AddProperty();
     SetNodeShape(kMeshingRootNodeShape);
     NameAfterType();
 }
@@ -85,6 +84,12 @@ void FwdMeshingMeshGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_hqSmoothing = m_hqSmoothing;
 }
 
+void FwdMeshingMeshGeneratorNode::Update(FXBase::UpdateContext& context)
+{
+    FwdBaseNode::Update(context);
+    m_bakedShader.Update(m_node.GetGenerator());
+}
+
 bool FwdMeshingMeshGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     if (m_material.DescribeProperty(request)) return true;
@@ -93,6 +98,7 @@ bool FwdMeshingMeshGeneratorNode::DescribeProperty(FXBase::PropertyRequest& requ
 
 int FwdMeshingMeshGeneratorNode::OnPropertyChanged(FXBase::Property* property)
 {
+    m_bakedShader.OnPropertyChanged(property, m_node.GetGenerator());
     m_material.OnPropertyChanged(property);
     return FwdBaseNode::OnPropertyChanged(property);
 }

@@ -9,6 +9,7 @@
 
 #include "fwd/meshing/MeshingMeshGeneratorNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/meshing/MeshingBakedShader.h"
 #include "fwdfx/meshing/MeshingNodeType.h"
 #include "fxbase/effect/MaterialPropertyGroup.h"
 
@@ -24,11 +25,14 @@ public:
 
     const char* GetTypeName() const override { return "Procedural Meshing"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // Keeps the generated effect in the document ("Internal"/"Baked Shader").
+    void Update(FXBase::UpdateContext& context) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
     // An out-of-range event gives the root's buffers back before the base
     // handles it.
     void OnEvent(FXBase::Event& event) override;
+    MeshingBakedShader& GetBakedShader() { return m_bakedShader; }
 
 private:
     FXBase::Resource* m_generatorShader = nullptr;
@@ -46,7 +50,7 @@ private:
     int32_t m_tessellationEnabled = 0;
     float m_maxTessellationFactor = 1.0f;
     FXBase::MaterialPropertyGroup m_material;
-    FXBase::Resource* m_bakedShader = nullptr;
+    MeshingBakedShader m_bakedShader{*this};
 };
 
 } // namespace Tessarine::FwdFX

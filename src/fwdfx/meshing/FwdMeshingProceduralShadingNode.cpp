@@ -13,7 +13,6 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kPsAttributes = "Attributes";
-const char* const kPsInternal = "Internal";
 
 const std::vector<PropertyAnswer>& ProceduralShadingAnswers()
 {
@@ -40,7 +39,7 @@ FwdMeshingProceduralShadingNode::FwdMeshingProceduralShadingNode()
     AddFloatProperty(kPsAttributes, "Normal Affect Amount", "1.0", &m_normalAffectAmount);
     AddIntProperty(kPsAttributes, "Apply To Colour", "0", &m_applyToColour);
     AddIntProperty(kPsAttributes, "Apply To Normal", "1", &m_applyToNormal);
-    AddResourceProperty(kPsInternal, "Baked Shader", "0", &m_bakedShader);
+    m_bakedShader.AddProperty();
     SetNodeShape(kMeshingRootNodeShape);
     NameAfterType();
 }
@@ -60,9 +59,21 @@ void FwdMeshingProceduralShadingNode::ApplyProperties(FXBase::RuntimeNode* targe
     for (int i = 0; i < 4; ++i) node.m_effectColour[i] = m_colour[i];
 }
 
+void FwdMeshingProceduralShadingNode::Update(FXBase::UpdateContext& context)
+{
+    FwdBaseModifier::Update(context);
+    m_bakedShader.Update(m_node.GetGenerator());
+}
+
 bool FwdMeshingProceduralShadingNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     return AnswerFromTable(request, ProceduralShadingAnswers()) || FwdBaseModifier::DescribeProperty(request);
+}
+
+int FwdMeshingProceduralShadingNode::OnPropertyChanged(FXBase::Property* property)
+{
+    m_bakedShader.OnPropertyChanged(property, m_node.GetGenerator());
+    return FwdBaseModifier::OnPropertyChanged(property);
 }
 
 void FwdMeshingProceduralShadingNode::OnEvent(FXBase::Event& event)

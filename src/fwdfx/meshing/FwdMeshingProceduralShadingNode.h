@@ -7,6 +7,7 @@
 
 #include "fwd/meshing/MeshingProceduralShadingNode.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/meshing/MeshingBakedShader.h"
 #include "fwdfx/meshing/MeshingNodeType.h"
 
 namespace Tessarine::FXBase {
@@ -22,8 +23,12 @@ public:
 
     const char* GetTypeName() const override { return "Procedural Shading"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // Keeps the generated effect in the document ("Internal"/"Baked Shader").
+    void Update(FXBase::UpdateContext& context) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
     void OnEvent(FXBase::Event& event) override;
+    MeshingBakedShader& GetBakedShader() { return m_bakedShader; }
 
 private:
     FXBase::Resource* m_shader = nullptr;
@@ -34,7 +39,7 @@ private:
     float m_normalAffectAmount = 1.0f;
     int32_t m_applyToColour = 0;
     int32_t m_applyToNormal = 1;
-    FXBase::Resource* m_bakedShader = nullptr;
+    MeshingBakedShader m_bakedShader{*this};
 };
 
 } // namespace Tessarine::FwdFX

@@ -13,8 +13,11 @@
 #include "fwdfx/meshing/FwdMeshingNoiseNodes.h"
 #include "fwdfx/meshing/FwdMeshingParticleNodes.h"
 #include "fwdfx/meshing/FwdMeshingProceduralShadingNode.h"
+#include "fwdfx/meshing/FwdMeshingRaymarcherNode.h"
 #include "fwdfx/meshing/FwdMeshingRootNode.h"
 #include "fwdfx/meshing/FwdMeshingSimulationNodes.h"
+#include "fwdfx/meshing/FwdMeshingVolumeNode.h"
+#include "fwdfx/meshing/FwdMeshingVolumetricGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -49,6 +52,10 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMeshingProceduralShadingNode", &CreateNodeOf<FwdMeshingProceduralShadingNode>},
         {"FwdMeshingMeshGeneratorNode", &CreateNodeOf<FwdMeshingMeshGeneratorNode>},
         {"FwdMeshingHeightmapGeneratorNode", &CreateNodeOf<FwdMeshingHeightmapGeneratorNode>},
+        {"FwdMeshingRaymarcherNode", &CreateNodeOf<FwdMeshingRaymarcherNode>},
+        {"FwdMeshingVolumeNode", &CreateNodeOf<FwdMeshingVolumeNode>},
+        {"FwdMeshingVolumetricGeneratorNode", &CreateNodeOf<FwdMeshingVolumetricGeneratorNode>},
+        {"FwdMeshingVoxelNode", &CreateNodeOf<FwdMeshingVoxelNode>},
     };
     return ListOf(kClasses);
 }

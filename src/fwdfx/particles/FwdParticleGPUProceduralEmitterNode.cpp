@@ -1,6 +1,7 @@
 #include "fwdfx/particles/FwdParticleGPUProceduralEmitterNode.h"
 
 #include "core/system/LogMessage.h"
+#include "fwd/meshing/BakedShaderBlock.h"
 #include "fwd/render/BaseShader.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/particles/FwdParticleEmitterMaterial.h"
@@ -52,16 +53,6 @@ const ProceduralEnvelopeBinding kProceduralEnvelopeBindings[] = {
     {"Max Particle Count", "30000", &ProceduralEmitter::m_maxParticleCount},
     {"Shadow Opacity", "1", &ProceduralEmitter::m_shadowOpacity},
 };
-
-void ProceduralPutWord(uint8_t* at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
-}
-
-uint32_t ProceduralGetWord(const uint8_t* at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
 
 } // namespace
 
@@ -133,28 +124,18 @@ int FwdParticleGPUProceduralEmitterNode::OnPropertyChanged(FXBase::Property* pro
 std::vector<uint8_t> FwdParticleGPUProceduralEmitterNode::MakeBakedShaderBlock(const std::string& text,
                                                                               const uint8_t* bytes, uint32_t size)
 {
-    const uint32_t length = uint32_t(text.size()) + 1;
-    std::vector<uint8_t> block(size_t(length) + size + 8, 0);
-    ProceduralPutWord(block.data(), length);
-    ProceduralPutWord(block.data() + 4, size);
-    std::memcpy(block.data() + 8, text.c_str(), length);
-    if (size) std::memcpy(block.data() + 8 + length, bytes, size);
-    return block;
+    return Fwd::BakedShaderBlock::Write(text, bytes, size);
 }
 
 bool FwdParticleGPUProceduralEmitterNode::ReadBakedShaderBlock(const uint8_t* block, uint32_t size,
                                                                const char*& text, const uint8_t*& bytes,
                                                                uint32_t& byteCount)
 {
-    TESS_GUARD_FALSE(block && size >= 9, Warning, kProceduralSource, "size >= 9", "baked shader block too short");
-    const uint64_t length = ProceduralGetWord(block), compiled = ProceduralGetWord(block + 4);
-    TESS_GUARD_FALSE(length >= 1 && 8 + length + compiled <= size, Warning, kProceduralSource,
-                     "8 + L + B <= size", "baked shader block sizes exceed its " << size << " bytes");
-    TESS_GUARD_FALSE(block[8 + length - 1] == 0, Warning, kProceduralSource, "text[L] == 0",
-                     "baked shader text is not terminated");
-    text = reinterpret_cast<const char*>(block + 8);
-    bytes = block + 8 + length;
-    byteCount = uint32_t(compiled);
+    Fwd::BakedShaderBlock read;
+    if (!read.Read(block, size)) return false;
+    text = read.m_text;
+    bytes = read.m_effect;
+    byteCount = read.m_effectSize;
     return true;
 }
 
@@ -163,11 +144,7 @@ void FwdParticleGPUProceduralEmitterNode::InstallBakedShader()
     const auto* resource = dynamic_cast<const FXBase::NodeGeneratedResource*>(m_bakedShader);
     if (!resource || resource == m_installedBakedShader || !resource->GetData()) return;
     m_installedBakedShader = resource;
-    const char* text = nullptr;
-    const uint8_t* bytes = nullptr;
-    uint32_t count = 0;
-    if (ReadBakedShaderBlock(resource->GetData(), resource->GetSize(), text, bytes, count))
-        m_node.GetGenerator().SetPrecompiledShader(text, bytes, count);
+    Fwd::BakedShaderBlock::Install(resource->GetData(), resource->GetSize(), m_node.GetGenerator().GetGenerator());
 }
 
 void FwdParticleGPUProceduralEmitterNode::StoreBakedShader()

@@ -124,9 +124,9 @@ TEST_F(MeshingRootGpuTest, StoredEffectsAreKeptWhileTheTextMatches)
             {"the same text", text, bytes, 0},
             {"the text in other letter case", upper, bytes, 0},
             {"another text", text + "// older\n", bytes, 1},
-            // Bytes that make no effect are kept until the text changes: the
-            // root then has a shader without techniques.
-            {"bytes that make no effect", text, {1, 2, 3, 4}, 0},
+            // Bytes that make no effect leave no shader: the tree's text is
+            // compiled at once, as if nothing had been stored.
+            {"bytes that make no effect", text, {1, 2, 3, 4}, 1},
     };
     for (const auto& c : cases) {
         MeshingTree tree;
@@ -135,14 +135,12 @@ TEST_F(MeshingRootGpuTest, StoredEffectsAreKeptWhileTheTextMatches)
         tree.root.SetPrecompiledShader(c.storedText.c_str(), c.storedBytes.data(), c.storedBytes.size());
         Fwd::ProceduralShaderGenerator& generator = tree.root.GetGenerator();
         Fwd::BaseShader* installed = generator.GetShader();
-        ASSERT_NE(installed, nullptr) << c.what;
+        EXPECT_EQ(installed != nullptr, c.storedBytes == bytes) << c.what;
         Fwd::BaseShader* shader = Frame(tree);
         EXPECT_EQ(generator.GetCompileCount(), c.compiles) << c.what;
         EXPECT_EQ(shader == installed, c.compiles == 0) << c.what;
-        if (c.storedBytes == bytes) {
-            ASSERT_NE(shader, nullptr);
-            EXPECT_NE(shader->GetTechnique("Run"), nullptr) << c.what;
-        }
+        ASSERT_NE(shader, nullptr) << c.what;
+        EXPECT_NE(shader->GetTechnique("Run"), nullptr) << c.what;
         // Installing the same text again keeps the current shader.
         tree.root.SetPrecompiledShader(c.storedText.c_str(), bytes.data(), bytes.size());
         if (c.compiles == 0) {

@@ -91,6 +91,20 @@ struct MeshingTree {
     }
 };
 
+// A primitive of a root's tree made by hand: in range (0 to 1000 s), its
+// envelopes at their defaults, of the shape, united with the nodes before
+// it, added under the root.
+inline void MeshingAddPrimitive(Scenegraph::BaseNode& root, Fwd::MeshingPrimitiveNode& node, int32_t shape)
+{
+    node.SetEndTime(100000);
+    Scenegraph::EnvelopeList envelopes;
+    node.GetEnvelopes(envelopes);
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
+    node.m_primitiveType = shape;
+    node.m_csgMode = Fwd::kCsgUnion;
+    root.AddChild(&node);
+}
+
 // The world matrix scale x rotation(heading about y) x translation, the way
 // a node's transform composes.
 inline Tessarine::Core::Matrix44 MeshingTransform(float scale, float heading, float tx, float ty, float tz)
