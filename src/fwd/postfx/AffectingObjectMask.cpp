@@ -21,31 +21,77 @@ bool SelectsNode(const Scenegraph::BaseNode* linked, const Scenegraph::BaseNode*
 
 } // namespace
 
-uint32_t BuildAffectingObjectMask(const Scenegraph::NodeInput& links, const RenderElement* const* elements,
-                                  int32_t count)
+bool ObjectIndexMask::IsEmpty() const
 {
-    if (links.GetNumLinks() == 0) return kAllObjectsMask;
-    uint32_t mask = 0;
+    for (uint32_t word : m_words)
+        if (word) return false;
+    return true;
+}
+
+bool ObjectIndexMask::Has(int32_t index) const
+{
+    if (index < 0 || index >= kObjectMaskIndexLimit) return false;
+    return (m_words[index >> 5] >> (uint32_t(index) & 31u)) & 1u;
+}
+
+uint32_t ObjectIndexMask::Folded() const
+{
+    uint32_t folded = 0;
+    for (uint32_t word : m_words) folded |= word;
+    return folded;
+}
+
+ObjectIndexMask ObjectIndexMask::All()
+{
+    ObjectIndexMask mask;
+    for (uint32_t& word : mask.m_words) word = 0xFFFFFFFFu;
+    return mask;
+}
+
+ObjectIndexMask BuildObjectIndexMask(const Scenegraph::NodeInput& links, const RenderElement* const* elements,
+                                     int32_t count, bool parentsSelect)
+{
+    if (links.GetNumLinks() == 0) return ObjectIndexMask::All();
+    ObjectIndexMask mask;
     for (uint32_t i = 0; i < links.GetNumLinks(); ++i) {
         const Scenegraph::BaseNode* linked = links.GetNode(i);
         if (!linked) continue;
         for (int32_t e = 0; e < count; ++e) {
             const RenderElement* element = elements[e];
-            if (!element || !SelectsNode(linked, element->m_node)) continue;
+            if (!element) continue;
+            const Scenegraph::BaseNode* node = element->m_node;
+            const bool selected = SelectsNode(linked, node)
+                                  || (parentsSelect && node && node->GetNumParents() > 0
+                                      && node->GetParent(0) == linked);
+            if (!selected) continue;
             const int32_t index = element->GetObjectIndex();
             if (index < 0 || index >= kObjectMaskIndexLimit) continue;
-            mask |= 1u << (uint32_t(index) & 31u);
+            mask.m_words[index >> 5] |= 1u << (uint32_t(index) & 31u);
         }
     }
     return mask;
 }
 
-uint32_t BuildAffectingObjectMask(const Scenegraph::NodeInput& links, const RenderManager& manager)
+ObjectIndexMask BuildObjectIndexMask(const Scenegraph::NodeInput& links, const RenderManager& manager,
+                                     bool parentsSelect)
 {
     std::vector<const RenderElement*> elements;
     elements.reserve(size_t(manager.GetElementCount()));
     for (int32_t i = 0; i < manager.GetElementCount(); ++i) elements.push_back(manager.GetElement(i));
-    return BuildAffectingObjectMask(links, elements.data(), int32_t(elements.size()));
+    return BuildObjectIndexMask(links, elements.data(), int32_t(elements.size()), parentsSelect);
+}
+
+uint32_t BuildAffectingObjectMask(const Scenegraph::NodeInput& links, const RenderElement* const* elements,
+                                  int32_t count)
+{
+    if (links.GetNumLinks() == 0) return kAllObjectsMask;
+    return BuildObjectIndexMask(links, elements, count, false).Folded();
+}
+
+uint32_t BuildAffectingObjectMask(const Scenegraph::NodeInput& links, const RenderManager& manager)
+{
+    if (links.GetNumLinks() == 0) return kAllObjectsMask;
+    return BuildObjectIndexMask(links, manager, false).Folded();
 }
 
 } // namespace Tessarine::Fwd

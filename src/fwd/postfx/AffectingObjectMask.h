@@ -20,6 +20,25 @@ constexpr uint32_t kAllObjectsMask = 0xFFFFFFFFu;
 // Object indices from this on (and -1, GPU particles) have no bit.
 constexpr int32_t kObjectMaskIndexLimit = 256;
 
+// One bit for each object index 0..255: bit k in word k / 32.
+struct ObjectIndexMask {
+    uint32_t m_words[8] = {};
+
+    bool IsEmpty() const;
+    bool Has(int32_t index) const;
+    // Bit (k mod 32) for every index k set: the 32-bit mask.
+    uint32_t Folded() const;
+    static ObjectIndexMask All();
+};
+
+// No links: every index; otherwise the indices of the elements (of the
+// list) that belong to a linked node, or, with parentsSelect, whose node's
+// first parent is a linked node.
+ObjectIndexMask BuildObjectIndexMask(const Scenegraph::NodeInput& links, const RenderElement* const* elements,
+                                     int32_t count, bool parentsSelect);
+ObjectIndexMask BuildObjectIndexMask(const Scenegraph::NodeInput& links, const RenderManager& manager,
+                                     bool parentsSelect);
+
 // No links: every pixel (kAllObjectsMask); otherwise the bits of the
 // elements (of the list) that belong to a linked node.
 uint32_t BuildAffectingObjectMask(const Scenegraph::NodeInput& links, const RenderElement* const* elements,

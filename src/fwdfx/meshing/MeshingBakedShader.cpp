@@ -3,7 +3,7 @@
 #include "fwd/meshing/BakedShaderBlock.h"
 #include "fwd/meshing/ProceduralShaderGenerator.h"
 #include "fwd/render/BaseShader.h"
-#include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/Effect.h"
 #include "fxbase/application/NodeGeneratedResource.h"
 #include "fxbase/property/PropertyResource.h"
 

@@ -15,6 +15,7 @@
 #include <string>
 
 namespace Tessarine::FXBase {
+class Effect;
 class Property;
 class Resource;
 } // namespace Tessarine::FXBase
@@ -26,14 +27,12 @@ class ProceduralShaderGenerator;
 
 namespace Tessarine::FwdFX {
 
-class FwdBaseNode;
-
 class MeshingBakedShader {
 public:
     static constexpr const char* kGroup = "Internal";
     static constexpr const char* kProperty = "Baked Shader";
 
-    explicit MeshingBakedShader(FwdBaseNode& owner) : m_owner(owner) {}
+    explicit MeshingBakedShader(FXBase::Effect& owner) : m_owner(owner) {}
 
     void AddProperty();
     // Stores the generator's current shader when it is not the one stored
@@ -54,7 +53,7 @@ public:
     const void* GetLastExported() const { return m_lastExported; }
 
 private:
-    FwdBaseNode& m_owner;
+    FXBase::Effect& m_owner;
     FXBase::Resource* m_resource = nullptr;
     const void* m_lastExported = nullptr;
 };

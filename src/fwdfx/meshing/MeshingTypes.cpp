@@ -8,8 +8,11 @@
 #include "fwdfx/meshing/FwdMarchingCubesMeshingNode.h"
 #include "fwdfx/meshing/FwdMeshingDomainNodes.h"
 #include "fwdfx/meshing/FwdMeshingGeneratorNodes.h"
+#include "fwdfx/meshing/FwdMeshingHeightmapGeneratorNode.h"
+#include "fwdfx/meshing/FwdMeshingMeshGeneratorNode.h"
 #include "fwdfx/meshing/FwdMeshingNoiseNodes.h"
 #include "fwdfx/meshing/FwdMeshingParticleNodes.h"
+#include "fwdfx/meshing/FwdMeshingProceduralShadingNode.h"
 #include "fwdfx/meshing/FwdMeshingRaymarcherNode.h"
 #include "fwdfx/meshing/FwdMeshingRootNode.h"
 #include "fwdfx/meshing/FwdMeshingSimulationNodes.h"
@@ -46,6 +49,9 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMeshingCellsNode", &CreateNodeOf<FwdMeshingCellsNode>},
         {"FwdBakedSurfaceNetNode", &CreateNodeOf<FwdBakedSurfaceNetNode>},
         {"FwdMarchingCubesMeshingNode", &CreateNodeOf<FwdMarchingCubesMeshingNode>},
+        {"FwdMeshingProceduralShadingNode", &CreateNodeOf<FwdMeshingProceduralShadingNode>},
+        {"FwdMeshingMeshGeneratorNode", &CreateNodeOf<FwdMeshingMeshGeneratorNode>},
+        {"FwdMeshingHeightmapGeneratorNode", &CreateNodeOf<FwdMeshingHeightmapGeneratorNode>},
         {"FwdMeshingRaymarcherNode", &CreateNodeOf<FwdMeshingRaymarcherNode>},
         {"FwdMeshingVolumeNode", &CreateNodeOf<FwdMeshingVolumeNode>},
         {"FwdMeshingVolumetricGeneratorNode", &CreateNodeOf<FwdMeshingVolumetricGeneratorNode>},

@@ -20,8 +20,8 @@ using namespace TessTest;
 namespace {
 
 const char* const kMeshingCellsClass = "0248536C-A620-419B-9A26-A0A51101534E";
-// "Procedural Meshing": a catalogue row whose class is not built yet.
-const char* const kMeshingUnbuiltClass = "62DE7420-0C52-4AAE-B55F-B31845480A59";
+// "Light Propagation": a catalogue row whose class is not built yet.
+const char* const kMeshingUnbuiltClass = "516E949C-AE44-4A24-94D8-3B5953515C81";
 
 TEST(PlayerMeshingTypesGpuTest, ATreeOfEveryModellingTypeLoadsAndPlays)
 {

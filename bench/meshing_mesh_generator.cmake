@@ -1,0 +1,1 @@
+tess_bench(meshing_mesh_generator LIBS tess_fwd)

@@ -1,0 +1,51 @@
+// "Heightmap Generator" in played documents: the terrain of a sphere
+// field's distances (a bowl around the origin, 1.5 units a side of the
+// window) drawn tessellated into the G-buffer, green and lit by a sun,
+// seen from above and in front, against its golden image. A grid width of -5 is used as 16
+// texels: the terrain is still drawn and the player exits cleanly.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/gpu/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+TEST(PlayerHeightmapGeneratorGpuTest, TheTerrainIsDrawnAndLit)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::pair<const char*, const char*> grids[] = {{"64", "64"}, {"-5", "16"}};
+    for (const auto& [width, height] : grids) {
+        SCOPED_TRACE(width);
+        std::string document = ReadPlayerData("meshing/heightmap-terrain.script");
+        document = ReplaceAll(ReplaceAll(document, "@GRIDWIDTH@", width), "@GRIDHEIGHT@", height);
+        std::string output;
+        const std::string png = PlayToFrame(folder, std::string("terrain") + width, document, 3, output);
+        ASSERT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        const PlayedFrame frame = ReadPlayedFrame(png);
+        ASSERT_GT(frame.width, 0);
+        int lit = 0, background = 0;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                const Rgb c = frame.At(x, y);
+                if (RgbNear(c, Rgb{255, 0, 255}, 24)) ++background;
+                else if (c.g > c.r + 20 && c.g > c.b + 20) ++lit;
+            }
+        // The terrain fills the lower middle; the sky stays above it.
+        EXPECT_GT(lit, frame.width * frame.height / 10);
+        EXPECT_GT(background, frame.width * frame.height / 4);
+        EXPECT_TRUE(RgbNear(frame.At(frame.width / 2, 1), Rgb{255, 0, 255}, 24));
+        if (std::string(width) == "64") {
+            EXPECT_TRUE(PngMatchesGolden("golden/player-heightmap-terrain", png, {.tolerance = 6, .allowedPixels = 12}));
+        }
+    }
+}
+
+} // namespace
