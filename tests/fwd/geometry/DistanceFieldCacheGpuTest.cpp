@@ -18,7 +18,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <sstream>
 
 using namespace TessTest;
 using Tessarine::Core::Matrix44;
@@ -151,21 +150,6 @@ TEST_F(DistanceFieldCacheGpuTest, DistancesAndSignsFromASpheresSurfaceMarks)
     EXPECT_GT(at(0, 0, 0), 12.0f);
 }
 
-// The triangles of boxes as an OBJ file, one group.
-std::string ObjectSdfBoxesObj(const std::vector<TriangleMesh>& boxes)
-{
-    std::ostringstream obj;
-    uint32_t base = 1;
-    for (const TriangleMesh& box : boxes) {
-        for (const Vec3& p : box.positions) obj << "v " << p[0] << " " << p[1] << " " << p[2] << "\n";
-        for (size_t t = 0; t + 2 < box.indices.size(); t += 3)
-            obj << "f " << base + box.indices[t] << " " << base + box.indices[t + 1] << " " << base + box.indices[t + 2]
-                << "\n";
-        base += uint32_t(box.positions.size());
-    }
-    return obj.str();
-}
-
 // Whole builds through the cache from models loaded as a document loads
 // them: the assimp test models' unit cube, and two boxes of different
 // sizes one above the other (which tells the volume's rows apart). The
@@ -195,7 +179,7 @@ TEST_F(DistanceFieldCacheGpuTest, ModelVolumesHoldTexelDistancesWithRowsRisingWi
         if (boxes.empty()) {
             boxes.push_back(MeshBox({0, 0, 0}, {0.5f, 0.5f, 0.5f}));
         } else {
-            folder.Write("boxes.obj", ObjectSdfBoxesObj(boxes));
+            folder.Write("boxes.obj", MeshObjText(boxes));
             path = folder.Disk("boxes.obj");
         }
         Tessarine::TessarineResource::ObjectImportProperties properties;

@@ -1,9 +1,12 @@
 // Morph targets of the marching-cubes root: a sphere's mesh pulled onto a
-// loaded cube through the cube's cached distance volume (texel distances,
-// placed by the object's world matrix), checked against the exact distance
-// to the cube; and a volume that reads 0 everywhere moves nothing.
+// loaded model through the model's cached distance volume (texel
+// distances, placed by the object's world matrix), checked against the
+// exact distance to the model; and a volume that reads 0 everywhere moves
+// nothing.
 
 #include "MarchingCubesTestSupport.h"
+#include "support/MeshDistanceReference.h"
+#include "support/TempFolder.h"
 
 #include "fwd/geometry/DistanceFieldCache.h"
 #include "fwd/meshing/MarchingCubesMeshingNode.h"
@@ -26,12 +29,12 @@ protected:
     }
 };
 
-// The exact signed distance to the box of half size `half` around `centre`.
-float MorphBoxDistance(const float p[3], const float centre[3], float half)
+// The exact signed distance to an axis-aligned box.
+float MorphBoxDistance(const float p[3], const float centre[3], const float half[3])
 {
     float outside = 0.0f, inside = -1e9f;
     for (int k = 0; k < 3; ++k) {
-        const float q = std::fabs(p[k] - centre[k]) - half;
+        const float q = std::fabs(p[k] - centre[k]) - half[k];
         outside += std::max(q, 0.0f) * std::max(q, 0.0f);
         inside = std::max(inside, q);
     }
@@ -39,17 +42,23 @@ float MorphBoxDistance(const float p[3], const float centre[3], float half)
 }
 
 // The mesh lives in grid units (0..1), the grid spans -1..1 in the world;
-// the sphere has a world radius of 0.6 and the cube (the assimp test
-// models' unit cube) stands 0.15 higher, so the sphere's top lies inside
-// it and its bottom outside, and a volume read upside down would pull the
-// bottom the wrong way. Ten morph passes leave about 11 % of each vertex's
-// way; a texel of the cube's 64-texel volume is 0.022.
-TEST_F(MarchingCubesMorphGpuTest, ASpheresVerticesLandOnALoadedCube)
+// the sphere has a world radius of 0.6. The target, loaded from an OBJ
+// file, is a unit cube with a flatter box (0.5 high) above it, 0.25 apart,
+// and the object stands 0.15 higher: the sphere's top lies inside the cube
+// and its bottom outside it, and a volume read upside down would put the
+// flat box where the cube's bottom is. Ten morph passes leave about 11 %
+// of each vertex's way; a texel of the 64-texel volume is at most 0.034.
+TEST_F(MarchingCubesMorphGpuTest, ASpheresVerticesLandOnALoadedModel)
 {
+    const float cube[3] = {0.0f, 0.0f, 0.0f}, cubeHalf[3] = {0.5f, 0.5f, 0.5f};
+    const float flat[3] = {0.0f, 1.0f, 0.0f}, flatHalf[3] = {0.5f, 0.25f, 0.5f};
+    TempFolder folder;
+    folder.Write("stack.obj", MeshObjText({MeshBox({cube[0], cube[1], cube[2]}, {cubeHalf[0], cubeHalf[1], cubeHalf[2]}),
+                                           MeshBox({flat[0], flat[1], flat[2]}, {flatHalf[0], flatHalf[1], flatHalf[2]})}));
     Tessarine::TessarineResource::ObjectImportProperties properties;
     auto* handler = new Fwd::ObjectLoaderHandler();
     handler->SetImportProperties(&properties);
-    Fwd::ObjectLoaderHandler::ObjectHandle handle = handler->LoadObject("/usr/share/assimp/models/OBJ/box.obj", 0);
+    Fwd::ObjectLoaderHandler::ObjectHandle handle = handler->LoadObject(folder.Disk("stack.obj"), 0);
     ASSERT_NE(handle, nullptr);
     auto* layer = static_cast<Fwd::ObjectLayer*>((*handle)->m_layers[0].get());
     Fwd::ObjectSDF* sdf = Fwd::ObjectSDFCache::GetOrCreate(layer, 64, 64, 64);
@@ -59,9 +68,13 @@ TEST_F(MarchingCubesMorphGpuTest, ASpheresVerticesLandOnALoadedCube)
     Matrix44 gridToWorld;
     gridToWorld.m[0][0] = gridToWorld.m[1][1] = gridToWorld.m[2][2] = 2.0f;
     gridToWorld.m[3][0] = gridToWorld.m[3][1] = gridToWorld.m[3][2] = -1.0f;
-    const float centre[3] = {0.0f, 0.15f, 0.0f};
+    constexpr float lift = 0.15f;
     Matrix44 objectWorld;
-    objectWorld.m[3][1] = centre[1];
+    objectWorld.m[3][1] = lift;
+    auto targetDistance = [&](const float p[3]) {
+        const float q[3] = {p[0], p[1] - lift, p[2]};
+        return std::min(MorphBoxDistance(q, cube, cubeHalf), MorphBoxDistance(q, flat, flatHalf));
+    };
 
     auto sphere = MakeVolume(McSphere(32, 0.3f));
     Fwd::MarchingCubesMesher mesher;
@@ -80,8 +93,7 @@ TEST_F(MarchingCubesMorphGpuTest, ASpheresVerticesLandOnALoadedCube)
             p[k] = before.positions[v][k] * 2.0f - 1.0f;
             q[k] = after.positions[v][k] * 2.0f - 1.0f;
         }
-        const float was = std::fabs(MorphBoxDistance(p, centre, 0.5f));
-        const float is = std::fabs(MorphBoxDistance(q, centre, 0.5f));
+        const float was = std::fabs(targetDistance(p)), is = std::fabs(targetDistance(q));
         farthestBefore = std::max(farthestBefore, was);
         farthestAfter = std::max(farthestAfter, is);
         if (is > 0.15f * was + 0.035f) ++missed;

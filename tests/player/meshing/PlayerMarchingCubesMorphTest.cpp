@@ -67,8 +67,8 @@ TEST(PlayerMarchingCubesMorphGpuTest, TheMorphTargetPullsTheSphereOntoTheCube)
     // The sphere alone would reach about 0.3 x 5 / 4 of the half-frame
     // (6.75 pixels). Morphed, a face's vertices stand about 0.2 nearer the
     // camera than the origin, 0.3 + 0.89 x (face - 0.3) out: 13.4 pixels
-    // to the sides, 15.5 up, 11.3 down (a volume read upside down would
-    // swap the last two).
+    // to the sides, 15.5 up, 11.3 down (the cube placed by its object's
+    // world matrix).
     const float sphere = MorphPixels(frame, 0.3f, 0.0f);
     const int right = MorphReach(frame, 1, 0), left = MorphReach(frame, -1, 0);
     const int up = MorphReach(frame, 0, -1), down = MorphReach(frame, 0, 1);
