@@ -97,6 +97,22 @@ inline TriangleMesh MeshBox(const Vec3& centre, const Vec3& h)
     return mesh;
 }
 
+// Meshes as the text of one OBJ file (one group, triangles).
+inline std::string MeshObjText(const std::vector<TriangleMesh>& meshes)
+{
+    std::string obj;
+    uint32_t base = 1;
+    for (const TriangleMesh& mesh : meshes) {
+        for (const Vec3& p : mesh.positions)
+            obj += "v " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+            obj += "f " + std::to_string(base + mesh.indices[t]) + " " + std::to_string(base + mesh.indices[t + 1]) +
+                   " " + std::to_string(base + mesh.indices[t + 2]) + "\n";
+        base += uint32_t(mesh.positions.size());
+    }
+    return obj;
+}
+
 // An icosahedron subdivided `levels` times onto the sphere of `radius`;
 // the normals point out of the sphere.
 inline TriangleMesh MeshIcosphere(float radius, int levels)

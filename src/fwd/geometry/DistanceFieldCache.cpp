@@ -11,6 +11,8 @@
 #include "fwd/geometry/Mesh.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/objects/ObjectLayer.h"
+#include "platform/gpu/Context.h"
 #include "fwd/deferred/ShadowMapResources.h"
 #include "resource/ObjectLayer.h"
 
@@ -166,10 +168,20 @@ void ObjectSDF::Build(RenderContext* context, TessarineResource::ObjectLayer* ob
     slices->ClearUnorderedAccessView(kEmptySlice);
     if (auto* p = Variable(effect, "RWSLICETEXTURE")) p->SetUnorderedAccessView(slices->GetUnorderedAccessView());
 
-    if (D3D11::ShaderTechnique* render = effect->GetTechnique("RenderGeometry")) {
+    if (D3D11::ShaderTechnique* render = effect->GetTechnique("RenderGeometry");
+        render && device->PushRenderTargets(&dummy, 1, nullptr, false)) {
         GpuMarker marker("RenderGeometryToSDF");
-        device->PushRenderTargets(&dummy, 1, nullptr, false);
         const MaterialShadingState saved = context->m_materialState;
+        const ObjectGeometryState savedGeometry = context->m_objectDeformContext;
+        const Core::Matrix44 savedWorld = context->m_world;
+        // The volume is placed around the object's own bounds, so its points
+        // are marked untransformed; a layer drawn outside its object node
+        // stands in its own buffers for the ones the node would have set.
+        context->m_world.SetIdentity();
+        context->UpdateWorldMatrices();
+        if (auto* layer = dynamic_cast<ObjectLayer*>(object);
+            layer && layer->CreateGPUResources() && !context->m_objectDeformContext.m_objectPositionBuffer)
+            layer->FillGeometryState(context);
         for (const auto& resourceMesh : object->m_meshes) {
             auto* mesh = dynamic_cast<Mesh*>(resourceMesh.get());
             if (!mesh) continue;
@@ -177,6 +189,13 @@ void ObjectSDF::Build(RenderContext* context, TessarineResource::ObjectLayer* ob
             mesh->Draw(effect, context);
         }
         context->m_materialState = saved;
+        context->m_objectDeformContext = savedGeometry;
+        context->m_world = savedWorld;
+        context->UpdateWorldMatrices();
+        // The marks stay bound for writing in the pixel stage until unbound,
+        // and a volume bound for writing reads nothing in the copy after.
+        if (Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext())
+            gpu->OMSetRenderTargetsAndUnorderedAccessViews(0, nullptr, nullptr, 0, 0, nullptr, nullptr);
         device->PopRenderTargets();
     }
     if (auto* p = Variable(effect, "RWSLICETEXTURE")) p->SetUnorderedAccessView(nullptr);
@@ -240,6 +259,12 @@ void ObjectSDF::DistancesFromMarks(RenderContext* context, D3D11::VolumeTexture*
         if (auto* p = Variable(effect, name)) p->SetVolumeTexture(nullptr);
     GiveBack(m_distance);
     m_distance = volume;
+}
+
+float ObjectSDF::GetUnitDistanceScale() const
+{
+    const int32_t side = std::max({m_width, m_height, m_depth});
+    return side > 0 ? 1.0f / float(side) : 0.0f;
 }
 
 void ObjectSDF::BindSizes()

@@ -3,7 +3,9 @@
 // resolution) and shared by every node that asks (procedural meshing,
 // particles, post-processing). The volume spans the object's bounds grown
 // by a margin; its texels hold the distance to the nearest surface in
-// texels of the volume, negative inside.
+// texels of the volume (a step along any axis counts one), negative
+// inside. Texel (x, y, z) lies at ((x, y, z) + 0.5) / (w, h, d) of the
+// volume's unit cube: rows rise with y.
 //
 // The cache is one program-wide list; entries keep their places, and an
 // entry removed with its object leaves an empty place behind. Main thread
@@ -63,6 +65,9 @@ public:
     static int32_t BlurPassCount(int32_t width, int32_t height, int32_t depth);
 
     D3D11::VolumeTexture* GetDistanceVolume() const { return m_distance; }
+    // Turns a stored distance (texels) into the volume's 0-1 coordinates:
+    // one over the largest side (exact for cubes, the usual request).
+    float GetUnitDistanceScale() const;
     const Core::Matrix44& GetTransform() const { return m_transform; }
     TessarineResource::ObjectLayer* GetObject() const { return m_object; }
     bool Matches(const TessarineResource::ObjectLayer* object, int32_t width, int32_t height, int32_t depth) const

@@ -1118,7 +1118,7 @@ void MarchingCubesMesher::GenerateNormals()
 #undef MC_BIND_VERTEX_INPUTS
 
 void MarchingCubesMesher::MorphToSdf(D3D11::VolumeTexture* volume, const Core::Matrix44& sdfToWorld,
-                                     const Core::Matrix44& gridToWorld)
+                                     const Core::Matrix44& gridToWorld, float distanceScale)
 {
     BaseShader* shader = m_computeShader;
     if (!shader || !volume || !m_vertexPositions) return;
@@ -1126,6 +1126,7 @@ void MarchingCubesMesher::MorphToSdf(D3D11::VolumeTexture* volume, const Core::M
     const Core::Matrix44 sdfToLocal = Core::MatrixInverse(nullptr, localToSdf);
     if (D3D11::ShaderParam* p = Variable(shader, "LOCALTOSDFTRANSFORM")) p->SetMatrix(localToSdf);
     if (D3D11::ShaderParam* p = Variable(shader, "SDFTOLOCALTRANSFORM")) p->SetMatrix(sdfToLocal);
+    SetFloat(shader, "SDFDISTANCESCALE", distanceScale);
     if (!Has("MorphToSdf")) return;
     SetBuffer(shader, "RWVERTEXPOSITIONBUFFER", m_vertexPositions);
     SetVolume(shader, "SDFTEXTURE", volume);

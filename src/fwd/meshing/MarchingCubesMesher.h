@@ -98,8 +98,11 @@ public:
     // into four.
     void Subdivide(RenderContext* context);
     void GenerateNormals();
-    // Moves the vertices most of the way onto the volume's surface.
-    void MorphToSdf(D3D11::VolumeTexture* volume, const Core::Matrix44& sdfToWorld, const Core::Matrix44& gridToWorld);
+    // Moves the vertices most of the way onto the volume's surface. The
+    // distance scale turns the volume's values into its 0-1 coordinates
+    // (1 for a volume that already holds them).
+    void MorphToSdf(D3D11::VolumeTexture* volume, const Core::Matrix44& sdfToWorld, const Core::Matrix44& gridToWorld,
+                    float distanceScale = 1.0f);
 
     // ---- output
     void GenerateIndexBuffer();

@@ -474,11 +474,24 @@ void MarchingCubesMeshingNode::ApplyMorphTargets(MarchingCubesMesher& mesher, co
         auto* object = static_cast<ObjectNode*>(node);
         ObjectLayer* layer = object->GetCurrentLayer();
         ObjectSDF* sdf = layer ? ObjectSDFCache::GetOrCreate(layer, 64, 64, 64) : nullptr;
-        D3D11::VolumeTexture* volume = sdf ? sdf->GetDistanceVolume() : nullptr;
-        if (!volume) continue;
-        const Core::Matrix44 sdfToWorld = Core::MatrixInverse(nullptr, sdf->GetTransform()) * object->m_worldMatrix;
-        mesher.MorphToSdf(volume, sdfToWorld, gridToWorld);
+        if (sdf) MorphOntoObject(mesher, *sdf, object->m_worldMatrix, gridToWorld);
     }
+}
+
+void MarchingCubesMeshingNode::MorphOntoObject(MarchingCubesMesher& mesher, const ObjectSDF& sdf,
+                                               const Core::Matrix44& objectWorld, const Core::Matrix44& gridToWorld)
+{
+    D3D11::VolumeTexture* volume = sdf.GetDistanceVolume();
+    if (!volume) return;
+    // The morph kernel reads the volume's rows from the top (row 0 at the
+    // highest y), the cache stores them from the bottom: the coordinates it
+    // is handed are turned upside down first, which brings it back onto the
+    // cache's rows.
+    Core::Matrix44 rowsFromTop;
+    rowsFromTop.m[1][1] = -1.0f;
+    rowsFromTop.m[3][1] = 1.0f;
+    const Core::Matrix44 sdfToWorld = rowsFromTop * Core::MatrixInverse(nullptr, sdf.GetTransform()) * objectWorld;
+    mesher.MorphToSdf(volume, sdfToWorld, gridToWorld, sdf.GetUnitDistanceScale());
 }
 
 // ---- bake

@@ -48,6 +48,7 @@ namespace Tessarine::Fwd {
 class EffectRenderElement;
 class MarchingCubesMeshingJob;
 class MeshingVoronoiNode;
+class ObjectSDF;
 class SurfaceNetBakeRecorder;
 struct MaterialShadingState;
 class RenderManager;
@@ -117,6 +118,10 @@ public:
     // Pulls the mesh onto the surface of every object linked to "Morph
     // Target Object" (its layer's distance volume).
     void ApplyMorphTargets(MarchingCubesMesher& mesher, const Core::Matrix44& gridToWorld);
+    // One target: an object's cached distance volume (texel distances, rows
+    // by rising y) placed by the object's world matrix.
+    static void MorphOntoObject(MarchingCubesMesher& mesher, const ObjectSDF& sdf, const Core::Matrix44& objectWorld,
+                                const Core::Matrix44& gridToWorld);
 
     // ---- bake
     // The surface-net masks of the field the last step rendered (the

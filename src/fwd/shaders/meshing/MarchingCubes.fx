@@ -973,7 +973,13 @@ void SubdivideTrianglesCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
     RWTriangleIndexBuffer[t * 4u + 3u] = McMakeTriangle(ab, bc, ca);
 }
 
-float McSdfSample(float3 s) { return SdfTexture.SampleLevel(McLinearClampSampler, float3(s.x, 1.0 - s.y, s.z), 0.0); }
+// The morph target's values times this are distances in its 0-1 coordinates.
+float SdfDistanceScale : SDFDISTANCESCALE;
+
+float McSdfSample(float3 s)
+{
+    return SdfTexture.SampleLevel(McLinearClampSampler, float3(s.x, 1.0 - s.y, s.z), 0.0) * SdfDistanceScale;
+}
 
 [numthreads(64, 1, 1)]
 void MorphToSdfCS(uint3 group : SV_GroupID, uint thread : SV_GroupIndex)
