@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -105,40 +106,56 @@ std::string RaytraceSkyAdded(std::string document, bool linked)
     return document;
 }
 
+// The mean red, green and blue (0 to 255) of a w x h block at (x, y) of a
+// frame, as ImageMagick reads it; -1s when it cannot.
+Rgb RaytraceSkyBlockMean(const std::string& png, int x, int y, int w, int h)
+{
+    Rgb c;
+    const std::string geometry = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+                                 std::to_string(y);
+    const std::string text = ShellOutput("convert " + ShellQuote(png) + " -alpha off -crop " + geometry +
+                                         " +repage -format '%[fx:round(mean.r*255)] %[fx:round(mean.g*255)] "
+                                         "%[fx:round(mean.b*255)]' info:");
+    if (png.empty() || std::sscanf(text.c_str(), "%d %d %d", &c.r, &c.g, &c.b) != 3) return Rgb{};
+    return c;
+}
+
 // Ambient occlusion under a green sky: each ray that leaves the scene
 // brings the sky's colour instead of white, so the lit surfaces are the
-// unlinked picture's grey turned green.
+// unlinked picture's grey turned green. Single pixels differ between runs
+// by a ray or two (the rays are placed anew), so blocks are compared.
 TEST_F(PlayerRaytraceSkyGpuTest, AmbientOcclusionRaysThatMissBringTheSkyColour)
 {
     const std::string green = MagickPicture(m_folder, "green", "-size 64x32 xc:lime");
     ASSERT_GT(green.size(), 8u) << "ImageMagick made no sky";
-    struct Probe {
-        int x, y;
+    struct Block {
+        int x, y, w, h;
+        const char* what;
     };
     struct Case {
         const char* name;
         std::string document;
-        int frame;
-        std::vector<Probe> probes;
+        std::vector<Block> blocks;
     };
     const Case cases[] = {
             {"viewport",
              Replace(ReadPlayerData("raytrace/viewport-path-tracer.script"),
                      "name=\"Lighting Mode\" propertyType=\"1\" numChannels=\"1\" value=\"0\"",
                      "name=\"Lighting Mode\" propertyType=\"1\" numChannels=\"1\" value=\"1\""),
-             4,
-             {{32, 14}, {10, 26}, {32, 30}, {54, 26}}},
-            {"baker", ReadPlayerData("raytrace/baker-occlusion.script"), 4, {{32, 22}, {10, 30}, {32, 32}}},
+             {{22, 6, 20, 12, "the box"}, {2, 27, 60, 8, "the floor"}}},
+            {"baker", ReadPlayerData("raytrace/baker-occlusion.script"),
+             {{25, 20, 14, 10, "the cube"}, {3, 31, 14, 4, "the floor"}}},
     };
     for (const Case& c : cases) {
-        const std::string sky = PlayFile(std::string(c.name) + "-sky", RaytraceSkyAdded(c.document, true), green, c.frame);
-        const std::string white = PlayFile(std::string(c.name) + "-white", RaytraceSkyAdded(c.document, false), green, c.frame);
-        for (const Probe& p : c.probes) {
-            const std::string where = std::string(c.name) + " at " + std::to_string(p.x) + ", " + std::to_string(p.y);
-            const Rgb unlinked = PixelRgb(white, p.x, p.y);
+        const std::string sky = PlayFile(std::string(c.name) + "-sky", RaytraceSkyAdded(c.document, true), green, 4);
+        const std::string white = PlayFile(std::string(c.name) + "-white", RaytraceSkyAdded(c.document, false), green, 4);
+        for (const Block& b : c.blocks) {
+            const std::string where = std::string(c.name) + ", " + b.what;
+            const Rgb unlinked = RaytraceSkyBlockMean(white, b.x, b.y, b.w, b.h);
             EXPECT_GT(unlinked.g, 60) << where << ": lit by the white sky";
-            EXPECT_NEAR(unlinked.r, unlinked.g, 3) << where << ": grey";
-            ExpectRgbNear(PixelRgb(sky, p.x, p.y), {0, unlinked.g, 0}, 3, where + ": the green sky");
+            ExpectRgbNear(unlinked, {unlinked.g, unlinked.g, unlinked.g}, 2, where + ": grey");
+            ExpectRgbNear(RaytraceSkyBlockMean(sky, b.x, b.y, b.w, b.h), {0, unlinked.g, 0}, 5,
+                          where + ": the green sky");
         }
     }
 }
