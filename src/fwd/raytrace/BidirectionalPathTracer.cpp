@@ -10,6 +10,7 @@
 #include "fwd/raytrace/OmniLightPacking.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/raytrace/RaytraceRandom.h"
+#include "fwd/raytrace/RaytraceSky.h"
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
@@ -72,9 +73,15 @@ BidirectionalPathTracer::BidirectionalPathTracer()
         g_pathTracerUniformRandom = PathTracerFloatTexture(kUniformRandomTextureSize, uniform.data(), 1);
     }
     m_uniformRandom = g_pathTracerUniformRandom;
-    const uint8_t black[4] = {0, 0, 0, 0};
+    // Six black slices, read the way the sky box's cube is.
+    const uint8_t black[6 * 4] = {};
+    Gpu::Texture2DDesc sky;
+    sky.Width = sky.Height = 1;
+    sky.ArraySize = 6;
+    sky.Format = Gpu::FORMAT_R8G8B8A8_UNORM;
+    sky.BindFlags = Gpu::BIND_SHADER_RESOURCE;
     m_emptySkybox.Reset(new D3D11::TextureArray());
-    m_emptySkybox->CreateSolidCube(1, 1, 6, 1, Gpu::FORMAT_R8G8B8A8_UNORM, 0, black, 4, Gpu::FORMAT_R8G8B8A8_UNORM, 0);
+    m_emptySkybox->CreateFromDesc(sky, black, 4, Gpu::FORMAT_R8G8B8A8_UNORM);
 }
 
 BidirectionalPathTracer::~BidirectionalPathTracer()
@@ -156,9 +163,10 @@ void BidirectionalPathTracer::BindSceneParameters(RenderContext* context, Render
     Raytrace::Bind(e, "RENDEREDMATERIALPARAMETERSBUFFER", materials);
     BindLights(context, octree);
     if (D3D11::ShaderParam* p = e->GetVariableByName("DeferredLightBuffer")) p->SetConstantBuffer(m_lightBuffer.Get());
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYBOXCUBEMAP"))
-        p->SetTextureArray(skybox ? skybox : m_emptySkybox.Get());
-    Raytrace::BindFloat(e, "ENVMAPBRIGHTNESS", skybox ? 1.0f : 0.0f);
+    RaytraceSky sky;
+    sky.cube = skybox;
+    sky.worldToCube = m_skyWorldToCube;
+    BindRaytraceSky(e, sky, m_envmapBrightness, m_emptySkybox.Get());
     Raytrace::BindFloat(e, "EMISSIVESURFACEINTENSITYSCALE", emissiveScale);
 }
 

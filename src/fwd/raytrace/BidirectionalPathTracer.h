@@ -73,6 +73,10 @@ public:
 
     int32_t m_mode = kBidirectional;
     int32_t m_ambientOcclusionRays = 8;
+    // The sky box's turn from world directions into its cube's axes, and
+    // its brightness, for traces given a sky box.
+    Core::Matrix44 m_skyWorldToCube;
+    float m_envmapBrightness = 1.0f;
     // Light-record kinds packed (bit k for kind k): omni, spot and area.
     uint32_t m_lightKindMask = 0xE;
 

@@ -7,6 +7,7 @@
 #include "fwd/raytrace/OmniLightPacking.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/raytrace/RaytraceRandom.h"
+#include "fwd/raytrace/RaytraceSky.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderLayer.h"
@@ -271,7 +272,10 @@ void LightmapBaker::ExecuteJob(RenderContext* context, RenderManager* manager)
         m_pathTracer.m_mode = m_lightingMode == kAmbientOcclusionOnly ? BidirectionalPathTracer::kAmbientOcclusion
                                                                        : BidirectionalPathTracer::kBidirectional;
         m_pathTracer.m_ambientOcclusionRays = int32_t(GetAmbientOcclusionRays());
-        m_pathTracer.Trace(context, manager, octree, nullptr, rays, counter, nullptr, 1.0f);
+        const RaytraceSky sky = FindLinkedSky(m_skybox);
+        m_pathTracer.m_skyWorldToCube = sky.worldToCube;
+        m_pathTracer.m_envmapBrightness = m_envmapBrightness.GetValue();
+        m_pathTracer.Trace(context, manager, octree, nullptr, rays, counter, sky.cube, 1.0f);
         Composite(context, w, h);
     }
     Raytrace::GiveBack(rays);

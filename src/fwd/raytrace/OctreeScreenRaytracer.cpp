@@ -15,6 +15,7 @@
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/postfx/AffectingObjectMask.h"
 #include "fwd/raytrace/OmniLightPacking.h"
+#include "fwd/raytrace/RaytraceSky.h"
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/BaseShader.h"
@@ -196,9 +197,7 @@ TriangleOctree* OctreeScreenRaytracer::SetUpJob(RenderContext* context, RenderMa
     BindUInt("OUTPUTBUFFERWIDTH", width);
     BindUInt("OUTPUTBUFFERHEIGHT", height);
 
-    // No sky-box node kind exists yet: the sky stays black.
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SKYBOXCUBEMAP")) p->SetTexture(nullptr);
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("ENVMAPBRIGHTNESS")) p->SetFloat(0.0f);
+    BindRaytraceSky(effect, FindLinkedSky(m_skybox), m_envmapBrightness.GetValue(), nullptr);
     float ambient[4] = {0, 0, 0, 0};
     for (int32_t i = 0; i < context->m_lights.GetCount(); ++i)
         for (int32_t c = 0; c < 3; ++c) ambient[c] += context->m_lights[i].ambientColour[c];

@@ -372,7 +372,7 @@ void TriangleOctreeNode::DrawMetrics(RenderContext*, RenderManager*)
     shared.text->Render();
 }
 
-void TriangleOctreeNode::GenerateCellGBuffer(RenderContext* context, RenderManager*)
+void TriangleOctreeNode::GenerateCellGBuffer(RenderContext* context, RenderManager* manager)
 {
     // Each compacted cell ordinal is one pixel of a 4096 x 512 G-buffer
     // (colour, normal, specular, a spare target, world position) in the
@@ -403,6 +403,10 @@ void TriangleOctreeNode::GenerateCellGBuffer(RenderContext* context, RenderManag
     {
         GpuMarker marker("GenerateCellGBuffers");
         m_octree.BindToShader(e);
+        // The cells take the colour of the material each triangle was
+        // captured with.
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
+            p->SetStructuredBuffer(manager ? manager->GetBatchBuffer() : nullptr);
         for (D3D11::RenderTarget* target : targets) target->Clear(0, 0, 0, 0);
         device->GetRenderTargetStack().Push(targets, 5, nullptr, false);
         OctreeNodeViewport(uint32_t(w), uint32_t(h));

@@ -10,6 +10,7 @@
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/raytrace/RaytraceRandom.h"
+#include "fwd/raytrace/RaytraceSky.h"
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/BaseShader.h"
@@ -210,7 +211,10 @@ void ViewportPathTracerNode::ExecuteJob(RenderContext* context, RenderManager* m
     if (ShouldTrace(m_refinementMode, m_iterationCounter, m_maxIterations)) {
         rays = GenerateViewportEyeRays(context, counter);
         if (rays) {
-            m_pathTracer.Trace(context, manager, &octree, octreeNode, rays, counter, nullptr,
+            const RaytraceSky sky = FindLinkedSky(m_skybox);
+            m_pathTracer.m_skyWorldToCube = sky.worldToCube;
+            m_pathTracer.m_envmapBrightness = m_envmapBrightness.GetValue();
+            m_pathTracer.Trace(context, manager, &octree, octreeNode, rays, counter, sky.cube,
                                m_emissiveScale.GetValue());
             if (ShouldEmit(m_lightmap != nullptr, m_iterationCounter, m_minVisibleIterations, m_maxIterations))
                 EmitLightmapResult(context, m_pathTracer.GetOutputBuffer(), rays);

@@ -401,9 +401,10 @@ TEST_F(TriangleOctreeGpuTest, RandomRaysHitWhatBruteForceHits)
 } // namespace
 
 // The light cache of a "Triangle Octree" node: one lit triangle in the
-// z = 0 plane is baked into the cell G-buffer, and each baked cell's lit
-// colour is its colour times the ambient colour plus, where the light is
-// seen, the light's colour times the cosine toward it.
+// z = 0 plane (no vertex colours) is baked into the cell G-buffer with its
+// material's colour, and each baked cell's lit colour is that colour times
+// the ambient colour plus, where the light is seen, the light's colour times
+// the cosine toward it.
 class TriangleOctreeLightCacheGpuTest : public TriangleOctreeGpuTest {};
 
 TEST_F(TriangleOctreeLightCacheGpuTest, LitCellsReadBackTheirColour)
@@ -413,13 +414,18 @@ TEST_F(TriangleOctreeLightCacheGpuTest, LitCellsReadBackTheirColour)
         float lightZ;   // the point light on the z axis
         float ambient;  // grey ambient colour
         bool lightSeen; // the light is on the normal's side
+        float material[3];
     };
     const OctreeTriangle triangle = OctreeWorld({-0.8f, -0.8f, 0}, {0, 0.8f, 0}, {0.8f, -0.8f, 0});
     const Tessarine::Core::Ref<Fwd::BaseShader> tracer = Fwd::BaseShader::CreateFromEmbedded("TriangleOctreeTracer.fx");
     ASSERT_TRUE(tracer);
-    for (const Case& c : {Case{"light in front", -0.9f, 0.0f, true},
-                          Case{"light behind, ambient only", 0.9f, 0.25f, false}}) {
+    for (const Case& c : {Case{"light in front", -0.9f, 0.0f, true, {1, 1, 1}},
+                          Case{"light behind, ambient only", 0.9f, 0.25f, false, {1, 1, 1}},
+                          Case{"a red wall", -0.9f, 0.25f, true, {1, 0, 0}},
+                          Case{"an orange wall in the dark", 0.9f, 0.5f, false, {1, 0.5f, 0}}}) {
         SCOPED_TRACE(c.name);
+        for (int k = 0; k < 3; ++k) m_material.m_colour[k] = c.material[k];
+        m_material.m_colour[3] = 1.0f;
         Fwd::TriangleOctreeNode node;
         node.m_hasLightCache = true;
         node.SetEffect(tracer.Get());
@@ -465,7 +471,10 @@ TEST_F(TriangleOctreeLightCacheGpuTest, LitCellsReadBackTheirColour)
             EXPECT_EQ(cosine > 0.0f, c.lightSeen) << "cell " << i;
             const float expected = c.ambient + std::max(cosine, 0.0f);
             for (int k = 0; k < 3; ++k)
-                if (std::fabs(lit[i][k] - expected * colours[i][k]) > 0.01f && ++wrong <= 5)
+                if (std::fabs(colours[i][k] - c.material[k]) > 0.002f && ++wrong <= 5)
+                    ADD_FAILURE() << "cell " << i << " channel " << k << ": colour " << colours[i][k];
+            for (int k = 0; k < 3; ++k)
+                if (std::fabs(lit[i][k] - expected * c.material[k]) > 0.01f && ++wrong <= 5)
                     ADD_FAILURE() << "cell " << i << " channel " << k << ": " << lit[i][k] << " for colour "
                                   << colours[i][k];
         }

@@ -1,7 +1,8 @@
 // "Glossy Reflection Raytracer" played by the program: a black metallic
 // mirror floor under an orange box, both in a "Triangle Octree" with a lit
 // light cache, drawn with deferred shading. The mirror shows the cache's lit
-// cells only when the tracer is in the scene.
+// cells (the box's material colour under the ambient light) only when the
+// tracer is in the scene.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -46,15 +47,12 @@ TEST_F(PlayerGlossyReflectionGpuTest, AMirrorFloorShowsTheLightCacheOnlyWithTheT
     ExpectRgbNear(boxTraced, boxPlain, 2, "the box");
     // The black metallic floor just under the box: nothing of its own, and
     // under the tracer the lit cells of the box's foot, whose light cache
-    // holds the octree's ambient colour (0.2, 0.6, 1): the reflection keeps
-    // that hue (a fifth of it reaches the frame).
+    // holds the box's orange (1, 0.5, 0) times the octree's ambient colour
+    // (0.2, 0.6, 1): (0.2, 0.3, 0), a fifth of which reaches the frame.
     for (const int x : {24, 32, 40}) {
         const std::string where = "the mirror at x " + std::to_string(x);
         ExpectRgbNear(PixelRgb(plain, x, 31), {0, 0, 0}, 2, where + ", plain");
-        const auto mirror = PixelRgb(traced, x, 31);
-        ExpectRgbNear(mirror, {10, 31, 51}, 8, where + ", traced");
-        EXPECT_GT(mirror.b, mirror.g + 10) << where;
-        EXPECT_GT(mirror.g, mirror.r + 10) << where;
+        ExpectRgbNear(PixelRgb(traced, x, 31), {10, 15, 0}, 3, where + ", traced");
     }
     // Beside the box the mirror reflects only the empty sky: black in both.
     ExpectRgbNear(PixelRgb(traced, 10, 31), PixelRgb(plain, 10, 31), 2, "the mirror beside the box");

@@ -3,8 +3,8 @@
 // through it; linked as a cut object, the slab is gone where it reaches
 // past the ball (nothing solid to cut there) while the ball stays; linked
 // elsewhere, the slab is solid. "Transparency Raytracer": the ball is
-// traced. Both draw their own image over the frame: rays that leave the
-// scene find no sky and stay black.
+// traced. Both draw their own image over the frame: with no sky box linked,
+// rays that leave the scene stay black.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"

@@ -11,6 +11,7 @@
 // samples of a deferred layer's tiles, after the layer's lights.
 
 #include "DeferredLightingCommon.h"
+#include "SkyboxCubeLookup.fxh"
 
 float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
 float4x4 View : VIEW;
@@ -49,22 +50,6 @@ float3 FaceDirection(uint face, float2 uv)
     else if (face == 4) d = float3(u, -v, 1.0);
     else d = float3(-u, -v, -1.0);
     return normalize(d);
-}
-
-// The face and point of a direction: (u, v, face).
-float3 CubeCoordinates(float3 d)
-{
-    float3 a = abs(d);
-    if (a.x >= a.y && a.x >= a.z) {
-        float2 p = d.x > 0.0 ? float2(-d.z, -d.y) : float2(d.z, -d.y);
-        return float3(p / a.x * 0.5 + 0.5, d.x > 0.0 ? 0.0 : 1.0);
-    }
-    if (a.y >= a.z) {
-        float2 p = d.y > 0.0 ? float2(d.x, d.z) : float2(d.x, -d.z);
-        return float3(p / a.y * 0.5 + 0.5, d.y > 0.0 ? 2.0 : 3.0);
-    }
-    float2 p = d.z > 0.0 ? float2(d.x, -d.y) : float2(-d.x, -d.y);
-    return float3(p / a.z * 0.5 + 0.5, d.z > 0.0 ? 4.0 : 5.0);
 }
 
 float4 SampleCube(Texture2DArray<float4> cube, float3 d, float level)

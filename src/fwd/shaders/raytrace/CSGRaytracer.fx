@@ -14,7 +14,8 @@
 // gets a ray of its own when those corners hit different triangles (S = 4,
 // then 2). Hits are shaded (SurfaceColour x direct light); surfaces with a
 // specularity send a mirror ray, followed for three bounces, its colour
-// added times the specularity of the surface it left. Untraced pixels take
+// added times the specularity of the surface it left; rays that leave the
+// scene (primary or mirrored) take the sky's colour. Untraced pixels take
 // the bilinear blend of their traced corners.
 #include "ScreenRaytraceCommon.fxh"
 #include "CSGTrace.fxh"
@@ -95,9 +96,13 @@ void GenerateFirstBounceRaysCS(uint3 id : SV_DispatchThreadID)
     uint2 p = id.xy;
     if (!PixelInside(p)) return;
     RayResult r = RayOutputBuffer[PixelSlot(p)];
-    if (r.m_location == 0xFFFFFFFF || r.m_triangleIndex == OCTREE_NO_TRIANGLE) return;
+    if (r.m_location == 0xFFFFFFFF) return;
     float3 origin, direction;
     CameraRay(p, origin, direction);
+    if (r.m_triangleIndex == OCTREE_NO_TRIANGLE) {
+        RWOutputBuffer[PixelSlot(p)] = float4(ScreenSky(direction), 1.0);
+        return;
+    }
     float3 position, normal;
     float4 colour = ShadeHit(r.m_triangleIndex, r.m_barycentric, direction, position, normal);
     float shine = Specularity(r.m_triangleIndex);
@@ -118,7 +123,10 @@ void TraceReflectionRaysCS(uint3 id : SV_DispatchThreadID)
     float distance;
     float2 b;
     uint hit = TraceCSG(ray.m_position, ray.m_direction, ray.m_triangleIndex, distance, b);
-    if (hit == OCTREE_NO_TRIANGLE) return;
+    if (hit == OCTREE_NO_TRIANGLE) {
+        RWOutputBuffer[PixelSlot(p)] += float4(ScreenSky(ray.m_direction) * weight, 0.0);
+        return;
+    }
     float3 position, normal;
     float4 colour = ShadeHit(hit, b, ray.m_direction, position, normal);
     float shine = Specularity(hit);

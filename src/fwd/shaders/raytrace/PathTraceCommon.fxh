@@ -8,6 +8,7 @@
 #include "TriangleOctreeIntersection.h"
 #include "DeferredLightingStructures.h"
 #include "ShaderSharedStructures.h"
+#include "RaytraceSky.fxh"
 
 #define PATH_NO_LOCATION 0xFFFFFFFF
 #define PATH_MAX_BOUNCES 4
@@ -40,10 +41,7 @@ cbuffer DeferredLightBuffer
 float4 SceneAmbientColour : SCENEAMBIENTCOLOUR;
 uint BaseRandomSeed : BASERANDOMSEED;
 uint NumAmbientOcclusionRaysPerPixel : NUMAMBIENTOCCLUSIONRAYSPERPIXEL;
-float EnvmapBrightness : ENVMAPBRIGHTNESS;
 float EmissiveSurfaceIntensityScale : EMISSIVESURFACEINTENSITYSCALE;
-TextureCube SkyboxCubeMap : SKYBOXCUBEMAP;
-SamplerState PathSkySampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = WRAP; AddressV = WRAP; AddressW = WRAP; };
 
 // A small per-thread generator (PCG step), seeded from the frame's seed.
 uint PathHash(uint x)
@@ -141,8 +139,7 @@ float3 PathDirectLight(float3 p, float3 n)
 
 float3 PathSky(float3 direction)
 {
-    if (EnvmapBrightness <= 0.0) return SceneAmbientColour.rgb;
-    return SkyboxCubeMap.SampleLevel(PathSkySampler, direction, 0).rgb * EnvmapBrightness + SceneAmbientColour.rgb;
+    return RaytraceSkyColour(direction) + SceneAmbientColour.rgb;
 }
 
 void PathAccumulate(uint location, float3 colour, float weight)

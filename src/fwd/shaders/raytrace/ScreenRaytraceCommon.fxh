@@ -3,7 +3,8 @@
 // space), and the shading of a hit: Lambert lighting from the packed omni
 // lights (grid space, smooth falloff between the inner and outer
 // attenuation distances) plus the scene's ambient colour, times the
-// surface colour (material colour x vertex colour).
+// surface colour (material colour x vertex colour). Rays that leave the
+// scene see the linked sky box.
 //   ray     32 bytes: position float3, direction float3, location
 //           (y << 16 | x), triangle index (the one the ray leaves)
 //   result  16 bytes: barycentrics, triangle (-1 none), location (-1 when
@@ -14,6 +15,7 @@
 #include "DeferredLightingStructures.h"
 #include "ShaderSharedStructures.h"
 #include "TriangleOctreeIntersection.h"
+#include "RaytraceSky.fxh"
 
 cbuffer DeferredLightBuffer
 {
@@ -26,7 +28,6 @@ float3 EyePosition : EYEPOSITION;
 float2 InverseProjectionScale : INVERSEPROJECTIONSCALE;
 uint OutputBufferWidth : OUTPUTBUFFERWIDTH;
 uint OutputBufferHeight : OUTPUTBUFFERHEIGHT;
-float EnvmapBrightness : ENVMAPBRIGHTNESS;
 float4 SceneAmbientColour : SCENEAMBIENTCOLOUR;
 
 struct RayRecord {
@@ -146,6 +147,12 @@ float3 DirectLight(float3 p, float3 n)
         sum += light.m_colour.rgb * saturate(dot(n, l)) * falloff;
     }
     return sum;
+}
+
+// The sky along a grid-space direction (black without a sky box).
+float3 ScreenSky(float3 gridDirection)
+{
+    return RaytraceSkyColour(mul(float4(gridDirection, 0.0), GridToWorldTransform).xyz);
 }
 
 // The geometric normal of a triangle turned towards the ray's origin.

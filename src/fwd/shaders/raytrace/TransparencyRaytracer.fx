@@ -3,7 +3,8 @@
 // back, at most 12 of them, stopping once the gathered opacity exceeds
 // 0.99. A surface's colour is material colour x vertex colour, lit by the
 // packed omni lights; its opacity is its alpha raised towards grazing
-// angles: a + (1 - a) x 0.81 x f with f = 0.9 x (1 - |cos|)^5.
+// angles: a + (1 - a) x 0.81 x f with f = 0.9 x (1 - |cos|)^5. What is
+// left of a ray that leaves the scene sees the sky.
 #include "ScreenRaytraceCommon.fxh"
 
 #define TRANSPARENCY_MAX_SURFACES 12
@@ -42,7 +43,10 @@ void TraceRaysCS(uint3 id : SV_DispatchThreadID)
         float h;
         float2 b;
         uint hit = TraceTriangleOctree(origin, direction, OCTREE_FAR_DISTANCE, skip, h, b);
-        if (hit == OCTREE_NO_TRIANGLE) break;
+        if (hit == OCTREE_NO_TRIANGLE) {
+            colour += (1.0 - opacity) * ScreenSky(direction);
+            break;
+        }
         if (i == 0) {
             first.m_barycentric = b;
             first.m_triangleIndex = hit;

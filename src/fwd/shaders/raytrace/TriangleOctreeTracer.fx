@@ -7,7 +7,8 @@
 //   where it hits a listed triangle the pixel shows the hit normal, elsewhere
 //   the target is left as it is.
 // - "GenerateCellGBuffers": for every compacted cell ordinal, the surface of
-//   the cell's first listed triangle at the cell's centre (colour, normal,
+//   the cell's first listed triangle at the cell's centre (colour: its
+//   material's colour times its vertex colour, white without either; normal,
 //   specular, a spare target and the world position; the position's w is
 //   the triangle's index plus one, 0 for an empty ordinal).
 // - "LightCells": the light cache's lit colour: each baked cell's colour
@@ -15,6 +16,7 @@
 //   cosine toward it where a ray from the cell reaches it through the
 //   octree (the cell's own triangle does not count).
 
+#include "ShaderSharedStructures.h"
 #include "TriangleOctreeIntersection.h"
 
 Texture2D<float> DepthBuffer : DEPTHBUFFER;
@@ -97,6 +99,18 @@ struct CellGBuffer {
     float4 position : SV_Target4;
 };
 
+StructuredBuffer<MaterialProperties> CellMaterials : MATERIALPARAMETERSBUFFER;
+
+// The colour of the material the triangle was captured with (white when the
+// frame has no material records).
+float4 CellMaterialColour(TriangleData t)
+{
+    uint count, stride;
+    CellMaterials.GetDimensions(count, stride);
+    if (count == 0) return float4(1, 1, 1, 1);
+    return CellMaterials[min(t.m_materialIndex, count - 1)].m_colour;
+}
+
 CellGBuffer GenerateCellGBuffersPS(TracerVertex input)
 {
     CellGBuffer o = (CellGBuffer)0;
@@ -115,7 +129,7 @@ CellGBuffer GenerateCellGBuffersPS(TracerVertex input)
     uint triangleIndex = OctreeListedTriangle(offset);
     TriangleData t = OctreeTriangle(triangleIndex);
     float3 centre = (float3(cell) + 0.5) / (float(VoxelResolution.x) * 4.0);
-    o.colour = UnpackTriangleColour(t.m_colour0);
+    o.colour = CellMaterialColour(t) * UnpackTriangleColour(t.m_colour0);
     o.normal = float4(UnpackTriangleNormal(t.m_normal0), 1.0);
     o.specular = float4(0, 0, 0, 1);
     o.position = float4(mul(float4(centre, 1.0), GridToWorldTransform).xyz, float(triangleIndex + 1));

@@ -1,0 +1,38 @@
+#include "fwd/raytrace/RaytraceSky.h"
+
+#include "d3d11/ShaderParam.h"
+#include "d3d11/TextureArray.h"
+#include "fwd/lights/SkyboxNode.h"
+#include "fwd/render/BaseShader.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::Fwd {
+
+RaytraceSky FindLinkedSky(Scenegraph::NodeInput& input)
+{
+    RaytraceSky sky;
+    for (uint32_t i = input.GetNumLinks(); i-- > 0;) {
+        Scenegraph::BaseNode* node = input.GetNode(i);
+        if (!node || !node->IsKindOf(SkyboxNode::kTypeId)) continue;
+        auto* skybox = static_cast<SkyboxNode*>(node);
+        if (!skybox->GetEnvironmentCubeArray()) continue;
+        sky.cube = skybox->GetEnvironmentCubeArray();
+        Core::Matrix44 rotation = skybox->m_worldMatrix;
+        rotation.m[3][0] = rotation.m[3][1] = rotation.m[3][2] = 0.0f;
+        sky.worldToCube = Core::MatrixInverse(nullptr, rotation);
+        break;
+    }
+    return sky;
+}
+
+void BindRaytraceSky(BaseShader* effect, const RaytraceSky& sky, float brightness, D3D11::TextureArray* empty)
+{
+    if (!effect) return;
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SKYBOXCUBEMAP"))
+        p->SetTextureArray(sky.cube ? sky.cube : empty);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SKYBOXWORLDTOCUBE")) p->SetMatrix(sky.worldToCube);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("ENVMAPBRIGHTNESS"))
+        p->SetFloat(sky.cube ? brightness : 0.0f);
+}
+
+} // namespace Tessarine::Fwd
