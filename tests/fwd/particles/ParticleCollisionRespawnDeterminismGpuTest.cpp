@@ -6,6 +6,7 @@
 // same frames, ends with the same particle buffers, bit for bit.
 
 #include "FwdTestSupport.h"
+#include "ParticleRespawnTestSupport.h"
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -80,14 +81,6 @@ protected:
         BeginFrame({0}, background);
     }
 
-    static void CollisionRespawnSettle(Scenegraph::BaseNode& node)
-    {
-        node.SetEndTime(1000000);
-        Scenegraph::EnvelopeList envelopes;
-        node.GetEnvelopes(envelopes);
-        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
-    }
-
     // A fresh system run over 60 frames of 1/32 s, hits raising the event
     // kind given; also counts the frames' particles of the second emitter.
     CollisionRespawnSnapshot Run(int32_t eventKind, uint32_t& fromEvents)
@@ -104,7 +97,7 @@ protected:
                                            static_cast<Scenegraph::BaseNode*>(&spawned),
                                            static_cast<Scenegraph::BaseNode*>(&collision),
                                            static_cast<Scenegraph::BaseNode*>(&event)})
-            CollisionRespawnSettle(*node);
+            TessTest::SettleRespawnTestNode(*node);
         spray.m_size.SetValue(0.1f);
         spray.m_randomness.SetValue(0.5f);
         spray.m_life.SetValue(0.5f);

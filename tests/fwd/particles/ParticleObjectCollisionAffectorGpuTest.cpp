@@ -8,6 +8,7 @@
 
 #include "FwdTestSupport.h"
 #include "ObjectCollisionReference.h"
+#include "ParticleRespawnTestSupport.h"
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/Primitive3DNode.h"
@@ -94,10 +95,7 @@ protected:
         Fwd::Primitive3DNode& plane = *m_planeNode;
         Fwd::ParticleGPUObjectCollisionAffectorNode& affector = *m_collision;
         // A plane of 4 x 4 units facing up, 2 x 2 quads.
-        plane.SetEndTime(100000);
-        Tessarine::Scenegraph::EnvelopeList envelopes;
-        plane.GetEnvelopes(envelopes);
-        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
+        SettleRespawnTestNode(plane);
         plane.m_primitiveType = Fwd::Primitive3DNode::kPlane;
         plane.m_axis = 1;
         plane.m_sizeX = plane.m_sizeY = 2.0f;
