@@ -211,4 +211,51 @@ struct RayCollision {
     }
 };
 
+// One particle through the object collision kernel against flat
+// triangles (no sub-steps): a motion that crosses a triangle, or starts
+// within the radius of one, goes back to where it was, lifted to the radius
+// on the side it came from, with the step's velocity reflected.
+struct ObjectCollision {
+    float restitution = 1.0f, radius = 0.02f, step = 0.1f;
+
+    struct Result {
+        V3 position, velocity;
+        bool hit = false;
+    };
+
+    Result Step(const std::vector<Triangle>& triangles, const V3& p0, const V3& p1, const V3& velocity) const
+    {
+        float best = radius;
+        V3 nearest{}, normal{};
+        bool hit = false;
+        const V3 d = Sub(p1, p0);
+        for (const Triangle& t : triangles) {
+            const V3 n = Normal(t);
+            const float a = Dot(n, Sub(p0, t.v0)), b = Dot(n, Sub(p1, t.v0));
+            V3 q = ClosestPoint(p0, t);
+            float e = Len(Sub(q, p0));
+            if ((a > 0.0f) != (b > 0.0f) && a != b) {
+                const V3 x = Add(p0, Mul(d, a / (a - b)));
+                if (Len(Sub(ClosestPoint(x, t), x)) < 1e-6f) {
+                    q = x;
+                    e = 0.0f;
+                }
+            }
+            if (e < best) {
+                best = e;
+                nearest = q;
+                normal = n;
+                hit = true;
+            }
+        }
+        if (!hit) return {p1, velocity, false};
+        if (Dot(normal, Sub(p0, nearest)) < 0.0f) normal = Mul(normal, -1.0f);
+        const float lift = std::max(radius - (Dot(normal, Sub(p0, nearest)) - 0.0001f), 0.0f);
+        V3 v = Mul(d, 1.0f / step);
+        const float vn = std::min(Dot(normal, v), 0.0f);
+        v = Sub(v, Mul(normal, (1.0f + restitution) * vn));
+        return {Add(p0, Mul(normal, lift)), v, true};
+    }
+};
+
 } // namespace TessTest::CollisionReference

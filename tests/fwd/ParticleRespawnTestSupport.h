@@ -1,7 +1,8 @@
 #pragma once
 // The step's respawn list as the tests of kernels that take free slots
 // (events, collisions) set it: the given free slots (the rest none), their
-// count word and a cleared offset word, in buffers the caller keeps.
+// count word and a cleared offset word, in buffers the caller keeps; and
+// nodes made in a test put in range with their envelopes at the defaults.
 
 #include "FwdTestSupport.h"
 
@@ -10,6 +11,8 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/Envelope.h"
 
 #include <algorithm>
 #include <vector>
@@ -35,6 +38,15 @@ inline void SetRespawnFreeSlots(Tessarine::Fwd::ParticleGPUBufferSet& buffers, u
     word[0] = uint32_t(slots.size());
     count->Unlock();
     buffers.m_respawnCount = count;
+}
+
+// In range for the whole run, every envelope at its default value.
+inline void SettleRespawnTestNode(Tessarine::Scenegraph::BaseNode& node)
+{
+    node.SetEndTime(1000000);
+    Tessarine::Scenegraph::EnvelopeList envelopes;
+    node.GetEnvelopes(envelopes);
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
 }
 
 } // namespace TessTest

@@ -6,6 +6,7 @@
 // for bit.
 
 #include "FwdTestSupport.h"
+#include "ParticleRespawnTestSupport.h"
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -65,14 +66,6 @@ protected:
         BeginFrame({0}, background);
     }
 
-    static void Settle(Scenegraph::BaseNode& node)
-    {
-        node.SetEndTime(1000000);
-        Scenegraph::EnvelopeList envelopes;
-        node.GetEnvelopes(envelopes);
-        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
-    }
-
     // A fresh system with both emitters run over 90 frames of 1/30 s.
     RespawnSnapshot Run()
     {
@@ -82,9 +75,9 @@ protected:
         RespawnMeshNode surface;
         system->SetEndTime(1000000);
         system->m_worldMatrix.SetIdentity();
-        Settle(*system);
-        Settle(primitive);
-        Settle(mesh);
+        TessTest::SettleRespawnTestNode(*system);
+        TessTest::SettleRespawnTestNode(primitive);
+        TessTest::SettleRespawnTestNode(mesh);
         primitive.m_randomness.SetValue(0.5f);
         primitive.m_randomOffset.SetValue(0.3f);
         primitive.m_life.SetValue(0.4f);
