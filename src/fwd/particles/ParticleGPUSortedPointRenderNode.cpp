@@ -25,7 +25,6 @@
 #include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/WhiteTexture.h"
 #include "fwd/shaders/particles/ParticlePointRecord.h"
@@ -552,12 +551,8 @@ D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(Rende
     BaseShader* effect = GetActiveShader();
     if (!effect || !context || !m_particleBuffers || !m_particleBuffers->m_positionLife) return nullptr;
     // Soft depth: a single view over a layer whose depth can be read.
-    RenderLayer* layer = context->m_currentRenderLayer;
-    D3D11::DepthStencil* depth =
-        mainPass && m_softDepthClipping && context->m_activeViewState.m_viewCount == 0 && layer
-            ? layer->GetDepthStencil(context)
-            : nullptr;
-    const bool soft = depth && depth->GetSampleCount() <= 1 && depth->GetTexture();
+    D3D11::DepthStencil* depth = mainPass && m_softDepthClipping ? ParticleRender::ReadableLayerDepth(context) : nullptr;
+    const bool soft = depth != nullptr;
     ObjectCompute::BindUInt(effect, "SOFTZENABLED", soft ? 1 : 0);
     PointBindTexture(effect, "DEPTHBUFFER", soft ? depth->GetTexture() : nullptr);
     const uint32_t capacity = m_particleBuffers->m_particleCount;
