@@ -50,10 +50,12 @@ void StochasticBindFloat3(BaseShader* effect, const char* semantic, float x, flo
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat3(v);
 }
 
-D3D11::VolumeTexture* StochasticBorrowVolume(const uint32_t size[3], Gpu format)
+// A volume of the grid's size, written by compute (unordered access) or,
+// without it, drawn into (render targets).
+D3D11::VolumeTexture* StochasticBorrowVolume(const uint32_t size[3], Gpu format, bool unorderedAccess = true)
 {
     D3D11::RenderTargetCache* cache = ParticleRender::Cache();
-    return cache ? cache->GetVolumeTexture(size[0], size[1], size[2], format, format, 1, true) : nullptr;
+    return cache ? cache->GetVolumeTexture(size[0], size[1], size[2], format, format, 1, unorderedAccess) : nullptr;
 }
 
 uint32_t StochasticGroups(uint32_t n, uint32_t size) { return (n + size - 1) / size; }
@@ -301,6 +303,16 @@ void ParticleGPUStochasticRenderNode::BuildVelocityField(RenderContext* context)
     }
     const Core::Matrix44 fieldWorld = toUnit * unitWorld;
     // Each source in link order; one without a volume this frame adds nothing.
+    // Affectors draw their share: they paint into a volume with render
+    // targets, added into the field (written by compute) after the links.
+    D3D11::VolumeTexture* painted = nullptr;
+    auto paintTarget = [&]() -> D3D11::VolumeTexture** {
+        if (!painted) {
+            painted = StochasticBorrowVolume(m_gridSize, Gpu::FORMAT_R16G16B16A16_FLOAT, false);
+            if (painted) painted->ClearUnorderedAccessViewFloat(0.0f);
+        }
+        return &painted;
+    };
     for (uint32_t i = 0; i < m_velocityField.GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = m_velocityField.GetNode(i);
         if (!node || !node->m_enabled) continue;
@@ -309,26 +321,30 @@ void ParticleGPUStochasticRenderNode::BuildVelocityField(RenderContext* context)
         } else if (node->IsKindOf(FlowFieldNode::kPrime)) {
             AddVelocityVolume(context, static_cast<FlowFieldNode*>(node)->m_flowVolume, target, 1.0f, 0.0f);
         } else if (node->IsKindOf(FieldAffectorNode::kPrime)) {
+            D3D11::VolumeTexture** slot = paintTarget();
+            if (!*slot) continue;
             context->m_world = fieldWorld;
             context->UpdateWorldMatrices();
+            D3D11::VolumeTexture* before = *slot;
             D3D11::VolumeTexture* temporary = nullptr;
-            D3D11::VolumeTexture* painted = target;
-            static_cast<FieldAffectorNode*>(node)->Apply3D(context, &temporary, &painted, 0);
-            // An affector that hands back a new velocity volume replaces ours.
-            if (painted && painted != target) {
-                ParticleRender::GiveBack(target);
-                target = painted;
-            }
-            if (temporary && temporary != target) ParticleRender::GiveBack(temporary);
+            static_cast<FieldAffectorNode*>(node)->Apply3D(context, &temporary, slot, 0);
+            // An affector that hands back a new volume replaces the painted one.
+            if (*slot != before) ParticleRender::GiveBack(before);
+            if (temporary && temporary != *slot) ParticleRender::GiveBack(temporary);
         } else if (node->IsKindOf(ParticleGPUFlipAffectorNode::kFlipPrime)) {
             AddVelocityVolume(context, static_cast<ParticleGPUFlipAffectorNode*>(node)->m_velocity3D, target, 1.0f,
                               1.0f);
         } else if (node->IsKindOf(ParticleGPUKind::kAffector)) {
-            static_cast<ParticleGPUAffectorNode*>(node)->ApplyToField3D(context, target);
+            if (D3D11::VolumeTexture* volume = *paintTarget())
+                static_cast<ParticleGPUAffectorNode*>(node)->ApplyToField3D(context, volume);
         }
         // The steps after this read the grid's own world.
         context->m_world = unitWorld;
         context->UpdateWorldMatrices();
+    }
+    if (painted) {
+        AddVelocityVolume(context, painted, target, 1.0f, 1.0f);
+        ParticleRender::GiveBack(painted);
     }
     // A source field adds its velocity and lends its density (the last
     // linked field with a velocity volume this frame); without one, a

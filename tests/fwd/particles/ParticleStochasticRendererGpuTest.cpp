@@ -19,6 +19,7 @@
 #include "core/system/Ref.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldNode.h"
+#include "fwd/fields/FieldVelocityAffectorNode.h"
 #include "fwd/fields/FlowFieldNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUStochasticRenderNode.h"
@@ -425,6 +426,20 @@ TEST_F(ParticleStochasticRendererGpuTest, LinkedFieldsFeedTheVelocityFieldAndThe
         renderer->m_velocityField.ClearLinks();
     }
     dense.m_enabled = true;
+
+    // A field affector paints its share into the field: "Velocity Amount" 1
+    // along +z with no spread, full strength near its centre, for one step.
+    Fwd::FieldVelocityAffectorNode painter;
+    painter.m_radius.SetValue(2.0f);
+    painter.m_spreadAngle.SetValue(0.0f);
+    auto renderer = MakeRenderer(box.n);
+    renderer->m_velocityField.AddLink(&painter);
+    Step(*renderer);
+    const std::array<float, 4> painted = CentreTexel(renderer->GetVelocityVolume());
+    EXPECT_NEAR(painted[2], 0.125f, 0.02f) << "dt x the amount along z";
+    EXPECT_NEAR(painted[0], 0.0f, 2e-3f);
+    renderer->m_velocityField.ClearLinks();
+
     for (Fwd::FieldNode* field : {&dense, &thin, &noVelocity}) field->m_densityVolume = field->m_velocityVolume = nullptr;
     flowField.m_flowVolume = nullptr;
 }
