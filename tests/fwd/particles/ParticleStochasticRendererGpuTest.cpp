@@ -22,10 +22,12 @@
 #include "fwd/fields/FieldVelocityAffectorNode.h"
 #include "fwd/fields/FlowFieldNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUCurlNoiseAffectorNode.h"
 #include "fwd/particles/ParticleGPUStochasticRenderNode.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -439,6 +441,27 @@ TEST_F(ParticleStochasticRendererGpuTest, LinkedFieldsFeedTheVelocityFieldAndThe
     EXPECT_NEAR(painted[2], 0.125f, 0.02f) << "dt x the amount along z";
     EXPECT_NEAR(painted[0], 0.0f, 2e-3f);
     renderer->m_velocityField.ClearLinks();
+
+    // A particle affector draws its share too (curl noise all over the box).
+    Fwd::ParticleGPUCurlNoiseAffectorNode curl;
+    curl.m_radius.SetValue(10.0f);
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "curl noise" : "curl noise disabled");
+        curl.m_enabled = enabled;
+        auto swirled = MakeRenderer(box.n);
+        swirled->m_velocityField.AddLink(&curl);
+        Step(*swirled);
+        const std::vector<uint8_t> bytes =
+                ReadTexture(m_device->GetDevice(), Context(), swirled->GetVelocityVolume()->GetTexture(), 0);
+        double sum = 0.0;
+        for (size_t i = 0; i + 2 <= bytes.size(); i += 2) {
+            uint16_t half = 0;
+            std::memcpy(&half, &bytes[i], 2);
+            sum += std::fabs(Core::HalfToFloat(half));
+        }
+        EXPECT_EQ(sum > 0.0, enabled) << sum;
+        swirled->m_velocityField.ClearLinks();
+    }
 
     for (Fwd::FieldNode* field : {&dense, &thin, &noVelocity}) field->m_densityVolume = field->m_velocityVolume = nullptr;
     flowField.m_flowVolume = nullptr;
