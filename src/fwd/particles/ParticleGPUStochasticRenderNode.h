@@ -11,7 +11,14 @@
 // The particle state (eight resources borrowed from the render-target
 // cache) lives from one frame to the next. It goes back to the cache when
 // the renderer releases its frame resources (out of range, disabled), when
-// the grid size changes and when the renderer is destroyed.
+// the grid size changes and when the renderer is destroyed. The particle
+// buffer keeps within the storage-buffer size a shader can bind on this
+// platform (logged once when that is fewer words than asked).
+//
+// "Source Field" links to field nodes lend their density as the birth
+// source and add their velocity; "Velocity Field" links add the velocity
+// of field, flow-field and FLIP nodes, and let field and particle
+// affectors paint theirs.
 
 #include "core/system/Ref.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
