@@ -15,9 +15,11 @@
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/images/ImagePlaneNode.h"
+#include "core/renderer/ExrDecoder.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
+#include "fwd/particles/ParticleRenderCommon.h"
 #include "fwd/render/MultiViewState.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/shaders/particles/ParticlePointRecord.h"
@@ -604,6 +606,98 @@ TEST_F(PointRendererGpuTest, SoftDepthClippingFadesParticlesBehindTheOpaqueDepth
         EXPECT_EQ(records.count(1), soft ? 0u : 1u);
     }
     m_layer->m_depthStencil = nullptr;
+}
+
+TEST_F(PointRendererGpuTest, DofSpritesCoverTheSpriteInFrontOfTheOpaqueDepth)
+{
+    // A perspective view down +z (near 1, far 100, 90 degrees), one white
+    // sprite at z = 10 in the middle. The bokeh sprites carry each covered
+    // pixel with the particle's view depth, its blur and its linear colour
+    // x 10 weighted by (1 - blur) x 0.95 + 0.05.
+    const float n = 1.0f, f = 100.0f;
+    Core::Matrix44 projection;
+    for (auto& row : projection.m)
+        for (float& v : row) v = 0.0f;
+    projection.m[0][0] = projection.m[1][1] = 1.0f;
+    projection.m[2][2] = f / (f - n);
+    projection.m[2][3] = 1.0f;
+    projection.m[3][2] = -n * f / (f - n);
+    const Core::Matrix44 savedProjection = m_context->m_projection;
+    m_context->m_projection = projection;
+    m_context->m_nearPlane = n;
+    m_context->m_farPlane = f;
+    m_context->UpdateViewMatrices();
+    auto depthOf = [&](float z) { return f / (f - n) - n * f / ((f - n) * z); };
+    PointRef::Particle p;
+    p.position[2] = 10.0f;
+    p.size = 200.0f;
+    Fill({p});
+    Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+
+    struct Case {
+        const char* name;
+        float wall;       // the opaque depth's view distance; 0: no depth buffer
+        float focusPlane; // in-focus range 0, focus range 5
+        bool sprites;
+        float blur;
+    };
+    const Case cases[] = {
+            {"no readable depth", 0.0f, 10.0f, false, 0.0f},
+            {"in focus before a far wall", 90.0f, 10.0f, true, 0.0f},
+            {"half out of focus", 90.0f, 12.5f, true, 0.5f},
+            {"behind a near wall", 5.0f, 10.0f, false, 0.0f},
+    };
+    auto& cache = *m_device->GetRenderTargetCache();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Core::Ref<D3D11::DepthStencil> depth;
+        if (c.wall > 0.0f) {
+            depth = Core::Ref<D3D11::DepthStencil>(new D3D11::DepthStencil());
+            ASSERT_TRUE(depth->Create(kSize, kSize, Platform::Gpu::FORMAT_D24_UNORM_S8_UINT, 1));
+            depth->Clear(depthOf(c.wall));
+        }
+        m_layer->m_depthStencil = depth.Get();
+        m_context->m_dofParams[0] = c.focusPlane;
+        m_context->m_dofParams[1] = 5.0f;
+        m_context->m_dofParams[2] = 0.0f;
+        const int lent = CountLent(cache);
+        D3D11::StructuredBuffer* sprites = Renderer().GenerateParticleDofSprites(m_context.get());
+        m_layer->m_depthStencil = nullptr;
+        if (c.wall <= 0.0f) {
+            EXPECT_EQ(sprites, nullptr);
+            continue;
+        }
+        ASSERT_NE(sprites, nullptr);
+        EXPECT_EQ(CountLent(cache), lent + 1) << "only the sprites stay borrowed";
+        const uint32_t count = PointCounter(sprites);
+        const auto records = TessTest::ReadBack<std::array<uint32_t, 4>>(sprites);
+        Fwd::ParticleRender::GiveBack(sprites);
+        if (!c.sprites) {
+            EXPECT_EQ(count, 0u);
+            continue;
+        }
+        ASSERT_GT(count, 4u);
+        ASSERT_LE(count, records.size());
+        const float weight = (1.0f - c.blur) * 0.95f + 0.05f;
+        float most = 0.0f;
+        for (uint32_t i = 0; i < count; ++i) {
+            const auto& r = records[i];
+            const int x = int(r[0] & 0xFFFF), y = int(r[0] >> 16);
+            EXPECT_LE(std::abs(2 * x + 1 - int(kSize)), int(kSize) / 2) << x;
+            EXPECT_LE(std::abs(2 * y + 1 - int(kSize)), int(kSize) / 2) << y;
+            EXPECT_NEAR(Core::HalfToFloat(uint16_t(r[1] & 0xFFFF)), 10.0f, 0.05f) << "view depth";
+            EXPECT_NEAR(Core::HalfToFloat(uint16_t(r[1] >> 16)), c.blur, 0.01f) << "blur";
+            const float alpha = Core::HalfToFloat(uint16_t(r[3] >> 16));
+            EXPECT_GT(alpha, 0.0f);
+            EXPECT_LE(alpha, 10.0f * weight + 0.02f);
+            // White in linear light: every channel is the alpha.
+            EXPECT_NEAR(Core::HalfToFloat(uint16_t(r[2] & 0xFFFF)), alpha, 0.02f * alpha + 0.01f) << "red";
+            most = std::max(most, alpha);
+        }
+        EXPECT_GT(most, 5.0f * weight) << "the sprite's middle is nearly opaque";
+    }
+    m_context->m_projection = savedProjection;
+    m_context->UpdateViewMatrices();
 }
 
 TEST_F(PointRendererGpuTest, ALinkedImageNodesPictureReplacesTheParticleTexture)
