@@ -736,6 +736,10 @@ D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateParticleDofSp
         if (device->PushRenderTargets(&scratch, 1, nullptr, false)) {
             DrawView(context, effect, "GenerateDofSprites", records, recordCount, m_recordViewDistance,
                      m_sortParticles != 0);
+            // The sprites leave the drawing stages' unordered slots, so that
+            // the caller can read them.
+            if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext())
+                gpu->OMSetRenderTargetsAndUnorderedAccessViews(0, nullptr, nullptr, 0, 0, nullptr, nullptr);
             device->PopRenderTargets();
         }
         ObjectCompute::Bind(effect, "RWDOFSPRITEBUFFER", nullptr);

@@ -20,6 +20,7 @@
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
 #include "fwd/particles/ParticleRenderCommon.h"
+#include "fwd/postfx/BokehDepthOfFieldPostProcess.h"
 #include "fwd/render/MultiViewState.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/shaders/particles/ParticlePointRecord.h"
@@ -696,6 +697,83 @@ TEST_F(PointRendererGpuTest, DofSpritesCoverTheSpriteInFrontOfTheOpaqueDepth)
         }
         EXPECT_GT(most, 5.0f * weight) << "the sprite's middle is nearly opaque";
     }
+    m_context->m_projection = savedProjection;
+    m_context->UpdateViewMatrices();
+}
+
+TEST_F(PointRendererGpuTest, TheBokehBlurSplatsTheSpritesOfItsLinkedPointRenderers)
+{
+    // A black frame, opaque depth 8 left of the middle and 40 right of it;
+    // a big white sprite at z = 30 in the middle of a perspective view
+    // (near 1, far 100), far out of focus (plane 8, range 4): hidden on the
+    // left, its bokeh sprites lift the right half near the middle.
+    const float n = 1.0f, f = 100.0f;
+    Core::Matrix44 projection;
+    for (auto& row : projection.m)
+        for (float& v : row) v = 0.0f;
+    projection.m[0][0] = projection.m[1][1] = 1.0f;
+    projection.m[2][2] = f / (f - n);
+    projection.m[2][3] = 1.0f;
+    projection.m[3][2] = -n * f / (f - n);
+    const Core::Matrix44 savedProjection = m_context->m_projection;
+    m_context->m_projection = projection;
+    m_context->m_nearPlane = n;
+    m_context->m_farPlane = f;
+    m_context->UpdateViewMatrices();
+    const float dof[4] = {8.0f, 4.0f, 1.6f, 1.0f};
+    std::copy(dof, dof + 4, m_context->m_dofParams);
+    PointRef::Particle p;
+    p.position[2] = 30.0f;
+    p.size = 400.0f;
+    Fill({p});
+    Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+    auto& cache = *m_device->GetRenderTargetCache();
+    D3D11::RenderTarget* disc = cache.GetRenderTarget(16, 16, Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+    ASSERT_NE(disc, nullptr);
+    disc->Clear(1, 1, 1, 1);
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "not linked");
+        m_layer->m_colourTarget = cache.GetRenderTarget(int32_t(kSize), int32_t(kSize),
+                                                        Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+        ASSERT_NE(m_layer->m_colourTarget, nullptr);
+        m_layer->m_colourTarget->Clear(0, 0, 0, 1);
+        m_layer->m_depthStencil = cache.GetDepthStencil(int32_t(kSize), int32_t(kSize), Platform::Gpu::FORMAT_D32_FLOAT, 1);
+        ASSERT_NE(m_layer->m_depthStencil, nullptr);
+        std::vector<float> depth(size_t(kSize) * kSize);
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x)
+                depth[size_t(y) * kSize + x] = f / (f - n) * (1.0f - n / (x < kSize / 2 ? 8.0f : 40.0f));
+        Context()->UpdateSubresource(m_layer->m_depthStencil->GetTexture()->GetTexture(), 0, nullptr, depth.data(),
+                                     kSize * 4, 0);
+        Fwd::BokehDepthOfFieldPostProcess bokeh;
+        bokeh.m_blurSize.SetValue(50);
+        bokeh.m_bokehTexture = disc->GetTexture();
+        if (linked) bokeh.m_particleRenderNodes.AddLink(&Renderer());
+        bokeh.ApplyPostProcess(m_context.get(), m_manager);
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(),
+                                                       m_layer->m_colourTarget->GetTexture()->GetTexture());
+        std::vector<float> texels(size_t(kSize) * kSize * 4);
+        ASSERT_GE(bytes.size(), texels.size() * 4);
+        std::memcpy(texels.data(), bytes.data(), texels.size() * 4);
+        float left = 0.0f, right = 0.0f;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const float r = texels[(size_t(y) * kSize + x) * 4];
+                ASSERT_TRUE(std::isfinite(r));
+                if (x < kSize / 2 - 8) left += r;
+                if (x >= kSize / 2) right += r;
+            }
+        EXPECT_LT(left, 0.01f) << "the sprite is hidden behind the near depth";
+        if (linked) EXPECT_GT(right, 1.0f) << "the particle's bokeh";
+        else EXPECT_LT(right, 0.01f) << "a black frame without particles stays black";
+        bokeh.m_particleRenderNodes.ClearLinks();
+        bokeh.ReleaseFrameResources();
+        cache.UnlockRenderTarget(m_layer->m_colourTarget);
+        cache.UnlockCacheEntry(cache.GetDepthStencilList(), m_layer->m_depthStencil);
+        m_layer->m_colourTarget = nullptr;
+        m_layer->m_depthStencil = nullptr;
+    }
+    cache.UnlockRenderTarget(disc);
     m_context->m_projection = savedProjection;
     m_context->UpdateViewMatrices();
 }
