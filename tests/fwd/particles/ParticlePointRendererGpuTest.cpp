@@ -184,6 +184,28 @@ protected:
         Renderer().DrawPass(m_context.get(), Fwd::ParticleGPURenderNode::kMainPass);
     }
 
+    // A perspective view down +z instead of the orthographic one: 90
+    // degrees, near and far planes as below. Returns the projection it
+    // replaced.
+    static constexpr float kPerspectiveNear = 1.0f, kPerspectiveFar = 100.0f;
+    Core::Matrix44 UsePerspectiveView()
+    {
+        const float n = kPerspectiveNear, f = kPerspectiveFar;
+        Core::Matrix44 projection;
+        for (auto& row : projection.m)
+            for (float& v : row) v = 0.0f;
+        projection.m[0][0] = projection.m[1][1] = 1.0f;
+        projection.m[2][2] = f / (f - n);
+        projection.m[2][3] = 1.0f;
+        projection.m[3][2] = -n * f / (f - n);
+        const Core::Matrix44 saved = m_context->m_projection;
+        m_context->m_projection = projection;
+        m_context->m_nearPlane = n;
+        m_context->m_farPlane = f;
+        m_context->UpdateViewMatrices();
+        return saved;
+    }
+
     // The centre of pixel (x, y) of the fixture's orthographic view.
     static void PixelCentre(uint32_t x, uint32_t y, float& wx, float& wy)
     {
@@ -615,19 +637,8 @@ TEST_F(PointRendererGpuTest, DofSpritesCoverTheSpriteInFrontOfTheOpaqueDepth)
     // sprite at z = 10 in the middle. The bokeh sprites carry each covered
     // pixel with the particle's view depth, its blur and its linear colour
     // x 10 weighted by (1 - blur) x 0.95 + 0.05.
-    const float n = 1.0f, f = 100.0f;
-    Core::Matrix44 projection;
-    for (auto& row : projection.m)
-        for (float& v : row) v = 0.0f;
-    projection.m[0][0] = projection.m[1][1] = 1.0f;
-    projection.m[2][2] = f / (f - n);
-    projection.m[2][3] = 1.0f;
-    projection.m[3][2] = -n * f / (f - n);
-    const Core::Matrix44 savedProjection = m_context->m_projection;
-    m_context->m_projection = projection;
-    m_context->m_nearPlane = n;
-    m_context->m_farPlane = f;
-    m_context->UpdateViewMatrices();
+    const float n = kPerspectiveNear, f = kPerspectiveFar;
+    const Core::Matrix44 savedProjection = UsePerspectiveView();
     auto depthOf = [&](float z) { return f / (f - n) - n * f / ((f - n) * z); };
     PointRef::Particle p;
     p.position[2] = 10.0f;
@@ -707,19 +718,8 @@ TEST_F(PointRendererGpuTest, TheBokehBlurSplatsTheSpritesOfItsLinkedPointRendere
     // a big white sprite at z = 30 in the middle of a perspective view
     // (near 1, far 100), far out of focus (plane 8, range 4): hidden on the
     // left, its bokeh sprites lift the right half near the middle.
-    const float n = 1.0f, f = 100.0f;
-    Core::Matrix44 projection;
-    for (auto& row : projection.m)
-        for (float& v : row) v = 0.0f;
-    projection.m[0][0] = projection.m[1][1] = 1.0f;
-    projection.m[2][2] = f / (f - n);
-    projection.m[2][3] = 1.0f;
-    projection.m[3][2] = -n * f / (f - n);
-    const Core::Matrix44 savedProjection = m_context->m_projection;
-    m_context->m_projection = projection;
-    m_context->m_nearPlane = n;
-    m_context->m_farPlane = f;
-    m_context->UpdateViewMatrices();
+    const float n = kPerspectiveNear, f = kPerspectiveFar;
+    const Core::Matrix44 savedProjection = UsePerspectiveView();
     const float dof[4] = {8.0f, 4.0f, 1.6f, 1.0f};
     std::copy(dof, dof + 4, m_context->m_dofParams);
     PointRef::Particle p;
