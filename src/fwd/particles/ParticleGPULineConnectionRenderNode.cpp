@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPULineConnectionRenderNode.h"
 
+#include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RawBuffer.h"
@@ -377,7 +378,20 @@ void ParticleGPULineConnectionRenderNode::DrawPass(RenderContext* context, int32
     const ParticleRender::SavedMatrices saved(*context);
     if (!BeginMainPass(context, effect, m_blendMode)) return;
     BindLineConnectionParameters(context);
-    DrawLines(context, effect, m_useThickLines ? "RenderThickLines" : "RenderLines", true);
+    // Thick lines over a single view fade where they reach the layer's
+    // opaque depth; they read it while the targets are bound without it.
+    D3D11::DepthStencil* depth = m_useThickLines ? ParticleRender::ReadableLayerDepth(context) : nullptr;
+    if (!depth || !effect->GetTechnique("RenderThickLinesSoftZ")) {
+        DrawLines(context, effect, m_useThickLines ? "RenderThickLines" : "RenderLines", true);
+        return;
+    }
+    D3D11::ShaderParam* depthTexture = effect->GetVariableBySemantic("DEPTHBUFFER");
+    if (depthTexture) depthTexture->SetTexture(depth->GetTexture());
+    {
+        const ParticleRender::DepthDetached detached;
+        DrawLines(context, effect, "RenderThickLinesSoftZ", true);
+    }
+    if (depthTexture) depthTexture->SetTexture(nullptr);
 }
 
 void ParticleGPULineConnectionRenderNode::DrawShadowMap(RenderContext* context)

@@ -25,7 +25,6 @@
 #include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/WhiteTexture.h"
 #include "fwd/shaders/particles/ParticlePointRecord.h"
@@ -552,12 +551,8 @@ D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateRecords(Rende
     BaseShader* effect = GetActiveShader();
     if (!effect || !context || !m_particleBuffers || !m_particleBuffers->m_positionLife) return nullptr;
     // Soft depth: a single view over a layer whose depth can be read.
-    RenderLayer* layer = context->m_currentRenderLayer;
-    D3D11::DepthStencil* depth =
-        mainPass && m_softDepthClipping && context->m_activeViewState.m_viewCount == 0 && layer
-            ? layer->GetDepthStencil(context)
-            : nullptr;
-    const bool soft = depth && depth->GetSampleCount() <= 1 && depth->GetTexture();
+    D3D11::DepthStencil* depth = mainPass && m_softDepthClipping ? ParticleRender::ReadableLayerDepth(context) : nullptr;
+    const bool soft = depth != nullptr;
     ObjectCompute::BindUInt(effect, "SOFTZENABLED", soft ? 1 : 0);
     PointBindTexture(effect, "DEPTHBUFFER", soft ? depth->GetTexture() : nullptr);
     const uint32_t capacity = m_particleBuffers->m_particleCount;
@@ -696,6 +691,64 @@ void ParticleGPUSortedPointRenderNode::RenderPointsToTargets(RenderContext* cont
     context->m_view = savedView;
     context->UpdateWorldMatrices();
     context->UpdateViewMatrices();
+}
+
+D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateParticleDofSprites(RenderContext* context)
+{
+    if (!m_activeShader) m_activeShader = GetOwnShader();
+    BaseShader* effect = GetActiveShader();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = ParticleRender::Cache();
+    if (!context || !effect || !device || !cache || !IsDrawable() || !effect->GetTechnique("GenerateDofSprites"))
+        return nullptr;
+    D3D11::DepthStencil* depth = ParticleRender::ReadableLayerDepth(context);
+    if (!depth) return nullptr;
+    const uint32_t width = depth->GetWidth(), height = depth->GetHeight();
+    D3D11::StructuredBuffer* sprites = cache->GetStructuredBuffer(width * height * 2, 16, false, true);
+    D3D11::RenderTarget* scratch =
+            cache->GetRenderTarget(int32_t(width), int32_t(height), Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    if (!sprites || !scratch) {
+        ParticleRender::GiveBack(sprites);
+        if (scratch) cache->UnlockCacheEntry(cache->GetRenderTargetList(), scratch);
+        return nullptr;
+    }
+    const ParticleRender::SavedMatrices saved(*context);
+    context->m_world = m_particleBuffers->m_systemTransform;
+    context->UpdateWorldMatrices();
+    ObjectCompute::BindUInt(effect, "SORTINGENABLED", m_sortParticles ? 1 : 0);
+    ObjectCompute::BindUInt(effect, "ALIGN360", 0);
+    SetShaderParameters(context);
+    ParticleRender::BindFocus(context, effect);
+    GpuMarker section("GenerateParticleDofSprites");
+    D3D11::StructuredBuffer* records = GenerateRecords(context, false);
+    D3D11::RawBuffer* recordCount = records ? PointBorrowRaw() : nullptr;
+    sprites->ResetCounter();
+    if (records && recordCount) {
+        records->CopyCountTo(recordCount);
+        m_depthSorter.m_cellCount = DepthCellsFor(EstimateRenderedParticleCount(m_particleBuffers));
+        ObjectCompute::Bind(effect, "RWDOFSPRITEBUFFER", sprites);
+        PointBindTexture(effect, "DEPTHBUFFER", depth->GetTexture());
+        // View depths from depth values: far / (far - near), -near x far / (far - near).
+        const float n = context->m_nearPlane, f = context->m_farPlane;
+        const float backProject[4] = {f / (f - n), -n * f / (f - n), n, f};
+        PointBindFloats(effect, "CAMERABACKPROJECT", backProject, 4);
+        BindBlendState(context, effect, m_blendMode);
+        if (device->PushRenderTargets(&scratch, 1, nullptr, false)) {
+            DrawView(context, effect, "GenerateDofSprites", records, recordCount, m_recordViewDistance,
+                     m_sortParticles != 0);
+            // The sprites leave the drawing stages' unordered slots, so that
+            // the caller can read them.
+            if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext())
+                gpu->OMSetRenderTargetsAndUnorderedAccessViews(0, nullptr, nullptr, 0, 0, nullptr, nullptr);
+            device->PopRenderTargets();
+        }
+        ObjectCompute::Bind(effect, "RWDOFSPRITEBUFFER", nullptr);
+        PointBindTexture(effect, "DEPTHBUFFER", nullptr);
+    }
+    ParticleRender::GiveBack(recordCount);
+    ReturnRecords(records);
+    cache->UnlockCacheEntry(cache->GetRenderTargetList(), scratch);
+    return sprites;
 }
 
 void ParticleGPUSortedPointRenderNode::DrawShadowMap(RenderContext* context)

@@ -100,6 +100,15 @@ public:
                                uint32_t velocityCount, bool withVelocities, float alphaScale,
                                float velocityOutputScale, const Core::Matrix44& billboard);
 
+    // Depth-of-field sprites for the bokeh blur: every covered pixel of a
+    // sprite in front of the layer's opaque depth appends one 16-byte
+    // record (pixel x | y << 16; view depth | blur << 16 as halves; the
+    // linear colour x 10 as packed halves). A buffer of width x height x 2
+    // records (the layer depth's size) with the count in its counter,
+    // borrowed from the render-target cache for the caller to give back;
+    // null without particles, effect, technique or a readable depth.
+    D3D11::StructuredBuffer* GenerateParticleDofSprites(RenderContext* context);
+
     // The light whose volumetric shadow the renderer computes: the first of
     // the frame's lights without "Lights" links, else the first linked one;
     // null for none.

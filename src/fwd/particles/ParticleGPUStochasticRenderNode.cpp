@@ -12,6 +12,10 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
+#include "platform/gpu/Device.h"
+#include "fwd/fields/FieldAffectorNode.h"
+#include "fwd/fields/FieldNode.h"
+#include "fwd/fields/FlowFieldNode.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -46,10 +50,12 @@ void StochasticBindFloat3(BaseShader* effect, const char* semantic, float x, flo
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat3(v);
 }
 
-D3D11::VolumeTexture* StochasticBorrowVolume(const uint32_t size[3], Gpu format)
+// A volume of the grid's size, written by compute (unordered access) or,
+// without it, drawn into (render targets).
+D3D11::VolumeTexture* StochasticBorrowVolume(const uint32_t size[3], Gpu format, bool unorderedAccess = true)
 {
     D3D11::RenderTargetCache* cache = ParticleRender::Cache();
-    return cache ? cache->GetVolumeTexture(size[0], size[1], size[2], format, format, 1, true) : nullptr;
+    return cache ? cache->GetVolumeTexture(size[0], size[1], size[2], format, format, 1, unorderedAccess) : nullptr;
 }
 
 uint32_t StochasticGroups(uint32_t n, uint32_t size) { return (n + size - 1) / size; }
@@ -64,9 +70,10 @@ ParticleGPUStochasticRenderNode::ParticleGPUStochasticRenderNode()
     , m_spawnDispatchArguments(new D3D11::DrawIndirectArgumentBuffer())
     , m_argumentGenerator(new D3D11::GenerateDrawCall())
 {
-    m_sourceField.AddAcceptedType(Scenegraph::Node::kTypeId * ParticleGPUKind::kField);
-    m_velocityField.AddAcceptedType(Scenegraph::Node::kTypeId * ParticleGPUKind::kField);
-    m_velocityField.AddAcceptedType(ParticleGPUAffectorNode::kTypeId);
+    m_sourceField.AddAcceptedType(FieldNode::kTypeId);
+    for (uint32_t type : {FieldNode::kTypeId, FlowFieldNode::kTypeId, ParticleGPUFlipAffectorNode::kTypeId,
+                          ParticleGPUAffectorNode::kTypeId, FieldAffectorNode::kTypeId})
+        m_velocityField.AddAcceptedType(type);
     m_cellPointGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_POINTLIST;
     m_cellPointGeometry->m_vertexCount = kCellPoints;
     m_cellPointGeometry->m_primitiveCount = kCellPoints;
@@ -169,6 +176,25 @@ uint32_t ParticleGPUStochasticRenderNode::ParticleDecayOf(float deltaTime, float
     return decay >= 255.0 ? 255u : uint32_t(decay);
 }
 
+uint32_t ParticleGPUStochasticRenderNode::BindableParticleWords()
+{
+    // A shader binds storage buffers up to a platform limit (128 MiB on
+    // some drivers, less than the full particle buffer): the cloud keeps
+    // to it, and allocation never hands out slots past it.
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    const Platform::Gpu::Device* gpu = device ? device->GetDevice() : nullptr;
+    if (!gpu) return m_particleWords;
+    const uint64_t limit = std::max<uint64_t>(gpu->m_maxStorageBufferSize / 4u, 1u);
+    if (limit >= m_particleWords) return m_particleWords;
+    if (!m_loggedWordLimit) {
+        m_loggedWordLimit = true;
+        TESS_LOG(Core::LogLevel::Warning, "Particles\\ParticleGPUStochasticRenderNode", "words")
+                << "the particle buffer holds " << limit << " words here (the platform's storage buffer limit), not "
+                << m_particleWords;
+    }
+    return uint32_t(limit);
+}
+
 void ParticleGPUStochasticRenderNode::ReturnState()
 {
     for (D3D11::VolumeTexture** v : {&m_cellOffsetCount, &m_cellCount, &m_filledWeight, &m_shadow, &m_velocity})
@@ -266,18 +292,71 @@ void ParticleGPUStochasticRenderNode::BuildVelocityField(RenderContext* context)
     D3D11::VolumeTexture* target = StochasticBorrowVolume(m_gridSize, Gpu::FORMAT_R16G16B16A16_FLOAT);
     if (!target) return;
     target->ClearUnorderedAccessViewFloat(0.0f);
-    // A FLIP affector adds the grid it solved this frame (none before its
-    // first 3D step or in 2D mode); other particle affectors render their
-    // share into the field; field and flow nodes offer nothing yet, so they
-    // add nothing.
+    // Field affectors paint into the grid's cube -1..1 as they would into
+    // a field of their own: the world is the box's placement while they do.
+    const Core::Matrix44 unitWorld = context->m_world;
+    Core::Matrix44 toUnit;
+    toUnit.SetIdentity();
+    for (int i = 0; i < 3; ++i) {
+        toUnit.m[i][i] = 0.5f;
+        toUnit.m[3][i] = 0.5f;
+    }
+    const Core::Matrix44 fieldWorld = toUnit * unitWorld;
+    // Each source in link order; one without a volume this frame adds nothing.
+    // Affectors draw their share: they paint into a volume with render
+    // targets, added into the field (written by compute) after the links.
+    D3D11::VolumeTexture* painted = nullptr;
+    auto paintTarget = [&]() -> D3D11::VolumeTexture** {
+        if (!painted) {
+            painted = StochasticBorrowVolume(m_gridSize, Gpu::FORMAT_R16G16B16A16_FLOAT, false);
+            if (painted) painted->ClearUnorderedAccessViewFloat(0.0f);
+        }
+        return &painted;
+    };
     for (uint32_t i = 0; i < m_velocityField.GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = m_velocityField.GetNode(i);
         if (!node || !node->m_enabled) continue;
-        if (node->IsKindOf(ParticleGPUFlipAffectorNode::kFlipPrime))
+        if (node->IsKindOf(FieldNode::kPrime)) {
+            AddVelocityVolume(context, static_cast<FieldNode*>(node)->m_velocityVolume, target, 1.0f, 0.0f);
+        } else if (node->IsKindOf(FlowFieldNode::kPrime)) {
+            AddVelocityVolume(context, static_cast<FlowFieldNode*>(node)->m_flowVolume, target, 1.0f, 0.0f);
+        } else if (node->IsKindOf(FieldAffectorNode::kPrime)) {
+            D3D11::VolumeTexture** slot = paintTarget();
+            if (!*slot) continue;
+            context->m_world = fieldWorld;
+            context->UpdateWorldMatrices();
+            D3D11::VolumeTexture* before = *slot;
+            D3D11::VolumeTexture* temporary = nullptr;
+            static_cast<FieldAffectorNode*>(node)->Apply3D(context, &temporary, slot, 0);
+            // An affector that hands back a new volume replaces the painted one.
+            if (*slot != before) ParticleRender::GiveBack(before);
+            if (temporary && temporary != *slot) ParticleRender::GiveBack(temporary);
+        } else if (node->IsKindOf(ParticleGPUFlipAffectorNode::kFlipPrime)) {
             AddVelocityVolume(context, static_cast<ParticleGPUFlipAffectorNode*>(node)->m_velocity3D, target, 1.0f,
                               1.0f);
-        else if (node->IsKindOf(ParticleGPUKind::kAffector))
-            static_cast<ParticleGPUAffectorNode*>(node)->ApplyToField3D(context, target);
+        } else if (node->IsKindOf(ParticleGPUKind::kAffector)) {
+            if (D3D11::VolumeTexture* volume = *paintTarget())
+                static_cast<ParticleGPUAffectorNode*>(node)->ApplyToField3D(context, volume);
+        }
+        // The steps after this read the grid's own world.
+        context->m_world = unitWorld;
+        context->UpdateWorldMatrices();
+    }
+    if (painted) {
+        AddVelocityVolume(context, painted, target, 1.0f, 1.0f);
+        ParticleRender::GiveBack(painted);
+    }
+    // A source field adds its velocity and lends its density (the last
+    // linked field with a velocity volume this frame); without one, a
+    // volume handed in by SetSourceVolume is the source.
+    m_sourceVolume = m_givenSourceVolume;
+    for (uint32_t i = 0; i < m_sourceField.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_sourceField.GetNode(i);
+        if (!node || !node->m_enabled || !node->IsKindOf(FieldNode::kPrime)) continue;
+        auto* field = static_cast<FieldNode*>(node);
+        if (!field->m_velocityVolume) continue;
+        AddVelocityVolume(context, field->m_velocityVolume, target, 1.0f, 0.0f);
+        m_sourceVolume = field->m_outputVolume ? field->m_outputVolume : field->m_densityVolume;
     }
     if (m_velocity) {
         AddVelocityVolume(context, m_velocity, target, 0.9f, 0.1f);
@@ -311,7 +390,8 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
     GpuMarker marker("StochasticParticles");
     BuildVelocityField(context);
 
-    OC::BindUInt(effect, "NUMPARTICLESTOTAL", m_particleWords);
+    const uint32_t dataWords = BindableParticleWords();
+    OC::BindUInt(effect, "NUMPARTICLESTOTAL", dataWords);
     effect->SetFloat("TIMEDELTA", dt);
     effect->SetFloat("VELOCITYTOPARTICLESPAWNSCALE", dt * m_emissionRate.GetValue());
     OC::BindUInt(effect, "PARTICLEDECAY", ParticleDecayOf(dt, m_decayRate.GetValue()));
@@ -347,7 +427,7 @@ void ParticleGPUStochasticRenderNode::Simulate(RenderContext* context)
     D3D11::StructuredBuffer* bucketCounts = cache->GetStructuredBuffer(kDepthBuckets, 4, false, false);
     D3D11::StructuredBuffer* groupTotals = cache->GetStructuredBuffer(kDepthBuckets / 256, 4, false, false);
     D3D11::StructuredBuffer* sorted = ParticleRender::BorrowCleared(maxActive, 8, 0);
-    D3D11::StructuredBuffer* data = cache->GetStructuredBuffer(m_particleWords, 4, false, false);
+    D3D11::StructuredBuffer* data = cache->GetStructuredBuffer(dataWords, 4, false, false);
     const uint32_t atlas = m_tilesPerSide * 8;
     D3D11::Texture* tiles = cache->GetTexture(atlas, atlas, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_R8G8B8A8_UNORM, 1,
                                               true, Gpu::FORMAT_R8G8B8A8_UNORM);

@@ -11,7 +11,14 @@
 // The particle state (eight resources borrowed from the render-target
 // cache) lives from one frame to the next. It goes back to the cache when
 // the renderer releases its frame resources (out of range, disabled), when
-// the grid size changes and when the renderer is destroyed.
+// the grid size changes and when the renderer is destroyed. The particle
+// buffer keeps within the storage-buffer size a shader can bind on this
+// platform (logged once when that is fewer words than asked).
+//
+// "Source Field" links to field nodes lend their density as the birth
+// source and add their velocity; "Velocity Field" links add the velocity
+// of field, flow-field and FLIP nodes, and let field and particle
+// affectors paint theirs.
 
 #include "core/system/Ref.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
@@ -67,7 +74,9 @@ public:
     // parameter of the step and the draw into the active effect.
     void BindRenderParameters(RenderContext* context);
     // This frame's velocity field: the previous one decayed by 0.9, plus
-    // what the linked sources add.
+    // what the "Velocity Field" links add (field and flow-field velocity
+    // volumes, field affectors, the FLIP grid, particle affectors) and the
+    // velocity of the "Source Field" link whose density becomes the source.
     void BuildVelocityField(RenderContext* context);
     // Adds (s, s, s, w) times the source volume into the target volume.
     void AddVelocityVolume(RenderContext* context, D3D11::VolumeTexture* source, D3D11::VolumeTexture* target,
@@ -85,9 +94,11 @@ public:
     // A smaller particle data buffer and tile atlas (tests, small scenes);
     // the defaults are kParticleWords and kTilesPerSide. Drops the state.
     void SetStateLimits(uint32_t particleWords, uint32_t tilesPerSide);
-    // The density volume births come from, not owned (a source field node
-    // hands its own each frame); null: none.
-    void SetSourceVolume(D3D11::VolumeTexture* volume) { m_sourceVolume = volume; }
+    // A density volume births come from when no linked "Source Field" offers
+    // one this frame, not owned; null: none. The source of the last step is
+    // GetSourceVolume.
+    void SetSourceVolume(D3D11::VolumeTexture* volume) { m_givenSourceVolume = m_sourceVolume = volume; }
+    D3D11::VolumeTexture* GetSourceVolume() const { return m_sourceVolume; }
     // The view axis code of a view direction in unit space: bits 1-2 the
     // dominant axis (0 x, 1 y, 2 z), bit 0 set when it points along +axis.
     static uint32_t ViewAxisCode(const float direction[3]);
@@ -129,6 +140,9 @@ protected:
 private:
     void ReturnState();
     void Simulate(RenderContext* context);
+    // The particle buffer's words, kept within what a shader can bind here
+    // (logged once when that is fewer than asked).
+    uint32_t BindableParticleWords();
 
     BaseShader* m_ownShader = nullptr; // one reference on the class effect
     D3D11::BitmapText* m_metricsText = nullptr; // one reference on the class text
@@ -151,8 +165,10 @@ private:
     D3D11::StructuredBuffer* m_particleData = nullptr;
     D3D11::StructuredBuffer* m_activeCells = nullptr;
     D3D11::Texture* m_tiles = nullptr;
-    D3D11::VolumeTexture* m_sourceVolume = nullptr; // not owned
+    D3D11::VolumeTexture* m_sourceVolume = nullptr;      // this step's, not owned
+    D3D11::VolumeTexture* m_givenSourceVolume = nullptr; // SetSourceVolume's, not owned
     double m_simulatedTime = 0.0;
+    bool m_loggedWordLimit = false;
     uint32_t m_lastCounters[4] = {0, 0, 0, 0};
 };
 

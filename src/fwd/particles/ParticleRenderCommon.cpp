@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleRenderCommon.h"
 
+#include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/RawBuffer.h"
@@ -11,6 +12,8 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
+#include "fwd/render/RenderManager.h"
 #include "platform/gpu/Context.h"
 
 #include <algorithm>
@@ -141,6 +144,35 @@ SavedMatrices::~SavedMatrices()
     m_context.m_projection = m_projection;
     m_context.UpdateViewMatrices();
     m_context.UpdateWorldProducts();
+}
+
+D3D11::DepthStencil* ReadableLayerDepth(RenderContext* context)
+{
+    if (!context || context->m_activeViewState.m_viewCount != 0) return nullptr;
+    RenderLayer* layer = context->m_currentRenderLayer;
+    RenderManager* manager = context->GetRenderManager();
+    if (!layer && manager && manager->GetRenderLayerCount() > 0) layer = manager->GetRenderLayer(0);
+    D3D11::DepthStencil* depth = layer ? layer->GetDepthStencil(context) : nullptr;
+    return depth && depth->GetSampleCount() <= 1 && depth->GetTexture() ? depth : nullptr;
+}
+
+DepthDetached::DepthDetached()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    const D3D11::RenderTargetStack::Entry* top = device ? device->GetRenderTargetStack().GetTop() : nullptr;
+    if (!top) return;
+    D3D11::RenderTargetStack::Entry entry = *top;
+    entry.m_depthStencil = nullptr;
+    entry.m_readOnlyDepth = false;
+    device->GetRenderTargetStack().Push(entry);
+    device->GetRenderTargetStack().Apply();
+    m_pushed = true;
+}
+
+DepthDetached::~DepthDetached()
+{
+    if (m_pushed)
+        if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance()) device->GetRenderTargetStack().Pop();
 }
 
 } // namespace Tessarine::Fwd::ParticleRender

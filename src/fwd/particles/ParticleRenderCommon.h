@@ -3,13 +3,15 @@
 // share: borrowing cleared buffers from the render-target cache and giving
 // them back, one compute pass by group count or from GPU-written dispatch
 // words (unordered views unbound afterwards), the render context's focus
-// values, and the context's matrices kept over a draw.
+// values, the context's matrices kept over a draw, and the layer's depth
+// read by soft-depth draws.
 
 #include "core/math/Matrix44.h"
 
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
+class DepthStencil;
 class DrawIndirectArgumentBuffer;
 class IndexBuffer;
 class RawBuffer;
@@ -71,6 +73,27 @@ private:
     Core::Matrix44 m_world;
     Core::Matrix44 m_view;
     Core::Matrix44 m_projection;
+};
+
+// The opaque depth a soft-depth draw reads: the depth buffer of the
+// context's render layer (else the render manager's first), when the
+// context draws a single view and that depth is a single-sampled texture;
+// null otherwise.
+D3D11::DepthStencil* ReadableLayerDepth(RenderContext* context);
+
+// While it lives, the targets bound now stay bound without their depth
+// buffer, so that a draw without depth testing can read that depth as a
+// texture (a depth buffer bound as a target may not show its latest
+// contents to a shader). Nothing happens on an empty target stack.
+class DepthDetached {
+public:
+    DepthDetached();
+    ~DepthDetached();
+    DepthDetached(const DepthDetached&) = delete;
+    DepthDetached& operator=(const DepthDetached&) = delete;
+
+private:
+    bool m_pushed = false;
 };
 
 } // namespace ParticleRender

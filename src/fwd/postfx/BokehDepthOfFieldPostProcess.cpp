@@ -10,6 +10,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/postfx/TiltShiftPostProcess.h"
 #include "fwd/render/BaseShader.h"
@@ -56,9 +57,7 @@ float BokehDepthOfFieldPostProcess::BlurSizeFor(float blurSize)
 
 BokehDepthOfFieldPostProcess::BokehDepthOfFieldPostProcess()
 {
-    // No particle renderer hands out sorted point sprites yet: the input
-    // accepts no node kind until one does.
-    m_particleRenderNodes.AddAcceptedType(0xFFFFFFFFu);
+    m_particleRenderNodes.AddAcceptedType(ParticleGPUSortedPointRenderNode::kTypeId);
     if (D3D11::RenderDevice::GetGpuDevice()) {
         m_ownEffect = TakeShared(g_bokehEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
         m_generateDrawCall = new D3D11::GenerateDrawCall();
@@ -250,9 +249,21 @@ void BokehDepthOfFieldPostProcess::ApplyPostProcess(RenderContext* context, Rend
                 e->SetStructuredBuffer("POINTBUFFER", points);
                 m_generateDrawCall->GenerateDraw(m_drawArguments, m_lastSpriteCount, 0, 1);
                 DrawPoints(e, "RenderPointSprites", context, pointTarget, 0, m_drawArguments);
+                // The linked point renderers' own sprites, each with its count.
+                for (uint32_t i = 0; i < m_particleRenderNodes.GetNumLinks(); ++i) {
+                    Scenegraph::BaseNode* node = m_particleRenderNodes.GetNode(i);
+                    if (!node || !node->IsKindOf(ParticleGPUSortedPointRenderNode::kPrime)) continue;
+                    D3D11::StructuredBuffer* sprites =
+                            static_cast<ParticleGPUSortedPointRenderNode*>(node)->GenerateParticleDofSprites(context);
+                    if (!sprites) continue;
+                    sprites->CopyCountTo(lowCount);
+                    m_generateDrawCall->GenerateDraw(m_drawArguments, lowCount, 0, 1);
+                    e->SetStructuredBuffer("POINTBUFFER", sprites);
+                    DrawPoints(e, "RenderParticlePointSprites", context, pointTarget, 0, m_drawArguments);
+                    e->SetStructuredBuffer("POINTBUFFER", nullptr);
+                    GiveBack(sprites);
+                }
                 e->SetStructuredBuffer("POINTBUFFER", nullptr);
-                // Particle sprites join here once sorted-point renderers
-                // hand out their sprite buffers.
             }
             GiveBack(lowCount);
             SetFloat2(e, "IMAGESIZE", fw, fh);

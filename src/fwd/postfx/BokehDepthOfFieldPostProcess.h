@@ -9,8 +9,8 @@
 // layer instead of in a layer's post-process chain.
 //
 // Sorted-point particle renderers linked to "Particle Render Nodes" add
-// their own sprites once they hand out sprite buffers; until then the
-// input accepts nothing and no particle sprites are drawn.
+// their own sprites (GenerateParticleDofSprites), splatted with the
+// screen's.
 
 #include "fwd/postfx/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"

@@ -3,11 +3,12 @@
 // for a table of settings, with and without the locality grid; lines
 // persist and age over updates and break when a slot is respawned; the
 // line list is sized by the clamped lines-per-particle; what the renderer
-// borrows goes back to the cache; and a thick line is drawn where its two
-// particles project.
+// borrows goes back to the cache; a thick line is drawn where its two
+// particles project; and thick lines fade against the layer's opaque depth.
 
 #include "ParticleLineTestSupport.h"
 
+#include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPULineConnectionRenderNode.h"
@@ -309,6 +310,69 @@ TEST_F(ParticleLineConnectionGpuTest, ThickLinesAreDrawnBetweenTheirParticles)
     EXPECT_EQ(red(2, mid), 0) << "left of the line's end";
     EXPECT_EQ(red(int(kSize) - 3, mid), 0) << "right of the line's end";
     EXPECT_EQ(red(mid, mid - int(kSize) / 4), 0) << "above";
+}
+
+TEST_F(ParticleLineConnectionGpuTest, ThickLinesFadeAgainstTheLayersDepth)
+{
+    // One horizontal line across the middle of the orthographic view (depth
+    // z / 10), drawn additively while the layer's depth buffer is the bound
+    // depth target, as in the layer's pass. A wall fills that depth: the
+    // line fades as it nears the wall, 10,000 x the depth difference, and
+    // is gone behind it.
+    struct Case {
+        const char* name;
+        float zLeft, zRight; // the line's ends
+        float wall;          // the wall's depth; < 0: the layer has none
+        float left, right;   // the line's strength left and right of the middle
+        float tolerance;     // of the strength
+    };
+    // A line slanted in depth turns its quad away from the view: it shows
+    // narrower, so its middle row is less bright.
+    const Case cases[] = {
+            {"no depth buffer", 5.0f, 5.0f, -1.0f, 1.0f, 1.0f, 0.1f},
+            {"far wall", 5.0f, 5.0f, 1.0f, 1.0f, 1.0f, 0.1f},
+            {"just in front of the wall", 4.9995f, 4.9995f, 0.5f, 0.5f, 0.5f, 0.1f},
+            {"behind the wall", 6.0f, 6.0f, 0.5f, 0.0f, 0.0f, 0.0f},
+            {"passing behind the wall", 3.0f, 7.0f, 0.5f, 0.6f, 0.0f, 0.3f},
+    };
+    m_renderer->m_distanceThreshold.SetValue(10.0f);
+    m_renderer->m_useThickLines = 1;
+    m_renderer->m_lineThickness.SetValue(20.0f);
+    m_renderer->m_blendMode = 1; // additive
+    const int mid = int(kSize) / 2, quarter = int(kSize) / 8;
+    int full = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LcRef::ConnectionParticle> two(2);
+        two[0].position = {-0.5f, 0.0f, c.zLeft};
+        two[1].position = {0.5f, 0.0f, c.zRight};
+        m_buffers.Load(two, kSlots);
+        m_renderer->ReleaseFrameResources();
+        Update(0.0f);
+        ASSERT_EQ(Lines().size(), 1u);
+        Tessarine::Core::Ref<D3D11::DepthStencil> depth;
+        if (c.wall >= 0.0f) {
+            depth = Tessarine::Core::Ref<D3D11::DepthStencil>(new D3D11::DepthStencil());
+            ASSERT_TRUE(depth->Create(kSize, kSize, Tessarine::Platform::Gpu::FORMAT_D24_UNORM_S8_UINT, 1));
+            depth->Clear(c.wall);
+        }
+        m_layer->m_depthStencil = depth.Get();
+        m_target->Clear(0, 0, 0, 1);
+        D3D11::RenderTarget* output = m_target;
+        m_device->PushRenderTargets(&output, 1, depth.Get(), false);
+        m_renderer->DrawPass(m_context.get(), 1);
+        m_device->PopRenderTargets();
+        m_layer->m_depthStencil = nullptr;
+        const std::vector<Rgba> pixels = ReadPixels();
+        const int left = Pixel(pixels, uint32_t(mid - quarter), uint32_t(mid)).r;
+        const int right = Pixel(pixels, uint32_t(mid + quarter), uint32_t(mid)).r;
+        if (full == 0) {
+            full = left;
+            ASSERT_GT(full, 100) << "the line at full strength";
+        }
+        EXPECT_NEAR(left, c.left * float(full), c.tolerance * float(full) + 1.0f) << "left";
+        EXPECT_NEAR(right, c.right * float(full), c.tolerance * float(full) + 1.0f) << "right";
+    }
 }
 
 } // namespace

@@ -15,9 +15,12 @@
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/images/ImagePlaneNode.h"
+#include "core/renderer/ExrDecoder.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
+#include "fwd/particles/ParticleRenderCommon.h"
+#include "fwd/postfx/BokehDepthOfFieldPostProcess.h"
 #include "fwd/render/MultiViewState.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/shaders/particles/ParticlePointRecord.h"
@@ -179,6 +182,28 @@ protected:
     {
         Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
         Renderer().DrawPass(m_context.get(), Fwd::ParticleGPURenderNode::kMainPass);
+    }
+
+    // A perspective view down +z instead of the orthographic one: 90
+    // degrees, near and far planes as below. Returns the projection it
+    // replaced.
+    static constexpr float kPerspectiveNear = 1.0f, kPerspectiveFar = 100.0f;
+    Core::Matrix44 UsePerspectiveView()
+    {
+        const float n = kPerspectiveNear, f = kPerspectiveFar;
+        Core::Matrix44 projection;
+        for (auto& row : projection.m)
+            for (float& v : row) v = 0.0f;
+        projection.m[0][0] = projection.m[1][1] = 1.0f;
+        projection.m[2][2] = f / (f - n);
+        projection.m[2][3] = 1.0f;
+        projection.m[3][2] = -n * f / (f - n);
+        const Core::Matrix44 saved = m_context->m_projection;
+        m_context->m_projection = projection;
+        m_context->m_nearPlane = n;
+        m_context->m_farPlane = f;
+        m_context->UpdateViewMatrices();
+        return saved;
     }
 
     // The centre of pixel (x, y) of the fixture's orthographic view.
@@ -604,6 +629,153 @@ TEST_F(PointRendererGpuTest, SoftDepthClippingFadesParticlesBehindTheOpaqueDepth
         EXPECT_EQ(records.count(1), soft ? 0u : 1u);
     }
     m_layer->m_depthStencil = nullptr;
+}
+
+TEST_F(PointRendererGpuTest, DofSpritesCoverTheSpriteInFrontOfTheOpaqueDepth)
+{
+    // A perspective view down +z (near 1, far 100, 90 degrees), one white
+    // sprite at z = 10 in the middle. The bokeh sprites carry each covered
+    // pixel with the particle's view depth, its blur and its linear colour
+    // x 10 weighted by (1 - blur) x 0.95 + 0.05.
+    const float n = kPerspectiveNear, f = kPerspectiveFar;
+    const Core::Matrix44 savedProjection = UsePerspectiveView();
+    auto depthOf = [&](float z) { return f / (f - n) - n * f / ((f - n) * z); };
+    PointRef::Particle p;
+    p.position[2] = 10.0f;
+    p.size = 200.0f;
+    Fill({p});
+    Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+
+    struct Case {
+        const char* name;
+        float wall;       // the opaque depth's view distance; 0: no depth buffer
+        float focusPlane; // in-focus range 0, focus range 5
+        bool sprites;
+        float blur;
+    };
+    const Case cases[] = {
+            {"no readable depth", 0.0f, 10.0f, false, 0.0f},
+            {"in focus before a far wall", 90.0f, 10.0f, true, 0.0f},
+            {"half out of focus", 90.0f, 12.5f, true, 0.5f},
+            {"behind a near wall", 5.0f, 10.0f, false, 0.0f},
+    };
+    auto& cache = *m_device->GetRenderTargetCache();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Core::Ref<D3D11::DepthStencil> depth;
+        if (c.wall > 0.0f) {
+            depth = Core::Ref<D3D11::DepthStencil>(new D3D11::DepthStencil());
+            ASSERT_TRUE(depth->Create(kSize, kSize, Platform::Gpu::FORMAT_D24_UNORM_S8_UINT, 1));
+            depth->Clear(depthOf(c.wall));
+        }
+        m_layer->m_depthStencil = depth.Get();
+        m_context->m_dofParams[0] = c.focusPlane;
+        m_context->m_dofParams[1] = 5.0f;
+        m_context->m_dofParams[2] = 0.0f;
+        const int lent = CountLent(cache);
+        D3D11::StructuredBuffer* sprites = Renderer().GenerateParticleDofSprites(m_context.get());
+        m_layer->m_depthStencil = nullptr;
+        if (c.wall <= 0.0f) {
+            EXPECT_EQ(sprites, nullptr);
+            continue;
+        }
+        ASSERT_NE(sprites, nullptr);
+        EXPECT_EQ(CountLent(cache), lent + 1) << "only the sprites stay borrowed";
+        const uint32_t count = PointCounter(sprites);
+        const auto records = TessTest::ReadBack<std::array<uint32_t, 4>>(sprites);
+        Fwd::ParticleRender::GiveBack(sprites);
+        if (!c.sprites) {
+            EXPECT_EQ(count, 0u);
+            continue;
+        }
+        ASSERT_GT(count, 4u);
+        ASSERT_LE(count, records.size());
+        const float weight = (1.0f - c.blur) * 0.95f + 0.05f;
+        float most = 0.0f;
+        for (uint32_t i = 0; i < count; ++i) {
+            const auto& r = records[i];
+            const int x = int(r[0] & 0xFFFF), y = int(r[0] >> 16);
+            EXPECT_LE(std::abs(2 * x + 1 - int(kSize)), int(kSize) / 2) << x;
+            EXPECT_LE(std::abs(2 * y + 1 - int(kSize)), int(kSize) / 2) << y;
+            EXPECT_NEAR(Core::HalfToFloat(uint16_t(r[1] & 0xFFFF)), 10.0f, 0.05f) << "view depth";
+            EXPECT_NEAR(Core::HalfToFloat(uint16_t(r[1] >> 16)), c.blur, 0.01f) << "blur";
+            const float alpha = Core::HalfToFloat(uint16_t(r[3] >> 16));
+            EXPECT_GT(alpha, 0.0f);
+            EXPECT_LE(alpha, 10.0f * weight + 0.02f);
+            // White in linear light: every channel is the alpha.
+            EXPECT_NEAR(Core::HalfToFloat(uint16_t(r[2] & 0xFFFF)), alpha, 0.02f * alpha + 0.01f) << "red";
+            most = std::max(most, alpha);
+        }
+        EXPECT_GT(most, 5.0f * weight) << "the sprite's middle is nearly opaque";
+    }
+    m_context->m_projection = savedProjection;
+    m_context->UpdateViewMatrices();
+}
+
+TEST_F(PointRendererGpuTest, TheBokehBlurSplatsTheSpritesOfItsLinkedPointRenderers)
+{
+    // A black frame, opaque depth 8 left of the middle and 40 right of it;
+    // a big white sprite at z = 30 in the middle of a perspective view
+    // (near 1, far 100), far out of focus (plane 8, range 4): hidden on the
+    // left, its bokeh sprites lift the right half near the middle.
+    const float n = kPerspectiveNear, f = kPerspectiveFar;
+    const Core::Matrix44 savedProjection = UsePerspectiveView();
+    const float dof[4] = {8.0f, 4.0f, 1.6f, 1.0f};
+    std::copy(dof, dof + 4, m_context->m_dofParams);
+    PointRef::Particle p;
+    p.position[2] = 30.0f;
+    p.size = 400.0f;
+    Fill({p});
+    Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+    auto& cache = *m_device->GetRenderTargetCache();
+    D3D11::RenderTarget* disc = cache.GetRenderTarget(16, 16, Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+    ASSERT_NE(disc, nullptr);
+    disc->Clear(1, 1, 1, 1);
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "not linked");
+        m_layer->m_colourTarget = cache.GetRenderTarget(int32_t(kSize), int32_t(kSize),
+                                                        Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+        ASSERT_NE(m_layer->m_colourTarget, nullptr);
+        m_layer->m_colourTarget->Clear(0, 0, 0, 1);
+        m_layer->m_depthStencil = cache.GetDepthStencil(int32_t(kSize), int32_t(kSize), Platform::Gpu::FORMAT_D32_FLOAT, 1);
+        ASSERT_NE(m_layer->m_depthStencil, nullptr);
+        std::vector<float> depth(size_t(kSize) * kSize);
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x)
+                depth[size_t(y) * kSize + x] = f / (f - n) * (1.0f - n / (x < kSize / 2 ? 8.0f : 40.0f));
+        Context()->UpdateSubresource(m_layer->m_depthStencil->GetTexture()->GetTexture(), 0, nullptr, depth.data(),
+                                     kSize * 4, 0);
+        Fwd::BokehDepthOfFieldPostProcess bokeh;
+        bokeh.m_blurSize.SetValue(50);
+        bokeh.m_bokehTexture = disc->GetTexture();
+        if (linked) bokeh.m_particleRenderNodes.AddLink(&Renderer());
+        bokeh.ApplyPostProcess(m_context.get(), m_manager);
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(),
+                                                       m_layer->m_colourTarget->GetTexture()->GetTexture());
+        std::vector<float> texels(size_t(kSize) * kSize * 4);
+        ASSERT_GE(bytes.size(), texels.size() * 4);
+        std::memcpy(texels.data(), bytes.data(), texels.size() * 4);
+        float left = 0.0f, right = 0.0f;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const float r = texels[(size_t(y) * kSize + x) * 4];
+                ASSERT_TRUE(std::isfinite(r));
+                if (x < kSize / 2 - 8) left += r;
+                if (x >= kSize / 2) right += r;
+            }
+        EXPECT_LT(left, 0.01f) << "the sprite is hidden behind the near depth";
+        if (linked) EXPECT_GT(right, 1.0f) << "the particle's bokeh";
+        else EXPECT_LT(right, 0.01f) << "a black frame without particles stays black";
+        bokeh.m_particleRenderNodes.ClearLinks();
+        bokeh.ReleaseFrameResources();
+        cache.UnlockRenderTarget(m_layer->m_colourTarget);
+        cache.UnlockCacheEntry(cache.GetDepthStencilList(), m_layer->m_depthStencil);
+        m_layer->m_colourTarget = nullptr;
+        m_layer->m_depthStencil = nullptr;
+    }
+    cache.UnlockRenderTarget(disc);
+    m_context->m_projection = savedProjection;
+    m_context->UpdateViewMatrices();
 }
 
 TEST_F(PointRendererGpuTest, ALinkedImageNodesPictureReplacesTheParticleTexture)

@@ -1,24 +1,33 @@
 // The stochastic cell renderer over a source density volume the test
-// makes (no field node exists to offer one), drawn into the fixture's
-// 64 x 64 target under the orthographic camera over (-1, -1)..(1, 1).
+// makes (handed in directly, or offered by a linked field node), drawn
+// into the fixture's 64 x 64 target under the orthographic camera over
+// (-1, -1)..(1, 1).
 //
 // Births of the first step and the particles stored by it against a CPU
 // evaluation of the allocation rule (read back through the show-metrics
 // counters); the caps on slots and listed cells; grids that are no
 // multiple of the kernels' group sizes; what the cloud borrows from the
 // render-target cache (kept across frames, returned on release, on a grid
-// size change and on destruction); the drawn cells where the cloud is.
+// size change and on destruction); the drawn cells where the cloud is;
+// which linked field, flow-field and source nodes feed the velocity field
+// and the source.
 
 #include "FwdTestSupport.h"
 
+#include "core/renderer/ExrDecoder.h"
 #include "core/renderer/ExrWriter.h"
 #include "core/system/Ref.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/fields/FieldNode.h"
+#include "fwd/fields/FieldVelocityAffectorNode.h"
+#include "fwd/fields/FlowFieldNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUCurlNoiseAffectorNode.h"
 #include "fwd/particles/ParticleGPUStochasticRenderNode.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -80,6 +89,32 @@ protected:
         m_positions.Reset();
         m_source.Reset();
         FwdDirectDrawFixture::TearDown();
+    }
+
+    // A volume of size n holding one value everywhere.
+    Core::Ref<D3D11::VolumeTexture> MakeUniformVolume(uint32_t n, const std::array<float, 4>& value)
+    {
+        std::vector<uint16_t> texels(size_t(n) * n * n * 4);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = Core::FloatToHalf(value[i % 4]);
+        Core::Ref<D3D11::VolumeTexture> volume(new D3D11::VolumeTexture());
+        EXPECT_TRUE(volume->Create(n, n, n, 1, Platform::Gpu::FORMAT_R16G16B16A16_FLOAT, 0, texels.data(), n * 8,
+                                   Platform::Gpu::FORMAT_R16G16B16A16_FLOAT, false));
+        return volume;
+    }
+
+    // The texel of a half-float volume at the middle.
+    std::array<float, 4> CentreTexel(D3D11::VolumeTexture* volume)
+    {
+        const uint32_t n = volume->GetDesc().Width;
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0);
+        const size_t at = ((size_t(n / 2) * n + n / 2) * n + n / 2) * 4;
+        std::array<float, 4> v{};
+        for (size_t a = 0; a < 4 && (at + a) * 2 + 2 <= bytes.size(); ++a) {
+            uint16_t half = 0;
+            std::memcpy(&half, &bytes[(at + a) * 2], 2);
+            v[a] = Core::HalfToFloat(half);
+        }
+        return v;
     }
 
     void MakeSource(const StochasticSource& s)
@@ -339,6 +374,97 @@ TEST_F(ParticleStochasticRendererGpuTest, StepRulesTable)
     };
     for (const Grid& g : {Grid{-5, 64}, Grid{0, 64}, Grid{64, 64}, Grid{100, 100}, Grid{256, 256}, Grid{300, 256}})
         EXPECT_EQ(Stochastic::ClampGridSize(g.given), g.used);
+}
+
+TEST_F(ParticleStochasticRendererGpuTest, LinkedFieldsFeedTheVelocityFieldAndTheSource)
+{
+    // Field nodes with volumes of their own: a density box (the source of
+    // the first test) and a velocity of (0.5, -0.25, 0) everywhere.
+    const StochasticSource box;
+    MakeSource(box);
+    Core::Ref<D3D11::VolumeTexture> flow = MakeUniformVolume(32, {0.5f, -0.25f, 0.0f, 0.0f});
+    Core::Ref<D3D11::VolumeTexture> empty = MakeUniformVolume(32, {0.0f, 0.0f, 0.0f, 0.0f});
+    Fwd::FieldNode dense, thin, noVelocity;
+    dense.m_densityVolume = m_source.Get();
+    dense.m_velocityVolume = flow.Get();
+    thin.m_densityVolume = empty.Get();
+    thin.m_velocityVolume = empty.Get();
+    noVelocity.m_densityVolume = m_source.Get();
+    Fwd::FlowFieldNode flowField;
+    flowField.m_flowVolume = flow.Get();
+
+    struct Case {
+        const char* name;
+        std::vector<Tessarine::Scenegraph::BaseNode*> sources, velocities;
+        bool disableDense;
+        D3D11::VolumeTexture* source; // what the step reads births from
+        float velocityX;              // the field's x velocity after one step
+    };
+    const Case cases[] = {
+            {"no links", {}, {}, false, nullptr, 0.0f},
+            {"a source field adds its velocity", {&dense}, {}, false, m_source.Get(), 0.5f},
+            {"the last source with a velocity wins", {&dense, &thin, &noVelocity}, {}, false, empty.Get(), 0.5f},
+            {"a disabled source gives nothing", {&dense}, {}, true, nullptr, 0.0f},
+            {"velocity links: a field and a flow field", {}, {&dense, &flowField}, false, nullptr, 1.0f},
+            {"a disabled velocity field adds nothing", {}, {&dense, &flowField}, true, nullptr, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto renderer = MakeRenderer(box.n);
+        renderer->SetSourceVolume(nullptr);
+        for (auto* node : c.sources) renderer->m_sourceField.AddLink(node);
+        for (auto* node : c.velocities) renderer->m_velocityField.AddLink(node);
+        dense.m_enabled = !c.disableDense;
+        const auto first = Step(*renderer);
+        EXPECT_EQ(renderer->GetSourceVolume(), c.source);
+        EXPECT_EQ(first[3] > 0, c.source == m_source.Get()) << "births only where the box is dense";
+        const std::array<float, 4> v = CentreTexel(renderer->GetVelocityVolume());
+        EXPECT_NEAR(v[0], c.velocityX, 2e-3f);
+        EXPECT_NEAR(v[1], -0.5f * c.velocityX, 2e-3f);
+        // The next step keeps 0.9 of this one's field on top of the new.
+        Step(*renderer);
+        EXPECT_NEAR(CentreTexel(renderer->GetVelocityVolume())[0], 1.9f * c.velocityX, 5e-3f);
+        renderer->m_sourceField.ClearLinks();
+        renderer->m_velocityField.ClearLinks();
+    }
+    dense.m_enabled = true;
+
+    // A field affector paints its share into the field: "Velocity Amount" 1
+    // along +z with no spread, full strength near its centre, for one step.
+    Fwd::FieldVelocityAffectorNode painter;
+    painter.m_radius.SetValue(2.0f);
+    painter.m_spreadAngle.SetValue(0.0f);
+    auto renderer = MakeRenderer(box.n);
+    renderer->m_velocityField.AddLink(&painter);
+    Step(*renderer);
+    const std::array<float, 4> painted = CentreTexel(renderer->GetVelocityVolume());
+    EXPECT_NEAR(painted[2], 0.125f, 0.02f) << "dt x the amount along z";
+    EXPECT_NEAR(painted[0], 0.0f, 2e-3f);
+    renderer->m_velocityField.ClearLinks();
+
+    // A particle affector draws its share too (curl noise all over the box).
+    Fwd::ParticleGPUCurlNoiseAffectorNode curl;
+    curl.m_radius.SetValue(10.0f);
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "curl noise" : "curl noise disabled");
+        curl.m_enabled = enabled;
+        auto swirled = MakeRenderer(box.n);
+        swirled->m_velocityField.AddLink(&curl);
+        Step(*swirled);
+        const std::vector<uint8_t> bytes =
+                ReadTexture(m_device->GetDevice(), Context(), swirled->GetVelocityVolume()->GetTexture(), 0);
+        double sum = 0.0;
+        for (size_t i = 0; i + 2 <= bytes.size(); i += 2) {
+            uint16_t half = 0;
+            std::memcpy(&half, &bytes[i], 2);
+            sum += std::fabs(Core::HalfToFloat(half));
+        }
+        EXPECT_EQ(sum > 0.0, enabled) << sum;
+        swirled->m_velocityField.ClearLinks();
+    }
+
+    for (Fwd::FieldNode* field : {&dense, &thin, &noVelocity}) field->m_densityVolume = field->m_velocityVolume = nullptr;
+    flowField.m_flowVolume = nullptr;
 }
 
 } // namespace

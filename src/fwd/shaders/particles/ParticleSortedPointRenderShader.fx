@@ -116,6 +116,17 @@ WRITE_BUFFER(uint, PointCulledWriteElement, RWCulledIndexBuffer, RWCULLEDINDEXBU
 READ_BUFFER(uint, PointCulledElement, CulledIndexBuffer, CULLEDINDEXBUFFER)
 ByteAddressBuffer CulledCountBuffer : CULLEDCOUNTBUFFER;
 WRITE_BUFFER(uint, PointCellCountElement, RWCellCountBuffer, RWCELLCOUNTBUFFER)
+// Depth-of-field sprites for the bokeh blur, one per covered pixel: pixel x
+// | y << 16, view depth | blur << 16 (halves), colour x 10 as packed halves
+// (r | b << 16, g | a << 16).
+struct PointDofSprite {
+    uint pixel;
+    uint depthBlur;
+    uint redBlue;
+    uint greenAlpha;
+};
+RWStructuredBuffer<PointDofSprite> RWDofSpriteBuffer : RWDOFSPRITEBUFFER;
+float4 CameraBackProjectProperties : CAMERABACKPROJECT;
 READ_BUFFER(uint, PointCellAddressElement, CellCountBuffer, CELLCOUNTBUFFER)
 WRITE_BUFFER(uint, PointCellFillElement, RWCellFillBuffer, RWCELLFILLBUFFER)
 WRITE_BUFFER(uint, PointSortedIndexElement, RWSortedIndexBuffer, RWSORTEDINDEXBUFFER)
@@ -146,6 +157,7 @@ BlendState CurrentBlendState {
 };
 BlendState PointNoBlend { BlendEnable[0] = FALSE; };
 DepthStencilState CurrentDepthStencilState { DepthEnable = TRUE; DepthWriteMask = ZERO; DepthFunc = LESS_EQUAL; };
+DepthStencilState PointNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 DepthStencilState PointShadowDepth { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = LESS_EQUAL; };
 RasterizerState PointNoCulling { CullMode = NONE; FillMode = SOLID; };
 BlendState PointMultiply { BlendEnable[0] = TRUE; SrcBlend = DEST_COLOR; DestBlend = ZERO; BlendOp = ADD;
@@ -859,6 +871,47 @@ float4 RenderPointVelocitiesPS(PointVertex i) : SV_Target0
     return float4(i.motion.xy * VelocityOutputScale, 0.0, alpha);
 }
 
+// The view depth of a depth-buffer value.
+float PointViewDepth(float depth)
+{
+    return CameraBackProjectProperties.y / (depth - CameraBackProjectProperties.x);
+}
+
+// Each covered pixel of a sprite in front of the scene appends a bokeh
+// sprite: the particle's colour faded where it nears the scene's depth,
+// in linear light, weighted down by its blur.
+float4 GenerateDofSpritesPS(PointVertex i) : SV_Target0
+{
+    uint width, height;
+    DepthBuffer.GetDimensions(width, height);
+    int2 pixel = int2(i.position.xy);
+    int2 texel = clamp(pixel, int2(0, 0), int2(int(width) - 1, int(height) - 1));
+    float scene = PointViewDepth(DepthBuffer.Load(int3(texel, 0)));
+    float particle = PointViewDepth(i.position.z);
+    float4 c = ParticleTexture.SampleBias(PointLinearClamp, i.uvBlur.xy, MipmapBias) * i.colour;
+    c.a *= saturate((scene - particle) * 20.0);
+    c.rgb *= c.a;
+    c = max(c, float4(0.0, 0.0, 0.0, 0.0));
+    c.rgb = pow(c.rgb, 2.2);
+    float blur = min(max(0.0, abs(particle - BlurFocusPlaneDepth) - BlurInFocusRange) * BlurInvFocusRange, 1.0);
+    c *= (1.0 - blur) * 0.95 + 0.05;
+    float4 t = c * 10.0;
+    if (c.a > 0.0005) {
+        uint count, stride;
+        RWDofSpriteBuffer.GetDimensions(count, stride);
+        uint slot = RWDofSpriteBuffer.IncrementCounter();
+        if (slot < count) {
+            PointDofSprite sprite;
+            sprite.pixel = uint(pixel.x) | (uint(pixel.y) << 16);
+            sprite.depthBlur = f32tof16(particle) | (f32tof16(blur) << 16);
+            sprite.redBlue = f32tof16(t.r) | (f32tof16(t.b) << 16);
+            sprite.greenAlpha = f32tof16(t.g) | (f32tof16(t.a) << 16);
+            RWDofSpriteBuffer[slot] = sprite;
+        }
+    }
+    return t;
+}
+
 float4 RenderPointsShadowedPS(PointVertex i) : SV_Target0
 {
     float4 t = ParticleTexture.SampleBias(PointLinearClamp, i.uvBlur.xy, MipmapBias);
@@ -955,5 +1008,6 @@ POINT_DRAW(RenderPixelModePointsVS, RenderPixelModePointsVS, RenderPointsPS, Cur
 POINT_DRAW(RenderSinglePixelPointsVS, RenderSinglePixelPointsVS, RenderSinglePixelPointsPS, CurrentDepthStencilState)
 POINT_DRAW(RenderPointsShadowedVS, RenderPointsShadowedVS, RenderPointsShadowedPS, CurrentDepthStencilState)
 POINT_DRAW(RenderPointVelocities, RenderPointsVS, RenderPointVelocitiesPS, CurrentDepthStencilState)
+POINT_DRAW(GenerateDofSprites, RenderPointsVS, GenerateDofSpritesPS, PointNoDepth)
 POINT_DRAW(RenderPointsToShadowMap, RenderPointsVS, RenderPointsToShadowMapPS, PointShadowDepth)
 POINT_DRAW(RenderSinglePixelPointsToShadowMap, RenderSinglePixelPointsVS, RenderSinglePixelPointsPS, PointShadowDepth)

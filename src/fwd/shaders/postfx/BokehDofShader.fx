@@ -206,6 +206,21 @@ SpriteVertex RenderPointSpritesVS(uint id : SV_VertexID)
     return o;
 }
 
+// A particle sprite: pixel x | y << 16, then its view depth and blur as
+// halves, then its colour.
+SpriteVertex RenderParticlePointSpritesVS(uint id : SV_VertexID)
+{
+    uint count, stride;
+    PointBuffer.GetDimensions(count, stride);
+    uint4 record = PointBuffer[min(id, count - 1)];
+    float2 full = float2(ImageWidth, ImageWidth * ImageSize.y / ImageSize.x);
+    SpriteVertex o;
+    o.centre = (float2(record.x & 0xFFFF, record.x >> 16) + 0.5) / full;
+    o.depthBlur = float2(f16tof32(record.y & 0xFFFF), f16tof32(record.y >> 16));
+    o.colour = UnpackColour(record.zw);
+    return o;
+}
+
 [maxvertexcount(4)]
 void RenderPointSpritesGS(point SpriteVertex input[1], inout TriangleStream<SpritePixel> stream)
 {
@@ -298,6 +313,18 @@ float4 CompositeSpriteLayersPS(BokehVertex v) : SV_Target
         SetRasterizerState(BokehNoCull); }
 
 technique11 RenderPointSprites { BOKEH_SPRITES(RenderPointSpritesPS) }
+technique11 RenderParticlePointSprites
+{
+    pass p0
+    {
+        SetVertexShader(CompileShader(vs_5_0, RenderParticlePointSpritesVS()));
+        SetGeometryShader(CompileShader(gs_5_0, RenderPointSpritesGS()));
+        SetPixelShader(CompileShader(ps_5_0, RenderPointSpritesPS()));
+        SetBlendState(BokehAdditive, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(BokehNoDepth, 0);
+        SetRasterizerState(BokehNoCull);
+    }
+}
 technique11 CompositeSpriteLayers { BOKEH_PASS(CompositeSpriteLayersPS) }
 technique11 CalculateFocusWeights { BOKEH_PASS(CalculateFocusWeightsPS) }
 technique11 BlurFocusBufferX { BOKEH_PASS(BlurFocusBufferXPS) }
