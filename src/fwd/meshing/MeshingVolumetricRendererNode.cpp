@@ -349,6 +349,7 @@ D3D11::VolumeTexture* MeshingVolumetricRendererNode::TraceSpans(RenderContext* c
             MeshingPass::BindBuffer(shader, "SPANBUFFER", nullptr);
         }
     }
+    MeshingPass::BindBuffer(shader, "COUNTERBUFFER", nullptr);
     MeshingPass::GiveBack(spanBuffer);
     MeshingPass::GiveBack(coarse);
     return fine;

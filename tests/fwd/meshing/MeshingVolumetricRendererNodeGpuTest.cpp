@@ -40,12 +40,12 @@ TEST(MeshingVolumetricRendererNodeTest, SlicesAndLightProjections)
     }
     node.m_shadowArea.SetValue(4.0f);
     node.m_shadowMaxDistance.SetValue(10.0f);
-    const Core::Matrix44 ortho = node.LightProjection(Scenegraph::kLightDirectional, 90.0f);
+    const Tessarine::Core::Matrix44 ortho = node.LightProjection(Scenegraph::kLightDirectional, 90.0f);
     EXPECT_FLOAT_EQ(ortho.m[0][0], 0.25f);
     EXPECT_FLOAT_EQ(ortho.m[2][2] * 10.0f + ortho.m[3][2], 1.0f);     // far maps to 1
     EXPECT_NEAR(ortho.m[2][2] * 0.001f + ortho.m[3][2], 0.0f, 1e-7f); // near to 0
     EXPECT_FLOAT_EQ(ortho.m[3][3], 1.0f);
-    const Core::Matrix44 spot = node.LightProjection(Scenegraph::kLightSpot, 90.0f);
+    const Tessarine::Core::Matrix44 spot = node.LightProjection(Scenegraph::kLightSpot, 90.0f);
     EXPECT_NEAR(spot.m[0][0], 1.0f, 1e-5f);
     EXPECT_FLOAT_EQ(spot.m[2][3], 1.0f);
     EXPECT_FLOAT_EQ(spot.m[3][3], 0.0f);
@@ -58,7 +58,7 @@ protected:
         FwdGpuFixture::SetUp();
         m_context->m_time = 1.0f;
         m_context->m_frameWidth = m_context->m_frameHeight = kTracerFrame;
-        Core::Matrix44 view, projection;
+        Tessarine::Core::Matrix44 view, projection;
         view.m[3][2] = -kTracerCameraZ;
         projection.SetPerspectiveFovLH(2.0f * std::atan(1.0f / kTracerZoom), 1.0f, 0.1f, 100.0f);
         m_context->m_view = view;
@@ -71,12 +71,13 @@ protected:
         m_root->m_numSlices = 32;
         m_root->m_maxDepth.SetValue(8.0f);
         m_root->m_depthAlphaScale.SetValue(1.5f);
-        m_root->m_errorTolerance.SetValue(0.3f);
+        m_root->m_errorTolerance.SetValue(0.0f);
         m_root->m_coarseAlphaThreshold.SetValue(100.0f);
         m_root->m_fineAlphaThreshold.SetValue(100.0f);
         m_root->m_ambientIntensity.SetValue(0.5f);
         m_root->m_shadowMapSize = 64;
         m_root->m_shadowMapSlices = 32;
+        m_root->m_shadowMaxDistance.SetValue(10.0f);
         m_root->m_keepFineVolume = true;
     }
     void TearDown() override
@@ -95,7 +96,7 @@ protected:
         m_root->Trace(m_context.get());
     }
     // The world position of a cell of an n-cell camera grid.
-    Core::Vector3 CellWorld(float x, float y, float z, uint32_t nx, uint32_t ny, uint32_t nz) const
+    MeshingVec3 CellWorld(float x, float y, float z, uint32_t nx, uint32_t ny, uint32_t nz) const
     {
         const float px = (x + 0.5f) / float(nx), py = (y + 0.5f) / float(ny), pz = (z + 0.5f) / float(nz);
         const float depth = (pz + 0.001f) * m_root->m_maxDepth.GetValue();
@@ -103,10 +104,10 @@ protected:
         return {(2.0f * px - 1.0f - p.m[2][0]) / p.m[0][0] * depth, (1.0f - 2.0f * py - p.m[2][1]) / p.m[1][1] * depth,
                 depth + kTracerCameraZ};
     }
-    float Distance(const Core::Vector3& w) const
+    float Distance(const MeshingVec3& w) const
     {
         std::array<float, 4> colour;
-        return MeshingDistanceReference(1.0f).Evaluate(m_root.get(), {w.x, w.y, w.z}, colour);
+        return MeshingDistanceReference(1.0f).Evaluate(m_root.get(), w, colour);
     }
     float Alpha(float d) const { return std::clamp(-d * m_root->m_depthAlphaScale.GetValue(), 0.0f, 1.0f); }
 
@@ -225,6 +226,8 @@ TEST_F(MeshingVolumetricRendererGpuTest, ADirectionalShadowDeepensBehindTheSpher
     Scenegraph::LightNode light;
     light.m_lightKind = Scenegraph::kLightDirectional;
     light.m_worldMatrix.m[3][2] = -3.0f; // at z = -3 looking along +z
+    for (Scenegraph::Envelope* e : {&light.m_colourR, &light.m_colourG, &light.m_colourB, &light.m_brightness})
+        e->SetValue(1.0f);
     m_root->m_lights.AddLink(&light);
     m_root->m_shadowArea.SetValue(1.0f);
     m_root->m_maxDepth.SetValue(6.0f);
@@ -237,12 +240,21 @@ TEST_F(MeshingVolumetricRendererGpuTest, ADirectionalShadowDeepensBehindTheSpher
         values.push_back(t[0]);
     ASSERT_EQ(values.size(), size_t(n) * n * d);
     auto at = [&](uint32_t x, uint32_t y, uint32_t z) { return values[(size_t(z) * n + y) * n + x]; };
-    // Through the centre the accumulation grows past the sphere (which
-    // spans depths 2.45 .. 3.55 of 10); at a corner nothing is in the way.
+    // Through the centre the accumulation is nothing in front of the sphere
+    // (depths 2.45 .. 3.55 of 10: slices 8 .. 11), jumps past it and then
+    // fades by 0.98 a slice; at a corner nothing is in the way.
     EXPECT_FLOAT_EQ(at(32, 32, 0), 0.0f);
-    EXPECT_GT(at(32, 32, d - 1), 1.0f);
-    EXPECT_GE(at(32, 32, d - 1), at(32, 32, d / 2));
+    EXPECT_FLOAT_EQ(at(32, 32, 6), 0.0f);
+    EXPECT_GT(at(32, 32, d / 2), 1.0f);
+    EXPECT_LT(at(32, 32, d - 1), at(32, 32, d / 2));
+    EXPECT_NEAR(at(32, 32, d - 1), at(32, 32, d / 2) * std::pow(0.98f, float(d - 1 - d / 2)), 0.02f);
     EXPECT_FLOAT_EQ(at(1, 1, d - 1), 0.0f);
+    // The light's direct term lifts the traced colour above the ambient
+    // term alone (0.5 of the alpha).
+    const auto traced = HalfFloatTexels(ReadTexture(m_gpu, m_gpuContext, m_root->GetRenderBuffer()->GetTexture(), 0));
+    const auto& centre = traced[16 * 32 + 16];
+    EXPECT_GT(centre[3], 0.5f);
+    EXPECT_GT(centre[0], 1.0f * centre[3]);
     m_root->m_lights.ClearLinks();
 }
 

@@ -151,12 +151,17 @@ TR_LEVEL0(TrLevel0PointCS, TR_POINT)
 
 // ---- coarse spans
 
+// The least distance of a coarse column and its eight neighbours: the fine
+// columns of a coarse column lie between its centre and those of the
+// columns on either side, so the neighbours on both sides bound them.
 float TrCoarseDistance(uint2 xy, uint z)
 {
-    const uint2 last = uint2(TrGridWidth - 1u, TrGridHeight - 1u);
-    const uint2 x1 = min(xy + uint2(1, 0), last), y1 = min(xy + uint2(0, 1), last), xy1 = min(xy + 1u, last);
-    return min(min(TrLevel0.Load(int4(xy, z, 0)), TrLevel0.Load(int4(x1, z, 0))),
-               min(TrLevel0.Load(int4(y1, z, 0)), TrLevel0.Load(int4(xy1, z, 0))));
+    const int2 last = int2(TrGridWidth, TrGridHeight) - 1;
+    float d = 1e20f;
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i)
+            d = min(d, TrLevel0.Load(int4(clamp(int2(xy) + int2(i, j), int2(0, 0), last), z, 0)));
+    return d;
 }
 
 // Walks a column front to back and appends its spans (at most 32).
