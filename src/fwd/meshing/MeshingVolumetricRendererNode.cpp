@@ -49,7 +49,6 @@ namespace {
 constexpr const char* kTracerEffect = "MeshingVolumetricTracerShader.fx";
 constexpr const char* kTracerRenderEffect = "MeshingVolumetricTracerRenderShader.fx";
 constexpr const char* kTracerSource = "MeshingVolumetricRendererNode";
-constexpr int32_t kTracerColourPass = 1;
 constexpr float kTracerEmpty = 10000.0f;
 BaseShader* g_tracerShader = nullptr;       // the tree template every tracer shares
 BaseShader* g_tracerRenderShader = nullptr; // the render effect every tracer shares
@@ -154,15 +153,12 @@ int32_t MeshingVolumetricRendererNode::GetEnvelopes(Scenegraph::EnvelopeList& ou
 
 Scenegraph::BaseNode* MeshingVolumetricRendererNode::GetEffectiveRoot() const
 {
-    Scenegraph::BaseNode* linked = m_proceduralRoot.GetNode(0);
-    if (linked && linked != this && linked->m_enabled && linked->IsKindOf(MeshingBaseRootNode::kTypeId)) return linked;
-    return const_cast<MeshingVolumetricRendererNode*>(this);
+    return MeshingPass::EffectiveRoot(m_proceduralRoot, const_cast<MeshingVolumetricRendererNode*>(this));
 }
 
 Core::Matrix44 MeshingVolumetricRendererNode::GetGridMatrix() const
 {
-    const Scenegraph::BaseNode* box = m_boundingBox.GetNode(0);
-    return box ? box->m_worldMatrix : m_worldMatrix;
+    return MeshingPass::GridMatrix(m_boundingBox, *this);
 }
 
 uint32_t MeshingVolumetricRendererNode::GetSliceCount() const
@@ -213,28 +209,9 @@ void MeshingVolumetricRendererNode::Render(Scenegraph::RenderContext* sceneConte
         return;
     }
     if (!m_documentShader) m_documentShader = m_classShader;
-    if (!m_documentShader || !GetRenderShader()) return;
-    Scenegraph::BaseNode* root = GetEffectiveRoot();
-    if (m_generator.NeedsRecompile(m_documentShader.Get(), root))
-        m_generator.CompileForChildren(m_documentShader.Get(), root, false, true);
-    if (!m_generator.GetShader()) return;
-    if (m_preRender->GetUsageCount() == 0) {
-        manager->AddPreRenderOperation(m_preRender.Get());
-        if (RenderPass* colour = manager->GetRenderPass(kTracerColourPass))
-            colour->AddPostRenderJob(m_postRender.Get());
-    }
-    context->m_world = GetGridMatrix();
-    context->UpdateWorldMatrices();
-    EffectRenderElement* element = manager->AddEffectRenderElement(context, nullptr, GetRenderShader());
-    if (!element) return;
-    const float bounds[6] = {-1, -1, -1, 1, 1, 1};
-    std::copy(bounds, bounds + 6, element->m_localBounds);
-    element->SetWorldBounds(element->m_localBounds, m_worldMatrix);
-    element->m_frustumCull = false;
-    element->m_castsShadows = false;
-    element->m_callback = &MeshingVolumetricRendererNode::DrawElement;
-    element->m_callbackUser = this;
-    element->m_node = this;
+    MeshingPass::QueueVolumetricRoot(context, manager, this, m_generator, m_documentShader.Get(), m_proceduralRoot,
+                                     m_boundingBox, m_preRender.Get(), m_postRender.Get(), GetRenderShader(),
+                                     &MeshingVolumetricRendererNode::DrawElement);
 }
 
 bool MeshingVolumetricRendererNode::DrawElement(void* user, EffectRenderElement*, RenderContext* context,
@@ -242,8 +219,7 @@ bool MeshingVolumetricRendererNode::DrawElement(void* user, EffectRenderElement*
 {
     auto* node = static_cast<MeshingVolumetricRendererNode*>(user);
     if (!node || !context) return false;
-    const bool hiddenPass = passType == 0 || passType == 1 || passType == 3 || passType == -6 || passType == -5;
-    if (node->m_visible.GetValue() < 0.001f && hiddenPass) return false;
+    if (MeshingPass::HiddenBelowVisibility(passType, node->m_visible.GetValue())) return false;
     node->RenderToScreen(context, manager);
     return false;
 }
