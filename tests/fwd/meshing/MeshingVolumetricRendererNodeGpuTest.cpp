@@ -3,11 +3,13 @@
 // the same camera-aligned cells, the traced colour against a CPU composite
 // of saturate(-d x scale) along each fine column; the light limits (none,
 // one, two, a third ignored, a point light last) as cases, the shadow and
-// blurred volume sizes, and static shadows kept across frames.
+// blurred volume sizes, a directional light's accumulation and its direct
+// term, static shadows kept across frames, and "Visible" by pass type.
 #include "MeshingDistanceReference.h"
 #include "MeshingTestSupport.h"
 
 #include "d3d11/VolumeTexture.h"
+#include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/meshing/MeshingVolumetricRendererNode.h"
 #include "scenegraph/lights/LightNode.h"
 #include "support/gpu/ReadBack.h"
@@ -49,6 +51,19 @@ TEST(MeshingVolumetricRendererNodeTest, SlicesAndLightProjections)
     EXPECT_NEAR(spot.m[0][0], 1.0f, 1e-5f);
     EXPECT_FLOAT_EQ(spot.m[2][3], 1.0f);
     EXPECT_FLOAT_EQ(spot.m[3][3], 0.0f);
+}
+
+TEST(MeshingVolumetricRendererNodeTest, VisibleBelowTheThresholdHidesTheVolumeInTheDrawingPasses)
+{
+    const struct {
+        int32_t passType;
+        float visible;
+        bool hidden;
+    } cases[] = {{0, 0.0f, true},  {1, 0.0005f, true}, {3, 0.0f, true},  {-6, 0.0f, true}, {-5, 0.0f, true},
+                 {2, 0.0f, false}, {-1, 0.0f, false},  {0, 0.001f, false}, {1, 1.0f, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Fwd::MeshingPass::HiddenBelowVisibility(c.passType, c.visible), c.hidden)
+                << c.passType << " " << c.visible;
 }
 
 class MeshingVolumetricRendererGpuTest : public FwdGpuFixture {
