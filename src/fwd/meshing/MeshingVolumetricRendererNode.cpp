@@ -34,10 +34,8 @@ public:
     void Execute(RenderContext* context, RenderManager*) override
     {
         if (!m_owner || !context) return;
-        if (m_kind == MeshingVolumetricRendererNode::kPreJob)
-            m_owner->Trace(context);
-        else if (context->m_motionBlurSubFrames <= 1)
-            m_owner->ReleaseChildResources();
+        if (m_kind == MeshingVolumetricRendererNode::kPreJob) m_owner->Trace(context);
+        else if (context->m_motionBlurSubFrames <= 1) m_owner->ReleaseChildResources();
     }
 
     MeshingVolumetricRendererNode* m_owner;
@@ -91,8 +89,7 @@ void TracerClear(RenderContext* context, BaseShader* shader, D3D11::VolumeTextur
 Scenegraph::LightNode* TracerLight(const Scenegraph::NodeInput& lights, uint32_t i)
 {
     Scenegraph::BaseNode* node = i < lights.GetNumLinks() ? lights.GetNode(i) : nullptr;
-    return node && node->IsKindOf(Scenegraph::LightNode::kTypeId) ? static_cast<Scenegraph::LightNode*>(node)
-                                                                   : nullptr;
+    return node && node->IsKindOf(Scenegraph::LightNode::kTypeId) ? static_cast<Scenegraph::LightNode*>(node) : nullptr;
 }
 
 } // namespace
@@ -143,10 +140,10 @@ int32_t MeshingVolumetricRendererNode::GetNodeInputs(Scenegraph::NodeInputList& 
 int32_t MeshingVolumetricRendererNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = MeshingBaseRootNode::GetEnvelopes(out);
-    Scenegraph::Envelope* own[] = {&m_visible,          &m_maxDepth,          &m_depthAlphaScale,
-                                   &m_shadowAbsorb,     &m_ambientAbsorb,     &m_ambientIntensity,
-                                   &m_shadowScatter,    &m_shadowArea,        &m_shadowMaxDistance,
-                                   &m_errorTolerance,   &m_coarseAlphaThreshold, &m_fineAlphaThreshold};
+    Scenegraph::Envelope* own[] = {
+            &m_visible,           &m_maxDepth,         &m_depthAlphaScale,      &m_shadowAbsorb,
+            &m_ambientAbsorb,     &m_ambientIntensity, &m_shadowScatter,        &m_shadowArea,
+            &m_shadowMaxDistance, &m_errorTolerance,   &m_coarseAlphaThreshold, &m_fineAlphaThreshold};
     for (Scenegraph::Envelope* e : own) out.PushBack(e);
     return base + int32_t(std::size(own));
 }
@@ -161,10 +158,7 @@ Core::Matrix44 MeshingVolumetricRendererNode::GetGridMatrix() const
     return MeshingPass::GridMatrix(m_boundingBox, *this);
 }
 
-uint32_t MeshingVolumetricRendererNode::GetSliceCount() const
-{
-    return uint32_t(std::max(m_numSlices, kMinSlices));
-}
+uint32_t MeshingVolumetricRendererNode::GetSliceCount() const { return uint32_t(std::max(m_numSlices, kMinSlices)); }
 
 Core::Matrix44 MeshingVolumetricRendererNode::LightProjection(int32_t lightType, float coneAngleDegrees) const
 {
@@ -265,10 +259,9 @@ bool MeshingVolumetricRendererNode::WriteSpanDispatch(RenderContext* context, Ba
     return ran && arguments->UpdateCountBuffer();
 }
 
-D3D11::VolumeTexture* MeshingVolumetricRendererNode::TraceSpans(RenderContext* context, BaseShader* shader,
-                                                                uint32_t w, uint32_t h, uint32_t depth,
-                                                                const char* level0, const char* spans,
-                                                                const char* refine, float threshold,
+D3D11::VolumeTexture* MeshingVolumetricRendererNode::TraceSpans(RenderContext* context, BaseShader* shader, uint32_t w,
+                                                                uint32_t h, uint32_t depth, const char* level0,
+                                                                const char* spans, const char* refine, float threshold,
                                                                 D3D11::StructuredBuffer* counter,
                                                                 D3D11::StructuredBuffer* spanStarts)
 {
@@ -344,8 +337,8 @@ void MeshingVolumetricRendererNode::GenerateLightShadows(RenderContext* context)
         slot.type = light->m_lightKind;
         slot.view = ProceduralShaderGenerator::Inverse(light->m_worldMatrix);
         slot.projection = LightProjection(slot.type, light->m_coneAngle.GetValue());
-        const float colour[4] = {light->m_colourR.GetValue(), light->m_colourG.GetValue(),
-                                 light->m_colourB.GetValue(), 1.0f};
+        const float colour[4] = {light->m_colourR.GetValue(), light->m_colourG.GetValue(), light->m_colourB.GetValue(),
+                                 1.0f};
         TracerSetFloat4(GetRenderShader(), "SHADOWLIGHTCOLOUR", colour);
         context->m_view = slot.view;
         context->m_projection = slot.projection;
@@ -446,7 +439,8 @@ void MeshingVolumetricRendererNode::GenerateDistanceFieldVolume(RenderContext* c
     MeshingPass::SetFloat(shader, "MAXDEPTH", std::max(m_maxDepth.GetValue(), 0.001f));
     const float shadowAbsorb = m_shadowAbsorb.GetValue(), ambientAbsorb = m_ambientAbsorb.GetValue();
     MeshingPass::SetFloat3(shader, "SHADOWABSORB", (1.0f - m_shadowTintColour[0]) * shadowAbsorb,
-                           (1.0f - m_shadowTintColour[1]) * shadowAbsorb, (1.0f - m_shadowTintColour[2]) * shadowAbsorb);
+                           (1.0f - m_shadowTintColour[1]) * shadowAbsorb,
+                           (1.0f - m_shadowTintColour[2]) * shadowAbsorb);
     MeshingPass::SetFloat3(shader, "AMBIENTABSORB", (1.0f - m_ambientTintColour[0]) * ambientAbsorb,
                            (1.0f - m_ambientTintColour[1]) * ambientAbsorb,
                            (1.0f - m_ambientTintColour[2]) * ambientAbsorb);
@@ -484,8 +478,7 @@ void MeshingVolumetricRendererNode::GenerateDistanceFieldVolume(RenderContext* c
     D3D11::StructuredBuffer* spanStarts = MeshingPass::BorrowBuffer(16 * tx * ty, 4, false);
     D3D11::VolumeTexture* fine =
             spanStarts ? TraceSpans(context, shader, tx, ty, slices, "GenerateDistanceFieldLevel0", "GenerateSpans",
-                                    "EvaluateDistanceFieldSpan", m_coarseAlphaThreshold.GetValue(), counter,
-                                    spanStarts)
+                                    "EvaluateDistanceFieldSpan", m_coarseAlphaThreshold.GetValue(), counter, spanStarts)
                        : nullptr;
     const uint32_t columns = 16 * tx * ty;
     D3D11::StructuredBuffer* records = MeshingPass::BorrowBuffer(columns, 32, false);
@@ -535,10 +528,8 @@ void MeshingVolumetricRendererNode::GenerateDistanceFieldVolume(RenderContext* c
     MeshingPass::GiveBack(records);
     MeshingPass::GiveBack(spanStarts);
     MeshingPass::GiveBack(counter);
-    if (m_keepFineVolume)
-        m_fineVolume = fine;
-    else
-        MeshingPass::GiveBack(fine);
+    if (m_keepFineVolume) m_fineVolume = fine;
+    else MeshingPass::GiveBack(fine);
 }
 
 void MeshingVolumetricRendererNode::RenderToScreen(RenderContext* context, RenderManager* manager)

@@ -51,7 +51,7 @@ public:
         Core::Matrix44 view;
         Core::Matrix44 projection;
         int32_t type = -1;
-        D3D11::VolumeTexture* shadow = nullptr; // borrowed
+        D3D11::VolumeTexture* shadow = nullptr;  // borrowed
         D3D11::VolumeTexture* blurred = nullptr; // borrowed
     };
 
@@ -134,10 +134,9 @@ private:
     // spans and their refinement into a fine volume of 4w x 4h x depth
     // (borrowed; null on failure). spanStarts, when given, gets each fine
     // column's first span slice.
-    D3D11::VolumeTexture* TraceSpans(RenderContext* context, BaseShader* shader, uint32_t w, uint32_t h,
-                                     uint32_t depth, const char* level0, const char* spans, const char* refine,
-                                     float threshold, D3D11::StructuredBuffer* counter,
-                                     D3D11::StructuredBuffer* spanStarts);
+    D3D11::VolumeTexture* TraceSpans(RenderContext* context, BaseShader* shader, uint32_t w, uint32_t h, uint32_t depth,
+                                     const char* level0, const char* spans, const char* refine, float threshold,
+                                     D3D11::StructuredBuffer* counter, D3D11::StructuredBuffer* spanStarts);
     void ReleaseShadows();
 
     Core::Ref<MeshingVolumetricRendererJob> m_preRender;

@@ -59,7 +59,7 @@ TEST(MeshingVolumetricRendererNodeTest, VisibleBelowTheThresholdHidesTheVolumeIn
         int32_t passType;
         float visible;
         bool hidden;
-    } cases[] = {{0, 0.0f, true},  {1, 0.0005f, true}, {3, 0.0f, true},  {-6, 0.0f, true}, {-5, 0.0f, true},
+    } cases[] = {{0, 0.0f, true},  {1, 0.0005f, true}, {3, 0.0f, true},    {-6, 0.0f, true}, {-5, 0.0f, true},
                  {2, 0.0f, false}, {-1, 0.0f, false},  {0, 0.001f, false}, {1, 1.0f, false}};
     for (const auto& c : cases)
         EXPECT_EQ(Fwd::MeshingPass::HiddenBelowVisibility(c.passType, c.visible), c.hidden)
@@ -204,10 +204,8 @@ TEST_F(MeshingVolumetricRendererGpuTest, OnlyTheFirstTwoLightsCastShadows)
         int shadows;
         bool points;
     } cases[] = {
-            {0, Scenegraph::kLightDirectional, 0, false},
-            {1, Scenegraph::kLightDirectional, 1, false},
-            {2, Scenegraph::kLightSpot, 2, false},
-            {3, Scenegraph::kLightDirectional, 2, false},
+            {0, Scenegraph::kLightDirectional, 0, false}, {1, Scenegraph::kLightDirectional, 1, false},
+            {2, Scenegraph::kLightSpot, 2, false},        {3, Scenegraph::kLightDirectional, 2, false},
             {2, Scenegraph::kLightOmni, 2, true},
     };
     for (const auto& c : cases) {
