@@ -7,11 +7,18 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/meshing/MeshingBaseRootNode.h"
+#include "fwd/meshing/ProceduralShaderGenerator.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/RenderPass.h"
 #include "scenegraph/BaseNode.h"
+#include "scenegraph/NodeInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,6 +256,55 @@ bool DrawFullScreen(RenderContext* context, BaseShader* effect, const char* tech
     if (!context || !effect || !effect->GetTechnique(technique)) return false;
     BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
     return effect->DrawFullScreen(technique);
+}
+
+Scenegraph::BaseNode* EffectiveRoot(const Scenegraph::NodeInput& proceduralRoot, Scenegraph::BaseNode* self)
+{
+    Scenegraph::BaseNode* linked = proceduralRoot.GetNode(0);
+    if (linked && linked != self && linked->m_enabled && linked->IsKindOf(MeshingBaseRootNode::kTypeId)) return linked;
+    return self;
+}
+
+Core::Matrix44 GridMatrix(const Scenegraph::NodeInput& boundingBox, const Scenegraph::BaseNode& self)
+{
+    const Scenegraph::BaseNode* box = boundingBox.GetNode(0);
+    return box ? box->m_worldMatrix : self.m_worldMatrix;
+}
+
+bool QueueVolumetricRoot(RenderContext* context, RenderManager* manager, Scenegraph::BaseNode* node,
+                         ProceduralShaderGenerator& generator, BaseShader* templateShader,
+                         const Scenegraph::NodeInput& proceduralRoot, const Scenegraph::NodeInput& boundingBox,
+                         RenderJob* pre, RenderJob* post, BaseShader* renderShader, EffectDrawCallback hook)
+{
+    // The colour pass, whose post list releases the children's volumes.
+    constexpr int32_t kColourPass = 1;
+    if (!context || !manager || !node || !templateShader || !renderShader || !pre) return false;
+    Scenegraph::BaseNode* root = EffectiveRoot(proceduralRoot, node);
+    if (generator.NeedsRecompile(templateShader, root)) generator.CompileForChildren(templateShader, root, false, true);
+    if (!generator.GetShader()) return false;
+    if (pre->GetUsageCount() == 0) {
+        manager->AddPreRenderOperation(pre);
+        if (RenderPass* colour = manager->GetRenderPass(kColourPass); colour && post) colour->AddPostRenderJob(post);
+    }
+    context->m_world = GridMatrix(boundingBox, *node);
+    context->UpdateWorldMatrices();
+    EffectRenderElement* element = manager->AddEffectRenderElement(context, nullptr, renderShader);
+    if (!element) return false;
+    const float bounds[6] = {-1, -1, -1, 1, 1, 1};
+    std::copy(bounds, bounds + 6, element->m_localBounds);
+    element->SetWorldBounds(element->m_localBounds, node->m_worldMatrix);
+    element->m_frustumCull = false;
+    element->m_castsShadows = false;
+    element->m_callback = hook;
+    element->m_callbackUser = node;
+    element->m_node = node;
+    return true;
+}
+
+bool HiddenBelowVisibility(int32_t passType, float visible)
+{
+    const bool hiddenPass = passType == 0 || passType == 1 || passType == 3 || passType == -6 || passType == -5;
+    return visible < 0.001f && hiddenPass;
 }
 
 } // namespace MeshingPass

@@ -21,13 +21,20 @@ class VolumeTexture;
 
 namespace Tessarine::Scenegraph {
 class BaseNode;
-}
+class NodeInput;
+} // namespace Tessarine::Scenegraph
 
 namespace Tessarine::Fwd {
 
 class BaseShader;
+class EffectRenderElement;
+class ProceduralShaderGenerator;
 class RenderContext;
+class RenderJob;
 class RenderLayer;
+class RenderManager;
+using EffectDrawCallback = bool (*)(void* user, EffectRenderElement* element, RenderContext* context,
+                                    RenderManager* manager, int32_t passType, BaseShader* effect);
 
 // The effect a node runs: one the document put in the "in use" slot (not
 // owned), else the class's own, made from its embedded source by the first
@@ -128,6 +135,27 @@ D3D11::VolumeTexture* BorrowVolume(uint32_t width, uint32_t height, uint32_t dep
 D3D11::StructuredBuffer* BorrowBuffer(uint32_t count, uint32_t elementSize, bool append);
 void GiveBack(D3D11::VolumeTexture*& volume);
 void GiveBack(D3D11::StructuredBuffer*& buffer);
+
+// ---- what the volumetric roots (generator and tracer) share
+
+// The root whose children form the tree: the enabled procedural root
+// linked to the input, else the node itself.
+Scenegraph::BaseNode* EffectiveRoot(const Scenegraph::NodeInput& proceduralRoot, Scenegraph::BaseNode* self);
+// The grid-to-world matrix: the world of the node linked to the input,
+// else the node's own.
+Core::Matrix44 GridMatrix(const Scenegraph::NodeInput& boundingBox, const Scenegraph::BaseNode& self);
+// The per-frame step of a volumetric root's Render: the tree recompiled
+// when it changed, the pre job queued as a pre-render operation and the
+// post job into the colour pass's post list (once a frame), and an effect
+// element of the render shader over the grid's -1..1 cube whose drawing is
+// the hook. False when there is nothing to draw.
+bool QueueVolumetricRoot(RenderContext* context, RenderManager* manager, Scenegraph::BaseNode* node,
+                         ProceduralShaderGenerator& generator, BaseShader* templateShader,
+                         const Scenegraph::NodeInput& proceduralRoot, const Scenegraph::NodeInput& boundingBox,
+                         RenderJob* pre, RenderJob* post, BaseShader* renderShader, EffectDrawCallback hook);
+// The passes in which a volumetric root below the visibility threshold
+// draws nothing.
+bool HiddenBelowVisibility(int32_t passType, float visible);
 
 } // namespace MeshingPass
 

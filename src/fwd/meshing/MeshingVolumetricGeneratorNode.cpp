@@ -51,7 +51,6 @@ namespace {
 constexpr const char* kVolumetricEffect = "MeshingVolumetricShader.fx";
 constexpr const char* kVolumetricRenderEffect = "MeshingVolumetricRenderShader.fx";
 constexpr const char* kVolumetricSource = "MeshingVolumetricGeneratorNode";
-constexpr int32_t kVolumetricColourPass = 1;
 BaseShader* g_volumetricShader = nullptr;       // the tree template every generator shares
 BaseShader* g_volumetricRenderShader = nullptr; // the render effect every generator shares
 
@@ -137,9 +136,7 @@ int32_t MeshingVolumetricGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& o
 
 Scenegraph::BaseNode* MeshingVolumetricGeneratorNode::GetEffectiveRoot() const
 {
-    Scenegraph::BaseNode* linked = m_proceduralRoot.GetNode(0);
-    if (linked && linked != this && linked->m_enabled && linked->IsKindOf(MeshingBaseRootNode::kTypeId)) return linked;
-    return const_cast<MeshingVolumetricGeneratorNode*>(this);
+    return MeshingPass::EffectiveRoot(m_proceduralRoot, const_cast<MeshingVolumetricGeneratorNode*>(this));
 }
 
 void MeshingVolumetricGeneratorNode::GetBlocks(int32_t blocks[3])
@@ -162,8 +159,7 @@ void MeshingVolumetricGeneratorNode::GetBlocks(int32_t blocks[3])
 
 Core::Matrix44 MeshingVolumetricGeneratorNode::GetGridMatrix() const
 {
-    const Scenegraph::BaseNode* box = m_boundingBox.GetNode(0);
-    return box ? box->m_worldMatrix : m_worldMatrix;
+    return MeshingPass::GridMatrix(m_boundingBox, *this);
 }
 
 float MeshingVolumetricGeneratorNode::CellRadius(const Core::Matrix44& grid, float factor, uint32_t nx, uint32_t ny,
@@ -244,28 +240,9 @@ void MeshingVolumetricGeneratorNode::Render(Scenegraph::RenderContext* sceneCont
         return;
     }
     if (!m_documentShader) m_documentShader = m_classShader;
-    if (!m_documentShader || !GetRenderShader()) return;
-    Scenegraph::BaseNode* root = GetEffectiveRoot();
-    if (m_generator.NeedsRecompile(m_documentShader.Get(), root))
-        m_generator.CompileForChildren(m_documentShader.Get(), root, false, true);
-    if (!m_generator.GetShader()) return;
-    if (m_preRender->GetUsageCount() == 0) {
-        manager->AddPreRenderOperation(m_preRender.Get());
-        if (RenderPass* colour = manager->GetRenderPass(kVolumetricColourPass))
-            colour->AddPostRenderJob(m_postRender.Get());
-    }
-    context->m_world = GetGridMatrix();
-    context->UpdateWorldMatrices();
-    EffectRenderElement* element = manager->AddEffectRenderElement(context, nullptr, GetRenderShader());
-    if (!element) return;
-    const float bounds[6] = {-1, -1, -1, 1, 1, 1};
-    std::copy(bounds, bounds + 6, element->m_localBounds);
-    element->SetWorldBounds(element->m_localBounds, m_worldMatrix);
-    element->m_frustumCull = false;
-    element->m_castsShadows = false;
-    element->m_callback = &MeshingVolumetricGeneratorNode::DrawElement;
-    element->m_callbackUser = this;
-    element->m_node = this;
+    MeshingPass::QueueVolumetricRoot(context, manager, this, m_generator, m_documentShader.Get(), m_proceduralRoot,
+                                     m_boundingBox, m_preRender.Get(), m_postRender.Get(), GetRenderShader(),
+                                     &MeshingVolumetricGeneratorNode::DrawElement);
 }
 
 bool MeshingVolumetricGeneratorNode::DrawElement(void* user, EffectRenderElement*, RenderContext* context,
@@ -273,8 +250,7 @@ bool MeshingVolumetricGeneratorNode::DrawElement(void* user, EffectRenderElement
 {
     auto* node = static_cast<MeshingVolumetricGeneratorNode*>(user);
     if (!node || !context) return false;
-    const bool hiddenPass = passType == 0 || passType == 1 || passType == 3 || passType == -6 || passType == -5;
-    if (node->m_visible.GetValue() < 0.001f && hiddenPass) return false;
+    if (MeshingPass::HiddenBelowVisibility(passType, node->m_visible.GetValue())) return false;
     node->RenderVoxels(context, manager);
     return false;
 }

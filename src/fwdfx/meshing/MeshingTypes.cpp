@@ -18,6 +18,7 @@
 #include "fwdfx/meshing/FwdMeshingSimulationNodes.h"
 #include "fwdfx/meshing/FwdMeshingVolumeNode.h"
 #include "fwdfx/meshing/FwdMeshingVolumetricGeneratorNode.h"
+#include "fwdfx/meshing/FwdMeshingVolumetricTracerNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -56,6 +57,7 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMeshingVolumeNode", &CreateNodeOf<FwdMeshingVolumeNode>},
         {"FwdMeshingVolumetricGeneratorNode", &CreateNodeOf<FwdMeshingVolumetricGeneratorNode>},
         {"FwdMeshingVoxelNode", &CreateNodeOf<FwdMeshingVoxelNode>},
+        {"FwdMeshingVolumetricTracerNode", &CreateNodeOf<FwdMeshingVolumetricTracerNode>},
     };
     return ListOf(kClasses);
 }
