@@ -20,8 +20,8 @@ using namespace TessTest;
 namespace {
 
 const char* const kMeshingCellsClass = "0248536C-A620-419B-9A26-A0A51101534E";
-// "Light Propagation": a catalogue row whose class is not built yet.
-const char* const kMeshingUnbuiltClass = "516E949C-AE44-4A24-94D8-3B5953515C81";
+// "Lumarca Geometry": a catalogue row whose class is not built yet.
+const char* const kMeshingUnbuiltClass = "62374262-A58E-4FFB-B2F2-AD95FE710D4B";
 
 TEST(PlayerMeshingTypesGpuTest, ATreeOfEveryModellingTypeLoadsAndPlays)
 {
