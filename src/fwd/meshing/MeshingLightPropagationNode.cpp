@@ -169,6 +169,8 @@ BaseShader* MeshingLightPropagationNode::GetRenderShader() const
     return m_renderShader ? m_renderShader.Get() : m_classRenderShader.Get();
 }
 
+LightingRenderJob* MeshingLightPropagationNode::GetLightingJob() const { return m_lightingJob.Get(); }
+
 int32_t MeshingLightPropagationNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     Scenegraph::NodeInput* own[] = {&m_proceduralRoot, &m_boundingBox, &m_lights, &m_pointCache};

@@ -33,6 +33,7 @@ class VolumeTexture;
 namespace Tessarine::Fwd {
 
 class BoundingBoxDrawer;
+class LightingRenderJob;
 class MeshingLightPropagationLightingJob;
 class MeshingLightPropagationPreRender;
 class NoiseTextures;
@@ -81,7 +82,8 @@ public:
 
     void SetRenderShader(BaseShader* shader);
     BaseShader* GetRenderShader() const;
-    MeshingLightPropagationLightingJob* GetLightingJob() const { return m_lightingJob.Get(); }
+    // The lighting job and the layers it applies to this frame.
+    LightingRenderJob* GetLightingJob() const;
 
     // ---- settings (the document's)
     int32_t m_shadowResolution = 128; // width and height of the volumes

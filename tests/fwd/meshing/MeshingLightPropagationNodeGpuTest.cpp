@@ -2,7 +2,9 @@
 // the CPU field; the light of a point-buffer fixture (two points sharing a
 // voxel, whose channels keep their maxima, and one more) swept along +z
 // against a CPU sweep of the same volumes; without a point cache the
-// sweep leaves no light anywhere.
+// sweep leaves no light anywhere. Rendering queues the sweep after the
+// G-buffer pass and registers the lighting job for the layers the node was
+// drawn in during the frame, and only those.
 #include "MeshingDistanceReference.h"
 #include "MeshingTestSupport.h"
 
@@ -14,6 +16,10 @@
 #include "fwd/meshing/MeshingLightPropagationNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/raytrace/PointCacheNode.h"
+#include "fwd/render/RenderJob.h"
+#include "fwd/render/RenderLayer.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/RenderPass.h"
 #include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +236,34 @@ TEST_F(MeshingLightPropagationGpuTest, WithoutAPointCacheTheSweepHoldsNoLight)
     Generate();
     for (const LpTexel& t : Shadow())
         for (float v : t) ASSERT_EQ(v, 0.0f);
+}
+
+TEST_F(MeshingLightPropagationGpuTest, LightingAppliesToTheLayersTheNodeWasDrawnInThisFrame)
+{
+    const float background[4] = {0, 0, 0, 1};
+    Fwd::RenderLayer second, third;
+    auto layers = [&] {
+        std::vector<Fwd::RenderLayer*> out;
+        for (Fwd::RenderLayer* layer : m_root->GetLightingJob()->m_layers) out.push_back(layer);
+        return out;
+    };
+    BeginFrame({-5, 1}, background);
+    m_root->Render(m_context.get(), m_manager);
+    m_context->m_currentRenderLayer = &second;
+    m_root->Render(m_context.get(), m_manager);
+    m_root->Render(m_context.get(), m_manager);
+    ASSERT_EQ(m_manager->GetLightingJobCount(), 1);
+    EXPECT_EQ(m_manager->GetRenderPass(-5)->m_postJobs.GetCount(), 1);
+    EXPECT_EQ(layers(), (std::vector<Fwd::RenderLayer*>{m_layer.get(), &second}));
+    EXPECT_TRUE(m_root->GetLightingJob()->AppliesTo(&second));
+    EXPECT_FALSE(m_root->GetLightingJob()->AppliesTo(&third));
+
+    // The next frame starts a new list.
+    BeginFrame({-5, 1}, background);
+    m_context->m_currentRenderLayer = &third;
+    m_root->Render(m_context.get(), m_manager);
+    EXPECT_EQ(layers(), std::vector<Fwd::RenderLayer*>{&third});
+    EXPECT_FALSE(m_root->GetLightingJob()->AppliesTo(m_layer.get()));
 }
 
 } // namespace
