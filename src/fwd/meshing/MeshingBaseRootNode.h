@@ -16,6 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace Tessarine::Scenegraph {
+class NodeInput;
+}
+
 namespace Tessarine::Fwd {
 
 class BaseGeometry;
@@ -47,6 +51,14 @@ public:
     // context's time.
     void PrepareChildResources(RenderContext* context, const Core::Matrix44& gridTransform, int32_t width,
                                int32_t height, int32_t depth, int32_t flag0, int32_t flag1);
+
+    // The root whose children form the tree of a root with a "Procedural
+    // Root" input: the linked root when it is enabled and another meshing
+    // root, else this one.
+    MeshingBaseRootNode* LinkedRootOrThis(const Scenegraph::NodeInput& proceduralRoot) const;
+    // The world of the node linked to a "Bounding Box" input, else this
+    // node's own.
+    Core::Matrix44 BoxWorldOrOwn(const Scenegraph::NodeInput& boundingBox) const;
 
     ProceduralShaderGenerator& GetGenerator() { return m_generator; }
     // Sets the document's template effect (null: the class's is used).

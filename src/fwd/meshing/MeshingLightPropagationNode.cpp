@@ -187,12 +187,7 @@ int32_t MeshingLightPropagationNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return base + int32_t(std::size(own));
 }
 
-Scenegraph::BaseNode* MeshingLightPropagationNode::GetEffectiveRoot() const
-{
-    Scenegraph::BaseNode* linked = m_proceduralRoot.GetNode(0);
-    if (linked && linked != this && linked->m_enabled && linked->IsKindOf(MeshingBaseRootNode::kTypeId)) return linked;
-    return const_cast<MeshingLightPropagationNode*>(this);
-}
+Scenegraph::BaseNode* MeshingLightPropagationNode::GetEffectiveRoot() const { return LinkedRootOrThis(m_proceduralRoot); }
 
 PointCacheNode* MeshingLightPropagationNode::GetPointCache() const
 {
@@ -203,11 +198,7 @@ PointCacheNode* MeshingLightPropagationNode::GetPointCache() const
     return nullptr;
 }
 
-Core::Matrix44 MeshingLightPropagationNode::GetGridMatrix() const
-{
-    const Scenegraph::BaseNode* box = m_boundingBox.GetNode(0);
-    return box ? box->m_worldMatrix : m_worldMatrix;
-}
+Core::Matrix44 MeshingLightPropagationNode::GetGridMatrix() const { return BoxWorldOrOwn(m_boundingBox); }
 
 void MeshingLightPropagationNode::ReleaseFrameResources()
 {

@@ -137,9 +137,7 @@ int32_t MeshingVolumetricGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& o
 
 Scenegraph::BaseNode* MeshingVolumetricGeneratorNode::GetEffectiveRoot() const
 {
-    Scenegraph::BaseNode* linked = m_proceduralRoot.GetNode(0);
-    if (linked && linked != this && linked->m_enabled && linked->IsKindOf(MeshingBaseRootNode::kTypeId)) return linked;
-    return const_cast<MeshingVolumetricGeneratorNode*>(this);
+    return LinkedRootOrThis(m_proceduralRoot);
 }
 
 void MeshingVolumetricGeneratorNode::GetBlocks(int32_t blocks[3])
@@ -160,11 +158,7 @@ void MeshingVolumetricGeneratorNode::GetBlocks(int32_t blocks[3])
     }
 }
 
-Core::Matrix44 MeshingVolumetricGeneratorNode::GetGridMatrix() const
-{
-    const Scenegraph::BaseNode* box = m_boundingBox.GetNode(0);
-    return box ? box->m_worldMatrix : m_worldMatrix;
-}
+Core::Matrix44 MeshingVolumetricGeneratorNode::GetGridMatrix() const { return BoxWorldOrOwn(m_boundingBox); }
 
 float MeshingVolumetricGeneratorNode::CellRadius(const Core::Matrix44& grid, float factor, uint32_t nx, uint32_t ny,
                                                  uint32_t nz)
