@@ -69,12 +69,13 @@ void MeshingBaseRootNode::PrepareChildResources(RenderContext* context, const Co
     }
 }
 
-BaseShader* MeshingBaseRootNode::PrepareGeneratedShader(bool octree, bool worldSpaceInput)
+BaseShader* MeshingBaseRootNode::PrepareGeneratedShader(bool octree, bool worldSpaceInput, Scenegraph::BaseNode* root)
 {
     if (!m_documentShader) m_documentShader = m_classShader;
     if (!m_documentShader) return nullptr;
-    if (m_generator.NeedsRecompile(m_documentShader.Get(), this))
-        m_generator.CompileForChildren(m_documentShader.Get(), this, octree, worldSpaceInput);
+    if (!root) root = this;
+    if (m_generator.NeedsRecompile(m_documentShader.Get(), root))
+        m_generator.CompileForChildren(m_documentShader.Get(), root, octree, worldSpaceInput);
     return m_generator.GetShader();
 }
 

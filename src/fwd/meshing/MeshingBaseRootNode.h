@@ -45,8 +45,9 @@ public:
     // The per-frame compile step of a root: the document's template (the
     // class's when the document chose none) recompiled into the generator
     // when the tree changed. Returns the generated shader to render with,
-    // null when there is nothing to render.
-    BaseShader* PrepareGeneratedShader(bool octree, bool worldSpaceInput);
+    // null when there is nothing to render. The tree is that of `root`
+    // (null: this root's own).
+    BaseShader* PrepareGeneratedShader(bool octree, bool worldSpaceInput, Scenegraph::BaseNode* root = nullptr);
     // PrepareGridResources on every direct meshing child in range at the
     // context's time.
     void PrepareChildResources(RenderContext* context, const Core::Matrix44& gridTransform, int32_t width,

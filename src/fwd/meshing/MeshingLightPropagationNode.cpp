@@ -229,12 +229,7 @@ void MeshingLightPropagationNode::Render(Scenegraph::RenderContext* sceneContext
         Core::LogMessage(2, kLightPropagationSource, 214, "m_preRender");
         return;
     }
-    if (!m_documentShader) m_documentShader = m_classShader;
-    if (!m_documentShader || !GetRenderShader()) return;
-    Scenegraph::BaseNode* root = GetEffectiveRoot();
-    if (m_generator.NeedsRecompile(m_documentShader.Get(), root))
-        m_generator.CompileForChildren(m_documentShader.Get(), root, false, true);
-    if (!m_generator.GetShader()) return;
+    if (!GetRenderShader() || !PrepareGeneratedShader(false, true, GetEffectiveRoot())) return;
     if (m_preRender->GetUsageCount() == 0)
         if (RenderPass* gbuffer = manager->GetRenderPass(kLightPropagationGBufferPass))
             gbuffer->AddPostRenderJob(m_preRender.Get());

@@ -237,12 +237,7 @@ void MeshingVolumetricGeneratorNode::Render(Scenegraph::RenderContext* sceneCont
         Core::LogMessage(2, kVolumetricSource, 180, "m_preRender");
         return;
     }
-    if (!m_documentShader) m_documentShader = m_classShader;
-    if (!m_documentShader || !GetRenderShader()) return;
-    Scenegraph::BaseNode* root = GetEffectiveRoot();
-    if (m_generator.NeedsRecompile(m_documentShader.Get(), root))
-        m_generator.CompileForChildren(m_documentShader.Get(), root, false, true);
-    if (!m_generator.GetShader()) return;
+    if (!GetRenderShader() || !PrepareGeneratedShader(false, true, GetEffectiveRoot())) return;
     if (m_preRender->GetUsageCount() == 0) {
         manager->AddPreRenderOperation(m_preRender.Get());
         if (RenderPass* colour = manager->GetRenderPass(kVolumetricColourPass))
