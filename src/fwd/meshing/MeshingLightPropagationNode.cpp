@@ -187,7 +187,7 @@ int32_t MeshingLightPropagationNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return base + int32_t(std::size(own));
 }
 
-Scenegraph::BaseNode* MeshingLightPropagationNode::GetEffectiveRoot() const { return LinkedRootOrThis(m_proceduralRoot); }
+MeshingBaseRootNode* MeshingLightPropagationNode::GetEffectiveRoot() const { return LinkedRootOrThis(m_proceduralRoot); }
 
 PointCacheNode* MeshingLightPropagationNode::GetPointCache() const
 {
@@ -258,20 +258,17 @@ void MeshingLightPropagationNode::GenerateDistanceFieldVolume(RenderContext* con
 
     context->m_world = m_gridToWorld;
     context->UpdateWorldMatrices();
-    Scenegraph::BaseNode* root = GetEffectiveRoot();
-    if (root->IsKindOf(MeshingBaseRootNode::kTypeId))
-        static_cast<MeshingBaseRootNode*>(root)->PrepareChildResources(context, m_gridToWorld, int32_t(r), int32_t(r),
-                                                                       int32_t(z), 0, 1);
+    MeshingBaseRootNode* root = GetEffectiveRoot();
+    root->PrepareChildResources(context, m_gridToWorld, int32_t(r), int32_t(r), int32_t(z), 0, 1);
     if (!m_noiseTextures && D3D11::RenderDevice::GetInstance()) m_noiseTextures = std::make_unique<NoiseTextures>();
     if (m_noiseTextures) m_noiseTextures->Bind(shader);
     m_generator.SetNodeParameters(context, root, nullptr);
     context->m_world = m_gridToWorld;
     context->UpdateWorldMatrices();
 
-    {
+    m_distanceVolume = MeshingPass::BorrowVolume(r, r, z, Format::FORMAT_R16_FLOAT);
+    if (m_distanceVolume) {
         GpuMarker section("GenerateDistanceFieldVolume");
-        m_distanceVolume = MeshingPass::BorrowVolume(r, r, z, Format::FORMAT_R16_FLOAT);
-        if (!m_distanceVolume) return;
         LightPropagationSetMatrix(shader, "GRIDTOWORLD", m_gridToWorld);
         MeshingPass::SetGrid(shader, r, r, z);
         MeshingPass::SetFloat(shader, "ALPHADISTANCESCALE", alphaScale);
@@ -283,6 +280,9 @@ void MeshingLightPropagationNode::GenerateDistanceFieldVolume(RenderContext* con
         LightPropagationUnbindComputeViews();
         MeshingPass::BindVolume(shader, "RWVOLUMETEXTURE", nullptr);
     }
+    // Nothing after this reads the tree: what its nodes borrowed goes back.
+    root->ReleaseChildResources();
+    if (!m_distanceVolume) return;
 
     BaseShader* render = GetRenderShader();
     D3D11::RenderTargetCache* cache = LightPropagationCache();

@@ -71,7 +71,7 @@ public:
     void ApplyLighting(RenderContext* context, RenderManager* manager, RenderLayer* layer);
 
     // The linked enabled procedural root, else this node.
-    Scenegraph::BaseNode* GetEffectiveRoot() const;
+    MeshingBaseRootNode* GetEffectiveRoot() const;
     // The last "Point Cache" link that is a point cache, else null.
     PointCacheNode* GetPointCache() const;
     // The "Bounding Box" node's world, else the node's own.
