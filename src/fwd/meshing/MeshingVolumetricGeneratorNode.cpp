@@ -137,7 +137,9 @@ int32_t MeshingVolumetricGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& o
 
 Scenegraph::BaseNode* MeshingVolumetricGeneratorNode::GetEffectiveRoot() const
 {
-    return LinkedRootOrThis(m_proceduralRoot);
+    Scenegraph::BaseNode* linked = m_proceduralRoot.GetNode(0);
+    if (linked && linked != this && linked->m_enabled && linked->IsKindOf(MeshingBaseRootNode::kTypeId)) return linked;
+    return const_cast<MeshingVolumetricGeneratorNode*>(this);
 }
 
 void MeshingVolumetricGeneratorNode::GetBlocks(int32_t blocks[3])
@@ -158,7 +160,11 @@ void MeshingVolumetricGeneratorNode::GetBlocks(int32_t blocks[3])
     }
 }
 
-Core::Matrix44 MeshingVolumetricGeneratorNode::GetGridMatrix() const { return BoxWorldOrOwn(m_boundingBox); }
+Core::Matrix44 MeshingVolumetricGeneratorNode::GetGridMatrix() const
+{
+    const Scenegraph::BaseNode* box = m_boundingBox.GetNode(0);
+    return box ? box->m_worldMatrix : m_worldMatrix;
+}
 
 float MeshingVolumetricGeneratorNode::CellRadius(const Core::Matrix44& grid, float factor, uint32_t nx, uint32_t ny,
                                                  uint32_t nz)
@@ -237,7 +243,12 @@ void MeshingVolumetricGeneratorNode::Render(Scenegraph::RenderContext* sceneCont
         Core::LogMessage(2, kVolumetricSource, 180, "m_preRender");
         return;
     }
-    if (!GetRenderShader() || !PrepareGeneratedShader(false, true, GetEffectiveRoot())) return;
+    if (!m_documentShader) m_documentShader = m_classShader;
+    if (!m_documentShader || !GetRenderShader()) return;
+    Scenegraph::BaseNode* root = GetEffectiveRoot();
+    if (m_generator.NeedsRecompile(m_documentShader.Get(), root))
+        m_generator.CompileForChildren(m_documentShader.Get(), root, false, true);
+    if (!m_generator.GetShader()) return;
     if (m_preRender->GetUsageCount() == 0) {
         manager->AddPreRenderOperation(m_preRender.Get());
         if (RenderPass* colour = manager->GetRenderPass(kVolumetricColourPass))
