@@ -6,6 +6,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
 
@@ -25,6 +26,20 @@ MeshingBaseRootNode::~MeshingBaseRootNode() { ReleaseShared(m_quadGeometry, g_me
 void MeshingBaseRootNode::SetPrecompiledShader(const char* text, const void* bytes, size_t size)
 {
     m_generator.SetPrecompiledShader(text, bytes, size);
+}
+
+MeshingBaseRootNode* MeshingBaseRootNode::LinkedRootOrThis(const Scenegraph::NodeInput& proceduralRoot) const
+{
+    Scenegraph::BaseNode* linked = proceduralRoot.GetNode(0);
+    if (linked && linked != this && linked->m_enabled && linked->IsKindOf(kTypeId))
+        return static_cast<MeshingBaseRootNode*>(linked);
+    return const_cast<MeshingBaseRootNode*>(this);
+}
+
+Core::Matrix44 MeshingBaseRootNode::BoxWorldOrOwn(const Scenegraph::NodeInput& boundingBox) const
+{
+    const Scenegraph::BaseNode* box = boundingBox.GetNode(0);
+    return box ? box->m_worldMatrix : m_worldMatrix;
 }
 
 void MeshingBaseRootNode::SetDocumentShader(BaseShader* shader)
@@ -54,12 +69,13 @@ void MeshingBaseRootNode::PrepareChildResources(RenderContext* context, const Co
     }
 }
 
-BaseShader* MeshingBaseRootNode::PrepareGeneratedShader(bool octree, bool worldSpaceInput)
+BaseShader* MeshingBaseRootNode::PrepareGeneratedShader(bool octree, bool worldSpaceInput, Scenegraph::BaseNode* root)
 {
     if (!m_documentShader) m_documentShader = m_classShader;
     if (!m_documentShader) return nullptr;
-    if (m_generator.NeedsRecompile(m_documentShader.Get(), this))
-        m_generator.CompileForChildren(m_documentShader.Get(), this, octree, worldSpaceInput);
+    if (!root) root = this;
+    if (m_generator.NeedsRecompile(m_documentShader.Get(), root))
+        m_generator.CompileForChildren(m_documentShader.Get(), root, octree, worldSpaceInput);
     return m_generator.GetShader();
 }
 

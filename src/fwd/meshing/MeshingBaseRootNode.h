@@ -16,6 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace Tessarine::Scenegraph {
+class NodeInput;
+}
+
 namespace Tessarine::Fwd {
 
 class BaseGeometry;
@@ -41,12 +45,21 @@ public:
     // The per-frame compile step of a root: the document's template (the
     // class's when the document chose none) recompiled into the generator
     // when the tree changed. Returns the generated shader to render with,
-    // null when there is nothing to render.
-    BaseShader* PrepareGeneratedShader(bool octree, bool worldSpaceInput);
+    // null when there is nothing to render. The tree is that of `root`
+    // (null: this root's own).
+    BaseShader* PrepareGeneratedShader(bool octree, bool worldSpaceInput, Scenegraph::BaseNode* root = nullptr);
     // PrepareGridResources on every direct meshing child in range at the
     // context's time.
     void PrepareChildResources(RenderContext* context, const Core::Matrix44& gridTransform, int32_t width,
                                int32_t height, int32_t depth, int32_t flag0, int32_t flag1);
+
+    // The root whose children form the tree of a root with a "Procedural
+    // Root" input: the linked root when it is enabled and another meshing
+    // root, else this one.
+    MeshingBaseRootNode* LinkedRootOrThis(const Scenegraph::NodeInput& proceduralRoot) const;
+    // The world of the node linked to a "Bounding Box" input, else this
+    // node's own.
+    Core::Matrix44 BoxWorldOrOwn(const Scenegraph::NodeInput& boundingBox) const;
 
     ProceduralShaderGenerator& GetGenerator() { return m_generator; }
     // Sets the document's template effect (null: the class's is used).

@@ -279,13 +279,7 @@ float MeshingMeshGeneratorNode::SmoothingWeight(float iterations, int32_t pass)
     return std::min(iterations - float(pass), 1.0f);
 }
 
-MeshingBaseRootNode* MeshingMeshGeneratorNode::GetEffectiveRoot() const
-{
-    Scenegraph::BaseNode* linked = m_proceduralRoot.GetNode(0);
-    if (linked && linked->m_enabled && linked->IsKindOf(MeshingBaseRootNode::kTypeId))
-        return static_cast<MeshingBaseRootNode*>(linked);
-    return const_cast<MeshingMeshGeneratorNode*>(this);
-}
+MeshingBaseRootNode* MeshingMeshGeneratorNode::GetEffectiveRoot() const { return LinkedRootOrThis(m_proceduralRoot); }
 
 Core::Matrix44 MeshingMeshGeneratorNode::GetGridToWorld() const
 {

@@ -76,9 +76,14 @@ void FwdMeshingVolumetricGeneratorNode::ApplyProperties(FXBase::RuntimeNode* tar
     node.m_gridDepth = BlocksOf(m_gridDepth);
 }
 
+bool FwdMeshingVolumetricGeneratorNode::DescribeVolumeProperty(FXBase::PropertyRequest& request)
+{
+    return AnswerFromTable(request, VolumetricGeneratorAnswers());
+}
+
 bool FwdMeshingVolumetricGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return AnswerFromTable(request, VolumetricGeneratorAnswers()) || FwdBaseNode::DescribeProperty(request);
+    return DescribeVolumeProperty(request) || FwdBaseNode::DescribeProperty(request);
 }
 
 void FwdMeshingVolumetricGeneratorNode::OnEvent(FXBase::Event& event)

@@ -24,6 +24,10 @@ public:
     const char* GetTypeName() const override { return "Procedural Volume Generator"; }
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    // The answers this type shares with the light-propagation type: the
+    // two colours as colours, the two shaders as shader resources (and the
+    // grid lists).
+    static bool DescribeVolumeProperty(FXBase::PropertyRequest& request);
     // An out-of-range event gives the root's borrowed volumes back before
     // the base handles it.
     void OnEvent(FXBase::Event& event) override;

@@ -9,6 +9,7 @@
 #include "fwdfx/meshing/FwdMeshingDomainNodes.h"
 #include "fwdfx/meshing/FwdMeshingGeneratorNodes.h"
 #include "fwdfx/meshing/FwdMeshingHeightmapGeneratorNode.h"
+#include "fwdfx/meshing/FwdMeshingLightPropagationNode.h"
 #include "fwdfx/meshing/FwdMeshingMeshGeneratorNode.h"
 #include "fwdfx/meshing/FwdMeshingNoiseNodes.h"
 #include "fwdfx/meshing/FwdMeshingParticleNodes.h"
@@ -58,6 +59,7 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMeshingVolumetricGeneratorNode", &CreateNodeOf<FwdMeshingVolumetricGeneratorNode>},
         {"FwdMeshingVoxelNode", &CreateNodeOf<FwdMeshingVoxelNode>},
         {"FwdMeshingVolumetricTracerNode", &CreateNodeOf<FwdMeshingVolumetricTracerNode>},
+        {"FwdMeshingLightPropagationNode", &CreateNodeOf<FwdMeshingLightPropagationNode>},
     };
     return ListOf(kClasses);
 }

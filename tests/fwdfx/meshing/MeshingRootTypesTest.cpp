@@ -1,8 +1,11 @@
 // The root node types "Meshing Raymarcher", "Procedural Volume", "Voxel
-// Root" and "Procedural Volume Generator": made by their class names with their type
-// and node names, the values a changed property of an active node pushes
-// into the run-time root (flags as 0 or 1, grids in range, the generator's
-// voxels as blocks of 16), their list answers, and no "Bake Sequence".
+// Root", "Procedural Volume Generator" and "Procedural Light Propagation":
+// made by their class names with their type and node names, the values a
+// changed property of an active node pushes into the run-time root (flags
+// as 0 or 1, grids in range, the generator's voxels as blocks of 16, the
+// light propagation's volume sizes clamped), their list answers, and no
+// "Bake Sequence".
+#include "fwd/meshing/MeshingLightPropagationNode.h"
 #include "fwd/meshing/MeshingRaymarcherNode.h"
 #include "fwd/meshing/MeshingVolumeNode.h"
 #include "fwd/meshing/MeshingVolumetricGeneratorNode.h"
@@ -51,6 +54,7 @@ TEST(MeshingRootTypes, EachTypeHasItsNamesAndNoBakeAction)
             {"FwdMeshingVolumeNode", "Procedural Volume", "Volume Root"},
             {"FwdMeshingVoxelNode", "Voxel Root", "Voxel Root"},
             {"FwdMeshingVolumetricGeneratorNode", "Procedural Volume Generator", "Procedural Volume Generator"},
+            {"FwdMeshingLightPropagationNode", "Procedural Light Propagation", "Procedural Light Propagation"},
     };
     for (const auto& c : cases) {
         HeldRootType node = MakeRootType(c.className);
@@ -72,6 +76,7 @@ TEST(MeshingRootTypes, AChangedPropertyReachesTheRunTimeRoot)
     auto marcher = [](Scenegraph::BaseNode* n) { return static_cast<Fwd::MeshingRaymarcherNode*>(n); };
     auto generator = [](Scenegraph::BaseNode* n) { return static_cast<Fwd::MeshingVolumetricGeneratorNode*>(n); };
     auto voxel = [](Scenegraph::BaseNode* n) { return static_cast<Fwd::MeshingVoxelNode*>(n); };
+    auto propagation = [](Scenegraph::BaseNode* n) { return static_cast<Fwd::MeshingLightPropagationNode*>(n); };
     const struct {
         const char* className;
         const char* group;
@@ -112,6 +117,22 @@ TEST(MeshingRootTypes, AChangedPropertyReachesTheRunTimeRoot)
              [&](auto* n) { return float(generator(n)->m_gridDepth); }, 256},
             {"FwdMeshingVolumetricGeneratorNode", "Attributes", "Shadow Tint Colour", 0.75f,
              [&](auto* n) { return generator(n)->m_shadowTintColour[0]; }, 0.75f},
+            {"FwdMeshingLightPropagationNode", "Attributes", "Shadow Map Size", 4096,
+             [&](auto* n) { return float(propagation(n)->m_shadowResolution); }, 1024},
+            {"FwdMeshingLightPropagationNode", "Attributes", "Shadow Map Size", -5,
+             [&](auto* n) { return float(propagation(n)->m_shadowResolution); }, 64},
+            {"FwdMeshingLightPropagationNode", "Attributes", "Shadow Map Slices", 0,
+             [&](auto* n) { return float(propagation(n)->m_shadowDepth); }, 32},
+            {"FwdMeshingLightPropagationNode", "Attributes", "Shadow Map Slices", 100,
+             [&](auto* n) { return float(propagation(n)->m_shadowDepth); }, 100},
+            {"FwdMeshingLightPropagationNode", "Attributes", "Subsurface Blend", 0.25f,
+             [&](auto* n) {
+                 propagation(n)->m_subsurfaceBlend.Evaluate(0.0f);
+                 return propagation(n)->m_subsurfaceBlend.GetValue();
+             },
+             0.25f},
+            {"FwdMeshingLightPropagationNode", "Attributes", "Colour", 0.5f,
+             [&](auto* n) { return propagation(n)->m_colour[1]; }, 0.5f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.className) + " / " + c.property);
@@ -140,6 +161,7 @@ TEST(MeshingRootTypes, ListAnswersOfTheRootProperties)
             {"FwdMeshingVolumeNode", "Attributes", "Colour", FXBase::PropertyRequest::WIDGET_COLOUR},
             {"FwdMeshingVolumetricGeneratorNode", "Attributes", "Shadow Tint Colour",
              FXBase::PropertyRequest::WIDGET_COLOUR},
+            {"FwdMeshingLightPropagationNode", "Attributes", "Colour", FXBase::PropertyRequest::WIDGET_COLOUR},
     };
     for (const auto& c : cases) {
         HeldRootType node = MakeRootType(c.className);

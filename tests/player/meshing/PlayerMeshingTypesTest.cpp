@@ -20,8 +20,8 @@ using namespace TessTest;
 namespace {
 
 const char* const kMeshingCellsClass = "0248536C-A620-419B-9A26-A0A51101534E";
-// "Light Propagation": a catalogue row whose class is not built yet.
-const char* const kMeshingUnbuiltClass = "516E949C-AE44-4A24-94D8-3B5953515C81";
+// "Javascript Node": a catalogue row whose class is not built yet.
+const char* const kMeshingUnbuiltClass = "35EDF94F-93C6-49b6-BD60-2AEA7CC76DA3";
 
 TEST(PlayerMeshingTypesGpuTest, ATreeOfEveryModellingTypeLoadsAndPlays)
 {

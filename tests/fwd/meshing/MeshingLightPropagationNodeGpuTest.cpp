@@ -1,0 +1,269 @@
+// The light-propagation root on a 16^3 grid: the distance volume against
+// the CPU field; the light of a point-buffer fixture (two points sharing a
+// voxel, whose channels keep their maxima, and one more) swept along +z
+// against a CPU sweep of the same volumes; without a point cache the
+// sweep leaves no light anywhere. Rendering queues the sweep after the
+// G-buffer pass and registers the lighting job for the layers the node was
+// drawn in during the frame, and only those.
+#include "MeshingDistanceReference.h"
+#include "MeshingTestSupport.h"
+
+#include "core/renderer/ExrDecoder.h"
+#include "core/renderer/ExrWriter.h"
+#include "d3d11/RawBuffer.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/meshing/MeshingLightPropagationNode.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/raytrace/PointCacheNode.h"
+#include "fwd/render/RenderJob.h"
+#include "fwd/render/RenderLayer.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/RenderPass.h"
+#include "support/gpu/ReadBack.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+constexpr uint32_t kLpSize = 16;
+
+using LpTexel = std::array<float, 4>;
+
+float LpHalf(float v) { return Tessarine::Core::HalfToFloat(Tessarine::Core::FloatToHalf(v)); }
+
+size_t LpIndex(uint32_t x, uint32_t y, uint32_t z) { return (size_t(z) * kLpSize + y) * kLpSize + x; }
+
+// The sweep as the effect runs it, slice by slice, each slice kept in half
+// floats as its textures keep it.
+std::vector<LpTexel> LpCpuSweep(const std::vector<float>& distances, const std::vector<LpTexel>& points,
+                                float alphaScale, float absorb, const float tint[3])
+{
+    const uint32_t n = kLpSize;
+    const float weights[5] = {0.4f, 0.7f, 1.0f, 0.7f, 0.4f};
+    std::vector<LpTexel> shadow(size_t(n) * n * n), source(size_t(n) * n), destination(size_t(n) * n);
+    for (uint32_t s = 0; s < n; ++s) {
+        for (uint32_t y = 0; y < n; ++y)
+            for (uint32_t x = 0; x < n; ++x) {
+                const float a = std::clamp(-distances[LpIndex(x, y, s)] * alphaScale, 0.0f, 1.0f);
+                float colour[3] = {0, 0, 0}, alpha = 0;
+                if (s > 0) {
+                    float sum[3] = {0, 0, 0}, weight = 0;
+                    for (int j = 0; j < 5; ++j)
+                        for (int i = 0; i < 5; ++i) {
+                            const int tx = int(x) + i - 2, ty = int(y) + j - 2;
+                            if (tx < 0 || ty < 0 || tx >= int(n) || ty >= int(n)) continue;
+                            const LpTexel& v = source[size_t(ty) * n + size_t(tx)];
+                            const float w = weights[i] * weights[j] * v[3];
+                            for (int c = 0; c < 3; ++c) sum[c] += w * v[c];
+                            weight += w;
+                        }
+                    for (int c = 0; c < 3; ++c) colour[c] = sum[c] / (weight + 0.00001f);
+                    alpha = weight / 10.24f;
+                }
+                LpTexel out, next;
+                for (int c = 0; c < 3; ++c) out[c] = colour[c] * std::exp(-a * absorb * tint[c]);
+                out[3] = alpha;
+                const LpTexel& point = points[LpIndex(x, y, s)];
+                for (int c = 0; c < 4; ++c) {
+                    next[c] = LpHalf(out[c] + point[c]);
+                    out[c] = LpHalf(out[c]);
+                }
+                shadow[LpIndex(x, y, s)] = out;
+                destination[size_t(y) * n + x] = next;
+            }
+        std::swap(source, destination);
+    }
+    return shadow;
+}
+
+// A point record at voxel centre (x, y, z) of an identity grid, material 0
+// and no colour of its own (its light is its gathered light).
+std::array<uint32_t, 4> LpPointAt(uint32_t x, uint32_t y, uint32_t z)
+{
+    auto bits = [](float q) { return uint32_t(std::lround(q * 65536.0f)) & 0xFFFFu; };
+    const float q[3] = {(x + 0.5f) / kLpSize, (y + 0.5f) / kLpSize, (z + 0.5f) / kLpSize};
+    // y runs down in the record: its bits hold 1 - q.
+    return {bits(q[0]) | (bits(1.0f - q[1]) << 16), bits(q[2]), 0u, 0u};
+}
+
+// Red and green of a gathered light record (blue is its second word).
+uint32_t LpPackLight(float r, float g)
+{
+    return uint32_t(Tessarine::Core::FloatToHalf(r)) | (uint32_t(Tessarine::Core::FloatToHalf(g)) << 16);
+}
+
+class MeshingLightPropagationGpuTest : public FwdGpuFixture {
+protected:
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        m_root = std::make_unique<Fwd::MeshingLightPropagationNode>();
+        m_sphere = std::make_unique<Fwd::MeshingPrimitiveNode>();
+        MeshingAddPrimitive(*m_root, *m_sphere, Fwd::MeshingPrimitiveNode::kSphere);
+        m_sphere->m_sphereRadius.SetValue(0.4f);
+        m_root->m_shadowResolution = m_root->m_shadowDepth = int32_t(kLpSize);
+        m_root->m_depthAlphaScale.SetValue(4.0f);
+        m_root->m_shadowAbsorb.SetValue(2.0f);
+        const float tint[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+        std::copy(tint, tint + 4, m_root->m_colour);
+        m_context->m_time = 1.0f;
+    }
+    void TearDown() override
+    {
+        m_root.reset();
+        m_sphere.reset();
+        m_cache.reset();
+        FwdGpuFixture::TearDown();
+    }
+    void Generate()
+    {
+        Fwd::BaseShader* shader = m_root->GetClassShader();
+        ASSERT_NE(shader, nullptr);
+        ASSERT_NE(m_root->GetRenderShader(), nullptr);
+        m_root->SetDocumentShader(shader);
+        m_root->GetGenerator().CompileForChildren(shader, m_root.get(), false, true);
+        ASSERT_NE(m_root->GetGenerator().GetShader(), nullptr);
+        m_root->GenerateDistanceFieldVolume(m_context.get(), m_manager);
+        ASSERT_NE(m_root->GetDistanceVolume(), nullptr);
+        ASSERT_NE(m_root->GetShadowVolume(), nullptr);
+    }
+    // A point cache holding the records with their gathered light.
+    void LinkPoints(const std::vector<std::array<uint32_t, 4>>& points, const std::vector<std::array<float, 3>>& lights)
+    {
+        std::vector<uint32_t> light;
+        for (const auto& l : lights) {
+            light.push_back(LpPackLight(l[0], l[1]));
+            light.push_back(Tessarine::Core::FloatToHalf(l[2]));
+        }
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> pointBuffer(
+                Fwd::ObjectCompute::Make(uint32_t(points.size()), 16, points.data()));
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> lightBuffer(
+                Fwd::ObjectCompute::Make(uint32_t(lights.size()), 8, light.data()));
+        Tessarine::Core::Ref<D3D11::RawBuffer> count(new D3D11::RawBuffer());
+        ASSERT_TRUE(count->Create(16, false, true));
+        auto* words = static_cast<uint32_t*>(count->Lock());
+        ASSERT_NE(words, nullptr);
+        words[0] = uint32_t(points.size());
+        count->Unlock();
+        m_cache = std::make_unique<Fwd::PointCacheNode>();
+        m_cache->SetBuffers(pointBuffer.Get(), count.Get(), lightBuffer.Get());
+        m_root->m_pointCache.AddLink(m_cache.get());
+    }
+    std::vector<float> Distances()
+    {
+        std::vector<float> values;
+        for (const auto& t : HalfFloatTexels(ReadTexture(m_gpu, m_gpuContext, m_root->GetDistanceVolume()->GetTexture()), 1))
+            values.push_back(t[0]);
+        return values;
+    }
+    std::vector<LpTexel> Shadow()
+    {
+        std::vector<LpTexel> values;
+        for (const auto& t : HalfFloatTexels(ReadTexture(m_gpu, m_gpuContext, m_root->GetShadowVolume()->GetTexture())))
+            values.push_back({t[0], t[1], t[2], t[3]});
+        return values;
+    }
+
+    std::unique_ptr<Fwd::MeshingLightPropagationNode> m_root;
+    std::unique_ptr<Fwd::MeshingPrimitiveNode> m_sphere;
+    std::unique_ptr<Fwd::PointCacheNode> m_cache;
+};
+
+TEST_F(MeshingLightPropagationGpuTest, DistancesAreTheRawFieldAtTheCellCentres)
+{
+    Generate();
+    const std::vector<float> gpu = Distances();
+    ASSERT_EQ(gpu.size(), size_t(kLpSize) * kLpSize * kLpSize);
+    MeshingDistanceReference reference(1.0f);
+    int faults = 0;
+    for (uint32_t z = 0; z < kLpSize; ++z)
+        for (uint32_t y = 0; y < kLpSize; ++y)
+            for (uint32_t x = 0; x < kLpSize; ++x) {
+                const float n = float(kLpSize);
+                std::array<float, 4> colour;
+                const float cpu = reference.Evaluate(
+                        m_root.get(), {(x + 0.5f) / n * 2 - 1, (y + 0.5f) / n * 2 - 1, (z + 0.5f) / n * 2 - 1}, colour);
+                if (std::fabs(gpu[LpIndex(x, y, z)] - cpu) > 0.002f + 0.002f * std::fabs(cpu)) ++faults;
+            }
+    EXPECT_EQ(faults, 0);
+}
+
+TEST_F(MeshingLightPropagationGpuTest, PointLightSpreadsAlongPlusZAsTheCpuSweepDoes)
+{
+    // Two points share voxel (4, 5, 2): each channel keeps its maximum.
+    LinkPoints({LpPointAt(4, 5, 2), LpPointAt(4, 5, 2), LpPointAt(11, 9, 6)},
+               {{{1.0f, 0.0f, 0.5f}}, {{0.5f, 1.0f, 0.25f}}, {{0.0f, 0.75f, 1.0f}}});
+    Generate();
+    const std::vector<float> distances = Distances();
+    std::vector<LpTexel> points(distances.size(), LpTexel{0, 0, 0, 0});
+    points[LpIndex(4, 5, 2)] = {1.0f, 1.0f, 0.5f, 1.0f};
+    points[LpIndex(11, 9, 6)] = {0.0f, 0.75f, 1.0f, 1.0f};
+    const std::vector<LpTexel> cpu = LpCpuSweep(distances, points, 4.0f, 2.0f, m_root->m_colour);
+    const std::vector<LpTexel> gpu = Shadow();
+    ASSERT_EQ(gpu.size(), cpu.size());
+    int faults = 0, lit = 0;
+    for (size_t i = 0; i < cpu.size(); ++i) {
+        for (int c = 0; c < 4; ++c)
+            if (std::fabs(gpu[i][c] - cpu[i][c]) > 0.004f + 0.01f * std::fabs(cpu[i][c])) ++faults;
+        if (cpu[i][0] + cpu[i][1] + cpu[i][2] > 0.01f) ++lit;
+    }
+    EXPECT_EQ(faults, 0);
+    EXPECT_GT(lit, 100);
+    // Nothing before the first point's slice; the slice after it carries
+    // the maxima in its own column, and 2 texels aside.
+    int early = 0;
+    for (uint32_t z = 0; z <= 2; ++z)
+        for (uint32_t y = 0; y < kLpSize; ++y)
+            for (uint32_t x = 0; x < kLpSize; ++x) early += gpu[LpIndex(x, y, z)][3] != 0.0f;
+    EXPECT_EQ(early, 0);
+    const LpTexel& after = gpu[LpIndex(4, 5, 3)];
+    EXPECT_NEAR(after[0] / std::max(after[1], 1e-6f), 1.0f, 0.05f);
+    EXPECT_GT(gpu[LpIndex(6, 5, 3)][3], 0.0f);
+    EXPECT_EQ(gpu[LpIndex(7, 5, 3)][3], 0.0f);
+}
+
+TEST_F(MeshingLightPropagationGpuTest, WithoutAPointCacheTheSweepHoldsNoLight)
+{
+    Generate();
+    for (const LpTexel& t : Shadow())
+        for (float v : t) ASSERT_EQ(v, 0.0f);
+}
+
+TEST_F(MeshingLightPropagationGpuTest, LightingAppliesToTheLayersTheNodeWasDrawnInThisFrame)
+{
+    const float background[4] = {0, 0, 0, 1};
+    Fwd::RenderLayer second, third;
+    auto layers = [&] {
+        std::vector<Fwd::RenderLayer*> out;
+        for (Fwd::RenderLayer* layer : m_root->GetLightingJob()->m_layers) out.push_back(layer);
+        return out;
+    };
+    BeginFrame({-5, 1}, background);
+    m_root->Render(m_context.get(), m_manager);
+    m_context->m_currentRenderLayer = &second;
+    m_root->Render(m_context.get(), m_manager);
+    m_root->Render(m_context.get(), m_manager);
+    ASSERT_EQ(m_manager->GetLightingJobCount(), 1);
+    EXPECT_EQ(m_manager->GetRenderPass(-5)->m_postJobs.GetCount(), 1);
+    EXPECT_EQ(layers(), (std::vector<Fwd::RenderLayer*>{m_layer.get(), &second}));
+    EXPECT_TRUE(m_root->GetLightingJob()->AppliesTo(&second));
+    EXPECT_FALSE(m_root->GetLightingJob()->AppliesTo(&third));
+
+    // The next frame starts a new list.
+    BeginFrame({-5, 1}, background);
+    m_context->m_currentRenderLayer = &third;
+    m_root->Render(m_context.get(), m_manager);
+    EXPECT_EQ(layers(), std::vector<Fwd::RenderLayer*>{&third});
+    EXPECT_FALSE(m_root->GetLightingJob()->AppliesTo(m_layer.get()));
+}
+
+} // namespace
