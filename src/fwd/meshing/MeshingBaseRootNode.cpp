@@ -3,6 +3,7 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -30,16 +31,13 @@ void MeshingBaseRootNode::SetPrecompiledShader(const char* text, const void* byt
 
 MeshingBaseRootNode* MeshingBaseRootNode::LinkedRootOrThis(const Scenegraph::NodeInput& proceduralRoot) const
 {
-    Scenegraph::BaseNode* linked = proceduralRoot.GetNode(0);
-    if (linked && linked != this && linked->m_enabled && linked->IsKindOf(kTypeId))
-        return static_cast<MeshingBaseRootNode*>(linked);
-    return const_cast<MeshingBaseRootNode*>(this);
+    auto* self = const_cast<MeshingBaseRootNode*>(this);
+    return static_cast<MeshingBaseRootNode*>(MeshingPass::EffectiveRoot(proceduralRoot, self));
 }
 
 Core::Matrix44 MeshingBaseRootNode::BoxWorldOrOwn(const Scenegraph::NodeInput& boundingBox) const
 {
-    const Scenegraph::BaseNode* box = boundingBox.GetNode(0);
-    return box ? box->m_worldMatrix : m_worldMatrix;
+    return MeshingPass::GridMatrix(boundingBox, *this);
 }
 
 void MeshingBaseRootNode::SetDocumentShader(BaseShader* shader)
