@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace TessTest;
 using FluidGrid::Grid;
@@ -54,6 +56,20 @@ protected:
         m_node.reset();
         FluidGpuFixture::TearDown();
     }
+    // The offsets of a two-channel half-float map, (x, y) per cell.
+    std::vector<float> ReadOffsets(D3D11::RenderTarget* target)
+    {
+        const std::vector<uint8_t> bytes =
+                ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture(), 0);
+        std::vector<float> out(bytes.size() / 2);
+        for (size_t i = 0; i < out.size(); ++i) {
+            uint16_t half;
+            std::memcpy(&half, &bytes[2 * i], 2);
+            out[i] = Tessarine::Core::HalfToFloat(half);
+        }
+        return out;
+    }
+
     std::unique_ptr<Tessarine::Fwd::FieldUpsampleNode> m_node;
 };
 
@@ -85,13 +101,16 @@ TEST_F(FieldUpsampleGpuTest, A2DOutputDoublesByFilteringAndKeepsItsOffsets)
     // First update: offsets 0. Second: (0 + v dt) x 0.99, z 0, w 1.
     ASSERT_NE(m_node->m_offsetTarget2D, nullptr);
     EXPECT_EQ(m_node->m_offsetTarget2D->GetFormat(), Gpu::FORMAT_R16G16_FLOAT);
-    EXPECT_EQ(Read(m_node->m_offsetTarget2D).At(2, 2)[0], 0.0f);
+    const std::vector<float> initial = ReadOffsets(m_node->m_offsetTarget2D);
+    ASSERT_EQ(initial.size(), 8u * 6u * 2u);
+    EXPECT_EQ(*std::max_element(initial.begin(), initial.end()), 0.0f);
     D3D11::RenderTarget* again = Target(colour);
     m_node->Apply2D(m_context.get(), &again, &vel, 0);
-    const Grid offsets = Read(m_node->m_offsetTarget2D);
+    const std::vector<float> offsets = ReadOffsets(m_node->m_offsetTarget2D);
     const float dt = m_context->m_deltaTime;
-    EXPECT_NEAR(offsets.At(5, 1)[0], 0.3f * dt * 0.99f, 1e-4f);
-    EXPECT_NEAR(offsets.At(5, 1)[1], -0.6f * dt * 0.99f, 1e-4f);
+    ASSERT_EQ(offsets.size(), 8u * 6u * 2u);
+    EXPECT_NEAR(offsets[2 * (1 * 8 + 5)], 0.3f * dt * 0.99f, 1e-4f);
+    EXPECT_NEAR(offsets[2 * (1 * 8 + 5) + 1], -0.6f * dt * 0.99f, 1e-4f);
 
     // A second upsample on the output enlarges it again.
     Tessarine::Fwd::FieldUpsampleNode second;
