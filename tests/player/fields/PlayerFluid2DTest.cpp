@@ -1,7 +1,8 @@
 // "Fluid 2D" in a played document: the dye plane turned to face the camera
 // over a magenta background. The player has no pressure-floor grid, so the
-// fluid stays empty and the plane shows black (dye 0 times the colour),
-// whatever the speeds; out-of-range speeds play without a crash.
+// fluid stays empty: the plane's colour is the dye (0, alpha 0) times the
+// node's colour and the background shows through everywhere, whatever the
+// speeds; out-of-range speeds play without a crash or an error.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace TessTest;
 
@@ -32,7 +34,7 @@ protected:
     std::string m_output;
 };
 
-TEST_F(PlayerFluid2DGpuTest, AnEmptyFluidShowsABlackPlaneOverTheBackground)
+TEST_F(PlayerFluid2DGpuTest, AnEmptyFluidLeavesTheBackgroundAtAnySpeed)
 {
     struct Case {
         const char* name;
@@ -42,8 +44,8 @@ TEST_F(PlayerFluid2DGpuTest, AnEmptyFluidShowsABlackPlaneOverTheBackground)
         SCOPED_TRACE(c.name);
         const std::string png = Play(std::string("fluid-") + c.name, "0.5", c.speed);
         if (png.empty()) continue;
-        ExpectRgbNear(PixelRgb(png, 32, 32), Rgb{0, 0, 0}, 2, "plane");
-        ExpectRgbNear(PixelRgb(png, 2, 2), Rgb{255, 0, 255}, 2, "background");
+        for (const auto& [x, y] : {std::pair{32, 32}, std::pair{20, 40}, std::pair{2, 2}})
+            ExpectRgbNear(PixelRgb(png, x, y), Rgb{255, 0, 255}, 2, "background");
     }
 }
 
