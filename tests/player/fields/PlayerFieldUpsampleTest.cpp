@@ -46,8 +46,9 @@ protected:
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << name << "\n" << m_output;
         EXPECT_EQ(m_output.find("shader error"), std::string::npos) << name << "\n" << m_output;
         // The doubled output of the 64 x 64 field comes from the cache.
-        if (std::string(end) == "1000")
+        if (std::string(end) == "1000") {
             EXPECT_NE(m_output.find("width = 128, height = 128"), std::string::npos) << m_output;
+        }
         return png;
     }
 
