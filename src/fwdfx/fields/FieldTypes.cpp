@@ -16,6 +16,8 @@
 #include "fwdfx/fields/FwdFieldVelocityAffectorNode.h"
 #include "fwdfx/fields/FwdFlowFieldNode.h"
 #include "fwdfx/fields/FwdFluidAffectorNode.h"
+#include "fwdfx/fields/FwdFluid2DNode.h"
+#include "fwdfx/fields/FwdFieldUpsampleNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -37,6 +39,8 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldMeshCollisionAffectorNode", &CreateNodeOf<FwdFieldMeshCollisionAffectorNode>},
         {"FwdFieldFieldEmitterNode", &CreateNodeOf<FwdFieldFieldEmitterNode>},
         {"FwdFieldLevelSetRootNode", &CreateNodeOf<FwdFieldLevelSetRootNode>},
+        {"FwdFluid2DNode", &CreateNodeOf<FwdFluid2DNode>},
+        {"FwdFieldUpsampleNode", &CreateNodeOf<FwdFieldUpsampleNode>},
     };
     return ListOf(kClasses);
 }
