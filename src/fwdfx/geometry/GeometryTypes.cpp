@@ -9,8 +9,10 @@
 #include "fwdfx/geometry/FwdJSONGraphSourceNode.h"
 #include "fwdfx/geometry/FwdLineGeometryNode.h"
 #include "fwdfx/geometry/FwdLinesFromImageGeometryNode.h"
+#include "fwdfx/geometry/FwdLumarcaGeometryNode.h"
 #include "fwdfx/geometry/FwdMappingNode.h"
 #include "fwdfx/geometry/FwdPointArrayNode.h"
+#include "fwdfx/geometry/FwdRayTestVisualiser.h"
 #include "fwdfx/geometry/FwdBackgroundWave.h"
 #include "fwdfx/geometry/FwdBoundingBoxNode.h"
 #include "fwdfx/geometry/FwdDesktopWindowGrabberNode.h"
@@ -39,6 +41,8 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdGeometryExporterNode", &CreateNodeOf<FwdGeometryExporterNode>},
         {"FwdBackgroundWave", &CreateNodeOf<FwdBackgroundWave>},
         {"FwdDesktopWindowGrabberNode", &CreateNodeOf<FwdDesktopWindowGrabberNode>},
+        {"FwdLumarcaGeometryNode", &CreateNodeOf<FwdLumarcaGeometryNode>},
+        {"FwdRayTestVisualiser", &CreateNodeOf<FwdRayTestVisualiser>},
     };
     return ListOf(kClasses);
 }
