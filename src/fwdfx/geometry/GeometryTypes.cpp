@@ -3,6 +3,7 @@
 
 #include "fwdfx/geometry/FwdBlockGridGeometryNode.h"
 #include "fwdfx/geometry/FwdBoundingBoxNode.h"
+#include "fwdfx/geometry/FwdCombineGeometryNode.h"
 #include "fwdfx/geometry/FwdEbayGraphSourceNode.h"
 #include "fwdfx/geometry/FwdFacialTrackingGeometryNode.h"
 #include "fwdfx/geometry/FwdGraphGeometryNode.h"
@@ -43,6 +44,7 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdDesktopWindowGrabberNode", &CreateNodeOf<FwdDesktopWindowGrabberNode>},
         {"FwdLumarcaGeometryNode", &CreateNodeOf<FwdLumarcaGeometryNode>},
         {"FwdRayTestVisualiser", &CreateNodeOf<FwdRayTestVisualiser>},
+        {"FwdCombineGeometryNode", &CreateNodeOf<FwdCombineGeometryNode>},
     };
     return ListOf(kClasses);
 }
