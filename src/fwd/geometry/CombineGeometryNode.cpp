@@ -249,6 +249,27 @@ bool CombineGeometryNode::Combine(RenderContext* context, RenderManager* manager
     return true;
 }
 
+bool CombineGeometryNode::FillObjectInstance(ObjectInstanceData& record, RenderContext&, bool, float)
+{
+    if (!m_buffers[kPositions] || !m_buffers[kIndices]) return false;
+    record.m_world = m_worldMatrix;
+    record.m_previousWorld = m_previousWorldMatrix;
+    record.m_vertexCount = m_buffers[kPositions]->GetElementCount();
+    record.m_triangleCount = m_buffers[kIndices]->GetElementCount() / 3;
+    record.m_vertexBuffer = m_buffers[kPositions];
+    record.m_ownVertexBuffer = m_buffers[kPositions];
+    record.m_normalBuffer = m_buffers[kNormals];
+    record.m_tangentBuffer = m_buffers[kTangents];
+    record.m_colourBuffer = m_buffers[kColours];
+    record.m_uvBuffer = m_buffers[kUVs];
+    record.m_vertexUVBuffer = m_buffers[kVertexUVs];
+    record.m_triangleIndexBuffer = m_buffers[kIndices];
+    record.m_vertexCountBuffer = m_buffers[kVertexCounter];
+    record.m_triangleCountBuffer = m_buffers[kTriangleCounter];
+    record.m_material = &m_material;
+    return true;
+}
+
 void CombineGeometryNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
 {
     auto* context = static_cast<RenderContext*>(baseContext);

@@ -45,7 +45,7 @@ struct CombineSourceItem {
     RenderElement* m_element = nullptr;
 };
 
-class CombineGeometryNode : public Scenegraph::Node {
+class CombineGeometryNode : public Scenegraph::Node, public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = 2153;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -76,6 +76,13 @@ public:
     virtual BaseShader* GetGeneratorShader() const;
     void SetGeneratorShader(BaseShader* shader) { m_generatorShader = shader; }
     Shader* GetUberShader() const { return m_defaultUberShader; }
+
+    // As another node's source: this frame's combined buffers, the vertex
+    // and triangle counters as the GPU counts, the position capacity as the
+    // vertex count and the index capacity / 3 as the triangle count; false
+    // before anything was combined.
+    bool FillObjectInstance(ObjectInstanceData& record, RenderContext& context, bool prepare,
+                            float localTime) override;
 
     // The combine step: this frame's source instances copied into freshly
     // borrowed buffers. False when nothing was combined.

@@ -2,7 +2,8 @@
 // and held at 2,097,152, and on a device an object drawn once and then
 // with a stand-in clone context of three transforms: the counters and the
 // combined positions against the source's, placed by its world and by
-// each clone's transform on the CPU.
+// each clone's transform on the CPU, and the record another node reading
+// the combine node gets.
 #include "FwdTestSupport.h"
 
 #include "d3d11/StructuredBuffer.h"
@@ -142,6 +143,18 @@ TEST_F(CombineGeometryNodeGpuTest, OneCopyDrawnOnceAndThreeThroughAThreeCloneCon
             for (uint32_t i = 0; i < 3 * source.m_triangleCount; ++i)
                 EXPECT_EQ(indices[k * 3 * source.m_triangleCount + i], k * n + sourceIndices[i]) << k << " " << i;
         }
+        // Another node reading the combine node sees the combined buffers
+        // with the GPU counters.
+        m_combine->m_active = true;
+        m_combine->m_endTime = 100000;
+        Fwd::ObjectNodeInput reader("Reader", 1);
+        reader.AddLink(m_combine.get());
+        Fwd::ObjectInstanceData combined;
+        ASSERT_TRUE(reader.GetObjectInstance(combined, *m_context, false, 0));
+        EXPECT_EQ(combined.m_vertexBuffer, m_combine->GetBuffer(CombineGeometryNode::kPositions));
+        EXPECT_EQ(combined.m_vertexCountBuffer, m_combine->GetBuffer(CombineGeometryNode::kVertexCounter));
+        EXPECT_EQ(combined.m_vertexCount, CombineGeometryNode::CapacityOf(copies * n));
+        EXPECT_EQ(combined.m_triangleCount, CombineGeometryNode::CapacityOf(copies * source.m_triangleCount));
         element->m_clones.Reset();
         m_manager->ResetFrame();
     }
