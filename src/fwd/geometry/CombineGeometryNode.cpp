@@ -246,7 +246,29 @@ bool CombineGeometryNode::Combine(RenderContext* context, RenderManager* manager
     // A plain draw of as many vertices as indices were copied.
     m_generateDrawCall->GenerateDraw(m_drawArguments, m_buffers[kIndexCounter], 0, 1);
     context->m_cloneInstances = savedClones;
+    ApplyDeformers(context, manager);
     return true;
+}
+
+bool CombineGeometryNode::ApplyDeformers(RenderContext* context, RenderManager* manager)
+{
+    if (!context || !manager || !m_buffers[kPositions]) return false;
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    g.Reset();
+    context->m_world = m_worldMatrix;
+    if (GetNumChildren() == 0) return false;
+    // The deformers move points: they get one scratch normal a vertex (the
+    // combined normals are per corner and stay as copied).
+    const uint32_t count = m_buffers[kPositions]->GetElementCount();
+    D3D11::StructuredBuffer* normals = OC::Borrow(count, 16);
+    if (!normals) return false;
+    const GG::VertexBuffers own{m_buffers[kPositions], normals, nullptr, nullptr};
+    const bool ran = GG::ApplyDeformers(*this, context, manager, m_deformEffect.Get(), count, own, m_deform);
+    if (ran && g.m_objectPositionBuffer && g.m_objectPositionBuffer != m_buffers[kPositions])
+        OC::Copy(m_buffers[kPositions], g.m_objectPositionBuffer);
+    g.Reset();
+    OC::GiveBack(normals);
+    return ran;
 }
 
 bool CombineGeometryNode::FillObjectInstance(ObjectInstanceData& record, RenderContext&, bool, float)

@@ -6,13 +6,15 @@
 // copies are written by compute passes ("CombineGeometryShader") into
 // buffers borrowed from the render-target cache; the running offsets stay
 // in GPU counters and the mesh is drawn indirectly, so geometry whose size
-// only the GPU knows is combined without a read-back.
+// only the GPU knows is combined without a read-back. Deformer children
+// then move the combined positions.
 //
 // Totals are summed in 64 bits and held at kMaxCount vertices and
 // triangles; the copies and the draw stay within those counts.
 
 #include "core/math/Matrix44.h"
 #include "fwd/cloners/CloneInstanceContext.h"
+#include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/objects/ObjectNodeInput.h"
 #include "resource/LineMaterial.h"
 #include "resource/MaterialParameters.h"
@@ -87,6 +89,10 @@ public:
     // The combine step: this frame's source instances copied into freshly
     // borrowed buffers. False when nothing was combined.
     bool Combine(RenderContext* context, RenderManager* manager);
+    // Runs the enabled deformer children on a borrowed copy of the combined
+    // positions and writes the result back, so the draw and the nodes that
+    // read this one see the deformed mesh. False when none ran.
+    bool ApplyDeformers(RenderContext* context, RenderManager* manager);
     // Every combined buffer back to the cache.
     void ReleaseFrameResources();
 
@@ -129,6 +135,8 @@ private:
     D3D11::StructuredBuffer* m_standIn = nullptr; // bound for a source's missing buffers
     D3D11::DrawIndirectArgumentBuffer* m_drawArguments = nullptr;
     D3D11::GenerateDrawCall* m_generateDrawCall = nullptr;
+    GeneratedGeometry::DeformEffectUser m_deformEffect;
+    GeneratedGeometry::DeformState m_deform;
     BaseGeometry* m_triangleGeometry = nullptr; // one reference
     std::vector<CombineSourceItem> m_items;
     Totals m_totals;

@@ -3,10 +3,11 @@
 // with a stand-in clone context of three transforms: the counters and the
 // combined positions against the source's, placed by its world and by
 // each clone's transform on the CPU, and the record another node reading
-// the combine node gets.
+// the combine node gets; a deformer child moves the combined positions.
 #include "FwdTestSupport.h"
 
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/deformers/TransformDeformerNode.h"
 #include "fwd/geometry/CombineGeometryNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
@@ -158,6 +159,40 @@ TEST_F(CombineGeometryNodeGpuTest, OneCopyDrawnOnceAndThreeThroughAThreeCloneCon
         element->m_clones.Reset();
         m_manager->ResetFrame();
     }
+}
+
+TEST_F(CombineGeometryNodeGpuTest, ADeformerChildMovesTheCombinedPositions)
+{
+    auto handle = m_handler->LoadObject("/usr/share/assimp/models/OBJ/box.obj", 0);
+    ASSERT_NE(handle, nullptr);
+    m_object->SetObject(m_handler, handle);
+    m_object->m_active = true;
+    m_object->m_endTime = 100000;
+    m_object->m_worldMatrix.SetIdentity();
+    m_combine->m_geometrySources.AddLink(m_object.get());
+    m_combine->m_worldMatrix.SetIdentity();
+    m_context->m_renderManager = m_manager;
+    auto plain = std::make_unique<Fwd::TransformDeformerNode>();
+    plain->SetEndTime(100000);
+    plain->m_amount.SetDefault(1.0f);
+    plain->m_effector[0].SetDefault(0.25f); // position x
+    for (int k = 6; k < 9; ++k) plain->m_effector[size_t(k)].SetDefault(1.0f);
+    m_combine->AddChild(plain.get());
+
+    ASSERT_NE(DrawObject(), nullptr);
+    m_combine->Update(nullptr, m_context.get(), m_manager);
+    ASSERT_TRUE(m_combine->Combine(m_context.get(), m_manager));
+    ASSERT_EQ(m_combine->GetItems().size(), 1u);
+    const Fwd::ObjectInstanceData& source = m_combine->GetItems()[0].m_instance;
+    const std::vector<float> in = ReadBack<float>(source.m_vertexBuffer);
+    const std::vector<float> out = ReadBack<float>(m_combine->GetBuffer(CombineGeometryNode::kPositions));
+    for (uint32_t v = 0; v < source.m_vertexCount; ++v) {
+        EXPECT_NEAR(out[v * 4], in[v * 4] + 0.25f, 1e-4f) << v;
+        EXPECT_NEAR(out[v * 4 + 1], in[v * 4 + 1], 1e-4f) << v;
+        EXPECT_NEAR(out[v * 4 + 2], in[v * 4 + 2], 1e-4f) << v;
+    }
+    m_combine->RemoveChild(plain.get());
+    m_manager->ResetFrame();
 }
 
 } // namespace
