@@ -186,9 +186,9 @@ TEST(Catalogue, RowsWhoseClassIsNotBuiltCreateNothingAndAreLogged)
     FXBase::Factory factory;
     RegisterPlugin(&factory);
     TessTest::LogCapture log(true);
-    // "Lumarca Geometry": listed, not built (every listed importer is built).
-    EXPECT_EQ(factory.CreateEffect("62374262-A58E-4FFB-B2F2-AD95FE710D4B"), nullptr);
-    EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: 62374262-A58E-4FFB-B2F2-AD95FE710D4B"));
+    // "Voxel Global Illumination": listed, not built (every listed importer is built).
+    EXPECT_EQ(factory.CreateEffect("65E0B834-5A1B-4A17-AF89-6FD2535C623E"), nullptr);
+    EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: 65E0B834-5A1B-4A17-AF89-6FD2535C623E"));
     // A GUID of no row: null without a message.
     log.Clear();
     EXPECT_EQ(factory.CreateEffect("00000000-0000-0000-0000-000000000000"), nullptr);

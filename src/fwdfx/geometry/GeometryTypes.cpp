@@ -3,14 +3,17 @@
 
 #include "fwdfx/geometry/FwdBlockGridGeometryNode.h"
 #include "fwdfx/geometry/FwdBoundingBoxNode.h"
+#include "fwdfx/geometry/FwdCombineGeometryNode.h"
 #include "fwdfx/geometry/FwdEbayGraphSourceNode.h"
 #include "fwdfx/geometry/FwdFacialTrackingGeometryNode.h"
 #include "fwdfx/geometry/FwdGraphGeometryNode.h"
 #include "fwdfx/geometry/FwdJSONGraphSourceNode.h"
 #include "fwdfx/geometry/FwdLineGeometryNode.h"
 #include "fwdfx/geometry/FwdLinesFromImageGeometryNode.h"
+#include "fwdfx/geometry/FwdLumarcaGeometryNode.h"
 #include "fwdfx/geometry/FwdMappingNode.h"
 #include "fwdfx/geometry/FwdPointArrayNode.h"
+#include "fwdfx/geometry/FwdRayTestVisualiser.h"
 #include "fwdfx/geometry/FwdBackgroundWave.h"
 #include "fwdfx/geometry/FwdBoundingBoxNode.h"
 #include "fwdfx/geometry/FwdDesktopWindowGrabberNode.h"
@@ -39,6 +42,9 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdGeometryExporterNode", &CreateNodeOf<FwdGeometryExporterNode>},
         {"FwdBackgroundWave", &CreateNodeOf<FwdBackgroundWave>},
         {"FwdDesktopWindowGrabberNode", &CreateNodeOf<FwdDesktopWindowGrabberNode>},
+        {"FwdLumarcaGeometryNode", &CreateNodeOf<FwdLumarcaGeometryNode>},
+        {"FwdRayTestVisualiser", &CreateNodeOf<FwdRayTestVisualiser>},
+        {"FwdCombineGeometryNode", &CreateNodeOf<FwdCombineGeometryNode>},
     };
     return ListOf(kClasses);
 }

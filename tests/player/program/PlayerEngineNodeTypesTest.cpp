@@ -25,10 +25,10 @@ using namespace TessTest;
 namespace {
 
 constexpr const char* kNullClassId = "7EA4164D-A7A7-4724-9179-75CDB318A845";
-constexpr const char* kLumarcaClassId = "62374262-A58E-4FFB-B2F2-AD95FE710D4B"; // listed, not built yet
+constexpr const char* kUnbuiltClassId = "65E0B834-5A1B-4A17-AF89-6FD2535C623E"; // listed, not built yet
 
 // One layer: a "Null" whose "Position X" runs from 0 to 10 over the first
-// second, then a "Lumarca Geometry" holding a "Null" of its own (skipped with it).
+// second, then a "Voxel Global Illumination" holding a "Null" of its own (skipped with it).
 std::string EngineDocument()
 {
     auto effect = [](const char* classId, const char* name, const char* guid, const std::string& inside) {
@@ -44,7 +44,7 @@ std::string EngineDocument()
            "guid=\"0a000000-0000-4000-8000-000000000001\" colour=\"255\">\n<Time>\n<Segment start=\"0\" end=\"1000\" "
            "localOffset=\"0\" anchors=\"0\"/>\n</Time>\n" +
            effect(kNullClassId, "Mover", "0b000000-0000-4000-8000-000000000001", keyed) +
-           effect(kLumarcaClassId, "Arm", "0b000000-0000-4000-8000-000000000002",
+           effect(kUnbuiltClassId, "Arm", "0b000000-0000-4000-8000-000000000002",
                   effect(kNullClassId, "Inner", "0b000000-0000-4000-8000-000000000003", "")) +
            "</Layer>\n</Scene>\n</Tessarine>\n";
 }
@@ -69,7 +69,7 @@ TEST_F(PlayerEngineNodeTypesPeerGpuTest, TheProgramPlaysAndLogsTheTypeThatIsNotB
     EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
     EXPECT_TRUE(m_folder.Exists("out/engine.png")) << output;
     const std::string logged = output + m_folder.Read("log.txt");
-    EXPECT_NE(logged.find(std::string("Factory.CreateEffect: unable to create effect: ") + kLumarcaClassId),
+    EXPECT_NE(logged.find(std::string("Factory.CreateEffect: unable to create effect: ") + kUnbuiltClassId),
               std::string::npos)
         << logged;
     EXPECT_NE(logged.find("unable to create effect"), std::string::npos);
@@ -96,7 +96,7 @@ TEST_F(PlayerEngineNodeTypesPeerGpuTest, TheNullMovesItsRuntimeNodeInThePlayer)
     ASSERT_NE(null, nullptr);
     EXPECT_EQ(null->GetName(), "Mover");
     EXPECT_EQ(null->GetDescriptor().m_description, "Null Node");
-    EXPECT_TRUE(log.Contains(std::string("unable to create effect: ") + kLumarcaClassId));
+    EXPECT_TRUE(log.Contains(std::string("unable to create effect: ") + kUnbuiltClassId));
 
     // Fifteen frames of 1/30 s: the run-time envelope follows the keys.
     Scenegraph::Envelope* x = null->GetTransformNode()->GetTransformEnvelope(Scenegraph::Node::kPositionX);

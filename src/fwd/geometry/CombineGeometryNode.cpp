@@ -1,0 +1,339 @@
+#include "fwd/geometry/CombineGeometryNode.h"
+
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/GenerateDrawCall.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/GeneratedGeometry.h"
+#include "fwd/geometry/GeneratorEffects.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/objects/ObjectGeometryState.h"
+#include "fwd/objects/ObjectNode.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/MeshRenderElement.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/Shader.h"
+
+#include <algorithm>
+
+namespace Tessarine::Fwd {
+
+namespace GG = GeneratedGeometry;
+namespace OC = ObjectCompute;
+
+namespace {
+
+constexpr uint32_t kCombineMaterialTypeIds[] = {1667, 1871};
+
+// Element counts and sizes of the combined buffers for capacities Vc and Tc.
+struct CombineShape {
+    uint64_t m_perVertex, m_perCorner, m_perTriangle, m_fixed;
+    uint32_t m_size;
+};
+
+constexpr CombineShape kCombineShapes[CombineGeometryNode::kBufferCount] = {
+    {1, 0, 0, 0, 16}, // positions
+    {0, 3, 0, 0, 16}, // normals, per corner
+    {0, 3, 0, 0, 16}, // tangents, per corner
+    {1, 0, 0, 0, 4},  // colours
+    {0, 3, 0, 0, 8},  // texture coordinates, per corner
+    {1, 0, 0, 0, 8},  // texture coordinates, per vertex
+    {0, 3, 0, 0, 4},  // indices
+    {0, 3, 0, 0, 4},  // spare per-corner words
+    {0, 0, 1, 0, 8},  // polygon offset and count
+    {0, 0, 0, 4, 4},  // vertex counter
+    {0, 0, 0, 4, 4},  // index counter
+    {0, 0, 0, 4, 4},  // triangle counter
+    {0, 0, 0, 4, 4},  // fourth counter
+};
+
+const char* const kCombineWritten[] = {"RWPOSITIONBUFFER", "RWNORMALBUFFER", "RWTANGENTBUFFER", "RWCOLOURBUFFER",
+                                       "RWUVBUFFER", "RWVERTEXUVBUFFER", "RWINDEXSTRUCTUREDBUFFER", nullptr,
+                                       "RWPOLYGONOFFSETCOUNTBUFFER"};
+
+} // namespace
+
+CombineGeometryNode::CombineGeometryNode()
+{
+    for (uint32_t id : kCombineMaterialTypeIds) m_materialInput.AddAcceptedType(id);
+    m_visible.Evaluate(0.0f);
+    using P = TessarineResource::MaterialParameters;
+    m_material.m_modes[P::kLit] = 1;
+    m_material.m_modes[P::kCastsShadows] = 1;
+    m_defaultUberShader = Shader::AcquireDefaultUberShader();
+    m_defaultGeneratorShader = AcquireGeneratorEffect(kEffectFile);
+    m_triangleGeometry = new BaseGeometry();
+    m_triangleGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+}
+
+CombineGeometryNode::~CombineGeometryNode()
+{
+    ReleaseFrameResources();
+    if (m_standIn) m_standIn->Release();
+    if (m_drawArguments) m_drawArguments->Release();
+    if (m_generateDrawCall) m_generateDrawCall->Release();
+    if (m_triangleGeometry) m_triangleGeometry->Release();
+    if (m_defaultGeneratorShader) ReleaseGeneratorEffect(kEffectFile);
+    if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
+}
+
+BaseShader* CombineGeometryNode::GetGeneratorShader() const
+{
+    return m_generatorShader ? m_generatorShader : m_defaultGeneratorShader;
+}
+
+int32_t CombineGeometryNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_geometrySources);
+    out.PushBack(&m_materialInput);
+    return 2 + Node::GetNodeInputs(out);
+}
+
+int32_t CombineGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    int32_t count = Node::GetEnvelopes(out);
+    out.PushBack(&m_visible);
+    count += 1 + m_lineMaterial.GetEnvelopes(out);
+    return count + m_material.GetEnvelopes(out);
+}
+
+void CombineGeometryNode::ReleaseFrameResources()
+{
+    for (D3D11::StructuredBuffer*& buffer : m_buffers) {
+        OC::GiveBack(buffer);
+        buffer = nullptr;
+    }
+}
+
+void CombineGeometryNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    Node::ProcessFrame(context, manager);
+    const float time = context ? context->m_time : 0.0f;
+    if (!m_enabled || !IsInRangeAt(time)) ReleaseFrameResources();
+}
+
+void CombineGeometryNode::CollectItems(RenderContext* context, RenderManager* manager)
+{
+    m_items.clear();
+    for (uint32_t i = 0; i < m_geometrySources.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* source = m_geometrySources.GetNode(i);
+        ObjectInstanceData instance;
+        if (!source || !m_geometrySources.GetObjectInstance(instance, *context, true, i)) continue;
+        auto add = [&](RenderElement* element) {
+            if (!element || element->m_node != source) return;
+            CombineSourceItem item;
+            item.m_instance = instance;
+            item.m_clones = element->m_clones;
+            item.m_element = element;
+            m_items.push_back(item);
+        };
+        if (source->IsKindOf(ObjectNode::kTypeId)) {
+            for (int32_t e = 0; e < manager->GetMeshElementCount(); ++e) add(manager->GetMeshElement(e));
+        } else {
+            for (int32_t e = 0; e < manager->GetEffectElementCount(); ++e) add(manager->GetEffectElement(e));
+        }
+    }
+}
+
+void CombineGeometryNode::CopyItem(RenderContext* context, BaseShader* effect, const CombineSourceItem& item)
+{
+    const ObjectInstanceData& s = item.m_instance;
+    auto bindOr = [&](const char* semantic, const char* flag, D3D11::StructuredBuffer* buffer) {
+        OC::Bind(effect, semantic, buffer ? buffer : m_standIn);
+        if (flag) OC::BindUInt(effect, flag, buffer ? 1u : 0u);
+    };
+    const bool cornerNormals = s.m_normalBuffer && s.m_normalBuffer->GetElementCount() >= 3ull * s.m_triangleCount;
+    const bool cornerUVs = s.m_uvBuffer && s.m_uvBuffer->GetElementCount() >= 3ull * s.m_triangleCount &&
+                           s.m_uvBuffer->GetElementSize() == 8;
+    const bool vertexUVs = s.m_vertexUVBuffer && s.m_vertexUVBuffer->GetElementSize() == 8;
+    const bool colours = s.m_colourBuffer && s.m_colourBuffer->GetElementSize() == 4;
+    bindOr("SOURCEPOSITIONBUFFER", nullptr, s.m_vertexBuffer);
+    bindOr("SOURCEVERTEXNORMALBUFFER", "SOURCEHASVERTEXNORMALS", s.m_vertexNormalBuffer);
+    bindOr("SOURCENORMALBUFFER", "SOURCEHASCORNERNORMALS", cornerNormals ? s.m_normalBuffer : nullptr);
+    bindOr("SOURCECOLOURBUFFER", "SOURCEHASCOLOURS", colours ? s.m_colourBuffer : nullptr);
+    bindOr("SOURCEUVBUFFER", "SOURCEHASCORNERUVS", cornerUVs ? s.m_uvBuffer : nullptr);
+    bindOr("SOURCEVERTEXUVBUFFER", "SOURCEHASVERTEXUVS", vertexUVs ? s.m_vertexUVBuffer : nullptr);
+    bindOr("SOURCEVERTEXCOUNTBUFFER", "SOURCEHASVERTEXCOUNTBUFFER", s.m_vertexCountBuffer);
+    bindOr("SOURCEINDEXSTRUCTUREDBUFFER", nullptr, s.m_triangleIndexBuffer);
+    OC::BindUInt(effect, "SOURCEVERTEXCOUNT", s.m_vertexCount);
+    OC::BindUInt(effect, "SOURCEPOLYGONCOUNT", s.m_triangleCount);
+    if (D3D11::ShaderParam* world = effect->GetVariableBySemantic("SOURCEWORLD")) world->SetMatrix(s.m_world);
+    OC::Bind(effect, "VERTEXCOUNTBUFFER", m_buffers[kVertexCounter]);
+    OC::Bind(effect, "INDEXCOUNTBUFFER", m_buffers[kIndexCounter]);
+
+    context->m_cloneInstances = item.m_clones;
+    const bool cloned = item.m_clones.m_transformBuffer != nullptr;
+    OC::Bind(effect, "CLONECOUNTBUFFER", cloned && item.m_clones.m_argumentBuffer ? item.m_clones.m_argumentBuffer
+                                                                                  : m_standIn);
+    if (s.m_vertexBuffer && s.m_triangleIndexBuffer) {
+        // Threads for every copy the buffers could hold; the passes skip
+        // those past the GPU counts and past the combined capacities.
+        const uint64_t copies = cloned ? item.m_clones.m_transformBuffer->GetElementCount() : 1;
+        const uint32_t vertexThreads =
+            uint32_t(std::min<uint64_t>(copies * s.m_vertexCount, m_triangleGeometry->m_vertexCount));
+        const uint32_t triangleThreads =
+            uint32_t(std::min<uint64_t>(copies * s.m_triangleCount, m_triangleGeometry->m_primitiveCount));
+        if (vertexThreads > 0)
+            OC::Run(effect, cloned ? "CopyClonedVertices" : "CopyVertices", vertexThreads, context);
+        if (triangleThreads > 0)
+            OC::Run(effect, cloned ? "CopyClonedIndices" : "CopyIndices", triangleThreads, context);
+        if (OC::HasTechnique(effect, "IncrementCounters")) {
+            OC::Bind(effect, "RWVERTEXCOUNTBUFFER", m_buffers[kVertexCounter]);
+            OC::Bind(effect, "RWINDEXCOUNTBUFFER", m_buffers[kIndexCounter]);
+            OC::Bind(effect, "RWTRIANGLECOUNTBUFFER", m_buffers[kTriangleCounter]);
+            OC::Run(effect, cloned ? "IncrementCountersCloned" : "IncrementCounters", 1, context);
+            OC::Bind(effect, "RWVERTEXCOUNTBUFFER", nullptr);
+            OC::Bind(effect, "RWINDEXCOUNTBUFFER", nullptr);
+            OC::Bind(effect, "RWTRIANGLECOUNTBUFFER", nullptr);
+        }
+    }
+    // The buffers belong to the source's element.
+    context->m_cloneInstances.Reset();
+}
+
+bool CombineGeometryNode::Combine(RenderContext* context, RenderManager* manager)
+{
+    ReleaseFrameResources();
+    m_totals = Totals();
+    BaseShader* effect = GetGeneratorShader();
+    if (!effect || !context || !manager) return false;
+    CollectItems(context, manager);
+    if (m_items.empty()) return false;
+    for (const CombineSourceItem& item : m_items) {
+        const uint64_t copies =
+            item.m_clones.m_transformBuffer ? item.m_clones.m_transformBuffer->GetElementCount() : 1;
+        m_totals.Add(copies, item.m_instance.m_vertexCount, item.m_instance.m_triangleCount);
+    }
+    if (m_totals.m_vertices == 0 || m_totals.m_triangles == 0) return false;
+
+    if (!m_generateDrawCall) m_generateDrawCall = new D3D11::GenerateDrawCall();
+    if (!m_drawArguments) {
+        m_drawArguments = new D3D11::DrawIndirectArgumentBuffer();
+        m_drawArguments->Create(D3D11::DrawIndirectArgumentBuffer::kDrawInstanced);
+    }
+    if (!m_standIn) {
+        const uint32_t zeros[4] = {0, 0, 0, 0};
+        m_standIn = OC::Make(1, 16, zeros);
+    }
+    const uint32_t vertices = m_totals.ClampedVertices(), triangles = m_totals.ClampedTriangles();
+    m_triangleGeometry->m_vertexCount = vertices;
+    m_triangleGeometry->m_primitiveCount = triangles;
+    const uint64_t vc = CapacityOf(vertices), tc = CapacityOf(triangles);
+    for (int b = 0; b < kBufferCount; ++b) {
+        const CombineShape& shape = kCombineShapes[b];
+        const uint64_t count = shape.m_perVertex * vc + shape.m_perCorner * tc + shape.m_perTriangle * tc + shape.m_fixed;
+        m_buffers[b] = OC::Borrow(uint32_t(count), shape.m_size);
+        if (!m_buffers[b]) {
+            ReleaseFrameResources();
+            return false;
+        }
+    }
+    for (int b = kVertexCounter; b <= kFourthCounter; ++b) m_buffers[b]->ClearUnorderedAccessView(0);
+
+    const CloneInstanceContext savedClones = context->m_cloneInstances;
+    context->m_objectDeformContext.Reset();
+    for (int b = 0; b <= kPolygons; ++b)
+        if (kCombineWritten[b]) OC::Bind(effect, kCombineWritten[b], m_buffers[b]);
+    OC::BindUInt(effect, "MAXVERTEXCOUNT", vertices);
+    OC::BindUInt(effect, "MAXTRIANGLECOUNT", triangles);
+    for (const CombineSourceItem& item : m_items) CopyItem(context, effect, item);
+    for (int b = 0; b <= kPolygons; ++b)
+        if (kCombineWritten[b]) OC::Bind(effect, kCombineWritten[b], nullptr);
+
+    // A plain draw of as many vertices as indices were copied.
+    m_generateDrawCall->GenerateDraw(m_drawArguments, m_buffers[kIndexCounter], 0, 1);
+    context->m_cloneInstances = savedClones;
+    ApplyDeformers(context, manager);
+    return true;
+}
+
+bool CombineGeometryNode::ApplyDeformers(RenderContext* context, RenderManager* manager)
+{
+    if (!context || !manager || !m_buffers[kPositions]) return false;
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    g.Reset();
+    context->m_world = m_worldMatrix;
+    if (GetNumChildren() == 0) return false;
+    // The deformers move points: they get one scratch normal a vertex (the
+    // combined normals are per corner and stay as copied).
+    const uint32_t count = m_buffers[kPositions]->GetElementCount();
+    D3D11::StructuredBuffer* normals = OC::Borrow(count, 16);
+    if (!normals) return false;
+    const GG::VertexBuffers own{m_buffers[kPositions], normals, nullptr, nullptr};
+    const bool ran = GG::ApplyDeformers(*this, context, manager, m_deformEffect.Get(), count, own, m_deform);
+    if (ran && g.m_objectPositionBuffer && g.m_objectPositionBuffer != m_buffers[kPositions])
+        OC::Copy(m_buffers[kPositions], g.m_objectPositionBuffer);
+    g.Reset();
+    OC::GiveBack(normals);
+    return ran;
+}
+
+bool CombineGeometryNode::FillObjectInstance(ObjectInstanceData& record, RenderContext&, bool, float)
+{
+    if (!m_buffers[kPositions] || !m_buffers[kIndices]) return false;
+    record.m_world = m_worldMatrix;
+    record.m_previousWorld = m_previousWorldMatrix;
+    record.m_vertexCount = m_buffers[kPositions]->GetElementCount();
+    record.m_triangleCount = m_buffers[kIndices]->GetElementCount() / 3;
+    record.m_vertexBuffer = m_buffers[kPositions];
+    record.m_ownVertexBuffer = m_buffers[kPositions];
+    record.m_normalBuffer = m_buffers[kNormals];
+    record.m_tangentBuffer = m_buffers[kTangents];
+    record.m_colourBuffer = m_buffers[kColours];
+    record.m_uvBuffer = m_buffers[kUVs];
+    record.m_vertexUVBuffer = m_buffers[kVertexUVs];
+    record.m_triangleIndexBuffer = m_buffers[kIndices];
+    record.m_vertexCountBuffer = m_buffers[kVertexCounter];
+    record.m_triangleCountBuffer = m_buffers[kTriangleCounter];
+    record.m_material = &m_material;
+    return true;
+}
+
+void CombineGeometryNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
+{
+    auto* context = static_cast<RenderContext*>(baseContext);
+    auto* manager = static_cast<RenderManager*>(baseManager);
+    // A node made before the device takes the shared effects once there is one.
+    if (!m_defaultUberShader) m_defaultUberShader = Shader::AcquireDefaultUberShader();
+    if (!m_defaultGeneratorShader) m_defaultGeneratorShader = AcquireGeneratorEffect(kEffectFile);
+    if (!m_enabled || !context || !manager || !m_defaultUberShader) return;
+    context->m_world = m_worldMatrix;
+    context->m_previousWorld = m_previousWorldMatrix;
+    context->UpdateWorldMatrices();
+    if (!Combine(context, manager) || !m_buffers[kPositions]) return;
+
+    context->m_drawSettings.Reset();
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    g.Reset();
+    g.m_objectPositionBuffer = m_buffers[kPositions];
+    g.m_undeformedPositionBuffer = m_buffers[kPositions];
+    g.m_normalBuffer = m_buffers[kNormals];
+    g.m_vertexUVBuffer = m_buffers[kVertexUVs];
+    g.m_tangentBuffer = m_buffers[kTangents];
+    g.m_uvBuffers[0] = m_buffers[kUVs];
+    g.m_colourBuffer = m_buffers[kColours];
+    g.m_indexBuffer = m_buffers[kIndices];
+    g.m_tessellation = 0;
+    const TessarineResource::MaterialParameters& material = GG::ChooseMaterial(m_materialInput, m_material, context);
+
+    const int32_t savedDrawEnabled = context->m_drawEnabled;
+    if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
+    m_triangleGeometry->m_positions = m_buffers[kPositions];
+    m_triangleGeometry->m_normals = nullptr;
+    m_triangleGeometry->m_uvs = nullptr;
+    m_triangleGeometry->m_colours = m_buffers[kColours];
+    m_triangleGeometry->m_indices = m_buffers[kIndices];
+    m_triangleGeometry->m_indexCount = 3 * m_triangleGeometry->m_primitiveCount;
+    if (EffectRenderElement* element =
+            manager->AddUberShaderRenderElement(context, m_triangleGeometry, m_defaultUberShader)) {
+        GG::ApplyMaterialToElement(*element, material, m_material, this);
+        element->m_drawArguments = m_drawArguments;
+        element->m_frustumCull = false;
+    }
+    GG::EndDraw(context, savedDrawEnabled);
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,205 @@
+// The combine step of "Combine Geometry": every source instance is copied,
+// in item order, into shared buffers behind the instances before it. The
+// running offsets live in GPU counters: the copy passes read them
+// (VERTEXCOUNTBUFFER, INDEXCOUNTBUFFER) and one single-thread increment
+// pass per item moves them on, each held at the combined capacity
+// (MAXVERTEXCOUNT vertices, MAXTRIANGLECOUNT triangles), so nothing is
+// written past the buffers and the draw never reads beyond them.
+//
+// Positions go into the world through SOURCEWORLD (and, for a cloned
+// source, then through each clone's transform); normals and tangents
+// through the matching 3 x 3 parts. Corners get per-corner normals and UVs
+// (from the source's per-corner buffers when it has them, else from its
+// vertices) and a tangent across the normal; a triangle that names a vertex past the
+// capacity becomes degenerate. Missing source buffers are bound as a small
+// stand-in and flagged off.
+#include "CloneInstancing.h"
+
+RWStructuredBuffer<float4> RWPositions : RWPOSITIONBUFFER;
+RWStructuredBuffer<float4> RWNormals : RWNORMALBUFFER;
+RWStructuredBuffer<float4> RWTangents : RWTANGENTBUFFER;
+RWStructuredBuffer<uint> RWColours : RWCOLOURBUFFER;
+RWStructuredBuffer<float2> RWUVs : RWUVBUFFER;
+RWStructuredBuffer<float2> RWVertexUVs : RWVERTEXUVBUFFER;
+RWStructuredBuffer<uint> RWIndices : RWINDEXSTRUCTUREDBUFFER;
+RWStructuredBuffer<uint2> RWPolygons : RWPOLYGONOFFSETCOUNTBUFFER;
+RWStructuredBuffer<uint> RWVertexCount : RWVERTEXCOUNTBUFFER;
+RWStructuredBuffer<uint> RWIndexCount : RWINDEXCOUNTBUFFER;
+RWStructuredBuffer<uint> RWTriangleCount : RWTRIANGLECOUNTBUFFER;
+
+StructuredBuffer<uint> VertexCountIn : VERTEXCOUNTBUFFER;
+StructuredBuffer<uint> IndexCountIn : INDEXCOUNTBUFFER;
+
+StructuredBuffer<float4> SourcePositions : SOURCEPOSITIONBUFFER;
+StructuredBuffer<float4> SourceVertexNormals : SOURCEVERTEXNORMALBUFFER;
+StructuredBuffer<float4> SourceNormals : SOURCENORMALBUFFER;
+StructuredBuffer<uint> SourceColours : SOURCECOLOURBUFFER;
+StructuredBuffer<float2> SourceUVs : SOURCEUVBUFFER;
+StructuredBuffer<float2> SourceVertexUVs : SOURCEVERTEXUVBUFFER;
+StructuredBuffer<uint> SourceVertexCountBuffer : SOURCEVERTEXCOUNTBUFFER;
+StructuredBuffer<uint> SourceIndices : SOURCEINDEXSTRUCTUREDBUFFER;
+StructuredBuffer<uint> CloneCount : CLONECOUNTBUFFER;
+StructuredBuffer<CloneMatrix> CloneTransforms : CLONETRANSFORMBUFFER;
+
+float4x4 SourceWorld : SOURCEWORLD;
+uint SourceVertexCount : SOURCEVERTEXCOUNT;
+uint SourcePolygonCount : SOURCEPOLYGONCOUNT;
+uint SourceHasColours : SOURCEHASCOLOURS;
+uint SourceHasVertexCountBuffer : SOURCEHASVERTEXCOUNTBUFFER;
+uint SourceHasVertexNormals : SOURCEHASVERTEXNORMALS;
+uint SourceHasCornerNormals : SOURCEHASCORNERNORMALS;
+uint SourceHasCornerUVs : SOURCEHASCORNERUVS;
+uint SourceHasVertexUVs : SOURCEHASVERTEXUVS;
+uint MaxVertexCount : MAXVERTEXCOUNT;
+uint MaxTriangleCount : MAXTRIANGLECOUNT;
+
+// The source's vertices this frame: its GPU count when it has one, never
+// more than its positions hold.
+uint CombineSourceVertices()
+{
+    uint count, stride;
+    SourcePositions.GetDimensions(count, stride);
+    uint n = SourceVertexCount;
+    if (SourceHasVertexCountBuffer != 0)
+        n = SourceVertexCountBuffer[0];
+    return min(n, count);
+}
+
+uint CombineSourceTriangles()
+{
+    uint count, stride;
+    SourceIndices.GetDimensions(count, stride);
+    return min(SourcePolygonCount, count / 3);
+}
+
+// The clones drawn: the count word, never more than the transforms hold.
+uint CombineClones()
+{
+    uint count, stride;
+    CloneTransforms.GetDimensions(count, stride);
+    return min(CloneCount[0], count);
+}
+
+float4x4 CombineCloneTransform(uint clone)
+{
+    uint cloneIndex;
+    return CloneTransformOf(CloneTransforms[clone], cloneIndex);
+}
+
+float3 CombineDirection(float3 d, float4x4 world)
+{
+    float3 r = mul(d, (float3x3)world);
+    float l = length(r);
+    return l > 0.0 ? r / l : r;
+}
+
+void CombineCopyVertex(uint v, uint destination, float4x4 world)
+{
+    if (destination >= MaxVertexCount)
+        return;
+    RWPositions[destination] = float4(mul(float4(SourcePositions[v].xyz, 1.0), world).xyz, 1.0);
+    RWColours[destination] = SourceHasColours != 0 ? SourceColours[v] : 0xFFFFFFFFu;
+    RWVertexUVs[destination] = SourceHasVertexUVs != 0 ? SourceVertexUVs[v] : float2(0.0, 0.0);
+}
+
+void CombineCopyTriangle(uint j, uint corner, uint vertexBase, uint vertexCount, float4x4 world)
+{
+    if (corner >= MaxTriangleCount)
+        return;
+    uint destination = corner * 3;
+    uint points[3];
+    bool inside = true;
+    for (uint c = 0; c < 3; ++c) {
+        uint s = SourceIndices[j * 3 + c];
+        points[c] = s;
+        inside = inside && s < vertexCount && vertexBase + s < MaxVertexCount;
+    }
+    for (uint k = 0; k < 3; ++k) {
+        uint s = points[k];
+        uint sc = j * 3 + k;
+        RWIndices[destination + k] = inside ? vertexBase + s : 0;
+        float3 n = float3(0.0, 0.0, 1.0);
+        if (SourceHasCornerNormals != 0)
+            n = SourceNormals[sc].xyz;
+        else if (SourceHasVertexNormals != 0 && s < vertexCount)
+            n = SourceVertexNormals[s].xyz;
+        float3 nw = CombineDirection(n, world);
+        RWNormals[destination + k] = float4(nw, 0.0);
+        // A tangent across the normal (a compute stage may read 16 buffers,
+        // so the source's own tangents are not among them).
+        float3 across = abs(nw.x) < 0.9 ? float3(1.0, 0.0, 0.0) : float3(0.0, 1.0, 0.0);
+        RWTangents[destination + k] = float4(normalize(cross(nw, cross(across, nw)) + 1e-6), 1.0);
+        float2 uv = float2(0.0, 0.0);
+        if (SourceHasCornerUVs != 0)
+            uv = SourceUVs[sc];
+        else if (SourceHasVertexUVs != 0 && s < vertexCount)
+            uv = SourceVertexUVs[s];
+        RWUVs[destination + k] = uv;
+    }
+    RWPolygons[corner] = uint2(destination, 3);
+}
+
+[numthreads(64, 1, 1)]
+void CopyVerticesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint n = CombineSourceVertices();
+    if (id.x >= n)
+        return;
+    CombineCopyVertex(id.x, VertexCountIn[0] + id.x, SourceWorld);
+}
+
+[numthreads(64, 1, 1)]
+void CopyIndicesCS(uint3 id : SV_DispatchThreadID)
+{
+    if (id.x >= CombineSourceTriangles())
+        return;
+    CombineCopyTriangle(id.x, IndexCountIn[0] / 3 + id.x, VertexCountIn[0], CombineSourceVertices(), SourceWorld);
+}
+
+[numthreads(64, 1, 1)]
+void CopyClonedVerticesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint n = CombineSourceVertices();
+    uint clones = CombineClones();
+    if (n == 0 || id.x >= n * clones)
+        return;
+    uint clone = id.x / n;
+    uint v = id.x - clone * n;
+    CombineCopyVertex(v, VertexCountIn[0] + id.x, mul(SourceWorld, CombineCloneTransform(clone)));
+}
+
+[numthreads(64, 1, 1)]
+void CopyClonedIndicesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint p = CombineSourceTriangles();
+    uint clones = CombineClones();
+    if (p == 0 || id.x >= p * clones)
+        return;
+    uint clone = id.x / p;
+    uint j = id.x - clone * p;
+    uint n = CombineSourceVertices();
+    CombineCopyTriangle(j, IndexCountIn[0] / 3 + id.x, VertexCountIn[0] + clone * n, n,
+                        mul(SourceWorld, CombineCloneTransform(clone)));
+}
+
+void CombineIncrement(uint copies)
+{
+    uint vertices = CombineSourceVertices() * copies;
+    uint triangles = CombineSourceTriangles() * copies;
+    RWVertexCount[0] = min(RWVertexCount[0] + vertices, MaxVertexCount);
+    RWTriangleCount[0] = min(RWTriangleCount[0] + triangles, MaxTriangleCount);
+    RWIndexCount[0] = RWTriangleCount[0] * 3;
+}
+
+[numthreads(1, 1, 1)]
+void IncrementCountersCS(uint3 id : SV_DispatchThreadID) { CombineIncrement(1); }
+
+[numthreads(1, 1, 1)]
+void IncrementCountersClonedCS(uint3 id : SV_DispatchThreadID) { CombineIncrement(CombineClones()); }
+
+technique11 CopyVertices { pass P0 { SetComputeShader(CompileShader(cs_5_0, CopyVerticesCS())); } }
+technique11 CopyIndices { pass P0 { SetComputeShader(CompileShader(cs_5_0, CopyIndicesCS())); } }
+technique11 CopyClonedVertices { pass P0 { SetComputeShader(CompileShader(cs_5_0, CopyClonedVerticesCS())); } }
+technique11 CopyClonedIndices { pass P0 { SetComputeShader(CompileShader(cs_5_0, CopyClonedIndicesCS())); } }
+technique11 IncrementCounters { pass P0 { SetComputeShader(CompileShader(cs_5_0, IncrementCountersCS())); } }
+technique11 IncrementCountersCloned { pass P0 { SetComputeShader(CompileShader(cs_5_0, IncrementCountersClonedCS())); } }
