@@ -104,29 +104,6 @@ bool EventFiresCpu(const EventParticle& p, uint32_t i, const EventSettings& s)
     }
 }
 
-class EventTargetEmitter : public Fwd::ParticleGPUEmitterNode {
-public:
-    EventTargetEmitter(uint32_t index, bool fromList) : m_fromList(fromList)
-    {
-        m_materialIndex = index;
-        m_flags = 1;
-    }
-    void Emit(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*) override {}
-    bool CanEmitFromParticles() override { return m_fromList; }
-    void EmitFromParticles(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*, D3D11::StructuredBuffer* list,
-                           D3D11::DrawIndirectArgumentBuffer* arguments) override
-    {
-        ++m_calls;
-        m_entries = ReadStructuredBuffer<EventPair>(list);
-        m_words = ReadStructuredBuffer<uint32_t>(arguments->GetTwin());
-    }
-
-    bool m_fromList;
-    int m_calls = 0;
-    std::vector<EventPair> m_entries;
-    std::vector<uint32_t> m_words;
-};
-
 class ParticleEventGpuTest : public FwdGpuFixture {
 protected:
     void SetUp() override
@@ -220,7 +197,7 @@ TEST_F(ParticleEventGpuTest, CausesFireOnTheSlotsTheRulesSelect)
         SCOPED_TRACE(c.name);
         Load(EventParticles());
         Event event;
-        EventTargetEmitter target(kEventTarget, false);
+        ListTargetEmitter target(kEventTarget, false);
         event.AddChild(&target);
         ConfigureEvent(event, c.settings, Event::kChangeEmitter);
         m_context->m_absoluteTime = 1.0f; // passes a "Time Value" of 0.5 once
@@ -241,7 +218,7 @@ TEST_F(ParticleEventGpuTest, CausesFireOnTheSlotsTheRulesSelect)
 
 TEST_F(ParticleEventGpuTest, OnlyTheAffectedAndParentEmittersParticlesTakePart)
 {
-    EventTargetEmitter target(kEventTarget, false), affected(2, false), parent(3, false), disabled(1, false);
+    ListTargetEmitter target(kEventTarget, false), affected(2, false), parent(3, false), disabled(1, false);
     disabled.m_flags = 0; // not evaluated this frame
     Event event;
     event.m_targetEmitter.AddLink(&target);
@@ -288,7 +265,7 @@ TEST_F(ParticleEventGpuTest, EmissionPairsFreeSlotsWithSourcesAndKillsForKindFou
         Load(EventParticles());
         SetFreeSlots(free);
         Event event;
-        EventTargetEmitter target(kEventTarget, true);
+        ListTargetEmitter target(kEventTarget, true);
         event.m_targetEmitter.AddLink(&target);
         EventSettings s = fireAll;
         s.trigger = c.trigger;
@@ -364,7 +341,7 @@ TEST_F(ParticleEventGpuTest, DeterministicEmissionRanksAsksInParticleOrder)
         m_buffers.m_respawnOffsets = Buffer(offsets, 4, 4);
         m_buffers.m_deterministic = 1;
         Event event;
-        EventTargetEmitter target(kEventTarget, true);
+        ListTargetEmitter target(kEventTarget, true);
         event.m_targetEmitter.AddLink(&target);
         ConfigureEvent(event, fireAll, Event::kEmitNew);
         event.m_numNewParticles.SetValue(c.newParticles);
@@ -426,10 +403,10 @@ TEST(ParticleEventTest, TimeCausesFireOncePerCrossingAndJumpsBackRearm)
 
 TEST(ParticleEventTest, KindsNeedATargetThatCanTakeThem)
 {
-    EventTargetEmitter listing(4, true), plain(6, false);
+    ListTargetEmitter listing(4, true), plain(6, false);
     struct Case {
         int32_t kind;
-        EventTargetEmitter* target;
+        ListTargetEmitter* target;
         int32_t expected;
     } cases[] = {
         {Event::kChangeEmitter, nullptr, 0},   {Event::kChangeEmitter, &plain, 1},

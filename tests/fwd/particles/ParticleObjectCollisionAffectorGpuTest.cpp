@@ -12,12 +12,10 @@
 #include "ObjectCollisionReference.h"
 #include "ParticleRespawnTestSupport.h"
 
-#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
-#include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUObjectCollisionAffectorNode.h"
 #include "fwd/raytrace/TriangleOctree.h"
@@ -84,24 +82,6 @@ std::vector<ObjectCollisionTestParticle> ObjectCollisionParticles()
     }
     return out;
 }
-
-// The event's target: records the emit list it is handed.
-class ObjectCollisionTargetEmitter : public Fwd::ParticleGPUEmitterNode {
-public:
-    explicit ObjectCollisionTargetEmitter(uint32_t index)
-    {
-        m_materialIndex = index;
-        m_flags = 1;
-    }
-    void Emit(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*) override {}
-    bool CanEmitFromParticles() override { return true; }
-    void EmitFromParticles(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*, D3D11::StructuredBuffer* list,
-                           D3D11::DrawIndirectArgumentBuffer*) override
-    {
-        m_entries = ReadStructuredBuffer<std::array<uint32_t, 2>>(list);
-    }
-    std::vector<std::array<uint32_t, 2>> m_entries;
-};
 
 class ParticleObjectCollisionAffectorGpuTest : public FwdGpuFixture {
 protected:
@@ -256,7 +236,7 @@ TEST_F(ParticleObjectCollisionAffectorGpuTest, DeterministicHitsListNewParticles
         SetRespawnFreeSlots(m_buffers, n, free, m_owned);
         m_buffers.m_deterministic = 1;
         Fwd::ParticleGPUEventNode event;
-        ObjectCollisionTargetEmitter target(5);
+        ListTargetEmitter target(5);
         SettleRespawnTestNode(event);
         event.m_eventKind = Fwd::ParticleGPUEventNode::kEmitNew;
         event.m_targetEmitter.AddLink(&target);
