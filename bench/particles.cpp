@@ -1029,8 +1029,14 @@ BENCHMARK(BM_FluidAffectorSteps)
 // units wide, each stepping down through a gently bumped grid of 10,000
 // triangles (50 x 100 quads over -4..4), traced in sub-steps against the
 // object collision database; per particle, with the database kept (0) or
-// rebuilt at every pass (1).
+// rebuilt at every pass (1). The births variant keeps the database and has
+// every hit ask a "Particle Event" for a new particle (a quarter of the
+// slots get one): taking slots through shared counters (0) or, as a
+// "Deterministic" system does, ranking the asks in particle order (1).
+#include "d3d11/RawBuffer.h"
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
+#include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "fwd/particles/ParticleGPUEventNode.h"
 
 #include <cmath>
 
@@ -1075,7 +1081,26 @@ public:
     Core::Matrix44 m_world;
 };
 
-void BM_RayCollision(benchmark::State& state)
+// The event's target: takes emit lists and emits nothing, so only the
+// collision pass and the listing are timed.
+class CollisionBenchTarget : public Fwd::ParticleGPUEmitterNode {
+public:
+    CollisionBenchTarget()
+    {
+        m_materialIndex = 5;
+        m_flags = 1;
+    }
+    void Emit(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*) override {}
+    bool CanEmitFromParticles() override { return true; }
+    void EmitFromParticles(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*, D3D11::StructuredBuffer*,
+                           D3D11::DrawIndirectArgumentBuffer*) override
+    {
+    }
+};
+
+// births: -1 none, else the "Deterministic" flag of a system whose hits ask
+// for new particles.
+void RayCollisionBench(benchmark::State& state, bool rebuilt, int births)
 {
     ParticleBenchFrame frame;
     if (!frame.Create()) {
@@ -1112,10 +1137,39 @@ void BM_RayCollision(benchmark::State& state)
         CollisionBenchMesh mesh;
         Fwd::ParticleGPUCollisionAffectorNode collision;
         collision.m_objectNode.AddLink(&mesh);
-        collision.m_dynamic = int32_t(state.range(0));
+        collision.m_dynamic = rebuilt ? 1 : 0;
         collision.m_collisionVelocityScale.SetValue(0.5f);
         frame.m_context->m_deltaTime = kStep;
-        auto run = [&] { collision.ApplyCollision(frame.m_context.get(), &buffers); };
+        // Every slot listed free, the offset word cleared before each pass.
+        std::vector<uint32_t> freeSlots(kSlots);
+        for (uint32_t i = 0; i < kSlots; ++i) freeSlots[i] = i;
+        Core::Ref<D3D11::StructuredBuffer> respawnList(Fwd::ObjectCompute::Make(kSlots, 4, freeSlots.data(), true));
+        Core::Ref<D3D11::StructuredBuffer> respawnOffsets(Fwd::ObjectCompute::Make(4, 4, freeSlots.data(), true));
+        Fwd::ParticleGPUEventNode event;
+        CollisionBenchTarget target;
+        if (births >= 0) {
+            Core::Ref<D3D11::RawBuffer> count(new D3D11::RawBuffer());
+            uint32_t* word = count->Create(16, false, true) ? static_cast<uint32_t*>(count->Lock()) : nullptr;
+            if (!word || !respawnList || !respawnOffsets) {
+                state.SkipWithError("the respawn buffers cannot be made");
+                return;
+            }
+            word[0] = kSlots;
+            count->Unlock();
+            buffers.m_respawnCount = count;
+            buffers.m_respawnList = respawnList.Get();
+            buffers.m_respawnOffsets = respawnOffsets.Get();
+            buffers.m_deterministic = uint32_t(births);
+            SettleEnvelopes(event);
+            event.SetEndTime(1000000);
+            event.m_eventKind = Fwd::ParticleGPUEventNode::kEmitNew;
+            event.m_targetEmitter.AddLink(&target);
+            collision.m_collisionEventNodes.AddLink(&event);
+        }
+        auto run = [&] {
+            if (buffers.m_respawnOffsets) buffers.m_respawnOffsets->ClearUnorderedAccessView(0);
+            collision.ApplyCollision(frame.m_context.get(), &buffers);
+        };
         run();
         frame.Wait();
         state.counters["triangles"] = double(collision.GetDatabase().GetTriangleCount());
@@ -1128,12 +1182,34 @@ void BM_RayCollision(benchmark::State& state)
         }
         collision.ReleaseFrameResources();
         collision.m_objectNode.ClearLinks();
+        if (births >= 0) {
+            collision.m_collisionEventNodes.RemoveLink(&event);
+            event.m_targetEmitter.RemoveLink(&target);
+        }
         buffers.m_positionLife = buffers.m_previousPositionLife = buffers.m_velocityTime = buffers.m_property = nullptr;
+        buffers.m_respawnList = buffers.m_respawnOffsets = nullptr;
+        buffers.m_respawnCount = nullptr;
     }
     PerParticle(state);
 }
 
+void BM_RayCollision(benchmark::State& state)
+{
+    RayCollisionBench(state, state.range(0) != 0, -1);
+}
+
+void BM_RayCollisionBirths(benchmark::State& state)
+{
+    RayCollisionBench(state, false, int(state.range(0)));
+}
+
 BENCHMARK(BM_RayCollision)->ArgName("rebuilt")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RayCollisionBirths)
+        ->ArgName("deterministic")
+        ->DenseRange(0, 1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
 
 } // namespace
 

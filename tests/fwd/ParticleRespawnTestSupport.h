@@ -2,19 +2,23 @@
 // The step's respawn list as the tests of kernels that take free slots
 // (events, collisions) set it: the given free slots (the rest none), their
 // count word and a cleared offset word, in buffers the caller keeps; and
-// nodes made in a test put in range with their envelopes at the defaults.
+// nodes made in a test put in range with their envelopes at the defaults;
+// a target emitter that records the emit lists it is handed.
 
 #include "FwdTestSupport.h"
 
 #include "core/system/Ref.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace TessTest {
@@ -48,5 +52,32 @@ inline void SettleRespawnTestNode(Tessarine::Scenegraph::BaseNode& node)
     node.GetEnvelopes(envelopes);
     for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
 }
+
+// An event's target emitter (of the given material index) that keeps the
+// (free slot, source) entries and the dispatch words it is handed instead
+// of emitting; with fromList false it refuses emission from lists.
+class ListTargetEmitter : public Tessarine::Fwd::ParticleGPUEmitterNode {
+public:
+    explicit ListTargetEmitter(uint32_t index, bool fromList = true) : m_fromList(fromList)
+    {
+        m_materialIndex = index;
+        m_flags = 1;
+    }
+    void Emit(Tessarine::Fwd::RenderContext*, Tessarine::Fwd::ParticleGPUBufferSet*) override {}
+    bool CanEmitFromParticles() override { return m_fromList; }
+    void EmitFromParticles(Tessarine::Fwd::RenderContext*, Tessarine::Fwd::ParticleGPUBufferSet*,
+                           Tessarine::D3D11::StructuredBuffer* list,
+                           Tessarine::D3D11::DrawIndirectArgumentBuffer* arguments) override
+    {
+        ++m_calls;
+        m_entries = ReadStructuredBuffer<std::array<uint32_t, 2>>(list);
+        if (arguments) m_words = ReadStructuredBuffer<uint32_t>(arguments->GetTwin());
+    }
+
+    bool m_fromList;
+    int m_calls = 0;
+    std::vector<std::array<uint32_t, 2>> m_entries;
+    std::vector<uint32_t> m_words;
+};
 
 } // namespace TessTest

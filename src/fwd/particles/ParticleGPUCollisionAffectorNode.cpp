@@ -76,6 +76,8 @@ ParticleGPUEventNode* ParticleGPUCollisionAffectorNode::BindCollisionEvent(Scene
     OC::BindUInt(effect, "COLLISIONEVENTTYPE", uint32_t(kind));
     OC::BindUInt(effect, "COLLISIONEVENTEMITTER", target ? target->GetMaterialIndex() : 0u);
     OC::Bind(effect, "RWCOLLISIONEMITINDEXBUFFER", emitList);
+    // Deterministic systems note the asks; the event ranks them.
+    OC::Bind(effect, "RWPARTICLEASKBUFFER", emitList ? event->GetAskList() : nullptr);
     OC::Bind(effect, "RESPAWNLISTBUFFER", buffers.m_respawnList);
     OC::Bind(effect, "RWRESPAWNOFFSETBUFFER", buffers.m_respawnOffsets);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RESPAWNCOUNTBUFFER"))
@@ -109,6 +111,7 @@ void ParticleGPUCollisionAffectorNode::ApplyCollision(RenderContext* context, Pa
     OC::BindFloat(effect, "POINTCOLLISIONRADIUS", m_pointCollisionRadius.GetValue());
     OC::Run(effect, "ApplyCollisions", buffers->m_particleCount, context);
     OC::Bind(effect, "RWCOLLISIONEMITINDEXBUFFER", nullptr);
+    OC::Bind(effect, "RWPARTICLEASKBUFFER", nullptr);
     if (emitList) event->EmitFromList(context, buffers, emitList);
 }
 

@@ -41,6 +41,7 @@ ParticleGPUEventNode::ParticleGPUEventNode()
 
 ParticleGPUEventNode::~ParticleGPUEventNode()
 {
+    GiveBackAskList();
     ReleaseShared(m_classEffect, g_eventEffect);
 }
 
@@ -164,11 +165,13 @@ void ParticleGPUEventNode::ApplyEvent(RenderContext* context, ParticleGPUBufferS
         if (!emitList) return;
     }
     OC::Bind(shader, "RWCOLLISIONEMITINDEXBUFFER", emitList);
+    OC::Bind(shader, "RWPARTICLEASKBUFFER", m_askList);
     {
         GpuMarker section("RenderEvents");
         OC::Run(shader, "RenderEvents", buffers->m_particleCount, context);
     }
     OC::Bind(shader, "RWCOLLISIONEMITINDEXBUFFER", nullptr);
+    OC::Bind(shader, "RWPARTICLEASKBUFFER", nullptr);
     EmitFromList(context, buffers, emitList);
 }
 
@@ -182,6 +185,11 @@ D3D11::StructuredBuffer* ParticleGPUEventNode::BeginEmitList(ParticleGPUBufferSe
     if (!emitList) return nullptr;
     emitList->ResetCounter();
     emitList->ClearUnorderedAccessView(0xFFFFFFFFu);
+    GiveBackAskList();
+    if (buffers->m_deterministic) {
+        m_askList = cache->GetStructuredBuffer(buffers->m_particleCount, 4, false, false);
+        if (m_askList) m_askList->ClearUnorderedAccessView(0);
+    }
     if (!target->GetEmissionCounter()) target->EnsureEmissionCounter();
     return emitList;
 }
@@ -190,10 +198,49 @@ void ParticleGPUEventNode::EmitFromList(RenderContext* context, ParticleGPUBuffe
                                         D3D11::StructuredBuffer*& emitList)
 {
     if (!emitList) return;
+    if (m_askList) RankAsks(context, buffers, emitList);
+    GiveBackAskList();
     ParticleGPUEmitterNode* target = GetTargetEmitter();
     DispatchEventEmission(context, emitList);
     if (m_arguments && target) target->EmitFromParticles(context, buffers, emitList, m_arguments);
     ShadowMapResources::GiveBack(emitList);
+}
+
+void ParticleGPUEventNode::GiveBackAskList()
+{
+    ShadowMapResources::GiveBack(m_askList);
+    m_askList = nullptr;
+}
+
+void ParticleGPUEventNode::RankAsks(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                    D3D11::StructuredBuffer* emitList)
+{
+    namespace OC = ObjectCompute;
+    BaseShader* shader = GetEffect();
+    D3D11::RenderTargetCache* cache = ShadowMapResources::Cache();
+    if (!shader || !cache || !buffers || !context) return;
+    for (const char* technique : {"SumAsks", "GenerateAskOffsets", "AssignRankedSlots"})
+        if (!OC::HasTechnique(shader, technique)) return;
+    // One sum a bucket of 64 particles, then the first slot and the count.
+    const uint32_t buckets = (buffers->m_particleCount + 63) / 64;
+    D3D11::StructuredBuffer* sums = cache->GetStructuredBuffer(buckets + 2, 4, false, false);
+    if (!sums) return;
+    GpuMarker section("RankEventAsks");
+    sums->ClearUnorderedAccessView(0);
+    OC::Bind(shader, "RWPARTICLEASKBUFFER", m_askList);
+    OC::Bind(shader, "RWASKSUMBUFFER", sums);
+    OC::Bind(shader, "RESPAWNLISTBUFFER", buffers->m_respawnList);
+    OC::Bind(shader, "RWRESPAWNOFFSETBUFFER", buffers->m_respawnOffsets);
+    EventBindRaw(shader, "RESPAWNCOUNTBUFFER", buffers->m_respawnList ? buffers->GetRespawnCountBuffer() : nullptr);
+    OC::BindUInt(shader, "MAXNUMPARTICLES", buffers->m_particleCount);
+    OC::Bind(shader, "RWCOLLISIONEMITINDEXBUFFER", emitList);
+    OC::Run(shader, "SumAsks", buckets, context);
+    OC::Run(shader, "GenerateAskOffsets", 1, context);
+    OC::Run(shader, "AssignRankedSlots", buffers->m_particleCount, context);
+    OC::Bind(shader, "RWCOLLISIONEMITINDEXBUFFER", nullptr);
+    OC::Bind(shader, "RWPARTICLEASKBUFFER", nullptr);
+    OC::Bind(shader, "RWASKSUMBUFFER", nullptr);
+    ShadowMapResources::GiveBack(sums);
 }
 
 void ParticleGPUEventNode::DispatchEventEmission(RenderContext* context, D3D11::StructuredBuffer* emitList)

@@ -79,8 +79,14 @@ public:
     // borrowed, its counter reset and every entry cleared to none; the
     // target emitter's counter made ready. Null without a target or cache.
     D3D11::StructuredBuffer* BeginEmitList(ParticleGPUBufferSet* buffers);
+    // In a "Deterministic" system BeginEmitList also borrows the ask list:
+    // one word a particle, cleared, which the kernel that raises the event
+    // binds as "RWPARTICLEASKBUFFER" to note how many slots each particle
+    // asks for instead of taking them; null otherwise.
+    D3D11::StructuredBuffer* GetAskList() const { return m_askList; }
     // The target emitter emits from the list's entries; the list goes back
-    // to the cache (the pointer is cleared).
+    // to the cache (the pointer is cleared). Asks noted first get the free
+    // slots and entries in particle order.
     void EmitFromList(RenderContext* context, ParticleGPUBufferSet* buffers, D3D11::StructuredBuffer*& emitList);
 
     // The nearest emitter above, set by the system's gathering walk.
@@ -112,6 +118,11 @@ private:
     BaseShader* m_classEffect = nullptr; // one reference on the shared one
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_arguments;
     Core::Ref<D3D11::RawBuffer> m_emitCount;
+    D3D11::StructuredBuffer* m_askList = nullptr; // borrowed between BeginEmitList and EmitFromList
+
+    // The noted asks ranked in particle order into the emit list.
+    void RankAsks(RenderContext* context, ParticleGPUBufferSet* buffers, D3D11::StructuredBuffer* emitList);
+    void GiveBackAskList();
 };
 
 } // namespace Tessarine::Fwd

@@ -141,6 +141,7 @@ void ParticleGPUObjectCollisionAffectorNode::ApplyCollision(RenderContext* conte
         OC::Run(effect, "ApplyCollisions", buffers->m_particleCount, context);
     }
     OC::Bind(effect, "RWCOLLISIONEMITINDEXBUFFER", nullptr);
+    OC::Bind(effect, "RWPARTICLEASKBUFFER", nullptr);
     if (emitList) event->EmitFromList(context, buffers, emitList);
 }
 

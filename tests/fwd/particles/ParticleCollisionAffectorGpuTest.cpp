@@ -178,27 +178,6 @@ std::vector<CollisionParticle> CollisionParticles()
     return out;
 }
 
-// An emitter that takes emission from particle lists and keeps what it was
-// handed.
-class CollisionTargetEmitter : public Fwd::ParticleGPUEmitterNode {
-public:
-    explicit CollisionTargetEmitter(uint32_t index)
-    {
-        m_materialIndex = index;
-        m_flags = 1;
-    }
-    void Emit(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*) override {}
-    bool CanEmitFromParticles() override { return true; }
-    void EmitFromParticles(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*, D3D11::StructuredBuffer* list,
-                           D3D11::DrawIndirectArgumentBuffer*) override
-    {
-        ++m_calls;
-        m_entries = ReadStructuredBuffer<std::array<uint32_t, 2>>(list);
-    }
-    int m_calls = 0;
-    std::vector<std::array<uint32_t, 2>> m_entries;
-};
-
 class ParticleCollisionAffectorGpuTest : public FwdGpuFixture {
 protected:
     void SetUp() override
@@ -453,7 +432,7 @@ TEST_F(ParticleCollisionAffectorGpuTest, HitsRaiseTheLinkedEventKinds)
         Fwd::ParticleGPUEventNode event;
         event.m_startTime = 0;
         event.m_endTime = 100000;
-        CollisionTargetEmitter target(kCollisionTarget);
+        ListTargetEmitter target(kCollisionTarget);
         event.m_targetEmitter.AddLink(&target);
         event.m_eventKind = kind;
         m_affector.m_collisionEventNodes.ClearLinks();

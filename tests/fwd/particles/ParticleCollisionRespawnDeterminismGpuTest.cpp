@@ -186,11 +186,10 @@ TEST_F(ParticleCollisionRespawnDeterminismGpuTest, TwoRunsWithCollisionEventsEnd
 }
 
 // Hits asking the second emitter for new particles (event kind 2): the
-// collision kernel pairs free slots with the particles that hit in the
-// order its threads reach the shared counters, so the new particles start
-// at the same places but in other slots from run to run. Kept disabled
-// until the emit list is put in particle order in deterministic mode.
-TEST_F(ParticleCollisionRespawnDeterminismGpuTest, DISABLED_TwoRunsWithCollisionSpawnedParticlesEndWithTheSameBuffers)
+// free slots and emit-list entries go to the particles that hit in particle
+// order, not in the order threads reach a counter, so the new particles
+// start in the same slots every run.
+TEST_F(ParticleCollisionRespawnDeterminismGpuTest, TwoRunsWithCollisionSpawnedParticlesEndWithTheSameBuffers)
 {
     uint32_t firstSpawned = 0, secondSpawned = 0;
     const CollisionRespawnSnapshot first = Run(2, firstSpawned);

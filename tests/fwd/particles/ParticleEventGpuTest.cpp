@@ -19,6 +19,7 @@
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -102,29 +103,6 @@ bool EventFiresCpu(const EventParticle& p, uint32_t i, const EventSettings& s)
     default: return false;
     }
 }
-
-class EventTargetEmitter : public Fwd::ParticleGPUEmitterNode {
-public:
-    EventTargetEmitter(uint32_t index, bool fromList) : m_fromList(fromList)
-    {
-        m_materialIndex = index;
-        m_flags = 1;
-    }
-    void Emit(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*) override {}
-    bool CanEmitFromParticles() override { return m_fromList; }
-    void EmitFromParticles(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*, D3D11::StructuredBuffer* list,
-                           D3D11::DrawIndirectArgumentBuffer* arguments) override
-    {
-        ++m_calls;
-        m_entries = ReadStructuredBuffer<EventPair>(list);
-        m_words = ReadStructuredBuffer<uint32_t>(arguments->GetTwin());
-    }
-
-    bool m_fromList;
-    int m_calls = 0;
-    std::vector<EventPair> m_entries;
-    std::vector<uint32_t> m_words;
-};
 
 class ParticleEventGpuTest : public FwdGpuFixture {
 protected:
@@ -219,7 +197,7 @@ TEST_F(ParticleEventGpuTest, CausesFireOnTheSlotsTheRulesSelect)
         SCOPED_TRACE(c.name);
         Load(EventParticles());
         Event event;
-        EventTargetEmitter target(kEventTarget, false);
+        ListTargetEmitter target(kEventTarget, false);
         event.AddChild(&target);
         ConfigureEvent(event, c.settings, Event::kChangeEmitter);
         m_context->m_absoluteTime = 1.0f; // passes a "Time Value" of 0.5 once
@@ -240,7 +218,7 @@ TEST_F(ParticleEventGpuTest, CausesFireOnTheSlotsTheRulesSelect)
 
 TEST_F(ParticleEventGpuTest, OnlyTheAffectedAndParentEmittersParticlesTakePart)
 {
-    EventTargetEmitter target(kEventTarget, false), affected(2, false), parent(3, false), disabled(1, false);
+    ListTargetEmitter target(kEventTarget, false), affected(2, false), parent(3, false), disabled(1, false);
     disabled.m_flags = 0; // not evaluated this frame
     Event event;
     event.m_targetEmitter.AddLink(&target);
@@ -287,7 +265,7 @@ TEST_F(ParticleEventGpuTest, EmissionPairsFreeSlotsWithSourcesAndKillsForKindFou
         Load(EventParticles());
         SetFreeSlots(free);
         Event event;
-        EventTargetEmitter target(kEventTarget, true);
+        ListTargetEmitter target(kEventTarget, true);
         event.m_targetEmitter.AddLink(&target);
         EventSettings s = fireAll;
         s.trigger = c.trigger;
@@ -333,6 +311,66 @@ TEST_F(ParticleEventGpuTest, EmissionPairsFreeSlotsWithSourcesAndKillsForKindFou
     }
 }
 
+// In a "Deterministic" system the k-th ask in particle order gets entry k
+// and the k-th free slot from the top of the list (after the slots taken
+// before), so the pairing and the cut where slots or entries run out follow
+// particle order, not thread timing.
+TEST_F(ParticleEventGpuTest, DeterministicEmissionRanksAsksInParticleOrder)
+{
+    const struct {
+        const char* name;
+        uint32_t freeSlots;
+        uint32_t takenBefore;
+        float newParticles;
+    } cases[] = {
+        {"free slots run out first", 12, 0, 1.0f},
+        {"list entries run out first", 40, 0, 1.0f},
+        {"several asks a particle", 40, 0, 3.0f},
+        {"slots taken before the event", 12, 5, 2.0f},
+        {"no slot left", 12, 12, 1.0f},
+    };
+    const EventSettings fireAll{7, 1.0f, 0.0f, 0.0f, 0.8f};
+    const uint32_t entries = kEventCount / Event::kEmitListDivisor;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(EventParticles());
+        std::vector<uint32_t> free;
+        for (uint32_t s = 0; s < c.freeSlots; ++s) free.push_back(s == 0 ? 0u : 60u + s);
+        SetFreeSlots(free);
+        const uint32_t offsets[4] = {c.takenBefore, 0, 0, 0};
+        m_buffers.m_respawnOffsets = Buffer(offsets, 4, 4);
+        m_buffers.m_deterministic = 1;
+        Event event;
+        ListTargetEmitter target(kEventTarget, true);
+        event.m_targetEmitter.AddLink(&target);
+        ConfigureEvent(event, fireAll, Event::kEmitNew);
+        event.m_numNewParticles.SetValue(c.newParticles);
+        event.ApplyEvent(m_context.get(), &m_buffers);
+        ASSERT_EQ(target.m_calls, 1);
+
+        std::vector<uint32_t> asks; // the source of each ask, in particle order
+        for (uint32_t i = 0; i < kEventCount; ++i)
+            if (EventFiresCpu(m_particles[i], i, fireAll) && m_particles[i].material != kEventTarget)
+                asks.insert(asks.end(), uint32_t(c.newParticles), i);
+        ASSERT_GT(asks.size(), size_t(entries));
+        const uint32_t served =
+                std::min({uint32_t(asks.size()), c.freeSlots - c.takenBefore, entries});
+        EXPECT_EQ(ReadStructuredBuffer<uint32_t>(m_buffers.m_respawnOffsets)[0], c.takenBefore + served);
+        ASSERT_EQ(target.m_entries.size(), size_t(entries));
+        for (uint32_t k = 0; k < entries; ++k) {
+            EventPair expected{0xFFFFFFFFu, 0xFFFFFFFFu};
+            if (k < served) {
+                const uint32_t slot = free[c.freeSlots - 1 - (c.takenBefore + k)];
+                if (slot != 0) expected = {slot, asks[k]}; // slot 0 is never handed out
+            }
+            EXPECT_EQ(target.m_entries[k], expected) << "entry " << k;
+        }
+        ASSERT_GE(target.m_words.size(), 1u);
+        EXPECT_EQ(target.m_words[0], (served + 63) / 64);
+        event.m_targetEmitter.RemoveLink(&target);
+    }
+}
+
 TEST(ParticleEventTest, TimeCausesFireOncePerCrossingAndJumpsBackRearm)
 {
     struct Step {
@@ -365,10 +403,10 @@ TEST(ParticleEventTest, TimeCausesFireOncePerCrossingAndJumpsBackRearm)
 
 TEST(ParticleEventTest, KindsNeedATargetThatCanTakeThem)
 {
-    EventTargetEmitter listing(4, true), plain(6, false);
+    ListTargetEmitter listing(4, true), plain(6, false);
     struct Case {
         int32_t kind;
-        EventTargetEmitter* target;
+        ListTargetEmitter* target;
         int32_t expected;
     } cases[] = {
         {Event::kChangeEmitter, nullptr, 0},   {Event::kChangeEmitter, &plain, 1},

@@ -4,7 +4,9 @@
 // previous and current positions the test writes fall onto the plane, rise
 // through it from below, stop short of it or start within their radius of
 // it, and are compared with the kernel's rule on the CPU
-// (ObjectCollisionReference.h) at restitution 0 and 1.
+// (ObjectCollisionReference.h) at restitution 0 and 1. Hits that ask a
+// "Particle Event" for new particles in a "Deterministic" system are
+// listed in particle order.
 
 #include "FwdTestSupport.h"
 #include "ObjectCollisionReference.h"
@@ -14,12 +16,14 @@
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUObjectCollisionAffectorNode.h"
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 #include "fwd/shading/MaterialNode.h"
 #include "scenegraph/Node.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -120,6 +124,7 @@ protected:
     {
         m_collision->ReleaseFrameResources();
         m_collision.reset();
+        m_buffers.m_respawnCount = nullptr;
         m_owned.clear();
         m_manager->ResetFrame();
         m_planeNode.reset();
@@ -203,6 +208,53 @@ TEST_F(ParticleObjectCollisionAffectorGpuTest, ParticlesDroppedOnAPlaneMatchTheC
             }
         }
         EXPECT_GT(hits, 30u);
+    }
+}
+
+// In a "Deterministic" system the hits that ask for a new particle (event
+// kind 2) get the list's entries and the free slots from the top of the
+// respawn list in particle order; the cut falls where the slots or the
+// entries (one per four particles) run out.
+TEST_F(ParticleObjectCollisionAffectorGpuTest, DeterministicHitsListNewParticlesInParticleOrder)
+{
+    const std::vector<ObjectCollisionTestParticle> particles = ObjectCollisionParticles();
+    const uint32_t n = uint32_t(particles.size());
+    const uint32_t entries = n / Fwd::ParticleGPUEventNode::kEmitListDivisor;
+    std::vector<uint32_t> askers; // every hit asks: half-way through life, moving, of another emitter
+    for (uint32_t i = 0; i < n; ++i)
+        if (i % 5 < 2 || i % 5 == 3) askers.push_back(i);
+    ASSERT_GT(askers.size(), size_t(entries));
+    const struct {
+        const char* name;
+        uint32_t freeSlots;
+    } cases[] = {{"free slots run out first", 10}, {"list entries run out first", 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(particles);
+        std::vector<uint32_t> free; // slot 0 first, so the last one served is never handed out
+        for (uint32_t k = 0; k < c.freeSlots; ++k) free.push_back(2 * k);
+        SetRespawnFreeSlots(m_buffers, n, free, m_owned);
+        m_buffers.m_deterministic = 1;
+        Fwd::ParticleGPUEventNode event;
+        ListTargetEmitter target(5);
+        SettleRespawnTestNode(event);
+        event.m_eventKind = Fwd::ParticleGPUEventNode::kEmitNew;
+        event.m_targetEmitter.AddLink(&target);
+        m_collision->m_collisionEventNodes.AddLink(&event);
+        m_collision->m_collisionVelocityScale.SetValue(1.0f);
+        m_collision->ApplyCollision(m_context.get(), &m_buffers);
+        m_collision->m_collisionEventNodes.RemoveLink(&event);
+        event.m_targetEmitter.RemoveLink(&target);
+
+        const uint32_t served = std::min({uint32_t(askers.size()), c.freeSlots, entries});
+        EXPECT_EQ(ReadStructuredBuffer<uint32_t>(m_buffers.m_respawnOffsets)[0], served);
+        ASSERT_EQ(target.m_entries.size(), size_t(entries));
+        for (uint32_t k = 0; k < entries; ++k) {
+            std::array<uint32_t, 2> expected{0xFFFFFFFFu, 0xFFFFFFFFu};
+            const uint32_t slot = k < served ? free[c.freeSlots - 1 - k] : 0u;
+            if (slot != 0) expected = {slot, askers[k]};
+            EXPECT_EQ(target.m_entries[k], expected) << "entry " << k;
+        }
     }
 }
 

@@ -46,12 +46,12 @@ bool CollisionSelectsEmitter(uint emitter)
 }
 
 // Appends (free slot, particle) for the target emitter while slots and
-// list entries last.
+// list entries last (in deterministic mode the ask is only noted).
 void CollisionRequestParticle(uint particle)
 {
     uint entries, stride;
     RWCollisionEmitIndexBuffer.GetDimensions(entries, stride);
-    if (entries == 0u)
+    if (entries == 0u || NoteSlotAsks(particle, 1u))
         return;
     uint slot = TakeFreeSlot(MaxNumParticles);
     if (slot == 0u || slot >= MaxNumParticles)

@@ -103,7 +103,8 @@ void RenderEventsCS(uint3 id : SV_DispatchThreadID)
         return;
     uint entries;
     RWCollisionEmitIndexBuffer.GetDimensions(entries, s);
-    for (uint k = 0u; k < NumNewParticles; ++k) {
+    uint asks = NoteSlotAsks(i, NumNewParticles) ? 0u : NumNewParticles;
+    for (uint k = 0u; k < asks; ++k) {
         uint slot = TakeFreeSlot(MaxNumParticles);
         if (slot >= MaxNumParticles)
             break;
@@ -132,6 +133,106 @@ void GenerateRespawnListDispatchCallCS()
     RWDrawCallBuffer[3].v = 0u;
 }
 
+// ---- deterministic mode: the noted asks ranked in particle order. The
+// sum buffer holds one word per 64 particles, then the first slot taken
+// and the number of asks served.
+
+struct EventAskSumElement { uint v; };
+RWStructuredBuffer<EventAskSumElement> RWAskSumBuffer : RWASKSUMBUFFER;
+
+uint EventAskAdd(uint a, uint b)
+{
+    return a + min(b, 0xFFFFFFFFu - a);
+}
+
+uint EventAskedParticles()
+{
+    uint n, s;
+    RWParticleAskBuffer.GetDimensions(n, s);
+    return min(n, MaxNumParticles);
+}
+
+uint EventAskBuckets()
+{
+    uint n, s;
+    RWAskSumBuffer.GetDimensions(n, s);
+    return min(n > 2u ? n - 2u : 0u, (EventAskedParticles() + 63u) / 64u);
+}
+
+// One thread a bucket of 64 particles: the bucket's asks.
+[numthreads(64, 1, 1)]
+void SumAsksCS(uint3 id : SV_DispatchThreadID)
+{
+    uint b = id.x;
+    if (b >= EventAskBuckets())
+        return;
+    uint end = min(b * 64u + 64u, EventAskedParticles());
+    uint sum = 0u;
+    for (uint p = b * 64u; p < end; ++p)
+        sum = EventAskAdd(sum, RWParticleAskBuffer[p].v);
+    RWAskSumBuffer[b].v = sum;
+}
+
+// One thread: the bucket sums become the asks before each bucket; the asks
+// served stop at the free slots and the list's entries, and the slots they
+// take are counted in the respawn offset word.
+[numthreads(1, 1, 1)]
+void GenerateAskOffsetsCS()
+{
+    uint buckets = EventAskBuckets();
+    uint sums, offsets, entries, s;
+    RWAskSumBuffer.GetDimensions(sums, s);
+    RWRespawnOffsetBuffer.GetDimensions(offsets, s);
+    RWCollisionEmitIndexBuffer.GetDimensions(entries, s);
+    if (sums < 2u)
+        return;
+    uint total = 0u;
+    for (uint b = 0u; b < buckets; ++b) {
+        uint sum = RWAskSumBuffer[b].v;
+        RWAskSumBuffer[b].v = total;
+        total = EventAskAdd(total, sum);
+    }
+    uint taken = offsets > 0u ? RWRespawnOffsetBuffer[0].v : 0u;
+    uint count = RespawnSlotCount();
+    uint served = offsets > 0u ? min(total, min(entries, count > taken ? count - taken : 0u)) : 0u;
+    RWAskSumBuffer[sums - 2u].v = taken;
+    RWAskSumBuffer[sums - 1u].v = served;
+    if (offsets > 0u)
+        RWRespawnOffsetBuffer[0].v = taken + served;
+}
+
+// One thread a particle: its asks take the entries from their rank on, each
+// with the free slot of the same rank (slot 0 stays empty, as when slots
+// are taken one by one).
+[numthreads(64, 1, 1)]
+void AssignRankedSlotsCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    uint sums, s;
+    RWAskSumBuffer.GetDimensions(sums, s);
+    if (i >= EventAskedParticles() || i / 64u >= EventAskBuckets() || sums < 2u)
+        return;
+    uint asks = RWParticleAskBuffer[i].v;
+    if (asks == 0u)
+        return;
+    uint rank = RWAskSumBuffer[i / 64u].v;
+    for (uint p = i & ~63u; p < i; ++p)
+        rank = EventAskAdd(rank, RWParticleAskBuffer[p].v);
+    uint taken = RWAskSumBuffer[sums - 2u].v;
+    uint served = RWAskSumBuffer[sums - 1u].v;
+    uint count = RespawnSlotCount();
+    for (uint k = 0u; k < asks && rank < served; ++k, ++rank) {
+        // rank < served keeps taken + rank below the count.
+        uint slot = RespawnListBuffer[count - 1u - (taken + rank)].v;
+        RWCollisionEmitIndexBuffer.IncrementCounter();
+        if (slot > 0u && slot < MaxNumParticles)
+            RWCollisionEmitIndexBuffer[rank].v = uint2(slot, i);
+    }
+}
+
 #define EVENT_COMPUTE_TECHNIQUE(name) technique11 name { pass p0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
 EVENT_COMPUTE_TECHNIQUE(RenderEvents)
 EVENT_COMPUTE_TECHNIQUE(GenerateRespawnListDispatchCall)
+EVENT_COMPUTE_TECHNIQUE(SumAsks)
+EVENT_COMPUTE_TECHNIQUE(GenerateAskOffsets)
+EVENT_COMPUTE_TECHNIQUE(AssignRankedSlots)

@@ -172,7 +172,8 @@ void ApplyCollisionsCS(uint3 id : SV_DispatchThreadID)
     } else if (CollisionEventType == OBJECT_COLLISION_EMIT_NEW || CollisionEventType == OBJECT_COLLISION_EMIT_NEW_AND_KILL) {
         uint entriesLeft;
         RWCollisionEmitIndexBuffer.GetDimensions(entriesLeft, s);
-        if (entriesLeft > 0u && length(v) > 0.05 && ratio > 0.05 && ratio < 0.95 && emitter != (CollisionEventEmitter & 255u)) {
+        if (entriesLeft > 0u && length(v) > 0.05 && ratio > 0.05 && ratio < 0.95 && emitter != (CollisionEventEmitter & 255u)
+            && !NoteSlotAsks(i, 1u)) {
             uint slot = TakeFreeSlot(MaxNumParticles);
             if (slot > 0u && slot < MaxNumParticles && slot < 1048576u) {
                 uint entry = RWCollisionEmitIndexBuffer.IncrementCounter();
