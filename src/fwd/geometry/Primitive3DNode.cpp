@@ -337,6 +337,14 @@ const TessarineResource::MaterialParameters* Primitive3DNode::FindLinkedMaterial
     return nullptr;
 }
 
+const TessarineResource::MaterialParameters* Primitive3DNode::FirstLinkedMaterial(const Scenegraph::NodeInput& input)
+{
+    if (input.GetNumLinks() == 0) return nullptr;
+    Scenegraph::BaseNode* node = input.GetNode(0);
+    if (!node || !node->m_enabled || node->GetTypeId() != TessarineResource::MaterialNode::kTypeId) return nullptr;
+    return &static_cast<TessarineResource::MaterialNode*>(node)->m_parameters;
+}
+
 Primitive3DNode::ElementSettings Primitive3DNode::ElementSettingsOf(const TessarineResource::MaterialParameters& material)
 {
     using P = TessarineResource::MaterialParameters;
@@ -346,6 +354,16 @@ Primitive3DNode::ElementSettings Primitive3DNode::ElementSettingsOf(const Tessar
     settings.m_castsShadows = material.m_modes[P::kCastsShadows] != 0;
     settings.m_lit = material.m_modes[P::kLit] != 0;
     return settings;
+}
+
+void Primitive3DNode::ElementSettings::ApplyTo(EffectRenderElement& element, Scenegraph::BaseNode* owner) const
+{
+    element.m_node = owner;
+    element.m_lit = element.MaterialsLit(m_lit);
+    element.m_sortPriority = m_sortBias;
+    element.m_blended = m_alphaMode > 1;
+    element.m_alphaMode = m_alphaMode;
+    element.m_castsShadows = m_castsShadows;
 }
 
 const TessarineResource::MaterialParameters& Primitive3DNode::GetMaterial(Scenegraph::RenderContext* baseContext)
@@ -427,12 +445,7 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
     draw.m_growBackTime = m_revealBack.GetValue();
 
     if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_meshGeometry, shader)) {
-        element->m_node = this;
-        element->m_lit = element->MaterialsLit(settings.m_lit);
-        element->m_sortPriority = settings.m_sortBias;
-        element->m_blended = settings.m_alphaMode > 1;
-        element->m_alphaMode = settings.m_alphaMode;
-        element->m_castsShadows = settings.m_castsShadows;
+        settings.ApplyTo(*element, this);
         element->m_growing = g.m_perPointGrowTimes != 0;
     }
     if (m_lineMaterial.m_visible.GetValue() > 0.001f) DrawLines(context, manager, shader, settings);

@@ -38,6 +38,7 @@ namespace Tessarine::Fwd {
 class BaseGeometry;
 class BaseShader;
 struct DeformerBuffers;
+class EffectRenderElement;
 class MaterialNode;
 class ObjectDeformerCleanupJob;
 class RenderContext;
@@ -127,6 +128,9 @@ public:
     static const TessarineResource::MaterialParameters* FindLinkedMaterial(const Scenegraph::NodeInput& input,
                                                                            float time,
                                                                            RenderContext* context = nullptr);
+    // The material of the input's first link when that link is enabled and
+    // a material node; null otherwise (later links are not tried).
+    static const TessarineResource::MaterialParameters* FirstLinkedMaterial(const Scenegraph::NodeInput& input);
     // What the shape's element takes from the material in effect: the sort
     // bias ("Alpha Sort Bias"), the alpha mode (above 1 the element is drawn
     // transparent), whether it casts shadows and whether it is lit.
@@ -135,6 +139,8 @@ public:
         int32_t m_alphaMode = 0;
         bool m_castsShadows = true;
         bool m_lit = true;
+        // Puts them into the element queued for the owner.
+        void ApplyTo(EffectRenderElement& element, Scenegraph::BaseNode* owner) const;
     };
     static ElementSettings ElementSettingsOf(const TessarineResource::MaterialParameters& material);
     // The own material's uber shader (one reference held); null: the

@@ -585,12 +585,7 @@ void TextNode::Draw(RenderContext* context, RenderManager* manager, bool deforme
         const Primitive3DNode::ElementSettings settings = Primitive3DNode::ElementSettingsOf(material);
         if (!geometry || geometry->m_cornerCount == 0) return;
         if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, geometry, shader)) {
-            element->m_node = this;
-            element->m_lit = element->MaterialsLit(settings.m_lit);
-            element->m_sortPriority = settings.m_sortBias;
-            element->m_blended = settings.m_alphaMode > 1;
-            element->m_alphaMode = settings.m_alphaMode;
-            element->m_castsShadows = settings.m_castsShadows;
+            settings.ApplyTo(*element, this);
         }
     };
     const TessarineResource::MaterialParameters* linked =

@@ -2,8 +2,7 @@
 
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "fwdfx/shading/LineMaterialTarget.h"
-#include "fwdfx/shading/MaterialParametersTarget.h"
-#include "fwdfx/resources/FwdUberShaderResource.h"
+#include "fwdfx/geometry/ShapeMaterialTarget.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -23,44 +22,6 @@ namespace {
 const char* const kAttributes = "Attributes";
 const char* const kRendering = "Rendering";
 using Request = FXBase::PropertyRequest;
-
-// The shape's own material: its parameters, and its uber shader from the
-// group's "Shader" (another kind of resource, or none: the built-in one).
-class ShapeMaterialTarget final : public FXBase::MaterialTarget {
-public:
-    explicit ShapeMaterialTarget(Fwd::Primitive3DNode& node) : m_node(node), m_parameters(node.m_material) {}
-    Core::Envelope* FindEnvelope(const char* name) override { return m_parameters.FindEnvelope(name); }
-    void SetOption(const char* name, int32_t value) override { m_parameters.SetOption(name, value); }
-    void SetValue(const char* name, float value) override { m_parameters.SetValue(name, value); }
-    void SetShader(FXBase::Resource* shader) override
-    {
-        m_node.SetMaterialShader(UberShaderResource::GetShaderOf(shader));
-    }
-    void SetTexture(const char* map, FXBase::Resource* image) override { m_parameters.SetTexture(map, image); }
-
-private:
-    Fwd::Primitive3DNode& m_node;
-    MaterialParametersTarget m_parameters;
-};
-
-// The flat shape's own material; its shader, when it names one, draws the
-// shape instead of the Primitive 2D effect.
-class FlatShapeMaterialTarget final : public FXBase::MaterialTarget {
-public:
-    explicit FlatShapeMaterialTarget(Fwd::Primitive2DNode& node) : m_node(node), m_parameters(node.m_material) {}
-    Core::Envelope* FindEnvelope(const char* name) override { return m_parameters.FindEnvelope(name); }
-    void SetOption(const char* name, int32_t value) override { m_parameters.SetOption(name, value); }
-    void SetValue(const char* name, float value) override { m_parameters.SetValue(name, value); }
-    void SetShader(FXBase::Resource* shader) override
-    {
-        m_node.SetMaterialShader(UberShaderResource::GetShaderOf(shader));
-    }
-    void SetTexture(const char* map, FXBase::Resource* image) override { m_parameters.SetTexture(map, image); }
-
-private:
-    Fwd::Primitive2DNode& m_node;
-    MaterialParametersTarget m_parameters;
-};
 
 // Which shape types show a property on the page; absent: every type.
 struct Shown {
@@ -172,7 +133,7 @@ void FwdPrimitive3DNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kRendering, "Reveal", 0, &node->m_reveal);
     BindEnvelope(kRendering, "Reveal Back", 0, &node->m_revealBack);
     node->m_tessellationEnabled = m_tessellationEnabled;
-    ShapeMaterialTarget material(*node);
+    ShapeMaterialTarget<Fwd::Primitive3DNode> material(*node);
     m_material.UpdateEnvelopes(this, &material);
 }
 
@@ -251,7 +212,7 @@ void FwdPrimitive2DNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kAttributes, "Inner Radius", 0, &node->m_innerRadius);
     BindEnvelope(kAttributes, "Outer Radius", 0, &node->m_outerRadius);
     BindEnvelope(kAttributes, "Softness", 0, &node->m_softness);
-    FlatShapeMaterialTarget material(*node);
+    ShapeMaterialTarget<Fwd::Primitive2DNode> material(*node);
     m_material.UpdateEnvelopes(this, &material);
 }
 

@@ -15,11 +15,12 @@
 #include "fwdfx/geometry/FwdPointArrayNode.h"
 #include "fwdfx/geometry/FwdRayTestVisualiser.h"
 #include "fwdfx/geometry/FwdBackgroundWave.h"
-#include "fwdfx/geometry/FwdBoundingBoxNode.h"
 #include "fwdfx/geometry/FwdDesktopWindowGrabberNode.h"
 #include "fwdfx/geometry/FwdGeometryExporterNode.h"
 #include "fwdfx/geometry/FwdPrimitiveNodes.h"
 #include "fwdfx/geometry/FwdTextNode.h"
+#include "fwdfx/geometry/FwdShatterPrimitive3DNode.h"
+#include "fwdfx/geometry/FwdDisplacementGeometryNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -45,6 +46,8 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdLumarcaGeometryNode", &CreateNodeOf<FwdLumarcaGeometryNode>},
         {"FwdRayTestVisualiser", &CreateNodeOf<FwdRayTestVisualiser>},
         {"FwdCombineGeometryNode", &CreateNodeOf<FwdCombineGeometryNode>},
+        {"FwdShatterPrimitive3DNode", &CreateNodeOf<FwdShatterPrimitive3DNode>},
+        {"FwdDisplacementGeometryNode", &CreateNodeOf<FwdDisplacementGeometryNode>},
     };
     return ListOf(kClasses);
 }
