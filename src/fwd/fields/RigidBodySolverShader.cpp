@@ -318,16 +318,24 @@ void RigidBodySolverShader::InitRigidBodiesFromClones(RenderContext* context, D3
         ReleaseBuffers();
         return;
     }
-    OC::Bind(effect, "RWRIGIDBODYBUFFER", m_bodies);
-    OC::Bind(effect, "RWRIGIDBODYCOUNTBUFFER", m_bodyCount);
-    OC::BindUInt(effect, "NUMRIGIDBODIES", capacity);
+    BindCloneBodies(effect, m_bodies, m_bodyCount, clones, cloneCount, clonerTransform);
+    OC::BindUInt(effect, "INITIALSTATE", initialState != 0 ? 1u : 0u);
+    OC::Run(effect, "InitRigidBodiesFromClones", capacity, context);
+    OC::Bind(effect, "CLONEINSTANCEBUFFER", nullptr);
+}
+
+void RigidBodySolverShader::BindCloneBodies(BaseShader* effect, D3D11::StructuredBuffer* bodies,
+                                            D3D11::StructuredBuffer* bodyCount, D3D11::StructuredBuffer* clones,
+                                            D3D11::StructuredBuffer* cloneCount,
+                                            const Core::Matrix44& clonerTransform) const
+{
+    OC::Bind(effect, "RWRIGIDBODYBUFFER", bodies);
+    OC::Bind(effect, "RWRIGIDBODYCOUNTBUFFER", bodyCount);
+    OC::BindUInt(effect, "NUMRIGIDBODIES", bodies->GetElementCount());
     OC::Bind(effect, "CLONEINSTANCEBUFFER", clones);
     OC::Bind(effect, "CLONECOUNTBUFFER", cloneCount);
     SetMatrix(effect, "CLONERNODETRANSFORM", clonerTransform);
     OC::BindFloat(effect, "MASS", StepMass());
-    OC::BindUInt(effect, "INITIALSTATE", initialState != 0 ? 1u : 0u);
-    OC::Run(effect, "InitRigidBodiesFromClones", capacity, context);
-    OC::Bind(effect, "CLONEINSTANCEBUFFER", nullptr);
 }
 
 void RigidBodySolverShader::UpdateRigidBodiesFromClones(RenderContext* context, D3D11::StructuredBuffer* clones,
@@ -346,13 +354,7 @@ void RigidBodySolverShader::UpdateRigidBodiesFromClones(RenderContext* context, 
     }
     OC::Bind(effect, "RIGIDBODYBUFFER", m_bodies);
     OC::Bind(effect, "RIGIDBODYCOUNTBUFFER", m_bodyCount);
-    OC::Bind(effect, "RWRIGIDBODYBUFFER", next);
-    OC::Bind(effect, "RWRIGIDBODYCOUNTBUFFER", nextCount);
-    OC::BindUInt(effect, "NUMRIGIDBODIES", capacity);
-    OC::Bind(effect, "CLONEINSTANCEBUFFER", clones);
-    OC::Bind(effect, "CLONECOUNTBUFFER", cloneCount);
-    SetMatrix(effect, "CLONERNODETRANSFORM", clonerTransform);
-    OC::BindFloat(effect, "MASS", StepMass());
+    BindCloneBodies(effect, next, nextCount, clones, cloneCount, clonerTransform);
     reindex->ClearUnorderedAccessView(RIGID_BODY_NO_BODY);
     OC::Bind(effect, "RWREINDEXBUFFER", reindex);
     OC::Run(effect, "ReindexRigidBodies", capacity, context);

@@ -137,6 +137,11 @@ private:
     // Binds the two neighour buffers; null both when the grid cannot be built.
     bool BuildCollisionGrid(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer*& offsets,
                             D3D11::StructuredBuffer*& list);
+    // The new bodies, their append counter, the clones and the cloner
+    // transform of the clone-driven passes.
+    void BindCloneBodies(BaseShader* effect, D3D11::StructuredBuffer* bodies, D3D11::StructuredBuffer* bodyCount,
+                         D3D11::StructuredBuffer* clones, D3D11::StructuredBuffer* cloneCount,
+                         const Core::Matrix44& clonerTransform) const;
     // A new four-word count buffer set to 0.
     static D3D11::StructuredBuffer* BorrowCount();
 
