@@ -1,15 +1,12 @@
 #include "fwd/cloners/RigidBodyMoEffectorNode.h"
 
-#include "core/system/LogMessage.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/render/RenderContext.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Tessarine::Fwd {
-
-namespace {
-constexpr const char* kSource = "Cloners\\RigidBodyMoEffectorNode";
-}
 
 Scenegraph::BaseNode* RigidBodyMoEffectorNode::CreateClone()
 {
@@ -26,6 +23,7 @@ void RigidBodyMoEffectorNode::CopyTo(Scenegraph::BaseNode* destination)
     m_gravity.ShareTrack(&d->m_gravity);
     m_mass.ShareTrack(&d->m_mass);
     d->m_shaderOverride = m_shaderOverride;
+    d->m_initialState = m_initialState;
 }
 
 int32_t RigidBodyMoEffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -49,13 +47,33 @@ float RigidBodyMoEffectorNode::GetSolverMass() const
     return std::isnan(mass) ? kMinimumMass : std::max(mass, kMinimumMass);
 }
 
-void RigidBodyMoEffectorNode::ApplyToClones(RenderContext*, D3D11::StructuredBuffer*, D3D11::StructuredBuffer*,
-                                            D3D11::DrawIndirectArgumentBuffer*, const Core::Matrix44&)
+void RigidBodyMoEffectorNode::ReleaseFrameResources()
 {
-    if (m_reportedUnavailable) return;
-    m_reportedUnavailable = true;
-    TESS_LOG(Core::LogLevel::Info, kSource, "")
-        << "Rigid Body Effector: not available (no GPU rigid-body solver); the clones are left as they are";
+    m_solver.ReleaseBuffers();
+    BaseMoEffectorNode::ReleaseFrameResources();
+}
+
+void RigidBodyMoEffectorNode::DrawInViewport(Scenegraph::RenderContext* context)
+{
+    m_solver.Visualise(static_cast<RenderContext*>(context));
+}
+
+void RigidBodyMoEffectorNode::ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
+                                            D3D11::StructuredBuffer* countBuffer, D3D11::DrawIndirectArgumentBuffer*,
+                                            const Core::Matrix44& clonerTransform)
+{
+    if (!context || !cloneBuffer || !countBuffer) return;
+    m_solver.m_gravity = m_gravity.GetValue();
+    m_solver.m_mass = GetSolverMass();
+    m_solver.SetEffect(m_shaderOverride);
+    const uint32_t capacity = RigidBodySolverShader::BodyCapacityFor(cloneBuffer->GetElementCount());
+    if (m_solver.GetBodies() && m_solver.GetCapacity() == capacity)
+        m_solver.UpdateRigidBodiesFromClones(context, cloneBuffer, countBuffer, clonerTransform);
+    else
+        m_solver.InitRigidBodiesFromClones(context, cloneBuffer, countBuffer, clonerTransform, m_initialState);
+    m_solver.Step(context, nullptr, &m_rigidBodyAffectors, &m_rigidBodies);
+    m_solver.UpdateClonesFromRigidBodies(context, cloneBuffer, countBuffer, clonerTransform,
+                                         m_blendAmount.GetValue());
 }
 
 } // namespace Tessarine::Fwd

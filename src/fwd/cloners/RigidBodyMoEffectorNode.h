@@ -1,12 +1,15 @@
 #pragma once
 // The rigid body effector: hands the clones to a GPU rigid-body solver,
-// which lets them fall and collide with linked rigid bodies and force
-// affectors, and blends the simulated positions and orientations back by
-// "Blend Amount". This build has no GPU rigid-body solver: the effector
-// keeps its settings and links, leaves the clones as they are and says so
-// once.
+// which lets them fall onto the ground and collide with each other, with
+// the colliders linked to "Rigid Bodies" and the force affectors linked to
+// "Rigid Body Affectors", and writes the simulated positions and
+// orientations back into the clones. The first frame (or a change of the
+// clone capacity) makes one body per clone at rest; later frames keep each
+// clone's body by clone index. Giving the frame resources back ends the
+// simulation.
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
+#include "fwd/fields/RigidBodySolverShader.h"
 
 namespace Tessarine::Fwd {
 
@@ -23,27 +26,33 @@ public:
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     // The base's, then "Mass", "Gravity".
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
-    // Leaves the clones as they are; the first call logs that the solver is
-    // not available.
+    // Makes or updates the bodies from the clones, steps them and writes
+    // them back into the clones.
     void ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
                        D3D11::StructuredBuffer* countBuffer, D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
                        const Core::Matrix44& clonerTransform) override;
 
-    // The mass the solver would be given: "Mass", at least kMinimumMass.
+    // Gives the bodies back: the next frame starts from the clones again.
+    void ReleaseFrameResources() override;
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+
+    // The mass the solver is given: "Mass", at least kMinimumMass.
     float GetSolverMass() const;
+    Fwd::RigidBodySolverShader& GetSolver() { return m_solver; }
 
     void SetShaderOverride(BaseShader* shader) { m_shaderOverride = shader; }
     BaseShader* GetShaderOverride() const { return m_shaderOverride; }
-    bool HasReportedUnavailable() const { return m_reportedUnavailable; }
 
     Scenegraph::NodeInput m_rigidBodyAffectors{"Rigid Body Affectors", 1000};
     Scenegraph::NodeInput m_rigidBodies{"Rigid Bodies", 1000};
     Scenegraph::Envelope m_gravity{"Gravity", 9.8f};
     Scenegraph::Envelope m_mass{"Mass", 1.0f};
+    // Non-zero: new bodies follow their clones until their first contact.
+    int32_t m_initialState = 0;
 
 private:
     BaseShader* m_shaderOverride = nullptr; // the "Shader" resource's, not owned
-    bool m_reportedUnavailable = false;
+    Fwd::RigidBodySolverShader m_solver;
 };
 
 } // namespace Tessarine::Fwd

@@ -1,8 +1,7 @@
 #pragma once
 // "Rigid Body Effector": makes the clones rigid bodies of a GPU solver
-// ("Mass", "Gravity", an optional "Shader" for the solver). Without a GPU
-// rigid-body solver in this build the run-time effector leaves the clones
-// as they are and logs that once.
+// ("Mass", "Gravity", an optional "Shader" for the solver) that fall onto
+// the ground and collide with each other and the linked colliders.
 
 #include "fwd/cloners/RigidBodyMoEffectorNode.h"
 #include "fwdfx/cloners/FwdBaseMoEffectorNode.h"

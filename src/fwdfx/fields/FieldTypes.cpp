@@ -18,6 +18,7 @@
 #include "fwdfx/fields/FwdFluidAffectorNode.h"
 #include "fwdfx/fields/FwdFluid2DNode.h"
 #include "fwdfx/fields/FwdFieldUpsampleNode.h"
+#include "fwdfx/fields/FwdRigidBodyNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -41,6 +42,9 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldLevelSetRootNode", &CreateNodeOf<FwdFieldLevelSetRootNode>},
         {"FwdFluid2DNode", &CreateNodeOf<FwdFluid2DNode>},
         {"FwdFieldUpsampleNode", &CreateNodeOf<FwdFieldUpsampleNode>},
+        {"FwdRigidBodySolverNode", &CreateNodeOf<FwdRigidBodySolverNode>},
+        {"FwdRigidBodyForceAffectorNode", &CreateNodeOf<FwdRigidBodyForceAffectorNode>},
+        {"FwdRigidBodyNode", &CreateNodeOf<FwdRigidBodyNode>},
     };
     return ListOf(kClasses);
 }

@@ -165,7 +165,7 @@ TEST_F(RampKillRippleNodeTypes, RippleEffectorPushesItsWavesAndDirection)
                                                              "Ripple Scale", "Ripple Repeat Rate"}));
 }
 
-TEST_F(RampKillRippleNodeTypes, RigidBodyEffectorKeepsItsSettingsWithoutASolver)
+TEST_F(RampKillRippleNodeTypes, RigidBodyEffectorKeepsItsSettings)
 {
     const std::string properties = GroupElement(
         "Attributes", NumberPrp("Mass", "-2") + NumberPrp("Gravity", "3") + NumberPrp("Apply To Rotation", "0"));
@@ -192,9 +192,9 @@ TEST_F(RampKillRippleNodeTypes, RigidBodyEffectorKeepsItsSettingsWithoutASolver)
     EXPECT_STREQ(inputs[1]->GetName(), "Rigid Body Affectors");
     EXPECT_STREQ(inputs[2]->GetName(), "Procedural Falloff");
     EXPECT_EQ(RampKillNames(e, 22), (std::vector<std::string>{"Mass", "Gravity"}));
-    // Without a solver the clones are left as they are: nothing is bound.
+    // Without clone buffers nothing is made.
     e.ApplyToClones(nullptr, nullptr, nullptr, nullptr, e.m_worldMatrix);
-    EXPECT_TRUE(e.HasReportedUnavailable());
+    EXPECT_EQ(e.GetSolver().GetBodies(), nullptr);
 }
 
 } // namespace

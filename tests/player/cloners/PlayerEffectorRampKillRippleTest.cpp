@@ -4,9 +4,7 @@
 // middle clone only, and a "Colour Ramp Effector" colours the others by
 // clone index from a red, green, blue "Colour Ramp" (index 0 red, 8 blue).
 // A "Ripple Effector" held at time 0 lifts the middle clone by 4 x its 0.5
-// (its repeat rate 0 held away from a division by zero), and a linked
-// "Rigid Body Effector" leaves the clones as they are and says once that
-// its solver is not available.
+// (its repeat rate 0 held away from a division by zero).
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -88,9 +86,9 @@ TEST_F(PlayerEffectorRampKillRipplePeerGpuTest, AKillBoxRemovesTheMiddleCloneAnd
             << "clone " << t;
 }
 
-TEST_F(PlayerEffectorRampKillRipplePeerGpuTest, ARippleLiftsTheCentreCloneAndARigidBodyEffectorLeavesTheClones)
+TEST_F(PlayerEffectorRampKillRipplePeerGpuTest, ARippleLiftsTheCentreClone)
 {
-    const PlayedFrame frame = Play("ripple", RampKillLink("14") + RampKillLink("15"), "0");
+    const PlayedFrame frame = Play("ripple", RampKillLink("14"), "0");
     ASSERT_GT(frame.width, 0);
     EXPECT_EQ(ClassifyRampKillPixel(At(frame, 0, 0)), RampKillTone::kBackground) << "the middle clone moved away";
     EXPECT_NE(ClassifyRampKillPixel(At(frame, 0, 2)), RampKillTone::kBackground) << "lifted by 2";
@@ -98,10 +96,6 @@ TEST_F(PlayerEffectorRampKillRipplePeerGpuTest, ARippleLiftsTheCentreCloneAndARi
         const float x = -3.0f + 3.0f * float(t % 3), y = -3.0f + 3.0f * float(t / 3);
         EXPECT_NE(ClassifyRampKillPixel(At(frame, x, y)), RampKillTone::kBackground) << "corner clone " << t;
     }
-    const std::string unavailable = "Rigid Body Effector: not available";
-    const size_t first = m_output.find(unavailable);
-    EXPECT_NE(first, std::string::npos) << m_output;
-    EXPECT_EQ(m_output.find(unavailable, first + 1), std::string::npos) << "said once";
 }
 
 } // namespace

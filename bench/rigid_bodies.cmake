@@ -1,0 +1,1 @@
+tess_bench(rigid_bodies LIBS tess_fwd)
