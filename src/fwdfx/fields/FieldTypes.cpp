@@ -18,6 +18,8 @@
 #include "fwdfx/fields/FwdFluidAffectorNode.h"
 #include "fwdfx/fields/FwdFluid2DNode.h"
 #include "fwdfx/fields/FwdFieldUpsampleNode.h"
+#include "fwdfx/fields/FwdFieldSineDeformerNode.h"
+#include "fwdfx/fields/FwdFieldPositionBasedDeformerNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -41,6 +43,8 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldLevelSetRootNode", &CreateNodeOf<FwdFieldLevelSetRootNode>},
         {"FwdFluid2DNode", &CreateNodeOf<FwdFluid2DNode>},
         {"FwdFieldUpsampleNode", &CreateNodeOf<FwdFieldUpsampleNode>},
+        {"FwdFieldSineDeformerNode", &CreateNodeOf<FwdFieldSineDeformerNode>},
+        {"FwdFieldPositionBasedDeformerNode", &CreateNodeOf<FwdFieldPositionBasedDeformerNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,1 @@
+tess_bench(water LIBS tess_fwd)
