@@ -3,8 +3,8 @@
 // velocity affector and drawn by a "Field Renderer") with a "Sine Deformer"
 // post affector, a "Position-Based Deformer" reading the field's own flow
 // and a "Water Ripple Deformer" disturbed by a null at the field's centre,
-// all three below the field root. Each variant keeps one deformer in its
-// time range (the others end at once): each changes the picture against the
+// all three below the field root. Each variant keeps one deformer below the
+// root (the others are left unlinked): each changes the picture against the
 // field drawn without any, and the sine wave of amount 0 leaves it as it is.
 #include "PlayerTestSupport.h"
 
@@ -19,17 +19,22 @@ using namespace TessTest;
 
 namespace {
 
-const char* const kDeformerEnds[] = {"end=\"1001\"", "end=\"1002\"", "end=\"1003\""};
+// The field root's links to the three deformers.
+const char* const kDeformerLinks[] = {
+        "<ChildLink guid=\"f1e1d000-0000-4000-8000-000000000007\" subNodeId=\"\"/>",
+        "<ChildLink guid=\"f1e1d000-0000-4000-8000-000000000008\" subNodeId=\"\"/>",
+        "<ChildLink guid=\"f1e1d000-0000-4000-8000-000000000009\" subNodeId=\"\"/>",
+};
 
 class PlayerFieldDeformersGpuTest : public ::testing::Test {
 protected:
     // The document with only deformer `keep` (0 sine, 1 position-based,
-    // 2 ripples; -1 none) in its time range, played to frame 30.
+    // 2 ripples; -1 none) below the field root, played to frame 30.
     PlayedFrame Play(const std::string& name, int keep, const std::string& sineAmount = "0.15")
     {
         std::string document = ReadPlayerData("fields/field-deformers.script");
         for (int i = 0; i < 3; ++i)
-            if (i != keep) document = Replace(document, kDeformerEnds[i], "end=\"0.01\"");
+            if (i != keep) document = Replace(document, kDeformerLinks[i], "");
         document = Replace(document, "name=\"Displacement Amount\" propertyType=\"1\" numChannels=\"1\" value=\"0.15\"",
                            "name=\"Displacement Amount\" propertyType=\"1\" numChannels=\"1\" value=\"" + sineAmount +
                                    "\"");
