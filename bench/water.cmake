@@ -1,1 +1,0 @@
-tess_bench(water LIBS tess_fwd)
