@@ -11,6 +11,11 @@
 //   Step2D    a 1024² step: projection (divergence, 16 iterations,
 //             gradient), vorticity (two passes), the velocity's and the
 //             dye's advection: 22 full-grid passes.
+//   Water  a step of the height-field water on a 1024² grid (two velocity
+//          updates with the nine-point stencil and the normal map: 3
+//          passes) against its floor, a cone of height 0 added (every
+//          RGBA32F cell read once and written once into a new state
+//          texture); the aim: a step within 3 x the floor's time.
 // Each iteration is waited for with an event query; the counter "passes"
 // is the number of full-grid passes, so the aim reads: an update's time is
 // at most 1.5 x passes x its floor's time of the same run.
@@ -23,6 +28,7 @@
 #include "fwd/fields/Fluid2DSolver.h"
 #include "fwd/fields/Fluid3DSolver.h"
 #include "fwd/fields/FluidPassSupport.h"
+#include "fwd/fields/WaterGPUHeightfieldSolver.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/GpuTypes.h"
@@ -134,8 +140,37 @@ void BM_Field2D(benchmark::State& state)
     state.counters["passes"] = step ? 22 : 1;
 }
 
+void BM_Water(benchmark::State& state)
+{
+    const bool step = state.range(0) != 0;
+    FieldBenchDevice device;
+    if (!device.Create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    {
+        Fwd::WaterGPUHeightfieldSolver solver;
+        Fwd::RenderContext* context = device.m_context.get();
+        context->m_time = 1.0f;
+        solver.SetGridSize(kTargetSize, kTargetSize);
+        solver.Step(context, 0.0f, true, nullptr, nullptr);
+        if (!solver.GetStateTexture() || !solver.GetNormalMap()) {
+            state.SkipWithError("no water textures or no effect");
+            return;
+        }
+        solver.AddForcePosition(context, 0.0f, 0.0f, 0.1f, 1.0f);
+        FieldBenchRun(state, device, [&] {
+            if (step) solver.Step(context, 1.0f / 60.0f, true, nullptr, nullptr);
+            else solver.AddForcePosition(context, 0.0f, 0.0f, 0.1f, 0.0f);
+        });
+        solver.ReleaseTextures();
+    }
+    state.counters["passes"] = step ? 3 : 1;
+}
+
 BENCHMARK(BM_Field3D)->ArgName("part")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Field2D)->ArgName("step")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Water)->ArgName("step")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/EmbeddedEffects.h"
+#include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/fields/FieldAffectorNode.h"
 #include "fwd/fields/FieldBaseRenderNode.h"
 #include "fwd/fields/FieldEmitterNode.h"
@@ -213,7 +214,10 @@ void FieldNode::CollectFieldNodes(Scenegraph::BaseNode* node, RenderContext* con
     for (uint32_t i = 0; i < count; ++i) {
         Scenegraph::BaseNode* child = node->GetChild(i);
         if (!FieldNodeActive(child, context)) continue;
-        if (IsPostFieldAffector(child) || child->IsKindOf(kVideoProcessingPrime) || child->IsKindOf(kPostProcessPrime))
+        // Object deformers only as the root's own children: deeper ones
+        // belong to the objects they sit under.
+        if (IsPostFieldAffector(child) || child->IsKindOf(kVideoProcessingPrime) || child->IsKindOf(kPostProcessPrime)
+            || (node == this && child->IsKindOf(BaseObjectDeformerNode::kPrime)))
             m_postAffectors.PushBack(child);
     }
     for (uint32_t i = 0; i < count; ++i) CollectFieldNodes(node->GetChild(i), context);
@@ -453,6 +457,14 @@ void FieldNode::ApplyPostList(RenderContext* context, const Core::Matrix44& fiel
                 if (m_outputVolume) effect->ApplyToVolume(context, &m_outputVolume, &m_velocityVolume);
             } else if (m_outputTarget2D) {
                 effect->ProcessColourBuffer(m_outputTarget2D, context);
+            }
+        } else if (node->IsKindOf(BaseObjectDeformerNode::kPrime)) {
+            // Object deformers warp the output copy as images (volumes in 3D).
+            auto* deformer = static_cast<BaseObjectDeformerNode*>(node);
+            if (Is3D()) {
+                if (m_outputVolume) deformer->Deform3D(context, m_outputVolume);
+            } else if (m_outputTarget2D) {
+                deformer->Deform2D(context, m_outputTarget2D);
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "fwd/fields/FluidPassSupport.h"
+#include "fwd/fields/FieldPassDraws.h"
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -134,25 +135,60 @@ void Pop()
     if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance()) device->PopRenderTargets();
 }
 
+bool DrawInto(BaseShader* effect, BaseGeometry* quad, RenderContext* context, D3D11::RenderTarget* target)
+{
+    if (!effect || !quad || !context || !target || !PushTargets(&target, 1)) return false;
+    const bool drawn = quad->Render(context, effect);
+    Pop();
+    return drawn;
+}
+
+bool DrawInto(BaseShader* effect, BaseGeometry* quad, RenderContext* context, D3D11::VolumeTexture* volume)
+{
+    if (!effect || !quad || !context || !volume || !PushVolume(volume)) return false;
+    const bool drawn = quad->DrawInstanced(context, effect, nullptr, volume->GetDesc().Depth);
+    Pop();
+    return drawn;
+}
+
 bool DrawVolumeIntoNew(BaseShader* effect, BaseGeometry* quad, RenderContext* context, D3D11::VolumeTexture*& volume)
+{
+    return DrawVolumeIntoNewAs(effect, quad, context, volume, "SOURCE3DTEXTURE");
+}
+
+bool DrawVolumeIntoNewAs(BaseShader* effect, BaseGeometry* quad, RenderContext* context,
+                         D3D11::VolumeTexture*& volume, const char* semantic)
 {
     if (!effect || !quad || !context || !volume) return false;
     const Gpu::Texture3DDesc& desc = volume->GetDesc();
-    SetVolume(effect, "SOURCE3DTEXTURE", volume);
+    SetVolume(effect, semantic, volume);
     SetFloat3(effect, "INV3DTEXTURESIZE", 1.0f / float(desc.Width), 1.0f / float(desc.Height), 1.0f / float(desc.Depth));
     D3D11::VolumeTexture* result = BorrowVolumeLike(volume);
-    bool drawn = false;
-    if (result && PushVolume(result)) {
-        drawn = quad->DrawInstanced(context, effect, nullptr, desc.Depth);
-        Pop();
-    }
-    SetVolume(effect, "SOURCE3DTEXTURE", nullptr);
+    const bool drawn = DrawInto(effect, quad, context, result);
+    SetVolume(effect, semantic, nullptr);
     if (!drawn) {
         ReturnVolume(result);
         return false;
     }
     ReturnVolume(volume);
     volume = result;
+    return true;
+}
+
+bool DrawTargetIntoNew(BaseShader* effect, BaseGeometry* quad, RenderContext* context, D3D11::RenderTarget*& target,
+                       const char* semantic)
+{
+    if (!effect || !quad || !context || !target) return false;
+    SetTarget(effect, semantic, target);
+    D3D11::RenderTarget* result = BorrowTargetLike(target);
+    const bool drawn = DrawInto(effect, quad, context, result);
+    SetTarget(effect, semantic, nullptr);
+    if (!drawn) {
+        ReturnTarget(result);
+        return false;
+    }
+    ReturnTarget(target);
+    target = result;
     return true;
 }
 

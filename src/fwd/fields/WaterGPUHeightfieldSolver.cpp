@@ -17,6 +17,7 @@
 #include "platform/gpu/Context.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Tessarine::Fwd {
 
@@ -79,12 +80,20 @@ void WaterGPUHeightfieldSolver::SetGridSize(uint32_t width, uint32_t height)
             PostEffectPasses::GiveBack(*held);
 }
 
+float WaterGPUHeightfieldSolver::EffectiveLength() const
+{
+    // A cell length of 0 (or below, or NaN) would make the wave term 0 / 0.
+    return std::fmax(m_length, kMinimumLength);
+}
+
 float WaterGPUHeightfieldSolver::ClampedStep(float dt) const
 {
-    // A cell length or wave speed that is not positive has no stable step:
-    // the water stands still rather than filling with NaN.
-    if (!(m_length > 0.0f) || !(m_speed > 0.0f) || !(dt > 0.0f)) return 0.0f;
-    return std::min(dt, 0.5f * m_length / m_speed);
+    if (!(dt > 0.0f)) return 0.0f;
+    // The stable step: at most half a cell per update at the wave speed. A
+    // speed of 0 moves no wave and bounds nothing.
+    const float speed = std::fabs(m_speed);
+    if (!(speed > 0.0f)) return speed == 0.0f ? dt : 0.0f;
+    return std::min(dt, 0.5f * EffectiveLength() / speed);
 }
 
 D3D11::Texture* WaterGPUHeightfieldSolver::BorrowGridTexture() const
@@ -161,7 +170,8 @@ void WaterGPUHeightfieldSolver::Step(RenderContext* context, float dt, bool upda
     dt = ClampedStep(dt);
     if (!EnsureTextures()) return;
     SetFloat(effect, "TIMEDELTA", dt);
-    SetFloat(effect, "DTC2H2", dt > 0.0f ? dt * m_speed * m_speed / (m_length * m_length) : 0.0f);
+    const float length = EffectiveLength();
+    SetFloat(effect, "DTC2H2", dt * m_speed * m_speed / (length * length));
     SetFloat(effect, "ZSCALE", m_heightScale);
     SetFloat(effect, "VELOCITYDAMPENING", m_dampingFactor);
     effect->SetTexture("COLLISIONTEXTURE", collision);

@@ -34,6 +34,8 @@ public:
     static constexpr uint32_t kGroupSize = 8;
     // Below this context time a step starts from a flat surface.
     static constexpr float kRestartTime = 0.01f;
+    // The smallest cell length the wave step uses.
+    static constexpr float kMinimumLength = 1e-4f;
 
     WaterGPUHeightfieldSolver();
     ~WaterGPUHeightfieldSolver();
@@ -50,8 +52,8 @@ public:
     void AddForces(RenderContext* context, D3D11::Texture* force);
     // A cone of `strength` around (x, y) in grid space (-1..1).
     void AddForcePosition(RenderContext* context, float x, float y, float radius, float strength);
-    // One time step (two velocity updates). Without a positive cell length
-    // and wave speed the water stands still (the step is 0).
+    // One time step (two velocity updates). The cell length is taken as at
+    // least kMinimumLength.
     void Step(RenderContext* context, float dt, bool updateNormals, D3D11::Texture* collision,
               const Core::Matrix44* collisionTransform);
     // The colour buffer refracted through the surface into a new target of
@@ -60,8 +62,11 @@ public:
                            float brightness, float blend);
 
     // The step length the solver uses for dt: clamped to
-    // [0, 0.5 length / speed], 0 unless both are positive.
+    // [0, 0.5 length / |speed|] (no upper bound at speed 0; 0 for a NaN
+    // speed or time delta).
     float ClampedStep(float dt) const;
+    // The cell length the wave step uses: m_length, at least kMinimumLength.
+    float EffectiveLength() const;
 
     // The effect in use: an override, else the class's own.
     BaseShader* Effect();

@@ -8,6 +8,7 @@
 // when its size changes, when the node switches between images and
 // volumes, and when the node leaves its time range.
 
+#include "fwd/fields/FieldPositionMap.h"
 #include "fwd/postfx/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
 
@@ -24,7 +25,7 @@ class FieldPositionImageWarpNode : public BasePostProcessNode {
 public:
     static constexpr const char* kEffectName = "FieldPositionBasedDeformerShader.fx";
     // Below this context time the grid restarts at rest.
-    static constexpr float kRestartTime = 0.05f;
+    static constexpr float kRestartTime = FieldPositionMap::kRestartTime;
 
     FieldPositionImageWarpNode();
     ~FieldPositionImageWarpNode() override;
@@ -37,8 +38,8 @@ public:
     void ApplyToVolume(RenderContext* context, D3D11::VolumeTexture** volume,
                        D3D11::VolumeTexture** second) override;
 
-    D3D11::RenderTarget* GetPositionGrid2D() const { return m_positions2D; }
-    D3D11::VolumeTexture* GetPositionGrid3D() const { return m_positions3D; }
+    D3D11::RenderTarget* GetPositionGrid2D() const { return m_positionMap.m_positionTarget2D; }
+    D3D11::VolumeTexture* GetPositionGrid3D() const { return m_positionMap.m_positionVolume; }
     BaseShader* GetOwnEffect() const { return m_ownEffect; }
 
     Scenegraph::NodeInput m_sourceField{"Source Field"};
@@ -54,10 +55,9 @@ public:
 
 private:
     BaseShader* Effect();
-    void BindStep(BaseShader* effect, float dt, float sx, float sy, float sz) const;
+    FieldPositionMap::Settings MapSettings(const RenderContext* context) const;
 
-    D3D11::RenderTarget* m_positions2D = nullptr;  // R16G16_FLOAT, one sample
-    D3D11::VolumeTexture* m_positions3D = nullptr; // R16G16B16A16_FLOAT
+    FieldPositionMap m_positionMap; // the grid (R16G16_FLOAT) or volume (R16G16B16A16_FLOAT)
     BaseShader* m_ownEffect = nullptr;             // one reference on the shared effect
 };
 

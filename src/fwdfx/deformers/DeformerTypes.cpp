@@ -22,6 +22,7 @@
 #include "fwdfx/deformers/FwdTurbulenceDeformerNode.h"
 #include "fwdfx/deformers/FwdWaterHeightfieldNode.h"
 #include "fwdfx/deformers/FwdFFTDeformerNode.h"
+#include "fwdfx/deformers/FwdWaterRippleAffectorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -50,6 +51,7 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdGenerateFertilizerTimesDeformerNode", &CreateNodeOf<FwdGenerateFertilizerTimesDeformerNode>},
         {"FwdChunkEffectorDeformerNode", &CreateNodeOf<FwdChunkEffectorDeformerNode>},
         {"FwdPointDeformerNode", &CreateNodeOf<FwdPointDeformerNode>},
+        {"FwdWaterRippleAffectorNode", &CreateNodeOf<FwdWaterRippleAffectorNode>},
     };
     return ListOf(kClasses);
 }

@@ -33,7 +33,9 @@ template <class RootNode> void ApplyFieldRootEvent(FXBase::Event& event, RootNod
 inline bool FieldRootAcceptsInput(uint32_t runtimeTypeId, bool postProcesses)
 {
     if (runtimeTypeId == 3) return true;
-    if (postProcesses && runtimeTypeId % 431u == 0) return true;
+    // The field root also runs post processes and object deformers over
+    // its output.
+    if (postProcesses && (runtimeTypeId % 431u == 0 || runtimeTypeId % 499u == 0)) return true;
     for (uint32_t prime : {1499u, 1493u, 1511u, 1823u, 421u, 1867u, 13u})
         if (runtimeTypeId % prime == 0) return true;
     return false;

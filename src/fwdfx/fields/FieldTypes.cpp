@@ -19,6 +19,8 @@
 #include "fwdfx/fields/FwdFluid2DNode.h"
 #include "fwdfx/fields/FwdFieldUpsampleNode.h"
 #include "fwdfx/fields/FwdRigidBodyNodes.h"
+#include "fwdfx/fields/FwdFieldSineDeformerNode.h"
+#include "fwdfx/fields/FwdFieldPositionBasedDeformerNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -45,6 +47,8 @@ BuiltClassList RegisterFieldTypes()
         {"FwdRigidBodySolverNode", &CreateNodeOf<FwdRigidBodySolverNode>},
         {"FwdRigidBodyForceAffectorNode", &CreateNodeOf<FwdRigidBodyForceAffectorNode>},
         {"FwdRigidBodyNode", &CreateNodeOf<FwdRigidBodyNode>},
+        {"FwdFieldSineDeformerNode", &CreateNodeOf<FwdFieldSineDeformerNode>},
+        {"FwdFieldPositionBasedDeformerNode", &CreateNodeOf<FwdFieldPositionBasedDeformerNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,7 +1,7 @@
 // The height-field water solver on small grids against the CPU reference:
 // a cone force and ten steps, the normal map, force textures, collision
 // cells, the restart at the start of the timeline, the grid-size rules and
-// the still water of a cell length or wave speed that is not positive.
+// the finite steps of degenerate cell lengths and wave speeds.
 #include "FluidTestSupport.h"
 #include "support/WaterHeightfieldReference.h"
 
@@ -179,11 +179,21 @@ TEST_F(WaterHeightfieldSolverGpuTest, StartOfTimelineAndGridSizeRestartFlat)
     EXPECT_EQ(m_solver->GetNormalMap(), nullptr);
 }
 
-TEST_F(WaterHeightfieldSolverGpuTest, NonPositiveLengthOrSpeedKeepsTheWaterStill)
+TEST_F(WaterHeightfieldSolverGpuTest, DegenerateLengthsAndSpeedsStepFinitely)
 {
+    // A cell length of 0, below 0 or NaN is taken as 1e-4 (the stable step
+    // then shrinks with it); a speed of 0 moves no wave and bounds nothing;
+    // a negative speed acts as its size.
+    const float nan = std::nanf("");
     struct Case {
-        float speed, length;
-    } cases[] = {{0.0f, 1.0f}, {1.0f, 0.0f}, {-1.0f, 1.0f}, {1.0f, -2.0f}};
+        float speed, length, dt, dtc2h2;
+    } cases[] = {
+            {1.0f, 0.0f, 5e-5f, 5000.0f},
+            {1.0f, -2.0f, 5e-5f, 5000.0f},
+            {2.0f, nan, 2.5e-5f, 10000.0f},
+            {0.0f, 1.0f, 0.1f, 0.0f},
+            {-1.0f, 1.0f, 0.1f, 0.1f},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << " " << c.length);
         m_solver->ReleaseTextures();
@@ -193,15 +203,19 @@ TEST_F(WaterHeightfieldSolverGpuTest, NonPositiveLengthOrSpeedKeepsTheWaterStill
         m_solver->AddForcePosition(m_context.get(), 0.0f, 0.0f, 0.5f, 1.0f);
         Grid expected(kWaterSize, kWaterSize, 1);
         WaterReference::AddForcePosition(expected, 0.0f, 0.0f, 0.5f, 1.0f);
-        for (int step = 0; step < 3; ++step) m_solver->Step(m_context.get(), 0.1f, true, nullptr, nullptr);
-        WaterReference::Step(expected, 0.0f, 0.0f, 1.0f);
-        WaterReference::Step(expected, 0.0f, 0.0f, 1.0f);
-        WaterReference::Step(expected, 0.0f, 0.0f, 1.0f);
+        EXPECT_NEAR(m_solver->ClampedStep(0.1f), c.dt, c.dt * 1e-5f);
+        for (int step = 0; step < 3; ++step) {
+            m_solver->Step(m_context.get(), 0.1f, true, nullptr, nullptr);
+            WaterReference::Step(expected, c.dt, c.dtc2h2, 1.0f);
+        }
         const Grid state = ReadState();
-        EXPECT_LT(MaxDifference(state, expected), 1e-6f);
+        // The shortest cells give velocities in the thousands: single
+        // precision then holds the heights to about 1e-2.
+        EXPECT_LT(MaxDifference(state, expected), c.dtc2h2 > 1.0f ? 1e-2f : 1e-4f);
         for (const auto& cell : state.cells) ASSERT_TRUE(std::isfinite(cell[0]) && std::isfinite(cell[1]));
-        EXPECT_EQ(m_solver->ClampedStep(0.1f), 0.0f);
     }
+    EXPECT_EQ(m_solver->ClampedStep(-1.0f), 0.0f);
+    EXPECT_EQ(m_solver->ClampedStep(nan), 0.0f);
 }
 
 TEST_F(WaterHeightfieldSolverGpuTest, DisplacementRefractsTheColourBuffer)

@@ -1,0 +1,81 @@
+#pragma once
+// "Sine Deformer" of the fields: a post affector that ripples a field's
+// output copy. Every cell of the 2D output (or 3D output volume) takes the
+// colour fetched from a point moved by a sine wave running across the
+// node's own space, fading with the distance from the falloff node (the
+// "Falloff Node" link while it is in its time range, else this node) and
+// moving with an animation time. Lookups wrap around the field's edges.
+// The simulation is untouched. The passes are "ApplyDisplacement2D" and
+// "ApplyDisplacement3D" of the object sine deformer's effect, of which this
+// class keeps its own shared instance. Render thread only.
+
+#include "fwd/fields/FieldAffectorNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::Core {
+struct Matrix44;
+}
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+
+class FieldSineDeformerNode : public FieldAffectorNode {
+public:
+    static constexpr const char* kEffectName = "SineDeformerShader.fx";
+    // The smallest span between the inner range and the range.
+    static constexpr float kMinimumFalloffSpan = 0.001f;
+    // "Update Time Mode".
+    static constexpr int32_t kLockedToTimecode = 0;
+    static constexpr int32_t kRunning = 1;
+
+    FieldSineDeformerNode();
+    ~FieldSineDeformerNode() override;
+
+    // Advances the animation time: running, by the frame step x "Animation
+    // Rate"; locked, the context's time x "Animation Rate".
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    // "Falloff Node", then the node's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // The node's, then the eight of this affector in member order.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void Apply2D(RenderContext* context, D3D11::RenderTarget** colour, D3D11::RenderTarget** velocity,
+                 int32_t levelSet) override;
+    void Apply3D(RenderContext* context, D3D11::VolumeTexture** colour, D3D11::VolumeTexture** velocity,
+                 int32_t levelSet) override;
+    bool IsPostAffector() override { return true; }
+
+    // Every variable of the two passes; the context's world matrix is the
+    // node's while they run.
+    void SetShaderVariables(RenderContext* context, BaseShader* effect);
+    // The range the passes get: never closer than kMinimumFalloffSpan to the
+    // inner range (a NaN range counts as the inner range).
+    float GetEffectiveFalloffRange() const;
+    // The world matrix the falloff is centred on.
+    Core::Matrix44 GetFalloffMatrix(const RenderContext* context) const;
+    // The document's "Shader" effect, else the class's (made on first use).
+    BaseShader* Effect();
+
+    Scenegraph::Envelope m_displacementAmount{"Displacement Amount", 0.0f};
+    Scenegraph::Envelope m_noiseAmount{"Noise Amount", 0.0f}; // kept for the document; no pass reads it
+    Scenegraph::Envelope m_falloffInnerRange{"Falloff Inner Range", 0.0f};
+    Scenegraph::Envelope m_falloffRange{"Falloff Range", 0.0f};
+    Scenegraph::Envelope m_maxDisplacement{"Max Displacement", 10.0f};
+    Scenegraph::Envelope m_animationRate{"Animation Rate", 0.0f};
+    Scenegraph::Envelope m_sineScaleMajorAxis{"Sine Scale Major Axis", 1.0f};
+    Scenegraph::Envelope m_sineScaleMinorAxis{"Sine Scale Minor Axis", 1.0f};
+    Scenegraph::NodeInput m_falloffNode{"Falloff Node", 1};
+    // 1 spherical, 2 planar (the node's Y axis), other values along +Z.
+    int32_t m_displacementDirectionMode = 2;
+    int32_t m_updateTimeMode = kRunning;
+    float m_animationTime = 0.0f;
+    BaseShader* m_shaderInUse = nullptr; // the document's "Shader", not owned
+
+private:
+    BaseShader* m_classShader = nullptr; // one reference on the shared effect
+};
+
+} // namespace Tessarine::Fwd
