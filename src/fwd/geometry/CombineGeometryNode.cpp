@@ -1,5 +1,6 @@
 #include "fwd/geometry/CombineGeometryNode.h"
 
+#include "core/system/LogMessage.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/ShaderParam.h"
@@ -7,9 +8,11 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/geometry/GeneratorEffects.h"
+#include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectGeometryState.h"
 #include "fwd/objects/ObjectNode.h"
+#include "fwd/particles/ParticleRenderCommon.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/MeshRenderElement.h"
@@ -27,6 +30,7 @@ namespace OC = ObjectCompute;
 namespace {
 
 constexpr uint32_t kCombineMaterialTypeIds[] = {1667, 1871};
+const char* const kCombineSource = "CombineGeometryNode.cpp";
 
 // Element counts and sizes of the combined buffers for capacities Vc and Tc.
 struct CombineShape {
@@ -48,6 +52,7 @@ constexpr CombineShape kCombineShapes[CombineGeometryNode::kBufferCount] = {
     {0, 0, 0, 4, 4},  // index counter
     {0, 0, 0, 4, 4},  // triangle counter
     {0, 0, 0, 4, 4},  // fourth counter
+    {0, 6, 0, 0, 4},  // line indices, two per edge
 };
 
 const char* const kCombineWritten[] = {"RWPOSITIONBUFFER", "RWNORMALBUFFER", "RWTANGENTBUFFER", "RWCOLOURBUFFER",
@@ -55,6 +60,11 @@ const char* const kCombineWritten[] = {"RWPOSITIONBUFFER", "RWNORMALBUFFER", "RW
                                        "RWPOLYGONOFFSETCOUNTBUFFER"};
 
 } // namespace
+
+void CombineGeometryRenderJob::Execute(RenderContext* context, RenderManager* manager)
+{
+    if (m_node) m_node->Combine(context, manager);
+}
 
 CombineGeometryNode::CombineGeometryNode()
 {
@@ -67,13 +77,19 @@ CombineGeometryNode::CombineGeometryNode()
     m_defaultGeneratorShader = AcquireGeneratorEffect(kEffectFile);
     m_triangleGeometry = new BaseGeometry();
     m_triangleGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+    m_lineGeometry = new BaseGeometry();
+    m_lineGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
+    m_renderJob = new CombineGeometryRenderJob(this);
 }
 
 CombineGeometryNode::~CombineGeometryNode()
 {
     ReleaseFrameResources();
     if (m_standIn) m_standIn->Release();
-    if (m_drawArguments) m_drawArguments->Release();
+    for (D3D11::DrawIndirectArgumentBuffer* arguments : {m_drawArguments, m_lineDrawArguments, m_dispatchArguments})
+        if (arguments) arguments->Release();
+    if (m_lineGeometry) m_lineGeometry->Release();
+    if (m_renderJob) m_renderJob->Release();
     if (m_generateDrawCall) m_generateDrawCall->Release();
     if (m_triangleGeometry) m_triangleGeometry->Release();
     if (m_defaultGeneratorShader) ReleaseGeneratorEffect(kEffectFile);
@@ -150,9 +166,12 @@ void CombineGeometryNode::CopyItem(RenderContext* context, BaseShader* effect, c
                            s.m_uvBuffer->GetElementSize() == 8;
     const bool vertexUVs = s.m_vertexUVBuffer && s.m_vertexUVBuffer->GetElementSize() == 8;
     const bool colours = s.m_colourBuffer && s.m_colourBuffer->GetElementSize() == 4;
+    const bool cornerTangents = s.m_tangentBuffer && s.m_tangentBuffer->GetElementCount() >= 3ull * s.m_triangleCount &&
+                                s.m_tangentBuffer->GetElementSize() == 16;
     bindOr("SOURCEPOSITIONBUFFER", nullptr, s.m_vertexBuffer);
     bindOr("SOURCEVERTEXNORMALBUFFER", "SOURCEHASVERTEXNORMALS", s.m_vertexNormalBuffer);
     bindOr("SOURCENORMALBUFFER", "SOURCEHASCORNERNORMALS", cornerNormals ? s.m_normalBuffer : nullptr);
+    bindOr("SOURCETANGENTBUFFER", "SOURCEHASTANGENTS", cornerTangents ? s.m_tangentBuffer : nullptr);
     bindOr("SOURCECOLOURBUFFER", "SOURCEHASCOLOURS", colours ? s.m_colourBuffer : nullptr);
     bindOr("SOURCEUVBUFFER", "SOURCEHASCORNERUVS", cornerUVs ? s.m_uvBuffer : nullptr);
     bindOr("SOURCEVERTEXUVBUFFER", "SOURCEHASVERTEXUVS", vertexUVs ? s.m_vertexUVBuffer : nullptr);
@@ -160,26 +179,42 @@ void CombineGeometryNode::CopyItem(RenderContext* context, BaseShader* effect, c
     bindOr("SOURCEINDEXSTRUCTUREDBUFFER", nullptr, s.m_triangleIndexBuffer);
     OC::BindUInt(effect, "SOURCEVERTEXCOUNT", s.m_vertexCount);
     OC::BindUInt(effect, "SOURCEPOLYGONCOUNT", s.m_triangleCount);
+    OC::BindUInt(effect, "SOURCEPOSITIONCAPACITY", s.m_vertexBuffer ? s.m_vertexBuffer->GetElementCount() : 0);
     if (D3D11::ShaderParam* world = effect->GetVariableBySemantic("SOURCEWORLD")) world->SetMatrix(s.m_world);
     OC::Bind(effect, "VERTEXCOUNTBUFFER", m_buffers[kVertexCounter]);
     OC::Bind(effect, "INDEXCOUNTBUFFER", m_buffers[kIndexCounter]);
 
     context->m_cloneInstances = item.m_clones;
+    // A cloned source without a count word counts as no clone at all.
+    D3D11::StructuredBuffer* cloneCount = item.m_clones.m_argumentBuffer ? item.m_clones.m_argumentBuffer : m_standIn;
     const bool cloned = item.m_clones.m_transformBuffer != nullptr;
-    OC::Bind(effect, "CLONECOUNTBUFFER", cloned && item.m_clones.m_argumentBuffer ? item.m_clones.m_argumentBuffer
-                                                                                  : m_standIn);
+    OC::Bind(effect, "CLONECOUNTBUFFER", cloned ? cloneCount : m_standIn);
     if (s.m_vertexBuffer && s.m_triangleIndexBuffer) {
-        // Threads for every copy the buffers could hold; the passes skip
-        // those past the GPU counts and past the combined capacities.
-        const uint64_t copies = cloned ? item.m_clones.m_transformBuffer->GetElementCount() : 1;
-        const uint32_t vertexThreads =
-            uint32_t(std::min<uint64_t>(copies * s.m_vertexCount, m_triangleGeometry->m_vertexCount));
-        const uint32_t triangleThreads =
-            uint32_t(std::min<uint64_t>(copies * s.m_triangleCount, m_triangleGeometry->m_primitiveCount));
-        if (vertexThreads > 0)
-            OC::Run(effect, cloned ? "CopyClonedVertices" : "CopyVertices", vertexThreads, context);
-        if (triangleThreads > 0)
-            OC::Run(effect, cloned ? "CopyClonedIndices" : "CopyIndices", triangleThreads, context);
+        // Counts the GPU holds become dispatch arguments on the GPU; the
+        // passes skip threads past those counts and past the capacities.
+        auto indirect = [&](const char* technique) {
+            ParticleRender::RunIndirect(context, effect, technique, m_dispatchArguments);
+        };
+        const uint32_t most = kMaxDispatchElements;
+        if (!cloned) {
+            if (s.m_vertexCountBuffer) {
+                m_generateDrawCall->GenerateDispatch(m_dispatchArguments, s.m_vertexCountBuffer, 0, OC::kGroupSize, most);
+                indirect("CopyVertices");
+            } else {
+                OC::Run(effect, "CopyVertices", s.m_vertexCount, context);
+            }
+            OC::Run(effect, "CopyIndices", s.m_triangleCount, context);
+        } else {
+            if (s.m_vertexCountBuffer)
+                m_generateDrawCall->GenerateDispatch2(m_dispatchArguments, s.m_vertexCountBuffer, cloneCount);
+            else
+                m_generateDrawCall->GenerateDispatch2Literal(m_dispatchArguments, cloneCount, s.m_vertexCount, 0,
+                                                             OC::kGroupSize, most);
+            indirect("CopyClonedVertices");
+            m_generateDrawCall->GenerateDispatch2Literal(m_dispatchArguments, cloneCount, s.m_triangleCount, 0,
+                                                         OC::kGroupSize, most);
+            indirect("CopyClonedIndices");
+        }
         if (OC::HasTechnique(effect, "IncrementCounters")) {
             OC::Bind(effect, "RWVERTEXCOUNTBUFFER", m_buffers[kVertexCounter]);
             OC::Bind(effect, "RWINDEXCOUNTBUFFER", m_buffers[kIndexCounter]);
@@ -210,17 +245,23 @@ bool CombineGeometryNode::Combine(RenderContext* context, RenderManager* manager
     if (m_totals.m_vertices == 0 || m_totals.m_triangles == 0) return false;
 
     if (!m_generateDrawCall) m_generateDrawCall = new D3D11::GenerateDrawCall();
-    if (!m_drawArguments) {
-        m_drawArguments = new D3D11::DrawIndirectArgumentBuffer();
-        m_drawArguments->Create(D3D11::DrawIndirectArgumentBuffer::kDrawInstanced);
-    }
+    auto make = [](D3D11::DrawIndirectArgumentBuffer*& arguments, auto kind) {
+        if (arguments) return;
+        arguments = new D3D11::DrawIndirectArgumentBuffer();
+        arguments->Create(kind);
+    };
+    make(m_drawArguments, D3D11::DrawIndirectArgumentBuffer::kDrawInstanced);
+    make(m_lineDrawArguments, D3D11::DrawIndirectArgumentBuffer::kDrawInstanced);
+    make(m_dispatchArguments, D3D11::DrawIndirectArgumentBuffer::kDispatch);
     if (!m_standIn) {
         const uint32_t zeros[4] = {0, 0, 0, 0};
         m_standIn = OC::Make(1, 16, zeros);
     }
     const uint32_t vertices = m_totals.ClampedVertices(), triangles = m_totals.ClampedTriangles();
-    m_triangleGeometry->m_vertexCount = vertices;
-    m_triangleGeometry->m_primitiveCount = triangles;
+    for (BaseGeometry* geometry : {m_triangleGeometry, m_lineGeometry}) {
+        geometry->m_vertexCount = vertices;
+        geometry->m_primitiveCount = triangles;
+    }
     const uint64_t vc = CapacityOf(vertices), tc = CapacityOf(triangles);
     for (int b = 0; b < kBufferCount; ++b) {
         const CombineShape& shape = kCombineShapes[b];
@@ -240,11 +281,26 @@ bool CombineGeometryNode::Combine(RenderContext* context, RenderManager* manager
     OC::BindUInt(effect, "MAXVERTEXCOUNT", vertices);
     OC::BindUInt(effect, "MAXTRIANGLECOUNT", triangles);
     for (const CombineSourceItem& item : m_items) CopyItem(context, effect, item);
+
+    // The corner list, the edges and the missing tangents of every
+    // combined triangle.
+    if (OC::HasTechnique(effect, "CompleteCorners")) {
+        OC::Bind(effect, "TRIANGLECOUNTBUFFER", m_buffers[kTriangleCounter]);
+        OC::Bind(effect, "RWCORNERLISTBUFFER", m_buffers[kSpare]);
+        OC::Bind(effect, "RWLINEINDEXBUFFER", m_buffers[kLineIndices]);
+        m_generateDrawCall->GenerateDispatch(m_dispatchArguments, m_buffers[kTriangleCounter], 0, OC::kGroupSize,
+                                             kMaxCount);
+        ParticleRender::RunIndirect(context, effect, "CompleteCorners", m_dispatchArguments);
+        OC::Bind(effect, "RWCORNERLISTBUFFER", nullptr);
+        OC::Bind(effect, "RWLINEINDEXBUFFER", nullptr);
+    }
     for (int b = 0; b <= kPolygons; ++b)
         if (kCombineWritten[b]) OC::Bind(effect, kCombineWritten[b], nullptr);
 
-    // A plain draw of as many vertices as indices were copied.
+    // A plain draw of as many vertices as indices were copied; the edges,
+    // two line points for every index.
     m_generateDrawCall->GenerateDraw(m_drawArguments, m_buffers[kIndexCounter], 0, 1);
+    m_generateDrawCall->GenerateDraw(m_lineDrawArguments, m_buffers[kIndexCounter], 0, 2);
     context->m_cloneInstances = savedClones;
     ApplyDeformers(context, manager);
     return true;
@@ -300,6 +356,7 @@ void CombineGeometryNode::Render(Scenegraph::RenderContext* baseContext, Scenegr
     if (!m_defaultUberShader) m_defaultUberShader = Shader::AcquireDefaultUberShader();
     if (!m_defaultGeneratorShader) m_defaultGeneratorShader = AcquireGeneratorEffect(kEffectFile);
     if (!m_enabled || !context || !manager || !m_defaultUberShader) return;
+    TESS_GUARD_VOID(m_renderJob, Error, kCombineSource, "m_renderJob", "Combine Geometry: no render job");
     context->m_world = m_worldMatrix;
     context->m_previousWorld = m_previousWorldMatrix;
     context->UpdateWorldMatrices();
@@ -321,19 +378,53 @@ void CombineGeometryNode::Render(Scenegraph::RenderContext* baseContext, Scenegr
 
     const int32_t savedDrawEnabled = context->m_drawEnabled;
     if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
+    // Drawn by corner, so that every corner keeps its own normal, UVs and
+    // tangent.
     m_triangleGeometry->m_positions = m_buffers[kPositions];
     m_triangleGeometry->m_normals = nullptr;
     m_triangleGeometry->m_uvs = nullptr;
     m_triangleGeometry->m_colours = m_buffers[kColours];
     m_triangleGeometry->m_indices = m_buffers[kIndices];
     m_triangleGeometry->m_indexCount = 3 * m_triangleGeometry->m_primitiveCount;
-    if (EffectRenderElement* element =
-            manager->AddUberShaderRenderElement(context, m_triangleGeometry, m_defaultUberShader)) {
+    m_triangleGeometry->m_cornerList = m_buffers[kSpare];
+    m_triangleGeometry->m_cornerPoints = m_buffers[kIndices];
+    m_triangleGeometry->m_cornerNormals = m_buffers[kNormals];
+    m_triangleGeometry->m_cornerUVs = m_buffers[kUVs];
+    m_triangleGeometry->m_cornerCount = m_triangleGeometry->m_indexCount;
+    Shader* shader = m_defaultUberShader;
+    if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_triangleGeometry, shader)) {
         GG::ApplyMaterialToElement(*element, material, m_material, this);
         element->m_drawArguments = m_drawArguments;
         element->m_frustumCull = false;
     }
+    if (m_lineMaterial.m_visible.GetValue() > 0.001f) DrawLines(context, manager, shader, material);
     GG::EndDraw(context, savedDrawEnabled);
+}
+
+void CombineGeometryNode::DrawLines(RenderContext* context, RenderManager* manager, Shader* shader,
+                                    const TessarineResource::MaterialParameters& material)
+{
+    // The edges show even where the surface is hidden.
+    context->m_drawEnabled = 1;
+    context->m_materialState.SetLineMaterial(m_lineMaterial);
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    g.SetLineMaterial(m_lineMaterial);
+    if (!g.m_objectPositionBuffer) g.m_objectPositionBuffer = m_buffers[kPositions];
+    m_lineGeometry->m_positions = g.m_objectPositionBuffer;
+    m_lineGeometry->m_colours = m_buffers[kColours];
+    m_lineGeometry->m_indices = m_buffers[kLineIndices];
+    m_lineGeometry->m_indexCount = 6 * m_lineGeometry->m_primitiveCount;
+    if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_lineGeometry, shader)) {
+        element->m_sortPriority = Primitive3DNode::ElementSettingsOf(material).m_sortBias;
+        element->m_node = this;
+        element->m_blended = true;
+        element->m_oit = false;
+        element->m_lit = false;
+        element->m_castsShadows = false;
+        element->m_frustumCull = false;
+        element->m_drawArguments = m_lineDrawArguments;
+        element->m_techniqueName = m_lineMaterial.m_expanded != 0 ? "LinesExpandedDefault" : "LinesDefault";
+    }
 }
 
 } // namespace Tessarine::Fwd

@@ -7,15 +7,18 @@
 // buffers borrowed from the render-target cache; the running offsets stay
 // in GPU counters and the mesh is drawn indirectly, so geometry whose size
 // only the GPU knows is combined without a read-back. Deformer children
-// then move the combined positions.
+// then move the combined positions. With "Lines Visible" up the edges of
+// every combined triangle are drawn as lines as well.
 //
 // Totals are summed in 64 bits and held at kMaxCount vertices and
-// triangles; the copies and the draw stay within those counts.
+// triangles; the copies, the GPU counters and the draw stay within those
+// counts.
 
 #include "core/math/Matrix44.h"
 #include "fwd/cloners/CloneInstanceContext.h"
 #include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/render/RenderJob.h"
 #include "resource/LineMaterial.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
@@ -35,6 +38,7 @@ namespace Tessarine::Fwd {
 
 class BaseGeometry;
 class BaseShader;
+class CombineGeometryNode;
 class RenderContext;
 class RenderElement;
 class RenderManager;
@@ -47,6 +51,18 @@ struct CombineSourceItem {
     RenderElement* m_element = nullptr;
 };
 
+// Runs the combine step of its node. The node combines directly in Render
+// and never queues it.
+class CombineGeometryRenderJob : public RenderJob {
+public:
+    explicit CombineGeometryRenderJob(CombineGeometryNode* node) : m_node(node) {}
+    int32_t GetPriority() override { return 1; }
+    void Execute(RenderContext* context, RenderManager* manager) override;
+
+private:
+    CombineGeometryNode* m_node;
+};
+
 class CombineGeometryNode : public Scenegraph::Node, public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = 2153;
@@ -55,10 +71,15 @@ public:
     // The most vertices and the most triangles combined.
     static constexpr uint32_t kMaxCount = 2097152;
 
-    // The combined buffers, in the order they are borrowed.
+    // The most elements one indirect copy covers.
+    static constexpr uint32_t kMaxDispatchElements = 4194304;
+
+    // The combined buffers, in the order they are borrowed. The per-corner
+    // spare words hold the corner list the draw reads (corner k drawn as
+    // vertex k); the line indices are the triangles' edges, two points each.
     enum Buffer {
         kPositions, kNormals, kTangents, kColours, kUVs, kVertexUVs, kIndices, kSpare, kPolygons,
-        kVertexCounter, kIndexCounter, kTriangleCounter, kFourthCounter, kBufferCount,
+        kVertexCounter, kIndexCounter, kTriangleCounter, kFourthCounter, kLineIndices, kBufferCount,
     };
 
     CombineGeometryNode();
@@ -116,17 +137,21 @@ public:
     const Totals& GetTotals() const { return m_totals; }
     D3D11::StructuredBuffer* GetBuffer(Buffer which) const { return m_buffers[which]; }
     const BaseGeometry* GetGeometry() const { return m_triangleGeometry; }
+    const BaseGeometry* GetLineGeometry() const { return m_lineGeometry; }
+    CombineGeometryRenderJob* GetRenderJob() const { return m_renderJob; }
 
     ObjectNodeInput m_geometrySources{"Geometry Sources", 1000};
     Scenegraph::NodeInput m_materialInput{"Material"};
     Scenegraph::Envelope m_visible{"Visible", 1.0f};
     TessarineResource::MaterialParameters m_material;
-    // The "Lines" settings (held for the document; the mesh's edges are not drawn).
+    // The "Lines" settings of the edges.
     TessarineResource::LineMaterial m_lineMaterial;
 
 private:
     void CollectItems(RenderContext* context, RenderManager* manager);
     void CopyItem(RenderContext* context, BaseShader* effect, const CombineSourceItem& item);
+    void DrawLines(RenderContext* context, RenderManager* manager, Shader* shader,
+                   const TessarineResource::MaterialParameters& material);
 
     BaseShader* m_generatorShader = nullptr; // not owned
     BaseShader* m_defaultGeneratorShader = nullptr; // one use of the shared effect
@@ -134,10 +159,14 @@ private:
     D3D11::StructuredBuffer* m_buffers[kBufferCount] = {};
     D3D11::StructuredBuffer* m_standIn = nullptr; // bound for a source's missing buffers
     D3D11::DrawIndirectArgumentBuffer* m_drawArguments = nullptr;
+    D3D11::DrawIndirectArgumentBuffer* m_lineDrawArguments = nullptr;
+    D3D11::DrawIndirectArgumentBuffer* m_dispatchArguments = nullptr;
     D3D11::GenerateDrawCall* m_generateDrawCall = nullptr;
     GeneratedGeometry::DeformEffectUser m_deformEffect;
     GeneratedGeometry::DeformState m_deform;
     BaseGeometry* m_triangleGeometry = nullptr; // one reference
+    BaseGeometry* m_lineGeometry = nullptr;     // one reference
+    CombineGeometryRenderJob* m_renderJob = nullptr; // one reference
     std::vector<CombineSourceItem> m_items;
     Totals m_totals;
 };

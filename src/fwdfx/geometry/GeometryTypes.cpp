@@ -21,6 +21,7 @@
 #include "fwdfx/geometry/FwdTextNode.h"
 #include "fwdfx/geometry/FwdShatterPrimitive3DNode.h"
 #include "fwdfx/geometry/FwdDisplacementGeometryNode.h"
+#include "fwdfx/geometry/FwdBoxifyGeometryNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -48,6 +49,7 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdCombineGeometryNode", &CreateNodeOf<FwdCombineGeometryNode>},
         {"FwdShatterPrimitive3DNode", &CreateNodeOf<FwdShatterPrimitive3DNode>},
         {"FwdDisplacementGeometryNode", &CreateNodeOf<FwdDisplacementGeometryNode>},
+        {"FwdBoxifyGeometryNode", &CreateNodeOf<FwdBoxifyGeometryNode>},
     };
     return ListOf(kClasses);
 }

@@ -4,7 +4,9 @@
 // unlit red material draws the merged copy. The frame, read by
 // ImageMagick, holds two red shapes centred on the CPU projections of the
 // boxes, the right one about 0.6 squared the size of the left, and no red
-// anywhere else; with the combine node's "Visible" at 0 no red is left.
+// anywhere else; with the combine node's "Visible" at 0 no red is left,
+// and with its "Lines Visible" up the blue edges of both boxes show
+// without the surface.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -22,11 +24,12 @@ namespace {
 
 class PlayerCombineGeometryPeerGpuTest : public ::testing::Test {
 protected:
-    PlayedFrame Play(const std::string& name, const char* combineVisible)
+    PlayedFrame Play(const std::string& name, const char* combineVisible, const char* linesVisible = "0")
     {
         std::string document = ReadPlayerData("geometry/combine.script");
         document = ReplaceAll(document, "SOURCE_VISIBLE", "0");
         document = ReplaceAll(document, "COMBINE_VISIBLE", combineVisible);
+        document = ReplaceAll(document, "LINES_VISIBLE", linesVisible);
         std::string output;
         const std::string png = PlayFilesToFrame(
             m_folder, name,
@@ -76,6 +79,22 @@ TEST_F(PlayerCombineGeometryPeerGpuTest, BothSourcesAreDrawnWhereTheyStandAndVis
     ASSERT_GT(hidden.width, 0);
     for (const FramePixel& p : hidden.pixels)
         EXPECT_FALSE(RgbNear(p.colour, red, 40)) << "pixel (" << p.x << ", " << p.y << ")";
+
+    // The edges alone, around both boxes.
+    const PlayedFrame edges = Play("combine-edges", "0", "1");
+    ASSERT_GT(edges.width, 0);
+    const Rgb blue{0, 0, 255};
+    int lines[2] = {0, 0};
+    for (const FramePixel& p : edges.pixels) {
+        EXPECT_FALSE(RgbNear(p.colour, red, 40)) << "pixel (" << p.x << ", " << p.y << ")";
+        if (!RgbNear(p.colour, blue, 40)) continue;
+        const float x = float(p.x) + 0.5f, y = float(p.y) + 0.5f;
+        const int side = std::fabs(x - centres[0]) < std::fabs(x - centres[1]) ? 0 : 1;
+        ++lines[side];
+        EXPECT_LE(std::hypot(x - centres[side], y - centreY), 7.0f) << "blue pixel (" << p.x << ", " << p.y << ")";
+    }
+    EXPECT_GT(lines[0], 4);
+    EXPECT_GT(lines[1], 4);
 }
 
 } // namespace
