@@ -21,6 +21,7 @@
 #include "fwdfx/geometry/FwdTextNode.h"
 #include "fwdfx/geometry/FwdShatterPrimitive3DNode.h"
 #include "fwdfx/geometry/FwdDisplacementGeometryNode.h"
+#include "fwdfx/geometry/FwdKinectMeshNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -48,6 +49,13 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdCombineGeometryNode", &CreateNodeOf<FwdCombineGeometryNode>},
         {"FwdShatterPrimitive3DNode", &CreateNodeOf<FwdShatterPrimitive3DNode>},
         {"FwdDisplacementGeometryNode", &CreateNodeOf<FwdDisplacementGeometryNode>},
+        {"FwdKinectMeshNode", &CreateNodeOf<FwdKinectMeshNode>},
+        {"FwdKinectMeshSmoothModifierNode", &CreateNodeOf<FwdKinectMeshSmoothModifierNode>},
+        {"FwdKinectMeshCollapseModifierNode", &CreateNodeOf<FwdKinectMeshCollapseModifierNode>},
+        {"FwdKinectMeshExtrudeModifierNode", &CreateNodeOf<FwdKinectMeshExtrudeModifierNode>},
+        {"FwdKinectMeshCloneModifierNode", &CreateNodeOf<FwdKinectMeshCloneModifierNode>},
+        {"FwdKinectMeshProjectImageModifierNode", &CreateNodeOf<FwdKinectMeshProjectImageModifierNode>},
+        {"FwdKinectSkeletonNode", &CreateNodeOf<FwdKinectSkeletonNode>},
     };
     return ListOf(kClasses);
 }
