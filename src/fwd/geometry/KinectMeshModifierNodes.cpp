@@ -71,22 +71,7 @@ int32_t KinectMeshSmoothNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 void KinectMeshSmoothNode::ApplyModifier(RenderContext* context, KinectMeshNode* mesh)
 {
     const int32_t iterations = ModifierIterations(m_iterations);
-    if (!mesh || !mesh->m_positions || iterations <= 0) return;
-    BaseShader* effect = GetEffect();
-    mesh->BuildEdges(context);
-    if (!OC::HasTechnique(effect, "SmoothVertices") || !mesh->m_edgeHeads || !mesh->m_edges) return;
-    for (int32_t i = 0; i < iterations; ++i) {
-        D3D11::StructuredBuffer* smoothed = OC::Borrow(mesh->m_positions->GetElementCount(), 16);
-        if (!smoothed) return;
-        OC::Bind(effect, "RWPOSITIONBUFFER", smoothed);
-        OC::Bind(effect, "POSITIONBUFFER", mesh->m_positions);
-        OC::Bind(effect, "UVBUFFER", mesh->m_uvs);
-        OC::Bind(effect, "EDGEOFFSETCOUNTBUFFER", mesh->m_edgeHeads);
-        OC::Bind(effect, "EDGEBUFFER", mesh->m_edges);
-        mesh->RunOverVertices(context, effect, "SmoothVertices");
-        KB::Return(mesh->m_positions);
-        mesh->m_positions = smoothed;
-    }
+    if (mesh && GetEffect()) mesh->SmoothVertices(context, iterations, GetEffect());
 }
 
 // ---------------------------------------------------------------- collapse
@@ -192,13 +177,9 @@ void KinectMeshExtrudeNode::ApplyModifier(RenderContext* context, KinectMeshNode
 
 KinectMeshClonerNode::KinectMeshClonerNode()
 {
-    auto make = [](Core::Ref<D3D11::DrawIndirectArgumentBuffer>& arguments, int32_t kind) {
-        arguments = Core::Ref<D3D11::DrawIndirectArgumentBuffer>(new D3D11::DrawIndirectArgumentBuffer());
-        arguments->Create(kind);
-    };
-    make(m_faceDispatch, D3D11::DrawIndirectArgumentBuffer::kDispatch);
-    make(m_vertexDispatch, D3D11::DrawIndirectArgumentBuffer::kDispatch);
-    make(m_draw, D3D11::DrawIndirectArgumentBuffer::kDrawInstanced);
+    m_faceDispatch = KB::MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDispatch);
+    m_vertexDispatch = KB::MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDispatch);
+    m_draw = KB::MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDrawInstanced);
     m_geometry = Core::Ref<BaseGeometry>(new BaseGeometry());
     // "Active" starts at its default until a document binds it.
     m_active.Evaluate(0.0f);

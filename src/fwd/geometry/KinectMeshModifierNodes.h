@@ -35,6 +35,8 @@ namespace KinectMeshBuffers {
 D3D11::StructuredBuffer* BorrowCounted(uint32_t count, uint32_t elementSize);
 // A borrowed buffer whose words are all the value.
 D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t elementSize, uint32_t value, bool counter);
+// A created argument buffer of the kind.
+Core::Ref<D3D11::DrawIndirectArgumentBuffer> MakeArguments(int32_t kind);
 // Back to the cache; the pointer becomes null.
 void Return(D3D11::StructuredBuffer*& buffer);
 void GridDispatch(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y);

@@ -83,6 +83,13 @@ D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t elementSize, uin
     return b;
 }
 
+Core::Ref<D3D11::DrawIndirectArgumentBuffer> MakeArguments(int32_t kind)
+{
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> arguments(new D3D11::DrawIndirectArgumentBuffer());
+    arguments->Create(kind);
+    return arguments;
+}
+
 void Return(D3D11::StructuredBuffer*& buffer)
 {
     OC::GiveBack(buffer);
@@ -150,14 +157,10 @@ KinectMeshNode::KinectMeshNode()
     m_surfaceGeometry->m_vertexCount = m_surfaceGeometry->m_primitiveCount = capacity;
     m_lineGeometry->m_vertexCount = m_lineGeometry->m_primitiveCount = capacity;
     m_lineGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
-    auto make = [](Core::Ref<D3D11::DrawIndirectArgumentBuffer>& arguments, int32_t kind) {
-        arguments = Core::Ref<D3D11::DrawIndirectArgumentBuffer>(new D3D11::DrawIndirectArgumentBuffer());
-        arguments->Create(kind);
-    };
-    make(m_surfaceDraw, D3D11::DrawIndirectArgumentBuffer::kDrawInstanced);
-    make(m_lineDraw, D3D11::DrawIndirectArgumentBuffer::kDrawInstanced);
-    make(m_faceDispatch, D3D11::DrawIndirectArgumentBuffer::kDispatch);
-    make(m_vertexDispatch, D3D11::DrawIndirectArgumentBuffer::kDispatch);
+    m_surfaceDraw = KB::MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDrawInstanced);
+    m_lineDraw = KB::MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDrawInstanced);
+    m_faceDispatch = KB::MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDispatch);
+    m_vertexDispatch = KB::MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDispatch);
 }
 
 KinectMeshNode::~KinectMeshNode()
@@ -419,11 +422,11 @@ void KinectMeshNode::RunModifierChildren(RenderContext* context)
     }
 }
 
-void KinectMeshNode::SmoothVertices(RenderContext* context, int32_t iterations)
+void KinectMeshNode::SmoothVertices(RenderContext* context, int32_t iterations, BaseShader* effect)
 {
     if (!m_positions || iterations <= 0) return;
     BuildEdges(context);
-    BaseShader* effect = GetGeneratorShader();
+    if (!effect) effect = GetGeneratorShader();
     if (!OC::HasTechnique(effect, "SmoothVertices") || !m_edgeHeads || !m_edges) return;
     for (int32_t i = 0; i < iterations; ++i) {
         D3D11::StructuredBuffer* smoothed = OC::Borrow(m_positions->GetElementCount(), 16);

@@ -80,7 +80,8 @@ public:
     // Takes the face buffer (a borrowed one with counter) as the mesh's
     // faces; its counter becomes the face count.
     void SetFaces(RenderContext* context, D3D11::StructuredBuffer* faces);
-    void SmoothVertices(RenderContext* context, int32_t iterations);
+    // With the effect given (a modifier's own), else the node's generator.
+    void SmoothVertices(RenderContext* context, int32_t iterations, BaseShader* effect = nullptr);
     void BuildEdges(RenderContext* context);
     void GenerateNormals(RenderContext* context);
     void ReindexUsedVertices(RenderContext* context);
