@@ -8,9 +8,11 @@
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "fwd/geometry/KinectMeshModifierNodes.h"
 #include "fwd/geometry/KinectMeshNode.h"
+#include "fwd/images/ImagePlaneNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "support/LogCapture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -282,6 +284,48 @@ TEST_F(KinectMeshNodeGpuTest, ModifiersSmoothOnlyFromOneIterationAndExtrudeInsid
     }
     m_node->RemoveChild(extrude.get());
     m_node->RemoveChild(smooth.get());
+}
+
+TEST_F(KinectMeshNodeGpuTest, ProjectedColoursFollowTheBlendModesAndADisabledPlaneChangesNothing)
+{
+    // A uniform picture over uniform vertex colours of 200 / 255.
+    const uint8_t picture[4] = {51, 153, 255, 255};
+    std::vector<uint8_t> rgba(16 * 16 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = picture[i % 4];
+    Ref<D3D11::Texture> image = MakeTexture(16, 16, rgba);
+    Fwd::ImagePlaneNode plane;
+    plane.SetEndTime(100000);
+    plane.SetOwnTexture(image.Get());
+    plane.m_worldMatrix.SetIdentity();
+    auto project = std::make_unique<Fwd::KinectMeshProjectImageNode>();
+    project->m_projectImage.AddLink(&plane);
+    project->m_alpha.SetValue(0.5f);
+    m_node->AddChild(project.get());
+    const float c = 200.0f / 255.0f, alpha = 0.5f;
+    for (int32_t mode = 0; mode <= 5; ++mode) {
+        project->m_blendMode = mode;
+        const Mesh mesh = Generate();
+        ASSERT_TRUE(mesh.read);
+        const uint32_t word = ReadStructuredBuffer<uint32_t>(m_node->m_colours)[0];
+        for (int k = 0; k < 3; ++k) {
+            const float img = picture[k] / 255.0f;
+            float expected = c;
+            if (mode == 0) expected = c + alpha * (img - c);
+            if (mode == 1) expected = c + alpha * img;
+            if (mode == 2) expected = c - alpha * img;
+            if (mode == 3) expected = c + alpha * (c * img - c);
+            const int byte = int(std::clamp(expected, 0.0f, 1.0f) * 255.0f);
+            EXPECT_NEAR(int((word >> (8 * k)) & 255u), byte, 1) << "mode " << mode << " channel " << k;
+        }
+    }
+    plane.m_enabled = 0;
+    project->m_projectMode = Fwd::KinectMeshProjectImageNode::kCutHoles;
+    const Mesh kept = Generate();
+    project->m_enabled = 0;
+    const Mesh plain = Generate();
+    EXPECT_EQ(kept.faceCount, plain.faceCount);
+    EXPECT_EQ(ReadStructuredBuffer<uint32_t>(m_node->m_colours)[0] & 0xFFFFFFu, 0xC8C8C8u);
+    m_node->RemoveChild(project.get());
 }
 
 TEST_F(KinectMeshNodeGpuTest, ClonesCopyAtTheOffsetAndARewindClearsThem)
