@@ -22,6 +22,7 @@
 #include "fwdfx/geometry/FwdShatterPrimitive3DNode.h"
 #include "fwdfx/geometry/FwdDisplacementGeometryNode.h"
 #include "fwdfx/geometry/FwdBoxifyGeometryNode.h"
+#include "fwdfx/geometry/FwdKinectMeshNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -50,6 +51,13 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdShatterPrimitive3DNode", &CreateNodeOf<FwdShatterPrimitive3DNode>},
         {"FwdDisplacementGeometryNode", &CreateNodeOf<FwdDisplacementGeometryNode>},
         {"FwdBoxifyGeometryNode", &CreateNodeOf<FwdBoxifyGeometryNode>},
+        {"FwdKinectMeshNode", &CreateNodeOf<FwdKinectMeshNode>},
+        {"FwdKinectMeshSmoothModifierNode", &CreateNodeOf<FwdKinectMeshSmoothModifierNode>},
+        {"FwdKinectMeshCollapseModifierNode", &CreateNodeOf<FwdKinectMeshCollapseModifierNode>},
+        {"FwdKinectMeshExtrudeModifierNode", &CreateNodeOf<FwdKinectMeshExtrudeModifierNode>},
+        {"FwdKinectMeshCloneModifierNode", &CreateNodeOf<FwdKinectMeshCloneModifierNode>},
+        {"FwdKinectMeshProjectImageModifierNode", &CreateNodeOf<FwdKinectMeshProjectImageModifierNode>},
+        {"FwdKinectSkeletonNode", &CreateNodeOf<FwdKinectSkeletonNode>},
     };
     return ListOf(kClasses);
 }

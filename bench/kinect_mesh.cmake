@@ -1,0 +1,1 @@
+tess_bench(kinect_mesh LIBS tess_fwd)

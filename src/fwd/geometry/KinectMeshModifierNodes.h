@@ -1,0 +1,157 @@
+#pragma once
+// Modifiers of a depth-image mesh: plain scene nodes placed as children of
+// a KinectMeshNode (or of another modifier) that reshape its mesh on the
+// GPU in the middle of its generation, after smoothing and before the
+// vertices are compacted. Smooth averages every vertex with its edge
+// neighbours; collapse folds rings of neighbours into noise- or
+// picture-chosen centres; extrude pushes faces out along a direction,
+// as caps with sides or as pyramids; clone keeps time-delayed, shifted and
+// fading copies of the mesh; project image paints an image plane's picture
+// onto the vertex colours or cuts holes where it is dark.
+
+#include "core/system/Ref.h"
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
+class StructuredBuffer;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class BaseGeometry;
+class BaseShader;
+class KinectMeshNode;
+class RenderContext;
+class RenderManager;
+
+// The buffer work the mesh node and its modifiers share.
+namespace KinectMeshBuffers {
+// A borrowed buffer with a counter (reset to 0), or null.
+D3D11::StructuredBuffer* BorrowCounted(uint32_t count, uint32_t elementSize);
+// A borrowed buffer whose words are all the value.
+D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t elementSize, uint32_t value, bool counter);
+// A created argument buffer of the kind.
+Core::Ref<D3D11::DrawIndirectArgumentBuffer> MakeArguments(int32_t kind);
+// Back to the cache; the pointer becomes null.
+void Return(D3D11::StructuredBuffer*& buffer);
+void GridDispatch(RenderContext* context, BaseShader* effect, const char* technique, uint32_t x, uint32_t y);
+void IndirectDispatch(RenderContext* context, BaseShader* effect, const char* technique,
+                      D3D11::DrawIndirectArgumentBuffer* arguments);
+// Binds the picture and transforms of every counting image plane of the
+// input (the last one wins); `any` tells whether one counted.
+void WalkProjectedImages(Scenegraph::NodeInput& input, RenderContext* context, BaseShader* effect, bool& any);
+} // namespace KinectMeshBuffers
+
+class KinectMeshModifierBaseNode : public Scenegraph::BaseNode {
+public:
+    static constexpr uint32_t kPrime = 1621;
+    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+
+    KinectMeshModifierBaseNode();
+    ~KinectMeshModifierBaseNode() override;
+    uint32_t GetTypeId() const override { return kTypeId; }
+
+    virtual void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) = 0;
+    // Adds this modifier's own geometry to a draw another node makes with
+    // the mesh's buffers; nothing by default.
+    virtual void BindDrawParameters(RenderContext*, RenderManager*, KinectMeshNode*, BaseShader*) {}
+    // This modifier when enabled, then every modifier child (enabled or
+    // not: each decides for itself), in child order.
+    void ApplyModifierTree(RenderContext* context, KinectMeshNode* mesh);
+
+    BaseShader* m_generatorShader = nullptr; // not owned; null: the shared generator
+
+protected:
+    BaseShader* GetEffect();
+
+private:
+    BaseShader* m_sharedGenerator = nullptr; // one user of the shared effect
+};
+
+class KinectMeshSmoothNode : public KinectMeshModifierBaseNode {
+public:
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) override;
+    Scenegraph::Envelope m_iterations{"Iterations", 0.0f};
+};
+
+class KinectMeshCollapseNode : public KinectMeshModifierBaseNode {
+public:
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) override;
+    Scenegraph::NodeInput m_projectImage{"Project Image", 1000};
+    Scenegraph::Envelope m_iterations{"Iterations", 0.0f};
+};
+
+class KinectMeshExtrudeNode : public KinectMeshModifierBaseNode {
+public:
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) override;
+    Scenegraph::NodeInput m_projectImage{"Project Image", 1000};
+    Scenegraph::NodeInput m_extrudeTransform{"Extrude Transform", 1000};
+    Scenegraph::Envelope m_extrudeDistance{"Extrude Distance", 0.0f};
+    Scenegraph::Envelope m_minExtrudePolyArea{"Min Extrude Poly Area", 0.0f};
+    float m_extrudeColour[4] = {1, 1, 1, 1};
+    int32_t m_extrudePoints = 0;
+};
+
+class KinectMeshClonerNode : public KinectMeshModifierBaseNode {
+public:
+    // Vertices and faces the clone buffers hold.
+    static constexpr uint32_t kCloneCapacity = 262144;
+
+    KinectMeshClonerNode();
+    ~KinectMeshClonerNode() override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) override;
+    void BindDrawParameters(RenderContext* context, RenderManager* manager, KinectMeshNode* mesh,
+                            BaseShader* shader) override;
+    virtual void ReleaseClones();
+
+    D3D11::StructuredBuffer* GetClonePositions() const { return m_positions; }
+    D3D11::StructuredBuffer* GetCloneFaces() const { return m_faces; }
+    D3D11::StructuredBuffer* GetCloneVertexCount() const { return m_vertexCount; }
+    D3D11::StructuredBuffer* GetCloneFaceCount() const { return m_faceCount; }
+    // Copies made since construction.
+    uint32_t GetCopyCount() const { return m_copies; }
+
+    Scenegraph::Envelope m_spacing{"Spacing", 0.0f};
+    Scenegraph::Envelope m_active{"Active", 1.0f};
+    Scenegraph::Envelope m_timeOffset{"Time Offset", 0.0f};
+    Scenegraph::Envelope m_fadeRate{"Fade Rate", 0.0f};
+
+private:
+    float m_timer = 0.0f;
+    uint32_t m_copies = 0;
+    D3D11::StructuredBuffer* m_positions = nullptr;
+    D3D11::StructuredBuffer* m_colours = nullptr;
+    D3D11::StructuredBuffer* m_faces = nullptr;
+    D3D11::StructuredBuffer* m_vertexCount = nullptr;
+    D3D11::StructuredBuffer* m_faceCount = nullptr;
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_faceDispatch;
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_vertexDispatch;
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_draw;
+    Core::Ref<BaseGeometry> m_geometry;
+};
+
+class KinectMeshProjectImageNode : public KinectMeshModifierBaseNode {
+public:
+    enum ProjectMode : int32_t { kColours = 0, kCutHoles = 1 };
+    KinectMeshProjectImageNode();
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyModifier(RenderContext* context, KinectMeshNode* mesh) override;
+    Scenegraph::NodeInput m_projectImage{"Project Image", 1000};
+    Scenegraph::Envelope m_alpha{"Alpha", 0.0f};
+    int32_t m_projectMode = kColours;
+    int32_t m_blendMode = 0;
+};
+
+} // namespace Tessarine::Fwd

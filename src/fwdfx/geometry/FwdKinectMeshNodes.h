@@ -1,0 +1,172 @@
+#pragma once
+// The depth-camera node types of the geometry family. "Kinect Mesh" turns
+// the colour, depth and mask images that feed it into a lit mesh (the
+// run-time KinectMeshNode) and saves the current mesh as an OBJ file; five
+// modifier types reshape that mesh on the GPU (smooth, collapse, extrude,
+// clone, project an image); "Kinect1 Skeleton" drives a rig from a depth
+// camera's body tracking, which needs a live sensor: without one its
+// source is reported unavailable and the rig stands still.
+
+#include "fwd/geometry/KinectMeshModifierNodes.h"
+#include "fwd/geometry/KinectMeshNode.h"
+#include "fwd/geometry/ObjWriter.h"
+#include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/MaterialPropertyGroup.h"
+#include "scenegraph/devices/KinectSkeletonNode.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FwdFX {
+
+// The OBJ of a depth mesh: the engine's header, "o" and "g layer",
+// the vertices, their texture coordinates when given, then one face a
+// record of four indices (0xFFFFFFFF marks an unused corner; a face with
+// fewer than three corners is left out).
+Fwd::ObjWriter KinectMeshObj(const std::string& objectName, const std::vector<float>& positions,
+                             const std::vector<float>& uvs, const std::vector<uint32_t>& faces, uint32_t vertexCount,
+                             uint32_t faceCount);
+
+class FwdKinectMeshNode : public FwdBaseNode {
+public:
+    static constexpr const char* kSaveMeshAction = "Save Mesh As Wavefront OBJ";
+
+    FwdKinectMeshNode();
+    ~FwdKinectMeshNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
+    const char* GetTypeName() const override { return "Kinect Mesh"; }
+    void ListActions(std::vector<FXBase::NodeAction>& actions) override;
+    void RunAction(const std::string& name, void* ownerWindow) override;
+
+    // Writes the current mesh to the path; false (nothing written) when the
+    // mesh is not there yet or the file cannot be written.
+    bool SaveMeshAsObj(const std::string& path);
+
+    Fwd::KinectMeshNode& GetMeshNode() { return m_node; }
+
+private:
+    Fwd::KinectMeshNode m_node;
+    FXBase::Resource* m_shader = nullptr;
+    FXBase::Resource* m_generatorShader = nullptr;
+    FXBase::Resource* m_pointTexture = nullptr;
+    float m_visible = 1, m_maxCamerasActive = 4, m_meshResolutionScale = 1, m_pivotDistance = 0,
+          m_maxEdgeLength = 5, m_vertexRandomisation = 0, m_alpha = 1, m_lineAlpha = 1, m_smoothingIterations = 0,
+          m_invertMaskEnabled = 0, m_constantColourAmount = 0, m_sortKey = 0;
+    int32_t m_fakeDepth = 0, m_filterDepths = 0, m_flattenDepth = 0, m_flatShading = 0, m_shadowsOnly = 0;
+    float m_constantColour[4] = {1, 1, 1, 1};
+    float m_lineColour[4] = {0.5f, 0.5f, 0.5f, 1};
+    FXBase::MaterialPropertyGroup m_material;
+};
+
+// The shared part of the five modifier types: the "Shader" property and
+// the push of the generator shader.
+class FwdKinectMeshModifierNode : public FwdBaseModifier {
+public:
+    FwdKinectMeshModifierNode(const char* name, Fwd::KinectMeshModifierBaseNode& node);
+    ~FwdKinectMeshModifierNode() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    const char* GetTypeName() const override { return m_typeName; }
+
+protected:
+    // The run-time node the push goes to: the given scene node when it is
+    // of this type's class, else the embedded one.
+    template <class T> T& TargetOf(FXBase::RuntimeNode* target, T& own);
+    virtual void PushOwn(FXBase::RuntimeNode* target) = 0;
+
+private:
+    const char* m_typeName;
+    Fwd::KinectMeshModifierBaseNode& m_base;
+    FXBase::Resource* m_shader = nullptr;
+};
+
+class FwdKinectMeshSmoothModifierNode : public FwdKinectMeshModifierNode {
+public:
+    FwdKinectMeshSmoothModifierNode();
+    Fwd::KinectMeshSmoothNode& GetModifierNode() { return m_node; }
+
+private:
+    void PushOwn(FXBase::RuntimeNode* target) override;
+    Fwd::KinectMeshSmoothNode m_node;
+    float m_iterations = 1;
+};
+
+class FwdKinectMeshCollapseModifierNode : public FwdKinectMeshModifierNode {
+public:
+    FwdKinectMeshCollapseModifierNode();
+    Fwd::KinectMeshCollapseNode& GetModifierNode() { return m_node; }
+
+private:
+    void PushOwn(FXBase::RuntimeNode* target) override;
+    Fwd::KinectMeshCollapseNode m_node;
+    float m_iterations = 1;
+};
+
+class FwdKinectMeshExtrudeModifierNode : public FwdKinectMeshModifierNode {
+public:
+    FwdKinectMeshExtrudeModifierNode();
+    Fwd::KinectMeshExtrudeNode& GetModifierNode() { return m_node; }
+
+private:
+    void PushOwn(FXBase::RuntimeNode* target) override;
+    Fwd::KinectMeshExtrudeNode m_node;
+    float m_distance = 1, m_minPolyArea = 0;
+    float m_colour[4] = {1, 1, 1, 1};
+    int32_t m_points = 0;
+};
+
+class FwdKinectMeshCloneModifierNode : public FwdKinectMeshModifierNode {
+public:
+    FwdKinectMeshCloneModifierNode();
+    Fwd::KinectMeshClonerNode& GetModifierNode() { return m_node; }
+
+private:
+    void PushOwn(FXBase::RuntimeNode* target) override;
+    Fwd::KinectMeshClonerNode m_node;
+    float m_spacing = 1, m_timeOffset = 1, m_active = 1, m_fadeRate = 0;
+};
+
+class FwdKinectMeshProjectImageModifierNode : public FwdKinectMeshModifierNode {
+public:
+    FwdKinectMeshProjectImageModifierNode();
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    Fwd::KinectMeshProjectImageNode& GetModifierNode() { return m_node; }
+
+private:
+    void PushOwn(FXBase::RuntimeNode* target) override;
+    Fwd::KinectMeshProjectImageNode m_node;
+    float m_alpha = 1;
+    int32_t m_mode = 0, m_blendMode = 0;
+};
+
+class FwdKinectSkeletonNode : public FwdBaseNode {
+public:
+    FwdKinectSkeletonNode();
+    ~FwdKinectSkeletonNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    const char* GetTypeName() const override { return "Kinect Mocap Skeleton"; }
+    // A render device, a depth-camera handler with a skeleton sensor 0 and
+    // a current frame with a tracked body; false otherwise (always here:
+    // this platform has no depth-camera runtime).
+    bool IsSourceAvailable() const;
+
+    Scenegraph::KinectSkeletonNode& GetSkeletonNode() { return m_node; }
+
+private:
+    Scenegraph::KinectSkeletonNode m_node;
+    int32_t m_useActiveSkeleton = 1, m_avatarIndex = 0, m_rotateBindPose = 0, m_deriveRotations = 1;
+    float m_inputSkeletonScale = 1, m_smoothing = 0.5f;
+};
+
+} // namespace Tessarine::FwdFX

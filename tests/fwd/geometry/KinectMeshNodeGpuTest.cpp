@@ -1,0 +1,370 @@
+// The depth-image mesh on a device, fed by a small test video node (colour
+// and 32-bit float depth): the read-back vertices against the camera
+// optics computed here, faces and triangles against the grid rule computed
+// here (edges longer than the limit dropped, holes where the depth is 0),
+// the inverted mask, the nearer of two cameras, and the modifiers.
+#include "FwdTestSupport.h"
+
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "fwd/geometry/KinectMeshModifierNodes.h"
+#include "fwd/geometry/KinectMeshNode.h"
+#include "fwd/images/ImagePlaneNode.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
+#include "support/LogCapture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+using namespace TessTest;
+using Tessarine::Fwd::KinectMeshNode;
+
+namespace {
+
+constexpr uint32_t kW = 64, kH = 32;
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+// A video node whose two outputs are given textures.
+class KinectTestSource : public Fwd::VideoProcessingBaseNode {
+public:
+    D3D11::Texture* GetOutputTexture() override { return m_colour; }
+    D3D11::Texture* GetSecondaryOutputTexture() override { return m_depth; }
+    D3D11::Texture* m_colour = nullptr;
+    D3D11::Texture* m_depth = nullptr;
+};
+
+// A plane tilted across x, a step of 0.3 at column 32 (a depth edge of
+// about 6 units) and a 4 x 4 hole of depth 0.
+float TiltedDepth(uint32_t x, uint32_t y, float base = 0.2f)
+{
+    if (x >= 10 && x < 14 && y >= 10 && y < 14) return 0.0f;
+    return base + 0.002f * float(x) + (x >= 32 ? 0.3f : 0.0f);
+}
+
+std::array<float, 3> CameraPoint(uint32_t x, uint32_t y, float depth, float pivot)
+{
+    const float u = float(x) / kW, v = float(y) / kH;
+    return {-(2.0f * u - 1.0f) * depth * 9.256215f, (1.0f - 2.0f * v) * depth * 6.942161f,
+            depth * 20.479376f - pivot};
+}
+
+struct CpuMesh {
+    std::map<std::pair<uint32_t, uint32_t>, std::array<float, 3>> vertices; // by grid cell
+    uint32_t quads = 0, triangles = 0;
+};
+
+// The grid rule: a quad when all four edges are usable, else the first of
+// (a, b, d), (a, b, c), (a, c, d) whose two edges are.
+CpuMesh CpuGrid(const std::vector<float>& depth, float maxEdge, float pivot)
+{
+    CpuMesh m;
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x)
+            if (depth[y * kW + x] >= 0.0001f) m.vertices[{x, y}] = CameraPoint(x, y, depth[y * kW + x], pivot);
+    auto usable = [&](std::pair<uint32_t, uint32_t> p, std::pair<uint32_t, uint32_t> q) {
+        auto a = m.vertices.find(p), b = m.vertices.find(q);
+        if (a == m.vertices.end() || b == m.vertices.end()) return false;
+        const float dx = a->second[0] - b->second[0], dy = a->second[1] - b->second[1],
+                    dz = a->second[2] - b->second[2];
+        return std::sqrt(dx * dx + dy * dy + dz * dz) < maxEdge;
+    };
+    for (uint32_t y = 0; y + 1 < kH; ++y)
+        for (uint32_t x = 0; x + 1 < kW; ++x) {
+            const std::pair<uint32_t, uint32_t> a{x, y}, b{x + 1, y}, c{x + 1, y + 1}, d{x, y + 1};
+            const bool ab = usable(a, b), bc = usable(b, c), cd = usable(c, d), da = usable(d, a);
+            if (ab && bc && cd && da)
+                ++m.quads;
+            else if ((da && ab) || (ab && bc) || (cd && da))
+                ++m.triangles;
+        }
+    return m;
+}
+
+class KinectMeshNodeGpuTest : public FwdGpuFixture {
+protected:
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        m_node = std::make_unique<KinectMeshNode>();
+        m_node->m_maxEdgeLength.SetValue(1.0f);
+        m_node->m_meshResolutionScale.SetValue(1.0f);
+        m_node->m_maxCamerasActive.SetValue(4.0f);
+        m_node->m_visible.SetValue(1.0f);
+        m_node->m_alpha.SetValue(1.0f);
+        m_node->m_worldMatrix.SetIdentity();
+        std::vector<uint8_t> rgba(kW * kH * 4, 200);
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+        m_colour = MakeTexture(kW, kH, rgba);
+        SetDepth(m_source, [](uint32_t x, uint32_t y) { return TiltedDepth(x, y); });
+        m_source.m_colour = m_colour.Get();
+        m_node->m_colourImageNode.AddLink(&m_source);
+    }
+    void TearDown() override
+    {
+        m_node.reset();
+        m_depths.clear();
+        m_colour = nullptr;
+        FwdGpuFixture::TearDown();
+    }
+
+    template <class F> void SetDepth(KinectTestSource& source, F depthAt)
+    {
+        std::vector<float> depth(kW * kH);
+        for (uint32_t y = 0; y < kH; ++y)
+            for (uint32_t x = 0; x < kW; ++x) depth[y * kW + x] = depthAt(x, y);
+        Ref<D3D11::Texture> texture(new D3D11::Texture());
+        ASSERT_TRUE(texture->Create(kW, kH, 1, Gpu::FORMAT_R32_FLOAT, false, depth.data(), kW * 4, Gpu::FORMAT_UNKNOWN,
+                                    false, Gpu::FORMAT_UNKNOWN));
+        source.m_depth = texture.Get();
+        m_depths.push_back(texture);
+        m_depthValues = depth;
+    }
+
+    struct Mesh {
+        std::vector<float> positions, uvs;
+        std::vector<uint32_t> faces;
+        uint32_t vertices = 0, faceCount = 0;
+        uint32_t triangleIndices = 0;
+        bool read = false;
+    };
+    Mesh Generate(float time = 1.0f, float delta = 0.04f)
+    {
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0, 1}, background);
+        m_context->m_time = time;
+        m_context->m_deltaTime = delta;
+        m_node->Render(m_context.get(), m_manager);
+        Mesh mesh;
+        mesh.read = m_node->ReadBackMesh(mesh.positions, mesh.uvs, mesh.faces, mesh.vertices, mesh.faceCount);
+        if (m_node->m_triangleIndexCount)
+            mesh.triangleIndices = ReadStructuredBuffer<uint32_t>(m_node->m_triangleIndexCount)[0];
+        m_manager->ResetFrame();
+        return mesh;
+    }
+    // Read-back vertices by the grid cell their texture coordinate names.
+    static std::map<std::pair<uint32_t, uint32_t>, std::array<float, 3>> ByCell(const Mesh& mesh)
+    {
+        std::map<std::pair<uint32_t, uint32_t>, std::array<float, 3>> out;
+        for (uint32_t v = 0; v < mesh.vertices; ++v) {
+            const uint32_t x = uint32_t(std::lround(mesh.uvs[v * 2] * kW)), y = uint32_t(std::lround(mesh.uvs[v * 2 + 1] * kH));
+            out[{x, y}] = {mesh.positions[v * 3], mesh.positions[v * 3 + 1], mesh.positions[v * 3 + 2]};
+        }
+        return out;
+    }
+    static void ExpectFacesInside(const Mesh& mesh)
+    {
+        for (uint32_t f = 0; f < mesh.faceCount; ++f)
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t i = mesh.faces[f * 4 + k];
+                ASSERT_TRUE(i == kNone || i < mesh.vertices) << "face " << f << " names vertex " << i;
+            }
+    }
+
+    KinectTestSource m_source;
+    Ref<D3D11::Texture> m_colour;
+    std::vector<Ref<D3D11::Texture>> m_depths;
+    std::vector<float> m_depthValues;
+    std::unique_ptr<KinectMeshNode> m_node;
+};
+
+TEST_F(KinectMeshNodeGpuTest, VerticesFollowTheCameraOpticsAndFacesDropDepthEdgesAndHoles)
+{
+    m_node->m_pivotDistance.SetValue(1.0f);
+    const Mesh mesh = Generate();
+    ASSERT_TRUE(mesh.read);
+    const CpuMesh cpu = CpuGrid(m_depthValues, 1.0f, 1.0f);
+    const auto gpu = ByCell(mesh);
+    // Every used vertex is a valid pixel, at the optics of its depth.
+    ASSERT_GT(gpu.size(), 1500u);
+    for (const auto& [cell, p] : gpu) {
+        const auto expected = cpu.vertices.find(cell);
+        ASSERT_NE(expected, cpu.vertices.end()) << cell.first << "," << cell.second;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], expected->second[k], 1e-3f) << cell.first << "," << cell.second;
+    }
+    for (uint32_t y = 10; y < 14; ++y)
+        for (uint32_t x = 10; x < 14; ++x) EXPECT_EQ(gpu.count({x, y}), 0u) << "hole " << x << "," << y;
+    // One record a face; two triangles a quad, one a triangle face.
+    EXPECT_EQ(mesh.faceCount, cpu.quads + cpu.triangles);
+    EXPECT_EQ(mesh.triangleIndices, 3 * (2 * cpu.quads + cpu.triangles));
+    uint32_t quads = 0;
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) quads += mesh.faces[f * 4 + 3] != kNone;
+    EXPECT_EQ(quads, cpu.quads);
+    ExpectFacesInside(mesh);
+    // No face spans the depth edge: every face lies on one side of it.
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        float lo = 1e9f, hi = -1e9f;
+        for (int k = 0; k < 4; ++k)
+            if (mesh.faces[f * 4 + k] != kNone) {
+                lo = std::min(lo, mesh.positions[mesh.faces[f * 4 + k] * 3 + 2]);
+                hi = std::max(hi, mesh.positions[mesh.faces[f * 4 + k] * 3 + 2]);
+            }
+        EXPECT_LT(hi - lo, 1.0f) << "face " << f;
+    }
+}
+
+TEST_F(KinectMeshNodeGpuTest, NoEdgeLimitNoFacesInvertedMaskAndTheNearerCamera)
+{
+    // "Max Edge Length" 0: vertices but no face, so nothing to read back.
+    m_node->m_maxEdgeLength.SetValue(0.0f);
+    Mesh mesh = Generate();
+    EXPECT_FALSE(mesh.read);
+    EXPECT_EQ(mesh.faceCount, 0u);
+
+    // Inverted: the valid pixels are dropped, the holes stand at depth 0.6.
+    m_node->m_maxEdgeLength.SetValue(5.0f);
+    m_node->m_invertEnabled.SetValue(1.0f);
+    mesh = Generate();
+    ASSERT_TRUE(mesh.read);
+    const auto inverted = ByCell(mesh);
+    ASSERT_FALSE(inverted.empty());
+    for (const auto& [cell, p] : inverted) {
+        EXPECT_TRUE(cell.first >= 10 && cell.first <= 14 && cell.second >= 10 && cell.second <= 14)
+            << cell.first << "," << cell.second;
+        EXPECT_NEAR(p[2], 0.6f * 20.479376f, 1e-3f);
+    }
+
+    // A second camera, everywhere nearer: its depth wins every cell.
+    m_node->m_invertEnabled.SetValue(0.0f);
+    m_node->m_maxEdgeLength.SetValue(1.0f);
+    KinectTestSource nearer;
+    nearer.m_colour = m_colour.Get();
+    SetDepth(nearer, [](uint32_t x, uint32_t y) { return TiltedDepth(x, y, 0.1f); });
+    // The document layer may pass more links than the input declares.
+    m_node->m_colourImageNode.AddLink(&nearer);
+    mesh = Generate();
+    ASSERT_TRUE(mesh.read);
+    for (const auto& [cell, p] : ByCell(mesh))
+        EXPECT_NEAR(p[2], TiltedDepth(cell.first, cell.second, 0.1f) * 20.479376f, 1e-3f);
+    // One camera allowed: the first one's depth again.
+    m_node->m_maxCamerasActive.SetValue(0.98f);
+    mesh = Generate();
+    ASSERT_TRUE(mesh.read);
+    for (const auto& [cell, p] : ByCell(mesh))
+        EXPECT_NEAR(p[2], TiltedDepth(cell.first, cell.second) * 20.479376f, 1e-3f);
+}
+
+TEST_F(KinectMeshNodeGpuTest, ModifiersSmoothOnlyFromOneIterationAndExtrudeInsideTheBuffers)
+{
+    const Mesh plain = Generate();
+    ASSERT_TRUE(plain.read);
+    auto smooth = std::make_unique<Fwd::KinectMeshSmoothNode>();
+    m_node->AddChild(smooth.get());
+    struct Case {
+        float iterations;
+        bool moves;
+    } cases[] = {{0.9f, false}, {1.0f, true}};
+    for (const Case& c : cases) {
+        smooth->m_iterations.SetValue(c.iterations);
+        const Mesh mesh = Generate();
+        ASSERT_TRUE(mesh.read);
+        ASSERT_EQ(mesh.vertices, plain.vertices);
+        const auto a = ByCell(plain), b = ByCell(mesh);
+        float moved = 0.0f;
+        for (const auto& [cell, p] : a) moved = std::max(moved, std::fabs(p[2] - b.at(cell)[2]));
+        EXPECT_EQ(moved > 0.01f, c.moves) << c.iterations << ": " << moved;
+    }
+    smooth->m_enabled = 0;
+
+    auto extrude = std::make_unique<Fwd::KinectMeshExtrudeNode>();
+    m_node->AddChild(extrude.get());
+    struct ExtrudeCase {
+        float distance;
+        int32_t points;
+        bool extrudes;
+    } extrudes[] = {{-0.0005f, 0, false}, {-0.002f, 0, true}, {-0.002f, 1, true}};
+    for (const ExtrudeCase& c : extrudes) {
+        extrude->m_extrudeDistance.SetValue(c.distance);
+        extrude->m_extrudePoints = c.points;
+        const Mesh mesh = Generate(2.5f);
+        ASSERT_TRUE(mesh.read);
+        ExpectFacesInside(mesh);
+        EXPECT_EQ(mesh.faceCount > plain.faceCount, c.extrudes) << c.distance << " " << c.points;
+        EXPECT_LE(mesh.faceCount, plain.faceCount + (kW * kH) + KinectMeshNode::kExtraFaces);
+    }
+    m_node->RemoveChild(extrude.get());
+    m_node->RemoveChild(smooth.get());
+}
+
+TEST_F(KinectMeshNodeGpuTest, ProjectedColoursFollowTheBlendModesAndADisabledPlaneChangesNothing)
+{
+    // A uniform picture over uniform vertex colours of 200 / 255.
+    const uint8_t picture[4] = {51, 153, 255, 255};
+    std::vector<uint8_t> rgba(16 * 16 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = picture[i % 4];
+    Ref<D3D11::Texture> image = MakeTexture(16, 16, rgba);
+    Fwd::ImagePlaneNode plane;
+    plane.SetEndTime(100000);
+    plane.SetOwnTexture(image.Get());
+    plane.m_worldMatrix.SetIdentity();
+    auto project = std::make_unique<Fwd::KinectMeshProjectImageNode>();
+    project->m_projectImage.AddLink(&plane);
+    project->m_alpha.SetValue(0.5f);
+    m_node->AddChild(project.get());
+    const float c = 200.0f / 255.0f, alpha = 0.5f;
+    for (int32_t mode = 0; mode <= 5; ++mode) {
+        project->m_blendMode = mode;
+        const Mesh mesh = Generate();
+        ASSERT_TRUE(mesh.read);
+        const uint32_t word = ReadStructuredBuffer<uint32_t>(m_node->m_colours)[0];
+        for (int k = 0; k < 3; ++k) {
+            const float img = picture[k] / 255.0f;
+            float expected = c;
+            if (mode == 0) expected = c + alpha * (img - c);
+            if (mode == 1) expected = c + alpha * img;
+            if (mode == 2) expected = c - alpha * img;
+            if (mode == 3) expected = c + alpha * (c * img - c);
+            const int byte = int(std::clamp(expected, 0.0f, 1.0f) * 255.0f);
+            EXPECT_NEAR(int((word >> (8 * k)) & 255u), byte, 1) << "mode " << mode << " channel " << k;
+        }
+    }
+    plane.m_enabled = 0;
+    project->m_projectMode = Fwd::KinectMeshProjectImageNode::kCutHoles;
+    const Mesh kept = Generate();
+    project->m_enabled = 0;
+    const Mesh plain = Generate();
+    EXPECT_EQ(kept.faceCount, plain.faceCount);
+    EXPECT_EQ(ReadStructuredBuffer<uint32_t>(m_node->m_colours)[0] & 0xFFFFFFu, 0xC8C8C8u);
+    m_node->RemoveChild(project.get());
+}
+
+TEST_F(KinectMeshNodeGpuTest, ClonesCopyAtTheOffsetAndARewindClearsThem)
+{
+    auto cloner = std::make_unique<Fwd::KinectMeshClonerNode>();
+    cloner->m_timeOffset.SetValue(0.5f);
+    cloner->m_spacing.SetValue(2.0f);
+    m_node->AddChild(cloner.get());
+    Generate(1.0f, 0.1f);
+    EXPECT_EQ(cloner->GetCopyCount(), 1u) << "the first frame copies";
+    for (int i = 0; i < 4; ++i) Generate(1.1f + 0.1f * float(i), 0.1f);
+    EXPECT_EQ(cloner->GetCopyCount(), 1u) << "0.4 s: not yet";
+    Generate(1.6f, 0.15f);
+    EXPECT_EQ(cloner->GetCopyCount(), 2u);
+    // Two generations: the current mesh and the older copy behind it.
+    ASSERT_NE(cloner->GetCloneVertexCount(), nullptr);
+    const uint32_t meshVertices = ReadStructuredBuffer<uint32_t>(m_node->m_vertexCount)[0];
+    EXPECT_EQ(ReadStructuredBuffer<uint32_t>(cloner->GetCloneVertexCount())[0], 2 * meshVertices);
+    const std::vector<float> clones = ReadStructuredBuffer<float>(cloner->GetClonePositions());
+    const std::vector<float> mesh = ReadStructuredBuffer<float>(m_node->m_positions);
+    EXPECT_NEAR(clones[2], mesh[2] + 2.0f, 1e-3f) << "shifted by the spacing";
+    // A rewind before 0.05 s releases the clones before the next copy.
+    cloner->m_active.SetValue(0.001f);
+    Generate(0.04f, 0.1f);
+    EXPECT_EQ(cloner->GetClonePositions(), nullptr);
+    m_node->RemoveChild(cloner.get());
+}
+
+TEST_F(KinectMeshNodeGpuTest, ASourceTooLargeForTheDeviceIsRefusedWithARecord)
+{
+    Ref<D3D11::Texture> huge(new D3D11::Texture());
+    ASSERT_TRUE(huge->Create(KinectMeshNode::kMaxImageSide + 1, 1, 1, Gpu::FORMAT_R32_FLOAT, false, nullptr, 0,
+                             Gpu::FORMAT_UNKNOWN, false, Gpu::FORMAT_UNKNOWN));
+    m_source.m_depth = huge.Get();
+    LogCapture log;
+    const Mesh mesh = Generate();
+    EXPECT_FALSE(mesh.read);
+    EXPECT_EQ(m_node->m_positions, nullptr);
+    EXPECT_TRUE(log.Contains("exceeds 4096 pixels a side")) << log.Output();
+}
+
+} // namespace
