@@ -21,6 +21,8 @@
 #include "fwdfx/geometry/FwdTextNode.h"
 #include "fwdfx/geometry/FwdShatterPrimitive3DNode.h"
 #include "fwdfx/geometry/FwdDisplacementGeometryNode.h"
+#include "fwdfx/geometry/FwdExtrudedSplineGeometryNode.h"
+#include "fwdfx/geometry/FwdNodeTrailNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -48,6 +50,8 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdCombineGeometryNode", &CreateNodeOf<FwdCombineGeometryNode>},
         {"FwdShatterPrimitive3DNode", &CreateNodeOf<FwdShatterPrimitive3DNode>},
         {"FwdDisplacementGeometryNode", &CreateNodeOf<FwdDisplacementGeometryNode>},
+        {"FwdExtrudedSplineGeometryNode", &CreateNodeOf<FwdExtrudedSplineGeometryNode>},
+        {"FwdNodeTrailNode", &CreateNodeOf<FwdNodeTrailNode>},
     };
     return ListOf(kClasses);
 }
