@@ -87,7 +87,7 @@ public:
     BaseShader* m_generatorShader = nullptr; // not owned; null: the shared effect
     int32_t m_showSpline = 0;
 
-private:
+protected:
     void EmptyBounds();
     void Append(RenderContext* context, BaseShader* shader, const Core::Vector3& point, float radiusScale);
     void Prune(RenderContext* context, BaseShader* shader);

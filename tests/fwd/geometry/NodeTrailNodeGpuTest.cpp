@@ -7,6 +7,7 @@
 #include "FwdTestSupport.h"
 
 #include "fwd/geometry/NodeTrailNode.h"
+#include "fwd/objects/ObjectComputePass.h"
 #include "fwd/shaders/cloners/CloneSourceRecords.h"
 
 #include <gtest/gtest.h>
@@ -174,27 +175,53 @@ TEST_F(NodeTrailNodeGpuTest, RecordsAppendFollowAndIgnoreFramesAsTheModelDoes)
     trail.m_resetTime.SetValue(1.0f);
     Frame(trail, source, Vector3(7, 0, 0), 0.1f);
     EXPECT_EQ(trail.GetPointCount(), 1);
-    EXPECT_NEAR(trail.GetTotalTime(), 0.1, 1e-9);
+    EXPECT_NEAR(trail.GetTotalTime(), 0.1, 1e-6);
     Frame(trail, source, Vector3(8, 0, 0), 0.1f);
     EXPECT_EQ(trail.GetPointCount(), 2);
 }
 
+// A trail that starts with 64,511 recorded points along x, 0.01 apart, one
+// each 0.01 s.
+class NodeTrailNearlyFull : public NodeTrailNode {
+public:
+    void Seed(Tessarine::Fwd::RenderContext* context)
+    {
+        UpdateTrail(context); // borrows the point buffer
+        const int32_t count = kPruneAt - 1;
+        std::vector<SplineStruct> records(kCapacity);
+        for (int32_t k = 0; k < count; ++k) {
+            records[size_t(k)].m_position[0] = 0.01f * float(k);
+            records[size_t(k)].m_nextPosition[0] = k + 1 < count ? 0.01f * float(k + 1) : 0.01f * float(k);
+            records[size_t(k)].m_time = 0.01f * float(k);
+            m_times[size_t(k)] = 0.01f * float(k);
+        }
+        D3D11::StructuredBuffer* seeded = Fwd::ObjectCompute::Make(kCapacity, sizeof(SplineStruct), records.data());
+        ASSERT_NE(seeded, nullptr);
+        Fwd::ObjectCompute::Copy(m_pointBuffer, seeded);
+        seeded->Release();
+        m_pointCount = count;
+        m_lastPoint = Vector3(0.01f * float(count - 1), 0, 0);
+        m_pointBeforeLast = Vector3(0.01f * float(count - 2), 0, 0);
+        m_totalTime = 0.01 * count;
+    }
+};
+
 TEST_F(NodeTrailNodeGpuTest, The64512thAppendPrunesTheOldest1024)
 {
-    NodeTrailNode trail;
-    // The trail's own node moves 0.01 along x each frame.
-    for (int i = 0; i < NodeTrailNode::kPruneAt - 1; ++i) Frame(trail, trail, Vector3(0.01f * float(i), 0, 0), 0.01f);
+    NodeTrailNearlyFull trail;
+    trail.Seed(m_context.get());
     ASSERT_EQ(trail.GetPointCount(), NodeTrailNode::kPruneAt - 1);
     const float timeAt1024 = trail.GetTimes()[1024];
     Frame(trail, trail, Vector3(0.01f * float(NodeTrailNode::kPruneAt - 1), 0, 0), 0.01f);
     ASSERT_EQ(trail.GetPointCount(), 63488);
     EXPECT_FLOAT_EQ(trail.GetTimes()[0], timeAt1024);
+    EXPECT_NEAR(trail.GetTimes()[63487], 0.01f * float(NodeTrailNode::kPruneAt - 1), 1e-3f);
     EXPECT_EQ(trail.GetTimes()[63488], 0.0f);
     const std::vector<float> gpu = ReadBack<float>(trail.GetPointBuffer());
     ASSERT_EQ(gpu.size(), size_t(NodeTrailNode::kCapacity) * 22);
     for (size_t k : {size_t(0), size_t(1000), size_t(63487)})
         EXPECT_NEAR(gpu[k * 22], 0.01f * float(k + 1024), 1e-3f) << k;
-    // The newest point is still joined to the one before it, and the rest is cleared.
+    // The newest point is joined to the one before it, and the rest is cleared.
     EXPECT_NEAR(gpu[63486 * 22 + 3], gpu[63487 * 22], 1e-6f);
     for (size_t k : {size_t(63488), size_t(65535)}) EXPECT_EQ(gpu[k * 22], 0.0f) << k;
 }

@@ -4,11 +4,12 @@
 // before that; "UpdatePoint" moves the newest point with its source;
 // "PrunePoints" copies all but the oldest NUMPRUNEPOINTS records to the
 // start of a fresh buffer; "RenderLines" draws segment j from point j to
-// point j + 1 in white. Every index is held inside the buffers.
+// point j + 1 in white. Every index is held inside the buffers. What a
+// draw sets by name (SPLINEBUFFER, NUMPOINTS) is named as its semantic.
 #include "CloneSourceRecords.h"
 
 RWStructuredBuffer<SplineStruct> RWSpline : RWSPLINEBUFFER;
-StructuredBuffer<SplineStruct> Spline : SPLINEBUFFER;
+StructuredBuffer<SplineStruct> SPLINEBUFFER : SPLINEBUFFER;
 
 float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
 float3 NewPoint : NEWPOINT;
@@ -18,7 +19,7 @@ float3 NewIncomingTangent : NEWINCOMINGTANGENT;
 float NewPointTime : NEWPOINTTIME;
 float NewRadiusScale : NEWRADIUSSCALE;
 uint NewPointIndex : NEWPOINTINDEX;
-uint NumPoints : NUMPOINTS;
+uint NUMPOINTS : NUMPOINTS;
 uint NumPrunePoints : NUMPRUNEPOINTS;
 
 BlendState TrailNoBlend { BlendEnable[0] = FALSE; };
@@ -93,23 +94,23 @@ void UpdatePointCS()
 void PrunePointsCS(uint3 id : SV_DispatchThreadID)
 {
     uint n, s;
-    Spline.GetDimensions(n, s);
+    SPLINEBUFFER.GetDimensions(n, s);
     uint i = id.x;
     if (i < NumPrunePoints || i >= n || i - NumPrunePoints >= TrailCapacity())
         return;
-    RWSpline[i - NumPrunePoints] = Spline[i];
+    RWSpline[i - NumPrunePoints] = SPLINEBUFFER[i];
 }
 
 float4 RenderLinesVS(uint v : SV_VertexID) : SV_Position
 {
     uint n, s;
-    Spline.GetDimensions(n, s);
-    uint last = min(NumPoints, n);
+    SPLINEBUFFER.GetDimensions(n, s);
+    uint last = min(NUMPOINTS, n);
     uint p = v / 2u + (v & 1u);
     if (last > 0u)
         p = min(p, last - 1u);
     p = min(p, max(n, 1u) - 1u);
-    float3 position = SplinePosition(Spline[p]);
+    float3 position = SplinePosition(SPLINEBUFFER[p]);
     return mul(float4(position, 1.0), WorldViewProjection);
 }
 
