@@ -3,9 +3,11 @@
 // the tube swept along a 5-point spline (open, looping, a flat ribbon, with
 // fades) against a CPU sweep of the same records (Hermite centre and
 // tangent, Catmull-Rom scale, fades by time), the quads' index lists, two
-// splines giving two separate tubes, and a node trail shown from its tail.
+// splines giving two separate tubes, a node trail shown from its tail, and
+// a deformer child moving the generated tube in place.
 #include "FwdTestSupport.h"
 
+#include "fwd/deformers/TransformDeformerNode.h"
 #include "fwd/geometry/ExtrudedSplineGeometryNode.h"
 #include "fwd/geometry/NodeTrailNode.h"
 #include "fwd/rigs/SplineNode.h"
@@ -310,6 +312,33 @@ TEST_F(ExtrudedSplineGeometryNodeGpuTest, ATrailIsSweptFromItsTail)
     settings.tailTime = 1.0f;
     settings.tailAt = 4.0f;
     ExpectRow(node, 0, TubeSweep(shown, settings));
+}
+
+TEST_F(ExtrudedSplineGeometryNodeGpuTest, ADeformerChildMovesTheTubeInPlace)
+{
+    auto spline = MakeSpline(0.0f, false);
+    ExtrudedSplineGeometryNode node;
+    node.m_splineSources.AddLink(spline.get());
+    node.m_numSplineSegments = 10;
+    node.m_worldMatrix.SetIdentity();
+    ASSERT_TRUE(Generate(node));
+    const std::vector<float> before = ReadBack<float>(node.GetBuffer(ExtrudedSplineGeometryNode::kPositions));
+
+    auto plain = std::make_unique<Fwd::TransformDeformerNode>();
+    plain->SetEndTime(100000);
+    plain->m_amount.SetDefault(1.0f);
+    plain->m_effector[0].SetDefault(0.25f); // position x
+    for (int k = 6; k < 9; ++k) plain->m_effector[size_t(k)].SetDefault(1.0f);
+    node.AddChild(plain.get());
+    ASSERT_TRUE(Generate(node));
+    const std::vector<float> after = ReadBack<float>(node.GetBuffer(ExtrudedSplineGeometryNode::kPositions));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t v = 0; v < node.GetVertexCount(); ++v) {
+        EXPECT_NEAR(after[4 * v], before[4 * v] + 0.25f, 1e-4f) << v;
+        EXPECT_NEAR(after[4 * v + 1], before[4 * v + 1], 1e-4f) << v;
+    }
+    node.RemoveChild(plain.get());
+    m_manager->ResetFrame();
 }
 
 } // namespace
