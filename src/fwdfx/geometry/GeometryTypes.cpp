@@ -23,6 +23,8 @@
 #include "fwdfx/geometry/FwdDisplacementGeometryNode.h"
 #include "fwdfx/geometry/FwdBoxifyGeometryNode.h"
 #include "fwdfx/geometry/FwdKinectMeshNodes.h"
+#include "fwdfx/geometry/FwdExtrudedSplineGeometryNode.h"
+#include "fwdfx/geometry/FwdNodeTrailNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -58,6 +60,8 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdKinectMeshCloneModifierNode", &CreateNodeOf<FwdKinectMeshCloneModifierNode>},
         {"FwdKinectMeshProjectImageModifierNode", &CreateNodeOf<FwdKinectMeshProjectImageModifierNode>},
         {"FwdKinectSkeletonNode", &CreateNodeOf<FwdKinectSkeletonNode>},
+        {"FwdExtrudedSplineGeometryNode", &CreateNodeOf<FwdExtrudedSplineGeometryNode>},
+        {"FwdNodeTrailNode", &CreateNodeOf<FwdNodeTrailNode>},
     };
     return ListOf(kClasses);
 }
