@@ -9,10 +9,12 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/geometry/NoiseTextures.h"
 #include "fwd/meshing/MarchingCubesMesher.h"
+#include "fwd/meshing/MeshingObjectDeformers.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
@@ -287,6 +289,12 @@ Core::Matrix44 MeshingMeshGeneratorNode::GetGridToWorld() const
     return box ? box->m_worldMatrix : m_worldMatrix;
 }
 
+Core::Matrix44 MeshingMeshGeneratorNode::GetDrawWorld() const
+{
+    const Scenegraph::BaseNode* transform = m_renderTransform.GetNode(0);
+    return transform ? GetGridToWorld() * transform->m_worldMatrix : GetGridToWorld();
+}
+
 // ---- per frame
 
 void MeshingMeshGeneratorNode::Render(Scenegraph::RenderContext* sceneContext,
@@ -312,10 +320,7 @@ void MeshingMeshGeneratorNode::Render(Scenegraph::RenderContext* sceneContext,
     }
 
     const TessarineResource::MaterialParameters& material = GG::ChooseMaterial(m_materialInput, m_material, context);
-    const Core::Matrix44 gridToWorld = GetGridToWorld();
-    context->m_world = gridToWorld;
-    if (const Scenegraph::BaseNode* transform = m_renderTransform.GetNode(0))
-        context->m_world = gridToWorld * transform->m_worldMatrix;
+    context->m_world = GetDrawWorld();
     context->m_previousWorld = m_worldMatrix;
     context->UpdateWorldMatrices();
     context->m_drawSettings.Reset();
@@ -520,6 +525,7 @@ void MeshingMeshGeneratorNode::GenerateDistanceFieldMesh(RenderContext* context,
     }
 
     SmoothAndMakeNormals(context, shader);
+    ApplyObjectDeformers(context);
     for (const char* semantic : {"VERTEXPOSITIONBUFFER", "VERTEXNORMALBUFFER", "VERTEXINDEXCOUNTBUFFER",
                                  "VERTEXINDEXBUFFER", "TRIANGLEINDEXBUFFER", "VERTEXCOUNTBUFFER"})
         MeshingPass::BindBuffer(shader, semantic, nullptr);
@@ -580,6 +586,37 @@ void MeshingMeshGeneratorNode::SmoothAndMakeNormals(RenderContext* context, Base
     MgRunIndirect(context, shader,
                   m_distanceFieldNormals ? "GenerateDistanceFieldVertexNormals" : "GenerateMeshNormals",
                   m_vertexArguments.Get());
+}
+
+void MeshingMeshGeneratorNode::ApplyObjectDeformers(RenderContext* context)
+{
+    BaseShader* shader = m_generator.GetShader();
+    if (!context || !shader || !m_positions || !m_normals || !m_vertexArguments
+        || !MeshingDeformers::HasAny(this, context->m_time, MeshingDeformers::kAllStages))
+        return;
+    DeformerBuffers buffers;
+    buffers.m_positions = m_positions;
+    buffers.m_normals = m_normals;
+    buffers.m_uvs = m_uvs;
+    buffers.m_colours = m_colours;
+    if (MeshingDeformers::Apply(context, this, MeshingDeformers::kAllStages, GetDrawWorld(), buffers,
+                                m_vertexArguments.Get())
+        == 0)
+        return;
+    // The moved mesh's own normals, into a buffer of their own.
+    D3D11::StructuredBuffer* normals = MeshingPass::BorrowBuffer(m_vertexCapacity, 16, false);
+    if (!normals) return;
+    GpuMarker pass("GenerateMeshNormals");
+    MeshingPass::BindBuffer(shader, "RWVERTEXNORMALBUFFER", normals);
+    MeshingPass::BindBuffer(shader, "VERTEXPOSITIONBUFFER", m_positions);
+    MeshingPass::BindBuffer(shader, "VERTEXINDEXCOUNTBUFFER", m_vertexListCounts);
+    MeshingPass::BindBuffer(shader, "VERTEXINDEXBUFFER", m_vertexLists);
+    MeshingPass::BindBuffer(shader, "TRIANGLEINDEXBUFFER", m_indices);
+    MeshingPass::BindBuffer(shader, "VERTEXCOUNTBUFFER", m_vertexCount);
+    MgRunIndirect(context, shader, "GenerateMeshNormals", m_vertexArguments.Get());
+    MeshingPass::BindBuffer(shader, "RWVERTEXNORMALBUFFER", nullptr);
+    MeshingPass::GiveBack(m_normals);
+    m_normals = normals;
 }
 
 void MeshingMeshGeneratorNode::AttachBuffers(RenderManager* manager)

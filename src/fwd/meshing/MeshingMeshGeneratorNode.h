@@ -74,12 +74,20 @@ public:
     void GenerateDistanceFieldMesh(RenderContext* context, RenderManager* manager);
     // The post job's work (nothing in motion-blur sub-frames).
     void RunPostJob(RenderContext* context);
+    // The end of a generation: the enabled object deformer children in
+    // their time range move this frame's vertices in place (dispatched from
+    // the vertex count, with the drawing's world matrix in the context),
+    // then the mesh normals are made again into a new normal buffer.
+    void ApplyObjectDeformers(RenderContext* context);
 
     // The root whose children form the tree: the linked "Procedural Root"
     // when it is enabled and a procedural root, else this node.
     MeshingBaseRootNode* GetEffectiveRoot() const;
     // The grid-to-world matrix: the "Bounding Box" node's world, else ours.
     Core::Matrix44 GetGridToWorld() const;
+    // The drawing's world matrix: the grid-to-world matrix, times the
+    // "Render Transform" node's world when one is linked.
+    Core::Matrix44 GetDrawWorld() const;
     // A document's voxel resolution as blocks of 16: v / 16 from 80 up,
     // else 4, at most 64.
     static int32_t BlocksForResolution(int32_t voxels);
