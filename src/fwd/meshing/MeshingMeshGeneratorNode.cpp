@@ -17,6 +17,7 @@
 #include "fwd/meshing/MeshingObjectDeformers.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -201,6 +202,9 @@ MeshingMeshGeneratorNode::MeshingMeshGeneratorNode()
     m_renderTransform.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_proceduralRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
+    // The mesh always lies in the grid box.
+    const float lo[3] = {-1.0f, -1.0f, -1.0f}, hi[3] = {1.0f, 1.0f, 1.0f};
+    if (m_geometry) m_geometry->SetBounds(lo, hi);
     if (!D3D11::RenderDevice::GetInstance()) return;
     for (auto* arguments : {&m_dispatchArguments, &m_vertexArguments})
         MeshingPass::DispatchArguments(*arguments);
@@ -296,6 +300,14 @@ Core::Matrix44 MeshingMeshGeneratorNode::GetDrawWorld() const
 }
 
 // ---- per frame
+
+void MeshingMeshGeneratorNode::DrawInViewport(Scenegraph::RenderContext* sceneContext)
+{
+    auto* context = static_cast<RenderContext*>(sceneContext);
+    if (!context || !m_geometry || !D3D11::RenderDevice::GetInstance()) return;
+    if (!m_boundsDrawer) m_boundsDrawer = std::make_unique<BoundingBoxDrawer>();
+    GG::DrawBounds(context, *m_boundsDrawer, m_geometry.Get(), m_lastGridToWorld);
+}
 
 void MeshingMeshGeneratorNode::Render(Scenegraph::RenderContext* sceneContext,
                                       Scenegraph::BaseRenderManager* sceneManager)
@@ -627,8 +639,6 @@ void MeshingMeshGeneratorNode::AttachBuffers(RenderManager* manager)
     m_geometry->m_primitiveCount = m_triangleCapacity;
     m_geometry->m_indices = m_indices;
     m_geometry->m_indexCount = m_triangleCapacity * 3;
-    const float lo[3] = {-1.0f, -1.0f, -1.0f}, hi[3] = {1.0f, 1.0f, 1.0f};
-    m_geometry->SetBounds(lo, hi);
     ObjectGeometryState state;
     GG::SetDrawOverrides(state, {m_positions, m_normals, m_uvs, m_colours});
     GG::UseStateStreams(*m_geometry, state);

@@ -39,6 +39,7 @@ class VolumeTexture;
 
 namespace Tessarine::Fwd {
 
+class BoundingBoxDrawer;
 class MeshingMeshGeneratorJob;
 class NoiseTextures;
 class RenderManager;
@@ -65,6 +66,8 @@ public:
     ~MeshingMeshGeneratorNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
+    // The editor's wire box of the grid (where the last generation put it).
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
@@ -137,6 +140,7 @@ public:
     D3D11::StructuredBuffer* GetTriangleCount() const { return m_triangleCount; }
     D3D11::DrawIndirectArgumentBuffer* GetDrawArguments() const { return m_drawArguments.Get(); }
     const Core::Matrix44& GetLastGridToWorld() const { return m_lastGridToWorld; }
+    const BoundingBoxDrawer* GetBoundsDrawer() const { return m_boundsDrawer.get(); }
 
 private:
     // The generated shader with the tree's values set, or null.
@@ -154,6 +158,7 @@ private:
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     Core::Ref<D3D11::GenerateDrawCall> m_generateDrawCall;
     std::unique_ptr<NoiseTextures> m_noiseTextures;
+    std::unique_ptr<BoundingBoxDrawer> m_boundsDrawer; // made on the first editor draw
     Shader* m_uberShader = nullptr; // one reference on the default uber shader
     D3D11::Texture* m_lookups[2] = {}; // this node's references on the class tables
     Core::Matrix44 m_lastGridToWorld;

@@ -6,7 +6,8 @@
 // gives no triangles; vertex and triangle writes stay within the
 // capacities; smoothing, field normals and sealed boundaries keep the
 // mesh closed; an object deformer child moves the vertices by its rule
-// and the normals are made again from the moved mesh.
+// and the normals are made again from the moved mesh; the editor draws the
+// grid box of the last generation.
 #include "MeshingTestSupport.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"
@@ -14,6 +15,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/SineDeformerNode.h"
 #include "fwd/meshing/MeshingMeshGeneratorNode.h"
+#include "fwd/render/BoundingBoxDrawer.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,20 @@ TEST_F(MeshingMeshGeneratorGpuTest, SmoothingFieldNormalsAndSealedBoundaries)
         EXPECT_EQ(outside, 0);
         EXPECT_EQ(inward, 0);
     }
+}
+
+TEST_F(MeshingMeshGeneratorGpuTest, TheEditorDrawsTheGridBoxOfTheLastGeneration)
+{
+    AddSphere(0.6f, 0.0f);
+    Scenegraph::Node box;
+    box.m_worldMatrix.SetScale(2.0f, 3.0f, 4.0f);
+    m_node->m_boundingBox.AddLink(&box);
+    Generate();
+    EXPECT_FLOAT_EQ(m_node->GetLastGridToWorld().m[1][1], 3.0f);
+    m_node->DrawInViewport(m_context.get());
+    ASSERT_NE(m_node->GetBoundsDrawer(), nullptr);
+    EXPECT_GE(m_node->GetBoundsDrawer()->GetDrawCount(), 1u);
+    m_node->m_boundingBox.RemoveLink(&box);
 }
 
 // The area-weighted normal of each vertex over its triangles (at most 16,
