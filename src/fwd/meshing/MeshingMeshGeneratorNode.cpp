@@ -589,15 +589,20 @@ void MeshingMeshGeneratorNode::SmoothAndMakeNormals(RenderContext* context, Base
         MeshingPass::GiveBack(neighbours);
         MeshingPass::GiveBack(neighbourCounts);
     }
-    GpuMarker normals(m_distanceFieldNormals ? "GenerateDistanceFieldVertexNormals" : "GenerateMeshNormals");
-    MeshingPass::BindBuffer(shader, "RWVERTEXNORMALBUFFER", m_normals);
+    MeshingPass::SetFloat(shader, "DISTANCEFIELDNORMALEPSILON", 0.01f);
+    MakeNormals(context, shader, m_distanceFieldNormals ? "GenerateDistanceFieldVertexNormals" : "GenerateMeshNormals",
+                m_normals);
+}
+
+void MeshingMeshGeneratorNode::MakeNormals(RenderContext* context, BaseShader* shader, const char* technique,
+                                           D3D11::StructuredBuffer* normals)
+{
+    GpuMarker pass(technique);
+    MeshingPass::BindBuffer(shader, "RWVERTEXNORMALBUFFER", normals);
     MeshingPass::BindBuffer(shader, "VERTEXPOSITIONBUFFER", m_positions);
     MeshingPass::BindBuffer(shader, "VERTEXINDEXCOUNTBUFFER", m_vertexListCounts);
     MeshingPass::BindBuffer(shader, "VERTEXINDEXBUFFER", m_vertexLists);
-    MeshingPass::SetFloat(shader, "DISTANCEFIELDNORMALEPSILON", 0.01f);
-    MgRunIndirect(context, shader,
-                  m_distanceFieldNormals ? "GenerateDistanceFieldVertexNormals" : "GenerateMeshNormals",
-                  m_vertexArguments.Get());
+    MgRunIndirect(context, shader, technique, m_vertexArguments.Get());
 }
 
 void MeshingMeshGeneratorNode::ApplyObjectDeformers(RenderContext* context)
@@ -618,14 +623,9 @@ void MeshingMeshGeneratorNode::ApplyObjectDeformers(RenderContext* context)
     // The moved mesh's own normals, into a buffer of their own.
     D3D11::StructuredBuffer* normals = MeshingPass::BorrowBuffer(m_vertexCapacity, 16, false);
     if (!normals) return;
-    GpuMarker pass("GenerateMeshNormals");
-    MeshingPass::BindBuffer(shader, "RWVERTEXNORMALBUFFER", normals);
-    MeshingPass::BindBuffer(shader, "VERTEXPOSITIONBUFFER", m_positions);
-    MeshingPass::BindBuffer(shader, "VERTEXINDEXCOUNTBUFFER", m_vertexListCounts);
-    MeshingPass::BindBuffer(shader, "VERTEXINDEXBUFFER", m_vertexLists);
     MeshingPass::BindBuffer(shader, "TRIANGLEINDEXBUFFER", m_indices);
     MeshingPass::BindBuffer(shader, "VERTEXCOUNTBUFFER", m_vertexCount);
-    MgRunIndirect(context, shader, "GenerateMeshNormals", m_vertexArguments.Get());
+    MakeNormals(context, shader, "GenerateMeshNormals", normals);
     MeshingPass::BindBuffer(shader, "RWVERTEXNORMALBUFFER", nullptr);
     MeshingPass::GiveBack(m_normals);
     m_normals = normals;

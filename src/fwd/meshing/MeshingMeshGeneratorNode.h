@@ -147,6 +147,10 @@ private:
     BaseShader* PrepareFrame(RenderContext* context, MeshingBaseRootNode* root);
     // Smoothing passes over the positions and the final normals.
     void SmoothAndMakeNormals(RenderContext* context, BaseShader* shader);
+    // One normal technique over this frame's positions and vertex lists
+    // (the triangle indices and vertex count bound) into the buffer.
+    void MakeNormals(RenderContext* context, BaseShader* shader, const char* technique,
+                     D3D11::StructuredBuffer* normals);
     // This frame's buffers onto the geometry and the node's elements.
     void AttachBuffers(RenderManager* manager);
     void GiveBackMesh();
