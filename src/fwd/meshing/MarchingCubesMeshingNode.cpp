@@ -13,6 +13,7 @@
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/meshing/MeshingObjectDeformers.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/meshing/MeshingVoronoiNode.h"
 #include "fwd/meshing/SurfaceNetBakeRecorder.h"
@@ -698,28 +699,14 @@ void MarchingCubesMeshingNode::ApplyMeshDeformers(RenderContext* context, Marchi
 {
     // Deformers with a non-zero subdivision order act after the index
     // buffer (stage 1), the others right after extraction (stage 0).
-    DynamicArray<BaseObjectDeformerNode*> deformers;
-    for (uint32_t i = 0; i < GetNumChildren(); ++i) {
-        Scenegraph::BaseNode* child = GetChild(i);
-        if (!child || !child->IsKindOf(BaseObjectDeformerNode::kTypeId) || !child->m_enabled
-            || !child->IsInRangeAt(context->m_time))
-            continue;
-        auto* deformer = static_cast<BaseObjectDeformerNode*>(child);
-        if (deformer->AppliesAfterSubdivision() == (stage != 0)) deformers.PushBack(deformer);
-    }
-    if (deformers.GetCount() == 0) return;
-    const Core::Matrix44 saved = context->m_world;
-    context->m_world = DrawWorldMatrix();
-    context->UpdateWorldMatrices();
+    const auto which = stage != 0 ? MeshingDeformers::kAfterIndexBuffer : MeshingDeformers::kAfterExtraction;
+    if (!MeshingDeformers::HasAny(this, context->m_time, which)) return;
     mesher.GenerateNormals();
     DeformerBuffers buffers;
     buffers.m_positions = mesher.GetVertexPositions();
     buffers.m_normals = mesher.GetVertexNormals();
-    if (buffers.m_positions && buffers.m_normals && mesher.GetVertexDispatchArguments())
-        for (BaseObjectDeformerNode* deformer : deformers)
-            deformer->DeformMeshIndirect(context, buffers, mesher.GetVertexDispatchArguments());
-    context->m_world = saved;
-    context->UpdateWorldMatrices();
+    if (buffers.m_normals)
+        MeshingDeformers::Apply(context, this, which, DrawWorldMatrix(), buffers, mesher.GetVertexDispatchArguments());
 }
 
 D3D11::StructuredBuffer* MarchingCubesMeshingNode::GenerateOctree(RenderContext* context, int32_t levels)

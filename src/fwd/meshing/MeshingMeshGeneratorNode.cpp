@@ -9,12 +9,15 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/geometry/NoiseTextures.h"
 #include "fwd/meshing/MarchingCubesMesher.h"
+#include "fwd/meshing/MeshingObjectDeformers.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -199,6 +202,9 @@ MeshingMeshGeneratorNode::MeshingMeshGeneratorNode()
     m_renderTransform.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_proceduralRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
+    // The mesh always lies in the grid box.
+    const float lo[3] = {-1.0f, -1.0f, -1.0f}, hi[3] = {1.0f, 1.0f, 1.0f};
+    if (m_geometry) m_geometry->SetBounds(lo, hi);
     if (!D3D11::RenderDevice::GetInstance()) return;
     for (auto* arguments : {&m_dispatchArguments, &m_vertexArguments})
         MeshingPass::DispatchArguments(*arguments);
@@ -287,7 +293,21 @@ Core::Matrix44 MeshingMeshGeneratorNode::GetGridToWorld() const
     return box ? box->m_worldMatrix : m_worldMatrix;
 }
 
+Core::Matrix44 MeshingMeshGeneratorNode::GetDrawWorld() const
+{
+    const Scenegraph::BaseNode* transform = m_renderTransform.GetNode(0);
+    return transform ? GetGridToWorld() * transform->m_worldMatrix : GetGridToWorld();
+}
+
 // ---- per frame
+
+void MeshingMeshGeneratorNode::DrawInViewport(Scenegraph::RenderContext* sceneContext)
+{
+    auto* context = static_cast<RenderContext*>(sceneContext);
+    if (!context || !m_geometry || !D3D11::RenderDevice::GetInstance()) return;
+    if (!m_boundsDrawer) m_boundsDrawer = std::make_unique<BoundingBoxDrawer>();
+    GG::DrawBounds(context, *m_boundsDrawer, m_geometry.Get(), m_lastGridToWorld);
+}
 
 void MeshingMeshGeneratorNode::Render(Scenegraph::RenderContext* sceneContext,
                                       Scenegraph::BaseRenderManager* sceneManager)
@@ -312,10 +332,7 @@ void MeshingMeshGeneratorNode::Render(Scenegraph::RenderContext* sceneContext,
     }
 
     const TessarineResource::MaterialParameters& material = GG::ChooseMaterial(m_materialInput, m_material, context);
-    const Core::Matrix44 gridToWorld = GetGridToWorld();
-    context->m_world = gridToWorld;
-    if (const Scenegraph::BaseNode* transform = m_renderTransform.GetNode(0))
-        context->m_world = gridToWorld * transform->m_worldMatrix;
+    context->m_world = GetDrawWorld();
     context->m_previousWorld = m_worldMatrix;
     context->UpdateWorldMatrices();
     context->m_drawSettings.Reset();
@@ -520,6 +537,7 @@ void MeshingMeshGeneratorNode::GenerateDistanceFieldMesh(RenderContext* context,
     }
 
     SmoothAndMakeNormals(context, shader);
+    ApplyObjectDeformers(context);
     for (const char* semantic : {"VERTEXPOSITIONBUFFER", "VERTEXNORMALBUFFER", "VERTEXINDEXCOUNTBUFFER",
                                  "VERTEXINDEXBUFFER", "TRIANGLEINDEXBUFFER", "VERTEXCOUNTBUFFER"})
         MeshingPass::BindBuffer(shader, semantic, nullptr);
@@ -571,15 +589,46 @@ void MeshingMeshGeneratorNode::SmoothAndMakeNormals(RenderContext* context, Base
         MeshingPass::GiveBack(neighbours);
         MeshingPass::GiveBack(neighbourCounts);
     }
-    GpuMarker normals(m_distanceFieldNormals ? "GenerateDistanceFieldVertexNormals" : "GenerateMeshNormals");
-    MeshingPass::BindBuffer(shader, "RWVERTEXNORMALBUFFER", m_normals);
+    MeshingPass::SetFloat(shader, "DISTANCEFIELDNORMALEPSILON", 0.01f);
+    MakeNormals(context, shader, m_distanceFieldNormals ? "GenerateDistanceFieldVertexNormals" : "GenerateMeshNormals",
+                m_normals);
+}
+
+void MeshingMeshGeneratorNode::MakeNormals(RenderContext* context, BaseShader* shader, const char* technique,
+                                           D3D11::StructuredBuffer* normals)
+{
+    GpuMarker pass(technique);
+    MeshingPass::BindBuffer(shader, "RWVERTEXNORMALBUFFER", normals);
     MeshingPass::BindBuffer(shader, "VERTEXPOSITIONBUFFER", m_positions);
     MeshingPass::BindBuffer(shader, "VERTEXINDEXCOUNTBUFFER", m_vertexListCounts);
     MeshingPass::BindBuffer(shader, "VERTEXINDEXBUFFER", m_vertexLists);
-    MeshingPass::SetFloat(shader, "DISTANCEFIELDNORMALEPSILON", 0.01f);
-    MgRunIndirect(context, shader,
-                  m_distanceFieldNormals ? "GenerateDistanceFieldVertexNormals" : "GenerateMeshNormals",
-                  m_vertexArguments.Get());
+    MgRunIndirect(context, shader, technique, m_vertexArguments.Get());
+}
+
+void MeshingMeshGeneratorNode::ApplyObjectDeformers(RenderContext* context)
+{
+    BaseShader* shader = m_generator.GetShader();
+    if (!context || !shader || !m_positions || !m_normals || !m_vertexArguments
+        || !MeshingDeformers::HasAny(this, context->m_time, MeshingDeformers::kAllStages))
+        return;
+    DeformerBuffers buffers;
+    buffers.m_positions = m_positions;
+    buffers.m_normals = m_normals;
+    buffers.m_uvs = m_uvs;
+    buffers.m_colours = m_colours;
+    if (MeshingDeformers::Apply(context, this, MeshingDeformers::kAllStages, GetDrawWorld(), buffers,
+                                m_vertexArguments.Get())
+        == 0)
+        return;
+    // The moved mesh's own normals, into a buffer of their own.
+    D3D11::StructuredBuffer* normals = MeshingPass::BorrowBuffer(m_vertexCapacity, 16, false);
+    if (!normals) return;
+    MeshingPass::BindBuffer(shader, "TRIANGLEINDEXBUFFER", m_indices);
+    MeshingPass::BindBuffer(shader, "VERTEXCOUNTBUFFER", m_vertexCount);
+    MakeNormals(context, shader, "GenerateMeshNormals", normals);
+    MeshingPass::BindBuffer(shader, "RWVERTEXNORMALBUFFER", nullptr);
+    MeshingPass::GiveBack(m_normals);
+    m_normals = normals;
 }
 
 void MeshingMeshGeneratorNode::AttachBuffers(RenderManager* manager)
@@ -590,8 +639,6 @@ void MeshingMeshGeneratorNode::AttachBuffers(RenderManager* manager)
     m_geometry->m_primitiveCount = m_triangleCapacity;
     m_geometry->m_indices = m_indices;
     m_geometry->m_indexCount = m_triangleCapacity * 3;
-    const float lo[3] = {-1.0f, -1.0f, -1.0f}, hi[3] = {1.0f, 1.0f, 1.0f};
-    m_geometry->SetBounds(lo, hi);
     ObjectGeometryState state;
     GG::SetDrawOverrides(state, {m_positions, m_normals, m_uvs, m_colours});
     GG::UseStateStreams(*m_geometry, state);

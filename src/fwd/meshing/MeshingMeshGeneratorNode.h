@@ -39,6 +39,7 @@ class VolumeTexture;
 
 namespace Tessarine::Fwd {
 
+class BoundingBoxDrawer;
 class MeshingMeshGeneratorJob;
 class NoiseTextures;
 class RenderManager;
@@ -65,6 +66,8 @@ public:
     ~MeshingMeshGeneratorNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
+    // The editor's wire box of the grid (where the last generation put it).
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
@@ -74,12 +77,20 @@ public:
     void GenerateDistanceFieldMesh(RenderContext* context, RenderManager* manager);
     // The post job's work (nothing in motion-blur sub-frames).
     void RunPostJob(RenderContext* context);
+    // The end of a generation: the enabled object deformer children in
+    // their time range move this frame's vertices in place (dispatched from
+    // the vertex count, with the drawing's world matrix in the context),
+    // then the mesh normals are made again into a new normal buffer.
+    void ApplyObjectDeformers(RenderContext* context);
 
     // The root whose children form the tree: the linked "Procedural Root"
     // when it is enabled and a procedural root, else this node.
     MeshingBaseRootNode* GetEffectiveRoot() const;
     // The grid-to-world matrix: the "Bounding Box" node's world, else ours.
     Core::Matrix44 GetGridToWorld() const;
+    // The drawing's world matrix: the grid-to-world matrix, times the
+    // "Render Transform" node's world when one is linked.
+    Core::Matrix44 GetDrawWorld() const;
     // A document's voxel resolution as blocks of 16: v / 16 from 80 up,
     // else 4, at most 64.
     static int32_t BlocksForResolution(int32_t voxels);
@@ -129,12 +140,17 @@ public:
     D3D11::StructuredBuffer* GetTriangleCount() const { return m_triangleCount; }
     D3D11::DrawIndirectArgumentBuffer* GetDrawArguments() const { return m_drawArguments.Get(); }
     const Core::Matrix44& GetLastGridToWorld() const { return m_lastGridToWorld; }
+    const BoundingBoxDrawer* GetBoundsDrawer() const { return m_boundsDrawer.get(); }
 
 private:
     // The generated shader with the tree's values set, or null.
     BaseShader* PrepareFrame(RenderContext* context, MeshingBaseRootNode* root);
     // Smoothing passes over the positions and the final normals.
     void SmoothAndMakeNormals(RenderContext* context, BaseShader* shader);
+    // One normal technique over this frame's positions and vertex lists
+    // (the triangle indices and vertex count bound) into the buffer.
+    void MakeNormals(RenderContext* context, BaseShader* shader, const char* technique,
+                     D3D11::StructuredBuffer* normals);
     // This frame's buffers onto the geometry and the node's elements.
     void AttachBuffers(RenderManager* manager);
     void GiveBackMesh();
@@ -146,6 +162,7 @@ private:
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     Core::Ref<D3D11::GenerateDrawCall> m_generateDrawCall;
     std::unique_ptr<NoiseTextures> m_noiseTextures;
+    std::unique_ptr<BoundingBoxDrawer> m_boundsDrawer; // made on the first editor draw
     Shader* m_uberShader = nullptr; // one reference on the default uber shader
     D3D11::Texture* m_lookups[2] = {}; // this node's references on the class tables
     Core::Matrix44 m_lastGridToWorld;

@@ -6,6 +6,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
+#include "d3d11/Texture.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/NoiseTextures.h"
 #include "fwd/meshing/MarchingCubesMeshingNode.h"
@@ -20,6 +21,7 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace Tessarine::Fwd {
@@ -62,6 +64,7 @@ namespace {
 
 constexpr const char* kProceduralShadingEffect = "MeshingProceduralShadingShader.fx";
 constexpr const char* kProceduralShadingTechnique = "RenderProceduralShadingNormal";
+constexpr const char* kProceduralShadingTechniqueMS = "RenderProceduralShadingNormalMS";
 constexpr int32_t kPsGBufferPass = -5;
 constexpr int32_t kPsColourPass = 1;
 // Type factors of the nodes whose objects can be shaded: text, procedural
@@ -75,6 +78,26 @@ BaseShader* g_proceduralShadingShader = nullptr; // shared by every root
 void PsSetTexture(BaseShader* shader, const char* semantic, D3D11::Texture* texture)
 {
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic)) p->SetTexture(texture);
+}
+
+uint32_t PsSampleCount(const D3D11::Texture* texture)
+{
+    return texture ? std::max(texture->GetDesc().SampleDesc.Count, 1u) : 1u;
+}
+
+// The G-buffer textures (colour, normal, depth) on the effect: the
+// single-sample views, or the multisample views when the colour texture
+// is multisampled; the other kind is unbound. Empty textures unbind all.
+void PsBindGBuffer(BaseShader* shader, const MeshingProceduralShadingNode::GBufferTextures& textures)
+{
+    const bool multisampled = PsSampleCount(textures.colour) > 1;
+    const char* single[3] = {"COLOURBUFFER", "NORMALBUFFER", "DEPTHBUFFER"};
+    const char* perSample[3] = {"COLOURBUFFERMS", "NORMALBUFFERMS", "DEPTHBUFFERMS"};
+    D3D11::Texture* const all[3] = {textures.colour, textures.normal, textures.depth};
+    for (int i = 0; i < 3; ++i) {
+        PsSetTexture(shader, single[i], multisampled ? nullptr : all[i]);
+        shader->SetMultisampleTexture(perSample[i], multisampled ? all[i] : nullptr);
+    }
 }
 
 void PsSetMask(BaseShader* shader, const ObjectIndexMask& mask)
@@ -207,22 +230,21 @@ void MeshingProceduralShadingNode::ShadeLayer(RenderContext* context, RenderMana
     D3D11::DepthStencil* depth = layer->GetDepthStencil(context);
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
-    // The pass reads one sample per pixel: multisampled G-buffers keep theirs.
-    const bool applies = (m_applyToColour || m_applyToNormal) && normal && colour && depth && cache
-                         && normal->GetSampleCount() == 1 && colour->GetSampleCount() == 1;
+    // The shaded copies keep the layer's sample count: a multisampled
+    // G-buffer is shaded sample by sample.
+    const bool applies = (m_applyToColour || m_applyToNormal) && normal && colour && depth && cache;
     if (applies) {
-        D3D11::RenderTarget* newNormal = cache->GetRenderTarget(int32_t(normal->GetWidth()),
-                                                                int32_t(normal->GetHeight()), normal->GetFormat(), 1);
-        D3D11::RenderTarget* newColour = cache->GetRenderTarget(int32_t(colour->GetWidth()),
-                                                                int32_t(colour->GetHeight()), colour->GetFormat(), 1);
+        D3D11::RenderTarget* newNormal = cache->GetRenderTarget(
+                int32_t(normal->GetWidth()), int32_t(normal->GetHeight()), normal->GetFormat(), normal->GetSampleCount());
+        D3D11::RenderTarget* newColour = cache->GetRenderTarget(
+                int32_t(colour->GetWidth()), int32_t(colour->GetHeight()), colour->GetFormat(), colour->GetSampleCount());
         const GBufferTextures input{colour->GetTexture(), normal->GetTexture(), depth->GetTexture()};
         if (newNormal && newColour && ShadeGBuffer(context, input, mask, newNormal, newColour)) {
             cache->UnlockRenderTarget(normal);
             cache->UnlockRenderTarget(colour);
             layer->m_normalTarget = newNormal;
             layer->m_colourTarget = newColour;
-            PsSetTexture(shader, "NORMALBUFFER", newNormal->GetTexture());
-            PsSetTexture(shader, "COLOURBUFFER", newColour->GetTexture());
+            PsBindGBuffer(shader, {newColour->GetTexture(), newNormal->GetTexture(), depth->GetTexture()});
         } else {
             if (newNormal) cache->UnlockRenderTarget(newNormal);
             if (newColour) cache->UnlockRenderTarget(newColour);
@@ -238,7 +260,14 @@ bool MeshingProceduralShadingNode::ShadeGBuffer(RenderContext* context, const GB
     BaseShader* shader = m_generator.GetShader();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     if (!shader || !device || !context || !normalOut || !colourOut || !m_quadGeometry) return false;
-    D3D11::ShaderTechnique* technique = shader->GetTechnique(kProceduralShadingTechnique);
+    // Multisampled inputs need outputs of the same sample count.
+    const uint32_t samples = PsSampleCount(input.colour);
+    if (!input.colour || !input.normal || !input.depth || PsSampleCount(input.normal) != samples
+        || PsSampleCount(input.depth) != samples || normalOut->GetSampleCount() != samples
+        || colourOut->GetSampleCount() != samples)
+        return false;
+    D3D11::ShaderTechnique* technique =
+            shader->GetTechnique(samples > 1 ? kProceduralShadingTechniqueMS : kProceduralShadingTechnique);
     if (!technique) return false;
     PsSetMask(shader, mask);
     SetShadingParameters(context, shader);
@@ -246,15 +275,15 @@ bool MeshingProceduralShadingNode::ShadeGBuffer(RenderContext* context, const GB
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("EFFECTCOLOUR")) p->SetFloat4(m_effectColour);
     MeshingPass::SetFloat(shader, "NORMALAFFECTSCALE", m_applyToNormal ? m_normalAffectAmount.GetValue() : 0.0f);
     MeshingPass::SetFloat(shader, "COLOURAFFECTSCALE", m_applyToColour ? m_colourAffectAmount.GetValue() : 0.0f);
-    PsSetTexture(shader, "COLOURBUFFER", input.colour);
-    PsSetTexture(shader, "NORMALBUFFER", input.normal);
-    PsSetTexture(shader, "DEPTHBUFFER", input.depth);
+    PsBindGBuffer(shader, input);
+    const float size[2] = {float(normalOut->GetWidth()), float(normalOut->GetHeight())};
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("RENDERLAYERSIZE")) p->SetFloat2(size);
     D3D11::RenderTarget* targets[2] = {normalOut, colourOut};
     if (!device->PushRenderTargets(targets, 2, nullptr, false)) return false;
     const bool drawn = shader->SetTechnique(technique) && m_quadGeometry->Render(context, shader);
     device->PopRenderTargets();
     // The inputs may go back to the cache: the effect keeps no view of them.
-    for (const char* semantic : {"COLOURBUFFER", "NORMALBUFFER", "DEPTHBUFFER"}) PsSetTexture(shader, semantic, nullptr);
+    PsBindGBuffer(shader, {});
     return drawn;
 }
 

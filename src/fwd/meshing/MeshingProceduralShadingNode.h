@@ -59,9 +59,11 @@ public:
     // then the node's world matrix into the context.
     void SetShadingParameters(RenderContext* context, BaseShader* shader);
 
-    // One shading pass over G-buffer textures (one sample each) into the
-    // two targets (normal first). False when there is no compiled shader
-    // or technique; the targets are then left as they were.
+    // One shading pass over G-buffer textures into the two targets (normal
+    // first). Multisampled textures are shaded sample by sample into
+    // targets of their sample count. False when there is no compiled
+    // shader or technique, or the sample counts differ; the targets are
+    // then left as they were.
     struct GBufferTextures {
         D3D11::Texture* colour = nullptr;
         D3D11::Texture* normal = nullptr;

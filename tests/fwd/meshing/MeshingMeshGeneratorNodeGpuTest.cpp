@@ -5,13 +5,17 @@
 // scikit-image's marching cubes over the same samples; an empty field
 // gives no triangles; vertex and triangle writes stay within the
 // capacities; smoothing, field normals and sealed boundaries keep the
-// mesh closed.
+// mesh closed; an object deformer child moves the vertices by its rule
+// and the normals are made again from the moved mesh; the editor draws the
+// grid box of the last generation.
 #include "MeshingTestSupport.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"
 
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/deformers/SineDeformerNode.h"
 #include "fwd/meshing/MeshingMeshGeneratorNode.h"
+#include "fwd/render/BoundingBoxDrawer.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +237,94 @@ TEST_F(MeshingMeshGeneratorGpuTest, SmoothingFieldNormalsAndSealedBoundaries)
         EXPECT_EQ(outside, 0);
         EXPECT_EQ(inward, 0);
     }
+}
+
+TEST_F(MeshingMeshGeneratorGpuTest, TheEditorDrawsTheGridBoxOfTheLastGeneration)
+{
+    AddSphere(0.6f, 0.0f);
+    Scenegraph::Node box;
+    box.m_worldMatrix.SetScale(2.0f, 3.0f, 4.0f);
+    m_node->m_boundingBox.AddLink(&box);
+    Generate();
+    EXPECT_FLOAT_EQ(m_node->GetLastGridToWorld().m[1][1], 3.0f);
+    m_node->DrawInViewport(m_context.get());
+    ASSERT_NE(m_node->GetBoundsDrawer(), nullptr);
+    EXPECT_GE(m_node->GetBoundsDrawer()->GetDrawCount(), 1u);
+    m_node->m_boundingBox.RemoveLink(&box);
+}
+
+// The area-weighted normal of each vertex over its triangles (at most 16,
+// as the kernel lists them), from the mesh's own positions.
+std::vector<std::array<float, 3>> MgFaceNormals(const MgMesh& mesh)
+{
+    std::vector<std::array<float, 3>> sum(mesh.positions.size(), {0, 0, 0});
+    std::vector<int> listed(mesh.positions.size(), 0);
+    for (const auto& t : mesh.triangles) {
+        if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;
+        const auto& a = mesh.positions[t[0]];
+        const auto& b = mesh.positions[t[1]];
+        const auto& c = mesh.positions[t[2]];
+        const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const float x[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        for (uint32_t i : t)
+            if (listed[i]++ < 16)
+                for (int k = 0; k < 3; ++k) sum[i][k] += x[k];
+    }
+    for (auto& n : sum) {
+        const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (float& v : n) v = l > 0 ? v / l : 0;
+    }
+    return sum;
+}
+
+TEST_F(MeshingMeshGeneratorGpuTest, ADeformerChildMovesTheVerticesAndTheNormalsFollow)
+{
+    // A sine deformer along its Y axis: y' = y + A sin(3 z + 2 x), at
+    // animation time 0, in grid space (the node's world is the identity).
+    constexpr float kAmount = 0.2f, kMajor = 3.0f, kMinor = 2.0f, kRadius = 0.6f;
+    AddSphere(kRadius, 0.0f);
+    Fwd::SineDeformerNode sine;
+    sine.SetEndTime(100000);
+    Scenegraph::EnvelopeList envelopes;
+    sine.GetEnvelopes(envelopes);
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
+    sine.m_displacementDirectionMode = 2;
+    sine.m_displacementAmount.SetValue(kAmount);
+    sine.m_sineScaleMajorAxis.SetValue(kMajor);
+    sine.m_sineScaleMinorAxis.SetValue(kMinor);
+    m_node->AddChild(&sine);
+    struct Case {
+        const char* name;
+        bool enabled;
+    } cases[] = {{"the deformer moves the mesh", true}, {"a disabled deformer leaves it", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sine.m_enabled = c.enabled ? 1 : 0;
+        const MgMesh mesh = Generate();
+        ASSERT_GT(mesh.triangleCount, 1000u);
+        EXPECT_EQ(MgUnmatchedEdges(mesh), 0);
+        const auto faceNormals = MgFaceNormals(mesh);
+        int offSurface = 0, moved = 0, normalsOff = 0;
+        for (size_t i = 0; i < mesh.positions.size(); ++i) {
+            const auto& p = mesh.positions[i];
+            const float lift = c.enabled ? kAmount * std::sin(kMajor * p[2] + kMinor * p[0]) : 0.0f;
+            const float y = p[1] - lift;
+            if (std::fabs(std::sqrt(p[0] * p[0] + y * y + p[2] * p[2]) - kRadius) > 0.005f) ++offSurface;
+            if (std::fabs(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - kRadius) > 0.05f) ++moved;
+            const auto& n = mesh.normals[i];
+            const auto& f = faceNormals[i];
+            if (n[0] * f[0] + n[1] * f[1] + n[2] * f[2] < 0.999f) ++normalsOff;
+        }
+        EXPECT_EQ(offSurface, 0);
+        // (A vertex with more than 16 triangles may list another 16.)
+        EXPECT_LE(normalsOff, int(mesh.positions.size() / 100)) << "the normals are the moved mesh's";
+        if (c.enabled) {
+            EXPECT_GT(moved, int(mesh.positions.size() / 4));
+        } else {
+            EXPECT_EQ(moved, 0);
+        }
+    }
+    m_node->RemoveChild(&sine);
 }
 
 constexpr const char* kMgPeer = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/marching_cubes_peer.py";

@@ -3,7 +3,10 @@
 // a G-buffer fixture: a plane facing the camera (objects 1 on the left,
 // 33 on the right) bent by a sphere field of radius 0.5. Normals and
 // colours are checked against a CPU march of the same field, and the
-// pixels of objects outside the mask stay exactly as they were.
+// pixels of objects outside the mask stay exactly as they were. On a
+// 4-sample G-buffer whose samples hold different objects each sample is
+// shaded from its own object: the resolved pixel moves by the share of
+// chosen samples.
 #include "MeshingTestSupport.h"
 #include "PostEffectTestSupport.h"
 
@@ -135,6 +138,30 @@ PsFixture PsMakeFixture(const PsCamera& camera)
     return f;
 }
 
+// The texels of pixel (x, y) once shaded as a chosen object's, with a red
+// field colour, and the fade there.
+struct PsShaded {
+    PostTexel normal, colour;
+    float fade;
+};
+
+PsShaded PsShadeTexels(const PsFixture& f, int x, int y, bool applyNormal, bool applyColour)
+{
+    const size_t i = size_t(y * kPsSize + x);
+    PsShaded out{f.normal[i], f.colour[i], 0.0f};
+    const auto [fieldNormal, d] = PsMarch(PsPlanePoint(x, y));
+    out.fade = 1.0f - std::clamp(d, 0.0f, 1.0f);
+    const float wn = out.fade * (applyNormal ? 1.0f : 0.0f);
+    const float wc = out.fade * (applyColour ? 1.0f : 0.0f);
+    Vec3 n;
+    for (int k = 0; k < 3; ++k) n[k] = out.normal[k] + (fieldNormal[k] - out.normal[k]) * wn;
+    const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (int k = 0; k < 3; ++k) out.normal[k] = n[k] / l;
+    const float field[3] = {1, 0, 0};
+    for (int k = 0; k < 3; ++k) out.colour[k] += (field[k] - out.colour[k]) * wc;
+    return out;
+}
+
 class MeshingProceduralShadingGpuTest : public PostEffectGpuFixture {
 protected:
     void SetUp() override
@@ -162,6 +189,7 @@ protected:
     }
     void TearDown() override
     {
+        m_fill.Reset();
         m_node.reset();
         m_sphere.reset();
         PostEffectGpuFixture::TearDown();
@@ -186,8 +214,46 @@ protected:
         return out;
     }
 
+    // The fixture in a 4-sample G-buffer (colour, normal, depth), every
+    // sample of a pixel holding its texels except the object index:
+    // samples 0 and 1 hold object 1, samples 2 and 3 object 33. Null
+    // targets when the device has no 4-sample float targets.
+    std::array<D3D11::RenderTarget*, 3> UploadSamples(const PsFixture& f)
+    {
+        if (!m_fill) {
+            const std::string source = ReadTestData("fwd/meshing/fill-gbuffer-samples.fx");
+            Fwd::ShaderInclude include;
+            m_fill = Tessarine::Core::Ref<Fwd::BaseShader>(new Fwd::BaseShader());
+            EXPECT_TRUE(m_fill->CreateFromSource("fill-gbuffer-samples.fx", source.c_str(), source.size(), &include,
+                                                 nullptr, 0))
+                    << m_fill->GetErrors();
+        }
+        std::array<D3D11::RenderTarget*, 3> targets = {
+                Cache().GetRenderTarget(kPsSize, kPsSize, Gpu::FORMAT_R32G32B32A32_FLOAT, 4),
+                Cache().GetRenderTarget(kPsSize, kPsSize, Gpu::FORMAT_R32G32B32A32_FLOAT, 4),
+                Cache().GetRenderTarget(kPsSize, kPsSize, Gpu::FORMAT_R32_FLOAT, 4)};
+        D3D11::RenderTarget* colour = UploadFloat(f.colour, kPsSize, kPsSize);
+        D3D11::RenderTarget* normal = UploadFloat(f.normal, kPsSize, kPsSize);
+        D3D11::RenderTarget* depth = Cache().GetRenderTarget(kPsSize, kPsSize, Gpu::FORMAT_R32_FLOAT, 1);
+        Context()->UpdateSubresource(depth->GetTexture()->GetTexture(), 0, nullptr, f.depth.data(), kPsSize * 4, 0);
+        const char* sources[3] = {"FILLCOLOUR", "FILLNORMAL", "FILLDEPTH"};
+        D3D11::RenderTarget* inputs[3] = {colour, normal, depth};
+        for (int i = 0; i < 3; ++i)
+            if (D3D11::ShaderParam* p = m_fill->GetVariableBySemantic(sources[i])) p->SetTexture(inputs[i]->GetTexture());
+        bool filled = false;
+        if (targets[0] && targets[1] && targets[2] && m_device->PushRenderTargets(targets.data(), 3, nullptr, false)) {
+            filled = m_fill->SetTechnique(m_fill->GetTechnique("FillGBufferSamples"))
+                     && m_node->GetQuadGeometry()->Render(m_context.get(), m_fill.Get());
+            m_device->PopRenderTargets();
+        }
+        EXPECT_TRUE(filled);
+        for (D3D11::RenderTarget* t : inputs) Cache().UnlockRenderTarget(t);
+        return targets;
+    }
+
     std::unique_ptr<Fwd::MeshingPrimitiveNode> m_sphere;
     std::unique_ptr<Fwd::MeshingProceduralShadingNode> m_node;
+    Tessarine::Core::Ref<Fwd::BaseShader> m_fill;
 };
 
 Fwd::ObjectIndexMask PsOnly(int32_t index)
@@ -226,17 +292,10 @@ TEST_F(MeshingProceduralShadingGpuTest, BendsChosenNormalsAndColoursLikeTheCpuMa
                 const int object = x < kPsSize / 2 ? 1 : 33;
                 PostTexel normal = f.normal[i], colour = f.colour[i];
                 if (c.mask.Has(object)) {
-                    const auto [fieldNormal, d] = PsMarch(PsPlanePoint(x, y));
-                    const float fade = 1.0f - std::clamp(d, 0.0f, 1.0f);
-                    const float wn = fade * (c.applyNormal ? 1.0f : 0.0f);
-                    const float wc = fade * (c.applyColour ? 1.0f : 0.0f);
-                    Vec3 n;
-                    for (int k = 0; k < 3; ++k) n[k] = normal[k] + (fieldNormal[k] - normal[k]) * wn;
-                    const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-                    for (int k = 0; k < 3; ++k) normal[k] = n[k] / l;
-                    const float field[3] = {1, 0, 0};
-                    for (int k = 0; k < 3; ++k) colour[k] += (field[k] - colour[k]) * wc;
-                    if (wn > 0.1f) ++bent;
+                    const PsShaded shaded = PsShadeTexels(f, x, y, c.applyNormal, c.applyColour);
+                    normal = shaded.normal;
+                    colour = shaded.colour;
+                    if (c.applyNormal && shaded.fade > 0.1f) ++bent;
                 }
                 float normalError = 0, colourError = 0;
                 for (int k = 0; k < 4; ++k) {
@@ -254,6 +313,70 @@ TEST_F(MeshingProceduralShadingGpuTest, BendsChosenNormalsAndColoursLikeTheCpuMa
             EXPECT_GT(bent, 40) << "the sphere bends the plane's normals";
         }
     }
+}
+
+TEST_F(MeshingProceduralShadingGpuTest, ShadesEverySampleOfAMultisampledGBuffer)
+{
+    const PsFixture f = PsMakeFixture(PsMakeCamera());
+    m_node->m_effectColour[0] = 1.0f;
+    m_node->m_effectColour[1] = 0.0f;
+    m_node->m_effectColour[2] = 0.0f;
+    m_node->m_applyToNormal = 1;
+    m_node->m_applyToColour = 1;
+    ASSERT_NE(m_node->PrepareGeneratedShader(false, true), nullptr);
+    m_node->PrepareShading(m_context.get());
+    const std::array<D3D11::RenderTarget*, 3> gbuffer = UploadSamples(f);
+    ASSERT_TRUE(gbuffer[0] && gbuffer[1] && gbuffer[2]);
+    ASSERT_EQ(gbuffer[0]->GetSampleCount(), 4u);
+    // The share of a pixel's samples whose object is chosen: the resolved
+    // pixel moves that far from the G-buffer towards the shaded texels.
+    struct Case {
+        const char* name;
+        Fwd::ObjectIndexMask mask;
+        float share;
+    } cases[] = {
+            {"object 1: samples 0 and 1", PsOnly(1), 0.5f},
+            {"object 33: samples 2 and 3", PsOnly(33), 0.5f},
+            {"every object: all four", Fwd::ObjectIndexMask::All(), 1.0f},
+            {"object 7: none", PsOnly(7), 0.0f},
+    };
+    const float alpha = (2.0f * 1.0f + 2.0f * 33.0f) / 4.0f / 255.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        D3D11::RenderTarget* normalOut = Cache().GetRenderTarget(kPsSize, kPsSize, Gpu::FORMAT_R32G32B32A32_FLOAT, 4);
+        D3D11::RenderTarget* colourOut = Cache().GetRenderTarget(kPsSize, kPsSize, Gpu::FORMAT_R32G32B32A32_FLOAT, 4);
+        const Fwd::MeshingProceduralShadingNode::GBufferTextures input{
+                gbuffer[0]->GetTexture(), gbuffer[1]->GetTexture(), gbuffer[2]->GetTexture()};
+        EXPECT_TRUE(m_node->ShadeGBuffer(m_context.get(), input, c.mask, normalOut, colourOut));
+        const std::vector<PostTexel> normals = ReadFloatResolved(normalOut);
+        const std::vector<PostTexel> colours = ReadFloatResolved(colourOut);
+        Cache().UnlockRenderTarget(normalOut);
+        Cache().UnlockRenderTarget(colourOut);
+        ASSERT_EQ(normals.size(), f.normal.size());
+        ASSERT_EQ(colours.size(), f.colour.size());
+        int wrong = 0, bent = 0;
+        for (int y = 0; y < kPsSize; ++y)
+            for (int x = 0; x < kPsSize; ++x) {
+                const size_t i = size_t(y * kPsSize + x);
+                const PsShaded shaded = PsShadeTexels(f, x, y, true, true);
+                PostTexel normal = f.normal[i], colour = f.colour[i];
+                for (int k = 0; k < 3; ++k) {
+                    normal[k] += (shaded.normal[k] - normal[k]) * c.share;
+                    colour[k] += (shaded.colour[k] - colour[k]) * c.share;
+                }
+                colour[3] = alpha;
+                float error = 0;
+                for (int k = 0; k < 4; ++k)
+                    error = std::max({error, std::fabs(normals[i][k] - normal[k]), std::fabs(colours[i][k] - colour[k])});
+                if (error > (c.share > 0 ? 0.02f : 0.000001f)) ++wrong;
+                if (c.share > 0 && shaded.fade > 0.1f) ++bent;
+            }
+        EXPECT_EQ(wrong, 0);
+        if (c.share > 0) {
+            EXPECT_GT(bent, 40) << "the sphere reaches the plane";
+        }
+    }
+    for (D3D11::RenderTarget* t : gbuffer) Cache().UnlockRenderTarget(t);
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // "Apply To Colour" the face turns the effect's red where the sphere
 // meets it (fading out 0.3 from its surface) and keeps its white at the
 // corners; without it the face stays white. Both frames against their
-// golden images.
+// golden images. With multisampled layers ("Antialiasing" on) the face
+// turns red in the same way.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -18,9 +19,13 @@ using namespace TessTest;
 
 namespace {
 
-std::string PsDocument(const char* applyColour)
+std::string PsDocument(const char* applyColour, bool multisampled = false)
 {
     std::string document = ReadPlayerData("meshing/procedural-shading.script");
+    if (multisampled) {
+        const std::string clear = NumberSetting("Clear Screen Enabled", "1");
+        document = ReplaceAll(document, clear, clear + NumberSetting("Antialiasing", "1"));
+    }
     document = ReplaceAll(document, "@APPLYCOLOUR@", applyColour);
     return ReplaceAll(document, "@AFFECTED@",
                       R"(<InputLink guid="5a7e0000-0000-4000-8000-000000000003" nodeInputName="Out" )"
@@ -60,6 +65,26 @@ TEST(PlayerProceduralShadingGpuTest, TheSphereRecoloursTheLinkedCubesFace)
         EXPECT_TRUE(PngMatchesGolden(std::string("golden/player-procedural-shading-") + c.apply, png,
                                      {.tolerance = 6, .allowedPixels = 12}));
     }
+}
+
+TEST(PlayerProceduralShadingGpuTest, MultisampledLayersAreShadedToo)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string png = PlayToFrame(folder, "shading-msaa", PsDocument("1", true), 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    EXPECT_EQ(output.find("WARN"), std::string::npos) << output;
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    ASSERT_GT(frame.width, 0);
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    // Every sample of the face's middle turns red, its corner stays white.
+    const Rgb centre = frame.At(cx, cy);
+    EXPECT_TRUE(PsRed(centre)) << centre;
+    const int offset = int(0.5f / 3.4f * 3.2f * 0.5f * float(frame.height));
+    const Rgb corner = frame.At(cx + offset, cy - offset);
+    EXPECT_TRUE(PsWhiteish(corner)) << corner;
 }
 
 } // namespace

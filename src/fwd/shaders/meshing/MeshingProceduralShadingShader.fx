@@ -8,15 +8,21 @@
 // FADEDISTANCEINNER and FADEDISTANCEOUTER). Compiled on its own the field
 // is a sphere of radius 0.5 and its normal points up.
 //
+// The G-buffer comes through the deferred lighting functions: one sample
+// ("RenderProceduralShadingNormal") or multisampled
+// ("RenderProceduralShadingNormalMS", run once per sample, each sample
+// shaded from its own colour, normal and depth into the same sample of
+// the multisampled outputs). Positions are rebuilt at the pixel's centre
+// within the layer (RENDERLAYERSIZE).
+//
 // G-buffer: colour rgb with the object index (k / 255) in alpha, normal
 // xyz in view space with the material index in w. The object mask holds
 // one bit per object index 0..255: bits 0-127 in AFFECTINGOBJECTMASK,
 // 128-255 in AFFECTINGOBJECTMASKHIGH.
 #include "ShaderSharedStructures.h"
+#include "DeferredLightingFunctions.h"
 
 float4x4 PsView : VIEW;
-float4x4 PsViewInverse : VIEWINVERSE;
-float4x4 PsViewProjectionInverse : VIEWPROJINVERSE;
 float4x4 PsWorldToGrid : WORLDTOGRID;
 float4 PsEffectColour : EFFECTCOLOUR;
 float PsNormalAffectScale : NORMALAFFECTSCALE;
@@ -26,10 +32,6 @@ float PsFadeDistanceInner : FADEDISTANCEINNER;
 float PsFadeDistanceOuter : FADEDISTANCEOUTER;
 uint4 PsObjectMaskLow : AFFECTINGOBJECTMASK;
 uint4 PsObjectMaskHigh : AFFECTINGOBJECTMASKHIGH;
-
-Texture2D<float4> PsColourBuffer : COLOURBUFFER;
-Texture2D<float4> PsNormalBuffer : NORMALBUFFER;
-Texture2D<float> PsDepthBuffer : DEPTHBUFFER;
 
 BlendState PsNoBlend { BlendEnable[0] = FALSE; BlendEnable[1] = FALSE; };
 DepthStencilState PsNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
@@ -93,25 +95,17 @@ struct PsOutput {
     float4 colour : SV_Target1;
 };
 
-PsOutput RenderProceduralShadingNormalPS(PsVertex v)
+// One G-buffer sample of the pixel, shaded.
+PsOutput PsShade(int2 pixel, float4 gNormal, float4 gColour, float depth)
 {
-    const int2 pixel = int2(v.position.xy);
-    const float4 gNormal = PsNormalBuffer.Load(int3(pixel, 0));
-    const float4 gColour = PsColourBuffer.Load(int3(pixel, 0));
     PsOutput o;
     o.normal = gNormal;
     o.colour = gColour;
     if (gColour.a <= 0.0 || !PsObjectChosen(gColour.a)) return o;
 
-    // The pixel's world position and the eye.
-    uint width, height;
-    PsDepthBuffer.GetDimensions(width, height);
-    const float depth = PsDepthBuffer.Load(int3(pixel, 0));
-    const float2 ndc = float2((v.position.x / float(width)) * 2.0 - 1.0, 1.0 - (v.position.y / float(height)) * 2.0);
-    const float4 h = mul(float4(ndc, depth, 1.0), PsViewProjectionInverse);
-    float3 pos = h.xyz / h.w;
-    const float3 eye = PsViewInverse[3].xyz;
-    const float3 dir = normalize(pos - eye);
+    // The sample's world position and the eye (the view's own).
+    float3 pos = ReconstructWorldPosition(float2(pixel) + 0.5, depth);
+    const float3 dir = normalize(pos - ViewInverse[3].xyz);
 
     // Slide onto the zero surface from either side.
     float d = 0.0;
@@ -134,12 +128,38 @@ PsOutput RenderProceduralShadingNormalPS(PsVertex v)
     return o;
 }
 
+PsOutput RenderProceduralShadingNormalPS(PsVertex v)
+{
+    const int2 pixel = int2(v.position.xy);
+    const int3 texel = int3(pixel, 0);
+    return PsShade(pixel, NormalBuffer.Load(texel), ColourBuffer.Load(texel), DepthBuffer.Load(texel).r);
+}
+
+PsOutput RenderProceduralShadingNormalMSPS(PsVertex v, uint s : SV_SampleIndex)
+{
+    const int2 pixel = int2(v.position.xy);
+    return PsShade(pixel, NormalBufferMS.Load(pixel, int(s)), ColourBufferMS.Load(pixel, int(s)),
+                   DepthBufferMS.Load(pixel, int(s)).r);
+}
+
 technique11 RenderProceduralShadingNormal
 {
     pass P0
     {
         SetVertexShader(CompileShader(vs_5_0, PsFullScreenVS()));
         SetPixelShader(CompileShader(ps_5_0, RenderProceduralShadingNormalPS()));
+        SetBlendState(PsNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(PsNoDepth, 0);
+        SetRasterizerState(PsNoCull);
+    }
+}
+
+technique11 RenderProceduralShadingNormalMS
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, PsFullScreenVS()));
+        SetPixelShader(CompileShader(ps_5_0, RenderProceduralShadingNormalMSPS()));
         SetBlendState(PsNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
         SetDepthStencilState(PsNoDepth, 0);
         SetRasterizerState(PsNoCull);
