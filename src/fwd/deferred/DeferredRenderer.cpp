@@ -323,7 +323,8 @@ void DeferredRenderer::GatherLights(RenderContext* context)
                     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
                     if (length > 0.0f) v = Core::Vector3(v.x / length, v.y / length, v.z / length);
                     d.m_direction = {v.x, v.y, v.z};
-                    d.m_shadowFadeAmount = 0.0f;
+                    // How much of the layer's baked shadows the light takes.
+                    d.m_shadowFadeAmount = record.applyBakedShadows ? 1.0f : 0.0f;
                 }
                 break;
             case kOmni:
@@ -813,6 +814,9 @@ void DeferredRenderer::EvaluateLayerLights(RenderContext* context, RenderManager
     SetUInt(e, "LINEARSPACELIGHTING", manager->m_linearColour ? 1u : 0u);
     SetUInt(e, "TILESHADOWSENABLED", 0);
     BindGBuffer(context, layer, e);
+    SetUInt(e, "BAKEDSHADOWSENABLED", layer->m_bakedShadowTarget ? 1u : 0u);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("BAKEDSHADOWBUFFER"))
+        p->SetTexture(layer->m_bakedShadowTarget ? layer->m_bakedShadowTarget->GetTexture() : nullptr);
     BindTiles(e, *tiles);
     SetUAV(e, "RWLIGHTINGMSAABUFFER", tiles->m_lighting);
 

@@ -16,6 +16,7 @@
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderJob.h"
+#include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
 #include "fwd/shading/MaterialNode.h"
@@ -28,7 +29,8 @@
 
 namespace Tessarine::Fwd {
 
-// The root's jobs: the pre job makes the maps, the post job frees the
+// The root's jobs: the pre job makes the maps, the shadow and shading jobs
+// work on the first layer after the G-buffer, the post job frees the
 // children's per-frame resources.
 class MeshingHeightmapGeneratorJob : public RenderJob {
 public:
@@ -36,12 +38,24 @@ public:
         : m_owner(owner), m_kind(kind)
     {
     }
-    int32_t GetPriority() override { return MeshingHeightmapGeneratorNode::kPrePriority; }
-    void Execute(RenderContext* context, RenderManager*) override
+    int32_t GetPriority() override { return MeshingHeightmapGeneratorNode::GetJobPriority(m_kind); }
+    void Execute(RenderContext* context, RenderManager* manager) override
     {
         if (!m_owner || !context) return;
-        if (m_kind == MeshingHeightmapGeneratorNode::kPreJob) m_owner->GenerateMaps(context);
-        else m_owner->ReleaseChildResources();
+        switch (m_kind) {
+        case MeshingHeightmapGeneratorNode::kPreJob:
+            m_owner->GenerateMaps(context);
+            break;
+        case MeshingHeightmapGeneratorNode::kPostJob:
+            m_owner->ReleaseChildResources();
+            break;
+        case MeshingHeightmapGeneratorNode::kShadowJob:
+            m_owner->RenderHeightmapShadows(context, manager);
+            break;
+        case MeshingHeightmapGeneratorNode::kShadingJob:
+            m_owner->RenderHeightmapShading(context, manager);
+            break;
+        }
     }
 
     MeshingHeightmapGeneratorNode* m_owner;
@@ -121,6 +135,8 @@ bool HmDrawRegion(RenderContext* context, BaseShader* shader, BaseGeometry* quad
 MeshingHeightmapGeneratorNode::MeshingHeightmapGeneratorNode()
     : m_preRender(new MeshingHeightmapGeneratorJob(this, kPreJob))
     , m_postRender(new MeshingHeightmapGeneratorJob(this, kPostJob))
+    , m_shadowJob(new MeshingHeightmapGeneratorJob(this, kShadowJob))
+    , m_shadingJob(new MeshingHeightmapGeneratorJob(this, kShadingJob))
 {
     m_focusMover.AddAcceptedType(3);
     m_materialInput.AddAcceptedType(kHmMaterialTypeId);
@@ -137,7 +153,7 @@ MeshingHeightmapGeneratorNode::~MeshingHeightmapGeneratorNode()
     // The shared noise textures may go before the generated effect.
     if (m_noiseTextures) NoiseTextures::Unbind(m_generator.GetShader());
     GiveBackMaps();
-    for (Core::Ref<MeshingHeightmapGeneratorJob>* job : {&m_preRender, &m_postRender})
+    for (Core::Ref<MeshingHeightmapGeneratorJob>* job : {&m_preRender, &m_postRender, &m_shadowJob, &m_shadingJob})
         if (*job) (*job)->m_owner = nullptr;
     m_documentShader.Reset();
     if (m_classShader) {
@@ -161,6 +177,21 @@ int32_t MeshingHeightmapGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& ou
                                    &m_contourSpacing,      &m_constantColourBlend};
     for (Scenegraph::Envelope* e : own) out.PushBack(e);
     return base + int32_t(std::size(own)) + m_material.GetEnvelopes(out);
+}
+
+int32_t MeshingHeightmapGeneratorNode::GetJobPriority(JobKind kind)
+{
+    switch (kind) {
+    case kPreJob:
+        return kPrePriority;
+    case kPostJob:
+        return kPostPriority;
+    case kShadowJob:
+        return kShadowPriority;
+    case kShadingJob:
+        return kShadingPriority;
+    }
+    return 0;
 }
 
 uint32_t MeshingHeightmapGeneratorNode::ClampGridSize(uint32_t size)
@@ -233,8 +264,13 @@ void MeshingHeightmapGeneratorNode::Render(Scenegraph::RenderContext* sceneConte
     BaseShader* generated = m_generator.GetShader();
     if (!generated) return;
     if (m_preRender->GetUsageCount() == 0) {
-        if (RenderPass* gbuffer = manager->GetRenderPass(kHmGBufferPass)) gbuffer->AddPreRenderJob(m_preRender.Get());
-        else manager->AddPreRenderOperation(m_preRender.Get());
+        if (RenderPass* gbuffer = manager->GetRenderPass(kHmGBufferPass)) {
+            gbuffer->AddPreRenderJob(m_preRender.Get());
+            gbuffer->AddPostRenderJob(m_shadowJob.Get());
+            gbuffer->AddPostRenderJob(m_shadingJob.Get());
+        } else {
+            manager->AddPreRenderOperation(m_preRender.Get());
+        }
         if (RenderPass* colour = manager->GetRenderPass(kHmColourPass)) colour->AddPostRenderJob(m_postRender.Get());
     }
     context->m_world = m_worldMatrix;
@@ -245,6 +281,8 @@ void MeshingHeightmapGeneratorNode::Render(Scenegraph::RenderContext* sceneConte
     context->m_materialState.Reset();
     if (linked) linked->FillShadingState(context->m_materialState, context);
     else MaterialNode::FillShadingState(m_material, context->m_materialState, context);
+    std::copy(std::begin(context->m_materialState.m_colour), std::end(context->m_materialState.m_colour),
+              m_elementColour);
     m_elementIndex = context->m_objectIndex;
     EffectRenderElement* element = manager->AddEffectRenderElement(context, nullptr, nullptr);
     if (!element) return;
@@ -475,6 +513,88 @@ void MeshingHeightmapGeneratorNode::RenderHeightmapGeometry(RenderContext* conte
     m_plane->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST;
     m_plane->Render(context, shader);
     m_plane->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+}
+
+} // namespace Tessarine::Fwd
+
+namespace Tessarine::Fwd {
+
+RenderLayer* MeshingHeightmapGeneratorNode::BeginScreenJob(RenderContext* context, RenderManager* manager,
+                                                           int32_t& savedIndex)
+{
+    BaseShader* shader = m_generator.GetShader();
+    if (!shader || !m_heightMap || !m_enabled || !m_quadGeometry || !manager || manager->GetRenderLayerCount() == 0)
+        return nullptr;
+    for (int32_t map = kColourMap; map < kMapCount; ++map)
+        if (!m_maps[map]) return nullptr;
+    RenderLayer* layer = manager->GetRenderLayer(0);
+    if (!layer) return nullptr;
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
+    SetHeightmapParameters(context, shader);
+    savedIndex = context->m_objectIndex;
+    context->m_objectIndex = m_elementIndex;
+    HmSetTexture(shader, "HEIGHTMAPTEXTURE", m_heightMap.Get());
+    HmSetTexture(shader, "HEIGHTLIGHTINGTEXTURE", m_maps[kLightingMap]->GetTexture());
+    HmSetTexture(shader, "HEIGHTCOLOURTEXTURE", m_maps[kColourMap]->GetTexture());
+    HmSetTexture(shader, "HEIGHTNORMALTEXTURE", m_maps[kNormalMap]->GetTexture());
+    HmSetTexture(shader, "DEPTHBUFFER", layer->GetDepthBuffer(context));
+    HmSetTexture(shader, "NORMALBUFFER", layer->m_normalTarget ? layer->m_normalTarget->GetTexture() : nullptr);
+    HmSetTexture(shader, "COLOURBUFFER", layer->GetColourTarget() ? layer->GetColourTarget()->GetTexture() : nullptr);
+    MeshingPass::SetFloat(shader, "TESSELLATIONDISTANCESCALE", m_tessellationDistanceScale.GetValue());
+    MeshingPass::SetFloat(shader, "MAXTESSELLATION", m_maxTessellation.GetValue());
+    MeshingPass::SetFloat(shader, "SHADERLODDISTANCE", m_shaderLodDistance.GetValue());
+    return layer;
+}
+
+void MeshingHeightmapGeneratorNode::EndScreenJob(RenderContext* context, int32_t savedIndex)
+{
+    context->m_objectIndex = savedIndex;
+    if (BaseShader* shader = m_generator.GetShader())
+        for (const char* semantic : {"DEPTHBUFFER", "NORMALBUFFER", "COLOURBUFFER"}) HmSetTexture(shader, semantic, nullptr);
+}
+
+void MeshingHeightmapGeneratorNode::RenderHeightmapShadows(RenderContext* context, RenderManager* manager)
+{
+    int32_t savedIndex = 0;
+    RenderLayer* layer = BeginScreenJob(context, manager, savedIndex);
+    if (!layer) return;
+    if (D3D11::RenderTarget* shadows = layer->AcquireBakedShadowTarget(context)) {
+        GpuMarker section("RenderHeightmapShadows");
+        HmDrawRegion(context, m_generator.GetShader(), m_quadGeometry, "RenderHeightmapShadows", &shadows, 1, 0, 0,
+                     shadows->GetWidth(), shadows->GetHeight());
+    }
+    EndScreenJob(context, savedIndex);
+}
+
+void MeshingHeightmapGeneratorNode::RenderHeightmapShading(RenderContext* context, RenderManager* manager)
+{
+    int32_t savedIndex = 0;
+    RenderLayer* layer = BeginScreenJob(context, manager, savedIndex);
+    if (!layer) return;
+    D3D11::RenderTarget* colour = layer->GetColourTarget();
+    D3D11::RenderTargetCache* cache = HmCache();
+    // The colour is read texel by texel: a multisampled G-buffer is left as it is.
+    if (colour && cache && colour->GetSampleCount() == 1) {
+        GpuMarker section("RenderHeightmapShading");
+        D3D11::RenderTarget* shaded =
+                cache->GetRenderTarget(int32_t(colour->GetWidth()), int32_t(colour->GetHeight()), colour->GetFormat(), 1);
+        // The near terrain takes the material colour it was drawn with.
+        float saved[4];
+        std::copy(std::begin(context->m_materialState.m_colour), std::end(context->m_materialState.m_colour), saved);
+        std::copy(std::begin(m_elementColour), std::end(m_elementColour), context->m_materialState.m_colour);
+        const bool drawn = shaded && HmDrawRegion(context, m_generator.GetShader(), m_quadGeometry,
+                                                  "RenderHeightmapColours", &shaded, 1, 0, 0, colour->GetWidth(),
+                                                  colour->GetHeight());
+        std::copy(std::begin(saved), std::end(saved), context->m_materialState.m_colour);
+        if (drawn) {
+            cache->UnlockRenderTarget(colour);
+            layer->m_colourTarget = shaded;
+        } else if (shaded) {
+            cache->UnlockRenderTarget(shaded);
+        }
+    }
+    EndScreenJob(context, savedIndex);
 }
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,10 @@
 // map, a normal map and a lighting map (light term, ambient occlusion and
 // the bent value of the normal); the terrain is a tessellated plane
 // displaced by the height map, drawn into the G-buffer (or forward lit).
+// With a G-buffer pass two more jobs follow the G-buffer: the shading job
+// recolours the near terrain per pixel from the field, and the shadow job
+// marches from every pixel of the layer over the height map toward the
+// first light and writes the result as the layer's baked shadows (1 lit).
 //
 // The window follows the node linked to "Focus Mover" in steps of 8
 // texels. With "Always Regenerate" off the maps are shifted by the step
@@ -34,6 +38,7 @@ namespace Tessarine::Fwd {
 class EffectRenderElement;
 class MeshingHeightmapGeneratorJob;
 class NoiseTextures;
+class RenderLayer;
 class RenderManager;
 
 class MeshingHeightmapGeneratorNode : public MeshingBaseRootNode {
@@ -41,12 +46,15 @@ public:
     static constexpr uint32_t kPrime = 659;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
     static constexpr int32_t kPrePriority = 5000000;
+    static constexpr int32_t kPostPriority = 5000000;
+    static constexpr int32_t kShadowPriority = 500;
+    static constexpr int32_t kShadingPriority = 0;
     static constexpr uint32_t kMinGridSize = 16;
     static constexpr uint32_t kMaxGridSize = 8192;
     static constexpr int32_t kFocusStep = 8;
     static constexpr int32_t kBandMargin = 32;
 
-    enum JobKind : int32_t { kPreJob = 0, kPostJob = 1 };
+    enum JobKind : int32_t { kPreJob = 0, kPostJob = 1, kShadowJob = 2, kShadingJob = 3 };
     enum Map : int32_t { kHeightMap = 0, kColourMap, kNormalMap, kLightingMap, kMapCount };
 
     MeshingHeightmapGeneratorNode();
@@ -63,6 +71,13 @@ public:
     // The draw callback's work for pass types 0, 3 and -5.
     void RenderHeightmapGeometry(RenderContext* context, int32_t passType);
     void SetHeightmapParameters(RenderContext* context, BaseShader* shader);
+    // The shadow job: the terrain's shadows over the first layer, written
+    // into its baked-shadow target.
+    void RenderHeightmapShadows(RenderContext* context, RenderManager* manager);
+    // The shading job: the first layer's G-buffer colour with the near
+    // terrain recoloured per pixel, replacing the layer's colour target.
+    void RenderHeightmapShading(RenderContext* context, RenderManager* manager);
+    static int32_t GetJobPriority(JobKind kind);
 
     // The world position of texel (i, j) (height 0), and back.
     Core::Vector3 TexelToWorld(int32_t i, int32_t j) const;
@@ -115,9 +130,16 @@ private:
     void SampleRegion(RenderContext* context, BaseShader* shader, uint32_t x, uint32_t y, uint32_t w, uint32_t h);
     void GenerateMips(RenderContext* context, BaseShader* shader);
     void GiveBackMaps();
+    // What the shadow and shading jobs share: the first layer when they can
+    // run, its targets and the maps bound, the context's object index made
+    // the terrain's (saved in savedIndex); null when they cannot.
+    RenderLayer* BeginScreenJob(RenderContext* context, RenderManager* manager, int32_t& savedIndex);
+    void EndScreenJob(RenderContext* context, int32_t savedIndex);
 
     Core::Ref<MeshingHeightmapGeneratorJob> m_preRender;
     Core::Ref<MeshingHeightmapGeneratorJob> m_postRender;
+    Core::Ref<MeshingHeightmapGeneratorJob> m_shadowJob;
+    Core::Ref<MeshingHeightmapGeneratorJob> m_shadingJob;
     Core::Ref<BaseGeometry> m_plane;
     Core::Ref<D3D11::Texture> m_heightMap;
     uint32_t m_heightMipLevels = 0;
@@ -126,6 +148,8 @@ private:
     int32_t m_focusX = 0;
     int32_t m_focusY = 0;
     int32_t m_elementIndex = 0;
+    // The material colour the terrain's element was drawn with this frame.
+    float m_elementColour[4] = {1, 1, 1, 1};
     float m_storedTime = 0.0f;
     uint64_t m_lastSampledTexels = 0;
 };

@@ -75,7 +75,7 @@ void MeshingVolumeRootBase::SetSharedParameters(RenderContext* context, BaseShad
 }
 
 bool MeshingVolumeRootBase::QueueJobs(RenderContext* context, RenderManager* manager, RenderJob* pre, RenderJob* render,
-                                      RenderJob* post, const char* source, int32_t line)
+                                      RenderJob* post, const char* source, int32_t line, RenderJob* shadow)
 {
     if (!m_enabled || !context || !manager) return false;
     m_storedTime = context->m_time;
@@ -87,6 +87,7 @@ bool MeshingVolumeRootBase::QueueJobs(RenderContext* context, RenderManager* man
     RenderPass* colour = manager->GetRenderPass(kVolumeRootColourPass);
     if (RenderPass* gbuffer = manager->GetRenderPass(kVolumeRootGBufferPass)) {
         gbuffer->AddPreRenderJob(pre);
+        if (shadow) gbuffer->AddPostRenderJob(shadow);
         if (colour) {
             colour->AddPostRenderJob(render);
             colour->AddPostRenderJob(post);

@@ -2,8 +2,9 @@
 // What the voxel and volume roots share: their settings (grid, three
 // colours, sort key bias, flags), the "Bounding Box" input and the seven
 // envelopes, the values every technique of theirs reads, and the way their
-// three jobs are queued: with a G-buffer pass the pre job goes into its
-// pre list and the render and post jobs into the colour pass's post list;
+// jobs are queued: with a G-buffer pass the pre job goes into its pre list,
+// a shadow job into its post list, and the render and post jobs into the
+// colour pass's post list;
 // without one the pre job is a pre-render operation and the render job
 // goes into the colour pass's pre list.
 
@@ -58,8 +59,10 @@ protected:
     // The per-frame step of Render: the context's time kept, the compile
     // step, and the jobs queued when the pre job is in no list. False when
     // there is nothing to render.
+    // A shadow job (may be null) goes into the G-buffer pass's post list;
+    // without that pass it is not queued.
     bool QueueJobs(RenderContext* context, RenderManager* manager, RenderJob* pre, RenderJob* render, RenderJob* post,
-                   const char* source, int32_t line);
+                   const char* source, int32_t line, RenderJob* shadow = nullptr);
 
     float m_storedTime = 0.0f;
 };

@@ -36,7 +36,10 @@ public:
             m_owner->RenderToScreen(context, manager);
             break;
         case MeshingVoxelNode::kPostJob:
-            m_owner->ReleaseChildResources();
+            m_owner->FinishFrame();
+            break;
+        case MeshingVoxelNode::kShadowJob:
+            m_owner->RenderRaymarchShadows(context, manager);
             break;
         }
     }
@@ -100,6 +103,7 @@ void MeshingVoxelTextureSet::Release()
 MeshingVoxelNode::MeshingVoxelNode()
     : m_preRender(new MeshingVoxelJob(this, kPreJob))
     , m_renderJob(new MeshingVoxelJob(this, kRenderJob))
+    , m_shadowJob(new MeshingVoxelJob(this, kShadowJob))
     , m_postRender(new MeshingVoxelJob(this, kPostJob))
 {
     MeshingPass::TakeClassEffect(m_classShader, g_meshingVoxelShader, kVoxelEffect);
@@ -109,7 +113,7 @@ MeshingVoxelNode::~MeshingVoxelNode()
 {
     ReleaseFrameResources();
     if (BaseShader* generated = m_generator.GetShader()) NoiseTextures::Unbind(generated);
-    for (Core::Ref<MeshingVoxelJob>* job : {&m_preRender, &m_renderJob, &m_postRender})
+    for (Core::Ref<MeshingVoxelJob>* job : {&m_preRender, &m_renderJob, &m_shadowJob, &m_postRender})
         if (*job) (*job)->m_owner = nullptr;
     m_documentShader.Reset();
     MeshingPass::ReleaseClassEffect(m_classShader, g_meshingVoxelShader);
@@ -122,6 +126,8 @@ int32_t MeshingVoxelNode::GetJobPriority(JobKind kind) const
         return kPrePriority;
     case kRenderJob:
         return BiasedPriority(m_sortKeyBias, 100);
+    case kShadowJob:
+        return BiasedPriority(m_sortKeyBias, 1000);
     case kPostJob:
         return kPostPriority;
     }
@@ -150,13 +156,20 @@ float MeshingVoxelNode::GetMaxRayDistance(const RenderContext* context) const
 void MeshingVoxelNode::ReleaseFrameResources()
 {
     m_textureSet.Release();
+    VoxelGiveBack(m_keptShadowTarget);
     MeshingBaseRootNode::ReleaseFrameResources();
 }
 
 void MeshingVoxelNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::BaseRenderManager* sceneManager)
 {
     QueueJobs(static_cast<RenderContext*>(sceneContext), static_cast<RenderManager*>(sceneManager), m_preRender.Get(),
-              m_renderJob.Get(), m_postRender.Get(), "MeshingVoxelNode", 165);
+              m_renderJob.Get(), m_postRender.Get(), "MeshingVoxelNode", 165, m_shadowJob.Get());
+}
+
+void MeshingVoxelNode::FinishFrame()
+{
+    ReleaseChildResources();
+    VoxelGiveBack(m_keptShadowTarget);
 }
 
 void MeshingVoxelNode::SetVoxelParameters(RenderContext* context, BaseShader* shader)
@@ -168,11 +181,13 @@ void MeshingVoxelNode::SetVoxelParameters(RenderContext* context, BaseShader* sh
     MeshingPass::SetFloat(shader, "MAXRAYDISTANCE", maxRay);
     MeshingPass::SetFloat(shader, "FOGSTARTDISTANCE", maxRay - 1.0f > 12.0f ? maxRay - 1.0f : 12.0f);
     // The first light of the frame, else a light along x with its colours
-    // as they were.
+    // as they were. Shadows are marched toward the light: against the way
+    // it shines.
     if (context && context->m_lights.GetCount() > 0) {
         const Scenegraph::LightRecord& light = context->m_lights[0];
         MeshingPass::SetFloat3(shader, "VOXELLIGHTPOS", light.position.x, light.position.y, light.position.z);
-        MeshingPass::SetFloat3(shader, "VOXELLIGHTDIRECTION", light.direction.x, light.direction.y, light.direction.z);
+        MeshingPass::SetFloat3(shader, "VOXELLIGHTDIRECTION", -light.direction.x, -light.direction.y,
+                               -light.direction.z);
         VoxelSetVector(shader, "LIGHTCOLOUR", light.colour);
         VoxelSetVector(shader, "LIGHTREVERSECOLOUR", light.colour2);
         VoxelSetVector(shader, "LIGHTFALLOFFCOLOUR", light.colour3);
@@ -241,6 +256,9 @@ void MeshingVoxelNode::RenderToScreen(RenderContext* context, RenderManager* man
     context->m_world = m_worldMatrix;
     context->UpdateWorldMatrices();
     generated->SetTexture("DEPTHBUFFER", layer->GetDepthBuffer(context));
+    // Lit by the baked shadows as they were before the volume's own.
+    D3D11::RenderTarget* baked = m_keptShadowTarget ? m_keptShadowTarget : layer->m_bakedShadowTarget;
+    generated->SetTexture("BAKEDSHADOWBUFFER", baked ? baked->GetTexture() : nullptr);
     SetVoxelParameters(context, generated);
     const float viewport[2] = {float(std::max(w, 1u)), float(std::max(h, 1u))};
     MeshingPass::SetViewportSize(generated, viewport);
@@ -269,7 +287,43 @@ void MeshingVoxelNode::RenderToScreen(RenderContext* context, RenderManager* man
     }
     generated->SetTexture("PREPASSTARGET", nullptr);
     generated->SetTexture("DEPTHBUFFER", nullptr);
+    generated->SetTexture("BAKEDSHADOWBUFFER", nullptr);
     VoxelGiveBack(prePass);
+}
+
+void MeshingVoxelNode::RenderRaymarchShadows(RenderContext* context, RenderManager* manager)
+{
+    BaseShader* generated = GetDrawingShader() ? m_generator.GetShader() : nullptr;
+    RenderLayer* layer = manager && manager->GetRenderLayerCount() > 0 ? manager->GetRenderLayer(0) : nullptr;
+    if (!generated || !layer || !context || !(m_renderShadows || m_renderAmbientOcclusion)) return;
+    D3D11::RenderTarget* previous = layer->AcquireBakedShadowTarget(context);
+    if (!previous) return;
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
+    generated->SetTexture("DEPTHBUFFER", layer->GetDepthBuffer(context));
+    generated->SetTexture("NORMALBUFFER", layer->m_normalTarget ? layer->m_normalTarget->GetTexture() : nullptr);
+    generated->SetTexture("BAKEDSHADOWBUFFER", previous->GetTexture());
+    SetVoxelParameters(context, generated);
+    if (m_renderShadows) {
+        const uint32_t w = previous->GetWidth(), h = previous->GetHeight();
+        D3D11::RenderTarget* shadows = VoxelBorrowTarget(w, h, previous->GetFormat());
+        const float viewport[2] = {float(w), float(h)};
+        MeshingPass::SetViewportSize(generated, viewport);
+        VoxelDrawInto(context, generated, "RenderRaymarchShadows", shadows);
+        if (shadows) {
+            // The volume that applies baked shadows reads them as they were.
+            if (m_renderToScreen && m_applyBakedShadows) {
+                VoxelGiveBack(m_keptShadowTarget);
+                m_keptShadowTarget = previous;
+            } else {
+                VoxelGiveBack(previous);
+            }
+            layer->m_bakedShadowTarget = shadows;
+        }
+    }
+    generated->SetTexture("BAKEDSHADOWBUFFER", nullptr);
+    generated->SetTexture("NORMALBUFFER", nullptr);
+    generated->SetTexture("DEPTHBUFFER", nullptr);
 }
 
 } // namespace Tessarine::Fwd

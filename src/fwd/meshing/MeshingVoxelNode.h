@@ -8,6 +8,13 @@
 // the scene's first light, and blend the result over the render layer's
 // lit image.
 //
+// With a G-buffer pass the volume also casts its shadow: a shadow job
+// marches from every pixel of the layer toward the first light and writes
+// the layer's baked shadows less the volume's absorption into a new baked-
+// shadow target. When the volume itself applies baked shadows, the target
+// it replaced is kept until the post job, so the volume is lit by the
+// shadows as they were before its own was subtracted.
+//
 // Its voxel texture set (volumes and buffers borrowed from the render-target
 // cache, and the grid's two matrices) persists between frames for the
 // voxel affectors that fill and use it; the root itself fills only the
@@ -68,7 +75,7 @@ public:
     static constexpr int32_t kPrePriority = 46000;
     static constexpr int32_t kPostPriority = 5000000;
 
-    enum JobKind : int32_t { kPreJob = 0, kRenderJob = 1, kPostJob = 2 };
+    enum JobKind : int32_t { kPreJob = 0, kRenderJob = 1, kPostJob = 2, kShadowJob = 3 };
 
     MeshingVoxelNode();
     ~MeshingVoxelNode() override;
@@ -83,6 +90,12 @@ public:
     // The render job: pre-pass, samples, composite and the copy over the
     // first layer's lit image.
     void RenderToScreen(RenderContext* context, RenderManager* manager);
+    // The shadow job: the volume's shadow subtracted from the first layer's
+    // baked shadows ("Render Shadows"), into a target that replaces them.
+    void RenderRaymarchShadows(RenderContext* context, RenderManager* manager);
+    // The post job: the children's per-frame resources and the kept shadow
+    // target go back.
+    void FinishFrame();
     void SetVoxelParameters(RenderContext* context, BaseShader* shader);
     // T x M (row vectors): grid coordinates 0..1 to -1..1, then the "Bounding
     // Box" node's (or the root's) world matrix.
@@ -97,13 +110,18 @@ public:
 
     // ---- state (for inspection)
     const MeshingVoxelTextureSet& GetTextureSet() const { return m_textureSet; }
+    D3D11::RenderTarget* GetKeptShadowTarget() const { return m_keptShadowTarget; }
 
 private:
     Core::Ref<MeshingVoxelJob> m_preRender;
     Core::Ref<MeshingVoxelJob> m_renderJob;
+    Core::Ref<MeshingVoxelJob> m_shadowJob;
     Core::Ref<MeshingVoxelJob> m_postRender;
     NoiseTextures m_noiseTextures;
     MeshingVoxelTextureSet m_textureSet;
+    // The layer's previous baked-shadow target, held from the shadow job to
+    // the post job when the volume applies baked shadows.
+    D3D11::RenderTarget* m_keptShadowTarget = nullptr;
 };
 
 } // namespace Tessarine::Fwd

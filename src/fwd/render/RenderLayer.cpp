@@ -399,6 +399,17 @@ void RenderLayer::AllocateOITTargets()
         m_oitColourTarget = cache->GetRenderTarget(int32_t(w), int32_t(h), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
 }
 
+D3D11::RenderTarget* RenderLayer::AcquireBakedShadowTarget(RenderContext* context)
+{
+    if (m_bakedShadowTarget) return m_bakedShadowTarget;
+    D3D11::RenderTargetCache* cache = Cache();
+    const uint32_t w = context ? GetWidth(context) : m_width, h = context ? GetHeight(context) : m_height;
+    if (!cache || w == 0 || h == 0) return nullptr;
+    m_bakedShadowTarget = cache->GetRenderTarget(int32_t(w), int32_t(h), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    if (m_bakedShadowTarget) m_bakedShadowTarget->Clear(1, 1, 1, 1);
+    return m_bakedShadowTarget;
+}
+
 void RenderLayer::ReleaseGBuffers()
 {
     GiveBack(m_normalTarget);
@@ -409,6 +420,7 @@ void RenderLayer::ReleaseGBuffers()
     GiveBack(m_uvTarget);
     GiveBack(m_worldPositionTarget);
     GiveBack(m_oitCountBuffer);
+    GiveBack(m_bakedShadowTarget);
     if (D3D11::RenderTargetCache* cache = Cache()) {
         if (m_oitCountTexture) cache->UnlockCacheEntry(cache->GetTextureList(), m_oitCountTexture);
         if (m_oitSampleBuffer) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), m_oitSampleBuffer);
@@ -459,7 +471,7 @@ int32_t RenderLayer::CountHeldResources() const
     const void* slots[] = {m_depthStencil, m_colourTarget, m_normalTarget, m_specularTarget, m_motionTarget,
                            m_compositionBuffer, m_bakedLightingTarget, m_pickingTarget, m_workTargets[0],
                            m_workTargets[1], m_workTargets[2], m_workTargets[3], m_workTargetRG,
-                           m_oitColourTarget, m_backgroundTarget, m_dofFarTarget, m_dofNearTarget, m_dofCocRangeTarget, m_uvTarget, m_worldPositionTarget, m_oitCountBuffer,
+                           m_oitColourTarget, m_backgroundTarget, m_dofFarTarget, m_dofNearTarget, m_dofCocRangeTarget, m_uvTarget, m_worldPositionTarget, m_oitCountBuffer, m_bakedShadowTarget,
                            m_oitCountTexture, m_oitSampleBuffer, m_oitPixelOffsetCount, m_oitTileOffsetCount,
                            m_msaaOITSampleBuffer, m_oitSampleLocationBuffer, m_oitDepthBounds[0],
                            m_oitDepthBounds[1], m_oitDepthBounds[2], m_oitLightingBuffer};
@@ -486,6 +498,7 @@ void RenderLayer::BindGBufferTextures(RenderContext* context, BaseShader* shader
         texture("NORMALBUFFER", m_normalTarget);
         texture("SPECULARBUFFER", m_specularTarget);
         texture("BAKEDLIGHTINGBUFFER", m_bakedLightingTarget);
+        texture("BAKEDSHADOWBUFFER", m_bakedShadowTarget);
     }
     // Multisample views: null where a target is missing or single-sampled.
     auto multisampled = [&](const char* semantic, D3D11::Texture* t) { shader->SetMultisampleTexture(semantic, t); };

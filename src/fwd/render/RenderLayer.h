@@ -88,6 +88,10 @@ public:
     D3D11::RenderTarget* GetCompositionBuffer() const { return m_compositionBuffer; }
     // The texture of GetDepthStencil (may be null).
     D3D11::Texture* GetDepthBuffer(RenderContext* context) const;
+    // The baked-shadow target, borrowed (R8G8B8A8_UNORM, the layer's size,
+    // one sample) and cleared to 1 (lit) when none is held; null without a
+    // cache or a size. Writers that replace it give the old one back.
+    D3D11::RenderTarget* AcquireBakedShadowTarget(RenderContext* context);
 
     // Sets the layer's targets and sizes on a shader by semantic and makes
     // the layer's views current in the context.
@@ -118,6 +122,11 @@ public:
     // it instead of rebuilding them from depth. Given back with the G-buffer.
     D3D11::RenderTarget* m_worldPositionTarget = nullptr;
     D3D11::RenderTarget* m_oitCountBuffer = nullptr; // R16_FLOAT, fragment counts (-9, -11)
+    // Per-pixel shadows cast by shadow-casting roots this frame (1 lit, 0
+    // shadowed, every channel): borrowed on demand by the casters, read by
+    // the deferred lights that apply baked shadows, given back with the
+    // G-buffer.
+    D3D11::RenderTarget* m_bakedShadowTarget = nullptr;
     // Order-independent transparency: per-pixel fragment counts and samples.
     D3D11::Texture* m_oitCountTexture = nullptr;
     D3D11::StructuredBuffer* m_oitSampleBuffer = nullptr;

@@ -3,10 +3,18 @@
 // the CPU field, and a focus moving by 8
 // texels along x or along y with regeneration off: the shifted maps equal
 // those of a full regeneration at the new place, only the uncovered band
-// is sampled, and a move within one step samples nothing.
+// is sampled, and a move within one step samples nothing. Seen from above
+// in a frame with a G-buffer pass, the shadow job's baked shadows of the
+// pit under a low sun against a CPU march over the same field (the pit's
+// far wall, under the sunlit rim, is shadowed; the outer slope facing the
+// sun is not), and the shading job's hard contour lines against the CPU
+// heights; with "Visible" below 0.1 both jobs still run.
 #include "MeshingTestSupport.h"
 
+#include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "fwd/render/RenderLayer.h"
+#include "scenegraph/lights/LightRecord.h"
 #include "fwd/meshing/MeshingHeightmapGeneratorNode.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +147,155 @@ TEST_F(MeshingHeightmapGeneratorGpuTest, AFocusMoveOfEightTexelsEqualsAFullRegen
             if (std::fabs(a[k][0] - b[k][0]) > 1e-3f || std::fabs(a[k][1] - b[k][1]) > 1e-3f) ++wrong;
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// The layer seen from straight above: view x = world x, view y = world z,
+// view z = 5 - world y, so pixel (px, py) shows the window point
+// ((px + 0.5) / 32 - 1, 1 - (py + 0.5) / 32); a sun low over +x.
+class MeshingHeightmapScreenJobsGpuTest : public MeshingHeightmapGeneratorGpuTest {
+protected:
+    static constexpr float kToLight[3] = {0.970143f, 0.242536f, 0.0f}; // normalize(1, 0.25, 0)
+
+    void SetUp() override
+    {
+        MeshingHeightmapGeneratorGpuTest::SetUp();
+        Tessarine::Core::Matrix44 view;
+        view.m[1][1] = 0.0f;
+        view.m[1][2] = -1.0f;
+        view.m[2][1] = 1.0f;
+        view.m[2][2] = 0.0f;
+        view.m[3][2] = 5.0f;
+        m_camera->m_view = view;
+    }
+    void TerrainFrame(Heightmap& node)
+    {
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({-5, 1}, background);
+        m_context->m_time = 1.0f;
+        Scenegraph::LightRecord light;
+        for (int k = 0; k < 3; ++k) light.transform.m[2][k] = -kToLight[k];
+        light.direction = Tessarine::Core::Vector3(-kToLight[0], -kToLight[1], -kToLight[2]);
+        m_context->m_lights.PushBack(light);
+        node.Render(m_context.get(), m_manager);
+        RunFrame();
+    }
+    // The first channel of every texel of a layer target, 0..1.
+    std::vector<float> Channel0(D3D11::RenderTarget* target)
+    {
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture());
+        std::vector<float> out;
+        if (target->GetFormat() == Tessarine::Platform::Gpu::FORMAT_R16G16B16A16_FLOAT) {
+            for (const auto& texel : HalfFloatTexels(bytes, 4)) out.push_back(texel[0]);
+        } else {
+            for (size_t i = 0; i + 3 < bytes.size(); i += 4) out.push_back(bytes[i] / 255.0f);
+        }
+        return out;
+    }
+    static void WindowPoint(uint32_t px, uint32_t py, float& x, float& z)
+    {
+        x = (px + 0.5f) / 32.0f - 1.0f;
+        z = 1.0f - (py + 0.5f) / 32.0f;
+    }
+};
+
+float HmCpuField(float x, float z) { return std::sqrt(x * x + z * z) - kHmRadius; }
+
+// The soft march of the shadow job over the exact field (a 64-texel map
+// has one mip level, so every step reads the heights themselves).
+float HmCpuShadow(float x, float z)
+{
+    const float toLight[3] = {0.970143f / 2.0f, 0.242536f, 0.0f};
+    const float length = std::sqrt(toLight[0] * toLight[0] + toLight[1] * toLight[1]);
+    const float dir[3] = {toLight[0] / length, toLight[1] / length, 0.0f};
+    const float u0 = x * 0.5f + 0.5f, v0 = z * 0.5f + 0.5f, h0 = HmCpuField(x, z);
+    float distance = 0.0f, sum = 0.0f;
+    for (int k = 0; k < 60; ++k) {
+        distance += (1.0f / kHmSize) * (1.0f + std::exp2(k / 12.0f)) * 2.0f;
+        const float u = u0 + dir[0] * distance, h = h0 + dir[1] * distance, v = v0 + dir[2] * distance;
+        if (u < 0.0f || u > 1.0f || v < 0.0f || v > 1.0f) break;
+        const float terrain = HmCpuField(u * 2.0f - 1.0f, v * 2.0f - 1.0f);
+        sum += std::clamp((terrain - h - distance * 0.5f) / distance * 20.0f, 0.0f, 1.0f);
+    }
+    return std::clamp(1.0f - sum, 0.0f, 1.0f);
+}
+
+TEST_F(MeshingHeightmapScreenJobsGpuTest, ThePitShadowsItselfUnderALowSun)
+{
+    auto node = MakeNode(1);
+    TerrainFrame(*node);
+    ASSERT_NE(m_layer->m_bakedShadowTarget, nullptr);
+    const std::vector<float> shadow = Channel0(m_layer->m_bakedShadowTarget);
+    ASSERT_EQ(shadow.size(), size_t(kSize) * kSize);
+    auto at = [&](float x, float z) {
+        const uint32_t px = uint32_t((x + 1.0f) * 32.0f), py = uint32_t((1.0f - z) * 32.0f);
+        return shadow[size_t(py) * kSize + px];
+    };
+    // The bowl's walls rise at 1 in 1, steeper than the sun: the wall
+    // facing away from it is shadowed, and so is the foot of the wall
+    // facing it, under the far rim; its upper part is not.
+    EXPECT_LT(at(0.2f, 0.0f), 0.05f);
+    EXPECT_LT(at(0.8f, 0.3f), 0.05f);
+    EXPECT_LT(at(-0.2f, 0.0f), 0.05f);
+    EXPECT_GT(at(-0.6f, 0.0f), 0.95f);
+    EXPECT_GT(at(-0.8f, 0.0f), 0.95f);
+    int wrong = 0, inside = 0;
+    for (uint32_t py = 2; py + 2 < kSize; ++py)
+        for (uint32_t px = 2; px + 2 < kSize; ++px) {
+            float x, z;
+            WindowPoint(px, py, x, z);
+            ++inside;
+            wrong += std::fabs(shadow[size_t(py) * kSize + px] - HmCpuShadow(x, z)) > 0.15f ? 1 : 0;
+        }
+    EXPECT_LE(wrong, inside / 20);
+}
+
+TEST_F(MeshingHeightmapScreenJobsGpuTest, TheNearTerrainTakesHardContourLines)
+{
+    auto node = MakeNode(1);
+    node->m_renderContoursBlend.SetValue(1.0f);
+    node->m_contourSpacing.SetValue(0.25f);
+    TerrainFrame(*node);
+    ASSERT_NE(m_layer->GetColourTarget(), nullptr);
+    const std::vector<float> colour = Channel0(m_layer->GetColourTarget());
+    ASSERT_EQ(colour.size(), size_t(kSize) * kSize);
+    int soft = 0, wrong = 0, lines = 0, inside = 0;
+    for (uint32_t py = 2; py + 2 < kSize; ++py)
+        for (uint32_t px = 2; px + 2 < kSize; ++px) {
+            float x, z;
+            WindowPoint(px, py, x, z);
+            const float h = HmCpuField(x, z);
+            const float c = (h - 0.125f) / 0.25f - std::floor((h - 0.125f) / 0.25f);
+            const bool line = 1.0f - c * 15.0f > 0.5f;
+            const float got = colour[size_t(py) * kSize + px];
+            ++inside;
+            lines += line ? 1 : 0;
+            soft += got > 0.1f && got < 0.9f ? 1 : 0;
+            wrong += (got > 0.5f) != line ? 1 : 0;
+        }
+    EXPECT_GT(lines, 0);
+    EXPECT_LE(soft, inside / 50);
+    EXPECT_LE(wrong, inside / 20);
+}
+
+TEST_F(MeshingHeightmapScreenJobsGpuTest, BelowVisibilityTheJobsStillRun)
+{
+    auto node = MakeNode(1);
+    node->m_visible.SetValue(0.05f);
+    TerrainFrame(*node);
+    // Nothing drawn: the baked shadows are held and lit everywhere.
+    ASSERT_NE(m_layer->m_bakedShadowTarget, nullptr);
+    const std::vector<float> shadow = Channel0(m_layer->m_bakedShadowTarget);
+    int dark = 0;
+    for (float value : shadow) dark += value < 0.99f ? 1 : 0;
+    EXPECT_EQ(dark, 0);
+}
+
+TEST(MeshingHeightmapGeneratorSettings, JobPriorities)
+{
+    const std::pair<Heightmap::JobKind, int32_t> jobs[] = {
+            {Heightmap::kPreJob, 5000000}, {Heightmap::kPostJob, 5000000}, {Heightmap::kShadowJob, 500},
+            {Heightmap::kShadingJob, 0}};
+    for (const auto& [kind, priority] : jobs) EXPECT_EQ(Heightmap::GetJobPriority(kind), priority) << kind;
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // field's distances (a bowl around the origin, 1.5 units a side of the
 // window) drawn tessellated into the G-buffer, green and lit by a sun,
 // seen from above and in front, against its golden image. A grid width of -5 is used as 16
-// texels: the terrain is still drawn and the player exits cleanly.
+// texels: the terrain is still drawn and the player exits cleanly. With a
+// low sun that applies baked shadows, the terrain's own shadows darken the
+// far wall of the pit and leave the slopes facing the sun as they were.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace TessTest;
 
@@ -25,6 +28,7 @@ TEST(PlayerHeightmapGeneratorGpuTest, TheTerrainIsDrawnAndLit)
         SCOPED_TRACE(width);
         std::string document = ReadPlayerData("meshing/heightmap-terrain.script");
         document = ReplaceAll(ReplaceAll(document, "@GRIDWIDTH@", width), "@GRIDHEIGHT@", height);
+        document = ReplaceAll(document, "@BAKEDSHADOWS@", "0");
         std::string output;
         const std::string png = PlayToFrame(folder, std::string("terrain") + width, document, 3, output);
         ASSERT_FALSE(png.empty()) << output;
@@ -46,6 +50,42 @@ TEST(PlayerHeightmapGeneratorGpuTest, TheTerrainIsDrawnAndLit)
             EXPECT_TRUE(PngMatchesGolden("golden/player-heightmap-terrain", png, {.tolerance = 6, .allowedPixels = 12}));
         }
     }
+}
+
+TEST(PlayerHeightmapGeneratorGpuTest, ASunApplyingBakedShadowsDarkensThePit)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::vector<PlayedFrame> frames;
+    for (const char* baked : {"0", "1"}) {
+        SCOPED_TRACE(baked);
+        std::string document = ReadPlayerData("meshing/heightmap-terrain.script");
+        document = ReplaceAll(ReplaceAll(document, "@GRIDWIDTH@", "64"), "@GRIDHEIGHT@", "64");
+        document = ReplaceAll(document, "@BAKEDSHADOWS@", baked);
+        // A sun low over the terrain.
+        document = ReplaceAll(document, R"(name="Rotation Pitch" propertyType="1" numChannels="1" value="50")",
+                              R"(name="Rotation Pitch" propertyType="1" numChannels="1" value="25")");
+        std::string output;
+        const std::string png = PlayToFrame(folder, std::string("shadowed") + baked, document, 3, output);
+        ASSERT_FALSE(png.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        frames.push_back(ReadPlayedFrame(png));
+        ASSERT_GT(frames.back().width, 0);
+    }
+    const PlayedFrame& plain = frames[0];
+    const PlayedFrame& shadowed = frames[1];
+    ASSERT_EQ(plain.width, shadowed.width);
+    int darker = 0, brighter = 0;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x) {
+            const Rgb a = plain.At(x, y), b = shadowed.At(x, y);
+            if (b.g + 30 < a.g) ++darker;
+            if (b.g > a.g + 8) ++brighter;
+        }
+    // Shadows only take light away, and some of the terrain is in them.
+    EXPECT_GT(darker, plain.width * plain.height / 50);
+    EXPECT_EQ(brighter, 0);
+    EXPECT_TRUE(RgbNear(shadowed.At(shadowed.width / 2, 1), Rgb{255, 0, 255}, 24));
 }
 
 } // namespace

@@ -82,7 +82,7 @@ struct DeferredDirectionalLight {
     float4 m_colour;
     float4 m_shadowColour;
     float3 m_direction;
-    float m_shadowFadeAmount;
+    float m_shadowFadeAmount; // 1 when the light applies the layer's baked shadows, else 0
 };
 
 // The constant buffer "DeferredLightBuffer" (61,456 bytes).

@@ -43,6 +43,10 @@ float ShadowIntScale : SHADOWINTSCALE;
 uint ShadowIntMask : SHADOWINTMASK;
 uint TileShadowsEnabled : TILESHADOWSENABLED;
 Texture2D TileShadowBuffer : TILESHADOWBUFFER;
+// The layer's baked shadows (1 lit, 0 shadowed) when it holds them this
+// frame; lights that apply baked shadows are scaled by them.
+uint BakedShadowsEnabled : BAKEDSHADOWSENABLED;
+Texture2D<float4> LayerBakedShadows : BAKEDSHADOWBUFFER;
 
 // The image a single light projects (its "Projection Image") and its IES
 // profile, bound for the light being evaluated.
@@ -177,6 +181,24 @@ float ShadowFactor(uint2 pixel, DeferredLight light)
     return lerp(1.0, v, saturate(light.m_shadowAmount));
 }
 
+// The layer's baked shadow at the pixel, blended in by amount (0 leaves
+// the light whole).
+float BakedShadow(uint2 pixel, float amount)
+{
+    if (BakedShadowsEnabled == 0 || amount <= 0.0)
+        return 1.0;
+    uint w, h;
+    LayerBakedShadows.GetDimensions(w, h);
+    if (w == 0 || h == 0)
+        return 1.0;
+    return lerp(1.0, LayerBakedShadows.Load(int3(min(pixel, uint2(w - 1, h - 1)), 0)).r, saturate(amount));
+}
+
+float LightBakedShadow(uint2 pixel, DeferredLight light)
+{
+    return BakedShadow(pixel, (light.m_flags & DEFERRED_LIGHT_FLAG_BAKED_SHADOWS) ? 1.0 : 0.0);
+}
+
 bool LitSurface(uint slot, uint2 pixel, out DecodedSurface d)
 {
     d = DecodeSurface(SampleSurfaces[slot].Value, pixel);
@@ -205,7 +227,7 @@ void GenerateLightingCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
         float3 sum = float3(0, 0, 0);
         for (uint i = 0; i < n; ++i)
             if (mask & (1u << i))
-                sum += EvaluateLight(DeferredLights[i], d.s);
+                sum += EvaluateLight(DeferredLights[i], d.s) * LightBakedShadow(pixel, DeferredLights[i]);
         AddLight(first + k, sum);
     }
 }
@@ -226,7 +248,8 @@ void DirectionalLightsCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
         float3 sum = float3(0, 0, 0);
         for (uint i = 0; i < n; ++i) {
             DeferredDirectionalLight light = DirectionalLights[i];
-            sum += EvaluateBRDF(d.s, -light.m_direction, light.m_colour.rgb);
+            sum += EvaluateBRDF(d.s, -light.m_direction, light.m_colour.rgb) *
+                   BakedShadow(pixel, light.m_shadowFadeAmount);
         }
         AddLight(first + k, sum);
     }
@@ -276,7 +299,7 @@ void SingleLightCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
     if (mask == 0 || !PixelSlots(record, gi, pixel, first, count))
         return;
     DeferredLight light = CurrentDeferredLight;
-    float shadow = ShadowFactor(pixel, light);
+    float shadow = ShadowFactor(pixel, light) * LightBakedShadow(pixel, light);
     for (uint k = 0; k < count; ++k) {
         DecodedSurface d;
         if (LitSurface(first + k, pixel, d))
@@ -303,7 +326,8 @@ void LightBatchCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
         float3 sum = float3(0, 0, 0);
         for (uint i = 0; i < n; ++i)
             if (mask & (1u << i))
-                sum += EvaluateLight(DeferredLightBatch[i], d.s) * ShadowFactor(pixel, DeferredLightBatch[i]);
+                sum += EvaluateLight(DeferredLightBatch[i], d.s) * ShadowFactor(pixel, DeferredLightBatch[i]) *
+                       LightBakedShadow(pixel, DeferredLightBatch[i]);
         AddLight(first + k, sum);
     }
 }

@@ -15,10 +15,17 @@
 //   "ReprojectHeightmap"    a map shifted by whole texels when the window
 //                           follows its focus;
 //   "RenderHeightmapGeometryTessellation[Deferred]" the terrain, forward
-//                           lit or into the G-buffer.
+//                           lit or into the G-buffer;
+//   "RenderHeightmapShadows" over the layer's pixels: the terrain's shadow
+//                           (1 lit, 0 shadowed), marched over the min/max
+//                           heights toward the light;
+//   "RenderHeightmapColours" the layer's G-buffer colour with the near
+//                           terrain's pixels recoloured from the field.
 #include "ShaderSharedStructures.h"
 
 float4x4 HmWorld : WORLD;
+float4x4 HmWorldInverse : WORLDINVERSE;
+float4x4 HmViewProjectionInverse : VIEWPROJINVERSE;
 float4x4 HmView : VIEW;
 float4x4 HmWorldView : WORLDVIEW;
 float4x4 HmWorldViewProjection : WORLDVIEWPROJECTION;
@@ -55,6 +62,9 @@ Texture2D<float4> HmNormalMap : HEIGHTNORMALTEXTURE;
 Texture2D<float4> HmLightingMap : HEIGHTLIGHTINGTEXTURE;
 Texture2D<float4> HmReprojectSource : REPROJECTHEIGHTMAPTEXTURE;
 StructuredBuffer<MaterialProperties> HmMaterials : MATERIALPARAMETERSBUFFER;
+Texture2D<float> HmDepth : DEPTHBUFFER;
+Texture2D<float4> HmLayerNormals : NORMALBUFFER;
+Texture2D<float4> HmLayerColours : COLOURBUFFER;
 
 SamplerState HmPointClamp { Filter = MIN_MAG_MIP_POINT; AddressU = CLAMP; AddressV = CLAMP; };
 SamplerState HmLinearClamp { Filter = MIN_MAG_LINEAR_MIP_POINT; AddressU = CLAMP; AddressV = CLAMP; };
@@ -297,6 +307,111 @@ GBufferOutput RenderHeightmapGeometryDeferredPS(HmTerrainVertex v)
                          material.m_roughness, material.m_metallicness, 1.0);
 }
 
+// ---- over the layer's pixels
+
+// A pixel of the layer with a surface: its world position, view depth and
+// place in the window (uv, the terrain frame's height); false without one.
+bool HmLayerPixel(int2 pixel, out float3 world, out float viewDepth, out float2 uv, out float localHeight)
+{
+    world = float3(0, 0, 0);
+    viewDepth = 0.0;
+    uv = float2(0, 0);
+    localHeight = 0.0;
+    uint w = 0, h = 0;
+    HmDepth.GetDimensions(w, h);
+    if (w == 0 || h == 0 || pixel.x >= int(w) || pixel.y >= int(h))
+        return false;
+    const float depth = HmDepth.Load(int3(pixel, 0));
+    if (depth >= 1.0)
+        return false;
+    const float2 ndc = float2((pixel.x + 0.5) / w * 2.0 - 1.0, 1.0 - (pixel.y + 0.5) / h * 2.0);
+    const float4 p = mul(float4(ndc, depth, 1.0), HmViewProjectionInverse);
+    world = p.xyz / p.w;
+    viewDepth = mul(float4(world, 1.0), HmView).z;
+    const float3 local = mul(float4(world, 1.0), HmWorldInverse).xyz;
+    const float scale = abs(HmHeightmapScale) > 1e-6 ? HmHeightmapScale : 1e-6;
+    uv = local.xz / (2.0 * scale) + 0.5;
+    localHeight = local.y;
+    return true;
+}
+
+// Whether the G-buffer pixel is the terrain's own.
+bool HmOwnPixel(int2 pixel)
+{
+    uint w = 0, h = 0;
+    HmLayerColours.GetDimensions(w, h);
+    if (w == 0 || h == 0)
+        return false;
+    const float4 c = HmLayerColours.Load(int3(min(pixel, int2(w - 1, h - 1)), 0));
+    return abs(c.a - PackMaterialId(HmObjectIndex)) < 0.001;
+}
+
+// How much light reaches (uv, height) over the height map: 60 steps toward
+// the light (its xz in window units), each against the min/max heights of
+// a mip level that grows with the distance; heights above the ray by more
+// than half the distance occlude. The march ends where it leaves the
+// window.
+float HmShadowMarch(float2 uv, float height)
+{
+    const float scale = abs(HmHeightmapScale) > 1e-6 ? HmHeightmapScale : 1e-6;
+    const float3 direction = normalize(float3(HmLightDirection.x / (2.0 * scale), HmLightDirection.y,
+                                              HmLightDirection.z / (2.0 * scale)));
+    float distance = 0.0, sum = 0.0;
+    [loop] for (int k = 0; k < 60; ++k) {
+        const float level = float(k) / 12.0;
+        distance += HmInvGridSize.x * (1.0 + exp2(level)) * 2.0;
+        const float3 p = float3(uv.x, height, uv.y) + direction * distance;
+        if (any(p.xz < 0.0) || any(p.xz > 1.0))
+            break;
+        const float2 range = HmHeightmap.SampleLevel(HmLinearMipClamp, p.xz, level);
+        const float low = saturate((range.x - p.y - distance * 0.5) / distance * 20.0);
+        const float high = saturate((range.y - p.y - distance * 0.5) / distance * 20.0);
+        sum += (low + high) * 0.5;
+    }
+    return saturate(1.0 - sum);
+}
+
+float4 RenderHeightmapShadowsPS(HmQuadVertex v) : SV_Target
+{
+    const int2 pixel = int2(v.position.xy);
+    float3 world;
+    float viewDepth, height;
+    float2 uv;
+    float shadow = 1.0;
+    if (HmLayerPixel(pixel, world, viewDepth, uv, height) && viewDepth < 20.0) {
+        if (HmOwnPixel(pixel))
+            height = HmHeightmap.SampleLevel(HmLinearClamp, uv, 0).x;
+        shadow = lerp(HmShadowMarch(uv, height), 1.0, saturate((viewDepth - 15.0) / 5.0));
+    }
+    return float4(shadow, shadow, shadow, shadow);
+}
+
+float4 RenderHeightmapColoursPS(HmQuadVertex v) : SV_Target
+{
+    const int2 pixel = int2(v.position.xy);
+    uint w = 0, h = 0;
+    HmLayerColours.GetDimensions(w, h);
+    if (w == 0 || h == 0)
+        return float4(0, 0, 0, 0);
+    float4 colour = HmLayerColours.Load(int3(min(pixel, int2(w - 1, h - 1)), 0));
+    float3 world;
+    float viewDepth, height;
+    float2 uv;
+    if (!HmLayerPixel(pixel, world, viewDepth, uv, height) || viewDepth >= 10.0 || !HmOwnPixel(pixel))
+        return colour;
+    float4 field = float4(0.0001, 0.0001, 0.0001, 0.0001);
+    HmField(mul(float4(HmWindowPoint(uv), 1.0), HmWorld).xyz, field);
+    float3 shaded = pow(saturate(field.rgb / max(field.a, 0.0001)), 2.2);
+    const float terrainHeight = HmHeightmap.SampleLevel(HmLinearClamp, uv, 0).x;
+    const float c = frac((terrainHeight - HmContourSpacing * 0.5) / HmContourSpacing);
+    const float lineShade = saturate(1.0 - c * 15.0) > 0.5 ? 1.0 : 0.0;
+    shaded = lerp(shaded, float3(lineShade, lineShade, lineShade), HmRenderContoursBlend);
+    // As the G-buffer pass colours the terrain further away.
+    shaded = lerp(shaded, float3(1, 1, 1), HmConstantColourBlend) * HmMaterialColour.rgb;
+    colour.rgb = lerp(colour.rgb, shaded, 1.0 - saturate((viewDepth - 10.0) * 0.5));
+    return colour;
+}
+
 #define HM_FULL_SCREEN(ps) pass P0 { \
         SetVertexShader(CompileShader(vs_5_0, HmQuadVS())); \
         SetPixelShader(CompileShader(ps_5_0, ps())); \
@@ -317,5 +432,7 @@ technique11 GenerateHeightmap { HM_FULL_SCREEN(GenerateHeightmapPS) }
 technique11 GenerateMips { HM_FULL_SCREEN(GenerateMipsPS) }
 technique11 GenerateLightingMap { HM_FULL_SCREEN(GenerateLightingMapPS) }
 technique11 ReprojectHeightmap { HM_FULL_SCREEN(ReprojectHeightmapPS) }
+technique11 RenderHeightmapShadows { HM_FULL_SCREEN(RenderHeightmapShadowsPS) }
+technique11 RenderHeightmapColours { HM_FULL_SCREEN(RenderHeightmapColoursPS) }
 technique11 RenderHeightmapGeometryTessellation { HM_TERRAIN(RenderHeightmapGeometryPS) }
 technique11 RenderHeightmapGeometryTessellationDeferred { HM_TERRAIN(RenderHeightmapGeometryDeferredPS) }

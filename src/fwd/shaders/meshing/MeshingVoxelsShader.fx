@@ -10,12 +10,20 @@
 // of the steps since the last), lights them with hemisphere ambient light,
 // ambient occlusion and shadows marched toward the first light, and blends
 // them front to back; the copy blends the result over the layer's image.
+// With APPLYBAKEDSHADOWS the light is scaled by the layer's baked shadows.
+//
+// "RenderRaymarchShadows" casts the volume's shadow: from every pixel of
+// the layer with a surface nearer than MAXRAYDISTANCE it marches toward the
+// light through the volume and writes the baked shadow there less the
+// absorption met (faded out past FOGSTARTDISTANCE).
 #include "ShaderSharedStructures.h"
 #include "ShaderRandom.h"
 #include "TriangleOctreeCapture.h"
 #include "FastPerlinShader.h"
 
 float4x4 VxViewInverse : VIEWINVERSE;
+float4x4 VxView : VIEW;
+float4x4 VxViewProjectionInverse : VIEWPROJINVERSE;
 float2 VxInverseProjectionScale : INVERSEPROJECTIONSCALE;
 float2 VxCameraBackProject : CAMERABACKPROJECT;
 float4 VxViewport : SCREENPASSVIEWPORTSIZE;
@@ -43,11 +51,13 @@ float3 VxBoundsMin : VOXELBOUNDSMIN;
 float3 VxBoundsMax : VOXELBOUNDSMAX;
 float VxMaxRayDistance : MAXRAYDISTANCE;
 float VxFogStartDistance : FOGSTARTDISTANCE;
+int VxApplyBakedShadows : APPLYBAKEDSHADOWS;
 
 RWTexture3D<float4> VxRWPositions : RWVOXELPOSITIONTEXTURE;
 Texture2D<float> VxPrePass : PREPASSTARGET;
 Texture2D<float> VxDepth : DEPTHBUFFER;
 Texture2D<float4> VxOutput : OUTPUTRENDERTARGET;
+Texture2D<float4> VxBakedShadows : BAKEDSHADOWBUFFER;
 
 SamplerState VxLinearClamp
 {
@@ -228,12 +238,13 @@ VxSamples VxGather(uint2 pixel, float3 origin, float3 direction, float viewZ)
 
 // ---- lighting and compositing
 
-// The absorption met marching toward the light from p.
+// The absorption met marching toward the light from p (from where the
+// ray enters the bounds).
 float VxShadow(float3 p, float limit, int steps, float growth)
 {
     float tmin = 0.0f, tmax = limit;
     if (!VxClip(p, VxLightDirection, tmin, tmax)) return 0.0f;
-    float shadow = 0.0f, s = 0.01f, t = 0.0f;
+    float shadow = 0.0f, s = 0.01f, t = tmin;
     for (int k = 0; k < steps && t < tmax; ++k) {
         float d;
         const float4 c = VxSample(p + VxLightDirection * t, d);
@@ -272,17 +283,46 @@ float4 VxCompositePS(VxScreenVertex i) : SV_Target
     const float3 bentNormal = length(bent) > 0.0f ? normalize(bent) : float3(0, 1, 0);
     const float4 ambient = lerp(VxHemisphereColour0, VxHemisphereColour1, bentNormal.x * -0.5f + 0.5f) * occlusion;
     const float firstShadow = VxShadow(p0, 4.0f, 60, 0.0015f);
+    float4 baked = float4(1, 1, 1, 1);
+    if (VxApplyBakedShadows != 0) {
+        uint bw = 0, bh = 0;
+        VxBakedShadows.GetDimensions(bw, bh);
+        if (bw > 0 && bh > 0) baked = VxBakedShadows.SampleLevel(VxLinearClamp, (float2(pixel) + 0.5f) * VxTargetInvSize, 0);
+    }
 
     for (uint k = 0; k < samples.count; ++k) {
         float4 colour = samples.colour[k];
         const float distance = samples.distance[k];
         const float shadow = max(firstShadow, VxShadow(origin + direction * distance, 2.0f, 10, 0.0014f));
-        const float4 light = lerp(VxLightColour, VxLightReverseColour, saturate(shadow)) * VxLightingBrightness;
+        const float4 light = lerp(VxLightColour, VxLightReverseColour, saturate(shadow)) * VxLightingBrightness * baked;
         colour.rgb *= light.rgb + ambient.rgb;
         colour.a *= 1.0f - saturate(distance - VxFogStartDistance);
         VxBlend(result, colour);
     }
     return result;
+}
+
+// ---- the volume's shadow on the layer
+
+float4 VxRaymarchShadowsPS(VxScreenVertex i) : SV_Target
+{
+    const int2 pixel = int2(i.position.xy);
+    uint bw = 0, bh = 0;
+    VxBakedShadows.GetDimensions(bw, bh);
+    float4 baked = float4(1, 1, 1, 1);
+    if (bw > 0 && bh > 0) baked = VxBakedShadows.Load(int3(clamp(pixel, int2(0, 0), int2(bw - 1, bh - 1)), 0));
+    uint dw = 0, dh = 0;
+    VxDepth.GetDimensions(dw, dh);
+    if (dw == 0 || dh == 0) return baked;
+    const float2 uv = i.position.xy * VxViewport.zw;
+    const float depth = VxDepth.Load(int3(clamp(int2(uv * float2(dw, dh)), int2(0, 0), int2(dw - 1, dh - 1)), 0));
+    if (depth >= 1.0f) return baked; // no surface
+    const float4 h = mul(float4(uv.x * 2.0f - 1.0f, 1.0f - uv.y * 2.0f, depth, 1.0f), VxViewProjectionInverse);
+    const float3 world = h.xyz / h.w;
+    const float viewDepth = mul(float4(world, 1.0f), VxView).z;
+    if (!(viewDepth < VxMaxRayDistance)) return baked;
+    const float shadow = saturate(VxShadow(world, 5.0f, 80, 0.001f)) * (1.0f - saturate(viewDepth - VxFogStartDistance));
+    return saturate(baked - shadow);
 }
 
 float4 VxCopyToScreenPS(VxScreenVertex i) : SV_Target
@@ -312,6 +352,19 @@ technique11 CompositeOIT
         SetVertexShader(CompileShader(vs_5_0, VxFullScreenVS()));
         SetGeometryShader(NULL);
         SetPixelShader(CompileShader(ps_5_0, VxCompositePS()));
+        SetBlendState(VxNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(VxNoDepth, 0);
+        SetRasterizerState(VxNoCull);
+    }
+}
+
+technique11 RenderRaymarchShadows
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, VxFullScreenVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, VxRaymarchShadowsPS()));
         SetBlendState(VxNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
         SetDepthStencilState(VxNoDepth, 0);
         SetRasterizerState(VxNoCull);
