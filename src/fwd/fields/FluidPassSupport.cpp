@@ -156,4 +156,20 @@ bool DrawVolumeIntoNew(BaseShader* effect, BaseGeometry* quad, RenderContext* co
     return true;
 }
 
+bool DrawQuadInto(BaseShader* effect, BaseGeometry* quad, RenderContext* context, D3D11::RenderTarget* target)
+{
+    if (!effect || !quad || !target || !PushTargets(&target, 1)) return false;
+    const bool drawn = quad->Render(context, effect);
+    Pop();
+    return drawn;
+}
+
+bool DrawQuadInto(BaseShader* effect, BaseGeometry* quad, RenderContext* context, D3D11::VolumeTexture* volume)
+{
+    if (!effect || !quad || !volume || !PushVolume(volume)) return false;
+    const bool drawn = quad->DrawInstanced(context, effect, nullptr, volume->GetDesc().Depth);
+    Pop();
+    return drawn;
+}
+
 } // namespace Tessarine::Fwd::FluidPass

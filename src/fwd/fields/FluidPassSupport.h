@@ -58,6 +58,11 @@ void Pop();
 // the pointer holds the result; otherwise it is left as it was (false).
 bool DrawVolumeIntoNew(BaseShader* effect, BaseGeometry* quad, RenderContext* context, D3D11::VolumeTexture*& volume);
 
+// The selected technique drawn with the quad over the whole target, or once
+// per slice into every slice of the volume; false when nothing was drawn.
+bool DrawQuadInto(BaseShader* effect, BaseGeometry* quad, RenderContext* context, D3D11::RenderTarget* target);
+bool DrawQuadInto(BaseShader* effect, BaseGeometry* quad, RenderContext* context, D3D11::VolumeTexture* volume);
+
 } // namespace FluidPass
 
 } // namespace Tessarine::Fwd

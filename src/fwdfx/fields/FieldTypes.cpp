@@ -18,6 +18,9 @@
 #include "fwdfx/fields/FwdFluidAffectorNode.h"
 #include "fwdfx/fields/FwdFluid2DNode.h"
 #include "fwdfx/fields/FwdFieldUpsampleNode.h"
+#include "fwdfx/fields/FwdFieldRenderAsShadingNode.h"
+#include "fwdfx/fields/FwdFieldShadowNode.h"
+#include "fwdfx/fields/FwdFieldLightingNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -41,6 +44,9 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldLevelSetRootNode", &CreateNodeOf<FwdFieldLevelSetRootNode>},
         {"FwdFluid2DNode", &CreateNodeOf<FwdFluid2DNode>},
         {"FwdFieldUpsampleNode", &CreateNodeOf<FwdFieldUpsampleNode>},
+        {"FwdFieldRenderAsShadingNode", &CreateNodeOf<FwdFieldRenderAsShadingNode>},
+        {"FwdFieldShadowNode", &CreateNodeOf<FwdFieldShadowNode>},
+        {"FwdFieldLightingNode", &CreateNodeOf<FwdFieldLightingNode>},
     };
     return ListOf(kClasses);
 }
