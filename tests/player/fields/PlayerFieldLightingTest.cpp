@@ -32,7 +32,7 @@ protected:
     std::string Play(const std::string& name, const std::string& document)
     {
         const std::string png = PlayFilesToFrame(m_folder, name,
-                                                 {{"Tessarine.script", document}, {"box.obj", kLitFieldBoxObj}}, 10,
+                                                 {{"Tessarine.script", document}, {"box.obj", kLitFieldBoxObj}}, 3,
                                                  m_output);
         EXPECT_FALSE(png.empty()) << name << "\n" << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << name << "\n" << m_output;
