@@ -21,6 +21,9 @@
 #include "fwdfx/fields/FwdRigidBodyNodes.h"
 #include "fwdfx/fields/FwdFieldSineDeformerNode.h"
 #include "fwdfx/fields/FwdFieldPositionBasedDeformerNode.h"
+#include "fwdfx/fields/FwdFieldRenderAsShadingNode.h"
+#include "fwdfx/fields/FwdFieldShadowNode.h"
+#include "fwdfx/fields/FwdFieldLightingNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -49,6 +52,9 @@ BuiltClassList RegisterFieldTypes()
         {"FwdRigidBodyNode", &CreateNodeOf<FwdRigidBodyNode>},
         {"FwdFieldSineDeformerNode", &CreateNodeOf<FwdFieldSineDeformerNode>},
         {"FwdFieldPositionBasedDeformerNode", &CreateNodeOf<FwdFieldPositionBasedDeformerNode>},
+        {"FwdFieldRenderAsShadingNode", &CreateNodeOf<FwdFieldRenderAsShadingNode>},
+        {"FwdFieldShadowNode", &CreateNodeOf<FwdFieldShadowNode>},
+        {"FwdFieldLightingNode", &CreateNodeOf<FwdFieldLightingNode>},
     };
     return ListOf(kClasses);
 }
