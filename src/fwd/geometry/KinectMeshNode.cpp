@@ -8,6 +8,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/GeneratorEffects.h"
 #include "fwd/geometry/KinectMeshModifierNodes.h"
@@ -407,18 +408,36 @@ bool KinectMeshNode::GenerateMesh(RenderContext* context, RenderManager* manager
 
     const float smoothing = m_smoothingIterations.GetValue();
     if (smoothing > 1.0f) SmoothVertices(context, int32_t(std::min(smoothing, 1000.0f)));
-    RunModifierChildren(context);
+    RunModifierChildren(context, manager);
     ReindexUsedVertices(context);
     ++m_generationCount;
     return true;
 }
 
-void KinectMeshNode::RunModifierChildren(RenderContext* context)
+void KinectMeshNode::RunModifierChildren(RenderContext* context, RenderManager* manager)
 {
+    const bool allDeformers = manager && manager->m_renderOutOfRange;
     for (uint32_t i = 0; i < GetNumChildren(); ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
-        if (!child || !child->m_enabled || !child->IsKindOf(KinectMeshModifierBaseNode::kTypeId)) continue;
-        static_cast<KinectMeshModifierBaseNode*>(child)->ApplyModifierTree(context, this);
+        if (!child || !child->m_enabled) continue;
+        if (child->IsKindOf(KinectMeshModifierBaseNode::kTypeId)) {
+            static_cast<KinectMeshModifierBaseNode*>(child)->ApplyModifierTree(context, this);
+            continue;
+        }
+        if (!child->IsKindOf(BaseObjectDeformerNode::kTypeId)) continue;
+        // An object deformer evaluates its own animation on this node's
+        // time, then moves the positions in place over the GPU vertex count,
+        // given the normals of the mesh as it stands.
+        child->EvaluateHierarchy(this, context);
+        if (!allDeformers && !child->IsInRangeAt(context->m_time)) continue;
+        GenerateNormals(context);
+        if (!m_positions || !m_normals) continue;
+        DeformerBuffers buffers;
+        buffers.m_positions = m_positions;
+        buffers.m_normals = m_normals;
+        context->m_world = m_worldMatrix;
+        context->UpdateWorldMatrices();
+        static_cast<BaseObjectDeformerNode*>(child)->DeformMeshIndirect(context, buffers, m_vertexDispatch.Get());
     }
 }
 

@@ -179,7 +179,8 @@ private:
     void ReturnMesh();
     void SetCommonVariables(BaseShader* effect);
     void BindCounts(BaseShader* effect);
-    void RunModifierChildren(RenderContext* context);
+    // The modifier and object-deformer children, in child order.
+    void RunModifierChildren(RenderContext* context, RenderManager* manager);
     void AddElements(RenderContext* context, RenderManager* manager, Shader* shader);
 
     Core::Ref<BaseGeometry> m_surfaceGeometry;

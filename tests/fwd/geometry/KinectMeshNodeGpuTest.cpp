@@ -6,14 +6,17 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "fwd/deformers/SineDeformerNode.h"
 #include "fwd/geometry/KinectMeshModifierNodes.h"
 #include "fwd/geometry/KinectMeshNode.h"
 #include "fwd/images/ImagePlaneNode.h"
+#include "fwd/video/VideoDepthSourceNodes.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -352,6 +355,151 @@ TEST_F(KinectMeshNodeGpuTest, ClonesCopyAtTheOffsetAndARewindClearsThem)
     Generate(0.04f, 0.1f);
     EXPECT_EQ(cloner->GetClonePositions(), nullptr);
     m_node->RemoveChild(cloner.get());
+}
+
+TEST_F(KinectMeshNodeGpuTest, AnObjectDeformerChildMovesTheMeshInPlace)
+{
+    // A sine deformer along its Y axis: y' = y + A sin(3 z + 2 x) at
+    // animation time 0, in the node's space (world and deformer identity).
+    constexpr float kAmount = 0.2f, kMajor = 3.0f, kMinor = 2.0f;
+    const Mesh plain = Generate();
+    ASSERT_TRUE(plain.read);
+    const auto before = ByCell(plain);
+    Fwd::SineDeformerNode sine;
+    sine.SetEndTime(100000);
+    Tessarine::Scenegraph::EnvelopeList envelopes;
+    sine.GetEnvelopes(envelopes);
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
+    // The mesh evaluates its deformers' envelopes: the values stand as
+    // their defaults. A still clock keeps the phase at 0.
+    auto hold = [](Tessarine::Scenegraph::Envelope& e, float value) {
+        e.SetDefaultValue(value);
+        e.SetValue(value);
+    };
+    sine.m_displacementDirectionMode = 2;
+    hold(sine.m_displacementAmount, kAmount);
+    hold(sine.m_sineScaleMajorAxis, kMajor);
+    hold(sine.m_sineScaleMinorAxis, kMinor);
+    hold(sine.m_animationRate, 0.0f);
+    sine.m_worldMatrix.SetIdentity();
+    m_node->AddChild(&sine);
+    struct Case {
+        const char* name;
+        bool enabled;
+    } cases[] = {{"the deformer moves the mesh", true}, {"a disabled deformer leaves it", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sine.m_enabled = c.enabled ? 1 : 0;
+        const Mesh mesh = Generate();
+        ASSERT_TRUE(mesh.read);
+        ASSERT_EQ(mesh.vertices, plain.vertices);
+        int moved = 0;
+        for (const auto& [cell, p] : ByCell(mesh)) {
+            const auto& q = before.at(cell);
+            const float lift = c.enabled ? kAmount * std::sin(kMajor * q[2] + kMinor * q[0]) : 0.0f;
+            EXPECT_NEAR(p[0], q[0], 1e-3f);
+            EXPECT_NEAR(p[1], q[1] + lift, 2e-3f) << cell.first << "," << cell.second;
+            EXPECT_NEAR(p[2], q[2], 1e-3f);
+            moved += std::fabs(p[1] - q[1]) > 0.01f;
+        }
+        EXPECT_EQ(moved > int(before.size() / 4), c.enabled);
+    }
+    m_node->RemoveChild(&sine);
+}
+
+// A geometry-image source whose outputs are given textures.
+class GeometryTestSource : public Fwd::VideoGeometryImageSourceNode {
+public:
+    D3D11::Texture* GetOutputTexture() override { return m_colour; }
+    D3D11::Texture* GetSecondaryOutputTexture() override { return m_geometry; }
+    D3D11::Texture* m_colour = nullptr;
+    D3D11::Texture* m_geometry = nullptr;
+};
+
+// A bilinear, edge-clamped read of a float image at (u, v).
+float BilinearClamp(const std::vector<float>& image, uint32_t w, uint32_t h, float u, float v)
+{
+    const float x = u * float(w) - 0.5f, y = v * float(h) - 0.5f;
+    const float fx = x - std::floor(x), fy = y - std::floor(y);
+    auto at = [&](int i, int j) {
+        i = std::clamp(i, 0, int(w) - 1), j = std::clamp(j, 0, int(h) - 1);
+        return image[size_t(j) * w + size_t(i)];
+    };
+    const int i = int(std::floor(x)), j = int(std::floor(y));
+    const float top = at(i, j) + fx * (at(i + 1, j) - at(i, j));
+    const float bottom = at(i, j + 1) + fx * (at(i + 1, j + 1) - at(i, j + 1));
+    return top + fy * (bottom - top);
+}
+
+TEST_F(KinectMeshNodeGpuTest, FakeDepthFromLuminancePlacesMaskedPixelsOnTheFlatGrid)
+{
+    // Without a mask nothing is valid.
+    m_node->m_fakeDepthFromLuminance = 1;
+    EXPECT_FALSE(Generate().read);
+
+    // A mask that cuts out columns 40 to 47.
+    std::vector<uint8_t> rgba(kW * kH * 4, 255);
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 40; x < 48; ++x) rgba[(y * kW + x) * 4] = 0;
+    Ref<D3D11::Texture> maskTexture = MakeTexture(kW, kH, rgba);
+    KinectTestSource mask;
+    mask.m_colour = maskTexture.Get();
+    m_node->m_maskImageNode.AddLink(&mask);
+    const Mesh mesh = Generate();
+    ASSERT_TRUE(mesh.read);
+    ExpectFacesInside(mesh);
+    const auto gpu = ByCell(mesh);
+    ASSERT_GT(gpu.size(), kW * kH / 2);
+    for (const auto& [cell, p] : gpu) {
+        const auto [i, j] = cell;
+        EXPECT_FALSE(i >= 40 && i < 48) << "masked " << i << "," << j;
+        const float u = float(i) / kW, v = float(j) / kH;
+        const float f = BilinearClamp(m_depthValues, kW, kH, u, v);
+        EXPECT_NEAR(p[0], (2.0f * u - 1.0f) * 10.0f, 1e-4f) << i << "," << j;
+        EXPECT_NEAR(p[1], (1.0f - 2.0f * v) * 10.0f, 1e-4f) << i << "," << j;
+        EXPECT_NEAR(p[2], 10.0f - 4.0f * f, 1e-3f) << i << "," << j;
+    }
+    m_node->m_maskImageNode.RemoveLink(&mask);
+}
+
+TEST_F(KinectMeshNodeGpuTest, AGeometryImageGivesItsStoredPositionsAndFarTexelsNone)
+{
+    // Three rows a grid row, bottom up: Z, Y, X; a float in each texel's
+    // bytes, alpha the lowest.
+    auto stored = [](uint32_t x, uint32_t y) {
+        return std::array<float, 3>{0.25f * float(x), -0.3f * float(y), 3.0f + 0.01f * float(x * y)};
+    };
+    const std::pair<uint32_t, uint32_t> far{20, 9};
+    std::vector<uint8_t> texels(kW * kH * 3 * 4);
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x) {
+            std::array<float, 3> p = stored(x, y);
+            if (std::make_pair(x, y) == far) p[1] = 5000.0f;
+            const uint32_t row = 3 * (kH - 1 - y);
+            for (int a = 0; a < 3; ++a) {
+                uint32_t bits;
+                std::memcpy(&bits, &p[a], 4);
+                uint8_t* t = &texels[(size_t(row + 2 - a) * kW + x) * 4];
+                t[3] = uint8_t(bits), t[0] = uint8_t(bits >> 8), t[1] = uint8_t(bits >> 16), t[2] = uint8_t(bits >> 24);
+            }
+        }
+    Ref<D3D11::Texture> geometry = MakeTexture(kW, kH * 3, texels);
+    GeometryTestSource source;
+    source.m_colour = m_colour.Get();
+    source.m_geometry = geometry.Get();
+    m_node->m_colourImageNode.RemoveLink(&m_source);
+    m_node->m_colourImageNode.AddLink(&source);
+    const Mesh mesh = Generate();
+    ASSERT_TRUE(mesh.read);
+    ExpectFacesInside(mesh);
+    const auto gpu = ByCell(mesh);
+    EXPECT_GT(gpu.size(), kW * kH - 8);
+    EXPECT_EQ(gpu.count(far), 0u);
+    for (const auto& [cell, p] : gpu) {
+        const std::array<float, 3> q = stored(cell.first, cell.second);
+        for (int a = 0; a < 3; ++a) EXPECT_EQ(p[a], q[a]) << cell.first << "," << cell.second << " axis " << a;
+    }
+    m_node->m_colourImageNode.RemoveLink(&source);
 }
 
 TEST_F(KinectMeshNodeGpuTest, ASourceTooLargeForTheDeviceIsRefusedWithARecord)

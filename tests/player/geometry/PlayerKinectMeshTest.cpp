@@ -1,8 +1,8 @@
 // A depth recording meshed in a played project: a ".kinect" take of a
 // plane (written here), played through "Kinect Source" into an unlit
 // "Kinect Mesh", shows its two colour halves where the camera's optics put
-// the plane; without an edge limit nothing is drawn, and bad values load
-// and play without an error.
+// the plane; a sine deformer below the mesh bends it; without an edge
+// limit nothing is drawn, and bad values load and play without an error.
 #include "PlayerTestSupport.h"
 
 #include "fwd/input/KinectStream.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,6 +64,7 @@ std::string MeshSetting(const char* name, const std::string& value)
 struct MeshCoverage {
     int left = 0, right = 0, other = 0;
     int leftMinX = 1 << 20, rightMaxX = -1;
+    int minY = 1 << 20, maxY = -1;
 };
 
 class PlayerKinectMeshPeerGpuTest : public ::testing::Test {
@@ -78,6 +80,8 @@ protected:
         m_lastPng = png;
         for (const FramePixel& p : ReadFramePixels(png)) {
             if (RgbNear(p.colour, m_background, 2)) continue;
+            c.minY = std::min(c.minY, p.y);
+            c.maxY = std::max(c.maxY, p.y);
             if (RgbNear(p.colour, {255, 0, 0}, 2)) {
                 ++c.left;
                 c.leftMinX = std::min(c.leftMinX, p.x);
@@ -107,6 +111,31 @@ TEST_F(PlayerKinectMeshPeerGpuTest, ARecordedPlaneIsMeshedInItsColours)
     // The camera's optics mirror x: the picture's left half lies on the
     // right of the frame.
     EXPECT_GT(plane.leftMinX, plane.rightMaxX - 1);
+}
+
+// A "Sine Deformer" child of the mesh: y += amount x sin(minor x x) along
+// its Y axis, so the plane waves up and down across the picture.
+std::string SineDeformerChild()
+{
+    const std::string guid = "7a400000-0000-4000-8000-0000000000b1";
+    return "<Effect classId=\"33EC9267-E2E2-4B21-9CB5-E7E7BABD2003\" name=\"Sine Deformer\" guid=\"" + guid +
+           "\" rect=\"160 80 290 102\">\n<Time><Segment start=\"0\" end=\"1000\"/></Time>\n<PropertyManager><GRP name=\"Attributes\">" +
+           MeshSetting("Displacement Amount", "0.6") + MeshSetting("Sine Scale Major Axis", "0") +
+           MeshSetting("Sine Scale Minor Axis", "2") + MeshSetting("Falloff Range", "1000") +
+           "</GRP></PropertyManager>\n</Effect>\n";
+}
+
+TEST_F(PlayerKinectMeshPeerGpuTest, ASineDeformerChildBendsThePlane)
+{
+    const std::string child = "<CLS><ChildLink guid=\"7a400000-0000-4000-8000-0000000000b1\" subNodeId=\"\"/></CLS>\n";
+    const MeshCoverage plane = Play("plane", MeshDocument(""));
+    const std::string plainPng = m_lastPng;
+    const MeshCoverage bent = Play("bent", MeshDocument("", child, SineDeformerChild()));
+    EXPECT_GT(bent.left + bent.right, 20) << m_lastPng;
+    // The waves reach above or below the flat plane's rows.
+    EXPECT_GE((plane.minY - bent.minY) + (bent.maxY - plane.maxY), 3)
+        << "flat " << plane.minY << ".." << plane.maxY << ", bent " << bent.minY << ".." << bent.maxY << "\n"
+        << plainPng << "\n" << m_lastPng;
 }
 
 TEST_F(PlayerKinectMeshPeerGpuTest, NoEdgeLimitDrawsNothingAndBadValuesPlayOn)
