@@ -13,6 +13,7 @@
 #include "fwd/fields/FieldAffectorNode.h"
 #include "fwd/fields/FieldBaseRenderNode.h"
 #include "fwd/fields/FieldEmitterNode.h"
+#include "fwd/fields/FieldMeshingEmitterNode.h"
 #include "fwd/fields/FieldResources.h"
 #include "fwd/fields/Fluid2DSolver.h"
 #include "fwd/fields/Fluid3DSolver.h"
@@ -288,7 +289,15 @@ void FieldLevelSetNode::UpdateLevelSet(RenderContext* context, RenderManager*)
         ReturnFieldTarget(m_displayDistanceTarget2D);
         for (uint32_t i = 0; i < GetNumChildren(); ++i) {
             Scenegraph::BaseNode* child = GetChild(i);
-            if (!ChildActive(child, context) || !child->IsKindOf(FieldEmitterNode::kPrime)) continue;
+            if (!ChildActive(child, context)) continue;
+            if (child->IsKindOf(FieldMeshingEmitterNode::kPrime)) {
+                auto* procedural = static_cast<FieldMeshingEmitterNode*>(child);
+                world.Set(m_worldMatrix);
+                if (volume) procedural->EmitLevelSet3D(context, &m_distanceVolume);
+                else procedural->EmitLevelSet2D(context, &m_distanceTarget2D);
+                continue;
+            }
+            if (!child->IsKindOf(FieldEmitterNode::kPrime)) continue;
             auto* emitter = static_cast<FieldEmitterNode*>(child);
             if (m_wasCleared) emitter->m_emissionCount = 0;
             world.Set(m_worldMatrix);

@@ -11,6 +11,7 @@
 #include "fwd/fields/FieldAffectorNode.h"
 #include "fwd/fields/FieldBaseRenderNode.h"
 #include "fwd/fields/FieldEmitterNode.h"
+#include "fwd/fields/FieldMeshingEmitterNode.h"
 #include "fwd/fields/FieldResources.h"
 #include "fwd/fields/Fluid2DSolver.h"
 #include "fwd/fields/Fluid3DSolver.h"
@@ -377,8 +378,11 @@ void FieldNode::RunEmitters(RenderContext* context, const Core::Matrix44& field)
         } else if (BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(node)) {
             if (Is3D()) generator->Emit3D(context, &m_densityVolume);
             else generator->Emit2D(context, &m_colourTarget2D);
+        } else if (node->IsKindOf(kMeshingEmitterPrime)) {
+            auto* emitter = static_cast<FieldMeshingEmitterNode*>(node);
+            if (Is3D()) emitter->Emit3D(context, &m_densityVolume);
+            else emitter->Emit2D(context, &m_colourTarget2D);
         }
-        // Meshing emitters come with the meshing family.
     }
 }
 

@@ -24,6 +24,7 @@
 #include "fwdfx/fields/FwdFieldRenderAsShadingNode.h"
 #include "fwdfx/fields/FwdFieldShadowNode.h"
 #include "fwdfx/fields/FwdFieldLightingNode.h"
+#include "fwdfx/fields/FwdFieldMeshingEmitterNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -55,6 +56,7 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldRenderAsShadingNode", &CreateNodeOf<FwdFieldRenderAsShadingNode>},
         {"FwdFieldShadowNode", &CreateNodeOf<FwdFieldShadowNode>},
         {"FwdFieldLightingNode", &CreateNodeOf<FwdFieldLightingNode>},
+        {"FwdFieldMeshingEmitterNode", &CreateNodeOf<FwdFieldMeshingEmitterNode>},
     };
     return ListOf(kClasses);
 }
