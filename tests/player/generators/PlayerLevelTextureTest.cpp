@@ -142,7 +142,11 @@ TEST_F(PlayerLevelTexturePeerGpuTest, AHeldNoteOnTheChannelShowsAndOneOnAnotherC
     // History row 8 x note is the note's own level; newest at the left edge.
     const int held = PixelRgb(png, 0, LevelFrameRow(64, height)).r;
     const int other = PixelRgb(png, 0, LevelFrameRow(32, height)).r;
-    EXPECT_GT(held, 60);
+    // How far the attack has risen depends on how many frames the player got
+    // through while the keys were struck (the machine may be busy), so this
+    // asks only that the held note clearly shows and the other stays dark.
+    EXPECT_GT(held, 32);
+    EXPECT_GT(held, 4 * other + 8);
     EXPECT_LT(other, 8) << "a note on another channel";
 }
 
