@@ -289,6 +289,173 @@ TEST_F(KinectMeshNodeGpuTest, ModifiersSmoothOnlyFromOneIterationAndExtrudeInsid
     m_node->RemoveChild(smooth.get());
 }
 
+// The collapse selector of a vertex: value noise of the lattice hash at
+// 16 times its texture coordinate, on lattice plane 0 halfway to plane 1.
+float CollapseSelector(float u, float v)
+{
+    auto hash = [](int32_t n) {
+        uint32_t m = uint32_t(n);
+        m = (m << 13) ^ m;
+        return float((m * (m * m * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu);
+    };
+    auto smooth = [](float t) { return t * t * (3.0f - 2.0f * t); };
+    const float x = 16.0f * u, y = 16.0f * v;
+    const int32_t X = int32_t(std::floor(x)), Y = int32_t(std::floor(y));
+    const float fx = smooth(x - std::floor(x)), fy = smooth(y - std::floor(y)), fz = smooth(0.5f);
+    auto lerp = [](float a, float b, float t) { return a + t * (b - a); };
+    auto plane = [&](int32_t m) {
+        return lerp(lerp(hash(m), hash(m + 1), fx), lerp(hash(m + 57), hash(m + 58), fx), fy);
+    };
+    const int32_t m = X + 57 * Y;
+    return 1.0f - lerp(plane(m), plane(m + 113), fz) * 9.3132257e-10f;
+}
+
+// The mesh as the modifiers find it: positions with their pin word, texture
+// coordinates and faces, with their counts.
+struct RawMesh {
+    std::vector<float> p4, uv4;
+    std::vector<uint32_t> faces;
+    uint32_t vertices = 0, faceCount = 0;
+};
+
+// Each face's corner pairs along its edges, both ways round.
+template <class F> void ForFaceEdges(const uint32_t* f, F visit)
+{
+    if (f[0] == kNone && f[1] == kNone && f[2] == kNone && f[3] == kNone) return;
+    if (f[3] != kNone) {
+        const std::pair<int, int> sides[] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+        for (auto [i, j] : sides) visit(f[i], f[j]), visit(f[j], f[i]);
+    } else {
+        const std::pair<int, int> sides[] = {{0, 1}, {1, 2}, {2, 0}};
+        for (auto [i, j] : sides) visit(f[i], f[j]), visit(f[j], f[i]);
+    }
+}
+
+// One collapse ring: every centre keeps itself and lowers each neighbour
+// that is not pinned (w > 0.5) to the smallest centre index beside it; the
+// faces take the lowered indices. Exact when every vertex is a centre or
+// none is (the later rings then find no edge left to follow).
+std::vector<uint32_t> CpuCollapsedFaces(const RawMesh& m, const std::vector<bool>& centre)
+{
+    std::vector<uint32_t> map(m.vertices, kNone);
+    for (uint32_t v = 0; v < m.vertices; ++v)
+        if (centre[v]) map[v] = v;
+    for (uint32_t f = 0; f < m.faceCount; ++f)
+        ForFaceEdges(&m.faces[f * 4], [&](uint32_t from, uint32_t to) {
+            if (from < m.vertices && to < m.vertices && centre[from] && m.p4[to * 4 + 3] > 0.5f)
+                map[to] = std::min(map[to], from);
+        });
+    std::vector<uint32_t> out(m.faces.begin(), m.faces.begin() + m.faceCount * 4);
+    for (uint32_t& k : out)
+        if (k < m.vertices && map[k] != kNone) k = map[k];
+    return out;
+}
+
+TEST_F(KinectMeshNodeGpuTest, CollapseAbsorbsTheNeighboursOfItsCentres)
+{
+    // A white picture projected over the mesh makes every vertex a centre,
+    // a black one none; without a picture the noise selector decides.
+    std::vector<uint8_t> white(8 * 8 * 4, 255), black(8 * 8 * 4, 0);
+    for (size_t i = 3; i < black.size(); i += 4) black[i] = 255;
+    Ref<D3D11::Texture> whiteImage = MakeTexture(8, 8, white), blackImage = MakeTexture(8, 8, black);
+    Fwd::ImagePlaneNode plane;
+    plane.SetEndTime(100000);
+    plane.m_worldMatrix.SetIdentity();
+    auto collapse = std::make_unique<Fwd::KinectMeshCollapseNode>();
+    collapse->m_iterations.SetValue(1.0f);
+
+    const Mesh plain = Generate();
+    ASSERT_TRUE(plain.read);
+    auto readRaw = [&] {
+        RawMesh m;
+        m.p4 = ReadStructuredBuffer<float>(m_node->m_positions);
+        m.uv4 = ReadStructuredBuffer<float>(m_node->m_uvs);
+        m.faces = ReadStructuredBuffer<uint32_t>(m_node->m_faces);
+        m.vertices = ReadStructuredBuffer<uint32_t>(m_node->m_vertexCount)[0];
+        m.faceCount = ReadStructuredBuffer<uint32_t>(m_node->m_faceCount)[0];
+        return m;
+    };
+    const RawMesh before = readRaw();
+    ASSERT_EQ(before.vertices, plain.vertices);
+    // Pinned: the cells beside the hole (a neighbour without a vertex);
+    // the grid's own last row and column are never looked at.
+    for (uint32_t v = 0; v < before.vertices; ++v) {
+        const int x = int(std::lround(before.uv4[v * 4] * kW)), y = int(std::lround(before.uv4[v * 4 + 1] * kH));
+        const auto hole = [](int i, int j) { return i >= 10 && i < 14 && j >= 10 && j < 14; };
+        const bool besideHole = hole(x - 1, y) || hole(x + 1, y) || hole(x, y - 1) || hole(x, y + 1);
+        EXPECT_EQ(before.p4[v * 4 + 3] < 0.5f, besideHole) << x << "," << y;
+    }
+
+    struct Case {
+        const char* name;
+        D3D11::Texture* picture;
+        bool allCentres;
+    } cases[] = {{"a bright picture: every vertex a centre", whiteImage.Get(), true},
+                 {"a dark picture: no centre", blackImage.Get(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plane.SetOwnTexture(c.picture);
+        collapse->m_projectImage.ClearLinks();
+        collapse->m_projectImage.AddLink(&plane);
+        Generate();
+        const RawMesh m = readRaw();
+        collapse->ApplyModifier(m_context.get(), m_node.get());
+        const std::vector<uint32_t> faces = ReadStructuredBuffer<uint32_t>(m_node->m_faces);
+        const std::vector<uint32_t> expected = CpuCollapsedFaces(m, std::vector<bool>(m.vertices, c.allCentres));
+        ASSERT_EQ(ReadStructuredBuffer<uint32_t>(m_node->m_faceCount)[0], m.faceCount);
+        uint32_t changed = 0, wrong = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            changed += faces[i] != m.faces[i];
+            wrong += faces[i] != expected[i];
+        }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(changed > 0, c.allCentres);
+        // Played through the node, the absorbed vertices fall out. (The
+        // numbering of a new generation is the GPU's, so only the drop is
+        // compared there.)
+        m_node->AddChild(collapse.get());
+        const Mesh collapsed = Generate();
+        m_node->RemoveChild(collapse.get());
+        ASSERT_TRUE(collapsed.read);
+        ExpectFacesInside(collapsed);
+        EXPECT_EQ(collapsed.vertices < plain.vertices * 15 / 16, c.allCentres) << collapsed.vertices;
+    }
+
+    // The noise selector: every changed corner now names a centre beside
+    // it, and only vertices that are not pinned are absorbed.
+    collapse->m_projectImage.ClearLinks();
+    Generate();
+    const RawMesh m = readRaw();
+    collapse->ApplyModifier(m_context.get(), m_node.get());
+    const std::vector<uint32_t> faces = ReadStructuredBuffer<uint32_t>(m_node->m_faces);
+    uint32_t changed = 0;
+    for (size_t i = 0; i < size_t(m.faceCount) * 4; ++i) {
+        if (faces[i] == m.faces[i]) continue;
+        ++changed;
+        const uint32_t from = m.faces[i], to = faces[i];
+        ASSERT_LT(to, m.vertices);
+        EXPECT_GT(m.p4[from * 4 + 3], 0.5f) << "a pinned vertex absorbed: " << from;
+        EXPECT_GT(CollapseSelector(m.uv4[to * 4], m.uv4[to * 4 + 1]), 0.45f - 1e-4f) << "not a centre: " << to;
+    }
+    EXPECT_GT(changed, m.faceCount / 4);
+
+    // "Iterations" below 1 leaves the mesh; 1 and 3 drop more and more.
+    m_node->AddChild(collapse.get());
+    uint32_t previous = plain.vertices + 1;
+    for (const float iterations : {0.9f, 1.0f, 3.0f}) {
+        collapse->m_iterations.SetValue(iterations);
+        const Mesh mesh = Generate();
+        ASSERT_TRUE(mesh.read);
+        ExpectFacesInside(mesh);
+        if (iterations < 1.0f)
+            EXPECT_EQ(mesh.vertices, plain.vertices);
+        else
+            EXPECT_LT(mesh.vertices, previous) << iterations;
+        previous = mesh.vertices;
+    }
+    m_node->RemoveChild(collapse.get());
+}
+
 TEST_F(KinectMeshNodeGpuTest, ProjectedColoursFollowTheBlendModesAndADisabledPlaneChangesNothing)
 {
     // A uniform picture over uniform vertex colours of 200 / 255.

@@ -643,7 +643,11 @@ void KmAbsorb(uint v, uint into)
 void KmCollapse(uint v, bool centre)
 {
     if (v >= KmVertexCount() || v >= KmSizeRWIndexMap() || !centre) return;
-    RWIndexMap[v].v = v;
+    // Lowered like every other entry, never stored over: a neighbouring
+    // centre of smaller index may have absorbed this one already, and a
+    // plain store would make the outcome depend on the threads' order.
+    uint previous;
+    InterlockedMin(RWIndexMap[v].v, v, previous);
     KmAbsorb(v, v);
 }
 
@@ -671,9 +675,12 @@ void CollapseVerticesRemapEdgesCS(uint3 id : SV_DispatchThreadID)
 [numthreads(64, 1, 1)]
 void CollapseVerticesRemapFacesCS(uint3 id : SV_DispatchThreadID)
 {
+    // The faces are rewritten in place, so their count is bounded by the
+    // written buffer: bound for writing, it reads nothing through
+    // MESHINDEXBUFFER.
     uint n, s;
     RWMeshFaces.GetDimensions(n, s);
-    if (id.x >= KmFaceCount() || id.x >= n) return;
+    if (id.x >= min(KmFaceCountRecord(), n)) return;
     uint4 f = RWMeshFaces[id.x];
     [unroll] for (int k = 0; k < 4; ++k) {
         const uint m = KmPresent(f[k]) ? KmMapEntry(int(min(f[k], 0x7FFFFFFFu))) : KM_NONE;
