@@ -1,8 +1,11 @@
 // A depth recording meshed in a played project: a ".kinect" take of a
 // plane (written here), played through "Kinect Source" into an unlit
-// "Kinect Mesh", shows its two colour halves where the camera's optics put
-// the plane; a sine deformer below the mesh bends it; without an edge
-// limit nothing is drawn, and bad values load and play without an error.
+// "Kinect Mesh" and seen through the document's camera (a child of the
+// root node, 4 units behind the depth camera), shows its two colour halves
+// at the pixels where the CPU puts the plane through the depth camera's
+// optics and the viewing camera's projection; a sine deformer below the
+// mesh bends it; without an edge limit nothing is drawn, and bad values
+// load and play without an error.
 #include "PlayerTestSupport.h"
 
 #include "fwd/input/KinectStream.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,12 +63,48 @@ std::string MeshSetting(const char* name, const std::string& value)
     return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>\n";
 }
 
+// The depth camera's optics over the recorded grid: cell (x, y) at the
+// recorded depth of its column (1.0 standing for 20.479376 units), the
+// picture mirrored in x.
+constexpr float kSampleToDepth = 1.0f / 32767.0f;
+void PlanePoint(float x, float y, float& wx, float& wy, float& wz)
+{
+    const int column = std::clamp(int(x), 0, int(kPlaneWidth) - 1);
+    const float depth = float(kPlaneLeftSample + (kPlaneRightSample - kPlaneLeftSample) * column /
+                                                     (kPlaneWidth - 1)) * kSampleToDepth;
+    const float u = x / float(kPlaneWidth), v = y / float(kPlaneHeight);
+    wx = -(2.0f * u - 1.0f) * depth * 9.256215f;
+    wy = (1.0f - 2.0f * v) * depth * 6.942161f;
+    wz = depth * 20.479376f;
+}
+
+// Where the document's camera (at z = -4 looking along +Z, zoom 3.2) puts
+// a grid cell in a frame of the given size, in continuous pixel
+// coordinates. The player keeps the project's 16:9 frame: 64 x 36.
+constexpr float kCameraZ = -4.0f, kCameraZoom = 3.2f;
+void ProjectCell(float x, float y, int width, int height, float& px, float& py)
+{
+    float wx, wy, wz;
+    PlanePoint(x, y, wx, wy, wz);
+    const float distance = wz - kCameraZ, aspect = float(width) / float(height);
+    px = (kCameraZoom * wx / (distance * aspect) + 1.0f) * 0.5f * float(width);
+    py = (1.0f - kCameraZoom * wy / distance) * 0.5f * float(height);
+}
+
 // The recording's left half is written blue-green-red as a first-generation
 // camera sends it, so it shows red; its right half shows green.
 struct MeshCoverage {
     int left = 0, right = 0, other = 0;
     int leftMinX = 1 << 20, rightMaxX = -1;
-    int minY = 1 << 20, maxY = -1;
+    int minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1;
+    int width = 0, height = 0;
+    std::vector<FramePixel> pixels;
+    Rgb At(int x, int y) const
+    {
+        for (const FramePixel& p : pixels)
+            if (p.x == x && p.y == y) return p.colour;
+        return Rgb{};
+    }
 };
 
 class PlayerKinectMeshPeerGpuTest : public ::testing::Test {
@@ -78,8 +118,13 @@ protected:
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << name << "\n" << m_output;
         if (png.empty()) return c;
         m_lastPng = png;
-        for (const FramePixel& p : ReadFramePixels(png)) {
+        c.pixels = ReadFramePixels(png);
+        for (const FramePixel& p : c.pixels) {
+            c.width = std::max(c.width, p.x + 1);
+            c.height = std::max(c.height, p.y + 1);
             if (RgbNear(p.colour, m_background, 2)) continue;
+            c.minX = std::min(c.minX, p.x);
+            c.maxX = std::max(c.maxX, p.x);
             c.minY = std::min(c.minY, p.y);
             c.maxY = std::max(c.maxY, p.y);
             if (RgbNear(p.colour, {255, 0, 0}, 2)) {
@@ -102,15 +147,49 @@ protected:
     Rgb m_background{51, 102, 204};
 };
 
-TEST_F(PlayerKinectMeshPeerGpuTest, ARecordedPlaneIsMeshedInItsColours)
+TEST_F(PlayerKinectMeshPeerGpuTest, ARecordedPlaneIsMeshedWhereTheCameraProjectsIt)
 {
     const MeshCoverage plane = Play("plane", MeshDocument(""));
-    EXPECT_GT(plane.left, 20) << m_lastPng;
-    EXPECT_GT(plane.right, 20) << m_lastPng;
-    EXPECT_EQ(plane.other, 0) << "an unlit mesh shows its vertex colours only";
-    // The camera's optics mirror x: the picture's left half lies on the
-    // right of the frame.
-    EXPECT_GT(plane.leftMinX, plane.rightMaxX - 1);
+    EXPECT_GT(plane.left, 200) << m_lastPng;
+    EXPECT_GT(plane.right, 200) << m_lastPng;
+    // The mesh spans the grid's cells 0 to 63 and 0 to 47: its outline is
+    // the projection of those (half a pixel of rasterisation either way).
+    const int w = plane.width, h = plane.height;
+    ASSERT_GT(w * h, 0);
+    float left, right, top, bottom, unused;
+    ProjectCell(63.0f, 24.0f, w, h, left, unused);
+    ProjectCell(0.0f, 24.0f, w, h, right, unused);
+    ProjectCell(63.0f, 0.0f, w, h, unused, top);
+    ProjectCell(63.0f, 47.0f, w, h, unused, bottom);
+    EXPECT_NEAR(float(plane.minX), left, 1.0f) << m_lastPng;
+    EXPECT_NEAR(float(plane.maxX) + 1.0f, right, 1.0f) << m_lastPng;
+    EXPECT_NEAR(float(plane.minY), top, 1.0f) << m_lastPng;
+    EXPECT_NEAR(float(plane.maxY) + 1.0f, bottom, 1.0f) << m_lastPng;
+    // Cells well inside each half show its colour at their projected
+    // pixel (the picture's left half, mirrored, on the right of the frame);
+    // cells beyond the grid show the background.
+    struct Cell {
+        float x, y;
+        Rgb colour;
+    } cells[] = {{6, 6, {255, 0, 0}},      {24, 40, {255, 0, 0}}, {16, 24, {255, 0, 0}},
+                 {40, 6, {0, 255, 0}},     {58, 40, {0, 255, 0}}, {48, 24, {0, 255, 0}},
+                 {-3, 24, m_background},   {66, 24, m_background}, {32, -3, m_background},
+                 {32, 50, m_background}};
+    for (const Cell& c : cells) {
+        float px, py;
+        ProjectCell(c.x, c.y, w, h, px, py);
+        const int ix = int(std::floor(px)), iy = int(std::floor(py));
+        ASSERT_TRUE(ix >= 0 && ix < w && iy >= 0 && iy < h) << c.x << "," << c.y;
+        const Rgb got = plane.At(ix, iy);
+        EXPECT_TRUE(RgbNear(got, c.colour, 2)) << "cell " << c.x << "," << c.y << " at pixel " << ix << "," << iy
+                                               << ": " << got.r << "," << got.g << "," << got.b << "\n"
+                                               << m_lastPng;
+    }
+    // The seam between the halves lies where cell 31.5 projects.
+    float seam;
+    ProjectCell(31.5f, 24.0f, w, h, seam, unused);
+    EXPECT_NEAR(float(plane.rightMaxX) + 1.0f, seam, 1.0f);
+    EXPECT_NEAR(float(plane.leftMinX), seam, 1.0f);
 }
 
 // A "Sine Deformer" child of the mesh: y += amount x sin(minor x x) along
