@@ -221,9 +221,17 @@ TEST_F(PlayerKinectMeshPeerGpuTest, NoEdgeLimitDrawsNothingAndBadValuesPlayOn)
 {
     const MeshCoverage none = Play("no-edges", MeshDocument(MeshSetting("Max Edge Length", "0")));
     EXPECT_EQ(none.left + none.right + none.other, 0);
+    // Bad values, with a collapse modifier below the mesh.
+    const std::string collapse =
+        "<Effect classId=\"4A4FD1EA-164E-43C2-99C5-93D632B08D2C\" name=\"Kinect Mesh Collapse Modifier\" "
+        "guid=\"7a400000-0000-4000-8000-0000000000b2\" rect=\"160 80 290 102\">\n<Time><Segment start=\"0\" "
+        "end=\"1000\"/></Time>\n<PropertyManager><GRP name=\"Attributes\">" +
+        MeshSetting("Iterations", "2") + "</GRP></PropertyManager>\n</Effect>\n";
+    const std::string child = "<CLS><ChildLink guid=\"7a400000-0000-4000-8000-0000000000b2\" subNodeId=\"\"/></CLS>\n";
     const MeshCoverage bad = Play(
         "bad", MeshDocument(MeshSetting("Mesh Resolution Scale", "-1") + MeshSetting("Smoothing Iterations", "1e9") +
-                            MeshSetting("Max Cameras Active", "1e9") + MeshSetting("Vertex Randomisation", "1e30")));
+                                MeshSetting("Max Cameras Active", "1e9") + MeshSetting("Vertex Randomisation", "1e30"),
+                            child, collapse));
     (void)bad;
 }
 
