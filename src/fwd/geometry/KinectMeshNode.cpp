@@ -21,6 +21,7 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/Shader.h"
 #include "fwd/shading/MaterialNode.h"
+#include "fwd/shading/MultiMaterialSelectNode.h"
 #include "fwd/video/VideoDepthSourceNodes.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
@@ -60,6 +61,22 @@ void KinectBindMatrix(BaseShader* effect, const char* semantic, const Core::Matr
 Scenegraph::BaseNode* FirstLink(const Scenegraph::NodeInput& input, uint32_t i = 0)
 {
     return input.GetNumLinks() > i ? input.GetNode(i) : nullptr;
+}
+
+// The material of the first "Material" link when it is enabled: a material
+// node's own, or a multi-material's first after it has written its
+// selection and both materials into the context. Null for anything else.
+const TessarineResource::MaterialParameters* FirstLinkMaterial(const Scenegraph::NodeInput& input,
+                                                               RenderContext* context)
+{
+    Scenegraph::BaseNode* node = FirstLink(input);
+    if (!node || !node->m_enabled) return nullptr;
+    if (node->GetTypeId() == TessarineResource::MaterialNode::kTypeId)
+        return &static_cast<TessarineResource::MaterialNode*>(node)->m_parameters;
+    if (node->GetTypeId() != MultiMaterialSelectNode::kTypeId) return nullptr;
+    auto* select = static_cast<MultiMaterialSelectNode*>(node);
+    select->ApplyToRenderContext(context);
+    return select->GetFirstMaterial();
 }
 
 } // namespace
@@ -144,6 +161,7 @@ KinectMeshNode::KinectMeshNode()
 {
     m_projectImageNodes.AddAcceptedType(ImagePlaneNode::kTypeId);
     m_materialInput.AddAcceptedType(TessarineResource::MaterialNode::kTypeId);
+    m_materialInput.AddAcceptedType(MultiMaterialSelectNode::kTypeId);
     m_colourImageNode.AddAcceptedType(VideoProcessingBaseNode::kTypeId);
     m_colourImageNode.AddAcceptedType(ImagePlaneNode::kTypeId);
     m_maskImageNode.AddAcceptedType(VideoProcessingBaseNode::kTypeId);
@@ -692,9 +710,11 @@ void KinectMeshNode::AddElements(RenderContext* context, RenderManager* manager,
 
     // Below the visibility threshold the mesh is drawn into depth and
     // shadows only (hidden from the camera).
-    const uint8_t wasHidden = context->m_drawSettings.m_options[3];
+    // The draw settings (visibility, a multi-material's selection) hold for
+    // this node's elements only.
+    const Scenegraph::ObjectDrawSettings saved = context->m_drawSettings;
     if (m_visible.GetValue() < 0.0001f) context->m_drawSettings.m_options[3] = 1;
-    const TessarineResource::MaterialParameters* linked = Primitive3DNode::FirstLinkedMaterial(m_materialInput);
+    const TessarineResource::MaterialParameters* linked = FirstLinkMaterial(m_materialInput, context);
     const TessarineResource::MaterialParameters& material = linked ? *linked : m_material;
     MaterialShadingState state;
     state.Reset();
@@ -733,7 +753,7 @@ void KinectMeshNode::AddElements(RenderContext* context, RenderManager* manager,
         }
     }
     ++context->m_objectIndex;
-    context->m_drawSettings.m_options[3] = wasHidden;
+    context->m_drawSettings = saved;
 }
 
 } // namespace Tessarine::Fwd

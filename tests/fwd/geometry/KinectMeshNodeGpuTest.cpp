@@ -10,6 +10,9 @@
 #include "fwd/geometry/KinectMeshModifierNodes.h"
 #include "fwd/geometry/KinectMeshNode.h"
 #include "fwd/images/ImagePlaneNode.h"
+#include "fwd/render/EffectRenderElement.h"
+#include "fwd/shading/MaterialNode.h"
+#include "fwd/shading/MultiMaterialSelectNode.h"
 #include "fwd/video/VideoDepthSourceNodes.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "support/LogCapture.h"
@@ -454,6 +457,55 @@ TEST_F(KinectMeshNodeGpuTest, CollapseAbsorbsTheNeighboursOfItsCentres)
         previous = mesh.vertices;
     }
     m_node->RemoveChild(collapse.get());
+}
+
+TEST_F(KinectMeshNodeGpuTest, AMultiMaterialLinkGivesItsFirstMaterialAndItsSelectionToTheSurface)
+{
+    using Parameters = Tessarine::TessarineResource::MaterialParameters;
+    Fwd::MaterialNode first, second;
+    first.m_parameters.m_modes[Parameters::kLit] = 1;
+    second.m_parameters.GetEnvelope(Parameters::kColourR).SetValue(0.25f);
+    m_node->m_material.m_modes[Parameters::kLit] = 0;
+    Fwd::MultiMaterialSelectNode select;
+    select.m_materials.AddLink(&first);
+    select.m_materials.AddLink(&second);
+    select.SetSelectImage(m_colour.Get());
+    select.m_selectThreshold.SetValue(0.7f);
+    ASSERT_TRUE(m_node->m_materialInput.AcceptsType(Fwd::MultiMaterialSelectNode::kTypeId));
+    m_node->m_materialInput.AddLink(&select);
+
+    // The surface element as the node adds it.
+    auto surface = [&]() -> const Fwd::RenderElement* {
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0, 1}, background);
+        m_context->m_time = 1.0f;
+        m_node->Render(m_context.get(), m_manager);
+        for (int32_t i = 0; i < m_manager->GetEffectElementCount(); ++i)
+            if (m_manager->GetEffectElement(i)->m_node == m_node.get()) return m_manager->GetEffectElement(i);
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        bool enabled;
+    } cases[] = {{"the multi-material's first material and selection", true},
+                 {"disabled: the node's own material, no selection", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select.m_enabled = c.enabled ? 1 : 0;
+        const Fwd::RenderElement* e = surface();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->m_materialState.m_lit, c.enabled ? 1 : 0);
+        EXPECT_FLOAT_EQ(e->m_materialState.m_colour[0], 1.0f) << "the surface is drawn white";
+        EXPECT_EQ(e->m_drawSettings.m_materialSelectTexture, c.enabled ? m_colour.Get() : nullptr);
+        if (c.enabled) {
+            EXPECT_FLOAT_EQ(e->m_drawSettings.m_materialSelectThreshold, 0.7f);
+            EXPECT_FLOAT_EQ(e->m_materialState2.m_colour[0], 0.25f);
+        }
+        // The selection does not outlive the node's own elements.
+        EXPECT_EQ(m_context->m_drawSettings.m_materialSelectTexture, nullptr);
+        m_manager->ResetFrame();
+    }
+    m_node->m_materialInput.ClearLinks();
 }
 
 TEST_F(KinectMeshNodeGpuTest, ProjectedColoursFollowTheBlendModesAndADisabledPlaneChangesNothing)
