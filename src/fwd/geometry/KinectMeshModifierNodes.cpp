@@ -93,6 +93,7 @@ void KinectMeshCollapseNode::ApplyModifier(RenderContext* context, KinectMeshNod
     const int32_t iterations = ModifierIterations(m_iterations);
     if (!mesh || !mesh->m_positions || iterations <= 0) return;
     mesh->BuildEdges(context);
+    KB::ProfilerSection section("KinectCollapseMesh");
     BaseShader* effect = GetEffect();
     bool any = false;
     KB::WalkProjectedImages(m_projectImage, context, effect, any);
@@ -139,6 +140,7 @@ int32_t KinectMeshExtrudeNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 void KinectMeshExtrudeNode::ApplyModifier(RenderContext* context, KinectMeshNode* mesh)
 {
     if (!mesh || !mesh->m_positions || !mesh->m_faces || !(std::fabs(m_extrudeDistance.GetValue()) >= 0.001f)) return;
+    KB::ProfilerSection section("KinectExtrudeMesh");
     BaseShader* effect = GetEffect();
     bool any = false;
     KB::WalkProjectedImages(m_projectImage, context, effect, any);

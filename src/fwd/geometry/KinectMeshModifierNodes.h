@@ -45,6 +45,20 @@ void IndirectDispatch(RenderContext* context, BaseShader* effect, const char* te
 // Binds the picture and transforms of every counting image plane of the
 // input (the last one wins); `any` tells whether one counted.
 void WalkProjectedImages(Scenegraph::NodeInput& input, RenderContext* context, BaseShader* effect, bool& any);
+// A named GPU profiler section open for the scope (nothing without the
+// device's timer), so that every way out of a pass closes it.
+class ProfilerSection {
+public:
+    explicit ProfilerSection(const char* name);
+    ~ProfilerSection();
+    ProfilerSection(const ProfilerSection&) = delete;
+    ProfilerSection& operator=(const ProfilerSection&) = delete;
+    // Closes this section and opens the next under another name.
+    void Next(const char* name);
+
+private:
+    bool m_open = false;
+};
 } // namespace KinectMeshBuffers
 
 class KinectMeshModifierBaseNode : public Scenegraph::BaseNode {

@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/GPUTimer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace Tessarine::Fwd {
 
@@ -149,6 +151,25 @@ void WalkProjectedImages(Scenegraph::NodeInput& input, RenderContext* context, B
         }
         any = true;
     }
+}
+
+ProfilerSection::ProfilerSection(const char* name)
+{
+    Next(name);
+}
+
+ProfilerSection::~ProfilerSection()
+{
+    if (m_open && D3D11::GPUTimer::m_instance) D3D11::GPUTimer::m_instance->EndSection();
+}
+
+void ProfilerSection::Next(const char* name)
+{
+    D3D11::GPUTimer* timer = D3D11::GPUTimer::m_instance;
+    if (!timer) return;
+    if (m_open) timer->EndSection();
+    timer->BeginSection(name, nullptr);
+    m_open = true;
 }
 
 } // namespace KinectMeshBuffers
@@ -362,6 +383,7 @@ bool KinectMeshNode::GenerateMesh(RenderContext* context, RenderManager* manager
                                                      << " pixels a side: not meshed.");
     m_imageWidth = width;
     m_imageHeight = height;
+    KB::ProfilerSection section("GenerateKinectVertices");
     const uint32_t N = width * height;
     const uint32_t X = (width + 7) / 8, Y = (height + 7) / 8;
     OC::BindUInt(effect, "IMAGEWIDTH", width);
@@ -409,6 +431,7 @@ bool KinectMeshNode::GenerateMesh(RenderContext* context, RenderManager* manager
     KB::GridDispatch(context, effect, "PinVertices", X, Y);
 
     // Faces, one per grid cell at most.
+    section.Next("GenerateKinectFaces");
     OC::Bind(effect, "POSITIONBUFFER", m_positions);
     OC::Bind(effect, "UVBUFFER", m_uvs);
     OC::Bind(effect, "MESHCOLOURBUFFER", m_colours);
@@ -423,6 +446,7 @@ bool KinectMeshNode::GenerateMesh(RenderContext* context, RenderManager* manager
     }
     KB::Return(indexMap);
     if (!m_faces) return true;
+    section.Next("GenerateKinectDeformers");
 
     const float smoothing = m_smoothingIterations.GetValue();
     if (smoothing > 1.0f) SmoothVertices(context, int32_t(std::min(smoothing, 1000.0f)));
@@ -536,6 +560,7 @@ void KinectMeshNode::ReindexUsedVertices(RenderContext* context)
     KB::Return(m_polygonIndices);
     BaseShader* effect = GetGeneratorShader();
     if (!m_faces || !m_positions || !effect) return;
+    std::optional<KB::ProfilerSection> section(std::in_place, "ReindexUsedVertices");
     const uint32_t V = m_positions->GetElementCount(), F = m_faces->GetElementCount();
     D3D11::StructuredBuffer* used = OC::Borrow(V, 4);
     D3D11::StructuredBuffer* map = KB::BorrowCounted(V, 4);
@@ -608,6 +633,7 @@ void KinectMeshNode::ReindexUsedVertices(RenderContext* context)
     UpdateVertexDispatchArgs(context);
     m_drawCallGenerator->GenerateDraw(m_surfaceDraw.Get(), m_triangleIndexCount, 0, 1);
     m_drawCallGenerator->GenerateDraw(m_lineDraw.Get(), m_lineIndexCount, 0, 1);
+    section.reset();
     GenerateNormals(context);
 }
 

@@ -6,6 +6,7 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/GPUTimer.h"
 #include "fwd/deformers/SineDeformerNode.h"
 #include "fwd/geometry/KinectMeshModifierNodes.h"
 #include "fwd/geometry/KinectMeshNode.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 
 using namespace TessTest;
@@ -506,6 +508,35 @@ TEST_F(KinectMeshNodeGpuTest, AMultiMaterialLinkGivesItsFirstMaterialAndItsSelec
         m_manager->ResetFrame();
     }
     m_node->m_materialInput.ClearLinks();
+}
+
+TEST_F(KinectMeshNodeGpuTest, TheGenerationAndItsModifiersAreMarkedForTheProfiler)
+{
+    D3D11::GPUTimer* timer = D3D11::GPUTimer::m_instance;
+    ASSERT_NE(timer, nullptr);
+    auto collapse = std::make_unique<Fwd::KinectMeshCollapseNode>();
+    collapse->m_iterations.SetValue(1.0f);
+    auto extrude = std::make_unique<Fwd::KinectMeshExtrudeNode>();
+    extrude->m_extrudeDistance.SetValue(-0.002f);
+    m_node->AddChild(collapse.get());
+    m_node->AddChild(extrude.get());
+    timer->SetProfiling(true);
+    // The ninth frame resolves the first.
+    for (int frame = 0; frame < 9; ++frame) {
+        timer->BeginFrame();
+        const uint32_t open = timer->GetOpenSectionCount();
+        Generate();
+        EXPECT_EQ(timer->GetOpenSectionCount(), open) << "every section closed again";
+        timer->EndFrame();
+    }
+    std::set<std::string> names;
+    for (const auto& entry : timer->GetCapture().GetEntries()) names.insert(entry.m_name);
+    for (const char* name : {"GenerateKinectVertices", "GenerateKinectFaces", "GenerateKinectDeformers",
+                             "ReindexUsedVertices", "KinectCollapseMesh", "KinectExtrudeMesh"})
+        EXPECT_EQ(names.count(name), 1u) << name;
+    timer->SetProfiling(false);
+    m_node->RemoveChild(extrude.get());
+    m_node->RemoveChild(collapse.get());
 }
 
 TEST_F(KinectMeshNodeGpuTest, ProjectedColoursFollowTheBlendModesAndADisabledPlaneChangesNothing)
