@@ -4,8 +4,9 @@
 // root node, 4 units behind the depth camera), shows its two colour halves
 // at the pixels where the CPU puts the plane through the depth camera's
 // optics and the viewing camera's projection; a sine deformer below the
-// mesh bends it; without an edge limit nothing is drawn, and bad values
-// load and play without an error.
+// mesh bends it; a "Multi Material" on its "Material" selects its second
+// material; without an edge limit nothing is drawn, and bad values (with a
+// collapse modifier below) load and play without an error.
 #include "PlayerTestSupport.h"
 
 #include "fwd/input/KinectStream.h"
@@ -215,6 +216,61 @@ TEST_F(PlayerKinectMeshPeerGpuTest, ASineDeformerChildBendsThePlane)
     EXPECT_GE((plane.minY - bent.minY) + (bent.maxY - plane.maxY), 3)
         << "flat " << plane.minY << ".." << plane.maxY << ", bent " << bent.minY << ".." << bent.maxY << "\n"
         << plainPng << "\n" << m_lastPng;
+}
+
+// A "Multi Material" on the mesh's "Material": an unlit white first
+// material and an unlit blue second one, chosen by a select picture over
+// the mesh's texture coordinates.
+std::string MultiMaterialDocument()
+{
+    auto material = [](const char* name, const char* guid, const char* colour) {
+        return std::string("<Effect classId=\"D0A86B47-E2F1-4714-B740-C088DCFE1AAE\" name=\"") + name +
+               "\" guid=\"" + guid + "\" rect=\"320 40 450 62\">\n<Time><Segment start=\"0\" end=\"1000\"/></Time>\n"
+               "<PropertyManager><GRP name=\"Material\">" + MeshSetting("Lit", "0") +
+               "<PRP name=\"Colour\" propertyType=\"1\" numChannels=\"4\" value=\"" + colour +
+               "\"/></GRP></PropertyManager>\n</Effect>\n";
+    };
+    const std::string select =
+        "<Effect classId=\"B0C27082-241A-43D3-BED1-56CA9077F3AB\" name=\"Multi Material\" "
+        "guid=\"7a400000-0000-4000-8000-0000000000c0\" rect=\"160 80 290 102\">\n<Time><Segment start=\"0\" "
+        "end=\"1000\"/></Time>\n<InputLinks>\n"
+        "<InputLink guid=\"7a400000-0000-4000-8000-0000000000c1\" nodeInputName=\"Out\" inputName=\"Materials\"/>\n"
+        "<InputLink guid=\"7a400000-0000-4000-8000-0000000000c2\" nodeInputName=\"Out\" inputName=\"Materials\"/>\n"
+        "</InputLinks>\n<PropertyManager><GRP name=\"Attributes\">"
+        "<PRP name=\"Select Image\" propertyType=\"2\" numChannels=\"1\" value=\"2\"/>" +
+        MeshSetting("Select Threshold", "0.5") + "</GRP></PropertyManager>\n</Effect>\n";
+    std::string document =
+        MeshDocument("", "", select + material("First", "7a400000-0000-4000-8000-0000000000c1", "1,1,1,1") +
+                                 material("Second", "7a400000-0000-4000-8000-0000000000c2", "0,0,1,1"));
+    document = Replace(document, "<ResourceManager numResources=\"1\">",
+                       "<ResourceManager numResources=\"2\">\n<Resource id=\"2\" "
+                       "classId=\"8EF34C74-3114-42db-B535-9D071B2EC65E\"><PropertyManager><GRP name=\"\" "
+                       "expand=\"0\"><PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" "
+                       "value=\"data\\select.png\"/></GRP></PropertyManager></Resource>");
+    return Replace(document, "inputName=\"Colour Image Node\"/>",
+                   "inputName=\"Colour Image Node\"/>\n<InputLink guid=\"7a400000-0000-4000-8000-0000000000c0\" "
+                   "nodeInputName=\"Out\" inputName=\"Material\"/>");
+}
+
+TEST_F(PlayerKinectMeshPeerGpuTest, AMultiMaterialOnTheMeshSelectsItsSecondMaterial)
+{
+    // A black select picture chooses the blue second material everywhere:
+    // it takes the red and green vertex colours to black.
+    const std::string select = MagickPicture(m_folder, "select", "-size 4x4 xc:black");
+    ASSERT_FALSE(select.empty());
+    const std::string png = PlayFilesToFrame(
+        m_folder, "multi",
+        {{"Tessarine.script", MultiMaterialDocument()}, {"data/plane.kinect", m_take}, {"data/select.png", select}}, 3,
+        m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    int black = 0, other = 0;
+    for (const FramePixel& p : ReadFramePixels(png)) {
+        if (RgbNear(p.colour, m_background, 2)) continue;
+        ++(RgbNear(p.colour, {0, 0, 0}, 2) ? black : other);
+    }
+    EXPECT_GT(black, 400) << png;
+    EXPECT_EQ(other, 0) << png;
 }
 
 TEST_F(PlayerKinectMeshPeerGpuTest, NoEdgeLimitDrawsNothingAndBadValuesPlayOn)
