@@ -26,6 +26,7 @@
 #include "fwdfx/fields/FwdFieldLightingNode.h"
 #include "fwdfx/fields/FwdFieldMeshingEmitterNode.h"
 #include "fwdfx/fields/FwdFieldKinectMeshEmitterNode.h"
+#include "fwdfx/fields/FwdFieldParticleAffectorNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -59,6 +60,12 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldLightingNode", &CreateNodeOf<FwdFieldLightingNode>},
         {"FwdFieldMeshingEmitterNode", &CreateNodeOf<FwdFieldMeshingEmitterNode>},
         {"FwdFieldKinectMeshEmitterNode", &CreateNodeOf<FwdFieldKinectMeshEmitterNode>},
+        {"FwdFieldVortexAffectorNode", &CreateNodeOf<FwdFieldVortexAffectorNode>},
+        {"FwdFieldTurbulenceAffectorNode", &CreateNodeOf<FwdFieldTurbulenceAffectorNode>},
+        {"FwdFieldPrimitiveAffectorNode", &CreateNodeOf<FwdFieldPrimitiveAffectorNode>},
+        {"FwdFieldFieldAffectorNode", &CreateNodeOf<FwdFieldFieldAffectorNode>},
+        {"FwdFieldCurlNoiseAffectorNode", &CreateNodeOf<FwdFieldCurlNoiseAffectorNode>},
+        {"FwdFieldPointAffectorNode", &CreateNodeOf<FwdFieldPointAffectorNode>},
     };
     return ListOf(kClasses);
 }
