@@ -54,8 +54,7 @@ bool FwdFieldVortexAffectorNode::DescribeProperty(FXBase::PropertyRequest& reque
 
 // --- turbulence
 
-FwdFieldTurbulenceAffectorNode::FwdFieldTurbulenceAffectorNode()
-    : FwdFieldParticleAffectorType("Turbulence Affector")
+FwdFieldTurbulenceAffectorNode::FwdFieldTurbulenceAffectorNode() : FwdFieldParticleAffectorType("Turbulence Affector")
 {
     AddFloatProperty(kAttributes, "Velocity Scale", "1.0", &m_velocityScale);
     AddFloatProperty(kAttributes, "Spread Angle", "0", &m_spreadAngle);
@@ -86,8 +85,8 @@ void FwdFieldTurbulenceAffectorNode::ApplyProperties(FXBase::RuntimeNode* target
 
 bool FwdFieldTurbulenceAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return m_settings.Describe(request, FwdParticleGPUTurbulenceAffectorNode::OwnAnswers()) ||
-           FwdBaseNode::DescribeProperty(request);
+    return m_settings.Describe(request, FwdParticleGPUTurbulenceAffectorNode::OwnAnswers())
+           || FwdBaseNode::DescribeProperty(request);
 }
 
 // --- primitive
@@ -126,8 +125,8 @@ void FwdFieldPrimitiveAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdFieldPrimitiveAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return m_settings.Describe(request, FwdParticleGPUPrimitiveAffectorNode::OwnAnswers()) ||
-           FwdBaseNode::DescribeProperty(request);
+    return m_settings.Describe(request, FwdParticleGPUPrimitiveAffectorNode::OwnAnswers())
+           || FwdBaseNode::DescribeProperty(request);
 }
 
 // --- field
@@ -180,7 +179,7 @@ void FwdFieldCurlNoiseAffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdFieldCurlNoiseAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     static const std::vector<PropertyAnswer> answers = {
-        {"Normalise Noise Parameters", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Normalise Noise Parameters", Request::WIDGET_CHECKBOX, {}, {}},
     };
     return m_settings.Describe(request, answers) || FwdBaseNode::DescribeProperty(request);
 }

@@ -65,8 +65,7 @@ private:
     float m_radius = 1000.0f, m_randomness = 0.0f;
 };
 
-class FwdFieldTurbulenceAffectorNode
-    : public FwdFieldParticleAffectorType<Fwd::ParticleGPUTurbulenceAffectorNode> {
+class FwdFieldTurbulenceAffectorNode : public FwdFieldParticleAffectorType<Fwd::ParticleGPUTurbulenceAffectorNode> {
 public:
     FwdFieldTurbulenceAffectorNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
@@ -80,8 +79,7 @@ private:
 
 // Acts on 2D fields only (its effect has no volume pass). "Use Colours" is
 // kept in the document and not pushed into the affector.
-class FwdFieldPrimitiveAffectorNode
-    : public FwdFieldParticleAffectorType<Fwd::ParticleGPUPrimitiveAffectorNode> {
+class FwdFieldPrimitiveAffectorNode : public FwdFieldParticleAffectorType<Fwd::ParticleGPUPrimitiveAffectorNode> {
 public:
     FwdFieldPrimitiveAffectorNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;
@@ -105,8 +103,7 @@ private:
     float m_velocityScale = 1.0f, m_randomness = 0.0f;
 };
 
-class FwdFieldCurlNoiseAffectorNode
-    : public FwdFieldParticleAffectorType<Fwd::ParticleGPUCurlNoiseAffectorNode> {
+class FwdFieldCurlNoiseAffectorNode : public FwdFieldParticleAffectorType<Fwd::ParticleGPUCurlNoiseAffectorNode> {
 public:
     FwdFieldCurlNoiseAffectorNode();
     void ApplyProperties(FXBase::RuntimeNode* target) override;

@@ -146,8 +146,8 @@ TEST_F(FieldMeshingEmitterGpuTest, TheVolumeEvaluatesTheGridThroughTheEmittersTr
 // A sphere that notes the context's time whenever it is asked to prepare.
 class TimedSphere : public Fwd::MeshingPrimitiveNode {
 public:
-    void PrepareGridResources(Fwd::RenderContext* context, const Tessarine::Core::Matrix44&, int32_t, int32_t, int32_t, int32_t,
-                              int32_t) override
+    void PrepareGridResources(Fwd::RenderContext* context, const Tessarine::Core::Matrix44&, int32_t, int32_t,
+                              int32_t, int32_t, int32_t) override
     {
         m_preparedAt.push_back(context->m_time);
     }

@@ -30,14 +30,16 @@ std::string Attributes(const std::string& properties) { return GroupElement("Att
 
 class FieldParticleAffectorTypes : public NodeTypeDocumentTest {
 protected:
-    template <class T> T* Load(const char* classId, const std::string& properties)
+    template <class T>
+    T* Load(const char* classId, const std::string& properties)
     {
         return LoadNode<T>(LayerDocument(EffectElement(classId, properties)));
     }
     static std::vector<std::string> Choices(FXBase::Node& node, const char* group, const char* name)
     {
         std::vector<std::string> texts;
-        for (const FXBase::PropertyListEntry& entry : Ask(node, Request::REQUEST_LIST_ENTRIES, group, name).m_listEntries)
+        for (const FXBase::PropertyListEntry& entry :
+             Ask(node, Request::REQUEST_LIST_ENTRIES, group, name).m_listEntries)
             texts.push_back(entry.m_displayText);
         return texts;
     }
@@ -52,12 +54,16 @@ TEST_F(FieldParticleAffectorTypes, EachTypeIsAParticleAffectorUnderItsNameAndRow
         const char* rowName;
         const char* rowDescription;
     } types[] = {
-        {kVortexClass, "FwdFieldVortexAffectorNode", "Vortex Affector", "Vortex Affector", "Field Vortex Affector Node"},
-        {kTurbulenceClass, "FwdFieldTurbulenceAffectorNode", "Turbulence Affector", "Turbulence Affector", "Field Turbulence Affector Node"},
-        {kPrimitiveClass, "FwdFieldPrimitiveAffectorNode", "Primitive Affector", "Primitive Affector", "Field Primitive Affector Node"},
-        {kFieldClass, "FwdFieldFieldAffectorNode", "Field Affector", "Field Affector", "Field Field Affector Node"},
-        {kCurlNoiseClass, "FwdFieldCurlNoiseAffectorNode", "Curl Noise Affector", "Curl Noise Affector", "Field Curl Noise Affector Node"},
-        {kPointsClass, "FwdFieldPointAffectorNode", "Point Affector", "Points Affector", "Point Affector"},
+            {kVortexClass, "FwdFieldVortexAffectorNode", "Vortex Affector", "Vortex Affector",
+             "Field Vortex Affector Node"},
+            {kTurbulenceClass, "FwdFieldTurbulenceAffectorNode", "Turbulence Affector", "Turbulence Affector",
+             "Field Turbulence Affector Node"},
+            {kPrimitiveClass, "FwdFieldPrimitiveAffectorNode", "Primitive Affector", "Primitive Affector",
+             "Field Primitive Affector Node"},
+            {kFieldClass, "FwdFieldFieldAffectorNode", "Field Affector", "Field Affector", "Field Field Affector Node"},
+            {kCurlNoiseClass, "FwdFieldCurlNoiseAffectorNode", "Curl Noise Affector", "Curl Noise Affector",
+             "Field Curl Noise Affector Node"},
+            {kPointsClass, "FwdFieldPointAffectorNode", "Point Affector", "Points Affector", "Point Affector"},
     };
     for (const auto& t : types) {
         // As made: named after the type, in the affectors' colour.
@@ -81,16 +87,17 @@ TEST_F(FieldParticleAffectorTypes, EachTypeIsAParticleAffectorUnderItsNameAndRow
         EXPECT_TRUE(scene->IsKindOf(Fwd::ParticleGPUAffectorNode::kTypeId)) << t.typeName;
         EXPECT_EQ(Ask(*node, Request::REQUEST_RESOURCE_TYPES, "Attributes", "Shader").m_allowedResourceTypes,
                   (std::vector<std::string>{"758CADC4-212C-43dc-BC58-25A46F00C252"}))
-            << t.typeName;
+                << t.typeName;
     }
 }
 
 TEST_F(FieldParticleAffectorTypes, VortexAndPointsTakeTheOlderAmountNameAndRangesDefaultWide)
 {
     auto* vortex = Load<FwdFX::FwdFieldVortexAffectorNode>(
-        kVortexClass, Attributes(KeyedPrp("Velocity Scale", 1.0f, 3.0f) + NumberPrp("Spread Angle", "30") +
-                                 NumberPrp("Vortex Angle Scale", "2") +
-                                 NumberPrp("Outward Velocity Amount / Blend", "0.25") + NumberPrp("Randomness", "0.5")));
+            kVortexClass,
+            Attributes(KeyedPrp("Velocity Scale", 1.0f, 3.0f) + NumberPrp("Spread Angle", "30")
+                       + NumberPrp("Vortex Angle Scale", "2") + NumberPrp("Outward Velocity Amount / Blend", "0.25")
+                       + NumberPrp("Randomness", "0.5")));
     ASSERT_NE(vortex, nullptr);
     Frame(0);
     Fwd::ParticleGPUVortexAffectorNode& v = vortex->GetAffector();
@@ -105,7 +112,7 @@ TEST_F(FieldParticleAffectorTypes, VortexAndPointsTakeTheOlderAmountNameAndRange
 
     Open();
     auto* points = Load<FwdFX::FwdFieldPointAffectorNode>(
-        kPointsClass, Attributes(NumberPrp("Velocity Scale", "4") + NumberPrp("Point Falloff Power", "3")));
+            kPointsClass, Attributes(NumberPrp("Velocity Scale", "4") + NumberPrp("Point Falloff Power", "3")));
     ASSERT_NE(points, nullptr);
     Frame(0);
     Fwd::ParticleGPUPointAffectorNode& p = points->GetAffector();
@@ -118,9 +125,9 @@ TEST_F(FieldParticleAffectorTypes, VortexAndPointsTakeTheOlderAmountNameAndRange
 TEST_F(FieldParticleAffectorTypes, TurbulencePushesItsModesAndDescribesThem)
 {
     auto* node = Load<FwdFX::FwdFieldTurbulenceAffectorNode>(
-        kTurbulenceClass, Attributes(NumberPrp("Velocity Scale", "2") + NumberPrp("Inner Radius", "0.5") +
-                                     NumberPrp("Noise Scale", "4") + NumberPrp("Noise Threshold", "0.1") +
-                                     NumberPrp("Falloff Shape", "2")));
+            kTurbulenceClass, Attributes(NumberPrp("Velocity Scale", "2") + NumberPrp("Inner Radius", "0.5")
+                                         + NumberPrp("Noise Scale", "4") + NumberPrp("Noise Threshold", "0.1")
+                                         + NumberPrp("Falloff Shape", "2")));
     ASSERT_NE(node, nullptr);
     Frame(0);
     Fwd::ParticleGPUTurbulenceAffectorNode& t = node->GetAffector();
@@ -139,10 +146,10 @@ TEST_F(FieldParticleAffectorTypes, TurbulencePushesItsModesAndDescribesThem)
 TEST_F(FieldParticleAffectorTypes, PrimitivePushesItsShapeAndKeepsUseColoursInTheDocument)
 {
     auto* node = Load<FwdFX::FwdFieldPrimitiveAffectorNode>(
-        kPrimitiveClass, Attributes(NumberPrp("Primitive Type", "2") + NumberPrp("Velocity Mode", "0") +
-                                    NumberPrp("Use Colours", "0") + NumberPrp("Radius", "0.5") +
-                                    NumberPrp("Stickiness", "0.25") + NumberPrp("Colour Weight", "0.75")) +
-            GroupElement("Blending", NumberPrp("Blend Mode", "2")));
+            kPrimitiveClass, Attributes(NumberPrp("Primitive Type", "2") + NumberPrp("Velocity Mode", "0")
+                                        + NumberPrp("Use Colours", "0") + NumberPrp("Radius", "0.5")
+                                        + NumberPrp("Stickiness", "0.25") + NumberPrp("Colour Weight", "0.75"))
+                                     + GroupElement("Blending", NumberPrp("Blend Mode", "2")));
     ASSERT_NE(node, nullptr);
     Fwd::ParticleGPUPrimitiveAffectorNode& a = node->GetAffector();
     Frame(0);
@@ -164,7 +171,7 @@ TEST_F(FieldParticleAffectorTypes, PrimitivePushesItsShapeAndKeepsUseColoursInTh
 TEST_F(FieldParticleAffectorTypes, FieldAndCurlNoisePushTheirAmounts)
 {
     auto* field = Load<FwdFX::FwdFieldFieldAffectorNode>(
-        kFieldClass, Attributes(NumberPrp("Velocity Scale", "0.5") + NumberPrp("Randomness", "0.2")));
+            kFieldClass, Attributes(NumberPrp("Velocity Scale", "0.5") + NumberPrp("Randomness", "0.2")));
     ASSERT_NE(field, nullptr);
     Frame(0);
     EXPECT_FLOAT_EQ(At(field->GetAffector().m_velocityAmount, 0), 0.5f);
@@ -172,8 +179,8 @@ TEST_F(FieldParticleAffectorTypes, FieldAndCurlNoisePushTheirAmounts)
 
     Open();
     auto* curl = Load<FwdFX::FwdFieldCurlNoiseAffectorNode>(
-        kCurlNoiseClass, Attributes(NumberPrp("Fluid Simulation Speed", "2") + NumberPrp("Noise Size", "3") +
-                                    NumberPrp("Normalise Noise Parameters", "1")));
+            kCurlNoiseClass, Attributes(NumberPrp("Fluid Simulation Speed", "2") + NumberPrp("Noise Size", "3")
+                                        + NumberPrp("Normalise Noise Parameters", "1")));
     ASSERT_NE(curl, nullptr);
     Frame(0);
     Fwd::ParticleGPUCurlNoiseAffectorNode& c = curl->GetAffector();

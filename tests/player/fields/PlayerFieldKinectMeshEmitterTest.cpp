@@ -44,12 +44,13 @@ protected:
     {
         std::string document = ReplaceAll(ReadPlayerData("fields/kinect-mesh-emitter.script"), "EMITTER_SCALE", scale);
         if (!linked) {
-            const std::string link = "<InputLink guid=\"7a410000-0000-4000-8000-0000000000b3\" inputName=\"Kinect Mesh\"/>";
+            const std::string link =
+                    "<InputLink guid=\"7a410000-0000-4000-8000-0000000000b3\" inputName=\"Kinect Mesh\"/>";
             EXPECT_NE(document.find(link), std::string::npos);
             document = Replace(document, link, "");
         }
         const std::string png = PlayFilesToFrame(
-            m_folder, name, {{"Tessarine.script", document}, {"data/plane.kinect", m_take}}, 3, m_output);
+                m_folder, name, {{"Tessarine.script", document}, {"data/plane.kinect", m_take}}, 3, m_output);
         EXPECT_FALSE(png.empty()) << name << "\n" << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << name << "\n" << m_output;
         m_lastPng = png;

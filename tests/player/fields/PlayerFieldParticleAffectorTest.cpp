@@ -30,8 +30,8 @@ struct AffectorCase {
 };
 // In the document's order: top row left to right, then the bottom row.
 const AffectorCase kAffectorCases[] = {
-    {"vortex", true}, {"turbulence", true}, {"primitive", false},
-    {"field", false}, {"curl noise", true}, {"points", true},
+        {"vortex", true}, {"turbulence", true}, {"primitive", false},
+        {"field", false}, {"curl noise", true}, {"points", true},
 };
 
 struct CellBox {
@@ -43,9 +43,9 @@ protected:
     PlayedFrame Play(const std::string& name, const char* depth)
     {
         const std::string document =
-            ReplaceAll(ReadPlayerData("fields/field-particle-affectors.script"), "FIELD_DEPTH", depth);
+                ReplaceAll(ReadPlayerData("fields/field-particle-affectors.script"), "FIELD_DEPTH", depth);
         const std::string png =
-            PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"box.obj", kBoxObj}}, 10, m_output);
+                PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"box.obj", kBoxObj}}, 10, m_output);
         EXPECT_FALSE(png.empty()) << name << "\n" << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << name << "\n" << m_output;
         m_pngs += png + "\n";
@@ -76,7 +76,8 @@ protected:
     }
 
     // Pixels of the cell for which the test holds.
-    template <class Test> static int Count(const PlayedFrame& frame, const CellBox& cell, Test test)
+    template <class Test>
+    static int Count(const PlayedFrame& frame, const CellBox& cell, Test test)
     {
         int n = 0;
         for (int y = cell.top; y <= cell.bottom; ++y)
@@ -99,8 +100,8 @@ TEST_F(PlayerFieldParticleAffectorGpuTest, EachAffectorMovesA2DFieldAndTheFourVo
     for (size_t i = 0; i < cells.size(); ++i) {
         const AffectorCase& c = kAffectorCases[i];
         const CellBox& cell = cells[i];
-        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(cell.left) + "," + std::to_string(cell.top) + ".." +
-                     std::to_string(cell.right) + "," + std::to_string(cell.bottom) + "\n" + m_pngs);
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(cell.left) + "," + std::to_string(cell.top) + ".."
+                     + std::to_string(cell.right) + "," + std::to_string(cell.bottom) + "\n" + m_pngs);
         const int area = (cell.right + 1 - cell.left) * (cell.bottom + 1 - cell.top);
         ASSERT_GT(area, 16);
         const int moved = Count(flat, cell, [](const Rgb& p) { return !RgbNear(p, Rgb{128, 128, 0}, 6); });
