@@ -7,6 +7,7 @@
 #include "fwd/fields/FieldEmitterNode.h"
 #include "fwd/fields/FieldGridPasses.h"
 #include "fwd/geometry/NoiseTextures.h"
+#include "fwd/meshing/MeshingBaseNode.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
@@ -109,6 +110,22 @@ void FieldMeshingEmitterNode::SetCommonValues(BaseShader* effect, RenderContext*
     MeshingPass::SetFloat(effect, "DISTANCETOALPHA", m_distanceToAlpha.GetValue());
 }
 
+void FieldMeshingEmitterNode::PrepareTreeAtOwnTimes(RenderContext* context, MeshingBaseRootNode* root,
+                                                    const Core::Matrix44& grid)
+{
+    // Every meshing child prepares its data at its own time: the stored
+    // time moved by the difference between this emitter's start and the
+    // child's.
+    for (uint32_t i = 0; i < root->GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = root->GetChild(i);
+        if (!child || !child->IsKindOf(MeshingBaseNode::kTypeId)) continue;
+        context->m_time = m_storedTime + float(m_startTime - child->m_startTime) * 0.01f;
+        static_cast<MeshingBaseNode*>(child)->PrepareGridResources(context, grid, int32_t(m_gridWidth),
+                                                                   int32_t(m_gridHeight), int32_t(m_gridDepth), 0, 1);
+        context->m_time = m_storedTime;
+    }
+}
+
 BaseShader* FieldMeshingEmitterNode::Prepare(RenderContext* context, const char* technique, bool levelSet)
 {
     context->m_time = m_storedTime;
@@ -119,8 +136,7 @@ BaseShader* FieldMeshingEmitterNode::Prepare(RenderContext* context, const char*
     const Core::Matrix44 grid = GridTransform();
     context->m_world = m_worldMatrix;
     context->UpdateWorldMatrices();
-    root->PrepareChildResources(context, grid, int32_t(m_gridWidth), int32_t(m_gridHeight), int32_t(m_gridDepth), 0,
-                                1);
+    PrepareTreeAtOwnTimes(context, root, grid);
     if (!m_noiseTextures && D3D11::RenderDevice::GetInstance()) m_noiseTextures = std::make_unique<NoiseTextures>();
     if (m_noiseTextures) m_noiseTextures->Bind(effect);
     SetCommonValues(effect, context);

@@ -74,6 +74,9 @@ private:
     // The tree's parameters and the common values set on the generated
     // effect; null when there is nothing to draw with.
     BaseShader* Prepare(RenderContext* context, const char* technique, bool levelSet);
+    // PrepareGridResources on every meshing child of the tree, each at the
+    // stored time shifted by its start against this emitter's.
+    void PrepareTreeAtOwnTimes(RenderContext* context, MeshingBaseRootNode* root, const Core::Matrix44& grid);
     void SetCommonValues(BaseShader* effect, RenderContext* context);
     // Records the grid size and draws the technique over every texel.
     void EmitInto(RenderContext* context, D3D11::RenderTarget* target, const char* technique, bool levelSet);

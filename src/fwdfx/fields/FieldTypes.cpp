@@ -25,6 +25,8 @@
 #include "fwdfx/fields/FwdFieldShadowNode.h"
 #include "fwdfx/fields/FwdFieldLightingNode.h"
 #include "fwdfx/fields/FwdFieldMeshingEmitterNode.h"
+#include "fwdfx/fields/FwdFieldKinectMeshEmitterNode.h"
+#include "fwdfx/fields/FwdFieldParticleAffectorNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -57,6 +59,13 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldShadowNode", &CreateNodeOf<FwdFieldShadowNode>},
         {"FwdFieldLightingNode", &CreateNodeOf<FwdFieldLightingNode>},
         {"FwdFieldMeshingEmitterNode", &CreateNodeOf<FwdFieldMeshingEmitterNode>},
+        {"FwdFieldKinectMeshEmitterNode", &CreateNodeOf<FwdFieldKinectMeshEmitterNode>},
+        {"FwdFieldVortexAffectorNode", &CreateNodeOf<FwdFieldVortexAffectorNode>},
+        {"FwdFieldTurbulenceAffectorNode", &CreateNodeOf<FwdFieldTurbulenceAffectorNode>},
+        {"FwdFieldPrimitiveAffectorNode", &CreateNodeOf<FwdFieldPrimitiveAffectorNode>},
+        {"FwdFieldFieldAffectorNode", &CreateNodeOf<FwdFieldFieldAffectorNode>},
+        {"FwdFieldCurlNoiseAffectorNode", &CreateNodeOf<FwdFieldCurlNoiseAffectorNode>},
+        {"FwdFieldPointAffectorNode", &CreateNodeOf<FwdFieldPointAffectorNode>},
     };
     return ListOf(kClasses);
 }

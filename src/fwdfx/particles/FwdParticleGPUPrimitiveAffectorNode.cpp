@@ -10,7 +10,9 @@ namespace {
 
 const char* const kPrimitiveAttributes = "Attributes";
 
-const std::vector<PropertyAnswer>& PrimitiveAnswers()
+} // namespace
+
+const std::vector<PropertyAnswer>& FwdParticleGPUPrimitiveAffectorNode::OwnAnswers()
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
@@ -25,8 +27,6 @@ const std::vector<PropertyAnswer>& PrimitiveAnswers()
     };
     return answers;
 }
-
-} // namespace
 
 FwdParticleGPUPrimitiveAffectorNode::FwdParticleGPUPrimitiveAffectorNode() : FwdBaseNode("Primitive Affector")
 {
@@ -77,7 +77,7 @@ void FwdParticleGPUPrimitiveAffectorNode::ApplyProperties(FXBase::RuntimeNode* t
 
 bool FwdParticleGPUPrimitiveAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return m_settings.Describe(request, PrimitiveAnswers()) || FwdBaseNode::DescribeProperty(request);
+    return m_settings.Describe(request, OwnAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 int FwdParticleGPUPrimitiveAffectorNode::OnPropertyChanged(FXBase::Property* property)

@@ -10,7 +10,9 @@ namespace {
 
 const char* const kTurbulenceAttributes = "Attributes";
 
-const std::vector<PropertyAnswer>& TurbulenceAnswers()
+} // namespace
+
+const std::vector<PropertyAnswer>& FwdParticleGPUTurbulenceAffectorNode::OwnAnswers()
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
@@ -22,8 +24,6 @@ const std::vector<PropertyAnswer>& TurbulenceAnswers()
     };
     return answers;
 }
-
-} // namespace
 
 FwdParticleGPUTurbulenceAffectorNode::FwdParticleGPUTurbulenceAffectorNode() : FwdBaseNode("Turbulence Affector")
 {
@@ -72,7 +72,7 @@ void FwdParticleGPUTurbulenceAffectorNode::ApplyProperties(FXBase::RuntimeNode* 
 
 bool FwdParticleGPUTurbulenceAffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    return m_settings.Describe(request, TurbulenceAnswers()) || FwdBaseNode::DescribeProperty(request);
+    return m_settings.Describe(request, OwnAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -19,6 +19,9 @@ public:
     void Update(FXBase::UpdateContext& context) override;
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    // The drop-downs of its own properties (the field type over the same
+    // affector answers with them too).
+    static const std::vector<PropertyAnswer>& OwnAnswers();
 
     Fwd::ParticleGPUTurbulenceAffectorNode& GetAffector() { return m_node; }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace TessTest;
 namespace Gpu = Tessarine::Platform::Gpu;
@@ -140,6 +141,41 @@ TEST_F(FieldMeshingEmitterGpuTest, TheVolumeEvaluatesTheGridThroughTheEmittersTr
                 if (std::fabs(texels[size_t((s * n + r) * n + col)][0] - d) > 0.01f) ++off;
             }
     EXPECT_EQ(off, 0);
+}
+
+// A sphere that notes the context's time whenever it is asked to prepare.
+class TimedSphere : public Fwd::MeshingPrimitiveNode {
+public:
+    void PrepareGridResources(Fwd::RenderContext* context, const Tessarine::Core::Matrix44&, int32_t, int32_t,
+                              int32_t, int32_t, int32_t) override
+    {
+        m_preparedAt.push_back(context->m_time);
+    }
+    std::vector<float> m_preparedAt;
+};
+
+TEST_F(FieldMeshingEmitterGpuTest, EachTreeNodePreparesAtItsOwnTimeOffset)
+{
+    // Starts in hundredths: the emitter at 0.5 s, the children at 0 and 2 s.
+    TimedSphere early, late;
+    MeshingAddPrimitive(*m_emitter, early, Fwd::MeshingPrimitiveNode::kSphere);
+    MeshingAddPrimitive(*m_emitter, late, Fwd::MeshingPrimitiveNode::kSphere);
+    m_emitter->SetStartTime(50);
+    late.SetStartTime(200);
+    m_context->m_time = 3.0f;
+    m_emitter->Render(m_context.get(), m_manager);
+    m_context->m_time = 7.0f; // the field may emit with another time set
+    m_target = Fwd::BorrowFieldTarget(kProceduralSide, kProceduralSide, Gpu::FORMAT_R16G16B16A16_FLOAT);
+    ASSERT_NE(m_target, nullptr);
+    m_emitter->Emit2D(m_context.get(), &m_target);
+    ASSERT_EQ(early.m_preparedAt.size(), 1u);
+    ASSERT_EQ(late.m_preparedAt.size(), 1u);
+    EXPECT_NEAR(early.m_preparedAt[0], 3.5f, 1e-5f);
+    EXPECT_NEAR(late.m_preparedAt[0], 1.5f, 1e-5f);
+    // The draw itself runs at the stored time.
+    EXPECT_NEAR(m_context->m_time, 3.0f, 1e-5f);
+    m_emitter->RemoveChild(&early);
+    m_emitter->RemoveChild(&late);
 }
 
 TEST_F(FieldMeshingEmitterGpuTest, ADisabledOrForeignProceduralRootLeavesTheEmittersOwnTree)

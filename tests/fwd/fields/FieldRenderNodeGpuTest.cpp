@@ -11,6 +11,7 @@
 #include "fwd/fields/FieldRenderNode.h"
 #include "fwd/fields/FieldResources.h"
 #include "core/renderer/ExrWriter.h"
+#include "fwd/render/BaseShader.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/ShaderInclude.h"
 #include "fwd/shading/MaterialShadingState.h"

@@ -9,6 +9,7 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 #include "fwdfx/fields/FwdFieldFieldEmitterNode.h"
 #include "fwdfx/fields/FwdFieldImageEmitterNode.h"
+#include "fwdfx/fields/FwdFieldKinectMeshEmitterNode.h"
 #include "fwdfx/fields/FwdFieldLevelSetRootNode.h"
 #include "fwdfx/fields/FwdFieldMeshEmitterNode.h"
 #include "fxbase/application/Event.h"
@@ -146,6 +147,39 @@ TEST(FieldEmitterNodeTypes, TheLevelSetRootPushesItsGridAcceptsFieldFamiliesAndC
         node->OnEvent(*c.event);
         EXPECT_EQ(levelSet.m_needsReset, c.resets ? 1 : 0) << c.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FieldEmitterNodeTypes, TheKinectMeshEmitterPushesItsAmountsModeAndColour)
+{
+    auto kinect = MakeEmitterType<FwdFieldKinectMeshEmitterNode>("FwdFieldKinectMeshEmitterNode");
+    ASSERT_NE(kinect, nullptr);
+    EXPECT_STREQ(kinect->GetTypeName(), "Field Kinect Mesh Emitter");
+    ASSERT_TRUE(kinect->Activate());
+    SetEmitterTypeProperty(*kinect, "Amount", 0.25f);
+    SetEmitterTypeProperty(*kinect, "Depth Thickness", 3.0f);
+    SetEmitterTypeProperty(*kinect, "Blend Mode", 2.0f);
+    SetEmitterTypeProperty(*kinect, "Colour", 0.5f);
+    kinect->ApplyProperties(nullptr);
+    Fwd::FieldKinectMeshEmitterNode& emitter = kinect->GetEmitterNode();
+    emitter.m_amount.Evaluate(0.0f);
+    emitter.m_depthThickness.Evaluate(0.0f);
+    EXPECT_FLOAT_EQ(emitter.m_amount.GetValue(), 0.25f);
+    EXPECT_FLOAT_EQ(emitter.m_depthThickness.GetValue(), 3.0f);
+    EXPECT_EQ(emitter.m_blendMode, 2);
+    EXPECT_FLOAT_EQ(emitter.m_colour[0], 0.5f);
+    EXPECT_FLOAT_EQ(emitter.m_colour[1], 1.0f);
+    EXPECT_EQ(emitter.m_effectInUse, nullptr);
+    EXPECT_EQ(BlendModeEntries(*kinect), 4u);
+    // The mesh, then the colour ramp, ahead of the node's own inputs.
+    Scenegraph::NodeInputList inputs;
+    emitter.GetNodeInputs(inputs);
+    ASSERT_GE(inputs.GetCount(), 2u);
+    EXPECT_EQ(std::string(inputs[0]->GetName()), "Kinect Mesh");
+    EXPECT_EQ(std::string(inputs[1]->GetName()), "Colour Ramp");
 }
 
 } // namespace

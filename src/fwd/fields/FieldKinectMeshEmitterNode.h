@@ -1,0 +1,58 @@
+#pragma once
+// The depth-camera mesh emitter ("Kinect Mesh Emitter"): writes the surface
+// of a linked Kinect mesh into a field, its silhouette in 2D and in 3D a
+// density falling off with the distance from the surface. The mesh's world
+// transform followed by the inverse of the emitter's places the mesh in the
+// emitter's space, whose [-1, 1] box covers the whole target. In 3D a
+// distance volume of the field's size (R16 float, cleared to 1000) is
+// borrowed for the emit and given back. This emitter keeps no emit-once
+// rule and no emission count.
+
+#include "fwd/fields/FieldEmitterNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::Fwd {
+
+class KinectMeshNode;
+
+class FieldKinectMeshEmitterNode : public FieldEmitterNode {
+public:
+    // The distance every texel starts from: nothing is near.
+    static constexpr float kClearedDistance = 1000.0f;
+    // Slices one instance of the distance draw covers (as the effect).
+    static constexpr uint32_t kSlicesPerInstance = 8;
+
+    FieldKinectMeshEmitterNode();
+    ~FieldKinectMeshEmitterNode() override;
+
+    void Emit2D(RenderContext* context, D3D11::RenderTarget** target, D3D11::RenderTarget** second) override;
+    void Emit3D(RenderContext* context, D3D11::VolumeTexture** target, D3D11::VolumeTexture** second) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    // The last linked Kinect mesh node that holds a mesh, or null.
+    KinectMeshNode* GetSource() const;
+    BaseShader* GetDefaultEffect() const { return m_defaultEffect; }
+
+    Scenegraph::NodeInput m_kinectMesh{"Kinect Mesh", Scenegraph::NodeInput::kMaxLinks};
+    Scenegraph::NodeInput m_colourRamp{"Colour Ramp", Scenegraph::NodeInput::kMaxLinks};
+    Scenegraph::Envelope m_amount{"Amount", 1.0f};
+    Scenegraph::Envelope m_depthThickness{"Depth Thickness", 1.0f};
+    float m_colour[4] = {1, 1, 1, 1}; // kept for the document; the output is white
+    int32_t m_blendMode = 1;
+    // The document's "Shader", or null for the class's own effect.
+    BaseShader* m_effectInUse = nullptr;
+
+private:
+    // The effect with the technique selected and the shared variables set,
+    // the source found; null when either is missing.
+    BaseShader* Begin(const char* technique, KinectMeshNode*& source);
+    // One point per face slot of the source, through the selected technique.
+    bool DrawFaces(RenderContext* context, BaseShader* effect, KinectMeshNode* source, uint32_t instances);
+
+    BaseShader* m_defaultEffect = nullptr; // one reference on the class effect
+    BaseGeometry* m_points = nullptr;      // owned: no streams, point list
+};
+
+} // namespace Tessarine::Fwd
