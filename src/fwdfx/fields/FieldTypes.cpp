@@ -25,6 +25,7 @@
 #include "fwdfx/fields/FwdFieldShadowNode.h"
 #include "fwdfx/fields/FwdFieldLightingNode.h"
 #include "fwdfx/fields/FwdFieldMeshingEmitterNode.h"
+#include "fwdfx/fields/FwdFieldParticleEmitterNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -57,6 +58,7 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldShadowNode", &CreateNodeOf<FwdFieldShadowNode>},
         {"FwdFieldLightingNode", &CreateNodeOf<FwdFieldLightingNode>},
         {"FwdFieldMeshingEmitterNode", &CreateNodeOf<FwdFieldMeshingEmitterNode>},
+        {"FwdFieldParticleEmitterNode", &CreateNodeOf<FwdFieldParticleEmitterNode>},
     };
     return ListOf(kClasses);
 }
