@@ -641,19 +641,13 @@ void ParticleGPUSortedPointRenderNode::DrawPass(RenderContext* context, int32_t 
     context->UpdateWorldMatrices();
 }
 
-void ParticleGPUSortedPointRenderNode::RenderPointsToTargets(RenderContext* context,
-                                                             D3D11::RenderTarget* const* colourTargets,
-                                                             uint32_t colourCount,
-                                                             D3D11::RenderTarget* const* velocityTargets,
-                                                             uint32_t velocityCount, bool withVelocities,
-                                                             float alphaScale, float velocityOutputScale,
-                                                             const Core::Matrix44& billboard)
+BaseShader* ParticleGPUSortedPointRenderNode::BeginDrivenDraw(RenderContext* context, float alphaScale,
+                                                              float velocityOutputScale,
+                                                              const Core::Matrix44& billboard)
 {
     if (!m_activeShader) m_activeShader = GetOwnShader();
     BaseShader* effect = GetActiveShader();
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    if (!context || !effect || !device || !IsDrawable() || !colourTargets || colourCount == 0) return;
-    const Core::Matrix44 savedWorld = context->m_world, savedView = context->m_view;
+    if (!context || !effect || !D3D11::RenderDevice::GetInstance() || !IsDrawable()) return nullptr;
     context->m_world = m_particleBuffers->m_systemTransform;
     context->UpdateWorldMatrices();
     ObjectCompute::BindUInt(effect, "SORTINGENABLED", m_sortParticles ? 1 : 0);
@@ -662,6 +656,27 @@ void ParticleGPUSortedPointRenderNode::RenderPointsToTargets(RenderContext* cont
     ObjectCompute::BindFloat(effect, "PARTICLEALPHA", m_particleAlpha.GetValue() * alphaScale);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BILLBOARDTRANSFORM")) p->SetMatrix(billboard);
     ObjectCompute::BindFloat(effect, "VELOCITYOUTPUTSCALE", velocityOutputScale);
+    return effect;
+}
+
+void ParticleGPUSortedPointRenderNode::EndDrivenDraw(BaseShader* effect)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BILLBOARDTRANSFORM")) p->SetMatrix(Core::Matrix44());
+}
+
+void ParticleGPUSortedPointRenderNode::RenderPointsToTargets(RenderContext* context,
+                                                             D3D11::RenderTarget* const* colourTargets,
+                                                             uint32_t colourCount,
+                                                             D3D11::RenderTarget* const* velocityTargets,
+                                                             uint32_t velocityCount, bool withVelocities,
+                                                             float alphaScale, float velocityOutputScale,
+                                                             const Core::Matrix44& billboard)
+{
+    if (!context || !colourTargets || colourCount == 0) return;
+    const ParticleRender::SavedMatrices saved(*context);
+    BaseShader* effect = BeginDrivenDraw(context, alphaScale, velocityOutputScale, billboard);
+    if (!effect) return;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     GpuMarker section("RenderFluidParticleEmitterPoints");
     D3D11::StructuredBuffer* records = GenerateRecords(context, false);
     D3D11::RawBuffer* recordCount = PointBorrowRaw();
@@ -686,11 +701,79 @@ void ParticleGPUSortedPointRenderNode::RenderPointsToTargets(RenderContext* cont
     }
     ParticleRender::GiveBack(recordCount);
     ReturnRecords(records);
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BILLBOARDTRANSFORM")) p->SetMatrix(Core::Matrix44());
-    context->m_world = savedWorld;
-    context->m_view = savedView;
-    context->UpdateWorldMatrices();
-    context->UpdateViewMatrices();
+    EndDrivenDraw(effect);
+}
+
+int32_t ParticleGPUSortedPointRenderNode::VolumeSliceSpread(float particleSize)
+{
+    // Sizes past any volume's depth spread no further (and NaN spreads none).
+    if (!(particleSize > 0.0f)) return 0;
+    return int32_t(std::min(particleSize + 0.99f, 4096.0f));
+}
+
+void ParticleGPUSortedPointRenderNode::RenderPointsToVolume(RenderContext* context, D3D11::VolumeTexture* volume,
+                                                            D3D11::VolumeTexture* velocityVolume,
+                                                            bool withVelocities, float alphaScale,
+                                                            float velocityOutputScale,
+                                                            const Core::Matrix44& billboard)
+{
+    if (!context || !volume || !volume->GetRenderTarget()) return;
+    withVelocities = withVelocities && velocityVolume && velocityVolume->GetRenderTarget();
+    const ParticleRender::SavedMatrices saved(*context);
+    BaseShader* effect = BeginDrivenDraw(context, alphaScale, velocityOutputScale, billboard);
+    if (!effect) return;
+    D3D11::ShaderTechnique* technique =
+            effect->GetTechnique(withVelocities ? "RenderToVolumeVelocities" : "RenderToVolume");
+    using DIAB = D3D11::DrawIndirectArgumentBuffer;
+    DIAB* draw = PointArguments(m_drawArguments, DIAB::kDrawInstanced);
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!technique || !draw || !gpu) {
+        EndDrivenDraw(effect);
+        return;
+    }
+    const Platform::Gpu::Texture3DDesc& desc = volume->GetDesc();
+    ObjectCompute::BindUInt(effect, "NUMVOLUMESLICES", desc.Depth);
+    GpuMarker section("RenderFluidParticleEmitterVolume");
+    D3D11::StructuredBuffer* records = GenerateRecords(context, false);
+    D3D11::RawBuffer* recordCount = PointBorrowRaw();
+    D3D11::RenderTarget* targets[2] = {volume->GetRenderTarget(),
+                                       withVelocities ? velocityVolume->GetRenderTarget() : nullptr};
+    if (records && recordCount && device->PushRenderTargets(targets, withVelocities ? 2 : 1, nullptr, false)) {
+        records->CopyCountTo(recordCount);
+        Platform::Gpu::Viewport viewport{};
+        viewport.Width = float(desc.Width);
+        viewport.Height = float(desc.Height);
+        viewport.MaxDepth = 1.0f;
+        device->GetRenderTargetStack().SetViewport(viewport);
+        BindBlendState(context, effect, m_blendMode);
+        ObjectCompute::Bind(effect, "PARTICLEOUTPUTBUFFER", records);
+        PointBindRaw(effect, "RECORDCOUNTBUFFER", recordCount);
+        const int32_t spread = VolumeSliceSpread(m_particleSize.GetValue());
+        ObjectCompute::BindUInt(effect, "RENDERVOLUMESLICETOTALCOUNT", uint32_t(2 * spread + 1));
+        for (int32_t offset = -spread; offset <= spread; offset += kVolumeSliceBatch) {
+            const int32_t count = std::min(spread - offset + 1, kVolumeSliceBatch);
+            if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RENDERVOLUMESLICEOFFSET")) p->SetInt(offset);
+            ObjectCompute::BindUInt(effect, "RENDERVOLUMESLICECOUNT", uint32_t(count));
+            draw->GetGenerator()->GenerateDrawRaw(draw, recordCount, 0, 6 * uint32_t(count));
+            if (!effect->SetTechnique(technique)) break;
+            BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+            const uint32_t passes = effect->Begin();
+            for (uint32_t i = 0; i < passes; ++i) {
+                if (!effect->BeginPass(i)) break;
+                gpu->IASetInputLayout(nullptr);
+                gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+                draw->DrawInstances();
+                effect->EndPass();
+            }
+            effect->End();
+        }
+        ObjectCompute::Bind(effect, "PARTICLEOUTPUTBUFFER", nullptr);
+        device->PopRenderTargets();
+    }
+    ParticleRender::GiveBack(recordCount);
+    ReturnRecords(records);
+    EndDrivenDraw(effect);
 }
 
 D3D11::StructuredBuffer* ParticleGPUSortedPointRenderNode::GenerateParticleDofSprites(RenderContext* context)

@@ -100,6 +100,22 @@ public:
                                uint32_t velocityCount, bool withVelocities, float alphaScale,
                                float velocityOutputScale, const Core::Matrix44& billboard);
 
+    // Splats the particles into the slices of a volume: each sprite (as
+    // RenderPointsToTargets draws it) goes into its own slice, the one its
+    // centre's clip depth (-1..1 across the volume) falls in, and f slices
+    // on either side, f = "Particle Size" rounded up (0.01 and more counts);
+    // alpha falls off across the 2f + 1 slices. Drawn in batches of at most
+    // kVolumeSliceBatch slices. With velocities (and a velocity volume) the
+    // sprites' scaled clip-space motion goes into the velocity volume as a
+    // second target. The context's view and projection map the volume's box
+    // to clip space. For nodes that drive a point renderer themselves.
+    static constexpr int32_t kVolumeSliceBatch = 5;
+    void RenderPointsToVolume(RenderContext* context, D3D11::VolumeTexture* volume,
+                              D3D11::VolumeTexture* velocityVolume, bool withVelocities, float alphaScale,
+                              float velocityOutputScale, const Core::Matrix44& billboard);
+    // The slice spread f of "Particle Size" for RenderPointsToVolume.
+    static int32_t VolumeSliceSpread(float particleSize);
+
     // Depth-of-field sprites for the bokeh blur: every covered pixel of a
     // sprite in front of the layer's opaque depth appends one 16-byte
     // record (pixel x | y << 16; view depth | blur << 16 as halves; the
@@ -141,6 +157,13 @@ public:
     // over a single view, and a single rendered emitter's slots are visited
     // from its list; shadow maps visit every slot.
     D3D11::StructuredBuffer* GenerateRecords(RenderContext* context, bool mainPass = true);
+    // The shared start of the draws driven by other nodes: the effect (null:
+    // nothing to draw), the system's world, the frame's parameters, the
+    // alpha scale, billboard and velocity scale. EndDrivenDraw resets the
+    // billboard; the caller keeps the context's matrices.
+    BaseShader* BeginDrivenDraw(RenderContext* context, float alphaScale, float velocityOutputScale,
+                                const Core::Matrix44& billboard);
+    static void EndDrivenDraw(BaseShader* effect);
     void ReturnRecords(D3D11::StructuredBuffer* records);
 
     // An image-producing node whose texture replaces the particle texture.

@@ -27,6 +27,7 @@
 #include "fwdfx/fields/FwdFieldMeshingEmitterNode.h"
 #include "fwdfx/fields/FwdFieldKinectMeshEmitterNode.h"
 #include "fwdfx/fields/FwdFieldParticleAffectorNodes.h"
+#include "fwdfx/fields/FwdFieldParticleEmitterNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -66,6 +67,7 @@ BuiltClassList RegisterFieldTypes()
         {"FwdFieldFieldAffectorNode", &CreateNodeOf<FwdFieldFieldAffectorNode>},
         {"FwdFieldCurlNoiseAffectorNode", &CreateNodeOf<FwdFieldCurlNoiseAffectorNode>},
         {"FwdFieldPointAffectorNode", &CreateNodeOf<FwdFieldPointAffectorNode>},
+        {"FwdFieldParticleEmitterNode", &CreateNodeOf<FwdFieldParticleEmitterNode>},
     };
     return ListOf(kClasses);
 }

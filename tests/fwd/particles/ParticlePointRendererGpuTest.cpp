@@ -833,6 +833,72 @@ TEST_F(PointRendererGpuTest, PointsRenderIntoTargetsTheCallerGives)
     EXPECT_EQ(ReadPixels().at(0).r, 0) << "the fixture's own target is untouched";
 }
 
+TEST_F(PointRendererGpuTest, PointsSplatIntoTheVolumeSlicesAroundTheirOwn)
+{
+    // The volume's box is clip space (view and projection identity): a
+    // white particle's sprite goes into its own slice and f on either side,
+    // f = "Particle Size" rounded up from 0.01, its alpha falling off as
+    // 1.2 - 0.7 (2w - 1)^2 across the 2f + 1 slices; slices past the
+    // volume's ends are dropped.
+    EXPECT_EQ(Fwd::ParticleGPUSortedPointRenderNode::VolumeSliceSpread(0.0f), 0);
+    EXPECT_EQ(Fwd::ParticleGPUSortedPointRenderNode::VolumeSliceSpread(0.01f), 1);
+    EXPECT_EQ(Fwd::ParticleGPUSortedPointRenderNode::VolumeSliceSpread(2.5f), 3);
+    EXPECT_EQ(Fwd::ParticleGPUSortedPointRenderNode::VolumeSliceSpread(-1.0f), 0);
+    EXPECT_EQ(Fwd::ParticleGPUSortedPointRenderNode::VolumeSliceSpread(std::nanf("")), 0);
+
+    constexpr uint32_t kEdge = 16;
+    const auto falloff = [](int k, int spread) {
+        const float total = float(2 * spread + 1);
+        const float w = (float(k) + std::floor(total * 0.5f)) / total, d = 2.0f * w - 1.0f;
+        return std::clamp(1.2f - 0.7f * d * d, 0.0f, 1.0f);
+    };
+    const struct {
+        const char* name;
+        float particleSize, z;
+        int ownSlice, spread;
+    } cases[] = {
+        {"one batch", 0.3f, 0.03f, 8, 1},
+        {"two batches", 2.5f, 0.03f, 8, 3},
+        {"at the first slice", 2.5f, -0.95f, 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointRef::Particle p;
+        p.position[2] = c.z;
+        Renderer().m_particleSize.SetValue(c.particleSize);
+        Renderer().m_screenSizeMax.SetValue(1000.0f);
+        // The sprite's half extent made 0.5 whatever the size envelope
+        // makes of a particle's size: it covers the volume's middle texels.
+        Fill({p});
+        const auto records = Records(false);
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_GT(records.begin()->second.size[0], 0.0f);
+        p.size *= 0.5f / records.begin()->second.size[0];
+        Fill({p});
+        Core::Ref<D3D11::VolumeTexture> volume(new D3D11::VolumeTexture());
+        ASSERT_TRUE(volume->CreateWithRenderTargets(kEdge, kEdge, kEdge, 1, Platform::Gpu::FORMAT_R8G8B8A8_UNORM,
+                                                    Platform::Gpu::FORMAT_R8G8B8A8_UNORM));
+        const float zero[4] = {0, 0, 0, 0};
+        Context()->ClearRenderTargetView(volume->GetRenderTargetView(), zero);
+        m_context->m_view.SetIdentity();
+        m_context->m_projection.SetIdentity();
+        m_context->UpdateViewMatrices();
+        Renderer().SetParticleBuffers(m_context.get(), &m_buffers);
+        Renderer().RenderPointsToVolume(m_context.get(), volume.Get(), nullptr, false, 1.0f, 1.0f, Core::Matrix44());
+        const std::vector<uint8_t> texels = TessTest::ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0);
+        ASSERT_EQ(texels.size(), size_t(kEdge) * kEdge * kEdge * 4);
+        const auto red = [&](int slice) { return int(texels[((size_t(slice) * kEdge + kEdge / 2) * kEdge + kEdge / 2) * 4]); };
+        int brightest = 0;
+        for (int s = 0; s < int(kEdge); ++s) brightest = std::max(brightest, red(s));
+        ASSERT_GT(brightest, 100);
+        for (int s = 0; s < int(kEdge); ++s) {
+            const int k = s - c.ownSlice;
+            const float expected = std::abs(k) <= c.spread ? falloff(k, c.spread) : 0.0f;
+            EXPECT_NEAR(float(red(s)) / float(brightest), expected, 0.02f) << "slice " << s;
+        }
+    }
+}
+
 TEST_F(PointRendererGpuTest, VolumetricShadowsDarkenParticlesBelowOthers)
 {
     // A directional light shining down -y over the unit box; a cluster of

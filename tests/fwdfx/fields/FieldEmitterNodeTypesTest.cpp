@@ -6,12 +6,15 @@
 #include "fwd/fields/FieldImageEmitterNode.h"
 #include "fwd/fields/FieldLevelSetNode.h"
 #include "fwd/fields/FieldMeshEmitterNode.h"
+#include "fwd/fields/FieldParticleEmitterNode.h"
+#include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 #include "fwdfx/fields/FwdFieldFieldEmitterNode.h"
 #include "fwdfx/fields/FwdFieldImageEmitterNode.h"
 #include "fwdfx/fields/FwdFieldKinectMeshEmitterNode.h"
 #include "fwdfx/fields/FwdFieldLevelSetRootNode.h"
 #include "fwdfx/fields/FwdFieldMeshEmitterNode.h"
+#include "fwdfx/fields/FwdFieldParticleEmitterNode.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/PropertyNumber.h"
@@ -101,6 +104,35 @@ TEST(FieldEmitterNodeTypes, AreMadeFromTheirClassesAndPushTheirValues)
     SetEmitterTypeProperty(*image, "Blend Mode", 9);
     EXPECT_EQ(image->GetEmitterNode().m_blendMode, 9);
     EXPECT_EQ(image->GetEmitterNode().m_fallbackTexture, nullptr); // no "Colour Image"
+}
+
+TEST(FieldEmitterNodeTypes, TheParticleEmitterDrivesItsEmitterAndItsPointRenderer)
+{
+    auto node = MakeEmitterType<FwdFieldParticleEmitterNode>("FwdFieldParticleEmitterNode");
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->GetTypeName(), "Field Particle Emitter");
+    EXPECT_EQ(BlendModeEntries(*node), 3u);
+    ASSERT_TRUE(node->Activate());
+    Fwd::FieldParticleEmitterNode& emitter = node->GetEmitterNode();
+    EXPECT_EQ(emitter.m_outputVelocities, 1) << "the document's default";
+    for (const auto& [name, value] :
+         std::initializer_list<std::pair<const char*, float>>{{"Output Velocities", 0.0f}, {"Emit Once", 1.0f},
+                                                               {"Blend Mode", 2.0f}, {"Sort Particles", 0.0f},
+                                                               {"Particle Size", 2.5f}, {"Intensity Scale", 0.5f}})
+        SetEmitterTypeProperty(*node, name, value);
+    EXPECT_EQ(emitter.m_outputVelocities, 0);
+    EXPECT_EQ(emitter.m_emitOnce, 1);
+    EXPECT_EQ(emitter.GetRenderer().m_blendMode, 2);
+    EXPECT_EQ(emitter.GetRenderer().m_sortParticles, 0);
+    // "Texture Animation" properties are also found under "Attributes".
+    EXPECT_EQ(node->FindProperty("Attributes", "Num Frames X"), node->FindProperty("Texture Animation", "Num Frames X"));
+    // Inputs and envelopes in the order the editor lists them.
+    Scenegraph::NodeInputList inputs;
+    ASSERT_GE(emitter.GetNodeInputs(inputs), 2);
+    EXPECT_EQ(inputs[0], &emitter.m_particleNode);
+    EXPECT_EQ(inputs[1], &emitter.m_spriteTransformNode);
+    // Nothing linked: no particle system, and an emit draws nothing.
+    EXPECT_EQ(emitter.FindParticleSystem(), nullptr);
 }
 
 TEST(FieldEmitterNodeTypes, TheLevelSetRootPushesItsGridAcceptsFieldFamiliesAndClearsOnEvents)

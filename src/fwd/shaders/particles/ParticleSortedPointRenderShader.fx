@@ -14,6 +14,8 @@
 // RenderPointsVS and its variants    six vertices per culled record
 // RenderSinglePixelPointsVS          one point per culled record
 // RenderPointsToShadowMap, RenderSinglePixelPointsToShadowMap
+// RenderToVolume(Velocities)         six vertices per record and batch slice,
+//                                    routed to their slices of a volume
 //
 // Far particles fall into low depth cells and are drawn first. Every index
 // read from a buffer is bounded by that buffer's length.
@@ -94,6 +96,11 @@ float4 VolumetricLightReverseColour : VOLUMETRICLIGHTREVERSECOLOUR;
 float VolumetricShadowAlpha : VOLUMETRICSHADOWALPHA;
 uint NumVolumeSlices : NUMVOLUMESLICES;
 float4 VolumeShadowQuad : VOLUMESHADOWQUAD; // centre x, z; half extents x, z
+// Splatting into a volume: this batch's first slice offset from a sprite's
+// own slice and its slice count, and the spread of all batches (2f + 1).
+int RenderVolumeSliceOffset : RENDERVOLUMESLICEOFFSET;
+uint RenderVolumeSliceCount : RENDERVOLUMESLICECOUNT;
+uint RenderVolumeSliceTotalCount : RENDERVOLUMESLICETOTALCOUNT;
 
 READ_BUFFER(float4, PointPositionLifeElement, PositionLifeBuffer, POSITIONLIFEBUFFER)
 READ_BUFFER(float4, PointVelocityTimeElement, VelocityTimeBuffer, VELOCITYTIMEBUFFER)
@@ -973,6 +980,127 @@ technique11 ApplyShadowMapForward
         SetRasterizerState(PointNoCulling);
     }
 }
+
+// ---- splatting into the slices of a volume
+//
+// Every record is drawn as its sprite (the drawing sprite, with the
+// billboard matrix) once per slice of the batch: the vertex id holds the
+// record, the batch slice and the corner. The sprite's own slice c comes
+// from the clip depth of its centre, z in -1..1 across the volume; slices
+// outside the volume collapse to nothing. The geometry stage only routes
+// each triangle to its slice.
+struct VolumeSplatVertex {
+    float4 position : SV_Position;
+    float4 colour : COLOR0;
+    float4 uvDepth : TEXCOORD0; // sprite uv, depth position w in the spread
+    float4 velocity : TEXCOORD1;
+    uint slice : TEXCOORD2;
+};
+
+struct VolumeSplatTarget {
+    float4 position : SV_Position;
+    float4 colour : COLOR0;
+    float4 uvDepth : TEXCOORD0;
+    float4 velocity : TEXCOORD1;
+    uint slice : SV_RenderTargetArrayIndex;
+};
+
+struct VolumeSplatOutput {
+    float4 colour : SV_Target0;
+    float4 velocity : SV_Target1;
+};
+
+VolumeSplatVertex VolumeSplatNothing()
+{
+    VolumeSplatVertex o;
+    o.position = float4(0.0, 0.0, -1.0, 1.0);
+    o.colour = float4(0.0, 0.0, 0.0, 0.0);
+    o.uvDepth = float4(0.0, 0.0, 0.0, 0.0);
+    o.velocity = float4(0.0, 0.0, 0.0, 0.0);
+    o.slice = 0u;
+    return o;
+}
+
+VolumeSplatVertex RenderToVolumeVS(uint vertexId : SV_VertexID)
+{
+    uint batch = clamp(RenderVolumeSliceCount, 1u, 5u);
+    uint j = vertexId / (6u * batch);
+    uint within = vertexId % (6u * batch);
+    if (j >= PointRecordCount() || NumVolumeSlices == 0u) return VolumeSplatNothing();
+    PointRecord p = PointLoadRecord(j);
+    float2 corner = PointCorner(within % 6u);
+    float3 viewPosition = mul(float4(p.position, 1.0), View).xyz;
+    float4 centre = mul(float4(viewPosition, 1.0), Projection);
+    float depth = centre.z / (abs(centre.w) > 1e-6 ? centre.w : 1e-6);
+    int own = int(floor((depth * 0.5 + 0.5) * float(NumVolumeSlices)));
+    int k = RenderVolumeSliceOffset + int(within / 6u);
+    int slice = own + k;
+    if (slice < 0 || slice >= int(NumVolumeSlices)) return VolumeSplatNothing();
+    float3 cornerPosition = viewPosition + PointCornerOffset(p, viewPosition, corner);
+    float4 q = mul(float4(cornerPosition, 1.0), Projection);
+    float4 before = mul(float4(cornerPosition - p.motion, 1.0), Projection);
+    float total = float(max(RenderVolumeSliceTotalCount, 1u));
+    VolumeSplatVertex o;
+    o.position = float4(q.xy, 0.5 * q.w, q.w);
+    o.colour = p.colour;
+    float2 uv = float2(corner.x, -corner.y) * 0.5 + 0.5;
+    o.uvDepth = float4(uv * p.uvScale + p.uvBias, (float(k) + floor(total * 0.5)) / total, p.blur);
+    o.velocity = float4(q.xyz / q.w - before.xyz / max(before.w, 1e-6), 0.0);
+    o.slice = uint(slice);
+    return o;
+}
+
+[maxvertexcount(3)]
+void RenderToVolumeGS(triangle VolumeSplatVertex input[3], inout TriangleStream<VolumeSplatTarget> output)
+{
+    [unroll] for (int k = 0; k < 3; ++k) {
+        VolumeSplatTarget o;
+        o.position = input[k].position;
+        o.colour = input[k].colour;
+        o.uvDepth = input[k].uvDepth;
+        o.velocity = input[k].velocity;
+        o.slice = input[k].slice;
+        output.Append(o);
+    }
+}
+
+// Alpha falls off across the spread: 1.2 - 0.7 (2w - 1)^2.
+float VolumeSplatFalloff(float w)
+{
+    float d = 2.0 * w - 1.0;
+    return saturate(1.2 - 0.7 * d * d);
+}
+
+float4 RenderToVolumePS(VolumeSplatTarget i) : SV_Target0
+{
+    float4 c = ParticleTexture.SampleBias(PointLinearClamp, i.uvDepth.xy, MipmapBias) * i.colour;
+    c.a *= VolumeSplatFalloff(i.uvDepth.z);
+    return c;
+}
+
+VolumeSplatOutput RenderToVolumeVelocitiesPS(VolumeSplatTarget i)
+{
+    VolumeSplatOutput o;
+    o.colour = RenderToVolumePS(i);
+    o.velocity = float4(i.velocity.xyz * VelocityOutputScale, o.colour.a);
+    return o;
+}
+
+#define POINT_VOLUME_DRAW(name, ps)                                                            \
+    technique11 name                                                                           \
+    {                                                                                          \
+        pass P0                                                                                \
+        {                                                                                      \
+            SetVertexShader(CompileShader(vs_5_0, RenderToVolumeVS()));                        \
+            SetGeometryShader(CompileShader(gs_5_0, RenderToVolumeGS()));                      \
+            SetPixelShader(CompileShader(ps_5_0, ps()));                                       \
+            SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);                  \
+            SetDepthStencilState(PointNoDepth, 0);                                             \
+            SetRasterizerState(PointNoCulling);                                                \
+        }                                                                                      \
+    }
+POINT_VOLUME_DRAW(RenderToVolume, RenderToVolumePS)
+POINT_VOLUME_DRAW(RenderToVolumeVelocities, RenderToVolumeVelocitiesPS)
 
 #define POINT_COMPUTE(name) technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
 POINT_COMPUTE(GenerateRenderParticles)
