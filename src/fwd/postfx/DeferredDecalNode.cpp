@@ -26,14 +26,11 @@ constexpr int32_t kDeferredPassType = -5;
 
 BaseShader* g_decalEffect = nullptr;
 
-void SetDecalBuffer(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer, bool write)
+// A buffer's unordered-access view; null unbinds.
+void SetDecalWritable(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer)
 {
-    D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic);
-    if (!p) return;
-    if (write)
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic))
         p->SetUnorderedAccessView(buffer ? buffer->GetUnorderedAccessView() : nullptr);
-    else
-        p->SetShaderResourceView(buffer ? buffer->GetShaderResourceView() : nullptr);
 }
 
 void SetDecalMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& m)
@@ -115,7 +112,7 @@ void DeferredDecalNode::ApplyDecal(RenderContext* context, RenderManager* manage
         context->UpdateWorldMatrices();
         layer->BindGBufferTextures(context, effect);
         if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("AFFECTINGOBJECTMASK")) p->SetUInt(mask);
-        if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DEFERREDDECALTEXTURE")) p->SetTexture(m_decalTexture);
+        effect->SetTexture("DEFERREDDECALTEXTURE", m_decalTexture);
         const Core::Matrix44 decal = GetDecalTransform();
         Core::Matrix44 inverse;
         inverse.SetInverse(decal, false, nullptr);
@@ -142,24 +139,24 @@ bool DeferredDecalNode::ApplyToLayer(RenderContext* context, RenderManager* mana
     if (!analyse) return false;
 
     GpuMarker section("DeferredDecal");
-    SetDecalBuffer(effect, "DEFERREDTILEINFOBUFFER", tiles->m_tileInfo, false);
+    effect->SetStructuredBuffer("DEFERREDTILEINFOBUFFER", tiles->m_tileInfo);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DEFERREDTILEINFOCOUNTBUFFER"))
         p->SetShaderResourceView(tiles->m_tileCount->GetShaderResourceView());
-    SetDecalBuffer(effect, "PIXELSAMPLEINFOBUFFER", tiles->m_pixelSampleInfo, false);
-    SetDecalBuffer(effect, "SAMPLESURFACEBUFFER", tiles->m_sampleSurfaces, false);
+    effect->SetStructuredBuffer("PIXELSAMPLEINFOBUFFER", tiles->m_pixelSampleInfo);
+    effect->SetStructuredBuffer("SAMPLESURFACEBUFFER", tiles->m_sampleSurfaces);
 
     D3D11::StructuredBuffer* active = cache->GetStructuredBuffer(std::max(tiles->TileCount(), 1u), 4, true, true);
     if (!active) return false;
     active->ResetCounter();
-    SetDecalBuffer(effect, "RWACTIVETILEBUFFER", active, true);
+    SetDecalWritable(effect, "RWACTIVETILEBUFFER", active);
     if (effect->SetTechnique(analyse)) effect->DispatchAllPassesIndirect(*context, tiles->m_tileDispatch.Get());
-    SetDecalBuffer(effect, "RWACTIVETILEBUFFER", nullptr, true);
+    SetDecalWritable(effect, "RWACTIVETILEBUFFER", nullptr);
     if (apply && m_dispatchArguments->UpdateCountBuffer(active)) {
-        SetDecalBuffer(effect, "ACTIVETILEBUFFER", active, false);
-        SetDecalBuffer(effect, "RWLIGHTINGMSAABUFFER", tiles->m_lighting, true);
+        effect->SetStructuredBuffer("ACTIVETILEBUFFER", active);
+        SetDecalWritable(effect, "RWLIGHTINGMSAABUFFER", tiles->m_lighting);
         if (effect->SetTechnique(apply)) effect->DispatchAllPassesIndirect(*context, m_dispatchArguments.Get());
-        SetDecalBuffer(effect, "RWLIGHTINGMSAABUFFER", nullptr, true);
-        SetDecalBuffer(effect, "ACTIVETILEBUFFER", nullptr, false);
+        SetDecalWritable(effect, "RWLIGHTINGMSAABUFFER", nullptr);
+        effect->SetStructuredBuffer("ACTIVETILEBUFFER", nullptr);
     }
     cache->UnlockCacheEntry(cache->GetStructuredBufferList(), active);
     return true;

@@ -3,7 +3,6 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
-#include "d3d11/ShaderParam.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
@@ -11,15 +10,6 @@
 #include "fwd/render/RenderManager.h"
 
 namespace Tessarine::Fwd {
-
-namespace {
-
-void SetSurfaceTexture(BaseShader* effect, const char* semantic, D3D11::Texture* texture)
-{
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetTexture(texture);
-}
-
-} // namespace
 
 RenderLayer* DeferredSurfaceLayer(RenderContext* context, RenderManager* manager)
 {
@@ -35,17 +25,17 @@ void BindDeferredSurfaceInputs(RenderContext* context, RenderLayer* layer, BaseS
     D3D11::RenderTarget* positions = layer->m_worldPositionTarget;
     effect->SetInt("USEWORLDSPACEPOSITIONBUFFER", positions ? 1 : 0);
     const bool multisampled = buffer && buffer->GetSampleCount() > 1;
-    SetSurfaceTexture(effect, "WORLDSPACEPOSITIONBUFFER",
+    effect->SetTexture("WORLDSPACEPOSITIONBUFFER",
                       positions && positions->GetSampleCount() == 1 ? positions->GetTexture() : nullptr);
-    SetSurfaceTexture(effect, "COLOURBUFFER", buffer && !multisampled ? buffer->GetTexture() : nullptr);
+    effect->SetTexture("COLOURBUFFER", buffer && !multisampled ? buffer->GetTexture() : nullptr);
     effect->SetMultisampleTexture("COLOURBUFFERMS", buffer && multisampled ? buffer->GetTexture() : nullptr);
 }
 
 void UnbindDeferredSurfaceInputs(BaseShader* effect)
 {
     if (!effect) return;
-    SetSurfaceTexture(effect, "COLOURBUFFER", nullptr);
-    SetSurfaceTexture(effect, "WORLDSPACEPOSITIONBUFFER", nullptr);
+    effect->SetTexture("COLOURBUFFER", nullptr);
+    effect->SetTexture("WORLDSPACEPOSITIONBUFFER", nullptr);
     effect->SetMultisampleTexture("COLOURBUFFERMS", nullptr);
 }
 

@@ -1,7 +1,6 @@
 #include "fwd/postfx/ImageBlitPostProcess.h"
 
 #include "d3d11/RenderTarget.h"
-#include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 
@@ -10,11 +9,6 @@ namespace Tessarine::Fwd {
 namespace {
 
 BaseShader* g_imageBlitEffect = nullptr;
-
-void SetBlitTexture(BaseShader* effect, const char* semantic, D3D11::Texture* texture)
-{
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetTexture(texture);
-}
 
 } // namespace
 
@@ -47,16 +41,18 @@ void ImageBlitPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffe
     BaseShader* effect = m_shader;
     if (!effect || !colourBuffer || !context || !IsEffectActive()) return;
     BindBlendParameters(effect);
-    SetBlitTexture(effect, "INPUTIMAGE", m_image.GetTextureAndTransform(context, nullptr));
+    D3D11::Texture* image = m_image.GetTextureAndTransform(context, nullptr);
+    effect->SetTexture("INPUTIMAGE", image);
+    effect->SetInt("HASINPUTIMAGE", image ? 1 : 0);
     effect->SetInt("USEALPHA", m_useAlpha);
     const bool multisampled = colourBuffer->GetSampleCount() > 1;
     effect->SetInt("ORIGINALSAMPLECOUNT", int32_t(colourBuffer->GetSampleCount()));
-    SetBlitTexture(effect, "ORIGINALCOLOURBUFFER", multisampled ? nullptr : colourBuffer->GetTexture());
+    effect->SetTexture("ORIGINALCOLOURBUFFER", multisampled ? nullptr : colourBuffer->GetTexture());
     effect->SetMultisampleTexture("ORIGINALCOLOURBUFFERMS", multisampled ? colourBuffer->GetTexture() : nullptr);
     DrawIntoNewTarget(effect, kTechnique, colourBuffer, context);
     // The input may be back in the cache: nothing of it stays bound.
-    SetBlitTexture(effect, "INPUTIMAGE", nullptr);
-    SetBlitTexture(effect, "ORIGINALCOLOURBUFFER", nullptr);
+    effect->SetTexture("INPUTIMAGE", nullptr);
+    effect->SetTexture("ORIGINALCOLOURBUFFER", nullptr);
     effect->SetMultisampleTexture("ORIGINALCOLOURBUFFERMS", nullptr);
 }
 

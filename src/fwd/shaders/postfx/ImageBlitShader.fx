@@ -2,11 +2,13 @@
 // with it, sample by sample, by the common blend modes with one weight for
 // all four channels: BLENDAMOUNT.x, times the image's alpha with USEALPHA.
 // The buffer is read from ORIGINALCOLOURBUFFER, or ORIGINALCOLOURBUFFERMS
-// when it has more than one sample (ORIGINALSAMPLECOUNT).
+// when it has more than one sample (ORIGINALSAMPLECOUNT). Without an image
+// (HASINPUTIMAGE 0) the image reads as transparent black.
 #include "PostProcessCommon.h"
 
 int UseAlpha : USEALPHA;
 int OriginalSampleCount : ORIGINALSAMPLECOUNT = 1;
+int HasInputImage : HASINPUTIMAGE = 0;
 Texture2D InputImage : INPUTIMAGE;
 Texture2D OriginalColourBuffer : ORIGINALCOLOURBUFFER;
 Texture2DMS<float4> OriginalColourBufferMS : ORIGINALCOLOURBUFFERMS;
@@ -31,7 +33,7 @@ float4 ApplyImageBlitPS(ImageBlitVertex v, uint sampleIndex : SV_SampleIndex) : 
     const int2 pixel = int2(v.position.xy);
     const float4 input = OriginalSampleCount > 1 ? OriginalColourBufferMS.Load(pixel, sampleIndex)
                                                  : OriginalColourBuffer.Load(int3(pixel, 0));
-    const float4 image = InputImage.SampleLevel(ImageBlitLinearClamp, v.uv, 0);
+    const float4 image = HasInputImage != 0 ? InputImage.SampleLevel(ImageBlitLinearClamp, v.uv, 0) : float4(0, 0, 0, 0);
     const float a = BlendAmount.x * (UseAlpha != 0 ? image.a : 1.0);
     const float4 weight = float4(a, a, a, a);
     const float4 colour = PostProcessBlendMode(input, image, weight, BlendModeColour);
