@@ -40,13 +40,14 @@ void UnbindDeferredSurfaceInputs(BaseShader* effect)
 }
 
 bool DrawIntoBufferTwin(BaseShader* effect, D3D11::ShaderTechnique* technique, BaseGeometry* geometry,
-                        RenderContext* context, D3D11::RenderTarget*& buffer)
+                        RenderContext* context, D3D11::RenderTarget*& buffer, int32_t sampleCount)
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
     if (!effect || !technique || !geometry || !context || !buffer || !cache) return false;
     D3D11::RenderTarget* target = cache->GetRenderTarget(int32_t(buffer->GetWidth()), int32_t(buffer->GetHeight()),
-                                                         buffer->GetFormat(), int32_t(buffer->GetSampleCount()));
+                                                         buffer->GetFormat(),
+                                                         sampleCount > 0 ? sampleCount : int32_t(buffer->GetSampleCount()));
     if (!target) return false;
     if (!device->PushRenderTargets(&target, 1, nullptr, false)) {
         cache->UnlockRenderTarget(target);

@@ -3,7 +3,8 @@
 // world grid, the 3D gradient; their effects include
 // DeferredSurfaceSample.fxh): binding the layer's G-buffer, its world
 // positions and the colour buffer the pass rewrites, and the draw into a
-// borrowed twin of that buffer, which then takes its place.
+// borrowed twin of that buffer, which then takes its place (the draw every
+// post effect's single pass makes too).
 
 #include <cstdint>
 
@@ -34,10 +35,11 @@ void BindDeferredSurfaceInputs(RenderContext* context, RenderLayer* layer, BaseS
 void UnbindDeferredSurfaceInputs(BaseShader* effect);
 
 // Draws the technique with the geometry into a target of the buffer's
-// size, format and sample count from the render-target cache; the buffer
-// goes back to the cache and the pointer takes the new target. False, and
-// the buffer unchanged, without the technique, the geometry or a target.
+// size, format and sample count (a count above 0 replaces the buffer's)
+// from the render-target cache; the buffer goes back to the cache and the
+// pointer takes the new target. False, and the buffer unchanged, without
+// the technique, the geometry or a target.
 bool DrawIntoBufferTwin(BaseShader* effect, D3D11::ShaderTechnique* technique, BaseGeometry* geometry,
-                        RenderContext* context, D3D11::RenderTarget*& buffer);
+                        RenderContext* context, D3D11::RenderTarget*& buffer, int32_t sampleCount = 0);
 
 } // namespace Tessarine::Fwd
