@@ -7,7 +7,6 @@
 //               object mask);
 //   Gradient3D  "Gradient 3D", radial, into the same target.
 // Each iteration waits for the GPU (a one-texel read-back of the output).
-// The aim: each within 2 x the floor.
 #include "BenchRenderer.h"
 #include "core/system/Ref.h"
 #include "d3d11/DepthStencil.h"
