@@ -7,6 +7,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/postfx/DeferredSurfacePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/layers/RenderToSurfacesNode.h"
@@ -181,25 +182,8 @@ bool BasePostProcessNode::DrawIntoNewTarget(BaseShader* effect, D3D11::ShaderTec
                                             D3D11::RenderTarget*& colourBuffer, RenderContext* context,
                                             BaseGeometry* geometry, int32_t sampleCount)
 {
-    if (!geometry) geometry = m_fullScreenTriangle;
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
-    if (!effect || !selected || !colourBuffer || !context || !cache || !geometry) return false;
-    D3D11::RenderTarget* target =
-        cache->GetRenderTarget(int32_t(colourBuffer->GetWidth()), int32_t(colourBuffer->GetHeight()),
-                               colourBuffer->GetFormat(),
-                               sampleCount > 0 ? sampleCount : int32_t(colourBuffer->GetSampleCount()));
-    if (!target) return false;
-    if (!device->PushRenderTargets(&target, 1, nullptr, false)) {
-        cache->UnlockRenderTarget(target);
-        return false;
-    }
-    effect->SetTechnique(selected);
-    geometry->Render(context, effect);
-    device->PopRenderTargets();
-    cache->UnlockRenderTarget(colourBuffer);
-    colourBuffer = target;
-    return true;
+    return DrawIntoBufferTwin(effect, selected, geometry ? geometry : m_fullScreenTriangle, context, colourBuffer,
+                              sampleCount);
 }
 
 } // namespace Tessarine::Fwd

@@ -45,6 +45,10 @@
 #include "fwdfx/postfx/FwdTwirlWarpNode.h"
 #include "fwdfx/postfx/FwdBlurPostProcessNodes.h"
 #include "fwdfx/postfx/FwdStylisePostProcessNodes.h"
+#include "fwdfx/postfx/FwdGridPostProcessNode.h"
+#include "fwdfx/postfx/FwdGradient3DNode.h"
+#include "fwdfx/postfx/FwdImageBlitPostProcess.h"
+#include "fwdfx/postfx/FwdDeferredDecalPostProcessNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -144,6 +148,10 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdMotionDataMoshPostProcess", &CreateNodeOf<FwdMotionDataMoshPostProcess>},
         {"FwdLightScatteringBeamNode", &CreateNodeOf<FwdLightScatteringBeamNode>},
         {"FwdVoronoiPostProcess", &CreateNodeOf<FwdVoronoiPostProcess>},
+        {"FwdGridPostProcessNode", &CreateNodeOf<FwdGridPostProcessNode>},
+        {"FwdGradient3DNode", &CreateNodeOf<FwdGradient3DNode>},
+        {"FwdImageBlitPostProcess", &CreateNodeOf<FwdImageBlitPostProcess>},
+        {"FwdDeferredDecalPostProcessNode", &CreateNodeOf<FwdDeferredDecalPostProcessNode>},
     };
     return ListOf(kClasses);
 }

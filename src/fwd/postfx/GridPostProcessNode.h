@@ -1,0 +1,51 @@
+#pragma once
+// "Grid": darkens the surface colour of chosen objects along the lines of a
+// 3D grid fixed in world space, or in the space of the node linked to
+// "Grid Transform" (so scaling that node by 2 doubles the cells). It works
+// on the deferred layer's G-buffer colour target, from the node's own job
+// among the post jobs of the G-buffer pass (type -5) at priority 1000:
+// after the G-buffer is filled and before the lights, which then see the
+// grid as part of the surface. "Line Width" is the share of a cell's half
+// width that a line covers (0 or less: no lines), "Contrast" how dark the
+// lines get. Frames without a G-buffer pass get no grid. Every instance
+// shares the effect "GridShader".
+
+#include "core/math/Matrix44.h"
+#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/postfx/ClassEffectHolder.h"
+
+namespace Tessarine::Fwd {
+
+class GridPostProcessNode : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "GridShader.fx";
+    static constexpr const char* kTechnique = "Grid";
+    static constexpr int32_t kPriority = 1000;
+
+    GridPostProcessNode();
+    ~GridPostProcessNode() override;
+
+    // Queues the node's job on the G-buffer pass (no post-process
+    // registration).
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+
+    // World space into the grid's space: the identity, or the inverse of
+    // the first "Grid Transform" link's world matrix.
+    Core::Matrix44 GetGridTransform() const;
+
+    BaseShader* GetOwnEffect() const { return m_ownEffect.Get(); }
+
+    ObjectNodeInput m_affectedObjects{"Affected Objects", 1000};
+    Scenegraph::NodeInput m_gridTransform{"Grid Transform", 1000};
+    Scenegraph::Envelope m_lineWidth{"Line Width", 0.0f};
+    Scenegraph::Envelope m_contrast{"Contrast", 0.0f};
+
+private:
+    ClassEffectHolder m_ownEffect;
+};
+
+} // namespace Tessarine::Fwd

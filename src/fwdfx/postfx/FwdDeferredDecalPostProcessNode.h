@@ -1,0 +1,35 @@
+#pragma once
+// "Deferred Decal" (group "Test"): the document side of the deferred decal.
+// The transform properties are the base's; the decal image, the four
+// envelopes, the image mapping, the apply mode and the shader go to the
+// embedded run-time node.
+
+#include "fwd/postfx/DeferredDecalNode.h"
+#include "fwdfx/base/FwdBaseNode.h"
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdDeferredDecalPostProcessNode : public FwdBaseNode {
+public:
+    FwdDeferredDecalPostProcessNode();
+    ~FwdDeferredDecalPostProcessNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    const char* GetTypeName() const override { return "Deferred Decal"; }
+
+    Fwd::DeferredDecalNode& GetDecalNode() { return m_node; }
+
+private:
+    FXBase::Resource* m_decalImage = nullptr;
+    FXBase::Resource* m_shaderResource = nullptr;
+    int m_imageSourceMapping = 0;
+    int m_applyMode = 0;
+    Fwd::DeferredDecalNode m_node;
+};
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,53 @@
+#include "fwdfx/postfx/FwdGridPostProcessNode.h"
+
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fwdfx/resources/ShaderResource.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/SceneNodeOf.h"
+
+namespace Tessarine::FwdFX {
+
+namespace {
+
+using N = Fwd::GridPostProcessNode;
+
+const char* const kAttributes = "Attributes";
+
+const EnvelopeProperty<N> kBindings[] = {
+        {kAttributes, "Line Width", "0.1", &N::m_lineWidth},
+        {kAttributes, "Contrast", "0.5", &N::m_contrast},
+};
+
+const std::vector<PropertyAnswer>& Answers()
+{
+    static const std::vector<PropertyAnswer> table = {{"Shader", 0, {}, {kShaderResourceType}}};
+    return table;
+}
+
+} // namespace
+
+FwdGridPostProcessNode::FwdGridPostProcessNode() : FwdBaseModifier("Grid")
+{
+    BindSceneNode(&m_node);
+    AddResourceProperty(kAttributes, "Shader", "0", &m_shaderResource);
+    AddEnvelopeProperties(*this, kBindings);
+    SetName("Grid");
+}
+
+FwdGridPostProcessNode::~FwdGridPostProcessNode() { BindSceneNode(nullptr); }
+
+void FwdGridPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseModifier::ApplyProperties(target);
+    Fwd::GridPostProcessNode& node = FXBase::ApplyTargetOf<Fwd::GridPostProcessNode>(target, m_node);
+    BindEnvelopeProperties(*this, kBindings, node);
+    node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
+}
+
+bool FwdGridPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    return AnswerFromTable(request, Answers()) || FwdBaseModifier::DescribeProperty(request);
+}
+
+} // namespace Tessarine::FwdFX

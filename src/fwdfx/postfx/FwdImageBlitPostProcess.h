@@ -1,0 +1,25 @@
+#pragma once
+// "ImageBlit": the document side of the image blit: the common blend and
+// channel properties, "Use Image Alpha" and "Shader".
+
+#include "fwd/postfx/ImageBlitPostProcess.h"
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdImageBlitPostProcess : public FwdBasePostProcessNode {
+public:
+    FwdImageBlitPostProcess();
+    ~FwdImageBlitPostProcess() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    Fwd::ImageBlitPostProcess& GetPostProcess() { return m_node; }
+
+private:
+    Fwd::ImageBlitPostProcess m_node;
+    int32_t m_useImageAlpha = 0;
+};
+
+} // namespace Tessarine::FwdFX
