@@ -45,6 +45,7 @@
 #include "fwdfx/postfx/FwdTwirlWarpNode.h"
 #include "fwdfx/postfx/FwdBlurPostProcessNodes.h"
 #include "fwdfx/postfx/FwdStylisePostProcessNodes.h"
+#include "fwdfx/postfx/FwdRaytraceTestNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -144,6 +145,10 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdMotionDataMoshPostProcess", &CreateNodeOf<FwdMotionDataMoshPostProcess>},
         {"FwdLightScatteringBeamNode", &CreateNodeOf<FwdLightScatteringBeamNode>},
         {"FwdVoronoiPostProcess", &CreateNodeOf<FwdVoronoiPostProcess>},
+        {"FwdRayTracer", &CreateNodeOf<FwdRayTracer>},
+        {"FwdSDFAmbientOcclusionNode", &CreateNodeOf<FwdSDFAmbientOcclusionNode>},
+        {"FWDReflectionRaytracerNode", &CreateNodeOf<FWDReflectionRaytracerNode>},
+        {"FwdSingleSheetScatteringNode", &CreateNodeOf<FwdSingleSheetScatteringNode>},
     };
     return ListOf(kClasses);
 }
