@@ -48,11 +48,6 @@ using Platform::Gpu::FORMAT_D24_UNORM_S8_UINT;
 using Platform::Gpu::FORMAT_R16G16B16A16_FLOAT;
 using Platform::Gpu::FORMAT_R32G32B32A32_FLOAT;
 
-void SetParamTexture(BaseShader* effect, const char* semantic, D3D11::RenderTarget* target)
-{
-    Passes::SetTarget(effect, semantic, target);
-}
-
 void SetConstantBufferByName(BaseShader* effect, const char* name, D3D11::ConstantBuffer* buffer)
 {
     if (D3D11::ShaderParam* p = effect->GetVariableByName(name)) p->SetConstantBuffer(buffer);
@@ -62,6 +57,17 @@ void SetConstantBufferByName(BaseShader* effect, const char* name, D3D11::Consta
 ObjectLayer* LinkedObjectLayer(Scenegraph::BaseNode* node)
 {
     return node && node->IsKindOf(ObjectNode::kTypeId) ? static_cast<ObjectNode*>(node)->GetCurrentLayer() : nullptr;
+}
+
+// A ray grid or hierarchy of the layer's triangles, in place; null for no layer.
+template <class Structure> std::unique_ptr<Structure> BuildOverLayer(TessarineResource::ObjectLayer* layer)
+{
+    if (!layer) return nullptr;
+    auto structure = std::make_unique<Structure>();
+    Core::Matrix44 identity;
+    identity.SetIdentity();
+    structure->Build(layer, identity);
+    return structure;
 }
 
 // The post operation at the priority on the pass's pre or post list;
@@ -136,11 +142,7 @@ void RaytracerNode::CaptureLayer(TessarineResource::ObjectLayer* layer)
 {
     m_rayGrid.reset();
     m_capturedLayer = layer;
-    if (!layer) return;
-    m_rayGrid = std::make_unique<RayGrid>();
-    Core::Matrix44 identity;
-    identity.SetIdentity();
-    m_rayGrid->Build(layer, identity);
+    m_rayGrid = BuildOverLayer<RayGrid>(layer);
 }
 
 void RaytracerNode::SetRayGrid(std::unique_ptr<RayGrid> grid)
@@ -247,7 +249,7 @@ void RaytracerNode::ApplyPostProcess(RenderContext* context, RenderManager* mana
         for (D3D11::RenderTarget** t : {&a, &c, &d, &ef[0], &ef[1], &g}) Passes::GiveBack(*t);
         for (const char* s : {"LIGHTINGFRONTBUFFER", "LIGHTINGBACKBUFFER", "ATLASBUFFER", "FRONTILLUMINATIONBUFFER",
                               "BACKILLUMINATIONBUFFER", "FIRSTHITBUFFER", "BLURSOURCEBUFFER"})
-            SetParamTexture(e, s, nullptr);
+            Passes::SetTarget(e, s, nullptr);
         for (const char* s : {"POINTILLUMINATIONBUFFER", "RWPOINTILLUMINATIONBUFFER", "OUTPUTBUFFER", "RWOUTPUTBUFFER"})
             RT::Bind(e, s, static_cast<D3D11::StructuredBuffer*>(nullptr));
     };
@@ -255,12 +257,12 @@ void RaytracerNode::ApplyPostProcess(RenderContext* context, RenderManager* mana
         giveBackAll();
         return;
     }
-    SetParamTexture(e, "LIGHTINGFRONTBUFFER", ef[0]);
-    SetParamTexture(e, "LIGHTINGBACKBUFFER", ef[1]);
+    Passes::SetTarget(e, "LIGHTINGFRONTBUFFER", ef[0]);
+    Passes::SetTarget(e, "LIGHTINGBACKBUFFER", ef[1]);
 
     // 6. The triangles' points laid out over the atlas.
     Passes::DrawPass(e, "RenderTrianglePointPositions", m_triangleGeometry.Get(), context, &a, 1);
-    SetParamTexture(e, "ATLASBUFFER", a);
+    Passes::SetTarget(e, "ATLASBUFFER", a);
 
     {
         GpuMarker marker("IlluminatePoints");
@@ -289,18 +291,18 @@ void RaytracerNode::ApplyPostProcess(RenderContext* context, RenderManager* mana
                 D3D11::RenderTarget* t = BorrowAtlasTarget(cache, FORMAT_R16G16B16A16_FLOAT, false);
                 for (D3D11::RenderTarget* side : ef) {
                     if (!t) break;
-                    SetParamTexture(e, "BLURSOURCEBUFFER", side);
+                    Passes::SetTarget(e, "BLURSOURCEBUFFER", side);
                     Passes::DrawPass(e, "SeparableBlurX", quad, context, &t, 1);
-                    SetParamTexture(e, "BLURSOURCEBUFFER", t);
+                    Passes::SetTarget(e, "BLURSOURCEBUFFER", t);
                     Passes::DrawPass(e, "SeparableBlurY", quad, context, &side, 1);
                 }
-                SetParamTexture(e, "BLURSOURCEBUFFER", nullptr);
+                Passes::SetTarget(e, "BLURSOURCEBUFFER", nullptr);
                 Passes::GiveBack(t);
             }
         }
         // 10.
-        SetParamTexture(e, "FRONTILLUMINATIONBUFFER", d);
-        SetParamTexture(e, "BACKILLUMINATIONBUFFER", c);
+        Passes::SetTarget(e, "FRONTILLUMINATIONBUFFER", d);
+        Passes::SetTarget(e, "BACKILLUMINATIONBUFFER", c);
     }
 
     // 11. First hit over the viewport.
@@ -330,7 +332,7 @@ void RaytracerNode::ApplyPostProcess(RenderContext* context, RenderManager* mana
         giveBackAll();
         return;
     }
-    SetParamTexture(e, "FIRSTHITBUFFER", g);
+    Passes::SetTarget(e, "FIRSTHITBUFFER", g);
 
     // 12. The trace: whole groups over the viewport, the edges included.
     {
@@ -392,11 +394,7 @@ void ReflectionRaytracerNode::CaptureLayer(TessarineResource::ObjectLayer* layer
 {
     m_hierarchy.reset();
     m_capturedLayer = layer;
-    if (!layer) return;
-    m_hierarchy = std::make_unique<BoundingBoxHierarchy>();
-    Core::Matrix44 identity;
-    identity.SetIdentity();
-    m_hierarchy->Build(layer, identity);
+    m_hierarchy = BuildOverLayer<BoundingBoxHierarchy>(layer);
 }
 
 void ReflectionRaytracerNode::SetHierarchy(std::unique_ptr<BoundingBoxHierarchy> hierarchy,
@@ -459,8 +457,8 @@ void ReflectionRaytracerNode::ApplyPostProcess(RenderContext* context, RenderMan
     RenderLayer* first = manager->GetRenderLayerCount() > 0 ? manager->GetRenderLayer(0) : nullptr;
     if (first) {
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("DEPTHBUFFER")) p->SetTexture(first->GetDepthBuffer(context));
-        SetParamTexture(e, "COLOURBUFFER", first->m_colourTarget);
-        SetParamTexture(e, "NORMALBUFFER", first->m_normalTarget);
+        Passes::SetTarget(e, "COLOURBUFFER", first->m_colourTarget);
+        Passes::SetTarget(e, "NORMALBUFFER", first->m_normalTarget);
     }
     RT::Bind(e, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     RT::Bind(e, "BVHNODEBUFFER", m_hierarchy->GetNodeBuffer());
@@ -484,7 +482,7 @@ void ReflectionRaytracerNode::ApplyPostProcess(RenderContext* context, RenderMan
         m_boxLines->DrawInstanced(context, e, nullptr, kLineInstances);
     }
     if (pushed) device->PopRenderTargets();
-    for (const char* s : {"COLOURBUFFER", "NORMALBUFFER", "DEPTHBUFFER"}) SetParamTexture(e, s, nullptr);
+    for (const char* s : {"COLOURBUFFER", "NORMALBUFFER", "DEPTHBUFFER"}) Passes::SetTarget(e, s, nullptr);
 }
 
 // ---------------------------------------------------------------- SDF ambient occlusion
