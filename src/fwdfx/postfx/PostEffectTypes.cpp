@@ -49,6 +49,7 @@
 #include "fwdfx/postfx/FwdGradient3DNode.h"
 #include "fwdfx/postfx/FwdImageBlitPostProcess.h"
 #include "fwdfx/postfx/FwdDeferredDecalPostProcessNode.h"
+#include "fwdfx/postfx/FwdRaytraceTestNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -152,6 +153,10 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdGradient3DNode", &CreateNodeOf<FwdGradient3DNode>},
         {"FwdImageBlitPostProcess", &CreateNodeOf<FwdImageBlitPostProcess>},
         {"FwdDeferredDecalPostProcessNode", &CreateNodeOf<FwdDeferredDecalPostProcessNode>},
+        {"FwdRayTracer", &CreateNodeOf<FwdRayTracer>},
+        {"FwdSDFAmbientOcclusionNode", &CreateNodeOf<FwdSDFAmbientOcclusionNode>},
+        {"FWDReflectionRaytracerNode", &CreateNodeOf<FWDReflectionRaytracerNode>},
+        {"FwdSingleSheetScatteringNode", &CreateNodeOf<FwdSingleSheetScatteringNode>},
     };
     return ListOf(kClasses);
 }
