@@ -45,6 +45,7 @@
 #include "fwdfx/postfx/FwdTwirlWarpNode.h"
 #include "fwdfx/postfx/FwdBlurPostProcessNodes.h"
 #include "fwdfx/postfx/FwdStylisePostProcessNodes.h"
+#include "fwdfx/postfx/FwdGlassShadingNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -144,6 +145,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdMotionDataMoshPostProcess", &CreateNodeOf<FwdMotionDataMoshPostProcess>},
         {"FwdLightScatteringBeamNode", &CreateNodeOf<FwdLightScatteringBeamNode>},
         {"FwdVoronoiPostProcess", &CreateNodeOf<FwdVoronoiPostProcess>},
+        {"FwdGlassShadingNode", &CreateNodeOf<FwdGlassShadingNode>},
     };
     return ListOf(kClasses);
 }
