@@ -46,6 +46,7 @@
 #include "fwdfx/postfx/FwdBlurPostProcessNodes.h"
 #include "fwdfx/postfx/FwdStylisePostProcessNodes.h"
 #include "fwdfx/postfx/FwdGlassShadingNode.h"
+#include "fwdfx/postfx/FwdFinalGatheringNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -146,6 +147,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdLightScatteringBeamNode", &CreateNodeOf<FwdLightScatteringBeamNode>},
         {"FwdVoronoiPostProcess", &CreateNodeOf<FwdVoronoiPostProcess>},
         {"FwdGlassShadingNode", &CreateNodeOf<FwdGlassShadingNode>},
+        {"FwdFinalGatheringNode", &CreateNodeOf<FwdFinalGatheringNode>},
     };
     return ListOf(kClasses);
 }
