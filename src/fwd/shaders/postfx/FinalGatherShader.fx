@@ -11,6 +11,7 @@
 // scale and the surface's albedo, is the pixel's colour (alpha 1; 0 where
 // nothing is gathered). "CopyToScreen" blends it over the layer.
 #include "TriangleOctreeIntersection.h"
+#include "ScreenTraceHash.fxh"
 
 cbuffer AreaLightConstantBuffer
 {
@@ -34,14 +35,6 @@ Texture2D<float4> GatherAlbedo : ALBEDOBUFFER;
 RWStructuredBuffer<float4> RWGatherOutput : RWOUTPUTBUFFER;
 StructuredBuffer<float4> GatherOutput : OUTPUTBUFFER;
 
-uint GatherHash(uint n)
-{
-    n = n ^ (n << 13);
-    return (n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu;
-}
-
-float GatherRandom(uint n) { return float(GatherHash(n)) / 2147483648.0; }
-
 uint AreaLights() { return min(asuint(AreaLightCount.x), 4u); }
 
 // One light sample of a surface point: its front and back contributions.
@@ -55,7 +48,7 @@ void SampleAreaLight(uint light, uint seed, float3 p, float3 n, out float3 front
     float inner = AreaLightRecords[light * 5 + 4].x, outer = AreaLightRecords[light * 5 + 4].y;
     float3 toLight = centre - p;
     float3 l = length(toLight) > 0.0 ? normalize(toLight) : n;
-    float3 r = float3(GatherRandom(seed + 17), GatherRandom(seed + 23), GatherRandom(seed + 29)) * 2.0 - 1.0;
+    float3 r = float3(ScreenTraceRandom(seed + 17), ScreenTraceRandom(seed + 23), ScreenTraceRandom(seed + 29)) * 2.0 - 1.0;
     r = length(r) > 0.0 ? normalize(r) : float3(0, 0, 0);
     r -= 2.0 * saturate(dot(r, l)) * l;
     float3 q = centre + 0.9 * r * scale;
@@ -63,7 +56,7 @@ void SampleAreaLight(uint light, uint seed, float3 p, float3 n, out float3 front
     float distance = length(d);
     if (!(distance > 0.0)) return;
     d /= distance;
-    float offset = min(0.5 * distance, GatherRandom(3 * seed + 1337) * DirectLightRayRandomBias + 0.01);
+    float offset = min(0.5 * distance, ScreenTraceRandom(3 * seed + 1337) * DirectLightRayRandomBias + 0.01);
     // Off the surface along its normal too, clear of the depth buffer's
     // rounding.
     float3 o = p + n * 0.01 + d * offset;

@@ -18,6 +18,7 @@
 // buffer (alpha: the view distance); "CopyToScreen" writes the result with
 // negative values clamped to 0 and the input's alpha.
 #include "ScreenRaytraceCommon.fxh"
+#include "ScreenTraceHash.fxh"
 
 #define GLASS_MAX_REFRACTION_BOUNCES 12
 #define GLASS_MAX_REFLECTION_BOUNCES 4
@@ -40,12 +41,6 @@ float ChromaticAberation : CHROMATICABERATION;
 float RayJitterAmount : RAYJITTERAMOUNT;
 uint BaseRandomSeed : BASERANDOMSEED;
 
-uint GlassHash(uint n)
-{
-    n = n ^ (n << 13);
-    return (n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu;
-}
-
 // The material index the G-buffer keeps in the normal's alpha.
 uint GlassPixelMaterial(uint2 p)
 {
@@ -67,8 +62,8 @@ float GlassViewDistance(float depth) { return CameraBackProject.y / min(depth - 
 // eye and unit normal turned towards the eye.
 void GlassPixelSurface(uint2 p, out float3 position, out float3 view, out float3 normal)
 {
-    float2 jitter = float2(GlassHash(p.x * 12381u + p.y * 85171u + BaseRandomSeed),
-                           GlassHash(p.y * 12381u + p.x * 85171u + BaseRandomSeed)) / 2147483648.0;
+    float2 jitter = float2(ScreenTraceRandom(p.x * 12381u + p.y * 85171u + BaseRandomSeed),
+                           ScreenTraceRandom(p.y * 12381u + p.x * 85171u + BaseRandomSeed));
     float2 size = float2(OutputBufferWidth, OutputBufferHeight);
     float2 ndc = (float2(p) + 0.5 + jitter * RayJitterAmount) / size * 2.0 - 1.0;
     ndc.y = -ndc.y;
