@@ -50,6 +50,8 @@
 #include "fwdfx/postfx/FwdImageBlitPostProcess.h"
 #include "fwdfx/postfx/FwdDeferredDecalPostProcessNode.h"
 #include "fwdfx/postfx/FwdRaytraceTestNodes.h"
+#include "fwdfx/postfx/FwdGlassShadingNode.h"
+#include "fwdfx/postfx/FwdFinalGatheringNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -157,6 +159,8 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdSDFAmbientOcclusionNode", &CreateNodeOf<FwdSDFAmbientOcclusionNode>},
         {"FWDReflectionRaytracerNode", &CreateNodeOf<FWDReflectionRaytracerNode>},
         {"FwdSingleSheetScatteringNode", &CreateNodeOf<FwdSingleSheetScatteringNode>},
+        {"FwdGlassShadingNode", &CreateNodeOf<FwdGlassShadingNode>},
+        {"FwdFinalGatheringNode", &CreateNodeOf<FwdFinalGatheringNode>},
     };
     return ListOf(kClasses);
 }

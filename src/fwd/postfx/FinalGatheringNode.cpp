@@ -1,0 +1,196 @@
+#include "fwd/postfx/FinalGatheringNode.h"
+
+#include "d3d11/ConstantBuffer.h"
+#include "d3d11/DepthStencil.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/postfx/PostEffectPasses.h"
+#include "fwd/raytrace/RaytraceRandom.h"
+#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/RenderPass.h"
+#include "scenegraph/lights/LightNode.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_finalGatherEffect = nullptr;
+namespace OC = ObjectCompute;
+namespace PP = PostEffectPasses;
+
+} // namespace
+
+FinalGatheringNode::FinalGatheringNode()
+    : m_classEffect(g_finalGatherEffect, "FinalGatherShader.fx"), m_octree(std::make_unique<TriangleOctree>())
+{
+    m_sssScatterScale.Evaluate(0.0f);
+    m_directIlluminationScale.Evaluate(0.0f);
+    m_indirectIlluminationScale.Evaluate(0.0f);
+    m_directRayRandomBias.Evaluate(0.0f);
+    if (!D3D11::RenderDevice::GetInstance()) return;
+    m_areaLightBuffer.Reset(new D3D11::ConstantBuffer());
+    m_areaLightBuffer->Create(kAreaLightBufferBytes);
+}
+
+FinalGatheringNode::~FinalGatheringNode()
+{
+    if (m_octree) m_octree->ReleaseBuffers();
+    PP::GiveBack(m_outputBuffer);
+}
+
+int32_t FinalGatheringNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_objects);
+    out.PushBack(&m_lights);
+    out.PushBack(&m_gridBounds);
+    out.PushBack(&m_particleNodes);
+    return 4 + BasePostProcessNode::GetNodeInputs(out);
+}
+
+int32_t FinalGatheringNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
+    out.PushBack(&m_sssScatterScale);
+    out.PushBack(&m_directIlluminationScale);
+    out.PushBack(&m_indirectIlluminationScale);
+    out.PushBack(&m_directRayRandomBias);
+    return base + 4;
+}
+
+BaseShader* FinalGatheringNode::CurrentEffect() { return m_shader ? m_shader : m_classEffect.Acquire(); }
+
+int32_t FinalGatheringNode::ClampBounces(int64_t bounces)
+{
+    return int32_t(std::clamp<int64_t>(bounces, 0, kMaxBounces));
+}
+
+void FinalGatheringNode::FillAreaLight(const Scenegraph::LightNode& light, float out[kAreaLightFloats])
+{
+    const float brightness = light.m_brightness.GetValue();
+    const Core::Matrix44& world = light.m_worldMatrix;
+    const float record[kAreaLightFloats] = {
+            light.m_colourR.GetValue() * brightness,
+            light.m_colourG.GetValue() * brightness,
+            light.m_colourB.GetValue() * brightness,
+            brightness,
+            0, 0, 0, 0,
+            world.m[3][0], world.m[3][1], world.m[3][2], 1.0f,
+            world.m[0][0], world.m[1][1], world.m[2][2], 0,
+            std::max(light.m_innerAttenuationDistance.GetValue(), kMinAttenuationDistance),
+            std::max(light.m_attenuationDistance.GetValue(), kMinAttenuationDistance),
+            1.0f, 0};
+    std::copy(record, record + kAreaLightFloats, out);
+}
+
+void FinalGatheringNode::FillAreaLights(Scenegraph::NodeInput& lights, AreaLightBuffer& out)
+{
+    out = AreaLightBuffer();
+    for (uint32_t i = 0; i < lights.GetNumLinks() && out.m_count < kMaxAreaLights; ++i) {
+        Scenegraph::BaseNode* node = lights.GetNode(i);
+        if (!node || !node->IsKindOf(Scenegraph::LightNode::kTypeId)) continue;
+        FillAreaLight(*static_cast<Scenegraph::LightNode*>(node), out.m_records[out.m_count++]);
+    }
+}
+
+void FinalGatheringNode::ReleaseFrameResources()
+{
+    if (m_octree) m_octree->ReleaseBuffers();
+    PP::GiveBack(m_outputBuffer);
+    m_outputWidth = m_outputHeight = 0;
+}
+
+void FinalGatheringNode::Render(Scenegraph::RenderContext*, Scenegraph::BaseRenderManager* baseManager)
+{
+    auto* manager = static_cast<RenderManager*>(baseManager);
+    if (!m_enabled || !manager || !CurrentEffect()) return;
+    RenderPass* pass = manager->GetRenderPass(kPassType);
+    PostProcessPostOperation* job = GetPostOperation();
+    if (pass && job) pass->AddPreRenderJob(job);
+}
+
+D3D11::StructuredBuffer* FinalGatheringNode::OutputBufferFor(uint32_t width, uint32_t height)
+{
+    // A buffer of an earlier, smaller screen would be written past its end.
+    if (m_outputBuffer && (m_outputWidth != width || m_outputHeight != height)) PP::GiveBack(m_outputBuffer);
+    if (!m_outputBuffer) {
+        D3D11::RenderTargetCache* cache = PP::TargetCache();
+        m_outputBuffer = cache ? cache->GetStructuredBuffer(width * height, kOutputStride, false, false) : nullptr;
+        m_outputWidth = m_outputBuffer ? width : 0;
+        m_outputHeight = m_outputBuffer ? height : 0;
+    }
+    return m_outputBuffer;
+}
+
+void FinalGatheringNode::ApplyPostProcess(RenderContext* context, RenderManager* manager)
+{
+    BaseShader* effect = CurrentEffect();
+    if (!effect || !context || !manager || !m_octree || manager->GetRenderLayerCount() == 0) return;
+    RenderLayer* layer = manager->GetRenderLayer(0);
+    D3D11::DepthStencil* depth = layer ? layer->GetDepthStencil(context) : nullptr;
+    D3D11::RenderTarget* colour = layer ? layer->m_compositionBuffer : nullptr;
+    if (!depth || !colour) return;
+
+    // The objects inside the grid's box, captured again every frame.
+    const Core::Matrix44 savedWorld = context->m_world;
+    context->m_world = Core::Matrix44();
+    if (m_gridBounds.GetNumLinks() > 0)
+        if (Scenegraph::BaseNode* bounds = m_gridBounds.GetNode(0)) context->m_world = bounds->m_worldMatrix;
+    context->UpdateWorldMatrices();
+    m_octree->Build(context, manager, &m_objects, nullptr, false, true);
+    context->m_world = savedWorld;
+    context->UpdateWorldMatrices();
+    if (!m_octree->IsTraceable()) return;
+
+    AreaLightBuffer lights;
+    FillAreaLights(m_lights, lights);
+    if (m_areaLightBuffer)
+        if (void* mapped = m_areaLightBuffer->Lock()) {
+            std::memcpy(mapped, &lights, sizeof(lights));
+            m_areaLightBuffer->Unlock();
+            if (D3D11::ShaderParam* p = effect->GetVariableByName("AreaLightConstantBuffer"))
+                p->SetConstantBuffer(m_areaLightBuffer.Get());
+        }
+    m_seed = RaytraceHash(m_seed);
+    OC::BindUInt(effect, "BASERANDOMSEED", m_seed % 151051u);
+    OC::BindFloat(effect, "SINGLESHEETSCATTERSCALE", m_sssScatterScale.GetValue());
+    OC::BindFloat(effect, "DIRECTILLUMINATIONSCALE", m_directIlluminationScale.GetValue());
+    OC::BindFloat(effect, "INDIRECTILLUMINATIONSCALE", m_indirectIlluminationScale.GetValue());
+    OC::BindFloat(effect, "DIRECTLIGHTRAYRANDOMBIAS", m_directRayRandomBias.GetValue());
+    m_octree->BindToShader(effect);
+    effect->SetTexture("DEPTHBUFFER", layer->GetDepthBuffer(context));
+    PP::SetTarget(effect, "NORMALBUFFER", layer->m_normalTarget);
+    PP::SetTarget(effect, "ALBEDOBUFFER", layer->m_colourTarget);
+
+    const uint32_t width = depth->GetWidth(), height = depth->GetHeight();
+    D3D11::StructuredBuffer* output = OutputBufferFor(width, height);
+    if (!output || width == 0 || height == 0) return;
+    OC::BindUInt(effect, "OUTPUTBUFFERWIDTH", width);
+    OC::BindUInt(effect, "OUTPUTBUFFERHEIGHT", height);
+    {
+        GpuMarker marker("RaytraceGBuffer");
+        PP::SetUAV(effect, "RWOUTPUTBUFFER", output);
+        // Groups cover the screen, rounded up; the shader skips pixels past it.
+        D3D11::ShaderTechnique* t = effect->GetTechnique("RaytraceGBuffer");
+        if (t && effect->SetTechnique(t))
+            effect->DispatchAllPasses(*context, CoveringGroups(width, kTileSize), CoveringGroups(height, kTileSize), 1);
+        PP::SetUAV(effect, "RWOUTPUTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    }
+    OC::Bind(effect, "OUTPUTBUFFER", output);
+    PP::DrawPass(effect, "CopyToScreen", GetQuadGeometry(), context, &colour, 1);
+    OC::Bind(effect, "OUTPUTBUFFER", nullptr);
+    m_octree->ReleaseBuffers();
+}
+
+} // namespace Tessarine::Fwd
