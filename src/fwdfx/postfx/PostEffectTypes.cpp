@@ -45,6 +45,8 @@
 #include "fwdfx/postfx/FwdTwirlWarpNode.h"
 #include "fwdfx/postfx/FwdBlurPostProcessNodes.h"
 #include "fwdfx/postfx/FwdStylisePostProcessNodes.h"
+#include "fwdfx/postfx/FwdEnvironmentMapNodes.h"
+#include "fwdfx/postfx/FwdScreenSpaceReflectionNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -144,6 +146,8 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdMotionDataMoshPostProcess", &CreateNodeOf<FwdMotionDataMoshPostProcess>},
         {"FwdLightScatteringBeamNode", &CreateNodeOf<FwdLightScatteringBeamNode>},
         {"FwdVoronoiPostProcess", &CreateNodeOf<FwdVoronoiPostProcess>},
+        {"FwdEnvmapPostProcessNode", &CreateNodeOf<FwdEnvmapPostProcessNode>},
+        {"FwdScreenSpaceReflectionNode", &CreateNodeOf<FwdScreenSpaceReflectionNode>},
     };
     return ListOf(kClasses);
 }
