@@ -25,6 +25,19 @@ const std::vector<PropertyAnswer>& EnvmapAnswers()
     return answers;
 }
 
+const std::vector<PropertyAnswer>& PlanarEnvmapAnswers()
+{
+    using Request = FXBase::PropertyRequest;
+    static const std::vector<PropertyChoice> wraps = {{0, "Repeat"}, {1, "Clamp"}, {2, "Border With Black"}};
+    static const std::vector<PropertyAnswer> answers = {
+        {"Envmap Image", 0, {}, {kPostEffectImageResourceType}},
+        {"Shader", 0, {}, {kShaderResourceType}},
+        {"Wrap Mode U", Request::WIDGET_DROPDOWN, wraps, {}},
+        {"Wrap Mode V", Request::WIDGET_DROPDOWN, wraps, {}},
+    };
+    return answers;
+}
+
 } // namespace
 
 FwdEnvmapPostProcessNode::FwdEnvmapPostProcessNode() : FwdBaseNode("Environment Map")
@@ -79,6 +92,45 @@ void FwdEnvmapPostProcessNode::OnEvent(FXBase::Event& event)
 bool FwdEnvmapPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     return AnswerFromTable(request, EnvmapAnswers()) || FwdBaseNode::DescribeProperty(request);
+}
+
+FwdPlanarEnvmapPostProcessNode::FwdPlanarEnvmapPostProcessNode() : FwdBaseNode("Planar Environment Map")
+{
+    BindSceneNode(&m_node);
+    SetName("Planar Environment Map");
+    SetColour(0xAAEEEE);
+    AddResourceProperty(kEnvmapGroup, "Envmap Image", "0", &m_image);
+    AddResourceProperty(kEnvmapGroup, "Shader", "0", &m_shader);
+    AddFloatProperty(kEnvmapGroup, "Brightness", "1.0", &m_brightness);
+    AddIntProperty(kEnvmapGroup, "Wrap Mode U", "0", &m_wrapU);
+    AddIntProperty(kEnvmapGroup, "Wrap Mode V", "0", &m_wrapV);
+}
+
+FwdPlanarEnvmapPostProcessNode::~FwdPlanarEnvmapPostProcessNode()
+{
+    BindSceneNode(nullptr);
+}
+
+void FwdPlanarEnvmapPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseNode::ApplyProperties(target);
+    Fwd::PlanarEnvmapNode& node = FXBase::ApplyTargetOf<Fwd::PlanarEnvmapNode>(target, m_node);
+    BindEnvelope(kEnvmapGroup, "Brightness", 0, &node.m_brightness);
+    node.SetShader(ShaderResource::GetShaderOf(m_shader));
+    node.SetSourceTexture(PostEffectImageTexture(m_image));
+    node.m_wrapU = m_wrapU;
+    node.m_wrapV = m_wrapV;
+}
+
+void FwdPlanarEnvmapPostProcessNode::Update(FXBase::UpdateContext& context)
+{
+    FwdBaseNode::Update(context);
+    m_node.SetSourceTexture(PostEffectImageTexture(m_image));
+}
+
+bool FwdPlanarEnvmapPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    return AnswerFromTable(request, PlanarEnvmapAnswers()) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -148,6 +148,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdVoronoiPostProcess", &CreateNodeOf<FwdVoronoiPostProcess>},
         {"FwdEnvmapPostProcessNode", &CreateNodeOf<FwdEnvmapPostProcessNode>},
         {"FwdScreenSpaceReflectionNode", &CreateNodeOf<FwdScreenSpaceReflectionNode>},
+        {"FwdPlanarEnvmapPostProcessNode", &CreateNodeOf<FwdPlanarEnvmapPostProcessNode>},
     };
     return ListOf(kClasses);
 }

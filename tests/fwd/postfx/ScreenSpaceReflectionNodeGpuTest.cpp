@@ -88,7 +88,10 @@ void SsrExpectedReflection(int px, int py, int size, float step, float minZ, boo
         for (int k = 0; k < 3; ++k) p[k] = start[k] + d[k] * float(i);
         const int ax = int(std::floor(p[0] * size)), ay = int(std::floor(p[1] * size));
         const float depth = SsrDepthAt(ax, ay, size);
-        if (depth < p[2] && depth > std::min(previous[2], p[2] - 0.0001f)) {
+        // View depth: ten times the device depth.
+        const float behind = 10.0f * (p[2] - depth);
+        const float thickness = 4.0f * std::fabs(10.0f * (p[2] - previous[2])) + 0.01f * std::fabs(10.0f * p[2]);
+        if (depth < p[2] && (depth > std::min(previous[2], p[2] - 0.0001f) || behind < thickness)) {
             const float along = std::clamp((depth - previous[2]) / d[2], 0.0f, 1.0f);
             const float uv[2] = {previous[0] + along * d[0], previous[1] + along * d[1]};
             const float fadeAngle = 1.0f - (r[2] - minZ) / (1.0f - minZ);

@@ -62,6 +62,12 @@ float3 SsrProject(float3 v)
     return float3(c.x * 0.5 + 0.5, 0.5 - c.y * 0.5, c.z);
 }
 
+// The view depth of a device depth.
+float SsrViewZ(float d)
+{
+    return (d * Projection[3][3] - Projection[3][2]) / (Projection[2][2] - d * Projection[2][3]);
+}
+
 // ---- the lit colour
 
 [numthreads(64, 1, 1)]
@@ -133,8 +139,12 @@ float3 SsrMarch(float3 v, float3 r, uint2 pixel, float roughness)
         float3 p = start + step * float(i);
         int2 at = int2(floor(p.xy * LayerSize));
         float d = SsrDepth(at);
-        // The ray passed behind the surface during this step.
-        if (d < p.z && d > min(previous.z, p.z - 0.0001)) {
+        // The ray passed behind the surface during this step, or lies
+        // behind it by less than four steps' depth (a surface whose front
+        // it passed over elsewhere on the screen) or 1 % of its distance.
+        float behind = SsrViewZ(p.z) - SsrViewZ(d);
+        float thickness = 4.0 * abs(SsrViewZ(p.z) - SsrViewZ(previous.z)) + 0.01 * abs(SsrViewZ(p.z));
+        if (d < p.z && (d > min(previous.z, p.z - 0.0001) || behind < thickness)) {
             float along = saturate((d - previous.z) / max(step.z, 1e-12));
             float2 uv = previous.xy + along * step.xy;
             float fadeAngle = 1.0 - (r.z - MinReflectionDirZ) / max(1.0 - MinReflectionDirZ, 1e-6);
