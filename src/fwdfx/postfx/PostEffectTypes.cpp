@@ -52,6 +52,8 @@
 #include "fwdfx/postfx/FwdRaytraceTestNodes.h"
 #include "fwdfx/postfx/FwdGlassShadingNode.h"
 #include "fwdfx/postfx/FwdFinalGatheringNode.h"
+#include "fwdfx/postfx/FwdEnvironmentMapNodes.h"
+#include "fwdfx/postfx/FwdScreenSpaceReflectionNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -161,6 +163,9 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdSingleSheetScatteringNode", &CreateNodeOf<FwdSingleSheetScatteringNode>},
         {"FwdGlassShadingNode", &CreateNodeOf<FwdGlassShadingNode>},
         {"FwdFinalGatheringNode", &CreateNodeOf<FwdFinalGatheringNode>},
+        {"FwdEnvmapPostProcessNode", &CreateNodeOf<FwdEnvmapPostProcessNode>},
+        {"FwdScreenSpaceReflectionNode", &CreateNodeOf<FwdScreenSpaceReflectionNode>},
+        {"FwdPlanarEnvmapPostProcessNode", &CreateNodeOf<FwdPlanarEnvmapPostProcessNode>},
     };
     return ListOf(kClasses);
 }

@@ -37,60 +37,9 @@ static const float SkyboxPi = 3.14159265358979;
 
 // ---- cube faces
 
-// The direction through a point of a face (uv 0..1, v down).
-float3 FaceDirection(uint face, float2 uv)
-{
-    float u = uv.x * 2.0 - 1.0;
-    float v = uv.y * 2.0 - 1.0;
-    float3 d;
-    if (face == 0) d = float3(1.0, -v, -u);
-    else if (face == 1) d = float3(-1.0, -v, u);
-    else if (face == 2) d = float3(u, 1.0, v);
-    else if (face == 3) d = float3(u, -1.0, -v);
-    else if (face == 4) d = float3(u, -v, 1.0);
-    else d = float3(-u, -v, -1.0);
-    return normalize(d);
-}
-
 float4 SampleCube(Texture2DArray<float4> cube, float3 d, float level)
 {
     return cube.SampleLevel(SkyboxLinearClamp, CubeCoordinates(d), level);
-}
-
-struct FaceVertex {
-    float4 position : SV_Position;
-    float2 uv : TEXCOORD0;
-    uint face : TEXCOORD1;
-};
-
-struct FaceTarget {
-    float4 position : SV_Position;
-    float2 uv : TEXCOORD0;
-    nointerpolation uint face : TEXCOORD1;
-    uint slice : SV_RenderTargetArrayIndex;
-};
-
-FaceVertex FaceVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
-{
-    float2 corner = float2((id << 1) & 2, id & 2);
-    FaceVertex o;
-    o.position = float4(corner * float2(2, -2) + float2(-1, 1), 0, 1);
-    o.uv = corner;
-    o.face = instance;
-    return o;
-}
-
-[maxvertexcount(3)]
-void FaceGS(triangle FaceVertex input[3], inout TriangleStream<FaceTarget> output)
-{
-    [unroll] for (int k = 0; k < 3; ++k) {
-        FaceTarget o;
-        o.position = input[k].position;
-        o.uv = input[k].uv;
-        o.face = input[k].face;
-        o.slice = input[k].face;
-        output.Append(o);
-    }
 }
 
 // ---- source mappings

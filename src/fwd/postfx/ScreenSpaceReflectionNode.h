@@ -1,0 +1,68 @@
+#pragma once
+// "Screen Space Reflections": adds reflections to the deferred lighting of a
+// render layer. In the G-buffer pass (post job, priority 26000: after the
+// layer's lights, early composition and ambient occlusion, before its
+// composition) every pixel of material with reflections, of an object
+// selected by "Affected Objects", marches its mirror ray through the
+// layer's depth; where the ray passes behind a surface it takes that
+// surface's lit colour (faded towards grazing rays and the frame's edges),
+// elsewhere the prefiltered cube of the linked "Environment Map" (black
+// without one). The reflections are then filtered by roughness over 64
+// rotated disc taps that keep to samples of the same material at the same
+// distance, and added to every sample's lighting weighted by a Fresnel term
+// and the material's specular colour and metallicness.
+//
+// The effect "ScreenSpaceReflectionShader" is shared by every node without
+// a "Shader".
+
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
+class TextureArray;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class ScreenSpaceReflectionNode : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "ScreenSpaceReflectionShader.fx";
+    static constexpr int32_t kPriority = 26000;
+    static constexpr uint32_t kSeedModulus = 151051;
+
+    ScreenSpaceReflectionNode();
+    ~ScreenSpaceReflectionNode() override;
+
+    // Queues the node's job in the G-buffer pass for the current layer.
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    // "Environment Map", "Affected Objects", then the base's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // "Active", "Blend Amount", "Minimum View Angle", "Step Size",
+    // "Envmap Brightness".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+
+    // The cube of the last linked environment map (null when it has none).
+    D3D11::TextureArray* GetEnvironmentCube() const;
+    // The step in pixels: "Step Size", at least 1.
+    float GetStepSize() const;
+    uint32_t GetSeed() const { return m_seed; }
+
+    Scenegraph::NodeInput m_environmentMap;
+    Scenegraph::NodeInput m_affectedObjects;
+    Scenegraph::Envelope m_minimumViewAngle{"Minimum View Angle", 0.0f};
+    Scenegraph::Envelope m_stepSize{"Step Size", 0.0f};
+    Scenegraph::Envelope m_envmapBrightness{"Envmap Brightness", 0.0f};
+
+private:
+    BaseShader* CurrentEffect() const { return m_shader ? m_shader : m_classEffect; }
+
+    uint32_t m_seed = 1;
+    D3D11::DrawIndirectArgumentBuffer* m_arguments = nullptr; // owned, made on first use
+    BaseShader* m_classEffect = nullptr;                      // one reference on the shared effect
+};
+
+} // namespace Tessarine::Fwd
