@@ -8,6 +8,8 @@
 #ifndef ENABLE_HLSL
 #define ENABLE_HLSL 1
 #endif
+#include <malloc.h>
+
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
@@ -30,9 +32,11 @@ namespace {
 const EShLanguage kLanguage[STAGE_COUNT] = {EShLangVertex, EShLangTessControl, EShLangTessEvaluation,
                                            EShLangGeometry, EShLangFragment, EShLangCompute};
 
-// Threads that turn an effect's entry points into SPIR-V (0: one per
-// processor).
+// Threads that turn an effect's entry points into SPIR-V (0: the default).
 std::atomic<uint32_t> g_compilerThreads{0};
+// The default: each thread holds a whole parse of the effect (some 20 MB for
+// the largest), so the peak memory grows with every thread.
+constexpr uint32_t kDefaultCompilerThreads = 2;
 
 void InitialiseGlslang()
 {
@@ -198,7 +202,7 @@ bool Compiler::MakeStageShaders(std::vector<StageShader>& shaders)
     // The calling thread works too; a worker that cannot start leaves its
     // share to the others.
     uint32_t threads = g_compilerThreads.load(std::memory_order_relaxed);
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultCompilerThreads);
     const size_t workers = std::min<size_t>(threads, count);
     std::vector<std::thread> pool;
     for (size_t w = 1; w < workers; ++w) {
@@ -210,6 +214,9 @@ bool Compiler::MakeStageShaders(std::vector<StageShader>& shaders)
     }
     work();
     for (std::thread& thread : pool) thread.join();
+    // The workers' malloc arenas keep what the parses freed (a software
+    // rasterizer makes the heap keep freed memory): hand it back now.
+    if (!pool.empty()) malloc_trim(0);
     bool ok = true;
     for (size_t i = 0; i < count; ++i) {
         m_errors += messages[i];

@@ -29,7 +29,7 @@ HRESULT CompileEffectFromMemory(const char* source, size_t size, const char* fil
                                 std::vector<uint8_t>* compiled, std::string* errors);
 
 // The entry points of one effect go to SPIR-V on up to this many threads at
-// once (the calling one among them; 0, the default: one per processor). The
+// once (the calling one among them; 0, the default: up to two). The
 // compiled effect and its messages do not depend on it. Returns the
 // previous setting.
 uint32_t SetEffectCompilerThreads(uint32_t threads);
