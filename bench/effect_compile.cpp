@@ -94,15 +94,20 @@ std::vector<uint8_t> Compile()
     return blob;
 }
 
+// Argument: the compiler's threads (1: the calling thread alone; 0: one
+// per processor, the default). Real time: the threads' CPU is not the
+// calling thread's.
 void BM_CompileEffect(benchmark::State& state)
 {
     size_t lines = 0;
     for (char c : Source()) lines += c == '\n';
+    const uint32_t previous = SetEffectCompilerThreads(uint32_t(state.range(0)));
     for (auto _ : state) {
         std::vector<uint8_t> blob = Compile();
         if (blob.empty()) state.SkipWithError("the effect does not compile");
         benchmark::DoNotOptimize(blob.data());
     }
+    SetEffectCompilerThreads(previous);
     state.counters["lines"] = double(lines);
 }
 
@@ -133,7 +138,7 @@ void BM_RecreateEffectFromBlob(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CompileEffect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileEffect)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileAndCreateEffect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecreateEffectFromBlob)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

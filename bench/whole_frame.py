@@ -23,6 +23,10 @@ process to its exit):
                 writing it. Ours: +automatedtesting 0. f3d: --output alone.
   start-up      the same on a tiny model (a 12-triangle box): the part of
                 the first frame that does not depend on the model.
+  cold start    ours only: the first frame with an empty shader cache, so
+                that every effect compiles (a first start); the other runs
+                share a cache folder that one untimed run filled (the
+                second start, which users see from then on).
   steady frame  the cost of one more frame once everything is loaded:
                 ours (T(N) - T(0)) / N, N frames after frame 0 in the same
                 process. f3d renders once per event of an interaction log
@@ -210,21 +214,24 @@ def frame_stats(png):
     return width, height, covered, len(colours)
 
 
-def player_env():
+def player_env(cache):
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
+    env["TESSARINE_SHADER_CACHE"] = cache
     return env
 
 
-def run_player(player, archive, frames, folder, width, height):
-    """Wall time of one player run rendering frames 0..frames, and its PNG."""
+def run_player(player, archive, frames, folder, width, height, cache=None):
+    """Wall time of one player run rendering frames 0..frames, and its PNG.
+    The shader cache is the folder's shared one unless another is given."""
     out = os.path.join(folder, "out-player")
     shutil.rmtree(out, ignore_errors=True)
     command = [player, "+nosetup", "1", "+nopassword", "+document", archive, "+automatedtesting", str(frames),
                out, "+width", str(width), "+height", str(height)]
     start = time.perf_counter()
-    result = subprocess.run(command, env=player_env(), capture_output=True, text=True)
+    env = player_env(cache or os.path.join(folder, "shader-cache"))
+    result = subprocess.run(command, env=env, capture_output=True, text=True)
     elapsed = time.perf_counter() - start
     png = os.path.join(out, os.path.splitext(os.path.basename(archive))[0] + ".png")
     if result.returncode != 0 or not os.path.exists(png):
@@ -343,6 +350,18 @@ def main():
         return median_of(runs, lambda: run_player(args.player, archive, frames, folder, WIDTH, HEIGHT),
                          expect_frame(WIDTH, HEIGHT, what, shades))
 
+    cold_runs = [0]
+
+    def cold_start():
+        cold_runs[0] += 1
+        cache = os.path.join(folder, "shader-cache-cold-%d" % cold_runs[0])
+        shutil.rmtree(cache, ignore_errors=True)
+        return run_player(args.player, torus_archive, 0, folder, WIDTH, HEIGHT, cache)
+
+    ours_cold, ours_cold_all = median_of(runs, cold_start, expect_frame(WIDTH, HEIGHT, "player, cold start"))
+    # The shared cache holds every effect from here on.
+    shutil.rmtree(os.path.join(folder, "shader-cache"), ignore_errors=True)
+    run_player(args.player, torus_archive, 0, folder, WIDTH, HEIGHT)
     ours_first, ours_first_all = player(torus_archive, 0, "player, first frame")
     ours_n, ours_n_all = player(torus_archive, n, "player, %d frames" % (n + 1))
     ours_startup, ours_startup_all = player(box_archive, 0, "player, box", 1)
@@ -372,6 +391,7 @@ def main():
     print("  %-34s %12s %12s" % ("", "tessarine", "f3d"))
     row("start-up (12-triangle box)", ours_startup, f3d_startup, ours_startup_all, f3d_startup_all)
     row("time to first frame", ours_first, f3d_first, ours_first_all, f3d_first_all)
+    row("  the same, empty shader cache", ours_cold, f3d_first, ours_cold_all, f3d_first_all)
     row("  of it the model (minus start-up)", ours_first - ours_startup, f3d_first - f3d_startup)
     row("1 + %d frames" % n, ours_n, f3d_n, ours_n_all, f3d_n_all)
     row("steady frame time", ours_steady, f3d_steady)

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 using namespace Tessarine::Platform::Gpu;
 
@@ -210,9 +212,7 @@ TEST(EffectCompileTest, CompileErrorsReturnTheCompilersMessages)
               E_INVALIDARG);
 }
 
-TEST(EffectCompileTest, EveryStageCompilesAndTheBlobRoundTrips)
-{
-    const char* source = R"(
+const char* const kEveryStageEffect = R"(
 struct V { float4 Pos : SV_Position; float4 Col : COLOR; };
 struct CP { float4 Pos : POSITION; };
 struct PatchConst { float Edges[3] : SV_TessFactor; float Inside : SV_InsideTessFactor; };
@@ -237,6 +237,10 @@ technique11 Tessellated
     }
 }
 )";
+
+TEST(EffectCompileTest, EveryStageCompilesAndTheBlobRoundTrips)
+{
+    const char* source = kEveryStageEffect;
     std::vector<uint8_t> blob;
     std::string errors;
     ASSERT_EQ(CompileEffectFromMemory(source, std::strlen(source), "stages.fx", nullptr, nullptr, "fx_5_0", 0, &blob,
@@ -260,6 +264,86 @@ technique11 Tessellated
     ASSERT_EQ(signature.inputs.size(), 1u);
     EXPECT_EQ(signature.inputs[0].semantic, "POSITION");
     EXPECT_EQ(model.Serialize(), blob);
+}
+
+// An effect of many techniques, each with its own vertex and pixel shader;
+// the pixel shaders named in `broken` read an undeclared variable.
+std::string ManyTechniques(int count, std::vector<int> broken = {})
+{
+    std::string text = "cbuffer Frame { float4x4 World; float4 Tint; float Scale; };\n"
+                       "Texture2D Map; SamplerState Linear;\n"
+                       "struct V { float4 Pos : SV_Position; float2 Uv : TEXCOORD0; };\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        const bool fails = std::find(broken.begin(), broken.end(), i) != broken.end();
+        text += "V VS" + n + "(float3 p : POSITION, float2 uv : TEXCOORD0) { V o; o.Pos = mul(float4(p * " + n +
+                ".0 + Scale, 1), World); o.Uv = uv * " + n + "; return o; }\n";
+        text += "float4 PS" + n + "(V v) : SV_Target { return Map.Sample(Linear, v.Uv) * Tint * " + n + ".5" +
+                (fails ? " + Missing" + n : "") + "; }\n";
+        text += "technique11 T" + n + " { pass P { SetVertexShader(CompileShader(vs_5_0, VS" + n +
+                "())); SetPixelShader(CompileShader(ps_5_0, PS" + n + "())); } }\n";
+    }
+    return text;
+}
+
+struct CompileResult {
+    HRESULT hr = S_OK;
+    std::vector<uint8_t> blob;
+    std::string errors;
+};
+
+CompileResult CompileText(const std::string& text)
+{
+    CompileResult r;
+    r.hr = CompileEffectFromMemory(text.data(), text.size(), "many.fx", nullptr, nullptr, "fx_5_0", 0, &r.blob,
+                                   &r.errors);
+    return r;
+}
+
+TEST(EffectCompileTest, EntryPointsOnWorkerThreadsGiveTheOneThreadResult)
+{
+    const std::vector<std::string> sources = {kEveryStageEffect, ManyTechniques(1), ManyTechniques(12),
+                                              ManyTechniques(9, {2, 7}), ManyTechniques(3, {0})};
+    const uint32_t previous = SetEffectCompilerThreads(1);
+    std::vector<CompileResult> plain;
+    for (const std::string& text : sources) plain.push_back(CompileText(text));
+    for (uint32_t threads : {2u, 5u, 0u}) {
+        SetEffectCompilerThreads(threads);
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const CompileResult r = CompileText(sources[i]);
+            EXPECT_EQ(r.hr, plain[i].hr) << i << " on " << threads;
+            EXPECT_TRUE(r.blob == plain[i].blob) << i << " on " << threads;
+            EXPECT_EQ(r.errors, plain[i].errors) << i << " on " << threads;
+        }
+    }
+    SetEffectCompilerThreads(previous);
+    // The whole text is parsed for each entry point, so every one of the
+    // broken effect's entry points fails; their messages come in order.
+    const std::string& errors = plain[3].errors;
+    EXPECT_EQ(plain[3].hr, E_FAIL);
+    size_t at = 0;
+    for (int i = 0; i < 9; ++i)
+        for (const char* stage : {"VS", "PS"}) {
+            const size_t next = errors.find("(" + std::string(stage) + std::to_string(i) + ")", at);
+            ASSERT_NE(next, std::string::npos) << stage << i << "\n" << errors;
+            at = next;
+        }
+    EXPECT_EQ(plain[2].hr, S_OK) << plain[2].errors;
+}
+
+TEST(EffectCompileTest, EffectsCompileAtOnceFromSeveralThreads)
+{
+    const std::string text = ManyTechniques(6);
+    const CompileResult reference = CompileText(text);
+    ASSERT_EQ(reference.hr, S_OK) << reference.errors;
+    std::vector<CompileResult> results(4);
+    std::vector<std::thread> threads;
+    for (CompileResult& r : results) threads.emplace_back([&r, &text] { r = CompileText(text); });
+    for (std::thread& t : threads) t.join();
+    for (const CompileResult& r : results) {
+        EXPECT_EQ(r.hr, S_OK) << r.errors;
+        EXPECT_TRUE(r.blob == reference.blob);
+    }
 }
 
 } // namespace

@@ -8,17 +8,22 @@
 #ifndef ENABLE_HLSL
 #define ENABLE_HLSL 1
 #endif
+#include <malloc.h>
+
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 #include <spirv_cross/spirv_glsl.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <system_error>
+#include <thread>
 
 namespace Tessarine::Platform::Gpu {
 
@@ -26,6 +31,12 @@ namespace {
 
 const EShLanguage kLanguage[STAGE_COUNT] = {EShLangVertex, EShLangTessControl, EShLangTessEvaluation,
                                            EShLangGeometry, EShLangFragment, EShLangCompute};
+
+// Threads that turn an effect's entry points into SPIR-V (0: the default).
+std::atomic<uint32_t> g_compilerThreads{0};
+// The default: each thread holds a whole parse of the effect (some 20 MB for
+// the largest), so the peak memory grows with every thread.
+constexpr uint32_t kDefaultCompilerThreads = 2;
 
 void InitialiseGlslang()
 {
@@ -101,7 +112,11 @@ public:
     bool Run(std::vector<uint8_t>& compiled);
 
 private:
-    bool ToSpirv(const EffectShaderRequest& request, std::vector<uint32_t>& spirv);
+    // Thread-safe: reads the source only; messages go to `errors`.
+    bool ToSpirv(const EffectShaderRequest& request, std::vector<uint32_t>& spirv, std::string& errors) const;
+    // Every entry point to SPIR-V and into a SPIRV-Cross compiler, spread
+    // over worker threads; messages in the order of the shaders.
+    bool MakeStageShaders(std::vector<StageShader>& shaders);
     void AssignVaryingLocations(spirv_cross::CompilerGLSL& cross, ShaderStage stage);
     bool Translate(StageShader& shader, EffectShaderInfo& out, ShaderBlob& blob);
     int32_t Variable(const std::string& name) const
@@ -110,9 +125,13 @@ private:
             if (m_source.model.variables[i].name == name) return int32_t(i);
         return -1;
     }
-    bool Fail(const EffectShaderRequest& request, const std::string& message)
+    bool Fail(const EffectShaderRequest& request, const std::string& message) const
     {
-        m_errors += m_file + "(" + std::to_string(request.line) + "): error: " + message + " (" + request.entry + ")\n";
+        return FailInto(m_errors, request, message);
+    }
+    bool FailInto(std::string& errors, const EffectShaderRequest& request, const std::string& message) const
+    {
+        errors += m_file + "(" + std::to_string(request.line) + "): error: " + message + " (" + request.entry + ")\n";
         return false;
     }
 
@@ -123,7 +142,7 @@ private:
     uint32_t m_nextLocation = 0;
 };
 
-bool Compiler::ToSpirv(const EffectShaderRequest& request, std::vector<uint32_t>& spirv)
+bool Compiler::ToSpirv(const EffectShaderRequest& request, std::vector<uint32_t>& spirv, std::string& errors) const
 {
     EShLanguage language = kLanguage[request.stage];
     glslang::TShader shader(language);
@@ -143,14 +162,14 @@ bool Compiler::ToSpirv(const EffectShaderRequest& request, std::vector<uint32_t>
     auto messages = EShMessages(EShMsgSpvRules | EShMsgReadHlsl | EShMsgHlslOffsets);
     if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
         std::string log = CompilerMessages(shader.getInfoLog(), m_file, request.entry);
-        m_errors += log.empty() ? m_file + ": error: " + request.entry + " does not compile\n" : log;
+        errors += log.empty() ? m_file + ": error: " + request.entry + " does not compile\n" : log;
         return false;
     }
     glslang::TProgram program;
     program.addShader(&shader);
     if (!program.link(messages) || !program.mapIO()) {
         std::string log = CompilerMessages(program.getInfoLog(), m_file, request.entry);
-        m_errors += log.empty() ? m_file + ": error: " + request.entry + " does not link\n" : log;
+        errors += log.empty() ? m_file + ": error: " + request.entry + " does not link\n" : log;
         return false;
     }
     glslang::SpvOptions options;
@@ -158,8 +177,52 @@ bool Compiler::ToSpirv(const EffectShaderRequest& request, std::vector<uint32_t>
     options.validate = false;
     spv::SpvBuildLogger logger;
     glslang::GlslangToSpv(*program.getIntermediate(language), spirv, &logger, &options);
-    if (spirv.empty() || !PatchSpirvIntegerOps(spirv)) return Fail(request, "no SPIR-V was made");
+    if (spirv.empty() || !PatchSpirvIntegerOps(spirv)) return FailInto(errors, request, "no SPIR-V was made");
     return true;
+}
+
+bool Compiler::MakeStageShaders(std::vector<StageShader>& shaders)
+{
+    const size_t count = shaders.size();
+    std::vector<std::string> messages(count);
+    std::vector<uint8_t> made(count, 0);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < count; i = next++) {
+            std::vector<uint32_t> spirv;
+            if (!ToSpirv(shaders[i].request, spirv, messages[i])) continue;
+            try {
+                shaders[i].cross = std::make_unique<spirv_cross::CompilerGLSL>(std::move(spirv));
+                made[i] = 1;
+            } catch (const std::exception& e) {
+                FailInto(messages[i], shaders[i].request, std::string("SPIR-V is not readable: ") + e.what());
+            }
+        }
+    };
+    // The calling thread works too; a worker that cannot start leaves its
+    // share to the others.
+    uint32_t threads = g_compilerThreads.load(std::memory_order_relaxed);
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultCompilerThreads);
+    const size_t workers = std::min<size_t>(threads, count);
+    std::vector<std::thread> pool;
+    for (size_t w = 1; w < workers; ++w) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+    for (std::thread& thread : pool) thread.join();
+    // The workers' malloc arenas keep what the parses freed (a software
+    // rasterizer makes the heap keep freed memory): hand it back now.
+    if (!pool.empty()) malloc_trim(0);
+    bool ok = true;
+    for (size_t i = 0; i < count; ++i) {
+        m_errors += messages[i];
+        ok = ok && made[i];
+    }
+    return ok;
 }
 
 // Outputs and inputs between stages meet by semantic: one location per
@@ -360,21 +423,8 @@ bool Compiler::Run(std::vector<uint8_t>& compiled)
 {
     InitialiseGlslang();
     std::vector<StageShader> shaders(m_source.shaders.size());
-    bool ok = true;
-    for (size_t i = 0; i < shaders.size(); ++i) {
-        shaders[i].request = m_source.shaders[i];
-        std::vector<uint32_t> spirv;
-        if (!ToSpirv(shaders[i].request, spirv)) {
-            ok = false;
-            continue;
-        }
-        try {
-            shaders[i].cross = std::make_unique<spirv_cross::CompilerGLSL>(std::move(spirv));
-        } catch (const std::exception& e) {
-            ok = Fail(shaders[i].request, std::string("SPIR-V is not readable: ") + e.what());
-        }
-    }
-    if (!ok) return false;
+    for (size_t i = 0; i < shaders.size(); ++i) shaders[i].request = m_source.shaders[i];
+    if (!MakeStageShaders(shaders)) return false;
     // Vertex outputs first, so that locations follow the pipeline's order.
     for (uint32_t stage = 0; stage < STAGE_COUNT; ++stage)
         for (StageShader& s : shaders)
@@ -405,6 +455,11 @@ bool Compiler::Run(std::vector<uint8_t>& compiled)
 }
 
 } // namespace
+
+uint32_t SetEffectCompilerThreads(uint32_t threads)
+{
+    return g_compilerThreads.exchange(threads);
+}
 
 HRESULT PreprocessShaderFromMemory(const char* source, size_t size, const char* fileName, const ShaderMacro* macros,
                                    EffectInclude* include, std::string* text, std::string* errors)

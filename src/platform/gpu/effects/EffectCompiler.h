@@ -28,4 +28,10 @@ HRESULT CompileEffectFromMemory(const char* source, size_t size, const char* fil
                                 EffectInclude* include, const char* profile, uint32_t flags,
                                 std::vector<uint8_t>* compiled, std::string* errors);
 
+// The entry points of one effect go to SPIR-V on up to this many threads at
+// once (the calling one among them; 0, the default: up to two). The
+// compiled effect and its messages do not depend on it. Returns the
+// previous setting.
+uint32_t SetEffectCompilerThreads(uint32_t threads);
+
 } // namespace Tessarine::Platform::Gpu
