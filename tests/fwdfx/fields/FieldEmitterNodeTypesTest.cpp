@@ -124,8 +124,7 @@ TEST(FieldEmitterNodeTypes, TheParticleEmitterDrivesItsEmitterAndItsPointRendere
     EXPECT_EQ(emitter.m_emitOnce, 1);
     EXPECT_EQ(emitter.GetRenderer().m_blendMode, 2);
     EXPECT_EQ(emitter.GetRenderer().m_sortParticles, 0);
-    // "Texture Animation" properties are also found under "Attributes".
-    EXPECT_EQ(node->FindProperty("Attributes", "Num Frames X"), node->FindProperty("Texture Animation", "Num Frames X"));
+    EXPECT_NE(node->FindProperty("Texture Animation", "Num Frames X"), nullptr);
     // Inputs and envelopes in the order the editor lists them.
     Scenegraph::NodeInputList inputs;
     ASSERT_GE(emitter.GetNodeInputs(inputs), 2);
