@@ -45,6 +45,7 @@
 #include "fwdfx/postfx/FwdTwirlWarpNode.h"
 #include "fwdfx/postfx/FwdBlurPostProcessNodes.h"
 #include "fwdfx/postfx/FwdStylisePostProcessNodes.h"
+#include "fwdfx/postfx/FwdAmbientOcclusionNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -144,6 +145,8 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdMotionDataMoshPostProcess", &CreateNodeOf<FwdMotionDataMoshPostProcess>},
         {"FwdLightScatteringBeamNode", &CreateNodeOf<FwdLightScatteringBeamNode>},
         {"FwdVoronoiPostProcess", &CreateNodeOf<FwdVoronoiPostProcess>},
+        {"FwdScreenSpaceAmbientOcclusionNode", &CreateNodeOf<FwdScreenSpaceAmbientOcclusionNode>},
+        {"FwdHDAOPostProcessNode", &CreateNodeOf<FwdHDAOPostProcessNode>},
     };
     return ListOf(kClasses);
 }
