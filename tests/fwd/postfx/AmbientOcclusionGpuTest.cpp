@@ -99,6 +99,18 @@ protected:
                                      {0, 0.4f, -1, 1, 4.2f, kFloorZ, 2 * k}});
     }
 
+    // The meshes' buffers go before the device closes.
+    void TearDown() override
+    {
+        if (m_manager) m_manager->ResetFrame();
+        m_jobs.clear();
+        for (TestMesh* mesh : {&m_mesh, &m_ridge}) {
+            mesh->buffers.clear();
+            mesh->owner.Reset();
+        }
+        FwdGpuFixture::TearDown();
+    }
+
     struct Quad {
         float x0, x1, y0, y1, z0, z1, nx;
     };
