@@ -54,6 +54,7 @@
 #include "fwdfx/postfx/FwdFinalGatheringNode.h"
 #include "fwdfx/postfx/FwdEnvironmentMapNodes.h"
 #include "fwdfx/postfx/FwdScreenSpaceReflectionNode.h"
+#include "fwdfx/postfx/FwdAmbientOcclusionNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -166,6 +167,8 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdEnvmapPostProcessNode", &CreateNodeOf<FwdEnvmapPostProcessNode>},
         {"FwdScreenSpaceReflectionNode", &CreateNodeOf<FwdScreenSpaceReflectionNode>},
         {"FwdPlanarEnvmapPostProcessNode", &CreateNodeOf<FwdPlanarEnvmapPostProcessNode>},
+        {"FwdScreenSpaceAmbientOcclusionNode", &CreateNodeOf<FwdScreenSpaceAmbientOcclusionNode>},
+        {"FwdHDAOPostProcessNode", &CreateNodeOf<FwdHDAOPostProcessNode>},
     };
     return ListOf(kClasses);
 }

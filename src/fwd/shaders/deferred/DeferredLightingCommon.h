@@ -8,7 +8,8 @@
 // whose samples are all alike keeps one slot (count 1); an edge pixel keeps
 // one per sample. Each slot holds the sample's surface (depth, normal,
 // albedo with the material index, specular values) and its accumulated
-// lighting as three half floats.
+// lighting as three half floats, with the sample's ambient occlusion as a
+// fourth.
 #ifndef TESS_DEFERRED_LIGHTING_COMMON_H
 #define TESS_DEFERRED_LIGHTING_COMMON_H
 
@@ -86,6 +87,13 @@ uint2 PackLighting(float3 c)
 float3 UnpackLighting(uint2 v)
 {
     return float3(f16tof32(v.x & 0xFFFF), f16tof32(v.x >> 16), f16tof32(v.y & 0xFFFF));
+}
+// The fourth half of a lighting slot is the ambient occlusion of the sample
+// (0 leaves the ambient light whole, 1 removes it); PackLighting writes 0.
+float AmbientVisibility(uint2 v) { return saturate(1.0 - f16tof32(v.y >> 16)); }
+uint2 WithAmbientVisibility(uint2 v, float visibility)
+{
+    return uint2(v.x, (v.y & 0xFFFFu) | (f32tof16(1.0 - saturate(visibility)) << 16));
 }
 
 // ---- one sample of the G-buffer

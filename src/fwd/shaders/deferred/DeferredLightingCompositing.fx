@@ -230,8 +230,8 @@ float4 CompositeSlot(uint slot, uint2 pixel, bool lit)
     MaterialProperties material = LoadMaterial(d.material);
     if (!lit || (material.m_flag & MATERIAL_FLAG_LIT) == 0)
         return float4(d.s.albedo * max(material.m_luminosity, 1.0), 1.0);
-    float3 light = UnpackLighting(LightingIn[slot].Value);
-    return float4(light + TotalAmbientColour.rgb * d.s.albedo, 1.0);
+    uint2 packed = LightingIn[slot].Value;
+    return float4(UnpackLighting(packed) + TotalAmbientColour.rgb * d.s.albedo * AmbientVisibility(packed), 1.0);
 }
 
 float4 CompositePixel(TileVertex v, bool lit, bool edge)
@@ -537,7 +537,8 @@ float4 OutputLightingBufferPS(TileVertex v) : SV_Target
         DecodedSurface d = DecodeSurface(SampleSurfaces[info.x + k].Value, pixel);
         if (d.depth >= 1.0)
             continue;
-        sum += UnpackLighting(LightingIn[info.x + k].Value) + TotalAmbientColour.rgb * d.s.albedo;
+        uint2 packed = LightingIn[info.x + k].Value;
+        sum += UnpackLighting(packed) + TotalAmbientColour.rgb * d.s.albedo * AmbientVisibility(packed);
         ++covered;
     }
     return covered > 0 ? float4(sum / covered, 1.0) : float4(0, 0, 0, 0);

@@ -1,0 +1,1 @@
+tess_bench(deferred_post_ao LIBS tess_fwd)

@@ -1,0 +1,75 @@
+#pragma once
+// "Screen Space Ambient Occlusion": darkens a deferred layer's lighting
+// inside the G-buffer pass (-5), after the early composite (20,000) and
+// before the composite (30,000), through the node's own job at 25,000. It
+// makes no image of its own: a half-resolution copy of the layer's view
+// depth is drawn, the layer's tile records are listed, and one 8 x 8 group
+// per record scales every sample slot's light, ambient half or both by the
+// part of a 36-point hemisphere above it that the depth image leaves open
+// (ScreenSpaceAmbientOcclusionShader.fx). Frames without the G-buffer pass
+// get nothing. Main thread only.
+
+#include "core/system/Ref.h"
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/postfx/ClassEffectHolder.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
+}
+
+namespace Tessarine::Fwd {
+
+class ScreenSpaceAmbientOcclusionNode : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "ScreenSpaceAmbientOcclusionShader.fx";
+    static constexpr int32_t kPriority = 25000;
+    static constexpr uint32_t kSamples = 36;
+    // What RAYLENGTH becomes for a "Max Ray Distance" of 0: occluders
+    // higher than the sample get (next to) no weight, without dividing by 0.
+    static constexpr float kUnboundedRayLength = 1.0e6f;
+    enum ApplyMode : int32_t { kLightingAndAmbient = 0, kAmbientOnly = 1, kLightingOnly = 2 };
+
+    ScreenSpaceAmbientOcclusionNode();
+    ~ScreenSpaceAmbientOcclusionNode() override;
+
+    // Queues the node's job in the G-buffer pass for the current layer.
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    // "Active", "Blend Amount", then "Blur Size", "Z Bias", "Max Ray
+    // Distance" and the node's own "Blend Amount".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // "Objects", then the base's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+
+    // The 36 hemisphere points of a sub-frame (x, y, z, 1): a jittered 6 x 6
+    // grid over the unit disc lifted onto the hemisphere, scaled by a
+    // random length in [0.05, 1] times the radius.
+    static void MakeHemisphereSamples(uint32_t subFrame, float radius, float (*samples)[4]);
+    // 1 / "Max Ray Distance"; kUnboundedRayLength for 0.
+    static float RayLength(float maxRayDistance);
+    // The effect the node draws with: the document's, else the class's.
+    BaseShader* CurrentEffect();
+    // The seed of the last application.
+    uint32_t GetSeed() const { return m_seed; }
+    // Tile groups the last application dispatched over (-1: it stopped
+    // before the dispatch).
+    int32_t GetLastRun() const { return m_lastRun; }
+
+    Scenegraph::NodeInput m_objects{"Objects", 1000};
+    Scenegraph::Envelope m_blurSize{"Blur Size", 0.0f};
+    Scenegraph::Envelope m_zBias{"Z Bias", 0.0f};
+    Scenegraph::Envelope m_maxRayDistance{"Max Ray Distance", 0.0f};
+    Scenegraph::Envelope m_occlusionBlend{"Blend Amount", 1.0f};
+    int32_t m_applyMode = kLightingAndAmbient;
+
+private:
+    ClassEffectHolder m_effect;
+    uint32_t m_seed = 1;
+    int32_t m_lastRun = -1;
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
+};
+
+} // namespace Tessarine::Fwd
