@@ -599,7 +599,15 @@ TEST_F(KinectMeshNodeGpuTest, ClonesCopyAtTheOffsetAndARewindClearsThem)
     EXPECT_EQ(ReadStructuredBuffer<uint32_t>(cloner->GetCloneVertexCount())[0], 2 * meshVertices);
     const std::vector<float> clones = ReadStructuredBuffer<float>(cloner->GetClonePositions());
     const std::vector<float> mesh = ReadStructuredBuffer<float>(m_node->m_positions);
-    EXPECT_NEAR(clones[2], mesh[2] + 2.0f, 1e-3f) << "shifted by the spacing";
+    // Vertices are appended by many threads, so a generation's order is not
+    // the next one's: the first clone vertex is some mesh vertex moved by
+    // the spacing.
+    ASSERT_GE(clones.size(), 4u);
+    float nearest = 1e9f;
+    for (size_t v = 0; v < meshVertices && 4 * v + 3 < mesh.size(); ++v)
+        if (std::fabs(clones[0] - mesh[4 * v]) < 1e-3f && std::fabs(clones[1] - mesh[4 * v + 1]) < 1e-3f)
+            nearest = std::min(nearest, std::fabs(clones[2] - (mesh[4 * v + 2] + 2.0f)));
+    EXPECT_LT(nearest, 1e-3f) << "shifted by the spacing";
     // A rewind before 0.05 s releases the clones before the next copy.
     cloner->m_active.SetValue(0.001f);
     Generate(0.04f, 0.1f);
