@@ -23,11 +23,11 @@ protected:
 };
 
 // The brightest red in the square of side 2r + 1 about (x, y).
-int BrightestRed(const std::string& png, int x, int y, int r)
+int BrightestRed(const PlayedFrame& frame, int x, int y, int r)
 {
     int best = 0;
     for (int j = y - r; j <= y + r; ++j)
-        for (int i = x - r; i <= x + r; ++i) best = std::max(best, PixelRgb(png, i, j).r);
+        for (int i = x - r; i <= x + r; ++i) best = std::max(best, frame.At(i, j).r);
     return best;
 }
 
@@ -50,18 +50,20 @@ TEST_F(PlayerFieldParticleEmitterGpuTest, ParticlesShowWhereTheyAreIn2DAnd3DFiel
         std::string output;
         const std::string png = PlayToFrame(m_folder, c.name, document, 10, output);
         ASSERT_FALSE(png.empty()) << output;
+        const PlayedFrame frame = ReadPlayedFrame(png);
+        ASSERT_GT(frame.height, 30);
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
         EXPECT_EQ(output.find("shader error"), std::string::npos) << output;
         // The field spans 6 pixels a unit about (32, 18): the particles at
         // y = 1.4 near row 9, those at y = -0.6 near row 22, x at 26 and 38.
         for (int x : {26, 38}) {
-            EXPECT_GT(BrightestRed(png, x, 9, 2), 150) << "upper spot at x " << x;
-            EXPECT_GT(BrightestRed(png, x, 22, 2), 150) << "lower spot at x " << x;
+            EXPECT_GT(BrightestRed(frame, x, 9, 2), 150) << "upper spot at x " << x;
+            EXPECT_GT(BrightestRed(frame, x, 22, 2), 150) << "lower spot at x " << x;
             // Their mirror images about the middle row stay dark.
-            EXPECT_LT(BrightestRed(png, x, 27, 1), 40) << "below, mirrored, at x " << x;
-            EXPECT_LT(BrightestRed(png, x, 14, 1), 40) << "above the middle, mirrored, at x " << x;
+            EXPECT_LT(BrightestRed(frame, x, 27, 1), 40) << "below, mirrored, at x " << x;
+            EXPECT_LT(BrightestRed(frame, x, 14, 1), 40) << "above the middle, mirrored, at x " << x;
         }
-        EXPECT_LT(BrightestRed(png, 32, 18, 2), 40) << "the middle";
+        EXPECT_LT(BrightestRed(frame, 32, 18, 2), 40) << "the middle";
     }
 }
 
