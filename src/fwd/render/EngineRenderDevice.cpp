@@ -3,6 +3,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/postfx/DXTCompressionPostProcess.h"
+#include "fwd/render/Benchmark.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderReadbackHandler.h"
 #include "fwd/render/Shader.h"
@@ -111,5 +112,7 @@ void RenderDevice::CreateVRUserInterface()
 }
 
 Core::BaseVRUserInterface* RenderDevice::GetVRUserInterface() { return m_vrUserInterface.get(); }
+
+Core::Benchmark* RenderDevice::CreateBenchmark() { return new Benchmark(); }
 
 } // namespace Tessarine::Fwd

@@ -53,6 +53,8 @@ public:
     void ClearResourceCache() override;
     void CreateVRUserInterface() override;
     Core::BaseVRUserInterface* GetVRUserInterface() override;
+    // A new GPU benchmark with its default sizes, owned by the caller.
+    Core::Benchmark* CreateBenchmark() override;
 
     D3D11::Texture* GetCompressedCaptureTexture() const { return m_compressedCapture; }
     Shader* GetDefaultUberShader() const { return m_defaultUberShader; }

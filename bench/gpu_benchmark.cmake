@@ -1,0 +1,1 @@
+tess_bench(gpu_benchmark LIBS tess_fwd)
