@@ -151,7 +151,7 @@ void VoxelConeRaytraceRenderJob::EvaluateLightingBuffer(D3D11::StructuredBuffer*
 
 VoxelConeRaytraceNode::VoxelConeRaytraceNode()
     : m_generatorJob(new VoxelConeGeneratorRenderJob(this)), m_raytraceJob(new VoxelConeRaytraceRenderJob(this)),
-      m_debugCubeGeometry(std::make_unique<BaseGeometry>())
+      m_debugCubeGeometry(new BaseGeometry())
 {
     for (uint32_t type : {ObjectNode::kTypeId, TextNode::kTypeId, Primitive3DNode::kTypeId, KinectMeshNode::kTypeId,
                           ParticleGPUMeshWrapRenderNode::kTypeId})
@@ -160,6 +160,10 @@ VoxelConeRaytraceNode::VoxelConeRaytraceNode()
     m_environmentMap.AddAcceptedType(EnvironmentMapNode::kTypeId);
     m_pointCache.AddAcceptedType(PointCacheNode::kTypeId);
     m_worldToGrid.SetIdentity();
+    // A node outside a document traces with its defaults.
+    Scenegraph::EnvelopeList envelopes;
+    const int32_t count = GetEnvelopes(envelopes);
+    for (int32_t i = 0; i < count; ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
     MeshingPass::TakeClassEffect(m_classShader, g_voxelConeShader, kEffectName);
 
     float directions[256][4];
@@ -313,11 +317,14 @@ void VoxelConeRaytraceNode::Render(Scenegraph::RenderContext* sceneContext, Scen
         m_debugCubeGeometry->m_topology = Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST;
         m_debugCubeGeometry->m_vertexCount = uint32_t(36 * n * n * n);
         m_debugCubeGeometry->m_primitiveCount = uint32_t(12 * n * n * n);
-        if (EffectRenderElement* element = manager->AddEffectRenderElement(context, m_debugCubeGeometry.get(), m_shader.Get())) {
+        if (EffectRenderElement* element = manager->AddEffectRenderElement(context, m_debugCubeGeometry.Get(), m_shader.Get())) {
             element->m_node = this;
             element->SetInt("DEBUGMIPLEVEL", m_showMipLevel);
             element->SetInt("DEBUGAXIS", m_showAxis);
             element->m_techniqueName = "VisualiseOctree";
+            // Drawn after the lighting job, which leaves the tree bound.
+            if (D3D11::ShaderTechnique* technique = m_shader->GetTechnique("VisualiseOctree"))
+                element->AddPassOverride(1, technique);
         }
     }
 }
@@ -484,31 +491,18 @@ D3D11::VolumeTexture* VoxelConeRaytraceNode::BuildOcclusionTreeFromVoxels(Render
     D3D11::VolumeTexture* tree = BorrowTree(normals->GetDesc().Width, kOcclusionFormat);
     {
         GpuMarker section("GenerateVoxelTree");
-        BuildTreeLevels(context, tree, "GenerateVoxelTreeOcclusionLevel0Rendered", "GenerateVoxelTreeOcclusion");
+        // A tree the effect cannot build goes back unwritten.
+        if (!BuildTreeLevels(context, tree, "GenerateVoxelTreeOcclusionLevel0Rendered", "GenerateVoxelTreeOcclusion"))
+            MeshingPass::GiveBack(tree);
     }
     MeshingPass::BindVolume(e, "RENDEREDVOXELBUFFER", nullptr);
     return tree;
 }
 
-D3D11::VolumeTexture* VoxelConeRaytraceNode::BuildOcclusionTreeFromPointCache(RenderContext* context,
-                                                                              PointCacheNode* cache)
+D3D11::VolumeTexture* VoxelConeRaytraceNode::BuildOcclusionTreeFromPointCache(RenderContext*, PointCacheNode*)
 {
-    BaseShader* e = m_shader.Get();
-    D3D11::Texture* hierarchy = cache ? cache->GetHierarchyTexture() : nullptr;
-    if (!e || !hierarchy || !cache->GetPointBuffer()) return nullptr;
-    Core::Matrix44 boxToGrid;
-    boxToGrid.SetRows(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
-    m_worldToGrid = Core::MatrixInverse(nullptr, cache->GetTransform()) * boxToGrid;
-    MeshingPass::BindBuffer(e, "POINTCACHEPOINTBUFFER", cache->GetPointBuffer());
-    MeshingPass::BindBuffer(e, "POINTCACHELIGHTRESULTBUFFER", cache->GetLightResultBuffer());
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("POINTCACHEHIERARCHYTEXTURE")) p->SetTexture(hierarchy);
-    D3D11::VolumeTexture* tree = BorrowTree(std::min(hierarchy->GetWidth(), hierarchy->GetHeight()), kOcclusionFormat);
-    {
-        GpuMarker section("GenerateVoxelTree");
-        BuildTreeLevels(context, tree, "GenerateVoxelTreeOcclusionLevel0PointCache", "GenerateVoxelTreeOcclusion");
-    }
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("POINTCACHEHIERARCHYTEXTURE")) p->SetTexture(nullptr);
-    return tree;
+    // The point cache's hierarchy has no voxel layout to read yet: no tree.
+    return nullptr;
 }
 
 bool VoxelConeRaytraceNode::BuildColourTreesFromVoxels(RenderContext* context, D3D11::VolumeTexture* normals,
@@ -527,17 +521,19 @@ bool VoxelConeRaytraceNode::BuildColourTreesFromVoxels(RenderContext* context, D
         MeshingPass::SetFloat3(e, "AXISVECTOR", (i >> 1) == 0 ? sign : 0.0f, (i >> 1) == 1 ? sign : 0.0f,
                                (i >> 1) == 2 ? sign : 0.0f);
         MeshingPass::SetUInt(e, "AXISINDEX", i);
-        BuildTreeLevels(context, out[i], "GenerateVoxelTreeColourLevel0Rendered", "GenerateVoxelTreeColour");
+        if (out[i] && !BuildTreeLevels(context, out[i], "GenerateVoxelTreeColourLevel0Rendered", "GenerateVoxelTreeColour"))
+            MeshingPass::GiveBack(out[i]); // a tree the effect cannot build goes back unwritten
     }
     MeshingPass::BindVolume(e, "RENDEREDVOXELBUFFER", nullptr);
     MeshingPass::BindVolume(e, "RENDEREDVOXELCOLOURBUFFER", nullptr);
     return true;
 }
 
-bool VoxelConeRaytraceNode::BuildColourTreesFromPointCache(RenderContext*, PointCacheNode* cache, uint32_t,
+bool VoxelConeRaytraceNode::BuildColourTreesFromPointCache(RenderContext*, PointCacheNode*, uint32_t,
                                                            D3D11::VolumeTexture*[kColourTrees])
 {
-    return cache && cache->GetPointBuffer();
+    // Splatting the cache's points into the trees is not built: no trees.
+    return false;
 }
 
 // ---------------------------------------------------------------- tracing
@@ -617,6 +613,7 @@ void VoxelConeRaytraceNode::TraceRenderLayer(RenderContext* context, RenderManag
     if (m_mode == kDiffuseBounce || m_mode == kDiffuseAndReflection) {
         GpuMarker section("TraceDiffuseRays");
         for (uint32_t d = 0; d < kColourTrees; ++d) {
+            if (!m_colourTrees[d]) continue;
             const float sign = (d & 1) ? -1.0f : 1.0f;
             MeshingPass::SetFloat3(e, "AXISVECTOR", (d >> 1) == 0 ? sign : 0.0f, (d >> 1) == 1 ? sign : 0.0f,
                                    (d >> 1) == 2 ? sign : 0.0f);

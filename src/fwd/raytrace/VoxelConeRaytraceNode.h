@@ -27,7 +27,6 @@
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
@@ -178,7 +177,7 @@ private:
     Core::Ref<D3D11::Texture> m_sampleDirectionTexture;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_tileDispatchArgs;
     Core::Ref<D3D11::GenerateDrawCall> m_drawCallGenerator;
-    std::unique_ptr<BaseGeometry> m_debugCubeGeometry;
+    Core::Ref<BaseGeometry> m_debugCubeGeometry;
 };
 
 } // namespace Tessarine::Fwd

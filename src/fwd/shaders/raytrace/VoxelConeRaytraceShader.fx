@@ -105,15 +105,25 @@ float3 VoxelNormal(uint word)
     return l > 1e-6 ? n / l : float3(0, 0, 0);
 }
 
-// A voxel of the level below, 0 outside it.
-float4 LevelBelow(int3 p)
+// The 3 x 3 x 3 voxels of the level below about q (0 outside it), index
+// (x + 1) + 3 (y + 1) + 9 (z + 1): every voxel a further level reads.
+struct Neighbourhood {
+    float4 v[27];
+};
+
+Neighbourhood LevelBelowAbout(int3 q)
 {
+    Neighbourhood n;
     uint w, h, d;
     VoxelTreeLevel.GetDimensions(w, h, d);
-    if (any(p < 0) || any(p >= int3(w, h, d)))
-        return float4(0, 0, 0, 0);
-    return VoxelTreeLevel.Load(int4(p, 0));
+    for (int i = 0; i < 27; ++i) {
+        int3 p = q + int3(i % 3, (i / 3) % 3, i / 9) - 1;
+        n.v[i] = any(p < 0) || any(p >= int3(w, h, d)) ? float4(0, 0, 0, 0) : VoxelTreeLevel.Load(int4(p, 0));
+    }
+    return n;
 }
+
+int NeighbourIndex(int3 o) { return (o.x + 1) + 3 * (o.y + 1) + 9 * (o.z + 1); }
 
 bool TreeVoxel(uint3 id)
 {
@@ -146,15 +156,16 @@ void OcclusionMipCS(uint3 id : SV_DispatchThreadID)
 {
     if (!TreeVoxel(id))
         return;
-    int3 q = int3(id) * 2;
+    Neighbourhood n = LevelBelowAbout(int3(id) * 2);
     float3 value = float3(0, 0, 0);
     [unroll] for (uint a = 0; a < 3; ++a) {
         int3 ea = AxisStep(a), eu = AxisStep((a + 1) % 3), ev = AxisStep((a + 2) % 3);
         float sum = 0.0;
         for (int du = -1; du <= 1; ++du)
             for (int dv = -1; dv <= 1; ++dv) {
-                int3 p = q + du * eu + dv * ev;
-                sum += TentWeights[du + 1] * TentWeights[dv + 1] * 4.0 * max(LevelBelow(p)[a], LevelBelow(p + ea)[a]);
+                int3 o = du * eu + dv * ev;
+                sum += TentWeights[du + 1] * TentWeights[dv + 1] * 4.0 *
+                       max(n.v[NeighbourIndex(o)][a], n.v[NeighbourIndex(o + ea)][a]);
             }
         value[a] = sum;
     }
@@ -182,15 +193,13 @@ void ColourMipCS(uint3 id : SV_DispatchThreadID)
     uint direction = min(AxisIndex, 5u), a = direction >> 1;
     bool positive = (direction & 1) != 0;
     int3 ea = AxisStep(a), eu = AxisStep((a + 1) % 3), ev = AxisStep((a + 2) % 3);
-    int3 q = int3(id) * 2;
+    Neighbourhood n = LevelBelowAbout(int3(id) * 2);
     float3 colour = float3(0, 0, 0);
     float alpha = 0.0;
     for (int du = -1; du <= 1; ++du)
         for (int dv = -1; dv <= 1; ++dv) {
-            int3 p = q + du * eu + dv * ev;
-            int3 f = positive ? p : p + ea;
-            int3 s = positive ? f + ea : f - ea;
-            float4 front = LevelBelow(f), back = LevelBelow(s);
+            int3 o = du * eu + dv * ev;
+            float4 front = n.v[NeighbourIndex(positive ? o : o + ea)], back = n.v[NeighbourIndex(positive ? o + ea : o)];
             float w = TentWeights[du + 1] * TentWeights[dv + 1] * 4.0;
             float a2 = max(front.a, back.a);
             colour += lerp(back.rgb, front.rgb, front.a) * a2 * w;
