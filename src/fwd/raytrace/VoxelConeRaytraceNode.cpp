@@ -317,12 +317,17 @@ void VoxelConeRaytraceNode::Render(Scenegraph::RenderContext* sceneContext, Scen
         m_debugCubeGeometry->m_topology = Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST;
         m_debugCubeGeometry->m_vertexCount = uint32_t(36 * n * n * n);
         m_debugCubeGeometry->m_primitiveCount = uint32_t(12 * n * n * n);
+        // The cubes stand wherever the grid is: never culled.
+        const float lo[3] = {-1e5f, -1e5f, -1e5f}, hi[3] = {1e5f, 1e5f, 1e5f};
+        m_debugCubeGeometry->SetBounds(lo, hi);
         if (EffectRenderElement* element = manager->AddEffectRenderElement(context, m_debugCubeGeometry.Get(), m_shader.Get())) {
             element->m_node = this;
             element->SetInt("DEBUGMIPLEVEL", m_showMipLevel);
             element->SetInt("DEBUGAXIS", m_showAxis);
             element->m_techniqueName = "VisualiseOctree";
-            // Drawn after the lighting job, which leaves the tree bound.
+            // Drawn after the lighting job, which leaves the tree bound: in
+            // pass 1, which draws the blended list.
+            element->m_blended = true;
             if (D3D11::ShaderTechnique* technique = m_shader->GetTechnique("VisualiseOctree"))
                 element->AddPassOverride(1, technique);
         }
