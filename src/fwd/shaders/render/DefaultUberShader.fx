@@ -699,3 +699,19 @@ technique11 DeepOpaqueShadow
 
 // Whole-mesh draws and the triangle capture of instances drawn one by one.
 #include "UberShaderWholeMesh.fxh"
+
+// The voxel cone tracer's voxelisation: the field voxel pass in the form
+// that writes colour and normal words with coverage (the voxel cone
+// tracer binds both targets).
+technique11 RenderVoxelConeGeometry
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        SetGeometryShader(CompileShader(gs_5_0, FieldVoxelGS()));
+        SetPixelShader(CompileShader(ps_5_0, FieldVoxelPS()));
+        SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(NoDepthTest, 0);
+        SetRasterizerState(FieldVoxelNoCull);
+    }
+}

@@ -1,0 +1,1 @@
+tess_bench(voxel_cone_tracing LIBS tess_fwd)

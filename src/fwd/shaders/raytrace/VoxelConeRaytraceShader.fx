@@ -1,0 +1,443 @@
+// Voxel cone tracing: the voxel trees built from a voxelised scene, and the
+// passes that march cones through them for the deferred samples of a layer.
+//
+// Grid space spans [0, 1]^3 over the voxelised box; voxel (i, j, k) of an
+// r^3 level covers [i, i + 1) / r on x and so on. The voxelisation writes two
+// words per voxel: the colour (red, green, blue bytes) and the normal
+// ((n x 0.5 + 0.5) x 255 per byte) with the coverage in the top byte; an
+// empty voxel holds 0 in both.
+//
+// Trees are built level by level: level 0 from the voxel words, each
+// further level from the one below (bound as VOXELTREELEVEL) into
+// RWVOXELTREELEVEL, one thread per voxel of the level.
+//   occlusion tree: level 0 holds n^2 x c per axis (n the voxel's normal, c
+//     its coverage ramp saturate(2 (coverage - 0.1))): how much the voxel
+//     blocks a ray along x, y and z. A further level keeps, per axis a, the
+//     larger of the two voxels behind each other along a, averaged across
+//     the other two axes with a 3 x 3 tent (1/4 centre, 1/8 edges, 1/16
+//     corners) about the first voxel of the pair.
+//   colour tree i (direction -X, +X, -Y, +Y, -Z, +Z): level 0 holds the
+//     voxel's colour times w and w, with w = saturate(4 n . direction)
+//     when the voxel is covered. A further level composites the pair along
+//     the tree's axis, the one nearer the direction's side in front
+//     (colour = lerp(back, front, front alpha), alpha the larger), then
+//     tent-averages across with the colour premultiplied by alpha and
+//     scaled by DISTANCEBOOST.
+//
+// Cones march front to back: at distance t the footprint is D = clamp(k t,
+// MINVOXELDIAMETER, MAXVOXELDIAMETER), read at level log2(D /
+// MINVOXELDIAMETER), and the next step lies D (1 + j L D) further (j a
+// per-pixel hash in [0, 1)); every sample fades with 1 - (t' / MAXRAYDISTANCE)^2.
+//   occlusion: six cones around the normal (k = CONERADIUS, 20 steps), each
+//     accumulating o += saturate(tree . d^2) f (1 - o) and passing (1 - o)
+//     of the sky (the environment cube's smallest level, white without
+//     one); the mean of the six, times BRIGHTNESS, is added as light,
+//     tinted by the albedo by MATERIALCOLOURBLENDAMOUNT.
+//   diffuse bounce: per axis direction, the ten cone vectors of the normal's
+//     frame that point along it (w > 0.05) march 12 steps through that
+//     direction's colour tree with k = saturate((2 - w) 0.6); their colours,
+//     weighted by min(4 w, 1), times 0.1 x BRIGHTNESS x DIFFUSEBRIGHTNESS x
+//     albedo x (1 - metallicness), are added as light.
+
+#include "DeferredTileWork.fxh"
+
+// ---- the voxel words and the trees
+Texture3D<uint> RenderedVoxels : RENDEREDVOXELBUFFER;
+Texture3D<uint> RenderedVoxelColours : RENDEREDVOXELCOLOURBUFFER;
+Texture3D<float4> VoxelTreeLevel : VOXELTREELEVEL;
+RWTexture3D<float4> VoxelTreeLevelOut : RWVOXELTREELEVEL;
+Texture3D<float4> VoxelTree : VOXELTREETEXTURE;
+uint AxisSize : AXISSIZE;
+uint AxisIndex : AXISINDEX;
+float3 AxisVector : AXISVECTOR;
+uint TargetLevelSize : TARGETLEVELSIZE;
+float DistanceBoost : DISTANCEBOOST = 1.0;
+
+// ---- tracing
+float MinVoxelDiameter : MINVOXELDIAMETER = 0.001953125;
+float MaxVoxelDiameter : MAXVOXELDIAMETER = 0.03125;
+uint GridResolution : GRIDRESOLUTION = 256;
+float4x4 WorldToGrid : WORLDTOGRIDTRANSFORM;
+float4x4 GridToWorld : GRIDTOWORLDTRANSFORM;
+float3 GridSpaceCameraPosition : GRIDSPACECAMERAPOSITION;
+float ConeRadius : CONERADIUS = 0.4;
+float RayStartOffset : RAYSTARTOFFSET = 4.0;
+float MaxRayDistance : MAXRAYDISTANCE = 1.0;
+float InvMaxRayDistance : INVMAXRAYDISTANCE = 1.0;
+float Brightness : BRIGHTNESS = 1.0;
+float DiffuseBrightness : DIFFUSEBRIGHTNESS = 1.0;
+float EnvmapBrightness : ENVMAPBRIGHTNESS = 1.0;
+float MaterialColourBlendAmount : MATERIALCOLOURBLENDAMOUNT = 1.0;
+float4 ConeVectors[10] : CONEVECTORS;
+uint RenderTargetWidth : RENDERTARGETWIDTH;
+TextureCube CubeEnvmap : CUBEENVMAP;
+uint CubeEnvmapPresent : CUBEENVMAPPRESENT = 0;
+
+// ---- the debug view
+float4x4 ViewProjection : VIEWPROJECTION;
+int DebugMipLevel : DEBUGMIPLEVEL = 0;
+
+SamplerState VoxelConeSampler {
+    Filter = MIN_MAG_MIP_LINEAR;
+    AddressU = BORDER;
+    AddressV = BORDER;
+    AddressW = BORDER;
+    BorderColor = float4(0, 0, 0, 0);
+};
+SamplerState VoxelConeCubeSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; AddressW = CLAMP; };
+
+// ---------------------------------------------------------------- trees
+
+// A voxel word, 0 outside the volume.
+uint VoxelWord(Texture3D<uint> volume, int3 p)
+{
+    uint w, h, d;
+    volume.GetDimensions(w, h, d);
+    if (any(p < 0) || any(p >= int3(w, h, d)))
+        return 0;
+    return volume.Load(int4(p, 0));
+}
+
+float3 VoxelNormal(uint word)
+{
+    float3 n = float3(word & 255, (word >> 8) & 255, (word >> 16) & 255) / 127.5 - 1.0;
+    float l = length(n);
+    return l > 1e-6 ? n / l : float3(0, 0, 0);
+}
+
+// The 3 x 3 x 3 voxels of the level below about q (0 outside it), index
+// (x + 1) + 3 (y + 1) + 9 (z + 1): every voxel a further level reads.
+struct Neighbourhood {
+    float4 v[27];
+};
+
+Neighbourhood LevelBelowAbout(int3 q)
+{
+    Neighbourhood n;
+    uint w, h, d;
+    VoxelTreeLevel.GetDimensions(w, h, d);
+    for (int i = 0; i < 27; ++i) {
+        int3 p = q + int3(i % 3, (i / 3) % 3, i / 9) - 1;
+        n.v[i] = any(p < 0) || any(p >= int3(w, h, d)) ? float4(0, 0, 0, 0) : VoxelTreeLevel.Load(int4(p, 0));
+    }
+    return n;
+}
+
+int NeighbourIndex(int3 o) { return (o.x + 1) + 3 * (o.y + 1) + 9 * (o.z + 1); }
+
+bool TreeVoxel(uint3 id)
+{
+    uint w, h, d;
+    VoxelTreeLevelOut.GetDimensions(w, h, d);
+    return all(id < uint3(w, h, d));
+}
+
+static const float TentWeights[3] = {0.125, 0.25, 0.125};
+
+int3 AxisStep(uint axis) { return int3(axis == 0 ? 1 : 0, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0); }
+
+[numthreads(4, 4, 4)]
+void OcclusionLevel0RenderedCS(uint3 id : SV_DispatchThreadID)
+{
+    if (!TreeVoxel(id))
+        return;
+    uint word = VoxelWord(RenderedVoxels, int3(id));
+    if (word == 0) {
+        VoxelTreeLevelOut[id] = float4(0, 0, 0, 0);
+        return;
+    }
+    float3 n = VoxelNormal(word);
+    float coverage = saturate(2.0 * (float(word >> 24) / 255.0 - 0.1));
+    VoxelTreeLevelOut[id] = float4(n * n * coverage, 1.0);
+}
+
+[numthreads(4, 4, 4)]
+void OcclusionMipCS(uint3 id : SV_DispatchThreadID)
+{
+    if (!TreeVoxel(id))
+        return;
+    Neighbourhood n = LevelBelowAbout(int3(id) * 2);
+    float3 value = float3(0, 0, 0);
+    [unroll] for (uint a = 0; a < 3; ++a) {
+        int3 ea = AxisStep(a), eu = AxisStep((a + 1) % 3), ev = AxisStep((a + 2) % 3);
+        float sum = 0.0;
+        for (int du = -1; du <= 1; ++du)
+            for (int dv = -1; dv <= 1; ++dv) {
+                int3 o = du * eu + dv * ev;
+                sum += TentWeights[du + 1] * TentWeights[dv + 1] * 4.0 *
+                       max(n.v[NeighbourIndex(o)][a], n.v[NeighbourIndex(o + ea)][a]);
+            }
+        value[a] = sum;
+    }
+    VoxelTreeLevelOut[id] = float4(value, 1.0);
+}
+
+[numthreads(4, 4, 4)]
+void ColourLevel0RenderedCS(uint3 id : SV_DispatchThreadID)
+{
+    if (!TreeVoxel(id))
+        return;
+    uint word = VoxelWord(RenderedVoxels, int3(id));
+    float present = (word >> 24) > 0 ? 1.0 : 0.0;
+    float weight = saturate(4.0 * dot(VoxelNormal(word), AxisVector)) * present;
+    uint colour = VoxelWord(RenderedVoxelColours, int3(id));
+    float3 c = float3(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255) / 255.0;
+    VoxelTreeLevelOut[id] = float4(c * weight, weight);
+}
+
+[numthreads(4, 4, 4)]
+void ColourMipCS(uint3 id : SV_DispatchThreadID)
+{
+    if (!TreeVoxel(id))
+        return;
+    uint direction = min(AxisIndex, 5u), a = direction >> 1;
+    bool positive = (direction & 1) != 0;
+    int3 ea = AxisStep(a), eu = AxisStep((a + 1) % 3), ev = AxisStep((a + 2) % 3);
+    Neighbourhood n = LevelBelowAbout(int3(id) * 2);
+    float3 colour = float3(0, 0, 0);
+    float alpha = 0.0;
+    for (int du = -1; du <= 1; ++du)
+        for (int dv = -1; dv <= 1; ++dv) {
+            int3 o = du * eu + dv * ev;
+            float4 front = n.v[NeighbourIndex(positive ? o : o + ea)], back = n.v[NeighbourIndex(positive ? o + ea : o)];
+            float w = TentWeights[du + 1] * TentWeights[dv + 1] * 4.0;
+            float a2 = max(front.a, back.a);
+            colour += lerp(back.rgb, front.rgb, front.a) * a2 * w;
+            alpha += a2 * w;
+        }
+    VoxelTreeLevelOut[id] = float4(colour * DistanceBoost, alpha);
+}
+
+// ---------------------------------------------------------------- cone marching
+
+float ConeJitter(uint n)
+{
+    n = (n << 13) ^ n;
+    n = n * (n * n * 15731u + 789221u) + 1376312589u;
+    return float(n & 0x7FFFFFFFu) / 2147483648.0;
+}
+
+struct ConeFrame {
+    float3 t, n, b;
+};
+
+ConeFrame FrameAround(float3 n)
+{
+    ConeFrame f;
+    float3 u = abs(n.y) > 0.9 ? float3(0, 0, 1) : float3(0, 1, 0);
+    f.n = n;
+    f.t = normalize(cross(n, u));
+    f.b = normalize(cross(n, f.t));
+    return f;
+}
+
+float3 InFrame(ConeFrame f, float3 v) { return v.x * f.t + v.y * f.n + v.z * f.b; }
+
+float4 TreeSample(float3 x, float diameter)
+{
+    float level = log2(max(diameter / MinVoxelDiameter, 1.0));
+    return VoxelTree.SampleLevel(VoxelConeSampler, x, level);
+}
+
+float Falloff(float t) { float s = saturate(t * InvMaxRayDistance); return 1.0 - s * s; }
+
+float StepLength(float k, float t, float jitter, out float diameter)
+{
+    diameter = clamp(k * t, MinVoxelDiameter, MaxVoxelDiameter);
+    float level = log2(max(diameter / MinVoxelDiameter, 1.0));
+    return diameter * (1.0 + jitter * level * diameter);
+}
+
+// How much of the cone is blocked, 0..1.
+float OcclusionCone(float3 start, float3 d, float k, uint seed)
+{
+    float o = 0.0;
+    float t = k * RayStartOffset * MinVoxelDiameter;
+    float3 d2 = d * d;
+    for (uint step = 0; step < 20; ++step) {
+        float diameter;
+        float next = t + StepLength(k, t, ConeJitter(seed + step), diameter);
+        float s = saturate(dot(TreeSample(start + d * t, diameter).xyz, d2));
+        o += s * Falloff(next) * (1.0 - o);
+        t = next;
+    }
+    return o;
+}
+
+// The composited light along the cone (rgb) and its coverage (a).
+float4 ColourCone(float3 start, float3 d, float k, uint steps, uint seed)
+{
+    float4 sum = float4(0, 0, 0, 0);
+    float t = k * RayStartOffset * MinVoxelDiameter;
+    for (uint step = 0; step < steps; ++step) {
+        float diameter;
+        float next = t + StepLength(k, t, ConeJitter(seed + step), diameter);
+        float4 s = TreeSample(start + d * t, diameter);
+        float f = Falloff(next);
+        sum.rgb += s.rgb * f * (1.0 - sum.a);
+        sum.a += s.a * f * (1.0 - sum.a);
+        t = next;
+    }
+    return sum;
+}
+
+float3 SkyLight(float3 gridDirection)
+{
+    if (CubeEnvmapPresent == 0)
+        return float3(1, 1, 1) * EnvmapBrightness;
+    float3 world = normalize(mul(float4(gridDirection, 0.0), GridToWorld).xyz);
+    return CubeEnvmap.SampleLevel(VoxelConeCubeSampler, world, 9.0).rgb * EnvmapBrightness;
+}
+
+// A sample's point and normal in grid space; false when it takes no cone
+// light (no surface, material not lit, object not selected).
+bool ConeSample(uint slot, uint2 pixel, uint k, out DecodedSurface d, out float3 p, out float3 n)
+{
+    d = DecodeSurface(WorkSurfaces[slot].Value, pixel);
+    p = float3(0, 0, 0);
+    n = float3(0, 1, 0);
+    if (!(d.depth < 1.0))
+        return false;
+    if ((LoadMaterial(d.material).m_flag & MATERIAL_FLAG_LIT) == 0)
+        return false;
+    if (!WorkObjectSelected(WorkObjectIndex(pixel, k)))
+        return false;
+    p = mul(float4(d.s.position, 1.0), WorldToGrid).xyz;
+    // Normals take the inverse transpose: the grid-to-world matrix's
+    // upper 3 x 3 applied from the other side.
+    float3 g = mul((float3x3)GridToWorld, d.s.normal);
+    float l = length(g);
+    n = l > 1e-8 ? g / l : float3(0, 1, 0);
+    return true;
+}
+
+static const float2 OcclusionConeOffsets[5] = {
+    float2(0.0, 0.866), float2(0.823639, 0.267617), float2(0.59, -0.7006), float2(-0.509, -0.7006),
+    float2(-0.823639, 0.267617),
+};
+
+// The record of a tile group and the pixel of a thread; false past the records.
+bool ConeTilePixel(uint3 group, uint gi, out uint record, out uint2 pixel)
+{
+    record = group.x;
+    pixel = uint2(0, 0);
+    if (record >= WorkRecordCount())
+        return false;
+    pixel = WorkTileOrigin(record) + uint2(gi % DEFERRED_TILE_SIZE, gi / DEFERRED_TILE_SIZE);
+    return true;
+}
+
+[numthreads(8, 8, 1)]
+void TraceOcclusionRaysCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint record;
+    uint2 pixel;
+    if (!ConeTilePixel(group, gi, record, pixel))
+        return;
+    uint2 slots = WorkPixelSlots(record, gi);
+    uint seed = (pixel.y * RenderTargetWidth + pixel.x) << 5;
+    for (uint k = 0; k < slots.y; ++k) {
+        DecodedSurface d;
+        float3 p, n;
+        if (!ConeSample(slots.x + k, pixel, k, d, p, n))
+            continue;
+        ConeFrame f = FrameAround(n);
+        float3 start = p + 0.01 * n;
+        float k0 = ConeRadius;
+        float3 light = SkyLight(n) * (1.0 - OcclusionCone(start, n, k0, seed));
+        for (uint c = 0; c < 5; ++c) {
+            float3 dir = normalize(0.5 * n + OcclusionConeOffsets[c].x * f.t + OcclusionConeOffsets[c].y * f.b);
+            light += SkyLight(dir) * (1.0 - OcclusionCone(start, dir, k0, seed + 20 * (c + 1)));
+        }
+        light *= Brightness / 6.0;
+        light = lerp(light, light * d.s.albedo, MaterialColourBlendAmount);
+        WorkAddLighting(slots.x + k, light);
+    }
+}
+
+[numthreads(8, 8, 1)]
+void TraceDiffuseRayCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint record;
+    uint2 pixel;
+    if (!ConeTilePixel(group, gi, record, pixel))
+        return;
+    uint2 slots = WorkPixelSlots(record, gi);
+    uint seed = (pixel.y * RenderTargetWidth + pixel.x) << 5;
+    for (uint k = 0; k < slots.y; ++k) {
+        DecodedSurface d;
+        float3 p, n;
+        if (!ConeSample(slots.x + k, pixel, k, d, p, n))
+            continue;
+        ConeFrame f = FrameAround(n);
+        float3 start = p + 0.005 * n;
+        float3 sum = float3(0, 0, 0);
+        for (uint c = 0; c < 10; ++c) {
+            float3 dir = normalize(InFrame(f, ConeVectors[c].xyz));
+            float w = max(dot(AxisVector, dir), 0.0);
+            if (w <= 0.05)
+                continue;
+            sum += ColourCone(start, dir, saturate((2.0 - w) * 0.6), 12, seed + 12 * c).rgb * min(4.0 * w, 1.0);
+        }
+        float3 light = sum * 0.1 * Brightness * DiffuseBrightness * d.s.albedo *
+                       (1.0 - LoadMaterial(d.material).m_metallicness * d.s.metallicness);
+        WorkAddLighting(slots.x + k, light);
+    }
+}
+
+// ---------------------------------------------------------------- the debug view
+
+static const float3 DebugCubeCorners[36] = {
+    float3(0, 0, 0), float3(0, 1, 0), float3(1, 1, 0), float3(0, 0, 0), float3(1, 1, 0), float3(1, 0, 0),
+    float3(1, 0, 1), float3(1, 1, 1), float3(0, 1, 1), float3(1, 0, 1), float3(0, 1, 1), float3(0, 0, 1),
+    float3(0, 0, 1), float3(0, 1, 1), float3(0, 1, 0), float3(0, 0, 1), float3(0, 1, 0), float3(0, 0, 0),
+    float3(1, 0, 0), float3(1, 1, 0), float3(1, 1, 1), float3(1, 0, 0), float3(1, 1, 1), float3(1, 0, 1),
+    float3(0, 1, 0), float3(0, 1, 1), float3(1, 1, 1), float3(0, 1, 0), float3(1, 1, 1), float3(1, 1, 0),
+    float3(0, 0, 1), float3(0, 0, 0), float3(1, 0, 0), float3(0, 0, 1), float3(1, 0, 0), float3(1, 0, 1),
+};
+
+struct DebugVoxelVertex {
+    float4 position : SV_Position;
+    float4 colour : COLOR0;
+};
+
+DebugVoxelVertex VisualiseOctreeVS(uint vertex : SV_VertexID)
+{
+    DebugVoxelVertex o;
+    uint level = uint(clamp(DebugMipLevel, 0, 31));
+    uint n = max(GridResolution >> level, 1u);
+    uint voxel = vertex / 36;
+    uint3 v = uint3(voxel % n, (voxel / n) % n, voxel / (n * n));
+    float4 value = VoxelTree.Load(int4(min(v, uint3(n - 1, n - 1, n - 1)), int(level)));
+    float3 grid = (float3(v) + DebugCubeCorners[vertex % 36]) / float(n);
+    float4 clip = mul(float4(mul(float4(grid, 1.0), GridToWorld).xyz, 1.0), ViewProjection);
+    clip.z -= 0.0001 * clip.w;
+    // Empty voxels leave the screen.
+    o.position = value.a > 0.001 ? clip : float4(0, 0, -2, 1);
+    o.colour = float4(value.rgb, 1.0);
+    return o;
+}
+
+float4 VisualiseOctreePS(DebugVoxelVertex i) : SV_Target { return i.colour; }
+
+RasterizerState VoxelConeCullBack { CullMode = BACK; };
+DepthStencilState VoxelConeDepthWrite { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = LESS_EQUAL; };
+BlendState VoxelConeNoBlend { BlendEnable[0] = FALSE; };
+
+technique11 GenerateVoxelTreeOcclusionLevel0Rendered { pass P0 { SetComputeShader(CompileShader(cs_5_0, OcclusionLevel0RenderedCS())); } }
+technique11 GenerateVoxelTreeOcclusion { pass P0 { SetComputeShader(CompileShader(cs_5_0, OcclusionMipCS())); } }
+technique11 GenerateVoxelTreeColourLevel0Rendered { pass P0 { SetComputeShader(CompileShader(cs_5_0, ColourLevel0RenderedCS())); } }
+technique11 GenerateVoxelTreeColour { pass P0 { SetComputeShader(CompileShader(cs_5_0, ColourMipCS())); } }
+technique11 TraceOcclusionRays { pass P0 { SetComputeShader(CompileShader(cs_5_0, TraceOcclusionRaysCS())); } }
+technique11 TraceDiffuseRay { pass P0 { SetComputeShader(CompileShader(cs_5_0, TraceDiffuseRayCS())); } }
+technique11 VisualiseOctree
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, VisualiseOctreeVS()));
+        SetPixelShader(CompileShader(ps_5_0, VisualiseOctreePS()));
+        SetBlendState(VoxelConeNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(VoxelConeDepthWrite, 0);
+        SetRasterizerState(VoxelConeCullBack);
+    }
+}
