@@ -123,7 +123,7 @@ TEST(BakedLightingGeneratorType, SizesAndPassesAreClampedIntoTheNodeAndBackIntoT
     EXPECT_EQ(actions[2].m_name, "Bake Keyframes");
 }
 
-TEST(BakedLightingGeneratorType, TheLightmapImageIsAGrey24BitTgaImageMagickReadsRowZeroAtTheBottom)
+TEST(BakedLightingGeneratorType, TheLightmapImageIsAGrey24BitTgaThatImageMagickReadsBackExactly)
 {
     TessTest::TempFolder folder;
     const uint32_t w = 24, h = 10;
@@ -133,17 +133,18 @@ TEST(BakedLightingGeneratorType, TheLightmapImageIsAGrey24BitTgaImageMagickReads
     EXPECT_EQ(std::filesystem::file_size(tga), 18u + w * h * 3);
     EXPECT_FALSE(std::filesystem::exists(tga + ".part"));
 
-    // Peer: the same bytes as a PGM, turned upside down by ImageMagick (the
-    // TGA's origin is its lower left), match the TGA pixel for pixel.
+    // Peer: ImageMagick reads a 24 x 10 picture of 8-bit grey whose stored
+    // rows start at the lower left (row 0 of the light map first), pixel
+    // for pixel the bytes written as a PGM.
     std::string pgm = "P5\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
     pgm.append(reinterpret_cast<const char*>(map.data()), map.size());
     folder.Write("frame.pgm", pgm);
-    EXPECT_EQ(TessTest::Capture("identify -format '%w %h %z' " + TessTest::ShellQuote(tga)), "24 10 8");
-    const std::string difference = TessTest::Capture(
-        "convert " + TessTest::ShellQuote(folder.Disk("frame.pgm")) + " -flip " +
-        TessTest::ShellQuote(folder.Disk("flipped.png")) + " && compare -metric AE " + TessTest::ShellQuote(tga) +
-        " " + TessTest::ShellQuote(folder.Disk("flipped.png")) + " null: 2>&1");
-    EXPECT_EQ(difference, "0");
+    EXPECT_EQ(TessTest::Capture("identify -format '%w %h %z %[orientation]' " + TessTest::ShellQuote(tga)),
+              "24 10 8 BottomLeft");
+    // compare writes its count of differing pixels on standard error.
+    EXPECT_EQ(TessTest::Capture("(compare -metric AE " + TessTest::ShellQuote(tga) + " " +
+                                TessTest::ShellQuote(folder.Disk("frame.pgm")) + " null: 2>&1)"),
+              "0");
 }
 
 TEST(BakedLightingGeneratorType, TheAnimationFileIsReadBackByItsResource)
