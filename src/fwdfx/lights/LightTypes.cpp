@@ -11,6 +11,8 @@
 #include "fwdfx/lights/FwdApplyBakedLightmap.h"
 #include "fwdfx/lights/FwdPlanarReflectionNode.h"
 #include "fwdfx/lights/FwdSkyboxNode.h"
+// Light baking into files.
+#include "fwdfx/lights/FwdLightingBakerNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -32,6 +34,8 @@ BuiltClassList RegisterLightTypes()
         {"FwdApplyBakedLightmap", &CreateNodeOf<FwdApplyBakedLightmap>},
         {"FwdPlanarReflectionNode", &CreateNodeOf<FwdPlanarReflectionNode>},
         {"FwdSkyboxNode", &CreateNodeOf<FwdSkyboxNode>},
+        // Light baking into files.
+        {"FwdLightingBakerNode", &CreateNodeOf<FwdLightingBakerNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,8 +1,8 @@
 // The sky box's cube: faces filled from a source image in each of the
 // three mappings, checked texel by texel against the same mapping done on
 // the CPU; the face turns against the faces' directions; each mip's mean
-// against the face's; and the rules that decide when the cube is made
-// again.
+// against the face's; the rules that decide when the cube is made
+// again; and a cube the cache cannot lend.
 #include "FwdTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
@@ -11,6 +11,7 @@
 #include "fwd/lights/SkyboxNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -342,3 +343,23 @@ TEST_F(SkyboxNodeGpuTest, TheCubeIsMadeAgainOnlyForChangesAboveTheThreshold)
 }
 
 } // namespace
+
+TEST_F(SkyboxNodeGpuTest, ACubeTheCacheCannotLendIsRecordedOnceAndTheSkyDrawsNothing)
+{
+    // Larger than any texture the device makes: the cache lends nothing.
+    Core::Ref<D3D11::Texture> source = DirectionSource(Fwd::SkyboxNode::kEquirectangular, 64, 32);
+    Fwd::SkyboxNode node;
+    SetUpSky(node, Fwd::SkyboxNode::kEquirectangular, source.Get());
+    node.m_resolution = 1 << 17;
+    node.m_renderSky = 1;
+    TessTest::LogCapture log;
+    for (int frame = 0; frame < 2; ++frame) {
+        RenderCube(node);
+        EXPECT_EQ(node.GetEnvironmentCubeArray(), nullptr);
+    }
+    size_t records = 0;
+    for (size_t at = log.Output().find("cube map could be made"); at != std::string::npos;
+         at = log.Output().find("cube map could be made", at + 1))
+        ++records;
+    EXPECT_EQ(records, 1u) << log.Output();
+}

@@ -1,0 +1,150 @@
+// The lighting bake's passes. Ray generation writes one path-tracer ray
+// per light-map texel that shows a surface (slot = y x width + x, the
+// accumulator of the same number; texels without a surface keep a ray of
+// no location): "GenerateCameraMapRays" from a camera's G-buffer (depth and
+// view-space normals), "GenerateLightMapRays" from the objects drawn at
+// their texture coordinates (world positions with a coverage of 1, world
+// normals as n x 0.5 + 0.5). "EmitLightmapResult" turns each texel's
+// accumulator into its mean radiance (coverage in alpha), blended with the
+// previous frame's; "CleanupLightmapResult" fills empty texels next to
+// covered ones with their neighbours' mean, so filtering across an
+// island's edge reads no black; "CompressTo8Bit" keeps the mean of the
+// three channels as one 8-bit value. "CopyToScreen" shows the map.
+#include "PathTraceCommon.fxh"
+#include "PathTraceScreen.fxh"
+
+uint LightmapWidth : LIGHTMAPWIDTH;
+uint LightmapHeight : LIGHTMAPHEIGHT;
+float PreviousFrameWeight : PREVIOUSFRAMEWEIGHT;
+
+RWStructuredBuffer<PathRay> RWRayInput : RWRAYINPUTBUFFER;
+StructuredBuffer<PathRay> RayInput : RAYINPUTBUFFER;
+StructuredBuffer<PathAccumulator> ResultOutput : RESULTOUTPUTBUFFER;
+Texture2D<float4> PositionBuffer : POSITIONBUFFER;
+Texture2D<float4> PreviousResultLightmap : PREVIOUSRESULTLIGHTMAP;
+Texture2D<float4> CurrentLightmap : CURRENTLIGHTMAP;
+RWTexture2D<float4> RWCurrentLightmap : RWCURRENTLIGHTMAP;
+SamplerState LightmapLinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
+
+void BakeWriteRay(uint slot, float3 world, float3 normal)
+{
+    uint capacity, stride;
+    RWRayInput.GetDimensions(capacity, stride);
+    if (slot >= capacity) return;
+    PathRay ray;
+    ray.m_position = mul(float4(world + normal * 0.002, 1.0), WorldToGridTransform).xyz;
+    ray.m_location = slot;
+    ray.m_direction = PathGridNormal(normal);
+    ray.m_triangleIndex = OCTREE_NO_TRIANGLE;
+    ray.m_colour = float4(1, 1, 1, 1);
+    ray.m_reprojectIndices = uint4(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+    RWRayInput[slot] = ray;
+}
+
+[numthreads(8, 8, 1)]
+void GenerateCameraMapRaysCS(uint3 id : SV_DispatchThreadID)
+{
+    if (id.x >= LightmapWidth || id.y >= LightmapHeight) return;
+    float3 world, normal;
+    if (!PathPixelSurface(id.xy, world, normal)) return;
+    BakeWriteRay(id.y * LightmapWidth + id.x, world, normal);
+}
+
+[numthreads(8, 8, 1)]
+void GenerateLightMapRaysCS(uint3 id : SV_DispatchThreadID)
+{
+    if (id.x >= LightmapWidth || id.y >= LightmapHeight) return;
+    uint w, h;
+    PositionBuffer.GetDimensions(w, h);
+    if (id.x >= w || id.y >= h) return;
+    float4 position = PositionBuffer.Load(int3(id.xy, 0));
+    float4 encoded = NormalBuffer.Load(int3(id.xy, 0));
+    if (position.w < 0.5 || encoded.w < 0.5) return;
+    float3 normal = encoded.xyz * 2.0 - 1.0;
+    float l = length(normal);
+    if (!(l > 1e-4)) return;
+    BakeWriteRay(id.y * LightmapWidth + id.x, position.xyz, normal / l);
+}
+
+[numthreads(64, 1, 1)]
+void EmitLightmapResultCS(uint3 id : SV_DispatchThreadID)
+{
+    if (LightmapWidth == 0 || id.x >= LightmapWidth * LightmapHeight) return;
+    uint2 texel = uint2(id.x % LightmapWidth, id.x / LightmapWidth);
+    uint rays, results, stride;
+    RayInput.GetDimensions(rays, stride);
+    ResultOutput.GetDimensions(results, stride);
+    float4 value = float4(0, 0, 0, 0);
+    if (id.x < rays) {
+        uint location = RayInput[id.x].m_location;
+        if (location < results) {
+            uint4 sums = ResultOutput[location].v;
+            // Sums and weight share the 1/256 unit; without samples the
+            // sum alone stands.
+            float3 colour = sums.w > 0 ? float3(sums.xyz) / float(sums.w) : float3(sums.xyz) / 256.0;
+            value = float4(colour, 1.0);
+        }
+    }
+    if (PreviousFrameWeight > 0.0 && value.w > 0.0) {
+        float4 previous = PreviousResultLightmap.Load(int3(texel, 0));
+        if (previous.w > 0.0) value.rgb = lerp(value.rgb, previous.rgb, saturate(PreviousFrameWeight));
+    }
+    RWCurrentLightmap[texel] = value;
+}
+
+[numthreads(8, 8, 1)]
+void CleanupLightmapResultCS(uint3 id : SV_DispatchThreadID)
+{
+    if (id.x >= LightmapWidth || id.y >= LightmapHeight) return;
+    float4 value = CurrentLightmap.Load(int3(id.xy, 0));
+    if (value.w <= 0.0) {
+        float4 sum = float4(0, 0, 0, 0);
+        int2 last = int2(int(LightmapWidth) - 1, int(LightmapHeight) - 1);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                float4 s = CurrentLightmap.Load(int3(clamp(int2(id.xy) + int2(dx, dy), int2(0, 0), last), 0));
+                if (s.w > 0.0) sum += float4(s.rgb, 1.0);
+            }
+        value = sum.w > 0.0 ? float4(sum.rgb / sum.w, 0.0) : float4(0, 0, 0, 0);
+    }
+    RWCurrentLightmap[id.xy] = value;
+}
+
+float4 CompressTo8BitPS(float4 position : SV_Position) : SV_Target
+{
+    float3 c = CurrentLightmap.Load(int3(int2(position.xy), 0)).rgb;
+    float v = saturate(dot(c, float3(1.0, 1.0, 1.0) / 3.0));
+    return float4(v, v, v, 1.0);
+}
+
+struct LightmapScreenVertex {
+    float4 position : SV_Position;
+    float2 uv : TEXCOORD0;
+};
+
+LightmapScreenVertex LightmapScreenVS(uint id : SV_VertexID)
+{
+    LightmapScreenVertex o;
+    float2 corner = float2((id << 1) & 2, id & 2);
+    o.position = float4(corner * float2(2, -2) + float2(-1, 1), 0, 1);
+    o.uv = corner;
+    return o;
+}
+
+float4 CopyToScreenPS(LightmapScreenVertex i) : SV_Target
+{
+    float v = CurrentLightmap.Sample(LightmapLinearClamp, i.uv).r;
+    return float4(v, v, v, 1.0);
+}
+
+PATH_COMPUTE_TECHNIQUE(GenerateCameraMapRays, GenerateCameraMapRaysCS)
+PATH_COMPUTE_TECHNIQUE(GenerateLightMapRays, GenerateLightMapRaysCS)
+PATH_COMPUTE_TECHNIQUE(EmitLightmapResult, EmitLightmapResultCS)
+PATH_COMPUTE_TECHNIQUE(CleanupLightmapResult, CleanupLightmapResultCS)
+PATH_SCREEN_TECHNIQUE(CompressTo8Bit, CompressTo8BitPS)
+technique11 CopyToScreen { pass P0 {
+        SetVertexShader(CompileShader(vs_5_0, LightmapScreenVS()));
+        SetPixelShader(CompileShader(ps_5_0, CopyToScreenPS()));
+        SetBlendState(PathNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(PathNoDepth, 0);
+        SetRasterizerState(PathNoCull); } }

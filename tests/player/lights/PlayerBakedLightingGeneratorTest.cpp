@@ -1,0 +1,33 @@
+// A "Baked Lighting Generator" played by the program: a box under a
+// uniform grey sky box (a picture made by ImageMagick), baked as a camera
+// map through a linked "Triangle Octree" and shown over the frame by its
+// preview. The box's front face sees nothing but sky, so its texels hold
+// the sky's radiance; texels that show no surface stay black where the
+// blue background was.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace TessTest;
+
+TEST(PlayerBakedLightingGeneratorGpuTest, TheCameraMapOfTheBoxShowsTheSkyRadianceOverTheFrame)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string sky = MagickPicture(folder, "sky", "-size 64x32 xc:'rgb(128,128,128)'");
+    ASSERT_GT(sky.size(), 8u) << "ImageMagick made no picture";
+    std::string document = ReadPlayerData("lights/lighting-bake.script");
+    document = ReplaceAll(document, "@DEFERRED@", "1");
+    document = ReplaceAll(document, "@WIDTH@", "64");
+    std::string output;
+    const std::string png =
+        PlayFilesToFrame(folder, "lighting-bake", {{"Tessarine.script", document}, {"images/sky.png", sky}}, 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    for (int x : {20, 32, 45}) ExpectRgbNear(PixelRgb(png, x, 18), {128, 128, 128}, 3, "box face");
+    ExpectRgbNear(PixelRgb(png, 2, 2), {0, 0, 0}, 1, "no surface");
+}
