@@ -11,6 +11,8 @@
 #include "fwdfx/lights/FwdApplyBakedLightmap.h"
 #include "fwdfx/lights/FwdPlanarReflectionNode.h"
 #include "fwdfx/lights/FwdSkyboxNode.h"
+// Game-level light baker.
+#include "fwdfx/lights/FwdGameplayLightingNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -32,6 +34,8 @@ BuiltClassList RegisterLightTypes()
         {"FwdApplyBakedLightmap", &CreateNodeOf<FwdApplyBakedLightmap>},
         {"FwdPlanarReflectionNode", &CreateNodeOf<FwdPlanarReflectionNode>},
         {"FwdSkyboxNode", &CreateNodeOf<FwdSkyboxNode>},
+        // Game-level light baker.
+        {"FwdGameplayLightingNode", &CreateNodeOf<FwdGameplayLightingNode>},
     };
     return ListOf(kClasses);
 }
