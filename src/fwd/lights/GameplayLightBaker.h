@@ -8,11 +8,20 @@
 // The scene root of a bake is the baker's parent; Prepare collects the
 // visible object nodes below it (the baker's own baked nodes excluded),
 // their world bounds, the cube of the bake volume and the scan grid.
+//
+// While baking, a pre-render job builds the triangle octree of the bake
+// objects once, lays their triangles out in the light map (each in the
+// first bake-set view it faces, else the catch-all set) and then refines
+// the light map by one path-tracing iteration a frame. "Visualise Results"
+// draws the decoded light map over part of the frame.
 
 #include "core/system/Ref.h"
 #include "fwd/lights/GameplayBakeLayout.h"
+#include "fwd/lights/GameplayBakeRefiner.h"
 #include "fwd/lights/GameplayLightProbes.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
+#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/render/RenderJob.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/NodeInput.h"
 
@@ -31,6 +40,17 @@ public:
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
     static constexpr uint32_t kDefaultLightmapSize = 2048;
 
+    // Runs BakeStep (a pre-render operation) or the visualisation (after
+    // pass 1) for its node.
+    class Job : public RenderJob {
+    public:
+        Job(GameplayLightingNode* node, bool visualise) : m_node(node), m_visualise(visualise) {}
+        void Execute(RenderContext* context, RenderManager* manager) override;
+
+        GameplayLightingNode* m_node; // cleared before the node goes
+        bool m_visualise;
+    };
+
     struct BakedObjectItem {
         std::unique_ptr<ObjectNode> m_node;
         ObjectNode* m_source = nullptr; // the bake object it replaces; null from loaded data
@@ -47,6 +67,21 @@ public:
     void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                         Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // Adds the bake job (pre-render) and the visualisation (after pass 1)
+    // for the frame; run as the baker's children draw.
+    void QueueJobs(Scenegraph::BaseRenderManager* manager);
+
+    // One frame of the bake: the octree and layout once, then one
+    // refinement iteration.
+    void BakeStep(RenderContext* context, RenderManager* manager);
+    // The light map, decoded, over clip x -0.5 to 0.165 and y -0.5 to 0.682.
+    void Visualise(RenderContext* context);
+    // The "Shader" resource's effect, else the built-in one.
+    BaseShader* GetEffect();
+    bool IsLaidOut() const { return m_laidOut; }
+    bool IsBakeStopped() const { return m_bakeStopped; }
+    const GameplayBakeRefiner& GetRefiner() const { return m_refiner; }
+    const GameplayBake::AtlasLayout& GetAtlas() const { return m_atlas; }
 
     // Starts over from the root's objects: forgets the probes, the baked
     // nodes and the baked object, then takes the root.
@@ -57,7 +92,8 @@ public:
     // One object node per layer of the baked object; false when none.
     bool RebuildBakedNodes();
     bool IsBaking() const;
-    // The loaded light map (not owned), the texture children draw with.
+    // The light map being baked while one exists; else the loaded one (not
+    // owned), but none while baking. The texture children draw with.
     Core::BaseTexture* GetLightmapTexture() const;
 
     // The object (null to clear) through its loader entry; the baked nodes
@@ -93,6 +129,7 @@ public:
     bool m_prepared = false;
 
 private:
+    bool LayOut();
     void CollectBakeObjects(Scenegraph::BaseNode* root);
     void CollectBelow(Scenegraph::BaseNode* node);
     void DestroyBakedNodes();
@@ -107,6 +144,15 @@ private:
     float m_boundsMax[3];
     float m_bakeVolumeMin[3] = {0, 0, 0};
     float m_bakeVolumeMax[3] = {0, 0, 0};
+    TriangleOctree m_octree;
+    GameplayBakeRefiner m_refiner;
+    GameplayBake::AtlasLayout m_atlas;
+    Core::Ref<Job> m_bakeJob;
+    Core::Ref<Job> m_visualiseJob;
+    Core::Ref<BaseShader> m_builtInShader;
+    bool m_octreeBuilt = false;
+    bool m_laidOut = false;
+    bool m_bakeStopped = false;
 };
 
 } // namespace Tessarine::Fwd

@@ -220,3 +220,63 @@ technique11 UpdateLightmapTexture
 {
     pass P0 { SetComputeShader(CompileShader(cs_5_0, UpdateLightmapTextureCS())); }
 }
+
+// ---- the light map over part of the frame
+
+float4 VisualisePosition : VISUALISEPOSITION;
+
+struct BakeQuadVertex {
+    float4 Position : SV_Position;
+    float2 Ndc : TEXCOORD0;
+};
+
+BakeQuadVertex BakeQuadVS(uint id : SV_VertexID)
+{
+    float2 corner = float2((id << 1) & 2, id & 2);
+    BakeQuadVertex o;
+    o.Ndc = corner * float2(2, -2) + float2(-1, 1);
+    o.Position = float4(o.Ndc, 0, 1);
+    return o;
+}
+
+float3 BakeDecodeLogLuv(float4 t)
+{
+    float le = t.b * 255.0 + t.a;
+    float y = exp2((le - 127.0) / 2.0);
+    float z = t.g > 0.0 ? y / t.g : 0.0;
+    float x = t.r * z;
+    float3 xyz = float3(x, y, z);
+    return max(float3(dot(xyz, float3(6.0013, -1.332, 0.3007)), dot(xyz, float3(-2.700, 3.1029, -1.088)),
+                      dot(xyz, float3(-1.7995, -5.7720, 5.6268))),
+               0.0);
+}
+
+// The preview rectangle is uv x (x, y) + (z, w) in clip space; texels no
+// ray covered keep their cleared alpha and are not lifted.
+float4 VisualiseLightMapsPS(BakeQuadVertex input) : SV_Target
+{
+    float2 uv = (input.Ndc - VisualisePosition.zw) / VisualisePosition.xy;
+    if (any(uv < 0.0) || any(uv > 1.0)) discard;
+    uint width, height;
+    AccumulationRead.GetDimensions(width, height);
+    uint2 texel = min(uint2(float2(uv.x, 1.0 - uv.y) * float2(width, height)), uint2(width, height) - 1);
+    float4 t = AccumulationRead.Load(int3(texel, 0));
+    float3 colour = BakeDecodeLogLuv(t) + (t.a > 0.00001 ? 0.3 : 0.0);
+    return float4(colour, 1.0);
+}
+
+DepthStencilState BakeNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
+BlendState BakeNoBlend { BlendEnable[0] = FALSE; RenderTargetWriteMask[0] = 15; };
+RasterizerState BakeNoCull { CullMode = NONE; };
+
+technique11 VisualiseLightMaps
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, BakeQuadVS()));
+        SetPixelShader(CompileShader(ps_5_0, VisualiseLightMapsPS()));
+        SetDepthStencilState(BakeNoDepth, 0);
+        SetBlendState(BakeNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetRasterizerState(BakeNoCull);
+    }
+}
