@@ -77,7 +77,8 @@ void BM_LightmapRefinement(benchmark::State& state)
                     const float z = -0.95f + 1.9f * float(j + (c >= 2)) / kGrid;
                     corner[c][0] = x, corner[c][1] = LevelHeight(x, z), corner[c][2] = z;
                 }
-                for (const int* t : {std::array<int, 3>{0, 3, 2}.data(), std::array<int, 3>{0, 2, 1}.data()}) {
+                static const int kHalves[2][3] = {{0, 3, 2}, {0, 2, 1}};
+                for (const int* t : kHalves) {
                     Bake::BakeTriangle tri;
                     for (int c = 0; c < 3; ++c) {
                         std::memcpy(tri.m_corners[c], corner[t[c]], 12);
@@ -136,7 +137,7 @@ void BM_LightmapRefinement(benchmark::State& state)
         Core::Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("GameplayLightBaker.fx");
         Fwd::GameplayBakeRefiner refiner;
         if (!effect || !atlas.m_packed || texels.empty() || !refiner.SetRays(texels, kMap, kMap)) {
-            state.SkipWithError("no effect, layout or rays");
+            state.SkipWithError(!effect ? "no effect" : !atlas.m_packed ? "no layout" : texels.empty() ? (octree.GetCapturedTriangleCount() ? "no rays" : "no octree") : "no targets");
         } else {
             D3D11::Query done;
             done.Create(Gpu::QUERY_EVENT);

@@ -198,6 +198,10 @@ bool GameplayBakeRefiner::Refine(RenderContext* context, RenderManager* manager,
                   CoveringGroups(m_height, kTexelGroup), 1);
     Raytrace::Bind(effect, "RWLIGHTMAPTARGET", static_cast<D3D11::Texture*>(nullptr));
     Raytrace::Bind(effect, "RESULTTARGET", static_cast<D3D11::Texture*>(nullptr));
+    // The effect outlives this frame's bindings of ours.
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SKYBOXCUBEMAP")) p->SetTextureArray(nullptr);
+    Raytrace::Bind(effect, "DIRECTIONALLIGHTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    if (D3D11::ShaderParam* p = effect->GetVariableByName("DeferredLightBuffer")) p->SetConstantBuffer(nullptr);
     return true;
 }
 
