@@ -13,6 +13,8 @@
 #include "fwdfx/lights/FwdSkyboxNode.h"
 // Light baking into files.
 #include "fwdfx/lights/FwdLightingBakerNode.h"
+// Game-level light baker.
+#include "fwdfx/lights/FwdGameplayLightingNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -36,6 +38,8 @@ BuiltClassList RegisterLightTypes()
         {"FwdSkyboxNode", &CreateNodeOf<FwdSkyboxNode>},
         // Light baking into files.
         {"FwdLightingBakerNode", &CreateNodeOf<FwdLightingBakerNode>},
+        // Game-level light baker.
+        {"FwdGameplayLightingNode", &CreateNodeOf<FwdGameplayLightingNode>},
     };
     return ListOf(kClasses);
 }

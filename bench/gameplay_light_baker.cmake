@@ -1,0 +1,1 @@
+tess_bench(gameplay_light_baker LIBS tess_fwd)

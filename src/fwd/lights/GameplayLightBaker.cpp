@@ -1,0 +1,375 @@
+#include "fwd/lights/GameplayLightBaker.h"
+
+#include "core/math/BoundingBox.h"
+#include "core/system/LogMessage.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "fwd/objects/ObjectLayer.h"
+#include "fwd/objects/ObjectNode.h"
+#include "fwd/raytrace/RaytraceSky.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/RenderPass.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
+#include "resource/Object.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+constexpr float kNoBounds = 3.4028235e38f;
+const char* const kBakerSource = "GameplayLightingNode";
+uint32_t g_bakerUsers = 0;
+Core::Ref<BaseShader> g_bakerEffect;
+
+void Cross(const float a[3], const float b[3], float out[3])
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+} // namespace
+
+void GameplayLightingNode::Job::Execute(RenderContext* context, RenderManager* manager)
+{
+    if (!m_node) return;
+    if (m_visualise)
+        m_node->Visualise(context);
+    else
+        m_node->BakeStep(context, manager);
+}
+
+GameplayLightingNode::GameplayLightingNode()
+    : m_skybox("Skybox", 1000), m_bakeJob(new Job(this, false)), m_visualiseJob(new Job(this, true))
+{
+    ++g_bakerUsers;
+    m_skybox.AddAcceptedType(631);
+    for (int k = 0; k < 3; ++k) m_boundsMin[k] = kNoBounds, m_boundsMax[k] = -kNoBounds;
+}
+
+GameplayLightingNode::~GameplayLightingNode()
+{
+    m_bakeJob->m_node = nullptr;
+    m_visualiseJob->m_node = nullptr;
+    DestroyBakedNodes();
+    SetBakedObject(nullptr, nullptr);
+    m_refiner.Release();
+    m_octree.ReleaseBuffers();
+    m_builtInShader.Reset();
+    if (--g_bakerUsers == 0) g_bakerEffect.Reset();
+}
+
+BaseShader* GameplayLightingNode::GetEffect()
+{
+    if (m_activeShader) return m_activeShader;
+    if (!m_builtInShader) {
+        if (!g_bakerEffect && D3D11::RenderDevice::GetInstance())
+            g_bakerEffect = BaseShader::CreateFromEmbedded("GameplayLightBaker.fx");
+        m_builtInShader = g_bakerEffect;
+    }
+    return m_builtInShader.Get();
+}
+
+void GameplayLightingNode::QueueJobs(Scenegraph::BaseRenderManager* baseManager)
+{
+    auto* manager = static_cast<RenderManager*>(baseManager);
+    if (!m_enabled || !manager) return;
+    if (!m_sceneRoot && GetNumParents() > 0) TakeSceneRoot(GetParent(0));
+    // Until the bake starts, the objects and their bounds follow the scene
+    // (objects load and move into place after the baker is set up).
+    if (m_sceneRoot && !m_octreeBuilt) {
+        CollectBakeObjects(m_sceneRoot);
+        GameplayBake::ChooseScanGrid(m_boundsMin, m_boundsMax, m_scanColumns, m_scanRows);
+    }
+    if (IsBaking() && !m_bakeStopped && GetEffect()) manager->AddPreRenderOperation(m_bakeJob.Get());
+    if (m_visualise && m_refiner.GetLightmap())
+        if (RenderPass* pass = manager->GetRenderPass(1)) pass->AddPostRenderJob(m_visualiseJob.Get());
+}
+
+void GameplayLightingNode::BakeStep(RenderContext* context, RenderManager* manager)
+{
+    BaseShader* effect = GetEffect();
+    if (!effect || !context || m_bakeStopped || !m_bakeActive) return;
+    const Core::Matrix44 saved = context->m_world;
+    const float scale = 1.2f * 0.5f * (m_bakeVolumeMax[0] - m_bakeVolumeMin[0]) + 5.0f;
+    context->m_world.SetRows(scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0,
+                             0.5f * (m_bakeVolumeMin[0] + m_bakeVolumeMax[0]),
+                             0.5f * (m_bakeVolumeMin[1] + m_bakeVolumeMax[1]),
+                             0.5f * (m_bakeVolumeMin[2] + m_bakeVolumeMax[2]), 1);
+    context->UpdateWorldMatrices();
+    if (!m_octreeBuilt) {
+        m_octree.ReleaseBuffers();
+        DynamicArray<Scenegraph::BaseNode*> objects;
+        for (ObjectNode* object : m_bakeObjects) objects.PushBack(object);
+        m_octree.Build(context, manager, nullptr, &objects, false, true);
+        m_octreeBuilt = true;
+    }
+    if (!m_laidOut) {
+        LayOut();
+    } else {
+        m_octree.SetGridTransform(context);
+        m_refiner.Refine(context, manager, m_octree, effect, FindLinkedSky(m_skybox), 1.0f, m_passCounter);
+        m_passCounter += 3;
+        ++m_refinementIteration;
+    }
+    context->m_world = saved;
+    context->UpdateWorldMatrices();
+}
+
+bool GameplayLightingNode::LayOut()
+{
+    D3D11::StructuredBuffer* triangles = m_octree.GetTriangleBuffer();
+    const uint32_t count = m_octree.GetTriangleCount();
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    m_bakeStopped = true; // unless the layout is made
+    TESS_GUARD_FALSE(triangles && count > 0 && gpu, Warning, kBakerSource, "triangles",
+                     "Nothing to bake: the octree holds no triangles");
+    constexpr uint32_t kWords = TriangleOctree::kTriangleRecordSize / 4;
+    Core::Ref<D3D11::StructuredBuffer> readable(new D3D11::StructuredBuffer());
+    if (!readable->CreateStaging(triangles->GetElementCount(), TriangleOctree::kTriangleRecordSize)) return false;
+    gpu->CopyResource(readable->GetBuffer(), triangles->GetBuffer());
+    const auto* words = static_cast<const uint32_t*>(readable->LockRead(true));
+    TESS_GUARD_FALSE(words, Error, kBakerSource, "LockRead", "The octree's triangles could not be read back");
+    const Core::Matrix44 gridToWorld = m_octree.GetGridToWorld();
+    std::vector<GameplayBake::BakeTriangle> placed;
+    std::vector<BakeSourceTriangle> sources;
+    const uint32_t records = std::min(count, triangles->GetElementCount());
+    for (uint32_t t = 0; t < records; ++t) {
+        const uint32_t* record = words + size_t(t) * kWords;
+        BakeSourceTriangle source;
+        std::memcpy(source.m_corners, record, 36);
+        const float e1[3] = {source.m_corners[1][0] - source.m_corners[0][0], source.m_corners[1][1] - source.m_corners[0][1],
+                             source.m_corners[1][2] - source.m_corners[0][2]};
+        const float e2[3] = {source.m_corners[2][0] - source.m_corners[0][0], source.m_corners[2][1] - source.m_corners[0][1],
+                             source.m_corners[2][2] - source.m_corners[0][2]};
+        float n[3];
+        Cross(e1, e2, n);
+        // The captured corner normals tell which side the surface faces.
+        float captured[3] = {0, 0, 0};
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k) captured[k] += float((record[20 + c] >> (8 * k)) & 0xFF) * (2.0f / 255.0f) - 1.0f;
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(length > 0.0f)) continue;
+        const float side = n[0] * captured[0] + n[1] * captured[1] + n[2] * captured[2] < 0.0f ? -1.0f : 1.0f;
+        for (int k = 0; k < 3; ++k) source.m_normal[k] = n[k] * side / length;
+        // The first bake-set view the triangle faces, else the catch-all set.
+        source.m_bakeSet = GameplayBake::kCatchAllBakeSet;
+        for (uint32_t i = 0; i < GameplayBake::kBakeSetCount; ++i) {
+            float d[3], up[3];
+            GameplayBake::BakeSetDirection(i, d, up);
+            if (-(source.m_normal[0] * d[0] + source.m_normal[1] * d[1] + source.m_normal[2] * d[2]) > 0.5f) {
+                source.m_bakeSet = i + 1;
+                break;
+            }
+        }
+        source.m_octreeIndex = t;
+        GameplayBake::BakeTriangle world;
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                world.m_corners[c][k] = source.m_corners[c][0] * gridToWorld.m[0][k] +
+                                        source.m_corners[c][1] * gridToWorld.m[1][k] +
+                                        source.m_corners[c][2] * gridToWorld.m[2][k] + gridToWorld.m[3][k];
+        world.m_bakeSet = source.m_bakeSet;
+        placed.push_back(world);
+        sources.push_back(source);
+    }
+    readable->Unlock();
+    std::array<Core::Matrix44, GameplayBake::kBakeSetCount> views;
+    for (uint32_t i = 0; i < GameplayBake::kBakeSetCount; ++i)
+        views[i] = GameplayBake::BakeSetViewProjection(i, m_boundsMin, m_boundsMax);
+    m_atlas = GameplayBake::LayoutBakeSets(placed, views, m_lightmapWidth, m_lightmapHeight);
+    if (!m_atlas.m_packed) return false;
+    const std::vector<BakeTexelRay> rays = RasteriseAtlas(m_atlas, sources, gridToWorld, m_lightmapWidth, m_lightmapHeight);
+    if (!m_refiner.SetRays(rays, m_lightmapWidth, m_lightmapHeight)) return false;
+    m_laidOut = true;
+    m_bakeStopped = false;
+    return true;
+}
+
+void GameplayLightingNode::Visualise(RenderContext* /*context*/)
+{
+    BaseShader* effect = GetEffect();
+    D3D11::Texture* lightmap = m_refiner.GetLightmap();
+    if (!effect || !lightmap || !effect->GetTechnique("VisualiseLightMaps")) return;
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RESULTTARGET")) p->SetTexture(lightmap);
+    const float position[4] = {0.665f, 1.1822222f, -0.5f, -0.5f};
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("VISUALISEPOSITION")) p->SetFloat4(position);
+    effect->DrawFullScreen("VisualiseLightMaps");
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RESULTTARGET")) p->SetTexture(nullptr);
+}
+
+int32_t GameplayLightingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_skybox);
+    return 1 + BaseNode::GetNodeInputs(out);
+}
+
+void GameplayLightingNode::Initialise(Scenegraph::BaseNode* parent)
+{
+    BaseNode::Initialise(parent);
+    // The parent is the scene root the bake draws from; what was loaded
+    // stays until a bake replaces it.
+    if (parent && parent != m_sceneRoot) TakeSceneRoot(parent);
+    TessarineResource::Object* object = GetBakedObject();
+    if ((!object && !m_bakedItems.empty()) || (object && object->m_layers.size() != m_bakedItems.size()))
+        RebuildBakedNodes();
+    // The baked nodes end the child list, in item order, and play when the
+    // baker does.
+    for (BakedObjectItem& item : m_bakedItems) {
+        item.m_node->SetStartTime(m_startTime);
+        item.m_node->SetEndTime(m_endTime);
+        RemoveChild(item.m_node.get());
+        AddChild(item.m_node.get());
+        if (!item.m_node->HasParent(this)) item.m_node->m_parents.PushBack(this);
+    }
+}
+
+void GameplayLightingNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                                          Scenegraph::BaseRenderManager* manager)
+{
+    QueueJobs(manager);
+    void* const saved = context->m_subtreeTexture;
+    if (Core::BaseTexture* lightmap = GetLightmapTexture()) context->m_subtreeTexture = lightmap;
+    BaseNode::RenderChildren(parent, context, manager);
+    context->m_subtreeTexture = saved;
+}
+
+void GameplayLightingNode::Prepare(Scenegraph::BaseNode* root)
+{
+    m_probes.m_probes.clear();
+    DestroyBakedNodes();
+    SetBakedObject(nullptr, nullptr);
+    TakeSceneRoot(root);
+}
+
+void GameplayLightingNode::TakeSceneRoot(Scenegraph::BaseNode* root)
+{
+    m_refiner.Release();
+    m_octree.ReleaseBuffers();
+    m_octreeBuilt = m_laidOut = m_bakeStopped = false;
+    m_sceneRoot = root;
+    CollectBakeObjects(root);
+    m_refinementIteration = 0;
+    m_passCounter = 1;
+    m_scanPassesDone = 0;
+    m_prepared = true;
+    GameplayBake::ChooseScanGrid(m_boundsMin, m_boundsMax, m_scanColumns, m_scanRows);
+}
+
+void GameplayLightingNode::CollectBakeObjects(Scenegraph::BaseNode* root)
+{
+    m_bakeObjects.clear();
+    for (int k = 0; k < 3; ++k) m_boundsMin[k] = kNoBounds, m_boundsMax[k] = -kNoBounds;
+    if (!root) return;
+    for (uint32_t i = 0; i < root->GetNumChildren(); ++i) CollectBelow(root->GetChild(i));
+    for (ObjectNode* object : m_bakeObjects) {
+        const ObjectLayer* layer = object->GetCurrentLayer();
+        if (!layer) continue;
+        const Core::BoundingBox local(Core::Vector3(layer->m_boundsMin[0], layer->m_boundsMin[1], layer->m_boundsMin[2]),
+                                      Core::Vector3(layer->m_boundsMax[0], layer->m_boundsMax[1], layer->m_boundsMax[2]));
+        Core::BoundingBox world;
+        Core::BoundingBox::Transformed(world, local, object->m_world);
+        const float lo[3] = {world.min.x, world.min.y, world.min.z}, hi[3] = {world.max.x, world.max.y, world.max.z};
+        for (int k = 0; k < 3; ++k) {
+            m_boundsMin[k] = std::min(m_boundsMin[k], lo[k]);
+            m_boundsMax[k] = std::max(m_boundsMax[k], hi[k]);
+        }
+    }
+    if (m_boundsMax[0] < m_boundsMin[0]) return;
+    float half = 0.0f;
+    for (int k = 0; k < 3; ++k) half = std::max(half, 0.5f * (m_boundsMax[k] - m_boundsMin[k]));
+    for (int k = 0; k < 3; ++k) {
+        const float centre = 0.5f * (m_boundsMin[k] + m_boundsMax[k]);
+        m_bakeVolumeMin[k] = centre - half - 0.2f;
+        m_bakeVolumeMax[k] = centre + half + 0.2f;
+    }
+}
+
+void GameplayLightingNode::CollectBelow(Scenegraph::BaseNode* node)
+{
+    if (!node) return;
+    for (const BakedObjectItem& item : m_bakedItems)
+        if (item.m_node.get() == node) return;
+    if (node->IsKindOf(ObjectNode::kTypeId)) {
+        auto* object = static_cast<ObjectNode*>(node);
+        if (object->m_enabled && object->m_visible.GetValue() > 0.001f) m_bakeObjects.push_back(object);
+    }
+    for (uint32_t i = 0; i < node->GetNumChildren(); ++i) CollectBelow(node->GetChild(i));
+}
+
+bool GameplayLightingNode::IsBaking() const
+{
+    return m_prepared && m_bakeActive && !m_bakeObjects.empty() && m_boundsMax[0] > m_boundsMin[0];
+}
+
+Core::BaseTexture* GameplayLightingNode::GetLightmapTexture() const
+{
+    if (D3D11::Texture* baked = m_refiner.GetLightmap()) return baked;
+    return IsBaking() ? nullptr : m_loadedLightmap;
+}
+
+TessarineResource::Object* GameplayLightingNode::GetBakedObject() const
+{
+    return m_bakedObject ? *m_bakedObject : nullptr;
+}
+
+void GameplayLightingNode::SetBakedObject(ObjectLoaderHandler* handler, TessarineResource::Object* object)
+{
+    if (m_bakedHandler) {
+        if (m_bakedObject) m_bakedHandler->ReleaseObject(m_bakedObject);
+        m_bakedHandler->Release();
+    }
+    m_bakedObject = handler && object ? handler->AcquireObject(object) : nullptr;
+    m_bakedHandler = m_bakedObject ? handler : nullptr;
+    if (m_bakedHandler) m_bakedHandler->AddRef();
+    RebuildBakedNodes();
+}
+
+void GameplayLightingNode::DestroyBakedNodes()
+{
+    for (BakedObjectItem& item : m_bakedItems) {
+        RemoveChild(item.m_node.get());
+        item.m_node->RemoveParent(this);
+    }
+    m_bakedItems.clear();
+}
+
+bool GameplayLightingNode::RebuildBakedNodes()
+{
+    DestroyBakedNodes();
+    TessarineResource::Object* object = GetBakedObject();
+    if (!object) return false;
+    for (size_t i = 0; i < object->m_layers.size(); ++i) {
+        ObjectLoaderHandler::ObjectHandle use = m_bakedHandler->AcquireObject(object);
+        if (!use) break;
+        BakedObjectItem item;
+        item.m_node = std::make_unique<ObjectNode>();
+        item.m_node->SetObject(m_bakedHandler, use);
+        item.m_node->SetLayerNumber(uint32_t(i));
+        item.m_node->m_layerIndex.SetValue(float(i));
+        item.m_node->SetStartTime(m_startTime);
+        item.m_node->SetEndTime(m_endTime);
+        AddChild(item.m_node.get());
+        if (!item.m_node->HasParent(this)) item.m_node->m_parents.PushBack(this);
+        m_bakedItems.push_back(std::move(item));
+    }
+    return !m_bakedItems.empty();
+}
+
+void GameplayLightingNode::RestartBake()
+{
+    if (!m_sceneRoot) return;
+    TakeSceneRoot(m_sceneRoot);
+    m_probes.ClearCoefficients();
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,57 @@
+#pragma once
+// "Gameplay Light Baker": holds a game-level light baker in a document. Its
+// three "Resources" properties bring back what a bake saved (".probe"
+// probes, ".dob" level geometry, ".dds" light map) so that a played project
+// shows the baked lighting without baking again; the buttons restart a
+// bake, save its results beside the document and clear them.
+
+#include "fwd/lights/GameplayLightBaker.h"
+#include "fwdfx/base/FwdBaseModifier.h"
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdGameplayLightingNode : public FwdBaseModifier {
+public:
+    FwdGameplayLightingNode();
+    ~FwdGameplayLightingNode() override;
+
+    void Update(FXBase::UpdateContext& context) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
+    const char* GetTypeName() const override { return "Gameplay Light Baker"; }
+
+    void SaveBakedData();
+    void ClearBakedData();
+
+    Fwd::GameplayLightingNode& GetBaker() { return m_node; }
+    // "Lightmap Width" or "Lightmap Height" as the baker takes it: at most
+    // 4096 (a negative value counts as above).
+    static uint32_t LightmapSize(int32_t value);
+
+private:
+    void ApplyBakedResources();
+    void ApplySize(const char* name, int32_t value, uint32_t& size, int32_t& recorded);
+
+    Fwd::GameplayLightingNode m_node;
+    FXBase::Resource* m_shader = nullptr;
+    FXBase::Resource* m_octreeShader = nullptr;
+    FXBase::Resource* m_bakedProbes = nullptr;
+    FXBase::Resource* m_bakedGeometry = nullptr;
+    FXBase::Resource* m_bakedLightmap = nullptr;
+    // What the baker holds, to apply a resource once when it changes.
+    const FXBase::Resource* m_appliedProbes = nullptr;
+    const FXBase::Resource* m_appliedGeometry = nullptr;
+    const FXBase::Resource* m_appliedLightmap = nullptr;
+    int32_t m_visualise = 0;
+    int32_t m_bakeActive = 1;
+    int32_t m_lightmapWidth = 2048;
+    int32_t m_lightmapHeight = 2048;
+    int32_t m_recordedWidth = 2048;
+    int32_t m_recordedHeight = 2048;
+};
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,200 @@
+// The light baker's refinement on the GPU: a floor under one point light,
+// laid out in a 16 x 16 light map, converges to the light's colour times
+// the cosine towards it within 0.01 (the bake's lights have no distance
+// falloff; their position is jittered by up to 0.004), in
+// the accumulation and, after 8-bit LogLuv storage, in the light map; a
+// wall between the light and part of the floor shadows it.
+#include "FwdTestSupport.h"
+#include "support/gpu/ReadBack.h"
+
+#include "d3d11/Texture.h"
+#include "fwd/lights/GameplayBakeRefiner.h"
+#include "fwd/raytrace/RaytraceSky.h"
+#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/MeshRenderElement.h"
+#include "scenegraph/lights/LightRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace TessTest;
+namespace Bake = Tessarine::Fwd::GameplayBake;
+
+namespace {
+
+constexpr uint32_t kMap = 16;
+constexpr uint32_t kWords = Fwd::TriangleOctree::kTriangleRecordSize / 4;
+
+struct FloorResult {
+    std::vector<Fwd::BakeTexelRay> rays;
+    std::vector<float> accumulation; // 4 floats a texel
+    std::vector<uint8_t> lightmap;   // 4 bytes a texel
+    Tessarine::Core::Matrix44 gridToWorld;
+};
+
+class GameplayLightBakerGpuTest : public FwdGpuFixture {
+protected:
+    void TearDown() override
+    {
+        m_mesh.reset();
+        FwdGpuFixture::TearDown();
+    }
+
+    // World triangles (the octree's box is [-1, 1]^3); the first `baked`
+    // of them lie in the floor y = 0 and are baked from above.
+    FloorResult Bake(const std::vector<std::array<float, 9>>& world, size_t baked, uint32_t iterations,
+                     const float lightPosition[3])
+    {
+        FloorResult result;
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0}, background);
+        m_mesh = std::make_unique<TestMesh>();
+        std::vector<float> points;
+        std::vector<uint32_t> corners;
+        for (const auto& t : world)
+            for (int c = 0; c < 3; ++c) {
+                corners.push_back(uint32_t(points.size() / 4));
+                points.insert(points.end(), {t[size_t(c) * 3], t[size_t(c) * 3 + 1], t[size_t(c) * 3 + 2], 1.0f});
+            }
+        m_mesh->geometry.m_positions = m_mesh->Make(points);
+        m_mesh->geometry.m_indices = m_mesh->MakeIndices(corners);
+        m_mesh->geometry.m_vertexCount = m_mesh->geometry.m_indexCount = uint32_t(corners.size());
+        m_data.m_geometry = &m_mesh->geometry;
+        m_data.m_material = &m_material;
+        EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), &m_data), nullptr);
+        m_manager->PrepareFrame(m_context.get());
+        m_context->m_world.SetIdentity();
+        Fwd::TriangleOctree octree;
+        octree.Build(m_context.get(), m_manager, nullptr, nullptr, false, true);
+        result.gridToWorld = octree.GetGridToWorld();
+        const std::vector<uint32_t> words = ReadBack<uint32_t>(octree.GetTriangleBuffer());
+        EXPECT_EQ(octree.GetCapturedTriangleCount(), world.size());
+
+        // The floor's triangles in bake set 1 (seen from above).
+        const float lo[3] = {-1, 0, -1}, hi[3] = {1, 0, 1};
+        std::array<Tessarine::Core::Matrix44, Bake::kBakeSetCount> views;
+        for (uint32_t i = 0; i < Bake::kBakeSetCount; ++i) views[i] = Bake::BakeSetViewProjection(i, lo, hi);
+        std::vector<Bake::BakeTriangle> layoutTriangles;
+        std::vector<Fwd::BakeSourceTriangle> sources;
+        for (uint32_t i = 0; i < octree.GetCapturedTriangleCount() && (i + 1) * kWords <= words.size(); ++i) {
+            Fwd::BakeSourceTriangle s;
+            std::memcpy(s.m_corners, &words[size_t(i) * kWords], 36);
+            bool floor = true;
+            for (const auto& c : s.m_corners) floor = floor && std::fabs(c[1] - 0.5f) < 1e-5f;
+            if (!floor) continue;
+            s.m_normal[0] = 0, s.m_normal[1] = 1, s.m_normal[2] = 0;
+            s.m_bakeSet = 1;
+            s.m_octreeIndex = i;
+            sources.push_back(s);
+            Bake::BakeTriangle t;
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 3; ++k) t.m_corners[c][k] = s.m_corners[c][k] * 2.0f - 1.0f;
+            t.m_bakeSet = 1;
+            layoutTriangles.push_back(t);
+        }
+        EXPECT_EQ(sources.size(), baked);
+        const Bake::AtlasLayout atlas = Bake::LayoutBakeSets(layoutTriangles, views, kMap, kMap);
+        EXPECT_TRUE(atlas.m_packed);
+        result.rays = Fwd::RasteriseAtlas(atlas, sources, result.gridToWorld, kMap, kMap);
+
+        Tessarine::Scenegraph::LightRecord light;
+        light.kind = 1;
+        light.position = Tessarine::Core::Vector3(lightPosition[0], lightPosition[1], lightPosition[2]);
+        light.transform.SetIdentity();
+        light.transform.m[3][0] = lightPosition[0], light.transform.m[3][1] = lightPosition[1];
+        light.transform.m[3][2] = lightPosition[2];
+        light.colour[0] = 1.0f, light.colour[1] = 0.5f, light.colour[2] = 0.25f, light.colour[3] = 1.0f;
+        light.attenuation = 100.0f;
+        m_context->m_lights.PushBack(light);
+
+        Tessarine::Core::Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("GameplayLightBaker.fx");
+        EXPECT_TRUE(effect);
+        Fwd::GameplayBakeRefiner refiner;
+        EXPECT_TRUE(refiner.SetRays(result.rays, kMap, kMap));
+        for (uint32_t i = 0; effect && i < iterations; ++i)
+            EXPECT_TRUE(refiner.Refine(m_context.get(), m_manager, octree, effect.Get(), Fwd::RaytraceSky(), 1.0f,
+                                       1 + 3 * i));
+        const std::vector<uint8_t> bytes =
+                ReadTexture(m_device->GetDevice(), Context(), refiner.GetAccumulation()->GetTexture());
+        result.accumulation.resize(bytes.size() / 4);
+        std::memcpy(result.accumulation.data(), bytes.data(), bytes.size());
+        result.lightmap = ReadTexture(m_device->GetDevice(), Context(), refiner.GetLightmap()->GetTexture());
+        refiner.Release();
+        octree.ReleaseBuffers();
+        m_context->m_lights.SetCount(0);
+        m_manager->ResetFrame();
+        return result;
+    }
+
+    std::unique_ptr<TestMesh> m_mesh;
+    Fwd::MeshRenderData m_data;
+    Fwd::MaterialShadingState m_material;
+};
+
+const std::vector<std::array<float, 9>> kFloor = {
+    {-0.9f, 0, -0.9f, 0.9f, 0, -0.9f, 0.9f, 0, 0.9f},
+    {-0.9f, 0, -0.9f, 0.9f, 0, 0.9f, -0.9f, 0, 0.9f},
+};
+
+TEST_F(GameplayLightBakerGpuTest, AFloorUnderOnePointLightConvergesToTheCosineOfTheLight)
+{
+    const float light[3] = {0.2f, 0.5f, -0.1f};
+    const FloorResult r = Bake(kFloor, 2, 4, light);
+    ASSERT_GT(r.rays.size(), 100u) << "the floor covers most of the map";
+    const float colour[3] = {1.0f, 0.5f, 0.25f};
+    for (const Fwd::BakeTexelRay& ray : r.rays) {
+        const uint32_t x = ray.m_texel & 0xFFFF, y = ray.m_texel >> 16;
+        ASSERT_LT(x, kMap);
+        ASSERT_LT(y, kMap);
+        const float* a = &r.accumulation[(size_t(y) * kMap + x) * 4];
+        // Four samples of weight 1, on top of the initial 0.000001.
+        ASSERT_NEAR(a[3], 4.0f, 1e-4f);
+        // The point in world space and the light's cosine there.
+        float p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = ray.m_origin[0] * r.gridToWorld.m[0][k] + ray.m_origin[1] * r.gridToWorld.m[1][k] +
+                   ray.m_origin[2] * r.gridToWorld.m[2][k] + r.gridToWorld.m[3][k];
+        const float d[3] = {light[0] - p[0], light[1] - p[1], light[2] - p[2]};
+        const float cosine = d[1] / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c] / a[3], colour[c] * cosine, 0.01f) << x << "," << y << " " << c;
+        // The light map holds the same after LogLuv in 8 bits.
+        float texel[4];
+        for (int c = 0; c < 4; ++c) texel[c] = float(r.lightmap[(size_t(y) * kMap + x) * 4 + size_t(c)]) / 255.0f;
+        const std::array<float, 3> decoded = Bake::DecodeLogLuv(texel);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(decoded[size_t(c)], colour[c] * cosine, 0.06f) << x << "," << y;
+    }
+}
+
+TEST_F(GameplayLightBakerGpuTest, AWallBetweenTheLightAndTheFloorShadowsIt)
+{
+    // A wall across x = 0 from the floor up to y = 0.6, the light at x = -0.5:
+    // the floor beyond the wall (x > 0.1) sees no direct light.
+    std::vector<std::array<float, 9>> scene = kFloor;
+    scene.push_back({0, 0.05f, -1, 0, 0.6f, -1, 0, 0.6f, 1});
+    scene.push_back({0, 0.05f, -1, 0, 0.6f, 1, 0, 0.05f, 1});
+    const float light[3] = {-0.5f, 0.3f, 0};
+    const FloorResult r = Bake(scene, 2, 1, light);
+    int lit = 0, shadowed = 0;
+    float litSum = 0.0f, shadowedSum = 0.0f;
+    for (const Fwd::BakeTexelRay& ray : r.rays) {
+        const float x = ray.m_origin[0] * 2.0f - 1.0f;
+        const float* a = &r.accumulation[((ray.m_texel >> 16) * size_t(kMap) + (ray.m_texel & 0xFFFF)) * 4];
+        if (x < -0.1f) {
+            EXPECT_GT(a[0], 0.1f) << "x " << x;
+            litSum += a[0];
+            ++lit;
+        } else if (x > 0.1f) {
+            shadowedSum += a[0];
+            ++shadowed;
+        }
+    }
+    ASSERT_GT(lit, 20);
+    ASSERT_GT(shadowed, 20);
+    // Beyond the wall only light that bounced over it arrives.
+    EXPECT_LT(shadowedSum / float(shadowed), 0.2f * litSum / float(lit));
+}
+
+} // namespace

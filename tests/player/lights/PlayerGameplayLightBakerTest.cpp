@@ -1,0 +1,106 @@
+// A "Gameplay Light Baker" played from what a bake saved: its room as
+// ".dob" level geometry (written here from an OBJ quad), its probes as a
+// ".probe" file and its light map as a ".dds" image made by ImageMagick.
+// The baked room draws below the baker; a probe file of another magic and
+// a "Lightmap Width" of 5000 are recorded and the document plays on, as
+// does a baker beside a lit quad.
+#include "PlayerTestSupport.h"
+#include "core/system/Stream.h"
+#include "fwd/lights/GameplayLightProbes.h"
+#include "resource/RecordingHandler.h"
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+class PlayerGameplayLightBakerGpuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The room: one quad facing the camera, saved as the engine's object file.
+        m_folder.Write("room.obj", "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3 4\n");
+        RecordingHandler* handler = new RecordingHandler();
+        Object* object = handler->LoadObject(m_folder.Engine("room.obj"));
+        ASSERT_NE(object, nullptr);
+        Core::MemStream stream;
+        ASSERT_TRUE(object->WriteDOB(stream));
+        m_dob.assign(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
+        object->Release();
+        handler->Release();
+
+        Tessarine::Fwd::GameplayLightProbeList probes;
+        probes.m_probes.resize(3);
+        probes.m_probes[1].m_position[1] = 0.5f;
+        probes.m_probes[2].m_coefficients[0][0] = 1.0f;
+        const std::vector<uint8_t> block = probes.SaveProbes();
+        m_probes.assign(reinterpret_cast<const char*>(block.data()), block.size());
+
+        const std::string dds = m_folder.Disk("room.dds");
+        RunCommand("convert -size 16x16 xc:'rgb(128,64,200)' -define dds:compression=none -define dds:mipmaps=0 DDS:" +
+                   ShellQuote(dds));
+        m_dds = ReadFile(dds);
+        ASSERT_GT(m_dds.size(), 128u) << "ImageMagick made no DDS file";
+    }
+
+    std::string Play(const std::string& name, const char* width, const std::string& probes)
+    {
+        const std::string document = ReplaceAll(ReadPlayerData("lights/gameplay-baker.script"), "@WIDTH@", width);
+        return PlayFilesToFrame(m_folder, name,
+                                {{"Tessarine.script", document}, {"room.dob", m_dob}, {"room.probe", probes},
+                                 {"room.dds", m_dds}},
+                                2, m_output);
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_dob, m_probes, m_dds, m_output;
+};
+
+TEST_F(PlayerGameplayLightBakerGpuTest, TheSavedRoomPlaysAndBadValuesAreRecorded)
+{
+    {
+        SCOPED_TRACE("saved data");
+        const std::string png = Play("baked-room", "64", m_probes);
+        ASSERT_FALSE(png.empty()) << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        EXPECT_EQ(m_output.find("holds no probes"), std::string::npos) << m_output;
+        // The room's quad covers the middle; the background shows at the edge.
+        ExpectRgbNear(PixelRgb(png, 1, 1), {255, 0, 255}, 3, "background");
+        const Rgb room = PixelRgb(png, 32, 18);
+        EXPECT_FALSE(room.r > 250 && room.g < 5 && room.b > 250) << "the baked room is missing\n" << m_output;
+    }
+    {
+        SCOPED_TRACE("bad values");
+        std::string wrong = m_probes;
+        const int32_t magic = 999;
+        std::memcpy(wrong.data(), &magic, 4);
+        const std::string png = Play("bad-values", "5000", wrong);
+        ASSERT_FALSE(png.empty()) << m_output;
+        EXPECT_NE(m_output.find("\"Lightmap Width\" 5000 is above 4096; 4096 is used"), std::string::npos) << m_output;
+        EXPECT_NE(m_output.find("room.probe holds no probes; the probes stay"), std::string::npos) << m_output;
+        const Rgb room = PixelRgb(png, 32, 18);
+        EXPECT_FALSE(room.r > 250 && room.g < 5 && room.b > 250) << "the baked room is missing\n" << m_output;
+    }
+}
+
+TEST_F(PlayerGameplayLightBakerGpuTest, ABakerBesideALitQuadPlaysOn)
+{
+    // The quad and the lamp are the baker's siblings: the baker takes them
+    // as the scene to bake and the document plays on.
+    const std::string floor = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 4 3 2 1\n";
+    const std::string document = ReplaceAll(ReadPlayerData("lights/gameplay-baker-bake.script"), "@ACTIVE@", "1");
+    const std::string png =
+        PlayFilesToFrame(m_folder, "baking", {{"Tessarine.script", document}, {"floor.obj", floor}}, 4, m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    ExpectRgbNear(PixelRgb(png, 1, 1), {255, 0, 255}, 3, "background");
+}
+
+} // namespace
