@@ -1,20 +1,620 @@
 #include "fwd/raytrace/PointCacheNode.h"
 
+#include "core/system/LogMessage.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RawBuffer.h"
-#include "d3d11/StructuredBuffer.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/deferred/DeferredRenderer.h"
+#include "fwd/particles/ParticleGPURenderNode.h"
+#include "fwd/postfx/AffectingObjectMask.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/postfx/Voronoi2DNode.h"
+#include "fwd/raytrace/RaytraceBinding.h"
+#include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/RenderPass.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Tessarine::Fwd {
 
-PointCacheNode::PointCacheNode() = default;
+using namespace Raytrace;
+namespace Gpu = Platform::Gpu;
 
-PointCacheNode::~PointCacheNode() = default;
+namespace {
+
+constexpr const char* kPointCacheEffectName = "PointCacheShader.fx";
+constexpr const char* kPointCacheSource = "PointCacheNode";
+constexpr uint32_t kPointBytes = 16;
+constexpr uint32_t kLightBytes = 8;
+constexpr uint32_t kCountBytes = 16;
+constexpr uint32_t kPointsPerGroup = 256;
+constexpr uint32_t kCellsPerGroupEdge = 4;
+constexpr uint32_t kCaptureSamples = 8;
+
+struct PointCacheShared {
+    Core::Ref<BaseShader> effect;
+    bool failed = false;
+    int32_t users = 0;
+};
+
+PointCacheShared& PointCacheCommon()
+{
+    static PointCacheShared shared;
+    return shared;
+}
+
+void PointCacheBindRaw(BaseShader* e, const char* semantic, D3D11::RawBuffer* buffer)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) {
+        if (IsWritable(semantic))
+            p->SetUnorderedAccessView(buffer ? buffer->GetUnorderedAccessView() : nullptr);
+        else
+            p->SetShaderResourceView(buffer ? buffer->GetShaderResourceView() : nullptr);
+    }
+}
+
+void PointCacheBindVolume(BaseShader* e, const char* semantic, D3D11::VolumeTexture* volume, int32_t level = -1)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) {
+        if (!IsWritable(semantic))
+            p->SetVolumeTexture(volume);
+        else if (!volume)
+            p->SetUnorderedAccessView(nullptr);
+        else
+            p->SetUnorderedAccessView(level < 0 ? volume->GetUnorderedAccessView()
+                                                : volume->GetLevelUnorderedAccessView(uint32_t(level)));
+    }
+}
+
+void PointCacheUnbindWrites()
+{
+    if (Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
+        Gpu::UnorderedAccessView* none[8] = {};
+        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+    }
+}
+
+bool PointCacheRunIndirect(BaseShader* e, RenderContext* context, const char* technique,
+                           D3D11::DrawIndirectArgumentBuffer* arguments)
+{
+    D3D11::ShaderTechnique* t = e->GetTechnique(technique);
+    if (!t || !arguments || !e->SetTechnique(t)) return false;
+    e->DispatchAllPassesIndirect(*context, arguments);
+    PointCacheUnbindWrites();
+    return true;
+}
+
+void PointCacheGiveBack(D3D11::VolumeTexture*& volume)
+{
+    if (volume)
+        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), volume);
+    volume = nullptr;
+}
+
+// The context's world, view, projection and views, put back at the end.
+class PointCacheMatrixScope {
+public:
+    explicit PointCacheMatrixScope(RenderContext* context)
+        : m_context(context), m_world(context->m_world), m_view(context->m_view),
+          m_projection(context->m_projection), m_views(context->m_activeViewState)
+    {
+    }
+    ~PointCacheMatrixScope()
+    {
+        m_context->m_world = m_world;
+        m_context->m_view = m_view;
+        m_context->m_projection = m_projection;
+        m_context->m_activeViewState = m_views;
+        m_context->UpdateViewMatrices();
+        m_context->UpdateWorldMatrices();
+    }
+    PointCacheMatrixScope(const PointCacheMatrixScope&) = delete;
+    PointCacheMatrixScope& operator=(const PointCacheMatrixScope&) = delete;
+
+private:
+    RenderContext* m_context;
+    Core::Matrix44 m_world, m_view, m_projection;
+    MultiViewState m_views;
+};
+
+} // namespace
+
+void PointCacheNode::Job::Execute(RenderContext* context, RenderManager* manager)
+{
+    if (m_node && context && manager) m_node->ExecuteJob(context, manager);
+}
+
+PointCacheNode::PointCacheNode()
+    : m_objects("Objects", 1000), m_boundingBox("Bounding Box", 1), m_pointDensity("Point Density", 1.0f),
+      m_job(new Job(this))
+{
+    m_objects.AddAcceptedType(ParticleGPURenderNode::kTypeId);
+    m_objects.AddAcceptedType(Voronoi2DNode::kTypeId);
+    ++PointCacheCommon().users;
+}
+
+PointCacheNode::~PointCacheNode()
+{
+    m_job->m_node = nullptr;
+    ReleaseFrameResources();
+    PointCacheShared& shared = PointCacheCommon();
+    if (--shared.users <= 0) {
+        shared.users = 0;
+        shared.effect.Reset();
+        shared.failed = false;
+    }
+}
+
+int32_t PointCacheNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    out.PushBack(&m_pointDensity);
+    return 1;
+}
+
+int32_t PointCacheNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_objects);
+    out.PushBack(&m_boundingBox);
+    return 2 + Node::GetNodeInputs(out);
+}
+
+uint32_t PointCacheNode::ViewportSize(float density)
+{
+    const float d = density * 512.0f;
+    if (!(d >= float(kMinViewport))) return kMinViewport;
+    return d > float(kCaptureSize) ? kCaptureSize : uint32_t(d);
+}
+
+uint32_t PointCacheNode::GetGridResolution() const
+{
+    return std::clamp(m_gridResolution, kMinGridResolution, kMaxGridResolution);
+}
+
+uint32_t PointCacheNode::HierarchyLevels(uint32_t gridResolution)
+{
+    uint32_t levels = 1;
+    while ((gridResolution >> (levels - 1)) > 1) ++levels;
+    return levels;
+}
 
 void PointCacheNode::SetBuffers(D3D11::StructuredBuffer* points, D3D11::RawBuffer* count,
                                 D3D11::StructuredBuffer* lightResults)
 {
+    ReleaseFrameResources();
     m_pointBuffer = Core::Ref<D3D11::StructuredBuffer>::Share(points);
     m_pointCountBuffer = Core::Ref<D3D11::RawBuffer>::Share(count);
     m_lightResultBuffer = Core::Ref<D3D11::StructuredBuffer>::Share(lightResults);
+}
+
+void PointCacheNode::SetTransform(const Core::Matrix44& transform)
+{
+    m_transform = transform;
+    m_surfaceGridToWorld = transform;
+    m_worldToGrid = Core::MatrixInverse(nullptr, transform);
+}
+
+void PointCacheNode::ReleaseCells()
+{
+    PointCacheGiveBack(m_hierarchyVolume);
+    PointCacheGiveBack(m_cellOffsetCount);
+}
+
+void PointCacheNode::ReleaseFrameResources()
+{
+    // Borrowed buffers go back to the cache; handed-over ones are only
+    // released (the cache refuses what it did not lend, with a record, so
+    // only ours are given back).
+    D3D11::RenderTargetCache* cache = Cache();
+    if (cache && m_pointBuffer && m_surfaceCount) {
+        cache->UnlockCacheEntry(cache->GetStructuredBufferList(), m_pointBuffer.Get());
+        if (m_pointCountBuffer) cache->UnlockCacheEntry(cache->GetRawBufferList(), m_pointCountBuffer.Get());
+        cache->UnlockCacheEntry(cache->GetStructuredBufferList(), m_surfaceCount.Get());
+        if (m_lightResultBuffer)
+            cache->UnlockCacheEntry(cache->GetStructuredBufferList(), m_lightResultBuffer.Get());
+    }
+    m_pointBuffer.Reset();
+    m_pointCountBuffer.Reset();
+    m_lightResultBuffer.Reset();
+    m_surfacePoints.Reset();
+    m_surfaceCount.Reset();
+    ReleaseCells();
+}
+
+void PointCacheNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
+{
+    auto* context = static_cast<RenderContext*>(baseContext);
+    auto* manager = static_cast<RenderManager*>(baseManager);
+    if (!m_enabled || !context || !manager) return;
+    PointCacheShared& shared = PointCacheCommon();
+    if (!m_sharedEffect) {
+        if (!shared.effect && !shared.failed) {
+            shared.effect = BaseShader::CreateFromEmbedded(kPointCacheEffectName);
+            shared.failed = !shared.effect;
+        }
+        m_sharedEffect = shared.effect.Get();
+    }
+    m_gridResolution = GetGridResolution();
+    if (!(m_effect ? m_effect : m_sharedEffect) || m_objects.GetNumLinks() == 0) return;
+    if (RenderPass* gbuffer = manager->GetRenderPass(kGBufferPass)) gbuffer->AddPostRenderJob(m_job.Get());
+    if (m_showDebug) AddDebugView(context, manager);
+}
+
+void PointCacheNode::ExecuteJob(RenderContext* context, RenderManager* manager)
+{
+    BaseShader* e = m_effect ? m_effect : m_sharedEffect;
+    if (!e || !manager->GetBatchBuffer()) return;
+    const uint32_t mask = BuildObjectIndexMask(m_objects, *manager, true).Folded();
+    Bind(e, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
+    Bind(e, "RENDEREDMATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
+    BindUInt(e, "AFFECTINGOBJECTMASK", mask);
+    GeneratePoints(context, manager);
+    if (m_applyLighting) {
+        LightPoints(context, manager);
+        BuildHierarchy(context);
+    }
+    BindOutputs();
+}
+
+void PointCacheNode::GeneratePoints(RenderContext* context, RenderManager* manager)
+{
+    GpuMarker marker("PBGI_GeneratePoints");
+    ReleaseFrameResources();
+    Core::Matrix44 gridToWorld;
+    if (m_boundingBox.GetNumLinks() > 0)
+        if (Scenegraph::BaseNode* box = m_boundingBox.GetNode(0)) gridToWorld = box->m_worldMatrix;
+    SetTransform(gridToWorld);
+
+    BaseShader* e = m_effect ? m_effect : m_sharedEffect;
+    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::StructuredBuffer* appended = CaptureSurfacePoints(context, manager);
+    if (!appended || !cache) {
+        BindOutputs();
+        return;
+    }
+    // The count, bounded by the capacity: word 0 the points, word 1 the
+    // next free record.
+    D3D11::RawBuffer* counter = cache->GetRawBuffer(kCountBytes);
+    D3D11::RawBuffer* count = cache->GetRawBuffer(kCountBytes);
+    D3D11::StructuredBuffer* surfaceCount = cache->GetStructuredBuffer(4, 4, false, false);
+    if (!m_generator) m_generator.Reset(new D3D11::GenerateDrawCall());
+    if (!m_dispatchArguments) {
+        m_dispatchArguments.Reset(new D3D11::DrawIndirectArgumentBuffer());
+        if (!m_dispatchArguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch)) m_dispatchArguments.Reset();
+    }
+    if (counter && count && surfaceCount && m_dispatchArguments && e->GetTechnique("ClampPointCount")) {
+        appended->CopyCountTo(counter);
+        PointCacheBindRaw(e, "APPENDCOUNTBUFFER", counter);
+        PointCacheBindRaw(e, "RWPOINTCOUNTBUFFER", count);
+        Bind(e, "RWPOINTCOUNTELEMENTS", surfaceCount);
+        BindUInt(e, "POINTCAPACITY", appended->GetElementCount());
+        Run(e, context, "ClampPointCount", 1, 1, 1);
+        PointCacheUnbindWrites();
+        PointCacheBindRaw(e, "APPENDCOUNTBUFFER", nullptr);
+        PointCacheBindRaw(e, "RWPOINTCOUNTBUFFER", nullptr);
+        Bind(e, "RWPOINTCOUNTELEMENTS", static_cast<D3D11::StructuredBuffer*>(nullptr));
+        m_generator->GenerateDispatchRaw(m_dispatchArguments.Get(), count, 0, kPointsPerGroup,
+                                         D3D11::GenerateDrawCall::kMaxDrawElements);
+        m_pointBuffer = Core::Ref<D3D11::StructuredBuffer>::Share(appended);
+        m_pointCountBuffer = Core::Ref<D3D11::RawBuffer>::Share(count);
+        m_surfaceCount = Core::Ref<D3D11::StructuredBuffer>::Share(surfaceCount);
+        m_surfacePoints = m_pointBuffer;
+        appended = nullptr;
+        count = nullptr;
+        surfaceCount = nullptr;
+    }
+    if (counter) cache->UnlockCacheEntry(cache->GetRawBufferList(), counter);
+    if (count) cache->UnlockCacheEntry(cache->GetRawBufferList(), count);
+    if (surfaceCount) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), surfaceCount);
+    GiveBack(appended);
+    SortPointsIntoCells(context);
+    BindOutputs();
+}
+
+D3D11::StructuredBuffer* PointCacheNode::CaptureSurfacePoints(RenderContext* context, RenderManager* manager)
+{
+    GpuMarker marker("GenerateFieldMeshVoxels");
+    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!cache || !device || !gpu) return nullptr;
+    D3D11::StructuredBuffer* appended = cache->GetStructuredBuffer(m_capacity, kPointBytes, true, true);
+    if (!appended) return nullptr;
+    appended->ResetCounter();
+    // Eight samples per pixel where the device has them, so that thin
+    // triangles still cover pixels.
+    const uint32_t samples = std::min(
+            RenderManager::QueryBestSampleCount(device->GetDevice(), Gpu::FORMAT_R8G8B8A8_UNORM), kCaptureSamples);
+    D3D11::RenderTarget* raster = cache->GetRenderTarget(int32_t(kCaptureSize), int32_t(kCaptureSize),
+                                                         Gpu::FORMAT_R8G8B8A8_UNORM, samples);
+    if (!raster) {
+        GiveBack(appended);
+        return nullptr;
+    }
+    int32_t drawn = 0;
+    {
+        PointCacheMatrixScope matrices(context);
+        // Clip space is grid space, depth in [0, 1].
+        context->m_view = m_worldToGrid;
+        context->m_projection.SetRows(1, 0, 0, 0,
+                                      0, 1, 0, 0,
+                                      0, 0, 0.5f, 0,
+                                      0, 0, 0.5f, 1);
+        context->UpdateViewMatrices();
+        context->m_world.SetIdentity();
+        context->UpdateWorldMatrices();
+        const float density = m_pointDensity.GetValue();
+        const float d = float(ViewportSize(density));
+        const bool clamped = !(density * 512.0f >= float(kMinViewport) && density * 512.0f <= float(kCaptureSize));
+        if (clamped && density != m_reportedDensity)
+            TESS_LOG(2, kPointCacheSource, "Point Density")
+                    << "Point Density " << density << " is outside 0.0078 to 4; the capture uses " << d << " x " << d
+                    << " pixels";
+        m_reportedDensity = clamped ? density : -1.0f;
+        raster->Clear(0.0f, 0.0f, 0.0f, 0.0f);
+        if (device->PushRenderTargets(&raster, 1, nullptr, false)) {
+            const Gpu::Viewport viewports[3] = {{0, 0, d, d, 0, 0}, {0, 0, d, d, 0, 0}, {0, 0, d, d, 0, 0}};
+            gpu->RSSetViewports(3, viewports);
+            D3D11::StructuredBuffer* savedPoints = context->m_voxelPoints;
+            D3D11::VolumeTexture* savedTargets[2] = {context->m_voxelTargets[0], context->m_voxelTargets[1]};
+            Scenegraph::BaseNode* savedNode = context->m_currentNode;
+            Scenegraph::BaseCameraNode* savedCamera = context->m_camera;
+            const bool savedWireframe = manager->m_wireframe;
+            context->m_voxelPoints = appended;
+            context->m_voxelTargets[0] = context->m_voxelTargets[1] = nullptr;
+            context->m_currentNode = nullptr;
+            context->m_camera = nullptr;
+            context->m_acceptAllPasses = 1;
+            manager->m_wireframe = false;
+            for (uint32_t i = 0; i < m_objects.GetNumLinks(); ++i) {
+                Scenegraph::BaseNode* object = m_objects.GetNode(i);
+                if (!object || !object->m_enabled || !object->IsInRangeAt(context->m_time)) continue;
+                context->m_world.SetIdentity();
+                context->UpdateWorldMatrices();
+                if (manager->RenderNodeElements(context, object, kGeneratePointsPass, true, true) > 0) ++drawn;
+            }
+            context->m_acceptAllPasses = 0;
+            manager->m_wireframe = savedWireframe;
+            context->m_voxelPoints = savedPoints;
+            context->m_voxelTargets[0] = savedTargets[0];
+            context->m_voxelTargets[1] = savedTargets[1];
+            context->m_currentNode = savedNode;
+            context->m_camera = savedCamera;
+            gpu->OMSetRenderTargetsAndUnorderedAccessViews(0, nullptr, nullptr, 0, 0, nullptr, nullptr);
+            device->PopRenderTargets();
+        }
+    }
+    cache->UnlockRenderTarget(raster);
+    if (drawn == 0) GiveBack(appended);
+    return appended;
+}
+
+void PointCacheNode::LightPoints(RenderContext* context, RenderManager* manager)
+{
+    BaseShader* e = m_effect ? m_effect : m_sharedEffect;
+    D3D11::RenderTargetCache* cache = Cache();
+    DeferredRenderer* renderer = manager->GetDeferredRenderer();
+    if (!m_pointBuffer || !m_pointCountBuffer || !m_surfaceCount || !cache || !renderer || !e) return;
+    D3D11::StructuredBuffer* light = cache->GetStructuredBuffer(m_capacity, kLightBytes, false, false);
+    D3D11::StructuredBuffer* prepared = cache->GetStructuredBuffer(m_capacity, kPointBytes, false, false);
+    if (!light || !prepared) {
+        if (light) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), light);
+        if (prepared) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), prepared);
+        return;
+    }
+    light->ClearUnorderedAccessView(0u);
+    // The points as the renderer's point records, in world space.
+    Bind(e, "POINTBUFFER", m_pointBuffer.Get());
+    PointCacheBindRaw(e, "POINTCOUNTBUFFER", m_pointCountBuffer.Get());
+    BindMatrix(e, "GRIDTOWORLD", m_transform);
+    Bind(e, "RWLIGHTINGPOINTBUFFER", prepared);
+    PointCacheRunIndirect(e, context, "PreparePointLighting", m_dispatchArguments.Get());
+    Bind(e, "RWLIGHTINGPOINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    {
+        PointCacheMatrixScope matrices(context);
+        context->m_view = m_worldToGrid;
+        context->UpdateViewMatrices();
+        renderer->GenerateLightingBuffer(light, context, manager, prepared, m_pointCountBuffer.Get(), &m_layer, 1);
+    }
+    cache->UnlockCacheEntry(cache->GetStructuredBufferList(), prepared);
+    m_lightResultBuffer = Core::Ref<D3D11::StructuredBuffer>::Share(light);
+    // The point view's draw: one vertex per point.
+    if (!m_drawArguments) {
+        m_drawArguments.Reset(new D3D11::DrawIndirectArgumentBuffer());
+        if (!m_drawArguments->Create(D3D11::DrawIndirectArgumentBuffer::kDrawInstanced)) m_drawArguments.Reset();
+    }
+    if (m_drawArguments) m_generator->GenerateDrawRaw(m_drawArguments.Get(), m_pointCountBuffer.Get(), 0, 1);
+    BindOutputs();
+}
+
+void PointCacheNode::SortPointsIntoCells(RenderContext* context)
+{
+    BaseShader* e = m_effect ? m_effect : m_sharedEffect;
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!e || !cache || !m_pointBuffer || !m_pointCountBuffer || !m_dispatchArguments) return;
+    for (const char* technique : {"CountPointsInCells", "GenerateCellOffsets", "AssignPointsToCells"})
+        if (!e->GetTechnique(technique)) return;
+    GpuMarker marker("PBGI_GenerateCells");
+    const uint32_t r = GetGridResolution();
+    const uint32_t groups = (r + kCellsPerGroupEdge - 1) / kCellsPerGroupEdge;
+    D3D11::VolumeTexture* counts =
+            cache->GetVolumeTexture(r, r, r, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true);
+    D3D11::VolumeTexture* cells =
+            cache->GetVolumeTexture(r, r, r, Gpu::FORMAT_R32G32_UINT, Gpu::FORMAT_R32G32_UINT, 1, true);
+    D3D11::RawBuffer* counter = cache->GetRawBuffer(kCountBytes);
+    D3D11::StructuredBuffer* sorted =
+            cache->GetStructuredBuffer(m_pointBuffer->GetElementCount(), kPointBytes, false, false);
+    if (counts && cells && counter && sorted) {
+        const float resolution[3] = {float(r), float(r), float(r)};
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("GRIDRESOLUTION")) p->SetFloat3(resolution);
+        PointCacheBindRaw(e, "POINTCOUNTBUFFER", m_pointCountBuffer.Get());
+        Bind(e, "POINTBUFFER", m_pointBuffer.Get());
+        // Count the points of each cell, then give each cell its run.
+        counts->ClearUnorderedAccessView(0u);
+        counter->ClearUnorderedAccessView();
+        PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", counts);
+        PointCacheRunIndirect(e, context, "CountPointsInCells", m_dispatchArguments.Get());
+        PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", nullptr);
+        PointCacheBindVolume(e, "CELLCOUNTBUFFER", counts);
+        PointCacheBindRaw(e, "RWCOUNTERBUFFER", counter);
+        PointCacheBindVolume(e, "RWCELLOFFSETCOUNTBUFFER", cells);
+        Run(e, context, "GenerateCellOffsets", groups, groups, groups);
+        PointCacheUnbindWrites();
+        PointCacheBindVolume(e, "CELLCOUNTBUFFER", nullptr);
+        PointCacheBindRaw(e, "RWCOUNTERBUFFER", nullptr);
+        PointCacheBindVolume(e, "RWCELLOFFSETCOUNTBUFFER", nullptr);
+        // Each point into its slot of its cell's run.
+        counts->ClearUnorderedAccessView(0u);
+        PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", counts);
+        PointCacheBindVolume(e, "CELLOFFSETCOUNTBUFFER", cells);
+        Bind(e, "RWPOINTBUFFER", sorted);
+        PointCacheRunIndirect(e, context, "AssignPointsToCells", m_dispatchArguments.Get());
+        PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", nullptr);
+        PointCacheBindVolume(e, "CELLOFFSETCOUNTBUFFER", nullptr);
+        Bind(e, "RWPOINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+        Bind(e, "POINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+        // The sorted points replace the appended ones.
+        cache->UnlockCacheEntry(cache->GetStructuredBufferList(), m_pointBuffer.Get());
+        m_pointBuffer = Core::Ref<D3D11::StructuredBuffer>::Share(sorted);
+        m_surfacePoints = m_pointBuffer;
+        m_cellOffsetCount = cells;
+        cells = nullptr;
+        sorted = nullptr;
+    }
+    PointCacheGiveBack(counts);
+    PointCacheGiveBack(cells);
+    if (counter) cache->UnlockCacheEntry(cache->GetRawBufferList(), counter);
+    if (sorted) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), sorted);
+}
+
+void PointCacheNode::BuildHierarchy(RenderContext* context)
+{
+    BaseShader* e = m_effect ? m_effect : m_sharedEffect;
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!e || !cache || !m_cellOffsetCount || !m_lightResultBuffer || !m_pointCountBuffer ||
+        !e->GetTechnique("GenerateHierarchyLevel0") || !e->GetTechnique("GenerateHierarchyLevel"))
+        return;
+    const uint32_t r = GetGridResolution();
+    const uint32_t groups = (r + kCellsPerGroupEdge - 1) / kCellsPerGroupEdge;
+    // The hierarchy over the lit points: level 0 from the cells' points,
+    // each level above from the one below.
+    GpuMarker hierarchy("PBGI_GenerateHierarchy");
+    const uint32_t levels = HierarchyLevels(r);
+    m_hierarchyVolume = cache->GetVolumeTexture(r, r, r, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, levels, true);
+    if (!m_hierarchyVolume) return;
+    if (m_hierarchyVolume->GetLevelUnorderedAccessViewCount() < levels) {
+        PointCacheGiveBack(m_hierarchyVolume);
+        return;
+    }
+    PointCacheBindVolume(e, "CELLOFFSETCOUNTBUFFER", m_cellOffsetCount);
+    PointCacheBindRaw(e, "POINTCOUNTBUFFER", m_pointCountBuffer.Get());
+    PointCacheBindRaw(e, "RWPOINTCOUNTBUFFER", m_pointCountBuffer.Get());
+    Bind(e, "RWPOINTBUFFER", m_pointBuffer.Get());
+    Bind(e, "RWLIGHTRESULTBUFFER", m_lightResultBuffer.Get());
+    PointCacheBindVolume(e, "RWHIERARCHYTEXTURE", m_hierarchyVolume, 0);
+    // POINTBUFFER is read for the count's bound.
+    Bind(e, "POINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Run(e, context, "GenerateHierarchyLevel0", groups, groups, groups);
+    PointCacheUnbindWrites();
+    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    for (uint32_t level = 1; level < levels && gpu; ++level) {
+        const uint32_t s = std::max(r >> level, 1u), below = std::max(r >> (level - 1), 1u);
+        D3D11::VolumeTexture* copy =
+                cache->GetVolumeTexture(below, below, below, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, false);
+        if (!copy) break;
+        gpu->CopySubresourceRegion(copy->GetTexture(), 0, 0, 0, 0, m_hierarchyVolume->GetTexture(), level - 1,
+                                   nullptr);
+        const uint32_t g = (s + kCellsPerGroupEdge - 1) / kCellsPerGroupEdge;
+        const uint32_t resolution[3] = {s, s, s};
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("CURRENTLEVELRESOLUTION")) p->SetRawValue(resolution, 12);
+        BindUInt(e, "CURRENTHIERARCHYLEVEL", level);
+        PointCacheBindVolume(e, "HIERARCHYLEVELBELOW", copy);
+        PointCacheBindVolume(e, "RWHIERARCHYTEXTURE", m_hierarchyVolume, int32_t(level));
+        Run(e, context, "GenerateHierarchyLevel", g, g, g);
+        PointCacheUnbindWrites();
+        PointCacheBindVolume(e, "HIERARCHYLEVELBELOW", nullptr);
+        PointCacheGiveBack(copy);
+    }
+    PointCacheBindVolume(e, "RWHIERARCHYTEXTURE", nullptr);
+    PointCacheBindRaw(e, "RWPOINTCOUNTBUFFER", nullptr);
+    Bind(e, "RWPOINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Bind(e, "RWLIGHTRESULTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    PointCacheBindVolume(e, "CELLOFFSETCOUNTBUFFER", nullptr);
+}
+
+void PointCacheNode::BindOutputs()
+{
+    BaseShader* e = m_effect ? m_effect : m_sharedEffect;
+    if (!e) return;
+    Bind(e, "POINTBUFFER", m_pointBuffer.Get());
+    PointCacheBindRaw(e, "POINTCOUNTBUFFER", m_pointCountBuffer.Get());
+    Bind(e, "LIGHTRESULTBUFFER", m_lightResultBuffer.Get());
+    PointCacheBindVolume(e, "HIERARCHYTEXTURE", m_hierarchyVolume);
+    PointCacheBindVolume(e, "CELLOFFSETCOUNTBUFFER", m_cellOffsetCount);
+    BindMatrix(e, "GRIDTOWORLD", m_transform);
+    BindMatrix(e, "WORLDTOGRID", m_worldToGrid);
+}
+
+void PointCacheNode::AddDebugView(RenderContext* context, RenderManager* manager)
+{
+    BaseShader* e = m_effect ? m_effect : m_sharedEffect;
+    const bool points = m_debugRenderLevel <= 0;
+    D3D11::ShaderTechnique* technique = e->GetTechnique(points ? "VisualisePoints" : "VisualiseOctree");
+    if (!technique) return;
+    if (!m_pointGeometry) {
+        m_pointGeometry.Reset(new BaseGeometry());
+        m_pointGeometry->m_topology = Gpu::PRIMITIVE_TOPOLOGY_POINTLIST;
+        m_octreeGeometry.Reset(new BaseGeometry());
+    }
+    // The octree view: 36 corners (12 triangles) per cell of the level.
+    const uint32_t level = uint32_t(std::max(m_debugRenderLevel - 1, 0));
+    const uint32_t side = std::max(GetGridResolution() >> level, 1u);
+    m_octreeGeometry->m_vertexCount = side * side * side * 36;
+    m_octreeGeometry->m_primitiveCount = side * side * side * 12;
+    m_pointGeometry->m_vertexCount = m_pointGeometry->m_primitiveCount = m_capacity;
+    const Core::Matrix44 savedWorld = context->m_world;
+    context->m_world.SetIdentity();
+    context->UpdateWorldMatrices();
+    EffectRenderElement* element =
+            manager->AddEffectRenderElement(context, points ? m_pointGeometry.Get() : m_octreeGeometry.Get(), e);
+    context->m_world = savedWorld;
+    context->UpdateWorldMatrices();
+    if (!element) return;
+    for (int i = 0; i < 3; ++i) {
+        element->m_localBounds[i] = -1e6f;
+        element->m_localBounds[3 + i] = 1e6f;
+    }
+    element->AddPassOverride(1, technique);
+    element->m_callbackUser = this;
+    element->m_callback = [](void* user, EffectRenderElement* self, RenderContext* c, RenderManager*, int32_t,
+                             BaseShader* effect) {
+        auto* node = static_cast<PointCacheNode*>(user);
+        node->DrawDebugView(c, effect, self->m_geometry == node->m_pointGeometry.Get());
+        return false;
+    };
+}
+
+void PointCacheNode::DrawDebugView(RenderContext* context, BaseShader* e, bool points)
+{
+    if (!e || !m_pointBuffer || !m_pointCountBuffer) return;
+    BindOutputs();
+    BindUInt(e, "DEBUGRENDERLEVEL", uint32_t(std::max(m_debugRenderLevel - 1, 0)));
+    const uint32_t r = GetGridResolution();
+    const float resolution[3] = {float(r), float(r), float(r)};
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("GRIDRESOLUTION")) p->SetFloat3(resolution);
+    if (points) {
+        // Drawn with the arguments the last lighting wrote (none before).
+        if (!m_drawArguments || !e->SetTechnique(e->GetTechnique("VisualisePoints"))) return;
+        m_pointGeometry->DrawInstancedIndirect(context, e, nullptr, m_drawArguments.Get());
+    } else if (m_hierarchyVolume && e->SetTechnique(e->GetTechnique("VisualiseOctree"))) {
+        m_octreeGeometry->Render(context, e);
+    }
 }
 
 } // namespace Tessarine::Fwd

@@ -9,6 +9,7 @@
 #include "fwdfx/raytrace/FwdLightmapBakerNode.h"
 #include "fwdfx/raytrace/FwdViewportPathTracerNode.h"
 #include "fwdfx/raytrace/FwdVoxelConeRaytraceNode.h"
+#include "fwdfx/raytrace/FwdPointCacheNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -24,6 +25,7 @@ BuiltClassList RegisterRaytraceTypes()
             {"FwdLightmapBakerNode", &CreateNodeOf<FwdLightmapBakerNode>},
             {"FwdGlossyReflectionRaytraceNode", &CreateNodeOf<FwdGlossyReflectionRaytraceNode>},
             {"FwdVoxelConeRaytraceNode", &CreateNodeOf<FwdVoxelConeRaytraceNode>},
+            {"FwdPointCacheNode", &CreateNodeOf<FwdPointCacheNode>},
     };
     return ListOf(kClasses);
 }

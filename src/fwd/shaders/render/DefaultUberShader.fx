@@ -715,3 +715,96 @@ technique11 RenderVoxelConeGeometry
         SetRasterizerState(FieldVoxelNoCull);
     }
 }
+
+
+// ---- surface points of a point cache ("RenderGeneratePoints")
+// Clip space is the cache's grid (x and y in -1..1, depth 0..1 for z in
+// -1..1). Every triangle is drawn along its dominant axis into one of three
+// equal viewports (0 seen along x, 1 along y, 2 along z); each pixel it
+// covers appends one 16-byte point: grid x | y << 16 and z | material << 16
+// | object << 24 (16-bit fixed point over the grid), the lit surface colour
+// and the world normal, both as 10:10:10 bits.
+struct GeneratedPoint { uint4 Value; };
+AppendStructuredBuffer<GeneratedPoint> GeneratedPoints : RWVOXELPOINTBUFFER;
+
+// Five members, as every geometry-stage output of this effect: the texture
+// coordinate rides in the w of the world position and of the normal.
+struct PointGenerationVertex {
+    float4 position : SV_Position;
+    float4 worldPositionU : TEXCOORD0;
+    float4 normalV : TEXCOORD1;
+    float4 colour : COLOR0;
+    uint viewport : SV_ViewportArrayIndex;
+};
+
+[maxvertexcount(3)]
+void PointGenerationGS(triangle MeshVertex input[3], inout TriangleStream<PointGenerationVertex> output)
+{
+    float3 p[3] = {FieldPointOf(input[0].position), FieldPointOf(input[1].position), FieldPointOf(input[2].position)};
+    const uint axis = FieldDominantAxis(p[0], p[1], p[2]);
+    const float3 w0 = input[0].worldPosition;
+    float3 e1 = input[1].worldPosition - w0, e2 = input[2].worldPosition - w0;
+    e1 = dot(e1, e1) > 1e-20 ? normalize(e1) : e1;
+    e2 = dot(e2, e2) > 1e-20 ? normalize(e2) : e2;
+    float3 face = cross(e1, e2);
+    face = dot(face, face) > 1e-20 ? normalize(face) : float3(0, 0, 0);
+    // The face normal on the side the vertex normals face.
+    if (dot(face, input[0].normal + input[1].normal + input[2].normal) < 0.0)
+        face = -face;
+    [unroll] for (int k = 0; k < 3; ++k) {
+        PointGenerationVertex o;
+        const float3 q = p[k];
+        const float2 at = axis == 0 ? q.zy : (axis == 1 ? q.xz : q.xy);
+        o.position = float4(at.x, -at.y, 0.0, 1.0);
+        float3 n = lerp(face, input[k].normal, saturate(NormalSmoothing));
+        n = dot(n, n) > 1e-20 ? normalize(n) : input[k].normal;
+        o.worldPositionU = float4(input[k].worldPosition, input[k].uv.x);
+        o.normalV = float4(n, input[k].uv.y);
+        o.colour = input[k].colour;
+        o.viewport = axis;
+        output.Append(o);
+    }
+}
+
+uint PackPointTriple(float3 v)
+{
+    const uint3 q = uint3(saturate(v) * 1023.0);
+    return q.x | (q.y << 10) | (q.z << 20);
+}
+
+float4 PointGenerationPS(PointGenerationVertex i) : SV_Target
+{
+    MeshVertex m = (MeshVertex)0;
+    m.position = i.position;
+    m.worldPosition = i.worldPositionU.xyz;
+    m.normal = i.normalV.xyz;
+    m.uv = float2(i.worldPositionU.w, i.normalV.w);
+    m.colour = i.colour;
+    m.localPosition = i.worldPositionU.xyz;
+#ifdef FERTILIZER
+    m.growTime = FertilizerTime;
+#endif
+    const float3 colour = saturate(ShadeForward(m).rgb);
+    const float3 n = dot(i.normalV.xyz, i.normalV.xyz) > 1e-20 ? normalize(i.normalV.xyz) : float3(0, 0, 1);
+    const float3 grid = saturate(mul(float4(i.worldPositionU.xyz, 1.0), View).xyz * 0.5 + 0.5);
+    const uint3 q = uint3(grid * 65535.0);
+    GeneratedPoint record;
+    record.Value = uint4(q.x | (q.y << 16), (q.z & 0xFFFF) | ((uint(MaterialIndex) & 255) << 16) |
+                                                ((uint(ObjectIndex) & 255) << 24),
+                        PackPointTriple(colour), PackPointTriple(n * 0.5 + 0.5));
+    GeneratedPoints.Append(record);
+    return float4(0, 0, 0, 0);
+}
+
+technique11 RenderGeneratePoints
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        SetGeometryShader(CompileShader(gs_5_0, PointGenerationGS()));
+        SetPixelShader(CompileShader(ps_5_0, PointGenerationPS()));
+        SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(NoDepthTest, 0);
+        SetRasterizerState(FieldVoxelNoCull);
+    }
+}
