@@ -230,6 +230,10 @@ float4 CompositeSlot(uint slot, uint2 pixel, bool lit)
     MaterialProperties material = LoadMaterial(d.material);
     if (!lit || (material.m_flag & MATERIAL_FLAG_LIT) == 0)
         return float4(d.s.albedo * max(material.m_luminosity, 1.0), 1.0);
+    // A baked sample (specular alpha set): its light is all in the baked
+    // lighting buffer.
+    if (d.emissive > 0.5)
+        return float4(0, 0, 0, 1);
     uint2 packed = LightingIn[slot].Value;
     return float4(UnpackLighting(packed) + TotalAmbientColour.rgb * d.s.albedo * AmbientVisibility(packed), 1.0);
 }
