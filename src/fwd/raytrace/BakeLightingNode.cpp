@@ -218,7 +218,9 @@ void BakeLightingNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::
     layer.SetCameraPosition(context->m_cameraPosition.x, context->m_cameraPosition.y, context->m_cameraPosition.z);
     layer.SetClearColour(0, 0, 0, 0);
     layer.m_compositeKey = -100.0f;
-    RenderContext::CopyCameraData(layer.m_viewState, context->m_sourceViewState);
+    // The layer is seen through the UV camera alone: the frame's views would
+    // give its lighting the main camera's matrices.
+    RenderContext::CopyCameraData(layer.m_viewState, MultiViewState());
     layer.m_camera = &m_uvCamera;
     if (layer.m_usageRefCount == 0) {
         manager->AddRenderLayer(&layer);
