@@ -451,7 +451,8 @@ void DeferredRenderer::FillDeferredLight(ShaderShared::DeferredLight& out, const
     const float gamma = manager && manager->m_linearColour ? 2.2f : 1.0f;
     out.m_falloffPower = l.falloffPower * gamma;
     out.m_penumbraFalloffPower = l.penumbraFalloffPower * gamma;
-    out.m_affectedObjectsMask = l.lightNode ? ~entry.m_exclusionMask : 0xFFFFFFFFu;
+    // Objects whose light is baked take none of the light's live light.
+    out.m_affectedObjectsMask = l.lightNode ? ~(entry.m_exclusionMask | l.lightNode->m_bakedObjectMask) : 0xFFFFFFFFu;
     out.m_invProjXY = l.projection.m[0][0] != 0.0f ? 1.0f / l.projection.m[0][0] : 0.0f;
     const float farPlane = l.range;
     const float span = farPlane - 0.01f;

@@ -119,6 +119,7 @@ D3D11::Texture* LightNode::GetProjectionTexture(const RenderContext* context) co
 
 void LightNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
 {
+    m_bakedObjectMask = 0;
     if (!m_enabled || !context) return;
     const float brightness = Core::Max(m_brightness.GetValue(), 0.0f);
     const float sum = (m_colourR.GetValue() + m_colourG.GetValue() + m_colourB.GetValue()) * brightness;

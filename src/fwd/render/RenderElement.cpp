@@ -3,6 +3,7 @@
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Shader.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/objects/ObjectComputePass.h"
@@ -71,6 +72,9 @@ void RenderElement::CaptureContext(const RenderContext& context)
     m_materialState2 = context.m_materialState2;
     m_clones = context.m_cloneInstances;
     m_drawEnabled = context.m_drawEnabled != 0;
+    m_bakedLightingTexture = nullptr;
+    m_bakedLightingWord = 0;
+    m_bakedVertexColours = nullptr;
 }
 
 void RenderElement::RestoreContext(RenderContext& context) const
@@ -83,6 +87,15 @@ void RenderElement::RestoreContext(RenderContext& context) const
     context.m_cloneInstances = m_clones;
     context.m_currentNode = m_node;
     context.UpdateWorldProducts();
+}
+
+void RenderElement::BindBakedLighting(BaseShader* shader, RenderContext* context) const
+{
+    const uint32_t mode = m_bakedLightingTexture ? 1u : m_bakedVertexColours ? 2u : 0u;
+    if (m_bakedVertexColours) context->m_objectDeformContext.m_bakeColourBuffer = m_bakedVertexColours;
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("BAKEDLIGHTINGMODE")) p->SetInt(int32_t(mode));
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("BAKEDLIGHTINGTEXTURE"))
+        p->SetTexture(m_bakedLightingTexture);
 }
 
 bool RenderElement::TessellatesInPass(RenderContext& context, const BaseGeometry* geometry, int32_t passType)
@@ -219,6 +232,7 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
             arguments = manager->WriteCloneDrawArguments(context->m_cloneInstances, InstanceDrawCount(*geometry, shader),
                                                          geometry->DrawsIndexed(shader));
         }
+        BindBakedLighting(shader, context);
         BaseShader::BindStandardSemantics(*context, shader->GetStandardParameters());
         // The variables of the material's generated shading code.
         Scenegraph::BaseNode* shadingRoot = context->m_materialState.m_shadingRoot;

@@ -17,6 +17,8 @@
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
 class ShaderTechnique;
+class StructuredBuffer;
+class Texture;
 }
 
 namespace Tessarine::Scenegraph {
@@ -93,6 +95,14 @@ public:
     // Set: one instance drawn with the draw arguments a GPU pass wrote
     // (counts that never reach the CPU); not owned.
     D3D11::DrawIndirectArgumentBuffer* m_drawArguments = nullptr;
+    // Light baked for this frame's draw by a light-baking node (not owned;
+    // cleared when the element is queued): a light texture read at the
+    // surface's texture coordinates (with the word that goes with it), or
+    // one packed RGBA8 colour per triangle corner. The surface then shows
+    // its colour times the baked light instead of live lighting.
+    D3D11::Texture* m_bakedLightingTexture = nullptr;
+    uint32_t m_bakedLightingWord = 0;
+    D3D11::StructuredBuffer* m_bakedVertexColours = nullptr;
 
 protected:
     // The pass filter every kind shares.
@@ -133,6 +143,10 @@ protected:
     // amount when it asks for it. Without culling every view the camera
     // renders the node in is set.
     uint32_t FrustumMask(RenderContext* context, bool cull) const;
+    // The baked light of the element (BAKEDLIGHTINGMODE 0 none, 1 the
+    // texture BAKEDLIGHTINGTEXTURE, 2 the corner colours of
+    // OBJECTBAKECOLOURBUFFER), set on every draw of an effect that reads it.
+    void BindBakedLighting(BaseShader* shader, RenderContext* context) const;
     // The views DrawGeometry draws into: the view mask with several views;
     // a single view was tested when the pass gathered the element.
     uint32_t DrawViewMask(RenderContext* context);

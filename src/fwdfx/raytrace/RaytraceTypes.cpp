@@ -10,6 +10,7 @@
 #include "fwdfx/raytrace/FwdViewportPathTracerNode.h"
 #include "fwdfx/raytrace/FwdVoxelConeRaytraceNode.h"
 #include "fwdfx/raytrace/FwdPointCacheNode.h"
+#include "fwdfx/raytrace/FwdBakeLightingNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -26,6 +27,7 @@ BuiltClassList RegisterRaytraceTypes()
             {"FwdGlossyReflectionRaytraceNode", &CreateNodeOf<FwdGlossyReflectionRaytraceNode>},
             {"FwdVoxelConeRaytraceNode", &CreateNodeOf<FwdVoxelConeRaytraceNode>},
             {"FwdPointCacheNode", &CreateNodeOf<FwdPointCacheNode>},
+            {"FwdBakeLightingNode", &CreateNodeOf<FwdBakeLightingNode>},
     };
     return ListOf(kClasses);
 }

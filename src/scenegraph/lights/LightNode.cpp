@@ -59,6 +59,7 @@ bool LightNode::IsLight() { return true; }
 
 void LightNode::Render(RenderContext* context, BaseRenderManager*)
 {
+    m_bakedObjectMask = 0;
     LightRecord record;
     FillLightRecord(context, record);
     context->m_lights.PushBack(record);

@@ -98,6 +98,9 @@ public:
     Envelope m_colourB;
     ColourEnvelope m_colour;
     int32_t m_frameWord = 0; // cleared by every record fill
+    // Objects whose light a light-baking node froze this frame (bit: object
+    // index mod 32); cleared when the light renders its record.
+    uint32_t m_bakedObjectMask = 0;
 
 private:
     uint8_t m_badConeLogged = 0;

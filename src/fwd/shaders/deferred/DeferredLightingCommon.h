@@ -22,6 +22,10 @@ float4x4 ViewInverse : VIEWINVERSE;
 float3 EyePosition : EYEPOSITION;
 float2 LayerSize : RENDERLAYERSIZE;
 uint LinearSpaceLighting : LINEARSPACELIGHTING;
+// How much of the surface colour the layer's lighting takes (0: lit as
+// white, as a light bake wants it) and the share of its specular light.
+float RenderLayerAlbedoColourBlend : RENDERLAYERALBEDOCOLOURBLEND = 1.0;
+float RenderLayerSpecularScale : RENDERLAYERSPECULARSCALE = 1.0;
 
 // ---- G-buffer, one sample or multisampled
 Texture2D ColourBuffer : COLOURBUFFER;
@@ -163,10 +167,10 @@ DecodedSurface DecodeSurface(uint4 v, uint2 pixel)
     d.s.position = WorldPosition(float2(pixel) + 0.5, d.depth);
     d.s.normal = UnpackNormal(v.y);
     d.s.view = normalize(EyePosition - d.s.position);
-    d.s.albedo = albedo.rgb;
+    d.s.albedo = lerp(float3(1, 1, 1), albedo.rgb, RenderLayerAlbedoColourBlend);
     d.s.roughness = specular.r;
     d.s.metallicness = specular.g;
-    d.s.specularity = specular.b;
+    d.s.specularity = specular.b * RenderLayerSpecularScale;
     d.material = (v.z >> 24) & 255;
     d.emissive = specular.a;
     return d;

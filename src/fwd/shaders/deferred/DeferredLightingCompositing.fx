@@ -230,6 +230,10 @@ float4 CompositeSlot(uint slot, uint2 pixel, bool lit)
     MaterialProperties material = LoadMaterial(d.material);
     if (!lit || (material.m_flag & MATERIAL_FLAG_LIT) == 0)
         return float4(d.s.albedo * max(material.m_luminosity, 1.0), 1.0);
+    // A baked sample (specular alpha set): its light is all in the baked
+    // lighting buffer.
+    if (d.emissive > 0.5)
+        return float4(0, 0, 0, 1);
     uint2 packed = LightingIn[slot].Value;
     return float4(UnpackLighting(packed) + TotalAmbientColour.rgb * d.s.albedo * AmbientVisibility(packed), 1.0);
 }
@@ -253,7 +257,16 @@ float4 CompositePixel(TileVertex v, bool lit, bool edge)
     float4 sum = float4(0, 0, 0, 0);
     for (uint k = 0; k < count; ++k)
         sum += CompositeSlot(info.x + k, pixel, lit);
-    float3 baked = BakedLightingBuffer.Load(int3(pixel, 0)).rgb;
+    // A multisampled layer keeps its baked light per sample: their mean.
+    float3 baked = float3(0, 0, 0);
+    const uint layerSamples = SampleCount();
+    if (layerSamples > 1) {
+        for (uint s = 0; s < layerSamples; ++s)
+            baked += BakedLightingBufferMS.Load(int2(pixel), s).rgb;
+        baked /= float(layerSamples);
+    } else {
+        baked = BakedLightingBuffer.Load(int3(pixel, 0)).rgb;
+    }
     return sum / count + float4(lit ? baked : float3(0, 0, 0), 0.0);
 }
 

@@ -51,6 +51,13 @@ int UVCameraChannel : UVCAMERACHANNEL;
 uint UVRenderFlag : UVRENDERFLAG;
 #endif
 MaterialProperties CurrentMaterial : CURRENTMATERIALPARAMETERS;
+// Light baked for the surface by a light-baking node: 0 none, 1 a light
+// texture read at the surface's texture coordinates, 2 one RGBA8 colour
+// per triangle corner. A baked surface shows its colour times that light
+// instead of live lighting.
+uint BakedLightingMode : BAKEDLIGHTINGMODE;
+Texture2D BakedLightingTexture : BAKEDLIGHTINGTEXTURE;
+StructuredBuffer<uint> BakedCornerColours : OBJECTBAKECOLOURBUFFER;
 
 StructuredBuffer<float4> Positions : OBJECTPOSITIONBUFFER;
 StructuredBuffer<float4> Normals : OBJECTNORMALBUFFER;
@@ -149,6 +156,7 @@ struct MeshVertex {
 #ifdef FERTILIZER
     float growTime : TEXCOORD8; // the point's growth time (0 to 1), from w of its position
 #endif
+    float3 bakedCorner : TEXCOORD9; // the corner's baked light (mode 2)
 };
 
 #ifdef FERTILIZER
@@ -265,6 +273,12 @@ MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
     }
 #endif
     o.viewDepth = mul(world, View).z;
+    o.bakedCorner = float3(0, 0, 0);
+    if (BakedLightingMode == 2) {
+        BakedCornerColours.GetDimensions(count, stride);
+        const uint bakedWord = BakedCornerColours[BoundedIndex(byCorner ? corner : id, count)];
+        o.bakedCorner = float3(bakedWord & 255, (bakedWord >> 8) & 255, (bakedWord >> 16) & 255) / 255.0;
+    }
 #ifdef DEFORMER_VERTEX_COLOURS
     o.colour = PointColour(index);
 #else
@@ -410,10 +424,22 @@ SurfaceSample SampleSurface(MeshVertex i, bool gBuffer)
     return s;
 }
 
+// The baked light at the surface; false when it has none.
+bool BakedLight(MeshVertex i, out float3 light)
+{
+    light = i.bakedCorner;
+    if (BakedLightingMode == 1)
+        light = BakedLightingTexture.SampleLevel(CurrentUVRemapTextureSampler, i.uv, 0).rgb;
+    return BakedLightingMode == 1 || BakedLightingMode == 2;
+}
+
 float4 ShadeForward(MeshVertex i)
 {
     SurfaceSample s = SampleSurface(i, false);
     const float3 unlit = s.colour.rgb * max(s.luminosity, 1.0);
+    float3 baked;
+    if (BakedLight(i, baked))
+        return float4(s.colour.rgb * (baked + s.luminosity), s.colour.a);
 #ifdef USE_LIGHTING
     const float3 lit = ForwardLighting(s.surface) + s.colour.rgb * s.luminosity;
     return float4(s.lit >= 1.0 ? lit : lerp(unlit, lit, s.lit), s.colour.a);
@@ -456,9 +482,17 @@ GBufferOutput GBufferPS(MeshVertex i)
 #endif
     // The colour's alpha carries the object index, by which lights that
     // reach some objects only tell the samples apart.
-    return OutputGBuffer(s.colour, s.surface.position, viewNormal, PackMaterialId(ObjectIndex),
-                         PackMaterialId(materialIndex), s.colour.rgb * luminosity, s.surface.specularity,
-                         s.surface.roughness, s.surface.metallicness, 1.0);
+    GBufferOutput o = OutputGBuffer(s.colour, s.surface.position, viewNormal, PackMaterialId(ObjectIndex),
+                                    PackMaterialId(materialIndex), s.colour.rgb * luminosity, s.surface.specularity,
+                                    s.surface.roughness, s.surface.metallicness, 1.0);
+    // A baked surface: its light goes with what it gives off, and the
+    // specular target's alpha tells the composition to take no live light.
+    float3 baked;
+    if (BakedLight(i, baked)) {
+        o.bakedLighting.rgb += s.colour.rgb * baked;
+        o.specular.a = 1.0;
+    }
+    return o;
 }
 
 float4 PickingPS(MeshVertex i) : SV_Target

@@ -72,6 +72,7 @@ MeshVertex MeshDS(MeshPatchFactors factors, float3 uvw : SV_DomainLocation,
     float3 worldNormal = normalize(MESH_PATCH_LERP(normal));
     float2 uv = MESH_PATCH_LERP(uv);
     o.colour = MESH_PATCH_LERP(colour);
+    o.bakedCorner = MESH_PATCH_LERP(bakedCorner);
     o.localPosition = MESH_PATCH_LERP(localPosition);
 #ifdef NORMAL_MAPPING
     o.tangent = MESH_PATCH_LERP(tangent);
