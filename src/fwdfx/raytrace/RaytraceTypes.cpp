@@ -8,6 +8,7 @@
 #include "fwdfx/raytrace/FwdPhotonVisualiserNode.h"
 #include "fwdfx/raytrace/FwdLightmapBakerNode.h"
 #include "fwdfx/raytrace/FwdViewportPathTracerNode.h"
+#include "fwdfx/raytrace/FwdVoxelGlobalIlluminationNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -22,6 +23,7 @@ BuiltClassList RegisterRaytraceTypes()
             {"FwdViewportPathTracerNode", &CreateNodeOf<FwdViewportPathTracerNode>},
             {"FwdLightmapBakerNode", &CreateNodeOf<FwdLightmapBakerNode>},
             {"FwdGlossyReflectionRaytraceNode", &CreateNodeOf<FwdGlossyReflectionRaytraceNode>},
+            {"FwdVoxelGlobalIlluminationNode", &CreateNodeOf<FwdVoxelGlobalIlluminationNode>},
     };
     return ListOf(kClasses);
 }
