@@ -7,6 +7,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/meshing/MeshingPassSupport.h"
+#include "fwd/meshing/VoxelRendererNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
@@ -237,10 +238,13 @@ void MeshingVoxelNode::PrepareVoxels(RenderContext* context, RenderManager* mana
         }
     }
     MeshingPass::BindVolume(generated, "VOXELPOSITIONTEXTURE", m_textureSet.m_positionTexture);
-    // The voxel affectors among the children work on the set.
+    // The voxel affectors among the children work on the set, and the voxel
+    // renderers are handed it to draw.
     for (uint32_t i = 0; i < GetNumChildren(); ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
-        if (!child || child->GetTypeId() % MeshingVoxelAffector::kTypeFactor != 0) continue;
+        if (!child || (child->GetTypeId() % MeshingVoxelAffector::kTypeFactor != 0 &&
+                       child->GetTypeId() % VoxelRendererNode::kPrime != 0))
+            continue;
         if (auto* affector = dynamic_cast<MeshingVoxelAffector*>(child)) affector->UpdateVoxels(context, &m_textureSet);
     }
 }

@@ -25,6 +25,7 @@
 #include "fwdfx/geometry/FwdKinectMeshNodes.h"
 #include "fwdfx/geometry/FwdExtrudedSplineGeometryNode.h"
 #include "fwdfx/geometry/FwdNodeTrailNode.h"
+#include "fwdfx/geometry/FwdVoxelGeometryNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -62,6 +63,7 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdKinectSkeletonNode", &CreateNodeOf<FwdKinectSkeletonNode>},
         {"FwdExtrudedSplineGeometryNode", &CreateNodeOf<FwdExtrudedSplineGeometryNode>},
         {"FwdNodeTrailNode", &CreateNodeOf<FwdNodeTrailNode>},
+        {"FwdVoxelGeometryNode", &CreateNodeOf<FwdVoxelGeometryNode>},
     };
     return ListOf(kClasses);
 }

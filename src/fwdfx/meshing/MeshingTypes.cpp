@@ -20,6 +20,7 @@
 #include "fwdfx/meshing/FwdMeshingVolumeNode.h"
 #include "fwdfx/meshing/FwdMeshingVolumetricGeneratorNode.h"
 #include "fwdfx/meshing/FwdMeshingVolumetricTracerNode.h"
+#include "fwdfx/meshing/FwdVoxelRendererNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -60,6 +61,8 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMeshingVoxelNode", &CreateNodeOf<FwdMeshingVoxelNode>},
         {"FwdMeshingVolumetricTracerNode", &CreateNodeOf<FwdMeshingVolumetricTracerNode>},
         {"FwdMeshingLightPropagationNode", &CreateNodeOf<FwdMeshingLightPropagationNode>},
+        {"FwdVoxelRendererNode", &CreateNodeOf<FwdVoxelRendererNode>},
+        {"FwdVoxelShadowRendererNode", &CreateNodeOf<FwdVoxelShadowRendererNode>},
     };
     return ListOf(kClasses);
 }

@@ -11,6 +11,7 @@
 #include "fwdfx/raytrace/FwdVoxelConeRaytraceNode.h"
 #include "fwdfx/raytrace/FwdPointCacheNode.h"
 #include "fwdfx/raytrace/FwdBakeLightingNode.h"
+#include "fwdfx/raytrace/FwdVoxelGlobalIlluminationNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -28,6 +29,7 @@ BuiltClassList RegisterRaytraceTypes()
             {"FwdVoxelConeRaytraceNode", &CreateNodeOf<FwdVoxelConeRaytraceNode>},
             {"FwdPointCacheNode", &CreateNodeOf<FwdPointCacheNode>},
             {"FwdBakeLightingNode", &CreateNodeOf<FwdBakeLightingNode>},
+            {"FwdVoxelGlobalIlluminationNode", &CreateNodeOf<FwdVoxelGlobalIlluminationNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,1 @@
+tess_bench(voxel_gi LIBS tess_fwd)

@@ -1,0 +1,470 @@
+#include "fwd/raytrace/VoxelGlobalIlluminationNode.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/deferred/DeferredRenderer.h"
+#include "fwd/fields/FieldResources.h"
+#include "fwd/fields/FluidPassSupport.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/objects/ObjectNode.h"
+#include "fwd/raytrace/TriangleOctreeNode.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderElement.h"
+#include "fwd/render/RenderLayer.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/RenderPass.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <algorithm>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+namespace FP = FluidPass;
+namespace OC = ObjectCompute;
+namespace Gpu = Platform::Gpu;
+
+constexpr Gpu::Format kLightFormat = Gpu::FORMAT_R16G16B16A16_FLOAT;
+constexpr int32_t kGBufferPass = -5;
+
+// The built-in effects every node shares: made by the first node that needs
+// them, let go with the last node.
+struct VoxelGIShared {
+    Core::Ref<BaseShader> main, advectX, advectY;
+    int32_t users = 0;
+    bool failed = false;
+};
+
+VoxelGIShared& VoxelGIEffects()
+{
+    static VoxelGIShared shared;
+    return shared;
+}
+
+bool VoxelGIMakeEffects()
+{
+    VoxelGIShared& shared = VoxelGIEffects();
+    if (!shared.main && !shared.failed) {
+        shared.main = BaseShader::CreateFromEmbedded(VoxelGlobalIlluminationNode::kEffectName);
+        shared.advectX = BaseShader::CreateFromEmbedded(VoxelGlobalIlluminationNode::kAdvectXEffectName);
+        shared.advectY = BaseShader::CreateFromEmbedded(VoxelGlobalIlluminationNode::kAdvectYEffectName);
+        shared.failed = !shared.main || !shared.advectX || !shared.advectY;
+    }
+    return !shared.failed;
+}
+
+void SetUAV(BaseShader* effect, const char* semantic, Gpu::UnorderedAccessView* view)
+{
+    if (D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr)
+        p->SetUnorderedAccessView(view);
+}
+
+void SetTexture(BaseShader* effect, const char* semantic, D3D11::Texture* texture)
+{
+    if (D3D11::ShaderParam* p = effect ? effect->GetVariableBySemantic(semantic) : nullptr) p->SetTexture(texture);
+}
+
+void SetDirection(BaseShader* effect, const int32_t d[3])
+{
+    int32_t lateral[3], up[3];
+    VoxelGlobalIlluminationNode::SliceAxes(d, lateral, up);
+    FP::SetFloat3(effect, "ADVECTDIRECTION", float(d[0]), float(d[1]), float(d[2]));
+    FP::SetInt3(effect, "ADVECTAXISDIRECTION", d[0], d[1], d[2]);
+    FP::SetInt3(effect, "LATDIRECTION", lateral[0], lateral[1], lateral[2]);
+    FP::SetInt3(effect, "UPDIRECTION", up[0], up[1], up[2]);
+}
+
+D3D11::VolumeTexture* BorrowLightVolume(uint32_t r)
+{
+    D3D11::RenderTargetCache* cache = FieldTargetCache();
+    return cache ? cache->GetVolumeTexture(r, r, r, kLightFormat, kLightFormat, 1, true) : nullptr;
+}
+
+D3D11::Texture* BorrowSlice(uint32_t r)
+{
+    D3D11::RenderTargetCache* cache = FieldTargetCache();
+    D3D11::Texture* slice = cache ? cache->GetTexture(r, r, kLightFormat, kLightFormat, 1, true, kLightFormat) : nullptr;
+    if (slice) slice->ClearUnorderedAccessViewFloat(0, 0, 0, 0);
+    return slice;
+}
+
+void ReturnSlice(D3D11::Texture* slice)
+{
+    if (D3D11::RenderTargetCache* cache = FieldTargetCache(); cache && slice)
+        cache->UnlockCacheEntry(cache->GetTextureList(), slice);
+}
+
+D3D11::RenderTarget* BorrowClearedTarget(uint32_t width, uint32_t height)
+{
+    D3D11::RenderTarget* target = BorrowFieldTarget(int32_t(width), int32_t(height), kLightFormat);
+    if (target) target->Clear(0, 0, 0, 0);
+    return target;
+}
+
+// One full-screen draw of the technique over the target.
+bool DrawOver(RenderContext* context, BaseShader* effect, const char* technique, D3D11::RenderTarget* target)
+{
+    if (!target || !OC::HasTechnique(effect, technique) || !FP::PushTargets(&target, 1)) return false;
+    BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+    const bool drawn = effect->DrawFullScreen(technique);
+    FP::Pop();
+    return drawn;
+}
+
+} // namespace
+
+void VoxelGlobalIlluminationNode::SliceAxes(const int32_t d[3], int32_t lateral[3], int32_t up[3])
+{
+    lateral[0] = d[0] == 0 ? 1 : 0;
+    lateral[1] = d[0] != 0 ? 1 : 0;
+    lateral[2] = 0;
+    up[0] = 0;
+    up[1] = d[2] != 0 ? 1 : 0;
+    up[2] = d[2] == 0 ? 1 : 0;
+}
+
+uint32_t VoxelGlobalIlluminationNode::UsableResolution(uint32_t requested)
+{
+    const uint32_t r = std::clamp(requested, kMinResolution, kMaxResolution);
+    return r >= 256 ? 256 : r >= 128 ? 128 : 64;
+}
+
+void VoxelGlobalIlluminationNode::Job::Execute(RenderContext* context, RenderManager* manager)
+{
+    if (m_node) m_node->Execute(context, manager);
+}
+
+VoxelGlobalIlluminationNode::VoxelGlobalIlluminationNode()
+    : m_triangleOctree("Triangle Octree", 1), m_objects("Objects", 1000),
+      m_previousFrameBlend("Previous Frame Blend", 0.0f),
+      m_emissiveSurfaceIntensityScale("Emissive Surface Intensity Scale", 1.0f),
+      m_indirectIlluminationScale("Indirect Illumination Scale", 1.0f),
+      m_directIlluminationScale("Direct Illumination Scale", 1.0f), m_job(new Job(this))
+{
+    m_triangleOctree.AddAcceptedType(TriangleOctreeNode::kTypeId);
+    m_objects.AddAcceptedType(ObjectNode::kTypeId);
+    ++VoxelGIEffects().users;
+}
+
+VoxelGlobalIlluminationNode::~VoxelGlobalIlluminationNode()
+{
+    m_job->m_node = nullptr;
+    ReleaseFrameResources();
+    if (--VoxelGIEffects().users <= 0) VoxelGIEffects() = VoxelGIShared();
+}
+
+BaseShader* VoxelGlobalIlluminationNode::GetEffectInUse() const
+{
+    return m_effect ? m_effect : VoxelGIEffects().main.Get();
+}
+
+void VoxelGlobalIlluminationNode::ReleaseFrameResources()
+{
+    for (D3D11::VolumeTexture*& volume : m_axisVolumes) ReturnFieldVolume(volume);
+    ReturnFieldTarget(m_cellBounce);
+}
+
+int32_t VoxelGlobalIlluminationNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_objects);
+    out.PushBack(&m_triangleOctree);
+    return 2 + BaseNode::GetNodeInputs(out);
+}
+
+int32_t VoxelGlobalIlluminationNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    out.PushBack(&m_previousFrameBlend);
+    out.PushBack(&m_emissiveSurfaceIntensityScale);
+    out.PushBack(&m_directIlluminationScale);
+    out.PushBack(&m_indirectIlluminationScale);
+    return 4;
+}
+
+uint32_t VoxelGlobalIlluminationNode::AffectingObjectMask(RenderManager* manager)
+{
+    if (m_objects.GetNumLinks() == 0) return 0xFFFFFFFFu;
+    uint32_t mask = 0;
+    for (int32_t i = 0; manager && i < manager->GetElementCount(); ++i) {
+        const RenderElement* element = manager->GetElement(i);
+        const int32_t index = element ? element->GetObjectIndex() : -1;
+        if (index < 0 || index >= 256 || !element->m_node) continue;
+        for (uint32_t link = 0; link < m_objects.GetNumLinks(); ++link) {
+            const Scenegraph::BaseNode* linked = m_objects.GetNode(link);
+            bool hit = linked && element->m_node == linked;
+            for (uint32_t p = 0; linked && !hit && p < element->m_node->GetNumParents(); ++p)
+                hit = element->m_node->GetParent(p) == linked;
+            if (hit) mask |= 1u << (index % 32);
+        }
+    }
+    return mask;
+}
+
+void VoxelGlobalIlluminationNode::Render(Scenegraph::RenderContext*, Scenegraph::BaseRenderManager* baseManager)
+{
+    auto* manager = static_cast<RenderManager*>(baseManager);
+    if (!m_enabled || !manager) return;
+    VoxelGIMakeEffects();
+    const uint32_t resolution = UsableResolution(m_requestedResolution);
+    if (resolution != m_resolution) {
+        // Volumes of the old size are of no use to the new one.
+        for (D3D11::VolumeTexture*& volume : m_axisVolumes) ReturnFieldVolume(volume);
+        m_resolution = resolution;
+    }
+    if (RenderPass* gbuffer = manager->GetRenderPass(kGBufferPass)) gbuffer->AddPostRenderJob(m_job.Get());
+}
+
+RenderLayer* VoxelGlobalIlluminationNode::MainLayer(RenderManager* manager, TriangleOctreeNode* octree)
+{
+    for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
+        RenderLayer* layer = manager->GetRenderLayer(i);
+        if (layer && layer != &octree->GetLightCacheLayer() && layer->m_deferred) return layer;
+    }
+    return nullptr;
+}
+
+void VoxelGlobalIlluminationNode::Execute(RenderContext* context, RenderManager* manager)
+{
+    BaseShader* e = GetEffectInUse();
+    if (!e || !context || !manager || manager->GetRenderLayerCount() == 0 || m_triangleOctree.GetNumLinks() == 0)
+        return;
+    auto* octree = dynamic_cast<TriangleOctreeNode*>(m_triangleOctree.GetNode(0));
+    if (!octree || !octree->IsBuilt() || !octree->GetOctree().IsTraceable()) return;
+    RenderLayer* layer = MainLayer(manager, octree);
+    if (!layer) return;
+    OC::BindUInt(e, "AFFECTINGOBJECTMASK", AffectingObjectMask(manager));
+    OC::Bind(e, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
+    OC::Bind(e, "RENDEREDMATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("WORLDTOGRIDTRANSFORM"))
+        p->SetMatrix(octree->GetOctree().GetWorldToGrid());
+    FP::SetFloat(e, "DIRECTILLUMINATIONSCALE", m_directIlluminationScale.GetValue());
+    FP::SetFloat(e, "INDIRECTILLUMINATIONSCALE", m_indirectIlluminationScale.GetValue());
+    MainPass(context, manager, layer, octree);
+}
+
+void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager* manager, RenderLayer* layer,
+                                           TriangleOctreeNode* octree)
+{
+    BaseShader* e = GetEffectInUse();
+    RenderLayer& cacheLayer = octree->GetLightCacheLayer();
+    D3D11::RenderTarget* positions = cacheLayer.m_worldPositionTarget;
+    D3D11::RenderTarget* colour = layer->GetColourTarget();
+    if (!positions || !cacheLayer.m_normalTarget || !colour) return;
+    const uint32_t width = colour->GetWidth(), height = colour->GetHeight();
+    // The cells' bounce starts dark and keeps the light cache's size.
+    if (m_cellBounce &&
+        (m_cellBounce->GetWidth() != positions->GetWidth() || m_cellBounce->GetHeight() != positions->GetHeight()))
+        ReturnFieldTarget(m_cellBounce);
+    if (!m_cellBounce) m_cellBounce = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
+    D3D11::RenderTarget* cellSum = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
+    D3D11::RenderTarget* screenSum = BorrowClearedTarget(width, height);
+    if (!m_cellBounce || !cellSum || !screenSum) {
+        ReturnFieldTarget(cellSum);
+        ReturnFieldTarget(screenSum);
+        return;
+    }
+    octree->GetOctree().BindToShader(e);
+    OC::BindUInt(e, "AMBIENTOCCLUSIONONLY", m_ambientOcclusionOnly ? 1u : 0u);
+    OC::BindUInt(e, "LIGHTMAPWIDTH", width);
+    OC::BindUInt(e, "LIGHTMAPHEIGHT", height);
+    D3D11::RenderTarget* direct = octree->GetAccumulatedIndirectLight();
+    FP::SetTarget(e, "PHOTONMAP", direct);
+    FP::SetTarget(e, "INDIRECTLIGHTMAP", m_cellBounce);
+    // The tile accumulation buffer is there for effects of the "Shader"
+    // property; the built-in effect does not declare it.
+    D3D11::StructuredBuffer* tiles = nullptr;
+    if (e->GetVariableBySemantic("RWTILEACCUMULATIONBUFFER")) {
+        tiles = OC::Borrow(width * height, 16);
+        if (tiles) tiles->ClearUnorderedAccessView(0);
+        OC::Bind(e, "RWTILEACCUMULATIONBUFFER", tiles);
+    }
+
+    {
+        GpuMarker marker("SampleLightImportanceMap");
+        if (!m_stagger) m_staggerIndex = 0;
+        m_staggerIndex %= kDirections;
+        for (int32_t k = 0; k < kDirections; ++k) {
+            const int32_t* d = kDirectionTable[k];
+            if (!m_stagger || k == int32_t(m_staggerIndex)) {
+                if (m_iterative)
+                    IterativeUpdate(context, octree, k);
+                else
+                    SweepUpdate(context, octree, k);
+            }
+            FP::SetVolume(e, "VOXELILLUMINATIONTEXTURE", m_axisVolumes[k]);
+            SetDirection(e, d);
+            // A direction without a volume yet (staggered start) adds nothing.
+            if (!m_axisVolumes[k] || !OC::HasTechnique(e, "SampleVoxelIlluminationAxisMap")) continue;
+            layer->BindGBufferTextures(context, e);
+            OC::BindUInt(e, "USEWORLDSPACEPOSITIONBUFFER", 0);
+            DrawOver(context, e, "SampleVoxelIlluminationAxisMap", screenSum);
+            FP::SetTarget(e, "NORMALBUFFER", cacheLayer.m_normalTarget);
+            FP::SetTarget(e, "WORLDSPACEPOSITIONBUFFER", positions);
+            OC::BindUInt(e, "USEWORLDSPACEPOSITIONBUFFER", 1);
+            DrawOver(context, e, "SampleVoxelIlluminationAxisMap", cellSum);
+        }
+        m_staggerIndex += m_stagger ? 1 : kDirections;
+        FP::SetVolume(e, "VOXELILLUMINATIONTEXTURE", nullptr);
+    }
+
+    // The cells' gathered light becomes the bounce they send next frame.
+    if (OC::HasTechnique(e, "BlendVoxelIllumination")) {
+        D3D11::RenderTarget* blended = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
+        FP::SetTarget(e, "PREVIOUSRESULTLIGHTMAP", m_cellBounce);
+        FP::SetTarget(e, "CURRENTLIGHTMAP", cellSum);
+        FP::SetTarget(e, "COLOURBUFFER", cacheLayer.m_colourTarget);
+        FP::SetFloat(e, "PREVIOUSFRAMEWEIGHT", m_previousFrameBlend.GetValue());
+        if (blended && DrawOver(context, e, "BlendVoxelIllumination", blended)) {
+            FP::SetTarget(e, "INDIRECTLIGHTMAP", nullptr);
+            FP::SetTarget(e, "PREVIOUSRESULTLIGHTMAP", nullptr);
+            ReturnFieldTarget(m_cellBounce);
+            m_cellBounce = blended;
+        } else {
+            ReturnFieldTarget(blended);
+        }
+    }
+    FP::SetTarget(e, "CURRENTLIGHTMAP", nullptr);
+    ReturnFieldTarget(cellSum);
+
+    Output(context, manager, layer, screenSum);
+    FP::SetTarget(e, "PHOTONMAP", nullptr);
+    FP::SetTarget(e, "INDIRECTLIGHTMAP", nullptr);
+    FP::SetTarget(e, "WORLDSPACEPOSITIONBUFFER", nullptr);
+    ReturnFieldTarget(screenSum);
+    if (tiles) {
+        OC::Bind(e, "RWTILEACCUMULATIONBUFFER", nullptr);
+        OC::GiveBack(tiles);
+    }
+}
+
+void VoxelGlobalIlluminationNode::Output(RenderContext* context, RenderManager* manager, RenderLayer* layer,
+                                         D3D11::RenderTarget* screenSum)
+{
+    BaseShader* e = GetEffectInUse();
+    D3D11::RenderTarget* composite = layer->GetCompositionBuffer();
+    DeferredRenderer* deferred = manager->GetDeferredRenderer();
+    if (!composite || composite->GetSampleCount() > 1 || !OC::HasTechnique(e, "OutputVoxelIllumination")) return;
+    // The layer's direct lighting, resolved to one colour a pixel.
+    D3D11::RenderTarget* direct = deferred ? BorrowClearedTarget(composite->GetWidth(), composite->GetHeight()) : nullptr;
+    if (direct) deferred->CompositeLightingForLayer(direct, context, manager, layer);
+    layer->BindGBufferTextures(context, e);
+    FP::SetTarget(e, "LIGHTINGBUFFER0", direct);
+    FP::SetTarget(e, "CURRENTLIGHTMAP", screenSum);
+    OC::BindUInt(e, "USEWORLDSPACEPOSITIONBUFFER", 0);
+    DrawOver(context, e, "OutputVoxelIllumination", composite);
+    FP::SetTarget(e, "LIGHTINGBUFFER0", nullptr);
+    FP::SetTarget(e, "CURRENTLIGHTMAP", nullptr);
+    ReturnFieldTarget(direct);
+}
+
+D3D11::VolumeTexture* VoxelGlobalIlluminationNode::Propagate(RenderContext* context, BaseShader* advectX,
+                                                             BaseShader* advectY, D3D11::VolumeTexture* injection,
+                                                             uint32_t r, const int32_t d[3])
+{
+    if (!context || !injection || !FP::Select(advectX, "AdvectVoxelIlluminationXCS") ||
+        !OC::HasTechnique(advectY, "AdvectVoxelIlluminationYCS") || r < 8)
+        return nullptr;
+    D3D11::VolumeTexture* output = BorrowLightVolume(r);
+    D3D11::Texture* s1 = BorrowSlice(r);
+    D3D11::Texture* s2 = BorrowSlice(r);
+    if (!output || !s1 || !s2) {
+        ReturnFieldVolume(output);
+        ReturnSlice(s1);
+        ReturnSlice(s2);
+        return nullptr;
+    }
+    output->ClearUnorderedAccessViewFloat(0.0f);
+    for (BaseShader* e : {advectX, advectY}) SetDirection(e, d);
+    SetTexture(advectX, "ILLUMINATIONSLICETEXTURE", s1);
+    SetUAV(advectX, "RWILLUMINATIONSLICETEXTURE", s2->GetUnorderedAccessView());
+    SetTexture(advectY, "ILLUMINATIONSLICETEXTURE", s2);
+    SetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", s1->GetUnorderedAccessView());
+    FP::SetVolume(advectY, "VOXELILLUMINATIONTEXTURE", injection);
+    SetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", output->GetUnorderedAccessView());
+    // The light enters on the +d side and moves toward -d, one layer a step.
+    const int32_t m = d[0] != 0 ? 0 : d[1] != 0 ? 1 : 2;
+    for (uint32_t step = 0; step < r; ++step) {
+        const int32_t s = d[m] < 0 ? int32_t(step) : int32_t(r - 1 - step);
+        int32_t axis[3] = {0, 0, 0};
+        axis[m] = s;
+        FP::SetInt3(advectY, "AXISPOSITION", axis[0], axis[1], axis[2]);
+        FP::Select(advectX, "AdvectVoxelIlluminationXCS");
+        advectX->DispatchAllPasses(*context, r / 8, r / 8, 1);
+        FP::Select(advectY, "AdvectVoxelIlluminationYCS");
+        advectY->DispatchAllPasses(*context, r / 8, r / 8, 1);
+    }
+    SetTexture(advectX, "ILLUMINATIONSLICETEXTURE", nullptr);
+    SetUAV(advectX, "RWILLUMINATIONSLICETEXTURE", nullptr);
+    SetTexture(advectY, "ILLUMINATIONSLICETEXTURE", nullptr);
+    SetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", nullptr);
+    FP::SetVolume(advectY, "VOXELILLUMINATIONTEXTURE", nullptr);
+    SetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", nullptr);
+    ReturnSlice(s1);
+    ReturnSlice(s2);
+    return output;
+}
+
+void VoxelGlobalIlluminationNode::SweepUpdate(RenderContext* context, TriangleOctreeNode* octree, int32_t k)
+{
+    BaseShader* e = GetEffectInUse();
+    VoxelGIShared& shared = VoxelGIEffects();
+    const uint32_t r = m_resolution;
+    ReturnFieldVolume(m_axisVolumes[k]);
+    octree->GetOctree().BindToShader(e);
+    FP::SetTarget(e, "NORMALBUFFER", octree->GetLightCacheLayer().m_normalTarget);
+    D3D11::VolumeTexture* injection = BorrowLightVolume(r);
+    const char* technique = r < 256 ? "GenerateVoxelIlluminationTextureHalf" : "GenerateVoxelIlluminationTexture";
+    if (!injection || !FP::Select(e, technique)) {
+        ReturnFieldVolume(injection);
+        return;
+    }
+    injection->ClearUnorderedAccessViewFloat(0.0f);
+    SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", injection->GetUnorderedAccessView());
+    SetDirection(e, kDirectionTable[k]);
+    OC::BindUInt(e, "VOXELCELLSCALE", 256 / r);
+    e->DispatchAllPasses(*context, r / 4, r / 4, r / 4);
+    SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", nullptr);
+    m_axisVolumes[k] = Propagate(context, shared.advectX.Get(), shared.advectY.Get(), injection, r, kDirectionTable[k]);
+    ReturnFieldVolume(injection);
+    FP::SetVolume(e, "VOXELILLUMINATIONTEXTURE", m_axisVolumes[k]);
+}
+
+void VoxelGlobalIlluminationNode::IterativeUpdate(RenderContext* context, TriangleOctreeNode* octree, int32_t k)
+{
+    BaseShader* e = GetEffectInUse();
+    const uint32_t r = m_resolution;
+    octree->GetOctree().BindToShader(e);
+    FP::SetTarget(e, "NORMALBUFFER", octree->GetLightCacheLayer().m_normalTarget);
+    if (!m_axisVolumes[k]) {
+        m_axisVolumes[k] = BorrowLightVolume(r);
+        if (!m_axisVolumes[k]) return;
+        m_axisVolumes[k]->ClearUnorderedAccessViewFloat(0.0f);
+    }
+    SetDirection(e, kDirectionTable[k]);
+    OC::BindUInt(e, "VOXELCELLSCALE", 256 / r);
+    const char* x = "VoxelIlluminationAdvectIterativeX";
+    const char* y = r < 256 ? "VoxelIlluminationAdvectIterativeYHalf" : "VoxelIlluminationAdvectIterativeY";
+    D3D11::VolumeTexture* temporary = BorrowLightVolume(r);
+    if (temporary && OC::HasTechnique(e, x) && OC::HasTechnique(e, y)) {
+        FP::SetVolume(e, "VOXELILLUMINATIONTEXTURE", m_axisVolumes[k]);
+        SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", temporary->GetUnorderedAccessView());
+        FP::Select(e, x);
+        e->DispatchAllPasses(*context, r / 8, r / 8, r);
+        FP::SetVolume(e, "VOXELILLUMINATIONTEXTURE", temporary);
+        SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", m_axisVolumes[k]->GetUnorderedAccessView());
+        FP::Select(e, y);
+        e->DispatchAllPasses(*context, r / 8, r / 8, r);
+        SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", nullptr);
+    }
+    ReturnFieldVolume(temporary);
+    FP::SetVolume(e, "VOXELILLUMINATIONTEXTURE", m_axisVolumes[k]);
+}
+
+} // namespace Tessarine::Fwd

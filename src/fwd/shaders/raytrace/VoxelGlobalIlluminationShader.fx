@@ -1,0 +1,258 @@
+// Voxel global illumination: one bounce of diffuse light carried through
+// six axis volumes built from a triangle octree's light cache.
+//
+// - "GenerateVoxelIlluminationTexture" / "...Half": injection. Every voxel
+//   of the R^3 volume covers VOXELCELLSCALE^3 fine octree cells (1 at
+//   R = 256, 2 at 128, 4 at 64); it takes the mean, over its cells that
+//   have a light-cache texel, of the cell's light (direct plus the last
+//   frame's bounce) times how much the cell faces the advection direction
+//   (saturate(dot(-n, d))), alpha 1; empty voxels are 0. The full variant
+//   clamps light to 1, the half variant to 10.
+// - "VoxelIlluminationAdvectIterativeX/Y/YHalf": the persistent volume moves
+//   one voxel along -d per update, blurred sideways and attenuated by 0.92;
+//   occupied voxels put back their own light.
+// - "SampleVoxelIlluminationAxisMap": light arriving at a surface from one
+//   direction: the volume sampled (trilinear) just off the surface, times
+//   saturate((dot(d, m) + 0.2) x 5) for the grid-space normal m; added
+//   into the target. Surfaces come from the screen's G-buffer or the light
+//   cache's world positions.
+// - "BlendVoxelIllumination": the bounce the light cache gives back: the
+//   gathered light times the cell's albedo, mixed with the last bounce by
+//   PREVIOUSFRAMEWEIGHT.
+// - "OutputVoxelIllumination": the lit picture: indirect light times the
+//   albedo plus the layer's direct lighting plus the material's own
+//   luminosity. Pixels without a surface keep the composite as it was.
+
+#include "DeferredLightingCommon.h"
+#include "TriangleOctreeIntersection.h"
+#include "VoxelGlobalIlluminationCommon.fxh"
+
+uint UseWorldSpacePositionBuffer : USEWORLDSPACEPOSITIONBUFFER;
+float PreviousFrameWeight : PREVIOUSFRAMEWEIGHT;
+uint AffectingObjectMask : AFFECTINGOBJECTMASK;
+uint LightMapWidth : LIGHTMAPWIDTH;
+uint LightMapHeight : LIGHTMAPHEIGHT;
+uint AmbientOcclusionOnly : AMBIENTOCCLUSIONONLY;
+uint VoxelCellScale : VOXELCELLSCALE;
+int3 AdvectAxisDirection : ADVECTAXISDIRECTION;
+float3 AdvectDirection : ADVECTDIRECTION;
+float DirectIlluminationScale : DIRECTILLUMINATIONSCALE;
+float IndirectIlluminationScale : INDIRECTILLUMINATIONSCALE;
+
+Texture2D<float4> WorldSpacePositionBuffer : WORLDSPACEPOSITIONBUFFER;
+Texture2D<float4> CurrentLightMap : CURRENTLIGHTMAP;
+Texture2D<float4> PreviousResultLightMap : PREVIOUSRESULTLIGHTMAP;
+Texture2D<float4> PhotonMap : PHOTONMAP;
+Texture2D<float4> IndirectLightMap : INDIRECTLIGHTMAP;
+Texture2D<float4> LightingBuffer0 : LIGHTINGBUFFER0;
+Texture3D<float4> VoxelIllumination : VOXELILLUMINATIONTEXTURE;
+RWTexture3D<float4> RWVoxelIllumination : RWVOXELILLUMINATIONTEXTURE;
+SamplerState VoxelIlluminationSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; AddressW = CLAMP; };
+
+// ---- the light cache seen from the voxels
+
+// The light-cache texel of a fine cell, false for an empty cell.
+bool CellLightCacheTexel(uint3 cell, uint location, out int2 texel)
+{
+    texel = int2(0, 0);
+    uint value = CellPixelOffsetTexture.Load(int3(OctreeBrickTexel(cell, location, 4), 0));
+    if (value == 0xFFFFFFFF)
+        return false;
+    texel = int2(value & 0xFFFF, value >> 16);
+    return true;
+}
+
+// The light a cell sends along -d: its light (or 1 when only occlusion is
+// wanted) times its facing weight.
+float3 CellEmission(int2 texel, float limit)
+{
+    float3 n = NormalBuffer.Load(int3(texel, 0)).xyz;
+    float f = dot(n, n) > 0.0 ? saturate(dot(-normalize(n), AdvectDirection)) : 0.0;
+    if (AmbientOcclusionOnly)
+        return float3(f, f, f);
+    float3 light = PhotonMap.Load(int3(texel, 0)).rgb + IndirectLightMap.Load(int3(texel, 0)).rgb;
+    return clamp(light, 0.0, limit) * f;
+}
+
+// Sum and count of the occupied cells of a voxel.
+float3 VoxelCells(uint3 voxel, float limit, out uint occupied)
+{
+    occupied = 0;
+    uint scale = clamp(VoxelCellScale, 1u, 4u);
+    uint3 first = voxel * scale;
+    if (any(first >= uint3(256, 256, 256)))
+        return float3(0, 0, 0);
+    // A voxel never spans two bricks (scale divides the brick size).
+    uint location = OctreeBrickLocation(int3(first / 4));
+    if (location == OCTREE_EMPTY_BRICK)
+        return float3(0, 0, 0);
+    float3 sum = float3(0, 0, 0);
+    for (uint z = 0; z < scale; ++z)
+        for (uint y = 0; y < scale; ++y)
+            for (uint x = 0; x < scale; ++x) {
+                int2 texel;
+                if (CellLightCacheTexel(first + uint3(x, y, z), location, texel)) {
+                    sum += CellEmission(texel, limit);
+                    ++occupied;
+                }
+            }
+    return sum;
+}
+
+void InjectVoxel(uint3 voxel, float limit)
+{
+    uint3 size;
+    RWVoxelIllumination.GetDimensions(size.x, size.y, size.z);
+    if (any(voxel >= size))
+        return;
+    uint occupied;
+    float3 sum = VoxelCells(voxel, limit, occupied);
+    RWVoxelIllumination[voxel] = occupied > 0 ? float4(sum / float(occupied), 1.0) : float4(0, 0, 0, 0);
+}
+
+[numthreads(4, 4, 4)]
+void GenerateVoxelIlluminationTextureCS(uint3 id : SV_DispatchThreadID) { InjectVoxel(id, 1.0); }
+[numthreads(4, 4, 4)]
+void GenerateVoxelIlluminationTextureHalfCS(uint3 id : SV_DispatchThreadID) { InjectVoxel(id, 10.0); }
+
+// ---- the iterative update
+
+float3 IterativeBlur(int3 voxel, int3 offset, int3 axis, uint3 size)
+{
+    float3 sum = float3(0, 0, 0);
+    for (int j = -3; j <= 3; ++j) {
+        int3 p = voxel + offset + j * axis;
+        if (VoxelInside(p, size))
+            sum += VoxelBlurWeights[j + 3] * VoxelIllumination.Load(int4(p, 0)).rgb;
+    }
+    return sum;
+}
+
+[numthreads(8, 8, 1)]
+void VoxelIlluminationAdvectIterativeXCS(uint3 id : SV_DispatchThreadID)
+{
+    uint3 size;
+    RWVoxelIllumination.GetDimensions(size.x, size.y, size.z);
+    if (any(id >= size))
+        return;
+    RWVoxelIllumination[id] = float4(IterativeBlur(int3(id), AdvectAxisDirection, LatDirection, size), 1.0);
+}
+
+void IterativeY(uint3 id, bool half)
+{
+    uint3 size;
+    RWVoxelIllumination.GetDimensions(size.x, size.y, size.z);
+    if (any(id >= size))
+        return;
+    float3 c = VOXEL_ILLUMINATION_ATTENUATION * IterativeBlur(int3(id), int3(0, 0, 0), UpDirection, size);
+    uint occupied;
+    float3 sum = VoxelCells(id, half ? 10.0 : 1.0, occupied);
+    if (half) {
+        // Half the cells of a voxel count as a full voxel.
+        uint cells = clamp(VoxelCellScale, 1u, 4u);
+        float full = max(float(cells * cells * cells) * 0.5, 1.0);
+        c += min(float(occupied) / full, 1.0) * (sum / full - c);
+    } else if (occupied > 0) {
+        c = sum / float(occupied);
+    }
+    RWVoxelIllumination[id] = float4(c, 1.0);
+}
+
+[numthreads(8, 8, 1)]
+void VoxelIlluminationAdvectIterativeYCS(uint3 id : SV_DispatchThreadID) { IterativeY(id, false); }
+[numthreads(8, 8, 1)]
+void VoxelIlluminationAdvectIterativeYHalfCS(uint3 id : SV_DispatchThreadID) { IterativeY(id, true); }
+
+// ---- gathering
+
+float4 ScreenVS(uint id : SV_VertexID) : SV_Position
+{
+    float2 corner = float2((id << 1) & 2, id & 2);
+    return float4(corner * float2(2, -2) + float2(-1, 1), 0, 1);
+}
+
+float4 SampleVoxelIlluminationAxisMapPS(float4 position : SV_Position) : SV_Target
+{
+    int3 pixel = int3(position.xy, 0);
+    float3 p, n;
+    if (UseWorldSpacePositionBuffer != 0) {
+        float4 world = WorldSpacePositionBuffer.Load(pixel);
+        if (world.w < 0.5)
+            return float4(0, 0, 0, 0);
+        p = world.xyz;
+        n = NormalBuffer.Load(pixel).xyz;
+    } else {
+        float depth = DepthBuffer.Load(pixel).r;
+        if (depth >= 1.0)
+            return float4(0, 0, 0, 0);
+        float2 size = float2(max(LightMapWidth, 1u), max(LightMapHeight, 1u));
+        float2 ndc = float2(position.x / size.x * 2.0 - 1.0, 1.0 - position.y / size.y * 2.0);
+        float4 world = mul(float4(ndc, depth, 1.0), ViewProjectionInverse);
+        p = world.xyz / world.w;
+        n = mul(float4(NormalBuffer.Load(pixel).xyz, 0.0), ViewInverse).xyz;
+    }
+    if (dot(n, n) <= 0.0)
+        return float4(0, 0, 0, 0);
+    float3 g = mul(float4(p, 1.0), WorldToGridTransform).xyz;
+    float3 m = mul(float4(normalize(n), 0.0), WorldToGridTransform).xyz;
+    m = dot(m, m) > 0.0 ? normalize(m) : float3(0, 0, 0);
+    float w = saturate((dot(AdvectDirection, m) + 0.2) * 5.0);
+    float3 light = VoxelIllumination.SampleLevel(VoxelIlluminationSampler, g + 0.008 * m, 0).rgb;
+    return float4(light * w, 1.0);
+}
+
+float4 BlendVoxelIlluminationPS(float4 position : SV_Position) : SV_Target
+{
+    int3 pixel = int3(position.xy, 0);
+    float3 gathered = CurrentLightMap.Load(pixel).rgb;
+    float3 bounce = AmbientOcclusionOnly != 0 ? float3(0, 0, 0) : gathered * ColourBuffer.Load(pixel).rgb;
+    float3 previous = IndirectLightMap.Load(pixel).rgb;
+    return float4(lerp(bounce, previous, saturate(PreviousFrameWeight)), 1.0);
+}
+
+float4 OutputVoxelIlluminationPS(float4 position : SV_Position) : SV_Target
+{
+    int3 pixel = int3(position.xy, 0);
+    if (DepthBuffer.Load(pixel).r >= 1.0)
+        discard;
+    float3 albedo = ColourBuffer.Load(pixel).rgb;
+    MaterialProperties material = LoadMaterial(uint(NormalBuffer.Load(pixel).w * 255.0 + 0.5));
+    if ((material.m_flag & MATERIAL_FLAG_LIT) == 0)
+        return float4(albedo * max(material.m_luminosity, 1.0), 1.0);
+    float3 indirect = CurrentLightMap.Load(pixel).rgb;
+    if (AmbientOcclusionOnly != 0) {
+        float3 open = saturate(1.0 - indirect);
+        indirect = open * open;
+    }
+    float3 direct = LightingBuffer0.Load(pixel).rgb * DirectIlluminationScale;
+    return float4(indirect * IndirectIlluminationScale * albedo + direct + albedo * material.m_luminosity, 1.0);
+}
+
+DepthStencilState VoxelIlluminationNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
+RasterizerState VoxelIlluminationNoCull { CullMode = NONE; };
+BlendState VoxelIlluminationNoBlend { BlendEnable[0] = FALSE; };
+BlendState VoxelIlluminationAdd { BlendEnable[0] = TRUE; SrcBlend[0] = ONE; DestBlend[0] = ONE; BlendOp[0] = ADD; SrcBlendAlpha[0] = ONE; DestBlendAlpha[0] = ONE; BlendOpAlpha[0] = ADD; };
+
+#define VOXEL_COMPUTE_TECHNIQUE(name, cs) \
+    technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, cs())); } }
+#define VOXEL_DRAW_TECHNIQUE(name, ps, blend)                                              \
+    technique11 name                                                                       \
+    {                                                                                      \
+        pass P0                                                                            \
+        {                                                                                  \
+            SetVertexShader(CompileShader(vs_5_0, ScreenVS()));                           \
+            SetPixelShader(CompileShader(ps_5_0, ps()));                                   \
+            SetDepthStencilState(VoxelIlluminationNoDepth, 0);                             \
+            SetRasterizerState(VoxelIlluminationNoCull);                                   \
+            SetBlendState(blend, float4(0, 0, 0, 0), 0xFFFFFFFF);                          \
+        }                                                                                  \
+    }
+
+VOXEL_COMPUTE_TECHNIQUE(GenerateVoxelIlluminationTexture, GenerateVoxelIlluminationTextureCS)
+VOXEL_COMPUTE_TECHNIQUE(GenerateVoxelIlluminationTextureHalf, GenerateVoxelIlluminationTextureHalfCS)
+VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeX, VoxelIlluminationAdvectIterativeXCS)
+VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeY, VoxelIlluminationAdvectIterativeYCS)
+VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeYHalf, VoxelIlluminationAdvectIterativeYHalfCS)
+VOXEL_DRAW_TECHNIQUE(SampleVoxelIlluminationAxisMap, SampleVoxelIlluminationAxisMapPS, VoxelIlluminationAdd)
+VOXEL_DRAW_TECHNIQUE(BlendVoxelIllumination, BlendVoxelIlluminationPS, VoxelIlluminationNoBlend)
+VOXEL_DRAW_TECHNIQUE(OutputVoxelIllumination, OutputVoxelIlluminationPS, VoxelIlluminationNoBlend)
