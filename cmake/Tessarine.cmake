@@ -166,6 +166,10 @@ function(tess_tests component)
     # folder in the build tree: an effect compiled once in the suite is read
     # back everywhere else. Tests about compiling use a folder of their own.
     set(env ENVIRONMENT TESSARINE_SHADER_CACHE=${CMAKE_BINARY_DIR}/shader-cache)
+    # llvmpipe rasterises on the calling thread: ctest's own parallelism
+    # already fills the cores, and a pool of rasteriser threads in every
+    # test and player (one per core each) only adds switching and waiting.
+    list(APPEND env ENVIRONMENT_MODIFICATION LP_NUM_THREADS=set:0)
     set(props WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     gtest_discover_tests(${exe} TEST_FILTER "-*Peer*.*:*Gpu*.*:*Window*.*" PROPERTIES LABELS unit ${env} ${props})
     gtest_discover_tests(${exe} TEST_FILTER "*Peer*.*-*Window*.*:*SerialPeer*.*" PROPERTIES LABELS peer ${env} ${props})

@@ -153,18 +153,18 @@ bool LoadingScreen::CreatePictures(Core::BaseRenderDevice* device)
 {
     Core::BaseDrawContext* draw = device->GetDrawContext();
     if (!draw) return false;
-    static const char* const kFiles[2] = {"LoadingPicture1.png", "LoadingPicture2.png"};
-    for (int i = 0; i < 2; ++i) {
-        if (m_pictures[i]) continue;
-        const EmbeddedPicture* file = FindEmbeddedPicture(kFiles[i]);
-        Platform::Gpu::Image image;
-        if (!file || !Platform::Gpu::DecodePng(reinterpret_cast<const uint8_t*>(file->m_data), file->m_size, image))
-            continue;
-        // The draw context keeps the texture listed; the loading screen holds
-        // a reference of its own until Release.
-        m_pictures[i] = draw->CreateTexture(-1, "loader", image.Data(0), image.width, image.height, 32);
-        if (m_pictures[i]) m_pictures[i]->AddRef();
-    }
+    if (m_pictures[0]) return true;
+    // Only the first picture is drawn into a frame; the second is a
+    // headset's, which this platform has none of. Each is 1024 x 1024, and
+    // its decode and upload weigh on every start.
+    const EmbeddedPicture* file = FindEmbeddedPicture("LoadingPicture1.png");
+    Platform::Gpu::Image image;
+    if (!file || !Platform::Gpu::DecodePng(reinterpret_cast<const uint8_t*>(file->m_data), file->m_size, image))
+        return false;
+    // The draw context keeps the texture listed; the loading screen holds a
+    // reference of its own until Release.
+    m_pictures[0] = draw->CreateTexture(-1, "loader", image.Data(0), image.width, image.height, 32);
+    if (m_pictures[0]) m_pictures[0]->AddRef();
     return m_pictures[0] != nullptr;
 }
 

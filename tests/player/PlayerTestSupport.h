@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -168,9 +170,18 @@ inline std::string PlayToFrame(const TempFolder& folder, const std::string& name
     return PlayFilesToFrame(folder, name, {{"Tessarine.script", document}}, frame, output);
 }
 
+struct PlayedFrame;
+inline const PlayedFrame& ReadFrameOnce(const std::string& png);
+inline std::string FramePixelText(const PlayedFrame& frame, int x, int y);
+
 // The pixel's "r,g,b" as ImageMagick reads it, 8 bits a channel.
 inline std::string PngPixel(const std::string& png, int x, int y)
 {
+    // The frame as read once (ImageMagick's reading of every pixel at 8 bits
+    // gives the same numbers as its 255 * channel); a pixel outside it, or
+    // an unreadable frame, is asked of ImageMagick alone.
+    const std::string kept = FramePixelText(ReadFrameOnce(png), x, y);
+    if (!kept.empty()) return kept;
     const std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
     return ShellOutput("convert " + ShellQuote(png) + " -depth 8 -format '%[fx:int(255*" + at + ".r)],%[fx:int(255*" +
                        at + ".g)],%[fx:int(255*" + at + ".b)]' info:");
@@ -225,7 +236,7 @@ struct FramePixel {
     Rgb colour;
 };
 
-inline std::vector<FramePixel> ReadFramePixels(const std::string& png)
+inline std::vector<FramePixel> ReadFramePixelsFromFile(const std::string& png)
 {
     std::vector<FramePixel> pixels;
     const std::string text = ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-");
@@ -259,16 +270,53 @@ struct PlayedFrame {
     }
 };
 
+// A test reads many pixels of a frame, and often the same frame twice: each
+// frame is read by ImageMagick once and kept by its path while the file
+// stays the same (its inode, size and modification time).
+inline const PlayedFrame& ReadFrameOnce(const std::string& png)
+{
+    struct Kept {
+        struct timespec modified {};
+        ino_t inode = 0;
+        off_t size = -1;
+        PlayedFrame frame;
+    };
+    static std::map<std::string, Kept> s_frames;
+    static const PlayedFrame s_none;
+    struct stat status {};
+    if (png.empty() || ::stat(png.c_str(), &status) != 0) return s_none;
+    Kept& kept = s_frames[png];
+    if (kept.size != status.st_size || kept.inode != status.st_ino || kept.modified.tv_sec != status.st_mtim.tv_sec ||
+        kept.modified.tv_nsec != status.st_mtim.tv_nsec) {
+        kept.frame = PlayedFrame{};
+        kept.frame.pixels = ReadFramePixelsFromFile(png);
+        for (const FramePixel& p : kept.frame.pixels) {
+            kept.frame.width = std::max(kept.frame.width, p.x + 1);
+            kept.frame.height = std::max(kept.frame.height, p.y + 1);
+        }
+        kept.modified = status.st_mtim;
+        kept.inode = status.st_ino;
+        kept.size = status.st_size;
+    }
+    return kept.frame;
+}
+
+inline std::vector<FramePixel> ReadFramePixels(const std::string& png)
+{
+    return ReadFrameOnce(png).pixels;
+}
+
 inline PlayedFrame ReadPlayedFrame(const std::string& png)
 {
-    PlayedFrame frame;
-    if (png.empty()) return frame;
-    frame.pixels = ReadFramePixels(png);
-    for (const FramePixel& p : frame.pixels) {
-        frame.width = std::max(frame.width, p.x + 1);
-        frame.height = std::max(frame.height, p.y + 1);
-    }
-    return frame;
+    return ReadFrameOnce(png);
+}
+
+// The kept frame's pixel as "r,g,b"; "" outside the frame.
+inline std::string FramePixelText(const PlayedFrame& frame, int x, int y)
+{
+    const Rgb c = frame.At(x, y);
+    if (c.r < 0) return "";
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
 
 // One numeric property element of a document.

@@ -12,6 +12,7 @@
 #include "core/system/MIDIOutputDevice.h"
 #include "support/JackServer.h"
 #include "support/NoDisplay.h"
+#include "support/ScopedEnv.h"
 #include "support/Shell.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,10 @@ TEST_F(PlayerLevelTexturePeerGpuTest, AHeldNoteOnTheChannelShowsAndOneOnAnotherC
         }
     });
     std::string output;
+    // The level rises with the frames the player draws while the keys are
+    // struck: it renders with the driver's own threads, as a user's does,
+    // not on its one thread as the other tests' players do.
+    ScopedEnv rasteriserThreads("LP_NUM_THREADS", nullptr);
     const std::string png =
             PlayToFrame(m_folder, "keyboard", ReadPlayerData("generators/midi-keyboard.script"), 30, output);
     playing = false;
