@@ -94,11 +94,10 @@ std::vector<double> PathTracerBlocks(const std::vector<double>& values, int widt
 
 } // namespace
 
-// Not passing yet: the room now comes within about a third of the CPU
-// reference (relative RMSE 0.36; the floor and ceiling get too little
-// bounced light), and 16 against 4 frames does not always shrink the error
-// to 0.6 of it. Long trace loops on the software rasteriser stop after
-// 65,535 loop iterations in all, which cuts long paths short.
+// Not passing yet: after 16 frames the room is within 12 % of the CPU
+// reference (relative RMSE over 4 x 4 blocks; blocks away from the wall
+// junctions within about 5 %); the blocks on the junctions read about a
+// quarter low, and the three runs take over a minute on the software GPU.
 TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_ViewportPathTracerConvergesToTheReferenceRoom)
 {
     // A closed room of six walls (red left, green right) lit by one omni
