@@ -32,23 +32,30 @@ bool PathPixelSurface(uint2 pixel, out float3 world, out float3 normal)
 }
 
 // The step from a pixel's surface point to a neighbour's along one screen
-// axis: the nearer of the two neighbours, so that a pixel on an edge takes
-// the side it lies on; false when neither has a surface.
-bool PathPixelStep(uint2 pixel, int2 axis, float3 world, out float3 step)
+// axis: of the two neighbours the one whose G-buffer normal is nearer the
+// pixel's (the same surface, where the pixel lies on an edge), the nearer
+// in space when both agree; false when neither has a surface.
+bool PathPixelStep(uint2 pixel, int2 axis, float3 world, float3 normal, out float3 step)
 {
     step = float3(0, 0, 0);
-    float best = 3.4e38;
+    bool found = false;
+    float bestAgreement = -2.0, bestDistance = 3.4e38;
     for (int side = -1; side <= 1; side += 2) {
         int2 q = int2(pixel) + axis * side;
         float3 w, n;
         if (any(q < 0) || !PathPixelSurface(uint2(q), w, n)) continue;
         float3 d = (w - world) * float(side);
-        if (dot(d, d) < best) {
-            best = dot(d, d);
+        float agreement = dot(n, normal), distance = dot(d, d);
+        bool better = !found || agreement > bestAgreement + 0.02 ||
+                      (agreement > bestAgreement - 0.02 && distance < bestDistance);
+        if (better) {
+            found = true;
+            bestAgreement = agreement;
+            bestDistance = distance;
             step = d;
         }
     }
-    return best < 3.4e38;
+    return found;
 }
 
 // A pixel's surface with the flat normal of the geometry around it (from
@@ -61,7 +68,8 @@ bool PathPixelFlatSurface(uint2 pixel, out float3 world, out float3 normal)
 {
     if (!PathPixelSurface(pixel, world, normal)) return false;
     float3 du, dv;
-    if (!PathPixelStep(pixel, int2(1, 0), world, du) || !PathPixelStep(pixel, int2(0, 1), world, dv)) return true;
+    if (!PathPixelStep(pixel, int2(1, 0), world, normal, du) || !PathPixelStep(pixel, int2(0, 1), world, normal, dv))
+        return true;
     float3 flat = cross(du, dv);
     float l = length(flat);
     if (!(l > 1e-12)) return true;
