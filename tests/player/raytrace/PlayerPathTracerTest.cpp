@@ -209,7 +209,9 @@ double BakerCoveredError(const std::vector<double>& frame, const std::vector<dou
 } // namespace
 
 // Not passing yet: the baker's covered pixels differ from the CPU
-// reference by 0.53 (occlusion) and 0.41 (point light) relative RMSE.
+// reference by 0.52 (occlusion) and 0.17 (point light) relative RMSE. The
+// documents' shapes are sized as full extents where the engine takes half
+// extents; halving them alone does not bring the baker closer.
 TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_LightmapBakerMatchesCpuOcclusionAndPointLight)
 {
     // Ambient occlusion of a cube on a floor (white sky: albedo times the
