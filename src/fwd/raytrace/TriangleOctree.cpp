@@ -32,8 +32,10 @@ constexpr const char* kOctreeSource = "TriangleOctree";
 constexpr const char* kOctreeEffectName = "TriangleOctreeShader.fx";
 constexpr int32_t kCapturePass = -15;
 // A triangle's cells are spread over threads: one per slice along z and
-// quarter of its rows (as the effect).
-constexpr uint32_t kRowParts = 4;
+// sixteenth of its rows (as the effect). A software GPU stops a thread
+// group's loops after a fixed number of iterations in all; a wall-sized
+// triangle walked in quarters lost cells past that and rays leaked through.
+constexpr uint32_t kRowParts = 16;
 
 struct OctreeSharedEffect {
     Core::Ref<BaseShader> effect;

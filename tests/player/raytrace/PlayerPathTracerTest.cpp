@@ -94,43 +94,56 @@ std::vector<double> PathTracerBlocks(const std::vector<double>& values, int widt
 
 } // namespace
 
-// Not passing yet: the room now comes within about a third of the CPU
-// reference (relative RMSE 0.36; the floor and ceiling get too little
-// bounced light), and 16 against 4 frames does not always shrink the error
-// to 0.6 of it. Long trace loops on the software rasteriser stop after
-// 65,535 loop iterations in all, which cuts long paths short.
-TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_ViewportPathTracerConvergesToTheReferenceRoom)
-{
-    // A closed room of six walls (red left, green right) lit by one omni
-    // light, traced for 4, 16 and 64 frames: the error against the longest
-    // run shrinks about as 1 / sqrt(frames), and the longest run matches a
-    // CPU path tracer of the same room within 3 % (4 x 4 pixel blocks).
-    const std::string document = ReadPlayerData("raytrace/path-traced-room.script");
-    std::vector<std::vector<double>> frames;
-    int width = 0, height = 0;
-    for (int frame : {4, 16, 64}) {
-        const std::string png =
-            PlayToFrame(m_folder, "room-" + std::to_string(frame), document, frame, m_output);
-        ASSERT_FALSE(png.empty()) << m_output;
-        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
-        frames.push_back(PathTracerFrameValues(png, width, height));
-    }
-    ASSERT_EQ(width, 64);
-    ASSERT_EQ(height, 36);
-    const double early = PathTraceReference::RelativeRmse(frames[0], frames[2]);
-    const double later = PathTraceReference::RelativeRmse(frames[1], frames[2]);
-    EXPECT_GT(early, 0.0);
-    EXPECT_LE(later, 0.6 * early) << early << " " << later;
+namespace {
 
+// The room of the path-traced documents as the CPU tracer sees it, and the
+// played frame's relative RMSE against it over blocks of size x size.
+double RoomError(const std::vector<double>& values, int width, int height, int size)
+{
     PathTraceReference room = PathTraceReference::Box();
     room.m_light = {{0.5, 3.2, 0.5}, {0.4, 0.4, 0.4}, 20.0, 30.0, true};
     PtCamera camera;
     camera.eye = {0, 2, -1.8};
     camera.verticalFov = 60.0 * 3.14159265358979 / 180.0;
     const std::vector<double> reference = room.Render(camera, width, height, 256, 7);
-    const double error = PathTraceReference::RelativeRmse(PathTracerBlocks(frames[2], width, height, 4),
-                                                          PathTracerBlocks(reference, width, height, 4));
-    EXPECT_LT(error, 0.03);
+    return PathTraceReference::RelativeRmse(PathTracerBlocks(values, width, height, size),
+                                            PathTracerBlocks(reference, width, height, size));
+}
+
+} // namespace
+
+TEST_F(PlayerPathTracerPeerGpuTest, ViewportPathTracerConvergesToTheReferenceRoom)
+{
+    // A closed room of six walls (red left, green right) lit by one omni
+    // light, traced for 16 frames: its 4 x 4 pixel blocks come within 3 %
+    // of a CPU path tracer of the same room. (Octree cells lost to leaks,
+    // or eye rays starting with the G-buffer's leaning corner normals, put
+    // it 25 to 40 % off.)
+    const std::string png = PlayToFrame(m_folder, "room-16", ReadPlayerData("raytrace/path-traced-room.script"), 16,
+                                        m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    int width = 0, height = 0;
+    const std::vector<double> values = PathTracerFrameValues(png, width, height);
+    ASSERT_EQ(width, 64);
+    ASSERT_EQ(height, 36);
+    EXPECT_LT(RoomError(values, width, height, 4), 0.03);
+}
+
+// Not passing yet: from 4 to 16 frames the error of 2 x 2 blocks falls to
+// 0.63 to 0.66 of itself, not 0.6: a residual bias of about 1.5 % (the
+// blocks on the wall junctions, 8-bit frames) stays under the noise.
+TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_ViewportPathTracerErrorFallsAsOneOverRootFrames)
+{
+    const std::string document = ReadPlayerData("raytrace/path-traced-room.script");
+    std::vector<double> errors;
+    for (int frame : {4, 16}) {
+        const std::string png = PlayToFrame(m_folder, "room-" + std::to_string(frame), document, frame, m_output);
+        ASSERT_FALSE(png.empty()) << m_output;
+        int width = 0, height = 0;
+        errors.push_back(RoomError(PathTracerFrameValues(png, width, height), width, height, 2));
+    }
+    EXPECT_LE(errors[1], 0.6 * errors[0]) << errors[0] << " " << errors[1];
 }
 
 TEST_F(PlayerPathTracerPeerGpuTest, ViewportPathTracerLightsTheRoomWallsFromTheLamp)
@@ -196,7 +209,9 @@ double BakerCoveredError(const std::vector<double>& frame, const std::vector<dou
 } // namespace
 
 // Not passing yet: the baker's covered pixels differ from the CPU
-// reference by 0.53 (occlusion) and 0.41 (point light) relative RMSE.
+// reference by 0.52 (occlusion) and 0.17 (point light) relative RMSE. The
+// documents' shapes are sized as full extents where the engine takes half
+// extents; halving them alone does not bring the baker closer.
 TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_LightmapBakerMatchesCpuOcclusionAndPointLight)
 {
     // Ambient occlusion of a cube on a floor (white sky: albedo times the

@@ -43,7 +43,7 @@ void AnalyseScreenCS(uint3 id : SV_DispatchThreadID)
 {
     if (id.x >= OutputWidth || id.y >= OutputHeight) return;
     float3 world, normal;
-    if (!PathPixelSurface(id.xy << DownsampleAmount, world, normal)) return;
+    if (!PathPixelFlatSurface(id.xy << DownsampleAmount, world, normal)) return;
     uint index = id.y * OutputWidth + id.x;
     BakerWriteRay(index, world, normal, index);
 }

@@ -31,6 +31,53 @@ bool PathPixelSurface(uint2 pixel, out float3 world, out float3 normal)
     return true;
 }
 
+// The step from a pixel's surface point to a neighbour's along one screen
+// axis: of the two neighbours the one whose G-buffer normal is nearer the
+// pixel's (the same surface, where the pixel lies on an edge), the nearer
+// in space when both agree; false when neither has a surface.
+bool PathPixelStep(uint2 pixel, int2 axis, float3 world, float3 normal, out float3 step)
+{
+    step = float3(0, 0, 0);
+    bool found = false;
+    float bestAgreement = -2.0, bestDistance = 3.4e38;
+    for (int side = -1; side <= 1; side += 2) {
+        int2 q = int2(pixel) + axis * side;
+        float3 w, n;
+        if (any(q < 0) || !PathPixelSurface(uint2(q), w, n)) continue;
+        float3 d = (w - world) * float(side);
+        float agreement = dot(n, normal), distance = dot(d, d);
+        bool better = !found || agreement > bestAgreement + 0.02 ||
+                      (agreement > bestAgreement - 0.02 && distance < bestDistance);
+        if (better) {
+            found = true;
+            bestAgreement = agreement;
+            bestDistance = distance;
+            step = d;
+        }
+    }
+    return found;
+}
+
+// A pixel's surface with the flat normal of the geometry around it (from
+// its neighbours' positions, facing the G-buffer normal's side). Paths
+// bounce off the flat triangles; the G-buffer's interpolated corner normals
+// can lean far from them, and starting a path with such a normal tilts its
+// whole first vertex. The G-buffer normal stays where the neighbours give
+// none.
+bool PathPixelFlatSurface(uint2 pixel, out float3 world, out float3 normal)
+{
+    if (!PathPixelSurface(pixel, world, normal)) return false;
+    float3 du, dv;
+    if (!PathPixelStep(pixel, int2(1, 0), world, normal, du) || !PathPixelStep(pixel, int2(0, 1), world, normal, dv))
+        return true;
+    float3 flat = cross(du, dv);
+    float l = length(flat);
+    if (!(l > 1e-12)) return true;
+    flat /= l;
+    normal = dot(flat, normal) < 0.0 ? -flat : flat;
+    return true;
+}
+
 // A world normal in grid space: normals go with the inverse transpose of
 // world to grid, which is grid to world transposed.
 float3 PathGridNormal(float3 worldNormal)

@@ -126,8 +126,10 @@ bool OctreeTriangleIsFinite(TriangleData t)
 // ---- counting
 
 // The work of one triangle is spread over threads: x picks the triangle, y
-// the slice along z (from the first of its range), z a quarter of its rows.
-#define OCTREE_ROW_PARTS 4
+// the slice along z (from the first of its range), z a sixteenth of its
+// rows: short enough loops that a group of large triangles stays within the
+// iteration budget a software GPU gives a thread group's loops.
+#define OCTREE_ROW_PARTS 16
 
 bool OctreeThreadRange(uint3 id, TriangleData t, uint resolution, out int3 first, out int3 last)
 {

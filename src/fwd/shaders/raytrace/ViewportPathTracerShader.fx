@@ -41,7 +41,7 @@ bool EyeSurface(uint2 pixel, out float3 grid, out float3 gridNormal)
     grid = float3(-1000, -1000, -1000);
     gridNormal = float3(0, 0, 1);
     float3 world, normal;
-    if (pixel.x >= LightmapWidth || pixel.y >= LightmapHeight || !PathPixelSurface(pixel, world, normal)) return false;
+    if (pixel.x >= LightmapWidth || pixel.y >= LightmapHeight || !PathPixelFlatSurface(pixel, world, normal)) return false;
     grid = mul(float4(world + normal * 0.005, 1.0), WorldToGridTransform).xyz;
     gridNormal = PathGridNormal(normal);
     return all(grid >= 0.0) && all(grid <= 1.0);
