@@ -171,7 +171,7 @@ function(tess_tests component)
     # test and player (one per core each) only adds switching and waiting.
     list(APPEND env ENVIRONMENT_MODIFICATION LP_NUM_THREADS=set:0)
     set(props WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-    gtest_discover_tests(${exe} TEST_FILTER "-*Peer*.*:*Gpu*.*:*Window*.*" PROPERTIES LABELS unit ${env} ${props})
+    tess_add_unit_suites(${exe} ${CMAKE_CURRENT_BINARY_DIR} ${env})
     gtest_discover_tests(${exe} TEST_FILTER "*Peer*.*-*Window*.*:*SerialPeer*.*" PROPERTIES LABELS peer ${env} ${props})
     # Peer tests whose peer a busy machine starves (a JACK server that then
     # refuses clients) carry "SerialPeer" in their suite name and run alone.
@@ -180,4 +180,5 @@ function(tess_tests component)
     gtest_discover_tests(${exe} TEST_FILTER "*Window*.*" PROPERTIES LABELS window ${env} ${props})
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/TessEmbedEffects.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/TessSuiteTests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/TessSourceTag.cmake)

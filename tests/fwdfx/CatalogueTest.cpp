@@ -186,9 +186,9 @@ TEST(Catalogue, RowsWhoseClassIsNotBuiltCreateNothingAndAreLogged)
     FXBase::Factory factory;
     RegisterPlugin(&factory);
     TessTest::LogCapture log(true);
-    // "Voxel Global Illumination": listed, not built (every listed importer is built).
-    EXPECT_EQ(factory.CreateEffect("65E0B834-5A1B-4A17-AF89-6FD2535C623E"), nullptr);
-    EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: 65E0B834-5A1B-4A17-AF89-6FD2535C623E"));
+    // "Point Based GI": listed, not built (every listed importer is built).
+    EXPECT_EQ(factory.CreateEffect("8B610764-539C-46FE-AB1F-1CF17A91EB23"), nullptr);
+    EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: 8B610764-539C-46FE-AB1F-1CF17A91EB23"));
     // A GUID of no row: null without a message.
     log.Clear();
     EXPECT_EQ(factory.CreateEffect("00000000-0000-0000-0000-000000000000"), nullptr);
