@@ -170,18 +170,9 @@ inline std::string PlayToFrame(const TempFolder& folder, const std::string& name
     return PlayFilesToFrame(folder, name, {{"Tessarine.script", document}}, frame, output);
 }
 
-struct PlayedFrame;
-inline const PlayedFrame& ReadFrameOnce(const std::string& png);
-inline std::string FramePixelText(const PlayedFrame& frame, int x, int y);
-
 // The pixel's "r,g,b" as ImageMagick reads it, 8 bits a channel.
 inline std::string PngPixel(const std::string& png, int x, int y)
 {
-    // The frame as read once (ImageMagick's reading of every pixel at 8 bits
-    // gives the same numbers as its 255 * channel); a pixel outside it, or
-    // an unreadable frame, is asked of ImageMagick alone.
-    const std::string kept = FramePixelText(ReadFrameOnce(png), x, y);
-    if (!kept.empty()) return kept;
     const std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
     return ShellOutput("convert " + ShellQuote(png) + " -depth 8 -format '%[fx:int(255*" + at + ".r)],%[fx:int(255*" +
                        at + ".g)],%[fx:int(255*" + at + ".b)]' info:");
@@ -311,12 +302,17 @@ inline PlayedFrame ReadPlayedFrame(const std::string& png)
     return ReadFrameOnce(png);
 }
 
-// The kept frame's pixel as "r,g,b"; "" outside the frame.
-inline std::string FramePixelText(const PlayedFrame& frame, int x, int y)
+// A player's output without the GL driver's own notes ("OpenGL: ..."
+// lines): a driver compiling a program it has not cached reports remarks
+// on the generated code (such as "used uninitialized") that say nothing of
+// the document.
+inline std::string WithoutDriverNotes(const std::string& output)
 {
-    const Rgb c = frame.At(x, y);
-    if (c.r < 0) return "";
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+    std::string kept;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("OpenGL: ", 0) != 0) kept += line + "\n";
+    return kept;
 }
 
 // One numeric property element of a document.

@@ -53,7 +53,7 @@ protected:
         const std::string png = PlayToFrame(m_folder, name, document, 3, m_output);
         EXPECT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
-        EXPECT_EQ(m_output.find("arning"), std::string::npos) << m_output;
+        EXPECT_EQ(WithoutDriverNotes(m_output).find("arning"), std::string::npos) << m_output;
         return png.empty() ? std::vector<FramePixel>{} : ReadFramePixels(png);
     }
 

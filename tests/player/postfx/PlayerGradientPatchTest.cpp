@@ -77,7 +77,7 @@ TEST_F(PlayerGradientPatchPeerGpuTest, StoredGridsDrawTheirInterpolatedColoursBe
         std::string output;
         const PlayedFrame frame = ReadPlayedFrame(PlayToFrame(m_folder, "patch-" + name, document, 3, output));
         ASSERT_GT(frame.width, 16) << output;
-        EXPECT_EQ(output.find("arning"), std::string::npos) << output;
+        EXPECT_EQ(WithoutDriverNotes(output).find("arning"), std::string::npos) << output;
         const int w = frame.width, h = frame.height;
         // The box stays in front in the middle.
         ExpectRgbNear(frame.At(w / 2, h / 2), {255, 128, 0}, 2, "the box");

@@ -44,7 +44,7 @@ protected:
         std::string output;
         PlayedFrame frame = ReadPlayedFrame(PlayToFrame(m_folder, name, document, 3, output));
         EXPECT_GT(frame.width, 16) << output;
-        EXPECT_EQ(output.find("arning"), std::string::npos) << output;
+        EXPECT_EQ(WithoutDriverNotes(output).find("arning"), std::string::npos) << output;
         return frame;
     }
 
@@ -120,7 +120,7 @@ TEST_F(PlayerLightBeamPeerGpuTest, ACloneGridShowsOneBeamPerClone)
         const PlayedFrame frame =
                 ReadPlayedFrame(PlayToFrame(m_folder, "beam-clones-" + std::to_string(bounds), document, 3, output));
         ASSERT_GT(frame.width, 16) << output;
-        EXPECT_EQ(output.find("arning"), std::string::npos) << output;
+        EXPECT_EQ(WithoutDriverNotes(output).find("arning"), std::string::npos) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
         const double aspect = double(frame.width) / double(frame.height);
         auto expected = [&](int px, int py) {

@@ -25,7 +25,7 @@ protected:
     {
         std::string output;
         PlayedFrame frame = PlayFilterBox(m_folder, name, classId, settings, output);
-        EXPECT_EQ(output.find("arning"), std::string::npos) << output;
+        EXPECT_EQ(WithoutDriverNotes(output).find("arning"), std::string::npos) << output;
         return frame;
     }
 
