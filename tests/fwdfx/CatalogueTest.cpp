@@ -186,9 +186,9 @@ TEST(Catalogue, RowsWhoseClassIsNotBuiltCreateNothingAndAreLogged)
     FXBase::Factory factory;
     RegisterPlugin(&factory);
     TessTest::LogCapture log(true);
-    // "Point Based GI": listed, not built (every listed importer is built).
-    EXPECT_EQ(factory.CreateEffect("8B610764-539C-46FE-AB1F-1CF17A91EB23"), nullptr);
-    EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: 8B610764-539C-46FE-AB1F-1CF17A91EB23"));
+    // "Hot Zone": listed, not built (every listed importer is built).
+    EXPECT_EQ(factory.CreateEffect("F546F4E7-14CD-47C3-A04D-8DA5988F46BA"), nullptr);
+    EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: F546F4E7-14CD-47C3-A04D-8DA5988F46BA"));
     // A GUID of no row: null without a message.
     log.Clear();
     EXPECT_EQ(factory.CreateEffect("00000000-0000-0000-0000-000000000000"), nullptr);

@@ -25,7 +25,7 @@ using namespace TessTest;
 namespace {
 
 constexpr const char* kNullClassId = "7EA4164D-A7A7-4724-9179-75CDB318A845";
-constexpr const char* kUnbuiltClassId = "8B610764-539C-46FE-AB1F-1CF17A91EB23"; // "Point Based GI": listed, not built yet
+constexpr const char* kUnbuiltClassId = "F546F4E7-14CD-47C3-A04D-8DA5988F46BA"; // "Hot Zone": listed, not built yet
 
 // One layer: a "Null" whose "Position X" runs from 0 to 10 over the first
 // second, then a "Voxel Global Illumination" holding a "Null" of its own (skipped with it).
