@@ -20,6 +20,7 @@
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderContextWorldScope.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Context.h"
 #include "fwd/objects/ObjectLayer.h"
@@ -438,11 +439,7 @@ void CloneToVoxelsNode::GenerateCloneToVoxels(RenderContext* context, RenderMana
         fineNormal->ClearUnorderedAccessView(0u);
         // The context as the sources see it: clip space is the voxel box,
         // depth 0..1 for z -1..1.
-        const Core::Matrix44 savedWorld = context->m_world, savedView = context->m_view,
-                             savedProjection = context->m_projection;
-        const MultiViewState savedViews = context->m_activeViewState;
-        Scenegraph::BaseCameraNode* savedCamera = context->m_camera;
-        Scenegraph::BaseNode* savedNode = context->m_currentNode;
+        RenderContextMatrixScope matrices(context);
         D3D11::VolumeTexture* savedTargets[2] = {context->m_voxelTargets[0], context->m_voxelTargets[1]};
         const bool savedWireframe = manager->m_wireframe;
         const int32_t savedShading = manager->m_viewportShadingMode;
@@ -482,14 +479,6 @@ void CloneToVoxelsNode::GenerateCloneToVoxels(RenderContext* context, RenderMana
             gpu->OMSetRenderTargetsAndUnorderedAccessViews(0, nullptr, nullptr, 0, 0, nullptr, nullptr);
             device->PopRenderTargets();
         }
-        context->m_camera = savedCamera;
-        context->m_currentNode = savedNode;
-        context->m_world = savedWorld;
-        context->m_view = savedView;
-        context->m_projection = savedProjection;
-        context->m_activeViewState = savedViews;
-        context->UpdateViewMatrices();
-        context->UpdateWorldMatrices();
     }
     if (raster) cache->UnlockRenderTarget(raster);
 

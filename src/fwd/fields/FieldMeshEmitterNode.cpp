@@ -10,6 +10,7 @@
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderContextWorldScope.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Context.h"
 
@@ -36,32 +37,6 @@ void SetSize3(BaseShader* effect, const char* semantic, float x, float y, float 
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat3(v);
 }
 
-// The context's world, view and projection and its view state, put back at
-// the end of a scope.
-class MeshEmitterMatrixScope {
-public:
-    explicit MeshEmitterMatrixScope(RenderContext* context)
-        : m_context(context), m_world(context->m_world), m_view(context->m_view),
-          m_projection(context->m_projection), m_views(context->m_activeViewState)
-    {
-    }
-    ~MeshEmitterMatrixScope()
-    {
-        m_context->m_world = m_world;
-        m_context->m_view = m_view;
-        m_context->m_projection = m_projection;
-        m_context->m_activeViewState = m_views;
-        m_context->UpdateViewMatrices();
-        m_context->UpdateWorldMatrices();
-    }
-    MeshEmitterMatrixScope(const MeshEmitterMatrixScope&) = delete;
-    MeshEmitterMatrixScope& operator=(const MeshEmitterMatrixScope&) = delete;
-
-private:
-    RenderContext* m_context;
-    Core::Matrix44 m_world, m_view, m_projection;
-    MultiViewState m_views;
-};
 
 } // namespace
 
@@ -199,7 +174,7 @@ D3D11::VolumeTexture* FieldMeshEmitterNode::BuildVoxelVolume(RenderContext* cont
     int32_t drawn = 0;
     {
         GpuMarker marker("GenerateFieldMeshVoxels");
-        MeshEmitterMatrixScope matrices(context);
+        RenderContextMatrixScope matrices(context);
         // Clip space is field space, depth in [0, 1].
         context->m_view = Core::MatrixInverse(nullptr, context->m_world);
         context->m_projection.SetRows(1, 0, 0, 0,

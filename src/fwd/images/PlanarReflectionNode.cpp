@@ -12,6 +12,7 @@
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderContextWorldScope.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "d3d11/ShaderParam.h"
@@ -196,9 +197,7 @@ void PlanarReflectionNode::RenderReflection(RenderContext* context, RenderManage
     float plane[4];
     if (!MirrorPlane(m_worldMatrix, plane)) return;
 
-    const Core::Matrix44 savedView = context->m_view, savedProjection = context->m_projection;
-    Scenegraph::BaseCameraNode* const savedCamera = context->m_camera;
-    const MultiViewState savedViews = context->m_activeViewState;
+    RenderContextMatrixScope matrices(context);
     context->m_world = m_worldMatrix;
     context->UpdateWorldMatrices();
     context->m_activeViewState.Reset();
@@ -250,11 +249,6 @@ void PlanarReflectionNode::RenderReflection(RenderContext* context, RenderManage
     }
     ProcessByChildren(context, m_reflectionTarget);
 
-    context->m_camera = savedCamera;
-    context->m_view = savedView;
-    context->m_projection = savedProjection;
-    context->m_activeViewState = savedViews;
-    context->UpdateViewMatrices();
     if (depth) cache->UnlockCacheEntry(cache->GetDepthStencilList(), depth);
 }
 

@@ -14,6 +14,7 @@
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
+#include "fwd/render/RenderContextWorldScope.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
 #include "platform/gpu/Context.h"
@@ -98,31 +99,6 @@ void PointCacheGiveBack(D3D11::VolumeTexture*& volume)
     volume = nullptr;
 }
 
-// The context's world, view, projection and views, put back at the end.
-class PointCacheMatrixScope {
-public:
-    explicit PointCacheMatrixScope(RenderContext* context)
-        : m_context(context), m_world(context->m_world), m_view(context->m_view),
-          m_projection(context->m_projection), m_views(context->m_activeViewState)
-    {
-    }
-    ~PointCacheMatrixScope()
-    {
-        m_context->m_world = m_world;
-        m_context->m_view = m_view;
-        m_context->m_projection = m_projection;
-        m_context->m_activeViewState = m_views;
-        m_context->UpdateViewMatrices();
-        m_context->UpdateWorldMatrices();
-    }
-    PointCacheMatrixScope(const PointCacheMatrixScope&) = delete;
-    PointCacheMatrixScope& operator=(const PointCacheMatrixScope&) = delete;
-
-private:
-    RenderContext* m_context;
-    Core::Matrix44 m_world, m_view, m_projection;
-    MultiViewState m_views;
-};
 
 } // namespace
 
@@ -339,7 +315,7 @@ D3D11::StructuredBuffer* PointCacheNode::CaptureSurfacePoints(RenderContext* con
     }
     int32_t drawn = 0;
     {
-        PointCacheMatrixScope matrices(context);
+        RenderContextMatrixScope matrices(context);
         // Clip space is grid space, depth in [0, 1].
         context->m_view = m_worldToGrid;
         context->m_projection.SetRows(1, 0, 0, 0,
@@ -417,7 +393,7 @@ void PointCacheNode::LightPoints(RenderContext* context, RenderManager* manager)
     PointCacheRunIndirect(e, context, "PreparePointLighting", m_dispatchArguments.Get());
     Bind(e, "RWLIGHTINGPOINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     {
-        PointCacheMatrixScope matrices(context);
+        RenderContextMatrixScope matrices(context);
         context->m_view = m_worldToGrid;
         context->UpdateViewMatrices();
         renderer->GenerateLightingBuffer(light, context, manager, prepared, m_pointCountBuffer.Get(), &m_layer, 1);

@@ -5,6 +5,12 @@
 // context's standard semantics (WORLD, WORLDINVERSE, ...) run inside one.
 
 #include "core/math/Matrix44.h"
+#include "fwd/render/MultiViewState.h"
+
+namespace Tessarine::Scenegraph {
+class BaseCameraNode;
+class BaseNode;
+}
 
 namespace Tessarine::Fwd {
 
@@ -21,6 +27,24 @@ private:
     RenderContext* m_context;
     Core::Matrix44 m_savedWorld;
     float m_savedTime;
+};
+
+// For the length of a scope a pass may point the context elsewhere (its own
+// view, projection, views, camera, world); all of it is put back at the end,
+// with the derived matrices.
+class RenderContextMatrixScope {
+public:
+    explicit RenderContextMatrixScope(RenderContext* context);
+    ~RenderContextMatrixScope();
+    RenderContextMatrixScope(const RenderContextMatrixScope&) = delete;
+    RenderContextMatrixScope& operator=(const RenderContextMatrixScope&) = delete;
+
+private:
+    RenderContext* m_context;
+    Core::Matrix44 m_world, m_view, m_projection;
+    MultiViewState m_views;
+    Scenegraph::BaseCameraNode* m_camera;
+    Scenegraph::BaseNode* m_currentNode;
 };
 
 } // namespace Tessarine::Fwd
