@@ -222,6 +222,7 @@ void BakeLightingNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::
     // give its lighting the main camera's matrices.
     RenderContext::CopyCameraData(layer.m_viewState, MultiViewState());
     layer.m_camera = &m_uvCamera;
+    layer.m_gbufferWritesWorldPosition = true;
     if (layer.m_usageRefCount == 0) {
         manager->AddRenderLayer(&layer);
         manager->AddPreRenderOperation(m_setMasksJob.Get());

@@ -296,7 +296,15 @@ void RenderLayer::BeginPass(RenderContext* context, RenderManager* manager, int3
         }
         D3D11::RenderTarget* targets[5] = {m_colourTarget, m_normalTarget, m_specularTarget, m_bakedLightingTarget};
         uint32_t count = 4;
-        if (m_motionTarget) targets[count++] = m_motionTarget;
+        if (m_gbufferWritesWorldPosition) {
+            AllocateTarget(m_worldPositionTarget, context, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+            if (m_worldPositionTarget) {
+                m_worldPositionTarget->Clear(0, 0, 0, 0);
+                targets[count++] = m_worldPositionTarget;
+            }
+        } else if (m_motionTarget) {
+            targets[count++] = m_motionTarget;
+        }
         depth = GetDepthStencil(context);
         if (!depth) TESS_LOG(2, kSource, "depthStencil") << "";
         if (m_colourTarget && m_normalTarget && m_specularTarget && m_bakedLightingTarget) {
@@ -500,6 +508,10 @@ void RenderLayer::BindGBufferTextures(RenderContext* context, BaseShader* shader
         texture("BAKEDLIGHTINGBUFFER", m_bakedLightingTarget);
         texture("BAKEDSHADOWBUFFER", m_bakedShadowTarget);
     }
+    const bool positions = single && m_gbufferWritesWorldPosition && m_worldPositionTarget;
+    texture("DEFERREDPOSITIONBUFFER", positions ? m_worldPositionTarget : nullptr);
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("DEFERREDUSESPOSITIONBUFFER"))
+        p->SetUInt(positions ? 1u : 0u);
     // Multisample views: null where a target is missing or single-sampled.
     auto multisampled = [&](const char* semantic, D3D11::Texture* t) { shader->SetMultisampleTexture(semantic, t); };
     auto targetTexture = [](D3D11::RenderTarget* target) { return target ? target->GetTexture() : nullptr; };

@@ -159,6 +159,10 @@ public:
     float m_bounds[6] = {0, 0, 0, 0, 0, 0};
     Scenegraph::BaseNode* m_ownerNode = nullptr;
     bool m_ownDepthBuffer = false;
+    // The layer is drawn through a UV layout, not a projection: its G-buffer
+    // pass also writes each sample's world position (target 4), which the
+    // deferred lighting reads instead of rebuilding positions from depth.
+    bool m_gbufferWritesWorldPosition = false;
     bool m_enabled = true;
     bool m_hasGBufferContent = true;
     bool m_halfResolution = false;

@@ -392,7 +392,8 @@ GBufferOutput OutputGBuffer(float4 colour, float3 pos, float3 normal, float obje
     o.specular = float4(roughnessMapValue, metallicnessMapValue, glossMapValue, 0.0);
     o.bakedLighting = float4(bakedDiffuseColour * emissivenessMapValue, 0.0);
 #ifdef USE_UV_CAMERA
-    o.uvPosition = float4(0, 0, 0, 0);
+    // Seen through a UV layout, positions cannot be rebuilt from depth.
+    o.uvPosition = float4(pos, 1.0);
 #endif
     return o;
 }

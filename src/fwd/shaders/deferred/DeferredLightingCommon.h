@@ -158,13 +158,25 @@ float3 WorldPosition(float2 pixelCentre, float depth)
     return world.xyz / world.w;
 }
 
+// A layer drawn through a UV layout rather than a projection hands over its
+// samples' world positions in a buffer of their own (single-sampled).
+uint DeferredUsesPositionBuffer : DEFERREDUSESPOSITIONBUFFER = 0;
+Texture2D<float4> DeferredPositionBuffer : DEFERREDPOSITIONBUFFER;
+
+float3 SampleWorldPosition(uint2 pixel, float depth)
+{
+    if (DeferredUsesPositionBuffer != 0)
+        return DeferredPositionBuffer.Load(int3(pixel, 0)).xyz;
+    return WorldPosition(float2(pixel) + 0.5, depth);
+}
+
 DecodedSurface DecodeSurface(uint4 v, uint2 pixel)
 {
     DecodedSurface d;
     d.depth = asfloat(v.x);
     float4 albedo = UnpackUnorm4(v.z);
     float4 specular = UnpackUnorm4(v.w);
-    d.s.position = WorldPosition(float2(pixel) + 0.5, d.depth);
+    d.s.position = SampleWorldPosition(pixel, d.depth);
     d.s.normal = UnpackNormal(v.y);
     d.s.view = normalize(EyePosition - d.s.position);
     d.s.albedo = lerp(float3(1, 1, 1), albedo.rgb, RenderLayerAlbedoColourBlend);

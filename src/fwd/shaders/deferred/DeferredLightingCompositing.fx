@@ -64,7 +64,7 @@ void ClassifyTile(uint3 group, uint gi, uint samples)
                 InterlockedOr(TileScratch[sb + 1].Value, flag, previous);
                 InterlockedMin(TileScratch[sb + 2].Value, asuint(g.depth), previous);
                 InterlockedMax(TileScratch[sb + 3].Value, asuint(g.depth), previous);
-                float3 world = WorldPosition(float2(pixel) + 0.5, g.depth);
+                float3 world = SampleWorldPosition(pixel, g.depth);
                 for (uint a = 0; a < 3; ++a) {
                     // Signed order as unsigned: flip the sign bit.
                     InterlockedMin(TileScratch[sb + 6 + a].Value, asuint(OrderedInt(world[a])) ^ 0x80000000u, previous);
