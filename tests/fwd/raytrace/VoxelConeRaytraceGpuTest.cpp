@@ -341,6 +341,16 @@ protected:
         m_manager->PrepareFrame(m_context.get());
     }
 
+    // A 64-voxel grid over the box (-1.1, -1.1, -0.6)..(1.1, 1.1, 1.6), the
+    // node in the mode.
+    void UseTestGrid(Tessarine::Scenegraph::Node& grid, VoxelConeRaytraceNode::Mode mode)
+    {
+        grid.m_worldMatrix.SetRows(1.1f, 0, 0, 0, 0, 1.1f, 0, 0, 0, 0, 1.1f, 0, 0, 0, 0.5f, 1);
+        m_node->m_boundingBox.AddLink(&grid);
+        m_node->m_gridResolution = 64;
+        m_node->m_mode = mode;
+    }
+
     Tessarine::Core::Ref<Tessarine::Fwd::BaseShader> m_effect;
     std::unique_ptr<VoxelConeRaytraceNode> m_node;
 };
@@ -580,10 +590,7 @@ TEST_F(VoxelConeRaytraceGpuTest, OcclusionConesInAConcaveCornerMatchACpuMarch)
         meshes[i].m_material = &material;
     }
     Tessarine::Scenegraph::Node grid;
-    grid.m_worldMatrix.SetRows(1.1f, 0, 0, 0, 0, 1.1f, 0, 0, 0, 0, 1.1f, 0, 0, 0, 0.5f, 1);
-    m_node->m_boundingBox.AddLink(&grid);
-    m_node->m_gridResolution = 64;
-    m_node->m_mode = VoxelConeRaytraceNode::kAmbientOcclusion;
+    UseTestGrid(grid, VoxelConeRaytraceNode::kAmbientOcclusion);
 
     const float background[4] = {0, 0, 0, 1};
     BeginFrame({-5, 1}, background);
@@ -706,10 +713,7 @@ protected:
 TEST_F(VoxelConeGlossyGpuTest, AMirrorFloorReflectsTheCeilingAboveItLikeACpuMarch)
 {
     Tessarine::Scenegraph::Node grid;
-    grid.m_worldMatrix.SetRows(1.1f, 0, 0, 0, 0, 1.1f, 0, 0, 0, 0, 1.1f, 0, 0, 0, 0.5f, 1);
-    m_node->m_boundingBox.AddLink(&grid);
-    m_node->m_gridResolution = 64;
-    m_node->m_mode = VoxelConeRaytraceNode::kReflection;
+    UseTestGrid(grid, VoxelConeRaytraceNode::kReflection);
     const float background[4] = {0, 0, 0, 1};
     BeginFrame({-5, 1}, background);
     QueueMirrorScene();
