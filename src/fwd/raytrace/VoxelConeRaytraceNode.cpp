@@ -52,6 +52,8 @@ BaseShader* g_voxelConeShader = nullptr; // the effect every node without a "Sha
 constexpr Gpu::Format kOcclusionFormat = Gpu::FORMAT_R11G11B10_FLOAT;
 constexpr Gpu::Format kColourFormat = Gpu::FORMAT_R16G16B16A16_FLOAT;
 constexpr int32_t kGBufferPass = -5;
+// The most groups a dispatch may ask for along x.
+constexpr uint32_t kMaxGroups = 65535;
 
 D3D11::RenderTargetCache* VoxelConeCache()
 {
@@ -598,8 +600,9 @@ bool VoxelConeRaytraceNode::BuildColourTreesFromPointCache(RenderContext* contex
             MeshingPass::SetUInt(e, "AXISINDEX", i);
             splat->ClearUnorderedAccessView(0u);
             MeshingPass::BindVolume(e, "RWPOINTSPLATBUFFER", splat);
-            m_drawCallGenerator->GenerateDispatchRaw(arguments, cache->GetPointCountBuffer(), 0, 64,
-                                                     cache->GetPointBuffer()->GetElementCount());
+            // 256 points a group: a full cache stays within a dispatch's 65535 groups.
+            m_drawCallGenerator->GenerateDispatchRaw(arguments, cache->GetPointCountBuffer(), 0, 256,
+                                                     std::min(cache->GetPointBuffer()->GetElementCount(), kMaxGroups * 256));
             MeshingPass::RunIndirect(context, e, "RenderVoxelTreeColourLevel0PointCache", arguments);
             UnbindComputeViews();
             MeshingPass::BindVolume(e, "RWPOINTSPLATBUFFER", nullptr);
@@ -745,7 +748,7 @@ void VoxelConeRaytraceNode::TraceGlossyRays(RenderContext* context, DeferredLaye
             MeshingPass::BindVolume(e, "VOXELTREETEXTURE1", m_colourTrees[2 + ((o >> 1) & 1)]);
             MeshingPass::BindVolume(e, "VOXELTREETEXTURE2", m_colourTrees[4 + ((o >> 2) & 1)]);
             MeshingPass::BindVolume(e, "VOXELTREETEXTURE", o < kColourTrees ? m_colourTrees[o] : nullptr);
-            m_drawCallGenerator->GenerateDispatch(arguments, counters, o, 64, std::min(raysPerAxis, 4194304u));
+            m_drawCallGenerator->GenerateDispatch(arguments, counters, o, 64, std::min(raysPerAxis, kMaxGroups * 64));
             MeshingPass::RunIndirect(context, e, "EvaluateGlossyRays", arguments);
         }
         MeshingPass::BindBuffer(e, "WORKLOADBUFFER", nullptr);

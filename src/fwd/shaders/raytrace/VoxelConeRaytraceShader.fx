@@ -249,7 +249,7 @@ float CachePointWeight(uint4 p)
     return min(w * w, 1.0);
 }
 
-[numthreads(64, 1, 1)]
+[numthreads(256, 1, 1)]
 void SplatPointCacheCS(uint3 id : SV_DispatchThreadID)
 {
     if (id.x >= CachePointTotal())
