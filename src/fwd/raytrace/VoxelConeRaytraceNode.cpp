@@ -52,6 +52,8 @@ BaseShader* g_voxelConeShader = nullptr; // the effect every node without a "Sha
 constexpr Gpu::Format kOcclusionFormat = Gpu::FORMAT_R11G11B10_FLOAT;
 constexpr Gpu::Format kColourFormat = Gpu::FORMAT_R16G16B16A16_FLOAT;
 constexpr int32_t kGBufferPass = -5;
+// The most groups a dispatch may ask for along x.
+constexpr uint32_t kMaxGroups = 65535;
 
 D3D11::RenderTargetCache* VoxelConeCache()
 {
@@ -89,6 +91,22 @@ void UnbindComputeViews()
         Gpu::UnorderedAccessView* none[8] = {};
         gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
     }
+}
+
+// AXISVECTOR: `sign` on the axis of direction i (-X, +X, -Y, +Y, -Z, +Z),
+// with the opposite sign for the even (negative) directions.
+void SetAxisVector(BaseShader* e, uint32_t i, float sign)
+{
+    const float s = (i & 1) ? sign : -sign;
+    MeshingPass::SetFloat3(e, "AXISVECTOR", (i >> 1) == 0 ? s : 0.0f, (i >> 1) == 1 ? s : 0.0f, (i >> 1) == 2 ? s : 0.0f);
+}
+
+// Grid space [-1, 1]^3 to [0, 1]^3.
+Core::Matrix44 SignedToUnit()
+{
+    Core::Matrix44 m;
+    m.SetRows(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
+    return m;
 }
 
 uint32_t Groups(uint32_t n, uint32_t size) { return (std::max(n, 1u) + size - 1) / size; }
@@ -325,13 +343,35 @@ void VoxelConeRaytraceNode::Render(Scenegraph::RenderContext* sceneContext, Scen
             element->SetInt("DEBUGMIPLEVEL", m_showMipLevel);
             element->SetInt("DEBUGAXIS", m_showAxis);
             element->m_techniqueName = "VisualiseOctree";
-            // Drawn after the lighting job, which leaves the tree bound: in
-            // pass 1, which draws the blended list.
+            for (int i = 0; i < 3; ++i) {
+                element->m_localBounds[i] = lo[i];
+                element->m_localBounds[3 + i] = hi[i];
+            }
+            // Drawn after the lighting job, in pass 1 (the blended list),
+            // from the trees of this frame.
             element->m_blended = true;
             if (D3D11::ShaderTechnique* technique = m_shader->GetTechnique("VisualiseOctree"))
                 element->AddPassOverride(1, technique);
+            element->m_callbackUser = this;
+            element->m_callback = [](void* user, EffectRenderElement*, RenderContext* c, RenderManager*, int32_t,
+                                     BaseShader* effect) {
+                static_cast<VoxelConeRaytraceNode*>(user)->DrawDebugCubes(c, effect);
+                return false;
+            };
         }
     }
+}
+
+void VoxelConeRaytraceNode::DrawDebugCubes(RenderContext* context, BaseShader* e)
+{
+    const int32_t axis = ((m_showAxis % 6) + 6) % 6;
+    D3D11::VolumeTexture* tree = m_occlusionTree ? m_occlusionTree : m_colourTrees[axis];
+    if (!e || !context || !tree || !e->SetTechnique(e->GetTechnique("VisualiseOctree"))) return;
+    MeshingPass::BindVolume(e, "VOXELTREETEXTURE", tree);
+    SetMatrix(e, "GRIDTOWORLDTRANSFORM", Core::MatrixInverse(nullptr, m_worldToGrid));
+    MeshingPass::SetUInt(e, "GRIDRESOLUTION", std::max(m_gridResolution, 1u));
+    MeshingPass::SetInt(e, "DEBUGMIPLEVEL", m_showMipLevel);
+    m_debugCubeGeometry->Render(context, e);
 }
 
 void VoxelConeRaytraceNode::SetTreeLevelConstants(uint32_t resolution)
@@ -377,9 +417,7 @@ D3D11::VolumeTexture* VoxelConeRaytraceNode::GenerateVoxelConeBuffer(D3D11::Volu
     Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     if (!device || !cache || !gpu || !context || !manager || !resolution) return nullptr;
     const Core::Matrix44 boxToWorld = BuildBoxToWorld();
-    Core::Matrix44 boxToGrid;
-    boxToGrid.SetRows(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
-    m_worldToGrid = Core::MatrixInverse(nullptr, boxToWorld) * boxToGrid;
+    m_worldToGrid = Core::MatrixInverse(nullptr, boxToWorld) * SignedToUnit();
 
     const uint32_t r = resolution;
     D3D11::VolumeTexture* colours = MeshingPass::BorrowVolume(r, r, r, Gpu::FORMAT_R32_UINT);
@@ -522,9 +560,7 @@ bool VoxelConeRaytraceNode::BuildColourTreesFromVoxels(RenderContext* context, D
     GpuMarker section("GenerateVoxelTree");
     for (uint32_t i = 0; i < kColourTrees; ++i) {
         out[i] = BorrowTree(resolution, kColourFormat);
-        const float sign = (i & 1) ? 1.0f : -1.0f;
-        MeshingPass::SetFloat3(e, "AXISVECTOR", (i >> 1) == 0 ? sign : 0.0f, (i >> 1) == 1 ? sign : 0.0f,
-                               (i >> 1) == 2 ? sign : 0.0f);
+        SetAxisVector(e, i, 1.0f);
         MeshingPass::SetUInt(e, "AXISINDEX", i);
         if (out[i] && !BuildTreeLevels(context, out[i], "GenerateVoxelTreeColourLevel0Rendered", "GenerateVoxelTreeColour"))
             MeshingPass::GiveBack(out[i]); // a tree the effect cannot build goes back unwritten
@@ -534,11 +570,52 @@ bool VoxelConeRaytraceNode::BuildColourTreesFromVoxels(RenderContext* context, D
     return true;
 }
 
-bool VoxelConeRaytraceNode::BuildColourTreesFromPointCache(RenderContext*, PointCacheNode*, uint32_t,
-                                                           D3D11::VolumeTexture*[kColourTrees])
+bool VoxelConeRaytraceNode::BuildColourTreesFromPointCache(RenderContext* context, PointCacheNode* cache,
+                                                           uint32_t resolution, D3D11::VolumeTexture* out[kColourTrees])
 {
-    // Splatting the cache's points into the trees is not built: no trees.
-    return false;
+    BaseShader* e = m_shader.Get();
+    if (!e || !cache || !cache->GetPointBuffer() || !cache->GetPointCountBuffer() || !resolution) return false;
+    m_worldToGrid = cache->GetWorldToGrid() * SignedToUnit();
+    MeshingPass::BindBuffer(e, "POINTCACHEPOINTBUFFER", cache->GetPointBuffer());
+    MeshingPass::BindBuffer(e, "POINTCACHELIGHTRESULTBUFFER", cache->GetLightResultBuffer());
+    MeshingPass::SetUInt(e, "POINTCACHELIGHTPRESENT", cache->GetLightResultBuffer() ? 1u : 0u);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("POINTCACHECOUNTBUFFER"))
+        p->SetRawBuffer(cache->GetPointCountBuffer());
+    MeshingPass::SetUInt(e, "AXISSIZE", resolution);
+    SetMatrix(e, "POINTTOVOXELTRANSFORM", cache->GetTransform() * m_worldToGrid);
+
+    // One thread a point, as many as the cache holds.
+    D3D11::DrawIndirectArgumentBuffer* arguments = MeshingPass::DispatchArguments(m_tileDispatchArgs);
+    D3D11::VolumeTexture* splat = MeshingPass::BorrowVolume(resolution, resolution, resolution, Gpu::FORMAT_R32_UINT);
+    const bool techniques =
+        e->GetTechnique("RenderVoxelTreeColourLevel0PointCache") && e->GetTechnique("GenerateVoxelTreeColour");
+    {
+        GpuMarker section("GenerateVoxelTree");
+        for (uint32_t i = 0; i < kColourTrees; ++i) {
+            out[i] = BorrowTree(resolution, kColourFormat);
+            // A tree the effect cannot build goes back unwritten.
+            if (!splat || !arguments || !m_drawCallGenerator || !techniques) MeshingPass::GiveBack(out[i]);
+            if (!out[i]) continue;
+            SetAxisVector(e, i, 1.0f);
+            MeshingPass::SetUInt(e, "AXISINDEX", i);
+            splat->ClearUnorderedAccessView(0u);
+            MeshingPass::BindVolume(e, "RWPOINTSPLATBUFFER", splat);
+            // 256 points a group: a full cache stays within a dispatch's 65535 groups.
+            m_drawCallGenerator->GenerateDispatchRaw(arguments, cache->GetPointCountBuffer(), 0, 256,
+                                                     std::min(cache->GetPointBuffer()->GetElementCount(), kMaxGroups * 256));
+            MeshingPass::RunIndirect(context, e, "RenderVoxelTreeColourLevel0PointCache", arguments);
+            UnbindComputeViews();
+            MeshingPass::BindVolume(e, "RWPOINTSPLATBUFFER", nullptr);
+            MeshingPass::BindVolume(e, "RENDEREDVOXELBUFFER", splat);
+            BuildTreeLevels(context, out[i], "GenerateVoxelTreeColourLevel0PointCache", "GenerateVoxelTreeColour");
+            MeshingPass::BindVolume(e, "RENDEREDVOXELBUFFER", nullptr);
+        }
+    }
+    MeshingPass::GiveBack(splat);
+    MeshingPass::BindBuffer(e, "POINTCACHEPOINTBUFFER", nullptr);
+    MeshingPass::BindBuffer(e, "POINTCACHELIGHTRESULTBUFFER", nullptr);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("POINTCACHECOUNTBUFFER")) p->SetRawBuffer(nullptr);
+    return true;
 }
 
 // ---------------------------------------------------------------- tracing
@@ -619,12 +696,15 @@ void VoxelConeRaytraceNode::TraceRenderLayer(RenderContext* context, RenderManag
         GpuMarker section("TraceDiffuseRays");
         for (uint32_t d = 0; d < kColourTrees; ++d) {
             if (!m_colourTrees[d]) continue;
-            const float sign = (d & 1) ? -1.0f : 1.0f;
-            MeshingPass::SetFloat3(e, "AXISVECTOR", (d >> 1) == 0 ? sign : 0.0f, (d >> 1) == 1 ? sign : 0.0f,
-                                   (d >> 1) == 2 ? sign : 0.0f);
+            SetAxisVector(e, d, -1.0f);
             MeshingPass::BindVolume(e, "VOXELTREETEXTURE", m_colourTrees[d]);
             DispatchTiles(context, "TraceDiffuseRay", tiles->m_tileCount, maxTiles);
         }
+    }
+    if ((m_mode == kDiffuseAndReflection || m_mode == kReflection) && e->GetTechnique("PreprocessGlossyRays") &&
+        e->GetTechnique("EvaluateGlossyRays")) {
+        GpuMarker section("TraceReflectionRays");
+        TraceGlossyRays(context, *tiles, layer->GetColourTarget()->GetWidth() * layer->GetColourTarget()->GetHeight());
     }
     if (m_mode == kAmbientOcclusion || m_mode == kAmbientOcclusionColour) {
         GpuMarker section("TraceAmbientOcclusionRays");
@@ -638,9 +718,81 @@ void VoxelConeRaytraceNode::TraceRenderLayer(RenderContext* context, RenderManag
     MeshingPass::BindVolume(e, "VOXELTREETEXTURE", m_occlusionTree ? m_occlusionTree : m_colourTrees[axis]);
 }
 
-void VoxelConeRaytraceNode::TraceSampleBuffer(D3D11::StructuredBuffer*, RenderContext*, RenderManager*,
-                                              D3D11::StructuredBuffer*, D3D11::RawBuffer*, RenderLayer*, int32_t)
+void VoxelConeRaytraceNode::TraceGlossyRays(RenderContext* context, DeferredLayerTiles& tiles, uint32_t pixels)
 {
+    BaseShader* e = m_shader.Get();
+    D3D11::DrawIndirectArgumentBuffer* arguments = MeshingPass::DispatchArguments(m_tileDispatchArgs);
+    if (!e || !arguments || !m_drawCallGenerator || !tiles.m_lighting) return;
+    // An octant has room for every sample of the layer, in steps of 65536.
+    const uint32_t samples = std::max(pixels, tiles.m_lighting->GetElementCount());
+    if (samples >= (1u << 26)) return;
+    const uint32_t raysPerAxis = (samples & ~0xFFFFu) + 65536u;
+    D3D11::StructuredBuffer* rays = MeshingPass::BorrowBuffer(8 * raysPerAxis, 4, false);
+    D3D11::StructuredBuffer* counters = MeshingPass::BorrowBuffer(8, 4, false);
+    if (rays && counters) {
+        counters->ClearUnorderedAccessView(0u);
+        MeshingPass::SetUInt(e, "MAXRAYSPERAXIS", raysPerAxis);
+        MeshingPass::BindBuffer(e, "RWWORKLOADBUFFER", rays);
+        MeshingPass::BindBuffer(e, "RWAXISCOUNTERSBUFFER", counters);
+        DispatchTiles(context, "PreprocessGlossyRays", tiles.m_tileCount, tiles.TileCount());
+        UnbindComputeViews();
+        MeshingPass::BindBuffer(e, "RWWORKLOADBUFFER", nullptr);
+        MeshingPass::BindBuffer(e, "RWAXISCOUNTERSBUFFER", nullptr);
+        MeshingPass::BindBuffer(e, "WORKLOADBUFFER", rays);
+        MeshingPass::BindBuffer(e, "AXISCOUNTERSBUFFER", counters);
+        for (uint32_t o = 0; o < 8; ++o) {
+            // The trees facing a ray of the octant: +X surfaces for a ray
+            // going -X, and so on.
+            MeshingPass::SetUInt(e, "WORKLOADOFFSET", o * raysPerAxis);
+            MeshingPass::BindVolume(e, "VOXELTREETEXTURE0", m_colourTrees[o & 1]);
+            MeshingPass::BindVolume(e, "VOXELTREETEXTURE1", m_colourTrees[2 + ((o >> 1) & 1)]);
+            MeshingPass::BindVolume(e, "VOXELTREETEXTURE2", m_colourTrees[4 + ((o >> 2) & 1)]);
+            MeshingPass::BindVolume(e, "VOXELTREETEXTURE", o < kColourTrees ? m_colourTrees[o] : nullptr);
+            m_drawCallGenerator->GenerateDispatch(arguments, counters, o, 64, std::min(raysPerAxis, kMaxGroups * 64));
+            MeshingPass::RunIndirect(context, e, "EvaluateGlossyRays", arguments);
+        }
+        MeshingPass::BindBuffer(e, "WORKLOADBUFFER", nullptr);
+        MeshingPass::BindBuffer(e, "AXISCOUNTERSBUFFER", nullptr);
+    }
+    MeshingPass::GiveBack(rays);
+    MeshingPass::GiveBack(counters);
+}
+
+void VoxelConeRaytraceNode::TraceSampleBuffer(D3D11::StructuredBuffer* lighting, RenderContext* context,
+                                              RenderManager* manager, D3D11::StructuredBuffer* samples,
+                                              D3D11::RawBuffer* sampleCount, RenderLayer* layer, int32_t kind)
+{
+    BaseShader* e = m_shader.Get();
+    D3D11::DrawIndirectArgumentBuffer* arguments = MeshingPass::DispatchArguments(m_tileDispatchArgs);
+    if (!e || !context || !layer || !lighting || !samples || !sampleCount || !arguments || !m_drawCallGenerator)
+        return;
+    if (!m_occlusionTree && !m_colourTrees[0]) return;
+    if (m_mode != kDiffuseBounce && m_mode != kDiffuseAndReflection) return;
+    BindTraceParameters(context, manager);
+    MeshingPass::BindBuffer(e, "DEFERREDGBUFFER", kind == 0 ? samples : nullptr);
+    MeshingPass::BindBuffer(e, "DEFERREDPBGIGBUFFER", kind == 1 ? samples : nullptr);
+    MeshingPass::SetUInt(e, "USEPBGIBUFFER", kind == 1 ? 1u : 0u);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("POINTCOUNTBUFFER")) p->SetRawBuffer(sampleCount);
+    MeshingPass::BindBuffer(e, "RWLIGHTINGMSAABUFFER", lighting);
+    MeshingPass::SetUInt(e, "RENDERTARGETWIDTH", samples->GetElementCount());
+    MeshingPass::SetUInt(e, "RENDERTARGETHEIGHT", 1);
+    MeshingPass::SetFloat(e, "BRIGHTNESS", m_pointBrightness.GetValue());
+    if (e->GetTechnique("TraceDiffuseRayBuffer")) {
+        GpuMarker section("TraceDiffuseRays");
+        const uint32_t most = std::min({samples->GetElementCount(), lighting->GetElementCount(), 4194304u});
+        for (uint32_t d = 0; d < kColourTrees; ++d) {
+            if (!m_colourTrees[d]) continue;
+            SetAxisVector(e, d, -1.0f);
+            MeshingPass::BindVolume(e, "VOXELTREETEXTURE", m_colourTrees[d]);
+            m_drawCallGenerator->GenerateDispatchRaw(arguments, sampleCount, 0, 256, most);
+            MeshingPass::RunIndirect(context, e, "TraceDiffuseRayBuffer", arguments);
+        }
+    }
+    UnbindComputeViews();
+    MeshingPass::BindBuffer(e, "RWLIGHTINGMSAABUFFER", nullptr);
+    MeshingPass::BindBuffer(e, "DEFERREDGBUFFER", nullptr);
+    MeshingPass::BindBuffer(e, "DEFERREDPBGIGBUFFER", nullptr);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("POINTCOUNTBUFFER")) p->SetRawBuffer(nullptr);
 }
 
 } // namespace Tessarine::Fwd

@@ -40,6 +40,7 @@ namespace Tessarine::Fwd {
 
 class BaseGeometry;
 class BaseShader;
+struct DeferredLayerTiles;
 class PointCacheNode;
 class VoxelConeRaytraceNode;
 
@@ -126,6 +127,9 @@ public:
     // The ten diffuse cones in a frame whose second axis is the normal.
     static void MakeConeVectors(float (*vectors)[4]);
 
+    // The "View Voxels" cubes of the level in view, from this frame's tree.
+    void DrawDebugCubes(RenderContext* context, BaseShader* effect);
+
     void SetEffect(BaseShader* effect);
     BaseShader* GetEffect() const { return m_shader.Get(); }
     D3D11::VolumeTexture* GetOcclusionTree() const { return m_occlusionTree; }
@@ -166,6 +170,10 @@ private:
     // Dispatches over the tiles of a layer (one group per tile record).
     bool DispatchTiles(RenderContext* context, const char* technique, D3D11::RawBuffer* tileCount, uint32_t maxTiles);
     void SetTreeLevelConstants(uint32_t resolution);
+    // Queues the reflecting samples of the layer by the octant of their
+    // reflection ray, then marches each octant's rays through the three
+    // trees facing it.
+    void TraceGlossyRays(RenderContext* context, DeferredLayerTiles& tiles, uint32_t pixels);
 
     Core::Ref<BaseShader> m_shader;      // the document's effect, else the class effect
     Core::Ref<BaseShader> m_classShader; // this node's reference on the shared effect

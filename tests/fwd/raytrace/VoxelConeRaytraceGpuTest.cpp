@@ -1,20 +1,27 @@
 // Voxel cone raytracer: its inputs, envelopes and cone table; a box
 // voxelised slice by slice against a CPU voxeliser; the occlusion and colour
 // trees against CPU builds of each level from the level below; the debug
-// view's cube counts; and the occlusion cones of a concave corner, traced
-// in a deferred frame, against a CPU march through the read-back tree.
+// view's cube counts; the occlusion cones of a concave corner, traced
+// in a deferred frame, against a CPU march through the read-back tree; the
+// glossy cones of a mirror floor and the diffuse cones of a buffer of
+// points against CPU marches through the read-back colour trees; and the
+// colour trees' first level splatted from a point cache.
 
 #include "FwdTestSupport.h"
 
 #include "core/math/MatrixFunctions.h"
+#include "core/renderer/ExrWriter.h"
+#include "d3d11/RawBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/geometry/Primitive3DNode.h"
+#include "fwd/raytrace/PointCacheNode.h"
 #include "fwd/raytrace/VoxelConeRaytraceNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderPass.h"
+#include "fwd/shaders/common/ShaderSharedStructures.h"
 #include "fwd/shading/MaterialShadingState.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
@@ -22,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -176,6 +184,102 @@ float CpuOcclusionLight(const std::vector<TreeLevel>& levels, const float p[3], 
     return light / 6.0f;
 }
 
+using Tree = std::vector<TreeLevel>;
+
+// A tree read at a fractional level, as the trace passes do: trilinear
+// within the two levels about it, linear between them.
+Vec4 SampleTree(const Tree& levels, const float x[3], float level)
+{
+    const int last = int(levels.size()) - 1;
+    const int l0 = std::min(int(level), last), l1 = std::min(l0 + 1, last);
+    const float f = std::min(level - float(l0), 1.0f);
+    const Vec4 a = Trilinear(levels[size_t(l0)], x), b = Trilinear(levels[size_t(l1)], x);
+    Vec4 out;
+    for (int c = 0; c < 4; ++c) out[c] = a[c] + (b[c] - a[c]) * f;
+    return out;
+}
+
+struct Vec3 {
+    float x, y, z;
+    float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
+};
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 Normalise(Vec3 a) { return a * (1.0f / std::sqrt(Dot(a, a))); }
+
+// The light a cone composites front to back through the trees `sample`
+// reads (position, level), with the trace passes' steps and falloff.
+template <class Sample>
+Vec4 CpuColourCone(Vec3 start, Vec3 d, float k, float t, uint32_t steps, uint32_t seed, float minDiameter,
+                   float maxDistance, Sample sample)
+{
+    Vec4 sum{0, 0, 0, 0};
+    for (uint32_t step = 0; step < steps; ++step) {
+        const float diameter = std::clamp(k * t, minDiameter, 0.03125f);
+        const float level = std::log2(std::max(diameter / minDiameter, 1.0f));
+        const float next = t + diameter * (1.0f + Hash(seed + step) * level * diameter);
+        const Vec3 x = start + d * t;
+        const float at[3] = {x.x, x.y, x.z};
+        const Vec4 s = sample(at, level);
+        const float reach = std::clamp(next / maxDistance, 0.0f, 1.0f), f = 1.0f - reach * reach;
+        for (int c = 0; c < 3; ++c) sum[c] += s[c] * f * (1.0f - sum[3]);
+        sum[3] += s[3] * f * (1.0f - sum[3]);
+        t = next;
+    }
+    return sum;
+}
+
+// The diffuse bounce a grid-space point gathers from colour trees `trees`
+// over the six axis passes, starting from `previous` and keeping 0.95 of
+// the light after each pass, as the sample-buffer pass does.
+Vec3 CpuDiffuseBufferLight(const Tree* trees, Vec3 p, Vec3 n, Vec3 albedo, Vec3 previous, uint32_t seed)
+{
+    const float minDiameter = 0.5f / float(trees[0][0].n);
+    const Vec3 u = std::fabs(n.y) > 0.9f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    const Vec3 t = Normalise(Cross(n, u)), b = Normalise(Cross(n, t));
+    float cones[10][4];
+    VoxelConeRaytraceNode::MakeConeVectors(cones);
+    Vec3 value = previous;
+    for (uint32_t d = 0; d < 6; ++d) {
+        const float sign = (d & 1) ? -1.0f : 1.0f;
+        const Vec3 axis{(d >> 1) == 0 ? sign : 0.0f, (d >> 1) == 1 ? sign : 0.0f, (d >> 1) == 2 ? sign : 0.0f};
+        Vec3 sum{0, 0, 0};
+        for (uint32_t c = 0; c < 10; ++c) {
+            const Vec3 dir = Normalise(t * cones[c][0] + n * cones[c][1] + b * cones[c][2]);
+            const float w = std::max(Dot(axis, dir), 0.0f);
+            if (w <= 0.05f) continue;
+            const float k = std::clamp((2.0f - w) * 0.6f, 0.0f, 1.0f);
+            const Vec4 cone = CpuColourCone(p + n * 0.005f, dir, k, k * 2.0f * minDiameter, 12, seed + 12 * c, minDiameter, 1.0f,
+                                            [&](const float x[3], float level) { return SampleTree(trees[d], x, level); });
+            sum = sum + Vec3{cone[0], cone[1], cone[2]} * std::min(4.0f * w, 1.0f);
+        }
+        const Vec3 light{sum.x * 0.1f * albedo.x, sum.y * 0.1f * albedo.y, sum.z * 0.1f * albedo.z};
+        value = (value + light) * 0.95f;
+    }
+    return value;
+}
+
+uint32_t HalfPair(float lo, float hi)
+{
+    return uint32_t(Tessarine::Core::FloatToHalf(lo)) | (uint32_t(Tessarine::Core::FloatToHalf(hi)) << 16);
+}
+
+// A count of `n` in a raw buffer, as the point buffers' count words are.
+Tessarine::Core::Ref<D3D11::RawBuffer> MakeCount(uint32_t n)
+{
+    Tessarine::Core::Ref<D3D11::RawBuffer> count(new D3D11::RawBuffer());
+    EXPECT_TRUE(count->Create(16, false, true));
+    if (auto* words = static_cast<uint32_t*>(count->Lock())) {
+        words[0] = n;
+        words[1] = words[2] = words[3] = 0;
+        count->Unlock();
+    }
+    return count;
+}
+
 class VoxelConeRaytraceGpuTest : public FwdGpuFixture {
 protected:
     void SetUp() override
@@ -235,6 +339,16 @@ protected:
         box.m_previousWorldMatrix = box.m_worldMatrix;
         box.Render(m_context.get(), m_manager);
         m_manager->PrepareFrame(m_context.get());
+    }
+
+    // A 64-voxel grid over the box (-1.1, -1.1, -0.6)..(1.1, 1.1, 1.6), the
+    // node in the mode.
+    void UseTestGrid(Tessarine::Scenegraph::Node& grid, VoxelConeRaytraceNode::Mode mode)
+    {
+        grid.m_worldMatrix.SetRows(1.1f, 0, 0, 0, 0, 1.1f, 0, 0, 0, 0, 1.1f, 0, 0, 0, 0.5f, 1);
+        m_node->m_boundingBox.AddLink(&grid);
+        m_node->m_gridResolution = 64;
+        m_node->m_mode = mode;
     }
 
     Tessarine::Core::Ref<Tessarine::Fwd::BaseShader> m_effect;
@@ -476,10 +590,7 @@ TEST_F(VoxelConeRaytraceGpuTest, OcclusionConesInAConcaveCornerMatchACpuMarch)
         meshes[i].m_material = &material;
     }
     Tessarine::Scenegraph::Node grid;
-    grid.m_worldMatrix.SetRows(1.1f, 0, 0, 0, 0, 1.1f, 0, 0, 0, 0, 1.1f, 0, 0, 0, 0.5f, 1);
-    m_node->m_boundingBox.AddLink(&grid);
-    m_node->m_gridResolution = 64;
-    m_node->m_mode = VoxelConeRaytraceNode::kAmbientOcclusion;
+    UseTestGrid(grid, VoxelConeRaytraceNode::kAmbientOcclusion);
 
     const float background[4] = {0, 0, 0, 1};
     BeginFrame({-5, 1}, background);
@@ -508,6 +619,274 @@ TEST_F(VoxelConeRaytraceGpuTest, OcclusionConesInAConcaveCornerMatchACpuMarch)
         }
     }
     EXPECT_LT(cornerLight + 0.1f, openLight) << "the corner is darker than the open wall";
+}
+
+} // namespace
+
+namespace {
+
+class VoxelConeGlossyGpuTest : public VoxelConeRaytraceGpuTest {
+protected:
+    // A mirror floor tilted towards the camera (z = y + 1, y -1..0, normal
+    // (0, 1, -1) / sqrt 2) whose left strip x < -0.5 does not reflect, under
+    // an orange ceiling at y = 0.5 over x < 0 only (edge on to the camera),
+    // and a quad of an unlit material outside the grid. Seen down +z, the
+    // floor reflects straight up.
+    void QueueMirrorScene()
+    {
+        for (auto* m : {&m_mirror, &m_matte, &m_ceiling, &m_unlit}) {
+            m->Reset();
+            m->m_lit = 1;
+            m->m_roughness = 0.0f;
+            m->m_metallicness = 0.0f;
+        }
+        m_mirror.m_reflections = 1;
+        m_mirror.m_specularity = 1.0f;
+        m_matte.m_specularity = 1.0f;
+        m_ceiling.m_colour[0] = 1.0f, m_ceiling.m_colour[1] = 0.4f, m_ceiling.m_colour[2] = 0.1f;
+        m_unlit.m_lit = 0;
+        const auto quad = [](TestMesh& m, std::vector<float> corners, const float n[3]) {
+            m.geometry.m_positions = m.Make(corners);
+            std::vector<float> normals;
+            for (int i = 0; i < 4; ++i) normals.insert(normals.end(), {n[0], n[1], n[2], 0});
+            m.geometry.m_normals = m.Make(normals);
+            m.geometry.m_indices = m.MakeIndices({0, 1, 2, 2, 1, 3});
+            m.geometry.m_vertexCount = 4;
+            m.geometry.m_indexCount = 6;
+        };
+        const float s = std::sqrt(0.5f);
+        const float floorNormal[3] = {0, s, -s}, down[3] = {0, -1, 0}, back[3] = {0, 0, -1};
+        quad(m_meshes[0], {-0.5f, 0, 1, 1, 1, 0, 1, 1, -0.5f, -1, 0, 1, 1, -1, 0, 1}, floorNormal);
+        quad(m_meshes[1], {-1, 0, 1, 1, -0.5f, 0, 1, 1, -1, -1, 0, 1, -0.5f, -1, 0, 1}, floorNormal);
+        quad(m_meshes[2], {-1, 0.5f, 1.3f, 1, 0, 0.5f, 1.3f, 1, -1, 0.5f, -0.3f, 1, 0, 0.5f, -0.3f, 1}, down);
+        quad(m_meshes[3], {0.8f, 1, 3, 1, 1, 1, 3, 1, 0.8f, 0.8f, 3, 1, 1, 0.8f, 3, 1}, back);
+        Tessarine::Fwd::MaterialShadingState* materials[4] = {&m_mirror, &m_matte, &m_ceiling, &m_unlit};
+        for (int i = 0; i < 4; ++i) {
+            m_data[i].m_geometry = &m_meshes[i].geometry;
+            m_data[i].m_material = materials[i];
+            ASSERT_NE(m_manager->AddMeshRenderElement(m_context.get(), &m_data[i]), nullptr);
+        }
+    }
+
+    Tree& ColourTree(uint32_t i)
+    {
+        if (m_trees[i].empty())
+            for (uint32_t l = 0; l < m_node->GetColourTree(i)->GetDesc().MipLevels; ++l)
+                m_trees[i].push_back(ReadLevel(m_node->GetColourTree(i), l));
+        return m_trees[i];
+    }
+
+    // The reflection a floor pixel gathers, marched on the CPU.
+    Vec3 CpuGlossyLight(uint32_t px, uint32_t py)
+    {
+        const auto grid = [&](Vec3 w) {
+            Tessarine::Core::Vector3 g;
+            Tessarine::Core::TransformCoord(g, Tessarine::Core::Vector3(w.x, w.y, w.z), m_node->GetWorldToGrid());
+            return Vec3{g.x, g.y, g.z};
+        };
+        const float y = 1.0f - (float(py) + 0.5f) / 32.0f;
+        const Vec3 p = grid({(float(px) + 0.5f) / 32.0f - 1.0f, y, y + 1.0f}), eye = grid({0, 0, -5});
+        const Vec3 n = Normalise({0, 1, -1}), v = Normalise(p - eye);
+        const Vec3 r = v - n * (2.0f * Dot(v, n));
+        const uint32_t o = (r.x < 0 ? 1u : 0u) | (r.y < 0 ? 2u : 0u) | (r.z < 0 ? 4u : 0u);
+        const Tree* trees[3] = {&ColourTree(o & 1), &ColourTree(2 + ((o >> 1) & 1)), &ColourTree(4 + ((o >> 2) & 1))};
+        const float minDiameter = 0.5f / float(trees[0]->front().n), k = 0.1f * 0.5f;
+        const Vec4 c = CpuColourCone(p + n * 0.005f, r, k, k * 2.0f * 2.0f * minDiameter, 90, (py * kSize + px) << 5,
+                                     minDiameter, 1.0f, [&](const float x[3], float level) {
+                                         Vec4 sum{0, 0, 0, 0};
+                                         for (int a = 0; a < 3; ++a) {
+                                             if (r[a] * r[a] <= 0.05f) continue;
+                                             const Vec4 t = SampleTree(*trees[a], x, level);
+                                             for (int ch = 0; ch < 4; ++ch) sum[ch] += t[ch] * std::min(3.0f * r[a] * r[a], 1.0f);
+                                         }
+                                         return sum;
+                                     });
+        return {c[0], c[1], c[2]};
+    }
+
+    Tessarine::Fwd::MaterialShadingState m_mirror, m_matte, m_ceiling, m_unlit;
+    TestMesh m_meshes[4];
+    Tessarine::Fwd::MeshRenderData m_data[4];
+    Tree m_trees[6];
+};
+
+TEST_F(VoxelConeGlossyGpuTest, AMirrorFloorReflectsTheCeilingAboveItLikeACpuMarch)
+{
+    Tessarine::Scenegraph::Node grid;
+    UseTestGrid(grid, VoxelConeRaytraceNode::kReflection);
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({-5, 1}, background);
+    QueueMirrorScene();
+    m_node->Render(m_context.get(), m_manager);
+    RunFrame();
+    const std::vector<Rgba> frame = ReadPixels();
+    m_node->m_boundingBox.RemoveLink(&grid);
+    for (uint32_t i = 0; i < VoxelConeRaytraceNode::kColourTrees; ++i) ASSERT_NE(m_node->GetColourTree(i), nullptr) << i;
+
+    // Under the ceiling the mirror shows its orange; where nothing is above
+    // it, black (no environment map: no sky); the matte strip takes nothing.
+    float underCeiling = 0.0f;
+    for (const uint32_t px : {4u, 12u, 20u, 26u, 40u, 56u})
+        for (const uint32_t py : {40u, 52u}) {
+            const Vec3 expected = px < 16 ? Vec3{0, 0, 0} : CpuGlossyLight(px, py);
+            const Rgba got = Pixel(frame, px, py);
+            const float rgb[3] = {got.r / 255.0f, got.g / 255.0f, got.b / 255.0f};
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(rgb[c], expected[c], 0.15f * expected[c] + 3.0f / 255.0f) << "pixel " << px << "," << py << " channel " << c;
+            if (px == 20 || px == 26) underCeiling = std::max(underCeiling, rgb[0]);
+            if (px >= 40 || px < 16) {
+                EXPECT_LE(got.r, 3) << "pixel " << px << "," << py;
+            }
+        }
+    EXPECT_GT(underCeiling, 0.3f) << "the ceiling's reflection";
+
+    // The same trees light a buffer of points (mode 2): a point under the
+    // ceiling facing it gathers its orange on top of what it held, a point
+    // of an unlit material and the entry past the count keep theirs, and a
+    // point facing out of the grid keeps 0.95^6 of its light.
+    const auto records = ReadBack<Tessarine::Fwd::ShaderShared::MaterialProperties>(m_manager->GetBatchBuffer());
+    uint32_t lit = ~0u, unlit = ~0u;
+    for (uint32_t i = 0; i < records.size(); ++i) {
+        if ((records[i].m_flag & MATERIAL_FLAG_LIT) == 0) unlit = i;
+        else if (records[i].m_colour.y < 0.5f) lit = i; // the ceiling's
+    }
+    ASSERT_NE(lit, ~0u);
+    ASSERT_NE(unlit, ~0u);
+    struct Point {
+        Vec3 position, normal;
+        uint32_t material;
+        Vec3 previous;
+    };
+    const Point points[4] = {{{-0.5f, 0.2f, 0.5f}, {0, 1, 0}, lit, {0.1f, 0.2f, 0.3f}},
+                             {{-0.5f, 0.2f, 0.5f}, {0, 1, 0}, unlit, {0.25f, 0.25f, 0.25f}},
+                             {{0.9f, 0.9f, -0.5f}, {0, 0, -1}, lit, {1.0f, 1.0f, 1.0f}},
+                             {{-0.5f, 0.2f, 0.5f}, {0, 1, 0}, lit, {0.5f, 0.5f, 0.5f}}};
+    std::vector<uint32_t> samples, pbgi, lighting;
+    for (const Point& p : points) {
+        const uint32_t words[12] = {
+            std::bit_cast<uint32_t>(p.position.x), std::bit_cast<uint32_t>(p.position.y), std::bit_cast<uint32_t>(p.position.z),
+            p.material, std::bit_cast<uint32_t>(p.normal.x), std::bit_cast<uint32_t>(p.normal.y),
+            std::bit_cast<uint32_t>(p.normal.z), 0, HalfPair(1, 1), HalfPair(1, 1), HalfPair(0, 0), HalfPair(0, 0)};
+        samples.insert(samples.end(), words, words + 12);
+        // Octahedral normal of +y: (0.5, 1) in 16 bits each.
+        pbgi.insert(pbgi.end(), {HalfPair(p.position.x, p.position.y), HalfPair(p.position.z, 1), 0xFFFFFFFFu,
+                                 32768u | (65535u << 16)});
+        lighting.insert(lighting.end(), {HalfPair(p.previous.x, p.previous.y), HalfPair(p.previous.z, 0.75f)});
+    }
+    const auto count = MakeCount(3);
+    m_node->m_mode = VoxelConeRaytraceNode::kDiffuseBounce;
+    const Tree trees[6] = {ColourTree(0), ColourTree(1), ColourTree(2), ColourTree(3), ColourTree(4), ColourTree(5)};
+    for (int32_t kind : {0, 1}) {
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> buffer(new D3D11::StructuredBuffer()), light(new D3D11::StructuredBuffer());
+        ASSERT_TRUE(kind == 0 ? buffer->Create(4, 48, false, false, samples.data()) : buffer->Create(4, 16, false, false, pbgi.data()));
+        ASSERT_TRUE(light->Create(4, 8, false, true, lighting.data()));
+        m_node->TraceSampleBuffer(light.Get(), m_context.get(), m_manager, buffer.Get(), count.Get(), m_layer.get(), kind);
+        const std::vector<uint32_t> out = ReadStructuredBuffer<uint32_t>(light.Get());
+        ASSERT_EQ(out.size(), 8u);
+        const auto half = [&](uint32_t i, int c) {
+            return Tessarine::Core::HalfToFloat(uint16_t(out[i * 2 + c / 2] >> (16 * (c & 1))));
+        };
+        for (uint32_t i = 0; i < 4; ++i) {
+            const Point& p = points[i];
+            Tessarine::Core::Vector3 g;
+            Tessarine::Core::TransformCoord(g, Tessarine::Core::Vector3(p.position.x, p.position.y, p.position.z),
+                                            m_node->GetWorldToGrid());
+            const bool untouched = i == 3 || (i == 1 && kind == 0); // past the count; unlit (PBGI points have no material)
+            const Vec3 expected = untouched ? p.previous
+                                            : CpuDiffuseBufferLight(trees, {g.x, g.y, g.z}, kind == 1 ? Vec3{0, 1, 0} : p.normal,
+                                                                    {1, 1, 1}, p.previous, i);
+            const float got[3] = {half(i, 0), half(i, 1), half(i, 2)};
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(got[c], expected[c], 0.1f * std::fabs(expected[c] - p.previous[c] * 0.735f) + 0.01f)
+                    << "kind " << kind << " point " << i << " channel " << c;
+            EXPECT_EQ(half(i, 3), 0.75f) << "kind " << kind << " point " << i << " keeps its fourth half";
+        }
+        if (kind == 0) {
+            EXPECT_NEAR(half(2, 0), std::pow(0.95f, 6.0f), 0.01f) << "a point seeing nothing";
+            EXPECT_GT(half(0, 0) - 0.1f * 0.735f, 2.0f * (half(0, 2) - 0.3f * 0.735f)) << "the ceiling's orange";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A point-cache record: grid position in 16-bit fixed point over -1..1,
+// material and object bytes, 10:10:10 colour and normal (n x 0.5 + 0.5).
+std::array<uint32_t, 4> CachePoint(const float q[3], uint32_t material, const float colour[3], const float n[3])
+{
+    const auto fixed = [](float v) { return uint32_t(std::lround((v + 1.0f) * 0.5f * 65535.0f)); };
+    const auto triple = [](float a, float b, float c) {
+        return uint32_t(std::lround(a * 1023.0f)) | (uint32_t(std::lround(b * 1023.0f)) << 10) |
+               (uint32_t(std::lround(c * 1023.0f)) << 20);
+    };
+    return {fixed(q[0]) | (fixed(q[1]) << 16), fixed(q[2]) | (material << 16) | (7u << 24),
+            triple(colour[0], colour[1], colour[2]), triple(n[0] * 0.5f + 0.5f, n[1] * 0.5f + 0.5f, n[2] * 0.5f + 0.5f)};
+}
+
+TEST_F(VoxelConeRaytraceGpuTest, APointCacheSplatsItsPointColoursIntoTheColourTrees)
+{
+    // An 8-voxel grid over the cache's box (grid -1..1 is the world's
+    // -2..2). Voxel (0,0,0) holds a point facing +X and one facing -X,
+    // voxel (5,5,5) one facing +Y whose light result adds to its colour; a
+    // fourth point past the count stands in voxel (7,7,7).
+    const float q0[3] = {-0.8f, -0.8f, -0.8f}, q5[3] = {0.3f, 0.3f, 0.3f}, q7[3] = {0.9f, 0.9f, 0.9f};
+    const float px[3] = {1, 0, 0}, nx[3] = {-1, 0, 0}, py[3] = {0, 1, 0};
+    const float blue[3] = {0.5f, 0.25f, 1.0f}, red[3] = {1, 0, 0}, green[3] = {0, 1, 0}, white[3] = {1, 1, 1};
+    const std::array<uint32_t, 4> records[4] = {CachePoint(q0, 200, blue, px), CachePoint(q0, 3, red, nx),
+                                                CachePoint(q5, 0, green, py), CachePoint(q7, 0, white, py)};
+    const uint32_t lights[8] = {0, 0, 0, 0, HalfPair(0.5f, 0.5f), HalfPair(0.5f, 1), HalfPair(9, 9), HalfPair(9, 1)};
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> points(new D3D11::StructuredBuffer()), light(new D3D11::StructuredBuffer());
+    ASSERT_TRUE(points->Create(4, 16, false, false, records));
+    ASSERT_TRUE(light->Create(4, 8, false, false, lights));
+    const auto count = MakeCount(3);
+    Tessarine::Fwd::PointCacheNode cache;
+    Tessarine::Core::Matrix44 gridToWorld;
+    gridToWorld.SetRows(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1);
+    cache.SetTransform(gridToWorld);
+    m_node->m_pointCache.AddLink(&cache);
+    m_node->m_gridResolution = 8;
+    m_node->m_mode = VoxelConeRaytraceNode::kDiffuseBounce;
+    Tessarine::Fwd::Primitive3DNode box;
+
+    for (const bool lit : {false, true}) {
+        cache.SetBuffers(points.Get(), count.Get(), lit ? light.Get() : nullptr);
+        QueueBox(box);
+        m_node->GenerateVoxelTrees(m_context.get(), m_manager);
+        Tessarine::Core::Vector3 corner;
+        Tessarine::Core::TransformCoord(corner, Tessarine::Core::Vector3(2, 2, 2), m_node->GetWorldToGrid());
+        EXPECT_NEAR(corner.x, 1.0f, 1e-5f) << "the trees span the cache's box";
+        for (uint32_t i = 0; i < VoxelConeRaytraceNode::kColourTrees; ++i) ASSERT_NE(m_node->GetColourTree(i), nullptr) << i;
+        const TreeLevel minusX = ReadLevel(m_node->GetColourTree(0), 0), plusX = ReadLevel(m_node->GetColourTree(1), 0),
+                        plusY = ReadLevel(m_node->GetColourTree(3), 0), minusY = ReadLevel(m_node->GetColourTree(2), 0);
+        // The point facing the tree's side most wins its voxel with its own
+        // colour: the material byte (200) does not scale it.
+        const struct {
+            const TreeLevel& level;
+            int voxel;
+            Vec4 expected;
+        } cases[] = {
+            {plusX, 0, {0.5f, 0.25f, 1.0f, 1.0f}},
+            {minusX, 0, {1, 0, 0, 1}},
+            {plusY, 5, lit ? Vec4{0.5f, 1.5f, 0.5f, 1} : Vec4{0, 1, 0, 1}},
+            // Sideways, a quarter: ((1 + 0) / 2)^2.
+            {plusX, 5, lit ? Vec4{0.125f, 0.375f, 0.125f, 0.25f} : Vec4{0, 0.25f, 0, 0.25f}},
+            {minusY, 5, {0, 0, 0, 0}},
+            {plusY, 7, {0, 0, 0, 0}},
+        };
+        for (const auto& c : cases) {
+            const Vec4 got = c.level.At(c.voxel, c.voxel, c.voxel);
+            for (int ch = 0; ch < 4; ++ch)
+                EXPECT_NEAR(got[ch], c.expected[ch], 3e-3f) << "voxel " << c.voxel << " channel " << ch << (lit ? " lit" : "");
+        }
+        int filled = 0;
+        for (const Vec4& t : plusX.texels) filled += t[3] > 0;
+        EXPECT_EQ(filled, 2) << "two voxels hold points";
+        m_manager->ResetFrame();
+    }
+    m_node->m_pointCache.RemoveLink(&cache);
+    cache.SetBuffers(nullptr, nullptr, nullptr);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 // white sky, traced on a 64-voxel grid. The open back wall takes most of
 // the sky, the open floor less (the walls block its low cones), and the
 // corner where the three meet least. Values out of range are logged and
-// the document plays on.
+// the document plays on. A black mirror floor shows the red wall standing on
+// it by the glossy cones; the debug view draws the occlusion tree's cubes;
+// a point cache stands in for the voxelisation of a red box, whose bounce
+// reddens the white floor about it.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -65,6 +68,49 @@ TEST_F(PlayerVoxelConeRaytracerGpuTest, ValuesOutOfRangeAreLoggedAndPlayOn)
     EXPECT_NE(output.find("mode 9 is unknown"), std::string::npos) << output;
     // Still traced: the open floor is lit.
     EXPECT_GT(PixelRgb(png, 36, 8).r, 60);
+}
+
+TEST_F(PlayerVoxelConeRaytracerGpuTest, AMirrorFloorReflectsTheWallStandingOnIt)
+{
+    std::string output;
+    const std::string png = Play("voxel-cone-mirror", ReadPlayerData("raytrace/voxel-cone-mirror.script"), output);
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+    // In front of the wall the floor shows its red; where nothing stands
+    // behind it, black (no environment map).
+    const Rgb mirrored = PixelRgb(png, 30, 22), open = PixelRgb(png, 50, 22);
+    EXPECT_GT(mirrored.r, 100) << mirrored;
+    EXPECT_GT(mirrored.r, mirrored.g + 80) << mirrored;
+    EXPECT_LE(open.r, 8) << open;
+}
+
+TEST_F(PlayerVoxelConeRaytracerGpuTest, TheDebugViewDrawsTheOcclusionTreesCubes)
+{
+    std::string output;
+    const std::string png = Play("voxel-cone-debug-cubes", ReadPlayerData("raytrace/voxel-cone-debug-cubes.script"), output);
+    ASSERT_FALSE(png.empty());
+    // Level 3 of the room's occlusion tree, 8 voxels a side, over the
+    // traced room: the left wall's cubes block along x (red), the floor's
+    // along y (green), and the open back wall's grey is covered.
+    const Rgb leftWall = PixelRgb(png, 5, 10), floor = PixelRgb(png, 45, 31), wall = PixelRgb(png, 36, 8);
+    EXPECT_GT(leftWall.r, leftWall.g + 25) << leftWall;
+    EXPECT_GT(floor.g, floor.r + 25) << floor;
+    EXPECT_LT(wall.r, 60) << wall;
+}
+
+TEST_F(PlayerVoxelConeRaytracerGpuTest, APointCacheGivesTheTreesOfTheDiffuseBounce)
+{
+    std::string output;
+    const std::string png = Play("voxel-cone-point-cache", ReadPlayerData("raytrace/voxel-cone-point-cache.script"), output);
+    ASSERT_FALSE(png.empty());
+    // No light but the bounce: the floor before the red box takes its red,
+    // the box's own face (its points face the camera, not the floor) stays
+    // dark, and the floor far from it black.
+    const Rgb floor = PixelRgb(png, 44, 32), face = PixelRgb(png, 32, 20), far = PixelRgb(png, 5, 20);
+    EXPECT_GT(floor.r, 120) << floor;
+    EXPECT_GT(floor.r, floor.g + 90) << floor;
+    EXPECT_LT(face.r, 40) << face;
+    EXPECT_LE(far.r, 8) << far;
 }
 
 } // namespace
