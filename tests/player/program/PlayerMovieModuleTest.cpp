@@ -1,6 +1,6 @@
-// The libav movie module: the player starts without libav, and a document
-// whose movie needs it plays on without it when the module is missing,
-// saying why the movie did not load.
+// Libraries loaded when first needed: the player starts without libav and
+// libcurl; and with the libav movie module missing, a document whose movie
+// needs it plays on, saying why the movie did not load.
 #include "PlayerTestSupport.h"
 
 #include "support/Command.h"
@@ -30,14 +30,16 @@ private:
     const char* m_name;
 };
 
-TEST(PlayerMovieModuleTest, ThePlayerStartsWithoutLibav)
+TEST(PlayerMovieModuleTest, ThePlayerStartsWithoutLibavOrLibcurl)
 {
-    // Neither the player nor anything it needs at start links libav.
+    // Neither the player nor anything it needs at start links libav or
+    // libcurl (and the TLS libraries libcurl brings).
     const std::string libraries = ShellOutput("ldd " TESS_PLAYER_PROGRAM);
     ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
     EXPECT_EQ(libraries.find("libavformat"), std::string::npos) << libraries;
     EXPECT_EQ(libraries.find("libavcodec"), std::string::npos) << libraries;
     EXPECT_EQ(libraries.find("libswscale"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libcurl"), std::string::npos) << libraries;
 }
 
 TEST(PlayerMovieModulePeerGpuTest, AMovieWithoutTheModuleFailsToLoadAndThePlayerGoesOn)
