@@ -70,8 +70,6 @@ AvMovieDecoder::AvMovieDecoder() = default;
 
 AvMovieDecoder::~AvMovieDecoder() = default;
 
-bool AvMovieDecoder::IsAvailable() { return LoadFactory() != nullptr; }
-
 AvMovieDecoder::OpenResult AvMovieDecoder::Open(std::unique_ptr<Core::Stream> stream)
 {
     Close();

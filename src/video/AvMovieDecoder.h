@@ -67,10 +67,6 @@ public:
         return m_backend && m_backend->DecodeFrame(frame, destination, pitch, order);
     }
 
-    // Loads the module when it is not loaded yet (once per process, tried
-    // once): true when movies can be decoded. The failure is logged once.
-    static bool IsAvailable();
-
 private:
     // A decoder of the module, made with the first Open.
     std::unique_ptr<AvMovieBackend> m_backend;
