@@ -1,22 +1,58 @@
 #include "core/system/HttpClient.h"
 
+#include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cstring>
-#include <mutex>
 
 namespace Tessarine::Core {
 
 namespace {
 
-// libcurl's global set-up is not thread-safe: done once for the process and
-// never undone while clients may still exist.
-void InitialiseCurlOnce()
+// libcurl (and the TLS, Kerberos and LDAP libraries it brings) is loaded
+// with the first client, not with every program that could fetch a feed:
+// its functions are looked up once. The global set-up is not thread-safe:
+// done once for the process and never undone while clients may still exist.
+struct CurlApi {
+    CURLcode (*globalInit)(long flags);
+    CURL* (*easyInit)();
+    void (*easyCleanup)(CURL* curl);
+    void (*easyReset)(CURL* curl);
+    CURLcode (*easySetopt)(CURL* curl, CURLoption option, ...);
+    CURLcode (*easyPerform)(CURL* curl);
+};
+
+template <typename Function>
+bool Find(void* library, const char* name, Function& function)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The loaded library's functions; null when it cannot be loaded (logged once).
+const CurlApi* Curl()
+{
+    static const CurlApi* const s_api = [] () -> const CurlApi* {
+        static CurlApi api;
+        void* library = nullptr;
+        for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4"})
+            if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+        if (!library || !Find(library, "curl_global_init", api.globalInit) ||
+            !Find(library, "curl_easy_init", api.easyInit) || !Find(library, "curl_easy_cleanup", api.easyCleanup) ||
+            !Find(library, "curl_easy_reset", api.easyReset) || !Find(library, "curl_easy_setopt", api.easySetopt) ||
+            !Find(library, "curl_easy_perform", api.easyPerform)) {
+            const char* why = dlerror();
+            TESS_LOG(LogLevel::Error, "HttpClient", "") << "HTTP not available: libcurl cannot be loaded"
+                                                         << (why ? std::string(": ") + why : std::string());
+            return nullptr;
+        }
+        api.globalInit(CURL_GLOBAL_DEFAULT);
+        return &api;
+    }();
+    return s_api;
 }
 
 CURL* Handle(void* handle) { return static_cast<CURL*>(handle); }
@@ -34,14 +70,13 @@ struct HttpClient::Sink {
 
 HttpClient::HttpClient()
 {
-    InitialiseCurlOnce();
-    m_handle = curl_easy_init();
+    if (const CurlApi* curl = Curl()) m_handle = curl->easyInit();
 }
 
 HttpClient::~HttpClient()
 {
     if (m_handle)
-        curl_easy_cleanup(Handle(m_handle));
+        Curl()->easyCleanup(Handle(m_handle));
 }
 
 size_t HttpClient::WriteToSink(char* data, size_t size, size_t count, void* user)
@@ -76,31 +111,32 @@ int HttpClient::OnProgress(void* user, int64_t, int64_t, int64_t, int64_t)
 void HttpClient::ResetRequest(Sink& sink)
 {
     CURL* curl = Handle(m_handle);
-    curl_easy_reset(curl);
+    const auto setopt = Curl()->easySetopt;
+    Curl()->easyReset(curl);
     std::memset(m_errorBuffer, 0, sizeof(m_errorBuffer));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpClient::WriteToSink);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpClient::OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, m_connectTimeout);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, m_timeout);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    setopt(curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    setopt(curl, CURLOPT_WRITEFUNCTION, &HttpClient::WriteToSink);
+    setopt(curl, CURLOPT_WRITEDATA, &sink);
+    setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpClient::OnProgress);
+    setopt(curl, CURLOPT_XFERINFODATA, this);
+    setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    setopt(curl, CURLOPT_CONNECTTIMEOUT, m_connectTimeout);
+    setopt(curl, CURLOPT_TIMEOUT, m_timeout);
+    setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    setopt(curl, CURLOPT_FAILONERROR, 1L);
+    setopt(curl, CURLOPT_HTTPGET, 1L);
 }
 
 bool HttpClient::Perform()
 {
     if (IsAborted())
         return false;
-    return curl_easy_perform(Handle(m_handle)) == CURLE_OK;
+    return Curl()->easyPerform(Handle(m_handle)) == CURLE_OK;
 }
 
 bool HttpClient::Get(const std::string& url)
@@ -112,8 +148,9 @@ bool HttpClient::Get(const std::string& url)
     sink.text = &m_response;
     sink.limit = m_maxResponseBytes;
     ResetRequest(sink);
-    curl_easy_setopt(Handle(m_handle), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(Handle(m_handle), CURLOPT_FOLLOWLOCATION, 0L);
+    const auto setopt = Curl()->easySetopt;
+    setopt(Handle(m_handle), CURLOPT_URL, url.c_str());
+    setopt(Handle(m_handle), CURLOPT_FOLLOWLOCATION, 0L);
     const bool ok = Perform();
     if (!ok)
         m_response.clear();
@@ -128,9 +165,10 @@ bool HttpClient::DownloadToStream(const std::string& url, Stream* stream)
     sink.stream = stream;
     sink.limit = m_maxDownloadBytes;
     ResetRequest(sink);
-    curl_easy_setopt(Handle(m_handle), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(Handle(m_handle), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(Handle(m_handle), CURLOPT_MAXREDIRS, kMaxRedirects);
+    const auto setopt = Curl()->easySetopt;
+    setopt(Handle(m_handle), CURLOPT_URL, url.c_str());
+    setopt(Handle(m_handle), CURLOPT_FOLLOWLOCATION, 1L);
+    setopt(Handle(m_handle), CURLOPT_MAXREDIRS, kMaxRedirects);
     return Perform();
 }
 
