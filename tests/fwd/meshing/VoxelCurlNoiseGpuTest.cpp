@@ -15,6 +15,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FluidPassSupport.h"
+#include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/meshing/VoxelCurlNoiseAffectorNode.h"
 #include "support/gpu/ReadBack.h"
 
@@ -33,16 +34,6 @@ using Tessarine::Core::Matrix44;
 using CurlTexel = std::array<float, 4>;
 constexpr uint32_t kCurlGrid = 8;
 
-Matrix44 CurlTranslation(float x, float y, float z)
-{
-    Matrix44 m;
-    m.SetIdentity();
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
-
 class VoxelCurlNoiseGpuTest : public FwdGpuFixture {
 protected:
     void SetUp() override
@@ -53,14 +44,8 @@ protected:
         m_context->m_time = 2.0f;
         m_context->m_deltaTime = 0.1f;
         // Grid 0..1 onto -1..1, as the voxel root's.
-        Matrix44 toWorld;
-        toWorld.SetIdentity();
-        for (int a = 0; a < 3; ++a) {
-            toWorld.m[a][a] = 2.0f;
-            toWorld.m[3][a] = -1.0f;
-        }
-        m_record.m_gridToWorld = toWorld;
-        m_record.m_worldToGrid = Tessarine::Core::MatrixInverse(nullptr, toWorld);
+        m_record.m_gridToWorld = Fwd::MeshingPass::UnitToSigned();
+        m_record.m_worldToGrid = Tessarine::Core::MatrixInverse(nullptr, m_record.m_gridToWorld);
     }
     void TearDown() override
     {
@@ -148,13 +133,13 @@ TEST_F(VoxelCurlNoiseGpuTest, TwoAffectorsStepThePositionsLikeTheCpu)
     Fwd::VoxelCurlNoiseAffectorNode first, second;
     first.SetEffect(effect.Get());
     first.SetStartTime(50);
-    first.m_worldMatrix = CurlTranslation(0.2f, -0.1f, 0.3f);
+    first.m_worldMatrix.SetTranslation(0.2f, -0.1f, 0.3f);
     first.m_simulationSpeed.SetValue(1.5f);
     first.m_amount.SetValue(40.0f);
     first.m_radius.SetValue(1.2f);
     // The second, at the origin with a finer noise, reaches everything.
     second.SetEffect(effect.Get());
-    second.m_worldMatrix = CurlTranslation(0.0f, 0.0f, 0.0f);
+    second.m_worldMatrix.SetIdentity();
     second.m_noiseSize.SetValue(0.5f);
     second.m_amount.SetValue(30.0f);
     second.m_radius.SetValue(10.0f);
