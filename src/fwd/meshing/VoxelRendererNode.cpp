@@ -60,22 +60,9 @@ void VoxelRendererNode::RaytraceVoxels(RenderContext* context)
         return;
     }
     const MeshingVoxelTextureSet& r = *m_record;
-    FP::SetVolume(e, "VOXELTEXTURE", r.m_voxelTexture);
-    SetMatrix(e, "GRIDTOWORLD", r.m_gridToWorld);
-    SetMatrix(e, "WORLDTOGRID", r.m_worldToGrid);
-    FP::SetVolume(e, "BRICKINDEXTEXTURE", r.m_brickMap);
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("BRICKMAPBUFFER")) p->SetStructuredBuffer(r.m_buffers[0]);
-    FP::SetInt(e, "BRICKSIZE", kBrickSize);
+    SetVoxelConstants(e, r, r.m_voxelTexture);
     FP::SetTarget(e, "RAYMARCHTARGET", r.m_outputTarget);
-    // The sizes follow the voxel volume; without one they stay as they were.
-    if (r.m_voxelTexture) {
-        const auto& desc = r.m_voxelTexture->GetDesc();
-        const float w = float(desc.Width), h = float(desc.Height), d = float(desc.Depth);
-        FP::SetFloat3(e, "GRIDSIZE", w, h, d);
-        FP::SetFloat3(e, "INVGRIDSIZE", 1.0f / w, 1.0f / h, 1.0f / d);
-        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("GRIDDIMENSIONS"))
-            p->SetUInt3(desc.Width, desc.Height, desc.Depth);
-    }
+    FP::SetVolume(e, "VOXELPOSITIONTEXTURE", r.m_positionTexture);
     m_noiseTextures.Bind(e);
     {
         GpuMarker marker("RaytraceVoxels");
@@ -86,6 +73,24 @@ void VoxelRendererNode::RaytraceVoxels(RenderContext* context)
     }
     // A record is drawn once per hand-over.
     m_record = nullptr;
+}
+
+void VoxelRendererNode::SetVoxelConstants(BaseShader* e, const MeshingVoxelTextureSet& r,
+                                          const D3D11::VolumeTexture* sizes)
+{
+    if (!e) return;
+    FP::SetVolume(e, "VOXELTEXTURE", r.m_voxelTexture);
+    SetMatrix(e, "GRIDTOWORLD", r.m_gridToWorld);
+    SetMatrix(e, "WORLDTOGRID", r.m_worldToGrid);
+    FP::SetVolume(e, "BRICKINDEXTEXTURE", r.m_brickMap);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("BRICKMAPBUFFER")) p->SetStructuredBuffer(r.m_buffers[0]);
+    FP::SetInt(e, "BRICKSIZE", kBrickSize);
+    if (!sizes) return;
+    const auto& desc = sizes->GetDesc();
+    const float w = float(desc.Width), h = float(desc.Height), d = float(desc.Depth);
+    FP::SetFloat3(e, "GRIDSIZE", w, h, d);
+    FP::SetFloat3(e, "INVGRIDSIZE", 1.0f / w, 1.0f / h, 1.0f / d);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("GRIDDIMENSIONS")) p->SetUInt3(desc.Width, desc.Height, desc.Depth);
 }
 
 VoxelShadowRendererNode::VoxelShadowRendererNode()

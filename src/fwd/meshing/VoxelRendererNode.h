@@ -46,6 +46,10 @@ public:
     // Sets the record's volumes, transforms and sizes and draws the
     // technique over the bound targets; then forgets the record.
     void RaytraceVoxels(RenderContext* context);
+    // The record's voxel volume, transforms and bricks on the effect, and
+    // the grid sizes from the given volume (left as they were without one).
+    static void SetVoxelConstants(BaseShader* effect, const MeshingVoxelTextureSet& record,
+                                  const D3D11::VolumeTexture* sizes);
 
     void SetEffect(BaseShader* effect) { m_effect = effect; }
     BaseShader* GetEffect() const { return m_effect; }

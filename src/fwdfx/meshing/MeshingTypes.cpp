@@ -20,6 +20,7 @@
 #include "fwdfx/meshing/FwdMeshingVolumeNode.h"
 #include "fwdfx/meshing/FwdMeshingVolumetricGeneratorNode.h"
 #include "fwdfx/meshing/FwdMeshingVolumetricTracerNode.h"
+#include "fwdfx/meshing/FwdVoxelCurlNoiseAffectorNode.h"
 #include "fwdfx/meshing/FwdVoxelRendererNode.h"
 
 namespace Tessarine::FwdFX {
@@ -63,6 +64,7 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMeshingLightPropagationNode", &CreateNodeOf<FwdMeshingLightPropagationNode>},
         {"FwdVoxelRendererNode", &CreateNodeOf<FwdVoxelRendererNode>},
         {"FwdVoxelShadowRendererNode", &CreateNodeOf<FwdVoxelShadowRendererNode>},
+        {"FwdVoxelCurlNoiseAffectorNode", &CreateNodeOf<FwdVoxelCurlNoiseAffectorNode>},
     };
     return ListOf(kClasses);
 }
