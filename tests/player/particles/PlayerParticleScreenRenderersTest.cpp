@@ -62,6 +62,34 @@ const char* const kScreenSurfaceBox =
 				</PropertyManager>
 			</Effect>)";
 
+// A spot light beside the camera, looking at the particles; its shadow map
+// type is filled in.
+const char* const kScreenLightGuid = "6c1d2e3f-4a5b-4c6d-8e7f-809112233460";
+std::string ScreenSpotLight(int mapType)
+{
+    return std::string(R"(<Effect classId="D2719472-1EDD-40E0-A0EE-4AA2B46DD8F6" name="Lamp" guid=")") + kScreenLightGuid
+           + R"(" rect="320 160 130 22">
+				<Time>
+					<Segment start="0" end="1000"/>
+				</Time>
+				<PropertyManager>
+					<GRP name="Transform">
+						<PRP name="Position X" propertyType="1" numChannels="1" value="1"/>
+						<PRP name="Position Z" propertyType="1" numChannels="1" value="-8"/>
+					</GRP>
+					<GRP name="Attributes">
+						<PRP name="Light Type" propertyType="1" numChannels="1" value="2"/>
+						<PRP name="Light Cone Angle" propertyType="1" numChannels="1" value="60"/>
+					</GRP>
+					<GRP name="Shadows">
+						<PRP name="Casts Shadows" propertyType="1" numChannels="1" value="1"/>
+						<PRP name="Shadow Map Type" propertyType="1" numChannels="1" value=")"
+           + std::to_string(mapType) + R"("/>
+					</GRP>
+				</PropertyManager>
+			</Effect>)";
+}
+
 // The 4-connected groups of lit pixels (any channel above the threshold).
 std::vector<std::vector<std::pair<int, int>>> ScreenClusters(const std::string& png, int threshold)
 {
@@ -88,11 +116,22 @@ std::vector<std::vector<std::pair<int, int>>> ScreenClusters(const std::string& 
 
 class PlayerParticleScreenRenderersPeerGpuTest : public ::testing::Test {
 protected:
-    std::string Play(const std::string& name, const char* renderer, const std::string& properties, bool surface = false)
+    // light: a node placed under the root and linked to the renderer's
+    // "Affecting Lights" (none when empty).
+    std::string Play(const std::string& name, const char* renderer, const std::string& properties, bool surface = false,
+                     const std::string& light = "")
     {
         std::string document = ReadPlayerData("particle-screen-renderers.script");
         document = ReplaceAll(document, "@RENDERERCLASS@", renderer);
         document = ReplaceAll(document, "@RENDERERPROPERTIES@", properties);
+        document = ReplaceAll(document, "@RENDERERLINKS@",
+                              light.empty() ? "" : "<InputLinks><InputLink guid=\"" + std::string(kScreenLightGuid)
+                                                          + "\" nodeInputName=\"Out\" inputName=\"Affecting Lights\"/></InputLinks>");
+        if (!light.empty()) {
+            document = ReplaceAll(document, "@SURFACE@", light + "@SURFACE@");
+            document = ReplaceAll(document, "@SURFACELINK@",
+                                  "<ChildLink guid=\"" + std::string(kScreenLightGuid) + "\" subNodeId=\"\"/>@SURFACELINK@");
+        }
         // The surface painter: every particle at the origin, on the wall's
         // face, seen close up (its grid cells are a 32nd of a unit).
         document = ReplaceAll(document, "@DEFERRED@", surface ? "1" : "0");
@@ -167,6 +206,28 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, GradientFillsTheScreenAndBlobsM
     const auto blobClusters = ScreenClusters(blobs, 30);
     ASSERT_EQ(blobClusters.size(), 1u);
     EXPECT_GT(blobClusters[0].size(), 200u);
+}
+
+TEST_F(PlayerParticleScreenRenderersPeerGpuTest, ALinkedLightOfBlobShadowsDarkensTheBlobs)
+{
+    // The same merged blobs under a light of depth shadows and under one
+    // of blob shadows: the blob shadow only darkens, keeping the coverage.
+    const std::string properties = ScreenAttributes({{"Particle Size", "16"}, {"Blob Cutoff", "0.1"}});
+    const std::string plain = Play("blobs-lit", kScreenBlob, properties, false, ScreenSpotLight(0));
+    ASSERT_FALSE(plain.empty()) << m_output;
+    const std::string shadowed = Play("blobs-shadowed", kScreenBlob, properties, false, ScreenSpotLight(2));
+    ASSERT_FALSE(shadowed.empty()) << m_output;
+    const auto a = ReadFramePixels(shadowed), b = ReadFramePixels(plain);
+    ASSERT_EQ(a.size(), b.size());
+    int darker = 0, brighter = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        darker += a[i].colour.r + 20 < b[i].colour.r;
+        brighter += a[i].colour.r > b[i].colour.r + 2;
+    }
+    EXPECT_GT(darker, 100) << "the shadowed blob surface";
+    EXPECT_EQ(brighter, 0);
+    EXPECT_EQ(ScreenClusters(plain, 30).size(), 1u) << "one merged, unshadowed surface";
+    EXPECT_GT(ScreenClusters(shadowed, 30).size(), 0u) << "the lit part of the shadowed one";
 }
 
 TEST_F(PlayerParticleScreenRenderersPeerGpuTest, ParticlesPaintTheSurfaceBehindThem)
