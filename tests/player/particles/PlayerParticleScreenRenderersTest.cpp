@@ -2,7 +2,8 @@
 // Root" ("Deterministic", 64 slots) with a grid "Primitive Emitter" of
 // nine particles facing the camera, drawn by one of "Dot Matrix Renderer",
 // "Shape 2D Renderer", "Gradient 2D Renderer", "Blob Renderer" or "Render
-// Particles To Surfaces" (painting a box behind the grid). One fact of
+// Particles To Surfaces" (painting a box behind the grid), the blobs also
+// under a linked spot light of blob shadows. One fact of
 // each frame is read back with ImageMagick; a document of properties out
 // of range plays and logs no error.
 #include "PlayerTestSupport.h"
@@ -190,7 +191,7 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, DotsSitOnTheGridAndShapesAreDra
     }
 }
 
-TEST_F(PlayerParticleScreenRenderersPeerGpuTest, GradientFillsTheScreenAndBlobsMerge)
+TEST_F(PlayerParticleScreenRenderersPeerGpuTest, GradientFillsTheScreenAndBlobsMergeAndTakeALightsBlobShadow)
 {
     const std::string gradient = Play("gradient", kScreenGradient2D, ScreenAttributes({{"Falloff Scale", "0.2"}}));
     ASSERT_FALSE(gradient.empty()) << m_output;
@@ -206,18 +207,15 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, GradientFillsTheScreenAndBlobsM
     const auto blobClusters = ScreenClusters(blobs, 30);
     ASSERT_EQ(blobClusters.size(), 1u);
     EXPECT_GT(blobClusters[0].size(), 200u);
-}
 
-TEST_F(PlayerParticleScreenRenderersPeerGpuTest, ALinkedLightOfBlobShadowsDarkensTheBlobs)
-{
-    // The same merged blobs under a light of depth shadows and under one
-    // of blob shadows: the blob shadow only darkens, keeping the coverage.
-    const std::string properties = ScreenAttributes({{"Particle Size", "16"}, {"Blob Cutoff", "0.1"}});
-    const std::string plain = Play("blobs-lit", kScreenBlob, properties, false, ScreenSpotLight(0));
-    ASSERT_FALSE(plain.empty()) << m_output;
-    const std::string shadowed = Play("blobs-shadowed", kScreenBlob, properties, false, ScreenSpotLight(2));
+    // The same blobs under a linked light of blob shadows: the shadow only
+    // darkens (the bumped surface lies behind the blobs' own depths in the
+    // light's view), nothing brightens.
+    const std::string shadowed =
+            Play("blobs-shadowed", kScreenBlob, ScreenAttributes({{"Particle Size", "16"}, {"Blob Cutoff", "0.1"}}),
+                 false, ScreenSpotLight(2));
     ASSERT_FALSE(shadowed.empty()) << m_output;
-    const auto a = ReadFramePixels(shadowed), b = ReadFramePixels(plain);
+    const auto a = ReadFramePixels(shadowed), b = ReadFramePixels(blobs);
     ASSERT_EQ(a.size(), b.size());
     int darker = 0, brighter = 0;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -226,8 +224,7 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, ALinkedLightOfBlobShadowsDarken
     }
     EXPECT_GT(darker, 100) << "the shadowed blob surface";
     EXPECT_EQ(brighter, 0);
-    EXPECT_EQ(ScreenClusters(plain, 30).size(), 1u) << "one merged, unshadowed surface";
-    EXPECT_GT(ScreenClusters(shadowed, 30).size(), 0u) << "the lit part of the shadowed one";
+    EXPECT_GT(ScreenClusters(shadowed, 30).size(), 0u) << "the lit part of the shadowed surface";
 }
 
 TEST_F(PlayerParticleScreenRenderersPeerGpuTest, ParticlesPaintTheSurfaceBehindThem)
