@@ -201,6 +201,7 @@ void ParticleGPUAffectorNode::BindMaskTexture(BaseShader* effect, Scenegraph::No
         texture = m_defaultMaskTexture;
     }
     effect->SetTexture("MASKTEXTURE", texture);
+    BindUInt(effect, "MASKTEXTUREISWHITE", texture && texture == m_defaultMaskTexture ? 1u : 0u);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("MASKTEXTURETRANSFORM")) p->SetMatrix(transform);
 }
 

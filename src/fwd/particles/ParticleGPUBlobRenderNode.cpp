@@ -128,7 +128,9 @@ void ParticleGPUBlobRenderNode::DrawShadowViews(RenderContext* context, BaseShad
         const Core::Matrix44 projection = context->m_projection;
         context->m_view = record.view;
         context->m_projection = record.projection;
+        // The world-view products too: the splat's vertices go through them.
         context->UpdateViewMatrices();
+        context->UpdateWorldMatrices();
         {
             GpuMarker marker("RenderShadowBlobs");
             DrawBlobs(context, effect, "RenderPointsShadowMap");
@@ -145,6 +147,7 @@ void ParticleGPUBlobRenderNode::DrawShadowViews(RenderContext* context, BaseShad
         context->m_view = view;
         context->m_projection = projection;
         context->UpdateViewMatrices();
+        context->UpdateWorldMatrices();
     }
 }
 

@@ -379,19 +379,14 @@ void ParticleGPUPreRender::UpdateShading(RenderContext* context, Scenegraph::Bas
     b.UploadMaterials();
     OC::BindFloat(s, "MASTERALPHA", b.m_masterAlphaScale);
     OC::BindFloat(s, "MASTERBRIGHTNESS", b.m_masterBrightnessScale);
-    if (b.m_shadedColour) b.m_shadedColour->ClearUnorderedAccessView(kHalfOnes);
+    // The reset to white is only needed when a shading node writes over it
+    // before the system's kernel reads it.
+    const bool fromWhite = OC::HasTechnique(s, "UpdateShadingFromWhite") &&
+                           !m_system->ShadingActsInPass(context, manager, 0);
+    if (b.m_shadedColour && !fromWhite) b.m_shadedColour->ClearUnorderedAccessView(kHalfOnes);
 
     m_system->RunShadingNodes(context, manager, &b, 0);
-    if (s) {
-        SetUpdateConstants(context, std::clamp(m_system->m_motionSmoothing.GetValue(), 0.0f, 0.995f));
-        OC::Bind(s, "POSITIONLIFEBUFFER", b.m_positionLife);
-        OC::Bind(s, "VELOCITYTIMEBUFFER", b.m_velocityTime);
-        OC::Bind(s, "PROPERTYBUFFER", b.m_property);
-        OC::Bind(s, "COLOURBUFFER", b.m_colour);
-        OC::Bind(s, "RWSHADINGCOLOURBUFFER", b.m_shadedColour);
-        BindMaterials(s, b.m_materialBuffer);
-        DispatchOverParticles(context, "UpdateShading");
-    }
+    if (s) ShadeParticles(context, fromWhite);
     m_system->RunShadingNodes(context, manager, &b, 1);
     if (s && previous && previous != b.m_shadedColour) {
         OC::BindFloat(s, "SHADINGSMOOTHING", smoothing);
@@ -403,6 +398,21 @@ void ParticleGPUPreRender::UpdateShading(RenderContext* context, Scenegraph::Bas
         OC::Bind(s, "SHADINGCOLOURBUFFER", nullptr);
     }
     if (previous && previous != b.m_shadedColour) ShadowMapResources::GiveBack(previous);
+}
+
+bool ParticleGPUPreRender::ShadeParticles(RenderContext* context, bool fromWhite)
+{
+    ParticleGPUBufferSet& b = m_buffers;
+    BaseShader* s = m_updateShader;
+    if (!s) return false;
+    SetUpdateConstants(context, std::clamp(m_system->m_motionSmoothing.GetValue(), 0.0f, 0.995f));
+    OC::Bind(s, "POSITIONLIFEBUFFER", b.m_positionLife);
+    OC::Bind(s, "VELOCITYTIMEBUFFER", b.m_velocityTime);
+    OC::Bind(s, "PROPERTYBUFFER", b.m_property);
+    OC::Bind(s, "COLOURBUFFER", b.m_colour);
+    OC::Bind(s, "RWSHADINGCOLOURBUFFER", b.m_shadedColour);
+    BindMaterials(s, b.m_materialBuffer);
+    return DispatchOverParticles(context, fromWhite ? "UpdateShadingFromWhite" : "UpdateShading");
 }
 
 void ParticleGPUPreRender::InterpolateParticles(RenderContext* context, float fraction)

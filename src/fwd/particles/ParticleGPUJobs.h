@@ -73,6 +73,10 @@ public:
     // Sorts the respawn list by particle index (bucket sort on the GPU).
     void MakeRespawnListDeterministic(RenderContext* context);
     void UpdateShading(RenderContext* context, Scenegraph::BaseRenderManager* manager);
+    // The system's own shading kernel over the shading colour; fromWhite
+    // takes the colour as white without reading it (nothing wrote it since
+    // its reset). False when the update effect lacks the kernel.
+    bool ShadeParticles(RenderContext* context, bool fromWhite);
     void InterpolateParticles(RenderContext* context, float fraction);
     // Every direct child that pins to a particle re-reads its position.
     void UpdateChildTransforms(RenderContext* context);

@@ -422,6 +422,18 @@ void ParticleGPUNode::RunShadingNodes(RenderContext* context, Scenegraph::BaseRe
     context->UpdateWorldMatrices();
 }
 
+bool ParticleGPUNode::ShadingActsInPass(const RenderContext* context, const Scenegraph::BaseRenderManager* manager,
+                                        int32_t phase) const
+{
+    for (int32_t i = 0; i < m_shadingNodes.GetCount(); ++i) {
+        const Scenegraph::BaseNode* node = m_shadingNodes[i];
+        if (node->m_enabled && IsNodeActive(context, manager, node) && node->IsKindOf(ParticleGPUShadingNode::kTypeId) &&
+            static_cast<const ParticleGPUShadingNode*>(node)->ActsInPass(phase))
+            return true;
+    }
+    return false;
+}
+
 void ParticleGPUNode::RunDisplacementNodes(RenderContext* context, Scenegraph::BaseRenderManager* manager,
                                            ParticleGPUBufferSet* buffers)
 {

@@ -92,6 +92,9 @@ public:
                          ParticleGPUBufferSet* buffers, int32_t passType);
     void RunShadingNodes(RenderContext* context, Scenegraph::BaseRenderManager* manager,
                          ParticleGPUBufferSet* buffers, int32_t phase);
+    // True when an enabled shading node in range acts in the pass.
+    bool ShadingActsInPass(const RenderContext* context, const Scenegraph::BaseRenderManager* manager,
+                           int32_t phase) const;
     void RunDisplacementNodes(RenderContext* context, Scenegraph::BaseRenderManager* manager,
                               ParticleGPUBufferSet* buffers);
     void RenderNodesPreRender(RenderContext* context, Scenegraph::BaseRenderManager* manager,

@@ -51,6 +51,9 @@ public:
 
     // Rewrites the shading colour of the selected particles (pass 1 only).
     virtual void Apply(RenderContext* context, ParticleGPUBufferSet* buffers, int32_t pass) = 0;
+    // Whether Apply writes anything in the pass (the system skips the reset
+    // and the read of the shading colour when nothing acts in pass 0).
+    virtual bool ActsInPass(int32_t pass) const { return pass == kShadingPass; }
     // Relights a trail renderer's trail points; nothing by default.
     virtual void ShadeTrails(RenderContext* context, ParticleGPUTrailRenderNode* renderer);
 

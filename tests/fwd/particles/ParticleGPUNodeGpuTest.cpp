@@ -564,6 +564,57 @@ TEST_F(ParticleSystemGpuTest, ShadingFadesByAgeWithTheEmittersMaterial)
     Drop(emitter);
 }
 
+// Without a shading node acting before the system's kernel, the kernel
+// takes the shading colour as white instead of resetting and reading it:
+// both kernels give the same bits over a table of lives, birth lives,
+// material records and colours, whatever the colour buffer held before.
+TEST_F(ParticleSystemGpuTest, ShadingFromWhiteMatchesShadingOverAResetColour)
+{
+    TestEmitter emitter("material");
+    Adopt(emitter);
+    emitter.m_materialRed.SetValue(0.5f);
+    emitter.m_materialAlpha.SetValue(0.8f);
+    emitter.m_materialDiffuse.SetValue(0.75f);
+    emitter.m_materialEmissiveness.SetValue(0.25f);
+    emitter.m_fadeInTime.SetValue(0.2f);
+    emitter.m_fadeOutTime.SetValue(0.6f);
+    emitter.m_fadeFalloffCoefficient.SetValue(2.0f);
+    Start();
+    Frame(0.0f);
+
+    const float lives[] = {1.0f, 0.95f, 0.5f, 0.3f, 0.01f, 0.0f, -0.5f, 2.0f};
+    const float birthLives[] = {1.0f, 0.0f, 4.0f};
+    const uint32_t materials[] = {1, 0, 200, 1 | (7u << 8)};
+    const NodeFloat4 colours[] = {{0.5f, 0.25f, 1.0f, 0.75f}, {0, 0, 0, 0}, {3.0f, -1.0f, 0.125f, 1.0f}};
+    std::vector<NodeFloat4> positions(kCount, NodeFloat4{0, 0, 0, 0}), velocities(kCount, NodeFloat4{0, 0, 0, 1});
+    std::vector<NodeProperties> properties(kCount, NodeProperties{1, 0, 0, 0});
+    std::vector<uint32_t> packed(kCount * 2, 0);
+    for (uint32_t i = 0; i < kCount; ++i) {
+        positions[i].w = lives[i % 8];
+        velocities[i].w = birthLives[(i / 8) % 3];
+        properties[i].material = materials[(i / 24) % 4];
+        Pack(colours[(i / 96) % 3], packed[2 * i], packed[2 * i + 1]);
+    }
+    Upload(Buffers().m_positionLife, positions);
+    Upload(Buffers().m_velocityTime, velocities);
+    Upload(Buffers().m_property, properties);
+    Upload(Buffers().m_colour, packed);
+
+    Buffers().m_shadedColour->ClearUnorderedAccessView(0x3C003C00u);
+    ASSERT_TRUE(Job()->ShadeParticles(m_context.get(), false));
+    const auto plain = Read<uint32_t>(Buffers().m_shadedColour);
+    Buffers().m_shadedColour->ClearUnorderedAccessView(0x7BFF8001u);
+    ASSERT_TRUE(Job()->ShadeParticles(m_context.get(), true));
+    const auto fast = Read<uint32_t>(Buffers().m_shadedColour);
+    ASSERT_EQ(plain.size(), kCount * 2);
+    ASSERT_EQ(fast.size(), plain.size());
+    for (uint32_t i = 0; i < kCount * 2; ++i) EXPECT_EQ(fast[i], plain[i]) << "slot " << i / 2;
+    // The table's first slot is shaded at all: (0.75 + 0.25) x 0.5 x 0.5.
+    EXPECT_NEAR(Unpack(plain[0], plain[1]).x, 0.25f, 1e-3f);
+    EXPECT_FALSE(m_system.ShadingActsInPass(m_context.get(), nullptr, 0));
+    Drop(emitter);
+}
+
 TEST_F(ParticleSystemGpuTest, InterpolationPlacesParticlesBetweenFixedSteps)
 {
     m_system.m_fixedUpdateEnabled = 1;

@@ -29,6 +29,8 @@
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/lights/LightNode.h"
+#include "scenegraph/lights/LightRecord.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 #include "support/gpu/ReadBack.h"
 
@@ -509,6 +511,95 @@ TEST_F(ParticleScreenRenderGpuTest, TheDepthBlurMatchesTheReference)
     int wrong = 0;
     for (size_t i = 0; i < expected.size(); ++i) wrong += std::fabs(blurred[i] - expected[i]) > 0.05f;
     EXPECT_LE(wrong, 40) << "texels off the reference (rim pixels may differ)";
+}
+
+// The blob shadow map is drawn from the views of the first linked light's
+// records of shadow type 2 only, then blurred; the composite darkens by it.
+TEST_F(ParticleScreenRenderGpuTest, TheBlobShadowMapComesFromTheLinkedLightsBlobShadowViews)
+{
+    ScreenParticle p;
+    p.z = 2.0f;
+    Load({p});
+    // A perspective camera (90 degrees, near 0.1, far 100).
+    Core::Matrix44& projection = m_context->m_projection;
+    projection.SetIdentity();
+    projection.m[2][2] = 100.0f / 99.9f;
+    projection.m[2][3] = 1.0f;
+    projection.m[3][2] = -0.1f * 100.0f / 99.9f;
+    projection.m[3][3] = 0.0f;
+    m_context->UpdateViewMatrices();
+    m_context->UpdateWorldMatrices();
+    Fwd::ParticleGPUBlobRenderNode renderer;
+    renderer.m_particleSize.SetValue(25.0f);
+    renderer.m_blobCutoff.SetValue(0.3f);
+    renderer.m_alphaScale.SetValue(4.0f);
+    Scenegraph::LightNode linked, other;
+    renderer.m_affectingLights.AddLink(&linked);
+    // The light 2 units behind the camera, looking the same way through the
+    // camera's projection: the particle is 4 units deep in its view, its
+    // disc a quarter of the map's width across.
+    Scenegraph::LightRecord record;
+    record.view.SetIdentity();
+    record.view.m[3][2] = 2.0f;
+    record.projection = m_context->m_projection;
+    record.castsShadows = 1;
+    record.shadowMapType = Fwd::ParticleGPUBlobRenderNode::kBlobShadowType;
+    record.lightNode = &linked;
+
+    const float empty = 1000.0f * 49.0f / (49.0f + 0.0001f);
+    struct Case {
+        const char* name;
+        int32_t type, casts;
+        Scenegraph::LightNode* node;
+        bool shadows;
+    };
+    const Case cases[] = {
+            {"depth shadows", 0, 1, &linked, false},
+            {"shadows off", 2, 0, &linked, false},
+            {"another light", 2, 1, &other, false},
+            {"blob shadows", 2, 1, &linked, true},
+    };
+    std::vector<Rgba> unshadowed, shadowed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_context->m_lights.SetCount(0);
+        if (c.type >= 0) {
+            Scenegraph::LightRecord r = record;
+            r.shadowMapType = c.type;
+            r.castsShadows = c.casts;
+            r.lightNode = c.node;
+            m_context->m_lights.PushBack(r);
+        }
+        m_target->Clear(0, 0, 0, 0);
+        RunRenderer(renderer);
+        ASSERT_NE(renderer.GetShadowMap(), nullptr);
+        const std::vector<uint8_t> bytes =
+                ReadTexture(m_device->GetDevice(), Context(), renderer.GetShadowMap()->GetTexture()->GetTexture());
+        const uint32_t side = Fwd::ParticleGPUBlobRenderNode::kShadowMapSize;
+        ASSERT_EQ(bytes.size(), size_t(side) * side * 4);
+        std::vector<float> map(size_t(side) * side);
+        std::memcpy(map.data(), bytes.data(), bytes.size());
+        // The blob's centre (disc depth 4 - 0.01) and a corner far off it.
+        const float centre = map[size_t(side / 2) * side + side / 2];
+        EXPECT_NEAR(map[size_t(8) * side + 8], empty, 0.01f);
+        EXPECT_NEAR(centre, c.shadows ? 3.99f : empty, 0.01f);
+        (c.shadows ? shadowed : unshadowed) = Pixels();
+    }
+    m_context->m_lights.SetCount(0);
+    renderer.m_affectingLights.ClearLinks();
+
+    // The blob's bumped surface lies behind its own shadow-map depth: it
+    // darkens, and nothing brightens or changes its coverage.
+    ASSERT_EQ(shadowed.size(), unshadowed.size());
+    int darker = 0, wrong = 0;
+    for (size_t i = 0; i < shadowed.size(); ++i) {
+        const Rgba& a = shadowed[i];
+        const Rgba& b = unshadowed[i];
+        wrong += a.r > b.r + 1 || a.g > b.g + 1 || a.b > b.b + 1 || std::abs(int(a.a) - int(b.a)) > 1;
+        darker += a.a > 0 && a.r + 20 < b.r;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(darker, 50);
 }
 
 // ---- render to surfaces

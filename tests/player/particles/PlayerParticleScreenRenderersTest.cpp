@@ -2,7 +2,8 @@
 // Root" ("Deterministic", 64 slots) with a grid "Primitive Emitter" of
 // nine particles facing the camera, drawn by one of "Dot Matrix Renderer",
 // "Shape 2D Renderer", "Gradient 2D Renderer", "Blob Renderer" or "Render
-// Particles To Surfaces" (painting a box behind the grid). One fact of
+// Particles To Surfaces" (painting a box behind the grid), the blobs also
+// under a linked spot light of blob shadows. One fact of
 // each frame is read back with ImageMagick; a document of properties out
 // of range plays and logs no error.
 #include "PlayerTestSupport.h"
@@ -62,6 +63,34 @@ const char* const kScreenSurfaceBox =
 				</PropertyManager>
 			</Effect>)";
 
+// A spot light beside the camera, looking at the particles; its shadow map
+// type is filled in.
+const char* const kScreenLightGuid = "6c1d2e3f-4a5b-4c6d-8e7f-809112233460";
+std::string ScreenSpotLight(int mapType)
+{
+    return std::string(R"(<Effect classId="D2719472-1EDD-40E0-A0EE-4AA2B46DD8F6" name="Lamp" guid=")") + kScreenLightGuid
+           + R"(" rect="320 160 130 22">
+				<Time>
+					<Segment start="0" end="1000"/>
+				</Time>
+				<PropertyManager>
+					<GRP name="Transform">
+						<PRP name="Position X" propertyType="1" numChannels="1" value="1"/>
+						<PRP name="Position Z" propertyType="1" numChannels="1" value="-8"/>
+					</GRP>
+					<GRP name="Attributes">
+						<PRP name="Light Type" propertyType="1" numChannels="1" value="2"/>
+						<PRP name="Light Cone Angle" propertyType="1" numChannels="1" value="60"/>
+					</GRP>
+					<GRP name="Shadows">
+						<PRP name="Casts Shadows" propertyType="1" numChannels="1" value="1"/>
+						<PRP name="Shadow Map Type" propertyType="1" numChannels="1" value=")"
+           + std::to_string(mapType) + R"("/>
+					</GRP>
+				</PropertyManager>
+			</Effect>)";
+}
+
 // The 4-connected groups of lit pixels (any channel above the threshold).
 std::vector<std::vector<std::pair<int, int>>> ScreenClusters(const std::string& png, int threshold)
 {
@@ -88,11 +117,22 @@ std::vector<std::vector<std::pair<int, int>>> ScreenClusters(const std::string& 
 
 class PlayerParticleScreenRenderersPeerGpuTest : public ::testing::Test {
 protected:
-    std::string Play(const std::string& name, const char* renderer, const std::string& properties, bool surface = false)
+    // light: a node placed under the root and linked to the renderer's
+    // "Affecting Lights" (none when empty).
+    std::string Play(const std::string& name, const char* renderer, const std::string& properties, bool surface = false,
+                     const std::string& light = "")
     {
         std::string document = ReadPlayerData("particle-screen-renderers.script");
         document = ReplaceAll(document, "@RENDERERCLASS@", renderer);
         document = ReplaceAll(document, "@RENDERERPROPERTIES@", properties);
+        document = ReplaceAll(document, "@RENDERERLINKS@",
+                              light.empty() ? "" : "<InputLinks><InputLink guid=\"" + std::string(kScreenLightGuid)
+                                                          + "\" nodeInputName=\"Out\" inputName=\"Affecting Lights\"/></InputLinks>");
+        if (!light.empty()) {
+            document = ReplaceAll(document, "@SURFACE@", light + "@SURFACE@");
+            document = ReplaceAll(document, "@SURFACELINK@",
+                                  "<ChildLink guid=\"" + std::string(kScreenLightGuid) + "\" subNodeId=\"\"/>@SURFACELINK@");
+        }
         // The surface painter: every particle at the origin, on the wall's
         // face, seen close up (its grid cells are a 32nd of a unit).
         document = ReplaceAll(document, "@DEFERRED@", surface ? "1" : "0");
@@ -151,7 +191,7 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, DotsSitOnTheGridAndShapesAreDra
     }
 }
 
-TEST_F(PlayerParticleScreenRenderersPeerGpuTest, GradientFillsTheScreenAndBlobsMerge)
+TEST_F(PlayerParticleScreenRenderersPeerGpuTest, GradientFillsTheScreenAndBlobsMergeAndTakeALightsBlobShadow)
 {
     const std::string gradient = Play("gradient", kScreenGradient2D, ScreenAttributes({{"Falloff Scale", "0.2"}}));
     ASSERT_FALSE(gradient.empty()) << m_output;
@@ -167,6 +207,24 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, GradientFillsTheScreenAndBlobsM
     const auto blobClusters = ScreenClusters(blobs, 30);
     ASSERT_EQ(blobClusters.size(), 1u);
     EXPECT_GT(blobClusters[0].size(), 200u);
+
+    // The same blobs under a linked light of blob shadows: the shadow only
+    // darkens (the bumped surface lies behind the blobs' own depths in the
+    // light's view), nothing brightens.
+    const std::string shadowed =
+            Play("blobs-shadowed", kScreenBlob, ScreenAttributes({{"Particle Size", "16"}, {"Blob Cutoff", "0.1"}}),
+                 false, ScreenSpotLight(2));
+    ASSERT_FALSE(shadowed.empty()) << m_output;
+    const auto a = ReadFramePixels(shadowed), b = ReadFramePixels(blobs);
+    ASSERT_EQ(a.size(), b.size());
+    int darker = 0, brighter = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        darker += a[i].colour.r + 20 < b[i].colour.r;
+        brighter += a[i].colour.r > b[i].colour.r + 2;
+    }
+    EXPECT_GT(darker, 100) << "the shadowed blob surface";
+    EXPECT_EQ(brighter, 0);
+    EXPECT_GT(ScreenClusters(shadowed, 30).size(), 0u) << "the lit part of the shadowed surface";
 }
 
 TEST_F(PlayerParticleScreenRenderersPeerGpuTest, ParticlesPaintTheSurfaceBehindThem)

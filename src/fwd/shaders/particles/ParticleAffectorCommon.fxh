@@ -88,9 +88,15 @@ float AffectorLifeFactor(float4 positionLife, float4 velocityTime)
     return dot(LifeEffectCoeffs, float4(f * f * f, 3.0 * s * f * f, 3.0 * f * s * s, s * s * s));
 }
 
+// Non-zero while the mask is the white stand-in of an affector without one:
+// its factor is 1 everywhere and the image is not sampled.
+uint MaskTextureIsWhite : MASKTEXTUREISWHITE;
+
 // The red channel of the mask image where the position projects.
 float AffectorMaskFactor(float3 position)
 {
+    if (MaskTextureIsWhite != 0u)
+        return 1.0;
     float4 clip = mul(float4(position, 1.0), MaskTextureTransform);
     float2 uv = (abs(clip.w) > 1e-20 ? clip.xy / clip.w : clip.xy) * 0.5 + 0.5;
     return MaskTexture.SampleLevel(LinearClampSampler, uv, 0).r;

@@ -250,18 +250,22 @@ uint PointTextureFrame(uint i, uint emitter, float4 colour, float age, inout flo
     return frame;
 }
 
-void PointGenerate(uint i)
+// The render record of slot i and its distance from the camera (metres x
+// 100); false when the slot draws nothing.
+bool PointRecordOf(uint i, out ParticlePointRecord r, out uint distance)
 {
-    if (i >= PointParticleCount()) return;
+    r = (ParticlePointRecord)0;
+    distance = 0u;
+    if (i >= PointParticleCount()) return false;
     uint properties, stride;
     PropertyBuffer.GetDimensions(properties, stride);
-    if (i >= properties) return;
+    if (i >= properties) return false;
     uint material = PropertyBuffer[i].v.m_materialIndex;
-    if (!EmitterRendered(material, RenderedEmitterMask0, RenderedEmitterMask1)) return;
+    if (!EmitterRendered(material, RenderedEmitterMask0, RenderedEmitterMask1)) return false;
     float4 positionLife = PositionLifeBuffer[i].v;
     float4 velocityTime = VelocityTimeBuffer[i].v;
     float remaining = saturate(velocityTime.w > 0.0 ? positionLife.w / velocityTime.w : 0.0);
-    if (!(remaining > 0.0) || NormalisedRand(i * 717u + 13u) > FractionToUse) return;
+    if (!(remaining > 0.0) || NormalisedRand(i * 717u + 13u) > FractionToUse) return false;
     uint emitter = material & PARTICLE_MATERIAL_MASK;
     uint materials, materialStride;
     ParticleMaterialBuffer.GetDimensions(materials, materialStride);
@@ -320,21 +324,13 @@ void PointGenerate(uint i)
     extent += depth * blur * DofBlurPixelSize * DofAmount / 1800.0;
     colour.a *= ParticleAlpha * (1.0 - saturate(length(motion) * saturate(MotionBlurAmount)));
 
-    if (!(colour.a > 0.0) || extent.x == 0.0 || extent.y == 0.0 || uvBias.x >= 1.0 || uvBias.y >= 1.0) return;
+    if (!(colour.a > 0.0) || extent.x == 0.0 || extent.y == 0.0 || uvBias.x >= 1.0 || uvBias.y >= 1.0) return false;
     float rotation = PointRotation + float(IRand(i)) * RotationRandomness * 2.8917566e-9;
     if (RotationFollowsDirection != 0u) rotation += atan2(motion.x, motion.y);
     float3 normal = normalSize.xyz;
     if (length(normal) < 0.1) normal = float3(0.0, 0.0, 1.0);
 
-    uint distance = uint(clamp(length(world - CameraPosition) * 100.0, 0.0, 4294967040.0));
-    uint previous;
-    InterlockedMax(RWViewDistanceBuffer[0].v, distance, previous);
-
-    uint capacity, recordStride;
-    RWParticleOutputBuffer.GetDimensions(capacity, recordStride);
-    uint slot = RWParticleOutputBuffer.IncrementCounter();
-    if (slot >= capacity) return;
-    ParticlePointRecord r;
+    distance = uint(clamp(length(world - CameraPosition) * 100.0, 0.0, 4294967040.0));
     r.m_positionX = world.x;
     r.m_positionY = world.y;
     r.m_positionZ = world.z;
@@ -352,13 +348,40 @@ void PointGenerate(uint i)
     r.m_uvScaleBias0 = uv.x;
     r.m_uvScaleBias1 = uv.y;
     r.m_originalIndex = i;
-    RWParticleOutputBuffer[slot] = r;
+    return true;
+}
+
+// The farthest distance of a group's records: one atomic on the shared
+// word per group instead of one per record (an atomic maximum is a
+// compare-and-swap loop on CPU rasterisers, which contending threads spin in).
+groupshared uint g_pointFarthest;
+
+// Every thread of the group calls this (it holds two group barriers).
+void PointGenerate(uint i, uint threadIndex)
+{
+    if (threadIndex == 0u) g_pointFarthest = 0u;
+    GroupMemoryBarrierWithGroupSync();
+    ParticlePointRecord r;
+    uint distance;
+    if (PointRecordOf(i, r, distance)) {
+        uint previous;
+        InterlockedMax(g_pointFarthest, distance, previous);
+        uint capacity, recordStride;
+        RWParticleOutputBuffer.GetDimensions(capacity, recordStride);
+        uint slot = RWParticleOutputBuffer.IncrementCounter();
+        if (slot < capacity) RWParticleOutputBuffer[slot] = r;
+    }
+    GroupMemoryBarrierWithGroupSync();
+    if (threadIndex == 0u && g_pointFarthest > 0u) {
+        uint previous;
+        InterlockedMax(RWViewDistanceBuffer[0].v, g_pointFarthest, previous);
+    }
 }
 
 [numthreads(64, 1, 1)]
 void GenerateRenderParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
-    PointGenerate(PointSlot(group, thread));
+    PointGenerate(PointSlot(group, thread), thread.x);
 }
 
 [numthreads(64, 1, 1)]
@@ -368,10 +391,13 @@ void GenerateRenderParticlesOneEmitterCS(uint3 group : SV_GroupID, uint3 thread 
     uint emitters, stride, listed, listStride;
     EmitterParticleOffsetCountsBuffer.GetDimensions(emitters, stride);
     EmitterParticleIndexBuffer.GetDimensions(listed, listStride);
-    if (ParticleEmitterIndex >= emitters) return;
-    uint2 offsetCount = EmitterParticleOffsetCountsBuffer[ParticleEmitterIndex].v;
-    if (k >= offsetCount.y || offsetCount.x + k >= listed) return;
-    PointGenerate(EmitterParticleIndexBuffer[offsetCount.x + k].v);
+    // Threads past the list still meet the group's barriers.
+    uint slot = 0xFFFFFFFFu;
+    if (ParticleEmitterIndex < emitters) {
+        uint2 offsetCount = EmitterParticleOffsetCountsBuffer[ParticleEmitterIndex].v;
+        if (k < offsetCount.y && offsetCount.x + k < listed) slot = EmitterParticleIndexBuffer[offsetCount.x + k].v;
+    }
+    PointGenerate(slot, thread.x);
 }
 
 // ---------------------------------------------------------------- records read back

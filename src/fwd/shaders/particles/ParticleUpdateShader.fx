@@ -278,10 +278,10 @@ void SortItemsInBucketsCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThrea
 
 // ---- shading
 
-[numthreads(64, 1, 1)]
-void UpdateShadingCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+// The system's own shading of slot i over the shading colour the shading
+// nodes' first pass left (white when none of them acts in it).
+void ShadeParticle(uint i, bool startsWhite)
 {
-    uint i = ParticleIndex(group, thread);
     uint count = NumParticles;
     LENGTH_OF(PositionLifeBuffer, count)
     LENGTH_OF(VelocityTimeBuffer, count)
@@ -302,12 +302,26 @@ void UpdateShadingCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
     x = saturate(x);
     float fade = pow(max(x * x * (3.0 - 2.0 * x), 0.0), material.m_fadePower);
 
-    float4 shaded = UnpackHalves(RWShadingColourBuffer[i].v);
+    float4 shaded = startsWhite ? float4(1.0, 1.0, 1.0, 1.0) : UnpackHalves(RWShadingColourBuffer[i].v);
     float4 emission = UnpackHalves(ColourBuffer[i].v);
     float4 result;
     result.rgb = (shaded.rgb * material.m_diffuse + material.m_emissiveness) * emission.rgb * material.m_colour.rgb;
     result.a = emission.a * fade * material.m_colour.a;
     RWShadingColourBuffer[i].v = PackHalves(result);
+}
+
+[numthreads(64, 1, 1)]
+void UpdateShadingCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    ShadeParticle(ParticleIndex(group, thread), false);
+}
+
+// The same when nothing wrote the shading colour since it was reset to
+// white: the colour is neither cleared nor read.
+[numthreads(64, 1, 1)]
+void UpdateShadingFromWhiteCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    ShadeParticle(ParticleIndex(group, thread), true);
 }
 
 // Blends this frame's shaded colour with last frame's; newborn particles
@@ -348,6 +362,7 @@ void InterpolateParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThr
 COMPUTE_TECHNIQUE(UpdateParticles)
 COMPUTE_TECHNIQUE(GenerateRespawnListDispatchCall)
 COMPUTE_TECHNIQUE(UpdateShading)
+COMPUTE_TECHNIQUE(UpdateShadingFromWhite)
 COMPUTE_TECHNIQUE(SmoothShading)
 COMPUTE_TECHNIQUE(InterpolateParticles)
 COMPUTE_TECHNIQUE(SendIndicesToBuckets)
