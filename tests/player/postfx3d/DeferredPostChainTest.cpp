@@ -158,15 +158,14 @@ TEST_F(DeferredPostChainGpuTest, OcclusionReflectionsEnvironmentAndGridInOneFram
     ASSERT_GT(sky.size(), 8u) << "ImageMagick made no picture";
     std::string output;
     const std::string png = PlayFilesToFrame(
-        m_folder, "deferred-post-chain",
-        {{"Tessarine.script", ReadPlayerData("deferred-post-chain.script")}, {"images/sky.png", sky}}, 3, output);
+            m_folder, "deferred-post-chain",
+            {{"Tessarine.script", ReadPlayerData("deferred-post-chain.script")}, {"images/sky.png", sky}}, 3, output);
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     EXPECT_EQ(WithoutDriverNotes(output).find("arning"), std::string::npos) << output;
     const PlayedFrame& frame = ReadPlayedFrame(png);
     ASSERT_EQ(frame.width, kWidth);
     ASSERT_EQ(frame.height, kHeight);
-
 
     // The floor far from the box, off the grid's lines: the green of its
     // light, which nothing else on the floor changes.
@@ -218,8 +217,10 @@ TEST_F(DeferredPostChainGpuTest, OcclusionReflectionsEnvironmentAndGridInOneFram
             }
             const int red = frame.At(i, j).r;
             ++reflected;
-            EXPECT_GE(red, int(std::floor(lo * weight)) - 3) << "floor " << i << "," << j << " mirrors " << hi << "," << hj;
-            EXPECT_LE(red, int(std::ceil(high * weight)) + 3) << "floor " << i << "," << j << " mirrors " << hi << "," << hj;
+            EXPECT_GE(red, int(std::floor(lo * weight)) - 3)
+                    << "floor " << i << "," << j << " mirrors " << hi << "," << hj;
+            EXPECT_LE(red, int(std::ceil(high * weight)) + 3)
+                    << "floor " << i << "," << j << " mirrors " << hi << "," << hj;
         }
     EXPECT_GE(reflected, 30);
     // Beside the box the rays find nothing: no red, the sky's blue.
