@@ -85,6 +85,7 @@ public:
     // The node type's texture (not owned); a different one (or mapping)
     // gives the cube back, so the next apply makes it again.
     void SetSourceTexture(D3D11::Texture* texture);
+    D3D11::Texture* GetSourceTexture() const { return m_sourceTexture; }
     void SetMapping(int32_t mapping);
     // One reference; null uses the shared effect.
     void SetShader(BaseShader* shader);

@@ -1,16 +1,19 @@
 #include "fwd/postfx/HDAONode.h"
 
 #include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/postfx/AffectingObjectMask.h"
+#include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
+#include "platform/gpu/GpuTypes.h"
 
 namespace Tessarine::Fwd {
 
@@ -87,12 +90,28 @@ void HDAONode::ApplyPostProcess(RenderContext* context, RenderManager* manager)
     OC::BindUInt(e, "NUMTILESX", groupsX);
 
     GpuMarker section("ApplyHDAO");
-    if (tiles->m_lighting && OC::HasTechnique(e, "ApplyHDAO") && e->SetTechnique(e->GetTechnique("ApplyHDAO"))) {
+    // Every pixel's view depth and normal z, made once: the occlusion reads
+    // each of them for many neighbours.
+    D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
+    const bool prepared = OC::HasTechnique(e, "ResolveDepthNormal");
+    D3D11::RenderTarget* depthNormal =
+        cache && prepared
+            ? cache->GetRenderTarget(layer->GetColourTarget()->GetWidth(), layer->GetColourTarget()->GetHeight(),
+                                     Platform::Gpu::FORMAT_R32G32_FLOAT, 1)
+            : nullptr;
+    if (depthNormal) {
+        PostEffectPasses::DrawPass(e, "ResolveDepthNormal", GetFullScreenTriangle(), context, &depthNormal, 1);
+        PostEffectPasses::SetTarget(e, "HDAODEPTHNORMALZ", depthNormal);
+    }
+    if ((depthNormal || !prepared) && tiles->m_lighting && OC::HasTechnique(e, "ApplyHDAO") &&
+        e->SetTechnique(e->GetTechnique("ApplyHDAO"))) {
         e->DispatchAllPasses(*context, groupsX, groupsY, 1);
         m_lastGroups[0] = groupsX;
         m_lastGroups[1] = groupsY;
     }
     OC::Bind(e, "RWLIGHTINGMSAABUFFER", nullptr);
+    PostEffectPasses::SetTarget(e, "HDAODEPTHNORMALZ", nullptr);
+    PostEffectPasses::GiveBack(depthNormal);
 }
 
 } // namespace Tessarine::Fwd

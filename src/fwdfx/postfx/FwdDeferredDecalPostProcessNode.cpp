@@ -1,6 +1,7 @@
 #include "fwdfx/postfx/FwdDeferredDecalPostProcessNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/base/ThumbnailDrawing.h"
 #include "fwdfx/postfx/EnvelopePropertyTable.h"
 #include "fwdfx/resources/Image.h"
 #include "fwdfx/resources/ShaderResource.h"
@@ -63,6 +64,12 @@ void FwdDeferredDecalPostProcessNode::ApplyProperties(FXBase::RuntimeNode* targe
     node.SetDecalTexture(image ? image->GetDeviceTexture() : nullptr);
     node.m_imageMapping = m_imageSourceMapping;
     node.m_applyMode = m_applyMode;
+}
+
+bool FwdDeferredDecalPostProcessNode::DrawThumbnail(const int32_t rect[4])
+{
+    static const float kFill[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+    return m_node.GetDecalTexture() && DrawThumbnailTexture(m_node.GetDecalTexture(), rect, kFill);
 }
 
 bool FwdDeferredDecalPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)

@@ -23,6 +23,12 @@ public:
     const char* GetTypeName() const override { return "Deferred Decal"; }
 
     Fwd::DeferredDecalNode& GetDecalNode() { return m_node; }
+    // A thumbnail is there while the run-time node is enabled.
+    bool RequestThumbnail() const { return m_node.m_enabled != 0; }
+    // Draws the decal image fitted into the rectangle (left, top, right,
+    // bottom; pixels of the bound target) over a dark fill; false without
+    // an image, a device or a draw context.
+    bool DrawThumbnail(const int32_t rect[4]);
 
 private:
     FXBase::Resource* m_decalImage = nullptr;

@@ -1,6 +1,7 @@
 #include "fwdfx/postfx/FwdEnvironmentMapNodes.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/base/ThumbnailDrawing.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/Event.h"
@@ -87,6 +88,12 @@ void FwdEnvmapPostProcessNode::OnEvent(FXBase::Event& event)
     if (event.GetType() == FXBase::EVENT_OUTOFRANGE || event.GetType() == FXBase::EVENT_RESETSTATE)
         m_node.ReleaseFrameResources();
     FwdBaseNode::OnEvent(event);
+}
+
+bool FwdEnvmapPostProcessNode::DrawThumbnail(const int32_t rect[4])
+{
+    static const float kFill[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+    return m_node.GetSourceTexture() && DrawThumbnailTexture(m_node.GetSourceTexture(), rect, kFill);
 }
 
 bool FwdEnvmapPostProcessNode::DescribeProperty(FXBase::PropertyRequest& request)

@@ -35,6 +35,10 @@ public:
     const char* GetTypeName() const override { return "Environment Map"; }
 
     Fwd::EnvironmentMapNode& GetEnvironmentMapNode() { return m_node; }
+    // Draws the source image fitted into the rectangle (left, top, right,
+    // bottom; pixels of the bound target) over a dark fill; false without
+    // an image, a device or a draw context.
+    bool DrawThumbnail(const int32_t rect[4]);
 
 private:
     Fwd::EnvironmentMapNode m_node;

@@ -6,6 +6,7 @@
 
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/postfx/FwdDeferredDecalPostProcessNode.h"
+#include "fwdfx/postfx/FwdEnvironmentMapNodes.h"
 #include "fwdfx/postfx/FwdGradient3DNode.h"
 #include "fwdfx/postfx/FwdGridPostProcessNode.h"
 #include "fwdfx/postfx/FwdImageBlitPostProcess.h"
@@ -79,8 +80,20 @@ TEST_F(DeferredSurfaceNodeTypes, RowsAndDefaultsReachTheRuntimeNodes)
     EXPECT_FLOAT_EQ(At(d.m_specularAmount, 0), 1.0f);
     EXPECT_FLOAT_EQ(At(d.m_diffuseAmount, 0), 0.0f);
     EXPECT_FLOAT_EQ(At(d.m_sampleQuality, 0), 1.0f);
-    // Without a "Decal Image" the run-time node gets no texture.
+    // Without a "Decal Image" the run-time node gets no texture, and the
+    // thumbnail, there while the node is enabled, draws nothing.
     EXPECT_EQ(d.GetDecalTexture(), nullptr);
+    const int32_t thumbnail[4] = {0, 0, 32, 18};
+    EXPECT_TRUE(decal.RequestThumbnail());
+    EXPECT_FALSE(decal.DrawThumbnail(thumbnail));
+    d.m_enabled = 0;
+    EXPECT_FALSE(decal.RequestThumbnail());
+    d.m_enabled = 1;
+    // Nor does an environment map without an image.
+    FwdEnvmapPostProcessNode envmap;
+    envmap.ApplyProperties(nullptr);
+    EXPECT_EQ(envmap.GetEnvironmentMapNode().GetSourceTexture(), nullptr);
+    EXPECT_FALSE(envmap.DrawThumbnail(thumbnail));
     EXPECT_EQ(Ask(decal, SurfaceRequest::REQUEST_LIST_ENTRIES, "Attributes", "Apply Mode").m_listEntries.size(), 3u);
     EXPECT_EQ(Ask(decal, SurfaceRequest::REQUEST_WIDGET_KIND, "Attributes", "Image Source Mapping").m_widgetKind,
               SurfaceRequest::WIDGET_DROPDOWN);

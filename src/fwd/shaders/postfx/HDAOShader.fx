@@ -57,6 +57,27 @@ float HdaoViewDepth(int2 t, uint s)
     return AoViewPosition((float2(t) + 0.5) / LayerSize, HdaoStoredDepth(t, s)).z;
 }
 
+// Every pixel's view depth and stored normal z (sample 0), made once
+// before the occlusion, which reads each of them many times over.
+Texture2D<float2> HdaoDepthNormalZ : HDAODEPTHNORMALZ;
+
+float4 ResolveDepthNormalVS(float3 position : POSITION) : SV_Position { return float4(position.xy, 0, 1); }
+
+float2 ResolveDepthNormalPS(float4 position : SV_Position) : SV_Target
+{
+    int2 t = int2(position.xy);
+    return float2(HdaoViewDepth(t, 0), HdaoNormal(t, 0).z);
+}
+
+// The view depth and normal z of sample 0 at a texel; off the layer, the
+// far plane's depth and no normal.
+float2 HdaoNeighbour(int2 t)
+{
+    if (!HdaoInside(t))
+        return float2(HdaoViewDepth(t, 0), 0.0);
+    return HdaoDepthNormalZ.Load(int3(t, 0));
+}
+
 bool HdaoPasses(float2 delta)
 {
     return HdaoAcceptRadius < delta.x && delta.x < HdaoRejectRadius && HdaoAcceptRadius < delta.y &&
@@ -95,11 +116,12 @@ float HdaoOcclusion(int2 p, uint s)
         int2 minus = int2(float2(p) - u + 1.0);
         for (uint k = 0; k < 4; ++k) {
             int2 a = plus + corner[first[k]], b = minus + corner[second[k]];
-            float da = HdaoViewDepth(a, 0), db = HdaoViewDepth(b, 0);
+            float2 na = HdaoNeighbour(a), nb = HdaoNeighbour(b);
+            float da = na.x, db = nb.x;
             float weight = HdaoWeights[i][k] * e;
             if (HdaoPasses(float2(z - da, z - db)))
                 sum += weight;
-            float dan = da + HdaoNormal(a, 0).z * HdaoNormalScale, dbn = db + HdaoNormal(b, 0).z * HdaoNormalScale;
+            float dan = da + na.y * HdaoNormalScale, dbn = db + nb.y * HdaoNormalScale;
             if (HdaoPasses(float2(zn - dan, zn - dbn)))
                 sum += weight;
         }
@@ -125,4 +147,20 @@ void ApplyHDAOCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
     }
 }
 
+DepthStencilState HdaoNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
+BlendState HdaoNoBlend { BlendEnable[0] = FALSE; };
+RasterizerState HdaoNoCull { CullMode = NONE; };
+
+technique11 ResolveDepthNormal
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, ResolveDepthNormalVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, ResolveDepthNormalPS()));
+        SetDepthStencilState(HdaoNoDepth, 0);
+        SetBlendState(HdaoNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetRasterizerState(HdaoNoCull);
+    }
+}
 technique11 ApplyHDAO { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyHDAOCS())); } }

@@ -64,22 +64,9 @@ void AnalyseTilesCS(uint3 id : SV_DispatchThreadID)
     ActiveTilesOut.Append(w);
 }
 
-// Bilinear over the four nearest texels, indices clamped to the image.
-float SsaoDepthAt(float2 uv)
-{
-    uint w, h;
-    SsaoDepth.GetDimensions(w, h);
-    if (w == 0 || h == 0)
-        return 0.0;
-    float2 t = uv * float2(w, h) - 0.5;
-    float2 f = t - floor(t);
-    int2 i0 = int2(floor(t));
-    int2 hi = int2(w, h) - 1;
-    int2 a = clamp(i0, int2(0, 0), hi), b = clamp(i0 + 1, int2(0, 0), hi);
-    float d00 = SsaoDepth.Load(int3(a.x, a.y, 0)), d10 = SsaoDepth.Load(int3(b.x, a.y, 0));
-    float d01 = SsaoDepth.Load(int3(a.x, b.y, 0)), d11 = SsaoDepth.Load(int3(b.x, b.y, 0));
-    return lerp(lerp(d00, d10, f.x), lerp(d01, d11, f.x), f.y);
-}
+// Bilinear over the four nearest texels, clamped to the image: the
+// sampler's linear filter with clamped addressing.
+SamplerState SsaoLinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
 
 // The random turn of the tangent frame for a pixel and sample.
 float SsaoAngle(uint2 pixel, uint s)
@@ -102,18 +89,23 @@ float SsaoVisibility(float3 p, float3 n, uint2 pixel, uint s)
     float3 b = cross(n, t);
     bool orthographic = AoProjection._44 >= 0.9;
     float plane = dot(n, origin);
+    // Clip coordinates are linear in the point: a sample's are the origin's
+    // plus the frame's axes' scaled by its coordinates.
+    float4 clipOrigin = mul(float4(origin, 1.0), AoProjection);
+    float4 clipT = mul(float4(t, 0.0), AoProjection), clipB = mul(float4(b, 0.0), AoProjection);
+    float4 clipN = mul(float4(n, 0.0), AoProjection);
     float occluded = 0.0004, weights = 0.0004;
     for (uint i = 0; i < SSAO_SAMPLES; ++i) {
         float4 s4 = SphereSamples[i];
         float3 q = origin + t * s4.x + b * s4.y + n * s4.z;
-        float4 clip = mul(float4(q, 1.0), AoProjection);
+        float4 clip = clipOrigin + clipT * s4.x + clipB * s4.y + clipN * s4.z;
         if (abs(clip.w) < 1e-8)
             continue;
         float2 uv = float2(clip.x / clip.w * 0.5 + 0.5, 0.5 - clip.y / clip.w * 0.5);
         // Outside the image nothing is known: the point does not count.
         if (any(uv < 0.0) || any(uv > 1.0))
             continue;
-        float depth = SsaoDepthAt(uv);
+        float depth = SsaoDepth.SampleLevel(SsaoLinearClamp, uv, 0);
         float3 scene = orthographic ? float3(q.xy, depth) : q * (depth / q.z);
         float h = dot(n, scene) - plane;
         float D = s4.z;
