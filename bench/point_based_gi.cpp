@@ -206,7 +206,7 @@ void BM_PointBasedGIFrame(benchmark::State& state)
         if (capture.GetEntries().GetCount() == 0 || capture.GetFrameNumber() == lastFrame) continue;
         lastFrame = capture.GetFrameNumber();
         ++captured;
-        for (uint32_t i = 0; i < capture.GetEntries().GetCount(); ++i) {
+        for (int32_t i = 0; i < int32_t(capture.GetEntries().GetCount()); ++i) {
             const Core::ProfilerCaptureEntry& e = capture.GetEntries()[i];
             if (e.m_name.rfind("PBGI", 0) == 0 || e.m_name == "DilateAoSamples" || e.m_name == "ReduceAoSamples")
                 totals[e.m_name] += e.m_gpuMilliseconds;

@@ -6,6 +6,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/DeferredRenderer.h"
+#include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/postfx/AffectingObjectMask.h"
 #include "fwd/postfx/DeferredTilePass.h"
 #include "fwd/raytrace/PointCacheNode.h"
@@ -29,38 +30,7 @@ constexpr uint32_t kCountBytes = 16;
 constexpr uint32_t kTilePixels = 8;
 constexpr uint32_t kMaxTileGroups = 4194304;
 
-struct PointBasedGIShared {
-    Core::Ref<BaseShader> effect;
-    bool failed = false;
-    int32_t users = 0;
-};
-
-PointBasedGIShared& PointBasedGICommon()
-{
-    static PointBasedGIShared shared;
-    return shared;
-}
-
-void PointBasedGIBindRaw(BaseShader* e, const char* semantic, D3D11::RawBuffer* buffer)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic))
-        p->SetShaderResourceView(buffer ? buffer->GetShaderResourceView() : nullptr);
-}
-
-void PointBasedGIUnbindWrites()
-{
-    if (Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
-        Gpu::UnorderedAccessView* none[8] = {};
-        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
-    }
-}
-
-void PointBasedGIGiveBack(D3D11::RawBuffer*& buffer)
-{
-    if (buffer)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetRawBufferList(), buffer);
-    buffer = nullptr;
-}
+BaseShader* g_pointBasedGIShader = nullptr; // the effect every node without a "Shader" of its own shares
 
 D3D11::StructuredBuffer* BorrowCounted(uint32_t count, uint32_t size)
 {
@@ -106,7 +76,6 @@ PointBasedGINode::PointBasedGINode()
       m_pointDensity("Point Density", 1.0f), m_job(new Job(this))
 {
     m_pointCache.AddAcceptedType(PointCacheNode::kTypeId);
-    ++PointBasedGICommon().users;
     // A node outside a document works with its defaults.
     Scenegraph::EnvelopeList envelopes;
     const int32_t count = GetEnvelopes(envelopes);
@@ -118,8 +87,7 @@ PointBasedGINode::~PointBasedGINode()
     m_job->m_node = nullptr;
     ReleaseFrameResources();
     if (m_tileArguments) m_tileArguments->Release();
-    PointBasedGIShared& shared = PointBasedGICommon();
-    if (--shared.users <= 0) shared = PointBasedGIShared();
+    MeshingPass::ReleaseClassEffect(m_classShader, g_pointBasedGIShader);
 }
 
 int32_t PointBasedGINode::GetEnvelopes(Scenegraph::EnvelopeList& out)
@@ -166,7 +134,7 @@ void PointBasedGINode::GiveBackHistory()
 {
     for (uint32_t i = 0; i < kHistoryFrames; ++i) {
         GiveBack(m_sampleData[i]);
-        PointBasedGIGiveBack(m_sampleCount[i]);
+        GiveBack(m_sampleCount[i]);
     }
 }
 
@@ -183,26 +151,15 @@ void PointBasedGINode::Render(Scenegraph::RenderContext* baseContext, Scenegraph
     auto* context = static_cast<RenderContext*>(baseContext);
     auto* manager = static_cast<RenderManager*>(baseManager);
     if (!m_enabled || !context || !manager) return;
-    PointBasedGIShared& shared = PointBasedGICommon();
-    if (!m_sharedEffect) {
-        if (!shared.effect && !shared.failed) {
-            shared.effect = BaseShader::CreateFromEmbedded(kEffectName);
-            shared.failed = !shared.effect;
-        }
-        m_sharedEffect = shared.effect.Get();
-    }
+    if (!m_classShader) MeshingPass::TakeClassEffect(m_classShader, g_pointBasedGIShader, kEffectName);
     if (!GetEffectInUse() || m_pointCache.GetNumLinks() == 0) return;
     if (RenderPass* gbuffer = manager->GetRenderPass(kGBufferPass)) gbuffer->AddPostRenderJob(m_job.Get());
 }
 
-D3D11::DrawIndirectArgumentBuffer* PointBasedGINode::Arguments(Core::Ref<D3D11::DrawIndirectArgumentBuffer>& held)
+D3D11::DrawIndirectArgumentBuffer* PointBasedGINode::Arguments()
 {
-    if (!held) {
-        held.Reset(new D3D11::DrawIndirectArgumentBuffer());
-        if (!held->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch)) held.Reset();
-    }
     if (!m_generator) m_generator.Reset(new D3D11::GenerateDrawCall());
-    return held.Get();
+    return MeshingPass::DispatchArguments(m_dispatchArguments);
 }
 
 bool PointBasedGINode::RunIndirect(RenderContext* context, const char* technique, D3D11::DrawIndirectArgumentBuffer* arguments)
@@ -211,7 +168,7 @@ bool PointBasedGINode::RunIndirect(RenderContext* context, const char* technique
     D3D11::ShaderTechnique* t = e ? e->GetTechnique(technique) : nullptr;
     if (!t || !arguments || !e->SetTechnique(t)) return false;
     e->DispatchAllPassesIndirect(*context, arguments);
-    PointBasedGIUnbindWrites();
+    UnbindComputeWrites();
     return true;
 }
 
@@ -228,7 +185,7 @@ void PointBasedGINode::ExecuteJob(RenderContext* context, RenderManager* manager
     BindFloat(e, "INDIRECTILLUMINATIONSCALE", m_indirectIlluminationScale.GetValue());
     Bind(e, "POINTBUFFER", cache->GetPointBuffer());
     Bind(e, "LIGHTRESULTBUFFER", cache->GetLightResultBuffer());
-    PointBasedGIBindRaw(e, "POINTCOUNTBUFFER", cache->GetPointCountBuffer());
+    BindRaw(e, "POINTCOUNTBUFFER", cache->GetPointCountBuffer());
     BindVolume(e, "HIERARCHYTEXTURE", cache->GetHierarchyVolume());
     BindVolume(e, "CELLOFFSETCOUNTBUFFER", cache->GetCellOffsetCountTexture());
     BindMatrix(e, "GRIDTOWORLD", cache->GetTransform());
@@ -279,7 +236,7 @@ void PointBasedGINode::EvaluateIndirectLighting(RenderContext* context, RenderMa
         Bind(e, "PREVPOSITIONTEXTURE", m_planeTexture);
         Bind(e, "RWAORESULTTEXTURE", result);
         pass.RunOverActiveTiles("ReprojectAmbientOcclusion");
-        PointBasedGIUnbindWrites();
+        UnbindComputeWrites();
         Bind(e, "RWAORESULTTEXTURE", static_cast<D3D11::Texture*>(nullptr));
         Bind(e, "AORESULTTEXTURE", static_cast<D3D11::Texture*>(nullptr));
         Bind(e, "PREVPOSITIONTEXTURE", static_cast<D3D11::Texture*>(nullptr));
@@ -297,7 +254,7 @@ void PointBasedGINode::EvaluateIndirectLighting(RenderContext* context, RenderMa
     D3D11::StructuredBuffer* transforms = BorrowBuffer(pixels, kSampleTransformBytes);
     D3D11::StructuredBuffer* data = BorrowBuffer(pixels, kSampleDataBytes);
     D3D11::RawBuffer* count = nullptr;
-    D3D11::DrawIndirectArgumentBuffer* arguments = Arguments(m_dispatchArguments);
+    D3D11::DrawIndirectArgumentBuffer* arguments = Arguments();
     if (info && transforms && data && arguments) {
         info->ResetCounter();
         Bind(e, "RWSAMPLEINFOBUFFER", info);
@@ -306,7 +263,7 @@ void PointBasedGINode::EvaluateIndirectLighting(RenderContext* context, RenderMa
         Bind(e, "RWPREVPOSITIONTEXTURE", m_planeTexture);
         BindUInt(e, "SAMPLEINDEXOFFSET", m_frameCounter);
         pass.RunOverActiveTiles("GenerateAmbientOcclusionSamples");
-        PointBasedGIUnbindWrites();
+        UnbindComputeWrites();
         for (const char* s : {"RWSAMPLEINFOBUFFER", "RWSAMPLETRANSFORMBUFFER", "RWSAMPLEDATABUFFER"})
             Bind(e, s, static_cast<D3D11::StructuredBuffer*>(nullptr));
         Bind(e, "RWPREVPOSITIONTEXTURE", static_cast<D3D11::Texture*>(nullptr));
@@ -319,7 +276,7 @@ void PointBasedGINode::EvaluateIndirectLighting(RenderContext* context, RenderMa
         for (uint32_t age = 0; age < kHistoryFrames; ++age) {
             if (!m_sampleData[age] || !m_sampleCount[age]) continue;
             Bind(e, "SAMPLEDATABUFFER", m_sampleData[age]);
-            PointBasedGIBindRaw(e, "SAMPLECOUNTBUFFER", m_sampleCount[age]);
+            BindRaw(e, "SAMPLECOUNTBUFFER", m_sampleCount[age]);
             m_generator->GenerateDispatchRaw(arguments, m_sampleCount[age], 0, 64, kMaxTileGroups);
             RunIndirect(context, "ProjectSamples", arguments);
         }
@@ -328,7 +285,7 @@ void PointBasedGINode::EvaluateIndirectLighting(RenderContext* context, RenderMa
 
         // The micro-buffer passes: as many as the layer can fill, at most
         // eight of 16,384 samples.
-        PointBasedGIBindRaw(e, "SAMPLECOUNTBUFFER", count);
+        BindRaw(e, "SAMPLECOUNTBUFFER", count);
         Bind(e, "RWSAMPLEDATABUFFER", data);
         const uint32_t bound = std::min(SampleBound(w, h), kMaxSamplesPerPass * kPassesPerFrame);
         const uint32_t perPass = std::min(bound, kMaxSamplesPerPass);
@@ -350,16 +307,16 @@ void PointBasedGINode::EvaluateIndirectLighting(RenderContext* context, RenderMa
         Bind(e, "PREVPOSITIONTEXTURE", m_planeTexture);
         Bind(e, "SAMPLEDATABUFFER", data);
         pass.RunOverActiveTiles("EvaluateAmbientOcclusion");
-        PointBasedGIUnbindWrites();
+        UnbindComputeWrites();
         for (const char* s : {"AORESULTTEXTURE", "PREVPOSITIONTEXTURE"})
             Bind(e, s, static_cast<D3D11::Texture*>(nullptr));
         for (const char* s : {"SAMPLEDATABUFFER", "SAMPLEINFOBUFFER", "SAMPLETRANSFORMBUFFER"})
             Bind(e, s, static_cast<D3D11::StructuredBuffer*>(nullptr));
-        PointBasedGIBindRaw(e, "SAMPLECOUNTBUFFER", nullptr);
+        BindRaw(e, "SAMPLECOUNTBUFFER", nullptr);
 
         // The history: this frame first, the oldest goes back.
         GiveBack(m_sampleData[kHistoryFrames - 1]);
-        PointBasedGIGiveBack(m_sampleCount[kHistoryFrames - 1]);
+        GiveBack(m_sampleCount[kHistoryFrames - 1]);
         for (uint32_t age = kHistoryFrames - 1; age > 0; --age) {
             m_sampleData[age] = m_sampleData[age - 1];
             m_sampleCount[age] = m_sampleCount[age - 1];
@@ -372,7 +329,7 @@ void PointBasedGINode::EvaluateIndirectLighting(RenderContext* context, RenderMa
     GiveBack(info);
     GiveBack(transforms);
     GiveBack(data);
-    PointBasedGIGiveBack(count);
+    GiveBack(count);
     ++m_frameCounter;
 }
 
@@ -384,7 +341,7 @@ void PointBasedGINode::EvaluateSamples(D3D11::Texture* microBuffers, RenderConte
     BaseShader* e = GetEffectInUse();
     PointCacheNode* pointCache = GetPointCache();
     D3D11::RenderTargetCache* cache = Cache();
-    D3D11::DrawIndirectArgumentBuffer* arguments = Arguments(m_dispatchArguments);
+    D3D11::DrawIndirectArgumentBuffer* arguments = Arguments();
     if (!e || !microBuffers || !cache || !arguments || !pointCache) return;
     const float x = m_maxSampleDistance.GetValue();
     const uint32_t nx = microBuffers->GetWidth() / edge, ny = microBuffers->GetHeight() / edge;
@@ -397,7 +354,7 @@ void PointBasedGINode::EvaluateSamples(D3D11::Texture* microBuffers, RenderConte
     Bind(e, "RWRESULTTEXTURE", microBuffers);
     BindFloat(e, "MAXDISTANCE", x);
     Bind(e, "SAMPLETRANSFORMBUFFER", transforms);
-    PointBasedGIBindRaw(e, "SAMPLECOUNTBUFFER", sampleCount);
+    BindRaw(e, "SAMPLECOUNTBUFFER", sampleCount);
     float r = 0.8f * x;
     for (const char* t : {"RasteriseCells0", "RasteriseCells", "RasteriseCellPoints"})
         if (!e->GetTechnique(t)) return;
@@ -417,7 +374,7 @@ void PointBasedGINode::EvaluateSamples(D3D11::Texture* microBuffers, RenderConte
         BindFloat(e, "REFINEDISTANCE", r);
         BindUInt(e, "CURRENTHIERARCHYLEVEL", n);
         Bind(e, "REFINECELLBUFFER", previous);
-        PointBasedGIBindRaw(e, "REFINECELLCOUNTBUFFER", previousCount);
+        BindRaw(e, "REFINECELLCOUNTBUFFER", previousCount);
         D3D11::StructuredBuffer* list = BorrowCounted(capacity, kRefineCellBytes);
         if (!list) break;
         list->ResetCounter();
@@ -429,10 +386,10 @@ void PointBasedGINode::EvaluateSamples(D3D11::Texture* microBuffers, RenderConte
             e->SetTechnique(e->GetTechnique("RasteriseCells"));
             e->DispatchAllPassesIndirect(*context, arguments);
         }
-        PointBasedGIUnbindWrites();
+        UnbindComputeWrites();
         Bind(e, "RWREFINECELLBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
         GiveBack(previous);
-        PointBasedGIGiveBack(previousCount);
+        GiveBack(previousCount);
         previous = list;
         previousCount = CountOf(list);
         r *= 0.8f;
@@ -442,14 +399,14 @@ void PointBasedGINode::EvaluateSamples(D3D11::Texture* microBuffers, RenderConte
         m_generator->GenerateDispatchRaw(arguments, previousCount, 0, 64, capacity);
         BindUInt(e, "CURRENTHIERARCHYLEVEL", 0);
         Bind(e, "REFINECELLBUFFER", previous);
-        PointBasedGIBindRaw(e, "REFINECELLCOUNTBUFFER", previousCount);
+        BindRaw(e, "REFINECELLCOUNTBUFFER", previousCount);
         RunIndirect(context, "RasteriseCellPoints", arguments);
     }
     Bind(e, "REFINECELLBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
-    PointBasedGIBindRaw(e, "REFINECELLCOUNTBUFFER", nullptr);
+    BindRaw(e, "REFINECELLCOUNTBUFFER", nullptr);
     Bind(e, "RWRESULTTEXTURE", static_cast<D3D11::Texture*>(nullptr));
     GiveBack(previous);
-    PointBasedGIGiveBack(previousCount);
+    GiveBack(previousCount);
 }
 
 void PointBasedGINode::DilateSamples(D3D11::Texture*& microBuffers, RenderContext* context, uint32_t edge)
@@ -464,7 +421,7 @@ void PointBasedGINode::DilateSamples(D3D11::Texture*& microBuffers, RenderContex
     Bind(e, "RASTERTEXTURE", microBuffers);
     Bind(e, "RWRESULTTEXTURE", dilated);
     Run(e, context, "DilateAoSamples", (w + 7) / 8, (h + 7) / 8, 1);
-    PointBasedGIUnbindWrites();
+    UnbindComputeWrites();
     Bind(e, "RWRESULTTEXTURE", static_cast<D3D11::Texture*>(nullptr));
     Bind(e, "RASTERTEXTURE", static_cast<D3D11::Texture*>(nullptr));
     GiveBack(microBuffers);
@@ -486,7 +443,7 @@ void PointBasedGINode::ReduceSamples(D3D11::Texture* microBuffers, RenderContext
     Bind(e, "SAMPLEINFOBUFFER", info);
     Bind(e, "RWAORESULTTEXTURE", result);
     Run(e, context, "ReduceAoSamples", nx, ny, 1);
-    PointBasedGIUnbindWrites();
+    UnbindComputeWrites();
     Bind(e, "RWAORESULTTEXTURE", static_cast<D3D11::Texture*>(nullptr));
     Bind(e, "RASTERTEXTURE", static_cast<D3D11::Texture*>(nullptr));
 }

@@ -114,7 +114,7 @@ public:
     PointCacheNode* GetPointCache() const;
 
     void SetEffect(BaseShader* effect) { m_effect = effect; }
-    BaseShader* GetEffectInUse() const { return m_effect ? m_effect : m_sharedEffect; }
+    BaseShader* GetEffectInUse() const { return m_effect ? m_effect : m_classShader.Get(); }
     D3D11::Texture* GetResultTexture() const { return m_resultTexture; }
     D3D11::Texture* GetPlaneTexture() const { return m_planeTexture; }
     // Sample records and their counts of frame `age` (0 the last one).
@@ -138,11 +138,12 @@ public:
 private:
     void GiveBackHistory();
     bool RunIndirect(RenderContext* context, const char* technique, D3D11::DrawIndirectArgumentBuffer* arguments);
-    D3D11::DrawIndirectArgumentBuffer* Arguments(Core::Ref<D3D11::DrawIndirectArgumentBuffer>& held);
+    // The dispatch arguments (and their generator), made on first use.
+    D3D11::DrawIndirectArgumentBuffer* Arguments();
 
     Core::Ref<Job> m_job;
     BaseShader* m_effect = nullptr;       // the "Shader" property's; not owned
-    BaseShader* m_sharedEffect = nullptr; // "PointBasedGIShader", one reference while held
+    Core::Ref<BaseShader> m_classShader;  // "PointBasedGIShader", shared by the nodes
     D3D11::Texture* m_resultTexture = nullptr; // borrowed, kept across frames
     D3D11::Texture* m_planeTexture = nullptr;  // borrowed, kept across frames
     D3D11::StructuredBuffer* m_sampleData[kHistoryFrames] = {}; // borrowed, newest first
