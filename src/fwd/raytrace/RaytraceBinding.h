@@ -5,6 +5,7 @@
 // Included by the family's .cpp files only.
 
 #include "core/math/Matrix44.h"
+#include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
@@ -12,6 +13,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
+#include "platform/gpu/Context.h"
 
 namespace Tessarine::Fwd::Raytrace {
 
@@ -33,6 +35,13 @@ inline void GiveBack(D3D11::Texture*& texture)
     if (texture)
         if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetTextureList(), texture);
     texture = nullptr;
+}
+
+inline void GiveBack(D3D11::RawBuffer*& buffer)
+{
+    if (buffer)
+        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetRawBufferList(), buffer);
+    buffer = nullptr;
 }
 
 // A structured buffer of count elements; null for none or without a device.
@@ -68,6 +77,23 @@ inline void Bind(BaseShader* e, const char* semantic, D3D11::Texture* texture)
             p->SetUnorderedAccessView(texture ? texture->GetUnorderedAccessView() : nullptr);
         else
             p->SetTexture(texture);
+    }
+}
+
+// A raw buffer for reading (its shader-resource view); null unbinds.
+inline void BindRaw(BaseShader* e, const char* semantic, D3D11::RawBuffer* buffer)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic))
+        p->SetShaderResourceView(buffer ? buffer->GetShaderResourceView() : nullptr);
+}
+
+// The compute stage's writable views unbound (a pass's writes stay bound
+// until then).
+inline void UnbindComputeWrites()
+{
+    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
+        Platform::Gpu::UnorderedAccessView* none[8] = {};
+        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
     }
 }
 

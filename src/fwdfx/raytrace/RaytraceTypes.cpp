@@ -12,6 +12,7 @@
 #include "fwdfx/raytrace/FwdPointCacheNode.h"
 #include "fwdfx/raytrace/FwdBakeLightingNode.h"
 #include "fwdfx/raytrace/FwdVoxelGlobalIlluminationNode.h"
+#include "fwdfx/raytrace/FwdPointBasedGINode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -30,6 +31,7 @@ BuiltClassList RegisterRaytraceTypes()
             {"FwdPointCacheNode", &CreateNodeOf<FwdPointCacheNode>},
             {"FwdBakeLightingNode", &CreateNodeOf<FwdBakeLightingNode>},
             {"FwdVoxelGlobalIlluminationNode", &CreateNodeOf<FwdVoxelGlobalIlluminationNode>},
+            {"FwdPointBasedGINode", &CreateNodeOf<FwdPointBasedGINode>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,1 @@
+tess_bench(point_based_gi LIBS tess_fwd)

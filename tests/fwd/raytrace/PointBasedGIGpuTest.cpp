@@ -1,0 +1,318 @@
+// Point-based global illumination seen from above: a white floor beside a
+// red wall that a directional light reaches, both captured by a point cache
+// with lighting. Every sample the floor makes is checked against a CPU
+// gather of the same read-back lit points: the points facing the sample
+// rendered into its M x M micro-buffer (nearest wins), each texel's light
+// weighted by its closeness, solid angle and cosine over pi. A black panel
+// standing between the floor and the wall's foot hides what lies behind it.
+// The same gather without the texels (each point as the share of the
+// wall's area it stands for) is the irradiance over pi: the micro-buffers
+// overstate a surface's rim by part of a texel, so their mean lies a little
+// above it.
+#include "FwdTestSupport.h"
+
+#include "d3d11/RawBuffer.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "fwd/deferred/DeferredRenderer.h"
+#include "fwd/raytrace/PointBasedGINode.h"
+#include "fwd/raytrace/PointCacheNode.h"
+#include "fwd/render/MeshRenderElement.h"
+#include "scenegraph/Node.h"
+#include "support/gpu/ReadBack.h"
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+
+using namespace TessTest;
+
+namespace {
+
+using Vec3 = std::array<float, 3>;
+
+float PointBasedGIDot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// A lit, rough quad of one colour: corners a, b, c, d in order round it.
+struct PointBasedGISurface {
+    TestMesh mesh;
+    Fwd::MeshRenderData data;
+    Fwd::MaterialShadingState material;
+    Tessarine::Scenegraph::Node node;
+
+    PointBasedGISurface(const std::array<Vec3, 4>& c, const Vec3& n, const Vec3& colour)
+    {
+        material.m_lit = 1;
+        material.m_roughness = 1.0f;
+        material.m_specularity = 0.0f;
+        for (int i = 0; i < 3; ++i) material.m_colour[i] = colour[size_t(i)];
+        std::vector<float> positions, normals;
+        for (const Vec3& p : c) positions.insert(positions.end(), {p[0], p[1], p[2], 1.0f});
+        for (int i = 0; i < 4; ++i) normals.insert(normals.end(), {n[0], n[1], n[2], 0.0f});
+        mesh.geometry.m_positions = mesh.Make(positions);
+        mesh.geometry.m_normals = mesh.Make(normals);
+        mesh.geometry.m_indices = mesh.MakeIndices({0, 1, 2, 0, 2, 3});
+        mesh.geometry.m_vertexCount = 4;
+        mesh.geometry.m_indexCount = 6;
+        data.m_geometry = &mesh.geometry;
+        data.m_material = &material;
+        node.SetEndTime(100000);
+    }
+};
+
+class PointBasedGIGpuTest : public FwdGpuFixture {
+protected:
+    static constexpr float kFloorY = -0.5f, kWallX = -0.5f, kPanelX = -0.25f, kPanelTop = -0.2f;
+    static constexpr float kMaxDistance = 12.0f;
+    static constexpr uint32_t kEdge = 32;
+
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        // Looking straight down from y = 2: view x = world x, view y = world z.
+        m_camera->m_view.SetRows(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 2, 1);
+        m_floor = std::make_unique<PointBasedGISurface>(
+                std::array<Vec3, 4>{Vec3{kWallX, kFloorY, -0.9f}, Vec3{kWallX, kFloorY, 0.9f}, Vec3{0.9f, kFloorY, 0.9f},
+                                    Vec3{0.9f, kFloorY, -0.9f}},
+                Vec3{0, 1, 0}, Vec3{1, 1, 1});
+        m_wall = std::make_unique<PointBasedGISurface>(
+                std::array<Vec3, 4>{Vec3{kWallX, kFloorY, -0.9f}, Vec3{kWallX, 0.7f, -0.9f}, Vec3{kWallX, 0.7f, 0.9f},
+                                    Vec3{kWallX, kFloorY, 0.9f}},
+                Vec3{1, 0, 0}, Vec3{1, 0.1f, 0.1f});
+        // A black panel across the floor, facing the samples.
+        m_panel = std::make_unique<PointBasedGISurface>(
+                std::array<Vec3, 4>{Vec3{kPanelX, kFloorY, -0.9f}, Vec3{kPanelX, kPanelTop, -0.9f},
+                                    Vec3{kPanelX, kPanelTop, 0.9f}, Vec3{kPanelX, kFloorY, 0.9f}},
+                Vec3{1, 0, 0}, Vec3{0, 0, 0});
+        m_cache.m_gridResolution = 32;
+        m_cache.m_capacity = 1u << 18;
+        m_cache.m_applyLighting = true;
+        m_cache.m_pointDensity.SetValue(0.25f); // 128 x 128 a face of the box
+        m_gi.m_pointCache.AddLink(&m_cache);
+        m_gi.m_maxSampleDistance.SetValue(kMaxDistance);
+        m_gi.m_tileSize = int32_t(kEdge);
+    }
+    void TearDown() override
+    {
+        m_gi.ReleaseFrameResources();
+        m_cache.ReleaseFrameResources();
+        FwdGpuFixture::TearDown();
+    }
+
+    // One frame of the scene (the panel too when asked), lit by a light
+    // travelling along -x and down.
+    void RenderFrame(bool panel)
+    {
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({-5, 1}, background);
+        m_context->m_cameraPosition = Tessarine::Core::Vector3(0, 2, 0);
+        Tessarine::Scenegraph::LightRecord light;
+        light.kind = 0;
+        light.direction = Tessarine::Core::Vector3(-0.8f, -0.6f, 0.0f);
+        const float colour[4] = {1, 1, 1, 1};
+        std::copy(colour, colour + 4, light.colour);
+        m_context->m_lights.PushBack(light);
+        std::vector<PointBasedGISurface*> surfaces = {m_floor.get(), m_wall.get()};
+        if (panel) surfaces.push_back(m_panel.get());
+        m_cache.m_objects.ClearLinks();
+        for (PointBasedGISurface* s : surfaces) {
+            m_context->m_currentNode = &s->node;
+            ASSERT_NE(m_manager->AddMeshRenderElement(m_context.get(), &s->data), nullptr);
+            m_cache.m_objects.AddLink(&s->node);
+        }
+        m_context->m_currentNode = nullptr;
+        m_cache.Render(m_context.get(), m_manager);
+        m_gi.Render(m_context.get(), m_manager);
+        RunFrame();
+    }
+
+    std::vector<std::array<float, 4>> Results()
+    {
+        D3D11::Texture* result = m_gi.GetResultTexture();
+        if (!result) return {};
+        return HalfFloatTexels(ReadTexture(m_device->GetDevice(), D3D11::RenderDevice::GetGpuContext(), result->GetTexture()));
+    }
+
+    struct LitPoint {
+        Vec3 position, normal, light;
+    };
+    // The cache's lit points (not its aggregated ones), in world space.
+    std::vector<LitPoint> LitPoints()
+    {
+        auto* gpu = D3D11::RenderDevice::GetGpuContext();
+        const uint32_t count =
+                TessTest::ReadBuffer<uint32_t>(m_device->GetDevice(), gpu, m_cache.GetPointCountBuffer()->GetBuffer())[0];
+        const auto records = TessTest::ReadBuffer<std::array<uint32_t, 4>>(m_device->GetDevice(), gpu,
+                                                                 m_cache.GetPointBuffer()->GetBuffer());
+        const auto lights = TessTest::ReadBuffer<std::array<uint32_t, 2>>(m_device->GetDevice(), gpu,
+                                                                m_cache.GetLightResultBuffer()->GetBuffer());
+        std::vector<LitPoint> out;
+        for (uint32_t i = 0; i < count; ++i) {
+            const auto& r = records[i];
+            LitPoint p;
+            const uint32_t q[3] = {r[0] & 0xFFFF, r[0] >> 16, r[1] & 0xFFFF};
+            for (size_t a = 0; a < 3; ++a) {
+                p.position[a] = float(q[a]) / 65535.0f * 2.0f - 1.0f;
+                p.normal[a] = float((r[3] >> (10 * a)) & 1023) / 1023.0f * 2.0f - 1.0f;
+            }
+            p.light = {Tessarine::Core::HalfToFloat(uint16_t(lights[i][0] & 0xFFFF)),
+                       Tessarine::Core::HalfToFloat(uint16_t(lights[i][0] >> 16)),
+                       Tessarine::Core::HalfToFloat(uint16_t(lights[i][1] & 0xFFFF))};
+            out.push_back(p);
+        }
+        return out;
+    }
+
+    // The floor point under a pixel of the top-down view.
+    static Vec3 FloorPoint(uint32_t x, uint32_t y)
+    {
+        return {(float(x) + 0.5f) / float(kSize) * 2.0f - 1.0f, kFloorY, 1.0f - (float(y) + 0.5f) / float(kSize) * 2.0f};
+    }
+
+    // The sample's frame as the effect builds it for a normal along +y, its
+    // origin just under the floor.
+    struct SampleFrame {
+        Vec3 origin, t = {1, 0, 0}, b = {0, 0, -1}, n = {0, 1, 0};
+        explicit SampleFrame(const Vec3& at) : origin{at[0], at[1] - 0.005f, at[2]} {}
+        Vec3 Local(const Vec3& p) const
+        {
+            const Vec3 v = {p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]};
+            return {PointBasedGIDot(v, t), PointBasedGIDot(v, b), PointBasedGIDot(v, n)};
+        }
+    };
+    static constexpr float kTanHalfView = 2.7474774f; // tan 70 degrees
+
+    // The closeness weight of a depth along the normal.
+    static float Closeness(float z) { return float(uint32_t(255.0f * (1.0f - std::clamp(z / kMaxDistance, 0.0f, 1.0f)))); }
+    static float Weight(float closeness)
+    {
+        const float w = std::min(closeness * 1.2f / 255.0f, 1.0f);
+        return w * w;
+    }
+
+    // The micro-buffer of a floor point rendered on the CPU from every lit
+    // point facing it, and its weighted sum.
+    static Vec3 MicroBufferGather(const Vec3& at, const std::vector<LitPoint>& points)
+    {
+        const SampleFrame frame(at);
+        std::vector<uint32_t> texels(kEdge * kEdge, 0x00FFFFFFu);
+        for (uint32_t i = 0; i < points.size(); ++i) {
+            const LitPoint& p = points[i];
+            if (!(PointBasedGIDot(p.normal, frame.n) < 0.001f)) continue;
+            const Vec3 s = frame.Local(p.position);
+            if (!(s[2] > 0.0001f && s[2] < kMaxDistance)) continue;
+            const float ndc[2] = {s[0] / (s[2] * kTanHalfView), s[1] / (s[2] * kTanHalfView)};
+            if (std::fabs(ndc[0]) >= 1.0f || std::fabs(ndc[1]) >= 1.0f) continue;
+            uint32_t texel[2];
+            for (int a = 0; a < 2; ++a)
+                texel[a] = uint32_t(std::clamp(ndc[a] * 0.5f + 0.5f, 0.0f, 1.0f) * float(kEdge - 1));
+            uint32_t& v = texels[texel[1] * kEdge + texel[0]];
+            v = std::max(v, (uint32_t(Closeness(s[2])) << 24) | i);
+        }
+        Vec3 sum = {0, 0, 0};
+        const float span = 2.0f * kTanHalfView / float(kEdge - 1);
+        for (uint32_t y = 0; y + 1 < kEdge; ++y)
+            for (uint32_t x = 0; x + 1 < kEdge; ++x) {
+                const uint32_t v = texels[y * kEdge + x];
+                if (v == 0x00FFFFFFu) continue;
+                const float u = ((float(x) + 0.5f) / float(kEdge - 1) * 2.0f - 1.0f) * kTanHalfView;
+                const float w = ((float(y) + 0.5f) / float(kEdge - 1) * 2.0f - 1.0f) * kTanHalfView;
+                const float q = 1.0f + u * u + w * w;
+                const float share = span * span / (q * q) / 3.14159265f * Weight(float(v >> 24));
+                for (size_t a = 0; a < 3; ++a) sum[a] += points[v & 0x00FFFFFFu].light[a] * share;
+            }
+        return sum;
+    }
+
+    // The irradiance over pi at a floor point from the points of the wall,
+    // each standing for an equal share of its area, seen within the
+    // sample's square view, with the closeness weight.
+    static Vec3 WallIrradiance(const Vec3& at, const std::vector<LitPoint>& points)
+    {
+        const SampleFrame frame(at);
+        const float wallArea = (0.7f - kFloorY) * 1.8f;
+        std::vector<const LitPoint*> wall;
+        for (const LitPoint& p : points)
+            if (p.normal[0] > 0.9f && std::fabs(p.position[0] - kWallX) < 0.01f) wall.push_back(&p);
+        Vec3 sum = {0, 0, 0};
+        for (const LitPoint* p : wall) {
+            const Vec3 s = frame.Local(p->position);
+            if (!(s[2] > 0.0001f && s[2] < kMaxDistance) || std::fabs(s[0]) >= kTanHalfView * s[2] ||
+                std::fabs(s[1]) >= kTanHalfView * s[2])
+                continue;
+            const float d2 = PointBasedGIDot(s, s), d = std::sqrt(d2);
+            const float toward = (p->position[0] - frame.origin[0]) / d; // -cos at the wall
+            const float f = s[2] / d * -toward * wallArea / float(wall.size()) / (3.14159265f * d2);
+            for (size_t a = 0; a < 3; ++a) sum[a] += p->light[a] * f * Weight(Closeness(s[2]));
+        }
+        return sum;
+    }
+
+    std::unique_ptr<PointBasedGISurface> m_floor, m_wall, m_panel;
+    Fwd::PointCacheNode m_cache;
+    Fwd::PointBasedGINode m_gi;
+};
+
+// Every sample of the frame (alpha 1) against the CPU gather of the same
+// points, without and with the panel; red light from a red wall; the
+// panel darkens the floor just behind it and brightens nothing.
+TEST_F(PointBasedGIGpuTest, TheFloorGathersTheWallsLightAsTheSamePointsSendIt)
+{
+    std::map<uint32_t, float> open; // red of each sample without the panel
+    for (bool panel : {false, true}) {
+        SCOPED_TRACE(panel ? "with the panel" : "without the panel");
+        m_gi.ReleaseFrameResources(); // this frame's samples only
+        RenderFrame(panel);
+        ASSERT_NE(m_cache.GetHierarchyVolume(), nullptr);
+        const std::vector<std::array<float, 4>> results = Results();
+        ASSERT_EQ(results.size(), size_t(kSize) * kSize);
+        const std::vector<LitPoint> points = LitPoints();
+        int samples = 0, wrong = 0, hidden = 0, behind = 0, brighter = 0;
+        double gathered = 0.0, irradiance = 0.0;
+        for (uint32_t y = 2; y + 2 < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const std::array<float, 4>& r = results[y * kSize + x];
+                const Vec3 at = FloorPoint(x, y);
+                // Floor samples clear of the wall and the panel.
+                if (r[3] != 1.0f || at[0] < kWallX + 0.04f || std::fabs(at[0] - kPanelX) < 0.04f) continue;
+                if (panel && at[0] < kPanelX) continue;
+                const Vec3 expected = MicroBufferGather(at, points);
+                ++samples;
+                // The hierarchy's cells stand for their points; a few samples
+                // gather a fifth to a third less (see the count below).
+                const float off = std::fabs(r[0] - expected[0]);
+                wrong += off > 0.15f * expected[0] + 0.003f;
+                EXPECT_LT(off, 0.4f * expected[0] + 0.003f)
+                        << "pixel " << x << ", " << y << ": " << r[0] << " " << r[1] << " " << r[2] << ", expected "
+                        << expected[0] << " " << expected[1] << " " << expected[2];
+                EXPECT_LT(r[1], r[0] * 0.15f + 0.003f) << "pixel " << x << ", " << y;
+                const uint32_t key = y * kSize + x;
+                if (!panel) {
+                    open[key] = r[0];
+                    gathered += r[0];
+                    irradiance += WallIrradiance(at, points)[0];
+                } else if (open.count(key)) {
+                    brighter += r[0] > open[key] * 1.05f + 0.003f;
+                    if (at[0] < kPanelX + 0.2f) {
+                        ++behind;
+                        hidden += r[0] < 0.5f * open[key];
+                    }
+                }
+            }
+        EXPECT_GT(samples, 20);
+        EXPECT_LE(wrong, samples / 8) << "of " << samples << " samples beyond 15%";
+        if (panel) {
+            EXPECT_GT(behind, 3);
+            EXPECT_EQ(hidden, behind);
+            EXPECT_EQ(brighter, 0);
+        } else {
+            // The texels overstate the wall's rim: a little above its irradiance.
+            EXPECT_GT(gathered, irradiance * 0.95);
+            EXPECT_LT(gathered, irradiance * 1.3);
+        }
+        m_manager->ResetFrame();
+    }
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+// "Point Based GI" played by the program: a white floor beside a red wall
+// under a sun, both captured by a lit "Point Cache" that feeds the node,
+// three frames (this frame's samples, the last frames' carried along). The
+// wall's shaded face gains the floor's bounce; what lies beyond "Max Sample
+// Distance" keeps its direct light; the background stays black.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+TEST(PlayerPointBasedGIGpuTest, TheWallsShadedFaceGathersTheFloorsBounce)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string png =
+            PlayToFrame(folder, "point-based-gi", ReadPlayerData("raytrace/point-based-gi-room.script"), 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("shader error"), std::string::npos) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    // The wall's shaded face gathers the lit floor's bounce times its red
+    // albedo:
+    // (15, 1, 1) without the node.
+    const Rgb foot = PixelRgb(png, 24, 24);
+    ExpectRgbNear(foot, {32, 3, 3}, 6, "the wall's shaded face");
+    EXPECT_GT(foot.r, 15 + 8) << foot;
+    // The wall's top and the floor far from the wall see little within the
+    // sample distance: their direct light, as without the node.
+    ExpectRgbNear(PixelRgb(png, 18, 24), {166, 16, 16}, 4, "the wall");
+    ExpectRgbNear(PixelRgb(png, 50, 32), {203, 203, 203}, 2, "the far floor");
+    ExpectRgbNear(PixelRgb(png, 60, 4), {0, 0, 0}, 0, "the background");
+}
+
+} // namespace
