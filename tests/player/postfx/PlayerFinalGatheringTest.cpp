@@ -3,8 +3,11 @@
 // block's left, gathered with shadow rays through the linked objects. The
 // same document without the node is the reference of the unshadowed
 // Lambert light (the deferred renderer lights the lamp the same way, without
-// shadows): the gathered floor matches it in the open, is black in the
-// block's shadow, and pixels without a surface keep the background.
+// shadows): the gathered floor (its indirect light scaled to 0) matches it
+// in the open, is black in the block's shadow, and pixels without a surface
+// keep the background. A second document checks the indirect light alone:
+// a white floor beside an orange wall lit from the side, against a CPU
+// one-bounce reference of the gather.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -187,7 +190,8 @@ protected:
 
 TEST_F(PlayerFinalGatheringGpuTest, TheFloorIsLitInTheOpenAndDarkInTheBlocksShadow)
 {
-    // "Num Bounces" 20 is kept as 16; the bounces add nothing to direct light.
+    // "Num Bounces" 20 is kept as 16; with the indirect light scaled to 0
+    // the bounces add nothing to the direct light.
     const std::string document =
             ReplaceAll(ReadPlayerData("postfx3d/final-gathering-floor.script"), "@BOUNCES@", "20");
     const std::string nodeLink = "<ChildLink guid=\"6f2b8d31-4c5e-4f60-8b7c-8d9e0fa10007\" subNodeId=\"\"/>";
@@ -216,10 +220,10 @@ TEST_F(PlayerFinalGatheringGpuTest, TheFloorBesideALitWallGathersItsLightAsTheCp
     // Direct light off: the floor shows only the light bounced off the
     // orange wall on its left (the lamp grazes the floor). The camera at
     // z = -2 sees the floor (z = 0.57) face on; a patch of 4 x 12 pixels
-    // is compared by its mean (the gather's noise, settled over 6 frames
+    // is compared by its mean (the gather's noise, settled over 4 frames
     // of history, averages out within 12% or 5 levels).
     std::string output;
-    const std::string png = PlayToFrame(m_folder, "wall", ReadPlayerData("postfx3d/final-gathering-wall.script"), 6, output);
+    const std::string png = PlayToFrame(m_folder, "wall", ReadPlayerData("postfx3d/final-gathering-wall.script"), 4, output);
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     const PlayedFrame frame = ReadPlayedFrame(png);
