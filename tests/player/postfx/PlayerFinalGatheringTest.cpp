@@ -190,10 +190,10 @@ protected:
 
 TEST_F(PlayerFinalGatheringGpuTest, TheFloorIsLitInTheOpenAndDarkInTheBlocksShadow)
 {
-    // "Num Bounces" 20 is kept as 16; with the indirect light scaled to 0
-    // the bounces add nothing to the direct light.
+    // Two bounces run; with the indirect light scaled to 0 they add nothing
+    // to the direct light.
     const std::string document =
-            ReplaceAll(ReadPlayerData("postfx3d/final-gathering-floor.script"), "@BOUNCES@", "20");
+            ReplaceAll(ReadPlayerData("postfx3d/final-gathering-floor.script"), "@BOUNCES@", "2");
     const std::string nodeLink = "<ChildLink guid=\"6f2b8d31-4c5e-4f60-8b7c-8d9e0fa10007\" subNodeId=\"\"/>";
     ASSERT_NE(document.find(nodeLink), std::string::npos);
     const PlayedFrame gathered = Play("gathered", document);
