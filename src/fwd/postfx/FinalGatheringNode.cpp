@@ -20,6 +20,7 @@
 #include "scenegraph/lights/LightNode.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 namespace Tessarine::Fwd {
@@ -48,6 +49,8 @@ FinalGatheringNode::~FinalGatheringNode()
 {
     if (m_octree) m_octree->ReleaseBuffers();
     PP::GiveBack(m_outputBuffer);
+    PP::GiveBack(m_historyBuffer);
+    PP::GiveBack(m_lightVolume);
 }
 
 int32_t FinalGatheringNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -108,7 +111,120 @@ void FinalGatheringNode::ReleaseFrameResources()
 {
     if (m_octree) m_octree->ReleaseBuffers();
     PP::GiveBack(m_outputBuffer);
+    PP::GiveBack(m_historyBuffer);
+    PP::GiveBack(m_lightVolume);
     m_outputWidth = m_outputHeight = 0;
+}
+
+FinalGatheringNode::CacheLayout FinalGatheringNode::LayoutCache(int32_t lightmapSize, uint32_t triangles)
+{
+    CacheLayout layout;
+    layout.size = uint32_t(std::clamp(lightmapSize, 128, 1024));
+    if (triangles == 0) return layout;
+    uint32_t perRow = 1;
+    while (uint64_t(perRow) * perRow < triangles) ++perRow;
+    layout.block = std::max(layout.size / perRow, 1u);
+    layout.blocksPerRow = layout.size / layout.block;
+    return layout;
+}
+
+uint32_t FinalGatheringNode::GatherResolution(int32_t gridSize)
+{
+    if (gridSize <= 16) return 16;
+    return gridSize <= 32 ? 32 : 64;
+}
+
+void FinalGatheringNode::FillLightVolume(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer* splat,
+                                         uint32_t resolution)
+{
+    splat->ClearUnorderedAccessView(0);
+    OC::Bind(effect, "RWSPLATVOLUMEBUFFER", splat);
+    OC::Run(effect, "SplatPointCache", m_cacheSize * m_cacheSize, context);
+    OC::Bind(effect, "RWSPLATVOLUMEBUFFER", nullptr);
+    OC::Bind(effect, "SPLATVOLUMEBUFFER", splat);
+    OC::Bind(effect, "LIGHTVOLUMEBUFFER", nullptr);
+    OC::Bind(effect, "RWLIGHTVOLUMEBUFFER", m_lightVolume);
+    OC::Run(effect, "ResolveLightVolume", resolution * resolution * resolution, context);
+    OC::Bind(effect, "RWLIGHTVOLUMEBUFFER", nullptr);
+    OC::Bind(effect, "SPLATVOLUMEBUFFER", nullptr);
+    OC::Bind(effect, "LIGHTVOLUMEBUFFER", m_lightVolume);
+}
+
+void FinalGatheringNode::BlurPoints(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer*& points,
+                                    uint32_t count)
+{
+    if (!OC::HasTechnique(effect, "SeparableBlurX") || !OC::HasTechnique(effect, "SeparableBlurY")) return;
+    D3D11::StructuredBuffer* across = OC::Borrow(count, kCachePointStride);
+    if (!across) return;
+    OC::Bind(effect, "POINTILLUMINATIONBUFFER", points);
+    OC::Bind(effect, "RWPOINTILLUMINATIONBUFFER", across);
+    OC::Run(effect, "SeparableBlurX", count, context);
+    OC::Bind(effect, "POINTILLUMINATIONBUFFER", across);
+    OC::Bind(effect, "RWPOINTILLUMINATIONBUFFER", points);
+    OC::Run(effect, "SeparableBlurY", count, context);
+    OC::Bind(effect, "RWPOINTILLUMINATIONBUFFER", nullptr);
+    OC::Bind(effect, "POINTILLUMINATIONBUFFER", points);
+    OC::GiveBack(across);
+}
+
+bool FinalGatheringNode::GatherLightCache(RenderContext* context, BaseShader* effect)
+{
+    const CacheLayout layout = LayoutCache(m_lightmapSize, m_octree->GetTriangleCount());
+    const uint32_t resolution = GatherResolution(m_gridResolution);
+    PP::GiveBack(m_lightVolume);
+    if (layout.block == 0) return false;
+    m_cacheSize = layout.size;
+    const uint32_t count = layout.size * layout.size;
+    OC::BindUInt(effect, "CACHESIZE", layout.size);
+    OC::BindUInt(effect, "CACHEBLOCK", layout.block);
+    OC::BindUInt(effect, "CACHEBLOCKSPERROW", layout.blocksPerRow);
+    OC::BindUInt(effect, "CACHETRIANGLES", m_octree->GetTriangleCount());
+    OC::BindUInt(effect, "GRIDRESOLUTION", resolution);
+    const float background[4] = {0, 0, 0, 0};
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("GLOBALBACKGROUNDCOLOUR")) p->SetFloat4(background);
+
+    GpuMarker marker("IlluminatePoints");
+    D3D11::StructuredBuffer* points = OC::Borrow(count, kCachePointStride);
+    D3D11::StructuredBuffer* sums = OC::Borrow(count, kCachePointStride);
+    D3D11::StructuredBuffer* splat = OC::Borrow(kSplatResolution * kSplatResolution * kSplatResolution * kSplatWords, 4);
+    m_lightVolume = OC::Borrow(resolution * resolution * resolution * 3, 16);
+    const bool ready = points && sums && splat && m_lightVolume;
+    if (ready) {
+        sums->ClearUnorderedAccessView(0);
+        OC::Bind(effect, "RWPOINTILLUMINATIONBUFFER", points);
+        OC::Run(effect, "DirectIlluminatePointCache", count, context);
+        OC::Bind(effect, "RWPOINTILLUMINATIONBUFFER", nullptr);
+        OC::Bind(effect, "POINTILLUMINATIONBUFFER", points);
+        OC::Bind(effect, "RWPOINTSUMBUFFER", sums);
+        OC::Run(effect, "AddPointIllumination", count, context);
+        for (int32_t bounce = 1; bounce <= m_bounceCount && OC::HasTechnique(effect, "BounceIlluminatePointCache");
+             ++bounce) {
+            D3D11::StructuredBuffer* next = OC::Borrow(count, kCachePointStride);
+            if (!next) break;
+            FillLightVolume(context, effect, splat, resolution);
+            OC::BindUInt(effect, "BOUNCEINDEX", uint32_t(bounce));
+            OC::Bind(effect, "RWPOINTILLUMINATIONBUFFER", next);
+            OC::Run(effect, "BounceIlluminatePointCache", count, context);
+            OC::Bind(effect, "RWPOINTILLUMINATIONBUFFER", nullptr);
+            OC::GiveBack(points);
+            points = next;
+            BlurPoints(context, effect, points, count);
+            OC::Bind(effect, "POINTILLUMINATIONBUFFER", points);
+            OC::Bind(effect, "RWPOINTSUMBUFFER", sums);
+            OC::Run(effect, "AddPointIllumination", count, context);
+        }
+        OC::Bind(effect, "RWPOINTSUMBUFFER", nullptr);
+        // The screen gathers the light of every pass.
+        OC::BindUInt(effect, "BOUNCEINDEX", 0);
+        OC::Bind(effect, "POINTILLUMINATIONBUFFER", sums);
+        FillLightVolume(context, effect, splat, resolution);
+    }
+    OC::Bind(effect, "POINTILLUMINATIONBUFFER", nullptr);
+    OC::GiveBack(points);
+    OC::GiveBack(sums);
+    OC::GiveBack(splat);
+    if (!ready) PP::GiveBack(m_lightVolume);
+    return ready;
 }
 
 void FinalGatheringNode::Render(Scenegraph::RenderContext*, Scenegraph::BaseRenderManager* baseManager)
@@ -169,15 +285,28 @@ void FinalGatheringNode::ApplyPostProcess(RenderContext* context, RenderManager*
     OC::BindFloat(effect, "INDIRECTILLUMINATIONSCALE", m_indirectIlluminationScale.GetValue());
     OC::BindFloat(effect, "DIRECTLIGHTRAYRANDOMBIAS", m_directRayRandomBias.GetValue());
     m_octree->BindToShader(effect);
+    OC::Bind(effect, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     effect->SetTexture("DEPTHBUFFER", layer->GetDepthBuffer(context));
     PP::SetTarget(effect, "NORMALBUFFER", layer->m_normalTarget);
     PP::SetTarget(effect, "ALBEDOBUFFER", layer->m_colourTarget);
 
     const uint32_t width = depth->GetWidth(), height = depth->GetHeight();
+    if (width == 0 || height == 0) return;
+    // Last frame's output is this frame's history while the size holds.
+    const bool sameSize = m_outputWidth == width && m_outputHeight == height;
+    if (!sameSize) PP::GiveBack(m_historyBuffer);
+    if (sameSize) std::swap(m_outputBuffer, m_historyBuffer);
     D3D11::StructuredBuffer* output = OutputBufferFor(width, height);
-    if (!output || width == 0 || height == 0) return;
+    if (!output) return;
+    const bool history = m_historyBuffer != nullptr;
     OC::BindUInt(effect, "OUTPUTBUFFERWIDTH", width);
     OC::BindUInt(effect, "OUTPUTBUFFERHEIGHT", height);
+    OC::BindUInt(effect, "HISTORYVALID", history ? 1u : 0u);
+    OC::Bind(effect, "PREVIOUSOUTPUTBUFFER", m_historyBuffer);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("REPROJECTVIEWPROJECTION"))
+        p->SetMatrix(m_previousView * m_previousProjection);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("REPROJECTVIEW")) p->SetMatrix(m_previousView);
+    if (!GatherLightCache(context, effect)) OC::Bind(effect, "LIGHTVOLUMEBUFFER", nullptr);
     {
         GpuMarker marker("RaytraceGBuffer");
         PP::SetUAV(effect, "RWOUTPUTBUFFER", output);
@@ -187,10 +316,14 @@ void FinalGatheringNode::ApplyPostProcess(RenderContext* context, RenderManager*
             effect->DispatchAllPasses(*context, CoveringGroups(width, kTileSize), CoveringGroups(height, kTileSize), 1);
         PP::SetUAV(effect, "RWOUTPUTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     }
+    OC::Bind(effect, "PREVIOUSOUTPUTBUFFER", nullptr);
+    OC::Bind(effect, "LIGHTVOLUMEBUFFER", nullptr);
     OC::Bind(effect, "OUTPUTBUFFER", output);
     PP::DrawPass(effect, "CopyToScreen", GetQuadGeometry(), context, &colour, 1);
     OC::Bind(effect, "OUTPUTBUFFER", nullptr);
     m_octree->ReleaseBuffers();
+    m_previousView = context->m_view;
+    m_previousProjection = context->m_projection;
 }
 
 } // namespace Tessarine::Fwd

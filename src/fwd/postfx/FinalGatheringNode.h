@@ -1,16 +1,26 @@
 #pragma once
-// Direct light of up to four area lights gathered per screen pixel with
-// shadow rays. The linked objects are captured every frame into a triangle
-// octree inside the box of the "Grid Bounds" link ([-1, 1]^3 through its
-// world matrix); before the transparent pass (pass 1, priority 90000) one
-// compute pass lights every pixel of the first layer with a surface: four
-// light samples, each on a random point of its light's box, shadowed by
-// the octree's triangles, with a smooth falloff between the inner and outer
-// attenuation distances; the front side weighs 1, the back side the
-// single-sheet scattering scale. The result is blended over the layer's
-// composition buffer. The light cache, its bounces and the reprojected
-// history are not gathered. Main thread only.
+// Global illumination of up to four area lights by a light cache and final
+// gathering, for the first layer of a deferred frame. The linked objects
+// are captured every frame into a triangle octree inside the box of the
+// "Grid Bounds" link ([-1, 1]^3 through its world matrix). Before the
+// transparent pass (pass 1, priority 90000):
+//  - the light cache: "Lightmap Size" squared points spread over the
+//    octree's triangles (a square block of the atlas each), lit directly by
+//    one shadowed light sample a frame; then each bounce spreads the last
+//    light, times each surface's albedo, into a 64^3 volume, boils it down
+//    to a volume of "Grid Size" cells a side and gathers it back at every
+//    point along eight cosine-spread rays a side, blurred inside each
+//    triangle's block. The sums of all passes fill the volume the screen
+//    gathers from;
+//  - the screen: every pixel with a surface takes four shadowed light
+//    samples and eight gather rays (front and back side, the back weighed by
+//    single-sheet scattering), times its albedo, mixed towards the last
+//    frame's result where that shows the same surface (reprojected with the
+//    last frame's camera), and is blended over the layer's composition
+//    buffer.
+// Main thread only.
 
+#include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/postfx/BasePostProcessNode.h"
 #include "fwd/postfx/ClassEffectHolder.h"
@@ -44,7 +54,24 @@ public:
     static constexpr uint32_t kAreaLightBufferBytes = 336;
     // Attenuation distances below this are raised to it.
     static constexpr float kMinAttenuationDistance = 0.0001f;
-    static constexpr uint32_t kOutputStride = 16;
+    // An output pixel: its colour, then its world normal and view depth.
+    static constexpr uint32_t kOutputStride = 32;
+    static constexpr uint32_t kCachePointStride = 32;
+    // The volume the cache's light is spread into, and the words of a voxel.
+    static constexpr uint32_t kSplatResolution = 64;
+    static constexpr uint32_t kSplatWords = 10;
+
+    // The light cache's layout for a side and a triangle count: blocks of
+    // `block` points a side, `blocksPerRow` of them a row; triangles past
+    // the atlas get no points.
+    struct CacheLayout {
+        uint32_t size = 0;
+        uint32_t block = 0;
+        uint32_t blocksPerRow = 0;
+    };
+    static CacheLayout LayoutCache(int32_t lightmapSize, uint32_t triangles);
+    // "Grid Size" as the gather uses it: 16, 32 or 64.
+    static uint32_t GatherResolution(int32_t gridSize);
 
     struct AreaLightBuffer {
         float m_records[kMaxAreaLights][kAreaLightFloats] = {};
@@ -71,6 +98,9 @@ public:
     static void FillAreaLight(const Scenegraph::LightNode& light, float out[kAreaLightFloats]);
     // The output buffer of the last frame (null before the first).
     D3D11::StructuredBuffer* GetOutputBuffer() const { return m_outputBuffer; }
+    // The light-volume cells the last frame's screen gathered from (three
+    // float4 a cell), kept for inspection until the next frame.
+    D3D11::StructuredBuffer* GetLightVolume() const { return m_lightVolume; }
     uint32_t GetOutputWidth() const { return m_outputWidth; }
     uint32_t GetOutputHeight() const { return m_outputHeight; }
 
@@ -92,13 +122,26 @@ private:
     // The output buffer for an X x Y screen: kept while the size holds,
     // borrowed again when it changes.
     D3D11::StructuredBuffer* OutputBufferFor(uint32_t width, uint32_t height);
+    // The cache's sums of every pass, bound for the screen as a light
+    // volume; false without triangles or buffers.
+    bool GatherLightCache(RenderContext* context, BaseShader* effect);
+    // The light of the cache points bound as POINTILLUMINATIONBUFFER, spread
+    // into the light volume.
+    void FillLightVolume(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer* splat,
+                         uint32_t resolution);
+    void BlurPoints(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer*& points, uint32_t count);
 
     ClassEffectHolder m_classEffect;
     std::unique_ptr<TriangleOctree> m_octree;
     Core::Ref<D3D11::ConstantBuffer> m_areaLightBuffer;
-    D3D11::StructuredBuffer* m_outputBuffer = nullptr; // borrowed, kept between frames
+    D3D11::StructuredBuffer* m_outputBuffer = nullptr;  // borrowed, kept between frames
+    D3D11::StructuredBuffer* m_historyBuffer = nullptr; // the previous frame's output
+    D3D11::StructuredBuffer* m_lightVolume = nullptr;   // borrowed, kept until the next frame
+    Core::Matrix44 m_previousView;
+    Core::Matrix44 m_previousProjection;
     uint32_t m_outputWidth = 0;
     uint32_t m_outputHeight = 0;
+    uint32_t m_cacheSize = 0;
 };
 
 } // namespace Tessarine::Fwd

@@ -120,6 +120,16 @@ void GlassShadingNode::BuildOctree(RenderContext* context, RenderManager* manage
     const bool refresh = (m_dynamicScene != 0 || context->m_time < kSettleTime) &&
                          (!subFrames || context->m_accumulatedSubFrames != 0);
     if (!m_octreeBuilt || refresh) {
+        // The texture array's slices follow the materials' texture indices.
+        DynamicArray<D3D11::Texture*> textures;
+        for (int32_t i = 0; i < manager->GetDrawCallBatchCount(); ++i) {
+            const DrawCallBatch& batch = manager->GetDrawCallBatch(i);
+            if (batch.m_textureIndex < 0 || batch.m_textureIndex >= int32_t(TriangleOctree::kColourArraySlices)) continue;
+            while (textures.GetCount() <= batch.m_textureIndex) textures.PushBack(nullptr);
+            textures[batch.m_textureIndex] =
+                    static_cast<D3D11::Texture*>(const_cast<void*>(batch.m_textureKey));
+        }
+        m_octree->SetSceneTextures(textures);
         m_octree->Build(context, manager, &m_objects, nullptr, false, true);
         m_octreeBuilt = true;
     }
@@ -134,6 +144,7 @@ void GlassShadingNode::BindFrame(RenderContext* context, RenderManager* manager,
     BindRaytraceSky(effect, FindLinkedSky(m_skybox), m_envmapBrightness.GetValue(), nullptr);
     m_octree->BindToShader(effect);
     OC::BindUInt(effect, "BASERANDOMSEED", BaseRandomSeed(m_seed));
+    OC::BindUInt(effect, "SCENETEXTURECOUNT", m_octree->GetSceneTextureCount());
     effect->SetTexture("DEPTHBUFFER", layer->GetDepthBuffer(context));
     PP::SetTarget(effect, "COLOURBUFFER", layer->m_colourTarget);
     PP::SetTarget(effect, "NORMALBUFFER", layer->m_normalTarget);

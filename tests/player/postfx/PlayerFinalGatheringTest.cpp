@@ -3,19 +3,174 @@
 // block's left, gathered with shadow rays through the linked objects. The
 // same document without the node is the reference of the unshadowed
 // Lambert light (the deferred renderer lights the lamp the same way, without
-// shadows): the gathered floor matches it in the open, is black in the
-// block's shadow, and pixels without a surface keep the background.
+// shadows): the gathered floor (its indirect light scaled to 0) matches it
+// in the open, is black in the block's shadow, and pixels without a surface
+// keep the background. A second document checks the indirect light alone:
+// a white floor beside an orange wall lit from the side, against a CPU
+// one-bounce reference of the gather.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 using namespace TessTest;
 
 namespace {
+
+// ---- A CPU one-bounce reference of the wall document's gathered light.
+// The surfaces' light is spread over a 64^3 grid of the "Grid Bounds" box
+// ([-1, 1]^3), boiled down to 16^3 cells and marched by cosine-spread rays
+// (within about 57 degrees of the normal) from each pixel's floor point:
+// eight steps of one cell from two cells out, the first covered cell's
+// light seen, weighed 0.92 a step.
+namespace GatherReference {
+
+struct Vec3 {
+    double x = 0, y = 0, z = 0;
+    double operator[](int a) const { return a == 0 ? x : a == 1 ? y : z; }
+};
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator*(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Unit(Vec3 a) { return a * (1.0 / std::sqrt(Dot(a, a))); }
+Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+struct Box {
+    Vec3 centre, half, albedo;
+};
+// The wall document's objects and lamp.
+const Box kWallBoxes[] = {{{0.04, 0, 0.72}, {0.91, 0.9, 0.15}, {1, 1, 1}},
+                          {{-0.72, 0, -0.165}, {0.15, 0.9, 0.735}, {1, 0.5, 0.25}}};
+const Vec3 kWallLamp{20, 0, 0.57};
+
+// Whether the segment from p to q passes through a box.
+bool Blocked(Vec3 p, Vec3 q)
+{
+    for (const Box& b : kWallBoxes) {
+        double t0 = 0, t1 = 1;
+        for (int a = 0; a < 3 && t0 <= t1; ++a) {
+            const double d = q[a] - p[a], lo = b.centre[a] - b.half[a] - p[a], hi = b.centre[a] + b.half[a] - p[a];
+            if (std::abs(d) < 1e-12) {
+                if (lo > 0 || hi < 0) t1 = -1;
+                continue;
+            }
+            t0 = std::max(t0, std::min(lo / d, hi / d));
+            t1 = std::min(t1, std::max(lo / d, hi / d));
+        }
+        if (t0 <= t1) return true;
+    }
+    return false;
+}
+
+class GatherVolume {
+public:
+    static constexpr int kFine = 64, kCells = 16, kSpan = kFine / kCells;
+
+    GatherVolume()
+    {
+        // Every face's points, their light leaving them (albedo x the lamp's
+        // shadowed cosine), into the fine voxels.
+        std::map<int, std::array<double, 5>> voxels; // light rgb, count, normal sum is below
+        std::map<int, Vec3> normals;
+        const double spacing = 1.0 / 160.0;
+        for (const Box& b : kWallBoxes)
+            for (int axis = 0; axis < 3; ++axis)
+                for (int side = -1; side <= 1; side += 2) {
+                    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+                    Vec3 n;
+                    (axis == 0 ? n.x : axis == 1 ? n.y : n.z) = side;
+                    const int nu = int(2 * b.half[u] / spacing), nv = int(2 * b.half[v] / spacing);
+                    for (int i = 0; i < nu; ++i)
+                        for (int j = 0; j < nv; ++j) {
+                            double c[3] = {b.centre.x, b.centre.y, b.centre.z};
+                            c[axis] += side * b.half[axis];
+                            c[u] += -b.half[u] + (i + 0.5) * spacing;
+                            c[v] += -b.half[v] + (j + 0.5) * spacing;
+                            const Vec3 p{c[0], c[1], c[2]};
+                            const Vec3 l = Unit(kWallLamp - p);
+                            const double cosine = std::max(Dot(l, n), 0.0);
+                            const bool lit = cosine > 0 && !Blocked(p + n * 0.01, kWallLamp);
+                            int f[3];
+                            for (int a = 0; a < 3; ++a) f[a] = std::clamp(int((p[a] + 1) / 2 * kFine), 0, kFine - 1);
+                            const int key = (f[2] * kFine + f[1]) * kFine + f[0];
+                            auto& voxel = voxels[key];
+                            voxel[0] += lit ? b.albedo.x * cosine : 0;
+                            voxel[1] += lit ? b.albedo.y * cosine : 0;
+                            voxel[2] += lit ? b.albedo.z * cosine : 0;
+                            voxel[3] += 1;
+                            normals[key] = normals[key] + n;
+                        }
+                }
+        for (const auto& [key, voxel] : voxels) {
+            const int x = key % kFine, y = key / kFine % kFine, z = key / (kFine * kFine);
+            Cell& cell = m_cells[((z / kSpan) * kCells + y / kSpan) * kCells + x / kSpan];
+            cell.light = cell.light + Vec3{voxel[0], voxel[1], voxel[2]} * (1.0 / voxel[3]);
+            cell.normal = cell.normal + normals[key] * (1.0 / voxel[3]);
+            cell.occupied += 1;
+        }
+        for (Cell& cell : m_cells)
+            if (cell.occupied > 0) {
+                cell.light = cell.light * (1.0 / cell.occupied);
+                cell.normal = cell.normal * (1.0 / cell.occupied);
+                cell.coverage = std::min(cell.occupied / double(kSpan * kSpan), 1.0);
+            }
+    }
+
+    // The light a ray from a world point sees (the front side of surfaces
+    // only: single-sheet scattering is 0 in the document).
+    Vec3 Ray(Vec3 origin, Vec3 d) const
+    {
+        const Vec3 g = (origin + Vec3{1, 1, 1}) * 0.5, step = d * (1.0 / kCells);
+        Vec3 colour;
+        double alpha = 0, weight = 1;
+        for (int k = 2; k < 10; ++k) {
+            const Vec3 p = g + step * k;
+            if (p.x < 0 || p.y < 0 || p.z < 0 || p.x >= 1 || p.y >= 1 || p.z >= 1) break;
+            const Cell& c = m_cells[(int(p.z * kCells) * kCells + int(p.y * kCells)) * kCells + int(p.x * kCells)];
+            if (c.coverage > 0) {
+                const Vec3 seen = Dot(d, c.normal) <= 0 ? c.light : Vec3{};
+                colour = colour + seen * ((1 - alpha) * c.coverage * weight);
+                alpha += (1 - alpha) * c.coverage;
+            }
+            weight *= 0.92;
+        }
+        return alpha > 0 ? colour * (std::min(2 * alpha, 1.0) / alpha) : Vec3{};
+    }
+
+    // The mean over the gather's directions about the normal.
+    Vec3 Gathered(Vec3 p, Vec3 n) const
+    {
+        const Vec3 up = std::abs(n.x) > 0.3 ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+        const Vec3 t = Unit(Cross(up, n)), b = Cross(n, t);
+        Vec3 sum;
+        const int steps = 48;
+        for (int i = 0; i < steps; ++i)
+            for (int j = 0; j < steps; ++j) {
+                const double r = std::sqrt((i + 0.5) / steps * 0.7), angle = (j + 0.5) / steps * 2 * M_PI;
+                sum = sum + Ray(p, Unit(t * (r * std::cos(angle)) + b * (r * std::sin(angle)) + n * std::sqrt(1 - r * r)));
+            }
+        return sum * (1.0 / (steps * steps));
+    }
+
+private:
+    struct Cell {
+        Vec3 light, normal;
+        double coverage = 0;
+        int occupied = 0;
+    };
+    std::vector<Cell> m_cells = std::vector<Cell>(kCells * kCells * kCells);
+};
+
+} // namespace GatherReference
 
 class PlayerFinalGatheringGpuTest : public ::testing::Test {
 protected:
@@ -35,9 +190,10 @@ protected:
 
 TEST_F(PlayerFinalGatheringGpuTest, TheFloorIsLitInTheOpenAndDarkInTheBlocksShadow)
 {
-    // "Num Bounces" 20 is kept as 16; the bounces add nothing to direct light.
+    // Two bounces run; with the indirect light scaled to 0 they add nothing
+    // to the direct light.
     const std::string document =
-            ReplaceAll(ReadPlayerData("postfx3d/final-gathering-floor.script"), "@BOUNCES@", "20");
+            ReplaceAll(ReadPlayerData("postfx3d/final-gathering-floor.script"), "@BOUNCES@", "2");
     const std::string nodeLink = "<ChildLink guid=\"6f2b8d31-4c5e-4f60-8b7c-8d9e0fa10007\" subNodeId=\"\"/>";
     ASSERT_NE(document.find(nodeLink), std::string::npos);
     const PlayedFrame gathered = Play("gathered", document);
@@ -57,6 +213,48 @@ TEST_F(PlayerFinalGatheringGpuTest, TheFloorIsLitInTheOpenAndDarkInTheBlocksShad
     }
     // No surface: the background stays.
     ExpectRgbNear(gathered.At(2, 10), {0, 0, 102}, 1, "background");
+}
+
+TEST_F(PlayerFinalGatheringGpuTest, TheFloorBesideALitWallGathersItsLightAsTheCpuReference)
+{
+    // Direct light off: the floor shows only the light bounced off the
+    // orange wall on its left (the lamp grazes the floor). The camera at
+    // z = -2 sees the floor (z = 0.57) face on; a patch of 4 x 12 pixels
+    // is compared by its mean (the gather's noise, settled over 4 frames
+    // of history, averages out within 12% or 5 levels).
+    std::string output;
+    const std::string png = PlayToFrame(m_folder, "wall", ReadPlayerData("postfx3d/final-gathering-wall.script"), 4, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const PlayedFrame frame = ReadPlayedFrame(png);
+    ASSERT_EQ(frame.width, 64);
+    using GatherReference::Vec3;
+    const GatherReference::GatherVolume volume;
+    const double focal = 32.0 * 3.2 * 36.0 / 64.0, floorDistance = 2.57;
+    for (const int left : {22, 26, 30}) {
+        Vec3 gpu, cpu;
+        int count = 0;
+        for (int y = 12; y < 24; ++y)
+            for (int x = left; x < left + 4; ++x) {
+                const Rgb c = frame.At(x, y);
+                gpu = gpu + Vec3{double(c.r), double(c.g), double(c.b)};
+                const Vec3 p{(x + 0.5 - 32) / focal * floorDistance, -(y + 0.5 - 18) / focal * floorDistance, 0.57};
+                // The box's corners share their vertices: its normals lean
+                // towards the corners, (x', y', -1) on the front face in its
+                // own [-1, 1] frame.
+                const Vec3 normal = GatherReference::Unit({(p.x - 0.04) / 0.91, p.y / 0.9, -1});
+                cpu = cpu + volume.Gathered(p, normal) * 255.0;
+                ++count;
+            }
+        gpu = gpu * (1.0 / count);
+        cpu = cpu * (1.0 / count);
+        SCOPED_TRACE("patch from x " + std::to_string(left));
+        EXPECT_GT(cpu.x, 20.0);
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(gpu[a], cpu[a], std::max(0.12 * cpu[a], 5.0)) << "channel " << a;
+        // The wall's colour: red over green over blue.
+        EXPECT_GT(gpu.x, gpu.y);
+        EXPECT_GT(gpu.y, gpu.z);
+    }
 }
 
 } // namespace

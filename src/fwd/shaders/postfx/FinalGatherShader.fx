@@ -10,6 +10,7 @@
 // side (weight: single-sheet scattering). The sum, times n / 4, the direct
 // scale and the surface's albedo, is the pixel's colour (alpha 1; 0 where
 // nothing is gathered). "CopyToScreen" blends it over the layer.
+#include "ShaderSharedStructures.h"
 #include "TriangleOctreeIntersection.h"
 #include "ScreenTraceHash.fxh"
 
@@ -38,7 +39,7 @@ StructuredBuffer<float4> GatherOutput : OUTPUTBUFFER;
 uint AreaLights() { return min(asuint(AreaLightCount.x), 4u); }
 
 // One light sample of a surface point: its front and back contributions.
-void SampleAreaLight(uint light, uint seed, float3 p, float3 n, out float3 front, out float3 back)
+void SampleAreaLight(uint light, uint seed, float3 p, float3 n, uint skip, out float3 front, out float3 back)
 {
     front = float3(0, 0, 0);
     back = float3(0, 0, 0);
@@ -66,9 +67,396 @@ void SampleAreaLight(uint light, uint seed, float3 p, float3 n, out float3 front
     float hitDistance;
     float2 b;
     // The ray's parameter runs from 0 at o to 1 at the light's point.
-    if (TraceTriangleOctreeWorld(o, q - o, 0.999, OCTREE_NO_TRIANGLE, hitDistance, b) != OCTREE_NO_TRIANGLE) return;
+    if (TraceTriangleOctreeWorld(o, q - o, 0.999, skip, hitDistance, b) != OCTREE_NO_TRIANGLE) return;
     front = saturate(dot(d, n)) * colour.rgb * a;
     back = saturate(-dot(d, n)) * colour.rgb * a;
+}
+
+// ---- The light cache: points spread evenly over every triangle of the
+// octree, C x C of them (CACHESIZE), each triangle owning a K x K block
+// (CACHEBLOCK) of the atlas, B blocks a row (CACHEBLOCKSPERROW). A point
+// keeps two float4: the light reaching its front and its back side (alpha
+// 1 for a point on a triangle, 0 for an unused one).
+struct CachePoint {
+    float4 front;
+    float4 back;
+};
+
+uint CacheSize : CACHESIZE;
+uint CacheBlock : CACHEBLOCK;
+uint CacheBlocksPerRow : CACHEBLOCKSPERROW;
+uint CacheTriangles : CACHETRIANGLES;
+uint BounceIndex : BOUNCEINDEX;
+uint GridResolution : GRIDRESOLUTION;
+float IndirectIlluminationScale : INDIRECTILLUMINATIONSCALE;
+float4 GlobalBackgroundColour : GLOBALBACKGROUNDCOLOUR;
+StructuredBuffer<CachePoint> PointIllumination : POINTILLUMINATIONBUFFER;
+RWStructuredBuffer<CachePoint> RWPointIllumination : RWPOINTILLUMINATIONBUFFER;
+RWStructuredBuffer<CachePoint> RWPointSums : RWPOINTSUMBUFFER;
+StructuredBuffer<MaterialProperties> GatherMaterials : MATERIALPARAMETERSBUFFER;
+
+// The 64^3 splat volume: per voxel the fixed-point sums of the front and
+// back light leaving its points, their count and their normals.
+#define GATHER_SPLAT_RESOLUTION 64
+#define GATHER_SPLAT_WORDS 10
+#define GATHER_FIXED_POINT 1024.0
+RWStructuredBuffer<uint> RWSplatVolume : RWSPLATVOLUMEBUFFER;
+StructuredBuffer<uint> SplatVolume : SPLATVOLUMEBUFFER;
+// The light volume the gather rays march: GRIDRESOLUTION^3 cells of three
+// float4 (front light x coverage and coverage, back light x coverage and
+// coverage, mean normal).
+RWStructuredBuffer<float4> RWLightVolume : RWLIGHTVOLUMEBUFFER;
+StructuredBuffer<float4> LightVolume : LIGHTVOLUMEBUFFER;
+
+uint CachePointCount() { return CacheSize * CacheSize; }
+
+// The triangle and barycentrics of a cache point; false for an unused one.
+bool CachePointSurface(uint index, out uint triangleIndex, out float2 barycentric)
+{
+    triangleIndex = OCTREE_NO_TRIANGLE;
+    barycentric = float2(0, 0);
+    uint k = max(CacheBlock, 1u);
+    uint x = index % CacheSize, y = index / CacheSize;
+    uint bx = x / k, by = y / k;
+    if (bx >= CacheBlocksPerRow || y >= CacheSize) return false;
+    triangleIndex = by * CacheBlocksPerRow + bx;
+    if (triangleIndex >= CacheTriangles) return false;
+    uint triangles, stride;
+    TriangleBuffer.GetDimensions(triangles, stride);
+    if (triangleIndex >= triangles) return false;
+    // A square onto the triangle keeping areas.
+    float a = sqrt((float(x % k) + 0.5) / float(k));
+    float c = (float(y % k) + 0.5) / float(k);
+    barycentric = float2(a * (1.0 - c), a * c);
+    return true;
+}
+
+float3 GridToWorldPoint(float3 p) { return mul(float4(p, 1.0), GridToWorldTransform).xyz; }
+
+// A cache point's world position and unit normal (its triangle's face).
+void CachePointFrame(uint triangleIndex, float2 b, out float3 position, out float3 normal)
+{
+    TriangleData tri = OctreeTriangle(triangleIndex);
+    float3 v0 = GridToWorldPoint(tri.m_v0), v1 = GridToWorldPoint(tri.m_v1), v2 = GridToWorldPoint(tri.m_v2);
+    position = v0 * (1.0 - b.x - b.y) + v1 * b.x + v2 * b.y;
+    float3 n = cross(v1 - v0, v2 - v0);
+    normal = length(n) > 0.0 ? normalize(n) : float3(0, 1, 0);
+}
+
+float3 InterpolatedColour(TriangleData tri, float2 b)
+{
+    if (tri.m_colour0 == 0xFFFFFFFF) return float3(1, 1, 1);
+    return UnpackTriangleColour(tri.m_colour0).rgb * (1.0 - b.x - b.y) + UnpackTriangleColour(tri.m_colour1).rgb * b.x +
+           UnpackTriangleColour(tri.m_colour2).rgb * b.y;
+}
+
+MaterialProperties GatherMaterial(uint index)
+{
+    uint count, stride;
+    GatherMaterials.GetDimensions(count, stride);
+    MaterialProperties m = GatherMaterials[min(index, max(count, 1u) - 1)];
+    if (count == 0) m.m_colour = float4(1, 1, 1, 1);
+    return m;
+}
+
+[numthreads(64, 1, 1)]
+void DirectIlluminatePointCacheCS(uint3 id : SV_DispatchThreadID)
+{
+    uint index = id.x;
+    uint capacity, stride;
+    RWPointIllumination.GetDimensions(capacity, stride);
+    if (index >= CachePointCount() || index >= capacity) return;
+    CachePoint result;
+    result.front = float4(0, 0, 0, 0);
+    result.back = float4(0, 0, 0, 0);
+    uint tri;
+    float2 b;
+    if (CachePointSurface(index, tri, b)) {
+        float3 p, n;
+        CachePointFrame(tri, b, p, n);
+        float3 f = float3(0, 0, 0), bk = float3(0, 0, 0);
+        uint lights = AreaLights();
+        uint s = index + BaseRandomSeed;
+        if (lights > 0) SampleAreaLight(ScreenTraceHash(s + 1337) % lights, s, p, n, tri, f, bk);
+        result.front = float4(f, 1.0);
+        result.back = float4(bk, 1.0);
+    }
+    RWPointIllumination[index] = result;
+}
+
+// The sums of every pass's light (negative values dropped).
+[numthreads(64, 1, 1)]
+void AddPointIlluminationCS(uint3 id : SV_DispatchThreadID)
+{
+    uint index = id.x;
+    uint capacity, stride, sums;
+    PointIllumination.GetDimensions(capacity, stride);
+    RWPointSums.GetDimensions(sums, stride);
+    if (index >= CachePointCount() || index >= capacity || index >= sums) return;
+    CachePoint add = PointIllumination[index];
+    CachePoint sum = RWPointSums[index];
+    sum.front = float4(sum.front.rgb + max(add.front.rgb, 0.0), add.front.a);
+    sum.back = float4(sum.back.rgb + max(add.back.rgb, 0.0), add.back.a);
+    RWPointSums[index] = sum;
+}
+
+// Neighbours along one axis of the atlas, inside the point's own block.
+CachePoint BlurPoints(uint index, int2 axis)
+{
+    CachePoint centre = PointIllumination[index];
+    float4 front = centre.front, back = centre.back;
+    uint k = max(CacheBlock, 1u);
+    int2 xy = int2(index % CacheSize, index / CacheSize);
+    int2 block = xy / int(k);
+    uint capacity, stride;
+    PointIllumination.GetDimensions(capacity, stride);
+    for (int side = -1; side <= 1; side += 2) {
+        int2 q = xy + axis * side;
+        if (any(q < 0) || any(q / int(k) != block) || q.x >= int(CacheSize) || q.y >= int(CacheSize)) continue;
+        uint slot = uint(q.y) * CacheSize + uint(q.x);
+        if (slot >= capacity) continue;
+        CachePoint n = PointIllumination[slot];
+        front += n.front * n.front.a;
+        back += n.back * n.back.a;
+    }
+    CachePoint result;
+    result.front = front.a > 0.0 ? float4(front.rgb / front.a, 1.0) : float4(0, 0, 0, 0);
+    result.back = back.a > 0.0 ? float4(back.rgb / back.a, 1.0) : float4(0, 0, 0, 0);
+    return result;
+}
+
+void SeparableBlur(uint index, int2 axis)
+{
+    uint capacity, stride, sources;
+    RWPointIllumination.GetDimensions(capacity, stride);
+    PointIllumination.GetDimensions(sources, stride);
+    if (index >= CachePointCount() || index >= capacity || index >= sources) return;
+    CachePoint centre = PointIllumination[index];
+    RWPointIllumination[index] = centre.front.a > 0.0 ? BlurPoints(index, axis) : centre;
+}
+
+[numthreads(64, 1, 1)]
+void SeparableBlurXCS(uint3 id : SV_DispatchThreadID) { SeparableBlur(id.x, int2(1, 0)); }
+[numthreads(64, 1, 1)]
+void SeparableBlurYCS(uint3 id : SV_DispatchThreadID) { SeparableBlur(id.x, int2(0, 1)); }
+
+// Each point adds the light leaving it (what reaches it times its albedo)
+// to the splat voxel it lies in.
+[numthreads(64, 1, 1)]
+void SplatPointCacheCS(uint3 id : SV_DispatchThreadID)
+{
+    uint index = id.x;
+    uint capacity, stride, words;
+    PointIllumination.GetDimensions(capacity, stride);
+    RWSplatVolume.GetDimensions(words, stride);
+    if (index >= CachePointCount() || index >= capacity) return;
+    uint tri;
+    float2 b;
+    CachePoint light = PointIllumination[index];
+    if (!CachePointSurface(index, tri, b) || light.front.a <= 0.0) return;
+    TriangleData data = OctreeTriangle(tri);
+    float3 g = data.m_v0 * (1.0 - b.x - b.y) + data.m_v1 * b.x + data.m_v2 * b.y;
+    if (any(g < 0.0) || any(g >= 1.0)) return;
+    uint3 v = min(uint3(g * GATHER_SPLAT_RESOLUTION), uint3(GATHER_SPLAT_RESOLUTION - 1, GATHER_SPLAT_RESOLUTION - 1,
+                                                              GATHER_SPLAT_RESOLUTION - 1));
+    uint slot = ((v.z * GATHER_SPLAT_RESOLUTION + v.y) * GATHER_SPLAT_RESOLUTION + v.x) * GATHER_SPLAT_WORDS;
+    if (slot + GATHER_SPLAT_WORDS > words) return;
+    float3 p, n;
+    CachePointFrame(tri, b, p, n);
+    float3 albedo = GatherMaterial(data.m_materialIndex).m_colour.rgb * InterpolatedColour(data, b);
+    uint3 front = uint3(max(light.front.rgb * albedo, 0.0) * GATHER_FIXED_POINT + 0.5);
+    uint3 back = uint3(max(light.back.rgb * albedo, 0.0) * GATHER_FIXED_POINT + 0.5);
+    uint3 normal = asuint(int3(round(n * GATHER_FIXED_POINT)));
+    uint previous;
+    InterlockedAdd(RWSplatVolume[slot + 0], front.x, previous);
+    InterlockedAdd(RWSplatVolume[slot + 1], front.y, previous);
+    InterlockedAdd(RWSplatVolume[slot + 2], front.z, previous);
+    InterlockedAdd(RWSplatVolume[slot + 3], back.x, previous);
+    InterlockedAdd(RWSplatVolume[slot + 4], back.y, previous);
+    InterlockedAdd(RWSplatVolume[slot + 5], back.z, previous);
+    InterlockedAdd(RWSplatVolume[slot + 6], 1u, previous);
+    InterlockedAdd(RWSplatVolume[slot + 7], normal.x, previous);
+    InterlockedAdd(RWSplatVolume[slot + 8], normal.y, previous);
+    InterlockedAdd(RWSplatVolume[slot + 9], normal.z, previous);
+}
+
+uint GatherResolution() { return clamp(GridResolution, 1u, (uint)GATHER_SPLAT_RESOLUTION); }
+
+// A light-volume cell from the splat voxels inside it: the mean of the
+// occupied voxels' mean light, covered by the share of a face's voxels
+// occupied (a flat surface across the cell covers it fully).
+[numthreads(64, 1, 1)]
+void ResolveLightVolumeCS(uint3 id : SV_DispatchThreadID)
+{
+    uint r = GatherResolution();
+    uint cell = id.x;
+    uint capacity, stride, words;
+    RWLightVolume.GetDimensions(capacity, stride);
+    SplatVolume.GetDimensions(words, stride);
+    if (cell >= r * r * r || cell * 3 + 2 >= capacity) return;
+    uint3 c = uint3(cell % r, (cell / r) % r, cell / (r * r));
+    uint span = GATHER_SPLAT_RESOLUTION / r;
+    float3 front = float3(0, 0, 0), back = float3(0, 0, 0), normal = float3(0, 0, 0);
+    float occupied = 0.0;
+    for (uint z = 0; z < span; ++z)
+        for (uint y = 0; y < span; ++y)
+            for (uint x = 0; x < span; ++x) {
+                uint3 v = c * span + uint3(x, y, z);
+                uint slot = ((v.z * GATHER_SPLAT_RESOLUTION + v.y) * GATHER_SPLAT_RESOLUTION + v.x) * GATHER_SPLAT_WORDS;
+                if (slot + GATHER_SPLAT_WORDS > words) continue;
+                uint count = SplatVolume[slot + 6];
+                if (count == 0) continue;
+                float scale = 1.0 / (float(count) * GATHER_FIXED_POINT);
+                front += float3(SplatVolume[slot + 0], SplatVolume[slot + 1], SplatVolume[slot + 2]) * scale;
+                back += float3(SplatVolume[slot + 3], SplatVolume[slot + 4], SplatVolume[slot + 5]) * scale;
+                normal += float3(asint(uint3(SplatVolume[slot + 7], SplatVolume[slot + 8], SplatVolume[slot + 9]))) * scale;
+                occupied += 1.0;
+            }
+    float coverage = saturate(occupied / float(span * span));
+    float3 meanFront = occupied > 0.0 ? front / occupied : float3(0, 0, 0);
+    float3 meanBack = occupied > 0.0 ? back / occupied : float3(0, 0, 0);
+    RWLightVolume[cell * 3 + 0] = float4(meanFront * coverage, coverage);
+    RWLightVolume[cell * 3 + 1] = float4(meanBack * coverage, coverage);
+    RWLightVolume[cell * 3 + 2] = float4(occupied > 0.0 ? normal / occupied : float3(0, 0, 0), 0.0);
+}
+
+// The light a ray sees through the light volume: from two cells out, eight
+// steps of one cell, composited front to back with a weight falling by
+// 0.92 a step; the side of a cell's surface it sees is the one its mean
+// normal turns towards the ray (single-sheet scattering weighs the other).
+float3 GatherRay(float3 origin, float3 direction)
+{
+    uint r = GatherResolution();
+    uint capacity, stride;
+    LightVolume.GetDimensions(capacity, stride);
+    float3 g = mul(float4(origin, 1.0), WorldToGridTransform).xyz;
+    float3 d = mul(float4(direction, 0.0), WorldToGridTransform).xyz;
+    if (!(length(d) > 0.0)) return GlobalBackgroundColour.rgb;
+    d = normalize(d) / float(r);
+    float3 colour = float3(0, 0, 0);
+    float alpha = 0.0, weight = 1.0;
+    for (uint k = 2; k < 10; ++k) {
+        float3 p = g + d * float(k);
+        if (any(p < 0.0) || any(p >= 1.0)) break;
+        uint3 c = min(uint3(p * float(r)), uint3(r - 1, r - 1, r - 1));
+        uint cell = (c.z * r + c.y) * r + c.x;
+        if (cell * 3 + 2 >= capacity) break;
+        float4 front = LightVolume[cell * 3 + 0];
+        float a = front.a;
+        if (a > 0.0) {
+            float3 f = front.rgb / (a + 0.0001);
+            float3 b = LightVolume[cell * 3 + 1].rgb / (a + 0.0001);
+            float3 n = LightVolume[cell * 3 + 2].xyz;
+            float3 seen = dot(direction, n) <= 0.0 ? f + SingleSheetScatterScale * b : SingleSheetScatterScale * f + b;
+            colour += (1.0 - alpha) * a * seen * weight;
+            alpha += (1.0 - alpha) * a;
+        }
+        weight *= 0.92;
+    }
+    float3 seen = alpha > 0.0 ? colour / alpha : float3(0, 0, 0);
+    return lerp(GlobalBackgroundColour.rgb, seen, min(2.0 * alpha, 1.0));
+}
+
+// Four cosine-spread rays about the normal (within about 57 degrees of it):
+// their sum.
+float3 GatherHemisphere(float3 p, float3 n, uint seed)
+{
+    float3 up = abs(n.x) > 0.3 ? float3(0, 0, 1) : float3(0, 1, 0);
+    float3 t = normalize(cross(up, n));
+    float3 b = cross(n, t);
+    float3 sum = float3(0, 0, 0);
+    for (uint k = 0; k < 4; ++k) {
+        float angle = float(ScreenTraceHash(seed + 131 * k + 17)) * 2.89176e-9;
+        float r = sqrt(float(ScreenTraceHash(seed + 131 * k + 191)) * 3.25963e-10);
+        float3 d = normalize(t * r * cos(angle) + b * r * sin(angle) + n * sqrt(max(1.0 - r * r, 0.0)));
+        sum += GatherRay(p, d);
+    }
+    return sum;
+}
+
+[numthreads(64, 1, 1)]
+void BounceIlluminatePointCacheCS(uint3 id : SV_DispatchThreadID)
+{
+    uint index = id.x;
+    uint capacity, stride;
+    RWPointIllumination.GetDimensions(capacity, stride);
+    if (index >= CachePointCount() || index >= capacity) return;
+    CachePoint result;
+    result.front = float4(0, 0, 0, 0);
+    result.back = float4(0, 0, 0, 0);
+    uint tri;
+    float2 b;
+    if (CachePointSurface(index, tri, b)) {
+        float3 p, n;
+        CachePointFrame(tri, b, p, n);
+        uint seed = index + BaseRandomSeed + BounceIndex * 11223;
+        result.front = float4(GatherHemisphere(p, n, seed) * 0.5, 1.0);
+        result.back = float4(GatherHemisphere(p, -n, seed + 1) * 0.5, 1.0);
+    }
+    RWPointIllumination[index] = result;
+}
+
+// ---- The screen: one thread a pixel.
+float4x4 ReprojectViewProjection : REPROJECTVIEWPROJECTION;
+float4x4 ReprojectView : REPROJECTVIEW;
+float4x4 GatherView : VIEW;
+uint HistoryValid : HISTORYVALID;
+StructuredBuffer<float4> GatherHistory : PREVIOUSOUTPUTBUFFER;
+
+// Output slots hold two float4 a pixel: the colour (alpha 1 where gathered)
+// and the surface's world normal with its view depth.
+float4 HistoryColour(uint slot) { return GatherHistory[slot * 2]; }
+float4 HistoryGeometry(uint slot) { return GatherHistory[slot * 2 + 1]; }
+
+// How far a texel of the previous frame shows the same surface.
+float HistorySimilarity(int2 q, float3 n, float z, uint capacity)
+{
+    if (any(q < 0) || q.x >= int(OutputBufferWidth) || q.y >= int(OutputBufferHeight)) return 0.0;
+    uint slot = uint(q.y) * OutputBufferWidth + uint(q.x);
+    if (slot * 2 + 1 >= capacity) return 0.0;
+    float4 g = HistoryGeometry(slot);
+    if (HistoryColour(slot).a <= 0.0) return 0.0;
+    return saturate(dot(n, g.xyz)) * (1.0 - min(10.0 * abs(z - g.w), 1.0));
+}
+
+// The previous frame's colour of a surface point and the confidence in it.
+float3 ReprojectedHistory(float3 world, float3 n, out float confidence)
+{
+    confidence = 0.0;
+    uint capacity, stride;
+    GatherHistory.GetDimensions(capacity, stride);
+    if (HistoryValid == 0) return float3(0, 0, 0);
+    float4 clip = mul(float4(world, 1.0), ReprojectViewProjection);
+    if (!(clip.w > 0.0)) return float3(0, 0, 0);
+    float2 ndc = clip.xy / clip.w;
+    float2 texel = float2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5) * float2(OutputBufferWidth, OutputBufferHeight) - 0.5;
+    float z = mul(float4(world, 1.0), ReprojectView).z;
+    int2 base = int2(floor(texel));
+    float2 f = texel - float2(base);
+    float3 colour = float3(0, 0, 0);
+    float total = 0.0;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+            int2 q = base + int2(i, j);
+            float w = HistorySimilarity(q, n, z, capacity) * (i == 0 ? 1.0 - f.x : f.x) * (j == 0 ? 1.0 - f.y : f.y);
+            if (w > 0.0) colour += HistoryColour(uint(q.y) * OutputBufferWidth + uint(q.x)).rgb * w;
+            total += w;
+        }
+    confidence = min(4.0 * total, 1.0);
+    if (confidence >= 0.2) return colour / max(total, 1e-6);
+    // Too little of it here: every second texel around, 11 x 11 of them.
+    colour = float3(0, 0, 0);
+    total = 0.0;
+    int2 centre = int2(round(texel));
+    for (int y = -10; y <= 10; y += 2)
+        for (int x = -10; x <= 10; x += 2) {
+            int2 q = centre + int2(x, y);
+            float w = HistorySimilarity(q, n, z, capacity);
+            if (w > 0.0) colour += HistoryColour(uint(q.y) * OutputBufferWidth + uint(q.x)).rgb * w;
+            total += w;
+        }
+    confidence = saturate(4.0 * total);
+    return total > 0.0 ? colour / total : float3(0, 0, 0);
 }
 
 [numthreads(8, 8, 1)]
@@ -79,11 +467,11 @@ void RaytraceGBufferCS(uint3 id : SV_DispatchThreadID)
     uint slot = p.y * OutputBufferWidth + p.x;
     uint capacity, stride;
     RWGatherOutput.GetDimensions(capacity, stride);
-    if (slot >= capacity) return;
+    if (slot * 2 + 1 >= capacity) return;
     float depth = GatherDepth.Load(int3(p, 0));
-    uint lights = AreaLights();
-    if (!(depth < 1.0) || lights == 0) {
-        RWGatherOutput[slot] = float4(0, 0, 0, 0);
+    if (!(depth < 1.0)) {
+        RWGatherOutput[slot * 2] = float4(0, 0, 0, 0);
+        RWGatherOutput[slot * 2 + 1] = float4(0, 0, 0, 0);
         return;
     }
     float2 ndc = (float2(p) + 0.5) / float2(OutputBufferWidth, OutputBufferHeight) * 2.0 - 1.0;
@@ -94,14 +482,32 @@ void RaytraceGBufferCS(uint3 id : SV_DispatchThreadID)
     n = length(n) > 0.0 ? normalize(n) : float3(0, 1, 0);
     uint pixelSeed = slot + BaseRandomSeed;
     float3 front = float3(0, 0, 0), back = float3(0, 0, 0);
-    for (uint k = 0; k < 4; ++k) {
+    uint lights = AreaLights();
+    for (uint k = 0; k < 4 && lights > 0; ++k) {
         float3 f, bk;
-        SampleAreaLight(k % lights, k * 317 + pixelSeed, world, n, f, bk);
+        SampleAreaLight(k % lights, k * 317 + pixelSeed, world, n, OCTREE_NO_TRIANGLE, f, bk);
         front += f;
         back += bk;
     }
-    float3 light = (front + SingleSheetScatterScale * back) * (float(lights) / 4.0) * DirectIlluminationScale;
-    RWGatherOutput[slot] = float4(light * GatherAlbedo.Load(int3(p, 0)).rgb, 1.0);
+    float directWeight = float(lights) / 4.0 * DirectIlluminationScale;
+    front *= directWeight;
+    back *= directWeight;
+    float indirectWeight = IndirectIlluminationScale * 0.25;
+    if (indirectWeight != 0.0) {
+        front += GatherHemisphere(world, n, pixelSeed) * indirectWeight;
+        back += GatherHemisphere(world, -n, pixelSeed + 1) * indirectWeight;
+    }
+    // The G-buffer keeps the side the eye sees: it weighs 1, the other the
+    // single-sheet scattering. (Its normals are the smoothed shading ones:
+    // at grazing views they may lean away from the eye, so they do not
+    // tell the sides apart.)
+    float3 light = front + SingleSheetScatterScale * back;
+    float3 colour = light * GatherAlbedo.Load(int3(p, 0)).rgb;
+    float confidence;
+    float3 history = ReprojectedHistory(world, n, confidence);
+    colour = lerp(colour, history, 0.8 * confidence);
+    RWGatherOutput[slot * 2] = float4(colour, 1.0);
+    RWGatherOutput[slot * 2 + 1] = float4(n, mul(float4(world, 1.0), GatherView).z);
 }
 
 struct GatherQuadVertex {
@@ -121,8 +527,8 @@ float4 CopyToScreenPS(GatherQuadVertex v) : SV_Target
     uint capacity, stride;
     GatherOutput.GetDimensions(capacity, stride);
     uint slot = p.y * OutputBufferWidth + p.x;
-    if (p.x >= OutputBufferWidth || p.y >= OutputBufferHeight || slot >= capacity) return float4(0, 0, 0, 0);
-    float4 c = GatherOutput[slot];
+    if (p.x >= OutputBufferWidth || p.y >= OutputBufferHeight || slot * 2 >= capacity) return float4(0, 0, 0, 0);
+    float4 c = GatherOutput[slot * 2];
     return float4(c.rgb, c.a > 0.0 ? 1.0 : 0.0);
 }
 
@@ -139,10 +545,15 @@ BlendState GatherAlphaBlend
 DepthStencilState GatherNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 RasterizerState GatherNoCull { CullMode = NONE; };
 
-technique11 RaytraceGBuffer
-{
-    pass p0 { SetComputeShader(CompileShader(cs_5_0, RaytraceGBufferCS())); }
-}
+#define GATHER_COMPUTE(name) technique11 name { pass p0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
+GATHER_COMPUTE(RaytraceGBuffer)
+GATHER_COMPUTE(DirectIlluminatePointCache)
+GATHER_COMPUTE(AddPointIllumination)
+GATHER_COMPUTE(SeparableBlurX)
+GATHER_COMPUTE(SeparableBlurY)
+GATHER_COMPUTE(SplatPointCache)
+GATHER_COMPUTE(ResolveLightVolume)
+GATHER_COMPUTE(BounceIlluminatePointCache)
 
 technique11 CopyToScreen
 {

@@ -11,12 +11,18 @@
 // every refractive face (1 / n entering, n leaving), absorbing by the
 // material's opacity scale over the distance travelled inside, and ending
 // on the first surface that is not glass; what leaves the scene sees the
-// sky. Surfaces are lit by the packed omni lights, the scene's and the
-// material's ambient terms.
+// sky, blurred (a higher mip of its cube) the more the rays were bent.
+// Surfaces take their colour from the scene's texture array (the
+// material's slice), the corner colours and the material's colour, and are
+// lit by the packed omni lights, the scene's and the material's ambient
+// terms; the sky they mirror is read at the material's mip level (plus one
+// a bounce for the mirror rays).
 //
 // "CompositeGlass" puts the traced colours over the layer's composition
-// buffer (alpha: the view distance); "CopyToScreen" writes the result with
-// negative values clamped to 0 and the input's alpha.
+// buffer (alpha: the view distance), half blended with the last frame's
+// composite where that shows a surface at the same distance;
+// "CopyToScreen" writes the result with negative values clamped to 0 and
+// the input's alpha.
 #include "ScreenRaytraceCommon.fxh"
 #include "ScreenTraceHash.fxh"
 
@@ -92,6 +98,34 @@ float3 GlassRefract(float3 d, float3 n, float eta, bool entering)
     return normalize(k * d - (k * c + sqrt(s)) * facing);
 }
 
+SamplerState GlassTextureSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = WRAP; AddressV = WRAP; };
+
+// A hit's albedo: the material's slice of the scene's texture array at the
+// hit's texture coordinates (white past the array's slices), times the
+// corner colours (alpha 1) and the material's colour.
+uint SceneTextureCount : SCENETEXTURECOUNT;
+
+float4 GlassAlbedo(TriangleData tri, float2 b, MaterialProperties m)
+{
+    uint width, height, slices;
+    ColourTextureArray.GetDimensions(width, height, slices);
+    float4 texel = float4(1, 1, 1, 1);
+    if (m.m_textureIndex < min(slices, SceneTextureCount) && width > 0)
+        texel = ColourTextureArray.SampleLevel(GlassTextureSampler, float3(OctreeHitTextureCoordinate(tri, b), float(m.m_textureIndex)), 0);
+    return texel * float4(InterpolatedVertexColour(tri, b).rgb, 1.0) * m.m_colour;
+}
+
+// The sky along a grid-space direction at a mip level of its cube (the
+// level's blur stands for a rough surface).
+float3 GlassSky(float3 gridDirection, float level)
+{
+    if (EnvmapBrightness <= 0.0) return float3(0, 0, 0);
+    float3 d = mul(float4(mul(float4(gridDirection, 0.0), GridToWorldTransform).xyz, 0.0), WorldToSkybox).xyz;
+    float l = length(d);
+    if (!(l > 0.0)) return float3(0, 0, 0);
+    return SkyboxCubeMap.SampleLevel(RaytraceSkySampler, CubeCoordinates(d / l), max(level, 0.0)).rgb * EnvmapBrightness;
+}
+
 float3 GeometricNormal(TriangleData tri)
 {
     float3 n = cross(tri.m_v1 - tri.m_v0, tri.m_v2 - tri.m_v0);
@@ -111,19 +145,20 @@ struct GlassHit {
     MaterialProperties material;
 };
 
-GlassHit ShadeGlassHit(uint index, float2 b, float3 origin, float3 direction, float t)
+GlassHit ShadeGlassHit(uint index, float2 b, float3 origin, float3 direction, float t, float mipOffset)
 {
     GlassHit h;
     TriangleData tri = OctreeTriangle(index);
     h.position = origin + direction * t;
     h.normal = GeometricNormal(tri);
     h.material = HitMaterial(tri);
-    h.albedo = SurfaceColour(tri, b);
+    h.albedo = GlassAlbedo(tri, b, h.material);
     float3 facing = dot(h.normal, direction) > 0.0 ? -h.normal : h.normal;
     float3 eye = mul(float4(EyePosition, 1.0), WorldToGridTransform).xyz;
     float3 e = normalize(h.position - eye);
     h.fresnel = (1.0 - abs(dot(facing, e))) * (1.0 - abs(dot(facing, e)));
-    h.mirror = ScreenSky(reflect(e, dot(facing, e) > 0.0 ? -facing : facing)) * h.fresnel;
+    h.mirror = GlassSky(reflect(e, dot(facing, e) > 0.0 ? -facing : facing), h.material.m_roughness + mipOffset) *
+               h.fresnel;
     h.lit = h.albedo.rgb * (DirectLight(h.position, facing) + h.material.m_luminosity);
     return h;
 }
@@ -179,7 +214,7 @@ void RenderReflectionCS(uint3 id : SV_DispatchThreadID)
         float2 b;
         uint hit = TraceTriangleOctree(origin, d, OCTREE_FAR_DISTANCE, skip, t, b);
         if (hit == OCTREE_NO_TRIANGLE) break;
-        GlassHit h = ShadeGlassHit(hit, b, origin, d, t);
+        GlassHit h = ShadeGlassHit(hit, b, origin, d, t, float(bounce));
         bool refractive = (h.material.m_flag & MATERIAL_FLAG_REFRACTIONS) != 0;
         float3 lit = h.lit + h.mirror;
         float o = saturate((refractive ? h.material.m_density * 0.1 : 1.0) * h.albedo.a);
@@ -198,7 +233,7 @@ void RenderReflectionCS(uint3 id : SV_DispatchThreadID)
         skip = hit;
         if (0.333 * (through.r + through.g + through.b) < 0.02) break;
     }
-    RWOutputBuffer[PixelSlot(p)] = float4(q * (colour + through * ScreenSky(d)), 1.0);
+    RWOutputBuffer[PixelSlot(p)] = float4(q * (colour + through * GlassSky(d, pixelMaterial.m_roughness)), 1.0);
 }
 
 [numthreads(64, 1, 1)]
@@ -229,7 +264,7 @@ void RenderRefractionCS(uint3 id : SV_DispatchThreadID)
         float2 b;
         uint hit = TraceTriangleOctree(origin, dr, OCTREE_FAR_DISTANCE, skip, t, b);
         if (hit == OCTREE_NO_TRIANGLE) break;
-        GlassHit h = ShadeGlassHit(hit, b, origin, dr, t);
+        GlassHit h = ShadeGlassHit(hit, b, origin, dr, t, 0.0);
         bool refractive = (h.material.m_flag & MATERIAL_FLAG_REFRACTIONS) != 0;
         float3 mirror = bounce == 0 && (h.material.m_flag & MATERIAL_FLAG_REFLECTIONS) != 0 ? mirrored : h.mirror;
         if (refractive && !inside) {
@@ -255,10 +290,15 @@ void RenderRefractionCS(uint3 id : SV_DispatchThreadID)
         origin = h.position;
         skip = hit;
     }
+    // What leaves the glass sees the sky, blurrier the more it was bent.
+    float level = 2.0 * (1.0 - dot(dr, view));
     if (coverage < GLASS_OPAQUE)
-        colour += through * float3(ScreenSky(dr).r, ScreenSky(dg).g, ScreenSky(db).b) * (1.0 - coverage);
+        colour += through * float3(GlassSky(dr, level).r, GlassSky(dg, level).g, GlassSky(db, level).b) * (1.0 - coverage);
     RWOutputBuffer[PixelSlot(p)] = float4(colour, 1.0);
 }
+
+Texture2D<float4> ResultTarget : RESULTTARGET;
+float PreviousWeight : PREVIOUSWEIGHT;
 
 float4 CompositeGlassPS(ScreenQuadVertex v) : SV_Target
 {
@@ -275,10 +315,17 @@ float4 CompositeGlassPS(ScreenQuadVertex v) : SV_Target
         else if (flags & MATERIAL_FLAG_REFLECTIONS) result.rgb = ReflectionOutput[PixelSlot(p)].rgb;
     }
     result.a = GlassViewDistance(depth);
+    // The last frame's composite settles the traced colours where it shows
+    // a surface at the same view distance (jittered sub-frame rays average).
+    uint width, height;
+    ResultTarget.GetDimensions(width, height);
+    if (PreviousWeight > 0.0 && depth < 1.0 && (flags & (MATERIAL_FLAG_REFRACTIONS | MATERIAL_FLAG_REFLECTIONS)) != 0 &&
+        p.x < width && p.y < height) {
+        float4 previous = ResultTarget.Load(int3(p, 0));
+        if (abs(previous.a - result.a) <= 0.01 * abs(result.a)) result.rgb = lerp(result.rgb, previous.rgb, 0.5 * saturate(PreviousWeight));
+    }
     return result;
 }
-
-Texture2D<float4> ResultTarget : RESULTTARGET;
 
 float4 CopyGlassToScreenPS(ScreenQuadVertex v) : SV_Target
 {
