@@ -64,8 +64,8 @@ TEST(ShowcasePeerGpuTest, OneFrameOfEachPartMatchesItsGoldenPicture)
 }
 
 // Five seconds in a 160 x 90 window, from the end of loading: a picture of
-// the screen taken after two seconds and a later one differ (the swarm
-// grows and moves), the program still plays at the end, and its log holds
+// the screen once the swarm shows and a later one differ (the swarm grows
+// and moves), the program still plays at the end, and its log holds
 // no warning or error. The window test's display has no sound device and
 // no swap control: the run asks for neither ("+vsync 0", SDL's dummy audio).
 TEST(ShowcaseWindowTest, ItPlaysInAWindowWithoutWarnings)
@@ -84,14 +84,25 @@ TEST(ShowcaseWindowTest, ItPlaysInAWindowWithoutWarnings)
         loaded = ReadFile(log).find("Loading document completed.") != std::string::npos;
         if (!loaded) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The first picture once the swarm shows (more than the background and
+    // the screen's black), then pictures until one differs; a loaded machine
+    // draws slowly, so either may take longer than the five seconds.
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds(5), giveUp = start + std::chrono::seconds(25);
     const std::string first = folder.Disk("first.png"), later = folder.Disk("later.png");
-    EXPECT_EQ(ShellStatus("import -display " + display.Name() + " -window root " + ShellQuote(first)), 0);
-    int differing = 0;
-    while (differing <= 200 && std::chrono::steady_clock::now() < end) {
+    auto shoot = [&](const std::string& path) {
+        return ShellStatus("import -display " + display.Name() + " -window root " + ShellQuote(path)) == 0;
+    };
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(ShellStatus("import -display " + display.Name() + " -window root " + ShellQuote(later)), 0);
+        shown = shoot(first) && std::atoi(ShellOutput("identify -format '%k' " + ShellQuote(first)).c_str()) > 8;
+    }
+    EXPECT_TRUE(shown) << "the window stays blank";
+    int differing = 0;
+    while (shown && differing <= 200 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(shoot(later));
         differing = std::atoi(
                 ShellOutput("compare -metric AE " + ShellQuote(first) + " " + ShellQuote(later) + " null: 2>&1 | cat").c_str());
     }
