@@ -24,7 +24,7 @@ endif
 export CCACHE_BASEDIR := $(ROOT)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build test run fuzz bench clean
+.PHONY: all deps configure build test run showcase fuzz bench clean
 
 all: build
 
@@ -51,6 +51,11 @@ run: build
 		$(BUILD)/bin/tessarine-demo +automatedtesting 60 $(DEMO_FRAME_DIR) && \
 		echo "No display: the demo's frame 60 is $(DEMO_FRAME_DIR)/tessarine-demo.png"; \
 	fi
+
+# The showcase project (examples/showcase) packed like the demo.
+showcase: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tessarine-showcase
+	@echo "The showcase: $(BUILD)/bin/tessarine-showcase"
 
 FUZZ_BUILD ?= $(ROOT)/build-fuzz
 fuzz: deps
