@@ -314,6 +314,7 @@ TEST_F(PlayerObjectDeformersPeerGpuTest, ADisplacementDeformerLiftsParticles)
         document = ReplaceAll(document, "@EMITTERTYPE@", "4");
         document = ReplaceAll(document, "@ZOOM@", "3.2");
         document = ReplaceAll(document, "@SURFACELINK@", "");
+        document = ReplaceAll(document, "@RENDERERLINKS@", "");
         document = ReplaceAll(document, "@SURFACE@", deformer);
         const std::string child = "<ChildLink guid=\"6c1d2e3f-4a5b-4c6d-8e7f-809112233444\" subNodeId=\"\"/>";
         document = Replace(document, child,
