@@ -74,21 +74,13 @@ void PointCacheBindVolume(BaseShader* e, const char* semantic, D3D11::VolumeText
     }
 }
 
-void PointCacheUnbindWrites()
-{
-    if (Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
-        Gpu::UnorderedAccessView* none[8] = {};
-        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
-    }
-}
-
 bool PointCacheRunIndirect(BaseShader* e, RenderContext* context, const char* technique,
                            D3D11::DrawIndirectArgumentBuffer* arguments)
 {
     D3D11::ShaderTechnique* t = e->GetTechnique(technique);
     if (!t || !arguments || !e->SetTechnique(t)) return false;
     e->DispatchAllPassesIndirect(*context, arguments);
-    PointCacheUnbindWrites();
+    UnbindComputeWrites();
     return true;
 }
 
@@ -271,7 +263,7 @@ void PointCacheNode::GeneratePoints(RenderContext* context, RenderManager* manag
         Bind(e, "RWPOINTCOUNTELEMENTS", surfaceCount);
         BindUInt(e, "POINTCAPACITY", appended->GetElementCount());
         Run(e, context, "ClampPointCount", 1, 1, 1);
-        PointCacheUnbindWrites();
+        UnbindComputeWrites();
         PointCacheBindRaw(e, "APPENDCOUNTBUFFER", nullptr);
         PointCacheBindRaw(e, "RWPOINTCOUNTBUFFER", nullptr);
         Bind(e, "RWPOINTCOUNTELEMENTS", static_cast<D3D11::StructuredBuffer*>(nullptr));
@@ -441,7 +433,7 @@ void PointCacheNode::SortPointsIntoCells(RenderContext* context)
         PointCacheBindRaw(e, "RWCOUNTERBUFFER", counter);
         PointCacheBindVolume(e, "RWCELLOFFSETCOUNTBUFFER", cells);
         Run(e, context, "GenerateCellOffsets", groups, groups, groups);
-        PointCacheUnbindWrites();
+        UnbindComputeWrites();
         PointCacheBindVolume(e, "CELLCOUNTBUFFER", nullptr);
         PointCacheBindRaw(e, "RWCOUNTERBUFFER", nullptr);
         PointCacheBindVolume(e, "RWCELLOFFSETCOUNTBUFFER", nullptr);
@@ -497,7 +489,7 @@ void PointCacheNode::BuildHierarchy(RenderContext* context)
     // POINTBUFFER is read for the count's bound.
     Bind(e, "POINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     Run(e, context, "GenerateHierarchyLevel0", groups, groups, groups);
-    PointCacheUnbindWrites();
+    UnbindComputeWrites();
     Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     for (uint32_t level = 1; level < levels && gpu; ++level) {
         const uint32_t s = std::max(r >> level, 1u), below = std::max(r >> (level - 1), 1u);
@@ -513,7 +505,7 @@ void PointCacheNode::BuildHierarchy(RenderContext* context)
         PointCacheBindVolume(e, "HIERARCHYLEVELBELOW", copy);
         PointCacheBindVolume(e, "RWHIERARCHYTEXTURE", m_hierarchyVolume, int32_t(level));
         Run(e, context, "GenerateHierarchyLevel", g, g, g);
-        PointCacheUnbindWrites();
+        UnbindComputeWrites();
         PointCacheBindVolume(e, "HIERARCHYLEVELBELOW", nullptr);
         PointCacheGiveBack(copy);
     }

@@ -29,6 +29,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderContextWorldScope.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/RenderElement.h"
 #include "fwd/render/RenderLayer.h"
@@ -435,16 +436,12 @@ D3D11::VolumeTexture* VoxelConeRaytraceNode::GenerateVoxelConeBuffer(D3D11::Volu
 
     // The context as the voxelised elements see it: clip space is the
     // grid's box, depth 0..1 for z -1..1.
-    const Core::Matrix44 savedWorld = context->m_world, savedView = context->m_view,
-                         savedProjection = context->m_projection;
-    const MultiViewState savedViews = context->m_activeViewState;
-    Scenegraph::BaseCameraNode* savedCamera = context->m_camera;
-    Scenegraph::BaseNode* savedNode = context->m_currentNode;
     RenderLayer* savedLayer = context->m_currentRenderLayer;
     D3D11::VolumeTexture* savedTargets[2] = {context->m_voxelTargets[0], context->m_voxelTargets[1]};
     const bool savedWireframe = manager->m_wireframe;
     const int32_t savedShading = manager->m_viewportShadingMode;
 
+    RenderContextMatrixScope matrices(context);
     context->m_currentRenderLayer = nullptr;
     context->m_world.SetIdentity();
     context->m_view = Core::MatrixInverse(nullptr, boxToWorld);
@@ -483,15 +480,7 @@ D3D11::VolumeTexture* VoxelConeRaytraceNode::GenerateVoxelConeBuffer(D3D11::Volu
         }
     }
     cache->UnlockRenderTarget(raster);
-    context->m_camera = savedCamera;
-    context->m_currentNode = savedNode;
     context->m_currentRenderLayer = savedLayer;
-    context->m_world = savedWorld;
-    context->m_view = savedView;
-    context->m_projection = savedProjection;
-    context->m_activeViewState = savedViews;
-    context->UpdateViewMatrices();
-    context->UpdateWorldMatrices();
     colour = colours;
     return normals;
 }
