@@ -603,6 +603,13 @@ struct CameraState {
     Scenegraph::BaseCameraNode* m_camera;
 };
 
+// Lighting a layer sees it from the eye it was set up with, where it has one.
+void UseLayerEye(RenderContext* context, const RenderLayer* layer)
+{
+    if (layer->m_hasEyePosition)
+        context->m_cameraPosition = Core::Vector3(layer->m_eyePosition[0], layer->m_eyePosition[1], layer->m_eyePosition[2]);
+}
+
 uint32_t LayerSampleCount(const RenderLayer* layer)
 {
     return layer->GetColourTarget() ? std::max(1u, layer->GetColourTarget()->GetSampleCount()) : 1u;
@@ -795,6 +802,8 @@ void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderMa
     BaseShader* e = GetLightingEffect();
     DeferredLayerTiles* tiles = GetLayerTiles(layer);
     if (!e || !tiles || !tiles->m_tileInfo || !tiles->m_tileDispatch || !layer->GetColourTarget()) return;
+    CameraState saved(context);
+    UseLayerEye(context, layer);
     EvaluateLayerLights(context, manager, layer, *tiles);
     // With the camera back, the lighting jobs of the layer.
     for (int32_t i = 0; i < manager->GetLightingJobCount(); ++i)
@@ -1444,6 +1453,8 @@ void DeferredRenderer::CompositeLightingForLayer(D3D11::RenderTarget* target, Re
     if (D3D11::ShaderParam* p = c->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
         p->SetStructuredBuffer(manager->GetBatchBuffer());
     GpuMarker marker("CompositeLightingForLayer");
+    CameraState savedCamera(context);
+    UseLayerEye(context, layer);
     RenderLayer* saved = context->m_currentRenderLayer;
     context->m_currentRenderLayer = layer;
     SetFloat4(c, "TOTALAMBIENTCOLOUR", layer->m_ambientColour);

@@ -579,6 +579,7 @@ void RenderLayer::SetCameraPosition(float x, float y, float z)
     m_eyePosition[0] = x;
     m_eyePosition[1] = y;
     m_eyePosition[2] = z;
+    m_hasEyePosition = true;
 }
 
 } // namespace Tessarine::Fwd

@@ -145,7 +145,11 @@ public:
     D3D11::RenderTarget* m_dofNearTarget = nullptr;     // near field colour and weight
     D3D11::RenderTarget* m_dofCocRangeTarget = nullptr; // min and max signed CoC
     Scenegraph::BaseCameraNode* m_camera = nullptr;
+    // The context's eye when the layer was set up; lighting the layer puts it
+    // back into the context (a layer drawn through a UV layout or its own
+    // views must be lit as seen from the scene's eye, not from its camera).
     float m_eyePosition[3] = {0, 0, 0};
+    bool m_hasEyePosition = false;
     int32_t m_layerId = 0;
     int32_t m_usageRefCount = 0;
     int32_t m_blendMode = 0;
