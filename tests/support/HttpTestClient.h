@@ -53,6 +53,12 @@ inline std::string HttpExchange(int port, const std::string& bytes, int timeoutM
     return answer;
 }
 
+// A GET of the path; the whole answer.
+inline std::string HttpGet(int port, const std::string& path)
+{
+    return HttpExchange(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+}
+
 // The body of an HTTP answer ("" without a blank line).
 inline std::string HttpBody(const std::string& answer)
 {

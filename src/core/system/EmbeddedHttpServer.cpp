@@ -429,9 +429,10 @@ void EmbeddedHttpServer::StartConnection(std::unique_ptr<Socket> socket)
                 << "Whoa! Failed to create a thread for routine " << static_cast<const void*>(this);
         TESS_LOG(LogLevel::Warning, kSource, "false")
                 << "Error while creating thread after accepting new connection! Continuing...";
-        // The connection (and its socket) goes with the last reference.
-        connection.reset();
+        // Counted out first, then the connection (and its socket) goes with
+        // the last reference: whoever sees it closed sees the count lowered.
         ConnectionEnded();
+        connection.reset();
     }
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kSource = "System\\EmbeddedHttpServer";
 
-std::string FormatArguments(const char* format, va_list args)
+__attribute__((format(printf, 1, 0))) std::string FormatArguments(const char* format, va_list args)
 {
     if (!format) return std::string();
     va_list copy;
@@ -136,33 +136,42 @@ std::unique_ptr<HttpResponse> HttpResponse::Json(int32_t code, const std::string
 
 std::unique_ptr<HttpResponse> HttpResponse::JsonOk(const std::string& json) { return Json(200, "OK", json); }
 
+namespace {
+
+__attribute__((format(printf, 4, 0))) std::unique_ptr<HttpResponse> MakeFormatted(int32_t code, const std::string& statusText,
+                                            const std::string& contentType, const char* format, va_list args)
+{
+    auto response = HttpResponse::Make(code, statusText, contentType);
+    response->m_body = FormatArguments(format, args);
+    return response;
+}
+
+} // namespace
+
 std::unique_ptr<HttpResponse> HttpResponse::Format(int32_t code, const std::string& statusText,
                                                    const std::string& contentType, const char* format, ...)
 {
-    auto response = Make(code, statusText, contentType);
     va_list args;
     va_start(args, format);
-    response->m_body = FormatArguments(format, args);
+    auto response = MakeFormatted(code, statusText, contentType, format, args);
     va_end(args);
     return response;
 }
 
 std::unique_ptr<HttpResponse> HttpResponse::HtmlFormat(const char* format, ...)
 {
-    auto response = Make(200, "OK", kHtmlType);
     va_list args;
     va_start(args, format);
-    response->m_body = FormatArguments(format, args);
+    auto response = MakeFormatted(200, "OK", kHtmlType, format, args);
     va_end(args);
     return response;
 }
 
 std::unique_ptr<HttpResponse> HttpResponse::JsonFormat(const char* format, ...)
 {
-    auto response = Make(200, "OK", kJsonType);
     va_list args;
     va_start(args, format);
-    response->m_body = FormatArguments(format, args);
+    auto response = MakeFormatted(200, "OK", kJsonType, format, args);
     va_end(args);
     return response;
 }

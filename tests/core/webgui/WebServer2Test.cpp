@@ -44,11 +44,6 @@ public:
     }
 };
 
-std::string Get(int port, const std::string& path)
-{
-    return HttpExchange(port, "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
-}
-
 } // namespace
 
 TEST(WebServer2Test, FilesQueriesAndTheEmptyPath)
@@ -58,18 +53,18 @@ TEST(WebServer2Test, FilesQueriesAndTheEmptyPath)
     const int port = server.GetPort();
     ASSERT_GT(port, 0);
 
-    const std::string text = Get(port, "/t.txt");
+    const std::string text = HttpGet(port, "/t.txt");
     EXPECT_NE(text.find("Content-Type: text/plain\r\nContent-Length: 4\r\n"), std::string::npos) << text;
     EXPECT_EQ(HttpBody(text), "text"); // text ends at its first zero
-    EXPECT_EQ(HttpBody(Get(port, "/p.png")), std::string("\x89PNG\0\1\2", 7)); // pictures keep every byte
+    EXPECT_EQ(HttpBody(HttpGet(port, "/p.png")), std::string("\x89PNG\0\1\2", 7)); // pictures keep every byte
 
     // Anything else is a query, its escapes kept for the query to decode.
-    const std::string query = Get(port, "/q?a=%26&b=2");
+    const std::string query = HttpGet(port, "/q?a=%26&b=2");
     EXPECT_NE(query.find("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"), std::string::npos) << query;
     EXPECT_EQ(HttpBody(query), "{\"path\":\"/q?a=%26&b=2\"}");
 
     // An empty answer sends nothing; an empty path gets "nope".
-    EXPECT_EQ(Get(port, "/silent"), "");
+    EXPECT_EQ(HttpGet(port, "/silent"), "");
     EXPECT_EQ(HttpBody(HttpExchange(port, "GET  HTTP/1.1\r\n\r\n")), "<html>nope</html>");
 }
 
@@ -90,7 +85,7 @@ TEST(WebServer2Test, StartAndStopRules)
     EXPECT_EQ(base.GetPort(), port);
     EXPECT_TRUE(log.Contains("already serving"));
     // The base answers queries with nothing.
-    EXPECT_EQ(Get(port, "/anything"), "");
+    EXPECT_EQ(HttpGet(port, "/anything"), "");
 
     // A port in use cannot be served twice.
     WebServer2 second;
@@ -99,7 +94,7 @@ TEST(WebServer2Test, StartAndStopRules)
 
     EXPECT_TRUE(base.Stop());
     EXPECT_EQ(base.GetThread(), nullptr);
-    EXPECT_EQ(Get(port, "/anything"), "<no connection>");
+    EXPECT_EQ(HttpGet(port, "/anything"), "<no connection>");
     // Serving again after a stop is allowed.
     EXPECT_TRUE(base.Start(0));
 }

@@ -26,11 +26,6 @@ namespace {
 
 constexpr const char* kOk = "{\"Status\":\"OK\"}";
 
-std::string GetPage(int port, const std::string& path)
-{
-    return HttpExchange(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-}
-
 } // namespace
 
 TEST(WebGuiTest, ServesItsOwnPageFiles)
@@ -38,21 +33,21 @@ TEST(WebGuiTest, ServesItsOwnPageFiles)
     WebGui gui;
     ASSERT_TRUE(gui.Start(0));
     const int port = gui.GetPort();
-    const std::string page = GetPage(port, "/");
+    const std::string page = HttpGet(port, "/");
     EXPECT_NE(page.find("Content-Type: text/html\r\n"), std::string::npos) << page;
     const std::string body = HttpBody(page);
     EXPECT_EQ(body.rfind("\xEF\xBB\xBF", 0), 0u); // UTF-8 with a byte-order mark
     EXPECT_NE(body.find("<title>Orvane GUI</title>"), std::string::npos);
-    EXPECT_EQ(HttpBody(GetPage(port, "/index.html?any=query")), body);
+    EXPECT_EQ(HttpBody(HttpGet(port, "/index.html?any=query")), body);
     // Nothing is fetched from elsewhere.
     for (const char* file : {"/index.html", "/gui.css", "/gui.js", "/oo.js", "/misc.js"}) {
-        const std::string text = GetPage(port, file);
+        const std::string text = HttpGet(port, file);
         EXPECT_NE(text.find("HTTP/1.1 200 OK"), std::string::npos) << file;
         EXPECT_EQ(text.find("http://"), std::string::npos) << file;
         EXPECT_EQ(text.find("https://"), std::string::npos) << file;
     }
-    EXPECT_NE(GetPage(port, "/gui.js").find("Content-Type: application/x-javascript\r\n"), std::string::npos);
-    EXPECT_NE(GetPage(port, "/gui.css").find("Content-Type: text/css\r\n"), std::string::npos);
+    EXPECT_NE(HttpGet(port, "/gui.js").find("Content-Type: application/x-javascript\r\n"), std::string::npos);
+    EXPECT_NE(HttpGet(port, "/gui.css").find("Content-Type: text/css\r\n"), std::string::npos);
 
     // Paths compare with case: "/Index.html" is a query, answered by the
     // main thread's description, which no frame builds here.
@@ -63,7 +58,7 @@ TEST(WebGuiTest, ServesItsOwnPageFiles)
     EXPECT_FALSE(gui.GetFile("/Index.html", data, size, type));
     EXPECT_TRUE(gui.GetFile("/oo.js?v=2", data, size, type));
     EXPECT_EQ(size_t(size), std::strlen(data));
-    EXPECT_EQ(GetPage(port, "/Index.html"), "");
+    EXPECT_EQ(HttpGet(port, "/Index.html"), "");
 }
 
 TEST(WebGuiTest, QueriesQueueValuesAndActions)

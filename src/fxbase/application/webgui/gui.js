@@ -17,6 +17,7 @@
     // --- sending ---------------------------------------------------------
 
     var Sender = {
+        sent: 0,
         pending: {},
         order: [],
 
@@ -36,6 +37,9 @@
                           encodeURIComponent(change.value);
                 fetch(url, { cache: "no-store" }).then(function (response) {
                     setStatus(response.ok ? "Connected" : "The engine answered " + response.status, !response.ok);
+                    // How many changes the engine has taken, for whoever watches the page.
+                    Sender.sent += response.ok ? 1 : 0;
+                    document.body.setAttribute("data-sent", String(Sender.sent));
                 }).catch(function () {
                     setStatus("Not connected", true);
                 });
