@@ -25,6 +25,7 @@
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/Scene.h"
+#include "fxbase/application/WebGui.h"
 #include "fxbase/effect/BaseNodeTypes.h"
 #include "fxbase/effect/BaseRootNode.h"
 #include "platform/os/QuitRequest.h"
@@ -89,6 +90,7 @@ Application::Application() : m_executablePath(GetProgramPath())
 
 Application::~Application()
 {
+    m_webGui.reset();
     DeletePlayers();
     delete m_soundDevice;
     m_soundDevice = nullptr;
@@ -404,6 +406,22 @@ void Application::StartArtnet()
         TESS_LOG(1, kSource, "false") << "Art-Net is enabled but not receiving";
         m_artnet.reset();
     }
+}
+
+void Application::StartWebGui()
+{
+    if (!m_projectSettings.m_webGuiEnabled || m_webGui) return;
+    const int32_t port = m_launchSettings.m_webGuiPort >= 0 ? m_launchSettings.m_webGuiPort : m_projectSettings.m_webGuiPort;
+    auto gui = std::make_unique<FXBase::WebGui>();
+    gui->SetBindAddress(m_launchSettings.m_webGuiAddress);
+    if (!gui->Start(port)) {
+        TESS_LOG(1, kSource, "false") << "Web GUI: unable to listen on " << m_launchSettings.m_webGuiAddress << ":"
+                                      << port;
+        return;
+    }
+    TESS_LOG(0, kSource, "") << "Web GUI: listening on " << m_launchSettings.m_webGuiAddress << ":"
+                             << gui->GetPort();
+    m_webGui = std::move(gui);
 }
 
 void Application::StartInputDevices()
@@ -781,6 +799,7 @@ int32_t Application::Run()
     DocumentPlayer* main = FindPlayer(1);
     if (main && !Platform::IsQuitRequested()) main->WarmUp();
     if (main && m_launchSettings.m_automatedTesting) main->PostAutomatedTestingKeys(0);
+    StartWebGui();
 
     int32_t exitCode = 0;
     bool quit = false;
@@ -853,6 +872,7 @@ int32_t Application::Run()
             m_midiOscInputs.BeforeUpdate();
             main->AdvanceClock();
             if (m_artnet) m_artnet->Update();
+            if (m_webGui) m_webGui->ApplyQueuedValues();
             main->UpdateAndRender();
         }
         if (m_renderDevice) {
@@ -877,6 +897,7 @@ int32_t Application::Run()
 void Application::ReleaseAll()
 {
     StopMotionCapture();
+    m_webGui.reset();
     DeletePlayers();
     m_artnet.reset();
     m_midiOscInputs.Stop();

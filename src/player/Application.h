@@ -43,6 +43,7 @@ class RenderTarget;
 namespace Tessarine::FXBase {
 class FactoryManager;
 class Resource;
+class WebGui;
 } // namespace Tessarine::FXBase
 
 namespace Tessarine::FXApplication {
@@ -117,6 +118,11 @@ public:
     // worker and shuts the manager down.
     void StartMotionCapture();
     void StopMotionCapture();
+    // With the project's WebGui setting: the web control page on its port
+    // (or "+webguiport"), on loopback unless "+webguiaddress" names an
+    // address; the main loop applies its values before every frame.
+    void StartWebGui();
+    FXBase::WebGui* GetWebGui() const { return m_webGui.get(); }
     // The id of the new player, 0 on failure.
     int32_t LoadDocument();
 
@@ -233,6 +239,7 @@ protected:
     std::string m_executablePath;
     bool m_logCallbackRegistered = false;
     std::unique_ptr<Core::ArtnetManager> m_artnet;
+    std::unique_ptr<FXBase::WebGui> m_webGui;
 
     static Application* s_instance;
 };

@@ -98,6 +98,8 @@ const OneValueOption kOneValueOptions[] = {
     {"+oscport", [](Target& t, const char* v) { t.s.m_oscPort = Number(v); }},
     {"+exposecoloursascolours", [](Target& t, const char* v) { t.s.m_exposeColoursAsColours = Flag(v); }},
     {"+directshowdevice", [](Target& t, const char* v) { t.s.m_webcamDevice = Number(v) != 0 ? 1 : 0; }},
+    {"+webguiaddress", [](Target& t, const char* v) { t.s.m_webGuiAddress = v; }},
+    {"+webguiport", [](Target& t, const char* v) { t.s.m_webGuiPort = Number(v); }},
 };
 
 } // namespace

@@ -96,6 +96,12 @@ struct LaunchSettings {
     int32_t m_natNetCommandPort = 0; // the motion-capture server's command port (0: the default)
     // "+oscport N": the port the OSC listener takes when the project enables OSC.
     int32_t m_oscPort = 3333;
+    // "+webguiaddress ADDRESS": where the project's web control page listens
+    // (dotted IPv4; "0.0.0.0" every interface), loopback unless given.
+    std::string m_webGuiAddress = "127.0.0.1";
+    // "+webguiport N": the port it takes instead of the project's (0: any
+    // free one, logged); -1 keeps the project's.
+    int32_t m_webGuiPort = -1;
 
     // Set when "+document" named the project (the archive is not the one
     // appended to the program).

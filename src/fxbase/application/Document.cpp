@@ -969,6 +969,14 @@ bool Document::GetExposedPropertyTypeName(int32_t index, char* output) const
     return true;
 }
 
+int32_t Document::GetExposedPropertyWidgetKind(int32_t index) const
+{
+    ExposedProperty* entry = GetExposedEntry(index);
+    if (!entry || entry->GetKind() == 1 || entry->m_targets.GetCount() == 0) return -1;
+    PropertyRequest answer(0, entry->m_targets[0].m_property);
+    return Ask(entry->m_targets[0].m_property, PropertyRequest::REQUEST_WIDGET_KIND, answer) ? answer.m_widgetKind : -1;
+}
+
 bool Document::GetExposedPropertyRange(int32_t index, float* minimum, float* maximum) const
 {
     ExposedProperty* entry = GetExposedEntry(index);
@@ -1009,9 +1017,20 @@ bool Document::GetExposedPropertyRange(int32_t index, float* minimum, float* max
 
 bool Document::GetExposedPropertyOptions(int32_t index, char* output, int32_t capacity) const
 {
-    ExposedProperty* entry = GetExposedEntry(index);
-    if (!entry || !output) return false;
     std::vector<std::string> options;
+    if (!output || !GetExposedPropertyOptionList(index, options)) return false;
+    std::string text;
+    for (size_t i = 0; i < options.size(); ++i) text += (i ? ", '" : "'") + options[i] + "'";
+    if (text.empty() || int64_t(text.size()) >= int64_t(capacity)) return false;
+    std::memcpy(output, text.c_str(), text.size() + 1);
+    return true;
+}
+
+bool Document::GetExposedPropertyOptionList(int32_t index, std::vector<std::string>& options) const
+{
+    options.clear();
+    ExposedProperty* entry = GetExposedEntry(index);
+    if (!entry) return false;
     if (entry->GetKind() == 1) {
         if (!m_scenes.empty())
             for (int32_t i = 0; i < m_scenes[0]->GetNumLayers(); ++i) {
@@ -1035,10 +1054,6 @@ bool Document::GetExposedPropertyOptions(int32_t index, char* output, int32_t ca
             }
         }
     }
-    std::string text;
-    for (size_t i = 0; i < options.size(); ++i) text += (i ? ", '" : "'") + options[i] + "'";
-    if (text.empty() || int64_t(text.size()) >= int64_t(capacity)) return false;
-    std::memcpy(output, text.c_str(), text.size() + 1);
     return true;
 }
 

@@ -229,8 +229,15 @@ public:
     int32_t FindExposedPropertyIndex(const char* key) const;
     int32_t GetExposedPropertyKind(int32_t index) const;
     bool GetExposedPropertyTypeName(int32_t index, char* output) const;
+    // What the first bound property's owner answers to the widget-kind
+    // request; -1 for a layer selection or when it gives no answer.
+    int32_t GetExposedPropertyWidgetKind(int32_t index) const;
     bool GetExposedPropertyRange(int32_t index, float* minimum, float* maximum) const;
     bool GetExposedPropertyOptions(int32_t index, char* output, int32_t capacity) const;
+    // The entry's choices: layer names (a hidden layer as dashes), a list
+    // widget's entries or the accepted resources' file names; false without
+    // such an entry.
+    bool GetExposedPropertyOptionList(int32_t index, std::vector<std::string>& options) const;
     bool GetExposedPropertyValueText(int32_t index, char* output) const;
     bool SetExposedPropertyText(int32_t index, const char* text, uint32_t sequence, Layer* layer);
     bool SetExposedPropertyFloat(int32_t index, float value, uint32_t sequence, Layer* layer);

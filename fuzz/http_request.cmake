@@ -1,0 +1,1 @@
+tess_fuzz(http_request LIBS tess_core)
