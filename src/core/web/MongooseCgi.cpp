@@ -227,6 +227,9 @@ bool SpawnProcess(ServerConnection* connection, const std::string& path, CgiEnvi
         if (null >= 0) ::dup2(null, 2);
         if (::chdir(folder.c_str()) != 0) ::_exit(127);
         ::close_range(3, ~0u, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::signal(SIGPIPE, SIG_DFL);
         if (searchPath)
             ::execvpe(argv[0], argv.data(), envp.data());

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -388,6 +390,12 @@ void CloseGracefully(int socket)
 
 void WorkerThread(ServerContext* context)
 {
+    // TLS writes go through the socket without MSG_NOSIGNAL: a client that
+    // hangs up must cost this thread a failed write, not the process.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
     AcceptedSocket socket;
     while (GetSocket(context, socket)) {
         ServerConnection connection;

@@ -163,6 +163,11 @@ void mg_send_error(ServerConnection* connection, int status, const char* reason,
 // false after an error answer.
 bool mg_read_body(ServerConnection* connection, const std::function<bool(const char*, size_t)>* sink,
                   int64_t limit);
+struct DigestFields {
+    std::string user, cnonce, response, uri, qop, nc, nonce;
+};
+// The fields of a "Digest ..." Authorization header; false when it is not one.
+bool mg_parse_digest(const char* header, DigestFields& fields);
 // The path handed to the file system: empty (and logged) when suspicious.
 std::string mg_checked_path(const std::string& path);
 // True when the resolved path (links followed; for a path that does not

@@ -81,12 +81,9 @@ std::optional<std::string> FindFormValue(const char* data, size_t length, const 
     return std::nullopt;
 }
 
-struct DigestFields {
-    std::string user, cnonce, response, uri, qop, nc, nonce;
-};
+} // namespace
 
-// The fields of a "Digest ..." Authorization header; false when it is not one.
-bool ParseDigest(const char* header, DigestFields& fields)
+bool mg_parse_digest(const char* header, DigestFields& fields)
 {
     if (!header || ::strncasecmp(header, "Digest ", 7) != 0) return false;
     const std::string text(header + 7, strnlen(header + 7, kRequestBufferSize - 1));
@@ -120,6 +117,8 @@ bool ParseDigest(const char* header, DigestFields& fields)
     return true;
 }
 
+namespace {
+
 // user, realm and ha1 of a password-file line; false when it has not three fields.
 bool SplitPasswordLine(const std::string& line, std::string& user, std::string& realm, std::string& ha1)
 {
@@ -137,7 +136,7 @@ bool SplitPasswordLine(const std::string& line, std::string& user, std::string& 
 bool Authorize(ServerConnection* connection, FILE* file)
 {
     DigestFields fields;
-    if (!ParseDigest(mg_find_header(&connection->request, "Authorization"), fields)) return false;
+    if (!mg_parse_digest(mg_find_header(&connection->request, "Authorization"), fields)) return false;
     if (fields.user.empty()) return false;
     connection->request.remoteUser = fields.user;
     const std::string realm = mg_option(connection->context, kOptAuthRealm);
