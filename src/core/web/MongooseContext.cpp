@@ -574,13 +574,17 @@ void mg_for_each_list_item(const std::string& list, const std::function<bool(con
     }
 }
 
+bool mg_ends_with_no_case(const std::string& text, const std::string& suffix)
+{
+    return suffix.size() < text.size() && ::strcasecmp(text.c_str() + text.size() - suffix.size(), suffix.c_str()) == 0;
+}
+
 bool mg_ends_with_listed_suffix(const std::string& text, const std::string& suffixes)
 {
     bool found = false;
     mg_for_each_list_item(suffixes, [&](const std::string& key, const std::string& value) {
         const std::string suffix = value.empty() ? key : key + "=" + value;
-        found = suffix.size() < text.size()
-                && ::strcasecmp(text.c_str() + text.size() - suffix.size(), suffix.c_str()) == 0;
+        found = mg_ends_with_no_case(text, suffix);
         return !found;
     });
     return found;

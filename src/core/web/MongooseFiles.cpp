@@ -65,11 +65,6 @@ const MimeType kMimeTypes[] = {
     {".bmp", "image/bmp"},
 };
 
-bool EndsWithNoCase(const std::string& text, const std::string& suffix)
-{
-    return suffix.size() < text.size() && ::strcasecmp(text.c_str() + text.size() - suffix.size(), suffix.c_str()) == 0;
-}
-
 std::string MimeTypeOf(ServerContext* context, const std::string& path)
 {
     std::string type;
@@ -78,14 +73,14 @@ std::string MimeTypeOf(ServerContext* context, const std::string& path)
         const auto& custom = context->options[kOptMimeTypes].value;
         if (custom)
             mg_for_each_list_item(*custom, [&](const std::string& key, const std::string& value) {
-                if (!EndsWithNoCase(path, key)) return true;
+                if (!mg_ends_with_no_case(path, key)) return true;
                 type = value;
                 return false;
             });
     }
     if (!type.empty()) return type;
     for (const auto& entry : kMimeTypes)
-        if (EndsWithNoCase(path, entry.suffix)) return entry.type;
+        if (mg_ends_with_no_case(path, entry.suffix)) return entry.type;
     return "text/plain";
 }
 

@@ -136,8 +136,10 @@ int mg_pull(ServerConnection* connection, char* buffer, size_t length);
 // first "=" (value empty when there is none); stops when it returns false.
 void mg_for_each_list_item(const std::string& list, const std::function<bool(const std::string& key,
                                                                              const std::string& value)>& function);
-// Lower-case-insensitive suffix test over a comma list of suffixes; a suffix
-// only counts when shorter than the text.
+// A suffix test without regard to case; the suffix only counts when shorter
+// than the text.
+bool mg_ends_with_no_case(const std::string& text, const std::string& suffix);
+// The same over a comma list of suffixes.
 bool mg_ends_with_listed_suffix(const std::string& text, const std::string& suffixes);
 // "Mongoose"-style HTML escaping of text shown on a page.
 std::string mg_html_escape(const std::string& text);

@@ -362,19 +362,11 @@ void mg_normalize_uri(RequestInfo& info)
         *query = '\0';
         info.queryString = query + 1;
     }
-    // Decode in place: the text only shrinks.
-    char* out = info.uri;
-    for (const char* in = info.uri; *in; ++in) {
-        if (in[0] == '%' && HexValue(in[1]) >= 0 && HexValue(in[2]) >= 0) {
-            *out++ = char(HexValue(in[1]) * 16 + HexValue(in[2]));
-            in += 2;
-        } else {
-            *out++ = *in;
-        }
-    }
-    *out = '\0';
+    // Decoded in place: the text only shrinks.
+    const std::string decoded = UrlDecode(info.uri, std::strlen(info.uri), false);
+    std::memcpy(info.uri, decoded.c_str(), decoded.size() + 1);
     // Behind a separator drop further separators and every "..".
-    out = info.uri;
+    char* out = info.uri;
     for (const char* in = info.uri; *in;) {
         const char c = *in++;
         *out++ = c;
