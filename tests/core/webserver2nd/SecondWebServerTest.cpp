@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 using namespace Tessarine::Core;
 using TessTest::BodyOf;
@@ -255,6 +258,59 @@ TEST(SecondWebServer, DatesReadInEveryAcceptedForm)
     }
     EXPECT_FALSE(mg_parse_date("06 nov 1994 08:49:37", read));
     EXPECT_FALSE(mg_parse_date("yesterday", read));
+}
+
+} // namespace
+
+namespace {
+
+struct Overlap {
+    std::atomic<int> inside{0};
+    std::atomic<int> most{0};
+};
+
+void SlowHandler(ServerConnection* connection, const RequestInfo*, void* user)
+{
+    auto* overlap = static_cast<Overlap*>(user);
+    const int now = ++overlap->inside;
+    for (int seen = overlap->most; now > seen && !overlap->most.compare_exchange_weak(seen, now);) {}
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    --overlap->inside;
+    mg_write_formatted(connection, "%s", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+}
+
+// The most requests one handler saw at once, out of three sent together.
+int MostAtOnce(const char* maxThreads)
+{
+    TestServer server({{"max_threads", maxThreads}});
+    Overlap overlap;
+    mg_register_uri_handler(server.Context(), "/slow", SlowHandler, &overlap);
+    std::vector<std::thread> clients;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 3; ++i)
+        clients.emplace_back([&] { answered += BodyOf(server.Raw("GET /slow HTTP/1.0\r\n\r\n")) == "ok"; });
+    for (auto& client : clients) client.join();
+    EXPECT_EQ(answered, 3);
+    return overlap.most;
+}
+
+TEST(SecondWebServer, MaxThreadsQueuesConnectionsBeyondTheWorkers)
+{
+    EXPECT_EQ(MostAtOnce("1"), 1);
+    EXPECT_GT(MostAtOnce("100"), 1);
+}
+
+TEST(SecondWebServer, AccessLogLinesCarryRequestStatusAndHeaders)
+{
+    TessTest::TempFolder logs;
+    TestServer server({{"access_log", logs.Disk("access.log")}});
+    server.Write("a.txt", "hello");
+    server.Raw("GET /a.txt HTTP/1.0\r\nReferer: http://x/\r\nUser-Agent: probe\r\n\r\n");
+    server.Raw("GET /none HTTP/1.1\r\n\r\n");
+    const std::string log = logs.Read("access.log");
+    EXPECT_NE(log.find("127.0.0.1 - - ["), std::string::npos) << log;
+    EXPECT_NE(log.find("] \"GET /a.txt HTTP/1.0\" 200 5 \"http://x/\" \"probe\"\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] \"GET /none HTTP/1.1\" 404 35 - -\n"), std::string::npos) << log;
 }
 
 } // namespace
