@@ -1,0 +1,1 @@
+tess_fuzz(web_request LIBS tess_core)
