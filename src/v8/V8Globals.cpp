@@ -1,13 +1,13 @@
 #include "v8/V8Globals.h"
 
 #include "core/renderer/BaseRenderDevice.h"
-#include "core/system/FileStream.h"
 #include "core/system/FileUtils.h"
 #include "core/system/HttpClient.h"
 #include "core/system/StringUtils.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Resource.h"
 #include "fxbase/application/ResourceManager.h"
+#include "fxbase/application/jsonxx/jsonxx.h"
 #include "platform/os/FileSystem.h"
 #include "v8/ScriptSocket.h"
 #include "v8/V8BaseScript.h"
@@ -18,6 +18,7 @@
 #include <js/PropertyAndElement.h>
 #include <js/Conversions.h>
 #include <js/Object.h>
+#include <js/Value.h>
 #include <js/PropertySpec.h>
 #include <jsapi.h>
 
@@ -113,56 +114,137 @@ bool HTTPGet(JSContext* cx, unsigned argc, JS::Value* vp)
     return true;
 }
 
-// The url and file arguments of the download functions; the file is made
-// new, and removed again when the transfer fails.
-bool DownloadToNewFile(JSContext* cx, const JS::CallArgs& args)
+// The url and path arguments of the download functions, both non-empty.
+bool UrlAndPath(JSContext* cx, const JS::CallArgs& args, std::string& url, std::string& path)
 {
     if (args.length() < 2) return false;
-    const std::optional<std::string> url = ArgUtf8(cx, args, 0);
-    const std::optional<std::string> path = ArgUtf8(cx, args, 1);
-    Core::HttpClient* client = GetSharedHttpClient();
-    if (!url || url->empty() || !path || path->empty() || !client) return false;
-    bool downloaded = false;
-    {
-        Core::FileStream file;
-        if (!file.Create(*path, true, false)) return false;
-        downloaded = client->DownloadToStream(*url, &file);
-    }
-    if (!downloaded) Platform::DeleteFile(*path);
-    return downloaded;
+    const std::optional<std::string> urlText = ArgUtf8(cx, args, 0);
+    const std::optional<std::string> pathText = ArgUtf8(cx, args, 1);
+    if (!urlText || urlText->empty() || !pathText || pathText->empty()) return false;
+    url = *urlText;
+    path = *pathText;
+    return true;
 }
 
 bool HTTPGetFile(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     args.rval().setUndefined();
-    if (DownloadToNewFile(cx, args)) args.rval().setBoolean(true);
+    std::string url, path;
+    Core::HttpClient* client = GetSharedHttpClient();
+    if (client && UrlAndPath(cx, args, url, path) && client->GetFile(url, path)) args.rval().setBoolean(true);
     return true;
 }
 
 bool HTTPReadImageFile(JSContext* cx, unsigned argc, JS::Value* vp)
 {
-    return HTTPGetFile(cx, argc, vp);
-}
-
-bool HTTPPost(JSContext*, unsigned argc, JS::Value* vp)
-{
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     args.rval().setUndefined();
+    std::string url, path;
+    Core::HttpClient* client = GetSharedHttpClient();
+    if (client && UrlAndPath(cx, args, url, path) && client->DownloadFile(url, path)) args.rval().setBoolean(true);
     return true;
 }
 
-bool HTTPPostFile(JSContext*, unsigned argc, JS::Value* vp)
+bool HTTPPost(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     args.rval().setUndefined();
+    std::string url, data;
+    Core::HttpClient* client = GetSharedHttpClient();
+    if (client && UrlAndPath(cx, args, url, data) && client->Post(url, data)) args.rval().setBoolean(true);
     return true;
 }
 
-bool ParseJSON(JSContext*, unsigned argc, JS::Value* vp)
+// (url, fileField, filePath) or (url, extraField, extraValue, fileField, filePath).
+bool HTTPPostFile(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     args.rval().setUndefined();
+    Core::HttpClient* client = GetSharedHttpClient();
+    if (!client || args.length() < 3) return true;
+    const bool extra = args.length() >= 5;
+    const std::optional<std::string> url = ArgUtf8(cx, args, 0);
+    const std::optional<std::string> extraName = extra ? ArgUtf8(cx, args, 1) : std::string();
+    const std::optional<std::string> extraValue = extra ? ArgUtf8(cx, args, 2) : std::string();
+    const std::optional<std::string> field = ArgUtf8(cx, args, extra ? 3 : 1);
+    const std::optional<std::string> path = ArgUtf8(cx, args, extra ? 4 : 2);
+    if (!url || url->empty() || !extraName || !extraValue || !field || !path || path->empty()) return true;
+    if (client->PostFile(*url, *extraName, *extraValue, *field, *path)) args.rval().setBoolean(true);
+    return true;
+}
+
+bool ToScriptValue(JSContext* cx, const jsonxx::Value& value, JS::MutableHandleValue out);
+
+// The members in the object's own (key) order; null members are left out.
+JSObject* ToScriptObject(JSContext* cx, const jsonxx::Object& object)
+{
+    JS::RootedObject result(cx, JS_NewPlainObject(cx));
+    if (!result) return nullptr;
+    for (const auto& [key, member] : object.kv_map()) {
+        if (member->is<jsonxx::Null>()) continue;
+        JS::RootedValue value(cx);
+        if (!ToScriptValue(cx, *member, &value)) return nullptr;
+        JS::RootedString name(cx, NewUtf8String(cx, key));
+        JS::RootedId id(cx);
+        // Defined, not assigned: a member named "__proto__" is an own property.
+        if (!name || !JS_StringToId(cx, name, &id) || !JS_DefinePropertyById(cx, result, id, value, JSPROP_ENUMERATE))
+            return nullptr;
+    }
+    return result;
+}
+
+// Elements by index; a null element leaves its index empty.
+JSObject* ToScriptArray(JSContext* cx, const jsonxx::Array& array)
+{
+    JS::RootedObject result(cx, JS::NewArrayObject(cx, 0));
+    if (!result) return nullptr;
+    const jsonxx::Array::container& values = array.values();
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (values[i]->is<jsonxx::Null>()) continue;
+        JS::RootedValue value(cx);
+        if (!ToScriptValue(cx, *values[i], &value) ||
+            !JS_DefineElement(cx, result, uint32_t(i), value, JSPROP_ENUMERATE))
+            return nullptr;
+    }
+    return result;
+}
+
+bool ToScriptValue(JSContext* cx, const jsonxx::Value& value, JS::MutableHandleValue out)
+{
+    if (value.is<jsonxx::Number>()) {
+        out.setNumber(JS::CanonicalizeNaN(value.get<jsonxx::Number>()));
+    } else if (value.is<jsonxx::String>()) {
+        JSString* text = NewUtf8String(cx, value.get<jsonxx::String>());
+        if (!text) return false;
+        out.setString(text);
+    } else if (value.is<jsonxx::Boolean>()) {
+        out.setBoolean(value.get<jsonxx::Boolean>());
+    } else if (value.is<jsonxx::Array>()) {
+        JSObject* array = ToScriptArray(cx, value.get<jsonxx::Array>());
+        if (!array) return false;
+        out.setObject(*array);
+    } else if (value.is<jsonxx::Object>()) {
+        JSObject* object = ToScriptObject(cx, value.get<jsonxx::Object>());
+        if (!object) return false;
+        out.setObject(*object);
+    } else {
+        out.setUndefined();
+    }
+    return true;
+}
+
+bool ParseJSON(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().setUndefined();
+    const std::optional<std::string> text = ArgUtf8(cx, args, 0);
+    jsonxx::Object object;
+    if (!text || !object.parse(*text)) return true;
+    if (JSObject* result = ToScriptObject(cx, object))
+        args.rval().setObject(*result);
+    else
+        JS_ClearPendingException(cx);
     return true;
 }
 

@@ -276,6 +276,25 @@ TEST_F(V8ScriptTest, PlayerControls)
     EXPECT_EQ(Compile("typeof GetGPUName() + typeof GetViewportSize()"), Lines{"undefinedundefined"});
 }
 
+TEST_F(V8ScriptTest, ParseJSONBuildsScriptValues)
+{
+    const char* const cases[][2] = {
+        // Null members are left out; a null element leaves its index empty.
+        {R"(var o = ParseJSON('{"a": null, "b": [1, null, 3], "c": [true, null]}');
+            ['a' in o, o.b.length, 1 in o.b, o.b[2], o.c.length, o.c[0]].join())",
+         "false,3,false,3,1,true"},
+        // Members in key order; "\u" escapes and UTF-8 both give the letters.
+        {R"(var j = ParseJSON('{"b": 1, "a": {"c": "Gr\\u00fc\u00dfe"}}'); Object.keys(j).join() + ' ' + j.a.c)",
+         "a,b Grüße"},
+        {R"(var p = ParseJSON('{"__proto__": {"x": 1}}'); typeof p.x + ' ' + Object.keys(p).join())",
+         "undefined __proto__"},
+        {R"(typeof ParseJSON('[1, 2]') + typeof ParseJSON('{"a": ') + typeof ParseJSON() + typeof ParseJSON(''))",
+         "undefinedundefinedundefinedundefined"},
+        {R"(ParseJSON('{"n": -2.5e2, "s": "x"}').n)", "-250"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Compile(c[0]), Lines{c[1]}) << c[0];
+}
+
 TEST_F(V8ScriptTest, FilesAndFolders)
 {
     TempFolder folder;
