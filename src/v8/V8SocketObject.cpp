@@ -9,7 +9,8 @@
 #include <js/PropertySpec.h>
 #include <jsapi.h>
 
-#include <cstring>
+#include <algorithm>
+#include <algorithm>
 
 namespace Tessarine::V8 {
 
@@ -60,9 +61,18 @@ bool IsConnected(JSContext*, unsigned argc, JS::Value* vp)
     return true;
 }
 
-// Receives up to count bytes, then hands up to count of the held bytes to
-// the array (as numbers 0 to 255) and removes them from the buffer.
-bool ReceiveBytes(JSContext* cx, unsigned argc, JS::Value* vp)
+// The value of one unit of the held bytes: a byte (0 to 255) or a 32-bit
+// little-endian signed integer.
+int32_t UnitAt(const uint8_t* bytes, uint32_t unitBytes)
+{
+    if (unitBytes == 1) return bytes[0];
+    return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+}
+
+// Receives up to count units, then hands the array as many whole units of
+// the held bytes as there are (count at most) and removes them from the
+// buffer; the rest of a unit waits for the next call. The units delivered.
+bool ReceiveUnits(JSContext* cx, unsigned argc, JS::Value* vp, uint32_t unitBytes)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     args.rval().setInt32(0);
@@ -70,42 +80,27 @@ bool ReceiveBytes(JSContext* cx, unsigned argc, JS::Value* vp)
     int32_t count = 0;
     JS::RootedObject array(cx);
     if (!socket || !CountAndArray(cx, args, count, &array)) return true;
-    if (count < 1 || count > ScriptSocket::kMaxReceiveCount) return true;
-    socket->Receive(count);
-    const uint32_t delivered = std::min(socket->GetLength(), uint32_t(count));
-    for (uint32_t i = 0; i < delivered; ++i)
-        if (!JS_SetElement(cx, array, i, int32_t(socket->GetBytes()[i]))) {
+    if (count < 1 || count > ScriptSocket::kMaxReceiveCount / int32_t(unitBytes)) return true;
+    socket->Receive(count * int32_t(unitBytes));
+    const uint32_t units = std::min(socket->GetLength() / unitBytes, uint32_t(count));
+    for (uint32_t i = 0; i < units; ++i)
+        if (!JS_SetElement(cx, array, i, UnitAt(socket->GetBytes() + i * unitBytes, unitBytes))) {
             JS_ClearPendingException(cx);
             return true;
         }
-    socket->Consume(delivered);
-    args.rval().setInt32(int32_t(delivered));
+    socket->Consume(units * unitBytes);
+    args.rval().setInt32(int32_t(units));
     return true;
+}
+
+bool ReceiveBytes(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    return ReceiveUnits(cx, argc, vp, 1);
 }
 
 bool ReceiveInt32Array(JSContext* cx, unsigned argc, JS::Value* vp)
 {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    args.rval().setInt32(0);
-    ScriptSocket* socket = HolderSocket(args);
-    int32_t count = 0;
-    JS::RootedObject array(cx);
-    if (!socket || !CountAndArray(cx, args, count, &array)) return true;
-    if (count < 1 || count > ScriptSocket::kMaxReceiveCount / 4) return true;
-    socket->Receive(count * 4);
-    const uint32_t integers = socket->GetLength() / 4;
-    if (integers == 0) return true;
-    for (uint32_t i = 0; i < integers; ++i) {
-        const uint8_t* b = socket->GetBytes() + i * 4;
-        const int32_t value = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-        if (!JS_SetElement(cx, array, i, value)) {
-            JS_ClearPendingException(cx);
-            return true;
-        }
-    }
-    socket->Consume(integers * 4);
-    args.rval().setInt32(int32_t(integers));
-    return true;
+    return ReceiveUnits(cx, argc, vp, 4);
 }
 
 // Sending is not offered: the arguments are checked and nothing is sent.

@@ -1,8 +1,7 @@
 // Script objects over nodes with run-time nodes: the text of a text node
 // and the entries of a feed node cross as whole letters (UTF-8 in scripts,
 // UTF-16 in the nodes), and the events scripts send reach the nodes.
-#include "fxbase/DocSupport.h"
-#include "support/LogCapture.h"
+#include "V8TestSupport.h"
 #include "support/TempFolder.h"
 
 #include "fxbase/application/Event.h"
@@ -48,15 +47,8 @@ class V8RuntimeNodeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_document = NewDocument();
-        FXBase::Document::SetCurrentDocument(m_document.get());
-        auto* scene = new FXBase::Scene();
-        m_document->AddScene(scene);
-        scene->Release();
-        m_layer = new FXBase::Layer();
-        m_layer->SetName("Main");
-        m_layer->NewGuid();
-        scene->AddLayer(m_layer);
+        m_document = NewScriptDocument({"Main"});
+        m_layer = m_document->GetScene(0)->GetLayer(0);
         m_text = Add(new TextEffect(), "Title", "6b1f0c2a-0000-4000-8000-000000000001");
         m_feed = Add(new FeedEffect(), "Feed", "6b1f0c2a-0000-4000-8000-000000000002");
         m_layer->RebuildNodeMaps();
@@ -86,10 +78,7 @@ protected:
         std::unique_ptr<V8::V8BaseScript> script(m_context->CompileScript(source.c_str()));
         EXPECT_NE(script, nullptr) << source;
         if (script && record) script->Update(m_text, record);
-        std::vector<std::string> lines;
-        for (const LogRecord& r : m_log.Records())
-            if (r.message.rfind("Javascript: ", 0) == 0) lines.push_back(r.message.substr(12));
-        return lines;
+        return TakeScriptLines(m_log);
     }
 
     LogCapture m_log{true};

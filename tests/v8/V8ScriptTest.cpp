@@ -2,14 +2,14 @@
 // functions, and the Document, Layer, Node and UpdateContext objects on a
 // small document (scene 0 with the layers "Main" and "Second", "Main"
 // holding the test node "Box").
-#include "fxbase/DocSupport.h"
-#include "support/LogCapture.h"
+#include "V8TestSupport.h"
 #include "support/OscPeers.h"
 #include "support/TempFolder.h"
 
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/Scene.h"
 #include "fxbase/application/UpdateContext.h"
+#include "fxbase/property/Property.h"
 #include "v8/V8Context.h"
 #include "v8/V8Handler.h"
 #include "v8/V8Script.h"
@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Tessarine;
@@ -29,18 +30,8 @@ class V8ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_document = NewDocument();
-        FXBase::Document::SetCurrentDocument(m_document.get());
-        auto* scene = new FXBase::Scene();
-        m_document->AddScene(scene);
-        scene->Release();
-        for (const char* name : {"Main", "Second"}) {
-            auto* layer = new FXBase::Layer();
-            layer->SetName(name);
-            layer->NewGuid();
-            scene->AddLayer(layer);
-        }
-        m_layer = scene->GetLayer(0);
+        m_document = NewScriptDocument({"Main", "Second"});
+        m_layer = m_document->GetScene(0)->GetLayer(0);
         m_node = m_document->CreateEffect(kTestEffectClassId);
         m_node->SetName("Box");
         m_layer->AddNode(m_node);
@@ -63,14 +54,7 @@ protected:
         m_script.reset(static_cast<V8::V8Script*>(m_context->CompileScript(source.c_str())));
         return ScriptLines();
     }
-    std::vector<std::string> ScriptLines()
-    {
-        std::vector<std::string> lines;
-        for (const LogRecord& record : m_log.Records())
-            if (record.message.rfind("Javascript: ", 0) == 0) lines.push_back(record.message.substr(12));
-        m_log.Clear();
-        return lines;
-    }
+    std::vector<std::string> ScriptLines() { return TakeScriptLines(m_log); }
     // The text the expression gives inside Update (the record's local time
     // is 250), as the script logs it.
     std::string Evaluate(const std::string& expression)
@@ -219,6 +203,31 @@ TEST_F(V8ScriptTest, DocumentLayerAndNodeMethods)
     };
     for (const Case& c : cases) EXPECT_EQ(Evaluate(c.expression), c.expected) << c.expression;
     EXPECT_GE(static_cast<TestEffect*>(m_node)->m_changedProperties, 6);
+}
+
+TEST_F(V8ScriptTest, ExposedPropertiesByUniqueId)
+{
+    for (const auto& [name, id] : {std::pair{"Opacity", "Level"}, {"Count", "Level"}, {"Text", "Caption"}}) {
+        FXBase::Property* property = m_node->FindProperty("Attributes", name);
+        ASSERT_NE(property, nullptr) << name;
+        property->SetExported(true);
+        property->SetUniqueId(id);
+        property->SetExposedName(name);
+    }
+    m_document->RebuildExposedProperties();
+    const std::string box = "Document.FindLayer('Main').FindNode('Box')";
+    const char* const cases[][2] = {
+        {"Document.GetExposedPropertyValue('level')", "1"},
+        {"Document.SetExposedPropertyValue('LEVEL', 4.5)", "0"},
+        {"[Document.GetExposedPropertyValue('Level'), Document.FindLayer('Main').FindNode('Box')"
+         ".GetInt('Attributes.Count')].join()",
+         "4.5,4"},
+        {"(Document.SetExposedPropertyValue('caption', 'Grüße'), Document.GetExposedPropertyValue('Caption'))", "Grüße"},
+        {"(Document.SetExposedPropertyValue('Level'), Document.GetExposedPropertyValue('Level'))", "4.5"},
+        {"Document.GetExposedPropertyValue('missing') + Document.GetExposedPropertyValue()", "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Evaluate(c[0]), c[1]) << c[0];
+    EXPECT_EQ(Evaluate(box + ".GetString('Attributes.Text')"), "Grüße");
 }
 
 TEST_F(V8ScriptTest, MethodsOnAnotherKindOfHolderGiveTheirDefaults)

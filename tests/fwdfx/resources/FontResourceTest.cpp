@@ -79,7 +79,6 @@ TEST_F(FontResourceTest, FontsAndScriptsLoadFromADocumentAndSaveBack)
         LogCapture log;
         ASSERT_TRUE(m_document->Parse(Document(1)));
         EXPECT_TRUE(log.Contains("unable to load font data: " + m_folder.Engine("missing.ttf")));
-        EXPECT_TRUE(log.Contains("Javascript is not available in this build: scripts are kept but not run."));
     }
     auto* font = dynamic_cast<FwdFontResource*>(m_document->Find(1));
     ASSERT_NE(font, nullptr);

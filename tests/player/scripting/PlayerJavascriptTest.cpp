@@ -5,55 +5,19 @@
 // a key the player is handed reaches its OnKeyPress.
 #include "PlayerTestSupport.h"
 
+#include "support/FolderHttpServer.h"
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
+#include <sstream>
 #include <string>
-#include <thread>
+#include <vector>
 
 using namespace TessTest;
 
 namespace {
-
-// A Python HTTP server on a free loopback port serving a folder; it stops
-// with the test (or by itself after two minutes).
-class FolderServer {
-public:
-    FolderServer(const TempFolder& folder, const std::string& served) : m_folder(folder)
-    {
-        folder.Write("server.py", "import http.server, os, sys, threading\n"
-                                  "os.chdir(sys.argv[1])\n"
-                                  "class H(http.server.SimpleHTTPRequestHandler):\n"
-                                  "    def log_message(self, *a): pass\n"
-                                  "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)\n"
-                                  "threading.Timer(120, s.shutdown).start()\n"
-                                  "open(sys.argv[2] + '.tmp', 'w').write(str(s.server_address[1]))\n"
-                                  "os.rename(sys.argv[2] + '.tmp', sys.argv[2])\n"
-                                  "s.serve_forever()\n");
-        const std::string command = "python3 " + ShellQuote(folder.Disk("server.py")) + " " +
-                                    ShellQuote(folder.Disk(served)) + " " + ShellQuote(folder.Disk("port")) +
-                                    " >/dev/null 2>&1 & echo $!";
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            if (std::fscanf(pipe, "%d", &m_pid) != 1) m_pid = 0;
-            ::pclose(pipe);
-        }
-        for (int i = 0; i < 400 && !folder.Exists("port"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    ~FolderServer()
-    {
-        if (m_pid > 0) ::kill(m_pid, SIGTERM);
-    }
-    // "http://127.0.0.1:<port>", empty when the server did not start.
-    std::string Base() const { return m_folder.Exists("port") ? "http://127.0.0.1:" + m_folder.Read("port") : ""; }
-
-private:
-    const TempFolder& m_folder;
-    int m_pid = 0;
-};
 
 // The lines of the output that hold the text.
 std::vector<std::string> LinesWith(const std::string& output, const std::string& text)
@@ -70,7 +34,7 @@ TEST(PlayerJavascriptPeerGpuTest, AScriptMovesAndColoursTheBoxAnswersKeysAndEnds
     NoDisplay noDisplay;
     TempFolder folder;
     folder.Write("www/colour.json", R"({"name": "grün", "rgb": [0, 1, 0], "unused": null})");
-    FolderServer server(folder, "www");
+    FolderHttpServer server(folder, "www");
     ASSERT_FALSE(server.Base().empty()) << "the local HTTP server did not start";
     const std::string document = ReadPlayerData("scripting/javascript-box.script");
     const std::string script = Replace(ReadPlayerData("scripting/box.js"), "HTTP_URL", server.Base() + "/colour.json");
