@@ -319,6 +319,13 @@ TEST_F(V8ScriptTest, FilesAndFolders)
               Lines{"true,true,false,false"});
     EXPECT_EQ(Compile("GetFileModifiedDate('" + data + "/a.txt') > 1.7e9"), Lines{"true"});
     EXPECT_EQ(Compile("typeof GetFileModifiedDate('" + data + "/b.txt')"), Lines{"undefined"});
+    // Requests with an empty url, data or file need no server: none is made.
+    EXPECT_EQ(Compile("[typeof HTTPGet(''), typeof HTTPPost('http://127.0.0.1:9/', ''), typeof HTTPPost(''),"
+                      " typeof HTTPPostFile('http://127.0.0.1:9/', 'f', ''), typeof HTTPGetFile('', 'x'),"
+                      " typeof HTTPReadImageFile('http://127.0.0.1:9/', ''),"
+                      " typeof HTTPGetFile('http://127.0.0.1:9/x', '" + data + "/missing/x.bin')].join()"),
+              Lines{"undefined,undefined,undefined,undefined,undefined,undefined,undefined"});
+    EXPECT_FALSE(folder.Exists("data/missing"));
 }
 
 TEST_F(V8ScriptTest, SocketsShareTheirPortAndDeliverWholeIntegers)
