@@ -32,9 +32,10 @@ namespace Tessarine::V8 {
 FXBase::Node* ResolveNodeObject(JSContext* cx, JSObject* object)
 {
     if (!object) return nullptr;
-    const std::string nodeGuid = SlotText(cx, object, 0);
+    JS::RootedObject holder(cx, object);
+    const std::string nodeGuid = SlotText(cx, holder, 0);
     if (nodeGuid.empty()) return nullptr;
-    FXBase::Layer* layer = FindScriptLayer(SlotText(cx, object, 1));
+    FXBase::Layer* layer = FindScriptLayer(SlotText(cx, holder, 1));
     return layer ? layer->FindNodeByGuid(nodeGuid) : nullptr;
 }
 
@@ -245,7 +246,7 @@ bool AsRSSFeedNode(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     args.rval().setUndefined();
-    JSObject* holder = HolderOf(args, &kNodeClass);
+    JS::RootedObject holder(cx, HolderOf(args, &kNodeClass));
     FXBase::Node* node = ResolveNodeObject(cx, holder);
     auto* feed = node ? dynamic_cast<Scenegraph::RSSFeedNode*>(FXBase::SceneNodeOf(node->GetSceneNode())) : nullptr;
     if (!feed || !feed->IsKindOf(Scenegraph::RSSFeedNode::kTypeId)) return true;

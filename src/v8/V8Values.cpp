@@ -149,7 +149,7 @@ std::string SlotText(JSContext* cx, JSObject* object, uint32_t slot)
     return std::string(bytes.get());
 }
 
-bool SetSlotText(JSContext* cx, JSObject* object, uint32_t slot, const std::string& text)
+bool SetSlotText(JSContext* cx, JS::HandleObject object, uint32_t slot, const std::string& text)
 {
     JSString* string = NewUtf8String(cx, text);
     if (!string) return false;

@@ -42,6 +42,6 @@ void* SlotPointer(JSObject* object, uint32_t slot);
 void SetSlotPointer(JSObject* object, uint32_t slot, const void* pointer);
 // A reserved slot holding text (empty when it holds none).
 std::string SlotText(JSContext* cx, JSObject* object, uint32_t slot);
-bool SetSlotText(JSContext* cx, JSObject* object, uint32_t slot, const std::string& text);
+bool SetSlotText(JSContext* cx, JS::HandleObject object, uint32_t slot, const std::string& text);
 
 } // namespace Tessarine::V8
