@@ -143,8 +143,11 @@ bool V8Script::CallEntry(Entry entry, FXBase::Node* node, FXBase::UpdateContext*
     JS::RootedValueArray<1> argument(cx);
     unsigned count = 0;
     if (keyCode) {
-        const char byte = char(*keyCode & 0xFF);
-        JSString* key = NewUtf8String(cx, byte ? std::string(1, byte) : std::string());
+        // The low byte read as UTF-8: a byte above 127 alone is no letter and
+        // reads as U+FFFD.
+        const uint8_t byte = uint8_t(*keyCode & 0xFF);
+        const std::string text = byte == 0 ? std::string() : byte < 0x80 ? std::string(1, char(byte)) : "\xEF\xBF\xBD";
+        JSString* key = NewUtf8String(cx, text);
         if (!key) return true;
         argument[0].setString(key);
         count = 1;

@@ -138,9 +138,10 @@ TEST_F(V8ScriptTest, EntryFunctionsAreFoundAndCalled)
     EXPECT_TRUE(m_script->OnKeyPress(m_node, 'A'));
     EXPECT_TRUE(m_script->OnKeyPress(m_node, 27));
     EXPECT_TRUE(m_script->OnKeyPress(m_node, 0x100));
+    EXPECT_TRUE(m_script->OnKeyPress(m_node, 0xBA));
     EXPECT_TRUE(m_script->OnReset(m_node));
     EXPECT_EQ(ScriptLines(), (Lines{"t=120 Box Main", "t=120 Box Main", "key[A] 1 0", "key[\x1b] 1 0", "key[] 0 0",
-                                    "reset 0 Box"}));
+                                    "key[\xEF\xBF\xBD] 1 0", "reset 0 Box"}));
 
     // An exception in an entry function is logged and reported; the script stays.
     Compile("function Update() { undefinedThing(); }");
