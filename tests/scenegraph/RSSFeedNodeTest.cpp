@@ -9,6 +9,7 @@
 #include "scenegraph/feeds/RSSFeedItemList.h"
 #include "scenegraph/feeds/RSSFeedNode.h"
 #include "scenegraph/RenderContext.h"
+#include "support/FolderHttpServer.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -20,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -346,34 +348,12 @@ class RSSFeedPeerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root.Write("server.py",
-                     "import http.server, os, sys, threading\n"
-                     "os.chdir(sys.argv[1])\n"
-                     "class H(http.server.SimpleHTTPRequestHandler):\n"
-                     "    def log_message(self, *a): pass\n"
-                     "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)\n"
-                     "threading.Timer(120, s.shutdown).start()\n"
-                     "open(sys.argv[2] + '.tmp', 'w').write(str(s.server_address[1]))\n"
-                     "os.rename(sys.argv[2] + '.tmp', sys.argv[2])\n"
-                     "s.serve_forever()\n");
         m_root.MakeFolder("www");
-        const std::string command = "python3 " + m_root.Disk("server.py") + " " + m_root.Disk("www") + " " +
-                                    m_root.Disk("port") + " >/dev/null 2>&1 & echo $!";
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            if (std::fscanf(pipe, "%d", &m_pid) != 1)
-                m_pid = 0;
-            ::pclose(pipe);
-        }
-        for (int i = 0; i < 1200 && !m_root.Exists("port"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(m_root.Exists("port")) << "the local HTTP server did not start";
-        m_base = "http://127.0.0.1:" + m_root.Read("port");
+        m_server = std::make_unique<TessTest::FolderHttpServer>(m_root, "www");
+        m_base = m_server->Base();
+        ASSERT_FALSE(m_base.empty()) << "the local HTTP server did not start";
     }
-    void TearDown() override
-    {
-        if (m_pid > 0)
-            ::kill(m_pid, SIGTERM);
-    }
+    void TearDown() override { m_server.reset(); }
 
     // Frames of 40 ms until the node shows items or the time is up.
     bool RunUntilItems(RSSFeedNode& node, int maxFrames = 3000)
@@ -391,7 +371,7 @@ protected:
 
     TessTest::TempFolder m_root;
     TessTest::TempFolder m_cache;
-    int m_pid = 0;
+    std::unique_ptr<TessTest::FolderHttpServer> m_server;
     std::string m_base;
 };
 

@@ -1,12 +1,15 @@
 #include "core/system/HttpClient.h"
 
+#include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
 
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace Tessarine::Core {
 
@@ -23,6 +26,14 @@ struct CurlApi {
     void (*easyReset)(CURL* curl);
     CURLcode (*easySetopt)(CURL* curl, CURLoption option, ...);
     CURLcode (*easyPerform)(CURL* curl);
+    curl_slist* (*slistAppend)(curl_slist* list, const char* text);
+    void (*slistFreeAll)(curl_slist* list);
+    curl_mime* (*mimeInit)(CURL* curl);
+    curl_mimepart* (*mimeAddpart)(curl_mime* mime);
+    CURLcode (*mimeName)(curl_mimepart* part, const char* name);
+    CURLcode (*mimeData)(curl_mimepart* part, const char* data, size_t size);
+    CURLcode (*mimeFiledata)(curl_mimepart* part, const char* path);
+    void (*mimeFree)(curl_mime* mime);
 };
 
 template <typename Function>
@@ -43,7 +54,12 @@ const CurlApi* Curl()
         if (!library || !Find(library, "curl_global_init", api.globalInit) ||
             !Find(library, "curl_easy_init", api.easyInit) || !Find(library, "curl_easy_cleanup", api.easyCleanup) ||
             !Find(library, "curl_easy_reset", api.easyReset) || !Find(library, "curl_easy_setopt", api.easySetopt) ||
-            !Find(library, "curl_easy_perform", api.easyPerform)) {
+            !Find(library, "curl_easy_perform", api.easyPerform) ||
+            !Find(library, "curl_slist_append", api.slistAppend) ||
+            !Find(library, "curl_slist_free_all", api.slistFreeAll) || !Find(library, "curl_mime_init", api.mimeInit) ||
+            !Find(library, "curl_mime_addpart", api.mimeAddpart) || !Find(library, "curl_mime_name", api.mimeName) ||
+            !Find(library, "curl_mime_data", api.mimeData) || !Find(library, "curl_mime_filedata", api.mimeFiledata) ||
+            !Find(library, "curl_mime_free", api.mimeFree)) {
             const char* why = dlerror();
             TESS_LOG(LogLevel::Error, "HttpClient", "") << "HTTP not available: libcurl cannot be loaded"
                                                          << (why ? std::string(": ") + why : std::string());
@@ -130,30 +146,111 @@ void HttpClient::ResetRequest(Sink& sink)
     setopt(curl, CURLOPT_NOSIGNAL, 1L);
     setopt(curl, CURLOPT_FAILONERROR, 1L);
     setopt(curl, CURLOPT_HTTPGET, 1L);
+    if (!m_caFile.empty()) setopt(curl, CURLOPT_CAINFO, m_caFile.c_str());
 }
 
-bool HttpClient::Perform()
+void HttpClient::BeginTextRequest(Sink& sink)
+{
+    m_response.clear();
+    sink.text = &m_response;
+    sink.limit = m_maxResponseBytes;
+    ResetRequest(sink);
+}
+
+bool HttpClient::Perform(int signKind, const std::string& url, const std::string& signedBody)
 {
     if (IsAborted())
         return false;
-    return Curl()->easyPerform(Handle(m_handle)) == CURLE_OK;
+    const CurlApi* api = Curl();
+    CURL* curl = Handle(m_handle);
+    api->easySetopt(curl, CURLOPT_URL, url.c_str());
+    // An empty key would only draw a refusal from strict servers.
+    curl_slist* headers = nullptr;
+    if (m_signer.HasCredentials()) {
+        std::string header;
+        m_signer.BuildAuthorizationHeader(signKind, url, signedBody, header, false);
+        headers = api->slistAppend(nullptr, header.c_str());
+        api->easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
+    const bool ok = api->easyPerform(curl) == CURLE_OK;
+    api->easySetopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    if (headers) api->slistFreeAll(headers);
+    return ok;
 }
 
 bool HttpClient::Get(const std::string& url)
 {
     if (!m_handle)
         return false;
-    m_response.clear();
     Sink sink;
-    sink.text = &m_response;
-    sink.limit = m_maxResponseBytes;
-    ResetRequest(sink);
-    const auto setopt = Curl()->easySetopt;
-    setopt(Handle(m_handle), CURLOPT_URL, url.c_str());
-    setopt(Handle(m_handle), CURLOPT_FOLLOWLOCATION, 0L);
-    const bool ok = Perform();
+    BeginTextRequest(sink);
+    Curl()->easySetopt(Handle(m_handle), CURLOPT_FOLLOWLOCATION, 0L);
+    const bool ok = Perform(OAuthSigner::RequestGet, url, std::string());
     if (!ok)
         m_response.clear();
+    return ok;
+}
+
+bool HttpClient::Post(const std::string& url, const std::string& body)
+{
+    if (!m_handle)
+        return false;
+    Sink sink;
+    BeginTextRequest(sink);
+    const auto setopt = Curl()->easySetopt;
+    setopt(Handle(m_handle), CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    setopt(Handle(m_handle), CURLOPT_POSTFIELDS, body.c_str());
+    const bool ok = Perform(OAuthSigner::RequestPost, url, body);
+    if (!ok)
+        m_response.clear();
+    return ok;
+}
+
+bool HttpClient::PostFile(const std::string& url, const std::string& extraName, const std::string& extraValue,
+                          const std::string& fileField, const std::string& filePath)
+{
+    if (!m_handle)
+        return false;
+    const CurlApi* api = Curl();
+    Sink sink;
+    BeginTextRequest(sink);
+    // The form lives for this transfer only.
+    const std::unique_ptr<curl_mime, void (*)(curl_mime*)> form(api->mimeInit(Handle(m_handle)), api->mimeFree);
+    if (!form)
+        return false;
+    if (!extraName.empty()) {
+        curl_mimepart* part = api->mimeAddpart(form.get());
+        api->mimeName(part, extraName.c_str());
+        api->mimeData(part, extraValue.data(), extraValue.size());
+    }
+    curl_mimepart* file = api->mimeAddpart(form.get());
+    api->mimeName(file, fileField.c_str());
+    if (api->mimeFiledata(file, filePath.c_str()) != CURLE_OK) {
+        std::snprintf(m_errorBuffer, sizeof(m_errorBuffer), "cannot read %s", filePath.c_str());
+        return false;
+    }
+    curl_mimepart* submit = api->mimeAddpart(form.get());
+    api->mimeName(submit, "submit");
+    api->mimeData(submit, "send", CURL_ZERO_TERMINATED);
+    api->easySetopt(Handle(m_handle), CURLOPT_MIMEPOST, form.get());
+    const bool ok = Perform(OAuthSigner::RequestPost, url, std::string());
+    api->easySetopt(Handle(m_handle), CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
+    if (!ok)
+        m_response.clear();
+    return ok;
+}
+
+bool HttpClient::GetFile(const std::string& url, const std::string& path)
+{
+    if (!m_handle)
+        return false;
+    FileStream file;
+    if (!file.Create(path, true, false)) {
+        std::snprintf(m_errorBuffer, sizeof(m_errorBuffer), "cannot create %s", path.c_str());
+        return false;
+    }
+    const bool ok = DownloadToStream(url, &file);
+    file.Close();
     return ok;
 }
 
@@ -166,10 +263,9 @@ bool HttpClient::DownloadToStream(const std::string& url, Stream* stream)
     sink.limit = m_maxDownloadBytes;
     ResetRequest(sink);
     const auto setopt = Curl()->easySetopt;
-    setopt(Handle(m_handle), CURLOPT_URL, url.c_str());
     setopt(Handle(m_handle), CURLOPT_FOLLOWLOCATION, 1L);
     setopt(Handle(m_handle), CURLOPT_MAXREDIRS, kMaxRedirects);
-    return Perform();
+    return Perform(OAuthSigner::RequestGet, url, std::string());
 }
 
 std::string HttpClient::GetErrorText() const

@@ -13,6 +13,7 @@ const BuiltClassList* GetFamilyTypeLists(size_t& count)
         RegisterClonerTypes(),   RegisterPostEffectTypes(), RegisterGeneratorTypes(),
         RegisterInputTypes(),    RegisterVideoTypes(),    RegisterRaytraceTypes(),
         RegisterFieldTypes(),    RegisterMeshingTypes(),
+        RegisterScriptingTypes(),
     };
     count = sizeof(kFamilies) / sizeof(kFamilies[0]);
     return kFamilies;

@@ -56,6 +56,7 @@ BuiltClassList RegisterVideoTypes();
 BuiltClassList RegisterRaytraceTypes();
 BuiltClassList RegisterFieldTypes();
 BuiltClassList RegisterMeshingTypes();
+BuiltClassList RegisterScriptingTypes();
 
 // Every family's list, gathered once.
 const BuiltClassList* GetFamilyTypeLists(size_t& count);

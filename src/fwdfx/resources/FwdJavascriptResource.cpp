@@ -5,6 +5,8 @@
 #include "fwdfx/resources/FwdFontResource.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/application/ResourceHelpers.h"
+#include "v8/V8Context.h"
+#include "v8/V8Handler.h"
 
 namespace Tessarine::FwdFX {
 
@@ -12,7 +14,6 @@ const char* const FwdJavascriptResource::kTypeId = "E4256AC5-6610-417b-928B-A307
 const char* const FwdJavascriptResource::kJavascriptNodeClassId = "35EDF94F-93C6-49b6-BD60-2AEA7CC76DA3";
 
 namespace {
-const char* const kSource = "FwdJavascriptResource.cpp";
 
 FileResourceImporter::Kind JavascriptKind()
 {
@@ -24,13 +25,12 @@ FileResourceImporter::Kind JavascriptKind()
     kind.m_dialogTitle = "Load Javascript";
     return kind;
 }
-
-void LogNoScriptEngine()
-{
-    TESS_LOG(Core::LogLevel::Warning, kSource, "")
-        << "Javascript is not available in this build: scripts are kept but not run.";
-}
 } // namespace
+
+FwdJavascriptResource::~FwdJavascriptResource()
+{
+    if (m_holdsHandler && V8::V8Handler::m_instance) V8::V8Handler::m_instance->Release();
+}
 
 std::string FwdJavascriptResource::GetName() const
 {
@@ -53,20 +53,25 @@ bool FwdJavascriptResource::Load(const std::string& path)
     if (!ReadResourceBytes(GetImporter(), path, 1, bytes, size)) return false;
     m_scriptText.reset(reinterpret_cast<char*>(bytes.release()));
     m_textSize = size + 1;
-    LogNoScriptEngine();
+    if (!m_holdsHandler) {
+        if (V8::V8Handler::m_instance)
+            V8::V8Handler::m_instance->AddRef();
+        else
+            new V8::V8Handler();
+        m_holdsHandler = true;
+    }
     return true;
 }
 
-void* FwdJavascriptResource::CreateContext()
+V8::V8Context* FwdJavascriptResource::CreateContext()
 {
-    LogNoScriptEngine();
-    return nullptr;
+    return V8::V8Handler::m_instance ? V8::V8Handler::m_instance->CreateContext() : nullptr;
 }
 
-void* FwdJavascriptResource::CompileScript(void*)
+V8::V8BaseScript* FwdJavascriptResource::CreateScript(V8::V8Context* context)
 {
-    LogNoScriptEngine();
-    return nullptr;
+    if (!V8::V8Handler::m_instance || !context || !m_scriptText) return nullptr;
+    return context->CompileScript(m_scriptText.get());
 }
 
 LoadJavascript::LoadJavascript() : FileResourceImporter(JavascriptKind())

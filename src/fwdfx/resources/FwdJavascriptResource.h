@@ -1,8 +1,9 @@
 #pragma once
 // JavaScript files as resources: LoadJavascript (".js") keeps the whole
-// script as text for the JavaScript node. This build has no script engine:
-// a loaded script is kept (and saved with its document) but not run;
-// CreateContext and CompileScript answer null and say so in the log.
+// script as text for the JavaScript node, which runs it in a context of its
+// own. The resources own the script handler: the first one that loads its
+// file creates it, every later one holds a reference, the last one gone
+// deletes it.
 
 #include "fwdfx/resources/FileResourceImporter.h"
 #include "fxbase/application/Resource.h"
@@ -10,6 +11,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace Tessarine::V8 {
+class V8BaseScript;
+class V8Context;
+} // namespace Tessarine::V8
 
 namespace Tessarine::FwdFX {
 
@@ -19,6 +25,7 @@ public:
     static const char* const kJavascriptNodeClassId;
 
     explicit FwdJavascriptResource(FXBase::ResourceImporter* importer) : Resource(importer) {}
+    ~FwdJavascriptResource() override;
 
     std::string GetTypeId() const override { return kTypeId; }
     std::string GetName() const override;
@@ -37,14 +44,18 @@ public:
     // The bytes read plus the NUL; 0 until a load succeeds.
     uint32_t GetTextSize() const { return m_textSize; }
 
-    // Without a script engine: null, with a log record.
-    void* CreateContext();
-    void* CompileScript(void* context);
+    // A new context (the caller owns it), null while no script handler exists.
+    V8::V8Context* CreateContext();
+    // The whole text compiled in the context (the caller owns the script);
+    // null without a handler, a context or a text, or when the text does
+    // not compile (the script log says why).
+    V8::V8BaseScript* CreateScript(V8::V8Context* context);
 
 private:
     std::string m_path;
     std::unique_ptr<char[]> m_scriptText;
     uint32_t m_textSize = 0;
+    bool m_holdsHandler = false;
 };
 
 // The "Javascript" importer.

@@ -1,8 +1,8 @@
 // Font and script resources from a document: DejaVu Sans loads into a font
 // whose face the "Text" node lays out; a missing file is refused with the
 // importer's message; a file that is not a font still loads but makes no
-// face, so the text shows nothing; a script keeps its text (no script
-// engine here). The document saves, reloads and saves the same.
+// face, so the text shows nothing; a script keeps its text. The document
+// saves, reloads and saves the same.
 #include "ResourceTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -79,7 +79,6 @@ TEST_F(FontResourceTest, FontsAndScriptsLoadFromADocumentAndSaveBack)
         LogCapture log;
         ASSERT_TRUE(m_document->Parse(Document(1)));
         EXPECT_TRUE(log.Contains("unable to load font data: " + m_folder.Engine("missing.ttf")));
-        EXPECT_TRUE(log.Contains("Javascript is not available in this build: scripts are kept but not run."));
     }
     auto* font = dynamic_cast<FwdFontResource*>(m_document->Find(1));
     ASSERT_NE(font, nullptr);
@@ -109,7 +108,6 @@ TEST_F(FontResourceTest, FontsAndScriptsLoadFromADocumentAndSaveBack)
     EXPECT_STREQ(empty->GetScriptText(), "");
     EXPECT_EQ(empty->GetTextSize(), 1u);
     EXPECT_EQ(script->GetCategory(), 8);
-    EXPECT_EQ(script->CompileScript(script->CreateContext()), nullptr);
 
     // The node lays the text out with the resource's font.
     FwdTextNode* node = TextNode();

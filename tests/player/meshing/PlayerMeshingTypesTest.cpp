@@ -20,8 +20,8 @@ using namespace TessTest;
 namespace {
 
 const char* const kMeshingCellsClass = "0248536C-A620-419B-9A26-A0A51101534E";
-// "Javascript Node": a catalogue row whose class is not built yet.
-const char* const kMeshingUnbuiltClass = "35EDF94F-93C6-49b6-BD60-2AEA7CC76DA3";
+// A class GUID that no catalogue row names.
+const char* const kMeshingUnbuiltClass = "0248536C-A620-419B-9A26-A0A5110153FF";
 
 TEST(PlayerMeshingTypesGpuTest, ATreeOfEveryModellingTypeLoadsAndPlays)
 {

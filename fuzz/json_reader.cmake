@@ -1,0 +1,1 @@
+tess_fuzz(json_reader LIBS tess_fxbase)

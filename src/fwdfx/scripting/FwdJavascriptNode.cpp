@@ -1,0 +1,85 @@
+#include "fwdfx/scripting/FwdJavascriptNode.h"
+
+#include "fwdfx/resources/FwdJavascriptResource.h"
+#include "fxbase/application/BaseInputEvent.h"
+#include "fxbase/application/Event.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/property/Property.h"
+#include "v8/V8BaseScript.h"
+#include "v8/V8Context.h"
+
+namespace Tessarine::FwdFX {
+
+namespace {
+const char* const kFileProperty = "Javascript File";
+}
+
+FwdJavascriptNode::FwdJavascriptNode() : FwdBaseModifier("Javascript Node")
+{
+    BindSceneNode(&m_node);
+    AddResourceProperty("Attributes", kFileProperty, "0", reinterpret_cast<FXBase::Resource**>(&m_resource));
+    SetColour(0x808080);
+    SetName("Javascript");
+}
+
+FwdJavascriptNode::~FwdJavascriptNode()
+{
+    DeleteScript();
+    BindSceneNode(nullptr);
+}
+
+void FwdJavascriptNode::DeleteScript()
+{
+    delete m_script;
+    m_script = nullptr;
+    delete m_context;
+    m_context = nullptr;
+}
+
+void FwdJavascriptNode::RebuildScript()
+{
+    DeleteScript();
+    if (!m_resource) return;
+    m_context = m_resource->CreateContext();
+    if (!m_context) return;
+    m_script = m_resource->CreateScript(m_context);
+}
+
+void FwdJavascriptNode::Update(FXBase::UpdateContext& context)
+{
+    FwdBaseModifier::Update(context);
+    if (!m_node.m_active) return;
+    if (!m_script && m_resource) RebuildScript();
+    if (m_script && m_context) m_script->Update(this, &context);
+}
+
+void FwdJavascriptNode::OnEvent(FXBase::Event& event)
+{
+    if (!m_script || !m_context) return;
+    FXBase::Node::OnEvent(event);
+    if (event.GetType() == FXBase::EVENT_KEYBOARD)
+        m_script->OnKeyPress(this, static_cast<FXBase::KeyboardEvent&>(event).m_keyCode);
+    else if (event.GetType() == FXBase::EVENT_RESETSTATE)
+        m_script->OnReset(this);
+}
+
+bool FwdJavascriptNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    if (request.m_code == FXBase::PropertyRequest::REQUEST_RESOURCE_TYPES && request.m_property &&
+        request.m_property->GetName() == kFileProperty) {
+        request.m_allowedResourceTypes.push_back(FwdJavascriptResource::kTypeId);
+        return true;
+    }
+    return FwdBaseModifier::DescribeProperty(request);
+}
+
+int FwdJavascriptNode::OnPropertyChanged(FXBase::Property* property)
+{
+    if (property && property->GetName() == kFileProperty) {
+        property->Evaluate(0.0f, false);
+        DeleteScript();
+    }
+    return FwdBaseModifier::OnPropertyChanged(property);
+}
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,53 @@
+#pragma once
+// "Javascript Node": runs one JavaScript resource ("Attributes"/"Javascript
+// File") in a script context of its own. Every active frame it calls the
+// script's Update (compiling the script first when it has none), and it
+// hands key presses and reset-state events to OnKeyPress and OnReset. It
+// draws nothing; its run-time node only carries its time bar and active
+// flag. A script that does not compile is compiled again, and its error
+// logged again, every active frame until the resource changes.
+
+#include "fwdfx/base/FwdBaseModifier.h"
+#include "scenegraph/BaseNode.h"
+
+namespace Tessarine::V8 {
+class V8BaseScript;
+class V8Context;
+} // namespace Tessarine::V8
+
+namespace Tessarine::FwdFX {
+
+class FwdJavascriptResource;
+
+class FwdJavascriptNode : public FwdBaseModifier {
+public:
+    FwdJavascriptNode();
+    ~FwdJavascriptNode() override;
+
+    const char* GetTypeName() const override { return "Javascript"; }
+    void Update(FXBase::UpdateContext& context) override;
+    // Ignored entirely (the base's handling too) while no script runs.
+    void OnEvent(FXBase::Event& event) override;
+    // "Javascript File" lists the JavaScript resource type.
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    // A new "Javascript File" drops the script and its context; the next
+    // active frame compiles the new one.
+    int OnPropertyChanged(FXBase::Property* property) override;
+
+    // Deletes the script, then the context, and compiles the resource's
+    // text in a new context.
+    void RebuildScript();
+
+    V8::V8BaseScript* GetScript() const { return m_script; }
+    V8::V8Context* GetContext() const { return m_context; }
+
+private:
+    void DeleteScript();
+
+    FwdJavascriptResource* m_resource = nullptr;
+    V8::V8BaseScript* m_script = nullptr;
+    V8::V8Context* m_context = nullptr;
+    Scenegraph::BaseNode m_node;
+};
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,90 @@
+// "javascript-box.script" played by the program: its "Javascript Node" runs
+// box.js, which logs at compile time, writes into a "Text" node, colours
+// "Box" from a JSON text it fetches from a local Python HTTP server, moves
+// the box across the screen by the layer time and ends the player at 2 s;
+// a key the player is handed reaches its OnKeyPress.
+#include "PlayerTestSupport.h"
+
+#include "support/FolderHttpServer.h"
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+// The lines of the output that hold the text.
+std::vector<std::string> LinesWith(const std::string& output, const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(text) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+TEST(PlayerJavascriptPeerGpuTest, AScriptMovesAndColoursTheBoxAnswersKeysAndEndsThePlayer)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    folder.Write("www/colour.json", R"({"name": "grün", "rgb": [0, 1, 0], "unused": null})");
+    FolderHttpServer server(folder, "www");
+    ASSERT_FALSE(server.Base().empty()) << "the local HTTP server did not start";
+    const std::string document = ReadPlayerData("scripting/javascript-box.script");
+    const std::string script = Replace(ReadPlayerData("scripting/box.js"), "HTTP_URL", server.Base() + "/colour.json");
+    const std::vector<std::pair<std::string, std::string>> files = {{"Tessarine.script", document}, {"box.js", script}};
+
+    // Frames 15 (0.5 s) and 45 (1.5 s) at the automated step of 1/30 s; the
+    // A key is handed over for frame 20.
+    std::string output;
+    const std::string late = PlayFilesToFrame(folder, "javascript-box", files, 45, output,
+                                              " +automatedtestingalso 15 +automatedtestingkey 20 a");
+    ASSERT_FALSE(late.empty()) << output;
+    const std::string early = folder.Disk("out-javascript-box/javascript-box-15.png");
+    ASSERT_TRUE(folder.Exists("out-javascript-box/javascript-box-15.png")) << output;
+
+    // Compiled once, on the first active frame; the text and the colour.
+    EXPECT_EQ(LinesWith(output, "Javascript: compiled at 0 in layer Scripted").size(), 1u) << output;
+    EXPECT_EQ(LinesWith(output, "Javascript: text Grüße").size(), 1u) << output;
+    EXPECT_EQ(LinesWith(output, "Javascript: colour 0.000000,1.000000,0.000000,1.000000 grün").size(), 1u) << output;
+    const std::vector<std::string> keys = LinesWith(output, "Javascript: key A at ");
+    ASSERT_EQ(keys.size(), 1u) << output;
+    EXPECT_EQ(LinesWith(output, "Javascript: exit").size(), 0u) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+
+    // The box is green and has moved from left of the centre to right of it.
+    const CoveredArea before = CoveredCentre(early, Rgb{0, 0, 0});
+    const CoveredArea after = CoveredCentre(late, Rgb{0, 0, 0});
+    ASSERT_GT(before.count, 20) << early;
+    ASSERT_GT(after.count, 20) << late;
+    EXPECT_LT(before.x, 28.0f);
+    EXPECT_GT(after.x, 36.0f);
+    EXPECT_NEAR(before.x + after.x, 64.0f, 3.0f);
+    EXPECT_NEAR(before.y, after.y, 1.0f);
+    for (const std::string& png : {early, late}) {
+        const Rgb centre = PixelRgb(png, int(png == early ? before.x : after.x), int(before.y));
+        EXPECT_GT(centre.g, 60) << png << " " << centre;
+        EXPECT_LT(centre.r, centre.g / 4) << png << " " << centre;
+        EXPECT_LT(centre.b, centre.g / 4) << png << " " << centre;
+    }
+
+    // With no frame to save, the script ends the run at 2 s.
+    const std::string archive = folder.Disk("javascript-box.zip");
+    const auto start = std::chrono::steady_clock::now();
+    const std::string free = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM
+                                         " +nosetup 1 +document " + ShellQuote(archive) +
+                                         " +width 64 +height 36 2>&1; echo \"exit=$?\"");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NE(free.find("exit=0"), std::string::npos) << free;
+    EXPECT_EQ(LinesWith(free, "Javascript: exit at ").size(), 1u) << free;
+    EXPECT_GE(seconds, 1.9);
+    EXPECT_LT(seconds, 30.0);
+}
+
+} // namespace
