@@ -88,6 +88,7 @@ private:
     bool Perform(int signKind, const std::string& url, const std::string& signedBody);
     // The response text as the body's sink.
     void BeginTextRequest(Sink& sink);
+    bool EndTextRequest(bool ok);
 
     void* m_handle = nullptr; // CURL*
     char m_errorBuffer[1024] = {};
