@@ -121,8 +121,8 @@ void HttpClientPeerTest::PostFileSendsItsParts()
     const size_t submit = body.find("Content-Disposition: form-data; name=\"submit\"\r\n\r\nsend\r\n");
     EXPECT_TRUE(extra < file && file < content && content < submit && submit != std::string::npos) << body;
 
-    // Without an extra name: the file and "submit" only.
-    ASSERT_TRUE(http.PostFile(s_http + "/echo", "", "ignored", "upload", s_root->Disk("upload.txt")));
+    // Without an extra name: the file and "submit" only. An engine path.
+    ASSERT_TRUE(http.PostFile(s_http + "/echo", "", "ignored", "upload", s_root->Engine("upload.txt")));
     const std::string second = Field(http, "body");
     EXPECT_EQ(second.find("ignored"), std::string::npos);
     EXPECT_EQ(second.find("name=\"extra\""), std::string::npos);

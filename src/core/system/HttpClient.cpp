@@ -3,6 +3,7 @@
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
+#include "platform/os/FileSystem.h"
 
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -225,9 +226,11 @@ bool HttpClient::PostFile(const std::string& url, const std::string& extraName, 
         api->mimeName(part, extraName.c_str());
         api->mimeData(part, extraValue.data(), extraValue.size());
     }
+    // An engine path, as GetFile takes; libcurl reads the disk file.
+    const std::string diskPath = Platform::ResolvePath(filePath);
     curl_mimepart* file = api->mimeAddpart(form.get());
     api->mimeName(file, fileField.c_str());
-    if (api->mimeFiledata(file, filePath.c_str()) != CURLE_OK) {
+    if (diskPath.empty() || api->mimeFiledata(file, diskPath.c_str()) != CURLE_OK) {
         std::snprintf(m_errorBuffer, sizeof(m_errorBuffer), "cannot read %s", filePath.c_str());
         return false;
     }
