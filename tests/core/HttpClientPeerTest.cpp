@@ -102,6 +102,14 @@ void HttpClientPeerTest::PostThenGetAndTheSignedHeader()
     EXPECT_EQ(auth.rfind("OAuth oauth_consumer_key=\"key\",oauth_nonce=\"", 0), 0u) << auth;
     EXPECT_NE(auth.find("oauth_signature=\""), std::string::npos) << auth;
 
+    // A POST is signed as a POST, with the form fields of its body.
+    http.GetSigner().FixNonceAndTimestampForTesting("n0nce", "1700000000");
+    ASSERT_TRUE(http.Post(s_http + "/echo?q=1", "a=1&b=2"));
+    OAuthSigner expected = http.GetSigner();
+    std::string header;
+    expected.BuildAuthorizationHeader(OAuthSigner::RequestPost, s_http + "/echo?q=1", "a=1&b=2", header, false);
+    EXPECT_EQ("Authorization: " + Field(http, "auth"), header);
+
     // An empty reply is an empty response; an error status is a failure.
     ASSERT_TRUE(http.Get(s_http + "/empty"));
     EXPECT_TRUE(http.GetResponse().empty());
