@@ -102,6 +102,14 @@ void HttpClientPeerTest::PostThenGetAndTheSignedHeader()
     EXPECT_EQ(auth.rfind("OAuth oauth_consumer_key=\"key\",oauth_nonce=\"", 0), 0u) << auth;
     EXPECT_NE(auth.find("oauth_signature=\""), std::string::npos) << auth;
 
+    // A POST is signed as a POST, with the form fields of its body.
+    http.GetSigner().FixNonceAndTimestampForTesting("n0nce", "1700000000");
+    ASSERT_TRUE(http.Post(s_http + "/echo?q=1", "a=1&b=2"));
+    OAuthSigner expected = http.GetSigner();
+    std::string header;
+    expected.BuildAuthorizationHeader(OAuthSigner::RequestPost, s_http + "/echo?q=1", "a=1&b=2", header, false);
+    EXPECT_EQ("Authorization: " + Field(http, "auth"), header);
+
     // An empty reply is an empty response; an error status is a failure.
     ASSERT_TRUE(http.Get(s_http + "/empty"));
     EXPECT_TRUE(http.GetResponse().empty());
@@ -121,8 +129,8 @@ void HttpClientPeerTest::PostFileSendsItsParts()
     const size_t submit = body.find("Content-Disposition: form-data; name=\"submit\"\r\n\r\nsend\r\n");
     EXPECT_TRUE(extra < file && file < content && content < submit && submit != std::string::npos) << body;
 
-    // Without an extra name: the file and "submit" only.
-    ASSERT_TRUE(http.PostFile(s_http + "/echo", "", "ignored", "upload", s_root->Disk("upload.txt")));
+    // Without an extra name: the file and "submit" only. An engine path.
+    ASSERT_TRUE(http.PostFile(s_http + "/echo", "", "ignored", "upload", s_root->Engine("upload.txt")));
     const std::string second = Field(http, "body");
     EXPECT_EQ(second.find("ignored"), std::string::npos);
     EXPECT_EQ(second.find("name=\"extra\""), std::string::npos);

@@ -3,6 +3,7 @@
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
+#include "platform/os/FileSystem.h"
 
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -157,6 +158,14 @@ void HttpClient::BeginTextRequest(Sink& sink)
     ResetRequest(sink);
 }
 
+bool HttpClient::EndTextRequest(bool ok)
+{
+    // A failed transfer leaves no partial body behind.
+    if (!ok)
+        m_response.clear();
+    return ok;
+}
+
 bool HttpClient::Perform(int signKind, const std::string& url, const std::string& signedBody)
 {
     if (IsAborted())
@@ -185,10 +194,7 @@ bool HttpClient::Get(const std::string& url)
     Sink sink;
     BeginTextRequest(sink);
     Curl()->easySetopt(Handle(m_handle), CURLOPT_FOLLOWLOCATION, 0L);
-    const bool ok = Perform(OAuthSigner::RequestGet, url, std::string());
-    if (!ok)
-        m_response.clear();
-    return ok;
+    return EndTextRequest(Perform(OAuthSigner::RequestGet, url, std::string()));
 }
 
 bool HttpClient::Post(const std::string& url, const std::string& body)
@@ -200,10 +206,7 @@ bool HttpClient::Post(const std::string& url, const std::string& body)
     const auto setopt = Curl()->easySetopt;
     setopt(Handle(m_handle), CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     setopt(Handle(m_handle), CURLOPT_POSTFIELDS, body.c_str());
-    const bool ok = Perform(OAuthSigner::RequestPost, url, body);
-    if (!ok)
-        m_response.clear();
-    return ok;
+    return EndTextRequest(Perform(OAuthSigner::RequestPost, url, body));
 }
 
 bool HttpClient::PostFile(const std::string& url, const std::string& extraName, const std::string& extraValue,
@@ -223,9 +226,11 @@ bool HttpClient::PostFile(const std::string& url, const std::string& extraName, 
         api->mimeName(part, extraName.c_str());
         api->mimeData(part, extraValue.data(), extraValue.size());
     }
+    // An engine path, as GetFile takes; libcurl reads the disk file.
+    const std::string diskPath = Platform::ResolvePath(filePath);
     curl_mimepart* file = api->mimeAddpart(form.get());
     api->mimeName(file, fileField.c_str());
-    if (api->mimeFiledata(file, filePath.c_str()) != CURLE_OK) {
+    if (diskPath.empty() || api->mimeFiledata(file, diskPath.c_str()) != CURLE_OK) {
         std::snprintf(m_errorBuffer, sizeof(m_errorBuffer), "cannot read %s", filePath.c_str());
         return false;
     }
@@ -235,9 +240,7 @@ bool HttpClient::PostFile(const std::string& url, const std::string& extraName, 
     api->easySetopt(Handle(m_handle), CURLOPT_MIMEPOST, form.get());
     const bool ok = Perform(OAuthSigner::RequestPost, url, std::string());
     api->easySetopt(Handle(m_handle), CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
-    if (!ok)
-        m_response.clear();
-    return ok;
+    return EndTextRequest(ok);
 }
 
 bool HttpClient::GetFile(const std::string& url, const std::string& path)

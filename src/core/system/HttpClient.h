@@ -45,8 +45,8 @@ public:
     // POST of the body (sent as it stands); the reply is in the response.
     bool Post(const std::string& url, const std::string& body);
     // A multipart form: the part extraName = extraValue (left out when the
-    // name is empty), the file under fileField, and "submit" = "send". A file
-    // that cannot be read fails before any traffic.
+    // name is empty), the file (an engine path) under fileField, and
+    // "submit" = "send". A file that cannot be read fails before any traffic.
     bool PostFile(const std::string& url, const std::string& extraName, const std::string& extraValue,
                   const std::string& fileField, const std::string& filePath);
     // GET into a new file at the (engine) path, following redirects; fails
@@ -88,6 +88,7 @@ private:
     bool Perform(int signKind, const std::string& url, const std::string& signedBody);
     // The response text as the body's sink.
     void BeginTextRequest(Sink& sink);
+    bool EndTextRequest(bool ok);
 
     void* m_handle = nullptr; // CURL*
     char m_errorBuffer[1024] = {};

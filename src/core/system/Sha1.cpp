@@ -38,36 +38,23 @@ void Sha1::Transform(const uint8_t* block)
         w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 | uint32_t(block[4 * i + 2]) << 8 |
                uint32_t(block[4 * i + 3]);
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3], e = m_state[4];
-    for (int t = 0; t < 80; ++t) {
-        // The message schedule kept in a 16-word ring.
-        uint32_t word;
-        if (t < 16) {
-            word = w[t];
-        } else {
-            word = Rotate(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
-            w[t & 15] = word;
-        }
-        uint32_t f, k;
-        if (t < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999u;
-        } else if (t < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1u;
-        } else if (t < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDCu;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6u;
-        }
-        const uint32_t temp = Rotate(a, 5) + f + e + k + word;
+    // The message schedule kept in a 16-word ring.
+    const auto word = [w](int t) {
+        if (t < 16) return w[t];
+        return w[t & 15] = Rotate(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
+    };
+    const auto round = [&](int t, uint32_t f, uint32_t k) {
+        const uint32_t temp = Rotate(a, 5) + f + e + k + word(t);
         e = d;
         d = c;
         c = Rotate(b, 30);
         b = a;
         a = temp;
-    }
+    };
+    for (int t = 0; t < 20; ++t) round(t, (b & c) | (~b & d), 0x5A827999u);
+    for (int t = 20; t < 40; ++t) round(t, b ^ c ^ d, 0x6ED9EBA1u);
+    for (int t = 40; t < 60; ++t) round(t, (b & c) | (b & d) | (c & d), 0x8F1BBCDCu);
+    for (int t = 60; t < 80; ++t) round(t, b ^ c ^ d, 0xCA62C1D6u);
     m_state[0] += a;
     m_state[1] += b;
     m_state[2] += c;
@@ -98,16 +85,16 @@ void Sha1::Final()
 {
     uint8_t count[8];
     for (int i = 0; i < 8; ++i) count[i] = uint8_t(m_count[i < 4 ? 1 : 0] >> ((3 - (i & 3)) * 8));
-    const uint8_t one = 0x80;
-    const uint8_t zero = 0;
-    Update(&one, 1);
-    while ((m_count[0] & 504) != 448) Update(&zero, 1);
+    // 0x80, then zeros up to 56 bytes into a block.
+    static const uint8_t kPadding[kBlockSize] = {0x80};
+    const size_t used = (m_count[0] >> 3) & 63;
+    Update(kPadding, used < 56 ? 56 - used : 120 - used);
     Update(count, 8);
     for (size_t i = 0; i < kDigestSize; ++i) m_digest[i] = uint8_t(m_state[i >> 2] >> ((3 - (i & 3)) * 8));
+    // Nothing of the message stays in the object.
     Wipe(m_buffer, sizeof(m_buffer));
     Wipe(m_state, sizeof(m_state));
     Wipe(m_count, sizeof(m_count));
-    Transform(m_buffer);
     Wipe(m_workspace, sizeof(m_workspace));
 }
 

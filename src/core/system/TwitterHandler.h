@@ -29,6 +29,7 @@ public:
     // Replaces the results with those of the query; false when nothing
     // could be searched.
     bool Search(const std::string& query);
+    void ClearResults() { m_results.clear(); }
 
     int32_t GetResultCount() const { return int32_t(m_results.size()); }
     const Result& GetResult(int32_t index) const { return m_results[size_t(index)]; }

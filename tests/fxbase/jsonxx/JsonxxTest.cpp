@@ -197,6 +197,13 @@ TEST(JsonxxTreeTest, OwnershipAndInsertion)
     EXPECT_FALSE(jsonxx::Value(jsonxx::Array()).empty());
     EXPECT_TRUE(value.is<jsonxx::Object>());
     EXPECT_FALSE(value.is<jsonxx::Array>());
+
+    // Moving hands the payload over.
+    jsonxx::Value moved(std::move(value));
+    EXPECT_TRUE(value.empty());
+    EXPECT_EQ(Compact(moved), R"({"k": "changed"})");
+    value = std::move(moved);
+    EXPECT_EQ(Compact(value), R"({"k": "changed"})");
 }
 
 TEST(JsonxxTreeDeathTest, ContractChecks)

@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 namespace jsonxx {
 
@@ -24,21 +26,21 @@ Value& Value::operator=(const Value& other)
 {
     if (this != &other) {
         // Copy first: the other value may live inside this one's payload.
-        Value copy;
-        copy.import(other);
+        Value copy(other);
         reset();
-        switch (copy.m_kind) {
-        case NumberKind: m_number = copy.m_number; break;
-        case StringKind: m_string = copy.m_string; break;
-        case BooleanKind: m_boolean = copy.m_boolean; break;
-        case ArrayKind: m_array = copy.m_array; break;
-        case ObjectKind: m_object = copy.m_object; break;
-        default: break;
-        }
-        m_kind = copy.m_kind;
-        copy.m_kind = InvalidKind;
+        swap(copy);
     }
     return *this;
+}
+
+void Value::swap(Value& other) noexcept
+{
+    // The payload is one trivially copyable slot whatever the kind.
+    std::swap(m_kind, other.m_kind);
+    char slot[sizeof(Number) > sizeof(void*) ? sizeof(Number) : sizeof(void*)];
+    std::memcpy(slot, &m_number, sizeof(slot));
+    std::memcpy(&m_number, &other.m_number, sizeof(slot));
+    std::memcpy(&other.m_number, slot, sizeof(slot));
 }
 
 void Value::import(const Value& other)

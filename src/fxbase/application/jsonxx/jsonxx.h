@@ -67,6 +67,17 @@ public:
     ~Value() { reset(); }
     Value(const Value& other) { import(other); }
     Value& operator=(const Value& other);
+    // Moving takes the payload over; the other value becomes invalid.
+    Value(Value&& other) noexcept { swap(other); }
+    Value& operator=(Value&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            swap(other);
+        }
+        return *this;
+    }
+    void swap(Value& other) noexcept;
 
     Value(Null) : m_kind(NullKind) {}
     Value(bool b) : m_kind(BooleanKind) { m_boolean = b; }
@@ -111,7 +122,7 @@ private:
 
     Kind m_kind = InvalidKind;
     union {
-        Number m_number;
+        Number m_number = 0;
         Boolean m_boolean;
         String* m_string;
         Array* m_array;
@@ -126,6 +137,7 @@ public:
     Array() = default;
     explicit Array(const Value& value) { append(value); }
     Array(const Array& other) { append(other); }
+    Array(Array&& other) noexcept { m_values.swap(other.m_values); }
     ~Array() { clear(); }
     Array& operator=(const Array& other);
     Array& operator=(const Value& value);
@@ -182,6 +194,7 @@ public:
 
     Object() = default;
     Object(const Object& other) { merge(other); }
+    Object(Object&& other) noexcept { m_members.swap(other.m_members); }
     Object(const std::string& key, const Value& value) { set(key, value); }
     ~Object() { clear(); }
     Object& operator=(const Object& other);

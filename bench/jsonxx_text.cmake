@@ -1,0 +1,1 @@
+tess_bench(jsonxx_text LIBS tess_fxbase)
