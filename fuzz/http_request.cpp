@@ -19,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)request.Describe("127.0.0.1", "80", 0, length);
     (void)Tessarine::Core::GetParameter(request.m_rawPath, "uid", "none");
     (void)Tessarine::Core::HtmlEscape(request.m_decodedPath);
-    (void)Tessarine::Core::UrlEncode(request.m_decodedPath);
+    (void)Tessarine::Core::UrlEncodePath(request.m_decodedPath);
     return 0;
 }

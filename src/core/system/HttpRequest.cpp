@@ -210,7 +210,7 @@ std::string UrlDecode(const std::string& source, size_t capacity, bool stopAtAmp
     return out;
 }
 
-std::string UrlEncode(const std::string& text)
+std::string UrlEncodePath(const std::string& text)
 {
     static const char kHex[] = "0123456789abcdef";
     std::string out;

@@ -89,7 +89,7 @@ private:
 // followed by two hexadecimal digits is dropped with them (logged).
 std::string UrlDecode(const std::string& source, size_t capacity, bool stopAtAmpersand);
 // Keeps A-Z, a-z, 0-9, '-', '.' and '/'; every other byte becomes "%hh".
-std::string UrlEncode(const std::string& text);
+std::string UrlEncodePath(const std::string& text);
 // The text safe inside HTML elements and quoted attributes.
 std::string HtmlEscape(const std::string& text);
 // The URL-decoded value of the parameter with exactly that name in the

@@ -91,14 +91,14 @@ std::unique_ptr<HttpResponse> ListDirectory(const std::string& requestPath, cons
     std::string base;
     if (!requestPath.empty() && requestPath.back() != '/') {
         const size_t slash = requestPath.find_last_of('/');
-        base = UrlEncode(UrlDecode(slash == std::string::npos ? requestPath : requestPath.substr(slash + 1),
+        base = UrlEncodePath(UrlDecode(slash == std::string::npos ? requestPath : requestPath.substr(slash + 1),
                                    HttpRequest::kMaxPathLength + 1, false));
     }
     std::string page = "<html><head><title>Directory Reading</title><body>";
     while (const dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
         if (name.size() > 1023) name.resize(1023);
-        page += "<a href=\"" + base + (base.empty() ? "" : "/") + UrlEncode(name) + "\">" + HtmlEscape(name) +
+        page += "<a href=\"" + base + (base.empty() ? "" : "/") + UrlEncodePath(name) + "\">" + HtmlEscape(name) +
                 "</a><br>\n";
     }
     closedir(dir);

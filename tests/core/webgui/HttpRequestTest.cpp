@@ -127,7 +127,7 @@ TEST(HttpRequestTest, TextUtilities)
     EXPECT_EQ(UrlDecode("x%zzy%4", 1024, false), "xy");
     EXPECT_EQ(UrlDecode("a&b", 1024, true), "a");
     EXPECT_EQ(UrlDecode("abcdef", 4, false), "abc");
-    EXPECT_EQ(UrlEncode("a b-c.d/e_f\xff"), "a%20b-c.d/e%5ff%ff");
+    EXPECT_EQ(UrlEncodePath("a b-c.d/e_f\xff"), "a%20b-c.d/e%5ff%ff");
     EXPECT_EQ(HtmlEscape("<a href=\"x\">'&' b</a>"),
               "&lt;a&nbsp;href=&quot;x&quot;&gt;&#039;&amp;&#039;&nbsp;b&lt;/a&gt;");
     EXPECT_EQ(HtmlEscape(""), "");
