@@ -1,6 +1,7 @@
 #include "d3d11/Realsense2Handler.h"
 
 #include "core/system/DepthCameraManagers.h"
+#include "core/system/Realsense2Instance.h"
 #include "core/system/LogMessage.h"
 
 namespace Tessarine::D3D11 {

@@ -1,0 +1,62 @@
+#pragma once
+// The process's RealSense 1 manager: the twin of the RealSense 2 manager
+// for cameras of the first library generation. It opens every camera of the
+// library, captures each on a thread of its own, and records the first
+// camera to "<path>.Realsense" (with an empty "<path>.kskel"), a file the
+// ".kinect" reader plays. Constructing a manager makes it the instance.
+// This platform has no camera library: Init answers kNotAvailable; a
+// runtime or a test hands its library to the other Init.
+
+#include "core/system/RealsenseRecorder.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessarine::Core {
+
+class RealsenseInstance;
+class RealsenseLibrary;
+
+class RealsenseManager {
+public:
+    static RealsenseManager* m_instance;
+    static constexpr int32_t kNotAvailable = 1114;
+
+    RealsenseManager();
+    virtual ~RealsenseManager();
+    RealsenseManager(const RealsenseManager&) = delete;
+    RealsenseManager& operator=(const RealsenseManager&) = delete;
+
+    // No camera library on this platform: logged, kNotAvailable. 0 when
+    // initialised.
+    int32_t Init(int32_t mode, int32_t value);
+    // Opens every camera of the library (mode non-zero: with colour); 0.
+    int32_t Init(int32_t mode, int32_t value, RealsenseLibrary* library);
+
+    uint32_t GetInstanceCount() const { return uint32_t(m_instances.size()); }
+    // Null at or past the count.
+    RealsenseInstance* GetInstance(uint32_t index);
+    void RemoveInstance(const std::string& name);
+
+    bool StartRecording(const std::string& path);
+    void StopRecording();
+    void SignalFrame();
+    void Shutdown();
+
+    bool IsInitialised() const { return m_initialised; }
+    bool IsRecording() const { return m_recorder.IsRecording(); }
+    void QueueRecordingFrame(const uint8_t* colour, uint32_t colourWidth, uint32_t colourHeight,
+                             const uint16_t* depth, uint32_t depthWidth, uint32_t depthHeight);
+
+private:
+    std::vector<std::unique_ptr<RealsenseInstance>> m_instances;
+    bool m_initialised = false;
+    int32_t m_mode = 0;
+    int32_t m_value = 0;
+    std::string m_recordingPath;
+    RealsenseRecorder m_recorder;
+};
+
+} // namespace Tessarine::Core
