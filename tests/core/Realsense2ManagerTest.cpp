@@ -166,7 +166,7 @@ TEST(Realsense2ManagerTest, FramesReachTheSlotsAndTheTextures)
     Realsense2Manager manager;
     ASSERT_EQ(manager.Init(0, 0, &library), 0);
     ASSERT_EQ(manager.GetInstanceCount(), 1u);
-    Realsense2Instance* instance = manager.GetInstance(0);
+    Realsense2Instance* instance = manager.GetCamera(0);
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->GetName(), "831612070");
     EXPECT_EQ(camera.m_depthSensor.m_opened.m_width, 4u);
@@ -239,7 +239,7 @@ TEST_F(Realsense2RecordingTest, ThreeFramesMakeAFileOfThreeIndexedFrames)
     library.m_cameras = {&camera};
     Realsense2Manager manager;
     ASSERT_EQ(manager.Init(0, 0, &library), 0);
-    Realsense2Instance* instance = manager.GetInstance(0);
+    Realsense2Instance* instance = manager.GetCamera(0);
     const std::string path = dir.Disk("take");
     ASSERT_TRUE(manager.StartRecording(path));
     EXPECT_TRUE(manager.IsRecording());

@@ -47,10 +47,12 @@ int32_t Realsense2Manager::Init(int32_t mode, int32_t value, Realsense2Library* 
 
 uint32_t Realsense2Manager::GetInstanceCount() const { return uint32_t(m_instances.size()); }
 
-Realsense2Instance* Realsense2Manager::GetInstance(uint32_t index)
+Realsense2Instance* Realsense2Manager::GetCamera(uint32_t index)
 {
     return m_initialised && index < m_instances.size() ? m_instances[index].get() : nullptr;
 }
+
+Realsense2BaseInstance* Realsense2Manager::GetInstance(uint32_t index) { return GetCamera(index); }
 
 void Realsense2Manager::RemoveInstance(const std::string& name)
 {

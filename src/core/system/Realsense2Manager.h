@@ -21,6 +21,7 @@
 
 namespace Tessarine::Core {
 
+class Realsense2BaseInstance;
 class Realsense2Instance;
 class Realsense2Library;
 
@@ -44,7 +45,9 @@ public:
 
     virtual uint32_t GetInstanceCount() const;
     // Null when not initialised or at or past the count.
-    virtual Realsense2Instance* GetInstance(uint32_t index);
+    virtual Realsense2BaseInstance* GetInstance(uint32_t index);
+    // The same camera with its capture side.
+    Realsense2Instance* GetCamera(uint32_t index);
     // Removes and deletes every camera of that name.
     void RemoveInstance(const std::string& name);
 
