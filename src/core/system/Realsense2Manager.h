@@ -12,12 +12,10 @@
 //   ...
 //   manager.StopRecording();
 
-#include "core/system/RealsenseRecorder.h"
+#include "core/system/RealsenseCameraList.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace Tessarine::Core {
 
@@ -25,7 +23,7 @@ class Realsense2BaseInstance;
 class Realsense2Instance;
 class Realsense2Library;
 
-class Realsense2Manager {
+class Realsense2Manager : public RealsenseCameraList<Realsense2Instance> {
 public:
     static Realsense2Manager* m_instance;
     static constexpr int32_t kNotAvailable = 1114;
@@ -48,33 +46,8 @@ public:
     virtual Realsense2BaseInstance* GetInstance(uint32_t index);
     // The same camera with its capture side.
     Realsense2Instance* GetCamera(uint32_t index);
-    // Removes and deletes every camera of that name.
-    void RemoveInstance(const std::string& name);
-
-    // Starts recording the first camera (initialised and not recording);
-    // false when the recording file cannot be made.
-    bool StartRecording(const std::string& path);
-    void StopRecording();
-    // Wakes the recording thread.
-    void SignalFrame();
     // Stops recording and deletes the cameras.
     void Shutdown();
-
-    bool IsInitialised() const { return m_initialised; }
-    bool IsRecording() const { return m_recorder.IsRecording(); }
-    // A frame for the recording (see RealsenseRecorder::Queue).
-    void QueueRecordingFrame(const uint8_t* colour, uint32_t colourWidth, uint32_t colourHeight,
-                             const uint16_t* depth, uint32_t depthWidth, uint32_t depthHeight);
-    RealsenseRecorder& GetRecorder() { return m_recorder; }
-
-private:
-    Realsense2Library* m_library = nullptr;
-    std::vector<std::unique_ptr<Realsense2Instance>> m_instances;
-    bool m_initialised = false;
-    int32_t m_mode = 0;
-    int32_t m_value = 0;
-    std::string m_recordingPath;
-    RealsenseRecorder m_recorder;
 };
 
 } // namespace Tessarine::Core

@@ -11,7 +11,7 @@ const char* const kSource = "System\\RealsenseManager";
 
 RealsenseManager* RealsenseManager::m_instance = nullptr;
 
-RealsenseManager::RealsenseManager() : m_recorder(kSource) { m_instance = this; }
+RealsenseManager::RealsenseManager() : RealsenseCameraList(kSource, ".Realsense") { m_instance = this; }
 
 RealsenseManager::~RealsenseManager()
 {
@@ -35,9 +35,9 @@ int32_t RealsenseManager::Init(int32_t mode, int32_t value, RealsenseLibrary* li
     m_mode = mode;
     m_value = value;
     for (int32_t i = 0; i < library->GetDeviceCount(); ++i) {
-        auto instance = std::make_unique<RealsenseInstance>(this);
-        if (instance->Initialise(mode != 0, i, library) < 0) continue;
-        m_instances.push_back(std::move(instance));
+        auto camera = std::make_unique<RealsenseInstance>(this);
+        const int32_t result = camera->Initialise(mode != 0, i, library);
+        AddOpened(std::move(camera), result);
     }
     m_initialised = !m_instances.empty();
     return 0;
@@ -48,40 +48,6 @@ RealsenseInstance* RealsenseManager::GetInstance(uint32_t index)
     return index < m_instances.size() ? m_instances[index].get() : nullptr;
 }
 
-void RealsenseManager::RemoveInstance(const std::string& name)
-{
-    std::erase_if(m_instances, [&](const std::unique_ptr<RealsenseInstance>& i) { return i->GetName() == name; });
-}
-
-bool RealsenseManager::StartRecording(const std::string& path)
-{
-    if (!m_initialised || m_instances.empty() || IsRecording()) return false;
-    m_recordingPath = path;
-    RealsenseInstance& first = *m_instances[0];
-    if (!m_recorder.Start(path, ".Realsense", first.GetDepthWidth(), first.GetDepthHeight())) return false;
-    first.SetFeedsRecording(true);
-    return true;
-}
-
-void RealsenseManager::StopRecording()
-{
-    for (const auto& instance : m_instances) instance->SetFeedsRecording(false);
-    m_recorder.Stop();
-}
-
-void RealsenseManager::SignalFrame() { m_recorder.Signal(); }
-
-void RealsenseManager::QueueRecordingFrame(const uint8_t* colour, uint32_t colourWidth, uint32_t colourHeight,
-                                           const uint16_t* depth, uint32_t depthWidth, uint32_t depthHeight)
-{
-    m_recorder.Queue(colour, colourWidth, colourHeight, depth, depthWidth, depthHeight);
-}
-
-void RealsenseManager::Shutdown()
-{
-    StopRecording();
-    m_instances.clear();
-    m_initialised = false;
-}
+void RealsenseManager::Shutdown() { CloseCameras(); }
 
 } // namespace Tessarine::Core

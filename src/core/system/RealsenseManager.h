@@ -7,19 +7,16 @@
 // This platform has no camera library: Init answers kNotAvailable; a
 // runtime or a test hands its library to the other Init.
 
-#include "core/system/RealsenseRecorder.h"
+#include "core/system/RealsenseCameraList.h"
 
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace Tessarine::Core {
 
 class RealsenseInstance;
 class RealsenseLibrary;
 
-class RealsenseManager {
+class RealsenseManager : public RealsenseCameraList<RealsenseInstance> {
 public:
     static RealsenseManager* m_instance;
     static constexpr int32_t kNotAvailable = 1114;
@@ -38,25 +35,8 @@ public:
     uint32_t GetInstanceCount() const { return uint32_t(m_instances.size()); }
     // Null at or past the count.
     RealsenseInstance* GetInstance(uint32_t index);
-    void RemoveInstance(const std::string& name);
-
-    bool StartRecording(const std::string& path);
-    void StopRecording();
-    void SignalFrame();
+    // Stops recording and deletes the cameras.
     void Shutdown();
-
-    bool IsInitialised() const { return m_initialised; }
-    bool IsRecording() const { return m_recorder.IsRecording(); }
-    void QueueRecordingFrame(const uint8_t* colour, uint32_t colourWidth, uint32_t colourHeight,
-                             const uint16_t* depth, uint32_t depthWidth, uint32_t depthHeight);
-
-private:
-    std::vector<std::unique_ptr<RealsenseInstance>> m_instances;
-    bool m_initialised = false;
-    int32_t m_mode = 0;
-    int32_t m_value = 0;
-    std::string m_recordingPath;
-    RealsenseRecorder m_recorder;
 };
 
 } // namespace Tessarine::Core
