@@ -95,7 +95,7 @@ TEST(Kinect2SkeletonNodeTest, BonesByLinkAndByName)
     EXPECT_EQ(node.GetBones(1).GetCount(), 2);
 }
 
-class Kinect2Fixture : public ::testing::Test {
+class Kinect2SkeletonFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -118,7 +118,7 @@ protected:
     RenderContext context;
 };
 
-TEST_F(Kinect2Fixture, EveryConditionMustHoldAndInactiveChangesNothing)
+TEST_F(Kinect2SkeletonFixture, EveryConditionMustHoldAndInactiveChangesNothing)
 {
     node.ApplySkeleton(&context);
     EXPECT_EQ(node.m_skeletonValid.GetValue(), 1.0f);
@@ -138,7 +138,7 @@ TEST_F(Kinect2Fixture, EveryConditionMustHoldAndInactiveChangesNothing)
     EXPECT_EQ(node.m_skeletonValid.GetValue(), 0.5f);
 }
 
-TEST_F(Kinect2Fixture, BonesTakeTheWorldRotationOthersTheJointMatrix)
+TEST_F(Kinect2SkeletonFixture, BonesTakeTheWorldRotationOthersTheJointMatrix)
 {
     const float h = std::sqrt(0.5f);
     Core::Kinect2Body& body = node.m_handler.m_bodies[0];
@@ -175,7 +175,7 @@ TEST_F(Kinect2Fixture, BonesTakeTheWorldRotationOthersTheJointMatrix)
     EXPECT_FLOAT_EQ(boneLocal.m[3][1], 0.75f); // keeps its own translation
 }
 
-TEST_F(Kinect2Fixture, DerivedRotationsForVerticalAndZeroLengthBones)
+TEST_F(Kinect2SkeletonFixture, DerivedRotationsForVerticalAndZeroLengthBones)
 {
     Core::Kinect2Body& body = node.m_handler.m_bodies[0];
     // Spine (1) straight above the hips (0); the neck (20) on the spine.
