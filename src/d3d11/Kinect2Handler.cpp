@@ -13,7 +13,9 @@ Kinect2Handler::Kinect2Handler() : SingleDeviceHandler(kSource) {}
 
 void Kinect2Handler::Initialise()
 {
-    if (!Core::Kinect2Manager::m_instance) TESS_LOG(Core::LogLevel::Info, kSource, "") << "Kinect 2: not available";
+    const Core::Kinect2Manager* manager = Core::Kinect2Manager::m_instance;
+    if (!manager || manager->GetDeviceCount() == 0)
+        TESS_LOG(Core::LogLevel::Info, kSource, "") << "Kinect 2: not available";
 }
 
 Texture* Kinect2Handler::GetDepthTexture(uint32_t index) const

@@ -47,7 +47,7 @@ void Realsense2Handler::Update(uint32_t index)
     if (!manager || index >= kMaxDevices) return;
     DeviceTextures& textures = m_devices[index];
     textures.m_active = false;
-    Core::Realsense2Instance* camera = index < manager->GetInstanceCount() ? manager->GetInstance(index) : nullptr;
+    Core::Realsense2BaseInstance* camera = index < manager->GetInstanceCount() ? manager->GetInstance(index) : nullptr;
     if (!camera) return;
     textures.m_active = true;
     if (!camera->HasFrame()) return;

@@ -858,6 +858,7 @@ bool RenderDevice::BeginFrame()
     if (m_directShowHandler && m_directShowHandler->GetFilter()) m_directShowHandler->GetFilter()->Upload();
     if (m_mediaFoundationHandler && m_mediaFoundationHandler->GetDeviceCaptureTexture())
         m_mediaFoundationHandler->GetDeviceCaptureTexture()->Upload();
+    if (m_kinect2Handler) m_kinect2Handler->UpdateBodies();
     if (m_hmd) m_hmd->Update();
     if (m_ncamHandler) m_ncamHandler->Update();
     if (m_ndiHandler) m_ndiHandler->UpdateReceivers();

@@ -16,7 +16,7 @@ namespace {
 using namespace Tessarine::Core;
 using TessTest::LogCapture;
 
-class Camera : public Realsense2Instance {
+class Camera : public Realsense2BaseInstance {
 public:
     Camera()
     {

@@ -165,7 +165,7 @@ TEST_F(DepthCameraHandlersGpuTest, Kinect2WithAndWithoutColour)
     }
 }
 
-class TestRealsense : public Core::Realsense2Instance {
+class TestRealsense : public Core::Realsense2BaseInstance {
 public:
     TestRealsense(bool colour, uint32_t depthWidth)
     {
@@ -187,8 +187,8 @@ public:
     TestRealsenseManager() { m_instance = this; }
     ~TestRealsenseManager() override { m_instance = nullptr; }
     uint32_t GetInstanceCount() const override { return uint32_t(m_cameras.size()); }
-    Core::Realsense2Instance* GetInstance(uint32_t index) override { return m_cameras[index]; }
-    std::vector<Core::Realsense2Instance*> m_cameras;
+    Core::Realsense2BaseInstance* GetInstance(uint32_t index) override { return m_cameras[index]; }
+    std::vector<Core::Realsense2BaseInstance*> m_cameras;
 };
 
 TEST_F(DepthCameraHandlersGpuTest, RealsenseDepthStaysSixteenBitAndMissingColourIsWhite)

@@ -4,12 +4,9 @@
 // streams, NCAM). The first-generation Kinect handler's base is
 // BaseKinectHandler, which also carries the skeleton sensors.
 
-namespace Tessarine::Core {
+#include "core/system/BaseKinect2Handler.h"
 
-class BaseKinect2Handler {
-public:
-    virtual ~BaseKinect2Handler() = default;
-};
+namespace Tessarine::Core {
 
 class BaseRealsense2Handler {
 public:

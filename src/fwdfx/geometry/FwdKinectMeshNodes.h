@@ -13,6 +13,7 @@
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fxbase/effect/MaterialPropertyGroup.h"
+#include "fwd/input/KinectSkeletonNode.h"
 #include "scenegraph/devices/KinectSkeletonNode.h"
 
 #include <cstdint>
@@ -164,7 +165,7 @@ public:
     Scenegraph::KinectSkeletonNode& GetSkeletonNode() { return m_node; }
 
 private:
-    Scenegraph::KinectSkeletonNode m_node;
+    Fwd::KinectSkeletonNode m_node;
     int32_t m_useActiveSkeleton = 1, m_avatarIndex = 0, m_rotateBindPose = 0, m_deriveRotations = 1;
     float m_inputSkeletonScale = 1, m_smoothing = 0.5f;
 };

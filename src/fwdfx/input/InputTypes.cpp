@@ -6,6 +6,7 @@
 #include "fwdfx/input/FwdVRTouchControllerNode.h"
 #include "fwdfx/input/FwdMotiveRigidBodyNode.h"
 #include "fwdfx/input/FwdOSCOutputNode.h"
+#include "fwdfx/input/FwdKinect2SkeletonNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -16,6 +17,7 @@ BuiltClassList RegisterInputTypes()
         {"FwdVRLookatTriggerNode", &CreateNodeOf<FwdVRLookatTriggerNode>},
         {"FwdMotiveRigidBodyNode", &CreateNodeOf<FwdMotiveRigidBodyNode>},
         {"FwdOSCOutputNode", &CreateNodeOf<FwdOSCOutputNode>},
+        {"FwdKinect2SkeletonNode", &CreateNodeOf<FwdKinect2SkeletonNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,30 @@
+#include "core/system/Kinect2Manager.h"
+
+#include "core/system/LogMessage.h"
+
+namespace Tessarine::Core {
+
+Kinect2Manager* Kinect2Manager::m_instance = nullptr;
+
+Kinect2Manager::Kinect2Manager() { m_instance = this; }
+
+Kinect2Manager::~Kinect2Manager()
+{
+    if (m_instance == this) m_instance = nullptr;
+}
+
+int32_t Kinect2Manager::Start(int32_t mode, int32_t value)
+{
+    if (m_running) return 0;
+    m_startMode = mode;
+    m_startValue = value;
+    TESS_LOG(LogLevel::Warning, "System\\Kinect2Manager", "") << "Kinect disabled in this version.";
+    return kNotAvailable;
+}
+
+Kinect2Device* Kinect2Manager::GetDevice(uint32_t index)
+{
+    return index < m_devices.size() ? m_devices[index].get() : nullptr;
+}
+
+} // namespace Tessarine::Core

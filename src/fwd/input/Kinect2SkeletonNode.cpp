@@ -1,0 +1,26 @@
+#include "fwd/input/Kinect2SkeletonNode.h"
+
+#include "core/renderer/BaseRenderDevice.h"
+#include "core/system/Kinect2Manager.h"
+#include "d3d11/Kinect2Handler.h"
+#include "fwd/input/KinectSkeletonDrawing.h"
+#include "fwd/render/RenderContext.h"
+
+namespace Tessarine::Fwd {
+
+const Core::Kinect2Body* Kinect2SkeletonNode::GetBody()
+{
+    const D3D11::Kinect2Handler* handler = D3D11::Kinect2Handler::GetInstance();
+    if (!handler) return nullptr;
+    return &handler->m_bodies[SelectBody(handler->m_bodies)];
+}
+
+void Kinect2SkeletonNode::UpdateCPU(Scenegraph::RenderContext* context)
+{
+    const Core::Kinect2Manager* manager = Core::Kinect2Manager::m_instance;
+    if (!context || !Core::BaseRenderDevice::m_instance || !manager || manager->GetDeviceCount() == 0) return;
+    DrawKinectSkeleton(m_drawer, static_cast<RenderContext*>(context), kNumJoints, m_jointPositions,
+                       m_jointMatrices);
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,19 @@
+#include "fwd/input/KinectSkeletonNode.h"
+
+#include "core/renderer/BaseRenderDevice.h"
+#include "core/system/DepthCameraManagers.h"
+#include "fwd/input/KinectSkeletonDrawing.h"
+#include "fwd/render/RenderContext.h"
+
+namespace Tessarine::Fwd {
+
+void KinectSkeletonNode::UpdateCPU(Scenegraph::RenderContext* context)
+{
+    Core::KinectManager* manager = Core::KinectManager::m_instance;
+    // A device runs once its runtime gave it a handle.
+    const Core::KinectDevice* device = manager && manager->GetDeviceCount() > 0 ? manager->GetDevice(0) : nullptr;
+    if (!context || !Core::BaseRenderDevice::m_instance || !device || !device->m_handle) return;
+    DrawKinectSkeleton(m_drawer, static_cast<RenderContext*>(context), kNumJoints, m_jointPositions, m_jointWorld);
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,21 @@
+#pragma once
+// The render side of the first-generation Kinect skeleton node: its debug
+// drawing shows the joints while the Kinect manager's device 0 runs.
+
+#include "fwd/render/BoundingBoxDrawer.h"
+#include "scenegraph/devices/KinectSkeletonNode.h"
+
+namespace Tessarine::Fwd {
+
+class KinectSkeletonNode : public Scenegraph::KinectSkeletonNode {
+public:
+    KinectSkeletonNode() = default;
+    ~KinectSkeletonNode() override = default;
+
+    // The skeleton drawing, with a render device and a running device 0.
+    void UpdateCPU(Scenegraph::RenderContext* context) override;
+
+    BoundingBoxDrawer m_drawer;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,33 @@
+// A "Kinect2 Skeleton" played without a sensor: the project enables the
+// Kinect 2, the log says it is not available, and the rig the skeleton
+// binds by name (a null "Hips" two units right of the origin, with a box
+// named after a joint under it) keeps its own transforms: the box's left
+// edge stands on the view's centre line.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+TEST(PlayerKinect2SkeletonGpuTest, TheRigStaysStillWithoutASensor)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string frame = PlayToFrame(folder, "kinect2", ReadPlayerData("input/kinect2-skeleton.script"), 20, output);
+    ASSERT_FALSE(frame.empty()) << output;
+    EXPECT_NE(output.find("Kinect 2: not available"), std::string::npos) << output;
+    const FrameBounds box = TrimBounds(frame);
+    ASSERT_GT(box.width, 2) << "no box in the frame";
+    EXPECT_NEAR(box.x, 32, 1) << "the rig moved";
+    EXPECT_GT(box.width, 20);
+    EXPECT_NE(PngPixel(frame, box.x + box.width / 2, box.y + box.height / 2), PngPixel(frame, 0, 0));
+}
+
+} // namespace
