@@ -19,6 +19,7 @@
 #include "fxbase/application/ResourceManager.h"
 #include "fxbase/application/RuntimeNode.h"
 #include "fxbase/application/Scene.h"
+#include "fxbase/application/Time.h"
 #include "fxbase/application/TimeSegment.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
@@ -291,6 +292,21 @@ std::string LayerGuidOf(Node* node)
 {
     Layer* layer = node ? node->GetLayer() : nullptr;
     return layer ? layer->GetGuid() : std::string();
+}
+
+// A node as messages name it: its layer's GUID, then its own.
+void WriteNodeAddress(CommsWriter& writer, Node* node)
+{
+    writer.WriteString(LayerGuidOf(node));
+    writer.WriteString(node->GetGuid());
+}
+
+// The start and end of the first time segment (0 and 0 without one).
+void WriteFirstSegment(CommsWriter& writer, const Time& time)
+{
+    const TimeSegment* segment = time.GetNumSegments() > 0 ? time.GetSegment(0) : nullptr;
+    writer.WriteInt(segment ? segment->GetStart() : 0);
+    writer.WriteInt(segment ? segment->GetEnd() : 0);
 }
 
 struct LinkSet {
@@ -958,8 +974,7 @@ bool CommsConnection::SendNodeLinks(Node* node)
 {
     if (!node) return false;
     CommsWriter writer;
-    writer.WriteString(LayerGuidOf(node));
-    writer.WriteString(node->GetGuid());
+    WriteNodeAddress(writer, node);
     writer.WriteInt(node->GetNumChildLinks());
     for (int32_t i = 0; i < node->GetNumChildLinks(); ++i) writer.WriteString(node->GetChildLink(i).m_guid);
     writer.WriteInt(node->GetNumInputLinks());
@@ -993,8 +1008,7 @@ bool CommsConnection::SendRemoveNode(Node* node)
 {
     if (!node) return false;
     CommsWriter writer;
-    writer.WriteString(LayerGuidOf(node));
-    writer.WriteString(node->GetGuid());
+    WriteNodeAddress(writer, node);
     return SendMessage(COMMS_REMOVE_NODE, writer);
 }
 
@@ -1002,12 +1016,9 @@ bool CommsConnection::SendNodeState(Node* node)
 {
     if (!node) return false;
     CommsWriter writer;
-    writer.WriteString(LayerGuidOf(node));
-    writer.WriteString(node->GetGuid());
+    WriteNodeAddress(writer, node);
     writer.WriteBool(node->GetVisible());
-    const TimeSegment* segment = node->GetTime().GetNumSegments() > 0 ? node->GetTime().GetSegment(0) : nullptr;
-    writer.WriteInt(segment ? segment->GetStart() : 0);
-    writer.WriteInt(segment ? segment->GetEnd() : 0);
+    WriteFirstSegment(writer, node->GetTime());
     WriteRect(writer, node->GetOwnGraphRect());
     return SendMessage(COMMS_NODE_STATE, writer);
 }
@@ -1016,8 +1027,7 @@ bool CommsConnection::SendNodeVisibility(Node* node)
 {
     if (!node) return false;
     CommsWriter writer;
-    writer.WriteString(LayerGuidOf(node));
-    writer.WriteString(node->GetGuid());
+    WriteNodeAddress(writer, node);
     writer.WriteBool(node->GetVisible());
     return SendMessage(COMMS_NODE_VISIBILITY, writer);
 }
@@ -1061,9 +1071,7 @@ bool CommsConnection::SendLayerState(Layer* layer)
     CommsWriter writer;
     writer.WriteString(layer->GetGuid());
     writer.WriteString(layer->GetName());
-    const TimeSegment* segment = layer->GetTime().GetNumSegments() > 0 ? layer->GetTime().GetSegment(0) : nullptr;
-    writer.WriteInt(segment ? segment->GetStart() : 0);
-    writer.WriteInt(segment ? segment->GetEnd() : 0);
+    WriteFirstSegment(writer, layer->GetTime());
     writer.WriteBool(layer->GetVisible());
     writer.WriteInt(layer->GetColour());
     return SendMessage(COMMS_LAYER_STATE, writer);
