@@ -13,10 +13,12 @@
 #include "core/system/ZipUtils.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderCache.h"
+#include "fwd/geometry/EbayGraphSourceThread.h"
 #include "fwd/modifiers/FPSValueModifierNode.h"
 #include "fwd/particles/ParticleMeshData.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fxbase/application/BaseInputEvent.h"
+#include "fxbase/application/CommsManager.h"
 #include "fxbase/application/DocXmlInterface.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/FactoryManager.h"
@@ -386,8 +388,22 @@ bool Application::CreateRenderDevice()
     CreateSoundDevice();
     StartInputDevices();
     StartMotionCapture();
+    StartRemoteControl();
+    Fwd::EbayGraphSourceThread::SetAddress(m_launchSettings.m_boothFeedAddress, m_launchSettings.m_boothFeedPort);
 
     return InitLoader();
+}
+
+void Application::StartRemoteControl()
+{
+    // The project's network switch is on in every project: only the
+    // command line opens the server.
+    FXBase::CommsManager* comms = FXBase::CommsManager::GetInstance();
+    if (!m_launchSettings.m_remoteControl || !comms) return;
+    comms->SetBindAddress(m_launchSettings.m_remoteControlAddress);
+    comms->SetAnyPort(m_launchSettings.m_remoteControlPort == 0);
+    comms->Start(nullptr, m_launchSettings.m_remoteControlPort,
+                 std::filesystem::path(m_launchSettings.m_documentPath).stem().string());
 }
 
 void Application::StartArtnet()
@@ -868,6 +884,8 @@ int32_t Application::Run()
             if (m_renderDevice) m_renderDevice->ToggleFullscreen();
             m_fullscreenToggleRequest = false;
         }
+        if (m_launchSettings.m_remoteControl)
+            if (FXBase::CommsManager* comms = FXBase::CommsManager::GetInstance()) comms->PollConnections();
         if (main) {
             m_midiOscInputs.BeforeUpdate();
             main->AdvanceClock();
@@ -896,6 +914,7 @@ int32_t Application::Run()
 
 void Application::ReleaseAll()
 {
+    if (FXBase::CommsManager* comms = FXBase::CommsManager::GetInstance()) comms->Shutdown();
     StopMotionCapture();
     m_webGui.reset();
     DeletePlayers();

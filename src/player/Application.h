@@ -111,6 +111,8 @@ public:
     // The depth cameras and the video-in device the project's settings ask for.
     void StartInputDevices();
     // The Art-Net receiver, when the project enables it.
+    // "+remotecontrol": the remote-control server.
+    void StartRemoteControl();
     void StartArtnet();
     // With the project's MotiveSettings enabled: the motion-capture manager's
     // Init and Connect on a worker thread (a discovery waits seconds; the

@@ -54,6 +54,14 @@ bool ParseAutomatedTestingKey(const char* text, uint32_t& key, uint32_t& modifie
     return true;
 }
 
+// "[ADDRESS:]PORT": the address is kept unless one is given.
+void AddressAndPort(const char* text, std::string& address, int32_t& port)
+{
+    const char* colon = std::strrchr(text, ':');
+    if (colon && colon != text) address.assign(text, size_t(colon - text));
+    port = Number(colon ? colon + 1 : text);
+}
+
 // What the options write into.
 struct Target {
     LaunchSettings& s;
@@ -97,6 +105,12 @@ const OneValueOption kOneValueOptions[] = {
     {"+natnetcommandport", [](Target& t, const char* v) { t.s.m_natNetCommandPort = Number(v); }},
     {"+oscport", [](Target& t, const char* v) { t.s.m_oscPort = Number(v); }},
     {"+exposecoloursascolours", [](Target& t, const char* v) { t.s.m_exposeColoursAsColours = Flag(v); }},
+    {"+remotecontrol",
+     [](Target& t, const char* v) {
+         t.s.m_remoteControl = true;
+         AddressAndPort(v, t.s.m_remoteControlAddress, t.s.m_remoteControlPort);
+     }},
+    {"+boothfeed", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothFeedAddress, t.s.m_boothFeedPort); }},
     {"+directshowdevice", [](Target& t, const char* v) { t.s.m_webcamDevice = Number(v) != 0 ? 1 : 0; }},
     {"+webguiaddress", [](Target& t, const char* v) { t.s.m_webGuiAddress = v; }},
     {"+webguiport", [](Target& t, const char* v) { t.s.m_webGuiPort = Number(v); }},

@@ -2,8 +2,10 @@
 
 #include "core/math/Colour.h"
 #include "core/renderer/BaseRenderDevice.h"
+#include "core/renderer/ProfilerCapture.h"
 #include "core/system/FileUtils.h"
 #include "core/system/LogMessage.h"
+#include "fxbase/application/CommsManager.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/Layer.h"
@@ -146,7 +148,12 @@ bool DocumentPlayer::UpdateAndRender()
 
     Core::BaseRenderDevice* device = m_application ? m_application->GetRenderDevice() : nullptr;
     if (device) {
-        device->SetProfilingEnabled(false);
+        FXBase::CommsManager* comms = FXBase::CommsManager::GetInstance();
+        device->SetProfilingEnabled(comms && comms->WantsProfiling());
+        if (comms && device->IsProfilingEnabled() && m_frameCounter % 20 == 0) {
+            Core::ProfilerCapture capture;
+            if (device->GetProfilerCapture(capture)) comms->SetProfilerCapture(capture);
+        }
         if (device->BeginFrame()) {
             for (FXBase::Node* node : m_nodes) node->BeginFrame();
             if (m_document && !m_export && m_application->GetLaunchSettings().m_export) {
@@ -173,6 +180,8 @@ bool DocumentPlayer::UpdateAndRender()
     m_frameTimer.Sample();
     m_lastClock = float(m_clock);
     m_lastFrameDuration = float(m_frameTimer.GetTotalSeconds());
+    if (FXBase::CommsManager* comms = FXBase::CommsManager::GetInstance())
+        comms->SetDocumentTimes(m_document, float(m_clock), m_lastFrameDuration);
 
     const int32_t endBehavior = m_document ? m_document->GetSettings().m_endBehavior : 0;
     if (IsLooping()) {

@@ -103,6 +103,17 @@ struct LaunchSettings {
     // free one, logged); -1 keeps the project's.
     int32_t m_webGuiPort = -1;
 
+    // "+remotecontrol [ADDRESS:]PORT": the remote-control server listens
+    // there (loopback unless an address is given; port 0: any free one).
+    bool m_remoteControl = false;
+    std::string m_remoteControlAddress = "127.0.0.1";
+    int32_t m_remoteControlPort = 0;
+
+    // "+boothfeed [ADDRESS:]PORT": where the booth feed of "Ebay Graph
+    // Source" nodes listens (loopback port 7500 unless given; port 0: any).
+    std::string m_boothFeedAddress = "127.0.0.1";
+    int32_t m_boothFeedPort = 7500;
+
     // Set when "+document" named the project (the archive is not the one
     // appended to the program).
     bool m_documentFromCommandLine = false;

@@ -6,9 +6,16 @@
 // playback recording, when set, stands in for the booths: for the looped
 // playback time each booth gives the first of its records at or after it.
 //
-// The booth network feeds SetLatestRecord; until it exists, callers (and
-// tests) feed records directly.
+// Each frame the booths' records (the shared receiver's latest, else one
+// given to SetLatestRecord, or the recording's at the playback clock) give
+// every booth a value (its largest weighted expression or emotion, at most
+// 1) and a label (the last value over 0.1 that has one); the chosen booth
+// (or with selection 5 the best of the four) becomes the target that the
+// value follows with "Smoothing Amount", and its label, above 50%, the
+// label text ("Smile : 75%"). The chosen booth's 34 face points are
+// smoothed into the frame's [-1.5, 1.5] square.
 
+#include "fwd/geometry/EbayGraphSourceThread.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/devices/BaseGraphSourceNode.h"
 
@@ -32,6 +39,8 @@ public:
     static constexpr int32_t kBoothCount = 4;
     static constexpr int32_t kExpressionCount = 15;
     static constexpr int32_t kEmotionCount = 9;
+    static constexpr int32_t kPointCount = 34;
+    static constexpr int32_t kAllBooths = 5;
 
     EbayGraphSourceNode();
     ~EbayGraphSourceNode() override;
@@ -41,6 +50,23 @@ public:
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+
+    float GetValue() override;
+    const char* GetLabel() override;
+
+    // One frame of dt seconds: the booths, the smoothing, the playback clock.
+    void Advance(float dt);
+    // The booths' values and labels, the target and the label text, the
+    // points and the recording, at the playback clock.
+    void ProcessBooths();
+    float GetTargetValue() const { return m_targetValue; }
+    float GetSmoothedValue() const { return m_smoothedValue; }
+    const std::string& GetLabelText() const { return m_labelText; }
+    int32_t GetNumValidPoints() const { return m_validPoints; }
+    const float* GetPoint(int32_t index) const { return m_points[size_t(index)].data(); }
+    double GetPlaybackClock() const { return m_playbackClock; }
+    // The shared receiver this node holds (null only when none could be made).
+    EbayGraphSourceThread* GetThread() const { return m_thread; }
 
     // Keeps the stream (not owned), sets the count to 0 and writes it.
     void StartRecording(Core::Stream* stream);
@@ -52,7 +78,7 @@ public:
     // A booth's newest record; refused (false) unless it is a whole record
     // with the magic word and a booth index of 0 to 3.
     bool SetLatestRecord(const uint8_t* record, size_t size);
-    // One frame at the playback time (seconds): appends each booth's
+    // The booths at a playback time (seconds): appends each booth's
     // record to a running recording when it is newer than the last one
     // seen for the booth, or always while a recording plays.
     void Step(float time);
@@ -72,9 +98,22 @@ public:
     std::array<std::string, kEmotionCount> m_emotionLabels;
     const Core::FacialRecordingData* m_playbackRecording = nullptr; // not owned
     Scenegraph::Envelope m_smoothingAmount{"Smoothing Amount", 10.0f};
+    Scenegraph::Envelope m_valueOffset{"Value Offset", 0.0f};
 
 private:
+    struct BoothState {
+        float m_value = 0.0f;
+        float m_fraction = 0.0f;
+        const std::string* m_label = nullptr;
+    };
+
     void WriteCount();
+    // This frame's record of a booth, or null.
+    const uint8_t* BoothRecord(int32_t booth, EbayGraphSourceThread::Record& copy);
+    BoothState Evaluate(const uint8_t* record) const;
+    void SmoothPoints(const uint8_t* record);
+    // Advances once per frame whichever of Update and ProcessFrame runs.
+    void AdvanceFrame(const Scenegraph::RenderContext& context);
 
     std::array<std::array<uint8_t, kRecordSize>, kBoothCount> m_latest{};
     std::array<bool, kBoothCount> m_hasLatest{};
@@ -82,6 +121,15 @@ private:
     std::array<bool, kBoothCount> m_seenAny{};
     Core::Stream* m_recordingStream = nullptr;
     uint32_t m_recordCount = 0;
+    float m_targetValue = 0.0f;
+    float m_smoothedValue = 0.0f;
+    std::string m_labelText;
+    double m_playbackClock = 0.0;
+    std::array<std::array<float, 2>, kPointCount> m_points{};
+    int32_t m_validPoints = 0;
+    EbayGraphSourceThread* m_thread = nullptr;
+    bool m_advanced = false;
+    float m_lastFrameTime = 0.0f;
 };
 
 } // namespace Tessarine::Fwd

@@ -27,6 +27,10 @@ public:
                 Scenegraph::BaseRenderManager* manager) override;
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     float GetValue() override;
+    // The label text its document node sets; null when empty.
+    const char* GetLabel() override { return m_labelText.empty() ? nullptr : m_labelText.c_str(); }
+    // True until the play position reached the end.
+    bool IsAnimating() override { return m_playPosition < 1.0f; }
 
     // Nothing when the text equals the one held; otherwise the text's
     // numbers (split at commas and spaces, runs of them counting once)
@@ -41,6 +45,7 @@ public:
     const std::string& GetSampleText() const { return m_sampleText; }
     const std::vector<float>& GetSamples() const { return m_samples; }
     float m_playPosition = 0.0f;
+    std::string m_labelText;
 
     Scenegraph::Envelope m_valueRangeMin{"Value Range Min", 0.0f};
     Scenegraph::Envelope m_valueRangeMax{"Value Range Max", 100.0f};

@@ -10,4 +10,6 @@ const char* BaseGraphSourceNode::GetLabel() { return nullptr; }
 
 bool BaseGraphSourceNode::HasNewValue() { return true; }
 
+bool BaseGraphSourceNode::IsAnimating() { return true; }
+
 } // namespace Tessarine::Scenegraph

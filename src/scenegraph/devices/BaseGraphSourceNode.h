@@ -24,6 +24,9 @@ public:
     // Whether the source has a new sample this frame; true unless a source
     // knows better.
     virtual bool HasNewValue();
+    // Whether the value is still moving on its own (a source that reveals
+    // its samples over a time says false once all are shown).
+    virtual bool IsAnimating();
 };
 
 } // namespace Tessarine::Scenegraph

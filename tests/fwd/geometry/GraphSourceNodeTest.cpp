@@ -65,12 +65,19 @@ TEST(JSONGraphSourceTest, CurvePlaysOverTheDurationWithinTheRange)
         EXPECT_NEAR(source.GetValue(), s.expected, 1e-3f) << "at " << source.m_playPosition;
     }
 
+    // Every sample shown: the source rests.
+    EXPECT_FALSE(source.IsAnimating());
+
     // The same text again keeps the position; another one starts over.
     const float position = source.m_playPosition;
     source.SetSampleText("10, 20,40");
     EXPECT_FLOAT_EQ(source.m_playPosition, position);
     source.SetSampleText("-500, 500");
     EXPECT_FLOAT_EQ(source.m_playPosition, 0.0f);
+    EXPECT_TRUE(source.IsAnimating());
+    EXPECT_EQ(source.GetLabel(), nullptr);
+    source.m_labelText = "Sales";
+    EXPECT_STREQ(source.GetLabel(), "Sales");
     // Kept within 0 .. 100.
     EXPECT_FLOAT_EQ(source.GetValue(), 0.0f);
     source.Step(5.0f);

@@ -177,6 +177,25 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
         {{"+exposecoloursascolours", "1"}, [](const Parsed& p) { EXPECT_TRUE(p.settings.m_exposeColoursAsColours); }},
         {{"+directshowdevice", "3"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_webcamDevice, 1); }},
         {{"+directshowdevice", "0"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_webcamDevice, 0); }},
+        // The remote-control server: loopback unless an address is given.
+        {{"+remotecontrol", "0"},
+         [](const Parsed& p) {
+             EXPECT_TRUE(p.settings.m_remoteControl);
+             EXPECT_EQ(p.settings.m_remoteControlAddress, "127.0.0.1");
+             EXPECT_EQ(p.settings.m_remoteControlPort, 0);
+         }},
+        {{"+RemoteControl", "10.1.2.3:3776", "+boothfeed", "0.0.0.0:7600"},
+         [](const Parsed& p) {
+             EXPECT_EQ(p.settings.m_remoteControlAddress, "10.1.2.3");
+             EXPECT_EQ(p.settings.m_remoteControlPort, 3776);
+             EXPECT_EQ(p.settings.m_boothFeedAddress, "0.0.0.0");
+             EXPECT_EQ(p.settings.m_boothFeedPort, 7600);
+         }},
+        {{"+scene", "1"},
+         [](const Parsed& p) {
+             EXPECT_FALSE(p.settings.m_remoteControl);
+             EXPECT_EQ(p.settings.m_boothFeedPort, 7500);
+         }},
         // An argument that names no option is skipped alone.
         {{"stray", "+scene", "2", "-x", "+width", "10"},
          [](const Parsed& p) {

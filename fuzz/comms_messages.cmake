@@ -1,0 +1,1 @@
+tess_fuzz(comms_messages LIBS tess_fxbase)

@@ -1,0 +1,405 @@
+#include "fxbase/application/CommsManager.h"
+
+#include "core/renderer/ProfilerCapture.h"
+#include "core/system/LogMessage.h"
+#include "core/system/Socket.h"
+#include "fxbase/application/CommsConnection.h"
+#include "fxbase/application/CommsThread.h"
+#include "fxbase/application/Layer.h"
+#include "fxbase/application/Node.h"
+#include "fxbase/application/Resource.h"
+#include "fxbase/property/Property.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace Tessarine::FXBase {
+
+namespace {
+
+constexpr const char* kSource = "Application\\CommsManager";
+constexpr int32_t kBacklog = 16;
+
+// The one manager of the process.
+CommsManager g_commsManager;
+
+} // namespace
+
+CommsManager* CommsManager::s_instance = nullptr;
+
+CommsManager::CommsManager()
+{
+    s_instance = this;
+}
+
+CommsManager::~CommsManager()
+{
+    Shutdown();
+    if (s_instance == this) s_instance = nullptr;
+}
+
+bool CommsManager::Lock()
+{
+    return m_thread ? m_thread->Lock() : true;
+}
+
+void CommsManager::Unlock()
+{
+    if (m_thread) m_thread->Unlock();
+}
+
+template <typename Send> void CommsManager::ForEachConnection(Send send)
+{
+    Lock();
+    for (auto& connection : m_connections)
+        if (connection->m_socket) send(*connection);
+    Unlock();
+}
+
+// --- life ----------------------------------------------------------------------
+
+bool CommsManager::Start(void* window, int port, const std::string& projectName)
+{
+    if (m_thread && m_server) return true;
+    if (port != 0) m_basePort = port;
+    m_projectName = projectName;
+    TESS_LOG(0, kSource, "") << "Comms Manager: Starting Comms Server.";
+    if (!m_thread) {
+        m_thread = std::make_unique<CommsThread>(this, window);
+        m_thread->Start();
+    }
+    return true;
+}
+
+void CommsManager::Shutdown()
+{
+    if (m_thread) {
+        m_thread->RequestStop();
+        m_thread->Join();
+        m_thread.reset();
+    }
+    m_connections.clear();
+    m_server.reset();
+}
+
+bool CommsManager::OpenServer(void* window)
+{
+    FindFreePort();
+    m_server = std::make_unique<Core::SocketServer>();
+    m_server->SetBindAddress(m_bindAddress);
+    if (!m_server->Listen(m_anyPort ? 0 : m_basePort, kBacklog, window, Core::Socket::kModeNonBlocking, false)) {
+        m_server.reset();
+        return false;
+    }
+    if (m_anyPort) m_basePort = m_server->GetLocalPort();
+    TESS_LOG(0, kSource, "") << "Comms Manager: Using port: " << m_basePort;
+    return true;
+}
+
+void CommsManager::FindFreePort()
+{
+    if (m_anyPort) return; // the system picks one when listening
+    TESS_LOG(0, kSource, "") << "Comms Manager: Generating network comms port by scan.";
+    const std::string host = m_bindAddress.empty() || m_bindAddress == "0.0.0.0" ? "127.0.0.1" : m_bindAddress;
+    int32_t chosen = 0;
+    for (int32_t i = 0; i < kPortScanCount; ++i) {
+        const int32_t port = m_basePort + i;
+        TESS_LOG(0, kSource, "") << "Comms Manager: Testing port: " << port << "..";
+        Core::SocketClient probe;
+        if (probe.Connect(host, port, false)) {
+            TESS_LOG(0, kSource, "") << "Comms Manager: Port " << port << " is in use.";
+            continue;
+        }
+        chosen = port;
+        break;
+    }
+    if (chosen != 0) m_basePort = chosen;
+}
+
+int32_t CommsManager::GetListeningPort()
+{
+    Lock();
+    const int32_t port = m_server ? m_server->GetLocalPort() : 0;
+    Unlock();
+    return port;
+}
+
+int32_t CommsManager::GetNumConnections()
+{
+    Lock();
+    const int32_t count = int32_t(m_connections.size());
+    Unlock();
+    return count;
+}
+
+// --- comms thread --------------------------------------------------------------
+
+void CommsManager::Accept()
+{
+    if (!m_server) return;
+    std::unique_ptr<Core::Socket> socket(m_server->Accept());
+    if (!socket) return;
+    if (int32_t(m_connections.size()) >= kMaxConnections) {
+        TESS_LOG(1, kSource, "") << "Comms Manager: refusing a connection: " << kMaxConnections
+                                 << " peers are connected already.";
+        return; // the socket closes here
+    }
+    auto connection =
+            std::make_unique<CommsConnection>(socket.release(), m_projectName, CommsConnection::kDefaultBufferSize);
+    connection->m_port = m_basePort;
+    connection->m_accepted = true;
+    connection->SendProjectName();
+    m_connections.push_back(std::move(connection));
+}
+
+void CommsManager::Remember(const CommsConnection& connection)
+{
+    for (const LostPeer& peer : m_lostPeers)
+        if (peer.m_port == connection.m_port && peer.m_name == connection.m_name) return;
+    m_lostPeers.push_back({connection.m_name, connection.m_port});
+}
+
+bool CommsManager::ThreadTick()
+{
+    if (!m_thread) return false;
+    Lock();
+    Accept();
+    bool received = false;
+    for (auto& connection : m_connections) {
+        if (!connection->m_socket) continue;
+        if (connection->Receive() && connection->m_scratchLength > 0) received = true;
+    }
+    for (size_t i = 0; i < m_connections.size();) {
+        CommsConnection& connection = *m_connections[i];
+        if (connection.m_socket && !connection.m_closed && connection.m_idlePolls <= CommsConnection::kMaxIdlePolls) {
+            ++i;
+            continue;
+        }
+        Remember(connection);
+        m_connections.erase(m_connections.begin() + std::ptrdiff_t(i));
+    }
+    for (auto& connection : m_connections)
+        if (connection->m_socket && connection->m_scratchLength > 0) connection->MoveScratch();
+    Unlock();
+    return received;
+}
+
+// --- main thread ---------------------------------------------------------------
+
+bool CommsManager::PollConnections()
+{
+    if (!m_thread) return false;
+    Lock();
+    m_transportPending = false;
+    m_selection.clear();
+    for (auto& connection : m_connections) {
+        connection->ProcessPending();
+        if (!connection->m_selection.empty()) m_selection = connection->m_selection;
+        if (connection->m_transportPending) {
+            m_transportTime = connection->m_transportTime;
+            m_transportFlagA = connection->m_transportFlagA;
+            m_transportFlagB = connection->m_transportFlagB;
+            m_transportPending = true;
+            connection->m_transportPending = false;
+        }
+    }
+    Unlock();
+    return true;
+}
+
+bool CommsManager::WantsProfiling()
+{
+    Lock();
+    const bool wanted = std::any_of(m_connections.begin(), m_connections.end(),
+                                    [](const auto& connection) { return connection->m_profilingRequested; });
+    Unlock();
+    return wanted;
+}
+
+void CommsManager::SetProfilerCapture(const Core::ProfilerCapture& capture)
+{
+    Lock();
+    for (auto& connection : m_connections) {
+        connection->m_outgoingCapture.Clear();
+        connection->m_outgoingCapture.CopyFrom(capture);
+    }
+    Unlock();
+}
+
+void CommsManager::SendHeartbeats()
+{
+    m_heartbeatTimer.Sample();
+    const double now = m_heartbeatTimer.GetTotalSeconds();
+    if (now - m_lastHeartbeat <= 1.0) return;
+    ForEachConnection([](CommsConnection& c) { c.SendHeartbeat(); });
+    m_lastHeartbeat = now;
+}
+
+void CommsManager::BroadcastPropertyValue(Property* property)
+{
+    ForEachConnection([&](CommsConnection& c) { c.SendPropertyValue(property); });
+}
+
+void CommsManager::BroadcastNodeProperties(Node* node)
+{
+    if (!node) return;
+    ForEachConnection([&](CommsConnection& c) {
+        if (!c.SendNodePropertyValues(node)) return;
+        c.SendNodeState(node);
+    });
+}
+
+void CommsManager::BroadcastNodeAdded(Node* node)
+{
+    if (!node || !node->GetLayer()) return;
+    ForEachConnection([&](CommsConnection& c) {
+        if (c.SendAddNode(node) && c.SendNodeState(node)) c.SendNodePropertyValues(node);
+    });
+}
+
+void CommsManager::BroadcastNodeRemoved(Node* node)
+{
+    ForEachConnection([&](CommsConnection& c) { c.SendRemoveNode(node); });
+}
+
+void CommsManager::BroadcastNodeState(Node* node)
+{
+    ForEachConnection([&](CommsConnection& c) { c.SendNodeState(node); });
+}
+
+void CommsManager::BroadcastNodeVisibility(Node* node)
+{
+    ForEachConnection([&](CommsConnection& c) { c.SendNodeVisibility(node); });
+}
+
+void CommsManager::BroadcastNodeLinks(Node* node)
+{
+    ForEachConnection([&](CommsConnection& c) { c.SendNodeLinks(node); });
+}
+
+void CommsManager::BroadcastLayerAdded(Layer* layer)
+{
+    ForEachConnection([&](CommsConnection& c) { c.SendAddLayer(layer); });
+}
+
+void CommsManager::BroadcastLayerState(Layer* layer)
+{
+    ForEachConnection([&](CommsConnection& c) { c.SendLayerState(layer); });
+}
+
+void CommsManager::BroadcastRequestDocumentTimes()
+{
+    ForEachConnection([](CommsConnection& c) { c.SendRequestDocumentTimes(); });
+}
+
+void CommsManager::BroadcastRequestProjectName()
+{
+    ForEachConnection([](CommsConnection& c) { c.SendRequestProjectName(); });
+}
+
+void CommsManager::BroadcastResource(Resource* resource)
+{
+    ForEachConnection([&](CommsConnection& c) { c.SendResource(resource); });
+}
+
+void CommsManager::BroadcastResourceRemoved(Resource* resource)
+{
+    if (!resource) return;
+    ForEachConnection([&](CommsConnection& c) { c.SendRemoveResource(resource->GetId()); });
+}
+
+void CommsManager::BroadcastSelection(const std::string& selection)
+{
+    ForEachConnection([&](CommsConnection& c) { c.SendSelection(selection); });
+}
+
+void CommsManager::BroadcastTransport(double time, bool flagA)
+{
+    ForEachConnection([&](CommsConnection& c) { c.SendTransport(time, flagA, m_transportFlagB); });
+}
+
+void CommsManager::BroadcastProfiling(bool on)
+{
+    ForEachConnection([&](CommsConnection& c) { c.SendProfiling(on); });
+}
+
+void CommsManager::SetDocumentTimes(const void* document, float time, float frameDuration)
+{
+    for (DocumentClock& clock : m_documentClocks) {
+        if (clock.m_document != document) continue;
+        clock.m_time = time;
+        clock.m_frameDuration = frameDuration;
+        return;
+    }
+    m_documentClocks.push_back({document, time, frameDuration});
+}
+
+void CommsManager::GetDocumentTimes(const void* document, float& time, float& frameDuration) const
+{
+    time = frameDuration = 0.0f;
+    for (const DocumentClock& clock : m_documentClocks) {
+        if (clock.m_document != document) continue;
+        time = clock.m_time;
+        frameDuration = clock.m_frameDuration;
+    }
+}
+
+// --- outgoing connections --------------------------------------------------------
+
+bool CommsManager::ConnectTo(const std::string& host, int port, unsigned bufferSize)
+{
+    auto client = std::make_unique<Core::SocketClient>();
+    if (!client->Connect(host, port, false)) return false;
+    return AdoptConnection(client.release(), host, port, bufferSize);
+}
+
+bool CommsManager::AdoptConnection(Core::Socket* socket, const std::string& name, int port, unsigned bufferSize)
+{
+    if (!socket) return false;
+    auto connection = std::make_unique<CommsConnection>(
+            socket, m_projectName, bufferSize != 0 ? bufferSize : CommsConnection::kDefaultBufferSize);
+    connection->m_name = name;
+    connection->m_port = port;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    connection->SendRequestProjectName();
+    Lock();
+    m_connections.push_back(std::move(connection));
+    Unlock();
+    return true;
+}
+
+void CommsManager::RemoveConnection(CommsConnection* connection, bool remember)
+{
+    if (!connection) return;
+    connection->CloseSocket();
+    auto found = std::find_if(m_connections.begin(), m_connections.end(),
+                              [&](const auto& held) { return held.get() == connection; });
+    if (found == m_connections.end()) {
+        delete connection;
+        return;
+    }
+    if (remember) Remember(*connection);
+    m_connections.erase(found);
+}
+
+void CommsManager::PumpNow()
+{
+    Lock();
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        for (auto& connection : m_connections)
+            if (connection->m_socket && connection->Receive() && connection->m_scratchLength > 0)
+                connection->MoveScratch();
+        for (size_t i = 0; i < m_connections.size();) {
+            if (m_connections[i]->m_socket && !m_connections[i]->m_closed) {
+                ++i;
+                continue;
+            }
+            RemoveConnection(m_connections[i].get(), true);
+        }
+        for (auto& connection : m_connections) connection->ProcessPending();
+    }
+    Unlock();
+}
+
+} // namespace Tessarine::FXBase

@@ -1,0 +1,147 @@
+#pragma once
+// The remote-control server: a TCP server through which an editor keeps a
+// running engine in step with the document it edits. One manager per
+// process (`GetInstance`, null-safe for every caller); it opens nothing
+// until `Start`. A comms thread accepts peers and gathers their bytes every
+// 10 ms; the main thread polls once per frame, which reassembles and
+// applies what arrived, and broadcasts its own changes.
+//
+// The server listens on loopback unless an address is set; at most
+// kMaxConnections peers are kept (later ones are closed at once). Every
+// access to the connections runs under the comms thread's lock.
+
+#include "core/system/HighResolutionTimer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessarine::Core {
+class ProfilerCapture;
+class Socket;
+class SocketServer;
+} // namespace Tessarine::Core
+
+namespace Tessarine::FXBase {
+
+class CommsConnection;
+class CommsThread;
+class Layer;
+class Node;
+class Property;
+class Resource;
+
+class CommsManager {
+public:
+    static constexpr int32_t kDefaultPort = 3776;
+    static constexpr int32_t kPortScanCount = 64;
+    static constexpr int32_t kMaxConnections = 8;
+
+    struct LostPeer {
+        std::string m_name;
+        int32_t m_port = 0;
+    };
+
+    CommsManager();
+    ~CommsManager();
+
+    CommsManager(const CommsManager&) = delete;
+    CommsManager& operator=(const CommsManager&) = delete;
+
+    // The process's manager (null only during static destruction).
+    static CommsManager* GetInstance() { return s_instance; }
+
+    // Starts the comms thread, which opens the server. Port 0 keeps the
+    // current base port unless "any" is set, in which case the system picks
+    // a free one. True.
+    bool Start(void* window, int port, const std::string& projectName);
+    // The dotted address to listen on ("127.0.0.1" unless set before Start).
+    void SetBindAddress(const std::string& address) { m_bindAddress = address; }
+    // Lets the system choose the port (no scan).
+    void SetAnyPort(bool any) { m_anyPort = any; }
+    void Shutdown();
+    bool IsStarted() const { return m_thread != nullptr; }
+
+    // --- comms thread -----------------------------------------------------
+    bool OpenServer(void* window);
+    void FindFreePort();
+    // Accept, receive, drop and move once; true when a byte arrived.
+    bool ThreadTick();
+
+    // --- main thread ------------------------------------------------------
+    bool PollConnections();
+    bool WantsProfiling();
+    void SetProfilerCapture(const Core::ProfilerCapture& capture);
+    void SendHeartbeats();
+
+    void BroadcastPropertyValue(Property* property);
+    void BroadcastNodeProperties(Node* node);
+    void BroadcastNodeAdded(Node* node);
+    void BroadcastNodeRemoved(Node* node);
+    void BroadcastNodeState(Node* node);
+    void BroadcastNodeVisibility(Node* node);
+    void BroadcastNodeLinks(Node* node);
+    void BroadcastLayerAdded(Layer* layer);
+    void BroadcastLayerState(Layer* layer);
+    void BroadcastRequestDocumentTimes();
+    void BroadcastRequestProjectName();
+    void BroadcastResource(Resource* resource);
+    void BroadcastResourceRemoved(Resource* resource);
+    void BroadcastSelection(const std::string& selection);
+    void BroadcastTransport(double time, bool flagA);
+    void BroadcastProfiling(bool on);
+
+    bool ConnectTo(const std::string& host, int port, unsigned bufferSize);
+    bool AdoptConnection(Core::Socket* socket, const std::string& name, int port, unsigned bufferSize);
+    void PumpNow();
+    void RemoveConnection(CommsConnection* connection, bool remember);
+
+    // The document player's clock and frame length of a document, sent in
+    // reply to a request for document times.
+    void SetDocumentTimes(const void* document, float time, float frameDuration);
+    void GetDocumentTimes(const void* document, float& time, float& frameDuration) const;
+
+    int32_t GetBasePort() const { return m_basePort; }
+    // The port the server listens on; 0 while it does not.
+    int32_t GetListeningPort();
+    int32_t GetNumConnections();
+    const std::vector<LostPeer>& GetLostPeers() const { return m_lostPeers; }
+    const std::string& GetSelection() const { return m_selection; }
+    bool GetTransportPending() const { return m_transportPending; }
+    int32_t GetTransportTime() const { return m_transportTime; }
+
+private:
+    bool Lock();
+    void Unlock();
+    void Remember(const CommsConnection& connection);
+    // Runs the sender on every connection under the lock.
+    template <typename Send> void ForEachConnection(Send send);
+    void Accept();
+
+    static CommsManager* s_instance;
+
+    std::unique_ptr<Core::SocketServer> m_server;
+    int32_t m_basePort = kDefaultPort;
+    std::string m_bindAddress = "127.0.0.1";
+    bool m_anyPort = false;
+    std::vector<std::unique_ptr<CommsConnection>> m_connections;
+    std::vector<LostPeer> m_lostPeers;
+    std::string m_projectName;
+    std::string m_selection;
+    int32_t m_transportTime = 0;
+    bool m_transportFlagA = false;
+    bool m_transportFlagB = false;
+    bool m_transportPending = false;
+    std::unique_ptr<CommsThread> m_thread;
+    Core::HighResolutionTimer m_heartbeatTimer{true};
+    double m_lastHeartbeat = 0.0;
+    struct DocumentClock {
+        const void* m_document = nullptr;
+        float m_time = 0.0f;
+        float m_frameDuration = 0.0f;
+    };
+    std::vector<DocumentClock> m_documentClocks;
+};
+
+} // namespace Tessarine::FXBase

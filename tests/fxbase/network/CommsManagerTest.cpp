@@ -1,0 +1,247 @@
+// The remote-control server against a peer written apart from it
+// (tests/tools/comms_client.py) over loopback, and the connection's
+// reassembly and handlers fed directly.
+
+#include "DocSupport.h"
+
+#include "core/math/Keyframe.h"
+#include "core/renderer/ProfilerCapture.h"
+#include "fxbase/application/CommsConnection.h"
+#include "fxbase/application/CommsManager.h"
+#include "fxbase/application/Layer.h"
+#include "fxbase/application/Scene.h"
+#include "fxbase/property/PropertyNumber.h"
+#include "fxbase/property/PropertyString.h"
+#include "support/ScopedEnv.h"
+#include "support/Shell.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <thread>
+
+using namespace Tessarine::FXBase;
+using namespace TessTest;
+
+namespace {
+
+constexpr const char* kLayerGuid = "L-GUID";
+constexpr const char* kNodeGuid = "N-GUID";
+
+class CommsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_document = NewDocument();
+        Document::SetCurrentDocument(m_document.get());
+        Scene* scene = new Scene();
+        m_document->AddScene(scene);
+        scene->Release();
+        m_layer = new Layer();
+        m_layer->SetGuid(kLayerGuid);
+        scene->AddLayer(m_layer); // the scene takes the reference
+        m_node = m_document->CreateEffect(kTestEffectClassId);
+        m_node->SetGuid(kNodeGuid);
+        m_layer->AddNode(m_node);
+        m_node->Release();
+        m_layer->RebuildNodeMaps();
+    }
+    void TearDown() override { Document::SetCurrentDocument(nullptr); }
+
+    PropertyNumber* Number(const char* name)
+    {
+        return static_cast<PropertyNumber*>(m_node->FindProperty("Attributes", name));
+    }
+
+    std::unique_ptr<Document> m_document;
+    Layer* m_layer = nullptr;
+    Node* m_node = nullptr;
+};
+
+// Little-endian message building for the direct tests.
+struct Bytes {
+    std::string data;
+    Bytes& Text(const std::string& s) { data += s; data += '\0'; return *this; }
+    Bytes& Int(int32_t v) { data.append(reinterpret_cast<const char*>(&v), 4); return *this; }
+    Bytes& Float(float v) { data.append(reinterpret_cast<const char*>(&v), 4); return *this; }
+    std::string Message(int32_t type) const
+    {
+        Bytes header;
+        header.Int(type).Int(int32_t(data.size()));
+        return header.data + data;
+    }
+};
+
+std::map<std::string, std::string> ReadResults(const std::string& output)
+{
+    std::map<std::string, std::string> results;
+    std::istringstream lines(output);
+    std::string name, value;
+    while (lines >> name && std::getline(lines, value)) results[name] = value.empty() ? value : value.substr(1);
+    return results;
+}
+
+TEST_F(CommsTest, ServesAPeerOverLoopback)
+{
+    TempFolder folder;
+    ScopedEnv data("XDG_DATA_HOME", folder.Disk("data").c_str());
+    CommsManager* comms = CommsManager::GetInstance();
+    ASSERT_NE(comms, nullptr);
+    comms->SetAnyPort(true);
+    ASSERT_TRUE(comms->Start(nullptr, 0, "Remote Project"));
+    int port = 0;
+    for (int i = 0; i < 500 && port == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        port = comms->GetListeningPort();
+    }
+    ASSERT_GT(port, 0);
+
+    // The peer runs while this thread polls as the main loop would.
+    const std::string outputPath = folder.Disk("peer.txt");
+    const std::string command = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/comms_client.py cases " +
+                                std::to_string(port) + " > " + ShellQuote(outputPath) + " 2>&1; echo done >> " +
+                                ShellQuote(outputPath);
+    std::thread peer([&] { std::system(command.c_str()); });
+    std::string selection;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        comms->PollConnections();
+        if (!comms->GetSelection().empty()) selection = comms->GetSelection();
+        std::ifstream in(outputPath);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("done") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    peer.join();
+    std::ifstream in(outputPath);
+    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    comms->Shutdown();
+    EXPECT_EQ(comms->GetNumConnections(), 0);
+
+    const auto results = ReadResults(output);
+    auto result = [&](const char* name) {
+        auto found = results.find(name);
+        return found == results.end() ? std::string("(missing)") : found->second;
+    };
+    EXPECT_EQ(result("project-name"), "Remote Project") << output;
+    EXPECT_EQ(result("synced"), "1") << output;
+    // Opacity, Position, Count, Text, Image, Scale.
+    EXPECT_EQ(result("property-values"), "6") << output;
+    EXPECT_EQ(result("document-count"), std::to_string(Document::GetNumDocuments())) << output;
+    EXPECT_EQ(result("negative-length-closed"), "1") << output;
+    EXPECT_EQ(result("oversized-length-closed"), "1") << output;
+    EXPECT_EQ(result("eight-accepted"), "1") << output;
+    EXPECT_EQ(result("ninth-closed"), "1") << output;
+
+    // Two messages of one segment, and one over three.
+    EXPECT_FLOAT_EQ(Number("Opacity")->GetChannelValue(0), 2.0f);
+    EXPECT_EQ(static_cast<PropertyString*>(m_node->FindProperty("Attributes", "Text"))->GetValue(), "hello");
+    PropertyNumber* position = Number("Position");
+    ASSERT_NE(position->GetKeyframe(), nullptr);
+    EXPECT_EQ(position->GetKeyframe()->GetNumKeys(), 3u);
+    // Only the exact word "none" means no selection.
+    EXPECT_EQ(selection, "None");
+    // A new layer in the scene.
+    EXPECT_NE(m_document->GetScene(0)->FindLayerByGuid("NEW-LAYER"), nullptr);
+    // Received files stay inside the receive folder.
+    const std::string received = folder.Disk("data/tessarine/received/");
+    EXPECT_EQ(ReadFile(received + "sub/inside.txt"), "abc");
+    EXPECT_FALSE(std::filesystem::exists(folder.Disk("data/tessarine/outside.txt")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Disk("data/tessarine/up.txt")));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/absolute.txt") && ReadFile("/tmp/absolute.txt") == "abc");
+}
+
+TEST_F(CommsTest, ReassemblesAndAppliesMessages)
+{
+    CommsConnection connection(nullptr, "", CommsConnection::kDefaultBufferSize);
+    // Two keys then none: the track comes and goes.
+    Bytes keyed;
+    keyed.Text(kLayerGuid).Text(kNodeGuid).Text("Attributes").Text("Opacity").Text("1");
+    keyed.Int(-1).Int(1).Float(-5.0f).Float(5.0f).Float(0.5f).Int(2).Int(1).Int(1);
+    for (int k = 0; k < 2; ++k) keyed.Float(k * 50.5f).Int(k * 50).Int(0).Float(0).Float(0).Float(0).Float(0).Float(0).Float(k);
+    const std::string message = keyed.Message(COMMS_PROPERTY_VALUE);
+    // Not yet complete: nothing happens until the last byte arrived.
+    connection.AppendIncoming(message.data(), message.size() - 1);
+    connection.ProcessPending();
+    connection.ProcessPending();
+    EXPECT_EQ(Number("Opacity")->GetKeyframe(), nullptr);
+    connection.AppendIncoming(message.data() + message.size() - 1, 1);
+    connection.ProcessPending();
+    connection.ProcessPending();
+    PropertyNumber* opacity = Number("Opacity");
+    ASSERT_NE(opacity->GetKeyframe(), nullptr);
+    EXPECT_EQ(opacity->GetKeyframe()->GetNumKeys(), 2u);
+    EXPECT_FLOAT_EQ(opacity->GetKeyframe()->GetKey(1)->GetFTime(), 50.5f); // the float form wins
+    EXPECT_TRUE(opacity->GetUseUserMinMax());
+    EXPECT_FLOAT_EQ(opacity->GetUserMax(), 5.0f);
+
+    Bytes plain;
+    plain.Text(kLayerGuid).Text(kNodeGuid).Text("Attributes").Text("Opacity").Text("1");
+    plain.Int(-1).Int(0).Float(0).Float(1).Float(0.25f).Int(0);
+    // A payload cut short is dropped whole; then the full one applies.
+    const std::string cut = Bytes{plain.data.substr(0, plain.data.size() - 6)}.Message(COMMS_PROPERTY_VALUE);
+    const std::string full = plain.Message(COMMS_PROPERTY_VALUE);
+    connection.AppendIncoming(cut.data(), cut.size());
+    connection.AppendIncoming(full.data(), full.size());
+    connection.ProcessPending();
+    connection.ProcessPending();
+    EXPECT_EQ(opacity->GetKeyframe(), nullptr);
+    EXPECT_FLOAT_EQ(opacity->GetChannelValue(0), 0.25f);
+
+    // Selection "none", transport, profiling, a profiler capture.
+    std::string stream = Bytes().Text("none").Message(COMMS_SELECTION);
+    stream += Bytes().Int(1234).Int(1).Int(0).Message(COMMS_TRANSPORT);
+    stream += Bytes().Int(1).Message(COMMS_PROFILING);
+    Bytes capture;
+    capture.Int(7).Int(3);
+    capture.Text("Frame").Int(-1).Float(0).Float(16);
+    capture.Text("Shadows").Int(0).Float(1).Float(2); // third entry announced but absent
+    stream += capture.Message(COMMS_PROFILER_CAPTURE);
+    connection.m_selection = "before";
+    connection.AppendIncoming(stream.data(), stream.size());
+    connection.ProcessPending();
+    connection.ProcessPending();
+    EXPECT_EQ(connection.m_selection, "");
+    EXPECT_TRUE(connection.m_transportPending);
+    EXPECT_EQ(connection.m_transportTime, 1234);
+    EXPECT_TRUE(connection.m_profilingRequested);
+    EXPECT_EQ(connection.m_latestCapture.GetFrameNumber(), 7u);
+    ASSERT_EQ(connection.m_latestCapture.GetEntries().GetCount(), 2u);
+    EXPECT_EQ(connection.m_latestCapture.GetEntries()[1].m_name, "Shadows");
+
+    // Node state and visibility, then the node removed.
+    stream = Bytes().Text(kLayerGuid).Text(kNodeGuid).Int(0).Message(COMMS_NODE_VISIBILITY);
+    connection.AppendIncoming(stream.data(), stream.size());
+    connection.ProcessPending();
+    connection.ProcessPending();
+    EXPECT_FALSE(m_node->GetVisible());
+    stream = Bytes().Text(kLayerGuid).Text(kNodeGuid).Message(COMMS_REMOVE_NODE);
+    connection.AppendIncoming(stream.data(), stream.size());
+    connection.ProcessPending();
+    connection.ProcessPending();
+    EXPECT_EQ(m_layer->FindNodeByGuid(kNodeGuid), nullptr);
+    EXPECT_EQ(connection.m_closed, 0);
+}
+
+TEST(CommsPathTest, ReceivedFilesStayInTheReceiveFolder)
+{
+    const struct {
+        const char* path;
+        const char* mapped;
+    } cases[] = {
+            {"C:\\a\\b.png", ""},        {"a\\b.png", "a/b.png"}, {"a/./b.png", "a/b.png"},
+            {"..\\b.png", ""},           {"a/../../b", ""},       {"/etc/passwd", ""},
+            {"\\\\server\\share\\x", ""}, {"", ""},                {"dir/", ""},
+            {"x.txt", "x.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CommsConnection::MapReceivedPath(c.path), c.mapped) << c.path;
+    ScopedEnv data("XDG_DATA_HOME", "/srv/data");
+    EXPECT_EQ(CommsConnection::GetReceiveFolder(), "/srv/data/tessarine/received/");
+}
+
+} // namespace

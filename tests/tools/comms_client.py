@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""A remote-control peer of the engine's comms server, for the tests.
+
+Messages: an 8-byte header (int32 type, int32 payload length, little
+endian), then the payload; texts end with a 0 byte.
+
+  comms_client.py set PORT LAYER NODE GROUP PROPERTY V1 [V2 ...]
+      sends one property value (number channels, no keys) and waits for
+      the engine's reply to a project-name request, so that the value is
+      known to be applied when the script ends.
+  comms_client.py cases PORT
+      runs the wire cases the comms tests check, printing one result line
+      per case ("name value").
+"""
+
+import socket
+import struct
+import sys
+import time
+
+
+def text(s):
+    return s.encode() + b"\0"
+
+
+def i32(v):
+    return struct.pack("<i", v)
+
+
+def f32(v):
+    return struct.pack("<f", v)
+
+
+def message(kind, payload=b""):
+    return struct.pack("<ii", kind, len(payload)) + payload
+
+
+def property_value(layer, node, group, name, values, keys=None, channel_count=False, default="",
+                   pre=1, post=1):
+    """Message 0 for a number property; keys are (time, values) pairs."""
+    p = text(layer) + text(node) + text(group) + text(name) + text(default)
+    p += i32(-1) + i32(0) + f32(0.0) + f32(1.0)
+    if channel_count:
+        p += i32(len(values))
+    p += b"".join(f32(v) for v in values)
+    keys = keys or []
+    p += i32(len(keys))
+    if keys:
+        p += i32(pre) + i32(post)
+        for t, kv in keys:
+            p += f32(t) + i32(int(t)) + i32(0) + f32(0) + f32(0) + f32(0) + f32(0) + f32(0)
+            p += b"".join(f32(v) for v in kv)
+    return message(0, p)
+
+
+def string_value(layer, node, group, name, value):
+    p = text(layer) + text(node) + text(group) + text(name) + text("")
+    p += i32(-1) + i32(0) + f32(0.0) + f32(1.0) + text(value)
+    return message(0, p)
+
+
+class Peer:
+    def __init__(self, port):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=5)
+        self.buffer = b""
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def read_message(self):
+        """(type, payload), or None when the engine closed the connection."""
+        while True:
+            if len(self.buffer) >= 8:
+                kind, length = struct.unpack("<ii", self.buffer[:8])
+                if len(self.buffer) >= 8 + length:
+                    payload = self.buffer[8:8 + length]
+                    self.buffer = self.buffer[8 + length:]
+                    return kind, payload
+            try:
+                chunk = self.sock.recv(65536)
+            except (ConnectionResetError, socket.timeout):
+                return None
+            if not chunk:
+                return None
+            self.buffer += chunk
+
+    def wait_for(self, kind):
+        """The payload of the next message of that type (others skipped)."""
+        while True:
+            got = self.read_message()
+            if got is None:
+                return None
+            if got[0] == kind:
+                return got[1]
+
+    def sync(self):
+        """Returns once the engine has handled everything sent before."""
+        self.send(message(14))
+        return self.wait_for(15) is not None
+
+    def close(self):
+        self.sock.close()
+
+
+def run_set(port, layer, node, group, name, values):
+    peer = Peer(port)
+    peer.wait_for(15)
+    peer.send(property_value(layer, node, group, name, [float(v) for v in values]))
+    ok = peer.sync()
+    peer.send(message(7))
+    times = peer.wait_for(8)
+    if times and len(times) >= 8:
+        print("applied-at", struct.unpack("<f", times[4:8])[0])
+    print("set", "ok" if ok else "failed")
+    peer.close()
+
+
+def run_cases(port):
+    layer, node = "L-GUID", "N-GUID"
+    peer = Peer(port)
+    name = peer.wait_for(15)
+    print("project-name", name.rstrip(b"\0").decode() if name is not None else "none")
+
+    # Two messages in one segment; the worked example's payload.
+    peer.send(property_value(layer, node, "Attributes", "Opacity", [2.0])
+              + string_value(layer, node, "Attributes", "Text", "hello"))
+    # One message over three segments: three keys make a track.
+    split = property_value(layer, node, "Attributes", "Position", [1.0, 2.0, 3.0],
+                           keys=[(0, [0, 0, 0]), (100, [1, 1, 1]), (200, [2, 2, 2])])
+    for piece in (split[:5], split[5:40], split[40:]):
+        peer.send(piece)
+        time.sleep(0.05)
+    # A selection spelt with a capital, a new layer, a transport request.
+    peer.send(message(18, text("None")) + message(10, text("NEW-LAYER")))
+    # Files: one inside the receive folder, one climbing out of it, one absolute.
+    for path in ("sub\\inside.txt", "..\\outside.txt", "/tmp/absolute.txt", "sub/../../up.txt"):
+        peer.send(message(16, text(path) + i32(3) + b"abc"))
+    # Unknown and negative types are skipped with their payloads.
+    peer.send(message(99, b"xyz") + message(-5, b"12"))
+    print("synced", int(peer.sync()))
+
+    # The engine's replies.
+    peer.send(message(2))
+    values = 0
+    peer.send(message(14))
+    while True:
+        got = peer.read_message()
+        if got is None or got[0] == 15:
+            break
+        if got[0] == 0:
+            values += 1
+    print("property-values", values)
+    peer.send(message(7))
+    times = peer.wait_for(8)
+    print("document-count", struct.unpack("<i", times[:4])[0] if times else -1)
+
+    # A negative length can never complete: the engine closes the connection.
+    bad = Peer(port)
+    bad.wait_for(15)
+    bad.send(struct.pack("<ii", 0, -8) + b"\0" * 16)
+    print("negative-length-closed", int(bad.read_message() is None))
+    bad.close()
+    # So does a length beyond the connection's buffer.
+    big = Peer(port)
+    big.wait_for(15)
+    big.send(struct.pack("<ii", 0, 0x7FFFFFF0))
+    print("oversized-length-closed", int(big.read_message() is None))
+    big.close()
+
+    # At most eight peers: with this one connected, seven more are taken
+    # and the ninth is closed at once.
+    others = [Peer(port) for _ in range(7)]
+    accepted = [other.wait_for(15) is not None for other in others]
+    ninth = Peer(port)
+    print("eight-accepted", int(all(accepted)))
+    print("ninth-closed", int(ninth.read_message() is None))
+    ninth.close()
+    for other in others:
+        other.close()
+
+    peer.send(message(17))
+    peer.close()
+
+
+def main():
+    if len(sys.argv) >= 8 and sys.argv[1] == "set":
+        run_set(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7:])
+    elif len(sys.argv) == 3 and sys.argv[1] == "cases":
+        run_cases(int(sys.argv[2]))
+    else:
+        print(__doc__)
+        return 2
+    sys.stdout.flush()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
