@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 using namespace Tessarine::Core;
 
@@ -39,11 +40,19 @@ std::string PortraitCut(int x)
 
 class DLibHandlerPeerTest : public ::testing::Test {
 protected:
+    // The model loads once for the suite (about 100 MB).
+    static void SetUpTestSuite()
+    {
+        Ref<DLibHandler> handler(new DLibHandler());
+        if (FaceFileExists(kFaceModel) && handler->Start({kFaceModel})) s_handler = std::move(handler);
+    }
+    static void TearDownTestSuite() { s_handler = Ref<DLibHandler>(); }
     void SetUp() override
     {
         if (!FaceFileExists(kFaceModel)) GTEST_SKIP() << "face tracking not available: no " << kFaceModel;
         if (!FaceFileExists(kPortrait)) GTEST_SKIP() << "no portrait at " << kPortrait;
-        ASSERT_TRUE(m_handler->Start({kFaceModel}));
+        ASSERT_NE(s_handler.Get(), nullptr) << "the model did not load";
+        m_handler = s_handler;
     }
 
     // The faces of the cut at x, waiting for the detector.
@@ -62,7 +71,8 @@ protected:
         return m_handler->GetTrackedFaceRecord();
     }
 
-    Ref<DLibHandler> m_handler{new DLibHandler()};
+    static inline Ref<DLibHandler> s_handler;
+    DLibHandler* m_handler = nullptr;
 };
 
 TEST_F(DLibHandlerPeerTest, FindsThePortraitsFaceWhereTheHaarCascadeDoes)
