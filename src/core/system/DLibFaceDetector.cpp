@@ -59,7 +59,6 @@ bool DLibFaceDetector::Load()
     // dlib reports a model it cannot read by throwing; nothing leaves here.
     try {
         auto models = std::make_unique<Models>();
-        models->m_faces = dlib::get_frontal_face_detector();
         if (m_modelData && m_modelSize) {
             MemoryBuffer buffer(m_modelData, m_modelSize);
             std::istream in(&buffer);
@@ -69,6 +68,8 @@ bool DLibFaceDetector::Load()
             dlib::deserialize(m_modelPath) >> models->m_shapes;
         }
         if (models->m_shapes.num_parts() == 0) return false;
+        // Built once the model has loaded: a file that is no model costs no more.
+        models->m_faces = dlib::get_frontal_face_detector();
         m_models = std::move(models);
         return true;
     } catch (const std::exception&) {
