@@ -24,6 +24,7 @@
 #include "d3d11/KinectHandler.h"
 #include "d3d11/MediaFoundationCaptureTexture.h"
 #include "d3d11/NCAMHandler.h"
+#include "core/system/NCAMManager.h"
 #include "d3d11/Realsense2Handler.h"
 #include "d3d11/Realsense2StreamerHandler.h"
 #include "d3d11/TextureTransformVideoFilter.h"
@@ -833,6 +834,8 @@ bool RenderDevice::BeginFrame()
     if (m_renderTargetCache) m_renderTargetCache->EndFrame();
     if (!m_externalRenderTarget) IssueFrameTimeStamp();
     if (m_gpuTimer) m_gpuTimer->BeginFrame();
+    // Tracked cameras: one record for every reader of this frame.
+    if (Core::NCAMManager* ncam = Core::NCAMManager::GetManager()) ncam->LatchFrame();
     if (m_tempDepthStencil && m_renderTargetCache)
         m_renderTargetCache->UnlockCacheEntry(m_renderTargetCache->GetDepthStencilList(), m_tempDepthStencil);
     m_tempDepthStencil = nullptr;

@@ -5,6 +5,7 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/resources/ImporterClasses.h"
+#include "fwdfx/video/DLibFaceTrackingHandler.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/ResourceImporter.h"
 #include "fxbase/effect/Effect.h"
@@ -34,6 +35,7 @@ void RegisterPlugin(FXBase::Factory* factory)
     factory->RegisterResourceImporters(&DescribeResourceImporter);
     factory->RegisterPropertyModifiers(&DescribePropertyModifier);
     factory->SetRenderDeviceCreator(&NewRenderDevice);
+    InstallDLibFaceTracking();
 }
 
 intptr_t DescribeEffect(int32_t request, int32_t index)

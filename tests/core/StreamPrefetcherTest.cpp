@@ -152,3 +152,30 @@ TEST(StreamPrefetcherTest, FetchWithoutWaitingAndFramesNoCacheFrameHolds)
     EXPECT_EQ(log.Records()[0].file, "System\\StreamPrefetcher");
     EXPECT_EQ(log.Records()[0].message, "couldnt fetch");
 }
+
+TEST(StreamPrefetcherTest, HeldFramesStayYoungAndAgesStopAtTheLimit)
+{
+    TestPrefetcher prefetcher(10, 4);
+    ASSERT_TRUE(prefetcher.Start());
+    prefetcher.RequestFrames(8, 4); // 8, 9, 0, 1
+    std::set<int32_t> held;
+    for (uint32_t i = 0; i < prefetcher.GetCacheFrameCount(); ++i) held.insert(prefetcher.Frame(int32_t(i))->m_frameIndex);
+    EXPECT_EQ(held, (std::set<int32_t>{8, 9, 0, 1}));
+    for (uint32_t frame : {8u, 9u, 0u, 1u}) ASSERT_GE(prefetcher.FetchFrame(frame, true), 0);
+    const int decodes = prefetcher.decodes.load();
+
+    // Asking for frame 0 over and over decodes nothing new; the other cache
+    // frames age up to the limit and no further, frame 0's stays young.
+    for (int turn = 0; turn < 1200; ++turn) prefetcher.RequestFrames(0, 1);
+    EXPECT_EQ(prefetcher.decodes.load(), decodes);
+    for (uint32_t i = 0; i < prefetcher.GetCacheFrameCount(); ++i) {
+        const BaseStreamCacheFrame* frame = prefetcher.Frame(int32_t(i));
+        EXPECT_EQ(frame->m_age, frame->m_frameIndex == 0 ? 1 : BaseStreamCacheFrame::MaxAge) << frame->m_frameIndex;
+    }
+    // A new frame evicts one of the old ones, never frame 0.
+    prefetcher.RequestFrames(5, 1);
+    held.clear();
+    for (uint32_t i = 0; i < prefetcher.GetCacheFrameCount(); ++i) held.insert(prefetcher.Frame(int32_t(i))->m_frameIndex);
+    EXPECT_TRUE(held.count(0));
+    EXPECT_TRUE(held.count(5));
+}

@@ -225,10 +225,16 @@ TEST_F(NCAMCameraNodeTest, TrackedPoseAndLens)
     Core::NCAMManager manager;
     auto* instance = new Instance;
     manager.AddInstance(instance);
-    instance->m_cameraMatrix[12] = 1.0;
-    instance->m_cameraMatrix[13] = 2.0;
-    instance->m_cameraMatrix[14] = 3.0;
-    instance->m_fieldOfView = 40.0;
+    Core::NCAMManager::CameraData data;
+    data.m_cameraMatrix[12] = 1.0;
+    data.m_cameraMatrix[13] = 2.0;
+    data.m_cameraMatrix[14] = 3.0;
+    data.m_lens[Core::NCAMManager::CameraData::kFieldOfView] = 40.0;
+    ASSERT_TRUE(manager.PushCameraData(0, data));
+    // Cameras read what the frame latched: nothing moved yet.
+    Place(camera);
+    ExpectRigVector(Core::MatrixGetTranslation(camera.m_trackingMatrix), 0, 0, 0);
+    manager.LatchFrame();
     camera.m_fovOffset.SetDefault(5.0f);
     camera.GetTransformEnvelope(Node::kPositionY)->SetDefault(10.0f);
     Place(camera);

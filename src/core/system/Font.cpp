@@ -1,5 +1,6 @@
 #include "core/system/Font.h"
 
+#include "core/system/ContourPolyline.h"
 #include "core/system/FreeTypeHandler.h"
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
@@ -53,82 +54,18 @@ const char16_t kPreload[] = {
 };
 static_assert(sizeof(kPreload) / sizeof(kPreload[0]) == 100, "the preload list has 100 entries");
 
-bool operator==(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y == b.y; }
-
-Vector2 Lerp(const Vector2& a, const Vector2& b, float t) { return Vector2(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t); }
-
-// The points of one contour, curves sampled at ten points each (a curve's
-// end comes from what follows it).
-class ContourBuilder {
-public:
-    ContourBuilder(const FT_Vector* points, const char* tags, int32_t count)
-        : m_points(points), m_tags(tags), m_count(count)
-    {
+// The outline's points first .. last (26.6 units) flattened as one contour.
+void FlattenOutlineContour(const FT_Outline& outline, int32_t first, int32_t last, ContourPolyline& polyline)
+{
+    std::vector<int32_t> points;
+    points.reserve(size_t(last - first + 1) * 2);
+    for (int32_t i = first; i <= last; ++i) {
+        points.push_back(int32_t(outline.points[i].x));
+        points.push_back(int32_t(outline.points[i].y));
     }
-
-    std::vector<Vector2> Build()
-    {
-        for (int32_t i = 0; i < m_count; ++i) {
-            const int32_t tag = Tag(i);
-            if (tag == 1 || m_count < 2) {
-                Append(Point(i));
-            } else if (tag == 0) {
-                Vector2 start = Last();
-                Vector2 control = Point(i);
-                int32_t next = i + 1;
-                while (next < m_count && Tag(next) == 0) {
-                    const Vector2 mid = Lerp(control, Point(next), 0.5f);
-                    AddQuadratic(start, control, mid);
-                    start = mid;
-                    control = Point(next);
-                    i = next++;
-                }
-                AddQuadratic(start, control, At(next));
-            } else if (tag == 2) {
-                const Vector2 start = Last();
-                const Vector2 control1 = Point(i);
-                const Vector2 control2 = At(i + 1);
-                const Vector2 end = At(i + 2);
-                AddCubic(start, control1, control2, end);
-                ++i;
-            }
-        }
-        return std::move(m_list);
-    }
-
-private:
-    int32_t Tag(int32_t i) const { return m_tags[i] & 3; }
-    Vector2 Point(int32_t i) const { return Vector2(float(m_points[i].x), float(m_points[i].y)); }
-    // Point i, or past the end the first point of the list.
-    Vector2 At(int32_t i) const { return i < m_count ? Point(i) : (m_list.empty() ? Point(0) : m_list.front()); }
-    // The last point of the list, or the contour's last point before any.
-    Vector2 Last() const { return m_list.empty() ? Point(m_count - 1) : m_list.back(); }
-    void Append(const Vector2& p)
-    {
-        if (m_list.empty() || !(m_list.back() == p))
-            m_list.push_back(p);
-    }
-    void AddQuadratic(const Vector2& a, const Vector2& b, const Vector2& c)
-    {
-        for (int k = 0; k < 10; ++k) {
-            const float t = float(k) * 0.1f;
-            Append(Lerp(Lerp(a, b, t), Lerp(b, c, t), t));
-        }
-    }
-    void AddCubic(const Vector2& a, const Vector2& b, const Vector2& c, const Vector2& d)
-    {
-        for (int k = 0; k < 10; ++k) {
-            const float t = float(k) * 0.1f;
-            const Vector2 ab = Lerp(a, b, t), bc = Lerp(b, c, t), cd = Lerp(c, d, t);
-            Append(Lerp(Lerp(ab, bc, t), Lerp(bc, cd, t), t));
-        }
-    }
-
-    const FT_Vector* m_points;
-    const char* m_tags;
-    int32_t m_count;
-    std::vector<Vector2> m_list;
-};
+    polyline.FlattenContour(reinterpret_cast<const int32_t(*)[2]>(points.data()),
+                            outline.tags + first, last - first + 1);
+}
 
 float Cross(const Vector2& a, const Vector2& b) { return a.x * b.y - a.y * b.x; }
 
@@ -308,13 +245,13 @@ bool FontFace::LoadGlyph(char16_t codeUnit)
         const FT_Outline& outline = slot->outline;
         const std::unique_ptr<GlyphContour[]> contours(new GlyphContour[size_t(std::max<int32_t>(outline.n_contours, 1))]);
         int32_t count = 0, first = 0;
+        ContourPolyline polyline;
         for (int32_t k = 0; k < outline.n_contours; ++k) {
             const int32_t last = outline.contours[k];
             if (last < first || last >= outline.n_points)
                 break;
-            const std::vector<Vector2> points =
-                ContourBuilder(outline.points + first, outline.tags + first, last - first + 1).Build();
-            for (const Vector2& p : points)
+            FlattenOutlineContour(outline, first, last, polyline);
+            for (const Vector2& p : polyline.m_points)
                 contours[count].pointList.PushBack(p);
             ++count;
             first = last + 1;

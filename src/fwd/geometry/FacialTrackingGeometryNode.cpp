@@ -195,7 +195,6 @@ void FacialTrackingGeometryNode::CreateBuffers()
         m_lineIndices = OC::Make(uint32_t(lines.size()), 4, lines.data());
         if (D3D11::IndexBuffer* indices = MakeIndexBuffer(lines)) {
             m_lineGeometry->SetIndexBuffer(indices);
-            m_lineGeometry->m_ownsIndexBuffer = false;
             indices->Release();
         }
     }
@@ -203,7 +202,6 @@ void FacialTrackingGeometryNode::CreateBuffers()
         m_triangleIndices = OC::Make(uint32_t(triangles.size()), 4, triangles.data());
         if (D3D11::IndexBuffer* indices = MakeIndexBuffer(triangles)) {
             m_triangleGeometry->SetIndexBuffer(indices);
-            m_triangleGeometry->m_ownsIndexBuffer = false;
             indices->Release();
         }
     }

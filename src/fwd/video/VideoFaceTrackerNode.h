@@ -14,6 +14,7 @@
 // training database) the node gives no output and its outputs keep their
 // values.
 
+#include "core/system/DLibFaceRecord.h"
 #include "core/system/RefCounter.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 
@@ -32,14 +33,9 @@ class FacialTrackingGeometryNode;
 
 // A face: 68 landmarks and its rectangle in normalised image coordinates
 // (-1 to 1 across the image, y up), its rectangle in pixels of the image it
-// was detected in, and whether it holds a face or fitted landmarks.
-struct FaceRecord {
-    static constexpr int32_t kLandmarks = 68;
-    float m_landmarks[kLandmarks][2] = {};
-    float m_rect[4] = {};      // left, top, right, bottom
-    int32_t m_pixelRect[4] = {}; // left, top, right, bottom
-    int32_t m_valid = 0;
-};
+// was detected in, and whether it holds a face or fitted landmarks: the
+// face-tracking threads' own record.
+using FaceRecord = Core::DLibFaceRecord;
 
 // What the node needs of the face-tracking threads.
 class FaceTrackingHandler : public Core::RefCounter {

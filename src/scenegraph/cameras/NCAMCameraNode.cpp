@@ -53,7 +53,7 @@ const Core::Matrix44& NCAMCameraNode::UpdateTrackingMatrix()
         return m_trackingMatrix;
     Core::Matrix44 pose;
     for (int i = 0; i < 16; ++i)
-        pose.Element(i) = float(instance->m_cameraMatrix[i]);
+        pose.Element(i) = float(instance->m_renderCopy.m_cameraMatrix[i]);
     // The tracker's axes to the engine's left-handed ones.
     for (int i : {0, 1, 6, 10, 14})
         pose.Element(i) = -pose.Element(i);
@@ -86,7 +86,7 @@ void NCAMCameraNode::SetAspectRatio(float aspectRatio)
     double tracked = kUntrackedFieldOfView;
     if (Core::NCAMManager::BaseNCAMInstance* instance = FirstInstance())
         if (instance->IsValid())
-            tracked = instance->m_fieldOfView;
+            tracked = instance->m_renderCopy.m_lens[Core::NCAMManager::CameraData::kFieldOfView];
     const float angle = m_overrideFieldOfView ? m_fieldOfView.GetValue()
                                               : float(double(m_fovOffset.GetValue()) + tracked);
     m_currentFieldOfView = angle;
