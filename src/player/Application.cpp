@@ -14,6 +14,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderCache.h"
 #include "fwd/geometry/EbayGraphSourceThread.h"
+#include "fwd/geometry/EbayWebGui.h"
 #include "fwd/modifiers/FPSValueModifierNode.h"
 #include "fwd/particles/ParticleMeshData.h"
 #include "fwdfx/RegisterPlugin.h"
@@ -390,6 +391,7 @@ bool Application::CreateRenderDevice()
     StartMotionCapture();
     StartRemoteControl();
     Fwd::EbayGraphSourceThread::SetAddress(m_launchSettings.m_boothFeedAddress, m_launchSettings.m_boothFeedPort);
+    Fwd::EbayWebGui::Enable(m_launchSettings.m_boothPageAddress, m_launchSettings.m_boothPagePort);
 
     return InitLoader();
 }

@@ -113,6 +113,10 @@ struct LaunchSettings {
     // Source" nodes listens (loopback port 7500 unless given; port 0: any).
     std::string m_boothFeedAddress = "127.0.0.1";
     int32_t m_boothFeedPort = 7500;
+    // "+boothpage [ADDRESS:]PORT": where the booth results pages are served
+    // (loopback port 8910 unless given; port 0: any).
+    std::string m_boothPageAddress = "127.0.0.1";
+    int32_t m_boothPagePort = 8910;
 
     // Set when "+document" named the project (the archive is not the one
     // appended to the program).

@@ -1,4 +1,5 @@
 #include "fwd/geometry/EbayGraphSourceNode.h"
+#include "fwd/geometry/EbayWebGui.h"
 
 #include "core/system/FacialRecordingData.h"
 #include "core/system/LogMessage.h"
@@ -38,12 +39,14 @@ EbayGraphSourceNode::EbayGraphSourceNode()
     m_smoothingAmount.Evaluate(0.0f);
     m_valueOffset.Evaluate(0.0f);
     m_thread = EbayGraphSourceThread::Acquire();
+    EbayWebGui::Acquire(m_thread);
 }
 
 // The stream is not the node's: its owner finishes the file (StopRecording,
 // then closing it) before either goes.
 EbayGraphSourceNode::~EbayGraphSourceNode()
 {
+    EbayWebGui::Release();
     if (m_thread) EbayGraphSourceThread::Release();
 }
 

@@ -65,10 +65,13 @@ TEST(PlayerBoothGraphGpuTest, ALiveBoothFeedRaisesTheCurve)
     ASSERT_TRUE(sending) << "the station sent nothing";
     std::string output;
     const std::string frame = PlayFilesToFrame(folder, "booth", {{"Tessarine.script", document}}, 90, output,
-                                               " +boothfeed " + std::to_string(port));
+                                               " +boothfeed " + std::to_string(port) + " +boothpage 0");
     ::kill(station, SIGTERM);
     ASSERT_FALSE(frame.empty()) << output;
     EXPECT_NE(output.find("booth feed: receiving on UDP port " + std::to_string(port)), std::string::npos) << output;
+    // The first node started the results pages where the player was told.
+    EXPECT_NE(output.find("Starting Web GUI."), std::string::npos) << output;
+    EXPECT_NE(output.find("Booth pages: listening on 127.0.0.1:"), std::string::npos) << output;
 
     // The curve's rows: all of them high above the middle row.
     int width = 0, height = 0, redCount = 0, minY = 1 << 20, maxY = -1, minX = 1 << 20, maxX = -1;

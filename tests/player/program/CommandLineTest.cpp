@@ -195,7 +195,10 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
          [](const Parsed& p) {
              EXPECT_FALSE(p.settings.m_remoteControl);
              EXPECT_EQ(p.settings.m_boothFeedPort, 7500);
+             EXPECT_EQ(p.settings.m_boothPageAddress, "127.0.0.1");
+             EXPECT_EQ(p.settings.m_boothPagePort, 8910);
          }},
+        {{"+boothpage", "0"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_boothPagePort, 0); }},
         // An argument that names no option is skipped alone.
         {{"stray", "+scene", "2", "-x", "+width", "10"},
          [](const Parsed& p) {
