@@ -6,6 +6,7 @@
 #include "fwdfx/input/FwdVRTouchControllerNode.h"
 #include "fwdfx/input/FwdMotiveRigidBodyNode.h"
 #include "fwdfx/input/FwdOSCOutputNode.h"
+#include "fwdfx/input/FwdMocapNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -16,6 +17,11 @@ BuiltClassList RegisterInputTypes()
         {"FwdVRLookatTriggerNode", &CreateNodeOf<FwdVRLookatTriggerNode>},
         {"FwdMotiveRigidBodyNode", &CreateNodeOf<FwdMotiveRigidBodyNode>},
         {"FwdOSCOutputNode", &CreateNodeOf<FwdOSCOutputNode>},
+        {"FwdPerceptionNeuronSkeletonNode", &CreateNodeOf<FwdPerceptionNeuronSkeletonNode>},
+        {"FwdEnlivenSkeletonNode", &CreateNodeOf<FwdEnlivenSkeletonNode>},
+        {"FwdMocapStreamNode", &CreateNodeOf<FwdMocapStreamNode>},
+        {"FwdHotZoneNode", &CreateNodeOf<FwdHotZoneNode>},
+        {"FwdMocapSensorNode", &CreateNodeOf<FwdMocapSensorNode>},
     };
     return ListOf(kClasses);
 }
