@@ -1,5 +1,7 @@
 #include "core/system/EnlivenManager.h"
 
+#include "core/system/MocapConnectionStart.h"
+
 #include <cstring>
 #include <vector>
 
@@ -37,14 +39,7 @@ void EnlivenConnection::Publish()
 
 bool EnlivenConnection::HasFailed() const { return !m_thread || m_thread->m_failed.load(); }
 
-void EnlivenConnection::Stop()
-{
-    if (!m_thread) return;
-    m_thread->RequestStop();
-    m_thread->Join();
-    delete m_thread;
-    m_thread = nullptr;
-}
+void EnlivenConnection::Stop() { StopMocapThread(m_thread); }
 
 // ---------------------------------------------------------------- thread
 
@@ -89,17 +84,8 @@ bool EnlivenManager::Connect(const std::string& address, int32_t port)
 {
     for (const EnlivenConnection* connection : m_connections)
         if (connection->m_address == address && connection->m_port == port) return true;
-    auto* connection = new EnlivenConnection();
-    auto* thread = new EnlivenThread(connection, address, port);
-    connection->m_thread = thread;
-    if (!thread->Start()) {
-        connection->m_thread = nullptr;
-        delete thread;
-        delete connection;
-        return false;
-    }
-    connection->m_address = address;
-    connection->m_port = port;
+    EnlivenConnection* connection = StartMocapConnection<EnlivenConnection, EnlivenThread>(address, port);
+    if (!connection) return false;
     m_connections.push_back(connection);
     return true;
 }

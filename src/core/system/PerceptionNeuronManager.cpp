@@ -2,6 +2,7 @@
 
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
+#include "core/system/MocapConnectionStart.h"
 #include "core/system/MocapStreamRecording.h"
 
 #include <cstring>
@@ -63,14 +64,7 @@ const float* PerceptionNeuronConnection::GetSample(int32_t avatar, int32_t bone)
 
 bool PerceptionNeuronConnection::HasFailed() const { return !m_thread || m_thread->m_failed.load(); }
 
-void PerceptionNeuronConnection::Stop()
-{
-    if (!m_thread) return;
-    m_thread->RequestStop();
-    m_thread->Join();
-    delete m_thread;
-    m_thread = nullptr;
-}
+void PerceptionNeuronConnection::Stop() { StopMocapThread(m_thread); }
 
 void PerceptionNeuronConnection::StartRecording(FileStream* stream)
 {
@@ -227,19 +221,8 @@ bool PerceptionNeuronManager::Connect(const std::string& address, int32_t port)
                      "Perception Neuron server address longer than "
                              << PerceptionNeuronConnection::kMaxAddressLength << " characters refused");
     DeleteConnection();
-    auto* connection = new PerceptionNeuronConnection();
-    auto* thread = new PerceptionNeuronThread(connection, address, port);
-    connection->m_thread = thread;
-    if (!thread->Start()) {
-        connection->m_thread = nullptr;
-        delete thread;
-        delete connection;
-        return false;
-    }
-    connection->m_address = address;
-    connection->m_port = port;
-    m_connection = connection;
-    return true;
+    m_connection = StartMocapConnection<PerceptionNeuronConnection, PerceptionNeuronThread>(address, port);
+    return m_connection != nullptr;
 }
 
 PerceptionNeuronConnection* PerceptionNeuronManager::FindConnection(const std::string& address, int32_t port) const

@@ -31,14 +31,6 @@ EnlivenSkeletonNode::EnlivenSkeletonNode() : MocapSkeletonNode(kJointNames)
 
 EnlivenSkeletonNode::~EnlivenSkeletonNode() = default;
 
-void EnlivenSkeletonNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
-{
-    Node::Update(parent, context, manager);
-    UpdateSkeleton(context);
-}
-
-void EnlivenSkeletonNode::ProcessFrame(RenderContext* context, BaseRenderManager*) { UpdateSkeleton(context); }
-
 int32_t EnlivenSkeletonNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_hierarchyRoot);

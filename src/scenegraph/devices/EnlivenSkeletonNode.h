@@ -14,15 +14,13 @@ public:
     EnlivenSkeletonNode();
     ~EnlivenSkeletonNode() override;
 
-    void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
-    void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     // "Hierarchy Root", the joints, then Node's.
     int32_t GetNodeInputs(NodeInputList& out) override;
     // Node's, then the scale.
     int32_t GetEnvelopes(EnvelopeList& out) override;
 
     void SetServer(const std::string& address, int32_t port);
-    void UpdateSkeleton(RenderContext* context);
+    void UpdateSkeleton(RenderContext* context) override;
 };
 
 } // namespace Tessarine::Scenegraph

@@ -64,6 +64,14 @@ MocapSkeletonNode::MocapSkeletonNode(const char* const* jointNames)
 
 MocapSkeletonNode::~MocapSkeletonNode() = default;
 
+void MocapSkeletonNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
+{
+    Node::Update(parent, context, manager);
+    UpdateSkeleton(context);
+}
+
+void MocapSkeletonNode::ProcessFrame(RenderContext* context, BaseRenderManager*) { UpdateSkeleton(context); }
+
 bool MocapSkeletonNode::ShouldRetryConnect(bool managerExists)
 {
     if (!managerExists) return false;

@@ -37,6 +37,13 @@ public:
     explicit MocapSkeletonNode(const char* const* jointNames);
     ~MocapSkeletonNode() override;
 
+    // Node's update, then the skeleton update.
+    void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
+    // The skeleton update only.
+    void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
+    // Collects the targets, takes the sample and applies it (enabled only).
+    virtual void UpdateSkeleton(RenderContext* context) = 0;
+
     // The joint nodes: the joint inputs' links, then the matches below
     // "Hierarchy Root" (depth first).
     void CollectJointTargets();

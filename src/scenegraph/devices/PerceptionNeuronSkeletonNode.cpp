@@ -36,14 +36,6 @@ PerceptionNeuronSkeletonNode::PerceptionNeuronSkeletonNode()
 
 PerceptionNeuronSkeletonNode::~PerceptionNeuronSkeletonNode() = default;
 
-void PerceptionNeuronSkeletonNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
-{
-    Node::Update(parent, context, manager);
-    UpdateSkeleton(context);
-}
-
-void PerceptionNeuronSkeletonNode::ProcessFrame(RenderContext* context, BaseRenderManager*) { UpdateSkeleton(context); }
-
 int32_t PerceptionNeuronSkeletonNode::GetNodeInputs(NodeInputList& out)
 {
     out.PushBack(&m_hierarchyRoot);

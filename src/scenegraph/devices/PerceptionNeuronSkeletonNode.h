@@ -18,9 +18,6 @@ public:
     PerceptionNeuronSkeletonNode();
     ~PerceptionNeuronSkeletonNode() override;
 
-    // Node's update, then the skeleton update.
-    void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
-    void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     // "Hierarchy Root", "Mocap Stream", the joints, then Node's.
     int32_t GetNodeInputs(NodeInputList& out) override;
     // Node's, then "Input Skeleton Scale", "Skeleton Valid".
@@ -28,7 +25,7 @@ public:
 
     // Stores the server and asks the render device's manager to connect.
     void SetServer(const std::string& address, int32_t port);
-    void UpdateSkeleton(RenderContext* context);
+    void UpdateSkeleton(RenderContext* context) override;
     // The stream in use at a scene time, or null.
     MocapStreamNode* FindActiveStream(float time) const;
 
