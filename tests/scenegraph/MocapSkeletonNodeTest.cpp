@@ -155,8 +155,14 @@ TEST_F(StreamFixture, BoneLengthsComeFromTheLastChildSample)
     node.UpdateSkeleton(&context);
     EXPECT_FLOAT_EQ(node.m_boneLengths[17], 1.5f);
     EXPECT_FLOAT_EQ(node.m_boneLengths[14], 0.1f); // no child
-    // A zero rotation sample everywhere stays finite.
-    for (const auto& m : node.m_jointWorld) EXPECT_TRUE(std::isfinite(m.m[0][0]));
+    // A skeleton node scaled to nothing has no rotation of its own: the
+    // joints take the identity for it instead of dividing by zero.
+    node.m_worldMatrix.SetScale(0, 0, 0);
+    node.UpdateSkeleton(&context);
+    for (const auto& q : node.m_jointRotation) {
+        EXPECT_TRUE(std::isfinite(q.w));
+        EXPECT_FLOAT_EQ(q.w, 1.0f);
+    }
 }
 
 TEST_F(StreamFixture, AnInactiveOrOutOfRangeStreamIsNoSource)
