@@ -8,6 +8,8 @@
 #include "core/system/ArtnetManager.h"
 #include "core/system/LogMessage.h"
 #include "core/system/NatNetManager.h"
+#include "core/system/EnlivenManager.h"
+#include "core/system/PerceptionNeuronManager.h"
 #include "core/system/OutputDisplay.h"
 #include "core/system/OutputFeed.h"
 #include "core/system/OutputFeedManager.h"
@@ -108,6 +110,8 @@ RenderDevice::RenderDevice() : m_shaderCache(ShaderCache::Acquire())
     // Compiled effects persist in the user's cache folder unless the
     // environment names another or none; the player's option may replace it.
     SetShaderCacheFolder(ShaderCache::FolderFromEnvironment());
+    m_perceptionNeuronManager = new Core::PerceptionNeuronManager();
+    m_enlivenManager = new Core::EnlivenManager();
 }
 
 void RenderDevice::Follow(Core::RenderDeviceListener* listener)
@@ -123,6 +127,10 @@ void RenderDevice::Unfollow(Core::RenderDeviceListener* listener)
 RenderDevice::~RenderDevice()
 {
     TESS_LOG(0, kSource, "") << "RenderDevice::Destructor";
+    delete m_perceptionNeuronManager;
+    m_perceptionNeuronManager = nullptr;
+    delete m_enlivenManager;
+    m_enlivenManager = nullptr;
     ReleaseResources();
     if (!m_listeners.empty()) {
         TESS_LOG(1, kSource, "") << "Not all render device listeners were removed.";
@@ -693,6 +701,8 @@ bool RenderDevice::CreateKinectHandler() { return EnsureHandler(m_kinectHandler)
 bool RenderDevice::ReleaseKinectHandler() { return DeleteHandler(m_kinectHandler); }
 bool RenderDevice::CreateKinect2Handler() { return EnsureHandler(m_kinect2Handler); }
 bool RenderDevice::ReleaseKinect2Handler() { return DeleteHandler(m_kinect2Handler); }
+Core::PerceptionNeuronManager* RenderDevice::GetPerceptionNeuronManager() { return m_perceptionNeuronManager; }
+Core::EnlivenManager* RenderDevice::GetEnlivenManager() { return m_enlivenManager; }
 bool RenderDevice::CreateRealsenseHandler() { return EnsureHandler(m_realsenseHandler); }
 bool RenderDevice::ReleaseRealsenseHandler() { return DeleteHandler(m_realsenseHandler); }
 
@@ -866,6 +876,8 @@ bool RenderDevice::BeginFrame()
     if (m_ncamHandler) m_ncamHandler->Update();
     if (m_ndiHandler) m_ndiHandler->UpdateReceivers();
     if (Core::NatNetManager* natNet = Core::NatNetManager::m_instance; natNet && natNet->IsInitialised()) natNet->Update();
+    if (m_perceptionNeuronManager) m_perceptionNeuronManager->Update();
+    if (m_enlivenManager) m_enlivenManager->Update();
     return true;
 }
 

@@ -113,6 +113,9 @@ public:
     bool ReleaseKinectHandler() override;
     bool CreateKinect2Handler() override;
     bool ReleaseKinect2Handler() override;
+    // The mocap stream managers, made with the device and stepped by BeginFrame.
+    Core::PerceptionNeuronManager* GetPerceptionNeuronManager() override;
+    Core::EnlivenManager* GetEnlivenManager() override;
     bool CreateRealsenseHandler() override;
     bool ReleaseRealsenseHandler() override;
     int32_t GetDeviceType() override; // 2
@@ -361,6 +364,8 @@ protected:
     // handlers live with the device objects, the others are made on request.
     KinectHandler* m_kinectHandler = nullptr;
     Kinect2Handler* m_kinect2Handler = nullptr;
+    Core::PerceptionNeuronManager* m_perceptionNeuronManager = nullptr; // owned
+    Core::EnlivenManager* m_enlivenManager = nullptr;                   // owned
     Realsense2Handler* m_realsenseHandler = nullptr;
     Realsense2StreamerHandler* m_realsenseStreamerHandler = nullptr;
     NCAMHandler* m_ncamHandler = nullptr;

@@ -186,9 +186,9 @@ TEST(Catalogue, RowsWhoseClassIsNotBuiltCreateNothingAndAreLogged)
     FXBase::Factory factory;
     RegisterPlugin(&factory);
     TessTest::LogCapture log(true);
-    // "Hot Zone": listed, not built (every listed importer is built).
-    EXPECT_EQ(factory.CreateEffect("F546F4E7-14CD-47C3-A04D-8DA5988F46BA"), nullptr);
-    EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: F546F4E7-14CD-47C3-A04D-8DA5988F46BA"));
+    // "Kinect2 Skeleton": listed, not built (every listed importer is built).
+    EXPECT_EQ(factory.CreateEffect("86C74C63-8DB2-41E3-A856-90F87F47C4B5"), nullptr);
+    EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: 86C74C63-8DB2-41E3-A856-90F87F47C4B5"));
     // A GUID of no row: null without a message.
     log.Clear();
     EXPECT_EQ(factory.CreateEffect("00000000-0000-0000-0000-000000000000"), nullptr);

@@ -1,7 +1,7 @@
 // Point arrays, OSC output and the motion-capture sensor node.
 
 #include "SceneGraphTestSupport.h"
-#include "core/system/MocapSensorThread.h"
+#include "core/system/MocapSensorManager.h"
 #include "core/system/OscHandler.h"
 #include "scenegraph/devices/MocapSensorNode.h"
 #include "scenegraph/devices/OSCOutputNode.h"
@@ -153,10 +153,10 @@ TEST(MocapSensorNodeTest, WithoutSensorDataTheRotationIsTheIdentity)
     expected.m[3][0] = 1.0f;
     ExpectMatrixNear(node.m_worldMatrix, expected);
 
-    Core::MocapSensorThread service; // reports no data either
+    Core::MocapSensorManager service; // reports no data either
     node.ReadSensor();
     EXPECT_EQ(node.m_orientation.w, 1.0f);
-    service.m_banks[0][3] = Core::Quaternion(0, 1, 0, 0);
+    service.m_halves[0][3] = Core::Quaternion(0, 1, 0, 0);
     node.SetInitialPose();
     EXPECT_EQ(service.m_initialPose[3].y, 1.0f);
     EXPECT_EQ(service.m_poseState, 2.0f);

@@ -7,6 +7,7 @@
 #include "fwdfx/input/FwdMotiveRigidBodyNode.h"
 #include "fwdfx/input/FwdOSCOutputNode.h"
 #include "fwdfx/input/FwdKinect2SkeletonNode.h"
+#include "fwdfx/input/FwdMocapNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -18,6 +19,11 @@ BuiltClassList RegisterInputTypes()
         {"FwdMotiveRigidBodyNode", &CreateNodeOf<FwdMotiveRigidBodyNode>},
         {"FwdOSCOutputNode", &CreateNodeOf<FwdOSCOutputNode>},
         {"FwdKinect2SkeletonNode", &CreateNodeOf<FwdKinect2SkeletonNode>},
+        {"FwdPerceptionNeuronSkeletonNode", &CreateNodeOf<FwdPerceptionNeuronSkeletonNode>},
+        {"FwdEnlivenSkeletonNode", &CreateNodeOf<FwdEnlivenSkeletonNode>},
+        {"FwdMocapStreamNode", &CreateNodeOf<FwdMocapStreamNode>},
+        {"FwdHotZoneNode", &CreateNodeOf<FwdHotZoneNode>},
+        {"FwdMocapSensorNode", &CreateNodeOf<FwdMocapSensorNode>},
     };
     return ListOf(kClasses);
 }

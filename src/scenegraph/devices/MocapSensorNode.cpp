@@ -1,6 +1,6 @@
 #include "scenegraph/devices/MocapSensorNode.h"
 
-#include "core/system/MocapSensorThread.h"
+#include "core/system/MocapSensorManager.h"
 
 namespace Tessarine::Scenegraph {
 
@@ -34,24 +34,24 @@ void MocapSensorNode::ProcessFrame(RenderContext* context, BaseRenderManager*)
 
 void MocapSensorNode::ReadSensor()
 {
-    Core::MocapSensorThread* service = Core::MocapSensorThread::m_instance;
+    Core::MocapSensorManager* service = Core::MocapSensorManager::m_instance;
     if (!service)
         return;
     Core::Quaternion q(0, 0, 0, 1);
-    if (service->GetOrientation(q, m_sensorId))
+    if (service->GetSensorOrientation(m_sensorId, q))
         m_orientation = q;
 }
 
 void MocapSensorNode::SetInitialPose()
 {
-    Core::MocapSensorThread* service = Core::MocapSensorThread::m_instance;
+    Core::MocapSensorManager* service = Core::MocapSensorManager::m_instance;
     if (!service)
         return;
-    const int32_t bank = service->m_currentBank;
-    if (bank < 0 || bank >= Core::MocapSensorThread::kNumBanks)
+    const int32_t bank = service->m_halfIndex;
+    if (bank < 0 || bank >= Core::MocapSensorManager::kNumHalves)
         return;
-    for (int32_t i = 0; i < Core::MocapSensorThread::kNumSensors; ++i)
-        service->m_initialPose[i] = service->m_banks[bank][i];
+    for (int32_t i = 0; i < Core::MocapSensorManager::kNumSensors; ++i)
+        service->m_initialPose[i] = service->m_halves[bank][i];
     service->m_poseState = 2.0f;
 }
 

@@ -1,0 +1,285 @@
+#include "fwdfx/input/FwdMocapNodes.h"
+
+#include "core/renderer/BaseRenderDevice.h"
+#include "core/system/EnlivenManager.h"
+#include "core/system/PerceptionNeuronManager.h"
+#include "core/system/StringUtils.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/resources/SensorRecordingResources.h"
+#include "fxbase/application/Event.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "fxbase/property/Property.h"
+#include "fxbase/property/PropertyGroup.h"
+
+#include <cstdio>
+
+namespace Tessarine::FwdFX {
+
+namespace {
+
+const char* const kAttributes = "Attributes";
+const char* const kSetInitialPose = "Set Initial Pose";
+using Request = FXBase::PropertyRequest;
+
+bool InAttributes(const FXBase::Property* property)
+{
+    const FXBase::PropertyGroup* group = property ? property->GetParentGroup() : nullptr;
+    return group && group->GetName() == kAttributes;
+}
+
+const std::vector<PropertyAnswer>& MocapAnswers()
+{
+    static const std::vector<PropertyAnswer> answers = {
+        {"Rotate Bind Pose Joints By Facing Direction", Request::WIDGET_CHECKBOX, {}, {}},
+        {"Mirrored", Request::WIDGET_CHECKBOX, {}, {}},
+        {"Time Mode",
+         Request::WIDGET_DROPDOWN,
+         {{0, "Use Deltas (Continuous/Looping)"}, {1, "Locked To Timecode"}, {2, "Timecode (Animatable Playback Rate)"}},
+         {}},
+        {"Shape", Request::WIDGET_DROPDOWN, {{0, "Box 3D"}, {1, "Box 2D"}, {2, "Sphere"}, {3, "Circle"}}, {}},
+        {"Mocap Stream", 0, {}, {FwdPNMocapStreamResource::kTypeId}},
+    };
+    return answers;
+}
+
+bool AnswerMocapProperty(Request& request)
+{
+    return InAttributes(request.m_property) && AnswerFromTable(request, MocapAnswers());
+}
+
+void ListInitialPose(std::vector<FXBase::NodeAction>& actions)
+{
+    FXBase::NodeAction action;
+    action.m_name = kSetInitialPose;
+    actions.push_back(action);
+}
+
+Core::PerceptionNeuronManager* NeuronManager()
+{
+    Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance;
+    return device ? device->GetPerceptionNeuronManager() : nullptr;
+}
+
+Core::EnlivenManager* EnlivenManagerOfDevice()
+{
+    Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance;
+    return device ? device->GetEnlivenManager() : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Perception Neuron
+
+FwdPerceptionNeuronSkeletonNode::FwdPerceptionNeuronSkeletonNode() : FwdBaseNode("Perception Neuron Mocap Skeleton")
+{
+    BindSceneNode(&m_node);
+    AddStringProperty(kAttributes, "Axis Neuron Server Address", "127.0.0.1", &m_address);
+    AddIntProperty(kAttributes, "Axis Neuron Server Port", "7009", &m_port);
+    AddIntProperty(kAttributes, "Avatar Index", "0", &m_avatarIndex);
+    AddIntProperty(kAttributes, "Rotate Bind Pose Joints By Facing Direction", "0", &m_rotateBindPose);
+    AddFloatProperty(kAttributes, "Input Skeleton Scale", "0.01", &m_scale);
+    AddIntProperty(kAttributes, "Mirrored", "0", &m_mirrored);
+    SetName("Perception Neuron Mocap Skeleton");
+    m_node.SetName("Perception Neuron Mocap Skeleton");
+}
+
+FwdPerceptionNeuronSkeletonNode::~FwdPerceptionNeuronSkeletonNode() { BindSceneNode(nullptr); }
+
+void FwdPerceptionNeuronSkeletonNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseNode::ApplyProperties(target);
+    Scenegraph::PerceptionNeuronSkeletonNode& node =
+            FXBase::ApplyTargetOf<Scenegraph::PerceptionNeuronSkeletonNode>(target, m_node, Scenegraph::Node::kTypeId);
+    node.SetServer(m_address, m_port);
+    node.m_avatarIndex = m_avatarIndex;
+    BindEnvelope(kAttributes, "Input Skeleton Scale", 0, &node.m_inputSkeletonScale);
+    node.m_rotateBindPose = m_rotateBindPose;
+    node.m_mirrored = m_mirrored;
+}
+
+bool FwdPerceptionNeuronSkeletonNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    return AnswerMocapProperty(request) || FwdBaseNode::DescribeProperty(request);
+}
+
+bool FwdPerceptionNeuronSkeletonNode::IsSourceAvailable() const
+{
+    const Core::PerceptionNeuronManager* manager = NeuronManager();
+    return manager && manager->FindConnection(m_node.m_serverAddress, m_node.m_serverPort);
+}
+
+void FwdPerceptionNeuronSkeletonNode::ListActions(std::vector<FXBase::NodeAction>& actions) { ListInitialPose(actions); }
+
+// The rest pose comes from the rig itself: nothing to capture.
+void FwdPerceptionNeuronSkeletonNode::RunAction(const std::string&, void*) {}
+
+// ---------------------------------------------------------------- Enliven
+
+FwdEnlivenSkeletonNode::FwdEnlivenSkeletonNode() : FwdBaseNode("Enliven Mocap Skeleton")
+{
+    BindSceneNode(&m_node);
+    AddStringProperty(kAttributes, "Server Address", "127.0.0.1", &m_address);
+    AddIntProperty(kAttributes, "Server Port", "7009", &m_port);
+    AddIntProperty(kAttributes, "Rotate Bind Pose Joints By Facing Direction", "0", &m_rotateBindPose);
+    AddFloatProperty(kAttributes, "Input Skeleton Scale", "0.01", &m_scale);
+    SetName("Enliven Mocap Skeleton");
+    m_node.SetName("Enliven Mocap Skeleton");
+}
+
+FwdEnlivenSkeletonNode::~FwdEnlivenSkeletonNode() { BindSceneNode(nullptr); }
+
+void FwdEnlivenSkeletonNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseNode::ApplyProperties(target);
+    Scenegraph::EnlivenSkeletonNode& node =
+            FXBase::ApplyTargetOf<Scenegraph::EnlivenSkeletonNode>(target, m_node, Scenegraph::Node::kTypeId);
+    node.SetServer(m_address, m_port);
+    BindEnvelope(kAttributes, "Input Skeleton Scale", 0, &node.m_inputSkeletonScale);
+    node.m_rotateBindPose = m_rotateBindPose;
+}
+
+bool FwdEnlivenSkeletonNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    return AnswerMocapProperty(request) || FwdBaseNode::DescribeProperty(request);
+}
+
+bool FwdEnlivenSkeletonNode::IsSourceAvailable() const
+{
+    const Core::EnlivenManager* manager = EnlivenManagerOfDevice();
+    return manager && manager->FindConnection(m_node.m_serverAddress, m_node.m_serverPort);
+}
+
+void FwdEnlivenSkeletonNode::ListActions(std::vector<FXBase::NodeAction>& actions) { ListInitialPose(actions); }
+
+void FwdEnlivenSkeletonNode::RunAction(const std::string&, void*) {}
+
+// ---------------------------------------------------------------- Mocap Stream
+
+FwdMocapStreamNode::FwdMocapStreamNode() : FwdBaseModifier("Mocap Stream Source")
+{
+    BindSceneNode(&m_node);
+    AddResourceProperty(kAttributes, "Mocap Stream", "0", &m_stream);
+    AddFloatProperty(kAttributes, "Active", "1", &m_activeValue);
+    AddIntProperty(kAttributes, "Time Mode", "1", &m_timeMode);
+    AddFloatProperty(kAttributes, "Time Offset", "0", &m_timeOffset);
+    AddFloatProperty(kAttributes, "Playback Rate", "1", &m_playbackRate);
+    SetName("Mocap Stream Source");
+}
+
+FwdMocapStreamNode::~FwdMocapStreamNode() { BindSceneNode(nullptr); }
+
+void FwdMocapStreamNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseModifier::ApplyProperties(target);
+    Scenegraph::MocapStreamNode& node = FXBase::ApplyTargetOf<Scenegraph::MocapStreamNode>(target, m_node);
+    const auto* resource = dynamic_cast<const FwdPNMocapStreamResource*>(m_stream);
+    node.m_recording = resource ? resource->GetRecording() : nullptr;
+    node.m_timeMode = m_timeMode;
+    BindEnvelope(kAttributes, "Active", 0, &node.m_activeEnvelope);
+    BindEnvelope(kAttributes, "Time Offset", 0, &node.m_timeOffset);
+    BindEnvelope(kAttributes, "Playback Rate", 0, &node.m_playbackRate);
+}
+
+bool FwdMocapStreamNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    return AnswerMocapProperty(request) || FwdBaseModifier::DescribeProperty(request);
+}
+
+void FwdMocapStreamNode::OnEvent(FXBase::Event& event)
+{
+    EvaluateProperties(0.0f, 0.0f);
+    if (event.GetType() == FXBase::EVENT_OUTOFRANGE || event.GetType() == FXBase::EVENT_RESETSTATE) m_node.Reset();
+    FwdBaseModifier::OnEvent(event);
+}
+
+bool FwdMocapStreamNode::IsSourceAvailable() const { return m_stream != nullptr; }
+
+// ---------------------------------------------------------------- Hot Zone
+
+FwdHotZoneNode::FwdHotZoneNode() : FwdBaseNode("Hot Zone")
+{
+    BindSceneNode(&m_node);
+    AddFloatProperty(kAttributes, "Current Hit Zone", "0", &m_currentHitZone);
+    AddFloatProperty(kAttributes, "Any Zone Hit", "0", &m_anyZoneHit);
+    AddIntProperty(kAttributes, "Shape", "0", &m_shape);
+    SetColour(0xFFAAAA);
+    SetName("Hot Zone");
+    m_node.SetName("Hot Zone");
+}
+
+FwdHotZoneNode::~FwdHotZoneNode() { BindSceneNode(nullptr); }
+
+void FwdHotZoneNode::Update(FXBase::UpdateContext& context)
+{
+    FwdBaseNode::Update(context);
+    const float values[2] = {m_node.m_currentHitZone.GetValue(), m_node.m_anyZoneHit.GetValue()};
+    const char* const names[2] = {"Current Hit Zone", "Any Zone Hit"};
+    m_currentHitZone = values[0];
+    m_anyZoneHit = values[1];
+    for (int i = 0; i < 2; ++i)
+        if (FXBase::Property* property = FindProperty(kAttributes, names[i]))
+            property->FromString(Core::FormatString("%f", double(values[i])));
+}
+
+void FwdHotZoneNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseNode::ApplyProperties(target);
+    Scenegraph::HotZoneNode& node =
+            FXBase::ApplyTargetOf<Scenegraph::HotZoneNode>(target, m_node, Scenegraph::Node::kTypeId);
+    node.m_shape = m_shape;
+}
+
+bool FwdHotZoneNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    if (request.m_code == Request::REQUEST_READ_ONLY && InAttributes(request.m_property) &&
+        (request.m_property->GetName() == "Current Hit Zone" || request.m_property->GetName() == "Any Zone Hit")) {
+        request.m_readOnly = true;
+        return true;
+    }
+    return AnswerMocapProperty(request) || FwdBaseNode::DescribeProperty(request);
+}
+
+void FwdHotZoneNode::OnEvent(FXBase::Event& event)
+{
+    EvaluateProperties(0.0f, 0.0f);
+    FwdBaseNode::OnEvent(event);
+}
+
+bool FwdHotZoneNode::IsSourceAvailable() const { return m_node.m_testPoints.GetNumLinks() > 0; }
+
+// ---------------------------------------------------------------- Mocap Sensor
+
+FwdMocapSensorNode::FwdMocapSensorNode() : FwdBaseNode("Mocap Sensor")
+{
+    BindSceneNode(&m_node);
+    AddFloatProperty(kAttributes, "Prediction Amount", "1", &m_predictionAmount);
+    AddFloatProperty(kAttributes, "Smoothing", "0.5", &m_smoothing);
+    AddFloatProperty(kAttributes, "Max Step Size", "0.2", &m_maxStepSize);
+    AddIntProperty(kAttributes, "Sensor Id", "0", &m_sensorId);
+    SetName("Mocap Sensor");
+    m_node.SetName("Mocap Sensor");
+}
+
+FwdMocapSensorNode::~FwdMocapSensorNode() { BindSceneNode(nullptr); }
+
+void FwdMocapSensorNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseNode::ApplyProperties(target);
+    Scenegraph::MocapSensorNode& node =
+            FXBase::ApplyTargetOf<Scenegraph::MocapSensorNode>(target, m_node, Scenegraph::Node::kTypeId);
+    node.m_sensorId = m_sensorId;
+    BindEnvelope(kAttributes, "Prediction Amount", 0, &node.m_predictAmount);
+    BindEnvelope(kAttributes, "Smoothing", 0, &node.m_smoothing);
+    BindEnvelope(kAttributes, "Max Step Size", 0, &node.m_maxStepDistance);
+}
+
+void FwdMocapSensorNode::ListActions(std::vector<FXBase::NodeAction>& actions) { ListInitialPose(actions); }
+
+void FwdMocapSensorNode::RunAction(const std::string& name, void*)
+{
+    if (name == kSetInitialPose) m_node.SetInitialPose();
+}
+
+} // namespace Tessarine::FwdFX
