@@ -181,14 +181,29 @@ TEST(Catalogue, RegistrationWalksEveryRow)
     }
 }
 
+// One row whose class the program does not build (every row of the
+// catalogue is built now): the factory must make nothing of it and say so.
+intptr_t DescribeUnbuiltRow(int32_t request, int32_t index)
+{
+    if (index != 0) return 0;
+    switch (request) {
+    case 0: return reinterpret_cast<intptr_t>("F00DF00D-0000-4000-8000-000000000001");
+    case 1: return reinterpret_cast<intptr_t>("Unbuilt");
+    case 2: return reinterpret_cast<intptr_t>("A row of a class not built");
+    case 3: return reinterpret_cast<intptr_t>("Test");
+    case 5: return reinterpret_cast<intptr_t>(CreateBuiltNode("FwdNoSuchNode"));
+    default: return 0;
+    }
+}
+
 TEST(Catalogue, RowsWhoseClassIsNotBuiltCreateNothingAndAreLogged)
 {
     FXBase::Factory factory;
     RegisterPlugin(&factory);
+    factory.RegisterEffects(&DescribeUnbuiltRow);
     TessTest::LogCapture log(true);
-    // "Kinect2 Skeleton": listed, not built (every listed importer is built).
-    EXPECT_EQ(factory.CreateEffect("86C74C63-8DB2-41E3-A856-90F87F47C4B5"), nullptr);
-    EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: 86C74C63-8DB2-41E3-A856-90F87F47C4B5"));
+    EXPECT_EQ(factory.CreateEffect("F00DF00D-0000-4000-8000-000000000001"), nullptr);
+    EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: F00DF00D-0000-4000-8000-000000000001"));
     // A GUID of no row: null without a message.
     log.Clear();
     EXPECT_EQ(factory.CreateEffect("00000000-0000-0000-0000-000000000000"), nullptr);
