@@ -92,34 +92,6 @@ TEST_F(BoothFeedTest, ABoothStationFeedsRunsValuesAndLabels)
     // Booth 2's record with another magic was dropped: 80 is its smile.
     EXPECT_EQ(thread->GetNumRuns(2), 0);
 
-    // The results pages, fetched by curl: the run list, a run's chart (80 at
-    // 3 px a point), a booth id above 3 read as booth 3 (no runs: the empty
-    // run of booth 1), the style sheet, and no answer for other pages.
-    {
-        Fwd::EbayWebGui pages;
-        pages.m_thread = thread;
-        ASSERT_TRUE(pages.Start("127.0.0.1", 0));
-        const std::string base = "http://127.0.0.1:" + std::to_string(pages.GetPort()) + "/";
-        auto fetch = [&](const std::string& path) {
-            return TessTest::ShellOutput("curl -s -i --max-time 10 '" + base + path + "'");
-        };
-        const std::string list = fetch("index.html");
-        EXPECT_NE(list.find("HTTP/1.1 200 OK"), std::string::npos) << list;
-        EXPECT_NE(list.find("Content-Type: text/html"), std::string::npos) << list;
-        EXPECT_NE(list.find("<a href=\"index.html?boothid=1&run=1\">Run 1: "), std::string::npos) << list;
-        EXPECT_EQ(list.find("boothid=0&"), std::string::npos) << list;
-        const std::string chart = fetch("index.html?boothid=1&run=1");
-        EXPECT_NE(chart.find("<title>Booth Data - Booth 2</title>"), std::string::npos) << chart;
-        EXPECT_NE(chart.find("<caption>Results: Booth 2, Run 2</caption>"), std::string::npos) << chart;
-        EXPECT_NE(chart.find("<td class=\"smile bar\" style=\"height: 240px; \"><p>80</p></td>"), std::string::npos)
-            << chart;
-        EXPECT_NE(chart.find("<td class=\"brow bar\" style=\"height: 20px; \"><p>0</p></td>"), std::string::npos);
-        const std::string clamped = fetch("index.html?boothid=9&run=0");
-        EXPECT_NE(clamped.find("<caption>Results: Booth 1, Run 1</caption>"), std::string::npos) << clamped;
-        const std::string sheet = fetch("graphs.css");
-        EXPECT_NE(sheet.find("Content-Type: text/css"), std::string::npos) << sheet;
-        EXPECT_EQ(sheet.find("@import"), std::string::npos) << "the page fetches nothing from elsewhere";
-    }
 
     // Booth values 0.2, 0.8, 0.8, 0.1: the best of the four is 0.8 with
     // booth 1's label (booth 2 is not strictly larger).
@@ -150,6 +122,44 @@ TEST_F(BoothFeedTest, ABoothStationFeedsRunsValuesAndLabels)
     node->m_valueOffset.Evaluate(0.0f);
     node->Advance(0.1f);
     EXPECT_NEAR(node->GetValue(), 0.8f * (1.0f - std::exp(-1.0f)) + 0.5f, 1e-5f);
+
+    // The results pages, fetched by curl: the run list, a run's chart (80 at
+    // 3 px a point), a booth id above 3 read as booth 3, the style sheet.
+    // Booth 3 moves from stage 0 to 4 first: its first run begins.
+    const std::vector<uint8_t> booth3 = BfRecord(3, 3.0f, 60, 4);
+    ASSERT_TRUE(thread->TakeDatagram(booth3.data(), booth3.size()));
+    ASSERT_EQ(thread->GetNumRuns(3), 1);
+    {
+        Fwd::EbayWebGui pages;
+        pages.m_thread = thread;
+        ASSERT_TRUE(pages.Start("127.0.0.1", 0));
+        const std::string base = "http://127.0.0.1:" + std::to_string(pages.GetPort()) + "/";
+        auto fetch = [&](const std::string& path) {
+            return TessTest::ShellOutput("curl -s -i --max-time 10 '" + base + path + "'");
+        };
+        const std::string list = fetch("index.html");
+        EXPECT_NE(list.find("HTTP/1.1 200 OK"), std::string::npos) << list;
+        EXPECT_NE(list.find("Content-Type: text/html"), std::string::npos) << list;
+        EXPECT_NE(list.find("<a href=\"index.html?boothid=1&run=1\">Run 1: "), std::string::npos) << list;
+        EXPECT_EQ(list.find("boothid=0&"), std::string::npos) << list;
+        const std::string chart = fetch("index.html?boothid=1&run=1");
+        EXPECT_NE(chart.find("<title>Booth Data - Booth 2</title>"), std::string::npos) << chart;
+        EXPECT_NE(chart.find("<caption>Results: Booth 2, Run 2</caption>"), std::string::npos) << chart;
+        EXPECT_NE(chart.find("<td class=\"smile bar\" style=\"height: 240px; \"><p>80</p></td>"), std::string::npos)
+            << chart;
+        EXPECT_NE(chart.find("<td class=\"brow bar\" style=\"height: 20px; \"><p>0</p></td>"), std::string::npos);
+        const std::string clamped = fetch("index.html?boothid=9&run=0");
+        EXPECT_NE(clamped.find("<caption>Results: Booth 4, Run 1</caption>"), std::string::npos) << clamped;
+        EXPECT_NE(clamped.find("<td class=\"smile bar\" style=\"height: 180px; \"><p>60</p></td>"),
+                  std::string::npos)
+            << clamped;
+        EXPECT_NE(fetch("index.html?boothid=-1").find("<caption>Results: Booth 1, Run 1</caption>"),
+                  std::string::npos)
+            << "a booth below 0 shows the empty run";
+        const std::string sheet = fetch("graphs.css");
+        EXPECT_NE(sheet.find("Content-Type: text/css"), std::string::npos) << sheet;
+        EXPECT_EQ(sheet.find("@import"), std::string::npos) << "the page fetches nothing from elsewhere";
+    }
 }
 
 TEST_F(BoothFeedTest, LabelTextsAndWeights)
