@@ -3,6 +3,7 @@
 // full: the box whose "Position X" reads that channel (0 to 2) stands at
 // x = 2, its left side on the frame's middle.
 #include "PlayerTestSupport.h"
+#include "support/UdpPortWatch.h"
 
 #include "core/system/Socket.h"
 #include "support/NoDisplay.h"
@@ -22,22 +23,6 @@ using namespace TessTest;
 
 namespace {
 
-// Holds a loopback UDP port until the controller's packets reach it, so
-// that the player starts only once the controller is sending.
-struct ArtnetPortWatch {
-    Tessarine::Core::SocketServer socket;
-    bool Open() { return socket.Listen(0, 0, nullptr, 1, true); }
-    bool SeesPackets()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        char buffer[600];
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (socket.ReceiveFrom(buffer, sizeof(buffer)) > 0) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-};
 
 TEST(PlayerArtnetPeerGpuTest, ADmxChannelPlacesTheBox)
 {
@@ -45,7 +30,7 @@ TEST(PlayerArtnetPeerGpuTest, ADmxChannelPlacesTheBox)
     TempFolder folder;
     const std::string document = ReadPlayerData("input/artnet-box.script");
     ASSERT_NE(document.find("artnetLocation=\"0\""), std::string::npos);
-    auto watch = std::make_unique<ArtnetPortWatch>();
+    auto watch = std::make_unique<UdpPortWatch>();
     ASSERT_TRUE(watch->Open());
     const int port = watch->socket.GetLocalPort();
 
@@ -58,7 +43,7 @@ TEST(PlayerArtnetPeerGpuTest, ADmxChannelPlacesTheBox)
     ASSERT_EQ(std::system(start.c_str()), 0);
     const int sender = std::atoi(ReadFile(pidFile).c_str());
     ASSERT_GT(sender, 0);
-    const bool sending = watch->SeesPackets();
+    const bool sending = watch->SeesDatagrams();
     watch.reset(); // the port is the player's now
     if (!sending) ::kill(sender, SIGTERM);
     ASSERT_TRUE(sending) << "the controller sent nothing";

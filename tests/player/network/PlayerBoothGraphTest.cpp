@@ -4,6 +4,7 @@
 // of the curve (red) stands the graph's amplitude above its base row (the
 // frame's middle), where without a feed it would lie flat.
 #include "PlayerTestSupport.h"
+#include "support/UdpPortWatch.h"
 
 #include "core/system/Socket.h"
 #include "support/NoDisplay.h"
@@ -23,22 +24,6 @@ using namespace TessTest;
 
 namespace {
 
-// Holds a loopback UDP port until the station's records reach it, so that
-// the player starts only once the station is sending.
-struct BoothPortWatch {
-    Tessarine::Core::SocketServer socket;
-    bool Open() { return socket.Listen(0, 0, nullptr, 1, true); }
-    bool SeesRecords()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        char buffer[600];
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (socket.ReceiveFrom(buffer, sizeof(buffer)) > 0) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-};
 
 TEST(PlayerBoothGraphGpuTest, ALiveBoothFeedRaisesTheCurve)
 {
@@ -46,7 +31,7 @@ TEST(PlayerBoothGraphGpuTest, ALiveBoothFeedRaisesTheCurve)
     TempFolder folder;
     const std::string document = ReadPlayerData("network/booth-graph.script");
     ASSERT_NE(document.find("9CCAD0EF-6C15-40A0-8752-43B4B071E2AB"), std::string::npos);
-    auto watch = std::make_unique<BoothPortWatch>();
+    auto watch = std::make_unique<UdpPortWatch>();
     ASSERT_TRUE(watch->Open());
     const int port = watch->socket.GetLocalPort();
 
@@ -59,7 +44,7 @@ TEST(PlayerBoothGraphGpuTest, ALiveBoothFeedRaisesTheCurve)
     ASSERT_EQ(std::system(start.c_str()), 0);
     const int station = std::atoi(ReadFile(pidFile).c_str());
     ASSERT_GT(station, 0);
-    const bool sending = watch->SeesRecords();
+    const bool sending = watch->SeesDatagrams();
     watch.reset(); // the port is the player's now
     if (!sending) ::kill(station, SIGTERM);
     ASSERT_TRUE(sending) << "the station sent nothing";
