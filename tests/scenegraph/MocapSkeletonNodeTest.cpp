@@ -90,6 +90,8 @@ protected:
     void SetUp() override
     {
         Always(stream);
+        // As a frame leaves it: the stream's envelopes evaluated.
+        stream.m_activeEnvelope.Evaluate(0.0f);
         node.m_mocapStream.AddLink(&stream);
         node.m_inputSkeletonScale.SetValue(1.0f);
         node.m_rotateBindPose = 0;

@@ -26,11 +26,19 @@ Core::Matrix44 RotationOf(const Core::Quaternion& q)
     return m;
 }
 
-// The rotation part of a matrix as a unit quaternion (identity for none).
+// The rotation part of a matrix as a unit quaternion: its axes are taken
+// without their scale first; a matrix with an axis scaled to nothing has no
+// rotation of its own (identity).
 Core::Quaternion RotationPart(const Core::Matrix44& m)
 {
+    Core::Matrix44 axes = m;
+    for (int r = 0; r < 3; ++r) {
+        const float length = std::sqrt(m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2]);
+        if (!(length > 1e-8f) || !std::isfinite(length)) return Core::Quaternion();
+        for (int c = 0; c < 3; ++c) axes.m[r][c] = m.m[r][c] / length;
+    }
     Core::Quaternion q;
-    q.SetFromMatrix(m);
+    q.SetFromMatrix(axes);
     return Normalised(q);
 }
 
