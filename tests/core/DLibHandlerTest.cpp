@@ -6,6 +6,9 @@
 #include "core/system/DLibHandler.h"
 #include "core/system/Ref.h"
 
+#include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -214,4 +217,33 @@ TEST(DLibHandlerTest, TheHandOverNeverWritesTheSlotTheWorkerReads)
     EXPECT_EQ(faces[0].m_pixelRect[2], (64 + (299 % 5) * 32) / 2) << "the last image is the last one worked on";
     EXPECT_GE(detector.detections.load(), 1);
     EXPECT_EQ(detector.torn.load(), 0);
+}
+
+TEST(DLibHandlerTest, WithoutItsModuleADetectorDoesNotLoadAndSaysWhyOnce)
+{
+    // dlib is reached through a module loaded with the first model: when the
+    // module cannot be loaded, every detector fails to load and one record
+    // names the file tried and why. (The module is looked for once per
+    // process: no other test of this suite loads a real detector.)
+    TessTest::ScopedEnv module("TESSARINE_DLIB_MODULE", "/nonexistent/libtessarine-dlib.so");
+    TessTest::LogCapture log;
+    DLibFaceDetector first("/usr/share/dlib/shape_predictor_68_face_landmarks.dat");
+    DLibFaceDetector second("/usr/share/dlib/shape_predictor_68_face_landmarks.dat");
+    EXPECT_FALSE(first.Load());
+    EXPECT_FALSE(second.Load());
+    int said = 0;
+    for (const TessTest::LogRecord& record : log.Records())
+        if (record.message.find("face tracking (dlib) not available") != std::string::npos) {
+            ++said;
+            EXPECT_NE(record.message.find("/nonexistent/libtessarine-dlib.so: no such file"), std::string::npos)
+                    << record.message;
+        }
+    EXPECT_EQ(said, 1);
+    // A detector that never loaded finds and fits nothing.
+    DLibImage image;
+    const std::vector<uint32_t> pixels = Pixels(8, 8, 0x808080u);
+    ASSERT_TRUE(image.Assign(8, 8, 32, pixels.data()));
+    std::vector<DLibFaceRecord> faces;
+    first.Detect(image, faces);
+    EXPECT_TRUE(faces.empty());
 }

@@ -3,6 +3,8 @@
 // DLibBaseDetector is what the threads call; DLibFaceDetector runs dlib's
 // frontal face detector (a HOG pyramid detector) and its shape predictor,
 // whose model it reads from a file or from a copy of the file in memory.
+// dlib is called through the face-tracking module (DLibFaceBackend.h),
+// loaded with the first model; without it Load fails and says why once.
 //
 // Detect runs on the detector thread and Track on the tracking thread at
 // the same time, on one object: Detect uses only the face detector, Track
@@ -33,6 +35,8 @@ public:
     virtual void Detect(const DLibImage& image, std::vector<DLibFaceRecord>& faces) = 0;
 };
 
+class DLibFaceBackend;
+
 class DLibFaceDetector : public DLibBaseDetector {
 public:
     // The shape predictor's model from the file at the path.
@@ -46,8 +50,7 @@ public:
     void Detect(const DLibImage& image, std::vector<DLibFaceRecord>& faces) override;
 
 private:
-    struct Models;
-    std::unique_ptr<Models> m_models; // null until loaded
+    std::unique_ptr<DLibFaceBackend> m_backend; // null until loaded
     std::string m_modelPath;
     const void* m_modelData = nullptr;
     size_t m_modelSize = 0;

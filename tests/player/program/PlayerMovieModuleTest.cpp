@@ -1,5 +1,5 @@
-// Libraries loaded when first needed: the player starts without libav and
-// libcurl; and with the libav movie module missing, a document whose movie
+// Libraries loaded when first needed: the player starts without libav,
+// libcurl and dlib; and with the libav movie module missing, a document whose movie
 // needs it plays on, saying why the movie did not load.
 #include "PlayerTestSupport.h"
 
@@ -30,16 +30,19 @@ private:
     const char* m_name;
 };
 
-TEST(PlayerMovieModuleTest, ThePlayerStartsWithoutLibavOrLibcurl)
+TEST(PlayerMovieModuleTest, ThePlayerStartsWithoutLibavLibcurlOrDlib)
 {
-    // Neither the player nor anything it needs at start links libav or
-    // libcurl (and the TLS libraries libcurl brings).
+    // Neither the player nor anything it needs at start links libav,
+    // libcurl (and the TLS libraries libcurl brings) or dlib (and the BLAS,
+    // LAPACK and Fortran run-times it brings).
     const std::string libraries = ShellOutput("ldd " TESS_PLAYER_PROGRAM);
     ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
     EXPECT_EQ(libraries.find("libavformat"), std::string::npos) << libraries;
     EXPECT_EQ(libraries.find("libavcodec"), std::string::npos) << libraries;
     EXPECT_EQ(libraries.find("libswscale"), std::string::npos) << libraries;
     EXPECT_EQ(libraries.find("libcurl"), std::string::npos) << libraries;
+    for (const char* name : {"libdlib", "libblas", "liblapack", "libgfortran"})
+        EXPECT_EQ(libraries.find(name), std::string::npos) << name << " in\n" << libraries;
 }
 
 TEST(PlayerMovieModulePeerGpuTest, AMovieWithoutTheModuleFailsToLoadAndThePlayerGoesOn)
