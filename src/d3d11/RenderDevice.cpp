@@ -616,7 +616,8 @@ void RenderDevice::EnsureFrameTargets(uint32_t width, uint32_t height)
     if (!m_frameRenderTarget) m_frameRenderTarget = m_renderTargetCache->GetRenderTarget(w, h, FORMAT_R8G8B8A8_UNORM, 1);
     if (!m_frameDepthStencil)
         m_frameDepthStencil = m_renderTargetCache->GetDepthStencil(w, h, FORMAT_D24_UNORM_S8_UINT, 1);
-    if (!m_resolveRenderTarget)
+    // The resolve target serves a multisampled frame only.
+    if (!m_resolveRenderTarget && m_frameRenderTarget && m_frameRenderTarget->GetSampleCount() > 1)
         m_resolveRenderTarget = m_renderTargetCache->GetRenderTarget(w, h, FORMAT_R8G8B8A8_UNORM, 1);
 }
 
@@ -1134,6 +1135,7 @@ bool RenderDevice::ReplaceFrameRenderTarget(RenderTarget* target)
     if (!top || top->m_count == 0 || top->m_renderTargets[0] != device->m_frameRenderTarget) return false;
     device->m_renderTargetCache->UnlockRenderTarget(device->m_frameRenderTarget);
     device->m_frameRenderTarget = target;
+    if (target && target->GetSampleCount() > 1) device->EnsureFrameTargets(target->GetWidth(), target->GetHeight());
     device->PopRenderTargets();
     device->PushRenderTargets(&device->m_frameRenderTarget, 1, device->m_frameDepthStencil, false);
     return true;

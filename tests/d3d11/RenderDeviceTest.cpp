@@ -345,8 +345,9 @@ TEST_F(RenderDeviceGpuTest, FrameTargetsAreBorrowedFromTheCacheAtTheClampedSize)
     ASSERT_NE(m_device->GetFrameDepthStencil(), nullptr);
     EXPECT_EQ(m_device->GetFrameDepthStencil()->GetFormat(), Gpu::FORMAT_D24_UNORM_S8_UINT);
     EXPECT_EQ(m_device->GetFrameDepthStencil()->GetWidth(), 4u);
-    // Frame and resolve targets are two lent entries; the depth stencil one.
-    EXPECT_EQ(cache->GetRenderTargetList().GetCount(), 2);
+    // The frame target is one lent entry (the resolve target is borrowed
+    // only for a multisampled frame); the depth stencil one.
+    EXPECT_EQ(cache->GetRenderTargetList().GetCount(), 1);
     for (auto* entry : cache->GetRenderTargetList()) EXPECT_TRUE(entry->IsLocked());
     ASSERT_EQ(cache->GetDepthStencilList().GetCount(), 1);
     EXPECT_TRUE(cache->GetDepthStencilList()[0]->IsLocked());

@@ -20,6 +20,8 @@
 #include "platform/os/DebugCheck.h"
 #include "platform/os/Ref.h"
 
+#include <EGL/egl.h>
+
 #include <cstdio>
 #include <algorithm>
 #include <atomic>
@@ -235,9 +237,33 @@ std::string& RendererNameCache()
     return name;
 }
 
+bool DeviceProbeSucceeded()
+{
+    // Making a context starts the driver's threads and, on a software
+    // rasteriser, costs a good part of a start: a process probes once, and
+    // the adapter list and feature-level checks after take its answer.
+    // A device made before (probe or not) has named the renderer.
+    if (!RendererNameCache().empty()) return true;
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLContext current = eglGetCurrentContext();
+    EGLSurface draw = eglGetCurrentSurface(EGL_DRAW), read = eglGetCurrentSurface(EGL_READ);
+    if (GlContext* glContext = GlContext::CreateSurfaceless()) {
+        Ref<Device> probe(new Device(glContext));
+        probe->Initialise();
+    }
+    if (current != EGL_NO_CONTEXT) eglMakeCurrent(display, draw, read, current);
+    return !RendererNameCache().empty();
+}
+
 HRESULT CreateDevice(const DeviceCreateParams* params, Device** device, uint32_t* featureLevel, Context** context)
 {
     TESS_CHECK_MAIN_THREAD();
+    if (!device && !context) {
+        // Only the feature level is asked for.
+        if (!DeviceProbeSucceeded()) return E_FAIL;
+        if (featureLevel) *featureLevel = FEATURE_LEVEL_11_0;
+        return S_OK;
+    }
     void* window = params ? params->Window : nullptr;
     GlContext* glContext = window ? GlContext::CreateForWindow(window) : GlContext::CreateSurfaceless();
     if (!glContext) return E_FAIL;

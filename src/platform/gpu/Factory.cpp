@@ -17,24 +17,11 @@ namespace Tessarine::Platform::Gpu {
 
 namespace {
 
-// The renderer's name, from a short-lived headless context. The context that
-// was current (if any) is made current again.
+// The renderer's name, from the process's device probe.
 std::string ProbeRendererName()
 {
-    std::string& cached = RendererNameCache();
-    if (!cached.empty()) return cached;
-    EGLDisplay display = eglGetCurrentDisplay();
-    EGLContext current = eglGetCurrentContext();
-    EGLSurface draw = eglGetCurrentSurface(EGL_DRAW), read = eglGetCurrentSurface(EGL_READ);
-    GlContext* probe = GlContext::CreateSurfaceless();
-    if (!probe) return std::string();
-    using GetString = const GLubyte* (*)(GLenum);
-    auto getString = reinterpret_cast<GetString>(probe->GetProcAddress("glGetString"));
-    const GLubyte* name = getString ? getString(GL_RENDERER) : nullptr;
-    if (name) cached = reinterpret_cast<const char*>(name);
-    delete probe;
-    if (current != EGL_NO_CONTEXT) eglMakeCurrent(display, draw, read, current);
-    return cached;
+    if (RendererNameCache().empty()) DeviceProbeSucceeded();
+    return RendererNameCache();
 }
 
 } // namespace

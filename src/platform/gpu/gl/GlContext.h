@@ -28,4 +28,10 @@ public:
 // The renderer name of the last device made in this process (empty before).
 std::string& RendererNameCache();
 
+// Whether this process can make a device: true once any device has been
+// made (it set the renderer name above); before that, one headless device is
+// made and dropped to find out. The context current before the call is
+// current after it.
+bool DeviceProbeSucceeded();
+
 } // namespace Tessarine::Platform::Gpu
