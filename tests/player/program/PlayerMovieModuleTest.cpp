@@ -1,6 +1,7 @@
 // Libraries loaded when first needed: the player starts without libav,
 // libcurl and dlib; and with the libav movie module missing, a document whose movie
-// needs it plays on, saying why the movie did not load.
+// needs it plays on, saying why the movie did not load (and the start makes
+// no more devices than it needs).
 #include "PlayerTestSupport.h"
 
 #include "support/Command.h"
@@ -74,6 +75,12 @@ TEST(PlayerMovieModulePeerGpuTest, AMovieWithoutTheModuleFailsToLoadAndThePlayer
     // Said once, however often the movie is asked for.
     const std::string notAvailable = "movie decoding (libav) not available";
     EXPECT_EQ(output.find(notAvailable), output.rfind(notAvailable)) << output;
+    // The same start makes two devices: the process's one probe (the adapter
+    // list and the feature-level checks share it) and the player's own.
+    size_t devices = 0;
+    for (size_t at = output.find("OpenGL device: "); at != std::string::npos; at = output.find("OpenGL device: ", at + 1))
+        ++devices;
+    EXPECT_EQ(devices, 2u) << output;
 }
 
 } // namespace
