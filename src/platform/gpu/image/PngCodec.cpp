@@ -132,8 +132,15 @@ bool EncodePng(const Image& source, std::vector<uint8_t>& file)
     case FORMAT_R32G32B32A32_FLOAT: format = FORMAT_R16G16B16A16_UNORM; break;
     default: break;
     }
-    Image image;
-    if (!TopLevelAs(source, format, image)) return false;
+    // A 2D image already in the format is written from its own rows (the
+    // first item's top level); anything else is converted first.
+    Image converted;
+    const Image* rowsOf = &source;
+    if (source.Empty() || source.format != format || source.dimension != RESOURCE_DIMENSION_TEXTURE2D) {
+        if (!TopLevelAs(source, format, converted)) return false;
+        rowsOf = &converted;
+    }
+    const Image& image = *rowsOf;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
