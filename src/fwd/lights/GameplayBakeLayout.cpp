@@ -72,8 +72,8 @@ void ChooseScanGrid(const float boundsMin[3], const float boundsMax[3], uint32_t
 Core::Matrix44 ScanViewProjection(float u, float v, float t, const float boundsMin[3], const float boundsMax[3],
                                   float aspect)
 {
-    const float largest = std::max({boundsMax[0] - boundsMin[0], boundsMax[1] - boundsMin[1],
-                                    boundsMax[2] - boundsMin[2], 1e-4f});
+    const float largest =
+            std::max({boundsMax[0] - boundsMin[0], boundsMax[1] - boundsMin[1], boundsMax[2] - boundsMin[2], 1e-4f});
     // Each axis's range about the bounds' centre, and where along it.
     const float along[3] = {0.1f + 0.8f * u, 0.25f + 0.5f * t, 0.1f + 0.8f * v};
     float eye[3];

@@ -168,7 +168,8 @@ void GameplayBakeRefiner::BindLights(RenderContext* context, RenderManager* mana
     Raytrace::BindUInt(effect, "BASERANDOMSEED", passCounter % 151051u);
     Raytrace::Bind(effect, "MATERIALPARAMETERSBUFFER", manager ? manager->GetBatchBuffer() : nullptr);
     FillLightBuffers(context, octree);
-    if (D3D11::ShaderParam* p = effect->GetVariableByName("DeferredLightBuffer")) p->SetConstantBuffer(m_pointLights.Get());
+    if (D3D11::ShaderParam* p = effect->GetVariableByName("DeferredLightBuffer"))
+        p->SetConstantBuffer(m_pointLights.Get());
     Raytrace::Bind(effect, "DIRECTIONALLIGHTBUFFER", m_directionalLights.Get());
     Raytrace::BindUInt(effect, "NUMDIRECTIONALLIGHTS", m_directionalCount);
 }
@@ -177,7 +178,8 @@ bool GameplayBakeRefiner::UpdateLightCache(RenderContext* context, RenderManager
                                            BaseShader* effect, uint32_t passCounter)
 {
     const uint32_t triangles = octree.GetTriangleCount();
-    if (!effect || !context || !octree.GetTriangleBuffer() || triangles == 0 || !effect->GetTechnique("GenerateLightCache"))
+    if (!effect || !context || !octree.GetTriangleBuffer() || triangles == 0
+        || !effect->GetTechnique("GenerateLightCache"))
         return false;
     if (m_lightCache && m_cacheTriangles != triangles) Raytrace::GiveBack(m_lightCache);
     if (!m_lightCache) {

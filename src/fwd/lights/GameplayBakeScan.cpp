@@ -203,8 +203,8 @@ void GameplayBakeScan::ComputeBakeSets(RenderContext* context, TriangleOctree& o
         Raytrace::Bind(effect, "TRIANGLEACTIVEBUFFER", current);
         Raytrace::Bind(effect, "RWTRIANGLEACTIVEBUFFER", next);
         Raytrace::Bind(effect, "RWTRIANGLEBAKESETBUFFER", m_bakeSet);
-        Raytrace::Run(effect, context, "GetActiveBakeSetTriangles", CoveringGroups(m_triangleCount, kTriangleGroup),
-                      1, 1);
+        Raytrace::Run(effect, context, "GetActiveBakeSetTriangles", CoveringGroups(m_triangleCount, kTriangleGroup), 1,
+                      1);
         Raytrace::Bind(effect, "RWTRIANGLEACTIVEBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
         Raytrace::Bind(effect, "RWTRIANGLEBAKESETBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
         Raytrace::UnbindComputeWrites();
@@ -236,19 +236,19 @@ bool GameplayBakeScan::Step(RenderContext* context, TriangleOctree& octree, Base
     ComputeActive(context, octree, effect);
     ComputeBakeSets(context, octree, effect);
     ++m_passesDone;
-    TESS_LOG(Core::LogLevel::Info, kScanSource, "scan") << "Visibility scan done: " << total << " positions over " << m_triangleCount
-                                     << " triangles";
-    return true;
-}
-
-bool GameplayBakeScan::Run(RenderContext* context, TriangleOctree& octree, BaseShader* effect)
-{
-    while (m_started && !IsComplete()) {
-        const uint32_t before = m_passesDone;
-        Step(context, octree, effect);
-        if (m_passesDone == before) return false;
+    Results results;
+    ReadBack(results);
+    std::array<bool, GameplayBake::kBakeSetCount + 1> used{};
+    uint32_t active = 0, sets = 0;
+    for (size_t t = 0; t < results.m_active.size(); ++t) {
+        active += results.m_active[t] != 0;
+        const uint32_t n = std::min(results.m_bakeSet[t], GameplayBake::kBakeSetCount);
+        if (n && !used[n]) used[n] = true, ++sets;
     }
-    return IsComplete();
+    TESS_LOG(Core::LogLevel::Info, kScanSource, "scan")
+            << "Visibility scan done: " << total << " positions, " << active << " of " << m_triangleCount
+            << " triangles active, bake sets used: " << sets;
+    return true;
 }
 
 bool GameplayBakeScan::ReadBack(Results& out) const

@@ -51,8 +51,6 @@ public:
     // the last one also finds the active triangles and the bake sets, and
     // answers true. Nothing is drawn without an effect or a built octree.
     bool Step(RenderContext* context, TriangleOctree& octree, BaseShader* effect);
-    // Every remaining step at once.
-    bool Run(RenderContext* context, TriangleOctree& octree, BaseShader* effect);
 
     // One view: the triangle indices, then the counts. In bake-set mode
     // only triangles facing the bake view's direction are drawn.
@@ -87,7 +85,7 @@ private:
     uint32_t m_columns = 8;
     uint32_t m_rows = 8;
     uint32_t m_passesDone = 0;
-    uint32_t m_width = 0;  // of the views
+    uint32_t m_width = 0; // of the views
     uint32_t m_height = 0;
     uint32_t m_triangleCount = 0;
     bool m_started = false;

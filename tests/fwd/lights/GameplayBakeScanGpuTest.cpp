@@ -39,14 +39,52 @@ struct RoomFace {
 const float kRoomLo = -0.8f, kRoomHi = 0.8f, kRoomFloor = -0.5f, kRoomCeiling = 0.7f;
 
 const RoomFace kRoom[] = {
-    {"floor", {{{kRoomLo, kRoomFloor, kRoomLo}, {kRoomHi, kRoomFloor, kRoomLo}, {kRoomHi, kRoomFloor, kRoomHi}, {kRoomLo, kRoomFloor, kRoomHi}}}, {0, 1, 0}, 1},
-    {"ceiling", {{{kRoomLo, kRoomCeiling, kRoomLo}, {kRoomLo, kRoomCeiling, kRoomHi}, {kRoomHi, kRoomCeiling, kRoomHi}, {kRoomHi, kRoomCeiling, kRoomLo}}}, {0, -1, 0}, 95},
-    {"wall +x", {{{kRoomHi, kRoomFloor, kRoomLo}, {kRoomHi, kRoomCeiling, kRoomLo}, {kRoomHi, kRoomCeiling, kRoomHi}, {kRoomHi, kRoomFloor, kRoomHi}}}, {-1, 0, 0}, 9},
-    {"wall -x", {{{kRoomLo, kRoomFloor, kRoomLo}, {kRoomLo, kRoomFloor, kRoomHi}, {kRoomLo, kRoomCeiling, kRoomHi}, {kRoomLo, kRoomCeiling, kRoomLo}}}, {1, 0, 0}, 11},
-    {"wall -z", {{{kRoomLo, kRoomFloor, kRoomLo}, {kRoomLo, kRoomCeiling, kRoomLo}, {kRoomHi, kRoomCeiling, kRoomLo}, {kRoomHi, kRoomFloor, kRoomLo}}}, {0, 0, 1}, 10},
-    {"wall +z", {{{kRoomLo, kRoomFloor, kRoomHi}, {kRoomHi, kRoomFloor, kRoomHi}, {kRoomHi, kRoomCeiling, kRoomHi}, {kRoomLo, kRoomCeiling, kRoomHi}}}, {0, 0, -1}, 12},
-    {"hidden under the floor",
-     {{{-0.3f, -0.7f, -0.3f}, {0.3f, -0.7f, -0.3f}, {0.3f, -0.7f, 0.3f}, {-0.3f, -0.7f, 0.3f}}}, {0, 1, 0}, 0},
+        {"floor",
+         {{{kRoomLo, kRoomFloor, kRoomLo},
+           {kRoomHi, kRoomFloor, kRoomLo},
+           {kRoomHi, kRoomFloor, kRoomHi},
+           {kRoomLo, kRoomFloor, kRoomHi}}},
+         {0, 1, 0},
+         1},
+        {"ceiling",
+         {{{kRoomLo, kRoomCeiling, kRoomLo},
+           {kRoomLo, kRoomCeiling, kRoomHi},
+           {kRoomHi, kRoomCeiling, kRoomHi},
+           {kRoomHi, kRoomCeiling, kRoomLo}}},
+         {0, -1, 0},
+         95},
+        {"wall +x",
+         {{{kRoomHi, kRoomFloor, kRoomLo},
+           {kRoomHi, kRoomCeiling, kRoomLo},
+           {kRoomHi, kRoomCeiling, kRoomHi},
+           {kRoomHi, kRoomFloor, kRoomHi}}},
+         {-1, 0, 0},
+         9},
+        {"wall -x",
+         {{{kRoomLo, kRoomFloor, kRoomLo},
+           {kRoomLo, kRoomFloor, kRoomHi},
+           {kRoomLo, kRoomCeiling, kRoomHi},
+           {kRoomLo, kRoomCeiling, kRoomLo}}},
+         {1, 0, 0},
+         11},
+        {"wall -z",
+         {{{kRoomLo, kRoomFloor, kRoomLo},
+           {kRoomLo, kRoomCeiling, kRoomLo},
+           {kRoomHi, kRoomCeiling, kRoomLo},
+           {kRoomHi, kRoomFloor, kRoomLo}}},
+         {0, 0, 1},
+         10},
+        {"wall +z",
+         {{{kRoomLo, kRoomFloor, kRoomHi},
+           {kRoomHi, kRoomFloor, kRoomHi},
+           {kRoomHi, kRoomCeiling, kRoomHi},
+           {kRoomLo, kRoomCeiling, kRoomHi}}},
+         {0, 0, -1},
+         12},
+        {"hidden under the floor",
+         {{{-0.3f, -0.7f, -0.3f}, {0.3f, -0.7f, -0.3f}, {0.3f, -0.7f, 0.3f}, {-0.3f, -0.7f, 0.3f}}},
+         {0, 1, 0},
+         0},
 };
 
 class GameplayBakeScanGpuTest : public FwdGpuFixture {
@@ -129,8 +167,9 @@ TEST_F(GameplayBakeScanGpuTest, TheRoomIsSeenAndSortedIntoBakeSetsAndTheHiddenQu
             for (const auto& corner : c) {
                 bool any = false;
                 for (const auto& p : f.m_corners)
-                    any = any || (std::fabs(corner[0] * 2 - 1 - p[0]) < 1e-4f && std::fabs(corner[1] * 2 - 1 - p[1]) < 1e-4f &&
-                                  std::fabs(corner[2] * 2 - 1 - p[2]) < 1e-4f);
+                    any = any
+                          || (std::fabs(corner[0] * 2 - 1 - p[0]) < 1e-4f && std::fabs(corner[1] * 2 - 1 - p[1]) < 1e-4f
+                              && std::fabs(corner[2] * 2 - 1 - p[2]) < 1e-4f);
                 all = all && any;
             }
             if (all) face = &f;

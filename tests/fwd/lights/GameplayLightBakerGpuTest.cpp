@@ -55,7 +55,8 @@ protected:
         std::vector<uint32_t> corners;
         for (const auto& t : world) {
             // Each corner carries the face's normal (its winding's side).
-            const float e1[3] = {t[3] - t[0], t[4] - t[1], t[5] - t[2]}, e2[3] = {t[6] - t[0], t[7] - t[1], t[8] - t[2]};
+            const float e1[3] = {t[3] - t[0], t[4] - t[1], t[5] - t[2]},
+                        e2[3] = {t[6] - t[0], t[7] - t[1], t[8] - t[2]};
             float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
             const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
             for (float& e : n) e /= l;
@@ -279,12 +280,14 @@ TEST_F(GameplayLightBakerGpuTest, TheLightCacheHoldsTheDirectLightOfEachPartOfEa
         float n[3];
         const float e1[3] = {v[1][0] - v[0][0], v[1][1] - v[0][1], v[1][2] - v[0][2]};
         const float e2[3] = {v[2][0] - v[0][0], v[2][1] - v[0][1], v[2][2] - v[0][2]};
-        n[0] = e1[1] * e2[2] - e1[2] * e2[1], n[1] = e1[2] * e2[0] - e1[0] * e2[2], n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+        n[0] = e1[1] * e2[2] - e1[2] * e2[1], n[1] = e1[2] * e2[0] - e1[0] * e2[2],
+        n[2] = e1[0] * e2[1] - e1[1] * e2[0];
         const float nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         for (float& e : n) e /= nl;
         // The captured normal's side is the front.
         float captured[3];
-        for (int k = 0; k < 3; ++k) captured[k] = float((words[size_t(t) * kWords + 20] >> (8 * k)) & 0xFF) * (2.0f / 255.0f) - 1.0f;
+        for (int k = 0; k < 3; ++k)
+            captured[k] = float((words[size_t(t) * kWords + 20] >> (8 * k)) & 0xFF) * (2.0f / 255.0f) - 1.0f;
         if (n[0] * captured[0] + n[1] * captured[1] + n[2] * captured[2] < 0) {
             for (float& e : n) e = -e;
         }
@@ -294,8 +297,10 @@ TEST_F(GameplayLightBakerGpuTest, TheLightCacheHoldsTheDirectLightOfEachPartOfEa
             while (part >= (j + 1) * (8 - j - 1)) ++j;
             const uint32_t k = part - j * (8 - j), i = k / 2;
             for (int side = 0; side < 2; ++side) {
-                SCOPED_TRACE("triangle " + std::to_string(t) + " part " + std::to_string(part) + " side " + std::to_string(side));
-                const float* e = &cache[((size_t(t) * Fwd::GameplayBakeRefiner::kCacheParts + part) * 2 + size_t(side)) * 4];
+                SCOPED_TRACE("triangle " + std::to_string(t) + " part " + std::to_string(part) + " side "
+                             + std::to_string(side));
+                const float* e =
+                        &cache[((size_t(t) * Fwd::GameplayBakeRefiner::kCacheParts + part) * 2 + size_t(side)) * 4];
                 EXPECT_EQ(e[3], float(kUpdates));
                 // The cosine at points spread over the part.
                 float lo = 1e9f, hi = -1e9f;
@@ -307,7 +312,8 @@ TEST_F(GameplayLightBakerGpuTest, TheLightCacheHoldsTheDirectLightOfEachPartOfEa
                         const float b2 = (k & 1) ? (j + 1 - r2) / 4.0f : (j + r2) / 4.0f;
                         std::array<float, 3> p;
                         for (int c = 0; c < 3; ++c)
-                            p[size_t(c)] = v[0][size_t(c)] * (1 - b1 - b2) + v[1][size_t(c)] * b1 + v[2][size_t(c)] * b2;
+                            p[size_t(c)] =
+                                    v[0][size_t(c)] * (1 - b1 - b2) + v[1][size_t(c)] * b1 + v[2][size_t(c)] * b2;
                         float l[3] = {light[0] - p[0], light[1] - p[1], light[2] - p[2]};
                         const float ll = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
                         const float sign = side == 0 ? 1.0f : -1.0f;

@@ -288,8 +288,7 @@ TEST_F(GameplayLightProbesGpuTest, AConstantCubeGivesTheAnalyticConstantTerm)
     // Every sample adds 4 x 0.282095 x colour: 512 of them scaled by
     // 5.91359 / 2048 give 5.91359 x 0.282095 x colour exactly.
     const std::array<float, 3> colour = {0.5f, 1.0f, 2.0f};
-    const Fwd::GameplayLightProbe probe =
-            Reduce(MakeProbeCube([&](const std::array<double, 3>&) { return colour; }));
+    const Fwd::GameplayLightProbe probe = Reduce(MakeProbeCube([&](const std::array<double, 3>&) { return colour; }));
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(probe.m_coefficients[0][c], 5.91359f * 0.282095f * colour[size_t(c)], 1e-4f) << c;
 }

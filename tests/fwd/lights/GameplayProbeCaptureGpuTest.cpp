@@ -33,11 +33,14 @@ struct ProbeMarker {
 };
 
 const ProbeMarker kMarkers[] = {
-    {"+x", {1, 0, 0}, {1, 0, 0}},          {"-x", {-1, 0, 0}, {0, 1, 1}},
-    {"+y", {0, 1, 0}, {0, 1, 0}},          {"-y", {0, -1, 0}, {1, 0, 1}},
-    {"+z", {0, 0, 1}, {1, 1, 0}},          {"-z", {0, 0, -1}, {1, 1, 1}},
-    {"right, up, ahead", {0.6, 0.45, 1.0}, {1, 0.5, 0}},
-    {"left, down, behind", {-1.0, -0.35, -0.7}, {0.5, 0, 1}},
+        {"+x", {1, 0, 0}, {1, 0, 0}},
+        {"-x", {-1, 0, 0}, {0, 1, 1}},
+        {"+y", {0, 1, 0}, {0, 1, 0}},
+        {"-y", {0, -1, 0}, {1, 0, 1}},
+        {"+z", {0, 0, 1}, {1, 1, 0}},
+        {"-z", {0, 0, -1}, {1, 1, 1}},
+        {"right, up, ahead", {0.6, 0.45, 1.0}, {1, 0.5, 0}},
+        {"left, down, behind", {-1.0, -0.35, -0.7}, {0.5, 0, 1}},
 };
 
 // The slice and texel a direction meets in a six-slice cube, as the cube
@@ -72,15 +75,18 @@ protected:
         std::array<double, 3> d = marker.m_direction;
         const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         for (double& e : d) e /= l;
-        const std::array<double, 3> a = std::fabs(d[1]) < 0.9 ? std::array<double, 3>{0, 1, 0} : std::array<double, 3>{1, 0, 0};
+        const std::array<double, 3> a =
+                std::fabs(d[1]) < 0.9 ? std::array<double, 3>{0, 1, 0} : std::array<double, 3>{1, 0, 0};
         std::array<double, 3> s = {a[1] * d[2] - a[2] * d[1], a[2] * d[0] - a[0] * d[2], a[0] * d[1] - a[1] * d[0]};
         const double sl = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
         for (double& e : s) e /= sl;
-        const std::array<double, 3> t = {d[1] * s[2] - d[2] * s[1], d[2] * s[0] - d[0] * s[2], d[0] * s[1] - d[1] * s[0]};
+        const std::array<double, 3> t = {d[1] * s[2] - d[2] * s[1], d[2] * s[0] - d[0] * s[2],
+                                         d[0] * s[1] - d[1] * s[0]};
         std::vector<float> positions, normals;
         for (int corner = 0; corner < 4; ++corner) {
             const double cs = (corner & 1) ? 0.45 : -0.45, ct = (corner & 2) ? 0.45 : -0.45;
-            for (int k = 0; k < 3; ++k) positions.push_back(float(probe[k] + d[size_t(k)] * 4.0 + s[size_t(k)] * cs + t[size_t(k)] * ct));
+            for (int k = 0; k < 3; ++k)
+                positions.push_back(float(probe[k] + d[size_t(k)] * 4.0 + s[size_t(k)] * cs + t[size_t(k)] * ct));
             positions.push_back(1.0f);
             normals.insert(normals.end(), {float(-d[0]), float(-d[1]), float(-d[2]), 0.0f});
         }
@@ -132,7 +138,8 @@ TEST_F(GameplayProbeCaptureGpuTest, EveryMarkerShowsWhereTheCubeLookupReadsItsDi
 
     std::vector<std::vector<float>> slices(6);
     for (uint32_t f = 0; f < 6; ++f) {
-        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), capture.GetCube()->GetTexture(), f);
+        const std::vector<uint8_t> bytes =
+                ReadTexture(m_device->GetDevice(), Context(), capture.GetCube()->GetTexture(), f);
         ASSERT_EQ(bytes.size(), size_t(kProbeCubeFace) * kProbeCubeFace * 16);
         slices[f].resize(bytes.size() / 4);
         std::memcpy(slices[f].data(), bytes.data(), bytes.size());
@@ -142,9 +149,12 @@ TEST_F(GameplayProbeCaptureGpuTest, EveryMarkerShowsWhereTheCubeLookupReadsItsDi
         int face, x, y;
         CubeTexel(m.m_direction, face, x, y);
         const float* texel = &slices[size_t(face)][(size_t(y) * kProbeCubeFace + size_t(x)) * 4];
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(texel[c], m.m_colour[size_t(c)], 0.02f) << "slice " << face << " (" << x << ", " << y << ")";
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(texel[c], m.m_colour[size_t(c)], 0.02f) << "slice " << face << " (" << x << ", " << y << ")";
         // The mirrored place on the same slice shows no marker.
-        const float* mirrored = &slices[size_t(face)][(size_t(kProbeCubeFace - 1 - y) * kProbeCubeFace + size_t(kProbeCubeFace - 1 - x)) * 4];
+        const float* mirrored =
+                &slices[size_t(face)]
+                       [(size_t(kProbeCubeFace - 1 - y) * kProbeCubeFace + size_t(kProbeCubeFace - 1 - x)) * 4];
         if (x != kProbeCubeFace / 2 || y != kProbeCubeFace / 2) {
             EXPECT_LT(mirrored[0] + mirrored[1] + mirrored[2], 0.01f);
         }
