@@ -22,22 +22,21 @@ namespace {
 constexpr uint32_t kTriangleGroup = 64;
 const char* const kScanSource = "GameplayLightingNode";
 
-// Draws three vertices a triangle, no vertex buffer, once per pass of the
-// technique; false without it.
-bool DrawTriangles(BaseShader* effect, const char* technique, uint32_t triangles)
+// Draws vertexCount vertices, no vertex buffer, once per pass of the
+// technique (the scan's vertex shaders fetch the octree's triangles).
+void DrawWithoutVertices(BaseShader* effect, const char* technique, uint32_t vertexCount)
 {
     Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    if (!gpu || !effect->SetTechnique(effect->GetTechnique(technique))) return false;
+    if (!gpu || !effect->SetTechnique(effect->GetTechnique(technique))) return;
     const uint32_t passes = effect->Begin();
     for (uint32_t p = 0; p < passes; ++p) {
         if (!effect->BeginPass(p)) break;
         gpu->IASetInputLayout(nullptr);
         gpu->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-        gpu->Draw(triangles * 3, 0);
+        gpu->Draw(vertexCount, 0);
         effect->EndPass();
     }
     effect->End();
-    return true;
 }
 
 void SetViewport(uint32_t width, uint32_t height)
@@ -134,8 +133,8 @@ void GameplayBakeScan::RenderTriangleIndices(RenderContext* context, TriangleOct
         depth->Clear(1.0f);
         device->PushRenderTargets(&indices, 1, depth, false);
         SetViewport(m_width, m_height);
-        DrawTriangles(effect, bakeSetMode ? "RenderTriangleBakeIndicesCamera" : "RenderTriangleIndicesCamera",
-                      triangles);
+        DrawWithoutVertices(effect, bakeSetMode ? "RenderTriangleBakeIndicesCamera" : "RenderTriangleIndicesCamera",
+                            triangles * 3);
         device->PopRenderTargets();
 
         // Every triangle again, without depth: the pixels it covers and
@@ -146,8 +145,8 @@ void GameplayBakeScan::RenderTriangleIndices(RenderContext* context, TriangleOct
         analysis->Clear(0, 0, 0, 0);
         device->PushRenderTargets(&analysis, 1, nullptr, false);
         SetViewport(m_width, m_height);
-        DrawTriangles(effect, bakeSetMode ? "RenderAnalyseBakeTriangleIndices" : "RenderAnalyseTriangleIndices",
-                      triangles);
+        DrawWithoutVertices(effect, bakeSetMode ? "RenderAnalyseBakeTriangleIndices" : "RenderAnalyseTriangleIndices",
+                            triangles * 3);
         // The pipeline's pixel-stage writes stay bound until unbound.
         D3D11::RenderDevice::GetGpuContext()->OMSetRenderTargetsAndUnorderedAccessViews(0, nullptr, nullptr, 0, 0,
                                                                                         nullptr, nullptr);
