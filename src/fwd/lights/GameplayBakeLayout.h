@@ -36,6 +36,8 @@ void ChooseScanGrid(const float boundsMin[3], const float boundsMax[3], uint32_t
 // see all around.
 Core::Matrix44 ScanViewProjection(float u, float v, float t, const float boundsMin[3], const float boundsMax[3],
                                   float aspect);
+// The eye of that view.
+void ScanEye(float u, float v, float t, const float boundsMin[3], const float boundsMax[3], float eye[3]);
 
 // The view direction and up vector of bake set index i (0 to 95).
 void BakeSetDirection(uint32_t index, float direction[3], float up[3]);
