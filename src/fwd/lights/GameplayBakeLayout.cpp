@@ -69,6 +69,39 @@ void ChooseScanGrid(const float boundsMin[3], const float boundsMax[3], uint32_t
     rows = wide ? across : along;
 }
 
+static float LargestExtent(const float boundsMin[3], const float boundsMax[3])
+{
+    return std::max({boundsMax[0] - boundsMin[0], boundsMax[1] - boundsMin[1], boundsMax[2] - boundsMin[2], 1e-4f});
+}
+
+void ScanEye(float u, float v, float t, const float boundsMin[3], const float boundsMax[3], float eye[3])
+{
+    const float largest = LargestExtent(boundsMin, boundsMax);
+    // Each axis's range about the bounds' centre, and where along it.
+    const float along[3] = {0.1f + 0.8f * u, 0.25f + 0.5f * t, 0.1f + 0.8f * v};
+    for (int k = 0; k < 3; ++k) {
+        const float half = std::max(0.5f * (boundsMax[k] - boundsMin[k]), 0.25f * largest);
+        const float centre = 0.5f * (boundsMin[k] + boundsMax[k]);
+        eye[k] = centre - half + 2.0f * half * along[k];
+    }
+}
+
+Core::Matrix44 ScanViewProjection(float u, float v, float t, const float boundsMin[3], const float boundsMax[3],
+                                  float aspect)
+{
+    const float largest = LargestExtent(boundsMin, boundsMax);
+    float eye[3];
+    ScanEye(u, v, t, boundsMin, boundsMax, eye);
+    const float heading = t * 4.18879020f; // 240 degrees
+    const Core::Vector3 from(eye[0], eye[1], eye[2]);
+    const Core::Vector3 to(eye[0] + std::sin(heading), eye[1], eye[2] + std::cos(heading));
+    Core::Matrix44 view;
+    view.SetLookAt(to, from, Core::Vector3(0, 1, 0));
+    Core::Matrix44 projection;
+    projection.SetPerspectiveFovLH(2.09439510f, aspect > 0.0f ? aspect : 1.0f, 0.001f * largest, 4.0f * largest);
+    return view * projection;
+}
+
 void BakeSetDirection(uint32_t index, float direction[3], float up[3])
 {
     static const float kSides[4][3] = {{1, 0, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 0, 1}};

@@ -27,6 +27,18 @@ constexpr uint32_t kMaxLightmapSize = 4096;
 // level's longer side (8 x 8, 16 x 4 or 4 x 16).
 void ChooseScanGrid(const float boundsMin[3], const float boundsMax[3], uint32_t& columns, uint32_t& rows);
 
+// The scan view at ground position (u, v) in [0, 1]^2 and height t in
+// [0, 1]: a camera inside the level, its eye over the bounds' x and z (10%
+// in from their sides) at a quarter to three quarters of their height, each
+// range at least half the level's largest extent (so that a flat or thin
+// level is seen from off its plane), looking level along the heading
+// t x 240 degrees with a field of view of 120 degrees; t = 0, 0.5 and 1
+// see all around.
+Core::Matrix44 ScanViewProjection(float u, float v, float t, const float boundsMin[3], const float boundsMax[3],
+                                  float aspect);
+// The eye of that view.
+void ScanEye(float u, float v, float t, const float boundsMin[3], const float boundsMax[3], float eye[3]);
+
 // The view direction and up vector of bake set index i (0 to 95).
 void BakeSetDirection(uint32_t index, float direction[3], float up[3]);
 // The orthographic view-projection of bake set index i over the bounds.

@@ -90,6 +90,8 @@ void GameplayBakeRefiner::Release()
 {
     Raytrace::GiveBack(m_accumulation);
     Raytrace::GiveBack(m_lightmap);
+    Raytrace::GiveBack(m_lightCache);
+    m_cacheTriangles = 0;
     m_rays.Reset();
     m_rayCount = 0;
 }
@@ -159,10 +161,49 @@ void GameplayBakeRefiner::FillLightBuffers(RenderContext* context, TriangleOctre
     }
 }
 
+void GameplayBakeRefiner::BindLights(RenderContext* context, RenderManager* manager, TriangleOctree& octree,
+                                     BaseShader* effect, uint32_t passCounter)
+{
+    octree.BindToShader(effect);
+    Raytrace::BindUInt(effect, "BASERANDOMSEED", passCounter % 151051u);
+    Raytrace::Bind(effect, "MATERIALPARAMETERSBUFFER", manager ? manager->GetBatchBuffer() : nullptr);
+    FillLightBuffers(context, octree);
+    if (D3D11::ShaderParam* p = effect->GetVariableByName("DeferredLightBuffer"))
+        p->SetConstantBuffer(m_pointLights.Get());
+    Raytrace::Bind(effect, "DIRECTIONALLIGHTBUFFER", m_directionalLights.Get());
+    Raytrace::BindUInt(effect, "NUMDIRECTIONALLIGHTS", m_directionalCount);
+}
+
+bool GameplayBakeRefiner::UpdateLightCache(RenderContext* context, RenderManager* manager, TriangleOctree& octree,
+                                           BaseShader* effect, uint32_t passCounter)
+{
+    const uint32_t triangles = octree.GetTriangleCount();
+    if (!effect || !context || !octree.GetTriangleBuffer() || triangles == 0
+        || !effect->GetTechnique("GenerateLightCache"))
+        return false;
+    if (m_lightCache && m_cacheTriangles != triangles) Raytrace::GiveBack(m_lightCache);
+    if (!m_lightCache) {
+        m_lightCache = Raytrace::BorrowBuffer(triangles * kCacheParts * 2, 16);
+        if (!m_lightCache) return false;
+        m_lightCache->ClearUnorderedAccessView(0);
+        m_cacheTriangles = triangles;
+    }
+    GpuMarker marker("GenerateLightCache");
+    BindLights(context, manager, octree, effect, passCounter);
+    Raytrace::BindUInt(effect, "BAKECACHETRIANGLECOUNT", triangles);
+    Raytrace::Bind(effect, "VOXELTRIANGLELIGHTCACHE", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Raytrace::Bind(effect, "RWVOXELTRIANGLELIGHTCACHE", m_lightCache);
+    Raytrace::Run(effect, context, "GenerateLightCache", CoveringGroups(triangles * kCacheParts, kRayGroup), 1, 1);
+    Raytrace::Bind(effect, "RWVOXELTRIANGLELIGHTCACHE", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Raytrace::UnbindComputeWrites();
+    return true;
+}
+
 bool GameplayBakeRefiner::Refine(RenderContext* context, RenderManager* manager, TriangleOctree& octree,
                                  BaseShader* effect, const RaytraceSky& sky, float brightness, uint32_t passCounter)
 {
     if (!effect || !context || !m_accumulation || !m_lightmap || !octree.GetTriangleBuffer()) return false;
+    UpdateLightCache(context, manager, octree, effect, passCounter);
     if (!m_placeholderSky) {
         const uint8_t black[6 * 4] = {};
         Gpu::Texture2DDesc desc;
@@ -173,17 +214,13 @@ bool GameplayBakeRefiner::Refine(RenderContext* context, RenderManager* manager,
         m_placeholderSky.Reset(new D3D11::TextureArray());
         m_placeholderSky->CreateFromDesc(desc, black, 4, Gpu::FORMAT_R8G8B8A8_UNORM);
     }
-    octree.BindToShader(effect);
     BindRaytraceSky(effect, sky, brightness, m_placeholderSky.Get());
-    Raytrace::BindUInt(effect, "BASERANDOMSEED", passCounter % 151051u);
+    BindLights(context, manager, octree, effect, passCounter);
     Raytrace::BindUInt(effect, "OUTPUTBUFFERWIDTH", m_width);
     Raytrace::BindUInt(effect, "OUTPUTBUFFERHEIGHT", m_height);
     Raytrace::BindUInt(effect, "BAKERAYCOUNT", m_rayCount);
-    Raytrace::Bind(effect, "MATERIALPARAMETERSBUFFER", manager ? manager->GetBatchBuffer() : nullptr);
-    FillLightBuffers(context, octree);
-    if (D3D11::ShaderParam* p = effect->GetVariableByName("DeferredLightBuffer")) p->SetConstantBuffer(m_pointLights.Get());
-    Raytrace::Bind(effect, "DIRECTIONALLIGHTBUFFER", m_directionalLights.Get());
-    Raytrace::BindUInt(effect, "NUMDIRECTIONALLIGHTS", m_directionalCount);
+    Raytrace::BindUInt(effect, "BAKECACHETRIANGLECOUNT", m_lightCache ? m_cacheTriangles : 0);
+    Raytrace::Bind(effect, "VOXELTRIANGLELIGHTCACHE", m_lightCache);
     if (m_rayCount) {
         GpuMarker marker("RenderRays");
         Raytrace::Bind(effect, "RAYBUFFER", m_rays.Get());
@@ -201,6 +238,7 @@ bool GameplayBakeRefiner::Refine(RenderContext* context, RenderManager* manager,
     // The effect outlives this frame's bindings of ours.
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SKYBOXCUBEMAP")) p->SetTextureArray(nullptr);
     Raytrace::Bind(effect, "DIRECTIONALLIGHTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Raytrace::Bind(effect, "VOXELTRIANGLELIGHTCACHE", static_cast<D3D11::StructuredBuffer*>(nullptr));
     if (D3D11::ShaderParam* p = effect->GetVariableByName("DeferredLightBuffer")) p->SetConstantBuffer(nullptr);
     return true;
 }

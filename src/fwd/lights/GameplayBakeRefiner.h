@@ -66,8 +66,21 @@ public:
     // world-to-grid must be current.
     bool Refine(RenderContext* context, RenderManager* manager, TriangleOctree& octree, BaseShader* effect,
                 const RaytraceSky& sky, float brightness, uint32_t passCounter);
-    // Hands the targets and the rays back.
+    // Hands the targets, the rays and the light cache back.
     void Release();
+
+    // The light cache: per octree triangle, 16 parts (four along each edge)
+    // of two sides each, (red, green, blue) summed over the samples and
+    // the sample count, 16 bytes a side. Each update adds one sample of the
+    // direct light at a random point of every part and side, up to 64;
+    // Refine runs it before its paths read it. The cache starts empty when
+    // the octree's triangle count changes or the rays are set. False
+    // without the technique or an octree.
+    static constexpr uint32_t kCacheParts = 16;
+    static constexpr uint32_t kCacheMaxSamples = 64;
+    bool UpdateLightCache(RenderContext* context, RenderManager* manager, TriangleOctree& octree, BaseShader* effect,
+                          uint32_t passCounter);
+    D3D11::StructuredBuffer* GetLightCache() const { return m_lightCache; }
 
     D3D11::Texture* GetAccumulation() const { return m_accumulation; }
     D3D11::Texture* GetLightmap() const { return m_lightmap; }
@@ -76,7 +89,12 @@ public:
 private:
     void FillLightBuffers(RenderContext* context, TriangleOctree& octree);
 
+    void BindLights(RenderContext* context, RenderManager* manager, TriangleOctree& octree, BaseShader* effect,
+                    uint32_t passCounter);
+
     Core::Ref<D3D11::StructuredBuffer> m_rays;
+    D3D11::StructuredBuffer* m_lightCache = nullptr; // borrowed
+    uint32_t m_cacheTriangles = 0;
     Core::Ref<D3D11::ConstantBuffer> m_pointLights;
     Core::Ref<D3D11::StructuredBuffer> m_directionalLights;
     uint32_t m_directionalCount = 0;

@@ -30,6 +30,16 @@ const char* const kBakerSource = "GameplayLightingNode";
 uint32_t g_bakerUsers = 0;
 Core::Ref<BaseShader> g_bakerEffect;
 
+// A triangle's bake-set number from the scan: its bake set, else the
+// catch-all set while it is active, else 0; without a scan the catch-all
+// set (the caller then chooses by facing).
+uint32_t ScannedBakeSet(const GameplayBakeScan::Results& scan, uint32_t t)
+{
+    if (scan.m_active.empty()) return GameplayBake::kCatchAllBakeSet;
+    if (t < scan.m_bakeSet.size() && scan.m_bakeSet[t] != 0) return scan.m_bakeSet[t];
+    return t < scan.m_active.size() && scan.m_active[t] != 0 ? GameplayBake::kCatchAllBakeSet : 0;
+}
+
 void Cross(const float a[3], const float b[3], float out[3])
 {
     out[0] = a[1] * b[2] - a[2] * b[1];
@@ -113,12 +123,24 @@ void GameplayLightingNode::BakeStep(RenderContext* context, RenderManager* manag
         m_octree.Build(context, manager, nullptr, &objects, false, true);
         m_octreeBuilt = true;
     }
-    if (!m_laidOut) {
+    if (!m_scan.IsComplete() && m_octree.GetTriangleCount() > 0) {
+        // The visibility scan, four positions a frame; the frame that ends
+        // it also lays the bake out.
+        if (!m_scan.IsStarted())
+            m_scan.Start(m_scanColumns, m_scanRows, m_boundsMin, m_boundsMax, m_lightmapWidth, m_lightmapHeight);
+        m_octree.SetGridTransform(context);
+        m_scan.Step(context, m_octree, effect);
+        m_scanPassesDone = m_scan.GetPassesDone();
+        if (m_scan.IsComplete()) LayOut();
+    } else if (!m_laidOut) {
         LayOut();
     } else {
         m_octree.SetGridTransform(context);
         m_refiner.Refine(context, manager, m_octree, effect, FindLinkedSky(m_skybox), 1.0f, m_passCounter);
         m_passCounter += 3;
+        // Once refinement is under way, one probe is captured an iteration.
+        if (const int32_t probe = m_probes.ProbeForIteration(int32_t(m_refinementIteration)); probe >= 0)
+            m_probeCapture.Capture(context, manager, m_probes, probe);
         ++m_refinementIteration;
     }
     context->m_world = saved;
@@ -139,6 +161,8 @@ bool GameplayLightingNode::LayOut()
     gpu->CopyResource(readable->GetBuffer(), triangles->GetBuffer());
     const auto* words = static_cast<const uint32_t*>(readable->LockRead(true));
     TESS_GUARD_FALSE(words, Error, kBakerSource, "LockRead", "The octree's triangles could not be read back");
+    GameplayBakeScan::Results scanned;
+    m_scan.ReadBack(scanned);
     const Core::Matrix44 gridToWorld = m_octree.GetGridToWorld();
     std::vector<GameplayBake::BakeTriangle> placed;
     std::vector<BakeSourceTriangle> sources;
@@ -161,9 +185,11 @@ bool GameplayLightingNode::LayOut()
         if (!(length > 0.0f)) continue;
         const float side = n[0] * captured[0] + n[1] * captured[1] + n[2] * captured[2] < 0.0f ? -1.0f : 1.0f;
         for (int k = 0; k < 3; ++k) source.m_normal[k] = n[k] * side / length;
-        // The first bake-set view the triangle faces, else the catch-all set.
-        source.m_bakeSet = GameplayBake::kCatchAllBakeSet;
-        for (uint32_t i = 0; i < GameplayBake::kBakeSetCount; ++i) {
+        // The bake set the visibility scan gave; an active triangle no view
+        // claimed takes the catch-all set, one never seen is not baked.
+        source.m_bakeSet = ScannedBakeSet(scanned, t);
+        if (source.m_bakeSet == 0) continue;
+        for (uint32_t i = 0; i < GameplayBake::kBakeSetCount && scanned.m_active.empty(); ++i) {
             float d[3], up[3];
             GameplayBake::BakeSetDirection(i, d, up);
             if (-(source.m_normal[0] * d[0] + source.m_normal[1] * d[1] + source.m_normal[2] * d[2]) > 0.5f) {
@@ -254,6 +280,8 @@ void GameplayLightingNode::Prepare(Scenegraph::BaseNode* root)
 void GameplayLightingNode::TakeSceneRoot(Scenegraph::BaseNode* root)
 {
     m_refiner.Release();
+    m_scan.Release();
+    m_probeCapture.Release();
     m_octree.ReleaseBuffers();
     m_octreeBuilt = m_laidOut = m_bakeStopped = false;
     m_sceneRoot = root;

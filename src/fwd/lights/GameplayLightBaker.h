@@ -18,7 +18,9 @@
 #include "core/system/Ref.h"
 #include "fwd/lights/GameplayBakeLayout.h"
 #include "fwd/lights/GameplayBakeRefiner.h"
+#include "fwd/lights/GameplayBakeScan.h"
 #include "fwd/lights/GameplayLightProbes.h"
+#include "fwd/lights/GameplayProbeCapture.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
 #include "fwd/raytrace/TriangleOctree.h"
 #include "fwd/render/RenderJob.h"
@@ -81,6 +83,8 @@ public:
     bool IsLaidOut() const { return m_laidOut; }
     bool IsBakeStopped() const { return m_bakeStopped; }
     const GameplayBakeRefiner& GetRefiner() const { return m_refiner; }
+    const GameplayBakeScan& GetScan() const { return m_scan; }
+    const GameplayProbeCapture& GetProbeCapture() const { return m_probeCapture; }
     const GameplayBake::AtlasLayout& GetAtlas() const { return m_atlas; }
 
     // Starts over from the root's objects: forgets the probes, the baked
@@ -146,6 +150,8 @@ private:
     float m_bakeVolumeMax[3] = {0, 0, 0};
     TriangleOctree m_octree;
     GameplayBakeRefiner m_refiner;
+    GameplayBakeScan m_scan;
+    GameplayProbeCapture m_probeCapture;
     GameplayBake::AtlasLayout m_atlas;
     Core::Ref<Job> m_bakeJob;
     Core::Ref<Job> m_visualiseJob;

@@ -95,8 +95,7 @@ protected:
         camera.PrepareFrame(m_context.get());
         m_context->m_activeViewState = m_context->m_sourceViewState;
         m_layer->m_viewState = m_context->m_sourceViewState;
-        m_context->m_currentNode = &m_node;
-        for (auto& marker : m_markers) EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), &marker->data), nullptr);
+        QueueMarkers();
         m_manager->PrepareFrame(m_context.get());
         m_manager->RenderPreRenderOperations(m_context.get());
         m_manager->ExecuteRenderPasses(m_context.get());
@@ -116,6 +115,13 @@ protected:
         m_context->m_activeViewState.Reset();
         m_layer->m_viewState.Reset();
         return pixels;
+    }
+
+    // Queues every marker's element for the frame begun.
+    void QueueMarkers()
+    {
+        m_context->m_currentNode = &m_node;
+        for (auto& marker : m_markers) EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), &marker->data), nullptr);
     }
 
     // The marker's colour at its place, or a record of what was found.

@@ -247,4 +247,53 @@ TEST(GameplayBakeLayout, LogLuvTexelsDecodeToTheirColourAfter8BitStorage)
     }
 }
 
+// The scan's cameras stand inside the level, and off the plane of a flat
+// or thin one (where a camera on the plane would see it edge on); the
+// heading of t = 0 looks along +z, of t = 0.5 120 degrees on.
+TEST(GameplayBakeLayout, ScanEyesStandInsideTheLevelAndOffAFlatOne)
+{
+    const struct {
+        const char* m_name;
+        float m_min[3], m_max[3];
+        int m_flatAxis; // -1 for none
+    } cases[] = {
+            {"room", {-1, 0, -1}, {1, 2, 1}, -1},
+            {"floor", {-1, 0, -1}, {1, 0, 1}, 1},
+            {"wall", {-1, -1, 0}, {1, 1, 0}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_name);
+        // Every position of an 8 x 8 grid, lowest and highest eyes.
+        for (int i = 0; i < 64; ++i)
+            for (float t : {0.0f, 1.0f}) {
+                const float u = float(i % 8) / 7.0f, v = float(i / 8) / 7.0f;
+                float eye[3];
+                Bake::ScanEye(u, v, t, c.m_min, c.m_max, eye);
+                for (int k = 0; k < 3; ++k) {
+                    if (k == c.m_flatAxis) {
+                        EXPECT_GT(std::fabs(eye[k] - c.m_min[k]), 0.05f) << k;
+                    } else {
+                        EXPECT_GT(eye[k], c.m_min[k]) << k;
+                        EXPECT_LT(eye[k], c.m_max[k]) << k;
+                    }
+                }
+            }
+    }
+    // A point ahead of the eye lands in the middle of the view.
+    const float lo[3] = {-1, 0, -1}, hi[3] = {1, 2, 1};
+    for (const auto& [t, heading] : {std::pair{0.0f, 0.0f}, {0.5f, 2.0943951f}}) {
+        float eye[3];
+        Bake::ScanEye(0.5f, 0.5f, t, lo, hi, eye);
+        const Tessarine::Core::Matrix44 m = Bake::ScanViewProjection(0.5f, 0.5f, t, lo, hi, 1.0f);
+        const float p[3] = {eye[0] + 0.5f * std::sin(heading), eye[1], eye[2] + 0.5f * std::cos(heading)};
+        float clip[4];
+        for (int k = 0; k < 4; ++k) clip[k] = p[0] * m.m[0][k] + p[1] * m.m[1][k] + p[2] * m.m[2][k] + m.m[3][k];
+        ASSERT_GT(clip[3], 0.0f) << t;
+        EXPECT_NEAR(clip[0] / clip[3], 0.0f, 1e-4f) << t;
+        EXPECT_NEAR(clip[1] / clip[3], 0.0f, 1e-4f) << t;
+        EXPECT_GT(clip[2] / clip[3], 0.0f) << t;
+        EXPECT_LT(clip[2] / clip[3], 1.0f) << t;
+    }
+}
+
 } // namespace

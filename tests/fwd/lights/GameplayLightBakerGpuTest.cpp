@@ -45,21 +45,29 @@ protected:
 
     // World triangles (the octree's box is [-1, 1]^3); the first `baked`
     // of them lie in the floor y = 0 and are baked from above.
-    FloorResult Bake(const std::vector<std::array<float, 9>>& world, size_t baked, uint32_t iterations,
-                     const float lightPosition[3])
+    // The world triangles captured into the octree (its box is [-1, 1]^3).
+    void Capture(const std::vector<std::array<float, 9>>& world, Fwd::TriangleOctree& octree)
     {
-        FloorResult result;
         const float background[4] = {0, 0, 0, 1};
         BeginFrame({0}, background);
         m_mesh = std::make_unique<TestMesh>();
-        std::vector<float> points;
+        std::vector<float> points, normals;
         std::vector<uint32_t> corners;
-        for (const auto& t : world)
+        for (const auto& t : world) {
+            // Each corner carries the face's normal (its winding's side).
+            const float e1[3] = {t[3] - t[0], t[4] - t[1], t[5] - t[2]},
+                        e2[3] = {t[6] - t[0], t[7] - t[1], t[8] - t[2]};
+            float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+            const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (float& e : n) e /= l;
             for (int c = 0; c < 3; ++c) {
                 corners.push_back(uint32_t(points.size() / 4));
                 points.insert(points.end(), {t[size_t(c) * 3], t[size_t(c) * 3 + 1], t[size_t(c) * 3 + 2], 1.0f});
+                normals.insert(normals.end(), {n[0], n[1], n[2], 0.0f});
             }
+        }
         m_mesh->geometry.m_positions = m_mesh->Make(points);
+        m_mesh->geometry.m_normals = m_mesh->Make(normals);
         m_mesh->geometry.m_indices = m_mesh->MakeIndices(corners);
         m_mesh->geometry.m_vertexCount = m_mesh->geometry.m_indexCount = uint32_t(corners.size());
         m_data.m_geometry = &m_mesh->geometry;
@@ -67,8 +75,28 @@ protected:
         EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), &m_data), nullptr);
         m_manager->PrepareFrame(m_context.get());
         m_context->m_world.SetIdentity();
-        Fwd::TriangleOctree octree;
         octree.Build(m_context.get(), m_manager, nullptr, nullptr, false, true);
+    }
+
+    void AddPointLight(const float lightPosition[3])
+    {
+        Tessarine::Scenegraph::LightRecord light;
+        light.kind = 1;
+        light.position = Tessarine::Core::Vector3(lightPosition[0], lightPosition[1], lightPosition[2]);
+        light.transform.SetIdentity();
+        light.transform.m[3][0] = lightPosition[0], light.transform.m[3][1] = lightPosition[1];
+        light.transform.m[3][2] = lightPosition[2];
+        light.colour[0] = 1.0f, light.colour[1] = 0.5f, light.colour[2] = 0.25f, light.colour[3] = 1.0f;
+        light.attenuation = 100.0f;
+        m_context->m_lights.PushBack(light);
+    }
+
+    FloorResult Bake(const std::vector<std::array<float, 9>>& world, size_t baked, uint32_t iterations,
+                     const float lightPosition[3])
+    {
+        FloorResult result;
+        Fwd::TriangleOctree octree;
+        Capture(world, octree);
         result.gridToWorld = octree.GetGridToWorld();
         const std::vector<uint32_t> words = ReadBack<uint32_t>(octree.GetTriangleBuffer());
         EXPECT_EQ(octree.GetCapturedTriangleCount(), world.size());
@@ -100,15 +128,7 @@ protected:
         EXPECT_TRUE(atlas.m_packed);
         result.rays = Fwd::RasteriseAtlas(atlas, sources, result.gridToWorld, kMap, kMap);
 
-        Tessarine::Scenegraph::LightRecord light;
-        light.kind = 1;
-        light.position = Tessarine::Core::Vector3(lightPosition[0], lightPosition[1], lightPosition[2]);
-        light.transform.SetIdentity();
-        light.transform.m[3][0] = lightPosition[0], light.transform.m[3][1] = lightPosition[1];
-        light.transform.m[3][2] = lightPosition[2];
-        light.colour[0] = 1.0f, light.colour[1] = 0.5f, light.colour[2] = 0.25f, light.colour[3] = 1.0f;
-        light.attenuation = 100.0f;
-        m_context->m_lights.PushBack(light);
+        AddPointLight(lightPosition);
 
         Tessarine::Core::Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("GameplayLightBaker.fx");
         EXPECT_TRUE(effect);
@@ -195,6 +215,135 @@ TEST_F(GameplayLightBakerGpuTest, AWallBetweenTheLightAndTheFloorShadowsIt)
     ASSERT_GT(shadowed, 20);
     // Beyond the wall only light that bounced over it arrives.
     EXPECT_LT(shadowedSum / float(shadowed), 0.2f * litSum / float(lit));
+}
+
+// The light cache against the light on the CPU: a floor beside a wall,
+// the light on one side of the wall. Every part of every triangle holds, on
+// each side, as many samples as updates were run; a part whose points all
+// see the light (on the CPU) holds its colour times a cosine within the
+// cosines over the part, one whose points all lie in the wall's shadow, or
+// behind the surface, holds nothing.
+TEST_F(GameplayLightBakerGpuTest, TheLightCacheHoldsTheDirectLightOfEachPartOfEachSide)
+{
+    std::vector<std::array<float, 9>> scene = kFloor;
+    scene.push_back({0, 0.05f, -1, 0, 0.6f, -1, 0, 0.6f, 1});
+    scene.push_back({0, 0.05f, -1, 0, 0.6f, 1, 0, 0.05f, 1});
+    const float light[3] = {-0.5f, 0.3f, 0.1f};
+    Fwd::TriangleOctree octree;
+    Capture(scene, octree);
+    ASSERT_EQ(octree.GetTriangleCount(), 4u);
+    AddPointLight(light);
+    Tessarine::Core::Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("GameplayLightBaker.fx");
+    ASSERT_TRUE(effect);
+    Fwd::GameplayBakeRefiner refiner;
+    constexpr uint32_t kUpdates = 6;
+    for (uint32_t i = 0; i < kUpdates; ++i)
+        ASSERT_TRUE(refiner.UpdateLightCache(m_context.get(), m_manager, octree, effect.Get(), 1 + 3 * i));
+    const std::vector<float> cache = ReadBack<float>(refiner.GetLightCache());
+    const std::vector<uint32_t> words = ReadBack<uint32_t>(octree.GetTriangleBuffer());
+    ASSERT_GE(cache.size(), size_t(4) * Fwd::GameplayBakeRefiner::kCacheParts * 2 * 4);
+
+    // World corners of the captured triangles.
+    std::vector<std::array<std::array<float, 3>, 3>> tris(4);
+    for (uint32_t t = 0; t < 4; ++t)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k) {
+                float g;
+                std::memcpy(&g, &words[size_t(t) * kWords + size_t(c) * 3 + size_t(k)], 4);
+                tris[t][size_t(c)][size_t(k)] = g * 2.0f - 1.0f;
+            }
+    // Whether the segment from p to the light crosses a triangle other than skip.
+    auto blocked = [&](const std::array<float, 3>& p, uint32_t skip) {
+        for (uint32_t t = 0; t < 4; ++t) {
+            if (t == skip) continue;
+            const auto& v = tris[t];
+            float e1[3], e2[3], d[3], q[3], s[3], h[3];
+            for (int k = 0; k < 3; ++k) {
+                e1[k] = v[1][size_t(k)] - v[0][size_t(k)], e2[k] = v[2][size_t(k)] - v[0][size_t(k)];
+                d[k] = light[k] - p[size_t(k)], s[k] = p[size_t(k)] - v[0][size_t(k)];
+            }
+            h[0] = d[1] * e2[2] - d[2] * e2[1], h[1] = d[2] * e2[0] - d[0] * e2[2], h[2] = d[0] * e2[1] - d[1] * e2[0];
+            const float a = e1[0] * h[0] + e1[1] * h[1] + e1[2] * h[2];
+            if (std::fabs(a) < 1e-9f) continue;
+            const float u = (s[0] * h[0] + s[1] * h[1] + s[2] * h[2]) / a;
+            q[0] = s[1] * e1[2] - s[2] * e1[1], q[1] = s[2] * e1[0] - s[0] * e1[2], q[2] = s[0] * e1[1] - s[1] * e1[0];
+            const float w = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) / a;
+            const float tt = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / a;
+            if (u >= 0 && w >= 0 && u + w <= 1 && tt > 1e-4f && tt < 1.0f) return true;
+        }
+        return false;
+    };
+    const float colour[3] = {1.0f, 0.5f, 0.25f};
+    int litParts = 0, shadowedParts = 0;
+    for (uint32_t t = 0; t < 4; ++t) {
+        const auto& v = tris[t];
+        float n[3];
+        const float e1[3] = {v[1][0] - v[0][0], v[1][1] - v[0][1], v[1][2] - v[0][2]};
+        const float e2[3] = {v[2][0] - v[0][0], v[2][1] - v[0][1], v[2][2] - v[0][2]};
+        n[0] = e1[1] * e2[2] - e1[2] * e2[1], n[1] = e1[2] * e2[0] - e1[0] * e2[2],
+        n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+        const float nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (float& e : n) e /= nl;
+        // The captured normal's side is the front.
+        float captured[3];
+        for (int k = 0; k < 3; ++k)
+            captured[k] = float((words[size_t(t) * kWords + 20] >> (8 * k)) & 0xFF) * (2.0f / 255.0f) - 1.0f;
+        if (n[0] * captured[0] + n[1] * captured[1] + n[2] * captured[2] < 0) {
+            for (float& e : n) e = -e;
+        }
+        for (uint32_t part = 0; part < Fwd::GameplayBakeRefiner::kCacheParts; ++part) {
+            // The part's row j and column i, lower (even) or upper (odd).
+            uint32_t j = 0;
+            while (part >= (j + 1) * (8 - j - 1)) ++j;
+            const uint32_t k = part - j * (8 - j), i = k / 2;
+            for (int side = 0; side < 2; ++side) {
+                SCOPED_TRACE("triangle " + std::to_string(t) + " part " + std::to_string(part) + " side "
+                             + std::to_string(side));
+                const float* e =
+                        &cache[((size_t(t) * Fwd::GameplayBakeRefiner::kCacheParts + part) * 2 + size_t(side)) * 4];
+                EXPECT_EQ(e[3], float(kUpdates));
+                // The cosine at points spread over the part.
+                float lo = 1e9f, hi = -1e9f;
+                int seen = 0, points = 0;
+                for (int a = 0; a <= 10; ++a)
+                    for (int b = 0; a + b <= 10; ++b) {
+                        const float r1 = a / 10.0f, r2 = b / 10.0f;
+                        const float b1 = (k & 1) ? (i + 1 - r1) / 4.0f : (i + r1) / 4.0f;
+                        const float b2 = (k & 1) ? (j + 1 - r2) / 4.0f : (j + r2) / 4.0f;
+                        std::array<float, 3> p;
+                        for (int c = 0; c < 3; ++c)
+                            p[size_t(c)] =
+                                    v[0][size_t(c)] * (1 - b1 - b2) + v[1][size_t(c)] * b1 + v[2][size_t(c)] * b2;
+                        float l[3] = {light[0] - p[0], light[1] - p[1], light[2] - p[2]};
+                        const float ll = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+                        const float sign = side == 0 ? 1.0f : -1.0f;
+                        const float cosine = sign * (n[0] * l[0] + n[1] * l[1] + n[2] * l[2]) / ll;
+                        const bool sees = cosine > 0 && !blocked(p, t);
+                        seen += sees;
+                        ++points;
+                        lo = std::min(lo, sees ? cosine : 0.0f), hi = std::max(hi, sees ? cosine : 0.0f);
+                    }
+                if (seen == 0) {
+                    for (int c = 0; c < 3; ++c) EXPECT_EQ(e[c], 0.0f);
+                    ++shadowedParts;
+                } else if (seen == points) {
+                    for (int c = 0; c < 3; ++c) {
+                        EXPECT_GE(e[c] / e[3], colour[c] * lo - 0.01f) << c;
+                        EXPECT_LE(e[c] / e[3], colour[c] * hi + 0.01f) << c;
+                    }
+                    ++litParts;
+                }
+            }
+        }
+    }
+    // The floor's lit side beyond the wall is in shadow, before it lit;
+    // every back side is dark.
+    EXPECT_GT(litParts, 20);
+    EXPECT_GT(shadowedParts, 64);
+    refiner.Release();
+    octree.ReleaseBuffers();
+    m_context->m_lights.SetCount(0);
+    m_manager->ResetFrame();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // of a cube to nine spherical-harmonic coefficients on the GPU against the
 // same projection on the CPU.
 #include "FwdTestSupport.h"
+#include "ProbeCubeTestSupport.h"
 #include "support/gpu/ReadBack.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/TextureArray.h"
@@ -147,17 +148,10 @@ struct ProbeCube {
     // Bilinear within the slice the direction meets, clamped at its edges.
     std::array<double, 3> Sample(const std::array<double, 3>& d) const
     {
-        const double ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
         int face;
-        double s, t, m;
-        if (ax >= ay && ax >= az) {
-            m = ax, face = d[0] > 0 ? 0 : 1, s = d[0] > 0 ? -d[2] : d[2], t = -d[1];
-        } else if (ay >= az) {
-            m = ay, face = d[1] > 0 ? 2 : 3, s = d[0], t = d[1] > 0 ? d[2] : -d[2];
-        } else {
-            m = az, face = d[2] > 0 ? 4 : 5, s = d[2] > 0 ? d[0] : -d[0], t = -d[1];
-        }
-        const double u = (s / m * 0.5 + 0.5) * kProbeFace - 0.5, v = (t / m * 0.5 + 0.5) * kProbeFace - 0.5;
+        double s, t;
+        ProbeCubePlace(d, face, s, t);
+        const double u = (s * 0.5 + 0.5) * kProbeFace - 0.5, v = (t * 0.5 + 0.5) * kProbeFace - 0.5;
         const int x0 = int(std::floor(u)), y0 = int(std::floor(v));
         const double fx = u - x0, fy = v - y0;
         std::array<double, 3> out{};
@@ -281,6 +275,16 @@ TEST_F(GameplayLightProbesGpuTest, TheReductionMatchesTheProjectionOnTheCpu)
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(probe.m_coefficients[k][c], expected[size_t(k)][size_t(c)], 1e-3) << k << "," << c;
         EXPECT_EQ(probe.m_coefficients[k][3], 1.0f);
     }
+}
+
+TEST_F(GameplayLightProbesGpuTest, AConstantCubeGivesTheAnalyticConstantTerm)
+{
+    // Every sample adds 4 x 0.282095 x colour: 512 of them scaled by
+    // 5.91359 / 2048 give 5.91359 x 0.282095 x colour exactly.
+    const std::array<float, 3> colour = {0.5f, 1.0f, 2.0f};
+    const Fwd::GameplayLightProbe probe = Reduce(MakeProbeCube([&](const std::array<double, 3>&) { return colour; }));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(probe.m_coefficients[0][c], 5.91359f * 0.282095f * colour[size_t(c)], 1e-4f) << c;
 }
 
 TEST_F(GameplayLightProbesGpuTest, ARedWallAtPlusXGivesAPositiveXTerm)

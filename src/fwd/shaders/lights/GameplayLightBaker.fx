@@ -105,6 +105,63 @@ float3 BakeDirectLight(float3 o, float3 n, uint skip, uint s)
     return sum;
 }
 
+// ---- the light cache
+//
+// The direct light each triangle receives, kept per part: a triangle is cut
+// into 16 smaller ones (four along each edge) and each part keeps, for each
+// side, the sum of the light sampled at random points of it and the number
+// of samples (rgb, w). "GenerateLightCache" adds a sample to every part
+// (64 threads a group, one per part) until it holds 64; paths read the part
+// and side they hit.
+
+#define BAKE_CACHE_SPLITS 4
+#define BAKE_CACHE_PARTS 16
+#define BAKE_CACHE_MAX_SAMPLES 64.0
+
+StructuredBuffer<float4> LightCache : VOXELTRIANGLELIGHTCACHE;
+RWStructuredBuffer<float4> RWLightCache : RWVOXELTRIANGLELIGHTCACHE;
+uint BakeCacheTriangleCount : BAKECACHETRIANGLECOUNT;
+
+// The part of a triangle that barycentrics (of its second and third
+// corners) fall in: row j along the third corner holds 2 (4 - j) - 1 parts,
+// the lower ones even, the upper ones odd.
+uint BakeCachePart(float2 b)
+{
+    float2 s = saturate(b) * BAKE_CACHE_SPLITS;
+    int j = min(int(s.y), BAKE_CACHE_SPLITS - 1);
+    int i = min(int(s.x), BAKE_CACHE_SPLITS - 1 - j);
+    bool upper = i + j < BAKE_CACHE_SPLITS - 1 && (s.x - i) + (s.y - j) > 1.0;
+    return uint(j * (2 * BAKE_CACHE_SPLITS - j) + 2 * i + (upper ? 1 : 0));
+}
+
+// A point of a part from two numbers in [0, 1), as barycentrics.
+float2 BakeCachePartPoint(uint part, float r1, float r2)
+{
+    int j = 0;
+    while (j < BAKE_CACHE_SPLITS - 1 && int(part) >= (j + 1) * (2 * BAKE_CACHE_SPLITS - j - 1)) ++j;
+    int k = int(part) - j * (2 * BAKE_CACHE_SPLITS - j);
+    int i = k / 2;
+    if (r1 + r2 > 1.0) {
+        r1 = 1.0 - r1;
+        r2 = 1.0 - r2;
+    }
+    float2 corner = float2(i, j);
+    // The upper part is the lower one turned about the cell's centre.
+    return (k & 1) ? (corner + 1.0 - float2(r1, r2)) / BAKE_CACHE_SPLITS : (corner + float2(r1, r2)) / BAKE_CACHE_SPLITS;
+}
+
+// The cached light of a side of a triangle's part, or -1 in red when the
+// cache does not hold the triangle.
+float3 BakeCachedLight(uint t, float2 b, bool front)
+{
+    uint count, stride;
+    LightCache.GetDimensions(count, stride);
+    uint e = (t * BAKE_CACHE_PARTS + BakeCachePart(b)) * 2 + (front ? 0 : 1);
+    if (t >= BakeCacheTriangleCount || e >= count) return float3(-1, 0, 0);
+    float4 c = LightCache[e];
+    return c.rgb * saturate(1.0 / (c.w + 0.00001));
+}
+
 MaterialProperties BakeMaterial(uint index)
 {
     uint count, stride;
@@ -155,11 +212,14 @@ void TracePathsCS(uint3 id : SV_DispatchThreadID)
         TriangleData tri = OctreeTriangle(hit);
         float3 p = start + distance * d;
         float3 normal = OctreeHitNormal(tri, barycentric);
-        if (dot(normal, d) > 0.0) normal = -normal;
+        bool front = dot(normal, d) <= 0.0;
+        if (!front) normal = -normal;
         MaterialProperties m = BakeMaterial(tri.m_materialIndex);
         float3 albedo = sqrt(saturate(m.m_colour.rgb));
         float3 emission = sqrt(max(m.m_colour.rgb * m.m_luminosity, 0.0));
-        float3 cache = BakeDirectLight(p + 0.0002 * normal, normal, hit, s + 31 * (b + 1));
+        // The light the hit point receives: from the cache, else traced.
+        float3 cache = BakeCachedLight(hit, barycentric, front);
+        if (cache.r < 0.0) cache = BakeDirectLight(p + 0.0002 * normal, normal, hit, s + 31 * (b + 1));
         float f = min(20.0 * saturate(dot(normal, -d)), 1.0);
         result += weight * (cache * albedo + emission) * f;
         weight *= albedo * BAKE_NORMALISATION;
@@ -170,6 +230,35 @@ void TracePathsCS(uint3 id : SV_DispatchThreadID)
     }
     if (any(isnan(result)) || any(isinf(result))) return;
     Accumulation[texel] = Accumulation[texel] + float4(max(result, 0.0), 1.0);
+}
+
+[numthreads(64, 1, 1)]
+void GenerateLightCacheCS(uint3 id : SV_DispatchThreadID)
+{
+    uint count, stride;
+    TriangleBuffer.GetDimensions(count, stride);
+    uint t = id.x / BAKE_CACHE_PARTS;
+    uint cacheCount;
+    RWLightCache.GetDimensions(cacheCount, stride);
+    if (t >= min(BakeCacheTriangleCount, count) || id.x * 2 + 1 >= cacheCount) return;
+    float4 front = RWLightCache[id.x * 2];
+    if (front.w >= BAKE_CACHE_MAX_SAMPLES) return;
+    uint s = id.x * 5 + BaseRandomSeed;
+    float2 b = BakeCachePartPoint(id.x % BAKE_CACHE_PARTS, float(BakeHash(7 * s + 3)) * (1.0 / 2147483648.0),
+                                  float(BakeHash(7 * s + 5)) * (1.0 / 2147483648.0));
+    TriangleData tri = OctreeTriangle(t);
+    float3 p = OctreeHitPosition(tri, b);
+    float3 n = OctreeHitNormal(tri, b);
+    float3 lit = BakeDirectLight(p + 0.0002 * n, n, t, s);
+    float3 behind = BakeDirectLight(p - 0.0002 * n, -n, t, s);
+    if (any(isnan(lit)) || any(isnan(behind))) return;
+    RWLightCache[id.x * 2] = front + float4(lit, 1.0);
+    RWLightCache[id.x * 2 + 1] = RWLightCache[id.x * 2 + 1] + float4(behind, 1.0);
+}
+
+technique11 GenerateLightCache
+{
+    pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateLightCacheCS())); }
 }
 
 technique11 TracePaths
@@ -279,4 +368,180 @@ technique11 VisualiseLightMaps
         SetBlendState(BakeNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
         SetRasterizerState(BakeNoCull);
     }
+}
+
+// ---- the visibility scan
+//
+// Views of the octree's triangles, drawn three vertices a triangle with no
+// vertex buffer: "RenderTriangleIndicesCamera" writes each pixel's nearest
+// triangle (its index + 1, 0 where none) into the index target; the
+// analysis draws the same triangles again without depth and counts, per
+// triangle, the pixels it covers where some triangle was drawn (on screen)
+// and those where it is the one stored (visible). The "Bake" forms draw
+// only the triangles that face the view. While "CURRENTBAKESETINDEX" is
+// above 0 only active triangles are drawn.
+//
+// - "RenderTriangleIndicesCamera", "RenderTriangleBakeIndicesCamera"
+// - "RenderAnalyseTriangleIndices", "RenderAnalyseBakeTriangleIndices"
+// - "GetActiveTriangles", "GetActiveBakeSetTriangles" (64 threads a group,
+//   one per triangle)
+
+float4x4 BakeViewProjection : BAKEVIEWPROJECTION;
+float3 BakeViewDirection : BAKEVIEWDIRECTION;
+float BakeViewNormalThreshold : BAKEVIEWNORMALTHRESHOLD;
+uint CurrentBakeSetIndex : CURRENTBAKESETINDEX;
+uint BakeTriangleCount : BAKETRIANGLECOUNT;
+
+StructuredBuffer<uint> TriangleActive : TRIANGLEACTIVEBUFFER;
+StructuredBuffer<uint> TriangleVisible : TRIANGLEVISIBLEBUFFER;
+StructuredBuffer<uint> TriangleOnScreen : TRIANGLEONSCREENBUFFER;
+RWStructuredBuffer<uint> RWTriangleVisible : RWTRIANGLEVISIBLEBUFFER;
+RWStructuredBuffer<uint> RWTriangleOnScreen : RWTRIANGLEONSCREENBUFFER;
+RWStructuredBuffer<uint> RWTriangleActive : RWTRIANGLEACTIVEBUFFER;
+RWStructuredBuffer<uint> RWTriangleBakeSet : RWTRIANGLEBAKESETBUFFER;
+Texture2D<uint> TriangleIndexTarget : TRIANGLEINDEXTARGET;
+
+struct ScanVertex {
+    float4 Position : SV_Position;
+    nointerpolation uint Triangle : TEXCOORD0;
+};
+
+// The number of triangles the scan may address: the count set, bounded by
+// the triangle buffer.
+uint ScanTriangleLimit()
+{
+    uint count, stride;
+    TriangleBuffer.GetDimensions(count, stride);
+    return min(BakeTriangleCount, count);
+}
+
+// Whether triangle t is drawn in this view: it exists, it is active while a
+// bake set is being found, and in the facing forms it faces the view. The
+// side a triangle faces is the side of its captured corner normals.
+bool ScanDraws(uint t, TriangleData tri, bool facing)
+{
+    if (t >= ScanTriangleLimit()) return false;
+    if (CurrentBakeSetIndex != 0) {
+        uint count, stride;
+        TriangleActive.GetDimensions(count, stride);
+        if (t >= count || TriangleActive[t] == 0) return false;
+    }
+    if (!facing) return true;
+    float3 n = cross(tri.m_v1 - tri.m_v0, tri.m_v2 - tri.m_v0);
+    float l = length(n);
+    if (!(l > 0.0)) return false;
+    n /= l;
+    float3 captured = UnpackTriangleNormal(tri.m_normal0) + UnpackTriangleNormal(tri.m_normal1) +
+                      UnpackTriangleNormal(tri.m_normal2);
+    if (dot(n, captured) < 0.0) n = -n;
+    return dot(n, -BakeViewDirection) > BakeViewNormalThreshold;
+}
+
+ScanVertex ScanTriangleVertex(uint id, bool facing)
+{
+    ScanVertex o;
+    uint t = id / 3;
+    o.Triangle = t;
+    o.Position = float4(2.0, 2.0, 2.0, 1.0); // outside the view: the triangle is not drawn
+    if (t >= ScanTriangleLimit()) return o;
+    TriangleData tri = OctreeTriangle(t);
+    if (!ScanDraws(t, tri, facing)) return o;
+    uint corner = id - t * 3;
+    float3 p = corner == 0 ? tri.m_v0 : (corner == 1 ? tri.m_v1 : tri.m_v2);
+    float3 world = mul(float4(p, 1.0), GridToWorldTransform).xyz;
+    o.Position = mul(float4(world, 1.0), BakeViewProjection);
+    return o;
+}
+
+ScanVertex ScanAllVS(uint id : SV_VertexID) { return ScanTriangleVertex(id, false); }
+ScanVertex ScanFacingVS(uint id : SV_VertexID) { return ScanTriangleVertex(id, true); }
+
+uint ScanIndexPS(ScanVertex input) : SV_Target { return input.Triangle + 1; }
+
+float4 ScanAnalysePS(ScanVertex input) : SV_Target
+{
+    uint stored = TriangleIndexTarget.Load(int3(int2(input.Position.xy), 0));
+    uint t = input.Triangle;
+    uint visibleCount, onScreenCount, stride;
+    RWTriangleVisible.GetDimensions(visibleCount, stride);
+    RWTriangleOnScreen.GetDimensions(onScreenCount, stride);
+    if (stored != 0 && t < onScreenCount) {
+        InterlockedAdd(RWTriangleOnScreen[t], 1u);
+        if (stored == t + 1 && t < visibleCount) InterlockedAdd(RWTriangleVisible[t], 1u);
+    }
+    return float4(0, 0, 0, 0);
+}
+
+DepthStencilState ScanDepth { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = LESS; };
+
+#define SCAN_TECHNIQUE(name, vs, ps, depth)                                                                    \
+    technique11 name                                                                                            \
+    {                                                                                                           \
+        pass P0                                                                                                 \
+        {                                                                                                       \
+            SetVertexShader(CompileShader(vs_5_0, vs()));                                                      \
+            SetPixelShader(CompileShader(ps_5_0, ps()));                                                       \
+            SetDepthStencilState(depth, 0);                                                                     \
+            SetBlendState(BakeNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);                                         \
+            SetRasterizerState(BakeNoCull);                                                                     \
+        }                                                                                                       \
+    }
+
+SCAN_TECHNIQUE(RenderTriangleIndicesCamera, ScanAllVS, ScanIndexPS, ScanDepth)
+SCAN_TECHNIQUE(RenderTriangleBakeIndicesCamera, ScanFacingVS, ScanIndexPS, ScanDepth)
+SCAN_TECHNIQUE(RenderAnalyseTriangleIndices, ScanAllVS, ScanAnalysePS, BakeNoDepth)
+SCAN_TECHNIQUE(RenderAnalyseBakeTriangleIndices, ScanFacingVS, ScanAnalysePS, BakeNoDepth)
+
+// Counts of triangle i, 0 past the buffers.
+void ScanCounts(uint i, out uint visible, out uint onScreen)
+{
+    uint count, stride;
+    TriangleVisible.GetDimensions(count, stride);
+    visible = i < count ? TriangleVisible[i] : 0;
+    TriangleOnScreen.GetDimensions(count, stride);
+    onScreen = i < count ? TriangleOnScreen[i] : 0;
+}
+
+// Active: more than 2% of the pixels a triangle covered showed it.
+[numthreads(64, 1, 1)]
+void GetActiveTrianglesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint count, stride;
+    RWTriangleActive.GetDimensions(count, stride);
+    uint i = id.x;
+    if (i >= ScanTriangleLimit() || i >= count) return;
+    uint visible, onScreen;
+    ScanCounts(i, visible, onScreen);
+    RWTriangleActive[i] = onScreen > 0 && float(visible) / float(onScreen) > 0.02 ? 1u : 0u;
+}
+
+// A bake-set view claims the active triangles more than 90% visible in it
+// (the catch-all set 95 claims every one still active); a claimed triangle
+// leaves the active set.
+[numthreads(64, 1, 1)]
+void GetActiveBakeSetTrianglesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint activeCount, bakeSetCount, inputCount, stride;
+    RWTriangleActive.GetDimensions(activeCount, stride);
+    RWTriangleBakeSet.GetDimensions(bakeSetCount, stride);
+    TriangleActive.GetDimensions(inputCount, stride);
+    uint i = id.x;
+    if (i >= ScanTriangleLimit() || i >= activeCount || i >= bakeSetCount) return;
+    uint active = i < inputCount ? TriangleActive[i] : 0;
+    uint visible, onScreen;
+    ScanCounts(i, visible, onScreen);
+    bool claimed = active != 0 &&
+                   ((onScreen > 0 && float(visible) / float(onScreen) > 0.9) || CurrentBakeSetIndex == 95);
+    if (claimed) RWTriangleBakeSet[i] = CurrentBakeSetIndex;
+    RWTriangleActive[i] = claimed ? 0u : active;
+}
+
+technique11 GetActiveTriangles
+{
+    pass P0 { SetComputeShader(CompileShader(cs_5_0, GetActiveTrianglesCS())); }
+}
+
+technique11 GetActiveBakeSetTriangles
+{
+    pass P0 { SetComputeShader(CompileShader(cs_5_0, GetActiveBakeSetTrianglesCS())); }
 }
