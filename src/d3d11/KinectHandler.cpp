@@ -20,7 +20,9 @@ KinectHandler::~KinectHandler()
 
 void KinectHandler::Initialise()
 {
-    if (!Core::KinectManager::m_instance) TESS_LOG(Core::LogLevel::Info, kSource, "") << "Kinect: not available";
+    const Core::KinectManager* manager = Core::KinectManager::m_instance;
+    if (!manager || manager->GetDeviceCount() == 0)
+        TESS_LOG(Core::LogLevel::Info, kSource, "") << "Kinect: not available";
 }
 
 Texture* KinectHandler::GetDepthTexture(uint32_t index) const

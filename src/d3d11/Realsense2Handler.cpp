@@ -13,7 +13,8 @@ Realsense2Handler::Realsense2Handler() : SingleDeviceHandler(kSource) {}
 
 void Realsense2Handler::Initialise()
 {
-    if (!Core::Realsense2Manager::m_instance)
+    const Core::Realsense2Manager* manager = Core::Realsense2Manager::m_instance;
+    if (!manager || manager->GetInstanceCount() == 0)
         TESS_LOG(Core::LogLevel::Info, kSource, "") << "RealSense 2: not available";
 }
 

@@ -37,6 +37,7 @@
 #include "player/ArchivePassword.h"
 #include "player/ArgumentVector.h"
 #include "player/CommandLine.h"
+#include "player/DepthCameras.h"
 #include "player/DocumentPlayer.h"
 #include "player/LogFile.h"
 #include "player/SetupDialog.h"
@@ -446,6 +447,7 @@ void Application::StartInputDevices()
 {
     const FXBase::Settings& settings = m_projectSettings;
     StartArtnet();
+    StartDepthCameraManagers(settings);
     if (settings.m_kinectEnabled) m_renderDevice->CreateKinectHandler();
     if (settings.m_kinect2Enabled) m_renderDevice->CreateKinect2Handler();
     if (settings.m_realsenseEnabled) m_renderDevice->CreateRealsenseHandler();

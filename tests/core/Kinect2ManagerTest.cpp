@@ -19,6 +19,10 @@ using TessTest::LogCapture;
 
 TEST(Kinect2ManagerTest, StartReportsDisabledAndAddsNoDevice)
 {
+    // The process's manager exists from the start; another one replaces it
+    // while it lives.
+    Kinect2Manager* const process = Kinect2Manager::m_instance;
+    ASSERT_NE(process, nullptr);
     LogCapture log(true);
     {
         Kinect2Manager manager;
@@ -39,7 +43,7 @@ TEST(Kinect2ManagerTest, StartReportsDisabledAndAddsNoDevice)
         handler.UpdateBodies();
         EXPECT_EQ(handler.m_bodies[0].m_valid, 7);
     }
-    EXPECT_EQ(Kinect2Manager::m_instance, nullptr);
+    EXPECT_EQ(Kinect2Manager::m_instance, process);
 }
 
 TEST(Kinect2ManagerTest, BodiesAreCopiedFromDeviceZeroAndGoStale)
@@ -84,8 +88,6 @@ TEST(Kinect2ManagerTest, BodiesAreCopiedFromDeviceZeroAndGoStale)
 
 class Kinect1Manager : public KinectManager {
 public:
-    Kinect1Manager() { m_instance = this; }
-    ~Kinect1Manager() override { m_instance = nullptr; }
     bool IsInitialised() const { return m_initialised; }
 };
 

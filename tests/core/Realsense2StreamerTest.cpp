@@ -1,13 +1,14 @@
 // The RealSense network streamer over an in-process client of its twenty
 // functions: loading, connecting once per port, discovery, frames of
 // changing size, frames of another type, and stopping (the receiving
-// thread's waits end by themselves).
+// thread's waits end by themselves, also while no frame comes).
 #include "core/system/Realsense2Streamer.h"
 
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -206,6 +207,33 @@ TEST(Realsense2StreamerTest, StreamsPerPortDiscoveryAndFrames)
         EXPECT_EQ(streamer.GetStreamCount(), 1u);
     } // Shutdown stops the last stream.
     EXPECT_EQ(g_world.clients, 0);
+}
+
+// A server that sends nothing: each wait lasts its whole time-out (one
+// without a bound is cut short at a second, so a fault cannot hang the run).
+std::atomic<int32_t> g_longestWait{0};
+int32_t WaitWithoutFrames(void*, int32_t timeoutMs)
+{
+    const int32_t wait = timeoutMs < 0 || timeoutMs > 1000 ? 1000 : timeoutMs;
+    for (int32_t longest = g_longestWait.load(); wait > longest && !g_longestWait.compare_exchange_weak(longest, wait);) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    return 0;
+}
+
+TEST(Realsense2StreamerTest, AStreamThatReceivesNothingStopsAfterOneBoundedWait)
+{
+    LogCapture log;
+    Realsense2Streamer streamer;
+    ASSERT_TRUE(streamer.Load([](const char* name) {
+        return std::string(name) == "svs_wait_for_frame" ? reinterpret_cast<void*>(&WaitWithoutFrames) : Resolve(name);
+    }));
+    ASSERT_TRUE(streamer.Connect(5100));
+    for (int i = 0; i < 2000 && g_longestWait == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(g_longestWait.load(), Realsense2Streamer::kFrameWaitMs);
+    streamer.Disconnect(0);
+    EXPECT_EQ(streamer.GetStreamCount(), 0u);
+    EXPECT_FALSE(streamer.GetStream(0));
 }
 
 } // namespace

@@ -67,8 +67,6 @@ public:
 
 class TestKinectManager : public Core::KinectManager {
 public:
-    TestKinectManager() { m_instance = this; }
-    ~TestKinectManager() override { m_instance = nullptr; }
     uint32_t GetDeviceCount() const override { return uint32_t(m_devices.size()); }
     Core::KinectDevice* GetDevice(uint32_t index) override { return index < m_devices.size() ? m_devices[index] : nullptr; }
     uint32_t GetColourWidth() const override { return 2; }
@@ -132,8 +130,6 @@ public:
 
 class TestKinect2Manager : public Core::Kinect2Manager {
 public:
-    TestKinect2Manager() { m_instance = this; }
-    ~TestKinect2Manager() override { m_instance = nullptr; }
     uint32_t GetDeviceCount() const override { return 2; }
     Core::Kinect2Device* GetDevice(uint32_t) override { return m_device; }
     Core::Kinect2Device* m_device = nullptr;
@@ -184,8 +180,6 @@ public:
 
 class TestRealsenseManager : public Core::Realsense2Manager {
 public:
-    TestRealsenseManager() { m_instance = this; }
-    ~TestRealsenseManager() override { m_instance = nullptr; }
     uint32_t GetInstanceCount() const override { return uint32_t(m_cameras.size()); }
     Core::Realsense2BaseInstance* GetInstance(uint32_t index) override { return m_cameras[index]; }
     std::vector<Core::Realsense2BaseInstance*> m_cameras;

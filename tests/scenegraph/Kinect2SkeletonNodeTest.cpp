@@ -84,15 +84,15 @@ TEST(Kinect2SkeletonNodeTest, BonesByLinkAndByName)
     node.m_hierarchyRoot.AddLink(&root);
     node.GetJointInput(1).AddLink(&spine2); // linked and found by name
     node.BindBones();
-    ASSERT_EQ(node.GetBones(1).GetCount(), 2);
-    EXPECT_EQ(node.GetBones(1)[0], &spine2);
-    EXPECT_EQ(node.GetBones(1)[1], &spine2);
-    ASSERT_EQ(node.GetBones(7).GetCount(), 1);
-    EXPECT_EQ(node.GetBones(7)[0], &finger);
-    ASSERT_EQ(node.GetBones(20).GetCount(), 1);
-    EXPECT_EQ(node.GetBones(20)[0], &neck);
+    ASSERT_EQ(node.GetJointTargets(1).GetCount(), 2);
+    EXPECT_EQ(node.GetJointTargets(1)[0], &spine2);
+    EXPECT_EQ(node.GetJointTargets(1)[1], &spine2);
+    ASSERT_EQ(node.GetJointTargets(7).GetCount(), 1);
+    EXPECT_EQ(node.GetJointTargets(7)[0], &finger);
+    ASSERT_EQ(node.GetJointTargets(20).GetCount(), 1);
+    EXPECT_EQ(node.GetJointTargets(20)[0], &neck);
     node.BindBones(); // rebuilt, not appended
-    EXPECT_EQ(node.GetBones(1).GetCount(), 2);
+    EXPECT_EQ(node.GetJointTargets(1).GetCount(), 2);
 }
 
 class Kinect2SkeletonFixture : public ::testing::Test {

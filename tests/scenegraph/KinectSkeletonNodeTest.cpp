@@ -68,7 +68,7 @@ TEST(KinectSkeletonNodeTest, BindCorrections)
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(m.m[r][k], c.rows[r][k], 1e-6f) << c.joint << " " << r << k;
         Core::Matrix44 back;
-        back.SetRotationQuaternion(node.m_bindCorrectionQuats[c.joint]);
+        back.SetRotationQuaternion(node.m_bindQuaternions[c.joint]);
         ExpectSkeletonMatrixNear(back, m, 1e-5f);
     }
 }
@@ -273,13 +273,20 @@ TEST_F(KinectFixture, DerivedRotationsPointTheBoneAxisAlongTheBone)
         EXPECT_NEAR(m.m[1][1], c.y, 1e-4f) << c.y;
         EXPECT_NEAR(m.m[0][2], c.sideZ, 1e-4f) << c.y;
     }
-    // A joint on its parent: the degenerate frame stays finite.
+    // A joint on its parent: a bone of no length keeps the filtered
+    // rotation, so the joint's matrix stays finite.
     auto& positions = frame.m_skeletons[0].m_positions;
     for (int c = 0; c < 3; ++c)
         positions[1][c] = positions[0][c];
     Write();
+    node.ReleaseFrameResources();
     node.UpdateSkeleton(&context);
     EXPECT_EQ(node.m_skeletonValid.GetValue(), 1.0f);
+    Core::Matrix44 filtered;
+    filtered.SetRotationQuaternion(node.m_filter.GetOutput(1).m_orientation);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(node.m_jointWorld[1].m[r][c], filtered.m[r][c], 1e-5f) << r << "," << c;
 }
 
 TEST(SkeletonJointFilterTest, SmoothingJitterAndReset)

@@ -10,6 +10,18 @@ namespace Tessarine::Core {
 
 KinectManager* KinectManager::m_instance = nullptr;
 
+namespace {
+// Made before the program's entry, destroyed at its exit.
+KinectManager s_processKinectManager;
+} // namespace
+
+KinectManager::KinectManager() : m_replaced(m_instance) { m_instance = this; }
+
+KinectManager::~KinectManager()
+{
+    if (m_instance == this) m_instance = m_replaced;
+}
+
 const KinectSkeletonFrame* KinectDevice::GetLatestSkeletonFrame() const
 {
     const SkeletonFrame& entry = m_skeletonFrames[(m_skeletonRingIndex + 3) & 3];

@@ -70,14 +70,20 @@ public:
 
 // The process's first-generation Kinect manager. This version has no
 // sensor runtime: Init only reports that Kinect is disabled, and the device
-// list stays empty unless a runtime (or a test) adds devices.
+// list stays empty unless a runtime (or a test) adds devices. The process's
+// manager is a static object, the instance from before the program's entry
+// to its exit; constructing another makes it the instance until it is
+// destroyed, which gives the instance back to the manager it replaced.
 class KinectManager {
 public:
     static KinectManager* m_instance;
     static constexpr int32_t kNumJoints = 20;
     static constexpr int32_t kNotAvailable = 1114;
 
-    virtual ~KinectManager() = default;
+    KinectManager();
+    virtual ~KinectManager();
+    KinectManager(const KinectManager&) = delete;
+    KinectManager& operator=(const KinectManager&) = delete;
     // 0 when initialised; otherwise keeps the five values, logs that Kinect
     // is disabled and answers kNotAvailable.
     int32_t Init(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
@@ -107,6 +113,9 @@ protected:
     bool m_initialised = false;
     int32_t m_initValues[5] = {4, 0, 0, 0, 640};
     std::vector<KinectDevice*> m_deviceList;
+
+private:
+    KinectManager* m_replaced; // the instance before this one
 };
 
 // One frame of the second-generation Kinect: depth, and with colour enabled

@@ -6,11 +6,17 @@ namespace Tessarine::Core {
 
 Kinect2Manager* Kinect2Manager::m_instance = nullptr;
 
-Kinect2Manager::Kinect2Manager() { m_instance = this; }
+namespace {
+// Made before the program's entry (the instance pointer above is set before
+// any dynamic initialisation), destroyed at its exit.
+Kinect2Manager s_processManager;
+} // namespace
+
+Kinect2Manager::Kinect2Manager() : m_replaced(m_instance) { m_instance = this; }
 
 Kinect2Manager::~Kinect2Manager()
 {
-    if (m_instance == this) m_instance = nullptr;
+    if (m_instance == this) m_instance = m_replaced;
 }
 
 int32_t Kinect2Manager::Start(int32_t mode, int32_t value)

@@ -3,11 +3,12 @@
 // the GPU handler and the skeleton nodes read by index. This version has no
 // sensor runtime: Start only reports that Kinect is disabled and adds no
 // device, so every reader finds none. A runtime (or a test) adds devices
-// itself. Constructing a manager makes it the instance; destroying it
-// clears the instance.
+// itself. The process's manager is a static object, the instance from
+// before the program's entry to its exit. Constructing another manager (a
+// runtime's, a test's) makes that one the instance; destroying it gives the
+// instance back to the manager it replaced.
 //
-//   Kinect2Manager manager;
-//   manager.Start(0, 0);   // 1114, "Kinect disabled in this version."
+//   Kinect2Manager::m_instance->Start(0, 0);   // 1114, "Kinect disabled in this version."
 
 #include "core/system/Kinect2Device.h"
 
@@ -43,6 +44,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<Kinect2Device>> m_devices;
+    Kinect2Manager* m_replaced; // the instance before this one
     bool m_running = false;
     int32_t m_startMode = 0;
     int32_t m_startValue = 0;

@@ -7,7 +7,13 @@ namespace Tessarine::Core {
 
 Realsense2Manager* Realsense2Manager::m_instance = nullptr;
 
-Realsense2Manager::Realsense2Manager() : RealsenseCameraList("System\\Realsense2Manager", ".Realsense2")
+namespace {
+// Made before the program's entry, destroyed at its exit.
+Realsense2Manager s_processManager;
+} // namespace
+
+Realsense2Manager::Realsense2Manager()
+    : RealsenseCameraList("System\\Realsense2Manager", ".Realsense2"), m_replaced(m_instance)
 {
     m_instance = this;
 }
@@ -15,7 +21,7 @@ Realsense2Manager::Realsense2Manager() : RealsenseCameraList("System\\Realsense2
 Realsense2Manager::~Realsense2Manager()
 {
     Shutdown();
-    if (m_instance == this) m_instance = nullptr;
+    if (m_instance == this) m_instance = m_replaced;
 }
 
 int32_t Realsense2Manager::Init(int32_t mode, int32_t value)

@@ -2,11 +2,13 @@
 // The process's RealSense 2 manager: it opens every camera the camera
 // library lists, hands the cameras to the GPU handler by index, and records
 // the first camera's depth and colour to "<path>.Realsense2" (with an empty
-// "<path>.kskel"), a file the ".kinect" reader plays. Constructing a manager
-// makes it the instance. This platform has no camera library: Init answers
-// kNotAvailable; a runtime or a test hands its library to the other Init.
+// "<path>.kskel"), a file the ".kinect" reader plays. The process's manager
+// is a static object, the instance from before the program's entry to its
+// exit; constructing another makes it the instance until it is destroyed.
+// This platform has no camera library: Init answers kNotAvailable; a
+// runtime or a test hands its library to the other Init.
 //
-//   Realsense2Manager manager;
+//   Realsense2Manager manager;   // the instance while it lives
 //   manager.Init(0, 0, &library);
 //   manager.StartRecording("take");   // take.Realsense2, take.kskel
 //   ...
@@ -48,6 +50,9 @@ public:
     Realsense2Instance* GetCamera(uint32_t index);
     // Stops recording and deletes the cameras.
     void Shutdown();
+
+private:
+    Realsense2Manager* m_replaced; // the instance before this one
 };
 
 } // namespace Tessarine::Core

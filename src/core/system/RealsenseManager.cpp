@@ -11,12 +11,20 @@ const char* const kSource = "System\\RealsenseManager";
 
 RealsenseManager* RealsenseManager::m_instance = nullptr;
 
-RealsenseManager::RealsenseManager() : RealsenseCameraList(kSource, ".Realsense") { m_instance = this; }
+namespace {
+// Made before the program's entry, destroyed at its exit.
+RealsenseManager s_processManager;
+} // namespace
+
+RealsenseManager::RealsenseManager() : RealsenseCameraList(kSource, ".Realsense"), m_replaced(m_instance)
+{
+    m_instance = this;
+}
 
 RealsenseManager::~RealsenseManager()
 {
     Shutdown();
-    if (m_instance == this) m_instance = nullptr;
+    if (m_instance == this) m_instance = m_replaced;
 }
 
 int32_t RealsenseManager::Init(int32_t mode, int32_t value)

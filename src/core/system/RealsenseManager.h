@@ -3,7 +3,9 @@
 // for cameras of the first library generation. It opens every camera of the
 // library, captures each on a thread of its own, and records the first
 // camera to "<path>.Realsense" (with an empty "<path>.kskel"), a file the
-// ".kinect" reader plays. Constructing a manager makes it the instance.
+// ".kinect" reader plays. The process's manager is a static object, the
+// instance from before the program's entry to its exit; constructing another
+// makes it the instance until it is destroyed.
 // This platform has no camera library: Init answers kNotAvailable; a
 // runtime or a test hands its library to the other Init.
 
@@ -37,6 +39,9 @@ public:
     RealsenseInstance* GetInstance(uint32_t index);
     // Stops recording and deletes the cameras.
     void Shutdown();
+
+private:
+    RealsenseManager* m_replaced; // the instance before this one
 };
 
 } // namespace Tessarine::Core

@@ -10,26 +10,17 @@
 // Without a render device, handler, sensor or current frame nothing is
 // touched and "Skeleton Valid" is 0.
 
-#include "core/math/Matrix44.h"
-#include "core/math/Quaternion.h"
-#include "core/system/DynamicArray.h"
 #include "core/system/SkeletonJointFilter.h"
-#include "scenegraph/Envelope.h"
-#include "scenegraph/Node.h"
-#include "scenegraph/NodeInput.h"
+#include "scenegraph/devices/KinectSkeletonBase.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace Tessarine::Scenegraph {
 
-class KinectSkeletonNode : public Node {
+class KinectSkeletonNode : public KinectSkeletonBase<20> {
 public:
     static constexpr uint32_t kPrime = 23;
     static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
-    static constexpr int32_t kNumJoints = 20;
-    // The stored transform the node writes into its targets.
-    static constexpr int32_t kStoredTransformId = 255;
 
     // Joint names (input names and name-match texts) and parents (-1: none).
     static const char* const kJointNames[kNumJoints];
@@ -45,38 +36,19 @@ public:
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     // Restarts the smoothing with the current "Smoothing".
     void ReleaseFrameResources() override;
-    // "Hierarchy Root", the joint inputs in joint order, then Node's.
-    int32_t GetNodeInputs(NodeInputList& out) override;
-    // Node's, then "Input Skeleton Scale", "Smoothing", "Skeleton Valid".
-    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     void UpdateSkeleton(RenderContext* context);
-    void CollectJointTargets();
-    void MatchJointNames(BaseNode* node);
+    // Adds the node and those below it to the lists of the joints whose
+    // names their names contain.
+    void MatchJointNames(BaseNode* node)
+    {
+        KinectSkeletonJoints::MatchNames(node, kJointNames, kNumJoints, m_jointTargets);
+    }
 
-    NodeInput& GetJointInput(int32_t joint) { return *m_jointInputs[joint]; }
-    const DynamicArray<BaseNode*>& GetJointTargets(int32_t joint) const { return m_jointTargets[joint]; }
-
-    NodeInput m_hierarchyRoot;
-    std::unique_ptr<NodeInput> m_jointInputs[kNumJoints];
-    Envelope m_inputSkeletonScale;
-    Envelope m_smoothing;
-    Envelope m_skeletonValid;
     uint32_t m_deviceIndex = 0;
     uint32_t m_skeletonIndex = 0;
-    int32_t m_useActiveSkeleton = 0;
-    int32_t m_deriveRotations = 0;
-    DynamicArray<BaseNode*> m_jointTargets[kNumJoints]; // not owned
     Core::Matrix44 m_jointWorld[kNumJoints];
-    float m_jointPositions[kNumJoints][3] = {};
-    Core::Matrix44 m_bindCorrections[kNumJoints];
-    Core::Quaternion m_bindCorrectionQuats[kNumJoints];
-    int32_t m_rotateBindPose = 1;
     Core::SkeletonJointFilter m_filter;
-
-private:
-    // Writes joint j's pose into one target node.
-    void ApplyToTarget(Node& target, int32_t joint, const Core::Quaternion& worldOrientation, RenderContext* context);
 };
 
 } // namespace Tessarine::Scenegraph

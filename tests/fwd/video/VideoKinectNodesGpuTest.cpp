@@ -172,8 +172,6 @@ public:
 
 class KinectNodesRuntime : public Core::Kinect2Manager {
 public:
-    KinectNodesRuntime() { m_instance = this; }
-    ~KinectNodesRuntime() override { m_instance = nullptr; }
     uint32_t GetDeviceCount() const override { return 1; }
     Core::Kinect2Device* GetDevice(uint32_t index) override { return index == 0 ? &m_camera : nullptr; }
     KinectNodesCamera m_camera;

@@ -1,5 +1,6 @@
 // A project whose settings ask for depth cameras and a video-in device,
 // played by the program on a machine without camera or capture runtimes:
+// each camera's manager is started and warns once that it finds no runtime,
 // each handler is made and says once that its device is not available, the
 // capture handler is released at the end, and the frame plays as it would
 // without them.
@@ -50,10 +51,16 @@ TEST(PlayerCaptureDevicesPeerGpuTest, CamerasAndCaptureAreCleanlyNotAvailable)
         ASSERT_FALSE(png.empty()) << output;
         for (const char* line : {"Kinect: not available", "Kinect 2: not available", "RealSense 2: not available",
                                  "RealSense network streams: not available", "NCAM camera tracking: not available",
-                                 c.capture, c.released})
+                                 c.capture, c.released, "Failed to load Realsense2.dll",
+                                 "System\\KinectManager(", "System\\Kinect2Manager(", "System\\RealsenseManager("})
             EXPECT_EQ(Occurrences(output, line), 1u) << c.name << ": " << line << "\n" << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << c.name << "\n" << output;
-        EXPECT_EQ(output.find("WARNING"), std::string::npos) << c.name << "\n" << output;
+        // The started managers' warnings are the only ones: both Kinects
+        // are disabled, and RealSense 1 stands in for the missing RealSense
+        // 2 library without finding one either.
+        EXPECT_EQ(Occurrences(output, "WARNING: Kinect disabled in this version."), 2u) << c.name << "\n" << output;
+        EXPECT_EQ(Occurrences(output, "WARNING: Realsense: not available"), 1u) << c.name << "\n" << output;
+        EXPECT_EQ(Occurrences(output, "WARNING"), 3u) << c.name << "\n" << output;
         EXPECT_EQ(PngPixel(png, 32, 32), "51,102,204") << c.name;
     }
 }
