@@ -1,9 +1,11 @@
 // A "Gameplay Light Baker" played from what a bake saved: its room as
 // ".dob" level geometry (written here from an OBJ quad), its probes as a
 // ".probe" file and its light map as a ".dds" image made by ImageMagick.
-// The baked room draws below the baker; a probe file of another magic and
-// a "Lightmap Width" of 5000 are recorded and the document plays on, as
-// does a baker beside a lit quad.
+// The baked room draws below the baker in its loaded light map; a probe
+// file of another magic and a "Lightmap Width" of 5000 are recorded and the
+// document plays on, as does a baker beside a lit quad. A played bake of a
+// wall under a lamp records its stages and draws the baked wall in the
+// light it baked.
 #include "PlayerTestSupport.h"
 #include "core/system/Stream.h"
 #include "fwd/lights/GameplayLightProbes.h"
