@@ -1,5 +1,9 @@
 #include "fwd/lights/GameplayLightBaker.h"
 
+#include "fwd/lights/GameplayBakedLevel.h"
+#include "fwd/lights/GameplayRendererNode.h"
+#include "fwd/render/RenderElement.h"
+
 #include "core/math/BoundingBox.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
@@ -19,7 +23,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace Tessarine::Fwd {
 
@@ -28,6 +34,7 @@ namespace {
 constexpr float kNoBounds = 3.4028235e38f;
 const char* const kBakerSource = "GameplayLightingNode";
 uint32_t g_bakerUsers = 0;
+uint32_t g_bakedLevels = 0; // names the baked objects' loader entries
 Core::Ref<BaseShader> g_bakerEffect;
 
 // A triangle's bake-set number from the scan: its bake set, else the
@@ -47,15 +54,24 @@ void Cross(const float a[3], const float b[3], float out[3])
     out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
+// Refinement iterations worth a record: 1, 10, 100, ...
+bool IsRecordedIteration(uint32_t iteration)
+{
+    while (iteration >= 10 && iteration % 10 == 0) iteration /= 10;
+    return iteration == 1;
+}
+
 } // namespace
 
 void GameplayLightingNode::Job::Execute(RenderContext* context, RenderManager* manager)
 {
     if (!m_node) return;
-    if (m_visualise)
+    if (m_visualise) {
         m_node->Visualise(context);
-    else
-        m_node->BakeStep(context, manager);
+        return;
+    }
+    if (m_node->IsBaking() && !m_node->IsBakeStopped()) m_node->BakeStep(context, manager);
+    m_node->ApplyToElements(manager);
 }
 
 GameplayLightingNode::GameplayLightingNode()
@@ -100,9 +116,45 @@ void GameplayLightingNode::QueueJobs(Scenegraph::BaseRenderManager* baseManager)
         CollectBakeObjects(m_sceneRoot);
         GameplayBake::ChooseScanGrid(m_boundsMin, m_boundsMax, m_scanColumns, m_scanRows);
     }
-    if (IsBaking() && !m_bakeStopped && GetEffect()) manager->AddPreRenderOperation(m_bakeJob.Get());
+    const bool baking = IsBaking() && !m_bakeStopped && GetEffect();
+    if (baking || !m_bakedItems.empty()) manager->AddPreRenderOperation(m_bakeJob.Get());
     if (m_visualise && m_refiner.GetLightmap())
         if (RenderPass* pass = manager->GetRenderPass(1)) pass->AddPostRenderJob(m_visualiseJob.Get());
+    Gameplay::GameplayRendererNode* renderer = m_sceneRoot ? Gameplay::FindGameplayRendererChild(m_sceneRoot) : nullptr;
+    if (!renderer || !IsBaking()) return;
+    const float white[4] = {1, 1, 1, 1};
+    const float title[2] = {-0.9f, 0.5f}, line[2] = {-0.9f, 0.4f};
+    renderer->DrawText(title, 2.0f, white, m_bakeActive ? "Baking.." : "Bake Paused");
+    char text[96];
+    const uint32_t total = m_scanColumns * m_scanRows;
+    if (m_scanPassesDone < total)
+        std::snprintf(text, sizeof(text), "Scanning visible triangles: pass %u / %u", m_scanPassesDone, total);
+    else
+        std::snprintf(text, sizeof(text), "Baking refinement iteration: %u", m_refinementIteration);
+    renderer->DrawText(line, 1.0f, white, text);
+}
+
+void GameplayLightingNode::ApplyToElements(RenderManager* manager)
+{
+    if (!manager || m_bakedItems.empty()) return;
+    auto* lightmap = dynamic_cast<D3D11::Texture*>(GetLightmapTexture());
+    auto visit = [&](RenderElement* element) {
+        if (!element || !element->m_node) return;
+        for (const BakedObjectItem& item : m_bakedItems) {
+            if (element->m_node == item.m_node.get()) {
+                if (!lightmap) return;
+                element->m_bakedLightingTexture = lightmap;
+                element->m_bakedLightingWord = RenderElement::kBakedLogLuv;
+                return;
+            }
+            if (item.m_source && element->m_node == item.m_source) {
+                element->m_drawEnabled = false;
+                return;
+            }
+        }
+    };
+    for (int32_t i = 0; i < manager->GetOpaqueCount(); ++i) visit(manager->GetOpaque(i));
+    for (int32_t i = 0; i < manager->GetBlendedCount(); ++i) visit(manager->GetBlended(i));
 }
 
 void GameplayLightingNode::BakeStep(RenderContext* context, RenderManager* manager)
@@ -122,6 +174,9 @@ void GameplayLightingNode::BakeStep(RenderContext* context, RenderManager* manag
         for (ObjectNode* object : m_bakeObjects) objects.PushBack(object);
         m_octree.Build(context, manager, nullptr, &objects, false, true);
         m_octreeBuilt = true;
+        TESS_LOG(Core::LogLevel::Info, kBakerSource, "")
+                << "Gameplay Light Baker: triangle octree of " << m_octree.GetTriangleCount() << " triangles from "
+                << m_bakeObjects.size() << " objects";
     }
     if (!m_scan.IsComplete() && m_octree.GetTriangleCount() > 0) {
         // The visibility scan, four positions a frame; the frame that ends
@@ -131,9 +186,9 @@ void GameplayLightingNode::BakeStep(RenderContext* context, RenderManager* manag
         m_octree.SetGridTransform(context);
         m_scan.Step(context, m_octree, effect);
         m_scanPassesDone = m_scan.GetPassesDone();
-        if (m_scan.IsComplete()) LayOut();
+        if (m_scan.IsComplete()) LayOutAndBuild();
     } else if (!m_laidOut) {
-        LayOut();
+        LayOutAndBuild();
     } else {
         m_octree.SetGridTransform(context);
         m_refiner.Refine(context, manager, m_octree, effect, FindLinkedSky(m_skybox), 1.0f, m_passCounter);
@@ -142,9 +197,22 @@ void GameplayLightingNode::BakeStep(RenderContext* context, RenderManager* manag
         if (const int32_t probe = m_probes.ProbeForIteration(int32_t(m_refinementIteration)); probe >= 0)
             m_probeCapture.Capture(context, manager, m_probes, probe);
         ++m_refinementIteration;
+        if (IsRecordedIteration(m_refinementIteration))
+            TESS_LOG(Core::LogLevel::Info, kBakerSource, "")
+                    << "Gameplay Light Baker: refinement iteration " << m_refinementIteration;
     }
     context->m_world = saved;
     context->UpdateWorldMatrices();
+}
+
+void GameplayLightingNode::LayOutAndBuild()
+{
+    if (!LayOut()) return;
+    TESS_LOG(Core::LogLevel::Info, kBakerSource, "")
+            << "Gameplay Light Baker: " << m_atlas.m_layouts.size() << " bake sets laid out in a " << m_lightmapWidth
+            << " x " << m_lightmapHeight << " light map after " << m_atlas.m_attempts << " packing attempts, "
+            << m_refiner.GetRayCount() << " texels";
+    BuildBakedLevel();
 }
 
 bool GameplayLightingNode::LayOut()
@@ -187,16 +255,10 @@ bool GameplayLightingNode::LayOut()
         for (int k = 0; k < 3; ++k) source.m_normal[k] = n[k] * side / length;
         // The bake set the visibility scan gave; an active triangle no view
         // claimed takes the catch-all set, one never seen is not baked.
-        source.m_bakeSet = ScannedBakeSet(scanned, t);
+        // Without a scan the set is chosen by facing.
+        source.m_bakeSet = scanned.m_active.empty() ? GameplayBake::ChooseBakeSet(source.m_normal)
+                                                    : ScannedBakeSet(scanned, t);
         if (source.m_bakeSet == 0) continue;
-        for (uint32_t i = 0; i < GameplayBake::kBakeSetCount && scanned.m_active.empty(); ++i) {
-            float d[3], up[3];
-            GameplayBake::BakeSetDirection(i, d, up);
-            if (-(source.m_normal[0] * d[0] + source.m_normal[1] * d[1] + source.m_normal[2] * d[2]) > 0.5f) {
-                source.m_bakeSet = i + 1;
-                break;
-            }
-        }
         source.m_octreeIndex = t;
         GameplayBake::BakeTriangle world;
         for (int c = 0; c < 3; ++c)
@@ -219,6 +281,46 @@ bool GameplayLightingNode::LayOut()
     m_laidOut = true;
     m_bakeStopped = false;
     return true;
+}
+
+void GameplayLightingNode::BuildBakedLevel()
+{
+    ObjectLoaderHandler* handler = ObjectLoaderHandler::Acquire();
+    std::vector<GameplayBake::BakeSourceLayer> sources;
+    std::vector<ObjectNode*> sourceNodes;
+    for (ObjectNode* node : m_bakeObjects)
+        if (const ObjectLayer* layer = node->GetCurrentLayer()) {
+            sources.push_back({layer, node->m_world});
+            sourceNodes.push_back(node);
+        }
+    std::vector<uint32_t> sourceOfLayer;
+    TessarineResource::Object* object = GameplayBake::BuildBakedLevel(handler, m_atlas, sources, sourceOfLayer);
+    if (!object) {
+        TESS_LOG(Core::LogLevel::Warning, kBakerSource, "object")
+                << "Gameplay Light Baker: the bake objects hold no triangles to build the baked level from";
+        handler->Release();
+        return;
+    }
+    ObjectLoaderHandler::ObjectHandle entry =
+        handler->AddObject(object, "gameplay-baked-level-" + std::to_string(++g_bakedLevels));
+    object->Release();
+    SetBakedObject(handler, object);
+    handler->ReleaseObject(entry);
+    handler->Release();
+    size_t vertices = 0, triangles = 0;
+    for (size_t i = 0; i < m_bakedItems.size(); ++i) {
+        BakedObjectItem& item = m_bakedItems[i];
+        if (i < sourceOfLayer.size()) item.m_source = sourceNodes[sourceOfLayer[i]];
+        item.m_node->ResetInstanceCounts(this);
+        item.m_node->Initialise(this);
+        if (const TessarineResource::ObjectLayer* layer = item.m_node->GetCurrentLayer()) {
+            vertices += layer->m_pointSkin.size();
+            triangles += layer->m_polygonData ? layer->m_polygonData->m_polygons.size() : 0;
+        }
+    }
+    TESS_LOG(Core::LogLevel::Info, kBakerSource, "")
+            << "Gameplay Light Baker: baked level geometry of " << m_bakedItems.size() << " layers, " << vertices
+            << " vertices, " << triangles << " triangles";
 }
 
 void GameplayLightingNode::Visualise(RenderContext* /*context*/)

@@ -11,9 +11,12 @@
 //
 // While baking, a pre-render job builds the triangle octree of the bake
 // objects once, lays their triangles out in the light map (each in the
-// first bake-set view it faces, else the catch-all set) and then refines
-// the light map by one path-tracing iteration a frame. "Visualise Results"
-// draws the decoded light map over part of the frame.
+// first bake-set view it faces, else the catch-all set), rebuilds the bake
+// objects as the baked level geometry (drawn from then on in their place)
+// and then refines the light map by one path-tracing iteration a frame.
+// The baked nodes' surfaces show the LogLuv light map at their light-map
+// coordinates. A gameplay renderer below the root shows the progress.
+// "Visualise Results" draws the decoded light map over part of the frame.
 
 #include "core/system/Ref.h"
 #include "fwd/lights/GameplayBakeLayout.h"
@@ -70,8 +73,11 @@ public:
                         Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     // Adds the bake job (pre-render) and the visualisation (after pass 1)
-    // for the frame; run as the baker's children draw.
+    // for the frame and the progress text; run as the baker's children draw.
     void QueueJobs(Scenegraph::BaseRenderManager* manager);
+    // The frame's surfaces of the baked nodes take the light map; those of
+    // the bake objects the baked geometry replaces are not drawn.
+    void ApplyToElements(RenderManager* manager);
 
     // One frame of the bake: the octree and layout once, then one
     // refinement iteration.
@@ -134,6 +140,11 @@ public:
 
 private:
     bool LayOut();
+    // Lays the bake out and, when it could, builds the baked level from it.
+    void LayOutAndBuild();
+    // The baked level geometry from the bake objects and the atlas; its
+    // nodes replace the bake objects.
+    void BuildBakedLevel();
     void CollectBakeObjects(Scenegraph::BaseNode* root);
     void CollectBelow(Scenegraph::BaseNode* node);
     void DestroyBakedNodes();

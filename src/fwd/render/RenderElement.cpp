@@ -91,7 +91,9 @@ void RenderElement::RestoreContext(RenderContext& context) const
 
 void RenderElement::BindBakedLighting(BaseShader* shader, RenderContext* context) const
 {
-    const uint32_t mode = m_bakedLightingTexture ? 1u : m_bakedVertexColours ? 2u : 0u;
+    const uint32_t mode = m_bakedLightingTexture ? (m_bakedLightingWord == kBakedLogLuv ? 3u : 1u)
+                          : m_bakedVertexColours  ? 2u
+                                                  : 0u;
     if (m_bakedVertexColours) context->m_objectDeformContext.m_bakeColourBuffer = m_bakedVertexColours;
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("BAKEDLIGHTINGMODE")) p->SetInt(int32_t(mode));
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("BAKEDLIGHTINGTEXTURE"))

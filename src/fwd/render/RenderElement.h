@@ -102,6 +102,8 @@ public:
     // its colour times the baked light instead of live lighting.
     D3D11::Texture* m_bakedLightingTexture = nullptr;
     uint32_t m_bakedLightingWord = 0;
+    // The word of a light texture that holds LogLuv texels (8-bit RGBA).
+    static constexpr uint32_t kBakedLogLuv = 1;
     D3D11::StructuredBuffer* m_bakedVertexColours = nullptr;
 
 protected:
@@ -145,7 +147,8 @@ protected:
     uint32_t FrustumMask(RenderContext* context, bool cull) const;
     // The baked light of the element (BAKEDLIGHTINGMODE 0 none, 1 the
     // texture BAKEDLIGHTINGTEXTURE, 2 the corner colours of
-    // OBJECTBAKECOLOURBUFFER), set on every draw of an effect that reads it.
+    // OBJECTBAKECOLOURBUFFER, 3 the texture as LogLuv texels), set on every
+    // draw of an effect that reads it.
     void BindBakedLighting(BaseShader* shader, RenderContext* context) const;
     // The views DrawGeometry draws into: the view mask with several views;
     // a single view was tested when the pass gathered the element.

@@ -1,6 +1,8 @@
 #include "fwdfx/lights/FwdGameplayLightingNode.h"
 
 #include "core/system/LogMessage.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/Texture.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/FwdObjectResource.h"
 #include "fwdfx/resources/ShaderResource.h"
@@ -8,7 +10,12 @@
 #include "fxbase/application/NodeGeneratedResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyChoices.h"
+#include "fxbase/application/Document.h"
+#include "fxbase/application/ResourceManager.h"
 #include "fxbase/property/Property.h"
+#include "fxbase/property/PropertyResource.h"
+#include "platform/gpu/Resource.h"
+#include "platform/gpu/image/TextureFile.h"
 #include "resource/Object.h"
 
 #include <cstring>
@@ -104,7 +111,10 @@ void FwdGameplayLightingNode::ApplyBakedResources()
     if (m_bakedGeometry != m_appliedGeometry) {
         m_appliedGeometry = m_bakedGeometry;
         auto* geometry = dynamic_cast<FXBase::BaseObjectResource*>(m_bakedGeometry);
-        m_node.SetBakedObject(geometry ? geometry->GetLoaderHandler() : nullptr,
+        // A resource made from the baker's own object (by saving) keeps its
+        // baked nodes.
+        if (!geometry || geometry->GetObject() != m_node.GetBakedObject())
+            m_node.SetBakedObject(geometry ? geometry->GetLoaderHandler() : nullptr,
                               geometry ? geometry->GetObject() : nullptr);
     }
     if (m_bakedLightmap != m_appliedLightmap) {
@@ -139,13 +149,72 @@ void FwdGameplayLightingNode::SaveBakedData()
     } else {
         const int32_t id = FXBase::CreateNodeGeneratedResource(part1, part2, ".probe", block, uint32_t(probes.size()), "");
         if (id == 0) delete[] block;
-        if (FXBase::Property* p = FindProperty(kBakerResources, "Baked Probes")) p->FromText(std::to_string(id).c_str());
+        SetResourceProperty("Baked Probes", id);
     }
-    if (TessarineResource::Object* object = m_node.GetBakedObject()) {
-        const std::string path = FXBase::MakeDocumentFilePath(FXBase::MakeNodeFileName(part1, part2, ".dob"));
-        if (path.empty() || !object->SaveDOB(path))
-            TESS_LOG(Core::LogLevel::Error, kBakerSource, "SaveDOB") << "Baked level geometry not saved to " << path;
+    if (TessarineResource::Object* object = m_node.GetBakedObject()) SaveLevelGeometry(part1, part2, object);
+    SaveLightmap(part1, part2);
+}
+
+FXBase::Resource* FwdGameplayLightingNode::HeldResource(const char* name)
+{
+    auto* property = dynamic_cast<FXBase::PropertyResource*>(FindProperty(kBakerResources, name));
+    FXBase::Document* document = FXBase::Document::GetCurrentDocument();
+    FXBase::ResourceManager* manager = document ? document->GetResourceManager() : nullptr;
+    return property && manager && property->GetValue() != 0 ? manager->GetResourceById(property->GetValue()) : nullptr;
+}
+
+void FwdGameplayLightingNode::SetResourceProperty(const char* name, int32_t id)
+{
+    if (FXBase::Property* p = FindProperty(kBakerResources, name)) p->FromText(std::to_string(id).c_str());
+}
+
+void FwdGameplayLightingNode::SaveLevelGeometry(const std::string& part1, const std::string& part2,
+                                                TessarineResource::Object* object)
+{
+    const std::string name = FXBase::MakeNodeFileName(part1, part2, ".dob");
+    const std::string path = FXBase::MakeDocumentFilePath(name);
+    if (path.empty() || !object->SaveDOB(path)) {
+        TESS_LOG(Core::LogLevel::Error, kBakerSource, "SaveDOB") << "Baked level geometry not saved to " << path;
+        return;
     }
+    auto* held = dynamic_cast<FXBase::BaseObjectResource*>(HeldResource("Baked Level Geometry"));
+    if (held && held->GetFileName() == name) {
+        if (held->GetObject() != object) held->LoadFromObject(name, object);
+        m_appliedGeometry = held;
+        return;
+    }
+    FXBase::BaseObjectResource* resource = FXBase::BaseObjectResource::CreateFromObject(name, object);
+    if (!resource) return;
+    SetResourceProperty("Baked Level Geometry", resource->GetId());
+    resource->Release(); // the document's resource manager holds it
+}
+
+void FwdGameplayLightingNode::SaveLightmap(const std::string& part1, const std::string& part2)
+{
+    auto* lightmap = dynamic_cast<D3D11::Texture*>(m_node.GetLightmapTexture());
+    auto* held = dynamic_cast<FXBase::Image*>(HeldResource("Baked Lightmap"));
+    if (!lightmap || !lightmap->GetTexture() || (held && held->GetTexture() == lightmap)) return;
+    const std::string name = FXBase::MakeNodeFileName(part1, part2, ".dds");
+    // One level and slice of the target's own format, read back through a
+    // staging copy.
+    std::vector<uint8_t> file;
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu ||
+        !Platform::Gpu::SUCCEEDED(Platform::Gpu::SaveTextureToMemory(gpu, lightmap->GetTexture(), Platform::Gpu::IFF_DDS, file)) ||
+        file.empty() || !FXBase::WriteNodeFile(name, file.data(), uint32_t(file.size()))) {
+        TESS_LOG(Core::LogLevel::Error, kBakerSource, "SaveTextureToFile")
+                << "Baked light map not saved to " << FXBase::MakeDocumentFilePath(name);
+        return;
+    }
+    if (held && held->GetTexture() && held->GetTexture()->GetName() == name) return;
+    // The resource holds a texture of its own, read from the saved file: the
+    // baker's target goes back to the cache when a bake restarts.
+    Core::Ref<D3D11::Texture> copy(new D3D11::Texture());
+    if (!copy->CreateFromFileInMemory(file.data(), uint32_t(file.size()))) return;
+    FXBase::Image* image = FXBase::CreateImageResource(name, copy.Get());
+    if (!image) return;
+    SetResourceProperty("Baked Lightmap", image->GetId());
+    image->Release();
 }
 
 void FwdGameplayLightingNode::ClearBakedData()

@@ -8,8 +8,14 @@
 #include "fwd/lights/GameplayLightBaker.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 
+#include <string>
+
 namespace Tessarine::FXBase {
 class Resource;
+}
+
+namespace Tessarine::TessarineResource {
+class Object;
 }
 
 namespace Tessarine::FwdFX {
@@ -34,6 +40,13 @@ public:
 
 private:
     void ApplyBakedResources();
+    // The resource a "Resources" property names now, or null.
+    FXBase::Resource* HeldResource(const char* name);
+    void SetResourceProperty(const char* name, int32_t id);
+    // ".dob" beside the document and the object resource holding it.
+    void SaveLevelGeometry(const std::string& part1, const std::string& part2, TessarineResource::Object* object);
+    // ".dds" of the light map (LogLuv texels) and the image resource.
+    void SaveLightmap(const std::string& part1, const std::string& part2);
     void ApplySize(const char* name, int32_t value, uint32_t& size, int32_t& recorded);
 
     Fwd::GameplayLightingNode m_node;

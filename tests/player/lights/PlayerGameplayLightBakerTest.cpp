@@ -1,9 +1,11 @@
 // A "Gameplay Light Baker" played from what a bake saved: its room as
 // ".dob" level geometry (written here from an OBJ quad), its probes as a
 // ".probe" file and its light map as a ".dds" image made by ImageMagick.
-// The baked room draws below the baker; a probe file of another magic and
-// a "Lightmap Width" of 5000 are recorded and the document plays on, as
-// does a baker beside a lit quad.
+// The baked room draws below the baker in its loaded light map; a probe
+// file of another magic and a "Lightmap Width" of 5000 are recorded and the
+// document plays on, as does a baker beside a lit quad. A played bake of a
+// wall under a lamp records its stages and draws the baked wall in the
+// light it baked.
 #include "PlayerTestSupport.h"
 #include "core/system/Stream.h"
 #include "fwd/lights/GameplayLightProbes.h"
@@ -12,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,8 +46,11 @@ protected:
         const std::vector<uint8_t> block = probes.SaveProbes();
         m_probes.assign(reinterpret_cast<const char*>(block.data()), block.size());
 
+        // The light map holds LogLuv texels: (61, 199, 125, 90) is a grey
+        // light of 0.5.
         const std::string dds = m_folder.Disk("room.dds");
-        RunCommand("convert -size 16x16 xc:'rgb(128,64,200)' -define dds:compression=none -define dds:mipmaps=0 DDS:" +
+        RunCommand("convert -size 16x16 xc:'rgba(61,199,125,0.35294)' -define dds:compression=none "
+                   "-define dds:mipmaps=0 DDS:" +
                    ShellQuote(dds));
         m_dds = ReadFile(dds);
         ASSERT_GT(m_dds.size(), 128u) << "ImageMagick made no DDS file";
@@ -71,10 +78,10 @@ TEST_F(PlayerGameplayLightBakerGpuTest, TheSavedRoomPlaysAndBadValuesAreRecorded
         ASSERT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         EXPECT_EQ(m_output.find("holds no probes"), std::string::npos) << m_output;
-        // The room's quad covers the middle; the background shows at the edge.
+        // The room's white quad covers the middle in the loaded light; the
+        // background shows at the edge.
         ExpectRgbNear(PixelRgb(png, 1, 1), {255, 0, 255}, 3, "background");
-        const Rgb room = PixelRgb(png, 32, 18);
-        EXPECT_FALSE(room.r > 250 && room.g < 5 && room.b > 250) << "the baked room is missing\n" << m_output;
+        ExpectRgbNear(PixelRgb(png, 32, 18), {128, 128, 128}, 8, "the baked room in its light map");
     }
     {
         SCOPED_TRACE("bad values");
@@ -101,6 +108,42 @@ TEST_F(PlayerGameplayLightBakerGpuTest, ABakerBesideALitQuadPlaysOn)
     ASSERT_FALSE(png.empty()) << m_output;
     EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
     ExpectRgbNear(PixelRgb(png, 1, 1), {255, 0, 255}, 3, "background");
+}
+
+TEST_F(PlayerGameplayLightBakerGpuTest, APlayedBakeDrawsTheBakedWallInItsLampsLight)
+{
+    // A white 2 x 2 wall facing the camera and a lamp of colour 0.5 one unit
+    // in front of its centre, both the baker's siblings. The bake's lights
+    // have no distance falloff, so the light baked at a point u from the
+    // centre along the middle row is 0.5 / sqrt(1 + u^2); once the bake has
+    // built the baked wall, only it draws, in that light.
+    const std::string wall = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 4 3 2 1\n";
+    const std::string png = PlayFilesToFrame(
+            m_folder, "bake-run",
+            {{"Tessarine.script", ReadPlayerData("lights/gameplay-baker-run.script")}, {"floor.obj", wall}}, 4,
+            m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    for (const char* stage : {"triangle octree of 2 triangles from 1 objects", "bake sets laid out in a 32 x 32 light map",
+                              "baked level geometry of 1 layers, 4 vertices, 2 triangles", "refinement iteration 1"})
+        EXPECT_NE(m_output.find(stage), std::string::npos) << stage << "\n" << m_output;
+
+    const std::vector<FramePixel> pixels = ReadFramePixelsFromFile(png);
+    int height = 0;
+    for (const FramePixel& p : pixels) height = std::max(height, p.y + 1);
+    std::vector<Rgb> row(64);
+    for (const FramePixel& p : pixels)
+        if (p.y == height / 2 && p.x >= 0 && p.x < 64) row[size_t(p.x)] = p.colour;
+    int left = 64, right = -1;
+    for (int x = 0; x < 64; ++x)
+        if (!RgbNear(row[size_t(x)], {255, 0, 255}, 3)) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GT(right - left, 8) << "the wall is missing\n" << m_output;
+    const float centre = 0.5f * float(left + right + 1), half = 0.5f * float(right - left + 1);
+    for (int x = left + 1; x < right; ++x) {
+        const float u = (float(x) + 0.5f - centre) / half;
+        const int expected = int(std::lround(255.0 * 0.5 / std::sqrt(1.0 + double(u) * u)));
+        ExpectRgbNear(row[size_t(x)], {expected, expected, expected}, 12, "pixel " + std::to_string(x));
+    }
 }
 
 } // namespace

@@ -53,8 +53,9 @@ uint UVRenderFlag : UVRENDERFLAG;
 MaterialProperties CurrentMaterial : CURRENTMATERIALPARAMETERS;
 // Light baked for the surface by a light-baking node: 0 none, 1 a light
 // texture read at the surface's texture coordinates, 2 one RGBA8 colour
-// per triangle corner. A baked surface shows its colour times that light
-// instead of live lighting.
+// per triangle corner, 3 a LogLuv light map (8-bit RGBA) read at the
+// surface's texture coordinates. A baked surface shows its colour times
+// that light instead of live lighting.
 uint BakedLightingMode : BAKEDLIGHTINGMODE;
 Texture2D BakedLightingTexture : BAKEDLIGHTINGTEXTURE;
 StructuredBuffer<uint> BakedCornerColours : OBJECTBAKECOLOURBUFFER;
@@ -424,13 +425,27 @@ SurfaceSample SampleSurface(MeshVertex i, bool gBuffer)
     return s;
 }
 
+// A LogLuv texel (x/z, y/z, the log of Y in b and a) back to linear RGB.
+float3 DecodeBakedLogLuv(float4 texel)
+{
+    const float le = texel.b * 255.0 + texel.a;
+    const float y = exp2((le - 127.0) / 2.0);
+    const float z = texel.g > 0.0 ? y / texel.g : 0.0;
+    const float x = texel.r * z;
+    return max(float3(6.0013 * x - 1.332 * y + 0.3007 * z, -2.700 * x + 3.1029 * y - 1.088 * z,
+                      -1.7995 * x - 5.7720 * y + 5.6268 * z),
+               0.0);
+}
+
 // The baked light at the surface; false when it has none.
 bool BakedLight(MeshVertex i, out float3 light)
 {
     light = i.bakedCorner;
     if (BakedLightingMode == 1)
         light = BakedLightingTexture.SampleLevel(CurrentUVRemapTextureSampler, i.uv, 0).rgb;
-    return BakedLightingMode == 1 || BakedLightingMode == 2;
+    else if (BakedLightingMode == 3)
+        light = DecodeBakedLogLuv(BakedLightingTexture.SampleLevel(CurrentUVRemapTextureSampler, i.uv, 0));
+    return BakedLightingMode >= 1 && BakedLightingMode <= 3;
 }
 
 float4 ShadeForward(MeshVertex i)
