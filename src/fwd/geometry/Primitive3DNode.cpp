@@ -420,6 +420,10 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
     if (!g.m_normalBuffer) g.m_normalBuffer = m_buffers[kCornerNormals];
     if (!g.m_vertexNormalBuffer) g.m_vertexNormalBuffer = m_buffers[kPointNormals];
     if (!g.m_uvBuffers[0]) g.m_uvBuffers[0] = m_buffers[kCornerUVs];
+    // The draw reads UVs by point, and a point on a seam or at a pole has
+    // one; the corners' own (set 1, float4 records by drawn corner) keep a
+    // UV camera's layout seam-free.
+    if (!g.m_uvBuffers[1]) g.m_uvBuffers[1] = m_buffers[kCornerUVs];
     if (!g.m_vertexUVBuffer) g.m_vertexUVBuffer = m_buffers[kPointUVs];
     if (!g.m_pointCountBuffer) g.m_pointCountBuffer = m_buffers[kPointCount];
     if (!g.m_triangleCountBuffer) g.m_triangleCountBuffer = m_buffers[kTriangleCount];
@@ -468,6 +472,7 @@ void Primitive3DNode::DrawLines(RenderContext* context, RenderManager* manager, 
     ObjectGeometryState& g = context->m_objectDeformContext;
     g.SetLineMaterial(lines);
     g.m_tessellation = 0;
+    g.m_uvBuffers[1] = nullptr; // the surface's corners, not the edges'
     g.m_wingedEdgeBuffer = m_buffers[kEdges];
     if (!g.m_objectPositionBuffer) g.m_objectPositionBuffer = m_buffers[kPoints];
     if (!g.m_objectPositionBuffer || !m_lineGeometry || m_lineGeometry->m_indexCount == 0) return;

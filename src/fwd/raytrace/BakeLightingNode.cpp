@@ -3,6 +3,8 @@
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/deferred/DeferredRenderer.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/lights/SkyLightNode.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/render/GpuMarker.h"
@@ -55,6 +57,26 @@ void GiveBackTarget(D3D11::RenderTarget*& target)
 
 bool IsSkyLight(Scenegraph::BaseNode* node) { return node && node->IsKindOf(SkyLightNode::kTypeId); }
 bool IsLightNode(Scenegraph::BaseNode* node) { return node && node->IsKindOf(Scenegraph::LightNode::kTypeId); }
+
+// A "Shape 3D" is no object-input provider: its instance is its mesh as this
+// frame drew it (its deformed points, its corner normals and the corners'
+// points), so that its corners bake as an object's do.
+bool FillShapeInstance(ObjectInstanceData& instance, Scenegraph::BaseNode* node)
+{
+    if (!node || !node->IsKindOf(Primitive3DNode::kTypeId)) return false;
+    auto* shape = static_cast<Primitive3DNode*>(node);
+    const BaseGeometry* mesh = shape->GetMeshGeometry();
+    D3D11::StructuredBuffer* points = shape->GetLastGeometryState().m_objectPositionBuffer;
+    if (!mesh || !points || mesh->m_topology != Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST) return false;
+    instance.m_world = shape->m_worldMatrix;
+    instance.m_previousWorld = shape->m_previousWorldMatrix;
+    instance.m_vertexBuffer = points;
+    instance.m_vertexNormalBuffer = shape->GetBuffer(Primitive3DNode::kCornerNormals);
+    instance.m_triangleIndexBuffer = shape->GetBuffer(Primitive3DNode::kCornerRemap);
+    instance.m_vertexCount = shape->GetPointCount();
+    instance.m_triangleCount = mesh->m_primitiveCount;
+    return true;
+}
 
 } // namespace
 
@@ -396,6 +418,7 @@ void BakeLightingNode::BakeVertexColours(RenderContext* context, RenderManager* 
             for (uint32_t i = 0; i < m_dummyObjectInput.GetNumLinks() && !found; ++i)
                 found = m_dummyObjectInput.GetObjectInstance(instance, *context, true, i);
             m_dummyObjectInput.ClearLinks();
+            if (!found) found = FillShapeInstance(instance, element->m_node);
             if (!found) return;
             const uint32_t material = uint32_t(std::max(element->m_drawSettings.m_materialIndex, 0));
             D3D11::StructuredBuffer* colours = BakeObjectVertexColours(context, manager, instance, material);

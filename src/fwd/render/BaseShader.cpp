@@ -73,6 +73,7 @@ enum Semantic : uint32_t {
     kPointCacheVertexCount, kPointCacheFrameCount, kPointCacheFrameRate, kPointCacheFrameRateRandomness,
     kSpotShadowBuffer, kViewportShadingMode, kVoxelTargetRW, kVoxelNormalTargetRW, kVoxelPointBufferRW,
     kVoxelTargetResolution, kInvVoxelTargetResolution, kVoxelNormalTargetActive, kCornerListBuffer, kHasCornerList,
+    kCornerUVRecordBuffer,
     kRecognisedOnly,
 };
 
@@ -156,7 +157,7 @@ const Entry kTable[] = {
     {"OBJECTINDEXBUFFER", kIndexBuffer}, {"OBJECTHASINDEXBUFFER", kHasIndexBuffer},
     {"OBJECTHASVERTEXNORMALS", kHasVertexNormals}, {"OBJECTHASVERTEXUVS", kHasVertexUVs},
     {"OBJECTCORNERLISTBUFFER", kCornerListBuffer}, {"OBJECTHASCORNERLIST", kHasCornerList},
-    {"OBJECTCORNERUVBUFFER", kUVBuffer},
+    {"OBJECTCORNERUVBUFFER", kUVBuffer}, {"OBJECTCORNERUVRECORDBUFFER", kCornerUVRecordBuffer},
     {"MAXTESSELLATIONFACTOR", kMaxTessellationFactor}, {"CLIPBOXTRANSFORM", kClipBoxTransform},
     {"NUMMULTIVIEWPORTS", kNumMultiViewports}, {"CURRENTEYEINDEX", kCurrentEyeIndex},
     {"CURRENTMULTIVIEWINDEX", kCurrentMultiViewIndex}, {"CURRENTMULTIVIEWOFFSET", kCurrentMultiViewOffset},
@@ -550,6 +551,9 @@ void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameter
         case kHasVertexUVs: p->SetUInt(g.m_hasVertexUVs); break;
         case kCornerListBuffer: SetStructured(p, g.m_cornerListBuffer); break;
         case kHasCornerList: p->SetUInt(g.m_cornerListBuffer ? 1u : 0u); break;
+        // A draw by point through per-corner indices (no corner list) may
+        // carry its corners' own UVs as set 1, float4 records.
+        case kCornerUVRecordBuffer: SetStructured(p, g.m_cornerListBuffer ? nullptr : g.m_uvBuffers[1]); break;
         case kMaxTessellationFactor: p->SetFloat(g.m_maxTessellationFactor); break;
         case kClipBoxTransform: {
             // Outside a clip box the shaders get the zero matrix, whose w of

@@ -9,6 +9,8 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/deferred/DeferredRenderer.h"
+#include "fwd/geometry/Primitive3DNode.h"
+#include "fwd/geometry/PrimitiveMeshGenerators.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/raytrace/BakeLightingNode.h"
@@ -314,6 +316,110 @@ TEST_F(BakeLightingGpuTest, TextureBakeIsSpreadCachedAndDrawnInTheParentLayer)
     EXPECT_LT(rebaked.centre.r, first.centre.r * 0.6f);
 
     m_node->RemoveChild(&mesh);
+}
+
+// A "Shape 3D" sphere (radius 1, 20 x 20) baked under a directional light:
+// into a texture, every texel of its layout's body holds the light times
+// N.L at the point the texel stands for (u round the axis, v from the north
+// pole), the seam's triangles keeping to their own side of the layout; into
+// vertex colours, every corner holds N.L at its corner normal.
+class BakeLightingShapeGpuTest : public BakeLightingGpuTest {
+protected:
+    static constexpr int kW = 64, kH = 32;
+    static constexpr float kBrightness = 0.9f;
+
+    // One frame baking the sphere with the target; false when nothing was
+    // cached for it.
+    bool Bake(uint32_t target)
+    {
+        Fwd::Primitive3DNode& sphere = m_sphere;
+        sphere.SetEndTime(100000);
+        m_node->AddChild(&sphere);
+        m_node->m_bakeLights.AddLink(&m_lightNode);
+        m_node->m_width = kW;
+        m_node->m_height = kH;
+        m_node->m_bakeTarget = target;
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({-5, 1}, background);
+        m_context->m_cameraPosition = Tessarine::Core::Vector3(0, 0, -1e5f);
+        Tessarine::Scenegraph::LightRecord light;
+        light.kind = 0;
+        light.direction = Tessarine::Core::Vector3(m_direction.x, m_direction.y, m_direction.z);
+        const float colour[4] = {kBrightness, kBrightness, kBrightness, 1};
+        std::copy(colour, colour + 4, light.colour);
+        m_context->m_lights.PushBack(light);
+        sphere.Update(nullptr, m_context.get(), m_manager);
+        sphere.m_worldMatrix.SetIdentity();
+        sphere.m_previousWorldMatrix = sphere.m_worldMatrix;
+        m_node->RenderChildren(nullptr, m_context.get(), m_manager);
+        RunFrame();
+        const bool baked = m_node->GetBakeCache().GetCount() == 1;
+        if (baked) {
+            const Fwd::BakeLightingNode::CacheEntry& entry = m_node->GetBakeCache()[0];
+            if (entry.m_target)
+                m_texels = HalfFloatTexels(
+                    ReadTexture(m_device->GetDevice(), Context(), entry.m_target->GetTexture()->GetTexture()));
+            if (entry.m_colours) m_words = ReadBack<uint32_t>(entry.m_colours);
+        }
+        m_manager->ResetFrame();
+        m_node->RemoveChild(&sphere);
+        return baked;
+    }
+    float Expected(V3 n) const
+    {
+        return std::max(0.0f, -(n.x * m_direction.x + n.y * m_direction.y + n.z * m_direction.z));
+    }
+
+    Fwd::Primitive3DNode m_sphere;
+    Tessarine::Scenegraph::LightNode m_lightNode;
+    const V3 m_direction = Normalise({0.4f, -0.7f, 0.6f});
+    std::vector<std::array<float, 4>> m_texels;
+    std::vector<uint32_t> m_words;
+};
+
+TEST_F(BakeLightingShapeGpuTest, ASphereBakesNDotLAcrossItsWholeTextureLayout)
+{
+    ASSERT_TRUE(Bake(Fwd::BakeLightingNode::kTextures));
+    ASSERT_EQ(m_texels.size(), size_t(kW * kH));
+    // The caps' triangles fill half of their rows' cells; the body between
+    // the first and last ring fills every texel.
+    const float ring = 1.0f / float(m_sphere.m_subdivisionsY + 1);
+    int compared = 0, off = 0;
+    float worst = 0.0f;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const float u = (float(x) + 0.5f) / kW, v = (float(y) + 0.5f) / kH;
+            if (v < ring + 0.5f / kH || v > 1.0f - ring - 0.5f / kH) continue;
+            const float phi = 2.0f * kPi * u, theta = kPi * v;
+            const float expected =
+                kBrightness * Expected({std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta)});
+            const float got = m_texels[size_t(y) * kW + size_t(x)][0];
+            ++compared;
+            const float error = std::fabs(got - expected);
+            worst = std::max(worst, error);
+            if (error > 0.04f * kBrightness && off++ < 5)
+                ADD_FAILURE() << "texel " << x << ", " << y << ": " << got << " against " << expected;
+        }
+    EXPECT_GT(compared, kW * kH * 3 / 4);
+    EXPECT_EQ(off, 0) << "worst " << worst;
+}
+
+TEST_F(BakeLightingShapeGpuTest, ASphereBakesNDotLIntoItsCornerColours)
+{
+    ASSERT_TRUE(Bake(Fwd::BakeLightingNode::kVertexColours));
+    Fwd::PrimitiveMesh::Mesh mesh;
+    Fwd::PrimitiveMesh::BuildSphere(mesh, 1.0f, 20, 20);
+    ASSERT_EQ(m_words.size(), size_t(mesh.GetCornerCount()));
+    int off = 0;
+    for (size_t c = 0; c < m_words.size(); ++c) {
+        const float* n = &mesh.m_cornerNormals[c * 4];
+        const int expected = int(std::min(kBrightness * Expected({n[0], n[1], n[2]}), 1.0f) * 255.0f);
+        for (int channel = 0; channel < 3; ++channel)
+            if (std::abs(int((m_words[c] >> (8 * channel)) & 255) - expected) > 2 && off++ < 5)
+                ADD_FAILURE() << "corner " << c << " channel " << channel << ": " << (m_words[c] & 255) << " against "
+                              << expected;
+    }
+    EXPECT_EQ(off, 0);
 }
 
 } // namespace

@@ -1,15 +1,17 @@
-// "Bake Lighting" over an orange sphere lit by a directional light from the
-// camera's side. Baked into a texture, the sphere plays with its colour
-// times the baked light (orange, over the black background). The second
-// run bakes vertex colours with out-of-range "Width", "Height" and "Num
-// Samples Per Vertex": each is reported and the document plays on (a
-// "Shape 3D" hands over no vertex buffers, so its sphere keeps live light).
+// "Bake Lighting" over an orange "Shape 3D" sphere (radius 4, its centre 6
+// in front of the camera) lit by a directional light from the camera's
+// side. Baked into a texture, the sphere plays with its colour times the
+// baked light: the full light where it faces the light, and across the
+// sphere the same as its corners baked into vertex colours (the second
+// run, which also gives out-of-range "Width", "Height" and "Num Samples Per
+// Vertex": each is reported and the document plays on).
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 using namespace TessTest;
@@ -21,8 +23,12 @@ TEST(PlayerBakeLightingGpuTest, BakedSphereDrawsAndBadValuesAreReported)
     NoDisplay noDisplay;
     const std::string document = ReadPlayerData("raytrace/bake-lighting-sphere.script");
     ASSERT_FALSE(document.empty());
+    // The sphere's middle, points towards its rim (the frame is 64 x 36)
+    // and the background.
+    static constexpr int kSpots[][2] = {{32, 18}, {24, 18}, {40, 12}, {32, 26}, {22, 12}};
     struct Pixels {
-        Rgb centre, corner;
+        Rgb spots[5];
+        Rgb corner;
     };
     auto play = [&](const char* name, const char* target, const char* width, const char* samples,
                     std::string& output) {
@@ -36,25 +42,29 @@ TEST(PlayerBakeLightingGpuTest, BakedSphereDrawsAndBadValuesAreReported)
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
         Pixels p{};
         if (!png.empty()) {
-            p.centre = PixelRgb(png, 32, 18); // the sphere's middle (the frame is 64 x 36)
+            for (size_t i = 0; i < std::size(kSpots); ++i) p.spots[i] = PixelRgb(png, kSpots[i][0], kSpots[i][1]);
             p.corner = PixelRgb(png, 2, 2);
         }
         return p;
     };
     std::string bakedOutput, badOutput;
     const Pixels baked = play("baked", "0", "64", "1", bakedOutput);
-    const Pixels live = play("bad-values", "1", "10000", "100", badOutput);
+    const Pixels corners = play("bad-values", "1", "10000", "100", badOutput);
 
-    // The baked sphere: orange (the material's 1, 0.5, 0.25 times grey light).
-    EXPECT_GT(baked.centre.r, 30) << baked.centre;
-    EXPECT_NEAR(baked.centre.g * 2, baked.centre.r, 6) << baked.centre;
-    EXPECT_NEAR(baked.centre.b * 4, baked.centre.r, 8) << baked.centre;
+    // The baked sphere faces the light in its middle: the material's orange
+    // (1, 0.5, 0.25) in full; elsewhere the texture holds what the corners
+    // hold.
+    ExpectRgbNear(baked.spots[0], {255, 128, 64}, 8, "baked middle");
+    for (size_t i = 0; i < std::size(kSpots); ++i) {
+        const std::string where = "spot " + std::to_string(i);
+        EXPECT_GT(baked.spots[i].r, 60) << where;
+        ExpectRgbNear(baked.spots[i], corners.spots[i], 8, where);
+    }
     ExpectRgbNear(baked.corner, {0, 0, 0}, 2, "background");
 
     EXPECT_NE(badOutput.find("Bake texture size 10000 x 10000 clamped to 8192 x 8192"), std::string::npos) << badOutput;
     EXPECT_NE(badOutput.find("Samples per vertex 100 clamped to 32"), std::string::npos) << badOutput;
-    EXPECT_GT(live.centre.r, 200) << live.centre;
-    ExpectRgbNear(live.corner, {0, 0, 0}, 2, "background");
+    ExpectRgbNear(corners.corner, {0, 0, 0}, 2, "background");
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 // the document plays on. A black mirror floor shows the red wall standing on
 // it by the glossy cones; the debug view draws the occlusion tree's cubes;
 // a point cache stands in for the voxelisation of a red box, whose bounce
-// reddens the white floor about it.
+// reddens the white floor about it. Of two white spheres baked into vertex
+// colours beside a red wall, the one baked every frame takes the tracer's
+// bounce into its bake from the trees of the frame before.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -111,6 +113,22 @@ TEST_F(PlayerVoxelConeRaytracerGpuTest, APointCacheGivesTheTreesOfTheDiffuseBoun
     EXPECT_GT(floor.r, floor.g + 90) << floor;
     EXPECT_LT(face.r, 40) << face;
     EXPECT_LE(far.r, 8) << far;
+}
+
+TEST_F(PlayerVoxelConeRaytracerGpuTest, ASphereBakedEveryFrameTakesTheBounceOfTheTreesBuiltBefore)
+{
+    std::string output;
+    const std::string png = Play("voxel-cone-baked", ReadPlayerData("raytrace/voxel-cone-baked-sphere.script"), output);
+    ASSERT_FALSE(png.empty());
+    // Both white spheres face the red wall between them; their live light
+    // gives way to their bakes. The one baked every frame lights its
+    // samples with the trees the frame before built, the wall's red among
+    // them; the one baked once was baked before any tree was built.
+    const Rgb everyFrame = PixelRgb(png, 26, 18), once = PixelRgb(png, 38, 18), onceFar = PixelRgb(png, 46, 18);
+    EXPECT_GT(everyFrame.r, everyFrame.g + 60) << everyFrame;
+    EXPECT_NEAR(once.r, once.g, 4) << once;
+    EXPECT_NEAR(once.g, once.b, 4) << once;
+    EXPECT_GT(onceFar.g, 60) << onceFar;
 }
 
 } // namespace

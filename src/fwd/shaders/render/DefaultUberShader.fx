@@ -49,6 +49,10 @@ int UVCameraChannel : UVCAMERACHANNEL;
 // G-buffer pass then writes the surface colour, the world normal as
 // n x 0.5 + 0.5 and the world position with a coverage of 1 (target 4).
 uint UVRenderFlag : UVRENDERFLAG;
+// Meshes drawn by point through per-corner indices may give each drawn
+// corner its own UV (u, v, 0, 0): a point on a UV seam has one UV, and its
+// triangles would otherwise stretch across the whole layout.
+StructuredBuffer<float4> CornerUvRecords : OBJECTCORNERUVRECORDBUFFER;
 #endif
 MaterialProperties CurrentMaterial : CURRENTMATERIALPARAMETERS;
 // Light baked for the surface by a light-baking node: 0 none, 1 a light
@@ -266,6 +270,10 @@ MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
         // Texture space instead of a lens: u runs across the target from
         // the left, v down from the top, each mirrored by its flip; every
         // point lies at the same depth.
+        if (!byCorner && HasIndexBuffer != 0) {
+            CornerUvRecords.GetDimensions(count, stride);
+            if (count > 0) o.uv = CornerUvRecords[BoundedIndex(id, count)].xy;
+        }
         float2 at = o.uv;
         if (UVCameraFlip.x != 0) at.x = 1.0 - at.x;
         if (UVCameraFlip.y != 0) at.y = 1.0 - at.y;
