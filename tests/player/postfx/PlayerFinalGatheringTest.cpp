@@ -286,6 +286,13 @@ TEST_F(PlayerFinalGatheringGpuTest, TheFloorUnderASheetTakesTheLightTheCacheGave
         }
     EXPECT_GT(shaded, 20);
     EXPECT_GT(open, 80);
+    // The four rows below the last whole 8 x 8 group (36 = 4 x 8 + 4) are
+    // traced too: the gather lights the floor there (the plain frame's lamp
+    // does not reach it).
+    int lowRowsLit = 0;
+    for (int j = 32; j < 36; ++j)
+        for (int i = 0; i < 64; ++i) lowRowsLit += gathered.At(i, j).r > 5 && plain.At(i, j).r == 0 ? 1 : 0;
+    EXPECT_GT(lowRowsLit, 100);
 }
 
 TEST_F(PlayerFinalGatheringGpuTest, TheFloorBesideALitWallGathersItsLightAsTheCpuReference)
