@@ -14,11 +14,11 @@
 //    gathers from;
 //  - the screen: every pixel with a surface takes four light samples
 //    (where a triangle is in the way, the light the cache last gave that
-//    triangle stands in for the light) and eight gather rays (front and back side, the back weighed by
-//    single-sheet scattering), times its albedo, mixed towards the last
-//    frame's result where that shows the same surface (reprojected with the
-//    last frame's camera), and is blended over the layer's composition
-//    buffer.
+//    triangle stands in for the light) and eight gather rays (front and
+//    back side, the back weighed by single-sheet scattering), times its
+//    albedo, mixed towards the last frame's result where that shows the
+//    same surface (reprojected with the last frame's camera), and is
+//    blended over the layer's composition buffer.
 // Main thread only.
 
 #include "core/math/Matrix44.h"
