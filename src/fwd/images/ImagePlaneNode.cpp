@@ -150,6 +150,7 @@ D3D11::StructuredBuffer* ImagePlaneNode::GetSharedBuffer(QuadBuffer which)
 
 void ImagePlaneNode::SetOwnTexture(D3D11::Texture* texture)
 {
+    if (texture != m_ownTexture) ++m_imageRevision;
     Hold(m_ownTexture, texture);
 }
 

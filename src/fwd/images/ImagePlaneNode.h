@@ -77,6 +77,9 @@ public:
     void SetOwnTexture(D3D11::Texture* texture);
     void SetNormalMapTexture(D3D11::Texture* texture);
     D3D11::Texture* GetOwnTexture() const { return m_ownTexture; }
+    // Changes whenever another own texture takes the picture's place, so
+    // that a user can keep what it made from a still picture.
+    uint32_t GetImageRevision() const { return m_imageRevision; }
     D3D11::Texture* GetNormalMapTexture() const { return m_normalMapTexture; }
     // The uber shader to draw with (one reference; null: the default one).
     void SetShader(Shader* shader);
@@ -139,6 +142,7 @@ private:
     bool TakeSharedQuad();
 
     D3D11::Texture* m_ownTexture = nullptr;       // one reference
+    uint32_t m_imageRevision = 0;
     Core::Video* m_imageSource = nullptr;         // not owned
     D3D11::Texture* m_normalMapTexture = nullptr; // one reference
     Shader* m_shader = nullptr;                   // one reference

@@ -10,6 +10,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/deferred/DeferredRenderer.h"
+#include "fwd/images/ImagePlaneNode.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/postfx/AffectingObjectMask.h"
 #include "fwd/postfx/DeferredTilePass.h"
@@ -168,8 +169,24 @@ bool EnvironmentMapNode::SourceChanged(RenderContext* context, D3D11::Texture* s
         auto* video = static_cast<VideoProcessingBaseNode*>(linked);
         return video->m_processed != 0 && video->GetOutputTexture() != nullptr;
     }
+    // An image plane's picture is still unless a movie or a linked node
+    // draws it; a new picture has a new revision.
+    if (linked->IsKindOf(ImagePlaneNode::kTypeId)) {
+        auto* plane = static_cast<ImagePlaneNode*>(linked);
+        if (plane->GetImageSource() || plane->m_videoNode.GetTexture()) return true;
+        return plane->GetImageRevision() != m_cubeSourceRevision;
+    }
+    // Rendered images (layers, generators, fields, ramps) may change every
+    // frame.
     (void)context;
     return true;
+}
+
+uint32_t EnvironmentMapNode::LinkedImageRevision() const
+{
+    Scenegraph::BaseNode* linked = m_image.GetNumLinks() > 0 ? m_image.GetNode(0) : nullptr;
+    return linked && linked->IsKindOf(ImagePlaneNode::kTypeId) ? static_cast<ImagePlaneNode*>(linked)->GetImageRevision()
+                                                               : 0u;
 }
 
 D3D11::TextureArray* EnvironmentMapNode::PrefilterEnvmap(RenderContext* context, int32_t sampleCount)
@@ -180,6 +197,7 @@ D3D11::TextureArray* EnvironmentMapNode::PrefilterEnvmap(RenderContext* context,
     Gpu::Context* gpu = device ? device->GetContext() : nullptr;
     D3D11::Texture* source = CurrentSource(context);
     m_cubeSource = source;
+    m_cubeSourceRevision = LinkedImageRevision();
     if (!effect || !cache || !gpu || !source) return nullptr;
     effect->SetFloat("BRIGHTNESS", m_brightness.GetValue());
     effect->SetFloat("ENVMAPSPECULARAMOUNT", m_specularAmount.GetValue());

@@ -104,10 +104,14 @@ private:
     void ReturnCube();
     D3D11::Texture* CurrentSource(RenderContext* context) const;
     bool SourceChanged(RenderContext* context, D3D11::Texture* source) const;
+    // The revision of the still picture of the linked image plane (0 for
+    // any other source).
+    uint32_t LinkedImageRevision() const;
 
     D3D11::TextureArray* m_cube = nullptr; // borrowed from the cache, kept across frames
     D3D11::Texture* m_sourceTexture = nullptr;
     D3D11::Texture* m_cubeSource = nullptr; // what the cube was made from
+    uint32_t m_cubeSourceRevision = 0;
     int32_t m_cubeSamples = 0;
     int32_t m_mapping = kEquirectangular;
     uint32_t m_prefilters = 0;

@@ -51,6 +51,7 @@ FinalGatheringNode::~FinalGatheringNode()
     PP::GiveBack(m_outputBuffer);
     PP::GiveBack(m_historyBuffer);
     PP::GiveBack(m_lightVolume);
+    PP::GiveBack(m_cachedLight);
 }
 
 int32_t FinalGatheringNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -113,6 +114,7 @@ void FinalGatheringNode::ReleaseFrameResources()
     PP::GiveBack(m_outputBuffer);
     PP::GiveBack(m_historyBuffer);
     PP::GiveBack(m_lightVolume);
+    PP::GiveBack(m_cachedLight);
     m_outputWidth = m_outputHeight = 0;
 }
 
@@ -172,6 +174,7 @@ bool FinalGatheringNode::GatherLightCache(RenderContext* context, BaseShader* ef
     const CacheLayout layout = LayoutCache(m_lightmapSize, m_octree->GetTriangleCount());
     const uint32_t resolution = GatherResolution(m_gridResolution);
     PP::GiveBack(m_lightVolume);
+    PP::GiveBack(m_cachedLight);
     if (layout.block == 0) return false;
     m_cacheSize = layout.size;
     const uint32_t count = layout.size * layout.size;
@@ -220,6 +223,9 @@ bool FinalGatheringNode::GatherLightCache(RenderContext* context, BaseShader* ef
         FillLightVolume(context, effect, splat, resolution);
     }
     OC::Bind(effect, "POINTILLUMINATIONBUFFER", nullptr);
+    // The last pass's light stands in for the lights where the screen's
+    // shadow rays meet a triangle.
+    if (ready) std::swap(points, m_cachedLight);
     OC::GiveBack(points);
     OC::GiveBack(sums);
     OC::GiveBack(splat);
@@ -307,6 +313,7 @@ void FinalGatheringNode::ApplyPostProcess(RenderContext* context, RenderManager*
         p->SetMatrix(m_previousView * m_previousProjection);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("REPROJECTVIEW")) p->SetMatrix(m_previousView);
     if (!GatherLightCache(context, effect)) OC::Bind(effect, "LIGHTVOLUMEBUFFER", nullptr);
+    OC::Bind(effect, "LIGHTINGCACHEBUFFER", m_cachedLight);
     {
         GpuMarker marker("RaytraceGBuffer");
         PP::SetUAV(effect, "RWOUTPUTBUFFER", output);
@@ -318,6 +325,8 @@ void FinalGatheringNode::ApplyPostProcess(RenderContext* context, RenderManager*
     }
     OC::Bind(effect, "PREVIOUSOUTPUTBUFFER", nullptr);
     OC::Bind(effect, "LIGHTVOLUMEBUFFER", nullptr);
+    OC::Bind(effect, "LIGHTINGCACHEBUFFER", nullptr);
+    PP::GiveBack(m_cachedLight);
     OC::Bind(effect, "OUTPUTBUFFER", output);
     PP::DrawPass(effect, "CopyToScreen", GetQuadGeometry(), context, &colour, 1);
     OC::Bind(effect, "OUTPUTBUFFER", nullptr);

@@ -12,12 +12,13 @@
 //    point along eight cosine-spread rays a side, blurred inside each
 //    triangle's block. The sums of all passes fill the volume the screen
 //    gathers from;
-//  - the screen: every pixel with a surface takes four shadowed light
-//    samples and eight gather rays (front and back side, the back weighed by
-//    single-sheet scattering), times its albedo, mixed towards the last
-//    frame's result where that shows the same surface (reprojected with the
-//    last frame's camera), and is blended over the layer's composition
-//    buffer.
+//  - the screen: every pixel with a surface takes four light samples
+//    (where a triangle is in the way, the light the cache last gave that
+//    triangle stands in for the light) and eight gather rays (front and
+//    back side, the back weighed by single-sheet scattering), times its
+//    albedo, mixed towards the last frame's result where that shows the
+//    same surface (reprojected with the last frame's camera), and is
+//    blended over the layer's composition buffer.
 // Main thread only.
 
 #include "core/math/Matrix44.h"
@@ -137,6 +138,7 @@ private:
     D3D11::StructuredBuffer* m_outputBuffer = nullptr;  // borrowed, kept between frames
     D3D11::StructuredBuffer* m_historyBuffer = nullptr; // the previous frame's output
     D3D11::StructuredBuffer* m_lightVolume = nullptr;   // borrowed, kept until the next frame
+    D3D11::StructuredBuffer* m_cachedLight = nullptr;   // the last cache pass's light, for the screen
     Core::Matrix44 m_previousView;
     Core::Matrix44 m_previousProjection;
     uint32_t m_outputWidth = 0;

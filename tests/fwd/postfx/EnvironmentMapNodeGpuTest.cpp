@@ -1,7 +1,8 @@
 // Environment map: the sample count of "Sample Quality", the node's inputs
 // and envelopes, the prefiltered cube's mip 0 against an equirectangular
 // resampling in numpy, the cube kept while the image and sample count
-// hold, the mips of an effect without the filters, and the apply on a
+// hold (also for a still picture linked through "Envmap Image", which is
+// filtered again only when another picture takes its place), the mips of an effect without the filters, and the apply on a
 // mirror facing the camera against the reflection's formula (reflection
 // and direct mapping; a material without environment mapping and an
 // object outside "Objects" untouched).
@@ -12,6 +13,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/EmbeddedEffects.h"
+#include "fwd/images/ImagePlaneNode.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/postfx/EnvironmentMapNode.h"
 #include "fwd/render/BaseShader.h"
@@ -167,6 +169,41 @@ TEST_F(EnvironmentMapNodeGpuTest, TheCubeIsKeptWhileTheImageAndSampleCountHold)
         EXPECT_NEAR(face[1], 0.25f, 0.01f) << "level " << level;
         EXPECT_NEAR(face[2], 1.0f, 0.01f) << "level " << level;
     }
+}
+
+TEST_F(EnvironmentMapNodeGpuTest, AStillPictureLinkedAsTheImageIsFilteredOnlyWhenItChanges)
+{
+    const auto image = MakeImage(8, 4, Uniform(8, 4, 0.5f, 0.25f, 1.0f));
+    const auto other = MakeImage(8, 4, Uniform(8, 4, 1.0f, 0.0f, 0.0f));
+    Tessarine::Fwd::ImagePlaneNode plane;
+    plane.SetOwnTexture(image.Get());
+    plane.SetEndTime(100000);
+    EnvironmentMapNode node;
+    node.m_image.AddLink(&plane);
+    node.m_sampleQuality.SetValue(0.03125f);
+    struct Step {
+        const char* what;
+        const D3D11::Texture* picture; // null: the plane keeps its picture
+        uint32_t prefilters;
+    } steps[] = {
+        {"first frame", nullptr, 1}, {"same picture", nullptr, 1}, {"same picture again", nullptr, 1},
+        {"another picture", other.Get(), 2}, {"kept", nullptr, 2}, {"the first one back", image.Get(), 3},
+    };
+    for (const Step& step : steps) {
+        if (step.picture) plane.SetOwnTexture(const_cast<D3D11::Texture*>(step.picture));
+        PlayFrame(node);
+        EXPECT_NE(node.GetPrefilteredCube(), nullptr) << step.what;
+        EXPECT_EQ(node.GetPrefilterCount(), step.prefilters) << step.what;
+    }
+    // The plane showing a linked node's image instead: that image may
+    // change every frame.
+    Tessarine::Fwd::ImagePlaneNode source;
+    source.SetOwnTexture(other.Get());
+    source.SetEndTime(100000);
+    plane.m_videoNode.AddLink(&source);
+    PlayFrame(node);
+    PlayFrame(node);
+    EXPECT_EQ(node.GetPrefilterCount(), 5u);
 }
 
 TEST_F(EnvironmentMapNodeGpuTest, AnEffectWithoutTheFiltersStillFillsEveryMip)

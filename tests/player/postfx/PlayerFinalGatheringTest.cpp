@@ -7,7 +7,9 @@
 // in the open, is black in the block's shadow, and pixels without a surface
 // keep the background. A second document checks the indirect light alone:
 // a white floor beside an orange wall lit from the side, against a CPU
-// one-bounce reference of the gather.
+// one-bounce reference of the gather. A third puts a sheet where the
+// block's top was: the floor in its shadow takes the sheet's cached light in
+// place of the lamp's.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace TessTest;
@@ -213,6 +216,83 @@ TEST_F(PlayerFinalGatheringGpuTest, TheFloorIsLitInTheOpenAndDarkInTheBlocksShad
     }
     // No surface: the background stays.
     ExpectRgbNear(gathered.At(2, 10), {0, 0, 102}, 1, "background");
+}
+
+TEST_F(PlayerFinalGatheringGpuTest, TheFloorUnderASheetTakesTheLightTheCacheGaveTheSheet)
+{
+    // The block becomes a plane sheet 0.95 above the floor (x in +-0.8, z
+    // in -0.5 ... 2.5), no bounces. A floor point whose ray to the lamp
+    // meets the sheet at h takes, in place of the lamp, the sheet's cached
+    // direct light seen from below: single-sheet scattering (0.5) x the
+    // cosine at h of the sheet's normal to the lamp x the sheet's albedo
+    // (1), so the unshadowed floor of the plain frame times 0.5 cos(h).
+    std::string document = ReplaceAll(ReadPlayerData("postfx3d/final-gathering-floor.script"), "@BOUNCES@", "0");
+    const size_t block = document.find("name=\"Block\"");
+    ASSERT_NE(block, std::string::npos);
+    const size_t blockEnd = document.find("</Effect>", block);
+    std::string sheet = document.substr(block, blockEnd - block);
+    auto setting = [](const char* name, const char* value) {
+        return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>";
+    };
+    for (const auto& [name, from, to] :
+         {std::tuple{"Shape Type", "1", "2"}, std::tuple{"Position Y", "-1.2", "-0.5"}, std::tuple{"Size X", "0.25", "0.8"},
+          std::tuple{"Size Y", "0.25", "1.5"}, std::tuple{"Size Z", "0.25", "1.5"}}) {
+        ASSERT_NE(sheet.find(setting(name, from)), std::string::npos) << name;
+        sheet = Replace(sheet, setting(name, from), setting(name, to));
+    }
+    sheet = Replace(sheet, setting("Shape Type", "2"), setting("Shape Type", "2") + setting("Axis", "1"));
+    document = document.substr(0, block) + sheet + document.substr(blockEnd);
+    const std::string nodeLink = "<ChildLink guid=\"6f2b8d31-4c5e-4f60-8b7c-8d9e0fa10007\" subNodeId=\"\"/>";
+    const PlayedFrame gathered = Play("sheet-gathered", document);
+    const PlayedFrame plain = Play("sheet-plain", Replace(document, nodeLink, ""));
+    ASSERT_EQ(gathered.width, 64);
+    ASSERT_EQ(plain.width, 64);
+
+    // The camera at (0, 0, -10) with zoom 3.2 (57.6 pixels a unit at unit
+    // distance); the floor's top at y = -1.45, the lamp at (-3, 1, 1). Rows
+    // 24 to 27 hold the sheet's shadow; there the plain frame's light has
+    // no highlight to speak of, and pixels it leaves darker than 20 (where
+    // its lamp does not reach as the gather's does) are not compared.
+    const double lamp[3] = {-3, 1, 1}, floorY = -1.45, sheetY = -0.5, margin = 0.06;
+    int shaded = 0, open = 0, wrong = 0;
+    for (int j = 24; j < 28; ++j)
+        for (int i = 0; i < 64; ++i) {
+            const double dx = (i + 0.5 - 32) / 57.6, dy = -(j + 0.5 - 18) / 57.6, t = floorY / dy;
+            const double p[3] = {t * dx, floorY, -10 + t};
+            if (std::abs(p[0]) > 7 || p[2] > 7) continue;
+            // Pixels that show the sheet rather than the floor.
+            const double seen = sheetY / dy;
+            if (std::abs(seen * dx) < 0.8 + margin && std::abs(-10 + seen - 1.0) < 1.5 + margin) continue;
+            const double s = (sheetY - p[1]) / (lamp[1] - p[1]);
+            const double h[3] = {p[0] + s * (lamp[0] - p[0]), sheetY, p[2] + s * (lamp[2] - p[2])};
+            const double ex = 0.8 - std::abs(h[0]), ez = 1.5 - std::abs(h[2] - 1.0);
+            if (std::abs(ex) < margin || std::abs(ez) < margin) continue;
+            const Rgb base = plain.At(i, j);
+            if (base.r < 20) continue;
+            Rgb want = base;
+            if (ex > 0 && ez > 0) {
+                const double l[3] = {lamp[0] - h[0], lamp[1] - h[1], lamp[2] - h[2]};
+                const double cosine = l[1] / std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+                auto scaled = [&](int v) { return int(std::lround(v * 0.5 * cosine)); };
+                want = {scaled(base.r), scaled(base.g), scaled(base.b)};
+                ++shaded;
+            } else {
+                ++open;
+            }
+            const Rgb got = gathered.At(i, j);
+            if (!RgbNear(got, want, std::max(3, int(0.08 * want.r))) && ++wrong <= 5)
+                ADD_FAILURE() << "floor pixel " << i << "," << j << " is " << got << ", not " << want
+                              << (ex > 0 && ez > 0 ? " (under the sheet)" : "");
+        }
+    EXPECT_GT(shaded, 20);
+    EXPECT_GT(open, 80);
+    // The four rows below the last whole 8 x 8 group (36 = 4 x 8 + 4) are
+    // traced too: the gather lights the floor there (the plain frame's lamp
+    // does not reach it).
+    int lowRowsLit = 0;
+    for (int j = 32; j < 36; ++j)
+        for (int i = 0; i < 64; ++i) lowRowsLit += gathered.At(i, j).r > 5 && plain.At(i, j).r == 0 ? 1 : 0;
+    EXPECT_GT(lowRowsLit, 100);
 }
 
 TEST_F(PlayerFinalGatheringGpuTest, TheFloorBesideALitWallGathersItsLightAsTheCpuReference)

@@ -4,7 +4,11 @@
 // world unit is 9 pixels and the origin lies between pixels 31 and 32 of
 // row 18). Each frame is checked pixel by pixel against the same wall
 // without the effect, through the effect's formula evaluated on the CPU at
-// the world point each pixel shows.
+// the world point each pixel shows. Two documents of several views: a
+// multi camera of two views of the gridded wall, and a stereo panorama
+// whose second eye sees every point moved sideways, with a gradient by
+// |x| on a black wall; each view shows the effect at the world point its
+// pixel shows.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -247,6 +251,110 @@ TEST_F(PlayerGridGradient3DGpuTest, DeferredDecalLightsTheLatticeRed)
                  2);
     EXPECT_GT(red, 100);
     EXPECT_GT(kept, 1000);
+}
+
+// "Grid" on the wall seen through a multi camera of two views side by
+// side (32 x 36 each): the far lens 10 units before the wall (9 pixels a
+// unit), the near one 5 units before it and 0.5 to the right (18 pixels a
+// unit, the lines half a cell aside). Each pixel against the same
+// document with contrast 0 (no lines) through the grid's formula.
+TEST_F(PlayerGridGradient3DGpuTest, GridLinesLieWhereEachViewOfAMultiCameraShowsWholeCoordinates)
+{
+    const std::string document = ReadPlayerData("postfx3d/multi-view-grid.script");
+    const std::string contrast = GgSetting("Contrast", "0.5");
+    ASSERT_NE(document.find(contrast), std::string::npos);
+    const PlayedFrame frame = Play("multi-view-grid", document);
+    const PlayedFrame base = Play("multi-view-no-lines", Replace(document, contrast, GgSetting("Contrast", "0")));
+    ASSERT_EQ(frame.width, kWallWidth);
+    ASSERT_EQ(frame.height, kWallHeight);
+    ASSERT_EQ(base.width, kWallWidth);
+    struct View {
+        double x, distance;
+    } views[2] = {{0.0, 10.0}, {0.5, 5.0}};
+    constexpr int kCell = kWallWidth / 2;
+    for (int v = 0; v < 2; ++v) {
+        int lines = 0, wrong = 0;
+        // Square pixels: 0.2 x the distance in units over half the height.
+        const double perPixel = 0.2 * views[v].distance / (kWallHeight / 2.0);
+        for (int j = 0; j < kWallHeight; ++j)
+            for (int i = v * kCell; i < (v + 1) * kCell; ++i) {
+                const WallPoint p{views[v].x + (i - v * kCell + 0.5 - kCell / 2.0) * perPixel,
+                                  (kWallHeight / 2.0 - (j + 0.5)) * perPixel, kWallZ};
+                const double factor = GgGridFactor(p, 1.0, 0.2, 0.5);
+                if (factor < 0.0) continue;
+                lines += factor < 0.999 ? 1 : 0;
+                const Rgb want = GgScaled(base.At(i, j), factor);
+                if (!RgbNear(frame.At(i, j), want, 2) && ++wrong <= 5)
+                    ADD_FAILURE() << "view " << v << ": pixel " << i << "," << j << " is " << frame.At(i, j)
+                                  << ", not " << want;
+            }
+        EXPECT_GT(lines, 60) << "view " << v;
+    }
+}
+
+// "Gradient 3D" by |x| (0 to 12 units, added onto the lit colour of a
+// black plane 4.5 units ahead) through a stereo panorama (interocular
+// distance 2, convergence 10): the top half of the frame is the first
+// eye's equirectangular image, the bottom half the second eye's, which
+// draws each point p moved sideways by 2 x clamp((10 - |p|) x 0.1, -1, 1)
+// (a unit here). The move is made at every vertex, so the plane is 100 x
+// 100 quads for its image to follow it. Every pixel facing the plane shows
+// the gradient of the world point the CPU finds for its direction in its
+// eye.
+TEST_F(PlayerGridGradient3DGpuTest, Gradient3DStaysInTheWorldInBothEyesOfAStereoPanorama)
+{
+    std::string output;
+    const std::string png =
+        PlayFilesToFrame(m_folder, "panorama-stereo-gradient",
+                         {{"Tessarine.script", ReadPlayerData("postfx3d/panorama-stereo-gradient.script")}}, 3,
+                         output, " +width 128 +height 64");
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+    const PlayedFrame& frame = ReadPlayedFrame(png);
+    ASSERT_GT(frame.width, 0);
+    const int eyeHeight = frame.height / 2;
+    constexpr double kPi = 3.14159265358979323846, kWallFace = 4.5, kOuter = 12.0;
+    constexpr double kInterocular = 2.0, kConvergence = 10.0;
+    // The second eye's move of a point (the camera looks along +z, y up).
+    auto offset = [&](const WallPoint& p) {
+        const double d = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        const double sx = -p.z / d, sz = p.x / d, ls = std::sqrt(sx * sx + sz * sz);
+        const double k = kInterocular * std::clamp((kConvergence - d) * 0.1, -1.0, 1.0) / ls;
+        return WallPoint{sx * k, 0.0, sz * k};
+    };
+    int compared[2] = {0, 0}, moved = 0;
+    for (int eye = 0; eye < 2; ++eye) {
+        int wrong = 0;
+        for (int y = 0; y < eyeHeight; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                const double u = (x + 0.5) / frame.width, v = 1.0 - (y + 0.5) / eyeHeight;
+                const double a = (0.5 - u) * 2.0 * kPi, phi = (v - 0.5) * kPi;
+                // Inside the wall's part of the +z face, away from the kink at x = 0.
+                if (std::fabs(a) > 0.6 || std::fabs(phi) > 0.55) continue;
+                const WallPoint dir{-std::sin(a) * std::cos(phi), std::sin(phi), std::cos(a) * std::cos(phi)};
+                WallPoint p{dir.x * kWallFace / dir.z, dir.y * kWallFace / dir.z, kWallFace};
+                const double direct = std::fabs(p.x);
+                if (eye == 1)
+                    for (int step = 0; step < 40; ++step) {
+                        // p + offset(p) lies along dir; p on the wall.
+                        const WallPoint o = offset(p);
+                        const double s = (kWallFace + o.z) / dir.z;
+                        p = {s * dir.x - o.x, s * dir.y - o.y, kWallFace};
+                    }
+                if (std::fabs(p.x) < 0.3) continue;
+                const int want = int(std::lround(255.0 * std::min(std::fabs(p.x) / kOuter, 1.0)));
+                moved += eye == 1 && std::fabs(std::fabs(p.x) - direct) > 0.5 ? 1 : 0;
+                ++compared[eye];
+                const Rgb got = frame.At(x, eye * eyeHeight + y);
+                if (!RgbNear(got, Rgb{want, want, want}, 4) && ++wrong <= 5)
+                    ADD_FAILURE() << "eye " << eye << ": pixel " << x << "," << eye * eyeHeight + y << " is " << got
+                                  << ", not " << want << " (x = " << p.x << ")";
+            }
+    }
+    EXPECT_GT(compared[0], 150);
+    EXPECT_GT(compared[1], 150);
+    EXPECT_GT(moved, 100) << "the second eye's points are a unit aside";
 }
 
 } // namespace

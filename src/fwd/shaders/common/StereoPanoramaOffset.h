@@ -12,9 +12,10 @@ float4 Interocular360Params : INTEROCCULAR360PARAMS = float4(0, 0, 0.1, 1);
 
 bool HasStereoOffset() { return abs(Interocular360Params.x) > 1e-6; }
 
-float3 StereoOffset(float3 p)
+// The point p moved as the camera of params moves the second eye's scene.
+float3 StereoOffsetBy(float3 p, float4 params)
 {
-    if (!HasStereoOffset())
+    if (abs(params.x) <= 1e-6)
         return p;
     float d = length(p);
     if (d <= 0)
@@ -23,8 +24,22 @@ float3 StereoOffset(float3 p)
     float ls = length(side);
     if (ls <= 0)
         return p;
-    float weight = clamp((Interocular360Params.y - d) * Interocular360Params.z, -1.0, Interocular360Params.w);
-    return p + side / ls * Interocular360Params.x * weight;
+    float weight = clamp((params.y - d) * params.z, -1.0, params.w);
+    return p + side / ls * params.x * weight;
+}
+
+float3 StereoOffset(float3 p) { return StereoOffsetBy(p, Interocular360Params); }
+
+// The point that StereoOffsetBy moved to q: the move is small and changes
+// slowly with the point, so a few fixed-point steps find it.
+float3 StereoUnoffsetBy(float3 q, float4 params)
+{
+    if (abs(params.x) <= 1e-6)
+        return q;
+    float3 p = q;
+    [unroll] for (int i = 0; i < 8; ++i)
+        p = q - (StereoOffsetBy(p, params) - p);
+    return p;
 }
 
 #endif

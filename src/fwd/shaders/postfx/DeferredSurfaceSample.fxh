@@ -3,13 +3,24 @@
 // pass and its composition (the world grid, the 3D gradient): the sample's
 // colour (COLOURBUFFER, or COLOURBUFFERMS when the layer is multisampled),
 // its depth and its world position, read from the world-position target
-// where the layer keeps one, else rebuilt from depth at the pixel's centre.
+// where the layer keeps one, else rebuilt from depth at the pixel's centre:
+// through the layer's view, or, in a multi-view layer, through the view of
+// the pixel's cell into the camera's view space (where the second eye of a
+// stereo panorama moved every point sideways: that move is undone) and on
+// into the world.
 // The colour's alpha carries the object index (k / 255) that the object
 // mask (AFFECTINGOBJECTMASK, bit k mod 32) tests.
 #ifndef DEFERRED_SURFACE_SAMPLE_FXH
 #define DEFERRED_SURFACE_SAMPLE_FXH
 
+#include "MatrixInverse.h"
+#include "MultiViewCells.fxh"
+#include "StereoPanoramaOffset.h"
+
 float4x4 SurfaceViewProjectionInverse : VIEWPROJINVERSE;
+float4x4 SurfaceViewInverse : VIEWINVERSE;
+// The panorama's stereo settings whichever eye is current.
+float4 SurfaceStereoParams : INTEROCCULAR360PARAMSALL = float4(0, 0, 0.1, 1);
 float2 SurfaceLayerSize : RENDERLAYERSIZE;
 int SurfaceLayerSamples : RENDERLAYERNUMMULTISAMPLES = 1;
 int UseWorldSpacePositionBuffer : USEWORLDSPACEPOSITIONBUFFER = 0;
@@ -28,6 +39,24 @@ struct SurfaceSample {
     float3 world;
 };
 
+// The views of the second eye of a stereo panorama.
+#define SURFACE_FIRST_SECOND_EYE_VIEW 6u
+
+float3 SurfaceWorldFromDepth(float2 pixelCentre, float depth)
+{
+    const MultiViewCell cell = FindMultiViewCell(pixelCentre, SurfaceLayerSize);
+    const float4 clip = float4(MultiViewCellNdc(cell), depth, 1.0);
+    if (!cell.multiView) {
+        const float4 h = mul(clip, SurfaceViewProjectionInverse);
+        return h.xyz / (abs(h.w) > 1e-20 ? h.w : 1.0);
+    }
+    const float4 h = mul(clip, MatrixInverse(MultiViewProjections[cell.view]));
+    float3 view = h.xyz / (abs(h.w) > 1e-20 ? h.w : 1.0);
+    if (cell.view >= SURFACE_FIRST_SECOND_EYE_VIEW)
+        view = StereoUnoffsetBy(view, SurfaceStereoParams);
+    return mul(float4(view, 1.0), SurfaceViewInverse).xyz;
+}
+
 SurfaceSample LoadSurfaceSample(float2 pixelCentre, uint sampleIndex)
 {
     const int2 pixel = int2(pixelCentre);
@@ -44,10 +73,7 @@ SurfaceSample LoadSurfaceSample(float2 pixelCentre, uint sampleIndex)
         s.world = multisampled ? SurfaceWorldPositionBufferMS.Load(pixel, sampleIndex).xyz
                                : SurfaceWorldPositionBuffer.Load(int3(pixel, 0)).xyz;
     } else {
-        const float2 ndc = float2(pixelCentre.x / SurfaceLayerSize.x * 2.0 - 1.0,
-                                  1.0 - pixelCentre.y / SurfaceLayerSize.y * 2.0);
-        const float4 h = mul(float4(ndc, s.depth, 1.0), SurfaceViewProjectionInverse);
-        s.world = h.xyz / (abs(h.w) > 1e-20 ? h.w : 1.0);
+        s.world = SurfaceWorldFromDepth(pixelCentre, s.depth);
     }
     return s;
 }

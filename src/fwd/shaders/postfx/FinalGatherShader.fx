@@ -4,7 +4,9 @@
 // lights from light k mod n at a random point of the light's box (the
 // centre plus 0.9 x a random direction, turned to the side that faces the
 // pixel, times the light's scale), starts a little off the surface towards
-// it and is shadowed by any triangle of the octree on the way. Its light
+// it; a triangle of the octree on the way stands in for the light with the
+// light the cache last gave it (the side the ray meets weighs 1, the other
+// single-sheet scattering; plus the triangle's emission, times its albedo). Its light
 // falls off smoothly from the inner to the outer attenuation distance and
 // lands on the front side (weight 1) or, through the surface, on the back
 // side (weight: single-sheet scattering). The sum, times n / 4, the direct
@@ -37,40 +39,6 @@ RWStructuredBuffer<float4> RWGatherOutput : RWOUTPUTBUFFER;
 StructuredBuffer<float4> GatherOutput : OUTPUTBUFFER;
 
 uint AreaLights() { return min(asuint(AreaLightCount.x), 4u); }
-
-// One light sample of a surface point: its front and back contributions.
-void SampleAreaLight(uint light, uint seed, float3 p, float3 n, uint skip, out float3 front, out float3 back)
-{
-    front = float3(0, 0, 0);
-    back = float3(0, 0, 0);
-    float4 colour = AreaLightRecords[light * 5 + 0];
-    float3 centre = AreaLightRecords[light * 5 + 2].xyz;
-    float3 scale = AreaLightRecords[light * 5 + 3].xyz;
-    float inner = AreaLightRecords[light * 5 + 4].x, outer = AreaLightRecords[light * 5 + 4].y;
-    float3 toLight = centre - p;
-    float3 l = length(toLight) > 0.0 ? normalize(toLight) : n;
-    float3 r = float3(ScreenTraceRandom(seed + 17), ScreenTraceRandom(seed + 23), ScreenTraceRandom(seed + 29)) * 2.0 - 1.0;
-    r = length(r) > 0.0 ? normalize(r) : float3(0, 0, 0);
-    r -= 2.0 * saturate(dot(r, l)) * l;
-    float3 q = centre + 0.9 * r * scale;
-    float3 d = q - p;
-    float distance = length(d);
-    if (!(distance > 0.0)) return;
-    d /= distance;
-    float offset = min(0.5 * distance, ScreenTraceRandom(3 * seed + 1337) * DirectLightRayRandomBias + 0.01);
-    // Off the surface along its normal too, clear of the depth buffer's
-    // rounding.
-    float3 o = p + n * 0.01 + d * offset;
-    float t = saturate((length(q - o) - inner) / max(outer - inner, 0.0001));
-    float a = 1.0 - min(t * t * (3.0 - 2.0 * t), 1.0);
-    if (a <= 0.001) return;
-    float hitDistance;
-    float2 b;
-    // The ray's parameter runs from 0 at o to 1 at the light's point.
-    if (TraceTriangleOctreeWorld(o, q - o, 0.999, skip, hitDistance, b) != OCTREE_NO_TRIANGLE) return;
-    front = saturate(dot(d, n)) * colour.rgb * a;
-    back = saturate(-dot(d, n)) * colour.rgb * a;
-}
 
 // ---- The light cache: points spread evenly over every triangle of the
 // octree, C x C of them (CACHESIZE), each triangle owning a K x K block
@@ -159,6 +127,87 @@ MaterialProperties GatherMaterial(uint index)
     return m;
 }
 
+// The light of the last cache pass (the screen's shadow rays read it).
+StructuredBuffer<CachePoint> CachedLight : LIGHTINGCACHEBUFFER;
+
+// The cache point of a triangle's barycentrics (the inverse of
+// CachePointSurface's mapping); false past the cache.
+bool CachePointOf(uint triangleIndex, float2 barycentric, out uint index)
+{
+    index = 0;
+    uint k = max(CacheBlock, 1u);
+    if (CacheBlock == 0 || CacheBlocksPerRow == 0 || triangleIndex >= CacheTriangles) return false;
+    float a = saturate(barycentric.x + barycentric.y);
+    float c = a > 0.0 ? saturate(barycentric.y / a) : 0.0;
+    uint x = min(uint(a * a * float(k)), k - 1), y = min(uint(c * float(k)), k - 1);
+    uint bx = triangleIndex % CacheBlocksPerRow, by = triangleIndex / CacheBlocksPerRow;
+    index = (by * k + y) * CacheSize + bx * k + x;
+    return by * k + y < CacheSize && bx * k + x < CacheSize;
+}
+
+// The light a ray meeting a triangle takes from it: the cached light of the
+// side it meets (weight 1) and of the other (single-sheet scattering), each
+// undone of its coverage, plus the triangle's emission, times its albedo.
+float3 CachedLightOfHit(uint triangleIndex, float2 barycentric, float3 direction)
+{
+    uint count, stride, index;
+    CachedLight.GetDimensions(count, stride);
+    if (!CachePointOf(triangleIndex, barycentric, index) || index >= count) return float3(0, 0, 0);
+    CachePoint cached = CachedLight[index];
+    float3 front = cached.front.a > 0.0001 ? cached.front.rgb / cached.front.a : float3(0, 0, 0);
+    float3 back = cached.back.a > 0.0001 ? cached.back.rgb / cached.back.a : float3(0, 0, 0);
+    float3 position, normal;
+    CachePointFrame(triangleIndex, barycentric, position, normal);
+    float3 light = dot(direction, normal) <= 0.0 ? front + SingleSheetScatterScale * back
+                                                 : SingleSheetScatterScale * front + back;
+    TriangleData data = OctreeTriangle(triangleIndex);
+    MaterialProperties material = GatherMaterial(data.m_materialIndex);
+    if (BounceIndex == 0) light += material.m_luminosity;
+    return light * material.m_colour.rgb * InterpolatedColour(data, barycentric);
+}
+
+// One light sample of a surface point: its front and back contributions. A
+// triangle on the way shadows the sample, or, with cachedOnHit, gives its
+// cached light in place of the light's.
+void SampleAreaLight(uint light, uint seed, float3 p, float3 n, uint skip, bool cachedOnHit, out float3 front,
+                     out float3 back)
+{
+    front = float3(0, 0, 0);
+    back = float3(0, 0, 0);
+    float4 colour = AreaLightRecords[light * 5 + 0];
+    float3 centre = AreaLightRecords[light * 5 + 2].xyz;
+    float3 scale = AreaLightRecords[light * 5 + 3].xyz;
+    float inner = AreaLightRecords[light * 5 + 4].x, outer = AreaLightRecords[light * 5 + 4].y;
+    float3 toLight = centre - p;
+    float3 l = length(toLight) > 0.0 ? normalize(toLight) : n;
+    float3 r = float3(ScreenTraceRandom(seed + 17), ScreenTraceRandom(seed + 23), ScreenTraceRandom(seed + 29)) * 2.0 - 1.0;
+    r = length(r) > 0.0 ? normalize(r) : float3(0, 0, 0);
+    r -= 2.0 * saturate(dot(r, l)) * l;
+    float3 q = centre + 0.9 * r * scale;
+    float3 d = q - p;
+    float distance = length(d);
+    if (!(distance > 0.0)) return;
+    d /= distance;
+    float offset = min(0.5 * distance, ScreenTraceRandom(3 * seed + 1337) * DirectLightRayRandomBias + 0.01);
+    // Off the surface along its normal too, clear of the depth buffer's
+    // rounding.
+    float3 o = p + n * 0.01 + d * offset;
+    float t = saturate((length(q - o) - inner) / max(outer - inner, 0.0001));
+    float a = 1.0 - min(t * t * (3.0 - 2.0 * t), 1.0);
+    if (a <= 0.001) return;
+    float hitDistance;
+    float2 b;
+    // The ray's parameter runs from 0 at o to 1 at the light's point.
+    uint hit = TraceTriangleOctreeWorld(o, q - o, 0.999, skip, hitDistance, b);
+    float3 incoming = colour.rgb;
+    if (hit != OCTREE_NO_TRIANGLE) {
+        if (!cachedOnHit) return;
+        incoming = CachedLightOfHit(hit, b, d);
+    }
+    front = saturate(dot(d, n)) * incoming * a;
+    back = saturate(-dot(d, n)) * incoming * a;
+}
+
 [numthreads(64, 1, 1)]
 void DirectIlluminatePointCacheCS(uint3 id : SV_DispatchThreadID)
 {
@@ -177,7 +226,7 @@ void DirectIlluminatePointCacheCS(uint3 id : SV_DispatchThreadID)
         float3 f = float3(0, 0, 0), bk = float3(0, 0, 0);
         uint lights = AreaLights();
         uint s = index + BaseRandomSeed;
-        if (lights > 0) SampleAreaLight(ScreenTraceHash(s + 1337) % lights, s, p, n, tri, f, bk);
+        if (lights > 0) SampleAreaLight(ScreenTraceHash(s + 1337) % lights, s, p, n, tri, false, f, bk);
         result.front = float4(f, 1.0);
         result.back = float4(bk, 1.0);
     }
@@ -485,7 +534,7 @@ void RaytraceGBufferCS(uint3 id : SV_DispatchThreadID)
     uint lights = AreaLights();
     for (uint k = 0; k < 4 && lights > 0; ++k) {
         float3 f, bk;
-        SampleAreaLight(k % lights, k * 317 + pixelSeed, world, n, OCTREE_NO_TRIANGLE, f, bk);
+        SampleAreaLight(k % lights, k * 317 + pixelSeed, world, n, OCTREE_NO_TRIANGLE, true, f, bk);
         front += f;
         back += bk;
     }

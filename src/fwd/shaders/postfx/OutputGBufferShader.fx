@@ -9,8 +9,7 @@
 // through the view's inverse view-projection, or from the world-space
 // position buffer when the layer keeps one.
 #include "PostProcessCommon.h"
-
-#define GBUFFER_MAX_VIEWS 12
+#include "MultiViewCells.fxh"
 
 Texture2D ColourBuffer : COLOURBUFFER;
 Texture2D NormalBuffer : NORMALBUFFER;
@@ -31,9 +30,6 @@ float4x4 ViewInverse : VIEWINVERSE;
 float4x4 ViewProjectionInverse : VIEWPROJINVERSE;
 float3 CameraPosition : CAMERAPOSITION;
 float CameraFar : CAMERAFAR;
-uint NumViews : NUMMULTIVIEWPORTS;
-float4x4 MultiViewProjections[GBUFFER_MAX_VIEWS] : MULTIVIEWPROJECTIONS;
-float4 MultiViewEyePositions[GBUFFER_MAX_VIEWS] : MULTIVIEWEYEPOSITIONS;
 
 bool GBufferIsMultisampled() { return NumMultisamples > 1; }
 
@@ -89,26 +85,18 @@ GBufferPoint GBufferWorldPoint(float2 pixelCentre)
 {
     GBufferPoint o;
     const int2 p = int2(pixelCentre);
-    const uint views = min(NumViews, (uint)GBUFFER_MAX_VIEWS);
+    const MultiViewCell cell = FindMultiViewCell(pixelCentre, LayerSize);
     float4x4 inverseViewProjection = ViewProjectionInverse;
-    float2 cellSize = max(LayerSize, 1.0);
-    float2 local = pixelCentre;
     o.eye = CameraPosition;
-    if (views >= 2) {
-        const uint columns = min(views, 4u), rows = (views + 3u) / 4u;
-        cellSize = max(floor(LayerSize / float2(columns, rows)), 1.0);
-        const uint2 cell = uint2(pixelCentre / cellSize);
-        const uint view = min(cell.x + 4u * cell.y, views - 1u);
-        local = pixelCentre - float2(view % 4u, view / 4u) * cellSize;
-        inverseViewProjection = GBufferInverse(MultiViewProjections[view]);
-        o.eye = MultiViewEyePositions[view].xyz;
+    if (cell.multiView) {
+        inverseViewProjection = GBufferInverse(MultiViewProjections[cell.view]);
+        o.eye = MultiViewEyePositions[cell.view].xyz;
     }
     if (UseWorldSpacePositionBuffer != 0u) {
         o.position = GBufferStoredPosition(p);
         return o;
     }
-    const float2 ndc = float2(local.x / cellSize.x * 2.0 - 1.0, 1.0 - local.y / cellSize.y * 2.0);
-    const float4 world = mul(float4(ndc, GBufferDepth(p), 1.0), inverseViewProjection);
+    const float4 world = mul(float4(MultiViewCellNdc(cell), GBufferDepth(p), 1.0), inverseViewProjection);
     o.position = world.xyz / (abs(world.w) > 1e-20 ? world.w : 1.0);
     return o;
 }
