@@ -16,7 +16,6 @@
 #include "fwd/particles/ParticleRenderCommon.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -346,22 +345,28 @@ void ParticleGPULineConnectionRenderNode::DrawLines(RenderContext* context, Base
 
     D3D11::StructuredBuffer* culled = cache->GetStructuredBuffer(m_lineList->GetElementCount(), 4, true, false);
     D3D11::RawBuffer* culledCount = cache->GetRawBuffer(16);
-    auto drawView = [&] {
-        // A stereo camera's second projection is the same as the first here.
-        if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("PROJECTION2")) p->SetMatrix(context->m_projection);
+    auto cull = [&] {
         culled->ResetCounter();
         Bind(effect, "RWCULLEDINDEXBUFFER", culled);
         ParticleRender::RunIndirect(context, effect, "CullParticles", m_dispatchArguments.Get());
         culled->CopyCountTo(culledCount);
         m_drawCallGenerator->GenerateDrawRaw(m_lineDrawArguments.Get(), culledCount, 0, m_useThickLines ? 6u : 2u);
+    };
+    auto draw = [&] {
         Bind(effect, "CULLEDINDEXBUFFER", culled);
         if (D3D11::ShaderTechnique* t = effect->GetTechnique(technique); t && effect->SetTechnique(t))
             m_lineGeometry->DrawInstancedIndirect(context, effect, nullptr, m_lineDrawArguments.Get());
         Bind(effect, "CULLEDINDEXBUFFER", nullptr);
     };
     if (culled && culledCount) {
-        if (allViews) ForEachView(context, drawView);
-        else drawView();
+        if (allViews) {
+            ParticleRender::CullAndDrawViews(context, effect, cull, draw);
+        } else {
+            if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("PROJECTION2"))
+                p->SetMatrix(context->m_projection);
+            cull();
+            draw();
+        }
     }
     ParticleRender::GiveBack(culled);
     ParticleRender::GiveBack(culledCount);

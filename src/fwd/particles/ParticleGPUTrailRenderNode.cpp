@@ -22,7 +22,6 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -493,7 +492,8 @@ void ParticleGPUTrailRenderNode::DrawPass(RenderContext* context, int32_t passTy
     const ParticleRender::SavedMatrices saved(*context);
     if (!BeginMainPass(context, effect, m_blendMode)) return;
     GpuMarker section("RenderTrails");
-    ForEachView(context, [&] { DrawTrails(context, effect); });
+    // Trails are not culled: only the drawing runs per eye.
+    ParticleRender::CullAndDrawViews(context, effect, [] {}, [&] { DrawTrails(context, effect); });
 }
 
 void ParticleGPUTrailRenderNode::DrawShadowMap(RenderContext* context)

@@ -11,6 +11,8 @@
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/MultiViewDraw.h"
+#include "fwd/render/MultiViewState.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
@@ -173,6 +175,37 @@ DepthDetached::~DepthDetached()
 {
     if (m_pushed)
         if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance()) device->GetRenderTargetStack().Pop();
+}
+
+bool IsEyePair(const MultiViewState& views)
+{
+    return views.m_viewCount == 2 && views.m_eyeIndices[0] == 0 && views.m_eyeIndices[1] == 1;
+}
+
+void CullAndDrawViews(RenderContext* context, BaseShader* effect, const std::function<void()>& cull,
+                      const std::function<void()>& draw)
+{
+    if (!context || !effect) return;
+    D3D11::ShaderParam* projection2 = effect->GetVariableBySemantic("PROJECTION2");
+    const MultiViewState& views = context->m_activeViewState;
+    if (!IsEyePair(views)) {
+        ForEachView(context, [&] {
+            if (projection2) projection2->SetMatrix(context->m_projection);
+            cull();
+            draw();
+        });
+        return;
+    }
+    {
+        // An eye's offset goes with its projection, after the camera's view.
+        const SavedMatrices saved(*context);
+        context->m_projection = views.m_viewTransforms[0] * views.m_projections[0];
+        context->UpdateViewMatrices();
+        context->UpdateWorldProducts();
+        if (projection2) projection2->SetMatrix(views.m_viewTransforms[1] * views.m_projections[1]);
+        cull();
+    }
+    ForEachView(context, draw);
 }
 
 } // namespace Tessarine::Fwd::ParticleRender

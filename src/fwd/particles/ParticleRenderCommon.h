@@ -4,11 +4,12 @@
 // them back, one compute pass by group count or from GPU-written dispatch
 // words (unordered views unbound afterwards), the render context's focus
 // values, the context's matrices kept over a draw, and the layer's depth
-// read by soft-depth draws.
+// read by soft-depth draws, the view loop of culled draws.
 
 #include "core/math/Matrix44.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace Tessarine::D3D11 {
 class DepthStencil;
@@ -25,6 +26,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 class RenderContext;
+struct MultiViewState;
 
 namespace ParticleRender {
 
@@ -95,6 +97,20 @@ public:
 private:
     bool m_pushed = false;
 };
+
+// True for the views of a two-eye camera (stereo or headset): two views,
+// the left eye's first.
+bool IsEyePair(const MultiViewState& views);
+
+// The view loop of the renderers that cull on the GPU before they draw.
+// The two eyes of a two-eye camera count as one view: `cull` runs once with
+// the left eye's matrices and PROJECTION2 the right eye's (whatever lies
+// outside both frusta goes), then `draw` runs for each eye with its own
+// matrices and viewport. Otherwise each view of the camera (or the single
+// view) takes its matrices, PROJECTION2 its own projection, then `cull` and
+// `draw`. The context's matrices are restored afterwards.
+void CullAndDrawViews(RenderContext* context, BaseShader* effect, const std::function<void()>& cull,
+                      const std::function<void()>& draw);
 
 } // namespace ParticleRender
 } // namespace Tessarine::Fwd

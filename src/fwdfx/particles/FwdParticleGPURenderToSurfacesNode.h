@@ -19,6 +19,10 @@ public:
     // The base's update, then the scale coefficients into the renderer.
     void Update(FXBase::UpdateContext& context) override;
     Fwd::ParticleGPURenderToSurfacesNode& GetRenderNode() { return m_renderer; }
+    // The thumbnail of a property in rect (pixels of the bound target):
+    // "Particle Scale Coeffs" as the cubic Bezier curve whose four control
+    // values it holds, over a dark fill. False for any other property.
+    bool DrawPropertyThumbnail(const char* name, const int32_t rect[4]);
 
 protected:
     const std::vector<PropertyAnswer>& RendererAnswers() const override;

@@ -4,7 +4,9 @@
 // sideways, a "Line
 // Connection Renderer", a "Trail Renderer" and a "Geometry Connection
 // Renderer" (each placed below the root or left out). Frames are read back
-// with ImageMagick.
+// with ImageMagick. Seen through a "Stereo Camera" as an anaglyph over
+// black, the left eye's image is the frame's red channel and the right
+// eye's its green and blue.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -26,6 +29,7 @@ struct LinesSettings {
     bool lines = false;
     bool trails = false;
     bool mesh = false;
+    bool stereo = false;
     const char* amount = "0";
     const char* maxLines = "16";
     const char* primitive = "1";
@@ -39,6 +43,7 @@ struct LinesCovered {
     int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
     std::map<std::pair<int, int>, bool> at;
     bool Covers(int x, int y) const { return at.count({x, y}) != 0; }
+    bool CoversNear(int x, int y) const { return Covers(x - 1, y) || Covers(x, y) || Covers(x + 1, y); }
 };
 
 class PlayerParticleLinesPeerGpuTest : public ::testing::Test {
@@ -56,6 +61,11 @@ protected:
         document =
                 ReplaceAll(document, "@WRAPCHILD@",
                            s.mesh ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a87\" subNodeId=\"\"/>" : "");
+        document = ReplaceAll(document, "@CAMERA@", s.stereo ? "5" : "0");
+        document = ReplaceAll(document, "@BACKGROUND@", s.stereo ? "0,0,0,1" : "1,0,1,1");
+        document = ReplaceAll(
+                document, "@CAMERACHILD@",
+                s.stereo ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a88\" subNodeId=\"\"/>" : "");
         document = ReplaceAll(document, "@MAXLINES@", s.maxLines);
         document = ReplaceAll(document, "@SIZE@", s.size);
         document = ReplaceAll(document, "@PRIMITIVE@", s.primitive);
@@ -126,6 +136,82 @@ TEST_F(PlayerParticleLinesPeerGpuTest, TrailsStreakBehindPushedParticles)
     for (const auto& [xy, covered] : c.at) ++rows[xy.second];
     EXPECT_LE(rows.size(), 9u);
     EXPECT_GE(c.maxX - c.minX, 20);
+}
+
+// Where a point of the particles' plane (10 units before the camera) shows
+// in the frame (16:9, as the player writes it) for one eye of the stereo
+// camera, and the pixels that eye's channel lights. The left eye sits
+// "Interoccular Distance" (0.5) left of the camera, so it sees points
+// shifted right by that much.
+constexpr int kStereoWidth = kLinesWidth, kStereoHeight = kLinesWidth * 9 / 16;
+struct StereoEye {
+    float shift;
+    bool red;
+    int Column(float x) const
+    {
+        const float ndc = 3.2f * float(kStereoHeight) / float(kStereoWidth) * (x + shift) / 10.0f;
+        return int(std::floor((ndc + 1.0f) * 0.5f * float(kStereoWidth)));
+    }
+    static int Row(float y) { return int(std::floor((1.0f - 3.2f * y / 10.0f) * 0.5f * float(kStereoHeight))); }
+    LinesCovered Lit(const std::vector<FramePixel>& pixels) const
+    {
+        LinesCovered c;
+        for (const FramePixel& p : pixels)
+            if ((red ? p.colour.r : p.colour.g) > 8) {
+                ++c.count;
+                c.at[{p.x, p.y}] = true;
+            }
+        return c;
+    }
+};
+constexpr StereoEye kStereoEyes[] = {{0.5f, true}, {-0.5f, false}};
+
+TEST_F(PlayerParticleLinesPeerGpuTest, BothEyesOfAStereoCameraShowConnectionsAndTrails)
+{
+    LinesSettings s;
+    s.stereo = true;
+    s.lines = true;
+    const std::string linesPng = Play("stereo-connections", s);
+    ASSERT_FALSE(linesPng.empty()) << m_output;
+    const std::vector<FramePixel> linesPixels = ReadFramePixels(linesPng);
+    ASSERT_EQ(linesPixels.size(), size_t(kStereoWidth * kStereoHeight));
+    for (const StereoEye& eye : kStereoEyes) {
+        SCOPED_TRACE(eye.red ? "left eye" : "right eye");
+        const LinesCovered lines = eye.Lit(linesPixels);
+        ASSERT_GT(lines.count, 40) << m_output;
+        const StereoEye other{-eye.shift, eye.red};
+        const int middleRow = StereoEye::Row(0.0f), betweenRows = StereoEye::Row(0.75f);
+        // The "#" at this eye's columns: the centre, a horizontal line
+        // between two neighbours, the vertical line through the centre.
+        EXPECT_TRUE(lines.CoversNear(eye.Column(0.0f), middleRow));
+        EXPECT_TRUE(lines.CoversNear(eye.Column(0.75f), middleRow));
+        EXPECT_TRUE(lines.CoversNear(eye.Column(0.0f), betweenRows));
+        // Nothing in a grid square's middle, nor where the other eye has
+        // its vertical line.
+        EXPECT_FALSE(lines.Covers(eye.Column(0.75f), betweenRows));
+        EXPECT_FALSE(lines.Covers(other.Column(0.0f), betweenRows));
+    }
+
+    LinesSettings t;
+    t.stereo = true;
+    t.trails = true;
+    t.amount = "2";
+    const std::string trailsPng = Play("stereo-trails", t);
+    ASSERT_FALSE(trailsPng.empty()) << m_output;
+    const std::vector<FramePixel> trailsPixels = ReadFramePixels(trailsPng);
+    // Each eye shows the streak of the middle row at that row, none between
+    // rows; the two eyes' streaks lie apart by the eyes' disparity.
+    int first[2] = {1 << 30, 1 << 30};
+    for (int e = 0; e < 2; ++e) {
+        const LinesCovered trails = kStereoEyes[e].Lit(trailsPixels);
+        for (int x = 0; x < kStereoWidth; ++x) {
+            if (trails.Covers(x, StereoEye::Row(0.0f))) first[e] = std::min(first[e], x);
+            EXPECT_FALSE(trails.Covers(x, StereoEye::Row(0.75f))) << "eye " << e << " at " << x;
+        }
+        ASSERT_LT(first[e], kStereoWidth) << "eye " << e << " shows no streak";
+    }
+    const int disparity = kStereoEyes[0].Column(0.0f) - kStereoEyes[1].Column(0.0f);
+    EXPECT_NEAR(first[0] - first[1], disparity, 2);
 }
 
 TEST_F(PlayerParticleLinesPeerGpuTest, ExtrudedTrailsAndOutOfRangeSettingsPlay)
