@@ -163,7 +163,7 @@ TEST_F(PlayerPathTracerPeerGpuTest, FinalGatheringAddsTheLightCachesBounce)
     // fifth of a CPU path tracer of two bounces over 4 x 4 blocks (the
     // cache lights each cell once, at its centre: the rest of the gap).
     const std::string png =
-        PlayToFrame(m_folder, "gather", ReadPlayerData("raytrace/final-gather-room.script"), 4, m_output);
+        PlayToFrame(m_folder, "gather", ReadPlayerData("raytrace/final-gather-room.script"), 3, m_output);
     ASSERT_FALSE(png.empty()) << m_output;
     EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
     int width = 0, height = 0;
