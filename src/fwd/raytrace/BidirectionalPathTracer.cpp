@@ -12,6 +12,8 @@
 #include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/raytrace/RaytraceSky.h"
 #include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/raytrace/TriangleOctreeNode.h"
+#include "d3d11/RenderTarget.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
@@ -171,7 +173,7 @@ void BidirectionalPathTracer::BindSceneParameters(RenderContext* context, Render
 }
 
 void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manager, TriangleOctree* octree,
-                                    TriangleOctreeNode* /*octreeNode*/, D3D11::StructuredBuffer* rays,
+                                    TriangleOctreeNode* octreeNode, D3D11::StructuredBuffer* rays,
                                     D3D11::StructuredBuffer* rayCount, D3D11::TextureArray* skybox,
                                     float emissiveScale)
 {
@@ -206,9 +208,16 @@ void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manag
     case kAmbientOcclusion:
         TraceShadowMode(context, "BidirTraceAmbientOcclusion", "TraceAmbientOcclusionRays", rays);
         break;
-    case kFinalGather:
+    case kFinalGather: {
+        // The octree node's light cache: its lit cells and their normals
+        // (none until the node has baked them).
+        D3D11::RenderTarget* lit = octreeNode ? octreeNode->GetAccumulatedIndirectLight() : nullptr;
+        D3D11::RenderTarget* normals = octreeNode ? octreeNode->GetLightCacheLayer().m_normalTarget : nullptr;
+        e->SetTexture("VOXELLITTEXTURE", lit ? lit->GetTexture() : nullptr);
+        e->SetTexture("VOXELNORMALTEXTURE", normals ? normals->GetTexture() : nullptr);
         TraceShadowMode(context, "BidirTraceFinalGather", "BidirTraceFinalGather", rays);
         break;
+    }
     default:
         TraceEyePaths(context, rays, rayCount);
         break;
@@ -277,7 +286,7 @@ void BidirectionalPathTracer::TraceShadowMode(RenderContext* context, const char
     D3D11::StructuredBuffer* result = Raytrace::BorrowBuffer(rays->GetElementCount(), 4);
     if (result) result->ClearUnorderedAccessView(0);
     Raytrace::Bind(e, "RWSHADOWRESULTBUFFER", result);
-    if (m_mode == kAmbientOcclusion) {
+    if (m_mode == kAmbientOcclusion || m_mode == kFinalGather) {
         // A shader thread tracing many rays in one loop lost iterations on
         // this GPU layer: the rays per pixel go in passes of at most 16,
         // each with its own seed, adding into the same accumulators.

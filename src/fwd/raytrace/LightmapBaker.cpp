@@ -103,6 +103,7 @@ void LightmapBaker::ReleaseFrameResources()
     m_octree.ReleaseBuffers();
     m_pathTracer.Reset();
     Raytrace::GiveBack(m_resultTarget);
+    Raytrace::GiveBack(m_normalDepth);
     m_octreeBuilt = false;
 }
 
@@ -268,6 +269,7 @@ void LightmapBaker::ExecuteJob(RenderContext* context, RenderManager* manager)
     const uint32_t triangles = octree->GetCapturedTriangleCount();
     D3D11::StructuredBuffer* counter = nullptr;
     D3D11::StructuredBuffer* rays = GenerateEyeRays(context, octree, w, h, triangles, counter);
+    UpdateNormalDepth(context, w, h);
     if (rays) {
         m_pathTracer.m_mode = m_lightingMode == kAmbientOcclusionOnly ? BidirectionalPathTracer::kAmbientOcclusion
                                                                        : BidirectionalPathTracer::kBidirectional;
@@ -286,6 +288,7 @@ void LightmapBaker::ExecuteJob(RenderContext* context, RenderManager* manager)
     octree->BindToShader(e);
     layer->BindGBufferTextures(context, e);
     Raytrace::Bind(e, "RESULTTARGET", m_resultTarget);
+    Raytrace::Bind(e, "NORMALDEPTHTARGET", m_normalDepth);
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTarget* target = layer->GetCompositionBuffer();
     if (device->PushRenderTargets(&target, 1, nullptr, false)) {
@@ -293,6 +296,20 @@ void LightmapBaker::ExecuteJob(RenderContext* context, RenderManager* manager)
         e->DrawFullScreen("CompositeToScreen");
         device->PopRenderTargets();
     }
+}
+
+void LightmapBaker::UpdateNormalDepth(RenderContext* context, uint32_t w, uint32_t h)
+{
+    BaseShader* e = GetEffect();
+    Raytrace::GiveBack(m_normalDepth);
+    m_normalDepth = Raytrace::BorrowTexture(w, h, Gpu::FORMAT_R16G16B16A16_FLOAT);
+    if (!m_normalDepth) return;
+    m_normalDepth->ClearUnorderedAccessViewFloat(0, 0, 0, 0);
+    GpuMarker marker("UpdateNormalDepthBuffer");
+    Raytrace::Bind(e, "RWNORMALDEPTHTARGET", m_normalDepth);
+    Raytrace::Run(e, context, "UpdateNormalDepthBuffer", CoveringGroups(w, kBakerGroup), CoveringGroups(h, kBakerGroup),
+                  1);
+    Raytrace::Bind(e, "RWNORMALDEPTHTARGET", static_cast<D3D11::Texture*>(nullptr));
 }
 
 void LightmapBaker::Composite(RenderContext* context, uint32_t w, uint32_t h)

@@ -97,6 +97,7 @@ private:
     D3D11::StructuredBuffer* GenerateEyeRays(RenderContext* context, TriangleOctree* octree, uint32_t w, uint32_t h,
                                              uint32_t triangles, D3D11::StructuredBuffer*& counter);
     void Composite(RenderContext* context, uint32_t w, uint32_t h);
+    void UpdateNormalDepth(RenderContext* context, uint32_t w, uint32_t h);
 
     BaseShader* m_currentEffect = nullptr;
     Core::Ref<BaseShader> m_defaultEffect;
@@ -105,6 +106,9 @@ private:
     BidirectionalPathTracer m_pathTracer;
     Core::Ref<Job> m_job;
     D3D11::Texture* m_resultTarget = nullptr; // borrowed, kept across frames
+    // Each downsampled pixel's flat world normal and plane distance, which
+    // the composite's filter weighs its neighbours by; borrowed per frame.
+    D3D11::Texture* m_normalDepth = nullptr;
     Core::Matrix44 m_lastViewProjection;
     float m_boundsMin[3] = {0, 0, 0};
     float m_boundsMax[3] = {0, 0, 0};

@@ -96,16 +96,23 @@ std::vector<double> PathTracerBlocks(const std::vector<double>& values, int widt
 
 namespace {
 
+// The camera of the room documents: a little off the middle, so that the
+// room's edges do not run through pixel centres.
+PtCamera RoomCamera()
+{
+    PtCamera camera;
+    camera.eye = {0.03, 2, -1.8};
+    camera.verticalFov = 60.0 * 3.14159265358979 / 180.0;
+    return camera;
+}
+
 // The room of the path-traced documents as the CPU tracer sees it, and the
 // played frame's relative RMSE against it over blocks of size x size.
 double RoomError(const std::vector<double>& values, int width, int height, int size)
 {
     PathTraceReference room = PathTraceReference::Box();
     room.m_light = {{0.5, 3.2, 0.5}, {0.4, 0.4, 0.4}, 20.0, 30.0, true};
-    PtCamera camera;
-    camera.eye = {0, 2, -1.8};
-    camera.verticalFov = 60.0 * 3.14159265358979 / 180.0;
-    const std::vector<double> reference = room.Render(camera, width, height, 256, 7);
+    const std::vector<double> reference = room.Render(RoomCamera(), width, height, 256, 7);
     return PathTraceReference::RelativeRmse(PathTracerBlocks(values, width, height, size),
                                             PathTracerBlocks(reference, width, height, size));
 }
@@ -130,9 +137,11 @@ TEST_F(PlayerPathTracerPeerGpuTest, ViewportPathTracerConvergesToTheReferenceRoo
     EXPECT_LT(RoomError(values, width, height, 4), 0.03);
 }
 
-// Not passing yet: from 4 to 16 frames the error of 2 x 2 blocks falls to
-// 0.63 to 0.66 of itself, not 0.6: a residual bias of about 1.5 % (the
-// blocks on the wall junctions, 8-bit frames) stays under the noise.
+// Not passing reliably yet: from 4 to 16 frames the error of 2 x 2 blocks
+// falls to 0.58 to 0.59 of itself (0.63 to 0.66 while paths started inside
+// the walls at the room's edges). Two independent runs of 16 frames still
+// share a per-pixel error of about 0.004 (a third of the noise): a few
+// pixels whose octree cell lost its triangle, and one more not found.
 TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_ViewportPathTracerErrorFallsAsOneOverRootFrames)
 {
     const std::string document = ReadPlayerData("raytrace/path-traced-room.script");
@@ -144,6 +153,37 @@ TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_ViewportPathTracerErrorFallsAsOneOv
         errors.push_back(RoomError(PathTracerFrameValues(png, width, height), width, height, 2));
     }
     EXPECT_LE(errors[1], 0.6 * errors[0]) << errors[0] << " " << errors[1];
+}
+
+TEST_F(PlayerPathTracerPeerGpuTest, FinalGatheringAddsTheLightCachesBounce)
+{
+    // The room with the octree's light cache, traced in final-gathering
+    // mode: the direct light plus one bounce read from the cache's lit
+    // cells. The frame lies well above the direct light alone and within a
+    // fifth of a CPU path tracer of two bounces over 4 x 4 blocks (the
+    // cache lights each cell once, at its centre: the rest of the gap).
+    const std::string png =
+        PlayToFrame(m_folder, "gather", ReadPlayerData("raytrace/final-gather-room.script"), 3, m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    int width = 0, height = 0;
+    const std::vector<double> values = PathTracerFrameValues(png, width, height);
+    ASSERT_EQ(width, 64);
+    const std::vector<double> frame = PathTracerBlocks(values, width, height, 4);
+    auto reference = [&](int bounces) {
+        PathTraceReference room = PathTraceReference::Box();
+        room.m_light = {{0.5, 3.2, 0.5}, {0.4, 0.4, 0.4}, 20.0, 30.0, true};
+        room.m_maxBounces = bounces;
+        return PathTracerBlocks(room.Render(RoomCamera(), width, height, 32, 7), width, height, 4);
+    };
+    const std::vector<double> direct = reference(1), twoBounces = reference(2);
+    double frameSum = 0, directSum = 0;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        frameSum += frame[i];
+        directSum += direct[i];
+    }
+    EXPECT_GT(frameSum, 1.1 * directSum);
+    EXPECT_LT(PathTraceReference::RelativeRmse(frame, twoBounces), 0.2);
 }
 
 TEST_F(PlayerPathTracerPeerGpuTest, ViewportPathTracerLightsTheRoomWallsFromTheLamp)
@@ -161,11 +201,8 @@ TEST_F(PlayerPathTracerPeerGpuTest, ViewportPathTracerLightsTheRoomWallsFromTheL
     const std::vector<double> frame = PathTracerBlocks(values, width, height, 4);
     PathTraceReference room = PathTraceReference::Box();
     room.m_light = {{0.5, 3.2, 0.5}, {0.4, 0.4, 0.4}, 20.0, 30.0, true};
-    PtCamera camera;
-    camera.eye = {0, 2, -1.8};
-    camera.verticalFov = 60.0 * 3.14159265358979 / 180.0;
     const std::vector<double> reference =
-        PathTracerBlocks(room.Render(camera, width, height, 32, 7), width, height, 4);
+        PathTracerBlocks(room.Render(RoomCamera(), width, height, 32, 7), width, height, 4);
     struct Wall {
         const char* name;
         int bx, by, channel;
@@ -189,10 +226,13 @@ PtCamera BakerCamera()
     return camera;
 }
 
-// Relative RMSE over the pixels the reference covers (non-zero there).
-double BakerCoveredError(const std::vector<double>& frame, const std::vector<double>& reference, int width,
-                         int height, int block)
+// Relative RMSE over the pixels the reference covers (non-zero there):
+// the frame's other pixels (background) count as black in the blocks.
+double BakerCoveredError(std::vector<double> frame, const std::vector<double>& reference, int width, int height,
+                         int block)
 {
+    for (size_t i = 0; i + 2 < reference.size(); i += 3)
+        if (reference[i] + reference[i + 1] + reference[i + 2] <= 0.0) frame[i] = frame[i + 1] = frame[i + 2] = 0.0;
     std::vector<double> a = PathTracerBlocks(frame, width, height, block);
     std::vector<double> b = PathTracerBlocks(reference, width, height, block);
     std::vector<double> fa, fb;
@@ -208,17 +248,16 @@ double BakerCoveredError(const std::vector<double>& frame, const std::vector<dou
 
 } // namespace
 
-// Not passing yet: the baker's covered pixels differ from the CPU
-// reference by 0.52 (occlusion) and 0.17 (point light) relative RMSE. The
-// documents' shapes are sized as full extents where the engine takes half
-// extents; halving them alone does not bring the baker closer.
-TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_LightmapBakerMatchesCpuOcclusionAndPointLight)
+TEST_F(PlayerPathTracerPeerGpuTest, LightmapBakerMatchesCpuOcclusionAndPointLight)
 {
     // Ambient occlusion of a cube on a floor (white sky: albedo times the
     // share of open directions) against CPU Monte Carlo; a floor under one
     // omni light against the analytic irradiance (colour x cosine, no
     // falloff inside the inner distance). Only pixels of the floor slab's
     // top face and the cube are compared: the reference leaves the rest 0.
+    // (Light blurred across the slab's front edge onto its dark front face,
+    // or the magenta background counted in the edge blocks, put the floor
+    // 17 % off.)
     int width = 0, height = 0;
     {
         const std::string png = Play("baker-occlusion", 12);
@@ -226,7 +265,7 @@ TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_LightmapBakerMatchesCpuOcclusionAnd
         const std::vector<double> frame = PathTracerFrameValues(png, width, height);
         PathTraceReference scene;
         scene.AddBox({0, -0.1, 0}, {4.4, 0.2, 4.4}, {0.8, 0.8, 0.8});
-        scene.AddBox({0, 0.5, 0}, {1, 1, 1}, {0.8, 0.8, 0.8});
+        scene.AddBox({0, 0.5, 0}, {2, 2, 2}, {0.8, 0.8, 0.8});
         scene.m_ambient = {1, 1, 1};
         scene.m_maxBounces = 1;
         const std::vector<double> reference = scene.Render(BakerCamera(), width, height, 64, 3);

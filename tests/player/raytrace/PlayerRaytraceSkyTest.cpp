@@ -144,7 +144,7 @@ TEST_F(PlayerRaytraceSkyGpuTest, AmbientOcclusionRaysThatMissBringTheSkyColour)
                      "name=\"Lighting Mode\" propertyType=\"1\" numChannels=\"1\" value=\"1\""),
              {{22, 6, 20, 12, "the box"}, {2, 27, 60, 8, "the floor"}}},
             {"baker", ReadPlayerData("raytrace/baker-occlusion.script"),
-             {{25, 20, 14, 10, "the cube"}, {3, 31, 14, 4, "the floor"}}},
+             {{25, 20, 14, 10, "the cube"}, {13, 32, 8, 4, "the floor"}}},
     };
     for (const Case& c : cases) {
         const std::string sky = PlayFile(std::string(c.name) + "-sky", RaytraceSkyAdded(c.document, true), green, 4);

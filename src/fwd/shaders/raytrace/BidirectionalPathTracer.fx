@@ -7,7 +7,9 @@
 // Eye paths bounce diffusely up to four times; at every vertex they gather
 // the packed lights and one point on a random emissive triangle
 // ("CaptureEmissiveTriangles" lists them each trace), and take the sky box
-// (or the scene's ambient colour) when they leave the scene.
+// (or the scene's ambient colour) when they leave the scene. Final
+// gathering takes the direct light and one bounce read from the octree
+// node's light cache.
 #include "PathTraceCommon.fxh"
 
 StructuredBuffer<PathRay> Rays : BIDIRRAYBUFFER;
@@ -19,6 +21,11 @@ StructuredBuffer<PathWord> EmissiveCount : EMISSIVETRIANGLECOUNTBUFFER;
 RWStructuredBuffer<PathWord> RWShadowResult : RWSHADOWRESULTBUFFER;
 StructuredBuffer<PathWord> PreviousShadowResult : PREVIOUSSHADOWRESULTBUFFER;
 float ReprojectWeight : REPROJECTWEIGHT;
+// The light cache of the linked octree node: one lit texel per compacted
+// cell (its surface colour times the light reaching the cell), addressed
+// by the cells' pixel offsets.
+Texture2D<float4> VoxelLitTexture : VOXELLITTEXTURE;
+Texture2D<float4> VoxelNormalTexture : VOXELNORMALTEXTURE;
 
 [numthreads(64, 1, 1)]
 void CaptureEmissiveTrianglesCS(uint3 id : SV_DispatchThreadID)
@@ -164,8 +171,68 @@ void TraceDirectLightCS(uint3 id : SV_DispatchThreadID)
                    1.0);
 }
 
+// The light leaving the surface at x (world space) as the light cache
+// holds it: the lit texel of the octree cell around x; false for a cell
+// outside the grid, without triangles or not in the cache.
+bool PathCachedLight(float3 x, out float3 colour)
+{
+    colour = float3(0, 0, 0);
+    float3 g = mul(float4(x, 1.0), WorldToGridTransform).xyz;
+    if (any(g < 0.0) || any(g >= 1.0)) return false;
+    float coarse = float(VoxelResolution.x);
+    uint brick = max(OctreeBrickSize, 1u);
+    uint location = OctreeBrickLocation(int3(g * coarse));
+    if (location == OCTREE_EMPTY_BRICK) return false;
+    uint value = CellPixelOffsetTexture.Load(int3(OctreeBrickTexel(uint3(g * coarse * float(brick)), location, brick), 0));
+    if (value == 0xFFFFFFFF) return false;
+    uint w, h;
+    VoxelLitTexture.GetDimensions(w, h);
+    uint2 texel = uint2(value & 0xFFFF, value >> 16);
+    if (texel.x >= w || texel.y >= h) return false;
+    colour = VoxelLitTexture.Load(int3(texel, 0)).rgb;
+    return all(isfinite(colour));
+}
+
+// Final gathering: the direct light at the ray's surface plus the light
+// the cache holds for the surfaces a spread of cosine-weighted rays meets
+// (the sky where they leave the scene): one bounce gathered, the cache's
+// own light standing in for the rest of each path.
+[numthreads(64, 1, 1)]
+void TraceFinalGatherCS(uint3 id : SV_DispatchThreadID)
+{
+    PathRay ray;
+    if (!PathRayOf(id.x, ray)) return;
+    uint state = PathHash(id.x * 2654435761u + BaseRandomSeed * 40503u + 7u);
+    float3 p = PathToWorld(ray.m_position);
+    float3 n = PathNormalToWorld(ray.m_direction);
+    float3 sum = PathDirectLight(p, n) + PathEmissiveLight(p, n, state);
+    uint rays = clamp(NumAmbientOcclusionRaysPerPixel, 1u, 64u);
+    float3 gathered = float3(0, 0, 0);
+    for (uint i = 0; i < rays; ++i) {
+        float3 d = PathCosineDirection(n, state);
+        float distance;
+        float2 bary;
+        uint hit = TraceTriangleOctreeWorld(p + n * 1e-3, d, OCTREE_FAR_DISTANCE, OCTREE_NO_TRIANGLE, distance, bary);
+        if (hit == OCTREE_NO_TRIANGLE) {
+            gathered += PathSky(d);
+            continue;
+        }
+        TriangleData tri = OctreeTriangle(hit);
+        float3 a = PathToWorld(tri.m_v0), b = PathToWorld(tri.m_v1), c = PathToWorld(tri.m_v2);
+        float3 hn = normalize(cross(b - a, c - a));
+        if (dot(hn, d) > 0.0) hn = -hn;
+        // Read the cell just off the surface on the side the ray came from.
+        float3 at = a + (b - a) * bary.x + (c - a) * bary.y;
+        float3 cached;
+        if (PathCachedLight(at + hn * 1e-3, cached) || PathCachedLight(at, cached)) gathered += cached;
+    }
+    sum += gathered / float(rays);
+    PathAccumulate(ray.m_location, ray.m_colour.rgb * sum, 1.0);
+}
+
 technique11 CaptureEmissiveTriangles { pass P0 { SetComputeShader(CompileShader(cs_5_0, CaptureEmissiveTrianglesCS())); } }
 technique11 BidirTraceEyePaths { pass P0 { SetComputeShader(CompileShader(cs_5_0, TraceEyePathsCS())); } }
 technique11 BidirTraceEyeToSkyboxPaths { pass P0 { SetComputeShader(CompileShader(cs_5_0, TraceEyeToSkyboxPathsCS())); } }
 technique11 BidirTraceAmbientOcclusion { pass P0 { SetComputeShader(CompileShader(cs_5_0, TraceAmbientOcclusionCS())); } }
+technique11 BidirTraceFinalGather { pass P0 { SetComputeShader(CompileShader(cs_5_0, TraceFinalGatherCS())); } }
 technique11 TraceDirectLight { pass P0 { SetComputeShader(CompileShader(cs_5_0, TraceDirectLightCS())); } }

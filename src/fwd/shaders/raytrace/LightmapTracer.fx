@@ -22,6 +22,8 @@ RWStructuredBuffer<PathRay> RWBakerRays : RWBAKERRAYBUFFER;
 StructuredBuffer<PathAccumulator> RayOutput : RAYOUTPUTBUFFER;
 RWTexture2D<float4> RWResult : RWRESULTTARGET;
 Texture2D<float4> Result : RESULTTARGET;
+RWTexture2D<float4> RWNormalDepth : RWNORMALDEPTHTARGET;
+Texture2D<float4> NormalDepth : NORMALDEPTHTARGET;
 
 void BakerWriteRay(uint slot, float3 world, float3 normal, uint location)
 {
@@ -100,16 +102,7 @@ bool BakerPixelTriangle(uint2 pixel, out uint hitTriangle, out float2 bary)
     hitTriangle = OCTREE_NO_TRIANGLE;
     bary = float2(0, 0);
     float3 world, normal;
-    if (!PathPixelSurface(pixel, world, normal)) return false;
-    float3 eye = ViewInverse[3].xyz;
-    float3 d = world - eye;
-    float l = length(d);
-    if (!(l > 0.0)) return false;
-    d /= l;
-    float reach = 0.01 * max(l, 1.0);
-    float distance;
-    hitTriangle = TraceTriangleOctreeWorld(world - d * reach, d, reach * 2.0, OCTREE_NO_TRIANGLE, distance, bary);
-    return hitTriangle != OCTREE_NO_TRIANGLE;
+    return PathPixelSurface(pixel, world, normal) && PathPixelTriangle(pixel, world, hitTriangle, bary);
 }
 
 void BakerComposite(uint2 id, uint mode)
@@ -151,22 +144,54 @@ void CompositeTriangleResultsCS(uint3 id : SV_DispatchThreadID) { BakerComposite
 [numthreads(8, 8, 1)]
 void CompositeVertexResultsCS(uint3 id : SV_DispatchThreadID) { BakerComposite(id.xy, 2); }
 
+// Each downsampled pixel's flat world normal and plane distance
+// dot(normal, position); zero without a surface.
+[numthreads(8, 8, 1)]
+void UpdateNormalDepthCS(uint3 id : SV_DispatchThreadID)
+{
+    if (id.x >= OutputWidth || id.y >= OutputHeight) return;
+    float3 world, normal;
+    float4 value = float4(0, 0, 0, 0);
+    if (PathPixelSurface(id.xy << DownsampleAmount, world, normal)) {
+        PathPixelFlatNormal(id.xy << DownsampleAmount, world, normal);
+        value = float4(normal, dot(normal, world));
+    }
+    RWNormalDepth[id.xy] = value;
+}
+
+// The light of the 5 x 5 result texels about the downsampled pixel, each
+// weighed by its distance and by how far its surface faces the pixel's:
+// light does not bleed across an edge onto a surface turned away.
+float3 BakerFilteredLight(int2 q)
+{
+    uint w, h;
+    Result.GetDimensions(w, h);
+    uint nw, nh;
+    NormalDepth.GetDimensions(nw, nh);
+    bool haveNormals = nw == w && nh == h;
+    float3 n = haveNormals ? NormalDepth.Load(int3(q, 0)).xyz : float3(0, 0, 0);
+    float3 colour = float3(0, 0, 0);
+    float weight = 0.0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            int2 p = q + int2(dx, dy);
+            if (any(p < 0) || p.x >= int(w) || p.y >= int(h)) continue;
+            float distanceWeight = 1.0 / (1.0 + 2.0 * float(dx * dx + dy * dy));
+            float facing = haveNormals ? saturate((dot(n, NormalDepth.Load(int3(p, 0)).xyz) - 0.8) * 15.0) : 1.0;
+            float k = distanceWeight * distanceWeight * facing + 0.001;
+            float4 texel = Result.Load(int3(p, 0));
+            colour += texel.rgb * k;
+            weight += texel.w * k;
+        }
+    return weight > 0.00001 ? colour / weight : float3(0, 0, 0);
+}
+
 float4 CompositeToScreenPS(float4 position : SV_Position) : SV_Target
 {
     int2 pixel = int2(position.xy);
     if (!PathPixelHasSurface(pixel)) discard;
     float4 albedo = ColourBuffer.Load(int3(pixel, 0));
-    int2 q = pixel >> DownsampleAmount;
-    uint w, h;
-    Result.GetDimensions(w, h);
-    float4 sum = float4(0, 0, 0, 0);
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            int2 p = clamp(q + int2(dx, dy), int2(0, 0), int2(int(w) - 1, int(h) - 1));
-            float k = (dx == 0 && dy == 0) ? 1.0 : 0.25;
-            sum += Result.Load(int3(p, 0)) * k;
-        }
-    float3 light = sum.w > 0.00001 ? sum.rgb / sum.w : float3(0, 0, 0);
+    float3 light = BakerFilteredLight(pixel >> DownsampleAmount);
     if (FakeLightingBlend > 0.0) light *= 1.0 + FakeLightingBlend * SceneAmbientColour.rgb;
     return float4(light * albedo.rgb, albedo.a);
 }
@@ -177,4 +202,5 @@ PATH_COMPUTE_TECHNIQUE(BidirGenerateVertexEyeRays, GenerateVertexEyeRaysCS)
 PATH_COMPUTE_TECHNIQUE(CompositeResults, CompositeResultsCS)
 PATH_COMPUTE_TECHNIQUE(CompositeTriangleResults, CompositeTriangleResultsCS)
 PATH_COMPUTE_TECHNIQUE(CompositeVertexResults, CompositeVertexResultsCS)
+PATH_COMPUTE_TECHNIQUE(UpdateNormalDepthBuffer, UpdateNormalDepthCS)
 PATH_SCREEN_TECHNIQUE(CompositeToScreen, CompositeToScreenPS)

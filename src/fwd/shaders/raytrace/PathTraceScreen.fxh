@@ -58,23 +58,79 @@ bool PathPixelStep(uint2 pixel, int2 axis, float3 world, float3 normal, out floa
     return found;
 }
 
-// A pixel's surface with the flat normal of the geometry around it (from
-// its neighbours' positions, facing the G-buffer normal's side). Paths
-// bounce off the flat triangles; the G-buffer's interpolated corner normals
-// can lean far from them, and starting a path with such a normal tilts its
-// whole first vertex. The G-buffer normal stays where the neighbours give
-// none.
+// The octree triangle a pixel shows, found by a short ray from the eye
+// through the pixel's surface point: its index and the hit's barycentric
+// coordinates; false when no triangle lies there.
+bool PathPixelTriangle(uint2 pixel, float3 world, out uint hitTriangle, out float2 bary)
+{
+    bary = float2(0, 0);
+    hitTriangle = OCTREE_NO_TRIANGLE;
+    float3 eye = ViewInverse[3].xyz;
+    float3 d = world - eye;
+    float l = length(d);
+    if (!(l > 0.0)) return false;
+    d /= l;
+    float reach = 0.01 * max(l, 1.0);
+    float distance;
+    hitTriangle = TraceTriangleOctreeWorld(world - d * reach, d, reach * 2.0, OCTREE_NO_TRIANGLE, distance, bary);
+    // A ray grazing a cell's side now and then slips past a triangle it
+    // should meet: the whole eye ray is asked again before giving up.
+    if (hitTriangle == OCTREE_NO_TRIANGLE)
+        hitTriangle = TraceTriangleOctreeWorld(eye, d, l + reach, OCTREE_NO_TRIANGLE, distance, bary);
+    return hitTriangle != OCTREE_NO_TRIANGLE;
+}
+
+// A pixel's surface with the flat normal of the geometry it shows: the
+// normal of the octree triangle under the pixel (facing the eye), else one
+// rebuilt from its neighbours' positions (facing the G-buffer normal's
+// side). Paths bounce off the flat triangles; the G-buffer's interpolated
+// corner normals can lean far from them, and starting a path with such a
+// normal tilts its whole first vertex. Neighbours across an edge or a
+// corner of the room give a leaning normal too, so the triangle comes
+// first. The G-buffer normal stays where neither gives one. True when the
+// triangle was found (the point is then on it).
+bool PathPixelFlatNormal(uint2 pixel, inout float3 world, inout float3 normal)
+{
+    uint hitTriangle;
+    float2 bary;
+    if (PathPixelTriangle(pixel, world, hitTriangle, bary)) {
+        TriangleData tri = OctreeTriangle(hitTriangle);
+        float3 a = PathToWorld(tri.m_v0), b = PathToWorld(tri.m_v1), c = PathToWorld(tri.m_v2);
+        float3 flatNormal = cross(b - a, c - a);
+        float fl = length(flatNormal);
+        if (fl > 1e-12) {
+            flatNormal /= fl;
+            normal = dot(flatNormal, ViewInverse[3].xyz - world) < 0.0 ? -flatNormal : flatNormal;
+            world = a + (b - a) * bary.x + (c - a) * bary.y;
+            return true;
+        }
+    }
+    float3 du, dv;
+    if (!PathPixelStep(pixel, int2(1, 0), world, normal, du) || !PathPixelStep(pixel, int2(0, 1), world, normal, dv))
+        return false;
+    float3 flat = cross(du, dv);
+    float l = length(flat);
+    if (!(l > 1e-12)) return false;
+    flat /= l;
+    normal = dot(flat, normal) < 0.0 ? -flat : flat;
+    return false;
+}
+
+// The same with the pixel's surface point.
 bool PathPixelFlatSurface(uint2 pixel, out float3 world, out float3 normal)
 {
     if (!PathPixelSurface(pixel, world, normal)) return false;
-    float3 du, dv;
-    if (!PathPixelStep(pixel, int2(1, 0), world, normal, du) || !PathPixelStep(pixel, int2(0, 1), world, normal, dv))
-        return true;
-    float3 flat = cross(du, dv);
-    float l = length(flat);
-    if (!(l > 1e-12)) return true;
-    flat /= l;
-    normal = dot(flat, normal) < 0.0 ? -flat : flat;
+    bool onTriangle = PathPixelFlatNormal(pixel, world, normal);
+    // A pixel on the line where two surfaces meet has its point on both
+    // planes (either may win the depth test): moved along one normal it
+    // can still sit a hair inside the other surface, and every ray it
+    // starts is then blocked. The step back toward the eye stays in the
+    // open space the eye sees. A point rebuilt from depth alone can lie
+    // millimetres behind its surface far from the eye: it steps back
+    // further.
+    float3 toEye = ViewInverse[3].xyz - world;
+    float l = length(toEye);
+    if (l > 0.01) world += toEye * ((onTriangle ? 0.005 : 0.01 * max(l, 1.0)) / l);
     return true;
 }
 
