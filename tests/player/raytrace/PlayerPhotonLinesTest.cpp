@@ -51,23 +51,15 @@ protected:
     {
         std::string document = ReplaceAll(ReadPlayerData("raytrace/photon-lines.script"), "@THICK@", thick);
         for (const auto& [from, to] : changes) document = ReplaceAll(document, from, to);
-        const std::string png =
-                PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"quad.obj", wall}}, 3, m_output);
-        PhotonLinesFrame frame;
-        EXPECT_FALSE(png.empty()) << m_output;
-        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
-        if (!png.empty()) {
-            EXPECT_TRUE(GoldenDetail::ReadPng(png, frame.rgba, frame.width, frame.height));
-        }
-        return frame;
+        return PlayDocument(name, document, wall);
     }
 
     // A document of its own, with the wall quad beside it.
-    PhotonLinesFrame PlayDocument(const std::string& name, const std::string& document)
+    PhotonLinesFrame PlayDocument(const std::string& name, const std::string& document,
+                                  const char* wall = kPhotonWallQuad)
     {
-        const std::string png = PlayFilesToFrame(m_folder, name,
-                                                 {{"Tessarine.script", document}, {"quad.obj", kPhotonWallQuad}}, 3,
-                                                 m_output);
+        const std::string png =
+                PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"quad.obj", wall}}, 3, m_output);
         PhotonLinesFrame frame;
         EXPECT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
