@@ -2,7 +2,8 @@
 // A CPU shadow mask of a small scene: each pixel of a pinhole camera at
 // `eye` looking down +z (vertical field of view 2 atan(tanHalfFovY), square
 // pixels) finds its first triangle, then a ray from that surface point to a
-// point light says whether another triangle is in the way.
+// point light (or against a directional light) says whether another
+// triangle is in the way.
 
 #include <array>
 #include <cmath>
@@ -46,10 +47,13 @@ inline float ShadowRefHit(const ShadowRefTriangle& tri, const float o[3], const 
 }
 
 // Per pixel, row by row: -1 where no triangle is seen, 1 where the seen
-// surface is in the shadow of an occluder, 0 where it is lit.
+// surface is in the shadow of an occluder, 0 where it is lit. The light is
+// a point at `light`, or, with `directional`, a direction the light travels
+// along (the shadow ray then runs against it, far past the scene).
 inline std::vector<int> ShadowRefMask(int width, int height, const float eye[3], float tanHalfFovY,
                                       const std::vector<ShadowRefTriangle>& scene,
-                                      const std::vector<ShadowRefTriangle>& occluders, const float light[3])
+                                      const std::vector<ShadowRefTriangle>& occluders, const float light[3],
+                                      bool directional = false)
 {
     std::vector<int> mask(size_t(width) * size_t(height), -1);
     const float aspect = float(width) / float(height);
@@ -64,7 +68,10 @@ inline std::vector<int> ShadowRefMask(int width, int height, const float eye[3],
             }
             if (nearest >= 1e30f) continue;
             const float p[3] = {eye[0] + nearest * d[0], eye[1] + nearest * d[1], eye[2] + nearest * d[2]};
-            const float toLight[3] = {light[0] - p[0], light[1] - p[1], light[2] - p[2]};
+            constexpr float kFar = 1000.0f;
+            const float toLight[3] = {directional ? -light[0] * kFar : light[0] - p[0],
+                                      directional ? -light[1] * kFar : light[1] - p[1],
+                                      directional ? -light[2] * kFar : light[2] - p[2]};
             int shadowed = 0;
             for (const ShadowRefTriangle& t : occluders) {
                 const float h = ShadowRefHit(t, p, toLight);

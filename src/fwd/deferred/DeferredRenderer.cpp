@@ -28,6 +28,7 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
 #include "fwd/lights/SkyLightNode.h"
+#include "fwd/raytrace/RayTracedShadows.h"
 #include "fwd/deferred/TileShadowBuffers.h"
 #include "fwd/deferred/ShadowMapRenderer.h"
 #include "fwd/deferred/TiledVolumetricLightingRenderer.h"
@@ -304,7 +305,10 @@ void DeferredRenderer::GatherLights(RenderContext* context)
     for (const Scenegraph::LightRecord& record : context->m_lights) {
         DeferredLightEntry entry;
         entry.m_light = record;
-        const bool shadowed = record.castsShadows != 0 || record.rendererWord != 0 || record.iesLookupTexture;
+        // A directional light whose shadow a ray tracer draws is lit as one
+        // shadowed light, with that shadow.
+        const bool shadowed = record.castsShadows != 0 || record.rendererWord != 0 || record.iesLookupTexture ||
+                              HasRayTracedShadows(record);
         if (shadowed && !m_rayTracedLightingActive) {
             m_shadowedLights.PushBack(entry);
         } else {
@@ -426,12 +430,13 @@ void DeferredRenderer::FillDeferredLight(ShaderShared::DeferredLight& out, const
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (length > 0.0f) d = Core::Vector3(d.x / length, d.y / length, d.z / length);
     out.m_direction = {d.x, d.y, d.z};
-    out.m_attenuationOuter = l.attenuation;
+    // A directional light reaches every tile.
+    out.m_attenuationOuter = l.kind == kDirectional ? 0.0f : l.attenuation;
     if (l.kind == kSpot) {
         out.m_coneAngleCosInner = std::cos(l.innerCone * 0.5f);
         out.m_coneAngleCosOuter = std::cos(l.cone * 0.5f);
     }
-    out.m_shadowAmount = l.castsShadows ? 1.0f : 0.0f;
+    out.m_shadowAmount = l.castsShadows || l.bakedShadowBuffer ? 1.0f : 0.0f;
     out.m_shadowBluriness = l.shadowSoftness;
     out.m_lightType = l.kind > 0 ? uint32_t(l.kind - 1) : 0u;
     out.m_tanConeAngle = std::tan(l.cone * 0.5f);
@@ -443,6 +448,7 @@ void DeferredRenderer::FillDeferredLight(ShaderShared::DeferredLight& out, const
     if (l.disableConeAttenuation) flags |= DEFERRED_LIGHT_FLAG_NO_CONE_ATTENUATION;
     if (l.invertShadows) flags |= DEFERRED_LIGHT_FLAG_INVERT_SHADOWS;
     if (l.iesLookupTexture) flags |= DEFERRED_LIGHT_FLAG_IES;
+    if (l.kind == kDirectional) flags |= DEFERRED_LIGHT_FLAG_DIRECTIONAL;
     if (entry.m_shadowChannelShift > 0)
         flags |= uint32_t(entry.m_shadowChannelShift & 31) << DEFERRED_LIGHT_SHADOW_CHANNEL_SHIFT;
     out.m_flags = flags;
@@ -1041,6 +1047,9 @@ void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderMana
                 evaluate = "EvaluateSpotLightPBLTiles";
                 break;
             case kArea: evaluate = "EvaluateAreaLightPBLTiles"; break;
+            // A directional light has no map: lit here as one light, with a
+            // ray tracer's baked shadow when one was drawn.
+            case kDirectional: evaluate = "EvaluatePointLightPBLTiles"; break;
             default: break;
             }
             const Core::Matrix44 world = context->m_world;
@@ -1228,10 +1237,10 @@ bool DeferredRenderer::LightPoints(D3D11::StructuredBuffer* output, RenderContex
                 p->SetRawValue(&light, sizeof(light));
             const char* visible =
                 kind == kSpot ? "EvaluateVisibleTilesForShadowSpotLight" : "EvaluateVisibleTilesForLight";
-            const char* evaluate = kind == kOmni   ? "EvaluatePointLightPBLTiles"
-                                   : kind == kSpot ? "EvaluateSpotLightPBLTiles"
-                                   : kind == kArea ? "EvaluateAreaLightPBLTiles"
-                                                   : nullptr;
+            const char* evaluate = kind == kOmni || kind == kDirectional ? "EvaluatePointLightPBLTiles"
+                                   : kind == kSpot                       ? "EvaluateSpotLightPBLTiles"
+                                   : kind == kArea                       ? "EvaluateAreaLightPBLTiles"
+                                                                         : nullptr;
             const Core::Matrix44 world = context->m_world;
             context->m_world = entry.m_light.transform;
             RunLightTiles(context, e, tiles, visible, evaluate);

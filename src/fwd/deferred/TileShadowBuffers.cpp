@@ -66,9 +66,11 @@ int32_t TileShadowBuffers::AssignChannels(DeferredLightEntry* const* lights, int
             continue;
         }
         if (layer && context && !layer->IsLightIncluded(light.lightNode, context)) continue;
-        if (!light.castsShadows) continue;
+        // A ray tracer's baked shadow gives any light a channel, even one
+        // whose map was not drawn (directional lights have none).
+        if (!light.castsShadows && !light.bakedShadowBuffer) continue;
         if (light.kind != DeferredRenderer::kOmni && light.kind != DeferredRenderer::kSpot &&
-            light.kind != DeferredRenderer::kArea)
+            light.kind != DeferredRenderer::kArea && !light.bakedShadowBuffer)
             continue;
         shifts[i] = 8 * k++;
     }

@@ -14,6 +14,13 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "fwd/deferred/DeferredRenderer.h"
+#include "fwd/raytrace/RaytraceBinding.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/MultiViewState.h"
+#include "fwd/render/RenderLayer.h"
+#include "platform/gpu/Context.h"
 
 #include <algorithm>
 #include <iterator>
@@ -118,12 +125,7 @@ void LineRenderNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::
     if (!m_shader || !m_quadGeometry || m_visible.GetValue() <= 0.01f) return;
     if (sources + m_objects.GetNumLinks() == 0) return;
 
-    float* colour = context->m_materialState.m_colour;
-    const float brightness = m_brightness.GetValue();
-    colour[0] = m_lineColour[0] * brightness;
-    colour[1] = m_lineColour[1] * brightness;
-    colour[2] = m_lineColour[2] * brightness;
-    colour[3] = m_lineColour[3] * m_alpha.GetValue();
+    SetMaterialColour(context->m_materialState.m_colour);
 
     EffectRenderElement* element = manager->AddEffectRenderElement(context, m_quadGeometry, m_shader);
     if (!element) return;
@@ -163,14 +165,62 @@ void LineRenderNode::RenderLines(RenderContext* context, RenderManager* manager)
     if (D3D11::ShaderParam* p = shader->GetVariableByName("CurrentBlendState"))
         if (manager) p->SetBlendState(manager->GetBlendState(BlendStateIndex(m_blendMode)));
 
-    // One view: the frame's size gives the pixel-to-view mapping.
-    const float width = float(std::max<uint32_t>(context->m_frameWidth, 1));
-    const float height = float(std::max<uint32_t>(context->m_frameHeight, 1));
+    // Several views (a stereo or multi-camera layer) share the target side
+    // by side: every source is drawn once per view, through the view's
+    // offset and projection, into its viewport. One view: the frame's size
+    // gives the pixel-to-view mapping.
+    const MultiViewState& views = context->m_activeViewState;
+    const int32_t viewCount = std::min(views.m_viewCount, int32_t(MultiViewState::kMaxViews));
+    float width = float(std::max<uint32_t>(context->m_frameWidth, 1));
+    float height = float(std::max<uint32_t>(context->m_frameHeight, 1));
+    if (viewCount > 0 && views.m_viewports[0].m_width >= 1.0f && views.m_viewports[0].m_height >= 1.0f) {
+        width = views.m_viewports[0].m_width;
+        height = views.m_viewports[0].m_height;
+    }
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("INVMVSIZE")) {
         const float size[2] = {1.0f / width, 1.0f / height};
         p->SetFloat2(size);
     }
     LineRenderSetFloat(shader, "MVOFFSET", 0.0f);
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    Platform::Gpu::Viewport frameViewport{};
+    uint32_t viewports = 1;
+    if (gpu && viewCount > 0) gpu->RSGetViewports(&viewports, &frameViewport);
+    auto drawLines = [&](uint32_t lines) {
+        m_lineGeometry->m_primitiveCount = lines;
+        m_lineGeometry->m_vertexCount = lines * 2;
+        if (viewCount <= 0 || !gpu || viewports == 0) {
+            m_lineGeometry->Render(context, shader);
+            return;
+        }
+        const Core::Matrix44 view = context->m_view, projection = context->m_projection;
+        const float share = frameViewport.Width / float(viewCount);
+        for (int32_t v = 0; v < viewCount; ++v) {
+            const MultiViewState::Viewport& own = views.m_viewports[v];
+            Platform::Gpu::Viewport viewport = frameViewport;
+            if (own.m_width >= 1.0f && own.m_height >= 1.0f) {
+                viewport.TopLeftX = own.m_x;
+                viewport.TopLeftY = own.m_y;
+                viewport.Width = own.m_width;
+                viewport.Height = own.m_height;
+            } else {
+                viewport.TopLeftX = frameViewport.TopLeftX + share * float(v);
+                viewport.Width = share;
+            }
+            gpu->RSSetViewports(1, &viewport);
+            LineRenderSetFloat(shader, "MVOFFSET", viewport.TopLeftX);
+            context->m_view = view * views.m_viewTransforms[v];
+            context->m_projection = views.m_projections[v];
+            context->UpdateViewMatrices();
+            context->UpdateWorldMatrices();
+            m_lineGeometry->Render(context, shader);
+        }
+        gpu->RSSetViewports(viewports, &frameViewport);
+        context->m_view = view;
+        context->m_projection = projection;
+        context->UpdateViewMatrices();
+        context->UpdateWorldMatrices();
+    };
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("USESOFTZ")) p->SetUInt(0);
     if (m_noiseTextures) m_noiseTextures->Bind(shader);
 
@@ -190,11 +240,8 @@ void LineRenderNode::RenderLines(RenderContext* context, RenderManager* manager)
         shader->SetStructuredBuffer("LINEINDEXBUFFER", instance.m_wingedEdgeBuffer);
         context->m_world = instance.m_world;
         context->UpdateWorldMatrices();
-        const uint32_t edges = instance.m_wingedEdgeCount ? instance.m_wingedEdgeCount
-                                                          : instance.m_wingedEdgeBuffer->GetElementCount();
-        m_lineGeometry->m_primitiveCount = edges;
-        m_lineGeometry->m_vertexCount = edges * 2;
-        m_lineGeometry->Render(context, shader);
+        drawLines(instance.m_wingedEdgeCount ? instance.m_wingedEdgeCount
+                                             : instance.m_wingedEdgeBuffer->GetElementCount());
     }
 
     // Photon lines: world positions, drawn with the identity world matrix.
@@ -208,9 +255,7 @@ void LineRenderNode::RenderLines(RenderContext* context, RenderManager* manager)
         shader->SetStructuredBuffer("LINEBUFFER", lines);
         context->m_world = Core::Matrix44();
         context->UpdateWorldMatrices();
-        m_lineGeometry->m_primitiveCount = count;
-        m_lineGeometry->m_vertexCount = count * 2;
-        m_lineGeometry->Render(context, shader);
+        drawLines(count);
     });
 
     shader->SetStructuredBuffer("LINEBUFFER", nullptr);
@@ -223,10 +268,80 @@ void LineRenderNode::RenderLines(RenderContext* context, RenderManager* manager)
     context->UpdateWorldMatrices();
 }
 
-void LineRenderNode::TraceLineReflections(RenderContext*, RenderManager*)
+void LineRenderNode::SetMaterialColour(float colour[4])
 {
+    const float brightness = m_brightness.GetValue();
+    for (int c = 0; c < 3; ++c) colour[c] = m_lineColour[c] * brightness;
+    colour[3] = m_lineColour[3] * m_alpha.GetValue();
+}
+
+void LineRenderNode::TraceLineReflections(RenderContext* context, RenderManager* manager)
+{
+    m_reflectionDispatches = 0;
+    BaseShader* e = m_shader;
+    if (!e || !context || !manager || manager->GetRenderLayerCount() == 0) return;
+    RenderLayer* layer = manager->GetRenderLayer(0);
+    DeferredRenderer* deferred = manager->GetDeferredRenderer();
+    DeferredLayerTiles* tiles = deferred && layer ? deferred->GetLayerTiles(layer) : nullptr;
+    // The first layer's per-sample lighting: frames without deferred
+    // lighting get no reflections.
+    if (!tiles || !tiles->m_lighting || !tiles->m_tileInfo || !layer->GetColourTarget()) return;
+    const uint32_t width = layer->GetColourTarget()->GetWidth(), height = layer->GetColourTarget()->GetHeight();
+    deferred->BindGBuffer(context, layer, e);
+    deferred->BindTiles(e, *tiles);
+    Raytrace::Bind(e, "MATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
+    // The lines' colour as the context's material colour, which the effect's
+    // standard values take at each dispatch.
+    float* colour = context->m_materialState.m_colour;
+    float savedColour[4];
+    std::copy(colour, colour + 4, savedColour);
+    SetMaterialColour(colour);
+    SetLineParameters();
+    Raytrace::BindUInt(e, "RENDERTARGETWIDTH", width);
+    Raytrace::BindUInt(e, "RENDERTARGETHEIGHT", height);
+    Raytrace::BindUInt(e, "NUMTILESX", tiles->m_tilesX);
+    Raytrace::BindFloat(e, "BRIGHTNESS", m_brightness.GetValue());
+    Raytrace::BindUInt(e, "AFFECTINGOBJECTMASK", 0xFFFFFFFFu);
+    Raytrace::BindUInt(e, "DOWNSAMPLESCALE", 1);
+    Raytrace::BindUInt(e, "MAXREFLECTEDLINES", 100);
     // A missing "TraceReflectionRays" skips the whole reflection job.
-    if (!m_shader || !m_shader->GetTechnique("TraceReflectionRays")) return;
+    D3D11::RenderTargetCache* cache = Raytrace::Cache();
+    if (e->GetTechnique("TraceReflectionRays") && cache) TraceSourceReflections(context, *tiles);
+    std::copy(savedColour, savedColour + 4, colour);
+}
+
+void LineRenderNode::TraceSourceReflections(RenderContext* context, DeferredLayerTiles& tiles)
+{
+    BaseShader* e = m_shader;
+    D3D11::RenderTargetCache* cache = Raytrace::Cache();
+    GpuMarker marker("TraceReflectionRays");
+    ForEachPhotonSource(m_lineSources, [&](PhotonVisualiserNode& source) {
+        D3D11::StructuredBuffer* lines = source.GetLineBuffer();
+        const uint32_t count = lines ? std::min(source.GetLineCapacity(), lines->GetElementCount()) : 0;
+        if (count == 0) return;
+        D3D11::StructuredBuffer* kept = cache->GetStructuredBuffer(count, kLineElementStride, true, true);
+        D3D11::RawBuffer* keptCount = cache->GetRawBuffer(16);
+        if (kept && keptCount) {
+            kept->ResetCounter();
+            Raytrace::Bind(e, "LINEBUFFER", lines);
+            Raytrace::Bind(e, "RWLINEBUFFER", kept);
+            Raytrace::Run(e, context, "PreprocessLines", (count + 63) / 64, 1, 1);
+            Raytrace::Bind(e, "RWLINEBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+            Raytrace::UnbindComputeWrites();
+            kept->CopyCountTo(keptCount);
+            Raytrace::Bind(e, "LINEBUFFER", kept);
+            Raytrace::BindRaw(e, "LINECOUNTBUFFER", keptCount);
+            Raytrace::Bind(e, "RWLIGHTINGMSAABUFFER", tiles.m_lighting);
+            if (Raytrace::Run(e, context, "TraceReflectionRays", tiles.m_tilesX, tiles.m_tilesY, 1))
+                ++m_reflectionDispatches;
+            Raytrace::Bind(e, "RWLIGHTINGMSAABUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+            Raytrace::UnbindComputeWrites();
+            Raytrace::Bind(e, "LINEBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+            Raytrace::BindRaw(e, "LINECOUNTBUFFER", nullptr);
+        }
+        Raytrace::GiveBack(kept);
+        Raytrace::GiveBack(keptCount);
+    });
 }
 
 } // namespace Tessarine::Fwd

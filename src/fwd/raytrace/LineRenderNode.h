@@ -23,6 +23,7 @@ namespace Tessarine::Fwd {
 
 class BaseGeometry;
 class BaseShader;
+struct DeferredLayerTiles;
 class EffectRenderElement;
 class LineRenderNode;
 class NoiseTextures;
@@ -65,9 +66,12 @@ public:
     void SetLineParameters();
     // The element's draw callback: object edges, then photon lines.
     void RenderLines(RenderContext* context, RenderManager* manager);
-    // Reflections of the photon lines in the first layer's lighting; the
-    // effect carries no reflection technique yet, so this stops there.
+    // Glossy reflections of the bright photon lines added to the first
+    // layer's per-sample lighting (after its lights, before it is
+    // composited); nothing without that lighting.
     void TraceLineReflections(RenderContext* context, RenderManager* manager);
+    // Reflection traces the last job ran (one per photon source).
+    uint32_t GetReflectionDispatches() const { return m_reflectionDispatches; }
 
     // The blend-state table entry of a blend mode.
     static int32_t BlendStateIndex(int32_t blendMode);
@@ -97,6 +101,13 @@ public:
     int32_t m_reflections = 0;
 
 private:
+    // The line colour times "Brightness", its alpha times "Alpha".
+    void SetMaterialColour(float colour[4]);
+    // Compacts each photon source's bright lines and traces their
+    // reflections into the tiles' lighting.
+    void TraceSourceReflections(RenderContext* context, DeferredLayerTiles& tiles);
+
+    uint32_t m_reflectionDispatches = 0;
     BaseShader* m_shader = nullptr;         // not owned
     BaseShader* m_ownEffect = nullptr;      // one reference on the shared effect
     BaseGeometry* m_quadGeometry = nullptr; // one reference on the shared quad

@@ -11,6 +11,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/DepthStencil.h"
 #include "fwd/deferred/DeferredRenderer.h"
+#include "fwd/raytrace/RayTracedShadows.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
@@ -32,8 +33,6 @@ namespace {
 constexpr const char* kTracerEffectName = "TriangleOctreeTracer.fx";
 constexpr const char* kMetricsFont = "DejaVu Sans Mono";
 constexpr uint32_t kMetricsFontSize = 20;
-// The light records' shadow map type of lights whose shadows are ray traced.
-constexpr int32_t kRayTracedShadowMapType = 3;
 constexpr float kMetricsColour[4] = {1, 1, 1, 1};
 
 struct OctreeNodeShared {
@@ -271,8 +270,8 @@ bool TriangleOctreeNode::ShadesLight(const Scenegraph::LightRecord& light)
 
 void TriangleOctreeNode::RenderShadows(RenderContext* context, RenderManager* manager)
 {
-    // Lights that cast ray-traced shadows (shadow map type 3) take them from
-    // the octree: each gets a baked shadow buffer of the layer's size, and
+    // Lights that cast ray-traced shadows (shadow map type 3; directional
+    // lights among them) take them from the octree: each gets a baked shadow buffer of the layer's size, and
     // the deferred lighting reads its shadow channel from there instead of
     // a shadow map. A light that already carries a buffer is traced into it.
     ReturnBakedShadowBuffers();
@@ -285,7 +284,7 @@ void TriangleOctreeNode::RenderShadows(RenderContext* context, RenderManager* ma
     D3D11::DepthStencil* depth = layer ? layer->GetDepthStencil(context) : nullptr;
     for (Scenegraph::LightRecord& light : context->m_lights) {
         if (!ShadesLight(light)) continue;
-        const bool rayTraced = light.castsShadows && light.shadowMapType == kRayTracedShadowMapType && light.lightNode;
+        const bool rayTraced = HasRayTracedShadows(light) && light.lightNode;
         if (!light.bakedShadowBuffer && rayTraced && deferred && cache && depth) {
             D3D11::RenderTarget* buffer = cache->GetRenderTarget(int32_t(depth->GetWidth()),
                                                                  int32_t(depth->GetHeight()),

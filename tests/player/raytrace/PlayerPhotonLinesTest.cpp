@@ -51,6 +51,13 @@ protected:
     {
         std::string document = ReplaceAll(ReadPlayerData("raytrace/photon-lines.script"), "@THICK@", thick);
         for (const auto& [from, to] : changes) document = ReplaceAll(document, from, to);
+        return PlayDocument(name, document, wall);
+    }
+
+    // A document of its own, with the wall quad beside it.
+    PhotonLinesFrame PlayDocument(const std::string& name, const std::string& document,
+                                  const char* wall = kPhotonWallQuad)
+    {
         const std::string png =
                 PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"quad.obj", wall}}, 3, m_output);
         PhotonLinesFrame frame;
@@ -116,6 +123,69 @@ TEST_F(PlayerPhotonLinesGpuTest, DegenerateFacesAndBadValuesLogAndPlayOn)
     // The wall's good face is drawn.
     EXPECT_GT(frame.At(32, 18)[0], 200);
     EXPECT_GT(frame.At(32, 18)[2], 200);
+}
+
+// Reflections: a black metallic mirror (rough 0.5, reflections on) in a
+// deferred frame, photons from a lamp in front of it drawn by a renderer
+// whose "Alpha" is 0, so the lines themselves leave no trace. With
+// "Reflections" on the mirror shows the red lines' glossy reflections in
+// its lighting; off, it stays black.
+TEST_F(PlayerPhotonLinesGpuTest, ReflectionsOfThePhotonLinesLightAMirror)
+{
+    const std::string document = ReadPlayerData("raytrace/line-reflections.script");
+    ASSERT_FALSE(document.empty());
+    struct Case {
+        const char* name;
+        const char* reflections;
+        bool reflected;
+    };
+    for (const Case& c : {Case{"line-reflections-on", "1", true}, Case{"line-reflections-off", "0", false}}) {
+        SCOPED_TRACE(c.name);
+        const PhotonLinesFrame frame = PlayDocument(c.name, ReplaceAll(document, "@REFLECTIONS@", c.reflections));
+        ASSERT_EQ(frame.width, 64u);
+        int red = 0, other = 0;
+        for (uint32_t y = 0; y < frame.height; ++y)
+            for (uint32_t x = 0; x < frame.width; ++x) {
+                const uint8_t* p = frame.At(x, y);
+                red += p[0] > 40 && p[1] < p[0] / 4 && p[2] < p[0] / 4 ? 1 : 0;
+                other += p[1] > 40 || p[2] > 40 ? 1 : 0;
+            }
+        if (c.reflected) {
+            EXPECT_GT(red, 10) << m_output;
+        } else {
+            EXPECT_EQ(red, 0);
+        }
+        // The lines are red: nothing else is reflected or drawn.
+        EXPECT_EQ(other, 0);
+    }
+}
+
+// A stereo camera shows the two eyes side by side: the wall's edges are
+// drawn once in each eye's half, through that eye. The left eye, one unit
+// to the left, sees the square right of its half's middle; the right eye
+// sees it left of its half's middle.
+TEST_F(PlayerPhotonLinesGpuTest, EachStereoViewDrawsTheEdgesThroughItsEye)
+{
+    const PhotonLinesFrame frame = PlayDocument("line-renderer-stereo",
+                                                ReadPlayerData("raytrace/line-renderer-stereo.script"));
+    ASSERT_EQ(frame.width, 64u);
+    double sum[2] = {0, 0};
+    int count[2] = {0, 0};
+    for (uint32_t y = 0; y < frame.height; ++y)
+        for (uint32_t x = 0; x < frame.width; ++x) {
+            const uint8_t* p = frame.At(x, y);
+            if (p[1] > 150 && p[0] < 90 && p[2] < 90) {
+                const int half = x < frame.width / 2 ? 0 : 1;
+                sum[half] += x;
+                ++count[half];
+            }
+        }
+    // Each half holds an outline of at least its top and bottom sides.
+    ASSERT_GT(count[0], 20) << m_output;
+    ASSERT_GT(count[1], 20) << m_output;
+    const double quarter = frame.width / 4.0;
+    EXPECT_GT(sum[0] / count[0], quarter + 0.5);
+    EXPECT_LT(sum[1] / count[1], 3 * quarter - 0.5);
 }
 
 } // namespace

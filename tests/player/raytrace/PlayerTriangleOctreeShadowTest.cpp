@@ -7,7 +7,8 @@
 // left out of the octree's "Object Nodes" the wall is lit everywhere, which
 // a shadow map would not do: the shadow really comes from the octree. The
 // node also bakes its light cache each frame, which must leave the frame as
-// it is.
+// it is. A directional light (which has no shadow map at all) takes its
+// shadow from the octree the same way.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -25,31 +26,43 @@ namespace {
 TEST(PlayerTriangleOctreeGpuTest, RayTracedShadowsMatchACpuTracedMask)
 {
     NoDisplay noDisplay;
-    const std::string document = ReadPlayerData("raytrace/triangle-octree-shadows.script");
-    ASSERT_FALSE(document.empty());
+    const std::string omniDocument = ReadPlayerData("raytrace/triangle-octree-shadows.script");
+    const std::string sunDocument = ReadPlayerData("raytrace/triangle-octree-sun-shadows.script");
+    ASSERT_FALSE(omniDocument.empty());
+    ASSERT_FALSE(sunDocument.empty());
     const std::string blockerLink =
             "<InputLink guid=\"5b2d7e90-1c3a-4f6b-9d8e-0a1b2c3d4e05\" inputName=\"Object Nodes\"/>";
-    ASSERT_NE(document.find(blockerLink), std::string::npos);
+    ASSERT_NE(omniDocument.find(blockerLink), std::string::npos);
 
-    // The document's scene: camera at z = -6 with a vertical field of view
-    // of 90 degrees, a wall of half-size 6 at z = 3, a blocker of half-size
-    // 1 at the origin, the light at (3, 0, -3).
-    const float eye[3] = {0, 0, -6}, light[3] = {3, 0, -3};
-    std::vector<ShadowRefTriangle> wall, blocker, scene;
+    // The documents' scene: camera at z = -6 with a vertical field of view
+    // of 90 degrees, a wall of half-size 6 at z = 3. The omni document has a
+    // blocker of half-size 1 at the origin and the light at (3, 0, -3); the
+    // sun document a blocker of half-size 2 at x = -3 and a directional
+    // light turned by a quarter of pi about y (its heading, in radians),
+    // travelling along (1, 0, 1) / sqrt 2, which casts the blocker's shadow
+    // 3 to the right on the wall.
+    const float eye[3] = {0, 0, -6}, lamp[3] = {3, 0, -3};
+    const float sun[3] = {0.70710678f, 0, 0.70710678f};
+    std::vector<ShadowRefTriangle> wall, blocker, sunBlocker;
     ShadowRefQuadZ(wall, 0, 0, 3, 6, 6);
     ShadowRefQuadZ(blocker, 0, 0, 0, 1, 1);
-    scene = wall;
-    scene.insert(scene.end(), blocker.begin(), blocker.end());
+    ShadowRefQuadZ(sunBlocker, -3, 0, 0, 2, 2);
 
     struct Case {
         const char* name;
+        const std::string* document;
+        const std::vector<ShadowRefTriangle>* blocker;
+        const float* light;
+        bool directional;
         bool blockerInOctree;
         int minimumShadowed; // shadowed pixels the mask must have inside the band
     };
-    for (const Case& c : {Case{"blocker-traced", true, 20}, Case{"blocker-not-traced", false, 0}}) {
+    for (const Case& c : {Case{"blocker-traced", &omniDocument, &blocker, lamp, false, true, 20},
+                          Case{"blocker-not-traced", &omniDocument, &blocker, lamp, false, false, 0},
+                          Case{"sun-blocker-traced", &sunDocument, &sunBlocker, sun, true, true, 15}}) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        std::string text = document;
+        std::string text = *c.document;
         if (!c.blockerInOctree) text.replace(text.find(blockerLink), blockerLink.size(), "");
         std::string output;
         const std::string png = PlayToFrame(folder, c.name, text, 3, output);
@@ -58,8 +71,11 @@ TEST(PlayerTriangleOctreeGpuTest, RayTracedShadowsMatchACpuTracedMask)
         int width = 0, height = 0;
         const std::vector<int> greys = PngGreys(png, width, height);
         ASSERT_FALSE(greys.empty());
-        const std::vector<int> mask = ShadowRefMask(
-                width, height, eye, 1.0f, scene, c.blockerInOctree ? blocker : std::vector<ShadowRefTriangle>{}, light);
+        std::vector<ShadowRefTriangle> scene = wall;
+        scene.insert(scene.end(), c.blocker->begin(), c.blocker->end());
+        const std::vector<int> mask =
+                ShadowRefMask(width, height, eye, 1.0f, scene,
+                              c.blockerInOctree ? *c.blocker : std::vector<ShadowRefTriangle>{}, c.light, c.directional);
         int compared = 0, shadowed = 0, wrong = 0;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {

@@ -28,7 +28,7 @@ namespace Tessarine::Fwd::ShaderShared {
 #define DEFERRED_LIGHT_MULTI_POINT 6
 #define DEFERRED_LIGHT_MESH_AREA 7
 
-// DeferredLight::m_flags, bits 0 to 8; bits 16 and up carry the shadow
+// DeferredLight::m_flags, bits 0 to 9; bits 16 and up carry the shadow
 // channel shift.
 #define DEFERRED_LIGHT_FLAG_BAKED_SHADOWS 0x1
 #define DEFERRED_LIGHT_FLAG_INVERSE_SQUARE 0x2
@@ -39,6 +39,9 @@ namespace Tessarine::Fwd::ShaderShared {
 #define DEFERRED_LIGHT_FLAG_NO_CONE_ATTENUATION 0x40
 #define DEFERRED_LIGHT_FLAG_INVERT_SHADOWS 0x80
 #define DEFERRED_LIGHT_FLAG_OPTION_B 0x100
+// A directional light evaluated as one shadowed light (its shadow traced
+// into a buffer rather than taken from a map): lit along -m_direction.
+#define DEFERRED_LIGHT_FLAG_DIRECTIONAL 0x200
 #define DEFERRED_LIGHT_SHADOW_CHANNEL_SHIFT 16
 
 // DeferredTileInfo::m_materialFlags.

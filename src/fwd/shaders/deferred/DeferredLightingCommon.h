@@ -224,6 +224,8 @@ float3 EvaluateLight(DeferredLight light, SurfaceInfo s)
 {
     uint flags = (light.m_flags & DEFERRED_LIGHT_FLAG_INVERSE_SQUARE) ? LIGHT_FLAG_INVERSE_SQUARE : 0u;
     float3 radiance = light.m_colour.rgb; // the brightness is in it already
+    if (light.m_flags & DEFERRED_LIGHT_FLAG_DIRECTIONAL)
+        return EvaluateBRDF(s, -light.m_direction, radiance);
     // The nearest point of an area light's rectangle stands for the whole
     // of it.
     float3 toLight = (IsAreaLight(light) ? NearestOnLightRectangle(light, s.position) : light.m_position) - s.position;

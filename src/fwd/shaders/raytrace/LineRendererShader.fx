@@ -12,6 +12,11 @@
 // along x with time) at the world point scaled by SMOKESCALE, above
 // SMOKEALPHA, thins the line into wisps around a bright core.
 // RENDERDEPTHBIAS is subtracted from clip z before the divide.
+// Reflections ("PreprocessLines", "TraceReflectionRays"): the bright lines
+// of a source are compacted, then each 8 x 8 tile of the deferred layer
+// lists the lines its mirror rays pass near (at four probe pixels) and adds
+// their glossy reflection to the lighting of its reflective samples.
+#include "DeferredLightingCommon.h"
 #include "LineRendererCommon.fxh"
 
 float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
@@ -24,7 +29,6 @@ float RenderDepthBias : RENDERDEPTHBIAS;
 float LineThickness : LINETHICKNESS;
 float FalloffPower : FALLOFFPOWER;
 float2 InvMVSize : INVMVSIZE;
-float4x4 ViewInverse : VIEWINVERSE;
 float CurrentTime : CURRENTTIME;
 float SmokeScale : SMOKESCALE;
 float SmokeAlpha : SMOKEALPHA;
@@ -36,7 +40,6 @@ uint UseSoftZ : USESOFTZ;
 StructuredBuffer<LineElement> LineBuffer : LINEBUFFER;
 StructuredBuffer<float4> PositionBuffer : POSITIONBUFFER;
 StructuredBuffer<uint4> LineIndexBuffer : LINEINDEXBUFFER;
-Texture2D<float> DepthBufferMS : DEPTHBUFFERMS;
 
 BlendState CurrentBlendState {
     BlendEnable[0] = TRUE; SrcBlend[0] = SRC_ALPHA; DestBlend[0] = INV_SRC_ALPHA; BlendOp[0] = ADD;
@@ -150,7 +153,7 @@ float ThickLineDistance(ThickLinePixel v, out float3 viewPoint)
 float SoftDepthFactor(ThickLinePixel v, float t)
 {
     if (UseSoftZ == 0) return 1.0;
-    float depth = DepthBufferMS.Load(int3(int2(v.position.xy), 0));
+    float depth = DepthBufferMS.Load(int2(v.position.xy), 0);
     float z = CameraBackProject.y / (depth - CameraBackProject.x);
     return saturate((z - (v.clipW - t)) / (2.0 * t));
 }
@@ -200,6 +203,173 @@ float4 SmokeLinePS(ThickLinePixel v) : SV_Target
     return colour;
 }
 
+// ---- reflections of the lines in the deferred layer's lighting
+
+StructuredBuffer<TileWord> LineTileInfo : DEFERREDTILEINFOBUFFER;
+ByteAddressBuffer LineTileCount : DEFERREDTILEINFOCOUNTBUFFER;
+StructuredBuffer<PixelSamples> LinePixelSamples : PIXELSAMPLEINFOBUFFER;
+StructuredBuffer<SampleSurface> LineSurfaces : SAMPLESURFACEBUFFER;
+RWStructuredBuffer<SampleLighting> LineLighting : RWLIGHTINGMSAABUFFER;
+AppendStructuredBuffer<LineElement> LinesOut : RWLINEBUFFER;
+ByteAddressBuffer LineCountBuffer : LINECOUNTBUFFER;
+uint LineTilesX : NUMTILESX;
+float ReflectionBrightness : REFLECTIONBRIGHTNESS;
+
+#define LINE_REFLECTION_MAX_LINES 400
+#define LINE_REFLECTION_TILE_LINES 128
+
+groupshared uint TileLineCount;
+groupshared uint TileLines[LINE_REFLECTION_TILE_LINES];
+
+float LineBrightness(float4 colour) { return dot(colour.rgb, float3(0.3333, 0.3333, 0.3333)); }
+
+// Lines long enough and bright enough to be seen in a reflection.
+[numthreads(64, 1, 1)]
+void PreprocessLinesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint count, stride;
+    LineBuffer.GetDimensions(count, stride);
+    if (id.x >= count)
+        return;
+    LineElement e = LineBuffer[id.x];
+    if (length(LineEnd(e) - LineStart(e)) > 0.01 && LineBrightness(LineStartColour(e)) > 0.2)
+        LinesOut.Append(e);
+}
+
+// The point of the line nearest to the ray p + s r (s in [0, 1]) and its
+// parameter along the line; den near 0 for a line parallel to the ray.
+float3 LineNearestToRay(LineElement e, float3 p, float3 r, out float parameter, out float den)
+{
+    float3 start = LineStart(e);
+    float3 d1 = LineEnd(e) - start;
+    float a = dot(d1, d1), b = dot(d1, r), c = dot(r, r);
+    float3 w0 = start - p;
+    den = a * c - b * b;
+    parameter = den > 0.0 ? saturate((b * dot(r, w0) - c * dot(d1, w0)) / den) : 0.0;
+    return start + d1 * parameter;
+}
+
+float LineRayCosine(float3 r, float3 toLine)
+{
+    float len = length(toLine);
+    return len > 0.0 ? saturate(dot(normalize(r), toLine / len)) : 0.0;
+}
+
+float LineDistanceFade(float3 toLine) { return pow(1.0 - min(length(toLine) * 0.005, 1.0), 4.0); }
+
+uint LineTileRecords()
+{
+    uint words, stride;
+    LineTileInfo.GetDimensions(words, stride);
+    return min(LineTileCount.Load(0), words / DEFERRED_TILE_INFO_WORDS);
+}
+
+// The first sample slot of a pixel of the tile record; false without one.
+bool LineTileSlots(uint record, uint local, out uint2 pixel, out uint first, out uint count)
+{
+    uint base = record * DEFERRED_TILE_INFO_WORDS;
+    pixel = uint2(LineTileInfo[base + 8].Value, LineTileInfo[base + 9].Value) + uint2(local % 8, local / 8);
+    first = 0;
+    count = 0;
+    uint pixels, stride, slots;
+    LinePixelSamples.GetDimensions(pixels, stride);
+    LineSurfaces.GetDimensions(slots, stride);
+    uint index = record * DEFERRED_TILE_PIXELS + local;
+    if (index >= pixels)
+        return false;
+    uint2 range = LinePixelSamples[index].Value;
+    first = range.x;
+    count = range.x < slots ? min(range.y, slots - range.x) : 0;
+    return count > 0;
+}
+
+// One group per tile record of the layer.
+[numthreads(8, 8, 1)]
+void TraceReflectionRaysCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint record = group.y * LineTilesX + group.x;
+    bool tile = group.x < LineTilesX && record < LineTileRecords();
+    if (gi == 0)
+        TileLineCount = 0;
+    GroupMemoryBarrierWithGroupSync();
+
+    uint stored, stride;
+    LineBuffer.GetDimensions(stored, stride);
+    uint lines = tile ? min(min(LineCountBuffer.Load(0), stored), (uint)LINE_REFLECTION_MAX_LINES) : 0;
+    for (uint i = gi; i < lines; i += 64) {
+        LineElement e = LineBuffer[i];
+        bool listed = false;
+        for (uint k = 0; k < 4 && !listed; ++k) {
+            uint h = (i + k) * 5;
+            uint2 pixel;
+            uint first, count;
+            if (!LineTileSlots(record, (h & 7) + ((h >> 3) & 7) * 8, pixel, first, count))
+                continue;
+            DecodedSurface d = DecodeSurface(LineSurfaces[first].Value, pixel);
+            if (!(d.depth < 1.0))
+                continue;
+            float3 p = d.s.position;
+            float3 r = 1000.0 * normalize(reflect(normalize(p - EyePosition), d.s.normal));
+            float parameter, den;
+            float3 toLine = LineNearestToRay(e, p, r, parameter, den) - p;
+            float weight = LineDistanceFade(toLine) * pow(2.0 * max(LineRayCosine(r, toLine) - 0.5, 0.0), 16.0);
+            listed = den > 0.00001 && weight > 0.001;
+        }
+        if (listed) {
+            uint slot;
+            InterlockedAdd(TileLineCount, 1u, slot);
+            if (slot < LINE_REFLECTION_TILE_LINES)
+                TileLines[slot] = i;
+        }
+    }
+    GroupMemoryBarrierWithGroupSync();
+
+    uint listedCount = min(TileLineCount, (uint)LINE_REFLECTION_TILE_LINES);
+    uint2 pixel;
+    uint first, count;
+    if (listedCount == 0 || !LineTileSlots(record, gi, pixel, first, count))
+        return;
+    uint lit, litStride;
+    LineLighting.GetDimensions(lit, litStride);
+    for (uint k = 0; k < count; ++k) {
+        uint slot = first + k;
+        DecodedSurface d = DecodeSurface(LineSurfaces[slot].Value, pixel);
+        if (!(d.depth < 1.0) || slot >= lit)
+            continue;
+        MaterialProperties m = LoadMaterial(d.material);
+        if ((m.m_flag & MATERIAL_FLAG_REFLECTIONS) == 0)
+            continue;
+        float3 p = d.s.position;
+        float3 v = normalize(p - EyePosition);
+        float fresnel = 1.0 - abs(dot(d.s.normal, v));
+        float3 r = 1000.0 * normalize(reflect(v, d.s.normal));
+        float g = max(pow(m.m_roughness, 4.0), 0.002);
+        float3 sum = float3(0, 0, 0);
+        for (uint j = 0; j < listedCount; ++j) {
+            LineElement e = LineBuffer[TileLines[j]];
+            float parameter, den;
+            float3 toLine = LineNearestToRay(e, p, r, parameter, den) - p;
+            if (den <= 0.00001)
+                continue;
+            float spec = pow(min(max(LineRayCosine(r, toLine) - (1.0 - g), 0.0) / g, 1.0), 16.0);
+            float4 c = lerp(LineStartColour(e), LineEndColour(e), parameter);
+            float strength = saturate((LineBrightness(LineStartColour(e)) - 0.2) * 5.0);
+            sum += max(c.rgb * c.a * MaterialColour.rgb * LineDistanceFade(toLine) * spec * strength *
+                           ReflectionBrightness,
+                       0.0);
+        }
+        // Grey for dielectrics, the specular colour for metals, stronger at
+        // grazing angles.
+        float3 specular = m.m_specularColour.rgb;
+        float grey = dot(specular, float3(0.333, 0.333, 0.333));
+        float3 tint = (grey + m.m_metallicness * (specular - grey)) * saturate(pow(fresnel, 5.0) + m.m_metallicness);
+        // The slot's ambient occlusion (its fourth half) is kept.
+        uint2 before = LineLighting[slot].Value;
+        uint2 after = PackLighting(UnpackLighting(before) + sum * tint);
+        LineLighting[slot].Value = uint2(after.x, (after.y & 0xFFFFu) | (before.y & 0xFFFF0000u));
+    }
+}
+
 #define LINE_PASS(vs, ps, raster) pass p0 { \
         SetVertexShader(CompileShader(vs_5_0, vs())); \
         SetGeometryShader(NULL); \
@@ -222,3 +392,5 @@ technique11 RenderLinesIndexed { LINE_PASS(IndexedVS, PlainLinePS, LineSmooth) }
 technique11 RenderThickLinesIndexed { THICK_LINE_PASS(IndexedVS, ThickLinePS) }
 technique11 RenderThickLinesSmoke { THICK_LINE_PASS(LineBufferVS, SmokeLinePS) }
 technique11 RenderThickLinesIndexedSmoke { THICK_LINE_PASS(IndexedVS, SmokeLinePS) }
+technique11 TraceReflectionRays { pass p0 { SetComputeShader(CompileShader(cs_5_0, TraceReflectionRaysCS())); } }
+technique11 PreprocessLines { pass p0 { SetComputeShader(CompileShader(cs_5_0, PreprocessLinesCS())); } }

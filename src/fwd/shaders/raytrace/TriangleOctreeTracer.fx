@@ -62,8 +62,13 @@ float4 RaytraceShadowsPS(TracerVertex input) : SV_Target
     if (depth >= 1.0) return float4(1, 1, 1, 1);
     float3 world = TracerWorldAt(input.ndc, depth);
     float3 origin = mul(float4(world, 1.0), WorldToGridTransform).xyz;
-    // Grid-space light: a direction for directional lights, else a point.
-    float3 toLight = VoxelLightDirectional != 0 ? -VoxelLightDirection * 4.0 : VoxelLightPosition - origin;
+    // Grid-space light: a direction for directional lights (the grid's
+    // scale shortens it, so it is made longer than the grid's diagonal to
+    // leave the grid from anywhere inside), else a point.
+    float directionLength = length(VoxelLightDirection);
+    float3 toLight = VoxelLightDirectional != 0
+                         ? (directionLength > 0.0 ? -VoxelLightDirection * (2.0 / directionLength) : float3(0, 0, 0))
+                         : VoxelLightPosition - origin;
     // Start a little off the surface, toward the light, so that the
     // surface's own triangles do not shadow it.
     float offset = 0.5 / (float(VoxelResolution.x) * float(max(OctreeBrickSize, 1u)));
