@@ -54,7 +54,50 @@ struct SourceTriangles {
     std::vector<uint32_t> m_bakeSets;
 };
 
-SourceTriangles GatherTriangles(const ObjectLayer& layer, const Core::Matrix44& world)
+// The laid-out triangles' bake sets by the centre of each, found again from
+// a triangle's centre within a tolerance of the level's size.
+class LaidOutSets {
+public:
+    explicit LaidOutSets(const std::vector<BakeTriangle>* laidOut)
+    {
+        if (!laidOut) return;
+        float extent = 1.0f;
+        for (const BakeTriangle& t : *laidOut) {
+            Entry e;
+            for (int k = 0; k < 3; ++k) {
+                e.m_centre[k] = (t.m_corners[0][k] + t.m_corners[1][k] + t.m_corners[2][k]) / 3.0f;
+                extent = std::max(extent, std::fabs(e.m_centre[k]));
+            }
+            e.m_bakeSet = t.m_bakeSet;
+            m_entries.push_back(e);
+        }
+        m_tolerance = extent * 1e-4f;
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [] (const Entry& a, const Entry& b) { return a.m_centre[0] < b.m_centre[0]; });
+    }
+
+    // The set of the laid-out triangle centred at the point, 0 when none.
+    uint32_t Find(const float centre[3]) const
+    {
+        auto at = std::lower_bound(m_entries.begin(), m_entries.end(), centre[0] - m_tolerance,
+                                   [] (const Entry& e, float x) { return e.m_centre[0] < x; });
+        for (; at != m_entries.end() && at->m_centre[0] <= centre[0] + m_tolerance; ++at)
+            if (std::fabs(at->m_centre[1] - centre[1]) <= m_tolerance &&
+                std::fabs(at->m_centre[2] - centre[2]) <= m_tolerance)
+                return at->m_bakeSet;
+        return 0;
+    }
+
+private:
+    struct Entry {
+        float m_centre[3];
+        uint32_t m_bakeSet;
+    };
+    std::vector<Entry> m_entries;
+    float m_tolerance = 0.0f;
+};
+
+SourceTriangles GatherTriangles(const ObjectLayer& layer, const Core::Matrix44& world, const LaidOutSets& laidOut)
 {
     SourceTriangles out;
     const size_t n = layer.m_pointSkin.size();
@@ -91,7 +134,10 @@ SourceTriangles GatherTriangles(const ObjectLayer& layer, const Core::Matrix44& 
             uint32_t bakeSet = 0; // a triangle without area is dropped
             if (length > 0.0f) {
                 for (float& f : face) f *= (side < 0.0f ? -1.0f : 1.0f) / length;
-                bakeSet = ChooseBakeSet(face);
+                const float centre[3] = {(a[0] + b[0] + c[0]) / 3.0f, (a[1] + b[1] + c[1]) / 3.0f,
+                                         (a[2] + b[2] + c[2]) / 3.0f};
+                bakeSet = laidOut.Find(centre);
+                if (bakeSet == 0) bakeSet = ChooseBakeSet(face);
             }
             out.m_indices.insert(out.m_indices.end(), corners, corners + 3);
             out.m_polygon.push_back(uint32_t(p));
@@ -114,9 +160,11 @@ uint32_t ChooseBakeSet(const float normal[3])
 }
 
 Object* BuildBakedLevel(TessarineResource::BaseObjectLoaderHandler* handler, const AtlasLayout& atlas,
-                        const std::vector<BakeSourceLayer>& sources, std::vector<uint32_t>& sourceOfLayer)
+                        const std::vector<BakeSourceLayer>& sources, std::vector<uint32_t>& sourceOfLayer,
+                        const std::vector<BakeTriangle>* laidOut)
 {
     sourceOfLayer.clear();
+    const LaidOutSets laidOutSets(laidOut);
     if (!handler) return nullptr;
     Object* object = handler->CreateObject();
     if (!object) return nullptr;
@@ -124,7 +172,7 @@ Object* BuildBakedLevel(TessarineResource::BaseObjectLoaderHandler* handler, con
     for (size_t s = 0; s < sources.size(); ++s) {
         const ObjectLayer* source = sources[s].m_layer;
         if (!source || source->m_pointSkin.empty() || !source->m_polygonData) continue;
-        const SourceTriangles triangles = GatherTriangles(*source, sources[s].m_world);
+        const SourceTriangles triangles = GatherTriangles(*source, sources[s].m_world, laidOutSets);
         const BakedGeometry baked =
             BuildBakedGeometry(atlas, triangles.m_positions, triangles.m_indices, triangles.m_bakeSets);
         if (baked.m_indices.empty()) continue;

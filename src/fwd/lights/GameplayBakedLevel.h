@@ -36,9 +36,14 @@ struct BakeSourceLayer {
 // layer that keeps at least one triangle, in source order; sourceOfLayer
 // receives the source index of each layer made. Null when no layer is
 // made. Layers keep their points' records and surfaces; materials are
-// shared with the sources.
+// shared with the sources. A triangle takes the bake set of the laid-out
+// triangle at its place (the atlas was laid out from those, so its light-map
+// coordinates fall in the rectangle its light was baked into); one the
+// layout did not take, or every triangle without laidOut, the set its face
+// chooses.
 TessarineResource::Object* BuildBakedLevel(TessarineResource::BaseObjectLoaderHandler* handler,
                                            const AtlasLayout& atlas, const std::vector<BakeSourceLayer>& sources,
-                                           std::vector<uint32_t>& sourceOfLayer);
+                                           std::vector<uint32_t>& sourceOfLayer,
+                                           const std::vector<BakeTriangle>* laidOut = nullptr);
 
 } // namespace Tessarine::Fwd::GameplayBake

@@ -275,6 +275,7 @@ bool GameplayLightingNode::LayOut()
     for (uint32_t i = 0; i < GameplayBake::kBakeSetCount; ++i)
         views[i] = GameplayBake::BakeSetViewProjection(i, m_boundsMin, m_boundsMax);
     m_atlas = GameplayBake::LayoutBakeSets(placed, views, m_lightmapWidth, m_lightmapHeight);
+    m_laidOutTriangles = std::move(placed);
     if (!m_atlas.m_packed) return false;
     const std::vector<BakeTexelRay> rays = RasteriseAtlas(m_atlas, sources, gridToWorld, m_lightmapWidth, m_lightmapHeight);
     if (!m_refiner.SetRays(rays, m_lightmapWidth, m_lightmapHeight)) return false;
@@ -294,7 +295,7 @@ void GameplayLightingNode::BuildBakedLevel()
             sourceNodes.push_back(node);
         }
     std::vector<uint32_t> sourceOfLayer;
-    TessarineResource::Object* object = GameplayBake::BuildBakedLevel(handler, m_atlas, sources, sourceOfLayer);
+    TessarineResource::Object* object = GameplayBake::BuildBakedLevel(handler, m_atlas, sources, sourceOfLayer, &m_laidOutTriangles);
     if (!object) {
         TESS_LOG(Core::LogLevel::Warning, kBakerSource, "object")
                 << "Gameplay Light Baker: the bake objects hold no triangles to build the baked level from";

@@ -164,6 +164,7 @@ private:
     GameplayBakeScan m_scan;
     GameplayProbeCapture m_probeCapture;
     GameplayBake::AtlasLayout m_atlas;
+    std::vector<GameplayBake::BakeTriangle> m_laidOutTriangles; // what the atlas was laid out from
     Core::Ref<Job> m_bakeJob;
     Core::Ref<Job> m_visualiseJob;
     Core::Ref<BaseShader> m_builtInShader;

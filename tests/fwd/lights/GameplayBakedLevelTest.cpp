@@ -187,6 +187,61 @@ TEST_F(GameplayBakedLevel, ABoxSplitsItsCornersPerBakeSetWithCoordinatesInsideTh
     baked->Release();
 }
 
+TEST_F(GameplayBakedLevel, ATriangleTakesTheBakeSetItWasLaidOutInNotTheOneItsFaceChooses)
+{
+    // The visibility scan can put a face in another set than its facing
+    // would (the top here, hidden from its first view, in another of the
+    // views from above): the light-map coordinates must lie in the rectangle
+    // its light was baked into.
+    ObjectLayer* box = MakeLayer(kBoxPoints, kBoxFaces);
+    Core::Matrix44 world;
+    world.SetIdentity();
+    const float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
+    std::array<Core::Matrix44, Bake::kBakeSetCount> views;
+    for (uint32_t i = 0; i < Bake::kBakeSetCount; ++i) views[i] = Bake::BakeSetViewProjection(i, lo, hi);
+    constexpr uint32_t kTopSet = 2; // the second view from above
+    std::vector<Bake::BakeTriangle> triangles;
+    for (size_t f = 0; f < kBoxFaces.size(); ++f)
+        for (int k = 1; k < 3; ++k) {
+            Bake::BakeTriangle t;
+            const int32_t corners[3] = {kBoxFaces[f][0], kBoxFaces[f][size_t(k)], kBoxFaces[f][size_t(k) + 1]};
+            for (int c = 0; c < 3; ++c)
+                for (int a = 0; a < 3; ++a) t.m_corners[c][a] = kBoxPoints[size_t(corners[c])][size_t(a)];
+            t.m_bakeSet = BakeSetOf(t.m_corners[0], t.m_corners[1], t.m_corners[2]);
+            if (f == 4) t.m_bakeSet = kTopSet;
+            triangles.push_back(t);
+        }
+    ASSERT_NE(BakeSetOf(triangles[8].m_corners[0], triangles[8].m_corners[1], triangles[8].m_corners[2]), kTopSet);
+    const Bake::AtlasLayout atlas = Bake::LayoutBakeSets(triangles, views, 64, 64);
+    ASSERT_TRUE(atlas.m_packed);
+    const int32_t k = atlas.m_layoutIndex[kTopSet - 1];
+    ASSERT_GE(k, 0);
+    const Bake::BakeSetLayout& rectangle = atlas.m_layouts[size_t(k)];
+
+    std::vector<uint32_t> sourceOfLayer;
+    Object* baked = Bake::BuildBakedLevel(m_handler, atlas, {{box, world}}, sourceOfLayer, &triangles);
+    ASSERT_NE(baked, nullptr);
+    const ObjectLayer& layer = *baked->m_layers[0];
+    const LayerPolygonData& data = *layer.m_polygonData;
+    int topCorners = 0;
+    for (size_t corner = 0; corner < data.m_pointIndices.size(); ++corner) {
+        const float* p = layer.m_pointSkin[size_t(data.m_pointIndices[corner])].m_position;
+        const size_t t = corner / 3;
+        bool top = true;
+        for (int c = 0; c < 3; ++c)
+            top = top && layer.m_pointSkin[size_t(data.m_pointIndices[t * 3 + size_t(c)])].m_position[1] > 0.5f;
+        if (!top) continue;
+        ++topCorners;
+        for (int a = 0; a < 2; ++a) {
+            const float uv = data.m_uv0[corner * 2 + size_t(a)];
+            EXPECT_GE(uv, rectangle.m_atlasOffset[a] - 1e-5f) << p[0] << " " << p[2];
+            EXPECT_LE(uv, rectangle.m_atlasOffset[a] + rectangle.m_atlasScale[a] + 1e-5f) << p[0] << " " << p[2];
+        }
+    }
+    EXPECT_EQ(topCorners, 6);
+    baked->Release();
+}
+
 TEST_F(GameplayBakedLevel, TrianglesWithoutAreaAreDroppedAndNothingToBakeMakesNoObject)
 {
     Bake::AtlasLayout atlas;
