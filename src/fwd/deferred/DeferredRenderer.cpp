@@ -199,6 +199,26 @@ void DeferredRenderer::AddForwardPostEffectJobs(RenderManager* manager)
 
 namespace {
 
+// The tile passes that light one light of the kind: the tiles it reaches,
+// then its light on their samples (null: a kind not lit one at a time). A
+// directional light has no map: it is lit as one light, with a ray tracer's
+// baked shadow when one was drawn.
+const char* VisibleTilesTechnique(int32_t kind)
+{
+    return kind == DeferredRenderer::kSpot ? "EvaluateVisibleTilesForShadowSpotLight" : "EvaluateVisibleTilesForLight";
+}
+
+const char* EvaluateTilesTechnique(int32_t kind)
+{
+    switch (kind) {
+    case DeferredRenderer::kOmni:
+    case DeferredRenderer::kDirectional: return "EvaluatePointLightPBLTiles";
+    case DeferredRenderer::kSpot: return "EvaluateSpotLightPBLTiles";
+    case DeferredRenderer::kArea: return "EvaluateAreaLightPBLTiles";
+    default: return nullptr;
+    }
+}
+
 BaseShader* CurrentOrDefault(Core::Ref<BaseShader>& current, Core::Ref<BaseShader>& shared, bool& failed,
                              const char* file)
 {
@@ -1038,20 +1058,8 @@ void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderMana
             if (D3D11::ShaderParam* p = e->GetVariableByName("CurrentDeferredLight")) p->SetRawValue(&light, sizeof(light));
             m_shadowHooks->BindLightShadowResources(*this, e, entry, context);
             BindLightTextures(e, entry.m_light);
-            const char* visible = "EvaluateVisibleTilesForLight";
-            const char* evaluate = nullptr;
-            switch (entry.m_light.kind) {
-            case kOmni: evaluate = "EvaluatePointLightPBLTiles"; break;
-            case kSpot:
-                visible = "EvaluateVisibleTilesForShadowSpotLight";
-                evaluate = "EvaluateSpotLightPBLTiles";
-                break;
-            case kArea: evaluate = "EvaluateAreaLightPBLTiles"; break;
-            // A directional light has no map: lit here as one light, with a
-            // ray tracer's baked shadow when one was drawn.
-            case kDirectional: evaluate = "EvaluatePointLightPBLTiles"; break;
-            default: break;
-            }
+            const char* visible = VisibleTilesTechnique(entry.m_light.kind);
+            const char* evaluate = EvaluateTilesTechnique(entry.m_light.kind);
             const Core::Matrix44 world = context->m_world;
             context->m_world = entry.m_light.transform;
             {
@@ -1235,12 +1243,8 @@ bool DeferredRenderer::LightPoints(D3D11::StructuredBuffer* output, RenderContex
             if (!words || entry.m_shadowChannelShift < 0) light.m_shadowAmount = 0.0f;
             if (D3D11::ShaderParam* p = e->GetVariableByName("CurrentDeferredLight"))
                 p->SetRawValue(&light, sizeof(light));
-            const char* visible =
-                kind == kSpot ? "EvaluateVisibleTilesForShadowSpotLight" : "EvaluateVisibleTilesForLight";
-            const char* evaluate = kind == kOmni || kind == kDirectional ? "EvaluatePointLightPBLTiles"
-                                   : kind == kSpot                       ? "EvaluateSpotLightPBLTiles"
-                                   : kind == kArea                       ? "EvaluateAreaLightPBLTiles"
-                                                                         : nullptr;
+            const char* visible = VisibleTilesTechnique(kind);
+            const char* evaluate = EvaluateTilesTechnique(kind);
             const Core::Matrix44 world = context->m_world;
             context->m_world = entry.m_light.transform;
             RunLightTiles(context, e, tiles, visible, evaluate);

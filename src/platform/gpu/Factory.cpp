@@ -6,12 +6,9 @@
 #include "platform/gpu/gl/GlAccess.h"
 #include "platform/gpu/gl/GlContext.h"
 
-#include <EGL/egl.h>
-#include <GL/gl.h>
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace Tessarine::Platform::Gpu {
 
