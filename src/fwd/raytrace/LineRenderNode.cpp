@@ -14,6 +14,7 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/raytrace/RaytraceBinding.h"
@@ -221,19 +222,39 @@ void LineRenderNode::RenderLines(RenderContext* context, RenderManager* manager)
         context->UpdateViewMatrices();
         context->UpdateWorldMatrices();
     };
-    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("USESOFTZ")) p->SetUInt(0);
-    if (m_noiseTextures) m_noiseTextures->Bind(shader);
-
     const bool thick = m_thickLines != 0;
     const bool smoke = thick && m_smokeEnabled != 0;
+    // Thick lines of a single view fade into the scene's depth: the first
+    // layer's depth is read, so the lines draw into the colour target alone.
+    D3D11::DepthStencil* sceneDepth = nullptr;
+    if (thick && viewCount <= 0 && manager && manager->GetRenderLayerCount() > 0)
+        if (RenderLayer* layer = manager->GetRenderLayer(0)) sceneDepth = layer->GetDepthStencil(context);
+    D3D11::RenderTargetStack* stack =
+            D3D11::RenderDevice::GetInstance() ? &D3D11::RenderDevice::GetInstance()->GetRenderTargetStack() : nullptr;
+    const D3D11::RenderTargetStack::Entry* top = stack ? stack->GetTop() : nullptr;
+    bool softDepth = sceneDepth && sceneDepth->GetTexture() && top && top->m_count > 0 && top->m_renderTargets[0];
+    if (softDepth) {
+        D3D11::RenderTargetStack::Entry colourOnly;
+        colourOnly.Set(top->m_renderTargets, nullptr, 1, false);
+        stack->Push(colourOnly);
+        stack->Apply();
+    }
+    const bool msaa = softDepth && sceneDepth->GetSampleCount() > 1;
+    // One-sample depth is read as a plain texture, a multisampled one per sample.
+    shader->SetTexture("DEPTHBUFFER", softDepth && !msaa ? sceneDepth->GetTexture() : nullptr);
+    shader->SetMultisampleTexture("DEPTHBUFFERMS", msaa ? sceneDepth->GetTexture() : nullptr);
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("USESOFTZ")) p->SetUInt(softDepth ? 1 : 0);
+    if (m_noiseTextures) m_noiseTextures->Bind(shader);
 
     // Object edges, each with its instance's world matrix.
     for (uint32_t i = 0; i < m_objects.GetNumLinks(); ++i) {
         ObjectInstanceData instance;
         if (!m_objects.GetObjectInstance(instance, *context, true, i)) continue;
         if (!instance.m_vertexBuffer || !instance.m_wingedEdgeBuffer) continue;
-        const char* name = smoke ? "RenderThickLinesIndexedSmoke"
-                                 : (thick ? "RenderThickLinesIndexed" : "RenderLinesIndexed");
+        const char* name = smoke   ? "RenderThickLinesIndexedSmoke"
+                           : msaa  ? "RenderThickLinesIndexedMSAA"
+                           : thick ? "RenderThickLinesIndexed"
+                                   : "RenderLinesIndexed";
         D3D11::ShaderTechnique* technique = shader->GetTechnique(name);
         if (!technique || !shader->SetTechnique(technique)) continue;
         shader->SetStructuredBuffer("POSITIONBUFFER", instance.m_vertexBuffer);
@@ -249,7 +270,10 @@ void LineRenderNode::RenderLines(RenderContext* context, RenderManager* manager)
         D3D11::StructuredBuffer* lines = source.GetLineBuffer();
         const uint32_t count = source.GetLineCapacity();
         if (!lines || count == 0) return;
-        const char* name = smoke ? "RenderThickLinesSmoke" : (thick ? "RenderThickLines" : "RenderLines");
+        const char* name = smoke   ? "RenderThickLinesSmoke"
+                           : msaa  ? "RenderThickLinesMSAA"
+                           : thick ? "RenderThickLines"
+                                   : "RenderLines";
         D3D11::ShaderTechnique* technique = shader->GetTechnique(name);
         if (!technique || !shader->SetTechnique(technique)) return;
         shader->SetStructuredBuffer("LINEBUFFER", lines);
@@ -261,6 +285,11 @@ void LineRenderNode::RenderLines(RenderContext* context, RenderManager* manager)
     shader->SetStructuredBuffer("LINEBUFFER", nullptr);
     shader->SetStructuredBuffer("POSITIONBUFFER", nullptr);
     shader->SetStructuredBuffer("LINEINDEXBUFFER", nullptr);
+    if (softDepth) {
+        shader->SetTexture("DEPTHBUFFER", nullptr);
+        shader->SetMultisampleTexture("DEPTHBUFFERMS", nullptr);
+        stack->Pop();
+    }
     context->m_world = savedWorld;
     context->m_view = savedView;
     context->m_projection = savedProjection;

@@ -56,10 +56,12 @@ protected:
 
     // A document of its own, with the wall quad beside it.
     PhotonLinesFrame PlayDocument(const std::string& name, const std::string& document,
-                                  const char* wall = kPhotonWallQuad)
+                                  const char* wall = kPhotonWallQuad,
+                                  std::vector<std::pair<std::string, std::string>> files = {})
     {
-        const std::string png =
-                PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"quad.obj", wall}}, 3, m_output);
+        files.emplace_back("Tessarine.script", document);
+        files.emplace_back("quad.obj", wall);
+        const std::string png = PlayFilesToFrame(m_folder, name, files, 3, m_output);
         PhotonLinesFrame frame;
         EXPECT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
@@ -186,6 +188,42 @@ TEST_F(PlayerPhotonLinesGpuTest, EachStereoViewDrawsTheEdgesThroughItsEye)
     const double quarter = frame.width / 4.0;
     EXPECT_GT(sum[0] / count[0], quarter + 0.5);
     EXPECT_LT(sum[1] / count[1], 3 * quarter - 0.5);
+}
+
+// A thick line of a single view fades into the scene's depth instead of
+// being cut by it: a rod leaning through the wall (from in front of it at
+// the bottom to behind it at the top) is drawn by its edges, 1.2 units
+// wide. Behind the wall it is hidden, in front of it whole, and over the
+// 0.6 units of depth either side of the crossing it blends into the wall
+// row by row.
+TEST_F(PlayerPhotonLinesGpuTest, AThickLineFadesIntoTheWallItCrosses)
+{
+    const char* rod = "v -0.002 -3 -2.5\nv 0.002 -3 -2.5\nv 0.002 3 3.5\nv -0.002 3 3.5\nf 1 2 3 4\n";
+    const PhotonLinesFrame frame = PlayDocument("line-soft-depth", ReadPlayerData("raytrace/line-soft-depth.script"),
+                                                kPhotonWallQuad, {{"rod.obj", rod}});
+    ASSERT_EQ(frame.width, 64u);
+    // The rod's middle column: the greenest (least red) pixel of the bottom row.
+    uint32_t column = 0;
+    for (uint32_t x = 1; x < frame.width; ++x)
+        if (frame.At(x, 35)[0] + 255 - frame.At(x, 35)[1] < frame.At(column, 35)[0] + 255 - frame.At(column, 35)[1])
+            column = x;
+    // Down that column over the white wall (rows where red is not 0 beside
+    // the rod): hidden rows are white, whole rows green, faded ones between.
+    int hidden = 0, whole = 0, faded = 0, wallRows = 0;
+    for (uint32_t y = 0; y < frame.height; ++y) {
+        if (frame.At(column - 5, y)[0] < 200) continue; // off the wall
+        ++wallRows;
+        const uint8_t red = frame.At(column, y)[0];
+        EXPECT_GT(frame.At(column, y)[1], 240) << "row " << y;
+        hidden += red > 245 ? 1 : 0;
+        whole += red < 40 ? 1 : 0;
+        faded += red >= 40 && red <= 245 ? 1 : 0;
+    }
+    EXPECT_GE(wallRows, 18) << m_output;
+    EXPECT_GE(hidden, 4);
+    EXPECT_GE(whole, 4);
+    // A depth test would cut the rod within a row.
+    EXPECT_GE(faded, 4);
 }
 
 } // namespace

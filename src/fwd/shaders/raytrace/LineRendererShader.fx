@@ -150,23 +150,36 @@ float ThickLineDistance(ThickLinePixel v, out float3 viewPoint)
     return length(viewPoint - (v.viewStart + ab * k));
 }
 
-float SoftDepthFactor(ThickLinePixel v, float t)
+// Scene depth of a one-sample layer, or of the pixel's own sample in the
+// per-sample techniques of multisampled layers.
+float SoftDepthFactor(ThickLinePixel v, float t, float depth)
 {
     if (UseSoftZ == 0) return 1.0;
-    float depth = DepthBufferMS.Load(int2(v.position.xy), 0);
     float z = CameraBackProject.y / (depth - CameraBackProject.x);
     return saturate((z - (v.clipW - t)) / (2.0 * t));
 }
 
-float4 ThickLinePS(ThickLinePixel v) : SV_Target
+float SceneDepth(ThickLinePixel v) { return DepthBuffer.Load(int3(v.position.xy, 0)).r; }
+
+float4 ThickLineColour(ThickLinePixel v, float depth)
 {
     float3 viewPoint;
     float d = ThickLineDistance(v, viewPoint);
     float t = max(LineThickness * 0.01, 1e-6);
     float falloff = min(pow(1.0 - saturate(d / t), FalloffPower), 1.0);
     float4 colour = v.colour * MaterialColour;
-    colour.a *= falloff * SoftDepthFactor(v, t);
+    colour.a *= falloff * SoftDepthFactor(v, t, depth);
     return colour;
+}
+
+float4 ThickLinePS(ThickLinePixel v) : SV_Target
+{
+    return ThickLineColour(v, UseSoftZ != 0 ? SceneDepth(v) : 1.0);
+}
+
+float4 ThickLineMSAAPS(ThickLinePixel v, uint sampleIndex : SV_SampleIndex) : SV_Target
+{
+    return ThickLineColour(v, UseSoftZ != 0 ? DepthBufferMS.Load(int2(v.position.xy), sampleIndex) : 1.0);
 }
 
 // Value noise from the hash texture's first two channels, one z layer
@@ -199,7 +212,7 @@ float4 SmokeLinePS(ThickLinePixel v) : SV_Target
     float a1 = 1.0 - saturate(d / t), a2 = 1.0 - saturate(d / (0.2 * t));
     float factor = 0.35 * smoke * pow(a1, FalloffPower) + 0.05 * smoke * a1 * a1 + 0.8 * pow(a2, FalloffPower);
     float4 colour = v.colour * MaterialColour;
-    colour.a *= factor * SoftDepthFactor(v, t);
+    colour.a *= factor * SoftDepthFactor(v, t, UseSoftZ != 0 ? SceneDepth(v) : 1.0);
     return colour;
 }
 
@@ -390,6 +403,8 @@ technique11 RenderLines { LINE_PASS(LineBufferVS, PlainLinePS, LineSmooth) }
 technique11 RenderThickLines { THICK_LINE_PASS(LineBufferVS, ThickLinePS) }
 technique11 RenderLinesIndexed { LINE_PASS(IndexedVS, PlainLinePS, LineSmooth) }
 technique11 RenderThickLinesIndexed { THICK_LINE_PASS(IndexedVS, ThickLinePS) }
+technique11 RenderThickLinesMSAA { THICK_LINE_PASS(LineBufferVS, ThickLineMSAAPS) }
+technique11 RenderThickLinesIndexedMSAA { THICK_LINE_PASS(IndexedVS, ThickLineMSAAPS) }
 technique11 RenderThickLinesSmoke { THICK_LINE_PASS(LineBufferVS, SmokeLinePS) }
 technique11 RenderThickLinesIndexedSmoke { THICK_LINE_PASS(IndexedVS, SmokeLinePS) }
 technique11 TraceReflectionRays { pass p0 { SetComputeShader(CompileShader(cs_5_0, TraceReflectionRaysCS())); } }
