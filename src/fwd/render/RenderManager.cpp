@@ -393,7 +393,10 @@ void RenderManager::PrepareFrame(RenderContext* context)
     UploadLights(context);
     // Frames with a G-buffer pass are lit and composited by the deferred renderer.
     if (GetRenderPass(-5)) m_deferredRenderer->AddRenderJobs(this);
-    else if (!m_postProcesses.empty() || HasMultiViewLayer(context)) m_deferredRenderer->AddForwardPostEffectJobs(this);
+    // Forward frames resolve multisampled layers (and run their post effects)
+    // before the layers reach the output.
+    else if (!m_postProcesses.empty() || HasMultiViewLayer(context) || m_msaa)
+        m_deferredRenderer->AddForwardPostEffectJobs(this);
 }
 
 bool RenderManager::HasMultiViewLayer(const RenderContext* context) const

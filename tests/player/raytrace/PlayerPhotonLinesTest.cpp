@@ -199,31 +199,38 @@ TEST_F(PlayerPhotonLinesGpuTest, EachStereoViewDrawsTheEdgesThroughItsEye)
 TEST_F(PlayerPhotonLinesGpuTest, AThickLineFadesIntoTheWallItCrosses)
 {
     const char* rod = "v -0.002 -3 -2.5\nv 0.002 -3 -2.5\nv 0.002 3 3.5\nv -0.002 3 3.5\nf 1 2 3 4\n";
-    const PhotonLinesFrame frame = PlayDocument("line-soft-depth", ReadPlayerData("raytrace/line-soft-depth.script"),
-                                                kPhotonWallQuad, {{"rod.obj", rod}});
-    ASSERT_EQ(frame.width, 64u);
-    // The rod's middle column: the greenest (least red) pixel of the bottom row.
-    uint32_t column = 0;
-    for (uint32_t x = 1; x < frame.width; ++x)
-        if (frame.At(x, 35)[0] + 255 - frame.At(x, 35)[1] < frame.At(column, 35)[0] + 255 - frame.At(column, 35)[1])
-            column = x;
-    // Down that column over the white wall (rows where red is not 0 beside
-    // the rod): hidden rows are white, whole rows green, faded ones between.
-    int hidden = 0, whole = 0, faded = 0, wallRows = 0;
-    for (uint32_t y = 0; y < frame.height; ++y) {
-        if (frame.At(column - 5, y)[0] < 200) continue; // off the wall
-        ++wallRows;
-        const uint8_t red = frame.At(column, y)[0];
-        EXPECT_GT(frame.At(column, y)[1], 240) << "row " << y;
-        hidden += red > 245 ? 1 : 0;
-        whole += red < 40 ? 1 : 0;
-        faded += red >= 40 && red <= 245 ? 1 : 0;
+    // One-sample and multisampled layers (the per-sample techniques).
+    for (const char* antialiasing : {"0", "1"}) {
+        SCOPED_TRACE(std::string("Antialiasing ") + antialiasing);
+        const std::string document =
+                ReplaceAll(ReadPlayerData("raytrace/line-soft-depth.script"), "@AA@", antialiasing);
+        const PhotonLinesFrame frame = PlayDocument(std::string("line-soft-depth-") + antialiasing, document,
+                                                    kPhotonWallQuad, {{"rod.obj", rod}});
+        ASSERT_EQ(frame.width, 64u);
+        // The rod's middle column: the greenest (least red) pixel of the bottom row.
+        auto greenness = [&](uint32_t x) { return 255 - frame.At(x, 35)[0] + frame.At(x, 35)[1]; };
+        uint32_t column = 0;
+        for (uint32_t x = 1; x < frame.width; ++x)
+            if (greenness(x) > greenness(column)) column = x;
+        ASSERT_GE(column, 5u);
+        // Down that column over the white wall: hidden rows are white, whole
+        // rows green, faded ones between.
+        int hidden = 0, whole = 0, faded = 0, wallRows = 0;
+        for (uint32_t y = 0; y < frame.height; ++y) {
+            if (frame.At(column - 5, y)[0] < 200) continue; // off the wall
+            ++wallRows;
+            const uint8_t red = frame.At(column, y)[0];
+            EXPECT_GT(frame.At(column, y)[1], 240) << "row " << y;
+            hidden += red > 245 ? 1 : 0;
+            whole += red < 40 ? 1 : 0;
+            faded += red >= 40 && red <= 245 ? 1 : 0;
+        }
+        EXPECT_GE(wallRows, 18) << m_output;
+        EXPECT_GE(hidden, 4);
+        EXPECT_GE(whole, 4);
+        // A depth test would cut the rod within a row.
+        EXPECT_GE(faded, 4);
     }
-    EXPECT_GE(wallRows, 18) << m_output;
-    EXPECT_GE(hidden, 4);
-    EXPECT_GE(whole, 4);
-    // A depth test would cut the rod within a row.
-    EXPECT_GE(faded, 4);
 }
 
 } // namespace
