@@ -173,7 +173,7 @@ TEST_F(FinalGatheringParticleVolumeGpuTest, LiveParticlesInsideTheGridAddToTheir
     const auto& cell = cells[((7 * r + 5) * r + 2) * FinalGatheringNode::kLightVolumeRecords + 3];
     const auto& voxel = expected[((30u * kVoxels + 20u) * kVoxels + 10u) * 4];
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(cell[k], double(voxel[k]) / (1024.0 * 16.0), 1e-4) << k;
-    const auto& empty = cells[((1 * r + 1) * r + 1) * FinalGatheringNode::kLightVolumeRecords + 3];
+    const auto& empty = cells[((3 * r + 3) * r + 3) * FinalGatheringNode::kLightVolumeRecords + 3];
     for (int k = 0; k < 4; ++k) EXPECT_EQ(empty[k], 0.0f) << k;
 
     for (auto* b : {positionBuffer, velocityBuffer, colourBuffer, volume, light}) b->Release();

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <tuple>
@@ -366,14 +365,14 @@ TEST_F(PlayerFinalGatheringGpuTest, TheFloorBesideALitWallGathersItsLightAsTheCp
         EXPECT_GT(gpu.x, gpu.y);
         EXPECT_GT(gpu.y, gpu.z);
     }
-    // Around the particles the floor turns green: well above what the
-    // wall alone gives it, and as the reference with the particles has it.
+    // Around the particles (x 0.38 to 0.87) the floor turns green: well
+    // above what the wall alone gives it (nothing there), and as the
+    // reference with the particles has it.
     {
         const int left = 40;
         Vec3 gpu, cpu, wallOnly, unused;
         patch(left, 12, gpu, cpu, glowing);
         patch(left, 12, unused, wallOnly, volume);
-        std::printf("particles patch %d: gpu %.1f %.1f %.1f cpu %.1f %.1f %.1f wall %.1f %.1f %.1f\n", left, gpu.x, gpu.y, gpu.z, cpu.x, cpu.y, cpu.z, wallOnly.x, wallOnly.y, wallOnly.z);
         EXPECT_GT(gpu.y, wallOnly.y + 20.0);
         EXPECT_GT(gpu.y, gpu.x);
         for (int a = 0; a < 3; ++a) EXPECT_NEAR(gpu[a], cpu[a], std::max(0.12 * cpu[a], 5.0)) << "channel " << a;
