@@ -8,6 +8,8 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/raytrace/TriangleOctree.h"
@@ -52,6 +54,7 @@ FinalGatheringNode::~FinalGatheringNode()
     PP::GiveBack(m_historyBuffer);
     PP::GiveBack(m_lightVolume);
     PP::GiveBack(m_cachedLight);
+    PP::GiveBack(m_particleVolume);
 }
 
 int32_t FinalGatheringNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -115,6 +118,7 @@ void FinalGatheringNode::ReleaseFrameResources()
     PP::GiveBack(m_historyBuffer);
     PP::GiveBack(m_lightVolume);
     PP::GiveBack(m_cachedLight);
+    PP::GiveBack(m_particleVolume);
     m_outputWidth = m_outputHeight = 0;
 }
 
@@ -147,9 +151,45 @@ void FinalGatheringNode::FillLightVolume(RenderContext* context, BaseShader* eff
     OC::Bind(effect, "LIGHTVOLUMEBUFFER", nullptr);
     OC::Bind(effect, "RWLIGHTVOLUMEBUFFER", m_lightVolume);
     OC::Run(effect, "ResolveLightVolume", resolution * resolution * resolution, context);
+    if (m_particleVolume) {
+        OC::Bind(effect, "PARTICLEVOLUMEBUFFER", m_particleVolume);
+        OC::Run(effect, "CopyParticleVolume", resolution * resolution * resolution, context);
+        OC::Bind(effect, "PARTICLEVOLUMEBUFFER", nullptr);
+    }
     OC::Bind(effect, "RWLIGHTVOLUMEBUFFER", nullptr);
     OC::Bind(effect, "SPLATVOLUMEBUFFER", nullptr);
     OC::Bind(effect, "LIGHTVOLUMEBUFFER", m_lightVolume);
+}
+
+bool FinalGatheringNode::RenderParticleVolume(RenderContext* context, BaseShader* effect)
+{
+    PP::GiveBack(m_particleVolume);
+    for (uint32_t i = 0; i < m_particleNodes.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_particleNodes.GetNode(i);
+        if (!node || !node->m_enabled || !node->IsKindOf(ParticleGPUNode::kTypeId)) continue;
+        const ParticleGPUBufferSet* set = static_cast<ParticleGPUNode*>(node)->GetBufferSet();
+        if (!set || !set->HasParticleBuffers()) continue;
+        if (!m_particleVolume) {
+            constexpr uint32_t n = kParticleVolumeResolution;
+            m_particleVolume = OC::Borrow(n * n * n * kParticleVolumeWords, 4);
+            if (!m_particleVolume) return false;
+            m_particleVolume->ClearUnorderedAccessView(0);
+            OC::BindUInt(effect, "VOLUMEGRIDSIZE", n);
+            OC::Bind(effect, "RWPARTICLEVOLUMEBUFFER", m_particleVolume);
+        }
+        // The shaded colour carries the emitter's material colour and fade.
+        OC::Bind(effect, "PARTICLEPOSITIONBUFFER", set->m_positionLife);
+        OC::Bind(effect, "PARTICLEVELOCITYBUFFER", set->m_velocityTime);
+        OC::Bind(effect, "PARTICLECOLOURBUFFER", set->m_shadedColour ? set->m_shadedColour : set->m_colour);
+        OC::BindUInt(effect, "NUMPARTICLES", set->m_particleCount);
+        if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("PARTICLESYSTEMTRANSFORM"))
+            p->SetMatrix(set->m_systemTransform);
+        OC::Run(effect, "RenderParticlesToVolume", set->m_particleCount, context);
+    }
+    for (const char* semantic :
+         {"RWPARTICLEVOLUMEBUFFER", "PARTICLEPOSITIONBUFFER", "PARTICLEVELOCITYBUFFER", "PARTICLECOLOURBUFFER"})
+        OC::Bind(effect, semantic, nullptr);
+    return m_particleVolume != nullptr;
 }
 
 void FinalGatheringNode::BlurPoints(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer*& points,
@@ -190,9 +230,10 @@ bool FinalGatheringNode::GatherLightCache(RenderContext* context, BaseShader* ef
     D3D11::StructuredBuffer* points = OC::Borrow(count, kCachePointStride);
     D3D11::StructuredBuffer* sums = OC::Borrow(count, kCachePointStride);
     D3D11::StructuredBuffer* splat = OC::Borrow(kSplatResolution * kSplatResolution * kSplatResolution * kSplatWords, 4);
-    m_lightVolume = OC::Borrow(resolution * resolution * resolution * 3, 16);
+    m_lightVolume = OC::Borrow(resolution * resolution * resolution * kLightVolumeRecords, 16);
     const bool ready = points && sums && splat && m_lightVolume;
     if (ready) {
+        RenderParticleVolume(context, effect);
         sums->ClearUnorderedAccessView(0);
         OC::Bind(effect, "RWPOINTILLUMINATIONBUFFER", points);
         OC::Run(effect, "DirectIlluminatePointCache", count, context);
@@ -229,6 +270,7 @@ bool FinalGatheringNode::GatherLightCache(RenderContext* context, BaseShader* ef
     OC::GiveBack(points);
     OC::GiveBack(sums);
     OC::GiveBack(splat);
+    PP::GiveBack(m_particleVolume);
     if (!ready) PP::GiveBack(m_lightVolume);
     return ready;
 }

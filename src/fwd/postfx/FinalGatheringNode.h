@@ -12,6 +12,10 @@
 //    point along eight cosine-spread rays a side, blurred inside each
 //    triangle's block. The sums of all passes fill the volume the screen
 //    gathers from;
+//    The live particles of the GPU particle systems linked to "Particle
+//    Nodes" are splatted into a 64^3 volume of their own (colour x alpha
+//    and alpha a voxel) that every light volume adds, so their light
+//    reaches the bounces and the screen's gather;
 //  - the screen: every pixel with a surface takes four light samples
 //    (where a triangle is in the way, the light the cache last gave that
 //    triangle stands in for the light) and eight gather rays (front and
@@ -61,6 +65,12 @@ public:
     // The volume the cache's light is spread into, and the words of a voxel.
     static constexpr uint32_t kSplatResolution = 64;
     static constexpr uint32_t kSplatWords = 10;
+    // The light volume's float4 records a cell: front, back, mean normal,
+    // particles.
+    static constexpr uint32_t kLightVolumeRecords = 4;
+    // The particle volume: 64^3 voxels of four fixed-point words.
+    static constexpr uint32_t kParticleVolumeResolution = 64;
+    static constexpr uint32_t kParticleVolumeWords = 4;
 
     // The light cache's layout for a side and a triangle count: blocks of
     // `block` points a side, `blocksPerRow` of them a row; triangles past
@@ -99,7 +109,7 @@ public:
     static void FillAreaLight(const Scenegraph::LightNode& light, float out[kAreaLightFloats]);
     // The output buffer of the last frame (null before the first).
     D3D11::StructuredBuffer* GetOutputBuffer() const { return m_outputBuffer; }
-    // The light-volume cells the last frame's screen gathered from (three
+    // The light-volume cells the last frame's screen gathered from (four
     // float4 a cell), kept for inspection until the next frame.
     D3D11::StructuredBuffer* GetLightVolume() const { return m_lightVolume; }
     uint32_t GetOutputWidth() const { return m_outputWidth; }
@@ -130,6 +140,9 @@ private:
     // into the light volume.
     void FillLightVolume(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer* splat,
                          uint32_t resolution);
+    // The particle volume of the linked GPU particle systems, borrowed and
+    // filled; false (nothing borrowed) when no link is one.
+    bool RenderParticleVolume(RenderContext* context, BaseShader* effect);
     void BlurPoints(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer*& points, uint32_t count);
 
     ClassEffectHolder m_classEffect;
@@ -139,6 +152,7 @@ private:
     D3D11::StructuredBuffer* m_historyBuffer = nullptr; // the previous frame's output
     D3D11::StructuredBuffer* m_lightVolume = nullptr;   // borrowed, kept until the next frame
     D3D11::StructuredBuffer* m_cachedLight = nullptr;   // the last cache pass's light, for the screen
+    D3D11::StructuredBuffer* m_particleVolume = nullptr; // borrowed for the frame's cache passes
     Core::Matrix44 m_previousView;
     Core::Matrix44 m_previousProjection;
     uint32_t m_outputWidth = 0;

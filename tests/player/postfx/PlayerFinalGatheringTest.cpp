@@ -7,9 +7,11 @@
 // in the open, is black in the block's shadow, and pixels without a surface
 // keep the background. A second document checks the indirect light alone:
 // a white floor beside an orange wall lit from the side, against a CPU
-// one-bounce reference of the gather. A third puts a sheet where the
-// block's top was: the floor in its shadow takes the sheet's cached light in
-// place of the lamp's.
+// one-bounce reference of the gather; a GPU particle system linked to
+// "Particle Nodes" holds a glowing green point in front of the floor's
+// right part, and the floor around it gathers its light as well. A third
+// puts a sheet where the block's top was: the floor in its shadow takes the
+// sheet's cached light in place of the lamp's.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -33,7 +35,9 @@ namespace {
 // ([-1, 1]^3), boiled down to 16^3 cells and marched by cosine-spread rays
 // (within about 57 degrees of the normal) from each pixel's floor point:
 // eight steps of one cell from two cells out, the first covered cell's
-// light seen, weighed 0.92 a step.
+// light seen, weighed 0.92 a step. Particles add their light and alpha to
+// the fine voxel they lie in; a cell takes them over the voxels of a face,
+// and a cell covered more than once shows the mean of what covers it.
 namespace GatherReference {
 
 struct Vec3 {
@@ -128,6 +132,17 @@ public:
             }
     }
 
+    // count particles of a colour and alpha at a world point.
+    void AddParticles(Vec3 p, Vec3 colour, double alpha, int count)
+    {
+        int c[3];
+        for (int a = 0; a < 3; ++a) c[a] = std::clamp(int((p[a] + 1) / 2 * kFine), 0, kFine - 1) / kSpan;
+        Cell& cell = m_cells[(c[2] * kCells + c[1]) * kCells + c[0]];
+        const double share = alpha * count / double(kSpan * kSpan);
+        cell.particleLight = cell.particleLight + colour * share;
+        cell.particleCoverage += share;
+    }
+
     // The light a ray from a world point sees (the front side of surfaces
     // only: single-sheet scattering is 0 in the document).
     Vec3 Ray(Vec3 origin, Vec3 d) const
@@ -139,10 +154,16 @@ public:
             const Vec3 p = g + step * k;
             if (p.x < 0 || p.y < 0 || p.z < 0 || p.x >= 1 || p.y >= 1 || p.z >= 1) break;
             const Cell& c = m_cells[(int(p.z * kCells) * kCells + int(p.y * kCells)) * kCells + int(p.x * kCells)];
-            if (c.coverage > 0) {
-                const Vec3 seen = Dot(d, c.normal) <= 0 ? c.light : Vec3{};
-                colour = colour + seen * ((1 - alpha) * c.coverage * weight);
-                alpha += (1 - alpha) * c.coverage;
+            Vec3 light = Dot(d, c.normal) <= 0 ? c.light * c.coverage : Vec3{};
+            double covered = c.coverage + c.particleCoverage;
+            if (covered > 0) {
+                light = light + c.particleLight;
+                if (covered > 1) {
+                    light = light * (1 / covered);
+                    covered = 1;
+                }
+                colour = colour + light * ((1 - alpha) * weight);
+                alpha += (1 - alpha) * covered;
             }
             weight *= 0.92;
         }
@@ -166,8 +187,8 @@ public:
 
 private:
     struct Cell {
-        Vec3 light, normal;
-        double coverage = 0;
+        Vec3 light, normal, particleLight;
+        double coverage = 0, particleCoverage = 0;
         int occupied = 0;
     };
     std::vector<Cell> m_cells = std::vector<Cell>(kCells * kCells * kCells);
@@ -310,12 +331,17 @@ TEST_F(PlayerFinalGatheringGpuTest, TheFloorBesideALitWallGathersItsLightAsTheCp
     ASSERT_EQ(frame.width, 64);
     using GatherReference::Vec3;
     const GatherReference::GatherVolume volume;
+    // The particle system's 64 particles sit on one point, green (0, 1, 0)
+    // of emissiveness 5: (1 + 5) x green, alpha 1.
+    GatherReference::GatherVolume glowing;
+    glowing.AddParticles({0.81, 0.06, 0.31}, {0, 6, 0}, 1, 64);
     const double focal = 32.0 * 3.2 * 36.0 / 64.0, floorDistance = 2.57;
-    for (const int left : {22, 26, 30}) {
-        Vec3 gpu, cpu;
+    // A patch's mean colour in the frame and in a reference.
+    auto patch = [&](int left, int width, Vec3& gpu, Vec3& cpu, const GatherReference::GatherVolume& reference) {
         int count = 0;
+        gpu = cpu = Vec3{};
         for (int y = 12; y < 24; ++y)
-            for (int x = left; x < left + 4; ++x) {
+            for (int x = left; x < left + width; ++x) {
                 const Rgb c = frame.At(x, y);
                 gpu = gpu + Vec3{double(c.r), double(c.g), double(c.b)};
                 const Vec3 p{(x + 0.5 - 32) / focal * floorDistance, -(y + 0.5 - 18) / focal * floorDistance, 0.57};
@@ -323,17 +349,33 @@ TEST_F(PlayerFinalGatheringGpuTest, TheFloorBesideALitWallGathersItsLightAsTheCp
                 // towards the corners, (x', y', -1) on the front face in its
                 // own [-1, 1] frame.
                 const Vec3 normal = GatherReference::Unit({(p.x - 0.04) / 0.91, p.y / 0.9, -1});
-                cpu = cpu + volume.Gathered(p, normal) * 255.0;
+                cpu = cpu + reference.Gathered(p, normal) * 255.0;
                 ++count;
             }
         gpu = gpu * (1.0 / count);
         cpu = cpu * (1.0 / count);
+    };
+    for (const int left : {22, 26, 30}) {
+        Vec3 gpu, cpu;
+        patch(left, 4, gpu, cpu, volume);
         SCOPED_TRACE("patch from x " + std::to_string(left));
         EXPECT_GT(cpu.x, 20.0);
         for (int a = 0; a < 3; ++a) EXPECT_NEAR(gpu[a], cpu[a], std::max(0.12 * cpu[a], 5.0)) << "channel " << a;
         // The wall's colour: red over green over blue.
         EXPECT_GT(gpu.x, gpu.y);
         EXPECT_GT(gpu.y, gpu.z);
+    }
+    // Around the particles (x 0.38 to 0.87) the floor turns green: well
+    // above what the wall alone gives it (nothing there), and as the
+    // reference with the particles has it.
+    {
+        const int left = 40;
+        Vec3 gpu, cpu, wallOnly, unused;
+        patch(left, 12, gpu, cpu, glowing);
+        patch(left, 12, unused, wallOnly, volume);
+        EXPECT_GT(gpu.y, wallOnly.y + 20.0);
+        EXPECT_GT(gpu.y, gpu.x);
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(gpu[a], cpu[a], std::max(0.12 * cpu[a], 5.0)) << "channel " << a;
     }
 }
 

@@ -70,11 +70,26 @@ StructuredBuffer<MaterialProperties> GatherMaterials : MATERIALPARAMETERSBUFFER;
 #define GATHER_FIXED_POINT 1024.0
 RWStructuredBuffer<uint> RWSplatVolume : RWSPLATVOLUMEBUFFER;
 StructuredBuffer<uint> SplatVolume : SPLATVOLUMEBUFFER;
-// The light volume the gather rays march: GRIDRESOLUTION^3 cells of three
+// The light volume the gather rays march: GRIDRESOLUTION^3 cells of four
 // float4 (front light x coverage and coverage, back light x coverage and
-// coverage, mean normal).
+// coverage, mean normal, the linked particles' light x coverage and
+// coverage).
+#define GATHER_CELL_RECORDS 4
 RWStructuredBuffer<float4> RWLightVolume : RWLIGHTVOLUMEBUFFER;
 StructuredBuffer<float4> LightVolume : LIGHTVOLUMEBUFFER;
+
+// The 64^3 particle volume (VOLUMEGRIDSIZE a side): per voxel the
+// fixed-point sums of the live particles' colour x alpha and of their
+// alpha, saturating at the largest word.
+#define GATHER_PARTICLE_WORDS 4
+RWStructuredBuffer<uint> RWParticleVolume : RWPARTICLEVOLUMEBUFFER;
+StructuredBuffer<uint> ParticleVolume : PARTICLEVOLUMEBUFFER;
+StructuredBuffer<float4> ParticlePositions : PARTICLEPOSITIONBUFFER;  // position, remaining life
+StructuredBuffer<float4> ParticleVelocities : PARTICLEVELOCITYBUFFER; // velocity, life span
+StructuredBuffer<uint2> ParticleColours : PARTICLECOLOURBUFFER;       // r, b | g, a halves
+float4x4 ParticleSystemTransform : PARTICLESYSTEMTRANSFORM;
+uint ParticleCount : NUMPARTICLES;
+uint VolumeGridSize : VOLUMEGRIDSIZE;
 
 uint CachePointCount() { return CacheSize * CacheSize; }
 
@@ -342,7 +357,7 @@ void ResolveLightVolumeCS(uint3 id : SV_DispatchThreadID)
     uint capacity, stride, words;
     RWLightVolume.GetDimensions(capacity, stride);
     SplatVolume.GetDimensions(words, stride);
-    if (cell >= r * r * r || cell * 3 + 2 >= capacity) return;
+    if (cell >= r * r * r || cell * GATHER_CELL_RECORDS + 3 >= capacity) return;
     uint3 c = uint3(cell % r, (cell / r) % r, cell / (r * r));
     uint span = GATHER_SPLAT_RESOLUTION / r;
     float3 front = float3(0, 0, 0), back = float3(0, 0, 0), normal = float3(0, 0, 0);
@@ -364,15 +379,94 @@ void ResolveLightVolumeCS(uint3 id : SV_DispatchThreadID)
     float coverage = saturate(occupied / float(span * span));
     float3 meanFront = occupied > 0.0 ? front / occupied : float3(0, 0, 0);
     float3 meanBack = occupied > 0.0 ? back / occupied : float3(0, 0, 0);
-    RWLightVolume[cell * 3 + 0] = float4(meanFront * coverage, coverage);
-    RWLightVolume[cell * 3 + 1] = float4(meanBack * coverage, coverage);
-    RWLightVolume[cell * 3 + 2] = float4(occupied > 0.0 ? normal / occupied : float3(0, 0, 0), 0.0);
+    RWLightVolume[cell * GATHER_CELL_RECORDS + 0] = float4(meanFront * coverage, coverage);
+    RWLightVolume[cell * GATHER_CELL_RECORDS + 1] = float4(meanBack * coverage, coverage);
+    RWLightVolume[cell * GATHER_CELL_RECORDS + 2] = float4(occupied > 0.0 ? normal / occupied : float3(0, 0, 0), 0.0);
+    RWLightVolume[cell * GATHER_CELL_RECORDS + 3] = float4(0, 0, 0, 0);
+}
+
+// Adds to a particle-volume word, holding at the largest word once the sum
+// passes it (every add that wraps raises the word back to it).
+void AddParticleWord(uint slot, uint value)
+{
+    if (value == 0) return;
+    uint previous;
+    InterlockedAdd(RWParticleVolume[slot], value, previous);
+    if (previous > 0xFFFFFFFFu - value) InterlockedMax(RWParticleVolume[slot], 0xFFFFFFFFu);
+}
+
+// A fixed-point word of a non-negative value at most the largest half
+// float (NaN counts as 0).
+uint ParticleFixedPoint(float v) { return uint((v >= 0.0 ? min(v, 65504.0) : 0.0) * GATHER_FIXED_POINT + 0.5); }
+
+// One thread a particle slot of the system's capacity: a live particle
+// inside the grid adds its colour x alpha and its alpha to its voxel.
+[numthreads(64, 1, 1)]
+void RenderParticlesToVolumeCS(uint3 id : SV_DispatchThreadID)
+{
+    uint index = id.x;
+    uint positions, velocities, colours, words, stride;
+    ParticlePositions.GetDimensions(positions, stride);
+    ParticleVelocities.GetDimensions(velocities, stride);
+    ParticleColours.GetDimensions(colours, stride);
+    RWParticleVolume.GetDimensions(words, stride);
+    if (index >= ParticleCount || index >= positions || index >= velocities || index >= colours) return;
+    float4 position = ParticlePositions[index];
+    float span = ParticleVelocities[index].w;
+    if (!(span != 0.0 && position.w / span > 0.0)) return;
+    float3 world = mul(float4(position.xyz, 1.0), ParticleSystemTransform).xyz;
+    float3 g = mul(float4(world, 1.0), WorldToGridTransform).xyz;
+    // Outside the grid, or not a number: nothing.
+    if (!(all(g >= 0.0) && all(g < 1.0))) return;
+    uint n = clamp(VolumeGridSize, 1u, (uint)GATHER_SPLAT_RESOLUTION);
+    uint3 v = min(uint3(g * float(n)), uint3(n - 1, n - 1, n - 1));
+    uint slot = ((v.z * n + v.y) * n + v.x) * GATHER_PARTICLE_WORDS;
+    if (slot + GATHER_PARTICLE_WORDS > words) return;
+    uint2 packed = ParticleColours[index];
+    float4 colour = float4(f16tof32(packed.x & 0xFFFFu), f16tof32(packed.y & 0xFFFFu), f16tof32(packed.x >> 16),
+                           f16tof32(packed.y >> 16));
+    float alpha = colour.a >= 0.0 ? min(colour.a, 65504.0) : 0.0;
+    AddParticleWord(slot + 0, ParticleFixedPoint(colour.r * alpha));
+    AddParticleWord(slot + 1, ParticleFixedPoint(colour.g * alpha));
+    AddParticleWord(slot + 2, ParticleFixedPoint(colour.b * alpha));
+    AddParticleWord(slot + 3, ParticleFixedPoint(alpha));
+}
+
+// A light-volume cell takes the particle voxels inside it: their light and
+// alpha over the voxels of a face (as a sheet of particles across the cell
+// covers it, like a surface).
+[numthreads(64, 1, 1)]
+void CopyParticleVolumeCS(uint3 id : SV_DispatchThreadID)
+{
+    uint r = GatherResolution();
+    uint cell = id.x;
+    uint capacity, stride, words;
+    RWLightVolume.GetDimensions(capacity, stride);
+    ParticleVolume.GetDimensions(words, stride);
+    if (cell >= r * r * r || cell * GATHER_CELL_RECORDS + 3 >= capacity) return;
+    uint n = clamp(VolumeGridSize, 1u, (uint)GATHER_SPLAT_RESOLUTION);
+    uint span = max(n / r, 1u);
+    uint3 c = uint3(cell % r, (cell / r) % r, cell / (r * r));
+    float4 sum = float4(0, 0, 0, 0);
+    for (uint z = 0; z < span; ++z)
+        for (uint y = 0; y < span; ++y)
+            for (uint x = 0; x < span; ++x) {
+                uint3 v = c * span + uint3(x, y, z);
+                if (any(v >= n)) continue;
+                uint slot = ((v.z * n + v.y) * n + v.x) * GATHER_PARTICLE_WORDS;
+                if (slot + GATHER_PARTICLE_WORDS > words) continue;
+                sum += float4(ParticleVolume[slot + 0], ParticleVolume[slot + 1], ParticleVolume[slot + 2],
+                              ParticleVolume[slot + 3]);
+            }
+    RWLightVolume[cell * GATHER_CELL_RECORDS + 3] = sum / (GATHER_FIXED_POINT * float(span * span));
 }
 
 // The light a ray sees through the light volume: from two cells out, eight
 // steps of one cell, composited front to back with a weight falling by
 // 0.92 a step; the side of a cell's surface it sees is the one its mean
-// normal turns towards the ray (single-sheet scattering weighs the other).
+// normal turns towards the ray (single-sheet scattering weighs the other),
+// and its particles add their light and coverage (a cell covered more than
+// once shows the mean of what covers it).
 float3 GatherRay(float3 origin, float3 direction)
 {
     uint r = GatherResolution();
@@ -389,16 +483,27 @@ float3 GatherRay(float3 origin, float3 direction)
         if (any(p < 0.0) || any(p >= 1.0)) break;
         uint3 c = min(uint3(p * float(r)), uint3(r - 1, r - 1, r - 1));
         uint cell = (c.z * r + c.y) * r + c.x;
-        if (cell * 3 + 2 >= capacity) break;
-        float4 front = LightVolume[cell * 3 + 0];
+        if (cell * GATHER_CELL_RECORDS + 3 >= capacity) break;
+        float4 front = LightVolume[cell * GATHER_CELL_RECORDS + 0];
+        float4 particles = LightVolume[cell * GATHER_CELL_RECORDS + 3];
         float a = front.a;
+        float3 light = float3(0, 0, 0);
         if (a > 0.0) {
             float3 f = front.rgb / (a + 0.0001);
-            float3 b = LightVolume[cell * 3 + 1].rgb / (a + 0.0001);
-            float3 n = LightVolume[cell * 3 + 2].xyz;
+            float3 b = LightVolume[cell * GATHER_CELL_RECORDS + 1].rgb / (a + 0.0001);
+            float3 n = LightVolume[cell * GATHER_CELL_RECORDS + 2].xyz;
             float3 seen = dot(direction, n) <= 0.0 ? f + SingleSheetScatterScale * b : SingleSheetScatterScale * f + b;
-            colour += (1.0 - alpha) * a * seen * weight;
-            alpha += (1.0 - alpha) * a;
+            light = a * seen;
+        }
+        float covered = a + particles.a;
+        if (covered > 0.0) {
+            light += particles.rgb;
+            if (covered > 1.0) {
+                light /= covered;
+                covered = 1.0;
+            }
+            colour += (1.0 - alpha) * light * weight;
+            alpha += (1.0 - alpha) * covered;
         }
         weight *= 0.92;
     }
@@ -603,6 +708,8 @@ GATHER_COMPUTE(SeparableBlurY)
 GATHER_COMPUTE(SplatPointCache)
 GATHER_COMPUTE(ResolveLightVolume)
 GATHER_COMPUTE(BounceIlluminatePointCache)
+GATHER_COMPUTE(RenderParticlesToVolume)
+GATHER_COMPUTE(CopyParticleVolume)
 
 technique11 CopyToScreen
 {
