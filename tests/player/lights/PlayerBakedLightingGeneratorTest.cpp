@@ -23,6 +23,8 @@ TEST(PlayerBakedLightingGeneratorGpuTest, TheCameraMapOfTheBoxShowsTheSkyRadianc
     std::string document = ReadPlayerData("lights/lighting-bake.script");
     document = ReplaceAll(document, "@DEFERRED@", "1");
     document = ReplaceAll(document, "@WIDTH@", "64");
+    document = ReplaceAll(document, "@MODE@", "0");
+    document = ReplaceAll(document, "@VISUALISE@", "1");
     std::string output;
     const std::string png =
         PlayFilesToFrame(folder, "lighting-bake", {{"Tessarine.script", document}, {"images/sky.png", sky}}, 3, output);
