@@ -4,8 +4,9 @@
 // elsewhere; the UV map finds the quad's surface in every texel; without a
 // camera nothing is baked; the previous frame's weight reaches the emit
 // step from the second bake on. In vertex mode a "Shape 3D" sphere under a
-// far omni light bakes N.L of each point's normal into its corners, and
-// its render element draws them.
+// far omni light bakes N.L of each point's normal into its corners (and
+// the sky's radiance under a uniform sky), and its render element draws
+// them.
 #include "FwdTestSupport.h"
 
 #include "fwd/geometry/Primitive3DNode.h"
@@ -223,6 +224,15 @@ TEST_F(LightingBakeNodeGpuTest, VertexModeBakesNDotLOfEveryPointIntoItsCornersAn
         if (Fwd::RenderElement* element = m_manager->GetElement(i); element && element->m_node == &sphere)
             handed += element->m_bakedVertexColours == colours;
     EXPECT_EQ(handed, 1);
+    // Under the uniform sky alone a convex surface gathers exactly the sky.
+    m_context->m_lights.SetCount(0);
+    Tessarine::Scenegraph::LightRecord ambient;
+    for (int c = 0; c < 3; ++c) ambient.ambientColour[c] = kSkyRadiance;
+    m_context->m_lights.PushBack(ambient);
+    m_node->BakePass(m_context.get(), m_manager);
+    ASSERT_EQ(m_node->GetVertexColours(&sphere), colours) << "the object's colours are kept";
+    const int sky = int(kSkyRadiance * 255.0f);
+    for (const uint32_t word : ReadBack<uint32_t>(colours)) ASSERT_NEAR(int(word & 255), sky, 2);
     // Nothing to export in this mode.
     std::vector<uint8_t> map(kMapSize * kMapSize);
     EXPECT_FALSE(m_node->ExportLightmap(map.data()));
