@@ -33,3 +33,27 @@ TEST(PlayerBakedLightingGeneratorGpuTest, TheCameraMapOfTheBoxShowsTheSkyRadianc
     for (int x : {20, 32, 45}) ExpectRgbNear(PixelRgb(png, x, 18), {128, 128, 128}, 3, "box face");
     ExpectRgbNear(PixelRgb(png, 2, 2), {0, 0, 0}, 1, "no surface");
 }
+
+TEST(PlayerBakedLightingGeneratorGpuTest, AVertexBakedBoxShowsItsBakedGreyTimesItsColour)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string sky = MagickPicture(folder, "sky", "-size 64x32 xc:'rgb(128,128,128)'");
+    ASSERT_GT(sky.size(), 8u) << "ImageMagick made no picture";
+    std::string document = ReadPlayerData("lights/lighting-bake.script");
+    document = ReplaceAll(document, "@DEFERRED@", "1");
+    document = ReplaceAll(document, "@WIDTH@", "64");
+    document = ReplaceAll(document, "@MODE@", "2");
+    document = ReplaceAll(document, "@VISUALISE@", "0");
+    std::string output;
+    const std::string png =
+        PlayFilesToFrame(folder, "lighting-bake-vertex", {{"Tessarine.script", document}, {"images/sky.png", sky}}, 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const Rgb centre = PixelRgb(png, 32, 18);
+    EXPECT_GT(centre.r, 20) << "the baked light: " << centre;
+    EXPECT_NEAR(centre.g * 2, centre.r, 3) << centre;
+    EXPECT_LE(centre.b, 2) << centre;
+    for (int x : {20, 45}) ExpectRgbNear(PixelRgb(png, x, 18), centre, 2, "one grey over the face");
+    ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 2, "background, no preview");
+}
