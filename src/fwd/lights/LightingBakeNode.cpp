@@ -3,6 +3,7 @@
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
 #include "core/renderer/BaseTexture.h"
+#include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/objects/ObjectNodeInput.h"
@@ -349,7 +350,7 @@ D3D11::StructuredBuffer* LightingBakeNode::GenerateLightMapRays(RenderContext* c
             context->m_uvRender = 1;
             for (uint32_t i = 0; i < m_objects.GetNumLinks(); ++i) {
                 Scenegraph::BaseNode* node = m_objects.GetNode(i);
-                if (!node || !node->IsKindOf(ObjectNode::kTypeId)) continue;
+                if (!node || !(node->IsKindOf(ObjectNode::kTypeId) || node->IsKindOf(Primitive3DNode::kTypeId))) continue;
                 context->m_world.SetIdentity();
                 context->UpdateWorldMatrices();
                 manager->RenderNodeElements(context, node, kGBufferPass, true, true);

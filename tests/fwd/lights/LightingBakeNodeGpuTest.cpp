@@ -6,7 +6,7 @@
 // step from the second bake on. In vertex mode a "Shape 3D" sphere under a
 // far omni light bakes N.L of each point's normal into its corners (and
 // the sky's radiance under a uniform sky), and its render element draws
-// them.
+// them; in UV mode the shape is drawn at its texture coordinates.
 #include "FwdTestSupport.h"
 
 #include "fwd/geometry/Primitive3DNode.h"
@@ -236,5 +236,13 @@ TEST_F(LightingBakeNodeGpuTest, VertexModeBakesNDotLOfEveryPointIntoItsCornersAn
     // Nothing to export in this mode.
     std::vector<uint8_t> map(kMapSize * kMapSize);
     EXPECT_FALSE(m_node->ExportLightmap(map.data()));
+    // A UV map finds the shape at its texture coordinates (the body of the
+    // sphere's layout covers all but the caps' half-filled rows).
+    m_node->m_mode = Fwd::LightingBakeNode::kUVMap;
+    m_node->m_width = m_node->m_height = int32_t(kMapSize);
+    m_node->m_countCoveredTexels = true;
+    m_node->BakePass(m_context.get(), m_manager);
+    EXPECT_GT(m_node->GetLastCoveredTexels(), kMapSize * kMapSize * 3 / 4) << "the shape was not drawn";
+    EXPECT_EQ(m_node->GetVertexColours(&sphere), nullptr) << "kept after leaving vertex mode";
     m_node.reset();
 }
