@@ -11,8 +11,8 @@
 // Modes: camera map (0), one sample per pixel of a camera's view of the
 // linked objects; UV map (1), one per texel of the objects' unwrapped
 // surface (objects and "Shape 3D" meshes), drawn under a UV camera into
-// world positions and normals, the
-// result handed to the objects' materials as their light map; vertex
+// world positions and normals, the result handed to the objects'
+// materials as their light map; vertex
 // colours (2), one sample per point of the linked objects (and "Shape 3D"
 // meshes), the grey result handed to the objects' render elements as one
 // colour per triangle corner, kept per object from bake to bake (a point
