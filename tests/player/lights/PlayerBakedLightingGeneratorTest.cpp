@@ -14,20 +14,31 @@
 
 using namespace TessTest;
 
+namespace {
+
+// Plays the box under the grey sky box with the baker in a mode, its
+// preview on or off, to frame 3; empty when nothing was written.
+std::string PlayBakedBox(const TempFolder& folder, const char* mode, const char* visualise, std::string& output)
+{
+    const std::string sky = MagickPicture(folder, "sky", "-size 64x32 xc:'rgb(128,128,128)'");
+    EXPECT_GT(sky.size(), 8u) << "ImageMagick made no picture";
+    std::string document = ReadPlayerData("lights/lighting-bake.script");
+    document = ReplaceAll(document, "@DEFERRED@", "1");
+    document = ReplaceAll(document, "@WIDTH@", "64");
+    document = ReplaceAll(document, "@MODE@", mode);
+    document = ReplaceAll(document, "@VISUALISE@", visualise);
+    return PlayFilesToFrame(folder, std::string("lighting-bake-") + mode,
+                            {{"Tessarine.script", document}, {"images/sky.png", sky}}, 3, output);
+}
+
+} // namespace
+
 TEST(PlayerBakedLightingGeneratorGpuTest, TheCameraMapOfTheBoxShowsTheSkyRadianceOverTheFrame)
 {
     NoDisplay noDisplay;
     TempFolder folder;
-    const std::string sky = MagickPicture(folder, "sky", "-size 64x32 xc:'rgb(128,128,128)'");
-    ASSERT_GT(sky.size(), 8u) << "ImageMagick made no picture";
-    std::string document = ReadPlayerData("lights/lighting-bake.script");
-    document = ReplaceAll(document, "@DEFERRED@", "1");
-    document = ReplaceAll(document, "@WIDTH@", "64");
-    document = ReplaceAll(document, "@MODE@", "0");
-    document = ReplaceAll(document, "@VISUALISE@", "1");
     std::string output;
-    const std::string png =
-        PlayFilesToFrame(folder, "lighting-bake", {{"Tessarine.script", document}, {"images/sky.png", sky}}, 3, output);
+    const std::string png = PlayBakedBox(folder, "0", "1", output);
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     for (int x : {20, 32, 45}) ExpectRgbNear(PixelRgb(png, x, 18), {128, 128, 128}, 3, "box face");
@@ -38,16 +49,8 @@ TEST(PlayerBakedLightingGeneratorGpuTest, AVertexBakedBoxShowsItsBakedGreyTimesI
 {
     NoDisplay noDisplay;
     TempFolder folder;
-    const std::string sky = MagickPicture(folder, "sky", "-size 64x32 xc:'rgb(128,128,128)'");
-    ASSERT_GT(sky.size(), 8u) << "ImageMagick made no picture";
-    std::string document = ReadPlayerData("lights/lighting-bake.script");
-    document = ReplaceAll(document, "@DEFERRED@", "1");
-    document = ReplaceAll(document, "@WIDTH@", "64");
-    document = ReplaceAll(document, "@MODE@", "2");
-    document = ReplaceAll(document, "@VISUALISE@", "0");
     std::string output;
-    const std::string png =
-        PlayFilesToFrame(folder, "lighting-bake-vertex", {{"Tessarine.script", document}, {"images/sky.png", sky}}, 3, output);
+    const std::string png = PlayBakedBox(folder, "2", "0", output);
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     const Rgb centre = PixelRgb(png, 32, 18);
