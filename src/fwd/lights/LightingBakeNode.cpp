@@ -3,8 +3,11 @@
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
 #include "core/renderer/BaseTexture.h"
+#include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
+#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/raytrace/BakeLightingNode.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/raytrace/RaytraceSky.h"
@@ -70,6 +73,7 @@ LightingBakeNode::~LightingBakeNode()
     ReleaseFrameResources();
     Raytrace::GiveBack(m_previousLightmap);
     Raytrace::GiveBack(m_currentLightmap);
+    ReleaseVertexColours();
     m_octree.ReleaseBuffers();
     m_exportStaging.Reset();
     m_classEffect.Reset();
@@ -178,6 +182,15 @@ void LightingBakeNode::BindObjectMask(RenderManager* manager, TriangleOctree* oc
 
 void LightingBakeNode::BakePass(RenderContext* context, RenderManager* manager)
 {
+    Bake(context, manager);
+    // The last vertex bake shows on the objects, also in a frame whose bake
+    // stopped early.
+    if (m_mode == kVertexColours) AssignVertexColours(manager);
+    else ReleaseVertexColours();
+}
+
+void LightingBakeNode::Bake(RenderContext* context, RenderManager* manager)
+{
     Raytrace::GiveBack(m_currentLightmap);
     m_lastRayCount = 0;
     m_lastPreviousWeight = 0.0f;
@@ -192,6 +205,7 @@ void LightingBakeNode::BakePass(RenderContext* context, RenderManager* manager)
     D3D11::StructuredBuffer* rays = nullptr;
     if (m_mode == kCameraMap) rays = GenerateCameraMapRays(context, manager);
     else if (m_mode == kUVMap) rays = GenerateLightMapRays(context, manager);
+    else if (m_mode == kVertexColours) rays = GenerateVertexRays(context);
     if (!rays) return;
     m_lastRayCount = rays->GetElementCount();
     // Every slot is traced; slots without a surface carry no location.
@@ -209,7 +223,9 @@ void LightingBakeNode::BakePass(RenderContext* context, RenderManager* manager)
                 m_pathTracer.Trace(context, manager, octree, octreeNode, rays, count, sky.cube,
                                    m_emissiveScale.GetValue());
         }
-        if (m_pathTracer.GetOutputBuffer()) {
+        if (m_pathTracer.GetOutputBuffer() && m_mode == kVertexColours) {
+            EmitVertexColours(context, rays);
+        } else if (m_pathTracer.GetOutputBuffer()) {
             Emit(context, rays);
             if (m_mode == kUVMap) AssignToObjects();
         }
@@ -334,7 +350,7 @@ D3D11::StructuredBuffer* LightingBakeNode::GenerateLightMapRays(RenderContext* c
             context->m_uvRender = 1;
             for (uint32_t i = 0; i < m_objects.GetNumLinks(); ++i) {
                 Scenegraph::BaseNode* node = m_objects.GetNode(i);
-                if (!node || !node->IsKindOf(ObjectNode::kTypeId)) continue;
+                if (!node || !(node->IsKindOf(ObjectNode::kTypeId) || node->IsKindOf(Primitive3DNode::kTypeId))) continue;
                 context->m_world.SetIdentity();
                 context->UpdateWorldMatrices();
                 manager->RenderNodeElements(context, node, kGBufferPass, true, true);
@@ -359,6 +375,109 @@ D3D11::StructuredBuffer* LightingBakeNode::GenerateLightMapRays(RenderContext* c
     GiveBackTarget(normal);
     GiveBackTarget(position);
     return rays;
+}
+
+D3D11::StructuredBuffer* LightingBakeNode::GenerateVertexRays(RenderContext* context)
+{
+    // The linked nodes' geometry as this frame draws it, their rays one
+    // after another; colours kept for nodes no longer baked go back.
+    std::vector<VertexObject> objects;
+    std::vector<ObjectInstanceData> instances;
+    uint32_t total = 0;
+    for (uint32_t i = 0; i < m_objects.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_objects.GetNode(i);
+        ObjectInstanceData instance;
+        if (!BakeLightingNode::GetBakeInstance(instance, *context, node) || !instance.m_vertexBuffer ||
+            !instance.m_vertexNormalBuffer)
+            continue;
+        VertexObject object;
+        object.m_node = node;
+        object.m_offset = total;
+        object.m_vertices = std::min({instance.m_vertexCount, instance.m_vertexBuffer->GetElementCount(),
+                                      instance.m_vertexNormalBuffer->GetElementCount()});
+        object.m_cornerPoints = instance.m_triangleIndexBuffer;
+        if (object.m_vertices == 0) continue;
+        for (VertexObject& kept : m_vertexObjects)
+            if (kept.m_node == node) std::swap(object.m_colours, kept.m_colours);
+        total += object.m_vertices;
+        objects.push_back(object);
+        instances.push_back(instance);
+    }
+    ReleaseVertexColours();
+    m_vertexObjects = std::move(objects);
+    BaseShader* e = GetEffect();
+    D3D11::StructuredBuffer* rays = total ? Raytrace::BorrowBuffer(total, BidirectionalPathTracer::kRayStride) : nullptr;
+    if (!rays) return nullptr;
+    rays->ClearUnorderedAccessView(0xFFFFFFFFu);
+    BaseShader::BindStandardSemantics(*context, e->GetStandardParameters());
+    Raytrace::Bind(e, "RWRAYINPUTBUFFER", rays);
+    bool ran = true;
+    for (size_t i = 0; i < m_vertexObjects.size() && ran; ++i) {
+        const VertexObject& object = m_vertexObjects[i];
+        Raytrace::Bind(e, "INPOSITIONBUFFER", instances[i].m_vertexBuffer);
+        Raytrace::Bind(e, "INNORMALBUFFER", instances[i].m_vertexNormalBuffer);
+        Raytrace::BindUInt(e, "OUTPUTOFFSET", object.m_offset);
+        Raytrace::BindUInt(e, "NUMVERTICES", object.m_vertices);
+        Raytrace::BindMatrix(e, "OBJECTWORLD", instances[i].m_world);
+        ran = Raytrace::Run(e, context, "GenerateVertexRays", CoveringGroups(object.m_vertices, kRayGroup), 1, 1);
+    }
+    for (const char* semantic : {"RWRAYINPUTBUFFER", "INPOSITIONBUFFER", "INNORMALBUFFER"})
+        Raytrace::Bind(e, semantic, static_cast<D3D11::StructuredBuffer*>(nullptr));
+    if (!ran) Raytrace::GiveBack(rays);
+    return rays;
+}
+
+void LightingBakeNode::EmitVertexColours(RenderContext* context, D3D11::StructuredBuffer* rays)
+{
+    BaseShader* e = GetEffect();
+    Raytrace::Bind(e, "RESULTOUTPUTBUFFER", m_pathTracer.GetOutputBuffer());
+    Raytrace::Bind(e, "RAYINPUTBUFFER", rays);
+    for (VertexObject& object : m_vertexObjects) {
+        const uint32_t corners = object.m_cornerPoints ? object.m_cornerPoints->GetElementCount() : 0;
+        if (object.m_colours && object.m_colours->GetElementCount() != corners) Raytrace::GiveBack(object.m_colours);
+        if (!object.m_colours && corners) {
+            // Corners not baked yet show black.
+            object.m_colours = Raytrace::BorrowBuffer(corners, 4);
+            if (object.m_colours) object.m_colours->ClearUnorderedAccessView(0xFF000000u);
+        }
+        if (!object.m_colours) continue;
+        Raytrace::Bind(e, "CORNERPOINTBUFFER", object.m_cornerPoints);
+        Raytrace::Bind(e, "RWCORNERCOLOURBUFFER", object.m_colours);
+        Raytrace::BindUInt(e, "OUTPUTOFFSET", object.m_offset);
+        Raytrace::BindUInt(e, "NUMVERTICES", object.m_vertices);
+        Raytrace::Run(e, context, "EmitVertexColours", CoveringGroups(corners, kRayGroup), 1, 1);
+        Raytrace::Bind(e, "RWCORNERCOLOURBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+        object.m_cornerPoints = nullptr; // this frame's only
+    }
+    for (const char* semantic : {"RESULTOUTPUTBUFFER", "RAYINPUTBUFFER", "CORNERPOINTBUFFER"})
+        Raytrace::Bind(e, semantic, static_cast<D3D11::StructuredBuffer*>(nullptr));
+}
+
+void LightingBakeNode::AssignVertexColours(RenderManager* manager)
+{
+    if (!manager) return;
+    for (int32_t i = 0; i < manager->GetElementCount(); ++i) {
+        RenderElement* element = manager->GetElement(i);
+        Scenegraph::BaseNode* node = element ? element->m_node : nullptr;
+        if (!node) continue;
+        Scenegraph::BaseNode* owner = node->GetNumParents() > 0 ? node->GetParent(0) : nullptr;
+        D3D11::StructuredBuffer* colours = GetVertexColours(node);
+        if (!colours && owner) colours = GetVertexColours(owner);
+        if (colours) element->m_bakedVertexColours = colours;
+    }
+}
+
+D3D11::StructuredBuffer* LightingBakeNode::GetVertexColours(const Scenegraph::BaseNode* node) const
+{
+    for (const VertexObject& object : m_vertexObjects)
+        if (node && object.m_node == node) return object.m_colours;
+    return nullptr;
+}
+
+void LightingBakeNode::ReleaseVertexColours()
+{
+    for (VertexObject& object : m_vertexObjects) Raytrace::GiveBack(object.m_colours);
+    m_vertexObjects.clear();
 }
 
 void LightingBakeNode::Emit(RenderContext* context, D3D11::StructuredBuffer* rays)

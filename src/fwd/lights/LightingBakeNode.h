@@ -10,10 +10,13 @@
 //
 // Modes: camera map (0), one sample per pixel of a camera's view of the
 // linked objects; UV map (1), one per texel of the objects' unwrapped
-// surface, drawn under a UV camera into world positions and normals, the
-// result handed to the objects' materials as their light map; vertex
-// colours (2) bakes nothing here (no surface keeps per-vertex bytes) and
-// exports nothing.
+// surface (objects and "Shape 3D" meshes), drawn under a UV camera into
+// world positions and normals, the result handed to the objects'
+// materials as their light map; vertex
+// colours (2), one sample per point of the linked objects (and "Shape 3D"
+// meshes), the grey result handed to the objects' render elements as one
+// colour per triangle corner, kept per object from bake to bake (a point
+// that makes no ray keeps its colour); it exports nothing.
 //
 // The node type reads the 8-bit map back through ExportLightmap.
 
@@ -28,6 +31,7 @@
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Tessarine::D3D11 {
 class RenderTarget;
@@ -104,6 +108,9 @@ public:
     uint32_t GetLastRayCount() const { return m_lastRayCount; }
     float GetLastPreviousFrameWeight() const { return m_lastPreviousWeight; }
     uint32_t GetLastCoveredTexels() const { return m_lastCoveredTexels; }
+    // The corner colours (one grey RGBA8 word per triangle corner) last
+    // baked for a linked node in vertex mode, or null.
+    D3D11::StructuredBuffer* GetVertexColours(const Scenegraph::BaseNode* node) const;
     // W x H, each clamped to 4..4096.
     uint32_t GetWidth() const;
     uint32_t GetHeight() const;
@@ -129,13 +136,18 @@ public:
     Scenegraph::Envelope m_emissiveScale;
 
 private:
+    void Bake(RenderContext* context, RenderManager* manager);
     TriangleOctree* ChooseOctree(RenderContext* context, RenderManager* manager);
     void BindObjectMask(RenderManager* manager, TriangleOctree* octree);
     D3D11::StructuredBuffer* GenerateCameraMapRays(RenderContext* context, RenderManager* manager);
     D3D11::StructuredBuffer* GenerateLightMapRays(RenderContext* context, RenderManager* manager);
     D3D11::StructuredBuffer* DispatchRays(RenderContext* context, const char* technique);
     bool IsLinkedObject(const Scenegraph::BaseNode* node) const;
+    D3D11::StructuredBuffer* GenerateVertexRays(RenderContext* context);
     void Emit(RenderContext* context, D3D11::StructuredBuffer* rays);
+    void EmitVertexColours(RenderContext* context, D3D11::StructuredBuffer* rays);
+    void AssignVertexColours(RenderManager* manager);
+    void ReleaseVertexColours();
     void AssignToObjects();
     void DrawLightmap(RenderContext* context, D3D11::RenderTarget* target);
 
@@ -149,6 +161,17 @@ private:
     D3D11::Texture* m_previousLightmap = nullptr; // borrowed, kept between frames
     D3D11::Texture* m_currentLightmap = nullptr;  // borrowed, until the next bake pass
     Core::Ref<D3D11::Texture> m_exportStaging;
+    // A linked node baked in vertex mode: its corner colours (borrowed,
+    // kept between bakes) and, for the last bake, where its rays start and
+    // its corners' points (not owned).
+    struct VertexObject {
+        Scenegraph::BaseNode* m_node = nullptr;
+        D3D11::StructuredBuffer* m_colours = nullptr;
+        D3D11::StructuredBuffer* m_cornerPoints = nullptr;
+        uint32_t m_offset = 0;
+        uint32_t m_vertices = 0;
+    };
+    std::vector<VertexObject> m_vertexObjects;
     uint32_t m_lastRayCount = 0;
     uint32_t m_lastCoveredTexels = 0;
     float m_lastPreviousWeight = 0.0f;

@@ -6,6 +6,7 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/lights/SkyLightNode.h"
+#include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -58,27 +59,35 @@ void GiveBackTarget(D3D11::RenderTarget*& target)
 bool IsSkyLight(Scenegraph::BaseNode* node) { return node && node->IsKindOf(SkyLightNode::kTypeId); }
 bool IsLightNode(Scenegraph::BaseNode* node) { return node && node->IsKindOf(Scenegraph::LightNode::kTypeId); }
 
-// A "Shape 3D" is no object-input provider: its instance is its mesh as this
-// frame drew it (its deformed points, its corner normals and the corners'
-// points), so that its corners bake as an object's do.
-bool FillShapeInstance(ObjectInstanceData& instance, Scenegraph::BaseNode* node)
+} // namespace
+
+bool BakeLightingNode::GetBakeInstance(ObjectInstanceData& instance, RenderContext& context,
+                                       Scenegraph::BaseNode* node)
 {
-    if (!node || !node->IsKindOf(Primitive3DNode::kTypeId)) return false;
+    if (!node) return false;
+    ObjectNodeInput input("Baked Object", 1);
+    input.AddLink(node);
+    if (input.GetObjectInstance(instance, context, true, 0)) return true;
+    // A "Shape 3D" is no object-input provider: its instance is its mesh as
+    // this frame drew it (its deformed points and normals, the corners'
+    // points).
+    if (!node->IsKindOf(Primitive3DNode::kTypeId)) return false;
     auto* shape = static_cast<Primitive3DNode*>(node);
     const BaseGeometry* mesh = shape->GetMeshGeometry();
-    D3D11::StructuredBuffer* points = shape->GetLastGeometryState().m_objectPositionBuffer;
+    const ObjectGeometryState& drawn = shape->GetLastGeometryState();
+    D3D11::StructuredBuffer* points = drawn.m_objectPositionBuffer;
     if (!mesh || !points || mesh->m_topology != Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST) return false;
     instance.m_world = shape->m_worldMatrix;
     instance.m_previousWorld = shape->m_previousWorldMatrix;
     instance.m_vertexBuffer = points;
-    instance.m_vertexNormalBuffer = shape->GetBuffer(Primitive3DNode::kCornerNormals);
+    instance.m_vertexNormalBuffer =
+        drawn.m_vertexNormalBuffer ? drawn.m_vertexNormalBuffer : shape->GetBuffer(Primitive3DNode::kPointNormals);
+    instance.m_normalBuffer = drawn.m_normalBuffer ? drawn.m_normalBuffer : shape->GetBuffer(Primitive3DNode::kCornerNormals);
     instance.m_triangleIndexBuffer = shape->GetBuffer(Primitive3DNode::kCornerRemap);
     instance.m_vertexCount = shape->GetPointCount();
     instance.m_triangleCount = mesh->m_primitiveCount;
     return true;
 }
-
-} // namespace
 
 void BakeLightingSetMasksJob::Execute(RenderContext*, RenderManager* manager)
 {
@@ -97,8 +106,7 @@ void BakeLightingPreviewJob::Execute(RenderContext* context, RenderManager*)
 
 BakeLightingNode::BakeLightingNode()
     : m_bakeLights("Bake Lights", Scenegraph::NodeInput::kMaxLinks), m_setMasksJob(new BakeLightingSetMasksJob(this)),
-      m_bakeJob(new BakeLightingJob(this)), m_previewJob(new BakeLightingPreviewJob(this)),
-      m_dummyObjectInput("Dummy Object Node Input", Scenegraph::NodeInput::kMaxLinks)
+      m_bakeJob(new BakeLightingJob(this)), m_previewJob(new BakeLightingPreviewJob(this))
 {
     m_bakeLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     m_bakeLights.AddAcceptedType(SkyLightNode::kTypeId);
@@ -411,15 +419,8 @@ void BakeLightingNode::BakeVertexColours(RenderContext* context, RenderManager* 
                 element->m_bakedVertexColours = entry->m_colours;
                 return;
             }
-            m_dummyObjectInput.ClearLinks();
-            m_dummyObjectInput.AddLink(element->m_node);
             ObjectInstanceData instance;
-            bool found = false;
-            for (uint32_t i = 0; i < m_dummyObjectInput.GetNumLinks() && !found; ++i)
-                found = m_dummyObjectInput.GetObjectInstance(instance, *context, true, i);
-            m_dummyObjectInput.ClearLinks();
-            if (!found) found = FillShapeInstance(instance, element->m_node);
-            if (!found) return;
+            if (!GetBakeInstance(instance, *context, element->m_node)) return;
             const uint32_t material = uint32_t(std::max(element->m_drawSettings.m_materialIndex, 0));
             D3D11::StructuredBuffer* colours = BakeObjectVertexColours(context, manager, instance, material);
             if (!colours) return;
@@ -470,7 +471,10 @@ D3D11::StructuredBuffer* BakeLightingNode::BakeObjectVertexColours(RenderContext
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("RWCOUNTGBUFFER"))
         p->SetUnorderedAccessView(count->GetUnorderedAccessView());
     Raytrace::Bind(e, "POSITIONBUFFER", instance.m_vertexBuffer);
-    Raytrace::Bind(e, "VERTEXNORMALBUFFER", instance.m_vertexNormalBuffer);
+    // Corner normals: an instance without them has its normals per corner
+    // in the vertex-normal slot.
+    Raytrace::Bind(e, "VERTEXNORMALBUFFER",
+                   instance.m_normalBuffer ? instance.m_normalBuffer : instance.m_vertexNormalBuffer);
     Raytrace::Bind(e, "INDEXBUFFER", instance.m_triangleIndexBuffer);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("OBJECTWORLD")) p->SetMatrix(instance.m_world);
     Raytrace::BindUInt(e, "OBJECTMATERIALIDX", materialIndex);

@@ -18,7 +18,6 @@
 #include "core/system/DynamicArray.h"
 #include "core/system/Ref.h"
 #include "fwd/cameras/UVCameraNode.h"
-#include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/video/VisionProcessingUtils.h"
@@ -118,6 +117,12 @@ public:
     D3D11::StructuredBuffer* BakeObjectVertexColours(RenderContext* context, RenderManager* manager,
                                                      const ObjectInstanceData& instance, uint32_t materialIndex);
     void ReleaseBakeCache();
+    // The geometry of a baked node as this frame drew it: an object-input
+    // provider's record, else a "Shape 3D"'s mesh; in both the points and
+    // their normals (m_vertexBuffer, m_vertexNormalBuffer), the corners'
+    // normals (m_normalBuffer) and points (m_triangleIndexBuffer). False
+    // for other nodes and shapes without a triangle mesh.
+    static bool GetBakeInstance(ObjectInstanceData& instance, RenderContext& context, Scenegraph::BaseNode* node);
 
     // Bit (object index mod 32) of every element of the bake layer.
     uint32_t ComputeObjectMask(const RenderManager* manager) const;
@@ -159,7 +164,6 @@ private:
     BaseShader* m_effect = nullptr;       // the document's (not owned)
     BaseShader* m_sharedEffect = nullptr; // one reference on the shared one
     int32_t m_parentLayerIndex = 0;
-    ObjectNodeInput m_dummyObjectInput;
     UVCameraNode m_uvCamera;
     VisionProcessingUtils m_vision;
     D3D11::RenderTarget* m_lastResult = nullptr;

@@ -3,14 +3,24 @@
 // on the quad (a surface that sees only sky gathers exactly it), nothing
 // elsewhere; the UV map finds the quad's surface in every texel; without a
 // camera nothing is baked; the previous frame's weight reaches the emit
-// step from the second bake on.
+// step from the second bake on. In vertex mode a "Shape 3D" sphere under a
+// far omni light bakes N.L of each point's normal into its corners (and
+// the sky's radiance under a uniform sky), and its render element draws
+// them; in UV mode the shape is drawn at its texture coordinates.
 #include "FwdTestSupport.h"
 
+#include "fwd/geometry/Primitive3DNode.h"
+#include "fwd/geometry/PrimitiveMeshGenerators.h"
 #include "fwd/lights/LightingBakeNode.h"
+#include "fwd/raytrace/OmniLightPacking.h"
+#include "fwd/render/RenderElement.h"
+#include "fwd/render/RenderManager.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "scenegraph/lights/LightRecord.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace TessTest;
@@ -147,4 +157,92 @@ TEST_F(LightingBakeNodeGpuTest, ThePreviousFrameWeighsInFromTheSecondBakeAtARunn
     }
     // A blend of equal maps keeps the radiance.
     EXPECT_NEAR(Export()[8 * kMapSize + 8], uint8_t(kSkyRadiance * 255.0f + 0.5f), 2);
+}
+
+// Vertex mode over a sphere of radius 0.8 (20 x 20) lit by a white omni
+// light 100 units away, without sky or falloff: a convex surface sees the
+// light at each point by the cosine and nothing else, so every corner's
+// grey byte is 255 x N.L at its point (the light's direction taken from
+// the point), truncated. The sphere's element is handed the colours; a
+// bake without linked objects makes no rays and keeps none.
+TEST_F(LightingBakeNodeGpuTest, VertexModeBakesNDotLOfEveryPointIntoItsCornersAndHandsThemToTheElement)
+{
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({-5, 0}, background);
+    Fwd::Primitive3DNode sphere;
+    sphere.m_radius = 0.8f;
+    sphere.SetEndTime(100000);
+    sphere.Update(nullptr, m_context.get(), m_manager);
+    sphere.m_worldMatrix.SetIdentity();
+    sphere.m_previousWorldMatrix = sphere.m_worldMatrix;
+    sphere.Render(m_context.get(), m_manager);
+    const float light[3] = {40.0f, 70.0f, -60.0f};
+    Tessarine::Scenegraph::LightRecord omni;
+    omni.kind = Fwd::kRaytraceLightOmni;
+    omni.position = Tessarine::Core::Vector3(light[0], light[1], light[2]);
+    for (int c = 0; c < 3; ++c) omni.colour[c] = 1.0f;
+    omni.colour[3] = 1.0f;
+    m_context->m_lights.PushBack(omni);
+    m_manager->PrepareFrame(m_context.get());
+
+    m_node = std::make_unique<Fwd::LightingBakeNode>();
+    m_node->m_mode = Fwd::LightingBakeNode::kVertexColours;
+    m_node->m_refinementPasses = 1;
+    m_node->BakePass(m_context.get(), m_manager);
+    EXPECT_EQ(m_node->GetLastRayCount(), 0u) << "no linked objects";
+    EXPECT_EQ(m_node->GetVertexColours(&sphere), nullptr);
+
+    m_node->m_objects.AddLink(&sphere);
+    m_node->BakePass(m_context.get(), m_manager);
+    Fwd::PrimitiveMesh::Mesh mesh;
+    Fwd::PrimitiveMesh::BuildSphere(mesh, 0.8f, sphere.m_subdivisionsX, sphere.m_subdivisionsY);
+    EXPECT_EQ(m_node->GetLastRayCount(), mesh.GetPointCount());
+    D3D11::StructuredBuffer* colours = m_node->GetVertexColours(&sphere);
+    ASSERT_NE(colours, nullptr);
+    const std::vector<uint32_t> words = ReadBack<uint32_t>(colours);
+    ASSERT_EQ(words.size(), size_t(mesh.GetCornerCount()));
+    int off = 0, lit = 0;
+    for (size_t c = 0; c < words.size(); ++c) {
+        const uint32_t point = mesh.m_cornerRemap[c];
+        const float* p = &mesh.m_points[point * 4];
+        const float* n = &mesh.m_pointNormals[point * 4];
+        float l[3] = {light[0] - p[0], light[1] - p[1], light[2] - p[2]};
+        const float length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+        const float nl = std::max(0.0f, (n[0] * l[0] + n[1] * l[1] + n[2] * l[2]) / length);
+        const int expected = int(std::min(nl, 1.0f) * 255.0f);
+        lit += expected > 0;
+        for (int channel = 0; channel < 3; ++channel)
+            if (std::abs(int((words[c] >> (8 * channel)) & 255) - expected) > 2 && off++ < 5)
+                ADD_FAILURE() << "corner " << c << " (point " << point << ") channel " << channel << ": "
+                              << ((words[c] >> (8 * channel)) & 255) << " against " << expected;
+        EXPECT_EQ(words[c] >> 24, 255u);
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(lit, int(words.size()) / 3);
+    int handed = 0;
+    for (int32_t i = 0; i < m_manager->GetElementCount(); ++i)
+        if (Fwd::RenderElement* element = m_manager->GetElement(i); element && element->m_node == &sphere)
+            handed += element->m_bakedVertexColours == colours;
+    EXPECT_EQ(handed, 1);
+    // Under the uniform sky alone a convex surface gathers exactly the sky.
+    m_context->m_lights.SetCount(0);
+    Tessarine::Scenegraph::LightRecord ambient;
+    for (int c = 0; c < 3; ++c) ambient.ambientColour[c] = kSkyRadiance;
+    m_context->m_lights.PushBack(ambient);
+    m_node->BakePass(m_context.get(), m_manager);
+    ASSERT_EQ(m_node->GetVertexColours(&sphere), colours) << "the object's colours are kept";
+    const int sky = int(kSkyRadiance * 255.0f);
+    for (const uint32_t word : ReadBack<uint32_t>(colours)) ASSERT_NEAR(int(word & 255), sky, 2);
+    // Nothing to export in this mode.
+    std::vector<uint8_t> map(kMapSize * kMapSize);
+    EXPECT_FALSE(m_node->ExportLightmap(map.data()));
+    // A UV map finds the shape at its texture coordinates (the body of the
+    // sphere's layout covers all but the caps' half-filled rows).
+    m_node->m_mode = Fwd::LightingBakeNode::kUVMap;
+    m_node->m_width = m_node->m_height = int32_t(kMapSize);
+    m_node->m_countCoveredTexels = true;
+    m_node->BakePass(m_context.get(), m_manager);
+    EXPECT_GT(m_node->GetLastCoveredTexels(), kMapSize * kMapSize * 3 / 4) << "the shape was not drawn";
+    EXPECT_EQ(m_node->GetVertexColours(&sphere), nullptr) << "kept after leaving vertex mode";
+    m_node.reset();
 }

@@ -14,20 +14,49 @@
 
 using namespace TessTest;
 
+namespace {
+
+// Plays the box under the grey sky box with the baker in a mode, its
+// preview on or off, to frame 3; empty when nothing was written.
+std::string PlayBakedBox(const TempFolder& folder, const char* mode, const char* visualise, std::string& output)
+{
+    const std::string sky = MagickPicture(folder, "sky", "-size 64x32 xc:'rgb(128,128,128)'");
+    EXPECT_GT(sky.size(), 8u) << "ImageMagick made no picture";
+    std::string document = ReadPlayerData("lights/lighting-bake.script");
+    document = ReplaceAll(document, "@DEFERRED@", "1");
+    document = ReplaceAll(document, "@WIDTH@", "64");
+    document = ReplaceAll(document, "@MODE@", mode);
+    document = ReplaceAll(document, "@VISUALISE@", visualise);
+    return PlayFilesToFrame(folder, std::string("lighting-bake-") + mode,
+                            {{"Tessarine.script", document}, {"images/sky.png", sky}}, 3, output);
+}
+
+} // namespace
+
 TEST(PlayerBakedLightingGeneratorGpuTest, TheCameraMapOfTheBoxShowsTheSkyRadianceOverTheFrame)
 {
     NoDisplay noDisplay;
     TempFolder folder;
-    const std::string sky = MagickPicture(folder, "sky", "-size 64x32 xc:'rgb(128,128,128)'");
-    ASSERT_GT(sky.size(), 8u) << "ImageMagick made no picture";
-    std::string document = ReadPlayerData("lights/lighting-bake.script");
-    document = ReplaceAll(document, "@DEFERRED@", "1");
-    document = ReplaceAll(document, "@WIDTH@", "64");
     std::string output;
-    const std::string png =
-        PlayFilesToFrame(folder, "lighting-bake", {{"Tessarine.script", document}, {"images/sky.png", sky}}, 3, output);
+    const std::string png = PlayBakedBox(folder, "0", "1", output);
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     for (int x : {20, 32, 45}) ExpectRgbNear(PixelRgb(png, x, 18), {128, 128, 128}, 3, "box face");
     ExpectRgbNear(PixelRgb(png, 2, 2), {0, 0, 0}, 1, "no surface");
+}
+
+TEST(PlayerBakedLightingGeneratorGpuTest, AVertexBakedBoxShowsItsBakedGreyTimesItsColour)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string png = PlayBakedBox(folder, "2", "0", output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const Rgb centre = PixelRgb(png, 32, 18);
+    EXPECT_GT(centre.r, 20) << "the baked light: " << centre;
+    EXPECT_NEAR(centre.g * 2, centre.r, 3) << centre;
+    EXPECT_LE(centre.b, 2) << centre;
+    for (int x : {20, 45}) ExpectRgbNear(PixelRgb(png, x, 18), centre, 2, "one grey over the face");
+    ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 2, "background, no preview");
 }

@@ -10,6 +10,13 @@
 // covered ones with their neighbours' mean, so filtering across an
 // island's edge reads no black; "CompressTo8Bit" keeps the mean of the
 // three channels as one 8-bit value. "CopyToScreen" shows the map.
+//
+// Vertex colours: "GenerateVertexRays" writes one ray per point of an
+// object (slot and accumulator OUTPUTOFFSET + point; a point without a
+// normal keeps a ray of no location); "EmitVertexColours" gives each
+// triangle corner its point's result as grey RGBA8 (the mean of the three
+// channels, saturated, truncated to 8 bits), leaving corners whose point
+// made no ray as they were.
 #include "PathTraceCommon.fxh"
 #include "PathTraceScreen.fxh"
 
@@ -24,6 +31,13 @@ Texture2D<float4> PositionBuffer : POSITIONBUFFER;
 Texture2D<float4> PreviousResultLightmap : PREVIOUSRESULTLIGHTMAP;
 Texture2D<float4> CurrentLightmap : CURRENTLIGHTMAP;
 RWTexture2D<float4> RWCurrentLightmap : RWCURRENTLIGHTMAP;
+uint OutputOffset : OUTPUTOFFSET;
+uint NumVertices : NUMVERTICES;
+float4x4 ObjectWorld : OBJECTWORLD;
+StructuredBuffer<float4> InPositionBuffer : INPOSITIONBUFFER;
+StructuredBuffer<float4> InNormalBuffer : INNORMALBUFFER;
+StructuredBuffer<uint> CornerPoints : CORNERPOINTBUFFER;
+RWStructuredBuffer<uint> RWCornerColours : RWCORNERCOLOURBUFFER;
 SamplerState LightmapLinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
 
 void BakeWriteRay(uint slot, float3 world, float3 normal)
@@ -64,6 +78,45 @@ void GenerateLightMapRaysCS(uint3 id : SV_DispatchThreadID)
     float l = length(normal);
     if (!(l > 1e-4)) return;
     BakeWriteRay(id.y * LightmapWidth + id.x, position.xyz, normal / l);
+}
+
+[numthreads(64, 1, 1)]
+void GenerateVertexRaysCS(uint3 id : SV_DispatchThreadID)
+{
+    uint positions, normals, stride;
+    InPositionBuffer.GetDimensions(positions, stride);
+    InNormalBuffer.GetDimensions(normals, stride);
+    if (id.x >= NumVertices || id.x >= positions || id.x >= normals) return;
+    float3 world = mul(float4(InPositionBuffer[id.x].xyz, 1.0), ObjectWorld).xyz;
+    float3 normal = mul(InNormalBuffer[id.x].xyz, (float3x3)ObjectWorld);
+    float l = length(normal);
+    if (!(l > 1e-6)) return;
+    BakeWriteRay(OutputOffset + id.x, world, normal / l);
+}
+
+// The mean of a result's three channels: sums over weight, both in 1/256
+// units; without samples the sums alone.
+float ResultGrey(uint4 sums)
+{
+    float3 colour = sums.w > 0 ? float3(sums.xyz) / float(sums.w) : float3(sums.xyz) / 256.0;
+    return dot(colour, float3(1.0, 1.0, 1.0) / 3.0);
+}
+
+[numthreads(64, 1, 1)]
+void EmitVertexColoursCS(uint3 id : SV_DispatchThreadID)
+{
+    uint corners, points, rays, results, stride;
+    RWCornerColours.GetDimensions(corners, stride);
+    CornerPoints.GetDimensions(points, stride);
+    RayInput.GetDimensions(rays, stride);
+    ResultOutput.GetDimensions(results, stride);
+    if (id.x >= corners || id.x >= points) return;
+    uint pointIndex = CornerPoints[id.x];
+    if (pointIndex >= NumVertices || OutputOffset + pointIndex >= rays) return;
+    uint location = RayInput[OutputOffset + pointIndex].m_location;
+    if (location >= results) return;
+    uint v = uint(saturate(ResultGrey(ResultOutput[location].v)) * 255.0);
+    RWCornerColours[id.x] = v | (v << 8) | (v << 16) | (255u << 24);
 }
 
 [numthreads(64, 1, 1)]
@@ -140,6 +193,8 @@ float4 CopyToScreenPS(LightmapScreenVertex i) : SV_Target
 PATH_COMPUTE_TECHNIQUE(GenerateCameraMapRays, GenerateCameraMapRaysCS)
 PATH_COMPUTE_TECHNIQUE(GenerateLightMapRays, GenerateLightMapRaysCS)
 PATH_COMPUTE_TECHNIQUE(EmitLightmapResult, EmitLightmapResultCS)
+PATH_COMPUTE_TECHNIQUE(GenerateVertexRays, GenerateVertexRaysCS)
+PATH_COMPUTE_TECHNIQUE(EmitVertexColours, EmitVertexColoursCS)
 PATH_COMPUTE_TECHNIQUE(CleanupLightmapResult, CleanupLightmapResultCS)
 PATH_SCREEN_TECHNIQUE(CompressTo8Bit, CompressTo8BitPS)
 technique11 CopyToScreen { pass P0 {
