@@ -274,10 +274,14 @@ float4 CompositeToScreenPS(float4 position : SV_Position) : SV_Target
     float4 albedo = ColourBuffer.Load(int3(pixel, 0));
     float3 light = BakerFilteredLight(pixel >> DownsampleAmount);
     // The direct-light blend: the ambient and the packed lights' unshadowed
-    // light at the surface scale the gathered light up.
+    // light at the surface scale the gathered light up. The surface faces
+    // the way of its triangle, as for the traced light (a smoothed mesh's
+    // G-buffer normals lean away from it toward its edges).
     float3 world, normal;
-    if (FakeLightingBlend > 0.0 && PathPixelSurface(uint2(pixel), world, normal))
+    if (FakeLightingBlend > 0.0 && PathPixelSurface(uint2(pixel), world, normal)) {
+        PathPixelFlatNormal(uint2(pixel), world, normal);
         light *= 1.0 + FakeLightingBlend * (SceneAmbientColour.rgb + PathUnshadowedLight(world, normal));
+    }
     return float4(light * albedo.rgb, albedo.a);
 }
 
