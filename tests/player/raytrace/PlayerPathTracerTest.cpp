@@ -1,8 +1,9 @@
 // Documents with the path-tracing node types, played by the program over
 // several frames: a lit box on a floor seen through a "Viewport Path
 // Tracer" and through a "Lightmap Baker", both tracing the scene's
-// "Triangle Octree"; and the baker with settings out of range, which is
-// recorded and plays on.
+// "Triangle Octree"; the baker's occlusion under a still and a sliding
+// camera and its direct-light blend; and the baker with settings out of
+// range, which is recorded and plays on.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
