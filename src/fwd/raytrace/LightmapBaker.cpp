@@ -1,6 +1,7 @@
 #include "fwd/raytrace/LightmapBaker.h"
 
 #include "core/system/LogMessage.h"
+#include "d3d11/ConstantBuffer.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
@@ -13,10 +14,10 @@
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
+#include "fwd/shaders/common/DeferredLightingStructures.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Tessarine::Fwd {
 
@@ -31,11 +32,6 @@ Core::Ref<BaseShader> g_lightmapBakerEffect;
 
 constexpr uint32_t kBakerGroup = 8;
 constexpr uint32_t kBakerRayGroup = 64;
-
-bool BakerSameMatrix(const Core::Matrix44& a, const Core::Matrix44& b)
-{
-    return std::memcmp(a.m, b.m, sizeof(a.m)) == 0;
-}
 
 } // namespace
 
@@ -58,6 +54,8 @@ LightmapBaker::LightmapBaker()
     m_triangleOctree.AddAcceptedType(TriangleOctreeNode::kTypeId);
     // The baker lights with the omni lights only.
     m_pathTracer.m_lightKindMask = OmniLightKindMask;
+    m_lightBuffer.Reset(new D3D11::ConstantBuffer());
+    m_lightBuffer->Create(sizeof(ShaderShared::DeferredLightBufferStruct));
 }
 
 LightmapBaker::~LightmapBaker()
@@ -91,10 +89,18 @@ int32_t LightmapBaker::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return 3;
 }
 
+void LightmapBaker::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                           Scenegraph::BaseRenderManager* manager)
+{
+    if (manager) static_cast<RenderManager*>(manager)->m_secondColourTarget = true;
+    BaseNode::Update(parent, context, manager);
+}
+
 void LightmapBaker::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
 {
     auto* manager = static_cast<RenderManager*>(baseManager);
     if (!m_enabled || !baseContext || !manager || !GetEffect()) return;
+    manager->m_secondColourTarget = true;
     if (RenderPass* pass = manager->GetRenderPass(-5)) pass->AddPostRenderJob(m_job.Get());
 }
 
@@ -105,6 +111,7 @@ void LightmapBaker::ReleaseFrameResources()
     Raytrace::GiveBack(m_resultTarget);
     Raytrace::GiveBack(m_normalDepth);
     m_octreeBuilt = false;
+    m_reprojectedFrames = 0;
 }
 
 uint32_t LightmapBaker::AccumulatorCount(int32_t samplingMode, uint32_t pixels, uint32_t triangles)
@@ -115,6 +122,8 @@ uint32_t LightmapBaker::AccumulatorCount(int32_t samplingMode, uint32_t pixels, 
     if (samplingMode == kVertexColours) return triangles > 0xFFFFFFFFu / 3 ? 0xFFFFFFFFu : triangles * 3;
     return pixels;
 }
+
+float LightmapBaker::ReprojectionWeighting(float value) { return value > 0.0f ? std::min(value, 1.0f) : 0.0f; }
 
 uint32_t LightmapBaker::GetAmbientOcclusionRays() const { return ClampAmbientOcclusionRays(m_ambientOcclusionRays); }
 
@@ -249,15 +258,9 @@ void LightmapBaker::ExecuteJob(RenderContext* context, RenderManager* manager)
     m_lastSize[0] = w;
     m_lastSize[1] = h;
 
-    // Pixel accumulators carry over while the view stays; triangle and
-    // corner ones start from zero every frame.
-    const Core::Matrix44 viewProjection = context->m_view * context->m_projection;
-    if (m_samplingMode != kViewportPixels || m_samplingMode != m_lastSamplingMode ||
-        !BakerSameMatrix(viewProjection, m_lastViewProjection))
-        m_pathTracer.ReleaseOutput();
-    if (m_samplingMode != m_lastSamplingMode) Raytrace::GiveBack(m_resultTarget);
+    const bool sameMode = m_samplingMode == m_lastSamplingMode;
+    if (!sameMode) Raytrace::GiveBack(m_resultTarget);
     m_lastSamplingMode = m_samplingMode;
-    m_lastViewProjection = viewProjection;
 
     layer->BindGBufferTextures(context, e);
     Raytrace::BindUInt(e, "OUTPUTBUFFERWIDTH", w);
@@ -265,6 +268,15 @@ void LightmapBaker::ExecuteJob(RenderContext* context, RenderManager* manager)
     Raytrace::BindUInt(e, "DOWNSAMPLEAMOUNT", uint32_t(std::clamp(m_downsampleShift, 0, 15)));
     Raytrace::BindUInt(e, "SAMPLINGMODE", uint32_t(m_samplingMode));
     Raytrace::BindFloat(e, "FAKELIGHTINGBLEND", m_directBlend.GetValue());
+
+    // Pixel accumulators follow their surfaces from frame to frame (read
+    // before this frame's normals replace last frame's); triangle and
+    // corner ones start from zero every frame, and so do pixels after a
+    // reset or a change of size or mode.
+    const bool carried = m_samplingMode == kViewportPixels && sameMode && ReprojectHistory(context, octree, layer, w, h);
+    if (!carried) m_pathTracer.ReleaseOutput();
+    m_reprojectedFrames = carried ? m_reprojectedFrames + 1 : 0;
+    m_lastViewProjection = context->m_view * context->m_projection;
 
     const uint32_t triangles = octree->GetCapturedTriangleCount();
     D3D11::StructuredBuffer* counter = nullptr;
@@ -289,6 +301,7 @@ void LightmapBaker::ExecuteJob(RenderContext* context, RenderManager* manager)
     layer->BindGBufferTextures(context, e);
     Raytrace::Bind(e, "RESULTTARGET", m_resultTarget);
     Raytrace::Bind(e, "NORMALDEPTHTARGET", m_normalDepth);
+    BindDirectLightBlend(context, octree);
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTarget* target = layer->GetCompositionBuffer();
     if (device->PushRenderTargets(&target, 1, nullptr, false)) {
@@ -296,6 +309,57 @@ void LightmapBaker::ExecuteJob(RenderContext* context, RenderManager* manager)
         e->DrawFullScreen("CompositeToScreen");
         device->PopRenderTargets();
     }
+}
+
+bool LightmapBaker::ReprojectHistory(RenderContext* context, TriangleOctree* octree, RenderLayer* layer, uint32_t w,
+                                     uint32_t h)
+{
+    BaseShader* e = GetEffect();
+    D3D11::StructuredBuffer* output = m_pathTracer.GetOutputBuffer();
+    const uint32_t n = w * h;
+    if (!output || output->GetElementCount() != n || !m_normalDepth || m_normalDepth->GetWidth() != w ||
+        m_normalDepth->GetHeight() != h)
+        return false;
+    // The reprojection reads last frame's sums from a copy and writes the
+    // accumulators the tracer adds into.
+    D3D11::StructuredBuffer* history = Raytrace::BorrowBuffer(n, 16);
+    if (!history) return false;
+    GpuMarker marker("TemporalReproject");
+    octree->BindToShader(e);
+    Raytrace::Bind(e, "RAYOUTPUTBUFFER", output);
+    Raytrace::Bind(e, "RWOUTPUTBUFFER", history);
+    bool ran = Raytrace::Run(e, context, "CopyAccumulators", CoveringGroups(n, kBakerRayGroup), 1, 1);
+    Raytrace::UnbindComputeWrites();
+    D3D11::RenderTarget* motion = layer->m_motionTarget;
+    if (motion && motion->GetSampleCount() != 1) motion = nullptr;
+    Raytrace::BindUInt(e, "MOTIONBUFFERENABLED", motion ? 1u : 0u);
+    Raytrace::Bind(e, "MOTIONBUFFER", motion ? motion->GetTexture() : nullptr);
+    Raytrace::Bind(e, "PREVIOUSNORMALDEPTHTARGET", m_normalDepth);
+    Raytrace::BindMatrix(e, "REPROJECTVIEWPROJECTION", m_lastViewProjection);
+    Raytrace::BindFloat(e, "TEMPORALREPROJECTIONWEIGHTING", ReprojectionWeighting(m_temporalWeighting.GetValue()));
+    Raytrace::Bind(e, "RAYOUTPUTBUFFER", history);
+    Raytrace::Bind(e, "RWOUTPUTBUFFER", output);
+    ran = ran && Raytrace::Run(e, context, "TemporalReproject", CoveringGroups(w, kBakerGroup),
+                               CoveringGroups(h, kBakerGroup), 1);
+    Raytrace::UnbindComputeWrites();
+    Raytrace::Bind(e, "RWOUTPUTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Raytrace::Bind(e, "RAYOUTPUTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Raytrace::Bind(e, "PREVIOUSNORMALDEPTHTARGET", static_cast<D3D11::Texture*>(nullptr));
+    Raytrace::Bind(e, "MOTIONBUFFER", static_cast<D3D11::Texture*>(nullptr));
+    Raytrace::GiveBack(history);
+    return ran;
+}
+
+void LightmapBaker::BindDirectLightBlend(RenderContext* context, TriangleOctree* octree)
+{
+    BaseShader* e = GetEffect();
+    float ambient[4] = {0, 0, 0, 0};
+    for (int32_t i = 0; i < context->m_lights.GetCount(); ++i)
+        for (int c = 0; c < 4; ++c) ambient[c] += context->m_lights[i].ambientColour[c];
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SCENEAMBIENTCOLOUR")) p->SetFloat4(ambient);
+    FillOmniLightConstantBuffer(m_lightBuffer.Get(), context->m_lights.GetItems(), size_t(context->m_lights.GetCount()),
+                                octree->GetWorldToGrid());
+    if (D3D11::ShaderParam* p = e->GetVariableByName("DeferredLightBuffer")) p->SetConstantBuffer(m_lightBuffer.Get());
 }
 
 void LightmapBaker::UpdateNormalDepth(RenderContext* context, uint32_t w, uint32_t h)

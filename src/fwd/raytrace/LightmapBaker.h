@@ -20,6 +20,7 @@
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
+class ConstantBuffer;
 class RenderTarget;
 class StructuredBuffer;
 class Texture;
@@ -28,6 +29,7 @@ class Texture;
 namespace Tessarine::Fwd {
 
 class BaseShader;
+class RenderLayer;
 
 class LightmapBaker : public Scenegraph::BaseNode {
 public:
@@ -49,6 +51,10 @@ public:
     ~LightmapBaker() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
+    // Asks the render layers for their motion buffer, which the
+    // reprojection reads.
+    void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
@@ -64,6 +70,10 @@ public:
     static uint32_t AccumulatorCount(int32_t samplingMode, uint32_t pixels, uint32_t triangles);
     // The ambient-occlusion rays the shaders receive (1 to 64).
     uint32_t GetAmbientOcclusionRays() const;
+    // The share of last frame's pixel accumulators carried into this frame:
+    // the "Temporal Reprojection Weighting" held to 0..1 (more would grow the
+    // sums without bound), 0 for NaN.
+    static float ReprojectionWeighting(float value);
     // Frame size after the downsample shift.
     static void DownsampledSize(uint32_t width, uint32_t height, int32_t shift, uint32_t& w, uint32_t& h);
 
@@ -76,6 +86,10 @@ public:
     uint32_t GetLastAccumulatorCount() const { return m_lastAccumulators; }
     uint32_t GetLastWidth() const { return m_lastSize[0]; }
     uint32_t GetLastHeight() const { return m_lastSize[1]; }
+    // Whether the last job carried the pixel accumulators over from the
+    // frame before (viewport pixels only), and how many jobs in a row did.
+    bool WasLastFrameReprojected() const { return m_reprojectedFrames > 0; }
+    uint32_t GetReprojectedFrames() const { return m_reprojectedFrames; }
 
     Scenegraph::NodeInput m_boundingBox;
     Scenegraph::NodeInput m_skybox;
@@ -98,6 +112,8 @@ private:
                                              uint32_t triangles, D3D11::StructuredBuffer*& counter);
     void Composite(RenderContext* context, uint32_t w, uint32_t h);
     void UpdateNormalDepth(RenderContext* context, uint32_t w, uint32_t h);
+    bool ReprojectHistory(RenderContext* context, TriangleOctree* octree, RenderLayer* layer, uint32_t w, uint32_t h);
+    void BindDirectLightBlend(RenderContext* context, TriangleOctree* octree);
 
     BaseShader* m_currentEffect = nullptr;
     Core::Ref<BaseShader> m_defaultEffect;
@@ -110,6 +126,10 @@ private:
     // the composite's filter weighs its neighbours by; borrowed per frame.
     D3D11::Texture* m_normalDepth = nullptr;
     Core::Matrix44 m_lastViewProjection;
+    // The omni lights and the scene ambient the composite's direct-light
+    // blend adds.
+    Core::Ref<D3D11::ConstantBuffer> m_lightBuffer;
+    uint32_t m_reprojectedFrames = 0;
     float m_boundsMin[3] = {0, 0, 0};
     float m_boundsMax[3] = {0, 0, 0};
     uint32_t m_frameCounter = 1;

@@ -114,14 +114,8 @@ uint32_t OctreeScreenRaytracer::BuildCutObjectMask(RenderManager* manager) const
 
 bool OctreeScreenRaytracer::FillDeferredLightBuffer(RenderContext* context, TriangleOctree& octree)
 {
-    if (!m_lightBuffer || !context) return false;
-    auto* buffer = static_cast<ShaderShared::DeferredLightBufferStruct*>(m_lightBuffer->Lock());
-    if (!buffer) return false;
-    std::memset(static_cast<void*>(buffer), 0, sizeof(*buffer));
-    Fwd::FillDeferredLightBuffer(*buffer, context->m_lights.GetItems(), size_t(context->m_lights.GetCount()),
-                                 octree.GetWorldToGrid(), OmniLightKindMask);
-    m_lightBuffer->Unlock();
-    return true;
+    return context && FillOmniLightConstantBuffer(m_lightBuffer.Get(), context->m_lights.GetItems(),
+                                                  size_t(context->m_lights.GetCount()), octree.GetWorldToGrid());
 }
 
 void OctreeScreenRaytracer::GenerateDispatchDrawCall(RenderContext*, D3D11::StructuredBuffer* appendBuffer)

@@ -1,6 +1,7 @@
 #include "fwd/raytrace/OmniLightPacking.h"
 
 #include "core/math/Matrix44.h"
+#include "d3d11/ConstantBuffer.h"
 #include "fwd/shaders/common/DeferredLightingStructures.h"
 #include "scenegraph/lights/LightRecord.h"
 
@@ -67,6 +68,17 @@ uint32_t FillDeferredLightBuffer(ShaderShared::DeferredLightBufferStruct& buffer
     }
     buffer.NumDeferredLights = n;
     return n;
+}
+
+bool FillOmniLightConstantBuffer(D3D11::ConstantBuffer* buffer, const Scenegraph::LightRecord* lights,
+                                 size_t lightCount, const Core::Matrix44& worldToGrid)
+{
+    auto* data = static_cast<ShaderShared::DeferredLightBufferStruct*>(buffer ? buffer->Lock() : nullptr);
+    if (!data) return false;
+    std::memset(static_cast<void*>(data), 0, sizeof(*data));
+    FillDeferredLightBuffer(*data, lights, lightCount, worldToGrid, OmniLightKindMask);
+    buffer->Unlock();
+    return true;
 }
 
 } // namespace Tessarine::Fwd

@@ -12,6 +12,9 @@ struct Matrix44;
 namespace Tessarine::Scenegraph {
 struct LightRecord;
 }
+namespace Tessarine::D3D11 {
+class ConstantBuffer;
+}
 namespace Tessarine::Fwd::ShaderShared {
 struct DeferredLight;
 struct DeferredLightBufferStruct;
@@ -41,6 +44,11 @@ uint32_t FillDeferredLightBuffer(ShaderShared::DeferredLightBufferStruct& buffer
                                  const Core::Matrix44& worldToGrid, uint32_t kindMask);
 
 constexpr uint32_t OmniLightKindMask = 1u << kRaytraceLightOmni;
+
+// The same into a constant buffer of the light-buffer layout (the rest of
+// it zeroed); false when the buffer cannot be written.
+bool FillOmniLightConstantBuffer(D3D11::ConstantBuffer* buffer, const Scenegraph::LightRecord* lights,
+                                 size_t lightCount, const Core::Matrix44& worldToGrid);
 constexpr uint32_t PathTracerLightKindMask =
     (1u << kRaytraceLightOmni) | (1u << kRaytraceLightSpot) | (1u << kRaytraceLightArea);
 

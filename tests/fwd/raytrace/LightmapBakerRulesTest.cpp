@@ -1,9 +1,12 @@
 // The lightmap baker's sizes: accumulators per pixel, triangle or corner
 // (triangle modes sized by the triangles, however few the pixels), the
-// downsampled frame and the rays per pixel the shaders receive.
+// downsampled frame, the rays per pixel the shaders receive and the share
+// of history the reprojection keeps.
 #include "fwd/raytrace/LightmapBaker.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace Tessarine;
 using Baker = Tessarine::Fwd::LightmapBaker;
@@ -39,6 +42,13 @@ TEST(LightmapBakerRules, AccumulatorsFollowTheSamplingMode)
         baker.m_ambientOcclusionRays = r[0];
         EXPECT_EQ(baker.GetAmbientOcclusionRays(), uint32_t(r[1]));
     }
+    // The share of history carried over: never above all of it (the sums
+    // would grow without bound and wrap), nothing for NaN.
+    const float weightings[][2] = {{0.9f, 0.9f}, {1.0f, 1.0f}, {1.5f, 1.0f}, {0.0f, 0.0f}, {-2.0f, 0.0f},
+                                   {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                                   {std::numeric_limits<float>::infinity(), 1.0f}};
+    for (const auto& wt : weightings) EXPECT_EQ(Baker::ReprojectionWeighting(wt[0]), wt[1]) << wt[0];
+
     Scenegraph::NodeInputList inputs;
     EXPECT_GE(baker.GetNodeInputs(inputs), 5);
     EXPECT_STREQ(inputs[0]->GetName(), "Objects");

@@ -1,8 +1,9 @@
 // Documents with the path-tracing node types, played by the program over
 // several frames: a lit box on a floor seen through a "Viewport Path
 // Tracer" and through a "Lightmap Baker", both tracing the scene's
-// "Triangle Octree"; and the baker with settings out of range, which is
-// recorded and plays on.
+// "Triangle Octree"; the baker's occlusion under a still and a sliding
+// camera and its direct-light blend; and the baker with settings out of
+// range, which is recorded and plays on.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace TessTest;
@@ -258,29 +260,78 @@ TEST_F(PlayerPathTracerPeerGpuTest, LightmapBakerMatchesCpuOcclusionAndPointLigh
     // (Light blurred across the slab's front edge onto its dark front face,
     // or the magenta background counted in the edge blocks, put the floor
     // 17 % off.)
+    //
+    // The same cube seen from a camera that slides 2 units sideways into
+    // the reference place over the first 0.4 s (about a pixel and a half a
+    // frame), keeping all of its history: the accumulators follow their
+    // surfaces, so after 13 frames the picture is as close to the
+    // reference as the still camera's. (History dropped at every move
+    // leaves one or two frames of samples; history left where it was, or
+    // moved the wrong way, smears the cube's edges.)
+    //
+    // The lit floor again in occlusion mode (open sky: exactly 1 on the
+    // floor) with "Direct Lighting Blend Amount" 0.5: every floor pixel is
+    // albedo x (1 + 0.5 x the lamp's unshadowed light), that is
+    // 0.8 + 0.5 x the direct-light reference.
     int width = 0, height = 0;
     {
-        const std::string png = Play("baker-occlusion", 12);
-        ASSERT_FALSE(png.empty()) << m_output;
-        const std::vector<double> frame = PathTracerFrameValues(png, width, height);
         PathTraceReference scene;
         scene.AddBox({0, -0.1, 0}, {4.4, 0.2, 4.4}, {0.8, 0.8, 0.8});
         scene.AddBox({0, 0.5, 0}, {2, 2, 2}, {0.8, 0.8, 0.8});
         scene.m_ambient = {1, 1, 1};
         scene.m_maxBounces = 1;
+        const std::string png = Play("baker-occlusion", 12);
+        ASSERT_FALSE(png.empty()) << m_output;
+        const std::vector<double> still = PathTracerFrameValues(png, width, height);
         const std::vector<double> reference = scene.Render(BakerCamera(), width, height, 64, 3);
-        EXPECT_LT(BakerCoveredError(frame, reference, width, height, 4), 0.05);
+        EXPECT_LT(BakerCoveredError(still, reference, width, height, 4), 0.05);
+
+        const std::string moved = Play("baker-moving-camera", 13);
+        ASSERT_FALSE(moved.empty()) << m_output;
+        int movedWidth = 0, movedHeight = 0;
+        const std::vector<double> frame = PathTracerFrameValues(moved, movedWidth, movedHeight);
+        ASSERT_EQ(frame.size(), still.size());
+        // Pixel by pixel (about 0.025 apart; 0.08 with the history dropped).
+        auto withoutBackground = [](std::vector<double> v) {
+            for (size_t i = 0; i + 2 < v.size(); i += 3)
+                if (v[i] > 0.99 && v[i + 1] < 0.01 && v[i + 2] > 0.99) v[i] = v[i + 1] = v[i + 2] = 0.0;
+            return v;
+        };
+        EXPECT_LT(BakerCoveredError(withoutBackground(frame), withoutBackground(still), width, height, 1), 0.045)
+            << "against the still camera";
     }
     {
-        const std::string png = Play("baker-direct-light", 6);
-        ASSERT_FALSE(png.empty()) << m_output;
-        const std::vector<double> frame = PathTracerFrameValues(png, width, height);
         PathTraceReference scene;
         scene.AddBox({0, -0.1, 0}, {4.4, 0.2, 4.4}, {0.8, 0.8, 0.8});
         scene.m_light = {{0.5, 1.5, 0}, {0.5, 0.5, 0.5}, 20.0, 30.0, true};
         scene.m_maxBounces = 1;
-        const std::vector<double> reference = scene.Render(BakerCamera(), width, height, 1, 3);
-        EXPECT_LT(BakerCoveredError(frame, reference, width, height, 2), 0.03);
+        std::vector<double> reference;
+        {
+            const std::string png = Play("baker-direct-light", 6);
+            ASSERT_FALSE(png.empty()) << m_output;
+            const std::vector<double> frame = PathTracerFrameValues(png, width, height);
+            reference = scene.Render(BakerCamera(), width, height, 1, 3);
+            EXPECT_LT(BakerCoveredError(frame, reference, width, height, 2), 0.03);
+        }
+        const std::string png = Play("baker-direct-blend", 2);
+        ASSERT_FALSE(png.empty()) << m_output;
+        const std::vector<double> frame = PathTracerFrameValues(png, width, height);
+        int checked = 0;
+        double largestLift = 0.0;
+        for (int y = 1; y + 1 < height; ++y)
+            for (int x = 1; x + 1 < width; ++x) {
+                // Floor pixels whose 3 x 3 neighbours are floor too.
+                bool inside = true;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) inside = inside && reference[(size_t(y + dy) * width + x + dx) * 3] > 0.0;
+                if (!inside) continue;
+                const size_t at = (size_t(y) * width + x) * 3;
+                EXPECT_NEAR(frame[at + 1], 0.8 + 0.5 * reference[at + 1], 0.02) << x << ", " << y;
+                largestLift = std::max(largestLift, 0.5 * reference[at + 1]);
+                ++checked;
+            }
+        EXPECT_GT(checked, 200);
+        EXPECT_GT(largestLift, 0.1); // the lamp's share is well above the tolerance
     }
 }
 

@@ -6,7 +6,8 @@
 // result texel per downsampled pixel (colour sums in rgb, weight in alpha);
 // for triangles and corners the pixel's triangle is found by tracing a
 // short ray through the pixel's surface. "CompositeToScreen" multiplies the
-// filtered light by the surface colour.
+// filtered light by the surface colour. "TemporalReproject" carries last
+// frame's pixel accumulators to where their surfaces are now.
 #include "PathTraceCommon.fxh"
 #include "PathTraceScreen.fxh"
 
@@ -17,6 +18,9 @@ uint SamplingMode : SAMPLINGMODE;
 uint BakerRayCount : BAKERRAYCOUNT;
 uint NumSceneTriangles : NUMSCENETRIANGLES;
 float FakeLightingBlend : FAKELIGHTINGBLEND;
+float TemporalWeighting : TEMPORALREPROJECTIONWEIGHTING;
+float4x4 ReprojectViewProjection : REPROJECTVIEWPROJECTION;
+uint MotionBufferEnabled : MOTIONBUFFERENABLED;
 
 RWStructuredBuffer<PathRay> RWBakerRays : RWBAKERRAYBUFFER;
 StructuredBuffer<PathAccumulator> RayOutput : RAYOUTPUTBUFFER;
@@ -24,6 +28,8 @@ RWTexture2D<float4> RWResult : RWRESULTTARGET;
 Texture2D<float4> Result : RESULTTARGET;
 RWTexture2D<float4> RWNormalDepth : RWNORMALDEPTHTARGET;
 Texture2D<float4> NormalDepth : NORMALDEPTHTARGET;
+Texture2D<float4> PreviousNormalDepth : PREVIOUSNORMALDEPTHTARGET;
+Texture2D<float4> MotionBuffer : MOTIONBUFFER;
 
 void BakerWriteRay(uint slot, float3 world, float3 normal, uint location)
 {
@@ -144,6 +150,15 @@ void CompositeTriangleResultsCS(uint3 id : SV_DispatchThreadID) { BakerComposite
 [numthreads(8, 8, 1)]
 void CompositeVertexResultsCS(uint3 id : SV_DispatchThreadID) { BakerComposite(id.xy, 2); }
 
+// A downsampled pixel's surface point and flat world normal; false
+// without a surface.
+bool BakerPixelPlane(uint2 id, out float3 world, out float3 normal)
+{
+    if (!PathPixelSurface(id << DownsampleAmount, world, normal)) return false;
+    PathPixelFlatNormal(id << DownsampleAmount, world, normal);
+    return true;
+}
+
 // Each downsampled pixel's flat world normal and plane distance
 // dot(normal, position); zero without a surface.
 [numthreads(8, 8, 1)]
@@ -152,11 +167,77 @@ void UpdateNormalDepthCS(uint3 id : SV_DispatchThreadID)
     if (id.x >= OutputWidth || id.y >= OutputHeight) return;
     float3 world, normal;
     float4 value = float4(0, 0, 0, 0);
-    if (PathPixelSurface(id.xy << DownsampleAmount, world, normal)) {
-        PathPixelFlatNormal(id.xy << DownsampleAmount, world, normal);
-        value = float4(normal, dot(normal, world));
-    }
+    if (BakerPixelPlane(id.xy, world, normal)) value = float4(normal, dot(normal, world));
     RWNormalDepth[id.xy] = value;
+}
+
+// The accumulators as they stand into RWOUTPUTBUFFER (the history the
+// reprojection reads).
+[numthreads(64, 1, 1)]
+void CopyAccumulatorsCS(uint3 id : SV_DispatchThreadID)
+{
+    uint count, stride;
+    PathOutput.GetDimensions(count, stride);
+    uint sourceCount;
+    RayOutput.GetDimensions(sourceCount, stride);
+    if (id.x < count) PathOutput[id.x].v = id.x < sourceCount ? RayOutput[id.x].v : uint4(0, 0, 0, 0);
+}
+
+// Where a full-resolution pixel's surface was last frame, in full-resolution
+// pixels: the motion buffer's move where it records one, else the surface
+// point seen through last frame's view and projection (a still surface
+// under a moving camera). False when it was behind the eye.
+bool BakerPreviousPosition(uint2 pixel, float3 world, out float2 previous)
+{
+    uint w, h;
+    DepthBuffer.GetDimensions(w, h);
+    float2 size = float2(w, h);
+    float2 motion = MotionBufferEnabled != 0 ? MotionBuffer.Load(int3(pixel, 0)).xy : float2(0, 0);
+    previous = float2(0, 0);
+    if (any(motion != 0.0)) {
+        previous = float2(pixel) + 0.5 - motion * float2(0.5, -0.5) * size;
+        return true;
+    }
+    float4 clip = mul(float4(world, 1.0), ReprojectViewProjection);
+    if (!(clip.w > 1e-6)) return false;
+    float2 ndc = clip.xy / clip.w;
+    previous = (ndc * float2(0.5, -0.5) + 0.5) * size;
+    return true;
+}
+
+// Per downsampled pixel with a surface: last frame's accumulators (read from
+// RAYOUTPUTBUFFER) at the pixel's previous place, the four about it by
+// bilinear weights (each fraction moved 5 % toward the middle), those of a
+// surface turned away (normals apart by more than dot 0.9) or of another
+// plane (distances 0.1 apart) left out; the kept ones renormalised and
+// faded by the weighting. Everything else starts from zero.
+[numthreads(8, 8, 1)]
+void TemporalReprojectCS(uint3 id : SV_DispatchThreadID)
+{
+    if (id.x >= OutputWidth || id.y >= OutputHeight) return;
+    uint index = id.y * OutputWidth + id.x;
+    float4 sum = float4(0, 0, 0, 0);
+    float kept = 0.0;
+    float3 world, normal;
+    float2 previous;
+    if (BakerPixelPlane(id.xy, world, normal) && BakerPreviousPosition(id.xy << DownsampleAmount, world, previous)) {
+        float plane = dot(normal, world);
+        float2 q = previous / float(1u << DownsampleAmount) - 0.5;
+        float2 base = floor(q);
+        float2 f = lerp(q - base, float2(0.5, 0.5), 0.05);
+        for (uint k = 0; k < 4; ++k) {
+            int2 p = int2(base) + int2(k & 1, k >> 1);
+            if (any(p < 0) || p.x >= int(OutputWidth) || p.y >= int(OutputHeight)) continue;
+            float4 old = PreviousNormalDepth.Load(int3(p, 0));
+            if (!(dot(normal, old.xyz) > 0.9) || !(abs(plane - old.w) < 0.1)) continue;
+            float weight = ((k & 1) ? f.x : 1.0 - f.x) * ((k >> 1) ? f.y : 1.0 - f.y);
+            sum += weight * BakerSums(uint(p.y) * OutputWidth + uint(p.x));
+            kept += weight;
+        }
+    }
+    uint4 result = uint4(0, 0, 0, 0);
+    if (kept > 1e-4) result = uint4(max(sum / kept * TemporalWeighting * 256.0, 0.0));
+    PathOutput[index].v = result;
 }
 
 // The light of the 5 x 5 result texels about the downsampled pixel, each
@@ -192,7 +273,15 @@ float4 CompositeToScreenPS(float4 position : SV_Position) : SV_Target
     if (!PathPixelHasSurface(pixel)) discard;
     float4 albedo = ColourBuffer.Load(int3(pixel, 0));
     float3 light = BakerFilteredLight(pixel >> DownsampleAmount);
-    if (FakeLightingBlend > 0.0) light *= 1.0 + FakeLightingBlend * SceneAmbientColour.rgb;
+    // The direct-light blend: the ambient and the packed lights' unshadowed
+    // light at the surface scale the gathered light up. The surface faces
+    // the way of its triangle, as for the traced light (a smoothed mesh's
+    // G-buffer normals lean away from it toward its edges).
+    float3 world, normal;
+    if (FakeLightingBlend > 0.0 && PathPixelSurface(uint2(pixel), world, normal)) {
+        PathPixelFlatNormal(uint2(pixel), world, normal);
+        light *= 1.0 + FakeLightingBlend * (SceneAmbientColour.rgb + PathUnshadowedLight(world, normal));
+    }
     return float4(light * albedo.rgb, albedo.a);
 }
 
@@ -203,4 +292,6 @@ PATH_COMPUTE_TECHNIQUE(CompositeResults, CompositeResultsCS)
 PATH_COMPUTE_TECHNIQUE(CompositeTriangleResults, CompositeTriangleResultsCS)
 PATH_COMPUTE_TECHNIQUE(CompositeVertexResults, CompositeVertexResultsCS)
 PATH_COMPUTE_TECHNIQUE(UpdateNormalDepthBuffer, UpdateNormalDepthCS)
+PATH_COMPUTE_TECHNIQUE(CopyAccumulators, CopyAccumulatorsCS)
+PATH_COMPUTE_TECHNIQUE(TemporalReproject, TemporalReprojectCS)
 PATH_SCREEN_TECHNIQUE(CompositeToScreen, CompositeToScreenPS)

@@ -112,28 +112,44 @@ bool PathVisible(float3 a, float3 b)
     return TraceTriangleOctreeWorld(a, d / l, l * 0.999, OCTREE_NO_TRIANGLE, distance, bary) == OCTREE_NO_TRIANGLE;
 }
 
-// Light of the packed lights arriving at a surface point: colour times the
-// cosine times the falloff between the inner and outer distances, when the
-// light is visible (the deferred renderer's omni model).
+// Light of one packed light arriving at a surface point, nothing in the
+// way: colour times the cosine times the falloff between the inner and
+// outer distances (world units; the deferred renderer's omni model). lp is
+// the light's world position.
+float3 PathOmniLight(DeferredLight light, float3 p, float3 n, out float3 lp)
+{
+    lp = PathToWorld(light.m_position);
+    float3 d = lp - p;
+    float distance = length(d);
+    if (distance <= 1e-5) return float3(0, 0, 0);
+    float cosine = dot(n, d / distance);
+    if (cosine <= 0.0) return float3(0, 0, 0);
+    float falloff = 1.0;
+    if (light.m_attenuationOuter > light.m_attenuationInner)
+        falloff = 1.0 - smoothstep(light.m_attenuationInner, light.m_attenuationOuter, distance);
+    return light.m_colour.rgb * cosine * max(falloff, 0.0);
+}
+
+// The packed lights' light at a surface point, where each is visible.
 float3 PathDirectLight(float3 p, float3 n)
 {
     float3 sum = float3(0, 0, 0);
     uint count = min(NumDeferredLights, (uint)DEFERRED_MAX_LIGHTS_PER_BUFFER);
     for (uint lightIndex = 0; lightIndex < count; ++lightIndex) {
-        DeferredLight light = DeferredLights[lightIndex];
-        float3 lp = PathToWorld(light.m_position);
-        float3 d = lp - p;
-        float distance = length(d);
-        if (distance <= 1e-5) continue;
-        float3 l = d / distance;
-        float cosine = dot(n, l);
-        if (cosine <= 0.0) continue;
-        float falloff = 1.0;
-        if (light.m_attenuationOuter > light.m_attenuationInner)
-            falloff = 1.0 - smoothstep(light.m_attenuationInner, light.m_attenuationOuter, distance);
-        if (falloff <= 0.0) continue;
-        if (PathVisible(p + n * 1e-3, lp)) sum += light.m_colour.rgb * cosine * falloff;
+        float3 lp;
+        float3 light = PathOmniLight(DeferredLights[lightIndex], p, n, lp);
+        if (any(light != 0.0) && PathVisible(p + n * 1e-3, lp)) sum += light;
     }
+    return sum;
+}
+
+// The same with nothing in the way of any light.
+float3 PathUnshadowedLight(float3 p, float3 n)
+{
+    float3 sum = float3(0, 0, 0);
+    uint count = min(NumDeferredLights, (uint)DEFERRED_MAX_LIGHTS_PER_BUFFER);
+    float3 lp;
+    for (uint lightIndex = 0; lightIndex < count; ++lightIndex) sum += PathOmniLight(DeferredLights[lightIndex], p, n, lp);
     return sum;
 }
 
