@@ -845,6 +845,22 @@ bool DeferredRenderer::EvaluateBatch(RenderContext* context, RenderLayer* layer,
     return ran;
 }
 
+namespace {
+
+// Whether a light of the frame leaves baked objects out of its live light.
+bool FrameHasBakedObjects(const RenderContext& context)
+{
+    for (const Scenegraph::LightRecord& light : context.m_lights) {
+        if (light.lightNode && light.lightNode->m_bakedObjectMask) return true;
+        if (light.ownerNode && light.ownerNode->IsKindOf(SkyLightNode::kTypeId) &&
+            static_cast<const SkyLightNode*>(light.ownerNode)->m_excludedObjectMask)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer)
 {
     BaseShader* e = GetLightingEffect();
@@ -853,11 +869,36 @@ void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderMa
     CameraState saved(context);
     UseLayerEye(context, layer);
     EvaluateLayerLights(context, manager, layer, *tiles);
-    // With the camera back, the lighting jobs of the layer.
+    // With the camera back, the lighting jobs of the layer. Samples of
+    // objects baked by chosen lights keep their lights' sum: the jobs'
+    // light is in their bake.
+    bool jobs = false;
+    for (int32_t i = 0; i < manager->GetLightingJobCount() && !jobs; ++i)
+        jobs = manager->GetLightingJob(i) && manager->GetLightingJob(i)->AppliesTo(layer);
+    D3D11::StructuredBuffer* kept = nullptr;
+    auto bakedSlots = [&](const char* technique) {
+        SetUAV(e, "RWLIGHTINGMSAABUFFER", tiles->m_lighting);
+        SetUAV(e, "RWKEPTLIGHTINGBUFFER", kept);
+        BindTiles(e, *tiles);
+        m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles->m_tileCount, 0, 1, tiles->TileCount());
+        RunIndirect(e, context, technique, m_dispatchArguments);
+        SetUAV(e, "RWKEPTLIGHTINGBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+        SetUAV(e, "RWLIGHTINGMSAABUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    };
+    if (jobs && FrameHasBakedObjects(*context) && m_generator && m_dispatchArguments && Cache() &&
+        HasTechnique(e, "KeepBakedSampleLighting") && HasTechnique(e, "RestoreBakedSampleLighting")) {
+        kept = Cache()->GetStructuredBuffer(tiles->m_lighting->GetElementCount(), 8, false, false);
+        if (kept) bakedSlots("KeepBakedSampleLighting");
+    }
     for (int32_t i = 0; i < manager->GetLightingJobCount(); ++i)
         if (LightingRenderJob* job = manager->GetLightingJob(i); job && job->AppliesTo(layer))
             job->EvaluateLayer(context, manager, layer);
+    if (kept) {
+        bakedSlots("RestoreBakedSampleLighting");
+        Cache()->UnlockCacheEntry(Cache()->GetStructuredBufferList(), kept);
+    }
 }
+
 
 void DeferredRenderer::EvaluateLayerLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
                                            DeferredLayerTiles& layerTiles)

@@ -434,6 +434,44 @@ void SkyLightOmnidirectionalCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex
     SkyLightPixel(group.x, gi, true);
 }
 
+// ---- baked samples
+// A sample whose bake holds chosen lights (specular alpha 0.5) takes the
+// live light of the other lights, not that of the layer's lighting jobs
+// (bounce light, whose light is in the bake). Its lights' sum is kept
+// before the jobs run and put back after.
+RWStructuredBuffer<SampleLighting> KeptLighting : RWKEPTLIGHTINGBUFFER;
+
+bool BakedSlot(uint slot)
+{
+    const float emissive = UnpackUnorm4(SampleSurfaces[slot].Value.w).a;
+    return emissive > 0.25 && emissive < 0.75;
+}
+
+void BakedSlots(uint record, uint gi, bool keep)
+{
+    uint2 pixel;
+    uint first, count;
+    if (record >= TileRecordCount() || !PixelSlots(record, gi, pixel, first, count))
+        return;
+    uint kept, stride;
+    KeptLighting.GetDimensions(kept, stride);
+    for (uint k = 0; k < count; ++k) {
+        const uint slot = first + k;
+        if (slot >= kept || !BakedSlot(slot))
+            continue;
+        if (keep)
+            KeptLighting[slot].Value = Lighting[slot].Value;
+        else
+            Lighting[slot].Value = KeptLighting[slot].Value;
+    }
+}
+
+[numthreads(8, 8, 1)]
+void KeepBakedSampleLightingCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex) { BakedSlots(group.x, gi, true); }
+
+[numthreads(8, 8, 1)]
+void RestoreBakedSampleLightingCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex) { BakedSlots(group.x, gi, false); }
+
 #define COMPUTE_TECHNIQUE(NAME, FUNCTION) \
     technique11 NAME { pass P0 { SetComputeShader(CompileShader(cs_5_0, FUNCTION())); } }
 
@@ -449,6 +487,8 @@ COMPUTE_TECHNIQUE(EvaluateAreaLightPBLTiles, SingleLightCS)
 COMPUTE_TECHNIQUE(EvaluateVisibleLightBatchTiles, VisibleLightBatchTilesCS)
 COMPUTE_TECHNIQUE(EvaluateLightBatchPBL, LightBatchCS)
 COMPUTE_TECHNIQUE(EvaluateSkyLight, SkyLightCS)
+COMPUTE_TECHNIQUE(KeepBakedSampleLighting, KeepBakedSampleLightingCS)
+COMPUTE_TECHNIQUE(RestoreBakedSampleLighting, RestoreBakedSampleLightingCS)
 COMPUTE_TECHNIQUE(EvaluateSkyLightOmnidirectional, SkyLightOmnidirectionalCS)
 COMPUTE_TECHNIQUE(EvaluateVisibleTilesForMultiPointLight, VisibleTilesForGpuLightsCS)
 COMPUTE_TECHNIQUE(EvaluateVisibleTilesForMeshAreaLight, VisibleTilesForGpuLightsCS)
