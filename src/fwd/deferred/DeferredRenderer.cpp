@@ -319,9 +319,7 @@ void DeferredRenderer::GatherLights(RenderContext* context)
     m_scatteringLights.SetCount(0);
     m_skyLights.SetCount(0);
 
-    ShaderShared::DirectionalLightBufferStruct directional;
-    std::memset(&directional, 0, sizeof(directional));
-    uint32_t count = 0, ignored = 0;
+    m_directionalLights.SetCount(0);
     for (const Scenegraph::LightRecord& record : context->m_lights) {
         DeferredLightEntry entry;
         entry.m_light = record;
@@ -333,24 +331,7 @@ void DeferredRenderer::GatherLights(RenderContext* context)
             m_shadowedLights.PushBack(entry);
         } else {
             switch (record.kind) {
-            case kDirectional:
-                // The buffer holds 128 lights; further ones are left out.
-                if (count >= kMaxDirectionalLights) {
-                    ++ignored;
-                    break;
-                }
-                {
-                    ShaderShared::DeferredDirectionalLight& d = directional.DirectionalLights[count++];
-                    d.m_colour = {record.colour[0], record.colour[1], record.colour[2], record.colour[3]};
-                    d.m_shadowColour = {record.colour2[0], record.colour2[1], record.colour2[2], record.colour2[3]};
-                    Core::Vector3 v = record.direction;
-                    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-                    if (length > 0.0f) v = Core::Vector3(v.x / length, v.y / length, v.z / length);
-                    d.m_direction = {v.x, v.y, v.z};
-                    // How much of the layer's baked shadows the light takes.
-                    d.m_shadowFadeAmount = record.applyBakedShadows ? 1.0f : 0.0f;
-                }
-                break;
+            case kDirectional: m_directionalLights.PushBack(entry); break;
             case kOmni:
             case kSpot: m_pointAndSpotLights.PushBack(entry); break;
             case kArea: m_areaLights.PushBack(entry); break;
@@ -362,10 +343,50 @@ void DeferredRenderer::GatherLights(RenderContext* context)
         if ((record.kind == kOmni || record.kind == kSpot) && record.scatteringIntensity > kScatteringThreshold)
             m_scatteringLights.PushBack(entry);
     }
+    const uint32_t directionalCount = uint32_t(m_directionalLights.GetCount());
+    const uint32_t ignored = directionalCount > kMaxDirectionalLights ? directionalCount - kMaxDirectionalLights : 0u;
     if (ignored && !m_directionalOverflowLogged) {
         TESS_LOG(Core::LogLevel::Warning, kSource, "numDirectionalLights < 128")
             << "Warning: " << ignored << " unshadowed directional lights beyond the first 128 are ignored.";
         m_directionalOverflowLogged = true;
+    }
+    UploadDirectionalLights(false);
+}
+
+bool DeferredRenderer::IsLightSelected(const Scenegraph::LightRecord& light) const
+{
+    const Scenegraph::BaseNode* node = light.lightNode ? light.lightNode : light.ownerNode;
+    if (!m_lightSelection || !node) return true;
+    for (uint32_t i = 0; i < m_lightSelection->GetNumLinks(); ++i)
+        if (m_lightSelection->GetNode(i) == node) return true;
+    return false;
+}
+
+void DeferredRenderer::UploadDirectionalLights(bool splitMasked)
+{
+    ShaderShared::DirectionalLightBufferStruct directional;
+    std::memset(&directional, 0, sizeof(directional));
+    m_maskedDirectionalLights.SetCount(0);
+    uint32_t count = 0;
+    // The buffer holds 128 lights; further ones are left out.
+    const uint32_t total = std::min(uint32_t(m_directionalLights.GetCount()), kMaxDirectionalLights);
+    for (uint32_t i = 0; i < total; ++i) {
+        const DeferredLightEntry& entry = m_directionalLights[i];
+        const Scenegraph::LightRecord& record = entry.m_light;
+        if (!IsLightSelected(record)) continue;
+        if (splitMasked && record.lightNode && record.lightNode->m_bakedObjectMask) {
+            m_maskedDirectionalLights.PushBack(entry);
+            continue;
+        }
+        ShaderShared::DeferredDirectionalLight& d = directional.DirectionalLights[count++];
+        d.m_colour = {record.colour[0], record.colour[1], record.colour[2], record.colour[3]};
+        d.m_shadowColour = {record.colour2[0], record.colour2[1], record.colour2[2], record.colour2[3]};
+        Core::Vector3 v = record.direction;
+        const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        if (length > 0.0f) v = Core::Vector3(v.x / length, v.y / length, v.z / length);
+        d.m_direction = {v.x, v.y, v.z};
+        // How much of the layer's baked shadows the light takes.
+        d.m_shadowFadeAmount = record.applyBakedShadows ? 1.0f : 0.0f;
     }
     directional.NumDirectionalLights = count;
     m_directionalLightCount = count;
@@ -810,6 +831,7 @@ bool DeferredRenderer::EvaluateBatch(RenderContext* context, RenderLayer* layer,
         for (uint32_t k = 0; k < n; ++k) {
             const DeferredLightEntry& entry = lights[start + k];
             if (layer && !layer->IsLightIncluded(entry.m_light.lightNode, context)) continue;
+            if (!IsLightSelected(entry.m_light)) continue;
             mask |= 1u << k;
             FillDeferredLight(b->DeferredLights[k], entry, context->GetRenderManager());
         }
@@ -823,6 +845,22 @@ bool DeferredRenderer::EvaluateBatch(RenderContext* context, RenderLayer* layer,
     return ran;
 }
 
+namespace {
+
+// Whether a light of the frame leaves baked objects out of its live light.
+bool FrameHasBakedObjects(const RenderContext& context)
+{
+    for (const Scenegraph::LightRecord& light : context.m_lights) {
+        if (light.lightNode && light.lightNode->m_bakedObjectMask) return true;
+        if (light.ownerNode && light.ownerNode->IsKindOf(SkyLightNode::kTypeId) &&
+            static_cast<const SkyLightNode*>(light.ownerNode)->m_excludedObjectMask)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer)
 {
     BaseShader* e = GetLightingEffect();
@@ -831,11 +869,36 @@ void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderMa
     CameraState saved(context);
     UseLayerEye(context, layer);
     EvaluateLayerLights(context, manager, layer, *tiles);
-    // With the camera back, the lighting jobs of the layer.
+    // With the camera back, the lighting jobs of the layer. Samples of
+    // objects baked by chosen lights keep their lights' sum: the jobs'
+    // light is in their bake.
+    bool jobs = false;
+    for (int32_t i = 0; i < manager->GetLightingJobCount() && !jobs; ++i)
+        jobs = manager->GetLightingJob(i) && manager->GetLightingJob(i)->AppliesTo(layer);
+    D3D11::StructuredBuffer* kept = nullptr;
+    auto bakedSlots = [&](const char* technique) {
+        SetUAV(e, "RWLIGHTINGMSAABUFFER", tiles->m_lighting);
+        SetUAV(e, "RWKEPTLIGHTINGBUFFER", kept);
+        BindTiles(e, *tiles);
+        m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles->m_tileCount, 0, 1, tiles->TileCount());
+        RunIndirect(e, context, technique, m_dispatchArguments);
+        SetUAV(e, "RWKEPTLIGHTINGBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+        SetUAV(e, "RWLIGHTINGMSAABUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    };
+    if (jobs && FrameHasBakedObjects(*context) && m_generator && m_dispatchArguments && Cache() &&
+        HasTechnique(e, "KeepBakedSampleLighting") && HasTechnique(e, "RestoreBakedSampleLighting")) {
+        kept = Cache()->GetStructuredBuffer(tiles->m_lighting->GetElementCount(), 8, false, false);
+        if (kept) bakedSlots("KeepBakedSampleLighting");
+    }
     for (int32_t i = 0; i < manager->GetLightingJobCount(); ++i)
         if (LightingRenderJob* job = manager->GetLightingJob(i); job && job->AppliesTo(layer))
             job->EvaluateLayer(context, manager, layer);
+    if (kept) {
+        bakedSlots("RestoreBakedSampleLighting");
+        Cache()->UnlockCacheEntry(Cache()->GetStructuredBufferList(), kept);
+    }
 }
+
 
 void DeferredRenderer::EvaluateLayerLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
                                            DeferredLayerTiles& layerTiles)
@@ -843,12 +906,14 @@ void DeferredRenderer::EvaluateLayerLights(RenderContext* context, RenderManager
     BaseShader* e = GetLightingEffect();
     DeferredLayerTiles* tiles = &layerTiles;
     CameraState saved(context);
+    UploadDirectionalLights(true);
     SetConstantBuffer(e, "DirectionalLightBuffer", m_directionalLightBuffer);
     SetConstantBuffer(e, "PoissonSamplesBuffer", m_jitteredGridBuffer);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
         p->SetStructuredBuffer(manager->GetBatchBuffer());
     SetUInt(e, "LINEARSPACELIGHTING", manager->m_linearColour ? 1u : 0u);
     SetUInt(e, "TILESHADOWSENABLED", 0);
+    SetUInt(e, "GBUFFERSAMPLECOUNT", tiles->m_samples);
     BindGBuffer(context, layer, e);
     SetUInt(e, "BAKEDSHADOWSENABLED", layer->m_bakedShadowTarget ? 1u : 0u);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("BAKEDSHADOWBUFFER"))
@@ -857,6 +922,9 @@ void DeferredRenderer::EvaluateLayerLights(RenderContext* context, RenderManager
     SetUAV(e, "RWLIGHTINGMSAABUFFER", tiles->m_lighting);
 
     EvaluateBatch(context, layer, *tiles, m_pointAndSpotLights, m_lightBuffer, "GenerateNonShadowedLighting",
+                  "GenerateLighting");
+    // Directional lights that leave out baked objects, with their masks.
+    EvaluateBatch(context, layer, *tiles, m_maskedDirectionalLights, m_lightBuffer, "GenerateNonShadowedLighting",
                   "GenerateLighting");
     EvaluateBatch(context, layer, *tiles, m_areaLights, m_areaLightBuffer, "GenerateNonShadowedAreaLighting",
                   "GenerateLightingAreaLights");
@@ -886,6 +954,7 @@ void DeferredRenderer::EvaluateSkyLights(RenderContext* context, RenderManager* 
                 << "Error: a sky light record without a sky light node";
             continue;
         }
+        if (!IsLightSelected(light.m_light)) continue;
         auto* sky = static_cast<SkyLightNode*>(node);
         D3D11::DepthStencil* atlas = sky->GetDepthAtlas();
         const uint32_t size = std::max(sky->m_shadowMapSize, 1u);
@@ -1001,7 +1070,7 @@ void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderMana
             TESS_LOG(Core::LogLevel::Error, kSource, "lightNode != 0") << "Error: shadowed light without a light node";
             continue;
         }
-        if (!layer->IsLightIncluded(entry.m_light.lightNode, context)) continue;
+        if (!layer->IsLightIncluded(entry.m_light.lightNode, context) || !IsLightSelected(entry.m_light)) continue;
         const int32_t kind = entry.m_light.kind;
         if ((kind == kMultiPoint || kind == kMeshArea) && entry.m_gpuLightBuffer) {
             EvaluateGpuLightList(context, manager, entry, tiles);
@@ -1169,6 +1238,7 @@ bool DeferredRenderer::LightPoints(D3D11::StructuredBuffer* output, RenderContex
     SetUInt(e, "USEPBGIBUFFER", pbgi ? 1u : 0u);
     SetSRV(e, "POINTCOUNTBUFFER", pointCount);
     SetUAV(e, "RWLIGHTINGMSAABUFFER", output);
+    UploadDirectionalLights(false);
     SetConstantBuffer(e, "DirectionalLightBuffer", m_directionalLightBuffer);
     SetConstantBuffer(e, "PoissonSamplesBuffer", m_jitteredGridBuffer);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
@@ -1187,7 +1257,7 @@ bool DeferredRenderer::LightPoints(D3D11::StructuredBuffer* output, RenderContex
 
     // Unshadowed lights, 32 to a batch.
     auto accepted = [&](const DeferredLightEntry& entry) {
-        return !layer || layer->IsLightIncluded(entry.m_light.lightNode, context);
+        return (!layer || layer->IsLightIncluded(entry.m_light.lightNode, context)) && IsLightSelected(entry.m_light);
     };
     EvaluateBatch(context, layer, tiles, m_pointAndSpotLights, m_lightBuffer, "GenerateNonShadowedLighting",
                   "GenerateLighting", e);

@@ -31,6 +31,10 @@
 #include <memory>
 #include <vector>
 
+namespace Tessarine::Scenegraph {
+class NodeInput;
+} // namespace Tessarine::Scenegraph
+
 namespace Tessarine::D3D11 {
 class ConstantBuffer;
 class DepthStencil;
@@ -204,6 +208,11 @@ public:
     bool AttachBakedShadow(const Scenegraph::LightNode* light, D3D11::RenderTarget* buffer);
     static void FillDeferredLight(ShaderShared::DeferredLight& out, const DeferredLightEntry& entry,
                                   const RenderManager* manager);
+    // While set (a bake lighting its own layer), only the lights and sky
+    // lights of nodes linked here light; records without a node light as
+    // ever. Null: every light.
+    void SetLightSelection(const Scenegraph::NodeInput* lights) { m_lightSelection = lights; }
+    bool IsLightSelected(const Scenegraph::LightRecord& light) const;
 
     // ---- tiled lighting
     void GenerateTileMSAAList(RenderContext* context, RenderManager* manager, RenderLayer* layer);
@@ -316,6 +325,11 @@ private:
                        const char* section, const char* technique, BaseShader* effect = nullptr);
     void EvaluateShadowedLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
                                 DeferredLayerTiles& tiles);
+    // The directional-light buffer from the frame's selected unshadowed
+    // directional lights. With `splitMasked`, a light that leaves objects
+    // out (their light from it is baked) goes to m_maskedDirectionalLights
+    // instead, to be lit as a record that carries its object mask.
+    void UploadDirectionalLights(bool splitMasked);
     // Every light of the frame over the layer's tiles (the camera state
     // kept), before its lighting jobs.
     void EvaluateLayerLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
@@ -378,6 +392,9 @@ private:
     DynamicArray<DeferredLightEntry> m_skyLights;
     DynamicArray<DeferredLightEntry*> m_batchedShadowedLights;
     DynamicArray<DeferredLightEntry*> m_singleShadowedLights;
+    DynamicArray<DeferredLightEntry> m_directionalLights;
+    DynamicArray<DeferredLightEntry> m_maskedDirectionalLights;
+    const Scenegraph::NodeInput* m_lightSelection = nullptr;
     uint32_t m_directionalLightCount = 0;
     bool m_directionalOverflowLogged = false;
     std::vector<DeferredLayerTiles> m_layerTiles;

@@ -305,10 +305,16 @@ void BakeLightingNode::BakeObjects(RenderContext* context, RenderManager* manage
         m_layer.m_hasGBufferContent = true;
         m_layer.m_specularScale = 0.0f;
         m_layer.m_albedoColourBlend = 0.0f;
+        // The bake holds the linked lights' light alone: they leave the
+        // baked objects out of their live light below, the others light
+        // them live.
+        DeferredRenderer* renderer = manager->GetDeferredRenderer();
+        if (renderer) renderer->SetLightSelection(&m_bakeLights);
         if (m_bakeTarget == kTextures)
             BakeTextures(context, manager);
         else if (m_bakeTarget == kVertexColours)
             BakeVertexColours(context, manager);
+        if (renderer) renderer->SetLightSelection(nullptr);
     }
     ForEachBakedElement(manager, [&](RenderElement* e) {
         if (const CacheEntry* entry = e->m_node ? FindCacheEntry(e->m_node) : nullptr) {

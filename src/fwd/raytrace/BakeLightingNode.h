@@ -1,15 +1,15 @@
 #pragma once
 // "Bake Lighting": freezes the lighting of the objects below it. The
 // children render into the node's own layer; before the frame's passes the
-// bake job lights each of their objects once with the deferred renderer's
-// lights (sky lights among them) and hands the result to the objects'
+// bake job lights each of their objects once with the lights linked to
+// "Bake Lights" (sky lights among them) and hands the result to the objects'
 // render elements, either as a light texture in the object's texture space
 // (drawn through the node's UV camera into the layer's G-buffer, lit,
 // composited and spread into the UV gutters) or as one colour per triangle
 // corner (oversampled records lit as a point list). The elements then go
 // back to the parent's layer and draw with their baked light, and the
 // lights linked to "Bake Lights" leave the baked objects out of their live
-// lighting.
+// lighting; other lights still light them live.
 //
 // Results are kept per scene node from frame to frame; with "Continuous
 // Baking" above 0.5 they are dropped every frame and everything is baked

@@ -6,11 +6,13 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/DeferredRenderer.h"
+#include "fwd/geometry/BaseGeometry.h"
 #include "fwd/meshing/MeshingPassSupport.h"
 #include "fwd/postfx/AffectingObjectMask.h"
 #include "fwd/postfx/DeferredTilePass.h"
 #include "fwd/raytrace/PointCacheNode.h"
 #include "fwd/raytrace/RaytraceBinding.h"
+#include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
@@ -138,10 +140,17 @@ void PointBasedGINode::GiveBackHistory()
     }
 }
 
+Scenegraph::BaseNode* PointBasedGINode::GetDebugSampleNode() const
+{
+    Scenegraph::BaseNode* node = m_debugSampleNode.GetNumLinks() ? m_debugSampleNode.GetNode(0) : nullptr;
+    return node && node->m_enabled ? node : nullptr;
+}
+
 void PointBasedGINode::ReleaseFrameResources()
 {
     GiveBack(m_resultTexture);
     GiveBack(m_planeTexture);
+    GiveBack(m_debugRasterTexture);
     GiveBackHistory();
     m_frameCounter = 0;
 }
@@ -154,6 +163,86 @@ void PointBasedGINode::Render(Scenegraph::RenderContext* baseContext, Scenegraph
     if (!m_classShader) MeshingPass::TakeClassEffect(m_classShader, g_pointBasedGIShader, kEffectName);
     if (!GetEffectInUse() || m_pointCache.GetNumLinks() == 0) return;
     if (RenderPass* gbuffer = manager->GetRenderPass(kGBufferPass)) gbuffer->AddPostRenderJob(m_job.Get());
+    if (m_showDebug) AddDebugView(context, manager, m_debugRenderLevel <= 0 ? kPointView : kOctreeView);
+    if (GetDebugSampleNode()) AddDebugView(context, manager, kRasterView);
+}
+
+void PointBasedGINode::AddDebugView(RenderContext* context, RenderManager* manager, DebugView view)
+{
+    static const char* const kTechniques[] = {"VisualisePoints", "VisualiseOctree", "RenderRasterTexture"};
+    BaseShader* e = GetEffectInUse();
+    D3D11::ShaderTechnique* technique = e->GetTechnique(kTechniques[view]);
+    if (!technique) return;
+    if (!m_pointGeometry) {
+        m_pointGeometry.Reset(new BaseGeometry());
+        m_pointGeometry->m_topology = Gpu::PRIMITIVE_TOPOLOGY_POINTLIST;
+        m_octreeGeometry.Reset(new BaseGeometry());
+        m_rasterGeometry.Reset(new BaseGeometry());
+        m_rasterGeometry->m_vertexCount = 6; // two triangles
+        m_rasterGeometry->m_primitiveCount = 2;
+    }
+    // The octree view: 36 corners (12 triangles) per cell of the level.
+    PointCacheNode* cache = GetPointCache();
+    const uint32_t resolution = cache ? cache->GetGridResolution() : PointCacheNode::kMaxGridResolution;
+    const uint64_t side = std::max(resolution >> uint32_t(std::max(m_debugRenderLevel - 1, 0)), 1u);
+    m_octreeGeometry->m_vertexCount = uint32_t(side * side * side * 36);
+    m_octreeGeometry->m_primitiveCount = uint32_t(side * side * side * 12);
+    m_pointGeometry->m_vertexCount = m_pointGeometry->m_primitiveCount = PointCacheNode::kMaxPoints;
+    BaseGeometry* const geometry[] = {m_pointGeometry.Get(), m_octreeGeometry.Get(), m_rasterGeometry.Get()};
+    const Core::Matrix44 savedWorld = context->m_world;
+    context->m_world.SetIdentity();
+    context->UpdateWorldMatrices();
+    EffectRenderElement* element = manager->AddEffectRenderElement(context, geometry[view], e);
+    context->m_world = savedWorld;
+    context->UpdateWorldMatrices();
+    if (!element) return;
+    for (int i = 0; i < 3; ++i) {
+        element->m_localBounds[i] = -1e6f;
+        element->m_localBounds[3 + i] = 1e6f;
+    }
+    element->AddPassOverride(1, technique);
+    element->m_callbackUser = this;
+    element->m_callback = [](void* user, EffectRenderElement* self, RenderContext* c, RenderManager*, int32_t,
+                             BaseShader* effect) {
+        static_cast<PointBasedGINode*>(user)->DrawDebugView(c, effect, self->m_geometry);
+        return false;
+    };
+}
+
+void PointBasedGINode::DrawDebugView(RenderContext* context, BaseShader* e, const BaseGeometry* geometry)
+{
+    PointCacheNode* cache = GetPointCache();
+    if (!e || !cache || !cache->GetLightResultBuffer()) return;
+    Bind(e, "LIGHTRESULTBUFFER", cache->GetLightResultBuffer());
+    if (geometry == m_rasterGeometry.Get()) {
+        if (!m_debugRasterTexture || !e->SetTechnique(e->GetTechnique("RenderRasterTexture"))) return;
+        Bind(e, "RASTERTEXTURE", m_debugRasterTexture);
+        m_rasterGeometry->Render(context, e);
+        Bind(e, "RASTERTEXTURE", static_cast<D3D11::Texture*>(nullptr));
+        return;
+    }
+    if (!cache->GetPointBuffer() || !cache->GetPointCountBuffer()) return;
+    Bind(e, "POINTBUFFER", cache->GetPointBuffer());
+    BindRaw(e, "POINTCOUNTBUFFER", cache->GetPointCountBuffer());
+    BindMatrix(e, "GRIDTOWORLD", cache->GetTransform());
+    if (geometry == m_pointGeometry.Get()) {
+        // One vertex per point of the count.
+        if (!m_generator) m_generator.Reset(new D3D11::GenerateDrawCall());
+        if (!m_drawArguments) {
+            m_drawArguments.Reset(new D3D11::DrawIndirectArgumentBuffer());
+            if (!m_drawArguments->Create(D3D11::DrawIndirectArgumentBuffer::kDrawInstanced)) m_drawArguments.Reset();
+        }
+        if (!m_drawArguments || !e->SetTechnique(e->GetTechnique("VisualisePoints"))) return;
+        m_generator->GenerateDrawRaw(m_drawArguments.Get(), cache->GetPointCountBuffer(), 0, 1);
+        m_pointGeometry->DrawInstancedIndirect(context, e, nullptr, m_drawArguments.Get());
+    } else if (cache->GetHierarchyVolume() && e->SetTechnique(e->GetTechnique("VisualiseOctree"))) {
+        BindUInt(e, "DEBUGRENDERLEVEL", uint32_t(std::max(m_debugRenderLevel - 1, 0)));
+        const float r = float(cache->GetGridResolution());
+        const float resolution[3] = {r, r, r};
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("GRIDRESOLUTION")) p->SetFloat3(resolution);
+        BindVolume(e, "HIERARCHYTEXTURE", cache->GetHierarchyVolume());
+        m_octreeGeometry->Render(context, e);
+    }
 }
 
 D3D11::DrawIndirectArgumentBuffer* PointBasedGINode::Arguments()
@@ -191,6 +280,49 @@ void PointBasedGINode::ExecuteJob(RenderContext* context, RenderManager* manager
     BindMatrix(e, "GRIDTOWORLD", cache->GetTransform());
     BindMatrix(e, "WORLDTOGRID", cache->GetWorldToGrid());
     EvaluateIndirectLighting(context, manager);
+    if (GetDebugSampleNode()) EvaluateDebugSample(context);
+}
+
+void PointBasedGINode::EvaluateDebugSample(RenderContext* context)
+{
+    BaseShader* e = GetEffectInUse();
+    Scenegraph::BaseNode* node = GetDebugSampleNode();
+    GiveBack(m_debugRasterTexture);
+    if (!e || !node || !Arguments()) return;
+    const Core::Matrix44& world = node->m_worldMatrix;
+    const float position[3] = {world.m[3][0], world.m[3][1], world.m[3][2]};
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("DEBUGSAMPLEPOS")) p->SetFloat3(position);
+    const float z[3] = {world.m[2][0], world.m[2][1], world.m[2][2]};
+    const float length = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
+    if (length > 0.0f) {
+        const float direction[3] = {z[0] / length, z[1] / length, z[2] / length};
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("DEBUGSAMPLEDIR")) p->SetFloat3(direction);
+    }
+    D3D11::StructuredBuffer* transforms = BorrowBuffer(1, kSampleTransformBytes);
+    D3D11::StructuredBuffer* info = BorrowCounted(1, kSampleInfoBytes);
+    D3D11::RawBuffer* count = nullptr;
+    if (transforms && info) {
+        info->ResetCounter();
+        Bind(e, "RWSAMPLEINFOBUFFER", info);
+        Bind(e, "RWSAMPLETRANSFORMBUFFER", transforms);
+        Run(e, context, "GenerateDebugSamples", 1, 1, 1);
+        UnbindComputeWrites();
+        Bind(e, "RWSAMPLEINFOBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+        Bind(e, "RWSAMPLETRANSFORMBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+        count = CountOf(info);
+    }
+    const uint32_t edge = MicroBufferEdge(m_tileSize);
+    D3D11::Texture* micro = count ? BorrowTexture(edge, edge, Gpu::FORMAT_R32_UINT) : nullptr;
+    if (micro) {
+        EvaluateSamples(micro, context, transforms, count, edge, 0);
+        DilateSamples(micro, context, edge);
+        m_debugRasterTexture = micro;
+    }
+    Bind(e, "SAMPLETRANSFORMBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    BindRaw(e, "SAMPLECOUNTBUFFER", nullptr);
+    GiveBack(transforms);
+    GiveBack(info);
+    GiveBack(count);
 }
 
 void PointBasedGINode::EvaluateIndirectLighting(RenderContext* context, RenderManager* manager)
@@ -290,15 +422,17 @@ void PointBasedGINode::EvaluateIndirectLighting(RenderContext* context, RenderMa
         const uint32_t bound = std::min(SampleBound(w, h), kMaxSamplesPerPass * kPassesPerFrame);
         const uint32_t perPass = std::min(bound, kMaxSamplesPerPass);
         const uint32_t columns = std::min(perPass, kSamplesPerRow), rows = (perPass + columns - 1) / columns;
-        D3D11::Texture* micro = nullptr;
+        // The last pass's micro-buffers stay for the raster view.
+        GiveBack(m_debugRasterTexture);
         for (uint32_t offset = 0; offset < bound; offset += perPass) {
             GpuMarker passMarker("PBGIPass");
-            micro = BorrowTexture(columns * edge, rows * edge, Gpu::FORMAT_R32_UINT);
+            GiveBack(m_debugRasterTexture);
+            D3D11::Texture* micro = BorrowTexture(columns * edge, rows * edge, Gpu::FORMAT_R32_UINT);
             if (!micro) break;
             EvaluateSamples(micro, context, transforms, count, edge, offset);
             DilateSamples(micro, context, edge);
             if (micro) ReduceSamples(micro, context, edge, info, m_resultTexture, offset);
-            GiveBack(micro);
+            m_debugRasterTexture = micro;
         }
         Bind(e, "RWSAMPLEDATABUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
 

@@ -16,6 +16,13 @@
 //
 // Across frames the node keeps the result and plane images and the sample
 // records of the last four frames; ReleaseFrameResources gives them back.
+//
+// Debug views: with "Show Debug", the point cache's points ("Debug Render
+// Level" 0, coloured by their light + 0.3) or the cells of hierarchy level
+// L - 1 (level L >= 1) in the scene; with a "Debug Sample Node", one more
+// sample at that node's position looking along its z axis, whose
+// micro-buffer is shown as an inset toward the upper right (each texel the
+// light of the point it holds, green where it holds none).
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
@@ -38,6 +45,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
+class BaseGeometry;
 class BaseShader;
 class DeferredTilePass;
 class PointCacheNode;
@@ -112,6 +120,13 @@ public:
     static uint32_t SampleBound(uint32_t width, uint32_t height);
     // The point cache: the last "Point Cache" link that is one, else null.
     PointCacheNode* GetPointCache() const;
+    // The "Debug Sample Node" when linked and enabled, else null.
+    Scenegraph::BaseNode* GetDebugSampleNode() const;
+    // The debug node's sample rendered into a micro-buffer of its own, held
+    // as the debug raster texture (the one held before goes back).
+    void EvaluateDebugSample(RenderContext* context);
+    // The last micro-buffer: the debug sample's, else the frame's last pass.
+    D3D11::Texture* GetDebugRasterTexture() const { return m_debugRasterTexture; }
 
     void SetEffect(BaseShader* effect) { m_effect = effect; }
     BaseShader* GetEffectInUse() const { return m_effect ? m_effect : m_classShader.Get(); }
@@ -136,6 +151,9 @@ public:
     bool m_showDebug = false;
 
 private:
+    enum DebugView { kPointView, kOctreeView, kRasterView };
+    void AddDebugView(RenderContext* context, RenderManager* manager, DebugView view);
+    void DrawDebugView(RenderContext* context, BaseShader* effect, const BaseGeometry* geometry);
     void GiveBackHistory();
     bool RunIndirect(RenderContext* context, const char* technique, D3D11::DrawIndirectArgumentBuffer* arguments);
     // The dispatch arguments (and their generator), made on first use.
@@ -152,6 +170,11 @@ private:
     Core::Ref<D3D11::GenerateDrawCall> m_generator;
     D3D11::DrawIndirectArgumentBuffer* m_tileArguments = nullptr; // owned, made on first use
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
+    D3D11::Texture* m_debugRasterTexture = nullptr; // borrowed, kept for the raster view
+    // The debug views' geometry (no vertex streams: counts and topology) and
+    // the point view's draw arguments, made on first use.
+    Core::Ref<BaseGeometry> m_pointGeometry, m_octreeGeometry, m_rasterGeometry;
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     PointBasedGIRenderLayer m_layer;
 };
 

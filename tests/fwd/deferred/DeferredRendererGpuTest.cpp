@@ -478,6 +478,48 @@ TEST_F(DeferredRendererGpuTest, ThirtyThreeLightsInTwoBatchesAddUpLikeOne)
     EXPECT_GT(Pixel(single, 38, 29).r, 60);
 }
 
+// Two white squares, objects 3 (left) and 5 (right), under a red
+// directional light that leaves out object 5 (its light there is baked), a
+// green omni light that leaves out object 3 and a blue directional light
+// without a node: each square takes the light of every light but the one
+// that leaves it out.
+TEST_F(DeferredRendererGpuTest, ALightLeavesOutTheObjectsOfItsBakedMask)
+{
+    m_material.m_colour[0] = m_material.m_colour[1] = m_material.m_colour[2] = 1.0f;
+    m_material.m_specularity = 0.0f;
+    Tessarine::Scenegraph::LightNode red, green;
+    red.m_bakedObjectMask = 1u << 5;
+    green.m_bakedObjectMask = 1u << 3;
+    LightRecord lights[3] = {Directional({0, 0, 1}, 0.6f), Omni({0, 0, -50}, 500.0f, 1000.0f, 0.5f),
+                             Directional({0, 0, 1}, 0.4f)};
+    const float colours[3][4] = {{0.6f, 0, 0, 1}, {0, 0.5f, 0, 1}, {0, 0, 0.4f, 1}};
+    for (int i = 0; i < 3; ++i) std::copy(colours[i], colours[i] + 4, lights[i].colour);
+    lights[0].lightNode = &red;
+    lights[1].lightNode = &green;
+    BeginFrame({-5, 1}, kBackground);
+    m_context->m_cameraPosition = Vector3(0, 0, -100000);
+    for (const LightRecord& light : lights) m_context->m_lights.PushBack(light);
+    m_context->m_currentNode = &m_node;
+    m_context->m_objectIndex = 3;
+    EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Square(-1, -1, -0.1f, 1, 1)), nullptr);
+    m_context->m_objectIndex = 5;
+    EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Square(0.1f, -1, 1, 1, 1)), nullptr);
+    RunFrame();
+    const std::vector<Rgba> pixels = ReadPixels();
+    const GBuffer g = ReadGBuffer();
+    const V3 towards{0, 0, -1};
+    for (const uint32_t x : {uint32_t(kSize / 4), uint32_t(kSize * 3 / 4)}) {
+        const Surface surface = SurfaceAt(g, x, kSize / 2, 1);
+        const bool left = x < kSize / 2;
+        const V3 expected = Brdf(surface, towards, left ? V3{0.6f, 0, 0} : V3{0, 0.5f, 0}) +
+                            Brdf(surface, towards, V3{0, 0, 0.4f});
+        const Rgba actual = Pixel(pixels, x, kSize / 2);
+        EXPECT_PRED3(NearBy, actual, ToRgba(expected), 3) << x << " " << actual;
+        EXPECT_GT(left ? actual.r : actual.g, 60) << x << " " << actual;
+        EXPECT_LT(left ? actual.g : actual.r, 2) << x << " " << actual;
+    }
+}
+
 TEST_F(DeferredRendererGpuTest, AShadowedLightWithoutANodeIsReportedAndLeftOut)
 {
     LogCapture log;

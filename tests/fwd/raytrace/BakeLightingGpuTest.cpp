@@ -263,6 +263,7 @@ TEST_F(BakeLightingGpuTest, TextureBakeIsSpreadCachedAndDrawnInTheParentLayer)
         light.direction = Tessarine::Core::Vector3(0, 0, 1);
         const float colour[4] = {brightness, brightness, brightness, 1};
         std::copy(colour, colour + 4, light.colour);
+        light.lightNode = &lightNode; // the linked light's record
         m_context->m_lights.PushBack(light);
         lightNode.m_bakedObjectMask = 0;
         m_node->m_continuousBaking.SetValue(continuous);

@@ -2,7 +2,11 @@
 // under a sun, both captured by a lit "Point Cache" that feeds the node,
 // three frames (this frame's samples, the last frames' carried along). The
 // wall's shaded face gains the floor's bounce; what lies beyond "Max Sample
-// Distance" keeps its direct light; the background stays black.
+// Distance" keeps its direct light; the background stays black. A "Debug
+// Sample Node" 0.2 above the floor, 0.35 from the wall, looking along +z,
+// shows its micro-buffer as an inset toward the upper right: the lit floor
+// below, the wall's lit red to the left, green where its view meets
+// nothing within the sample distance.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -36,6 +40,14 @@ TEST(PlayerPointBasedGIGpuTest, TheWallsShadedFaceGathersTheFloorsBounce)
     ExpectRgbNear(PixelRgb(png, 18, 24), {166, 16, 16}, 4, "the wall");
     ExpectRgbNear(PixelRgb(png, 50, 32), {203, 203, 203}, 2, "the far floor");
     ExpectRgbNear(PixelRgb(png, 60, 4), {0, 0, 0}, 0, "the background");
+    // The debug sample's micro-buffer (the inset spans x 26-57, y 4-21).
+    ExpectRgbNear(PixelRgb(png, 50, 7), {0, 255, 0}, 0, "nothing seen");
+    const Rgb floor = PixelRgb(png, 50, 18);
+    ExpectRgbNear(floor, {floor.r, floor.r, floor.r}, 2, "the floor seen");
+    EXPECT_GT(floor.r, 120) << floor;
+    const Rgb wall = PixelRgb(png, 40, 5);
+    EXPECT_GT(wall.r, 150) << wall;
+    EXPECT_LT(wall.g, 40) << wall;
 }
 
 } // namespace

@@ -205,6 +205,22 @@ bool LitSurface(uint slot, uint2 pixel, out DecodedSurface d)
     return d.depth < 1.0 && (LoadMaterial(d.material).m_flag & MATERIAL_FLAG_LIT) != 0;
 }
 
+// Whether the light reaches the object drawn in slot k of a pixel's run of
+// count slots: a light leaves out the objects whose bits its mask lacks
+// (objects whose light from it is baked). The G-buffer colour's alpha
+// holds the object index (k / 255); a pixel of one slot reads sample 0.
+uint GBufferSampleCount : GBUFFERSAMPLECOUNT = 1;
+
+bool LightReachesSlot(DeferredLight light, uint2 pixel, uint k, uint count)
+{
+    if (light.m_affectedObjectsMask == 0xFFFFFFFFu)
+        return true;
+    const uint s = count > 1 ? min(k, max(GBufferSampleCount, 1u) - 1) : 0;
+    const float a = GBufferSampleCount > 1 ? ColourBufferMS.Load(int2(pixel), s).a : ColourBuffer.Load(int3(pixel, 0)).a;
+    const uint index = (uint)(saturate(a) * 255.0 + 0.5);
+    return (light.m_affectedObjectsMask & (1u << (index & 31u))) != 0;
+}
+
 void AddLight(uint slot, float3 light)
 {
     Lighting[slot].Value = PackLighting(UnpackLighting(Lighting[slot].Value) + light);
@@ -226,7 +242,7 @@ void GenerateLightingCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
             continue;
         float3 sum = float3(0, 0, 0);
         for (uint i = 0; i < n; ++i)
-            if (mask & (1u << i))
+            if ((mask & (1u << i)) && LightReachesSlot(DeferredLights[i], pixel, k, count))
                 sum += EvaluateLight(DeferredLights[i], d.s) * LightBakedShadow(pixel, DeferredLights[i]);
         AddLight(first + k, sum);
     }
@@ -302,7 +318,7 @@ void SingleLightCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
     float shadow = ShadowFactor(pixel, light) * LightBakedShadow(pixel, light);
     for (uint k = 0; k < count; ++k) {
         DecodedSurface d;
-        if (LitSurface(first + k, pixel, d))
+        if (LitSurface(first + k, pixel, d) && LightReachesSlot(light, pixel, k, count))
             AddLight(first + k, EvaluateLight(light, d.s) * shadow * ProjectedColour(d.s.position) *
                                     IESProfile(light, d.s.position));
     }
@@ -325,7 +341,7 @@ void LightBatchCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
             continue;
         float3 sum = float3(0, 0, 0);
         for (uint i = 0; i < n; ++i)
-            if (mask & (1u << i))
+            if ((mask & (1u << i)) && LightReachesSlot(DeferredLightBatch[i], pixel, k, count))
                 sum += EvaluateLight(DeferredLightBatch[i], d.s) * ShadowFactor(pixel, DeferredLightBatch[i]) *
                        LightBakedShadow(pixel, DeferredLightBatch[i]);
         AddLight(first + k, sum);
@@ -418,6 +434,44 @@ void SkyLightOmnidirectionalCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex
     SkyLightPixel(group.x, gi, true);
 }
 
+// ---- baked samples
+// A sample whose bake holds chosen lights (specular alpha 0.5) takes the
+// live light of the other lights, not that of the layer's lighting jobs
+// (bounce light, whose light is in the bake). Its lights' sum is kept
+// before the jobs run and put back after.
+RWStructuredBuffer<SampleLighting> KeptLighting : RWKEPTLIGHTINGBUFFER;
+
+bool BakedSlot(uint slot)
+{
+    const float emissive = UnpackUnorm4(SampleSurfaces[slot].Value.w).a;
+    return emissive > 0.25 && emissive < 0.75;
+}
+
+void BakedSlots(uint record, uint gi, bool keep)
+{
+    uint2 pixel;
+    uint first, count;
+    if (record >= TileRecordCount() || !PixelSlots(record, gi, pixel, first, count))
+        return;
+    uint kept, stride;
+    KeptLighting.GetDimensions(kept, stride);
+    for (uint k = 0; k < count; ++k) {
+        const uint slot = first + k;
+        if (slot >= kept || !BakedSlot(slot))
+            continue;
+        if (keep)
+            KeptLighting[slot].Value = Lighting[slot].Value;
+        else
+            Lighting[slot].Value = KeptLighting[slot].Value;
+    }
+}
+
+[numthreads(8, 8, 1)]
+void KeepBakedSampleLightingCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex) { BakedSlots(group.x, gi, true); }
+
+[numthreads(8, 8, 1)]
+void RestoreBakedSampleLightingCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex) { BakedSlots(group.x, gi, false); }
+
 #define COMPUTE_TECHNIQUE(NAME, FUNCTION) \
     technique11 NAME { pass P0 { SetComputeShader(CompileShader(cs_5_0, FUNCTION())); } }
 
@@ -433,6 +487,8 @@ COMPUTE_TECHNIQUE(EvaluateAreaLightPBLTiles, SingleLightCS)
 COMPUTE_TECHNIQUE(EvaluateVisibleLightBatchTiles, VisibleLightBatchTilesCS)
 COMPUTE_TECHNIQUE(EvaluateLightBatchPBL, LightBatchCS)
 COMPUTE_TECHNIQUE(EvaluateSkyLight, SkyLightCS)
+COMPUTE_TECHNIQUE(KeepBakedSampleLighting, KeepBakedSampleLightingCS)
+COMPUTE_TECHNIQUE(RestoreBakedSampleLighting, RestoreBakedSampleLightingCS)
 COMPUTE_TECHNIQUE(EvaluateSkyLightOmnidirectional, SkyLightOmnidirectionalCS)
 COMPUTE_TECHNIQUE(EvaluateVisibleTilesForMultiPointLight, VisibleTilesForGpuLightsCS)
 COMPUTE_TECHNIQUE(EvaluateVisibleTilesForMeshAreaLight, VisibleTilesForGpuLightsCS)

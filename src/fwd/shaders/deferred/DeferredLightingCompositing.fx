@@ -230,12 +230,15 @@ float4 CompositeSlot(uint slot, uint2 pixel, bool lit)
     MaterialProperties material = LoadMaterial(d.material);
     if (!lit || (material.m_flag & MATERIAL_FLAG_LIT) == 0)
         return float4(d.s.albedo * max(material.m_luminosity, 1.0), 1.0);
-    // A baked sample (specular alpha set): its light is all in the baked
-    // lighting buffer.
-    if (d.emissive > 0.5)
+    // A baked sample (specular alpha set) adds the baked lighting buffer:
+    // at 1 its light is all there; at 0.5 the bake holds the ambient light
+    // and its own lights' light (they leave the sample out), the other
+    // lights light it live.
+    if (d.emissive > 0.75)
         return float4(0, 0, 0, 1);
     uint2 packed = LightingIn[slot].Value;
-    return float4(UnpackLighting(packed) + TotalAmbientColour.rgb * d.s.albedo * AmbientVisibility(packed), 1.0);
+    const float ambient = d.emissive > 0.25 ? 0.0 : AmbientVisibility(packed);
+    return float4(UnpackLighting(packed) + TotalAmbientColour.rgb * d.s.albedo * ambient, 1.0);
 }
 
 float4 CompositePixel(TileVertex v, bool lit, bool edge)

@@ -661,6 +661,107 @@ void EvaluateAmbientOcclusionCS(uint3 group : SV_GroupID, uint3 thread : SV_Grou
     }
 }
 
+// ---- debug views
+
+struct PbgiDebugVertex {
+    float4 position : SV_Position;
+    float4 colour : COLOR0;
+};
+
+// The four halves of a light result record (zero past the buffer).
+float4 PbgiLightRecord(uint index)
+{
+    uint n, stride;
+    LightResultBuffer.GetDimensions(n, stride);
+    const uint2 v = index < n ? LightResultBuffer[index].Value : uint2(0, 0);
+    return float4(f16tof32(v.x & 0xFFFF), f16tof32(v.x >> 16), f16tof32(v.y & 0xFFFF), f16tof32(v.y >> 16));
+}
+
+// The point view: one vertex per point (drawn for the cache's count), its
+// light + 0.3; vertices past the count fall outside the view.
+PbgiDebugVertex VisualisePointsVS(uint id : SV_VertexID)
+{
+    PbgiDebugVertex o;
+    uint n, stride;
+    PointBuffer.GetDimensions(n, stride);
+    const uint i = min(id, max(n, 1u) - 1);
+    const float3 world = mul(float4(PbgiPointGrid(PointBuffer[i].Value), 1.0), GridToWorld).xyz;
+    o.position = mul(float4(world, 1.0), ViewProjection);
+    o.position.z -= 0.00001;
+    if (id >= PointCountBuffer.Load(0))
+        o.position.x += 100000.0;
+    o.colour = float4(PbgiLight(i), 1.0) + 0.3;
+    return o;
+}
+
+// The octree view: 36 corners (the 12 triangles of a box) per cell of
+// level DEBUGRENDERLEVEL; empty cells fall outside the view, the others
+// take their aggregated point's light.
+static const uint kPbgiBoxCorners[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                         2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+
+PbgiDebugVertex VisualiseOctreeVS(uint id : SV_VertexID)
+{
+    PbgiDebugVertex o;
+    const uint3 s = max(uint3(GridResolution) >> DebugRenderLevel, 1);
+    const uint cell = id / 36, corner = kPbgiBoxCorners[id % 36];
+    const uint3 c = uint3(cell % s.x, (cell / s.x) % s.y, cell / (s.x * s.y));
+    const uint index = HierarchyEntry(c, DebugRenderLevel);
+    const float3 offset = float3(corner & 1, (corner >> 1) & 1, corner >> 2) * 2.0 - 1.0;
+    const float3 grid = (float3(c) + offset * 0.5 + 0.5) / float3(s) * 2.0 - 1.0;
+    o.position = mul(float4(mul(float4(grid, 1.0), GridToWorld).xyz, 1.0), ViewProjection);
+    if (index == 0)
+        o.position.x += 100000.0;
+    o.colour = PbgiLightRecord(index);
+    return o;
+}
+
+float4 PbgiDebugPS(PbgiDebugVertex i) : SV_Target { return i.colour; }
+
+// The raster view: the held micro-buffer on a quad at the screen position
+// x 0.5 + 0.3, each texel the light of the point it holds, green where it
+// holds none (the texels' rows run up the image as up the sample's view).
+struct RasterVertex {
+    float4 position : SV_Position;
+    float2 uv : TEXCOORD0;
+};
+
+RasterVertex RenderRasterTextureVS(uint id : SV_VertexID)
+{
+    const float2 corners[6] = {float2(-1, -1), float2(1, -1), float2(-1, 1), float2(1, -1), float2(1, 1), float2(-1, 1)};
+    const float2 c = corners[id % 6];
+    RasterVertex o;
+    o.position = float4(c * 0.5 + 0.3, 0.0, 1.0);
+    o.uv = c * 0.5 + 0.5;
+    return o;
+}
+
+float4 RenderRasterTexturePS(RasterVertex i) : SV_Target
+{
+    uint w, h;
+    RasterTexture.GetDimensions(w, h);
+    if (w == 0 || h == 0)
+        return float4(0, 1, 0, 1);
+    const uint2 texel = min(uint2(saturate(i.uv) * float2(w, h)), uint2(w - 1, h - 1));
+    const uint v = RasterTexture.Load(int3(texel, 0));
+    return v == PBGI_EMPTY ? float4(0, 1, 0, 1) : float4(PbgiLight(v & PBGI_EMPTY), 1.0);
+}
+
+BlendState PbgiNoBlend { BlendEnable[0] = FALSE; };
+DepthStencilState PbgiDepthLess { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = LESS; };
+DepthStencilState PbgiNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
+RasterizerState PbgiNoCull { CullMode = NONE; };
+
+#define PBGI_DRAW(name, vs, ps, depth) \
+    technique11 name { pass p0 { \
+        SetVertexShader(CompileShader(vs_5_0, vs())); SetPixelShader(CompileShader(ps_5_0, ps())); \
+        SetBlendState(PbgiNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); SetDepthStencilState(depth, 0); \
+        SetRasterizerState(PbgiNoCull); } }
+
+PBGI_DRAW(VisualisePoints, VisualisePointsVS, PbgiDebugPS, PbgiDepthLess)
+PBGI_DRAW(VisualiseOctree, VisualiseOctreeVS, PbgiDebugPS, PbgiDepthLess)
+PBGI_DRAW(RenderRasterTexture, RenderRasterTextureVS, RenderRasterTexturePS, PbgiNoDepth)
+
 #define PBGI_COMPUTE(name) \
     technique11 name { pass p0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
 

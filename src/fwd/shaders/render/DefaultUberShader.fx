@@ -509,11 +509,14 @@ GBufferOutput GBufferPS(MeshVertex i)
                                     PackMaterialId(materialIndex), s.colour.rgb * luminosity, s.surface.specularity,
                                     s.surface.roughness, s.surface.metallicness, 1.0);
     // A baked surface: its light goes with what it gives off, and the
-    // specular target's alpha tells the composition to take no live light.
+    // specular target's alpha tells the composition what live light it
+    // takes: a light map of the scene's whole light (1) none; a bake of
+    // chosen lights (0.5) the live light of the others (the chosen ones
+    // leave the object out) and no ambient light, which is in the bake.
     float3 baked;
     if (BakedLight(i, baked)) {
         o.bakedLighting.rgb += s.colour.rgb * baked;
-        o.specular.a = 1.0;
+        o.specular.a = BakedLightingMode == 3 ? 1.0 : 0.5;
     }
     return o;
 }
