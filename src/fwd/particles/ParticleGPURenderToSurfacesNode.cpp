@@ -10,6 +10,7 @@
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/postfx/DeferredSurfacePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/MeshRenderElement.h"
@@ -311,7 +312,8 @@ void ParticleGPURenderToSurfacesNode::PaintLayer(RenderContext* context, RenderM
     SetShaderParameters(context);
     BindGrid(effect);
     ObjectCompute::BindFloat(effect, "GRIDSIZE", float(m_gridOffset->GetDesc().Width));
-    layer->BindGBufferTextures(context, effect);
+    // The G-buffer colour carries the object indices the mask tests.
+    BindDeferredSurfaceInputs(context, layer, effect, layer->m_colourTarget);
     effect->SetTexture("SOURCEBUFFER", multisampled ? nullptr : source->GetTexture());
     effect->SetMultisampleTexture("SOURCEBUFFERMS", multisampled ? source->GetTexture() : nullptr);
     D3D11::RenderTarget* painted = cache->GetRenderTarget(int32_t(source->GetWidth()), int32_t(source->GetHeight()),
@@ -321,11 +323,12 @@ void ParticleGPURenderToSurfacesNode::PaintLayer(RenderContext* context, RenderM
         device->PushRenderTargets(&painted, 1, nullptr, false);
         ParticleScreen::DrawFullScreen(context, effect, technique);
         device->PopRenderTargets();
-        effect->SetTexture("SOURCEBUFFER", nullptr);
-        effect->SetMultisampleTexture("SOURCEBUFFERMS", nullptr);
         cache->UnlockRenderTarget(source);
         *slot = painted;
     }
+    effect->SetTexture("SOURCEBUFFER", nullptr);
+    effect->SetMultisampleTexture("SOURCEBUFFERMS", nullptr);
+    UnbindDeferredSurfaceInputs(effect);
     context->m_activeViewState = views;
     context->m_view = view;
     context->m_projection = projection;

@@ -22,7 +22,6 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/render/MultiViewDraw.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -592,6 +591,18 @@ void ParticleGPUSortedPointRenderNode::ReturnRecords(D3D11::StructuredBuffer* re
     m_recordViewDistance = nullptr;
 }
 
+struct ParticleGPUSortedPointRenderNode::CulledRecords {
+    D3D11::StructuredBuffer* records = nullptr;      // not owned
+    D3D11::RawBuffer* recordCount = nullptr;         // not owned
+    D3D11::StructuredBuffer* viewDistance = nullptr; // not owned
+    D3D11::StructuredBuffer* culled = nullptr;       // borrowed
+    D3D11::RawBuffer* culledCount = nullptr;         // borrowed
+    D3D11::StructuredBuffer* cellCounts = nullptr;   // borrowed
+    D3D11::StructuredBuffer* sorted = nullptr;       // borrowed
+    // What the draw reads: the sorted list, else the culled one.
+    D3D11::StructuredBuffer* DrawList() const { return sorted ? sorted : culled; }
+};
+
 const char* ParticleGPUSortedPointRenderNode::ChooseTechnique() const
 {
     if (m_renderGeometryType == kSinglePixelPoints) return "RenderSinglePixelPointsVS";
@@ -630,10 +641,13 @@ void ParticleGPUSortedPointRenderNode::DrawPass(RenderContext* context, int32_t 
             if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentDepthStencilState"))
                 p->SetDepthStencilState(manager->GetDepthStencilState(1));
         m_depthSorter.m_cellCount = DepthCellsFor(EstimateRenderedParticleCount(m_particleBuffers));
-        // Records are world-space; each view culls, sorts and draws them.
-        ForEachView(context, [&] {
-            DrawView(context, effect, technique, records, recordCount, m_recordViewDistance, m_sortParticles != 0);
-        });
+        // Records are world-space: the two eyes of a stereo or headset
+        // camera share one cull and sort, other views cull their own.
+        CulledRecords list{records, recordCount, m_recordViewDistance};
+        ParticleRender::CullAndDrawViews(
+                context, effect, [&] { CullRecords(context, effect, m_sortParticles != 0, list); },
+                [&] { DrawCulled(context, effect, technique, list); });
+        ReturnCulled(list);
     }
     ParticleRender::GiveBack(recordCount);
     ReturnRecords(records);
@@ -865,52 +879,64 @@ void ParticleGPUSortedPointRenderNode::DrawShadowMap(RenderContext* context)
     context->UpdateWorldMatrices();
 }
 
+void ParticleGPUSortedPointRenderNode::ReturnCulled(CulledRecords& list)
+{
+    ObjectCompute::GiveBack(list.sorted);
+    ObjectCompute::GiveBack(list.cellCounts);
+    ObjectCompute::GiveBack(list.culled);
+    ParticleRender::GiveBack(list.culledCount);
+}
+
 void ParticleGPUSortedPointRenderNode::DrawView(RenderContext* context, BaseShader* effect, const char* technique,
                                                 D3D11::StructuredBuffer* records, D3D11::RawBuffer* recordCount,
                                                 D3D11::StructuredBuffer* viewDistance, bool sorting)
 {
-    using DIAB = D3D11::DrawIndirectArgumentBuffer;
-    const uint32_t capacity = records->GetElementCount();
-    DIAB* dispatch = PointArguments(m_dispatchArguments, DIAB::kDispatch);
-    DIAB* draw = PointArguments(m_drawArguments, DIAB::kDrawInstanced);
-    D3D11::StructuredBuffer* culled = PointBorrowCounted(capacity, 4);
-    D3D11::RawBuffer* culledCount = PointBorrowRaw();
-    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    if (!dispatch || !draw || !culled || !culledCount || !gpu) {
-        ObjectCompute::GiveBack(culled);
-        ParticleRender::GiveBack(culledCount);
-        return;
-    }
-    dispatch->GetGenerator()->GenerateDispatchRaw(dispatch, recordCount, 0, 64, capacity);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("PROJECTION2")) p->SetMatrix(context->m_projection);
-    ObjectCompute::Bind(effect, "PARTICLEOUTPUTBUFFER", records);
-    PointBindRaw(effect, "RECORDCOUNTBUFFER", recordCount);
-    ObjectCompute::Bind(effect, "VIEWDISTANCEBUFFER", viewDistance);
-    ObjectCompute::Bind(effect, "RWCULLEDINDEXBUFFER", culled);
+    CulledRecords list{records, recordCount, viewDistance};
+    if (CullRecords(context, effect, sorting, list)) DrawCulled(context, effect, technique, list);
+    ReturnCulled(list);
+}
+
+bool ParticleGPUSortedPointRenderNode::CullRecords(RenderContext* context, BaseShader* effect, bool sorting,
+                                                   CulledRecords& list)
+{
+    using DIAB = D3D11::DrawIndirectArgumentBuffer;
+    ReturnCulled(list);
+    const uint32_t capacity = list.records->GetElementCount();
+    DIAB* dispatch = PointArguments(m_dispatchArguments, DIAB::kDispatch);
+    list.culled = PointBorrowCounted(capacity, 4);
+    list.culledCount = PointBorrowRaw();
+    if (!dispatch || !list.culled || !list.culledCount || !D3D11::RenderDevice::GetGpuContext()) {
+        ReturnCulled(list);
+        return false;
+    }
+    dispatch->GetGenerator()->GenerateDispatchRaw(dispatch, list.recordCount, 0, 64, capacity);
+    ObjectCompute::Bind(effect, "PARTICLEOUTPUTBUFFER", list.records);
+    PointBindRaw(effect, "RECORDCOUNTBUFFER", list.recordCount);
+    ObjectCompute::Bind(effect, "VIEWDISTANCEBUFFER", list.viewDistance);
+    ObjectCompute::Bind(effect, "RWCULLEDINDEXBUFFER", list.culled);
 
     const uint32_t cells = m_depthSorter.m_cellCount;
-    D3D11::StructuredBuffer* cellCounts = sorting ? PointBorrowCleared(cells) : nullptr;
-    if (sorting && !cellCounts) sorting = false;
+    list.cellCounts = sorting ? PointBorrowCleared(cells) : nullptr;
+    if (sorting && !list.cellCounts) sorting = false;
     ObjectCompute::BindUInt(effect, "SORTNUMCELLS", cells);
-    ObjectCompute::Bind(effect, "RWCELLCOUNTBUFFER", cellCounts);
+    ObjectCompute::Bind(effect, "RWCELLCOUNTBUFFER", list.cellCounts);
     ParticleRender::RunIndirect(context, effect, sorting ? "CullSortParticles" : "CullParticles", dispatch);
     ObjectCompute::Bind(effect, "RWCULLEDINDEXBUFFER", nullptr);
     ObjectCompute::Bind(effect, "RWCELLCOUNTBUFFER", nullptr);
-    culled->CopyCountTo(culledCount);
-    PointBindRaw(effect, "CULLEDCOUNTBUFFER", culledCount);
+    list.culled->CopyCountTo(list.culledCount);
+    PointBindRaw(effect, "CULLEDCOUNTBUFFER", list.culledCount);
 
-    D3D11::StructuredBuffer* drawList = culled;
-    D3D11::StructuredBuffer* sorted = nullptr;
     if (sorting) {
-        m_depthSorter.ScanCellCounts(context, cellCounts, cells);
-        sorted = PointBorrowCleared(capacity);
+        m_depthSorter.ScanCellCounts(context, list.cellCounts, cells);
+        D3D11::StructuredBuffer* sorted = PointBorrowCleared(capacity);
         D3D11::StructuredBuffer* fill = PointBorrowCleared(cells);
         D3D11::StructuredBuffer* keys = m_improvedSortAccuracy ? ObjectCompute::Borrow(capacity, 8) : nullptr;
         DIAB* sortedDispatch = PointArguments(m_sortedDispatchArguments, DIAB::kDispatch);
         if (sorted && fill && sortedDispatch) {
-            sortedDispatch->GetGenerator()->GenerateDispatchRaw(sortedDispatch, culledCount, 0, 64, capacity);
-            ObjectCompute::Bind(effect, "CULLEDINDEXBUFFER", culled);
-            ObjectCompute::Bind(effect, "CELLCOUNTBUFFER", cellCounts);
+            sortedDispatch->GetGenerator()->GenerateDispatchRaw(sortedDispatch, list.culledCount, 0, 64, capacity);
+            ObjectCompute::Bind(effect, "CULLEDINDEXBUFFER", list.culled);
+            ObjectCompute::Bind(effect, "CELLCOUNTBUFFER", list.cellCounts);
             ObjectCompute::Bind(effect, "RWCELLFILLBUFFER", fill);
             ObjectCompute::Bind(effect, "RWSORTEDINDEXBUFFER", sorted);
             ObjectCompute::Bind(effect, "RWSORTEDKEYBUFFER", keys);
@@ -920,17 +946,34 @@ void ParticleGPUSortedPointRenderNode::DrawView(RenderContext* context, BaseShad
             } else {
                 ParticleRender::RunIndirect(context, effect, "AssignSortedParticles", sortedDispatch);
             }
-            for (const char* s : {"RWCELLFILLBUFFER", "RWSORTEDINDEXBUFFER", "RWSORTEDKEYBUFFER", "CELLCOUNTBUFFER"})
+            for (const char* s : {"RWCELLFILLBUFFER", "RWSORTEDINDEXBUFFER", "RWSORTEDKEYBUFFER", "CELLCOUNTBUFFER",
+                                  "CULLEDINDEXBUFFER"})
                 ObjectCompute::Bind(effect, s, nullptr);
-            drawList = sorted;
+            list.sorted = sorted;
+            sorted = nullptr;
         }
+        ObjectCompute::GiveBack(sorted);
         ObjectCompute::GiveBack(fill);
         ObjectCompute::GiveBack(keys);
     }
+    for (const char* s : {"PARTICLEOUTPUTBUFFER", "VIEWDISTANCEBUFFER"}) ObjectCompute::Bind(effect, s, nullptr);
+    return true;
+}
 
+void ParticleGPUSortedPointRenderNode::DrawCulled(RenderContext* context, BaseShader* effect, const char* technique,
+                                                  const CulledRecords& list)
+{
+    using DIAB = D3D11::DrawIndirectArgumentBuffer;
+    DIAB* draw = PointArguments(m_drawArguments, DIAB::kDrawInstanced);
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!draw || !gpu || !list.DrawList()) return;
     const bool singlePixels = m_renderGeometryType == kSinglePixelPoints;
-    draw->GetGenerator()->GenerateDrawRaw(draw, culledCount, 0, singlePixels ? 1 : 6);
-    ObjectCompute::Bind(effect, "CULLEDINDEXBUFFER", drawList);
+    draw->GetGenerator()->GenerateDrawRaw(draw, list.culledCount, 0, singlePixels ? 1 : 6);
+    ObjectCompute::Bind(effect, "PARTICLEOUTPUTBUFFER", list.records);
+    PointBindRaw(effect, "RECORDCOUNTBUFFER", list.recordCount);
+    PointBindRaw(effect, "CULLEDCOUNTBUFFER", list.culledCount);
+    ObjectCompute::Bind(effect, "VIEWDISTANCEBUFFER", list.viewDistance);
+    ObjectCompute::Bind(effect, "CULLEDINDEXBUFFER", list.DrawList());
     if (D3D11::ShaderTechnique* t = effect->GetTechnique(technique); t && effect->SetTechnique(t)) {
         BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
         const uint32_t passes = effect->Begin();
@@ -946,10 +989,6 @@ void ParticleGPUSortedPointRenderNode::DrawView(RenderContext* context, BaseShad
     }
     for (const char* s : {"CULLEDINDEXBUFFER", "PARTICLEOUTPUTBUFFER", "VIEWDISTANCEBUFFER"})
         ObjectCompute::Bind(effect, s, nullptr);
-    ObjectCompute::GiveBack(sorted);
-    ObjectCompute::GiveBack(cellCounts);
-    ObjectCompute::GiveBack(culled);
-    ParticleRender::GiveBack(culledCount);
 }
 
 } // namespace Tessarine::Fwd

@@ -234,9 +234,21 @@ protected:
 private:
     // Nothing to draw: no particles, invisible or nothing used.
     bool IsDrawable() const;
+    // The records one cull keeps (in draw order when sorted) and the
+    // buffers borrowed for them.
+    struct CulledRecords;
     // The culled (and sorted) records of one view drawn with the technique.
     void DrawView(RenderContext* context, BaseShader* effect, const char* technique, D3D11::StructuredBuffer* records,
                   D3D11::RawBuffer* recordCount, D3D11::StructuredBuffer* viewDistance, bool sorting);
+    // Culls the list's records against PROJECTION and PROJECTION2 (a record
+    // goes when it lies outside both), then sorts the kept ones when asked;
+    // what the list held before goes back first. False when nothing could
+    // be borrowed.
+    bool CullRecords(RenderContext* context, BaseShader* effect, bool sorting, CulledRecords& list);
+    // Draws the list's kept records with the technique and the context's
+    // matrices.
+    void DrawCulled(RenderContext* context, BaseShader* effect, const char* technique, const CulledRecords& list);
+    static void ReturnCulled(CulledRecords& list);
     const char* ChooseTechnique() const;
     void ReleaseFramePalette();
     void ReleaseDofTexture();

@@ -2,8 +2,9 @@
 // grid "Primitive Emitter" places nine particles in a 3 x 3 square facing
 // the camera 1.5 units apart, a "Velocity Affector" that may push them
 // sideways, a "Line
-// Connection Renderer", a "Trail Renderer" and a "Geometry Connection
-// Renderer" (each placed below the root or left out). Frames are read back
+// Connection Renderer", a "Trail Renderer", a "Geometry Connection
+// Renderer" and a "Point Renderer" (each placed below the root or left
+// out). Frames are read back
 // with ImageMagick. Seen through a "Stereo Camera" as an anaglyph over
 // black, the left eye's image is the frame's red channel and the right
 // eye's its green and blue.
@@ -29,6 +30,7 @@ struct LinesSettings {
     bool lines = false;
     bool trails = false;
     bool mesh = false;
+    bool points = false;
     bool stereo = false;
     const char* amount = "0";
     const char* maxLines = "16";
@@ -61,6 +63,9 @@ protected:
         document =
                 ReplaceAll(document, "@WRAPCHILD@",
                            s.mesh ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a87\" subNodeId=\"\"/>" : "");
+        document =
+                ReplaceAll(document, "@POINTSCHILD@",
+                           s.points ? "<ChildLink guid=\"6c1f3d52-8e4a-4b9c-a021-3c4d5e6f7a89\" subNodeId=\"\"/>" : "");
         document = ReplaceAll(document, "@CAMERA@", s.stereo ? "5" : "0");
         document = ReplaceAll(document, "@BACKGROUND@", s.stereo ? "0,0,0,1" : "1,0,1,1");
         document = ReplaceAll(
@@ -212,6 +217,37 @@ TEST_F(PlayerParticleLinesPeerGpuTest, BothEyesOfAStereoCameraShowConnectionsAnd
     }
     const int disparity = kStereoEyes[0].Column(0.0f) - kStereoEyes[1].Column(0.0f);
     EXPECT_NEAR(first[0] - first[1], disparity, 2);
+}
+
+// Sprites of the point renderer with the grid spread so wide that each
+// eye sees one outer column the other eye does not: the eyes' shared cull
+// keeps what either eye sees, and each eye draws its own view of it.
+TEST_F(PlayerParticleLinesPeerGpuTest, BothEyesOfAStereoCameraShowThePointsEachEyeSees)
+{
+    LinesSettings s;
+    s.stereo = true;
+    s.points = true;
+    s.size = "5.4";
+    const std::string png = Play("stereo-points", s);
+    ASSERT_FALSE(png.empty()) << m_output;
+    const std::vector<FramePixel> pixels = ReadFramePixels(png);
+    ASSERT_EQ(pixels.size(), size_t(kStereoWidth * kStereoHeight));
+    const int middleRow = StereoEye::Row(0.0f);
+    for (const StereoEye& eye : kStereoEyes) {
+        SCOPED_TRACE(eye.red ? "left eye" : "right eye");
+        const LinesCovered points = eye.Lit(pixels);
+        // The centre column and the outer column on this eye's side of the
+        // camera (the left eye sees x = 5.4 outside the frame, the right
+        // eye x = -5.4); the top and bottom rows lie outside both eyes.
+        const float outer = eye.shift > 0.0f ? -5.4f : 5.4f;
+        EXPECT_TRUE(points.CoversNear(eye.Column(0.0f), middleRow)) << m_output;
+        EXPECT_TRUE(points.CoversNear(eye.Column(outer), middleRow)) << m_output;
+        // Nothing where the other eye sees the centre column, nothing off
+        // the middle row.
+        const StereoEye other{-eye.shift, eye.red};
+        EXPECT_FALSE(points.Covers(other.Column(0.0f), middleRow));
+        for (const auto& [at, lit] : points.at) EXPECT_LE(std::abs(at.second - middleRow), 6) << at.first;
+    }
 }
 
 TEST_F(PlayerParticleLinesPeerGpuTest, ExtrudedTrailsAndOutOfRangeSettingsPlay)

@@ -5,7 +5,9 @@
 // Particles To Surfaces" (painting a box behind the grid), the blobs also
 // under a linked spot light of blob shadows. One fact of
 // each frame is read back with ImageMagick; a document of properties out
-// of range plays and logs no error.
+// of range plays and logs no error. The painted box is also seen through a
+// "Stereo Camera" as an anaglyph: the left eye's image is the frame's red
+// channel, the right eye's its green and blue.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -115,14 +118,57 @@ std::vector<std::vector<std::pair<int, int>>> ScreenClusters(const std::string& 
     return clusters;
 }
 
+// A stereo camera where the root's camera stands, zoomed as it is, its eyes
+// kScreenEyeShift to either side, the two images overlaid as an anaglyph.
+// It looks at a strip of the wall that both eyes see (x from -0.35 to
+// -0.22) with the particles on it at x = -0.31.
+constexpr float kScreenEyeShift = 0.2f;
+constexpr float kStereoWallCentre = -0.285f, kStereoWallHalfWidth = 0.065f, kStereoParticleX = -0.31f;
+const char* const kScreenStereoGuid = "6c1d2e3f-4a5b-4c6d-8e7f-809112233470";
+const std::string kScreenStereoCamera = std::string(R"(<Effect classId="FF70F312-DA7E-415E-8484-C5AAA970D70F" name="Two Eyes" guid=")")
+                                        + kScreenStereoGuid + R"(" rect="320 200 130 22">
+				<Time>
+					<Segment start="0" end="1000"/>
+				</Time>
+				<PropertyManager>
+					<GRP name="Transform">
+						<PRP name="Position Z" propertyType="1" numChannels="1" value="-10"/>
+					</GRP>
+					<GRP name="Attributes">
+						<PRP name="Zoom" propertyType="1" numChannels="1" value="@ZOOM@"/>
+						<PRP name="Stereo Output Mode" propertyType="1" numChannels="1" value="3"/>
+						<PRP name="Interoccular Distance" propertyType="1" numChannels="1" value=")"
+                                        + std::to_string(kScreenEyeShift) + R"("/>
+					</GRP>
+				</PropertyManager>
+			</Effect>)";
+
 class PlayerParticleScreenRenderersPeerGpuTest : public ::testing::Test {
 protected:
     // light: a node placed under the root and linked to the renderer's
-    // "Affecting Lights" (none when empty).
+    // "Affecting Lights" (none when empty); stereo: seen through the stereo
+    // camera.
     std::string Play(const std::string& name, const char* renderer, const std::string& properties, bool surface = false,
-                     const std::string& light = "")
+                     const std::string& light = "", bool stereo = false)
     {
         std::string document = ReadPlayerData("particle-screen-renderers.script");
+        document = ReplaceAll(document, "@CAMERA@", stereo ? "5" : "0");
+        std::string box = kScreenSurfaceBox;
+        if (stereo) {
+            document = ReplaceAll(document, "@SURFACE@", kScreenStereoCamera + "@SURFACE@");
+            document = ReplaceAll(document, "@SURFACELINK@",
+                                  "<ChildLink guid=\"" + std::string(kScreenStereoGuid) + "\" subNodeId=\"\"/>@SURFACELINK@");
+            // A narrow strip of wall both eyes see, and the particles on it.
+            box = ReplaceAll(box, "<PRP name=\"Position Z\"",
+                             "<PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\""
+                                     + std::to_string(kStereoWallCentre) + "\"/><PRP name=\"Position Z\"");
+            box = ReplaceAll(box, "name=\"Size X\" propertyType=\"1\" numChannels=\"1\" value=\"4\"",
+                             "name=\"Size X\" propertyType=\"1\" numChannels=\"1\" value=\""
+                                     + std::to_string(kStereoWallHalfWidth) + "\"");
+            document = ReplaceAll(document, "<PRP name=\"Rotation Pitch\"",
+                                  "<PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\""
+                                          + std::to_string(kStereoParticleX) + "\"/><PRP name=\"Rotation Pitch\"");
+        }
         document = ReplaceAll(document, "@RENDERERCLASS@", renderer);
         document = ReplaceAll(document, "@RENDERERPROPERTIES@", properties);
         document = ReplaceAll(document, "@RENDERERLINKS@",
@@ -138,7 +184,7 @@ protected:
         document = ReplaceAll(document, "@DEFERRED@", surface ? "1" : "0");
         document = ReplaceAll(document, "@EMITTERTYPE@", surface ? "6" : "4");
         document = ReplaceAll(document, "@ZOOM@", surface ? "30" : "3.2");
-        document = ReplaceAll(document, "@SURFACE@", surface ? kScreenSurfaceBox : "");
+        document = ReplaceAll(document, "@SURFACE@", surface ? box : "");
         document =
                 ReplaceAll(document, "@SURFACELINK@",
                            surface ? "<ChildLink guid=\"6c1d2e3f-4a5b-4c6d-8e7f-809112233450\" subNodeId=\"\"/>" : "");
@@ -244,6 +290,52 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, ParticlesPaintTheSurfaceBehindT
     EXPECT_GT(brighter, 4) << "the spot where the particles touch the wall";
     EXPECT_EQ(darker, 0) << "painting only adds";
     EXPECT_GT(ScreenClusters(plain, 40).size(), 0u) << "the wall";
+}
+
+// Each eye of a stereo camera paints the spot where that eye sees the
+// particles touch the wall. The wall strip and the spot lie at one depth,
+// so in each eye's image the spot keeps its place across the strip,
+// whatever the eye's shift and however the frame maps the eye's view.
+TEST_F(PlayerParticleScreenRenderersPeerGpuTest, BothEyesOfAStereoCameraSeeThePaintedSpot)
+{
+    const std::string png =
+            Play("painted-stereo", kScreenSurfaces, ScreenAttributes({{"Particle Size", "0.05"}}), true, "", true);
+    ASSERT_FALSE(png.empty()) << m_output;
+    const std::vector<FramePixel> pixels = ReadFramePixels(png);
+    const int height = int(pixels.size()) / kScreenWidth;
+    ASSERT_EQ(pixels.size(), size_t(kScreenWidth * height));
+    // The particles (64 grid cells over -1..1) paint the two cells around
+    // them on each axis: x from 21 / 32 - 1 to 23 / 32 - 1.
+    const float spotCentre = (21.0f + 23.0f) / 64.0f - 1.0f;
+    const float wallLeft = kStereoWallCentre - kStereoWallHalfWidth;
+    const float across = (spotCentre - wallLeft) / (2.0f * kStereoWallHalfWidth);
+    for (const bool red : {true, false}) {
+        SCOPED_TRACE(red ? "left eye" : "right eye");
+        auto level = [&](int x, int y) {
+            const Rgb& c = pixels[size_t(y * kScreenWidth + x)].colour;
+            return red ? int(c.r) : int(c.g);
+        };
+        // On the middle row: the strip's columns, and the painted ones
+        // (well above the strip's grey).
+        const int row = height / 2;
+        int first = -1, last = -1, lowest = 255;
+        for (int x = 0; x < kScreenWidth; ++x)
+            if (level(x, row) > 30) {
+                if (first < 0) first = x;
+                last = x;
+                lowest = std::min(lowest, level(x, row));
+            }
+        ASSERT_GE(first, 0) << "the wall";
+        ASSERT_GT(last - first, 8) << "the wall";
+        float painted = 0.0f;
+        int count = 0;
+        for (int x = first; x <= last; ++x)
+            if (level(x, row) > lowest + 40) painted += float(x) + 0.5f, ++count;
+        ASSERT_GT(count, 0) << "the painted spot";
+        const float expected = float(first) + across * float(last + 1 - first);
+        EXPECT_NEAR(painted / float(count), expected, 0.1f * float(last + 1 - first) + 1.0f)
+                << "strip " << first << ".." << last;
+    }
 }
 
 TEST_F(PlayerParticleScreenRenderersPeerGpuTest, PropertiesOutOfRangeLoadAndPlay)

@@ -2,9 +2,10 @@
 // particles are sorted into a 64 x 64 x 64 grid of cells over a bounds box
 // (each registered in the 2 x 2 x 2 block of cells whose centres surround
 // it); a full-screen pass then visits every sample of a layer that belongs
-// to an affected object, rebuilds its world position and normal from the
-// G-buffer, and adds (or max-blends) every particle of its cell as a
-// textured disc in the surface's tangent plane.
+// to an affected object, takes its world position (in a multi-view layer
+// through the view of the sample's cell) and normal from the G-buffer, and
+// adds (or max-blends) every particle of its cell as a textured disc in the
+// surface's tangent plane.
 //
 // CountParticlesInCells     per-cell counts (atomics)
 // GenerateCellOffsets       each cell's range in the index buffer
@@ -13,24 +14,20 @@
 // RenderPointsToScreen1     the painting, per pixel (single-sample layers)
 
 #define SCREEN_PARTICLE_OWN_INDEX_BUFFER
-// COLOURBUFFER is the layer's G-buffer colour here, not the particles'.
+// COLOURBUFFER is the layer's G-buffer colour here (the object index in its
+// alpha), not the particles'.
 #define SCREEN_PARTICLE_LAYER_COLOUR_BUFFER
 #include "ParticleScreenRenderCommon.fxh"
+#include "DeferredSurfaceSample.fxh"
 
 #define SURFACE_GRID_MAX 64u
 
 float4x4 World : WORLD;
-float4x4 ViewInverse : VIEWINVERSE;
-float4x4 ViewProjectionInverse : VIEWPROJINVERSE;
 float4x4 WorldToGridTransform : WORLDTOGRIDTRANSFORM;
 float4x4 GridToWorldTransform : GRIDTOWORLDTRANSFORM;
 float GridSize : GRIDSIZE = 64.0;
-uint AffectingObjectMask : AFFECTINGOBJECTMASK = 0xFFFFFFFF;
 float SizeRandomisation : SIZERANDOMISATION = 0.0;
 uint BlendModeMax : BLENDMODEMAX = 0;
-uint UseWorldSpacePositionBuffer : USEWORLDSPACEPOSITIONBUFFER = 0;
-float2 RenderLayerInvSize : INVRENDERLAYERSIZE;
-float2 InvViewportSize : INVVIEWPORTSIZE;
 
 Texture2D<float4> ParticleTexture : PARTICLETEXTURE;
 Texture3D<uint> GridCountTexture : GRIDCOUNTTEXTURE;
@@ -41,15 +38,11 @@ RWStructuredBuffer<uint> RWCounterBuffer : RWCOUNTERBUFFER;
 RWStructuredBuffer<uint> RWParticleIndexBuffer : RWPARTICLEINDEXBUFFER;
 StructuredBuffer<uint> ParticleIndexBuffer : PARTICLEINDEXBUFFER;
 
-// The layer: one sample, or multisampled.
-Texture2D<float4> ColourBuffer : COLOURBUFFER;
+// The layer's normals and the buffer painted: one sample, or multisampled
+// (its colour, depth and positions: DeferredSurfaceSample.fxh).
 Texture2D<float4> NormalBuffer : NORMALBUFFER;
-Texture2D<float> DepthBuffer : DEPTHBUFFER;
 Texture2D<float4> SourceBuffer : SOURCEBUFFER;
-Texture2DMS<float4> ColourBufferMS : COLOURBUFFERMS;
 Texture2DMS<float4> NormalBufferMS : NORMALBUFFERMS;
-Texture2DMS<float> DepthBufferMS : DEPTHBUFFERMS;
-Texture2DMS<float4> WorldSpacePositionBufferMS : WORLDSPACEPOSITIONBUFFERMS;
 Texture2DMS<float4> SourceBufferMS : SOURCEBUFFERMS;
 
 SamplerState LinearClampSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
@@ -185,45 +178,31 @@ float3 PaintSurface(float3 colour, float3 position, float3 normal)
     return acc;
 }
 
-bool SurfaceAffected(float4 albedo)
-{
-    uint id = uint(saturate(albedo.a) * 255.0 + 0.5);
-    return ((AffectingObjectMask >> (id & 31u)) & 1u) != 0u;
-}
+// The view-space normal of the G-buffer in the world (the views of a
+// multi-view layer share the camera's view space).
+float3 SurfaceNormal(float4 encoded) { return mul(float4(encoded.xyz, 0.0), SurfaceViewInverse).xyz; }
 
-float3 SurfacePosition(float2 pixelCentre, float depth)
+// The painted buffer's sample with the particles of its surface added;
+// samples of other objects and of the background stay as they are.
+float4 PaintSample(float4 source, float2 pixelCentre, uint sampleIndex, float4 normal)
 {
-    float2 ndc = float2(pixelCentre.x * RenderLayerInvSize.x * 2.0 - 1.0,
-                        1.0 - pixelCentre.y * RenderLayerInvSize.y * 2.0);
-    float4 world = mul(float4(ndc, depth, 1.0), ViewProjectionInverse);
-    return world.xyz / (abs(world.w) > 1e-20 ? world.w : 1.0);
+    const SurfaceSample s = LoadSurfaceSample(pixelCentre, sampleIndex);
+    if (!SurfaceObjectChosen(s.colour.a) || !(s.depth < 1.0))
+        return source;
+    return float4(PaintSurface(source.rgb, s.world, SurfaceNormal(normal)), source.a);
 }
-
-float3 SurfaceNormal(float4 encoded) { return mul(float4(encoded.xyz, 0.0), ViewInverse).xyz; }
 
 float4 RenderPointsToScreenPS(ScreenParticleFullScreenVertex input, uint sample : SV_SampleIndex) : SV_Target
 {
     int2 pixel = int2(input.m_position.xy);
-    float4 source = SourceBufferMS.Load(pixel, sample);
-    float4 albedo = ColourBufferMS.Load(pixel, sample);
-    float depth = DepthBufferMS.Load(pixel, sample);
-    if (!SurfaceAffected(albedo) || !(depth < 1.0))
-        return source;
-    float3 position = UseWorldSpacePositionBuffer != 0u ? WorldSpacePositionBufferMS.Load(pixel, sample).xyz
-                                                         : SurfacePosition(input.m_position.xy, depth);
-    return float4(PaintSurface(source.rgb, position, SurfaceNormal(NormalBufferMS.Load(pixel, sample))), source.a);
+    return PaintSample(SourceBufferMS.Load(pixel, sample), input.m_position.xy, sample,
+                       NormalBufferMS.Load(pixel, sample));
 }
 
 float4 RenderPointsToScreen1PS(ScreenParticleFullScreenVertex input) : SV_Target
 {
     int3 pixel = int3(int2(input.m_position.xy), 0);
-    float4 source = SourceBuffer.Load(pixel);
-    float4 albedo = ColourBuffer.Load(pixel);
-    float depth = DepthBuffer.Load(pixel);
-    if (!SurfaceAffected(albedo) || !(depth < 1.0))
-        return source;
-    float3 position = SurfacePosition(input.m_position.xy, depth);
-    return float4(PaintSurface(source.rgb, position, SurfaceNormal(NormalBuffer.Load(pixel))), source.a);
+    return PaintSample(SourceBuffer.Load(pixel), input.m_position.xy, 0u, NormalBuffer.Load(pixel));
 }
 
 #define SURFACE_SCREEN_PASS(ps)                                                                              \
