@@ -112,16 +112,7 @@ bool GameplayBakeRefiner::Restart(uint32_t width, uint32_t height)
 
 D3D11::TextureArray* GameplayBakeRefiner::GetPlaceholderCube()
 {
-    if (!m_placeholderSky && D3D11::RenderDevice::GetInstance()) {
-        const uint8_t black[6 * 4] = {};
-        Gpu::Texture2DDesc desc;
-        desc.Width = desc.Height = 1;
-        desc.ArraySize = 6;
-        desc.Format = Gpu::FORMAT_R8G8B8A8_UNORM;
-        desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
-        m_placeholderSky.Reset(new D3D11::TextureArray());
-        if (!m_placeholderSky->CreateFromDesc(desc, black, 4, Gpu::FORMAT_R8G8B8A8_UNORM)) m_placeholderSky.Reset();
-    }
+    if (!m_placeholderSky) m_placeholderSky = CreateEmptyCube();
     return m_placeholderSky.Get();
 }
 
