@@ -175,18 +175,26 @@ const std::vector<std::array<float, 9>> kFloor = {
     {-0.9f, 0, -0.9f, 0.9f, 0, 0.9f, -0.9f, 0, 0.9f},
 };
 
-TEST_F(GameplayLightBakerGpuTest, AFloorUnderOnePointLightConvergesToTheCosineOfTheLight)
+TEST_F(GameplayLightBakerGpuTest, AFloorUnderOnePointLightConvergesToTheCosineOfTheLightAfterARestart)
 {
+    // One iteration, a restart, then four.
     const float light[3] = {0.2f, 0.5f, -0.1f};
-    const FloorResult r = Bake(kFloor, 2, 4, light);
+    const FloorResult r = Bake(kFloor, 2, 4, light, 1);
     ASSERT_GT(r.rays.size(), 100u) << "the floor covers most of the map";
+    // The restart leaves a new light map of the cleared value.
+    ASSERT_EQ(r.restartedLightmap.size(), size_t(kMap) * kMap * 4);
+    for (size_t i = 0; i < r.restartedLightmap.size(); i += 4) {
+        const uint8_t expected[4] = {128, 128, 128, 26};
+        for (size_t c = 0; c < 4; ++c) ASSERT_EQ(r.restartedLightmap[i + c], expected[c]) << "texel " << i / 4;
+    }
     const float colour[3] = {1.0f, 0.5f, 0.25f};
     for (const Fwd::BakeTexelRay& ray : r.rays) {
         const uint32_t x = ray.m_texel & 0xFFFF, y = ray.m_texel >> 16;
         ASSERT_LT(x, kMap);
         ASSERT_LT(y, kMap);
         const float* a = &r.accumulation[(size_t(y) * kMap + x) * 4];
-        // Four samples of weight 1, on top of the initial 0.000001.
+        // Four samples of weight 1 since the restart, on top of the
+        // initial 0.000001.
         ASSERT_NEAR(a[3], 4.0f, 1e-4f);
         // The point in world space and the light's cosine there.
         float p[3];
@@ -201,25 +209,6 @@ TEST_F(GameplayLightBakerGpuTest, AFloorUnderOnePointLightConvergesToTheCosineOf
         for (int c = 0; c < 4; ++c) texel[c] = float(r.lightmap[(size_t(y) * kMap + x) * 4 + size_t(c)]) / 255.0f;
         const std::array<float, 3> decoded = Bake::DecodeLogLuv(texel);
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(decoded[size_t(c)], colour[c] * cosine, 0.06f) << x << "," << y;
-    }
-}
-
-TEST_F(GameplayLightBakerGpuTest, ARestartClearsTheLightMapAndAccumulatesAfresh)
-{
-    const float light[3] = {0.2f, 0.5f, -0.1f};
-    const FloorResult r = Bake(kFloor, 2, 1, light, 2);
-    ASSERT_EQ(r.restartedLightmap.size(), size_t(kMap) * kMap * 4);
-    for (size_t i = 0; i < r.restartedLightmap.size(); i += 4) {
-        const uint8_t expected[4] = {128, 128, 128, 26};
-        for (size_t c = 0; c < 4; ++c) ASSERT_EQ(r.restartedLightmap[i + c], expected[c]) << "texel " << i / 4;
-    }
-    // One sample since the restart, of the light's value.
-    ASSERT_GT(r.rays.size(), 100u);
-    for (const Fwd::BakeTexelRay& ray : r.rays) {
-        const uint32_t x = ray.m_texel & 0xFFFF, y = ray.m_texel >> 16;
-        const float* a = &r.accumulation[(size_t(y) * kMap + x) * 4];
-        ASSERT_NEAR(a[3], 1.0f, 1e-4f) << x << "," << y;
-        EXPECT_GT(a[0], 0.0f) << x << "," << y;
     }
 }
 
