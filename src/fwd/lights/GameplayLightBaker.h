@@ -15,8 +15,11 @@
 // objects as the baked level geometry (drawn from then on in their place)
 // and then refines the light map by one path-tracing iteration a frame.
 // The baked nodes' surfaces show the LogLuv light map at their light-map
-// coordinates. A gameplay renderer below the root shows the progress.
-// "Visualise Results" draws the decoded light map over part of the frame.
+// coordinates. A gameplay renderer among the root's children shows the
+// progress while there is a bake, running or paused. "Visualise Results"
+// draws every probe as a sphere in its light and the decoded light map
+// over part of the frame. "Restart Bake" starts the light over on the same
+// scan, layout and baked level.
 
 #include "core/system/Ref.h"
 #include "fwd/lights/GameplayBakeLayout.h"
