@@ -94,6 +94,26 @@ void GameplayBakeRefiner::Release()
     m_cacheTriangles = 0;
     m_rays.Reset();
     m_rayCount = 0;
+    m_width = m_height = 0;
+}
+
+bool GameplayBakeRefiner::Restart(uint32_t width, uint32_t height)
+{
+    Raytrace::GiveBack(m_accumulation);
+    Raytrace::GiveBack(m_lightmap);
+    Raytrace::GiveBack(m_lightCache);
+    m_cacheTriangles = 0;
+    if (m_width && m_height) width = m_width, height = m_height;
+    m_lightmap = Raytrace::BorrowTexture(width, height, Gpu::FORMAT_R8G8B8A8_UNORM);
+    if (!m_lightmap) return false;
+    m_lightmap->ClearUnorderedAccessViewFloat(0.5f, 0.5f, 0.5f, 0.1f);
+    return true;
+}
+
+D3D11::TextureArray* GameplayBakeRefiner::GetPlaceholderCube()
+{
+    if (!m_placeholderSky) m_placeholderSky = CreateEmptyCube();
+    return m_placeholderSky.Get();
 }
 
 bool GameplayBakeRefiner::SetRays(const std::vector<BakeTexelRay>& rays, uint32_t width, uint32_t height)
@@ -106,7 +126,7 @@ bool GameplayBakeRefiner::SetRays(const std::vector<BakeTexelRay>& rays, uint32_
     if (!rays.empty()) {
         m_rays.Reset(new D3D11::StructuredBuffer());
         if (!m_rays->Create(uint32_t(rays.size()), sizeof(BakeTexelRay), false, false, rays.data())) {
-            m_rays.Reset();
+            Release();
             return false;
         }
         m_rayCount = uint32_t(rays.size());
@@ -202,19 +222,20 @@ bool GameplayBakeRefiner::UpdateLightCache(RenderContext* context, RenderManager
 bool GameplayBakeRefiner::Refine(RenderContext* context, RenderManager* manager, TriangleOctree& octree,
                                  BaseShader* effect, const RaytraceSky& sky, float brightness, uint32_t passCounter)
 {
-    if (!effect || !context || !m_accumulation || !m_lightmap || !octree.GetTriangleBuffer()) return false;
-    UpdateLightCache(context, manager, octree, effect, passCounter);
-    if (!m_placeholderSky) {
-        const uint8_t black[6 * 4] = {};
-        Gpu::Texture2DDesc desc;
-        desc.Width = desc.Height = 1;
-        desc.ArraySize = 6;
-        desc.Format = Gpu::FORMAT_R8G8B8A8_UNORM;
-        desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
-        m_placeholderSky.Reset(new D3D11::TextureArray());
-        m_placeholderSky->CreateFromDesc(desc, black, 4, Gpu::FORMAT_R8G8B8A8_UNORM);
+    if (!effect || !context || !m_width || !m_height || !octree.GetTriangleBuffer()) return false;
+    // After a restart the accumulation starts again from nothing.
+    if (!m_accumulation) {
+        m_accumulation = Raytrace::BorrowTexture(m_width, m_height, Gpu::FORMAT_R32G32B32A32_FLOAT);
+        if (!m_accumulation) return false;
+        m_accumulation->ClearUnorderedAccessViewFloat(0, 0, 0, 0.000001f);
     }
-    BindRaytraceSky(effect, sky, brightness, m_placeholderSky.Get());
+    if (!m_lightmap) {
+        m_lightmap = Raytrace::BorrowTexture(m_width, m_height, Gpu::FORMAT_R8G8B8A8_UNORM);
+        if (!m_lightmap) return false;
+        m_lightmap->ClearUnorderedAccessViewFloat(0, 0, 0, 0.000001f);
+    }
+    UpdateLightCache(context, manager, octree, effect, passCounter);
+    BindRaytraceSky(effect, sky, brightness, GetPlaceholderCube());
     BindLights(context, manager, octree, effect, passCounter);
     Raytrace::BindUInt(effect, "OUTPUTBUFFERWIDTH", m_width);
     Raytrace::BindUInt(effect, "OUTPUTBUFFERHEIGHT", m_height);

@@ -68,6 +68,14 @@ public:
                 const RaytraceSky& sky, float brightness, uint32_t passCounter);
     // Hands the targets, the rays and the light cache back.
     void Release();
+    // Starts the accumulation over and keeps the rays: hands the
+    // accumulation target, the light map and the light cache back and
+    // borrows a new light map cleared to (0.5, 0.5, 0.5, 0.1), of the laid
+    // out size or, before any layout, width x height. The next Refine
+    // borrows a new accumulation target.
+    bool Restart(uint32_t width, uint32_t height);
+    // A black cube of six 1 x 1 slices with alpha 0, bound where no cube is.
+    D3D11::TextureArray* GetPlaceholderCube();
 
     // The light cache: per octree triangle, 16 parts (four along each edge)
     // of two sides each, (red, green, blue) summed over the samples and

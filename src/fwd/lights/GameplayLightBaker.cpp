@@ -10,11 +10,16 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "d3d11/TextureArray.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/raytrace/RaytraceSky.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderContextWorldScope.h"
+#include "fwd/render/RenderLayerOverlay.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
 #include "platform/gpu/Context.h"
@@ -67,6 +72,8 @@ void GameplayLightingNode::Job::Execute(RenderContext* context, RenderManager* m
 {
     if (!m_node) return;
     if (m_visualise) {
+        // After pass 1 the previews go on the layer, in their own depth.
+        RenderLayerOverlayScope overlay(context, manager, true);
         m_node->Visualise(context);
         return;
     }
@@ -118,10 +125,11 @@ void GameplayLightingNode::QueueJobs(Scenegraph::BaseRenderManager* baseManager)
     }
     const bool baking = IsBaking() && !m_bakeStopped && GetEffect();
     if (baking || !m_bakedItems.empty()) manager->AddPreRenderOperation(m_bakeJob.Get());
-    if (m_visualise && m_refiner.GetLightmap())
+    if (m_visualise)
         if (RenderPass* pass = manager->GetRenderPass(1)) pass->AddPostRenderJob(m_visualiseJob.Get());
+    // The progress shows while there is a bake, running or paused.
     Gameplay::GameplayRendererNode* renderer = m_sceneRoot ? Gameplay::FindGameplayRendererChild(m_sceneRoot) : nullptr;
-    if (!renderer || !IsBaking()) return;
+    if (!renderer || !HasBakeScene()) return;
     const float white[4] = {1, 1, 1, 1};
     const float title[2] = {-0.9f, 0.5f}, line[2] = {-0.9f, 0.4f};
     renderer->DrawText(title, 2.0f, white, m_bakeActive ? "Baking.." : "Bake Paused");
@@ -324,16 +332,48 @@ void GameplayLightingNode::BuildBakedLevel()
             << " vertices, " << triangles << " triangles";
 }
 
-void GameplayLightingNode::Visualise(RenderContext* /*context*/)
+void GameplayLightingNode::Visualise(RenderContext* context)
 {
     BaseShader* effect = GetEffect();
+    if (!effect || !context) return;
+    DrawProbePreviews(context);
     D3D11::Texture* lightmap = m_refiner.GetLightmap();
-    if (!effect || !lightmap || !effect->GetTechnique("VisualiseLightMaps")) return;
+    if (!lightmap || !effect->GetTechnique("VisualiseLightMaps")) return;
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RESULTTARGET")) p->SetTexture(lightmap);
     const float position[4] = {0.665f, 1.1822222f, -0.5f, -0.5f};
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("VISUALISEPOSITION")) p->SetFloat4(position);
     effect->DrawFullScreen("VisualiseLightMaps");
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("RESULTTARGET")) p->SetTexture(nullptr);
+}
+
+void GameplayLightingNode::DrawProbePreviews(RenderContext* context)
+{
+    BaseShader* effect = m_probes.m_probes.empty() ? nullptr : GameplayProbeCapture::GetProbeEffect();
+    D3D11::ShaderTechnique* technique = effect ? effect->GetTechnique("RenderProbePreview") : nullptr;
+    if (!technique) return;
+    if (!m_probeSphere) m_probeSphere.Reset(CreateSphereGeometry(16, 16, 1.0f));
+    D3D11::TextureArray* placeholder = m_refiner.GetPlaceholderCube();
+    if (!m_probeSphere || !placeholder) return;
+    D3D11::ShaderParam* position = effect->GetVariableBySemantic("PROBEPOSITION");
+    D3D11::ShaderParam* cube = effect->GetVariableBySemantic("PROBECUBEMAP");
+    D3D11::ShaderParam* diffuse = effect->GetVariableBySemantic("DIFFUSEPROBECUBEMAP");
+    D3D11::ShaderParam* coefficients = effect->GetVariableBySemantic("SPHERICALHARMONICCOEFFS");
+    RenderContextWorldScope world(context, Core::Matrix44());
+    for (size_t i = 0; i < m_probes.m_probes.size(); ++i) {
+        const GameplayLightProbe& probe = m_probes.m_probes[i];
+        // The captured probe shows its pre-integrated cube, the others
+        // their coefficients.
+        const bool captured = int32_t(i) == m_probeCapture.GetCapturedProbe();
+        D3D11::TextureArray* preIntegrated = captured ? m_probeCapture.GetPreIntegratedCube() : nullptr;
+        if (position) position->SetFloat3(probe.m_position);
+        if (cube) cube->SetTextureArray(captured ? m_probeCapture.GetCube() : nullptr);
+        if (diffuse) diffuse->SetTextureArray(preIntegrated ? preIntegrated : placeholder);
+        if (coefficients) coefficients->SetFloat4Array(&probe.m_coefficients[0][0], 9);
+        effect->SetTechnique(technique);
+        m_probeSphere->Render(context, effect);
+    }
+    if (cube) cube->SetTextureArray(nullptr);
+    if (diffuse) diffuse->SetTextureArray(nullptr);
 }
 
 int32_t GameplayLightingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -437,9 +477,14 @@ void GameplayLightingNode::CollectBelow(Scenegraph::BaseNode* node)
     for (uint32_t i = 0; i < node->GetNumChildren(); ++i) CollectBelow(node->GetChild(i));
 }
 
+bool GameplayLightingNode::HasBakeScene() const
+{
+    return m_prepared && !m_bakeObjects.empty() && m_boundsMax[0] > m_boundsMin[0];
+}
+
 bool GameplayLightingNode::IsBaking() const
 {
-    return m_prepared && m_bakeActive && !m_bakeObjects.empty() && m_boundsMax[0] > m_boundsMin[0];
+    return HasBakeScene() && m_bakeActive;
 }
 
 Core::BaseTexture* GameplayLightingNode::GetLightmapTexture() const
@@ -499,7 +544,12 @@ bool GameplayLightingNode::RebuildBakedNodes()
 void GameplayLightingNode::RestartBake()
 {
     if (!m_sceneRoot) return;
-    TakeSceneRoot(m_sceneRoot);
+    // The scan, the layout and the baked level stay: only the light starts
+    // over.
+    m_refiner.Restart(m_lightmapWidth, m_lightmapHeight);
+    m_probeCapture.Release();
+    m_refinementIteration = 0;
+    m_passCounter = 1;
     m_probes.ClearCoefficients();
 }
 

@@ -15,8 +15,11 @@
 // objects as the baked level geometry (drawn from then on in their place)
 // and then refines the light map by one path-tracing iteration a frame.
 // The baked nodes' surfaces show the LogLuv light map at their light-map
-// coordinates. A gameplay renderer below the root shows the progress.
-// "Visualise Results" draws the decoded light map over part of the frame.
+// coordinates. A gameplay renderer among the root's children shows the
+// progress while there is a bake, running or paused. "Visualise Results"
+// draws every probe as a sphere in its light and the decoded light map
+// over part of the frame. "Restart Bake" starts the light over on the same
+// scan, layout and baked level.
 
 #include "core/system/Ref.h"
 #include "fwd/lights/GameplayBakeLayout.h"
@@ -36,6 +39,7 @@
 
 namespace Tessarine::Fwd {
 
+class BaseGeometry;
 class BaseShader;
 class ObjectNode;
 
@@ -82,7 +86,8 @@ public:
     // One frame of the bake: the octree and layout once, then one
     // refinement iteration.
     void BakeStep(RenderContext* context, RenderManager* manager);
-    // The light map, decoded, over clip x -0.5 to 0.165 and y -0.5 to 0.682.
+    // Every probe as a sphere about it in its light, then the light map,
+    // decoded, over clip x -0.5 to 0.165 and y -0.5 to 0.682.
     void Visualise(RenderContext* context);
     // The "Shader" resource's effect, else the built-in one.
     BaseShader* GetEffect();
@@ -101,6 +106,8 @@ public:
     void TakeSceneRoot(Scenegraph::BaseNode* root);
     // One object node per layer of the baked object; false when none.
     bool RebuildBakedNodes();
+    // Prepared, with bake objects of valid bounds: a bake runs or pauses.
+    bool HasBakeScene() const;
     bool IsBaking() const;
     // The light map being baked while one exists; else the loaded one (not
     // owned), but none while baking. The texture children draw with.
@@ -111,7 +118,10 @@ public:
     void SetBakedObject(ObjectLoaderHandler* handler, TessarineResource::Object* object);
     TessarineResource::Object* GetBakedObject() const;
     void SetLoadedLightmap(Core::BaseTexture* texture) { m_loadedLightmap = texture; }
-    // Takes the scene root again and zeroes the probe coefficients.
+    // Refinement from its first iteration over the same scan, layout and
+    // baked level: the accumulation, the light cache and the captured
+    // cubes go, a new light map is cleared to (0.5, 0.5, 0.5, 0.1) and the
+    // probes' coefficients are zeroed. Nothing without a scene root.
     void RestartBake();
     bool LoadProbes(const void* data, size_t size) { return m_probes.LoadProbes(data, size); }
     std::vector<uint8_t> SaveProbes() const { return m_probes.SaveProbes(); }
@@ -148,6 +158,9 @@ private:
     void CollectBakeObjects(Scenegraph::BaseNode* root);
     void CollectBelow(Scenegraph::BaseNode* node);
     void DestroyBakedNodes();
+    // The probe sphere of every probe with the probe effect's
+    // "RenderProbePreview".
+    void DrawProbePreviews(RenderContext* context);
 
     std::vector<BakedObjectItem> m_bakedItems;
     ObjectLoaderHandler* m_bakedHandler = nullptr; // one reference
@@ -168,6 +181,7 @@ private:
     Core::Ref<Job> m_bakeJob;
     Core::Ref<Job> m_visualiseJob;
     Core::Ref<BaseShader> m_builtInShader;
+    Core::Ref<BaseGeometry> m_probeSphere;
     bool m_octreeBuilt = false;
     bool m_laidOut = false;
     bool m_bakeStopped = false;

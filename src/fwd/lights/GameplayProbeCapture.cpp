@@ -87,6 +87,13 @@ bool CaptureProbeCube(RenderContext* context, RenderManager* manager, const floa
 
 GameplayProbeCapture::~GameplayProbeCapture() { Release(); }
 
+BaseShader* GameplayProbeCapture::GetProbeEffect()
+{
+    if (!g_probeEffect && D3D11::RenderDevice::GetInstance())
+        g_probeEffect = BaseShader::CreateFromEmbedded("GameplayProbeShader.fx");
+    return g_probeEffect.Get();
+}
+
 void GameplayProbeCapture::Release()
 {
     GiveBack(m_cube);
@@ -98,11 +105,7 @@ bool GameplayProbeCapture::Capture(RenderContext* context, RenderManager* manage
                                    int32_t index, BaseShader* effect)
 {
     if (index < 0 || size_t(index) >= probes.m_probes.size() || !context) return false;
-    if (!effect) {
-        if (!g_probeEffect && D3D11::RenderDevice::GetInstance())
-            g_probeEffect = BaseShader::CreateFromEmbedded("GameplayProbeShader.fx");
-        effect = g_probeEffect.Get();
-    }
+    if (!effect) effect = GetProbeEffect();
     if (!effect) return false;
     Release();
     m_capturedProbe = index;

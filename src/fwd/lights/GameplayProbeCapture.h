@@ -41,6 +41,9 @@ public:
                  BaseShader* effect = nullptr);
     // Hands the kept cubes back.
     void Release();
+    // The built-in probe effect, shared by every capture; null without a
+    // device.
+    static BaseShader* GetProbeEffect();
 
     int32_t GetCapturedProbe() const { return m_capturedProbe; }
     D3D11::TextureArray* GetCube() const { return m_cube; }

@@ -9,6 +9,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayerOverlay.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
@@ -53,9 +54,12 @@ const char* const kGameplayEffectName = "GameplayRenderShader.fx";
 
 } // namespace
 
-void GameplayRendererRenderJob::Execute(RenderContext* context, RenderManager*)
+void GameplayRendererRenderJob::Execute(RenderContext* context, RenderManager* manager)
 {
-    if (m_node && context) m_node->RenderDebugGeometry(context);
+    if (!m_node || !context) return;
+    // The pass has handed its targets back: the overlay goes on the layer.
+    RenderLayerOverlayScope overlay(context, manager, true);
+    m_node->RenderDebugGeometry(context);
 }
 
 GameplayRendererNode::GameplayRendererNode() : m_linePoints(size_t(kLineCapacity) * 6, 0.0f)

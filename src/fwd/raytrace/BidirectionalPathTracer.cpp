@@ -75,15 +75,7 @@ BidirectionalPathTracer::BidirectionalPathTracer()
         g_pathTracerUniformRandom = PathTracerFloatTexture(kUniformRandomTextureSize, uniform.data(), 1);
     }
     m_uniformRandom = g_pathTracerUniformRandom;
-    // Six black slices, read the way the sky box's cube is.
-    const uint8_t black[6 * 4] = {};
-    Gpu::Texture2DDesc sky;
-    sky.Width = sky.Height = 1;
-    sky.ArraySize = 6;
-    sky.Format = Gpu::FORMAT_R8G8B8A8_UNORM;
-    sky.BindFlags = Gpu::BIND_SHADER_RESOURCE;
-    m_emptySkybox.Reset(new D3D11::TextureArray());
-    m_emptySkybox->CreateFromDesc(sky, black, 4, Gpu::FORMAT_R8G8B8A8_UNORM);
+    m_emptySkybox = CreateEmptyCube();
 }
 
 BidirectionalPathTracer::~BidirectionalPathTracer()

@@ -1,5 +1,6 @@
 #include "fwd/raytrace/RaytraceSky.h"
 
+#include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/lights/SkyboxNode.h"
@@ -33,6 +34,21 @@ void BindRaytraceSky(BaseShader* effect, const RaytraceSky& sky, float brightnes
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SKYBOXWORLDTOCUBE")) p->SetMatrix(sky.worldToCube);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("ENVMAPBRIGHTNESS"))
         p->SetFloat(sky.cube ? brightness : 0.0f);
+}
+
+Core::Ref<D3D11::TextureArray> CreateEmptyCube()
+{
+    Core::Ref<D3D11::TextureArray> cube;
+    if (!D3D11::RenderDevice::GetInstance()) return cube;
+    const uint8_t black[6 * 4] = {};
+    Platform::Gpu::Texture2DDesc desc;
+    desc.Width = desc.Height = 1;
+    desc.ArraySize = 6;
+    desc.Format = Platform::Gpu::FORMAT_R8G8B8A8_UNORM;
+    desc.BindFlags = Platform::Gpu::BIND_SHADER_RESOURCE;
+    cube.Reset(new D3D11::TextureArray());
+    if (!cube->CreateFromDesc(desc, black, 4, Platform::Gpu::FORMAT_R8G8B8A8_UNORM)) cube.Reset();
+    return cube;
 }
 
 } // namespace Tessarine::Fwd

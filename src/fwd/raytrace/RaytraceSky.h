@@ -4,6 +4,7 @@
 // directions into the sky box's own axes (the axes its cube faces follow).
 
 #include "core/math/Matrix44.h"
+#include "core/system/Ref.h"
 
 namespace Tessarine::D3D11 {
 class TextureArray;
@@ -28,5 +29,9 @@ RaytraceSky FindLinkedSky(Scenegraph::NodeInput& input);
 // SKYBOXCUBEMAP (the sky's cube, else the given empty one), SKYBOXWORLDTOCUBE
 // and ENVMAPBRIGHTNESS (the brightness with a sky, else 0).
 void BindRaytraceSky(BaseShader* effect, const RaytraceSky& sky, float brightness, D3D11::TextureArray* empty);
+
+// Six black 1 x 1 slices of alpha 0, read the way the sky box's cube is:
+// the empty cube bound where there is none. Null without a device.
+Core::Ref<D3D11::TextureArray> CreateEmptyCube();
 
 } // namespace Tessarine::Fwd

@@ -3,7 +3,8 @@
 // the cosine towards it within 0.01 (the bake's lights have no distance
 // falloff; their position is jittered by up to 0.004), in
 // the accumulation and, after 8-bit LogLuv storage, in the light map; a
-// wall between the light and part of the floor shadows it.
+// wall between the light and part of the floor shadows it. A restart
+// clears the light map and accumulates afresh over the same rays.
 #include "FwdTestSupport.h"
 #include "support/gpu/ReadBack.h"
 
@@ -32,6 +33,7 @@ struct FloorResult {
     std::vector<Fwd::BakeTexelRay> rays;
     std::vector<float> accumulation; // 4 floats a texel
     std::vector<uint8_t> lightmap;   // 4 bytes a texel
+    std::vector<uint8_t> restartedLightmap; // the light map just after a restart
     Tessarine::Core::Matrix44 gridToWorld;
 };
 
@@ -91,8 +93,10 @@ protected:
         m_context->m_lights.PushBack(light);
     }
 
+    // With restartAfter, that many iterations run before a restart, then
+    // the iterations asked.
     FloorResult Bake(const std::vector<std::array<float, 9>>& world, size_t baked, uint32_t iterations,
-                     const float lightPosition[3])
+                     const float lightPosition[3], uint32_t restartAfter = 0)
     {
         FloorResult result;
         Fwd::TriangleOctree octree;
@@ -134,6 +138,18 @@ protected:
         EXPECT_TRUE(effect);
         Fwd::GameplayBakeRefiner refiner;
         EXPECT_TRUE(refiner.SetRays(result.rays, kMap, kMap));
+        for (uint32_t i = 0; effect && i < restartAfter; ++i)
+            EXPECT_TRUE(refiner.Refine(m_context.get(), m_manager, octree, effect.Get(), Fwd::RaytraceSky(), 1.0f,
+                                       1 + 3 * i));
+        if (restartAfter) {
+            // The size is the layout's, not the one given.
+            EXPECT_TRUE(refiner.Restart(1, 1));
+            EXPECT_EQ(refiner.GetAccumulation(), nullptr);
+            EXPECT_EQ(refiner.GetLightCache(), nullptr);
+            EXPECT_EQ(refiner.GetRayCount(), result.rays.size());
+            result.restartedLightmap =
+                    ReadTexture(m_device->GetDevice(), Context(), refiner.GetLightmap()->GetTexture());
+        }
         for (uint32_t i = 0; effect && i < iterations; ++i)
             EXPECT_TRUE(refiner.Refine(m_context.get(), m_manager, octree, effect.Get(), Fwd::RaytraceSky(), 1.0f,
                                        1 + 3 * i));
@@ -159,18 +175,26 @@ const std::vector<std::array<float, 9>> kFloor = {
     {-0.9f, 0, -0.9f, 0.9f, 0, 0.9f, -0.9f, 0, 0.9f},
 };
 
-TEST_F(GameplayLightBakerGpuTest, AFloorUnderOnePointLightConvergesToTheCosineOfTheLight)
+TEST_F(GameplayLightBakerGpuTest, AFloorUnderOnePointLightConvergesToTheCosineOfTheLightAfterARestart)
 {
+    // One iteration, a restart, then four.
     const float light[3] = {0.2f, 0.5f, -0.1f};
-    const FloorResult r = Bake(kFloor, 2, 4, light);
+    const FloorResult r = Bake(kFloor, 2, 4, light, 1);
     ASSERT_GT(r.rays.size(), 100u) << "the floor covers most of the map";
+    // The restart leaves a new light map of the cleared value.
+    ASSERT_EQ(r.restartedLightmap.size(), size_t(kMap) * kMap * 4);
+    for (size_t i = 0; i < r.restartedLightmap.size(); i += 4) {
+        const uint8_t expected[4] = {128, 128, 128, 26};
+        for (size_t c = 0; c < 4; ++c) ASSERT_EQ(r.restartedLightmap[i + c], expected[c]) << "texel " << i / 4;
+    }
     const float colour[3] = {1.0f, 0.5f, 0.25f};
     for (const Fwd::BakeTexelRay& ray : r.rays) {
         const uint32_t x = ray.m_texel & 0xFFFF, y = ray.m_texel >> 16;
         ASSERT_LT(x, kMap);
         ASSERT_LT(y, kMap);
         const float* a = &r.accumulation[(size_t(y) * kMap + x) * 4];
-        // Four samples of weight 1, on top of the initial 0.000001.
+        // Four samples of weight 1 since the restart, on top of the
+        // initial 0.000001.
         ASSERT_NEAR(a[3], 4.0f, 1e-4f);
         // The point in world space and the light's cosine there.
         float p[3];

@@ -1,11 +1,13 @@
 // A "Gameplay Light Baker" played from what a bake saved: its room as
 // ".dob" level geometry (written here from an OBJ quad), its probes as a
 // ".probe" file and its light map as a ".dds" image made by ImageMagick.
-// The baked room draws below the baker in its loaded light map; a probe
-// file of another magic and a "Lightmap Width" of 5000 are recorded and the
-// document plays on, as does a baker beside a lit quad. A played bake of a
-// wall under a lamp records its stages and draws the baked wall in the
-// light it baked.
+// The baked room draws below the baker in its loaded light map and
+// "Visualise Results" shows each probe as a sphere in the light of its
+// coefficients; a probe file of another magic and a "Lightmap Width" of
+// 5000 are recorded and the document plays on. A baker beside a quad shows
+// the light map it bakes over part of the frame and its progress on the
+// gameplay renderer beside it. A played bake of a wall under a lamp records
+// its stages and draws the baked wall in the light it baked.
 #include "PlayerTestSupport.h"
 #include "core/system/Stream.h"
 #include "fwd/lights/GameplayLightProbes.h"
@@ -39,9 +41,17 @@ protected:
         object->Release();
         handler->Release();
 
+        // Three probes beside and above the room: one without light, one
+        // of a constant orange term and a blue term growing towards -x, one
+        // out of sight.
         Tessarine::Fwd::GameplayLightProbeList probes;
         probes.m_probes.resize(3);
-        probes.m_probes[1].m_position[1] = 0.5f;
+        probes.m_probes[0].m_position[0] = -2.5f;
+        probes.m_probes[1].m_position[0] = 2.5f;
+        const float orange[3] = {2.0f, 1.0f, 0.5f};
+        for (int c = 0; c < 3; ++c) probes.m_probes[1].m_coefficients[0][c] = orange[c];
+        probes.m_probes[1].m_coefficients[3][2] = 1.0f;
+        probes.m_probes[2].m_position[1] = 100.0f;
         probes.m_probes[2].m_coefficients[0][0] = 1.0f;
         const std::vector<uint8_t> block = probes.SaveProbes();
         m_probes.assign(reinterpret_cast<const char*>(block.data()), block.size());
@@ -82,6 +92,23 @@ TEST_F(PlayerGameplayLightBakerGpuTest, TheSavedRoomPlaysAndBadValuesAreRecorded
         // background shows at the edge.
         ExpectRgbNear(PixelRgb(png, 1, 1), {255, 0, 255}, 3, "background");
         ExpectRgbNear(PixelRgb(png, 32, 18), {128, 128, 128}, 8, "the baked room in its light map");
+
+        // The probe at x -2.5 has no light; the one at x 2.5 shows its
+        // constant term, 0.282095 x (2, 1, 0.5), in red and green, while its
+        // blue term (basis -0.488603 x, weighed 0.325735 / 0.488603) lifts
+        // blue on the sphere's -x side and takes it away on the other.
+        ExpectRgbNear(PixelRgb(png, 14, 18), {0, 0, 0}, 3, "the probe without light");
+        std::vector<Rgb> sphere;
+        for (int x = 38; x < 64; ++x)
+            if (const Rgb c = PixelRgb(png, x, 18); !RgbNear(c, {255, 0, 255}, 3)) sphere.push_back(c);
+        ASSERT_GT(sphere.size(), 6u) << "the lit probe's sphere is missing";
+        for (const Rgb& c : sphere) {
+            EXPECT_NEAR(c.r, 144, 3);
+            EXPECT_NEAR(c.g, 72, 3);
+        }
+        EXPECT_GT(sphere.front().b, 90) << "the -x side";
+        EXPECT_LT(sphere.back().b, 10) << "the +x side";
+        EXPECT_NEAR(sphere[sphere.size() / 2].b, 36, 20) << "the middle";
     }
     {
         SCOPED_TRACE("bad values");
@@ -97,17 +124,30 @@ TEST_F(PlayerGameplayLightBakerGpuTest, TheSavedRoomPlaysAndBadValuesAreRecorded
     }
 }
 
-TEST_F(PlayerGameplayLightBakerGpuTest, ABakerBesideALitQuadPlaysOn)
+TEST_F(PlayerGameplayLightBakerGpuTest, ABakerBesideAQuadShowsItsLightMapAndProgress)
 {
-    // The quad and the lamp are the baker's siblings: the baker takes them
-    // as the scene to bake and the document plays on.
+    // The quad, the lamp and a gameplay renderer are the baker's siblings:
+    // the baker takes the quad and the lamp as the scene to bake. The lamp
+    // is a spot light, which the bake does not take, so the light map it
+    // visualises decodes to 0 everywhere and shows 0.3 over clip x -0.5 to
+    // 0.165 and y -0.5 to 0.682 (pixels 16 to 37 and 6 to 26). "Baking.."
+    // is written in white along the top.
     const std::string floor = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 4 3 2 1\n";
     const std::string document = ReplaceAll(ReadPlayerData("lights/gameplay-baker-bake.script"), "@ACTIVE@", "1");
     const std::string png =
         PlayFilesToFrame(m_folder, "baking", {{"Tessarine.script", document}, {"floor.obj", floor}}, 4, m_output);
     ASSERT_FALSE(png.empty()) << m_output;
     EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
-    ExpectRgbNear(PixelRgb(png, 1, 1), {255, 0, 255}, 3, "background");
+    ExpectRgbNear(PixelRgb(png, 1, 34), {255, 0, 255}, 3, "background");
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{17, 25}, {26, 16}, {36, 12}})
+        ExpectRgbNear(PixelRgb(png, x, y), {77, 77, 77}, 3, "the light map's preview");
+    ExpectRgbNear(PixelRgb(png, 14, 16), {255, 0, 255}, 3, "left of the preview");
+    ExpectRgbNear(PixelRgb(png, 39, 16), {255, 0, 255}, 3, "right of the preview");
+    // Over the magenta background only text brings green.
+    int text = 0;
+    for (const FramePixel& p : ReadFramePixelsFromFile(png))
+        if (p.y < 6 && p.colour.g > 100) ++text;
+    EXPECT_GT(text, 40) << "the progress text is missing";
 }
 
 TEST_F(PlayerGameplayLightBakerGpuTest, APlayedBakeDrawsTheBakedWallInItsLampsLight)

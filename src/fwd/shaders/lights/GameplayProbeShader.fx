@@ -1,6 +1,8 @@
 // Light probes of the game-level baker: the pre-integration of a captured
-// cube (six slices, +x, -x, +y, -y, +z, -z) over a cone of directions and
-// its reduction to nine spherical-harmonic coefficients per channel.
+// cube (six slices, +x, -x, +y, -y, +z, -z) over a cone of directions, its
+// reduction to nine spherical-harmonic coefficients per channel, and the
+// preview of a probe: a sphere about it in the irradiance its coefficients
+// give, or in its pre-integrated cube when that is held.
 
 Texture2DArray<float4> ProbeCubeMap : PROBECUBEMAP;
 float3 ProbePosition : PROBEPOSITION;
@@ -153,4 +155,64 @@ void GenerateProbeSphericalHarmonicsCS(uint t : SV_GroupIndex)
 technique11 GenerateProbeSphericalHarmonics
 {
     pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateProbeSphericalHarmonicsCS())); }
+}
+
+// ---- the probe preview
+
+float4x4 ProbeViewProjection : VIEWPROJECTION;
+// The probe's nine coefficients (red, green, blue, fourth value).
+float4 ProbeCoefficients[9] : SPHERICALHARMONICCOEFFS;
+// The pre-integrated cube of the probe when it is the captured one; its
+// alpha weighs it against the coefficients (a placeholder of alpha 0
+// otherwise).
+Texture2DArray<float4> DiffuseProbeCubeMap : DIFFUSEPROBECUBEMAP;
+
+struct ProbePreviewVertex {
+    float4 Position : SV_Position;
+    float3 Direction : TEXCOORD0;
+};
+
+// The probe sphere (unit radius) about the probe's position.
+ProbePreviewVertex RenderProbePreviewVS(float3 position : POSITION)
+{
+    ProbePreviewVertex o;
+    o.Direction = position;
+    o.Position = mul(float4(ProbePosition + position, 1.0), ProbeViewProjection);
+    return o;
+}
+
+// The irradiance of the nine coefficients in the direction n: each basis
+// function weighed by the cosine lobe's factor for its band.
+float3 ProbeIrradiance(float3 n)
+{
+    float3 e = 0.282095 * ProbeCoefficients[0].rgb;
+    e += 0.325735 * (-n.y * ProbeCoefficients[1].rgb + n.z * ProbeCoefficients[2].rgb - n.x * ProbeCoefficients[3].rgb);
+    e += 0.273137 * n.x * n.y * ProbeCoefficients[4].rgb;
+    e -= 0.273137 * n.y * n.z * ProbeCoefficients[5].rgb;
+    e += 0.25 * (0.946175 * n.z * n.z - 0.315392) * ProbeCoefficients[6].rgb;
+    e -= 0.273137 * n.x * n.z * ProbeCoefficients[7].rgb;
+    e += 0.136569 * (n.x * n.x - n.y * n.y) * ProbeCoefficients[8].rgb;
+    return max(e, 0.0);
+}
+
+float4 RenderProbePreviewPS(ProbePreviewVertex input) : SV_Target
+{
+    float3 n = normalize(input.Direction);
+    float4 cube = DiffuseProbeCubeMap.SampleLevel(ProbeLinearClamp, CubeFaceCoordinates(n), 0);
+    return float4(lerp(ProbeIrradiance(n), cube.rgb, saturate(cube.a)), 1.0);
+}
+
+DepthStencilState ProbePreviewDepth { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = LESS_EQUAL; };
+RasterizerState ProbePreviewCull { CullMode = NONE; };
+
+technique11 RenderProbePreview
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, RenderProbePreviewVS()));
+        SetPixelShader(CompileShader(ps_5_0, RenderProbePreviewPS()));
+        SetDepthStencilState(ProbePreviewDepth, 0);
+        SetBlendState(ProbeNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetRasterizerState(ProbePreviewCull);
+    }
 }
