@@ -376,13 +376,19 @@ void PointCacheNode::LightPoints(RenderContext* context, RenderManager* manager)
         if (prepared) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), prepared);
         return;
     }
-    light->ClearUnorderedAccessView(0u);
+    {
+        GpuMarker clear("PBGI_ClearLightResults");
+        light->ClearUnorderedAccessView(0u);
+    }
     // The points as the renderer's point records, in world space.
     Bind(e, "POINTBUFFER", m_pointBuffer.Get());
     PointCacheBindRaw(e, "POINTCOUNTBUFFER", m_pointCountBuffer.Get());
     BindMatrix(e, "GRIDTOWORLD", m_transform);
     Bind(e, "RWLIGHTINGPOINTBUFFER", prepared);
-    PointCacheRunIndirect(e, context, "PreparePointLighting", m_dispatchArguments.Get());
+    {
+        GpuMarker prepare("PBGI_PreparePointLighting");
+        PointCacheRunIndirect(e, context, "PreparePointLighting", m_dispatchArguments.Get());
+    }
     Bind(e, "RWLIGHTINGPOINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     {
         RenderContextMatrixScope matrices(context);
@@ -424,25 +430,40 @@ void PointCacheNode::SortPointsIntoCells(RenderContext* context)
         PointCacheBindRaw(e, "POINTCOUNTBUFFER", m_pointCountBuffer.Get());
         Bind(e, "POINTBUFFER", m_pointBuffer.Get());
         // Count the points of each cell, then give each cell its run.
-        counts->ClearUnorderedAccessView(0u);
-        counter->ClearUnorderedAccessView();
+        {
+            GpuMarker clear("PBGI_ClearCells");
+            counts->ClearUnorderedAccessView(0u);
+            counter->ClearUnorderedAccessView();
+        }
         PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", counts);
-        PointCacheRunIndirect(e, context, "CountPointsInCells", m_dispatchArguments.Get());
+        {
+            GpuMarker count("PBGI_CountPointsInCells");
+            PointCacheRunIndirect(e, context, "CountPointsInCells", m_dispatchArguments.Get());
+        }
         PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", nullptr);
         PointCacheBindVolume(e, "CELLCOUNTBUFFER", counts);
         PointCacheBindRaw(e, "RWCOUNTERBUFFER", counter);
         PointCacheBindVolume(e, "RWCELLOFFSETCOUNTBUFFER", cells);
-        Run(e, context, "GenerateCellOffsets", groups, groups, groups);
-        UnbindComputeWrites();
+        {
+            GpuMarker offsets("PBGI_GenerateCellOffsets");
+            Run(e, context, "GenerateCellOffsets", groups, groups, groups);
+            UnbindComputeWrites();
+        }
         PointCacheBindVolume(e, "CELLCOUNTBUFFER", nullptr);
         PointCacheBindRaw(e, "RWCOUNTERBUFFER", nullptr);
         PointCacheBindVolume(e, "RWCELLOFFSETCOUNTBUFFER", nullptr);
         // Each point into its slot of its cell's run.
-        counts->ClearUnorderedAccessView(0u);
+        {
+            GpuMarker clear("PBGI_ClearCellCounts");
+            counts->ClearUnorderedAccessView(0u);
+        }
         PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", counts);
         PointCacheBindVolume(e, "CELLOFFSETCOUNTBUFFER", cells);
         Bind(e, "RWPOINTBUFFER", sorted);
-        PointCacheRunIndirect(e, context, "AssignPointsToCells", m_dispatchArguments.Get());
+        {
+            GpuMarker assign("PBGI_AssignPointsToCells");
+            PointCacheRunIndirect(e, context, "AssignPointsToCells", m_dispatchArguments.Get());
+        }
         PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", nullptr);
         PointCacheBindVolume(e, "CELLOFFSETCOUNTBUFFER", nullptr);
         Bind(e, "RWPOINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
@@ -488,8 +509,12 @@ void PointCacheNode::BuildHierarchy(RenderContext* context)
     PointCacheBindVolume(e, "RWHIERARCHYTEXTURE", m_hierarchyVolume, 0);
     // POINTBUFFER is read for the count's bound.
     Bind(e, "POINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
-    Run(e, context, "GenerateHierarchyLevel0", groups, groups, groups);
-    UnbindComputeWrites();
+    {
+        GpuMarker level0("PBGI_HierarchyLevel0");
+        Run(e, context, "GenerateHierarchyLevel0", groups, groups, groups);
+        UnbindComputeWrites();
+    }
+    GpuMarker levels("PBGI_HierarchyLevels");
     Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     for (uint32_t level = 1; level < levels && gpu; ++level) {
         const uint32_t s = std::max(r >> level, 1u), below = std::max(r >> (level - 1), 1u);
