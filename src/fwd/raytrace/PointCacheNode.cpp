@@ -514,7 +514,7 @@ void PointCacheNode::BuildHierarchy(RenderContext* context)
         Run(e, context, "GenerateHierarchyLevel0", groups, groups, groups);
         UnbindComputeWrites();
     }
-    GpuMarker levels("PBGI_HierarchyLevels");
+    GpuMarker upper("PBGI_HierarchyLevels");
     Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     for (uint32_t level = 1; level < levels && gpu; ++level) {
         const uint32_t s = std::max(r >> level, 1u), below = std::max(r >> (level - 1), 1u);
