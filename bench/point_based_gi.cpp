@@ -2,7 +2,9 @@
 // seen from above a white floor beside a red wall under a sun, both
 // captured by a lit point cache ("Point Density" 1, a grid of 256 cells).
 //   PointCacheFrame      the frame with the point cache (capture, cell
-//                        sort, lighting, hierarchy) and no bounce
+//                        sort, lighting, hierarchy) and no bounce; the
+//                        cache's sections (GPU timer, per frame) as
+//                        counters
 //   PointBasedGIFrame    the same frame with the point-based bounce; the
 //                        bounce's own sections (GPU timer, per frame) are
 //                        reported as counters: the whole bounce, the eight
@@ -178,17 +180,10 @@ Bench* GetBench(benchmark::State& state)
     });
 }
 
-void BM_PointCacheFrame(benchmark::State& state)
-{
-    Bench* b = GetBench(state);
-    for (auto _ : state) {
-        b->Frame(false);
-        b->Finish();
-    }
-    b->manager->ResetFrame();
-}
-
-void BM_PointBasedGIFrame(benchmark::State& state)
+// Frames under the GPU timer: the sections whose names pass the filter,
+// per frame, as counters.
+template <typename Filter>
+void ProfiledFrames(benchmark::State& state, bool bounce, Filter keep)
 {
     Bench* b = GetBench(state);
     D3D11::GPUTimer* timer = D3D11::GPUTimer::m_instance;
@@ -197,7 +192,7 @@ void BM_PointBasedGIFrame(benchmark::State& state)
     uint32_t captured = 0, lastFrame = ~0u;
     for (auto _ : state) {
         if (timer) timer->BeginFrame();
-        b->Frame(true);
+        b->Frame(bounce);
         b->Finish();
         if (!timer) continue;
         timer->EndFrame();
@@ -208,14 +203,28 @@ void BM_PointBasedGIFrame(benchmark::State& state)
         ++captured;
         for (int32_t i = 0; i < int32_t(capture.GetEntries().GetCount()); ++i) {
             const Core::ProfilerCaptureEntry& e = capture.GetEntries()[i];
-            if (e.m_name.rfind("PBGI", 0) == 0 || e.m_name == "DilateAoSamples" || e.m_name == "ReduceAoSamples")
-                totals[e.m_name] += e.m_gpuMilliseconds;
+            if (keep(e.m_name)) totals[e.m_name] += e.m_gpuMilliseconds;
         }
     }
     if (timer) timer->SetProfiling(false);
     for (const auto& [name, ms] : totals)
         if (captured) state.counters[name + "_ms"] = ms / double(captured);
     b->manager->ResetFrame();
+}
+
+// The point cache's own sections: capture, cells, lighting, hierarchy.
+void BM_PointCacheFrame(benchmark::State& state)
+{
+    ProfiledFrames(state, false, [](const std::string& name) {
+        return name.rfind("PBGI", 0) == 0 || name == "GenerateFieldMeshVoxels" || name == "GenerateLightingBuffer";
+    });
+}
+
+void BM_PointBasedGIFrame(benchmark::State& state)
+{
+    ProfiledFrames(state, true, [](const std::string& name) {
+        return name.rfind("PBGI", 0) == 0 || name == "DilateAoSamples" || name == "ReduceAoSamples";
+    });
 }
 
 } // namespace

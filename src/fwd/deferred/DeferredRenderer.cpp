@@ -1248,7 +1248,9 @@ bool DeferredRenderer::LightPoints(D3D11::StructuredBuffer* output, RenderContex
     // One tile record per 256 points.
     SetUAV(e, "RWDEFERREDTILEINFOBUFFER", tiles.m_tileInfo);
     SetUAV(e, "RWCOUNTERBUFFER", tiles.m_tileCount);
-    RunDirect(e, context, "GenerateTileData", tiles.TileCount(), 1, 1);
+    // One group per tile of the points counted, not of the buffer's room.
+    m_generator->GenerateDispatchRaw(tiles.m_tileDispatch, pointCount, 0, DEFERRED_POINT_TILE_SIZE, capacity);
+    RunIndirect(e, context, "GenerateTileData", tiles.m_tileDispatch);
     SetUAV(e, "RWDEFERREDTILEINFOBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     SetUAV(e, "RWCOUNTERBUFFER", static_cast<D3D11::RawBuffer*>(nullptr));
     SetSRV(e, "DEFERREDTILEINFOBUFFER", tiles.m_tileInfo);

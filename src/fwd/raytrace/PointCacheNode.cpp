@@ -36,7 +36,6 @@ constexpr uint32_t kPointBytes = 16;
 constexpr uint32_t kLightBytes = 8;
 constexpr uint32_t kCountBytes = 16;
 constexpr uint32_t kPointsPerGroup = 256;
-constexpr uint32_t kCellsPerGroupEdge = 4;
 constexpr uint32_t kCaptureSamples = 8;
 
 struct PointCacheShared {
@@ -168,13 +167,112 @@ void PointCacheNode::SetTransform(const Core::Matrix44& transform)
     m_worldToGrid = Core::MatrixInverse(nullptr, transform);
 }
 
-void PointCacheNode::ReleaseCells()
+uint32_t PointCacheNode::CellListCapacity(uint32_t gridResolution, uint32_t levelZero, uint32_t level)
 {
-    PointCacheGiveBack(m_hierarchyVolume);
-    PointCacheGiveBack(m_cellOffsetCount);
+    const uint32_t side = level < 32 ? std::max(gridResolution >> level, 1u) : 1u;
+    return std::min(side * side * side, levelZero);
+}
+
+void PointCacheNode::ReleaseCellStore()
+{
+    m_hierarchyVolume = nullptr;
+    m_cellOffsetCount = nullptr;
+    PointCacheGiveBack(m_cellCounts);
+    PointCacheGiveBack(m_cellRuns);
+    PointCacheGiveBack(m_hierarchyCells);
+    GiveBack(m_cellList);
+    GiveBack(m_cellListCounts);
+    m_storeResolution = m_storeLevelZero = 0;
+}
+
+bool PointCacheNode::PrepareCellStore(uint32_t r, uint32_t levelZero)
+{
+    if (m_cellCounts && (m_storeResolution != r || m_storeLevelZero != levelZero)) ReleaseCellStore();
+    if (m_cellCounts) return true;
+    D3D11::RenderTargetCache* cache = Cache();
+    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!cache || !gpu) return false;
+    const uint32_t levels = HierarchyLevels(r);
+    uint32_t listed = 0;
+    for (uint32_t level = 0; level < levels; ++level) listed += CellListCapacity(r, levelZero, level);
+    m_cellCounts = cache->GetVolumeTexture(r, r, r, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true);
+    m_cellRuns = cache->GetVolumeTexture(r, r, r, Gpu::FORMAT_R32G32_UINT, Gpu::FORMAT_R32G32_UINT, 1, true);
+    m_hierarchyCells = cache->GetVolumeTexture(r, r, r, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, levels, true);
+    m_cellList = BorrowBuffer(listed, 4);
+    m_cellListCounts = BorrowBuffer(kMaxHierarchyLevels, 4);
+    if (!m_cellCounts || !m_cellRuns || !m_hierarchyCells || !m_cellList || !m_cellListCounts ||
+        levels > kMaxHierarchyLevels || m_hierarchyCells->GetLevelUnorderedAccessViewCount() < levels) {
+        ReleaseCellStore();
+        return false;
+    }
+    // A fresh store is cleared whole, once; from then on the lists say
+    // which cells hold anything.
+    GpuMarker clear("PBGI_ClearCellStore");
+    const uint32_t zero[4] = {0, 0, 0, 0};
+    m_cellCounts->ClearUnorderedAccessView(0u);
+    m_cellRuns->ClearUnorderedAccessView(0u);
+    for (uint32_t level = 0; level < levels; ++level)
+        gpu->ClearUnorderedAccessViewUint(m_hierarchyCells->GetLevelUnorderedAccessView(level), zero);
+    m_cellListCounts->ClearUnorderedAccessView(0u);
+    m_storeResolution = r;
+    m_storeLevelZero = levelZero;
+    return true;
+}
+
+bool PointCacheNode::RunOverList(BaseShader* e, RenderContext* context, const char* technique, uint32_t level)
+{
+    if (level >= kMaxHierarchyLevels || !m_generator || !m_cellListCounts) return false;
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer>& arguments = m_listArguments[level];
+    if (!arguments) {
+        arguments.Reset(new D3D11::DrawIndirectArgumentBuffer());
+        if (!arguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch)) {
+            arguments.Reset();
+            return false;
+        }
+    }
+    uint32_t start = 0;
+    for (uint32_t below = 0; below < level; ++below) start += CellListCapacity(m_storeResolution, m_storeLevelZero, below);
+    const uint32_t capacity = CellListCapacity(m_storeResolution, m_storeLevelZero, level);
+    m_generator->GenerateDispatch(arguments.Get(), m_cellListCounts, level, kPointsPerGroup, capacity);
+    BindUInt(e, "CELLLISTLEVEL", level);
+    BindUInt(e, "CELLLISTSTART", start);
+    BindUInt(e, "CELLLISTCAPACITY", capacity);
+    // Appends go to the next level's run (level 0's own run while counting).
+    BindUInt(e, "APPENDLISTSTART", start + capacity);
+    BindUInt(e, "APPENDLISTCAPACITY", CellListCapacity(m_storeResolution, m_storeLevelZero, level + 1));
+    return PointCacheRunIndirect(e, context, technique, arguments.Get());
+}
+
+void PointCacheNode::ClearListedCells(BaseShader* e, RenderContext* context)
+{
+    GpuMarker clear("PBGI_ClearCells");
+    const uint32_t r = m_storeResolution, levels = HierarchyLevels(r);
+    Bind(e, "RWCELLLIST", m_cellList);
+    Bind(e, "RWCELLLISTCOUNTS", m_cellListCounts);
+    PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", m_cellCounts);
+    PointCacheBindVolume(e, "RWCELLOFFSETCOUNTBUFFER", m_cellRuns);
+    for (uint32_t level = 0; level < levels; ++level) {
+        const uint32_t side = std::max(r >> level, 1u);
+        const uint32_t resolution[3] = {side, side, side};
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("CURRENTLEVELRESOLUTION")) p->SetRawValue(resolution, 12);
+        PointCacheBindVolume(e, "RWHIERARCHYTEXTURE", m_hierarchyCells, int32_t(level));
+        RunOverList(e, context, level == 0 ? "ClearListedCells" : "ClearListedHierarchyCells", level);
+    }
+    PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", nullptr);
+    PointCacheBindVolume(e, "RWCELLOFFSETCOUNTBUFFER", nullptr);
+    PointCacheBindVolume(e, "RWHIERARCHYTEXTURE", nullptr);
+    Bind(e, "RWCELLLIST", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Bind(e, "RWCELLLISTCOUNTS", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    m_cellListCounts->ClearUnorderedAccessView(0u);
 }
 
 void PointCacheNode::ReleaseFrameResources()
+{
+    ReleaseJobBuffers();
+    ReleaseCellStore();
+}
+
+void PointCacheNode::ReleaseJobBuffers()
 {
     // Borrowed buffers go back to the cache; handed-over ones are only
     // released (the cache refuses what it did not lend, with a record, so
@@ -192,7 +290,8 @@ void PointCacheNode::ReleaseFrameResources()
     m_lightResultBuffer.Reset();
     m_surfacePoints.Reset();
     m_surfaceCount.Reset();
-    ReleaseCells();
+    m_hierarchyVolume = nullptr;
+    m_cellOffsetCount = nullptr;
 }
 
 void PointCacheNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
@@ -233,7 +332,7 @@ void PointCacheNode::ExecuteJob(RenderContext* context, RenderManager* manager)
 void PointCacheNode::GeneratePoints(RenderContext* context, RenderManager* manager)
 {
     GpuMarker marker("PBGI_GeneratePoints");
-    ReleaseFrameResources();
+    ReleaseJobBuffers();
     Core::Matrix44 gridToWorld;
     if (m_boundingBox.GetNumLinks() > 0)
         if (Scenegraph::BaseNode* box = m_boundingBox.GetNode(0)) gridToWorld = box->m_worldMatrix;
@@ -376,14 +475,19 @@ void PointCacheNode::LightPoints(RenderContext* context, RenderManager* manager)
         if (prepared) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), prepared);
         return;
     }
-    light->ClearUnorderedAccessView(0u);
-    // The points as the renderer's point records, in world space.
+    // The points as the renderer's point records, in world space; their
+    // light results cleared on the way (only as many as there are points).
     Bind(e, "POINTBUFFER", m_pointBuffer.Get());
     PointCacheBindRaw(e, "POINTCOUNTBUFFER", m_pointCountBuffer.Get());
     BindMatrix(e, "GRIDTOWORLD", m_transform);
     Bind(e, "RWLIGHTINGPOINTBUFFER", prepared);
-    PointCacheRunIndirect(e, context, "PreparePointLighting", m_dispatchArguments.Get());
+    Bind(e, "RWLIGHTRESULTBUFFER", light);
+    {
+        GpuMarker prepare("PBGI_PreparePointLighting");
+        PointCacheRunIndirect(e, context, "PreparePointLighting", m_dispatchArguments.Get());
+    }
     Bind(e, "RWLIGHTINGPOINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Bind(e, "RWLIGHTRESULTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     {
         RenderContextMatrixScope matrices(context);
         context->m_view = m_worldToGrid;
@@ -405,58 +509,63 @@ void PointCacheNode::SortPointsIntoCells(RenderContext* context)
 {
     BaseShader* e = m_effect ? m_effect : m_sharedEffect;
     D3D11::RenderTargetCache* cache = Cache();
-    if (!e || !cache || !m_pointBuffer || !m_pointCountBuffer || !m_dispatchArguments) return;
-    for (const char* technique : {"CountPointsInCells", "GenerateCellOffsets", "AssignPointsToCells"})
+    if (!e || !cache || !m_pointBuffer || !m_pointCountBuffer || !m_dispatchArguments || !m_generator) return;
+    for (const char* technique : {"CountPointsInCells", "GenerateCellOffsets", "AssignPointsToCells",
+                                  "ClearListedCells", "ClearListedHierarchyCells"})
         if (!e->GetTechnique(technique)) return;
     GpuMarker marker("PBGI_GenerateCells");
     const uint32_t r = GetGridResolution();
-    const uint32_t groups = (r + kCellsPerGroupEdge - 1) / kCellsPerGroupEdge;
-    D3D11::VolumeTexture* counts =
-            cache->GetVolumeTexture(r, r, r, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true);
-    D3D11::VolumeTexture* cells =
-            cache->GetVolumeTexture(r, r, r, Gpu::FORMAT_R32G32_UINT, Gpu::FORMAT_R32G32_UINT, 1, true);
+    // Level 0 lists at most one cell per point.
+    if (!PrepareCellStore(r, std::min(r * r * r, m_pointBuffer->GetElementCount()))) return;
     D3D11::RawBuffer* counter = cache->GetRawBuffer(kCountBytes);
     D3D11::StructuredBuffer* sorted =
             cache->GetStructuredBuffer(m_pointBuffer->GetElementCount(), kPointBytes, false, false);
-    if (counts && cells && counter && sorted) {
+    if (counter && sorted) {
         const float resolution[3] = {float(r), float(r), float(r)};
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("GRIDRESOLUTION")) p->SetFloat3(resolution);
+        ClearListedCells(e, context);
+        counter->ClearUnorderedAccessView();
         PointCacheBindRaw(e, "POINTCOUNTBUFFER", m_pointCountBuffer.Get());
         Bind(e, "POINTBUFFER", m_pointBuffer.Get());
-        // Count the points of each cell, then give each cell its run.
-        counts->ClearUnorderedAccessView(0u);
-        counter->ClearUnorderedAccessView();
-        PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", counts);
-        PointCacheRunIndirect(e, context, "CountPointsInCells", m_dispatchArguments.Get());
-        PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", nullptr);
-        PointCacheBindVolume(e, "CELLCOUNTBUFFER", counts);
+        Bind(e, "RWCELLLIST", m_cellList);
+        Bind(e, "RWCELLLISTCOUNTS", m_cellListCounts);
+        // Count the points of each cell, listing the cells they occupy.
+        PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", m_cellCounts);
+        BindUInt(e, "APPENDLISTSTART", 0);
+        BindUInt(e, "APPENDLISTCAPACITY", m_storeLevelZero);
+        {
+            GpuMarker count("PBGI_CountPointsInCells");
+            PointCacheRunIndirect(e, context, "CountPointsInCells", m_dispatchArguments.Get());
+        }
+        // Each listed cell its run; its count back to 0 for the slots.
         PointCacheBindRaw(e, "RWCOUNTERBUFFER", counter);
-        PointCacheBindVolume(e, "RWCELLOFFSETCOUNTBUFFER", cells);
-        Run(e, context, "GenerateCellOffsets", groups, groups, groups);
-        UnbindComputeWrites();
-        PointCacheBindVolume(e, "CELLCOUNTBUFFER", nullptr);
+        PointCacheBindVolume(e, "RWCELLOFFSETCOUNTBUFFER", m_cellRuns);
+        {
+            GpuMarker offsets("PBGI_GenerateCellOffsets");
+            RunOverList(e, context, "GenerateCellOffsets", 0);
+        }
         PointCacheBindRaw(e, "RWCOUNTERBUFFER", nullptr);
         PointCacheBindVolume(e, "RWCELLOFFSETCOUNTBUFFER", nullptr);
         // Each point into its slot of its cell's run.
-        counts->ClearUnorderedAccessView(0u);
-        PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", counts);
-        PointCacheBindVolume(e, "CELLOFFSETCOUNTBUFFER", cells);
+        PointCacheBindVolume(e, "CELLOFFSETCOUNTBUFFER", m_cellRuns);
         Bind(e, "RWPOINTBUFFER", sorted);
-        PointCacheRunIndirect(e, context, "AssignPointsToCells", m_dispatchArguments.Get());
+        {
+            GpuMarker assign("PBGI_AssignPointsToCells");
+            PointCacheRunIndirect(e, context, "AssignPointsToCells", m_dispatchArguments.Get());
+        }
         PointCacheBindVolume(e, "RWCELLCOUNTBUFFER", nullptr);
         PointCacheBindVolume(e, "CELLOFFSETCOUNTBUFFER", nullptr);
         Bind(e, "RWPOINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
         Bind(e, "POINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+        Bind(e, "RWCELLLIST", static_cast<D3D11::StructuredBuffer*>(nullptr));
+        Bind(e, "RWCELLLISTCOUNTS", static_cast<D3D11::StructuredBuffer*>(nullptr));
         // The sorted points replace the appended ones.
         cache->UnlockCacheEntry(cache->GetStructuredBufferList(), m_pointBuffer.Get());
         m_pointBuffer = Core::Ref<D3D11::StructuredBuffer>::Share(sorted);
         m_surfacePoints = m_pointBuffer;
-        m_cellOffsetCount = cells;
-        cells = nullptr;
+        m_cellOffsetCount = m_cellRuns;
         sorted = nullptr;
     }
-    PointCacheGiveBack(counts);
-    PointCacheGiveBack(cells);
     if (counter) cache->UnlockCacheEntry(cache->GetRawBufferList(), counter);
     if (sorted) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), sorted);
 }
@@ -464,56 +573,47 @@ void PointCacheNode::SortPointsIntoCells(RenderContext* context)
 void PointCacheNode::BuildHierarchy(RenderContext* context)
 {
     BaseShader* e = m_effect ? m_effect : m_sharedEffect;
-    D3D11::RenderTargetCache* cache = Cache();
-    if (!e || !cache || !m_cellOffsetCount || !m_lightResultBuffer || !m_pointCountBuffer ||
+    if (!e || !m_cellOffsetCount || !m_hierarchyCells || !m_lightResultBuffer || !m_pointCountBuffer ||
         !e->GetTechnique("GenerateHierarchyLevel0") || !e->GetTechnique("GenerateHierarchyLevel"))
         return;
-    const uint32_t r = GetGridResolution();
-    const uint32_t groups = (r + kCellsPerGroupEdge - 1) / kCellsPerGroupEdge;
+    const uint32_t r = m_storeResolution;
     // The hierarchy over the lit points: level 0 from the cells' points,
-    // each level above from the one below.
+    // each level above from the one below, each over the cells that the
+    // level below claimed.
     GpuMarker hierarchy("PBGI_GenerateHierarchy");
     const uint32_t levels = HierarchyLevels(r);
-    m_hierarchyVolume = cache->GetVolumeTexture(r, r, r, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, levels, true);
-    if (!m_hierarchyVolume) return;
-    if (m_hierarchyVolume->GetLevelUnorderedAccessViewCount() < levels) {
-        PointCacheGiveBack(m_hierarchyVolume);
-        return;
-    }
     PointCacheBindVolume(e, "CELLOFFSETCOUNTBUFFER", m_cellOffsetCount);
     PointCacheBindRaw(e, "POINTCOUNTBUFFER", m_pointCountBuffer.Get());
     PointCacheBindRaw(e, "RWPOINTCOUNTBUFFER", m_pointCountBuffer.Get());
     Bind(e, "RWPOINTBUFFER", m_pointBuffer.Get());
     Bind(e, "RWLIGHTRESULTBUFFER", m_lightResultBuffer.Get());
-    PointCacheBindVolume(e, "RWHIERARCHYTEXTURE", m_hierarchyVolume, 0);
+    Bind(e, "RWCELLLIST", m_cellList);
+    Bind(e, "RWCELLLISTCOUNTS", m_cellListCounts);
     // POINTBUFFER is read for the count's bound.
     Bind(e, "POINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
-    Run(e, context, "GenerateHierarchyLevel0", groups, groups, groups);
-    UnbindComputeWrites();
-    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    for (uint32_t level = 1; level < levels && gpu; ++level) {
-        const uint32_t s = std::max(r >> level, 1u), below = std::max(r >> (level - 1), 1u);
-        D3D11::VolumeTexture* copy =
-                cache->GetVolumeTexture(below, below, below, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, false);
-        if (!copy) break;
-        gpu->CopySubresourceRegion(copy->GetTexture(), 0, 0, 0, 0, m_hierarchyVolume->GetTexture(), level - 1,
-                                   nullptr);
-        const uint32_t g = (s + kCellsPerGroupEdge - 1) / kCellsPerGroupEdge;
-        const uint32_t resolution[3] = {s, s, s};
+    for (uint32_t level = 0; level < levels; ++level) {
+        GpuMarker pass(level == 0 ? "PBGI_HierarchyLevel0" : "PBGI_HierarchyLevels");
+        const uint32_t side = std::max(r >> level, 1u);
+        const uint32_t resolution[3] = {side, side, side};
+        const bool parent = level + 1 < levels;
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("CURRENTLEVELRESOLUTION")) p->SetRawValue(resolution, 12);
         BindUInt(e, "CURRENTHIERARCHYLEVEL", level);
-        PointCacheBindVolume(e, "HIERARCHYLEVELBELOW", copy);
-        PointCacheBindVolume(e, "RWHIERARCHYTEXTURE", m_hierarchyVolume, int32_t(level));
-        Run(e, context, "GenerateHierarchyLevel", g, g, g);
-        UnbindComputeWrites();
-        PointCacheBindVolume(e, "HIERARCHYLEVELBELOW", nullptr);
-        PointCacheGiveBack(copy);
+        BindUInt(e, "HASPARENTLEVEL", parent ? 1u : 0u);
+        PointCacheBindVolume(e, "RWHIERARCHYTEXTURE", m_hierarchyCells, int32_t(level));
+        PointCacheBindVolume(e, "RWHIERARCHYBELOW", level > 0 ? m_hierarchyCells : nullptr, int32_t(level) - 1);
+        PointCacheBindVolume(e, "RWHIERARCHYPARENT", parent ? m_hierarchyCells : nullptr, int32_t(level) + 1);
+        RunOverList(e, context, level == 0 ? "GenerateHierarchyLevel0" : "GenerateHierarchyLevel", level);
     }
     PointCacheBindVolume(e, "RWHIERARCHYTEXTURE", nullptr);
+    PointCacheBindVolume(e, "RWHIERARCHYBELOW", nullptr);
+    PointCacheBindVolume(e, "RWHIERARCHYPARENT", nullptr);
     PointCacheBindRaw(e, "RWPOINTCOUNTBUFFER", nullptr);
     Bind(e, "RWPOINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     Bind(e, "RWLIGHTRESULTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Bind(e, "RWCELLLIST", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Bind(e, "RWCELLLISTCOUNTS", static_cast<D3D11::StructuredBuffer*>(nullptr));
     PointCacheBindVolume(e, "CELLOFFSETCOUNTBUFFER", nullptr);
+    m_hierarchyVolume = m_hierarchyCells;
 }
 
 void PointCacheNode::BindOutputs()

@@ -75,6 +75,8 @@ public:
     // The capture target's edge and the viewport's limits.
     static constexpr uint32_t kCaptureSize = 2048;
     static constexpr uint32_t kMinViewport = 4;
+    // Levels of the hierarchy at the largest grid (256 cells down to 1).
+    static constexpr uint32_t kMaxHierarchyLevels = 9;
 
     class Job : public RenderJob {
     public:
@@ -107,6 +109,9 @@ public:
     void SortPointsIntoCells(RenderContext* context);
     // The hierarchy of aggregated points over the lit cells.
     void BuildHierarchy(RenderContext* context);
+    // Entries the cell list keeps for a level of a grid, when level 0
+    // holds at most levelZero cells (no more than the points).
+    static uint32_t CellListCapacity(uint32_t gridResolution, uint32_t levelZero, uint32_t level);
 
     // The viewport edge a density gives: density x 512 within [4, 2048].
     static uint32_t ViewportSize(float density);
@@ -146,7 +151,16 @@ public:
     bool m_applyLighting = false;
 
 private:
-    void ReleaseCells();
+    // The job's buffers back to the cache; the cell store stays.
+    void ReleaseJobBuffers();
+    // The cell volumes and lists of the grid in use: the kept ones when they
+    // fit, else fresh ones cleared whole. False when the cache has none.
+    bool PrepareCellStore(uint32_t gridResolution, uint32_t levelZero);
+    void ReleaseCellStore();
+    // Zeroes the cells the last job listed and empties the lists.
+    void ClearListedCells(BaseShader* e, RenderContext* context);
+    // A technique over a level's list, one thread per listed cell.
+    bool RunOverList(BaseShader* e, RenderContext* context, const char* technique, uint32_t level);
     void BindOutputs();
     void AddDebugView(RenderContext* context, RenderManager* manager);
     void DrawDebugView(RenderContext* context, BaseShader* effect, bool points);
@@ -156,8 +170,18 @@ private:
     Core::Ref<D3D11::RawBuffer> m_pointCountBuffer;
     Core::Ref<D3D11::StructuredBuffer> m_lightResultBuffer;
     D3D11::Texture* m_hierarchyTexture = nullptr;
-    D3D11::VolumeTexture* m_hierarchyVolume = nullptr; // borrowed
-    D3D11::VolumeTexture* m_cellOffsetCount = nullptr; // borrowed
+    D3D11::VolumeTexture* m_hierarchyVolume = nullptr; // the store's, when built this job
+    D3D11::VolumeTexture* m_cellOffsetCount = nullptr; // the store's, when sorted this job
+    // The cell store, borrowed and kept from job to job: each job clears only
+    // the cells the last one listed.
+    D3D11::VolumeTexture* m_cellCounts = nullptr;
+    D3D11::VolumeTexture* m_cellRuns = nullptr;
+    D3D11::VolumeTexture* m_hierarchyCells = nullptr;
+    D3D11::StructuredBuffer* m_cellList = nullptr;       // every level's run of cells
+    D3D11::StructuredBuffer* m_cellListCounts = nullptr; // cells listed per level
+    uint32_t m_storeResolution = 0;
+    uint32_t m_storeLevelZero = 0;
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_listArguments[kMaxHierarchyLevels];
     Core::Matrix44 m_transform;
     Core::Matrix44 m_worldToGrid;
     float m_reportedDensity = -1.0f;       // the out-of-range density last reported

@@ -2,7 +2,8 @@
 // at three densities (its point count against its share of the viewport),
 // the points' positions, colours and normals, the count bounded by the
 // capacity, the lit colours against Lambert's law, and the cells and the
-// hierarchy against ones built on the CPU from the read-back points.
+// hierarchy against ones built on the CPU from the read-back points, also
+// after the square moved and shrank (no cell of an earlier frame stays).
 #include "FwdTestSupport.h"
 
 #include "d3d11/RawBuffer.h"
@@ -71,15 +72,21 @@ protected:
         FwdGpuFixture::TearDown();
     }
 
-    // One frame: the square drawn for the linked object, the cache's job run.
-    void Capture(float density, const std::vector<Tessarine::Scenegraph::LightRecord>& lights = {})
+    // One frame: the square drawn for the linked object (placed by world),
+    // the cache's job run.
+    void Capture(float density, const std::vector<Tessarine::Scenegraph::LightRecord>& lights = {},
+                 const Tessarine::Core::Matrix44& world = Tessarine::Core::Matrix44())
     {
         const float background[4] = {0, 0, 0, 1};
         BeginFrame({-5, 1}, background);
         m_context->m_cameraPosition = Tessarine::Core::Vector3(0, 0, -100000);
         for (const auto& light : lights) m_context->m_lights.PushBack(light);
         m_context->m_currentNode = &m_object;
+        m_context->m_world = world;
+        m_context->UpdateWorldMatrices();
         ASSERT_NE(m_manager->AddMeshRenderElement(m_context.get(), &m_data), nullptr);
+        m_context->m_world.SetIdentity();
+        m_context->UpdateWorldMatrices();
         m_cache.m_pointDensity.SetValue(density);
         m_cache.m_applyLighting = !lights.empty();
         m_cache.Render(m_context.get(), m_manager);
@@ -122,6 +129,7 @@ protected:
         EXPECT_EQ(out.size() % words, 0u);
         return out;
     }
+    void ExpectCellsAndHierarchyOfThePoints(uint32_t minimum);
     static CachedPoint Decode(const std::array<uint32_t, 4>& r, uint32_t resolution)
     {
         CachedPoint p;
@@ -244,22 +252,15 @@ TEST_F(PointCacheNodeGpuTest, LitColoursFollowLambertsLaw)
 // The points come sorted by cell, each cell's (offset, count) naming its
 // run; hierarchy level 0 names for each occupied cell a record with the
 // mean light of its points, every level above one with the maximum of its
-// children; 0 marks empty cells.
-TEST_F(PointCacheNodeGpuTest, CellsAndHierarchyMatchACpuBuild)
+// children; 0 marks empty cells (also those an earlier frame filled).
+void PointCacheNodeGpuTest::ExpectCellsAndHierarchyOfThePoints(uint32_t minimum)
 {
-    m_cache.m_gridResolution = 16;
-    Tessarine::Scenegraph::LightRecord light;
-    light.kind = 0;
-    light.direction = Tessarine::Core::Vector3(0.3f, 0.4f, 0.866f);
-    const float colour[4] = {1, 1, 1, 1};
-    std::copy(colour, colour + 4, light.colour);
-    Capture(0.125f, {light});
     ASSERT_NE(m_cache.GetHierarchyVolume(), nullptr);
     ASSERT_NE(m_cache.GetCellOffsetCountTexture(), nullptr);
-    const uint32_t r = 16;
+    const uint32_t r = m_cache.GetGridResolution();
     const std::vector<uint32_t> words = CountWords();
     const uint32_t count = words[0], total = words[1];
-    ASSERT_GT(count, 500u);
+    ASSERT_GT(count, minimum);
     const std::vector<std::array<uint32_t, 4>> records = Records();
     const std::vector<std::array<float, 4>> lit = Lights();
     auto cellIndex = [](const std::array<uint32_t, 3>& c, uint32_t n) { return (c[2] * n + c[1]) * n + c[0]; };
@@ -336,6 +337,41 @@ TEST_F(PointCacheNodeGpuTest, CellsAndHierarchyMatchACpuBuild)
         level = parent;
         if (s == 1) break;
     }
+}
+
+Tessarine::Scenegraph::LightRecord PointCacheTiltedLight()
+{
+    Tessarine::Scenegraph::LightRecord light;
+    light.kind = 0;
+    light.direction = Tessarine::Core::Vector3(0.3f, 0.4f, 0.866f);
+    std::fill(light.colour, light.colour + 4, 1.0f);
+    return light;
+}
+
+TEST_F(PointCacheNodeGpuTest, CellsAndHierarchyMatchACpuBuild)
+{
+    Capture(0.125f, {PointCacheTiltedLight()});
+    ExpectCellsAndHierarchyOfThePoints(500);
+}
+
+// The square, then no object, then the square at half its size nearer the
+// box's front: the third frame's cells and hierarchy hold its points only.
+TEST_F(PointCacheNodeGpuTest, AMovedSquareLeavesNoCellOfAnEarlierFrame)
+{
+    Capture(0.125f, {PointCacheTiltedLight()});
+    ASSERT_NE(m_cache.GetHierarchyVolume(), nullptr);
+    m_manager->ResetFrame();
+    m_object.m_enabled = false;
+    Capture(0.125f, {PointCacheTiltedLight()});
+    EXPECT_EQ(m_cache.GetPointBuffer(), nullptr);
+    EXPECT_EQ(m_cache.GetCellOffsetCountTexture(), nullptr);
+    EXPECT_EQ(m_cache.GetHierarchyVolume(), nullptr);
+    m_manager->ResetFrame();
+    m_object.m_enabled = true;
+    Tessarine::Core::Matrix44 world;
+    world.SetRows(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, -0.4f, 1);
+    Capture(0.125f, {PointCacheTiltedLight()}, world);
+    ExpectCellsAndHierarchyOfThePoints(150);
 }
 
 } // namespace

@@ -16,6 +16,15 @@
 // 0 means empty. Light results are four half floats per record: red |
 // green << 16, blue | alpha << 16.
 //
+// The cell and hierarchy passes follow the occupied cells, not the grid:
+// counting appends each cell that receives its first point to level 0's
+// list, and each hierarchy level appends the parents of its non-empty
+// cells to the next level's list (the parent's entry is claimed with a
+// mark that the next level overwrites). The lists (cells packed x | y << 8
+// | z << 16, level L's run from its start, RWCellListCounts[L] of them)
+// outlive the job: the next job zeroes the volumes through them, so every
+// cell outside the lists reads 0 without a pass over the whole grid.
+//
 // Every index read from a buffer or texture is bounded by its size.
 #include "DeferredLightingCommon.h"
 
@@ -50,10 +59,21 @@ Texture3D<uint2> CellOffsetCountBuffer : CELLOFFSETCOUNTBUFFER;
 RWTexture3D<uint2> RWCellOffsetCountBuffer : RWCELLOFFSETCOUNTBUFFER;
 RWByteAddressBuffer RWCounterBuffer : RWCOUNTERBUFFER;
 Texture3D<uint> HierarchyTexture : HIERARCHYTEXTURE;
-// The level below the one being built, as a volume of its own (a texture
-// can not be read while one of its levels is written).
-Texture3D<uint> HierarchyLevelBelow : HIERARCHYLEVELBELOW;
 RWTexture3D<uint> RWHierarchyTexture : RWHIERARCHYTEXTURE;
+// The level below and the level above the one written, as views of their
+// own levels of the same volume.
+RWTexture3D<uint> RWHierarchyBelow : RWHIERARCHYBELOW;
+RWTexture3D<uint> RWHierarchyParent : RWHIERARCHYPARENT;
+
+RWStructuredBuffer<uint> RWCellList : RWCELLLIST;
+RWStructuredBuffer<uint> RWCellListCounts : RWCELLLISTCOUNTS;
+// The list read (one thread per entry) and the list appended to.
+uint CellListLevel : CELLLISTLEVEL;
+uint CellListStart : CELLLISTSTART;
+uint CellListCapacity : CELLLISTCAPACITY;
+uint AppendListStart : APPENDLISTSTART;
+uint AppendListCapacity : APPENDLISTCAPACITY;
+uint HasParentLevel : HASPARENTLEVEL;
 
 BlendState NoBlend { BlendEnable[0] = FALSE; };
 DepthStencilState DepthState { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = LESS_EQUAL; };
@@ -116,27 +136,99 @@ void ClampPointCountCS()
     RWPointCountElements[0].Value = count;
 }
 
+// ---- cell lists
+
+static const uint kClaimedCell = 0xFFFFFFFF;
+
+uint PackCell(uint3 c) { return (c.x & 255) | ((c.y & 255) << 8) | ((c.z & 255) << 16); }
+uint3 UnpackCell(uint v) { return uint3(v & 255, (v >> 8) & 255, (v >> 16) & 255); }
+
+// Entry i of the list read; false past its end.
+bool ListedCell(uint i, out uint3 cell)
+{
+    cell = uint3(0, 0, 0);
+    uint n, stride;
+    RWCellList.GetDimensions(n, stride);
+    if (i >= min(RWCellListCounts[CellListLevel], CellListCapacity) || CellListStart + i >= n)
+        return false;
+    cell = UnpackCell(RWCellList[CellListStart + i]);
+    return true;
+}
+
+// The cell onto the list appended to, as its next entry (level 0 appends
+// to its own list, every other level to its parent's).
+void AppendCell(uint level, uint3 cell)
+{
+    uint slot, n, stride;
+    InterlockedAdd(RWCellListCounts[level], 1, slot);
+    RWCellList.GetDimensions(n, stride);
+    if (slot < AppendListCapacity && AppendListStart + slot < n)
+        RWCellList[AppendListStart + slot] = PackCell(cell);
+}
+
+// The parent of a non-empty cell onto the next level's list, once.
+void ClaimParent(uint3 cell)
+{
+    if (HasParentLevel == 0)
+        return;
+    const uint3 parent = cell >> 1;
+    uint previous;
+    InterlockedCompareExchange(RWHierarchyParent[parent], 0, kClaimedCell, previous);
+    if (previous == 0)
+        AppendCell(CellListLevel + 1, parent);
+}
+
+// The cells listed by the last job back to 0: level 0 in all three
+// volumes, the levels above in the hierarchy.
+[numthreads(256, 1, 1)]
+void ClearListedCellsCS(uint3 id : SV_DispatchThreadID)
+{
+    uint3 cell;
+    if (!ListedCell(id.x, cell) || any(cell >= GridCells()))
+        return;
+    RWCellCountBuffer[cell] = 0;
+    RWCellOffsetCountBuffer[cell] = uint2(0, 0);
+    RWHierarchyTexture[cell] = 0;
+}
+
+[numthreads(256, 1, 1)]
+void ClearListedHierarchyCellsCS(uint3 id : SV_DispatchThreadID)
+{
+    uint3 cell;
+    if (!ListedCell(id.x, cell) || any(cell >= max(CurrentLevelResolution, 1)))
+        return;
+    RWHierarchyTexture[cell] = 0;
+}
+
 // ---- cells
 
+// A cell's first point lists the cell.
 [numthreads(256, 1, 1)]
 void CountPointsInCellsCS(uint3 id : SV_DispatchThreadID)
 {
     if (id.x >= PointTotal())
         return;
+    const uint3 cell = CellOf(PointBuffer[id.x].Value);
     uint previous;
-    InterlockedAdd(RWCellCountBuffer[CellOf(PointBuffer[id.x].Value)], 1, previous);
+    InterlockedAdd(RWCellCountBuffer[cell], 1, previous);
+    if (previous == 0)
+        AppendCell(0, cell);
 }
 
-[numthreads(4, 4, 4)]
+// One thread per listed cell; the count goes back to 0 for the slots that
+// AssignPointsToCells takes.
+[numthreads(256, 1, 1)]
 void GenerateCellOffsetsCS(uint3 id : SV_DispatchThreadID)
 {
-    if (any(id >= GridCells()))
+    uint3 cell;
+    if (!ListedCell(id.x, cell) || any(cell >= GridCells()))
         return;
-    const uint count = CellCountBuffer[id];
+    const uint count = RWCellCountBuffer[cell];
+    RWCellCountBuffer[cell] = 0;
     uint offset = 0;
     if (count > 0)
         RWCounterBuffer.InterlockedAdd(0, count, offset);
-    RWCellOffsetCountBuffer[id] = uint2(offset, count);
+    RWCellOffsetCountBuffer[cell] = uint2(offset, count);
 }
 
 // PointBuffer is the appended order, RWPointBuffer the sorted one.
@@ -175,13 +267,14 @@ uint4 AggregatedRecord(float3 grid, float3 colour, float3 normal)
     return uint4(q.x | (q.y << 16), q.z & 0xFFFF, PackTriple(colour), PackTriple(normal * 0.5 + 0.5));
 }
 
-[numthreads(4, 4, 4)]
+// One thread per listed cell.
+[numthreads(256, 1, 1)]
 void GenerateHierarchyLevel0CS(uint3 id : SV_DispatchThreadID)
 {
-    const uint3 r = GridCells();
-    if (any(id >= r))
+    uint3 cell;
+    if (!ListedCell(id.x, cell) || any(cell >= GridCells()))
         return;
-    const uint2 oc = CellOffsetCountBuffer[id];
+    const uint2 oc = CellOffsetCountBuffer[cell];
     uint total, stride;
     RWPointBuffer.GetDimensions(total, stride);
     const uint first = min(oc.x, total), last = min(oc.x + oc.y, min(total, RWPointCountBuffer.Load(0)));
@@ -205,15 +298,19 @@ void GenerateHierarchyLevel0CS(uint3 id : SV_DispatchThreadID)
             RWLightResultBuffer[index].Value = PackLight(float4(light * k, 0.0));
         }
     }
-    RWHierarchyTexture[id] = index;
+    RWHierarchyTexture[cell] = index;
+    if (index != 0)
+        ClaimParent(cell);
 }
 
-// Level CurrentHierarchyLevel from the one below it.
-[numthreads(4, 4, 4)]
-void GenerateHierarchyLevelCS(uint3 id : SV_DispatchThreadID)
+// Level CurrentHierarchyLevel from the one below it, one thread per listed
+// cell.
+[numthreads(256, 1, 1)]
+void GenerateHierarchyLevelCS(uint3 listed : SV_DispatchThreadID)
 {
     const uint3 r = max(CurrentLevelResolution, 1);
-    if (any(id >= r))
+    uint3 id;
+    if (!ListedCell(listed.x, id) || any(id >= r))
         return;
     const uint below = CurrentHierarchyLevel - 1;
     const uint3 childCells = max(GridCells() >> below, 1);
@@ -224,7 +321,7 @@ void GenerateHierarchyLevelCS(uint3 id : SV_DispatchThreadID)
         const uint3 child = id * 2 + uint3(c & 1, (c >> 1) & 1, c >> 2);
         if (any(child >= childCells))
             continue;
-        const uint h = HierarchyLevelBelow.Load(int4(child, 0));
+        const uint h = RWHierarchyBelow[child];
         if (h == 0)
             continue;
         found = true;
@@ -241,6 +338,8 @@ void GenerateHierarchyLevelCS(uint3 id : SV_DispatchThreadID)
         }
     }
     RWHierarchyTexture[id] = index;
+    if (index != 0)
+        ClaimParent(id);
 }
 
 // Emissive light: the material's luminosity times the point's colour.
@@ -260,7 +359,8 @@ void ApplyLightColourPointsCS(uint3 id : SV_DispatchThreadID)
 }
 
 // The points as the deferred renderer lights them: world position in half
-// floats, 8-bit colour, octahedral normal.
+// floats, 8-bit colour, octahedral normal. Each point's light result starts
+// at 0 here (records past the points are written whole by the hierarchy).
 [numthreads(256, 1, 1)]
 void PreparePointLightingCS(uint3 id : SV_DispatchThreadID)
 {
@@ -268,6 +368,8 @@ void PreparePointLightingCS(uint3 id : SV_DispatchThreadID)
     RWLightingPoints.GetDimensions(n, stride);
     if (id.x >= min(PointTotal(), n))
         return;
+    if (id.x < LightCapacity())
+        RWLightResultBuffer[id.x].Value = uint2(0, 0);
     const uint4 p = PointBuffer[id.x].Value;
     const float3 world = mul(float4(PointGrid(p), 1.0), GridToWorld).xyz;
     const float3 normal = PointNormal(p);
@@ -328,6 +430,8 @@ float4 DebugPS(DebugVertex i) : SV_Target { return i.colour; }
 
 technique11 CountPointsInCells { pass p0 { SetComputeShader(CompileShader(cs_5_0, CountPointsInCellsCS())); } }
 technique11 GenerateCellOffsets { pass p0 { SetComputeShader(CompileShader(cs_5_0, GenerateCellOffsetsCS())); } }
+technique11 ClearListedCells { pass p0 { SetComputeShader(CompileShader(cs_5_0, ClearListedCellsCS())); } }
+technique11 ClearListedHierarchyCells { pass p0 { SetComputeShader(CompileShader(cs_5_0, ClearListedHierarchyCellsCS())); } }
 technique11 AssignPointsToCells { pass p0 { SetComputeShader(CompileShader(cs_5_0, AssignPointsToCellsCS())); } }
 technique11 GenerateHierarchyLevel0 { pass p0 { SetComputeShader(CompileShader(cs_5_0, GenerateHierarchyLevel0CS())); } }
 technique11 GenerateHierarchyLevel { pass p0 { SetComputeShader(CompileShader(cs_5_0, GenerateHierarchyLevelCS())); } }
