@@ -112,6 +112,14 @@ bool PathVisible(float3 a, float3 b)
     return TraceTriangleOctreeWorld(a, d / l, l * 0.999, OCTREE_NO_TRIANGLE, distance, bary) == OCTREE_NO_TRIANGLE;
 }
 
+// A packed light's falloff at a distance: 1 up to the inner distance, 0
+// past the outer one.
+float PathLightFalloff(DeferredLight light, float distance)
+{
+    if (light.m_attenuationOuter <= light.m_attenuationInner) return 1.0;
+    return 1.0 - smoothstep(light.m_attenuationInner, light.m_attenuationOuter, distance);
+}
+
 // Light of the packed lights arriving at a surface point: colour times the
 // cosine times the falloff between the inner and outer distances, when the
 // light is visible (the deferred renderer's omni model).
@@ -128,9 +136,7 @@ float3 PathDirectLight(float3 p, float3 n)
         float3 l = d / distance;
         float cosine = dot(n, l);
         if (cosine <= 0.0) continue;
-        float falloff = 1.0;
-        if (light.m_attenuationOuter > light.m_attenuationInner)
-            falloff = 1.0 - smoothstep(light.m_attenuationInner, light.m_attenuationOuter, distance);
+        float falloff = PathLightFalloff(light, distance);
         if (falloff <= 0.0) continue;
         if (PathVisible(p + n * 1e-3, lp)) sum += light.m_colour.rgb * cosine * falloff;
     }
