@@ -430,12 +430,11 @@ std::vector<OctreeTriangle> OctreeRoomSlabs()
     return world;
 }
 
-// Not passing yet: of the 400,000-odd fine cells the walls overlap, two
-// lose their wall: cell (15, 16, 249) the back wall's upper-left half and
-// cell (15, 16, 6) the front wall's, although the cells' counts equal the
-// CPU's (2): the second slot holds another triangle, as when a write is
-// dropped past the room its coarse voxel reserved. No ray of the 4,096
-// leaves the room.
+// Where a wall's two halves meet on a coarse voxel's corner, the half that
+// only touches the corner passed the fine test of the cell there and failed
+// the coarse test of its voxel: the cell's list ran one past the room the
+// voxel reserved, and the half covering the cell lost its slot (cells
+// (15, 16, 6) and (15, 16, 249) of this room).
 TEST_F(TriangleOctreeGpuTest, WallSizedTrianglesAreListedInEveryCellTheyCross)
 {
     // Triangles crossing the whole grid give one thread long runs of cells:
