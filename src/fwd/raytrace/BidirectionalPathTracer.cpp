@@ -99,7 +99,13 @@ BaseShader* BidirectionalPathTracer::GetEffect()
     return m_sharedEffect.Get();
 }
 
-void BidirectionalPathTracer::ReleaseLightPaths() { Raytrace::GiveBack(m_emissiveTriangles); Raytrace::GiveBack(m_emissiveCount); }
+void BidirectionalPathTracer::ReleaseLightPaths()
+{
+    Raytrace::GiveBack(m_emissiveTriangles);
+    Raytrace::GiveBack(m_emissiveCount);
+    Raytrace::GiveBack(m_lightPathNodes);
+    Raytrace::GiveBack(m_lightPathRuns);
+}
 
 void BidirectionalPathTracer::ReleaseOutput()
 {
@@ -194,7 +200,7 @@ void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manag
 
     switch (m_mode) {
     case kDirectLighting:
-        TraceLightPaths(context, octree);
+        ListEmissiveTriangles(context);
         TraceShadowMode(context, "TraceDirectLight", "TraceDirectLighting", rays);
         break;
     case kAmbientOcclusion:
@@ -222,10 +228,10 @@ void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manag
     context->m_currentRenderLayer = callerLayer;
 }
 
-void BidirectionalPathTracer::TraceLightPaths(RenderContext* context, TriangleOctree* /*octree*/)
+void BidirectionalPathTracer::ListEmissiveTriangles(RenderContext* context)
 {
     // The emissive triangles are listed from the captured triangles first:
-    // the light rays start on them.
+    // the light samples and light rays start on them.
     BaseShader* e = GetEffect();
     ReleaseLightPaths();
     D3D11::StructuredBuffer* emissive = Raytrace::BorrowBuffer(kEmissiveTriangles, 4);
@@ -250,18 +256,91 @@ void BidirectionalPathTracer::TraceLightPaths(RenderContext* context, TriangleOc
     m_emissiveCount = emissiveCount;
 }
 
+void BidirectionalPathTracer::TraceLightPaths(RenderContext* context, uint32_t lightRays)
+{
+    BaseShader* e = GetEffect();
+    ListEmissiveTriangles(context);
+    m_lastLightRays = 0;
+    Raytrace::BindUInt(e, "NUMLIGHTRAYS", 0);
+    if (!lightRays || !m_emissiveTriangles || !m_emissiveCount) return;
+    constexpr uint32_t voxels = kLightPathVoxels * kLightPathVoxels * kLightPathVoxels;
+    const uint32_t nodes = lightRays * kLightPathDepth;
+    D3D11::StructuredBuffer* rays = Raytrace::BorrowBuffer(lightRays, kRayStride);
+    D3D11::StructuredBuffer* counter = Raytrace::BorrowBuffer(4, 4);
+    D3D11::StructuredBuffer* linked = Raytrace::BorrowBuffer(nodes, kLightPathNodeSize);
+    D3D11::StructuredBuffer* heads = Raytrace::BorrowBuffer(voxels, 4);
+    D3D11::StructuredBuffer* runs = Raytrace::BorrowBuffer(voxels, 8);
+    D3D11::StructuredBuffer* expanded = Raytrace::BorrowBuffer(nodes, kLightPathNodeSize);
+    auto unbind = [e](const char* semantic) {
+        Raytrace::Bind(e, semantic, static_cast<D3D11::StructuredBuffer*>(nullptr));
+    };
+    if (rays && counter && linked && heads && runs && expanded) {
+        Raytrace::BindUInt(e, "NUMLIGHTRAYS", lightRays);
+        const uint32_t groups = CoveringGroups(lightRays, kRayGroupSize);
+        {
+            GpuMarker marker("GenerateLightRays");
+            Raytrace::Bind(e, "RWLIGHTRAYBUFFER", rays);
+            Raytrace::Run(e, context, "BidirGenerateLightRays", groups, 1, 1);
+            unbind("RWLIGHTRAYBUFFER");
+        }
+        {
+            // Every vertex becomes a node linked into its coarse voxel's list.
+            GpuMarker marker("TraceLightRays");
+            counter->ClearUnorderedAccessView(0);
+            heads->ClearUnorderedAccessView(0xFFFFFFFFu);
+            Raytrace::Bind(e, "BIDIRRAYBUFFER", rays);
+            Raytrace::Bind(e, "RWLIGHTPATHNODELISTBUFFER", linked);
+            Raytrace::Bind(e, "RWLIGHTPATHHITLISTBUFFER", heads);
+            Raytrace::Bind(e, "RWCOUNTERBUFFER", counter);
+            Raytrace::Run(e, context, "BidirTraceLightPaths2", groups, 1, 1);
+            unbind("RWLIGHTPATHHITLISTBUFFER");
+        }
+        {
+            // Each voxel's list copied into one contiguous run.
+            GpuMarker marker("ExpandLightPathHitList");
+            counter->ClearUnorderedAccessView(0);
+            Raytrace::Bind(e, "LIGHTPATHNODELISTBUFFER", linked);
+            Raytrace::Bind(e, "LIGHTPATHHITLISTBUFFER", heads);
+            Raytrace::Bind(e, "RWLIGHTPATHNODELISTBUFFER", expanded);
+            Raytrace::Bind(e, "RWLIGHTPATHHITOFFSETCOUNTBUFFER", runs);
+            const uint32_t n = kLightPathVoxels / 4;
+            Raytrace::Run(e, context, "ExpandLightPathHitList", n, n, n);
+            unbind("RWLIGHTPATHNODELISTBUFFER");
+            unbind("RWLIGHTPATHHITOFFSETCOUNTBUFFER");
+            unbind("RWCOUNTERBUFFER");
+            unbind("LIGHTPATHHITLISTBUFFER");
+        }
+        Raytrace::Bind(e, "LIGHTPATHNODELISTBUFFER", expanded);
+        Raytrace::Bind(e, "LIGHTPATHHITOFFSETCOUNTBUFFER", runs);
+        m_lightPathNodes = expanded;
+        m_lightPathRuns = runs;
+        expanded = runs = nullptr;
+        m_lastLightRays = lightRays;
+    } else {
+        Raytrace::BindUInt(e, "NUMLIGHTRAYS", 0);
+    }
+    Raytrace::GiveBack(rays);
+    Raytrace::GiveBack(counter);
+    Raytrace::GiveBack(linked);
+    Raytrace::GiveBack(heads);
+    Raytrace::GiveBack(runs);
+    Raytrace::GiveBack(expanded);
+}
+
 void BidirectionalPathTracer::TraceEyePaths(RenderContext* context, D3D11::StructuredBuffer* rays,
                                             D3D11::StructuredBuffer* rayCount)
 {
     BaseShader* e = GetEffect();
     const bool toSkybox = m_mode == kEyeToSkybox;
-    if (!toSkybox) TraceLightPaths(context, nullptr);
+    // One light path per ray the caller's buffer holds.
+    if (!toSkybox) TraceLightPaths(context, m_lightPaths ? std::min(rays->GetElementCount(), kLightRays) : 0);
     Raytrace::Bind(e, "RAYINPUTCOUNTBUFFER", rayCount);
     Raytrace::Bind(e, "BIDIRRAYBUFFER", rays);
     Raytrace::Bind(e, "RWOUTPUTBUFFER", m_outputBuffer);
     GpuMarker marker("TraceEyeRays");
     PathTracerRunOverRays(e, context, toSkybox ? "BidirTraceEyeToSkyboxPaths" : "BidirTraceEyePaths", rays);
     Raytrace::Bind(e, "RWOUTPUTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    Raytrace::BindUInt(e, "NUMLIGHTRAYS", 0);
     ReleaseLightPaths();
 }
 

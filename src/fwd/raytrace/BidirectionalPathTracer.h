@@ -10,6 +10,11 @@
 // emissive triangles and the packed lights), 1 ambient occlusion, 2 direct
 // lighting, 3 final gathering from a voxel lighting cache, 4 eye paths to
 // the sky box. Any other value traces bidirectionally.
+//
+// A bidirectional trace starts one light path per ray of the caller's
+// buffer (at most kLightRays): they leave the emissive triangles and the
+// packed lights, and their surface vertices, bucketed by coarse voxel of
+// the octree, are joined with the eye vertices of the same voxel.
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
@@ -45,6 +50,11 @@ public:
     static constexpr uint32_t kLightRays = 262144;
     static constexpr uint32_t kEmissiveTriangles = 131072;
     static constexpr uint32_t kRefinementRays = 262144;
+    // Surface vertices one light path stores, and the coarse voxels its
+    // vertices are bucketed in (per axis).
+    static constexpr uint32_t kLightPathDepth = 3;
+    static constexpr uint32_t kLightPathVoxels = 64;
+    static constexpr uint32_t kLightPathNodeSize = 48;
     static constexpr uint32_t kRayGroupSize = 64;
     static constexpr uint32_t kRayStride = 64;
     // Ambient-occlusion rays one pass traces per ray.
@@ -79,6 +89,9 @@ public:
     float m_envmapBrightness = 1.0f;
     // Light-record kinds packed (bit k for kind k): omni, spot and area.
     uint32_t m_lightKindMask = 0xE;
+    // Off, bidirectional traces build no light paths: the eye paths alone
+    // with their light samples (the same result, other noise).
+    bool m_lightPaths = true;
 
     uint32_t GetIterationCounter() const { return m_iterationCounter; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }
@@ -86,6 +99,8 @@ public:
     uint32_t GetLastSeed() const { return m_lastSeed; }
     uint32_t GetLastAmbientOcclusionRays() const { return m_lastRays; }
     uint32_t GetLastLightCount() const { return m_lastLightCount; }
+    // Light paths the last bidirectional trace started (0 for none).
+    uint32_t GetLastLightRays() const { return m_lastLightRays; }
     float GetLastReprojectWeight() const { return m_lastReprojectWeight; }
     const Core::Matrix44& GetPreviousView() const { return m_previousView; }
 
@@ -93,7 +108,8 @@ private:
     void BindSceneParameters(RenderContext* context, RenderManager* manager, TriangleOctree* octree,
                              D3D11::TextureArray* skybox, float emissiveScale);
     void BindLights(RenderContext* context, TriangleOctree* octree);
-    void TraceLightPaths(RenderContext* context, TriangleOctree* octree);
+    void ListEmissiveTriangles(RenderContext* context);
+    void TraceLightPaths(RenderContext* context, uint32_t lightRays);
     void TraceShadowMode(RenderContext* context, const char* technique, const char* section,
                          D3D11::StructuredBuffer* rays);
     void TraceEyePaths(RenderContext* context, D3D11::StructuredBuffer* rays, D3D11::StructuredBuffer* rayCount);
@@ -110,6 +126,8 @@ private:
     D3D11::StructuredBuffer* m_outputBuffer = nullptr;     // borrowed
     D3D11::StructuredBuffer* m_emissiveTriangles = nullptr; // borrowed for one trace
     D3D11::StructuredBuffer* m_emissiveCount = nullptr;
+    D3D11::StructuredBuffer* m_lightPathNodes = nullptr; // the expanded runs, for one trace
+    D3D11::StructuredBuffer* m_lightPathRuns = nullptr;
     D3D11::StructuredBuffer* m_previousShadowResult = nullptr; // borrowed
 
     Core::Matrix44 m_previousView;
@@ -119,6 +137,7 @@ private:
     uint32_t m_lastSeed = 0;
     uint32_t m_lastRays = 0;
     uint32_t m_lastLightCount = 0;
+    uint32_t m_lastLightRays = 0;
     float m_lastReprojectWeight = 0.0f;
 };
 

@@ -398,6 +398,129 @@ TEST_F(TriangleOctreeGpuTest, RandomRaysHitWhatBruteForceHits)
     EXPECT_GT(hitCount, int(kRays) / 4);
 }
 
+// The six wall slabs of a closed room (12 triangles each, the inner faces
+// crossing the whole box), placed as the path-traced room document places
+// them in its octree's box.
+std::vector<OctreeTriangle> OctreeRoomSlabs()
+{
+    struct Slab {
+        OctreeVec3 centre, half;
+    } slabs[] = {
+        {{0, -0.1f, 0}, {2.2f, 0.1f, 2.2f}},  {{0, 4.1f, 0}, {2.2f, 0.1f, 2.2f}},
+        {{0, 2, 2.1f}, {2.2f, 2.2f, 0.1f}},   {{0, 2, -2.1f}, {2.2f, 2.2f, 0.1f}},
+        {{-2.1f, 2, 0}, {0.1f, 2.2f, 2.2f}}, {{2.1f, 2, 0}, {0.1f, 2.2f, 2.2f}},
+    };
+    // The room's box: centre (0, 2, 0), half extent 2.1.
+    auto box = [](const OctreeVec3& p) { return OctreeVec3{p[0] / 2.1f, (p[1] - 2.0f) / 2.1f, p[2] / 2.1f}; };
+    std::vector<OctreeTriangle> world;
+    for (const Slab& s : slabs) {
+        auto corner = [&](int i) {
+            return box({s.centre[0] + (i & 1 ? s.half[0] : -s.half[0]), s.centre[1] + (i & 2 ? s.half[1] : -s.half[1]),
+                        s.centre[2] + (i & 4 ? s.half[2] : -s.half[2])});
+        };
+        // Each face as two triangles: (axis a, side) with corners c0..c3.
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = 0; side < 2; ++side) {
+                const int bit = 1 << axis, u = 1 << ((axis + 1) % 3), v = 1 << ((axis + 2) % 3);
+                const int base = side ? bit : 0;
+                world.push_back(OctreeWorld(corner(base), corner(base | u), corner(base | u | v)));
+                world.push_back(OctreeWorld(corner(base), corner(base | u | v), corner(base | v)));
+            }
+    }
+    return world;
+}
+
+// Where a wall's two halves meet on a coarse voxel's corner, the half that
+// only touches the corner passed the fine test of the cell there and failed
+// the coarse test of its voxel: the cell's list ran one past the room the
+// voxel reserved, and the half covering the cell lost its slot (cells
+// (15, 16, 6) and (15, 16, 249) of this room).
+TEST_F(TriangleOctreeGpuTest, WallSizedTrianglesAreListedInEveryCellTheyCross)
+{
+    // Triangles crossing the whole grid give one thread long runs of cells:
+    // every fine cell each wall overlaps lists it, as the CPU build does,
+    // and rays from inside the room all meet a wall.
+    const std::vector<OctreeTriangle> world = OctreeRoomSlabs();
+    constexpr uint32_t kRays = 4096;
+    std::mt19937 random(61);
+    std::uniform_real_distribution<float> inside(0.1f, 0.9f), any(-1.0f, 1.0f);
+    std::vector<float> rays;
+    for (uint32_t i = 0; i < kRays; ++i) {
+        OctreeVec3 d;
+        do {
+            d = {any(random), any(random), any(random)};
+        } while (OctreeDot(d, d) > 1.0f || OctreeDot(d, d) < 1e-4f);
+        const float l = std::sqrt(OctreeDot(d, d));
+        rays.insert(rays.end(), {inside(random), inside(random), inside(random), 1.0f, d[0] / l, d[1] / l, d[2] / l, 0.0f});
+    }
+    Tessarine::Fwd::ShaderInclude include;
+    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+    const std::string source = ReadTestData("fwd/triangle-octree-rays.fx");
+    ASSERT_TRUE(effect->CreateFromSource("TriangleOctreeRays.fx", source.c_str(), source.size(), &include, nullptr, 0))
+        << effect->GetErrors();
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> rayBuffer(Fwd::ObjectCompute::Make(kRays * 2, 16, rays.data()));
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> hitBuffer(Fwd::ObjectCompute::Make(kRays, 16, nullptr, true));
+    std::vector<float> hits;
+    const OctreeReadback r = Build(world, true, [&](Octree& octree) {
+        octree.BindToShader(effect.Get());
+        Fwd::ObjectCompute::Bind(effect.Get(), "RAYBUFFER", rayBuffer.Get());
+        Fwd::ObjectCompute::Bind(effect.Get(), "RWHITBUFFER", hitBuffer.Get());
+        Fwd::ObjectCompute::BindUInt(effect.Get(), "NUMRAYS", kRays);
+        EXPECT_TRUE(Fwd::ObjectCompute::Run(effect.Get(), "TraceRays", kRays, m_context.get()));
+        hits = ReadBack<float>(hitBuffer.Get());
+    });
+    ASSERT_EQ(r.triangles.size(), world.size());
+    // Every fine cell a wall overlaps by more than touching (the CPU test
+    // with the cell shrunk by a hundred-thousandth) lists it; cells the
+    // walls only touch may go either way between CPU and GPU rounding.
+    const int R = int(Octree::kVoxelResolution), F = int(Octree::kFineResolution), B = int(Octree::kBrickSize);
+    ASSERT_EQ(r.bricks.size(), size_t(R) * R * R);
+    const float size = 1.0f / float(F);
+    int missing = 0, overlaps = 0;
+    for (uint32_t i = 0; i < r.triangles.size(); ++i) {
+        const OctreeTriangle& t = r.triangles[i];
+        if (!OctreeReferenceKeeps(t)) continue;
+        int first[3], last[3];
+        for (int a = 0; a < 3; ++a) {
+            const float lo = std::min(t.v[0][a], std::min(t.v[1][a], t.v[2][a])) * float(F);
+            const float hi = std::max(t.v[0][a], std::max(t.v[1][a], t.v[2][a])) * float(F);
+            first[a] = std::max(int(std::floor(lo)) - 1, 0);
+            last[a] = std::min(int(std::floor(hi)) + 1, F - 1);
+        }
+        for (int z = first[2]; z <= last[2]; ++z)
+            for (int y = first[1]; y <= last[1]; ++y)
+                for (int x = first[0]; x <= last[0]; ++x) {
+                    const OctreeVec3 centre = {(float(x) + 0.5f) * size, (float(y) + 0.5f) * size,
+                                               (float(z) + 0.5f) * size};
+                    if (!OctreeReferenceOverlap(centre, 0.49999f * size, t)) continue;
+                    ++overlaps;
+                    const uint32_t location = r.bricks[size_t(x / B + R * (y / B + R * (z / B)))];
+                    bool listed = false;
+                    if (location != Octree::kEmptyBrick) {
+                        const size_t texel = size_t((location >> 16) + uint32_t(y % B)) * Octree::kCellTextureWidth +
+                                             (location & 0xFFFF) + uint32_t(x % B + 4 * (z % B));
+                        for (uint32_t k = 0; k < r.counts[texel]; ++k)
+                            listed = listed || r.indices[r.offsets[texel] + k] == i;
+                    }
+                    if (!listed && ++missing <= 5)
+                        ADD_FAILURE() << "triangle " << i << " missing from cell " << x << "," << y << "," << z;
+                }
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_GT(overlaps, 6 * 256 * 256);
+    ASSERT_EQ(hits.size(), size_t(kRays) * 4);
+    int escaped = 0;
+    for (uint32_t i = 0; i < kRays; ++i) {
+        uint32_t got;
+        std::memcpy(&got, &hits[4 * i], 4);
+        if (got == 0xFFFFFFFFu && ++escaped <= 5)
+            ADD_FAILURE() << "ray " << i << " from " << rays[8 * i] << "," << rays[8 * i + 1] << "," << rays[8 * i + 2]
+                          << " along " << rays[8 * i + 4] << "," << rays[8 * i + 5] << "," << rays[8 * i + 6]
+                          << " left the room";
+    }
+    EXPECT_EQ(escaped, 0);
+}
+
 } // namespace
 
 // The light cache of a "Triangle Octree" node: one lit triangle in the

@@ -112,6 +112,14 @@ bool PathVisible(float3 a, float3 b)
     return TraceTriangleOctreeWorld(a, d / l, l * 0.999, OCTREE_NO_TRIANGLE, distance, bary) == OCTREE_NO_TRIANGLE;
 }
 
+// A packed light's falloff at a distance: 1 up to the inner distance, 0
+// past the outer one.
+float PathLightFalloff(DeferredLight light, float distance)
+{
+    if (light.m_attenuationOuter <= light.m_attenuationInner) return 1.0;
+    return 1.0 - smoothstep(light.m_attenuationInner, light.m_attenuationOuter, distance);
+}
+
 // Light of one packed light arriving at a surface point, nothing in the
 // way: colour times the cosine times the falloff between the inner and
 // outer distances (world units; the deferred renderer's omni model). lp is
@@ -124,10 +132,7 @@ float3 PathOmniLight(DeferredLight light, float3 p, float3 n, out float3 lp)
     if (distance <= 1e-5) return float3(0, 0, 0);
     float cosine = dot(n, d / distance);
     if (cosine <= 0.0) return float3(0, 0, 0);
-    float falloff = 1.0;
-    if (light.m_attenuationOuter > light.m_attenuationInner)
-        falloff = 1.0 - smoothstep(light.m_attenuationInner, light.m_attenuationOuter, distance);
-    return light.m_colour.rgb * cosine * max(falloff, 0.0);
+    return light.m_colour.rgb * cosine * max(PathLightFalloff(light, distance), 0.0);
 }
 
 // The packed lights' light at a surface point, where each is visible.

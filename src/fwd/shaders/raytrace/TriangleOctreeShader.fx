@@ -5,7 +5,8 @@
 //   coarse voxel the triangle overlaps, one triangle (RWVOXELTRICOUNTBUFFER).
 // - "AllocateBricksTexture": one thread per coarse voxel gives each
 //   occupied voxel a brick of the cell textures and room for its count of
-//   triangles in every one of its 64 cells (counter 0: slots, counter 1:
+//   triangles, and OCTREE_CELL_SLACK more, in every one of its 64 cells
+//   (counter 0: slots, counter 1:
 //   bricks). A voxel that would pass the 32,768 bricks or the index
 //   buffer's end stays empty, and counter 2 records it.
 // - "GenerateBrickCellDispatchCall": the brick count as dispatch arguments.
@@ -29,6 +30,12 @@
 #define OCTREE_CELL_TEXTURE_WIDTH 4096
 #define OCTREE_OVERFLOW_BRICKS 1
 #define OCTREE_OVERFLOW_SLOTS 2
+// Room each cell list keeps beyond its coarse voxel's triangle count: a
+// triangle that only touches a voxel corner can pass the fine test of a
+// cell at that corner and fail the coarse test of its voxel by rounding,
+// and a list one longer than its room lost its last writer, which may be
+// a triangle covering the cell.
+#define OCTREE_CELL_SLACK 2
 
 uint3 VoxelResolution : VOXELRESOLUTION;
 uint BrickSize : BRICKSIZE;
@@ -187,10 +194,11 @@ void AllocateBricksCS(uint3 id : SV_DispatchThreadID)
         RWBrickIndexTexture[id] = OCTREE_EMPTY;
         return;
     }
-    const uint slots = count * 64;
+    const uint room = count + OCTREE_CELL_SLACK;
+    const uint slots = room * 64;
     uint base;
     InterlockedAdd(RWCounterBuffer[0], slots, base);
-    if (count > capacity / 64 || base > capacity - slots) {
+    if (room > capacity / 64 || base > capacity - slots) {
         uint unused;
         InterlockedOr(RWCounterBuffer[2], OCTREE_OVERFLOW_SLOTS, unused);
         RWBrickIndexTexture[id] = OCTREE_EMPTY;
@@ -203,7 +211,7 @@ void AllocateBricksCS(uint3 id : SV_DispatchThreadID)
         id.x | (id.y << 8) | (id.z << 16) | 0xFF000000;
     RWBrickIndexTexture[id] = bx | (by << 16);
     for (uint r = 0; r < 4; ++r)
-        for (uint k = 0; k < 16; ++k) RWCellTriangleOffsetTexture[uint2(bx + k, by + r)] = base + (r * 16 + k) * count;
+        for (uint k = 0; k < 16; ++k) RWCellTriangleOffsetTexture[uint2(bx + k, by + r)] = base + (r * 16 + k) * room;
 }
 
 [numthreads(1, 1, 1)]
@@ -241,9 +249,9 @@ void FillCellsCS(uint3 id : SV_DispatchThreadID)
                 if (location == OCTREE_EMPTY) continue;
                 uint3 local = cell % B;
                 uint2 texel = uint2((location & 0xFFFF) + local.x + 4 * local.z, (location >> 16) + local.y);
-                // Room was reserved for every triangle of the coarse voxel;
-                // a list never passes it.
-                uint room = VoxelTriCountBuffer[voxel.x + R * (voxel.y + R * voxel.z)];
+                // Room was reserved for every triangle of the coarse voxel
+                // and a little more; a list never passes it.
+                uint room = VoxelTriCountBuffer[voxel.x + R * (voxel.y + R * voxel.z)] + OCTREE_CELL_SLACK;
                 uint slot;
                 InterlockedAdd(RWCellTriangleCountTexture[texel], 1u, slot);
                 uint at = CellTriangleOffsetTexture.Load(int3(texel, 0)) + slot;
