@@ -89,9 +89,10 @@ public:
     float m_envmapBrightness = 1.0f;
     // Light-record kinds packed (bit k for kind k): omni, spot and area.
     uint32_t m_lightKindMask = 0xE;
-    // Off, bidirectional traces build no light paths: the eye paths alone
-    // with their light samples (the same result, other noise).
-    bool m_lightPaths = true;
+    // On, bidirectional traces also build light paths and join them with
+    // the eye paths (the same result, other noise). Off by default: on a
+    // software rasteriser a played room's frame takes minutes with them.
+    bool m_lightPaths = false;
 
     uint32_t GetIterationCounter() const { return m_iterationCounter; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }
