@@ -189,18 +189,9 @@ void PointBasedGINode::AddDebugView(RenderContext* context, RenderManager* manag
     m_octreeGeometry->m_primitiveCount = uint32_t(side * side * side * 12);
     m_pointGeometry->m_vertexCount = m_pointGeometry->m_primitiveCount = PointCacheNode::kMaxPoints;
     BaseGeometry* const geometry[] = {m_pointGeometry.Get(), m_octreeGeometry.Get(), m_rasterGeometry.Get()};
-    const Core::Matrix44 savedWorld = context->m_world;
-    context->m_world.SetIdentity();
-    context->UpdateWorldMatrices();
-    EffectRenderElement* element = manager->AddEffectRenderElement(context, geometry[view], e);
-    context->m_world = savedWorld;
-    context->UpdateWorldMatrices();
+    EffectRenderElement* element =
+            PointCacheNode::AddDebugViewElement(context, manager, geometry[view], e, technique);
     if (!element) return;
-    for (int i = 0; i < 3; ++i) {
-        element->m_localBounds[i] = -1e6f;
-        element->m_localBounds[3 + i] = 1e6f;
-    }
-    element->AddPassOverride(1, technique);
     element->m_callbackUser = this;
     element->m_callback = [](void* user, EffectRenderElement* self, RenderContext* c, RenderManager*, int32_t,
                              BaseShader* effect) {

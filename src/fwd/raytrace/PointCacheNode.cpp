@@ -629,6 +629,25 @@ void PointCacheNode::BindOutputs()
     BindMatrix(e, "WORLDTOGRID", m_worldToGrid);
 }
 
+EffectRenderElement* PointCacheNode::AddDebugViewElement(RenderContext* context, RenderManager* manager,
+                                                         BaseGeometry* geometry, BaseShader* effect,
+                                                         D3D11::ShaderTechnique* technique)
+{
+    const Core::Matrix44 savedWorld = context->m_world;
+    context->m_world.SetIdentity();
+    context->UpdateWorldMatrices();
+    EffectRenderElement* element = manager->AddEffectRenderElement(context, geometry, effect);
+    context->m_world = savedWorld;
+    context->UpdateWorldMatrices();
+    if (!element) return nullptr;
+    for (int i = 0; i < 3; ++i) {
+        element->m_localBounds[i] = -1e6f;
+        element->m_localBounds[3 + i] = 1e6f;
+    }
+    element->AddPassOverride(1, technique);
+    return element;
+}
+
 void PointCacheNode::AddDebugView(RenderContext* context, RenderManager* manager)
 {
     BaseShader* e = m_effect ? m_effect : m_sharedEffect;
@@ -646,19 +665,9 @@ void PointCacheNode::AddDebugView(RenderContext* context, RenderManager* manager
     m_octreeGeometry->m_vertexCount = side * side * side * 36;
     m_octreeGeometry->m_primitiveCount = side * side * side * 12;
     m_pointGeometry->m_vertexCount = m_pointGeometry->m_primitiveCount = m_capacity;
-    const Core::Matrix44 savedWorld = context->m_world;
-    context->m_world.SetIdentity();
-    context->UpdateWorldMatrices();
-    EffectRenderElement* element =
-            manager->AddEffectRenderElement(context, points ? m_pointGeometry.Get() : m_octreeGeometry.Get(), e);
-    context->m_world = savedWorld;
-    context->UpdateWorldMatrices();
+    EffectRenderElement* element = AddDebugViewElement(
+            context, manager, points ? m_pointGeometry.Get() : m_octreeGeometry.Get(), e, technique);
     if (!element) return;
-    for (int i = 0; i < 3; ++i) {
-        element->m_localBounds[i] = -1e6f;
-        element->m_localBounds[3 + i] = 1e6f;
-    }
-    element->AddPassOverride(1, technique);
     element->m_callbackUser = this;
     element->m_callback = [](void* user, EffectRenderElement* self, RenderContext* c, RenderManager*, int32_t,
                              BaseShader* effect) {

@@ -37,6 +37,7 @@ class DrawIndirectArgumentBuffer;
 class GenerateDrawCall;
 class RawBuffer;
 class StructuredBuffer;
+class ShaderTechnique;
 class Texture;
 class VolumeTexture;
 } // namespace Tessarine::D3D11
@@ -45,6 +46,7 @@ namespace Tessarine::Fwd {
 
 class BaseGeometry;
 class BaseShader;
+class EffectRenderElement;
 class RenderManager;
 
 // The sky light's view of a point cache: the count as a structured buffer.
@@ -163,6 +165,15 @@ private:
     bool RunOverList(BaseShader* e, RenderContext* context, const char* technique, uint32_t level);
     void BindOutputs();
     void AddDebugView(RenderContext* context, RenderManager* manager);
+
+public:
+    // A debug view's element: drawn in world space, never culled, through
+    // the technique in pass 1; the caller sets its draw callback.
+    static EffectRenderElement* AddDebugViewElement(RenderContext* context, RenderManager* manager,
+                                                    BaseGeometry* geometry, BaseShader* effect,
+                                                    D3D11::ShaderTechnique* technique);
+
+private:
     void DrawDebugView(RenderContext* context, BaseShader* effect, bool points);
 
     Core::Ref<Job> m_job;
