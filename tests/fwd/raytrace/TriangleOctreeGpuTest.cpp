@@ -53,6 +53,30 @@ protected:
         FwdGpuFixture::TearDown();
     }
 
+    // Builds the octree of a world and traces rays through it with the test
+    // effect: eight floats a ray (origin, 1, direction, 0), four a hit.
+    OctreeReadback BuildAndTrace(const std::vector<OctreeTriangle>& world, const std::vector<float>& rays,
+                                 uint32_t count, std::vector<float>& hits)
+    {
+        Tessarine::Fwd::ShaderInclude include;
+        Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+        const std::string source = ReadTestData("fwd/triangle-octree-rays.fx");
+        if (!effect->CreateFromSource("TriangleOctreeRays.fx", source.c_str(), source.size(), &include, nullptr, 0)) {
+            ADD_FAILURE() << effect->GetErrors();
+            return {};
+        }
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> rayBuffer(Fwd::ObjectCompute::Make(count * 2, 16, rays.data()));
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> hitBuffer(Fwd::ObjectCompute::Make(count, 16, nullptr, true));
+        return Build(world, true, [&](Octree& octree) {
+            octree.BindToShader(effect.Get());
+            Fwd::ObjectCompute::Bind(effect.Get(), "RAYBUFFER", rayBuffer.Get());
+            Fwd::ObjectCompute::Bind(effect.Get(), "RWHITBUFFER", hitBuffer.Get());
+            Fwd::ObjectCompute::BindUInt(effect.Get(), "NUMRAYS", count);
+            EXPECT_TRUE(Fwd::ObjectCompute::Run(effect.Get(), "TraceRays", count, m_context.get()));
+            hits = ReadBack<float>(hitBuffer.Get());
+        });
+    }
+
     // World triangles (the octree's box is [-1, 1]^3, so grid = (w + 1) / 2).
     OctreeReadback Build(const std::vector<OctreeTriangle>& world, bool compact,
                          const std::function<void(Octree&)>& use = nullptr)
@@ -358,23 +382,9 @@ TEST_F(TriangleOctreeGpuTest, RandomRaysHitWhatBruteForceHits)
         for (float& c : d) c /= l;
         rays.insert(rays.end(), {o[0], o[1], o[2], 1.0f, d[0], d[1], d[2], 0.0f});
     }
-    Tessarine::Fwd::ShaderInclude include;
-    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
-    const std::string source = ReadTestData("fwd/triangle-octree-rays.fx");
-    ASSERT_TRUE(effect->CreateFromSource("TriangleOctreeRays.fx", source.c_str(), source.size(), &include, nullptr, 0))
-        << effect->GetErrors();
-    Tessarine::Core::Ref<D3D11::StructuredBuffer> rayBuffer(Fwd::ObjectCompute::Make(kRays * 2, 16, rays.data()));
-    Tessarine::Core::Ref<D3D11::StructuredBuffer> hitBuffer(Fwd::ObjectCompute::Make(kRays, 16, nullptr, true));
     std::vector<float> hits;
     std::vector<OctreeTriangle> grid;
-    const OctreeReadback r = Build(world, true, [&](Octree& octree) {
-        octree.BindToShader(effect.Get());
-        Fwd::ObjectCompute::Bind(effect.Get(), "RAYBUFFER", rayBuffer.Get());
-        Fwd::ObjectCompute::Bind(effect.Get(), "RWHITBUFFER", hitBuffer.Get());
-        Fwd::ObjectCompute::BindUInt(effect.Get(), "NUMRAYS", kRays);
-        EXPECT_TRUE(Fwd::ObjectCompute::Run(effect.Get(), "TraceRays", kRays, m_context.get()));
-        hits = ReadBack<float>(hitBuffer.Get());
-    });
+    const OctreeReadback r = BuildAndTrace(world, rays, kRays, hits);
     ASSERT_EQ(r.triangles.size(), world.size());
     ASSERT_EQ(hits.size(), size_t(kRays) * 4);
     ExpectMatchesReference(r, "traced scene");
@@ -453,22 +463,8 @@ TEST_F(TriangleOctreeGpuTest, WallSizedTrianglesAreListedInEveryCellTheyCross)
         const float l = std::sqrt(OctreeDot(d, d));
         rays.insert(rays.end(), {inside(random), inside(random), inside(random), 1.0f, d[0] / l, d[1] / l, d[2] / l, 0.0f});
     }
-    Tessarine::Fwd::ShaderInclude include;
-    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
-    const std::string source = ReadTestData("fwd/triangle-octree-rays.fx");
-    ASSERT_TRUE(effect->CreateFromSource("TriangleOctreeRays.fx", source.c_str(), source.size(), &include, nullptr, 0))
-        << effect->GetErrors();
-    Tessarine::Core::Ref<D3D11::StructuredBuffer> rayBuffer(Fwd::ObjectCompute::Make(kRays * 2, 16, rays.data()));
-    Tessarine::Core::Ref<D3D11::StructuredBuffer> hitBuffer(Fwd::ObjectCompute::Make(kRays, 16, nullptr, true));
     std::vector<float> hits;
-    const OctreeReadback r = Build(world, true, [&](Octree& octree) {
-        octree.BindToShader(effect.Get());
-        Fwd::ObjectCompute::Bind(effect.Get(), "RAYBUFFER", rayBuffer.Get());
-        Fwd::ObjectCompute::Bind(effect.Get(), "RWHITBUFFER", hitBuffer.Get());
-        Fwd::ObjectCompute::BindUInt(effect.Get(), "NUMRAYS", kRays);
-        EXPECT_TRUE(Fwd::ObjectCompute::Run(effect.Get(), "TraceRays", kRays, m_context.get()));
-        hits = ReadBack<float>(hitBuffer.Get());
-    });
+    const OctreeReadback r = BuildAndTrace(world, rays, kRays, hits);
     ASSERT_EQ(r.triangles.size(), world.size());
     // Every fine cell a wall overlaps by more than touching (the CPU test
     // with the cell shrunk by a hundred-thousandth) lists it; cells the
