@@ -5,16 +5,17 @@
 
 #include "support/Shell.h"
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <poll.h>
 #include <ostream>
 #include <sstream>
 #include <spawn.h>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -42,18 +43,14 @@ public:
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
     // Starts the server with one screen of the given geometry ("320x240x24")
-    // and sets DISPLAY; false when none comes up. Test processes running side
-    // by side start their search at different numbers, and a server that
-    // exits (its number was taken meanwhile) moves the search on.
+    // and sets DISPLAY; false when none comes up. The server picks a free
+    // display number itself and tells it once it takes connections, so test
+    // processes starting side by side never share or lose a server (picking
+    // the number here raced: two servers tried one number, the loser saw the
+    // winner's socket and took it for its own).
     bool Start(const std::string& geometry)
     {
-        const int first = 90 + int(getpid() % 100);
-        for (int i = 0; i < 100 && m_pid < 0; ++i) {
-            const int n = 90 + (first - 90 + i) % 100;
-            if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                continue;
-            if (TryStart(n, geometry)) m_number = n;
-        }
+        for (int attempt = 0; attempt < 3 && m_pid < 0; ++attempt) TryStart(geometry);
         if (m_pid < 0) return false;
         const char* previous = std::getenv("DISPLAY");
         m_hadDisplay = previous != nullptr;
@@ -124,32 +121,42 @@ public:
     }
 
 private:
-    bool TryStart(int number, const std::string& geometry)
+    bool TryStart(const std::string& geometry)
     {
-        const std::string display = ":" + std::to_string(number);
-        const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", geometry.c_str(), "-nolisten", "tcp", nullptr};
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", geometry.c_str(), "-nolisten", "tcp", nullptr};
         pid_t pid = -1;
-        if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        const bool spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        // The number comes as one line once the server is ready.
+        std::string line;
         const auto start = std::chrono::steady_clock::now();
-        int status = 0;
-        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-            if (waitpid(pid, &status, WNOHANG) == pid) return false; // exited: number taken
-            if (Exists(socket)) {
-                m_pid = pid;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (spawned && line.find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+            pollfd wait{fds[0], POLLIN, 0};
+            if (poll(&wait, 1, 200) <= 0) continue;
+            char buffer[32];
+            const ssize_t n = read(fds[0], buffer, sizeof(buffer));
+            if (n <= 0) break; // the server ended without a number
+            line.append(buffer, size_t(n));
         }
-        kill(pid, SIGTERM);
-        waitpid(pid, &status, 0);
-        return false;
-    }
-
-    static bool Exists(const std::string& path)
-    {
-        struct stat st;
-        return ::stat(path.c_str(), &st) == 0;
+        close(fds[0]);
+        if (!spawned) return false;
+        if (line.find('\n') == std::string::npos || line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) {
+            int status = 0;
+            kill(pid, SIGTERM);
+            waitpid(pid, &status, 0);
+            return false;
+        }
+        m_number = std::atoi(line.c_str());
+        m_pid = pid;
+        return true;
     }
 
     int m_number = -1;
