@@ -1706,6 +1706,19 @@ void DrawLayerCopy(BaseShader* c, D3D11::RenderTarget* source, float alpha, int3
                    bool blend)
 {
     D3D11::Texture* texture = source->GetTexture();
+    // A layer of another size than the viewport it is copied into (a stereo
+    // layer holds both eyes side by side at twice the width) is scaled to
+    // it, as the quad drawer scales forward frames; a layer of the same size
+    // is copied pixel for pixel.
+    float fit[4] = {0, 0, 0, 0};
+    if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance())
+        if (const D3D11::RenderTargetStack::Entry* top = device->GetRenderTargetStack().GetTop()) {
+            const Platform::Gpu::Viewport& v = top->m_viewport;
+            if (v.Width > 0.0f && v.Height > 0.0f &&
+                (v.Width != float(source->GetWidth()) || v.Height != float(source->GetHeight())))
+                fit[0] = v.TopLeftX, fit[1] = v.TopLeftY, fit[2] = 1.0f / v.Width, fit[3] = 1.0f / v.Height;
+        }
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("COMPOSITEVIEWPORTFIT")) p->SetRawValue(fit, sizeof(fit));
     if (D3D11::ShaderParam* p = c->GetVariableBySemantic("COMPOSITEBUFFER")) p->SetTexture(texture);
     if (D3D11::ShaderParam* p = c->GetVariableBySemantic("COMPOSITEBUFFERMS"))
         p->SetShaderResourceView(texture ? texture->GetMultisampleView() : nullptr);

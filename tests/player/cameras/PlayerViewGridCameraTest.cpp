@@ -98,16 +98,29 @@ TEST_F(PlayerViewGridCameraPeerGpuTest, StereoLayoutsPlaceTheMarkerByTheEyeOffse
     struct Case {
         const char* name;
         const char* mode;
+        bool deferred;
         std::vector<Point> points;
     } cases[] = {
-        {"side-by-side", "0",
+        {"side-by-side", "0", false,
          {{leftHalf, kGridMarker}, {rightHalf, kGridMarker}, {kGridFrameWidth / 2, kGridBackground}}},
         // Red from the left eye, green and blue from the right.
-        {"anaglyph", "3",
+        {"anaglyph", "3", false,
          {{leftEye, {255, 102, 204}}, {rightEye, {51, 128, 0}}, {kGridFrameWidth / 2, kGridBackground}}},
+        // The deferred copy scales the layer of both eyes (twice the
+        // frame's width) to the frame as the forward copy does, where it
+        // once showed the left eye's view alone at full width. Unlit, the
+        // marker is black.
+        {"deferred side-by-side", "0", true,
+         {{leftHalf, {0, 0, 0}}, {rightHalf, {0, 0, 0}}, {kGridFrameWidth / 2, kGridBackground}}},
     };
+    const std::string clear = R"(<PRP name="Clear Screen Enabled" propertyType="1" numChannels="1" value="1"/>)";
+    ASSERT_NE(document.find(clear), std::string::npos);
     for (const Case& c : cases) {
-        const std::string png = Play(c.name, ReplaceAll(document, "STEREO_MODE", c.mode));
+        std::string played = ReplaceAll(document, "STEREO_MODE", c.mode);
+        if (c.deferred)
+            played = ReplaceAll(played, clear,
+                                clear + R"(<PRP name="Deferred Rendering" propertyType="1" numChannels="1" value="1"/>)");
+        const std::string png = Play(c.name, played);
         ASSERT_FALSE(png.empty()) << c.name;
         const std::vector<FramePixel> pixels = ReadFramePixels(png);
         for (const Point& p : c.points)

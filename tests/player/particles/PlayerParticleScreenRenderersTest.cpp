@@ -316,21 +316,25 @@ TEST_F(PlayerParticleScreenRenderersPeerGpuTest, BothEyesOfAStereoCameraSeeThePa
             return red ? int(c.r) : int(c.g);
         };
         // On the middle row: the strip's columns, and the painted ones
-        // (well above the strip's grey).
+        // (nearer the brightest than the strip's grey; the strip's edge
+        // columns, partly covered, are not its grey).
         const int row = height / 2;
-        int first = -1, last = -1, lowest = 255;
+        int first = -1, last = -1;
         for (int x = 0; x < kScreenWidth; ++x)
             if (level(x, row) > 30) {
                 if (first < 0) first = x;
                 last = x;
-                lowest = std::min(lowest, level(x, row));
             }
         ASSERT_GE(first, 0) << "the wall";
         ASSERT_GT(last - first, 8) << "the wall";
+        int lowest = 255, highest = 0;
+        for (int x = first + 1; x < last; ++x)
+            lowest = std::min(lowest, level(x, row)), highest = std::max(highest, level(x, row));
+        ASSERT_GT(highest, lowest + 40) << "the painted spot";
         float painted = 0.0f;
         int count = 0;
         for (int x = first; x <= last; ++x)
-            if (level(x, row) > lowest + 40) painted += float(x) + 0.5f, ++count;
+            if (level(x, row) > (lowest + highest) / 2) painted += float(x) + 0.5f, ++count;
         ASSERT_GT(count, 0) << "the painted spot";
         const float expected = float(first) + across * float(last + 1 - first);
         EXPECT_NEAR(painted / float(count), expected, 0.1f * float(last + 1 - first) + 1.0f)

@@ -318,11 +318,19 @@ uint DitherEnabled : DITHERENABLED;
 
 float Luminance(float3 c) { return dot(c, float3(0.2126, 0.7152, 0.0722)); }
 
+// The viewport's corner and reciprocal size when the layer is of another
+// size than the viewport (scaled to it, filtered), else zero (copied pixel
+// for pixel).
+float4 CompositeViewportFit : COMPOSITEVIEWPORTFIT;
+SamplerState CompositeSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
+
 // The layer's pixel as the output takes it: in gamma space, dithered by a
 // 4 x 4 ordered pattern of +-half a step of eight bits when asked.
 float4 LayerPixel(float4 position)
 {
-    float4 c = CompositeBuffer.Load(int3(position.xy, 0));
+    float4 c = CompositeViewportFit.z > 0.0
+                   ? CompositeBuffer.SampleLevel(CompositeSampler, (position.xy - CompositeViewportFit.xy) * CompositeViewportFit.zw, 0)
+                   : CompositeBuffer.Load(int3(position.xy, 0));
     if (LinearSpaceLighting)
         c.rgb = LinearToGamma(c.rgb);
     if (DitherEnabled) {
