@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tessarine::Core {
 
 namespace {
@@ -19,10 +23,11 @@ const uint64_t kMaxScratchBytes = uint64_t(1) << 30;
 // Entropy data that runs this far past the end of the input is abandoned.
 const int32_t kMaxPadding = 8;
 
-const uint8_t kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                             12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                             35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                             58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+// Zig-zag order to the block's transposed layout: coefficient (u, v) at 8 u + v.
+const uint8_t kZigZag[64] = {0,  8,  1,  2,  9,  16, 24, 17, 10, 3,  4,  11, 18, 25, 32, 40,
+                             33, 26, 19, 12, 5,  6,  13, 20, 27, 34, 41, 48, 56, 49, 42, 35,
+                             28, 21, 14, 7,  15, 22, 29, 36, 43, 50, 57, 58, 51, 44, 37, 30,
+                             23, 31, 38, 45, 52, 59, 60, 53, 46, 39, 47, 54, 61, 62, 55, 63};
 
 inline uint8_t Clip(int32_t v)
 {
@@ -79,36 +84,39 @@ void SkipSegment(Decoder* d)
 
 const int32_t W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
 
-// Inputs of the column pass up to this size cannot overflow 32 bits there:
-// its largest intermediate is 181 x 10498 / 8 x the largest input.
-const int32_t kNarrowColumnInput = 9000;
+// Both passes work on four lanes at a time: the row pass with a lane per row
+// (the block is stored transposed, column by column), the column pass with a
+// lane per column. All arithmetic is exact in 32 bits.
+typedef int32_t Lanes __attribute__((vector_size(16)));
 
-inline bool Wide(int32_t v)
+// (181 x v + 128) >> 8 without overflow for every 32-bit v: the high and
+// the low byte of v apart.
+inline Lanes Times181(Lanes v)
 {
-    return uint32_t(v + (kNarrowColumnInput - 1)) > uint32_t(2 * (kNarrowColumnInput - 1));
+    return 181 * (v >> 8) + ((181 * (v & 255) + 128) >> 8);
 }
 
-// Returns whether an output reached kNarrowColumnInput.
-bool RowIdct(int32_t* b)
+// The butterflies both passes share, on inputs already scaled by the pass
+// (x0 with its rounding term); x1 ... x7 are the inputs 4, 6, 2, 1, 7, 5, 3.
+// Products of the odd part are shifted right by `shift` after `round`.
+struct IdctOutputs {
+    Lanes o[8];
+};
+
+inline IdctOutputs Butterflies(Lanes x0, Lanes x1, Lanes x2, Lanes x3, Lanes x4, Lanes x5, Lanes x6, Lanes x7,
+                               int32_t round, int32_t shift)
 {
-    int32_t x1 = b[4] * 2048, x2 = b[6], x3 = b[2], x4 = b[1], x5 = b[7], x6 = b[5], x7 = b[3];
-    if (!(x1 | x2 | x3 | x4 | x5 | x6 | x7)) {
-        const int32_t v = b[0] * 8;
-        for (int i = 0; i < 8; ++i) b[i] = v;
-        return Wide(v);
-    }
-    int32_t x0 = b[0] * 2048 + 128;
-    int32_t x8 = W7 * (x4 + x5);
-    x4 = x8 + (W1 - W7) * x4;
-    x5 = x8 - (W1 + W7) * x5;
-    x8 = W3 * (x6 + x7);
-    x6 = x8 - (W3 - W5) * x6;
-    x7 = x8 - (W3 + W5) * x7;
+    Lanes x8 = W7 * (x4 + x5) + round;
+    x4 = (x8 + (W1 - W7) * x4) >> shift;
+    x5 = (x8 - (W1 + W7) * x5) >> shift;
+    x8 = W3 * (x6 + x7) + round;
+    x6 = (x8 - (W3 - W5) * x6) >> shift;
+    x7 = (x8 - (W3 + W5) * x7) >> shift;
     x8 = x0 + x1;
     x0 -= x1;
-    x1 = W6 * (x3 + x2);
-    x2 = x1 - (W2 + W6) * x2;
-    x3 = x1 + (W2 - W6) * x3;
+    x1 = W6 * (x3 + x2) + round;
+    x2 = (x1 - (W2 + W6) * x2) >> shift;
+    x3 = (x1 + (W2 - W6) * x3) >> shift;
     x1 = x4 + x6;
     x4 -= x6;
     x6 = x5 + x7;
@@ -117,84 +125,103 @@ bool RowIdct(int32_t* b)
     x8 -= x3;
     x3 = x0 + x2;
     x0 -= x2;
-    x2 = int32_t((181 * int64_t(x4 + x5) + 128) >> 8); // 64 bits: corrupt data must not overflow
-    x4 = int32_t((181 * int64_t(x4 - x5) + 128) >> 8);
-    // Kept to 16 bits like the reference's short rows, so that the column
-    // pass cannot overflow on corrupt coefficients.
-    b[0] = Clamp16((x7 + x1) >> 8);
-    b[1] = Clamp16((x3 + x2) >> 8);
-    b[2] = Clamp16((x0 + x4) >> 8);
-    b[3] = Clamp16((x8 + x6) >> 8);
-    b[4] = Clamp16((x8 - x6) >> 8);
-    b[5] = Clamp16((x0 - x4) >> 8);
-    b[6] = Clamp16((x3 - x2) >> 8);
-    b[7] = Clamp16((x7 - x1) >> 8);
-    bool wide = false;
-    for (int i = 0; i < 8; ++i) wide |= Wide(b[i]);
-    return wide;
+    x2 = Times181(x4 + x5);
+    x4 = Times181(x4 - x5);
+    return {{x7 + x1, x3 + x2, x0 + x4, x8 + x6, x8 - x6, x0 - x4, x3 - x2, x7 - x1}};
 }
 
-
-// The column pass over all eight columns at once. Its two widest products are
-// taken in Product: 32 bits when every input lies within kNarrowColumnInput,
-// else 64 bits, so that corrupt data cannot overflow. A column with only a DC
-// term comes out as 8 copies of (DC + 32) >> 6, with no short path needed.
-template <typename Product>
-void ColumnsIdct(const int32_t* __restrict b, uint8_t* __restrict out, int32_t stride)
+// Four lanes of four vectors transposed.
+inline void Transpose4(Lanes& a, Lanes& b, Lanes& c, Lanes& d)
 {
-    int32_t result[8][8];
-    for (int32_t j = 0; j < 8; ++j) {
-        int32_t x1 = b[8 * 4 + j] * 256, x2 = b[8 * 6 + j], x3 = b[8 * 2 + j], x4 = b[8 * 1 + j], x5 = b[8 * 7 + j],
-                x6 = b[8 * 5 + j], x7 = b[8 * 3 + j];
-        int32_t x0 = (b[j] + 32) * 256;
-        int32_t x8 = W7 * (x4 + x5) + 4;
-        x4 = (x8 + (W1 - W7) * x4) >> 3;
-        x5 = (x8 - (W1 + W7) * x5) >> 3;
-        x8 = W3 * (x6 + x7) + 4;
-        x6 = (x8 - (W3 - W5) * x6) >> 3;
-        x7 = (x8 - (W3 + W5) * x7) >> 3;
-        x8 = x0 + x1;
-        x0 -= x1;
-        x1 = W6 * (x3 + x2) + 4;
-        x2 = (x1 - (W2 + W6) * x2) >> 3;
-        x3 = (x1 + (W2 - W6) * x3) >> 3;
-        x1 = x4 + x6;
-        x4 -= x6;
-        x6 = x5 + x7;
-        x5 -= x7;
-        x7 = x8 + x3;
-        x8 -= x3;
-        x3 = x0 + x2;
-        x0 -= x2;
-        x2 = int32_t((181 * Product(x4 + x5) + 128) >> 8);
-        x4 = int32_t((181 * Product(x4 - x5) + 128) >> 8);
-        result[0][j] = Clip(((x7 + x1) >> 14) + 128);
-        result[1][j] = Clip(((x3 + x2) >> 14) + 128);
-        result[2][j] = Clip(((x0 + x4) >> 14) + 128);
-        result[3][j] = Clip(((x8 + x6) >> 14) + 128);
-        result[4][j] = Clip(((x8 - x6) >> 14) + 128);
-        result[5][j] = Clip(((x0 - x4) >> 14) + 128);
-        result[6][j] = Clip(((x3 - x2) >> 14) + 128);
-        result[7][j] = Clip(((x7 - x1) >> 14) + 128);
-    }
-    for (int32_t r = 0; r < 8; ++r)
-        for (int32_t j = 0; j < 8; ++j) out[size_t(r) * stride + j] = uint8_t(result[r][j]);
+#if defined(__SSE2__)
+    const __m128i t0 = _mm_unpacklo_epi32(__m128i(a), __m128i(b)), t1 = _mm_unpackhi_epi32(__m128i(a), __m128i(b));
+    const __m128i t2 = _mm_unpacklo_epi32(__m128i(c), __m128i(d)), t3 = _mm_unpackhi_epi32(__m128i(c), __m128i(d));
+    a = Lanes(_mm_unpacklo_epi64(t0, t2));
+    b = Lanes(_mm_unpackhi_epi64(t0, t2));
+    c = Lanes(_mm_unpacklo_epi64(t1, t3));
+    d = Lanes(_mm_unpackhi_epi64(t1, t3));
+#else
+    Lanes* v[4] = {&a, &b, &c, &d};
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j) std::swap((*v[i])[j], (*v[j])[i]);
+#endif
 }
 
-// The transform of a dequantised block into 8 x 8 samples of the plane.
-// last: the highest zig-zag position that may hold a nonzero coefficient.
+// Eight samples, each clipped to 0 ... 255, from two groups of four.
+inline void StoreSamples(uint8_t* out, Lanes low, Lanes high)
+{
+#if defined(__SSE2__)
+    // Saturation to 16 bits, then to 8 bits unsigned, clips exactly.
+    const __m128i words = _mm_packs_epi32(__m128i(low), __m128i(high));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+#else
+    for (int i = 0; i < 4; ++i) {
+        out[i] = Clip(low[i]);
+        out[4 + i] = Clip(high[i]);
+    }
+#endif
+}
+
+inline Lanes Load(const int32_t* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline void Store(int32_t* p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof(v));
+}
+
+// The transform of a dequantised block, stored transposed (coefficient
+// (u, v) at 8 v + u), into 8 x 8 samples of the plane; the block is left
+// zeroed. last: the highest zig-zag position that may hold a nonzero
+// coefficient.
 void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
 {
     if (last == 0) {
-        // Only a DC term: both passes take their short paths everywhere.
+        // Only a DC term: every row and column is flat.
         const uint8_t v = Clip(((b[0] * 8 + 32) >> 6) + 128);
+        b[0] = 0;
         for (int32_t r = 0; r < 8; ++r) std::memset(out + size_t(r) * stride, v, 8);
         return;
     }
-    bool wide = false;
-    for (int32_t r = 0; r < 64; r += 8) wide |= RowIdct(b + r);
-    if (wide) ColumnsIdct<int64_t>(b, out, stride);
-    else ColumnsIdct<int32_t>(b, out, stride);
+    // Row pass, rows 0-3 and 4-7: rows[h][i] holds output i of those rows.
+    Lanes rows[2][8];
+    for (int32_t h = 0; h < 2; ++h) {
+        Lanes c[8];
+        for (int32_t k = 0; k < 8; ++k) {
+            c[k] = Load(b + 8 * k + 4 * h);
+            Store(b + 8 * k + 4 * h, Lanes{});
+        }
+        const Lanes ac = c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7];
+        const IdctOutputs r = Butterflies(c[0] * 2048 + 128, c[4] * 2048, c[6], c[2], c[1], c[7], c[5], c[3], 0, 0);
+        // A row with only its DC term gives eight copies of 8 DC, unclamped;
+        // the others are kept to 16 bits so that corrupt coefficients cannot
+        // overflow the column pass.
+        const Lanes clamp = ac != 0;
+        for (int32_t i = 0; i < 8; ++i) {
+            Lanes v = r.o[i] >> 8;
+            const Lanes clamped = v < -32768 ? Lanes{} - 32768 : v > 32767 ? Lanes{} + 32767 : v;
+            rows[h][i] = clamp ? clamped : v;
+        }
+    }
+    // Into a lane per column: rows[h][4 g + j] lane r becomes row 4 h + r,
+    // column 4 g + j.
+    for (int32_t h = 0; h < 2; ++h)
+        for (int32_t g = 0; g < 2; ++g)
+            Transpose4(rows[h][4 * g], rows[h][4 * g + 1], rows[h][4 * g + 2], rows[h][4 * g + 3]);
+    // Column pass, columns 0-3 and 4-7; input row k of column group g is
+    // rows[k / 4][4 g + k % 4].
+    IdctOutputs columns[2];
+    for (int32_t g = 0; g < 2; ++g) {
+        Lanes in[8];
+        for (int32_t k = 0; k < 8; ++k) in[k] = rows[k / 4][4 * g + k % 4];
+        columns[g] = Butterflies((in[0] + 32) * 256, in[4] * 256, in[6], in[2], in[1], in[7], in[5], in[3], 4, 3);
+    }
+    for (int32_t r = 0; r < 8; ++r)
+        StoreSamples(out + size_t(r) * stride, (columns[0].o[r] >> 14) + 128, (columns[1].o[r] >> 14) + 128);
 }
 
 // ---- bit reader ----
@@ -318,7 +345,6 @@ inline int32_t DecodeHuffman(Decoder* d, const FastHuffmanTables& fast, int32_t 
 
 bool DecodeBlock(Decoder* d, const FastHuffmanTables& fast, Decoder::Component& c, uint8_t* out)
 {
-    std::memset(d->block, 0, sizeof(d->block));
     const uint8_t* quant = d->quantTables[c.quantSelector];
     int32_t s = DecodeHuffman(d, fast, c.dcTable);
     if (s < 0) return false;
@@ -576,6 +602,8 @@ void ReadScan(Decoder* d)
 
     FastHuffmanTables fast;
     MakeFastHuffmanTables(d, fast);
+    // Each block transform leaves the block zeroed for the next.
+    std::memset(d->block, 0, sizeof(d->block));
     int32_t expected = 0;
     const int32_t total = d->mcuColumns * d->mcuRows;
     int32_t done = 0;
