@@ -840,9 +840,52 @@ inline void ConvertPixels(uint8_t* __restrict out, const uint8_t* __restrict py,
     }
 }
 
+#if defined(__SSE2__)
+// (a x wa + b x wb + 128) >> 8 for eight pairs of 16-bit samples, in 32 bits.
+inline __m128i Weigh(__m128i a, __m128i b, int16_t wa, int16_t wb)
+{
+    const __m128i weights = _mm_set1_epi32(int32_t(uint32_t(uint16_t(wa)) | (uint32_t(uint16_t(wb)) << 16)));
+    const __m128i round = _mm_set1_epi32(128);
+    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights);
+    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights);
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(low, round), 8),
+                           _mm_srai_epi32(_mm_add_epi32(high, round), 8));
+}
+
+// R, G and B of eight pixels as 16-bit values, not yet clipped. The luminance
+// is a whole multiple of 256 in the sums, so it is added after the shift.
+inline void ConvertEight(const uint8_t* py, const uint8_t* pb, const uint8_t* pr, __m128i& r, __m128i& g, __m128i& b)
+{
+    const __m128i zero = _mm_setzero_si128(), centre = _mm_set1_epi16(128);
+    const __m128i y = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(py)), zero);
+    const __m128i cb = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pb)), zero), centre);
+    const __m128i cr = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pr)), zero), centre);
+    r = _mm_add_epi16(y, Weigh(cr, zero, 359, 0));
+    g = _mm_add_epi16(y, Weigh(cb, cr, -88, -183));
+    b = _mm_add_epi16(y, Weigh(cb, zero, 454, 0));
+}
+#endif
+
 TESS_JPEG_WIDE_VECTORS void ConvertRow(uint8_t* out, const uint8_t* py, const uint8_t* pb, const uint8_t* pr, int32_t n)
 {
     int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi8(char(0xFF));
+    for (; x + 16 <= n; x += 16) {
+        __m128i r0, g0, b0, r1, g1, b1;
+        ConvertEight(py + x, pb + x, pr + x, r0, g0, b0);
+        ConvertEight(py + x + 8, pb + x + 8, pr + x + 8, r1, g1, b1);
+        // Saturation to 0 ... 255 clips exactly.
+        const __m128i r = _mm_packus_epi16(r0, r1), g = _mm_packus_epi16(g0, g1), b = _mm_packus_epi16(b0, b1);
+        const __m128i rgLow = _mm_unpacklo_epi8(r, g), rgHigh = _mm_unpackhi_epi8(r, g);
+        const __m128i baLow = _mm_unpacklo_epi8(b, opaque), baHigh = _mm_unpackhi_epi8(b, opaque);
+        __m128i* o = reinterpret_cast<__m128i*>(out + 4 * x);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(rgLow, baLow));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(rgLow, baLow));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(rgHigh, baHigh));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(rgHigh, baHigh));
+    }
+#endif
     for (; x + kRun <= n; x += kRun) ConvertPixels<kRun>(out + 4 * x, py + x, pb + x, pr + x);
     for (; x < n; ++x) ConvertPixels<1>(out + 4 * x, py + x, pb + x, pr + x);
 }
