@@ -329,36 +329,92 @@ void MakeFastHuffmanTables(const Decoder* d, FastHuffmanTables& fast)
         }
 }
 
+// The bit buffer of a block's decoding, held in registers: it is taken from
+// the context and given back around the byte-wise refill and at the end.
+struct BitReader {
+    Decoder* d;
+    uint64_t buffer;
+    int32_t count;
+
+    explicit BitReader(Decoder* decoder) : d(decoder), buffer(decoder->bitBuffer), count(decoder->bitCount) {}
+
+    void Save() const
+    {
+        d->bitBuffer = buffer;
+        d->bitCount = count;
+    }
+
+    // Takes the same bytes as FillBits: while at most 24 bits are held.
+    void Fill()
+    {
+        if (!d->inputEnded && d->bytesLeft >= 4) {
+            uint32_t word;
+            std::memcpy(&word, d->position, 4);
+            word = __builtin_bswap32(word);
+            const uint32_t inverse = ~word;
+            // Four plain data bytes (no 0xFF among them): the common case.
+            if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {
+                const int32_t bytes = (32 - count) >> 3;
+                buffer = (buffer << (8 * bytes)) | (word >> (32 - 8 * bytes));
+                count += 8 * bytes;
+                Skip(d, bytes);
+                return;
+            }
+        }
+        Save();
+        FillBits(d);
+        buffer = d->bitBuffer;
+        count = d->bitCount;
+    }
+
+    // n is at most 16, so a refill happens only with fewer than 16 bits held.
+    uint32_t Peek(int32_t n)
+    {
+        if (count < n) Fill();
+        return uint32_t(buffer >> (count - n)) & ((1u << n) - 1);
+    }
+
+    uint32_t Get(int32_t n)
+    {
+        if (n == 0) return 0;
+        const uint32_t v = Peek(n);
+        count -= n;
+        return v;
+    }
+};
+
 // Decodes one Huffman symbol; -1 (status 8) for a code that is not in the table.
-inline int32_t DecodeHuffman(Decoder* d, const FastHuffmanTables& fast, int32_t table)
+inline int32_t DecodeHuffman(BitReader& bits16, const FastHuffmanTables& fast, int32_t table)
 {
-    const uint32_t bits = PeekBits(d, 16);
+    Decoder* d = bits16.d;
+    const uint32_t bits = bits16.Peek(16);
     const uint8_t* entry = fast.entries[table][bits >> (16 - kFastBits)];
     if (entry[0] == 0) entry = d->huffmanTables[table][bits];
     if (entry[0] == 0) {
         d->status = Decoder::SyntaxError;
         return -1;
     }
-    d->bitCount -= entry[0];
+    bits16.count -= entry[0];
     return entry[1];
 }
 
-bool DecodeBlock(Decoder* d, const FastHuffmanTables& fast, Decoder::Component& c, uint8_t* out)
+bool DecodeBlockBits(BitReader& bits, const FastHuffmanTables& fast, Decoder::Component& c, uint8_t* out)
 {
+    Decoder* d = bits.d;
     const uint8_t* quant = d->quantTables[c.quantSelector];
-    int32_t s = DecodeHuffman(d, fast, c.dcTable);
+    int32_t s = DecodeHuffman(bits, fast, c.dcTable);
     if (s < 0) return false;
     if (s > 16) return d->status = Decoder::SyntaxError, false;
-    const int32_t diff = Extend(GetBits(d, s), s);
+    const int32_t diff = Extend(bits.Get(s), s);
     c.predictor = Clamp16(c.predictor + diff);
     d->block[0] = Clamp16(c.predictor * quant[0]);
     int32_t last = 0;
     const FastHuffmanTables::Coefficient* coefficients = fast.coefficients[c.acTable - 2];
     for (int32_t k = 1; k < 64;) {
-        const FastHuffmanTables::Coefficient& coefficient = coefficients[PeekBits(d, 16) >> (16 - kFastBits)];
+        const FastHuffmanTables::Coefficient& coefficient = coefficients[bits.Peek(16) >> (16 - kFastBits)];
         if (coefficient.bits) {
             // Code and value in one step.
-            d->bitCount -= coefficient.bits;
+            bits.count -= coefficient.bits;
             k += coefficient.run;
             if (k > 63) return d->status = Decoder::SyntaxError, false;
             d->block[kZigZag[k]] = Clamp16(coefficient.value * quant[k]);
@@ -366,7 +422,7 @@ bool DecodeBlock(Decoder* d, const FastHuffmanTables& fast, Decoder::Component& 
             ++k;
             continue;
         }
-        const int32_t rs = DecodeHuffman(d, fast, c.acTable);
+        const int32_t rs = DecodeHuffman(bits, fast, c.acTable);
         if (rs < 0) return false;
         const int32_t run = rs >> 4, size = rs & 15;
         if (size == 0) {
@@ -378,13 +434,21 @@ bool DecodeBlock(Decoder* d, const FastHuffmanTables& fast, Decoder::Component& 
         }
         k += run;
         if (k > 63) return d->status = Decoder::SyntaxError, false;
-        d->block[kZigZag[k]] = Clamp16(Extend(GetBits(d, size), size) * quant[k]);
+        d->block[kZigZag[k]] = Clamp16(Extend(bits.Get(size), size) * quant[k]);
         last = k;
         ++k;
     }
     if (d->status != Decoder::Ok) return false;
     InverseDct(d->block, last, out, c.stride);
     return true;
+}
+
+bool DecodeBlock(Decoder* d, const FastHuffmanTables& fast, Decoder::Component& c, uint8_t* out)
+{
+    BitReader bits(d);
+    const bool ok = DecodeBlockBits(bits, fast, c, out);
+    bits.Save();
+    return ok;
 }
 
 // ---- marker segments ----
