@@ -23,7 +23,7 @@ const uint64_t kMaxScratchBytes = uint64_t(1) << 30;
 // Entropy data that runs this far past the end of the input is abandoned.
 const int32_t kMaxPadding = 8;
 
-// Zig-zag order to the block's transposed layout: coefficient (u, v) at 8 u + v.
+// Zig-zag order to the block's transposed layout: row r, column c at 8 c + r.
 const uint8_t kZigZag[64] = {0,  8,  1,  2,  9,  16, 24, 17, 10, 3,  4,  11, 18, 25, 32, 40,
                              33, 26, 19, 12, 5,  6,  13, 20, 27, 34, 41, 48, 56, 49, 42, 35,
                              28, 21, 14, 7,  15, 22, 29, 36, 43, 50, 57, 58, 51, 44, 37, 30,
@@ -174,8 +174,68 @@ inline void Store(int32_t* p, Lanes v)
     std::memcpy(p, &v, sizeof(v));
 }
 
-// The transform of a dequantised block, stored transposed (coefficient
-// (u, v) at 8 v + u), into 8 x 8 samples of the plane; the block is left
+// Zig-zag positions before this one lie in the upper four rows of a block.
+const int32_t kFirstInLowerRows = 10;
+
+inline bool AnyLane(Lanes mask)
+{
+#if defined(__SSE2__)
+    return _mm_movemask_epi8(__m128i(mask)) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
+// Both passes over a block whose coefficients lie in its first 4 x Halves rows.
+template <int32_t Halves>
+void TransformRows(int32_t* b, uint8_t* out, int32_t stride)
+{
+    // Row pass, rows 0-3 and 4-7: rows[h][i] holds output i of those rows.
+    Lanes rows[2][8] = {};
+    for (int32_t h = 0; h < Halves; ++h) {
+        Lanes c[8];
+        for (int32_t k = 0; k < 8; ++k) {
+            c[k] = Load(b + 8 * k + 4 * h);
+            Store(b + 8 * k + 4 * h, Lanes{});
+        }
+        const Lanes ac = c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7];
+        const IdctOutputs r = Butterflies(c[0] * 2048 + 128, c[4] * 2048, c[6], c[2], c[1], c[7], c[5], c[3], 0, 0);
+        // A row with only its DC term gives eight copies of 8 DC, unclamped;
+        // the others are kept to 16 bits so that corrupt coefficients cannot
+        // overflow the column pass.
+        Lanes magnitudes = {};
+        for (int32_t i = 0; i < 8; ++i) {
+            rows[h][i] = r.o[i] >> 8;
+            magnitudes |= rows[h][i] ^ (rows[h][i] >> 31);
+        }
+        if (AnyLane(magnitudes > 32767)) {
+            const Lanes clamp = ac != 0;
+            for (int32_t i = 0; i < 8; ++i) {
+                const Lanes v = rows[h][i];
+                const Lanes clamped = v < -32768 ? Lanes{} - 32768 : v > 32767 ? Lanes{} + 32767 : v;
+                rows[h][i] = clamp ? clamped : v;
+            }
+        }
+    }
+    // Into a lane per column: rows[h][4 g + j] lane r becomes row 4 h + r,
+    // column 4 g + j.
+    for (int32_t h = 0; h < Halves; ++h)
+        for (int32_t g = 0; g < 2; ++g)
+            Transpose4(rows[h][4 * g], rows[h][4 * g + 1], rows[h][4 * g + 2], rows[h][4 * g + 3]);
+    // Column pass, columns 0-3 and 4-7; input row k of column group g is
+    // rows[k / 4][4 g + k % 4].
+    IdctOutputs columns[2];
+    for (int32_t g = 0; g < 2; ++g) {
+        Lanes in[8];
+        for (int32_t k = 0; k < 8; ++k) in[k] = k < 4 * Halves ? rows[k / 4][4 * g + k % 4] : Lanes{};
+        columns[g] = Butterflies((in[0] + 32) * 256, in[4] * 256, in[6], in[2], in[1], in[7], in[5], in[3], 4, 3);
+    }
+    for (int32_t r = 0; r < 8; ++r)
+        StoreSamples(out + size_t(r) * stride, (columns[0].o[r] >> 14) + 128, (columns[1].o[r] >> 14) + 128);
+}
+
+// The transform of a dequantised block, stored transposed (the coefficient
+// of row r, column c at 8 c + r), into 8 x 8 samples of the plane; the block is left
 // zeroed. last: the highest zig-zag position that may hold a nonzero
 // coefficient.
 void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
@@ -187,41 +247,8 @@ void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
         for (int32_t r = 0; r < 8; ++r) std::memset(out + size_t(r) * stride, v, 8);
         return;
     }
-    // Row pass, rows 0-3 and 4-7: rows[h][i] holds output i of those rows.
-    Lanes rows[2][8];
-    for (int32_t h = 0; h < 2; ++h) {
-        Lanes c[8];
-        for (int32_t k = 0; k < 8; ++k) {
-            c[k] = Load(b + 8 * k + 4 * h);
-            Store(b + 8 * k + 4 * h, Lanes{});
-        }
-        const Lanes ac = c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7];
-        const IdctOutputs r = Butterflies(c[0] * 2048 + 128, c[4] * 2048, c[6], c[2], c[1], c[7], c[5], c[3], 0, 0);
-        // A row with only its DC term gives eight copies of 8 DC, unclamped;
-        // the others are kept to 16 bits so that corrupt coefficients cannot
-        // overflow the column pass.
-        const Lanes clamp = ac != 0;
-        for (int32_t i = 0; i < 8; ++i) {
-            Lanes v = r.o[i] >> 8;
-            const Lanes clamped = v < -32768 ? Lanes{} - 32768 : v > 32767 ? Lanes{} + 32767 : v;
-            rows[h][i] = clamp ? clamped : v;
-        }
-    }
-    // Into a lane per column: rows[h][4 g + j] lane r becomes row 4 h + r,
-    // column 4 g + j.
-    for (int32_t h = 0; h < 2; ++h)
-        for (int32_t g = 0; g < 2; ++g)
-            Transpose4(rows[h][4 * g], rows[h][4 * g + 1], rows[h][4 * g + 2], rows[h][4 * g + 3]);
-    // Column pass, columns 0-3 and 4-7; input row k of column group g is
-    // rows[k / 4][4 g + k % 4].
-    IdctOutputs columns[2];
-    for (int32_t g = 0; g < 2; ++g) {
-        Lanes in[8];
-        for (int32_t k = 0; k < 8; ++k) in[k] = rows[k / 4][4 * g + k % 4];
-        columns[g] = Butterflies((in[0] + 32) * 256, in[4] * 256, in[6], in[2], in[1], in[7], in[5], in[3], 4, 3);
-    }
-    for (int32_t r = 0; r < 8; ++r)
-        StoreSamples(out + size_t(r) * stride, (columns[0].o[r] >> 14) + 128, (columns[1].o[r] >> 14) + 128);
+    if (last < kFirstInLowerRows) TransformRows<1>(b, out, stride);
+    else TransformRows<2>(b, out, stride);
 }
 
 // ---- bit reader ----
@@ -297,11 +324,14 @@ inline int32_t Extend(uint32_t v, int32_t size)
 // first-level cache: the entries of codes up to 9 bits long, length 0 for the
 // others, which are looked up in the full tables.
 const int32_t kFastBits = 9;
+// Past the last coefficient from any position.
+const uint8_t kEndOfBlock = 64;
 struct FastHuffmanTables {
     uint8_t entries[4][1 << kFastBits][2];
     // The two AC tables by the next 9 bits once more, for the coefficients
     // whose code and extra bits fit there together: the bits taken (0 for
-    // the others), the run of zeros before it and its value.
+    // the others), the run of zeros before it and its value; the end of a
+    // block has the run kEndOfBlock.
     struct Coefficient {
         int16_t value;
         uint8_t bits, run;
@@ -321,6 +351,11 @@ void MakeFastHuffmanTables(const Decoder* d, FastHuffmanTables& fast)
             FastHuffmanTables::Coefficient& coefficient = fast.coefficients[t - 2][i];
             coefficient = {};
             const int32_t length = entry[0], size = entry[1] & 15;
+            if (fits && length != 0 && entry[1] == 0x00) {
+                coefficient.bits = uint8_t(length);
+                coefficient.run = kEndOfBlock;
+                continue;
+            }
             if (!fits || length == 0 || size == 0 || length + size > kFastBits) continue;
             const uint32_t extra = (uint32_t(i) >> (kFastBits - length - size)) & ((1u << size) - 1);
             coefficient.value = int16_t(Extend(extra, size));
@@ -416,7 +451,10 @@ bool DecodeBlockBits(BitReader& bits, const FastHuffmanTables& fast, Decoder::Co
             // Code and value in one step.
             bits.count -= coefficient.bits;
             k += coefficient.run;
-            if (k > 63) return d->status = Decoder::SyntaxError, false;
+            if (k > 63) {
+                if (coefficient.run == kEndOfBlock) break;
+                return d->status = Decoder::SyntaxError, false;
+            }
             d->block[kZigZag[k]] = Clamp16(coefficient.value * quant[k]);
             last = k;
             ++k;
