@@ -44,6 +44,13 @@ inline uint8_t Clip(int32_t v)
 #define TESS_JPEG_WIDE_VECTORS
 #endif
 
+// Loops of a block's transform unrolled, so that its rows stay in registers.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TESS_JPEG_UNROLL _Pragma("GCC unroll 16")
+#else
+#define TESS_JPEG_UNROLL
+#endif
+
 // Loops over the samples of a row run in blocks of a fixed length, which the
 // compiler vectorises even at its cheapest cost model, then one by one.
 const int32_t kRun = 16;
@@ -188,12 +195,14 @@ inline bool AnyLane(Lanes mask)
 
 // Both passes over a block whose coefficients lie in its first 4 x Halves rows.
 template <int32_t Halves>
-void TransformRows(int32_t* b, uint8_t* out, int32_t stride)
+__attribute__((always_inline)) inline void TransformRows(int32_t* b, uint8_t* out, int32_t stride)
 {
     // Row pass, rows 0-3 and 4-7: rows[h][i] holds output i of those rows.
     Lanes rows[2][8] = {};
+    TESS_JPEG_UNROLL
     for (int32_t h = 0; h < Halves; ++h) {
         Lanes c[8];
+        TESS_JPEG_UNROLL
         for (int32_t k = 0; k < 8; ++k) {
             c[k] = Load(b + 8 * k + 4 * h);
             Store(b + 8 * k + 4 * h, Lanes{});
@@ -204,12 +213,14 @@ void TransformRows(int32_t* b, uint8_t* out, int32_t stride)
         // the others are kept to 16 bits so that corrupt coefficients cannot
         // overflow the column pass.
         Lanes magnitudes = {};
+        TESS_JPEG_UNROLL
         for (int32_t i = 0; i < 8; ++i) {
             rows[h][i] = r.o[i] >> 8;
             magnitudes |= rows[h][i] ^ (rows[h][i] >> 31);
         }
         if (AnyLane(magnitudes > 32767)) {
             const Lanes clamp = ac != 0;
+            TESS_JPEG_UNROLL
             for (int32_t i = 0; i < 8; ++i) {
                 const Lanes v = rows[h][i];
                 const Lanes clamped = v < -32768 ? Lanes{} - 32768 : v > 32767 ? Lanes{} + 32767 : v;
@@ -219,19 +230,36 @@ void TransformRows(int32_t* b, uint8_t* out, int32_t stride)
     }
     // Into a lane per column: rows[h][4 g + j] lane r becomes row 4 h + r,
     // column 4 g + j.
+    TESS_JPEG_UNROLL
     for (int32_t h = 0; h < Halves; ++h)
+        TESS_JPEG_UNROLL
         for (int32_t g = 0; g < 2; ++g)
             Transpose4(rows[h][4 * g], rows[h][4 * g + 1], rows[h][4 * g + 2], rows[h][4 * g + 3]);
     // Column pass, columns 0-3 and 4-7; input row k of column group g is
     // rows[k / 4][4 g + k % 4].
     IdctOutputs columns[2];
+    TESS_JPEG_UNROLL
     for (int32_t g = 0; g < 2; ++g) {
         Lanes in[8];
+        TESS_JPEG_UNROLL
         for (int32_t k = 0; k < 8; ++k) in[k] = k < 4 * Halves ? rows[k / 4][4 * g + k % 4] : Lanes{};
         columns[g] = Butterflies((in[0] + 32) * 256, in[4] * 256, in[6], in[2], in[1], in[7], in[5], in[3], 4, 3);
     }
+    TESS_JPEG_UNROLL
     for (int32_t r = 0; r < 8; ++r)
         StoreSamples(out + size_t(r) * stride, (columns[0].o[r] >> 14) + 128, (columns[1].o[r] >> 14) + 128);
+}
+
+// Built for each vector width: the multiplications by constants take one
+// instruction with AVX2 and several with plain x86-64.
+TESS_JPEG_WIDE_VECTORS void TransformUpperRows(int32_t* b, uint8_t* out, int32_t stride)
+{
+    TransformRows<1>(b, out, stride);
+}
+
+TESS_JPEG_WIDE_VECTORS void TransformAllRows(int32_t* b, uint8_t* out, int32_t stride)
+{
+    TransformRows<2>(b, out, stride);
 }
 
 // The transform of a dequantised block, stored transposed (the coefficient
@@ -247,8 +275,8 @@ void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
         for (int32_t r = 0; r < 8; ++r) std::memset(out + size_t(r) * stride, v, 8);
         return;
     }
-    if (last < kFirstInLowerRows) TransformRows<1>(b, out, stride);
-    else TransformRows<2>(b, out, stride);
+    if (last < kFirstInLowerRows) TransformUpperRows(b, out, stride);
+    else TransformAllRows(b, out, stride);
 }
 
 // ---- bit reader ----
