@@ -823,6 +823,80 @@ inline uint8_t Apply(const Tap& t, const uint8_t* x)
     return Clip(v >> t.shift);
 }
 
+#if defined(__SSE2__)
+// The inner filter of a doubling on eight 16-bit samples of each of four
+// neighbours: (round + P1 b + P2 e - N1 a - N2 f) >> Shift, 0 where negative,
+// at most 279. The positive terms and the negative ones are summed apart in
+// unsigned 16 bits (the positive weights add up to at most 140).
+template <int P1, int P2, int N1, int N2, int Shift>
+inline __m128i InnerFilter(__m128i a, __m128i b, __m128i e, __m128i f)
+{
+    const __m128i positive = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(b, _mm_set1_epi16(P1)),
+                                                         _mm_mullo_epi16(e, _mm_set1_epi16(P2))),
+                                           _mm_set1_epi16(1 << (Shift - 1)));
+    const __m128i negative =
+            _mm_add_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(N1)), _mm_mullo_epi16(f, _mm_set1_epi16(N2)));
+    return _mm_srli_epi16(_mm_subs_epu16(positive, negative), Shift);
+}
+
+inline __m128i Widen8(const uint8_t* p)
+{
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+}
+
+// The inner pairs of a horizontal doubling, eight at a time from pair k on;
+// returns the first pair left.
+template <bool CoSited>
+int32_t DoubleRowInner(uint8_t* row, const uint8_t* x, int32_t n)
+{
+    int32_t k = 0;
+    for (; k + 8 <= n - 3; k += 8) {
+        const __m128i a = Widen8(x + k), b = Widen8(x + k + 1), e = Widen8(x + k + 2), f = Widen8(x + k + 3);
+        const __m128i even = CoSited ? InnerFilter<9, 9, 1, 1, 4>(a, b, e, f) : InnerFilter<111, 29, 9, 3, 7>(a, b, e, f);
+        const __m128i odd = CoSited ? e : InnerFilter<29, 111, 3, 9, 7>(a, b, e, f);
+        // Even samples in the low half, odd ones in the high half, clipped; then interleaved.
+        const __m128i samples = _mm_packus_epi16(even, odd);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * k + 3),
+                         _mm_unpacklo_epi8(samples, _mm_srli_si128(samples, 8)));
+    }
+    return k;
+}
+
+// An inner row of a vertical doubling: the rows a, b, e, f weighed as above.
+template <int P1, int P2, int N1, int N2, int Shift>
+void BlendInnerRows(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* e, const uint8_t* f, int32_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int32_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i ve = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + x));
+        const __m128i vf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + x));
+        const __m128i low = InnerFilter<P1, P2, N1, N2, Shift>(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero),
+                                                               _mm_unpacklo_epi8(ve, zero), _mm_unpacklo_epi8(vf, zero));
+        const __m128i high = InnerFilter<P1, P2, N1, N2, Shift>(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero),
+                                                                _mm_unpackhi_epi8(ve, zero), _mm_unpackhi_epi8(vf, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+    }
+    for (; x < n; ++x)
+        out[x] = Clip(((1 << (Shift - 1)) + P1 * b[x] + P2 * e[x] - N1 * a[x] - N2 * f[x]) >> Shift);
+}
+
+// The inner rows of a vertical doubling by their weights; false for the others.
+bool BlendInner(uint8_t* out, const uint8_t* const* r, const int32_t* w, int32_t n)
+{
+    const auto weights = [w](int32_t w0, int32_t w1, int32_t w2, int32_t w3) {
+        return w[0] == w0 && w[1] == w1 && w[2] == w2 && w[3] == w3;
+    };
+    if (weights(-9, 111, 29, -3)) BlendInnerRows<111, 29, 9, 3, 7>(out, r[0], r[1], r[2], r[3], n);
+    else if (weights(-3, 29, 111, -9)) BlendInnerRows<111, 29, 9, 3, 7>(out, r[3], r[2], r[1], r[0], n);
+    else if (weights(-1, 9, 9, -1)) BlendInnerRows<9, 9, 1, 1, 4>(out, r[0], r[1], r[2], r[3], n);
+    else return false;
+    return true;
+}
+#endif
+
 // The inner pairs of a horizontal doubling of n samples.
 template <int32_t N>
 inline void CentredPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
@@ -836,7 +910,11 @@ inline void CentredPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
 
 TESS_JPEG_WIDE_VECTORS void DoubleRowCentred(uint8_t* row, const uint8_t* x, int32_t n)
 {
+#if defined(__SSE2__)
+    int32_t k = DoubleRowInner<false>(row, x, n);
+#else
     int32_t k = 0;
+#endif
     for (; k + kRun <= n - 3; k += kRun) CentredPairs<kRun>(row + 2 * k, x + k);
     for (; k < n - 3; ++k) CentredPairs<1>(row + 2 * k, x + k);
 }
@@ -852,7 +930,11 @@ inline void CoSitedPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
 
 TESS_JPEG_WIDE_VECTORS void DoubleRowCoSited(uint8_t* row, const uint8_t* x, int32_t n)
 {
+#if defined(__SSE2__)
+    int32_t k = DoubleRowInner<true>(row, x, n);
+#else
     int32_t k = 0;
+#endif
     for (; k + kRun <= n - 3; k += kRun) CoSitedPairs<kRun>(row + 2 * k, x + k);
     for (; k < n - 3; ++k) CoSitedPairs<1>(row + 2 * k, x + k);
 }
@@ -942,6 +1024,9 @@ bool Upsample(Decoder* d, Decoder::Component& c, uint8_t* spare)
                     r[i] = plane + size_t(t.index[i < t.count ? i : 0]) * c.stride;
                     if (i < t.count) w[i] = t.weight[i];
                 }
+#if defined(__SSE2__)
+                if (BlendInner(row, r, w, c.stride)) continue;
+#endif
                 if (coSited) BlendRows<4>(row, r, w, c.stride);
                 else BlendRows<7>(row, r, w, c.stride);
             }
