@@ -148,9 +148,11 @@ inline void Transpose4(Lanes& a, Lanes& b, Lanes& c, Lanes& d)
     c = Lanes(_mm_unpacklo_epi64(t1, t3));
     d = Lanes(_mm_unpackhi_epi64(t1, t3));
 #else
-    Lanes* v[4] = {&a, &b, &c, &d};
-    for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j) std::swap((*v[i])[j], (*v[j])[i]);
+    const Lanes m[4] = {a, b, c, d};
+    a = Lanes{m[0][0], m[1][0], m[2][0], m[3][0]};
+    b = Lanes{m[0][1], m[1][1], m[2][1], m[3][1]};
+    c = Lanes{m[0][2], m[1][2], m[2][2], m[3][2]};
+    d = Lanes{m[0][3], m[1][3], m[2][3], m[3][3]};
 #endif
 }
 
