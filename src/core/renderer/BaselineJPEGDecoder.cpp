@@ -864,25 +864,47 @@ int32_t DoubleRowInner(uint8_t* row, const uint8_t* x, int32_t n)
     return k;
 }
 
-// An inner row of a vertical doubling: the rows a, b, e, f weighed as above.
+#endif
+
+// An inner row of a vertical doubling: (round + P1 b + P2 e - N1 a - N2 f)
+// >> Shift of the rows a, b, e, f, clipped, sixteen samples at a time (one register with AVX2, two without).
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint16_t Words16 __attribute__((vector_size(32)));
+
 template <int P1, int P2, int N1, int N2, int Shift>
-void BlendInnerRows(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* e, const uint8_t* f, int32_t n)
+__attribute__((always_inline)) inline void BlendInnerRows(uint8_t* __restrict out, const uint8_t* a, const uint8_t* b,
+                                                          const uint8_t* e, const uint8_t* f, int32_t n)
 {
-    const __m128i zero = _mm_setzero_si128();
     int32_t x = 0;
     for (; x + 16 <= n; x += 16) {
-        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
-        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
-        const __m128i ve = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + x));
-        const __m128i vf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + x));
-        const __m128i low = InnerFilter<P1, P2, N1, N2, Shift>(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero),
-                                                               _mm_unpacklo_epi8(ve, zero), _mm_unpacklo_epi8(vf, zero));
-        const __m128i high = InnerFilter<P1, P2, N1, N2, Shift>(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero),
-                                                                _mm_unpackhi_epi8(ve, zero), _mm_unpackhi_epi8(vf, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+        Bytes16 ba, bb, be, bf;
+        std::memcpy(&ba, a + x, sizeof(ba));
+        std::memcpy(&bb, b + x, sizeof(bb));
+        std::memcpy(&be, e + x, sizeof(be));
+        std::memcpy(&bf, f + x, sizeof(bf));
+        const Words16 va = __builtin_convertvector(ba, Words16), vb = __builtin_convertvector(bb, Words16);
+        const Words16 ve = __builtin_convertvector(be, Words16), vf = __builtin_convertvector(bf, Words16);
+        const Words16 positive = vb * uint16_t(P1) + ve * uint16_t(P2) + uint16_t(1 << (Shift - 1));
+        const Words16 negative = va * uint16_t(N1) + vf * uint16_t(N2);
+        Words16 v = ((positive > negative ? positive : negative) - negative) >> Shift;
+        v = v > 255 ? Words16{} + uint16_t(255) : v;
+        const Bytes16 samples = __builtin_convertvector(v, Bytes16);
+        std::memcpy(out + x, &samples, sizeof(samples));
     }
     for (; x < n; ++x)
         out[x] = Clip(((1 << (Shift - 1)) + P1 * b[x] + P2 * e[x] - N1 * a[x] - N2 * f[x]) >> Shift);
+}
+
+TESS_JPEG_WIDE_VECTORS void BlendCentredRows(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* e,
+                                             const uint8_t* f, int32_t n)
+{
+    BlendInnerRows<111, 29, 9, 3, 7>(out, a, b, e, f, n);
+}
+
+TESS_JPEG_WIDE_VECTORS void BlendCoSitedRows(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* e,
+                                             const uint8_t* f, int32_t n)
+{
+    BlendInnerRows<9, 9, 1, 1, 4>(out, a, b, e, f, n);
 }
 
 // The inner rows of a vertical doubling by their weights; false for the others.
@@ -891,13 +913,12 @@ bool BlendInner(uint8_t* out, const uint8_t* const* r, const int32_t* w, int32_t
     const auto weights = [w](int32_t w0, int32_t w1, int32_t w2, int32_t w3) {
         return w[0] == w0 && w[1] == w1 && w[2] == w2 && w[3] == w3;
     };
-    if (weights(-9, 111, 29, -3)) BlendInnerRows<111, 29, 9, 3, 7>(out, r[0], r[1], r[2], r[3], n);
-    else if (weights(-3, 29, 111, -9)) BlendInnerRows<111, 29, 9, 3, 7>(out, r[3], r[2], r[1], r[0], n);
-    else if (weights(-1, 9, 9, -1)) BlendInnerRows<9, 9, 1, 1, 4>(out, r[0], r[1], r[2], r[3], n);
+    if (weights(-9, 111, 29, -3)) BlendCentredRows(out, r[0], r[1], r[2], r[3], n);
+    else if (weights(-3, 29, 111, -9)) BlendCentredRows(out, r[3], r[2], r[1], r[0], n);
+    else if (weights(-1, 9, 9, -1)) BlendCoSitedRows(out, r[0], r[1], r[2], r[3], n);
     else return false;
     return true;
 }
-#endif
 
 // The inner pairs of a horizontal doubling of n samples.
 template <int32_t N>
@@ -1026,9 +1047,7 @@ bool Upsample(Decoder* d, Decoder::Component& c, uint8_t* spare)
                     r[i] = plane + size_t(t.index[i < t.count ? i : 0]) * c.stride;
                     if (i < t.count) w[i] = t.weight[i];
                 }
-#if defined(__SSE2__)
                 if (BlendInner(row, r, w, c.stride)) continue;
-#endif
                 if (coSited) BlendRows<4>(row, r, w, c.stride);
                 else BlendRows<7>(row, r, w, c.stride);
             }
