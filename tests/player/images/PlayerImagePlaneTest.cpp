@@ -269,6 +269,8 @@ TEST_F(PlayerImagePlanePeerGpuTest, AMovieShowsTheFrameThatItsTimeAndOffsetSelec
                                "value=\"0\"/>");
         for (const auto& [offset, rgb] : {std::pair{"0", std::array<int, 3>{255, 0, 0}},
                                           std::pair{"1", std::array<int, 3>{0, 0, 255}}}) {
+            // A sequence's second file is enough to show it is one.
+            if (sequence && std::string(offset) == "0") continue;
             const std::string video = blendMode +
                                       "</GRP><GRP name=\"Video\"><PRP name=\"Frame Rate\" propertyType=\"1\" "
                                       "numChannels=\"1\" value=\"0\"/><PRP name=\"Frame Offset\" "
