@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tessarine::Core {
 
 namespace {
@@ -19,10 +23,11 @@ const uint64_t kMaxScratchBytes = uint64_t(1) << 30;
 // Entropy data that runs this far past the end of the input is abandoned.
 const int32_t kMaxPadding = 8;
 
-const uint8_t kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                             12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                             35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                             58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+// Zig-zag order to the block's transposed layout: row r, column c at 8 c + r.
+const uint8_t kZigZag[64] = {0,  8,  1,  2,  9,  16, 24, 17, 10, 3,  4,  11, 18, 25, 32, 40,
+                             33, 26, 19, 12, 5,  6,  13, 20, 27, 34, 41, 48, 56, 49, 42, 35,
+                             28, 21, 14, 7,  15, 22, 29, 36, 43, 50, 57, 58, 51, 44, 37, 30,
+                             23, 31, 38, 45, 52, 59, 60, 53, 46, 39, 47, 54, 61, 62, 55, 63};
 
 inline uint8_t Clip(int32_t v)
 {
@@ -37,6 +42,13 @@ inline uint8_t Clip(int32_t v)
 #define TESS_JPEG_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define TESS_JPEG_WIDE_VECTORS
+#endif
+
+// Loops of a block's transform unrolled, so that its rows stay in registers.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TESS_JPEG_UNROLL _Pragma("GCC unroll 16")
+#else
+#define TESS_JPEG_UNROLL
 #endif
 
 // Loops over the samples of a row run in blocks of a fixed length, which the
@@ -79,36 +91,39 @@ void SkipSegment(Decoder* d)
 
 const int32_t W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
 
-// Inputs of the column pass up to this size cannot overflow 32 bits there:
-// its largest intermediate is 181 x 10498 / 8 x the largest input.
-const int32_t kNarrowColumnInput = 9000;
+// Both passes work on four lanes at a time: the row pass with a lane per row
+// (the block is stored transposed, column by column), the column pass with a
+// lane per column. All arithmetic is exact in 32 bits.
+typedef int32_t Lanes __attribute__((vector_size(16)));
 
-inline bool Wide(int32_t v)
+// (181 x v + 128) >> 8 without overflow for every 32-bit v: the high and
+// the low byte of v apart.
+inline Lanes Times181(Lanes v)
 {
-    return uint32_t(v + (kNarrowColumnInput - 1)) > uint32_t(2 * (kNarrowColumnInput - 1));
+    return 181 * (v >> 8) + ((181 * (v & 255) + 128) >> 8);
 }
 
-// Returns whether an output reached kNarrowColumnInput.
-bool RowIdct(int32_t* b)
+// The butterflies both passes share, on inputs already scaled by the pass
+// (x0 with its rounding term); x1 ... x7 are the inputs 4, 6, 2, 1, 7, 5, 3.
+// Products of the odd part are shifted right by `shift` after `round`.
+struct IdctOutputs {
+    Lanes o[8];
+};
+
+inline IdctOutputs Butterflies(Lanes x0, Lanes x1, Lanes x2, Lanes x3, Lanes x4, Lanes x5, Lanes x6, Lanes x7,
+                               int32_t round, int32_t shift)
 {
-    int32_t x1 = b[4] * 2048, x2 = b[6], x3 = b[2], x4 = b[1], x5 = b[7], x6 = b[5], x7 = b[3];
-    if (!(x1 | x2 | x3 | x4 | x5 | x6 | x7)) {
-        const int32_t v = b[0] * 8;
-        for (int i = 0; i < 8; ++i) b[i] = v;
-        return Wide(v);
-    }
-    int32_t x0 = b[0] * 2048 + 128;
-    int32_t x8 = W7 * (x4 + x5);
-    x4 = x8 + (W1 - W7) * x4;
-    x5 = x8 - (W1 + W7) * x5;
-    x8 = W3 * (x6 + x7);
-    x6 = x8 - (W3 - W5) * x6;
-    x7 = x8 - (W3 + W5) * x7;
+    Lanes x8 = W7 * (x4 + x5) + round;
+    x4 = (x8 + (W1 - W7) * x4) >> shift;
+    x5 = (x8 - (W1 + W7) * x5) >> shift;
+    x8 = W3 * (x6 + x7) + round;
+    x6 = (x8 - (W3 - W5) * x6) >> shift;
+    x7 = (x8 - (W3 + W5) * x7) >> shift;
     x8 = x0 + x1;
     x0 -= x1;
-    x1 = W6 * (x3 + x2);
-    x2 = x1 - (W2 + W6) * x2;
-    x3 = x1 + (W2 - W6) * x3;
+    x1 = W6 * (x3 + x2) + round;
+    x2 = (x1 - (W2 + W6) * x2) >> shift;
+    x3 = (x1 + (W2 - W6) * x3) >> shift;
     x1 = x4 + x6;
     x4 -= x6;
     x6 = x5 + x7;
@@ -117,84 +132,153 @@ bool RowIdct(int32_t* b)
     x8 -= x3;
     x3 = x0 + x2;
     x0 -= x2;
-    x2 = int32_t((181 * int64_t(x4 + x5) + 128) >> 8); // 64 bits: corrupt data must not overflow
-    x4 = int32_t((181 * int64_t(x4 - x5) + 128) >> 8);
-    // Kept to 16 bits like the reference's short rows, so that the column
-    // pass cannot overflow on corrupt coefficients.
-    b[0] = Clamp16((x7 + x1) >> 8);
-    b[1] = Clamp16((x3 + x2) >> 8);
-    b[2] = Clamp16((x0 + x4) >> 8);
-    b[3] = Clamp16((x8 + x6) >> 8);
-    b[4] = Clamp16((x8 - x6) >> 8);
-    b[5] = Clamp16((x0 - x4) >> 8);
-    b[6] = Clamp16((x3 - x2) >> 8);
-    b[7] = Clamp16((x7 - x1) >> 8);
-    bool wide = false;
-    for (int i = 0; i < 8; ++i) wide |= Wide(b[i]);
-    return wide;
+    x2 = Times181(x4 + x5);
+    x4 = Times181(x4 - x5);
+    return {{x7 + x1, x3 + x2, x0 + x4, x8 + x6, x8 - x6, x0 - x4, x3 - x2, x7 - x1}};
 }
 
-
-// The column pass over all eight columns at once. Its two widest products are
-// taken in Product: 32 bits when every input lies within kNarrowColumnInput,
-// else 64 bits, so that corrupt data cannot overflow. A column with only a DC
-// term comes out as 8 copies of (DC + 32) >> 6, with no short path needed.
-template <typename Product>
-void ColumnsIdct(const int32_t* __restrict b, uint8_t* __restrict out, int32_t stride)
+// Four lanes of four vectors transposed.
+inline void Transpose4(Lanes& a, Lanes& b, Lanes& c, Lanes& d)
 {
-    int32_t result[8][8];
-    for (int32_t j = 0; j < 8; ++j) {
-        int32_t x1 = b[8 * 4 + j] * 256, x2 = b[8 * 6 + j], x3 = b[8 * 2 + j], x4 = b[8 * 1 + j], x5 = b[8 * 7 + j],
-                x6 = b[8 * 5 + j], x7 = b[8 * 3 + j];
-        int32_t x0 = (b[j] + 32) * 256;
-        int32_t x8 = W7 * (x4 + x5) + 4;
-        x4 = (x8 + (W1 - W7) * x4) >> 3;
-        x5 = (x8 - (W1 + W7) * x5) >> 3;
-        x8 = W3 * (x6 + x7) + 4;
-        x6 = (x8 - (W3 - W5) * x6) >> 3;
-        x7 = (x8 - (W3 + W5) * x7) >> 3;
-        x8 = x0 + x1;
-        x0 -= x1;
-        x1 = W6 * (x3 + x2) + 4;
-        x2 = (x1 - (W2 + W6) * x2) >> 3;
-        x3 = (x1 + (W2 - W6) * x3) >> 3;
-        x1 = x4 + x6;
-        x4 -= x6;
-        x6 = x5 + x7;
-        x5 -= x7;
-        x7 = x8 + x3;
-        x8 -= x3;
-        x3 = x0 + x2;
-        x0 -= x2;
-        x2 = int32_t((181 * Product(x4 + x5) + 128) >> 8);
-        x4 = int32_t((181 * Product(x4 - x5) + 128) >> 8);
-        result[0][j] = Clip(((x7 + x1) >> 14) + 128);
-        result[1][j] = Clip(((x3 + x2) >> 14) + 128);
-        result[2][j] = Clip(((x0 + x4) >> 14) + 128);
-        result[3][j] = Clip(((x8 + x6) >> 14) + 128);
-        result[4][j] = Clip(((x8 - x6) >> 14) + 128);
-        result[5][j] = Clip(((x0 - x4) >> 14) + 128);
-        result[6][j] = Clip(((x3 - x2) >> 14) + 128);
-        result[7][j] = Clip(((x7 - x1) >> 14) + 128);
-    }
-    for (int32_t r = 0; r < 8; ++r)
-        for (int32_t j = 0; j < 8; ++j) out[size_t(r) * stride + j] = uint8_t(result[r][j]);
+#if defined(__SSE2__)
+    const __m128i t0 = _mm_unpacklo_epi32(__m128i(a), __m128i(b)), t1 = _mm_unpackhi_epi32(__m128i(a), __m128i(b));
+    const __m128i t2 = _mm_unpacklo_epi32(__m128i(c), __m128i(d)), t3 = _mm_unpackhi_epi32(__m128i(c), __m128i(d));
+    a = Lanes(_mm_unpacklo_epi64(t0, t2));
+    b = Lanes(_mm_unpackhi_epi64(t0, t2));
+    c = Lanes(_mm_unpacklo_epi64(t1, t3));
+    d = Lanes(_mm_unpackhi_epi64(t1, t3));
+#else
+    const Lanes m[4] = {a, b, c, d};
+    a = Lanes{m[0][0], m[1][0], m[2][0], m[3][0]};
+    b = Lanes{m[0][1], m[1][1], m[2][1], m[3][1]};
+    c = Lanes{m[0][2], m[1][2], m[2][2], m[3][2]};
+    d = Lanes{m[0][3], m[1][3], m[2][3], m[3][3]};
+#endif
 }
 
-// The transform of a dequantised block into 8 x 8 samples of the plane.
-// last: the highest zig-zag position that may hold a nonzero coefficient.
+// Eight samples, each clipped to 0 ... 255, from two groups of four.
+inline void StoreSamples(uint8_t* out, Lanes low, Lanes high)
+{
+#if defined(__SSE2__)
+    // Saturation to 16 bits, then to 8 bits unsigned, clips exactly.
+    const __m128i words = _mm_packs_epi32(__m128i(low), __m128i(high));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+#else
+    for (int i = 0; i < 4; ++i) {
+        out[i] = Clip(low[i]);
+        out[4 + i] = Clip(high[i]);
+    }
+#endif
+}
+
+inline Lanes Load(const int32_t* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline void Store(int32_t* p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof(v));
+}
+
+// Zig-zag positions before this one lie in the upper four rows of a block.
+const int32_t kFirstInLowerRows = 10;
+
+inline bool AnyLane(Lanes mask)
+{
+#if defined(__SSE2__)
+    return _mm_movemask_epi8(__m128i(mask)) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
+// Both passes over a block whose coefficients lie in its first 4 x Halves rows.
+template <int32_t Halves>
+__attribute__((always_inline)) inline void TransformRows(int32_t* b, uint8_t* out, int32_t stride)
+{
+    // Row pass, rows 0-3 and 4-7: rows[h][i] holds output i of those rows.
+    Lanes rows[2][8] = {};
+    TESS_JPEG_UNROLL
+    for (int32_t h = 0; h < Halves; ++h) {
+        Lanes c[8];
+        TESS_JPEG_UNROLL
+        for (int32_t k = 0; k < 8; ++k) {
+            c[k] = Load(b + 8 * k + 4 * h);
+            Store(b + 8 * k + 4 * h, Lanes{});
+        }
+        const Lanes ac = c[1] | c[2] | c[3] | c[4] | c[5] | c[6] | c[7];
+        const IdctOutputs r = Butterflies(c[0] * 2048 + 128, c[4] * 2048, c[6], c[2], c[1], c[7], c[5], c[3], 0, 0);
+        // A row with only its DC term gives eight copies of 8 DC, unclamped;
+        // the others are kept to 16 bits so that corrupt coefficients cannot
+        // overflow the column pass.
+        Lanes magnitudes = {};
+        TESS_JPEG_UNROLL
+        for (int32_t i = 0; i < 8; ++i) {
+            rows[h][i] = r.o[i] >> 8;
+            magnitudes |= rows[h][i] ^ (rows[h][i] >> 31);
+        }
+        if (AnyLane(magnitudes > 32767)) {
+            const Lanes clamp = ac != 0;
+            TESS_JPEG_UNROLL
+            for (int32_t i = 0; i < 8; ++i) {
+                const Lanes v = rows[h][i];
+                const Lanes clamped = v < -32768 ? Lanes{} - 32768 : v > 32767 ? Lanes{} + 32767 : v;
+                rows[h][i] = clamp ? clamped : v;
+            }
+        }
+    }
+    // Into a lane per column: rows[h][4 g + j] lane r becomes row 4 h + r,
+    // column 4 g + j.
+    TESS_JPEG_UNROLL
+    for (int32_t h = 0; h < Halves; ++h)
+        TESS_JPEG_UNROLL
+        for (int32_t g = 0; g < 2; ++g)
+            Transpose4(rows[h][4 * g], rows[h][4 * g + 1], rows[h][4 * g + 2], rows[h][4 * g + 3]);
+    // Column pass, columns 0-3 and 4-7; input row k of column group g is
+    // rows[k / 4][4 g + k % 4].
+    IdctOutputs columns[2];
+    TESS_JPEG_UNROLL
+    for (int32_t g = 0; g < 2; ++g) {
+        Lanes in[8];
+        TESS_JPEG_UNROLL
+        for (int32_t k = 0; k < 8; ++k) in[k] = k < 4 * Halves ? rows[k / 4][4 * g + k % 4] : Lanes{};
+        columns[g] = Butterflies((in[0] + 32) * 256, in[4] * 256, in[6], in[2], in[1], in[7], in[5], in[3], 4, 3);
+    }
+    TESS_JPEG_UNROLL
+    for (int32_t r = 0; r < 8; ++r)
+        StoreSamples(out + size_t(r) * stride, (columns[0].o[r] >> 14) + 128, (columns[1].o[r] >> 14) + 128);
+}
+
+// Built for each vector width: the multiplications by constants take one
+// instruction with AVX2 and several with plain x86-64.
+TESS_JPEG_WIDE_VECTORS void TransformUpperRows(int32_t* b, uint8_t* out, int32_t stride)
+{
+    TransformRows<1>(b, out, stride);
+}
+
+TESS_JPEG_WIDE_VECTORS void TransformAllRows(int32_t* b, uint8_t* out, int32_t stride)
+{
+    TransformRows<2>(b, out, stride);
+}
+
+// The transform of a dequantised block, stored transposed (the coefficient
+// of row r, column c at 8 c + r), into 8 x 8 samples of the plane; the block is left
+// zeroed. last: the highest zig-zag position that may hold a nonzero
+// coefficient.
 void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
 {
     if (last == 0) {
-        // Only a DC term: both passes take their short paths everywhere.
+        // Only a DC term: every row and column is flat.
         const uint8_t v = Clip(((b[0] * 8 + 32) >> 6) + 128);
+        b[0] = 0;
         for (int32_t r = 0; r < 8; ++r) std::memset(out + size_t(r) * stride, v, 8);
         return;
     }
-    bool wide = false;
-    for (int32_t r = 0; r < 64; r += 8) wide |= RowIdct(b + r);
-    if (wide) ColumnsIdct<int64_t>(b, out, stride);
-    else ColumnsIdct<int32_t>(b, out, stride);
+    if (last < kFirstInLowerRows) TransformUpperRows(b, out, stride);
+    else TransformAllRows(b, out, stride);
 }
 
 // ---- bit reader ----
@@ -270,11 +354,14 @@ inline int32_t Extend(uint32_t v, int32_t size)
 // first-level cache: the entries of codes up to 9 bits long, length 0 for the
 // others, which are looked up in the full tables.
 const int32_t kFastBits = 9;
+// Past the last coefficient from any position.
+const uint8_t kEndOfBlock = 64;
 struct FastHuffmanTables {
     uint8_t entries[4][1 << kFastBits][2];
     // The two AC tables by the next 9 bits once more, for the coefficients
     // whose code and extra bits fit there together: the bits taken (0 for
-    // the others), the run of zeros before it and its value.
+    // the others), the run of zeros before it and its value; the end of a
+    // block has the run kEndOfBlock.
     struct Coefficient {
         int16_t value;
         uint8_t bits, run;
@@ -294,6 +381,11 @@ void MakeFastHuffmanTables(const Decoder* d, FastHuffmanTables& fast)
             FastHuffmanTables::Coefficient& coefficient = fast.coefficients[t - 2][i];
             coefficient = {};
             const int32_t length = entry[0], size = entry[1] & 15;
+            if (fits && length != 0 && entry[1] == 0x00) {
+                coefficient.bits = uint8_t(length);
+                coefficient.run = kEndOfBlock;
+                continue;
+            }
             if (!fits || length == 0 || size == 0 || length + size > kFastBits) continue;
             const uint32_t extra = (uint32_t(i) >> (kFastBits - length - size)) & ((1u << size) - 1);
             coefficient.value = int16_t(Extend(extra, size));
@@ -302,45 +394,103 @@ void MakeFastHuffmanTables(const Decoder* d, FastHuffmanTables& fast)
         }
 }
 
+// The bit buffer of a block's decoding, held in registers: it is taken from
+// the context and given back around the byte-wise refill and at the end.
+struct BitReader {
+    Decoder* d;
+    uint64_t buffer;
+    int32_t count;
+
+    explicit BitReader(Decoder* decoder) : d(decoder), buffer(decoder->bitBuffer), count(decoder->bitCount) {}
+
+    void Save() const
+    {
+        d->bitBuffer = buffer;
+        d->bitCount = count;
+    }
+
+    // Takes the same bytes as FillBits: while at most 24 bits are held.
+    void Fill()
+    {
+        if (!d->inputEnded && d->bytesLeft >= 4) {
+            uint32_t word;
+            std::memcpy(&word, d->position, 4);
+            word = __builtin_bswap32(word);
+            const uint32_t inverse = ~word;
+            // Four plain data bytes (no 0xFF among them): the common case.
+            if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {
+                const int32_t bytes = (32 - count) >> 3;
+                buffer = (buffer << (8 * bytes)) | (word >> (32 - 8 * bytes));
+                count += 8 * bytes;
+                Skip(d, bytes);
+                return;
+            }
+        }
+        Save();
+        FillBits(d);
+        buffer = d->bitBuffer;
+        count = d->bitCount;
+    }
+
+    // n is at most 16, so a refill happens only with fewer than 16 bits held.
+    uint32_t Peek(int32_t n)
+    {
+        if (count < n) Fill();
+        return uint32_t(buffer >> (count - n)) & ((1u << n) - 1);
+    }
+
+    uint32_t Get(int32_t n)
+    {
+        if (n == 0) return 0;
+        const uint32_t v = Peek(n);
+        count -= n;
+        return v;
+    }
+};
+
 // Decodes one Huffman symbol; -1 (status 8) for a code that is not in the table.
-inline int32_t DecodeHuffman(Decoder* d, const FastHuffmanTables& fast, int32_t table)
+inline int32_t DecodeHuffman(BitReader& bits16, const FastHuffmanTables& fast, int32_t table)
 {
-    const uint32_t bits = PeekBits(d, 16);
+    Decoder* d = bits16.d;
+    const uint32_t bits = bits16.Peek(16);
     const uint8_t* entry = fast.entries[table][bits >> (16 - kFastBits)];
     if (entry[0] == 0) entry = d->huffmanTables[table][bits];
     if (entry[0] == 0) {
         d->status = Decoder::SyntaxError;
         return -1;
     }
-    d->bitCount -= entry[0];
+    bits16.count -= entry[0];
     return entry[1];
 }
 
-bool DecodeBlock(Decoder* d, const FastHuffmanTables& fast, Decoder::Component& c, uint8_t* out)
+bool DecodeBlockBits(BitReader& bits, const FastHuffmanTables& fast, Decoder::Component& c, uint8_t* out)
 {
-    std::memset(d->block, 0, sizeof(d->block));
+    Decoder* d = bits.d;
     const uint8_t* quant = d->quantTables[c.quantSelector];
-    int32_t s = DecodeHuffman(d, fast, c.dcTable);
+    int32_t s = DecodeHuffman(bits, fast, c.dcTable);
     if (s < 0) return false;
     if (s > 16) return d->status = Decoder::SyntaxError, false;
-    const int32_t diff = Extend(GetBits(d, s), s);
+    const int32_t diff = Extend(bits.Get(s), s);
     c.predictor = Clamp16(c.predictor + diff);
     d->block[0] = Clamp16(c.predictor * quant[0]);
     int32_t last = 0;
     const FastHuffmanTables::Coefficient* coefficients = fast.coefficients[c.acTable - 2];
     for (int32_t k = 1; k < 64;) {
-        const FastHuffmanTables::Coefficient& coefficient = coefficients[PeekBits(d, 16) >> (16 - kFastBits)];
+        const FastHuffmanTables::Coefficient& coefficient = coefficients[bits.Peek(16) >> (16 - kFastBits)];
         if (coefficient.bits) {
             // Code and value in one step.
-            d->bitCount -= coefficient.bits;
+            bits.count -= coefficient.bits;
             k += coefficient.run;
-            if (k > 63) return d->status = Decoder::SyntaxError, false;
+            if (k > 63) {
+                if (coefficient.run == kEndOfBlock) break;
+                return d->status = Decoder::SyntaxError, false;
+            }
             d->block[kZigZag[k]] = Clamp16(coefficient.value * quant[k]);
             last = k;
             ++k;
             continue;
         }
-        const int32_t rs = DecodeHuffman(d, fast, c.acTable);
+        const int32_t rs = DecodeHuffman(bits, fast, c.acTable);
         if (rs < 0) return false;
         const int32_t run = rs >> 4, size = rs & 15;
         if (size == 0) {
@@ -352,13 +502,21 @@ bool DecodeBlock(Decoder* d, const FastHuffmanTables& fast, Decoder::Component& 
         }
         k += run;
         if (k > 63) return d->status = Decoder::SyntaxError, false;
-        d->block[kZigZag[k]] = Clamp16(Extend(GetBits(d, size), size) * quant[k]);
+        d->block[kZigZag[k]] = Clamp16(Extend(bits.Get(size), size) * quant[k]);
         last = k;
         ++k;
     }
     if (d->status != Decoder::Ok) return false;
     InverseDct(d->block, last, out, c.stride);
     return true;
+}
+
+bool DecodeBlock(Decoder* d, const FastHuffmanTables& fast, Decoder::Component& c, uint8_t* out)
+{
+    BitReader bits(d);
+    const bool ok = DecodeBlockBits(bits, fast, c, out);
+    bits.Save();
+    return ok;
 }
 
 // ---- marker segments ----
@@ -576,6 +734,8 @@ void ReadScan(Decoder* d)
 
     FastHuffmanTables fast;
     MakeFastHuffmanTables(d, fast);
+    // Each block transform leaves the block zeroed for the next.
+    std::memset(d->block, 0, sizeof(d->block));
     int32_t expected = 0;
     const int32_t total = d->mcuColumns * d->mcuRows;
     int32_t done = 0;
@@ -665,6 +825,101 @@ inline uint8_t Apply(const Tap& t, const uint8_t* x)
     return Clip(v >> t.shift);
 }
 
+#if defined(__SSE2__)
+// The inner filter of a doubling on eight 16-bit samples of each of four
+// neighbours: (round + P1 b + P2 e - N1 a - N2 f) >> Shift, 0 where negative,
+// at most 279. The positive terms and the negative ones are summed apart in
+// unsigned 16 bits (the positive weights add up to at most 140).
+template <int P1, int P2, int N1, int N2, int Shift>
+inline __m128i InnerFilter(__m128i a, __m128i b, __m128i e, __m128i f)
+{
+    const __m128i positive = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(b, _mm_set1_epi16(P1)),
+                                                         _mm_mullo_epi16(e, _mm_set1_epi16(P2))),
+                                           _mm_set1_epi16(1 << (Shift - 1)));
+    const __m128i negative =
+            _mm_add_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(N1)), _mm_mullo_epi16(f, _mm_set1_epi16(N2)));
+    return _mm_srli_epi16(_mm_subs_epu16(positive, negative), Shift);
+}
+
+inline __m128i Widen8(const uint8_t* p)
+{
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+}
+
+// The inner pairs of a horizontal doubling, eight at a time from pair k on;
+// returns the first pair left.
+template <bool CoSited>
+int32_t DoubleRowInner(uint8_t* row, const uint8_t* x, int32_t n)
+{
+    int32_t k = 0;
+    for (; k + 8 <= n - 3; k += 8) {
+        const __m128i a = Widen8(x + k), b = Widen8(x + k + 1), e = Widen8(x + k + 2), f = Widen8(x + k + 3);
+        const __m128i even = CoSited ? InnerFilter<9, 9, 1, 1, 4>(a, b, e, f) : InnerFilter<111, 29, 9, 3, 7>(a, b, e, f);
+        const __m128i odd = CoSited ? e : InnerFilter<29, 111, 3, 9, 7>(a, b, e, f);
+        // Even samples in the low half, odd ones in the high half, clipped; then interleaved.
+        const __m128i samples = _mm_packus_epi16(even, odd);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * k + 3),
+                         _mm_unpacklo_epi8(samples, _mm_srli_si128(samples, 8)));
+    }
+    return k;
+}
+
+#endif
+
+// An inner row of a vertical doubling: (round + P1 b + P2 e - N1 a - N2 f)
+// >> Shift of the rows a, b, e, f, clipped, sixteen samples at a time (one register with AVX2, two without).
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint16_t Words16 __attribute__((vector_size(32)));
+
+template <int P1, int P2, int N1, int N2, int Shift>
+__attribute__((always_inline)) inline void BlendInnerRows(uint8_t* __restrict out, const uint8_t* a, const uint8_t* b,
+                                                          const uint8_t* e, const uint8_t* f, int32_t n)
+{
+    int32_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        Bytes16 ba, bb, be, bf;
+        std::memcpy(&ba, a + x, sizeof(ba));
+        std::memcpy(&bb, b + x, sizeof(bb));
+        std::memcpy(&be, e + x, sizeof(be));
+        std::memcpy(&bf, f + x, sizeof(bf));
+        const Words16 va = __builtin_convertvector(ba, Words16), vb = __builtin_convertvector(bb, Words16);
+        const Words16 ve = __builtin_convertvector(be, Words16), vf = __builtin_convertvector(bf, Words16);
+        const Words16 positive = vb * uint16_t(P1) + ve * uint16_t(P2) + uint16_t(1 << (Shift - 1));
+        const Words16 negative = va * uint16_t(N1) + vf * uint16_t(N2);
+        Words16 v = ((positive > negative ? positive : negative) - negative) >> Shift;
+        v = v > 255 ? Words16{} + uint16_t(255) : v;
+        const Bytes16 samples = __builtin_convertvector(v, Bytes16);
+        std::memcpy(out + x, &samples, sizeof(samples));
+    }
+    for (; x < n; ++x)
+        out[x] = Clip(((1 << (Shift - 1)) + P1 * b[x] + P2 * e[x] - N1 * a[x] - N2 * f[x]) >> Shift);
+}
+
+TESS_JPEG_WIDE_VECTORS void BlendCentredRows(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* e,
+                                             const uint8_t* f, int32_t n)
+{
+    BlendInnerRows<111, 29, 9, 3, 7>(out, a, b, e, f, n);
+}
+
+TESS_JPEG_WIDE_VECTORS void BlendCoSitedRows(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* e,
+                                             const uint8_t* f, int32_t n)
+{
+    BlendInnerRows<9, 9, 1, 1, 4>(out, a, b, e, f, n);
+}
+
+// The inner rows of a vertical doubling by their weights; false for the others.
+bool BlendInner(uint8_t* out, const uint8_t* const* r, const int32_t* w, int32_t n)
+{
+    const auto weights = [w](int32_t w0, int32_t w1, int32_t w2, int32_t w3) {
+        return w[0] == w0 && w[1] == w1 && w[2] == w2 && w[3] == w3;
+    };
+    if (weights(-9, 111, 29, -3)) BlendCentredRows(out, r[0], r[1], r[2], r[3], n);
+    else if (weights(-3, 29, 111, -9)) BlendCentredRows(out, r[3], r[2], r[1], r[0], n);
+    else if (weights(-1, 9, 9, -1)) BlendCoSitedRows(out, r[0], r[1], r[2], r[3], n);
+    else return false;
+    return true;
+}
+
 // The inner pairs of a horizontal doubling of n samples.
 template <int32_t N>
 inline void CentredPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
@@ -678,7 +933,11 @@ inline void CentredPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
 
 TESS_JPEG_WIDE_VECTORS void DoubleRowCentred(uint8_t* row, const uint8_t* x, int32_t n)
 {
+#if defined(__SSE2__)
+    int32_t k = DoubleRowInner<false>(row, x, n);
+#else
     int32_t k = 0;
+#endif
     for (; k + kRun <= n - 3; k += kRun) CentredPairs<kRun>(row + 2 * k, x + k);
     for (; k < n - 3; ++k) CentredPairs<1>(row + 2 * k, x + k);
 }
@@ -694,7 +953,11 @@ inline void CoSitedPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
 
 TESS_JPEG_WIDE_VECTORS void DoubleRowCoSited(uint8_t* row, const uint8_t* x, int32_t n)
 {
+#if defined(__SSE2__)
+    int32_t k = DoubleRowInner<true>(row, x, n);
+#else
     int32_t k = 0;
+#endif
     for (; k + kRun <= n - 3; k += kRun) CoSitedPairs<kRun>(row + 2 * k, x + k);
     for (; k < n - 3; ++k) CoSitedPairs<1>(row + 2 * k, x + k);
 }
@@ -784,6 +1047,7 @@ bool Upsample(Decoder* d, Decoder::Component& c, uint8_t* spare)
                     r[i] = plane + size_t(t.index[i < t.count ? i : 0]) * c.stride;
                     if (i < t.count) w[i] = t.weight[i];
                 }
+                if (BlendInner(row, r, w, c.stride)) continue;
                 if (coSited) BlendRows<4>(row, r, w, c.stride);
                 else BlendRows<7>(row, r, w, c.stride);
             }
@@ -812,9 +1076,52 @@ inline void ConvertPixels(uint8_t* __restrict out, const uint8_t* __restrict py,
     }
 }
 
+#if defined(__SSE2__)
+// (a x wa + b x wb + 128) >> 8 for eight pairs of 16-bit samples, in 32 bits.
+inline __m128i Weigh(__m128i a, __m128i b, int16_t wa, int16_t wb)
+{
+    const __m128i weights = _mm_set1_epi32(int32_t(uint32_t(uint16_t(wa)) | (uint32_t(uint16_t(wb)) << 16)));
+    const __m128i round = _mm_set1_epi32(128);
+    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights);
+    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights);
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(low, round), 8),
+                           _mm_srai_epi32(_mm_add_epi32(high, round), 8));
+}
+
+// R, G and B of eight pixels as 16-bit values, not yet clipped. The luminance
+// is a whole multiple of 256 in the sums, so it is added after the shift.
+inline void ConvertEight(const uint8_t* py, const uint8_t* pb, const uint8_t* pr, __m128i& r, __m128i& g, __m128i& b)
+{
+    const __m128i zero = _mm_setzero_si128(), centre = _mm_set1_epi16(128);
+    const __m128i y = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(py)), zero);
+    const __m128i cb = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pb)), zero), centre);
+    const __m128i cr = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pr)), zero), centre);
+    r = _mm_add_epi16(y, Weigh(cr, zero, 359, 0));
+    g = _mm_add_epi16(y, Weigh(cb, cr, -88, -183));
+    b = _mm_add_epi16(y, Weigh(cb, zero, 454, 0));
+}
+#endif
+
 TESS_JPEG_WIDE_VECTORS void ConvertRow(uint8_t* out, const uint8_t* py, const uint8_t* pb, const uint8_t* pr, int32_t n)
 {
     int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi8(char(0xFF));
+    for (; x + 16 <= n; x += 16) {
+        __m128i r0, g0, b0, r1, g1, b1;
+        ConvertEight(py + x, pb + x, pr + x, r0, g0, b0);
+        ConvertEight(py + x + 8, pb + x + 8, pr + x + 8, r1, g1, b1);
+        // Saturation to 0 ... 255 clips exactly.
+        const __m128i r = _mm_packus_epi16(r0, r1), g = _mm_packus_epi16(g0, g1), b = _mm_packus_epi16(b0, b1);
+        const __m128i rgLow = _mm_unpacklo_epi8(r, g), rgHigh = _mm_unpackhi_epi8(r, g);
+        const __m128i baLow = _mm_unpacklo_epi8(b, opaque), baHigh = _mm_unpackhi_epi8(b, opaque);
+        __m128i* o = reinterpret_cast<__m128i*>(out + 4 * x);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(rgLow, baLow));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(rgLow, baLow));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(rgHigh, baHigh));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(rgHigh, baHigh));
+    }
+#endif
     for (; x + kRun <= n; x += kRun) ConvertPixels<kRun>(out + 4 * x, py + x, pb + x, pr + x);
     for (; x < n; ++x) ConvertPixels<1>(out + 4 * x, py + x, pb + x, pr + x);
 }

@@ -1,6 +1,7 @@
 // The decoder's fast paths against the plain decoder they replaced
 // (tests/support/ReferenceBaselineJPEG.h): the same status, size and pixels,
-// byte for byte, on cjpeg files of every sampling, on random pictures, and on
+// byte for byte, on cjpeg files of every sampling (also with chroma marked
+// co-sited), on random pictures, and on
 // files whose entropy data has been damaged (wild coefficients, cut-off data,
 // markers in the wrong place).
 
@@ -50,20 +51,26 @@ FastPathResult DecodeWith(const std::vector<uint8_t>& file, DecodeFn decode, Ima
     return r;
 }
 
-void ExpectSameAsReference(const std::vector<uint8_t>& file, const std::string& name)
+// Returns the decoder's pixels.
+std::vector<uint8_t> ExpectSameAsReference(const std::vector<uint8_t>& file, const std::string& name)
 {
     const FastPathResult fast = DecodeWith(file, BaselineJPEGDecoder::Decode, BaselineJPEGDecoder::GetImage);
     const FastPathResult plain = DecodeWith(file, TessTest::ReferenceJpegDecode, TessTest::ReferenceJpegGetImage);
-    ASSERT_EQ(fast.image, plain.image) << name;
+    if (fast.image != plain.image) {
+        ADD_FAILURE() << name << ": an image from one decoder only";
+        return {};
+    }
     EXPECT_EQ(fast.status, plain.status) << name;
     EXPECT_EQ(fast.width, plain.width) << name;
     EXPECT_EQ(fast.height, plain.height) << name;
     EXPECT_EQ(fast.pixelsOk, plain.pixelsOk) << name;
-    ASSERT_EQ(fast.pixels.size(), plain.pixels.size()) << name;
+    EXPECT_EQ(fast.pixels.size(), plain.pixels.size()) << name;
+    if (fast.pixels.size() != plain.pixels.size()) return {};
     size_t firstDifference = fast.pixels.size();
     for (size_t i = 0; i < fast.pixels.size() && firstDifference == fast.pixels.size(); ++i)
         if (fast.pixels[i] != plain.pixels[i]) firstDifference = i;
     EXPECT_EQ(firstDifference, fast.pixels.size()) << name << ": pixels differ from byte " << firstDifference;
+    return fast.pixels;
 }
 
 std::string RandomPpm(std::mt19937& random, int width, int height, bool smooth)
@@ -88,6 +95,21 @@ std::vector<uint8_t> Encode(TessTest::TempFolder& folder, const std::string& ppm
     return TessTest::ReadBytes(jpg);
 }
 
+// The file with an Exif segment after its start marker that places chroma
+// samples on the luma samples (co-sited), which changes how chroma is doubled.
+std::vector<uint8_t> WithCoSitedChroma(const std::vector<uint8_t>& file)
+{
+    const uint8_t exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,                   // segment, length 34
+                            'I',  'I',  42,   0,    8,   0,   0,   0,                            // TIFF header
+                            1,    0,                                                             // one entry
+                            0x13, 0x02, 3,    0,    1,   0,   0,   0,   2, 0, 0, 0,             // positioning: 2
+                            0,    0,    0,    0};                                                // no next directory
+    std::vector<uint8_t> out(file.begin(), file.begin() + 2);
+    out.insert(out.end(), std::begin(exif), std::end(exif));
+    out.insert(out.end(), file.begin() + 2, file.end());
+    return out;
+}
+
 struct FastPathCase {
     const char* options;
     int width, height;
@@ -110,12 +132,15 @@ TEST(JpegFastPathTest, MatchesThePlainDecoderOnCleanAndDamagedFiles)
 {
     TessTest::TempFolder folder;
     std::mt19937 random(81);
+    bool coSitedChanged = false;
     for (const FastPathCase& c : kFastPathCases)
         for (const bool smooth : {true, false}) {
             const std::string name = std::string(c.options) + (smooth ? " smooth" : " noise");
             const std::vector<uint8_t> file = Encode(folder, RandomPpm(random, c.width, c.height, smooth), c.options);
             ASSERT_FALSE(file.empty()) << name;
-            ExpectSameAsReference(file, name);
+            const std::vector<uint8_t> centred = ExpectSameAsReference(file, name);
+            const std::vector<uint8_t> coSited = ExpectSameAsReference(WithCoSitedChroma(file), name + " co-sited");
+            coSitedChanged |= centred != coSited;
 
             // The entropy data starts after the scan header.
             size_t scan = 0;
@@ -137,6 +162,8 @@ TEST(JpegFastPathTest, MatchesThePlainDecoderOnCleanAndDamagedFiles)
             marker[m + 1] = uint8_t(0xD0 + byte(random) % 8);
             ExpectSameAsReference(marker, name + " stray restart marker");
         }
+    // Subsampled chroma is doubled another way when co-sited.
+    EXPECT_TRUE(coSitedChanged);
 }
 
 } // namespace

@@ -23,9 +23,11 @@
 #include <iterator>
 #include <memory>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 using namespace TessTest;
 
@@ -224,8 +226,9 @@ TEST_F(PlayerImagePlanePeerGpuTest, AMovieShowsTheFrameThatItsTimeAndOffsetSelec
     // Two frames made by ffmpeg, red then blue, in each kind of movie the
     // importers take: raw AVI (read whole), HAP, HAP Alpha and HAP Q (decoded
     // ahead by the prefetcher; HAP Q's scaled YCoCg shown as RGB), H.264 and
-    // motion JPEG (decoded as they play). The lossy codecs are allowed a
-    // little drift in colour.
+    // motion JPEG (decoded as they play), and a sequence of JPEG files
+    // (ffmpeg's baseline 4:2:0, through the engine's own JPEG decoder). The
+    // lossy codecs are allowed a little drift in colour.
     struct Movie {
         const char* m_file;
         const char* m_importer;
@@ -239,6 +242,7 @@ TEST_F(PlayerImagePlanePeerGpuTest, AMovieShowsTheFrameThatItsTimeAndOffsetSelec
         {"clip.mov", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02", "-pix_fmt rgba -c:v hap -format hap_q", 12},
         {"clip.mp4", "446A2078-55F4-407a-AA83-413E428D91B2", "-pix_fmt yuv420p -c:v libx264 -crf 1", 16},
         {"clip.mov", "446A2078-55F4-407a-AA83-413E428D91B2", "-pix_fmt yuvj444p -c:v mjpeg -q:v 1", 16},
+        {"seq_%d.jpg", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02", "-pix_fmt yuvj420p -c:v mjpeg -q:v 1", 16},
     };
     const std::string blendMode = "<PRP name=\"Blend Mode\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>";
     for (const Movie& movie : kMovies) {
@@ -248,27 +252,35 @@ TEST_F(PlayerImagePlanePeerGpuTest, AMovieShowsTheFrameThatItsTimeAndOffsetSelec
                              "color=c=blue:s=16x16:r=25:d=0.04 -filter_complex '[0][1]concat=n=2:v=1' " +
                              std::string(movie.m_codec) + " " + ShellQuote(path)),
                   0);
-        std::ifstream in(path, std::ios::binary);
-        const std::string clip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A sequence is written one file a frame and named by its first.
+        const bool sequence = std::strstr(movie.m_file, "%d") != nullptr;
+        std::vector<std::pair<std::string, std::string>> files;
+        for (int frame = 1; frame <= (sequence ? 2 : 1); ++frame) {
+            const std::string name = sequence ? "seq_" + std::to_string(frame) + ".jpg" : movie.m_file;
+            std::ifstream in(m_folder.Disk(name), std::ios::binary);
+            files.emplace_back(name, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        }
+        const std::string file = files.front().first;
         std::string document = ReadPlayerData("image-plane.script");
         document = Replace(document, "8EF34C74-3114-42db-B535-9D071B2EC65E", movie.m_importer);
         document = Replace(document, "value=\"images\\quadrants.png\"/>",
-                           "value=\"" + std::string(movie.m_file) +
+                           "value=\"" + file +
                                "\"/><PRP name=\"Resource Offline\" propertyType=\"1\" numChannels=\"1\" "
                                "value=\"0\"/>");
         for (const auto& [offset, rgb] : {std::pair{"0", std::array<int, 3>{255, 0, 0}},
                                           std::pair{"1", std::array<int, 3>{0, 0, 255}}}) {
+            // A sequence's second file is enough to show it is one.
+            if (sequence && std::string(offset) == "0") continue;
             const std::string video = blendMode +
                                       "</GRP><GRP name=\"Video\"><PRP name=\"Frame Rate\" propertyType=\"1\" "
                                       "numChannels=\"1\" value=\"0\"/><PRP name=\"Frame Offset\" "
                                       "propertyType=\"1\" numChannels=\"1\" value=\"" +
                                       std::string(offset) + "\"/>";
-            const std::string png = PlayFilesToFrame(
-                m_folder, "movie",
-                {{"Tessarine.script", Replace(document, blendMode, video)}, {movie.m_file, clip}}, 3, m_output);
+            std::vector<std::pair<std::string, std::string>> played = files;
+            played.emplace_back("Tessarine.script", Replace(document, blendMode, video));
+            const std::string png = PlayFilesToFrame(m_folder, "movie", played, 3, m_output);
             ASSERT_FALSE(png.empty()) << m_output;
-            EXPECT_NE(m_output.find("Resource " + std::string(movie.m_file) + " load took"), std::string::npos)
-                << m_output;
+            EXPECT_NE(m_output.find("Resource " + file + " load took"), std::string::npos) << m_output;
             EXPECT_EQ(m_output.find("unable to load video file"), std::string::npos) << m_output;
             const Box box = Covered(png);
             ASSERT_GT(box.maxX - box.minX, 8) << m_output;
