@@ -181,13 +181,15 @@ bool FinalGatheringNode::RenderParticleVolume(RenderContext* context, BaseShader
         OC::Bind(effect, "PARTICLEPOSITIONBUFFER", set->m_positionLife);
         OC::Bind(effect, "PARTICLEVELOCITYBUFFER", set->m_velocityTime);
         OC::Bind(effect, "PARTICLECOLOURBUFFER", set->m_shadedColour ? set->m_shadedColour : set->m_colour);
+        OC::Bind(effect, "DISPLACEMENTBUFFER", set->m_displacement);
         OC::BindUInt(effect, "NUMPARTICLES", set->m_particleCount);
         if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("PARTICLESYSTEMTRANSFORM"))
             p->SetMatrix(set->m_systemTransform);
         OC::Run(effect, "RenderParticlesToVolume", set->m_particleCount, context);
     }
     for (const char* semantic :
-         {"RWPARTICLEVOLUMEBUFFER", "PARTICLEPOSITIONBUFFER", "PARTICLEVELOCITYBUFFER", "PARTICLECOLOURBUFFER"})
+         {"RWPARTICLEVOLUMEBUFFER", "PARTICLEPOSITIONBUFFER", "PARTICLEVELOCITYBUFFER", "PARTICLECOLOURBUFFER",
+          "DISPLACEMENTBUFFER"})
         OC::Bind(effect, semantic, nullptr);
     return m_particleVolume != nullptr;
 }

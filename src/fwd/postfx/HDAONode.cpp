@@ -2,6 +2,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
@@ -94,10 +95,15 @@ void HDAONode::ApplyPostProcess(RenderContext* context, RenderManager* manager)
     // each of them for many neighbours.
     D3D11::RenderTargetCache* cache = PostEffectPasses::TargetCache();
     const bool prepared = OC::HasTechnique(e, "ResolveDepthNormal");
+    // It reaches beyond the layer by the pattern's farthest offset (seven
+    // units of 1/512 of the width and 1/384 of the height, a 2 x 2 block
+    // and the rounding), so the occlusion never tests for the edge.
+    const uint32_t w = layer->GetColourTarget()->GetWidth(), h = layer->GetColourTarget()->GetHeight();
+    const uint32_t marginX = (7 * w + 511) / 512 + 3, marginY = (7 * h + 383) / 384 + 3;
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("HDAODEPTHNORMALMARGIN")) p->SetUInt2(marginX, marginY);
     D3D11::RenderTarget* depthNormal =
         cache && prepared
-            ? cache->GetRenderTarget(layer->GetColourTarget()->GetWidth(), layer->GetColourTarget()->GetHeight(),
-                                     Platform::Gpu::FORMAT_R32G32_FLOAT, 1)
+            ? cache->GetRenderTarget(w + 2 * marginX, h + 2 * marginY, Platform::Gpu::FORMAT_R32G32_FLOAT, 1)
             : nullptr;
     if (depthNormal) {
         PostEffectPasses::DrawPass(e, "ResolveDepthNormal", GetFullScreenTriangle(), context, &depthNormal, 1);

@@ -1,6 +1,8 @@
 // The final-gathering effect's particle volume against a CPU splat: each
 // live particle inside the grid adds its colour x alpha and its alpha, in
-// fixed point (1/1024), to the 64^3 voxel it lies in, a word holding at its
+// fixed point (1/1024), to the 64^3 voxel it lies in once moved by the
+// system's displacement (none past the displacement buffer's end), a word
+// holding at its
 // largest value once the sum passes it; dead particles, slots past the
 // count, particles outside the grid or at a position that is not a number
 // add nothing. A light-volume cell of a coarser gather takes the voxels
@@ -36,6 +38,7 @@ struct Particle {
     std::array<float, 4> positionLife;
     float lifeSpan;
     std::array<float, 4> colour;
+    std::array<float, 3> displacement = {0.0f, 0.0f, 0.0f};
 };
 
 // IEEE half of a float (the values here are exact in half precision, or
@@ -82,7 +85,12 @@ TEST_F(FinalGatheringParticleVolumeGpuTest, LiveParticlesInsideTheGridAddToTheir
             {{1.5f, 0.0f, 0.0f, 1.0f}, 1.0f, {1.0f, 1.0f, 1.0f, 1.0f}},        // outside the grid
             {{nan, 0.0f, 0.0f, 1.0f}, 1.0f, {1.0f, 1.0f, 1.0f, 1.0f}},         // not a number
             {VoxelCentre(7, 7, 7, 1.0f), 1.0f, {nan, 1.0f, -2.0f, 1.0f}},      // bad colours count 0
+            // Displaced by (+3, -2, +1) voxels of 1/32: drawn in voxel (23, 18, 13).
+            {VoxelCentre(20, 20, 12, 1.0f), 1.0f, {0.5f, 1.0f, 0.25f, 1.0f}, {0.09375f, -0.0625f, 0.03125f}},
+            // Displaced out of the grid: nothing.
+            {VoxelCentre(62, 30, 30, 1.0f), 1.0f, {1.0f, 1.0f, 1.0f, 1.0f}, {0.25f, 0.0f, 0.0f}},
     };
+    const size_t displaced = particles.size(); // the displacement buffer ends here
     // A voxel whose red sum passes the largest word: 70 x 65504 x 1024.
     for (int i = 0; i < 70; ++i)
         particles.push_back({VoxelCentre(40, 1, 2, 1.0f), 1.0f, {65504.0f, 0.0f, 0.0f, 1.0f}});
@@ -101,9 +109,16 @@ TEST_F(FinalGatheringParticleVolumeGpuTest, LiveParticlesInsideTheGridAddToTheir
     auto* positionBuffer = OC::Make(uint32_t(positions.size()), 16, positions.data());
     auto* velocityBuffer = OC::Make(uint32_t(velocities.size()), 16, velocities.data());
     auto* colourBuffer = OC::Make(uint32_t(colours.size()), 8, colours.data());
+    // The particle system's displacement: x, z | y, w halves.
+    std::vector<std::array<uint32_t, 2>> displacements;
+    for (size_t i = 0; i < displaced; ++i) {
+        const auto& d = particles[i].displacement;
+        displacements.push_back({uint32_t(Half(d[0])) | uint32_t(Half(d[2])) << 16, uint32_t(Half(d[1]))});
+    }
+    auto* displacementBuffer = OC::Make(uint32_t(displacements.size()), 8, displacements.data());
     const std::vector<uint32_t> zeros(size_t(kVoxels) * kVoxels * kVoxels * 4, 0u);
     auto* volume = OC::Make(uint32_t(zeros.size()), 4, zeros.data(), true);
-    ASSERT_TRUE(positionBuffer && velocityBuffer && colourBuffer && volume);
+    ASSERT_TRUE(positionBuffer && velocityBuffer && colourBuffer && displacementBuffer && volume);
 
     // World [-1, 1]^3 onto the grid's [0, 1]^3 (row vectors).
     Tessarine::Core::Matrix44 toGrid;
@@ -121,6 +136,7 @@ TEST_F(FinalGatheringParticleVolumeGpuTest, LiveParticlesInsideTheGridAddToTheir
     OC::Bind(effect, "PARTICLEPOSITIONBUFFER", positionBuffer);
     OC::Bind(effect, "PARTICLEVELOCITYBUFFER", velocityBuffer);
     OC::Bind(effect, "PARTICLECOLOURBUFFER", colourBuffer);
+    OC::Bind(effect, "DISPLACEMENTBUFFER", displacementBuffer);
     OC::Bind(effect, "RWPARTICLEVOLUMEBUFFER", volume);
     ASSERT_TRUE(OC::Run(effect, "RenderParticlesToVolume", uint32_t(particles.size()), m_context.get()));
     OC::Bind(effect, "RWPARTICLEVOLUMEBUFFER", nullptr);
@@ -138,7 +154,8 @@ TEST_F(FinalGatheringParticleVolumeGpuTest, LiveParticlesInsideTheGridAddToTheir
     add(0, 0, 0, particles[2].colour);
     add(63, 63, 63, particles[3].colour);
     add(7, 7, 7, particles[8].colour);
-    for (int i = 0; i < 70; ++i) add(40, 1, 2, particles[9].colour);
+    add(23, 18, 13, particles[9].colour);
+    for (int i = 0; i < 70; ++i) add(40, 1, 2, particles[displaced].colour);
 
     const std::vector<uint32_t> words = ReadStructuredBuffer<uint32_t>(volume);
     ASSERT_EQ(words.size(), zeros.size());
@@ -176,7 +193,7 @@ TEST_F(FinalGatheringParticleVolumeGpuTest, LiveParticlesInsideTheGridAddToTheir
     const auto& empty = cells[((3 * r + 3) * r + 3) * FinalGatheringNode::kLightVolumeRecords + 3];
     for (int k = 0; k < 4; ++k) EXPECT_EQ(empty[k], 0.0f) << k;
 
-    for (auto* b : {positionBuffer, velocityBuffer, colourBuffer, volume, light}) b->Release();
+    for (auto* b : {positionBuffer, velocityBuffer, colourBuffer, displacementBuffer, volume, light}) b->Release();
 }
 
 } // namespace

@@ -87,6 +87,7 @@ StructuredBuffer<uint> ParticleVolume : PARTICLEVOLUMEBUFFER;
 StructuredBuffer<float4> ParticlePositions : PARTICLEPOSITIONBUFFER;  // position, remaining life
 StructuredBuffer<float4> ParticleVelocities : PARTICLEVELOCITYBUFFER; // velocity, life span
 StructuredBuffer<uint2> ParticleColours : PARTICLECOLOURBUFFER;       // r, b | g, a halves
+StructuredBuffer<uint2> ParticleDisplacements : DISPLACEMENTBUFFER;  // x, z | y, w halves
 float4x4 ParticleSystemTransform : PARTICLESYSTEMTRANSFORM;
 uint ParticleCount : NUMPARTICLES;
 uint VolumeGridSize : VOLUMEGRIDSIZE;
@@ -400,7 +401,8 @@ void AddParticleWord(uint slot, uint value)
 uint ParticleFixedPoint(float v) { return uint((v >= 0.0 ? min(v, 65504.0) : 0.0) * GATHER_FIXED_POINT + 0.5); }
 
 // One thread a particle slot of the system's capacity: a live particle
-// inside the grid adds its colour x alpha and its alpha to its voxel.
+// inside the grid (at its displaced position) adds its colour x alpha and
+// its alpha to its voxel.
 [numthreads(64, 1, 1)]
 void RenderParticlesToVolumeCS(uint3 id : SV_DispatchThreadID)
 {
@@ -414,6 +416,14 @@ void RenderParticlesToVolumeCS(uint3 id : SV_DispatchThreadID)
     float4 position = ParticlePositions[index];
     float span = ParticleVelocities[index].w;
     if (!(span != 0.0 && position.w / span > 0.0)) return;
+    // Drawn where the renderers draw it: moved by its displacement (in the
+    // system's space) when the system keeps one.
+    uint displacements;
+    ParticleDisplacements.GetDimensions(displacements, stride);
+    if (index < displacements) {
+        uint2 d = ParticleDisplacements[index];
+        position.xyz += float3(f16tof32(d.x & 0xFFFFu), f16tof32(d.y & 0xFFFFu), f16tof32(d.x >> 16));
+    }
     float3 world = mul(float4(position.xyz, 1.0), ParticleSystemTransform).xyz;
     float3 g = mul(float4(world, 1.0), WorldToGridTransform).xyz;
     // Outside the grid, or not a number: nothing.

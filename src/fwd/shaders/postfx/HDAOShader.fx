@@ -58,24 +58,35 @@ float HdaoViewDepth(int2 t, uint s)
 }
 
 // Every pixel's view depth and stored normal z (sample 0), made once
-// before the occlusion, which reads each of them many times over.
+// before the occlusion, which reads each of them many times over. The image
+// stands HDAODEPTHNORMALMARGIN texels beyond the layer on every side,
+// holding there what lies off the layer (the far plane's depth, no normal),
+// so a neighbour is one load whichever side of the edge it falls.
 Texture2D<float2> HdaoDepthNormalZ : HDAODEPTHNORMALZ;
+uint2 HdaoMarginTexels : HDAODEPTHNORMALMARGIN;
+#define HdaoMargin int2(HdaoMarginTexels)
 
 float4 ResolveDepthNormalVS(float3 position : POSITION) : SV_Position { return float4(position.xy, 0, 1); }
 
 float2 ResolveDepthNormalPS(float4 position : SV_Position) : SV_Target
 {
-    int2 t = int2(position.xy);
+    int2 t = int2(position.xy) - HdaoMargin;
     return float2(HdaoViewDepth(t, 0), HdaoNormal(t, 0).z);
 }
 
-// The view depth and normal z of sample 0 at a texel; off the layer, the
-// far plane's depth and no normal.
-float2 HdaoNeighbour(int2 t)
+// The view depths and normal z of the 2 x 2 block whose first texel is t
+// (texels (0, 0), (1, 0), (0, 1), (1, 1) in x, y, z, w), one gather each:
+// they sample at the block's middle corner, so the footprint is the block
+// itself. The margin covers every block of the pattern; the clamp only
+// keeps a gather inside the image.
+SamplerState HdaoPointClamp { Filter = MIN_MAG_MIP_POINT; AddressU = CLAMP; AddressV = CLAMP; };
+
+void HdaoBlock(int2 t, float2 invSize, out float4 depth, out float4 normalZ)
 {
-    if (!HdaoInside(t))
-        return float2(HdaoViewDepth(t, 0), 0.0);
-    return HdaoDepthNormalZ.Load(int3(t, 0));
+    int2 last = int2(LayerSize) + 2 * HdaoMargin - 2;
+    float2 uv = (float2(clamp(t + HdaoMargin, int2(0, 0), last)) + 1.0) * invSize;
+    depth = HdaoDepthNormalZ.GatherRed(HdaoPointClamp, uv).wzxy;
+    normalZ = HdaoDepthNormalZ.GatherGreen(HdaoPointClamp, uv).wzxy;
 }
 
 bool HdaoPasses(float2 delta)
@@ -88,7 +99,7 @@ float HdaoNeighbourFactor(int2 p)
 {
     int2 hi = int2(LayerSize) - 1;
     float sum = 0.0;
-    for (uint i = 0; i < 4; ++i) {
+    [unroll] for (uint i = 0; i < 4; ++i) {
         int2 a = clamp(p + HdaoNormalOffsets[i], int2(0, 0), hi);
         int2 b = clamp(p - HdaoNormalOffsets[i] - int2(1, 1), int2(0, 0), hi);
         float c = dot(HdaoNormal(a, 0), HdaoNormal(b, 0));
@@ -106,22 +117,21 @@ float HdaoOcclusion(int2 p, uint s)
     float zn = z + HdaoNormal(p, s).z * HdaoNormalScale;
     // Texels of a block: (0, 0), (1, 0), (0, 1), (1, 1); lane k pairs
     // plus[first[k]] with minus[second[k]].
-    const int2 corner[4] = {int2(0, 0), int2(1, 0), int2(0, 1), int2(1, 1)};
     const uint first[4] = {2, 3, 1, 0};
     const uint second[4] = {1, 0, 2, 3};
+    float2 invSize = 1.0 / (LayerSize + 2.0 * float2(HdaoMargin));
     float sum = 0.0;
-    for (uint i = 0; i < 20; ++i) {
+    [unroll] for (uint i = 0; i < 20; ++i) {
         float2 u = float2(HdaoPattern[i].x * LayerSize.x / 512.0 + 1.0, HdaoPattern[i].y * LayerSize.y / 384.0 + 1.0);
-        int2 plus = int2(float2(p) + u);
-        int2 minus = int2(float2(p) - u + 1.0);
-        for (uint k = 0; k < 4; ++k) {
-            int2 a = plus + corner[first[k]], b = minus + corner[second[k]];
-            float2 na = HdaoNeighbour(a), nb = HdaoNeighbour(b);
-            float da = na.x, db = nb.x;
+        float4 plusDepth, plusNormalZ, minusDepth, minusNormalZ;
+        HdaoBlock(int2(float2(p) + u), invSize, plusDepth, plusNormalZ);
+        HdaoBlock(int2(float2(p) - u + 1.0), invSize, minusDepth, minusNormalZ);
+        [unroll] for (uint k = 0; k < 4; ++k) {
+            float da = plusDepth[first[k]], db = minusDepth[second[k]];
             float weight = HdaoWeights[i][k] * e;
             if (HdaoPasses(float2(z - da, z - db)))
                 sum += weight;
-            float dan = da + na.y * HdaoNormalScale, dbn = db + nb.y * HdaoNormalScale;
+            float dan = da + plusNormalZ[first[k]] * HdaoNormalScale, dbn = db + minusNormalZ[second[k]] * HdaoNormalScale;
             if (HdaoPasses(float2(zn - dan, zn - dbn)))
                 sum += weight;
         }

@@ -11,7 +11,8 @@
 // a ray that hits nothing takes the environment cube (black without one).
 // It also writes every pixel's distance from the eye and material index.
 // "ApplyScreenSpaceReflection" filters the reflections by roughness with
-// 64 rotated disc taps, weighted to the same distance and material, and adds
+// 64 rotated disc taps (one for a smooth slot, whose taps all fall on its
+// own texel), weighted to the same distance and material, and adds
 // them to the samples' lighting by a Fresnel term and the specular colour.
 
 #include "DeferredTileWork.fxh"
@@ -203,11 +204,14 @@ void ApplyScreenSpaceReflectionCS(uint3 group : SV_GroupID, uint gi : SV_GroupIn
         if (!SsrReceives(d, m, pixel, k))
             continue;
         float radius = 0.07 * saturate(d.s.roughness);
+        // A smooth slot's taps all land on its own texel: one of them is
+        // the whole filter (a tile of such slots leaves the loop at once).
         float angle = float(SsrHash((pixel.y * 4095u + pixel.x) * 17u + k)) * 2.9383227e-9;
         float ca = cos(angle), sa = sin(angle);
         float3 sum = float3(0, 0, 0);
         float total = 0.00001;
-        for (uint i = 0; i < 64; ++i) {
+        uint taps = radius > 0.0 ? 64u : 1u;
+        for (uint i = 0; i < taps; ++i) {
             float2 e = SSRDiscSamples[i].xy;
             float2 uv = centre + float2(ca * e.x - sa * e.y, sa * e.x + ca * e.y) * radius;
             float4 s = Reflection.SampleLevel(SsrLinearClamp, uv, 0);
