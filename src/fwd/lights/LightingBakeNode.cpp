@@ -90,6 +90,16 @@ BaseShader* LightingBakeNode::GetEffect()
     return m_classEffect.Get();
 }
 
+LightingBakeNode::DispatchShape LightingBakeNode::GetDispatchShape(uint32_t texels, uint32_t maxGroupsX)
+{
+    DispatchShape shape;
+    const uint32_t groups = CoveringGroups(texels, kRayGroup);
+    if (groups == 0) return shape;
+    shape.x = std::clamp(groups, 1u, std::clamp(maxGroupsX, 1u, kMaxDispatchGroups));
+    shape.y = CoveringGroups(groups, shape.x);
+    return shape;
+}
+
 uint32_t LightingBakeNode::GetWidth() const { return uint32_t(std::clamp(m_width, 4, int32_t(kMaxSize))); }
 uint32_t LightingBakeNode::GetHeight() const { return uint32_t(std::clamp(m_height, 4, int32_t(kMaxSize))); }
 
@@ -502,7 +512,9 @@ void LightingBakeNode::Emit(RenderContext* context, D3D11::StructuredBuffer* ray
     Raytrace::BindUInt(e, "LIGHTMAPHEIGHT", h);
     m_lastPreviousWeight = m_previousLightmap && context->m_time > 0.0001f ? m_previousFrameBlend.GetValue() : 0.0f;
     Raytrace::BindFloat(e, "PREVIOUSFRAMEWEIGHT", m_lastPreviousWeight);
-    Raytrace::Run(e, context, "EmitLightmapResult", CoveringGroups(w * h, kRayGroup), 1, 1);
+    const DispatchShape shape = GetDispatchShape(w * h, m_maxEmitGroupsX);
+    Raytrace::BindUInt(e, "EMITGROUPSX", shape.x);
+    Raytrace::Run(e, context, "EmitLightmapResult", shape.x, shape.y, 1);
     Raytrace::Bind(e, "RWCURRENTLIGHTMAP", static_cast<D3D11::Texture*>(nullptr));
     Raytrace::Bind(e, "PREVIOUSRESULTLIGHTMAP", static_cast<D3D11::Texture*>(nullptr));
     Raytrace::GiveBack(m_previousLightmap);

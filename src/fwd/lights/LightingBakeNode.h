@@ -52,6 +52,15 @@ public:
     static constexpr int32_t kApplyPriority = 12000;
     static constexpr int32_t kPreviewPriority = 45000;
     static constexpr uint32_t kMaxSize = 4096;
+    // The most groups one dispatch may run along an axis.
+    static constexpr uint32_t kMaxDispatchGroups = 65535;
+    // The groups of 64 that cover a count of texels: along x up to the
+    // limit, whole rows of groups along y for the rest.
+    struct DispatchShape {
+        uint32_t x = 0;
+        uint32_t y = 0;
+    };
+    static DispatchShape GetDispatchShape(uint32_t texels, uint32_t maxGroupsX = kMaxDispatchGroups);
 
     template <int32_t Priority, void (LightingBakeNode::*Step)(RenderContext*, RenderManager*)>
     class Job : public RenderJob {
@@ -125,6 +134,9 @@ public:
     bool m_visualiseResults = true;
     // Counts the texels with a surface in every bake (a read-back; tests).
     bool m_countCoveredTexels = false;
+    // The groups the emit pass may run along x (lower in tests, so a small
+    // map folds into y).
+    uint32_t m_maxEmitGroupsX = kMaxDispatchGroups;
 
     Scenegraph::NodeInput m_boundingBox;
     Scenegraph::NodeInput m_skybox;

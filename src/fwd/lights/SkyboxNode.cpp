@@ -76,6 +76,16 @@ void SetSkyboxBuffer(BaseShader* effect, const char* semantic, D3D11::Structured
         p->SetShaderResourceView(buffer ? buffer->GetShaderResourceView() : nullptr);
 }
 
+// Binds the source picture and says whether it holds one channel: the
+// decoders keep a grey picture in one, which reads as red alone unless the
+// fill takes it as grey.
+void SetSkyboxSource(BaseShader* effect, D3D11::Texture* source)
+{
+    const Gpu::Format format = source ? source->GetFormat() : Gpu::FORMAT_UNKNOWN;
+    effect->SetTexture("DUALPARABOLOIDMAP", source);
+    effect->SetInt("SKYBOXSOURCEGREY", format == Gpu::FORMAT_R8_UNORM || format == Gpu::FORMAT_R16_UNORM);
+}
+
 } // namespace
 
 void SkyboxRenderJob::Execute(RenderContext* context, RenderManager* manager)
@@ -331,7 +341,7 @@ void SkyboxNode::BlurSourceImage(RenderContext*)
     if (!m_preBlurred) m_preBlurred = cache->GetRenderTarget(size, size, kCubeFormat, 1);
     if (!m_preBlurred) return;
     if (!device->PushRenderTargets(&m_preBlurred, 1, nullptr, false)) return;
-    effect->SetTexture("DUALPARABOLOIDMAP", m_sourceTexture);
+    SetSkyboxSource(effect, m_sourceTexture);
     effect->SetFloat("BLURAMOUNT", m_lastPreBlurAmount);
     effect->DrawFullScreen("BlurDualParabaloid");
     device->PopRenderTargets();
@@ -353,7 +363,7 @@ void SkyboxNode::FillFaces(RenderContext* context, D3D11::TextureArray* target, 
     if (!source || brightness <= 0.00001f || m_sourceMapping < 0 || m_sourceMapping > 2) return;
     Core::Matrix44 uvTransform;
     uvTransform.SetScale(m_sourceScaleX.GetValue(), m_sourceScaleY.GetValue(), 1.0f);
-    effect->SetTexture("DUALPARABOLOIDMAP", source);
+    SetSkyboxSource(effect, source);
     effect->SetFloat("DUALPARABOLOIDBRIGHTNESS", brightness);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("SKYBOXUVTRANSFORM")) p->SetMatrix(uvTransform);
     SetSkyboxFloat2(effect, "SKYBOXUVOFFSET", 0.0f, eye == 1 ? 0.5f : 0.0f);

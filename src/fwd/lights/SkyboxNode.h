@@ -5,7 +5,8 @@
 // EnvironmentCubeSource). The source is a linked image ("Skybox Image") or
 // the node type's texture, in one of three mappings: dual paraboloid (front
 // half left, back half right), spherical (angular map, +z at the centre)
-// or equirectangular (longitude across, +y at the top).
+// or equirectangular (longitude across, +y at the top). A one-channel (grey)
+// picture gives its grey to all three colours.
 //
 // The cube is rendered again only when the source or the fill values
 // change, or every frame when dynamic. Its faces can go through a variable

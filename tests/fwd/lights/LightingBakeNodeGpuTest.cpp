@@ -118,13 +118,43 @@ TEST_F(LightingBakeNodeGpuTest, ACameraMapConvergesToTheSkyRadianceOnTheQuadAndS
 
 TEST_F(LightingBakeNodeGpuTest, AUVMapFindsTheQuadInEveryTexelAndBakesTheSky)
 {
+    // Baked again with the emit pass's groups folded into y (3 groups a
+    // row for the map's 4): every texel is still written, from its own ray
+    // (each bake's map starts empty).
     BeginScene(Fwd::LightingBakeNode::kUVMap);
     m_node->m_countCoveredTexels = true;
-    m_node->BakePass(m_context.get(), m_manager);
-    EXPECT_EQ(m_node->GetLastCoveredTexels(), kMapSize * kMapSize) << "positions and normals left empty";
-    const std::vector<uint8_t> map = Export();
-    const uint8_t sky = uint8_t(kSkyRadiance * 255.0f + 0.5f);
-    for (uint32_t i = 0; i < map.size(); ++i) EXPECT_NEAR(map[i], sky, 2) << i;
+    for (const uint32_t maxGroupsX : {Fwd::LightingBakeNode::kMaxDispatchGroups, 3u}) {
+        SCOPED_TRACE(maxGroupsX);
+        m_node->m_maxEmitGroupsX = maxGroupsX;
+        m_node->BakePass(m_context.get(), m_manager);
+        EXPECT_EQ(m_node->GetLastCoveredTexels(), kMapSize * kMapSize) << "positions and normals left empty";
+        const std::vector<uint8_t> map = Export();
+        const uint8_t sky = uint8_t(kSkyRadiance * 255.0f + 0.5f);
+        for (uint32_t i = 0; i < map.size(); ++i) EXPECT_NEAR(map[i], sky, 2) << i;
+    }
+}
+
+TEST(LightingBakeNodeTest, TheEmitPassFoldsGroupsPastTheDispatchLimitIntoY)
+{
+    using Node = Tessarine::Fwd::LightingBakeNode;
+    const struct {
+        uint32_t texels, maxX, x, y;
+    } cases[] = {
+        {0, Node::kMaxDispatchGroups, 0, 0},
+        {65, Node::kMaxDispatchGroups, 2, 1},
+        {2048 * 2048 - 64, Node::kMaxDispatchGroups, 65535, 1},
+        {2048 * 2048, Node::kMaxDispatchGroups, 65535, 2},           // one group past the limit
+        {4096 * 4096, Node::kMaxDispatchGroups, 65535, 5},           // the largest map
+        {256, 3, 3, 2},                                              // a folded small map
+        {256, 0, 1, 4},                                              // no limit given: one group a row
+        {256, 100000, 4, 1},                                         // a limit above the GPU's is the GPU's
+    };
+    for (const auto& c : cases) {
+        const Node::DispatchShape shape = Node::GetDispatchShape(c.texels, c.maxX);
+        EXPECT_EQ(shape.x, c.x) << c.texels << " texels, " << c.maxX;
+        EXPECT_EQ(shape.y, c.y) << c.texels << " texels, " << c.maxX;
+        EXPECT_GE(uint64_t(shape.x) * shape.y * 64u, c.texels);
+    }
 }
 
 TEST_F(LightingBakeNodeGpuTest, WithoutACameraOrInVertexModeNothingIsBakedOrExported)

@@ -1,5 +1,6 @@
 // A "Baked Lighting Generator" played by the program: a box under a
-// uniform grey sky box (a picture made by ImageMagick), baked as a camera
+// uniform grey sky box (a one-channel grey picture made by ImageMagick, which
+// the sky box must read as grey, not as red alone), baked as a camera
 // map through a linked "Triangle Octree" and shown over the frame by its
 // preview. The box's front face sees nothing but sky, so its texels hold
 // the sky's radiance; texels that show no surface stay black where the
@@ -17,10 +18,13 @@ using namespace TessTest;
 namespace {
 
 // Plays the box under the grey sky box with the baker in a mode, its
-// preview on or off, to frame 3; empty when nothing was written.
+// preview on or off, to frame 8 (the level must hold over the frames);
+// empty when nothing was written.
 std::string PlayBakedBox(const TempFolder& folder, const char* mode, const char* visualise, std::string& output)
 {
-    const std::string sky = MagickPicture(folder, "sky", "-size 64x32 xc:'rgb(128,128,128)'");
+    // ImageMagick keeps a grey picture grey (one channel) unless told not to.
+    RunCommand("convert -size 64x32 xc:'rgb(128,128,128)' " + ShellQuote(folder.Disk("sky.png")));
+    const std::string sky = ReadFile(folder.Disk("sky.png"));
     EXPECT_GT(sky.size(), 8u) << "ImageMagick made no picture";
     std::string document = ReadPlayerData("lights/lighting-bake.script");
     document = ReplaceAll(document, "@DEFERRED@", "1");
@@ -28,7 +32,7 @@ std::string PlayBakedBox(const TempFolder& folder, const char* mode, const char*
     document = ReplaceAll(document, "@MODE@", mode);
     document = ReplaceAll(document, "@VISUALISE@", visualise);
     return PlayFilesToFrame(folder, std::string("lighting-bake-") + mode,
-                            {{"Tessarine.script", document}, {"images/sky.png", sky}}, 3, output);
+                            {{"Tessarine.script", document}, {"images/sky.png", sky}}, 8, output);
 }
 
 } // namespace
@@ -54,7 +58,7 @@ TEST(PlayerBakedLightingGeneratorGpuTest, AVertexBakedBoxShowsItsBakedGreyTimesI
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     const Rgb centre = PixelRgb(png, 32, 18);
-    EXPECT_GT(centre.r, 20) << "the baked light: " << centre;
+    ExpectRgbNear(centre, {128, 64, 0}, 3, "the sky's grey times the box's colour");
     EXPECT_NEAR(centre.g * 2, centre.r, 3) << centre;
     EXPECT_LE(centre.b, 2) << centre;
     for (int x : {20, 45}) ExpectRgbNear(PixelRgb(png, x, 18), centre, 2, "one grey over the face");

@@ -23,6 +23,9 @@
 uint LightmapWidth : LIGHTMAPWIDTH;
 uint LightmapHeight : LIGHTMAPHEIGHT;
 float PreviousFrameWeight : PREVIOUSFRAMEWEIGHT;
+// Groups along x of the emit pass: rows of groups beyond the first carry
+// the texels past the dispatch limit.
+uint EmitGroupsX : EMITGROUPSX = 1;
 
 RWStructuredBuffer<PathRay> RWRayInput : RWRAYINPUTBUFFER;
 StructuredBuffer<PathRay> RayInput : RAYINPUTBUFFER;
@@ -122,14 +125,15 @@ void EmitVertexColoursCS(uint3 id : SV_DispatchThreadID)
 [numthreads(64, 1, 1)]
 void EmitLightmapResultCS(uint3 id : SV_DispatchThreadID)
 {
-    if (LightmapWidth == 0 || id.x >= LightmapWidth * LightmapHeight) return;
-    uint2 texel = uint2(id.x % LightmapWidth, id.x / LightmapWidth);
+    uint index = id.y * max(EmitGroupsX, 1u) * 64u + id.x;
+    if (LightmapWidth == 0 || index >= LightmapWidth * LightmapHeight) return;
+    uint2 texel = uint2(index % LightmapWidth, index / LightmapWidth);
     uint rays, results, stride;
     RayInput.GetDimensions(rays, stride);
     ResultOutput.GetDimensions(results, stride);
     float4 value = float4(0, 0, 0, 0);
-    if (id.x < rays) {
-        uint location = RayInput[id.x].m_location;
+    if (index < rays) {
+        uint location = RayInput[index].m_location;
         if (location < results) {
             uint4 sums = ResultOutput[location].v;
             // Sums and weight share the 1/256 unit; without samples the

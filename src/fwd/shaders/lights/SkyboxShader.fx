@@ -28,6 +28,9 @@ float2 SkyboxUVScale : SKYBOXUVSCALE = { 1, 1 };
 float4x4 SkyboxUVTransform : SKYBOXUVTRANSFORM = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
 float DualParaboloidBrightness : DUALPARABOLOIDBRIGHTNESS = 1.0;
 float BlurAmount : BLURAMOUNT = 0.0;
+// 1 when the source picture holds one channel (a grey picture): its red is
+// its grey, for all three colours.
+int SkyboxSourceGrey : SKYBOXSOURCEGREY = 0;
 int CurrentEyeIndex : CURRENTEYEINDEX = 0;
 
 SamplerState SkyboxLinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
@@ -68,12 +71,17 @@ float2 EquirectangularUV(float3 d)
     return float2(0.5 + atan2(d.x, d.z) / (2.0 * SkyboxPi), acos(clamp(d.y, -1.0, 1.0)) / SkyboxPi);
 }
 
+float4 SourceTexel(float2 t)
+{
+    float4 c = DualParaboloidMap.SampleLevel(SkyboxLinearWrap, t, 0);
+    return SkyboxSourceGrey != 0 ? float4(c.rrr, c.a) : c;
+}
+
 float4 FillFrom(float2 uv)
 {
     float2 t = mul(float4(uv * 2.0 - 1.0, 0.0, 1.0), SkyboxUVTransform).xy * 0.5 + 0.5;
     t = t * SkyboxUVScale + SkyboxUVOffset;
-    float4 c = DualParaboloidMap.SampleLevel(SkyboxLinearWrap, t, 0);
-    return float4(c.rgb * DualParaboloidBrightness, 1.0);
+    return float4(SourceTexel(t).rgb * DualParaboloidBrightness, 1.0);
 }
 
 float4 FillDualParaboloidPS(FaceTarget i) : SV_Target { return FillFrom(DualParaboloidUV(FaceDirection(i.face, i.uv))); }
@@ -130,7 +138,7 @@ float4 BlurDualParaboloidPS(SourceVertex i) : SV_Target
     float4 sum = float4(0, 0, 0, 0);
     [unroll] for (int y = -4; y <= 4; ++y)
         [unroll] for (int x = -4; x <= 4; ++x)
-            sum += DualParaboloidMap.SampleLevel(SkyboxLinearWrap, i.uv + float2(x, y) * step, 0);
+            sum += SourceTexel(i.uv + float2(x, y) * step);
     return sum / 81.0;
 }
 
