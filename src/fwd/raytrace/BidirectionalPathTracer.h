@@ -109,11 +109,12 @@ private:
     void BindSceneParameters(RenderContext* context, RenderManager* manager, TriangleOctree* octree,
                              D3D11::TextureArray* skybox, float emissiveScale);
     void BindLights(RenderContext* context, TriangleOctree* octree);
-    void ListEmissiveTriangles(RenderContext* context);
-    void TraceLightPaths(RenderContext* context, uint32_t lightRays);
+    void ListEmissiveTriangles(RenderContext* context, TriangleOctree* octree);
+    void TraceLightPaths(RenderContext* context, TriangleOctree* octree, uint32_t lightRays);
     void TraceShadowMode(RenderContext* context, const char* technique, const char* section,
                          D3D11::StructuredBuffer* rays);
-    void TraceEyePaths(RenderContext* context, D3D11::StructuredBuffer* rays, D3D11::StructuredBuffer* rayCount);
+    void TraceEyePaths(RenderContext* context, TriangleOctree* octree, D3D11::StructuredBuffer* rays,
+                       D3D11::StructuredBuffer* rayCount);
     void ReleaseLightPaths();
 
     BaseShader* m_currentEffect = nullptr;
