@@ -304,8 +304,10 @@ void BidirectionalPathTracer::TraceLightPaths(RenderContext* context, TriangleOc
             Raytrace::Bind(e, "LIGHTPATHHITLISTBUFFER", heads);
             Raytrace::Bind(e, "RWLIGHTPATHNODELISTBUFFER", expanded);
             Raytrace::Bind(e, "RWLIGHTPATHHITOFFSETCOUNTBUFFER", runs);
-            const uint32_t n = kLightPathVoxels / 4;
-            Raytrace::Run(e, context, "ExpandLightPathHitList", n, n, n);
+            // One thread a voxel in flat groups of 64: groups of 4 x 4 x 4
+            // cost about a millisecond each on the software rasteriser,
+            // seconds a trace.
+            Raytrace::Run(e, context, "ExpandLightPathHitList", CoveringGroups(voxels, kRayGroupSize), 1, 1);
             unbind("RWLIGHTPATHNODELISTBUFFER");
             unbind("RWLIGHTPATHHITOFFSETCOUNTBUFFER");
             unbind("RWCOUNTERBUFFER");

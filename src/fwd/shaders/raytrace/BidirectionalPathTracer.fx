@@ -225,11 +225,11 @@ void TraceLightPathsCS(uint3 id : SV_DispatchThreadID)
 
 // One thread a coarse voxel: its linked nodes copied into one run of the
 // second list, and the voxel's (offset, count).
-[numthreads(4, 4, 4)]
+[numthreads(64, 1, 1)]
 void ExpandLightPathHitListCS(uint3 id : SV_DispatchThreadID)
 {
-    if (any(id >= LIGHT_PATH_VOXELS)) return;
-    uint voxel = PathVoxelIndex(id);
+    if (id.x >= LIGHT_PATH_VOXELS * LIGHT_PATH_VOXELS * LIGHT_PATH_VOXELS) return;
+    uint voxel = id.x;
     uint listed, stride, capacity;
     LightPathNodes.GetDimensions(listed, stride);
     RWLightPathNodes.GetDimensions(capacity, stride);
