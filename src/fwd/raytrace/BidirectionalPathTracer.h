@@ -90,9 +90,9 @@ public:
     // Light-record kinds packed (bit k for kind k): omni, spot and area.
     uint32_t m_lightKindMask = 0xE;
     // On, bidirectional traces also build light paths and join them with
-    // the eye paths (the same result, other noise). Off by default: on a
-    // software rasteriser a played room's frame takes minutes with them.
-    bool m_lightPaths = false;
+    // the eye paths (the same result, other noise); off, the eye paths
+    // alone.
+    bool m_lightPaths = true;
 
     uint32_t GetIterationCounter() const { return m_iterationCounter; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }
