@@ -200,7 +200,7 @@ void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manag
 
     switch (m_mode) {
     case kDirectLighting:
-        ListEmissiveTriangles(context);
+        ListEmissiveTriangles(context, octree);
         TraceShadowMode(context, "TraceDirectLight", "TraceDirectLighting", rays);
         break;
     case kAmbientOcclusion:
@@ -217,7 +217,7 @@ void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manag
         break;
     }
     default:
-        TraceEyePaths(context, rays, rayCount);
+        TraceEyePaths(context, octree, rays, rayCount);
         break;
     }
     ReleaseLightPaths();
@@ -228,7 +228,7 @@ void BidirectionalPathTracer::Trace(RenderContext* context, RenderManager* manag
     context->m_currentRenderLayer = callerLayer;
 }
 
-void BidirectionalPathTracer::ListEmissiveTriangles(RenderContext* context)
+void BidirectionalPathTracer::ListEmissiveTriangles(RenderContext* context, TriangleOctree* octree)
 {
     // The emissive triangles are listed from the captured triangles first:
     // the light samples and light rays start on them.
@@ -241,6 +241,7 @@ void BidirectionalPathTracer::ListEmissiveTriangles(RenderContext* context)
         emissiveCount->ClearUnorderedAccessView(0);
         Raytrace::Bind(e, "RWEMISSIVETRIANGLEINDEXBUFFER", emissive);
         Raytrace::Bind(e, "RWEMISSIVETRIANGLECOUNTBUFFER", emissiveCount);
+        Raytrace::BindUInt(e, "NUMSCENETRIANGLES", octree->GetTriangleCount());
         {
             GpuMarker marker("CaptureEmissiveTriangles");
             Raytrace::Run(e, context, "CaptureEmissiveTriangles", CoveringGroups(kEmissiveTriangles, kRayGroupSize),
@@ -256,10 +257,10 @@ void BidirectionalPathTracer::ListEmissiveTriangles(RenderContext* context)
     m_emissiveCount = emissiveCount;
 }
 
-void BidirectionalPathTracer::TraceLightPaths(RenderContext* context, uint32_t lightRays)
+void BidirectionalPathTracer::TraceLightPaths(RenderContext* context, TriangleOctree* octree, uint32_t lightRays)
 {
     BaseShader* e = GetEffect();
-    ListEmissiveTriangles(context);
+    ListEmissiveTriangles(context, octree);
     m_lastLightRays = 0;
     Raytrace::BindUInt(e, "NUMLIGHTRAYS", 0);
     if (!lightRays || !m_emissiveTriangles || !m_emissiveCount) return;
@@ -303,8 +304,10 @@ void BidirectionalPathTracer::TraceLightPaths(RenderContext* context, uint32_t l
             Raytrace::Bind(e, "LIGHTPATHHITLISTBUFFER", heads);
             Raytrace::Bind(e, "RWLIGHTPATHNODELISTBUFFER", expanded);
             Raytrace::Bind(e, "RWLIGHTPATHHITOFFSETCOUNTBUFFER", runs);
-            const uint32_t n = kLightPathVoxels / 4;
-            Raytrace::Run(e, context, "ExpandLightPathHitList", n, n, n);
+            // One thread a voxel in flat groups of 64: groups of 4 x 4 x 4
+            // cost about a millisecond each on the software rasteriser,
+            // seconds a trace.
+            Raytrace::Run(e, context, "ExpandLightPathHitList", CoveringGroups(voxels, kRayGroupSize), 1, 1);
             unbind("RWLIGHTPATHNODELISTBUFFER");
             unbind("RWLIGHTPATHHITOFFSETCOUNTBUFFER");
             unbind("RWCOUNTERBUFFER");
@@ -327,13 +330,13 @@ void BidirectionalPathTracer::TraceLightPaths(RenderContext* context, uint32_t l
     Raytrace::GiveBack(expanded);
 }
 
-void BidirectionalPathTracer::TraceEyePaths(RenderContext* context, D3D11::StructuredBuffer* rays,
-                                            D3D11::StructuredBuffer* rayCount)
+void BidirectionalPathTracer::TraceEyePaths(RenderContext* context, TriangleOctree* octree,
+                                            D3D11::StructuredBuffer* rays, D3D11::StructuredBuffer* rayCount)
 {
     BaseShader* e = GetEffect();
     const bool toSkybox = m_mode == kEyeToSkybox;
     // One light path per ray the caller's buffer holds.
-    if (!toSkybox) TraceLightPaths(context, m_lightPaths ? std::min(rays->GetElementCount(), kLightRays) : 0);
+    if (!toSkybox) TraceLightPaths(context, octree, m_lightPaths ? std::min(rays->GetElementCount(), kLightRays) : 0);
     Raytrace::Bind(e, "RAYINPUTCOUNTBUFFER", rayCount);
     Raytrace::Bind(e, "BIDIRRAYBUFFER", rays);
     Raytrace::Bind(e, "RWOUTPUTBUFFER", m_outputBuffer);

@@ -90,9 +90,9 @@ public:
     // Light-record kinds packed (bit k for kind k): omni, spot and area.
     uint32_t m_lightKindMask = 0xE;
     // On, bidirectional traces also build light paths and join them with
-    // the eye paths (the same result, other noise). Off by default: on a
-    // software rasteriser a played room's frame takes minutes with them.
-    bool m_lightPaths = false;
+    // the eye paths (the same result, other noise); off, the eye paths
+    // alone.
+    bool m_lightPaths = true;
 
     uint32_t GetIterationCounter() const { return m_iterationCounter; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }
@@ -109,11 +109,12 @@ private:
     void BindSceneParameters(RenderContext* context, RenderManager* manager, TriangleOctree* octree,
                              D3D11::TextureArray* skybox, float emissiveScale);
     void BindLights(RenderContext* context, TriangleOctree* octree);
-    void ListEmissiveTriangles(RenderContext* context);
-    void TraceLightPaths(RenderContext* context, uint32_t lightRays);
+    void ListEmissiveTriangles(RenderContext* context, TriangleOctree* octree);
+    void TraceLightPaths(RenderContext* context, TriangleOctree* octree, uint32_t lightRays);
     void TraceShadowMode(RenderContext* context, const char* technique, const char* section,
                          D3D11::StructuredBuffer* rays);
-    void TraceEyePaths(RenderContext* context, D3D11::StructuredBuffer* rays, D3D11::StructuredBuffer* rayCount);
+    void TraceEyePaths(RenderContext* context, TriangleOctree* octree, D3D11::StructuredBuffer* rays,
+                       D3D11::StructuredBuffer* rayCount);
     void ReleaseLightPaths();
 
     BaseShader* m_currentEffect = nullptr;

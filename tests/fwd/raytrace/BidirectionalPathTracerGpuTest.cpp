@@ -265,3 +265,52 @@ TEST_F(BidirectionalPathTracerGpuTest, LightPathsJoinedWithEyePathsMatchTheCpuPa
     EXPECT_TRUE(differ);
     octree.ReleaseBuffers();
 }
+
+TEST_F(BidirectionalPathTracerGpuTest, EmissiveSquareLightsTheFloorAsTheCpuPathTracer)
+{
+    // The floor and wall (albedo 0.8) lit only by an emissive square over
+    // the floor left of the wall, in the octree box of half extent 8:
+    // eye paths alone, eye paths joined with light paths leaving the
+    // square, and direct lighting alone each come within a tenth of a CPU
+    // path tracer of the same quads (four bounces, or one for direct
+    // light). The floor under the square is well lit; right of the wall
+    // only the bounces reach.
+    Fwd::TriangleOctree octree;
+    constexpr int kCopies = 64;
+    BuildScene(octree, 8.0f, true, kCopies, 0.8f);
+    struct Case {
+        const char* name;
+        int32_t mode;
+        bool lightPaths;
+        int bounces;
+        int traces;
+    };
+    const Case cases[] = {
+        {"eye paths", Fwd::BidirectionalPathTracer::kBidirectional, false, 4, 2},
+        {"light paths", Fwd::BidirectionalPathTracer::kBidirectional, true, 4, 2},
+        {"direct light", Fwd::BidirectionalPathTracer::kDirectLighting, false, 1, 4},
+    };
+    for (const Case& c : cases) {
+        Fwd::BidirectionalPathTracer tracer;
+        tracer.m_mode = c.mode;
+        tracer.m_lightPaths = c.lightPaths;
+        for (int i = 0; i < c.traces; ++i) Trace(tracer, octree);
+        EXPECT_EQ(tracer.GetLastLightRays(), c.lightPaths ? kCopies * std::size(kPathTracerFloorX) : 0u) << c.name;
+        const std::vector<double> gpu = Means(tracer);
+        ASSERT_GE(gpu.size(), std::size(kPathTracerFloorX)) << c.name;
+        m_reference.m_maxBounces = c.bounces;
+        uint64_t rng = 23;
+        std::vector<double> expected;
+        for (size_t i = 0; i < std::size(kPathTracerFloorX); ++i) {
+            PtVec sum;
+            const int samples = 20000;
+            for (int s = 0; s < samples; ++s)
+                sum = sum + m_reference.Path({kPathTracerFloorX[i], -0.5, 0}, {0, 1, 0}, {1, 1, 1}, rng);
+            expected.push_back(sum.x / samples);
+            EXPECT_NEAR(gpu[i], expected[i], 0.1 * expected[i] + 0.01)
+                << c.name << ", floor x " << kPathTracerFloorX[i];
+        }
+        EXPECT_GT(expected[1], 0.1) << c.name; // under the square
+    }
+    octree.ReleaseBuffers();
+}

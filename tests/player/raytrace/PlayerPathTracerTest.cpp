@@ -38,28 +38,6 @@ protected:
 
 } // namespace
 
-TEST_F(PlayerPathTracerPeerGpuTest, ViewportPathTracerShowsTheBoxOverSeveralFrames)
-{
-    const std::string png = Play("viewport-path-tracer", 6);
-    ASSERT_FALSE(png.empty()) << m_output;
-    // The background is left as the layer drew it.
-    ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 2, "background");
-}
-
-TEST_F(PlayerPathTracerPeerGpuTest, LightmapBakerShowsTheBoxOverSeveralFrames)
-{
-    const std::string png = Play("lightmap-baker", 6);
-    ASSERT_FALSE(png.empty()) << m_output;
-    ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 2, "background");
-}
-
-TEST_F(PlayerPathTracerPeerGpuTest, SettingsOutOfRangeAreRecordedAndPlayOn)
-{
-    const std::string png = Play("raytrace-bad-values", 3);
-    ASSERT_FALSE(png.empty()) << m_output;
-    EXPECT_NE(m_output.find("Lightmap Baker: mode 9 / lighting mode 7 unknown"), std::string::npos) << m_output;
-}
-
 namespace {
 
 // A frame as linear values 0..1, three a pixel.
@@ -95,6 +73,51 @@ std::vector<double> PathTracerBlocks(const std::vector<double>& values, int widt
 }
 
 } // namespace
+
+TEST_F(PlayerPathTracerPeerGpuTest, ViewportPathTracerShowsTheBoxOverSeveralFrames)
+{
+    const std::string png = Play("viewport-path-tracer", 6);
+    ASSERT_FALSE(png.empty()) << m_output;
+    // The background is left as the layer drew it.
+    ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 2, "background");
+
+    // A glowing panel (emissiveness 2) hangs over the ground in front of
+    // the box: the surfaces the tracer draws come out about a fifth
+    // brighter than the same document's with the panel dark (a tracer
+    // that lists no emissive triangle shows both alike).
+    auto litMean = [](const std::string& frame) {
+        double sum = 0;
+        int n = 0;
+        for (const FramePixel& p : ReadFramePixels(frame)) {
+            if (RgbNear(p.colour, {51, 102, 204}, 2)) continue;
+            sum += p.colour.g / 255.0;
+            ++n;
+        }
+        return n ? sum / n : 0.0;
+    };
+    const std::string glowing = "<PRP name=\"Emissiveness\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>";
+    std::string document = ReadPlayerData("raytrace/viewport-path-tracer.script");
+    const size_t at = document.find(glowing);
+    ASSERT_NE(at, std::string::npos);
+    document.replace(at, glowing.size(), "<PRP name=\"Emissiveness\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>");
+    const std::string dark = PlayToFrame(m_folder, "dark-panel", document, 6, m_output);
+    ASSERT_FALSE(dark.empty()) << m_output;
+    EXPECT_GT(litMean(png), 1.1 * litMean(dark)) << litMean(png) << " against " << litMean(dark);
+}
+
+TEST_F(PlayerPathTracerPeerGpuTest, LightmapBakerShowsTheBoxOverSeveralFrames)
+{
+    const std::string png = Play("lightmap-baker", 6);
+    ASSERT_FALSE(png.empty()) << m_output;
+    ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 2, "background");
+}
+
+TEST_F(PlayerPathTracerPeerGpuTest, SettingsOutOfRangeAreRecordedAndPlayOn)
+{
+    const std::string png = Play("raytrace-bad-values", 3);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_NE(m_output.find("Lightmap Baker: mode 9 / lighting mode 7 unknown"), std::string::npos) << m_output;
+}
 
 namespace {
 

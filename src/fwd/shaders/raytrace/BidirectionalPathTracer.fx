@@ -225,11 +225,11 @@ void TraceLightPathsCS(uint3 id : SV_DispatchThreadID)
 
 // One thread a coarse voxel: its linked nodes copied into one run of the
 // second list, and the voxel's (offset, count).
-[numthreads(4, 4, 4)]
+[numthreads(64, 1, 1)]
 void ExpandLightPathHitListCS(uint3 id : SV_DispatchThreadID)
 {
-    if (any(id >= LIGHT_PATH_VOXELS)) return;
-    uint voxel = PathVoxelIndex(id);
+    if (id.x >= LIGHT_PATH_VOXELS * LIGHT_PATH_VOXELS * LIGHT_PATH_VOXELS) return;
+    uint voxel = id.x;
     uint listed, stride, capacity;
     LightPathNodes.GetDimensions(listed, stride);
     RWLightPathNodes.GetDimensions(capacity, stride);
@@ -284,17 +284,24 @@ float3 PathLightPathJoins(float3 p, float3 n, uint eyeDepth, uint eyeNear, inout
     return sum * (float(count) / (float(LIGHT_PATH_GATHERS) * float(NumLightRays) * PATH_PI * PATH_PI));
 }
 
+// The triangles the octree holds: the buffer's slots past them are empty
+// records of material 0, the backdrop's, which glows.
+uint NumSceneTriangles : NUMSCENETRIANGLES;
+
 [numthreads(64, 1, 1)]
 void CaptureEmissiveTrianglesCS(uint3 id : SV_DispatchThreadID)
 {
     uint triangles, stride;
     TriangleBuffer.GetDimensions(triangles, stride);
+    triangles = min(triangles, NumSceneTriangles);
     uint capacity;
     RWEmissiveTriangles.GetDimensions(capacity, stride);
-    // Threads stride over the triangle buffer so every triangle is seen.
+    // Threads stride over the triangles so every one is seen. Triangles
+    // without area give no light: they are left out.
     for (uint t = id.x; t < triangles; t += 64 * 2048) {
         TriangleData tri = OctreeTriangle(t);
         if (PathMaterial(tri.m_materialIndex).m_luminosity <= 0.0) continue;
+        if (!any(cross(tri.m_v1 - tri.m_v0, tri.m_v2 - tri.m_v0) != 0.0)) continue;
         uint slot;
         InterlockedAdd(RWEmissiveCount[0].v, 1, slot);
         if (slot < capacity) RWEmissiveTriangles[slot].v = t;
