@@ -16,6 +16,11 @@
 //   saturate((dot(d, m) + 0.2) x 5) for the grid-space normal m; added
 //   into the target. Surfaces come from the screen's G-buffer or the light
 //   cache's world positions.
+// - "CarryCellBounce": the bounce each light-cache cell sent last frame,
+//   moved to the texel the cell holds this frame (an octree built again
+//   lists its cells anew): the texel's cell is looked up in last frame's
+//   cell map (PREVIOUSBRICKINDEXTEXTURE, PREVIOUSCELLPIXELOFFSETTEXTURE) and
+//   its bounce read there; a cell new to the octree starts dark.
 // - "BlendVoxelIllumination": the bounce the light cache gives back: the
 //   gathered light times the cell's albedo, mixed with the last bounce by
 //   PREVIOUSFRAMEWEIGHT.
@@ -46,6 +51,8 @@ Texture2D<float4> PhotonMap : PHOTONMAP;
 Texture2D<float4> IndirectLightMap : INDIRECTLIGHTMAP;
 Texture2D<float4> LightingBuffer0 : LIGHTINGBUFFER0;
 Texture3D<float4> VoxelIllumination : VOXELILLUMINATIONTEXTURE;
+Texture3D<uint> PreviousBrickIndexTexture : PREVIOUSBRICKINDEXTEXTURE;
+Texture2D<uint> PreviousCellPixelOffsetTexture : PREVIOUSCELLPIXELOFFSETTEXTURE;
 RWTexture3D<float4> RWVoxelIllumination : RWVOXELILLUMINATIONTEXTURE;
 SamplerState VoxelIlluminationSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; AddressW = CLAMP; };
 
@@ -201,6 +208,34 @@ float4 SampleVoxelIlluminationAxisMapPS(float4 position : SV_Position) : SV_Targ
     return float4(light * w, 1.0);
 }
 
+float4 CarryCellBouncePS(float4 position : SV_Position) : SV_Target
+{
+    int3 pixel = int3(position.xy, 0);
+    float4 world = WorldSpacePositionBuffer.Load(pixel);
+    if (world.w < 0.5)
+        return float4(0, 0, 0, 0);
+    float3 g = mul(float4(world.xyz, 1.0), WorldToGridTransform).xyz;
+    if (any(g < 0.0) || any(g >= 1.0))
+        return float4(0, 0, 0, 0);
+    uint3 cell = min(uint3(g * 256.0), uint3(255, 255, 255));
+    uint3 bricks;
+    PreviousBrickIndexTexture.GetDimensions(bricks.x, bricks.y, bricks.z);
+    if (any(cell / 4 >= bricks))
+        return float4(0, 0, 0, 0);
+    uint location = PreviousBrickIndexTexture.Load(int4(cell / 4, 0));
+    if (location == OCTREE_EMPTY_BRICK)
+        return float4(0, 0, 0, 0);
+    uint2 texels;
+    PreviousCellPixelOffsetTexture.GetDimensions(texels.x, texels.y);
+    uint2 entry = OctreeBrickTexel(cell, location, 4);
+    if (any(entry >= texels))
+        return float4(0, 0, 0, 0);
+    uint value = PreviousCellPixelOffsetTexture.Load(int3(entry, 0));
+    if (value == 0xFFFFFFFF)
+        return float4(0, 0, 0, 0);
+    return PreviousResultLightMap.Load(int3(value & 0xFFFF, value >> 16, 0));
+}
+
 float4 BlendVoxelIlluminationPS(float4 position : SV_Position) : SV_Target
 {
     int3 pixel = int3(position.xy, 0);
@@ -254,5 +289,6 @@ VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeX, VoxelIlluminationAdve
 VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeY, VoxelIlluminationAdvectIterativeYCS)
 VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeYHalf, VoxelIlluminationAdvectIterativeYHalfCS)
 VOXEL_DRAW_TECHNIQUE(SampleVoxelIlluminationAxisMap, SampleVoxelIlluminationAxisMapPS, VoxelIlluminationAdd)
+VOXEL_DRAW_TECHNIQUE(CarryCellBounce, CarryCellBouncePS, VoxelIlluminationNoBlend)
 VOXEL_DRAW_TECHNIQUE(BlendVoxelIllumination, BlendVoxelIlluminationPS, VoxelIlluminationNoBlend)
 VOXEL_DRAW_TECHNIQUE(OutputVoxelIllumination, OutputVoxelIlluminationPS, VoxelIlluminationNoBlend)
