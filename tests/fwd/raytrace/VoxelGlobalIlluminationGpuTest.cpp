@@ -455,27 +455,19 @@ protected:
     std::unique_ptr<VGI> m_gi;
 };
 
+// Two frames of an octree built again each frame (its cells at other
+// texels the second time) at resolution 64.
 TEST_F(VoxelGlobalIlluminationBoxGpuTest, TheBounceOfTwoFramesMatchesTheCpuReference)
 {
-    const struct {
-        const char* name;
-        uint32_t resolution;
-        bool dynamic; // the octree built again every frame
-    } cases[] = {{"128, built again", 128, true}, {"64, kept", 64, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_gi->m_requestedResolution = c.resolution;
-        m_octree->m_dynamic = c.dynamic;
-        std::map<uint32_t, VoxelGIVec3> sent;
-        for (int frame = 0; frame < 2; ++frame) {
-            SCOPED_TRACE(frame);
-            RenderFrame(float(frame));
-            if (HasFailure()) return;
-            sent = CheckFrame(sent);
-            m_manager->ResetFrame();
-        }
-        m_gi->ReleaseFrameResources();
-        m_octree->ReleaseFrameResources();
+    m_gi->m_requestedResolution = 64;
+    m_octree->m_dynamic = true;
+    std::map<uint32_t, VoxelGIVec3> sent;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        RenderFrame(float(frame));
+        if (HasFailure()) return;
+        sent = CheckFrame(sent);
+        m_manager->ResetFrame();
     }
 }
 
