@@ -35,6 +35,10 @@ namespace OC = ObjectCompute;
 namespace Gpu = Platform::Gpu;
 
 constexpr Gpu::Format kLightFormat = Gpu::FORMAT_R16G16B16A16_FLOAT;
+// The six axis volumes of the one-pass gather, in direction-table order.
+constexpr const char* kAxisVolumeSemantics[6] = {"VOXELILLUMINATIONTEXTURE0", "VOXELILLUMINATIONTEXTURE1",
+                                                 "VOXELILLUMINATIONTEXTURE2", "VOXELILLUMINATIONTEXTURE3",
+                                                 "VOXELILLUMINATIONTEXTURE4", "VOXELILLUMINATIONTEXTURE5"};
 constexpr int32_t kGBufferPass = -5;
 
 // The built-in effects every node shares: made by the first node that needs
@@ -304,6 +308,10 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
         GpuMarker marker("SampleLightImportanceMap");
         if (!m_stagger) m_staggerIndex = 0;
         m_staggerIndex %= kDirections;
+        // Effects with the six-volume gather take all directions in one
+        // pass over each target.
+        const bool together = OC::HasTechnique(e, "SampleVoxelIlluminationAxisMaps");
+        uint32_t present = 0;
         for (int32_t k = 0; k < kDirections; ++k) {
             const int32_t* d = kDirectionTable[k];
             if (!m_stagger || k == int32_t(m_staggerIndex)) {
@@ -314,16 +322,18 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
             }
             FP::SetVolume(e, "VOXELILLUMINATIONTEXTURE", m_axisVolumes[k]);
             SetDirection(e, d);
+            if (m_axisVolumes[k]) present |= 1u << k;
             // A direction without a volume yet (staggered start) adds nothing.
-            if (!m_axisVolumes[k] || !OC::HasTechnique(e, "SampleVoxelIlluminationAxisMap")) continue;
+            if (together || !m_axisVolumes[k] || !OC::HasTechnique(e, "SampleVoxelIlluminationAxisMap")) continue;
             GpuMarker gather("SampleVoxelIlluminationAxisMap");
-            layer->BindGBufferTextures(context, e);
-            OC::BindUInt(e, "USEWORLDSPACEPOSITIONBUFFER", 0);
-            DrawOver(context, e, "SampleVoxelIlluminationAxisMap", screenSum);
-            FP::SetTarget(e, "NORMALBUFFER", cacheLayer.m_normalTarget);
-            FP::SetTarget(e, "WORLDSPACEPOSITIONBUFFER", positions);
-            OC::BindUInt(e, "USEWORLDSPACEPOSITIONBUFFER", 1);
-            DrawOver(context, e, "SampleVoxelIlluminationAxisMap", cellSum);
+            GatherOver(context, e, layer, cacheLayer, positions, "SampleVoxelIlluminationAxisMap", screenSum, cellSum);
+        }
+        if (together && present) {
+            GpuMarker gather("SampleVoxelIlluminationAxisMap");
+            for (int32_t k = 0; k < kDirections; ++k) FP::SetVolume(e, kAxisVolumeSemantics[k], m_axisVolumes[k]);
+            OC::BindUInt(e, "VOXELILLUMINATIONPRESENT", present);
+            GatherOver(context, e, layer, cacheLayer, positions, "SampleVoxelIlluminationAxisMaps", screenSum, cellSum);
+            for (int32_t k = 0; k < kDirections; ++k) FP::SetVolume(e, kAxisVolumeSemantics[k], nullptr);
         }
         m_staggerIndex += m_stagger ? 1 : kDirections;
         FP::SetVolume(e, "VOXELILLUMINATIONTEXTURE", nullptr);
@@ -359,6 +369,20 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
         OC::Bind(e, "RWTILEACCUMULATIONBUFFER", nullptr);
         OC::GiveBack(tiles);
     }
+}
+
+void VoxelGlobalIlluminationNode::GatherOver(RenderContext* context, BaseShader* e, RenderLayer* layer,
+                                             RenderLayer& cacheLayer, D3D11::RenderTarget* positions,
+                                             const char* technique, D3D11::RenderTarget* screenSum,
+                                             D3D11::RenderTarget* cellSum)
+{
+    layer->BindGBufferTextures(context, e);
+    OC::BindUInt(e, "USEWORLDSPACEPOSITIONBUFFER", 0);
+    DrawOver(context, e, technique, screenSum);
+    FP::SetTarget(e, "NORMALBUFFER", cacheLayer.m_normalTarget);
+    FP::SetTarget(e, "WORLDSPACEPOSITIONBUFFER", positions);
+    OC::BindUInt(e, "USEWORLDSPACEPOSITIONBUFFER", 1);
+    DrawOver(context, e, technique, cellSum);
 }
 
 void VoxelGlobalIlluminationNode::Output(RenderContext* context, RenderManager* manager, RenderLayer* layer,
@@ -447,7 +471,7 @@ D3D11::VolumeTexture* VoxelGlobalIlluminationNode::Propagate(RenderContext* cont
         ReturnSlice(s2);
         return nullptr;
     }
-    output->ClearUnorderedAccessViewFloat(0.0f);
+    // The sweep writes every voxel of the output, slice by slice: no clear.
     for (BaseShader* e : {advectX, advectY}) SetDirection(e, d);
     SetTexture(advectX, "ILLUMINATIONSLICETEXTURE", s1);
     SetUAV(advectX, "RWILLUMINATIONSLICETEXTURE", s2->GetUnorderedAccessView());
@@ -492,7 +516,7 @@ void VoxelGlobalIlluminationNode::SweepUpdate(RenderContext* context, TriangleOc
         ReturnFieldVolume(injection);
         return;
     }
-    injection->ClearUnorderedAccessViewFloat(0.0f);
+    // The injection writes every voxel (0 where no cell is): no clear.
     SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", injection->GetUnorderedAccessView());
     SetDirection(e, kDirectionTable[k]);
     OC::BindUInt(e, "VOXELCELLSCALE", 256 / r);

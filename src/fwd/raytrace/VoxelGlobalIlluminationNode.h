@@ -123,6 +123,10 @@ private:
     // The main layer: the first deferred layer that is not a light cache.
     RenderLayer* MainLayer(RenderManager* manager, TriangleOctreeNode* octree);
     void Output(RenderContext* context, RenderManager* manager, RenderLayer* layer, D3D11::RenderTarget* screenSum);
+    // One gather technique over the screen's sum, then over the cells' sum.
+    void GatherOver(RenderContext* context, BaseShader* effect, RenderLayer* layer, RenderLayer& cacheLayer,
+                    D3D11::RenderTarget* positions, const char* technique, D3D11::RenderTarget* screenSum,
+                    D3D11::RenderTarget* cellSum);
     // Moves the cells' bounce to the texels the octree's cells hold this
     // frame, found through the cell map kept from the last frame.
     void CarryCellBounce(RenderContext* context, D3D11::RenderTarget* positions);
