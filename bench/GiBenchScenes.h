@@ -91,6 +91,16 @@ inline void BeginDeferredFrame(BenchRenderer& r, Tessarine::Scenegraph::BaseCame
     context.m_currentRenderLayer = &layer;
 }
 
+// The frame's stages: preparation, pre-render operations, the passes,
+// post-render operations.
+inline void RunDeferredFrame(BenchRenderer& r)
+{
+    r.manager->PrepareFrame(r.context.get());
+    r.manager->RenderPreRenderOperations(r.context.get());
+    r.manager->ExecuteRenderPasses(r.context.get());
+    r.manager->RenderPostRenderOperations(r.context.get());
+}
+
 // Runs frame() once an iteration under the GPU timer and reports the
 // sections whose names pass keep, in ms per frame, as counters.
 template <typename Frame, typename Keep>

@@ -92,10 +92,7 @@ struct Bench : TessBench::BenchRenderer {
         context->m_currentNode = nullptr;
         cache->Render(context.get(), manager);
         if (bounce) gi->Render(context.get(), manager);
-        manager->PrepareFrame(context.get());
-        manager->RenderPreRenderOperations(context.get());
-        manager->ExecuteRenderPasses(context.get());
-        manager->RenderPostRenderOperations(context.get());
+        TessBench::RunDeferredFrame(*this);
     }
 
     void Finish()

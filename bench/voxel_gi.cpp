@@ -126,10 +126,7 @@ struct Bench : BenchRenderer {
         octree->Render(context.get(), manager);
         gi->m_requestedResolution = resolution;
         if (bounce) gi->Render(context.get(), manager);
-        manager->PrepareFrame(context.get());
-        manager->RenderPreRenderOperations(context.get());
-        manager->ExecuteRenderPasses(context.get());
-        manager->RenderPostRenderOperations(context.get());
+        RunDeferredFrame(*this);
         if (D3D11::RenderTarget* composed = layer->GetCompositionBuffer())
             WaitForGpu(*staging, *composed->GetTexture());
     }
