@@ -184,8 +184,10 @@ TEST_F(PointCacheNodeGpuTest, ACapturingCacheGivesTheLayersAMotionTarget)
         BeginFrame({-5, 1}, background);
         m_cache.Render(m_context.get(), m_manager);
         EXPECT_EQ(m_manager->m_secondColourTarget, linked);
-        RunFrame();
+        // The layer's G-buffer as the frame's G-buffer pass allocates it.
+        m_layer->AllocateTargets(m_context.get());
         EXPECT_EQ(m_layer->m_motionTarget != nullptr, linked);
+        m_layer->ReleaseGBuffers();
         m_manager->ResetFrame();
     }
 }
