@@ -9,7 +9,7 @@
 //   OcclusionTree   voxelisation and the occlusion tree
 //   ColourTrees     voxelisation and the six colour trees
 // Each iteration waits for the GPU (a read-back).
-#include "BenchRenderer.h"
+#include "GiBenchScenes.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
@@ -116,25 +116,7 @@ struct Bench : TessBench::BenchRenderer {
 
     void Begin()
     {
-        context->BeginFrame();
-        context->m_frameWidth = kWidth;
-        context->m_frameHeight = kHeight;
-        context->m_renderManager = manager;
-        context->m_camera = camera.get();
-        context->m_view = camera->m_view;
-        context->m_projection = camera->m_projection;
-        context->m_cameraPosition = Core::Vector3(0, 0, -5);
-        context->UpdateViewMatrices();
-        manager->ResetFrame();
-        for (int32_t type : {-5, 1}) {
-            Fwd::RenderPass* pass = manager->GetOrCreateRenderPass(type);
-            pass->m_allLayers = 1;
-            pass->m_clearFlags = type == -5 ? 7 : 0;
-        }
-        layer->m_ownDepthBuffer = true;
-        layer->m_deferred = true;
-        manager->AddRenderLayer(layer.get());
-        context->m_currentRenderLayer = layer.get();
+        TessBench::BeginDeferredFrame(*this, *camera, *layer, Core::Vector3(0, 0, -5), kWidth, kHeight);
         for (auto& mesh : meshes) manager->AddMeshRenderElement(context.get(), &mesh);
     }
 
@@ -144,10 +126,7 @@ struct Bench : TessBench::BenchRenderer {
         node->m_mode = mode;
         node->m_gridResolution = resolution;
         if (traced) node->Render(context.get(), manager);
-        manager->PrepareFrame(context.get());
-        manager->RenderPreRenderOperations(context.get());
-        manager->ExecuteRenderPasses(context.get());
-        manager->RenderPostRenderOperations(context.get());
+        TessBench::RunDeferredFrame(*this);
         TessBench::WaitForLayer(*layer, staging, kWidth, kHeight);
         node->ReleaseFrameResources();
     }

@@ -1,21 +1,36 @@
-// Voxel global illumination on llvmpipe: the sweep propagation of the six
-// axis volumes of one frame (2 x R dispatches a direction) at R = 64 and
-// 128, from an injected volume of one occupied voxel layer, waited for
-// with an event query. The injection and gathering passes read a triangle
-// octree's light cache; their cost is in the played room of the player
-// tests.
-#include "BenchDevice.h"
+// Voxel global illumination on llvmpipe.
+//   Frame/R        a deferred frame of 640 x 360 inside a closed box of
+//                  twelve quads (a red and a green wall) lit by a point
+//                  light, its "Triangle Octree" kept (built once) with a
+//                  light cache, and "Voxel Global Illumination" at
+//                  resolution R; the frame's sections (GPU timer, per
+//                  frame) as counters: the node's whole pass
+//                  ("SampleLightImportanceMap"), its injection, sweeps,
+//                  gathers, blend and output, and the light cache's two
+//                  passes
+//   NoGI           the same frame without the node
+//   Propagation/R  the sweeps of the six axis volumes alone (2 x R
+//                  dispatches a direction) from an injected volume of one
+//                  occupied voxel layer
+// Each iteration waits for the GPU (a read-back).
+#include "GiBenchScenes.h"
 #include "d3d11/Query.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldResources.h"
+#include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/raytrace/VoxelGlobalIlluminationNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
+#include "scenegraph/lights/LightNode.h"
+#include "scenegraph/lights/LightRecord.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,47 +40,162 @@ using namespace TessBench;
 namespace Gpu = Platform::Gpu;
 using VGI = Fwd::VoxelGlobalIlluminationNode;
 
-void BM_VoxelGIPropagation(benchmark::State& state)
-{
-    const uint32_t r = uint32_t(state.range(0));
+constexpr uint32_t kWidth = 640, kHeight = 360;
+
+struct Bench : BenchRenderer {
+    std::unique_ptr<Scenegraph::BaseCameraNode> camera;
+    std::unique_ptr<Fwd::RenderLayer> layer;
+    BenchSurface quads[12];
+    std::unique_ptr<Fwd::TriangleOctreeNode> octree;
+    std::unique_ptr<VGI> gi;
+    Core::Ref<D3D11::Texture> staging;
+    float time = 0.0f;
+
+    bool Create()
     {
-        auto device = std::make_unique<D3D11::RenderDevice>();
-        if (!CreateBenchRenderDevice(*device)) {
-            state.SkipWithError("no render device");
-            return;
-        }
-        auto x = Fwd::BaseShader::CreateFromEmbedded(VGI::kAdvectXEffectName);
-        auto y = Fwd::BaseShader::CreateFromEmbedded(VGI::kAdvectYEffectName);
-        std::vector<float> voxels(size_t(r) * r * r * 4, 0.0f);
-        for (size_t i = 0; i < size_t(r) * r; ++i) // the middle layer emits
-            for (int c = 0; c < 4; ++c) voxels[((r / 2) * size_t(r) * r + i) * 4 + c] = 1.0f;
-        Core::Ref<D3D11::VolumeTexture> injection(new D3D11::VolumeTexture());
-        const bool made = injection->Create(r, r, r, 1, Gpu::FORMAT_R32G32B32A32_FLOAT, 0, voxels.data(), r * 16,
-                                            Gpu::FORMAT_R32G32B32A32_FLOAT, false);
-        Fwd::RenderContext context;
-        if (!x || !y || !made) {
-            state.SkipWithError("no effect or volume");
-            return;
-        }
-        D3D11::Query done;
-        done.Create(Gpu::QUERY_EVENT);
-        for (auto _ : state) {
-            for (const auto& d : VGI::kDirectionTable) {
-                D3D11::VolumeTexture* out = VGI::Propagate(&context, x.Get(), y.Get(), injection.Get(), r, d);
-                Fwd::ReturnFieldVolume(out);
+        if (!CreateRenderer()) return false;
+        camera = std::make_unique<Scenegraph::BaseCameraNode>();
+        camera->m_view.SetLookAt(Core::Vector3(-0.5f, -0.3f, 0.7f), Core::Vector3(0.3f, 0.1f, -0.6f),
+                                 Core::Vector3(0, 1, 0));
+        camera->m_projection.SetPerspectiveFovLH(1.2f, float(kWidth) / float(kHeight), 0.02f, 10.0f);
+        layer = std::make_unique<Fwd::RenderLayer>();
+        // Each face of the box in two halves, facing in: -x red, +x green.
+        const float h = 0.8f;
+        int q = 0;
+        for (int a = 0; a < 3; ++a)
+            for (int side : {-1, 1}) {
+                const int b = (a + 1) % 3, c = (a + 2) % 3;
+                float normal[3] = {0, 0, 0}, colour[3] = {0.9f, 0.9f, 0.9f};
+                normal[a] = -float(side);
+                if (a == 0) colour[0] = side < 0 ? 0.9f : 0.1f, colour[1] = side < 0 ? 0.1f : 0.9f, colour[2] = 0.1f;
+                for (float lo : {-h, 0.0f}) {
+                    const float span[4][2] = {{lo, -h}, {lo + h, -h}, {lo + h, h}, {lo, h}};
+                    std::vector<float> corners;
+                    for (const auto& s : span) {
+                        float p[4] = {0, 0, 0, 1};
+                        p[a] = float(side) * h, p[b] = s[0], p[c] = s[1];
+                        corners.insert(corners.end(), p, p + 4);
+                    }
+                    quads[q++].Make(corners, normal, colour);
+                }
             }
-            done.End();
-            if (!done.GetResult()) {
-                state.SkipWithError("the sweep did not run");
-                break;
-            }
+        octree = std::make_unique<Fwd::TriangleOctreeNode>();
+        octree->m_hasLightCache = true;
+        octree->m_dynamic = false;
+        gi = std::make_unique<VGI>();
+        gi->m_triangleOctree.AddLink(octree.get());
+        for (Scenegraph::Envelope* e : {&gi->m_previousFrameBlend, &gi->m_emissiveSurfaceIntensityScale,
+                                        &gi->m_indirectIlluminationScale, &gi->m_directIlluminationScale})
+            e->SetValue(e->GetDefaultValue());
+        staging.Reset(new D3D11::Texture());
+        return staging->CreateStaging(kWidth, kHeight, Gpu::FORMAT_R8G8B8A8_UNORM);
+    }
+
+    ~Bench()
+    {
+        ReleaseManager();
+        if (gi) {
+            gi->m_triangleOctree.RemoveLink(octree.get());
+            gi->ReleaseFrameResources();
         }
-        injection.Reset();
+        if (octree) octree->ReleaseFrameResources();
+        gi.reset();
+        octree.reset();
+        layer.reset();
+        for (BenchSurface& quad : quads) quad.Release();
+        staging.Reset();
+        if (device) device->Close();
+    }
+
+    void Frame(uint32_t resolution, bool bounce)
+    {
+        BeginDeferredFrame(*this, *camera, *layer, Core::Vector3(0.3f, 0.1f, -0.6f), kWidth, kHeight);
+        // Past the first frames the octree stays as it was built.
+        context->m_time = time;
+        time += 0.05f;
+        Scenegraph::LightRecord light;
+        light.kind = Scenegraph::kLightOmni;
+        light.position = Core::Vector3(0.1f, 0.5f, 0.05f);
+        light.colour[0] = light.colour[1] = light.colour[2] = light.colour[3] = 1;
+        context->m_lights.PushBack(light);
+        for (BenchSurface& quad : quads) {
+            context->m_currentNode = &quad.node;
+            manager->AddMeshRenderElement(context.get(), &quad.mesh);
+        }
+        context->m_currentNode = nullptr;
+        octree->Render(context.get(), manager);
+        gi->m_requestedResolution = resolution;
+        if (bounce) gi->Render(context.get(), manager);
+        RunDeferredFrame(*this);
+        if (D3D11::RenderTarget* composed = layer->GetCompositionBuffer())
+            WaitForGpu(*staging, *composed->GetTexture());
+    }
+};
+
+Bench* g_bench = nullptr;
+
+Bench* GetBench(benchmark::State& state)
+{
+    return GetShared(g_bench, state, [](Bench& b) {
+        for (int i = 0; i < 3; ++i) b.Frame(64, true); // effects compiled, the octree settled
+    });
+}
+
+void BM_Frame(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    const uint32_t r = uint32_t(state.range(0));
+    b->Frame(r, true); // volumes of this size
+    static const std::set<std::string> kSections = {
+        "SampleLightImportanceMap",  "GenerateVoxelIlluminationTexture", "AdvectVoxelIllumination",
+        "SampleVoxelIlluminationAxisMap", "BlendVoxelIllumination", "OutputVoxelIllumination",
+        "GenerateCellGBuffers",      "LightCells"};
+    ProfiledFrames(state, [&] { b->Frame(r, true); }, [](const std::string& name) { return kSections.count(name) > 0; });
+    b->manager->ResetFrame();
+}
+
+void BM_NoGI(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    for (auto _ : state) b->Frame(64, false);
+    b->manager->ResetFrame();
+}
+
+void BM_Propagation(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    const uint32_t r = uint32_t(state.range(0));
+    auto x = Fwd::BaseShader::CreateFromEmbedded(VGI::kAdvectXEffectName);
+    auto y = Fwd::BaseShader::CreateFromEmbedded(VGI::kAdvectYEffectName);
+    std::vector<float> voxels(size_t(r) * r * r * 4, 0.0f);
+    for (size_t i = 0; i < size_t(r) * r; ++i) // the middle layer emits
+        for (int c = 0; c < 4; ++c) voxels[((r / 2) * size_t(r) * r + i) * 4 + c] = 1.0f;
+    Core::Ref<D3D11::VolumeTexture> injection(new D3D11::VolumeTexture());
+    const bool made = injection->Create(r, r, r, 1, Gpu::FORMAT_R32G32B32A32_FLOAT, 0, voxels.data(), r * 16,
+                                        Gpu::FORMAT_R32G32B32A32_FLOAT, false);
+    if (!x || !y || !made) {
+        state.SkipWithError("no effect or volume");
+        return;
+    }
+    D3D11::Query done;
+    done.Create(Gpu::QUERY_EVENT);
+    for (auto _ : state) {
+        for (const auto& d : VGI::kDirectionTable) {
+            D3D11::VolumeTexture* out = VGI::Propagate(b->context.get(), x.Get(), y.Get(), injection.Get(), r, d);
+            Fwd::ReturnFieldVolume(out);
+        }
+        done.End();
+        if (!done.GetResult()) {
+            state.SkipWithError("the sweep did not run");
+            break;
+        }
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_VoxelGIPropagation)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Frame)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NoGI)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Propagation)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, g_bench); }

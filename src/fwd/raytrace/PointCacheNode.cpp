@@ -309,6 +309,8 @@ void PointCacheNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::
     }
     m_gridResolution = GetGridResolution();
     if (!(m_effect ? m_effect : m_sharedEffect) || m_objects.GetNumLinks() == 0) return;
+    // The layers keep a motion target this frame.
+    manager->m_secondColourTarget = true;
     if (RenderPass* gbuffer = manager->GetRenderPass(kGBufferPass)) gbuffer->AddPostRenderJob(m_job.Get());
     if (m_showDebug) AddDebugView(context, manager);
 }

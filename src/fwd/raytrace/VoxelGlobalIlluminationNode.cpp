@@ -20,7 +20,9 @@
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
+#include "platform/gpu/Context.h"
 #include "platform/gpu/GpuTypes.h"
+#include "platform/gpu/Resource.h"
 
 #include <algorithm>
 
@@ -33,6 +35,10 @@ namespace OC = ObjectCompute;
 namespace Gpu = Platform::Gpu;
 
 constexpr Gpu::Format kLightFormat = Gpu::FORMAT_R16G16B16A16_FLOAT;
+// The six axis volumes of the one-pass gather, in direction-table order.
+constexpr const char* kAxisVolumeSemantics[6] = {"VOXELILLUMINATIONTEXTURE0", "VOXELILLUMINATIONTEXTURE1",
+                                                 "VOXELILLUMINATIONTEXTURE2", "VOXELILLUMINATIONTEXTURE3",
+                                                 "VOXELILLUMINATIONTEXTURE4", "VOXELILLUMINATIONTEXTURE5"};
 constexpr int32_t kGBufferPass = -5;
 
 // The built-in effects every node shares: made by the first node that needs
@@ -96,10 +102,17 @@ D3D11::Texture* BorrowSlice(uint32_t r)
     return slice;
 }
 
-void ReturnSlice(D3D11::Texture* slice)
+void ReturnSlice(D3D11::Texture*& slice)
 {
     if (D3D11::RenderTargetCache* cache = FieldTargetCache(); cache && slice)
         cache->UnlockCacheEntry(cache->GetTextureList(), slice);
+    slice = nullptr;
+}
+
+bool SameVolumeShape(D3D11::VolumeTexture* a, D3D11::VolumeTexture* b)
+{
+    const Gpu::Texture3DDesc &x = a->GetDesc(), &y = b->GetDesc();
+    return x.Width == y.Width && x.Height == y.Height && x.Depth == y.Depth && x.Format == y.Format;
 }
 
 D3D11::RenderTarget* BorrowClearedTarget(uint32_t width, uint32_t height)
@@ -170,6 +183,8 @@ void VoxelGlobalIlluminationNode::ReleaseFrameResources()
 {
     for (D3D11::VolumeTexture*& volume : m_axisVolumes) ReturnFieldVolume(volume);
     ReturnFieldTarget(m_cellBounce);
+    ReturnFieldVolume(m_bounceBricks);
+    ReturnSlice(m_bounceTexels);
 }
 
 int32_t VoxelGlobalIlluminationNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -262,7 +277,10 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
     if (m_cellBounce &&
         (m_cellBounce->GetWidth() != positions->GetWidth() || m_cellBounce->GetHeight() != positions->GetHeight()))
         ReturnFieldTarget(m_cellBounce);
-    if (!m_cellBounce) m_cellBounce = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
+    if (!m_cellBounce)
+        m_cellBounce = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
+    else
+        CarryCellBounce(context, positions);
     D3D11::RenderTarget* cellSum = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
     D3D11::RenderTarget* screenSum = BorrowClearedTarget(width, height);
     if (!m_cellBounce || !cellSum || !screenSum) {
@@ -290,6 +308,10 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
         GpuMarker marker("SampleLightImportanceMap");
         if (!m_stagger) m_staggerIndex = 0;
         m_staggerIndex %= kDirections;
+        // Effects with the six-volume gather take all directions in one
+        // pass over each target.
+        const bool together = OC::HasTechnique(e, "SampleVoxelIlluminationAxisMaps");
+        uint32_t present = 0;
         for (int32_t k = 0; k < kDirections; ++k) {
             const int32_t* d = kDirectionTable[k];
             if (!m_stagger || k == int32_t(m_staggerIndex)) {
@@ -300,15 +322,18 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
             }
             FP::SetVolume(e, "VOXELILLUMINATIONTEXTURE", m_axisVolumes[k]);
             SetDirection(e, d);
+            if (m_axisVolumes[k]) present |= 1u << k;
             // A direction without a volume yet (staggered start) adds nothing.
-            if (!m_axisVolumes[k] || !OC::HasTechnique(e, "SampleVoxelIlluminationAxisMap")) continue;
-            layer->BindGBufferTextures(context, e);
-            OC::BindUInt(e, "USEWORLDSPACEPOSITIONBUFFER", 0);
-            DrawOver(context, e, "SampleVoxelIlluminationAxisMap", screenSum);
-            FP::SetTarget(e, "NORMALBUFFER", cacheLayer.m_normalTarget);
-            FP::SetTarget(e, "WORLDSPACEPOSITIONBUFFER", positions);
-            OC::BindUInt(e, "USEWORLDSPACEPOSITIONBUFFER", 1);
-            DrawOver(context, e, "SampleVoxelIlluminationAxisMap", cellSum);
+            if (together || !m_axisVolumes[k] || !OC::HasTechnique(e, "SampleVoxelIlluminationAxisMap")) continue;
+            GpuMarker gather("SampleVoxelIlluminationAxisMap");
+            GatherOver(context, e, layer, cacheLayer, positions, "SampleVoxelIlluminationAxisMap", screenSum, cellSum);
+        }
+        if (together && present) {
+            GpuMarker gather("SampleVoxelIlluminationAxisMap");
+            for (int32_t k = 0; k < kDirections; ++k) FP::SetVolume(e, kAxisVolumeSemantics[k], m_axisVolumes[k]);
+            OC::BindUInt(e, "VOXELILLUMINATIONPRESENT", present);
+            GatherOver(context, e, layer, cacheLayer, positions, "SampleVoxelIlluminationAxisMaps", screenSum, cellSum);
+            for (int32_t k = 0; k < kDirections; ++k) FP::SetVolume(e, kAxisVolumeSemantics[k], nullptr);
         }
         m_staggerIndex += m_stagger ? 1 : kDirections;
         FP::SetVolume(e, "VOXELILLUMINATIONTEXTURE", nullptr);
@@ -316,6 +341,7 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
 
     // The cells' gathered light becomes the bounce they send next frame.
     if (OC::HasTechnique(e, "BlendVoxelIllumination")) {
+        GpuMarker marker("BlendVoxelIllumination");
         D3D11::RenderTarget* blended = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
         FP::SetTarget(e, "PREVIOUSRESULTLIGHTMAP", m_cellBounce);
         FP::SetTarget(e, "CURRENTLIGHTMAP", cellSum);
@@ -326,6 +352,7 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
             FP::SetTarget(e, "PREVIOUSRESULTLIGHTMAP", nullptr);
             ReturnFieldTarget(m_cellBounce);
             m_cellBounce = blended;
+            KeepCellMap(octree->GetOctree());
         } else {
             ReturnFieldTarget(blended);
         }
@@ -344,6 +371,20 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
     }
 }
 
+void VoxelGlobalIlluminationNode::GatherOver(RenderContext* context, BaseShader* e, RenderLayer* layer,
+                                             RenderLayer& cacheLayer, D3D11::RenderTarget* positions,
+                                             const char* technique, D3D11::RenderTarget* screenSum,
+                                             D3D11::RenderTarget* cellSum)
+{
+    layer->BindGBufferTextures(context, e);
+    OC::BindUInt(e, "USEWORLDSPACEPOSITIONBUFFER", 0);
+    DrawOver(context, e, technique, screenSum);
+    FP::SetTarget(e, "NORMALBUFFER", cacheLayer.m_normalTarget);
+    FP::SetTarget(e, "WORLDSPACEPOSITIONBUFFER", positions);
+    OC::BindUInt(e, "USEWORLDSPACEPOSITIONBUFFER", 1);
+    DrawOver(context, e, technique, cellSum);
+}
+
 void VoxelGlobalIlluminationNode::Output(RenderContext* context, RenderManager* manager, RenderLayer* layer,
                                          D3D11::RenderTarget* screenSum)
 {
@@ -351,6 +392,7 @@ void VoxelGlobalIlluminationNode::Output(RenderContext* context, RenderManager* 
     D3D11::RenderTarget* composite = layer->GetCompositionBuffer();
     DeferredRenderer* deferred = manager->GetDeferredRenderer();
     if (!composite || composite->GetSampleCount() > 1 || !OC::HasTechnique(e, "OutputVoxelIllumination")) return;
+    GpuMarker marker("OutputVoxelIllumination");
     // The layer's direct lighting, resolved to one colour a pixel.
     D3D11::RenderTarget* direct = deferred ? BorrowClearedTarget(composite->GetWidth(), composite->GetHeight()) : nullptr;
     if (direct) deferred->CompositeLightingForLayer(direct, context, manager, layer);
@@ -362,6 +404,55 @@ void VoxelGlobalIlluminationNode::Output(RenderContext* context, RenderManager* 
     FP::SetTarget(e, "LIGHTINGBUFFER0", nullptr);
     FP::SetTarget(e, "CURRENTLIGHTMAP", nullptr);
     ReturnFieldTarget(direct);
+}
+
+void VoxelGlobalIlluminationNode::CarryCellBounce(RenderContext* context, D3D11::RenderTarget* positions)
+{
+    BaseShader* e = GetEffectInUse();
+    // An effect of the "Shader" property without the step keeps the bounce
+    // where it is.
+    if (!m_cellBounce || !OC::HasTechnique(e, "CarryCellBounce")) return;
+    D3D11::RenderTarget* carried = BorrowClearedTarget(positions->GetWidth(), positions->GetHeight());
+    if (!carried) return;
+    // Without last frame's map the bounce has no place: it starts dark.
+    if (m_bounceBricks && m_bounceTexels) {
+        FP::SetVolume(e, "PREVIOUSBRICKINDEXTEXTURE", m_bounceBricks);
+        SetTexture(e, "PREVIOUSCELLPIXELOFFSETTEXTURE", m_bounceTexels);
+        FP::SetTarget(e, "PREVIOUSRESULTLIGHTMAP", m_cellBounce);
+        FP::SetTarget(e, "WORLDSPACEPOSITIONBUFFER", positions);
+        DrawOver(context, e, "CarryCellBounce", carried);
+        FP::SetVolume(e, "PREVIOUSBRICKINDEXTEXTURE", nullptr);
+        SetTexture(e, "PREVIOUSCELLPIXELOFFSETTEXTURE", nullptr);
+        FP::SetTarget(e, "PREVIOUSRESULTLIGHTMAP", nullptr);
+    }
+    ReturnFieldTarget(m_cellBounce);
+    m_cellBounce = carried;
+}
+
+void VoxelGlobalIlluminationNode::KeepCellMap(TriangleOctree& octree)
+{
+    D3D11::VolumeTexture* bricks = octree.GetBrickIndexTexture();
+    D3D11::Texture* texels = octree.GetCellPixelOffsetTexture();
+    D3D11::RenderTargetCache* cache = FieldTargetCache();
+    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (m_bounceBricks && bricks && !SameVolumeShape(m_bounceBricks, bricks)) ReturnFieldVolume(m_bounceBricks);
+    if (m_bounceTexels && texels &&
+        (m_bounceTexels->GetWidth() != texels->GetWidth() || m_bounceTexels->GetHeight() != texels->GetHeight() ||
+         m_bounceTexels->GetDesc().Format != texels->GetDesc().Format))
+        ReturnSlice(m_bounceTexels);
+    if (bricks && texels && cache && gpu) {
+        const Gpu::Texture3DDesc& b = bricks->GetDesc();
+        const Gpu::Format t = texels->GetDesc().Format;
+        if (!m_bounceBricks) m_bounceBricks = cache->GetVolumeTexture(b.Width, b.Height, b.Depth, b.Format, b.Format, 1, true);
+        if (!m_bounceTexels) m_bounceTexels = cache->GetTexture(texels->GetWidth(), texels->GetHeight(), t, t, 1, true, t);
+    }
+    if (!bricks || !texels || !m_bounceBricks || !m_bounceTexels || !gpu) {
+        ReturnFieldVolume(m_bounceBricks);
+        ReturnSlice(m_bounceTexels);
+        return;
+    }
+    gpu->CopyResource(m_bounceBricks->GetTexture(), bricks->GetTexture());
+    gpu->CopyResource(m_bounceTexels->GetTexture(), texels->GetTexture());
 }
 
 D3D11::VolumeTexture* VoxelGlobalIlluminationNode::Propagate(RenderContext* context, BaseShader* advectX,
@@ -380,7 +471,7 @@ D3D11::VolumeTexture* VoxelGlobalIlluminationNode::Propagate(RenderContext* cont
         ReturnSlice(s2);
         return nullptr;
     }
-    output->ClearUnorderedAccessViewFloat(0.0f);
+    // The sweep writes every voxel of the output, slice by slice: no clear.
     for (BaseShader* e : {advectX, advectY}) SetDirection(e, d);
     SetTexture(advectX, "ILLUMINATIONSLICETEXTURE", s1);
     SetUAV(advectX, "RWILLUMINATIONSLICETEXTURE", s2->GetUnorderedAccessView());
@@ -425,13 +516,19 @@ void VoxelGlobalIlluminationNode::SweepUpdate(RenderContext* context, TriangleOc
         ReturnFieldVolume(injection);
         return;
     }
-    injection->ClearUnorderedAccessViewFloat(0.0f);
+    // The injection writes every voxel (0 where no cell is): no clear.
     SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", injection->GetUnorderedAccessView());
     SetDirection(e, kDirectionTable[k]);
     OC::BindUInt(e, "VOXELCELLSCALE", 256 / r);
-    e->DispatchAllPasses(*context, r / 4, r / 4, r / 4);
+    {
+        GpuMarker marker("GenerateVoxelIlluminationTexture");
+        e->DispatchAllPasses(*context, r / 4, r / 4, r / 4);
+    }
     SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", nullptr);
-    m_axisVolumes[k] = Propagate(context, shared.advectX.Get(), shared.advectY.Get(), injection, r, kDirectionTable[k]);
+    {
+        GpuMarker marker("AdvectVoxelIllumination");
+        m_axisVolumes[k] = Propagate(context, shared.advectX.Get(), shared.advectY.Get(), injection, r, kDirectionTable[k]);
+    }
     ReturnFieldVolume(injection);
     FP::SetVolume(e, "VOXELILLUMINATIONTEXTURE", m_axisVolumes[k]);
 }

@@ -16,7 +16,10 @@
 // layer's composite.
 //
 // The axis volumes persist across frames (staggered and iterative updates
-// need them) until ReleaseFrameResources, as does the cells' bounce.
+// need them) until ReleaseFrameResources, as does the cells' bounce. The
+// bounce is held per light-cache texel; an octree built again lists its
+// cells at other texels, so each frame first carries the bounce to the
+// texels the cells hold now, through a copy of the last frame's cell map.
 
 #include "core/system/Ref.h"
 #include "fwd/render/RenderJob.h"
@@ -28,6 +31,7 @@
 
 namespace Tessarine::D3D11 {
 class RenderTarget;
+class Texture;
 class VolumeTexture;
 } // namespace Tessarine::D3D11
 
@@ -35,6 +39,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 class RenderLayer;
+class TriangleOctree;
 class TriangleOctreeNode;
 
 class VoxelGlobalIlluminationNode : public Scenegraph::BaseNode {
@@ -118,6 +123,16 @@ private:
     // The main layer: the first deferred layer that is not a light cache.
     RenderLayer* MainLayer(RenderManager* manager, TriangleOctreeNode* octree);
     void Output(RenderContext* context, RenderManager* manager, RenderLayer* layer, D3D11::RenderTarget* screenSum);
+    // One gather technique over the screen's sum, then over the cells' sum.
+    void GatherOver(RenderContext* context, BaseShader* effect, RenderLayer* layer, RenderLayer& cacheLayer,
+                    D3D11::RenderTarget* positions, const char* technique, D3D11::RenderTarget* screenSum,
+                    D3D11::RenderTarget* cellSum);
+    // Moves the cells' bounce to the texels the octree's cells hold this
+    // frame, found through the cell map kept from the last frame.
+    void CarryCellBounce(RenderContext* context, D3D11::RenderTarget* positions);
+    // Keeps a copy of the octree's cell map (its brick index volume and its
+    // cells' light-cache texels) for the next frame's carry.
+    void KeepCellMap(TriangleOctree& octree);
 
     BaseShader* m_effect = nullptr; // the "Shader" property's; not owned
     Core::Ref<Job> m_job;
@@ -125,6 +140,9 @@ private:
     // The bounce each light-cache cell sends (borrowed, the light cache's
     // size); 0 until the first frame has gathered.
     D3D11::RenderTarget* m_cellBounce = nullptr;
+    // The octree's cell map when m_cellBounce was gathered (borrowed copies).
+    D3D11::VolumeTexture* m_bounceBricks = nullptr;
+    D3D11::Texture* m_bounceTexels = nullptr;
     uint32_t m_resolution = 128;
 };
 

@@ -10,6 +10,7 @@
 // overstate a surface's rim by part of a texel, so their mean lies a little
 // above it.
 #include "FwdTestSupport.h"
+#include "LitQuadSupport.h"
 
 #include "d3d11/RawBuffer.h"
 #include "d3d11/StructuredBuffer.h"
@@ -34,33 +35,6 @@ using Vec3 = std::array<float, 3>;
 
 float PointBasedGIDot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-// A lit, rough quad of one colour: corners a, b, c, d in order round it.
-struct PointBasedGISurface {
-    TestMesh mesh;
-    Fwd::MeshRenderData data;
-    Fwd::MaterialShadingState material;
-    Tessarine::Scenegraph::Node node;
-
-    PointBasedGISurface(const std::array<Vec3, 4>& c, const Vec3& n, const Vec3& colour)
-    {
-        material.m_lit = 1;
-        material.m_roughness = 1.0f;
-        material.m_specularity = 0.0f;
-        for (int i = 0; i < 3; ++i) material.m_colour[i] = colour[size_t(i)];
-        std::vector<float> positions, normals;
-        for (const Vec3& p : c) positions.insert(positions.end(), {p[0], p[1], p[2], 1.0f});
-        for (int i = 0; i < 4; ++i) normals.insert(normals.end(), {n[0], n[1], n[2], 0.0f});
-        mesh.geometry.m_positions = mesh.Make(positions);
-        mesh.geometry.m_normals = mesh.Make(normals);
-        mesh.geometry.m_indices = mesh.MakeIndices({0, 1, 2, 0, 2, 3});
-        mesh.geometry.m_vertexCount = 4;
-        mesh.geometry.m_indexCount = 6;
-        data.m_geometry = &mesh.geometry;
-        data.m_material = &material;
-        node.SetEndTime(100000);
-    }
-};
-
 class PointBasedGIGpuTest : public FwdGpuFixture {
 protected:
     static constexpr float kFloorY = -0.5f, kWallX = -0.5f, kPanelX = -0.25f, kPanelTop = -0.2f;
@@ -72,16 +46,16 @@ protected:
         FwdGpuFixture::SetUp();
         // Looking straight down from y = 2: view x = world x, view y = world z.
         m_camera->m_view.SetRows(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 2, 1);
-        m_floor = std::make_unique<PointBasedGISurface>(
+        m_floor = std::make_unique<LitQuad>(
                 std::array<Vec3, 4>{Vec3{kWallX, kFloorY, -0.9f}, Vec3{kWallX, kFloorY, 0.9f}, Vec3{0.9f, kFloorY, 0.9f},
                                     Vec3{0.9f, kFloorY, -0.9f}},
                 Vec3{0, 1, 0}, Vec3{1, 1, 1});
-        m_wall = std::make_unique<PointBasedGISurface>(
+        m_wall = std::make_unique<LitQuad>(
                 std::array<Vec3, 4>{Vec3{kWallX, kFloorY, -0.9f}, Vec3{kWallX, 0.7f, -0.9f}, Vec3{kWallX, 0.7f, 0.9f},
                                     Vec3{kWallX, kFloorY, 0.9f}},
                 Vec3{1, 0, 0}, Vec3{1, 0.1f, 0.1f});
         // A black panel across the floor, facing the samples.
-        m_panel = std::make_unique<PointBasedGISurface>(
+        m_panel = std::make_unique<LitQuad>(
                 std::array<Vec3, 4>{Vec3{kPanelX, kFloorY, -0.9f}, Vec3{kPanelX, kPanelTop, -0.9f},
                                     Vec3{kPanelX, kPanelTop, 0.9f}, Vec3{kPanelX, kFloorY, 0.9f}},
                 Vec3{1, 0, 0}, Vec3{0, 0, 0});
@@ -113,10 +87,10 @@ protected:
         const float colour[4] = {1, 1, 1, 1};
         std::copy(colour, colour + 4, light.colour);
         m_context->m_lights.PushBack(light);
-        std::vector<PointBasedGISurface*> surfaces = {m_floor.get(), m_wall.get()};
+        std::vector<LitQuad*> surfaces = {m_floor.get(), m_wall.get()};
         if (panel) surfaces.push_back(m_panel.get());
         m_cache.m_objects.ClearLinks();
-        for (PointBasedGISurface* s : surfaces) {
+        for (LitQuad* s : surfaces) {
             m_context->m_currentNode = &s->node;
             ASSERT_NE(m_manager->AddMeshRenderElement(m_context.get(), &s->data), nullptr);
             m_cache.m_objects.AddLink(&s->node);
@@ -249,7 +223,7 @@ protected:
         return sum;
     }
 
-    std::unique_ptr<PointBasedGISurface> m_floor, m_wall, m_panel;
+    std::unique_ptr<LitQuad> m_floor, m_wall, m_panel;
     Fwd::PointCacheNode m_cache;
     Fwd::PointBasedGINode m_gi;
 };

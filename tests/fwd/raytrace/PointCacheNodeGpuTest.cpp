@@ -3,7 +3,8 @@
 // the points' positions, colours and normals, the count bounded by the
 // capacity, the lit colours against Lambert's law, and the cells and the
 // hierarchy against ones built on the CPU from the read-back points, also
-// after the square moved and shrank (no cell of an earlier frame stays).
+// after the square moved and shrank (no cell of an earlier frame stays);
+// and the motion target the cache asks of the layers.
 #include "FwdTestSupport.h"
 
 #include "d3d11/RawBuffer.h"
@@ -167,6 +168,26 @@ TEST_F(PointCacheNodeGpuTest, CountsFollowTheSquaresShareOfTheViewport)
         EXPECT_NEAR(double(Count()), expected, expected * 0.02 + 2.0) << "density " << c.density;
         // Only densities beyond the viewport's range are reported.
         EXPECT_EQ(log.Contains("Point Density"), c.density != 1.0f) << "density " << c.density;
+        m_manager->ResetFrame();
+    }
+}
+
+// A cache with objects to capture asks for the layers' motion target for
+// its frame; one without asks nothing.
+TEST_F(PointCacheNodeGpuTest, ACapturingCacheGivesTheLayersAMotionTarget)
+{
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "nothing linked");
+        m_cache.m_objects.ClearLinks();
+        if (linked) m_cache.m_objects.AddLink(&m_object);
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({-5, 1}, background);
+        m_cache.Render(m_context.get(), m_manager);
+        EXPECT_EQ(m_manager->m_secondColourTarget, linked);
+        // The layer's G-buffer as the frame's G-buffer pass allocates it.
+        m_layer->AllocateTargets(m_context.get());
+        EXPECT_EQ(m_layer->m_motionTarget != nullptr, linked);
+        m_layer->ReleaseGBuffers();
         m_manager->ResetFrame();
     }
 }

@@ -6,9 +6,11 @@
 // the document plays on. A black mirror floor shows the red wall standing on
 // it by the glossy cones; the debug view draws the occlusion tree's cubes;
 // a point cache stands in for the voxelisation of a red box, whose bounce
-// reddens the white floor about it. Of two white spheres baked into vertex
-// colours beside a red wall, the one baked every frame takes the tracer's
-// bounce into its bake from the trees of the frame before.
+// reddens the white floor about it, the more in the second frame, when the
+// cache's lit points carry the bounce of the first frame's trees. Of two
+// white spheres baked into vertex colours beside a red wall, the one baked
+// every frame takes the tracer's bounce into its bake from the trees of the
+// frame before.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -103,8 +105,11 @@ TEST_F(PlayerVoxelConeRaytracerGpuTest, TheDebugViewDrawsTheOcclusionTreesCubes)
 TEST_F(PlayerVoxelConeRaytracerGpuTest, APointCacheGivesTheTreesOfTheDiffuseBounce)
 {
     std::string output;
-    const std::string png = Play("voxel-cone-point-cache", ReadPlayerData("raytrace/voxel-cone-point-cache.script"), output);
-    ASSERT_FALSE(png.empty());
+    const std::string png = PlayFilesToFrame(m_folder, "voxel-cone-point-cache",
+                                             {{"Tessarine.script", ReadPlayerData("raytrace/voxel-cone-point-cache.script")}},
+                                             1, output, " +automatedtestingalso 0");
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     // No light but the bounce: the floor before the red box takes its red,
     // the box's own face (its points face the camera, not the floor) stays
     // dark, and the floor far from it black.
@@ -113,6 +118,12 @@ TEST_F(PlayerVoxelConeRaytracerGpuTest, APointCacheGivesTheTreesOfTheDiffuseBoun
     EXPECT_GT(floor.r, floor.g + 90) << floor;
     EXPECT_LT(face.r, 40) << face;
     EXPECT_LE(far.r, 8) << far;
+    // The cache lights its points (no light but the tracer's): the first
+    // frame's points find no trees yet; the second's take the bounce of the
+    // first frame's trees into their lit colours, so the trees built from
+    // them, and the floor, grow redder.
+    const Rgb first = PixelRgb(m_folder.Disk("out-voxel-cone-point-cache/voxel-cone-point-cache-0.png"), 44, 32);
+    EXPECT_GT(floor.r, first.r + 6) << "first " << first << " second " << floor;
 }
 
 TEST_F(PlayerVoxelConeRaytracerGpuTest, ASphereBakedEveryFrameTakesTheBounceOfTheTreesBuiltBefore)

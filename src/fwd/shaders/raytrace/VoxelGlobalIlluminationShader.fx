@@ -11,11 +11,18 @@
 // - "VoxelIlluminationAdvectIterativeX/Y/YHalf": the persistent volume moves
 //   one voxel along -d per update, blurred sideways and attenuated by 0.92;
 //   occupied voxels put back their own light.
+// - "SampleVoxelIlluminationAxisMaps": the six gathers below in one pass
+//   over each target (one read of the surface, one write).
 // - "SampleVoxelIlluminationAxisMap": light arriving at a surface from one
 //   direction: the volume sampled (trilinear) just off the surface, times
 //   saturate((dot(d, m) + 0.2) x 5) for the grid-space normal m; added
 //   into the target. Surfaces come from the screen's G-buffer or the light
 //   cache's world positions.
+// - "CarryCellBounce": the bounce each light-cache cell sent last frame,
+//   moved to the texel the cell holds this frame (an octree built again
+//   lists its cells anew): the texel's cell is looked up in last frame's
+//   cell map (PREVIOUSBRICKINDEXTEXTURE, PREVIOUSCELLPIXELOFFSETTEXTURE) and
+//   its bounce read there; a cell new to the octree starts dark.
 // - "BlendVoxelIllumination": the bounce the light cache gives back: the
 //   gathered light times the cell's albedo, mixed with the last bounce by
 //   PREVIOUSFRAMEWEIGHT.
@@ -46,6 +53,8 @@ Texture2D<float4> PhotonMap : PHOTONMAP;
 Texture2D<float4> IndirectLightMap : INDIRECTLIGHTMAP;
 Texture2D<float4> LightingBuffer0 : LIGHTINGBUFFER0;
 Texture3D<float4> VoxelIllumination : VOXELILLUMINATIONTEXTURE;
+Texture3D<uint> PreviousBrickIndexTexture : PREVIOUSBRICKINDEXTEXTURE;
+Texture2D<uint> PreviousCellPixelOffsetTexture : PREVIOUSCELLPIXELOFFSETTEXTURE;
 RWTexture3D<float4> RWVoxelIllumination : RWVOXELILLUMINATIONTEXTURE;
 SamplerState VoxelIlluminationSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; AddressW = CLAMP; };
 
@@ -171,20 +180,24 @@ float4 ScreenVS(uint id : SV_VertexID) : SV_Position
     return float4(corner * float2(2, -2) + float2(-1, 1), 0, 1);
 }
 
-float4 SampleVoxelIlluminationAxisMapPS(float4 position : SV_Position) : SV_Target
+// The grid-space point and normal of the surface under a target pixel;
+// false where there is none.
+bool AxisMapSurface(float4 position, out float3 g, out float3 m)
 {
     int3 pixel = int3(position.xy, 0);
     float3 p, n;
+    g = float3(0, 0, 0);
+    m = float3(0, 0, 0);
     if (UseWorldSpacePositionBuffer != 0) {
         float4 world = WorldSpacePositionBuffer.Load(pixel);
         if (world.w < 0.5)
-            return float4(0, 0, 0, 0);
+            return false;
         p = world.xyz;
         n = NormalBuffer.Load(pixel).xyz;
     } else {
         float depth = DepthBuffer.Load(pixel).r;
         if (depth >= 1.0)
-            return float4(0, 0, 0, 0);
+            return false;
         float2 size = float2(max(LightMapWidth, 1u), max(LightMapHeight, 1u));
         float2 ndc = float2(position.x / size.x * 2.0 - 1.0, 1.0 - position.y / size.y * 2.0);
         float4 world = mul(float4(ndc, depth, 1.0), ViewProjectionInverse);
@@ -192,13 +205,81 @@ float4 SampleVoxelIlluminationAxisMapPS(float4 position : SV_Position) : SV_Targ
         n = mul(float4(NormalBuffer.Load(pixel).xyz, 0.0), ViewInverse).xyz;
     }
     if (dot(n, n) <= 0.0)
-        return float4(0, 0, 0, 0);
-    float3 g = mul(float4(p, 1.0), WorldToGridTransform).xyz;
-    float3 m = mul(float4(normalize(n), 0.0), WorldToGridTransform).xyz;
+        return false;
+    g = mul(float4(p, 1.0), WorldToGridTransform).xyz;
+    m = mul(float4(normalize(n), 0.0), WorldToGridTransform).xyz;
     m = dot(m, m) > 0.0 ? normalize(m) : float3(0, 0, 0);
-    float w = saturate((dot(AdvectDirection, m) + 0.2) * 5.0);
-    float3 light = VoxelIllumination.SampleLevel(VoxelIlluminationSampler, g + 0.008 * m, 0).rgb;
-    return float4(light * w, 1.0);
+    return true;
+}
+
+// The light of one axis volume arriving from direction d at the surface.
+float3 AxisMapLight(Texture3D<float4> volume, float3 d, float3 g, float3 m)
+{
+    float w = saturate((dot(d, m) + 0.2) * 5.0);
+    return volume.SampleLevel(VoxelIlluminationSampler, g + 0.008 * m, 0).rgb * w;
+}
+
+// Pixels without a surface add nothing: they are left alone.
+float4 SampleVoxelIlluminationAxisMapPS(float4 position : SV_Position) : SV_Target
+{
+    float3 g, m;
+    if (!AxisMapSurface(position, g, m))
+        discard;
+    return float4(AxisMapLight(VoxelIllumination, AdvectDirection, g, m), 1.0);
+}
+
+// All six directions in one pass (VOXELILLUMINATIONTEXTURE0..5, bit k of
+// VOXELILLUMINATIONPRESENT set when volume k exists): the sum of what the
+// pass above adds for each, with alpha the number of volumes.
+Texture3D<float4> VoxelIllumination0 : VOXELILLUMINATIONTEXTURE0;
+Texture3D<float4> VoxelIllumination1 : VOXELILLUMINATIONTEXTURE1;
+Texture3D<float4> VoxelIllumination2 : VOXELILLUMINATIONTEXTURE2;
+Texture3D<float4> VoxelIllumination3 : VOXELILLUMINATIONTEXTURE3;
+Texture3D<float4> VoxelIllumination4 : VOXELILLUMINATIONTEXTURE4;
+Texture3D<float4> VoxelIllumination5 : VOXELILLUMINATIONTEXTURE5;
+uint VoxelIlluminationPresent : VOXELILLUMINATIONPRESENT;
+
+float4 SampleVoxelIlluminationAxisMapsPS(float4 position : SV_Position) : SV_Target
+{
+    float3 g, m;
+    if (!AxisMapSurface(position, g, m) || VoxelIlluminationPresent == 0)
+        discard;
+    float4 sum = float4(0, 0, 0, 0);
+    if (VoxelIlluminationPresent & 1u) sum += float4(AxisMapLight(VoxelIllumination0, float3(-1, 0, 0), g, m), 1.0);
+    if (VoxelIlluminationPresent & 2u) sum += float4(AxisMapLight(VoxelIllumination1, float3(1, 0, 0), g, m), 1.0);
+    if (VoxelIlluminationPresent & 4u) sum += float4(AxisMapLight(VoxelIllumination2, float3(0, -1, 0), g, m), 1.0);
+    if (VoxelIlluminationPresent & 8u) sum += float4(AxisMapLight(VoxelIllumination3, float3(0, 1, 0), g, m), 1.0);
+    if (VoxelIlluminationPresent & 16u) sum += float4(AxisMapLight(VoxelIllumination4, float3(0, 0, -1), g, m), 1.0);
+    if (VoxelIlluminationPresent & 32u) sum += float4(AxisMapLight(VoxelIllumination5, float3(0, 0, 1), g, m), 1.0);
+    return sum;
+}
+
+float4 CarryCellBouncePS(float4 position : SV_Position) : SV_Target
+{
+    int3 pixel = int3(position.xy, 0);
+    float4 world = WorldSpacePositionBuffer.Load(pixel);
+    if (world.w < 0.5)
+        return float4(0, 0, 0, 0);
+    float3 g = mul(float4(world.xyz, 1.0), WorldToGridTransform).xyz;
+    if (any(g < 0.0) || any(g >= 1.0))
+        return float4(0, 0, 0, 0);
+    uint3 cell = min(uint3(g * 256.0), uint3(255, 255, 255));
+    uint3 bricks;
+    PreviousBrickIndexTexture.GetDimensions(bricks.x, bricks.y, bricks.z);
+    if (any(cell / 4 >= bricks))
+        return float4(0, 0, 0, 0);
+    uint location = PreviousBrickIndexTexture.Load(int4(cell / 4, 0));
+    if (location == OCTREE_EMPTY_BRICK)
+        return float4(0, 0, 0, 0);
+    uint2 texels;
+    PreviousCellPixelOffsetTexture.GetDimensions(texels.x, texels.y);
+    uint2 entry = OctreeBrickTexel(cell, location, 4);
+    if (any(entry >= texels))
+        return float4(0, 0, 0, 0);
+    uint value = PreviousCellPixelOffsetTexture.Load(int3(entry, 0));
+    if (value == 0xFFFFFFFF)
+        return float4(0, 0, 0, 0);
+    return PreviousResultLightMap.Load(int3(value & 0xFFFF, value >> 16, 0));
 }
 
 float4 BlendVoxelIlluminationPS(float4 position : SV_Position) : SV_Target
@@ -254,5 +335,7 @@ VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeX, VoxelIlluminationAdve
 VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeY, VoxelIlluminationAdvectIterativeYCS)
 VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeYHalf, VoxelIlluminationAdvectIterativeYHalfCS)
 VOXEL_DRAW_TECHNIQUE(SampleVoxelIlluminationAxisMap, SampleVoxelIlluminationAxisMapPS, VoxelIlluminationAdd)
+VOXEL_DRAW_TECHNIQUE(SampleVoxelIlluminationAxisMaps, SampleVoxelIlluminationAxisMapsPS, VoxelIlluminationAdd)
+VOXEL_DRAW_TECHNIQUE(CarryCellBounce, CarryCellBouncePS, VoxelIlluminationNoBlend)
 VOXEL_DRAW_TECHNIQUE(BlendVoxelIllumination, BlendVoxelIlluminationPS, VoxelIlluminationNoBlend)
 VOXEL_DRAW_TECHNIQUE(OutputVoxelIllumination, OutputVoxelIlluminationPS, VoxelIlluminationNoBlend)

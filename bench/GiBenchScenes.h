@@ -1,0 +1,133 @@
+#pragma once
+// What the global-illumination benchmarks share: lit quads of one colour,
+// the start of a deferred frame of the bench size through a camera, and
+// frames run under the GPU timer with their sections reported per frame.
+
+#include "BenchRenderer.h"
+#include "core/system/Ref.h"
+#include "d3d11/GPUTimer.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/render/MeshRenderElement.h"
+#include "fwd/render/RenderPass.h"
+#include "fwd/shading/MaterialShadingState.h"
+#include "scenegraph/Node.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace TessBench {
+
+// A lit, rough quad of one colour with its node (in the scene forever).
+struct BenchSurface {
+    Tessarine::Core::Ref<Tessarine::Fwd::BaseGeometry> geometry{new Tessarine::Fwd::BaseGeometry()};
+    std::vector<Tessarine::Core::Ref<Tessarine::D3D11::StructuredBuffer>> buffers;
+    Tessarine::Fwd::MaterialShadingState material;
+    Tessarine::Fwd::MeshRenderData mesh;
+    Tessarine::Scenegraph::Node node;
+
+    // Corners (x, y, z, 1) in order round the quad.
+    void Make(const std::vector<float>& corners, const float normal[3], const float colour[3])
+    {
+        auto make = [&](const void* data, uint32_t count, uint32_t stride) {
+            auto* b = new Tessarine::D3D11::StructuredBuffer();
+            b->Create(count, stride, false, false, data);
+            buffers.emplace_back(b);
+            return b;
+        };
+        std::vector<float> normals;
+        for (int i = 0; i < 4; ++i) normals.insert(normals.end(), {normal[0], normal[1], normal[2], 0.0f});
+        const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+        geometry->m_positions = make(corners.data(), 4, 16);
+        geometry->m_normals = make(normals.data(), 4, 16);
+        geometry->m_indices = make(indices, 6, 4);
+        geometry->m_vertexCount = 4;
+        geometry->m_indexCount = 6;
+        const float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
+        geometry->SetBounds(lo, hi);
+        material.m_lit = 1;
+        material.m_roughness = 1.0f;
+        for (int i = 0; i < 3; ++i) material.m_colour[i] = colour[i];
+        mesh.m_geometry = geometry.Get();
+        mesh.m_material = &material;
+        node.SetEndTime(100000);
+    }
+    void Release()
+    {
+        geometry.Reset();
+        buffers.clear();
+    }
+};
+
+// A frame of width x height begun through the camera at the eye: passes -5
+// (G-buffer, cleared) and 1 over all layers, the deferred layer current.
+inline void BeginDeferredFrame(BenchRenderer& r, Tessarine::Scenegraph::BaseCameraNode& camera,
+                               Tessarine::Fwd::RenderLayer& layer, const Tessarine::Core::Vector3& eye, uint32_t width,
+                               uint32_t height)
+{
+    Tessarine::Fwd::RenderContext& context = *r.context;
+    context.BeginFrame();
+    context.m_frameWidth = width;
+    context.m_frameHeight = height;
+    context.m_renderManager = r.manager;
+    context.m_camera = &camera;
+    context.m_view = camera.m_view;
+    context.m_projection = camera.m_projection;
+    context.m_cameraPosition = eye;
+    context.UpdateViewMatrices();
+    r.manager->ResetFrame();
+    for (int32_t type : {-5, 1}) {
+        Tessarine::Fwd::RenderPass* pass = r.manager->GetOrCreateRenderPass(type);
+        pass->m_allLayers = 1;
+        pass->m_clearFlags = type == -5 ? 7 : 0;
+    }
+    layer.m_ownDepthBuffer = true;
+    layer.m_deferred = true;
+    r.manager->AddRenderLayer(&layer);
+    context.m_currentRenderLayer = &layer;
+}
+
+// The frame's stages: preparation, pre-render operations, the passes,
+// post-render operations.
+inline void RunDeferredFrame(BenchRenderer& r)
+{
+    r.manager->PrepareFrame(r.context.get());
+    r.manager->RenderPreRenderOperations(r.context.get());
+    r.manager->ExecuteRenderPasses(r.context.get());
+    r.manager->RenderPostRenderOperations(r.context.get());
+}
+
+// Runs frame() once an iteration under the GPU timer and reports the
+// sections whose names pass keep, in ms per frame, as counters.
+template <typename Frame, typename Keep>
+void ProfiledFrames(benchmark::State& state, Frame frame, Keep keep)
+{
+    Tessarine::D3D11::GPUTimer* timer = Tessarine::D3D11::GPUTimer::m_instance;
+    if (timer) timer->SetProfiling(true);
+    std::map<std::string, double> totals;
+    uint32_t captured = 0, lastFrame = ~0u;
+    for (auto _ : state) {
+        if (timer) timer->BeginFrame();
+        frame();
+        if (!timer) continue;
+        timer->EndFrame();
+        // The capture of a frame some frames back, each counted once.
+        const Tessarine::Core::ProfilerCapture& capture = timer->GetCapture();
+        if (capture.GetEntries().GetCount() == 0 || capture.GetFrameNumber() == lastFrame) continue;
+        lastFrame = capture.GetFrameNumber();
+        ++captured;
+        for (int32_t i = 0; i < int32_t(capture.GetEntries().GetCount()); ++i) {
+            const Tessarine::Core::ProfilerCaptureEntry& e = capture.GetEntries()[i];
+            if (keep(e.m_name)) totals[e.m_name] += e.m_gpuMilliseconds;
+        }
+    }
+    if (timer) timer->SetProfiling(false);
+    for (const auto& [name, ms] : totals)
+        if (captured) state.counters[name + "_ms"] = ms / double(captured);
+}
+
+} // namespace TessBench
