@@ -287,6 +287,8 @@ bool BaseShader::OnAfterCreate()
     m_drawStateParameters.m_colourSampler = GetVariableByName("CurrentColourTextureSampler");
     m_drawStateParameters.m_uvRemapSampler = GetVariableByName("CurrentUVRemapTextureSampler");
     m_drawStateParameters.m_rasterState = GetVariableByName("CurrentRasterState");
+    m_drawStateParameters.m_bakedLightingMode = GetVariableBySemantic("BAKEDLIGHTINGMODE");
+    m_drawStateParameters.m_bakedLightingTexture = GetVariableBySemantic("BAKEDLIGHTINGTEXTURE");
     return true;
 }
 

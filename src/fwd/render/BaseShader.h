@@ -32,14 +32,18 @@ struct StandardParameter {
 };
 using StandardParameterList = DynamicArray<StandardParameter>;
 
-// The variables through which the render manager sets a draw's states,
-// found once by name when the effect is made (null when it lacks them).
+// The variables through which the render manager and the elements set a
+// draw's states, found once when the effect is made (null when it lacks
+// them).
 struct DrawStateParameters {
     D3D11::ShaderParam* m_lightBuffer = nullptr;    // ForwardRenderLightBuffer
     D3D11::ShaderParam* m_blendState = nullptr;     // CurrentBlendState
     D3D11::ShaderParam* m_colourSampler = nullptr;  // CurrentColourTextureSampler
     D3D11::ShaderParam* m_uvRemapSampler = nullptr; // CurrentUVRemapTextureSampler
     D3D11::ShaderParam* m_rasterState = nullptr;    // CurrentRasterState
+    // By semantic: BAKEDLIGHTINGMODE, BAKEDLIGHTINGTEXTURE.
+    D3D11::ShaderParam* m_bakedLightingMode = nullptr;
+    D3D11::ShaderParam* m_bakedLightingTexture = nullptr;
 };
 
 class BaseShader : public D3D11::Shader {

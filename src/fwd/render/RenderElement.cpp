@@ -95,9 +95,9 @@ void RenderElement::BindBakedLighting(BaseShader* shader, RenderContext* context
                           : m_bakedVertexColours  ? 2u
                                                   : 0u;
     if (m_bakedVertexColours) context->m_objectDeformContext.m_bakeColourBuffer = m_bakedVertexColours;
-    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("BAKEDLIGHTINGMODE")) p->SetInt(int32_t(mode));
-    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("BAKEDLIGHTINGTEXTURE"))
-        p->SetTexture(m_bakedLightingTexture);
+    const DrawStateParameters& params = shader->GetDrawStateParameters();
+    if (params.m_bakedLightingMode) params.m_bakedLightingMode->SetInt(int32_t(mode));
+    if (params.m_bakedLightingTexture) params.m_bakedLightingTexture->SetTexture(m_bakedLightingTexture);
 }
 
 bool RenderElement::TessellatesInPass(RenderContext& context, const BaseGeometry* geometry, int32_t passType)

@@ -170,13 +170,18 @@ void Context::SetShaderResources(ShaderStage stage, uint32_t start, uint32_t cou
     if (start >= kShaderResourceSlots) return;
     count = std::min(count, kShaderResourceSlots - start);
     StageBindings& s = m_stages[stage];
+    // Past srvEnd no slot holds a view or a lost-read mark: emptying one
+    // there changes nothing, and srvEnd grows only with the views bound.
+    uint32_t end = s.srvEnd;
     for (uint32_t i = 0; i < count; ++i) {
         ShaderResourceView* view = views ? views[i] : nullptr;
+        if (!view && start + i >= s.srvEnd) continue;
         const bool lost = view && IsBoundAsOutput(view->m_resource);
         s.srvLostToOutput.set(start + i, lost);
         AssignRef(s.srv[start + i], lost ? nullptr : view);
+        if (view) end = std::max(end, start + i + 1);
     }
-    s.srvEnd = std::max(s.srvEnd, start + count);
+    s.srvEnd = end;
 }
 
 void Context::GetShaderResources(ShaderStage stage, uint32_t start, uint32_t count, ShaderResourceView** views)

@@ -172,7 +172,7 @@ private:
         ShaderResourceView* srv[kShaderResourceSlots] = {};
         SamplerState* sampler[kSamplerSlots] = {};
         Buffer* constantBuffer[kConstantBufferSlots] = {};
-        uint32_t srvEnd = 0; // one past the highest slot ever bound
+        uint32_t srvEnd = 0; // one past the highest slot a view was ever bound to: nothing is held past it
         // Read slots emptied because their resource is bound for writing
         // (a view unbound by a write binding, or refused while one holds
         // it); a shader that reads such a slot reads nothing.

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -105,6 +106,59 @@ TEST_F(GpuEffectTest, ConstantBuffersKeepDirectXPacking)
     const float expected[32] = {1, 2, 3, 4,   5, 6, 7, 8,   11, 22, 33, 1,   11, 22, 33, 1,
                                 -7, -1, -3, -4,   2, 1, -1, 1,   1, 2, 3, 4,   9, 10, 11, 12};
     for (int i = 0; i < 32; ++i) EXPECT_FLOAT_EQ(r[size_t(i)], expected[i]) << "component " << i;
+}
+
+// A setter whose converted bytes equal the held ones leaves the buffer clean
+// (no upload at the next pass); any changed byte marks it and reaches the
+// shader. Each case: a first value, a different input storing the same bytes,
+// then a new value and the component of the packing kernel that shows it.
+TEST_F(GpuEffectTest, SettersUploadOnlyChangedBytes)
+{
+    ASSERT_NE(Make(kPackingFx), nullptr);
+    const float translate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
+    const float translateT[16] = {1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1, 30, 0, 0, 0, 1};
+    const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 31, 1};
+    const float arr[3] = {5, 6, 7}, arrChanged[3] = {5, 6, 9};
+    const float b[4] = {2, 3, 4, 0}, bOtherW[4] = {2, 3, 4, 99}, bChanged[4] = {2, 3, 5, 0};
+    const float e0[4] = {9, 0, 0, 0}, e0Changed[4] = {8, 0, 0, 0};
+    using Set = std::function<void()>;
+    struct SetterCase {
+        const char* name;
+        uint32_t buffer;
+        Set first, sameBytes, changed;
+        int component;
+        float expected;
+    } cases[] = {
+        {"float", 0, [&] { Var("A")->SetFloat(1); }, [&] { Var("A")->SetFloat(1); }, [&] { Var("A")->SetFloat(2); }, 0, 2},
+        {"float3 ignores w", 0, [&] { Var("B")->SetFloatVector(b); }, [&] { Var("B")->SetFloatVector(bOtherW); },
+         [&] { Var("B")->SetFloatVector(bChanged); }, 3, 5},
+        {"float array", 0, [&] { Var("Arr")->SetFloatArray(arr, 0, 3); },
+         [&] { Var("Arr")->SetFloatArray(arr, 0, 3); }, [&] { Var("Arr")->SetFloatArray(arrChanged, 0, 3); }, 6, 9},
+        {"int from floats", 0, [&] { Var("I")->SetFloat(-7.2f); }, [&] { Var("I")->SetFloat(-7.9f); },
+         [&] { Var("I")->SetInt(5); }, 16, 5},
+        {"bool from ints", 0, [&] { Var("Flag")->SetInt(5); }, [&] { Var("Flag")->SetInt(9); },
+         [&] { Var("Flag")->SetBool(false); }, 21, 0},
+        {"row-major matrix", 0, [&] { Var("R")->SetMatrix(translate); }, [&] { Var("R")->SetMatrix(translate); },
+         [&] { Var("R")->SetMatrix(moved); }, 10, 34},
+        {"column-major matrix", 0, [&] { Var("Cm")->SetMatrix(translate); },
+         [&] { Var("Cm")->SetMatrixTranspose(translateT); },
+         // (1, 2, 3, 1) by the transposed translation: w = 10 + 40 + 90 + 1.
+         [&] { Var("Cm")->SetMatrixTranspose(translate); }, 15, 141},
+        {"raw value in a declared buffer", 1, [&] { Var("E0")->SetRawValue(e0, 0, 16); },
+         [&] { Var("E0")->SetRawValue(e0, 0, 16); }, [&] { Var("E0")->SetRawValue(e0Changed, 0, 16); }, 28, 8},
+    };
+    for (const SetterCase& c : cases) {
+        c.first();
+        RunCompute("Packing", 8);
+        EXPECT_FALSE(m_effect->m_buffers[c.buffer].dirty) << c.name << ": uploaded by the pass";
+        c.sameBytes();
+        EXPECT_FALSE(m_effect->m_buffers[c.buffer].dirty) << c.name;
+        c.changed();
+        EXPECT_TRUE(m_effect->m_buffers[c.buffer].dirty) << c.name;
+        std::vector<float> r = RunCompute("Packing", 8);
+        ASSERT_EQ(r.size(), 32u);
+        EXPECT_FLOAT_EQ(r[size_t(c.component)], c.expected) << c.name;
+    }
 }
 
 TEST_F(GpuEffectTest, SettersOfAnotherKindChangeNothing)

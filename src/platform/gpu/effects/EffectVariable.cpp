@@ -56,8 +56,9 @@ int32_t FloatToInt(float f)
 }
 
 // A 32-bit value of type `from` as a value of type `to`.
-uint32_t Convert(uint32_t bits, ShaderVariableType from, ShaderVariableType to)
+inline uint32_t Convert(uint32_t bits, ShaderVariableType from, ShaderVariableType to)
 {
+    if (from == to && to != SVT_BOOL) return bits;
     bool fromFloat = from == SVT_FLOAT, toFloat = to == SVT_FLOAT;
     if (to == SVT_BOOL) return (fromFloat ? AsFloat(bits) != 0.0f : bits != 0) ? 1u : 0u;
     if (from == SVT_BOOL) bits = bits ? 1u : 0u;
@@ -228,8 +229,11 @@ HRESULT EffectVariable::SetRawValue(const void* data, uint32_t offset, uint32_t 
     uint32_t size = 0;
     uint8_t* bytes = Bytes(size);
     if (!bytes || (!data && byteCount) || offset > size || byteCount > size - offset) return E_INVALIDARG;
-    if (byteCount) std::memcpy(bytes + offset, data, byteCount);
-    Touch();
+    // Bytes that hold the value already leave the buffer as it was uploaded.
+    if (byteCount && std::memcmp(bytes + offset, data, byteCount) != 0) {
+        std::memcpy(bytes + offset, data, byteCount);
+        Touch();
+    }
     return S_OK;
 }
 
@@ -243,14 +247,17 @@ HRESULT EffectVariable::GetRawValue(void* data, uint32_t offset, uint32_t byteCo
     return S_OK;
 }
 
-void EffectVariable::WriteComponent(uint8_t* bytes, uint32_t size, uint32_t element, uint32_t row, uint32_t column,
-                                    uint32_t bits, ShaderVariableType from)
+inline bool EffectVariable::WriteComponent(uint8_t* bytes, uint32_t size, uint32_t element, uint32_t row,
+                                           uint32_t column, uint32_t bits, ShaderVariableType from)
 {
     const EffectTypeInfo& t = m_type.m_info;
     size_t at = size_t(element) * t.stride + ComponentOffset(t, row, column);
-    if (!bytes || at + 4 > size) return;
-    uint32_t value = Convert(bits, from, t.type);
+    if (!bytes || at + 4 > size) return false;
+    uint32_t value = Convert(bits, from, t.type), held;
+    std::memcpy(&held, bytes + at, 4);
+    if (held == value) return false;
     std::memcpy(bytes + at, &value, 4);
+    return true;
 }
 
 uint32_t EffectVariable::ReadComponent(uint32_t element, uint32_t row, uint32_t column, ShaderVariableType as) const
@@ -274,13 +281,14 @@ HRESULT EffectVariable::SetScalars(const void* values, ShaderVariableType from, 
     const auto* p = static_cast<const uint8_t*>(values);
     uint32_t size = 0;
     uint8_t* bytes = Bytes(size);
+    bool changed = false;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t bits = 0;
         if (from == SVT_BOOL) bits = *reinterpret_cast<const bool*>(p + i * stride) ? 1u : 0u;
         else std::memcpy(&bits, p + i * stride, 4);
-        WriteComponent(bytes, size, offset + i, 0, 0, bits, from);
+        changed |= WriteComponent(bytes, size, offset + i, 0, 0, bits, from);
     }
-    Touch();
+    if (changed) Touch();
     return S_OK;
 }
 
@@ -336,15 +344,16 @@ HRESULT EffectVariable::SetVectors(const void* values, ShaderVariableType from, 
     const auto* p = static_cast<const uint8_t*>(values);
     uint32_t size = 0;
     uint8_t* bytes = Bytes(size);
+    bool changed = false;
     for (uint32_t e = 0; e < count; ++e)
         for (uint32_t c = 0; c < m_type.m_info.columns; ++c) {
             const uint8_t* src = p + (size_t(e) * 4 + c) * componentSize;
             uint32_t bits = 0;
             if (from == SVT_BOOL) bits = *reinterpret_cast<const bool*>(src) ? 1u : 0u;
             else std::memcpy(&bits, src, 4);
-            WriteComponent(bytes, size, offset + e, 0, c, bits, from);
+            changed |= WriteComponent(bytes, size, offset + e, 0, c, bits, from);
         }
-    Touch();
+    if (changed) Touch();
     return S_OK;
 }
 
@@ -384,13 +393,14 @@ HRESULT EffectVariable::SetMatrices(const float* values, uint32_t offset, uint32
     if (!values || offset >= elements || count > elements - offset) return E_INVALIDARG;
     uint32_t size = 0;
     uint8_t* bytes = Bytes(size);
+    bool changed = false;
     for (uint32_t e = 0; e < count; ++e)
         for (uint32_t r = 0; r < t.rows; ++r)
             for (uint32_t c = 0; c < t.columns; ++c) {
                 float v = values[size_t(e) * 16 + (transpose ? c * 4 + r : r * 4 + c)];
-                WriteComponent(bytes, size, offset + e, r, c, FloatBits(v), SVT_FLOAT);
+                changed |= WriteComponent(bytes, size, offset + e, r, c, FloatBits(v), SVT_FLOAT);
             }
-    Touch();
+    if (changed) Touch();
     return S_OK;
 }
 

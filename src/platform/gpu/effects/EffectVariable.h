@@ -4,7 +4,9 @@
 // buffer itself. As in the effects framework, the kind-specific interfaces
 // (AsScalar, AsVector, ...) hand out the variable itself when it is of that
 // kind and an invalid variable otherwise; every setter of another kind does
-// nothing and returns E_FAIL. Values reach the GPU when a pass is applied.
+// nothing and returns E_FAIL. Values reach the GPU when a pass is applied; a
+// constant buffer whose bytes no setter changed since then is not uploaded
+// again.
 
 #include "platform/gpu/GpuTypes.h"
 #include "platform/gpu/effects/EffectModel.h"
@@ -175,9 +177,11 @@ private:
     const uint8_t* Bytes(uint32_t& size) const;
     void Touch();
     // Writes component (row, column) of element `element` from a 32-bit value
-    // of the given type, converting it to the variable's type.
+    // of the given type, converting it to the variable's type; true when the
+    // stored bytes changed (a setter that changes nothing leaves its constant
+    // buffer clean, so it is not uploaded again).
     // bytes and size: what Bytes() answered, found once per call of the setters.
-    void WriteComponent(uint8_t* bytes, uint32_t size, uint32_t element, uint32_t row, uint32_t column,
+    bool WriteComponent(uint8_t* bytes, uint32_t size, uint32_t element, uint32_t row, uint32_t column,
                         uint32_t bits, ShaderVariableType from);
     uint32_t ReadComponent(uint32_t element, uint32_t row, uint32_t column, ShaderVariableType as) const;
     HRESULT SetScalars(const void* values, ShaderVariableType from, size_t stride, uint32_t offset, uint32_t count);
