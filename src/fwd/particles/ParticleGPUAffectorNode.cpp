@@ -99,6 +99,17 @@ bool ParticleGPUAffectorNode::IsAffectorActive(RenderContext*)
     return true;
 }
 
+bool ParticleGPUAffectorNode::CanApplyWithUpdate()
+{
+    return false;
+}
+
+bool ParticleGPUAffectorNode::ApplyAffectorWithUpdate(RenderContext*, ParticleGPUBufferSet*,
+                                                      const ParticleUpdateBinding&)
+{
+    return false;
+}
+
 void ParticleGPUAffectorNode::ApplyToTrails(RenderContext*, D3D11::StructuredBuffer*, D3D11::StructuredBuffer*) {}
 
 void ParticleGPUAffectorNode::ApplyToField2D(RenderContext*, D3D11::RenderTarget*) {}

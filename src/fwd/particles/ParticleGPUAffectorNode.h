@@ -44,6 +44,18 @@ class ParticleGPUEmitterNode;
 class ParticleGPUNode;
 class RenderContext;
 
+// What the system's integration binds into an affector's effect for the
+// pass that runs the affector and the integration together.
+class ParticleUpdateBinding {
+public:
+    virtual void BindIntegration(BaseShader& effect) const = 0;
+    // Takes the integration's buffers out of the effect again.
+    virtual void UnbindIntegration(BaseShader& effect) const = 0;
+
+protected:
+    ~ParticleUpdateBinding() = default;
+};
+
 class ParticleGPUAffectorNode : public Scenegraph::Node {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kAffector;
@@ -83,6 +95,14 @@ public:
     virtual void BeginAffectorPass(RenderContext* context, ParticleGPUBufferSet* buffers);
     virtual void EndAffectorPass(RenderContext* context, ParticleGPUBufferSet* buffers);
     virtual bool IsAffectorActive(RenderContext* context);
+    // True when the affector can run as the step's only stage-1 work
+    // together with the integration ("UpdateParticlesWithAffector").
+    virtual bool CanApplyWithUpdate();
+    // That pass: the affector's settings as ApplyAffector would set them,
+    // the binding's integration buffers, one dispatch over every slot.
+    // False, with nothing run, when the affector cannot.
+    virtual bool ApplyAffectorWithUpdate(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                         const ParticleUpdateBinding& binding);
     // Hosts outside the system: trail renderers and velocity fields.
     virtual void ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
                                D3D11::StructuredBuffer* trails);

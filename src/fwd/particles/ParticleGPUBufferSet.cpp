@@ -101,6 +101,7 @@ bool ParticleGPUBufferSet::Allocate(uint32_t count)
     }
     m_particleCount = count;
     m_allocatedCount = count;
+    m_displacementWritten = false;
     ResetConstraints();
     return true;
 }
@@ -146,14 +147,14 @@ bool ParticleGPUBufferSet::UploadMaterials()
     return true;
 }
 
-bool ParticleGPUBufferSet::AllocateStepBuffers()
+bool ParticleGPUBufferSet::AllocateStepBuffers(bool clearAffectorVelocity)
 {
     ReleaseStepBuffers();
     D3D11::RenderTargetCache* cache = ShadowMapResources::Cache();
     if (!cache || m_particleCount == 0) return false;
     m_affectorVelocity = cache->GetStructuredBuffer(m_particleCount, kAffectorVelocitySize, false, false);
     if (!m_affectorVelocity) return false;
-    m_affectorVelocity->ClearUnorderedAccessView(0);
+    if (clearAffectorVelocity) m_affectorVelocity->ClearUnorderedAccessView(0);
     if (IsFeatureLevel11())
         m_respawnList = cache->GetStructuredBuffer(m_particleCount, kRespawnListSize, false, true);
     return true;

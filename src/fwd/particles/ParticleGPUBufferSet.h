@@ -85,9 +85,9 @@ public:
     // Writes the 64 host records into "ParticleMaterialBuffer" (made on
     // first use). False without a device.
     bool UploadMaterials();
-    // Borrows the affector velocity buffer (cleared) and, at feature level
-    // 11_0 and above, the respawn list.
-    bool AllocateStepBuffers();
+    // Borrows the affector velocity buffer (cleared unless asked not to)
+    // and, at feature level 11_0 and above, the respawn list.
+    bool AllocateStepBuffers(bool clearAffectorVelocity = true);
     void ReleaseStepBuffers();
     // The dispatch-kind argument buffer of the respawn pass, made on first
     // use (null without a device).
@@ -162,6 +162,8 @@ public:
     DynamicArray<uint32_t> m_constraintData;
     DynamicArray<float> m_constraintLengthData;
     uint32_t m_allocatedCount = 0;
+    // False while the displacement buffer is known to hold zeros.
+    bool m_displacementWritten = false;
 
 private:
     void ResetConstraints();

@@ -71,6 +71,9 @@ public:
     virtual float GetEmitterLife();
     // Pass type 1 by default.
     virtual bool TakesAffectorPass(int32_t passType);
+    // False when the emitter's ApplyAffector would do nothing in the pass
+    // this frame; by default whenever it takes the pass.
+    virtual bool ActsInAffectorPass(int32_t passType) { return TakesAffectorPass(passType); }
     // The emitter's budget within the system's particle count.
     virtual uint32_t GetParticleCount(ParticleGPUBufferSet* buffers);
     virtual float GetQueryValue0();

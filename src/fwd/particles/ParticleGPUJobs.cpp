@@ -8,6 +8,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "fwd/rigs/ParentToVertexNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUNode.h"
@@ -18,6 +19,7 @@
 #include "platform/gpu/Context.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -191,11 +193,19 @@ void ParticleGPUPreRender::Step(RenderContext* context, Scenegraph::BaseRenderMa
         GpuMarker section("UpdateParticles");
         m_buffers.ResetMaterials();
         m_buffers.m_stepDelta = delta;
-        m_buffers.AllocateStepBuffers();
+        // A lone simple affector runs inside the integration's pass: the
+        // affector velocity buffer then goes unused.
+        ParticleGPUAffectorNode* withUpdate = m_updateShader && m_updateShader == m_system->GetDefaultUpdateShader()
+                                                      ? m_system->GetAffectorWithUpdate(context, manager)
+                                                      : nullptr;
+        m_buffers.AllocateStepBuffers(!withUpdate);
         {
             GpuMarker affectors("RenderParticleAffectors");
-            m_system->RunAffectorPass(context, manager, &m_buffers, ParticleGPUNode::kPassBeforeUpdate);
-            if (m_updateShader) UpdateParticles(context);
+            if (!withUpdate || !UpdateParticles(context, withUpdate)) {
+                if (withUpdate && m_buffers.m_affectorVelocity) m_buffers.m_affectorVelocity->ClearUnorderedAccessView(0);
+                m_system->RunAffectorPass(context, manager, &m_buffers, ParticleGPUNode::kPassBeforeUpdate);
+                if (m_updateShader) UpdateParticles(context);
+            }
             m_system->RunAffectorPass(context, manager, &m_buffers, ParticleGPUNode::kPassAfterUpdate);
             m_system->RunAffectorPass(context, manager, &m_buffers, ParticleGPUNode::kPassCollision);
             GenerateRespawnList(context);
@@ -207,8 +217,7 @@ void ParticleGPUPreRender::Step(RenderContext* context, Scenegraph::BaseRenderMa
         m_buffers.ReleaseStepBuffers();
         {
             GpuMarker shading("RenderParticleShadingNodes");
-            if (m_buffers.m_displacement) m_buffers.m_displacement->ClearUnorderedAccessView(0);
-            m_system->RunDisplacementNodes(context, manager, &m_buffers);
+            DisplaceParticles(context, manager);
             UpdateShading(context, manager);
         }
         UpdateChildTransforms(context);
@@ -216,13 +225,21 @@ void ParticleGPUPreRender::Step(RenderContext* context, Scenegraph::BaseRenderMa
         m_buffers.m_stepDelta = 0.0f;
         {
             GpuMarker shading("RenderParticleShadingNodes");
-            if (m_buffers.m_displacement) m_buffers.m_displacement->ClearUnorderedAccessView(0);
-            m_system->RunDisplacementNodes(context, manager, &m_buffers);
+            DisplaceParticles(context, manager);
             UpdateShading(context, manager);
         }
         UpdateChildTransforms(context);
     }
     m_system->ReadBackEmitterCounts(&m_buffers);
+}
+
+void ParticleGPUPreRender::DisplaceParticles(RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    ParticleGPUBufferSet& b = m_buffers;
+    // The buffer starts each step at zero; it is only cleared when something
+    // wrote it since it last was.
+    if (b.m_displacement && b.m_displacementWritten) b.m_displacement->ClearUnorderedAccessView(0);
+    b.m_displacementWritten = m_system->RunDisplacementNodes(context, manager, &b);
 }
 
 void ParticleGPUPreRender::SetUpdateConstants(RenderContext*, float motionSmoothing)
@@ -259,33 +276,83 @@ bool ParticleGPUPreRender::DispatchOnce(RenderContext* context, const char* tech
     return DispatchGroups(context, technique, ParticleDispatchSize{1, 1});
 }
 
-void ParticleGPUPreRender::UpdateParticles(RenderContext* context)
+namespace {
+
+// The integration's buffers and constants in an affector's effect for the
+// fused pass: the step starts from the affector's own position-life and
+// velocity-time buffers and ends in the other buffer of each pair.
+class FusedIntegration final : public ParticleUpdateBinding {
+public:
+    FusedIntegration(const ParticleGPUBufferSet& buffers, float motionSmoothing, float velocityDampening)
+        : m_buffers(buffers), m_motionSmoothing(motionSmoothing), m_velocityDampening(velocityDampening)
+    {
+    }
+    void BindIntegration(BaseShader& effect) const override
+    {
+        const ParticleGPUBufferSet& b = m_buffers;
+        BindBuffers(effect, {b.m_previousPositionLife, b.m_previousVelocityTime, b.m_motion, b.m_emitterParticleCounts,
+                             b.m_respawnList});
+        OC::BindFloat(&effect, "PARTICLESTEPDELTA", b.m_stepDelta);
+        OC::BindFloat(&effect, "MOTIONSMOOTHING", m_motionSmoothing);
+        OC::BindFloat(&effect, "PHYSICSVELOCITYDAMPENING", m_velocityDampening);
+    }
+    void UnbindIntegration(BaseShader& effect) const override { BindBuffers(effect, {}); }
+
+private:
+    static void BindBuffers(BaseShader& effect, std::array<D3D11::StructuredBuffer*, 5> buffers)
+    {
+        static constexpr const char* kSemantics[5] = {"RWNEXTPOSITIONLIFEBUFFER", "RWNEXTVELOCITYTIMEBUFFER",
+                                                      "RWMOTIONBUFFER", "RWEMITTERPARTICLECOUNTSBUFFER",
+                                                      "RWRESPAWNLISTBUFFER"};
+        for (size_t i = 0; i < buffers.size(); ++i) OC::Bind(&effect, kSemantics[i], buffers[i]);
+    }
+    const ParticleGPUBufferSet& m_buffers;
+    float m_motionSmoothing;
+    float m_velocityDampening;
+};
+
+} // namespace
+
+bool ParticleGPUPreRender::IntegrateWithAffector(RenderContext* context, ParticleGPUAffectorNode* affector)
+{
+    ParticleGPUBufferSet& b = m_buffers;
+    const FusedIntegration binding(b, std::clamp(m_system->m_motionSmoothing.GetValue(), 0.0f, 0.995f),
+                                   1.0f - b.m_stepDelta * m_velocityDampening);
+    if (!m_system->ApplyAffectorWithUpdate(context, &b, affector, binding)) return false;
+    std::swap(b.m_positionLife, b.m_previousPositionLife);
+    std::swap(b.m_velocityTime, b.m_previousVelocityTime);
+    return true;
+}
+
+bool ParticleGPUPreRender::UpdateParticles(RenderContext* context, ParticleGPUAffectorNode* withUpdate)
 {
     BaseShader* s = m_updateShader;
     ParticleGPUBufferSet& b = m_buffers;
-    std::swap(b.m_positionLife, b.m_previousPositionLife);
-    std::swap(b.m_velocityTime, b.m_previousVelocityTime);
     if (b.m_emitterParticleCounts) b.m_emitterParticleCounts->ClearUnorderedAccessView(0);
-
-    OC::Bind(s, "PREVIOUSPOSITIONLIFEBUFFER", b.m_previousPositionLife);
-    OC::Bind(s, "POSITIONLIFEBUFFER", b.m_positionLife);
-    OC::Bind(s, "RWPOSITIONLIFEBUFFER", b.m_positionLife);
-    OC::Bind(s, "VELOCITYTIMEBUFFER", b.m_previousVelocityTime);
-    OC::Bind(s, "RWVELOCITYTIMEBUFFER", b.m_velocityTime);
-    OC::Bind(s, "PROPERTYBUFFER", b.m_property);
-    OC::Bind(s, "RWPROPERTYBUFFER", b.m_property);
-    OC::Bind(s, "COLOURBUFFER", b.m_colour);
-    OC::Bind(s, "RWCOLOURBUFFER", b.m_colour);
-    OC::Bind(s, "RWMOTIONBUFFER", b.m_motion);
-    OC::Bind(s, "AFFECTORVELOCITYBUFFER", b.m_affectorVelocity);
-    OC::Bind(s, "RWEMITTERPARTICLECOUNTSBUFFER", b.m_emitterParticleCounts);
-    SetUpdateConstants(context, std::clamp(m_system->m_motionSmoothing.GetValue(), 0.0f, 0.995f));
-    if (b.m_respawnList) {
-        b.m_respawnList->ClearUnorderedAccessView(0);
-        b.m_respawnList->ResetCounter();
-        OC::Bind(s, "RWRESPAWNLISTBUFFER", b.m_respawnList);
+    // Only the entries below the list's counter are ever read.
+    if (b.m_respawnList) b.m_respawnList->ResetCounter();
+    if (withUpdate) {
+        if (!IntegrateWithAffector(context, withUpdate)) return false;
+    } else {
+        std::swap(b.m_positionLife, b.m_previousPositionLife);
+        std::swap(b.m_velocityTime, b.m_previousVelocityTime);
+        OC::Bind(s, "PREVIOUSPOSITIONLIFEBUFFER", b.m_previousPositionLife);
+        OC::Bind(s, "POSITIONLIFEBUFFER", b.m_positionLife);
+        OC::Bind(s, "RWPOSITIONLIFEBUFFER", b.m_positionLife);
+        OC::Bind(s, "VELOCITYTIMEBUFFER", b.m_previousVelocityTime);
+        OC::Bind(s, "RWVELOCITYTIMEBUFFER", b.m_velocityTime);
+        OC::Bind(s, "PROPERTYBUFFER", b.m_property);
+        OC::Bind(s, "RWPROPERTYBUFFER", b.m_property);
+        OC::Bind(s, "COLOURBUFFER", b.m_colour);
+        OC::Bind(s, "RWCOLOURBUFFER", b.m_colour);
+        OC::Bind(s, "RWMOTIONBUFFER", b.m_motion);
+        OC::Bind(s, "AFFECTORVELOCITYBUFFER", b.m_affectorVelocity);
+        OC::Bind(s, "RWEMITTERPARTICLECOUNTSBUFFER", b.m_emitterParticleCounts);
+        SetUpdateConstants(context, std::clamp(m_system->m_motionSmoothing.GetValue(), 0.0f, 0.995f));
+        if (b.m_respawnList) OC::Bind(s, "RWRESPAWNLISTBUFFER", b.m_respawnList);
+        DispatchOverParticles(context, "UpdateParticles");
     }
-    DispatchOverParticles(context, "UpdateParticles");
+    SetUpdateConstants(context, std::clamp(m_system->m_motionSmoothing.GetValue(), 0.0f, 0.995f));
 
     OC::Bind(s, "VELOCITYTIMEBUFFER", b.m_velocityTime);
     GenerateRespawnList(context);
@@ -302,6 +369,7 @@ void ParticleGPUPreRender::UpdateParticles(RenderContext* context)
     DispatchOverParticles(context, "GenerateEmitterParticlesBuffer");
 
     MakeRespawnListDeterministic(context);
+    return true;
 }
 
 void ParticleGPUPreRender::GenerateRespawnList(RenderContext* context)
@@ -426,6 +494,7 @@ void ParticleGPUPreRender::InterpolateParticles(RenderContext* context, float fr
     OC::Bind(s, "VELOCITYTIMEBUFFER", b.m_velocityTime);
     OC::Bind(s, "MOTIONBUFFER", b.m_motion);
     OC::Bind(s, "RWDISPLACEMENTBUFFER", b.m_displacement);
+    b.m_displacementWritten = true;
     DispatchOverParticles(context, "InterpolateParticles");
 }
 

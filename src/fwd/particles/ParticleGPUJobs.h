@@ -21,6 +21,7 @@ class BaseRenderManager;
 namespace Tessarine::Fwd {
 
 class BaseShader;
+class ParticleGPUAffectorNode;
 class ParticleGPUNode;
 
 // Group counts of a particle pass: x groups per row, y rows; while a row
@@ -66,12 +67,17 @@ public:
 
     // One simulation step (or, without time moving, the shading only).
     void Step(RenderContext* context, Scenegraph::BaseRenderManager* manager);
-    // The integration pass and the respawn and emitter-index passes after it.
-    void UpdateParticles(RenderContext* context);
+    // The integration pass and the respawn and emitter-index passes after
+    // it. With an affector (ParticleGPUNode::GetAffectorWithUpdate) the
+    // affector's pass and the integration run as one pass; false when that
+    // pass could not run (then nothing was done).
+    bool UpdateParticles(RenderContext* context, ParticleGPUAffectorNode* withUpdate = nullptr);
     // Publishes the respawn count and the emitters' dispatch words.
     void GenerateRespawnList(RenderContext* context);
     // Sorts the respawn list by particle index (bucket sort on the GPU).
     void MakeRespawnListDeterministic(RenderContext* context);
+    // The displacement buffer back at zero, then the displacement nodes.
+    void DisplaceParticles(RenderContext* context, Scenegraph::BaseRenderManager* manager);
     void UpdateShading(RenderContext* context, Scenegraph::BaseRenderManager* manager);
     // The system's own shading kernel over the shading colour; fromWhite
     // takes the colour as white without reading it (nothing wrote it since
@@ -108,6 +114,8 @@ private:
     // when the effect lacks it.
     bool DispatchOverParticles(RenderContext* context, const char* technique);
     bool DispatchOnce(RenderContext* context, const char* technique);
+    // The integration's part of the affector's fused pass.
+    bool IntegrateWithAffector(RenderContext* context, ParticleGPUAffectorNode* affector);
     bool DispatchGroups(RenderContext* context, const char* technique, ParticleDispatchSize size);
     void Restart(RenderContext* context, Scenegraph::BaseRenderManager* manager);
 };

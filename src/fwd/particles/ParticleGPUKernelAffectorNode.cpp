@@ -1,6 +1,7 @@
 #include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 
 #include "d3d11/ShaderParam.h"
+#include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
@@ -37,6 +38,28 @@ void ParticleGPUKernelAffectorNode::ApplyAffector(RenderContext* context, Partic
     const SavedTime saved(*context);
     SetKernelParameters(*context, *effect, &buffers->m_systemTransform);
     DispatchTechnique(context, buffers, effect, "GenerateAffectorVelocities");
+}
+
+namespace {
+constexpr const char* kWithUpdate = "UpdateParticlesWithAffector";
+}
+
+bool ParticleGPUKernelAffectorNode::CanApplyWithUpdate()
+{
+    return ObjectCompute::HasTechnique(GetEffect(), kWithUpdate);
+}
+
+bool ParticleGPUKernelAffectorNode::ApplyAffectorWithUpdate(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                                            const ParticleUpdateBinding& binding)
+{
+    BaseShader* effect = GetEffect();
+    if (!context || !buffers || !ObjectCompute::HasTechnique(effect, kWithUpdate)) return false;
+    const SavedTime saved(*context);
+    SetKernelParameters(*context, *effect, &buffers->m_systemTransform);
+    binding.BindIntegration(*effect);
+    DispatchTechnique(context, buffers, effect, kWithUpdate);
+    binding.UnbindIntegration(*effect);
+    return true;
 }
 
 void ParticleGPUKernelAffectorNode::ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,

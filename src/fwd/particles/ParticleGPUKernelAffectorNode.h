@@ -14,6 +14,10 @@ namespace Tessarine::Fwd {
 class ParticleGPUKernelAffectorNode : public ParticleGPUAffectorNode {
 public:
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    // True when the effect has "UpdateParticlesWithAffector".
+    bool CanApplyWithUpdate() override;
+    bool ApplyAffectorWithUpdate(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                 const ParticleUpdateBinding& binding) override;
     void ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
                        D3D11::StructuredBuffer* trails) override;
     void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity) override;

@@ -403,6 +403,46 @@ void ParticleGPUNode::RunAffectorPass(RenderContext* context, Scenegraph::BaseRe
     }
 }
 
+ParticleGPUAffectorNode* ParticleGPUNode::GetAffectorWithUpdate(RenderContext* context,
+                                                                const Scenegraph::BaseRenderManager* manager)
+{
+    if (!context) return nullptr;
+    ParticleGPUAffectorNode* found = nullptr;
+    for (int32_t i = 0; i < m_affectors.GetCount(); ++i) {
+        ParticleGPUAffectorNode* affector = AsAffector(m_affectors[i]);
+        if (!affector->m_enabled || !IsNodeActive(context, manager, affector)) continue;
+        for (int32_t stage : {kPassEmitted, kPassAfterUpdate, kPassCollision})
+            if (affector->RunsInStage(stage)) return nullptr;
+        if (!affector->RunsInStage(kPassBeforeUpdate) || !affector->IsAffectorActive(context)) continue;
+        if (found) return nullptr;
+        found = affector;
+    }
+    if (!found || found->NeedsPostPass() || !found->CanApplyWithUpdate()) return nullptr;
+    for (int32_t i = 0; i < m_eventNodes.GetCount(); ++i)
+        if (m_eventNodes[i]->m_enabled && IsNodeActive(context, manager, m_eventNodes[i])) return nullptr;
+    if (m_emissionUpdateActive.GetValue() > 0.5f)
+        for (int32_t i = 0; i < m_emitters.GetCount(); ++i) {
+            ParticleGPUEmitterNode* emitter = AsEmitter(m_emitters[i]);
+            if (!emitter->m_enabled || !IsNodeActive(context, manager, emitter)) continue;
+            for (int32_t pass : {kPassBeforeUpdate, kPassAfterUpdate, kPassCollision})
+                if (emitter->ActsInAffectorPass(pass)) return nullptr;
+        }
+    return found;
+}
+
+bool ParticleGPUNode::ApplyAffectorWithUpdate(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                              ParticleGPUAffectorNode* affector, const ParticleUpdateBinding& binding)
+{
+    if (!context || !buffers || !affector) return false;
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
+    affector->BeginAffectorPass(context, buffers);
+    bool ran = false;
+    AtLocalTime(context, affector, [&] { ran = affector->ApplyAffectorWithUpdate(context, buffers, binding); });
+    affector->EndAffectorPass(context, buffers);
+    return ran;
+}
+
 void ParticleGPUNode::RunShadingNodes(RenderContext* context, Scenegraph::BaseRenderManager* manager,
                                       ParticleGPUBufferSet* buffers, int32_t phase)
 {
@@ -434,18 +474,23 @@ bool ParticleGPUNode::ShadingActsInPass(const RenderContext* context, const Scen
     return false;
 }
 
-void ParticleGPUNode::RunDisplacementNodes(RenderContext* context, Scenegraph::BaseRenderManager* manager,
+bool ParticleGPUNode::RunDisplacementNodes(RenderContext* context, Scenegraph::BaseRenderManager* manager,
                                            ParticleGPUBufferSet* buffers)
 {
-    if (!context || !buffers) return;
+    if (!context || !buffers) return false;
+    bool ran = false;
     for (int32_t i = 0; i < m_displacementNodes.GetCount(); ++i) {
         Scenegraph::BaseNode* node = m_displacementNodes[i];
         if (!IsNodeActive(context, manager, node)) continue;
-        if (node->IsKindOf(ParticleGPUDisplacementNode::kTypeId))
+        if (node->IsKindOf(ParticleGPUDisplacementNode::kTypeId)) {
             static_cast<ParticleGPUDisplacementNode*>(node)->Displace(context, buffers);
-        else if (node->IsKindOf(BaseObjectDeformerNode::kTypeId))
+            ran = true;
+        } else if (node->IsKindOf(BaseObjectDeformerNode::kTypeId)) {
             static_cast<BaseObjectDeformerNode*>(node)->DeformParticles(context, buffers);
+            ran = true;
+        }
     }
+    return ran;
 }
 
 void ParticleGPUNode::RenderNodesPreRender(RenderContext* context, Scenegraph::BaseRenderManager* manager,

@@ -32,6 +32,8 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 class ParticleCacheRecorder;
+class ParticleGPUAffectorNode;
+class ParticleUpdateBinding;
 class ParticleGPUBufferSet;
 class ParticleGPUPostLightingRender;
 class ParticleGPUMetricsRender;
@@ -90,12 +92,23 @@ public:
     void RunEmitters(RenderContext* context, Scenegraph::BaseRenderManager* manager, ParticleGPUBufferSet* buffers);
     void RunAffectorPass(RenderContext* context, Scenegraph::BaseRenderManager* manager,
                          ParticleGPUBufferSet* buffers, int32_t passType);
+    // The affector that can run together with the integration this step:
+    // the step's only active affector, acting before the integration alone
+    // and able to (CanApplyWithUpdate), with no post pass, no emitter acting
+    // in an affector pass and no active event node. Null otherwise.
+    ParticleGPUAffectorNode* GetAffectorWithUpdate(RenderContext* context, const Scenegraph::BaseRenderManager* manager);
+    // Runs that affector's pass together with the integration, at the
+    // affector's local time; false when it could not run.
+    bool ApplyAffectorWithUpdate(RenderContext* context, ParticleGPUBufferSet* buffers, ParticleGPUAffectorNode* affector,
+                                 const ParticleUpdateBinding& binding);
     void RunShadingNodes(RenderContext* context, Scenegraph::BaseRenderManager* manager,
                          ParticleGPUBufferSet* buffers, int32_t phase);
     // True when an enabled shading node in range acts in the pass.
     bool ShadingActsInPass(const RenderContext* context, const Scenegraph::BaseRenderManager* manager,
                            int32_t phase) const;
-    void RunDisplacementNodes(RenderContext* context, Scenegraph::BaseRenderManager* manager,
+    // True when some node was given the buffers (and may have written the
+    // displacements).
+    bool RunDisplacementNodes(RenderContext* context, Scenegraph::BaseRenderManager* manager,
                               ParticleGPUBufferSet* buffers);
     void RenderNodesPreRender(RenderContext* context, Scenegraph::BaseRenderManager* manager,
                               ParticleGPUBufferSet* buffers);

@@ -227,12 +227,18 @@ void ParticleGPUPrimitiveEmitterNode::Emit(RenderContext* context, ParticleGPUBu
     EndEmissionStep(context, savedWorld);
 }
 
+bool ParticleGPUPrimitiveEmitterNode::ActsInAffectorPass(int32_t passType)
+{
+    if (!TakesAffectorPass(passType)) return false;
+    if (m_parentTransformWeight.GetValue() <= 0.0001f && std::fabs(m_emissionVelocity.GetValue()) < 0.0001f) return false;
+    return m_emitterActive.GetValue() >= 0.05f;
+}
+
 void ParticleGPUPrimitiveEmitterNode::ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers)
 {
     BaseShader* shader = GetActiveShader();
     if (!shader || !context || !buffers || !buffers->HasParticleBuffers()) return;
-    if (m_parentTransformWeight.GetValue() <= 0.0001f && std::fabs(m_emissionVelocity.GetValue()) < 0.0001f) return;
-    if (m_emitterActive.GetValue() < 0.05f) return;
+    if (!ActsInAffectorPass(1)) return;
     const Core::Matrix44 savedWorld = SwapContextWorld(context, m_worldMatrix);
     SetConstants(context, buffers, shader);
     const struct {

@@ -47,6 +47,7 @@ public:
                            D3D11::DrawIndirectArgumentBuffer* arguments) override;
     bool CanEmitFromParticles() override { return true; }
     void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    bool ActsInAffectorPass(int32_t passType) override;
     // "Life".
     float GetEmitterLife() override;
     // The base record with "Life" as the emitter life.

@@ -14,6 +14,7 @@
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPUNode.h"
+#include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,114 @@ TEST_F(ParticleSystemGpuTest, StepsMatchTheUpdateFormulaAndListParticlesByEmitte
         std::set<uint32_t> listed(indices.begin() + offset, indices.begin() + offset + live[e].size());
         EXPECT_EQ(listed, live[e]) << e;
         offset += uint32_t(live[e].size());
+    }
+}
+
+// A lone velocity affector runs inside the integration's pass; with any
+// other affector beside it (here one that does nothing after the update)
+// it runs as its own pass before the integration. The two give the same
+// particles, the same per-emitter lists and the same respawn count.
+TEST_F(ParticleSystemGpuTest, AVelocityAffectorRunInsideTheUpdateMovesParticlesAsItsOwnPassDoes)
+{
+    using Velocity = Fwd::ParticleGPUVelocityAffectorNode;
+    struct Case {
+        const char* name;
+        int32_t mode, shape;
+        float amount, spread, randomness, inner, radius;
+        float offsetX, turn; // the affector's place and its turn about y
+    };
+    const Case cases[] = {
+        {"directional cone in a sphere", Velocity::kDirectional, Velocity::kPoint, 2.0f, 30.0f, 0.5f, 1.0f, 9.0f, 0, 0},
+        {"repel about a line", Velocity::kRepel, Velocity::kLine, 3.0f, 0.0f, 0.0f, 0.0f, 6.0f, 2.0f, 0.4f},
+        {"attract to a turned plane", Velocity::kAttract, Velocity::kPlane, 1.5f, 0.0f, 0.25f, 0.5f, 4.0f, -1.0f, 1.1f},
+    };
+    std::vector<NodeFloat4> positions(kCount), velocities(kCount), motions(kCount);
+    std::vector<NodeProperties> properties(kCount);
+    for (uint32_t i = 0; i < kCount; ++i) {
+        float life = 2.0f + 0.01f * float(i);
+        if (i % 7 == 0) life = 0.0f;
+        if (i % 11 == 0) life = 1.5f * kFrame;
+        positions[i] = {0.05f * float(i % 64) - 1.6f, 0.3f * float(i / 64) - 0.5f, 0.02f * float(i % 9), life};
+        velocities[i] = {1.0f, -0.5f, 0.01f * float(i % 17), 3.0f};
+        motions[i] = {0.1f, 0.0f, -0.2f, 0.5f};
+        properties[i] = {i % 13 == 0 ? 200u : 1 + i % 3, 0, 0, 0};
+    }
+    struct Result {
+        std::vector<NodeFloat4> positions, velocities, motions;
+        std::vector<uint32_t> counts, offsets, indices;
+        uint32_t respawnCount = 0;
+    };
+    auto run = [&](const Case& c, bool alone, Result& out) {
+        Velocity affector;
+        TestAffector idle("idle after the update");
+        idle.m_stages = {2};
+        Adopt(affector);
+        if (!alone) Adopt(idle);
+        affector.m_velocityMode = c.mode;
+        affector.m_falloffShape = c.shape;
+        affector.m_velocityAmount.SetValue(c.amount);
+        affector.m_spreadAngle.SetValue(c.spread);
+        affector.m_randomness.SetValue(c.randomness);
+        affector.m_innerRadius.SetValue(c.inner);
+        affector.m_radius.SetValue(c.radius);
+        affector.m_worldMatrix.SetIdentity();
+        affector.m_worldMatrix.SetRotationY(c.turn);
+        affector.m_worldMatrix.m[3][0] = c.offsetX;
+        m_system.m_physicsVelocityDampening.SetValue(0.5f);
+        m_system.m_motionSmoothing.SetValue(0.25f);
+        Start();
+        Frame(0.0f);
+        Upload(Buffers().m_positionLife, positions);
+        Upload(Buffers().m_velocityTime, velocities);
+        Upload(Buffers().m_motion, motions);
+        Upload(Buffers().m_property, properties);
+        EXPECT_EQ(m_system.GetAffectorWithUpdate(m_context.get(), nullptr), alone ? &affector : nullptr);
+        for (int step = 1; step <= 3; ++step) Frame(float(step) * kFrame);
+        out.positions = Read<NodeFloat4>(Buffers().m_positionLife);
+        out.velocities = Read<NodeFloat4>(Buffers().m_velocityTime);
+        out.motions = Read<NodeFloat4>(Buffers().m_motion);
+        out.counts = Read<uint32_t>(Buffers().m_emitterParticleCounts);
+        out.offsets = Read<uint32_t>(Buffers().m_emitterOffsetCounts);
+        out.indices = Read<uint32_t>(Buffers().m_emitterParticleIndex);
+        out.respawnCount = ReadWord(Buffers().GetRespawnCountBuffer());
+        if (!alone) Drop(idle);
+        Drop(affector);
+    };
+    auto near = [](const NodeFloat4& a, const NodeFloat4& b) {
+        auto close = [](float x, float y) { return std::fabs(x - y) <= 1e-5f * std::max(1.0f, std::fabs(y)); };
+        return close(a.x, b.x) && close(a.y, b.y) && close(a.z, b.z) && close(a.w, b.w);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result fused, plain;
+        run(c, true, fused);
+        run(c, false, plain);
+        ASSERT_EQ(fused.positions.size(), kCount);
+        ASSERT_EQ(plain.positions.size(), kCount);
+        uint32_t pushed = 0;
+        for (uint32_t i = 0; i < kCount; ++i) {
+            EXPECT_TRUE(near(fused.positions[i], plain.positions[i])) << i;
+            EXPECT_TRUE(near(fused.velocities[i], plain.velocities[i])) << i;
+            EXPECT_TRUE(near(fused.motions[i], plain.motions[i])) << i;
+            // Where the particle would be without the push (damped velocity).
+            const float f = 1.0f - 0.5f * kFrame, steps = kFrame * (1.0f + f + f * f);
+            const float dx = plain.positions[i].x - (positions[i].x + steps * velocities[i].x);
+            const float dy = plain.positions[i].y - (positions[i].y + steps * velocities[i].y);
+            const float dz = plain.positions[i].z - (positions[i].z + steps * velocities[i].z);
+            if (positions[i].w > 3.0f * kFrame && dx * dx + dy * dy + dz * dz > 1e-6f) ++pushed;
+        }
+        EXPECT_GT(pushed, kCount / 8) << "the affector must move particles for the comparison to mean anything";
+        EXPECT_EQ(fused.counts, plain.counts);
+        EXPECT_EQ(fused.offsets, plain.offsets);
+        EXPECT_EQ(fused.respawnCount, plain.respawnCount);
+        // Each emitter's range lists the same particles.
+        for (uint32_t e = 1; e < 4; ++e) {
+            const uint32_t from = fused.offsets[2 * e], n = fused.offsets[2 * e + 1];
+            ASSERT_LE(from + n, fused.indices.size());
+            EXPECT_EQ(std::set<uint32_t>(fused.indices.begin() + from, fused.indices.begin() + from + n),
+                      std::set<uint32_t>(plain.indices.begin() + from, plain.indices.begin() + from + n))
+                << e;
+        }
     }
 }
 

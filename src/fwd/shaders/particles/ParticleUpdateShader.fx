@@ -63,6 +63,8 @@ WRITE_BUFFER(uint, BucketCounterElement, RWBucketCounterBuffer, RWBUCKETCOUNTERB
 WRITE_BUFFER(uint, BucketElement, RWBucketBuffer, RWBUCKETBUFFER)
 WRITE_BUFFER(uint, BucketOffsetElement, RWBucketOffsetBuffer, RWBUCKETOFFSETBUFFER)
 
+#include "ParticleIntegration.fxh"
+
 #define NO_ENTRY 0xFFFFFFFF
 
 uint ParticleIndex(uint3 group, uint3 thread)
@@ -111,26 +113,15 @@ void UpdateParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID
     LENGTH_OF(AffectorVelocityBuffer, count)
     if (i >= count) return;
 
-    float4 p = PreviousPositionLifeBuffer[i].v;
-    float4 v = VelocityTimeBuffer[i].v;
-    float4 a = AffectorVelocityBuffer[i].v;
     uint motionCount, stride;
     RWMotionBuffer.GetDimensions(motionCount, stride);
     float4 m = i < motionCount ? RWMotionBuffer[i].v : float4(0, 0, 0, 0);
-
-    float3 position = p.xyz + a.xyz + v.xyz * TimeDelta;
-    float life = p.w - TimeDelta;
-    float3 s = position - p.xyz;
-    float k = TimeDelta < 0.0001 ? 1.0 : MotionSmoothing;
-    float4 motion;
-    motion.xyz = s + k * (m.xyz - s);
-    motion.w = m.w + length(motion.xyz * TimeDelta);
-
-    RWPositionLifeBuffer[i].v = float4(position, life);
-    RWVelocityTimeBuffer[i].v = float4(v.xyz * PhysicsVelocityDampening, v.w);
-
-    if (life <= 0.0) {
-        motion = float4(0, 0, 0, 0);
+    IntegratedParticle r = IntegrateParticle(PreviousPositionLifeBuffer[i].v, VelocityTimeBuffer[i].v,
+                                             AffectorVelocityBuffer[i].v.xyz, m, TimeDelta, MotionSmoothing,
+                                             PhysicsVelocityDampening);
+    RWPositionLifeBuffer[i].v = r.positionLife;
+    RWVelocityTimeBuffer[i].v = r.velocityTime;
+    if (r.positionLife.w <= 0.0) {
         uint listLength, listStride;
         RWRespawnListBuffer.GetDimensions(listLength, listStride);
         uint slot = RWRespawnListBuffer.IncrementCounter();
@@ -141,7 +132,7 @@ void UpdateParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID
         uint e = EmitterOf(PropertyBuffer[i].v);
         if (e < emitters) InterlockedAdd(RWEmitterParticleCountsBuffer[e].v, 1u, previous);
     }
-    if (i < motionCount) RWMotionBuffer[i].v = motion;
+    if (i < motionCount) RWMotionBuffer[i].v = r.motion;
 }
 
 // ---- respawn list

@@ -45,18 +45,26 @@ float3 VelocityDisplacement(float3 position, uint seed, float factor)
     return amount * VelocityDirection(q, seed);
 }
 
+// The push of this update on slot index (zero when the emitter mask leaves
+// the particle alone).
+float3 FusedAffectorPush(uint index, float4 positionLife, float4 velocityTime)
+{
+    if (!AffectorSelectsParticle(index))
+        return float3(0.0, 0.0, 0.0);
+    float3 d = VelocityDisplacement(positionLife.xyz, index, AffectorCommonFactor(index, positionLife, velocityTime));
+    if (VelocityAmountModulatorEnabled != 0u)
+        d *= EvaluateModulator(VelocityAmountModulator, VelocityAmountModulatorTexture, positionLife.xyz,
+                               velocityTime.xyz, positionLife.w, velocityTime.w);
+    return d;
+}
+
 [numthreads(64, 1, 1)]
 void GenerateAffectorVelocitiesCS(uint3 id : SV_DispatchThreadID)
 {
     uint index = AffectorParticleIndex(id);
     if (!AffectorSlotInRange(index) || !AffectorSelectsParticle(index))
         return;
-    float4 positionLife = PositionLifeBuffer[index];
-    float4 velocityTime = VelocityTimeBuffer[index];
-    float3 d = VelocityDisplacement(positionLife.xyz, index, AffectorCommonFactor(index, positionLife, velocityTime));
-    if (VelocityAmountModulatorEnabled != 0u)
-        d *= EvaluateModulator(VelocityAmountModulator, VelocityAmountModulatorTexture, positionLife.xyz,
-                               velocityTime.xyz, positionLife.w, velocityTime.w);
+    float3 d = FusedAffectorPush(index, PositionLifeBuffer[index], VelocityTimeBuffer[index]);
     RWAffectorVelocityBuffer[index] += float4(d, 0.0);
 }
 
@@ -88,3 +96,4 @@ float4 GenerateField3DVelocitiesPS(AffectorVolumeTarget v) : SV_Target
 }
 
 #include "ParticleAffectorTechniques.fxh"
+#include "ParticleFusedUpdate.fxh"
