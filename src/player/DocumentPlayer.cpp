@@ -5,6 +5,7 @@
 #include "core/renderer/ProfilerCapture.h"
 #include "core/system/FileUtils.h"
 #include "core/system/LogMessage.h"
+#include "d3d11/RenderDevice.h"
 #include "fxbase/application/CommsManager.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Event.h"
@@ -15,6 +16,7 @@
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/application/dragobject/ViewportInput.h"
 #include "fxbase/effect/BaseRootNode.h"
+#include "platform/gpu/Context.h"
 #include "platform/os/QuitRequest.h"
 #include "platform/window/WindowEvent.h"
 #include "platform/window/WindowSystem.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace Tessarine::FXApplication {
 
@@ -344,16 +347,43 @@ void PrepareAndPark(FXBase::Scene* scene)
     }
 }
 
+// While it lives, the device's draws make their state and resources but
+// rasterize nothing.
+class UnrasterizedDraws {
+public:
+    UnrasterizedDraws()
+    {
+        D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+        m_context = device ? device->GetContext() : nullptr;
+        if (m_context && !m_context->GetDrawsRasterized()) m_context = nullptr;
+        if (m_context) m_context->SetDrawsRasterized(false);
+    }
+    ~UnrasterizedDraws()
+    {
+        if (m_context) m_context->SetDrawsRasterized(true);
+    }
+    UnrasterizedDraws(const UnrasterizedDraws&) = delete;
+    UnrasterizedDraws& operator=(const UnrasterizedDraws&) = delete;
+
+private:
+    Platform::Gpu::Context* m_context = nullptr;
+};
+
 } // namespace
 
 bool DocumentPlayer::WarmUp()
 {
     // Every scene of the document, not only the one that plays, is built,
     // updated and rendered once at time 0 in each of four passes, so that
-    // the first frames do not pay for the creation of resources.
+    // the first frames do not pay for the creation of resources: effects,
+    // targets, buffers and the driver's programs for each draw's state.
+    // Those come from the draws being made, not from their pixels, which
+    // the frame's clear to black drops: the passes rasterize nothing, which
+    // on a CPU rasterizer was most of the start of a large frame.
     FXBase::Document::SetCurrentDocument(m_document);
     Core::BaseRenderDevice* device = m_application ? m_application->GetRenderDevice() : nullptr;
     if (device && m_document && device->BeginFrame()) {
+        std::optional<UnrasterizedDraws> unrasterized(std::in_place);
         for (int32_t pass = 0; pass < 4 && !Platform::IsQuitRequested(); ++pass) {
             for (int32_t s = 0; s < m_document->GetNumScenes(); ++s) {
                 FXBase::Scene* scene = m_document->GetScene(s);
@@ -378,6 +408,7 @@ bool DocumentPlayer::WarmUp()
             }
             if (m_application) m_application->OnLoadingProgress(nullptr, 1.0f);
         }
+        unrasterized.reset();
         // Black frames to present while the main loop starts (a begun
         // frame has its depth and stencil cleared already).
         const Core::Colour black(0.0f, 0.0f, 0.0f, 1.0f);
