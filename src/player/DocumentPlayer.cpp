@@ -378,12 +378,12 @@ bool DocumentPlayer::WarmUp()
     // the first frames do not pay for the creation of resources: effects,
     // targets, buffers and the driver's programs for each draw's state.
     // Those come from the draws being made, not from their pixels, which
-    // the frame's clear to black drops: the passes rasterize nothing, which
-    // on a CPU rasterizer was most of the start of a large frame.
+    // the frame's clear to black drops: only each scene's first render
+    // rasterizes, the repeats do not, which on a CPU rasterizer were most
+    // of the start of a large frame.
     FXBase::Document::SetCurrentDocument(m_document);
     Core::BaseRenderDevice* device = m_application ? m_application->GetRenderDevice() : nullptr;
     if (device && m_document && device->BeginFrame()) {
-        std::optional<UnrasterizedDraws> unrasterized(std::in_place);
         for (int32_t pass = 0; pass < 4 && !Platform::IsQuitRequested(); ++pass) {
             for (int32_t s = 0; s < m_document->GetNumScenes(); ++s) {
                 FXBase::Scene* scene = m_document->GetScene(s);
@@ -401,14 +401,21 @@ bool DocumentPlayer::WarmUp()
                     FXBase::UpdateContext update;
                     layer->Update(update);
                 }
-                PrepareAndPark(scene);
+                {
+                    // A scene's first render draws its pixels: what a node
+                    // draws once and keeps (a layer that updates no more)
+                    // is drawn then.
+                    std::optional<UnrasterizedDraws> repeat;
+                    if (pass > 0) repeat.emplace();
+                    PrepareAndPark(scene);
+                }
+                const UnrasterizedDraws repeats;
                 FXBase::FrameRenderInfo render;
                 scene->Render(render);
                 PrepareAndPark(scene);
             }
             if (m_application) m_application->OnLoadingProgress(nullptr, 1.0f);
         }
-        unrasterized.reset();
         // Black frames to present while the main loop starts (a begun
         // frame has its depth and stencil cleared already).
         const Core::Colour black(0.0f, 0.0f, 0.0f, 1.0f);
