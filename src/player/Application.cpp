@@ -335,6 +335,9 @@ bool Application::CreateRenderDevice()
         ShowMessageBox("Unable to create renderdevice from plugin.");
         return false;
     }
+    // The first loading frame shows the built-in picture: its decode runs
+    // while the display settings are chosen and the device opens.
+    if (m_loadingScreenEnabled) m_loadingScreen.PrepareBuiltInPicture();
     if (m_launchSettings.m_shaderCacheFromCommandLine)
         m_renderDevice->SetShaderCacheFolder(
             D3D11::ShaderCache::ChooseFolder(m_launchSettings.m_shaderCacheFolder.c_str(), nullptr, nullptr));

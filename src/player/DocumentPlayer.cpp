@@ -5,6 +5,7 @@
 #include "core/renderer/ProfilerCapture.h"
 #include "core/system/FileUtils.h"
 #include "core/system/LogMessage.h"
+#include "d3d11/RenderDevice.h"
 #include "fxbase/application/CommsManager.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Event.h"
@@ -15,6 +16,7 @@
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/application/dragobject/ViewportInput.h"
 #include "fxbase/effect/BaseRootNode.h"
+#include "platform/gpu/Context.h"
 #include "platform/os/QuitRequest.h"
 #include "platform/window/WindowEvent.h"
 #include "platform/window/WindowSystem.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace Tessarine::FXApplication {
 
@@ -344,13 +347,40 @@ void PrepareAndPark(FXBase::Scene* scene)
     }
 }
 
+// While it lives, the device's draws make their state and resources but
+// rasterize nothing.
+class UnrasterizedDraws {
+public:
+    UnrasterizedDraws()
+    {
+        D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+        m_context = device ? device->GetContext() : nullptr;
+        if (m_context && !m_context->GetDrawsRasterized()) m_context = nullptr;
+        if (m_context) m_context->SetDrawsRasterized(false);
+    }
+    ~UnrasterizedDraws()
+    {
+        if (m_context) m_context->SetDrawsRasterized(true);
+    }
+    UnrasterizedDraws(const UnrasterizedDraws&) = delete;
+    UnrasterizedDraws& operator=(const UnrasterizedDraws&) = delete;
+
+private:
+    Platform::Gpu::Context* m_context = nullptr;
+};
+
 } // namespace
 
 bool DocumentPlayer::WarmUp()
 {
     // Every scene of the document, not only the one that plays, is built,
     // updated and rendered once at time 0 in each of four passes, so that
-    // the first frames do not pay for the creation of resources.
+    // the first frames do not pay for the creation of resources: effects,
+    // targets, buffers and the driver's programs for each draw's state.
+    // Those come from the draws being made, not from their pixels, which
+    // the frame's clear to black drops: only each scene's first render
+    // rasterizes, the repeats do not, which on a CPU rasterizer were most
+    // of the start of a large frame.
     FXBase::Document::SetCurrentDocument(m_document);
     Core::BaseRenderDevice* device = m_application ? m_application->GetRenderDevice() : nullptr;
     if (device && m_document && device->BeginFrame()) {
@@ -371,7 +401,15 @@ bool DocumentPlayer::WarmUp()
                     FXBase::UpdateContext update;
                     layer->Update(update);
                 }
-                PrepareAndPark(scene);
+                {
+                    // A scene's first render draws its pixels: what a node
+                    // draws once and keeps (a layer that updates no more)
+                    // is drawn then.
+                    std::optional<UnrasterizedDraws> repeat;
+                    if (pass > 0) repeat.emplace();
+                    PrepareAndPark(scene);
+                }
+                const UnrasterizedDraws repeats;
                 FXBase::FrameRenderInfo render;
                 scene->Render(render);
                 PrepareAndPark(scene);

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace Tessarine::FXApplication {
 
@@ -26,15 +28,51 @@ const float kPictureSize = 1024.0f;
 const float kBarHalfWidth = 200.0f;
 const float kBarTop = 150.0f;
 const float kBarBottom = 170.0f;
+
+bool DecodeBuiltInPicture(Platform::Gpu::Image& image)
+{
+    const EmbeddedPicture* file = FindEmbeddedPicture("LoadingPicture1.png");
+    return file && Platform::Gpu::DecodePng(reinterpret_cast<const uint8_t*>(file->m_data), file->m_size, image);
+}
 } // namespace
+
+// The built-in picture decoded on a worker thread; the thread owns nothing
+// but this record, which outlives it.
+struct LoadingScreen::PictureDecode {
+    std::thread m_thread;
+    Platform::Gpu::Image m_image;
+    bool m_decoded = false;
+
+    void Join()
+    {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    ~PictureDecode() { Join(); }
+};
+
+LoadingScreen::LoadingScreen(Core::TimeSource* time) : m_time(time), m_timer(false, time) {}
 
 LoadingScreen::~LoadingScreen()
 {
     Release();
 }
 
+void LoadingScreen::PrepareBuiltInPicture()
+{
+    if (m_pictures[0] || m_decode) return;
+    auto decode = std::make_unique<PictureDecode>();
+    PictureDecode* record = decode.get();
+    try {
+        record->m_thread = std::thread([record] { record->m_decoded = DecodeBuiltInPicture(record->m_image); });
+    } catch (const std::system_error&) {
+        return; // no thread: the first draw decodes it
+    }
+    m_decode = std::move(decode);
+}
+
 void LoadingScreen::Release()
 {
+    m_decode.reset();
     for (Core::BaseTexture*& picture : m_pictures)
         if (picture) {
             picture->Release();
@@ -157,10 +195,17 @@ bool LoadingScreen::CreatePictures(Core::BaseRenderDevice* device)
     // Only the first picture is drawn into a frame; the second is a
     // headset's, which this platform has none of. Each is 1024 x 1024, and
     // its decode and upload weigh on every start.
-    const EmbeddedPicture* file = FindEmbeddedPicture("LoadingPicture1.png");
     Platform::Gpu::Image image;
-    if (!file || !Platform::Gpu::DecodePng(reinterpret_cast<const uint8_t*>(file->m_data), file->m_size, image))
-        return false;
+    bool decoded = false;
+    if (m_decode) {
+        m_decode->Join();
+        decoded = m_decode->m_decoded;
+        image = std::move(m_decode->m_image);
+        m_decode.reset();
+    } else {
+        decoded = DecodeBuiltInPicture(image);
+    }
+    if (!decoded) return false;
     // The draw context keeps the texture listed; the loading screen holds a
     // reference of its own until Release.
     m_pictures[0] = draw->CreateTexture(-1, "loader", image.Data(0), image.width, image.height, 32);

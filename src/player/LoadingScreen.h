@@ -7,6 +7,7 @@
 #include "core/system/HighResolutionTimer.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Tessarine::Core {
 class BaseRenderDevice;
@@ -23,7 +24,7 @@ namespace Tessarine::FXApplication {
 
 class LoadingScreen {
 public:
-    explicit LoadingScreen(Core::TimeSource* time = nullptr) : m_time(time), m_timer(false, time) {}
+    explicit LoadingScreen(Core::TimeSource* time = nullptr);
     ~LoadingScreen();
 
     LoadingScreen(const LoadingScreen&) = delete;
@@ -43,7 +44,12 @@ public:
     // per frame instead of the time that passed: a machine of any speed
     // then draws the same frames. 0 (the default) measures the time.
     void SetFixedStep(double seconds) { m_fixedStep = seconds; }
-    // Releases the built-in pictures' textures.
+    // Starts decoding the built-in picture on a worker thread, so that the
+    // decode runs beside what the caller does next (opening the device);
+    // the first draw that shows it waits for it. Without this call the
+    // first such draw decodes it itself.
+    void PrepareBuiltInPicture();
+    // Releases the built-in pictures' textures (and a decode not yet used).
     void Release();
 
     // Seconds since the first draw.
@@ -66,6 +72,8 @@ private:
     double m_lastDraw = 0.0;
     double m_fixedStep = 0.0;
     Core::BaseTexture* m_pictures[2] = {nullptr, nullptr};
+    struct PictureDecode;
+    std::unique_ptr<PictureDecode> m_decode;
 };
 
 } // namespace Tessarine::FXApplication

@@ -386,6 +386,25 @@ TEST_F(GpuDrawTest, ScissorClipsAndClearsIgnoreIt)
     EXPECT_TRUE(Near(Read(m_target), kSize, 40, 40, {255, 255, 255, 255}));
 }
 
+TEST_F(GpuDrawTest, UnrasterizedDrawsLeaveThePixelsButNotTheClears)
+{
+    UseLayout(false);
+    Ref<Buffer> vb = MakeBuffer(kTopLeft, sizeof(kTopLeft), BIND_VERTEX_BUFFER);
+    SetVertices(vb);
+    m_context->SetDrawsRasterized(false);
+    m_context->Draw(3, 0);
+    EXPECT_TRUE(Near(Read(m_target), kSize, 7, 3, {0, 0, 0, 255}));
+    const float white[4] = {1, 1, 1, 1};
+    m_context->ClearRenderTargetView(m_rtv, white);
+    EXPECT_TRUE(Near(Read(m_target), kSize, 7, 3, {255, 255, 255, 255}));
+    // Back on, the same draw lands as before.
+    m_context->SetDrawsRasterized(true);
+    m_context->Draw(3, 0);
+    std::vector<uint8_t> image = Read(m_target);
+    EXPECT_TRUE(Near(image, kSize, 7, 3, {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(image, kSize, 60, 60, {255, 255, 255, 255}));
+}
+
 TEST_F(GpuDrawTest, IndirectIndexedDrawReadsFromTheIndexBufferOffset)
 {
     UseLayout(false);

@@ -745,7 +745,15 @@ bool Context::PrepareDraw()
             ApplyStageResources(shader, false);
             m_graphicsWritesUnordered |= shader->m_usesUnorderedAccess;
         }
+    // Only around the draw itself: clears, blits and copies meet none of it.
+    if (!m_drawsRasterized) gl.Enable(GL_RASTERIZER_DISCARD);
     return true;
+}
+
+void Context::FinishDraw()
+{
+    if (!m_drawsRasterized) gl.Disable(GL_RASTERIZER_DISCARD);
+    if (m_graphicsWritesUnordered) AfterUnorderedWrites(false);
 }
 
 void Context::AfterUnorderedWrites(bool compute)
@@ -774,7 +782,7 @@ void Context::Draw(uint32_t vertexCount, uint32_t startVertex)
 {
     if (!PrepareDraw()) return;
     gl.DrawArrays(GlTopology(m_topology), GLint(startVertex), GLsizei(vertexCount));
-    if (m_graphicsWritesUnordered) AfterUnorderedWrites(false);
+    FinishDraw();
 }
 
 void Context::DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertex,
@@ -783,7 +791,7 @@ void Context::DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCo
     if (!PrepareDraw()) return;
     gl.DrawArraysInstancedBaseInstance(GlTopology(m_topology), GLint(startVertex), GLsizei(vertexCountPerInstance),
                                        GLsizei(instanceCount), startInstance);
-    if (m_graphicsWritesUnordered) AfterUnorderedWrites(false);
+    FinishDraw();
 }
 
 void Context::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex)
@@ -807,7 +815,7 @@ void Context::DrawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t inst
     else
         gl.DrawElementsInstancedBaseVertexBaseInstance(GlTopology(m_topology), GLsizei(indexCountPerInstance), type,
                                                        offset, GLsizei(instanceCount), baseVertex, startInstance);
-    if (m_graphicsWritesUnordered) AfterUnorderedWrites(false);
+    FinishDraw();
 }
 
 bool Context::BindIndirect(GLenum target, Buffer* arguments, uint32_t offset, uint32_t size)
@@ -830,7 +838,7 @@ void Context::DrawInstancedIndirect(Buffer* arguments, uint32_t offset)
     if (!BindIndirect(GL_DRAW_INDIRECT_BUFFER, arguments, offset, 16) || !PrepareDraw()) return;
     // Direct3D's argument words are GL's: count, instances, first vertex, first instance.
     gl.DrawArraysIndirect(GlTopology(m_topology), reinterpret_cast<const void*>(uintptr_t(offset)));
-    if (m_graphicsWritesUnordered) AfterUnorderedWrites(false);
+    FinishDraw();
 }
 
 // Direct3D reads the indices from the index buffer's offset on; GL's
@@ -897,7 +905,7 @@ void Context::DrawIndexedInstancedIndirect(Buffer* arguments, uint32_t offset)
     if (!PrepareDraw()) return;
     gl.DrawElementsIndirect(GlTopology(m_topology), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                             reinterpret_cast<const void*>(uintptr_t(argumentsAt)));
-    if (m_graphicsWritesUnordered) AfterUnorderedWrites(false);
+    FinishDraw();
 }
 
 bool Context::PrepareCompute()

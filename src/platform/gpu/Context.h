@@ -112,6 +112,12 @@ public:
     void IASetPrimitiveTopology(PrimitiveTopology topology);
 
     // ---- draws and dispatches
+    // While set, draws run their vertex stages and leave every pixel as it
+    // was (nothing is rasterized); clears, copies and dispatches are not
+    // affected. For passes that only need the draws' state and resources
+    // made, not their pixels.
+    void SetDrawsRasterized(bool rasterized) { m_drawsRasterized = rasterized; }
+    bool GetDrawsRasterized() const { return m_drawsRasterized; }
     void Draw(uint32_t vertexCount, uint32_t startVertex);
     void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
     void DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertex,
@@ -180,6 +186,8 @@ private:
     };
 
     bool PrepareDraw();
+    // After a draw PrepareDraw let through.
+    void FinishDraw();
     bool PrepareCompute();
     void SelectImageVariant(Shader* shader, bool compute);
     bool BindIndirect(uint32_t target, Buffer* arguments, uint32_t offset, uint32_t size);
@@ -250,6 +258,7 @@ private:
     uint32_t m_firstIndexProgram = 0;
     uint32_t m_adjustedArguments = 0;
     bool m_graphicsWritesUnordered = false;
+    bool m_drawsRasterized = true;
     bool m_pendingBarrier = false;
     // Framebuffers by the serials of their views.
     struct FramebufferKey {

@@ -178,6 +178,33 @@ TEST_F(LoadingScreenGpuTest, ThePictureAndTheBarInAHeadlessFrame)
     ExpectNoWarning(log);
 }
 
+TEST_F(LoadingScreenGpuTest, ThePictureDecodedAheadShowsTheSameFrame)
+{
+    LogCapture log;
+    auto client = Start(96, 64);
+    ASSERT_NE(client, nullptr);
+    Core::BaseRenderDevice* device = client->GetRenderDevice();
+    ManualTime time;
+    FXApplication::LoadingScreen decodedAtDraw(&time), ahead(&time);
+    ahead.PrepareBuiltInPicture();
+    ahead.PrepareBuiltInPicture(); // a second call starts nothing more
+    Shot(device, decodedAtDraw, 0.5f, "inline.png");
+    Shot(device, ahead, 0.5f, "ahead.png");
+    const std::string expected = m_folder.Read("inline.png");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(m_folder.Read("ahead.png"), expected);
+    EXPECT_EQ(PngPixel(m_folder.Disk("ahead.png"), 48, 32), "200,208,224"); // the disc's middle
+
+    // A decode never drawn is let go with its screen, finished or not.
+    FXApplication::LoadingScreen unused(&time);
+    unused.PrepareBuiltInPicture();
+    unused.Release();
+    unused.PrepareBuiltInPicture();
+
+    client->Shutdown();
+    ExpectNoWarning(log);
+}
+
 TEST_F(LoadingScreenGpuTest, TheProjectsOwnPicturesFillTheFrame)
 {
     LogCapture log;
