@@ -20,7 +20,11 @@ TEST(PlayerRemoteControlGpuTest, APeerTurnsTheBoxRed)
     ASSERT_NE(document.find("0.5,0.5,0.5,1"), std::string::npos);
     const std::string archive = ZipPlayerProject(folder, "remote.zip", {{"Tessarine.script", document}});
     const std::string log = folder.Disk("player.log");
-    constexpr int kFrame = 300;
+    // Frames of a played test take a tenth of a millisecond, and nothing ties
+    // them to the peer: the frame is taken late enough (about three seconds
+    // of frames; the document lasts longer) for the peer to start, connect
+    // and set its value first.
+    constexpr int kFrame = 30000;
 
     PlayerProcess player;
     ASSERT_TRUE(player.Start({"+document", archive, "+automatedtesting", std::to_string(kFrame), folder.Disk("out"),
