@@ -2,7 +2,9 @@
 // (floor, back wall, side wall) seen by an orthographic camera, lit only by
 // the voxel cone raytracer. Argument: the grid resolution (64, 128, 256).
 //   Frame/AO        the whole frame in mode 0: G-buffer, voxelisation, the
-//                   occlusion tree, the occlusion cones, composition
+//                   occlusion tree, the occlusion cones, composition; with
+//                   several iterations the generator's and the tracer's
+//                   sections (GPU timer, per frame) as counters
 //   Frame/Diffuse   the same in mode 2: six colour trees, the diffuse cones
 //   NoTracer        the frame without the tracer (the deferred frame alone)
 //   Voxelise        the voxelisation pass alone
@@ -25,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -178,10 +181,16 @@ Bench* GetBench(benchmark::State& state)
     });
 }
 
+// The frame under the GPU timer: the generator's and the tracer's sections,
+// per frame, as counters.
 void BM_Frame(benchmark::State& state, int32_t mode)
 {
     Bench* b = GetBench(state);
-    for (auto _ : state) b->Frame(mode, uint32_t(state.range(0)), true);
+    TessBench::ProfiledFrames(
+        state, [&] { b->Frame(mode, uint32_t(state.range(0)), true); },
+        [](const std::string& name) {
+            return name.rfind("GenerateVoxel", 0) == 0 || name.rfind("Trace", 0) == 0;
+        });
     b->manager->ResetFrame();
 }
 
@@ -195,7 +204,9 @@ void BM_NoTracer(benchmark::State& state)
 void BM_Step(benchmark::State& state, int32_t mode, bool trees)
 {
     Bench* b = GetBench(state);
-    for (auto _ : state) b->Steps(mode, uint32_t(state.range(0)), trees);
+    TessBench::ProfiledFrames(
+        state, [&] { b->Steps(mode, uint32_t(state.range(0)), trees); },
+        [](const std::string& name) { return name.rfind("GenerateVoxel", 0) == 0; });
 }
 
 BENCHMARK_CAPTURE(BM_Frame, AO, 0)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();

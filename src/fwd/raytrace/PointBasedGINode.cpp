@@ -252,6 +252,26 @@ bool PointBasedGINode::RunIndirect(RenderContext* context, const char* technique
     return true;
 }
 
+bool PointBasedGINode::RunOverPassSamples(RenderContext* context, const char* technique)
+{
+    BaseShader* e = GetEffectInUse();
+    D3D11::DrawIndirectArgumentBuffer* arguments = Arguments();
+    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RawBuffer* groups = cache && e && e->GetTechnique(technique) ? cache->GetRawBuffer(kCountBytes) : nullptr;
+    bool ran = false;
+    D3D11::ShaderParam* out = e ? e->GetVariableBySemantic("RWPASSGROUPCOUNTBUFFER") : nullptr;
+    if (groups && arguments && out) {
+        out->SetUnorderedAccessView(groups->GetUnorderedAccessView());
+        Run(e, context, "CountPassGroups", 1, 1, 1);
+        UnbindComputeWrites();
+        out->SetUnorderedAccessView(nullptr);
+        m_generator->GenerateDispatchRaw(arguments, groups, 0, 1, kMaxSamplesPerPass);
+        ran = RunIndirect(context, technique, arguments);
+    }
+    GiveBack(groups);
+    return ran;
+}
+
 void PointBasedGINode::ExecuteJob(RenderContext* context, RenderManager* manager)
 {
     BaseShader* e = GetEffectInUse();
@@ -505,7 +525,7 @@ void PointBasedGINode::EvaluateSamples(D3D11::Texture* microBuffers, RenderConte
         list->ResetCounter();
         Bind(e, "RWREFINECELLBUFFER", list);
         if (n == top) {
-            Run(e, context, "RasteriseCells0", nx, ny, 1);
+            RunOverPassSamples(context, "RasteriseCells0");
         } else {
             m_generator->GenerateDispatchRaw(arguments, previousCount, 0, 256, capacity);
             e->SetTechnique(e->GetTechnique("RasteriseCells"));
@@ -545,8 +565,7 @@ void PointBasedGINode::DilateSamples(D3D11::Texture*& microBuffers, RenderContex
     BindUInt(e, "OUTPUTRESOLUTION", edge);
     Bind(e, "RASTERTEXTURE", microBuffers);
     Bind(e, "RWRESULTTEXTURE", dilated);
-    Run(e, context, "DilateAoSamples", (w + 7) / 8, (h + 7) / 8, 1);
-    UnbindComputeWrites();
+    RunOverPassSamples(context, "DilateAoSamples");
     Bind(e, "RWRESULTTEXTURE", static_cast<D3D11::Texture*>(nullptr));
     Bind(e, "RASTERTEXTURE", static_cast<D3D11::Texture*>(nullptr));
     GiveBack(microBuffers);
@@ -567,8 +586,7 @@ void PointBasedGINode::ReduceSamples(D3D11::Texture* microBuffers, RenderContext
     Bind(e, "RASTERTEXTURE", microBuffers);
     Bind(e, "SAMPLEINFOBUFFER", info);
     Bind(e, "RWAORESULTTEXTURE", result);
-    Run(e, context, "ReduceAoSamples", nx, ny, 1);
-    UnbindComputeWrites();
+    RunOverPassSamples(context, "ReduceAoSamples");
     Bind(e, "RWAORESULTTEXTURE", static_cast<D3D11::Texture*>(nullptr));
     Bind(e, "RASTERTEXTURE", static_cast<D3D11::Texture*>(nullptr));
 }

@@ -156,6 +156,9 @@ private:
     void DrawDebugView(RenderContext* context, BaseShader* effect, const BaseGeometry* geometry);
     void GiveBackHistory();
     bool RunIndirect(RenderContext* context, const char* technique, D3D11::DrawIndirectArgumentBuffer* arguments);
+    // Runs a pass over the samples of a micro-buffer pass: one group per
+    // sample the pass holds, counted on the GPU (the pass's constants set).
+    bool RunOverPassSamples(RenderContext* context, const char* technique);
     // The dispatch arguments (and their generator), made on first use.
     D3D11::DrawIndirectArgumentBuffer* Arguments();
 

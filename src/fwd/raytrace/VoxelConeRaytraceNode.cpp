@@ -55,6 +55,8 @@ constexpr Gpu::Format kColourFormat = Gpu::FORMAT_R16G16B16A16_FLOAT;
 constexpr int32_t kGBufferPass = -5;
 // The most groups a dispatch may ask for along x.
 constexpr uint32_t kMaxGroups = 65535;
+// Groups a row of a tree pass's dispatch holds (the effect's TREEGROUPSPERROW).
+constexpr uint32_t kTreeGroupsPerRow = 32768;
 
 D3D11::RenderTargetCache* VoxelConeCache()
 {
@@ -62,23 +64,18 @@ D3D11::RenderTargetCache* VoxelConeCache()
     return device ? device->GetRenderTargetCache() : nullptr;
 }
 
-// A tree: r^3, every level, sampled but never bound for writing.
+// A tree: r^3, every level, each level written through its own view.
 D3D11::VolumeTexture* BorrowTree(uint32_t resolution, Gpu::Format format)
 {
     D3D11::RenderTargetCache* cache = VoxelConeCache();
     if (!cache || !resolution) return nullptr;
     const uint32_t levels = std::min<uint32_t>(VoxelConeRaytraceNode::kTreeLevels, uint32_t(std::log2(resolution)) + 1);
-    return cache->GetVolumeTexture(resolution, resolution, resolution, format, format, levels, false);
+    return cache->GetVolumeTexture(resolution, resolution, resolution, format, format, levels, true);
 }
 
 void SetMatrix(BaseShader* e, const char* semantic, const Core::Matrix44& m)
 {
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetMatrix(m);
-}
-
-void SetVolumeView(BaseShader* e, const char* semantic, Gpu::ShaderResourceView* view)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetShaderResourceView(view);
 }
 
 void SetUAV(BaseShader* e, const char* semantic, Gpu::UnorderedAccessView* view)
@@ -489,28 +486,28 @@ bool VoxelConeRaytraceNode::BuildTreeLevels(RenderContext* context, D3D11::Volum
                                             const char* mip)
 {
     BaseShader* e = m_shader.Get();
-    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    if (!e || !tree || !gpu || !e->GetTechnique(level0) || !e->GetTechnique(mip)) return false;
+    if (!e || !tree || !e->GetTechnique(level0) || !e->GetTechnique(mip)) return false;
     const Gpu::Texture3DDesc& desc = tree->GetDesc();
-    const Gpu::Format format = Gpu::Format(desc.Format);
-    D3D11::VolumeTexture* below = nullptr;
-    for (uint32_t level = 0; level < desc.MipLevels; ++level) {
+    const uint32_t levels = desc.MipLevels;
+    if (tree->GetLevelUnorderedAccessViewCount() < levels) return false;
+    // Each level is written in place through its own view while the level
+    // below is read through another: the passes write every voxel, so the
+    // tree needs no clear.
+    for (uint32_t level = 0; level < levels; ++level) {
         const uint32_t w = std::max(desc.Width >> level, 1u), h = std::max(desc.Height >> level, 1u),
                        d = std::max(desc.Depth >> level, 1u);
-        D3D11::VolumeTexture* target = MeshingPass::BorrowVolume(w, h, d, format);
-        if (!target) break;
         MeshingPass::SetUInt(e, "TARGETLEVELSIZE", w);
-        SetVolumeView(e, "VOXELTREELEVEL", below ? below->GetShaderResourceView() : nullptr);
-        SetUAV(e, "RWVOXELTREELEVEL", target->GetUnorderedAccessView());
-        MeshingPass::Run(context, e, level == 0 ? level0 : mip, Groups(w, 4), Groups(h, 4), Groups(d, 4));
+        SetUAV(e, "RWVOXELTREELEVELBELOW", level > 0 ? tree->GetLevelUnorderedAccessView(level - 1) : nullptr);
+        SetUAV(e, "RWVOXELTREELEVEL", tree->GetLevelUnorderedAccessView(level));
+        GpuMarker section(level == 0 ? "GenerateVoxelTreeLevel0" : "GenerateVoxelTreeMips");
+        // Flat groups of 64 voxels, rows of kTreeGroupsPerRow groups.
+        const uint32_t groups = Groups(w * h * d, 64);
+        MeshingPass::Run(context, e, level == 0 ? level0 : mip, std::min(groups, kTreeGroupsPerRow),
+                         Groups(groups, kTreeGroupsPerRow), 1);
         UnbindComputeViews();
         SetUAV(e, "RWVOXELTREELEVEL", nullptr);
-        gpu->CopySubresourceRegion(tree->GetTexture(), level, 0, 0, 0, target->GetTexture(), 0, nullptr);
-        MeshingPass::GiveBack(below);
-        below = target;
+        SetUAV(e, "RWVOXELTREELEVELBELOW", nullptr);
     }
-    SetVolumeView(e, "VOXELTREELEVEL", nullptr);
-    MeshingPass::GiveBack(below);
     return true;
 }
 

@@ -15,9 +15,8 @@
 // the node's next build or release. The lighting job then marches cones
 // through the trees for each deferred sample of the layer.
 //
-// Trees are built level by level by compute passes; a level is computed
-// into a scratch volume and copied into the tree, since a tree cannot be
-// read and written in one pass.
+// Trees are built level by level by compute passes in flat groups of 64
+// voxels, each level written in place from the level below.
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"

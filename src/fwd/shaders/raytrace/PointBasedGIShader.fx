@@ -310,6 +310,27 @@ bool PassSample(uint2 tile, out uint sample)
     return all(tile < NumOutputSamples) && local < MaxSamplesPerPass && sample < PbgiSampleCount();
 }
 
+// The passes over a pass's samples run one group per sample the pass
+// holds, in a row: group x is the pass's sample x, whose tile lies x mod
+// nx across and x / nx down. "CountPassGroups" writes how many groups that
+// is (the samples past SAMPLEINDEXOFFSET, at most the pass's room) for the
+// indirect dispatch, so that passes never launch groups for empty tiles.
+uint2 PassTile(uint3 group)
+{
+    const uint nx = max(NumOutputSamples.x, 1u);
+    return uint2(group.x % nx, group.x / nx);
+}
+
+RWByteAddressBuffer PassGroupCountOut : RWPASSGROUPCOUNTBUFFER;
+
+[numthreads(1, 1, 1)]
+void CountPassGroupsCS()
+{
+    const uint count = PbgiSampleCount();
+    const uint room = min(MaxSamplesPerPass, NumOutputSamples.x * NumOutputSamples.y);
+    PassGroupCountOut.Store(0, count > SampleIndexOffset ? min(count - SampleIndexOffset, room) : 0u);
+}
+
 // A square of `span` texels about the texel under ndc, within the tile.
 void Splat(uint2 tile, float2 ndc, uint value, uint span = 1)
 {
@@ -400,17 +421,45 @@ void VisitCell(uint2 tile, SampleTransform t, uint3 cell)
 }
 
 // The coarsest level: one group per sample, its threads over every cell.
+#define PBGI_TOP_CELLS 512
+groupshared uint g_topCells[PBGI_TOP_CELLS];
+groupshared uint g_topCellCount;
+
 [numthreads(64, 1, 1)]
 void RasteriseCells0CS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
+    const uint2 tile = PassTile(group);
     uint sample;
-    if (!PassSample(group.xy, sample))
+    if (!PassSample(tile, sample))
         return;
     const SampleTransform t = SampleTransformBuffer[sample];
     const uint3 r = clamp(CurrentLevelResolution, 1u, 256u);
     const uint cells = r.x * r.y * r.z;
-    for (uint c = thread.x; c < cells; c += 64)
-        VisitCell(group.xy, t, uint3(c % r.x, (c / r.x) % r.y, c / (r.x * r.y)));
+    if (cells > PBGI_TOP_CELLS) {
+        for (uint c = thread.x; c < cells; c += 64)
+            VisitCell(tile, t, uint3(c % r.x, (c / r.x) % r.y, c / (r.x * r.y)));
+        return;
+    }
+    // The level's occupied cells first, then the threads over those alone:
+    // lanes run in step, so an empty cell inside the visiting loop would
+    // cost a visit whenever a neighbouring lane's cell is occupied.
+    if (thread.x == 0)
+        g_topCellCount = 0;
+    GroupMemoryBarrierWithGroupSync();
+    for (uint c = thread.x; c < cells; c += 64) {
+        const uint index = HierarchyEntry(uint3(c % r.x, (c / r.x) % r.y, c / (r.x * r.y)), CurrentHierarchyLevel);
+        if (index != 0 && index < PBGI_EMPTY) {
+            uint slot;
+            InterlockedAdd(g_topCellCount, 1u, slot);
+            g_topCells[slot] = c;
+        }
+    }
+    GroupMemoryBarrierWithGroupSync();
+    const uint occupied = g_topCellCount;
+    for (uint i = thread.x; i < occupied; i += 64) {
+        const uint c = g_topCells[i];
+        VisitCell(tile, t, uint3(c % r.x, (c / r.x) % r.y, c / (r.x * r.y)));
+    }
 }
 
 bool RefineEntry(uint id, out uint2 tile, out uint3 cell, out SampleTransform t)
@@ -440,8 +489,19 @@ void RasteriseCellsCS(uint3 id : SV_DispatchThreadID)
     SampleTransform t;
     if (!RefineEntry(id.x, tile, cell, t))
         return;
-    for (uint k = 0; k < 8; ++k)
+    // The occupied children first, then a loop over them alone (see
+    // RasteriseCells0), in the same order.
+    uint children = 0;
+    for (uint k = 0; k < 8; ++k) {
+        const uint index = HierarchyEntry(cell * 2 + uint3(k & 1, (k >> 1) & 1, k >> 2), CurrentHierarchyLevel);
+        if (index != 0 && index < PBGI_EMPTY)
+            children |= 1u << k;
+    }
+    [loop] while (children != 0) {
+        const uint k = firstbitlow(children);
+        children &= children - 1;
         VisitCell(tile, t, cell * 2 + uint3(k & 1, (k >> 1) & 1, k >> 2));
+    }
 }
 
 // One thread per refined finest cell: its points that face the sample.
@@ -487,37 +547,41 @@ uint MicroWeight(uint v) { return v >> 24; }
 // One thread per texel: a weak texel with more than four strong neighbours
 // in its tile (a hole among splats, not the rim of a surface) takes the
 // strongest of them.
-[numthreads(8, 8, 1)]
-void DilateAoSamplesCS(uint3 id : SV_DispatchThreadID)
+[numthreads(64, 1, 1)]
+void DilateAoSamplesCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
 {
+    const uint2 tile = PassTile(group);
+    uint sample;
+    if (!PassSample(tile, sample))
+        return;
     uint w, h;
     RasterTexture.GetDimensions(w, h);
-    if (any(id.xy >= uint2(w, h)))
-        return;
     const uint edge = MicroEdge();
-    uint sample;
-    if (!PassSample(id.xy / edge, sample))
-        return;
-    const uint own = RasterTexture.Load(int3(id.xy, 0));
-    uint value = own;
-    if (MicroWeight(own) < 100) {
-        const int2 tileOrigin = int2(id.xy / edge * edge);
-        uint strong = 0, best = own;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int2 q = int2(id.xy) + int2(dx, dy);
-                if ((dx == 0 && dy == 0) || any(q < tileOrigin) || any(q >= tileOrigin + int(edge)))
-                    continue;
-                const uint v = RasterTexture.Load(int3(q, 0));
-                if (MicroWeight(v) > 100) {
-                    ++strong;
-                    best = max(best, v);
+    const int2 tileOrigin = int2(tile * edge);
+    for (uint k = gi; k < edge * edge; k += 64) {
+        const uint2 id = tile * edge + uint2(k % edge, k / edge);
+        if (any(id >= uint2(w, h)))
+            continue;
+        const uint own = RasterTexture.Load(int3(id, 0));
+        uint value = own;
+        if (MicroWeight(own) < 100) {
+            uint strong = 0, best = own;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int2 q = int2(id) + int2(dx, dy);
+                    if ((dx == 0 && dy == 0) || any(q < tileOrigin) || any(q >= tileOrigin + int(edge)))
+                        continue;
+                    const uint v = RasterTexture.Load(int3(q, 0));
+                    if (MicroWeight(v) > 100) {
+                        ++strong;
+                        best = max(best, v);
+                    }
                 }
-            }
-        if (strong > 4)
-            value = best;
+            if (strong > 4)
+                value = best;
+        }
+        RWResultTexture[id] = value;
     }
-    RWResultTexture[id.xy] = value;
 }
 
 groupshared uint g_reduceSum[3];
@@ -539,8 +603,9 @@ float TexelShare(uint2 texel, uint edge)
 [numthreads(64, 1, 1)]
 void ReduceAoSamplesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
+    const uint2 tile = PassTile(group);
     uint sample;
-    const bool active = PassSample(group.xy, sample);
+    const bool active = PassSample(tile, sample);
     if (thread.x < 3)
         g_reduceSum[thread.x] = 0;
     GroupMemoryBarrierWithGroupSync();
@@ -549,7 +614,7 @@ void ReduceAoSamplesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID
         uint3 sum = uint3(0, 0, 0);
         for (uint k = thread.x; k < edge * edge; k += 64) {
             const uint2 texel = uint2(k % edge, k / edge);
-            const uint v = RasterTexture.Load(int3(group.xy * edge + texel, 0));
+            const uint v = RasterTexture.Load(int3(tile * edge + texel, 0));
             if (v == PBGI_EMPTY)
                 continue;
             const float w = min(float(MicroWeight(v)) * 1.2 / 255.0, 1.0);
@@ -766,6 +831,7 @@ PBGI_DRAW(RenderRasterTexture, RenderRasterTextureVS, RenderRasterTexturePS, Pbg
     technique11 name { pass p0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
 
 PBGI_COMPUTE(AnalyseTiles)
+PBGI_COMPUTE(CountPassGroups)
 PBGI_COMPUTE(ReprojectAmbientOcclusion)
 PBGI_COMPUTE(GenerateAmbientOcclusionSamples)
 PBGI_COMPUTE(GenerateDebugSamples)

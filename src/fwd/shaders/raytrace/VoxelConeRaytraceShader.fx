@@ -44,7 +44,9 @@
 // ---- the voxel words and the trees
 Texture3D<uint> RenderedVoxels : RENDEREDVOXELBUFFER;
 Texture3D<uint> RenderedVoxelColours : RENDEREDVOXELCOLOURBUFFER;
-Texture3D<float4> VoxelTreeLevel : VOXELTREELEVEL;
+// The level below is read through its own writable view: the level being
+// written belongs to the same texture, which a read view could not share.
+RWTexture3D<float4> VoxelTreeLevel : RWVOXELTREELEVELBELOW;
 RWTexture3D<float4> VoxelTreeLevelOut : RWVOXELTREELEVEL;
 Texture3D<float4> VoxelTree : VOXELTREETEXTURE;
 uint AxisSize : AXISSIZE;
@@ -118,28 +120,36 @@ Neighbourhood LevelBelowAbout(int3 q)
     VoxelTreeLevel.GetDimensions(w, h, d);
     for (int i = 0; i < 27; ++i) {
         int3 p = q + int3(i % 3, (i / 3) % 3, i / 9) - 1;
-        n.v[i] = any(p < 0) || any(p >= int3(w, h, d)) ? float4(0, 0, 0, 0) : VoxelTreeLevel.Load(int4(p, 0));
+        n.v[i] = any(p < 0) || any(p >= int3(w, h, d)) ? float4(0, 0, 0, 0) : VoxelTreeLevel[uint3(p)];
     }
     return n;
 }
 
 int NeighbourIndex(int3 o) { return (o.x + 1) + 3 * (o.y + 1) + 9 * (o.z + 1); }
 
-bool TreeVoxel(uint3 id)
+// Tree passes run flat groups of 64 voxels in x-fastest order over the
+// level: group (x, y) starts at voxel 64 (y TREEGROUPSPERROW + x). Groups
+// of 4 x 4 x 4 half-fill the software rasteriser's vectors.
+#define TREEGROUPSPERROW 32768
+
+bool TreeVoxel(uint3 group, uint gi, out uint3 id)
 {
     uint w, h, d;
     VoxelTreeLevelOut.GetDimensions(w, h, d);
-    return all(id < uint3(w, h, d));
+    uint i = (group.y * TREEGROUPSPERROW + group.x) * 64 + gi;
+    id = uint3(i % w, (i / w) % h, i / (w * h));
+    return i < w * h * d;
 }
 
 static const float TentWeights[3] = {0.125, 0.25, 0.125};
 
 int3 AxisStep(uint axis) { return int3(axis == 0 ? 1 : 0, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0); }
 
-[numthreads(4, 4, 4)]
-void OcclusionLevel0RenderedCS(uint3 id : SV_DispatchThreadID)
+[numthreads(64, 1, 1)]
+void OcclusionLevel0RenderedCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
 {
-    if (!TreeVoxel(id))
+    uint3 id;
+    if (!TreeVoxel(group, gi, id))
         return;
     uint word = VoxelWord(RenderedVoxels, int3(id));
     if (word == 0) {
@@ -151,10 +161,11 @@ void OcclusionLevel0RenderedCS(uint3 id : SV_DispatchThreadID)
     VoxelTreeLevelOut[id] = float4(n * n * coverage, 1.0);
 }
 
-[numthreads(4, 4, 4)]
-void OcclusionMipCS(uint3 id : SV_DispatchThreadID)
+[numthreads(64, 1, 1)]
+void OcclusionMipCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
 {
-    if (!TreeVoxel(id))
+    uint3 id;
+    if (!TreeVoxel(group, gi, id))
         return;
     Neighbourhood n = LevelBelowAbout(int3(id) * 2);
     float3 value = float3(0, 0, 0);
@@ -172,10 +183,11 @@ void OcclusionMipCS(uint3 id : SV_DispatchThreadID)
     VoxelTreeLevelOut[id] = float4(value, 1.0);
 }
 
-[numthreads(4, 4, 4)]
-void ColourLevel0RenderedCS(uint3 id : SV_DispatchThreadID)
+[numthreads(64, 1, 1)]
+void ColourLevel0RenderedCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
 {
-    if (!TreeVoxel(id))
+    uint3 id;
+    if (!TreeVoxel(group, gi, id))
         return;
     uint word = VoxelWord(RenderedVoxels, int3(id));
     float present = (word >> 24) > 0 ? 1.0 : 0.0;
@@ -185,10 +197,11 @@ void ColourLevel0RenderedCS(uint3 id : SV_DispatchThreadID)
     VoxelTreeLevelOut[id] = float4(c * weight, weight);
 }
 
-[numthreads(4, 4, 4)]
-void ColourMipCS(uint3 id : SV_DispatchThreadID)
+[numthreads(64, 1, 1)]
+void ColourMipCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
 {
-    if (!TreeVoxel(id))
+    uint3 id;
+    if (!TreeVoxel(group, gi, id))
         return;
     uint direction = min(AxisIndex, 5u), a = direction >> 1;
     bool positive = (direction & 1) != 0;
@@ -267,10 +280,11 @@ void SplatPointCacheCS(uint3 id : SV_DispatchThreadID)
     InterlockedMax(PointSplatOut[v], (weight << 24) | (id.x + 1), previous);
 }
 
-[numthreads(4, 4, 4)]
-void ColourLevel0PointCacheCS(uint3 id : SV_DispatchThreadID)
+[numthreads(64, 1, 1)]
+void ColourLevel0PointCacheCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
 {
-    if (!TreeVoxel(id))
+    uint3 id;
+    if (!TreeVoxel(group, gi, id))
         return;
     uint index = VoxelWord(RenderedVoxels, int3(id)) & 0xFFFFFFu;
     if (index == 0 || index > CachePointTotal()) {
@@ -447,12 +461,19 @@ float3 DiffuseBounce(float3 p, float3 n, uint seed)
 {
     ConeFrame f = FrameAround(n);
     float3 start = p + 0.005 * n;
+    // The cones along the axis first, then a loop over them alone: a
+    // skipped cone inside the loop would still be marched (masked) by
+    // lanes that run in step, so it never enters it.
+    uint along = 0;
+    for (uint c = 0; c < 10; ++c)
+        if (max(dot(AxisVector, normalize(InFrame(f, ConeVectors[c].xyz))), 0.0) > 0.05)
+            along |= 1u << c;
     float3 sum = float3(0, 0, 0);
-    for (uint c = 0; c < 10; ++c) {
+    [loop] while (along != 0) {
+        uint c = firstbitlow(along);
+        along &= along - 1;
         float3 dir = normalize(InFrame(f, ConeVectors[c].xyz));
         float w = max(dot(AxisVector, dir), 0.0);
-        if (w <= 0.05)
-            continue;
         sum += ColourCone(start, dir, saturate((2.0 - w) * 0.6), 12, seed + 12 * c).rgb * min(4.0 * w, 1.0);
     }
     return sum * 0.1 * Brightness * DiffuseBrightness;
