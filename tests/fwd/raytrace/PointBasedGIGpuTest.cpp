@@ -18,6 +18,8 @@
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/raytrace/PointBasedGINode.h"
 #include "fwd/raytrace/PointCacheNode.h"
+#include "fwd/raytrace/RaytraceBinding.h"
+#include "fwd/render/BaseShader.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "scenegraph/Node.h"
 #include "support/gpu/ReadBack.h"
@@ -286,6 +288,50 @@ TEST_F(PointBasedGIGpuTest, TheFloorGathersTheWallsLightAsTheSamePointsSendIt)
             EXPECT_LT(gathered, irradiance * 1.3);
         }
         m_manager->ResetFrame();
+    }
+}
+
+// The micro-buffer passes launch one group per sample a pass holds: none
+// for a pass past the frame's samples, the rest of them in the last pass,
+// never more than the pass's room, its texture's tiles or the transforms
+// bound.
+TEST_F(PointBasedGIGpuTest, EachMicroBufferPassLaunchesAGroupPerSampleItHolds)
+{
+    Tessarine::Core::Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded(Fwd::PointBasedGINode::kEffectName);
+    ASSERT_TRUE(effect);
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> transforms(new D3D11::StructuredBuffer());
+    ASSERT_TRUE(transforms->Create(40000, 64, false, false, nullptr));
+    Tessarine::Core::Ref<D3D11::RawBuffer> groups(new D3D11::RawBuffer());
+    ASSERT_TRUE(groups->Create(16, true, false));
+    struct Case {
+        uint32_t count, offset, room, nx, ny, groups;
+    };
+    const Case cases[] = {
+        {0, 0, 16384, 128, 128, 0},          {5000, 0, 16384, 128, 128, 5000},
+        {5000, 16384, 16384, 128, 128, 0},   {20000, 16384, 16384, 128, 128, 3616},
+        {39000, 16384, 16384, 128, 128, 16384}, {50000, 32768, 16384, 128, 128, 7232},
+        {9, 0, 16384, 2, 2, 4},
+    };
+    for (const Case& c : cases) {
+        Tessarine::Core::Ref<D3D11::RawBuffer> count(new D3D11::RawBuffer());
+        ASSERT_TRUE(count->Create(16, false, true));
+        if (auto* words = static_cast<uint32_t*>(count->Lock())) {
+            words[0] = c.count;
+            count->Unlock();
+        }
+        Fwd::Raytrace::Bind(effect.Get(), "SAMPLETRANSFORMBUFFER", transforms.Get());
+        Fwd::Raytrace::BindRaw(effect.Get(), "SAMPLECOUNTBUFFER", count.Get());
+        Fwd::Raytrace::BindUInt(effect.Get(), "SAMPLEINDEXOFFSET", c.offset);
+        Fwd::Raytrace::BindUInt(effect.Get(), "MAXSAMPLESPERPASS", c.room);
+        const uint32_t tiles[2] = {c.nx, c.ny};
+        effect->GetVariableBySemantic("NUMOUTPUTSAMPLES")->SetRawValue(tiles, sizeof(tiles));
+        effect->GetVariableBySemantic("RWPASSGROUPCOUNTBUFFER")->SetUnorderedAccessView(groups->GetUnorderedAccessView());
+        ASSERT_TRUE(Fwd::Raytrace::Run(effect.Get(), m_context.get(), "CountPassGroups", 1, 1, 1));
+        Fwd::Raytrace::UnbindComputeWrites();
+        const std::vector<uint32_t> out =
+                TessTest::ReadBuffer<uint32_t>(m_device->GetDevice(), D3D11::RenderDevice::GetGpuContext(), groups->GetBuffer());
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out[0], c.groups) << c.count << " samples from " << c.offset;
     }
 }
 
