@@ -1,5 +1,6 @@
 #include "core/math/Keyframe.h"
 
+#include "core/math/BezierSegment.h"
 #include "core/math/QuaternionFunctions.h"
 #include "core/math/Truncate.h"
 #include "core/math/Vector3.h"
@@ -46,43 +47,6 @@ inline uint32_t EvenlySpacedStart(float time, float first, float step, uint32_t 
 
 // num / den for a time ratio; coincident key times (den 0) give 0.
 inline float TimeRatio(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
-
-// The cubic of a Bezier segment in power form: a s^3 + b s^2 + c s + x0.
-struct BezierCubic {
-    float a, b, c, x0;
-
-    BezierCubic(float p0, float p1, float p2, float p3)
-    {
-        c = 3.0f * (p1 - p0);
-        b = 3.0f * (p2 - p1) - c;
-        a = p3 - p0 - c - b;
-        x0 = p0;
-    }
-    float operator()(float s) const { return a * s * s * s + b * s * s + c * s + x0; }
-};
-
-// Bisection for the curve parameter whose time is the given one. Stops at a
-// match within 0.0001, when the interval no longer narrows in float
-// precision, or after a fixed number of halvings.
-float BezierFindParameter(const BezierCubic& curve, float time)
-{
-    float low = 0.0f;
-    float high = 1.0f;
-    float s = 0.5f;
-    for (int i = 0; i < 64; ++i) {
-        s = low + (high - low) * 0.5f;
-        const float value = curve(s);
-        if (std::fabs(time - value) <= 0.0001f)
-            return s;
-        if (s <= low || s >= high)
-            return s;
-        // Select rather than branch: the side taken is unpredictable.
-        const bool below = time < value;
-        high = below ? s : high;
-        low = below ? low : s;
-    }
-    return s;
-}
 
 float EaseSegment(float s, float a, float b)
 {
@@ -184,7 +148,7 @@ float EvaluateBezierSegment(const KeyframeKey* A, const KeyframeKey* B, float ti
     const bool bezierStart = A->m_interpolation == kKeyframeBezier;
     const float x1 = bezierStart ? tA + A->m_outHandleTime : tA + (tB - tA) / 3.0f;
     const float x2 = tB + B->m_inHandleTime;
-    const float s = BezierFindParameter(BezierCubic(tA, x1, x2, tB), time);
+    const float s = BezierFindParameter(tA, x1, x2, tB, time);
     const float y1 = bezierStart ? vA + A->m_outHandleValue : vA + A->m_inHandleValue / 3.0f;
     return BezierCubic(vA, y1, vB + B->m_inHandleValue, vB)(s);
 }
@@ -368,6 +332,7 @@ void Keyframe::AddKey(KeyframeKey* key, bool updateIndex)
     // The index no longer holds every key.
     m_keysInOrder = false;
     m_lastSegment = nullptr;
+    m_lastSegmentEnd = nullptr;
     if (updateIndex)
         UpdateKeyIndex();
 }
@@ -458,6 +423,7 @@ void Keyframe::UpdateKeyIndex()
     m_keyIndex = nullptr;
     m_numIndexedKeys = 0;
     m_lastSegment = nullptr;
+    m_lastSegmentEnd = nullptr;
     if (m_numKeys > 0) {
         m_keyIndex = new KeyframeKey*[m_numKeys];
         for (KeyframeKey* key = m_firstKey; key && m_numIndexedKeys < m_numKeys; key = key->GetNext())
@@ -514,16 +480,18 @@ KeyframeKey* Keyframe::FindSegment(float time)
     // two distinct key times), the walk below could end nowhere else: the
     // keys are in order, so every earlier key's successor lies before the
     // time and the search never starts past the segment.
-    if (KeyframeKey* last = m_lastSegment) {
-        const KeyframeKey* next = last->GetNext();
-        if (next && time < next->GetFTime()) {
+    KeyframeKey* last = m_lastSegment;
+    KeyframeKey* next = m_lastSegmentEnd;
+    if (last && next && last->GetNext() == next) {
+        if (time < next->GetFTime()) {
             if (last->GetFTime() < time)
                 return last;
-        } else if (next) {
-            const KeyframeKey* after = next->GetNext();
+        } else {
+            KeyframeKey* after = next->GetNext();
             if (after && next->GetFTime() < time && time < after->GetFTime()) {
-                m_lastSegment = last = const_cast<KeyframeKey*>(next);
-                return last;
+                m_lastSegment = next;
+                m_lastSegmentEnd = after;
+                return next;
             }
         }
     }
@@ -565,8 +533,10 @@ KeyframeKey* Keyframe::FindSegment(float time)
 
     while (keyA->GetNext() && keyA->GetNext()->GetNext() && time > keyA->GetNext()->GetFTime())
         keyA = keyA->GetNext();
-    if (m_keysInOrder)
+    if (m_keysInOrder) {
         m_lastSegment = keyA;
+        m_lastSegmentEnd = keyA->GetNext();
+    }
     return keyA;
 }
 
@@ -672,8 +642,8 @@ void Keyframe::EvaluateScalar(float time)
     // first and last keys (they are in order), so the segment is all that
     // needs reading.
     const KeyframeKey* keyA = m_lastSegment;
-    const KeyframeKey* keyB = keyA ? keyA->GetNext() : nullptr;
-    if (!keyB || !(keyA->GetFTime() < time && time < keyB->GetFTime())) {
+    const KeyframeKey* keyB = m_lastSegmentEnd;
+    if (!keyA || !keyB || keyA->GetNext() != keyB || !(keyA->GetFTime() < time && time < keyB->GetFTime())) {
         keyA = FindSegmentOutside(time);
         if (!keyA)
             return;

@@ -100,6 +100,9 @@ private:
     // The segment the last search found; reused while the time stays inside
     // it. Only kept when the indexed keys are in time order.
     KeyframeKey* m_lastSegment = nullptr;
+    // The key after it when it was found, read alongside it rather than
+    // through it; trusted only while it still follows m_lastSegment.
+    KeyframeKey* m_lastSegmentEnd = nullptr;
     uint32_t m_numKeys = 0;
     uint32_t m_numIndexedKeys = 0;
     uint32_t m_numChannels = 0;
