@@ -297,7 +297,6 @@ bool Keyframe::SetNumChannels(uint32_t numChannels, bool rotationMode)
     m_rotationMode = rotationMode;
     for (uint32_t c = 0; c < numChannels; ++c) {
         m_values[c] = 0.0f;
-        m_cycleOffsets[c] = 0.0f;
     }
     return ok;
 }
@@ -540,11 +539,11 @@ KeyframeKey* Keyframe::FindSegment(float time)
     return keyA;
 }
 
-void Keyframe::SetChannelsFromKey(const KeyframeKey* key, bool withCycleOffsets)
+void Keyframe::SetChannelsFromKey(const KeyframeKey* key, const float* cycleOffsets)
 {
     const uint32_t n = std::min(m_numChannels, KeyframeKey::kMaxValues);
     for (uint32_t c = 0; c < n; ++c)
-        m_values[c] = key->m_values[c] + (withCycleOffsets ? m_cycleOffsets[c] : 0.0f);
+        m_values[c] = key->m_values[c] + (cycleOffsets ? cycleOffsets[c] : 0.0f);
     // Channels past what a key holds have no keyed value.
     for (uint32_t c = n; c < m_numChannels; ++c)
         m_values[c] = 0.0f;
@@ -563,7 +562,7 @@ float* Keyframe::Evaluate(float time)
 // the time wrapped and the cycle offsets set by the behaviours; null when
 // the values are set already (no keys, one key, or a behaviour that
 // decides them).
-const KeyframeKey* Keyframe::FindSegmentOutside(float& time)
+const KeyframeKey* Keyframe::FindSegmentOutside(float& time, float* cycleOffsets)
 {
     const uint32_t numChannels = m_numChannels;
     const uint32_t keyed = std::min(numChannels, KeyframeKey::kMaxValues);
@@ -574,7 +573,7 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time)
         return nullptr;
     }
     if (!first->GetNext()) {
-        SetChannelsFromKey(first, false);
+        SetChannelsFromKey(first, nullptr);
         return nullptr;
     }
 
@@ -590,7 +589,7 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time)
                 m_values[c] = 0.0f;
             return nullptr;
         case kKeyframeConstant:
-            SetChannelsFromKey(before ? first : last, false);
+            SetChannelsFromKey(before ? first : last, nullptr);
             return nullptr;
         case kKeyframeRepeat:
             time = WrapTime(time, tF, tL, cycles);
@@ -604,7 +603,7 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time)
         case kKeyframeOffsetRepeat:
             time = WrapTime(time, tF, tL, cycles);
             for (uint32_t c = 0; c < keyed; ++c)
-                m_cycleOffsets[c] = float(cycles) * (last->m_values[c] - first->m_values[c]);
+                cycleOffsets[c] = float(cycles) * (last->m_values[c] - first->m_values[c]);
             break;
         case kKeyframeExtrapolate:
             if (before) {
@@ -633,8 +632,7 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time)
 
 void Keyframe::EvaluateScalar(float time)
 {
-    for (float& offset : m_cycleOffsets)
-        offset = 0.0f;
+    float cycleOffsets[KeyframeKey::kMaxValues] = {};
 
     const uint32_t numChannels = m_numChannels;
     const uint32_t keyed = std::min(numChannels, KeyframeKey::kMaxValues);
@@ -644,7 +642,7 @@ void Keyframe::EvaluateScalar(float time)
     const KeyframeKey* keyA = m_lastSegment;
     const KeyframeKey* keyB = m_lastSegmentEnd;
     if (!keyA || !keyB || keyA->GetNext() != keyB || !(keyA->GetFTime() < time && time < keyB->GetFTime())) {
-        keyA = FindSegmentOutside(time);
+        keyA = FindSegmentOutside(time, cycleOffsets);
         if (!keyA)
             return;
         keyB = keyA->GetNext();
@@ -655,11 +653,11 @@ void Keyframe::EvaluateScalar(float time)
     const float tA = keyA->GetFTime();
     const float tB = keyB->GetFTime();
     if (time == tA) {
-        SetChannelsFromKey(keyA, true);
+        SetChannelsFromKey(keyA, cycleOffsets);
         return;
     }
     if (time == tB || !(tB > tA)) {
-        SetChannelsFromKey(keyB, true);
+        SetChannelsFromKey(keyB, cycleOffsets);
         return;
     }
 
@@ -677,34 +675,34 @@ void Keyframe::EvaluateScalar(float time)
         const float h4 = e3 - e2;
         for (uint32_t c = 0; c < keyed; ++c)
             m_values[c] = h1 * keyA->m_values[c] + h2 * keyB->m_values[c] + h3 * OutgoingTangent(keyA, keyB, c)
-                        + h4 * IncomingTangent(keyA, keyB, c) + m_cycleOffsets[c];
+                        + h4 * IncomingTangent(keyA, keyB, c) + cycleOffsets[c];
         break;
     }
     case kKeyframeLinear:
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = keyA->m_values[c] + e * (keyB->m_values[c] - keyA->m_values[c]) + m_cycleOffsets[c];
+            m_values[c] = keyA->m_values[c] + e * (keyB->m_values[c] - keyA->m_values[c]) + cycleOffsets[c];
         break;
     case kKeyframeStepped:
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = keyA->m_values[c] + m_cycleOffsets[c];
+            m_values[c] = keyA->m_values[c] + cycleOffsets[c];
         break;
     case kKeyframeBezier:
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = EvaluateBezierSegment(keyA, keyB, time, c) + m_cycleOffsets[c];
+            m_values[c] = EvaluateBezierSegment(keyA, keyB, time, c) + cycleOffsets[c];
         break;
     case kKeyframeLateEase: {
         const float w = LateEaseWeight(e);
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = keyA->m_values[c] + w * (keyB->m_values[c] - keyA->m_values[c]) + m_cycleOffsets[c];
+            m_values[c] = keyA->m_values[c] + w * (keyB->m_values[c] - keyA->m_values[c]) + cycleOffsets[c];
         break;
     }
     case kKeyframeSmooth:
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = EvaluateSmooth(keyA, keyB, e, c) + m_cycleOffsets[c];
+            m_values[c] = EvaluateSmooth(keyA, keyB, e, c) + cycleOffsets[c];
         break;
     default:
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = m_cycleOffsets[c];
+            m_values[c] = cycleOffsets[c];
         break;
     }
     for (uint32_t c = keyed; c < numChannels; ++c)
