@@ -3,6 +3,7 @@
 #include "core/math/Complex.h"
 #include "core/system/LogMessage.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -26,6 +27,9 @@ const LevelTwiddles& GetLevelTwiddles(int level)
 {
     static LevelTwiddles s_levels[kMaxLevels];
     static std::once_flag s_once[kMaxLevels];
+    static std::atomic<bool> s_ready[kMaxLevels];
+    if (s_ready[level].load(std::memory_order_acquire))
+        return s_levels[level];
     std::call_once(s_once[level], [level] {
         LevelTwiddles& t = s_levels[level];
         const size_t l1 = size_t(1) << level;
@@ -43,6 +47,7 @@ const LevelTwiddles& GetLevelTwiddles(int level)
             t.sines[j] = float(std::sin(angle));
         }
     });
+    s_ready[level].store(true, std::memory_order_release);
     return s_levels[level];
 }
 
@@ -102,30 +107,116 @@ void BitReverseByCounter(size_t n, float* x, float* y)
     }
 }
 
-// The same permutation in tiles. An index is split into high, middle and
-// low parts of 4, m − 8 and 4 bits; reversal maps the tile of one middle
-// part (16 rows of 16 consecutive elements) onto the tile of the reversed
-// middle part. Both tiles are read whole into small buffers and written
-// back permuted, so that every cache line is read once and written once
-// (touching the elements one by one at power-of-two strides would keep
-// evicting lines that share a cache set).
-void BitReverseTiled(int m, float* data)
+// A butterfly of the pair (x0, y0), (x1, y1) inside a group of 16 points
+// held as vectors (one group per lane): twiddle 1 (kind 0), a quarter turn
+// (kind 1) or the given one (kind 2).
+template <bool Forward, int Kind>
+inline __attribute__((always_inline)) void GroupButterfly(Vec4& x0, Vec4& y0, Vec4& x1, Vec4& y1, Vec4 c, Vec4 s)
+{
+    if (Kind == 2) {
+        Butterfly<Forward>(x0, y0, x1, y1, c, s);
+        return;
+    }
+    // A quarter turn takes (y1, −x1) forward, (−y1, x1) inverse.
+    const Vec4 tx = Kind == 0 ? x1 : (Forward ? y1 : -y1);
+    const Vec4 ty = Kind == 0 ? y1 : (Forward ? -x1 : x1);
+    x1 = x0 - tx, y1 = y0 - ty, x0 = x0 + tx, y0 = y0 + ty;
+}
+
+// Levels 0 to 3 across the rows of a 16 × 16 tile whose row r holds, in
+// every column, point kReverse4[r] of that column's group of 16: each
+// butterfly pairs two whole rows, four rows at a time (levels 0 and 1 on
+// the points 4a to 4a + 3, then levels 2 and 3 on the points j, j + 4,
+// j + 8, j + 12).
+template <bool Forward>
+void TileFirstFourLevels(float* tx, float* ty, const Vec4* c21s21c23s23, const Vec4* c3, const Vec4* s3)
+{
+    static const uint8_t kRowOf[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+    const Vec4 none{};
+    for (size_t a = 0; a < 16; a += 4) {
+        float* rx[4] = {tx + kRowOf[a] * 16, tx + kRowOf[a + 1] * 16, tx + kRowOf[a + 2] * 16, tx + kRowOf[a + 3] * 16};
+        float* ry[4] = {ty + kRowOf[a] * 16, ty + kRowOf[a + 1] * 16, ty + kRowOf[a + 2] * 16, ty + kRowOf[a + 3] * 16};
+        for (size_t k = 0; k < 16; k += 4) {
+            Vec4 x0 = Load(rx[0] + k), x1 = Load(rx[1] + k), x2 = Load(rx[2] + k), x3 = Load(rx[3] + k);
+            Vec4 y0 = Load(ry[0] + k), y1 = Load(ry[1] + k), y2 = Load(ry[2] + k), y3 = Load(ry[3] + k);
+            GroupButterfly<Forward, 0>(x0, y0, x1, y1, none, none);
+            GroupButterfly<Forward, 0>(x2, y2, x3, y3, none, none);
+            GroupButterfly<Forward, 0>(x0, y0, x2, y2, none, none);
+            GroupButterfly<Forward, 1>(x1, y1, x3, y3, none, none);
+            Store(rx[0] + k, x0), Store(rx[1] + k, x1), Store(rx[2] + k, x2), Store(rx[3] + k, x3);
+            Store(ry[0] + k, y0), Store(ry[1] + k, y1), Store(ry[2] + k, y2), Store(ry[3] + k, y3);
+        }
+    }
+    for (size_t j = 0; j < 4; ++j) {
+        float* rx[4] = {tx + kRowOf[j] * 16, tx + kRowOf[j + 4] * 16, tx + kRowOf[j + 8] * 16, tx + kRowOf[j + 12] * 16};
+        float* ry[4] = {ty + kRowOf[j] * 16, ty + kRowOf[j + 4] * 16, ty + kRowOf[j + 8] * 16, ty + kRowOf[j + 12] * 16};
+        for (size_t k = 0; k < 16; k += 4) {
+            Vec4 x0 = Load(rx[0] + k), x1 = Load(rx[1] + k), x2 = Load(rx[2] + k), x3 = Load(rx[3] + k);
+            Vec4 y0 = Load(ry[0] + k), y1 = Load(ry[1] + k), y2 = Load(ry[2] + k), y3 = Load(ry[3] + k);
+            // Level 2: twiddle j of a quarter-size run.
+            if (j == 0) {
+                GroupButterfly<Forward, 0>(x0, y0, x1, y1, none, none);
+                GroupButterfly<Forward, 0>(x2, y2, x3, y3, none, none);
+            } else if (j == 2) {
+                GroupButterfly<Forward, 1>(x0, y0, x1, y1, none, none);
+                GroupButterfly<Forward, 1>(x2, y2, x3, y3, none, none);
+            } else {
+                const Vec4 c = c21s21c23s23[j == 1 ? 0 : 2], sn = c21s21c23s23[j == 1 ? 1 : 3];
+                GroupButterfly<Forward, 2>(x0, y0, x1, y1, c, sn);
+                GroupButterfly<Forward, 2>(x2, y2, x3, y3, c, sn);
+            }
+            // Level 3: twiddles j and j + 4 of a half-size run.
+            if (j == 0) {
+                GroupButterfly<Forward, 0>(x0, y0, x2, y2, none, none);
+                GroupButterfly<Forward, 1>(x1, y1, x3, y3, none, none);
+            } else {
+                GroupButterfly<Forward, 2>(x0, y0, x2, y2, c3[j], s3[j]);
+                GroupButterfly<Forward, 2>(x1, y1, x3, y3, c3[j + 4], s3[j + 4]);
+            }
+            Store(rx[0] + k, x0), Store(rx[1] + k, x1), Store(rx[2] + k, x2), Store(rx[3] + k, x3);
+            Store(ry[0] + k, y0), Store(ry[1] + k, y1), Store(ry[2] + k, y2), Store(ry[3] + k, y3);
+        }
+    }
+}
+
+// The bit reversal and levels 0 to 3 in one pass (m >= 8). An index is
+// split into high, middle and low parts of 4, m − 8 and 4 bits; reversal
+// maps the tile of one middle part (16 rows of 16 consecutive elements)
+// onto the tile of the reversed middle part. Both tiles are read whole into
+// small buffers and written back permuted, so that every cache line is read
+// once and written once (touching the elements one by one at power-of-two
+// strides would keep evicting lines that share a cache set). In the buffer
+// every column holds one group of 16 outputs, so the first four levels run
+// on whole rows there before the tile is written.
+template <bool Forward>
+void BitReverseFirstFourLevels(int m, float* x, float* y)
 {
     static const uint8_t kReverse4[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
     const int midBits = m - 8;
     const int highShift = m - 4;
-    float tile[256];
-    float mirror[256];
-    auto load = [&](float* buffer, size_t mid) {
-        for (size_t hi = 0; hi < 16; ++hi)
-            std::memcpy(buffer + hi * 16, data + ((hi << highShift) | (mid << 4)), 16 * sizeof(float));
+    const LevelTwiddles& level2 = GetLevelTwiddles(2);
+    const LevelTwiddles& level3 = GetLevelTwiddles(3);
+    const Vec4 twiddles2[4] = {Splat(level2.cosines[1]), Splat(level2.sines[1]), Splat(level2.cosines[3]),
+                               Splat(level2.sines[3])};
+    Vec4 c3[8], s3[8];
+    for (size_t j = 0; j < 8; ++j)
+        c3[j] = Splat(level3.cosines[j]), s3[j] = Splat(level3.sines[j]);
+
+    float tileX[256], tileY[256], mirrorX[256], mirrorY[256];
+    auto load = [&](float* bufferX, float* bufferY, size_t mid) {
+        for (size_t hi = 0; hi < 16; ++hi) {
+            const size_t at = (hi << highShift) | (mid << 4);
+            std::memcpy(bufferX + hi * 16, x + at, 16 * sizeof(float));
+            std::memcpy(bufferY + hi * 16, y + at, 16 * sizeof(float));
+        }
+        TileFirstFourLevels<Forward>(bufferX, bufferY, twiddles2, c3, s3);
     };
     // Element (hi, mid, lo) of the target takes element (rev lo, rev hi) of
     // the source tile: the tile transposed, then rows and columns reversed.
     // Within a row, reversing the four-bit column index is a 4 × 4
     // transpose whose rows and columns are taken in the order 0, 2, 1, 3.
     float transposed[256];
-    auto store = [&](const float* buffer, size_t mid) {
+    auto storeOne = [&](const float* buffer, float* data, size_t mid) {
         for (size_t bi = 0; bi < 16; bi += 4) {
             for (size_t bj = 0; bj < 16; bj += 4) {
                 Vec4 r0 = Load(buffer + bi * 16 + bj), r1 = Load(buffer + (bi + 1) * 16 + bj);
@@ -137,23 +228,27 @@ void BitReverseTiled(int m, float* data)
         }
         for (size_t hi = 0; hi < 16; ++hi) {
             const float* source = transposed + kReverse4[hi] * 16;
-            Vec4 c0 = Load(source), c1 = Load(source + 8), c2 = Load(source + 4), c3 = Load(source + 12);
-            Transpose(c0, c1, c2, c3); // now columns 0 to 3
+            Vec4 c0 = Load(source), c1 = Load(source + 8), c2 = Load(source + 4), cc3 = Load(source + 12);
+            Transpose(c0, c1, c2, cc3); // now columns 0 to 3
             float* row = data + ((hi << highShift) | (mid << 4));
-            Store(row, c0), Store(row + 4, c2), Store(row + 8, c1), Store(row + 12, c3);
+            Store(row, c0), Store(row + 4, c2), Store(row + 8, c1), Store(row + 12, cc3);
         }
+    };
+    auto store = [&](const float* bufferX, const float* bufferY, size_t mid) {
+        storeOne(bufferX, x, mid);
+        storeOne(bufferY, y, mid);
     };
     for (size_t mid = 0; mid < (size_t(1) << midBits); ++mid) {
         const size_t rmid = BitReverse(uint32_t(mid), uint32_t(midBits));
         if (rmid < mid) continue; // done from the other side
-        load(tile, mid);
+        load(tileX, tileY, mid);
         if (rmid == mid) {
-            store(tile, mid);
+            store(tileX, tileY, mid);
             continue;
         }
-        load(mirror, rmid);
-        store(tile, rmid);
-        store(mirror, mid);
+        load(mirrorX, mirrorY, rmid);
+        store(tileX, tileY, rmid);
+        store(mirrorX, mirrorY, mid);
     }
 }
 
@@ -243,6 +338,9 @@ const std::vector<float>& GetRadix4Twiddles(int level)
 {
     static std::vector<float> s_tables[kMaxLevels];
     static std::once_flag s_once[kMaxLevels];
+    static std::atomic<bool> s_ready[kMaxLevels];
+    if (s_ready[level].load(std::memory_order_acquire))
+        return s_tables[level];
     std::call_once(s_once[level], [level] {
         const LevelTwiddles& single = GetLevelTwiddles(level);
         const LevelTwiddles& twice = GetLevelTwiddles(level + 1);
@@ -261,6 +359,7 @@ const std::vector<float>& GetRadix4Twiddles(int level)
             block[5 * w] = float(std::sin(angle3));
         }
     });
+    s_ready[level].store(true, std::memory_order_release);
     return s_tables[level];
 }
 
@@ -392,20 +491,14 @@ bool HasWideVectors()
     return s_wide;
 }
 
-// Levels 0 and 1 together, then one single level when the rest is odd, then
-// pairs of levels; the scaling rides on the last sweep.
+// The levels from the given one up: one single level when their number is
+// odd, then pairs of levels; the scaling rides on the last sweep.
 template <bool Forward>
-void RunLevels(int m, float* x, float* y, float scale)
+void RunLevelsFrom(int level, int m, float* x, float* y, float scale)
 {
-    if (m < 4) {
-        RunSmall<Forward>(m, x, y, scale);
-        return;
-    }
     const size_t n = size_t(1) << m;
     const bool scaled = scale != 1.0f;
     const bool wide = HasWideVectors();
-    RunFirstTwoLevels<Forward>(n, x, y);
-    int level = 2;
     if ((m - level) % 2 == 1) {
         const bool last = level + 1 == m;
         last && scaled ? RunLevel<Forward, true>(level, n, x, y, scale)
@@ -425,16 +518,23 @@ void RunLevels(int m, float* x, float* y, float scale)
     }
 }
 
-// Bit reversal, then every level; the scale rides on the last sweep.
+// Bit reversal, then every level; the scale rides on the last sweep. From
+// 256 points the reversal carries the first four levels with it.
 template <bool Forward>
 void Transform(int m, float* x, float* y, float scale)
 {
     if (m >= 8) {
-        BitReverseTiled(m, x);
-        BitReverseTiled(m, y);
-    } else
-        BitReverseByCounter(size_t(1) << m, x, y);
-    RunLevels<Forward>(m, x, y, scale);
+        BitReverseFirstFourLevels<Forward>(m, x, y);
+        RunLevelsFrom<Forward>(4, m, x, y, scale);
+        return;
+    }
+    BitReverseByCounter(size_t(1) << m, x, y);
+    if (m < 4) {
+        RunSmall<Forward>(m, x, y, scale);
+        return;
+    }
+    RunFirstTwoLevels<Forward>(size_t(1) << m, x, y);
+    RunLevelsFrom<Forward>(2, m, x, y, scale);
 }
 
 } // namespace
