@@ -51,20 +51,26 @@ const LevelTwiddles& GetLevelTwiddles(int level)
     return s_levels[level];
 }
 
+// Everything a transform runs is inlined into it, so that the transform
+// compiled for wider processors (below) takes all of it along.
+#define TESS_FFT_INLINE inline __attribute__((always_inline))
+
 typedef float Vec4 __attribute__((vector_size(16)));
 
-inline Vec4 Load(const float* p)
+TESS_FFT_INLINE Vec4 Load(const float* p)
 {
     Vec4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline void Store(float* p, Vec4 v) { std::memcpy(p, &v, sizeof v); }
+TESS_FFT_INLINE void Store(float* p, Vec4 v) { std::memcpy(p, &v, sizeof v); }
 
-inline Vec4 Splat(float f) { return Vec4{f, f, f, f}; }
+TESS_FFT_INLINE Vec4 Splat(float f) { return Vec4{f, f, f, f}; }
 
-inline void Transpose(Vec4& a, Vec4& b, Vec4& c, Vec4& d)
+TESS_FFT_INLINE Vec4 Reverse(Vec4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+
+TESS_FFT_INLINE void Transpose(Vec4& a, Vec4& b, Vec4& c, Vec4& d)
 {
     const Vec4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
     const Vec4 t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
@@ -79,7 +85,7 @@ inline void Transpose(Vec4& a, Vec4& b, Vec4& c, Vec4& d)
 // One butterfly: t = u × (x1, y1) with u = (c, ∓s) (forward takes −s);
 // (x1, y1) = (x0, y0) − t; (x0, y0) += t.
 template <bool Forward, typename T>
-inline void Butterfly(T& x0, T& y0, T& x1, T& y1, T c, T s)
+TESS_FFT_INLINE void Butterfly(T& x0, T& y0, T& x1, T& y1, T c, T s)
 {
     const T t1 = Forward ? c * x1 + s * y1 : c * x1 - s * y1;
     const T t2 = Forward ? c * y1 - s * x1 : c * y1 + s * x1;
@@ -90,7 +96,7 @@ inline void Butterfly(T& x0, T& y0, T& x1, T& y1, T c, T s)
 }
 
 // Bit reversal by counter, for small sizes.
-void BitReverseByCounter(size_t n, float* x, float* y)
+TESS_FFT_INLINE void BitReverseByCounter(size_t n, float* x, float* y)
 {
     size_t j = 0;
     for (size_t i = 0; i + 1 < n; ++i) {
@@ -111,7 +117,7 @@ void BitReverseByCounter(size_t n, float* x, float* y)
 // held as vectors (one group per lane): twiddle 1 (kind 0), a quarter turn
 // (kind 1) or the given one (kind 2).
 template <bool Forward, int Kind>
-inline __attribute__((always_inline)) void GroupButterfly(Vec4& x0, Vec4& y0, Vec4& x1, Vec4& y1, Vec4 c, Vec4 s)
+TESS_FFT_INLINE void GroupButterfly(Vec4& x0, Vec4& y0, Vec4& x1, Vec4& y1, Vec4 c, Vec4 s)
 {
     if (Kind == 2) {
         Butterfly<Forward>(x0, y0, x1, y1, c, s);
@@ -129,7 +135,7 @@ inline __attribute__((always_inline)) void GroupButterfly(Vec4& x0, Vec4& y0, Ve
 // the points 4a to 4a + 3, then levels 2 and 3 on the points j, j + 4,
 // j + 8, j + 12).
 template <bool Forward>
-void TileFirstFourLevels(float* tx, float* ty, const Vec4* c21s21c23s23, const Vec4* c3, const Vec4* s3)
+TESS_FFT_INLINE void TileFirstFourLevels(float* tx, float* ty, const Vec4* c21s21c23s23, const Vec4* c3, const Vec4* s3)
 {
     static const uint8_t kRowOf[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
     const Vec4 none{};
@@ -189,7 +195,7 @@ void TileFirstFourLevels(float* tx, float* ty, const Vec4* c21s21c23s23, const V
 // every column holds one group of 16 outputs, so the first four levels run
 // on whole rows there before the tile is written.
 template <bool Forward>
-void BitReverseFirstFourLevels(int m, float* x, float* y)
+TESS_FFT_INLINE void BitReverseFirstFourLevels(int m, float* x, float* y)
 {
     static const uint8_t kReverse4[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
     const int midBits = m - 8;
@@ -203,7 +209,7 @@ void BitReverseFirstFourLevels(int m, float* x, float* y)
         c3[j] = Splat(level3.cosines[j]), s3[j] = Splat(level3.sines[j]);
 
     float tileX[256], tileY[256], mirrorX[256], mirrorY[256];
-    auto load = [&](float* bufferX, float* bufferY, size_t mid) {
+    auto load = [&](float* bufferX, float* bufferY, size_t mid) __attribute__((always_inline)) {
         for (size_t hi = 0; hi < 16; ++hi) {
             const size_t at = (hi << highShift) | (mid << 4);
             std::memcpy(bufferX + hi * 16, x + at, 16 * sizeof(float));
@@ -216,7 +222,7 @@ void BitReverseFirstFourLevels(int m, float* x, float* y)
     // Within a row, reversing the four-bit column index is a 4 × 4
     // transpose whose rows and columns are taken in the order 0, 2, 1, 3.
     float transposed[256];
-    auto storeOne = [&](const float* buffer, float* data, size_t mid) {
+    auto storeOne = [&](const float* buffer, float* data, size_t mid) __attribute__((always_inline)) {
         for (size_t bi = 0; bi < 16; bi += 4) {
             for (size_t bj = 0; bj < 16; bj += 4) {
                 Vec4 r0 = Load(buffer + bi * 16 + bj), r1 = Load(buffer + (bi + 1) * 16 + bj);
@@ -234,7 +240,7 @@ void BitReverseFirstFourLevels(int m, float* x, float* y)
             Store(row, c0), Store(row + 4, c2), Store(row + 8, c1), Store(row + 12, cc3);
         }
     };
-    auto store = [&](const float* bufferX, const float* bufferY, size_t mid) {
+    auto store = [&](const float* bufferX, const float* bufferY, size_t mid) __attribute__((always_inline)) {
         storeOne(bufferX, x, mid);
         storeOne(bufferY, y, mid);
     };
@@ -254,7 +260,7 @@ void BitReverseFirstFourLevels(int m, float* x, float* y)
 
 // Every level on scalars, for sizes below 16.
 template <bool Forward>
-void RunSmall(int m, float* x, float* y, float scale)
+TESS_FFT_INLINE void RunSmall(int m, float* x, float* y, float scale)
 {
     const size_t n = size_t(1) << m;
     for (int level = 0; level < m; ++level) {
@@ -274,7 +280,7 @@ void RunSmall(int m, float* x, float* y, float scale)
 // Levels 0 and 1 at once, whose twiddles are 1 and a quarter turn, four
 // groups of four points per step (n >= 16; at least two levels follow).
 template <bool Forward>
-void RunFirstTwoLevels(size_t n, float* x, float* y)
+TESS_FFT_INLINE void RunFirstTwoLevels(size_t n, float* x, float* y)
 {
     for (size_t g = 0; g < n; g += 16) {
         Vec4 x0 = Load(x + g), x1 = Load(x + g + 4), x2 = Load(x + g + 8), x3 = Load(x + g + 12);
@@ -309,7 +315,7 @@ void RunFirstTwoLevels(size_t n, float* x, float* y)
 
 // One level of half-size l1 >= 4.
 template <bool Forward, bool Scaled>
-void RunLevel(int level, size_t n, float* x, float* y, float scale)
+TESS_FFT_INLINE void RunLevel(int level, size_t n, float* x, float* y, float scale)
 {
     const LevelTwiddles& tw = GetLevelTwiddles(level);
     const size_t l1 = size_t(1) << level;
@@ -365,7 +371,7 @@ const std::vector<float>& GetRadix4Twiddles(int level)
 
 // (x, y) turned by the twiddle (c, s): backwards for the forward transform.
 template <bool Forward, typename T>
-inline void Turn(T& x, T& y, T c, T s)
+TESS_FFT_INLINE void Turn(T& x, T& y, T c, T s)
 {
     const T tx = Forward ? c * x + s * y : c * x - s * y;
     const T ty = Forward ? c * y - s * x : c * y + s * x;
@@ -377,7 +383,7 @@ inline void Turn(T& x, T& y, T c, T s)
 // of four quarters a, b, c, d takes b·w², c·w and d·w³, then sums and
 // differences, where the two radix-2 levels would turn four times.
 template <bool Forward, bool Scaled>
-void RunTwoLevels(int level, size_t n, float* x, float* y, float scale)
+TESS_FFT_INLINE void RunTwoLevels(int level, size_t n, float* x, float* y, float scale)
 {
     const float* tw = GetRadix4Twiddles(level).data();
     const size_t l1 = size_t(1) << level;
@@ -494,7 +500,7 @@ bool HasWideVectors()
 // The levels from the given one up: one single level when their number is
 // odd, then pairs of levels; the scaling rides on the last sweep.
 template <bool Forward>
-void RunLevelsFrom(int level, int m, float* x, float* y, float scale)
+TESS_FFT_INLINE void RunLevelsFrom(int level, int m, float* x, float* y, float scale)
 {
     const size_t n = size_t(1) << m;
     const bool scaled = scale != 1.0f;
@@ -521,7 +527,7 @@ void RunLevelsFrom(int level, int m, float* x, float* y, float scale)
 // Bit reversal, then every level; the scale rides on the last sweep. From
 // 256 points the reversal carries the first four levels with it.
 template <bool Forward>
-void Transform(int m, float* x, float* y, float scale)
+TESS_FFT_INLINE void Transform(int m, float* x, float* y, float scale)
 {
     if (m >= 8) {
         BitReverseFirstFourLevels<Forward>(m, x, y);
@@ -535,6 +541,101 @@ void Transform(int m, float* x, float* y, float scale)
     }
     RunFirstTwoLevels<Forward>(size_t(1) << m, x, y);
     RunLevelsFrom<Forward>(2, m, x, y, scale);
+}
+
+// The forward transform of 2^m real samples (m >= 1) through a complex
+// transform of half the size.
+TESS_FFT_INLINE void RealTransform(int m, float* x, float* y)
+{
+    // The even samples as the real parts and the odd ones as the imaginary
+    // parts of half as many points, transformed unscaled.
+    const size_t n = size_t(1) << m;
+    const size_t half = n / 2;
+    // Four at a time: the writes stay behind the reads.
+    size_t k = 0;
+    for (; k + 4 <= half; k += 4) {
+        const Vec4 lo = Load(x + 2 * k), hi = Load(x + 2 * k + 4);
+        Store(y + k, __builtin_shufflevector(lo, hi, 1, 3, 5, 7));
+        Store(x + k, __builtin_shufflevector(lo, hi, 0, 2, 4, 6));
+    }
+    for (; k < half; ++k) {
+        y[k] = x[2 * k + 1];
+        x[k] = x[2 * k];
+    }
+    Transform<true>(m - 1, x, y, 1.0f);
+
+    // Z[k] and conj Z[half − k] give the spectra of the even and the odd
+    // samples at k; X[k] = even + turn(k) · odd, with the turn by π·k / half
+    // backwards, and X[half − k] likewise from the same pair. The halving
+    // and the 1/n scaling are one factor.
+    const float scale = 0.5f / float(n);
+    const LevelTwiddles& tw = GetLevelTwiddles(m - 1);
+    // The real and imaginary arrays are separate arrays.
+    float* __restrict xs = x;
+    float* __restrict ys = y;
+    // Four pairs at a time while the four mirrors lie past the four k; the
+    // upper half takes the conjugates on the way.
+    k = 1;
+    const Vec4 vscale = Splat(scale);
+    for (; 2 * (k + 3) < half; k += 4) {
+        const size_t q = half - k - 3;
+        const Vec4 zr = Load(xs + k), zi = Load(ys + k);
+        const Vec4 wr = Reverse(Load(xs + q)), wi = Reverse(Load(ys + q));
+        const Vec4 c = Load(&tw.cosines[k]), s = Load(&tw.sines[k]);
+        const Vec4 er = zr + wr, ei = zi - wi, orr = zi + wi, oi = wr - zr;
+        const Vec4 kx = (er + c * orr + s * oi) * vscale;
+        const Vec4 ky = (ei + c * oi - s * orr) * vscale;
+        const Vec4 qx = (er - c * orr - s * oi) * vscale;
+        const Vec4 qy = (-ei + c * oi - s * orr) * vscale;
+        Store(xs + k, kx), Store(ys + k, ky);
+        Store(xs + q, Reverse(qx)), Store(ys + q, Reverse(qy));
+        Store(xs + n - k - 3, Reverse(kx)), Store(ys + n - k - 3, Reverse(-ky));
+        Store(xs + half + k, qx), Store(ys + half + k, -qy);
+    }
+    for (; 2 * k <= half; ++k) {
+        const size_t q = half - k;
+        const float zr = xs[k], zi = ys[k], wr = xs[q], wi = ys[q];
+        const float c = tw.cosines[k], s = tw.sines[k];
+        // Pair k: even (zr + wr, zi − wi), odd (zi + wi, wr − zr).
+        const float er = zr + wr, ei = zi - wi, orr = zi + wi, oi = wr - zr;
+        xs[k] = (er + c * orr + s * oi) * scale;
+        ys[k] = (ei + c * oi - s * orr) * scale;
+        xs[n - k] = xs[k];
+        ys[n - k] = -ys[k];
+        if (q != k) {
+            // Pair half − k: even (er, −ei), odd (orr, −oi), turn (−c, s).
+            xs[q] = (er - c * orr - s * oi) * scale;
+            ys[q] = (-ei + c * oi - s * orr) * scale;
+            xs[n - q] = xs[q];
+            ys[n - q] = -ys[q];
+        }
+    }
+    const float z0r = xs[0], z0i = ys[0];
+    const float unit = 1.0f / float(n);
+    xs[0] = (z0r + z0i) * unit;
+    ys[0] = 0.0f;
+    xs[half] = (z0r - z0i) * unit;
+    ys[half] = 0.0f;
+}
+
+// The transforms compiled for processors with AVX2 and FMA: the same steps,
+// with fused multiply-adds and three-operand instructions.
+__attribute__((target("avx2,fma"))) void TransformForwardWide(int m, float* x, float* y, float scale)
+{
+    Transform<true>(m, x, y, scale);
+}
+
+__attribute__((target("avx2,fma"))) void TransformInverseWide(int m, float* x, float* y, float scale)
+{
+    Transform<false>(m, x, y, scale);
+}
+
+__attribute__((target("avx2,fma"))) void RealTransformWide(int m, float* x, float* y) { RealTransform(m, x, y); }
+
+bool HasAvx2Fma()
+{
+    static const bool s_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return s_avx2;
 }
 
 } // namespace
@@ -598,10 +699,13 @@ bool FFT(int dir, int m, float* x, float* y)
     }
     // The forward scaling by 1/n (a power of two, so exact) rides on the
     // last sweep.
-    if (dir == 1)
-        Transform<true>(m, x, y, 1.0f / float(size_t(1) << m));
-    else
-        Transform<false>(m, x, y, 1.0f);
+    const bool wide = HasAvx2Fma();
+    if (dir == 1) {
+        const float scale = 1.0f / float(size_t(1) << m);
+        wide ? TransformForwardWide(m, x, y, scale) : Transform<true>(m, x, y, scale);
+    } else {
+        wide ? TransformInverseWide(m, x, y, 1.0f) : Transform<false>(m, x, y, 1.0f);
+    }
     return true;
 }
 
@@ -615,56 +719,10 @@ bool FFTReal(int m, float* x, float* y)
         y[0] = 0.0f;
         return true;
     }
-    // The even samples as the real parts and the odd ones as the imaginary
-    // parts of half as many points, transformed unscaled.
-    const size_t n = size_t(1) << m;
-    const size_t half = n / 2;
-    // Four at a time: the writes stay behind the reads.
-    size_t k = 0;
-    for (; k + 4 <= half; k += 4) {
-        const Vec4 lo = Load(x + 2 * k), hi = Load(x + 2 * k + 4);
-        Store(y + k, __builtin_shufflevector(lo, hi, 1, 3, 5, 7));
-        Store(x + k, __builtin_shufflevector(lo, hi, 0, 2, 4, 6));
-    }
-    for (; k < half; ++k) {
-        y[k] = x[2 * k + 1];
-        x[k] = x[2 * k];
-    }
-    Transform<true>(m - 1, x, y, 1.0f);
-
-    // Z[k] and conj Z[half − k] give the spectra of the even and the odd
-    // samples at k; X[k] = even + turn(k) · odd, with the turn by π·k / half
-    // backwards, and X[half − k] likewise from the same pair. The halving
-    // and the 1/n scaling are one factor.
-    const float scale = 0.5f / float(n);
-    const LevelTwiddles& tw = GetLevelTwiddles(m - 1);
-    // The real and imaginary arrays are separate arrays.
-    float* __restrict xs = x;
-    float* __restrict ys = y;
-    for (k = 1; 2 * k <= half; ++k) {
-        const size_t q = half - k;
-        const float zr = xs[k], zi = ys[k], wr = xs[q], wi = ys[q];
-        const float c = tw.cosines[k], s = tw.sines[k];
-        // Pair k: even (zr + wr, zi − wi), odd (zi + wi, wr − zr).
-        const float er = zr + wr, ei = zi - wi, orr = zi + wi, oi = wr - zr;
-        xs[k] = (er + c * orr + s * oi) * scale;
-        ys[k] = (ei + c * oi - s * orr) * scale;
-        if (q != k) {
-            // Pair half − k: even (er, −ei), odd (orr, −oi), turn (−c, s).
-            xs[q] = (er - c * orr - s * oi) * scale;
-            ys[q] = (-ei + c * oi - s * orr) * scale;
-        }
-    }
-    const float z0r = xs[0], z0i = ys[0];
-    const float unit = 1.0f / float(n);
-    xs[0] = (z0r + z0i) * unit;
-    ys[0] = 0.0f;
-    xs[half] = (z0r - z0i) * unit;
-    ys[half] = 0.0f;
-    for (k = 1; k < half; ++k) {
-        xs[n - k] = xs[k];
-        ys[n - k] = -ys[k];
-    }
+    if (HasAvx2Fma())
+        RealTransformWide(m, x, y);
+    else
+        RealTransform(m, x, y);
     return true;
 }
 
