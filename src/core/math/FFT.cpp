@@ -491,10 +491,12 @@ __attribute__((target("avx"))) void RunTwoLevelsWide(const float* tw, size_t l1,
 #undef TESS_FFT_TURN8
 }
 
+std::atomic<bool> s_allowWide{true};
+
 bool HasWideVectors()
 {
     static const bool s_wide = __builtin_cpu_supports("avx");
-    return s_wide;
+    return s_wide && s_allowWide.load(std::memory_order_relaxed);
 }
 
 // The levels from the given one up: one single level when their number is
@@ -635,10 +637,12 @@ __attribute__((target("avx2,fma"))) void RealTransformWide(int m, float* x, floa
 bool HasAvx2Fma()
 {
     static const bool s_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return s_avx2;
+    return s_avx2 && s_allowWide.load(std::memory_order_relaxed);
 }
 
 } // namespace
+
+void FFTAllowWideVectors(bool allow) { s_allowWide.store(allow, std::memory_order_relaxed); }
 
 uint32_t BitReverse(uint32_t value, uint32_t bits)
 {
