@@ -69,7 +69,8 @@ inline float BezierFindParameter(float t0, float t1, float t2, float t3, float t
         return BezierFindParameterByBisection(BezierCubic(t0, t1, t2, t3), time);
 
     const float target = time - t0;
-    const float tolerance = std::fmax(2.0e-5f, span * 1.0e-6f);
+    // Within rounding of the local cubic, or closer than the bisection.
+    const float tolerance = std::fmax(2.0e-5f, span * 2.5e-7f);
     float low = 0.0f;
     float high = 1.0f;
     float s = target / span;
