@@ -55,7 +55,14 @@ const LevelTwiddles& GetLevelTwiddles(int level)
 // compiled for wider processors (below) takes all of it along.
 #define TESS_FFT_INLINE inline __attribute__((always_inline))
 
+// The eight-lane helpers are always inlined, so no eight-lane value ever
+// crosses a call whose convention would depend on the target.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 typedef float Vec4 __attribute__((vector_size(16)));
+// Eight lanes: one register where the processor has 256-bit vectors, two
+// otherwise.
+typedef float Vec8 __attribute__((vector_size(32)));
 
 TESS_FFT_INLINE Vec4 Load(const float* p)
 {
@@ -65,6 +72,15 @@ TESS_FFT_INLINE Vec4 Load(const float* p)
 }
 
 TESS_FFT_INLINE void Store(float* p, Vec4 v) { std::memcpy(p, &v, sizeof v); }
+
+TESS_FFT_INLINE Vec8 Load8(const float* p)
+{
+    Vec8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+TESS_FFT_INLINE void Store8(float* p, Vec8 v) { std::memcpy(p, &v, sizeof v); }
 
 TESS_FFT_INLINE Vec4 Splat(float f) { return Vec4{f, f, f, f}; }
 
@@ -116,16 +132,16 @@ TESS_FFT_INLINE void BitReverseByCounter(size_t n, float* x, float* y)
 // A butterfly of the pair (x0, y0), (x1, y1) inside a group of 16 points
 // held as vectors (one group per lane): twiddle 1 (kind 0), a quarter turn
 // (kind 1) or the given one (kind 2).
-template <bool Forward, int Kind>
-TESS_FFT_INLINE void GroupButterfly(Vec4& x0, Vec4& y0, Vec4& x1, Vec4& y1, Vec4 c, Vec4 s)
+template <bool Forward, int Kind, typename V>
+TESS_FFT_INLINE void GroupButterfly(V& x0, V& y0, V& x1, V& y1, V c, V s)
 {
     if (Kind == 2) {
         Butterfly<Forward>(x0, y0, x1, y1, c, s);
         return;
     }
     // A quarter turn takes (y1, −x1) forward, (−y1, x1) inverse.
-    const Vec4 tx = Kind == 0 ? x1 : (Forward ? y1 : -y1);
-    const Vec4 ty = Kind == 0 ? y1 : (Forward ? -x1 : x1);
+    const V tx = Kind == 0 ? x1 : (Forward ? y1 : -y1);
+    const V ty = Kind == 0 ? y1 : (Forward ? -x1 : x1);
     x1 = x0 - tx, y1 = y0 - ty, x0 = x0 + tx, y0 = y0 + ty;
 }
 
@@ -135,30 +151,30 @@ TESS_FFT_INLINE void GroupButterfly(Vec4& x0, Vec4& y0, Vec4& x1, Vec4& y1, Vec4
 // the points 4a to 4a + 3, then levels 2 and 3 on the points j, j + 4,
 // j + 8, j + 12).
 template <bool Forward>
-TESS_FFT_INLINE void TileFirstFourLevels(float* tx, float* ty, const Vec4* c21s21c23s23, const Vec4* c3, const Vec4* s3)
+TESS_FFT_INLINE void TileFirstFourLevels(float* tx, float* ty, const Vec8* c21s21c23s23, const Vec8* c3, const Vec8* s3)
 {
     static const uint8_t kRowOf[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
-    const Vec4 none{};
+    const Vec8 none{};
     for (size_t a = 0; a < 16; a += 4) {
         float* rx[4] = {tx + kRowOf[a] * 16, tx + kRowOf[a + 1] * 16, tx + kRowOf[a + 2] * 16, tx + kRowOf[a + 3] * 16};
         float* ry[4] = {ty + kRowOf[a] * 16, ty + kRowOf[a + 1] * 16, ty + kRowOf[a + 2] * 16, ty + kRowOf[a + 3] * 16};
-        for (size_t k = 0; k < 16; k += 4) {
-            Vec4 x0 = Load(rx[0] + k), x1 = Load(rx[1] + k), x2 = Load(rx[2] + k), x3 = Load(rx[3] + k);
-            Vec4 y0 = Load(ry[0] + k), y1 = Load(ry[1] + k), y2 = Load(ry[2] + k), y3 = Load(ry[3] + k);
+        for (size_t k = 0; k < 16; k += 8) {
+            Vec8 x0 = Load8(rx[0] + k), x1 = Load8(rx[1] + k), x2 = Load8(rx[2] + k), x3 = Load8(rx[3] + k);
+            Vec8 y0 = Load8(ry[0] + k), y1 = Load8(ry[1] + k), y2 = Load8(ry[2] + k), y3 = Load8(ry[3] + k);
             GroupButterfly<Forward, 0>(x0, y0, x1, y1, none, none);
             GroupButterfly<Forward, 0>(x2, y2, x3, y3, none, none);
             GroupButterfly<Forward, 0>(x0, y0, x2, y2, none, none);
             GroupButterfly<Forward, 1>(x1, y1, x3, y3, none, none);
-            Store(rx[0] + k, x0), Store(rx[1] + k, x1), Store(rx[2] + k, x2), Store(rx[3] + k, x3);
-            Store(ry[0] + k, y0), Store(ry[1] + k, y1), Store(ry[2] + k, y2), Store(ry[3] + k, y3);
+            Store8(rx[0] + k, x0), Store8(rx[1] + k, x1), Store8(rx[2] + k, x2), Store8(rx[3] + k, x3);
+            Store8(ry[0] + k, y0), Store8(ry[1] + k, y1), Store8(ry[2] + k, y2), Store8(ry[3] + k, y3);
         }
     }
     for (size_t j = 0; j < 4; ++j) {
         float* rx[4] = {tx + kRowOf[j] * 16, tx + kRowOf[j + 4] * 16, tx + kRowOf[j + 8] * 16, tx + kRowOf[j + 12] * 16};
         float* ry[4] = {ty + kRowOf[j] * 16, ty + kRowOf[j + 4] * 16, ty + kRowOf[j + 8] * 16, ty + kRowOf[j + 12] * 16};
-        for (size_t k = 0; k < 16; k += 4) {
-            Vec4 x0 = Load(rx[0] + k), x1 = Load(rx[1] + k), x2 = Load(rx[2] + k), x3 = Load(rx[3] + k);
-            Vec4 y0 = Load(ry[0] + k), y1 = Load(ry[1] + k), y2 = Load(ry[2] + k), y3 = Load(ry[3] + k);
+        for (size_t k = 0; k < 16; k += 8) {
+            Vec8 x0 = Load8(rx[0] + k), x1 = Load8(rx[1] + k), x2 = Load8(rx[2] + k), x3 = Load8(rx[3] + k);
+            Vec8 y0 = Load8(ry[0] + k), y1 = Load8(ry[1] + k), y2 = Load8(ry[2] + k), y3 = Load8(ry[3] + k);
             // Level 2: twiddle j of a quarter-size run.
             if (j == 0) {
                 GroupButterfly<Forward, 0>(x0, y0, x1, y1, none, none);
@@ -167,7 +183,7 @@ TESS_FFT_INLINE void TileFirstFourLevels(float* tx, float* ty, const Vec4* c21s2
                 GroupButterfly<Forward, 1>(x0, y0, x1, y1, none, none);
                 GroupButterfly<Forward, 1>(x2, y2, x3, y3, none, none);
             } else {
-                const Vec4 c = c21s21c23s23[j == 1 ? 0 : 2], sn = c21s21c23s23[j == 1 ? 1 : 3];
+                const Vec8 c = c21s21c23s23[j == 1 ? 0 : 2], sn = c21s21c23s23[j == 1 ? 1 : 3];
                 GroupButterfly<Forward, 2>(x0, y0, x1, y1, c, sn);
                 GroupButterfly<Forward, 2>(x2, y2, x3, y3, c, sn);
             }
@@ -179,8 +195,8 @@ TESS_FFT_INLINE void TileFirstFourLevels(float* tx, float* ty, const Vec4* c21s2
                 GroupButterfly<Forward, 2>(x0, y0, x2, y2, c3[j], s3[j]);
                 GroupButterfly<Forward, 2>(x1, y1, x3, y3, c3[j + 4], s3[j + 4]);
             }
-            Store(rx[0] + k, x0), Store(rx[1] + k, x1), Store(rx[2] + k, x2), Store(rx[3] + k, x3);
-            Store(ry[0] + k, y0), Store(ry[1] + k, y1), Store(ry[2] + k, y2), Store(ry[3] + k, y3);
+            Store8(rx[0] + k, x0), Store8(rx[1] + k, x1), Store8(rx[2] + k, x2), Store8(rx[3] + k, x3);
+            Store8(ry[0] + k, y0), Store8(ry[1] + k, y1), Store8(ry[2] + k, y2), Store8(ry[3] + k, y3);
         }
     }
 }
@@ -202,11 +218,12 @@ TESS_FFT_INLINE void BitReverseFirstFourLevels(int m, float* x, float* y)
     const int highShift = m - 4;
     const LevelTwiddles& level2 = GetLevelTwiddles(2);
     const LevelTwiddles& level3 = GetLevelTwiddles(3);
-    const Vec4 twiddles2[4] = {Splat(level2.cosines[1]), Splat(level2.sines[1]), Splat(level2.cosines[3]),
-                               Splat(level2.sines[3])};
-    Vec4 c3[8], s3[8];
+    auto splat = [](float f) __attribute__((always_inline)) { return Vec8{f, f, f, f, f, f, f, f}; };
+    const Vec8 twiddles2[4] = {splat(level2.cosines[1]), splat(level2.sines[1]), splat(level2.cosines[3]),
+                               splat(level2.sines[3])};
+    Vec8 c3[8], s3[8];
     for (size_t j = 0; j < 8; ++j)
-        c3[j] = Splat(level3.cosines[j]), s3[j] = Splat(level3.sines[j]);
+        c3[j] = splat(level3.cosines[j]), s3[j] = splat(level3.sines[j]);
 
     float tileX[256], tileY[256], mirrorX[256], mirrorY[256];
     auto load = [&](float* bufferX, float* bufferY, size_t mid) __attribute__((always_inline)) {
@@ -432,8 +449,6 @@ TESS_FFT_INLINE void RunTwoLevels(int level, size_t n, float* x, float* y, float
 // vectors; its adds and multiplies are the same operations lane by lane, so
 // the results are the same to the bit. Written out in one body so that
 // nothing of it is compiled for the narrower target.
-typedef float Vec8 __attribute__((vector_size(32)));
-
 template <bool Forward, bool Scaled>
 __attribute__((target("avx"))) void RunTwoLevelsWide(const float* tw, size_t l1, size_t n, float* x, float* y,
                                                      float scale)
