@@ -23,7 +23,7 @@ enum KeyframeBehaviour : int32_t {
     kKeyframeExtrapolate = 5,  // linear extrapolation
 };
 
-class alignas(64) Keyframe {
+class Keyframe {
 public:
     Keyframe();
     ~Keyframe();
@@ -95,8 +95,7 @@ private:
     // cycleOffsets (one per keyed channel) may be null.
     void SetChannelsFromKey(const KeyframeKey* key, const float* cycleOffsets);
 
-    // What evaluation reads fills the first two cache lines: the links and
-    // settings, then the values.
+    // What evaluation reads comes first: the links, the settings, the values.
     KeyframeKey* m_firstKey = nullptr;
     KeyframeKey* m_lastKey = nullptr; // a cache of the list's tail
     // The segment the last search found; reused while the time stays inside
@@ -112,7 +111,7 @@ private:
     bool m_rotationMode = false;
     bool m_hold = false;
     bool m_keysInOrder = false; // the index holds every key, times non-decreasing
-    alignas(64) float m_values[kMaxNumKeyframeChannels] = {};
+    float m_values[kMaxNumKeyframeChannels] = {};
     KeyframeKey** m_keyIndex = nullptr;
     uint32_t m_numIndexedKeys = 0;
     int32_t m_keySpacing = 1;
