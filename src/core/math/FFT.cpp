@@ -64,23 +64,19 @@ typedef float Vec4 __attribute__((vector_size(16)));
 // otherwise.
 typedef float Vec8 __attribute__((vector_size(32)));
 
-TESS_FFT_INLINE Vec4 Load(const float* p)
+template <typename V = Vec4>
+TESS_FFT_INLINE V Load(const float* p)
 {
-    Vec4 v;
+    V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-TESS_FFT_INLINE void Store(float* p, Vec4 v) { std::memcpy(p, &v, sizeof v); }
-
-TESS_FFT_INLINE Vec8 Load8(const float* p)
+template <typename V>
+TESS_FFT_INLINE void Store(float* p, V v)
 {
-    Vec8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    std::memcpy(p, &v, sizeof v);
 }
-
-TESS_FFT_INLINE void Store8(float* p, Vec8 v) { std::memcpy(p, &v, sizeof v); }
 
 TESS_FFT_INLINE Vec4 Splat(float f) { return Vec4{f, f, f, f}; }
 
@@ -159,22 +155,22 @@ TESS_FFT_INLINE void TileFirstFourLevels(float* tx, float* ty, const Vec8* c21s2
         float* rx[4] = {tx + kRowOf[a] * 16, tx + kRowOf[a + 1] * 16, tx + kRowOf[a + 2] * 16, tx + kRowOf[a + 3] * 16};
         float* ry[4] = {ty + kRowOf[a] * 16, ty + kRowOf[a + 1] * 16, ty + kRowOf[a + 2] * 16, ty + kRowOf[a + 3] * 16};
         for (size_t k = 0; k < 16; k += 8) {
-            Vec8 x0 = Load8(rx[0] + k), x1 = Load8(rx[1] + k), x2 = Load8(rx[2] + k), x3 = Load8(rx[3] + k);
-            Vec8 y0 = Load8(ry[0] + k), y1 = Load8(ry[1] + k), y2 = Load8(ry[2] + k), y3 = Load8(ry[3] + k);
+            Vec8 x0 = Load<Vec8>(rx[0] + k), x1 = Load<Vec8>(rx[1] + k), x2 = Load<Vec8>(rx[2] + k), x3 = Load<Vec8>(rx[3] + k);
+            Vec8 y0 = Load<Vec8>(ry[0] + k), y1 = Load<Vec8>(ry[1] + k), y2 = Load<Vec8>(ry[2] + k), y3 = Load<Vec8>(ry[3] + k);
             GroupButterfly<Forward, 0>(x0, y0, x1, y1, none, none);
             GroupButterfly<Forward, 0>(x2, y2, x3, y3, none, none);
             GroupButterfly<Forward, 0>(x0, y0, x2, y2, none, none);
             GroupButterfly<Forward, 1>(x1, y1, x3, y3, none, none);
-            Store8(rx[0] + k, x0), Store8(rx[1] + k, x1), Store8(rx[2] + k, x2), Store8(rx[3] + k, x3);
-            Store8(ry[0] + k, y0), Store8(ry[1] + k, y1), Store8(ry[2] + k, y2), Store8(ry[3] + k, y3);
+            Store(rx[0] + k, x0), Store(rx[1] + k, x1), Store(rx[2] + k, x2), Store(rx[3] + k, x3);
+            Store(ry[0] + k, y0), Store(ry[1] + k, y1), Store(ry[2] + k, y2), Store(ry[3] + k, y3);
         }
     }
     for (size_t j = 0; j < 4; ++j) {
         float* rx[4] = {tx + kRowOf[j] * 16, tx + kRowOf[j + 4] * 16, tx + kRowOf[j + 8] * 16, tx + kRowOf[j + 12] * 16};
         float* ry[4] = {ty + kRowOf[j] * 16, ty + kRowOf[j + 4] * 16, ty + kRowOf[j + 8] * 16, ty + kRowOf[j + 12] * 16};
         for (size_t k = 0; k < 16; k += 8) {
-            Vec8 x0 = Load8(rx[0] + k), x1 = Load8(rx[1] + k), x2 = Load8(rx[2] + k), x3 = Load8(rx[3] + k);
-            Vec8 y0 = Load8(ry[0] + k), y1 = Load8(ry[1] + k), y2 = Load8(ry[2] + k), y3 = Load8(ry[3] + k);
+            Vec8 x0 = Load<Vec8>(rx[0] + k), x1 = Load<Vec8>(rx[1] + k), x2 = Load<Vec8>(rx[2] + k), x3 = Load<Vec8>(rx[3] + k);
+            Vec8 y0 = Load<Vec8>(ry[0] + k), y1 = Load<Vec8>(ry[1] + k), y2 = Load<Vec8>(ry[2] + k), y3 = Load<Vec8>(ry[3] + k);
             // Level 2: twiddle j of a quarter-size run.
             if (j == 0) {
                 GroupButterfly<Forward, 0>(x0, y0, x1, y1, none, none);
@@ -195,8 +191,8 @@ TESS_FFT_INLINE void TileFirstFourLevels(float* tx, float* ty, const Vec8* c21s2
                 GroupButterfly<Forward, 2>(x0, y0, x2, y2, c3[j], s3[j]);
                 GroupButterfly<Forward, 2>(x1, y1, x3, y3, c3[j + 4], s3[j + 4]);
             }
-            Store8(rx[0] + k, x0), Store8(rx[1] + k, x1), Store8(rx[2] + k, x2), Store8(rx[3] + k, x3);
-            Store8(ry[0] + k, y0), Store8(ry[1] + k, y1), Store8(ry[2] + k, y2), Store8(ry[3] + k, y3);
+            Store(rx[0] + k, x0), Store(rx[1] + k, x1), Store(rx[2] + k, x2), Store(rx[3] + k, x3);
+            Store(ry[0] + k, y0), Store(ry[1] + k, y1), Store(ry[2] + k, y2), Store(ry[3] + k, y3);
         }
     }
 }
