@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace Tessarine::Core;
@@ -145,5 +146,46 @@ TEST_P(FFTPeerTest, RealInputMatchesFFTWAndTheComplexForm)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FFTPeerTest, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16));
+
+// The forms for processors with and without AVX2 give the same spectra
+// within rounding, and each matches FFTW, at every size up to 2^16.
+TEST(FFTFormsTest, PlainAndWideInstructionsAgree)
+{
+    struct Restore {
+        ~Restore() { FFTAllowWideVectors(true); }
+    } restore;
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    for (int m = 0; m <= 16; ++m) {
+        const size_t n = size_t(1) << m;
+        std::vector<float> re(n), im(n);
+        for (size_t i = 0; i < n; ++i)
+            re[i] = dist(rng), im[i] = dist(rng);
+        for (int form = 0; form < 3; ++form) {
+            SCOPED_TRACE(std::string(form == 0 ? "forward" : form == 1 ? "inverse" : "real input") + ", 2^"
+                         + std::to_string(m));
+            const int dir = form == 1 ? -1 : 1;
+            const std::vector<float> imaginary = form == 2 ? std::vector<float>(n, 0.0f) : im;
+            std::vector<float> x[2], y[2];
+            for (int wide = 0; wide < 2; ++wide) {
+                FFTAllowWideVectors(wide == 1);
+                x[wide] = re;
+                y[wide] = imaginary;
+                ASSERT_TRUE(form == 2 ? FFTReal(m, x[wide].data(), y[wide].data())
+                                      : FFT(dir, m, x[wide].data(), y[wide].data()));
+            }
+            const Reference ref = RunFFTW(re, imaginary, dir == 1 ? FFTW_FORWARD : FFTW_BACKWARD);
+            const double scale = dir == 1 ? double(n) : 1.0;
+            for (int wide = 0; wide < 2; ++wide)
+                EXPECT_LT(RelativeError(x[wide], y[wide], scale, ref), 1e-5) << "wide " << wide;
+            double worst = 0.0, largest = 0.0;
+            for (size_t i = 0; i < n; ++i) {
+                worst = std::max({worst, std::fabs(double(x[0][i]) - x[1][i]), std::fabs(double(y[0][i]) - y[1][i])});
+                largest = std::max({largest, std::fabs(double(x[0][i])), std::fabs(double(y[0][i]))});
+            }
+            EXPECT_LE(worst, 1e-5 * largest) << "largest difference between the forms";
+        }
+    }
+}
 
 } // namespace

@@ -1,11 +1,13 @@
 #pragma once
 // The evaluation of keyframe tracks as it was before segments were
 // remembered between evaluations: every evaluation searches its segment
-// afresh. Tests compare the engine's evaluation with it bit for bit.
+// afresh. Tests compare the engine's evaluation with it bit for bit. The
+// Bezier time solve is the engine's own: the search is what it checks.
 //
 // A ReferenceTrack reads a prepared track's keys, index and settings when it
 // is made; the keys must not change afterwards.
 
+#include "core/math/BezierSegment.h"
 #include "core/math/Keyframe.h"
 #include "core/math/QuaternionFunctions.h"
 #include "core/math/Truncate.h"
@@ -45,43 +47,6 @@ inline float WrapTime(float v, float low, float high, int32_t& cycles)
 
 // num / den for a time ratio; coincident key times (den 0) give 0.
 inline float TimeRatio(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
-
-// The cubic of a Bezier segment in power form: a s^3 + b s^2 + c s + x0.
-struct BezierCubic {
-    float a, b, c, x0;
-
-    BezierCubic(float p0, float p1, float p2, float p3)
-    {
-        c = 3.0f * (p1 - p0);
-        b = 3.0f * (p2 - p1) - c;
-        a = p3 - p0 - c - b;
-        x0 = p0;
-    }
-    float operator()(float s) const { return a * s * s * s + b * s * s + c * s + x0; }
-};
-
-// Bisection for the curve parameter whose time is the given one. Stops at a
-// match within 0.0001, when the interval no longer narrows in float
-// precision, or after a fixed number of halvings.
-inline float BezierFindParameter(const BezierCubic& curve, float time)
-{
-    float low = 0.0f;
-    float high = 1.0f;
-    float s = 0.5f;
-    for (int i = 0; i < 64; ++i) {
-        s = low + (high - low) * 0.5f;
-        const float value = curve(s);
-        if (std::fabs(time - value) <= 0.0001f)
-            return s;
-        if (s <= low || s >= high)
-            return s;
-        // Select rather than branch: the side taken is unpredictable.
-        const bool below = time < value;
-        high = below ? s : high;
-        low = below ? low : s;
-    }
-    return s;
-}
 
 inline float EaseSegment(float s, float a, float b)
 {
@@ -183,7 +148,7 @@ inline float EvaluateBezierSegment(const KeyframeKey* A, const KeyframeKey* B, f
     const bool bezierStart = A->m_interpolation == kKeyframeBezier;
     const float x1 = bezierStart ? tA + A->m_outHandleTime : tA + (tB - tA) / 3.0f;
     const float x2 = tB + B->m_inHandleTime;
-    const float s = BezierFindParameter(BezierCubic(tA, x1, x2, tB), time);
+    const float s = BezierFindParameter(tA, x1, x2, tB, time);
     const float y1 = bezierStart ? vA + A->m_outHandleValue : vA + A->m_inHandleValue / 3.0f;
     return BezierCubic(vA, y1, vB + B->m_inHandleValue, vB)(s);
 }

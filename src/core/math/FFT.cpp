@@ -3,6 +3,7 @@
 #include "core/math/Complex.h"
 #include "core/system/LogMessage.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -26,6 +27,9 @@ const LevelTwiddles& GetLevelTwiddles(int level)
 {
     static LevelTwiddles s_levels[kMaxLevels];
     static std::once_flag s_once[kMaxLevels];
+    static std::atomic<bool> s_ready[kMaxLevels];
+    if (s_ready[level].load(std::memory_order_acquire))
+        return s_levels[level];
     std::call_once(s_once[level], [level] {
         LevelTwiddles& t = s_levels[level];
         const size_t l1 = size_t(1) << level;
@@ -43,23 +47,42 @@ const LevelTwiddles& GetLevelTwiddles(int level)
             t.sines[j] = float(std::sin(angle));
         }
     });
+    s_ready[level].store(true, std::memory_order_release);
     return s_levels[level];
 }
 
-typedef float Vec4 __attribute__((vector_size(16)));
+// Everything a transform runs is inlined into it, so that the transform
+// compiled for wider processors (below) takes all of it along.
+#define TESS_FFT_INLINE inline __attribute__((always_inline))
 
-inline Vec4 Load(const float* p)
+// The eight-lane helpers are always inlined, so no eight-lane value ever
+// crosses a call whose convention would depend on the target.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+typedef float Vec4 __attribute__((vector_size(16)));
+// Eight lanes: one register where the processor has 256-bit vectors, two
+// otherwise.
+typedef float Vec8 __attribute__((vector_size(32)));
+
+template <typename V = Vec4>
+TESS_FFT_INLINE V Load(const float* p)
 {
-    Vec4 v;
+    V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline void Store(float* p, Vec4 v) { std::memcpy(p, &v, sizeof v); }
+template <typename V>
+TESS_FFT_INLINE void Store(float* p, V v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
-inline Vec4 Splat(float f) { return Vec4{f, f, f, f}; }
+TESS_FFT_INLINE Vec4 Splat(float f) { return Vec4{f, f, f, f}; }
 
-inline void Transpose(Vec4& a, Vec4& b, Vec4& c, Vec4& d)
+TESS_FFT_INLINE Vec4 Reverse(Vec4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+
+TESS_FFT_INLINE void Transpose(Vec4& a, Vec4& b, Vec4& c, Vec4& d)
 {
     const Vec4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
     const Vec4 t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
@@ -74,7 +97,7 @@ inline void Transpose(Vec4& a, Vec4& b, Vec4& c, Vec4& d)
 // One butterfly: t = u × (x1, y1) with u = (c, ∓s) (forward takes −s);
 // (x1, y1) = (x0, y0) − t; (x0, y0) += t.
 template <bool Forward, typename T>
-inline void Butterfly(T& x0, T& y0, T& x1, T& y1, T c, T s)
+TESS_FFT_INLINE void Butterfly(T& x0, T& y0, T& x1, T& y1, T c, T s)
 {
     const T t1 = Forward ? c * x1 + s * y1 : c * x1 - s * y1;
     const T t2 = Forward ? c * y1 - s * x1 : c * y1 + s * x1;
@@ -85,7 +108,7 @@ inline void Butterfly(T& x0, T& y0, T& x1, T& y1, T c, T s)
 }
 
 // Bit reversal by counter, for small sizes.
-void BitReverseByCounter(size_t n, float* x, float* y)
+TESS_FFT_INLINE void BitReverseByCounter(size_t n, float* x, float* y)
 {
     size_t j = 0;
     for (size_t i = 0; i + 1 < n; ++i) {
@@ -102,30 +125,117 @@ void BitReverseByCounter(size_t n, float* x, float* y)
     }
 }
 
-// The same permutation in tiles. An index is split into high, middle and
-// low parts of 4, m − 8 and 4 bits; reversal maps the tile of one middle
-// part (16 rows of 16 consecutive elements) onto the tile of the reversed
-// middle part. Both tiles are read whole into small buffers and written
-// back permuted, so that every cache line is read once and written once
-// (touching the elements one by one at power-of-two strides would keep
-// evicting lines that share a cache set).
-void BitReverseTiled(int m, float* data)
+// A butterfly of the pair (x0, y0), (x1, y1) inside a group of 16 points
+// held as vectors (one group per lane): twiddle 1 (kind 0), a quarter turn
+// (kind 1) or the given one (kind 2).
+template <bool Forward, int Kind, typename V>
+TESS_FFT_INLINE void GroupButterfly(V& x0, V& y0, V& x1, V& y1, V c, V s)
+{
+    if (Kind == 2) {
+        Butterfly<Forward>(x0, y0, x1, y1, c, s);
+        return;
+    }
+    // A quarter turn takes (y1, −x1) forward, (−y1, x1) inverse.
+    const V tx = Kind == 0 ? x1 : (Forward ? y1 : -y1);
+    const V ty = Kind == 0 ? y1 : (Forward ? -x1 : x1);
+    x1 = x0 - tx, y1 = y0 - ty, x0 = x0 + tx, y0 = y0 + ty;
+}
+
+// Levels 0 to 3 across the rows of a 16 × 16 tile whose row r holds, in
+// every column, point kReverse4[r] of that column's group of 16: each
+// butterfly pairs two whole rows, four rows at a time (levels 0 and 1 on
+// the points 4a to 4a + 3, then levels 2 and 3 on the points j, j + 4,
+// j + 8, j + 12).
+template <bool Forward>
+TESS_FFT_INLINE void TileFirstFourLevels(float* tx, float* ty, const Vec8* c21s21c23s23, const Vec8* c3, const Vec8* s3)
+{
+    static const uint8_t kRowOf[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+    const Vec8 none{};
+    for (size_t a = 0; a < 16; a += 4) {
+        float* rx[4] = {tx + kRowOf[a] * 16, tx + kRowOf[a + 1] * 16, tx + kRowOf[a + 2] * 16, tx + kRowOf[a + 3] * 16};
+        float* ry[4] = {ty + kRowOf[a] * 16, ty + kRowOf[a + 1] * 16, ty + kRowOf[a + 2] * 16, ty + kRowOf[a + 3] * 16};
+        for (size_t k = 0; k < 16; k += 8) {
+            Vec8 x0 = Load<Vec8>(rx[0] + k), x1 = Load<Vec8>(rx[1] + k), x2 = Load<Vec8>(rx[2] + k), x3 = Load<Vec8>(rx[3] + k);
+            Vec8 y0 = Load<Vec8>(ry[0] + k), y1 = Load<Vec8>(ry[1] + k), y2 = Load<Vec8>(ry[2] + k), y3 = Load<Vec8>(ry[3] + k);
+            GroupButterfly<Forward, 0>(x0, y0, x1, y1, none, none);
+            GroupButterfly<Forward, 0>(x2, y2, x3, y3, none, none);
+            GroupButterfly<Forward, 0>(x0, y0, x2, y2, none, none);
+            GroupButterfly<Forward, 1>(x1, y1, x3, y3, none, none);
+            Store(rx[0] + k, x0), Store(rx[1] + k, x1), Store(rx[2] + k, x2), Store(rx[3] + k, x3);
+            Store(ry[0] + k, y0), Store(ry[1] + k, y1), Store(ry[2] + k, y2), Store(ry[3] + k, y3);
+        }
+    }
+    for (size_t j = 0; j < 4; ++j) {
+        float* rx[4] = {tx + kRowOf[j] * 16, tx + kRowOf[j + 4] * 16, tx + kRowOf[j + 8] * 16, tx + kRowOf[j + 12] * 16};
+        float* ry[4] = {ty + kRowOf[j] * 16, ty + kRowOf[j + 4] * 16, ty + kRowOf[j + 8] * 16, ty + kRowOf[j + 12] * 16};
+        for (size_t k = 0; k < 16; k += 8) {
+            Vec8 x0 = Load<Vec8>(rx[0] + k), x1 = Load<Vec8>(rx[1] + k), x2 = Load<Vec8>(rx[2] + k), x3 = Load<Vec8>(rx[3] + k);
+            Vec8 y0 = Load<Vec8>(ry[0] + k), y1 = Load<Vec8>(ry[1] + k), y2 = Load<Vec8>(ry[2] + k), y3 = Load<Vec8>(ry[3] + k);
+            // Level 2: twiddle j of a quarter-size run.
+            if (j == 0) {
+                GroupButterfly<Forward, 0>(x0, y0, x1, y1, none, none);
+                GroupButterfly<Forward, 0>(x2, y2, x3, y3, none, none);
+            } else if (j == 2) {
+                GroupButterfly<Forward, 1>(x0, y0, x1, y1, none, none);
+                GroupButterfly<Forward, 1>(x2, y2, x3, y3, none, none);
+            } else {
+                const Vec8 c = c21s21c23s23[j == 1 ? 0 : 2], sn = c21s21c23s23[j == 1 ? 1 : 3];
+                GroupButterfly<Forward, 2>(x0, y0, x1, y1, c, sn);
+                GroupButterfly<Forward, 2>(x2, y2, x3, y3, c, sn);
+            }
+            // Level 3: twiddles j and j + 4 of a half-size run.
+            if (j == 0) {
+                GroupButterfly<Forward, 0>(x0, y0, x2, y2, none, none);
+                GroupButterfly<Forward, 1>(x1, y1, x3, y3, none, none);
+            } else {
+                GroupButterfly<Forward, 2>(x0, y0, x2, y2, c3[j], s3[j]);
+                GroupButterfly<Forward, 2>(x1, y1, x3, y3, c3[j + 4], s3[j + 4]);
+            }
+            Store(rx[0] + k, x0), Store(rx[1] + k, x1), Store(rx[2] + k, x2), Store(rx[3] + k, x3);
+            Store(ry[0] + k, y0), Store(ry[1] + k, y1), Store(ry[2] + k, y2), Store(ry[3] + k, y3);
+        }
+    }
+}
+
+// The bit reversal and levels 0 to 3 in one pass (m >= 8). An index is
+// split into high, middle and low parts of 4, m − 8 and 4 bits; reversal
+// maps the tile of one middle part (16 rows of 16 consecutive elements)
+// onto the tile of the reversed middle part. Both tiles are read whole into
+// small buffers and written back permuted, so that every cache line is read
+// once and written once (touching the elements one by one at power-of-two
+// strides would keep evicting lines that share a cache set). In the buffer
+// every column holds one group of 16 outputs, so the first four levels run
+// on whole rows there before the tile is written.
+template <bool Forward>
+TESS_FFT_INLINE void BitReverseFirstFourLevels(int m, float* x, float* y)
 {
     static const uint8_t kReverse4[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
     const int midBits = m - 8;
     const int highShift = m - 4;
-    float tile[256];
-    float mirror[256];
-    auto load = [&](float* buffer, size_t mid) {
-        for (size_t hi = 0; hi < 16; ++hi)
-            std::memcpy(buffer + hi * 16, data + ((hi << highShift) | (mid << 4)), 16 * sizeof(float));
+    const LevelTwiddles& level2 = GetLevelTwiddles(2);
+    const LevelTwiddles& level3 = GetLevelTwiddles(3);
+    auto splat = [](float f) __attribute__((always_inline)) { return Vec8{f, f, f, f, f, f, f, f}; };
+    const Vec8 twiddles2[4] = {splat(level2.cosines[1]), splat(level2.sines[1]), splat(level2.cosines[3]),
+                               splat(level2.sines[3])};
+    Vec8 c3[8], s3[8];
+    for (size_t j = 0; j < 8; ++j)
+        c3[j] = splat(level3.cosines[j]), s3[j] = splat(level3.sines[j]);
+
+    float tileX[256], tileY[256], mirrorX[256], mirrorY[256];
+    auto load = [&](float* bufferX, float* bufferY, size_t mid) __attribute__((always_inline)) {
+        for (size_t hi = 0; hi < 16; ++hi) {
+            const size_t at = (hi << highShift) | (mid << 4);
+            std::memcpy(bufferX + hi * 16, x + at, 16 * sizeof(float));
+            std::memcpy(bufferY + hi * 16, y + at, 16 * sizeof(float));
+        }
+        TileFirstFourLevels<Forward>(bufferX, bufferY, twiddles2, c3, s3);
     };
     // Element (hi, mid, lo) of the target takes element (rev lo, rev hi) of
     // the source tile: the tile transposed, then rows and columns reversed.
     // Within a row, reversing the four-bit column index is a 4 × 4
     // transpose whose rows and columns are taken in the order 0, 2, 1, 3.
     float transposed[256];
-    auto store = [&](const float* buffer, size_t mid) {
+    auto storeOne = [&](const float* buffer, float* data, size_t mid) __attribute__((always_inline)) {
         for (size_t bi = 0; bi < 16; bi += 4) {
             for (size_t bj = 0; bj < 16; bj += 4) {
                 Vec4 r0 = Load(buffer + bi * 16 + bj), r1 = Load(buffer + (bi + 1) * 16 + bj);
@@ -137,29 +247,33 @@ void BitReverseTiled(int m, float* data)
         }
         for (size_t hi = 0; hi < 16; ++hi) {
             const float* source = transposed + kReverse4[hi] * 16;
-            Vec4 c0 = Load(source), c1 = Load(source + 8), c2 = Load(source + 4), c3 = Load(source + 12);
-            Transpose(c0, c1, c2, c3); // now columns 0 to 3
+            Vec4 c0 = Load(source), c1 = Load(source + 8), c2 = Load(source + 4), cc3 = Load(source + 12);
+            Transpose(c0, c1, c2, cc3); // now columns 0 to 3
             float* row = data + ((hi << highShift) | (mid << 4));
-            Store(row, c0), Store(row + 4, c2), Store(row + 8, c1), Store(row + 12, c3);
+            Store(row, c0), Store(row + 4, c2), Store(row + 8, c1), Store(row + 12, cc3);
         }
+    };
+    auto store = [&](const float* bufferX, const float* bufferY, size_t mid) __attribute__((always_inline)) {
+        storeOne(bufferX, x, mid);
+        storeOne(bufferY, y, mid);
     };
     for (size_t mid = 0; mid < (size_t(1) << midBits); ++mid) {
         const size_t rmid = BitReverse(uint32_t(mid), uint32_t(midBits));
         if (rmid < mid) continue; // done from the other side
-        load(tile, mid);
+        load(tileX, tileY, mid);
         if (rmid == mid) {
-            store(tile, mid);
+            store(tileX, tileY, mid);
             continue;
         }
-        load(mirror, rmid);
-        store(tile, rmid);
-        store(mirror, mid);
+        load(mirrorX, mirrorY, rmid);
+        store(tileX, tileY, rmid);
+        store(mirrorX, mirrorY, mid);
     }
 }
 
 // Every level on scalars, for sizes below 16.
 template <bool Forward>
-void RunSmall(int m, float* x, float* y, float scale)
+TESS_FFT_INLINE void RunSmall(int m, float* x, float* y, float scale)
 {
     const size_t n = size_t(1) << m;
     for (int level = 0; level < m; ++level) {
@@ -179,7 +293,7 @@ void RunSmall(int m, float* x, float* y, float scale)
 // Levels 0 and 1 at once, whose twiddles are 1 and a quarter turn, four
 // groups of four points per step (n >= 16; at least two levels follow).
 template <bool Forward>
-void RunFirstTwoLevels(size_t n, float* x, float* y)
+TESS_FFT_INLINE void RunFirstTwoLevels(size_t n, float* x, float* y)
 {
     for (size_t g = 0; g < n; g += 16) {
         Vec4 x0 = Load(x + g), x1 = Load(x + g + 4), x2 = Load(x + g + 8), x3 = Load(x + g + 12);
@@ -214,7 +328,7 @@ void RunFirstTwoLevels(size_t n, float* x, float* y)
 
 // One level of half-size l1 >= 4.
 template <bool Forward, bool Scaled>
-void RunLevel(int level, size_t n, float* x, float* y, float scale)
+TESS_FFT_INLINE void RunLevel(int level, size_t n, float* x, float* y, float scale)
 {
     const LevelTwiddles& tw = GetLevelTwiddles(level);
     const size_t l1 = size_t(1) << level;
@@ -243,6 +357,9 @@ const std::vector<float>& GetRadix4Twiddles(int level)
 {
     static std::vector<float> s_tables[kMaxLevels];
     static std::once_flag s_once[kMaxLevels];
+    static std::atomic<bool> s_ready[kMaxLevels];
+    if (s_ready[level].load(std::memory_order_acquire))
+        return s_tables[level];
     std::call_once(s_once[level], [level] {
         const LevelTwiddles& single = GetLevelTwiddles(level);
         const LevelTwiddles& twice = GetLevelTwiddles(level + 1);
@@ -261,12 +378,13 @@ const std::vector<float>& GetRadix4Twiddles(int level)
             block[5 * w] = float(std::sin(angle3));
         }
     });
+    s_ready[level].store(true, std::memory_order_release);
     return s_tables[level];
 }
 
 // (x, y) turned by the twiddle (c, s): backwards for the forward transform.
 template <bool Forward, typename T>
-inline void Turn(T& x, T& y, T c, T s)
+TESS_FFT_INLINE void Turn(T& x, T& y, T c, T s)
 {
     const T tx = Forward ? c * x + s * y : c * x - s * y;
     const T ty = Forward ? c * y - s * x : c * y + s * x;
@@ -278,7 +396,7 @@ inline void Turn(T& x, T& y, T c, T s)
 // of four quarters a, b, c, d takes b·w², c·w and d·w³, then sums and
 // differences, where the two radix-2 levels would turn four times.
 template <bool Forward, bool Scaled>
-void RunTwoLevels(int level, size_t n, float* x, float* y, float scale)
+TESS_FFT_INLINE void RunTwoLevels(int level, size_t n, float* x, float* y, float scale)
 {
     const float* tw = GetRadix4Twiddles(level).data();
     const size_t l1 = size_t(1) << level;
@@ -327,8 +445,6 @@ void RunTwoLevels(int level, size_t n, float* x, float* y, float scale)
 // vectors; its adds and multiplies are the same operations lane by lane, so
 // the results are the same to the bit. Written out in one body so that
 // nothing of it is compiled for the narrower target.
-typedef float Vec8 __attribute__((vector_size(32)));
-
 template <bool Forward, bool Scaled>
 __attribute__((target("avx"))) void RunTwoLevelsWide(const float* tw, size_t l1, size_t n, float* x, float* y,
                                                      float scale)
@@ -386,26 +502,22 @@ __attribute__((target("avx"))) void RunTwoLevelsWide(const float* tw, size_t l1,
 #undef TESS_FFT_TURN8
 }
 
+std::atomic<bool> s_allowWide{true};
+
 bool HasWideVectors()
 {
     static const bool s_wide = __builtin_cpu_supports("avx");
-    return s_wide;
+    return s_wide && s_allowWide.load(std::memory_order_relaxed);
 }
 
-// Levels 0 and 1 together, then one single level when the rest is odd, then
-// pairs of levels; the scaling rides on the last sweep.
+// The levels from the given one up: one single level when their number is
+// odd, then pairs of levels; the scaling rides on the last sweep.
 template <bool Forward>
-void RunLevels(int m, float* x, float* y, float scale)
+TESS_FFT_INLINE void RunLevelsFrom(int level, int m, float* x, float* y, float scale)
 {
-    if (m < 4) {
-        RunSmall<Forward>(m, x, y, scale);
-        return;
-    }
     const size_t n = size_t(1) << m;
     const bool scaled = scale != 1.0f;
     const bool wide = HasWideVectors();
-    RunFirstTwoLevels<Forward>(n, x, y);
-    int level = 2;
     if ((m - level) % 2 == 1) {
         const bool last = level + 1 == m;
         last && scaled ? RunLevel<Forward, true>(level, n, x, y, scale)
@@ -425,19 +537,123 @@ void RunLevels(int m, float* x, float* y, float scale)
     }
 }
 
-// Bit reversal, then every level; the scale rides on the last sweep.
+// Bit reversal, then every level; the scale rides on the last sweep. From
+// 256 points the reversal carries the first four levels with it.
 template <bool Forward>
-void Transform(int m, float* x, float* y, float scale)
+TESS_FFT_INLINE void Transform(int m, float* x, float* y, float scale)
 {
     if (m >= 8) {
-        BitReverseTiled(m, x);
-        BitReverseTiled(m, y);
-    } else
-        BitReverseByCounter(size_t(1) << m, x, y);
-    RunLevels<Forward>(m, x, y, scale);
+        BitReverseFirstFourLevels<Forward>(m, x, y);
+        RunLevelsFrom<Forward>(4, m, x, y, scale);
+        return;
+    }
+    BitReverseByCounter(size_t(1) << m, x, y);
+    if (m < 4) {
+        RunSmall<Forward>(m, x, y, scale);
+        return;
+    }
+    RunFirstTwoLevels<Forward>(size_t(1) << m, x, y);
+    RunLevelsFrom<Forward>(2, m, x, y, scale);
+}
+
+// The forward transform of 2^m real samples (m >= 1) through a complex
+// transform of half the size.
+TESS_FFT_INLINE void RealTransform(int m, float* x, float* y)
+{
+    // The even samples as the real parts and the odd ones as the imaginary
+    // parts of half as many points, transformed unscaled.
+    const size_t n = size_t(1) << m;
+    const size_t half = n / 2;
+    // Four at a time: the writes stay behind the reads.
+    size_t k = 0;
+    for (; k + 4 <= half; k += 4) {
+        const Vec4 lo = Load(x + 2 * k), hi = Load(x + 2 * k + 4);
+        Store(y + k, __builtin_shufflevector(lo, hi, 1, 3, 5, 7));
+        Store(x + k, __builtin_shufflevector(lo, hi, 0, 2, 4, 6));
+    }
+    for (; k < half; ++k) {
+        y[k] = x[2 * k + 1];
+        x[k] = x[2 * k];
+    }
+    Transform<true>(m - 1, x, y, 1.0f);
+
+    // Z[k] and conj Z[half − k] give the spectra of the even and the odd
+    // samples at k; X[k] = even + turn(k) · odd, with the turn by π·k / half
+    // backwards, and X[half − k] likewise from the same pair. The halving
+    // and the 1/n scaling are one factor.
+    const float scale = 0.5f / float(n);
+    const LevelTwiddles& tw = GetLevelTwiddles(m - 1);
+    // The real and imaginary arrays are separate arrays.
+    float* __restrict xs = x;
+    float* __restrict ys = y;
+    // Four pairs at a time while the four mirrors lie past the four k; the
+    // upper half takes the conjugates on the way.
+    k = 1;
+    const Vec4 vscale = Splat(scale);
+    for (; 2 * (k + 3) < half; k += 4) {
+        const size_t q = half - k - 3;
+        const Vec4 zr = Load(xs + k), zi = Load(ys + k);
+        const Vec4 wr = Reverse(Load(xs + q)), wi = Reverse(Load(ys + q));
+        const Vec4 c = Load(&tw.cosines[k]), s = Load(&tw.sines[k]);
+        const Vec4 er = zr + wr, ei = zi - wi, orr = zi + wi, oi = wr - zr;
+        const Vec4 kx = (er + c * orr + s * oi) * vscale;
+        const Vec4 ky = (ei + c * oi - s * orr) * vscale;
+        const Vec4 qx = (er - c * orr - s * oi) * vscale;
+        const Vec4 qy = (-ei + c * oi - s * orr) * vscale;
+        Store(xs + k, kx), Store(ys + k, ky);
+        Store(xs + q, Reverse(qx)), Store(ys + q, Reverse(qy));
+        Store(xs + n - k - 3, Reverse(kx)), Store(ys + n - k - 3, Reverse(-ky));
+        Store(xs + half + k, qx), Store(ys + half + k, -qy);
+    }
+    for (; 2 * k <= half; ++k) {
+        const size_t q = half - k;
+        const float zr = xs[k], zi = ys[k], wr = xs[q], wi = ys[q];
+        const float c = tw.cosines[k], s = tw.sines[k];
+        // Pair k: even (zr + wr, zi − wi), odd (zi + wi, wr − zr).
+        const float er = zr + wr, ei = zi - wi, orr = zi + wi, oi = wr - zr;
+        xs[k] = (er + c * orr + s * oi) * scale;
+        ys[k] = (ei + c * oi - s * orr) * scale;
+        xs[n - k] = xs[k];
+        ys[n - k] = -ys[k];
+        if (q != k) {
+            // Pair half − k: even (er, −ei), odd (orr, −oi), turn (−c, s).
+            xs[q] = (er - c * orr - s * oi) * scale;
+            ys[q] = (-ei + c * oi - s * orr) * scale;
+            xs[n - q] = xs[q];
+            ys[n - q] = -ys[q];
+        }
+    }
+    const float z0r = xs[0], z0i = ys[0];
+    const float unit = 1.0f / float(n);
+    xs[0] = (z0r + z0i) * unit;
+    ys[0] = 0.0f;
+    xs[half] = (z0r - z0i) * unit;
+    ys[half] = 0.0f;
+}
+
+// The transforms compiled for processors with AVX2 and FMA: the same steps,
+// with fused multiply-adds and three-operand instructions.
+__attribute__((target("avx2,fma"))) void TransformForwardWide(int m, float* x, float* y, float scale)
+{
+    Transform<true>(m, x, y, scale);
+}
+
+__attribute__((target("avx2,fma"))) void TransformInverseWide(int m, float* x, float* y, float scale)
+{
+    Transform<false>(m, x, y, scale);
+}
+
+__attribute__((target("avx2,fma"))) void RealTransformWide(int m, float* x, float* y) { RealTransform(m, x, y); }
+
+bool HasAvx2Fma()
+{
+    static const bool s_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return s_avx2 && s_allowWide.load(std::memory_order_relaxed);
 }
 
 } // namespace
+
+void FFTAllowWideVectors(bool allow) { s_allowWide.store(allow, std::memory_order_relaxed); }
 
 uint32_t BitReverse(uint32_t value, uint32_t bits)
 {
@@ -498,10 +714,13 @@ bool FFT(int dir, int m, float* x, float* y)
     }
     // The forward scaling by 1/n (a power of two, so exact) rides on the
     // last sweep.
-    if (dir == 1)
-        Transform<true>(m, x, y, 1.0f / float(size_t(1) << m));
-    else
-        Transform<false>(m, x, y, 1.0f);
+    const bool wide = HasAvx2Fma();
+    if (dir == 1) {
+        const float scale = 1.0f / float(size_t(1) << m);
+        wide ? TransformForwardWide(m, x, y, scale) : Transform<true>(m, x, y, scale);
+    } else {
+        wide ? TransformInverseWide(m, x, y, 1.0f) : Transform<false>(m, x, y, 1.0f);
+    }
     return true;
 }
 
@@ -515,56 +734,10 @@ bool FFTReal(int m, float* x, float* y)
         y[0] = 0.0f;
         return true;
     }
-    // The even samples as the real parts and the odd ones as the imaginary
-    // parts of half as many points, transformed unscaled.
-    const size_t n = size_t(1) << m;
-    const size_t half = n / 2;
-    // Four at a time: the writes stay behind the reads.
-    size_t k = 0;
-    for (; k + 4 <= half; k += 4) {
-        const Vec4 lo = Load(x + 2 * k), hi = Load(x + 2 * k + 4);
-        Store(y + k, __builtin_shufflevector(lo, hi, 1, 3, 5, 7));
-        Store(x + k, __builtin_shufflevector(lo, hi, 0, 2, 4, 6));
-    }
-    for (; k < half; ++k) {
-        y[k] = x[2 * k + 1];
-        x[k] = x[2 * k];
-    }
-    Transform<true>(m - 1, x, y, 1.0f);
-
-    // Z[k] and conj Z[half − k] give the spectra of the even and the odd
-    // samples at k; X[k] = even + turn(k) · odd, with the turn by π·k / half
-    // backwards, and X[half − k] likewise from the same pair. The halving
-    // and the 1/n scaling are one factor.
-    const float scale = 0.5f / float(n);
-    const LevelTwiddles& tw = GetLevelTwiddles(m - 1);
-    // The real and imaginary arrays are separate arrays.
-    float* __restrict xs = x;
-    float* __restrict ys = y;
-    for (k = 1; 2 * k <= half; ++k) {
-        const size_t q = half - k;
-        const float zr = xs[k], zi = ys[k], wr = xs[q], wi = ys[q];
-        const float c = tw.cosines[k], s = tw.sines[k];
-        // Pair k: even (zr + wr, zi − wi), odd (zi + wi, wr − zr).
-        const float er = zr + wr, ei = zi - wi, orr = zi + wi, oi = wr - zr;
-        xs[k] = (er + c * orr + s * oi) * scale;
-        ys[k] = (ei + c * oi - s * orr) * scale;
-        if (q != k) {
-            // Pair half − k: even (er, −ei), odd (orr, −oi), turn (−c, s).
-            xs[q] = (er - c * orr - s * oi) * scale;
-            ys[q] = (-ei + c * oi - s * orr) * scale;
-        }
-    }
-    const float z0r = xs[0], z0i = ys[0];
-    const float unit = 1.0f / float(n);
-    xs[0] = (z0r + z0i) * unit;
-    ys[0] = 0.0f;
-    xs[half] = (z0r - z0i) * unit;
-    ys[half] = 0.0f;
-    for (k = 1; k < half; ++k) {
-        xs[n - k] = xs[k];
-        ys[n - k] = -ys[k];
-    }
+    if (HasAvx2Fma())
+        RealTransformWide(m, x, y);
+    else
+        RealTransform(m, x, y);
     return true;
 }
 

@@ -29,6 +29,10 @@ bool FFT(int dir, int m, float* x, float* y);
 // complex transform of half the size: the same spectrum in x and y as
 // FFT(1, m, x, y) with y all zero, whatever y holds on entry.
 bool FFTReal(int m, float* x, float* y);
+// false limits FFT and FFTReal to the instructions every x86-64 has; true
+// (the default) lets them use the AVX and AVX2 the processor offers. For
+// comparing the two forms.
+void FFTAllowWideVectors(bool allow);
 // The direct O(n²) transform of n points (any n), same conventions as FFT.
 bool DFT(int dir, int n, float* x, float* y);
 

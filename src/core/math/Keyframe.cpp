@@ -1,5 +1,6 @@
 #include "core/math/Keyframe.h"
 
+#include "core/math/BezierSegment.h"
 #include "core/math/QuaternionFunctions.h"
 #include "core/math/Truncate.h"
 #include "core/math/Vector3.h"
@@ -46,43 +47,6 @@ inline uint32_t EvenlySpacedStart(float time, float first, float step, uint32_t 
 
 // num / den for a time ratio; coincident key times (den 0) give 0.
 inline float TimeRatio(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
-
-// The cubic of a Bezier segment in power form: a s^3 + b s^2 + c s + x0.
-struct BezierCubic {
-    float a, b, c, x0;
-
-    BezierCubic(float p0, float p1, float p2, float p3)
-    {
-        c = 3.0f * (p1 - p0);
-        b = 3.0f * (p2 - p1) - c;
-        a = p3 - p0 - c - b;
-        x0 = p0;
-    }
-    float operator()(float s) const { return a * s * s * s + b * s * s + c * s + x0; }
-};
-
-// Bisection for the curve parameter whose time is the given one. Stops at a
-// match within 0.0001, when the interval no longer narrows in float
-// precision, or after a fixed number of halvings.
-float BezierFindParameter(const BezierCubic& curve, float time)
-{
-    float low = 0.0f;
-    float high = 1.0f;
-    float s = 0.5f;
-    for (int i = 0; i < 64; ++i) {
-        s = low + (high - low) * 0.5f;
-        const float value = curve(s);
-        if (std::fabs(time - value) <= 0.0001f)
-            return s;
-        if (s <= low || s >= high)
-            return s;
-        // Select rather than branch: the side taken is unpredictable.
-        const bool below = time < value;
-        high = below ? s : high;
-        low = below ? low : s;
-    }
-    return s;
-}
 
 float EaseSegment(float s, float a, float b)
 {
@@ -184,7 +148,7 @@ float EvaluateBezierSegment(const KeyframeKey* A, const KeyframeKey* B, float ti
     const bool bezierStart = A->m_interpolation == kKeyframeBezier;
     const float x1 = bezierStart ? tA + A->m_outHandleTime : tA + (tB - tA) / 3.0f;
     const float x2 = tB + B->m_inHandleTime;
-    const float s = BezierFindParameter(BezierCubic(tA, x1, x2, tB), time);
+    const float s = BezierFindParameter(tA, x1, x2, tB, time);
     const float y1 = bezierStart ? vA + A->m_outHandleValue : vA + A->m_inHandleValue / 3.0f;
     return BezierCubic(vA, y1, vB + B->m_inHandleValue, vB)(s);
 }
@@ -333,7 +297,6 @@ bool Keyframe::SetNumChannels(uint32_t numChannels, bool rotationMode)
     m_rotationMode = rotationMode;
     for (uint32_t c = 0; c < numChannels; ++c) {
         m_values[c] = 0.0f;
-        m_cycleOffsets[c] = 0.0f;
     }
     return ok;
 }
@@ -368,6 +331,7 @@ void Keyframe::AddKey(KeyframeKey* key, bool updateIndex)
     // The index no longer holds every key.
     m_keysInOrder = false;
     m_lastSegment = nullptr;
+    m_lastSegmentEnd = nullptr;
     if (updateIndex)
         UpdateKeyIndex();
 }
@@ -458,6 +422,7 @@ void Keyframe::UpdateKeyIndex()
     m_keyIndex = nullptr;
     m_numIndexedKeys = 0;
     m_lastSegment = nullptr;
+    m_lastSegmentEnd = nullptr;
     if (m_numKeys > 0) {
         m_keyIndex = new KeyframeKey*[m_numKeys];
         for (KeyframeKey* key = m_firstKey; key && m_numIndexedKeys < m_numKeys; key = key->GetNext())
@@ -514,16 +479,18 @@ KeyframeKey* Keyframe::FindSegment(float time)
     // two distinct key times), the walk below could end nowhere else: the
     // keys are in order, so every earlier key's successor lies before the
     // time and the search never starts past the segment.
-    if (KeyframeKey* last = m_lastSegment) {
-        const KeyframeKey* next = last->GetNext();
-        if (next && time < next->GetFTime()) {
+    KeyframeKey* last = m_lastSegment;
+    KeyframeKey* next = m_lastSegmentEnd;
+    if (last && next && last->GetNext() == next) {
+        if (time < next->GetFTime()) {
             if (last->GetFTime() < time)
                 return last;
-        } else if (next) {
-            const KeyframeKey* after = next->GetNext();
+        } else {
+            KeyframeKey* after = next->GetNext();
             if (after && next->GetFTime() < time && time < after->GetFTime()) {
-                m_lastSegment = last = const_cast<KeyframeKey*>(next);
-                return last;
+                m_lastSegment = next;
+                m_lastSegmentEnd = after;
+                return next;
             }
         }
     }
@@ -565,16 +532,18 @@ KeyframeKey* Keyframe::FindSegment(float time)
 
     while (keyA->GetNext() && keyA->GetNext()->GetNext() && time > keyA->GetNext()->GetFTime())
         keyA = keyA->GetNext();
-    if (m_keysInOrder)
+    if (m_keysInOrder) {
         m_lastSegment = keyA;
+        m_lastSegmentEnd = keyA->GetNext();
+    }
     return keyA;
 }
 
-void Keyframe::SetChannelsFromKey(const KeyframeKey* key, bool withCycleOffsets)
+void Keyframe::SetChannelsFromKey(const KeyframeKey* key, const float* cycleOffsets)
 {
     const uint32_t n = std::min(m_numChannels, KeyframeKey::kMaxValues);
     for (uint32_t c = 0; c < n; ++c)
-        m_values[c] = key->m_values[c] + (withCycleOffsets ? m_cycleOffsets[c] : 0.0f);
+        m_values[c] = key->m_values[c] + (cycleOffsets ? cycleOffsets[c] : 0.0f);
     // Channels past what a key holds have no keyed value.
     for (uint32_t c = n; c < m_numChannels; ++c)
         m_values[c] = 0.0f;
@@ -593,7 +562,7 @@ float* Keyframe::Evaluate(float time)
 // the time wrapped and the cycle offsets set by the behaviours; null when
 // the values are set already (no keys, one key, or a behaviour that
 // decides them).
-const KeyframeKey* Keyframe::FindSegmentOutside(float& time)
+const KeyframeKey* Keyframe::FindSegmentOutside(float& time, float* cycleOffsets)
 {
     const uint32_t numChannels = m_numChannels;
     const uint32_t keyed = std::min(numChannels, KeyframeKey::kMaxValues);
@@ -604,7 +573,7 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time)
         return nullptr;
     }
     if (!first->GetNext()) {
-        SetChannelsFromKey(first, false);
+        SetChannelsFromKey(first, nullptr);
         return nullptr;
     }
 
@@ -620,7 +589,7 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time)
                 m_values[c] = 0.0f;
             return nullptr;
         case kKeyframeConstant:
-            SetChannelsFromKey(before ? first : last, false);
+            SetChannelsFromKey(before ? first : last, nullptr);
             return nullptr;
         case kKeyframeRepeat:
             time = WrapTime(time, tF, tL, cycles);
@@ -634,7 +603,7 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time)
         case kKeyframeOffsetRepeat:
             time = WrapTime(time, tF, tL, cycles);
             for (uint32_t c = 0; c < keyed; ++c)
-                m_cycleOffsets[c] = float(cycles) * (last->m_values[c] - first->m_values[c]);
+                cycleOffsets[c] = float(cycles) * (last->m_values[c] - first->m_values[c]);
             break;
         case kKeyframeExtrapolate:
             if (before) {
@@ -663,8 +632,7 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time)
 
 void Keyframe::EvaluateScalar(float time)
 {
-    for (float& offset : m_cycleOffsets)
-        offset = 0.0f;
+    float cycleOffsets[KeyframeKey::kMaxValues] = {};
 
     const uint32_t numChannels = m_numChannels;
     const uint32_t keyed = std::min(numChannels, KeyframeKey::kMaxValues);
@@ -672,9 +640,9 @@ void Keyframe::EvaluateScalar(float time)
     // first and last keys (they are in order), so the segment is all that
     // needs reading.
     const KeyframeKey* keyA = m_lastSegment;
-    const KeyframeKey* keyB = keyA ? keyA->GetNext() : nullptr;
-    if (!keyB || !(keyA->GetFTime() < time && time < keyB->GetFTime())) {
-        keyA = FindSegmentOutside(time);
+    const KeyframeKey* keyB = m_lastSegmentEnd;
+    if (!keyA || !keyB || keyA->GetNext() != keyB || !(keyA->GetFTime() < time && time < keyB->GetFTime())) {
+        keyA = FindSegmentOutside(time, cycleOffsets);
         if (!keyA)
             return;
         keyB = keyA->GetNext();
@@ -685,11 +653,11 @@ void Keyframe::EvaluateScalar(float time)
     const float tA = keyA->GetFTime();
     const float tB = keyB->GetFTime();
     if (time == tA) {
-        SetChannelsFromKey(keyA, true);
+        SetChannelsFromKey(keyA, cycleOffsets);
         return;
     }
     if (time == tB || !(tB > tA)) {
-        SetChannelsFromKey(keyB, true);
+        SetChannelsFromKey(keyB, cycleOffsets);
         return;
     }
 
@@ -707,34 +675,34 @@ void Keyframe::EvaluateScalar(float time)
         const float h4 = e3 - e2;
         for (uint32_t c = 0; c < keyed; ++c)
             m_values[c] = h1 * keyA->m_values[c] + h2 * keyB->m_values[c] + h3 * OutgoingTangent(keyA, keyB, c)
-                        + h4 * IncomingTangent(keyA, keyB, c) + m_cycleOffsets[c];
+                        + h4 * IncomingTangent(keyA, keyB, c) + cycleOffsets[c];
         break;
     }
     case kKeyframeLinear:
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = keyA->m_values[c] + e * (keyB->m_values[c] - keyA->m_values[c]) + m_cycleOffsets[c];
+            m_values[c] = keyA->m_values[c] + e * (keyB->m_values[c] - keyA->m_values[c]) + cycleOffsets[c];
         break;
     case kKeyframeStepped:
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = keyA->m_values[c] + m_cycleOffsets[c];
+            m_values[c] = keyA->m_values[c] + cycleOffsets[c];
         break;
     case kKeyframeBezier:
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = EvaluateBezierSegment(keyA, keyB, time, c) + m_cycleOffsets[c];
+            m_values[c] = EvaluateBezierSegment(keyA, keyB, time, c) + cycleOffsets[c];
         break;
     case kKeyframeLateEase: {
         const float w = LateEaseWeight(e);
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = keyA->m_values[c] + w * (keyB->m_values[c] - keyA->m_values[c]) + m_cycleOffsets[c];
+            m_values[c] = keyA->m_values[c] + w * (keyB->m_values[c] - keyA->m_values[c]) + cycleOffsets[c];
         break;
     }
     case kKeyframeSmooth:
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = EvaluateSmooth(keyA, keyB, e, c) + m_cycleOffsets[c];
+            m_values[c] = EvaluateSmooth(keyA, keyB, e, c) + cycleOffsets[c];
         break;
     default:
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = m_cycleOffsets[c];
+            m_values[c] = cycleOffsets[c];
         break;
     }
     for (uint32_t c = keyed; c < numChannels; ++c)

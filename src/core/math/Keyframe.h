@@ -89,28 +89,32 @@ public:
 private:
     KeyframeKey* GetLastKey() const;
     void EvaluateScalar(float time);
-    const KeyframeKey* FindSegmentOutside(float& time);
+    // cycleOffsets: one per keyed channel, set by an offset repeat.
+    const KeyframeKey* FindSegmentOutside(float& time, float* cycleOffsets);
     void EvaluateRotation(float time);
-    void SetChannelsFromKey(const KeyframeKey* key, bool withCycleOffsets);
+    // cycleOffsets (one per keyed channel) may be null.
+    void SetChannelsFromKey(const KeyframeKey* key, const float* cycleOffsets);
 
-    // What evaluation reads comes first.
+    // What evaluation reads comes first: the links, the settings, the values.
     KeyframeKey* m_firstKey = nullptr;
     KeyframeKey* m_lastKey = nullptr; // a cache of the list's tail
-    KeyframeKey** m_keyIndex = nullptr;
     // The segment the last search found; reused while the time stays inside
     // it. Only kept when the indexed keys are in time order.
     KeyframeKey* m_lastSegment = nullptr;
+    // The key after it when it was found, read alongside it rather than
+    // through it; trusted only while it still follows m_lastSegment.
+    KeyframeKey* m_lastSegmentEnd = nullptr;
     uint32_t m_numKeys = 0;
-    uint32_t m_numIndexedKeys = 0;
     uint32_t m_numChannels = 0;
     int32_t m_preBehaviour = kKeyframeConstant;
     int32_t m_postBehaviour = kKeyframeConstant;
-    int32_t m_keySpacing = 1;
     bool m_rotationMode = false;
     bool m_hold = false;
     bool m_keysInOrder = false; // the index holds every key, times non-decreasing
     float m_values[kMaxNumKeyframeChannels] = {};
-    float m_cycleOffsets[kMaxNumKeyframeChannels] = {};
+    KeyframeKey** m_keyIndex = nullptr;
+    uint32_t m_numIndexedKeys = 0;
+    int32_t m_keySpacing = 1;
     float m_holdValues[kMaxNumKeyframeChannels] = {};
 };
 
