@@ -9,9 +9,9 @@
 //                  gathers, blend and output, and the light cache's two
 //                  passes
 //   NoGI           the same frame without the node
-//   Propagation/R  the sweeps of the six axis volumes alone (2 x R
-//                  dispatches a direction) from an injected volume of one
-//                  occupied voxel layer
+//   Propagation/R  the sweeps of the six axis volumes alone (R
+//                  dispatches, a step of all six each) from injected
+//                  volumes of one occupied voxel layer
 // Each iteration waits for the GPU (a read-back).
 #include "GiBenchScenes.h"
 #include "d3d11/Query.h"
@@ -165,27 +165,29 @@ void BM_Propagation(benchmark::State& state)
 {
     Bench* b = GetBench(state);
     const uint32_t r = uint32_t(state.range(0));
-    auto x = Fwd::BaseShader::CreateFromEmbedded(VGI::kAdvectXEffectName);
     auto y = Fwd::BaseShader::CreateFromEmbedded(VGI::kAdvectYEffectName);
-    std::vector<float> voxels(size_t(r) * r * r * 4, 0.0f);
-    for (size_t i = 0; i < size_t(r) * r; ++i) // the middle layer emits
-        for (int c = 0; c < 4; ++c) voxels[((r / 2) * size_t(r) * r + i) * 4 + c] = 1.0f;
+    // The six directions' injections stacked along z, the middle layer of
+    // each emitting.
+    const size_t layer = size_t(r) * r;
+    std::vector<float> voxels(layer * r * VGI::kDirections * 4, 0.0f);
+    for (size_t k = 0; k < size_t(VGI::kDirections); ++k)
+        for (size_t i = 0; i < layer; ++i)
+            for (int c = 0; c < 4; ++c) voxels[((k * r + r / 2) * layer + i) * 4 + c] = 1.0f;
     Core::Ref<D3D11::VolumeTexture> injection(new D3D11::VolumeTexture());
-    const bool made = injection->Create(r, r, r, 1, Gpu::FORMAT_R32G32B32A32_FLOAT, 0, voxels.data(), r * 16,
-                                        Gpu::FORMAT_R32G32B32A32_FLOAT, false);
-    if (!x || !y || !made) {
+    const bool made = injection->Create(r, r, r * VGI::kDirections, 1, Gpu::FORMAT_R32G32B32A32_FLOAT, 0,
+                                        voxels.data(), r * 16, Gpu::FORMAT_R32G32B32A32_FLOAT, false);
+    if (!y || !made) {
         state.SkipWithError("no effect or volume");
         return;
     }
     D3D11::Query done;
     done.Create(Gpu::QUERY_EVENT);
     for (auto _ : state) {
-        for (const auto& d : VGI::kDirectionTable) {
-            D3D11::VolumeTexture* out = VGI::Propagate(b->context.get(), x.Get(), y.Get(), injection.Get(), r, d);
-            Fwd::ReturnFieldVolume(out);
-        }
+        D3D11::VolumeTexture* out[VGI::kDirections] = {};
+        const bool swept = VGI::PropagateAll(b->context.get(), y.Get(), injection.Get(), r, out);
+        for (D3D11::VolumeTexture*& volume : out) Fwd::ReturnFieldVolume(volume);
         done.End();
-        if (!done.GetResult()) {
+        if (!swept || !done.GetResult()) {
             state.SkipWithError("the sweep did not run");
             break;
         }

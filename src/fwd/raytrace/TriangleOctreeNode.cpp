@@ -187,6 +187,7 @@ void TriangleOctreeNode::SetAccumulatedIndirectLight(D3D11::RenderTarget* target
         if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance())
             if (D3D11::RenderTargetCache* cache = device->GetRenderTargetCache())
                 cache->UnlockRenderTarget(m_accumulatedIndirectLight);
+    if (m_accumulatedIndirectLight != target) m_litCellsKey = 0;
     m_accumulatedIndirectLight = target;
 }
 
@@ -215,6 +216,7 @@ void TriangleOctreeNode::UpdateAndBuild(RenderContext* context, RenderManager* m
         m_octree.ReleaseBuffers();
         m_octree.Build(context, manager, &m_objectNodes, nullptr, false, m_hasLightCache);
         m_built = true;
+        ++m_buildCount;
         SetAccumulatedIndirectLight(nullptr);
     }
     UpdateAccelerators(context);
@@ -438,6 +440,10 @@ void TriangleOctreeNode::GenerateCellGBuffer(RenderContext* context, RenderManag
         colours[count][3] = 1.0f;
         ++count;
     }
+    // The lit cells keep while nothing they are lit from has changed.
+    const uint64_t key = LitCellsKey(manager, positions, colours, count);
+    if (key != 0 && key == m_litCellsKey) return;
+    m_litCellsKey = key;
     GpuMarker marker("LightCells");
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("CELLLIGHTPOSITIONS")) p->SetFloat4Array(&positions[0][0], kMaxCellLights);
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("CELLLIGHTCOLOURS")) p->SetFloat4Array(&colours[0][0], kMaxCellLights);
@@ -454,6 +460,30 @@ void TriangleOctreeNode::GenerateCellGBuffer(RenderContext* context, RenderManag
     device->GetRenderTargetStack().Pop();
     for (const char* semantic : {"COLOURBUFFER", "NORMALBUFFER", "WORLDPOSITIONBUFFER"})
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetTexture(nullptr);
+}
+
+uint64_t TriangleOctreeNode::LitCellsKey(RenderManager* manager, const float (*positions)[4],
+                                         const float (*colours)[4], uint32_t count) const
+{
+    uint64_t hash = 14695981039346656037ull;
+    auto add = [&hash](const void* data, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i) hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+    };
+    const BaseShader* effect = GetTracerEffect();
+    add(&effect, sizeof(effect));
+    add(&m_buildCount, sizeof(m_buildCount));
+    add(&m_octree.GetWorldToGrid(), sizeof(Core::Matrix44));
+    add(&m_acceleratorBoxes, sizeof(m_acceleratorBoxes));
+    add(m_ambientColour, sizeof(m_ambientColour));
+    add(&count, sizeof(count));
+    add(positions, sizeof(float[4]) * count);
+    add(colours, sizeof(float[4]) * count);
+    for (int32_t i = 0; manager && i < manager->GetDrawCallBatchCount(); ++i) {
+        ShaderShared::MaterialProperties record{};
+        manager->GetDrawCallBatch(i).WriteRecord(record);
+        add(&record, sizeof(record));
+    }
+    return hash == 0 ? 1 : hash;
 }
 
 void TriangleOctreeNode::ShowVoxels(RenderContext* context, RenderManager* manager)

@@ -155,6 +155,12 @@ private:
     // Gives back the baked shadow buffers lent to the lights of the last
     // frame.
     void ReturnBakedShadowBuffers();
+    // A digest of everything the lit cells depend on besides the cell
+    // G-buffer's geometry: the octree's build, its grid and accelerator
+    // boxes, the effect, the lights, the ambient colour and the frame's
+    // material records.
+    uint64_t LitCellsKey(RenderManager* manager, const float (*positions)[4], const float (*colours)[4],
+                         uint32_t count) const;
 
     BaseShader* m_effect = nullptr;       // the "Shader" property's; not owned
     BaseShader* m_sharedEffect = nullptr; // the shared tracer, one reference
@@ -165,6 +171,10 @@ private:
     AcceleratorBoxes m_acceleratorBoxes;
     D3D11::ConstantBuffer* m_acceleratorBuffer = nullptr;
     D3D11::RenderTarget* m_accumulatedIndirectLight = nullptr; // borrowed
+    // What the lit cells were last lit from (see LitCellsKey); 0 when they
+    // must be lit again.
+    uint64_t m_litCellsKey = 0;
+    uint32_t m_buildCount = 0;
     BaseGeometry* m_quad = nullptr;
     // Baked shadow buffers this node lent to ray-traced lights, held until
     // the next frame's shadow pass.

@@ -88,16 +88,20 @@ void SetDirection(BaseShader* effect, const int32_t d[3])
     FP::SetInt3(effect, "UPDIRECTION", up[0], up[1], up[2]);
 }
 
-D3D11::VolumeTexture* BorrowLightVolume(uint32_t r)
+// A light volume of R x R x (layers R): one direction's, or the six
+// stacked along z.
+D3D11::VolumeTexture* BorrowLightVolume(uint32_t r, uint32_t layers = 1)
 {
     D3D11::RenderTargetCache* cache = FieldTargetCache();
-    return cache ? cache->GetVolumeTexture(r, r, r, kLightFormat, kLightFormat, 1, true) : nullptr;
+    return cache ? cache->GetVolumeTexture(r, r, r * layers, kLightFormat, kLightFormat, 1, true) : nullptr;
 }
 
-D3D11::Texture* BorrowSlice(uint32_t r)
+// A cleared slice of R x (layers R).
+D3D11::Texture* BorrowSlice(uint32_t r, uint32_t layers = 1)
 {
     D3D11::RenderTargetCache* cache = FieldTargetCache();
-    D3D11::Texture* slice = cache ? cache->GetTexture(r, r, kLightFormat, kLightFormat, 1, true, kLightFormat) : nullptr;
+    D3D11::Texture* slice =
+            cache ? cache->GetTexture(r, r * layers, kLightFormat, kLightFormat, 1, true, kLightFormat) : nullptr;
     if (slice) slice->ClearUnorderedAccessViewFloat(0, 0, 0, 0);
     return slice;
 }
@@ -312,9 +316,11 @@ void VoxelGlobalIlluminationNode::MainPass(RenderContext* context, RenderManager
         // pass over each target.
         const bool together = OC::HasTechnique(e, "SampleVoxelIlluminationAxisMaps");
         uint32_t present = 0;
+        // A full sweep of every direction takes the six together when it can.
+        const bool allSwept = !m_stagger && !m_iterative && SweepAllUpdate(context, octree);
         for (int32_t k = 0; k < kDirections; ++k) {
             const int32_t* d = kDirectionTable[k];
-            if (!m_stagger || k == int32_t(m_staggerIndex)) {
+            if (!allSwept && (!m_stagger || k == int32_t(m_staggerIndex))) {
                 if (m_iterative)
                     IterativeUpdate(context, octree, k);
                 else
@@ -459,8 +465,12 @@ D3D11::VolumeTexture* VoxelGlobalIlluminationNode::Propagate(RenderContext* cont
                                                              BaseShader* advectY, D3D11::VolumeTexture* injection,
                                                              uint32_t r, const int32_t d[3])
 {
-    if (!context || !injection || !FP::Select(advectX, "AdvectVoxelIlluminationXCS") ||
-        !OC::HasTechnique(advectY, "AdvectVoxelIlluminationYCS") || r < 8)
+    // The one-dispatch step when the effect has it, else the lateral and up
+    // halves as two.
+    const bool oneStep = OC::HasTechnique(advectY, "AdvectVoxelIlluminationStepCS");
+    if (!context || !injection || r < 8 ||
+        (!oneStep && (!OC::HasTechnique(advectX, "AdvectVoxelIlluminationXCS") ||
+                      !OC::HasTechnique(advectY, "AdvectVoxelIlluminationYCS"))))
         return nullptr;
     D3D11::VolumeTexture* output = BorrowLightVolume(r);
     D3D11::Texture* s1 = BorrowSlice(r);
@@ -473,33 +483,126 @@ D3D11::VolumeTexture* VoxelGlobalIlluminationNode::Propagate(RenderContext* cont
     }
     // The sweep writes every voxel of the output, slice by slice: no clear.
     for (BaseShader* e : {advectX, advectY}) SetDirection(e, d);
-    SetTexture(advectX, "ILLUMINATIONSLICETEXTURE", s1);
-    SetUAV(advectX, "RWILLUMINATIONSLICETEXTURE", s2->GetUnorderedAccessView());
-    SetTexture(advectY, "ILLUMINATIONSLICETEXTURE", s2);
-    SetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", s1->GetUnorderedAccessView());
+    auto bindSlices = [&](D3D11::Texture* in, D3D11::Texture* out) {
+        SetTexture(advectY, "ILLUMINATIONSLICETEXTURE", in);
+        SetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", out ? out->GetUnorderedAccessView() : nullptr);
+    };
+    if (!oneStep) {
+        SetTexture(advectX, "ILLUMINATIONSLICETEXTURE", s1);
+        SetUAV(advectX, "RWILLUMINATIONSLICETEXTURE", s2->GetUnorderedAccessView());
+        bindSlices(s2, s1);
+    }
     FP::SetVolume(advectY, "VOXELILLUMINATIONTEXTURE", injection);
     SetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", output->GetUnorderedAccessView());
     // The light enters on the +d side and moves toward -d, one layer a step.
     const int32_t m = d[0] != 0 ? 0 : d[1] != 0 ? 1 : 2;
+    const uint32_t tiles = (r + 7) / 8;
     for (uint32_t step = 0; step < r; ++step) {
         const int32_t s = d[m] < 0 ? int32_t(step) : int32_t(r - 1 - step);
         int32_t axis[3] = {0, 0, 0};
         axis[m] = s;
         FP::SetInt3(advectY, "AXISPOSITION", axis[0], axis[1], axis[2]);
+        if (oneStep) {
+            // Each step reads the slice the last one wrote.
+            if (step % 2 == 0)
+                bindSlices(s1, s2);
+            else
+                bindSlices(s2, s1);
+            FP::Select(advectY, "AdvectVoxelIlluminationStepCS");
+            advectY->DispatchAllPasses(*context, tiles * tiles, 1, 1);
+            continue;
+        }
         FP::Select(advectX, "AdvectVoxelIlluminationXCS");
-        advectX->DispatchAllPasses(*context, r / 8, r / 8, 1);
+        advectX->DispatchAllPasses(*context, tiles, tiles, 1);
         FP::Select(advectY, "AdvectVoxelIlluminationYCS");
-        advectY->DispatchAllPasses(*context, r / 8, r / 8, 1);
+        advectY->DispatchAllPasses(*context, tiles, tiles, 1);
     }
     SetTexture(advectX, "ILLUMINATIONSLICETEXTURE", nullptr);
     SetUAV(advectX, "RWILLUMINATIONSLICETEXTURE", nullptr);
-    SetTexture(advectY, "ILLUMINATIONSLICETEXTURE", nullptr);
-    SetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", nullptr);
+    bindSlices(nullptr, nullptr);
     FP::SetVolume(advectY, "VOXELILLUMINATIONTEXTURE", nullptr);
     SetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", nullptr);
     ReturnSlice(s1);
     ReturnSlice(s2);
     return output;
+}
+
+bool VoxelGlobalIlluminationNode::PropagateAll(RenderContext* context, BaseShader* advectY,
+                                               D3D11::VolumeTexture* injection, uint32_t r,
+                                               D3D11::VolumeTexture* volumes[kDirections])
+{
+    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!context || !gpu || !injection || r < 8 || !OC::HasTechnique(advectY, "AdvectVoxelIlluminationStepsCS"))
+        return false;
+    D3D11::VolumeTexture* stacked = BorrowLightVolume(r, kDirections);
+    D3D11::Texture* s1 = BorrowSlice(r, kDirections);
+    D3D11::Texture* s2 = BorrowSlice(r, kDirections);
+    bool done = stacked && s1 && s2;
+    if (done) {
+        FP::SetVolume(advectY, "VOXELILLUMINATIONTEXTURE", injection);
+        SetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", stacked->GetUnorderedAccessView());
+        const uint32_t tiles = (r + 7) / 8;
+        for (uint32_t step = 0; step < r; ++step) {
+            // Each step reads the slices the last one wrote.
+            D3D11::Texture* in = step % 2 == 0 ? s1 : s2;
+            D3D11::Texture* out = step % 2 == 0 ? s2 : s1;
+            SetTexture(advectY, "ILLUMINATIONSLICETEXTURE", in);
+            SetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", out->GetUnorderedAccessView());
+            OC::BindUInt(advectY, "ADVECTSTEP", step);
+            FP::Select(advectY, "AdvectVoxelIlluminationStepsCS");
+            advectY->DispatchAllPasses(*context, tiles * tiles, kDirections, 1);
+        }
+        SetTexture(advectY, "ILLUMINATIONSLICETEXTURE", nullptr);
+        SetUAV(advectY, "RWILLUMINATIONSLICETEXTURE", nullptr);
+        FP::SetVolume(advectY, "VOXELILLUMINATIONTEXTURE", nullptr);
+        SetUAV(advectY, "RWVOXELILLUMINATIONTEXTURE", nullptr);
+        // Each direction's layers become its own volume.
+        for (int32_t k = 0; k < kDirections && done; ++k) {
+            volumes[k] = BorrowLightVolume(r);
+            done = volumes[k] != nullptr;
+            if (!done) break;
+            Gpu::Box box;
+            box.right = r, box.bottom = r, box.front = uint32_t(k) * r, box.back = uint32_t(k + 1) * r;
+            gpu->CopySubresourceRegion(volumes[k]->GetTexture(), 0, 0, 0, 0, stacked->GetTexture(), 0, &box);
+        }
+        if (!done)
+            for (int32_t k = 0; k < kDirections; ++k) ReturnFieldVolume(volumes[k]);
+    }
+    ReturnFieldVolume(stacked);
+    ReturnSlice(s1);
+    ReturnSlice(s2);
+    return done;
+}
+
+bool VoxelGlobalIlluminationNode::SweepAllUpdate(RenderContext* context, TriangleOctreeNode* octree)
+{
+    BaseShader* e = GetEffectInUse();
+    BaseShader* advectY = VoxelGIEffects().advectY.Get();
+    const uint32_t r = m_resolution;
+    const char* technique = "GenerateVoxelIlluminationTexturesHalf";
+    // The six volumes at once cost six injection volumes: not at 256.
+    if (r >= 256 || !OC::HasTechnique(e, technique) || !OC::HasTechnique(advectY, "AdvectVoxelIlluminationStepsCS"))
+        return false;
+    D3D11::VolumeTexture* injection = BorrowLightVolume(r, kDirections);
+    if (!injection) return false;
+    for (D3D11::VolumeTexture*& volume : m_axisVolumes) ReturnFieldVolume(volume);
+    octree->GetOctree().BindToShader(e);
+    FP::SetTarget(e, "NORMALBUFFER", octree->GetLightCacheLayer().m_normalTarget);
+    // The injection writes every voxel (0 where no cell is): no clear.
+    FP::Select(e, technique);
+    SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", injection->GetUnorderedAccessView());
+    OC::BindUInt(e, "VOXELCELLSCALE", 256 / r);
+    {
+        GpuMarker marker("GenerateVoxelIlluminationTexture");
+        e->DispatchAllPasses(*context, r * r / 64, r, 1);
+    }
+    SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", nullptr);
+    {
+        GpuMarker marker("AdvectVoxelIllumination");
+        PropagateAll(context, advectY, injection, r, m_axisVolumes);
+    }
+    ReturnFieldVolume(injection);
+    return true;
 }
 
 void VoxelGlobalIlluminationNode::SweepUpdate(RenderContext* context, TriangleOctreeNode* octree, int32_t k)
@@ -522,7 +625,7 @@ void VoxelGlobalIlluminationNode::SweepUpdate(RenderContext* context, TriangleOc
     OC::BindUInt(e, "VOXELCELLSCALE", 256 / r);
     {
         GpuMarker marker("GenerateVoxelIlluminationTexture");
-        e->DispatchAllPasses(*context, r / 4, r / 4, r / 4);
+        e->DispatchAllPasses(*context, r * r / 64, r, 1);
     }
     SetUAV(e, "RWVOXELILLUMINATIONTEXTURE", nullptr);
     {

@@ -99,7 +99,16 @@ public:
     static D3D11::VolumeTexture* Propagate(RenderContext* context, BaseShader* advectX, BaseShader* advectY,
                                            D3D11::VolumeTexture* injection, uint32_t resolution,
                                            const int32_t direction[3]);
+    // The six directions' propagation at once from an injection of R x R x
+    // 6R (direction k at depth k R) into six new volumes; false (nothing
+    // made) without the effect's step or resources.
+    static bool PropagateAll(RenderContext* context, BaseShader* advectY, D3D11::VolumeTexture* injection,
+                             uint32_t resolution, D3D11::VolumeTexture* volumes[kDirections]);
     void SweepUpdate(RenderContext* context, TriangleOctreeNode* octree, int32_t k);
+    // The sweep update of all six axis volumes in one injection and one
+    // sweep; false (nothing done) where that is not possible (R 256, an
+    // effect without the passes).
+    bool SweepAllUpdate(RenderContext* context, TriangleOctreeNode* octree);
     void IterativeUpdate(RenderContext* context, TriangleOctreeNode* octree, int32_t k);
 
     D3D11::VolumeTexture* GetAxisVolume(int32_t k) const { return m_axisVolumes[k]; }

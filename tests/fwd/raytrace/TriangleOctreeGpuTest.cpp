@@ -538,6 +538,11 @@ TEST_F(TriangleOctreeLightCacheGpuTest, LitCellsReadBackTheirColour)
     const OctreeTriangle triangle = OctreeWorld({-0.8f, -0.8f, 0}, {0, 0.8f, 0}, {0.8f, -0.8f, 0});
     const Tessarine::Core::Ref<Fwd::BaseShader> tracer = Fwd::BaseShader::CreateFromEmbedded("TriangleOctreeTracer.fx");
     ASSERT_TRUE(tracer);
+    // One node for every case: its lit cells, kept while nothing they are
+    // lit from changes, follow each case's light, ambient and material.
+    Fwd::TriangleOctreeNode node;
+    node.m_hasLightCache = true;
+    node.SetEffect(tracer.Get());
     for (const Case& c : {Case{"light in front", -0.9f, 0.0f, true, {1, 1, 1}},
                           Case{"light behind, ambient only", 0.9f, 0.25f, false, {1, 1, 1}},
                           Case{"a red wall", -0.9f, 0.25f, true, {1, 0, 0}},
@@ -545,9 +550,6 @@ TEST_F(TriangleOctreeLightCacheGpuTest, LitCellsReadBackTheirColour)
         SCOPED_TRACE(c.name);
         for (int k = 0; k < 3; ++k) m_material.m_colour[k] = c.material[k];
         m_material.m_colour[3] = 1.0f;
-        Fwd::TriangleOctreeNode node;
-        node.m_hasLightCache = true;
-        node.SetEffect(tracer.Get());
         for (float& a : node.m_ambientColour) a = c.ambient;
         Build({triangle}, true, [&](Octree&) {
             node.GetOctree().Build(m_context.get(), m_manager, nullptr, nullptr, false, true);
@@ -599,6 +601,6 @@ TEST_F(TriangleOctreeLightCacheGpuTest, LitCellsReadBackTheirColour)
         }
         EXPECT_GT(cells, 1000u);
         node.GetOctree().ReleaseBuffers();
-        node.ReleaseFrameResources();
     }
+    node.ReleaseFrameResources();
 }

@@ -2,7 +2,8 @@
 // the same rule: light enters a volume on the +d side and moves one voxel
 // layer a step toward -d, blurred sideways (seven taps over the slice's
 // lateral axis, then its up axis), attenuated by 0.92, and replaced by each
-// layer's injected light in proportion to its occupancy. Also the slice
+// layer's injected light in proportion to its occupancy; one direction at a
+// time and the six at once. Also the slice
 // axes and the usable resolutions.
 //
 // Then the whole bounce in a closed box of twelve quads (each face in two
@@ -123,15 +124,33 @@ TEST_F(VoxelGlobalIlluminationGpuTest, PropagationMatchesACpuSweep)
     Tessarine::Core::Ref<D3D11::VolumeTexture> volume(new D3D11::VolumeTexture());
     ASSERT_TRUE(volume->Create(kR, kR, kR, 1, Tessarine::Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, 0, injection.data(),
                                kR * 16, Tessarine::Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, false));
+    // The same injection for each of the six directions, stacked along z,
+    // for the six sweeps at once.
+    std::vector<Voxel> stacked;
+    for (int k = 0; k < VGI::kDirections; ++k) stacked.insert(stacked.end(), injection.begin(), injection.end());
+    Tessarine::Core::Ref<D3D11::VolumeTexture> six(new D3D11::VolumeTexture());
+    ASSERT_TRUE(six->Create(kR, kR, kR * VGI::kDirections, 1, Tessarine::Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, 0,
+                            stacked.data(), kR * 16, Tessarine::Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, false));
     const float background[4] = {0, 0, 0, 1};
     BeginFrame({0}, background);
-    for (int k : {0, 3, 5}) {
+    D3D11::VolumeTexture* all[VGI::kDirections] = {};
+    // One direction at a time for three directions, then all six at once.
+    const int order[] = {0, 3, 5, 0, 1, 2, 3, 4, 5};
+    for (int n = 0; n < 9; ++n) {
+        const int k = order[n];
+        const bool together = n >= 3;
+        if (n == 3) {
+            ASSERT_TRUE(VGI::PropagateAll(m_context.get(), y.Get(), six.Get(), kR, all));
+        }
+        SCOPED_TRACE(together ? "the six at once" : "one direction");
         const int32_t* d = VGI::kDirectionTable[k];
-        D3D11::VolumeTexture* out = VGI::Propagate(m_context.get(), x.Get(), y.Get(), volume.Get(), kR, d);
+        D3D11::VolumeTexture* out =
+                together ? all[k] : VGI::Propagate(m_context.get(), x.Get(), y.Get(), volume.Get(), kR, d);
         ASSERT_NE(out, nullptr);
         const auto gpu = HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), out->GetTexture(), 0));
         D3D11::VolumeTexture* given = out;
         Tessarine::Fwd::ReturnFieldVolume(given);
+        all[k] = nullptr;
         const std::vector<Voxel> cpu = CpuPropagate(injection, d);
         ASSERT_EQ(gpu.size(), cpu.size());
         float worst = 0.0f, total = 0.0f;

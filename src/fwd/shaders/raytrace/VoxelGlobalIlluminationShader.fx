@@ -8,6 +8,8 @@
 //   frame's bounce) times how much the cell faces the advection direction
 //   (saturate(dot(-n, d))), alpha 1; empty voxels are 0. The full variant
 //   clamps light to 1, the half variant to 10.
+// - "GenerateVoxelIlluminationTexturesHalf": the half variant for all six
+//   directions in one pass, stacked along z in a volume of R x R x 6R.
 // - "VoxelIlluminationAdvectIterativeX/Y/YHalf": the persistent volume moves
 //   one voxel along -d per update, blurred sideways and attenuated by 0.92;
 //   occupied voxels put back their own light.
@@ -119,10 +121,68 @@ void InjectVoxel(uint3 voxel, float limit)
     RWVoxelIllumination[voxel] = occupied > 0 ? float4(sum / float(occupied), 1.0) : float4(0, 0, 0, 0);
 }
 
-[numthreads(4, 4, 4)]
-void GenerateVoxelIlluminationTextureCS(uint3 id : SV_DispatchThreadID) { InjectVoxel(id, 1.0); }
-[numthreads(4, 4, 4)]
-void GenerateVoxelIlluminationTextureHalfCS(uint3 id : SV_DispatchThreadID) { InjectVoxel(id, 10.0); }
+// All six directions of a voxel at once into a volume of R x R x 6R,
+// direction k of the direction table at depth k R: the cells are read
+// once for the six.
+void InjectVoxelAllDirections(uint3 voxel, float limit)
+{
+    uint3 size;
+    RWVoxelIllumination.GetDimensions(size.x, size.y, size.z);
+    const uint r = size.x;
+    if (any(voxel >= uint3(r, r, r)) || size.z < 6 * r)
+        return;
+    float3 sums[6] = {float3(0, 0, 0), float3(0, 0, 0), float3(0, 0, 0), float3(0, 0, 0), float3(0, 0, 0),
+                      float3(0, 0, 0)};
+    uint occupied = 0;
+    const uint scale = clamp(VoxelCellScale, 1u, 4u);
+    const uint3 first = voxel * scale;
+    const uint location = all(first < uint3(256, 256, 256)) ? OctreeBrickLocation(int3(first / 4)) : OCTREE_EMPTY_BRICK;
+    if (location != OCTREE_EMPTY_BRICK)
+        for (uint z = 0; z < scale; ++z)
+            for (uint y = 0; y < scale; ++y)
+                for (uint x = 0; x < scale; ++x) {
+                    int2 texel;
+                    if (!CellLightCacheTexel(first + uint3(x, y, z), location, texel))
+                        continue;
+                    ++occupied;
+                    float3 n = NormalBuffer.Load(int3(texel, 0)).xyz;
+                    n = dot(n, n) > 0.0 ? normalize(n) : float3(0, 0, 0);
+                    float3 light = float3(1, 1, 1);
+                    if (AmbientOcclusionOnly == 0)
+                        light = clamp(PhotonMap.Load(int3(texel, 0)).rgb + IndirectLightMap.Load(int3(texel, 0)).rgb,
+                                      0.0, limit);
+                    // saturate(dot(-n, d)) for d = -x, +x, -y, +y, -z, +z.
+                    sums[0] += light * saturate(n.x);
+                    sums[1] += light * saturate(-n.x);
+                    sums[2] += light * saturate(n.y);
+                    sums[3] += light * saturate(-n.y);
+                    sums[4] += light * saturate(n.z);
+                    sums[5] += light * saturate(-n.z);
+                }
+    [unroll] for (uint k = 0; k < 6; ++k)
+        RWVoxelIllumination[voxel + uint3(0, 0, k * r)] =
+                occupied > 0 ? float4(sums[k] / float(occupied), 1.0) : float4(0, 0, 0, 0);
+}
+
+// Flat groups of 64 voxels along x, dispatched (R x R / 64, R, 1): a row
+// of groups covers a z layer.
+uint3 InjectionVoxel(uint3 id)
+{
+    uint3 size;
+    RWVoxelIllumination.GetDimensions(size.x, size.y, size.z);
+    const uint w = max(size.x, 1u);
+    return uint3(id.x % w, id.x / w, id.y);
+}
+
+[numthreads(64, 1, 1)]
+void GenerateVoxelIlluminationTextureCS(uint3 id : SV_DispatchThreadID) { InjectVoxel(InjectionVoxel(id), 1.0); }
+[numthreads(64, 1, 1)]
+void GenerateVoxelIlluminationTextureHalfCS(uint3 id : SV_DispatchThreadID) { InjectVoxel(InjectionVoxel(id), 10.0); }
+[numthreads(64, 1, 1)]
+void GenerateVoxelIlluminationTexturesHalfCS(uint3 id : SV_DispatchThreadID)
+{
+    InjectVoxelAllDirections(InjectionVoxel(id), 10.0);
+}
 
 // ---- the iterative update
 
@@ -331,6 +391,7 @@ BlendState VoxelIlluminationAdd { BlendEnable[0] = TRUE; SrcBlend[0] = ONE; Dest
 
 VOXEL_COMPUTE_TECHNIQUE(GenerateVoxelIlluminationTexture, GenerateVoxelIlluminationTextureCS)
 VOXEL_COMPUTE_TECHNIQUE(GenerateVoxelIlluminationTextureHalf, GenerateVoxelIlluminationTextureHalfCS)
+VOXEL_COMPUTE_TECHNIQUE(GenerateVoxelIlluminationTexturesHalf, GenerateVoxelIlluminationTexturesHalfCS)
 VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeX, VoxelIlluminationAdvectIterativeXCS)
 VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeY, VoxelIlluminationAdvectIterativeYCS)
 VOXEL_COMPUTE_TECHNIQUE(VoxelIlluminationAdvectIterativeYHalf, VoxelIlluminationAdvectIterativeYHalfCS)
