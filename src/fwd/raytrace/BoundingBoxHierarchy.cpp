@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace Tessarine::Fwd {
 
@@ -193,6 +197,30 @@ void HierarchyStoreBox(const HierarchyBox& box, BoundingBoxHierarchy::Node& node
     }
 }
 
+struct HierarchyFree {
+    void operator()(HierarchyEntry* p) const { std::free(p); }
+};
+using HierarchyEntries = std::unique_ptr<HierarchyEntry[], HierarchyFree>;
+
+// Large builds ask for huge pages: first touches of millions of small pages
+// otherwise take much of the build.
+HierarchyEntries HierarchyAllocateEntries(uint32_t n)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    const size_t bytes = std::max<size_t>(size_t(n) * sizeof(HierarchyEntry), 1);
+    void* p = nullptr;
+    if (bytes >= kHugePage) {
+        const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        p = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+        if (p) madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    }
+    if (!p) p = std::malloc(bytes);
+    if (!p) throw std::bad_alloc();
+    return HierarchyEntries(static_cast<HierarchyEntry*>(p));
+}
+
 // Reused by every subtree built by exact sweeps.
 struct HierarchySubtree {
     std::vector<HierarchyEntry> lists[3][2]; // per axis, two lists a split moves runs between
@@ -331,7 +359,7 @@ void BoundingBoxHierarchy::Subdivide()
 {
     const uint32_t n = m_numTriangles;
     // Entries carry their boxes, so that the sweeps read memory in order.
-    std::unique_ptr<HierarchyEntry[]> entries(new HierarchyEntry[n]);
+    const HierarchyEntries entries = HierarchyAllocateEntries(n);
     HierarchyBox rootBox;
     bool nonFinite = false;
     for (uint32_t t = 0; t < n; ++t) {
