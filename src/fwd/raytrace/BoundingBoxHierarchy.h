@@ -81,12 +81,11 @@ public:
     D3D11::ConstantBuffer* GetMaterialBuffer() const { return m_materialBuffer.Get(); }
 
 private:
-    void Finish(); // boxes, split, links
-    void Subdivide();
+    void Finish(); // split, links
+    void Subdivide(); // boxes and splits
     void ThreadLinks();
 
     LayerTriangles m_triangles;
-    std::vector<float> m_triangleBoxes;   // 6 per triangle
     std::vector<uint32_t> m_triangleOrder;
     std::vector<Node> m_bvhNodes;
     uint32_t m_numTriangles = 0;

@@ -76,7 +76,7 @@ void LayerTriangles::Assign(const float* positions, uint32_t vertexCount, const 
 {
     *this = LayerTriangles();
     m_positions.assign(positions, positions + size_t(vertexCount) * 3);
-    m_vertexNormals.assign(size_t(vertexCount) * 3, 0.0f);
+    m_indices.reserve(size_t(triangleCount) * 3);
     for (uint32_t t = 0; t < triangleCount; ++t) {
         if (indices[t * 3] >= vertexCount || indices[t * 3 + 1] >= vertexCount || indices[t * 3 + 2] >= vertexCount) {
             TESS_LOG(2, source, "indices") << "a triangle names a vertex past " << vertexCount << "; it is left out";
@@ -84,8 +84,7 @@ void LayerTriangles::Assign(const float* positions, uint32_t vertexCount, const 
         }
         m_indices.insert(m_indices.end(), indices + t * 3, indices + t * 3 + 3);
     }
-    m_uvs.assign(m_indices.size() * 2, 0.0f);
-    m_surfaceIndices.assign(m_indices.size() / 3, 0);
+    // Normals, texture coordinates and surface indices stay empty: all zero.
     m_surfaces.assign(1, nullptr);
 }
 
@@ -105,8 +104,11 @@ LayerTriangles::GpuTriangle LayerTriangles::MakeRecord(uint32_t t) const
     r.m_normal[1] = e1n[2] * e2n[0] - e1n[0] * e2n[2];
     r.m_normal[2] = e1n[0] * e2n[1] - e1n[1] * e2n[0];
     LayerTrianglesNormalise(r.m_normal);
-    std::memcpy(r.m_uv, &m_uvs[size_t(t) * 6], sizeof(r.m_uv));
-    r.m_surfaceIndex = m_surfaceIndices[t];
+    if (m_uvs.size() >= size_t(t) * 6 + 6)
+        std::memcpy(r.m_uv, &m_uvs[size_t(t) * 6], sizeof(r.m_uv));
+    else
+        std::memset(r.m_uv, 0, sizeof(r.m_uv));
+    r.m_surfaceIndex = t < m_surfaceIndices.size() ? m_surfaceIndices[t] : 0;
     r.m_leafIndex = -1;
     return r;
 }
@@ -116,7 +118,10 @@ std::vector<LayerTriangles::GpuVertex> LayerTriangles::MakeVertexRecords() const
     std::vector<GpuVertex> vertices(m_positions.size() / 3);
     for (size_t i = 0; i < vertices.size(); ++i) {
         std::memcpy(vertices[i].m_position, &m_positions[i * 3], 12);
-        std::memcpy(vertices[i].m_normal, &m_vertexNormals[i * 3], 12);
+        if (m_vertexNormals.size() >= i * 3 + 3)
+            std::memcpy(vertices[i].m_normal, &m_vertexNormals[i * 3], 12);
+        else
+            std::memset(vertices[i].m_normal, 0, 12);
     }
     return vertices;
 }

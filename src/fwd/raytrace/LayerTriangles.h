@@ -64,10 +64,10 @@ struct LayerTriangles {
     D3D11::ConstantBuffer* MakeMaterialBuffer() const;
 
     std::vector<float> m_positions;     // 3 per vertex
-    std::vector<float> m_vertexNormals; // 3 per vertex
+    std::vector<float> m_vertexNormals; // 3 per vertex; empty: all zero
     std::vector<uint32_t> m_indices;    // 3 per triangle
-    std::vector<float> m_uvs;           // 6 per triangle
-    std::vector<uint32_t> m_surfaceIndices;
+    std::vector<float> m_uvs;           // 6 per triangle; empty: all zero
+    std::vector<uint32_t> m_surfaceIndices; // empty: all surface 0
     std::vector<const TessarineResource::SubMaterial*> m_surfaces;
 };
 

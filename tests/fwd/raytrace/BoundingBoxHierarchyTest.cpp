@@ -69,6 +69,19 @@ int CheckHierarchyInvariants(const BoundingBoxHierarchy& h)
     std::vector<int> depth(nodes.size(), 0);
     int deepest = 0;
     const std::vector<BoundingBoxHierarchy::GpuTriangle> triangles = h.MakeTriangleRecords();
+    // Triangles with a non-finite corner widen no box; a node of only such
+    // triangles keeps a zero box wherever its parent is.
+    auto finite = [&](uint32_t t) {
+        for (int j = 0; j < 3; ++j)
+            for (int a = 0; a < 3; ++a)
+                if (!std::isfinite(h.GetTriangles().Corner(t, j)[a])) return false;
+        return true;
+    };
+    auto onlyNonFinite = [&](const BoundingBoxHierarchy::Node& node) {
+        for (int32_t k = 0; k < node.m_triangleCount; ++k)
+            if (finite(h.GetTriangleOrder()[size_t(node.m_firstChildTriangleIndex + k)])) return false;
+        return node.m_triangleCount > 0;
+    };
     for (size_t i = 0; i < nodes.size(); ++i) {
         const auto& node = nodes[i];
         if (node.IsLeaf()) {
@@ -80,10 +93,10 @@ int CheckHierarchyInvariants(const BoundingBoxHierarchy& h)
                 ++owner[at];
                 EXPECT_EQ(triangles[at].m_leafIndex, int32_t(i));
                 const uint32_t t = h.GetTriangleOrder()[at];
+                if (!finite(t)) continue;
                 for (int j = 0; j < 3; ++j)
                     for (int a = 0; a < 3; ++a) {
                         const float p = h.GetTriangles().Corner(t, j)[a];
-                        if (!std::isfinite(p)) continue; // such triangles widen no box
                         EXPECT_GE(p, node.m_boundsMin[a]) << "triangle " << t << " outside leaf " << i;
                         EXPECT_LE(p, node.m_boundsMax[a]) << "triangle " << t << " outside leaf " << i;
                     }
@@ -94,7 +107,7 @@ int CheckHierarchyInvariants(const BoundingBoxHierarchy& h)
         for (int32_t child : {node.m_leftNodeIndex, node.m_rightNodeIndex}) {
             depth[size_t(child)] = depth[i] + 1;
             const auto& c = nodes[size_t(child)];
-            for (int a = 0; a < 3; ++a) {
+            for (int a = 0; a < 3 && !onlyNonFinite(c); ++a) {
                 EXPECT_GE(c.m_boundsMin[a], node.m_boundsMin[a]) << "node " << child << " in " << i;
                 EXPECT_LE(c.m_boundsMax[a], node.m_boundsMax[a]) << "node " << child << " in " << i;
             }
@@ -309,6 +322,38 @@ TEST(BoundingBoxHierarchyTest, DegenerateAndNonFiniteTrianglesAreKeptWithoutBrea
     for (const auto& r : log.Records()) logged = logged || r.file == "BoundingBoxHierarchy";
     EXPECT_TRUE(logged);
     for (const float v : h.GetNodes()[0].m_boundsMax) EXPECT_TRUE(std::isfinite(v));
+
+    // Large nodes: hundreds of coincident triangles (no spread of centres to
+    // split at) and non-finite ones among a soup; every triangle still lands
+    // in one leaf and rays find what testing every triangle finds.
+    Mesh crowd = TriangleSoup(700, 0.05f, 4);
+    const uint32_t soupTriangles = crowd.Triangles();
+    for (uint32_t k = 0; k < 500; ++k) {
+        const uint32_t v = uint32_t(crowd.positions.size() / 3);
+        const float x = k % 5 == 0 ? nan : 0.3f;
+        crowd.positions.insert(crowd.positions.end(), {x, 0.3f, 0.9f, 0.95f, 0.3f, 0.9f, 0.3f, 0.95f, 0.9f});
+        crowd.indices.insert(crowd.indices.end(), {v, v + 1, v + 2});
+    }
+    BoundingBoxHierarchy large;
+    large.BuildHierarchy(crowd.positions.data(), uint32_t(crowd.positions.size() / 3), crowd.indices.data(), crowd.Triangles());
+    ASSERT_EQ(large.GetNumTriangles(), 1200u);
+    CheckHierarchyInvariants(large);
+    const auto largeNodes = large.MakeNodeRecords();
+    size_t crowdHits = 0;
+    for (const Ray& ray : RandomRays(512, 9)) {
+        const Hit want = ClosestHit(crowd, ray);
+        int steps = 0;
+        const Hit got = WalkHierarchy(large, largeNodes, crowd, ray, steps);
+        if (want.triangle >= int32_t(soupTriangles)) {
+            // Coincident triangles: any of them.
+            ++crowdHits;
+            EXPECT_GE(got.triangle, int32_t(soupTriangles));
+            EXPECT_NEAR(got.distance, want.distance, 1e-4f);
+        } else {
+            EXPECT_EQ(got.triangle, want.triangle);
+        }
+    }
+    EXPECT_GT(crowdHits, 0u);
 
     // Indices past the vertices are refused, the rest is built.
     const uint32_t bad[] = {0, 1, 2, 0, 1, 999};
