@@ -196,9 +196,6 @@ void ViewportPathTracerNode::ExecuteJob(RenderContext* context, RenderManager* m
     Raytrace::Bind(effect, "RENDEREDMATERIALPARAMETERSBUFFER", manager->GetBatchBuffer());
     Raytrace::BindUInt(effect, "AFFECTINGOBJECTMASK", mask);
     Raytrace::BindMatrix(effect, "WORLDTOGRIDTRANSFORM", octree.GetWorldToGrid());
-    // The eye rays carry grid-space normals: without this matrix every
-    // surface took the fallback normal and missed the lamp.
-    Raytrace::BindMatrix(effect, "GRIDTOWORLDTRANSFORM", octree.GetGridToWorld());
     Raytrace::BindFloat(effect, "DIRECTILLUMINATIONSCALE", m_directScale.GetValue());
     Raytrace::BindFloat(effect, "INDIRECTILLUMINATIONSCALE", m_indirectScale.GetValue());
 
@@ -209,7 +206,7 @@ void ViewportPathTracerNode::ExecuteJob(RenderContext* context, RenderManager* m
     D3D11::StructuredBuffer* rays = nullptr;
     D3D11::StructuredBuffer* counter = nullptr;
     if (ShouldTrace(m_refinementMode, m_iterationCounter, m_maxIterations)) {
-        rays = GenerateViewportEyeRays(context, counter);
+        rays = GenerateViewportEyeRays(context, octree, counter);
         if (rays) {
             const RaytraceSky sky = FindLinkedSky(m_skybox);
             m_pathTracer.m_skyWorldToCube = sky.worldToCube;
@@ -249,6 +246,7 @@ void ViewportPathTracerNode::ExecuteJob(RenderContext* context, RenderManager* m
 }
 
 D3D11::StructuredBuffer* ViewportPathTracerNode::GenerateViewportEyeRays(RenderContext* context,
+                                                                         TriangleOctree& octree,
                                                                          D3D11::StructuredBuffer*& counter)
 {
     counter = nullptr;
@@ -259,6 +257,12 @@ D3D11::StructuredBuffer* ViewportPathTracerNode::GenerateViewportEyeRays(RenderC
     m_previousRayIndexMap = m_rayIndexMap;
     m_rayIndexMap = nullptr;
     GpuMarker marker("GenerateViewportEyeRays");
+    // The eye rays start on the octree triangle each pixel shows, with its
+    // flat normal: without the octree bound here every pixel fell back to
+    // a normal rebuilt from its neighbours, which leans at the room's
+    // edges (a floor pixel beside a wall at the frame's border lost its
+    // direct light).
+    octree.BindToShader(effect);
 
     uint32_t w = 0, h = 0;
     LayerSize(context, w, h);

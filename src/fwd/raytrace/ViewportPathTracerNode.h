@@ -99,7 +99,8 @@ public:
 
 private:
     // The ray buffer (null without rays) and its counter buffer.
-    D3D11::StructuredBuffer* GenerateViewportEyeRays(RenderContext* context, D3D11::StructuredBuffer*& counter);
+    D3D11::StructuredBuffer* GenerateViewportEyeRays(RenderContext* context, TriangleOctree& octree,
+                                                     D3D11::StructuredBuffer*& counter);
     void EmitLightmapResult(RenderContext* context, D3D11::StructuredBuffer* accumulators,
                             D3D11::StructuredBuffer* rays);
     void LayerSize(RenderContext* context, uint32_t& width, uint32_t& height) const;

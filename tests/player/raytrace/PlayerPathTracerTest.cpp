@@ -131,53 +131,76 @@ PtCamera RoomCamera()
     return camera;
 }
 
-// The room of the path-traced documents as the CPU tracer sees it, and the
-// played frame's relative RMSE against it over blocks of size x size.
-double RoomError(const std::vector<double>& values, int width, int height, int size)
+// The room of the path-traced documents as the CPU tracer sees it.
+PathTraceReference LitRoom()
 {
     PathTraceReference room = PathTraceReference::Box();
     room.m_light = {{0.5, 3.2, 0.5}, {0.4, 0.4, 0.4}, 20.0, 30.0, true};
-    const std::vector<double> reference = room.Render(RoomCamera(), width, height, 256, 7);
+    return room;
+}
+
+// Its picture with 256 paths a pixel.
+std::vector<double> RoomReference(int width, int height)
+{
+    return LitRoom().Render(RoomCamera(), width, height, 256, 7);
+}
+
+// A played frame's relative RMSE against the reference over blocks of
+// size x size.
+double RoomError(const std::vector<double>& values, const std::vector<double>& reference, int width, int height,
+                 int size)
+{
     return PathTraceReference::RelativeRmse(PathTracerBlocks(values, width, height, size),
                                             PathTracerBlocks(reference, width, height, size));
 }
 
 } // namespace
 
-TEST_F(PlayerPathTracerPeerGpuTest, ViewportPathTracerConvergesToTheReferenceRoom)
+TEST_F(PlayerPathTracerPeerGpuTest, ViewportPathTracerErrorFallsAsOneOverRootFrames)
 {
     // A closed room of six walls (red left, green right) lit by one omni
-    // light, traced for 16 frames: its 4 x 4 pixel blocks come within 3 %
-    // of a CPU path tracer of the same room. (Octree cells lost to leaks,
-    // or eye rays starting with the G-buffer's leaning corner normals, put
-    // it 25 to 40 % off.)
-    const std::string png = PlayToFrame(m_folder, "room-16", ReadPlayerData("raytrace/path-traced-room.script"), 16,
-                                        m_output);
+    // light, traced for 16 frames with the picture after 4 kept too,
+    // against a CPU path tracer of the same room. (The player counts frames
+    // from 0 and the tracer traces every frame: frame 15 holds 16 traces.
+    // Frames 4 and 16 hold 5 and 17, whose noise falls only to 0.54.)
+    // - The error of 2 x 2 pixel blocks falls about as 1 / sqrt(traces):
+    //   4 times the traces leave at most 0.6 of it (0.51 to 0.57 over a
+    //   dozen runs: the joins of light paths make rare bright samples).
+    //   What stays whatever the traces is small: the reference's own noise
+    //   (256 paths a pixel, 0.0065 of the mean), the 8-bit surface colour
+    //   the eye rays start with and the 8-bit frame (together about
+    //   0.005): 0.009 in all against 0.026 of noise after 16 traces.
+    // - After 16 traces its 4 x 4 blocks come within 3 % of it (octree
+    //   cells lost to leaks, or eye rays starting with the G-buffer's
+    //   leaning corner normals, put it 25 to 40 % off).
+    // - No pixel is left far darker than the reference: every one keeps at
+    //   least 0.7 of it (0.85 is the least seen). Eye rays whose start
+    //   missed the octree's triangles took a normal rebuilt from the
+    //   neighbours, which at the frame's border beside a wall faced away
+    //   from the lamp: those pixels kept a third of their light.
+    const std::string png = PlayFilesToFrame(m_folder, "room",
+                                             {{"Tessarine.script", ReadPlayerData("raytrace/path-traced-room.script")}},
+                                             15, m_output, " +automatedtestingalso 3");
     ASSERT_FALSE(png.empty()) << m_output;
     EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
-    int width = 0, height = 0;
-    const std::vector<double> values = PathTracerFrameValues(png, width, height);
+    int width = 0, height = 0, earlyWidth = 0, earlyHeight = 0;
+    const std::vector<double> late = PathTracerFrameValues(png, width, height);
+    const std::vector<double> early =
+        PathTracerFrameValues(png.substr(0, png.size() - 4) + "-3.png", earlyWidth, earlyHeight);
     ASSERT_EQ(width, 64);
     ASSERT_EQ(height, 36);
-    EXPECT_LT(RoomError(values, width, height, 4), 0.03);
-}
-
-// Not passing reliably yet: from 4 to 16 frames the error of 2 x 2 blocks
-// falls to 0.58 to 0.59 of itself (0.63 to 0.66 while paths started inside
-// the walls at the room's edges). Two independent runs of 16 frames still
-// share a per-pixel error of about 0.004 (a third of the noise): a few
-// pixels whose octree cell lost its triangle, and one more not found.
-TEST_F(PlayerPathTracerPeerGpuTest, DISABLED_ViewportPathTracerErrorFallsAsOneOverRootFrames)
-{
-    const std::string document = ReadPlayerData("raytrace/path-traced-room.script");
-    std::vector<double> errors;
-    for (int frame : {4, 16}) {
-        const std::string png = PlayToFrame(m_folder, "room-" + std::to_string(frame), document, frame, m_output);
-        ASSERT_FALSE(png.empty()) << m_output;
-        int width = 0, height = 0;
-        errors.push_back(RoomError(PathTracerFrameValues(png, width, height), width, height, 2));
+    ASSERT_EQ(earlyWidth, width);
+    ASSERT_EQ(earlyHeight, height);
+    const std::vector<double> reference = RoomReference(width, height);
+    const double earlyError = RoomError(early, reference, width, height, 2);
+    const double lateError = RoomError(late, reference, width, height, 2);
+    EXPECT_LE(lateError, 0.6 * earlyError) << earlyError << " " << lateError;
+    EXPECT_LT(RoomError(late, reference, width, height, 4), 0.03);
+    for (size_t i = 0; i + 2 < reference.size(); i += 3) {
+        const double played = late[i] + late[i + 1] + late[i + 2];
+        const double expected = reference[i] + reference[i + 1] + reference[i + 2];
+        EXPECT_GE(played, 0.7 * expected) << "pixel " << (i / 3) % size_t(width) << ", " << (i / 3) / size_t(width);
     }
-    EXPECT_LE(errors[1], 0.6 * errors[0]) << errors[0] << " " << errors[1];
 }
 
 TEST_F(PlayerPathTracerPeerGpuTest, FinalGatheringAddsTheLightCachesBounce)
@@ -196,8 +219,7 @@ TEST_F(PlayerPathTracerPeerGpuTest, FinalGatheringAddsTheLightCachesBounce)
     ASSERT_EQ(width, 64);
     const std::vector<double> frame = PathTracerBlocks(values, width, height, 4);
     auto reference = [&](int bounces) {
-        PathTraceReference room = PathTraceReference::Box();
-        room.m_light = {{0.5, 3.2, 0.5}, {0.4, 0.4, 0.4}, 20.0, 30.0, true};
+        PathTraceReference room = LitRoom();
         room.m_maxBounces = bounces;
         return PathTracerBlocks(room.Render(RoomCamera(), width, height, 32, 7), width, height, 4);
     };
@@ -224,10 +246,8 @@ TEST_F(PlayerPathTracerPeerGpuTest, ViewportPathTracerLightsTheRoomWallsFromTheL
     const std::vector<double> values = PathTracerFrameValues(png, width, height);
     ASSERT_EQ(width, 64);
     const std::vector<double> frame = PathTracerBlocks(values, width, height, 4);
-    PathTraceReference room = PathTraceReference::Box();
-    room.m_light = {{0.5, 3.2, 0.5}, {0.4, 0.4, 0.4}, 20.0, 30.0, true};
     const std::vector<double> reference =
-        PathTracerBlocks(room.Render(RoomCamera(), width, height, 32, 7), width, height, 4);
+        PathTracerBlocks(LitRoom().Render(RoomCamera(), width, height, 32, 7), width, height, 4);
     struct Wall {
         const char* name;
         int bx, by, channel;
