@@ -860,15 +860,28 @@ PointVertex RenderPixelModePointsVS(uint vertexId : SV_VertexID)
     return o;
 }
 
-PointVertex RenderSinglePixelPointsVS(uint vertexId : SV_VertexID)
+// A single pixel carries its colour alone: the fewer outputs, the less the
+// rasteriser sets up per point.
+struct PointPixelVertex {
+    float4 position : SV_Position;
+    float4 colour : COLOR0;
+};
+
+PointPixelVertex RenderSinglePixelPointsVS(uint vertexId : SV_VertexID)
 {
-    PointRecord p;
-    if (!PointVertexRecord(vertexId, 1u, p)) return PointNothing();
-    PointVertex o;
-    o.position = mul(mul(float4(p.position, 1.0), View), Projection);
-    o.colour = p.colour;
-    o.uvBlur = float3(0.0, 0.0, 0.0);
-    o.motion = float4(0.0, 0.0, 0.0, 0.0);
+    uint culled, stride, records, recordStride;
+    CulledIndexBuffer.GetDimensions(culled, stride);
+    ParticleOutputBuffer.GetDimensions(records, recordStride);
+    uint k = vertexId < culled ? CulledIndexBuffer[vertexId].v : 0xFFFFFFFFu;
+    PointPixelVertex o;
+    if (k >= records) {
+        o.position = float4(0.0, 0.0, -1.0, 1.0);
+        o.colour = float4(0.0, 0.0, 0.0, 0.0);
+        return o;
+    }
+    ParticlePointRecord r = ParticleOutputBuffer[k];
+    o.position = mul(mul(float4(r.m_positionX, r.m_positionY, r.m_positionZ, 1.0), View), Projection);
+    o.colour = UnpackRGBA16(uint2(r.m_colour0, r.m_colour1));
     return o;
 }
 
@@ -954,7 +967,7 @@ float4 RenderPointsShadowedPS(PointVertex i) : SV_Target0
     return c;
 }
 
-float4 RenderSinglePixelPointsPS(PointVertex i) : SV_Target0
+float4 RenderSinglePixelPointsPS(PointPixelVertex i) : SV_Target0
 {
     return i.colour;
 }
