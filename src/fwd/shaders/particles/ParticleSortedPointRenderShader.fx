@@ -869,19 +869,13 @@ struct PointPixelVertex {
 
 PointPixelVertex RenderSinglePixelPointsVS(uint vertexId : SV_VertexID)
 {
-    uint culled, stride, records, recordStride;
-    CulledIndexBuffer.GetDimensions(culled, stride);
-    ParticleOutputBuffer.GetDimensions(records, recordStride);
-    uint k = vertexId < culled ? CulledIndexBuffer[vertexId].v : 0xFFFFFFFFu;
+    PointRecord p;
     PointPixelVertex o;
-    if (k >= records) {
-        o.position = float4(0.0, 0.0, -1.0, 1.0);
-        o.colour = float4(0.0, 0.0, 0.0, 0.0);
-        return o;
-    }
-    ParticlePointRecord r = ParticleOutputBuffer[k];
-    o.position = mul(mul(float4(r.m_positionX, r.m_positionY, r.m_positionZ, 1.0), View), Projection);
-    o.colour = UnpackRGBA16(uint2(r.m_colour0, r.m_colour1));
+    o.position = float4(0.0, 0.0, -1.0, 1.0);
+    o.colour = float4(0.0, 0.0, 0.0, 0.0);
+    if (!PointVertexRecord(vertexId, 1u, p)) return o;
+    o.position = mul(mul(float4(p.position, 1.0), View), Projection);
+    o.colour = p.colour;
     return o;
 }
 
