@@ -918,24 +918,32 @@ bool ParticleGPUSortedPointRenderNode::CullRecords(RenderContext* context, BaseS
 
     const uint32_t cells = m_depthSorter.m_cellCount;
     list.cellCounts = sorting ? PointBorrowCleared(cells) : nullptr;
-    if (sorting && !list.cellCounts) sorting = false;
+    // The sorting cull keeps each entry's cell and rank in its cell; the
+    // entries' sorted places follow from them once the counts are scanned.
+    D3D11::StructuredBuffer* cellRanks = sorting ? ObjectCompute::Borrow(capacity, 8) : nullptr;
+    if (sorting && (!list.cellCounts || !cellRanks)) sorting = false;
     ObjectCompute::BindUInt(effect, "SORTNUMCELLS", cells);
     ObjectCompute::Bind(effect, "RWCELLCOUNTBUFFER", list.cellCounts);
+    ObjectCompute::Bind(effect, "RWCULLEDCELLRANKBUFFER", sorting ? cellRanks : nullptr);
     ParticleRender::RunIndirect(context, effect, sorting ? "CullSortParticles" : "CullParticles", dispatch);
-    ObjectCompute::Bind(effect, "RWCULLEDINDEXBUFFER", nullptr);
-    ObjectCompute::Bind(effect, "RWCELLCOUNTBUFFER", nullptr);
+    for (const char* s : {"RWCULLEDINDEXBUFFER", "RWCELLCOUNTBUFFER", "RWCULLEDCELLRANKBUFFER"})
+        ObjectCompute::Bind(effect, s, nullptr);
     list.culled->CopyCountTo(list.culledCount);
     PointBindRaw(effect, "CULLEDCOUNTBUFFER", list.culledCount);
 
     if (sorting) {
         m_depthSorter.ScanCellCounts(context, list.cellCounts, cells);
-        D3D11::StructuredBuffer* sorted = PointBorrowCleared(capacity);
-        D3D11::StructuredBuffer* fill = PointBorrowCleared(cells);
+        // Every place below the culled count is written once: no clear.
+        D3D11::StructuredBuffer* sorted = ObjectCompute::Borrow(capacity, 4);
+        // An effect that still places entries by a second count per cell.
+        D3D11::StructuredBuffer* fill =
+                effect->GetVariableBySemantic("RWCELLFILLBUFFER") ? PointBorrowCleared(cells) : nullptr;
         D3D11::StructuredBuffer* keys = m_improvedSortAccuracy ? ObjectCompute::Borrow(capacity, 8) : nullptr;
         DIAB* sortedDispatch = PointArguments(m_sortedDispatchArguments, DIAB::kDispatch);
-        if (sorted && fill && sortedDispatch) {
+        if (sorted && sortedDispatch) {
             sortedDispatch->GetGenerator()->GenerateDispatchRaw(sortedDispatch, list.culledCount, 0, 64, capacity);
             ObjectCompute::Bind(effect, "CULLEDINDEXBUFFER", list.culled);
+            ObjectCompute::Bind(effect, "CULLEDCELLRANKBUFFER", cellRanks);
             ObjectCompute::Bind(effect, "CELLCOUNTBUFFER", list.cellCounts);
             ObjectCompute::Bind(effect, "RWCELLFILLBUFFER", fill);
             ObjectCompute::Bind(effect, "RWSORTEDINDEXBUFFER", sorted);
@@ -947,7 +955,7 @@ bool ParticleGPUSortedPointRenderNode::CullRecords(RenderContext* context, BaseS
                 ParticleRender::RunIndirect(context, effect, "AssignSortedParticles", sortedDispatch);
             }
             for (const char* s : {"RWCELLFILLBUFFER", "RWSORTEDINDEXBUFFER", "RWSORTEDKEYBUFFER", "CELLCOUNTBUFFER",
-                                  "CULLEDINDEXBUFFER"})
+                                  "CULLEDINDEXBUFFER", "CULLEDCELLRANKBUFFER"})
                 ObjectCompute::Bind(effect, s, nullptr);
             list.sorted = sorted;
             sorted = nullptr;
@@ -956,6 +964,7 @@ bool ParticleGPUSortedPointRenderNode::CullRecords(RenderContext* context, BaseS
         ObjectCompute::GiveBack(fill);
         ObjectCompute::GiveBack(keys);
     }
+    ObjectCompute::GiveBack(cellRanks);
     for (const char* s : {"PARTICLEOUTPUTBUFFER", "VIEWDISTANCEBUFFER"}) ObjectCompute::Bind(effect, s, nullptr);
     return true;
 }

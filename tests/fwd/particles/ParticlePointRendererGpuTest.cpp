@@ -491,6 +491,74 @@ TEST_F(PointRendererGpuTest, SpritesDrawBackToFrontWhateverTheirSlots)
     }
 }
 
+TEST_F(PointRendererGpuTest, SortedSinglePixelStacksBlendFarthestFirst)
+{
+    // Half-transparent points of different colours on one pixel at distinct
+    // distances, in several slot orders, under the alpha blend: the pixel is
+    // the far-to-near composite whether the entries are only binned by cell
+    // or also sorted by key inside their cells (with two points closer than
+    // a cell's depth).
+    struct Case {
+        bool keyed;
+        bool closePair;
+    };
+    const Case cases[] = {{false, false}, {true, false}, {true, true}};
+    const float palette[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+    uint32_t px = kSize / 2, py = kSize / 2;
+    for (const Case& c : cases) {
+        std::vector<PointRef::Particle> stack;
+        for (uint32_t k = 0; k < 9; ++k) {
+            PointRef::Particle p;
+            PixelCentre(px, py, p.position[0], p.position[1]);
+            p.position[2] = 2.0f + 0.75f * float((k * 5) % 9);
+            std::memcpy(p.colour, palette[k % 4], sizeof(palette[0]));
+            p.colour[3] = 0.5f;
+            stack.push_back(p);
+        }
+        if (c.closePair)
+            for (float z : {1.5f, 1.5001f}) {
+                PointRef::Particle p = stack[0];
+                p.position[2] = z;
+                std::memcpy(p.colour, palette[z < 1.5f + 1e-5f ? 2 : 0], sizeof(palette[0]));
+                p.colour[3] = 0.6f;
+                stack.push_back(p);
+            }
+        // The reference: farthest first over black.
+        auto composite = [](std::vector<PointRef::Particle> order) {
+            std::array<float, 3> dst{0, 0, 0};
+            for (const auto& p : order)
+                for (int i = 0; i < 3; ++i) dst[i] = p.colour[i] * p.colour[3] + dst[i] * (1.0f - p.colour[3]);
+            return dst;
+        };
+        std::vector<PointRef::Particle> farFirst = stack;
+        std::sort(farFirst.begin(), farFirst.end(), [](const auto& a, const auto& b) { return a.position[2] > b.position[2]; });
+        const auto expected = composite(farFirst);
+        std::reverse(farFirst.begin(), farFirst.end());
+        const auto nearFirst = composite(farFirst);
+        ASSERT_GT(std::max({std::fabs(expected[0] - nearFirst[0]), std::fabs(expected[1] - nearFirst[1]),
+                            std::fabs(expected[2] - nearFirst[2])}),
+                  0.1f)
+                << "the order must show";
+        for (uint32_t shuffle : {0u, 1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << "keyed " << c.keyed << ", close pair " << c.closePair << ", order "
+                                            << shuffle);
+            std::vector<PointRef::Particle> slots = stack;
+            if (shuffle == 1) std::reverse(slots.begin(), slots.end());
+            if (shuffle == 2)
+                for (size_t i = 0; i < slots.size(); ++i) std::swap(slots[i], slots[(i * 7 + 3) % slots.size()]);
+            m_target->Clear(0, 0, 0, 1);
+            Fill(slots);
+            Renderer().m_renderGeometryType = Fwd::ParticleGPUSortedPointRenderNode::kSinglePixelPoints;
+            Renderer().m_improvedSortAccuracy = c.keyed ? 1 : 0;
+            Draw();
+            const auto pixel = Pixel(ReadPixels(), px, py);
+            EXPECT_NEAR(pixel.r, expected[0] * 255.0f, 4.0f);
+            EXPECT_NEAR(pixel.g, expected[1] * 255.0f, 4.0f);
+            EXPECT_NEAR(pixel.b, expected[2] * 255.0f, 4.0f);
+        }
+    }
+}
+
 TEST_F(PointRendererGpuTest, AParentEmitterLimitsTheRecordsToItsParticles)
 {
     const std::vector<PointRef::Particle> particles = PointSampleParticles();

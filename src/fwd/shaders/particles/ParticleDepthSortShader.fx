@@ -31,7 +31,6 @@ WRITE_BUFFER(uint, SortRWCellCountElement, RWCellCountBuffer, RWCELLCOUNTBUFFER)
 WRITE_BUFFER(uint, SortRWCellIndexElement, RWCellIndexBuffer, RWCELLINDEXBUFFER)
 WRITE_BUFFER(uint, SortDrawCallElement, RWDrawCallBuffer, RWDRAWCALLBUFFER)
 
-groupshared uint SortScan[64];
 
 uint SortParticleIndex(uint3 group, uint3 thread)
 {
@@ -69,59 +68,51 @@ void GenerateCellCountsCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThrea
     InterlockedAdd(RWCellCountBuffer[uint(c)].v, 1u, previous);
 }
 
-// In-group inclusive scan of SortScan (64 entries).
-void SortScanGroup(uint t)
-{
-    [unroll] for (uint offset = 1u; offset < 64u; offset <<= 1u) {
-        GroupMemoryBarrierWithGroupSync();
-        uint add = t >= offset ? SortScan[t - offset] : 0u;
-        GroupMemoryBarrierWithGroupSync();
-        SortScan[t] += add;
-    }
-    GroupMemoryBarrierWithGroupSync();
-}
+// The scan kernels keep their 64-thread groups, but the group's first
+// thread walks its 64 entries alone: a group barrier costs far more than 64
+// reads on CPU rasterisers, and the sums are the same.
 
 [numthreads(64, 1, 1)]
 void CountElementsCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
-    uint t = thread.x;
-    uint e = group.x * 64u + t;
-    uint n, stride;
+    if (thread.x != 0u) return;
+    uint n, stride, upper, upperStride;
     CellCountBuffer.GetDimensions(n, stride);
-    SortScan[t] = e < NumCells && e < n ? CellCountBuffer[e].v : 0u;
-    SortScanGroup(t);
-    uint upper, upperStride;
     RWCellCountBuffer.GetDimensions(upper, upperStride);
-    if (t == 63u && group.x < upper) RWCellCountBuffer[group.x].v = SortScan[63];
+    uint first = group.x * 64u;
+    uint end = min(first + 64u, min(NumCells, n));
+    uint sum = 0u;
+    for (uint e = first; e < end; ++e) sum += CellCountBuffer[e].v;
+    if (group.x < upper) RWCellCountBuffer[group.x].v = sum;
+}
+
+// Entries of the group become inclusive prefix sums, starting from `before`.
+void SortScanGroup(uint group, uint before)
+{
+    uint n, stride;
+    RWCellCountBuffer.GetDimensions(n, stride);
+    uint first = group * 64u;
+    uint end = min(first + 64u, min(NumCells, n));
+    uint sum = before;
+    for (uint e = first; e < end; ++e) {
+        sum += RWCellCountBuffer[e].v;
+        RWCellCountBuffer[e].v = sum;
+    }
 }
 
 [numthreads(64, 1, 1)]
 void GenerateCellAddresses0CS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
-    uint t = thread.x;
-    uint e = group.x * 64u + t;
-    uint n, stride;
-    RWCellCountBuffer.GetDimensions(n, stride);
-    bool inside = e < NumCells && e < n;
-    SortScan[t] = inside ? RWCellCountBuffer[e].v : 0u;
-    SortScanGroup(t);
-    if (inside) RWCellCountBuffer[e].v = SortScan[t];
+    if (thread.x == 0u) SortScanGroup(group.x, 0u);
 }
 
 [numthreads(64, 1, 1)]
 void GenerateCellAddressesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
-    uint t = thread.x;
-    uint e = group.x * 64u + t;
-    uint n, stride;
-    RWCellCountBuffer.GetDimensions(n, stride);
-    bool inside = e < NumCells && e < n;
-    SortScan[t] = inside ? RWCellCountBuffer[e].v : 0u;
-    SortScanGroup(t);
+    if (thread.x != 0u) return;
     uint upper, upperStride;
     CellCountBuffer.GetDimensions(upper, upperStride);
-    uint before = group.x > 0u && group.x - 1u < upper ? CellCountBuffer[group.x - 1u].v : 0u;
-    if (inside) RWCellCountBuffer[e].v = SortScan[t] + before;
+    SortScanGroup(group.x, group.x > 0u && group.x - 1u < upper ? CellCountBuffer[group.x - 1u].v : 0u);
 }
 
 [numthreads(1, 1, 1)]

@@ -123,6 +123,11 @@ WRITE_BUFFER(uint, PointCulledWriteElement, RWCulledIndexBuffer, RWCULLEDINDEXBU
 READ_BUFFER(uint, PointCulledElement, CulledIndexBuffer, CULLEDINDEXBUFFER)
 ByteAddressBuffer CulledCountBuffer : CULLEDCOUNTBUFFER;
 WRITE_BUFFER(uint, PointCellCountElement, RWCellCountBuffer, RWCELLCOUNTBUFFER)
+// Per culled entry of the sorting cull: its depth cell and its rank among
+// the cell's entries (the count before it was added), so that the entry's
+// sorted place is known without a second atomic per entry.
+WRITE_BUFFER(uint2, PointCellRankWriteElement, RWCulledCellRankBuffer, RWCULLEDCELLRANKBUFFER)
+READ_BUFFER(uint2, PointCellRankElement, CulledCellRankBuffer, CULLEDCELLRANKBUFFER)
 // Depth-of-field sprites for the bokeh blur, one per covered pixel: pixel x
 // | y << 16, view depth | blur << 16 (halves), colour x 10 as packed halves
 // (r | b << 16, g | a << 16).
@@ -135,7 +140,6 @@ struct PointDofSprite {
 RWStructuredBuffer<PointDofSprite> RWDofSpriteBuffer : RWDOFSPRITEBUFFER;
 float4 CameraBackProjectProperties : CAMERABACKPROJECT;
 READ_BUFFER(uint, PointCellAddressElement, CellCountBuffer, CELLCOUNTBUFFER)
-WRITE_BUFFER(uint, PointCellFillElement, RWCellFillBuffer, RWCELLFILLBUFFER)
 WRITE_BUFFER(uint, PointSortedIndexElement, RWSortedIndexBuffer, RWSORTEDINDEXBUFFER)
 WRITE_BUFFER(uint2, PointSortedKeyElement, RWSortedKeyBuffer, RWSORTEDKEYBUFFER)
 
@@ -351,37 +355,29 @@ bool PointRecordOf(uint i, out ParticlePointRecord r, out uint distance)
     return true;
 }
 
-// The farthest distance of a group's records: one atomic on the shared
-// word per group instead of one per record (an atomic maximum is a
-// compare-and-swap loop on CPU rasterisers, which contending threads spin in).
-groupshared uint g_pointFarthest;
-
-// Every thread of the group calls this (it holds two group barriers).
-void PointGenerate(uint i, uint threadIndex)
+// The farthest distance of the records: a record only takes the atomic
+// maximum when it lies beyond the value already there, so once the far
+// records are in, nearly none do (an atomic maximum is a compare-and-swap
+// loop on CPU rasterisers, which contending threads spin in).
+void PointGenerate(uint i)
 {
-    if (threadIndex == 0u) g_pointFarthest = 0u;
-    GroupMemoryBarrierWithGroupSync();
     ParticlePointRecord r;
     uint distance;
-    if (PointRecordOf(i, r, distance)) {
+    if (!PointRecordOf(i, r, distance)) return;
+    if (distance > RWViewDistanceBuffer[0].v) {
         uint previous;
-        InterlockedMax(g_pointFarthest, distance, previous);
-        uint capacity, recordStride;
-        RWParticleOutputBuffer.GetDimensions(capacity, recordStride);
-        uint slot = RWParticleOutputBuffer.IncrementCounter();
-        if (slot < capacity) RWParticleOutputBuffer[slot] = r;
+        InterlockedMax(RWViewDistanceBuffer[0].v, distance, previous);
     }
-    GroupMemoryBarrierWithGroupSync();
-    if (threadIndex == 0u && g_pointFarthest > 0u) {
-        uint previous;
-        InterlockedMax(RWViewDistanceBuffer[0].v, g_pointFarthest, previous);
-    }
+    uint capacity, recordStride;
+    RWParticleOutputBuffer.GetDimensions(capacity, recordStride);
+    uint slot = RWParticleOutputBuffer.IncrementCounter();
+    if (slot < capacity) RWParticleOutputBuffer[slot] = r;
 }
 
 [numthreads(64, 1, 1)]
 void GenerateRenderParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
-    PointGenerate(PointSlot(group, thread), thread.x);
+    PointGenerate(PointSlot(group, thread));
 }
 
 [numthreads(64, 1, 1)]
@@ -391,13 +387,12 @@ void GenerateRenderParticlesOneEmitterCS(uint3 group : SV_GroupID, uint3 thread 
     uint emitters, stride, listed, listStride;
     EmitterParticleOffsetCountsBuffer.GetDimensions(emitters, stride);
     EmitterParticleIndexBuffer.GetDimensions(listed, listStride);
-    // Threads past the list still meet the group's barriers.
     uint slot = 0xFFFFFFFFu;
     if (ParticleEmitterIndex < emitters) {
         uint2 offsetCount = EmitterParticleOffsetCountsBuffer[ParticleEmitterIndex].v;
         if (k < offsetCount.y && offsetCount.x + k < listed) slot = EmitterParticleIndexBuffer[offsetCount.x + k].v;
     }
-    PointGenerate(slot, thread.x);
+    PointGenerate(slot);
 }
 
 // ---------------------------------------------------------------- records read back
@@ -495,6 +490,15 @@ uint PointOutside(float4 q)
            (q.z < 0.0 ? 16u : 0u) | (q.z > q.w ? 32u : 0u);
 }
 
+// The depth cell of a record position among `cells` (> 0): far records
+// land in low cells.
+uint PointDepthCell(float3 position, uint cells)
+{
+    float furthest = (float(ViewDistanceBuffer[0].v) + 1.0) * 0.01 + 0.2;
+    float d = length(position - CameraPosition);
+    return min(uint(floor(float(cells) * max(0.0, 1.0 - d / furthest))), cells - 1u);
+}
+
 void PointCull(uint3 group, uint3 thread, bool sorting)
 {
     uint k = group.x * 64u + thread.x;
@@ -518,11 +522,13 @@ void PointCull(uint3 group, uint3 thread, bool sorting)
         uint cells, cellStride;
         RWCellCountBuffer.GetDimensions(cells, cellStride);
         cells = min(cells, SortNumCells);
-        float furthest = (float(ViewDistanceBuffer[0].v) + 1.0) * 0.01 + 0.2;
-        float d = length(p.position - CameraPosition);
-        uint cell = min(uint(floor(float(cells) * max(0.0, 1.0 - d / furthest))), cells - 1u);
-        uint previous;
-        if (cells > 0u) InterlockedAdd(RWCellCountBuffer[cell].v, 1u, previous);
+        if (cells == 0u) return;
+        uint cell = PointDepthCell(p.position, cells);
+        uint rank;
+        InterlockedAdd(RWCellCountBuffer[cell].v, 1u, rank);
+        uint ranks, rankStride;
+        RWCulledCellRankBuffer.GetDimensions(ranks, rankStride);
+        if (slot < ranks) RWCulledCellRankBuffer[slot].v = uint2(cell, rank);
     }
 }
 
@@ -545,27 +551,21 @@ uint PointCulledCount()
     return min(CulledCountBuffer.Load(0), n);
 }
 
-// The cell of a culled entry and its place in the sorted list.
-bool PointSortedPlace(uint j, out uint record, out uint cell, out uint place, out float d)
+// The record of a culled entry and its place in the sorted list: the start
+// of its cell plus its rank in the cell, both kept by the sorting cull.
+bool PointSortedPlace(uint j, out uint record, out uint place)
 {
     record = 0u;
-    cell = 0u;
     place = 0u;
-    d = 0.0;
-    if (j >= PointCulledCount()) return false;
-    record = CulledIndexBuffer[j].v;
-    PointRecord p = PointLoadRecord(min(record, PointRecordCount() - 1u));
-    uint cells, stride;
+    uint ranks, rankStride, cells, stride;
+    CulledCellRankBuffer.GetDimensions(ranks, rankStride);
     CellCountBuffer.GetDimensions(cells, stride);
     cells = min(cells, SortNumCells);
-    if (cells == 0u) return false;
-    float furthest = (float(ViewDistanceBuffer[0].v) + 1.0) * 0.01 + 0.2;
-    d = length(p.position - CameraPosition);
-    cell = min(uint(floor(float(cells) * max(0.0, 1.0 - d / furthest))), cells - 1u);
-    uint start = cell > 0u ? CellCountBuffer[cell - 1u].v : 0u;
-    uint fill;
-    InterlockedAdd(RWCellFillBuffer[cell].v, 1u, fill);
-    place = start + fill;
+    if (j >= PointCulledCount() || j >= ranks) return false;
+    record = CulledIndexBuffer[j].v;
+    uint2 cellRank = CulledCellRankBuffer[j].v;
+    if (cellRank.x >= cells) return false;
+    place = (cellRank.x > 0u ? CellCountBuffer[cellRank.x - 1u].v : 0u) + cellRank.y;
     uint sorted, sortedStride;
     RWSortedIndexBuffer.GetDimensions(sorted, sortedStride);
     return place < sorted;
@@ -574,20 +574,20 @@ bool PointSortedPlace(uint j, out uint record, out uint cell, out uint place, ou
 [numthreads(64, 1, 1)]
 void AssignSortedParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
-    uint record, cell, place;
-    float d;
-    if (PointSortedPlace(group.x * 64u + thread.x, record, cell, place, d)) RWSortedIndexBuffer[place].v = record;
+    uint record, place;
+    if (PointSortedPlace(group.x * 64u + thread.x, record, place)) RWSortedIndexBuffer[place].v = record;
 }
 
 [numthreads(64, 1, 1)]
 void AssignSortedKeyParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
-    uint record, cell, place;
-    float d;
-    if (!PointSortedPlace(group.x * 64u + thread.x, record, cell, place, d)) return;
+    uint record, place;
+    if (!PointSortedPlace(group.x * 64u + thread.x, record, place)) return;
     uint keys, stride;
     RWSortedKeyBuffer.GetDimensions(keys, stride);
     RWSortedIndexBuffer[place].v = record;
+    PointRecord p = PointLoadRecord(min(record, PointRecordCount() - 1u));
+    float d = length(p.position - CameraPosition);
     if (place < keys) RWSortedKeyBuffer[place].v = uint2(record, uint(clamp(d * 65536.0, 0.0, 4294967040.0)));
 }
 
@@ -860,15 +860,22 @@ PointVertex RenderPixelModePointsVS(uint vertexId : SV_VertexID)
     return o;
 }
 
-PointVertex RenderSinglePixelPointsVS(uint vertexId : SV_VertexID)
+// A single pixel carries its colour alone: the fewer outputs, the less the
+// rasteriser sets up per point.
+struct PointPixelVertex {
+    float4 position : SV_Position;
+    float4 colour : COLOR0;
+};
+
+PointPixelVertex RenderSinglePixelPointsVS(uint vertexId : SV_VertexID)
 {
     PointRecord p;
-    if (!PointVertexRecord(vertexId, 1u, p)) return PointNothing();
-    PointVertex o;
+    PointPixelVertex o;
+    o.position = float4(0.0, 0.0, -1.0, 1.0);
+    o.colour = float4(0.0, 0.0, 0.0, 0.0);
+    if (!PointVertexRecord(vertexId, 1u, p)) return o;
     o.position = mul(mul(float4(p.position, 1.0), View), Projection);
     o.colour = p.colour;
-    o.uvBlur = float3(0.0, 0.0, 0.0);
-    o.motion = float4(0.0, 0.0, 0.0, 0.0);
     return o;
 }
 
@@ -954,7 +961,7 @@ float4 RenderPointsShadowedPS(PointVertex i) : SV_Target0
     return c;
 }
 
-float4 RenderSinglePixelPointsPS(PointVertex i) : SV_Target0
+float4 RenderSinglePixelPointsPS(PointPixelVertex i) : SV_Target0
 {
     return i.colour;
 }
