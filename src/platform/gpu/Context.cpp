@@ -176,6 +176,9 @@ void Context::SetShaderResources(ShaderStage stage, uint32_t start, uint32_t cou
     for (uint32_t i = 0; i < count; ++i) {
         ShaderResourceView* view = views ? views[i] : nullptr;
         if (!view && start + i >= s.srvEnd) continue;
+        // A view still in its slot is no output's: binding it for writing
+        // would have emptied the slot.
+        if (view && s.srv[start + i] == view) continue;
         const bool lost = view && IsBoundAsOutput(view->m_resource);
         s.srvLostToOutput.set(start + i, lost);
         AssignRef(s.srv[start + i], lost ? nullptr : view);
