@@ -172,6 +172,7 @@ void Context::SetShaderResources(ShaderStage stage, uint32_t start, uint32_t cou
     StageBindings& s = m_stages[stage];
     // Past srvEnd no slot holds a view or a lost-read mark: emptying one
     // there changes nothing, and srvEnd grows only with the views bound.
+    if (!views) count = start < s.srvEnd ? std::min(count, s.srvEnd - start) : 0;
     uint32_t end = s.srvEnd;
     for (uint32_t i = 0; i < count; ++i) {
         ShaderResourceView* view = views ? views[i] : nullptr;
