@@ -39,7 +39,15 @@ Each run's PNG is checked (size, not all background) so a failed render is
 not timed as a fast one. The machine's load average is printed with the
 figures; the benchmark is meant to be compared on a quiet machine.
 
+The steady frame on a busy machine: --steady times only the steady frame,
+ours and f3d's runs interleaved round by round (so that a change of the
+machine's load falls on both alike), ours also inside one run, and the CPU
+time of a frame of both (see steady() below); --busy K keeps K processors
+busy meanwhile (stress-ng --cpu K when it is installed, else K busy Python
+processes), each stopped by its process id.
+
 Usage: whole_frame.py --player PATH [--frames N] [--runs R] [--keep DIR]
+       whole_frame.py --player PATH --steady [--busy K] [--frames N] [--runs R]
        whole_frame.py --player PATH --smoke DIR   (a small model, 2 frames
        at 160 x 90, checks the frame is drawn and lit; no timing, no f3d)
 """
@@ -289,6 +297,32 @@ def run_f3d(display, model, log, folder):
     return elapsed, png
 
 
+class BusyLoad:
+    """K processors kept busy while the block runs."""
+
+    def __init__(self, count):
+        self.count = count
+        self.processes = []
+
+    def __enter__(self):
+        if self.count <= 0:
+            return self
+        if shutil.which("stress-ng"):
+            self.processes.append(subprocess.Popen(["stress-ng", "--cpu", str(self.count), "--quiet"],
+                                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        else:
+            for _ in range(self.count):
+                self.processes.append(subprocess.Popen([sys.executable, "-c", "while True: pass"]))
+        time.sleep(1.0)
+        return self
+
+    def __exit__(self, *args):
+        for process in self.processes:
+            process.terminate()
+        for process in self.processes:
+            process.wait()
+
+
 def median_of(runs, timed, check):
     times = []
     for _ in range(runs):
@@ -323,6 +357,99 @@ def smoke(player, folder):
         sys.exit("the model was not drawn lit")
 
 
+def timed_run(command, env):
+    """Wall and CPU seconds of a program run (its own and its threads')."""
+    before = os.times()
+    start = time.perf_counter()
+    result = subprocess.run(command, env=env, capture_output=True, text=True)
+    elapsed = time.perf_counter() - start
+    after = os.times()
+    cpu = (after.children_user - before.children_user) + (after.children_system - before.children_system)
+    return elapsed, cpu, result
+
+
+def steady(args, folder):
+    """Only the steady frame, under the busy load asked for, ours and f3d's
+    runs interleaved round by round.
+
+    Subtracting two whole runs leaves the start-up's spread in the figure,
+    divided by the frames only: on a loaded machine a start moves by
+    seconds, more than the frames themselves. So ours is timed inside one
+    run: the player writes frame K (once the warm-up's work is behind it)
+    and frame K + N, and the files' modification times give N frames, each
+    figure including one frame write. f3d writes only its last frame, so
+    its figure stays the difference of two runs (N and no frames): compare
+    its spread over the rounds. The CPU time of a frame (every thread's,
+    from the difference of the two runs, for both) is steady under load."""
+    torus, torus_archive = write_project(folder, "torus", torus_obj(360, 140), 2.9)
+    n, first = args.frames, 5
+    run_player(args.player, torus_archive, 0, folder, WIDTH, HEIGHT)  # fills the shader cache
+    check = expect_frame(WIDTH, HEIGHT, "frame")
+    out = os.path.join(folder, "out-steady")
+    env = player_env(os.path.join(folder, "shader-cache"))
+
+    def ours(frames):
+        shutil.rmtree(out, ignore_errors=True)
+        command = [args.player, "+nosetup", "1", "+nopassword", "+document", torus_archive,
+                   "+automatedtesting", str(frames), out, "+width", str(WIDTH), "+height", str(HEIGHT)]
+        if frames > first:
+            command += ["+automatedtestingalso", str(first)]
+        elapsed, cpu, result = timed_run(command, env)
+        last = os.path.join(out, "torus.png")
+        if result.returncode != 0 or not os.path.exists(last):
+            sys.exit("the player failed (exit %d):\n%s%s" % (result.returncode, result.stdout, result.stderr))
+        check(last)
+        inside = None
+        if frames > first:
+            earlier = os.path.join(out, "torus-%d.png" % first)
+            inside = (os.stat(last).st_mtime_ns - os.stat(earlier).st_mtime_ns) * 1e-9 / (frames - first)
+        return elapsed, cpu, inside
+
+    ours_wall, ours_inside, ours_cpu, theirs_wall, theirs_cpu = [], [], [], [], []
+    with BusyLoad(args.busy), Xvfb() as x:
+        load_before = os.getloadavg()
+        logs = interaction_log(folder, n), interaction_log(folder, 0)
+
+        def f3d(log):
+            png = os.path.join(folder, "f3d.png")
+            if os.path.exists(png):
+                os.remove(png)
+            command = ["f3d", "--output=" + png, "--resolution=%d,%d" % (WIDTH, HEIGHT),
+                       "--bg-color=%g,%g,%g" % BACKGROUND, "--interaction-test-play=" + log, torus]
+            elapsed, cpu, result = timed_run(command, dict(os.environ, DISPLAY=x.display))
+            if result.returncode != 0 or not os.path.exists(png):
+                sys.exit("f3d failed (exit %d):\n%s%s" % (result.returncode, result.stdout, result.stderr))
+            check(png)
+            return elapsed, cpu
+
+        for r in range(args.runs):
+            wall_n, cpu_n, inside = ours(first + n)
+            wall_0, cpu_0, _ = ours(0)
+            f3d_wall_n, f3d_cpu_n = f3d(logs[0])
+            f3d_wall_0, f3d_cpu_0 = f3d(logs[1])
+            # Ours ran first + n frames after frame 0 in its longer run.
+            ours_wall.append((wall_n - wall_0) / (first + n))
+            ours_cpu.append((cpu_n - cpu_0) / (first + n))
+            ours_inside.append(inside)
+            theirs_wall.append((f3d_wall_n - f3d_wall_0) / n)
+            theirs_cpu.append((f3d_cpu_n - f3d_cpu_0) / n)
+            print("  round %d: ours %.1f ms (in the run), %.1f ms (two runs), %.1f ms CPU; "
+                  "f3d %.1f ms (two runs), %.1f ms CPU"
+                  % (r + 1, inside * 1e3, ours_wall[-1] * 1e3, ours_cpu[-1] * 1e3, theirs_wall[-1] * 1e3,
+                     theirs_cpu[-1] * 1e3), flush=True)
+        load_after = os.getloadavg()
+    med = statistics.median
+    print("steady frame at %dx%d over %d frames, %d rounds, %d processors kept busy (medians):"
+          % (WIDTH, HEIGHT, n, args.runs, args.busy))
+    print("  ours %.1f ms in the run (%.1f ms from two runs), f3d %.1f ms from two runs; ours/f3d %.2f"
+          % (med(ours_inside) * 1e3, med(ours_wall) * 1e3, med(theirs_wall) * 1e3,
+             med(ours_inside) / med(theirs_wall) if med(theirs_wall) > 0 else float("nan")))
+    print("  CPU per frame, all threads: ours %.1f ms, f3d %.1f ms"
+          % (med(ours_cpu) * 1e3, med(theirs_cpu) * 1e3))
+    print("  load average %.2f %.2f %.2f before, %.2f %.2f %.2f after, %d processors"
+          % (load_before + load_after + (os.cpu_count() or 0,)))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--player", required=True)
@@ -330,6 +457,8 @@ def main():
     parser.add_argument("--runs", type=int, default=3, help="runs of each measurement (default 3)")
     parser.add_argument("--keep", help="folder for the models, archives and frames (kept)")
     parser.add_argument("--smoke", metavar="DIR", help="only check that the document plays")
+    parser.add_argument("--steady", action="store_true", help="only the steady frame, ours and f3d interleaved")
+    parser.add_argument("--busy", type=int, default=0, help="processors kept busy meanwhile (default 0)")
     args = parser.parse_args()
     if args.smoke:
         smoke(args.player, args.smoke)
@@ -339,6 +468,11 @@ def main():
 
     folder = args.keep or tempfile.mkdtemp(prefix="whole-frame-")
     os.makedirs(folder, exist_ok=True)
+    if args.steady:
+        steady(args, folder)
+        if not args.keep:
+            shutil.rmtree(folder, ignore_errors=True)
+        return
     torus, torus_archive = write_project(folder, "torus", torus_obj(360, 140), 2.9)
     box, box_archive = write_project(folder, "box", box_obj(), 1.7)
     n, runs = args.frames, args.runs

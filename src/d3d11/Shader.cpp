@@ -357,8 +357,7 @@ void Shader::EndPass()
     RenderDevice* device = RenderDevice::GetInstance();
     Gpu::Context* context = device ? device->GetContext() : nullptr;
     if (!context) return;
-    Gpu::ShaderResourceView* views[Gpu::kShaderResourceSlots] = {};
-    context->CSSetShaderResources(0, Gpu::kShaderResourceSlots, views);
+    context->CSSetShaderResources(0, Gpu::kShaderResourceSlots, nullptr);
     Gpu::UnorderedAccessView* uavs[kComputeUnorderedAccessSlots] = {};
     const uint32_t uavCount =
         device->GetFeatureLevel() >= RenderDevice::kFeatureLevel11_0 ? kComputeUnorderedAccessSlots : 1;

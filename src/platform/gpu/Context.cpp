@@ -172,10 +172,14 @@ void Context::SetShaderResources(ShaderStage stage, uint32_t start, uint32_t cou
     StageBindings& s = m_stages[stage];
     // Past srvEnd no slot holds a view or a lost-read mark: emptying one
     // there changes nothing, and srvEnd grows only with the views bound.
+    if (!views) count = start < s.srvEnd ? std::min(count, s.srvEnd - start) : 0;
     uint32_t end = s.srvEnd;
     for (uint32_t i = 0; i < count; ++i) {
         ShaderResourceView* view = views ? views[i] : nullptr;
         if (!view && start + i >= s.srvEnd) continue;
+        // A view still in its slot is no output's: binding it for writing
+        // would have emptied the slot.
+        if (view && s.srv[start + i] == view) continue;
         const bool lost = view && IsBoundAsOutput(view->m_resource);
         s.srvLostToOutput.set(start + i, lost);
         AssignRef(s.srv[start + i], lost ? nullptr : view);

@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -158,6 +160,88 @@ TEST_F(GpuEffectTest, SettersUploadOnlyChangedBytes)
         std::vector<float> r = RunCompute("Packing", 8);
         ASSERT_EQ(r.size(), 32u);
         EXPECT_FLOAT_EQ(r[size_t(c.component)], c.expected) << c.name;
+    }
+}
+
+// Whole 4x4 float matrices are written a block at a time; what they store
+// must be what the component-by-component reader finds, bit for bit, with
+// the neighbours of an array element untouched and an upload only where a
+// bit changed (-0 against +0 included).
+TEST_F(GpuEffectTest, WholeMatrixWritesMatchTheComponentLayout)
+{
+    const char* fx = R"(
+row_major float4x4 R;
+float4x4 C;
+float4x4 M[3];
+row_major float4x4 N[3];
+RWStructuredBuffer<float4> Result;
+[numthreads(1, 1, 1)]
+void CS() { Result[0] = R[0] + C[1] + M[2][0] + N[1][3]; }
+technique11 T { pass P0 { SetComputeShader(CompileShader(cs_5_0, CS())); } }
+)";
+    ASSERT_NE(Make(fx), nullptr);
+    auto bits = [](uint32_t b) {
+        float f;
+        std::memcpy(&f, &b, 4);
+        return f;
+    };
+    float counting[16], tricky[16], negativeZero[16];
+    for (int i = 0; i < 16; ++i) counting[i] = float(i + 1) * 1.5f;
+    std::copy(counting, counting + 16, tricky);
+    tricky[0] = bits(0x7FC00123u); // a NaN with a payload
+    tricky[5] = bits(0x00000001u); // the smallest denormal
+    tricky[10] = -3.0e38f;
+    tricky[15] = 0.0f;
+    std::copy(tricky, tricky + 16, negativeZero);
+    negativeZero[15] = -0.0f;
+    struct MatrixCase {
+        const char* name;
+        uint32_t element; // of the array variables; 0 for R and C
+        bool transpose;
+    } cases[] = {{"R", 0, false}, {"R", 0, true}, {"C", 0, false}, {"C", 0, true},
+                 {"M", 1, false}, {"M", 2, true}, {"N", 0, true}, {"N", 1, false}};
+    for (const MatrixCase& c : cases) {
+        EffectVariable* v = Var(c.name)->AsMatrix();
+        const bool array = c.name[0] == 'M' || c.name[0] == 'N';
+        auto set = [&](const float* m) {
+            if (array)
+                return c.transpose ? v->SetMatrixTransposeArray(m, c.element, 1) : v->SetMatrixArray(m, c.element, 1);
+            return c.transpose ? v->SetMatrixTranspose(m) : v->SetMatrix(m);
+        };
+        // The single matrix reads back through the per-component path; an
+        // array element holds the same bytes as the single matrix of its
+        // packing (R for N, C for M) set the same way.
+        EffectVariable* single = array ? Var(c.name[0] == 'N' ? "R" : "C")->AsMatrix() : v;
+        if (array) {
+            ASSERT_EQ(c.transpose ? single->SetMatrixTranspose(tricky) : single->SetMatrix(tricky), S_OK);
+        }
+        const std::vector<uint8_t> before = m_effect->m_buffers[0].data;
+        ASSERT_EQ(set(tricky), S_OK) << c.name;
+        float got[16];
+        ASSERT_EQ(single->GetMatrix(got), S_OK) << c.name;
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) {
+                const float want = c.transpose ? tricky[k * 4 + r] : tricky[r * 4 + k];
+                EXPECT_EQ(std::memcmp(&got[r * 4 + k], &want, 4), 0)
+                    << c.name << (c.transpose ? " transposed" : "") << " at " << r << "," << k;
+            }
+        const std::vector<uint8_t>& after = m_effect->m_buffers[0].data;
+        const size_t start = size_t(v->m_offset) + c.element * 64;
+        if (array) {
+            EXPECT_EQ(std::memcmp(after.data() + start, after.data() + single->m_offset, 64), 0) << c.name;
+        }
+        // Only the element's 64 bytes changed.
+        for (size_t i = 0; i < after.size(); ++i) {
+            if (i < start || i >= start + 64) {
+                ASSERT_EQ(after[i], before[i]) << c.name << " byte " << i;
+            }
+        }
+        m_effect->m_buffers[0].dirty = false;
+        ASSERT_EQ(set(tricky), S_OK);
+        EXPECT_FALSE(m_effect->m_buffers[0].dirty) << c.name << ": the same bits again";
+        ASSERT_EQ(set(negativeZero), S_OK);
+        EXPECT_TRUE(m_effect->m_buffers[0].dirty) << c.name << ": -0 in place of +0";
+        ASSERT_EQ(set(counting), S_OK);
     }
 }
 

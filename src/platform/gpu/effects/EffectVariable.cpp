@@ -345,6 +345,22 @@ HRESULT EffectVariable::SetVectors(const void* values, ShaderVariableType from, 
     uint32_t size = 0;
     uint8_t* bytes = Bytes(size);
     bool changed = false;
+    const EffectTypeInfo& t = m_type.m_info;
+    // Floats into floats: an element's components lie side by side, so each
+    // is compared and copied as one block.
+    if (from == SVT_FLOAT && t.type == SVT_FLOAT && t.columns <= 4 && bytes &&
+        size_t(offset + count - 1) * t.stride + 4 * t.columns <= size) {
+        for (uint32_t e = 0; e < count; ++e) {
+            const uint8_t* src = p + size_t(e) * 16;
+            uint8_t* at = bytes + size_t(offset + e) * t.stride;
+            if (std::memcmp(at, src, 4 * t.columns) != 0) {
+                std::memcpy(at, src, 4 * t.columns);
+                changed = true;
+            }
+        }
+        if (changed) Touch();
+        return S_OK;
+    }
     for (uint32_t e = 0; e < count; ++e)
         for (uint32_t c = 0; c < m_type.m_info.columns; ++c) {
             const uint8_t* src = p + (size_t(e) * 4 + c) * componentSize;
@@ -394,6 +410,28 @@ HRESULT EffectVariable::SetMatrices(const float* values, uint32_t offset, uint32
     uint32_t size = 0;
     uint8_t* bytes = Bytes(size);
     bool changed = false;
+    // A float 4x4 fills its four registers whole: each element is written
+    // as one block of 64 bytes laid out as the packing asks, compared and
+    // copied at once (the same bytes as component by component below).
+    if (t.type == SVT_FLOAT && t.rows == 4 && t.columns == 4 && bytes &&
+        size_t(offset + count - 1) * t.stride + 64 <= size) {
+        const bool rowsInRegisters = t.cls == SVC_MATRIX_ROWS;
+        for (uint32_t e = 0; e < count; ++e) {
+            const float* m = values + size_t(e) * 16;
+            float block[16];
+            if (rowsInRegisters != transpose) std::memcpy(block, m, sizeof(block));
+            else
+                for (uint32_t r = 0; r < 4; ++r)
+                    for (uint32_t c = 0; c < 4; ++c) block[c * 4 + r] = m[r * 4 + c];
+            uint8_t* at = bytes + size_t(offset + e) * t.stride;
+            if (std::memcmp(at, block, sizeof(block)) != 0) {
+                std::memcpy(at, block, sizeof(block));
+                changed = true;
+            }
+        }
+        if (changed) Touch();
+        return S_OK;
+    }
     for (uint32_t e = 0; e < count; ++e)
         for (uint32_t r = 0; r < t.rows; ++r)
             for (uint32_t c = 0; c < t.columns; ++c) {
