@@ -139,7 +139,14 @@ void TriangleOctreeNode::Render(Scenegraph::RenderContext* baseContext, Scenegra
     if (m_showVoxels)
         if (RenderPass* colour = manager->GetRenderPass(1)) colour->AddPostRenderJob(m_showVoxelsJob.Get());
     if (m_showMetrics) manager->AddPostRenderOperation(m_metricsJob.Get());
+    m_lightCacheLayer.m_specularScale = m_specularScale.GetValue();
+    for (int k = 0; k < 4; ++k) m_lightCacheLayer.m_ambientColour[k] = m_ambientColour[k];
     if (m_hasLightCache && manager->GetRenderPass(kGBufferPass)) {
+        m_lightCacheCamera.Evaluate(nullptr, context);
+        m_lightCacheLayer.m_camera = &m_lightCacheCamera;
+        m_lightCacheLayer.SetCameraPosition(context->m_cameraPosition.x, context->m_cameraPosition.y,
+                                            context->m_cameraPosition.z);
+        RenderContext::CopyCameraData(m_lightCacheLayer.m_viewState, context->m_activeViewState);
         m_frameAffectingLights.SetCount(0);
         m_frameExcludedLights.SetCount(0);
         for (auto [input, list] : {std::pair{&m_affectingLights, &m_frameAffectingLights},

@@ -14,6 +14,7 @@
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/cameras/UVCameraNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 
@@ -167,6 +168,10 @@ private:
     TriangleOctree m_octree;
     bool m_built = false;
     RenderLayer m_lightCacheLayer;
+    // The light-cache layer's camera: the scene's draws into the layer land
+    // in texture space (the cell G-buffer job then fills the layer), not in
+    // the main camera's view.
+    Scenegraph::UVCameraNode m_lightCacheCamera;
     bool m_layerRegistered = false;
     AcceleratorBoxes m_acceleratorBoxes;
     D3D11::ConstantBuffer* m_acceleratorBuffer = nullptr;

@@ -355,6 +355,8 @@ protected:
     std::vector<VoxelGICell> Cells()
     {
         Fwd::RenderLayer& layer = m_octree->GetLightCacheLayer();
+        // The scene's own draws into the layer go through its UV camera.
+        EXPECT_TRUE(layer.m_camera && layer.m_camera->IsKindOf(Tessarine::Scenegraph::UVCameraNode::kTypeId));
         const std::vector<uint8_t> bytes =
             ReadTexture(m_device->GetDevice(), Context(), layer.m_worldPositionTarget->GetTexture()->GetTexture());
         std::vector<float> positions(bytes.size() / 4);
