@@ -106,6 +106,9 @@ public:
     void Store(const std::string& text, const void* bytes, size_t size);
     // Forgets the memory entry of the text (its bytes made no effect).
     void Forget(const std::string& text);
+    // Waits for every shader compile still running in the background
+    // (Shader::SetCompileInBackground) and finishes it, its entry stored.
+    static void FinishBackgroundCompiles();
 
     // The versioned folder files go to (empty without a folder setting).
     const std::string& GetFolder() const { return m_folder; }
