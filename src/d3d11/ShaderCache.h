@@ -126,7 +126,8 @@ public:
 private:
     // The device's shader-cache folder plus the compiler's subfolder; empty
     // without a device or a folder setting. A new folder drops the memory
-    // entries.
+    // entries, once the background compiles started under the old one have
+    // stored theirs in it.
     void RefreshFolder();
     // Makes the folder with its parents; false (logged once per folder) when
     // it cannot be made or a file could not be written into it.
@@ -137,6 +138,8 @@ private:
     std::string m_folder;
     // The folder that could not be made or written to: no more writes.
     std::string m_unusableFolder;
+    // Set while the compiles of the folder in use end before it changes.
+    bool m_finishingCompiles = false;
     char m_separator = '\\';
     uint32_t m_temporaryCount = 0;
     static ShaderCache* s_instance;
