@@ -1,7 +1,9 @@
 // A generated effect of about 2,000 lines with 10 techniques: the time to
 // compile it from source (front end, glslang, SPIRV-Cross), to create it on
 // the device from source, and to re-create it from its compiled blob, which
-// skips every compile step but the driver's.
+// skips every compile step but the driver's; and six such effects (each a
+// little different) compiled one after another or started together in the
+// background, as a document's start asks for them.
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/effects/Effect.h"
@@ -10,7 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace Tessarine::Platform::Gpu;
 
@@ -136,8 +140,44 @@ void BM_RecreateEffectFromBlob(benchmark::State& state)
     }
 }
 
+// Six variants of the effect, so that no two compiles share a text.
+const std::vector<std::string>& Variants()
+{
+    static const std::vector<std::string> variants = [] {
+        std::vector<std::string> list;
+        for (int i = 0; i < 6; ++i) list.push_back(Source() + "float Variant" + std::to_string(i) + ";\n");
+        return list;
+    }();
+    return variants;
+}
+
+// Argument 0: one after another on the calling thread; 1: all started in the
+// background, then finished in order. Real time.
+void BM_CompileSixEffects(benchmark::State& state)
+{
+    const bool background = state.range(0) != 0;
+    for (auto _ : state) {
+        size_t bytes = 0;
+        std::vector<std::shared_ptr<EffectCompileTask>> tasks;
+        if (background)
+            for (const std::string& text : Variants()) tasks.push_back(StartEffectCompile(text, "generated.fx", 0));
+        for (size_t i = 0; i < Variants().size(); ++i) {
+            std::vector<uint8_t> blob;
+            std::string errors;
+            const HRESULT hr = background ? FinishEffectCompile(*tasks[i], &blob, &errors)
+                                          : CompileEffectFromMemory(Variants()[i].data(), Variants()[i].size(),
+                                                                    "generated.fx", nullptr, nullptr, "fx_5_0", 0,
+                                                                    &blob, &errors);
+            if (hr != S_OK) state.SkipWithError("an effect does not compile");
+            bytes += blob.size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_CompileSixEffects)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileEffect)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileAndCreateEffect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecreateEffectFromBlob)->Unit(benchmark::kMillisecond);

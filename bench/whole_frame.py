@@ -39,6 +39,12 @@ Each run's PNG is checked (size, not all background) so a failed render is
 not timed as a fast one. The machine's load average is printed with the
 figures; the benchmark is meant to be compared on a quiet machine.
 
+  starts        with --before PATH (another build's player): the first and
+                second start of the torus and of the box, each run
+                alternating between that build and this one, wall and CPU
+                time (the player's own and its threads', from the
+                children's resource usage) as medians.
+
 The steady frame on a busy machine: --steady times only the steady frame,
 ours and f3d's runs interleaved round by round (so that a change of the
 machine's load falls on both alike), ours also inside one run, and the CPU
@@ -48,6 +54,7 @@ processes), each stopped by its process id.
 
 Usage: whole_frame.py --player PATH [--frames N] [--runs R] [--keep DIR]
        whole_frame.py --player PATH --steady [--busy K] [--frames N] [--runs R]
+       whole_frame.py --player PATH --before PATH [--starts-only]
        whole_frame.py --player PATH --smoke DIR   (a small model, 2 frames
        at 160 x 90, checks the frame is drawn and lit; no timing, no f3d)
 """
@@ -55,6 +62,7 @@ Usage: whole_frame.py --player PATH [--frames N] [--runs R] [--keep DIR]
 import argparse
 import math
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -228,6 +236,11 @@ def player_env(cache):
     env.pop("WAYLAND_DISPLAY", None)
     env["TESSARINE_SHADER_CACHE"] = cache
     return env
+
+
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
 
 
 def run_player(player, archive, frames, folder, width, height, cache=None):
@@ -459,10 +472,16 @@ def main():
     parser.add_argument("--smoke", metavar="DIR", help="only check that the document plays")
     parser.add_argument("--steady", action="store_true", help="only the steady frame, ours and f3d interleaved")
     parser.add_argument("--busy", type=int, default=0, help="processors kept busy meanwhile (default 0)")
+    parser.add_argument("--before", metavar="PATH", help="another build's player: first and second starts beside it")
+    parser.add_argument("--starts-only", action="store_true", help="with --before: the starts alone")
     args = parser.parse_args()
     if args.smoke:
         smoke(args.player, args.smoke)
         return
+    if args.before:
+        starts(args)
+        if args.starts_only:
+            return
     if not shutil.which("f3d"):
         sys.exit("f3d is not installed (scripts/install-deps)")
 
@@ -535,6 +554,44 @@ def main():
         print("  models, archives and last frames kept in " + folder)
     else:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def starts(args):
+    """First (empty cache) and second starts of the torus and the box, this
+    build and the one before alternating run by run."""
+    folder = tempfile.mkdtemp(prefix="starts-")
+    _, torus_archive = write_project(folder, "torus", torus_obj(360, 140), 2.9)
+    _, box_archive = write_project(folder, "box", box_obj(), 1.7)
+    builds = [("before", args.before), ("this", args.player)]
+    cases = [("torus", torus_archive, 8), ("box", box_archive, 1)]
+    times = {}
+    print("starts at %dx%d, %d runs each, alternating builds" % (WIDTH, HEIGHT, args.runs), flush=True)
+    load_before = os.getloadavg()
+    for run in range(args.runs):
+        for case, archive, shades in cases:
+            for build, player in builds:
+                for kind in ("first", "second"):
+                    cache = os.path.join(folder, "cache-%s-%s-%d" % (build, case, run))
+                    if kind == "first":
+                        shutil.rmtree(cache, ignore_errors=True)
+                    cpu = children_cpu()
+                    elapsed, png = run_player(player, archive, 0, folder, WIDTH, HEIGHT, cache)
+                    cpu = children_cpu() - cpu
+                    expect_frame(WIDTH, HEIGHT, "%s %s %s start" % (build, case, kind), shades)(png)
+                    times.setdefault((case, kind, build), []).append((elapsed, cpu))
+    load_after = os.getloadavg()
+    print("  %-22s %22s %22s" % ("median wall / CPU", "before", "this"))
+    for case, _, _ in cases:
+        for kind in ("first", "second"):
+            cells = []
+            for build, _ in builds:
+                runs = times[(case, kind, build)]
+                cells.append("%6.2f s / %6.2f s" % (statistics.median(r[0] for r in runs),
+                                                     statistics.median(r[1] for r in runs)))
+            print("  %-22s %22s %22s" % ("%s, %s start" % (case, kind), cells[0], cells[1]))
+    print("  load average %.2f %.2f %.2f before, %.2f %.2f %.2f after, %d processors"
+          % (load_before + load_after + (os.cpu_count() or 0,)), flush=True)
+    shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -53,6 +53,7 @@ Shader* CompileEffect(const char* name, const char* fileName)
 {
     if (!FindEffectFile(fileName)) return nullptr;
     auto* shader = new Shader();
+    shader->SetCompileInBackground(true);
     CreateEmbeddedEffect(shader, name, fileName);
     return shader;
 }

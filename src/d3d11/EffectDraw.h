@@ -33,9 +33,9 @@ class Shader;
 // the effect fails to compile.
 bool CreateEmbeddedEffect(Shader* shader, const char* name, const char* fileName);
 
-// A new effect compiled from the embedded effect file `fileName`; the shader
-// object is returned even when compilation fails (its techniques are then
-// missing). Null only when no such file is embedded (with a record).
+// A new effect compiled from the embedded effect file `fileName`, in the
+// background until its first use (Shader::Join); the shader object is
+// returned even when compilation fails (its techniques are then missing). Null only when no such file is embedded (with a record).
 Shader* CompileEffect(const char* name, const char* fileName);
 
 // Selects the technique by name; false (without a record) when the shader or

@@ -632,6 +632,9 @@ void RenderDevice::Close()
 {
     TESS_CHECK_MAIN_THREAD();
     TESS_LOG(0, kSource, "") << "RenderDevice.Close";
+    // Compiles still in the background end first, so that the cache's
+    // record counts what the run compiled.
+    if (m_device) ShaderCache::FinishBackgroundCompiles();
     if (m_device) TESS_LOG(0, kSource, "") << m_shaderCache->Describe();
     for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
     ReleaseDirectShowHandler();

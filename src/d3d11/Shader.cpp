@@ -18,6 +18,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Tessarine::D3D11 {
@@ -67,7 +68,21 @@ void ReportFailure(const char* prefix, const std::string& messages, std::string&
     }
 }
 
+// Shaders compiling in the background, in the order they started (main
+// thread only).
+std::vector<Shader*> g_compiling;
+
+void StopTracking(Shader* shader)
+{
+    g_compiling.erase(std::remove(g_compiling.begin(), g_compiling.end(), shader), g_compiling.end());
+}
+
 } // namespace
+
+void ShaderCache::FinishBackgroundCompiles()
+{
+    while (!g_compiling.empty()) g_compiling.front()->Join();
+}
 
 Shader::Shader() : m_cache(ShaderCache::Acquire())
 {
@@ -77,6 +92,17 @@ Shader::Shader() : m_cache(ShaderCache::Acquire())
 Shader::~Shader()
 {
     RemoveDeviceListener(this);
+    if (m_pending) {
+        // Never used: its messages and cache entry as a compile in place
+        // leaves them, without an effect.
+        std::vector<uint8_t> compiled;
+        std::string errors;
+        if (Gpu::FinishEffectCompile(*m_pending, &compiled, &errors) != Gpu::S_OK)
+            ReportFailure("Shader.Create: ", errors, m_errors);
+        if (!compiled.empty()) m_cache->Store(m_pendingKey, compiled.data(), compiled.size());
+        m_pending.reset();
+        StopTracking(this);
+    }
     for (auto& entry : m_inputLayouts) entry.second->Release();
     m_inputLayouts.clear();
     if (m_effect) {
@@ -123,6 +149,7 @@ bool Shader::OnAfterCreate()
 bool Shader::CreateFromFile(const std::string& path, Gpu::EffectInclude* include, const Gpu::ShaderMacro* macros,
                             uint32_t hlslFlags)
 {
+    Join();
     if (m_effect) {
         TESS_LOG(2, "Shader", "false") << "Shader.Create: already created";
         return false;
@@ -154,6 +181,7 @@ bool Shader::CreateFromSource(const std::string& name, const char* source, size_
 bool Shader::Preprocess(const std::string& name, const char* source, size_t size, Gpu::EffectInclude* include,
                         const Gpu::ShaderMacro* macros)
 {
+    Join();
     if (m_effect) {
         TESS_LOG(2, "Shader", "false") << "Shader.Create: already created";
         return false;
@@ -212,17 +240,42 @@ bool Shader::Compile(const std::string& name, const char* text, size_t size, uin
         TESS_LOG(1, "Shader", "") << "The cached effect does not load; compiling it again.";
         m_cache->Forget(key);
     }
+    if (m_compileInBackground) {
+        m_pending = Gpu::StartEffectCompile(std::string(text, size), name, hlslFlags);
+        m_pendingName = name;
+        m_pendingKey = key;
+        m_pendingFlags = hlslFlags;
+        g_compiling.push_back(this);
+        return true;
+    }
     std::vector<uint8_t> compiled;
     std::string errors;
-    if (Gpu::CompileEffectFromMemory(text, size, name.c_str(), nullptr, nullptr, "fx_5_0", hlslFlags, &compiled,
-                                     &errors) != Gpu::S_OK) {
-        ReportFailure("Shader.Create: ", errors, m_errors);
-    }
+    const bool succeeded = Gpu::CompileEffectFromMemory(text, size, name.c_str(), nullptr, nullptr, "fx_5_0",
+                                                        hlslFlags, &compiled, &errors) == Gpu::S_OK;
+    return FinishCompile(name, key, succeeded, compiled, errors, hlslFlags);
+}
+
+bool Shader::FinishCompile(const std::string& name, const std::string& key, bool succeeded,
+                           std::vector<uint8_t>& compiled, const std::string& errors, uint32_t hlslFlags)
+{
+    if (!succeeded) ReportFailure("Shader.Create: ", errors, m_errors);
     if (compiled.empty()) return false;
     m_cache->Store(key, compiled.data(), compiled.size());
     bool result = Create(name, compiled.data(), compiled.size(), hlslFlags);
     if (result) m_compiledEffect = std::move(compiled);
     return result;
+}
+
+void Shader::FinishBackgroundCompile()
+{
+    // Taken first: making the effect uses the shader's own look-ups.
+    std::shared_ptr<Gpu::EffectCompileTask> task = std::move(m_pending);
+    m_pending.reset();
+    StopTracking(this);
+    std::vector<uint8_t> compiled;
+    std::string errors;
+    const bool succeeded = Gpu::FinishEffectCompile(*task, &compiled, &errors) == Gpu::S_OK;
+    FinishCompile(m_pendingName, m_pendingKey, succeeded, compiled, errors, m_pendingFlags);
 }
 
 bool Shader::Create(const std::string&, const void* bytes, size_t size, uint32_t effectFlags)
@@ -274,6 +327,7 @@ bool Shader::Create(const std::string&, const void* bytes, size_t size, uint32_t
 
 ShaderParam* Shader::GetParam(int index)
 {
+    Join();
     if (index < 0 || size_t(index) >= m_params.size()) {
         TESS_LOG(2, "Shader", "index < m_params.size()") << "index out of bounds";
         return nullptr;
@@ -283,6 +337,7 @@ ShaderParam* Shader::GetParam(int index)
 
 ShaderParam* Shader::GetParamByName(const std::string& name)
 {
+    Join();
     for (ShaderParam* param : m_params)
         if (param->GetName() && Core::CompareNoCase(param->GetName(), name) == 0) return param;
     return nullptr;
@@ -290,6 +345,7 @@ ShaderParam* Shader::GetParamByName(const std::string& name)
 
 ShaderParam* Shader::GetParamBySemantic(const char* semantic)
 {
+    Join();
     if (!semantic) return nullptr;
     for (ShaderParam* param : m_params)
         if (param->GetSemantic() && strcasecmp(param->GetSemantic(), semantic) == 0) return param;
@@ -298,6 +354,7 @@ ShaderParam* Shader::GetParamBySemantic(const char* semantic)
 
 ShaderTechnique* Shader::GetTechnique(int index)
 {
+    Join();
     if (index < 0 || size_t(index) >= m_techniques.size()) {
         TESS_LOG(2, "Shader", "index < m_techniques.size()") << "index out of bounds";
         return nullptr;
@@ -307,6 +364,7 @@ ShaderTechnique* Shader::GetTechnique(int index)
 
 ShaderTechnique* Shader::GetTechnique(const char* name)
 {
+    Join();
     if (!name) return nullptr;
     for (ShaderTechnique* technique : m_techniques)
         if (technique->GetDesc().Name && std::strcmp(technique->GetDesc().Name, name) == 0) return technique;
@@ -317,6 +375,7 @@ ShaderTechnique* Shader::GetTechnique(const char* name)
 
 bool Shader::SetTechnique(ShaderTechnique* technique)
 {
+    Join();
     if (!m_effect) TESS_LOG(2, "Shader", "m_effect != 0") << "invalid effect";
     m_selectedTechnique = technique;
     return technique != nullptr;
@@ -324,6 +383,7 @@ bool Shader::SetTechnique(ShaderTechnique* technique)
 
 uint32_t Shader::Begin()
 {
+    Join();
     if (!m_effect) TESS_LOG(2, "Shader", "m_effect != 0") << "invalid effect";
     if (!m_selectedTechnique) {
         TESS_LOG(2, "Shader", "m_selectedTechnique != 0") << "invalid technique";
@@ -334,6 +394,7 @@ uint32_t Shader::Begin()
 
 bool Shader::BeginPass(uint32_t pass)
 {
+    Join();
     if (!m_effect) {
         TESS_LOG(2, "Shader", "m_effect != 0") << "invalid effect";
         return false;
@@ -353,6 +414,7 @@ bool Shader::BeginPass(uint32_t pass)
 
 void Shader::EndPass()
 {
+    Join();
     if (!m_effect) TESS_LOG(2, "Shader", "m_effect != 0") << "invalid effect";
     RenderDevice* device = RenderDevice::GetInstance();
     Gpu::Context* context = device ? device->GetContext() : nullptr;
@@ -366,6 +428,7 @@ void Shader::EndPass()
 
 void Shader::End()
 {
+    Join();
     if (!m_effect) TESS_LOG(2, "Shader", "m_effect != 0") << "invalid effect";
 }
 

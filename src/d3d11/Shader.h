@@ -7,7 +7,12 @@
 // (global variables in index order, then constant buffers) and every
 // technique a ShaderTechnique. Preprocessed text is compiled through the
 // shader cache (ShaderCache.h): an effect compiled before, in this process
-// or by an earlier one, is made from the cache's bytes. Input layouts are made once per vertex layout
+// or by an earlier one, is made from the cache's bytes. A shader told to
+// compile in the background (SetCompileInBackground) hands a cache miss to
+// the effect compiler's worker threads and is finished by the first call
+// that needs the effect (Join): its look-ups, techniques, passes and
+// errors; the messages, the cache entry and the effect are then what a
+// compile in place gives. Input layouts are made once per vertex layout
 // and pass and kept until the shader goes. At the end of every frame the
 // shader unbinds the views its parameters hold.
 //
@@ -23,11 +28,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Tessarine::Platform::Gpu {
 class Effect;
+struct EffectCompileTask;
 }
 
 namespace Tessarine::Fwd {
@@ -71,11 +78,23 @@ public:
                     const Platform::Gpu::ShaderMacro* macros);
     // Makes the effect of preprocessed text: from the shader cache's entry
     // for the text and flags when there is one that loads, else compiled
-    // (and the result stored in the cache).
+    // (and the result stored in the cache). In the background a compile
+    // returns true at once and its failure shows at the join.
     bool Compile(const std::string& name, const char* text, size_t size, uint32_t hlslFlags);
     // Creates the effect from compiled effect bytes; effect flags 0 stand
     // for 0xC000.
     bool Create(const std::string& name, const void* bytes, size_t size, uint32_t effectFlags);
+
+    // Compiles of this shader (set before creating it) run on the effect
+    // compiler's workers while the caller goes on.
+    void SetCompileInBackground(bool background) { m_compileInBackground = background; }
+    // Waits for a background compile and makes the effect; nothing when none
+    // is running. Main thread only, as every use of the effect.
+    void Join() const
+    {
+        if (m_pending) const_cast<Shader*>(this)->FinishBackgroundCompile();
+    }
+    bool IsCompiling() const { return m_pending != nullptr; }
 
     // Pointers stay valid until the shader is destroyed.
     ShaderParam* GetParam(int index);
@@ -99,22 +118,59 @@ public:
     InputLayout* GetInputLayout(const Fwd::VertexStream* streams, uint32_t count, const void* inputSignature,
                                 uint32_t signatureSize);
 
-    Platform::Gpu::Effect* GetEffect() const { return m_effect; }
-    const uint8_t* GetCompiledEffect() const { return m_compiledEffect.data(); }
-    size_t GetCompiledEffectSize() const { return m_compiledEffect.size(); }
-    const std::string& GetErrors() const { return m_errors; }
+    Platform::Gpu::Effect* GetEffect() const
+    {
+        Join();
+        return m_effect;
+    }
+    const uint8_t* GetCompiledEffect() const
+    {
+        Join();
+        return m_compiledEffect.data();
+    }
+    size_t GetCompiledEffectSize() const
+    {
+        Join();
+        return m_compiledEffect.size();
+    }
+    const std::string& GetErrors() const
+    {
+        Join();
+        return m_errors;
+    }
     // True when the last Compile made the effect from the cache's bytes
     // rather than running the compiler.
-    bool IsFromShaderCache() const { return m_fromShaderCache; }
+    bool IsFromShaderCache() const
+    {
+        Join();
+        return m_fromShaderCache;
+    }
     const std::string& GetFilePath() const { return m_filePath; }
     const std::string& GetSource() const { return m_source; }
     const std::string& GetPreprocessedSource() const { return m_preprocessedSource; }
-    size_t GetParamCount() const { return m_params.size(); }
-    size_t GetTechniqueCount() const { return m_techniques.size(); }
+    size_t GetParamCount() const
+    {
+        Join();
+        return m_params.size();
+    }
+    size_t GetTechniqueCount() const
+    {
+        Join();
+        return m_techniques.size();
+    }
     size_t GetInputLayoutCount() const { return m_inputLayouts.size(); }
-    ShaderTechnique* GetSelectedTechnique() const { return m_selectedTechnique; }
+    ShaderTechnique* GetSelectedTechnique() const
+    {
+        Join();
+        return m_selectedTechnique;
+    }
 
 private:
+    // The end of a compile: its messages, the cache entry and the effect.
+    bool FinishCompile(const std::string& name, const std::string& key, bool succeeded,
+                       std::vector<uint8_t>& compiled, const std::string& errors, uint32_t hlslFlags);
+    void FinishBackgroundCompile();
+
     // A vertex layout hash with the full address of the pass signature.
     struct InputLayoutKey {
         uint32_t m_hash;
@@ -137,6 +193,12 @@ private:
     ShaderTechnique* m_selectedTechnique = nullptr;
     Core::Ref<ShaderCache> m_cache;
     bool m_fromShaderCache = false;
+    bool m_compileInBackground = false;
+    // The compile running in the background, with what finishing it needs.
+    std::shared_ptr<Platform::Gpu::EffectCompileTask> m_pending;
+    std::string m_pendingName;
+    std::string m_pendingKey;
+    uint32_t m_pendingFlags = 0;
 };
 
 } // namespace Tessarine::D3D11

@@ -165,6 +165,7 @@ bool ShaderCache::DecodeFile(const uint8_t* data, size_t size, const std::string
 
 void ShaderCache::RefreshFolder()
 {
+    if (m_finishingCompiles) return;
     std::string folder;
     Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance;
     if (device && !device->GetShaderCacheFolder().empty()) {
@@ -175,6 +176,9 @@ void ShaderCache::RefreshFolder()
         folder += VersionFolderName();
     }
     if (folder == m_folder) return;
+    m_finishingCompiles = true;
+    FinishBackgroundCompiles();
+    m_finishingCompiles = false;
     // Entries of another folder are not this folder's: a new setting starts
     // from what its files hold.
     m_entries.clear();

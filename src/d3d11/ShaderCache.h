@@ -106,6 +106,9 @@ public:
     void Store(const std::string& text, const void* bytes, size_t size);
     // Forgets the memory entry of the text (its bytes made no effect).
     void Forget(const std::string& text);
+    // Waits for every shader compile still running in the background
+    // (Shader::SetCompileInBackground) and finishes it, its entry stored.
+    static void FinishBackgroundCompiles();
 
     // The versioned folder files go to (empty without a folder setting).
     const std::string& GetFolder() const { return m_folder; }
@@ -123,7 +126,8 @@ public:
 private:
     // The device's shader-cache folder plus the compiler's subfolder; empty
     // without a device or a folder setting. A new folder drops the memory
-    // entries.
+    // entries, once the background compiles started under the old one have
+    // stored theirs in it.
     void RefreshFolder();
     // Makes the folder with its parents; false (logged once per folder) when
     // it cannot be made or a file could not be written into it.
@@ -134,6 +138,8 @@ private:
     std::string m_folder;
     // The folder that could not be made or written to: no more writes.
     std::string m_unusableFolder;
+    // Set while the compiles of the folder in use end before it changes.
+    bool m_finishingCompiles = false;
     char m_separator = '\\';
     uint32_t m_temporaryCount = 0;
     static ShaderCache* s_instance;

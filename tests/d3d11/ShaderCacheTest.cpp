@@ -1,10 +1,12 @@
 // The shader cache every effect compiles through: its file form, the key
 // of an effect, where its folder is, and an embedded effect that compiles
-// once and is made from its file in the next run.
+// once and is made from its file in the next run, and compiles in the
+// background that finish as compiles in place.
 #include "ShaderTestSupport.h"
 
 #include "d3d11/EffectDraw.h"
 #include "d3d11/ShaderCache.h"
+#include "platform/gpu/effects/EffectCompiler.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
@@ -186,6 +188,70 @@ TEST_F(EffectCacheGpuTest, AnEmbeddedEffectCompilesOnceAndIsMadeFromItsFileInThe
     EXPECT_EQ(std::vector<uint8_t>(again->GetCompiledEffect(), again->GetCompiledEffect() + again->GetCompiledEffectSize()),
               payload);
     EXPECT_EQ(CacheFiles().size(), 1u);
+}
+
+TEST_F(EffectCacheGpuTest, BackgroundCompilesFinishAtFirstUseAsCompilesInPlace)
+{
+    const std::string good = "float4 Tint; Texture2D Map; SamplerState Linear;\n"
+                             "float4 VS(float3 p : POSITION) : SV_Position { return float4(p, 1); }\n"
+                             "float4 PS(float4 p : SV_Position) : SV_Target { return Map.Load(int3(p.xy, 0)) * Tint; }\n"
+                             "technique11 T { pass P { SetVertexShader(CompileShader(vs_5_0, VS()));\n"
+                             " SetPixelShader(CompileShader(ps_5_0, PS())); } }\n";
+    const std::string broken = "float4 PS() : SV_Target { return undefinedThing; }\n"
+                               "technique11 T { pass { SetPixelShader(CompileShader(ps_5_0, PS())); } }\n";
+    auto background = [](const std::string& text) {
+        Ref<D3D11::Shader> shader(new D3D11::Shader());
+        shader->SetCompileInBackground(true);
+        EXPECT_TRUE(shader->CreateFromSource("bg.fx", text.c_str(), text.size(), nullptr, nullptr, 0));
+        return shader;
+    };
+    D3D11::ShaderCache* cache = D3D11::ShaderCache::GetInstance();
+    ASSERT_NE(cache, nullptr);
+
+    // Nothing is written or made until the first use.
+    LogCapture log;
+    const uint32_t written = cache->m_filesWritten;
+    Ref<D3D11::Shader> made = background(good);
+    EXPECT_TRUE(made->IsCompiling());
+    EXPECT_EQ(cache->m_filesWritten, written);
+    EXPECT_EQ(made->GetParamByName("Tint") != nullptr, true);
+    EXPECT_FALSE(made->IsCompiling());
+    EXPECT_FALSE(made->IsFromShaderCache());
+    EXPECT_EQ(made->GetTechniqueCount(), 1u);
+    EXPECT_EQ(cache->m_filesWritten, written + 1);
+    std::vector<uint8_t> inPlace;
+    std::string errors;
+    const std::string& text = made->GetPreprocessedSource();
+    ASSERT_EQ(Gpu::CompileEffectFromMemory(text.data(), text.size(), "bg.fx", nullptr, nullptr, "fx_5_0", 0, &inPlace,
+                                           &errors),
+              Gpu::S_OK)
+        << errors;
+    EXPECT_EQ(std::vector<uint8_t>(made->GetCompiledEffect(), made->GetCompiledEffect() + made->GetCompiledEffectSize()),
+              inPlace);
+    // The next shader of the text takes the entry the join stored.
+    Ref<D3D11::Shader> twin = background(good);
+    EXPECT_FALSE(twin->IsCompiling());
+    EXPECT_TRUE(twin->IsFromShaderCache());
+
+    // A broken effect: the same messages and record as in place, at its
+    // first use, and no effect.
+    Ref<D3D11::Shader> plain(new D3D11::Shader());
+    EXPECT_FALSE(plain->CreateFromSource("bg.fx", broken.c_str(), broken.size(), nullptr, nullptr, 0));
+    ASSERT_NE(plain->GetErrors().find("undefinedThing"), std::string::npos) << plain->GetErrors();
+    log.Clear();
+    Ref<D3D11::Shader> failed = background(broken);
+    EXPECT_EQ(CountMessage(log, "Shader.Create: \n" + plain->GetErrors()), 0u);
+    EXPECT_EQ(failed->GetEffect(), nullptr);
+    EXPECT_EQ(failed->GetErrors(), plain->GetErrors());
+    EXPECT_EQ(CountMessage(log, "Shader.Create: \n" + plain->GetErrors()), 1u);
+    EXPECT_EQ(failed->GetTechniqueCount(), 0u);
+    EXPECT_EQ(failed->BeginPass(0), false);
+
+    // A shader that goes before its first use still leaves its cache file.
+    const std::string other = good + "float4 Unused;\n";
+    const uint32_t before = cache->m_filesWritten;
+    background(other).Reset();
+    EXPECT_EQ(cache->m_filesWritten, before + 1);
 }
 
 } // namespace

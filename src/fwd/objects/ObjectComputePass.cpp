@@ -53,6 +53,7 @@ BaseShader* AcquireObjectEffect(ObjectEffect which)
         ShaderInclude include;
         auto* effect = new BaseShader();
         effect->SetName(slot.m_file);
+        effect->SetCompileInBackground(true);
         if (!effect->CreateFromSource(slot.m_file, source->m_data, source->m_size, &include, nullptr, 0)) {
             TESS_LOG(2, kSource, "") << "Error: the effect " << slot.m_file << " could not be made.";
             effect->Release();

@@ -294,6 +294,7 @@ bool BaseShader::OnAfterCreate()
 
 D3D11::ShaderParam* BaseShader::GetVariableBySemantic(const char* semantic) const
 {
+    Join();
     // One lookup key kept between calls, so that a lookup allocates nothing.
     static thread_local std::string key;
     if (!semantic) return nullptr;
@@ -305,6 +306,7 @@ D3D11::ShaderParam* BaseShader::GetVariableBySemantic(const char* semantic) cons
 
 D3D11::ShaderParam* BaseShader::GetVariableByName(const char* name) const
 {
+    Join();
     static thread_local std::string key;
     if (!name) return nullptr;
     key.reserve(1024);
@@ -816,6 +818,7 @@ Core::Ref<BaseShader> BaseShader::CreateFromEmbedded(const char* name)
     const EmbeddedEffect* source = FindEmbeddedEffect(name);
     ShaderInclude include;
     Core::Ref<BaseShader> effect(new BaseShader());
+    effect->SetCompileInBackground(true);
     if (!source || !effect->CreateFromSource(name, source->m_data, source->m_size, &include, nullptr, 0)) {
         TESS_LOG(2, "BaseShader", name) << "shader error";
         return nullptr;

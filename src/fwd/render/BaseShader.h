@@ -67,8 +67,16 @@ public:
     void SetInt(const char* semantic, int32_t value) const;
     void SetFloat(const char* semantic, float value) const;
 
-    const StandardParameterList& GetStandardParameters() const { return m_standardParameters; }
-    const DrawStateParameters& GetDrawStateParameters() const { return m_drawStateParameters; }
+    const StandardParameterList& GetStandardParameters() const
+    {
+        Join();
+        return m_standardParameters;
+    }
+    const DrawStateParameters& GetDrawStateParameters() const
+    {
+        Join();
+        return m_drawStateParameters;
+    }
     void SetName(const std::string& name) { m_name = name; }
     const std::string& GetName() const { return m_name; }
 
@@ -89,8 +97,10 @@ public:
     bool DrawFullScreen(const char* technique);
 
     // A new effect made from one of the renderer's embedded sources, its
-    // includes served by ShaderInclude; null (with a record) when the
-    // source is missing or does not compile.
+    // includes served by ShaderInclude, compiled in the background (a
+    // compile that fails is logged when the effect is first used, which it
+    // then lacks); null (with a record) when the source is missing or does
+    // not preprocess.
     static Core::Ref<BaseShader> CreateFromEmbedded(const char* name);
 
 private:

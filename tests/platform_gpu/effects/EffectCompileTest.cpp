@@ -347,3 +347,33 @@ TEST(EffectCompileTest, EffectsCompileAtOnceFromSeveralThreads)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EffectCompileTest, BackgroundCompilesGiveTheResultOfCompilesInTurn)
+{
+    // More compiles than workers, so that some are still queued when asked
+    // for (and run on the asking thread); one broken; finished in reverse.
+    std::vector<std::string> sources = {kEveryStageEffect, ManyTechniques(9, {2, 7})};
+    for (int i = 1; i <= 6; ++i) sources.push_back(ManyTechniques(i));
+    std::vector<CompileResult> plain;
+    for (const std::string& text : sources) plain.push_back(CompileText(text));
+    ASSERT_EQ(plain[1].hr, E_FAIL);
+    ASSERT_NE(plain[1].errors.find("Missing2"), std::string::npos) << plain[1].errors;
+
+    std::vector<std::shared_ptr<EffectCompileTask>> tasks;
+    for (const std::string& text : sources) tasks.push_back(StartEffectCompile(text, "many.fx", 0));
+    // A compile nobody waits for goes without harm.
+    StartEffectCompile(ManyTechniques(3), "dropped.fx", 0).reset();
+    for (size_t i = sources.size(); i-- > 0;) {
+        for (int ask = 0; ask < 2; ++ask) {
+            CompileResult r;
+            r.hr = FinishEffectCompile(*tasks[i], &r.blob, &r.errors);
+            EXPECT_EQ(r.hr, plain[i].hr) << i;
+            EXPECT_TRUE(r.blob == plain[i].blob) << i;
+            EXPECT_EQ(r.errors, plain[i].errors) << i;
+        }
+    }
+}
+
+} // namespace

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -104,8 +106,9 @@ struct StageShader {
 
 class Compiler {
 public:
-    Compiler(EffectSource& source, const std::string& fileName, std::string& errors)
-        : m_source(source), m_file(fileName), m_errors(errors)
+    // `threads`: for the entry points, 0 for the process's setting.
+    Compiler(EffectSource& source, const std::string& fileName, std::string& errors, uint32_t threads)
+        : m_source(source), m_file(fileName), m_errors(errors), m_threads(threads)
     {
     }
 
@@ -138,6 +141,7 @@ private:
     EffectSource& m_source;
     std::string m_file;
     std::string& m_errors;
+    uint32_t m_threads;
     std::map<std::string, uint32_t> m_varyings; // semantic key -> location
     uint32_t m_nextLocation = 0;
 };
@@ -201,7 +205,7 @@ bool Compiler::MakeStageShaders(std::vector<StageShader>& shaders)
     };
     // The calling thread works too; a worker that cannot start leaves its
     // share to the others.
-    uint32_t threads = g_compilerThreads.load(std::memory_order_relaxed);
+    uint32_t threads = m_threads ? m_threads : g_compilerThreads.load(std::memory_order_relaxed);
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultCompilerThreads);
     const size_t workers = std::min<size_t>(threads, count);
     std::vector<std::thread> pool;
@@ -454,26 +458,9 @@ bool Compiler::Run(std::vector<uint8_t>& compiled)
     return true;
 }
 
-} // namespace
-
-uint32_t SetEffectCompilerThreads(uint32_t threads)
-{
-    return g_compilerThreads.exchange(threads);
-}
-
-HRESULT PreprocessShaderFromMemory(const char* source, size_t size, const char* fileName, const ShaderMacro* macros,
-                                   EffectInclude* include, std::string* text, std::string* errors)
-{
-    std::string output, messages;
-    bool ok = EffectPreprocessor::Run(source, size, fileName, macros, include, output, messages);
-    if (text) *text = ok ? std::move(output) : std::string();
-    if (errors) *errors = std::move(messages);
-    return ok ? S_OK : E_FAIL;
-}
-
-HRESULT CompileEffectFromMemory(const char* source, size_t size, const char* fileName, const ShaderMacro* macros,
-                                EffectInclude* include, const char* profile, uint32_t flags,
-                                std::vector<uint8_t>* compiled, std::string* errors)
+HRESULT CompileEffect(const char* source, size_t size, const char* fileName, const ShaderMacro* macros,
+                      EffectInclude* include, const char* profile, uint32_t flags, std::vector<uint8_t>* compiled,
+                      std::string* errors, uint32_t threads)
 {
     std::string name = fileName && *fileName ? fileName : "memory";
     std::string messages, text;
@@ -495,10 +482,174 @@ HRESULT CompileEffectFromMemory(const char* source, size_t size, const char* fil
     EffectSource effect;
     if (!EffectParser::Parse(text, name.c_str(), flags, effect, messages)) return finish(E_FAIL);
     std::vector<uint8_t> blob;
-    Compiler compiler(effect, name, messages);
+    Compiler compiler(effect, name, messages, threads);
     if (!compiler.Run(blob)) return finish(E_FAIL);
     if (compiled) *compiled = std::move(blob);
     return finish(S_OK);
+}
+
+} // namespace
+
+uint32_t SetEffectCompilerThreads(uint32_t threads)
+{
+    return g_compilerThreads.exchange(threads);
+}
+
+HRESULT PreprocessShaderFromMemory(const char* source, size_t size, const char* fileName, const ShaderMacro* macros,
+                                   EffectInclude* include, std::string* text, std::string* errors)
+{
+    std::string output, messages;
+    bool ok = EffectPreprocessor::Run(source, size, fileName, macros, include, output, messages);
+    if (text) *text = ok ? std::move(output) : std::string();
+    if (errors) *errors = std::move(messages);
+    return ok ? S_OK : E_FAIL;
+}
+
+HRESULT CompileEffectFromMemory(const char* source, size_t size, const char* fileName, const ShaderMacro* macros,
+                                EffectInclude* include, const char* profile, uint32_t flags,
+                                std::vector<uint8_t>* compiled, std::string* errors)
+{
+    return CompileEffect(source, size, fileName, macros, include, profile, flags, compiled, errors, 0);
+}
+
+struct EffectCompileTask {
+    enum class State { Queued, Running, Done };
+
+    std::string text;
+    std::string name;
+    uint32_t flags = 0;
+    // The rest under the background compiler's lock until Done.
+    State state = State::Queued;
+    HRESULT hr = E_FAIL;
+    std::vector<uint8_t> compiled;
+    std::string errors;
+
+    void Run(uint32_t threads)
+    {
+        hr = CompileEffect(text.data(), text.size(), name.c_str(), nullptr, nullptr, "fx_5_0", flags, &compiled,
+                           &errors, threads);
+    }
+};
+
+namespace {
+
+// Compiles waiting for a worker and the workers taking them, in order. A
+// compile that is asked for before a worker took it runs on the asking
+// thread instead.
+class BackgroundCompiler {
+public:
+    static BackgroundCompiler& Get()
+    {
+        static BackgroundCompiler compiler;
+        return compiler;
+    }
+
+    void Push(std::shared_ptr<EffectCompileTask> task)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(task));
+        // A worker that cannot start leaves the compile to whoever asks.
+        if (m_workers.size() < WorkerCount() && m_idle == 0) {
+            try {
+                m_workers.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+            }
+        }
+        m_wake.notify_one();
+    }
+
+    void Wait(EffectCompileTask& task)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (task.state == EffectCompileTask::State::Queued) {
+            for (auto it = m_queue.begin(); it != m_queue.end(); ++it)
+                if (it->get() == &task) {
+                    m_queue.erase(it);
+                    break;
+                }
+            task.state = EffectCompileTask::State::Running;
+            lock.unlock();
+            task.Run(0);
+            lock.lock();
+            task.state = EffectCompileTask::State::Done;
+            m_done.notify_all();
+            return;
+        }
+        m_done.wait(lock, [&] { return task.state == EffectCompileTask::State::Done; });
+    }
+
+private:
+    // Each compile holds a whole parse of its effect: a few at once.
+    static size_t WorkerCount()
+    {
+        return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 4) - 1;
+    }
+
+    ~BackgroundCompiler()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            m_queue.clear();
+        }
+        m_wake.notify_all();
+        for (std::thread& worker : m_workers) worker.join();
+    }
+
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            ++m_idle;
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            --m_idle;
+            if (m_stop) return;
+            std::shared_ptr<EffectCompileTask> task = std::move(m_queue.front());
+            m_queue.pop_front();
+            task->state = EffectCompileTask::State::Running;
+            ++m_running;
+            lock.unlock();
+            task->Run(1);
+            lock.lock();
+            task->state = EffectCompileTask::State::Done;
+            m_done.notify_all();
+            if (--m_running == 0 && m_queue.empty()) {
+                // The workers' malloc arenas keep what the parses freed.
+                lock.unlock();
+                malloc_trim(0);
+                lock.lock();
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<std::shared_ptr<EffectCompileTask>> m_queue;
+    std::vector<std::thread> m_workers;
+    size_t m_idle = 0;
+    size_t m_running = 0;
+    bool m_stop = false;
+};
+
+} // namespace
+
+std::shared_ptr<EffectCompileTask> StartEffectCompile(std::string text, std::string fileName, uint32_t flags)
+{
+    auto task = std::make_shared<EffectCompileTask>();
+    task->text = std::move(text);
+    task->name = std::move(fileName);
+    task->flags = flags;
+    BackgroundCompiler::Get().Push(task);
+    return task;
+}
+
+HRESULT FinishEffectCompile(EffectCompileTask& task, std::vector<uint8_t>* compiled, std::string* errors)
+{
+    BackgroundCompiler::Get().Wait(task);
+    if (compiled) *compiled = task.compiled;
+    if (errors) *errors = task.errors;
+    return task.hr;
 }
 
 } // namespace Tessarine::Platform::Gpu

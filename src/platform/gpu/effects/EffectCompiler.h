@@ -10,6 +10,7 @@
 #include "platform/gpu/effects/EffectTypes.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,20 @@ HRESULT CompileEffectFromMemory(const char* source, size_t size, const char* fil
 // compiled effect and its messages do not depend on it. Returns the
 // previous setting.
 uint32_t SetEffectCompilerThreads(uint32_t threads);
+
+// An effect compile started in the background (StartEffectCompile).
+struct EffectCompileTask;
+
+// Starts compiling effect text that needs neither macros nor includes (text
+// the preprocessor has already run over) on the compiler's worker threads;
+// the text and name are copied. Compiles queue in order, at most a few at
+// once (each one holds a whole parse), each turning its entry points into
+// SPIR-V on its own worker only. Never null.
+std::shared_ptr<EffectCompileTask> StartEffectCompile(std::string text, std::string fileName, uint32_t flags);
+
+// Waits for a started compile (or runs it on the calling thread when no
+// worker has taken it yet) and gives CompileEffectFromMemory's result for
+// the same text, name and flags; may be asked again and gives the same.
+HRESULT FinishEffectCompile(EffectCompileTask& task, std::vector<uint8_t>* compiled, std::string* errors);
 
 } // namespace Tessarine::Platform::Gpu
