@@ -11,9 +11,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "platform/gpu/Resource.h"
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 using namespace TessTest;
@@ -270,15 +268,9 @@ TEST_F(DrawIndirectGpuTest, IndirectCallsRunWithTheGeneratedWords)
 // One effect as the ray passes use it: a pass writes a count, a pass turns
 // it into group counts in the argument buffer's twin, and the next pass runs
 // indirectly. Each round must run with the count of its own round.
-std::string DrawIndirectReadEffect(const char* name)
-{
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/platform_gpu/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST_F(DrawIndirectGpuTest, GroupCountsWrittenByAPassReachTheNextIndirectDispatch)
 {
-    Ref<D3D11::Shader> effect = Make(DrawIndirectReadEffect("count-then-dispatch.fx"));
+    Ref<D3D11::Shader> effect = Make(ReadTestEffect("count-then-dispatch.fx"));
     ASSERT_TRUE(effect);
     Ref<StructuredBuffer> count(Counts({0}));
     Ref<DrawIndirectArgumentBuffer> dispatch(new DrawIndirectArgumentBuffer());

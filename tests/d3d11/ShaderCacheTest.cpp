@@ -192,13 +192,9 @@ TEST_F(EffectCacheGpuTest, AnEmbeddedEffectCompilesOnceAndIsMadeFromItsFileInThe
 
 TEST_F(EffectCacheGpuTest, BackgroundCompilesFinishAtFirstUseAsCompilesInPlace)
 {
-    const std::string good = "float4 Tint; Texture2D Map; SamplerState Linear;\n"
-                             "float4 VS(float3 p : POSITION) : SV_Position { return float4(p, 1); }\n"
-                             "float4 PS(float4 p : SV_Position) : SV_Target { return Map.Load(int3(p.xy, 0)) * Tint; }\n"
-                             "technique11 T { pass P { SetVertexShader(CompileShader(vs_5_0, VS()));\n"
-                             " SetPixelShader(CompileShader(ps_5_0, PS())); } }\n";
-    const std::string broken = "float4 PS() : SV_Target { return undefinedThing; }\n"
-                               "technique11 T { pass { SetPixelShader(CompileShader(ps_5_0, PS())); } }\n";
+    const std::string good = ReadTestEffect("tinted-map.fx"), broken = ReadTestEffect("undefined-name.fx");
+    ASSERT_FALSE(good.empty());
+    ASSERT_FALSE(broken.empty());
     auto background = [](const std::string& text) {
         Ref<D3D11::Shader> shader(new D3D11::Shader());
         shader->SetCompileInBackground(true);
@@ -248,7 +244,8 @@ TEST_F(EffectCacheGpuTest, BackgroundCompilesFinishAtFirstUseAsCompilesInPlace)
     EXPECT_EQ(failed->BeginPass(0), false);
 
     // A shader that goes before its first use still leaves its cache file.
-    const std::string other = good + "float4 Unused;\n";
+    const std::string other = ReadTestEffect("count-then-dispatch.fx");
+    ASSERT_FALSE(other.empty());
     const uint32_t before = cache->m_filesWritten;
     background(other).Reset();
     EXPECT_EQ(cache->m_filesWritten, before + 1);

@@ -216,8 +216,8 @@ TEST_F(ShaderGpuTest, FailedCreationLeavesTheShaderEmptyAndRetryable)
 {
     LogCapture log;
     Ref<D3D11::Shader> shader(new Shader());
-    const std::string broken = "float4 PS() : SV_Target { return undefinedThing; }\n"
-                               "technique11 T { pass { SetPixelShader(CompileShader(ps_5_0, PS())); } }\n";
+    const std::string broken = ReadTestEffect("undefined-name.fx");
+    ASSERT_FALSE(broken.empty());
     EXPECT_FALSE(shader->CreateFromSource("broken.fx", broken.c_str(), broken.size(), nullptr, nullptr, 0));
     EXPECT_EQ(shader->GetEffect(), nullptr);
     EXPECT_NE(shader->GetErrors().find("undefinedThing"), std::string::npos) << shader->GetErrors();

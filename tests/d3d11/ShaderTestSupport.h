@@ -18,6 +18,7 @@
 #include "platform/gpu/effects/EffectVariable.h"
 #include "support/LogCapture.h"
 #include "support/gpu/RenderDeviceFixture.h"
+#include "support/gpu/TestEffects.h"
 
 #include <gtest/gtest.h>
 

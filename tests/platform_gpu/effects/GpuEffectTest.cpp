@@ -5,14 +5,13 @@
 // buffers, input layouts from pass signatures, and effects re-created from
 // their compiled blob.
 #include "EffectTestSupport.h"
+#include "support/gpu/TestEffects.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 using namespace TessTest;
@@ -169,17 +168,9 @@ TEST_F(GpuEffectTest, SettersUploadOnlyChangedBytes)
 // bit changed (-0 against +0 included).
 TEST_F(GpuEffectTest, WholeMatrixWritesMatchTheComponentLayout)
 {
-    const char* fx = R"(
-row_major float4x4 R;
-float4x4 C;
-float4x4 M[3];
-row_major float4x4 N[3];
-RWStructuredBuffer<float4> Result;
-[numthreads(1, 1, 1)]
-void CS() { Result[0] = R[0] + C[1] + M[2][0] + N[1][3]; }
-technique11 T { pass P0 { SetComputeShader(CompileShader(cs_5_0, CS())); } }
-)";
-    ASSERT_NE(Make(fx), nullptr);
+    const std::string fx = ReadTestEffect("matrix-blocks.fx");
+    ASSERT_FALSE(fx.empty());
+    ASSERT_NE(Make(fx.c_str()), nullptr);
     auto bits = [](uint32_t b) {
         float f;
         std::memcpy(&f, &b, 4);
@@ -867,8 +858,7 @@ technique11 Run { pass P { SetComputeShader(CompileShader(cs_5_0, CS())); } }
 // inside of a triangle along the bottom edge in its domain stage.
 TEST_F(GpuEffectDrawTest, PatchesGoThroughTheTessellationStagesAndNothingElseDoes)
 {
-    std::ifstream file(std::string(TESS_TEST_DATA_DIR) + "/platform_gpu/tessellation-patches.fx", std::ios::binary);
-    const std::string fx((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string fx = ReadTestEffect("tessellation-patches.fx");
     ASSERT_FALSE(fx.empty());
     ASSERT_NE(Make(fx.c_str()), nullptr);
     struct Case {
