@@ -45,8 +45,10 @@ std::string ArtnetHex(const std::vector<uint8_t>& bytes)
 // Waits until the receiver has counted the packets (accepted and dropped).
 bool ArtnetWaitForPackets(const ArtnetManager& artnet, uint64_t accepted, uint64_t dropped)
 {
-    // A bound for a loaded machine, not a measure.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A bound for a loaded machine, not a measure: the sender is a Python
+    // process started on first use, and under the whole suite's load one
+    // once sent nothing within 10 s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         if (artnet.GetDmxPacketCount() >= accepted && artnet.GetDroppedPacketCount() >= dropped) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
