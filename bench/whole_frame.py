@@ -212,22 +212,24 @@ def write_project(folder, name, model_text, model_extent):
 def frame_stats(png):
     """(width, height, pixels that are not the background, distinct colours)
     of a PNG, as ImageMagick reads it."""
-    out = subprocess.run(["convert", png, "-depth", "8", "txt:-"], capture_output=True, text=True,
-                         check=True).stdout.splitlines()
-    width = height = covered = 0
-    colours = set()
-    bg = tuple(int(round(c * 255)) for c in BACKGROUND)
-    for line in out:
-        if line.startswith("#"):
-            continue
-        at, _, rest = line.partition(":")
-        x, y = (int(v) for v in at.split(","))
-        width, height = max(width, x + 1), max(height, y + 1)
-        rgb = tuple(int(float(v)) for v in rest.strip().lstrip("(").split(")")[0].split(",")[:3])
-        if max(abs(a - b) for a, b in zip(rgb, bg)) > 3:
-            covered += 1
-            colours.add(rgb)
-    return width, height, covered, len(colours)
+    size = subprocess.run(["identify", "-format", "%w %h", png], capture_output=True, text=True,
+                          check=True).stdout.split()
+    width, height = int(size[0]), int(size[1])
+    data = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True,
+                          check=True).stdout
+    bg = bytes(int(round(c * 255)) for c in BACKGROUND)
+    near = [bytes(range(max(0, c - 3), min(255, c + 3) + 1)) for c in bg]
+    colours = {}
+    for i in range(0, len(data) - 2, 3):
+        rgb = data[i:i + 3]
+        colours[rgb] = colours.get(rgb, 0) + 1
+    covered = 0
+    drawn = 0
+    for rgb, count in colours.items():
+        if not all(rgb[k] in near[k] for k in range(3)):
+            covered += count
+            drawn += 1
+    return width, height, covered, drawn
 
 
 def player_env(cache):
