@@ -537,12 +537,13 @@ void ReadFrame(Decoder* d)
     if (payload < 6 + 3 * count) return void(d->status = Decoder::SyntaxError);
 
     const uint64_t planeBytes = uint64_t(d->height + 64) * uint64_t(d->width + 64);
-    if (d->singleScratchMode && !d->planeScratch) {
-        const uint64_t total = uint64_t(count) * planeBytes;
+    const uint64_t total = uint64_t(count) * planeBytes;
+    if (d->singleScratchMode && (!d->planeScratch || (d->planeScratchSize != 0 && d->planeScratchSize < total))) {
         if (total > kMaxScratchBytes) return void(d->status = Decoder::OutOfMemory);
         d->planeScratch = new (std::nothrow) uint8_t[total];
         if (!d->planeScratch) return void(d->status = Decoder::OutOfMemory);
         d->scratchOwned = 1;
+        d->planeScratchSize = total;
     }
     if (!d->planeScratch) return void(d->status = Decoder::InvalidArgument);
 

@@ -63,6 +63,10 @@ struct BaselineJPEGDecoder {
     uint64_t spareSize;         // bytes at spareSpace; 0: unknown, never borrowed
     int32_t paddingBytes;       // bytes supplied past the end of the entropy data
     int32_t inputEnded;
+    // Bytes at planeScratch; 0: unknown, taken as enough. In single scratch
+    // mode a block known to be too small is replaced by one of Decode's own,
+    // and Decode stores the size of a block it allocates here.
+    uint64_t planeScratchSize;
 
     // Returns the context once the header is complete (a scan was reached),
     // also when the scan's data broke off; otherwise null.

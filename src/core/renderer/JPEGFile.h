@@ -15,7 +15,8 @@ struct JPEGImageInfo {
 
 // The destination holds at least pitch x height bytes, the pitch at least
 // 4 x width (colour) or width (grey). planeScratch is an optional block of
-// componentCount x (height + 64) x (width + 64) bytes for the decoder's planes.
+// componentCount x (height + 64) x (width + 64) bytes for the decoder's planes;
+// without one, the block of the thread's previous decode is reused (or grown).
 // False when no image came out; the destination is then left untouched.
 bool DecodeJPEGToPixels(JPEGImageInfo& info, uint8_t* destination, const uint8_t* source, uint32_t sourceSize,
                         uint32_t pitch, uint8_t* planeScratch);

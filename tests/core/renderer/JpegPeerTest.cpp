@@ -175,6 +175,39 @@ TEST(JpegPeerFaultTest, CutOffDataLeavesTheRestGrey)
         }
 }
 
+// Decodes without a caller's block reuse the thread's block of the previous
+// decode, grown when a picture needs more; what a larger picture left in it
+// (also where a cut-off scan never writes) must not show in the next one.
+TEST(JpegPeerFaultTest, ReusedPlaneBlockGivesAFreshBlocksPixels)
+{
+    TessTest::TempFolder folder;
+    struct Step {
+        const char* options;
+        int width, height;
+        bool cutOff;
+    };
+    const Step steps[] = {
+        {"-sample 1x1", 96, 80, false}, {"-sample 1x1", 64, 64, true}, {"-sample 2x2", 160, 120, false},
+        {"-grayscale", 40, 24, false},  {"-sample 2x2", 48, 48, true},
+    };
+    for (const Step& step : steps) {
+        std::vector<uint8_t> file = Cjpeg(folder, step.options, step.width, step.height);
+        if (step.cutOff) {
+            const size_t scan = FindMarker(file, 0xDA);
+            ASSERT_NE(scan, std::string::npos);
+            file.resize(scan + 14 + 120);
+        }
+        const uint32_t pitch = uint32_t(step.width) * 4;
+        std::vector<uint8_t> reused(size_t(pitch) * step.height, 0);
+        std::vector<uint8_t> fresh(reused.size(), 0);
+        std::vector<uint8_t> block(size_t(3) * (step.width + 64) * (step.height + 64), 0);
+        JPEGImageInfo info;
+        ASSERT_TRUE(DecodeJPEGToPixels(info, reused.data(), file.data(), uint32_t(file.size()), pitch, nullptr));
+        ASSERT_TRUE(DecodeJPEGToPixels(info, fresh.data(), file.data(), uint32_t(file.size()), pitch, block.data()));
+        EXPECT_EQ(reused, fresh) << step.options << " " << step.width << "x" << step.height;
+    }
+}
+
 TEST(JpegPeerFaultTest, RestartMarkerOutOfSequenceStopsWithTheImageSoFar)
 {
     TessTest::TempFolder folder;
