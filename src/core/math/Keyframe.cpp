@@ -279,6 +279,7 @@ Keyframe::~Keyframe()
 {
     RemoveAllKeys();
     delete[] m_keyIndex;
+    KeyframeKey::ReleaseBlock(m_keyBlock);
 }
 
 bool Keyframe::SetNumChannels(uint32_t numChannels, bool rotationMode)
@@ -301,7 +302,7 @@ bool Keyframe::SetNumChannels(uint32_t numChannels, bool rotationMode)
     return ok;
 }
 
-KeyframeKey* Keyframe::CreateKey() const { return new KeyframeKey(m_numChannels); }
+KeyframeKey* Keyframe::CreateKey() const { return KeyframeKey::CreateInBlock(m_numChannels, m_keyBlock); }
 
 KeyframeKey* Keyframe::GetLastKey() const
 {
@@ -836,7 +837,7 @@ Keyframe* Keyframe::Clone() const
     track->m_postBehaviour = m_postBehaviour;
     const uint32_t keyed = std::min(m_numChannels, KeyframeKey::kMaxValues);
     for (const KeyframeKey* key = m_firstKey; key; key = key->GetNext()) {
-        KeyframeKey* copy = new KeyframeKey(keyed);
+        KeyframeKey* copy = KeyframeKey::CreateInBlock(keyed, track->m_keyBlock);
         for (uint32_t c = 0; c < keyed; ++c)
             copy->m_values[c] = key->m_values[c];
         copy->SetTime(key->GetTime());

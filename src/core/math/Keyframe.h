@@ -23,7 +23,10 @@ enum KeyframeBehaviour : int32_t {
     kKeyframeExtrapolate = 5,  // linear extrapolation
 };
 
-class Keyframe {
+// The fields an evaluation reads and writes share the track's first cache
+// line (with the first values; a track of more than three channels writes
+// the rest on the next line).
+class alignas(64) Keyframe {
 public:
     Keyframe();
     ~Keyframe();
@@ -95,15 +98,14 @@ private:
     // cycleOffsets (one per keyed channel) may be null.
     void SetChannelsFromKey(const KeyframeKey* key, const float* cycleOffsets);
 
-    // What evaluation reads comes first: the links, the settings, the values.
-    KeyframeKey* m_firstKey = nullptr;
-    KeyframeKey* m_lastKey = nullptr; // a cache of the list's tail
     // The segment the last search found; reused while the time stays inside
     // it. Only kept when the indexed keys are in time order.
     KeyframeKey* m_lastSegment = nullptr;
     // The key after it when it was found, read alongside it rather than
     // through it; trusted only while it still follows m_lastSegment.
     KeyframeKey* m_lastSegmentEnd = nullptr;
+    KeyframeKey* m_firstKey = nullptr;
+    KeyframeKey* m_lastKey = nullptr; // a cache of the list's tail
     uint32_t m_numKeys = 0;
     uint32_t m_numChannels = 0;
     int32_t m_preBehaviour = kKeyframeConstant;
@@ -116,6 +118,8 @@ private:
     uint32_t m_numIndexedKeys = 0;
     int32_t m_keySpacing = 1;
     float m_holdValues[kMaxNumKeyframeChannels] = {};
+    // Where CreateKey puts the next key: keys of one track lie together.
+    mutable KeyframeKeyBlock* m_keyBlock = nullptr;
 };
 
 } // namespace Tessarine::Core

@@ -3,9 +3,69 @@
 #include "core/math/Truncate.h"
 #include "core/system/LogMessage.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace Tessarine::Core {
+
+// A run of key slots, each starting on a cache line, followed by this
+// header. Slots are handed out in order and never reused; the block is freed
+// once no key in it is left and its track no longer creates keys in it.
+// Blocks grow from two slots to eight, so that short tracks waste little.
+class KeyframeKeyBlock {
+public:
+    static constexpr size_t kLine = 64;
+    static constexpr size_t kSlotBytes = KeyframeKey::kBlockSlotBytes;
+    static constexpr uint32_t kFirstCapacity = 2;
+    static constexpr uint32_t kMaxCapacity = 8;
+
+    static KeyframeKeyBlock* Create(uint32_t capacity)
+    {
+        const size_t slots = size_t(capacity) * kSlotBytes;
+        char* bytes = static_cast<char*>(::operator new(slots + sizeof(KeyframeKeyBlock), std::align_val_t(kLine)));
+        return new (bytes + slots) KeyframeKeyBlock(capacity);
+    }
+
+    bool IsFull() const { return m_used == m_capacity; }
+    uint32_t GetCapacity() const { return m_capacity; }
+
+    void* TakeSlot()
+    {
+        ++m_live;
+        return Slots() + size_t(m_used++) * kSlotBytes;
+    }
+    void ReturnSlot()
+    {
+        --m_live;
+        FreeIfUnused();
+    }
+    void Release()
+    {
+        m_held = false;
+        FreeIfUnused();
+    }
+
+private:
+    explicit KeyframeKeyBlock(uint32_t capacity) : m_capacity(capacity) {}
+
+    char* Slots() { return reinterpret_cast<char*>(this) - size_t(m_capacity) * kSlotBytes; }
+
+    void FreeIfUnused()
+    {
+        if (m_live == 0 && !m_held) {
+            char* bytes = Slots();
+            this->~KeyframeKeyBlock();
+            ::operator delete(static_cast<void*>(bytes), std::align_val_t(kLine));
+        }
+    }
+
+    uint32_t m_capacity;
+    uint32_t m_used = 0;
+    uint32_t m_live = 0;
+    bool m_held = true;
+};
+
 
 KeyframeKey::KeyframeKey(uint32_t numChannels) : m_numChannels(numChannels)
 {
@@ -13,6 +73,36 @@ KeyframeKey::KeyframeKey(uint32_t numChannels) : m_numChannels(numChannels)
         TESS_LOG(2, "Math\\KeyframeKey", "numChannels <= 4") << "Error - only up to 4 values allowed";
         m_numChannels = kMaxValues;
     }
+}
+
+KeyframeKey* KeyframeKey::CreateInBlock(uint32_t numChannels, KeyframeKeyBlock*& block)
+{
+    if (!block || block->IsFull()) {
+        const uint32_t capacity =
+            block ? std::min(block->GetCapacity() * 2, KeyframeKeyBlock::kMaxCapacity) : KeyframeKeyBlock::kFirstCapacity;
+        KeyframeKeyBlock* next = KeyframeKeyBlock::Create(capacity);
+        ReleaseBlock(block);
+        block = next;
+    }
+    KeyframeKey* key = new (block->TakeSlot()) KeyframeKey(numChannels);
+    key->m_block = block;
+    return key;
+}
+
+void KeyframeKey::ReleaseBlock(KeyframeKeyBlock* block)
+{
+    if (block)
+        block->Release();
+}
+
+void KeyframeKey::operator delete(KeyframeKey* key, std::destroying_delete_t)
+{
+    KeyframeKeyBlock* block = key->m_block;
+    key->~KeyframeKey();
+    if (block)
+        block->ReturnSlot();
+    else
+        ::operator delete(static_cast<void*>(key));
 }
 
 void KeyframeKey::SetTime(float time)

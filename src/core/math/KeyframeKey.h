@@ -5,7 +5,9 @@
 
 #include "core/math/Quaternion.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace Tessarine::Core {
 
@@ -21,9 +23,18 @@ enum KeyframeInterpolation : int32_t {
     kKeyframeSmooth = 7,     // cubic, handle lengths from the neighbouring slopes
 };
 
+class KeyframeKeyBlock;
+
+// A key's first cache line holds what evaluating a segment of any kind but
+// Bezier and Hermite reads (the links, the time, the values, the kind, the
+// eases and the TCB settings); the second holds the handles and tangents.
+// Keys that a track creates share blocks of the track's, each key on a line
+// of its own; deleting such a key returns it to its block.
 class KeyframeKey {
 public:
     static constexpr uint32_t kMaxValues = 4;
+    // The room a key takes in a block: whole cache lines.
+    static constexpr size_t kBlockSlotBytes = 192;
 
     // More than four channels logs and keeps four.
     explicit KeyframeKey(uint32_t numChannels = 1);
@@ -53,37 +64,51 @@ public:
 
     uint32_t GetNumChannels() const { return m_numChannels; }
 
+    // A key in the given block (a new one when it is full or null, which the
+    // caller then holds and releases with ReleaseBlock).
+    static KeyframeKey* CreateInBlock(uint32_t numChannels, KeyframeKeyBlock*& block);
+    // Gives up the holder's claim; the block goes once its keys are deleted.
+    static void ReleaseBlock(KeyframeKeyBlock* block);
+    static void operator delete(KeyframeKey* key, std::destroying_delete_t);
+
 private:
-    // What evaluation reads comes first, so that a key's hot fields share
-    // one cache line.
     KeyframeKey* m_next = nullptr;
     KeyframeKey* m_prev = nullptr;
-    int32_t m_time = 0;
     float m_ftime = 0.0f;
 
 public:
+    int32_t m_interpolation = kKeyframeTCB;
     // For a rotation key: axis x, y, z and the angle in radians.
     float m_values[kMaxValues] = {0.0f, 0.0f, 0.0f, 0.0f};
-    int32_t m_interpolation = kKeyframeTCB;
     float m_easeIn = 0.0f;
     float m_easeOut = 0.0f;
-    uint32_t m_numChannels = 0;
     float m_tension = 0.0f;
     float m_continuity = 0.0f;
     float m_bias = 0.0f;
-    // A scalar track uses the first component; a rotation track keeps a
-    // quaternion (x, y, z, w) here.
-    float m_inTangent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    float m_outTangent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+private:
+    int32_t m_time = 0;
+
+public:
     // Bezier handles, offsets from the key (kKeyframeBezier).
     float m_inHandleValue = 0.0f;
     float m_outHandleValue = 0.0f;
     float m_inHandleTime = 0.0f;
     float m_outHandleTime = 0.0f;
+    // A scalar track uses the first component; a rotation track keeps a
+    // quaternion (x, y, z, w) here.
+    float m_inTangent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_outTangent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    uint32_t m_numChannels = 0;
     // Rotation keys: whole turns taken out of the angle.
     int32_t m_numTurns = 0;
     Quaternion m_orientation;
     float m_reserved = 0.2f;
+
+private:
+    KeyframeKeyBlock* m_block = nullptr; // null: allocated on its own
 };
+
+static_assert(sizeof(KeyframeKey) <= KeyframeKey::kBlockSlotBytes && KeyframeKey::kBlockSlotBytes % 64 == 0);
 
 } // namespace Tessarine::Core

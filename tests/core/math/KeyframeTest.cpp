@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using namespace Tessarine::Core;
 
@@ -278,6 +280,50 @@ TEST(KeyframeTest, KeyListOperations)
     EXPECT_EQ(track->GetNumKeys(), 0u);
     EXPECT_EQ(track->GetFirstKey(), nullptr);
     EXPECT_EQ(track->GetKey(0), nullptr);
+}
+
+// A track's keys share blocks of the track's, each key on a cache line of its
+// own. Keys may outlive the track that made them, move to another track and
+// be deleted in any order; each block goes with its last key.
+TEST(KeyframeTest, KeysOutliveTheTrackThatMadeThem)
+{
+    auto maker = std::make_unique<Keyframe>();
+    maker->SetNumChannels(2, false);
+    std::vector<KeyframeKey*> keys;
+    for (int i = 0; i < 21; ++i) { // blocks of 2, 4, 8, 8 and part of another
+        KeyframeKey* key = maker->CreateKey();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(key) % 64, 0u) << i;
+        EXPECT_EQ(key->GetNumChannels(), 2u);
+        key->SetTime(i * 10);
+        key->m_values[0] = float(i);
+        key->m_values[1] = float(-i);
+        keys.push_back(key);
+    }
+    // Every third key stays outside the track.
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (i % 3 != 0)
+            maker->AddKey(keys[i], false);
+    maker->UpdateKeyIndex();
+    EXPECT_FLOAT_EQ(maker->Evaluate(15.0f)[0], 1.5f);
+    std::unique_ptr<Keyframe> clone(maker->Clone());
+    maker->RemoveKeyAt(3);
+    maker->RemoveKey(keys[10]);
+    maker.reset(); // deletes the keys it holds, not the others
+
+    Keyframe other;
+    other.SetNumChannels(2, false);
+    for (size_t i = 0; i < keys.size(); i += 3) {
+        EXPECT_EQ(keys[i]->m_values[1], -float(i));
+        if (i == 9)
+            delete keys[i]; // never added anywhere
+        else
+            other.AddKey(keys[i], false);
+    }
+    other.UpdateKeyIndex();
+    EXPECT_EQ(other.GetNumKeys(), 6u);
+    EXPECT_FLOAT_EQ(other.Evaluate(45.0f)[1], -4.5f);
+    EXPECT_FLOAT_EQ(clone->Evaluate(25.0f)[0], 2.5f);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(clone->GetFirstKey()) % 64, 0u);
 }
 
 TEST(KeyframeTest, KeyLinksAndTimes)
