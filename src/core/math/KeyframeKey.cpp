@@ -66,7 +66,6 @@ private:
     bool m_held = true;
 };
 
-
 KeyframeKey::KeyframeKey(uint32_t numChannels) : m_numChannels(numChannels)
 {
     if (numChannels > kMaxValues) {
