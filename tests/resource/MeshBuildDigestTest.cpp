@@ -198,9 +198,8 @@ TEST(MeshBuildDigestTest, BuiltObjectsMatchTheBuilderBefore)
         {"WusonOBJ quads", nullptr, "OBJ/WusonOBJ.obj", quads, 0x1c129778bf5f38b1ull},
         {"concave_polygon", nullptr, "OBJ/concave_polygon.obj", flipped, 0xf88d628fa383728cull},
         {"cube_usemtl", nullptr, "OBJ/cube_usemtl.obj", plain, 0x5ebc5fdf17e153f6ull},
-        {"LWO uvtest", nullptr, "LWO/LWO2/uvtest.lwo", plain, 0x810c9d97513fbbadull},
-        {"LWO vertex colours", nullptr, "LWO/LWO2/UglyVertexColors.lwo", plain, 0x3de0ce1249228564ull},
         {"LWO hierarchy smoothed", nullptr, "LWO/LWO2/hierarchy_smoothed.lwo", unweld, 0x59f7ec7999448e85ull},
+        {"LWO gradient", nullptr, "LWO/LWO2/sphere_with_gradient.lwo", plain, 0xde60da240edb21b0ull},
         {"LWO two UV", nullptr, "LWO/LWO2/box_2uv_1unused.lwo", quads, 0xfdda8a9919cc5999ull},
     };
     // clang-format on
