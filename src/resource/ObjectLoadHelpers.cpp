@@ -177,6 +177,8 @@ void FlushChunk(Chunk& chunk, PolygonList& list, const std::vector<BoneEntry>& r
 
 void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
 {
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    auto instanceOf = [scratch](uint32_t id) { return scratch ? scratch->GetVertexInstance(id) : nullptr; };
     const LayerPolygonData* previous = layer->m_polygonData.get();
     auto data = std::make_unique<LayerPolygonData>();
     const uint32_t numPolygons = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
@@ -191,7 +193,7 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
         for (uint32_t p = 0; p < numPolygons && !channelUsed[ch]; ++p) {
             const LoadPolygon& polygon = list.m_polygons[p];
             for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
-                const VertexInstance* v = polygon.m_instances[c];
+                const VertexInstance* v = instanceOf(polygon.m_vertexIds[c]);
                 if (v && (v->m_uv[ch + 1][0] != 0.0f || v->m_uv[ch + 1][1] != 0.0f)) channelUsed[ch] = true;
             }
         }
@@ -225,7 +227,8 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
         data->m_polygons.push_back(entry);
         for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
             static const VertexInstance kEmpty = {};
-            const VertexInstance& v = polygon.m_instances[c] ? *polygon.m_instances[c] : kEmpty;
+            const VertexInstance* instance = instanceOf(polygon.m_vertexIds[c]);
+            const VertexInstance& v = instance ? *instance : kEmpty;
             data->m_pointIndices.push_back(polygon.m_pointIndices[c]);
             data->m_uv0.insert(data->m_uv0.end(), {v.m_uv[0][0], v.m_uv[0][1]});
             for (int ch = 0; ch < 3; ++ch)
@@ -239,13 +242,6 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
 }
 } // namespace
 
-void Normalise(float v[3])
-{
-    const float length = std::sqrt(Dot(v, v));
-    if (length != 0.0f)
-        for (int k = 0; k < 3; ++k) v[k] /= length;
-}
-
 bool BeginListPolygon(PolygonList& list, uint32_t index, uint32_t cornerOffset, uint32_t numCorners,
                       LoadPolygon*& polygon)
 {
@@ -254,8 +250,6 @@ bool BeginListPolygon(PolygonList& list, uint32_t index, uint32_t cornerOffset, 
     *polygon = LoadPolygon();
     polygon->m_pointIndices = &list.m_pointIndexPool[cornerOffset];
     polygon->m_vertexIds = &list.m_vertexIdPool[cornerOffset];
-    polygon->m_instances = &list.m_instancePool[cornerOffset];
-    polygon->m_reserved = &list.m_reservedPool[cornerOffset];
     polygon->m_numVertices = numCorners;
     return true;
 }
@@ -267,8 +261,8 @@ VertexInstance* AddCornerInstance(LoadPoint& point, int32_t groupNumber, int32_t
     const PointCorner& recent = *point.m_corners;
     VertexInstance candidate = {};
     std::memcpy(candidate.m_normal, recent.m_normal, sizeof(candidate.m_normal));
-    std::memcpy(candidate.m_uv, recent.m_uv, sizeof(candidate.m_uv));
-    std::memcpy(candidate.m_colour, recent.m_colour, sizeof(candidate.m_colour));
+    std::memcpy(candidate.m_uv, point.m_cornerUv, sizeof(candidate.m_uv));
+    std::memcpy(candidate.m_colour, point.m_cornerColour, sizeof(candidate.m_colour));
     candidate.m_groupNumber = groupNumber;
     candidate.m_smoothingGroup = smoothingGroup;
     candidate.m_materialSlot = materialSlot;

@@ -95,7 +95,9 @@ public:
 
     VertexMapNode* AllocateNode() { return m_nodes.Allocate(); }
     WeightList* AllocateWeightList();
-    PointCorner* AllocateCorner() { return m_corners.Allocate(); }
+    // A zeroed corner made the point's most recent one; the point's corner
+    // texture coordinates and colour start at zero.
+    PointCorner* AddCorner(LoadPoint& point);
     VertexInstance* AllocateVertexInstance() { return m_vertexInstanceBuffer.Allocate(); }
     PointNeighbour* AllocateNeighbour() { return m_neighbours.Allocate(); }
 
@@ -133,7 +135,7 @@ int32_t ObjectLoadTemporaryBuffers::Pool<T>::IndexOf(const T* record) const
 
 // The triangle tangent step shared by every polygon converter: writes the
 // tangent and bitangent of the triangle into the most recent corner of each
-// of its three points.
+// of its three points, from the points' corner texture coordinates.
 void ComputeTriangleTangents(LoadPoint* a, LoadPoint* b, LoadPoint* c);
 
 } // namespace Tessarine::TessarineResource

@@ -79,7 +79,7 @@ void LoadPolygon::ComputeNormal(const LoadPoint* points, float out[3]) const
 
 PolygonList::PolygonList(uint32_t numPolygons, uint32_t numCorners)
     : m_polygons(numPolygons), m_pointIndexPool(numCorners), m_vertexIdPool(numCorners),
-      m_instancePool(numCorners), m_reservedPool(numCorners), m_numPolygons(numPolygons)
+      m_numPolygons(numPolygons)
 {
 }
 
