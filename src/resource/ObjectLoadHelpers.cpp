@@ -205,21 +205,23 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
         data->m_normals = previous->m_normals;
         data->m_tangents = previous->m_tangents;
     }
-    data->m_pointIndices.reserve(total);
-    data->m_uv0.reserve(size_t(total) * 2);
-    data->m_normals.reserve(size_t(total) * 3);
-    data->m_tangents.reserve(size_t(total) * 4);
+    // Every array is sized once and the new corners written in place.
+    data->m_polygons.reserve(data->m_polygons.size() + numPolygons);
+    data->m_pointIndices.resize(total);
+    data->m_uv0.resize(size_t(total) * 2);
+    data->m_normals.resize(size_t(total) * 3);
+    data->m_tangents.resize(size_t(total) * 4);
     for (int ch = 0; ch < 3; ++ch)
         if (channelUsed[ch]) {
             if (previous && !previous->m_uv[ch].empty()) data->m_uv[ch] = previous->m_uv[ch];
-            data->m_uv[ch].resize(size_t(previousCorners) * 2, 0.0f);
-            data->m_uv[ch].reserve(size_t(total) * 2);
+            data->m_uv[ch].resize(size_t(total) * 2, 0.0f);
         }
+    size_t corner = previousCorners;
     for (uint32_t p = 0; p < numPolygons; ++p) {
         const LoadPolygon& polygon = list.m_polygons[p];
         LayerPolygonData::Polygon entry;
         entry.m_numCorners = int32_t(polygon.m_numVertices);
-        entry.m_firstCorner = data->GetNumCorners();
+        entry.m_firstCorner = uint32_t(corner);
         if (!polygon.m_material)
             TESS_LOG(2, kSource, "polyList.m_polygons[i].m_material");
         else if (polygon.m_materialSlot >= 0 && size_t(polygon.m_materialSlot) < polygon.m_material->m_subMaterials.size())
@@ -229,13 +231,15 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
             static const VertexInstance kEmpty = {};
             const VertexInstance* instance = instanceOf(polygon.m_vertexIds[c]);
             const VertexInstance& v = instance ? *instance : kEmpty;
-            data->m_pointIndices.push_back(polygon.m_pointIndices[c]);
-            data->m_uv0.insert(data->m_uv0.end(), {v.m_uv[0][0], v.m_uv[0][1]});
+            data->m_pointIndices[corner] = polygon.m_pointIndices[c];
+            std::memcpy(&data->m_uv0[corner * 2], v.m_uv[0], 8);
             for (int ch = 0; ch < 3; ++ch)
-                if (channelUsed[ch]) data->m_uv[ch].insert(data->m_uv[ch].end(), {v.m_uv[ch + 1][0], v.m_uv[ch + 1][1]});
-            data->m_normals.insert(data->m_normals.end(), {v.m_normal[0], v.m_normal[1], v.m_normal[2]});
-            data->m_tangents.insert(data->m_tangents.end(),
-                                    {v.m_tangent[0], v.m_tangent[1], v.m_tangent[2], v.m_handedness});
+                if (channelUsed[ch]) std::memcpy(&data->m_uv[ch][corner * 2], v.m_uv[ch + 1], 8);
+            std::memcpy(&data->m_normals[corner * 3], v.m_normal, 12);
+            float* tangent = &data->m_tangents[corner * 4];
+            std::memcpy(tangent, v.m_tangent, 12);
+            tangent[3] = v.m_handedness;
+            ++corner;
         }
     }
     layer->SetPolygonData(std::move(data));
@@ -382,6 +386,10 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
     if (withEdgeQuads) list.BuildAdjacency(vertexCount);
 
     const uint32_t numPolygons = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
+    // Bones come from point weights only: without any, no polygon is asked
+    // for its bones.
+    bool anyWeights = false;
+    for (uint32_t p = 0; p < numPoints && !anyWeights; ++p) anyWeights = points[p].m_weights != nullptr;
     std::vector<MaterialRun> runs;
     for (uint32_t p = 0; p < numPolygons; ++p) {
         const LoadPolygon& polygon = list.m_polygons[p];
@@ -436,8 +444,9 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
         mesh->AddLevel(level);
 
         std::vector<BoneEntry> runBones;
-        for (uint32_t p = run.m_firstPolygon; p < run.m_firstPolygon + run.m_numPolygons; ++p)
-            CollectPolygonBones(points, list.m_polygons[p], runBones);
+        if (anyWeights)
+            for (uint32_t p = run.m_firstPolygon; p < run.m_firstPolygon + run.m_numPolygons; ++p)
+                CollectPolygonBones(points, list.m_polygons[p], runBones);
         if (!runBones.empty() && firstLevel) {
             mesh->m_boneReferences.emplace_back();
             for (const BoneEntry& bone : runBones) {
@@ -450,12 +459,13 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
         }
 
         Chunk chunk;
+        chunk.m_polygons.reserve(run.m_numPolygons);
         std::vector<BoneEntry> polygonBones;
         for (uint32_t p = run.m_firstPolygon; p < run.m_firstPolygon + run.m_numPolygons; ++p) {
             const LoadPolygon& polygon = list.m_polygons[p];
             if (polygon.m_numVertices < 3) continue;
             polygonBones.clear();
-            CollectPolygonBones(points, polygon, polygonBones);
+            if (anyWeights) CollectPolygonBones(points, polygon, polygonBones);
             const uint32_t newBones = CountNewBones(polygonBones, chunk.m_bones);
             if (chunk.m_bones.size() + newBones > kMaxBonesPerMesh && !chunk.m_polygons.empty()) {
                 FlushChunk(chunk, list, runBones, mesh, level, handler, withEdgeQuads, vertexCount, triangleCounter);
@@ -477,7 +487,6 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
     }
 
     if (levelNumber == 0 && handler->GetImportProperties()->m_retainVertexData) AppendPolygonData(layer, list);
-    (void)numPoints;
 }
 
 } // namespace Tessarine::TessarineResource::ObjectLoadHelpers
