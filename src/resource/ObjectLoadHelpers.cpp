@@ -110,7 +110,8 @@ void FlushChunk(Chunk& chunk, PolygonList& list, const std::vector<BoneEntry>& r
         for (uint32_t c = 0; c < first[p].m_numVertices; ++c) numEdgeQuads += quadNeighbour(first[p], c) != nullptr;
 
     const uint32_t expected = chunk.m_numIndices + 6 * numEdgeQuads;
-    std::vector<uint32_t> indices(expected);
+    std::vector<uint32_t> indices;
+    ObjectLoadTemporaryBuffers::ResizeFresh(indices, expected);
     uint32_t written = 0;
     for (uint32_t p : chunk.m_polygons) {
         const LoadPolygon& polygon = first[p];
@@ -151,8 +152,8 @@ void FlushChunk(Chunk& chunk, PolygonList& list, const std::vector<BoneEntry>& r
         TESS_LOG(2, kSource, "polyIdxCount == (numIndices + numEdgeQuadIndices)") << "Error: index count mismatch";
     indices.resize(written);
 
-    geometry->m_corners.reserve(chunk.m_numCorners);
-    geometry->m_polygonSizes.reserve(chunk.m_polygons.size());
+    ObjectLoadTemporaryBuffers::ReserveFresh(geometry->m_corners, chunk.m_numCorners);
+    ObjectLoadTemporaryBuffers::ReserveFresh(geometry->m_polygonSizes, chunk.m_polygons.size());
     for (uint32_t p : chunk.m_polygons) {
         for (uint32_t c = 0; c < first[p].m_numVertices; ++c) geometry->m_corners.push_back(int32_t(first[p].m_vertexIds[c]));
         geometry->m_polygonSizes.push_back(int32_t(first[p].m_numVertices));
@@ -206,15 +207,15 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
         data->m_tangents = previous->m_tangents;
     }
     // Every array is sized once and the new corners written in place.
-    data->m_polygons.reserve(data->m_polygons.size() + numPolygons);
-    data->m_pointIndices.resize(total);
-    data->m_uv0.resize(size_t(total) * 2);
-    data->m_normals.resize(size_t(total) * 3);
-    data->m_tangents.resize(size_t(total) * 4);
+    ObjectLoadTemporaryBuffers::ReserveFresh(data->m_polygons, data->m_polygons.size() + numPolygons);
+    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_pointIndices, total);
+    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv0, size_t(total) * 2);
+    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_normals, size_t(total) * 3);
+    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_tangents, size_t(total) * 4);
     for (int ch = 0; ch < 3; ++ch)
         if (channelUsed[ch]) {
             if (previous && !previous->m_uv[ch].empty()) data->m_uv[ch] = previous->m_uv[ch];
-            data->m_uv[ch].resize(size_t(total) * 2, 0.0f);
+            ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv[ch], size_t(total) * 2);
         }
     size_t corner = previousCorners;
     for (uint32_t p = 0; p < numPolygons; ++p) {

@@ -19,6 +19,27 @@ ObjectLoadTemporaryBuffers* ObjectLoadTemporaryBuffers::m_instance = nullptr;
 
 namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
+
+void AdviseHugeAndPopulate(void* memory, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    // Filling the range in one call costs a fraction of the page faults
+    // that touching it would take (Linux 5.14 and later).
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+    ::madvise(memory, bytes, MADV_POPULATE_WRITE);
+}
+} // namespace
+
+void ObjectLoadTemporaryBuffers::PrepareFreshMemory(void* memory, size_t bytes)
+{
+    if (!memory || bytes < 2 * kHugePage) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(memory) + kHugePage - 1) / kHugePage * kHugePage;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) / kHugePage * kHugePage;
+    if (end > begin) AdviseHugeAndPopulate(reinterpret_cast<void*>(begin), end - begin);
 }
 
 void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes)
@@ -30,9 +51,7 @@ void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes)
     const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* memory = std::aligned_alloc(kHugePage, rounded);
     if (!memory) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    ::madvise(memory, rounded, MADV_HUGEPAGE);
-#endif
+    AdviseHugeAndPopulate(memory, rounded);
     return memory;
 }
 

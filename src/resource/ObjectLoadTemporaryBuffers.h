@@ -23,6 +23,25 @@ public:
     // advised as huge pages where the system offers them.
     static void* AllocateBlock(size_t bytes);
     static void FreeBlock(void* memory, size_t bytes);
+    // Backs the whole 2 MiB pages inside a fresh allocation of 4 MiB or more
+    // with huge pages, filled at once rather than faulted in a page at a
+    // time; an advice only, ignored where the system lacks it.
+    static void PrepareFreshMemory(void* memory, size_t bytes);
+    // Reserves room for count elements and prepares it as above.
+    template <typename Vector>
+    static void ReserveFresh(Vector& vector, size_t count)
+    {
+        const bool fresh = vector.capacity() < count;
+        vector.reserve(count);
+        if (fresh) PrepareFreshMemory(vector.data(), vector.capacity() * sizeof(*vector.data()));
+    }
+    // The same, then resized to count.
+    template <typename Vector>
+    static void ResizeFresh(Vector& vector, size_t count)
+    {
+        ReserveFresh(vector, count);
+        vector.resize(count);
+    }
 
     // Records handed out from pages; a record keeps its old contents when its
     // page is reused, so takers zero what they take. Pages are carved from
