@@ -307,8 +307,8 @@ void C4DFile::BuildPolygons(ObjectLayer* layer, PolygonList& list, const C4DMesh
                 }
             }
             if (flipUVs) v = 1.0f - v;
-            PointCorner* corner = scratch->AllocateCorner();
-            std::memset(static_cast<void*>(corner), 0, sizeof(*corner));
+            LoadPoint& point = points[i];
+            PointCorner* corner = scratch->AddCorner(point);
             corner->m_polygonNumber = p;
             if (hasNormals) {
                 const Float3& normal = mesh.m_cornerNormals[size_t(r + j)];
@@ -318,12 +318,9 @@ void C4DFile::BuildPolygons(ObjectLayer* layer, PolygonList& list, const C4DMesh
             } else {
                 for (int k = 0; k < 3; ++k) corner->m_normal[k] = faceNormal[k];
             }
-            for (float& component : corner->m_colour) component = 1.0f;
-            corner->m_uv[0][0] = u;
-            corner->m_uv[0][1] = v;
-            LoadPoint& point = points[i];
-            corner->m_next = point.m_corners;
-            point.m_corners = corner;
+            for (float& component : point.m_cornerColour) component = 1.0f;
+            point.m_cornerUv[0][0] = u;
+            point.m_cornerUv[0][1] = v;
         }
         if (n < 3) continue;
 
@@ -347,8 +344,6 @@ void C4DFile::BuildPolygons(ObjectLayer* layer, PolygonList& list, const C4DMesh
                                                                             unweld, int32_t(written));
             polygon->m_pointIndices[j] = indices[j];
             polygon->m_vertexIds[j] = instance->m_poolIndex;
-            polygon->m_instances[j] = instance;
-            polygon->m_reserved[j] = 0;
         }
         cornerOffset += uint32_t(n);
         ++written;

@@ -3,6 +3,7 @@
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -106,11 +107,14 @@ void ObjFile::Seed(const char* text, size_t size)
     }
     const size_t corners = faces * 4;
     m_faceReserve = faces;
-    m_positions.reserve(positions * 3);
-    m_positionKeyHeads.reserve(positions + 1);
-    m_normals.reserve((normals + 1) * 3);
-    m_textureCoords.reserve((coordinates + 1) * 2);
-    m_corners.reserve(corners);
+    // The lists filled to their room (and the corners, three quarters full
+    // for triangles) are prepared as fresh memory; the vertex keys, one per
+    // distinct corner, are left to fault in as they are used.
+    ObjectLoadTemporaryBuffers::ReserveFresh(m_positions, positions * 3);
+    ObjectLoadTemporaryBuffers::ReserveFresh(m_positionKeyHeads, positions + 1);
+    ObjectLoadTemporaryBuffers::ReserveFresh(m_normals, (normals + 1) * 3);
+    ObjectLoadTemporaryBuffers::ReserveFresh(m_textureCoords, (coordinates + 1) * 2);
+    ObjectLoadTemporaryBuffers::ReserveFresh(m_corners, corners);
     m_vertexKeys.reserve(corners);
     m_positionKeyHeads.push_back(-1);
     m_normals.insert(m_normals.end(), {0.0f, 0.0f, 0.0f});
@@ -128,6 +132,7 @@ bool ObjFile::Load(const std::string& path)
         TESS_LOG(2, kSource, "buffer") << "Error: OBJ file too large: " << path;
         return false;
     }
+    ObjectLoadTemporaryBuffers::PrepareFreshMemory(buffer.get(), size);
     const uint64_t read = file.Read(buffer.get(), size);
     buffer[read] = '\0';
     Parse(buffer.get(), size_t(read));

@@ -99,7 +99,8 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
     }
 
     const uint32_t numPoints = file.GetNumPositions();
-    std::vector<LoadPoint> points(numPoints);
+    std::vector<LoadPoint> points;
+    ObjectLoadTemporaryBuffers::ResizeFresh(points, numPoints);
     const float scale = properties->m_sceneScale;
     for (uint32_t p = 0; p < numPoints; ++p) {
         const float* v = &file.m_positions[size_t(p) * 3];
@@ -203,7 +204,8 @@ bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
         layer->m_layerId = i;
         layer->m_name = mesh.m_name;
         const uint32_t numPoints = uint32_t(mesh.GetPointCount());
-        std::vector<LoadPoint> points(numPoints);
+        std::vector<LoadPoint> points;
+        ObjectLoadTemporaryBuffers::ResizeFresh(points, numPoints);
         for (uint32_t p = 0; p < numPoints; ++p) {
             const TessarineC4D::Float3& v = mesh.m_points[p];
             points[p].Reset(v.x * scale, v.y * scale, properties->m_flipZAxis ? -(v.z * scale) : v.z * scale);
@@ -290,7 +292,8 @@ bool Object::LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler)
     }
     const float cx = float(sumX / numPoints), cy = float(sumY / numPoints);
     const float scale = properties->m_sceneScale;
-    std::vector<LoadPoint> points(numPoints);
+    std::vector<LoadPoint> points;
+    ObjectLoadTemporaryBuffers::ResizeFresh(points, numPoints);
     for (uint32_t v = 0; v < numPoints; ++v) points[v].Reset(0.0f, 0.0f, 0.0f);
     for (int32_t k = 0; k < loader.m_shapeRanges.GetCount(); ++k) {
         const SVGShapeRange& range = loader.m_shapeRanges[k];

@@ -110,7 +110,8 @@ void FlushChunk(Chunk& chunk, PolygonList& list, const std::vector<BoneEntry>& r
         for (uint32_t c = 0; c < first[p].m_numVertices; ++c) numEdgeQuads += quadNeighbour(first[p], c) != nullptr;
 
     const uint32_t expected = chunk.m_numIndices + 6 * numEdgeQuads;
-    std::vector<uint32_t> indices(expected);
+    std::vector<uint32_t> indices;
+    ObjectLoadTemporaryBuffers::ResizeFresh(indices, expected);
     uint32_t written = 0;
     for (uint32_t p : chunk.m_polygons) {
         const LoadPolygon& polygon = first[p];
@@ -151,8 +152,8 @@ void FlushChunk(Chunk& chunk, PolygonList& list, const std::vector<BoneEntry>& r
         TESS_LOG(2, kSource, "polyIdxCount == (numIndices + numEdgeQuadIndices)") << "Error: index count mismatch";
     indices.resize(written);
 
-    geometry->m_corners.reserve(chunk.m_numCorners);
-    geometry->m_polygonSizes.reserve(chunk.m_polygons.size());
+    ObjectLoadTemporaryBuffers::ReserveFresh(geometry->m_corners, chunk.m_numCorners);
+    ObjectLoadTemporaryBuffers::ReserveFresh(geometry->m_polygonSizes, chunk.m_polygons.size());
     for (uint32_t p : chunk.m_polygons) {
         for (uint32_t c = 0; c < first[p].m_numVertices; ++c) geometry->m_corners.push_back(int32_t(first[p].m_vertexIds[c]));
         geometry->m_polygonSizes.push_back(int32_t(first[p].m_numVertices));
@@ -177,6 +178,8 @@ void FlushChunk(Chunk& chunk, PolygonList& list, const std::vector<BoneEntry>& r
 
 void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
 {
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    auto instanceOf = [scratch](uint32_t id) { return scratch ? scratch->GetVertexInstance(id) : nullptr; };
     const LayerPolygonData* previous = layer->m_polygonData.get();
     auto data = std::make_unique<LayerPolygonData>();
     const uint32_t numPolygons = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
@@ -191,7 +194,7 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
         for (uint32_t p = 0; p < numPolygons && !channelUsed[ch]; ++p) {
             const LoadPolygon& polygon = list.m_polygons[p];
             for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
-                const VertexInstance* v = polygon.m_instances[c];
+                const VertexInstance* v = instanceOf(polygon.m_vertexIds[c]);
                 if (v && (v->m_uv[ch + 1][0] != 0.0f || v->m_uv[ch + 1][1] != 0.0f)) channelUsed[ch] = true;
             }
         }
@@ -203,21 +206,23 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
         data->m_normals = previous->m_normals;
         data->m_tangents = previous->m_tangents;
     }
-    data->m_pointIndices.reserve(total);
-    data->m_uv0.reserve(size_t(total) * 2);
-    data->m_normals.reserve(size_t(total) * 3);
-    data->m_tangents.reserve(size_t(total) * 4);
+    // Every array is sized once and the new corners written in place.
+    ObjectLoadTemporaryBuffers::ReserveFresh(data->m_polygons, data->m_polygons.size() + numPolygons);
+    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_pointIndices, total);
+    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv0, size_t(total) * 2);
+    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_normals, size_t(total) * 3);
+    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_tangents, size_t(total) * 4);
     for (int ch = 0; ch < 3; ++ch)
         if (channelUsed[ch]) {
             if (previous && !previous->m_uv[ch].empty()) data->m_uv[ch] = previous->m_uv[ch];
-            data->m_uv[ch].resize(size_t(previousCorners) * 2, 0.0f);
-            data->m_uv[ch].reserve(size_t(total) * 2);
+            ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv[ch], size_t(total) * 2);
         }
+    size_t corner = previousCorners;
     for (uint32_t p = 0; p < numPolygons; ++p) {
         const LoadPolygon& polygon = list.m_polygons[p];
         LayerPolygonData::Polygon entry;
         entry.m_numCorners = int32_t(polygon.m_numVertices);
-        entry.m_firstCorner = data->GetNumCorners();
+        entry.m_firstCorner = uint32_t(corner);
         if (!polygon.m_material)
             TESS_LOG(2, kSource, "polyList.m_polygons[i].m_material");
         else if (polygon.m_materialSlot >= 0 && size_t(polygon.m_materialSlot) < polygon.m_material->m_subMaterials.size())
@@ -225,26 +230,22 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
         data->m_polygons.push_back(entry);
         for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
             static const VertexInstance kEmpty = {};
-            const VertexInstance& v = polygon.m_instances[c] ? *polygon.m_instances[c] : kEmpty;
-            data->m_pointIndices.push_back(polygon.m_pointIndices[c]);
-            data->m_uv0.insert(data->m_uv0.end(), {v.m_uv[0][0], v.m_uv[0][1]});
+            const VertexInstance* instance = instanceOf(polygon.m_vertexIds[c]);
+            const VertexInstance& v = instance ? *instance : kEmpty;
+            data->m_pointIndices[corner] = polygon.m_pointIndices[c];
+            std::memcpy(&data->m_uv0[corner * 2], v.m_uv[0], 8);
             for (int ch = 0; ch < 3; ++ch)
-                if (channelUsed[ch]) data->m_uv[ch].insert(data->m_uv[ch].end(), {v.m_uv[ch + 1][0], v.m_uv[ch + 1][1]});
-            data->m_normals.insert(data->m_normals.end(), {v.m_normal[0], v.m_normal[1], v.m_normal[2]});
-            data->m_tangents.insert(data->m_tangents.end(),
-                                    {v.m_tangent[0], v.m_tangent[1], v.m_tangent[2], v.m_handedness});
+                if (channelUsed[ch]) std::memcpy(&data->m_uv[ch][corner * 2], v.m_uv[ch + 1], 8);
+            std::memcpy(&data->m_normals[corner * 3], v.m_normal, 12);
+            float* tangent = &data->m_tangents[corner * 4];
+            std::memcpy(tangent, v.m_tangent, 12);
+            tangent[3] = v.m_handedness;
+            ++corner;
         }
     }
     layer->SetPolygonData(std::move(data));
 }
 } // namespace
-
-void Normalise(float v[3])
-{
-    const float length = std::sqrt(Dot(v, v));
-    if (length != 0.0f)
-        for (int k = 0; k < 3; ++k) v[k] /= length;
-}
 
 bool BeginListPolygon(PolygonList& list, uint32_t index, uint32_t cornerOffset, uint32_t numCorners,
                       LoadPolygon*& polygon)
@@ -254,8 +255,6 @@ bool BeginListPolygon(PolygonList& list, uint32_t index, uint32_t cornerOffset, 
     *polygon = LoadPolygon();
     polygon->m_pointIndices = &list.m_pointIndexPool[cornerOffset];
     polygon->m_vertexIds = &list.m_vertexIdPool[cornerOffset];
-    polygon->m_instances = &list.m_instancePool[cornerOffset];
-    polygon->m_reserved = &list.m_reservedPool[cornerOffset];
     polygon->m_numVertices = numCorners;
     return true;
 }
@@ -267,8 +266,8 @@ VertexInstance* AddCornerInstance(LoadPoint& point, int32_t groupNumber, int32_t
     const PointCorner& recent = *point.m_corners;
     VertexInstance candidate = {};
     std::memcpy(candidate.m_normal, recent.m_normal, sizeof(candidate.m_normal));
-    std::memcpy(candidate.m_uv, recent.m_uv, sizeof(candidate.m_uv));
-    std::memcpy(candidate.m_colour, recent.m_colour, sizeof(candidate.m_colour));
+    std::memcpy(candidate.m_uv, point.m_cornerUv, sizeof(candidate.m_uv));
+    std::memcpy(candidate.m_colour, point.m_cornerColour, sizeof(candidate.m_colour));
     candidate.m_groupNumber = groupNumber;
     candidate.m_smoothingGroup = smoothingGroup;
     candidate.m_materialSlot = materialSlot;
@@ -388,6 +387,10 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
     if (withEdgeQuads) list.BuildAdjacency(vertexCount);
 
     const uint32_t numPolygons = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
+    // Bones come from point weights only: without any, no polygon is asked
+    // for its bones.
+    bool anyWeights = false;
+    for (uint32_t p = 0; p < numPoints && !anyWeights; ++p) anyWeights = points[p].m_weights != nullptr;
     std::vector<MaterialRun> runs;
     for (uint32_t p = 0; p < numPolygons; ++p) {
         const LoadPolygon& polygon = list.m_polygons[p];
@@ -442,8 +445,9 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
         mesh->AddLevel(level);
 
         std::vector<BoneEntry> runBones;
-        for (uint32_t p = run.m_firstPolygon; p < run.m_firstPolygon + run.m_numPolygons; ++p)
-            CollectPolygonBones(points, list.m_polygons[p], runBones);
+        if (anyWeights)
+            for (uint32_t p = run.m_firstPolygon; p < run.m_firstPolygon + run.m_numPolygons; ++p)
+                CollectPolygonBones(points, list.m_polygons[p], runBones);
         if (!runBones.empty() && firstLevel) {
             mesh->m_boneReferences.emplace_back();
             for (const BoneEntry& bone : runBones) {
@@ -456,12 +460,13 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
         }
 
         Chunk chunk;
+        chunk.m_polygons.reserve(run.m_numPolygons);
         std::vector<BoneEntry> polygonBones;
         for (uint32_t p = run.m_firstPolygon; p < run.m_firstPolygon + run.m_numPolygons; ++p) {
             const LoadPolygon& polygon = list.m_polygons[p];
             if (polygon.m_numVertices < 3) continue;
             polygonBones.clear();
-            CollectPolygonBones(points, polygon, polygonBones);
+            if (anyWeights) CollectPolygonBones(points, polygon, polygonBones);
             const uint32_t newBones = CountNewBones(polygonBones, chunk.m_bones);
             if (chunk.m_bones.size() + newBones > kMaxBonesPerMesh && !chunk.m_polygons.empty()) {
                 FlushChunk(chunk, list, runBones, mesh, level, handler, withEdgeQuads, vertexCount, triangleCounter);
@@ -483,7 +488,6 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
     }
 
     if (levelNumber == 0 && handler->GetImportProperties()->m_retainVertexData) AppendPolygonData(layer, list);
-    (void)numPoints;
 }
 
 } // namespace Tessarine::TessarineResource::ObjectLoadHelpers

@@ -7,6 +7,7 @@
 
 #include "resource/ObjectLoaderElements.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,7 +75,12 @@ VertexInstance* AddCornerInstance(LoadPoint& point, int32_t groupNumber, int32_t
                                   bool noWeld, int32_t polygonNumber);
 
 // Scales a vector to unit length; a zero vector stays zero.
-void Normalise(float v[3]);
+inline void Normalise(float v[3])
+{
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length != 0.0f)
+        for (int k = 0; k < 3; ++k) v[k] /= length;
+}
 
 // Appends the faces of one OBJ group to the list.
 void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file, uint32_t groupIndex,

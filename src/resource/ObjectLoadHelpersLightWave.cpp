@@ -249,12 +249,11 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
             const LwoPolygonVertex& vertex = source.m_vertices[polygon.m_firstVertex + i];
             LoadPoint& point = points[vertex.m_point];
             corners.push_back(&point);
-            PointCorner* corner = scratch->AllocateCorner();
-            std::memset(static_cast<void*>(corner), 0, sizeof(*corner));
+            PointCorner* corner = scratch->AddCorner(point);
             corner->m_sourcePolygon = &polygon;
             corner->m_polygonNumber = int32_t(k - chunk.m_firstPolygon);
             std::memcpy(corner->m_normal, vertex.m_normal, 12);
-            for (float& component : corner->m_colour) component = 1.0f;
+            for (float& component : point.m_cornerColour) component = 1.0f;
             // The polygon's own map values of this corner, by kind; read
             // only here, while the corner is made.
             VertexMapNode* cornerMaps[7] = {};
@@ -265,8 +264,6 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
                 *node = VertexMapNode{ref.m_map, ref.m_index, cornerMaps[kind]};
                 cornerMaps[kind] = node;
             }
-            corner->m_next = point.m_corners;
-            point.m_corners = corner;
 
             if (point.m_source) TakePointValues(point, *static_cast<const LwoPoint*>(point.m_source));
             uint32_t dimension = 0;
@@ -274,15 +271,15 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
                 if (!textures[ch] || textures[ch]->m_projection != kUvProjection) continue;
                 const float* uv = FindNamedValue(point.m_maps[2], cornerMaps[2], textures[ch]->m_uvMap, dimension);
                 if (uv && dimension >= 2) {
-                    corner->m_uv[ch][0] = uv[0];
-                    corner->m_uv[ch][1] = 1.0f - uv[1];
+                    point.m_cornerUv[ch][0] = uv[0];
+                    point.m_cornerUv[ch][1] = 1.0f - uv[1];
                 }
             }
             if (currentSurface && !currentSurface->m_colourMap.empty()) {
                 const float* colour =
                         FindNamedValue(point.m_maps[1], cornerMaps[1], currentSurface->m_colourMap, dimension);
                 if (colour)
-                    for (uint32_t c = 0; c < std::min(dimension, 4u); ++c) corner->m_colour[c] = colour[c];
+                    for (uint32_t c = 0; c < std::min(dimension, 4u); ++c) point.m_cornerColour[c] = colour[c];
             }
             if (currentSurface && !currentSurface->m_normalMap.empty()) {
                 const float* normal =
@@ -305,8 +302,8 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
                 ProjectTriangleUV(*textures[ch], fan[0]->m_position, fan[1]->m_position, fan[2]->m_position, uv[0],
                                   uv[1], uv[2]);
                 for (int j = 0; j < 3; ++j) {
-                    fan[j]->m_corners->m_uv[ch][0] = uv[j][0];
-                    fan[j]->m_corners->m_uv[ch][1] = 1.0f - uv[j][1];
+                    fan[j]->m_cornerUv[ch][0] = uv[j][0];
+                    fan[j]->m_cornerUv[ch][1] = 1.0f - uv[j][1];
                 }
             }
             ComputeTriangleTangents(fan[0], fan[1], fan[2]);
@@ -329,8 +326,6 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
                                                          materialSlot, noWeld, int32_t(written));
             out->m_pointIndices[i] = int32_t(source.m_vertices[polygon.m_firstVertex + i].m_point);
             out->m_vertexIds[i] = instance->m_poolIndex;
-            out->m_instances[i] = instance;
-            out->m_reserved[i] = 0;
         }
         cornerOffset += n;
         ++written;

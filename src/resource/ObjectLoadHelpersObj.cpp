@@ -72,8 +72,8 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
 
         for (uint32_t i = 0; i < n; ++i) {
             const ObjCorner& c = corners[i];
-            PointCorner* corner = scratch->AllocateCorner();
-            std::memset(static_cast<void*>(corner), 0, sizeof(*corner));
+            LoadPoint& point = points[c.m_position];
+            PointCorner* corner = scratch->AddCorner(point);
             if (c.m_normal == 0) {
                 for (int k = 0; k < 3; ++k) corner->m_normal[k] = faceNormal[k];
             } else {
@@ -82,14 +82,11 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
                 if (flipZ) corner->m_normal[2] = -corner->m_normal[2];
             }
             const uint32_t uvIndex = c.m_texture < 0 || uint32_t(c.m_texture) > lastTexture ? lastTexture : uint32_t(c.m_texture);
-            corner->m_uv[0][0] = file.m_textureCoords[size_t(uvIndex) * 2];
-            corner->m_uv[0][1] = file.m_textureCoords[size_t(uvIndex) * 2 + 1];
-            if (flipV) corner->m_uv[0][1] = 1.0f - corner->m_uv[0][1];
-            for (float& component : corner->m_colour) component = 1.0f;
+            point.m_cornerUv[0][0] = file.m_textureCoords[size_t(uvIndex) * 2];
+            point.m_cornerUv[0][1] = file.m_textureCoords[size_t(uvIndex) * 2 + 1];
+            if (flipV) point.m_cornerUv[0][1] = 1.0f - point.m_cornerUv[0][1];
+            for (float& component : point.m_cornerColour) component = 1.0f;
             corner->m_polygonNumber = int32_t(f);
-            LoadPoint& point = points[c.m_position];
-            corner->m_next = point.m_corners;
-            point.m_corners = corner;
         }
         if (n < 3) continue;
 
@@ -118,8 +115,6 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
                 AddCornerInstance(points[c.m_position], int32_t(groupIndex), 1, materialSlot, noWeld, int32_t(written));
             polygon->m_pointIndices[i] = c.m_position;
             polygon->m_vertexIds[i] = instance->m_poolIndex;
-            polygon->m_instances[i] = instance;
-            polygon->m_reserved[i] = 0;
         }
         cornerOffset += n;
         ++written;

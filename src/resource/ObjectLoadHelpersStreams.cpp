@@ -191,6 +191,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                 const size_t bytes = size_t(localCount) * streams[slot].m_stride;
                 // Left unset: every vertex is written below.
                 streams[slot].m_bytes.reset(new uint8_t[bytes ? bytes : 1]);
+                ObjectLoadTemporaryBuffers::PrepareFreshMemory(streams[slot].m_bytes.get(), bytes);
             }
 
             for (uint32_t id = 0; id < vertexCount; ++id) {
@@ -263,6 +264,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
             geometry.m_vertexBase = runningVertex;
             runningVertex += localCount;
             std::unique_ptr<uint32_t[]> indices(new uint32_t[numIndices ? numIndices : 1]);
+            ObjectLoadTemporaryBuffers::PrepareFreshMemory(indices.get(), numIndices * 4);
             std::copy(geometry.m_indices.begin(), geometry.m_indices.end(), indices.get());
             Core::BaseIndexBuffer* indexBuffer = handler->CreateIndexBuffer(std::move(indices), uint32_t(numIndices));
             geometry.SetIndexBuffer(indexBuffer);
@@ -281,6 +283,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
             if (!geometry->m_streams[23] && !built.count(geometry.get())) continue;
             const uint32_t count = geometry->m_numVertices;
             std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(count) * 12 + 1]);
+            ObjectLoadTemporaryBuffers::PrepareFreshMemory(bytes.get(), size_t(count) * 12);
             float* texel = reinterpret_cast<float*>(bytes.get());
             for (uint32_t k = 0; k < count; ++k) {
                 const uint32_t g = geometry->GetFirstVertex() + k;
@@ -322,7 +325,8 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
     if (!layer || !handler || !handler->GetImportProperties() || !handler->GetImportProperties()->m_retainVertexData ||
         !layer->m_pointSkin.empty())
         return;
-    std::vector<PointSkinRecord> records(numPoints);
+    std::vector<PointSkinRecord> records;
+    ObjectLoadTemporaryBuffers::ResizeFresh(records, numPoints);
     layer->CollectBoneReferences();
     for (uint32_t p = 0; p < numPoints; ++p) {
         PointSkinRecord& record = records[p];

@@ -47,17 +47,14 @@ void ConvertSVGTriangles(ObjectLayer* layer, PolygonList& list, const SVGLoader&
 
             LoadPoint* corners[3];
             for (int k = 0; k < 3; ++k) {
-                PointCorner* corner = scratch->AllocateCorner();
-                std::memset(static_cast<void*>(corner), 0, sizeof(*corner));
-                corner->m_normal[2] = flip ? -1.0f : 1.0f;
-                corner->m_colour[0] = range.m_colour[0];
-                corner->m_colour[1] = range.m_colour[1];
-                corner->m_colour[2] = range.m_colour[2];
-                corner->m_colour[3] = range.m_alpha;
-                corner->m_polygonNumber = t;
                 LoadPoint& point = points[triangle.indices[k]];
-                corner->m_next = point.m_corners;
-                point.m_corners = corner;
+                PointCorner* corner = scratch->AddCorner(point);
+                corner->m_normal[2] = flip ? -1.0f : 1.0f;
+                point.m_cornerColour[0] = range.m_colour[0];
+                point.m_cornerColour[1] = range.m_colour[1];
+                point.m_cornerColour[2] = range.m_colour[2];
+                point.m_cornerColour[3] = range.m_alpha;
+                corner->m_polygonNumber = t;
                 corners[k] = &point;
             }
             ComputeTriangleTangents(corners[0], corners[1], corners[2]);
@@ -78,8 +75,6 @@ void ConvertSVGTriangles(ObjectLayer* layer, PolygonList& list, const SVGLoader&
                     AddCornerInstance(*corners[k], 0, 1, materialSlot, noWeld, int32_t(written));
                 polygon->m_pointIndices[k] = triangle.indices[k];
                 polygon->m_vertexIds[k] = instance->m_poolIndex;
-                polygon->m_instances[k] = instance;
-                polygon->m_reserved[k] = 0;
             }
             ++written;
         }

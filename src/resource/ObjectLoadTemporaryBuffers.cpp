@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include <sys/mman.h>
@@ -18,6 +19,27 @@ ObjectLoadTemporaryBuffers* ObjectLoadTemporaryBuffers::m_instance = nullptr;
 
 namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
+
+void AdviseHugeAndPopulate(void* memory, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    // Filling the range in one call costs a fraction of the page faults
+    // that touching it would take (Linux 5.14 and later).
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+    ::madvise(memory, bytes, MADV_POPULATE_WRITE);
+}
+} // namespace
+
+void ObjectLoadTemporaryBuffers::PrepareFreshMemory(void* memory, size_t bytes)
+{
+    if (!memory || bytes < 2 * kHugePage) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(memory) + kHugePage - 1) / kHugePage * kHugePage;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) / kHugePage * kHugePage;
+    if (end > begin) AdviseHugeAndPopulate(reinterpret_cast<void*>(begin), end - begin);
 }
 
 void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes)
@@ -29,9 +51,7 @@ void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes)
     const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* memory = std::aligned_alloc(kHugePage, rounded);
     if (!memory) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    ::madvise(memory, rounded, MADV_HUGEPAGE);
-#endif
+    AdviseHugeAndPopulate(memory, rounded);
     return memory;
 }
 
@@ -81,6 +101,17 @@ WeightList* ObjectLoadTemporaryBuffers::AllocateWeightList()
     return list;
 }
 
+PointCorner* ObjectLoadTemporaryBuffers::AddCorner(LoadPoint& point)
+{
+    PointCorner* corner = m_corners.Allocate();
+    std::memset(static_cast<void*>(corner), 0, sizeof(*corner));
+    corner->m_next = point.m_corners;
+    point.m_corners = corner;
+    std::memset(point.m_cornerUv, 0, sizeof(point.m_cornerUv));
+    std::memset(point.m_cornerColour, 0, sizeof(point.m_cornerColour));
+    return corner;
+}
+
 VertexInstance* ObjectLoadTemporaryBuffers::GetVertexInstance(uint32_t index)
 {
     if (index >= m_vertexInstanceBuffer.GetUsed()) {
@@ -97,9 +128,9 @@ void ComputeTriangleTangents(LoadPoint* a, LoadPoint* b, LoadPoint* c)
     PointCorner* cb = b->m_corners;
     PointCorner* cc = c->m_corners;
     if (!ca || !cb || !cc) return;
-    const float s0 = ca->m_uv[0][0], t0 = ca->m_uv[0][1];
-    const float s1 = cb->m_uv[0][0], t1 = cb->m_uv[0][1];
-    const float s2 = cc->m_uv[0][0], t2 = cc->m_uv[0][1];
+    const float s0 = a->m_cornerUv[0][0], t0 = a->m_cornerUv[0][1];
+    const float s1 = b->m_cornerUv[0][0], t1 = b->m_cornerUv[0][1];
+    const float s2 = c->m_cornerUv[0][0], t2 = c->m_cornerUv[0][1];
     const float d = (t2 - t0) * (s1 - s0) - (t1 - t0) * (s2 - s0);
     const float r = std::fabs(d) > 1e-5f ? 1.0f / d : 1.0f;
     float tangent[3], bitangent[3];

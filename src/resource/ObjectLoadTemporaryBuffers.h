@@ -23,6 +23,25 @@ public:
     // advised as huge pages where the system offers them.
     static void* AllocateBlock(size_t bytes);
     static void FreeBlock(void* memory, size_t bytes);
+    // Backs the whole 2 MiB pages inside a fresh allocation of 4 MiB or more
+    // with huge pages, filled at once rather than faulted in a page at a
+    // time; an advice only, ignored where the system lacks it.
+    static void PrepareFreshMemory(void* memory, size_t bytes);
+    // Reserves room for count elements and prepares it as above.
+    template <typename Vector>
+    static void ReserveFresh(Vector& vector, size_t count)
+    {
+        const bool fresh = vector.capacity() < count;
+        vector.reserve(count);
+        if (fresh) PrepareFreshMemory(vector.data(), vector.capacity() * sizeof(*vector.data()));
+    }
+    // The same, then resized to count.
+    template <typename Vector>
+    static void ResizeFresh(Vector& vector, size_t count)
+    {
+        ReserveFresh(vector, count);
+        vector.resize(count);
+    }
 
     // Records handed out from pages; a record keeps its old contents when its
     // page is reused, so takers zero what they take. Pages are carved from
@@ -95,7 +114,9 @@ public:
 
     VertexMapNode* AllocateNode() { return m_nodes.Allocate(); }
     WeightList* AllocateWeightList();
-    PointCorner* AllocateCorner() { return m_corners.Allocate(); }
+    // A zeroed corner made the point's most recent one; the point's corner
+    // texture coordinates and colour start at zero.
+    PointCorner* AddCorner(LoadPoint& point);
     VertexInstance* AllocateVertexInstance() { return m_vertexInstanceBuffer.Allocate(); }
     PointNeighbour* AllocateNeighbour() { return m_neighbours.Allocate(); }
 
@@ -133,7 +154,7 @@ int32_t ObjectLoadTemporaryBuffers::Pool<T>::IndexOf(const T* record) const
 
 // The triangle tangent step shared by every polygon converter: writes the
 // tangent and bitangent of the triangle into the most recent corner of each
-// of its three points.
+// of its three points, from the points' corner texture coordinates.
 void ComputeTriangleTangents(LoadPoint* a, LoadPoint* b, LoadPoint* c);
 
 } // namespace Tessarine::TessarineResource

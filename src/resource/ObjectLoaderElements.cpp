@@ -1,6 +1,7 @@
 #include "resource/ObjectLoaderElements.h"
 
 #include "core/system/LogMessage.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
 
 #include <cmath>
 #include <cstring>
@@ -77,10 +78,11 @@ void LoadPolygon::ComputeNormal(const LoadPoint* points, float out[3]) const
         for (int k = 0; k < 3; ++k) out[k] /= length;
 }
 
-PolygonList::PolygonList(uint32_t numPolygons, uint32_t numCorners)
-    : m_polygons(numPolygons), m_pointIndexPool(numCorners), m_vertexIdPool(numCorners),
-      m_instancePool(numCorners), m_reservedPool(numCorners), m_numPolygons(numPolygons)
+PolygonList::PolygonList(uint32_t numPolygons, uint32_t numCorners) : m_numPolygons(numPolygons)
 {
+    ObjectLoadTemporaryBuffers::ResizeFresh(m_polygons, numPolygons);
+    ObjectLoadTemporaryBuffers::ResizeFresh(m_pointIndexPool, numCorners);
+    ObjectLoadTemporaryBuffers::ResizeFresh(m_vertexIdPool, numCorners);
 }
 
 PolygonList::~PolygonList() = default;

@@ -53,13 +53,14 @@ struct PointNeighbour {
 };
 
 // Millions of corners and instances are made for a large model, so both
-// records are laid out without padding holes.
+// records are laid out without padding holes. A corner keeps what smoothing
+// reads of it later; its texture coordinates and colour are read only while
+// its polygon is converted, and live in its point (m_cornerUv and
+// m_cornerColour) for as long as it is the point's most recent corner.
 struct PointCorner {
     float m_normal[3];
     float m_tangent[3];
     float m_bitangent[3];
-    float m_uv[4][2];
-    float m_colour[4];
     int32_t m_polygonNumber;
     const void* m_sourcePolygon;
     PointCorner* m_next;
@@ -103,6 +104,9 @@ struct LoadPoint {
     float m_extraMap;
     uint32_t m_last;
     WeightList* m_weights;
+    // The texture coordinates and colour of the most recent corner.
+    float m_cornerUv[4][2];
+    float m_cornerColour[4];
 
     // Zero-filled with the values of a fresh point: grow value and time
     // -1, "X" value 1.
@@ -113,9 +117,7 @@ struct AdjacencyRecord;
 
 struct LoadPolygon {
     int32_t* m_pointIndices = nullptr;
-    uint32_t* m_vertexIds = nullptr;
-    VertexInstance** m_instances = nullptr;
-    int32_t* m_reserved = nullptr;
+    uint32_t* m_vertexIds = nullptr; // the pool indices of the corners' vertex instances
     uint32_t m_numVertices = 0;
     const void* m_sourcePolygon = nullptr;
     AdjacencyRecord** m_adjacency = nullptr;
@@ -156,8 +158,6 @@ public:
     std::vector<LoadPolygon> m_polygons;
     std::vector<int32_t> m_pointIndexPool;
     std::vector<uint32_t> m_vertexIdPool;
-    std::vector<VertexInstance*> m_instancePool;
-    std::vector<int32_t> m_reservedPool;
     uint32_t m_numPolygons;
 
     std::vector<AdjacencyRecord> m_adjacencyRecords;

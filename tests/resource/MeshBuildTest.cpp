@@ -78,14 +78,12 @@ struct Records {
             LoadPolygon& polygon = list->m_polygons[i];
             polygon.m_pointIndices = &list->m_pointIndexPool[offset];
             polygon.m_vertexIds = &list->m_vertexIdPool[offset];
-            polygon.m_instances = &list->m_instancePool[offset];
             polygon.m_numVertices = uint32_t(polygons[i].size());
             polygon.m_material = material;
             for (size_t c = 0; c < polygons[i].size(); ++c) {
                 const int32_t p = polygons[i][c];
                 polygon.m_pointIndices[c] = p;
                 polygon.m_vertexIds[c] = uint32_t(p);
-                polygon.m_instances[c] = points[size_t(p)].m_instances;
             }
             offset += uint32_t(polygons[i].size());
         }

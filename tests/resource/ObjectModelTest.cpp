@@ -81,11 +81,9 @@ TEST(ObjectLoadTemporaryBuffersTest, TriangleTangents)
     const float uv[3][2] = {{0, 0}, {1, 0}, {0, 1}};
     for (int i = 0; i < 3; ++i) {
         points[i].Reset(float(i == 1) * 2.0f, float(i == 2) * 3.0f, 0.0f);
-        PointCorner* corner = buffers->AllocateCorner();
-        *corner = PointCorner{};
-        corner->m_uv[0][0] = uv[i][0];
-        corner->m_uv[0][1] = uv[i][1];
-        points[i].m_corners = corner;
+        buffers->AddCorner(points[i]);
+        points[i].m_cornerUv[0][0] = uv[i][0];
+        points[i].m_cornerUv[0][1] = uv[i][1];
     }
     ComputeTriangleTangents(&points[0], &points[1], &points[2]);
     // u runs along x (2 units per 1), v along y (3 units per 1).
@@ -94,7 +92,7 @@ TEST(ObjectLoadTemporaryBuffersTest, TriangleTangents)
     EXPECT_FLOAT_EQ(points[1].m_corners->m_bitangent[1], 3.0f);
 
     // All three s equal: d = 0 and the factor is 1.
-    for (LoadPoint& point : points) point.m_corners->m_uv[0][0] = 0.5f;
+    for (LoadPoint& point : points) point.m_cornerUv[0][0] = 0.5f;
     ComputeTriangleTangents(&points[0], &points[1], &points[2]);
     EXPECT_FLOAT_EQ(points[0].m_corners->m_tangent[0], 2.0f); // (P1 - P0)(t2 - t0) - (P2 - P0)(t1 - t0)
     EXPECT_FLOAT_EQ(points[0].m_corners->m_bitangent[1], 0.0f);
