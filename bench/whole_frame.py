@@ -391,9 +391,10 @@ def steady(args, folder):
     Subtracting two whole runs leaves the start-up's spread in the figure,
     divided by the frames only: on a loaded machine a start moves by
     seconds, more than the frames themselves. So both are timed inside one
-    run. Ours: the player writes frame K (once the warm-up's work is behind
-    it) and frame K + N, and the files' modification times give N frames,
-    each figure including one frame write; its CPU time of a frame (every
+    run. Ours: the player writes frames K (once the warm-up's work is
+    behind it), K + 1 and K + N; the files' modification times give N - 1
+    frames and one frame write, and the one frame's interval (one frame and
+    one write) takes the write off; its CPU time of a frame (every
     thread's) is the difference of two runs (K + N frames and none). f3d:
     preloaded with frame_times.c, which stamps every glXSwapBuffers with
     the time and the process's CPU time; the swaps of the dragging log's
@@ -411,22 +412,25 @@ def steady(args, folder):
         shutil.rmtree(out, ignore_errors=True)
         command = [args.player, "+nosetup", "1", "+nopassword", "+document", torus_archive,
                    "+automatedtesting", str(frames), out, "+width", str(WIDTH), "+height", str(HEIGHT)]
-        if frames > first:
-            command += ["+automatedtestingalso", str(first)]
+        if frames > first + 1:
+            command += ["+automatedtestingalso", str(first), "+automatedtestingalso", str(first + 1)]
         elapsed, cpu, result = timed_run(command, env)
         last = os.path.join(out, "torus.png")
         if result.returncode != 0 or not os.path.exists(last):
             sys.exit("the player failed (exit %d):\n%s%s" % (result.returncode, result.stdout, result.stderr))
         check(last)
         inside = None
-        if frames > first:
-            earlier = os.path.join(out, "torus-%d.png" % first)
-            inside = (os.stat(last).st_mtime_ns - os.stat(earlier).st_mtime_ns) * 1e-9 / (frames - first)
+        if frames > first + 1:
+            # Each interval between written frames holds one frame write:
+            # the interval of one frame takes it off the long one.
+            at = [os.stat(os.path.join(out, "torus-%d.png" % k)).st_mtime_ns * 1e-9 for k in (first, first + 1)]
+            end = os.stat(last).st_mtime_ns * 1e-9
+            inside = ((end - at[1]) / (frames - first - 1), ((end - at[1]) - (at[1] - at[0])) / (frames - first - 2))
         return elapsed, cpu, inside
 
     interposer = build_frame_times(folder)
     stamps = os.path.join(folder, "f3d-frames.txt")
-    ours_wall, ours_inside, ours_cpu, theirs_wall, theirs_cpu = [], [], [], [], []
+    ours_wall, ours_inside, ours_written, ours_cpu, theirs_wall, theirs_cpu = [], [], [], [], [], []
     theirs_inside, theirs_inside_cpu = [], []
     with BusyLoad(args.busy), Xvfb() as x:
         load_before = os.getloadavg()
@@ -460,19 +464,23 @@ def steady(args, folder):
             # Ours ran first + n frames after frame 0 in its longer run.
             ours_wall.append((wall_n - wall_0) / (first + n))
             ours_cpu.append((cpu_n - cpu_0) / (first + n))
-            ours_inside.append(inside)
+            ours_inside.append(inside[1])
+            ours_written.append(inside[0])
             theirs_wall.append((f3d_wall_n - f3d_wall_0) / n)
             theirs_cpu.append((f3d_cpu_n - f3d_cpu_0) / n)
-            print("  round %d (load %.1f): ours %.1f ms (in the run), %.1f ms (two runs), %.1f ms CPU; "
+            print("  round %d (load %.1f): ours %.1f ms (in the run; %.1f ms with a frame write), %.1f ms (two runs), "
+                  "%.1f ms CPU; "
                   "f3d %.1f ms (in the run), %.1f ms (two runs), %.1f ms CPU (in the run), %.1f ms CPU (two runs)"
-                  % (r + 1, os.getloadavg()[0], inside * 1e3, ours_wall[-1] * 1e3, ours_cpu[-1] * 1e3,
+                  % (r + 1, os.getloadavg()[0], ours_inside[-1] * 1e3, ours_written[-1] * 1e3,
+                     ours_wall[-1] * 1e3, ours_cpu[-1] * 1e3,
                      inside_wall * 1e3, theirs_wall[-1] * 1e3, inside_cpu * 1e3, theirs_cpu[-1] * 1e3), flush=True)
         load_after = os.getloadavg()
     med = statistics.median
     print("steady frame at %dx%d over %d frames, %d rounds, %d processors kept busy (medians):"
           % (WIDTH, HEIGHT, n, args.runs, args.busy))
-    print("  in the run: ours %.1f ms, f3d %.1f ms; ours/f3d %.2f"
-          % (med(ours_inside) * 1e3, med(theirs_inside) * 1e3, med(ours_inside) / med(theirs_inside)))
+    print("  in the run: ours %.1f ms (%.1f ms with a frame write), f3d %.1f ms; ours/f3d %.2f"
+          % (med(ours_inside) * 1e3, med(ours_written) * 1e3, med(theirs_inside) * 1e3,
+             med(ours_inside) / med(theirs_inside)))
     print("  from two runs: ours %.1f ms, f3d %.1f ms" % (med(ours_wall) * 1e3, med(theirs_wall) * 1e3))
     print("  CPU per frame, all threads: ours %.1f ms (two runs), f3d %.1f ms in the run (%.1f ms from two runs)"
           % (med(ours_cpu) * 1e3, med(theirs_inside_cpu) * 1e3, med(theirs_cpu) * 1e3))
