@@ -47,8 +47,9 @@ figures; the benchmark is meant to be compared on a quiet machine.
 
 The steady frame on a busy machine: --steady times only the steady frame,
 ours and f3d's runs interleaved round by round (so that a change of the
-machine's load falls on both alike), ours also inside one run, and the CPU
-time of a frame of both (see steady() below); --busy K keeps K processors
+machine's load falls on both alike), both also inside one run (f3d's
+through the glXSwapBuffers interposer frame_times.c, built with cc), and
+the CPU time of a frame of both (see steady() below); --busy K keeps K processors
 busy meanwhile (stress-ng --cpu K when it is installed, else K busy Python
 processes), each stopped by its process id.
 
@@ -389,13 +390,17 @@ def steady(args, folder):
 
     Subtracting two whole runs leaves the start-up's spread in the figure,
     divided by the frames only: on a loaded machine a start moves by
-    seconds, more than the frames themselves. So ours is timed inside one
-    run: the player writes frame K (once the warm-up's work is behind it)
-    and frame K + N, and the files' modification times give N frames, each
-    figure including one frame write. f3d writes only its last frame, so
-    its figure stays the difference of two runs (N and no frames): compare
-    its spread over the rounds. The CPU time of a frame (every thread's,
-    from the difference of the two runs, for both) is steady under load."""
+    seconds, more than the frames themselves. So both are timed inside one
+    run. Ours: the player writes frames K (once the warm-up's work is
+    behind it), K + 1 and K + N; the files' modification times give N - 1
+    frames and one frame write, and the one frame's interval (one frame and
+    one write) takes the write off; its CPU time of a frame (every
+    thread's) is the difference of two runs (K + N frames and none). f3d:
+    preloaded with frame_times.c, which stamps every glXSwapBuffers with
+    the time and the process's CPU time; the swaps of the dragging log's
+    moves (not the first render, the button's press, nor the output's
+    render) give its frame and its CPU a frame. The two-run figures are
+    printed beside them."""
     torus, torus_archive = write_project(folder, "torus", torus_obj(360, 140), 2.9)
     n, first = args.frames, 5
     run_player(args.player, torus_archive, 0, folder, WIDTH, HEIGHT)  # fills the shader cache
@@ -407,62 +412,105 @@ def steady(args, folder):
         shutil.rmtree(out, ignore_errors=True)
         command = [args.player, "+nosetup", "1", "+nopassword", "+document", torus_archive,
                    "+automatedtesting", str(frames), out, "+width", str(WIDTH), "+height", str(HEIGHT)]
-        if frames > first:
-            command += ["+automatedtestingalso", str(first)]
+        if frames > first + 1:
+            command += ["+automatedtestingalso", str(first), "+automatedtestingalso", str(first + 1)]
         elapsed, cpu, result = timed_run(command, env)
         last = os.path.join(out, "torus.png")
         if result.returncode != 0 or not os.path.exists(last):
             sys.exit("the player failed (exit %d):\n%s%s" % (result.returncode, result.stdout, result.stderr))
         check(last)
         inside = None
-        if frames > first:
-            earlier = os.path.join(out, "torus-%d.png" % first)
-            inside = (os.stat(last).st_mtime_ns - os.stat(earlier).st_mtime_ns) * 1e-9 / (frames - first)
+        if frames > first + 1:
+            # Each interval between written frames holds one frame write:
+            # the interval of one frame takes it off the long one.
+            at = [os.stat(os.path.join(out, "torus-%d.png" % k)).st_mtime_ns * 1e-9 for k in (first, first + 1)]
+            end = os.stat(last).st_mtime_ns * 1e-9
+            inside = ((end - at[1]) / (frames - first - 1), ((end - at[1]) - (at[1] - at[0])) / (frames - first - 2))
         return elapsed, cpu, inside
 
-    ours_wall, ours_inside, ours_cpu, theirs_wall, theirs_cpu = [], [], [], [], []
+    interposer = build_frame_times(folder)
+    stamps = os.path.join(folder, "f3d-frames.txt")
+    ours_wall, ours_inside, ours_written, ours_cpu, theirs_wall, theirs_cpu = [], [], [], [], [], []
+    theirs_inside, theirs_inside_cpu = [], []
     with BusyLoad(args.busy), Xvfb() as x:
         load_before = os.getloadavg()
         logs = interaction_log(folder, n), interaction_log(folder, 0)
 
-        def f3d(log):
+        def f3d(log, stamped=False):
             png = os.path.join(folder, "f3d.png")
-            if os.path.exists(png):
-                os.remove(png)
+            for old in (png, stamps):
+                if os.path.exists(old):
+                    os.remove(old)
             command = ["f3d", "--output=" + png, "--resolution=%d,%d" % (WIDTH, HEIGHT),
                        "--bg-color=%g,%g,%g" % BACKGROUND, "--interaction-test-play=" + log, torus]
-            elapsed, cpu, result = timed_run(command, dict(os.environ, DISPLAY=x.display))
+            env = dict(os.environ, DISPLAY=x.display)
+            if stamped:
+                env.update(LD_PRELOAD=interposer, FRAME_TIMES_FILE=stamps)
+            elapsed, cpu, result = timed_run(command, env)
             if result.returncode != 0 or not os.path.exists(png):
                 sys.exit("f3d failed (exit %d):\n%s%s" % (result.returncode, result.stdout, result.stderr))
             check(png)
-            return elapsed, cpu
+            if not stamped:
+                return elapsed, cpu, None
+            return elapsed, cpu, swap_frames(stamps, n)
 
         for r in range(args.runs):
             wall_n, cpu_n, inside = ours(first + n)
             wall_0, cpu_0, _ = ours(0)
-            f3d_wall_n, f3d_cpu_n = f3d(logs[0])
-            f3d_wall_0, f3d_cpu_0 = f3d(logs[1])
+            f3d_wall_n, f3d_cpu_n, (inside_wall, inside_cpu) = f3d(logs[0], True)
+            f3d_wall_0, f3d_cpu_0, _ = f3d(logs[1])
+            theirs_inside.append(inside_wall)
+            theirs_inside_cpu.append(inside_cpu)
             # Ours ran first + n frames after frame 0 in its longer run.
             ours_wall.append((wall_n - wall_0) / (first + n))
             ours_cpu.append((cpu_n - cpu_0) / (first + n))
-            ours_inside.append(inside)
+            ours_inside.append(inside[1])
+            ours_written.append(inside[0])
             theirs_wall.append((f3d_wall_n - f3d_wall_0) / n)
             theirs_cpu.append((f3d_cpu_n - f3d_cpu_0) / n)
-            print("  round %d: ours %.1f ms (in the run), %.1f ms (two runs), %.1f ms CPU; "
-                  "f3d %.1f ms (two runs), %.1f ms CPU"
-                  % (r + 1, inside * 1e3, ours_wall[-1] * 1e3, ours_cpu[-1] * 1e3, theirs_wall[-1] * 1e3,
-                     theirs_cpu[-1] * 1e3), flush=True)
+            print("  round %d (load %.1f): ours %.1f ms (in the run; %.1f ms with a frame write), %.1f ms (two runs), "
+                  "%.1f ms CPU; "
+                  "f3d %.1f ms (in the run), %.1f ms (two runs), %.1f ms CPU (in the run), %.1f ms CPU (two runs)"
+                  % (r + 1, os.getloadavg()[0], ours_inside[-1] * 1e3, ours_written[-1] * 1e3,
+                     ours_wall[-1] * 1e3, ours_cpu[-1] * 1e3,
+                     inside_wall * 1e3, theirs_wall[-1] * 1e3, inside_cpu * 1e3, theirs_cpu[-1] * 1e3), flush=True)
         load_after = os.getloadavg()
     med = statistics.median
     print("steady frame at %dx%d over %d frames, %d rounds, %d processors kept busy (medians):"
           % (WIDTH, HEIGHT, n, args.runs, args.busy))
-    print("  ours %.1f ms in the run (%.1f ms from two runs), f3d %.1f ms from two runs; ours/f3d %.2f"
-          % (med(ours_inside) * 1e3, med(ours_wall) * 1e3, med(theirs_wall) * 1e3,
-             med(ours_inside) / med(theirs_wall) if med(theirs_wall) > 0 else float("nan")))
-    print("  CPU per frame, all threads: ours %.1f ms, f3d %.1f ms"
-          % (med(ours_cpu) * 1e3, med(theirs_cpu) * 1e3))
+    print("  in the run: ours %.1f ms (%.1f ms with a frame write), f3d %.1f ms; ours/f3d %.2f"
+          % (med(ours_inside) * 1e3, med(ours_written) * 1e3, med(theirs_inside) * 1e3,
+             med(ours_inside) / med(theirs_inside)))
+    print("  from two runs: ours %.1f ms, f3d %.1f ms" % (med(ours_wall) * 1e3, med(theirs_wall) * 1e3))
+    print("  CPU per frame, all threads: ours %.1f ms (two runs), f3d %.1f ms in the run (%.1f ms from two runs)"
+          % (med(ours_cpu) * 1e3, med(theirs_inside_cpu) * 1e3, med(theirs_cpu) * 1e3))
     print("  load average %.2f %.2f %.2f before, %.2f %.2f %.2f after, %d processors"
           % (load_before + load_after + (os.cpu_count() or 0,)))
+
+
+def build_frame_times(folder):
+    """The swap interposer (frame_times.c), built with cc into the folder."""
+    library = os.path.join(folder, "frame_times.so")
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "frame_times.c")
+    subprocess.run(["cc", "-O2", "-shared", "-fPIC", "-o", library, source, "-ldl"], check=True)
+    return library
+
+
+def swap_frames(path, moves):
+    """Wall and CPU seconds a frame from an interposer's stamps of a run
+    of the dragging log: the swaps of the moves, without the first render,
+    the button's press and the output's last render."""
+    stamps = []
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 3 and parts[0] == "swap":
+                stamps.append((float(parts[1]), float(parts[2])))
+    frames = stamps[2:-1]
+    if len(frames) < max(2, moves - 2):
+        sys.exit("f3d showed %d frames for a log of %d moves (%s)" % (len(stamps), moves, path))
+    count = len(frames) - 1
+    return (frames[-1][0] - frames[0][0]) / count, (frames[-1][1] - frames[0][1]) / count
 
 
 def main():

@@ -11,7 +11,9 @@
 #include "fwd/render/RenderContext.h"
 #include "platform/gpu/Context.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <iterator>
 
 namespace Tessarine::Fwd {
 
@@ -279,13 +281,31 @@ Gpu::PrimitiveTopology BaseGeometry::DrawTopology(bool patches) const
                : m_topology;
 }
 
-void BaseGeometry::Draw(const BaseShader* effect, bool patches) const
+bool BaseGeometry::WeldCorners(ObjectGeometryState& state) const
+{
+    if (!m_weldedCorners || !m_weldedIndices || !m_cornerList || state.m_cornerListBuffer != m_cornerList) return false;
+    const D3D11::StructuredBuffer* streams[] = {state.m_indexBuffer,   state.m_normalBuffer,  state.m_uvBuffers[0],
+                                                state.m_uvBuffers[1],  state.m_uvBuffers[2],  state.m_uvBuffers[3],
+                                                state.m_tangentBuffer};
+    for (const D3D11::StructuredBuffer* stream : streams)
+        if (stream && std::find(std::begin(m_weldedStreams), std::end(m_weldedStreams), stream) ==
+                          std::end(m_weldedStreams))
+            return false;
+    state.m_cornerListBuffer = m_weldedCorners;
+    return true;
+}
+
+void BaseGeometry::Draw(const BaseShader* effect, bool patches, bool welded) const
 {
     Gpu::Context* context = D3D11::RenderDevice::GetGpuContext();
     if (!context || GetDrawCount(effect) == 0) return;
     context->IASetInputLayout(nullptr);
     context->IASetPrimitiveTopology(DrawTopology(patches));
-    if (DrawsCorners(effect))
+    if (welded && m_weldedIndices && DrawsCorners(effect) && m_weldedIndices->Bind()) {
+        context->DrawIndexed(m_cornerCount, 0, 0);
+        // The list goes with its surface: the context keeps no hold on it.
+        context->IASetIndexBuffer(nullptr, Gpu::FORMAT_R32_UINT, 0);
+    } else if (DrawsCorners(effect))
         context->Draw(m_cornerCount, 0);
     else if (DrawsIndexed(effect) && m_indexBuffer->Bind())
         context->DrawIndexed(GetDrawCount(), 0, 0);

@@ -109,7 +109,9 @@ public:
     // One draw of the bound technique pass of the effect, without an input
     // layout. With `patches` a triangle list goes to the hull stage as
     // patches of three control points; other topologies draw as they are.
-    void Draw(const BaseShader* effect = nullptr, bool patches = false) const;
+    // With `welded` (see WeldCorners) the corner streams draw indexed
+    // through the welded corner list.
+    void Draw(const BaseShader* effect = nullptr, bool patches = false, bool welded = false) const;
     // The same draw once per instance, its arguments written by the GPU
     // (an indexed draw's when the draw is indexed).
     void DrawIndirect(const BaseShader* effect, D3D11::DrawIndirectArgumentBuffer* arguments,
@@ -138,6 +140,21 @@ public:
     D3D11::StructuredBuffer* m_cornerNormals = nullptr; // float4 per corner
     D3D11::StructuredBuffer* m_cornerUVs = nullptr;     // float2 per corner
     uint32_t m_cornerCount = 0;                         // entries of the corner list
+    // The corner list welded: one entry per distinct corner (point, normal,
+    // UVs and tangent all alike) and, per entry of the corner list, the
+    // index of its welded entry. Drawn through them, a vertex that several
+    // triangles share is shaded once, as a point-indexed draw would, while
+    // corners that differ keep their own streams.
+    D3D11::StructuredBuffer* m_weldedCorners = nullptr;
+    D3D11::IndexBuffer* m_weldedIndices = nullptr;
+    // The corner streams the welding compared (points, normals, UV sets,
+    // tangents): a draw whose streams are others (a deformation's, made
+    // each frame) draws the plain corner list.
+    const D3D11::StructuredBuffer* m_weldedStreams[7] = {};
+    // Points the state at the welded corner list when the state draws this
+    // geometry's corner list from streams the welding compared; true then,
+    // and Draw is to be told.
+    bool WeldCorners(ObjectGeometryState& state) const;
 
 private:
     // The shared steps of the instanced draws: the stream limit, the

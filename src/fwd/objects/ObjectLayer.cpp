@@ -37,6 +37,42 @@ D3D11::StructuredBuffer* MakeFrom(const std::vector<T>& data, uint32_t elementSi
     return OC::Make(uint32_t(data.size() * sizeof(T) / elementSize), elementSize, data.data());
 }
 
+// The corners of a surface welded: corners that name one point and whose
+// streams (each `width` floats per corner) are alike bit for bit share one
+// entry. `welded` gets the corner number of every entry, `indices` the
+// entry of every corner of the list.
+void WeldCorners(const std::vector<uint32_t>& corners, const std::vector<uint32_t>& triangles, uint32_t numPoints,
+                 const std::vector<std::pair<const std::vector<float>*, uint32_t>>& streams,
+                 std::vector<uint32_t>& welded, std::vector<uint32_t>& indices)
+{
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
+    auto alike = [&](uint32_t a, uint32_t b) {
+        for (const auto& [values, width] : streams)
+            if (values->size() >= size_t(width) * triangles.size() &&
+                std::memcmp(values->data() + size_t(width) * a, values->data() + size_t(width) * b,
+                            width * sizeof(float)) != 0)
+                return false;
+        return true;
+    };
+    // Per point its latest entry, per entry the one before of its point.
+    std::vector<uint32_t> latest(numPoints, kNone), before;
+    welded.clear();
+    indices.clear();
+    indices.reserve(corners.size());
+    for (const uint32_t corner : corners) {
+        const uint32_t point = triangles[corner];
+        uint32_t entry = point < numPoints ? latest[point] : kNone;
+        while (entry != kNone && !alike(welded[entry], corner)) entry = before[entry];
+        if (entry == kNone) {
+            entry = uint32_t(welded.size());
+            welded.push_back(corner);
+            before.push_back(point < numPoints ? latest[point] : kNone);
+            if (point < numPoints) latest[point] = entry;
+        }
+        indices.push_back(entry);
+    }
+}
+
 D3D11::StructuredBuffer* CountBuffer(uint32_t count)
 {
     const uint32_t words[4] = {count, 0, 0, 0};
@@ -324,12 +360,16 @@ void ObjectLayer::BuildVertexBuffers()
         for (uint32_t k = 0; m_polygons.m_counts[p] >= 3 && k + 2 < m_polygons.m_counts[p]; ++k)
             triangleGroups.push_back(m_polygonGroups[p]);
     if (triangleGroups.size() == triangles.size() / 3) m_triangleMaterials.Reset(MakeFrom(triangleGroups, 4));
-    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices);
+    const std::vector<std::pair<const std::vector<float>*, uint32_t>> streams = {
+        {&cornerNormals, 4}, {&cornerUVs[0], 2}, {&cornerUVs[1], 2}, {&cornerUVs[2], 2}, {&cornerUVs[3], 2},
+        {&cornerTangents, 4}};
+    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices, &streams);
 }
 
 void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
                                   const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero,
-                                  D3D11::StructuredBuffer* cornerPoints)
+                                  D3D11::StructuredBuffer* cornerPoints,
+                                  const std::vector<std::pair<const std::vector<float>*, uint32_t>>* cornerStreams)
 {
     for (uint32_t g = 0; g < groups.size(); ++g) {
         DrawGroup& group = groups[g];
@@ -357,6 +397,28 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         geometry.m_cornerNormals = levelZero ? m_cornerNormals.Get() : nullptr;
         geometry.m_cornerUVs = levelZero ? m_cornerUVs[0].Get() : nullptr;
         geometry.m_cornerCount = uint32_t(corners.size());
+        // Level 0's corner list welded, so that a vertex its triangles share
+        // is shaded once.
+        group.m_weldedCorners.Reset(nullptr);
+        group.m_weldedIndices = Core::Ref<D3D11::IndexBuffer>();
+        if (cornerStreams && !corners.empty() && D3D11::RenderDevice::GetInstance()) {
+            std::vector<uint32_t> welded, weldedIndices;
+            WeldCorners(corners, triangles, numPoints, *cornerStreams, welded, weldedIndices);
+            if (welded.size() < corners.size()) {
+                Core::Ref<D3D11::IndexBuffer> drawIndices(new D3D11::IndexBuffer());
+                if (drawIndices->Create(uint32_t(weldedIndices.size() * 4), false, weldedIndices.data(), false)) {
+                    group.m_weldedCorners.Reset(MakeFrom(welded, 4));
+                    group.m_weldedIndices = drawIndices;
+                }
+            }
+        }
+        geometry.m_weldedCorners = group.m_weldedCorners;
+        geometry.m_weldedIndices = group.m_weldedIndices;
+        const D3D11::StructuredBuffer* weldedStreams[7] = {cornerPoints,       m_cornerNormals.Get(),
+                                                           m_cornerUVs[0].Get(), m_cornerUVs[1].Get(),
+                                                           m_cornerUVs[2].Get(), m_cornerUVs[3].Get(),
+                                                           m_cornerTangents.Get()};
+        std::copy(std::begin(weldedStreams), std::end(weldedStreams), std::begin(geometry.m_weldedStreams));
         // The effects read every stream they draw by point, so the surface
         // draws indexed: each point's vertex work is done once, not once per
         // corner.

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Tessarine::D3D11 {
@@ -58,6 +59,10 @@ public:
         MaterialShadingState m_material;
         Buffer m_indices;
         Buffer m_cornerList; // the triangle corners of the surface, by number
+        // The corner list welded (level 0 only; see BaseGeometry), when
+        // welding shares any corner.
+        Buffer m_weldedCorners;
+        Core::Ref<D3D11::IndexBuffer> m_weldedIndices;
         Core::Ref<BaseGeometry> m_geometry{new BaseGeometry()};
         MeshRenderData m_mesh;
     };
@@ -187,7 +192,8 @@ private:
     void GatherPolygons();
     void BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
                          const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero,
-                         D3D11::StructuredBuffer* cornerPoints);
+                         D3D11::StructuredBuffer* cornerPoints,
+                         const std::vector<std::pair<const std::vector<float>*, uint32_t>>* cornerStreams = nullptr);
     // The corner passes' common steps: the slot's buffer goes back, an
     // output of 16 bytes per triangle corner is borrowed (null without
     // triangles), the positions are bound; then the pass runs over the corners.

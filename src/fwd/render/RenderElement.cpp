@@ -215,8 +215,13 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
     if (!shader || !technique || !geometry) return;
     geometry->SetInto(context->m_objectDeformContext, shader);
     OverrideGeometry(context->m_objectDeformContext);
-    manager->BindDrawStates(shader, *context);
     const bool instanced = m_clones.m_transformBuffer != nullptr;
+    // A plain draw of the corner streams goes through the welded corner
+    // list; instances, written arguments and corner colours baked by corner
+    // number keep the corner list itself.
+    const bool welded = !instanced && !m_drawArguments && !m_bakedVertexColours &&
+                        geometry->WeldCorners(context->m_objectDeformContext);
+    manager->BindDrawStates(shader, *context);
     const bool cull = instanced && passType != -15 && m_geometryState.m_deformed == 0;
     const bool patches = context->m_objectDeformContext.m_tessellation != 0;
     auto draw = [&] {
@@ -247,7 +252,7 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
                 if (arguments)
                     geometry->DrawIndirect(shader, arguments, patches);
                 else
-                    geometry->Draw(shader, patches);
+                    geometry->Draw(shader, patches, welded);
                 shader->EndPass();
             }
             shader->End();

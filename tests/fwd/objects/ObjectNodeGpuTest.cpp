@@ -61,7 +61,8 @@ constexpr Rgba kBackground{255, 0, 255, 255};
 // UVs, one default surface.
 struct MadeObject {
     MadeObject(Handler& handler, const std::vector<Cpu::F3>& points, const std::vector<std::vector<uint32_t>>& polygons,
-               const std::vector<std::vector<float>>& uvs = {}, Tessarine::Core::BaseTexture* colourTexture = nullptr)
+               const std::vector<std::vector<float>>& uvs = {}, Tessarine::Core::BaseTexture* colourTexture = nullptr,
+               const std::vector<std::vector<float>>& normals = {})
     {
         object = handler.CreateObject();
         layer = static_cast<ObjectLayer*>(handler.CreateObjectLayer(object));
@@ -86,6 +87,7 @@ struct MadeObject {
                 data->m_pointIndices.push_back(int32_t(polygons[p][k]));
                 data->m_uv0.push_back(uvs.empty() ? 0.0f : uvs[p][2 * k]);
                 data->m_uv0.push_back(uvs.empty() ? 0.0f : uvs[p][2 * k + 1]);
+                for (size_t j = 0; j < 3 && !normals.empty(); ++j) data->m_normals.push_back(normals[p][3 * k + j]);
             }
         }
         layer->m_numPoints = int32_t(points.size());
@@ -1087,6 +1089,96 @@ TEST_F(ObjectNodeGpuTest, SquaresSharingAnEdgeEachShowTheirOwnCornerUVs)
         EXPECT_EQ(at(left + 0.75f, 0.75f), 'g') << square << ", top right";
         EXPECT_EQ(at(left + 0.25f, 0.25f), 'b') << square << ", bottom left";
         EXPECT_EQ(at(left + 0.75f, 0.25f), 'w') << square << ", bottom right";
+    }
+}
+
+// A surface draws its corners through the welded corner list: corners
+// alike in point, normal and UVs share one vertex, corners on a UV seam or
+// a hard edge keep their own. The frame is the same as the plain corner
+// list's, drawn one vertex per corner.
+TEST_F(ObjectNodeGpuTest, WeldedCornersDrawTheSameFrameAsOneVertexPerCorner)
+{
+    Ref<D3D11::Texture> texture = MakeTexture(4, 4, ObjectQuadrantTexels());
+    ASSERT_TRUE(texture);
+    // A 3 x 3 grid of quads with one UV a point (every shared corner
+    // welds), the two squares of one UV seam and a cube (hard edges).
+    std::vector<Cpu::F3> gridPoints;
+    std::vector<std::vector<uint32_t>> gridQuads;
+    std::vector<std::vector<float>> gridUVs;
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) gridPoints.push_back({float(x), float(y), 0.1f * float((x * y) % 3)});
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < 3; ++x) {
+            const uint32_t a = 4 * y + x;
+            gridQuads.push_back({a, a + 1, a + 5, a + 4});
+            std::vector<float> uv;
+            for (uint32_t p : {a, a + 1, a + 5, a + 4}) {
+                uv.push_back(float(p % 4) / 3.0f);
+                uv.push_back(1.0f - float(p / 4) / 3.0f);
+            }
+            gridUVs.push_back(uv);
+        }
+    const std::vector<std::vector<float>> seamUVs = {{0, 1, 1, 1, 1, 0, 0, 0}, {0, 1, 1, 1, 1, 0, 0, 0}};
+    struct Case {
+        const char* name;
+        std::vector<Cpu::F3> points;
+        std::vector<std::vector<uint32_t>> polygons;
+        std::vector<std::vector<float>> uvs;
+        uint32_t welded; // distinct corners
+    };
+    const Case cases[] = {
+        {"grid", gridPoints, gridQuads, gridUVs, 16},
+        {"seam", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}}, {{0, 1, 2, 3}, {1, 4, 5, 2}}, seamUVs,
+         8},
+        {"cube", CubePoints(), CubePolygons(), {}, 24},
+    };
+    for (const Case& c : cases) {
+        // The cube's corners take their faces' normals (hard edges).
+        std::vector<std::vector<float>> normals;
+        for (const auto& polygon : c.polygons) {
+            if (c.uvs.size() == c.polygons.size()) break;
+            const Cpu::F3 &a = c.points[polygon[0]], &b = c.points[polygon[1]], &d = c.points[polygon[2]];
+            const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+            const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+            std::vector<float> corners;
+            for (size_t k = 0; k < polygon.size(); ++k) corners.insert(corners.end(), n, n + 3);
+            normals.push_back(corners);
+        }
+        MadeObject made(*m_handler, c.points, c.polygons, c.uvs, texture.Get(), normals);
+        ObjectNode node;
+        node.SetObject(m_handler, m_handler->AddObject(made.object, c.name));
+        // About 1.4 units wide, turned, at depth 5.
+        float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
+        for (const Cpu::F3& p : c.points)
+            for (int k = 0; k < 3; ++k) {
+                low[k] = std::min(low[k], p[k]);
+                high[k] = std::max(high[k], p[k]);
+            }
+        const float extent = std::max(high[0] - low[0], high[1] - low[1]);
+        Matrix44 move, scale, turn, place;
+        move.SetTranslation(-0.5f * (low[0] + high[0]), -0.5f * (low[1] + high[1]), -0.5f * (low[2] + high[2]));
+        scale.SetScale(1.4f / extent, 1.4f / extent, 1.4f / extent);
+        turn.SetRotationXYZ(0.4f, 0.7f, 0.2f);
+        place.SetTranslation(0, 0, 5);
+        const Matrix44 world = move * scale * turn * place;
+        const std::vector<Rgba> welded = DrawFrame({{&node, world}});
+        const auto& groups = made.layer->GetDrawGroups();
+        ASSERT_EQ(groups.size(), 1u) << c.name;
+        Tessarine::Fwd::BaseGeometry& geometry = *groups[0].m_geometry;
+        ASSERT_NE(geometry.m_weldedCorners, nullptr) << c.name;
+        EXPECT_EQ(geometry.m_weldedCorners->GetElementCount(), c.welded) << c.name;
+        EXPECT_EQ(geometry.m_cornerCount, uint32_t(made.layer->GetPolygons().Triangulate().size())) << c.name;
+        EXPECT_LT(CountNear(welded, kBackground, 0, 0, kSize, kSize, 0), size_t(kSize) * kSize * 9 / 10) << c.name;
+        // The plain corner list: one vertex per corner.
+        geometry.m_weldedCorners = nullptr;
+        geometry.m_weldedIndices = nullptr;
+        const std::vector<Rgba> plain = DrawFrame({{&node, world}});
+        ASSERT_EQ(plain.size(), welded.size()) << c.name;
+        size_t differing = 0;
+        for (size_t i = 0; i < plain.size(); ++i)
+            differing += plain[i].r != welded[i].r || plain[i].g != welded[i].g || plain[i].b != welded[i].b ||
+                         plain[i].a != welded[i].a;
+        EXPECT_EQ(differing, 0u) << c.name;
     }
 }
 
