@@ -47,16 +47,15 @@ bool ShaderParam::Create(Shader* shader, EffectVariable* variable)
     return true;
 }
 
-bool ShaderParam::CheckShader() const
+bool ShaderParam::ReportNoShader()
 {
-    if (m_shader) return true;
     TESS_LOG(2, "ShaderParam", "m_shader != 0") << "ShaderParam.Set: invalid shader";
     return false;
 }
 
 // The variable's interface of one kind, or null when the parameter is not
 // bound or the variable is of another kind.
-static EffectVariable* Interface(const ShaderParam& param, AsKind as)
+static inline EffectVariable* Interface(const ShaderParam& param, AsKind as)
 {
     if (!param.CheckShader() || !param.GetVariable()) return nullptr;
     EffectVariable* typed = (param.GetVariable()->*as)();
@@ -69,20 +68,31 @@ int32_t ShaderParam::SetBool(bool value)
     return v ? v->SetBool(value) : 0;
 }
 
+// A scalar or vector written through the variable's fast path when it
+// takes the words as they are; else through the general setters.
+inline bool ShaderParam::SetPlain(const void* values, Platform::Gpu::ShaderVariableClass cls,
+                                  Platform::Gpu::ShaderVariableType type)
+{
+    return m_shader && m_variable && m_variable->SetPlainValue(values, cls, type);
+}
+
 int32_t ShaderParam::SetFloat(float value)
 {
+    if (SetPlain(&value, Platform::Gpu::SVC_SCALAR, Platform::Gpu::SVT_FLOAT)) return 0;
     EffectVariable* v = Interface(*this, &EffectVariable::AsScalar);
     return v ? v->SetFloat(value) : 0;
 }
 
 int32_t ShaderParam::SetInt(int32_t value)
 {
+    if (SetPlain(&value, Platform::Gpu::SVC_SCALAR, Platform::Gpu::SVT_INT)) return 0;
     EffectVariable* v = Interface(*this, &EffectVariable::AsScalar);
     return v ? v->SetInt(value) : 0;
 }
 
 int32_t ShaderParam::SetUInt(uint32_t value)
 {
+    if (SetPlain(&value, Platform::Gpu::SVC_SCALAR, Platform::Gpu::SVT_INT)) return 0;
     EffectVariable* v = Interface(*this, &EffectVariable::AsScalar);
     return v ? v->SetInt(Bits(value)) : 0;
 }
@@ -99,68 +109,70 @@ int32_t ShaderParam::SetFloatTable16(const FloatTable16* table)
     return v && table ? v->SetFloatArray(table->m_values, 0, 16) : 0;
 }
 
-static int32_t SetInts(const ShaderParam& param, int32_t x, int32_t y, int32_t z, int32_t w)
+int32_t ShaderParam::SetInts(int32_t x, int32_t y, int32_t z, int32_t w)
 {
-    EffectVariable* v = Interface(param, &EffectVariable::AsVector);
     const int32_t values[4] = {x, y, z, w};
+    if (SetPlain(values, Platform::Gpu::SVC_VECTOR, Platform::Gpu::SVT_INT)) return 0;
+    EffectVariable* v = Interface(*this, &EffectVariable::AsVector);
     return v ? v->SetIntVector(values) : 0;
 }
 
-static int32_t SetFloats(const ShaderParam& param, float x, float y, float z, float w)
+int32_t ShaderParam::SetFloats(float x, float y, float z, float w)
 {
-    EffectVariable* v = Interface(param, &EffectVariable::AsVector);
     const float values[4] = {x, y, z, w};
+    if (SetPlain(values, Platform::Gpu::SVC_VECTOR, Platform::Gpu::SVT_FLOAT)) return 0;
+    EffectVariable* v = Interface(*this, &EffectVariable::AsVector);
     return v ? v->SetFloatVector(values) : 0;
 }
 
 int32_t ShaderParam::SetInt3(int32_t x, int32_t y, int32_t z)
 {
-    return SetInts(*this, x, y, z, 0);
+    return SetInts(x, y, z, 0);
 }
 
 int32_t ShaderParam::SetUInt2(uint32_t x, uint32_t y)
 {
-    return SetInts(*this, Bits(x), Bits(y), 0, 0);
+    return SetInts(Bits(x), Bits(y), 0, 0);
 }
 
 int32_t ShaderParam::SetUInt3(uint32_t x, uint32_t y, uint32_t z)
 {
-    return SetInts(*this, Bits(x), Bits(y), Bits(z), 0);
+    return SetInts(Bits(x), Bits(y), Bits(z), 0);
 }
 
 int32_t ShaderParam::SetUInt2WithOnes(uint32_t x, uint32_t y, uint32_t, uint32_t)
 {
-    return SetInts(*this, Bits(x), Bits(y), 1, 1);
+    return SetInts(Bits(x), Bits(y), 1, 1);
 }
 
 int32_t ShaderParam::SetFloat2(const float* values)
 {
-    return SetFloats(*this, values[0], values[1], 0.0f, 0.0f);
+    return SetFloats(values[0], values[1], 0.0f, 0.0f);
 }
 
 int32_t ShaderParam::SetFloat3(const float* values)
 {
-    return SetFloats(*this, values[0], values[1], values[2], 0.0f);
+    return SetFloats(values[0], values[1], values[2], 0.0f);
 }
 
 int32_t ShaderParam::SetFloat4(const float* values)
 {
-    return SetFloats(*this, values[0], values[1], values[2], values[3]);
+    return SetFloats(values[0], values[1], values[2], values[3]);
 }
 
 int32_t ShaderParam::SetFloat4(const Core::Vector4& value)
 {
-    return SetFloats(*this, value.x, value.y, value.z, value.w);
+    return SetFloats(value.x, value.y, value.z, value.w);
 }
 
 int32_t ShaderParam::SetFloat4(const Core::Quaternion& value)
 {
-    return SetFloats(*this, value.x, value.y, value.z, value.w);
+    return SetFloats(value.x, value.y, value.z, value.w);
 }
 
 int32_t ShaderParam::SetColour(const Core::Colour& colour)
 {
-    return SetFloats(*this, colour.r, colour.g, colour.b, colour.a);
+    return SetFloats(colour.r, colour.g, colour.b, colour.a);
 }
 
 int32_t ShaderParam::SetFloat4Array(const float* values, uint32_t count)
@@ -176,6 +188,7 @@ int32_t ShaderParam::SetMatrix(const Core::Matrix44& matrix)
 
 int32_t ShaderParam::SetMatrix(const Core::Matrix44* matrix)
 {
+    if (matrix && m_shader && m_variable && m_variable->SetPlainMatrix(matrix->Data())) return 0;
     EffectVariable* v = Interface(*this, &EffectVariable::AsMatrix);
     return v && matrix ? v->SetMatrix(matrix->Data()) : 0;
 }

@@ -100,9 +100,14 @@ public:
     int32_t SetDepthStencilState(Platform::Gpu::DepthStencilState* state);
 
     // Only the shader check.
-    bool CheckShader() const;
+    bool CheckShader() const { return m_shader || ReportNoShader(); }
 
 private:
+    static bool ReportNoShader();
+    bool SetPlain(const void* values, Platform::Gpu::ShaderVariableClass cls, Platform::Gpu::ShaderVariableType type);
+    int32_t SetInts(int32_t x, int32_t y, int32_t z, int32_t w);
+    int32_t SetFloats(float x, float y, float z, float w);
+
     Shader* m_shader = nullptr;
     Platform::Gpu::EffectVariable* m_variable = nullptr;
     Platform::Gpu::EffectVariableDesc m_desc;

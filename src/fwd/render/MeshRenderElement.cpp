@@ -115,6 +115,7 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
     else if (technique)
         DrawGeometry(permutation->m_shader, technique, m_mesh->m_geometry, context, manager, DrawViewMask(context),
                      passType, m_mesh->m_bounds);
+    KeepWorldInverse(*context);
     context->m_objectDeformContext.Reset();
     context->m_cloneInstances.Reset();
 }

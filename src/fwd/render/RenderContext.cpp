@@ -123,6 +123,13 @@ const Core::Matrix44& RenderContext::GetWorldInverse()
     return m_worldInverse;
 }
 
+void RenderContext::SetWorldInverse(const Core::Matrix44& inverse)
+{
+    m_worldInverse = inverse;
+    m_worldInverseTranspose.SetTranspose(m_worldInverse);
+    m_staleInverses &= uint8_t(~kStaleWorldInverse);
+}
+
 const Core::Matrix44& RenderContext::GetWorldViewInverse()
 {
     if (m_staleInverses & kStaleWorldViewInverse) {

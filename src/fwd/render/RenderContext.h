@@ -66,6 +66,12 @@ public:
     // none or one of them).
     void UpdateWorldProducts();
     const Core::Matrix44& GetWorldInverse();  // also brings m_worldInverseTranspose up to date
+    // Whether the world inverse (and its transpose) is made for the world
+    // matrix of the last UpdateWorldProducts.
+    bool HasWorldInverse() const { return !(m_staleInverses & kStaleWorldInverse); }
+    // Takes an inverse made before for the current world matrix, as
+    // GetWorldInverse would make it.
+    void SetWorldInverse(const Core::Matrix44& inverse);
     const Core::Matrix44& GetWorldViewInverse();
     const Core::Matrix44& GetWorldViewProjectionInverse();
 

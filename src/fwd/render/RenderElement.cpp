@@ -17,8 +17,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Tessarine::Fwd {
+
+namespace {
+
+// The same matrix bit for bit (an inverse made for one serves the other).
+bool SameBits(const Core::Matrix44& a, const Core::Matrix44& b)
+{
+    return std::memcmp(&a, &b, sizeof(Core::Matrix44)) == 0;
+}
+
+} // namespace
 
 void ObjectStateSnapshot::Capture(const RenderContext& c)
 {
@@ -87,6 +98,18 @@ void RenderElement::RestoreContext(RenderContext& context) const
     context.m_cloneInstances = m_clones;
     context.m_currentNode = m_node;
     context.UpdateWorldProducts();
+    if (m_keptInverse.m_valid && SameBits(m_keptInverse.m_world, context.m_world))
+        context.SetWorldInverse(m_keptInverse.m_inverse);
+}
+
+void RenderElement::KeepWorldInverse(const RenderContext& context) const
+{
+    // Only an inverse made for the element's own world matrix.
+    if (!context.HasWorldInverse() || !SameBits(context.m_world, m_objectState.m_world)) return;
+    if (m_keptInverse.m_valid && SameBits(m_keptInverse.m_world, context.m_world)) return;
+    m_keptInverse.m_world = context.m_world;
+    m_keptInverse.m_inverse = context.m_worldInverse;
+    m_keptInverse.m_valid = true;
 }
 
 void RenderElement::BindBakedLighting(BaseShader* shader, RenderContext* context) const

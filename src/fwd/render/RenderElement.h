@@ -107,10 +107,22 @@ public:
     D3D11::StructuredBuffer* m_bakedVertexColours = nullptr;
 
 protected:
+    // The world inverse of the last draw and the world matrix it inverts.
+    struct KeptWorldInverse {
+        Core::Matrix44 m_world;
+        Core::Matrix44 m_inverse;
+        bool m_valid = false;
+    };
+    mutable KeptWorldInverse m_keptInverse;
+
     // The pass filter every kind shares.
     bool AcceptsPass(int32_t passType, RenderContext* context) const;
-    // Writes the snapshot back into the context and updates its matrices.
+    // Writes the snapshot back into the context and updates its matrices;
+    // the world inverse kept for the same world matrix is the context's.
     void RestoreContext(RenderContext& context) const;
+    // Keeps the world inverse the draw made (once per change of the world
+    // matrix: the element's record serves the same object frame after frame).
+    void KeepWorldInverse(const RenderContext& context) const;
     // Whether this draw tessellates: the context's tessellation flag, which
     // the voxel passes (-26, -21, -20) switch off, as does geometry that is
     // not a triangle list (only triangles make patches). DrawGeometry then

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -311,3 +312,99 @@ TEST_F(RenderElementTest, TheElementsOfANodesInstancesAreDrawnWithItsOwnWhenAske
 }
 
 } // namespace
+
+namespace {
+
+// An element whose context restore and kept world inverse are reachable.
+struct InverseKeepingElement : Fwd::RenderElement {
+    void Draw(Fwd::RenderContext* context, Fwd::RenderManager*, int32_t) override
+    {
+        RestoreContext(*context);
+        KeepWorldInverse(*context);
+    }
+    bool IsBlended() const override { return false; }
+    bool IsOrderIndependent() const override { return false; }
+    bool WantsPass(int32_t, Fwd::RenderContext*) override { return true; }
+    void ComputeSortKey(const Core::Matrix44&) override {}
+    uint32_t GetViewMask(Fwd::RenderContext*) override { return 1; }
+    using RenderElement::KeepWorldInverse;
+    using RenderElement::RestoreContext;
+};
+
+bool SameBits(const Core::Matrix44& a, const Core::Matrix44& b)
+{
+    return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+} // namespace
+
+// The element keeps the world inverse its draw made and hands it back while
+// its world matrix stays the same; whatever the world went through (moves,
+// scales, a new parent, back to an earlier matrix), the inverse and its
+// transpose are bit for bit the ones made fresh from the world, and one made
+// for another world is never kept.
+TEST_F(RenderElementTest, TheKeptWorldInverseIsTheFreshOne)
+{
+    auto translate = [](float x, float y, float z) {
+        Core::Matrix44 m;
+        m.m[3][0] = x;
+        m.m[3][1] = y;
+        m.m[3][2] = z;
+        return m;
+    };
+    auto scale = [](float x, float y, float z) {
+        Core::Matrix44 m;
+        m.m[0][0] = x;
+        m.m[1][1] = y;
+        m.m[2][2] = z;
+        return m;
+    };
+    Core::Matrix44 turn;
+    turn.m[0][0] = turn.m[1][1] = std::cos(0.7f);
+    turn.m[0][1] = std::sin(0.7f);
+    turn.m[1][0] = -std::sin(0.7f);
+    const Core::Matrix44 parentA = translate(5, -2, 1) * turn, parentB = scale(2, 2, 2) * translate(0, 3, 0);
+    const Core::Matrix44 local = scale(1, 3, 0.5f) * translate(0.25f, 0, 0);
+    struct Step {
+        const char* what;
+        Core::Matrix44 world;
+        bool kept; // the inverse comes from the element, not made again
+    } steps[] = {
+        {"first draw", local * parentA, false},
+        {"the same world next frame", local * parentA, true},
+        {"moved", local * translate(0, 0, 1e-3f) * parentA, false},
+        {"scaled unevenly", scale(1, -4, 1e-2f) * local * parentA, false},
+        {"the same again", scale(1, -4, 1e-2f) * local * parentA, true},
+        {"another parent", local * parentB, false},
+        {"back to the first", local * parentA, false},
+    };
+    InverseKeepingElement element;
+    for (const Step& s : steps) {
+        m_context.m_world = s.world;
+        element.CaptureContext(m_context);
+        // Another element's draw leaves its own inverse in the context.
+        m_context.m_world = translate(9, 9, 9);
+        m_context.UpdateWorldProducts();
+        m_context.GetWorldInverse();
+        element.RestoreContext(m_context);
+        EXPECT_EQ(m_context.HasWorldInverse(), s.kept) << s.what;
+        const Core::Matrix44 fresh = Core::MatrixInverse(nullptr, s.world);
+        Core::Matrix44 freshTranspose;
+        freshTranspose.SetTranspose(fresh);
+        EXPECT_TRUE(SameBits(m_context.GetWorldInverse(), fresh)) << s.what;
+        EXPECT_TRUE(SameBits(m_context.m_worldInverseTranspose, freshTranspose)) << s.what;
+        element.KeepWorldInverse(m_context);
+    }
+    // A draw that moved the context's world and made that inverse keeps
+    // nothing of it.
+    m_context.m_world = steps[0].world;
+    element.CaptureContext(m_context);
+    element.RestoreContext(m_context);
+    ASSERT_TRUE(m_context.HasWorldInverse());
+    m_context.m_world = translate(1, 2, 3);
+    m_context.UpdateWorldProducts();
+    m_context.GetWorldInverse();
+    element.KeepWorldInverse(m_context);
+    element.RestoreContext(m_context);
+    EXPECT_TRUE(SameBits(m_context.GetWorldInverse(), Core::MatrixInverse(nullptr, steps[0].world)));
+}

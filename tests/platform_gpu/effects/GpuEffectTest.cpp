@@ -236,6 +236,81 @@ TEST_F(GpuEffectTest, WholeMatrixWritesMatchTheComponentLayout)
     }
 }
 
+// The per-draw fast path takes whole non-array scalars, vectors and float
+// 4x4s of the caller's word type and nothing else. On a table of variables
+// and setters, what it stores and marks for upload must be what the general
+// setter stores and marks from the same state; a variable it refuses is
+// left as it was.
+TEST_F(GpuEffectTest, PlainSettersMatchTheGeneralOnes)
+{
+    ASSERT_NE(Make(kPackingFx), nullptr);
+    float words[16];
+    const uint32_t patterns[4] = {0x7FC00123u, 0x80000000u, 0x00000001u, 0xC0490FDBu};
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t w = patterns[i % 4] ^ uint32_t(i);
+        std::memcpy(&words[i], &w, 4);
+    }
+    enum Call { Float, Int, FloatVector, IntVector, Matrix };
+    struct PlainCase {
+        const char* name;
+        Call call;
+        bool plain;
+    } cases[] = {
+        {"A", Float, true},        {"A", Int, false},         {"I", Int, true},           {"I", Float, false},
+        {"Shift", Int, true},      {"Flag", Int, false},      {"Arr", Float, false},      {"C", Float, true},
+        {"E2", Float, true},       {"B", FloatVector, true},  {"E0", FloatVector, true},  {"B", IntVector, false},
+        {"E3", IntVector, true},   {"E3", FloatVector, false}, {"A", FloatVector, false}, {"R", Matrix, true},
+        {"Cm", Matrix, true},      {"Small", Matrix, false},  {"B", Matrix, false},       {"R", Float, false},
+    };
+    auto general = [&](EffectVariable* v, Call call) {
+        int32_t ints[4];
+        std::memcpy(ints, words, sizeof(ints));
+        switch (call) {
+        case Float: v->AsScalar()->SetFloat(words[0]); break;
+        case Int: v->AsScalar()->SetInt(ints[0]); break;
+        case FloatVector: v->AsVector()->SetFloatVector(words); break;
+        case IntVector: v->AsVector()->SetIntVector(ints); break;
+        case Matrix: v->AsMatrix()->SetMatrix(words); break;
+        }
+    };
+    auto plain = [&](EffectVariable* v, Call call) {
+        switch (call) {
+        case Float: return v->SetPlainValue(words, SVC_SCALAR, SVT_FLOAT);
+        case Int: return v->SetPlainValue(words, SVC_SCALAR, SVT_INT);
+        case FloatVector: return v->SetPlainValue(words, SVC_VECTOR, SVT_FLOAT);
+        case IntVector: return v->SetPlainValue(words, SVC_VECTOR, SVT_INT);
+        case Matrix: return v->SetPlainMatrix(words);
+        }
+        return false;
+    };
+    for (const PlainCase& c : cases) {
+        EffectVariable* v = Var(c.name);
+        const uint32_t buffer = uint32_t(v->m_buffer);
+        ASSERT_LT(buffer, m_effect->m_buffers.size()) << c.name;
+        Effect::BufferState& state = m_effect->m_buffers[buffer];
+        // A new value, then the same value again (nothing to upload).
+        for (int round = 0; round < 2; ++round) {
+            state.dirty = false;
+            const std::vector<uint8_t> start = state.data;
+            general(v, c.call);
+            const std::vector<uint8_t> expected = state.data;
+            const bool expectedDirty = state.dirty;
+            state.data = start;
+            state.dirty = false;
+            EXPECT_EQ(plain(v, c.call), c.plain) << c.name << " call " << int(c.call);
+            if (c.plain) {
+                EXPECT_EQ(state.data, expected) << c.name << " round " << round;
+                EXPECT_EQ(state.dirty, expectedDirty) << c.name << " round " << round;
+            } else {
+                EXPECT_EQ(state.data, start) << c.name << ": refused, yet written";
+                EXPECT_FALSE(state.dirty) << c.name;
+                state.data = expected;
+            }
+        }
+        for (float& w : words) w = -w;
+    }
+}
+
 TEST_F(GpuEffectTest, SettersOfAnotherKindChangeNothing)
 {
     ASSERT_NE(Make(R"(

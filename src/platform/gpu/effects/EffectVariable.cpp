@@ -105,6 +105,7 @@ EffectVariable::EffectVariable(Effect* effect, const EffectVariableInfo& info, i
     bool object = m_kind != Kind::Numeric && m_kind != Kind::Struct && m_kind != Kind::String &&
                   m_kind != Kind::ConstantBuffer && m_kind != Kind::Shader;
     if (object) m_objects.assign(info.type.elements ? info.type.elements : 1, nullptr);
+    FindPlainLayout();
 }
 
 EffectVariable::EffectVariable(const EffectAnnotationInfo& a)
@@ -165,31 +166,6 @@ EffectVariable* EffectVariable::GetParentConstantBuffer()
     return m_effect->GetConstantBufferByIndex(uint32_t(m_buffer));
 }
 
-bool EffectVariable::IsNumeric(ShaderVariableClass cls) const
-{
-    return m_kind == Kind::Numeric && m_type.m_info.cls == cls;
-}
-
-bool EffectVariable::IsMatrixVariable() const
-{
-    return m_kind == Kind::Numeric && IsMatrix(m_type.m_info);
-}
-
-EffectVariable* EffectVariable::AsScalar() { return As(IsNumeric(SVC_SCALAR)); }
-EffectVariable* EffectVariable::AsVector() { return As(IsNumeric(SVC_VECTOR)); }
-EffectVariable* EffectVariable::AsMatrix() { return As(IsMatrixVariable()); }
-EffectVariable* EffectVariable::AsString() { return As(m_kind == Kind::String); }
-EffectVariable* EffectVariable::AsShaderResource() { return As(m_kind == Kind::ShaderResource); }
-EffectVariable* EffectVariable::AsUnorderedAccessView() { return As(m_kind == Kind::UnorderedAccess); }
-EffectVariable* EffectVariable::AsRenderTargetView() { return As(m_kind == Kind::RenderTargetView); }
-EffectVariable* EffectVariable::AsDepthStencilView() { return As(m_kind == Kind::DepthStencilView); }
-EffectVariable* EffectVariable::AsConstantBuffer() { return As(m_kind == Kind::ConstantBuffer); }
-EffectVariable* EffectVariable::AsShader() { return As(m_kind == Kind::Shader); }
-EffectVariable* EffectVariable::AsBlend() { return As(m_kind == Kind::Blend); }
-EffectVariable* EffectVariable::AsDepthStencil() { return As(m_kind == Kind::DepthStencil); }
-EffectVariable* EffectVariable::AsRasterizer() { return As(m_kind == Kind::Rasterizer); }
-EffectVariable* EffectVariable::AsSampler() { return As(m_kind == Kind::Sampler); }
-
 // ---------------------------------------------------------------- values
 
 uint8_t* EffectVariable::Bytes(uint32_t& size)
@@ -221,6 +197,74 @@ void EffectVariable::Touch()
 {
     if (m_effect && m_buffer >= 0 && size_t(m_buffer) < m_effect->m_buffers.size())
         m_effect->m_buffers[size_t(m_buffer)].dirty = true;
+}
+
+namespace {
+
+// Compares and copies a block of a size the compiler knows; true when the
+// bytes changed.
+template <size_t N>
+inline bool WriteFixed(uint8_t* at, const void* block)
+{
+    if (std::memcmp(at, block, N) == 0) return false;
+    std::memcpy(at, block, N);
+    return true;
+}
+
+} // namespace
+
+void EffectVariable::FindPlainLayout()
+{
+    m_plainClass = kNotPlain;
+    const EffectTypeInfo& t = m_type.m_info;
+    if (!m_effect || m_kind != Kind::Numeric || t.elements || m_buffer < 0 ||
+        size_t(m_buffer) >= m_effect->m_buffers.size())
+        return;
+    const bool matrix = IsMatrix(t) && t.type == SVT_FLOAT && t.rows == 4 && t.columns == 4;
+    const bool words = (t.cls == SVC_SCALAR || t.cls == SVC_VECTOR) && t.columns >= 1 && t.columns <= 4 &&
+                       (t.type == SVT_FLOAT || t.type == SVT_INT || t.type == SVT_UINT);
+    const uint32_t size = matrix ? 64 : 4 * t.columns;
+    if ((!matrix && !words) || size_t(m_offset) + size > m_effect->m_buffers[size_t(m_buffer)].data.size()) return;
+    m_plainClass = uint8_t(t.cls);
+    m_plainFloat = t.type == SVT_FLOAT;
+    m_plainWords = uint8_t(size / 4);
+}
+
+bool EffectVariable::SetPlainValue(const void* values, ShaderVariableClass cls, ShaderVariableType from)
+{
+    if (m_plainClass != uint8_t(cls) || (cls != SVC_SCALAR && cls != SVC_VECTOR) || from == SVT_BOOL ||
+        m_plainFloat != (from == SVT_FLOAT))
+        return false;
+    Effect::BufferState& buffer = m_effect->m_buffers[size_t(m_buffer)];
+    uint8_t* at = buffer.data.data() + m_offset;
+    bool changed;
+    switch (m_plainWords) {
+    case 1: changed = WriteFixed<4>(at, values); break;
+    case 2: changed = WriteFixed<8>(at, values); break;
+    case 3: changed = WriteFixed<12>(at, values); break;
+    default: changed = WriteFixed<16>(at, values); break;
+    }
+    // Bytes that hold the value already leave the buffer as it was uploaded.
+    if (changed) buffer.dirty = true;
+    return true;
+}
+
+bool EffectVariable::SetPlainMatrix(const float* values)
+{
+    if (m_plainClass != uint8_t(SVC_MATRIX_ROWS) && m_plainClass != uint8_t(SVC_MATRIX_COLUMNS)) return false;
+    Effect::BufferState& buffer = m_effect->m_buffers[size_t(m_buffer)];
+    uint8_t* at = buffer.data.data() + m_offset;
+    bool changed;
+    if (m_plainClass == uint8_t(SVC_MATRIX_ROWS)) {
+        changed = WriteFixed<64>(at, values);
+    } else {
+        float block[16];
+        for (uint32_t r = 0; r < 4; ++r)
+            for (uint32_t c = 0; c < 4; ++c) block[c * 4 + r] = values[r * 4 + c];
+        changed = WriteFixed<64>(at, block);
+    }
+    if (changed) buffer.dirty = true;
+    return true;
 }
 
 HRESULT EffectVariable::SetRawValue(const void* data, uint32_t offset, uint32_t byteCount)
@@ -480,6 +524,7 @@ HRESULT EffectVariable::SetObject(Kind kind, uint32_t index, GpuObject* object)
     if (index >= m_objects.size()) return E_INVALIDARG;
     // A state set to null goes back to the effect's own block.
     if (!object) object = m_blockState;
+    if (m_objects[index] == object) return S_OK;
     if (object) object->AddRef();
     if (m_objects[index]) m_objects[index]->Release();
     m_objects[index] = object;

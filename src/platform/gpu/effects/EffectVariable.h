@@ -52,20 +52,30 @@ public:
     EffectVariable* GetParentConstantBuffer();
 
     // Kind-specific views of the variable.
-    EffectVariable* AsScalar();
-    EffectVariable* AsVector();
-    EffectVariable* AsMatrix();
-    EffectVariable* AsString();
-    EffectVariable* AsShaderResource();
-    EffectVariable* AsUnorderedAccessView();
-    EffectVariable* AsRenderTargetView();
-    EffectVariable* AsDepthStencilView();
-    EffectVariable* AsConstantBuffer();
-    EffectVariable* AsShader();
-    EffectVariable* AsBlend();
-    EffectVariable* AsDepthStencil();
-    EffectVariable* AsRasterizer();
-    EffectVariable* AsSampler();
+    EffectVariable* AsScalar() { return As(IsNumeric(SVC_SCALAR)); }
+    EffectVariable* AsVector() { return As(IsNumeric(SVC_VECTOR)); }
+    EffectVariable* AsMatrix() { return As(IsMatrixVariable()); }
+    EffectVariable* AsString() { return As(m_kind == Kind::String); }
+    EffectVariable* AsShaderResource() { return As(m_kind == Kind::ShaderResource); }
+    EffectVariable* AsUnorderedAccessView() { return As(m_kind == Kind::UnorderedAccess); }
+    EffectVariable* AsRenderTargetView() { return As(m_kind == Kind::RenderTargetView); }
+    EffectVariable* AsDepthStencilView() { return As(m_kind == Kind::DepthStencilView); }
+    EffectVariable* AsConstantBuffer() { return As(m_kind == Kind::ConstantBuffer); }
+    EffectVariable* AsShader() { return As(m_kind == Kind::Shader); }
+    EffectVariable* AsBlend() { return As(m_kind == Kind::Blend); }
+    EffectVariable* AsDepthStencil() { return As(m_kind == Kind::DepthStencil); }
+    EffectVariable* AsRasterizer() { return As(m_kind == Kind::Rasterizer); }
+    EffectVariable* AsSampler() { return As(m_kind == Kind::Sampler); }
+
+    // The per-draw fast path: a whole non-array scalar or vector of the
+    // class `cls` whose stored type takes the caller's words unchanged
+    // (float as float, int or uint as int or uint; `values` holds one word
+    // per scalar, four per vector), or a whole non-array float 4x4. The
+    // bytes stored and the upload marking are the general setters'; false
+    // (nothing done) for any other variable, which the general setters
+    // then handle.
+    bool SetPlainValue(const void* values, ShaderVariableClass cls, ShaderVariableType from);
+    bool SetPlainMatrix(const float* values);
 
     // Any numeric or structure variable, and constant buffers: bytes at a
     // byte offset of the variable.
@@ -171,8 +181,19 @@ public:
 
 private:
     EffectVariable* As(bool fits) { return fits ? this : Invalid(); }
-    bool IsNumeric(ShaderVariableClass cls) const;
-    bool IsMatrixVariable() const;
+    bool IsNumeric(ShaderVariableClass cls) const { return m_kind == Kind::Numeric && m_type.m_info.cls == cls; }
+    bool IsMatrixVariable() const
+    {
+        return m_kind == Kind::Numeric &&
+               (m_type.m_info.cls == SVC_MATRIX_ROWS || m_type.m_info.cls == SVC_MATRIX_COLUMNS);
+    }
+    // Finds whether the fast path takes the variable (once, when it is made).
+    void FindPlainLayout();
+
+    static constexpr uint8_t kNotPlain = 0xFF;
+    uint8_t m_plainClass = kNotPlain; // the class the fast path writes, else kNotPlain
+    uint8_t m_plainWords = 0;          // 32-bit words it writes
+    bool m_plainFloat = false;         // stored as floats (else int or uint)
     uint8_t* Bytes(uint32_t& size);
     const uint8_t* Bytes(uint32_t& size) const;
     void Touch();
