@@ -536,12 +536,19 @@ namespace {
 // Compiles waiting for a worker and the workers taking them, in order. A
 // compile that is asked for before a worker took it runs on the asking
 // thread instead.
+//
+// The compiler outlives every user: it is never destroyed, so that a shader
+// finished during the process's exit (a static one, or one released after
+// the statics began to go) still finds it. At exit the workers finish the
+// compiles they hold and stop; what is still queued then, and whatever is
+// started afterwards, runs on the thread that asks for it.
 class BackgroundCompiler {
 public:
     static BackgroundCompiler& Get()
     {
-        static BackgroundCompiler compiler;
-        return compiler;
+        static BackgroundCompiler* compiler = new BackgroundCompiler();
+        static StopAtExit stop{compiler};
+        return *compiler;
     }
 
     void Push(std::shared_ptr<EffectCompileTask> task)
@@ -549,7 +556,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.push_back(std::move(task));
         // A worker that cannot start leaves the compile to whoever asks.
-        if (m_workers.size() < WorkerCount() && m_idle == 0) {
+        if (!m_stop && m_workers.size() < WorkerCount() && m_idle == 0) {
             try {
                 m_workers.emplace_back([this] { Work(); });
             } catch (const std::system_error&) {
@@ -578,23 +585,34 @@ public:
         m_done.wait(lock, [&] { return task.state == EffectCompileTask::State::Done; });
     }
 
+    // The workers finish the compiles they hold and end; later compiles run
+    // where they are asked for.
+    void Stop()
+    {
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            workers.swap(m_workers);
+        }
+        m_wake.notify_all();
+        for (std::thread& worker : workers) worker.join();
+    }
+
 private:
+    struct StopAtExit {
+        BackgroundCompiler* compiler;
+        ~StopAtExit() { compiler->Stop(); }
+    };
+
     // Each compile holds a whole parse of its effect: a few at once.
     static size_t WorkerCount()
     {
         return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 4) - 1;
     }
 
-    ~BackgroundCompiler()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-            m_queue.clear();
-        }
-        m_wake.notify_all();
-        for (std::thread& worker : m_workers) worker.join();
-    }
+    BackgroundCompiler() = default;
+    ~BackgroundCompiler() = delete;
 
     void Work()
     {
