@@ -72,6 +72,21 @@ void ReportFailure(const char* prefix, const std::string& messages, std::string&
 // thread only).
 std::vector<Shader*> g_compiling;
 
+// Compiles started for key texts no shader has asked for yet (main thread
+// only).
+std::vector<std::pair<std::string, std::shared_ptr<Gpu::EffectCompileTask>>> g_offered;
+
+std::shared_ptr<Gpu::EffectCompileTask> TakeOffered(const std::string& key)
+{
+    for (auto it = g_offered.begin(); it != g_offered.end(); ++it)
+        if (it->first == key) {
+            std::shared_ptr<Gpu::EffectCompileTask> task = std::move(it->second);
+            g_offered.erase(it);
+            return task;
+        }
+    return nullptr;
+}
+
 void StopTracking(Shader* shader)
 {
     g_compiling.erase(std::remove(g_compiling.begin(), g_compiling.end(), shader), g_compiling.end());
@@ -85,6 +100,18 @@ struct Shader::PendingCompile {
     // The first shader to finish stores the entry.
     bool stored = false;
 };
+
+void Shader::OfferCompile(const std::string& key, std::shared_ptr<Gpu::EffectCompileTask> task)
+{
+    if (task && !IsCompileOffered(key)) g_offered.emplace_back(key, std::move(task));
+}
+
+bool Shader::IsCompileOffered(const std::string& key)
+{
+    for (const auto& offered : g_offered)
+        if (offered.first == key) return true;
+    return false;
+}
 
 void ShaderCache::FinishBackgroundCompiles()
 {
@@ -257,14 +284,15 @@ bool Shader::Compile(const std::string& name, const char* text, size_t size, uin
         TESS_LOG(1, "Shader", "") << "The cached effect does not load; compiling it again.";
         m_cache->Forget(key);
     }
-    if (m_compileInBackground) {
+    std::shared_ptr<Gpu::EffectCompileTask> offered = TakeOffered(key);
+    if (m_compileInBackground || offered) {
         m_pending = std::make_shared<PendingCompile>();
-        m_pending->task = Gpu::StartEffectCompile(std::string(text, size), name, hlslFlags);
+        m_pending->task = offered ? std::move(offered) : Gpu::StartEffectCompile(std::string(text, size), name, hlslFlags);
         m_pending->key = key;
         m_pendingName = name;
         m_pendingFlags = hlslFlags;
         g_compiling.push_back(this);
-        return true;
+        return m_compileInBackground || FinishBackgroundCompile();
     }
     std::vector<uint8_t> compiled;
     std::string errors;

@@ -97,6 +97,14 @@ public:
         if (m_pending) const_cast<Shader*>(this)->FinishBackgroundCompile();
     }
     bool IsCompiling() const { return m_pending != nullptr; }
+    // A compile of preprocessed text started before any shader asked for it
+    // (the key text as ShaderCache::KeyText makes it): the first shader whose
+    // Compile misses the cache for that key takes it instead of compiling,
+    // so the miss, the messages and the cache entry are what they would have
+    // been. One that no shader takes is dropped, stored nowhere. Main thread.
+    static void OfferCompile(const std::string& key, std::shared_ptr<Platform::Gpu::EffectCompileTask> task);
+    // Whether an offered compile of the key waits to be taken.
+    static bool IsCompileOffered(const std::string& key);
 
     // Pointers stay valid until the shader is destroyed.
     ShaderParam* GetParam(int index);

@@ -20,6 +20,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -99,6 +100,28 @@ std::string SemanticKey(const std::string& full, uint32_t offset)
     return name + "#" + std::to_string(index + offset);
 }
 
+// The entry points of a compile running on one thread, which a thread that
+// waits for that compile takes a share of.
+struct SharedEntryPoints {
+    std::mutex mutex;
+    std::condition_variable idle;
+    // Takes entry points until none is left; empty when none may be taken.
+    std::function<void()> work;
+    int helpers = 0;
+
+    void Help()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!work) return;
+        std::function<void()> take = work;
+        ++helpers;
+        lock.unlock();
+        take();
+        lock.lock();
+        if (--helpers == 0) idle.notify_all();
+    }
+};
+
 struct StageShader {
     EffectShaderRequest request;
     std::unique_ptr<spirv_cross::CompilerGLSL> cross;
@@ -107,8 +130,9 @@ struct StageShader {
 class Compiler {
 public:
     // `threads`: for the entry points, 0 for the process's setting.
-    Compiler(EffectSource& source, const std::string& fileName, std::string& errors, uint32_t threads)
-        : m_source(source), m_file(fileName), m_errors(errors), m_threads(threads)
+    Compiler(EffectSource& source, const std::string& fileName, std::string& errors, uint32_t threads,
+             SharedEntryPoints* share)
+        : m_source(source), m_file(fileName), m_errors(errors), m_threads(threads), m_share(share)
     {
     }
 
@@ -142,6 +166,7 @@ private:
     std::string m_file;
     std::string& m_errors;
     uint32_t m_threads;
+    SharedEntryPoints* m_share;
     std::map<std::string, uint32_t> m_varyings; // semantic key -> location
     uint32_t m_nextLocation = 0;
 };
@@ -216,7 +241,17 @@ bool Compiler::MakeStageShaders(std::vector<StageShader>& shaders)
             break;
         }
     }
+    if (m_share) {
+        std::lock_guard<std::mutex> lock(m_share->mutex);
+        m_share->work = work;
+    }
     work();
+    if (m_share) {
+        // Helpers still on an entry point write into this call's locals.
+        std::unique_lock<std::mutex> lock(m_share->mutex);
+        m_share->work = nullptr;
+        m_share->idle.wait(lock, [this] { return m_share->helpers == 0; });
+    }
     for (std::thread& thread : pool) thread.join();
     // The workers' malloc arenas keep what the parses freed (a software
     // rasterizer makes the heap keep freed memory): hand it back now.
@@ -460,7 +495,7 @@ bool Compiler::Run(std::vector<uint8_t>& compiled)
 
 HRESULT CompileEffect(const char* source, size_t size, const char* fileName, const ShaderMacro* macros,
                       EffectInclude* include, const char* profile, uint32_t flags, std::vector<uint8_t>* compiled,
-                      std::string* errors, uint32_t threads)
+                      std::string* errors, uint32_t threads, SharedEntryPoints* share = nullptr)
 {
     std::string name = fileName && *fileName ? fileName : "memory";
     std::string messages, text;
@@ -482,7 +517,7 @@ HRESULT CompileEffect(const char* source, size_t size, const char* fileName, con
     EffectSource effect;
     if (!EffectParser::Parse(text, name.c_str(), flags, effect, messages)) return finish(E_FAIL);
     std::vector<uint8_t> blob;
-    Compiler compiler(effect, name, messages, threads);
+    Compiler compiler(effect, name, messages, threads, share);
     if (!compiler.Run(blob)) return finish(E_FAIL);
     if (compiled) *compiled = std::move(blob);
     return finish(S_OK);
@@ -523,11 +558,14 @@ struct EffectCompileTask {
     HRESULT hr = E_FAIL;
     std::vector<uint8_t> compiled;
     std::string errors;
+    // A thread that waits for the compile running on a worker helps with its
+    // entry points.
+    SharedEntryPoints share;
 
     void Run(uint32_t threads)
     {
         hr = CompileEffect(text.data(), text.size(), name.c_str(), nullptr, nullptr, "fx_5_0", flags, &compiled,
-                           &errors, threads);
+                           &errors, threads, threads == 1 ? &share : nullptr);
     }
 };
 
@@ -581,6 +619,11 @@ public:
             task.state = EffectCompileTask::State::Done;
             m_done.notify_all();
             return;
+        }
+        if (task.state == EffectCompileTask::State::Running) {
+            lock.unlock();
+            task.share.Help();
+            lock.lock();
         }
         m_done.wait(lock, [&] { return task.state == EffectCompileTask::State::Done; });
     }
