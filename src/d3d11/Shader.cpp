@@ -72,12 +72,46 @@ void ReportFailure(const char* prefix, const std::string& messages, std::string&
 // thread only).
 std::vector<Shader*> g_compiling;
 
+// Compiles started for key texts no shader has asked for yet (main thread
+// only).
+std::vector<std::pair<std::string, std::shared_ptr<Gpu::EffectCompileTask>>> g_offered;
+
+std::shared_ptr<Gpu::EffectCompileTask> TakeOffered(const std::string& key)
+{
+    for (auto it = g_offered.begin(); it != g_offered.end(); ++it)
+        if (it->first == key) {
+            std::shared_ptr<Gpu::EffectCompileTask> task = std::move(it->second);
+            g_offered.erase(it);
+            return task;
+        }
+    return nullptr;
+}
+
 void StopTracking(Shader* shader)
 {
     g_compiling.erase(std::remove(g_compiling.begin(), g_compiling.end(), shader), g_compiling.end());
 }
 
 } // namespace
+
+struct Shader::PendingCompile {
+    std::shared_ptr<Gpu::EffectCompileTask> task;
+    std::string key;
+    // The first shader to finish stores the entry.
+    bool stored = false;
+};
+
+void Shader::OfferCompile(const std::string& key, std::shared_ptr<Gpu::EffectCompileTask> task)
+{
+    if (task && !IsCompileOffered(key)) g_offered.emplace_back(key, std::move(task));
+}
+
+bool Shader::IsCompileOffered(const std::string& key)
+{
+    for (const auto& offered : g_offered)
+        if (offered.first == key) return true;
+    return false;
+}
 
 void ShaderCache::FinishBackgroundCompiles()
 {
@@ -97,9 +131,10 @@ Shader::~Shader()
         // leaves them, without an effect.
         std::vector<uint8_t> compiled;
         std::string errors;
-        if (Gpu::FinishEffectCompile(*m_pending, &compiled, &errors) != Gpu::S_OK)
+        if (Gpu::FinishEffectCompile(*m_pending->task, &compiled, &errors) != Gpu::S_OK)
             ReportFailure("Shader.Create: ", errors, m_errors);
-        if (!compiled.empty()) m_cache->Store(m_pendingKey, compiled.data(), compiled.size());
+        if (!compiled.empty() && !m_pending->stored) m_cache->Store(m_pending->key, compiled.data(), compiled.size());
+        m_pending->stored = true;
         m_pending.reset();
         StopTracking(this);
     }
@@ -228,6 +263,15 @@ bool Shader::Compile(const std::string& name, const char* text, size_t size, uin
 {
     m_fromShaderCache = false;
     const std::string key = ShaderCache::KeyText(text, size, hlslFlags);
+    // The same text compiling already: this shader takes its result.
+    for (Shader* other : g_compiling)
+        if (other->m_pending->key == key) {
+            m_pending = other->m_pending;
+            m_pendingName = name;
+            m_pendingFlags = hlslFlags;
+            g_compiling.push_back(this);
+            return m_compileInBackground || FinishBackgroundCompile();
+        }
     if (const ShaderCache::Entry* entry = m_cache->Find(key)) {
         const std::vector<uint8_t> bytes = entry->m_bytes;
         if (Create(name, bytes.data(), bytes.size(), hlslFlags)) {
@@ -240,13 +284,15 @@ bool Shader::Compile(const std::string& name, const char* text, size_t size, uin
         TESS_LOG(1, "Shader", "") << "The cached effect does not load; compiling it again.";
         m_cache->Forget(key);
     }
-    if (m_compileInBackground) {
-        m_pending = Gpu::StartEffectCompile(std::string(text, size), name, hlslFlags);
+    std::shared_ptr<Gpu::EffectCompileTask> offered = TakeOffered(key);
+    if (m_compileInBackground || offered) {
+        m_pending = std::make_shared<PendingCompile>();
+        m_pending->task = offered ? std::move(offered) : Gpu::StartEffectCompile(std::string(text, size), name, hlslFlags);
+        m_pending->key = key;
         m_pendingName = name;
-        m_pendingKey = key;
         m_pendingFlags = hlslFlags;
         g_compiling.push_back(this);
-        return true;
+        return m_compileInBackground || FinishBackgroundCompile();
     }
     std::vector<uint8_t> compiled;
     std::string errors;
@@ -260,22 +306,27 @@ bool Shader::FinishCompile(const std::string& name, const std::string& key, bool
 {
     if (!succeeded) ReportFailure("Shader.Create: ", errors, m_errors);
     if (compiled.empty()) return false;
-    m_cache->Store(key, compiled.data(), compiled.size());
+    if (!key.empty()) m_cache->Store(key, compiled.data(), compiled.size());
     bool result = Create(name, compiled.data(), compiled.size(), hlslFlags);
     if (result) m_compiledEffect = std::move(compiled);
     return result;
 }
 
-void Shader::FinishBackgroundCompile()
+bool Shader::FinishBackgroundCompile()
 {
     // Taken first: making the effect uses the shader's own look-ups.
-    std::shared_ptr<Gpu::EffectCompileTask> task = std::move(m_pending);
+    std::shared_ptr<PendingCompile> pending = std::move(m_pending);
     m_pending.reset();
     StopTracking(this);
     std::vector<uint8_t> compiled;
     std::string errors;
-    const bool succeeded = Gpu::FinishEffectCompile(*task, &compiled, &errors) == Gpu::S_OK;
-    FinishCompile(m_pendingName, m_pendingKey, succeeded, compiled, errors, m_pendingFlags);
+    const bool succeeded = Gpu::FinishEffectCompile(*pending->task, &compiled, &errors) == Gpu::S_OK;
+    // An entry stored by another shader of the compile is not stored again.
+    const std::string noKey;
+    const bool result =
+        FinishCompile(m_pendingName, pending->stored ? noKey : pending->key, succeeded, compiled, errors, m_pendingFlags);
+    pending->stored = true;
+    return result;
 }
 
 bool Shader::Create(const std::string&, const void* bytes, size_t size, uint32_t effectFlags)

@@ -12,7 +12,9 @@
 // the effect compiler's worker threads and is finished by the first call
 // that needs the effect (Join): its look-ups, techniques, passes and
 // errors; the messages, the cache entry and the effect are then what a
-// compile in place gives. Input layouts are made once per vertex layout
+// compile in place gives. A shader made from the same text while such a
+// compile runs joins it: the text compiles once, misses the cache once and
+// is stored once. Input layouts are made once per vertex layout
 // and pass and kept until the shader goes. At the end of every frame the
 // shader unbinds the views its parameters hold.
 //
@@ -95,6 +97,14 @@ public:
         if (m_pending) const_cast<Shader*>(this)->FinishBackgroundCompile();
     }
     bool IsCompiling() const { return m_pending != nullptr; }
+    // A compile of preprocessed text started before any shader asked for it
+    // (the key text as ShaderCache::KeyText makes it): the first shader whose
+    // Compile misses the cache for that key takes it instead of compiling,
+    // so the miss, the messages and the cache entry are what they would have
+    // been. One that no shader takes is dropped, stored nowhere. Main thread.
+    static void OfferCompile(const std::string& key, std::shared_ptr<Platform::Gpu::EffectCompileTask> task);
+    // Whether an offered compile of the key waits to be taken.
+    static bool IsCompileOffered(const std::string& key);
 
     // Pointers stay valid until the shader is destroyed.
     ShaderParam* GetParam(int index);
@@ -169,7 +179,7 @@ private:
     // The end of a compile: its messages, the cache entry and the effect.
     bool FinishCompile(const std::string& name, const std::string& key, bool succeeded,
                        std::vector<uint8_t>& compiled, const std::string& errors, uint32_t hlslFlags);
-    void FinishBackgroundCompile();
+    bool FinishBackgroundCompile();
 
     // A vertex layout hash with the full address of the pass signature.
     struct InputLayoutKey {
@@ -194,10 +204,12 @@ private:
     Core::Ref<ShaderCache> m_cache;
     bool m_fromShaderCache = false;
     bool m_compileInBackground = false;
-    // The compile running in the background, with what finishing it needs.
-    std::shared_ptr<Platform::Gpu::EffectCompileTask> m_pending;
+    // The compile running in the background, shared by every shader of the
+    // same key text that was made before it ended, with what finishing it
+    // needs.
+    struct PendingCompile;
+    std::shared_ptr<PendingCompile> m_pending;
     std::string m_pendingName;
-    std::string m_pendingKey;
     uint32_t m_pendingFlags = 0;
 };
 

@@ -208,6 +208,15 @@ ShaderCache::Entry* ShaderCache::FindInMemory(uint64_t hash, const std::string& 
     return nullptr;
 }
 
+bool ShaderCache::Has(const std::string& text)
+{
+    RefreshFolder();
+    const uint64_t hash = HashText(text.c_str());
+    if (FindInMemory(hash, text)) return true;
+    Platform::FileInfo info;
+    return !m_folder.empty() && Platform::GetFileInfo(m_folder + m_separator + FileName(hash), info) && !info.isFolder;
+}
+
 const ShaderCache::Entry* ShaderCache::Find(const std::string& text)
 {
     RefreshFolder();

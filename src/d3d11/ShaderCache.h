@@ -100,6 +100,9 @@ public:
     // The entry made from this key text: from memory, else from its file;
     // null on a miss ("Miss Hash : <hash>" on the debugger output).
     const Entry* Find(const std::string& text);
+    // True when Find would give an entry for the text (one in memory, or a
+    // file of its name); counts nothing and reads no file.
+    bool Has(const std::string& text);
     // Keeps the bytes for the text in memory (replacing an entry of the same
     // text) and writes its file when there is a folder. A failure to write
     // is logged once and otherwise ignored.

@@ -18,6 +18,7 @@
 #include "fwd/modifiers/FPSValueModifierNode.h"
 #include "fwd/particles/ParticleMeshData.h"
 #include "fwdfx/RegisterPlugin.h"
+#include "fwdfx/objects/FwdObjectNode.h"
 #include "fxbase/application/BaseInputEvent.h"
 #include "fxbase/application/CommsManager.h"
 #include "fxbase/application/DocXmlInterface.h"
@@ -563,6 +564,12 @@ int32_t Application::LoadDocument()
         FXBase::LoadContext context(nullptr);
         const char* text = reinterpret_cast<const char*>(m_documentText->GetData());
         const size_t length = size_t(m_documentText->GetSize()) - 1;
+        // The uber shader's permutations the document will draw with compile
+        // on the effect compiler's workers while its resources load.
+        if (m_renderDevice)
+            m_renderDevice->StartShaderPermutations(
+                document->GetSettings().m_shaderCombinations,
+                std::string_view(text, length).find(FwdFX::FwdObjectNode::kClassId) != std::string_view::npos);
         if (!FXBase::ParseDocumentXml(&context, document, text, length,
                                       FXBase::DocXmlInterface::MODE_FULL_WITHOUT_SETTINGS)) {
             delete player;

@@ -251,4 +251,40 @@ TEST_F(EffectCacheGpuTest, BackgroundCompilesFinishAtFirstUseAsCompilesInPlace)
     EXPECT_EQ(cache->m_filesWritten, before + 1);
 }
 
+TEST_F(EffectCacheGpuTest, ShadersOfOneTextMadeBeforeEitherIsUsedCompileItOnce)
+{
+    const std::string text = ReadTestEffect("tinted-map.fx");
+    ASSERT_FALSE(text.empty());
+    D3D11::ShaderCache* cache = D3D11::ShaderCache::GetInstance();
+    ASSERT_NE(cache, nullptr);
+    auto make = [&](bool background) {
+        Ref<D3D11::Shader> shader(new D3D11::Shader());
+        shader->SetCompileInBackground(background);
+        EXPECT_TRUE(shader->CreateFromSource("twin.fx", text.c_str(), text.size(), nullptr, nullptr, 0));
+        return shader;
+    };
+    const uint32_t missed = cache->m_misses, written = cache->m_filesWritten;
+    // Two in the background, then one in place, all before any is used;
+    // the first shader is finished last and the second goes unused.
+    Ref<D3D11::Shader> first = make(true);
+    Ref<D3D11::Shader> second = make(true);
+    EXPECT_TRUE(second->IsCompiling());
+    Ref<D3D11::Shader> inPlace = make(false);
+    EXPECT_FALSE(inPlace->IsCompiling());
+    EXPECT_FALSE(inPlace->IsFromShaderCache());
+    second.Reset();
+    EXPECT_EQ(first->GetTechniqueCount(), 1u);
+    EXPECT_NE(first->GetParamByName("Tint"), nullptr);
+    EXPECT_EQ(inPlace->GetTechniqueCount(), 1u);
+    EXPECT_EQ(cache->m_misses, missed + 1);
+    EXPECT_EQ(cache->m_filesWritten, written + 1);
+    EXPECT_EQ(CacheFiles().size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(first->GetCompiledEffect(), first->GetCompiledEffect() + first->GetCompiledEffectSize()),
+              std::vector<uint8_t>(inPlace->GetCompiledEffect(),
+                                   inPlace->GetCompiledEffect() + inPlace->GetCompiledEffectSize()));
+    // Once stored, the text is read from memory.
+    EXPECT_TRUE(make(true)->IsFromShaderCache());
+    EXPECT_EQ(cache->m_misses, missed + 1);
+}
+
 } // namespace

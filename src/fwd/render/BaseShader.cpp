@@ -271,7 +271,11 @@ uint32_t BaseShader::LookupStandardSemantic(const char* semantic)
 
 bool BaseShader::OnAfterCreate()
 {
+    // Only the variables of the effect just made.
     m_standardParameters.SetCount(0);
+    m_bySemantic.clear();
+    m_byName.clear();
+    m_drawStateParameters = {};
     const int32_t count = int32_t(GetParamCount());
     for (int32_t i = 0; i < count; ++i) {
         D3D11::ShaderParam* param = GetParam(i);

@@ -6,6 +6,7 @@
 #include "fwd/render/Benchmark.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderReadbackHandler.h"
+#include "fwd/render/PermutationPack.h"
 #include "fwd/render/Shader.h"
 #include "fwd/render/VRUserInterface.h"
 #include "platform/gpu/Context.h"
@@ -99,6 +100,20 @@ std::string RenderDevice::GetUsedShaderPermutations()
 void RenderDevice::PrecompileShaderPermutations(const std::string& permutations)
 {
     if (m_defaultUberShader) m_defaultUberShader->PrecompilePermutations(permutations);
+}
+
+void RenderDevice::StartShaderPermutations(const std::string& permutations, bool objects)
+{
+    if (!m_defaultUberShader) return;
+    std::vector<ShaderPermutationKey> keys;
+    if (objects) keys.push_back(Shader::DefaultMaterialMeshKey());
+    for (const auto& [features, mask] : ParsePermutationList(permutations)) {
+        ShaderPermutationKey key;
+        key.m_features = features;
+        key.m_customMask = mask;
+        keys.push_back(key);
+    }
+    m_defaultUberShader->StartPermutations(keys);
 }
 
 void RenderDevice::ClearResourceCache()

@@ -11,6 +11,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/ShaderInclude.h"
+#include "platform/gpu/effects/EffectCompiler.h"
 #include "platform/gpu/effects/EffectTypes.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/cameras/UVCameraNode.h"
@@ -112,7 +113,7 @@ ShaderPermutation* Shader::GetPermutation(const ShaderPermutationKey& key)
     return m_permutations.back().get();
 }
 
-std::unique_ptr<ShaderPermutation> Shader::CreatePermutation(const ShaderPermutationKey& key)
+std::vector<Platform::Gpu::ShaderMacro> Shader::MacrosOf(const ShaderPermutationKey& key) const
 {
     std::vector<Platform::Gpu::ShaderMacro> macros;
     for (int32_t bit = 0; bit < kFeatureCount; ++bit)
@@ -121,6 +122,43 @@ std::unique_ptr<ShaderPermutation> Shader::CreatePermutation(const ShaderPermuta
     for (uint32_t j = 0; j < m_customDefineNames.size() && j < kMaxCustomDefines; ++j)
         if (key.m_customMask & (1u << j)) macros.push_back({m_customDefineNames[j].c_str(), "1"});
     macros.push_back({nullptr, nullptr});
+    return macros;
+}
+
+int32_t Shader::StartPermutations(const std::vector<ShaderPermutationKey>& keys)
+{
+    D3D11::ShaderCache* cache = D3D11::ShaderCache::GetInstance();
+    if (!cache || m_source.empty()) return 0;
+    int32_t started = 0;
+    for (const ShaderPermutationKey& key : keys) {
+        bool present = false;
+        for (const auto& permutation : m_permutations) present = present || permutation->m_key == key;
+        if (present) continue;
+        ShaderInclude include;
+        if (!key.m_generatedCode.empty()) include.SetGeneratedCode(key.m_generatedCode.c_str());
+        const std::vector<Platform::Gpu::ShaderMacro> macros = MacrosOf(key);
+        // The text exactly as the permutation's own compile makes it.
+        Core::Ref<BaseShader> shader(new BaseShader());
+        if (!shader->Preprocess("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data())) continue;
+        const std::string& text = shader->GetPreprocessedSource();
+        const std::string cacheKey = D3D11::ShaderCache::KeyText(text.data(), text.size(), 0);
+        if (cache->Has(cacheKey) || D3D11::Shader::IsCompileOffered(cacheKey)) continue;
+        D3D11::Shader::OfferCompile(cacheKey, Platform::Gpu::StartEffectCompile(text, "UnknownShader", 0));
+        ++started;
+    }
+    return started;
+}
+
+ShaderPermutationKey Shader::DefaultMaterialMeshKey()
+{
+    ShaderPermutationKey key;
+    key.m_features = kUseLighting | kColourTexture | kDeformerVertexColours;
+    return key;
+}
+
+std::unique_ptr<ShaderPermutation> Shader::CreatePermutation(const ShaderPermutationKey& key)
+{
+    const std::vector<Platform::Gpu::ShaderMacro> macros = MacrosOf(key);
     TESS_LOG(0, kSource, "") << "Creating shader";
 
     ShaderInclude include;

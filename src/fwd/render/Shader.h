@@ -83,6 +83,15 @@ public:
     // Requests every permutation the list names (view count 0, no generated
     // code); logs and returns how many were added.
     int32_t PrecompilePermutations(const std::string& list);
+    // Starts compiling, on the effect compiler's background workers, each
+    // permutation of the keys that is neither present nor in the shader
+    // cache; its first request (GetPermutation) then takes that compile
+    // instead of compiling in place, and one never requested is dropped
+    // unstored. Returns how many were started.
+    int32_t StartPermutations(const std::vector<ShaderPermutationKey>& keys);
+    // The key an object's mesh with the default material draws with in the
+    // forward pass (lit, its colour texture, the deform context's colours).
+    static ShaderPermutationKey DefaultMaterialMeshKey();
     // Drops every compiled permutation.
     void ClearPermutations() { m_permutations.clear(); }
 
@@ -115,6 +124,8 @@ public:
 
 private:
     std::unique_ptr<ShaderPermutation> CreatePermutation(const ShaderPermutationKey& key);
+    // The defines of a key, ending with the terminator.
+    std::vector<Platform::Gpu::ShaderMacro> MacrosOf(const ShaderPermutationKey& key) const;
     // The permutation record around a made effect, techniques resolved.
     static std::unique_ptr<ShaderPermutation> WrapPermutation(Core::Ref<BaseShader> shader,
                                                               const ShaderPermutationKey& key);

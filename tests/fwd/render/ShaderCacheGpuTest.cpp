@@ -12,6 +12,7 @@
 #include "core/system/Stream.h"
 #include "d3d11/ShaderCache.h"
 #include "fwd/render/PermutationPack.h"
+#include "platform/gpu/effects/EffectCompiler.h"
 
 #include <filesystem>
 #include <fstream>
@@ -371,6 +372,62 @@ TEST_F(ShaderCacheGpuTest, PrecompilingAListRequestsEachKeyAndLogsHowManyWereAdd
     auto other = NewShader();
     EXPECT_EQ(other->PrecompilePermutations(shader->ListUsedPermutations()), 2);
     EXPECT_EQ(other->ListUsedPermutations(), shader->ListUsedPermutations());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShaderCacheGpuTest, PermutationsStartedEarlyAreTakenAtTheirFirstRequestAsCompilesInPlace)
+{
+    D3D11::ShaderCache* cache = D3D11::ShaderCache::GetInstance();
+    ASSERT_NE(cache, nullptr);
+    Fwd::ShaderPermutationKey used, unused, cached;
+    used.m_features = 0x1000;
+    used.m_customMask = 2;
+    unused.m_features = 0x80;
+    cached.m_features = 0x1000 | 0x80;
+    PrimeFile(cached);
+    const uint32_t read = cache->m_filesRead, missed = cache->m_misses, written = cache->m_filesWritten;
+    {
+        auto shader = NewShader();
+        // The cached key's file is there: only the other two start, and
+        // starting counts nothing.
+        EXPECT_EQ(shader->StartPermutations({used, unused, cached, used}), 2);
+        EXPECT_EQ(shader->StartPermutations({used}), 0) << "started already";
+        EXPECT_EQ(shader->GetPermutationCount(), 0);
+        EXPECT_EQ(cache->m_misses, missed);
+        EXPECT_EQ(cache->m_filesRead, read);
+
+        Fwd::ShaderPermutation* permutation = shader->GetPermutation(used);
+        ASSERT_NE(permutation, nullptr);
+        EXPECT_EQ(shader->m_compileCount, 1u);
+        EXPECT_EQ(cache->m_misses, missed + 1);
+        EXPECT_EQ(cache->m_filesWritten, written + 1);
+        const std::vector<uint32_t> words = Run(permutation);
+        EXPECT_EQ(words[0], 0x1000u);
+        EXPECT_EQ(words[3], 1u);
+        // The bytes a compile in place makes of the same text.
+        const std::string& text = permutation->m_shader->GetPreprocessedSource();
+        std::vector<uint8_t> inPlace;
+        std::string errors;
+        ASSERT_EQ(Tessarine::Platform::Gpu::CompileEffectFromMemory(text.data(), text.size(), "UnknownShader", nullptr, nullptr, "fx_5_0",
+                                               0, &inPlace, &errors),
+                  Tessarine::Platform::Gpu::S_OK)
+            << errors;
+        EXPECT_EQ(std::vector<uint8_t>(permutation->m_shader->GetCompiledEffect(),
+                                       permutation->m_shader->GetCompiledEffect() +
+                                           permutation->m_shader->GetCompiledEffectSize()),
+                  inPlace);
+        ASSERT_NE(shader->GetPermutation(cached), nullptr);
+        EXPECT_EQ(cache->m_filesRead, read + 1);
+    }
+    // The key never requested was compiled for nothing: not counted, not
+    // stored.
+    D3D11::ShaderCache::FinishBackgroundCompiles();
+    EXPECT_EQ(cache->m_misses, missed + 1);
+    EXPECT_EQ(cache->m_filesWritten, written + 1);
+    EXPECT_EQ(CacheFiles().size(), 2u);
 }
 
 } // namespace

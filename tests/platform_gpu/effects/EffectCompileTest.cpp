@@ -377,3 +377,41 @@ TEST(EffectCompileTest, BackgroundCompilesGiveTheResultOfCompilesInTurn)
 }
 
 } // namespace
+
+namespace {
+
+// Compiles held by an object that goes after the background compiler's own
+// statics: it finishes them during the process's exit, and starts one more
+// there. Any compile that gives no effect ends the process with 3.
+struct CompilesFinishedAtExit {
+    std::vector<std::shared_ptr<EffectCompileTask>> tasks;
+    ~CompilesFinishedAtExit()
+    {
+        tasks.push_back(StartEffectCompile(ManyTechniques(2), "late.fx", 0));
+        for (const auto& task : tasks) {
+            std::vector<uint8_t> blob;
+            std::string errors;
+            if (FinishEffectCompile(*task, &blob, &errors) != S_OK || blob.empty()) std::_Exit(3);
+        }
+        std::_Exit(0);
+    }
+};
+
+void StartCompilesAndExit()
+{
+    // Made first, so that it goes last.
+    static CompilesFinishedAtExit holder;
+    // More than the workers take: some are still queued at exit.
+    for (int i = 1; i <= 8; ++i) holder.tasks.push_back(StartEffectCompile(ManyTechniques(i), "exit.fx", 0));
+    std::exit(0);
+}
+
+TEST(EffectCompileDeathTest, CompilesFinishedDuringTheProcessExitStillCompile)
+{
+    // A process of its own, so that the compiler's statics are made after
+    // the holder's.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StartCompilesAndExit(), testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -90,4 +90,45 @@ TEST(PlayerShaderCachePeerGpuTest, TheSecondRunOfADocumentCompilesNothing)
         EXPECT_EQ(PngPixel(warmFrame, x, y), PngPixel(coldFrame, x, y)) << x << "," << y;
 }
 
+TEST(PlayerShaderCachePeerGpuTest, AnObjectDocumentsFirstStartDrawsAndCountsAsItsSecond)
+{
+    // The permutation the object's mesh draws with starts compiling before
+    // the document's resources load and is taken at the first draw: the
+    // cache's counts and the frame are those of a compile at the draw.
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string document = ReadPlayerData("object-draw-settings.script");
+    const std::pair<const char*, const char*> tokens[] = {
+        {"@VISIBLE@", "1"}, {"@DISSOLVE@", "0"},     {"@ZONLY@", "0"},    {"@LINES@", "0"}, {"@THICK@", "0"},
+        {"@WIDTH@", "1"},   {"@BACKDISSOLVE@", "1"}, {"@DEFERRED@", "0"}, {"@Z@", "0.5"},   {"@CREASES@", "0"},
+    };
+    for (const auto& [token, value] : tokens) document = ReplaceAll(document, token, value);
+    const std::string archive = ZipPlayerProject(
+        folder, "object.zip",
+        {{"Tessarine.script", document},
+         {"quad.obj", "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3 4\n"},
+         {"wide.obj", "v -3 -3 0\nv 3 -3 0\nv 3 3 0\nv -3 3 0\nf 1 2 3 4\n"}});
+    const std::string cache = folder.Disk("cache");
+    auto play = [&](const std::string& run) {
+        ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY TESSARINE_SHADER_CACHE=" + ShellQuote(cache) +
+                    " " TESS_PLAYER_PROGRAM " +nosetup 1 +document " + ShellQuote(archive) + " +automatedtesting 1 " +
+                    ShellQuote(folder.Disk("out-" + run)) + " +width 64 +height 36 +logfile " +
+                    ShellQuote(folder.Disk(run + ".log")) + " > " + ShellQuote(folder.Disk(run + ".out")) + " 2>&1");
+        return CountsInLog(folder.Read(run + ".log"));
+    };
+    const CacheCounts cold = play("cold");
+    EXPECT_EQ(cold.read, 0) << folder.Read("cold.out");
+    EXPECT_GT(cold.missed, 0);
+    EXPECT_EQ(cold.written, cold.missed);
+    const CacheCounts warm = play("warm");
+    EXPECT_EQ(warm.read, cold.written) << folder.Read("warm.out");
+    EXPECT_EQ(warm.missed, 0);
+    const std::string coldFrame = folder.Disk("out-cold/object.png"), warmFrame = folder.Disk("out-warm/object.png");
+    ASSERT_TRUE(folder.Exists("out-cold/object.png")) << folder.Read("cold.out");
+    ASSERT_TRUE(folder.Exists("out-warm/object.png"));
+    EXPECT_NE(PngPixel(coldFrame, 32, 18), PngPixel(coldFrame, 1, 1)) << "the quad is drawn";
+    for (const auto& [x, y] : {std::pair{32, 18}, std::pair{1, 1}, std::pair{20, 10}})
+        EXPECT_EQ(PngPixel(coldFrame, x, y), PngPixel(warmFrame, x, y)) << x << "," << y;
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -99,6 +100,28 @@ std::string SemanticKey(const std::string& full, uint32_t offset)
     return name + "#" + std::to_string(index + offset);
 }
 
+// The entry points of a compile running on one thread, which a thread that
+// waits for that compile takes a share of.
+struct SharedEntryPoints {
+    std::mutex mutex;
+    std::condition_variable idle;
+    // Takes entry points until none is left; empty when none may be taken.
+    std::function<void()> work;
+    int helpers = 0;
+
+    void Help()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!work) return;
+        std::function<void()> take = work;
+        ++helpers;
+        lock.unlock();
+        take();
+        lock.lock();
+        if (--helpers == 0) idle.notify_all();
+    }
+};
+
 struct StageShader {
     EffectShaderRequest request;
     std::unique_ptr<spirv_cross::CompilerGLSL> cross;
@@ -107,8 +130,9 @@ struct StageShader {
 class Compiler {
 public:
     // `threads`: for the entry points, 0 for the process's setting.
-    Compiler(EffectSource& source, const std::string& fileName, std::string& errors, uint32_t threads)
-        : m_source(source), m_file(fileName), m_errors(errors), m_threads(threads)
+    Compiler(EffectSource& source, const std::string& fileName, std::string& errors, uint32_t threads,
+             SharedEntryPoints* share)
+        : m_source(source), m_file(fileName), m_errors(errors), m_threads(threads), m_share(share)
     {
     }
 
@@ -142,6 +166,7 @@ private:
     std::string m_file;
     std::string& m_errors;
     uint32_t m_threads;
+    SharedEntryPoints* m_share;
     std::map<std::string, uint32_t> m_varyings; // semantic key -> location
     uint32_t m_nextLocation = 0;
 };
@@ -216,7 +241,17 @@ bool Compiler::MakeStageShaders(std::vector<StageShader>& shaders)
             break;
         }
     }
+    if (m_share) {
+        std::lock_guard<std::mutex> lock(m_share->mutex);
+        m_share->work = work;
+    }
     work();
+    if (m_share) {
+        // Helpers still on an entry point write into this call's locals.
+        std::unique_lock<std::mutex> lock(m_share->mutex);
+        m_share->work = nullptr;
+        m_share->idle.wait(lock, [this] { return m_share->helpers == 0; });
+    }
     for (std::thread& thread : pool) thread.join();
     // The workers' malloc arenas keep what the parses freed (a software
     // rasterizer makes the heap keep freed memory): hand it back now.
@@ -460,7 +495,7 @@ bool Compiler::Run(std::vector<uint8_t>& compiled)
 
 HRESULT CompileEffect(const char* source, size_t size, const char* fileName, const ShaderMacro* macros,
                       EffectInclude* include, const char* profile, uint32_t flags, std::vector<uint8_t>* compiled,
-                      std::string* errors, uint32_t threads)
+                      std::string* errors, uint32_t threads, SharedEntryPoints* share = nullptr)
 {
     std::string name = fileName && *fileName ? fileName : "memory";
     std::string messages, text;
@@ -482,7 +517,7 @@ HRESULT CompileEffect(const char* source, size_t size, const char* fileName, con
     EffectSource effect;
     if (!EffectParser::Parse(text, name.c_str(), flags, effect, messages)) return finish(E_FAIL);
     std::vector<uint8_t> blob;
-    Compiler compiler(effect, name, messages, threads);
+    Compiler compiler(effect, name, messages, threads, share);
     if (!compiler.Run(blob)) return finish(E_FAIL);
     if (compiled) *compiled = std::move(blob);
     return finish(S_OK);
@@ -523,11 +558,14 @@ struct EffectCompileTask {
     HRESULT hr = E_FAIL;
     std::vector<uint8_t> compiled;
     std::string errors;
+    // A thread that waits for the compile running on a worker helps with its
+    // entry points.
+    SharedEntryPoints share;
 
     void Run(uint32_t threads)
     {
         hr = CompileEffect(text.data(), text.size(), name.c_str(), nullptr, nullptr, "fx_5_0", flags, &compiled,
-                           &errors, threads);
+                           &errors, threads, threads == 1 ? &share : nullptr);
     }
 };
 
@@ -536,12 +574,19 @@ namespace {
 // Compiles waiting for a worker and the workers taking them, in order. A
 // compile that is asked for before a worker took it runs on the asking
 // thread instead.
+//
+// The compiler outlives every user: it is never destroyed, so that a shader
+// finished during the process's exit (a static one, or one released after
+// the statics began to go) still finds it. At exit the workers finish the
+// compiles they hold and stop; what is still queued then, and whatever is
+// started afterwards, runs on the thread that asks for it.
 class BackgroundCompiler {
 public:
     static BackgroundCompiler& Get()
     {
-        static BackgroundCompiler compiler;
-        return compiler;
+        static BackgroundCompiler* compiler = new BackgroundCompiler();
+        static StopAtExit stop{compiler};
+        return *compiler;
     }
 
     void Push(std::shared_ptr<EffectCompileTask> task)
@@ -549,7 +594,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.push_back(std::move(task));
         // A worker that cannot start leaves the compile to whoever asks.
-        if (m_workers.size() < WorkerCount() && m_idle == 0) {
+        if (!m_stop && m_workers.size() < WorkerCount() && m_idle == 0) {
             try {
                 m_workers.emplace_back([this] { Work(); });
             } catch (const std::system_error&) {
@@ -575,26 +620,42 @@ public:
             m_done.notify_all();
             return;
         }
+        if (task.state == EffectCompileTask::State::Running) {
+            lock.unlock();
+            task.share.Help();
+            lock.lock();
+        }
         m_done.wait(lock, [&] { return task.state == EffectCompileTask::State::Done; });
     }
 
+    // The workers finish the compiles they hold and end; later compiles run
+    // where they are asked for.
+    void Stop()
+    {
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            workers.swap(m_workers);
+        }
+        m_wake.notify_all();
+        for (std::thread& worker : workers) worker.join();
+    }
+
 private:
+    struct StopAtExit {
+        BackgroundCompiler* compiler;
+        ~StopAtExit() { compiler->Stop(); }
+    };
+
     // Each compile holds a whole parse of its effect: a few at once.
     static size_t WorkerCount()
     {
         return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 4) - 1;
     }
 
-    ~BackgroundCompiler()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-            m_queue.clear();
-        }
-        m_wake.notify_all();
-        for (std::thread& worker : m_workers) worker.join();
-    }
+    BackgroundCompiler() = default;
+    ~BackgroundCompiler() = delete;
 
     void Work()
     {

@@ -196,9 +196,11 @@ const ObjectName* FindObject(const std::string& name)
     return nullptr;
 }
 
+// The parser's tables are never destroyed: a compile may still run while
+// the process exits.
 const std::set<std::string>& Modifiers()
 {
-    static const std::set<std::string> kModifiers = {
+    static const std::set<std::string>& kModifiers = *new std::set<std::string>{
         "static", "const", "uniform", "extern", "shared", "groupshared", "volatile", "precise", "row_major",
         "column_major", "snorm", "unorm", "inline", "nointerpolation", "linear", "centroid", "noperspective",
         "sample", "globallycoherent"};
@@ -423,7 +425,8 @@ bool Parser::SkipBalanced()
 
 void Parser::CopyCode(size_t from, size_t to)
 {
-    static const std::set<std::string> kExpressionKeywords = {"return", "case", "else", "do"};
+    static const std::set<std::string>& kExpressionKeywords =
+        *new std::set<std::string>{"return", "case", "else", "do"};
     for (size_t i = from; i < to && i < m_toks.size(); ++i) {
         const Tok& t = m_toks[i];
         if (t.kind != TokKind::Ident) continue;
