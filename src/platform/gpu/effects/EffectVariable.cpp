@@ -211,6 +211,17 @@ inline bool WriteFixed(uint8_t* at, const void* block)
     return true;
 }
 
+// Writes a float 4x4 into the 64 bytes of its four registers, as it is when
+// `asIs`, else transposed; true when the bytes changed.
+inline bool WriteMatrixBlock(uint8_t* at, const float* m, bool asIs)
+{
+    if (asIs) return WriteFixed<64>(at, m);
+    float block[16];
+    for (uint32_t r = 0; r < 4; ++r)
+        for (uint32_t c = 0; c < 4; ++c) block[c * 4 + r] = m[r * 4 + c];
+    return WriteFixed<64>(at, block);
+}
+
 } // namespace
 
 void EffectVariable::FindPlainLayout()
@@ -254,16 +265,7 @@ bool EffectVariable::SetPlainMatrix(const float* values)
     if (m_plainClass != uint8_t(SVC_MATRIX_ROWS) && m_plainClass != uint8_t(SVC_MATRIX_COLUMNS)) return false;
     Effect::BufferState& buffer = m_effect->m_buffers[size_t(m_buffer)];
     uint8_t* at = buffer.data.data() + m_offset;
-    bool changed;
-    if (m_plainClass == uint8_t(SVC_MATRIX_ROWS)) {
-        changed = WriteFixed<64>(at, values);
-    } else {
-        float block[16];
-        for (uint32_t r = 0; r < 4; ++r)
-            for (uint32_t c = 0; c < 4; ++c) block[c * 4 + r] = values[r * 4 + c];
-        changed = WriteFixed<64>(at, block);
-    }
-    if (changed) buffer.dirty = true;
+    if (WriteMatrixBlock(at, values, m_plainClass == uint8_t(SVC_MATRIX_ROWS))) buffer.dirty = true;
     return true;
 }
 
@@ -460,19 +462,9 @@ HRESULT EffectVariable::SetMatrices(const float* values, uint32_t offset, uint32
     if (t.type == SVT_FLOAT && t.rows == 4 && t.columns == 4 && bytes &&
         size_t(offset + count - 1) * t.stride + 64 <= size) {
         const bool rowsInRegisters = t.cls == SVC_MATRIX_ROWS;
-        for (uint32_t e = 0; e < count; ++e) {
-            const float* m = values + size_t(e) * 16;
-            float block[16];
-            if (rowsInRegisters != transpose) std::memcpy(block, m, sizeof(block));
-            else
-                for (uint32_t r = 0; r < 4; ++r)
-                    for (uint32_t c = 0; c < 4; ++c) block[c * 4 + r] = m[r * 4 + c];
-            uint8_t* at = bytes + size_t(offset + e) * t.stride;
-            if (std::memcmp(at, block, sizeof(block)) != 0) {
-                std::memcpy(at, block, sizeof(block));
-                changed = true;
-            }
-        }
+        for (uint32_t e = 0; e < count; ++e)
+            changed |= WriteMatrixBlock(bytes + size_t(offset + e) * t.stride, values + size_t(e) * 16,
+                                        rowsInRegisters != transpose);
         if (changed) Touch();
         return S_OK;
     }
