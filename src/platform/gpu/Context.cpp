@@ -20,6 +20,7 @@
 #include "platform/os/DebugCheck.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -126,10 +127,17 @@ uint32_t Context::DrawFramebuffer() const
 
 // ------------------------------------------------------------------ binding calls
 
+uint64_t Context::NextBindingSerial()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Context::SetStageShader(ShaderStage stage, Shader* shader)
 {
     TESS_CHECK_MAIN_THREAD();
     if (m_stages[stage].shader == shader) return;
+    BindingsChanged();
     AssignRef(m_stages[stage].shader, shader);
     if (stage != STAGE_COMPUTE) m_dirty |= DIRTY_PROGRAMS;
 }
@@ -159,6 +167,7 @@ void Context::UnbindInputsAliasing(Resource* resource)
     for (StageBindings& stage : m_stages)
         for (uint32_t i = 0; i < stage.srvEnd; ++i)
             if (stage.srv[i] && stage.srv[i]->m_resource == resource) {
+                BindingsChanged();
                 SafeRelease(stage.srv[i]);
                 stage.srvLostToOutput.set(i);
             }
@@ -181,8 +190,10 @@ void Context::SetShaderResources(ShaderStage stage, uint32_t start, uint32_t cou
         // would have emptied the slot.
         if (view && s.srv[start + i] == view) continue;
         const bool lost = view && IsBoundAsOutput(view->m_resource);
+        ShaderResourceView* kept = lost ? nullptr : view;
+        if (s.srv[start + i] != kept || s.srvLostToOutput[start + i] != lost) BindingsChanged();
         s.srvLostToOutput.set(start + i, lost);
-        AssignRef(s.srv[start + i], lost ? nullptr : view);
+        AssignRef(s.srv[start + i], kept);
         if (view) end = std::max(end, start + i + 1);
     }
     s.srvEnd = end;
@@ -202,7 +213,12 @@ void Context::SetSamplers(ShaderStage stage, uint32_t start, uint32_t count, Sam
     TESS_CHECK_MAIN_THREAD();
     if (start >= kSamplerSlots) return;
     count = std::min(count, kSamplerSlots - start);
-    for (uint32_t i = 0; i < count; ++i) AssignRef(m_stages[stage].sampler[start + i], samplers ? samplers[i] : nullptr);
+    for (uint32_t i = 0; i < count; ++i) {
+        SamplerState* sampler = samplers ? samplers[i] : nullptr;
+        if (m_stages[stage].sampler[start + i] == sampler) continue;
+        BindingsChanged();
+        AssignRef(m_stages[stage].sampler[start + i], sampler);
+    }
 }
 
 void Context::SetConstantBuffers(ShaderStage stage, uint32_t start, uint32_t count, Buffer* const* buffers)
@@ -210,8 +226,12 @@ void Context::SetConstantBuffers(ShaderStage stage, uint32_t start, uint32_t cou
     TESS_CHECK_MAIN_THREAD();
     if (start >= kConstantBufferSlots) return;
     count = std::min(count, kConstantBufferSlots - start);
-    for (uint32_t i = 0; i < count; ++i)
-        AssignRef(m_stages[stage].constantBuffer[start + i], buffers ? buffers[i] : nullptr);
+    for (uint32_t i = 0; i < count; ++i) {
+        Buffer* buffer = buffers ? buffers[i] : nullptr;
+        if (m_stages[stage].constantBuffer[start + i] == buffer) continue;
+        BindingsChanged();
+        AssignRef(m_stages[stage].constantBuffer[start + i], buffer);
+    }
 }
 
 void Context::SetUavSlots(UnorderedAccessView** table, uint32_t start, uint32_t count,
@@ -222,6 +242,7 @@ void Context::SetUavSlots(UnorderedAccessView** table, uint32_t start, uint32_t 
     count = std::min(count, kUnorderedAccessSlots - start);
     for (uint32_t i = 0; i < count; ++i) {
         UnorderedAccessView* view = views ? views[i] : nullptr;
+        if (table[start + i] != view) BindingsChanged();
         AssignRef(table[start + i], view);
         if (!view) continue;
         UnbindInputsAliasing(view->m_resource);
@@ -241,6 +262,7 @@ void Context::CSSetUnorderedAccessViews(uint32_t start, uint32_t count, Unordere
 void Context::OMSetRenderTargets(uint32_t count, RenderTargetView* const* views, DepthStencilView* depthStencil)
 {
     TESS_CHECK_MAIN_THREAD();
+    BindingsChanged();
     count = std::min(count, kRenderTargetSlots);
     for (uint32_t i = 0; i < kRenderTargetSlots; ++i) AssignRef(m_rtv[i], i < count && views ? views[i] : nullptr);
     AssignRef(m_dsv, depthStencil);
@@ -257,7 +279,7 @@ void Context::OMSetRenderTargetsAndUnorderedAccessViews(uint32_t count, RenderTa
                                                         const uint32_t* initialCounts)
 {
     TESS_CHECK_MAIN_THREAD();
-    OMSetRenderTargets(count, views, depthStencil);
+    OMSetRenderTargets(count, views, depthStencil); // a change of the bindings
     for (uint32_t i = 0; i < kUnorderedAccessSlots; ++i)
         if (i < uavStart || i >= uavStart + uavCount) SafeRelease(m_graphicsUav[i]);
     SetUavSlots(m_graphicsUav, uavStart, uavCount, uavs, initialCounts);
@@ -278,10 +300,12 @@ void Context::OMGetRenderTargets(uint32_t count, RenderTargetView** views, Depth
 void Context::OMSetBlendState(BlendState* state, const float blendFactor[4], uint32_t sampleMask)
 {
     TESS_CHECK_MAIN_THREAD();
+    if (m_blend != state) BindingsChanged();
     AssignRef(m_blend, state);
     static const float kOnes[4] = {1, 1, 1, 1};
     const float* factor = blendFactor ? blendFactor : kOnes;
     if (std::memcmp(factor, m_blendFactor, sizeof(m_blendFactor)) != 0 || sampleMask != m_sampleMask) {
+        BindingsChanged();
         std::memcpy(m_blendFactor, factor, sizeof(m_blendFactor));
         m_sampleMask = sampleMask;
         m_glState->appliedBlend = GlStateCache::kUnknown;
@@ -292,6 +316,7 @@ void Context::OMSetBlendState(BlendState* state, const float blendFactor[4], uin
 void Context::OMSetDepthStencilState(DepthStencilState* state, uint32_t stencilRef)
 {
     TESS_CHECK_MAIN_THREAD();
+    if (m_depthStencil != state || m_stencilRef != stencilRef) BindingsChanged();
     AssignRef(m_depthStencil, state);
     m_stencilRef = stencilRef;
     m_dirty |= DIRTY_DEPTH;
@@ -300,6 +325,7 @@ void Context::OMSetDepthStencilState(DepthStencilState* state, uint32_t stencilR
 void Context::RSSetState(RasterizerState* state)
 {
     TESS_CHECK_MAIN_THREAD();
+    if (m_rasterizer != state) BindingsChanged();
     AssignRef(m_rasterizer, state);
     m_dirty |= DIRTY_RASTER;
 }
@@ -1598,6 +1624,7 @@ HRESULT Context::GetData(Query* query, void* data, uint32_t size, uint32_t flags
 void Context::ClearState()
 {
     TESS_CHECK_MAIN_THREAD();
+    BindingsChanged();
     for (StageBindings& stage : m_stages) {
         SafeRelease(stage.shader);
         for (uint32_t i = 0; i < stage.srvEnd; ++i) SafeRelease(stage.srv[i]);

@@ -157,6 +157,15 @@ public:
     void ClearState();
     void Flush();
 
+    // A value that changes whenever a binding an effect pass makes may have
+    // changed: shaders, shader resources, samplers, constant buffers,
+    // unordered access views, render targets and depth, blend, depth-stencil
+    // and rasterizer states. Values come from one process-wide sequence and
+    // never repeat, so a pass that bound everything it binds and saw this
+    // value afterwards finds all of it still bound while the value holds.
+    uint64_t BindingSerial() const { return m_bindingSerial; }
+    static uint64_t NextBindingSerial();
+
     // Layer internals.
     void OnViewDestroyed(View* view);
     enum class GlObject { Texture, Buffer, Program };
@@ -213,6 +222,9 @@ private:
     void CopyTextureRegion(Texture* dst, uint32_t dstSub, uint32_t x, uint32_t y, uint32_t z, Texture* src,
                            uint32_t srcSub, const Box* box);
 
+    void BindingsChanged() { m_bindingSerial = NextBindingSerial(); }
+
+    uint64_t m_bindingSerial = NextBindingSerial();
     StageBindings m_stages[STAGE_COUNT];
     UnorderedAccessView* m_graphicsUav[kUnorderedAccessSlots] = {};
     UnorderedAccessView* m_computeUav[kUnorderedAccessSlots] = {};

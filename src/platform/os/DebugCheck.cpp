@@ -25,11 +25,12 @@ std::atomic<AssertionHandler> g_handler{nullptr};
 
 } // namespace
 
-bool IsMainThread()
+bool Detail::FindMainThread()
 {
     // On Linux the first thread's id is the process id; no start-up order
     // to depend on.
-    thread_local const bool isMain = ::gettid() == ::getpid();
+    const bool isMain = ::gettid() == ::getpid();
+    t_mainThread = isMain ? 1 : -1;
     return isMain;
 }
 

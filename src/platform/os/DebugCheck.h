@@ -18,8 +18,20 @@
 
 namespace Tessarine::Platform {
 
-// True on the process's first thread, the one that runs main.
-bool IsMainThread();
+namespace Detail {
+// Per thread: 0 until asked, then 1 on the main thread and -1 elsewhere.
+inline thread_local signed char t_mainThread = 0;
+// Finds the answer for the calling thread and keeps it.
+bool FindMainThread();
+} // namespace Detail
+
+// True on the process's first thread, the one that runs main. Inline: the
+// checks sit on the per-draw paths.
+inline bool IsMainThread()
+{
+    const signed char known = Detail::t_mainThread;
+    return known ? known > 0 : Detail::FindMainThread();
+}
 
 using AssertionHandler = void (*)(const char* file, int line, const char* expression, const char* message);
 

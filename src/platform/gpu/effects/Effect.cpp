@@ -28,7 +28,12 @@ HRESULT CreateEffectFromMemory(const void* data, size_t size, uint32_t flags, De
     return S_OK;
 }
 
-Effect::Effect(Device* device, EffectModel model) : DeviceChild(device), m_model(std::move(model)) {}
+Effect::Effect(Device* device, EffectModel model)
+    : DeviceChild(device), m_model(std::move(model)), m_objectSerial(Context::NextBindingSerial())
+{
+}
+
+void Effect::ObjectsChanged() { m_objectSerial = Context::NextBindingSerial(); }
 
 Effect::~Effect()
 {

@@ -56,6 +56,10 @@ public:
     Effect(Device* device, EffectModel model);
     bool Initialise();
     Buffer* ConstantBufferForPass(uint32_t index);
+    // Marks a change of the objects the passes bind (a variable's resource,
+    // view, sampler or state, or a constant buffer set in place of the
+    // effect's own).
+    void ObjectsChanged();
 
     EffectModel m_model;
     std::vector<BufferState> m_buffers;
@@ -63,6 +67,9 @@ public:
     std::vector<std::unique_ptr<EffectVariable>> m_bufferVariables;
     std::vector<Shader*> m_shaders;
     std::vector<std::unique_ptr<EffectTechnique>> m_techniques;
+    // Changes with every ObjectsChanged; never repeats (one sequence with
+    // the contexts' binding serials).
+    uint64_t m_objectSerial;
 
 private:
     ~Effect() override;

@@ -10,6 +10,8 @@
 #include "platform/gpu/effects/Effect.h"
 #include "platform/gpu/effects/EffectVariable.h"
 
+#include <algorithm>
+
 namespace Tessarine::Platform::Gpu {
 
 namespace {
@@ -69,10 +71,35 @@ EffectVariable* EffectPass::GetAnnotationByIndex(uint32_t index)
 
 EffectVariable* EffectPass::GetAnnotationByName(const char* name) { return AnnotationByName(m_annotations, name); }
 
+namespace {
+bool g_skipRepeatedApplies = true;
+}
+
+void EffectPass::SetRepeatedAppliesSkipped(bool skipped) { g_skipRepeatedApplies = skipped; }
+
 HRESULT EffectPass::Apply(uint32_t flags, Context* context)
 {
     (void)flags;
     if (!context) return E_INVALIDARG;
+    // Everything this pass binds is still bound: only changed values go up.
+    if (g_skipRepeatedApplies && m_appliedContext == context && m_appliedBindings == context->BindingSerial() &&
+        m_appliedObjects == m_effect->m_objectSerial) {
+        for (uint32_t buffer : m_constantBuffers) m_effect->ConstantBufferForPass(buffer);
+        return S_OK;
+    }
+    bool outputs = false;
+    const HRESULT hr = ApplyAll(context, outputs);
+    m_constantBuffersKnown = true;
+    // A pass with unordered access in its drawing stages binds the render
+    // targets with it: it is always applied whole.
+    m_appliedContext = outputs ? nullptr : context;
+    m_appliedBindings = context->BindingSerial();
+    m_appliedObjects = m_effect->m_objectSerial;
+    return hr;
+}
+
+HRESULT EffectPass::ApplyAll(Context* context, bool& outputs)
+{
     Effect* effect = m_effect;
     bool graphics = false, compute = m_info.shaders[STAGE_COMPUTE] != EffectPassInfo::kUnset;
     for (uint32_t s = 0; s < STAGE_COMPUTE; ++s) graphics |= m_info.shaders[s] != EffectPassInfo::kUnset;
@@ -104,6 +131,10 @@ HRESULT EffectPass::Apply(uint32_t flags, Context* context)
             case ShaderBindingKind::ConstantBufferBlock: {
                 Buffer* buffer = effect->ConstantBufferForPass(source.variable);
                 context->SetConstantBuffers(stage, binding.slot, 1, &buffer);
+                if (!m_constantBuffersKnown &&
+                    std::find(m_constantBuffers.begin(), m_constantBuffers.end(), source.variable) ==
+                        m_constantBuffers.end())
+                    m_constantBuffers.push_back(source.variable);
                 break;
             }
             case ShaderBindingKind::Texture:
@@ -133,6 +164,7 @@ HRESULT EffectPass::Apply(uint32_t flags, Context* context)
             }
         }
         if (pixelUavEnd) {
+            outputs = true;
             // Unordered access in drawing stages goes with the render targets bound now.
             RenderTargetView* targets[kRenderTargetSlots] = {};
             DepthStencilView* depth = nullptr;

@@ -36,6 +36,23 @@ public:
     Effect* m_effect;
     EffectPassInfo m_info;
     std::vector<std::unique_ptr<EffectVariable>> m_annotations;
+
+    // Off, every apply binds the whole pass again (for comparing the two
+    // ways in tests); on by default.
+    static void SetRepeatedAppliesSkipped(bool skipped);
+
+private:
+    // outputs: set when the pass bound render targets and unordered access.
+    HRESULT ApplyAll(Context* context, bool& outputs);
+
+    // What the last whole apply saw afterwards: while the context's bindings
+    // and the effect's objects are as they were, an apply only uploads the
+    // constant buffers whose values changed.
+    Context* m_appliedContext = nullptr;
+    uint64_t m_appliedBindings = 0;
+    uint64_t m_appliedObjects = 0;
+    std::vector<uint32_t> m_constantBuffers; // the buffers the pass binds, each once
+    bool m_constantBuffersKnown = false;
 };
 
 class EffectTechnique {

@@ -517,6 +517,7 @@ HRESULT EffectVariable::SetObject(Kind kind, uint32_t index, GpuObject* object)
     // A state set to null goes back to the effect's own block.
     if (!object) object = m_blockState;
     if (m_objects[index] == object) return S_OK;
+    if (m_effect) m_effect->ObjectsChanged();
     if (object) object->AddRef();
     if (m_objects[index]) m_objects[index]->Release();
     m_objects[index] = object;
@@ -588,6 +589,7 @@ HRESULT EffectVariable::SetConstantBuffer(Buffer* buffer)
 {
     if (m_kind != Kind::ConstantBuffer || !m_effect) return E_FAIL;
     Effect::BufferState& state = m_effect->m_buffers[size_t(m_buffer)];
+    if (state.bound != buffer) m_effect->ObjectsChanged();
     if (buffer) buffer->AddRef();
     if (state.bound) state.bound->Release();
     state.bound = buffer;
