@@ -606,6 +606,114 @@ TEST_F(GpuEffectDrawTest, TechniqueWithTwoPasses)
     EXPECT_THAT(Draw("Culled"), Rgba(0, 0, 0, 255));
 }
 
+// An apply whose bindings are all still in place binds nothing again; it
+// must draw what a whole apply draws whatever changed in between. Each step
+// changes something (or nothing), sets a colour of its own (so a stale
+// binding shows) and draws; the run with repeated applies skipped and the
+// run with every apply whole give the same texels.
+TEST_F(GpuEffectDrawTest, SkippedRepeatedAppliesDrawAsWholeApplies)
+{
+    std::string fx = std::string("float Depth = 0.5;\nfloat4 Colour;\n") + kFullscreenVs + R"(
+Texture2D Tex;
+SamplerState Point { Filter = MIN_MAG_MIP_POINT; };
+float4 MainPS(VSOut i) : SV_Target { return Tex.Sample(Point, float2(0.5, 0.5)) * Colour; }
+float4 OtherPS(VSOut i) : SV_Target { return float4(0.2, 0.2, 0.2, 1); }
+BlendState NoBlend { BlendEnable[0] = FALSE; };
+#define DRAW(ps) SetVertexShader(CompileShader(vs_5_0, FullscreenVS())); SetPixelShader(CompileShader(ps_5_0, ps()))
+technique11 Main { pass P { DRAW(MainPS); SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); } }
+technique11 Other { pass P { DRAW(OtherPS); SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); } }
+)";
+    ASSERT_NE(Make(fx), nullptr);
+    // Two one-texel textures, filled by clearing them.
+    Ref<Texture2D> textures[2] = {MakeTarget(1, 1), MakeTarget(1, 1)};
+    Ref<ShaderResourceView> views[2];
+    Ref<RenderTargetView> targets[2];
+    const float fills[2][4] = {{1, 0.5f, 0, 1}, {0, 0.5f, 1, 1}};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(m_device->CreateShaderResourceView(textures[i], nullptr, views[i].Put()), S_OK);
+        ASSERT_EQ(m_device->CreateRenderTargetView(textures[i], nullptr, targets[i].Put()), S_OK);
+        m_context->ClearRenderTargetView(targets[i], fills[i]);
+    }
+    BlendDesc additive;
+    additive.RenderTarget[0].BlendEnable = true;
+    additive.RenderTarget[0].SrcBlend = BLEND_ONE;
+    additive.RenderTarget[0].DestBlend = BLEND_ONE;
+    Ref<BlendState> addState;
+    ASSERT_EQ(m_device->CreateBlendState(&additive, addState.Put()), S_OK);
+    EffectPass* mainPass = m_effect->GetTechniqueByName("Main")->GetPassByIndex(0);
+    auto restoreOutput = [&] {
+        RenderTargetView* rtvs[] = {m_rtv};
+        m_context->OMSetRenderTargets(1, rtvs, nullptr);
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"the first draw", [] {}},
+        {"nothing changed", [] {}},
+        {"nothing changed again", [] {}},
+        {"another texture", [&] { Var("Tex")->AsShaderResource()->SetResource(views[1]); }},
+        {"another technique drawn between", [&] { Draw("Other"); }},
+        {"read slots rebound by hand",
+         [&] {
+             ShaderResourceView* others[8] = {};
+             for (ShaderResourceView*& v : others) v = views[0];
+             m_context->PSSetShaderResources(0, 8, others);
+         }},
+        {"a blend state set by hand", [&] { m_context->OMSetBlendState(addState, nullptr, 0xFFFFFFFFu); }},
+        {"the pixel shader taken away by hand", [&] { m_context->PSSetShader(nullptr); }},
+        {"the texture applied while it was the output",
+         [&] {
+             RenderTargetView* rtvs[] = {targets[1]};
+             m_context->OMSetRenderTargets(1, rtvs, nullptr);
+             mainPass->Apply(0, m_context);
+             restoreOutput();
+         }},
+        {"the texture emptied and set again",
+         [&] {
+             Var("Tex")->AsShaderResource()->SetResource(nullptr);
+             Var("Tex")->AsShaderResource()->SetResource(views[1]);
+         }},
+        {"the state cleared",
+         [&] {
+             m_context->ClearState();
+             Viewport vp{0, 0, float(kSize), float(kSize), 0, 1};
+             m_context->RSSetViewports(1, &vp);
+             m_context->IASetPrimitiveTopology(PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+             restoreOutput();
+         }},
+        {"the first texture back", [&] { Var("Tex")->AsShaderResource()->SetResource(views[0]); }},
+    };
+
+    auto run = [&](bool skipped) {
+        EffectPass::SetRepeatedAppliesSkipped(skipped);
+        m_context->ClearState();
+        Viewport vp{0, 0, float(kSize), float(kSize), 0, 1};
+        m_context->RSSetViewports(1, &vp);
+        m_context->IASetPrimitiveTopology(PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        restoreOutput();
+        Var("Tex")->AsShaderResource()->SetResource(views[0]);
+        std::vector<std::array<int, 4>> texels;
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            steps[i].change();
+            const float colour[4] = {1.0f - 0.05f * float(i), 1, 1.0f - 0.05f * float(i), 1};
+            Var("Colour")->AsVector()->SetFloatVector(colour);
+            texels.push_back(Draw("Main"));
+        }
+        EffectPass::SetRepeatedAppliesSkipped(true);
+        return texels;
+    };
+    const std::vector<std::array<int, 4>> skipped = run(true), whole = run(false);
+    ASSERT_EQ(skipped.size(), whole.size());
+    for (size_t i = 0; i < skipped.size(); ++i) EXPECT_EQ(skipped[i], whole[i]) << steps[i].what;
+    // The texels are the shader's: the texture times the step's colour.
+    EXPECT_THAT(whole[1], Rgba(242, 128, 0, 255));
+    EXPECT_THAT(whole[3], Rgba(0, 128, 217, 255));
+    EXPECT_THAT(whole[11], Rgba(115, 128, 0, 255));
+}
+
 // ---------------------------------------------------------------- compute
 
 TEST_F(GpuEffectTest, StructuredAndAppendBuffersInCompute)
