@@ -166,11 +166,19 @@ namespace {
 // Outside when all eight corners lie beyond one clip plane of m.
 bool BoundsInFrustum(const float bounds[6], const Core::Matrix44& m)
 {
+    // Each row of the matrix times the two extremes of its axis, four
+    // components at once; a corner's clip position sums one of each in the
+    // order of the product written out (x, y, z, then the translation), so
+    // every component rounds as it would term by term.
+    typedef float Float4 __attribute__((vector_size(16)));
+    Float4 rows[4];
+    std::memcpy(rows, m.m, sizeof(rows));
+    const Float4 xs[2] = {bounds[0] * rows[0], bounds[3] * rows[0]};
+    const Float4 ys[2] = {bounds[1] * rows[1], bounds[4] * rows[1]};
+    const Float4 zs[2] = {bounds[2] * rows[2], bounds[5] * rows[2]};
     uint32_t allOutside = 0x3F;
     for (int corner = 0; corner < 8; ++corner) {
-        const float p[3] = {bounds[(corner & 1) ? 3 : 0], bounds[(corner & 2) ? 4 : 1], bounds[(corner & 4) ? 5 : 2]};
-        float c[4];
-        for (int j = 0; j < 4; ++j) c[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+        const Float4 c = ((xs[corner & 1] + ys[(corner >> 1) & 1]) + zs[(corner >> 2) & 1]) + rows[3];
         const uint32_t outside = (c[0] < -c[3] ? 1u : 0u) | (c[0] > c[3] ? 2u : 0u) | (c[1] < -c[3] ? 4u : 0u) |
                                  (c[1] > c[3] ? 8u : 0u) | (c[2] < 0 ? 16u : 0u) | (c[2] > c[3] ? 32u : 0u);
         allOutside &= outside;

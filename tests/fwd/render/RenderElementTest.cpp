@@ -203,6 +203,50 @@ TEST_F(RenderElementTest, ViewMaskFollowsTheFrustum)
     }
 }
 
+// The frustum test against every corner's clip position worked out term by
+// term: random boxes under random view-projections, with coordinates on a
+// coarse grid so that many corners fall exactly on a plane, and with fine
+// ones; the mask must agree for every box.
+TEST_F(RenderElementTest, TheFrustumTestMatchesTheCornerByCornerProduct)
+{
+    auto reference = [](const float b[6], const Core::Matrix44& m) {
+        uint32_t allOutside = 0x3F;
+        for (int corner = 0; corner < 8; ++corner) {
+            const float p[3] = {b[(corner & 1) ? 3 : 0], b[(corner & 2) ? 4 : 1], b[(corner & 4) ? 5 : 2]};
+            float c[4];
+            for (int j = 0; j < 4; ++j) c[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+            allOutside &= (c[0] < -c[3] ? 1u : 0u) | (c[0] > c[3] ? 2u : 0u) | (c[1] < -c[3] ? 4u : 0u) |
+                          (c[1] > c[3] ? 8u : 0u) | (c[2] < 0 ? 16u : 0u) | (c[2] > c[3] ? 32u : 0u);
+        }
+        return allOutside == 0 ? 1u : 0u;
+    };
+    uint32_t state = 12345u, seen[2] = {};
+    auto next = [&state](float scale, bool coarse) {
+        state = state * 1664525u + 1013904223u;
+        const float unit = float(state >> 8) / float(1u << 24) * 2.0f - 1.0f; // -1..1
+        return coarse ? std::round(unit * 4.0f) * 0.5f * scale : unit * scale;
+    };
+    for (int i = 0; i < 400; ++i) {
+        const bool coarse = i % 2 == 0;
+        for (auto& row : m_context.m_viewProjection.m)
+            for (float& v : row) v = next(1.0f, coarse);
+        float bounds[6];
+        for (int a = 0; a < 3; ++a) {
+            const float u = next(2.0f, coarse), w = next(2.0f, coarse);
+            bounds[a] = std::min(u, w);
+            bounds[a + 3] = std::max(u, w);
+        }
+        std::copy(bounds, bounds + 6, m_mesh.m_bounds);
+        Fwd::MeshRenderElement* e = m_manager->AddMeshRenderElement(&m_context, &m_mesh);
+        const uint32_t expected = reference(bounds, m_context.m_viewProjection);
+        EXPECT_EQ(e->GetViewMask(&m_context), expected) << "case " << i;
+        ++seen[expected];
+    }
+    // Both answers occur often enough for the table to mean something.
+    EXPECT_GT(seen[0], 40u);
+    EXPECT_GT(seen[1], 40u);
+}
+
 TEST_F(RenderElementTest, AMeshGrowsBetweenItsGrowthStartAndEndOrWhileGrowingBack)
 {
     m_mesh.m_growthStart = 1.0f;
