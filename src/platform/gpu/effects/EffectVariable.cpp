@@ -199,30 +199,6 @@ void EffectVariable::Touch()
         m_effect->m_buffers[size_t(m_buffer)].dirty = true;
 }
 
-namespace {
-
-// Compares and copies a block of a size the compiler knows; true when the
-// bytes changed.
-template <size_t N>
-inline bool WriteFixed(uint8_t* at, const void* block)
-{
-    if (std::memcmp(at, block, N) == 0) return false;
-    std::memcpy(at, block, N);
-    return true;
-}
-
-// Writes a float 4x4 into the 64 bytes of its four registers, as it is when
-// `asIs`, else transposed; true when the bytes changed.
-inline bool WriteMatrixBlock(uint8_t* at, const float* m, bool asIs)
-{
-    if (asIs) return WriteFixed<64>(at, m);
-    float block[16];
-    for (uint32_t r = 0; r < 4; ++r)
-        for (uint32_t c = 0; c < 4; ++c) block[c * 4 + r] = m[r * 4 + c];
-    return WriteFixed<64>(at, block);
-}
-
-} // namespace
 
 void EffectVariable::FindPlainLayout()
 {
@@ -236,37 +212,14 @@ void EffectVariable::FindPlainLayout()
                        (t.type == SVT_FLOAT || t.type == SVT_INT || t.type == SVT_UINT);
     const uint32_t size = matrix ? 64 : 4 * t.columns;
     if ((!matrix && !words) || size_t(m_offset) + size > m_effect->m_buffers[size_t(m_buffer)].data.size()) return;
+    // The effect's buffers are all made before its variables and keep their
+    // size: the place and the upload mark stay where they are.
+    Effect::BufferState& buffer = m_effect->m_buffers[size_t(m_buffer)];
+    m_plainAt = buffer.data.data() + m_offset;
+    m_plainDirty = &buffer.dirty;
     m_plainClass = uint8_t(t.cls);
     m_plainFloat = t.type == SVT_FLOAT;
     m_plainWords = uint8_t(size / 4);
-}
-
-bool EffectVariable::SetPlainValue(const void* values, ShaderVariableClass cls, ShaderVariableType from)
-{
-    if (m_plainClass != uint8_t(cls) || (cls != SVC_SCALAR && cls != SVC_VECTOR) || from == SVT_BOOL ||
-        m_plainFloat != (from == SVT_FLOAT))
-        return false;
-    Effect::BufferState& buffer = m_effect->m_buffers[size_t(m_buffer)];
-    uint8_t* at = buffer.data.data() + m_offset;
-    bool changed;
-    switch (m_plainWords) {
-    case 1: changed = WriteFixed<4>(at, values); break;
-    case 2: changed = WriteFixed<8>(at, values); break;
-    case 3: changed = WriteFixed<12>(at, values); break;
-    default: changed = WriteFixed<16>(at, values); break;
-    }
-    // Bytes that hold the value already leave the buffer as it was uploaded.
-    if (changed) buffer.dirty = true;
-    return true;
-}
-
-bool EffectVariable::SetPlainMatrix(const float* values)
-{
-    if (m_plainClass != uint8_t(SVC_MATRIX_ROWS) && m_plainClass != uint8_t(SVC_MATRIX_COLUMNS)) return false;
-    Effect::BufferState& buffer = m_effect->m_buffers[size_t(m_buffer)];
-    uint8_t* at = buffer.data.data() + m_offset;
-    if (WriteMatrixBlock(at, values, m_plainClass == uint8_t(SVC_MATRIX_ROWS))) buffer.dirty = true;
-    return true;
 }
 
 HRESULT EffectVariable::SetRawValue(const void* data, uint32_t offset, uint32_t byteCount)
@@ -510,7 +463,7 @@ HRESULT EffectVariable::GetString(const char** value) const
 
 // ---------------------------------------------------------------- objects
 
-HRESULT EffectVariable::SetObject(Kind kind, uint32_t index, GpuObject* object)
+HRESULT EffectVariable::SetObjectChanged(Kind kind, uint32_t index, GpuObject* object)
 {
     if (m_kind != kind) return E_FAIL;
     if (index >= m_objects.size()) return E_INVALIDARG;
@@ -548,6 +501,7 @@ static HRESULT GetTyped(HRESULT hr, GpuObject* object, T** out)
     return hr;
 }
 
+
 HRESULT EffectVariable::SetResource(ShaderResourceView* view) { return SetObject(Kind::ShaderResource, 0, view); }
 
 HRESULT EffectVariable::SetResourceArray(ShaderResourceView* const* views, uint32_t offset, uint32_t count)
@@ -563,6 +517,7 @@ HRESULT EffectVariable::GetResource(ShaderResourceView** view) const
     GpuObject* o = nullptr;
     return GetTyped(GetObject(Kind::ShaderResource, 0, &o), o, view);
 }
+
 
 HRESULT EffectVariable::SetUnorderedAccessView(UnorderedAccessView* view)
 {

@@ -12,8 +12,9 @@
 #include "platform/gpu/effects/EffectModel.h"
 #include "platform/gpu/effects/EffectTypes.h"
 
-#include <string>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Tessarine::Platform::Gpu {
@@ -74,8 +75,29 @@ public:
     // bytes stored and the upload marking are the general setters'; false
     // (nothing done) for any other variable, which the general setters
     // then handle.
-    bool SetPlainValue(const void* values, ShaderVariableClass cls, ShaderVariableType from);
-    bool SetPlainMatrix(const float* values);
+    bool SetPlainValue(const void* values, ShaderVariableClass cls, ShaderVariableType from)
+    {
+        if (m_plainClass != uint8_t(cls) || (cls != SVC_SCALAR && cls != SVC_VECTOR) || from == SVT_BOOL ||
+            m_plainFloat != (from == SVT_FLOAT))
+            return false;
+        // A scalar is one word (the caller passes one).
+        bool changed;
+        switch (cls == SVC_SCALAR ? 1 : m_plainWords) {
+        case 1: changed = WriteFixed<4>(m_plainAt, values); break;
+        case 2: changed = WriteFixed<8>(m_plainAt, values); break;
+        case 3: changed = WriteFixed<12>(m_plainAt, values); break;
+        default: changed = WriteFixed<16>(m_plainAt, values); break;
+        }
+        // Bytes that hold the value already leave the buffer as it was uploaded.
+        if (changed) *m_plainDirty = true;
+        return true;
+    }
+    bool SetPlainMatrix(const float* values)
+    {
+        if (m_plainClass != uint8_t(SVC_MATRIX_ROWS) && m_plainClass != uint8_t(SVC_MATRIX_COLUMNS)) return false;
+        if (WriteMatrixBlock(m_plainAt, values, m_plainClass == uint8_t(SVC_MATRIX_ROWS))) *m_plainDirty = true;
+        return true;
+    }
 
     // Any numeric or structure variable, and constant buffers: bytes at a
     // byte offset of the variable.
@@ -194,6 +216,29 @@ private:
     uint8_t m_plainClass = kNotPlain; // the class the fast path writes, else kNotPlain
     uint8_t m_plainWords = 0;          // 32-bit words it writes
     bool m_plainFloat = false;         // stored as floats (else int or uint)
+    uint8_t* m_plainAt = nullptr;      // where the fast path writes
+    bool* m_plainDirty = nullptr;      // its buffer's upload mark
+
+    // Compares and copies a block of a size the compiler knows; true when
+    // the bytes changed.
+    template <size_t N>
+    static bool WriteFixed(uint8_t* at, const void* block)
+    {
+        if (std::memcmp(at, block, N) == 0) return false;
+        std::memcpy(at, block, N);
+        return true;
+    }
+    // Writes a float 4x4 into the 64 bytes of its four registers, as it is
+    // when `asIs`, else transposed; true when the bytes changed.
+    static bool WriteMatrixBlock(uint8_t* at, const float* m, bool asIs)
+    {
+        if (asIs) return WriteFixed<64>(at, m);
+        float block[16];
+        for (uint32_t r = 0; r < 4; ++r)
+            for (uint32_t c = 0; c < 4; ++c) block[c * 4 + r] = m[r * 4 + c];
+        return WriteFixed<64>(at, block);
+    }
+
     uint8_t* Bytes(uint32_t& size);
     const uint8_t* Bytes(uint32_t& size) const;
     void Touch();
@@ -208,7 +253,15 @@ private:
     HRESULT SetScalars(const void* values, ShaderVariableType from, size_t stride, uint32_t offset, uint32_t count);
     HRESULT SetVectors(const void* values, ShaderVariableType from, uint32_t offset, uint32_t count);
     HRESULT SetMatrices(const float* values, uint32_t offset, uint32_t count, bool transpose);
-    HRESULT SetObject(Kind kind, uint32_t index, GpuObject* object);
+    // An object set to the one it holds changes nothing (inline: the
+    // per-draw calls mostly do so); null stands for the block's state.
+    HRESULT SetObject(Kind kind, uint32_t index, GpuObject* object)
+    {
+        if (m_kind == kind && index < m_objects.size() && m_objects[index] == (object ? object : m_blockState))
+            return S_OK;
+        return SetObjectChanged(kind, index, object);
+    }
+    HRESULT SetObjectChanged(Kind kind, uint32_t index, GpuObject* object);
     HRESULT GetObject(Kind kind, uint32_t index, GpuObject** object) const;
 };
 
