@@ -278,7 +278,7 @@ Keyframe::Keyframe() = default;
 Keyframe::~Keyframe()
 {
     RemoveAllKeys();
-    delete[] m_keyIndex;
+    FreeKeyIndex();
     KeyframeKey::ReleaseBlock(m_keyBlock);
 }
 
@@ -328,11 +328,11 @@ void Keyframe::AddKey(KeyframeKey* key, bool updateIndex)
     else
         m_firstKey = key;
     m_lastKey = key;
+    key->m_owner = this;
     ++m_numKeys;
     // The index no longer holds every key.
     m_keysInOrder = false;
-    m_lastSegment = nullptr;
-    m_lastSegmentEnd = nullptr;
+    KeysChanged();
     if (updateIndex)
         UpdateKeyIndex();
 }
@@ -417,36 +417,71 @@ void Keyframe::SortKeys()
     UpdateKeyIndex();
 }
 
+void Keyframe::FreeKeyIndex()
+{
+    ::operator delete(static_cast<void*>(m_keyIndex));
+    m_keyIndex = nullptr;
+    m_keyTimes = nullptr;
+    m_numIndexedKeys = 0;
+}
+
 void Keyframe::UpdateKeyIndex()
 {
-    delete[] m_keyIndex;
-    m_keyIndex = nullptr;
-    m_numIndexedKeys = 0;
-    m_lastSegment = nullptr;
-    m_lastSegmentEnd = nullptr;
+    FreeKeyIndex();
     if (m_numKeys > 0) {
-        m_keyIndex = new KeyframeKey*[m_numKeys];
+        void* bytes = ::operator new(size_t(m_numKeys) * (sizeof(KeyframeKey*) + sizeof(float)));
+        m_keyIndex = static_cast<KeyframeKey**>(bytes);
+        m_keyTimes = reinterpret_cast<float*>(m_keyIndex + m_numKeys);
         for (KeyframeKey* key = m_firstKey; key && m_numIndexedKeys < m_numKeys; key = key->GetNext())
             m_keyIndex[m_numIndexedKeys++] = key;
     }
     m_keySpacing = ClassifyKeySpacing();
+    RefreshKeys();
+}
+
+void Keyframe::RefreshKeys()
+{
+    m_keysChanged = false;
+    m_lastSegment = nullptr;
+    m_lastSegmentEnd = nullptr;
+
+    const uint32_t n = m_numIndexedKeys;
+    bool indexIsList = true;
+    uint32_t count = 0;
+    KeyframeKey* tail = nullptr;
+    for (KeyframeKey* key = m_firstKey; key; key = key->GetNext()) {
+        key->m_owner = this;
+        indexIsList = indexIsList && count < n && m_keyIndex[count] == key;
+        tail = key;
+        ++count;
+    }
+    indexIsList = indexIsList && count == n;
+    m_lastKey = tail;
+    m_twoKeysOrMore = m_firstKey && m_firstKey->GetNext();
+    m_firstTime = m_twoKeysOrMore ? m_firstKey->GetFTime() : 0.0f;
+    m_lastTime = m_twoKeysOrMore ? tail->GetFTime() : 0.0f;
+    // Keys indexed but no longer in the list do not report their changes:
+    // their times are kept only while the index is the list.
+    m_indexIsList = indexIsList;
+    if (indexIsList)
+        for (uint32_t i = 0; i < n; ++i)
+            m_keyTimes[i] = m_keyIndex[i]->GetFTime();
 
     // The remembered segment stands in for the search only where the search
     // can give nothing else: every key indexed, in time order, at times
     // whose evenly spaced position is exact in float.
-    const uint32_t n = m_numIndexedKeys;
-    bool inOrder = n == m_numKeys && n > 0 && m_keyIndex[n - 1]->GetNext() == nullptr;
+    bool inOrder = indexIsList && n == m_numKeys && n > 0;
     for (uint32_t i = 1; inOrder && i < n; ++i)
-        inOrder = m_keyIndex[i - 1]->GetFTime() <= m_keyIndex[i]->GetFTime();
+        inOrder = m_keyTimes[i - 1] <= m_keyTimes[i];
     // Evenly spaced keys start the search at a computed key; it must not lie
     // past any segment the time can be inside. The start never decreases
     // with the time, so the latest time inside each segment decides.
     if (inOrder && m_keySpacing == 2 && n > 3) {
-        const float first = m_keyIndex[0]->GetFTime();
-        const float step = (m_keyIndex[n - 1]->GetFTime() - first) / float(n - 1);
+        const float first = m_keyTimes[0];
+        const float step = (m_keyTimes[n - 1] - first) / float(n - 1);
         for (uint32_t i = 0; inOrder && step > 0.0f && i + 1 < n; ++i) {
-            const float end = m_keyIndex[i + 1]->GetFTime();
-            if (m_keyIndex[i]->GetFTime() < end)
+            const float end = m_keyTimes[i + 1];
+            if (m_keyTimes[i] < end)
                 inOrder = EvenlySpacedStart(std::nextafter(end, -INFINITY), first, step, n) <= i;
         }
     }
@@ -469,34 +504,40 @@ int32_t Keyframe::ClassifyKeySpacing() const
 
 KeyframeKey* Keyframe::FindSegment(float time)
 {
+    RefreshIfChanged();
     if (!m_firstKey)
         return nullptr;
     if (m_numKeys <= 3)
         m_keySpacing = 1;
 
-    // The index may miss keys appended without rebuilding it; it never
-    // holds more than m_numIndexedKeys valid entries.
     // Inside the remembered segment or the one after it (strictly between
     // two distinct key times), the walk below could end nowhere else: the
     // keys are in order, so every earlier key's successor lies before the
     // time and the search never starts past the segment.
-    KeyframeKey* last = m_lastSegment;
-    KeyframeKey* next = m_lastSegmentEnd;
-    if (last && next && last->GetNext() == next) {
-        if (time < next->GetFTime()) {
-            if (last->GetFTime() < time)
+    if (KeyframeKey* last = m_lastSegment) {
+        if (time < m_lastSegmentStop) {
+            if (m_lastSegmentStart < time)
                 return last;
         } else {
+            KeyframeKey* next = m_lastSegmentEnd;
             KeyframeKey* after = next->GetNext();
-            if (after && next->GetFTime() < time && time < after->GetFTime()) {
+            if (after && m_lastSegmentStop < time && time < after->GetFTime()) {
                 m_lastSegment = next;
                 m_lastSegmentEnd = after;
+                m_lastSegmentStart = m_lastSegmentStop;
+                m_lastSegmentStop = after->GetFTime();
                 return next;
             }
         }
     }
 
+    // The index may miss keys appended without rebuilding it; it never
+    // holds more than m_numIndexedKeys valid entries. While it is the list,
+    // the search reads the kept times and walks the index.
     const uint32_t n = m_numIndexedKeys;
+    const bool kept = m_indexIsList;
+    const auto timeAt = [this, kept](uint32_t i) { return kept ? m_keyTimes[i] : m_keyIndex[i]->GetFTime(); };
+    uint32_t position = 0; // of the key the walk starts from
     KeyframeKey* keyA = m_firstKey;
     switch (m_keySpacing) {
     case 0:
@@ -504,24 +545,26 @@ KeyframeKey* Keyframe::FindSegment(float time)
             uint32_t low = 0;
             uint32_t high = n - 1;
             do {
-                keyA = m_keyIndex[low];
+                position = low;
                 const uint32_t middle = (low + high) / 2;
-                if (time < m_keyIndex[middle]->GetFTime())
+                if (time < timeAt(middle))
                     high = middle;
                 else
                     low = middle;
             } while (high - low >= 3);
+            keyA = m_keyIndex[position];
         }
         break;
     case 1:
         break;
     case 2:
         if (n > 1) {
-            const float first = m_keyIndex[0]->GetFTime();
-            const float step = (m_keyIndex[n - 1]->GetFTime() - first) / float(n - 1);
+            const float first = timeAt(0);
+            const float step = (timeAt(n - 1) - first) / float(n - 1);
             if (step > 0.0f) {
-                keyA = m_keyIndex[EvenlySpacedStart(time, first, step, n)];
-                if (!(keyA->GetFTime() <= time))
+                position = EvenlySpacedStart(time, first, step, n);
+                keyA = m_keyIndex[position];
+                if (!(timeAt(position) <= time))
                     TESS_LOG(2, kSource, "keyA->GetFTime() <= time");
             }
         }
@@ -531,18 +574,26 @@ KeyframeKey* Keyframe::FindSegment(float time)
         return nullptr;
     }
 
-    while (keyA->GetNext() && keyA->GetNext()->GetNext() && time > keyA->GetNext()->GetFTime())
-        keyA = keyA->GetNext();
-    if (m_keysInOrder) {
+    if (kept) {
+        while (position + 2 < n && time > m_keyTimes[position + 1])
+            ++position;
+        keyA = m_keyIndex[position];
+    } else {
+        while (keyA->GetNext() && keyA->GetNext()->GetNext() && time > keyA->GetNext()->GetFTime())
+            keyA = keyA->GetNext();
+    }
+    if (m_keysInOrder && position + 1 < n) {
         m_lastSegment = keyA;
-        m_lastSegmentEnd = keyA->GetNext();
+        m_lastSegmentEnd = m_keyIndex[position + 1];
+        m_lastSegmentStart = m_keyTimes[position];
+        m_lastSegmentStop = m_keyTimes[position + 1];
     }
     return keyA;
 }
 
 void Keyframe::SetChannelsFromKey(const KeyframeKey* key, const float* cycleOffsets)
 {
-    const uint32_t n = std::min(m_numChannels, KeyframeKey::kMaxValues);
+    const uint32_t n = std::min<uint32_t>(m_numChannels, KeyframeKey::kMaxValues);
     for (uint32_t c = 0; c < n; ++c)
         m_values[c] = key->m_values[c] + (cycleOffsets ? cycleOffsets[c] : 0.0f);
     // Channels past what a key holds have no keyed value.
@@ -565,23 +616,25 @@ float* Keyframe::Evaluate(float time)
 // decides them).
 const KeyframeKey* Keyframe::FindSegmentOutside(float& time, float* cycleOffsets)
 {
+    RefreshIfChanged();
     const uint32_t numChannels = m_numChannels;
     const uint32_t keyed = std::min(numChannels, KeyframeKey::kMaxValues);
-    KeyframeKey* first = m_firstKey;
-    if (!first) {
-        for (uint32_t c = 0; c < numChannels; ++c)
-            m_values[c] = 0.0f;
-        return nullptr;
-    }
-    if (!first->GetNext()) {
-        SetChannelsFromKey(first, nullptr);
+    if (!m_twoKeysOrMore) {
+        if (m_firstKey)
+            SetChannelsFromKey(m_firstKey, nullptr);
+        else
+            for (uint32_t c = 0; c < numChannels; ++c)
+                m_values[c] = 0.0f;
         return nullptr;
     }
 
-    KeyframeKey* last = GetLastKey();
-    const float tF = first->GetFTime();
-    const float tL = last->GetFTime();
+    // Wrapping needs only the kept times; the keys are read where their
+    // values are.
+    const float tF = m_firstTime;
+    const float tL = m_lastTime;
     if (time < tF || time > tL) {
+        const KeyframeKey* first = m_firstKey;
+        const KeyframeKey* last = m_lastKey;
         const bool before = time < tF;
         int32_t cycles = 0;
         switch (before ? m_preBehaviour : m_postBehaviour) {
@@ -642,17 +695,19 @@ void Keyframe::EvaluateScalar(float time)
     // needs reading.
     const KeyframeKey* keyA = m_lastSegment;
     const KeyframeKey* keyB = m_lastSegmentEnd;
-    if (!keyA || !keyB || keyA->GetNext() != keyB || !(keyA->GetFTime() < time && time < keyB->GetFTime())) {
+    float tA = m_lastSegmentStart;
+    float tB = m_lastSegmentStop;
+    if (!keyA || !(tA < time && time < tB)) {
         keyA = FindSegmentOutside(time, cycleOffsets);
         if (!keyA)
             return;
         keyB = keyA->GetNext();
         if (!keyB)
             return;
+        tA = keyA->GetFTime();
+        tB = keyB->GetFTime();
     }
 
-    const float tA = keyA->GetFTime();
-    const float tB = keyB->GetFTime();
     if (time == tA) {
         SetChannelsFromKey(keyA, cycleOffsets);
         return;
@@ -712,6 +767,7 @@ void Keyframe::EvaluateScalar(float time)
 
 void Keyframe::EvaluateRotation(float time)
 {
+    RefreshIfChanged();
     const KeyframeKey* first = m_firstKey;
     if (!first)
         return;
@@ -835,7 +891,7 @@ Keyframe* Keyframe::Clone() const
     track->m_rotationMode = m_rotationMode;
     track->m_preBehaviour = m_preBehaviour;
     track->m_postBehaviour = m_postBehaviour;
-    const uint32_t keyed = std::min(m_numChannels, KeyframeKey::kMaxValues);
+    const uint32_t keyed = std::min<uint32_t>(m_numChannels, KeyframeKey::kMaxValues);
     for (const KeyframeKey* key = m_firstKey; key; key = key->GetNext()) {
         KeyframeKey* copy = KeyframeKey::CreateInBlock(keyed, track->m_keyBlock);
         for (uint32_t c = 0; c < keyed; ++c)

@@ -23,6 +23,7 @@ enum KeyframeInterpolation : int32_t {
     kKeyframeSmooth = 7,     // cubic, handle lengths from the neighbouring slopes
 };
 
+class Keyframe;
 class KeyframeKeyBlock;
 
 // A key's first cache line holds what evaluating a segment of any kind but
@@ -30,6 +31,9 @@ class KeyframeKeyBlock;
 // eases and the TCB settings); the second holds the handles and tangents.
 // Keys that a track creates share blocks of the track's, each key on a line
 // of its own; deleting such a key returns it to its block.
+// A key in a track tells it when its time or links change, so the track can
+// keep key times of its own for its searches. A key unlinked by hand from a
+// track's list must not be changed after the track is gone.
 class KeyframeKey {
 public:
     static constexpr uint32_t kMaxValues = 4;
@@ -46,6 +50,8 @@ public:
     {
         m_time = time;
         m_ftime = float(time);
+        if (m_owner)
+            TellOwner(m_owner);
     }
     // The integer time is the truncation.
     void SetTime(float time);
@@ -106,7 +112,12 @@ public:
     float m_reserved = 0.2f;
 
 private:
+    friend class Keyframe;
+    static void TellOwner(Keyframe* owner);
+    static void TellOwners(const KeyframeKey* a, const KeyframeKey* b, const KeyframeKey* c);
+
     KeyframeKeyBlock* m_block = nullptr; // null: allocated on its own
+    Keyframe* m_owner = nullptr;         // the track whose list holds the key
 };
 
 static_assert(sizeof(KeyframeKey) <= KeyframeKey::kBlockSlotBytes && KeyframeKey::kBlockSlotBytes % 64 == 0);
