@@ -505,11 +505,6 @@ int32_t Keyframe::ClassifyKeySpacing() const
 KeyframeKey* Keyframe::FindSegment(float time)
 {
     RefreshIfChanged();
-    if (!m_firstKey)
-        return nullptr;
-    if (m_numKeys <= 3)
-        m_keySpacing = 1;
-
     // Inside the remembered segment or the one after it (strictly between
     // two distinct key times), the walk below could end nowhere else: the
     // keys are in order, so every earlier key's successor lies before the
@@ -530,6 +525,13 @@ KeyframeKey* Keyframe::FindSegment(float time)
             }
         }
     }
+
+    // (A remembered segment means keys, and a search since the spacing was
+    // last decided.)
+    if (!m_firstKey)
+        return nullptr;
+    if (m_numKeys <= 3)
+        m_keySpacing = 1;
 
     // The index may miss keys appended without rebuilding it; it never
     // holds more than m_numIndexedKeys valid entries. While it is the list,
@@ -633,8 +635,6 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time, float* cycleOffsets
     const float tF = m_firstTime;
     const float tL = m_lastTime;
     if (time < tF || time > tL) {
-        const KeyframeKey* first = m_firstKey;
-        const KeyframeKey* last = m_lastKey;
         const bool before = time < tF;
         int32_t cycles = 0;
         switch (before ? m_preBehaviour : m_postBehaviour) {
@@ -643,7 +643,7 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time, float* cycleOffsets
                 m_values[c] = 0.0f;
             return nullptr;
         case kKeyframeConstant:
-            SetChannelsFromKey(before ? first : last, nullptr);
+            SetChannelsFromKey(before ? m_firstKey : m_lastKey, nullptr);
             return nullptr;
         case kKeyframeRepeat:
             time = WrapTime(time, tF, tL, cycles);
@@ -657,16 +657,18 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time, float* cycleOffsets
         case kKeyframeOffsetRepeat:
             time = WrapTime(time, tF, tL, cycles);
             for (uint32_t c = 0; c < keyed; ++c)
-                cycleOffsets[c] = float(cycles) * (last->m_values[c] - first->m_values[c]);
+                cycleOffsets[c] = float(cycles) * (m_lastKey->m_values[c] - m_firstKey->m_values[c]);
             break;
         case kKeyframeExtrapolate:
             if (before) {
+                const KeyframeKey* first = m_firstKey;
                 const KeyframeKey* next = first->GetNext();
                 const float span = next->GetFTime() - tF;
                 for (uint32_t c = 0; c < keyed; ++c)
                     m_values[c] = first->m_values[c]
                                 + TimeRatio((time - tF) * OutgoingTangent(first, next, c), span);
             } else {
+                const KeyframeKey* last = m_lastKey;
                 const KeyframeKey* prev = last->GetPrev();
                 const float span = tL - prev->GetFTime();
                 for (uint32_t c = 0; c < keyed; ++c)
