@@ -67,10 +67,10 @@ float EaseSegment(float s, float a, float b)
     return 1.0f - (1.0f - s) * (1.0f - s) * g / b;
 }
 
-// Tangent leaving A on the segment A -> B, by A's own kind.
-float OutgoingTangent(const KeyframeKey* A, const KeyframeKey* B, uint32_t c)
+// Tangent leaving A on the segment A -> B, by A's own kind; P is the key
+// before A (may be null).
+float OutgoingTangent(const KeyframeKey* P, const KeyframeKey* A, const KeyframeKey* B, uint32_t c)
 {
-    const KeyframeKey* P = A->GetPrev();
     const float tA = A->GetFTime();
     const float tB = B->GetFTime();
     const float vA = A->m_values[c];
@@ -103,10 +103,10 @@ float OutgoingTangent(const KeyframeKey* A, const KeyframeKey* B, uint32_t c)
     }
 }
 
-// Tangent arriving at B on the segment A -> B, by B's own kind.
-float IncomingTangent(const KeyframeKey* A, const KeyframeKey* B, uint32_t c)
+// Tangent arriving at B on the segment A -> B, by B's own kind; N is the
+// key after B (may be null).
+float IncomingTangent(const KeyframeKey* A, const KeyframeKey* B, const KeyframeKey* N, uint32_t c)
 {
-    const KeyframeKey* N = B->GetNext();
     const float tA = A->GetFTime();
     const float tB = B->GetFTime();
     const float vA = A->m_values[c];
@@ -165,7 +165,8 @@ inline void Unit2(float& x, float& y)
 
 // Smooth kind: a cubic whose handle lengths follow how well the
 // neighbouring segments line up with this one.
-float EvaluateSmooth(const KeyframeKey* A, const KeyframeKey* B, float e, uint32_t c)
+float EvaluateSmooth(const KeyframeKey* P, const KeyframeKey* A, const KeyframeKey* B, const KeyframeKey* N, float e,
+                     uint32_t c)
 {
     const float tA = A->GetFTime();
     const float tB = B->GetFTime();
@@ -176,14 +177,14 @@ float EvaluateSmooth(const KeyframeKey* A, const KeyframeKey* B, float e, uint32
     float dy = dV;
     Unit2(dx, dy);
     float h0 = 0.33f;
-    if (const KeyframeKey* P = A->GetPrev()) {
+    if (P) {
         float px = 0.03f * (tA - P->GetFTime());
         float py = vA - P->m_values[c];
         Unit2(px, py);
         h0 = 0.33f * std::max(0.0f, dx * px + dy * py);
     }
     float h1 = 0.66f;
-    if (const KeyframeKey* N = B->GetNext()) {
+    if (N) {
         float nx = 0.03f * (N->GetFTime() - tB);
         float ny = N->m_values[c] - vB;
         Unit2(nx, ny);
@@ -443,7 +444,6 @@ void Keyframe::RefreshKeys()
 {
     m_keysChanged = false;
     m_lastSegment = nullptr;
-    m_lastSegmentEnd = nullptr;
 
     const uint32_t n = m_numIndexedKeys;
     bool indexIsList = true;
@@ -510,17 +510,18 @@ KeyframeKey* Keyframe::FindSegment(float time)
     // keys are in order, so every earlier key's successor lies before the
     // time and the search never starts past the segment.
     if (KeyframeKey* last = m_lastSegment) {
-        if (time < m_lastSegmentStop) {
-            if (m_lastSegmentStart < time)
+        KeyframeKey* next = m_lastSegmentEnd;
+        const float end = next->GetFTime();
+        if (time < end) {
+            if (last->GetFTime() < time)
                 return last;
         } else {
-            KeyframeKey* next = m_lastSegmentEnd;
-            KeyframeKey* after = next->GetNext();
-            if (after && m_lastSegmentStop < time && time < after->GetFTime()) {
+            KeyframeKey* after = m_lastSegmentNext;
+            if (after && end < time && time < after->GetFTime()) {
                 m_lastSegment = next;
                 m_lastSegmentEnd = after;
-                m_lastSegmentStart = m_lastSegmentStop;
-                m_lastSegmentStop = after->GetFTime();
+                m_lastSegmentPrev = last;
+                m_lastSegmentNext = after->GetNext();
                 return next;
             }
         }
@@ -587,8 +588,8 @@ KeyframeKey* Keyframe::FindSegment(float time)
     if (m_keysInOrder && position + 1 < n) {
         m_lastSegment = keyA;
         m_lastSegmentEnd = m_keyIndex[position + 1];
-        m_lastSegmentStart = m_keyTimes[position];
-        m_lastSegmentStop = m_keyTimes[position + 1];
+        m_lastSegmentPrev = keyA->GetPrev();
+        m_lastSegmentNext = m_lastSegmentEnd->GetNext();
     }
     return keyA;
 }
@@ -637,7 +638,7 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time, float* cycleOffsets
     if (time < tF || time > tL) {
         const bool before = time < tF;
         int32_t cycles = 0;
-        switch (before ? m_preBehaviour : m_postBehaviour) {
+        switch (before ? m_preKind : m_postKind) {
         case kKeyframeReset:
             for (uint32_t c = 0; c < numChannels; ++c)
                 m_values[c] = 0.0f;
@@ -666,14 +667,14 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time, float* cycleOffsets
                 const float span = next->GetFTime() - tF;
                 for (uint32_t c = 0; c < keyed; ++c)
                     m_values[c] = first->m_values[c]
-                                + TimeRatio((time - tF) * OutgoingTangent(first, next, c), span);
+                                + TimeRatio((time - tF) * OutgoingTangent(first->GetPrev(), first, next, c), span);
             } else {
                 const KeyframeKey* last = m_lastKey;
                 const KeyframeKey* prev = last->GetPrev();
                 const float span = tL - prev->GetFTime();
                 for (uint32_t c = 0; c < keyed; ++c)
                     m_values[c] = last->m_values[c]
-                                + TimeRatio((time - tL) * IncomingTangent(prev, last, c), span);
+                                + TimeRatio((time - tL) * IncomingTangent(prev, last, last->GetNext(), c), span);
             }
             for (uint32_t c = keyed; c < numChannels; ++c)
                 m_values[c] = 0.0f;
@@ -697,18 +698,28 @@ void Keyframe::EvaluateScalar(float time)
     // needs reading.
     const KeyframeKey* keyA = m_lastSegment;
     const KeyframeKey* keyB = m_lastSegmentEnd;
-    float tA = m_lastSegmentStart;
-    float tB = m_lastSegmentStop;
-    if (!keyA || !(tA < time && time < tB)) {
+    if (!keyA || !(keyA->GetFTime() < time && time < keyB->GetFTime())) {
         keyA = FindSegmentOutside(time, cycleOffsets);
         if (!keyA)
             return;
-        keyB = keyA->GetNext();
-        if (!keyB)
-            return;
-        tA = keyA->GetFTime();
-        tB = keyB->GetFTime();
+        if (keyA == m_lastSegment) {
+            keyB = m_lastSegmentEnd;
+        } else {
+            keyB = keyA->GetNext();
+            if (!keyB)
+                return;
+        }
     }
+    // The neighbours the tangents read: remembered with the segment, else
+    // through the links (on the keys' second lines).
+    const bool remembered = keyA == m_lastSegment;
+    const auto neighbours = [&](const KeyframeKey*& keyP, const KeyframeKey*& keyN) {
+        keyP = remembered ? m_lastSegmentPrev : keyA->GetPrev();
+        keyN = remembered ? m_lastSegmentNext : keyB->GetNext();
+    };
+
+    const float tA = keyA->GetFTime();
+    const float tB = keyB->GetFTime();
 
     if (time == tA) {
         SetChannelsFromKey(keyA, cycleOffsets);
@@ -725,6 +736,9 @@ void Keyframe::EvaluateScalar(float time)
     case kKeyframeTCB:
     case kKeyframeHermite:
     case kKeyframeHermite2: {
+        const KeyframeKey* keyP;
+        const KeyframeKey* keyN;
+        neighbours(keyP, keyN);
         const float e2 = e * e;
         const float e3 = e2 * e;
         const float h2 = 3.0f * e2 - 2.0f * e3;
@@ -732,8 +746,8 @@ void Keyframe::EvaluateScalar(float time)
         const float h3 = e3 - 2.0f * e2 + e;
         const float h4 = e3 - e2;
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = h1 * keyA->m_values[c] + h2 * keyB->m_values[c] + h3 * OutgoingTangent(keyA, keyB, c)
-                        + h4 * IncomingTangent(keyA, keyB, c) + cycleOffsets[c];
+            m_values[c] = h1 * keyA->m_values[c] + h2 * keyB->m_values[c] + h3 * OutgoingTangent(keyP, keyA, keyB, c)
+                        + h4 * IncomingTangent(keyA, keyB, keyN, c) + cycleOffsets[c];
         break;
     }
     case kKeyframeLinear:
@@ -754,10 +768,14 @@ void Keyframe::EvaluateScalar(float time)
             m_values[c] = keyA->m_values[c] + w * (keyB->m_values[c] - keyA->m_values[c]) + cycleOffsets[c];
         break;
     }
-    case kKeyframeSmooth:
+    case kKeyframeSmooth: {
+        const KeyframeKey* keyP;
+        const KeyframeKey* keyN;
+        neighbours(keyP, keyN);
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = EvaluateSmooth(keyA, keyB, e, c) + cycleOffsets[c];
+            m_values[c] = EvaluateSmooth(keyP, keyA, keyB, keyN, e, c) + cycleOffsets[c];
         break;
+    }
     default:
         for (uint32_t c = 0; c < keyed; ++c)
             m_values[c] = cycleOffsets[c];
@@ -891,8 +909,8 @@ Keyframe* Keyframe::Clone() const
     Keyframe* track = new Keyframe;
     track->m_numChannels = m_numChannels;
     track->m_rotationMode = m_rotationMode;
-    track->m_preBehaviour = m_preBehaviour;
-    track->m_postBehaviour = m_postBehaviour;
+    track->SetPreBehaviour(m_preBehaviour);
+    track->SetPostBehaviour(m_postBehaviour);
     const uint32_t keyed = std::min<uint32_t>(m_numChannels, KeyframeKey::kMaxValues);
     for (const KeyframeKey* key = m_firstKey; key; key = key->GetNext()) {
         KeyframeKey* copy = KeyframeKey::CreateInBlock(keyed, track->m_keyBlock);

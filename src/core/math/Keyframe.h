@@ -85,8 +85,16 @@ public:
 
     int32_t GetPreBehaviour() const { return m_preBehaviour; }
     int32_t GetPostBehaviour() const { return m_postBehaviour; }
-    void SetPreBehaviour(int32_t behaviour) { m_preBehaviour = behaviour; }
-    void SetPostBehaviour(int32_t behaviour) { m_postBehaviour = behaviour; }
+    void SetPreBehaviour(int32_t behaviour)
+    {
+        m_preBehaviour = behaviour;
+        m_preKind = BehaviourKind(behaviour);
+    }
+    void SetPostBehaviour(int32_t behaviour)
+    {
+        m_postBehaviour = behaviour;
+        m_postKind = BehaviourKind(behaviour);
+    }
 
     bool IsHold() const { return m_hold; }
     void SetHold(bool hold) { m_hold = hold; }
@@ -94,6 +102,13 @@ public:
 
 private:
     friend class KeyframeKey;
+
+    static constexpr int8_t kUnknownBehaviour = -1;
+    static int8_t BehaviourKind(int32_t behaviour)
+    {
+        return behaviour >= kKeyframeReset && behaviour <= kKeyframeExtrapolate ? int8_t(behaviour)
+                                                                                 : kUnknownBehaviour;
+    }
 
     KeyframeKey* GetLastKey() const;
     void EvaluateScalar(float time);
@@ -108,7 +123,6 @@ private:
     {
         m_keysChanged = true;
         m_lastSegment = nullptr;
-        m_lastSegmentEnd = nullptr;
     }
     // Reads the list afresh: claims its keys, finds its tail, keeps the key
     // times and decides whether the remembered segment may be used.
@@ -121,18 +135,20 @@ private:
     void FreeKeyIndex();
 
     // The segment the last search found and the key after it, reused while
-    // the time stays strictly between their times. Only kept when the
-    // indexed keys are the list, in time order.
+    // the time stays strictly between their times, with the keys before and
+    // after them as they were linked then. Only kept when the indexed keys
+    // are the list, in time order.
     KeyframeKey* m_lastSegment = nullptr;
     KeyframeKey* m_lastSegmentEnd = nullptr;
-    float m_lastSegmentStart = 0.0f; // the two keys' times
-    float m_lastSegmentStop = 0.0f;
+    KeyframeKey* m_lastSegmentPrev = nullptr;
+    KeyframeKey* m_lastSegmentNext = nullptr;
     // The first and last keys' times, while the list holds two keys or more.
     float m_firstTime = 0.0f;
     float m_lastTime = 0.0f;
     uint32_t m_numKeys = 0;
-    int32_t m_preBehaviour = kKeyframeConstant;
-    int32_t m_postBehaviour = kKeyframeConstant;
+    // The behaviours for the evaluation: kUnknownBehaviour past the known ones.
+    int8_t m_preKind = kKeyframeConstant;
+    int8_t m_postKind = kKeyframeConstant;
     uint8_t m_numChannels = 0;
     bool m_rotationMode = false;
     bool m_hold = false;
@@ -142,6 +158,8 @@ private:
     float m_values[kMaxNumKeyframeChannels] = {};
     KeyframeKey* m_firstKey = nullptr;
     KeyframeKey* m_lastKey = nullptr; // the list's tail once refreshed
+    int32_t m_preBehaviour = kKeyframeConstant;
+    int32_t m_postBehaviour = kKeyframeConstant;
     // The index and, after it in the same allocation, its keys' times.
     KeyframeKey** m_keyIndex = nullptr;
     float* m_keyTimes = nullptr;
