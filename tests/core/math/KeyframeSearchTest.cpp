@@ -216,6 +216,16 @@ TEST(KeyframeSearchTest, KeysEditedThroughTheirPointers)
              t.Evaluate(added->GetFTime() + 0.1f); // the track takes the key in
              added->SetTime(next->GetFTime() - 0.5f);
          }},
+        {"a new last key linked on, then moved",
+         [](Keyframe& t) {
+             KeyframeKey* last = t.GetKey(t.GetNumKeys() - 1);
+             KeyframeKey* added = t.CreateKey();
+             added->SetTime(last->GetFTime() + 10.0f);
+             added->m_values[0] = -7.0f;
+             last->SetNext(added);
+             t.Evaluate(last->GetFTime() + 20.0f); // the track takes the key in
+             added->SetTime(last->GetFTime() + 30.0f);
+         }},
         {"values, tangents and handles rewritten",
          [](Keyframe& t) {
              for (uint32_t i = 1; i < 5; ++i) {
