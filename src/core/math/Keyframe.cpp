@@ -19,15 +19,24 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 6.28318530717959f;
 constexpr float kHalfPi = 1.57079632679490f;
 
+// std::floor without the library call where the float has a fraction.
+inline float Floor(float x)
+{
+    if (!(std::fabs(x) < 8388608.0f)) // whole already, or not finite
+        return std::floor(x);
+    const float whole = float(int32_t(x));
+    return whole > x ? whole - 1.0f : std::copysign(whole, x);
+}
+
 // Wraps v into [low, high); cycles receives the number of whole ranges removed.
-float WrapTime(float v, float low, float high, int32_t& cycles)
+inline float WrapTime(float v, float low, float high, int32_t& cycles)
 {
     const float range = high - low;
     if (range == 0.0f) {
         cycles = 0;
         return low;
     }
-    const float result = v - range * std::floor((v - low) / range);
+    const float result = v - range * Floor((v - low) / range);
     if (result > v)
         cycles = -TruncateToInt((result - v) / range + 0.5f);
     else
@@ -48,9 +57,9 @@ inline uint32_t EvenlySpacedStart(float time, float first, float step, uint32_t 
 // num / den for a time ratio; coincident key times (den 0) give 0.
 inline float TimeRatio(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
 
-float EaseSegment(float s, float a, float b)
+inline float EaseSegment(float s, float a, float b)
 {
-    if (s == 0.0f || s == 1.0f || a + b == 0.0f)
+    if (a + b == 0.0f || s == 0.0f || s == 1.0f)
         return s;
     if (a + b > 1.0f) {
         const float sum = a + b;
@@ -698,17 +707,27 @@ void Keyframe::EvaluateScalar(float time)
     // needs reading.
     const KeyframeKey* keyA = m_lastSegment;
     const KeyframeKey* keyB = m_lastSegmentEnd;
-    if (!keyA || !(keyA->GetFTime() < time && time < keyB->GetFTime())) {
+    if (keyA && !(time < m_firstTime || time > m_lastTime)) {
+        // Within the keys (they are in order): the remembered segment, else
+        // a search.
+        if (!(keyA->GetFTime() < time && time < keyB->GetFTime()))
+            keyA = FindSegment(time);
+    } else if (keyA && (time > m_lastTime ? m_postKind : m_preKind) == kKeyframeRepeat) {
+        // A repeating track wraps with its kept times, as below.
+        int32_t cycles = 0;
+        time = WrapTime(time, m_firstTime, m_lastTime, cycles);
+        keyA = FindSegment(time);
+    } else {
         keyA = FindSegmentOutside(time, cycleOffsets);
-        if (!keyA)
+    }
+    if (!keyA)
+        return;
+    if (keyA == m_lastSegment) {
+        keyB = m_lastSegmentEnd;
+    } else {
+        keyB = keyA->GetNext();
+        if (!keyB)
             return;
-        if (keyA == m_lastSegment) {
-            keyB = m_lastSegmentEnd;
-        } else {
-            keyB = keyA->GetNext();
-            if (!keyB)
-                return;
-        }
     }
     // The neighbours the tangents read: remembered with the segment, else
     // through the links (on the keys' second lines).
