@@ -707,16 +707,18 @@ void Keyframe::EvaluateScalar(float time)
     // needs reading.
     const KeyframeKey* keyA = m_lastSegment;
     const KeyframeKey* keyB = m_lastSegmentEnd;
-    if (keyA && !(time < m_firstTime || time > m_lastTime)) {
-        // Within the keys (they are in order): the remembered segment, else
-        // a search.
-        if (!(keyA->GetFTime() < time && time < keyB->GetFTime()))
-            keyA = FindSegment(time);
-    } else if (keyA && (time > m_lastTime ? m_postKind : m_preKind) == kKeyframeRepeat) {
-        // A repeating track wraps with its kept times, as below.
+    // Within the keys (they are in order) or wrapped into them by a repeat,
+    // as FindSegmentOutside does with the kept times: the remembered
+    // segment, else a search.
+    bool within = keyA && !(time < m_firstTime || time > m_lastTime);
+    if (keyA && !within && (time > m_lastTime ? m_postKind : m_preKind) == kKeyframeRepeat) {
         int32_t cycles = 0;
         time = WrapTime(time, m_firstTime, m_lastTime, cycles);
-        keyA = FindSegment(time);
+        within = true;
+    }
+    if (within) {
+        if (!(keyA->GetFTime() < time && time < keyB->GetFTime()))
+            keyA = FindSegment(time);
     } else {
         keyA = FindSegmentOutside(time, cycleOffsets);
     }
