@@ -19,15 +19,24 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 6.28318530717959f;
 constexpr float kHalfPi = 1.57079632679490f;
 
+// std::floor without the library call where the float has a fraction.
+inline float Floor(float x)
+{
+    if (!(std::fabs(x) < 8388608.0f)) // whole already, or not finite
+        return std::floor(x);
+    const float whole = float(int32_t(x));
+    return whole > x ? whole - 1.0f : std::copysign(whole, x);
+}
+
 // Wraps v into [low, high); cycles receives the number of whole ranges removed.
-float WrapTime(float v, float low, float high, int32_t& cycles)
+inline float WrapTime(float v, float low, float high, int32_t& cycles)
 {
     const float range = high - low;
     if (range == 0.0f) {
         cycles = 0;
         return low;
     }
-    const float result = v - range * std::floor((v - low) / range);
+    const float result = v - range * Floor((v - low) / range);
     if (result > v)
         cycles = -TruncateToInt((result - v) / range + 0.5f);
     else
@@ -48,9 +57,9 @@ inline uint32_t EvenlySpacedStart(float time, float first, float step, uint32_t 
 // num / den for a time ratio; coincident key times (den 0) give 0.
 inline float TimeRatio(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
 
-float EaseSegment(float s, float a, float b)
+inline float EaseSegment(float s, float a, float b)
 {
-    if (s == 0.0f || s == 1.0f || a + b == 0.0f)
+    if (a + b == 0.0f || s == 0.0f || s == 1.0f)
         return s;
     if (a + b > 1.0f) {
         const float sum = a + b;
@@ -67,10 +76,10 @@ float EaseSegment(float s, float a, float b)
     return 1.0f - (1.0f - s) * (1.0f - s) * g / b;
 }
 
-// Tangent leaving A on the segment A -> B, by A's own kind.
-float OutgoingTangent(const KeyframeKey* A, const KeyframeKey* B, uint32_t c)
+// Tangent leaving A on the segment A -> B, by A's own kind; P is the key
+// before A (may be null).
+float OutgoingTangent(const KeyframeKey* P, const KeyframeKey* A, const KeyframeKey* B, uint32_t c)
 {
-    const KeyframeKey* P = A->GetPrev();
     const float tA = A->GetFTime();
     const float tB = B->GetFTime();
     const float vA = A->m_values[c];
@@ -103,10 +112,10 @@ float OutgoingTangent(const KeyframeKey* A, const KeyframeKey* B, uint32_t c)
     }
 }
 
-// Tangent arriving at B on the segment A -> B, by B's own kind.
-float IncomingTangent(const KeyframeKey* A, const KeyframeKey* B, uint32_t c)
+// Tangent arriving at B on the segment A -> B, by B's own kind; N is the
+// key after B (may be null).
+float IncomingTangent(const KeyframeKey* A, const KeyframeKey* B, const KeyframeKey* N, uint32_t c)
 {
-    const KeyframeKey* N = B->GetNext();
     const float tA = A->GetFTime();
     const float tB = B->GetFTime();
     const float vA = A->m_values[c];
@@ -165,7 +174,8 @@ inline void Unit2(float& x, float& y)
 
 // Smooth kind: a cubic whose handle lengths follow how well the
 // neighbouring segments line up with this one.
-float EvaluateSmooth(const KeyframeKey* A, const KeyframeKey* B, float e, uint32_t c)
+float EvaluateSmooth(const KeyframeKey* P, const KeyframeKey* A, const KeyframeKey* B, const KeyframeKey* N, float e,
+                     uint32_t c)
 {
     const float tA = A->GetFTime();
     const float tB = B->GetFTime();
@@ -176,14 +186,14 @@ float EvaluateSmooth(const KeyframeKey* A, const KeyframeKey* B, float e, uint32
     float dy = dV;
     Unit2(dx, dy);
     float h0 = 0.33f;
-    if (const KeyframeKey* P = A->GetPrev()) {
+    if (P) {
         float px = 0.03f * (tA - P->GetFTime());
         float py = vA - P->m_values[c];
         Unit2(px, py);
         h0 = 0.33f * std::max(0.0f, dx * px + dy * py);
     }
     float h1 = 0.66f;
-    if (const KeyframeKey* N = B->GetNext()) {
+    if (N) {
         float nx = 0.03f * (N->GetFTime() - tB);
         float ny = N->m_values[c] - vB;
         Unit2(nx, ny);
@@ -278,7 +288,7 @@ Keyframe::Keyframe() = default;
 Keyframe::~Keyframe()
 {
     RemoveAllKeys();
-    delete[] m_keyIndex;
+    FreeKeyIndex();
     KeyframeKey::ReleaseBlock(m_keyBlock);
 }
 
@@ -328,11 +338,11 @@ void Keyframe::AddKey(KeyframeKey* key, bool updateIndex)
     else
         m_firstKey = key;
     m_lastKey = key;
+    key->m_owner = this;
     ++m_numKeys;
     // The index no longer holds every key.
     m_keysInOrder = false;
-    m_lastSegment = nullptr;
-    m_lastSegmentEnd = nullptr;
+    KeysChanged();
     if (updateIndex)
         UpdateKeyIndex();
 }
@@ -417,36 +427,70 @@ void Keyframe::SortKeys()
     UpdateKeyIndex();
 }
 
+void Keyframe::FreeKeyIndex()
+{
+    ::operator delete(static_cast<void*>(m_keyIndex));
+    m_keyIndex = nullptr;
+    m_keyTimes = nullptr;
+    m_numIndexedKeys = 0;
+}
+
 void Keyframe::UpdateKeyIndex()
 {
-    delete[] m_keyIndex;
-    m_keyIndex = nullptr;
-    m_numIndexedKeys = 0;
-    m_lastSegment = nullptr;
-    m_lastSegmentEnd = nullptr;
+    FreeKeyIndex();
     if (m_numKeys > 0) {
-        m_keyIndex = new KeyframeKey*[m_numKeys];
+        void* bytes = ::operator new(size_t(m_numKeys) * (sizeof(KeyframeKey*) + sizeof(float)));
+        m_keyIndex = static_cast<KeyframeKey**>(bytes);
+        m_keyTimes = reinterpret_cast<float*>(m_keyIndex + m_numKeys);
         for (KeyframeKey* key = m_firstKey; key && m_numIndexedKeys < m_numKeys; key = key->GetNext())
             m_keyIndex[m_numIndexedKeys++] = key;
     }
     m_keySpacing = ClassifyKeySpacing();
+    RefreshKeys();
+}
+
+void Keyframe::RefreshKeys()
+{
+    m_keysChanged = false;
+    m_lastSegment = nullptr;
+
+    const uint32_t n = m_numIndexedKeys;
+    bool indexIsList = true;
+    uint32_t count = 0;
+    KeyframeKey* tail = nullptr;
+    for (KeyframeKey* key = m_firstKey; key; key = key->GetNext()) {
+        key->m_owner = this;
+        indexIsList = indexIsList && count < n && m_keyIndex[count] == key;
+        tail = key;
+        ++count;
+    }
+    indexIsList = indexIsList && count == n;
+    m_lastKey = tail;
+    m_twoKeysOrMore = m_firstKey && m_firstKey->GetNext();
+    m_firstTime = m_twoKeysOrMore ? m_firstKey->GetFTime() : 0.0f;
+    m_lastTime = m_twoKeysOrMore ? tail->GetFTime() : 0.0f;
+    // Keys indexed but no longer in the list do not report their changes:
+    // their times are kept only while the index is the list.
+    m_indexIsList = indexIsList;
+    if (indexIsList)
+        for (uint32_t i = 0; i < n; ++i)
+            m_keyTimes[i] = m_keyIndex[i]->GetFTime();
 
     // The remembered segment stands in for the search only where the search
     // can give nothing else: every key indexed, in time order, at times
     // whose evenly spaced position is exact in float.
-    const uint32_t n = m_numIndexedKeys;
-    bool inOrder = n == m_numKeys && n > 0 && m_keyIndex[n - 1]->GetNext() == nullptr;
+    bool inOrder = indexIsList && n == m_numKeys && n > 0;
     for (uint32_t i = 1; inOrder && i < n; ++i)
-        inOrder = m_keyIndex[i - 1]->GetFTime() <= m_keyIndex[i]->GetFTime();
+        inOrder = m_keyTimes[i - 1] <= m_keyTimes[i];
     // Evenly spaced keys start the search at a computed key; it must not lie
     // past any segment the time can be inside. The start never decreases
     // with the time, so the latest time inside each segment decides.
     if (inOrder && m_keySpacing == 2 && n > 3) {
-        const float first = m_keyIndex[0]->GetFTime();
-        const float step = (m_keyIndex[n - 1]->GetFTime() - first) / float(n - 1);
+        const float first = m_keyTimes[0];
+        const float step = (m_keyTimes[n - 1] - first) / float(n - 1);
         for (uint32_t i = 0; inOrder && step > 0.0f && i + 1 < n; ++i) {
-            const float end = m_keyIndex[i + 1]->GetFTime();
-            if (m_keyIndex[i]->GetFTime() < end)
+            const float end = m_keyTimes[i + 1];
+            if (m_keyTimes[i] < end)
                 inOrder = EvenlySpacedStart(std::nextafter(end, -INFINITY), first, step, n) <= i;
         }
     }
@@ -469,34 +513,43 @@ int32_t Keyframe::ClassifyKeySpacing() const
 
 KeyframeKey* Keyframe::FindSegment(float time)
 {
+    RefreshIfChanged();
+    // Inside the remembered segment or the one after it (strictly between
+    // two distinct key times), the walk below could end nowhere else: the
+    // keys are in order, so every earlier key's successor lies before the
+    // time and the search never starts past the segment.
+    if (KeyframeKey* last = m_lastSegment) {
+        KeyframeKey* next = m_lastSegmentEnd;
+        const float end = next->GetFTime();
+        if (time < end) {
+            if (last->GetFTime() < time)
+                return last;
+        } else {
+            KeyframeKey* after = m_lastSegmentNext;
+            if (after && end < time && time < after->GetFTime()) {
+                m_lastSegment = next;
+                m_lastSegmentEnd = after;
+                m_lastSegmentPrev = last;
+                m_lastSegmentNext = after->GetNext();
+                return next;
+            }
+        }
+    }
+
+    // (A remembered segment means keys, and a search since the spacing was
+    // last decided.)
     if (!m_firstKey)
         return nullptr;
     if (m_numKeys <= 3)
         m_keySpacing = 1;
 
     // The index may miss keys appended without rebuilding it; it never
-    // holds more than m_numIndexedKeys valid entries.
-    // Inside the remembered segment or the one after it (strictly between
-    // two distinct key times), the walk below could end nowhere else: the
-    // keys are in order, so every earlier key's successor lies before the
-    // time and the search never starts past the segment.
-    KeyframeKey* last = m_lastSegment;
-    KeyframeKey* next = m_lastSegmentEnd;
-    if (last && next && last->GetNext() == next) {
-        if (time < next->GetFTime()) {
-            if (last->GetFTime() < time)
-                return last;
-        } else {
-            KeyframeKey* after = next->GetNext();
-            if (after && next->GetFTime() < time && time < after->GetFTime()) {
-                m_lastSegment = next;
-                m_lastSegmentEnd = after;
-                return next;
-            }
-        }
-    }
-
+    // holds more than m_numIndexedKeys valid entries. While it is the list,
+    // the search reads the kept times and walks the index.
     const uint32_t n = m_numIndexedKeys;
+    const bool kept = m_indexIsList;
+    const auto timeAt = [this, kept](uint32_t i) { return kept ? m_keyTimes[i] : m_keyIndex[i]->GetFTime(); };
+    uint32_t position = 0; // of the key the walk starts from
     KeyframeKey* keyA = m_firstKey;
     switch (m_keySpacing) {
     case 0:
@@ -504,24 +557,26 @@ KeyframeKey* Keyframe::FindSegment(float time)
             uint32_t low = 0;
             uint32_t high = n - 1;
             do {
-                keyA = m_keyIndex[low];
+                position = low;
                 const uint32_t middle = (low + high) / 2;
-                if (time < m_keyIndex[middle]->GetFTime())
+                if (time < timeAt(middle))
                     high = middle;
                 else
                     low = middle;
             } while (high - low >= 3);
+            keyA = m_keyIndex[position];
         }
         break;
     case 1:
         break;
     case 2:
         if (n > 1) {
-            const float first = m_keyIndex[0]->GetFTime();
-            const float step = (m_keyIndex[n - 1]->GetFTime() - first) / float(n - 1);
+            const float first = timeAt(0);
+            const float step = (timeAt(n - 1) - first) / float(n - 1);
             if (step > 0.0f) {
-                keyA = m_keyIndex[EvenlySpacedStart(time, first, step, n)];
-                if (!(keyA->GetFTime() <= time))
+                position = EvenlySpacedStart(time, first, step, n);
+                keyA = m_keyIndex[position];
+                if (!(timeAt(position) <= time))
                     TESS_LOG(2, kSource, "keyA->GetFTime() <= time");
             }
         }
@@ -531,18 +586,26 @@ KeyframeKey* Keyframe::FindSegment(float time)
         return nullptr;
     }
 
-    while (keyA->GetNext() && keyA->GetNext()->GetNext() && time > keyA->GetNext()->GetFTime())
-        keyA = keyA->GetNext();
-    if (m_keysInOrder) {
+    if (kept) {
+        while (position + 2 < n && time > m_keyTimes[position + 1])
+            ++position;
+        keyA = m_keyIndex[position];
+    } else {
+        while (keyA->GetNext() && keyA->GetNext()->GetNext() && time > keyA->GetNext()->GetFTime())
+            keyA = keyA->GetNext();
+    }
+    if (m_keysInOrder && position + 1 < n) {
         m_lastSegment = keyA;
-        m_lastSegmentEnd = keyA->GetNext();
+        m_lastSegmentEnd = m_keyIndex[position + 1];
+        m_lastSegmentPrev = keyA->GetPrev();
+        m_lastSegmentNext = m_lastSegmentEnd->GetNext();
     }
     return keyA;
 }
 
 void Keyframe::SetChannelsFromKey(const KeyframeKey* key, const float* cycleOffsets)
 {
-    const uint32_t n = std::min(m_numChannels, KeyframeKey::kMaxValues);
+    const uint32_t n = std::min<uint32_t>(m_numChannels, KeyframeKey::kMaxValues);
     for (uint32_t c = 0; c < n; ++c)
         m_values[c] = key->m_values[c] + (cycleOffsets ? cycleOffsets[c] : 0.0f);
     // Channels past what a key holds have no keyed value.
@@ -565,32 +628,32 @@ float* Keyframe::Evaluate(float time)
 // decides them).
 const KeyframeKey* Keyframe::FindSegmentOutside(float& time, float* cycleOffsets)
 {
+    RefreshIfChanged();
     const uint32_t numChannels = m_numChannels;
     const uint32_t keyed = std::min(numChannels, KeyframeKey::kMaxValues);
-    KeyframeKey* first = m_firstKey;
-    if (!first) {
-        for (uint32_t c = 0; c < numChannels; ++c)
-            m_values[c] = 0.0f;
-        return nullptr;
-    }
-    if (!first->GetNext()) {
-        SetChannelsFromKey(first, nullptr);
+    if (!m_twoKeysOrMore) {
+        if (m_firstKey)
+            SetChannelsFromKey(m_firstKey, nullptr);
+        else
+            for (uint32_t c = 0; c < numChannels; ++c)
+                m_values[c] = 0.0f;
         return nullptr;
     }
 
-    KeyframeKey* last = GetLastKey();
-    const float tF = first->GetFTime();
-    const float tL = last->GetFTime();
+    // Wrapping needs only the kept times; the keys are read where their
+    // values are.
+    const float tF = m_firstTime;
+    const float tL = m_lastTime;
     if (time < tF || time > tL) {
         const bool before = time < tF;
         int32_t cycles = 0;
-        switch (before ? m_preBehaviour : m_postBehaviour) {
+        switch (before ? m_preKind : m_postKind) {
         case kKeyframeReset:
             for (uint32_t c = 0; c < numChannels; ++c)
                 m_values[c] = 0.0f;
             return nullptr;
         case kKeyframeConstant:
-            SetChannelsFromKey(before ? first : last, nullptr);
+            SetChannelsFromKey(before ? m_firstKey : m_lastKey, nullptr);
             return nullptr;
         case kKeyframeRepeat:
             time = WrapTime(time, tF, tL, cycles);
@@ -604,21 +667,23 @@ const KeyframeKey* Keyframe::FindSegmentOutside(float& time, float* cycleOffsets
         case kKeyframeOffsetRepeat:
             time = WrapTime(time, tF, tL, cycles);
             for (uint32_t c = 0; c < keyed; ++c)
-                cycleOffsets[c] = float(cycles) * (last->m_values[c] - first->m_values[c]);
+                cycleOffsets[c] = float(cycles) * (m_lastKey->m_values[c] - m_firstKey->m_values[c]);
             break;
         case kKeyframeExtrapolate:
             if (before) {
+                const KeyframeKey* first = m_firstKey;
                 const KeyframeKey* next = first->GetNext();
                 const float span = next->GetFTime() - tF;
                 for (uint32_t c = 0; c < keyed; ++c)
                     m_values[c] = first->m_values[c]
-                                + TimeRatio((time - tF) * OutgoingTangent(first, next, c), span);
+                                + TimeRatio((time - tF) * OutgoingTangent(first->GetPrev(), first, next, c), span);
             } else {
+                const KeyframeKey* last = m_lastKey;
                 const KeyframeKey* prev = last->GetPrev();
                 const float span = tL - prev->GetFTime();
                 for (uint32_t c = 0; c < keyed; ++c)
                     m_values[c] = last->m_values[c]
-                                + TimeRatio((time - tL) * IncomingTangent(prev, last, c), span);
+                                + TimeRatio((time - tL) * IncomingTangent(prev, last, last->GetNext(), c), span);
             }
             for (uint32_t c = keyed; c < numChannels; ++c)
                 m_values[c] = 0.0f;
@@ -642,17 +707,41 @@ void Keyframe::EvaluateScalar(float time)
     // needs reading.
     const KeyframeKey* keyA = m_lastSegment;
     const KeyframeKey* keyB = m_lastSegmentEnd;
-    if (!keyA || !keyB || keyA->GetNext() != keyB || !(keyA->GetFTime() < time && time < keyB->GetFTime())) {
+    // Within the keys (they are in order) or wrapped into them by a repeat,
+    // as FindSegmentOutside does with the kept times: the remembered
+    // segment, else a search.
+    bool within = keyA && !(time < m_firstTime || time > m_lastTime);
+    if (keyA && !within && (time > m_lastTime ? m_postKind : m_preKind) == kKeyframeRepeat) {
+        int32_t cycles = 0;
+        time = WrapTime(time, m_firstTime, m_lastTime, cycles);
+        within = true;
+    }
+    if (within) {
+        if (!(keyA->GetFTime() < time && time < keyB->GetFTime()))
+            keyA = FindSegment(time);
+    } else {
         keyA = FindSegmentOutside(time, cycleOffsets);
-        if (!keyA)
-            return;
+    }
+    if (!keyA)
+        return;
+    if (keyA == m_lastSegment) {
+        keyB = m_lastSegmentEnd;
+    } else {
         keyB = keyA->GetNext();
         if (!keyB)
             return;
     }
+    // The neighbours the tangents read: remembered with the segment, else
+    // through the links (on the keys' second lines).
+    const bool remembered = keyA == m_lastSegment;
+    const auto neighbours = [&](const KeyframeKey*& keyP, const KeyframeKey*& keyN) {
+        keyP = remembered ? m_lastSegmentPrev : keyA->GetPrev();
+        keyN = remembered ? m_lastSegmentNext : keyB->GetNext();
+    };
 
     const float tA = keyA->GetFTime();
     const float tB = keyB->GetFTime();
+
     if (time == tA) {
         SetChannelsFromKey(keyA, cycleOffsets);
         return;
@@ -668,6 +757,9 @@ void Keyframe::EvaluateScalar(float time)
     case kKeyframeTCB:
     case kKeyframeHermite:
     case kKeyframeHermite2: {
+        const KeyframeKey* keyP;
+        const KeyframeKey* keyN;
+        neighbours(keyP, keyN);
         const float e2 = e * e;
         const float e3 = e2 * e;
         const float h2 = 3.0f * e2 - 2.0f * e3;
@@ -675,8 +767,8 @@ void Keyframe::EvaluateScalar(float time)
         const float h3 = e3 - 2.0f * e2 + e;
         const float h4 = e3 - e2;
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = h1 * keyA->m_values[c] + h2 * keyB->m_values[c] + h3 * OutgoingTangent(keyA, keyB, c)
-                        + h4 * IncomingTangent(keyA, keyB, c) + cycleOffsets[c];
+            m_values[c] = h1 * keyA->m_values[c] + h2 * keyB->m_values[c] + h3 * OutgoingTangent(keyP, keyA, keyB, c)
+                        + h4 * IncomingTangent(keyA, keyB, keyN, c) + cycleOffsets[c];
         break;
     }
     case kKeyframeLinear:
@@ -697,10 +789,14 @@ void Keyframe::EvaluateScalar(float time)
             m_values[c] = keyA->m_values[c] + w * (keyB->m_values[c] - keyA->m_values[c]) + cycleOffsets[c];
         break;
     }
-    case kKeyframeSmooth:
+    case kKeyframeSmooth: {
+        const KeyframeKey* keyP;
+        const KeyframeKey* keyN;
+        neighbours(keyP, keyN);
         for (uint32_t c = 0; c < keyed; ++c)
-            m_values[c] = EvaluateSmooth(keyA, keyB, e, c) + cycleOffsets[c];
+            m_values[c] = EvaluateSmooth(keyP, keyA, keyB, keyN, e, c) + cycleOffsets[c];
         break;
+    }
     default:
         for (uint32_t c = 0; c < keyed; ++c)
             m_values[c] = cycleOffsets[c];
@@ -712,6 +808,7 @@ void Keyframe::EvaluateScalar(float time)
 
 void Keyframe::EvaluateRotation(float time)
 {
+    RefreshIfChanged();
     const KeyframeKey* first = m_firstKey;
     if (!first)
         return;
@@ -833,9 +930,9 @@ Keyframe* Keyframe::Clone() const
     Keyframe* track = new Keyframe;
     track->m_numChannels = m_numChannels;
     track->m_rotationMode = m_rotationMode;
-    track->m_preBehaviour = m_preBehaviour;
-    track->m_postBehaviour = m_postBehaviour;
-    const uint32_t keyed = std::min(m_numChannels, KeyframeKey::kMaxValues);
+    track->SetPreBehaviour(m_preBehaviour);
+    track->SetPostBehaviour(m_postBehaviour);
+    const uint32_t keyed = std::min<uint32_t>(m_numChannels, KeyframeKey::kMaxValues);
     for (const KeyframeKey* key = m_firstKey; key; key = key->GetNext()) {
         KeyframeKey* copy = KeyframeKey::CreateInBlock(keyed, track->m_keyBlock);
         for (uint32_t c = 0; c < keyed; ++c)

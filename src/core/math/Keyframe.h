@@ -25,7 +25,10 @@ enum KeyframeBehaviour : int32_t {
 
 // The fields an evaluation reads and writes share the track's first cache
 // line (with the first values; a track of more than three channels writes
-// the rest on the next line).
+// the rest on the next line). The track keeps the times of its first, last
+// and remembered keys, and of its indexed keys, so that deciding where a
+// time falls reads no key; its keys tell it when a time or a link changes,
+// and it reads them afresh at its next evaluation.
 class alignas(64) Keyframe {
 public:
     Keyframe();
@@ -82,14 +85,31 @@ public:
 
     int32_t GetPreBehaviour() const { return m_preBehaviour; }
     int32_t GetPostBehaviour() const { return m_postBehaviour; }
-    void SetPreBehaviour(int32_t behaviour) { m_preBehaviour = behaviour; }
-    void SetPostBehaviour(int32_t behaviour) { m_postBehaviour = behaviour; }
+    void SetPreBehaviour(int32_t behaviour)
+    {
+        m_preBehaviour = behaviour;
+        m_preKind = BehaviourKind(behaviour);
+    }
+    void SetPostBehaviour(int32_t behaviour)
+    {
+        m_postBehaviour = behaviour;
+        m_postKind = BehaviourKind(behaviour);
+    }
 
     bool IsHold() const { return m_hold; }
     void SetHold(bool hold) { m_hold = hold; }
     float* GetHoldValueArray() { return m_holdValues; }
 
 private:
+    friend class KeyframeKey;
+
+    static constexpr int8_t kUnknownBehaviour = -1;
+    static int8_t BehaviourKind(int32_t behaviour)
+    {
+        return behaviour >= kKeyframeReset && behaviour <= kKeyframeExtrapolate ? int8_t(behaviour)
+                                                                                 : kUnknownBehaviour;
+    }
+
     KeyframeKey* GetLastKey() const;
     void EvaluateScalar(float time);
     // cycleOffsets: one per keyed channel, set by an offset repeat.
@@ -97,26 +117,55 @@ private:
     void EvaluateRotation(float time);
     // cycleOffsets (one per keyed channel) may be null.
     void SetChannelsFromKey(const KeyframeKey* key, const float* cycleOffsets);
+    // A key of the list changed its time or links: the kept times and the
+    // remembered segment no longer hold.
+    void KeysChanged()
+    {
+        m_keysChanged = true;
+        m_lastSegment = nullptr;
+    }
+    // Reads the list afresh: claims its keys, finds its tail, keeps the key
+    // times and decides whether the remembered segment may be used.
+    void RefreshKeys();
+    void RefreshIfChanged()
+    {
+        if (m_keysChanged)
+            RefreshKeys();
+    }
+    void FreeKeyIndex();
 
-    // The segment the last search found; reused while the time stays inside
-    // it. Only kept when the indexed keys are in time order.
+    // The segment the last search found and the key after it, reused while
+    // the time stays strictly between their times, with the keys before and
+    // after them as they were linked then. Only kept when the indexed keys
+    // are the list, in time order.
     KeyframeKey* m_lastSegment = nullptr;
-    // The key after it when it was found, read alongside it rather than
-    // through it; trusted only while it still follows m_lastSegment.
     KeyframeKey* m_lastSegmentEnd = nullptr;
-    KeyframeKey* m_firstKey = nullptr;
-    KeyframeKey* m_lastKey = nullptr; // a cache of the list's tail
+    KeyframeKey* m_lastSegmentPrev = nullptr;
+    KeyframeKey* m_lastSegmentNext = nullptr;
+    // The first and last keys' times, while the list holds two keys or more.
+    float m_firstTime = 0.0f;
+    float m_lastTime = 0.0f;
     uint32_t m_numKeys = 0;
-    uint32_t m_numChannels = 0;
-    int32_t m_preBehaviour = kKeyframeConstant;
-    int32_t m_postBehaviour = kKeyframeConstant;
+    // The behaviours for the evaluation: kUnknownBehaviour past the known ones.
+    int8_t m_preKind = kKeyframeConstant;
+    int8_t m_postKind = kKeyframeConstant;
+    uint8_t m_numChannels = 0;
     bool m_rotationMode = false;
     bool m_hold = false;
-    bool m_keysInOrder = false; // the index holds every key, times non-decreasing
+    bool m_keysInOrder = false;  // the index is the list, times non-decreasing
+    bool m_keysChanged = true;   // the kept times and tail need reading afresh
+    bool m_twoKeysOrMore = false;
     float m_values[kMaxNumKeyframeChannels] = {};
+    KeyframeKey* m_firstKey = nullptr;
+    KeyframeKey* m_lastKey = nullptr; // the list's tail once refreshed
+    int32_t m_preBehaviour = kKeyframeConstant;
+    int32_t m_postBehaviour = kKeyframeConstant;
+    // The index and, after it in the same allocation, its keys' times.
     KeyframeKey** m_keyIndex = nullptr;
+    float* m_keyTimes = nullptr;
     uint32_t m_numIndexedKeys = 0;
     int32_t m_keySpacing = 1;
+    bool m_indexIsList = false; // the index holds the list's keys in its order
     float m_holdValues[kMaxNumKeyframeChannels] = {};
     // Where CreateKey puts the next key: keys of one track lie together.
     mutable KeyframeKeyBlock* m_keyBlock = nullptr;

@@ -1,11 +1,14 @@
 #include "core/math/KeyframeKey.h"
 
+#include "core/math/Keyframe.h"
+
 #include "core/math/Truncate.h"
 #include "core/system/LogMessage.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 namespace Tessarine::Core {
 
@@ -104,28 +107,44 @@ void KeyframeKey::operator delete(KeyframeKey* key, std::destroying_delete_t)
         ::operator delete(static_cast<void*>(key));
 }
 
+void KeyframeKey::TellOwner(Keyframe* owner) { owner->KeysChanged(); }
+
+// Every track whose list one of the keys is in learns of the new links.
+void KeyframeKey::TellOwners(const KeyframeKey* a, const KeyframeKey* b, const KeyframeKey* c)
+{
+    for (const KeyframeKey* key : {a, b, c})
+        if (key && key->m_owner)
+            key->m_owner->KeysChanged();
+}
+
 void KeyframeKey::SetTime(float time)
 {
     m_ftime = time;
     m_time = TruncateToInt(time);
+    if (m_owner)
+        TellOwner(m_owner);
 }
 
 void KeyframeKey::SetNext(KeyframeKey* key)
 {
+    KeyframeKey* old = m_next;
     if (m_next)
         m_next->m_prev = nullptr;
     m_next = key;
     if (key)
         key->m_prev = this;
+    TellOwners(this, old, key);
 }
 
 void KeyframeKey::SetPrev(KeyframeKey* key)
 {
+    KeyframeKey* old = m_prev;
     if (m_prev)
         m_prev->m_next = nullptr;
     m_prev = key;
     if (key)
         key->m_next = this;
+    TellOwners(this, old, key);
 }
 
 KeyframeKey* KeyframeKey::Clone() const

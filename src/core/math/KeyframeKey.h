@@ -23,13 +23,19 @@ enum KeyframeInterpolation : int32_t {
     kKeyframeSmooth = 7,     // cubic, handle lengths from the neighbouring slopes
 };
 
+class Keyframe;
 class KeyframeKeyBlock;
 
 // A key's first cache line holds what evaluating a segment of any kind but
-// Bezier and Hermite reads (the links, the time, the values, the kind, the
-// eases and the TCB settings); the second holds the handles and tangents.
+// Hermite reads (the time, the values, the kind, the eases, the TCB settings
+// and the Bezier handles); the second holds the links, the tangents and the
+// rotation. A track remembers the keys around its current segment, so an
+// evaluation does not follow the links.
 // Keys that a track creates share blocks of the track's, each key on a line
 // of its own; deleting such a key returns it to its block.
+// A key in a track tells it when its time or links change, so the track can
+// keep key times of its own for its searches. A key unlinked by hand from a
+// track's list must not be changed after the track is gone.
 class KeyframeKey {
 public:
     static constexpr uint32_t kMaxValues = 4;
@@ -46,6 +52,8 @@ public:
     {
         m_time = time;
         m_ftime = float(time);
+        if (m_owner)
+            TellOwner(m_owner);
     }
     // The integer time is the truncation.
     void SetTime(float time);
@@ -72,8 +80,6 @@ public:
     static void operator delete(KeyframeKey* key, std::destroying_delete_t);
 
 private:
-    KeyframeKey* m_next = nullptr;
-    KeyframeKey* m_prev = nullptr;
     float m_ftime = 0.0f;
 
 public:
@@ -85,16 +91,19 @@ public:
     float m_tension = 0.0f;
     float m_continuity = 0.0f;
     float m_bias = 0.0f;
-
-private:
-    int32_t m_time = 0;
-
-public:
     // Bezier handles, offsets from the key (kKeyframeBezier).
     float m_inHandleValue = 0.0f;
     float m_outHandleValue = 0.0f;
     float m_inHandleTime = 0.0f;
     float m_outHandleTime = 0.0f;
+
+private:
+    int32_t m_time = 0;
+    // The second line: links, tangents, rotation.
+    KeyframeKey* m_next = nullptr;
+    KeyframeKey* m_prev = nullptr;
+
+public:
     // A scalar track uses the first component; a rotation track keeps a
     // quaternion (x, y, z, w) here.
     float m_inTangent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -106,7 +115,12 @@ public:
     float m_reserved = 0.2f;
 
 private:
+    friend class Keyframe;
+    static void TellOwner(Keyframe* owner);
+    static void TellOwners(const KeyframeKey* a, const KeyframeKey* b, const KeyframeKey* c);
+
     KeyframeKeyBlock* m_block = nullptr; // null: allocated on its own
+    Keyframe* m_owner = nullptr;         // the track whose list holds the key
 };
 
 static_assert(sizeof(KeyframeKey) <= KeyframeKey::kBlockSlotBytes && KeyframeKey::kBlockSlotBytes % 64 == 0);

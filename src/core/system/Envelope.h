@@ -86,16 +86,17 @@ private:
     static bool IsDmxChannelInRange(int32_t word);
     void DropTrack(const Keyframe* keep);
 
-    const char* m_name = "";
+    // What an evaluation reads and writes lies together (32 bytes).
     Keyframe* m_track = nullptr;
     float m_defaultValue = 0.0f;
-    int32_t m_channel = 0;
-    bool m_ownsTrack = true;
     float m_timeScale = 1.0f;
     float m_timeOffset = 0.0f;
+    int32_t m_channel = 0;
     float m_value = 0.0f;
-    uint32_t m_angle = 0;
     int32_t m_dmxChannel = kNoDmxChannel;
+    const char* m_name = "";
+    bool m_ownsTrack = true;
+    uint32_t m_angle = 0;
     float m_dmxMin = 0.0f;
     float m_dmxMax = 1.0f;
     uint32_t m_flagWord = 0;

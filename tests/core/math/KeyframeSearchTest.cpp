@@ -179,3 +179,79 @@ TEST(KeyframeSearchTest, KeysChangedAfterIndexing)
         ExpectSameAsReference(*track, SearchTimesFor(*track, rng), "out of order, " + std::to_string(numKeys));
     }
 }
+
+// Keys moved, relinked or rewritten through their own pointers once the
+// track has found segments (and their neighbours); the next evaluation must
+// see the change exactly as a fresh search does.
+TEST(KeyframeSearchTest, KeysEditedThroughTheirPointers)
+{
+    TessTest::LogCapture log; // the reference logs as the search does on bad tracks
+    using Edit = void (*)(Keyframe&);
+    const struct {
+        const char* what;
+        Edit edit;
+    } edits[] = {
+        {"first key moved later", [](Keyframe& t) { t.GetKey(0)->SetTime(t.GetKey(0)->GetFTime() + 3.5f); }},
+        {"last key moved before the first",
+         [](Keyframe& t) { t.GetKey(t.GetNumKeys() - 1)->SetTime(float(t.GetFirstKeyTime() - 40)); }},
+        {"a key moved past its neighbour",
+         [](Keyframe& t) { t.GetKey(3)->SetTime(t.GetKey(4)->GetFTime() + 1.0f); }},
+        {"a key relinked after another",
+         [](Keyframe& t) {
+             KeyframeKey* moved = t.GetKey(2);
+             KeyframeKey* after = t.GetKey(5);
+             moved->GetPrev()->SetNext(moved->GetNext());
+             KeyframeKey* next = after->GetNext();
+             after->SetNext(moved);
+             moved->SetNext(next);
+         }},
+        {"a new key linked in, then moved",
+         [](Keyframe& t) {
+             KeyframeKey* added = t.CreateKey();
+             added->SetTime(t.GetKey(1)->GetFTime() + 0.25f);
+             added->m_values[0] = 7.0f;
+             KeyframeKey* next = t.GetKey(2);
+             t.GetKey(1)->SetNext(added);
+             added->SetNext(next);
+             t.Evaluate(added->GetFTime() + 0.1f); // the track takes the key in
+             added->SetTime(next->GetFTime() - 0.5f);
+         }},
+        {"a new last key linked on, then moved",
+         [](Keyframe& t) {
+             KeyframeKey* last = t.GetKey(t.GetNumKeys() - 1);
+             KeyframeKey* added = t.CreateKey();
+             added->SetTime(last->GetFTime() + 10.0f);
+             added->m_values[0] = -7.0f;
+             last->SetNext(added);
+             t.Evaluate(last->GetFTime() + 20.0f); // the track takes the key in
+             added->SetTime(last->GetFTime() + 30.0f);
+         }},
+        {"values, tangents and handles rewritten",
+         [](Keyframe& t) {
+             for (uint32_t i = 1; i < 5; ++i) {
+                 KeyframeKey* key = t.GetKey(i);
+                 key->m_values[0] += 2.0f;
+                 key->m_tension = 0.3f;
+                 key->m_inTangent[0] = -1.0f;
+                 key->m_outHandleValue = 0.75f;
+                 key->m_interpolation = int32_t(i % 8);
+             }
+         }},
+        {"behaviours past the known ones",
+         [](Keyframe& t) {
+             t.SetPreBehaviour(6);
+             t.SetPostBehaviour(-1);
+         }},
+    };
+    std::mt19937 rng(11);
+    for (const auto& edit : edits)
+        for (int32_t kind : {-1, int32_t(kKeyframeTCB), int32_t(kKeyframeHermite), int32_t(kKeyframeBezier),
+                             int32_t(kKeyframeSmooth)}) {
+            auto track = MakeSearchTrack({kind, 9, SearchTimes::Whole, false}, rng);
+            const std::vector<float> times = SearchTimesFor(*track, rng);
+            for (float t : times) // remembers segments all along the track
+                track->Evaluate(t);
+            edit.edit(*track);
+            ExpectSameAsReference(*track, times, std::string(edit.what) + ", kind " + std::to_string(kind));
+        }
+}
