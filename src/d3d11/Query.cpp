@@ -81,6 +81,16 @@ bool Query::End()
     return true;
 }
 
+bool Query::Wait()
+{
+    Gpu::Context* context = GetGpuContext();
+    if (!m_query || !context || !m_pending) return false;
+    m_pending = false;
+    const bool done = context->WaitForEvent(m_query, uint64_t(m_resultTimeout * 1e9));
+    if (!done) TESS_LOG(2, kSource, "false") << "query result not available";
+    return done;
+}
+
 bool Query::GetResult()
 {
     Gpu::Context* context = GetGpuContext();

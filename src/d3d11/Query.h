@@ -41,6 +41,10 @@ public:
     // Reads a pending result (waiting for the GPU); false when nothing was
     // pending (the last result is kept) or the result could not be read.
     bool GetResult();
+    // An event query's wait: sleeps until the GPU has done what came before
+    // the query (at most the result timeout) instead of polling; false when
+    // nothing was pending or the wait failed.
+    bool Wait();
 
     int GetKind() const { return m_kind; }
     bool IsPending() const { return m_pending; }

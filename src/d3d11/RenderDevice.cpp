@@ -34,6 +34,7 @@
 #include "d3d11/DrawContext.h"
 #include "d3d11/DrawTexturedQuad.h"
 #include "d3d11/GPUTimer.h"
+#include "d3d11/Query.h"
 #include "d3d11/OculusRift.h"
 #include "d3d11/OpenVR.h"
 #include "d3d11/RenderTarget.h"
@@ -406,6 +407,10 @@ void RenderDevice::CreateDeviceObjects()
         timeStamp = new TimeStampQuery();
         timeStamp->Create();
     }
+    for (Query*& end : m_frameEnds) {
+        end = new Query();
+        end->Create(Platform::Gpu::QUERY_EVENT);
+    }
 }
 
 void RenderDevice::ReleaseDrawers()
@@ -422,6 +427,7 @@ Core::BaseDrawContext* RenderDevice::GetDrawContext() { return m_drawContext; }
 void RenderDevice::ReleaseTimers()
 {
     for (TimeStampQuery*& timeStamp : m_frameTimeStamps) SafeRelease(timeStamp);
+    for (Query*& end : m_frameEnds) SafeRelease(end);
     delete m_gpuTimer;
     m_gpuTimer = nullptr;
 }
@@ -909,6 +915,7 @@ bool RenderDevice::EndFrame()
         m_ndiHandler->SendFrame(output);
     }
     if (!m_externalRenderTarget) IssueFrameTimeStamp();
+    BoundQueuedFrames();
     if (m_context) {
         m_context->GSSetShader(nullptr);
         m_context->VSSetShader(nullptr);
@@ -922,6 +929,20 @@ bool RenderDevice::EndFrame()
     BroadcastEndFrame();
     m_inFrame = 0;
     return true;
+}
+
+// As a swap chain's present does, the end of a frame waits while the GPU
+// still has more than kMaxQueuedFrames frames to draw, the oldest first. A
+// software rasterizer otherwise takes frame after frame until its queue of
+// passes is full, with the memory of every queued pass, and then makes each
+// new pass wait for the rasterization of one far older.
+void RenderDevice::BoundQueuedFrames()
+{
+    Query* end = m_frameEnds[m_frameEndCounter % kMaxQueuedFrames];
+    ++m_frameEndCounter;
+    if (!end) return;
+    if (end->IsPending()) end->Wait();
+    end->End();
 }
 
 RenderTarget* RenderDevice::GetFrameTexture() const

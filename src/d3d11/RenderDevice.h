@@ -60,6 +60,7 @@ class ScreenCapture;
 class SwapChain;
 class Texture;
 class TimeStampQuery;
+class Query;
 
 class RenderDevice : public Core::BaseRenderDevice {
 public:
@@ -296,6 +297,9 @@ public:
 protected:
     static RenderDevice* m_instance;
     static constexpr uint32_t kFrameTimeStamps = 8;
+    // Frames the CPU may hand the GPU before the end of a frame waits for
+    // the oldest.
+    static constexpr uint32_t kMaxQueuedFrames = 2;
 
     // Creates the objects the device owns (replacing earlier ones).
     void CreateDeviceObjects();
@@ -313,7 +317,7 @@ protected:
     // Releases the screen capture, the bitmap text, the textured-quad drawer
     // and the draw context.
     void ReleaseDrawers();
-    // Releases the frame timestamps and deletes the GPU timer.
+    // Releases the frame timestamps and frame ends, and deletes the GPU timer.
     void ReleaseTimers();
     // The NCAM and RealSense stream handlers, then the camera handlers made
     // on request: their textures belong to the device.
@@ -321,6 +325,7 @@ protected:
     // One timestamp of the eight-slot ring (BeginFrame and EndFrame each
     // issue one).
     void IssueFrameTimeStamp();
+    void BoundQueuedFrames();
     // Copies the mapped read-back texture into the pixel buffer.
     bool CopyReadbackRows(bool wait);
     // Clears a back buffer, pushes it with its viewport; PopRenderTargets
@@ -373,6 +378,8 @@ protected:
     GPUTimer* m_gpuTimer = nullptr;
     TimeStampQuery* m_frameTimeStamps[kFrameTimeStamps] = {};
     int32_t m_timestampCounter = 0;
+    Query* m_frameEnds[kMaxQueuedFrames] = {};
+    uint32_t m_frameEndCounter = 0;
     TextureSharing* m_textureSharing = nullptr;
     RenderTarget* m_externalRenderTarget = nullptr;
     DepthStencil* m_tempDepthStencil = nullptr;

@@ -14,7 +14,10 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Resource.h"
+#include "platform/gpu/Query.h"
 #include "platform/gpu/View.h"
+#include "support/gpu/GpuFixture.h"
+#include "support/gpu/TestEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,40 @@ TEST_F(RenderDeviceFrameGpuTest, EachFrameIssuesTwoTimestampsAndTellsTheListener
     DrawFrame(Colour());
     EXPECT_EQ(counter.ends, 2);
     m_device->RemoveListener(&counter);
+}
+
+// The end of a frame waits while the GPU has more than two frames to draw:
+// once the third frame after a slow one ends, the slow frame is done,
+// though the GPU was never asked to wait for it.
+TEST_F(RenderDeviceFrameGpuTest, TheEndOfAFrameWaitsForTheFrameTwoBeforeIt)
+{
+    Gpu::Device* device = m_device->GetDevice();
+    Gpu::Context* context = m_device->GetContext();
+    auto blobs = HlslBlobs(ReadTestEffect("slow-fill.hlsl"), {{Gpu::STAGE_VERTEX, "FullScreenVS"},
+                                                               {Gpu::STAGE_PIXEL, "SlowPS"}});
+    ASSERT_EQ(blobs.size(), 2u);
+    Ref<Gpu::VertexShader> vs;
+    Ref<Gpu::PixelShader> ps;
+    ASSERT_EQ(device->CreateVertexShader(blobs[0].data(), blobs[0].size(), vs.Put()), Gpu::S_OK);
+    ASSERT_EQ(device->CreatePixelShader(blobs[1].data(), blobs[1].size(), ps.Put()), Gpu::S_OK);
+    Gpu::QueryDesc desc;
+    desc.Query = Gpu::QUERY_EVENT;
+    Ref<Gpu::Query> drawn;
+    ASSERT_EQ(device->CreateQuery(&desc, drawn.Put()), Gpu::S_OK);
+
+    ASSERT_TRUE(m_device->BeginFrame());
+    Gpu::Viewport viewport{0, 0, 64, 32, 0, 1};
+    context->RSSetViewports(1, &viewport);
+    context->IASetInputLayout(nullptr);
+    context->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    context->VSSetShader(vs);
+    context->PSSetShader(ps);
+    context->Draw(3, 0);
+    context->End(drawn);
+    ASSERT_TRUE(m_device->EndFrame());
+    DrawFrame(Colour());
+    DrawFrame(Colour());
+    EXPECT_EQ(context->GetData(drawn, nullptr, 0, Gpu::ASYNC_GETDATA_DONOTFLUSH), Gpu::S_OK);
 }
 
 TEST_F(RenderDeviceFrameGpuTest, MultisampledFrameIsResolvedAtTheEnd)

@@ -496,3 +496,62 @@ TEST_F(GpuDrawTest, FullScreenDrawCoversTheTargetTopLeftFirst)
 }
 
 } // namespace
+
+// Clears of targets that are bound as outputs go through the outputs'
+// framebuffer; each must still clear its own target only, also when the last
+// program left the target's draw buffer off, and a bound read-only depth view
+// is cleared as any other.
+TEST_F(GpuDrawTest, ClearsOfBoundTargetsClearThoseTargetsOnly)
+{
+    UseLayout(false);
+    Ref<Buffer> vb = MakeBuffer(kTopLeft, sizeof(kTopLeft), BIND_VERTEX_BUFFER);
+    SetVertices(vb);
+    Ref<Texture2D> second = MakeTarget(kSize, kSize);
+    Ref<RenderTargetView> secondView;
+    ASSERT_EQ(m_device->CreateRenderTargetView(second, nullptr, secondView.Put()), S_OK);
+    Texture2DDesc depthDesc;
+    depthDesc.Width = depthDesc.Height = kSize;
+    depthDesc.Format = FORMAT_D24_UNORM_S8_UINT;
+    depthDesc.BindFlags = BIND_DEPTH_STENCIL;
+    Ref<Texture2D> depth;
+    ASSERT_EQ(m_device->CreateTexture2D(&depthDesc, nullptr, depth.Put()), S_OK);
+    Ref<DepthStencilView> dsv, readOnly;
+    ASSERT_EQ(m_device->CreateDepthStencilView(depth, nullptr, dsv.Put()), S_OK);
+    DepthStencilViewDesc readOnlyDesc;
+    readOnlyDesc.Format = FORMAT_D24_UNORM_S8_UINT;
+    readOnlyDesc.ViewDimension = DSV_DIMENSION_TEXTURE2D;
+    readOnlyDesc.Flags = DSV_READ_ONLY_DEPTH;
+    ASSERT_EQ(m_device->CreateDepthStencilView(depth, &readOnlyDesc, readOnly.Put()), S_OK);
+    RenderTargetView* both[] = {m_rtv, secondView};
+    const float white[4] = {1, 1, 1, 1}, green[4] = {0, 1, 0, 1}, black[4] = {0, 0, 0, 1};
+
+    // Bound before any draw: the second target alone turns white.
+    m_context->OMSetRenderTargets(2, both, dsv);
+    m_context->ClearRenderTargetView(secondView, white);
+    EXPECT_TRUE(Near(Read(second), kSize, 40, 40, {255, 255, 255, 255}));
+    EXPECT_TRUE(Near(Read(m_target), kSize, 40, 40, {0, 0, 0, 255}));
+
+    // The pixel shader writes the first target only; the second still clears.
+    m_context->ClearDepthStencilView(dsv, CLEAR_DEPTH | CLEAR_STENCIL, 1.0f, 0);
+    m_context->Draw(3, 0);
+    m_context->ClearRenderTargetView(secondView, green);
+    EXPECT_TRUE(Near(Read(second), kSize, 2, 2, {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(Read(m_target), kSize, 2, 2, {255, 0, 0, 255}));
+
+    // A depth cleared nearer than the triangle hides it, cleared far shows it;
+    // the same through a bound read-only view.
+    struct Case {
+        DepthStencilView* view;
+        float depth;
+        bool drawn;
+    } cases[] = {{dsv, 0.25f, false}, {dsv, 1.0f, true}, {readOnly, 0.25f, false}, {readOnly, 1.0f, true}};
+    for (const Case& c : cases) {
+        m_context->OMSetRenderTargets(2, both, c.view);
+        m_context->ClearRenderTargetView(m_rtv, black);
+        m_context->ClearDepthStencilView(c.view, CLEAR_DEPTH, c.depth, 0);
+        m_context->Draw(3, 0);
+        const std::vector<uint8_t> image = Read(m_target);
+        EXPECT_TRUE(c.drawn ? Near(image, kSize, 2, 2, {255, 0, 0, 255}) : Near(image, kSize, 2, 2, {0, 0, 0, 255}))
+            << "depth " << c.depth << (c.view == readOnly ? " through the read-only view" : "");
+    }
+}

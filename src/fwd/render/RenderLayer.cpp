@@ -233,32 +233,34 @@ void RenderLayer::BeginPass(RenderContext* context, RenderManager* manager, int3
     case -18:
         if (manager && manager->m_framePrepared) {
             AllocateTarget(m_compositionBuffer, context, ColourFormat(manager), samples);
+            // The colour pass keeps what a depth pre-pass wrote.
+            D3D11::DepthStencil* clearedDepth = nullptr;
             if (m_ownDepthBuffer) {
                 AllocateOwnDepthStencil(context);
-                // The colour pass keeps what a depth pre-pass wrote.
-                const bool prePassDepth = passType == 0 && manager->GetRenderPass(-18);
-                if (m_depthStencil && !prePassDepth) m_depthStencil->Clear(1.0f);
+                if (!(passType == 0 && manager->GetRenderPass(-18))) clearedDepth = m_depthStencil;
             }
             depth = GetDepthStencil(context);
+            // The targets are cleared once they are bound, so that the clears
+            // and the pass's draws reach the GPU layer under one set of outputs.
             if (passType == -18) {
                 Push(nullptr, 0, depth);
+                if (clearedDepth) clearedDepth->Clear(1.0f);
                 break;
             }
             D3D11::RenderTarget* targets[2] = {m_compositionBuffer, nullptr};
             uint32_t count = 1;
             if (manager->m_secondColourTarget) {
                 AllocateTarget(m_motionTarget, context, Gpu::FORMAT_R16G16_FLOAT, samples);
-                if (m_motionTarget) {
-                    m_motionTarget->Clear(0, 0, 0, 0);
-                    targets[count++] = m_motionTarget;
-                }
+                if (m_motionTarget) targets[count++] = m_motionTarget;
             }
+            if (m_compositionBuffer) Push(targets, count, depth);
+            if (clearedDepth) clearedDepth->Clear(1.0f);
+            if (count > 1) m_motionTarget->Clear(0, 0, 0, 0);
             if (m_compositionBuffer) {
                 if (clearColour)
                     m_compositionBuffer->Clear(m_clearColour[0], m_clearColour[1], m_clearColour[2], m_clearColour[3]);
                 else
                     m_compositionBuffer->Clear(0, 0, 0, 0);
-                Push(targets, count, depth);
                 SetViewViewports();
                 DrawBackground();
             }

@@ -1420,8 +1420,14 @@ void Context::GenerateMips(ShaderResourceView* view)
 
 // ------------------------------------------------------------------ clears
 
-uint32_t Context::ClearFramebuffer(View* view, bool depth)
+uint32_t Context::ClearFramebuffer(View* view, bool depth, int32_t& drawBuffer)
 {
+    FlushBarrier();
+    m_glState->SetScissorTest(false);
+    m_glState->appliedRaster = GlStateCache::kUnknown;
+    m_dirty |= DIRTY_RASTER;
+    if (uint32_t outputs = OutputFramebufferFor(view, depth, drawBuffer)) return outputs;
+    drawBuffer = 0;
     if (!view->m_clearFramebuffer) {
         gl.CreateFramebuffers(1, &view->m_clearFramebuffer);
         if (depth) {
@@ -1432,27 +1438,56 @@ uint32_t Context::ClearFramebuffer(View* view, bool depth)
             gl.NamedFramebufferDrawBuffer(view->m_clearFramebuffer, GL_COLOR_ATTACHMENT0);
         }
     }
-    FlushBarrier();
-    m_glState->SetScissorTest(false);
-    m_glState->appliedRaster = GlStateCache::kUnknown;
-    m_dirty |= DIRTY_RASTER;
     return view->m_clearFramebuffer;
+}
+
+// A view bound as an output is cleared through the outputs' framebuffer, so
+// that the clear and the draws after it reach the driver under one
+// framebuffer: llvmpipe ends its pass over the tiles at every change of
+// framebuffer, and a clear at the start of a pass costs it nothing more. A
+// colour target whose draw buffer the last program left off, a read-only
+// depth view and outputs that make no complete framebuffer keep the view's
+// own clear framebuffer (0 here).
+uint32_t Context::OutputFramebufferFor(const View* view, bool depth, int32_t& drawBuffer)
+{
+    int32_t slot = -1;
+    if (depth) {
+        if (view != m_dsv || m_dsv->m_dsvFlags != 0) return 0;
+    } else {
+        for (uint32_t i = 0; i < m_rtvCount && slot < 0; ++i)
+            if (m_rtv[i] == view) slot = int32_t(i);
+        if (slot < 0) return 0;
+    }
+    if (m_dirty & DIRTY_TARGETS) {
+        ApplyOutputState();
+        m_dirty &= ~uint32_t(DIRTY_TARGETS);
+    }
+    if (!depth) {
+        auto buffers = m_drawBufferMasks.find(m_drawFramebuffer);
+        if (buffers == m_drawBufferMasks.end() || !((buffers->second >> slot) & 1u)) return 0;
+    }
+    // Outputs that cannot be bound together (say a multisampled target
+    // beside a single-sampled depth) can still be cleared one by one.
+    if (gl.CheckNamedFramebufferStatus(m_drawFramebuffer, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return 0;
+    drawBuffer = depth ? 0 : slot;
+    return m_drawFramebuffer;
 }
 
 void Context::ClearRenderTargetView(RenderTargetView* view, const float color[4])
 {
     TESS_CHECK_MAIN_THREAD();
     if (!view || !color) return;
-    GLuint fbo = ClearFramebuffer(view, false);
-    gl.ColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    int32_t drawBuffer = 0;
+    GLuint fbo = ClearFramebuffer(view, false, drawBuffer);
+    gl.ColorMaski(GLuint(drawBuffer), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     m_glState->appliedBlend = GlStateCache::kUnknown;
     m_dirty |= DIRTY_BLEND;
     const FormatInfo& info = GetFormatInfo(view->m_format);
     if (info.integer) {
         GLuint values[4] = {GLuint(color[0]), GLuint(color[1]), GLuint(color[2]), GLuint(color[3])};
-        gl.ClearNamedFramebufferuiv(fbo, GL_COLOR, 0, values);
+        gl.ClearNamedFramebufferuiv(fbo, GL_COLOR, drawBuffer, values);
     } else {
-        gl.ClearNamedFramebufferfv(fbo, GL_COLOR, 0, color);
+        gl.ClearNamedFramebufferfv(fbo, GL_COLOR, drawBuffer, color);
     }
 }
 
@@ -1460,7 +1495,8 @@ void Context::ClearDepthStencilView(DepthStencilView* view, uint32_t flags, floa
 {
     TESS_CHECK_MAIN_THREAD();
     if (!view) return;
-    GLuint fbo = ClearFramebuffer(view, true);
+    int32_t drawBuffer = 0;
+    GLuint fbo = ClearFramebuffer(view, true, drawBuffer);
     gl.DepthMask(GL_TRUE);
     gl.StencilMask(0xFF);
     m_glState->appliedDepth = GlStateCache::kUnknown;
@@ -1617,6 +1653,14 @@ HRESULT Context::GetData(Query* query, void* data, uint32_t size, uint32_t flags
     }
     }
     return E_INVALIDARG;
+}
+
+bool Context::WaitForEvent(Query* query, uint64_t timeoutNs)
+{
+    TESS_CHECK_MAIN_THREAD();
+    if (!query || query->m_desc.Query != QUERY_EVENT || !query->m_issued || !query->m_fence) return false;
+    GLenum r = gl.ClientWaitSync(static_cast<GLsync>(query->m_fence), GL_SYNC_FLUSH_COMMANDS_BIT, timeoutNs);
+    return r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED;
 }
 
 // ------------------------------------------------------------------ whole state

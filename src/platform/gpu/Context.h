@@ -153,6 +153,10 @@ public:
     void End(Query* query);
     // S_OK with the data, S_FALSE while the result is not ready.
     HRESULT GetData(Query* query, void* data, uint32_t size, uint32_t flags);
+    // Sleeps until the commands before an issued event query are complete,
+    // at most `timeoutNs`; false when the query is no issued event or the
+    // time ran out.
+    bool WaitForEvent(Query* query, uint64_t timeoutNs);
 
     void ClearState();
     void Flush();
@@ -206,7 +210,8 @@ private:
     void ApplyDrawBuffers();
     void ApplyRasterState();
     void ApplyInputAssembler();
-    uint32_t ClearFramebuffer(View* view, bool depth);
+    uint32_t ClearFramebuffer(View* view, bool depth, int32_t& drawBuffer);
+    uint32_t OutputFramebufferFor(const View* view, bool depth, int32_t& drawBuffer);
     void ClearUnorderedAccess(UnorderedAccessView* view, const void* values, bool asFloat);
     void FlushBarrier();
     void AfterUnorderedWrites(bool compute);
