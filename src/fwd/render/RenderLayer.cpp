@@ -285,12 +285,11 @@ void RenderLayer::BeginPass(RenderContext* context, RenderManager* manager, int3
         float clear[4] = {m_clearColour[0], m_clearColour[1], m_clearColour[2], 0.0f};
         if (manager && manager->m_linearColour)
             for (int i = 0; i < 3; ++i) clear[i] = std::pow(clear[i], 2.2f);
-        if (m_motionTarget) m_motionTarget->Clear(0, 0, 0, 0);
-        if (m_normalTarget) m_normalTarget->Clear(0, 0, 1, 0);
-        if (m_specularTarget) m_specularTarget->Clear(0, 0, 0, 0);
-        if (m_colourTarget) m_colourTarget->Clear(clear[0], clear[1], clear[2], clear[3]);
-        if (m_bakedLightingTarget) m_bakedLightingTarget->Clear(0, 0, 0, 0);
-        if (m_colourTarget && m_backgroundTarget) {
+        // The background goes onto the cleared colour target first; the other
+        // targets are cleared once they are bound, as in the forward pass.
+        const bool background = m_colourTarget && m_backgroundTarget;
+        if (background) {
+            m_colourTarget->Clear(clear[0], clear[1], clear[2], clear[3]);
             Push(&m_colourTarget, 1, nullptr);
             DrawBackground();
             m_pushedThisPass = false;
@@ -300,17 +299,21 @@ void RenderLayer::BeginPass(RenderContext* context, RenderManager* manager, int3
         uint32_t count = 4;
         if (m_gbufferWritesWorldPosition) {
             AllocateTarget(m_worldPositionTarget, context, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
-            if (m_worldPositionTarget) {
-                m_worldPositionTarget->Clear(0, 0, 0, 0);
-                targets[count++] = m_worldPositionTarget;
-            }
+            if (m_worldPositionTarget) targets[count++] = m_worldPositionTarget;
         } else if (m_motionTarget) {
             targets[count++] = m_motionTarget;
         }
         depth = GetDepthStencil(context);
         if (!depth) TESS_LOG(2, kSource, "depthStencil") << "";
-        if (m_colourTarget && m_normalTarget && m_specularTarget && m_bakedLightingTarget) {
-            Push(targets, count, depth);
+        const bool push = m_colourTarget && m_normalTarget && m_specularTarget && m_bakedLightingTarget;
+        if (push) Push(targets, count, depth);
+        if (m_motionTarget) m_motionTarget->Clear(0, 0, 0, 0);
+        if (m_normalTarget) m_normalTarget->Clear(0, 0, 1, 0);
+        if (m_specularTarget) m_specularTarget->Clear(0, 0, 0, 0);
+        if (m_colourTarget && !background) m_colourTarget->Clear(clear[0], clear[1], clear[2], clear[3]);
+        if (m_bakedLightingTarget) m_bakedLightingTarget->Clear(0, 0, 0, 0);
+        if (m_gbufferWritesWorldPosition && m_worldPositionTarget) m_worldPositionTarget->Clear(0, 0, 0, 0);
+        if (push) {
             if (depth && depth == m_depthStencil && clearDepth) depth->Clear(1.0f);
             SetViewViewports();
         }
