@@ -199,7 +199,6 @@ void EffectVariable::Touch()
         m_effect->m_buffers[size_t(m_buffer)].dirty = true;
 }
 
-
 void EffectVariable::FindPlainLayout()
 {
     m_plainClass = kNotPlain;
@@ -501,7 +500,6 @@ static HRESULT GetTyped(HRESULT hr, GpuObject* object, T** out)
     return hr;
 }
 
-
 HRESULT EffectVariable::SetResource(ShaderResourceView* view) { return SetObject(Kind::ShaderResource, 0, view); }
 
 HRESULT EffectVariable::SetResourceArray(ShaderResourceView* const* views, uint32_t offset, uint32_t count)
@@ -517,7 +515,6 @@ HRESULT EffectVariable::GetResource(ShaderResourceView** view) const
     GpuObject* o = nullptr;
     return GetTyped(GetObject(Kind::ShaderResource, 0, &o), o, view);
 }
-
 
 HRESULT EffectVariable::SetUnorderedAccessView(UnorderedAccessView* view)
 {
