@@ -114,6 +114,18 @@ protected:
         m_context->IASetVertexBuffers(1, 1, buffers, &stride, &offset);
     }
 
+    // A depth-stencil texture of the target's size.
+    Ref<Texture2D> MakeDepth()
+    {
+        Texture2DDesc desc;
+        desc.Width = desc.Height = kSize;
+        desc.Format = FORMAT_D24_UNORM_S8_UINT;
+        desc.BindFlags = BIND_DEPTH_STENCIL;
+        Ref<Texture2D> depth;
+        EXPECT_EQ(m_device->CreateTexture2D(&desc, nullptr, depth.Put()), S_OK);
+        return depth;
+    }
+
     void SetVertices(Buffer* vb)
     {
         Buffer* buffers[] = {vb};
@@ -307,12 +319,7 @@ TEST_F(GpuDrawTest, FillRuleIsTopLeft)
 TEST_F(GpuDrawTest, DepthAndBlendStates)
 {
     UseLayout(false);
-    Texture2DDesc depthDesc;
-    depthDesc.Width = depthDesc.Height = kSize;
-    depthDesc.Format = FORMAT_D24_UNORM_S8_UINT;
-    depthDesc.BindFlags = BIND_DEPTH_STENCIL;
-    Ref<Texture2D> depth;
-    ASSERT_EQ(m_device->CreateTexture2D(&depthDesc, nullptr, depth.Put()), S_OK);
+    Ref<Texture2D> depth = MakeDepth();
     Ref<DepthStencilView> dsv;
     ASSERT_EQ(m_device->CreateDepthStencilView(depth, nullptr, dsv.Put()), S_OK);
     m_context->ClearDepthStencilView(dsv, CLEAR_DEPTH | CLEAR_STENCIL, 1.0f, 0);
@@ -509,12 +516,7 @@ TEST_F(GpuDrawTest, ClearsOfBoundTargetsClearThoseTargetsOnly)
     Ref<Texture2D> second = MakeTarget(kSize, kSize);
     Ref<RenderTargetView> secondView;
     ASSERT_EQ(m_device->CreateRenderTargetView(second, nullptr, secondView.Put()), S_OK);
-    Texture2DDesc depthDesc;
-    depthDesc.Width = depthDesc.Height = kSize;
-    depthDesc.Format = FORMAT_D24_UNORM_S8_UINT;
-    depthDesc.BindFlags = BIND_DEPTH_STENCIL;
-    Ref<Texture2D> depth;
-    ASSERT_EQ(m_device->CreateTexture2D(&depthDesc, nullptr, depth.Put()), S_OK);
+    Ref<Texture2D> depth = MakeDepth();
     Ref<DepthStencilView> dsv, readOnly;
     ASSERT_EQ(m_device->CreateDepthStencilView(depth, nullptr, dsv.Put()), S_OK);
     DepthStencilViewDesc readOnlyDesc;
