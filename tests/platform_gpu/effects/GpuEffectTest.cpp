@@ -613,16 +613,7 @@ TEST_F(GpuEffectDrawTest, TechniqueWithTwoPasses)
 // run with every apply whole give the same texels.
 TEST_F(GpuEffectDrawTest, SkippedRepeatedAppliesDrawAsWholeApplies)
 {
-    std::string fx = std::string("float Depth = 0.5;\nfloat4 Colour;\n") + kFullscreenVs + R"(
-Texture2D Tex;
-SamplerState Point { Filter = MIN_MAG_MIP_POINT; };
-float4 MainPS(VSOut i) : SV_Target { return Tex.Sample(Point, float2(0.5, 0.5)) * Colour; }
-float4 OtherPS(VSOut i) : SV_Target { return float4(0.2, 0.2, 0.2, 1); }
-BlendState NoBlend { BlendEnable[0] = FALSE; };
-#define DRAW(ps) SetVertexShader(CompileShader(vs_5_0, FullscreenVS())); SetPixelShader(CompileShader(ps_5_0, ps()))
-technique11 Main { pass P { DRAW(MainPS); SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); } }
-technique11 Other { pass P { DRAW(OtherPS); SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); } }
-)";
+    const std::string fx = ReadTestEffect("repeated-applies.fx");
     ASSERT_NE(Make(fx), nullptr);
     // Two one-texel textures, filled by clearing them.
     Ref<Texture2D> textures[2] = {MakeTarget(1, 1), MakeTarget(1, 1)};
