@@ -11,7 +11,9 @@
 #include "fwd/geometry/NoiseTextures.h"
 #include "fwd/render/Shader.h"
 #include "fwd/render/ShaderInclude.h"
+#include "fwd/shaders/common/ShaderSharedStructures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -217,6 +219,91 @@ TEST_F(UberShaderGpuTest, RayNoiseFilterAndHarmonicsHeadersComputeWhatTheirRefer
     Fwd::NoiseTextures::Noise3DTexels(volume.data());
     const int texel = 3 + 8 * 5 + 64 * 2;
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(v[32 + c], volume[4 * texel + c] * 2.0f - 1.0f, 1e-5) << "channel " << c;
+}
+
+// Forward lighting sums the frame's lights in one loop over every kind; a
+// table of light sets, each compared at 32 surface points with separate
+// passes over the directional, point and spot lights.
+TEST_F(UberShaderGpuTest, ForwardLightingSumsEveryKindAsSeparatePassesDo)
+{
+    using namespace Fwd::ShaderShared;
+    Tessarine::Core::Ref<Fwd::BaseShader> effect = CompileDataEffect("fwd/forward-lighting-kinds.fx");
+    ASSERT_NE(effect.Get(), nullptr);
+    auto directional = [](float x, float y, float z, float r, float g, float b) {
+        DirectionalLight light{};
+        light.m_colour = {r, g, b, 1};
+        light.m_direction = {x, y, z};
+        return light;
+    };
+    auto point = [](float x, float y, float z, float r, float g, float b, uint flags) {
+        PointLight light{};
+        light.m_colour = {r, g, b, 1};
+        light.m_position = {x, y, z};
+        light.m_attenuationInner = 0.5f;
+        light.m_attenuationOuter = 6.0f;
+        light.m_falloffPower = 1.5f;
+        light.m_flags = flags;
+        return light;
+    };
+    auto spot = [](float x, float y, float z, float inner, float outer, float r, float g, float b) {
+        SpotLight light{};
+        light.m_colour = {r, g, b, 1};
+        light.m_position = {x, y, z};
+        light.m_direction = {-0.2f * x, -0.2f * y, 1.0f};
+        light.m_attenuationInner = 1.0f;
+        light.m_attenuationOuter = 8.0f;
+        light.m_falloffPower = 2.0f;
+        light.m_spotAngleInner = inner;
+        light.m_spotAngleOuter = outer;
+        light.m_penumbraPower = 0.7f;
+        light.m_flags = LIGHT_FLAG_INVERSE_SQUARE;
+        return light;
+    };
+    struct Case {
+        const char* what;
+        uint directional, points, spots; // counts as stored, clamped by the shader
+    };
+    const Case cases[] = {
+        {"no light: ambient only", 0, 0, 0},
+        {"one directional light", 1, 0, 0},
+        {"point lights only", 0, 3, 0},
+        {"spot lights only", 0, 0, 2},
+        {"every kind", 2, 3, 2},
+        {"points and spots, no directional", 0, 2, 3},
+        {"the most of each kind", MAX_DIRECTIONAL_LIGHTS, MAX_POINT_LIGHTS, MAX_SPOT_LIGHTS},
+        {"counts above the most", 9, 40, 17},
+    };
+    for (const Case& c : cases) {
+        ForwardLightingConstantBufferStruct lights{};
+        lights.m_ambientColour = {0.05f, 0.04f, 0.03f, 1};
+        for (uint i = 0; i < MAX_DIRECTIONAL_LIGHTS; ++i)
+            lights.m_directionalLights[i] =
+                    directional(0.3f * float(i) - 0.4f, -0.5f + 0.2f * float(i), 1.0f, 0.6f, 0.5f, 0.4f + 0.1f * float(i));
+        for (uint i = 0; i < MAX_POINT_LIGHTS; ++i)
+            lights.m_pointLights[i] = point(float(i % 4) - 1.5f, float(i / 4) - 1.5f, -1.0f - 0.2f * float(i), 0.3f,
+                                            0.2f + 0.02f * float(i), 0.1f, i % 2 ? LIGHT_FLAG_INVERSE_SQUARE : 0u);
+        for (uint i = 0; i < MAX_SPOT_LIGHTS; ++i)
+            lights.m_spotLights[i] = spot(0.5f * float(i % 4) - 0.75f, 0.5f * float(i / 4) - 0.75f, -2.5f,
+                                          0.95f - 0.01f * float(i), 0.7f - 0.02f * float(i), 0.2f, 0.3f, 0.4f);
+        lights.m_numDirectionalLights = c.directional;
+        lights.m_numPointLights = c.points;
+        lights.m_numSpotLights = c.spots;
+        ASSERT_EQ(effect->GetVariableByName("ForwardLights")->SetRawValue(&lights, sizeof(lights)), 0) << c.what;
+        const std::vector<float> v = RunIntoOut(effect.Get(), 64);
+        ASSERT_EQ(v.size(), 256u) << c.what;
+        float brightest = 0.0f;
+        for (int t = 0; t < 32; ++t) {
+            for (int k = 0; k < 3; ++k) {
+                const float fast = v[size_t(8 * t + k)], plain = v[size_t(8 * t + 4 + k)];
+                EXPECT_NEAR(fast, plain, 1e-5f * std::max(1.0f, std::fabs(plain))) << c.what << ", point " << t;
+                brightest = std::max(brightest, plain);
+            }
+        }
+        // Each set lights the patch beyond its ambient.
+        if (c.directional + c.points + c.spots > 0) {
+            EXPECT_GT(brightest, 0.1f) << c.what;
+        }
+    }
 }
 
 TEST_F(UberShaderGpuTest, TheDefaultUberShaderCompilesItsMainRoadPermutations)

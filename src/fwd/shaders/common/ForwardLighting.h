@@ -9,38 +9,50 @@ cbuffer ForwardRenderLightBuffer
     ForwardLightingConstantBufferStruct ForwardLights;
 };
 
+// The frame's lights in one loop: directional lights first, then point
+// lights, then spot lights, each adding its term in that order. One body
+// serves every kind, and the loop tests its end after the body: a
+// rasterizer that steps all its pixels through a loop together (a CPU one
+// does) runs the body once per light, and not once more per kind, empty
+// kinds included.
 float3 ForwardLighting(SurfaceInfo s)
 {
     float3 result = ForwardLights.m_ambientColour.rgb * s.albedo;
-    uint i;
-    uint directional = min(ForwardLights.m_numDirectionalLights, (uint)MAX_DIRECTIONAL_LIGHTS);
-    for (i = 0; i < directional; ++i) {
-        DirectionalLight light = ForwardLights.m_directionalLights[i];
-        result += EvaluateBRDF(s, -normalize(light.m_direction), light.m_colour.rgb);
-    }
-    uint points = min(ForwardLights.m_numPointLights, (uint)MAX_POINT_LIGHTS);
-    for (i = 0; i < points; ++i) {
-        PointLight light = ForwardLights.m_pointLights[i];
-        float3 toLight = light.m_position - s.position;
-        float d = length(toLight);
-        float a = DistanceAttenuation(d, light.m_attenuationInner, light.m_attenuationOuter, light.m_falloffPower,
-                                      light.m_flags);
-        result += EvaluateBRDF(s, toLight / max(d, 1e-4), light.m_colour.rgb * a);
-    }
-    uint spots = min(ForwardLights.m_numSpotLights, (uint)MAX_SPOT_LIGHTS);
-    for (i = 0; i < spots; ++i) {
-        SpotLight light = ForwardLights.m_spotLights[i];
-        float3 toLight = light.m_position - s.position;
-        float d = length(toLight);
-        float3 l = toLight / max(d, 1e-4);
-        float a = DistanceAttenuation(d, light.m_attenuationInner, light.m_attenuationOuter, light.m_falloffPower,
-                                      light.m_flags);
-        float cosAngle = dot(-l, normalize(light.m_direction));
-        float cone = saturate((cosAngle - light.m_spotAngleOuter) /
-                              max(light.m_spotAngleInner - light.m_spotAngleOuter, 1e-4));
-        a *= pow(cone, max(light.m_penumbraPower, 1e-3));
-        result += EvaluateBRDF(s, l, light.m_colour.rgb * a);
-    }
+    const uint directional = min(ForwardLights.m_numDirectionalLights, (uint)MAX_DIRECTIONAL_LIGHTS);
+    const uint local = directional + min(ForwardLights.m_numPointLights, (uint)MAX_POINT_LIGHTS);
+    const uint count = local + min(ForwardLights.m_numSpotLights, (uint)MAX_SPOT_LIGHTS);
+    if (count == 0)
+        return result;
+    uint k = 0;
+    do {
+        float3 l, radiance;
+        if (k < directional) {
+            DirectionalLight light = ForwardLights.m_directionalLights[k];
+            l = -normalize(light.m_direction);
+            radiance = light.m_colour.rgb;
+        } else {
+            // A point or a spot light: both attenuate with distance, a spot
+            // also by its cone. Indices stay inside the arrays.
+            const bool spot = k >= local;
+            PointLight p = ForwardLights.m_pointLights[min(k - directional, (uint)(MAX_POINT_LIGHTS - 1))];
+            SpotLight sl = ForwardLights.m_spotLights[spot ? k - local : 0];
+            const float3 position = spot ? sl.m_position : p.m_position;
+            const float3 toLight = position - s.position;
+            const float d = length(toLight);
+            l = toLight / max(d, 1e-4);
+            float a = DistanceAttenuation(d, spot ? sl.m_attenuationInner : p.m_attenuationInner,
+                                          spot ? sl.m_attenuationOuter : p.m_attenuationOuter,
+                                          spot ? sl.m_falloffPower : p.m_falloffPower, spot ? sl.m_flags : p.m_flags);
+            if (spot) {
+                const float cosAngle = dot(-l, normalize(sl.m_direction));
+                const float cone = saturate((cosAngle - sl.m_spotAngleOuter) /
+                                            max(sl.m_spotAngleInner - sl.m_spotAngleOuter, 1e-4));
+                a *= pow(cone, max(sl.m_penumbraPower, 1e-3));
+            }
+            radiance = (spot ? sl.m_colour.rgb : p.m_colour.rgb) * a;
+        }
+        result += EvaluateBRDF(s, l, radiance);
+    } while (++k < count);
     return result;
 }
 

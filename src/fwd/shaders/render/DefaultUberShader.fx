@@ -449,10 +449,11 @@ float3 DecodeBakedLogLuv(float4 texel)
 bool BakedLight(MeshVertex i, out float3 light)
 {
     light = i.bakedCorner;
-    if (BakedLightingMode == 1)
-        light = BakedLightingTexture.SampleLevel(CurrentUVRemapTextureSampler, i.uv, 0).rgb;
-    else if (BakedLightingMode == 3)
-        light = DecodeBakedLogLuv(BakedLightingTexture.SampleLevel(CurrentUVRemapTextureSampler, i.uv, 0));
+    // One read of the texture serves both of its modes.
+    if (BakedLightingMode == 1 || BakedLightingMode == 3) {
+        const float4 texel = BakedLightingTexture.SampleLevel(CurrentUVRemapTextureSampler, i.uv, 0);
+        light = BakedLightingMode == 1 ? texel.rgb : DecodeBakedLogLuv(texel);
+    }
     return BakedLightingMode >= 1 && BakedLightingMode <= 3;
 }
 
