@@ -264,21 +264,21 @@ TEST_F(UberShaderGpuTest, ForwardLightingSumsEveryKindAsSeparatePassesDo)
         uint directional, points, spots; // counts as stored, clamped by the shader
     };
     const Case cases[] = {
-        {"no light: ambient only", 0, 0, 0},
-        {"one directional light", 1, 0, 0},
-        {"point lights only", 0, 3, 0},
-        {"spot lights only", 0, 0, 2},
-        {"every kind", 2, 3, 2},
-        {"points and spots, no directional", 0, 2, 3},
-        {"the most of each kind", MAX_DIRECTIONAL_LIGHTS, MAX_POINT_LIGHTS, MAX_SPOT_LIGHTS},
-        {"counts above the most", 9, 40, 17},
+            {"no light: ambient only", 0, 0, 0},
+            {"one directional light", 1, 0, 0},
+            {"point lights only", 0, 3, 0},
+            {"spot lights only", 0, 0, 2},
+            {"every kind", 2, 3, 2},
+            {"points and spots, no directional", 0, 2, 3},
+            {"the most of each kind", MAX_DIRECTIONAL_LIGHTS, MAX_POINT_LIGHTS, MAX_SPOT_LIGHTS},
+            {"counts above the most", 9, 40, 17},
     };
     for (const Case& c : cases) {
         ForwardLightingConstantBufferStruct lights{};
         lights.m_ambientColour = {0.05f, 0.04f, 0.03f, 1};
         for (uint i = 0; i < MAX_DIRECTIONAL_LIGHTS; ++i)
-            lights.m_directionalLights[i] =
-                    directional(0.3f * float(i) - 0.4f, -0.5f + 0.2f * float(i), 1.0f, 0.6f, 0.5f, 0.4f + 0.1f * float(i));
+            lights.m_directionalLights[i] = directional(0.3f * float(i) - 0.4f, -0.5f + 0.2f * float(i), 1.0f, 0.6f,
+                                                        0.5f, 0.4f + 0.1f * float(i));
         for (uint i = 0; i < MAX_POINT_LIGHTS; ++i)
             lights.m_pointLights[i] = point(float(i % 4) - 1.5f, float(i / 4) - 1.5f, -1.0f - 0.2f * float(i), 0.3f,
                                             0.2f + 0.02f * float(i), 0.1f, i % 2 ? LIGHT_FLAG_INVERSE_SQUARE : 0u);
