@@ -319,6 +319,39 @@ TEST_F(BakeLightingGpuTest, TextureBakeIsSpreadCachedAndDrawnInTheParentLayer)
     m_node->RemoveChild(&mesh);
 }
 
+// A surface drawn with baked corner colours shows each channel of the
+// corners' words as its own: the middle of the lit white quad, with no
+// live light, is the corners' colour.
+TEST_F(BakeLightingGpuTest, CornerColoursDrawEachChannelApart)
+{
+    TestMesh quad;
+    quad.geometry.m_positions = quad.Make({-0.5f, 0.5f, 1, 1, 0.5f, 0.5f, 1, 1, -0.5f, -0.5f, 1, 1, 0.5f, -0.5f, 1, 1});
+    quad.geometry.m_normals = quad.Make({0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0});
+    quad.geometry.m_indices = quad.MakeIndices({0, 1, 2, 2, 1, 3});
+    quad.geometry.m_vertexCount = 4;
+    quad.geometry.m_indexCount = 6;
+    const uint32_t word = 200u | (100u << 8) | (50u << 16) | (255u << 24);
+    D3D11::StructuredBuffer* colours = quad.MakeIndices({word, word, word, word});
+    Fwd::MaterialShadingState material;
+    material.m_lit = 1;
+    Fwd::MeshRenderData data;
+    data.m_geometry = &quad.geometry;
+    data.m_material = &material;
+    MeshNode mesh;
+    mesh.m_data = &data;
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({-5, 1}, background);
+    mesh.Render(m_context.get(), m_manager);
+    ASSERT_EQ(m_manager->GetMeshElementCount(), 1);
+    const_cast<Fwd::MeshRenderElement*>(m_manager->GetMeshElement(0))->m_bakedVertexColours = colours;
+    RunFrame();
+    const Rgba centre = ReadPixels()[size_t(kSize / 2) * kSize + kSize / 2];
+    EXPECT_NEAR(centre.r, 200, 2);
+    EXPECT_NEAR(centre.g, 100, 2);
+    EXPECT_NEAR(centre.b, 50, 2);
+    m_manager->ResetFrame();
+}
+
 // A "Shape 3D" sphere (radius 1, 20 x 20) baked under a directional light:
 // into a texture, every texel of its layout's body holds the light times
 // N.L at the point the texel stands for (u round the axis, v from the north

@@ -143,26 +143,105 @@ DepthStencilState DepthWrite { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFu
 DepthStencilState NoDepthTest { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 DepthStencilState DepthTestOnly { DepthEnable = TRUE; DepthWriteMask = ZERO; DepthFunc = LESS_EQUAL; };
 
-struct MeshVertex {
-    float4 position : SV_Position;
-    float3 worldPosition : TEXCOORD0;
-    float3 normal : TEXCOORD1;
-    float2 uv : TEXCOORD2;
-    float4 colour : COLOR0;
-    float viewDepth : TEXCOORD3;
-    float3 localPosition : TEXCOORD4;
+// A point of a mesh's surface as the stages work with it: made by the vertex
+// stage for every vertex, interpolated for every pixel.
+struct MeshPoint {
+    float4 position;
+    float3 worldPosition;
+    float3 normal;
+    float2 uv;
+    float4 colour;
+    float viewDepth;
+    float3 localPosition; // read by the material's shading nodes only
 #ifdef NORMAL_MAPPING
-    float4 tangent : TEXCOORD5; // world space, handedness in w; 0 without one
+    float4 tangent; // world space, handedness in w; 0 without one
 #endif
 #ifdef INSTANCED_TRANSFORM
-    float4 cloneUv : TEXCOORD6;   // the clone's scale delta (xy) and offset delta (zw)
-    float4 cloneCrop : TEXCOORD7; // the clone's crop delta
+    float4 cloneUv;   // the clone's scale delta (xy) and offset delta (zw)
+    float4 cloneCrop; // the clone's crop delta
 #endif
 #ifdef FERTILIZER
-    float growTime : TEXCOORD8; // the point's growth time (0 to 1), from w of its position
+    float growTime; // the point's growth time (0 to 1), from w of its position
 #endif
-    float3 bakedCorner : TEXCOORD9; // the corner's baked light (mode 2)
+    float3 bakedCorner; // the corner's baked light (mode 2)
 };
+
+// A mesh point as one stage hands it to the next, four values to a slot:
+// every slot a pixel stage reads is set up for every triangle, so the
+// world position carries the view depth, and the normal and the texture
+// coordinate carry the corner's baked light.
+struct MeshVertex {
+    float4 position : SV_Position;
+    float4 worldPositionDepth : TEXCOORD0;
+    float4 normalBakedRed : TEXCOORD1;
+    float4 uvBakedGreenBlue : TEXCOORD2;
+    float4 colour : COLOR0;
+#ifdef USE_SHADING_NODES
+    float3 localPosition : TEXCOORD4;
+#endif
+#ifdef NORMAL_MAPPING
+    float4 tangent : TEXCOORD5;
+#endif
+#ifdef INSTANCED_TRANSFORM
+    float4 cloneUv : TEXCOORD6;
+    float4 cloneCrop : TEXCOORD7;
+#endif
+#ifdef FERTILIZER
+    float growTime : TEXCOORD8;
+#endif
+};
+
+MeshVertex PackMeshPoint(MeshPoint p)
+{
+    MeshVertex v;
+    v.position = p.position;
+    v.worldPositionDepth = float4(p.worldPosition, p.viewDepth);
+    v.normalBakedRed = float4(p.normal, p.bakedCorner.r);
+    v.uvBakedGreenBlue = float4(p.uv, p.bakedCorner.gb);
+    v.colour = p.colour;
+#ifdef USE_SHADING_NODES
+    v.localPosition = p.localPosition;
+#endif
+#ifdef NORMAL_MAPPING
+    v.tangent = p.tangent;
+#endif
+#ifdef INSTANCED_TRANSFORM
+    v.cloneUv = p.cloneUv;
+    v.cloneCrop = p.cloneCrop;
+#endif
+#ifdef FERTILIZER
+    v.growTime = p.growTime;
+#endif
+    return v;
+}
+
+MeshPoint UnpackMeshVertex(MeshVertex v)
+{
+    MeshPoint p;
+    p.position = v.position;
+    p.worldPosition = v.worldPositionDepth.xyz;
+    p.viewDepth = v.worldPositionDepth.w;
+    p.normal = v.normalBakedRed.xyz;
+    p.uv = v.uvBakedGreenBlue.xy;
+    p.bakedCorner = float3(v.normalBakedRed.w, v.uvBakedGreenBlue.zw);
+    p.colour = v.colour;
+#ifdef USE_SHADING_NODES
+    p.localPosition = v.localPosition;
+#else
+    p.localPosition = float3(0, 0, 0);
+#endif
+#ifdef NORMAL_MAPPING
+    p.tangent = v.tangent;
+#endif
+#ifdef INSTANCED_TRANSFORM
+    p.cloneUv = v.cloneUv;
+    p.cloneCrop = v.cloneCrop;
+#endif
+#ifdef FERTILIZER
+    p.growTime = v.growTime;
+#endif
+    return p;
+}
 
 #ifdef FERTILIZER
 // The object grows over its points' growth times: only the surface whose
@@ -179,7 +258,7 @@ void ClipToGrowth(float growTime)
 // Every index read from object data is bounded by its buffer.
 uint BoundedIndex(uint i, uint count) { return count > 0 ? min(i, count - 1) : 0; }
 
-MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
+MeshPoint MeshPointAt(uint id, uint instance)
 {
     uint count, stride;
     uint index = id;
@@ -199,7 +278,7 @@ MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
     index = BoundedIndex(index, count);
     const uint attribute = byCorner ? corner : index;
 
-    MeshVertex o;
+    MeshPoint o;
     float4 world = mul(float4(Positions[index].xyz, 1.0), World);
     float3 normal = float3(0, 0, -1);
     if (HasVertexNormals != 0) {
@@ -299,6 +378,11 @@ MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
     return o;
 }
 
+MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
+{
+    return PackMeshPoint(MeshPointAt(id, instance));
+}
+
 // Hull and domain stages of the tessellated permutation.
 #include "UberShaderTessellation.fxh"
 
@@ -332,7 +416,7 @@ float SecondMaterialShare(float2 uv, float3 worldPosition, bool gBuffer)
 }
 #endif
 
-SurfaceSample SampleSurface(MeshVertex i, bool gBuffer)
+SurfaceSample SampleSurface(MeshPoint i, bool gBuffer)
 {
     ClipToClipBox(i.worldPosition);
 #ifdef FERTILIZER
@@ -446,7 +530,7 @@ float3 DecodeBakedLogLuv(float4 texel)
 }
 
 // The baked light at the surface; false when it has none.
-bool BakedLight(MeshVertex i, out float3 light)
+bool BakedLight(MeshPoint i, out float3 light)
 {
     light = i.bakedCorner;
     // One read of the texture serves both of its modes.
@@ -457,7 +541,7 @@ bool BakedLight(MeshVertex i, out float3 light)
     return BakedLightingMode >= 1 && BakedLightingMode <= 3;
 }
 
-float4 ShadeForward(MeshVertex i)
+float4 ShadeForward(MeshPoint i)
 {
     SurfaceSample s = SampleSurface(i, false);
     const float3 unlit = s.colour.rgb * max(s.luminosity, 1.0);
@@ -472,10 +556,11 @@ float4 ShadeForward(MeshVertex i)
 #endif
 }
 
-float4 ColorNormalPS(MeshVertex i) : SV_Target { return ShadeForward(i); }
+float4 ColorNormalPS(MeshVertex v) : SV_Target { return ShadeForward(UnpackMeshVertex(v)); }
 
-GBufferOutput GBufferPS(MeshVertex i)
+GBufferOutput GBufferPS(MeshVertex v)
 {
+    const MeshPoint i = UnpackMeshVertex(v);
     SurfaceSample s = SampleSurface(i, true);
 #ifdef USE_UV_CAMERA
     if (UVRenderFlag != 0) {
@@ -522,8 +607,9 @@ GBufferOutput GBufferPS(MeshVertex i)
     return o;
 }
 
-float4 PickingPS(MeshVertex i) : SV_Target
+float4 PickingPS(MeshVertex v) : SV_Target
 {
+    const MeshPoint i = UnpackMeshVertex(v);
     ClipToClipBox(i.worldPosition);
     return float4((float)PickingAddress.x, i.viewDepth, 0.0, 1.0);
 }
@@ -553,11 +639,12 @@ void PointShadowGS(triangle MeshVertex input[3], inout TriangleStream<GeometrySt
 {
     for (uint face = 0; face < 6; ++face) {
         for (int k = 0; k < 3; ++k) {
+            const MeshPoint p = UnpackMeshVertex(input[k]);
             GeometryStageVertex o;
-            o.position = mul(float4(input[k].worldPosition, 1.0), PointShadowTransforms[face]);
-            o.colour = input[k].colour;
-            o.worldPosition = input[k].worldPosition;
-            o.uv = input[k].uv;
+            o.position = mul(float4(p.worldPosition, 1.0), PointShadowTransforms[face]);
+            o.colour = p.colour;
+            o.worldPosition = p.worldPosition;
+            o.uv = p.uv;
             o.slice = face;
             output.Append(o);
         }
@@ -567,15 +654,15 @@ void PointShadowGS(triangle MeshVertex input[3], inout TriangleStream<GeometrySt
 
 // Transparent surfaces of the order-independent pass: one sample per
 // pixel into the layer's sample buffer, sorted and blended by the resolve.
-void AlphaOITPS(MeshVertex i)
+void AlphaOITPS(MeshVertex v)
 {
-    AppendAlphaOITSample(uint2(i.position.xy), ShadeForward(i), i.position.z);
+    AppendAlphaOITSample(uint2(v.position.xy), ShadeForward(UnpackMeshVertex(v)), v.position.z);
 }
 
 // Depth-only passes keep a pixel stage for the clip box alone.
 void ClipBoxPS(MeshVertex i)
 {
-    ClipToClipBox(i.worldPosition);
+    ClipToClipBox(i.worldPositionDepth.xyz);
 #ifdef FERTILIZER
     ClipToGrowth(i.growTime);
 #endif
@@ -726,7 +813,7 @@ BlendState DeepOpacityBlend
 
 float4 DeepOpaqueShadowPS(MeshVertex i) : SV_Target
 {
-    float alpha = saturate(SampleSurface(i, false).colour.a);
+    float alpha = saturate(SampleSurface(UnpackMeshVertex(i), false).colour.a);
     clip(alpha - 1.0 / 255.0);
     float depth = saturate(i.position.z);
     uint w, h;
@@ -799,8 +886,10 @@ struct PointGenerationVertex {
 };
 
 [maxvertexcount(3)]
-void PointGenerationGS(triangle MeshVertex input[3], inout TriangleStream<PointGenerationVertex> output)
+void PointGenerationGS(triangle MeshVertex vertices[3], inout TriangleStream<PointGenerationVertex> output)
 {
+    const MeshPoint input[3] = {UnpackMeshVertex(vertices[0]), UnpackMeshVertex(vertices[1]),
+                                UnpackMeshVertex(vertices[2])};
     float3 p[3] = {FieldPointOf(input[0].position), FieldPointOf(input[1].position), FieldPointOf(input[2].position)};
     const uint axis = FieldDominantAxis(p[0], p[1], p[2]);
     const float3 w0 = input[0].worldPosition;
@@ -835,7 +924,7 @@ uint PackPointTriple(float3 v)
 
 float4 PointGenerationPS(PointGenerationVertex i) : SV_Target
 {
-    MeshVertex m = (MeshVertex)0;
+    MeshPoint m = (MeshPoint)0;
     m.position = i.position;
     m.worldPosition = i.worldPositionU.xyz;
     m.normal = i.normalV.xyz;

@@ -34,7 +34,7 @@ float3 FieldPointOf(float4 clip)
 
 // The colour a vertex hands on: its own, or, for the volume cloner, the
 // surface normal at it with the colour's alpha.
-float4 FieldVoxelColourOf(MeshVertex v, float3 a, float3 b, float3 c)
+float4 FieldVoxelColourOf(MeshPoint v, float3 a, float3 b, float3 c)
 {
     if (VoxelNormalTargetActive == 0)
         return v.colour;
@@ -56,7 +56,7 @@ uint FieldDominantAxis(float3 a, float3 b, float3 c)
     return 2;
 }
 
-FieldVoxelVertex FieldVoxelVertexOf(MeshVertex v, float3 p, uint axis)
+FieldVoxelVertex FieldVoxelVertexOf(MeshPoint v, float3 p, uint axis)
 {
     FieldVoxelVertex o;
     o.position = axis == 0 ? float4(p.z, p.y, 0.0, 1.0) : (axis == 1 ? float4(p.x, -p.z, 0.0, 1.0) : float4(p.xy, 0.0, 1.0));
@@ -68,8 +68,10 @@ FieldVoxelVertex FieldVoxelVertexOf(MeshVertex v, float3 p, uint axis)
 }
 
 [maxvertexcount(3)]
-void FieldVoxelGS(triangle MeshVertex input[3], inout TriangleStream<FieldVoxelVertex> output)
+void FieldVoxelGS(triangle MeshVertex vertices[3], inout TriangleStream<FieldVoxelVertex> output)
 {
+    const MeshPoint input[3] = {UnpackMeshVertex(vertices[0]), UnpackMeshVertex(vertices[1]),
+                                UnpackMeshVertex(vertices[2])};
     float3 p[3] = {FieldPointOf(input[0].position), FieldPointOf(input[1].position), FieldPointOf(input[2].position)};
     uint axis = FieldDominantAxis(p[0], p[1], p[2]);
     [unroll] for (int k = 0; k < 3; ++k) {
@@ -80,8 +82,10 @@ void FieldVoxelGS(triangle MeshVertex input[3], inout TriangleStream<FieldVoxelV
 }
 
 [maxvertexcount(4)]
-void FieldVoxelWireframeGS(triangle MeshVertex input[3], inout LineStream<FieldVoxelVertex> output)
+void FieldVoxelWireframeGS(triangle MeshVertex vertices[3], inout LineStream<FieldVoxelVertex> output)
 {
+    const MeshPoint input[3] = {UnpackMeshVertex(vertices[0]), UnpackMeshVertex(vertices[1]),
+                                UnpackMeshVertex(vertices[2])};
     float3 p[3] = {FieldPointOf(input[0].position), FieldPointOf(input[1].position), FieldPointOf(input[2].position)};
     uint axis = FieldDominantAxis(p[0], p[1], p[2]);
     [unroll] for (int k = 0; k < 4; ++k)

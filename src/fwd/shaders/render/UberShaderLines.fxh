@@ -6,9 +6,9 @@
 // colour is the current material's (the node's line colour), optionally
 // times the points' colours.
 //
-// Needs the uber shader's MeshVertex, GeometryStageVertex (what its
-// geometry stages append), MeshVS, Positions, World, ViewProjection,
-// EyePosition, MaterialColour and BoundedIndex.
+// Needs the uber shader's MeshVertex, MeshPoint, UnpackMeshVertex,
+// GeometryStageVertex (what its geometry stages append), MeshVS, Positions,
+// World, ViewProjection, EyePosition, MaterialColour and BoundedIndex.
 
 StructuredBuffer<uint4> LineWingedEdges : OBJECTWINGEDEDGEBUFFER;
 float LineThickness : OBJECTLINETHICKNESS;
@@ -91,7 +91,7 @@ float LineKindWeight(uint edge, float3 edgePoint)
     return (LineMode & kind) != 0 ? weight : 0.0;
 }
 
-float4 LineColour(MeshVertex v, float weight)
+float4 LineColour(MeshPoint v, float weight)
 {
     float4 colour = MaterialColour;
     if (LineUseVertexColours != 0)
@@ -108,8 +108,9 @@ float4 LineBiased(float4 position)
 }
 
 [maxvertexcount(2)]
-void LinesGS(line MeshVertex input[2], uint edge : SV_PrimitiveID, inout LineStream<GeometryStageVertex> output)
+void LinesGS(line MeshVertex vertices[2], uint edge : SV_PrimitiveID, inout LineStream<GeometryStageVertex> output)
 {
+    const MeshPoint input[2] = {UnpackMeshVertex(vertices[0]), UnpackMeshVertex(vertices[1])};
     float weight = LineKindWeight(edge, 0.5 * (input[0].worldPosition + input[1].worldPosition));
     if (weight <= 0.0)
         return;
@@ -118,9 +119,10 @@ void LinesGS(line MeshVertex input[2], uint edge : SV_PrimitiveID, inout LineStr
 }
 
 [maxvertexcount(4)]
-void LinesExpandedGS(line MeshVertex input[2], uint edge : SV_PrimitiveID,
+void LinesExpandedGS(line MeshVertex vertices[2], uint edge : SV_PrimitiveID,
                      inout TriangleStream<GeometryStageVertex> output)
 {
+    const MeshPoint input[2] = {UnpackMeshVertex(vertices[0]), UnpackMeshVertex(vertices[1])};
     float weight = LineKindWeight(edge, 0.5 * (input[0].worldPosition + input[1].worldPosition));
     if (weight <= 0.0)
         return;

@@ -49,7 +49,11 @@ void ClipShadowAlpha(float2 texcoord, float4 vertexColour, float3 worldPosition)
     clip(colour.a - kShadowAlphaCutoff);
 }
 
-void ShadowAlphaTestPS(MeshVertex i) { ClipShadowAlpha(i.uv, i.colour, i.worldPosition); }
+void ShadowAlphaTestPS(MeshVertex v)
+{
+    const MeshPoint i = UnpackMeshVertex(v);
+    ClipShadowAlpha(i.uv, i.colour, i.worldPosition);
+}
 
 void PointShadowAlphaTestPS(GeometryStageVertex i) { ClipShadowAlpha(i.uv, i.colour, i.worldPosition); }
 

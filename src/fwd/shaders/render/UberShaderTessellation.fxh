@@ -8,8 +8,8 @@
 // material's shading nodes), and projects it.
 //
 // MESH_TESSELLATION_STAGES sets both stages in a technique's pass; without
-// TESSELLATION_ENABLED it sets nothing. Included after MeshVertex, View,
-// ViewProjection and the UV transform are declared.
+// TESSELLATION_ENABLED it sets nothing. Included after MeshVertex, MeshPoint
+// and their packing, View, ViewProjection and the UV transform are declared.
 #ifndef UBER_SHADER_TESSELLATION_FXH
 #define UBER_SHADER_TESSELLATION_FXH
 
@@ -64,9 +64,11 @@ MeshVertex MeshHS(InputPatch<MeshVertex, 3> patch, uint i : SV_OutputControlPoin
 
 [domain("tri")]
 MeshVertex MeshDS(MeshPatchFactors factors, float3 uvw : SV_DomainLocation,
-                  const OutputPatch<MeshVertex, 3> patch)
+                  const OutputPatch<MeshVertex, 3> corners)
 {
-    MeshVertex o;
+    const MeshPoint patch[3] = {UnpackMeshVertex(corners[0]), UnpackMeshVertex(corners[1]),
+                                UnpackMeshVertex(corners[2])};
+    MeshPoint o;
 #define MESH_PATCH_LERP(member) (patch[0].member * uvw.x + patch[1].member * uvw.y + patch[2].member * uvw.z)
     float3 worldPosition = MESH_PATCH_LERP(worldPosition);
     float3 worldNormal = normalize(MESH_PATCH_LERP(normal));
@@ -108,7 +110,7 @@ MeshVertex MeshDS(MeshPatchFactors factors, float3 uvw : SV_DomainLocation,
     o.uv = uv;
     o.position = mul(float4(worldPosition, 1.0), ViewProjection);
     o.viewDepth = mul(float4(worldPosition, 1.0), View).z;
-    return o;
+    return PackMeshPoint(o);
 }
 
 #define MESH_TESSELLATION_STAGES                                                                                       \

@@ -13,7 +13,7 @@
 //   SCENETRIANGLEINDEXOFFSET + t. NUMTRIANGLES triangles are captured;
 //   records that would lie past the capture buffer's end are not written.
 //
-// Needs the uber shader's MeshVertex, MeshVS, ColorNormalPS, GBufferPS,
+// Needs the uber shader's MeshPointAt, MeshVS, ColorNormalPS, GBufferPS,
 // SHADOW_DEPTH_PIXEL_SHADER, the object buffers, World,
 // WorldInverseTranspose, ViewProjection, MaterialIndex, ObjectIndex and
 // BoundedIndex.
@@ -79,7 +79,7 @@ void CopyTriangleOctreeGeometryCS(uint3 id : SV_DispatchThreadID)
     float2 uv[3];
     float4 c[3];
     [unroll] for (uint k = 0; k < 3; ++k) {
-        MeshVertex v = MeshVS(3 * t + k, instance);
+        const MeshPoint v = MeshPointAt(3 * t + k, instance);
         p[k] = mul(float4(v.worldPosition, 1.0), ViewProjection).xyz;
         float3 normal = mul(float4(v.normal, 0.0), ViewProjection).xyz;
         const float l = length(normal);
