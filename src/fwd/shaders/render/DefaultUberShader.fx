@@ -168,8 +168,9 @@ struct MeshPoint {
 
 // A mesh point as one stage hands it to the next, four values to a slot:
 // every slot a pixel stage reads is set up for every triangle, so the
-// world position carries the view depth, and the normal and the texture
-// coordinate carry the corner's baked light.
+// world position carries the view depth, the normal and the texture
+// coordinate carry the corner's baked light, and the local position goes
+// along only where shading nodes read it.
 struct MeshVertex {
     float4 position : SV_Position;
     float4 worldPositionDepth : TEXCOORD0;
@@ -660,9 +661,10 @@ void AlphaOITPS(MeshVertex v)
 }
 
 // Depth-only passes keep a pixel stage for the clip box alone.
-void ClipBoxPS(MeshVertex i)
+void ClipBoxPS(MeshVertex v)
 {
-    ClipToClipBox(i.worldPositionDepth.xyz);
+    const MeshPoint i = UnpackMeshVertex(v);
+    ClipToClipBox(i.worldPosition);
 #ifdef FERTILIZER
     ClipToGrowth(i.growTime);
 #endif
