@@ -262,25 +262,29 @@ uint BoundedIndex(uint i, uint count) { return count > 0 ? min(i, count - 1) : 0
 MeshPoint MeshPointAt(uint id, uint instance)
 {
     uint count, stride;
-    uint index = id;
-    uint corner = 0;
     const bool byCorner = HasCornerList != 0;
+    // A corner list names slots of the index buffer; without one the
+    // vertex's own slot is read. One read of the index buffer serves both
+    // (the driver may gather every read of a vertex stage lane by lane).
+    uint slot = id;
     if (byCorner) {
         CornerList.GetDimensions(count, stride);
-        corner = CornerList[BoundedIndex(id, count)];
-        Indices.GetDimensions(count, stride);
-        corner = BoundedIndex(corner, count);
-        index = Indices[corner];
-    } else if (HasIndexBuffer != 0) {
-        Indices.GetDimensions(count, stride);
-        index = Indices[BoundedIndex(id, count)];
+        slot = CornerList[BoundedIndex(id, count)];
     }
+    uint index = id;
+    if (byCorner || HasIndexBuffer != 0) {
+        Indices.GetDimensions(count, stride);
+        slot = BoundedIndex(slot, count);
+        index = Indices[slot];
+    }
+    const uint corner = byCorner ? slot : 0;
     Positions.GetDimensions(count, stride);
     index = BoundedIndex(index, count);
     const uint attribute = byCorner ? corner : index;
+    const float4 stored = Positions[index];
 
     MeshPoint o;
-    float4 world = mul(float4(Positions[index].xyz, 1.0), World);
+    float4 world = mul(float4(stored.xyz, 1.0), World);
     float3 normal = float3(0, 0, -1);
     if (HasVertexNormals != 0) {
         Normals.GetDimensions(count, stride);
@@ -321,9 +325,9 @@ MeshPoint MeshPointAt(uint id, uint instance)
         }
     }
 #endif
-    o.localPosition = Positions[index].xyz;
+    o.localPosition = stored.xyz;
 #ifdef FERTILIZER
-    o.growTime = Positions[index].w;
+    o.growTime = stored.w;
 #endif
 #ifdef USE_SHADING_NODES
     {
