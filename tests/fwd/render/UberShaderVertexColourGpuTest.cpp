@@ -147,9 +147,11 @@ TEST_F(UberShaderVertexColourGpuTest, EveryRouteToAPointReadsThatPointsColour)
             g.SetIndexBuffer(indexBuffer.Get());
         }
         if (c.route == kCornerList || c.route == kSecondCornerOnly) {
-            g.m_cornerList = c.route == kCornerList ? mesh.MakeIndices({3, 4, 5, 0, 1, 2}) : mesh.MakeIndices({3, 4, 5});
+            const std::vector<uint32_t> list =
+                c.route == kCornerList ? std::vector<uint32_t>{3, 4, 5, 0, 1, 2} : std::vector<uint32_t>{3, 4, 5};
+            g.m_cornerList = mesh.MakeIndices(list);
             g.m_cornerPoints = mesh.MakeIndices(indices);
-            g.m_cornerCount = c.route == kCornerList ? 6 : 3;
+            g.m_cornerCount = uint32_t(list.size());
         }
         const std::vector<Rgba> pixels = Draw(g, white);
         EXPECT_PRED3(NearBy, Pixel(pixels, 17, 32), c.left, 20) << c.what << " " << Pixel(pixels, 17, 32);
