@@ -249,6 +249,12 @@ TEST_F(Realsense2RecordingTest, ThreeFramesMakeAFileOfThreeIndexedFrames)
         depths.push_back(DepthImage(8, 6, uint16_t(1000 * f)));
         camera.m_depthSensor.Deliver(8, 6, depths.back(), 10.0 * f);
         ASSERT_TRUE(WaitForFrames(*instance, uint32_t(f + 1)));
+        // The camera counts a frame before it hands it to the recording:
+        // wait until the recording has written it.
+        RealsenseRecorder& recorder = manager.GetRecorder();
+        for (int i = 0; i < 2000 && recorder.GetFrameCount() < uint32_t(f + 1); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(recorder.GetFrameCount(), uint32_t(f + 1));
     }
     manager.StopRecording();
     EXPECT_FALSE(manager.IsRecording());

@@ -88,10 +88,15 @@ bool RecordThreeFrames(const std::string& path)
         std::vector<uint16_t> depth(kWidth * kHeight);
         for (uint32_t i = 0; i < depth.size(); ++i) depth[i] = Sample(f, i % kWidth);
         camera.m_sensor.Deliver(depth, 33.0 * f);
-        // The worker takes each frame before the next one comes.
+        // The worker takes each frame before the next one comes; it counts
+        // a frame before it hands it to the recording, so the recording is
+        // waited for too.
         for (int wait = 0; wait < 2000 && instance->GetDepthFrameCount() < f + 1; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (instance->GetDepthFrameCount() < f + 1) return false;
+        for (int wait = 0; wait < 2000 && manager.GetRecorder().GetFrameCount() < f + 1; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (manager.GetRecorder().GetFrameCount() < f + 1) return false;
     }
     manager.StopRecording();
     return true;
