@@ -83,17 +83,13 @@ bool RecordThreeFrames(const std::string& path)
     DepthOnlyCamera camera;
     Core::Realsense2Manager manager;
     if (manager.Init(0, 0, &camera) != 0 || !manager.StartRecording(path)) return false;
-    Core::Realsense2Instance* instance = manager.GetCamera(0);
     for (uint32_t f = 0; f < 3; ++f) {
         std::vector<uint16_t> depth(kWidth * kHeight);
         for (uint32_t i = 0; i < depth.size(); ++i) depth[i] = Sample(f, i % kWidth);
         camera.m_sensor.Deliver(depth, 33.0 * f);
-        // The worker takes each frame before the next one comes; it counts
-        // a frame before it hands it to the recording, so the recording is
-        // waited for too.
-        for (int wait = 0; wait < 2000 && instance->GetDepthFrameCount() < f + 1; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (instance->GetDepthFrameCount() < f + 1) return false;
+        // The worker takes each frame before the next one comes: the
+        // recording has written it (the worker counts a frame before it
+        // hands it to the recording, so its own count is not enough).
         for (int wait = 0; wait < 2000 && manager.GetRecorder().GetFrameCount() < f + 1; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (manager.GetRecorder().GetFrameCount() < f + 1) return false;
