@@ -31,6 +31,7 @@
 #include "fwd/shading/MaterialShadingState.h"
 #include "platform/gpu/GpuTypes.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
+#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,7 +115,7 @@ struct DeferredPostBench : BenchRenderer {
         const float bounds[6] = {-1, -1, 0, 1, 1, 10};
         std::copy(bounds, bounds + 6, mesh.m_bounds);
 
-        std::ifstream in(TESS_BENCH_SHADER_DIR "/CopyPass.fx", std::ios::binary);
+        std::ifstream in(TessTest::BenchShaderDir() + "/CopyPass.fx", std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Tessarine::Fwd::ShaderInclude include;
         copy.Reset(new Tessarine::Fwd::BaseShader());

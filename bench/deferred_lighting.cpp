@@ -27,6 +27,7 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Resource.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
+#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +49,7 @@ constexpr int kLights = 64;
 // One light a pass, added onto the target (bench/shaders/PerLightDeferred.fx).
 std::string ReadPerLightEffect()
 {
-    std::ifstream in(TESS_BENCH_SHADER_DIR "/PerLightDeferred.fx", std::ios::binary);
+    std::ifstream in(TessTest::BenchShaderDir() + "/PerLightDeferred.fx", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -1,2 +1,1 @@
-tess_bench(deferred_post_grid LIBS tess_fwd)
-target_compile_definitions(bench_deferred_post_grid PRIVATE TESS_BENCH_SHADER_DIR="${CMAKE_CURRENT_SOURCE_DIR}/shaders")
+tess_bench(deferred_post_grid TEST_PATHS LIBS tess_fwd)

@@ -25,6 +25,7 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/ShaderInclude.h"
 #include "platform/gpu/Resource.h"
+#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,7 +80,7 @@ struct Bench : TessBench::BenchRenderer {
         gradient->m_falloffPower.SetValue(1.0f);
         gradient->m_blendAmount.SetValue(1.0f);
 
-        std::ifstream in(TESS_BENCH_SHADER_DIR "/CopyPass.fx", std::ios::binary);
+        std::ifstream in(TessTest::BenchShaderDir() + "/CopyPass.fx", std::ios::binary);
         const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Fwd::ShaderInclude include;
         copy.Reset(new Fwd::BaseShader());

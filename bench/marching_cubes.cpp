@@ -26,6 +26,7 @@
 #include "fwd/meshing/MeshingPrimitiveNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ShaderInclude.h"
+#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +46,7 @@ constexpr uint32_t kGrid = 128;
 
 std::string ReadMarchingCubesBenchData(const std::string& name)
 {
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(TessTest::TestDataDir() + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -1,2 +1,1 @@
-tess_bench(meshing_field LIBS tess_fwd)
-target_compile_definitions(bench_meshing_field PRIVATE TESS_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+tess_bench(meshing_field TEST_PATHS LIBS tess_fwd)

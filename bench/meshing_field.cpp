@@ -21,6 +21,7 @@
 #include "fwd/meshing/MeshingRootNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ShaderInclude.h"
+#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +64,7 @@ constexpr uint32_t kGrid = 128;
 
 std::string ReadBenchData(const std::string& name)
 {
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(TessTest::TestDataDir() + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -1,2 +1,1 @@
-tess_bench(meshing_raymarcher LIBS tess_fwd)
-target_compile_definitions(bench_meshing_raymarcher PRIVATE TESS_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+tess_bench(meshing_raymarcher TEST_PATHS LIBS tess_fwd)

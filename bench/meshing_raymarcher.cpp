@@ -18,6 +18,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ShaderInclude.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
+#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@ constexpr uint32_t kRaymarchWidth = 1920, kRaymarchHeight = 1080;
 
 std::string ReadRaymarcherBenchData(const std::string& name)
 {
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(TessTest::TestDataDir() + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -9,6 +9,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "fwd/video/VideoOpticalFlowNode.h"
 #include "fwd/video/VisionProcessingUtils.h"
+#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,7 +125,8 @@ void BM_OpenCVFarneback(benchmark::State& state)
 {
     for (auto _ : state) {
         double seconds = 0.0;
-        if (FILE* pipe = popen("/usr/bin/python3 " TESS_SOURCE_DIR "/bench/optical_flow_peer.py 10", "r")) {
+        const std::string command = "/usr/bin/python3 " + TessTest::SourceDir() + "/bench/optical_flow_peer.py 10";
+        if (FILE* pipe = popen(command.c_str(), "r")) {
             if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0.0;
             pclose(pipe);
         }

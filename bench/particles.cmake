@@ -1,2 +1,1 @@
-tess_bench(particles LIBS tess_fwd)
-target_compile_definitions(bench_particles PRIVATE TESS_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+tess_bench(particles TEST_PATHS LIBS tess_fwd)

@@ -59,6 +59,7 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/ShaderInclude.h"
 #include "platform/gpu/GpuTypes.h"
+#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -197,7 +198,7 @@ public:
 
 std::string ReadBenchData(const std::string& name)
 {
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(TessTest::TestDataDir() + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

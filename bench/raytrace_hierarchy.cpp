@@ -19,6 +19,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GpuTypes.h"
+#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +65,7 @@ void BM_HierarchyRays(benchmark::State& state)
         const BenchSoup soup = MakeSoup(kRayTriangles);
         Fwd::BoundingBoxHierarchy h;
         h.BuildHierarchy(soup.positions.data(), uint32_t(soup.positions.size() / 3), soup.indices.data(), kRayTriangles);
-        std::ifstream in(TESS_HIERARCHY_RAYS_FX, std::ios::binary);
+        std::ifstream in(TessTest::TestDataDir() + "/fwd/raytrace/hierarchy-rays.fx", std::ios::binary);
         const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Fwd::ShaderInclude include;
         Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());

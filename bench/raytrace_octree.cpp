@@ -23,6 +23,7 @@
 #include "fwd/shading/MaterialShadingState.h"
 #include "platform/gpu/Context.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
+#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -129,7 +130,7 @@ void BM_OctreeRays(benchmark::State& state)
 {
     {
         OctreeBenchFrame frame(kRayTriangles);
-        std::ifstream in(TESS_BENCH_SHADER_DIR "/OctreeRays.fx", std::ios::binary);
+        std::ifstream in(TessTest::BenchShaderDir() + "/OctreeRays.fx", std::ios::binary);
         const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Fwd::ShaderInclude include;
         Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());

@@ -13,6 +13,14 @@
 #   optimisation, and in batches (see tess_test_batches): it runs briefly,
 #   while the engine code it calls keeps the build type's flags.
 #
+# tess_test_paths(<folder> [<key>=<value>...])
+#   Writes <folder>/test-paths.txt, where the test or benchmark programs built
+#   into that folder look up, at run time, the checkout's folders and the
+#   programs they run (tests/support/TestPaths.h): TESS_SOURCE_DIR and
+#   TESS_TEST_DATA_DIR, then the given lines ($<TARGET_FILE:...> allowed).
+#   No such path is compiled into a test, so its objects are the same in
+#   every checkout and ccache shares them across clones.
+#
 # Layering: a component's include root is a folder of symbolic links in the
 # build tree (include/<target>/), one per source folder it owns. Its own
 # sources and everything linking it see that root; nothing else does, so a
@@ -38,6 +46,14 @@ function(tess_warnings target component)
     if(TESS_WERROR AND NOT component IN_LIST TESS_WERROR_EXCEPT)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
+endfunction()
+
+function(tess_test_paths folder)
+    set(text "TESS_SOURCE_DIR=${CMAKE_SOURCE_DIR}\nTESS_TEST_DATA_DIR=${CMAKE_SOURCE_DIR}/tests/data\n")
+    foreach(line ${ARGN})
+        string(APPEND text "${line}\n")
+    endforeach()
+    file(GENERATE OUTPUT ${folder}/test-paths.txt CONTENT "${text}")
 endfunction()
 
 function(tess_include_root target)
@@ -158,9 +174,6 @@ function(tess_tests component)
         # into a batch, GCC would take the file for a header and warn.
         target_compile_options(${exe} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
-    target_compile_definitions(${exe} PRIVATE
-        TESS_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-        TESS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     # Every test, and every player a test starts, shares one shader cache
     # folder in the build tree: an effect compiled once in the suite is read

@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,9 @@ TEST(C4DNodes, TracksOfThePythonPeer)
     static const TessTest::TempFolder folder;
     const std::string in = folder.Disk("placeholders.c4d"), out = folder.Disk("tracks.c4d");
     ASSERT_TRUE(TessTest::WriteBytes(in, SaveDocument(document)));
-    ASSERT_EQ(TessTest::ShellStatus("python3 " TESS_SOURCE_DIR "/tests/tools/c4d_bridge.py tracks " + in + " " + out), 0);
+    ASSERT_EQ(TessTest::ShellStatus("python3 " + TessTest::SourceDir() + "/tests/tools/c4d_bridge.py tracks " + in + " "
+                                    + out),
+              0);
     Bridge::C4DFile scene;
     ASSERT_TRUE(LoadBytes(scene, TessTest::ReadBytes(out)));
     const auto& top = scene.GetRoot().GetChildren();

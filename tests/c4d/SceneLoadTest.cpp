@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,9 @@ Bytes SceneLoadWithCache(const Bytes& written)
     static const TessTest::TempFolder folder;
     const std::string in = folder.Disk("plain.c4d"), out = folder.Disk("cached.c4d");
     EXPECT_TRUE(TessTest::WriteBytes(in, written));
-    EXPECT_EQ(TessTest::ShellStatus("python3 " TESS_SOURCE_DIR "/tests/tools/c4d_bridge.py cache " + in + " " + out), 0);
+    EXPECT_EQ(TessTest::ShellStatus("python3 " + TessTest::SourceDir() + "/tests/tools/c4d_bridge.py cache " + in + " "
+                                    + out),
+              0);
     return TessTest::ReadBytes(out);
 }
 

@@ -6,6 +6,7 @@
 #include "core/system/TimeSource.h"
 #include "support/Command.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ using namespace Tessarine::Core;
 
 namespace {
 
-const std::string kArtnetSender = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/artnet_sender.py ";
+const std::string kArtnetSender = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/artnet_sender.py ";
 
 class ArtnetClock : public TimeSource {
 public:

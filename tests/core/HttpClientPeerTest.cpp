@@ -4,6 +4,7 @@
 #include "core/system/HttpClient.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,10 @@ protected:
                                   " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
                                   TessTest::ShellQuote(key) + " -out " + TessTest::ShellQuote(cert)) != 0)
             return;
-        const std::string command = "python3 -S " + TessTest::ShellQuote(TESS_TEST_DATA_DIR "/http/peer_server.py") + " " +
-                                    TessTest::ShellQuote(s_root->Disk("port")) + " " + TessTest::ShellQuote(cert) +
-                                    " " + TessTest::ShellQuote(key) + " >/dev/null 2>&1 & echo $!";
+        const std::string command = "python3 -S "
+                                    + TessTest::ShellQuote(TessTest::TestDataDir() + "/http/peer_server.py") + " "
+                                    + TessTest::ShellQuote(s_root->Disk("port")) + " " + TessTest::ShellQuote(cert)
+                                    + " " + TessTest::ShellQuote(key) + " >/dev/null 2>&1 & echo $!";
         if (FILE* pipe = ::popen(command.c_str(), "r")) {
             if (std::fscanf(pipe, "%d", &s_pid) != 1) s_pid = 0;
             ::pclose(pipe);

@@ -3,6 +3,7 @@
 // against the same packets made to lie about their counts, texts and sizes.
 
 #include "core/system/NatNetPackets.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using namespace Tessarine::Core::NatNet;
 
 std::vector<uint8_t> NatNetFixture(const std::string& name)
 {
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/core/natnet/" + name, std::ios::binary);
+    std::ifstream in(TessTest::TestDataDir() + "/core/natnet/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -4,6 +4,7 @@
 // square (-1, -1)..(1, 1), structured-buffer meshes, and a frame driven
 // through the manager's stages the way the run-time scene drives it.
 #include "d3d11/DrawTestSupport.h"
+#include "support/TestPaths.h"
 
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
@@ -46,7 +47,7 @@ inline std::vector<std::array<float, 4>> HalfFloatTexels(const std::vector<uint8
 // A file of tests/data as text; empty when missing.
 inline std::string ReadTestData(const std::string& name)
 {
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(TessTest::TestDataDir() + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

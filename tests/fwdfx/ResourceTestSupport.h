@@ -15,6 +15,7 @@
 #include "fxbase/application/ResourceManager.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/property/Property.h"
+#include "support/TestPaths.h"
 #include "support/gpu/RenderDeviceFixture.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,7 @@
 
 namespace TessTest {
 
-inline std::string ResourceDataPath(const std::string& name)
-{
-    return std::string(TESS_TEST_DATA_DIR) + "/fwdfx/" + name;
-}
+inline std::string ResourceDataPath(const std::string& name) { return TessTest::TestDataDir() + "/fwdfx/" + name; }
 
 class EngineDocument {
 public:

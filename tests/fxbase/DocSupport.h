@@ -3,6 +3,7 @@
 // referenced documents read from tests/data/fxbase.
 
 #include "TestEffect.h"
+#include "support/TestPaths.h"
 
 #include "core/system/Stream.h"
 #include "fxbase/application/DocXmlInterface.h"
@@ -17,10 +18,7 @@
 
 namespace TessTest {
 
-inline std::string DataPath(const std::string& name)
-{
-    return std::string(TESS_TEST_DATA_DIR) + "/fxbase/" + name;
-}
+inline std::string DataPath(const std::string& name) { return TessTest::TestDataDir() + "/fxbase/" + name; }
 
 inline std::string ReadFile(const std::string& path)
 {

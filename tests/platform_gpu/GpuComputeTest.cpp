@@ -1,6 +1,7 @@
 // Compute: structured, raw, append and counter buffers, unordered-access
 // textures sampled afterwards, and indirect calls whose arguments the GPU
 // wrote. Shaders in HLSL; the limits test feeds a GLSL blob directly.
+#include "support/TestPaths.h"
 #include "support/gpu/GpuFixture.h"
 
 #include "platform/gpu/GpuLog.h"
@@ -411,7 +412,7 @@ TEST_F(GpuComputeTest, ABufferBoundForReadingAndWritingIsReadThroughNeither)
     std::vector<uint32_t> start(64);
     for (uint32_t i = 0; i < 64; ++i) start[i] = i + 1;
     // Reads one buffer through a read-only view, writes it through a writable one.
-    std::ifstream file(std::string(TESS_TEST_DATA_DIR) + "/platform_gpu/read-and-write.hlsl", std::ios::binary);
+    std::ifstream file(TessTest::TestDataDir() + "/platform_gpu/read-and-write.hlsl", std::ios::binary);
     const std::string readAndWrite((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(readAndWrite.empty());
     Ref<ComputeShader> cs = Compute(readAndWrite.c_str());

@@ -3,6 +3,7 @@
 // logged as information, neither warning nor error, so a document whose
 // effects the driver compiles afresh plays with the same warnings and
 // errors as one whose programs it finds in its shader cache.
+#include "support/TestPaths.h"
 #include "support/gpu/GpuFixture.h"
 
 #include "platform/gpu/GpuLog.h"
@@ -30,7 +31,7 @@ protected:
 // A 3 x 3 box sum: the sum is carried round two nested loops.
 std::string BoxSumSource()
 {
-    std::ifstream file(std::string(TESS_TEST_DATA_DIR) + "/platform_gpu/box-sum.hlsl", std::ios::binary);
+    std::ifstream file(TessTest::TestDataDir() + "/platform_gpu/box-sum.hlsl", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 

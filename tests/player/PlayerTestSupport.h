@@ -9,6 +9,7 @@
 #include "support/Rgb.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ inline std::string MagickPicture(const TempFolder& folder, const std::string& na
 // A player test document from tests/data/player.
 inline std::string ReadPlayerData(const std::string& name)
 {
-    return ReadFile(std::string(TESS_TEST_DATA_DIR) + "/player/" + name);
+    return ReadFile(TessTest::TestDataDir() + "/player/" + name);
 }
 
 // The text with its first "from" replaced by "to".
@@ -156,9 +157,10 @@ inline std::string PlayFilesToFrame(const TempFolder& folder, const std::string&
 {
     const std::string archive = ZipPlayerProject(folder, name + ".zip", files);
     const std::string out = "out-" + name;
-    output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                         ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " " +
-                         ShellQuote(folder.Disk(out)) + " +width 64 +height 64" + options + " 2>&1; echo \"exit=$?\"");
+    output =
+            ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +nosetup 1 +document "
+                        + ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " "
+                        + ShellQuote(folder.Disk(out)) + " +width 64 +height 64" + options + " 2>&1; echo \"exit=$?\"");
     if (output.find("exit=0") == std::string::npos || !folder.Exists(out + "/" + name + ".png")) return "";
     return folder.Disk(out + "/" + name + ".png");
 }
@@ -437,7 +439,7 @@ public:
     // The program with "+nosetup 1" and the arguments.
     bool Start(const std::vector<std::string>& arguments, const std::string& outputPath, bool onDisplay = false)
     {
-        std::vector<std::string> args = {TESS_PLAYER_PROGRAM, "+nosetup", "1"};
+        std::vector<std::string> args = {TessTest::PlayerProgram(), "+nosetup", "1"};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());

@@ -6,6 +6,7 @@
 
 #include "support/Command.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,8 @@ using Particle = std::array<float, 6>; // location, velocity
 // Blender's printed particles, by frame.
 std::map<int, std::vector<Particle>> RunBlender(const std::string& script, const std::string& arguments)
 {
-    const std::string output = Capture("blender -b --factory-startup --python " + std::string(TESS_TEST_DATA_DIR)
-                                       + "/blender/" + script + " -- " + arguments);
+    const std::string output = Capture("blender -b --factory-startup --python " + TessTest::TestDataDir() + "/blender/"
+                                       + script + " -- " + arguments);
     std::map<int, std::vector<Particle>> frames;
     std::istringstream lines(output);
     std::string line;

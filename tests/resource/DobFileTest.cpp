@@ -9,6 +9,7 @@
 
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -373,7 +374,7 @@ TEST(DobFileTest, HandMadeFileReads)
     TessTest::TempFolder folder;
     RecordingHandler* handler = new RecordingHandler();
     Object* object = handler->CreateObject();
-    ASSERT_TRUE(object->LoadDOB(std::string(TESS_SOURCE_DIR) + "/fuzz/corpus/dob_reader/triangle.dob", handler));
+    ASSERT_TRUE(object->LoadDOB(TessTest::SourceDir() + "/fuzz/corpus/dob_reader/triangle.dob", handler));
     EXPECT_EQ(object->m_name, "LoadedFromMemory");
     ASSERT_EQ(object->m_layers.size(), 1u);
     const ObjectLayer& layer = *object->m_layers[0];

@@ -9,6 +9,7 @@
 // A map gives, for each output texel centre (u, v), the texture
 // coordinate (u', v') the warp reads from.
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <algorithm>
 #include <array>
@@ -20,10 +21,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#ifndef TESS_SOURCE_DIR
-#error "the warp peer needs TESS_SOURCE_DIR"
-#endif
 
 namespace TessTest::WarpReference {
 
@@ -181,9 +178,9 @@ inline Image RemapByPeer(const Image& source, const UvMap& map, Address address,
     write("warp-map-x.f32", mapX.data(), count * sizeof(float));
     write("warp-map-y.f32", mapY.data(), count * sizeof(float));
     const std::string output =
-            ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/image_warp_remap.py " + ShellQuote(folder)
-                        + " " + std::to_string(source.width) + " " + std::to_string(source.height) + " "
-                        + (address == Address::Wrap ? "wrap" : "replicate") + " 2>&1");
+            ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/image_warp_remap.py "
+                        + ShellQuote(folder) + " " + std::to_string(source.width) + " " + std::to_string(source.height)
+                        + " " + (address == Address::Wrap ? "wrap" : "replicate") + " 2>&1");
     if (message) *message = output;
     std::ifstream in(folder + "/warp-result.f32", std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -5,6 +5,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <signal.h>
 
@@ -22,7 +23,7 @@ public:
     // the other start side by side.
     explicit NatNetServer(const std::string& options = "")
     {
-        const std::string script = std::string(TESS_SOURCE_DIR) + "/tests/tools/natnet_server.py";
+        const std::string script = TessTest::SourceDir() + "/tests/tools/natnet_server.py";
         const std::string command = "python3 " + ShellQuote(script) + " --port-file " +
                                     ShellQuote(m_folder.Disk("ports")) + " --lifetime 120 " + options +
                                     " >/dev/null 2>&1 & echo $!";

@@ -7,6 +7,7 @@
 
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ protected:
     {
         setenv("SHM_READER_MODE", mode, 1);
         setenv("SHM_READER_OUT", m_folder.Disk("reader.txt").c_str(), 1);
-        const bool started = reader.Start(TESS_SHM_VIDEO_READER, name);
+        const bool started = reader.Start(TessTest::ShmVideoReader(), name);
         unsetenv("SHM_READER_MODE");
         unsetenv("SHM_READER_OUT");
         return started;

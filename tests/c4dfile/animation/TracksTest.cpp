@@ -15,6 +15,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ using namespace C4DElementTest;
 namespace
 {
 
-const std::string kTkTool = "python3 " TESS_SOURCE_DIR "/tests/tools/c4d_tracks.py";
+const std::string kTkTool = "python3 " + TessTest::SourceDir() + "/tests/tools/c4d_tracks.py";
 
 Bytes TkFixture(const std::string& name)
 {

@@ -12,6 +12,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -325,7 +326,7 @@ TEST(BitmapImageValuePeer, ThroughTheIndependentReaderAndWriter)
     ReleaseMemoryBlock(block);
     TessTest::TempFolder folder;
     folder.Write("images.c4d", std::string(file.begin(), file.end()));
-    const std::string tool = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_hyperfile.py ";
+    const std::string tool = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/c4d_hyperfile.py ";
     const std::string dump = TessTest::ShellOutput(tool + "dump " + TessTest::ShellQuote(folder.Disk("images.c4d")));
     std::string hex;
     for (uint8_t b : bfJpegOf(pixels, 95)) {

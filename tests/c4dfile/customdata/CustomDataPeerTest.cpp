@@ -6,6 +6,7 @@
 #include "sdk/c4dfile/HyperFile.h"
 #include "sdk/c4dfile/StructuredData.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include "values/ValueTestSupport.h"
 
@@ -21,8 +22,8 @@ using namespace Tessarine::c4dfile::valuetest;
 namespace
 {
 
-const std::string kCdPeerPrelude = "import sys\nsys.path.insert(0, '" TESS_SOURCE_DIR "/tests/tools')\n"
-                                   "import c4d_hyperfile as hf, c4d_ies as ci\n";
+const std::string kCdPeerPrelude = "import sys\nsys.path.insert(0, '" + TessTest::SourceDir()
+                                   + "/tests/tools')\nimport c4d_hyperfile as hf, c4d_ies as ci\n";
 
 std::string CdPeerPath() { return "/tmp/tess_c4d_custom_peer_" + std::to_string(::getpid()) + ".bin"; }
 

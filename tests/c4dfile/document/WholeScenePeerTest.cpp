@@ -8,6 +8,7 @@
 #include "support/ScopedEnv.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST(C4DWholeScenePeer, LibrarySceneReadsInPythonAndRewritesIdentically)
     const std::string path = folder.Disk("scene.c4d");
     TessTest::WriteBytes(path, bytes);
 
-    const std::string tools = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/";
+    const std::string tools = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/";
     const std::string summary = TessTest::ShellOutput(tools + "c4d_document.py summary " + TessTest::ShellQuote(path));
     // 2026-03-01 is day 20513 after 1970-01-01, day number 2440588.
     const std::string expected =

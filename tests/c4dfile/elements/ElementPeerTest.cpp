@@ -9,6 +9,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ using namespace C4DElementTest;
 namespace
 {
 
-const std::string kPeElementsTool = "python3 " TESS_SOURCE_DIR "/tests/tools/c4d_elements.py";
+const std::string kPeElementsTool = "python3 " + TessTest::SourceDir() + "/tests/tools/c4d_elements.py";
 
 std::string PeGuidHex(const BaseList2D& element)
 {
@@ -94,8 +95,8 @@ TEST(C4DElementPeer, LibraryListsRewriteIdentically)
     second->AddUniqueID(3, "abc", 3);
     const Bytes written = WriteInChunk(list);
     TessTest::WriteBytes(folder.Disk("list.c4d"), written);
-    ASSERT_EQ(TessTest::ShellStatus("python3 " TESS_SOURCE_DIR "/tests/tools/c4d_hyperfile.py rewrite " +
-                                    folder.Disk("list.c4d") + " " + folder.Disk("again.c4d")),
+    ASSERT_EQ(TessTest::ShellStatus("python3 " + TessTest::SourceDir() + "/tests/tools/c4d_hyperfile.py rewrite "
+                                    + folder.Disk("list.c4d") + " " + folder.Disk("again.c4d")),
               0);
     EXPECT_EQ(TessTest::ReadBytes(folder.Disk("again.c4d")), written);
 }

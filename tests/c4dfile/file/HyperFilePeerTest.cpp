@@ -3,6 +3,7 @@
 // Python reads what the library writes.
 #include "HyperFileWalk.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ using namespace Tessarine::c4dfile;
 namespace
 {
 
-const std::string kHyperPeerTool = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_hyperfile.py ";
+const std::string kHyperPeerTool = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/c4d_hyperfile.py ";
 
 std::string HyperPeerRun(const std::string& args, int* status = nullptr)
 {

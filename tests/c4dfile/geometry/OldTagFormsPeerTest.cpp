@@ -8,6 +8,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,9 @@ namespace
 Bytes OtFixture(const std::string& name)
 {
     static TessTest::TempFolder folder;
-    static const bool written =
-        TessTest::ShellStatus("python3 " TESS_SOURCE_DIR "/tests/tools/c4d_geometry.py fixtures " + folder.Disk("")) == 0;
+    static const std::string command =
+            "python3 " + TessTest::SourceDir() + "/tests/tools/c4d_geometry.py fixtures " + folder.Disk("");
+    static const bool written = TessTest::ShellStatus(command) == 0;
     if (!written) return {};
     std::ifstream in(folder.Disk(name + ".c4d"), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

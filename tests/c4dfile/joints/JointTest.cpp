@@ -16,6 +16,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ using namespace C4DElementTest;
 namespace
 {
 
-const std::string kJtTool = "python3 " TESS_SOURCE_DIR "/tests/tools/c4d_joints.py";
+const std::string kJtTool = "python3 " + TessTest::SourceDir() + "/tests/tools/c4d_joints.py";
 
 // A fixture of the Python writer (all written by one run of it).
 Bytes JtFixture(const std::string& name)

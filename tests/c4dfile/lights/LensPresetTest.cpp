@@ -16,6 +16,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ TEST(C4DLensPresets, StreaksFollowTheSeededSequence)
 {
     double firstPositions[3] = {};
     std::istringstream lines(
-        TessTest::ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_lights.py streaks"));
+            TessTest::ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/c4d_lights.py streaks"));
     for (int32_t variant = 0; variant < 3; ++variant) {
         SCOPED_TRACE(variant);
         LensEffects lens;

@@ -12,6 +12,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ using namespace C4DElementTest;
 namespace
 {
 
-const std::string kLtTool = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_lights.py";
+const std::string kLtTool = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/c4d_lights.py";
 
 void LtSave(const std::string& path, const Bytes& bytes)
 {

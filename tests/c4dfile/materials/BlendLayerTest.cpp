@@ -15,6 +15,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ using namespace C4DElementTest;
 namespace
 {
 
-const std::string kBlTool = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_blend.py";
+const std::string kBlTool = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/c4d_blend.py";
 
 Bytes BlFixture(const std::string& name)
 {

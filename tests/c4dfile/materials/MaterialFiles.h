@@ -17,6 +17,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <fstream>
 #include <iterator>
@@ -32,7 +33,7 @@ using C4DElementTest::ReadFromChunk;
 using C4DElementTest::WriteFile;
 using C4DElementTest::WriteInChunk;
 
-inline const std::string kMaterialsTool = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_materials.py";
+inline const std::string kMaterialsTool = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/c4d_materials.py";
 
 inline GeString Text(const char* text)
 {

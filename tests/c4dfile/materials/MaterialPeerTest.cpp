@@ -6,6 +6,7 @@
 
 #include "MaterialFiles.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include "../document/DocumentFiles.h"
 
@@ -55,8 +56,9 @@ TEST(C4DMaterialPeer, LibraryMaterialsReadInPythonAndRewriteIdentically)
     EXPECT_EQ(summary, expected);
 
     const std::string rewritten = folder.Disk("python.c4d");
-    ASSERT_EQ(TessTest::ShellStatus("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_hyperfile.py rewrite " +
-                                    TessTest::ShellQuote(path) + " " + TessTest::ShellQuote(rewritten)),
+    ASSERT_EQ(TessTest::ShellStatus("/usr/bin/python3 " + TessTest::SourceDir()
+                                    + "/tests/tools/c4d_hyperfile.py rewrite " + TessTest::ShellQuote(path) + " "
+                                    + TessTest::ShellQuote(rewritten)),
               0);
     const Bytes python = TessTest::ReadBytes(rewritten);
     EXPECT_EQ(python, bytes);

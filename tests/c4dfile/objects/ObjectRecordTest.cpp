@@ -15,6 +15,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ using namespace C4DElementTest;
 namespace
 {
 
-const std::string kOrTool = "python3 " TESS_SOURCE_DIR "/tests/tools/c4d_objects.py";
+const std::string kOrTool = "python3 " + TessTest::SourceDir() + "/tests/tools/c4d_objects.py";
 
 // A fixture of the Python writer (all written by one run of it).
 Bytes OrFixture(const std::string& name)

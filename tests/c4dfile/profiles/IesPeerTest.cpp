@@ -3,6 +3,7 @@
 
 #include "sdk/c4dfile/GeFilename.h"
 #include "sdk/c4dfile/IESLight.h"
+#include "support/TestPaths.h"
 
 #include "resource/IESLightFile.h"
 
@@ -54,7 +55,7 @@ std::vector<IesPeerFile> IesPeerFiles()
                            "500 400 100 450 350 90 400 300 80\n",
              true},
     };
-    const std::filesystem::path corpus = std::filesystem::path(TESS_SOURCE_DIR) / "fuzz/corpus";
+    const std::filesystem::path corpus = std::filesystem::path(TessTest::SourceDir()) / "fuzz/corpus";
     for (const char* folder : {"ies_profile", "c4d_ies"}) {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(corpus / folder, error))

@@ -9,6 +9,7 @@
 
 #include "materials/MaterialFiles.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include "document/DocumentFiles.h"
 
@@ -185,8 +186,9 @@ TEST(C4DSceneClassDataPeer, WholeSceneReadsInPythonAndRewritesIdentically)
     EXPECT_EQ(scene, expected);
 
     const std::string rewritten = folder.Disk("python.c4d");
-    ASSERT_EQ(TessTest::ShellStatus("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_hyperfile.py rewrite " +
-                                    TessTest::ShellQuote(path) + " " + TessTest::ShellQuote(rewritten)),
+    ASSERT_EQ(TessTest::ShellStatus("/usr/bin/python3 " + TessTest::SourceDir()
+                                    + "/tests/tools/c4d_hyperfile.py rewrite " + TessTest::ShellQuote(path) + " "
+                                    + TessTest::ShellQuote(rewritten)),
               0);
     const Bytes python = TessTest::ReadBytes(rewritten);
     EXPECT_EQ(python, bytes);

@@ -6,6 +6,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <string>
 
@@ -14,7 +15,7 @@ namespace C4DSkinTest
 
 using C4DElementTest::Bytes;
 
-inline const std::string kSkinTool = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_skins.py";
+inline const std::string kSkinTool = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/c4d_skins.py";
 
 // A fixture of the Python writer (all written by one run of it).
 inline Bytes SkinFixture(const std::string& name)

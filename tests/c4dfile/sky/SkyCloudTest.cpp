@@ -20,6 +20,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ using namespace C4DElementTest;
 namespace
 {
 
-const std::string kSkTool = "python3 " TESS_SOURCE_DIR "/tests/tools/c4d_joints.py";
+const std::string kSkTool = "python3 " + TessTest::SourceDir() + "/tests/tools/c4d_joints.py";
 
 Bytes SkFixture(const std::string& name)
 {

@@ -12,6 +12,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ using namespace C4DElementTest;
 namespace
 {
 
-const std::string kSoTool = "python3 " TESS_SOURCE_DIR "/tests/tools/c4d_tracks.py";
+const std::string kSoTool = "python3 " + TessTest::SourceDir() + "/tests/tools/c4d_tracks.py";
 
 std::string SoText(const GeString& text)
 {

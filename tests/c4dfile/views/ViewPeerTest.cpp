@@ -10,6 +10,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ using namespace C4DElementTest;
 namespace
 {
 
-const std::string kVpViewsTool = "python3 " TESS_SOURCE_DIR "/tests/tools/c4d_views.py";
+const std::string kVpViewsTool = "python3 " + TessTest::SourceDir() + "/tests/tools/c4d_views.py";
 
 std::string VpGuidHex(const BaseList2D& element)
 {

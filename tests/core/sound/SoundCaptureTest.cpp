@@ -5,6 +5,7 @@
 #include "support/Command.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,8 @@ std::vector<double> PeerBands(const std::vector<float>& samples, const AudioAnal
 {
     const std::string raw(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float));
     folder.Write("samples.f32", raw);
-    std::string command = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/analysis_bands.py " +
-                          folder.Disk("samples.f32");
+    std::string command = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/analysis_bands.py "
+                          + folder.Disk("samples.f32");
     for (int j = 0; j < analysis.GetBandCount(); ++j)
         command += " " + std::to_string(analysis.GetFirstBin(j)) + "-" + std::to_string(analysis.GetLastBin(j));
     std::istringstream printed(TessTest::Capture(command));

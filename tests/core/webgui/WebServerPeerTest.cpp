@@ -5,6 +5,7 @@
 #include "core/system/EmbeddedHttpServer.h"
 #include "support/Shell.h"
 #include "support/HttpTestClient.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,8 @@ TEST(WebServerPeerTest, RawClientCases)
     EXPECT_TRUE(log.Contains("Listening for connections on 127.0.0.1:" + std::to_string(port)));
     std::thread loop([&] { server.AcceptUntilStopped(); });
 
-    const std::string output =
-            ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/http_raw_client.py " + std::to_string(port));
+    const std::string output = ShellOutput("/usr/bin/python3 " + TessTest::SourceDir()
+                                           + "/tests/tools/http_raw_client.py " + std::to_string(port));
     server.Stop();
     loop.join();
     EXPECT_EQ(server.GetActiveConnections(), 0);

@@ -4,6 +4,7 @@
 #include "support/Command.h"
 #include "support/MeshDistanceReference.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 #include "support/gpu/ReadBack.h"
 
 #include "d3d11/StructuredBuffer.h"
@@ -20,7 +21,7 @@
 namespace TessTest {
 namespace {
 
-constexpr const char* kSdfMeshPeer = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/sdf_mesh_peer.py";
+const std::string kSdfMeshPeer = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/sdf_mesh_peer.py";
 
 class SDFMeshGeneratorPeerGpuTest : public FwdGpuFixture {};
 

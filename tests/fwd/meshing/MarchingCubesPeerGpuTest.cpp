@@ -7,6 +7,7 @@
 #include "MarchingCubesTestSupport.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <fstream>
 #include <sstream>
@@ -15,7 +16,8 @@ using namespace TessTest;
 
 namespace {
 
-constexpr const char* kMarchingCubesPeer = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/marching_cubes_peer.py";
+const std::string kMarchingCubesPeer =
+        "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/marching_cubes_peer.py";
 
 class MarchingCubesPeerGpuTest : public MarchingCubesGpuFixture {};
 

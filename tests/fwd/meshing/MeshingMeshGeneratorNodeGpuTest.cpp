@@ -11,6 +11,7 @@
 #include "MeshingTestSupport.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/SineDeformerNode.h"
@@ -327,7 +328,7 @@ TEST_F(MeshingMeshGeneratorGpuTest, ADeformerChildMovesTheVerticesAndTheNormalsF
     m_node->RemoveChild(&sine);
 }
 
-constexpr const char* kMgPeer = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/marching_cubes_peer.py";
+const std::string kMgPeer = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/marching_cubes_peer.py";
 
 class MeshingMeshGeneratorPeerGpuTest : public MeshingMeshGeneratorGpuFixture {};
 

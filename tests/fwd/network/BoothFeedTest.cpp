@@ -10,6 +10,7 @@
 #include "fwd/geometry/EbayWebGui.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,8 @@ TEST_F(BoothFeedTest, ABoothStationFeedsRunsValuesAndLabels)
         port = thread->GetPort();
     }
     ASSERT_GT(port, 0);
-    const std::string sent = TessTest::ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR
-                                                   "/tests/tools/booth_sender.py cases " + std::to_string(port));
+    const std::string sent = TessTest::ShellOutput("/usr/bin/python3 " + TessTest::SourceDir()
+                                                   + "/tests/tools/booth_sender.py cases " + std::to_string(port));
     ASSERT_NE(sent.find("sent 12"), std::string::npos) << sent;
     EbayGraphSourceThread::Record last;
     for (int i = 0; i < 400 && !thread->GetLatestRecord(3, last); ++i)

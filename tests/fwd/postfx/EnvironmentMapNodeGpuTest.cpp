@@ -26,6 +26,7 @@
 #include "scenegraph/NodeInput.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ namespace Gpu = Tessarine::Platform::Gpu;
 
 namespace {
 
-constexpr const char* kCubePeer = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/envmap_cube_peer.py";
+const std::string kCubePeer = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/envmap_cube_peer.py";
 
 class EnvironmentMapNodeGpuTest : public FwdGpuFixture {
 protected:
@@ -348,9 +349,7 @@ TEST_F(EnvironmentMapNodeGpuPeerTest, MipZeroIsTheEquirectangularImageResampled)
     TempFolder folder;
     std::ofstream(folder.Disk("source.raw"), std::ios::binary)
         .write(reinterpret_cast<const char*>(texels.data()), std::streamsize(texels.size() * 4));
-    ASSERT_EQ(RunCommand(std::string(kCubePeer) + " " + folder.Disk("source.raw") + " 64 32 512 " +
-                         folder.Disk("faces.raw")),
-              0);
+    ASSERT_EQ(RunCommand(kCubePeer + " " + folder.Disk("source.raw") + " 64 32 512 " + folder.Disk("faces.raw")), 0);
     std::ifstream in(folder.Disk("faces.raw"), std::ios::binary);
     std::vector<float> reference(6 * 512 * 512 * 3);
     ASSERT_TRUE(in.read(reinterpret_cast<char*>(reference.data()), std::streamsize(reference.size() * 4)));

@@ -14,6 +14,7 @@
 #include "fwd/postfx/GPUFFT.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ using namespace TessTest;
 
 namespace {
 
-constexpr const char* kFftPeer = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/fft_peer.py";
+const std::string kFftPeer = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/fft_peer.py";
 
 std::vector<float> FbRandom(size_t n, uint32_t seed)
 {
@@ -127,7 +128,7 @@ protected:
                     std::to_string(w) + " " + std::to_string(h) + "\n";
         }
         std::ofstream(m_folder.Disk("jobs.txt")) << jobs;
-        RunCommand(std::string(kFftPeer) + " batch " + m_folder.Disk("jobs.txt"));
+        RunCommand(kFftPeer + " batch " + m_folder.Disk("jobs.txt"));
         size_t i = 0;
         for (const auto& [w, h] : sizes) {
             const std::vector<float>& input = inputs[i++];
@@ -336,7 +337,7 @@ protected:
                     std::to_string(j.sizes.kernelHeight) + "\n";
         }
         std::ofstream(m_folder.Disk("conv.txt")) << list;
-        RunCommand(std::string(kFftPeer) + " batch " + m_folder.Disk("conv.txt"));
+        RunCommand(kFftPeer + " batch " + m_folder.Disk("conv.txt"));
         std::vector<std::vector<float>> out;
         for (size_t i = 0; i < jobs.size(); ++i)
             out.push_back(FbRead(m_folder.Disk("conv" + std::to_string(i) + ".out"), jobs[i].rgb.size()));

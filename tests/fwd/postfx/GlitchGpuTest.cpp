@@ -23,6 +23,7 @@
 #include "support/LineGlitchReference.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -208,8 +209,8 @@ TEST_F(GlitchSortPeerGpuTest, PixelSortingOfShortRunsMatchesNumpy)
         file << width << " " << height << " 0.5\n";
         for (const PostTexel& t : image) file << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << "\n";
     }
-    std::istringstream peer(ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/pixel_sort_peer.py < " +
-                                        ShellQuote(input)));
+    std::istringstream peer(ShellOutput("/usr/bin/python3 " + TessTest::SourceDir()
+                                        + "/tests/tools/pixel_sort_peer.py < " + ShellQuote(input)));
     uint32_t peerWidth = 0, peerHeight = 0;
     peer >> peerWidth >> peerHeight;
     ASSERT_EQ(peerWidth, width);

@@ -11,6 +11,7 @@
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,10 @@ protected:
         for (const auto& [name, bytes] : {std::pair{"input.rgba", &m_bytes}, std::pair{"smooth.rgba", &m_smooth}})
             std::ofstream(m_folder.Disk(name), std::ios::binary)
                     .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
-        const std::string output = ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/image_filter_peer.py " +
-                                               ShellQuote(m_folder.Disk()) + " " + std::to_string(kFilterPeerW) + " " +
-                                               std::to_string(kFilterPeerH) + " 2>&1");
+        const std::string output =
+                ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/image_filter_peer.py "
+                            + ShellQuote(m_folder.Disk()) + " " + std::to_string(kFilterPeerW) + " "
+                            + std::to_string(kFilterPeerH) + " 2>&1");
         ASSERT_TRUE(m_folder.Exists("mask-constant.out")) << output;
     }
     std::string Out(const std::string& name) const { return m_folder.Disk(name + ".out"); }

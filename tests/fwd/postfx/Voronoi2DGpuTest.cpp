@@ -20,6 +20,7 @@
 #include "support/Command.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ TEST_F(Voronoi2DGpuPeerTest, RandomPointsTriangulateAsSciPyDoes)
         for (const VoronoiFloat4& p : points) out << p[0] << ' ' << p[1] << '\n';
     }
     const std::string peer =
-        Capture("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/delaunay_triangles.py " + file);
+            Capture("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/delaunay_triangles.py " + file);
     std::set<VoronoiTriangle> withCorners, interior, cutBySuperTriangle;
     std::istringstream lines(peer);
     for (std::string kind; lines >> kind;) {

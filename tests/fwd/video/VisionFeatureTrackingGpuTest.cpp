@@ -14,6 +14,7 @@
 #include "fwd/video/VisionProcessingUtils.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 #include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
@@ -138,11 +139,10 @@ TEST_F(VisionFeatureTrackingGpuTest, AgreesWithOpenCVLucasKanadeOnItsCorners)
         for (const auto& [name, bytes] : {std::pair{"previous.rgba", &before}, std::pair{"current.rgba", &after}})
             std::ofstream(folder.Disk(name), std::ios::binary)
                     .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
-        const std::string peer =
-                ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/data/video/feature_tracking_peer.py " +
-                            ShellQuote(folder.Disk("previous.rgba")) + " " + ShellQuote(folder.Disk("current.rgba")) +
-                            " " + std::to_string(kFeatureTrackingSize) + " " + std::to_string(kFeatureTrackingSize) +
-                            " 2>&1");
+        const std::string peer = ShellOutput(
+                "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/data/video/feature_tracking_peer.py "
+                + ShellQuote(folder.Disk("previous.rgba")) + " " + ShellQuote(folder.Disk("current.rgba")) + " "
+                + std::to_string(kFeatureTrackingSize) + " " + std::to_string(kFeatureTrackingSize) + " 2>&1");
         std::vector<float> corners, theirs;
         std::istringstream lines(peer);
         float x = 0, y = 0, u = 0, v = 0;

@@ -10,6 +10,7 @@
 #include "fwd/video/VisionProcessingUtils.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 #include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST_F(VisionFiltersPeerGpuTest, MorphologyAndTheMedianMatchOpenCV)
     const std::vector<uint8_t> colour = VisionPeerPattern(5, false), grey = VisionPeerPattern(9, true);
     VisionPeerWrite(m_folder.Disk("input.rgba"), colour);
     VisionPeerWrite(m_folder.Disk("grey.rgba"), grey);
-    const std::string command = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/vision_filters_peer.py "
+    const std::string command = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/vision_filters_peer.py "
                                 + ShellQuote(m_folder.Disk()) + " " + std::to_string(kPeerWidth) + " "
                                 + std::to_string(kPeerHeight) + " 2>&1";
     const std::string output = ShellOutput(command);

@@ -13,6 +13,7 @@
 #include "fwd/video/VisionProcessingUtils.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 #include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
@@ -108,10 +109,10 @@ TEST_F(VisionMotionGpuTest, PyramidFlowAgreesWithOpenCVLucasKanade)
     for (const auto& [name, bytes] : {std::pair{"previous.rgba", &before}, std::pair{"current.rgba", &after}})
         std::ofstream(folder.Disk(name), std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
-    const std::string peer = ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/data/video/optical_flow_peer.py " +
-                                         ShellQuote(folder.Disk("previous.rgba")) + " " +
-                                         ShellQuote(folder.Disk("current.rgba")) + " " + std::to_string(kMotionWidth) +
-                                         " " + std::to_string(kMotionHeight) + " 6 14 2>&1");
+    const std::string peer =
+            ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/data/video/optical_flow_peer.py "
+                        + ShellQuote(folder.Disk("previous.rgba")) + " " + ShellQuote(folder.Disk("current.rgba")) + " "
+                        + std::to_string(kMotionWidth) + " " + std::to_string(kMotionHeight) + " 6 14 2>&1");
     Tessarine::Core::Ref<D3D11::Texture> previous = MakeTexture(kMotionWidth, kMotionHeight, before),
                                          current = MakeTexture(kMotionWidth, kMotionHeight, after);
     const std::vector<float> flow = Flow(m_utils.OpticalFlowTrack(current, previous, 3, m_context.get()));

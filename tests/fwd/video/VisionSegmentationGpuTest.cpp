@@ -12,6 +12,7 @@
 #include "fwd/video/VisionProcessingUtils.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 #include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
@@ -98,8 +99,9 @@ TEST_F(VisionSegmentationGpuTest, SegmentsMatchOpenCVComponentsAfterTheBorderAnd
     for (size_t i = 0; i < red.size(); ++i) red[i] = mask[i * 4];
     std::ofstream(m_folder.Disk("mask.u8"), std::ios::binary)
             .write(reinterpret_cast<const char*>(red.data()), std::streamsize(red.size()));
-    const std::string output = ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/segmentation_peer.py " +
-                                           ShellQuote(m_folder.Disk()) + " 96 96 2>&1");
+    const std::string output =
+            ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/segmentation_peer.py "
+                        + ShellQuote(m_folder.Disk()) + " 96 96 2>&1");
     ASSERT_TRUE(m_folder.Exists("boxes.txt")) << output;
     std::ifstream labelsIn(m_folder.Disk("labels.i32"), std::ios::binary);
     const std::vector<char> raw((std::istreambuf_iterator<char>(labelsIn)), std::istreambuf_iterator<char>());

@@ -19,6 +19,7 @@
 #include "support/LogCapture.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 #include "support/gpu/RenderDeviceFixture.h"
 #include "video/MoviePeerSupport.h"
 
@@ -47,7 +48,7 @@ protected:
     void SetUp() override
     {
         RenderDeviceFixtureOf<Tessarine::Fwd::RenderDevice>::SetUp();
-        FXBase::VideoProcessExporter::SetEncoderProgram(TESS_ENCODER_PROGRAM);
+        FXBase::VideoProcessExporter::SetEncoderProgram(TessTest::EncoderProgram());
     }
     void TearDown() override
     {

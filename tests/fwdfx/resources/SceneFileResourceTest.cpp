@@ -26,6 +26,7 @@
 #include "resource/ObjectImportProperties.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 #include "support/gpu/RenderDeviceFixture.h"
 
 #include <gtest/gtest.h>
@@ -349,8 +350,9 @@ TEST_F(SceneFileResourceGpuTest, TheTwoKindsOrderTheirOptionsDifferently)
 TEST_F(SceneFileResourceGpuTest, ACinema4DSceneBuildsItsObjectAndNodes)
 {
     const std::string path = m_folder.Disk("cubes.c4d");
-    ASSERT_EQ(std::system(("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_scene.py cubes '" + path + "'").c_str()),
-              0);
+    const std::string command =
+            "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/c4d_scene.py cubes '" + path + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
     Handler* handler = Handler::Acquire();
     FwdFX::SceneFileImporter* importer = Importer(kC4DClassId, path);
     ASSERT_NE(importer, nullptr);

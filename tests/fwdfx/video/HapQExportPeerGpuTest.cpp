@@ -11,6 +11,7 @@
 #include "platform/gpu/Resource.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 #include "support/gpu/RenderDeviceFixture.h"
 #include "video/MoviePeerSupport.h"
 
@@ -36,7 +37,7 @@ TEST_F(HapQExportPeerGpuTest, FfmpegDecodesTheFramesThatWereRendered)
     Tessarine::D3D11::RenderTarget* target = Tessarine::D3D11::RenderDevice::GetFrameRenderTarget();
     ASSERT_NE(target, nullptr);
 
-    Tessarine::FXBase::VideoProcessExporter::SetEncoderProgram(TESS_ENCODER_PROGRAM);
+    Tessarine::FXBase::VideoProcessExporter::SetEncoderProgram(TessTest::EncoderProgram());
     std::unique_ptr<Tessarine::FXBase::VideoProcessExporter> exporter(
         Tessarine::FXBase::CreateVideoProcessExporter(0));
     Tessarine::Fwd::RenderReadbackHandler handler;

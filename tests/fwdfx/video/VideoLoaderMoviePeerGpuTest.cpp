@@ -23,6 +23,7 @@
 #include "support/LogCapture.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 #include "video/MoviePeerSupport.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ protected:
     // GPU); its path.
     std::string Write(int type, uint32_t codec, const char* file)
     {
-        FXBase::VideoProcessExporter::SetEncoderProgram(TESS_ENCODER_PROGRAM);
+        FXBase::VideoProcessExporter::SetEncoderProgram(TessTest::EncoderProgram());
         LoaderMovieFrameNode frames;
         Fwd::RenderReadbackHandler handler;
         handler.m_sourceNode = &frames;
@@ -217,7 +218,7 @@ TEST_F(VideoLoaderMoviePeerGpuTest, AChainResultExportedAsAMovieHoldsTheFramesTh
     loader.AddChild(&null);
 
     constexpr int kExported = 8;
-    FXBase::VideoProcessExporter::SetEncoderProgram(TESS_ENCODER_PROGRAM);
+    FXBase::VideoProcessExporter::SetEncoderProgram(TessTest::EncoderProgram());
     Fwd::RenderReadbackHandler handler;
     handler.m_sourceNode = &null;
     std::unique_ptr<FXBase::VideoProcessExporter> exporter(FXBase::CreateVideoProcessExporter(0));

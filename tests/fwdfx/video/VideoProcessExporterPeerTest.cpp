@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 #include "video/MoviePeerSupport.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ std::string Probe(const std::string& movie)
 
 bool Export(VideoProcessExporter& exporter, const std::string& path, double rate, uint32_t codec)
 {
-    VideoProcessExporter::SetEncoderProgram(TESS_ENCODER_PROGRAM);
+    VideoProcessExporter::SetEncoderProgram(TessTest::EncoderProgram());
     FakeReadbackHandler handler;
     if (!exporter.Begin(path, &handler, kWidth, kHeight, rate, false, codec, 0, 0)) return false;
     for (int i = 0; i < kFrames; ++i) exporter.CaptureFrame(&handler, i, false);

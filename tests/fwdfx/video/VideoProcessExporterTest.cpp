@@ -8,6 +8,7 @@
 #include "ExporterTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ struct ReaderScope {
     {
         setenv("SHM_READER_OUT", out.c_str(), 1);
         setenv("SHM_READER_MODE", mode, 1);
-        VideoProcessExporter::SetEncoderProgram(TESS_SHM_VIDEO_READER);
+        VideoProcessExporter::SetEncoderProgram(TessTest::ShmVideoReader());
     }
     ~ReaderScope()
     {

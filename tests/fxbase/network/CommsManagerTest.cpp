@@ -15,6 +15,7 @@
 #include "support/ScopedEnv.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -103,9 +104,9 @@ TEST_F(CommsTest, ServesAPeerOverLoopback)
 
     // The peer runs while this thread polls as the main loop would.
     const std::string outputPath = folder.Disk("peer.txt");
-    const std::string command = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/comms_client.py cases " +
-                                std::to_string(port) + " > " + ShellQuote(outputPath) + " 2>&1; echo done >> " +
-                                ShellQuote(outputPath);
+    const std::string command = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/comms_client.py cases "
+                                + std::to_string(port) + " > " + ShellQuote(outputPath) + " 2>&1; echo done >> "
+                                + ShellQuote(outputPath);
     std::thread peer([&] { std::system(command.c_str()); });
     std::string selection;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -4,6 +4,7 @@
 // Texture2DMS.Load into a single-sample target and read back with no resolve
 // in between), and views whose channels move (stencil in green, A8 in alpha).
 #include "EffectTestSupport.h"
+#include "support/TestPaths.h"
 
 #include <array>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace {
 // tests/data/platform_gpu/multisample-read.fx
 std::string MsReadEffectSource()
 {
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/platform_gpu/multisample-read.fx", std::ios::binary);
+    std::ifstream in(TessTest::TestDataDir() + "/platform_gpu/multisample-read.fx", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -9,6 +9,7 @@
 
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,8 @@ protected:
     PlayedFrame Play(const std::string& scene)
     {
         const std::string path = m_folder.Disk(scene + ".c4d");
-        RunCommand("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_scene.py " + scene + " " + ShellQuote(path));
+        RunCommand("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/c4d_scene.py " + scene + " "
+                   + ShellQuote(path));
         const std::string bytes = ReadFile(path);
         EXPECT_FALSE(bytes.empty()) << scene;
         const std::string png = PlayFilesToFrame(m_folder, scene,

@@ -14,6 +14,7 @@
 #include "resource/lightwave/LwoObject.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -122,15 +123,15 @@ protected:
             document = Replace(document, "<PRP name=\"Morph Names\"",
                                "<PRP name=\"Shader\" propertyType=\"2\" numChannels=\"1\" value=\"2\"/>\n"
                                "\t\t\t\t\t\t<PRP name=\"Morph Names\"");
-            files.emplace_back("morph-mirrored.fx", ReadFile(std::string(TESS_TEST_DATA_DIR) + "/fwd/morph-mirrored.fx"));
+            files.emplace_back("morph-mirrored.fx", ReadFile(TessTest::TestDataDir() + "/fwd/morph-mirrored.fx"));
         }
         files.emplace_back("Tessarine.script", document);
         const std::string archive = ZipPlayerProject(m_folder, name + ".zip", files);
         const std::string out = "out-" + name;
-        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                               ShellQuote(archive) + " +automatedtesting 3 " + ShellQuote(m_folder.Disk(out)) +
-                               " +width " + std::to_string(kSize) + " +height " + std::to_string(kSize) +
-                               " 2>&1; echo \"exit=$?\"");
+        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram()
+                               + " +nosetup 1 +document " + ShellQuote(archive) + " +automatedtesting 3 "
+                               + ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kSize) + " +height "
+                               + std::to_string(kSize) + " 2>&1; echo \"exit=$?\"");
         if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
         return m_folder.Disk(out + "/" + name + ".png");
     }

@@ -9,6 +9,7 @@
 
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 #include "support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ namespace {
 std::vector<std::pair<std::string, std::string>> GrabberPlayFiles()
 {
     return {{"Tessarine.script", ReadPlayerData("geometry/desktop-grabber.script")},
-            {"shaders/desktop-boxes.fx", ReadFile(std::string(TESS_TEST_DATA_DIR) + "/fwd/desktop-extruded.fx")}};
+            {"shaders/desktop-boxes.fx", ReadFile(TessTest::TestDataDir() + "/fwd/desktop-extruded.fx")}};
 }
 
 const std::string kGrabberNoDisplay = "desktop capture not available";
@@ -84,8 +85,9 @@ TEST(PlayerDesktopGrabberWindowTest, EachCapturedWindowShowsItsColourWhereItStan
     TempFolder folder;
     const std::string archive = ZipPlayerProject(folder, "desktop.zip", GrabberPlayFiles());
     const std::string output =
-        ShellOutput("env -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " + ShellQuote(archive) +
-                    " +automatedtesting 3 " + ShellQuote(folder.Disk("out")) + " +width 64 +height 64 2>&1; echo \"exit=$?\"");
+            ShellOutput("env -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +nosetup 1 +document "
+                        + ShellQuote(archive) + " +automatedtesting 3 " + ShellQuote(folder.Disk("out"))
+                        + " +width 64 +height 64 2>&1; echo \"exit=$?\"");
     XCloseDisplay(display);
     ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
     ASSERT_TRUE(folder.Exists("out/desktop.png")) << output;

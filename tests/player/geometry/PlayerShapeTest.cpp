@@ -8,6 +8,7 @@
 
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ namespace {
 
 std::string ReadData(const std::string& name)
 {
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/player/" + name, std::ios::binary);
+    std::ifstream in(TessTest::TestDataDir() + "/player/" + name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -39,9 +40,10 @@ protected:
         files.insert(files.begin(), {"Tessarine.script", document});
         const std::string archive = ZipPlayerProject(m_folder, name + ".zip", files);
         const std::string out = "out-" + name;
-        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                               ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " " +
-                               ShellQuote(m_folder.Disk(out)) + " +width 64 +height 64 2>&1; echo \"exit=$?\"");
+        m_output =
+                ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +nosetup 1 +document "
+                            + ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " "
+                            + ShellQuote(m_folder.Disk(out)) + " +width 64 +height 64 2>&1; echo \"exit=$?\"");
         if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
         return m_folder.Disk(out + "/" + name + ".png");
     }

@@ -19,6 +19,7 @@
 
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -165,10 +166,10 @@ protected:
         files.insert(files.begin(), {"Tessarine.script", document});
         const std::string archive = ZipPlayerProject(m_folder, name + ".zip", files);
         const std::string out = "out-" + name;
-        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                               ShellQuote(archive) + " +automatedtesting 2 " + ShellQuote(m_folder.Disk(out)) +
-                               " +width " + std::to_string(kSize) + " +height " + std::to_string(kSize) +
-                               " 2>&1; echo \"exit=$?\"");
+        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram()
+                               + " +nosetup 1 +document " + ShellQuote(archive) + " +automatedtesting 2 "
+                               + ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kSize) + " +height "
+                               + std::to_string(kSize) + " 2>&1; echo \"exit=$?\"");
         if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
         return m_folder.Disk(out + "/" + name + ".png");
     }

@@ -3,6 +3,7 @@
 // full: the box whose "Position X" reads that channel (0 to 2) stands at
 // x = 2, its left side on the frame's middle.
 #include "PlayerTestSupport.h"
+#include "support/TestPaths.h"
 #include "support/UdpPortWatch.h"
 
 #include "core/system/Socket.h"
@@ -38,7 +39,7 @@ TEST(PlayerArtnetPeerGpuTest, ADmxChannelPlacesTheBox)
     // by its process id once the frame is written.
     const std::string pidFile = folder.Disk("sender.pid");
     const std::string start =
-            "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/artnet_sender.py dmx " + std::to_string(port)
+            "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/artnet_sender.py dmx " + std::to_string(port)
             + " 0 ff00 --repeat 3000 --interval 0.02 >/dev/null 2>&1 & echo $! > " + ShellQuote(pidFile);
     ASSERT_EQ(std::system(start.c_str()), 0);
     const int sender = std::atoi(ReadFile(pidFile).c_str());

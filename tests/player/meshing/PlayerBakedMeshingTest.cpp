@@ -6,6 +6,7 @@
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST(PlayerBakedMeshingGpuTest, ABakedSphereIsDrawnFromItsFile)
     NoDisplay noDisplay;
     TempFolder folder;
     const std::string document = ReadPlayerData("meshing/baked-meshing.script");
-    const std::string mba = ReadFile(std::string(TESS_TEST_DATA_DIR) + "/player/meshing/baked-sphere.mba");
+    const std::string mba = ReadFile(TessTest::TestDataDir() + "/player/meshing/baked-sphere.mba");
     ASSERT_FALSE(document.empty());
     ASSERT_FALSE(mba.empty());
     const Rgb background{51, 102, 204};

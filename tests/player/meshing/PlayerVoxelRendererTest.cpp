@@ -9,6 +9,7 @@
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ protected:
                 m_folder, name,
                 {{"Tessarine.script", document},
                  {"shaders/voxel-renderer-columns.fx", ReadPlayerData("meshing/voxel-renderer-columns.fx")},
-                 {"shaders/voxel-curl-noise.fx", ReadFile(std::string(TESS_TEST_DATA_DIR) + "/fwd/voxel-curl-noise.fx")}},
+                 {"shaders/voxel-curl-noise.fx", ReadFile(TessTest::TestDataDir() + "/fwd/voxel-curl-noise.fx")}},
                 3, m_output, " +height 36");
         EXPECT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;

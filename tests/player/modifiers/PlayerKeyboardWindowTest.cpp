@@ -9,6 +9,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 #include "support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,11 @@ class KeyWindowRun {
 public:
     KeyWindowRun(const TempFolder& folder, const std::string& archive) : m_folder(folder)
     {
-        const std::string command = "(timeout 60 " TESS_PLAYER_PROGRAM " +nosetup 1 +windowed 1 +width 64 +height 36 "
-                                    "+document " + ShellQuote(archive) + " +logfile " +
-                                    ShellQuote(folder.Disk("key-log.txt")) + " >" + ShellQuote(folder.Disk("key-out.txt")) +
-                                    " 2>&1; echo $? >" + ShellQuote(folder.Disk("key-rc.txt")) + ") &";
+        const std::string command = "(timeout 60 " + TessTest::PlayerProgram()
+                                    + " +nosetup 1 +windowed 1 +width 64 +height 36 +document " + ShellQuote(archive)
+                                    + " +logfile " + ShellQuote(folder.Disk("key-log.txt")) + " >"
+                                    + ShellQuote(folder.Disk("key-out.txt")) + " 2>&1; echo $? >"
+                                    + ShellQuote(folder.Disk("key-rc.txt")) + ") &";
         std::system(command.c_str());
     }
     ~KeyWindowRun()

@@ -4,6 +4,7 @@
 // of the curve (red) stands the graph's amplitude above its base row (the
 // frame's middle), where without a feed it would lie flat.
 #include "PlayerTestSupport.h"
+#include "support/TestPaths.h"
 #include "support/UdpPortWatch.h"
 
 #include "core/system/Socket.h"
@@ -38,9 +39,9 @@ TEST(PlayerBoothGraphGpuTest, ALiveBoothFeedRaisesTheCurve)
     // Records every 10 ms for at most a minute; the station is ended by its
     // process id once the frame is written.
     const std::string pidFile = folder.Disk("station.pid");
-    const std::string start = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/booth_sender.py stream " +
-                              std::to_string(port) + " 100 6000 0.01 >/dev/null 2>&1 & echo $! > " +
-                              ShellQuote(pidFile);
+    const std::string start = "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/booth_sender.py stream "
+                              + std::to_string(port) + " 100 6000 0.01 >/dev/null 2>&1 & echo $! > "
+                              + ShellQuote(pidFile);
     ASSERT_EQ(std::system(start.c_str()), 0);
     const int station = std::atoi(ReadFile(pidFile).c_str());
     ASSERT_GT(station, 0);

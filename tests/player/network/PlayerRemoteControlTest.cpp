@@ -3,6 +3,7 @@
 // engine (tests/tools/comms_client.py) sets the box's material colour to
 // red over loopback, and a later frame shows the box red.
 #include "PlayerTestSupport.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,10 @@ TEST(PlayerRemoteControlGpuTest, APeerTurnsTheBoxRed)
 
     // The peer returns once the engine answered a request sent after the
     // value, so the value is applied by then.
-    const std::string peer = ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/comms_client.py set " +
-                                         std::to_string(port) +
-                                         " 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b0 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b2"
-                                         " Material Colour 1 0 0 1");
+    const std::string peer = ShellOutput("/usr/bin/python3 " + TessTest::SourceDir()
+                                         + "/tests/tools/comms_client.py set " + std::to_string(port)
+                                         + " 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b0"
+                                           " 5b3f7d21-9c04-4e1a-b2d3-6e7f8091a2b2 Material Colour 1 0 0 1");
     ASSERT_TRUE(player.WaitForEnd(60));
     text = ReadFile(log);
     ASSERT_EQ(player.ExitCode(), 0) << text;

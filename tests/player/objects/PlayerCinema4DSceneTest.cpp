@@ -10,6 +10,7 @@
 
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 #include "support/gpu/GoldenImage.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ protected:
     std::string WrittenScene()
     {
         const std::string path = m_folder.Disk("cubes.c4d");
-        RunCommand("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_scene.py cubes " + ShellQuote(path));
+        RunCommand("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/c4d_scene.py cubes " + ShellQuote(path));
         return ReadFile(path);
     }
 

@@ -7,6 +7,7 @@
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST(PlayerLargePolygonPeerGpuTest, AFaceOfTwoHundredThousandCornersPlaysWithinB
 {
     NoDisplay noDisplay;
     TempFolder folder;
-    std::string document = ReadFile(std::string(TESS_TEST_DATA_DIR) + "/fwdfx/object-node.script");
+    std::string document = ReadFile(TessTest::TestDataDir() + "/fwdfx/object-node.script");
     document = ReplaceAll(document, "@MODEL@", "disc.obj");
     for (const char* token : {"@X@", "@Y@"}) document = ReplaceAll(document, token, "0");
     for (const char* token : {"@S@", "@SZ@"}) document = ReplaceAll(document, token, "2");

@@ -22,6 +22,7 @@
 #include "support/MddBytes.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -79,10 +80,11 @@ protected:
     {
         const std::string archive = ZipPlayerProject(m_folder, name + ".zip", files);
         const std::string out = "out-" + name;
-        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                               ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " " +
-                               ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kMddSize) + " +height " +
-                               std::to_string(kMddSize) + " 2>&1; echo \"exit=$?\"");
+        m_output =
+                ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +nosetup 1 +document "
+                            + ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " "
+                            + ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kMddSize) + " +height "
+                            + std::to_string(kMddSize) + " 2>&1; echo \"exit=$?\"");
         if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
         return m_folder.Disk(out + "/" + name + ".png");
     }
@@ -184,10 +186,10 @@ public:
 
 TEST_F(PlayerMDDPeerGpuTest, AChunkAnimationMovesThePiecesAsItsCacheDoes)
 {
-    ASSERT_EQ(RunCommand("blender -b --factory-startup --python " + ShellQuote(std::string(TESS_TEST_DATA_DIR) +
-                                                                              "/blender/two_pieces_mdd.py") +
-                         " -- " + ShellQuote(m_folder.Disk("two.mdd")) + " " + ShellQuote(m_folder.Disk("two.obj")) +
-                         " > /dev/null 2>&1"),
+    ASSERT_EQ(RunCommand("blender -b --factory-startup --python "
+                         + ShellQuote(TessTest::TestDataDir() + "/blender/two_pieces_mdd.py") + " -- "
+                         + ShellQuote(m_folder.Disk("two.mdd")) + " " + ShellQuote(m_folder.Disk("two.obj"))
+                         + " > /dev/null 2>&1"),
               0);
     const std::string obj = m_folder.Read("two.obj"), mdd = m_folder.Read("two.mdd");
     Tessarine::Core::Ref<Tessarine::TessarineResource::MDDFile> cache(new Tessarine::TessarineResource::MDDFile());

@@ -22,6 +22,7 @@
 
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ protected:
     // The object document showing the file, kScale times its size.
     static std::string Document(const std::string& model)
     {
-        std::string document = ReadFile(std::string(TESS_TEST_DATA_DIR) + "/fwdfx/object-node.script");
+        std::string document = ReadFile(TessTest::TestDataDir() + "/fwdfx/object-node.script");
         document = ReplaceAll(document, "@MODEL@", model);
         document = ReplaceAll(document, "@X@", "0");
         document = ReplaceAll(document, "@Y@", "0");
@@ -130,7 +131,7 @@ TEST_F(PlayerObjectFilePeerGpuTest, AModelsTextureIsFoundInTheTexturesFolderBesi
 TEST_F(PlayerObjectFilePeerGpuTest, AModelsVertexColoursAreDrawn)
 {
     const std::string path = m_folder.Disk("painted.lwo");
-    RunCommand("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/lwo_vertex_colours.py " + ShellQuote(path));
+    RunCommand("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/lwo_vertex_colours.py " + ShellQuote(path));
     const std::string model = ReadFile(path);
     ASSERT_FALSE(model.empty());
     const std::string png = PlayFilesToFrame(

@@ -13,6 +13,7 @@
 
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -118,10 +119,10 @@ protected:
         files.insert(files.begin(), {"Tessarine.script", document});
         const std::string archive = ZipPlayerProject(m_folder, name + ".zip", files);
         const std::string out = "out-" + name;
-        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                               ShellQuote(archive) + " +automatedtesting 2 " + ShellQuote(m_folder.Disk(out)) +
-                               " +width " + std::to_string(kWidth) + " +height " + std::to_string(kWidth) +
-                               " 2>&1; echo \"exit=$?\"");
+        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram()
+                               + " +nosetup 1 +document " + ShellQuote(archive) + " +automatedtesting 2 "
+                               + ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kWidth) + " +height "
+                               + std::to_string(kWidth) + " 2>&1; echo \"exit=$?\"");
         if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
         return m_folder.Disk(out + "/" + name + ".png");
     }
@@ -151,7 +152,7 @@ protected:
 
 TEST_F(PlayerObjectNodePeerGpuTest, AnObjModelRendersAsItsFacesCoverTheFrame)
 {
-    const std::string document = ReadFile(std::string(TESS_TEST_DATA_DIR) + "/fwdfx/object-node.script");
+    const std::string document = ReadFile(TessTest::TestDataDir() + "/fwdfx/object-node.script");
     for (const char* file : {"spider.obj", "WusonOBJ.obj"}) {
         SCOPED_TRACE(file);
         const ObjModel model = ReadObj(ReadFile(kModels + file));
@@ -215,7 +216,7 @@ TEST_F(PlayerObjectNodePeerGpuTest, AnSvgDrawingRendersAsItsTrianglesCoverTheFra
 
     const float scale = 0.8f * 2.0f * (kDistance / kZoom) / 2.0f; // the drawing is 2 units wide
     const float offset[2] = {0.0f, 0.0f};
-    std::string text = ReadFile(std::string(TESS_TEST_DATA_DIR) + "/fwdfx/object-node.script");
+    std::string text = ReadFile(TessTest::TestDataDir() + "/fwdfx/object-node.script");
     text = ReplaceAll(text, "@MODEL@", "drawing.svg");
     text = ReplaceAll(text, "@X@", "0");
     text = ReplaceAll(text, "@Y@", "0");

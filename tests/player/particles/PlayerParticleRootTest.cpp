@@ -25,6 +25,7 @@
 #include "resource/LwoFixture.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 #include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
@@ -102,10 +103,11 @@ protected:
         const std::string out = "out-" + name;
         std::string also;
         for (int e : earlier) also += " +automatedtestingalso " + std::to_string(e);
-        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                               ShellQuote(archive) + also + " +automatedtesting " + std::to_string(frame) + " " +
-                               ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kRootWidth) + " +height " +
-                               std::to_string(kRootWidth) + " 2>&1; echo \"exit=$?\"");
+        m_output =
+                ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +nosetup 1 +document "
+                            + ShellQuote(archive) + also + " +automatedtesting " + std::to_string(frame) + " "
+                            + ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kRootWidth) + " +height "
+                            + std::to_string(kRootWidth) + " 2>&1; echo \"exit=$?\"");
         if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
         return m_folder.Disk(out + "/" + name + ".png");
     }

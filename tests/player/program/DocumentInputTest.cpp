@@ -6,6 +6,7 @@
 
 #include "player/ArchivePassword.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,9 @@ struct PlayerRun {
 PlayerRun Play(const TempFolder& folder, const std::string& archive, const std::string& options = "")
 {
     folder.MakeFolder("out");
-    const std::string command = kHeadless + TESS_PLAYER_PROGRAM " +document " + ShellQuote(archive) + options +
-                                " +automatedtesting 2 " + ShellQuote(folder.Disk("out")) +
-                                " +width 64 +height 64 +logfile " + ShellQuote(folder.Disk("log.txt"));
+    const std::string command = kHeadless + TessTest::PlayerProgram() + " +document " + ShellQuote(archive) + options
+                                + " +automatedtesting 2 " + ShellQuote(folder.Disk("out"))
+                                + " +width 64 +height 64 +logfile " + ShellQuote(folder.Disk("log.txt"));
     PlayerRun run;
     run.output = ShellOutput(command + " 2>&1; echo \"status=$?\"");
     const size_t at = run.output.rfind("status=");

@@ -20,6 +20,7 @@
 #include "support/LogCapture.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -373,9 +374,9 @@ TEST_F(LoadingScreenGpuTest, AStartOfAValidProjectLogsNoWarning)
     const std::string archive = ZipPlayerProject(m_folder, "clean.zip", {{"Tessarine.script", MakeDocument("")}});
     m_folder.MakeFolder("out");
     const std::string log = m_folder.Disk("log.txt");
-    const std::string output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +document '" +
-                                           archive + "' +automatedtesting 3 '" + m_folder.Disk("out") +
-                                           "' +width 64 +height 64 +logfile '" + log + "' 2>&1; echo \"exit=$?\"");
+    const std::string output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram()
+                                           + " +document '" + archive + "' +automatedtesting 3 '" + m_folder.Disk("out")
+                                           + "' +width 64 +height 64 +logfile '" + log + "' 2>&1; echo \"exit=$?\"");
     EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
     const std::string printed = output + m_folder.Read("log.txt");
     for (const char* fault : {"WARNING", "ASSERT", "Already began frame", "Not began frame"})

@@ -11,6 +11,7 @@
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include "resource/RealflowData.h"
 #include "resource/RealflowFrame.h"
@@ -62,11 +63,10 @@ std::string PlayAndReadLog(const TempFolder& folder, const std::string& name,
 {
     const std::string archive = ZipPlayerProject(folder, name, files);
     folder.MakeFolder("out");
-    const std::string output =
-        ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                    ShellQuote(archive) + " +automatedtesting 2 " + ShellQuote(folder.Disk("out")) +
-                    " +width 64 +height 64 +logfile " + ShellQuote(folder.Disk("log.txt")) +
-                    " 2>&1; echo \"status=$?\"");
+    const std::string output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram()
+                                           + " +nosetup 1 +document " + ShellQuote(archive) + " +automatedtesting 2 "
+                                           + ShellQuote(folder.Disk("out")) + " +width 64 +height 64 +logfile "
+                                           + ShellQuote(folder.Disk("log.txt")) + " 2>&1; echo \"status=$?\"");
     EXPECT_NE(output.find("status=0"), std::string::npos) << output;
     return folder.Read("log.txt");
 }
@@ -138,14 +138,15 @@ TEST(PlayerDataResourcesPeerGpuTest, LookUpTablesAndBakedAnimationsLoadWhenTheDo
 {
     NoDisplay noDisplay;
     TempFolder folder;
+    const std::string luts = TessTest::TestDataDir() + "/fwdfx/luts/";
     const struct {
         const char* classId;
         const char* path;
         std::string bytes;
     } resources[] = {
-        {"79041D59-777C-44E7-8C17-DB25186FB19F", "luts\\warm.cube", ReadFile(TESS_TEST_DATA_DIR "/fwdfx/luts/warm.cube")},
-        {"79041D59-777C-44E7-8C17-DB25186FB19F", "luts\\warm.3dl", ReadFile(TESS_TEST_DATA_DIR "/fwdfx/luts/warm.3dl")},
-        {"79041D59-777C-44E7-8C17-DB25186FB19F", "luts\\ramp.cube", ReadFile(TESS_TEST_DATA_DIR "/fwdfx/luts/ramp.cube")},
+        {"79041D59-777C-44E7-8C17-DB25186FB19F", "luts\\warm.cube", ReadFile(luts + "warm.cube")},
+        {"79041D59-777C-44E7-8C17-DB25186FB19F", "luts\\warm.3dl", ReadFile(luts + "warm.3dl")},
+        {"79041D59-777C-44E7-8C17-DB25186FB19F", "luts\\ramp.cube", ReadFile(luts + "ramp.cube")},
         {"6599C385-A00A-4745-93E4-AC149F536545", "anim\\sparks.pba", BakedParticleFile()},
         {"B7FE4B64-FBE8-440B-8F36-948B32B34062", "anim\\blob.mba", BakedSurfaceNetFile()},
         {"E8995E97-AD34-4854-ACC9-BD76E2FB0314", "anim\\light.bla", BakedLightmapFile()},

@@ -8,6 +8,7 @@
 
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ protected:
 
 TEST_F(PlayerDemoPeerGpuTest, TheDemosFrameShowsEachOfItsElements)
 {
-    const std::string demo = (std::filesystem::path(TESS_PLAYER_PROGRAM).parent_path() / "tessarine-demo").string();
+    const std::string demo =
+            (std::filesystem::path(TessTest::PlayerProgram()).parent_path() / "tessarine-demo").string();
     m_output = ShellOutput(ShellQuote(demo) + " +automatedtesting 60 " + ShellQuote(m_folder.Disk("demo")) +
                            " 2>&1; echo \"exit=$?\"");
     ASSERT_NE(m_output.find("exit=0"), std::string::npos) << m_output;

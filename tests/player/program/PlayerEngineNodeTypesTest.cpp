@@ -14,6 +14,7 @@
 #include "support/LogCapture.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -62,10 +63,10 @@ TEST_F(PlayerEngineNodeTypesPeerGpuTest, TheProgramPlaysAndLogsTheTypeThatIsNotB
     const std::string archive = Pack();
     m_folder.MakeFolder("out");
     const std::string log = m_folder.Disk("log.txt");
-    const std::string output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 "
-                                           "+document " + ShellQuote(archive) + " +automatedtesting 3 " +
-                                           ShellQuote(m_folder.Disk("out")) + " +width 64 +height 64 +logfile " +
-                                           ShellQuote(log) + " 2>&1; echo \"exit=$?\"");
+    const std::string output =
+            ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +nosetup 1 +document "
+                        + ShellQuote(archive) + " +automatedtesting 3 " + ShellQuote(m_folder.Disk("out"))
+                        + " +width 64 +height 64 +logfile " + ShellQuote(log) + " 2>&1; echo \"exit=$?\"");
     EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
     EXPECT_TRUE(m_folder.Exists("out/engine.png")) << output;
     const std::string logged = output + m_folder.Read("log.txt");

@@ -7,6 +7,7 @@
 #include "support/Command.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(PlayerMovieModuleTest, ThePlayerStartsWithoutLibavLibcurlOrDlib)
     // Neither the player nor anything it needs at start links libav,
     // libcurl (and the TLS libraries libcurl brings) or dlib (and the BLAS,
     // LAPACK and Fortran run-times it brings).
-    const std::string libraries = ShellOutput("ldd " TESS_PLAYER_PROGRAM);
+    const std::string libraries = ShellOutput("ldd " + TessTest::PlayerProgram());
     ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
     EXPECT_EQ(libraries.find("libavformat"), std::string::npos) << libraries;
     EXPECT_EQ(libraries.find("libavcodec"), std::string::npos) << libraries;

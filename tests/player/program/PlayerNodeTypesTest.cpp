@@ -24,6 +24,7 @@
 #include "support/LogCapture.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -161,9 +162,9 @@ protected:
     {
         m_folder.MakeFolder("out");
         const std::string log = m_folder.Disk("log.txt");
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +document " +
-                                    ShellQuote(archive) + " +automatedtesting 3 " + ShellQuote(m_folder.Disk("out")) +
-                                    " +width 64 +height 64 +logfile " + ShellQuote(log) + " 2>&1; echo \"exit=$?\"";
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +document "
+                                    + ShellQuote(archive) + " +automatedtesting 3 " + ShellQuote(m_folder.Disk("out"))
+                                    + " +width 64 +height 64 +logfile " + ShellQuote(log) + " 2>&1; echo \"exit=$?\"";
         const std::string output = ShellOutput(command);
         EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
         const std::string name = archive.substr(archive.find_last_of('/') + 1);

@@ -4,6 +4,7 @@
 
 #include "player/ArchivePassword.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,8 @@ TEST(PlayerProgramPeerGpuTest, AutomatedTestingSavesTheFrameAndQuits)
                    {{"Tessarine.script", MakeDocument("<EndBehavior value=\"1\"/><WidescreenMode value=\"1\"/>")}},
                    Tessarine::FXApplication::ArchivePassword::GetDefault());
     folder.MakeFolder("out");
-    const int status = ShellStatus(kProgramHeadless + TESS_PLAYER_PROGRAM " +document " + Quoted(archive) +
-                                   " +automatedtesting 3 " + Quoted(folder.Disk("out")) + " +width 320 +height 240");
+    const int status = ShellStatus(kProgramHeadless + TessTest::PlayerProgram() + " +document " + Quoted(archive)
+                                   + " +automatedtesting 3 " + Quoted(folder.Disk("out")) + " +width 320 +height 240");
     EXPECT_EQ(status, 0);
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(PngSize(folder.Disk("out/Night Show.png"), width, height));
@@ -63,9 +64,9 @@ TEST(PlayerProgramPeerGpuTest, ShutdownReleasesEveryDeviceObjectBeforeTheDevice)
                    Tessarine::FXApplication::ArchivePassword::GetDefault());
     folder.MakeFolder("out");
     const std::string output =
-        ShellOutput(kProgramHeadless + TESS_PLAYER_PROGRAM " +document " + Quoted(archive) + " +automatedtesting 2 " +
-                    Quoted(folder.Disk("out")) + " +width 64 +height 64 +logfile " + Quoted(folder.Disk("log.txt")) +
-                    " 2>&1");
+            ShellOutput(kProgramHeadless + TessTest::PlayerProgram() + " +document " + Quoted(archive)
+                        + " +automatedtesting 2 " + Quoted(folder.Disk("out")) + " +width 64 +height 64 +logfile "
+                        + Quoted(folder.Disk("log.txt")) + " 2>&1");
     ASSERT_TRUE(folder.Exists("out/close.png")) << output;
     const std::string log = folder.Read("log.txt");
     EXPECT_NE(log.find("RenderDevice.Close Completed."), std::string::npos) << log;
@@ -77,7 +78,7 @@ TEST(PlayerProgramPeerGpuTest, CopyWithAppendedArchivePlaysItself)
 {
     TempFolder folder;
     const std::string program = folder.Disk("show-player");
-    std::filesystem::copy_file(TESS_PLAYER_PROGRAM, program);
+    std::filesystem::copy_file(TessTest::PlayerProgram(), program);
     const std::string archive =
         ZipProject(folder, "show.zip", {{"Tessarine.script", MakeDocument("<WidescreenMode value=\"11\"/>")}},
                    Tessarine::FXApplication::ArchivePassword::GetDefault());
@@ -104,9 +105,9 @@ TEST(PlayerProgramPeerGpuTest, TerminalShowsWarningsAndErrorsAndTheLogFileEveryt
                                          "</Layer>");
     const std::string archive = ZipPlayerProject(folder, "quiet.zip", {{"Tessarine.script", document}});
     const std::string stderrText =
-        ShellOutput(kProgramHeadlessQuiet + TESS_PLAYER_PROGRAM " +nosetup 1 +document " + Quoted(archive) +
-                    " +automatedtesting 1 " + Quoted(folder.Disk("out")) + " +width 64 +height 64 +logfile " +
-                    Quoted(folder.Disk("log.txt")) + " 2>&1 >/dev/null; true");
+            ShellOutput(kProgramHeadlessQuiet + TessTest::PlayerProgram() + " +nosetup 1 +document " + Quoted(archive)
+                        + " +automatedtesting 1 " + Quoted(folder.Disk("out")) + " +width 64 +height 64 +logfile "
+                        + Quoted(folder.Disk("log.txt")) + " 2>&1 >/dev/null; true");
     ASSERT_TRUE(folder.Exists("out/quiet.png")) << stderrText;
     EXPECT_NE(stderrText.find("): WARNING: unable to create effect"), std::string::npos) << stderrText;
     // Nothing but warnings and errors on the terminal ...
@@ -125,8 +126,8 @@ TEST(PlayerProgramPeerGpuTest, TerminalShowsWarningsAndErrorsAndTheLogFileEveryt
 TEST(PlayerProgramPeerTest, StartUpFailureGoesToStderrAndExitsNonZero)
 {
     TempFolder folder;
-    const std::string command = kProgramHeadlessQuiet + TESS_PLAYER_PROGRAM " +document " +
-                                Quoted(folder.Disk("missing.zip")) + " +logfile " + Quoted(folder.Disk("log.txt"));
+    const std::string command = kProgramHeadlessQuiet + TessTest::PlayerProgram() + " +document "
+                                + Quoted(folder.Disk("missing.zip")) + " +logfile " + Quoted(folder.Disk("log.txt"));
     EXPECT_EQ(ShellStatus(command), 255);
     const std::string stderrText = ShellOutput(command + " 2>&1 >/dev/null; true");
     EXPECT_NE(stderrText.find("Unable to open project file."), std::string::npos) << stderrText;
@@ -134,7 +135,9 @@ TEST(PlayerProgramPeerTest, StartUpFailureGoesToStderrAndExitsNonZero)
 
     // A wrong password: the document cannot be read.
     const std::string archive = ZipProject(folder, "p.zip", {{"Tessarine.script", MakeDocument("")}}, "right");
-    EXPECT_EQ(ShellStatus(kProgramHeadless + TESS_PLAYER_PROGRAM " +password wrong +document " + Quoted(archive)), 255);
+    EXPECT_EQ(
+            ShellStatus(kProgramHeadless + TessTest::PlayerProgram() + " +password wrong +document " + Quoted(archive)),
+            255);
 }
 
 TEST(PlayerProgramPeerTest, ProjectThatFailsToStartIsNotDeleted)
@@ -142,8 +145,8 @@ TEST(PlayerProgramPeerTest, ProjectThatFailsToStartIsNotDeleted)
     TempFolder folder;
     // Readable archive, unreadable document: start-up fails after opening.
     const std::string archive = ZipProject(folder, "keep.zip", {{"Tessarine.script", MakeDocument("")}}, "right");
-    EXPECT_EQ(ShellStatus(kProgramHeadless + TESS_PLAYER_PROGRAM " +password wrong +deleteSource 1 +document " +
-                          Quoted(archive)),
+    EXPECT_EQ(ShellStatus(kProgramHeadless + TessTest::PlayerProgram() + " +password wrong +deleteSource 1 +document "
+                          + Quoted(archive)),
               255);
     EXPECT_TRUE(folder.Exists("keep.zip"));
 }

@@ -4,6 +4,7 @@
 #include "PlayerTestSupport.h"
 
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ RunResult PlayOnce(const TempFolder& folder, const std::string& archive, const s
     const std::string log = folder.Disk("log.txt");
     std::remove(log.c_str());
     RunResult run;
-    run.printed = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +document " +
-                              ShellQuote(archive) + " +width 64 +height 64 +logfile " + ShellQuote(log) + " " +
-                              arguments + " 2>&1; echo \"exit=$?\"");
+    run.printed = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +document "
+                              + ShellQuote(archive) + " +width 64 +height 64 +logfile " + ShellQuote(log) + " "
+                              + arguments + " 2>&1; echo \"exit=$?\"");
     const size_t exit = run.printed.rfind("exit=");
     if (exit != std::string::npos) run.status = std::stoi(run.printed.substr(exit + 5));
     run.log = folder.Exists("log.txt") ? folder.Read("log.txt") : "";

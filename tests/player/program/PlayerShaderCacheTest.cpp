@@ -7,6 +7,7 @@
 #include "d3d11/ShaderCache.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -45,11 +46,11 @@ TEST(PlayerShaderCachePeerGpuTest, TheSecondRunOfADocumentCompilesNothing)
     // The cold runs name the folder through the environment, the warm run
     // through the player's option.
     auto command = [&](const std::string& run, const std::string& environment, const std::string& option) {
-        return "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-               ShellQuote(archive) + " +automatedtesting 3 " + ShellQuote(folder.Disk("out-" + run)) +
-               " +width 64 +height 64 +logfile " + ShellQuote(folder.Disk(run + ".log")) + option + " > " +
-               ShellQuote(folder.Disk(run + ".out")) + " 2>&1; echo \"exit=$?\" >> " +
-               ShellQuote(folder.Disk(run + ".out"));
+        return "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " " + TessTest::PlayerProgram()
+               + " +nosetup 1 +document " + ShellQuote(archive) + " +automatedtesting 3 "
+               + ShellQuote(folder.Disk("out-" + run)) + " +width 64 +height 64 +logfile "
+               + ShellQuote(folder.Disk(run + ".log")) + option + " > " + ShellQuote(folder.Disk(run + ".out"))
+               + " 2>&1; echo \"exit=$?\" >> " + ShellQuote(folder.Disk(run + ".out"));
     };
     const std::string cold = "TESSARINE_SHADER_CACHE=" + ShellQuote(cache);
     ShellOutput("( " + command("cold-a", cold, "") + " ) & ( " + command("cold-b", cold, "") + " ) & wait");
@@ -110,10 +111,11 @@ TEST(PlayerShaderCachePeerGpuTest, AnObjectDocumentsFirstStartDrawsAndCountsAsIt
          {"wide.obj", "v -3 -3 0\nv 3 -3 0\nv 3 3 0\nv -3 3 0\nf 1 2 3 4\n"}});
     const std::string cache = folder.Disk("cache");
     auto play = [&](const std::string& run) {
-        ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY TESSARINE_SHADER_CACHE=" + ShellQuote(cache) +
-                    " " TESS_PLAYER_PROGRAM " +nosetup 1 +document " + ShellQuote(archive) + " +automatedtesting 1 " +
-                    ShellQuote(folder.Disk("out-" + run)) + " +width 64 +height 36 +logfile " +
-                    ShellQuote(folder.Disk(run + ".log")) + " > " + ShellQuote(folder.Disk(run + ".out")) + " 2>&1");
+        ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY TESSARINE_SHADER_CACHE=" + ShellQuote(cache) + " "
+                    + TessTest::PlayerProgram() + " +nosetup 1 +document " + ShellQuote(archive)
+                    + " +automatedtesting 1 " + ShellQuote(folder.Disk("out-" + run))
+                    + " +width 64 +height 36 +logfile " + ShellQuote(folder.Disk(run + ".log")) + " > "
+                    + ShellQuote(folder.Disk(run + ".out")) + " 2>&1");
         return CountsInLog(folder.Read(run + ".log"));
     };
     const CacheCounts cold = play("cold");

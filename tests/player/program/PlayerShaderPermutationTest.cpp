@@ -5,6 +5,7 @@
 
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 std::string ReadPermutationData(const std::string& name)
 {
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/player/" + name, std::ios::binary);
+    std::ifstream in(TessTest::TestDataDir() + "/player/" + name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -45,10 +46,10 @@ TEST(PlayerShaderPermutationPeerGpuTest, TheDocumentsPermutationsArePrecompiledA
         const std::string archive = ZipPlayerProject(folder, std::string(c.name) + ".zip",
                                                      {{"Tessarine.script", document}});
         const std::string log = folder.Disk(std::string(c.name) + ".log");
-        const std::string output = ShellOutput(
-            "env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " + ShellQuote(archive) +
-            " +automatedtesting 1 " + ShellQuote(folder.Disk("out")) + " +width 64 +height 64 +logfile " +
-            ShellQuote(log) + " 2>&1; echo \"exit=$?\"");
+        const std::string output =
+                ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +nosetup 1 +document "
+                            + ShellQuote(archive) + " +automatedtesting 1 " + ShellQuote(folder.Disk("out"))
+                            + " +width 64 +height 64 +logfile " + ShellQuote(log) + " 2>&1; echo \"exit=$?\"");
         EXPECT_NE(output.find("exit=0"), std::string::npos) << c.name << "\n" << output;
         const std::string text = folder.Read(std::string(c.name) + ".log");
         EXPECT_NE(text.find(c.record), std::string::npos) << c.name << "\n" << text;

@@ -12,6 +12,7 @@
 
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include "core/system/Ref.h"
 #include "core/system/Stream.h"
@@ -84,9 +85,10 @@ protected:
         files.insert(files.begin(), {"Tessarine.script", document});
         const std::string archive = ZipPlayerProject(m_folder, name + ".zip", files);
         const std::string log = m_folder.Disk(name + ".log");
-        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                               ShellQuote(archive) + " +automatedtesting 1 " + ShellQuote(m_folder.Disk("out")) +
-                               " +width 64 +height 64 +logfile " + ShellQuote(log) + " 2>&1; echo \"exit=$?\"");
+        m_output =
+                ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +nosetup 1 +document "
+                            + ShellQuote(archive) + " +automatedtesting 1 " + ShellQuote(m_folder.Disk("out"))
+                            + " +width 64 +height 64 +logfile " + ShellQuote(log) + " 2>&1; echo \"exit=$?\"");
         m_log = m_folder.Read(name + ".log");
         const std::string png = "out/" + name + ".png";
         if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(png)) return "";
@@ -138,7 +140,7 @@ TEST_F(PlayerShaderResourcePeerGpuTest, TheDocumentsOwnLightingEffectLightsTheSc
 // With an uber shader file, the object node's "Shader" names it.
 std::string ObjectDocument(const std::string& uberShaderFile = "")
 {
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/fwdfx/object-node.script", std::ios::binary);
+    std::ifstream in(TessTest::TestDataDir() + "/fwdfx/object-node.script", std::ios::binary);
     std::stringstream read;
     read << in.rdbuf();
     std::string document = read.str();

@@ -4,6 +4,7 @@
 #include "PlayerTestSupport.h"
 
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,10 @@ TEST(PlayerSoundDevicePeerGpuTest, ListensToTheChosenCaptureDevice)
     } cases[] = {{"dummy", true}, {"none", false}};
     for (const auto& c : cases) {
         const std::string log = folder.Disk(std::string(c.driver) + ".txt");
-        const std::string printed =
-            ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=" + std::string(c.driver) +
-                        " " TESS_PLAYER_PROGRAM " +document " + ShellQuote(archive) +
-                        " +nosetup 1 +width 64 +height 64 +logfile " + ShellQuote(log) + " 2>&1; echo \"exit=$?\"");
+        const std::string printed = ShellOutput(
+                "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=" + std::string(c.driver) + " "
+                + TessTest::PlayerProgram() + " +document " + ShellQuote(archive)
+                + " +nosetup 1 +width 64 +height 64 +logfile " + ShellQuote(log) + " 2>&1; echo \"exit=$?\"");
         EXPECT_NE(printed.find("exit=0"), std::string::npos) << c.driver << "\n" << printed;
         const std::string written = folder.Read(std::string(c.driver) + ".txt");
         EXPECT_EQ(written.find("SoundWaveIn.Open") != std::string::npos, c.listens) << c.driver << "\n" << written;

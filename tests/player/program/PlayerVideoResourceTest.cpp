@@ -6,6 +6,7 @@
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,10 @@ TEST(PlayerVideoResourcePeerGpuTest, VideosOfTheProjectArchiveLoadWhenTheDocumen
               0);
 
     folder.MakeFolder("out");
-    const std::string output =
-        ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +document " + ShellQuote(archive) +
-                    " +automatedtesting 2 " + ShellQuote(folder.Disk("out")) + " +width 64 +height 64 +logfile " +
-                    ShellQuote(folder.Disk("log.txt")) + " 2>&1; echo \"status=$?\"");
+    const std::string output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram()
+                                           + " +document " + ShellQuote(archive) + " +automatedtesting 2 "
+                                           + ShellQuote(folder.Disk("out")) + " +width 64 +height 64 +logfile "
+                                           + ShellQuote(folder.Disk("log.txt")) + " 2>&1; echo \"status=$?\"");
     EXPECT_NE(output.find("status=0"), std::string::npos) << output;
     const std::string log = folder.Read("log.txt");
     EXPECT_NE(log.find("Resource clip.mov load took"), std::string::npos) << log;

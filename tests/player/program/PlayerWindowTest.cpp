@@ -6,6 +6,7 @@
 #include "core/system/ZipUtils.h"
 #include "player/ArchivePassword.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 #include "support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +58,8 @@ TEST(PlayerWindowTest, AutomatedRunOnADisplayShowsNoDialog)
         WriteProject(folder, "windowed.zip", MakeDocument("<ShowSetup value=\"1\"/><WidescreenMode value=\"1\"/>"));
     ASSERT_FALSE(archive.empty());
     folder.MakeFolder("out");
-    const int status = ShellStatus("timeout 120 " TESS_PLAYER_PROGRAM " +document '" + archive +
-                                   "' +automatedtesting 2 '" + folder.Disk("out") + "' +width 160 +height 120");
+    const int status = ShellStatus("timeout 120 " + TessTest::PlayerProgram() + " +document '" + archive
+                                   + "' +automatedtesting 2 '" + folder.Disk("out") + "' +width 160 +height 120");
     EXPECT_EQ(status, 0);
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(WindowPngSize(folder.Disk("out/windowed.png"), width, height));

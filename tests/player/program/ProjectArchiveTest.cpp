@@ -9,6 +9,7 @@
 #include "player/ArchivePassword.h"
 #include "player/DocumentPlayer.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ TEST_F(ProjectArchivePeerTest, EnvironmentSettingReplacesTheBuiltInPassword)
 TEST_F(ProjectArchivePeerTest, ArchiveAppendedToACopyOfThePlayer)
 {
     const std::string program = m_folder.Disk("bin/show-player");
-    std::filesystem::copy_file(TESS_PLAYER_PROGRAM, program);
+    std::filesystem::copy_file(TessTest::PlayerProgram(), program);
     const std::string archive = ZipProject(m_folder, "appended.zip",
                                            {{"Tessarine.script", MakeDocument(kSettings)}, {"data.txt", "inside"}},
                                            FXApplication::ArchivePassword::GetDefault());

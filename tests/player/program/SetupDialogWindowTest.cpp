@@ -5,6 +5,7 @@
 #include "support/ScopedEnv.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 #include "support/XvfbDisplay.h"
 #include "support/gpu/GoldenImage.h"
 
@@ -24,7 +25,7 @@ constexpr const char* kCaption = "'^Tessarine Demo$'"; // the demo's title, for 
 // The demo program, built beside the player.
 std::string DemoProgram()
 {
-    return (std::filesystem::path(TESS_PLAYER_PROGRAM).parent_path() / "tessarine-demo").string();
+    return (std::filesystem::path(TessTest::PlayerProgram()).parent_path() / "tessarine-demo").string();
 }
 
 // The demo started in the background on the current display; its exit code

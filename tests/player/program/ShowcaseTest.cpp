@@ -6,6 +6,7 @@
 
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 #include "support/XvfbDisplay.h"
 #include "support/gpu/GoldenImage.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 std::string ShowcaseProgram()
 {
-    return (std::filesystem::path(TESS_PLAYER_PROGRAM).parent_path() / "tessarine-showcase").string();
+    return (std::filesystem::path(TessTest::PlayerProgram()).parent_path() / "tessarine-showcase").string();
 }
 
 } // namespace
@@ -41,7 +42,7 @@ TEST(ShowcasePeerGpuTest, OneFrameOfEachPartMatchesItsGoldenPicture)
 {
     NoDisplay noDisplay;
     TempFolder folder;
-    std::string document = ReadFile(std::string(TESS_SOURCE_DIR) + "/examples/showcase/Tessarine.script");
+    std::string document = ReadFile(TessTest::SourceDir() + "/examples/showcase/Tessarine.script");
     ASSERT_FALSE(document.empty());
     for (const auto& [from, to] : {std::pair{"start=\"0\" end=\"1000\"", "start=\"0\" end=\"100\""},
                                    std::pair{"start=\"1000\" end=\"2000\"", "start=\"100\" end=\"200\""},

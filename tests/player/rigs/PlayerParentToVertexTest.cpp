@@ -15,6 +15,7 @@
 #include "support/MddBytes.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -83,10 +84,11 @@ protected:
         const std::string archive = ZipPlayerProject(
             m_folder, name + ".zip", {{"Tessarine.script", document}, {"quad.obj", kQuad}, {"quad.mdd", LeftThenRight()}});
         const std::string out = "out-" + name;
-        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                               ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " " +
-                               ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kWidth) + " +height " +
-                               std::to_string(kWidth) + " 2>&1; echo \"exit=$?\"");
+        m_output =
+                ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +nosetup 1 +document "
+                            + ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " "
+                            + ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kWidth) + " +height "
+                            + std::to_string(kWidth) + " 2>&1; echo \"exit=$?\"");
         if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
         return m_folder.Disk(out + "/" + name + ".png");
     }

@@ -7,6 +7,7 @@
 
 #include "support/FolderHttpServer.h"
 #include "support/NoDisplay.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +78,9 @@ TEST(PlayerJavascriptPeerGpuTest, AScriptMovesAndColoursTheBoxAnswersKeysAndEnds
     // With no frame to save, the script ends the run at 2 s.
     const std::string archive = folder.Disk("javascript-box.zip");
     const auto start = std::chrono::steady_clock::now();
-    const std::string free = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM
-                                         " +nosetup 1 +document " + ShellQuote(archive) +
-                                         " +width 64 +height 36 2>&1; echo \"exit=$?\"");
+    const std::string free =
+            ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + TessTest::PlayerProgram() + " +nosetup 1 +document "
+                        + ShellQuote(archive) + " +width 64 +height 36 2>&1; echo \"exit=$?\"");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_NE(free.find("exit=0"), std::string::npos) << free;
     EXPECT_EQ(LinesWith(free, "Javascript: exit at ").size(), 1u) << free;

@@ -7,6 +7,7 @@
 #include "fwdfx/ExporterTestSupport.h"
 #include "fwdfx/video/VideoProcessExporter.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ inline uint8_t MovingCellSquareGrey(int32_t x, int32_t y, int32_t frame)
 // Writes "square.mov" into the folder and returns its bytes.
 inline std::string WriteSquareMovie(TempFolder& folder, uint32_t side, SquareMovieGrey grey)
 {
-    std::string encoder = TESS_PLAYER_PROGRAM;
+    std::string encoder = TessTest::PlayerProgram();
     encoder.replace(encoder.rfind("tessarine-player"), 16, "tessarine-encoder");
     Tessarine::FXBase::VideoProcessExporter::SetEncoderProgram(encoder);
     SquareMovieHandler handler(side, std::move(grey));

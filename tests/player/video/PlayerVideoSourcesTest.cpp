@@ -10,6 +10,7 @@
 #include "fwdfx/video/VideoProcessExporter.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ protected:
     // QuickTime movie, checked by ffprobe; its bytes.
     std::string WriteMovie(Tessarine::Core::BaseRenderReadbackHandler& handler)
     {
-        std::string encoder = TESS_PLAYER_PROGRAM;
+        std::string encoder = TessTest::PlayerProgram();
         encoder.replace(encoder.rfind("tessarine-player"), 16, "tessarine-encoder");
         Tessarine::FXBase::VideoProcessExporter::SetEncoderProgram(encoder);
         std::unique_ptr<Tessarine::FXBase::VideoProcessExporter> exporter(

@@ -11,6 +11,7 @@
 #include "player/DocumentPlayer.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,9 @@ TEST(PlayerWebGuiPeerTest, TheProgramListensWhereItIsTold)
     NoDisplay noDisplay;
     TempFolder folder;
     const std::string archive = WebGuiArchive(folder);
-    const std::string output = ShellOutput("( " TESS_PLAYER_PROGRAM " +nosetup 1 +document " + ShellQuote(archive) +
-                                           " +automatedtesting 2 " + ShellQuote(folder.Disk("out")) +
-                                           " +width 64 +height 36 +webguiaddress 127.0.0.2 +webguiport 0 2>&1 )");
+    const std::string output = ShellOutput(
+            "( " + TessTest::PlayerProgram() + " +nosetup 1 +document " + ShellQuote(archive) + " +automatedtesting 2 "
+            + ShellQuote(folder.Disk("out")) + " +width 64 +height 36 +webguiaddress 127.0.0.2 +webguiport 0 2>&1 )");
     EXPECT_NE(output.find("Web GUI: listening on 127.0.0.2:"), std::string::npos) << output;
     EXPECT_EQ(output.find("Web GUI: listening on 127.0.0.2:0"), std::string::npos) << "the chosen port is logged";
     EXPECT_GT(BoxPixels(folder.Disk("out/webgui.png")), 0u) << output;
@@ -90,8 +91,8 @@ TEST(PlayerWebGuiPeerTest, ABrowserEnlargesTheBox)
     std::string output;
     std::atomic<bool> done{false};
     std::thread browser([&] {
-        output = ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/webgui_browser.py " +
-                             std::to_string(gui->GetPort()) + " box-size 0.9 2>&1");
+        output = ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/webgui_browser.py "
+                             + std::to_string(gui->GetPort()) + " box-size 0.9 2>&1");
         done = true;
     });
     while (!done && !gui->HasQueuedValues()) {

@@ -20,6 +20,8 @@
 // A missing golden image fails, with the actual frame written beside the
 // build as for any other failure.
 
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -29,10 +31,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#ifndef TESS_TEST_DATA_DIR
-#error "golden images live in the tests' data folder"
-#endif
 
 namespace TessTest {
 
@@ -74,7 +72,7 @@ inline bool WritePng(const std::string& path, const uint8_t* rgba, uint32_t widt
 } // namespace GoldenDetail
 
 // The path of a golden image: tests/data/<name>.png.
-inline std::string GoldenPath(const std::string& name) { return std::string(TESS_TEST_DATA_DIR) + "/" + name + ".png"; }
+inline std::string GoldenPath(const std::string& name) { return TessTest::TestDataDir() + "/" + name + ".png"; }
 
 inline ::testing::AssertionResult MatchesGolden(const std::string& name, const uint8_t* rgba, uint32_t width,
                                                 uint32_t height, GoldenOptions options = {})
