@@ -156,6 +156,24 @@ function(tess_test_batches out component dir)
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# The tests' shader cache folder. By default the user's cache, as ccache's:
+# a fresh clone (CI's) then reads the effects that earlier runs of any checkout
+# compiled, instead of compiling each again. Entries are checked against the
+# preprocessed effect text and the compiler's version, and the folder name
+# carries the compiler's source tag, so checkouts of other versions share it
+# safely; several test programs and players may write it at once.
+if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+    set(tess_user_cache "$ENV{XDG_CACHE_HOME}")
+elseif(DEFINED ENV{HOME} AND NOT "$ENV{HOME}" STREQUAL "")
+    set(tess_user_cache "$ENV{HOME}/.cache")
+endif()
+if(tess_user_cache)
+    set(tess_test_shader_cache_default "${tess_user_cache}/tessarine/test-shaders")
+else()
+    set(tess_test_shader_cache_default "${CMAKE_BINARY_DIR}/shader-cache")
+endif()
+set(TESS_TEST_SHADER_CACHE "${tess_test_shader_cache_default}" CACHE PATH "The shader cache folder of the tests")
+
 function(tess_tests component)
     cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
     tess_test_batches(sources ${component} ${ARG_DIR})
@@ -176,9 +194,10 @@ function(tess_tests component)
     endif()
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     # Every test, and every player a test starts, shares one shader cache
-    # folder in the build tree: an effect compiled once in the suite is read
-    # back everywhere else. Tests about compiling use a folder of their own.
-    set(env ENVIRONMENT TESSARINE_SHADER_CACHE=${CMAKE_BINARY_DIR}/shader-cache)
+    # folder (TESS_TEST_SHADER_CACHE): an effect compiled once in the suite is
+    # read back everywhere else. Tests about compiling use a folder of their
+    # own.
+    set(env ENVIRONMENT TESSARINE_SHADER_CACHE=${TESS_TEST_SHADER_CACHE})
     # llvmpipe rasterises on the calling thread: ctest's own parallelism
     # already fills the cores, and a pool of rasteriser threads in every
     # test and player (one per core each) only adds switching and waiting.
