@@ -8,16 +8,16 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 TEST(FbxErrorState, CodesAndStandardMessages)
 {
     FbxErrorState state;
     EXPECT_EQ(state.GetCode(), 0);
     EXPECT_STREQ(state.GetMessage(), "");
-    const char* const expected[] = {"Unknown error", "Insufficient memory", "Invalid parameter", "Index out of range",
-            "Invalid password", "Unsupported file version", "Invalid file", "Malformed scene"};
+    const char* const expected[] = {"Unknown error",      "Insufficient memory", "Invalid parameter",
+                                    "Index out of range", "Invalid password",    "Unsupported file version",
+                                    "Invalid file",       "Malformed scene"};
     for (int code = 1; code <= 8; ++code) {
         state.SetCode(code);
         EXPECT_EQ(state.GetCode(), code);

@@ -10,8 +10,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 struct EscapeRow {
     const char* name;

@@ -12,8 +12,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 struct MemoryCounts {
     int allocations = 0;

@@ -17,8 +17,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 std::string TextStr(const FbxText& text) { return std::string(text.GetChars()); }
 
@@ -353,8 +352,7 @@ TEST(FbxTextPeer, ConversionsMatchPythonCodecs)
     locale_t ascii = newlocale(LC_ALL_MASK, "C", nullptr);
     ASSERT_NE(ascii, locale_t(nullptr));
     const locale_t previous = uselocale(ascii);
-    const std::string table =
-            TessTest::ShellOutput("python3 " + TessTest::SourceDir() + "/tests/tools/fbx_text.py");
+    const std::string table = TessTest::ShellOutput("python3 " + TessTest::SourceDir() + "/tests/tools/fbx_text.py");
     ASSERT_FALSE(table.empty());
     std::istringstream lines(table);
     std::string kind, input, expected;

@@ -195,8 +195,8 @@ bool UnescapeName(FbxText& name)
         }
         char16_t units[3] = {char16_t(value), 0, 0};
         // A surrogate pair was escaped as two sequences: join them again.
-        if (value >= 0xD800 && value <= 0xDBFF && done + kMarkerLength + digits <= length &&
-                std::strncmp(chars + done, marker, kMarkerLength) == 0) {
+        if (value >= 0xD800 && value <= 0xDBFF && done + kMarkerLength + digits <= length
+            && std::strncmp(chars + done, marker, kMarkerLength) == 0) {
             char next[8] = {};
             std::memcpy(next, chars + done + kMarkerLength, size_t(digits));
             const unsigned long low = std::strtoul(next, nullptr, 16);
