@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace Tessarine::fbx
-{
-namespace
-{
+namespace Tessarine::fbx {
+namespace {
 
 struct SortedFailingRealloc {
     SortedFailingRealloc() : saved(MemGetReallocateHandler())

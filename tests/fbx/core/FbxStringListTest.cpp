@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace Tessarine::fbx
-{
-namespace
-{
+namespace Tessarine::fbx {
+namespace {
 
 std::vector<std::string> StringListItems(const FbxStringList& list)
 {
@@ -27,13 +25,8 @@ TEST(FbxStringList, ReadFromTextPieces)
         int32_t result;
     };
     const Row rows[] = {
-            {"a~~b", {"a", "", "b"}, 2},
-            {"a~", {"a"}, 0},
-            {"", {}, 0},
-            {"~", {""}, 0},
-            {"~x", {"", "x"}, 1},
-            {"one", {"one"}, 0},
-            {"a~b~", {"a", "b"}, 1},
+            {"a~~b", {"a", "", "b"}, 2}, {"a~", {"a"}, 0},        {"", {}, 0}, {"~", {""}, 0}, {"~x", {"", "x"}, 1},
+            {"one", {"one"}, 0},         {"a~b~", {"a", "b"}, 1},
     };
     for (const Row& row : rows) {
         FbxStringList list;
