@@ -27,10 +27,7 @@ constexpr size_t kNumberBuffer = 400;
 
 size_t SafeLength(const char* chars) { return chars ? std::strlen(chars) : 0; }
 
-int ClipStart(int start, size_t length)
-{
-    return (start < 0 || size_t(start) > length) ? int(length) : start;
-}
+int ClipStart(int start, size_t length) { return (start < 0 || size_t(start) > length) ? int(length) : start; }
 
 } // namespace
 
@@ -51,7 +48,7 @@ FbxText::FbxText(const char* chars, int count) : mBuffer(gEmptyText)
 
 FbxText::FbxText(char c, int count) : mBuffer(gEmptyText)
 {
-    if (count > 0 && Resize(size_t(count))) std::memset(mBuffer, c, size_t(count));
+    if (c != 0 && count > 0 && Resize(size_t(count))) std::memset(mBuffer, c, size_t(count));
 }
 
 FbxText::FbxText(int value) : mBuffer(gEmptyText) { AssignInt(value); }
@@ -226,6 +223,7 @@ FbxText& FbxText::AssignCharsN(const char* chars, int maximum)
 
 FbxText& FbxText::AssignChar(char c)
 {
+    if (c == 0) return Clear();
     auto* fresh = static_cast<char*>(MemAllocate(2));
     fresh[0] = c;
     fresh[1] = 0;
@@ -733,9 +731,10 @@ constexpr const char* kWideCodeSet = std::endian::native == std::endian::little 
 
 // Runs iconv over the whole input into a growing FBX heap block. Input that
 // the converter rejects is skipped by skip(input) bytes and replaced by the
-// given output bytes. Returns the block (or null) and the bytes written.
-char* IconvAll(const char* to, const char* from, const char* in, size_t inBytes, size_t capacity,
-        const char* substitute, size_t substituteBytes, size_t (*skip)(const char*, size_t), size_t& written)
+// given output bytes. Returns the block (or null), the bytes written and the
+// block's final capacity.
+char* IconvAll(const char* to, const char* from, const char* in, size_t inBytes, size_t& capacity,
+               const char* substitute, size_t substituteBytes, size_t (*skip)(const char*, size_t), size_t& written)
 {
     written = 0;
     iconv_t cd = iconv_open(to, from);
@@ -840,11 +839,12 @@ size_t ConvertWideToAnsi(const char16_t* in, char** out, size_t* reported)
     size_t bytes = 0;
     if (__builtin_mul_overflow(units, sizeof(char16_t), &bytes)) return 0;
     size_t written = 0;
-    char* narrow = IconvAll(LocaleCodeSet(), kWideCodeSet, reinterpret_cast<const char*>(in), bytes, bytes, "?", 1,
-            &SkipWide, written);
+    size_t capacity = bytes;
+    char* narrow = IconvAll(LocaleCodeSet(), kWideCodeSet, reinterpret_cast<const char*>(in), bytes, capacity, "?", 1,
+                            &SkipWide, written);
     if (!narrow) return 0;
     *out = narrow;
-    if (reported) *reported = written;
+    if (reported) *reported = capacity;
     return written;
 }
 
@@ -860,11 +860,12 @@ size_t ConvertAnsiToWide(const char* in, char16_t** out, size_t* reported)
     char substitute[sizeof(char16_t)];
     std::memcpy(substitute, &kReplacement, sizeof(substitute));
     size_t written = 0;
-    char* wide = IconvAll(kWideCodeSet, LocaleCodeSet(), in, units, bytes, substitute, sizeof(substitute),
-            &SkipByte, written);
+    size_t capacity = bytes;
+    char* wide = IconvAll(kWideCodeSet, LocaleCodeSet(), in, units, capacity, substitute, sizeof(substitute), &SkipByte,
+                          written);
     if (!wide) return 0;
     *out = reinterpret_cast<char16_t*>(wide);
-    if (reported) *reported = written > bytes ? written / sizeof(char16_t) : units;
+    if (reported) *reported = capacity / sizeof(char16_t);
     return written / sizeof(char16_t);
 }
 
