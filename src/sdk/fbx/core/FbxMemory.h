@@ -1,0 +1,58 @@
+#pragma once
+// The FBX library's heap. Every block the library allocates, resizes or frees
+// goes through these entry points, which forward to four replaceable handlers
+// (initially the C run-time's malloc, calloc, realloc and free). A block must
+// go back to the family that made it.
+//
+// MemAllocate, MemAllocateZeroed and the duplicators never return null: when
+// the handler fails (or the byte count cannot be represented) the process is
+// stopped with a message. MemReallocate returns null on failure and leaves
+// the old block valid; callers test its result.
+
+#include <cstddef>
+
+namespace Tessarine::fbx {
+
+using FbxAllocateHandler = void* (*)(size_t byteCount);
+using FbxAllocateZeroedHandler = void* (*)(size_t elementCount, size_t elementSize);
+using FbxReallocateHandler = void* (*)(void* block, size_t byteCount);
+using FbxReleaseHandler = void (*)(void* block);
+
+void* MemAllocate(size_t byteCount);
+void* MemAllocateZeroed(size_t elementCount, size_t elementSize);
+void* MemReallocate(void* block, size_t byteCount);
+void MemRelease(void* block);
+
+// Resizes a block to count x elementSize bytes; null (old block untouched)
+// when the product overflows or the handler fails.
+void* MemReallocateArray(void* block, size_t count, size_t elementSize);
+
+// Heap copies of NUL-terminated strings with their terminator; null for null.
+char* MemDuplicateChars(const char* chars);
+char16_t* MemDuplicateWideChars(const char16_t* chars);
+
+void MemSetAllocateHandler(FbxAllocateHandler handler);
+void MemSetAllocateZeroedHandler(FbxAllocateZeroedHandler handler);
+void MemSetReallocateHandler(FbxReallocateHandler handler);
+void MemSetReleaseHandler(FbxReleaseHandler handler);
+
+FbxAllocateHandler MemGetAllocateHandler();
+FbxAllocateZeroedHandler MemGetAllocateZeroedHandler();
+FbxReallocateHandler MemGetReallocateHandler();
+FbxReleaseHandler MemGetReleaseHandler();
+
+// The run-time's own functions, to restore after a replacement.
+FbxAllocateHandler MemGetDefaultAllocateHandler();
+FbxAllocateZeroedHandler MemGetDefaultAllocateZeroedHandler();
+FbxReallocateHandler MemGetDefaultReallocateHandler();
+FbxReleaseHandler MemGetDefaultReleaseHandler();
+
+void* MemDefaultAllocate(size_t byteCount);
+void* MemDefaultAllocateZeroed(size_t elementCount, size_t elementSize);
+void* MemDefaultReallocate(void* block, size_t byteCount);
+void MemDefaultRelease(void* block);
+
+// Stops the process after an allocation that cannot be satisfied.
+[[noreturn]] void MemOutOfMemory(size_t byteCount);
+
+} // namespace Tessarine::fbx
