@@ -27,10 +27,7 @@ constexpr size_t kNumberBuffer = 400;
 
 size_t SafeLength(const char* chars) { return chars ? std::strlen(chars) : 0; }
 
-int ClipStart(int start, size_t length)
-{
-    return (start < 0 || size_t(start) > length) ? int(length) : start;
-}
+int ClipStart(int start, size_t length) { return (start < 0 || size_t(start) > length) ? int(length) : start; }
 
 } // namespace
 
@@ -735,7 +732,7 @@ constexpr const char* kWideCodeSet = std::endian::native == std::endian::little 
 // the converter rejects is skipped by skip(input) bytes and replaced by the
 // given output bytes. Returns the block (or null) and the bytes written.
 char* IconvAll(const char* to, const char* from, const char* in, size_t inBytes, size_t capacity,
-        const char* substitute, size_t substituteBytes, size_t (*skip)(const char*, size_t), size_t& written)
+               const char* substitute, size_t substituteBytes, size_t (*skip)(const char*, size_t), size_t& written)
 {
     written = 0;
     iconv_t cd = iconv_open(to, from);
@@ -841,7 +838,7 @@ size_t ConvertWideToAnsi(const char16_t* in, char** out, size_t* reported)
     if (__builtin_mul_overflow(units, sizeof(char16_t), &bytes)) return 0;
     size_t written = 0;
     char* narrow = IconvAll(LocaleCodeSet(), kWideCodeSet, reinterpret_cast<const char*>(in), bytes, bytes, "?", 1,
-            &SkipWide, written);
+                            &SkipWide, written);
     if (!narrow) return 0;
     *out = narrow;
     if (reported) *reported = written;
@@ -860,8 +857,8 @@ size_t ConvertAnsiToWide(const char* in, char16_t** out, size_t* reported)
     char substitute[sizeof(char16_t)];
     std::memcpy(substitute, &kReplacement, sizeof(substitute));
     size_t written = 0;
-    char* wide = IconvAll(kWideCodeSet, LocaleCodeSet(), in, units, bytes, substitute, sizeof(substitute),
-            &SkipByte, written);
+    char* wide = IconvAll(kWideCodeSet, LocaleCodeSet(), in, units, bytes, substitute, sizeof(substitute), &SkipByte,
+                          written);
     if (!wide) return 0;
     *out = reinterpret_cast<char16_t*>(wide);
     if (reported) *reported = written > bytes ? written / sizeof(char16_t) : units;
