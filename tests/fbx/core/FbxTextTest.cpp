@@ -69,6 +69,8 @@ TEST(FbxText, AssignReusesOrReallocates)
     EXPECT_TRUE(t.IsEmpty());
     t.AssignChar('q');
     EXPECT_EQ(TextStr(t), "q");
+    t.AssignChar(0);
+    EXPECT_EQ(t.GetChars(), FbxText().GetChars());
 }
 
 TEST(FbxText, SelfAppendAndSelfAssignAreAliasSafe)

@@ -48,7 +48,7 @@ FbxText::FbxText(const char* chars, int count) : mBuffer(gEmptyText)
 
 FbxText::FbxText(char c, int count) : mBuffer(gEmptyText)
 {
-    if (count > 0 && Resize(size_t(count))) std::memset(mBuffer, c, size_t(count));
+    if (c != 0 && count > 0 && Resize(size_t(count))) std::memset(mBuffer, c, size_t(count));
 }
 
 FbxText::FbxText(int value) : mBuffer(gEmptyText) { AssignInt(value); }
@@ -223,6 +223,7 @@ FbxText& FbxText::AssignCharsN(const char* chars, int maximum)
 
 FbxText& FbxText::AssignChar(char c)
 {
+    if (c == 0) return Clear();
     auto* fresh = static_cast<char*>(MemAllocate(2));
     fresh[0] = c;
     fresh[1] = 0;
@@ -730,8 +731,9 @@ constexpr const char* kWideCodeSet = std::endian::native == std::endian::little 
 
 // Runs iconv over the whole input into a growing FBX heap block. Input that
 // the converter rejects is skipped by skip(input) bytes and replaced by the
-// given output bytes. Returns the block (or null) and the bytes written.
-char* IconvAll(const char* to, const char* from, const char* in, size_t inBytes, size_t capacity,
+// given output bytes. Returns the block (or null), the bytes written and the
+// block's final capacity.
+char* IconvAll(const char* to, const char* from, const char* in, size_t inBytes, size_t& capacity,
                const char* substitute, size_t substituteBytes, size_t (*skip)(const char*, size_t), size_t& written)
 {
     written = 0;
@@ -837,11 +839,12 @@ size_t ConvertWideToAnsi(const char16_t* in, char** out, size_t* reported)
     size_t bytes = 0;
     if (__builtin_mul_overflow(units, sizeof(char16_t), &bytes)) return 0;
     size_t written = 0;
-    char* narrow = IconvAll(LocaleCodeSet(), kWideCodeSet, reinterpret_cast<const char*>(in), bytes, bytes, "?", 1,
+    size_t capacity = bytes;
+    char* narrow = IconvAll(LocaleCodeSet(), kWideCodeSet, reinterpret_cast<const char*>(in), bytes, capacity, "?", 1,
                             &SkipWide, written);
     if (!narrow) return 0;
     *out = narrow;
-    if (reported) *reported = written;
+    if (reported) *reported = capacity;
     return written;
 }
 
@@ -857,11 +860,12 @@ size_t ConvertAnsiToWide(const char* in, char16_t** out, size_t* reported)
     char substitute[sizeof(char16_t)];
     std::memcpy(substitute, &kReplacement, sizeof(substitute));
     size_t written = 0;
-    char* wide = IconvAll(kWideCodeSet, LocaleCodeSet(), in, units, bytes, substitute, sizeof(substitute), &SkipByte,
+    size_t capacity = bytes;
+    char* wide = IconvAll(kWideCodeSet, LocaleCodeSet(), in, units, capacity, substitute, sizeof(substitute), &SkipByte,
                           written);
     if (!wide) return 0;
     *out = reinterpret_cast<char16_t*>(wide);
-    if (reported) *reported = written > bytes ? written / sizeof(char16_t) : units;
+    if (reported) *reported = capacity / sizeof(char16_t);
     return written / sizeof(char16_t);
 }
 
