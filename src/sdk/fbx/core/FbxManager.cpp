@@ -264,10 +264,9 @@ FbxManager::~FbxManager()
     mPrivate = nullptr;
     mMessageEmitter = nullptr;
 
-    if (last) {
-        module.firstManager = nullptr;
-        ReleaseExternalLibraries();
-    }
+    // The first manager is forgotten when it goes, even while others live: nobody may reach it afterwards.
+    if (module.firstManager == this) module.firstManager = nullptr;
+    if (last) ReleaseExternalLibraries();
     --module.liveManagers;
     FbxNameSymbol::DestroyPool();
 }
@@ -322,8 +321,15 @@ bool FbxManager::RegisterObject(FbxObject* object)
     if (!object) return false;
     const bool document = ObjectIs(object, FbxClassRow::Document);
     if (mLockCount > 0) {
-        // A new object may take the address of one whose removal is still pending: it must survive the unlock.
-        (document ? mPendingDocumentRemovals : mPendingObjectRemovals).RemoveItem(object);
+        // An object registered again while its removal is pending (or a new object at the address of one destroyed
+        // under the lock) keeps the entry already listed instead of being removed at the unlock or listed twice.
+        if (mPendingDocumentRemovals.RemoveItem(object)) {
+            if (document) return true;
+            mDocuments.RemoveItem(object);
+        } else if (mPendingObjectRemovals.RemoveItem(object)) {
+            if (!document) return true;
+            mObjects.RemoveItem(object);
+        }
     }
     return (document ? mDocuments : mObjects).Add(object) >= 0;
 }
