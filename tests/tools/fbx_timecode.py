@@ -165,8 +165,7 @@ def time_text(mode, protocol, fmt, t):
         return {4: "---", 5: "  ---", 6: "  --- (--)"}[fmt] if t == INF else {4: "---", 5: "- ---", 6: "- --- (--)"}[fmt]
     a = abs(t)
     n = a // TPF[mode] if mode in TPF else 0
-    parts = split(mode, a)
-    r = parts[5] if parts else 0
+    r = 100 * (a % TPF[mode]) // TPF[mode] if mode in TPF else 0  # hundredths of the counted frame
     text = ("- " if t < 0 else "") + "%d" % n
     if fmt == 5 and r:
         text += "*"

@@ -235,9 +235,13 @@ void FormatFrameCount(TimeTextSink& out, int64_t ticks, int format, int mode)
         out.Append("%s", IsInfinite(ticks) ? kInfinite[row] : kMinusInfinite[row]);
         return;
     }
-    const FbxTickTime magnitude(FbxTickTime::AbsSaturated(ticks));
-    const int64_t count = magnitude.GetFrameCount(mode);
-    const int residual = magnitude.GetResidual(mode);
+    // The hundredths are those of the frame counted, not of the time code's
+    // frame: at rates without whole frames per second (12.5, 29.97, 96 fps)
+    // the time code's frames restart each second and would not match.
+    const int64_t magnitude = FbxTickTime::AbsSaturated(ticks);
+    const int64_t perFrame = FbxTickTime::TicksPerFrame(mode);
+    const int64_t count = perFrame != 0 ? magnitude / perFrame : 0;
+    const int residual = perFrame != 0 ? static_cast<int>(magnitude % perFrame * 100 / perFrame) : 0;
     const char* sign = ticks < 0 ? "- " : "";
     if (format <= 4) out.Append("%s%" PRId64, sign, count);
     else if (format == 5) out.Append("%s%" PRId64 "%s", sign, count, residual != 0 ? "*" : "");
