@@ -223,8 +223,8 @@ TEST(FbxTimeCodeText, RoundTripsInEveryMode)
                 const bool ok = back.SetTimeText(text.c_str(), mode, protocol);
                 const std::string again = CodeFormat(back.Get(), 6, mode, protocol);
                 if ((!ok || again != text) && ++failures <= 10) {
-                    ADD_FAILURE() << "mode " << mode << " protocol " << protocol << " ticks " << near << ": \""
-                                  << text << "\" read back as \"" << again << '"';
+                    ADD_FAILURE() << "mode " << mode << " protocol " << protocol << " ticks " << near << ": \"" << text
+                                  << "\" read back as \"" << again << '"';
                 }
             }
         }

@@ -35,18 +35,18 @@ constexpr int64_t kFbxTicksDropMinute = 2770858492124;      // 1,798 frames
 constexpr int64_t kFbxTicksDropTwoFrames = 3082156276;
 
 // Frame and field lengths.
-constexpr int64_t kFbxTicksNtscFrame = 1541078138;  // 29.97 fps frame
-constexpr int64_t kFbxTicksNtscField = 770539069;   // 29.97 fps field, 59.94 fps frame
-constexpr int64_t kFbxTicks5994Field = 385269534;   // 59.94 fps field
-constexpr int64_t kFbxTicks30Frame = 1539538600;    // 30 fps frame
-constexpr int64_t kFbxTicks30Field = 769769300;     // 1/60 s
-constexpr int64_t kFbxTicksPalFrame = 1847446320;   // 25 fps frame
-constexpr int64_t kFbxTicksPalField = 923723160;    // 1/50 s
-constexpr int64_t kFbxTicks24Frame = 1924423250;    // 24 fps frame
-constexpr int64_t kFbxTicksFilmFrame = 1926347673;  // 23.976 fps frame
-constexpr int64_t kFbxTicksFilmField = 963173836;   // 23.976 fps field
-constexpr int64_t kFbxTicks96Frame = 481105812;     // plus half a tick per frame
-constexpr int64_t kFbxTicks72Frame = 641474416;     // plus two thirds of a tick per frame
+constexpr int64_t kFbxTicksNtscFrame = 1541078138; // 29.97 fps frame
+constexpr int64_t kFbxTicksNtscField = 770539069;  // 29.97 fps field, 59.94 fps frame
+constexpr int64_t kFbxTicks5994Field = 385269534;  // 59.94 fps field
+constexpr int64_t kFbxTicks30Frame = 1539538600;   // 30 fps frame
+constexpr int64_t kFbxTicks30Field = 769769300;    // 1/60 s
+constexpr int64_t kFbxTicksPalFrame = 1847446320;  // 25 fps frame
+constexpr int64_t kFbxTicksPalField = 923723160;   // 1/50 s
+constexpr int64_t kFbxTicks24Frame = 1924423250;   // 24 fps frame
+constexpr int64_t kFbxTicksFilmFrame = 1926347673; // 23.976 fps frame
+constexpr int64_t kFbxTicksFilmField = 963173836;  // 23.976 fps field
+constexpr int64_t kFbxTicks96Frame = 481105812;    // plus half a tick per frame
+constexpr int64_t kFbxTicks72Frame = 641474416;    // plus two thirds of a tick per frame
 
 // The special times: the largest count is the infinite time, every count at or
 // below the smallest count + 1 is minus infinity.
@@ -88,7 +88,7 @@ inline int64_t TakeUnit(int64_t rest, int64_t unit, int& count)
 
 // Hour, minute and second of the given lengths, then frames and fields.
 inline int64_t SplitFields(int64_t t, int64_t second, int64_t frame, int64_t field, int& hours, int& minutes,
-        int& seconds, int64_t& frames, int& fields)
+                           int& seconds, int64_t& frames, int& fields)
 {
     int64_t rest = FloorHours(t, second * 3600, hours);
     rest = TakeUnit(rest, second * 60, minutes);
@@ -111,9 +111,9 @@ namespace FbxTimeCodeDetail {
 
 inline bool Small(int hours, int minutes, int seconds, int64_t frames)
 {
-    return static_cast<uint32_t>(hours + 16383) <= 32766u && static_cast<uint32_t>(minutes + 16383) <= 32766u &&
-           static_cast<uint32_t>(seconds + 16383) <= 32766u &&
-           static_cast<uint64_t>(frames + (int64_t(1) << 26)) <= (uint64_t(1) << 27);
+    return static_cast<uint32_t>(hours + 16383) <= 32766u && static_cast<uint32_t>(minutes + 16383) <= 32766u
+           && static_cast<uint32_t>(seconds + 16383) <= 32766u
+           && static_cast<uint64_t>(frames + (int64_t(1) << 26)) <= (uint64_t(1) << 27);
 }
 
 template <typename T>
@@ -137,8 +137,7 @@ inline T Frames96(int h, int m, int s, int64_t f)
 template <typename T>
 inline T Frames72(int h, int m, int s, int64_t f)
 {
-    return SecondsOf<T>(h, m, s) * kFbxTicksSecond + static_cast<T>(f) * kFbxTicks72Frame +
-           static_cast<T>(f) * 2 / 3;
+    return SecondsOf<T>(h, m, s) * kFbxTicksSecond + static_cast<T>(f) * kFbxTicks72Frame + static_cast<T>(f) * 2 / 3;
 }
 
 template <typename T>
@@ -168,8 +167,8 @@ inline T Frames24(int h, int m, int s, int64_t f)
 template <typename T>
 inline T Film(int h, int m, int s, int64_t f, int d)
 {
-    return (SecondsOf<T>(h, m, s) * 24 + f) * kFbxTicksFilmFrame + static_cast<T>(d) * kFbxTicksFilmField +
-           static_cast<T>(f) / 4;
+    return (SecondsOf<T>(h, m, s) * 24 + f) * kFbxTicksFilmFrame + static_cast<T>(d) * kFbxTicksFilmField
+           + static_cast<T>(f) / 4;
 }
 
 // Each halving truncates on its own.
@@ -177,8 +176,8 @@ template <typename T>
 inline T Frames5994(int h, int m, int s, int64_t f, int d)
 {
     const T frames = f;
-    return SecondsOf<T>(h, m, s) * kFbxTicksNtscSecond + static_cast<T>(d) * kFbxTicksNtscField / 2 +
-           frames * 6 / 10 / 2 + frames * kFbxTicksNtscFrame / 2;
+    return SecondsOf<T>(h, m, s) * kFbxTicksNtscSecond + static_cast<T>(d) * kFbxTicksNtscField / 2
+           + frames * 6 / 10 / 2 + frames * kFbxTicksNtscFrame / 2;
 }
 
 // Drop frame: ten-minute blocks of 17,982 frames (35,964 fields); within a
@@ -189,7 +188,8 @@ inline T DropFrame(int h, int m, int s, int64_t f, int d)
 {
     const int tens = m / 10;
     const int minute = m - 10 * tens; // has the sign of m
-    const T block = (static_cast<T>(h) * 6 + tens) * 35964 * kFbxTicksNtscField + static_cast<T>(d) * kFbxTicksNtscField;
+    const T block =
+            (static_cast<T>(h) * 6 + tens) * 35964 * kFbxTicksNtscField + static_cast<T>(d) * kFbxTicksNtscField;
     if (minute == 0) {
         const T frames = f;
         return block + (static_cast<T>(s) * 30 + frames) * kFbxTicksNtscFrame + frames * 6 / 10;
@@ -208,7 +208,8 @@ inline T DropFrame(int h, int m, int s, int64_t f, int d)
 inline int64_t ComposeTicks(int hours, int minutes, int seconds, int64_t frames, int64_t ticksPerFrame)
 {
     using namespace FbxTimeCodeDetail;
-    if (Small(hours, minutes, seconds, frames) && ticksPerFrame >= -kFbxTicksSecond && ticksPerFrame <= kFbxTicksSecond) {
+    if (Small(hours, minutes, seconds, frames) && ticksPerFrame >= -kFbxTicksSecond
+        && ticksPerFrame <= kFbxTicksSecond) {
         return Generic<int64_t>(hours, minutes, seconds, frames, ticksPerFrame);
     }
     return Saturate(Generic<Wide>(hours, minutes, seconds, frames, ticksPerFrame));
@@ -291,7 +292,7 @@ inline int64_t ComposeTicksDropFrame(int hours, int minutes, int seconds, int64_
 // Hours, minutes, seconds, then frames of ticksPerFrame; returns the ticks
 // left below one frame. A ticksPerFrame below 1 gives frames 0.
 inline int64_t DecomposeTicks(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames,
-        int64_t ticksPerFrame)
+                              int64_t ticksPerFrame)
 {
     using namespace FbxTimeCodeDetail;
     int64_t rest = FloorHours(ticks, kFbxTicksHour, hours);
@@ -306,24 +307,23 @@ inline int64_t DecomposeTicks(int64_t ticks, int& hours, int& minutes, int& seco
 }
 
 inline int64_t DecomposeTicks30Fields(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames,
-        int& fields)
+                                      int& fields)
 {
-    return FbxTimeCodeDetail::SplitFields(
-            ticks, kFbxTicksSecond, kFbxTicks30Frame, kFbxTicks30Field, hours, minutes, seconds, frames, fields);
+    return FbxTimeCodeDetail::SplitFields(ticks, kFbxTicksSecond, kFbxTicks30Frame, kFbxTicks30Field, hours, minutes,
+                                          seconds, frames, fields);
 }
 
-inline int64_t DecomposeTicksNtsc(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames,
-        int& fields)
+inline int64_t DecomposeTicksNtsc(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames, int& fields)
 {
-    return FbxTimeCodeDetail::SplitFields(
-            ticks, kFbxTicksNtscSecond, kFbxTicksNtscFrame, kFbxTicksNtscField, hours, minutes, seconds, frames, fields);
+    return FbxTimeCodeDetail::SplitFields(ticks, kFbxTicksNtscSecond, kFbxTicksNtscFrame, kFbxTicksNtscField, hours,
+                                          minutes, seconds, frames, fields);
 }
 
 inline int64_t DecomposeTicks25Fields(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames,
-        int& fields)
+                                      int& fields)
 {
-    return FbxTimeCodeDetail::SplitFields(
-            ticks, kFbxTicksSecond, kFbxTicksPalFrame, kFbxTicksPalField, hours, minutes, seconds, frames, fields);
+    return FbxTimeCodeDetail::SplitFields(ticks, kFbxTicksSecond, kFbxTicksPalFrame, kFbxTicksPalField, hours, minutes,
+                                          seconds, frames, fields);
 }
 
 inline int64_t DecomposeTicks24(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames)
@@ -331,25 +331,23 @@ inline int64_t DecomposeTicks24(int64_t ticks, int& hours, int& minutes, int& se
     return DecomposeTicks(ticks, hours, minutes, seconds, frames, kFbxTicks24Frame);
 }
 
-inline int64_t DecomposeTicksFilm(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames,
-        int& fields)
+inline int64_t DecomposeTicksFilm(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames, int& fields)
 {
-    return FbxTimeCodeDetail::SplitFields(
-            ticks, kFbxTicksFilmSecond, kFbxTicksFilmFrame, kFbxTicksFilmField, hours, minutes, seconds, frames, fields);
+    return FbxTimeCodeDetail::SplitFields(ticks, kFbxTicksFilmSecond, kFbxTicksFilmFrame, kFbxTicksFilmField, hours,
+                                          minutes, seconds, frames, fields);
 }
 
-inline int64_t DecomposeTicks5994(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames,
-        int& fields)
+inline int64_t DecomposeTicks5994(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames, int& fields)
 {
-    return FbxTimeCodeDetail::SplitFields(
-            ticks, kFbxTicksNtscSecond, kFbxTicksNtscField, kFbxTicks5994Field, hours, minutes, seconds, frames, fields);
+    return FbxTimeCodeDetail::SplitFields(ticks, kFbxTicksNtscSecond, kFbxTicksNtscField, kFbxTicks5994Field, hours,
+                                          minutes, seconds, frames, fields);
 }
 
 // Drop frame: the two frame labels skipped at the start of each minute that is
 // not a multiple of ten are put back before the minutes are counted, so they
 // are never produced.
 inline int64_t DecomposeTicksDropFrame(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames,
-        int& fields)
+                                       int& fields)
 {
     using namespace FbxTimeCodeDetail;
     int64_t rest = FloorHours(ticks, kFbxTicksDropHour, hours);
