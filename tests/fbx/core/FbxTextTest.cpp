@@ -3,15 +3,21 @@
 
 #include "sdk/fbx/core/FbxText.h"
 
+#include "support/Shell.h"
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <locale.h>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 std::string TextStr(const FbxText& text) { return std::string(text.GetChars()); }
 
@@ -63,6 +69,8 @@ TEST(FbxText, AssignReusesOrReallocates)
     EXPECT_TRUE(t.IsEmpty());
     t.AssignChar('q');
     EXPECT_EQ(TextStr(t), "q");
+    t.AssignChar(0);
+    EXPECT_EQ(t.GetChars(), FbxText().GetChars());
 }
 
 TEST(FbxText, SelfAppendAndSelfAssignAreAliasSafe)
@@ -274,6 +282,137 @@ TEST(FbxText, BufferHandOver)
     a.Swap(b);
     EXPECT_EQ(TextStr(a), "2");
     EXPECT_EQ(TextStr(b), "1");
+}
+
+// ---- conversions ------------------------------------------------------------
+
+std::string TextHex(const void* data, size_t bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) {
+        out += kDigits[p[i] >> 4];
+        out += kDigits[p[i] & 15];
+    }
+    return out.empty() ? "-" : out;
+}
+
+std::string TextUnhex(const std::string& hex)
+{
+    std::string out;
+    if (hex == "-") return out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+std::u16string TextWide(const std::string& bytes)
+{
+    std::u16string out(bytes.size() / 2, u'\0');
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    return out;
+}
+
+size_t TextWideLength(const char16_t* chars)
+{
+    size_t n = 0;
+    while (chars[n]) ++n;
+    return n;
+}
+
+// Runs one conversion and answers the output (terminator excluded) as hex,
+// checking that the written count covers exactly output + terminator.
+std::string TextConvert(const std::string& kind, const std::string& input, std::string& problem)
+{
+    const bool wideOut = kind == "u8w" || kind == "aw";
+    const std::u16string wide = TextWide(input);
+    FbxScopedBuffer<char> narrow;
+    FbxScopedBuffer<char16_t> wideResult;
+    size_t written = 0;
+    if (kind == "u8w") written = ConvertUtf8ToWide(input.c_str(), wideResult.Out());
+    if (kind == "aw") written = ConvertAnsiToWide(input.c_str(), wideResult.Out());
+    if (kind == "wu8") written = ConvertWideToUtf8(wide.c_str(), narrow.Out());
+    if (kind == "wa") written = ConvertWideToAnsi(wide.c_str(), narrow.Out());
+    if (kind == "au8") written = ConvertAnsiToUtf8(input.c_str(), narrow.Out());
+    if (kind == "u8a") written = ConvertUtf8ToAnsi(input.c_str(), narrow.Out());
+    if (wideOut) {
+        if (!wideResult.Get()) return "null";
+        const size_t n = TextWideLength(wideResult.Get());
+        if (written != n + 1) problem = "written " + std::to_string(written) + " for " + std::to_string(n) + " units";
+        return TextHex(wideResult.Get(), n * 2);
+    }
+    if (!narrow.Get()) return "null";
+    const size_t n = std::strlen(narrow.Get());
+    if (written != n + 1) problem = "written " + std::to_string(written) + " for " + std::to_string(n) + " bytes";
+    return TextHex(narrow.Get(), n);
+}
+
+// Every conversion beside Python's codecs, in the "C" locale whose code set
+// is ASCII (converted through iconv).
+TEST(FbxTextPeer, ConversionsMatchPythonCodecs)
+{
+    locale_t ascii = newlocale(LC_ALL_MASK, "C", nullptr);
+    ASSERT_NE(ascii, locale_t(nullptr));
+    const locale_t previous = uselocale(ascii);
+    const std::string table = TessTest::ShellOutput("python3 " + TessTest::SourceDir() + "/tests/tools/fbx_text.py");
+    ASSERT_FALSE(table.empty());
+    std::istringstream lines(table);
+    std::string kind, input, expected;
+    int cases = 0;
+    while (lines >> kind >> input >> expected) {
+        std::string problem;
+        const std::string bytes = TextUnhex(input);
+        EXPECT_EQ(TextConvert(kind, bytes, problem), expected) << kind << " of " << input;
+        EXPECT_EQ(problem, "") << kind << " of " << input;
+        ++cases;
+    }
+    EXPECT_GT(cases, 0);
+    uselocale(previous);
+    freelocale(ascii);
+}
+
+TEST(FbxText, ConversionSizesAndNull)
+{
+    FbxScopedBuffer<char16_t> wide;
+    size_t reported = 99;
+    // Two UTF-8 bytes: a buffer of three units, one character and the
+    // terminator written.
+    EXPECT_EQ(ConvertUtf8ToWide("\xc3\xa9", wide.Out(), &reported), 2u);
+    EXPECT_EQ(reported, 3u);
+    EXPECT_EQ(wide.Get()[0], u'\u00e9');
+    EXPECT_EQ(wide.Get()[2], 0);
+
+    char16_t* out = reinterpret_cast<char16_t*>(&reported);
+    EXPECT_EQ(ConvertUtf8ToWide(nullptr, &out, &reported), 0u);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(reported, 0u);
+    char* narrow = reinterpret_cast<char*>(&reported);
+    EXPECT_EQ(ConvertWideToUtf8(nullptr, &narrow), 0u);
+    EXPECT_EQ(narrow, nullptr);
+    EXPECT_EQ(ConvertAnsiToUtf8(nullptr, &narrow), 0u);
+    EXPECT_EQ(ConvertUtf8ToAnsi(nullptr, &narrow), 0u);
+    EXPECT_EQ(narrow, nullptr);
+
+    FbxScopedBuffer<char> utf8;
+    EXPECT_EQ(ConvertWideToUtf8(u"\U0001F600", utf8.Out(), &reported), 5u);
+    EXPECT_GE(reported, 5u);
+    EXPECT_STREQ(utf8.Get(), "\xf0\x9f\x98\x80");
+}
+
+// In a UTF-8 locale the locale conversions are the UTF-8 ones.
+TEST(FbxText, LocaleConversionsFollowTheThreadLocale)
+{
+    locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+    if (!utf8) GTEST_SKIP() << "no C.UTF-8 locale";
+    const locale_t previous = uselocale(utf8);
+    FbxScopedBuffer<char> ansi;
+    EXPECT_EQ(ConvertWideToAnsi(u"caf\u00e9\U0001F600", ansi.Out()), 10u);
+    EXPECT_STREQ(ansi.Get(), "caf\xc3\xa9\xf0\x9f\x98\x80");
+    FbxScopedBuffer<char> back;
+    EXPECT_EQ(ConvertAnsiToUtf8("caf\xc3\xa9", back.Out()), 6u);
+    EXPECT_STREQ(back.Get(), "caf\xc3\xa9");
+    uselocale(previous);
+    freelocale(utf8);
 }
 
 } // namespace

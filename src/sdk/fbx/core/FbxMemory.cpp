@@ -45,8 +45,7 @@ void* MemAllocateZeroed(size_t elementCount, size_t elementSize)
 {
     size_t bytes = 0;
     if (__builtin_mul_overflow(elementCount, elementSize, &bytes)) MemOutOfMemory(SIZE_MAX);
-    void* block = gAllocateZeroed ? gAllocateZeroed(elementCount, elementSize)
-                                  : std::calloc(elementCount, elementSize);
+    void* block = gAllocateZeroed ? gAllocateZeroed(elementCount, elementSize) : std::calloc(elementCount, elementSize);
     if (!block && bytes == 0) block = gAllocateZeroed ? gAllocateZeroed(1, 1) : std::calloc(1, 1);
     if (!block) MemOutOfMemory(bytes);
     return block;

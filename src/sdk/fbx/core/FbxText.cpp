@@ -27,10 +27,7 @@ constexpr size_t kNumberBuffer = 400;
 
 size_t SafeLength(const char* chars) { return chars ? std::strlen(chars) : 0; }
 
-int ClipStart(int start, size_t length)
-{
-    return (start < 0 || size_t(start) > length) ? int(length) : start;
-}
+int ClipStart(int start, size_t length) { return (start < 0 || size_t(start) > length) ? int(length) : start; }
 
 } // namespace
 
@@ -51,7 +48,7 @@ FbxText::FbxText(const char* chars, int count) : mBuffer(gEmptyText)
 
 FbxText::FbxText(char c, int count) : mBuffer(gEmptyText)
 {
-    if (count > 0 && Resize(size_t(count))) std::memset(mBuffer, c, size_t(count));
+    if (c != 0 && count > 0 && Resize(size_t(count))) std::memset(mBuffer, c, size_t(count));
 }
 
 FbxText::FbxText(int value) : mBuffer(gEmptyText) { AssignInt(value); }
@@ -226,6 +223,7 @@ FbxText& FbxText::AssignCharsN(const char* chars, int maximum)
 
 FbxText& FbxText::AssignChar(char c)
 {
+    if (c == 0) return Clear();
     auto* fresh = static_cast<char*>(MemAllocate(2));
     fresh[0] = c;
     fresh[1] = 0;
@@ -639,6 +637,23 @@ size_t DecodeUtf8(const unsigned char* in, size_t length, char16_t* out)
             if (lead == 0) return size_t(out - first);
             continue;
         }
+        // Well-formed two- and three-byte sequences first. A continuation
+        // byte is never NUL, so the third byte is read only when the second
+        // lies before the terminator.
+        const unsigned second = in[1];
+        if (lead >= 0xC2 && lead <= 0xDF && (second & 0xC0) == 0x80) {
+            *out++ = char16_t(((lead & 0x1F) << 6) | (second & 0x3F));
+            in += 2;
+            continue;
+        }
+        if ((lead & 0xF0) == 0xE0 && (second & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
+            const unsigned code = ((lead & 0x0F) << 12) | ((second & 0x3F) << 6) | (in[2] & 0x3Fu);
+            if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) {
+                *out++ = char16_t(code);
+                in += 3;
+                continue;
+            }
+        }
         // Sequence length and the allowed range of the second byte.
         int extra;
         unsigned low = 0x80, high = 0xBF;
@@ -733,9 +748,10 @@ constexpr const char* kWideCodeSet = std::endian::native == std::endian::little 
 
 // Runs iconv over the whole input into a growing FBX heap block. Input that
 // the converter rejects is skipped by skip(input) bytes and replaced by the
-// given output bytes. Returns the block (or null) and the bytes written.
-char* IconvAll(const char* to, const char* from, const char* in, size_t inBytes, size_t capacity,
-        const char* substitute, size_t substituteBytes, size_t (*skip)(const char*, size_t), size_t& written)
+// given output bytes. Returns the block (or null), the bytes written and the
+// block's final capacity.
+char* IconvAll(const char* to, const char* from, const char* in, size_t inBytes, size_t& capacity,
+               const char* substitute, size_t substituteBytes, size_t (*skip)(const char*, size_t), size_t& written)
 {
     written = 0;
     iconv_t cd = iconv_open(to, from);
@@ -840,11 +856,12 @@ size_t ConvertWideToAnsi(const char16_t* in, char** out, size_t* reported)
     size_t bytes = 0;
     if (__builtin_mul_overflow(units, sizeof(char16_t), &bytes)) return 0;
     size_t written = 0;
-    char* narrow = IconvAll(LocaleCodeSet(), kWideCodeSet, reinterpret_cast<const char*>(in), bytes, bytes, "?", 1,
-            &SkipWide, written);
+    size_t capacity = bytes;
+    char* narrow = IconvAll(LocaleCodeSet(), kWideCodeSet, reinterpret_cast<const char*>(in), bytes, capacity, "?", 1,
+                            &SkipWide, written);
     if (!narrow) return 0;
     *out = narrow;
-    if (reported) *reported = written;
+    if (reported) *reported = capacity;
     return written;
 }
 
@@ -860,11 +877,12 @@ size_t ConvertAnsiToWide(const char* in, char16_t** out, size_t* reported)
     char substitute[sizeof(char16_t)];
     std::memcpy(substitute, &kReplacement, sizeof(substitute));
     size_t written = 0;
-    char* wide = IconvAll(kWideCodeSet, LocaleCodeSet(), in, units, bytes, substitute, sizeof(substitute),
-            &SkipByte, written);
+    size_t capacity = bytes;
+    char* wide = IconvAll(kWideCodeSet, LocaleCodeSet(), in, units, capacity, substitute, sizeof(substitute), &SkipByte,
+                          written);
     if (!wide) return 0;
     *out = reinterpret_cast<char16_t*>(wide);
-    if (reported) *reported = written > bytes ? written / sizeof(char16_t) : units;
+    if (reported) *reported = capacity / sizeof(char16_t);
     return written / sizeof(char16_t);
 }
 

@@ -30,13 +30,14 @@ public:
     FbxText() noexcept;
     FbxText(const FbxText& other);
     FbxText(FbxText&& other) noexcept;
-    FbxText(const char* chars);                 // null gives the empty text
-    FbxText(const char* chars, int count);      // exactly count bytes
-    FbxText(char c, int count);                 // count copies of c
-    explicit FbxText(int value);                // "%d"
-    explicit FbxText(float value);              // "%f"
-    explicit FbxText(double value);             // "%f"
-    FbxText(int count1, const char* chars1, int count2, const char* chars2); // the two ranges joined
+    FbxText(const char* chars);            // null gives the empty text
+    FbxText(const char* chars, int count); // exactly count bytes
+    FbxText(char c, int count);            // count copies of c
+    explicit FbxText(int value);           // "%d"
+    explicit FbxText(float value);         // "%f"
+    explicit FbxText(double value);        // "%f"
+    // The two byte ranges joined.
+    FbxText(int count1, const char* chars1, int count2, const char* chars2);
     ~FbxText();
 
     // Access. Callers may write inside the current length through GetBuffer.
@@ -152,8 +153,17 @@ public:
     ~FbxScopedBuffer() { Reset(); }
 
     T* Get() const { return mBlock; }
-    T** Out() { Reset(); return &mBlock; }
-    T* Detach() { T* block = mBlock; mBlock = nullptr; return block; }
+    T** Out()
+    {
+        Reset();
+        return &mBlock;
+    }
+    T* Detach()
+    {
+        T* block = mBlock;
+        mBlock = nullptr;
+        return block;
+    }
     void Reset()
     {
         if (mBlock) MemRelease(mBlock);

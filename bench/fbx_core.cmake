@@ -1,0 +1,1 @@
+tess_bench(fbx_core LIBS tess_fbx)

@@ -1,0 +1,50 @@
+#pragma once
+// FbxErrorState: where an FBX operation that can fail reports why, as a code
+// and a message. Most operations take an optional pointer to one.
+
+#include "sdk/fbx/core/FbxText.h"
+
+#include <cstdint>
+
+namespace Tessarine::fbx {
+
+class FbxErrorState {
+public:
+    enum Code : int32_t {
+        Success = 0,
+        UnknownError = 1,
+        InsufficientMemory = 2,
+        InvalidParameter = 3,
+        IndexOutOfRange = 4,
+        InvalidPassword = 5,
+        UnsupportedFileVersion = 6,
+        InvalidFile = 7,
+        MalformedScene = 8,
+    };
+
+    // Longest message kept; longer formatted output is cut.
+    static constexpr int kMaxMessageLength = 4096;
+
+    FbxErrorState() = default;
+    // The code only; the message stays empty.
+    explicit FbxErrorState(int32_t code) : mCode(code) {}
+
+    void Clear();
+    // Codes 1 to 8 with their standard message; any other code clears.
+    void SetCode(int32_t code);
+    // The code with a printf-style message; a null or empty format behaves
+    // as SetCode.
+    void SetError(int32_t code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    int32_t GetCode() const { return mCode; }
+    const char* GetMessage() const { return mMessage.GetChars(); }
+
+    // The standard message of a code, "" for 0 and unknown codes.
+    static const char* StandardMessage(int32_t code);
+
+private:
+    int32_t mCode = Success;
+    FbxText mMessage;
+};
+
+} // namespace Tessarine::fbx

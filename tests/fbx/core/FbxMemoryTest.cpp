@@ -1,0 +1,163 @@
+// The FBX heap: handler replacement and restoring, null handlers, the
+// duplicators' block sizes, and what happens when the heap fails.
+
+#include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+using namespace Tessarine::fbx;
+
+namespace {
+
+struct MemoryCounts {
+    int allocations = 0;
+    int zeroed = 0;
+    int reallocations = 0;
+    int releases = 0;
+    size_t lastBytes = 0;
+    bool failReallocate = false;
+};
+
+MemoryCounts gMemoryCounts;
+
+void* MemoryCountAllocate(size_t bytes)
+{
+    ++gMemoryCounts.allocations;
+    gMemoryCounts.lastBytes = bytes;
+    return std::malloc(bytes);
+}
+void* MemoryCountZeroed(size_t count, size_t size)
+{
+    ++gMemoryCounts.zeroed;
+    return std::calloc(count, size);
+}
+void* MemoryCountReallocate(void* block, size_t bytes)
+{
+    ++gMemoryCounts.reallocations;
+    gMemoryCounts.lastBytes = bytes;
+    return gMemoryCounts.failReallocate ? nullptr : std::realloc(block, bytes);
+}
+void MemoryCountRelease(void* block)
+{
+    if (block) ++gMemoryCounts.releases;
+    std::free(block);
+}
+void* MemoryFailAllocate(size_t) { return nullptr; }
+
+// Installs the counting handlers and restores the defaults afterwards.
+class FbxMemory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gMemoryCounts = MemoryCounts();
+        MemSetAllocateHandler(&MemoryCountAllocate);
+        MemSetAllocateZeroedHandler(&MemoryCountZeroed);
+        MemSetReallocateHandler(&MemoryCountReallocate);
+        MemSetReleaseHandler(&MemoryCountRelease);
+    }
+    void TearDown() override
+    {
+        MemSetAllocateHandler(MemGetDefaultAllocateHandler());
+        MemSetAllocateZeroedHandler(MemGetDefaultAllocateZeroedHandler());
+        MemSetReallocateHandler(MemGetDefaultReallocateHandler());
+        MemSetReleaseHandler(MemGetDefaultReleaseHandler());
+    }
+};
+
+TEST_F(FbxMemory, EntryPointsGoThroughTheInstalledHandlers)
+{
+    EXPECT_EQ(MemGetAllocateHandler(), &MemoryCountAllocate);
+    void* a = MemAllocate(10);
+    void* z = MemAllocateZeroed(4, 8);
+    EXPECT_EQ(std::memcmp(z, "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32), 0);
+    a = MemReallocate(a, 20);
+    void* fresh = MemReallocate(nullptr, 7);
+    ASSERT_NE(fresh, nullptr);
+    MemRelease(a);
+    MemRelease(z);
+    MemRelease(fresh);
+    MemRelease(nullptr);
+    EXPECT_EQ(gMemoryCounts.allocations, 1);
+    EXPECT_EQ(gMemoryCounts.zeroed, 1);
+    EXPECT_EQ(gMemoryCounts.reallocations, 2);
+    EXPECT_EQ(gMemoryCounts.releases, 3);
+}
+
+TEST_F(FbxMemory, DuplicatorsAllocateWithTheTerminator)
+{
+    EXPECT_EQ(MemDuplicateChars(nullptr), nullptr);
+    EXPECT_EQ(MemDuplicateWideChars(nullptr), nullptr);
+    EXPECT_EQ(gMemoryCounts.allocations, 0);
+    char* empty = MemDuplicateChars("");
+    EXPECT_EQ(gMemoryCounts.lastBytes, 1u);
+    EXPECT_EQ(empty[0], 0);
+    char16_t* wide = MemDuplicateWideChars(u"abc");
+    EXPECT_EQ(gMemoryCounts.lastBytes, 8u);
+    EXPECT_EQ(wide[2], u'c');
+    EXPECT_EQ(wide[3], 0);
+    MemRelease(empty);
+    MemRelease(wide);
+}
+
+TEST_F(FbxMemory, NullHandlersFallBackToTheRunTime)
+{
+    MemSetAllocateHandler(nullptr);
+    MemSetAllocateZeroedHandler(nullptr);
+    MemSetReallocateHandler(nullptr);
+    MemSetReleaseHandler(nullptr);
+    EXPECT_EQ(MemGetAllocateHandler(), nullptr);
+    void* a = MemAllocate(16);
+    void* z = MemAllocateZeroed(2, 2);
+    a = MemReallocate(a, 32);
+    ASSERT_NE(a, nullptr);
+    MemRelease(a);
+    MemRelease(z);
+    EXPECT_EQ(gMemoryCounts.allocations + gMemoryCounts.zeroed + gMemoryCounts.releases, 0);
+}
+
+TEST_F(FbxMemory, SizeProductsAreChecked)
+{
+    void* block = MemAllocate(4);
+    EXPECT_EQ(MemReallocateArray(block, SIZE_MAX / 2 + 1, 2), nullptr);
+    EXPECT_EQ(gMemoryCounts.reallocations, 0);
+    void* grown = MemReallocateArray(block, 3, 4);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(gMemoryCounts.lastBytes, 12u);
+    MemRelease(grown);
+}
+
+// A text whose buffer cannot grow stays as it was.
+TEST_F(FbxMemory, TextGrowthFailureLeavesTheTextIntact)
+{
+    FbxText text("abc");
+    gMemoryCounts.failReallocate = true;
+    text.AppendChars("def");
+    text += text;
+    EXPECT_FALSE(text.SetChars(5, "hello"));
+    EXPECT_STREQ(text.GetChars(), "abc");
+    FbxText fresh;
+    fresh.AppendChar('x');
+    EXPECT_TRUE(fresh.IsEmpty());
+    gMemoryCounts.failReallocate = false;
+    text += text;
+    EXPECT_STREQ(text.GetChars(), "abcabc");
+}
+
+using FbxMemoryDeathTest = FbxMemory;
+
+TEST_F(FbxMemoryDeathTest, FailedAllocationStopsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    MemSetAllocateHandler(&MemoryFailAllocate);
+    EXPECT_DEATH(MemAllocate(64), "out of memory");
+    EXPECT_DEATH(MemDuplicateChars("abc"), "out of memory");
+    MemSetAllocateHandler(&MemoryCountAllocate);
+    EXPECT_DEATH(MemAllocateZeroed(SIZE_MAX / 2 + 1, 4), "out of memory");
+}
+
+} // namespace
