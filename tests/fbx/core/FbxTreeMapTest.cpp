@@ -8,10 +8,8 @@
 #include <set>
 #include <vector>
 
-namespace Tessarine::fbx
-{
-namespace
-{
+namespace Tessarine::fbx {
+namespace {
 
 // Small seeded generator (same sequence everywhere).
 struct TreeRandom {
@@ -272,7 +270,8 @@ TEST(FbxGenericTree, EndsFindAndHints)
     const uintptr_t late = 0x35;
     tree.InsertUniqueHint(tree.Begin(), &late);
     std::vector<uintptr_t> order;
-    for (FbxGenericTreeNode* n = tree.Begin(); n != tree.End(); n = FbxGenericTree::Next(n)) order.push_back(TreeKey(tree, n));
+    for (FbxGenericTreeNode* n = tree.Begin(); n != tree.End(); n = FbxGenericTree::Next(n))
+        order.push_back(TreeKey(tree, n));
     EXPECT_EQ(order, (std::vector<uintptr_t>{0x05, 0x10, 0x15, 0x20, 0x25, 0x30, 0x35, 0x40}));
 
     // Equal keys: InsertEqual keeps them all; Count and EraseKey see them.
