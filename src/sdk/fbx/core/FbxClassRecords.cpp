@@ -132,7 +132,6 @@ const FbxClassRecordRow& FbxClassRecordRowAt(FbxClassRow row)
 
 FbxClassHandle& FbxRegisteredClassId(FbxClassRow row)
 {
-    if (row == FbxClassRow::Object) return FbxObject::ClassId;
     return gClassIds[static_cast<int>(row)];
 }
 

@@ -127,7 +127,6 @@ const FbxClassRecordRow& FbxClassRecordRowAt(FbxClassRow row);
 
 // The class-id global of a registered class: the null handle before the first manager registers the classes and
 // after the last one is destroyed.
-// The row "FbxObject" is FbxObject::ClassId.
 FbxClassHandle& FbxRegisteredClassId(FbxClassRow row);
 
 // The allocate callback of a row. A class built after the registration table installs its creation routine here

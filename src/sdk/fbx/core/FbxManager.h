@@ -38,7 +38,7 @@ public:
     static const char* GetVersionText(bool full = true);
     // The file version 7500 as 7, 5, 0.
     static void GetFileFormatVersion(int& major, int& minor, int& revision);
-    // The first manager constructed while none was alive, or null.
+    // The first manager constructed while none was alive, while it lives; else null.
     static FbxManager* FirstManager();
     // Releases the outside libraries' global state (done by the last manager's destruction as well).
     static void ReleaseExternalLibraries();
