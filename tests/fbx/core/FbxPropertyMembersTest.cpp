@@ -16,8 +16,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 class MemberThing : public FbxObject {
 public:
@@ -119,9 +118,9 @@ TEST_F(MemberFixture, EachTypedMemberKeepsItsType)
     EXPECT_EQ(three[0], 0.5);
     EXPECT_EQ(three[2], 0.125);
     EXPECT_STREQ(colour.GetText(text).GetChars(), "0.500000,0.250000,0.125000");
-    for (const FbxObjectProperty* p : {static_cast<const FbxObjectProperty*>(&count),
-                 static_cast<const FbxObjectProperty*>(&label), static_cast<const FbxObjectProperty*>(&start),
-                 static_cast<const FbxObjectProperty*>(&colour)}) {
+    for (const FbxObjectProperty* p :
+         {static_cast<const FbxObjectProperty*>(&count), static_cast<const FbxObjectProperty*>(&label),
+          static_cast<const FbxObjectProperty*>(&start), static_cast<const FbxObjectProperty*>(&colour)}) {
         EXPECT_TRUE(p->GetFlag(kFbxPropertyDeclaredFlag));
     }
 

@@ -149,8 +149,8 @@ public:
     {
         if (!value) return false;
         char text[128];
-        static_cast<const FbxTickTime*>(value)->FormatTimeCodeChars(
-                text, sizeof text, 5, FbxTickTime::eDefaultMode, FbxTickTime::eDefaultProtocol);
+        static_cast<const FbxTickTime*>(value)->FormatTimeCodeChars(text, sizeof text, 5, FbxTickTime::eDefaultMode,
+                                                                    FbxTickTime::eDefaultProtocol);
         text[sizeof text - 1] = '\0';
         return CopyOut(buffer, size, text);
     }
@@ -238,12 +238,16 @@ std::vector<std::unique_ptr<KFCurveNodeType>>& Owned()
 KFCurveNodeType* MakeKind(const char* name, Kind kind, const char* const* names, int nameCount)
 {
     switch (kind) {
-    case Kind::Scalar: return new (std::nothrow) DoublesType(name, 1, nullptr, 0);
-    case Kind::Vector: return new (std::nothrow) DoublesType(name, 3, names ? names : kXyz, names ? nameCount : 3);
+    case Kind::Scalar:
+        return new (std::nothrow) DoublesType(name, 1, nullptr, 0);
+    case Kind::Vector:
+        return new (std::nothrow) DoublesType(name, 3, names ? names : kXyz, names ? nameCount : 3);
     case Kind::Vector4:
         return new (std::nothrow) DoublesType(name, 4, names ? names : kXyzw, names ? nameCount : 4);
-    case Kind::Matrix: return new (std::nothrow) DoublesType(name, 16, nullptr, 0);
-    case Kind::Time: return new (std::nothrow) TimeType(name);
+    case Kind::Matrix:
+        return new (std::nothrow) DoublesType(name, 16, nullptr, 0);
+    case Kind::Time:
+        return new (std::nothrow) TimeType(name);
     }
     return nullptr;
 }
@@ -269,11 +273,16 @@ void Unmake(KFCurveNodeType* type)
 const char* BaseName(Kind kind)
 {
     switch (kind) {
-    case Kind::Scalar: return "Number";
-    case Kind::Vector: return "Vector";
-    case Kind::Vector4: return "Vector4";
-    case Kind::Matrix: return "Matrix";
-    case Kind::Time: return "Time";
+    case Kind::Scalar:
+        return "Number";
+    case Kind::Vector:
+        return "Vector";
+    case Kind::Vector4:
+        return "Vector4";
+    case Kind::Matrix:
+        return "Matrix";
+    case Kind::Time:
+        return "Time";
     }
     return "Number";
 }
@@ -286,9 +295,9 @@ bool SortedInsert(KFCurveNodeType* type)
         // After the last entry of an equal name: earlier registrations of a
         // name stay first.
         auto at = std::upper_bound(registry.begin(), registry.end(), type,
-                [](const KFCurveNodeType* a, const KFCurveNodeType* b) {
-                    return KFCurveNodeType::CompareNames(a, b) < 0;
-                });
+                                   [](const KFCurveNodeType* a, const KFCurveNodeType* b) {
+                                       return KFCurveNodeType::CompareNames(a, b) < 0;
+                                   });
         registry.insert(at, type);
     } catch (const std::bad_alloc&) {
         return false;
@@ -299,8 +308,10 @@ bool SortedInsert(KFCurveNodeType* type)
 KFCurveNodeType* FindRegistered(const char* name)
 {
     const std::vector<KFCurveNodeType*>& registry = Registry();
-    auto at = std::lower_bound(registry.begin(), registry.end(), name,
-            [](const KFCurveNodeType* a, const char* wanted) { return std::strcmp(a->GetName(), wanted) < 0; });
+    auto at =
+            std::lower_bound(registry.begin(), registry.end(), name, [](const KFCurveNodeType* a, const char* wanted) {
+                return std::strcmp(a->GetName(), wanted) < 0;
+            });
     if (at == registry.end() || std::strcmp((*at)->GetName(), name) != 0) return nullptr;
     return *at;
 }

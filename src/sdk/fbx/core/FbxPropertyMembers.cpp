@@ -10,7 +10,7 @@
 namespace Tessarine::fbx {
 
 FbxDouble3Property& FbxDouble3Property::StaticInit(FbxObject* owner, const char* name, const FbxValueType& dataType,
-        const double* defaultValue, bool force, uint32_t flags)
+                                                   const double* defaultValue, bool force, uint32_t flags)
 {
     bool found = false;
     static_cast<FbxObjectProperty&>(*this) = FbxObjectProperty::Create(owner, dataType, name, "", true, &found);
@@ -48,7 +48,7 @@ FbxText FbxPropertyGetString(const FbxObjectProperty& property)
 }
 
 FbxObjectProperty FbxPropertyFindBelow(const FbxObjectProperty& property, const char* name,
-        const FbxValueType& dataType, bool caseSensitive)
+                                       const FbxValueType& dataType, bool caseSensitive)
 {
     FbxPropertyTable* table = property.GetTable();
     if (!table || property.GetIndex() < 0 || !name) return FbxObjectProperty();

@@ -40,7 +40,7 @@ public:
     // writes the default (no equality check); always sets flag 1. Answers
     // this member.
     FbxTypedProperty& StaticInit(FbxObject* owner, const char* name, const FbxValueType& dataType,
-            const T* defaultValue, bool force = false, uint32_t flags = 0)
+                                 const T* defaultValue, bool force = false, uint32_t flags = 0)
     {
         bool found = false;
         static_cast<FbxObjectProperty&>(*this) = FbxObjectProperty::Create(owner, dataType, name, "", true, &found);
@@ -79,7 +79,7 @@ public:
     explicit FbxDouble3Property(const FbxObjectProperty& property) : FbxObjectProperty(property) {}
 
     FbxDouble3Property& StaticInit(FbxObject* owner, const char* name, const FbxValueType& dataType,
-            const double* defaultValue, bool force = false, uint32_t flags = 0);
+                                   const double* defaultValue, bool force = false, uint32_t flags = 0);
     // Zero when the value cannot be read.
     void Get(double out[3]) const;
     bool Set(const double value[3], bool checkEqual = true);
@@ -92,14 +92,13 @@ public:
 FbxText FbxPropertyGetString(const FbxObjectProperty& property);
 // The child of the property with the name and data type; invalid when absent.
 FbxObjectProperty FbxPropertyFindBelow(const FbxObjectProperty& property, const char* name,
-        const FbxValueType& dataType, bool caseSensitive = true);
+                                       const FbxValueType& dataType, bool caseSensitive = true);
 // Every descendant of the property in increasing index order; invalid at the end.
 FbxObjectProperty FbxPropertyGetFirstBelow(const FbxObjectProperty& property);
 FbxObjectProperty FbxPropertyGetNextBelow(const FbxObjectProperty& property, const FbxObjectProperty& previous);
 // The animation curve of a channel of the property on an animation layer.
 // Curve nodes and layers are not built yet: always null.
-void* FbxPropertyGetChannelCurve(const FbxObjectProperty& property, FbxObject* layer, const char* channel,
-        bool create);
+void* FbxPropertyGetChannelCurve(const FbxObjectProperty& property, FbxObject* layer, const char* channel, bool create);
 // The index-th source object of class "FbxAnimLayer" of the object (an
 // animation stack's layers); null when there is none or the class is not
 // registered.
