@@ -322,10 +322,11 @@ TEST(FbxManagerClasses, EveryRegisteredClassByName)
         EXPECT_STREQ(handle.GetFbxFileTypeName(false), row.fileType);
         EXPECT_STREQ(handle.GetFbxFileSubTypeName(), row.fileSubType);
         EXPECT_EQ(handle.GetObjectTypePrefix(), ManagerExpectedPrefix(&row));
-        EXPECT_TRUE(handle.Is(FbxObject::ClassId));
+        EXPECT_TRUE(handle.Is(FbxObject::StaticClassId()));
         // The whole parent chain, up to "FbxObject".
         FbxClassHandle up = handle;
-        for (const ManagerClassRow* expected = &row; expected; expected = *expected->parent ? ManagerFindRow(expected->parent) : nullptr) {
+        for (const ManagerClassRow* expected = &row; expected;
+             expected = *expected->parent ? ManagerFindRow(expected->parent) : nullptr) {
             ASSERT_TRUE(up.IsValid());
             EXPECT_STREQ(up.GetName(), expected->name);
             EXPECT_TRUE(handle.Is(up));
@@ -337,7 +338,9 @@ TEST(FbxManagerClasses, EveryRegisteredClassByName)
             EXPECT_STREQ(manager->FindClassByFbxType(row.fileType, row.fileSubType).GetName(), first.c_str());
         }
         // Abstract classes and classes without a creation routine create nothing.
-        if (row.isAbstract) EXPECT_EQ(manager->CreateObject(handle, "x"), nullptr);
+        if (row.isAbstract) {
+            EXPECT_EQ(manager->CreateObject(handle, "x"), nullptr);
+        }
     }
 }
 
@@ -358,7 +361,7 @@ TEST(FbxManagerClasses, LookUpsAndOrder)
     EXPECT_STREQ(manager->FindClassByName("FbxIOSettings").GetObjectTypePrefix(), "");
     EXPECT_TRUE(manager->FindClassByName("FbxSurfacePhong").Is(manager->FindClassByName("FbxSurfaceMaterial")));
     EXPECT_TRUE(manager->FindClassByName("FbxScene").Is(manager->FindClassByName("FbxCollection")));
-    EXPECT_FALSE(FbxObject::ClassId.Is(manager->FindClassByName("FbxScene")));
+    EXPECT_FALSE(FbxObject::StaticClassId().Is(manager->FindClassByName("FbxScene")));
 
     // NextClass walks the classes in byte order of their names.
     std::vector<std::string> names;
@@ -381,10 +384,7 @@ public:
 
     static FbxObject* Allocate(FbxManager* manager, const char* name, const FbxObject* cloneSource)
     {
-        auto* object = ::new (MemAllocate(sizeof(ManagerThing))) ManagerThing(manager, name);
-        object->ConstructProperties(cloneSource);
-        object->SetObjectFlags(FlagPropertyNotify, true);
-        return object;
+        return AllocateObject<ManagerThing>(manager, name, cloneSource);
     }
 };
 
@@ -396,13 +396,13 @@ FbxObject* ManagerNewThing(FbxManager* manager, const char* name, FbxObject* con
 TEST(FbxManagerClasses, RegisterAndUnregister)
 {
     ManagerScope manager;
-    gManagerThingClass = manager->RegisterClass("ManagerThing", FbxObject::ClassId, ManagerThing::Allocate,
+    gManagerThingClass = manager->RegisterClass("ManagerThing", FbxObject::StaticClassId(), ManagerThing::Allocate,
                                                 "ManagerThingType", "Sub");
     ASSERT_TRUE(gManagerThingClass.IsValid());
     EXPECT_EQ(manager->ClassCount(), 98);
     EXPECT_EQ(manager->FindClassByFbxType("ManagerThingType", "Sub"), gManagerThingClass);
     // A name is registered once.
-    EXPECT_FALSE(manager->RegisterClass("ManagerThing", FbxObject::ClassId, nullptr).IsValid());
+    EXPECT_FALSE(manager->RegisterClass("ManagerThing", FbxObject::StaticClassId(), nullptr).IsValid());
     FbxClassHandle child = manager->RegisterClass("ManagerThingChild", gManagerThingClass, nullptr);
     ASSERT_TRUE(child.IsValid());
 
@@ -469,7 +469,7 @@ TEST(FbxManagerDataTypes, EveryTypeAndOlderName)
 TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
 {
     ASSERT_EQ(FbxManager::LiveManagerCount(), 0);
-    EXPECT_FALSE(FbxObject::ClassId.IsValid());
+    EXPECT_FALSE(FbxObject::StaticClassId().IsValid());
     EXPECT_FALSE(FbxRegisteredClassId(FbxClassRow::Mesh).IsValid());
     EXPECT_FALSE(FbxDataTypeHandle(FbxDataTypeIndex::Bool).IsValid());
     EXPECT_EQ(FbxManager::DataTypeCount(), 0);
@@ -494,7 +494,7 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     EXPECT_EQ(FbxManager::FirstManager(), nullptr);
     EXPECT_EQ(second->FindClassByName("FbxMesh"), mesh);
     EXPECT_EQ(FbxManager::DataTypeCount(), 112);
-    EXPECT_TRUE(FbxObject::ClassId.IsValid());
+    EXPECT_TRUE(FbxObject::StaticClassId().IsValid());
     EXPECT_STREQ(kept->GetName(), "kept");
     FbxObject* later = FbxObject::Create(second.Get(), "later");
     ASSERT_NE(later, nullptr);
@@ -502,7 +502,7 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
 
     second.Reset();
     EXPECT_EQ(FbxManager::LiveManagerCount(), 0);
-    EXPECT_FALSE(FbxObject::ClassId.IsValid());
+    EXPECT_FALSE(FbxObject::StaticClassId().IsValid());
     EXPECT_FALSE(FbxRegisteredClassId(FbxClassRow::Mesh).IsValid());
     EXPECT_FALSE(FbxDataTypeHandle(FbxDataTypeIndex::Bool).IsValid());
     EXPECT_EQ(FbxManager::DataTypeCount(), 0);
@@ -517,7 +517,7 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
 TEST(FbxManagerLifetime, DestroyingTheManagerDestroysEveryObject)
 {
     FbxManager* manager = FbxManager::Create();
-    gManagerThingClass = manager->RegisterClass("ManagerThing", FbxObject::ClassId, ManagerThing::Allocate);
+    gManagerThingClass = manager->RegisterClass("ManagerThing", FbxObject::StaticClassId(), ManagerThing::Allocate);
     FbxObject* container = ManagerNewThing(manager, "container");
     std::vector<FbxObject*> things;
     for (int i = 0; i < 20; ++i) things.push_back(ManagerNewThing(manager, "thing", i % 2 ? container : nullptr));
@@ -543,11 +543,11 @@ TEST(FbxManagerObjects, CreationAndContainers)
     EXPECT_EQ(manager->RootLibrary(), nullptr);
     EXPECT_EQ(manager->GetDefaultEvaluator(), nullptr);
 
-    FbxObject* container = manager->CreateObject(FbxObject::ClassId, "container");
+    FbxObject* container = manager->CreateObject(FbxObject::StaticClassId(), "container");
     ASSERT_NE(container, nullptr);
-    FbxObject* inside = manager->CreateObject(FbxObject::ClassId, "inside", container);
+    FbxObject* inside = manager->CreateObject(FbxObject::StaticClassId(), "inside", container);
     ASSERT_NE(inside, nullptr);
-    EXPECT_EQ(inside->GetRuntimeClassId(), FbxObject::ClassId);
+    EXPECT_EQ(inside->GetRuntimeClassId(), FbxObject::StaticClassId());
     EXPECT_EQ(inside->GetManager(), manager.Get());
     EXPECT_TRUE(container->RootProperty().IsConnectedSrc(inside->RootProperty()));
     EXPECT_EQ(manager->ObjectCount(), 2);
@@ -597,7 +597,7 @@ TEST(FbxManagerObjects, LockedRemovalsWaitForTheUnlock)
 TEST(FbxManagerObjects, SystemObjectsAndClasses)
 {
     ManagerScope manager;
-    gManagerThingClass = manager->RegisterClass("ManagerThing", FbxObject::ClassId, ManagerThing::Allocate);
+    gManagerThingClass = manager->RegisterClass("ManagerThing", FbxObject::StaticClassId(), ManagerThing::Allocate);
     FbxObject* system = FbxObject::Create(manager.Get(), "system");
     system->SetObjectFlags(FbxObject::FlagSystem, true);
     FbxObject* reference = ManagerNewThing(manager.Get(), "reference");

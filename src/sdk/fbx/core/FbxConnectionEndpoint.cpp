@@ -51,7 +51,7 @@ public:
     {
         if (count > m_capacity) {
             if (size_t(count) > SIZE_MAX / sizeof(int)) return false;
-            int* memory = static_cast<int*>(KernelAllocate(size_t(count) * sizeof(int)));
+            int* memory = static_cast<int*>(KernelReallocate(nullptr, size_t(count) * sizeof(int)));
             if (memory == nullptr) return false;
             if (m_items != m_inline) KernelRelease(m_items);
             m_items = memory;

@@ -2,13 +2,14 @@
 // blocks): the SDK heap, so that the application's memory handlers see it.
 #pragma once
 
+#include "sdk/fbx/core/FbxMemory.h"
+
 #include <cstddef>
-#include <cstdlib>
 
 namespace Tessarine::fbx {
 
-inline void* KernelAllocate(size_t size) { return std::malloc(size); }
-inline void* KernelReallocate(void* memory, size_t size) { return std::realloc(memory, size); }
-inline void KernelRelease(void* memory) { std::free(memory); }
+inline void* KernelAllocate(size_t size) { return MemAllocate(size); }
+inline void* KernelReallocate(void* memory, size_t size) { return MemReallocate(memory, size); }
+inline void KernelRelease(void* memory) { MemRelease(memory); }
 
 } // namespace Tessarine::fbx

@@ -7,7 +7,9 @@
 #include "sdk/fbx/core/FbxNameSymbol.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/core/FbxSortedTables.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
 #include "sdk/fbx/core/FbxValueType.h"
 
@@ -59,29 +61,9 @@ struct FileTypeLess {
     }
 };
 
-int LowerAscii(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
-
-struct NameNoCaseLess {
-    bool operator()(const ManagerKeyText& a, const ManagerKeyText& b) const
-    {
-        const char* x = a.text;
-        const char* y = b.text;
-        for (;; ++x, ++y) {
-            const int cx = LowerAscii(static_cast<unsigned char>(*x));
-            const int cy = LowerAscii(static_cast<unsigned char>(*y));
-            if (cx != cy) return cx < cy;
-            if (cx == 0) return false;
-        }
-    }
-};
-
 // The class tree keys on the record's own name text, which lives as long as the record.
 using ClassTree = FbxTreeMap<const char*, FbxClassHandle, ClassNameLess>;
 using FileTypeMap = FbxTreeMap<FileTypeKey, FbxClassHandle, FileTypeLess>;
-using DataTypeNames = FbxTreeMap<ManagerKeyText, int32_t, NameNoCaseLess>;
 
 struct ManagerModule {
     int32_t liveManagers = 0;
@@ -91,7 +73,8 @@ struct ManagerModule {
     // not only the one that registered them.
     FileTypeMap fileTypes;
     FbxDynArray<FbxValueType> dataTypes;
-    DataTypeNames dataTypeNames;
+    // Type name (any letter case) to its index in dataTypes.
+    FbxSortedNameTable dataTypeNames{20};
 };
 
 ManagerModule& Module()
@@ -176,7 +159,9 @@ FbxValueType CreateRegisteredType(const char* name, int32_t basicType)
     ManagerModule& module = Module();
     const int32_t index = module.dataTypes.Add(type);
     if (index < 0) return type;
-    if (!module.dataTypeNames.Insert(ManagerKeyText(name), index).second) module.dataTypes.RemoveAt(index);
+    const int32_t named = module.dataTypeNames.GetCount();
+    module.dataTypeNames.Add(name, reinterpret_cast<void*>(static_cast<intptr_t>(index)));
+    if (module.dataTypeNames.GetCount() == named) module.dataTypes.RemoveAt(index);
     return type;
 }
 
@@ -204,7 +189,9 @@ FbxManager::FbxManager()
     // Interned names come first: the property tables of everything below use them.
     FbxNameSymbol::CreatePool();
     if (first) {
-        // The module tables of the animation curves, plug-ins and streams join here once they exist.
+        // The default time mode; the module tables of the animation curves, plug-ins and streams join here once
+        // they exist.
+        FbxTickTime::GlobalTimeModeRow();
         module.firstManager = this;
     }
     mPrivate = ::new (MemAllocate(sizeof(FbxManagerPrivate))) FbxManagerPrivate();
@@ -602,21 +589,21 @@ FbxValueType FbxManager::CreateDataType(const char* name, int32_t basicType)
 const FbxValueType* FbxManager::GetDataTypeFromName(const char* name)
 {
     ManagerModule& module = Module();
-    if (name) {
-        const ManagerKeyText key(name);
-        if (const DataTypeNames::Node* node = module.dataTypeNames.Find(key)) return &module.dataTypes[node->value];
+    if (!name) return &FbxUndefinedDataTypeHandle();
+    const char* lookedUp = name;
+    const FbxSortedNameTable::Pair* pair = module.dataTypeNames.FindPair(name);
+    if (!pair) {
         int count = 0;
         const FbxDataTypeAlias* aliases = FbxDataTypeAliases(count);
-        for (int i = 0; i < count; ++i) {
-            if (std::strcmp(aliases[i].oldName, name) != 0) continue;
-            const ManagerKeyText target(aliases[i].name);
-            if (const DataTypeNames::Node* node = module.dataTypeNames.Find(target)) {
-                return &module.dataTypes[node->value];
-            }
-            break;
+        for (int i = 0; i < count && lookedUp == name; ++i) {
+            if (std::strcmp(aliases[i].oldName, name) == 0) lookedUp = aliases[i].name;
         }
+        if (lookedUp != name) pair = module.dataTypeNames.FindPair(lookedUp);
     }
-    return &FbxUndefinedDataTypeHandle();
+    if (!pair) return &FbxUndefinedDataTypeHandle();
+    const auto index = static_cast<int32_t>(reinterpret_cast<intptr_t>(pair->value));
+    return (index >= 0 && index < module.dataTypes.GetCount()) ? &module.dataTypes[index]
+                                                                 : &FbxUndefinedDataTypeHandle();
 }
 
 int FbxManager::DataTypeCount()
