@@ -6,10 +6,8 @@
 #include <limits>
 #include <new>
 
-namespace Tessarine::fbx
-{
-namespace
-{
+namespace Tessarine::fbx {
+namespace {
 
 // Makes every reallocation fail while it lives.
 struct DynArrayFailingRealloc {
@@ -147,15 +145,9 @@ TEST(FbxDynArray, GrownCapacityStaysIn32Bits)
         int32_t grown;
     };
     const Row rows[] = {
-            {0, false, 1},
-            {0, true, 1},
-            {3, false, 6},
-            {3, true, 4},
-            {1 << 29, false, 1 << 30},
-            {1 << 30, false, kMax}, // x2 would wrap to a negative count
-            {kMax - 1, false, kMax},
-            {kMax - 1, true, kMax},
-            {kMax, false, 0}, // full: no growth possible
+            {0, false, 1},           {0, true, 1},           {3, false, 6},    {3, true, 4}, {1 << 29, false, 1 << 30},
+            {1 << 30, false, kMax},                                            // x2 would wrap to a negative count
+            {kMax - 1, false, kMax}, {kMax - 1, true, kMax}, {kMax, false, 0}, // full: no growth possible
             {kMax, true, 0},
     };
     for (const Row& row : rows) {

@@ -1,17 +1,18 @@
+#include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <vector>
 
-namespace Tessarine::fbx
-{
-namespace
-{
+namespace Tessarine::fbx {
+namespace {
 
 // Small seeded generator (same sequence everywhere).
 struct TreeRandom {
@@ -132,15 +133,60 @@ TEST(FbxTreeMap, PointerKeysUseTheFullAddress)
     EXPECT_EQ(map.Find(key(0x2'0000'1000ull)), nullptr);
 }
 
+// Counts the library's live heap blocks while it lives.
+struct TreeHeapBalance {
+    TreeHeapBalance()
+    {
+        live = 0;
+        MemSetAllocateHandler([](size_t n) -> void* { return Count(std::malloc(n)); });
+        MemSetReallocateHandler([](void* block, size_t n) -> void* {
+            void* grown = std::realloc(block, n);
+            if (!block) Count(grown);
+            return grown;
+        });
+        MemSetReleaseHandler([](void* block) {
+            if (block) --live;
+            std::free(block);
+        });
+    }
+    ~TreeHeapBalance()
+    {
+        MemSetAllocateHandler(MemGetDefaultAllocateHandler());
+        MemSetReallocateHandler(MemGetDefaultReallocateHandler());
+        MemSetReleaseHandler(MemGetDefaultReleaseHandler());
+    }
+    static void* Count(void* block)
+    {
+        if (block) ++live;
+        return block;
+    }
+    static inline int live = 0;
+};
+
 TEST(FbxTreeMap, TextKeysAndSets)
 {
-    FbxTreeMap<FbxText, int> map;
-    for (const char* name : {"pear", "apple", "fig", "Zebra"}) map.Insert(FbxText(name), 1);
-    EXPECT_FALSE(map.Insert(FbxText("fig"), 2).second);
-    std::vector<std::string> order;
-    for (const auto& node : map) order.emplace_back(node.key.GetChars());
-    EXPECT_EQ(order, (std::vector<std::string>{"Zebra", "apple", "fig", "pear"}));
-    EXPECT_TRUE(map.Remove(FbxText("apple")));
+    TreeHeapBalance heap;
+    {
+        FbxTreeMap<FbxText, int> map;
+        for (const char* name : {"pear", "apple", "fig", "Zebra"}) map.Insert(FbxText(name), 1);
+        EXPECT_FALSE(map.Insert(FbxText("fig"), 2).second);
+        std::vector<std::string> order;
+        for (const auto& node : map) order.emplace_back(node.key.GetChars());
+        EXPECT_EQ(order, (std::vector<std::string>{"Zebra", "apple", "fig", "pear"}));
+        EXPECT_TRUE(map.Remove(FbxText("apple")));
+        FbxTreeMap<FbxText, int> moved(std::move(map));
+        EXPECT_EQ(moved.GetCount(), 3);
+        EXPECT_EQ(map.GetCount(), 0);
+
+        // The string list owns its items and their texts.
+        FbxStringList list;
+        list.ReadFromText("a~bb~ccc");
+        list.RemoveAt(1);
+        FbxStringList copy(list);
+        EXPECT_GT(TreeHeapBalance::live, 0);
+    }
+    // Every node, key text and item went back to the heap.
+    EXPECT_EQ(TreeHeapBalance::live, 0);
 
     FbxTreeSet<int> set;
     EXPECT_TRUE(set.Insert(3).second);
@@ -272,7 +318,8 @@ TEST(FbxGenericTree, EndsFindAndHints)
     const uintptr_t late = 0x35;
     tree.InsertUniqueHint(tree.Begin(), &late);
     std::vector<uintptr_t> order;
-    for (FbxGenericTreeNode* n = tree.Begin(); n != tree.End(); n = FbxGenericTree::Next(n)) order.push_back(TreeKey(tree, n));
+    for (FbxGenericTreeNode* n = tree.Begin(); n != tree.End(); n = FbxGenericTree::Next(n))
+        order.push_back(TreeKey(tree, n));
     EXPECT_EQ(order, (std::vector<uintptr_t>{0x05, 0x10, 0x15, 0x20, 0x25, 0x30, 0x35, 0x40}));
 
     // Equal keys: InsertEqual keeps them all; Count and EraseKey see them.

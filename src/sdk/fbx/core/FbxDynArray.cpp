@@ -2,8 +2,7 @@
 
 #include <limits>
 
-namespace Tessarine::fbx
-{
+namespace Tessarine::fbx {
 
 int32_t FbxDynArrayGrownCapacity(int32_t capacity, bool growByOne)
 {

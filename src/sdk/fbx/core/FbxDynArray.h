@@ -21,8 +21,7 @@
 #include <new>
 #include <type_traits>
 
-namespace Tessarine::fbx
-{
+namespace Tessarine::fbx {
 
 // The capacity after one growth step: +1 or x2 (at least 1), clamped to the
 // 32-bit count; 0 when the array cannot grow any more.
@@ -42,7 +41,8 @@ public:
     FbxDynArray(const FbxDynArray&) = delete;
     FbxDynArray& operator=(const FbxDynArray&) = delete;
 
-    FbxDynArray(FbxDynArray&& other) noexcept : m_count(other.m_count), m_capacity(other.m_capacity), m_data(other.m_data)
+    FbxDynArray(FbxDynArray&& other) noexcept
+        : m_count(other.m_count), m_capacity(other.m_capacity), m_data(other.m_data)
     {
         other.m_count = other.m_capacity = 0;
         other.m_data = nullptr;
@@ -93,7 +93,7 @@ public:
         }
         if (position < m_count) {
             std::memmove(static_cast<void*>(m_data + position + 1), static_cast<const void*>(m_data + position),
-                    sizeof(T) * static_cast<std::size_t>(m_count - position));
+                         sizeof(T) * static_cast<std::size_t>(m_count - position));
         }
         ::new (static_cast<void*>(m_data + position)) T(copy);
         ++m_count;
@@ -132,7 +132,7 @@ public:
     {
         if (index < 0 || index >= m_count) return false;
         std::memmove(static_cast<void*>(m_data + index), static_cast<const void*>(m_data + index + 1),
-                sizeof(T) * static_cast<std::size_t>(m_count - index - 1));
+                     sizeof(T) * static_cast<std::size_t>(m_count - index - 1));
         --m_count;
         return true;
     }

@@ -6,11 +6,9 @@
 #include <cstring>
 #include <new>
 
-namespace Tessarine::fbx
-{
+namespace Tessarine::fbx {
 
-namespace
-{
+namespace {
 
 struct NameSymbolTextLess {
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }

@@ -14,8 +14,7 @@
 
 #include <cstdint>
 
-namespace Tessarine::fbx
-{
+namespace Tessarine::fbx {
 
 class FbxNameSymbol {
 public:

@@ -6,11 +6,9 @@
 #include <cstring>
 #include <limits>
 
-namespace Tessarine::fbx
-{
+namespace Tessarine::fbx {
 
-namespace
-{
+namespace {
 
 // Grows `pairs` by one block: false (nothing changed) when the capacity would
 // not fit 32 bits or the reallocation fails.
@@ -122,7 +120,7 @@ void* FbxSortedNameTable::Add(const char* key, void* value)
     const int32_t position = m_count > 0 ? SortedPosition(key) : 0;
     if (position < m_count) {
         std::memmove(m_pairs + position + 1, m_pairs + position,
-                sizeof(Pair) * static_cast<std::size_t>(m_count - position));
+                     sizeof(Pair) * static_cast<std::size_t>(m_count - position));
     }
     m_pairs[position] = Pair{MemDuplicateChars(key), value};
     ++m_count;
@@ -132,7 +130,8 @@ void* FbxSortedNameTable::Add(const char* key, void* value)
 void FbxSortedNameTable::Sort()
 {
     if (!m_needsSorting) return;
-    std::stable_sort(m_pairs, m_pairs + m_count, [this](const Pair& a, const Pair& b) { return Compare(a.key, b.key) < 0; });
+    std::stable_sort(m_pairs, m_pairs + m_count,
+                     [this](const Pair& a, const Pair& b) { return Compare(a.key, b.key) < 0; });
     m_needsSorting = false;
 }
 
@@ -241,7 +240,7 @@ bool FbxPointerMap::Add(const void* key, intptr_t value)
     const int32_t position = m_count > 0 ? SortedPosition(key) : 0;
     if (position < m_count) {
         std::memmove(m_pairs + position + 1, m_pairs + position,
-                sizeof(Pair) * static_cast<std::size_t>(m_count - position));
+                     sizeof(Pair) * static_cast<std::size_t>(m_count - position));
     }
     m_pairs[position] = Pair{key, value};
     ++m_count;
@@ -252,7 +251,7 @@ void FbxPointerMap::Sort()
 {
     if (!m_needsSorting) return;
     std::stable_sort(m_pairs, m_pairs + m_count,
-            [](const Pair& a, const Pair& b) { return ComparePointers(a.key, b.key) < 0; });
+                     [](const Pair& a, const Pair& b) { return ComparePointers(a.key, b.key) < 0; });
     m_needsSorting = false;
 }
 

@@ -17,8 +17,7 @@
 
 #include <cstdint>
 
-namespace Tessarine::fbx
-{
+namespace Tessarine::fbx {
 
 class FbxSortedNameTable {
 public:

@@ -3,8 +3,7 @@
 #include <cstring>
 #include <new>
 
-namespace Tessarine::fbx
-{
+namespace Tessarine::fbx {
 
 template <class Item>
 FbxStringListT<Item>::FbxStringListT(const FbxStringListT& other)

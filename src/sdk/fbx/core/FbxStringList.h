@@ -11,8 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Tessarine::fbx
-{
+namespace Tessarine::fbx {
 
 struct FbxStringListItem {
     FbxStringListItem() = default;

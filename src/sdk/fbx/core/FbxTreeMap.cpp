@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-namespace Tessarine::fbx
-{
+namespace Tessarine::fbx {
 
 // ---------------------------------------------------------------------------
 // FbxTreeMapBase
@@ -233,8 +232,7 @@ void FbxTreeMapBase::RebalanceAfterRemove(FbxTreeMapLinks* node, FbxTreeMapLinks
 // ---------------------------------------------------------------------------
 // FbxGenericTree
 
-namespace
-{
+namespace {
 
 constexpr int32_t kGenericRed = 1;
 constexpr int32_t kGenericBlack = 0;
@@ -701,7 +699,7 @@ FbxGenericTreeNode* FbxGenericTree::StandardUpperBound(const FbxGenericTree* tre
 }
 
 bool FbxGenericTree::StandardFindInsertPosition(const FbxGenericTree* tree, const void* key,
-        FbxGenericTreeNode** parent)
+                                                FbxGenericTreeNode** parent)
 {
     FbxGenericTreeNode* last = tree->End();
     bool less = true;
@@ -717,8 +715,7 @@ bool FbxGenericTree::StandardFindInsertPosition(const FbxGenericTree* tree, cons
 // ---------------------------------------------------------------------------
 // Built-in operations tables: the key follows the links, the value the key.
 
-namespace
-{
+namespace {
 
 constexpr int32_t kKeyOffset = static_cast<int32_t>(sizeof(FbxGenericTreeNode));
 

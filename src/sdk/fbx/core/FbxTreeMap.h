@@ -24,8 +24,7 @@
 #include <new>
 #include <utility>
 
-namespace Tessarine::fbx
-{
+namespace Tessarine::fbx {
 
 // ---------------------------------------------------------------------------
 // FbxTreeMap
