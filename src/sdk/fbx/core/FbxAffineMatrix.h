@@ -54,8 +54,10 @@ public:
     void SetRotationPartFromQuaternion(const FbxQuat& rotation);
     FbxQuat GetRotationPartQuaternion() const;
     // Order 0 XYZ, 1 XZY, 2 YZX, 3 YXZ, 4 ZXY, 5 ZYX (the axis turned about
-    // first comes first); any other order is taken as 0. Setting resets the
-    // whole matrix to the identity first.
+    // first comes first); any other order is taken as 0. The angles are given
+    // in the order of the turns: x is the angle about the order's first axis,
+    // y about its second, z about its third (for XYZ the usual x, y, z).
+    // Setting resets the whole matrix to the identity first.
     void SetRotationOrdered(const FbxVec4d& euler, int order);
     FbxVec4d GetRotationOrdered(int order) const;
     // 3x3 part := R . (3x3 part), R the XYZ rotation of the angles.

@@ -1,5 +1,7 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 
+#include "sdk/fbx/core/FbxObject.h"
+
 #include <cstddef>
 
 namespace Tessarine::fbx {
@@ -110,6 +112,12 @@ static_assert(sizeof(kClassRows) / sizeof(kClassRows[0]) == static_cast<size_t>(
 
 FbxClassHandle gClassIds[FbxRegisteredClassCount];
 
+FbxAllocateCallback* Allocators()
+{
+    static FbxAllocateCallback allocators[FbxRegisteredClassCount] = {&FbxObject::Allocate};
+    return allocators;
+}
+
 } // namespace
 
 const FbxClassRecordRow* FbxClassRecordRows()
@@ -125,6 +133,18 @@ const FbxClassRecordRow& FbxClassRecordRowAt(FbxClassRow row)
 FbxClassHandle& FbxRegisteredClassId(FbxClassRow row)
 {
     return gClassIds[static_cast<int>(row)];
+}
+
+FbxAllocateCallback FbxRegisteredClassAllocator(FbxClassRow row)
+{
+    return Allocators()[static_cast<int>(row)];
+}
+
+void FbxSetRegisteredClassAllocator(FbxClassRow row, FbxAllocateCallback allocate)
+{
+    Allocators()[static_cast<int>(row)] = allocate;
+    FbxClassHandle& handle = FbxRegisteredClassId(row);
+    if (handle.IsValid() && !FbxClassRecordRowAt(row).isAbstract) handle.SetAllocator(allocate);
 }
 
 } // namespace Tessarine::fbx

@@ -129,4 +129,10 @@ const FbxClassRecordRow& FbxClassRecordRowAt(FbxClassRow row);
 // after the last one is destroyed.
 FbxClassHandle& FbxRegisteredClassId(FbxClassRow row);
 
+// The allocate callback of a row. A class built after the registration table installs its creation routine here
+// once; every registration (now and by later first managers) uses it, and a registered record takes it at once.
+// "FbxObject" starts with FbxObject::Allocate, every other row with none.
+FbxAllocateCallback FbxRegisteredClassAllocator(FbxClassRow row);
+void FbxSetRegisteredClassAllocator(FbxClassRow row, FbxAllocateCallback allocate);
+
 } // namespace Tessarine::fbx

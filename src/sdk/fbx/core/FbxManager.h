@@ -38,7 +38,7 @@ public:
     static const char* GetVersionText(bool full = true);
     // The file version 7500 as 7, 5, 0.
     static void GetFileFormatVersion(int& major, int& minor, int& revision);
-    // The first manager constructed while none was alive, or null.
+    // The first manager constructed while none was alive, while it lives; else null.
     static FbxManager* FirstManager();
     // Releases the outside libraries' global state (done by the last manager's destruction as well).
     static void ReleaseExternalLibraries();
@@ -85,8 +85,8 @@ public:
     // Files an existing record in the class tree only; false for the null handle or a name already present.
     bool AddClass(const FbxClassHandle& classId);
     // Destroys every live object of the class, removes its record from the class tree and the file-type map and
-    // destroys it (the handle becomes null).
-    void UnregisterClass(FbxClassHandle& classId);
+    // destroys it (the handle becomes null). False for the null handle or a class that still has subclasses.
+    bool UnregisterClass(FbxClassHandle& classId);
     // Replaces the class's allocate callback; answers the class id.
     FbxClassHandle OverrideAllocator(const FbxClassHandle& classId, FbxAllocateCallback allocate);
     // Exact, case-sensitive look-up of a class name; the null handle when absent.

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "sdk/fbx/core/FbxClassHandle.h"
+#include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxEscape.h"
+#include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxText.h"
 
 namespace Tessarine::fbx {
 
-class FbxEventBase;
 class FbxManager;
 class FbxPeripheral;
 class FbxStream;
@@ -69,7 +72,17 @@ private:
 };
 
 // The event an object emits to its handlers after one of its property values was set.
-class FbxObjectPropertyChanged;
+class FbxObjectPropertyChanged : public FbxEventBase {
+public:
+    explicit FbxObjectPropertyChanged(const FbxObjectProperty& property) : mProperty(property) {}
+    static int StaticTypeId();
+    int GetTypeId() const override { return StaticTypeId(); }
+    const char* GetEventName() const override { return "FbxObjectPropertyChanged"; }
+    const FbxObjectProperty& GetProperty() const { return mProperty; }
+
+private:
+    FbxObjectProperty mProperty;
+};
 
 // Base of every FBX object. Objects are made only by the manager (FbxManager::CreateObject through
 // the class's allocate callback) and end only through Destroy. Every relation between objects is a
@@ -87,11 +100,25 @@ public:
     };
     enum : uint32_t { InitialFlagWord = FlagSavable | FlagContentLoaded };
 
-    // Filled by the class registration.
+    // The class id of "FbxObject", filled by the class registration (null while no manager is alive).
     static FbxClassHandle ClassId;
+    static FbxClassHandle StaticClassId() { return ClassId; }
 
     // --- creation and destruction ---
+    // The allocate callback of "FbxObject".
     static FbxObject* Allocate(FbxManager* manager, const char* name, const FbxObject* cloneSource);
+    // The allocate callback of a class T (constructor T(manager, name)): allocate, construct, build the
+    // properties from the class template or the clone source, turn property notifications on.
+    template <typename T>
+    static FbxObject* AllocateObject(FbxManager* manager, const char* name, const FbxObject* cloneSource)
+    {
+        void* block = MemAllocate(sizeof(T));
+        if (block == nullptr) return nullptr;
+        T* object = new (block) T(manager, name);
+        object->ConstructProperties(cloneSource);
+        object->SetObjectFlags(FlagPropertyNotify, true);
+        return object;
+    }
     static FbxObject* Create(FbxManager* manager, const char* name);
     static FbxObject* CreateIn(FbxObject* container, const char* name);
 
@@ -146,8 +173,9 @@ public:
     void SetInitialName(const char* name);
     FbxText GetNameSpaceText() const;
     void SetNameSpace(const char* nameSpace);
-    // The name-space parts from the last to the first.
-    int32_t GetNameSpaceParts(FbxText* out, int32_t capacity, char separator) const;
+    // The name-space parts, from the last to the first, as new heap texts (MemAllocate) that the caller
+    // destroys and frees; false when the list cannot grow.
+    bool GetNameSpaceParts(FbxDynArray<FbxText*>& out, char separator) const;
     FbxText GetLocalName() const;
     FbxText GetTypePrefix() const;
     FbxText GetNameWithTypePrefix() const;
@@ -237,7 +265,6 @@ protected:
     FbxObject(FbxManager* manager, const char* name);
 
 private:
-    friend class FbxObjectDestroyQueue;
     void DestroyNow(bool recursive);
     void SetDocumentStep(FbxObject* document);
 

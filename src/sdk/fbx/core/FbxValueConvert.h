@@ -135,6 +135,12 @@ struct FbxDateTimeValue {
 
     bool IsValid() const;
     void Clear() { *this = FbxDateTimeValue(); }
+    // "dd/mm/yyyy hh:mm:ss.mmm" (day first) into the buffer; the empty text
+    // for an invalid value. Answers the length written.
+    size_t ToChars(char* buffer, size_t capacity) const;
+    // Reads the seven fields of that form; false, with the value unchanged,
+    // unless all seven are read and form a valid value.
+    bool FromChars(const char* text);
     bool operator==(const FbxDateTimeValue& other) const;
     bool operator!=(const FbxDateTimeValue& other) const { return !(*this == other); }
 };
