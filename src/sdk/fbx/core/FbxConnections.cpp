@@ -5,6 +5,7 @@
 
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectKernel.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 
 namespace Tessarine::fbx {
@@ -13,74 +14,45 @@ namespace {
 
 enum class ConnectionSide { Sources, Destinations };
 
-// Which entries a read sees.
+// Which entries a read sees: every entry, or the entries a query matches (the query is also the
+// filter under which the table keeps the view, so repeated reads reuse one filtered list).
 struct ConnectionView {
-    ConnectionSide side;
-    bool objectsOnly = false;
-    bool propertiesOnly = false;
-    const FbxObjectQuery* query = nullptr;
+    ConnectionSide side = ConnectionSide::Sources;
+    bool filtered = false;
+    FbxObjectQuery query;
 };
-
-bool ViewAccepts(const ConnectionView& view, const FbxObjectProperty& entry)
-{
-    if (view.objectsOnly && !ObjectKernel::IsObjectEntry(entry)) return false;
-    if (view.propertiesOnly && entry.IsRoot()) return false;
-    if (view.query != nullptr && !ObjectKernel::Matches(*view.query, entry)) return false;
-    return true;
-}
-
-int32_t RawCount(const FbxObjectProperty& property, ConnectionSide side)
-{
-    return side == ConnectionSide::Sources ? ObjectKernel::SourceCount(property, nullptr)
-                                           : ObjectKernel::DestinationCount(property, nullptr);
-}
-
-FbxObjectProperty RawAt(const FbxObjectProperty& property, ConnectionSide side, int32_t index)
-{
-    return side == ConnectionSide::Sources ? ObjectKernel::SourceAt(property, index, nullptr)
-                                           : ObjectKernel::DestinationAt(property, index, nullptr);
-}
-
-bool IsUnfiltered(const ConnectionView& view)
-{
-    return !view.objectsOnly && !view.propertiesOnly && view.query == nullptr;
-}
 
 int32_t ViewCount(const FbxObjectProperty& property, const ConnectionView& view)
 {
     if (!property.IsValid()) return 0;
-    const int32_t raw = RawCount(property, view.side);
-    if (IsUnfiltered(view)) return raw;
-    int32_t count = 0;
-    for (int32_t i = 0; i < raw; ++i) {
-        if (ViewAccepts(view, RawAt(property, view.side, i))) ++count;
+    FbxConnectionFilter* filter = nullptr;
+    if (view.filtered) {
+        filter = ObjectKernel::FilterOf(view.query);
+        if (filter == nullptr) return 0;
     }
-    return count;
+    return view.side == ConnectionSide::Sources ? ObjectKernel::SourceCount(property, filter)
+                                                : ObjectKernel::DestinationCount(property, filter);
 }
 
 FbxObjectProperty ViewAt(const FbxObjectProperty& property, const ConnectionView& view, int32_t index)
 {
     if (!property.IsValid() || index < 0) return {};
-    if (IsUnfiltered(view)) return RawAt(property, view.side, index);
-    const int32_t raw = RawCount(property, view.side);
-    for (int32_t i = 0; i < raw; ++i) {
-        FbxObjectProperty entry = RawAt(property, view.side, i);
-        if (ViewAccepts(view, entry) && index-- == 0) return entry;
+    FbxConnectionFilter* filter = nullptr;
+    if (view.filtered) {
+        filter = ObjectKernel::FilterOf(view.query);
+        if (filter == nullptr) return {};
     }
-    return {};
+    return view.side == ConnectionSide::Sources ? ObjectKernel::SourceAt(property, index, filter)
+                                                : ObjectKernel::DestinationAt(property, index, filter);
 }
 
 FbxObjectProperty ViewFind(const FbxObjectProperty& property, const ConnectionView& view, const char* name,
         int32_t start)
 {
     if (!property.IsValid() || name == nullptr) return {};
-    if (start < 0) start = 0;
-    const int32_t raw = RawCount(property, view.side);
-    int32_t position = 0;
-    for (int32_t i = 0; i < raw; ++i) {
-        FbxObjectProperty entry = RawAt(property, view.side, i);
-        if (!ViewAccepts(view, entry)) continue;
-        if (position++ < start) continue;
+    const int32_t count = ViewCount(property, view);
+    for (int32_t i = start < 0 ? 0 : start; i < count; ++i) {
+        FbxObjectProperty entry = ViewAt(property, view, i);
         if (std::strcmp(entry.GetNameChars(), name) == 0) return entry;
     }
     return {};
@@ -137,26 +109,38 @@ bool DisconnectView(const FbxObjectProperty& property, const ConnectionView& vie
     return all;
 }
 
-ConnectionView Sources(bool objectsOnly = false, const FbxObjectQuery* query = nullptr)
+ConnectionView MakeView(ConnectionSide side, bool objectsOnly, const FbxObjectQuery* criteria)
 {
-    ConnectionView view{ConnectionSide::Sources};
-    view.objectsOnly = objectsOnly;
-    view.query = query;
+    ConnectionView view;
+    view.side = side;
+    if (objectsOnly) {
+        // Only root properties of objects; the caller's criteria, when given, on the right.
+        view.filtered = true;
+        FbxObjectQuery objects = FbxObjectQuery::ObjectType(FbxObject::StaticClassId());
+        view.query = criteria != nullptr ? FbxObjectQuery::And(objects, *criteria) : objects;
+    } else if (criteria != nullptr) {
+        view.filtered = true;
+        view.query = *criteria;
+    }
     return view;
 }
 
-ConnectionView Destinations(bool objectsOnly = false, const FbxObjectQuery* query = nullptr)
+ConnectionView Sources(bool objectsOnly = false, const FbxObjectQuery* criteria = nullptr)
 {
-    ConnectionView view{ConnectionSide::Destinations};
-    view.objectsOnly = objectsOnly;
-    view.query = query;
-    return view;
+    return MakeView(ConnectionSide::Sources, objectsOnly, criteria);
+}
+
+ConnectionView Destinations(bool objectsOnly = false, const FbxObjectQuery* criteria = nullptr)
+{
+    return MakeView(ConnectionSide::Destinations, objectsOnly, criteria);
 }
 
 ConnectionView PropertiesOnly(ConnectionSide side)
 {
-    ConnectionView view{side};
-    view.propertiesOnly = true;
+    ConnectionView view;
+    view.side = side;
+    view.filtered = true;
+    view.query = FbxObjectQuery::IsProperty();
     return view;
 }
 

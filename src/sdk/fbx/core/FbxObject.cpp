@@ -420,6 +420,8 @@ const char* FbxObject::GetTypeName() const
     return GetRuntimeClassId().GetFbxFileSubTypeName();
 }
 
+void FbxObject::GetTypeFlags(FbxStringList&) const {}
+
 bool FbxObject::ConnectNotify(const FbxConnectEvent& event)
 {
     if (event.direction != FbxConnectEvent::FromDestination || event.kind != FbxConnectEvent::Connected) return true;

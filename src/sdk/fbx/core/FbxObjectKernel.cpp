@@ -1,5 +1,6 @@
 #include "sdk/fbx/core/FbxObjectKernel.h"
 
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxPropertyTable.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
@@ -313,14 +314,9 @@ void ClearConnectionCache(const FbxObjectProperty& property)
 
 // --- queries ---
 
-FbxConnectionFilter* FilterOf(const FbxObjectQuery&)
+FbxConnectionFilter* FilterOf(const FbxObjectQuery& query)
 {
-    return nullptr;
-}
-
-FbxConnectionFilter* ObjectFilter()
-{
-    return nullptr;
+    return query.GetFilter();
 }
 
 bool IsObjectEntry(const FbxObjectProperty& entry)
@@ -328,9 +324,9 @@ bool IsObjectEntry(const FbxObjectProperty& entry)
     return entry.IsRoot() && entry.GetTable()->GetOwner() != nullptr;
 }
 
-bool Matches(const FbxObjectQuery&, const FbxObjectProperty&)
+bool Matches(const FbxObjectQuery& query, const FbxObjectProperty& entry)
 {
-    return false;
+    return query.Matches(FbxPropertyRef(entry.GetTable(), entry.GetIndex()));
 }
 
 } // namespace Tessarine::fbx::ObjectKernel

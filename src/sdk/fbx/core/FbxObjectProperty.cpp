@@ -307,12 +307,34 @@ int32_t FbxObjectProperty::GetInt() const { return ReadTyped<int32_t>(*this, kFb
 float FbxObjectProperty::GetFloat() const { return ReadTyped<float>(*this, kFbxFloatType); }
 double FbxObjectProperty::GetDouble() const { return ReadTyped<double>(*this, kFbxDoubleType); }
 
-void FbxObjectProperty::GetDouble3(double out[3]) const
+// Reads count doubles; zeros when the read is refused or fails.
+static void ReadDoubles(const FbxObjectProperty& property, double* out, int count, int32_t type)
 {
-    double value[3] = {0.0, 0.0, 0.0};
-    if (!GetValue(value, kFbxDouble3Type)) value[0] = value[1] = value[2] = 0.0;
-    std::memcpy(out, value, sizeof(value));
+    double value[16] = {};
+    if (!property.GetValue(value, type)) std::memset(value, 0, sizeof(value));
+    std::memcpy(out, value, sizeof(double) * static_cast<size_t>(count));
 }
+
+void FbxObjectProperty::GetDouble3(double out[3]) const { ReadDoubles(*this, out, 3, kFbxDouble3Type); }
+void FbxObjectProperty::GetVector2(double out[2]) const { ReadDoubles(*this, out, 2, kFbxDouble2Type); }
+void FbxObjectProperty::GetVector4(double out[4]) const { ReadDoubles(*this, out, 4, kFbxDouble4Type); }
+void FbxObjectProperty::GetMatrix(double out[16]) const { ReadDoubles(*this, out, 16, kFbxDouble4x4Type); }
+FbxHalfFloat FbxObjectProperty::GetHalfFloat() const { return ReadTyped<FbxHalfFloat>(*this, kFbxHalfFloatType); }
+FbxBlobValue FbxObjectProperty::GetBlob() const { return ReadTyped<FbxBlobValue>(*this, kFbxBlobType); }
+FbxLengthValue FbxObjectProperty::GetDistance() const { return ReadTyped<FbxLengthValue>(*this, kFbxDistanceType); }
+
+FbxDateTimeValue FbxObjectProperty::GetDateTime() const
+{
+    return ReadTyped<FbxDateTimeValue>(*this, kFbxDateTimeType);
+}
+
+bool FbxObjectProperty::SetHalfFloat(const FbxHalfFloat& value) { return SetValue(&value, kFbxHalfFloatType, true); }
+bool FbxObjectProperty::SetVector2(const double value[2]) { return SetValue(value, kFbxDouble2Type, true); }
+bool FbxObjectProperty::SetVector4(const double value[4]) { return SetValue(value, kFbxDouble4Type, true); }
+bool FbxObjectProperty::SetMatrix(const double value[16]) { return SetValue(value, kFbxDouble4x4Type, true); }
+bool FbxObjectProperty::SetBlob(const FbxBlobValue& value) { return SetValue(&value, kFbxBlobType, true); }
+bool FbxObjectProperty::SetDistance(const FbxLengthValue& value) { return SetValue(&value, kFbxDistanceType, true); }
+bool FbxObjectProperty::SetDateTime(const FbxDateTimeValue& value) { return SetValue(&value, kFbxDateTimeType, true); }
 
 FbxText FbxObjectProperty::GetText() const
 {

@@ -4,8 +4,12 @@
 
 namespace Tessarine::fbx {
 
+class FbxBlobValue;
+class FbxHalfFloat;
+class FbxLengthValue;
 class FbxObject;
 class FbxObjectQuery;
+struct FbxDateTimeValue;
 class FbxPropertyRef;
 class FbxPropertyTable;
 class FbxText;
@@ -91,6 +95,13 @@ public:
     void GetDouble3(double out[3]) const;
     FbxText GetText() const;
     FbxTickTime GetTime() const;
+    FbxHalfFloat GetHalfFloat() const;
+    void GetVector2(double out[2]) const;
+    void GetVector4(double out[4]) const;
+    void GetMatrix(double out[16]) const;
+    FbxBlobValue GetBlob() const;
+    FbxLengthValue GetDistance() const;
+    FbxDateTimeValue GetDateTime() const;
     bool SetBool(bool value);
     bool SetInt(int32_t value);
     bool SetFloat(float value);
@@ -98,6 +109,13 @@ public:
     bool SetDouble3(const double value[3]);
     bool SetText(const char* value);
     bool SetTime(const FbxTickTime& value);
+    bool SetHalfFloat(const FbxHalfFloat& value);
+    bool SetVector2(const double value[2]);
+    bool SetVector4(const double value[4]);
+    bool SetMatrix(const double value[16]);
+    bool SetBlob(const FbxBlobValue& value);
+    bool SetDistance(const FbxLengthValue& value);
+    bool SetDateTime(const FbxDateTimeValue& value);
 
     bool CopyValue(const FbxObjectProperty& source);
     bool ValueEquals(const FbxObjectProperty& other) const;
