@@ -128,12 +128,14 @@ protected:
         manager = FbxManager::Create();
         ASSERT_NE(manager, nullptr);
         ObjWidget::sInitLog.clear();
-        ObjWidget::sClassId = manager->RegisterClass("ObjWidget", FbxObject::StaticClassId(),
-                &FbxObject::AllocateObject<ObjWidget>, "ObjWidgetType", "ObjWidgetSub");
-        ObjGuard::sClassId = manager->RegisterClass("ObjGuard", FbxObject::StaticClassId(),
-                &FbxObject::AllocateObject<ObjGuard>);
-        ObjTestDocument::sClassId = manager->RegisterClass("ObjTestDocument",
-                FbxRegisteredClassId(FbxClassRow::Document), &FbxObject::AllocateObject<ObjTestDocument>);
+        ObjWidget::sClassId =
+                manager->RegisterClass("ObjWidget", FbxObject::StaticClassId(), &FbxObject::AllocateObject<ObjWidget>,
+                                       "ObjWidgetType", "ObjWidgetSub");
+        ObjGuard::sClassId =
+                manager->RegisterClass("ObjGuard", FbxObject::StaticClassId(), &FbxObject::AllocateObject<ObjGuard>);
+        ObjTestDocument::sClassId =
+                manager->RegisterClass("ObjTestDocument", FbxRegisteredClassId(FbxClassRow::Document),
+                                       &FbxObject::AllocateObject<ObjTestDocument>);
         ASSERT_TRUE(ObjWidget::sClassId.IsValid());
         RegisterLink<0>("ObjLink0");
         RegisterLink<1>("ObjLink1");
@@ -144,15 +146,15 @@ protected:
     template <int N>
     void RegisterLink(const char* name)
     {
-        ObjLink<N>::sClassId = manager->RegisterClass(name, FbxObject::StaticClassId(),
-                &FbxObject::AllocateObject<ObjLink<N>>);
+        ObjLink<N>::sClassId =
+                manager->RegisterClass(name, FbxObject::StaticClassId(), &FbxObject::AllocateObject<ObjLink<N>>);
     }
 
     // Each link a source of the one before it, the classes taking turns.
     std::vector<FbxObject*> Chain(int depth)
     {
         const FbxClassHandle classes[] = {ObjLink<0>::sClassId, ObjLink<1>::sClassId, ObjLink<2>::sClassId,
-                ObjLink<3>::sClassId};
+                                          ObjLink<3>::sClassId};
         std::vector<FbxObject*> chain;
         chain.reserve(static_cast<size_t>(depth));
         for (int i = 0; i < depth; ++i) {
@@ -416,33 +418,33 @@ TEST_F(ObjectKernelFixture, ObjectValuesTypedCopiesAndEquality)
     };
     const Row rows[] = {
             {"Vector2", [&](FbxObjectProperty& p) { return p.SetVector2(v2); },
-                    [&](const FbxObjectProperty& p) {
-                        double out[2];
-                        p.GetVector2(out);
-                        return out[0] == 1.0 && out[1] == 2.0;
-                    }},
+             [&](const FbxObjectProperty& p) {
+                 double out[2];
+                 p.GetVector2(out);
+                 return out[0] == 1.0 && out[1] == 2.0;
+             }},
             {"Vector4", [&](FbxObjectProperty& p) { return p.SetVector4(v4); },
-                    [&](const FbxObjectProperty& p) {
-                        double out[4];
-                        p.GetVector4(out);
-                        return out[3] == 4.0;
-                    }},
+             [&](const FbxObjectProperty& p) {
+                 double out[4];
+                 p.GetVector4(out);
+                 return out[3] == 4.0;
+             }},
             {"Matrix", [&](FbxObjectProperty& p) { return p.SetMatrix(m); },
-                    [&](const FbxObjectProperty& p) {
-                        double out[16];
-                        p.GetMatrix(out);
-                        return out[15] == 7.5;
-                    }},
+             [&](const FbxObjectProperty& p) {
+                 double out[16];
+                 p.GetMatrix(out);
+                 return out[15] == 7.5;
+             }},
             {"DateTime", [&](FbxObjectProperty& p) { return p.SetDateTime(date); },
-                    [&](const FbxObjectProperty& p) { return p.GetDateTime() == date; }},
+             [&](const FbxObjectProperty& p) { return p.GetDateTime() == date; }},
             {"Blob", [&](FbxObjectProperty& p) { return p.SetBlob(FbxBlobValue("abc", 3)); },
-                    [&](const FbxObjectProperty& p) { return p.GetBlob().GetSize() == 3; }},
+             [&](const FbxObjectProperty& p) { return p.GetBlob().GetSize() == 3; }},
             {"HalfFloat", [&](FbxObjectProperty& p) { return p.SetHalfFloat(FbxHalfFloat(1.5f)); },
-                    [&](const FbxObjectProperty& p) { return p.GetHalfFloat().ToFloat() == 1.5f; }},
+             [&](const FbxObjectProperty& p) { return p.GetHalfFloat().ToFloat() == 1.5f; }},
             {"Enum", [&](FbxObjectProperty& p) { return p.SetInt(2); },
-                    [&](const FbxObjectProperty& p) { return p.GetInt() == 2; }},
+             [&](const FbxObjectProperty& p) { return p.GetInt() == 2; }},
             {"KString", [&](FbxObjectProperty& p) { return p.SetText("text"); },
-                    [&](const FbxObjectProperty& p) { return p.GetText().Compare("text") == 0; }},
+             [&](const FbxObjectProperty& p) { return p.GetText().Compare("text") == 0; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);

@@ -47,7 +47,7 @@ FbxObjectProperty ViewAt(const FbxObjectProperty& property, const ConnectionView
 }
 
 FbxObjectProperty ViewFind(const FbxObjectProperty& property, const ConnectionView& view, const char* name,
-        int32_t start)
+                           int32_t start)
 {
     if (!property.IsValid() || name == nullptr) return {};
     const int32_t count = ViewCount(property, view);
@@ -58,14 +58,11 @@ FbxObjectProperty ViewFind(const FbxObjectProperty& property, const ConnectionVi
     return {};
 }
 
-FbxObject* OwnerOrNull(const FbxObjectProperty& entry)
-{
-    return entry.IsValid() ? entry.GetOwnerObject() : nullptr;
-}
+FbxObject* OwnerOrNull(const FbxObjectProperty& entry) { return entry.IsValid() ? entry.GetOwnerObject() : nullptr; }
 
 // Asks both owners (source first), tells both, acts on the tables, tells both again.
 bool RunConnection(const FbxObjectProperty& source, const FbxObjectProperty& destination, int32_t direction,
-        bool connect, int32_t type)
+                   bool connect, int32_t type)
 {
     if (!source.IsValid() || !destination.IsValid()) return false;
     FbxObject* sourceOwner = source.GetOwnerObject();
@@ -82,8 +79,8 @@ bool RunConnection(const FbxObjectProperty& source, const FbxObjectProperty& des
     event.kind = connect ? FbxConnectEvent::Connecting : FbxConnectEvent::Disconnecting;
     sourceOwner->ConnectNotify(event);
     destinationOwner->ConnectNotify(event);
-    const bool done = connect ? ObjectKernel::Connect(source, destination, type)
-                              : ObjectKernel::Disconnect(source, destination);
+    const bool done =
+            connect ? ObjectKernel::Connect(source, destination, type) : ObjectKernel::Disconnect(source, destination);
     event.kind = connect ? FbxConnectEvent::Connected : FbxConnectEvent::Disconnected;
     sourceOwner->ConnectNotify(event);
     destinationOwner->ConnectNotify(event);
@@ -102,8 +99,8 @@ bool DisconnectView(const FbxObjectProperty& property, const ConnectionView& vie
         if (i < 0) break;
         FbxObjectProperty entry = ViewAt(property, view, i);
         const bool done = view.side == ConnectionSide::Sources
-                ? RunConnection(entry, property, FbxConnectEvent::FromDestination, false, 0)
-                : RunConnection(property, entry, FbxConnectEvent::FromSource, false, 0);
+                                  ? RunConnection(entry, property, FbxConnectEvent::FromDestination, false, 0)
+                                  : RunConnection(property, entry, FbxConnectEvent::FromSource, false, 0);
         if (!done) all = false;
     }
     return all;
@@ -175,15 +172,9 @@ bool FbxObjectProperty::DisconnectDst(const FbxObjectProperty& destination)
     return RunConnection(*this, destination, FbxConnectEvent::FromSource, false, 0);
 }
 
-bool FbxObjectProperty::DisconnectAllSrc()
-{
-    return DisconnectView(*this, Sources());
-}
+bool FbxObjectProperty::DisconnectAllSrc() { return DisconnectView(*this, Sources()); }
 
-bool FbxObjectProperty::DisconnectAllDst()
-{
-    return DisconnectView(*this, Destinations());
-}
+bool FbxObjectProperty::DisconnectAllDst() { return DisconnectView(*this, Destinations()); }
 
 bool FbxObjectProperty::DisconnectAllSrcMatching(const FbxObjectQuery& criteria)
 {
@@ -232,13 +223,13 @@ FbxObjectProperty FbxObjectProperty::GetDstMatching(const FbxObjectQuery& criter
 }
 
 FbxObjectProperty FbxObjectProperty::FindSrcMatching(const FbxObjectQuery& criteria, const char* name,
-        int32_t start) const
+                                                     int32_t start) const
 {
     return ViewFind(*this, Sources(false, &criteria), name, start);
 }
 
 FbxObjectProperty FbxObjectProperty::FindDstMatching(const FbxObjectQuery& criteria, const char* name,
-        int32_t start) const
+                                                     int32_t start) const
 {
     return ViewFind(*this, Destinations(false, &criteria), name, start);
 }
@@ -310,15 +301,9 @@ bool FbxObjectProperty::IsConnectedDstObject(const FbxObject* object) const
     return object != nullptr && IsConnectedDst(object->RootProperty());
 }
 
-bool FbxObjectProperty::DisconnectAllSrcObject()
-{
-    return DisconnectView(*this, Sources(true));
-}
+bool FbxObjectProperty::DisconnectAllSrcObject() { return DisconnectView(*this, Sources(true)); }
 
-bool FbxObjectProperty::DisconnectAllDstObject()
-{
-    return DisconnectView(*this, Destinations(true));
-}
+bool FbxObjectProperty::DisconnectAllDstObject() { return DisconnectView(*this, Destinations(true)); }
 
 bool FbxObjectProperty::DisconnectAllSrcObjectMatching(const FbxObjectQuery& criteria)
 {
@@ -374,13 +359,13 @@ FbxObject* FbxObjectProperty::FindDstObject(const char* name, int32_t start) con
 }
 
 FbxObject* FbxObjectProperty::FindSrcObjectMatching(const FbxObjectQuery& criteria, const char* name,
-        int32_t start) const
+                                                    int32_t start) const
 {
     return OwnerOrNull(ViewFind(*this, Sources(true, &criteria), name, start));
 }
 
 FbxObject* FbxObjectProperty::FindDstObjectMatching(const FbxObjectQuery& criteria, const char* name,
-        int32_t start) const
+                                                    int32_t start) const
 {
     return OwnerOrNull(ViewFind(*this, Destinations(true, &criteria), name, start));
 }

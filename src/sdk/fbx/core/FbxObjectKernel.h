@@ -37,7 +37,7 @@ int32_t NextSibling(FbxPropertyTable* table, int32_t index);
 int32_t NextIndex(FbxPropertyTable* table, int32_t index);
 int32_t FindChild(FbxPropertyTable* table, int32_t parent, const char* name, bool caseSensitive);
 int32_t FindChildOfType(FbxPropertyTable* table, int32_t parent, const char* name, const FbxValueType& type,
-        bool caseSensitive);
+                        bool caseSensitive);
 int32_t FindByPath(FbxPropertyTable* table, int32_t parent, const char* path, bool caseSensitive);
 int32_t AddChild(FbxPropertyTable* table, int32_t parent, const char* name, const FbxValueType& type);
 // A new child of the source property's data type (or basic type).

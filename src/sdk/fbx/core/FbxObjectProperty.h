@@ -42,15 +42,16 @@ public:
     // A new property below the owner's root property; with checkDuplicate an existing child of that
     // name (whatever its type) is answered instead and wasFound set.
     static FbxObjectProperty Create(FbxObject* owner, const FbxValueType& dataType, const char* name,
-            const char* label = nullptr, bool checkDuplicate = true, bool* wasFound = nullptr);
+                                    const char* label = nullptr, bool checkDuplicate = true, bool* wasFound = nullptr);
     static FbxObjectProperty CreateChild(const FbxObjectProperty& parent, const FbxValueType& dataType,
-            const char* name, const char* label = nullptr, bool checkDuplicate = true, bool* wasFound = nullptr);
+                                         const char* name, const char* label = nullptr, bool checkDuplicate = true,
+                                         bool* wasFound = nullptr);
     static FbxObjectProperty ConstructChild(const FbxObjectProperty& parent, const char* name,
-            const FbxValueType& dataType, const char* label = nullptr);
+                                            const FbxValueType& dataType, const char* label = nullptr);
     // A child shaped like the source: name, type, label, bounds, flags 1..64 and enum names.
     static FbxObjectProperty CreateLike(FbxObject* owner, const FbxObjectProperty& source, bool checkDuplicate = true);
     static FbxObjectProperty CreateChildLike(const FbxObjectProperty& parent, const FbxObjectProperty& source,
-            bool checkDuplicate = true);
+                                             bool checkDuplicate = true);
 
     // Disconnects every source, then every destination, then removes the entry.
     bool Destroy();
