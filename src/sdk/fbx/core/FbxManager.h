@@ -23,6 +23,7 @@ class FbxLocalization;
 class FbxXRefResolver;
 class FbxPluginLoader;
 struct FbxManagerPrivate;
+struct FbxManagerDestroyBatch;
 
 class FbxManager {
 public:
@@ -165,7 +166,10 @@ private:
     FbxManager(const FbxManager&) = delete;
     FbxManager& operator=(const FbxManager&) = delete;
 
-    void DestroyListed(FbxDynArray<FbxObject*>& list);
+    // Destroys, with the registry locked, every entry of a list that the predicate picks (all for a null one);
+    // character poses with the teardown suspended when poseSuspends is set.
+    void DestroyFromList(FbxDynArray<FbxObject*>& list, bool (*picks)(FbxObject*, const FbxClassHandle&),
+                         const FbxClassHandle& classId, bool poseSuspends);
     void RemovePending(FbxDynArray<FbxObject*>& live, FbxDynArray<FbxObject*>& pending);
 
     FbxDynArray<FbxObject*> mObjects;
@@ -181,6 +185,8 @@ private:
     FbxDynArray<FbxObject*> mPendingDocumentRemovals;
     int32_t mLockCount = 0;
     FbxManagerPrivate* mPrivate = nullptr;
+    // The objects being destroyed together, while a bulk destruction runs.
+    FbxManagerDestroyBatch* mDestroyBatch = nullptr;
 };
 
 } // namespace Tessarine::fbx
