@@ -7,6 +7,7 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxNameSymbol.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxText.h"
@@ -475,8 +476,10 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     EXPECT_EQ(FbxManager::DataTypeCount(), 0);
     EXPECT_EQ(FbxManager::FirstManager(), nullptr);
 
+    EXPECT_FALSE(FbxNameSymbol::HasPool());
     ManagerScope first;
     EXPECT_EQ(FbxManager::FirstManager(), first.Get());
+    EXPECT_TRUE(FbxNameSymbol::HasPool());
     const FbxClassHandle mesh = first->FindClassByName("FbxMesh");
     ASSERT_TRUE(mesh.IsValid());
     ManagerScope second;
@@ -500,8 +503,16 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(second->ObjectCount(), 2);
 
+    EXPECT_TRUE(FbxNameSymbol::HasPool());
     second.Reset();
     EXPECT_EQ(FbxManager::LiveManagerCount(), 0);
+    EXPECT_FALSE(FbxNameSymbol::HasPool());
+    for (int row = 0; row < FbxRegisteredClassCount; ++row) {
+        EXPECT_FALSE(FbxRegisteredClassId(static_cast<FbxClassRow>(row)).IsValid()) << row;
+    }
+    for (int index = 0; index < FbxDataTypeCount; ++index) {
+        EXPECT_FALSE(FbxDataTypeHandle(static_cast<FbxDataTypeIndex>(index)).IsValid()) << index;
+    }
     EXPECT_FALSE(FbxObject::StaticClassId().IsValid());
     EXPECT_FALSE(FbxRegisteredClassId(FbxClassRow::Mesh).IsValid());
     EXPECT_FALSE(FbxDataTypeHandle(FbxDataTypeIndex::Bool).IsValid());
@@ -650,6 +661,66 @@ TEST(FbxManagerObjects, SystemObjectsAndClasses)
     EXPECT_EQ(manager->SceneReferenceCount(), 0);
     EXPECT_EQ(manager->ObjectCount(), 1);
     EXPECT_FALSE(manager->RemoveSceneReference(system));
+}
+
+// Stand-ins for classes built later: plain objects that answer a registered class id.
+template <FbxClassRow Row>
+class ManagerStandIn : public FbxObject {
+public:
+    ManagerStandIn(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
+    FbxClassHandle GetClassId() const override { return FbxRegisteredClassId(Row); }
+};
+
+// Installs a stand-in's creation routine for the length of a scope.
+template <FbxClassRow Row>
+struct ManagerStandInScope {
+    ManagerStandInScope() { FbxSetRegisteredClassAllocator(Row, &FbxObject::AllocateObject<ManagerStandIn<Row>>); }
+    ~ManagerStandInScope() { FbxSetRegisteredClassAllocator(Row, nullptr); }
+};
+
+TEST(FbxManagerServices, TeardownRulesBetweenClasses)
+{
+    ManagerScope manager;
+    const ManagerStandInScope<FbxClassRow::Scene> scenes;
+    const ManagerStandInScope<FbxClassRow::Node> nodes;
+    const ManagerStandInScope<FbxClassRow::Mesh> meshes;
+    const ManagerStandInScope<FbxClassRow::Skin> skins;
+    const ManagerStandInScope<FbxClassRow::Cluster> clusters;
+    auto make = [&](FbxClassRow row) { return manager->CreateObject(FbxRegisteredClassId(row), "x"); };
+    FbxObject* scene = make(FbxClassRow::Scene);
+    FbxObject* node = make(FbxClassRow::Node);
+    FbxObject* other = make(FbxClassRow::Node);
+    FbxObject* mesh = make(FbxClassRow::Mesh);
+    FbxObject* skin = make(FbxClassRow::Skin);
+    FbxObject* cluster = make(FbxClassRow::Cluster);
+    FbxObject* plain = FbxObject::Create(manager.Get(), "plain");
+    ASSERT_TRUE(scene && node && other && mesh && skin && cluster);
+    EXPECT_TRUE(mesh->Is(FbxRegisteredClassId(FbxClassRow::NodeAttribute)));
+
+    // The object torn down comes first, its source second.
+    EXPECT_TRUE(FbxManager::CanConnectByClass(scene, plain, false));
+    EXPECT_FALSE(FbxManager::CanConnectByClass(plain, scene, false));
+    EXPECT_TRUE(FbxManager::CanConnectByClass(mesh, skin, false));
+    EXPECT_FALSE(FbxManager::CanConnectByClass(skin, mesh, false));
+    EXPECT_TRUE(FbxManager::CanConnectByClass(skin, cluster, false));
+    EXPECT_FALSE(FbxManager::CanConnectByClass(node, plain, false));
+    EXPECT_TRUE(FbxManager::CanConnectByClass(node, plain, true));
+    EXPECT_TRUE(FbxManager::CanConnectByClass(node, mesh, false));
+    // A mesh shared by two nodes stays, whatever the fallback.
+    ASSERT_TRUE(node->RootProperty().ConnectSrcObject(mesh));
+    ASSERT_TRUE(other->RootProperty().ConnectSrcObject(mesh));
+    EXPECT_EQ(FbxManager::NodeDestinationCount(mesh), 2);
+    EXPECT_EQ(FbxManager::NodeSourceCount(node), 0);
+    EXPECT_FALSE(FbxManager::CanConnectByClass(node, mesh, true));
+
+    // Destroying a scene takes its sources with it.
+    ASSERT_TRUE(scene->RootProperty().ConnectSrcObject(plain));
+    EXPECT_EQ(manager->DocumentCount(), 1);
+    EXPECT_EQ(FbxManager::AsDocument(scene), scene);
+    const int before = manager->ObjectCount();
+    scene->Destroy(true);
+    EXPECT_EQ(manager->DocumentCount(), 0);
+    EXPECT_EQ(manager->ObjectCount(), before - 1);
 }
 
 TEST(FbxManagerServices, TextsAndNeutralServices)

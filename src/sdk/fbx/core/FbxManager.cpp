@@ -715,6 +715,21 @@ void FbxManager::UnloadPlugins() {}
 
 int FbxManager::PluginCount() const { return 0; }
 
+int FbxManager::CollectPlugins(FbxDynArray<FbxPlugin*>& out) const
+{
+    out.Free();
+    return 0;
+}
+
+FbxPlugin* FbxManager::FindPlugin(const char* name, const char* version) const
+{
+    (void)name;
+    (void)version;
+    return nullptr;
+}
+
+void FbxManager::NotifyPlugins(FbxObject* object) { (void)object; }
+
 // ---- Helpers on objects ----
 
 FbxObject* FbxManager::AsDocument(FbxObject* object)
@@ -746,25 +761,23 @@ void FbxManager::ReplaceNamePrefix(FbxText& out, const char* prefix, const char*
     }
 }
 
-bool FbxManager::CanConnectByClass(const FbxObject* source, const FbxObject* destination, bool fallback)
+bool FbxManager::CanConnectByClass(const FbxObject* owner, const FbxObject* source, bool fallback)
 {
-    if (!source || !destination) return false;
-    if (ObjectIs(source, FbxClassRow::Scene)) return true;
-    if (ObjectIs(source, FbxClassRow::Node)) {
+    if (!owner || !source) return false;
+    if (ObjectIs(owner, FbxClassRow::Scene)) return true;
+    if (ObjectIs(owner, FbxClassRow::Node)) {
         // An attribute shared by several nodes stays with the others.
-        if (ObjectIs(destination, FbxClassRow::NodeAttribute)) return NodeDestinationCount(destination) < 2;
-        if (ObjectIs(destination, FbxClassRow::Constraint) || ObjectIs(destination, FbxClassRow::Deformer)) {
+        if (ObjectIs(source, FbxClassRow::NodeAttribute)) return NodeDestinationCount(source) < 2;
+        if (ObjectIs(source, FbxClassRow::Constraint) || ObjectIs(source, FbxClassRow::Deformer)) return true;
+        return fallback;
+    }
+    if (ObjectIs(owner, FbxClassRow::Geometry)) {
+        if (ObjectIs(source, FbxClassRow::Deformer) || ObjectIs(source, FbxClassRow::GeometryWeightedMap)) {
             return true;
         }
         return fallback;
     }
-    if (ObjectIs(source, FbxClassRow::Geometry)) {
-        if (ObjectIs(destination, FbxClassRow::Deformer) || ObjectIs(destination, FbxClassRow::GeometryWeightedMap)) {
-            return true;
-        }
-        return fallback;
-    }
-    if (ObjectIs(source, FbxClassRow::Skin) && ObjectIs(destination, FbxClassRow::Cluster)) return true;
+    if (ObjectIs(owner, FbxClassRow::Skin) && ObjectIs(source, FbxClassRow::Cluster)) return true;
     return fallback;
 }
 
