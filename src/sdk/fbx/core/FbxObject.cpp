@@ -179,10 +179,7 @@ bool FbxObject::IsTeardownSuspended()
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
 
-FbxClassHandle FbxObject::StaticClassId()
-{
-    return RegisteredClass(FbxClassRow::Object);
-}
+FbxClassHandle FbxObject::ClassId;
 
 FbxObject::FbxObject(FbxManager* manager, const char* name)
     : mNames(name != nullptr ? name : ""), mManager(manager), mUniqueId(gNextUniqueId++)
@@ -393,7 +390,13 @@ void FbxObject::SetDocumentStep(FbxObject* document)
 {
     FbxObject* current = GetDocument();
     if (current != nullptr && current != document) return;
-    if (!mRootProperty.IsConnectedDstObject(document)) mRootProperty.ConnectDstObject(document);
+    // Looked up in this object's own (short) destination list, not in the document's sources.
+    bool connected = false;
+    const int32_t destinations = ObjectKernel::DestinationCount(mRootProperty, nullptr);
+    for (int32_t i = 0; i < destinations && !connected; ++i) {
+        connected = ObjectKernel::DestinationAt(mRootProperty, i, nullptr) == document->mRootProperty;
+    }
+    if (!connected) mRootProperty.ConnectDstObject(document);
     auto queueSources = [&](const FbxObjectProperty& property) {
         const int32_t count = ObjectKernel::SourceCount(property, nullptr);
         for (int32_t i = 0; i < count; ++i) {

@@ -117,9 +117,8 @@ FbxPropertyDefinition* FbxPropertyDefinition::Clone() const { return Create(name
 void FbxPropertyDefinition::Release()
 {
     if (--refCount > 0) return;
-    const int32_t type = GetBasicType();
     for (void*& limit : limits) {
-        if (limit != nullptr) DeleteValue(type, limit);
+        if (limit != nullptr) DeleteValue(limitType, limit);
         limit = nullptr;
     }
     for (int32_t i = 0; i < enumCount; ++i) KernelRelease(enumValues[i]);
@@ -278,8 +277,9 @@ void FbxPropertyTable::Destroy()
         Detach(instance);
         --m_instanceCount;
     }
-    for (int32_t i = 0; i < m_entryCount; ++i) ReleaseEntry(m_entries[i].entry);
-    m_entryCount = 0;
+    // Last first, so that the root (which properties of a type nested in its
+    // own table look at) goes last; the map shrinks as entries go.
+    while (m_entryCount > 0) ReleaseEntry(m_entries[--m_entryCount].entry);
     if (m_reference != nullptr) m_reference->RemoveInstance(this);
     m_reference = nullptr;
     if (m_counter != nullptr && --m_counter->users <= 0) KernelRelease(m_counter);
@@ -916,8 +916,11 @@ bool FbxPropertyTable::SetLimit(int32_t index, int32_t slot, const void* value, 
     if (definition == nullptr || slot < 0 || slot > 3 || value == nullptr) return false;
     const int32_t basicType = DefinitionBasicType(definition);
     if (ValueByteSize(basicType) == 0) return false;
+    if (definition->limits[slot] != nullptr && definition->limitType != basicType) return false;
     if (definition->limits[slot] == nullptr) definition->limits[slot] = NewValue(basicType);
-    return definition->limits[slot] != nullptr && FbxValueConvert(definition->limits[slot], basicType, value, type);
+    if (definition->limits[slot] == nullptr) return false;
+    definition->limitType = basicType;
+    return FbxValueConvert(definition->limits[slot], basicType, value, type);
 }
 
 bool FbxPropertyTable::GetLimit(int32_t index, int32_t slot, void* out, int32_t type)
@@ -925,7 +928,7 @@ bool FbxPropertyTable::GetLimit(int32_t index, int32_t slot, void* out, int32_t 
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr || slot < 0 || slot > 3 || definition->limits[slot] == nullptr || out == nullptr)
         return false;
-    return FbxValueConvert(out, type, definition->limits[slot], DefinitionBasicType(definition));
+    return FbxValueConvert(out, type, definition->limits[slot], definition->limitType);
 }
 
 bool FbxPropertyTable::HasLimit(int32_t index, int32_t slot)
