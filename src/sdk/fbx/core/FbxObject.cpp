@@ -179,7 +179,10 @@ bool FbxObject::IsTeardownSuspended()
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
 
-FbxClassHandle FbxObject::ClassId;
+FbxClassHandle FbxObject::StaticClassId()
+{
+    return RegisteredClass(FbxClassRow::Object);
+}
 
 FbxObject::FbxObject(FbxManager* manager, const char* name)
     : mNames(name != nullptr ? name : ""), mManager(manager), mUniqueId(gNextUniqueId++)

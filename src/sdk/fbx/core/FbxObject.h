@@ -100,9 +100,8 @@ public:
     };
     enum : uint32_t { InitialFlagWord = FlagSavable | FlagContentLoaded };
 
-    // The class id of "FbxObject", filled by the class registration (null while no manager is alive).
-    static FbxClassHandle ClassId;
-    static FbxClassHandle StaticClassId() { return ClassId; }
+    // The class id of "FbxObject" (the registered class's handle; null while no manager is alive).
+    static FbxClassHandle StaticClassId();
 
     // --- creation and destruction ---
     // The allocate callback of "FbxObject".
