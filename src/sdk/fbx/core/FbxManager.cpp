@@ -72,15 +72,20 @@ namespace {
 
 // ---- Module state shared by every manager ----
 
-// An owned copy of a text, for map keys that must outlive the caller's text.
+// A text of a map key: a borrowed pointer for look-ups; the map's own copy of a key (made by copying) owns a
+// duplicate, so that stored keys outlive the caller's texts.
 struct ManagerKeyText {
-    char* text = nullptr;
+    const char* text = "";
+    bool owned = false;
 
     ManagerKeyText() = default;
-    explicit ManagerKeyText(const char* source) : text(MemDuplicateChars(source ? source : "")) {}
-    ManagerKeyText(const ManagerKeyText& other) : text(MemDuplicateChars(other.text ? other.text : "")) {}
+    explicit ManagerKeyText(const char* borrowed) : text(borrowed ? borrowed : "") {}
+    ManagerKeyText(const ManagerKeyText& other) : text(MemDuplicateChars(other.text)), owned(true) {}
     ManagerKeyText& operator=(const ManagerKeyText&) = delete;
-    ~ManagerKeyText() { MemRelease(text); }
+    ~ManagerKeyText()
+    {
+        if (owned) MemRelease(const_cast<char*>(text));
+    }
 };
 
 struct ClassNameLess {
