@@ -588,7 +588,11 @@ TEST(FbxManagerObjects, CreationAndContainers)
     EXPECT_EQ(manager->DocumentCount(), 0);
     EXPECT_EQ(manager->DocumentAt(0), nullptr);
     EXPECT_EQ(manager->ObjectAt(2), nullptr);
+    // A destroyed settings object is forgotten.
+    manager->SetIOSettings(reinterpret_cast<FbxIOSettings*>(inside));
+    EXPECT_EQ(manager->GetIOSettings(), reinterpret_cast<FbxIOSettings*>(inside));
     inside->Destroy();
+    EXPECT_EQ(manager->GetIOSettings(), nullptr);
     EXPECT_EQ(manager->ObjectCount(), 1);
     EXPECT_EQ(manager->ObjectAt(0), container);
 }
