@@ -727,6 +727,25 @@ TEST(FbxManagerServices, TeardownRulesBetweenClasses)
     EXPECT_EQ(manager->ObjectCount(), before - 1);
 }
 
+TEST(FbxManagerServices, CreationRoutinesOutliveTheRegistration)
+{
+    {
+        // Installed before any manager: the registration takes it.
+        const ManagerStandInScope<FbxClassRow::Video> videos;
+        ManagerScope manager;
+        FbxObject* video = manager->CreateObject(manager->FindClassByName("FbxVideo"), "clip");
+        ASSERT_NE(video, nullptr);
+        EXPECT_STREQ(video->GetTypeName(), "Clip");
+        // An abstract class keeps none.
+        FbxSetRegisteredClassAllocator(FbxClassRow::MediaClip,
+                                       &FbxObject::AllocateObject<ManagerStandIn<FbxClassRow::MediaClip>>);
+        EXPECT_EQ(manager->CreateObject(manager->FindClassByName("FbxMediaClip"), "clip"), nullptr);
+        FbxSetRegisteredClassAllocator(FbxClassRow::MediaClip, nullptr);
+    }
+    ManagerScope manager;
+    EXPECT_EQ(manager->CreateObject(manager->FindClassByName("FbxVideo"), "clip"), nullptr);
+}
+
 TEST(FbxManagerServices, TextsAndNeutralServices)
 {
     EXPECT_STREQ(FbxManager::GetVersionText(true), "2018.1.1 Release (246450)");
