@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -226,7 +227,15 @@ const BuiltIn kBuiltIns[] = {
 constexpr int kBuiltInCount = static_cast<int>(sizeof kBuiltIns / sizeof kBuiltIns[0]);
 static_assert(kBuiltInCount == 47);
 
-KFCurveNodeType* Make(const char* name, Kind kind, const char* const* names, int nameCount)
+// The types made here (built-in or through the kind constructors) live until
+// the process ends; this list owns them.
+std::vector<std::unique_ptr<KFCurveNodeType>>& Owned()
+{
+    static std::vector<std::unique_ptr<KFCurveNodeType>> owned;
+    return owned;
+}
+
+KFCurveNodeType* MakeKind(const char* name, Kind kind, const char* const* names, int nameCount)
 {
     switch (kind) {
     case Kind::Scalar: return new (std::nothrow) DoublesType(name, 1, nullptr, 0);
@@ -237,6 +246,24 @@ KFCurveNodeType* Make(const char* name, Kind kind, const char* const* names, int
     case Kind::Time: return new (std::nothrow) TimeType(name);
     }
     return nullptr;
+}
+
+KFCurveNodeType* Make(const char* name, Kind kind, const char* const* names, int nameCount)
+{
+    std::unique_ptr<KFCurveNodeType> type(MakeKind(name, kind, names, nameCount));
+    if (!type) return nullptr;
+    try {
+        Owned().push_back(std::move(type));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return Owned().back().get();
+}
+
+void Unmake(KFCurveNodeType* type)
+{
+    std::vector<std::unique_ptr<KFCurveNodeType>>& owned = Owned();
+    if (!owned.empty() && owned.back().get() == type) owned.pop_back();
 }
 
 const char* BaseName(Kind kind)
@@ -305,7 +332,7 @@ KFCurveNodeType* ConstructKind(const char* name, Kind kind)
     KFCurveNodeType* type = Make(name, kind, nullptr, 0);
     if (!type) return nullptr;
     if (!SortedInsert(type)) {
-        delete type;
+        Unmake(type);
         return nullptr;
     }
     KFCurveNodeType* base = FindRegistered(BaseName(kind));
