@@ -1039,16 +1039,16 @@ const char* FbxPropertyTable::GetEnumValue(int32_t index, int32_t at)
 int32_t FbxPropertyTable::FindChild(int32_t parent, const char* name, FbxPropertyTable* dataType, bool caseSensitive)
 {
     if (name == nullptr) return -1;
-    if (m_nameCacheUsers > 0) {
+    // The cache answers exact searches: a hit still present under that name
+    // at once, a miss with -1. A case-insensitive search scans (an earlier
+    // child may match in another case), and so does a hit removed since, so
+    // that the cache changes no answer.
+    if (m_nameCacheUsers > 0 && caseSensitive) {
         const int32_t cached = FindNameSlot(parent, name);
-        FbxPropertyDefinition* definition = cached >= 0 ? GetDefinition(cached) : nullptr;
-        // A hit still present under that name answers at once; a miss answers
-        // -1 for an exact search. A case-insensitive miss, or an entry removed
-        // since, falls back to the scan, so that the cache changes no answer.
+        if (cached < 0) return -1;
+        FbxPropertyDefinition* definition = GetDefinition(cached);
         if (definition != nullptr && std::strcmp(definition->name, name) == 0 && GetParent(cached) == parent) {
             if (dataType == nullptr || definition->dataType == dataType) return cached;
-        } else if (caseSensitive && cached < 0) {
-            return -1;
         }
     }
     for (int32_t child = GetFirstChild(parent); child != -1; child = GetNextSibling(child)) {
