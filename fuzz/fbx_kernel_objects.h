@@ -109,9 +109,12 @@ struct ObjectOpsWorld {
     FbxObjectProperty PickProperty(ObjectOpsInput& in, FbxObject* object)
     {
         switch (in.Pick(3)) {
-        case 0: return object->RootProperty();
-        case 1: return object->FindProperty("A");
-        default: return object->FindProperty("B");
+        case 0:
+            return object->RootProperty();
+        case 1:
+            return object->FindProperty("A");
+        default:
+            return object->FindProperty("B");
         }
     }
 };
@@ -149,7 +152,7 @@ void ObjectOpsStep(ObjectOpsWorld& world, ObjectOpsInput& in)
         const int slot = in.Pick(kObjectSlots);
         if (world.slots[slot] != nullptr) break;
         const FbxClassHandle classes[] = {ObjectOpsThing::sClassId, FbxObject::StaticClassId(),
-                ObjectOpsDocument::sClassId};
+                                          ObjectOpsDocument::sClassId};
         FbxObject* container = in.Pick(3) == 0 ? world.Pick(in) : nullptr;
         world.slots[slot] = manager->CreateObject(classes[in.Pick(3)], "o", container);
         break;
@@ -192,10 +195,17 @@ void ObjectOpsStep(ObjectOpsWorld& world, ObjectOpsInput& in)
         FbxObjectProperty p = world.PickProperty(in, a);
         if (!p.IsValid()) break;
         switch (in.Pick(4)) {
-        case 0: p.DisconnectAllSrc(); break;
-        case 1: p.DisconnectAllDst(); break;
-        case 2: p.DisconnectAllSrcObjectMatching(FbxObjectQuery::ObjectType(ObjectOpsThing::sClassId)); break;
-        default: p.DisconnectAllDstObject();
+        case 0:
+            p.DisconnectAllSrc();
+            break;
+        case 1:
+            p.DisconnectAllDst();
+            break;
+        case 2:
+            p.DisconnectAllSrcObjectMatching(FbxObjectQuery::ObjectType(ObjectOpsThing::sClassId));
+            break;
+        default:
+            p.DisconnectAllDstObject();
         }
         break;
     }
@@ -278,9 +288,10 @@ void FbxKernelObjectOps(const uint8_t* data, size_t size)
     ObjectOpsWorld world;
     world.manager = FbxManager::Create();
     ObjectOpsThing::sClassId = world.manager->RegisterClass("ObjectOpsThing", FbxObject::StaticClassId(),
-            &FbxObject::AllocateObject<ObjectOpsThing>);
-    ObjectOpsDocument::sClassId = world.manager->RegisterClass("ObjectOpsDocument",
-            FbxRegisteredClassId(FbxClassRow::Document), &FbxObject::AllocateObject<ObjectOpsDocument>);
+                                                            &FbxObject::AllocateObject<ObjectOpsThing>);
+    ObjectOpsDocument::sClassId =
+            world.manager->RegisterClass("ObjectOpsDocument", FbxRegisteredClassId(FbxClassRow::Document),
+                                         &FbxObject::AllocateObject<ObjectOpsDocument>);
     ObjectOpsInput in(data, size);
     for (int steps = 0; in.More() && steps < 400; ++steps) {
         ObjectOpsStep(world, in);
