@@ -15,8 +15,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 struct EpEvent {
     int event;
@@ -30,7 +29,7 @@ struct EpEvent {
 class EpRecorder : public FbxConnectionEndpoint {
 public:
     bool NotifyConnectionEvent(int event, FbxConnectionEndpoint* endpoint, int index, FbxConnectionEndpoint* other,
-            int type, FbxConnectionEndpoint* extra) override
+                               int type, FbxConnectionEndpoint* extra) override
     {
         events.push_back({event, endpoint, index, other, type});
         if ((event == SourceRequest || event == DestinationRequest) && refuse) return false;
@@ -57,8 +56,8 @@ public:
     bool IsSame(FbxConnectionFilter* other) override
     {
         auto* same = dynamic_cast<EpFilter*>(other);
-        return same != nullptr && same->m_kind == m_kind && same->m_accepted == m_accepted && same->all == all &&
-               same->onlyType == onlyType;
+        return same != nullptr && same->m_kind == m_kind && same->m_accepted == m_accepted && same->all == all
+               && same->onlyType == onlyType;
     }
     bool all = false;
     int onlyType = -1;
@@ -337,7 +336,7 @@ TEST(FbxConnectionEndpoint, MovesSwapsAndReplaces)
         FbxConnectionEndpoint* sub = d.GetSubEndpoint(&view);
         d.events.clear();
         const std::string op = row.op;
-        const bool result = op == "move" ? d.MoveSource(row.x, row.y)
+        const bool result = op == "move"    ? d.MoveSource(row.x, row.y)
                             : op == "index" ? d.MoveSourceToIndex(row.x, row.y)
                                             : d.SwapSources(row.x, row.y);
         EXPECT_EQ(result, row.result) << op << row.x << row.y;

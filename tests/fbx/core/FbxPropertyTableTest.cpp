@@ -17,8 +17,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 double PtDouble(FbxPropertyTable* table, int32_t index)
 {
@@ -324,9 +323,10 @@ TEST(FbxPropertyTable, NameCacheChangesNoLookUp)
         const char* name;
         bool caseSensitive;
     };
-    const Query queries[] = {{0, "Alpha", true},  {0, "alpha", true},  {0, "ALPHA", true},  {0, "ALPHA", false},
-            {0, "beta", false}, {0, "Beta", true},   {top[2], "Alpha", true}, {top[2], "alpha", false},
-            {0, "Epsilon", true}, {0, "Zeta", true}, {0, "zeta", false}, {top[5], "Alpha", true}};
+    const Query queries[] = {{0, "Alpha", true},      {0, "alpha", true},       {0, "ALPHA", true},
+                             {0, "ALPHA", false},     {0, "beta", false},       {0, "Beta", true},
+                             {top[2], "Alpha", true}, {top[2], "alpha", false}, {0, "Epsilon", true},
+                             {0, "Zeta", true},       {0, "zeta", false},       {top[5], "Alpha", true}};
     auto run = [&] {
         std::vector<int32_t> answers;
         for (const Query& q : queries) answers.push_back(table->FindChild(q.parent, q.name, nullptr, q.caseSensitive));

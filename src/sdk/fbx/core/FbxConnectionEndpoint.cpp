@@ -145,8 +145,13 @@ void FbxConnectionList::Clear()
 // Life cycle
 
 FbxConnectionEndpoint::FbxConnectionEndpoint(void* ownerData)
-    : m_ownerData(ownerData), m_flags(HoldsSources | HoldsDestinations), m_parent(nullptr), m_subs(nullptr),
-      m_subCount(0), m_subCapacity(0), m_filter(nullptr)
+    : m_ownerData(ownerData)
+    , m_flags(HoldsSources | HoldsDestinations)
+    , m_parent(nullptr)
+    , m_subs(nullptr)
+    , m_subCount(0)
+    , m_subCapacity(0)
+    , m_filter(nullptr)
 {
 }
 
@@ -259,7 +264,8 @@ bool FbxConnectionEndpoint::DefersConnectionsSettled(FbxConnectionEndpoint* dest
 }
 
 bool FbxConnectionEndpoint::NotifyConnectionEvent(int event, FbxConnectionEndpoint* endpoint, int index,
-        FbxConnectionEndpoint* other, int connectionType, FbxConnectionEndpoint* extra)
+                                                  FbxConnectionEndpoint* other, int connectionType,
+                                                  FbxConnectionEndpoint* extra)
 {
     if (m_parent == nullptr || (m_flags & OwnedByParent)) return true;
     return m_parent->NotifyConnectionEvent(event, endpoint, index, other, connectionType, extra);
@@ -312,20 +318,20 @@ bool FbxConnectionEndpoint::CanHoldSourceOfType(FbxConnectionEndpoint* endpoint,
 
 bool FbxConnectionEndpoint::CanHoldDestinationOfType(FbxConnectionEndpoint* endpoint, int connectionType)
 {
-    return (m_flags & HoldsDestinations) &&
-           (m_filter == nullptr || m_filter->AcceptsConnection(endpoint, connectionType));
+    return (m_flags & HoldsDestinations)
+           && (m_filter == nullptr || m_filter->AcceptsConnection(endpoint, connectionType));
 }
 
 bool FbxConnectionEndpoint::RequestSource(FbxConnectionEndpoint* endpoint, int connectionType)
 {
-    return CanHoldSourceOfType(endpoint, connectionType) &&
-           NotifyConnectionEvent(SourceRequest, this, -1, endpoint, connectionType, nullptr);
+    return CanHoldSourceOfType(endpoint, connectionType)
+           && NotifyConnectionEvent(SourceRequest, this, -1, endpoint, connectionType, nullptr);
 }
 
 bool FbxConnectionEndpoint::RequestDestination(FbxConnectionEndpoint* endpoint, int connectionType)
 {
-    return CanHoldDestinationOfType(endpoint, connectionType) &&
-           NotifyConnectionEvent(DestinationRequest, this, -1, endpoint, connectionType, nullptr);
+    return CanHoldDestinationOfType(endpoint, connectionType)
+           && NotifyConnectionEvent(DestinationRequest, this, -1, endpoint, connectionType, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -352,13 +358,13 @@ bool FbxConnectionEndpoint::InsertDestination(int index, FbxConnectionEndpoint* 
 }
 
 bool FbxConnectionEndpoint::Connect(FbxConnectionEndpoint* source, FbxConnectionEndpoint* destination,
-        int connectionType)
+                                    int connectionType)
 {
     return ConnectPositioned(source, nullptr, destination, nullptr, connectionType);
 }
 
 bool FbxConnectionEndpoint::ConnectAt(FbxConnectionEndpoint* source, int destinationIndex,
-        FbxConnectionEndpoint* destination, int sourceIndex, int connectionType)
+                                      FbxConnectionEndpoint* destination, int sourceIndex, int connectionType)
 {
     FbxConnectionEndpoint* destinationBefore = source != nullptr ? source->GetDestination(destinationIndex) : nullptr;
     FbxConnectionEndpoint* sourceBefore = destination != nullptr ? destination->GetSource(sourceIndex) : nullptr;
@@ -366,7 +372,8 @@ bool FbxConnectionEndpoint::ConnectAt(FbxConnectionEndpoint* source, int destina
 }
 
 bool FbxConnectionEndpoint::ConnectPositioned(FbxConnectionEndpoint* source, FbxConnectionEndpoint* destinationBefore,
-        FbxConnectionEndpoint* destination, FbxConnectionEndpoint* sourceBefore, int connectionType)
+                                              FbxConnectionEndpoint* destination, FbxConnectionEndpoint* sourceBefore,
+                                              int connectionType)
 {
     FbxConnectionEndpoint* s = source;
     FbxConnectionEndpoint* d = destination;
@@ -387,7 +394,7 @@ bool FbxConnectionEndpoint::ConnectPositioned(FbxConnectionEndpoint* source, Fbx
 }
 
 bool FbxConnectionEndpoint::LinkPositioned(FbxConnectionEndpoint* s, FbxConnectionEndpoint* destinationBefore,
-        FbxConnectionEndpoint* d, FbxConnectionEndpoint* sourceBefore, int type)
+                                           FbxConnectionEndpoint* d, FbxConnectionEndpoint* sourceBefore, int type)
 {
     const bool twoWay = !(type & kOneWayType);
 
@@ -412,8 +419,8 @@ bool FbxConnectionEndpoint::LinkPositioned(FbxConnectionEndpoint* s, FbxConnecti
     if (twoWay) {
         for (int k = 0; k < s->m_subCount; ++k) {
             FbxConnectionEndpoint* sub = s->m_subs[k];
-            if (sub->CanHoldDestinationOfType(d, type) &&
-                    sub->NotifyConnectionEvent(DestinationRequest, sub, -1, d, type, nullptr))
+            if (sub->CanHoldDestinationOfType(d, type)
+                && sub->NotifyConnectionEvent(DestinationRequest, sub, -1, d, type, nullptr))
                 sourceMarks[k] = sub->SubDestinationPosition(s, i);
         }
     }
@@ -599,7 +606,7 @@ void FbxConnectionEndpoint::SendReplaceEvents(int event, FbxConnectionEndpoint* 
 }
 
 bool FbxConnectionEndpoint::ReplaceDestination(FbxConnectionEndpoint* oldDestination,
-        FbxConnectionEndpoint* newDestination, int indexInNew)
+                                               FbxConnectionEndpoint* newDestination, int indexInNew)
 {
     const int i = oldDestination != nullptr ? m_lists.destinations.Find(oldDestination) : -1;
     if (i < 0) return false;
@@ -607,7 +614,8 @@ bool FbxConnectionEndpoint::ReplaceDestination(FbxConnectionEndpoint* oldDestina
     SendReplaceEvents(ReplaceBeginAtSource, oldDestination, newDestination);
     bool result = false;
     if (Disconnect(this, oldDestination)) {
-        FbxConnectionEndpoint* sourceBefore = newDestination != nullptr ? newDestination->GetSource(indexInNew) : nullptr;
+        FbxConnectionEndpoint* sourceBefore =
+                newDestination != nullptr ? newDestination->GetSource(indexInNew) : nullptr;
         result = ConnectPositioned(this, GetDestination(i), newDestination, sourceBefore, 0);
     }
     oldDestination->SendReplaceEvents(ReplaceEndAtDestination, this, newDestination);
@@ -618,7 +626,7 @@ bool FbxConnectionEndpoint::ReplaceDestination(FbxConnectionEndpoint* oldDestina
 }
 
 bool FbxConnectionEndpoint::ReplaceSource(FbxConnectionEndpoint* oldSource, FbxConnectionEndpoint* newSource,
-        int indexInNew)
+                                          int indexInNew)
 {
     const int i = oldSource != nullptr ? m_lists.sources.Find(oldSource) : -1;
     if (i < 0) return false;
@@ -655,8 +663,7 @@ bool FbxConnectionEndpoint::ReplaceSourceAt(int index, FbxConnectionEndpoint* ne
 bool FbxConnectionEndpoint::MoveSource(int from, int before)
 {
     const int count = GetSourceCount();
-    if (from < 0 || from >= count || before < 0 || before > count || before == from || before == from + 1)
-        return false;
+    if (from < 0 || from >= count || before < 0 || before > count || before == from || before == from + 1) return false;
     const FbxConnectionList::Entry entry{GetSource(from), GetSourceType(from)};
     // The entry's place among the entries equal to it, so that a view moves
     // the same one of a pair connected twice.
