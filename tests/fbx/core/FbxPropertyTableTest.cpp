@@ -425,6 +425,35 @@ TEST(FbxPropertyTable, DataTypesEnumsAndReferences)
     vec->Destroy();
 }
 
+TEST(FbxPropertyTable, LongChainsEnd)
+{
+    // 100,000 tables, each instantiating the one before.
+    std::vector<FbxPropertyTable*> chain{FbxPropertyTable::ConstructRoot("PtChain", 0)};
+    const int32_t size = chain[0]->AddPropertyOfBasicType(0, "Size", kFbxDoubleType);
+    const double seven = 7.0;
+    ASSERT_TRUE(chain[0]->SetValue(size, &seven, kFbxDoubleType, false));
+    for (int i = 1; i < 100000; ++i) chain.push_back(FbxPropertyTable::ConstructInstance(chain.back()));
+    EXPECT_EQ(PtDouble(chain.back(), size), 7.0);
+    EXPECT_EQ(chain.back()->FindChild(0, "Size", nullptr, true), size);
+    EXPECT_TRUE(chain.back()->GetValueInheritType(size, true));
+    // The root goes first: the next table takes its own copies and so on.
+    for (FbxPropertyTable* table : chain) {
+        if (table->GetReferenceTable() == nullptr && table != chain.back()) {
+            EXPECT_EQ(PtDouble(table, size), 7.0);
+        }
+        table->Destroy();
+    }
+
+    // Properties nested 100,000 deep.
+    FbxPropertyTable* deep = FbxPropertyTable::ConstructRoot("PtDeep", 0);
+    int32_t parent = 0;
+    for (int i = 0; i < 100000; ++i) parent = deep->AddPropertyOfBasicType(parent, "Level", kFbxInt32Type);
+    EXPECT_TRUE(deep->IsDescendant(parent, 1));
+    EXPECT_EQ(deep->GetFirstDescendant(parent), -1);
+    EXPECT_EQ(deep->FindChild(parent - 1, "Level", nullptr, true), parent);
+    deep->Destroy();
+}
+
 // Accepts properties named "Wanted".
 class PtWantedFilter : public FbxConnectionFilter {
 public:

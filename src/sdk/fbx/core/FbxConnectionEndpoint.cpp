@@ -599,10 +599,18 @@ void FbxConnectionEndpoint::DisconnectAllDestinations()
 // ---------------------------------------------------------------------------
 // Replace
 
-void FbxConnectionEndpoint::SendReplaceEvents(int event, FbxConnectionEndpoint* other, FbxConnectionEndpoint* extra)
+// Both main endpoints first, then the views of each with their main
+// endpoint's event and the main endpoint as the endpoint argument.
+void FbxConnectionEndpoint::SendReplaceEvents(FbxConnectionEndpoint* destinationSide, int destinationEvent,
+                                              FbxConnectionEndpoint* sourceSide, int sourceEvent,
+                                              FbxConnectionEndpoint* extra)
 {
-    NotifyConnectionEvent(event, this, -1, other, 0, extra);
-    for (int k = 0; k < m_subCount; ++k) m_subs[k]->NotifyConnectionEvent(event, this, -1, other, 0, extra);
+    destinationSide->NotifyConnectionEvent(destinationEvent, destinationSide, -1, sourceSide, 0, extra);
+    sourceSide->NotifyConnectionEvent(sourceEvent, sourceSide, -1, destinationSide, 0, extra);
+    for (int k = 0; k < destinationSide->m_subCount; ++k)
+        destinationSide->m_subs[k]->NotifyConnectionEvent(destinationEvent, destinationSide, -1, sourceSide, 0, extra);
+    for (int k = 0; k < sourceSide->m_subCount; ++k)
+        sourceSide->m_subs[k]->NotifyConnectionEvent(sourceEvent, sourceSide, -1, destinationSide, 0, extra);
 }
 
 bool FbxConnectionEndpoint::ReplaceDestination(FbxConnectionEndpoint* oldDestination,
@@ -610,16 +618,14 @@ bool FbxConnectionEndpoint::ReplaceDestination(FbxConnectionEndpoint* oldDestina
 {
     const int i = oldDestination != nullptr ? m_lists.destinations.Find(oldDestination) : -1;
     if (i < 0) return false;
-    oldDestination->SendReplaceEvents(ReplaceBeginAtDestination, this, newDestination);
-    SendReplaceEvents(ReplaceBeginAtSource, oldDestination, newDestination);
+    SendReplaceEvents(oldDestination, ReplaceBeginAtDestination, this, ReplaceBeginAtSource, newDestination);
     bool result = false;
     if (Disconnect(this, oldDestination)) {
         FbxConnectionEndpoint* sourceBefore =
                 newDestination != nullptr ? newDestination->GetSource(indexInNew) : nullptr;
         result = ConnectPositioned(this, GetDestination(i), newDestination, sourceBefore, 0);
     }
-    oldDestination->SendReplaceEvents(ReplaceEndAtDestination, this, newDestination);
-    SendReplaceEvents(ReplaceEndAtSource, oldDestination, newDestination);
+    SendReplaceEvents(oldDestination, ReplaceEndAtDestination, this, ReplaceEndAtSource, newDestination);
     OnConnectionsSettled(this);
     oldDestination->OnConnectionsSettled(oldDestination);
     return result;
@@ -630,16 +636,14 @@ bool FbxConnectionEndpoint::ReplaceSource(FbxConnectionEndpoint* oldSource, FbxC
 {
     const int i = oldSource != nullptr ? m_lists.sources.Find(oldSource) : -1;
     if (i < 0) return false;
-    SendReplaceEvents(ReplaceBeginAtDestination, oldSource, newSource);
-    oldSource->SendReplaceEvents(ReplaceBeginAtSource, this, newSource);
+    SendReplaceEvents(this, ReplaceBeginAtDestination, oldSource, ReplaceBeginAtSource, newSource);
     bool result = false;
     if (Disconnect(oldSource, this)) {
         FbxConnectionEndpoint* destinationBefore =
                 newSource != nullptr ? newSource->GetDestination(indexInNew) : nullptr;
         result = ConnectPositioned(newSource, destinationBefore, this, GetSource(i), 0);
     }
-    SendReplaceEvents(ReplaceEndAtDestination, oldSource, newSource);
-    oldSource->SendReplaceEvents(ReplaceEndAtSource, this, newSource);
+    SendReplaceEvents(this, ReplaceEndAtDestination, oldSource, ReplaceEndAtSource, newSource);
     oldSource->OnConnectionsSettled(oldSource);
     OnConnectionsSettled(this);
     return result;

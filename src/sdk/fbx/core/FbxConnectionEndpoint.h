@@ -256,7 +256,8 @@ private:
     // list keeps a pointer to an endpoint that is gone.
     void UnlinkRemaining();
     bool AppendSub(FbxConnectionEndpoint* sub);
-    void SendReplaceEvents(int event, FbxConnectionEndpoint* other, FbxConnectionEndpoint* extra);
+    static void SendReplaceEvents(FbxConnectionEndpoint* destinationSide, int destinationEvent,
+                                  FbxConnectionEndpoint* sourceSide, int sourceEvent, FbxConnectionEndpoint* extra);
 
     void* m_ownerData;
     int m_flags;
