@@ -264,6 +264,30 @@ TEST(FbxConnectionEndpoint, ListThatCannotGrowFailsTheConnectWithBothEndsUnchang
     EXPECT_TRUE(FbxConnectionEndpoint::Connect(&s, &d, 0));
     EXPECT_EQ(view->GetSourceCount(), 5);
     EpExpectConsistent({&d, &s});
+
+    // More views than fit the marks kept without allocating: the marks cannot
+    // grow, the connect fails, nothing changed.
+    std::vector<std::unique_ptr<EpFilter>> filters;
+    for (int v = 0; v < 20; ++v) {
+        filters.push_back(std::make_unique<EpFilter>(std::set<FbxConnectionEndpoint*>{}, 100 + v));
+        filters.back()->all = true;
+        ASSERT_NE(d.GetSubEndpoint(filters.back().get()), nullptr);
+    }
+    FbxConnectionEndpoint t;
+    MemSetReallocateHandler(EpFailingReallocate);
+    const bool marked = FbxConnectionEndpoint::Connect(&t, &d, 0);
+    // A view that cannot be filled is not made.
+    EpFilter late({}, 99);
+    late.all = true;
+    FbxConnectionEndpoint* lateView = d.GetSubEndpoint(&late);
+    MemSetReallocateHandler(previous);
+    EXPECT_FALSE(marked);
+    EXPECT_EQ(d.GetSourceCount(), 5);
+    EXPECT_EQ(t.GetDestinationCount(), 0);
+    for (int v = 0; v < d.GetSubEndpointCount(); ++v) EXPECT_EQ(d.GetSubEndpointAt(v)->GetSourceCount(), 5);
+    EXPECT_EQ(lateView, nullptr);
+    EXPECT_EQ(d.GetSubEndpointCount(), 21);
+    d.DestroySubEndpoints();
 }
 
 TEST(FbxConnectionEndpoint, ViewsKeepTheParentOrder)
