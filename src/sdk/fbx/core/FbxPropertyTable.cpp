@@ -149,6 +149,8 @@ FbxPropertyEndpoint::FbxPropertyEndpoint(FbxPropertyTable* table, int32_t index)
     SetOwnerData(this);
 }
 
+FbxPropertyEndpoint::~FbxPropertyEndpoint() { ClearConnections(); }
+
 FbxPropertyEndpoint* FbxPropertyEndpoint::Create(FbxPropertyTable* table, int32_t index)
 {
     void* memory = KernelAllocate(sizeof(FbxPropertyEndpoint));

@@ -56,6 +56,9 @@ struct FbxPropertyDefinition {
 class FbxPropertyEndpoint final : public FbxConnectionEndpoint {
 public:
     FbxPropertyEndpoint(FbxPropertyTable* table, int32_t index);
+    // Disconnects while the endpoint still answers for its property, so that
+    // the filters of the other ends' views recognise it.
+    ~FbxPropertyEndpoint() override;
     static FbxPropertyEndpoint* Create(FbxPropertyTable* table, int32_t index);
     void AddRef() { ++m_refCount; }
     // Count - 1; at 0 the endpoint is disconnected (or, while tables are
