@@ -20,6 +20,8 @@
 #include <cstring>
 #include <vector>
 
+#include "fbx_kernel_objects.h"
+
 using namespace Tessarine::fbx;
 
 namespace {
@@ -448,5 +450,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         endpoint = nullptr;
     }
     world.dataType->Destroy();
+
+    FbxKernelObjectOps(data, size);
     return 0;
 }

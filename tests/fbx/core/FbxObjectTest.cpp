@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxPropertyTable.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
@@ -126,12 +128,14 @@ protected:
         manager = FbxManager::Create();
         ASSERT_NE(manager, nullptr);
         ObjWidget::sInitLog.clear();
-        ObjWidget::sClassId = manager->RegisterClass("ObjWidget", FbxObject::StaticClassId(),
-                &FbxObject::AllocateObject<ObjWidget>, "ObjWidgetType", "ObjWidgetSub");
-        ObjGuard::sClassId = manager->RegisterClass("ObjGuard", FbxObject::StaticClassId(),
-                &FbxObject::AllocateObject<ObjGuard>);
-        ObjTestDocument::sClassId = manager->RegisterClass("ObjTestDocument",
-                FbxRegisteredClassId(FbxClassRow::Document), &FbxObject::AllocateObject<ObjTestDocument>);
+        ObjWidget::sClassId =
+                manager->RegisterClass("ObjWidget", FbxObject::StaticClassId(), &FbxObject::AllocateObject<ObjWidget>,
+                                       "ObjWidgetType", "ObjWidgetSub");
+        ObjGuard::sClassId =
+                manager->RegisterClass("ObjGuard", FbxObject::StaticClassId(), &FbxObject::AllocateObject<ObjGuard>);
+        ObjTestDocument::sClassId =
+                manager->RegisterClass("ObjTestDocument", FbxRegisteredClassId(FbxClassRow::Document),
+                                       &FbxObject::AllocateObject<ObjTestDocument>);
         ASSERT_TRUE(ObjWidget::sClassId.IsValid());
         RegisterLink<0>("ObjLink0");
         RegisterLink<1>("ObjLink1");
@@ -142,15 +146,15 @@ protected:
     template <int N>
     void RegisterLink(const char* name)
     {
-        ObjLink<N>::sClassId = manager->RegisterClass(name, FbxObject::StaticClassId(),
-                &FbxObject::AllocateObject<ObjLink<N>>);
+        ObjLink<N>::sClassId =
+                manager->RegisterClass(name, FbxObject::StaticClassId(), &FbxObject::AllocateObject<ObjLink<N>>);
     }
 
     // Each link a source of the one before it, the classes taking turns.
     std::vector<FbxObject*> Chain(int depth)
     {
         const FbxClassHandle classes[] = {ObjLink<0>::sClassId, ObjLink<1>::sClassId, ObjLink<2>::sClassId,
-                ObjLink<3>::sClassId};
+                                          ObjLink<3>::sClassId};
         std::vector<FbxObject*> chain;
         chain.reserve(static_cast<size_t>(depth));
         for (int i = 0; i < depth; ++i) {
@@ -391,6 +395,85 @@ TEST_F(ObjectKernelFixture, ObjectValuesOwnerRefuses)
     EXPECT_FALSE(g->FindProperty("P").IsValid());
 }
 
+TEST_F(ObjectKernelFixture, ObjectValuesTypedCopiesAndEquality)
+{
+    ObjGuard* g = Guard("g");
+    ObjGuard* h = Guard("h");
+    auto make = [](FbxObject* owner, const char* type, const char* name) {
+        return FbxObjectProperty::Create(owner, *FbxManager::GetDataTypeFromName(type), name);
+    };
+    // Each typed write read back, copied into a second object and compared.
+    const double v2[2] = {1.0, 2.0};
+    const double v4[4] = {1.0, 2.0, 3.0, 4.0};
+    double m[16] = {};
+    for (int i = 0; i < 16; ++i) m[i] = i * 0.5;
+    FbxDateTimeValue date;
+    date.year = 2024;
+    date.month = 2;
+    date.day = 29;
+    struct Row {
+        const char* type;
+        std::function<bool(FbxObjectProperty&)> write;
+        std::function<bool(const FbxObjectProperty&)> check;
+    };
+    const Row rows[] = {
+            {"Vector2", [&](FbxObjectProperty& p) { return p.SetVector2(v2); },
+             [&](const FbxObjectProperty& p) {
+                 double out[2];
+                 p.GetVector2(out);
+                 return out[0] == 1.0 && out[1] == 2.0;
+             }},
+            {"Vector4", [&](FbxObjectProperty& p) { return p.SetVector4(v4); },
+             [&](const FbxObjectProperty& p) {
+                 double out[4];
+                 p.GetVector4(out);
+                 return out[3] == 4.0;
+             }},
+            {"Matrix", [&](FbxObjectProperty& p) { return p.SetMatrix(m); },
+             [&](const FbxObjectProperty& p) {
+                 double out[16];
+                 p.GetMatrix(out);
+                 return out[15] == 7.5;
+             }},
+            {"DateTime", [&](FbxObjectProperty& p) { return p.SetDateTime(date); },
+             [&](const FbxObjectProperty& p) { return p.GetDateTime() == date; }},
+            {"Blob", [&](FbxObjectProperty& p) { return p.SetBlob(FbxBlobValue("abc", 3)); },
+             [&](const FbxObjectProperty& p) { return p.GetBlob().GetSize() == 3; }},
+            {"HalfFloat", [&](FbxObjectProperty& p) { return p.SetHalfFloat(FbxHalfFloat(1.5f)); },
+             [&](const FbxObjectProperty& p) { return p.GetHalfFloat().ToFloat() == 1.5f; }},
+            {"Enum", [&](FbxObjectProperty& p) { return p.SetInt(2); },
+             [&](const FbxObjectProperty& p) { return p.GetInt() == 2; }},
+            {"KString", [&](FbxObjectProperty& p) { return p.SetText("text"); },
+             [&](const FbxObjectProperty& p) { return p.GetText().Compare("text") == 0; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        FbxObjectProperty p = make(g, row.type, row.type);
+        FbxObjectProperty q = make(h, row.type, row.type);
+        ASSERT_TRUE(p.IsValid());
+        EXPECT_TRUE(row.write(p));
+        EXPECT_TRUE(row.check(p));
+        EXPECT_FALSE(q.ValueEquals(p));
+        EXPECT_TRUE(q.CopyValue(p));
+        EXPECT_TRUE(row.check(q));
+        EXPECT_TRUE(q.ValueEquals(p));
+    }
+    // Different basic types never copy; object references never compare.
+    EXPECT_FALSE(make(g, "Integer", "i").CopyValue(make(h, "Number", "d")));
+    FbxObjectProperty reference = make(g, "Reference", "r");
+    EXPECT_FALSE(reference.ValueEquals(reference));
+    // The enum names of a shaped copy.
+    FbxObjectProperty e = g->FindProperty("Enum");
+    EXPECT_EQ(e.AddEnumValue("a"), 0);
+    EXPECT_EQ(e.AddEnumValue("b"), 1);
+    EXPECT_TRUE(e.SupportsBounds());
+    e.ModifyFlag(2, true);
+    FbxObjectProperty like = FbxObjectProperty::CreateLike(h, e, false);
+    EXPECT_EQ(like.GetEnumCount(), 2);
+    EXPECT_STREQ(like.GetEnumValue(1), "b");
+    EXPECT_TRUE(like.GetFlag(2));
+}
+
 // --- connections --------------------------------------------------------------------------------
 
 TEST_F(ObjectKernelFixture, ObjectConnectRefusalLeavesBothEnds)
@@ -492,6 +575,52 @@ TEST_F(ObjectKernelFixture, ObjectConnectOrderAndViews)
     EXPECT_EQ(FbxObjectProperty::CompleteConnectionType(1 | 8), 9);
 }
 
+TEST_F(ObjectKernelFixture, ObjectConnectMatchingViews)
+{
+    ObjGuard* dst = Guard("dst");
+    FbxObjectProperty& root = dst->RootProperty();
+    ObjWidget* w1 = Widget("w1");
+    ObjGuard* g1 = Guard("g1");
+    ObjWidget* w2 = Widget("w2");
+    FbxObject* plain = FbxObject::Create(manager, "plain");
+    for (FbxObject* o : std::vector<FbxObject*>{w1, g1, w2, plain}) ASSERT_TRUE(root.ConnectSrcObject(o));
+    ASSERT_TRUE(root.ConnectSrc(w1->FindProperty("Count")));
+
+    const FbxObjectQuery widgets = FbxObjectQuery::ObjectType(ObjWidget::sClassId);
+    EXPECT_EQ(root.GetSrcObjectCountMatching(widgets), 2);
+    EXPECT_EQ(root.GetSrcObjectMatching(widgets, 0), w1);
+    EXPECT_EQ(root.GetSrcObjectMatching(widgets, 1), w2);
+    EXPECT_EQ(root.GetSrcObjectMatching(widgets, 2), nullptr);
+    EXPECT_EQ(root.FindSrcObjectMatching(widgets, "w2", 0), w2);
+    EXPECT_EQ(root.FindSrcObjectMatching(widgets, "w2", 2), nullptr);
+    EXPECT_EQ(root.FindSrcObjectMatching(widgets, "g1", 0), nullptr);
+    // Every object derives from FbxObject; the exact class sees only plain objects.
+    EXPECT_EQ(root.GetSrcObjectCountMatching(FbxObjectQuery::ObjectType(FbxObject::StaticClassId())), 4);
+    EXPECT_EQ(root.GetSrcObjectCountMatching(FbxObjectQuery::ObjectTypeStrict(FbxObject::StaticClassId())), 1);
+    EXPECT_EQ(root.GetSrcCountMatching(FbxObjectQuery::IsProperty()), 1);
+    EXPECT_EQ(root.GetSrcCountMatching(FbxObjectQuery::Not(widgets)), 3);
+    EXPECT_EQ(root.GetSrcCountMatching(FbxObjectQuery()), 0);
+    EXPECT_EQ(w1->RootProperty().GetDstObjectCountMatching(FbxObjectQuery::ObjectType(ObjGuard::sClassId)), 1);
+    EXPECT_EQ(w1->RootProperty().GetDstObjectMatching(FbxObjectQuery::ObjectType(ObjGuard::sClassId), 0), dst);
+
+    // The views follow later connections.
+    ObjWidget* w3 = Widget("w3");
+    ASSERT_TRUE(root.ConnectSrcObject(w3));
+    EXPECT_EQ(root.GetSrcObjectCountMatching(widgets), 3);
+    EXPECT_EQ(root.GetSrcObjectMatching(widgets, 2), w3);
+
+    // Disconnecting what matches leaves the rest.
+    dst->events.clear();
+    EXPECT_TRUE(root.DisconnectAllSrcObjectMatching(widgets));
+    EXPECT_EQ(root.GetSrcObjectCountMatching(widgets), 0);
+    EXPECT_EQ(root.GetSrcObjectCount(), 2);
+    EXPECT_EQ(root.GetSrcPropertyCount(), 1);
+    ASSERT_FALSE(dst->events.empty());
+    EXPECT_EQ(dst->events[0].source, w3->RootProperty());
+    EXPECT_TRUE(root.DisconnectAllSrcObject());
+    EXPECT_EQ(root.GetSrcCount(), 1);
+}
+
 // --- documents ----------------------------------------------------------------------------------
 
 TEST_F(ObjectKernelFixture, ObjectDocumentWalk)
@@ -579,6 +708,39 @@ TEST_F(ObjectKernelFixture, ObjectTeardownSuspendedKeepsSources)
     below->Destroy();
     FbxObject::SetTeardownSuspended(false);
     EXPECT_EQ(manager->ObjectCount(), count - 2);
+}
+
+TEST_F(ObjectKernelFixture, ObjectTeardownRefusedDisconnectStillEnds)
+{
+    // A destination that refuses disconnection: the destroyed source's connection still goes
+    // with its table, so the survivor never points at a freed end.
+    ObjGuard* keeper = Guard("keeper");
+    ObjWidget* leaving = Widget("leaving");
+    ASSERT_TRUE(keeper->RootProperty().ConnectSrcObject(leaving));
+    keeper->refuseKind = FbxConnectEvent::DisconnectRequest;
+    leaving->Destroy();
+    EXPECT_EQ(keeper->RootProperty().GetSrcCount(), 0);
+    EXPECT_EQ(keeper->RootProperty().GetSrcObject(0), nullptr);
+}
+
+TEST_F(ObjectKernelFixture, ObjectUrlUserDataAndLocalize)
+{
+    ObjGuard* g = Guard("g");
+    EXPECT_FALSE(g->SetUrl("file.fbx"));
+    EXPECT_TRUE(g->GetUrl().IsEmpty());
+    FbxObjectProperty::Create(g, *FbxManager::GetDataTypeFromName("KString"), "Url");
+    EXPECT_TRUE(g->SetUrl("file.fbx"));
+    EXPECT_STREQ(g->GetUrl().GetChars(), "file.fbx");
+
+    g->SetUserData(0x100000001ull, g);
+    g->SetUserData(1, nullptr);
+    g->SetUserData(0x100000001ull, &manager);
+    EXPECT_EQ(g->GetUserData(0x100000001ull), static_cast<void*>(&manager));
+    EXPECT_EQ(g->GetUserData(1), nullptr);
+    EXPECT_EQ(g->GetUserData(2), nullptr);
+
+    EXPECT_STREQ(g->Localize("key", "default"), "default");
+    EXPECT_STREQ(g->Localize("key"), "key");
 }
 
 TEST(ObjectManagers, TwoManagersShareTheClasses)
