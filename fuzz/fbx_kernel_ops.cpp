@@ -174,7 +174,9 @@ void CheckTable(World& world, FbxPropertyTable* table)
         KERNEL_CHECK(index > previous);
         previous = index;
         const int32_t parent = table->GetParent(index);
-        KERNEL_CHECK(index == 0 ? parent == -1 : (parent >= 0 && parent < index));
+        // Parents come before their children (the root has none; so may a
+        // property added with no parent).
+        KERNEL_CHECK(index == 0 ? parent == -1 : (parent >= -1 && parent < index));
         // (A removed property's children stay, under an index that is gone.)
         // (An instance's local copy of a value may outlive the property
         // removed from its template: seen, but without a definition.)
@@ -214,7 +216,7 @@ void CheckFindChild(FbxPropertyTable* table, int32_t parent, const char* name, b
 
 void Step(World& world, Input& in)
 {
-    const int op = in.Pick(24);
+    const int op = in.Pick(26);
     switch (op) {
     case 0: {
         const int slot = in.Pick(kTableSlots);
@@ -327,7 +329,8 @@ void Step(World& world, Input& in)
     case 16: {
         FbxPropertyTable* table = world.PickTable(in);
         if (table == nullptr) break;
-        CheckFindChild(table, world.PickIndex(in, table), kNames[in.Pick(6)], in.Pick(2) != 0);
+        const int32_t parent = in.Pick(4) == 0 ? -1 : world.PickIndex(in, table);
+        CheckFindChild(table, parent, kNames[in.Pick(6)], in.Pick(2) != 0);
         break;
     }
     case 17: {
@@ -406,6 +409,40 @@ void Step(World& world, Input& in)
         default:
             a->DestroySubEndpoints();
         }
+        break;
+    }
+    case 24: {
+        // Copy on write and revert of each aspect.
+        FbxPropertyTable* table = world.PickTable(in);
+        if (table == nullptr) break;
+        const int32_t index = world.PickIndex(in, table);
+        const int mode = in.Pick(3);
+        switch (in.Pick(3)) {
+        case 0: {
+            FbxPropertyDefinition* definition = table->AccessDefinition(index, mode);
+            if (mode == 0 && definition != nullptr) KERNEL_CHECK(definition == table->GetDefinition(index));
+            break;
+        }
+        case 1:
+            table->AccessValue(index, mode);
+            break;
+        default:
+            table->AccessFlags(index, mode);
+        }
+        break;
+    }
+    case 25: {
+        // Paths walk one child per part.
+        FbxPropertyTable* table = world.PickTable(in);
+        if (table == nullptr) break;
+        const int32_t first = table->FindChild(0, kNames[in.Pick(6)], nullptr, true);
+        if (first < 0) break;
+        const char* second = kNames[in.Pick(6)];
+        char path[64];
+        std::snprintf(path, sizeof(path), "%s|%s", table->GetName(first), second);
+        KERNEL_CHECK(table->FindByPath(0, path, nullptr, true, "|") == table->FindChild(first, second, nullptr, true));
+        double reference = 0;
+        table->GetReferenceValue(first, &reference, kFbxDoubleType);
         break;
     }
     default: {

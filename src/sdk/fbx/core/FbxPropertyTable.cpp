@@ -656,7 +656,8 @@ int32_t FbxPropertyTable::GetIndexEnd() const
 int32_t FbxPropertyTable::GetFirstChild(int32_t parent)
 {
     if (parent < -1) return -1;
-    if (parent == -1) return FindEntry(0) != nullptr && GetParent(0) == -1 ? 0 : -1;
+    // Properties without a parent: the root, and any added without one.
+    if (parent == -1 && FindEntry(0) != nullptr && GetParent(0) == -1) return 0;
     FbxPropertyEntry* entry = nullptr;
     for (int32_t index = GetNextIndex(parent, &entry); index != -1; index = GetNextIndex(index, &entry))
         if (entry != nullptr && entry->parent == parent) return index;
@@ -669,7 +670,6 @@ int32_t FbxPropertyTable::GetNextSibling(int32_t index)
     FbxPropertyEntry* self = FindEntry(index);
     if (self == nullptr) return -1;
     const int32_t parent = self->parent;
-    if (parent == -1) return -1;
     FbxPropertyEntry* entry = nullptr;
     for (int32_t next = GetNextIndex(index, &entry); next != -1; next = GetNextIndex(next, &entry)) {
         if (entry == nullptr) continue;
