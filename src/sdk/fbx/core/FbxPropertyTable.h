@@ -205,6 +205,8 @@ public:
     FbxPropertyTable* GetInstance(int32_t at) const;
     FbxObject* GetOwner() const { return m_owner; }
     void SetOwner(FbxObject* owner) { m_owner = owner; }
+    // Brackets of bulk property creation. Exact name look-ups use the name
+    // index at all times; the brackets are counted and change no answer.
     bool IsNameCacheActive() const { return m_nameCacheUsers > 0; }
 
     // Lookup along the chain; the out table (may be null) receives the table
@@ -335,12 +337,13 @@ private:
     FbxPropertyEntry* MakeLocalEntry(int32_t index);
     void DropEmptyLocalEntry(int32_t index);
     static void ReleaseEntry(FbxPropertyEntry* entry);
+    int32_t NameSlotPosition(int32_t parent, const char* name, int32_t index) const;
     bool AddNameSlot(int32_t parent, const char* name, int32_t index);
-    // Enters a new property into the active name caches of this table and of
-    // every table that instantiates it, directly or not.
-    void NoteName(int32_t parent, const char* name, int32_t index);
+    void RemoveNameSlot(int32_t parent, const char* name, int32_t index);
+    // The smallest index listed under (parent, name), -1 when none.
     int32_t FindNameSlot(int32_t parent, const char* name) const;
-    void ClearNameMap();
+    // Gives a local entry its definition (or none), keeping the name index.
+    void SetLocalDefinition(FbxPropertyEntry* entry, int32_t index, FbxPropertyDefinition* definition);
     FbxPropertyEndpoint* OwnEndpoint(int32_t index);
     FbxConnectionEndpoint* View(int32_t index, FbxConnectionFilter* filter);
     bool AppendInstance(FbxPropertyTable* instance);
@@ -356,6 +359,7 @@ private:
     int32_t m_instanceCapacity = 0;
     FbxObject* m_owner = nullptr;
     int32_t m_nameCacheUsers = 0;
+    bool m_nameIndexComplete = true;
     NameSlot* m_names = nullptr;
     int32_t m_nameCount = 0;
     int32_t m_nameCapacity = 0;
