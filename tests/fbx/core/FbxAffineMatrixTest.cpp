@@ -14,8 +14,7 @@
 
 using namespace FbxMathTest;
 
-namespace
-{
+namespace {
 
 struct AffineTrsRow {
     FbxVec4d t;
@@ -24,22 +23,18 @@ struct AffineTrsRow {
 };
 
 const std::vector<AffineTrsRow> kAffineTrsRows = {
-        {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
-        {{1, 2, 3}, {0, 0, 90}, {2, 2, 2}},
-        {{-4, 5, 0.5}, {30, 40, 50}, {1, 2, 3}},
-        {{0, 0, 0}, {-120, 35, 170}, {0.5, 0.25, 4}},
-        {{7, -8, 9}, {179, -89, -179}, {3, 1, 1}},
-        {{0.1, 0.2, 0.3}, {45, 0, -45}, {-1, 1, 1}},
-        {{2, 0, -2}, {10, 20, 30}, {-2, -3, 4}},
-        {{1, 1, 1}, {-60, 75, 15}, {-1, -2, -3}},
+        {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}},         {{1, 2, 3}, {0, 0, 90}, {2, 2, 2}},
+        {{-4, 5, 0.5}, {30, 40, 50}, {1, 2, 3}},   {{0, 0, 0}, {-120, 35, 170}, {0.5, 0.25, 4}},
+        {{7, -8, 9}, {179, -89, -179}, {3, 1, 1}}, {{0.1, 0.2, 0.3}, {45, 0, -45}, {-1, 1, 1}},
+        {{2, 0, -2}, {10, 20, 30}, {-2, -3, 4}},   {{1, 1, 1}, {-60, 75, 15}, {-1, -2, -3}},
 };
 
 glm::dmat4 AffineGlmTrs(const AffineTrsRow& row)
 {
     // Row-vector XYZ order (about X first) is the column-vector product Z.Y.X.
-    return glm::translate(glm::dmat4(1.0), glm::dvec3(row.t.x, row.t.y, row.t.z)) *
-           glm::eulerAngleZYX(row.r.z * kDegree, row.r.y * kDegree, row.r.x * kDegree) *
-           glm::scale(glm::dmat4(1.0), glm::dvec3(row.s.x, row.s.y, row.s.z));
+    return glm::translate(glm::dmat4(1.0), glm::dvec3(row.t.x, row.t.y, row.t.z))
+           * glm::eulerAngleZYX(row.r.z * kDegree, row.r.y * kDegree, row.r.x * kDegree)
+           * glm::scale(glm::dmat4(1.0), glm::dvec3(row.s.x, row.s.y, row.s.z));
 }
 
 glm::dmat4 AffineGlmRotation(const FbxVec4d& r)
@@ -88,8 +83,8 @@ TEST(FbxAffineMatrix, DecompositionRecomposesAndSettersKeepTheOtherParts)
         EXPECT_TRUE(SameVec(t, {row.t.x, row.t.y, row.t.z, 0}, 0, 4));
         // A reflection's sign goes to all three axes.
         const double sign = row.s.x * row.s.y * row.s.z < 0 ? -1 : 1;
-        EXPECT_TRUE(SameVec(s, {sign * std::fabs(row.s.x), sign * std::fabs(row.s.y), sign * std::fabs(row.s.z)},
-                1e-12));
+        EXPECT_TRUE(
+                SameVec(s, {sign * std::fabs(row.s.x), sign * std::fabs(row.s.y), sign * std::fabs(row.s.z)}, 1e-12));
         EXPECT_TRUE(SameMatrix(FbxAffineMatrix(t, r, s), m, 1e-12));
         EXPECT_EQ(m.HasPositiveDeterminant(), sign > 0);
 
@@ -131,12 +126,18 @@ TEST(FbxAffineMatrix, SixRotationOrdersMatchGlm)
     const auto glmOrdered = [](int order, const FbxVec4d& e) {
         const double first = e.x * kDegree, second = e.y * kDegree, third = e.z * kDegree;
         switch (order) {
-        case 1: return glm::eulerAngleYZX(third, second, first);
-        case 2: return glm::eulerAngleXZY(third, second, first);
-        case 3: return glm::eulerAngleZXY(third, second, first);
-        case 4: return glm::eulerAngleYXZ(third, second, first);
-        case 5: return glm::eulerAngleXYZ(third, second, first);
-        default: return glm::eulerAngleZYX(third, second, first);
+        case 1:
+            return glm::eulerAngleYZX(third, second, first);
+        case 2:
+            return glm::eulerAngleXZY(third, second, first);
+        case 3:
+            return glm::eulerAngleZXY(third, second, first);
+        case 4:
+            return glm::eulerAngleYXZ(third, second, first);
+        case 5:
+            return glm::eulerAngleXYZ(third, second, first);
+        default:
+            return glm::eulerAngleZYX(third, second, first);
         }
     };
     const FbxVec4d angles[] = {{10, 20, 30}, {-75, 60, 145}, {170, -45, -100}, {0, 0, 0}, {33, -89, 2}};
@@ -165,8 +166,8 @@ TEST(FbxAffineMatrix, QuaternionConversionMatchesGlm)
     // Unit and non-unit quaternions, with turns of 180 degrees about each axis
     // for every branch of the matrix-to-quaternion conversion.
     const FbxQuat quats[] = {
-            {0, 0, 0, 1},    {1, 0, 0, 0},       {0, 1, 0, 0},        {0, 0, 1, 0},   {0.5, 0.5, 0.5, 0.5},
-            {1, 2, 3, 4},    {-0.3, 0.9, 0.1, 0.05}, {0.7, -0.1, 0.7, 0.02}, {0, 0, 2, 0}, {0.2, -0.4, -3, 0.1},
+            {0, 0, 0, 1}, {1, 0, 0, 0},           {0, 1, 0, 0},           {0, 0, 1, 0}, {0.5, 0.5, 0.5, 0.5},
+            {1, 2, 3, 4}, {-0.3, 0.9, 0.1, 0.05}, {0.7, -0.1, 0.7, 0.02}, {0, 0, 2, 0}, {0.2, -0.4, -3, 0.1},
     };
     for (const FbxQuat& q : quats) {
         SCOPED_TRACE(testing::Message() << "q " << q.x << " " << q.y << " " << q.z << " " << q.w);
@@ -228,8 +229,8 @@ TEST(FbxAffineMatrix, SingularMatricesInvertToTheIdentity)
 
 TEST(FbxAffineMatrix, ZeroScaleAxesGiveFiniteAnglesThatRecompose)
 {
-    const FbxVec4d scalings[] = {{0, 1, 1}, {1, 0, 2}, {3, 1, 0}, {0, 0, 3}, {0, 2, 0}, {2, 0, 0}, {0, 0, 0},
-            {0, -1, 2}, {-1, 0, 0}};
+    const FbxVec4d scalings[] = {{0, 1, 1}, {1, 0, 2}, {3, 1, 0},  {0, 0, 3}, {0, 2, 0},
+                                 {2, 0, 0}, {0, 0, 0}, {0, -1, 2}, {-1, 0, 0}};
     const FbxVec4d rotation(30, 40, 50);
     for (const FbxVec4d& s : scalings) {
         SCOPED_TRACE(testing::Message() << "scaling " << s.x << " " << s.y << " " << s.z);
@@ -285,7 +286,7 @@ TEST(FbxAffineMatrix, SlerpRotationMatchesGlm)
         double t;
     };
     const SlerpCase cases[] = {
-            {{0, 0, 0}, {0, 0, 90}, 0.5}, {{10, 20, 30}, {-40, 50, 160}, 0.25}, {{0, 0, 170}, {0, 0, -170}, 0.5},
+            {{0, 0, 0}, {0, 0, 90}, 0.5},  {{10, 20, 30}, {-40, 50, 160}, 0.25}, {{0, 0, 170}, {0, 0, -170}, 0.5},
             {{80, 0, 0}, {80, 0, 0}, 0.7}, {{30, 60, -20}, {-100, 10, 5}, 1.0},
     };
     for (const SlerpCase& c : cases) {

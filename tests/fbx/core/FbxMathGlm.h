@@ -43,15 +43,9 @@ inline glm::dmat4 ToGlm(const double* data)
     return m;
 }
 
-inline glm::dmat4 ToGlm(const FbxAffineMatrix& m)
-{
-    return ToGlm(m.GetDataConst());
-}
+inline glm::dmat4 ToGlm(const FbxAffineMatrix& m) { return ToGlm(m.GetDataConst()); }
 
-inline glm::dmat4 ToGlm(const FbxMatrix4x4& m)
-{
-    return ToGlm(m.GetDataConst());
-}
+inline glm::dmat4 ToGlm(const FbxMatrix4x4& m) { return ToGlm(m.GetDataConst()); }
 
 inline FbxMatrix4x4 FromGlm(const glm::dmat4& g)
 {
@@ -67,15 +61,9 @@ inline FbxAffineMatrix AffineFromGlm(const glm::dmat4& g)
     return m;
 }
 
-inline glm::dquat ToGlm(const FbxQuat& q)
-{
-    return glm::dquat(q.w, q.x, q.y, q.z);
-}
+inline glm::dquat ToGlm(const FbxQuat& q) { return glm::dquat(q.w, q.x, q.y, q.z); }
 
-inline FbxQuat FromGlm(const glm::dquat& q)
-{
-    return FbxQuat(q.x, q.y, q.z, q.w);
-}
+inline FbxQuat FromGlm(const glm::dquat& q) { return FbxQuat(q.x, q.y, q.z, q.w); }
 
 inline std::string Elements(const double* data, int count)
 {
@@ -96,26 +84,26 @@ inline ::testing::AssertionResult SameElements(const double* actual, const doubl
 }
 
 inline ::testing::AssertionResult SameMatrix(const FbxAffineMatrix& actual, const glm::dmat4& expected,
-        double tolerance = 1e-12)
+                                             double tolerance = 1e-12)
 {
     return SameElements(actual.GetDataConst(), glm::value_ptr(expected), tolerance);
 }
 
 inline ::testing::AssertionResult SameMatrix(const FbxMatrix4x4& actual, const glm::dmat4& expected,
-        double tolerance = 1e-12)
+                                             double tolerance = 1e-12)
 {
     return SameElements(actual.GetDataConst(), glm::value_ptr(expected), tolerance);
 }
 
 inline ::testing::AssertionResult SameMatrix(const FbxAffineMatrix& actual, const FbxAffineMatrix& expected,
-        double tolerance = 1e-12)
+                                             double tolerance = 1e-12)
 {
     return SameElements(actual.GetDataConst(), expected.GetDataConst(), tolerance);
 }
 
 // The first `count` components agree within the tolerance.
 inline ::testing::AssertionResult SameVec(const FbxVec4d& actual, const FbxVec4d& expected, double tolerance,
-        int count = 3)
+                                          int count = 3)
 {
     const double a[4] = {actual.x, actual.y, actual.z, actual.w};
     const double b[4] = {expected.x, expected.y, expected.z, expected.w};

@@ -14,8 +14,7 @@
 
 using namespace FbxMathTest;
 
-namespace
-{
+namespace {
 
 FbxMatrix4x4 M4Rows(std::initializer_list<double> e)
 {
@@ -126,15 +125,17 @@ TEST(FbxMatrix4x4, LookAtMatricesMatchGlm)
         FbxVec4d target;
         FbxVec4d up;
     };
-    const LookCase cases[] = {
-            {{1, 2, 3}, {-4, 0.5, 2}, {0, 1, 0}}, {{0, 10, 0}, {1, 0, 1}, {0, 0, 1}}, {{-3, -3, 7}, {2, 2, 2}, {1, 1, 0}}};
+    const LookCase cases[] = {{{1, 2, 3}, {-4, 0.5, 2}, {0, 1, 0}},
+                              {{0, 10, 0}, {1, 0, 1}, {0, 0, 1}},
+                              {{-3, -3, 7}, {2, 2, 2}, {1, 1, 0}}};
     for (const LookCase& c : cases) {
         // The view looks along +f where glm's looks along -f and its side
         // axis is glm's negated: the two differ by a half turn about y.
         const glm::dmat4 flip = glm::scale(glm::dmat4(1.0), glm::dvec3(-1, 1, -1));
-        const glm::dmat4 expected = flip * glm::lookAt(glm::dvec3(c.eye.x, c.eye.y, c.eye.z),
-                                                   glm::dvec3(c.target.x, c.target.y, c.target.z),
-                                                   glm::dvec3(c.up.x, c.up.y, c.up.z));
+        const glm::dmat4 expected =
+                flip
+                * glm::lookAt(glm::dvec3(c.eye.x, c.eye.y, c.eye.z), glm::dvec3(c.target.x, c.target.y, c.target.z),
+                              glm::dvec3(c.up.x, c.up.y, c.up.z));
         FbxMatrix4x4 at;
         at.SetLookAtTarget(c.eye, c.target, c.up);
         EXPECT_TRUE(SameMatrix(at, expected));
@@ -164,8 +165,8 @@ TEST(FbxMatrix4x4, DecompositionWithShearMatchesGlm)
             M4Rows({1, 2, 3, 0, -1, 4, 0.5, 0, 2, -3, 1, 0, 5, 6, 7, 1}),
             M4Rows({2, 0, 0, 0, 1.5, 1, 0, 0, -0.5, 0.25, 3, 0, 0, 0, 0, 1}),
             M4Rows({0.2, -1, 0.7, 0, 3, 0.1, 0.4, 0, 0.3, 0.6, -2, 0, -1, -2, -3, 1}),
-            FbxMatrix4x4(FbxVec4d(0, 1, 0), FbxVec4d(30, 60, 90), FbxVec4d(1, -1, 5)).Multiply(
-                    M4Rows({1, 0.4, -0.3, 0, 0, 1, 0.8, 0, 0, 0, 1, 0, 0, 0, 0, 1})),
+            FbxMatrix4x4(FbxVec4d(0, 1, 0), FbxVec4d(30, 60, 90), FbxVec4d(1, -1, 5))
+                    .Multiply(M4Rows({1, 0.4, -0.3, 0, 0, 1, 0.8, 0, 0, 0, 1, 0, 0, 0, 0, 1})),
     };
     for (size_t i = 0; i < std::size(matrices); ++i) {
         SCOPED_TRACE(testing::Message() << "matrix " << i);

@@ -14,8 +14,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 class QueryShape : public FbxObject {
 public:
@@ -48,11 +47,11 @@ protected:
         manager = FbxManager::Create();
         ASSERT_NE(manager, nullptr);
         QueryShape::sClassId = manager->RegisterClass("QueryShape", FbxRegisteredClassId(FbxClassRow::Object),
-                &FbxObject::AllocateObject<QueryShape>);
+                                                      &FbxObject::AllocateObject<QueryShape>);
         QueryCircle::sClassId =
                 manager->RegisterClass("QueryCircle", QueryShape::sClassId, &FbxObject::AllocateObject<QueryCircle>);
         QueryOther::sClassId = manager->RegisterClass("QueryOther", FbxRegisteredClassId(FbxClassRow::Object),
-                &FbxObject::AllocateObject<QueryOther>);
+                                                      &FbxObject::AllocateObject<QueryOther>);
         ASSERT_TRUE(QueryShape::sClassId.IsValid() && QueryCircle::sClassId.IsValid());
         shape = manager->CreateObject(QueryShape::sClassId, "shape");
         circle = manager->CreateObject(QueryCircle::sClassId, "circle");

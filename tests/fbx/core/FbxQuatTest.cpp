@@ -14,11 +14,10 @@
 
 using namespace FbxMathTest;
 
-namespace
-{
+namespace {
 
 const std::vector<FbxQuat> kQuatSamples = {
-        {0, 0, 0, 1}, {1, 2, 3, 4}, {-0.5, 0.25, 0.75, -2}, {0, 0, 0.70710678118654757, 0.70710678118654757},
+        {0, 0, 0, 1},  {1, 2, 3, 4},          {-0.5, 0.25, 0.75, -2}, {0, 0, 0.70710678118654757, 0.70710678118654757},
         {3, -1, 0, 0}, {0.1, 0.2, -0.3, 0.9},
 };
 
@@ -62,7 +61,7 @@ TEST(FbxQuat, AxisAngleAndSingleAxisEulerMatchGlm)
     EXPECT_TRUE(SameQuat(FbxQuat::ConstructAxisAngle({0, 0, 1}, 90), {0, 0, std::sqrt(0.5), std::sqrt(0.5)}, 1e-15));
     // The quaternion is normalised as a whole, not the axis first.
     EXPECT_TRUE(SameQuat(FbxQuat::ConstructAxisAngle({0, 0, 2}, 90), {0, 0, 2 / std::sqrt(5.0), 1 / std::sqrt(5.0)},
-            1e-15));
+                         1e-15));
 
     struct AxisCase {
         FbxVec4d axis;
@@ -135,8 +134,13 @@ TEST(FbxQuat, SlerpMatchesGlmAlongTheShorterArc)
     const FbxQuat turnX = FbxQuat::ConstructAxisAngle({1, 0, 0}, -70);
     const FbxQuat oblique = FbxQuat::ConstructAxisAngle({1, 2, -1}, 160);
     const SlerpCase cases[] = {
-            {{}, turnZ, 0.5}, {turnX, turnZ, 0.3}, {oblique, turnX, 0.9}, {turnZ, turnX.Negate(), 0.4},
-            {oblique, oblique.Negate().Product(turnZ), 0.6}, {turnX, turnZ, 0}, {turnX, turnZ, 1},
+            {{}, turnZ, 0.5},
+            {turnX, turnZ, 0.3},
+            {oblique, turnX, 0.9},
+            {turnZ, turnX.Negate(), 0.4},
+            {oblique, oblique.Negate().Product(turnZ), 0.6},
+            {turnX, turnZ, 0},
+            {turnX, turnZ, 1},
     };
     for (const SlerpCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "t " << c.t << " dot " << c.a.DotProduct(c.b));
@@ -158,8 +162,8 @@ TEST(FbxQuat, ShortestArcAndTwistSwingAngles)
         FbxVec4d a;
         FbxVec4d b;
     };
-    const ArcCase arcs[] = {{{1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}, {-2, 0.5, 1}}, {{0, 0, 5}, {0, 3, 0.1}},
-            {{2, 0, 0}, {2, 0, 0}}};
+    const ArcCase arcs[] = {
+            {{1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}, {-2, 0.5, 1}}, {{0, 0, 5}, {0, 3, 0.1}}, {{2, 0, 0}, {2, 0, 0}}};
     for (const ArcCase& c : arcs) {
         FbxQuat q;
         q.SetShortestArc(c.a, c.b);

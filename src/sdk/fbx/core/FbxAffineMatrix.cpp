@@ -27,15 +27,9 @@ constexpr OrderAxes kOrderAxes[6] = {
         {0, 1, 2, false}, {0, 2, 1, true}, {1, 2, 0, false}, {1, 0, 2, true}, {2, 0, 1, false}, {2, 1, 0, true},
 };
 
-const OrderAxes& AxesOfOrder(int order)
-{
-    return kOrderAxes[(order < 0 || order > 5) ? 0 : order];
-}
+const OrderAxes& AxesOfOrder(int order) { return kOrderAxes[(order < 0 || order > 5) ? 0 : order]; }
 
-FbxVec4d Xyz(const FbxVec4d& v)
-{
-    return {v.x, v.y, v.z, 0.0};
-}
+FbxVec4d Xyz(const FbxVec4d& v) { return {v.x, v.y, v.z, 0.0}; }
 
 // Fills the unknown rows of a rotation whose known rows are unit vectors, so
 // that the rows stay right-handed (row 2 = row 0 x row 1). A matrix with a
@@ -78,10 +72,7 @@ void CompleteRotationRows(FbxVec4d (&rows)[3], bool (&known)[3])
 
 } // namespace
 
-FbxAffineMatrix::FbxAffineMatrix()
-{
-    SetIdentity();
-}
+FbxAffineMatrix::FbxAffineMatrix() { SetIdentity(); }
 
 FbxAffineMatrix::FbxAffineMatrix(const FbxVec4d& translation, const FbxVec4d& euler, const FbxVec4d& scaling)
 {
@@ -96,10 +87,7 @@ FbxAffineMatrix::FbxAffineMatrix(const FbxVec4d& translation, const FbxQuat& rot
     ScaleRows(scaling);
 }
 
-FbxVec4d FbxAffineMatrix::RowAt(int row) const
-{
-    return {At(row, 0), At(row, 1), At(row, 2), At(row, 3)};
-}
+FbxVec4d FbxAffineMatrix::RowAt(int row) const { return {At(row, 0), At(row, 1), At(row, 2), At(row, 3)}; }
 
 FbxVec4d FbxAffineMatrix::ColumnAt(int column) const
 {
@@ -122,10 +110,7 @@ void FbxAffineMatrix::SetIdentity()
         for (int c = 0; c < 4; ++c) At(r, c) = r == c ? 1.0 : 0.0;
 }
 
-FbxVec4d FbxAffineMatrix::GetTranslation() const
-{
-    return {At(3, 0), At(3, 1), At(3, 2), 0.0};
-}
+FbxVec4d FbxAffineMatrix::GetTranslation() const { return {At(3, 0), At(3, 1), At(3, 2), 0.0}; }
 
 FbxVec4d FbxAffineMatrix::GetScaling() const
 {
@@ -168,7 +153,7 @@ void FbxAffineMatrix::AssignTRS(const FbxVec4d& translation, const FbxVec4d& eul
 }
 
 void FbxAffineMatrix::AssignTRSParts(const FbxVec4d& translation, const FbxAffineMatrix& rotation,
-        const FbxVec4d& scaling)
+                                     const FbxVec4d& scaling)
 {
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) At(r, c) = rotation.At(r, c) * scaling[r];
@@ -182,10 +167,7 @@ void FbxAffineMatrix::SetTranslation(const FbxVec4d& translation)
     AssignTRS(translation, GetRotationEuler(), GetScaling());
 }
 
-void FbxAffineMatrix::SetRotationEuler(const FbxVec4d& euler)
-{
-    AssignTRS(GetTranslation(), euler, GetScaling());
-}
+void FbxAffineMatrix::SetRotationEuler(const FbxVec4d& euler) { AssignTRS(GetTranslation(), euler, GetScaling()); }
 
 void FbxAffineMatrix::SetRotationQuaternion(const FbxQuat& rotation)
 {
@@ -194,10 +176,7 @@ void FbxAffineMatrix::SetRotationQuaternion(const FbxQuat& rotation)
     SetRotationEuler(pure.GetRotationPartEuler());
 }
 
-void FbxAffineMatrix::SetScaling(const FbxVec4d& scaling)
-{
-    AssignTRS(GetTranslation(), GetRotationEuler(), scaling);
-}
+void FbxAffineMatrix::SetScaling(const FbxVec4d& scaling) { AssignTRS(GetTranslation(), GetRotationEuler(), scaling); }
 
 void FbxAffineMatrix::SetTQS(const FbxVec4d& translation, const FbxQuat& rotation, const FbxVec4d& scaling)
 {
@@ -273,10 +252,8 @@ FbxQuat FbxAffineMatrix::GetRotationPartQuaternion() const
         return result;
     }
     int i = 0;
-    if (At(2, 2) > std::max(At(0, 0), At(1, 1)))
-        i = 2;
-    else if (At(0, 0) < At(1, 1))
-        i = 1;
+    if (At(2, 2) > std::max(At(0, 0), At(1, 1))) i = 2;
+    else if (At(0, 0) < At(1, 1)) i = 1;
     const int j = (i + 1) % 3;
     const int k = (j + 1) % 3;
     const double r = std::sqrt(At(i, i) - At(j, j) - At(k, k) + 1.0);
@@ -364,16 +341,12 @@ FbxAffineMatrix FbxAffineMatrix::Multiply(const FbxAffineMatrix& other) const
     return result;
 }
 
-void FbxAffineMatrix::MultiplyAssign(const FbxAffineMatrix& other)
-{
-    *this = Multiply(other);
-}
+void FbxAffineMatrix::MultiplyAssign(const FbxAffineMatrix& other) { *this = Multiply(other); }
 
 FbxVec4d FbxAffineMatrix::TransformPoint(const FbxVec4d& point) const
 {
     FbxVec4d result;
-    for (int c = 0; c < 3; ++c)
-        result[c] = point.x * At(0, c) + point.y * At(1, c) + point.z * At(2, c) + At(3, c);
+    for (int c = 0; c < 3; ++c) result[c] = point.x * At(0, c) + point.y * At(1, c) + point.z * At(2, c) + At(3, c);
     result.w = point.w;
     return result;
 }
@@ -460,10 +433,7 @@ void FbxAffineMatrix::MultiplyScalarAssign(double s)
         for (int c = 0; c < 3; ++c) At(r, c) *= s;
 }
 
-void FbxAffineMatrix::DivideScalarAssign(double s)
-{
-    MultiplyScalarAssign(1.0 / s);
-}
+void FbxAffineMatrix::DivideScalarAssign(double s) { MultiplyScalarAssign(1.0 / s); }
 
 FbxAffineMatrix FbxAffineMatrix::SlerpRotation(const FbxAffineMatrix& other, double t) const
 {
@@ -484,9 +454,6 @@ int FbxAffineMatrix::Compare(const FbxAffineMatrix& other, double tolerance) con
     return 0;
 }
 
-bool FbxAffineMatrix::IsIdentity(double tolerance) const
-{
-    return Compare(FbxAffineMatrix(), tolerance) == 0;
-}
+bool FbxAffineMatrix::IsIdentity(double tolerance) const { return Compare(FbxAffineMatrix(), tolerance) == 0; }
 
 } // namespace Tessarine::fbx

@@ -1,8 +1,6 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 
 #include <cstring>
-#include <new>
-#include <string>
 
 #include <dlfcn.h>
 
@@ -10,10 +8,7 @@ namespace Tessarine::fbx {
 
 namespace {
 
-int LowerAscii(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
+int LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 // Lower-casing compare in the "C" locale; null texts never match.
 bool SameTextNoCase(const char* a, const char* b)
@@ -39,24 +34,27 @@ const char* ExtensionOf(const char* fileName)
 
 uint8_t gBuiltInIsFbx = 1;
 
-void* BuiltInAnswer(int request, int position, const char* const* extensions, const char* const* descriptions,
-                    bool fbx)
+void* BuiltInAnswer(int request, int position, const char* const* extensions, const char* const* descriptions, bool fbx)
 {
     (void)position;
     switch (request) {
-    case FbxInfoExtensions: return const_cast<char**>(extensions);
-    case FbxInfoDescriptions: return const_cast<char**>(descriptions);
-    case FbxInfoIsFbx: return fbx ? &gBuiltInIsFbx : nullptr;
-    default: return nullptr;
+    case FbxInfoExtensions:
+        return const_cast<char**>(extensions);
+    case FbxInfoDescriptions:
+        return const_cast<char**>(descriptions);
+    case FbxInfoIsFbx:
+        return fbx ? &gBuiltInIsFbx : nullptr;
+    default:
+        return nullptr;
     }
 }
 
-#define TESS_FBX_READER_PLUGIN(Fn, ext, desc)                                                                         \
-    void* Fn(int request, int position)                                                                               \
-    {                                                                                                                 \
-        static const char* const extensions[] = {ext, nullptr};                                                       \
-        static const char* const descriptions[] = {desc, nullptr};                                                    \
-        return BuiltInAnswer(request, position, extensions, descriptions, false);                                     \
+#define TESS_FBX_READER_PLUGIN(Fn, ext, desc)                                                                          \
+    void* Fn(int request, int position)                                                                                \
+    {                                                                                                                  \
+        static const char* const extensions[] = {ext, nullptr};                                                        \
+        static const char* const descriptions[] = {desc, nullptr};                                                     \
+        return BuiltInAnswer(request, position, extensions, descriptions, false);                                      \
     }
 
 void* FbxReaderInfo(int request, int position)
@@ -100,9 +98,12 @@ TESS_FBX_READER_PLUGIN(McdWriterInfo, "mcd", "Superfluo MCD (*.mcd)")
 void* FbxWriterInfo(int request, int position)
 {
     static const char* const extensions[] = {"fbx", "fbx", "fbx", "fbx", "fbx", "fbx", nullptr};
-    static const char* const descriptions[] = {"FBX binary (*.fbx)",     "FBX ascii (*.fbx)",
-                                               "FBX encrypted (*.fbx)",  "FBX 6.0 binary (*.fbx)",
-                                               "FBX 6.0 ascii (*.fbx)",  "FBX 6.0 encrypted (*.fbx)",
+    static const char* const descriptions[] = {"FBX binary (*.fbx)",
+                                               "FBX ascii (*.fbx)",
+                                               "FBX encrypted (*.fbx)",
+                                               "FBX 6.0 binary (*.fbx)",
+                                               "FBX 6.0 ascii (*.fbx)",
+                                               "FBX 6.0 encrypted (*.fbx)",
                                                nullptr};
     static const char* const versions7[] = {"FBX201800", "FBX201600", "FBX201400", "FBX201300",
                                             "FBX201200", "FBX201100", nullptr};
@@ -123,17 +124,45 @@ void* FbxWriterInfo(int request, int position)
     const bool current = position >= 0 && position < 3;
     const bool six = position >= 3 && position < 6;
     switch (request) {
-    case FbxInfoVersions: return current ? const_cast<char**>(versions7) : six ? const_cast<char**>(versions6) : nullptr;
-    case FbxInfoVersionLabels: return current ? const_cast<char**>(labels7) : six ? const_cast<char**>(labels6) : nullptr;
-    case FbxInfoVersionNotes: return current ? const_cast<char**>(notes7) : six ? const_cast<char**>(notes6) : nullptr;
-    default: return BuiltInAnswer(request, position, extensions, descriptions, true);
+    case FbxInfoVersions:
+        return current ? const_cast<char**>(versions7) : six ? const_cast<char**>(versions6) : nullptr;
+    case FbxInfoVersionLabels:
+        return current ? const_cast<char**>(labels7) : six ? const_cast<char**>(labels6) : nullptr;
+    case FbxInfoVersionNotes:
+        return current ? const_cast<char**>(notes7) : six ? const_cast<char**>(notes6) : nullptr;
+    default:
+        return BuiltInAnswer(request, position, extensions, descriptions, true);
     }
+}
+
+template <typename Entry>
+int FindByExtension(const FbxDynArray<Entry>& table, const char* extension)
+{
+    for (int32_t i = 0; i < table.GetCount(); ++i) {
+        if (SameTextNoCase(table[i].extension, extension)) return i;
+    }
+    return -1;
+}
+
+template <typename Entry>
+int FindByDescription(const FbxDynArray<Entry>& table, const char* description)
+{
+    for (int32_t i = 0; i < table.GetCount(); ++i) {
+        if (SameTextNoCase(table[i].description, description)) return i;
+    }
+    return -1;
+}
+
+template <typename Entry>
+const Entry* EntryAt(const FbxDynArray<Entry>& table, int index)
+{
+    return (index >= 0 && index < table.GetCount()) ? &table[index] : nullptr;
 }
 
 // One plug-in into one table; the reader and writer tables differ only in their entry type.
 template <typename Entry, typename Create>
-bool RegisterPlugin(std::vector<Entry>& table, Create create, FbxPluginInfoCallback info, int& outFirst,
-                    int& outCount, FbxSettingsFillCallback fill, bool replace, uint8_t builtIn)
+bool RegisterPlugin(FbxDynArray<Entry>& table, Create create, FbxPluginInfoCallback info, int& outFirst, int& outCount,
+                    FbxSettingsFillCallback fill, bool replace, uint8_t builtIn)
 {
     outFirst = -1;
     outCount = 0;
@@ -141,7 +170,7 @@ bool RegisterPlugin(std::vector<Entry>& table, Create create, FbxPluginInfoCallb
     const auto* extensions = static_cast<const char* const*>(info(FbxInfoExtensions, 0));
     const auto* descriptions = static_cast<const char* const*>(info(FbxInfoDescriptions, 0));
     if (!extensions) return false;
-    const int32_t first = static_cast<int32_t>(table.size());
+    const int32_t first = table.GetCount();
     for (int p = 0; extensions[p]; ++p) {
         Entry entry;
         entry.extension = extensions[p];
@@ -160,50 +189,17 @@ bool RegisterPlugin(std::vector<Entry>& table, Create create, FbxPluginInfoCallb
 
         int placed = -1;
         if (replace) {
-            for (size_t i = 0; i < table.size(); ++i) {
-                if (SameTextNoCase(table[i].extension, entry.extension)) {
-                    table[i] = entry;
-                    placed = static_cast<int>(i);
-                    break;
-                }
-            }
+            placed = FindByExtension(table, entry.extension);
+            if (placed >= 0) table[placed] = entry;
         }
         if (placed < 0) {
-            try {
-                table.push_back(entry);
-            } catch (const std::bad_alloc&) {
-                return outCount > 0;
-            }
-            placed = static_cast<int>(table.size()) - 1;
+            placed = table.Add(entry);
+            if (placed < 0) return outCount > 0;
         }
         if (outFirst < 0) outFirst = placed;
         ++outCount;
     }
     return outCount > 0;
-}
-
-template <typename Entry>
-int FindByExtension(const std::vector<Entry>& table, const char* extension)
-{
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (SameTextNoCase(table[i].extension, extension)) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-template <typename Entry>
-int FindByDescription(const std::vector<Entry>& table, const char* description)
-{
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (SameTextNoCase(table[i].description, description)) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-template <typename Entry>
-const Entry* EntryAt(const std::vector<Entry>& table, int index)
-{
-    return (index >= 0 && static_cast<size_t>(index) < table.size()) ? &table[static_cast<size_t>(index)] : nullptr;
 }
 
 // The two entry points of a plug-in library, or false. The library is never closed.
@@ -223,10 +219,7 @@ bool LoadPluginLibrary(const char* path, const char* createName, const char* inf
 
 } // namespace
 
-FbxFormatRegistry::FbxFormatRegistry()
-{
-    RegisterBuiltIns();
-}
+FbxFormatRegistry::FbxFormatRegistry() { RegisterBuiltIns(); }
 
 FbxFormatRegistry::~FbxFormatRegistry() = default;
 
@@ -242,9 +235,9 @@ void FbxFormatRegistry::RegisterBuiltIns()
         RegisterReaders(nullptr, info, first, count, nullptr, false);
     }
     if (RegisterWriters(nullptr, FbxWriterInfo, first, count, nullptr, false) && first >= 0) mNativeWriter = first;
-    for (FbxPluginInfoCallback info : {DxfWriterInfo, ObjWriterInfo, DaeWriterInfo, BvhWriterInfo, HtrWriterInfo,
-                                       TrcWriterInfo, AsfWriterInfo, AmcWriterInfo, C3dWriterInfo, AoaWriterInfo,
-                                       McdWriterInfo}) {
+    for (FbxPluginInfoCallback info :
+         {DxfWriterInfo, ObjWriterInfo, DaeWriterInfo, BvhWriterInfo, HtrWriterInfo, TrcWriterInfo, AsfWriterInfo,
+          AmcWriterInfo, C3dWriterInfo, AoaWriterInfo, McdWriterInfo}) {
         RegisterWriters(nullptr, info, first, count, nullptr, false);
     }
     mRegisteringBuiltIns = 0;

@@ -75,18 +75,13 @@ int CompareElements(const double* a, const double* b, double tolerance)
 
 } // namespace
 
-FbxMatrix4x4::FbxMatrix4x4()
-{
-    AssignIdentity();
-}
+FbxMatrix4x4::FbxMatrix4x4() { AssignIdentity(); }
 
-FbxMatrix4x4::FbxMatrix4x4(const FbxAffineMatrix& affine)
-{
-    std::memcpy(mData, affine.GetDataConst(), sizeof(mData));
-}
+FbxMatrix4x4::FbxMatrix4x4(const FbxAffineMatrix& affine) { std::memcpy(mData, affine.GetDataConst(), sizeof(mData)); }
 
 FbxMatrix4x4::FbxMatrix4x4(double m00, double m01, double m02, double m03, double m10, double m11, double m12,
-        double m13, double m20, double m21, double m22, double m23, double m30, double m31, double m32, double m33)
+                           double m13, double m20, double m21, double m22, double m23, double m30, double m31,
+                           double m32, double m33)
     : mData{m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33}
 {
 }
@@ -111,10 +106,7 @@ void FbxMatrix4x4::SetTQS(const FbxVec4d& translation, const FbxQuat& rotation, 
     *this = FbxMatrix4x4(FbxAffineMatrix(translation, rotation, scaling));
 }
 
-FbxVec4d FbxMatrix4x4::RowAt(int row) const
-{
-    return {At(row, 0), At(row, 1), At(row, 2), At(row, 3)};
-}
+FbxVec4d FbxMatrix4x4::RowAt(int row) const { return {At(row, 0), At(row, 1), At(row, 2), At(row, 3)}; }
 
 void FbxMatrix4x4::AssignRow(int row, const FbxVec4d& value)
 {
@@ -137,10 +129,7 @@ void FbxMatrix4x4::AssignIdentity()
         for (int c = 0; c < 4; ++c) At(r, c) = r == c ? 1.0 : 0.0;
 }
 
-FbxMatrix4x4 FbxMatrix4x4::Negated() const
-{
-    return MultiplyScalar(-1.0);
-}
+FbxMatrix4x4 FbxMatrix4x4::Negated() const { return MultiplyScalar(-1.0); }
 
 FbxMatrix4x4 FbxMatrix4x4::operator+(const FbxMatrix4x4& other) const
 {
@@ -192,10 +181,7 @@ FbxMatrix4x4 FbxMatrix4x4::Multiply(const FbxMatrix4x4& other) const
     return result;
 }
 
-void FbxMatrix4x4::MultiplyAssign(const FbxMatrix4x4& other)
-{
-    *this = Multiply(other);
-}
+void FbxMatrix4x4::MultiplyAssign(const FbxMatrix4x4& other) { *this = Multiply(other); }
 
 FbxMatrix4x4 FbxMatrix4x4::Transposed() const
 {
@@ -207,9 +193,9 @@ FbxMatrix4x4 FbxMatrix4x4::Transposed() const
 
 double FbxMatrix4x4::Determinant3x3() const
 {
-    return At(0, 0) * (At(1, 1) * At(2, 2) - At(1, 2) * At(2, 1)) -
-           At(0, 1) * (At(1, 0) * At(2, 2) - At(1, 2) * At(2, 0)) +
-           At(0, 2) * (At(1, 0) * At(2, 1) - At(1, 1) * At(2, 0));
+    return At(0, 0) * (At(1, 1) * At(2, 2) - At(1, 2) * At(2, 1))
+           - At(0, 1) * (At(1, 0) * At(2, 2) - At(1, 2) * At(2, 0))
+           + At(0, 2) * (At(1, 0) * At(2, 1) - At(1, 1) * At(2, 0));
 }
 
 FbxMatrix4x4 FbxMatrix4x4::Inverse() const
@@ -228,8 +214,7 @@ FbxMatrix4x4 FbxMatrix4x4::Inverse() const
 FbxVec4d FbxMatrix4x4::TransformPointProjective(const FbxVec4d& point) const
 {
     FbxVec4d result;
-    for (int c = 0; c < 4; ++c)
-        result[c] = point.x * At(0, c) + point.y * At(1, c) + point.z * At(2, c) + At(3, c);
+    for (int c = 0; c < 4; ++c) result[c] = point.x * At(0, c) + point.y * At(1, c) + point.z * At(2, c) + At(3, c);
     const double homogeneous = result.w;
     if (homogeneous == 0.0) return result;
     const double w = 1.0 / homogeneous;
@@ -265,7 +250,7 @@ void FbxMatrix4x4::SetLookFromTarget(const FbxVec4d& eye, const FbxVec4d& target
 }
 
 void FbxMatrix4x4::DecomposeElements(FbxVec4d& translation, FbxAffineMatrix& rotation, FbxVec4d& scaling,
-        FbxVec4d& shear, double& sign) const
+                                     FbxVec4d& shear, double& sign) const
 {
     translation.Set(At(3, 0), At(3, 1), At(3, 2), 1.0);
     FbxVec4d r0 = RowAt(0);
@@ -305,8 +290,8 @@ void FbxMatrix4x4::DecomposeElements(FbxVec4d& translation, FbxAffineMatrix& rot
     }
 }
 
-void FbxMatrix4x4::GetElementsQuaternion(FbxVec4d& translation, FbxQuat& rotation, FbxVec4d& scaling,
-        FbxVec4d& shear, double& sign) const
+void FbxMatrix4x4::GetElementsQuaternion(FbxVec4d& translation, FbxQuat& rotation, FbxVec4d& scaling, FbxVec4d& shear,
+                                         double& sign) const
 {
     FbxAffineMatrix matrix;
     DecomposeElements(translation, matrix, scaling, shear, sign);
@@ -314,7 +299,7 @@ void FbxMatrix4x4::GetElementsQuaternion(FbxVec4d& translation, FbxQuat& rotatio
 }
 
 void FbxMatrix4x4::GetElementsEuler(FbxVec4d& translation, FbxVec4d& euler, FbxVec4d& scaling, FbxVec4d& shear,
-        double& sign) const
+                                    double& sign) const
 {
     FbxAffineMatrix matrix;
     DecomposeElements(translation, matrix, scaling, shear, sign);

@@ -17,7 +17,7 @@ public:
     explicit FbxMatrix4x4(const FbxAffineMatrix& affine);
     // Sixteen elements, row after row.
     FbxMatrix4x4(double m00, double m01, double m02, double m03, double m10, double m11, double m12, double m13,
-            double m20, double m21, double m22, double m23, double m30, double m31, double m32, double m33);
+                 double m20, double m21, double m22, double m23, double m30, double m31, double m32, double m33);
     // The affine matrices of the same arguments.
     FbxMatrix4x4(const FbxVec4d& translation, const FbxVec4d& euler, const FbxVec4d& scaling);
     FbxMatrix4x4(const FbxVec4d& translation, const FbxQuat& rotation, const FbxVec4d& scaling);
@@ -69,11 +69,11 @@ public:
     // (the rotation then negated, its m33 kept at 1), else 1. An axis of zero
     // length gets scaling 0, a zero rotation row and zero shear.
     void DecomposeElements(FbxVec4d& translation, FbxAffineMatrix& rotation, FbxVec4d& scaling, FbxVec4d& shear,
-            double& sign) const;
+                           double& sign) const;
     void GetElementsQuaternion(FbxVec4d& translation, FbxQuat& rotation, FbxVec4d& scaling, FbxVec4d& shear,
-            double& sign) const;
+                               double& sign) const;
     void GetElementsEuler(FbxVec4d& translation, FbxVec4d& euler, FbxVec4d& scaling, FbxVec4d& shear,
-            double& sign) const;
+                          double& sign) const;
 
     // With a non-zero tolerance, 1 when an element differs by more than it,
     // else 0; with tolerance 0 a byte-wise three-way comparison (-1, 0, 1).

@@ -62,80 +62,35 @@ void FbxQuat::Set(double qx, double qy, double qz, double qw)
     w = qw;
 }
 
-double& FbxQuat::operator[](int i)
-{
-    return i == 0 ? x : i == 1 ? y : i == 2 ? z : w;
-}
+double& FbxQuat::operator[](int i) { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
 
-double FbxQuat::operator[](int i) const
-{
-    return i == 0 ? x : i == 1 ? y : i == 2 ? z : w;
-}
+double FbxQuat::operator[](int i) const { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
 
-FbxQuat FbxQuat::AddScalar(double s) const
-{
-    return {x, y, z, w + s};
-}
+FbxQuat FbxQuat::AddScalar(double s) const { return {x, y, z, w + s}; }
 
-FbxQuat FbxQuat::SubtractScalar(double s) const
-{
-    return {x, y, z, w - s};
-}
+FbxQuat FbxQuat::SubtractScalar(double s) const { return {x, y, z, w - s}; }
 
-void FbxQuat::AddScalarInPlace(double s)
-{
-    w += s;
-}
+void FbxQuat::AddScalarInPlace(double s) { w += s; }
 
-void FbxQuat::SubtractScalarInPlace(double s)
-{
-    w -= s;
-}
+void FbxQuat::SubtractScalarInPlace(double s) { w -= s; }
 
-FbxQuat FbxQuat::Scale(double s) const
-{
-    return {x * s, y * s, z * s, w * s};
-}
+FbxQuat FbxQuat::Scale(double s) const { return {x * s, y * s, z * s, w * s}; }
 
-FbxQuat FbxQuat::DivideScalar(double s) const
-{
-    return Scale(1.0 / s);
-}
+FbxQuat FbxQuat::DivideScalar(double s) const { return Scale(1.0 / s); }
 
-void FbxQuat::ScaleInPlace(double s)
-{
-    *this = Scale(s);
-}
+void FbxQuat::ScaleInPlace(double s) { *this = Scale(s); }
 
-void FbxQuat::DivideScalarInPlace(double s)
-{
-    *this = DivideScalar(s);
-}
+void FbxQuat::DivideScalarInPlace(double s) { *this = DivideScalar(s); }
 
-FbxQuat FbxQuat::Negate() const
-{
-    return {-x, -y, -z, -w};
-}
+FbxQuat FbxQuat::Negate() const { return {-x, -y, -z, -w}; }
 
-FbxQuat FbxQuat::Add(const FbxQuat& other) const
-{
-    return {x + other.x, y + other.y, z + other.z, w + other.w};
-}
+FbxQuat FbxQuat::Add(const FbxQuat& other) const { return {x + other.x, y + other.y, z + other.z, w + other.w}; }
 
-FbxQuat FbxQuat::Subtract(const FbxQuat& other) const
-{
-    return {x - other.x, y - other.y, z - other.z, w - other.w};
-}
+FbxQuat FbxQuat::Subtract(const FbxQuat& other) const { return {x - other.x, y - other.y, z - other.z, w - other.w}; }
 
-void FbxQuat::AddInPlace(const FbxQuat& other)
-{
-    *this = Add(other);
-}
+void FbxQuat::AddInPlace(const FbxQuat& other) { *this = Add(other); }
 
-void FbxQuat::SubtractInPlace(const FbxQuat& other)
-{
-    *this = Subtract(other);
-}
+void FbxQuat::SubtractInPlace(const FbxQuat& other) { *this = Subtract(other); }
 
 FbxQuat FbxQuat::Product(const FbxQuat& other) const
 {
@@ -145,10 +100,7 @@ FbxQuat FbxQuat::Product(const FbxQuat& other) const
             a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
-void FbxQuat::MultiplyInPlace(const FbxQuat& other)
-{
-    *this = Product(other);
-}
+void FbxQuat::MultiplyInPlace(const FbxQuat& other) { *this = Product(other); }
 
 FbxQuat FbxQuat::Divide(const FbxQuat& other) const
 {
@@ -157,20 +109,11 @@ FbxQuat FbxQuat::Divide(const FbxQuat& other) const
     return Product(inverse);
 }
 
-void FbxQuat::DivideInPlace(const FbxQuat& other)
-{
-    *this = Divide(other);
-}
+void FbxQuat::DivideInPlace(const FbxQuat& other) { *this = Divide(other); }
 
-double FbxQuat::DotProduct(const FbxQuat& other) const
-{
-    return x * other.x + y * other.y + z * other.z + w * other.w;
-}
+double FbxQuat::DotProduct(const FbxQuat& other) const { return x * other.x + y * other.y + z * other.z + w * other.w; }
 
-double FbxQuat::Length() const
-{
-    return std::sqrt(DotProduct(*this));
-}
+double FbxQuat::Length() const { return std::sqrt(DotProduct(*this)); }
 
 void FbxQuat::Normalize()
 {
@@ -224,8 +167,8 @@ FbxQuat FbxQuat::Slerp(const FbxQuat& other, double t) const
     // Opposite quaternions: the identity and its negation name one rotation,
     // so the target is taken as it is; any other pair turns through the
     // perpendicular quaternion (-y, x, -w, z).
-    if (std::fabs(a.w + b.w) < kDoubleEpsilon && std::fabs(a.w - 1.0) < kDoubleEpsilon &&
-        std::fabs(a.x) < kDoubleEpsilon && std::fabs(a.y) < kDoubleEpsilon && std::fabs(a.z) < kDoubleEpsilon)
+    if (std::fabs(a.w + b.w) < kDoubleEpsilon && std::fabs(a.w - 1.0) < kDoubleEpsilon
+        && std::fabs(a.x) < kDoubleEpsilon && std::fabs(a.y) < kDoubleEpsilon && std::fabs(a.z) < kDoubleEpsilon)
         return b;
     const double p0 = std::sin((0.5 - t) * std::numbers::pi);
     const double p1 = std::sin(t * std::numbers::pi);
@@ -255,7 +198,7 @@ void FbxQuat::ToTwistSwingAngles(FbxVec4d& angles) const
     double twist = std::numbers::pi / 2.0;
     if (std::fabs(n.w) > kTwistEpsilon) twist = std::atan(n.x / n.w);
     angles.Set(twist * kDoubledHalfRadianToDegree, std::asin(u.y * k) * kDoubledHalfRadianToDegree,
-            std::asin(u.z * k) * kDoubledHalfRadianToDegree, 0.0);
+               std::asin(u.z * k) * kDoubledHalfRadianToDegree, 0.0);
 }
 
 int FbxQuat::Differs(const FbxQuat& other, double tolerance) const
