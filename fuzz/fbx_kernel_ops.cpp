@@ -65,8 +65,8 @@ public:
     {
         const FbxPropertyRef property = FbxPropertyTable::PropertyOfEndpoint(endpoint);
         // Bare endpoints carry their slot number as owner data; views carry none.
-        const uintptr_t key =
-                property.IsValid() ? uintptr_t(property.GetIndex()) : reinterpret_cast<uintptr_t>(endpoint->GetOwnerData());
+        const uintptr_t key = property.IsValid() ? uintptr_t(property.GetIndex())
+                                                 : reinterpret_cast<uintptr_t>(endpoint->GetOwnerData());
         return (key + uintptr_t(m_kind)) % 3 != 0;
     }
     bool AcceptsConnection(FbxConnectionEndpoint* endpoint, int type) override
@@ -91,7 +91,7 @@ struct World {
         std::vector<int32_t> indexes;
         if (table->FindEntry(0) != nullptr) indexes.push_back(0);
         for (int32_t index = table->GetNextIndex(-1); index != -1 && indexes.size() < 4096;
-                index = table->GetNextIndex(index))
+             index = table->GetNextIndex(index))
             indexes.push_back(index);
         return indexes;
     }
@@ -147,8 +147,8 @@ void CheckEndpoint(FbxConnectionEndpoint* endpoint)
         }
         cursor = 0;
         for (int k = 0; k < sub->GetDestinationCount(); ++k) {
-            while (cursor < endpoint->GetDestinationCount() &&
-                    endpoint->GetDestination(cursor) != sub->GetDestination(k))
+            while (cursor < endpoint->GetDestinationCount()
+                   && endpoint->GetDestination(cursor) != sub->GetDestination(k))
                 ++cursor;
             KERNEL_CHECK(cursor < endpoint->GetDestinationCount());
             ++cursor;
@@ -228,7 +228,9 @@ void Step(World& world, Input& in)
             world.tables[slot] = FbxPropertyTable::ConstructInstance(reference);
         break;
     }
-    case 2: world.DestroyTable(in.Pick(kTableSlots)); break;
+    case 2:
+        world.DestroyTable(in.Pick(kTableSlots));
+        break;
     case 3:
     case 4: {
         FbxPropertyTable* table = world.PickTable(in);
@@ -371,9 +373,15 @@ void Step(World& world, Input& in)
         if (a == nullptr) break;
         const int count = a->GetSourceCount();
         switch (in.Pick(4)) {
-        case 0: a->MoveSource(in.Pick(count + 2) - 1, in.Pick(count + 2) - 1); break;
-        case 1: a->MoveSourceToIndex(in.Pick(count + 1), in.Pick(count + 1)); break;
-        case 2: a->SwapSources(in.Pick(count + 1), in.Pick(count + 1)); break;
+        case 0:
+            a->MoveSource(in.Pick(count + 2) - 1, in.Pick(count + 2) - 1);
+            break;
+        case 1:
+            a->MoveSourceToIndex(in.Pick(count + 1), in.Pick(count + 1));
+            break;
+        case 2:
+            a->SwapSources(in.Pick(count + 1), in.Pick(count + 1));
+            break;
         default: {
             FbxConnectionEndpoint* sub = a->GetSubEndpoint(world.filters[in.Pick(4)]);
             if (sub != nullptr) sub->MoveSourceToIndex(in.Pick(count + 1), in.Pick(count + 1));
@@ -386,10 +394,17 @@ void Step(World& world, Input& in)
         FbxConnectionEndpoint* n = world.endpoints[in.Pick(kEndpointSlots)];
         if (a == nullptr || n == nullptr) break;
         switch (in.Pick(4)) {
-        case 0: a->ReplaceSourceAt(in.Pick(4), n); break;
-        case 1: a->ReplaceDestinationAt(in.Pick(4), n); break;
-        case 2: a->DisconnectAllSources(); break;
-        default: a->DestroySubEndpoints();
+        case 0:
+            a->ReplaceSourceAt(in.Pick(4), n);
+            break;
+        case 1:
+            a->ReplaceDestinationAt(in.Pick(4), n);
+            break;
+        case 2:
+            a->DisconnectAllSources();
+            break;
+        default:
+            a->DestroySubEndpoints();
         }
         break;
     }
