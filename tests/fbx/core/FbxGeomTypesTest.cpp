@@ -393,7 +393,8 @@ TEST(FbxGeomTypes, AnglesRotationAndInterpolation)
     EXPECT_TRUE(FbxGeomIsPerpendicular(x, y, 1e-9));
     EXPECT_FALSE(FbxGeomIsParallel(none, none, 0.0));
     EXPECT_FALSE(FbxGeomIsPerpendicular(x, none, 1.0));
-    EXPECT_NEAR(FbxGeomSinTinyAngle, 1.745329252e-7, 1e-20);
+    EXPECT_DOUBLE_EQ(FbxGeomSinTinyAngle, std::sin(FbxGeomTinyAngle));
+    EXPECT_DOUBLE_EQ(FbxGeomCosTinyAngle, std::cos(FbxGeomTinyAngle));
     EXPECT_NEAR(FbxGeomCosTinyAngleSquared, 1.0 - FbxGeomSinTinyAngleSquared, 1e-16);
 
     // Rotation about a direction against glm.

@@ -32,11 +32,16 @@ inline constexpr double FbxGeomLooseEpsilon = 1e-5;
 // The tiny angle of 1e-5 degree: its sine (squared) tests two lines for
 // parallelism through the squared length of their directions' cross product,
 // its cosine (squared) two directions through their absolute dot product.
+// The series below are exact in double precision for so small an angle, and
+// being constants they are ready before any start-up code runs.
 inline constexpr double FbxGeomTinyAngle = 1.745329252e-7;
-inline const double FbxGeomSinTinyAngle = std::sin(FbxGeomTinyAngle);
-inline const double FbxGeomSinTinyAngleSquared = FbxGeomSinTinyAngle * FbxGeomSinTinyAngle;
-inline const double FbxGeomCosTinyAngle = std::cos(FbxGeomTinyAngle);
-inline const double FbxGeomCosTinyAngleSquared = FbxGeomCosTinyAngle * FbxGeomCosTinyAngle;
+inline constexpr double FbxGeomSinTinyAngle =
+        FbxGeomTinyAngle - FbxGeomTinyAngle * FbxGeomTinyAngle * FbxGeomTinyAngle / 6.0;
+inline constexpr double FbxGeomSinTinyAngleSquared = FbxGeomSinTinyAngle * FbxGeomSinTinyAngle;
+inline constexpr double FbxGeomCosTinyAngle =
+        1.0 - FbxGeomTinyAngle * FbxGeomTinyAngle / 2.0
+        + FbxGeomTinyAngle * FbxGeomTinyAngle * FbxGeomTinyAngle * FbxGeomTinyAngle / 24.0;
+inline constexpr double FbxGeomCosTinyAngleSquared = FbxGeomCosTinyAngle * FbxGeomCosTinyAngle;
 
 // The thresholds of one component type.
 template <typename T>
