@@ -58,17 +58,32 @@ WIDE_INPUTS = [
 ASCII_INPUTS = [b"", b"plain text", b"caf\xe9", b"\x80\xff", b"a\x7fz"]
 
 
+def random_inputs():
+    """Seeded mixes of ASCII runs, valid sequences and stray bytes."""
+    import random
+
+    rng = random.Random(106)
+    pieces = [b"abcdefghij", b"x", "\u00e9".encode(), "\u20ac".encode(), "\U0001F600".encode(),
+              "\u0800".encode(), "\uffff".encode(), b"\x80", b"\xbf", b"\xc2", b"\xe0\xa0", b"\xed\xa0\x80",
+              b"\xf0\x90\x80", b"\xf4\x8f\xbf\xbf", b"\xfe", b"\xc0\xaf"]
+    utf8 = [b"".join(rng.choice(pieces) for _ in range(rng.randrange(1, 24))) for _ in range(150)]
+    wide = [[rng.choice([0x41, 0x7A, 0xE9, 0x20AC, 0xD83D, 0xDE00, 0xDBFF, 0xDC00, 0xFFFD, 0x800])
+             for _ in range(rng.randrange(1, 16))] for _ in range(150)]
+    return utf8, wide
+
+
 def units(codes):
     return b"".join(c.to_bytes(2, "little") for c in codes)
 
 
 def main():
     lines = []
-    for data in UTF8_INPUTS:
+    more_utf8, more_wide = random_inputs()
+    for data in UTF8_INPUTS + more_utf8:
         text = data.decode("utf-8", "replace")
         lines.append(("u8w", data, text.encode("utf-16-le")))
         lines.append(("u8a", data, text.encode("ascii", "replace")))
-    for codes in WIDE_INPUTS:
+    for codes in WIDE_INPUTS + more_wide:
         data = units(codes)
         text = data.decode("utf-16-le", "replace")
         lines.append(("wu8", data, text.encode("utf-8")))

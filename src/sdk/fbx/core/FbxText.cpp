@@ -637,6 +637,23 @@ size_t DecodeUtf8(const unsigned char* in, size_t length, char16_t* out)
             if (lead == 0) return size_t(out - first);
             continue;
         }
+        // Well-formed two- and three-byte sequences first. A continuation
+        // byte is never NUL, so the third byte is read only when the second
+        // lies before the terminator.
+        const unsigned second = in[1];
+        if (lead >= 0xC2 && lead <= 0xDF && (second & 0xC0) == 0x80) {
+            *out++ = char16_t(((lead & 0x1F) << 6) | (second & 0x3F));
+            in += 2;
+            continue;
+        }
+        if ((lead & 0xF0) == 0xE0 && (second & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
+            const unsigned code = ((lead & 0x0F) << 12) | ((second & 0x3F) << 6) | (in[2] & 0x3Fu);
+            if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) {
+                *out++ = char16_t(code);
+                in += 3;
+                continue;
+            }
+        }
         // Sequence length and the allowed range of the second byte.
         int extra;
         unsigned low = 0x80, high = 0xBF;
