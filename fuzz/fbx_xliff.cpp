@@ -15,13 +15,9 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
-std::string TempPath(const char* suffix)
-{
-    return "/tmp/fuzz_fbx_xliff_" + std::to_string(::getpid()) + suffix;
-}
+std::string TempPath(const char* suffix) { return "/tmp/fuzz_fbx_xliff_" + std::to_string(::getpid()) + suffix; }
 
 bool WriteAll(const std::string& path, const uint8_t* data, size_t size)
 {

@@ -27,28 +27,28 @@ TEST(FbxSyncAtomics, TableOfResults)
         int32_t after;
     };
     const SyncAtomicRow rows[] = {
-        {"FetchNand", 0b1100, [](int32_t* p) { return FbxAtomicFetchNand(p, 0b1010); }, 0b1100, ~0b1000},
-        {"NandFetch", 0b1100, [](int32_t* p) { return FbxAtomicNandFetch(p, 0b1010); }, ~0b1000, ~0b1000},
-        {"FetchOr", 0b1100, [](int32_t* p) { return FbxAtomicFetchOr(p, 0b0011); }, 0b1100, 0b1111},
-        {"AndFetch", 0b1100, [](int32_t* p) { return FbxAtomicAndFetch(p, 0b0110); }, 0b0100, 0b0100},
-        {"XorFetch", 0b1100, [](int32_t* p) { return FbxAtomicXorFetch(p, 0b0110); }, 0b1010, 0b1010},
-        {"FetchXor", 0b1100, [](int32_t* p) { return FbxAtomicFetchXor(p, 0b0110); }, 0b1100, 0b1010},
-        {"FetchAnd", 0b1100, [](int32_t* p) { return FbxAtomicFetchAnd(p, 0b0110); }, 0b1100, 0b0100},
-        {"OrFetch", 0b1100, [](int32_t* p) { return FbxAtomicOrFetch(p, 0b0001); }, 0b1101, 0b1101},
-        {"TestAndSet", 7, [](int32_t* p) { return FbxAtomicTestAndSet(p); }, 7, 1},
-        {"Exchange", 7, [](int32_t* p) { return FbxAtomicExchange(p, -3); }, 7, -3},
-        {"FetchIncrement", 5, [](int32_t* p) { return FbxAtomicFetchIncrement(p); }, 5, 6},
-        {"FetchDecrement", 5, [](int32_t* p) { return FbxAtomicFetchDecrement(p); }, 5, 4},
-        {"IncrementFetch", 5, [](int32_t* p) { return FbxAtomicIncrementFetch(p); }, 6, 6},
-        {"DecrementFetch", 5, [](int32_t* p) { return FbxAtomicDecrementFetch(p); }, 4, 4},
-        {"FetchAdd", 5, [](int32_t* p) { return FbxAtomicFetchAdd(p, 10); }, 5, 15},
-        {"FetchSub", 5, [](int32_t* p) { return FbxAtomicFetchSub(p, 10); }, 5, -5},
-        {"AddFetch wraps", INT32_MAX, [](int32_t* p) { return FbxAtomicAddFetch(p, 1); }, INT32_MIN, INT32_MIN},
-        {"SubFetch wraps", INT32_MIN, [](int32_t* p) { return FbxAtomicSubFetch(p, 1); }, INT32_MAX, INT32_MAX},
-        {"CompareExchange hit", 3, [](int32_t* p) { return int32_t(FbxAtomicCompareExchange(p, 3, 9)); }, 1, 9},
-        {"CompareExchange miss", 3, [](int32_t* p) { return int32_t(FbxAtomicCompareExchange(p, 4, 9)); }, 0, 3},
-        {"Nand", 0b1100, [](int32_t* p) { return int32_t(FbxAtomicNand(p, 0b1010)); }, 1, ~0b1000},
-        {"Sub", 1, [](int32_t* p) { return int32_t(FbxAtomicSub(p, 3)); }, 1, -2},
+            {"FetchNand", 0b1100, [](int32_t* p) { return FbxAtomicFetchNand(p, 0b1010); }, 0b1100, ~0b1000},
+            {"NandFetch", 0b1100, [](int32_t* p) { return FbxAtomicNandFetch(p, 0b1010); }, ~0b1000, ~0b1000},
+            {"FetchOr", 0b1100, [](int32_t* p) { return FbxAtomicFetchOr(p, 0b0011); }, 0b1100, 0b1111},
+            {"AndFetch", 0b1100, [](int32_t* p) { return FbxAtomicAndFetch(p, 0b0110); }, 0b0100, 0b0100},
+            {"XorFetch", 0b1100, [](int32_t* p) { return FbxAtomicXorFetch(p, 0b0110); }, 0b1010, 0b1010},
+            {"FetchXor", 0b1100, [](int32_t* p) { return FbxAtomicFetchXor(p, 0b0110); }, 0b1100, 0b1010},
+            {"FetchAnd", 0b1100, [](int32_t* p) { return FbxAtomicFetchAnd(p, 0b0110); }, 0b1100, 0b0100},
+            {"OrFetch", 0b1100, [](int32_t* p) { return FbxAtomicOrFetch(p, 0b0001); }, 0b1101, 0b1101},
+            {"TestAndSet", 7, [](int32_t* p) { return FbxAtomicTestAndSet(p); }, 7, 1},
+            {"Exchange", 7, [](int32_t* p) { return FbxAtomicExchange(p, -3); }, 7, -3},
+            {"FetchIncrement", 5, [](int32_t* p) { return FbxAtomicFetchIncrement(p); }, 5, 6},
+            {"FetchDecrement", 5, [](int32_t* p) { return FbxAtomicFetchDecrement(p); }, 5, 4},
+            {"IncrementFetch", 5, [](int32_t* p) { return FbxAtomicIncrementFetch(p); }, 6, 6},
+            {"DecrementFetch", 5, [](int32_t* p) { return FbxAtomicDecrementFetch(p); }, 4, 4},
+            {"FetchAdd", 5, [](int32_t* p) { return FbxAtomicFetchAdd(p, 10); }, 5, 15},
+            {"FetchSub", 5, [](int32_t* p) { return FbxAtomicFetchSub(p, 10); }, 5, -5},
+            {"AddFetch wraps", INT32_MAX, [](int32_t* p) { return FbxAtomicAddFetch(p, 1); }, INT32_MIN, INT32_MIN},
+            {"SubFetch wraps", INT32_MIN, [](int32_t* p) { return FbxAtomicSubFetch(p, 1); }, INT32_MAX, INT32_MAX},
+            {"CompareExchange hit", 3, [](int32_t* p) { return int32_t(FbxAtomicCompareExchange(p, 3, 9)); }, 1, 9},
+            {"CompareExchange miss", 3, [](int32_t* p) { return int32_t(FbxAtomicCompareExchange(p, 4, 9)); }, 0, 3},
+            {"Nand", 0b1100, [](int32_t* p) { return int32_t(FbxAtomicNand(p, 0b1010)); }, 1, ~0b1000},
+            {"Sub", 1, [](int32_t* p) { return int32_t(FbxAtomicSub(p, 3)); }, 1, -2},
     };
     for (const SyncAtomicRow& row : rows) {
         int32_t value = row.start;
@@ -80,7 +80,7 @@ TEST(FbxSyncAtomics, CountersFromSeveralThreadsLoseNothing)
 TEST(FbxSyncLocks, CriticalSectionIsReentrantAndExcludesOthers)
 {
     FbxCriticalSection section(true); // held by this thread from the start
-    section.Lock();                    // again, by the same thread
+    section.Lock();                   // again, by the same thread
     std::atomic<bool> entered{false};
     std::thread other([&] {
         section.Lock();
@@ -287,7 +287,9 @@ TEST(FbxSyncThread, SuspendedStartAndWhatIsNotAvailable)
     EXPECT_TRUE(other.Terminate()); // ends without running the routine
     EXPECT_EQ(other.QueryRunning(), FbxThread::kNoThread);
 
-    { FbxThread never(SyncCountingRoutine, &job, true); } // destroyed while held
+    {
+        FbxThread never(SyncCountingRoutine, &job, true);
+    } // destroyed while held
     EXPECT_EQ(job.runs, 1);
 }
 

@@ -35,8 +35,8 @@ std::string XliffDocument(const std::string& fileAttributes, const std::string& 
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
-           "<file " +
-           fileAttributes + "><body>" + units + "</body></file></xliff>\n";
+           "<file "
+           + fileAttributes + "><body>" + units + "</body></file></xliff>\n";
 }
 
 const std::string kXliffFileFr = "source-language=\"en\" target-language=\"fr\"";
@@ -49,64 +49,74 @@ TEST(FbxXliffRead, ParseRulesAsATable)
         std::vector<XliffEntry> expected;
     };
     const std::vector<XliffParseRow> rows = {
-        {"unit keyed by its id",
-         XliffDocument(kXliffFileFr, "<trans-unit id='k'><source>Hello</source><target>Bonjour</target></trans-unit>"),
-         {{"k", "Hello", "Bonjour"}}},
-        {"unit without id keyed by its source",
-         XliffDocument(kXliffFileFr, "<trans-unit><source>Hello</source><target>Salut</target></trans-unit>"),
-         {{"Hello", "Hello", "Salut"}}},
-        {"neither id nor source: nothing",
-         XliffDocument(kXliffFileFr, "<trans-unit><target>Seul</target></trans-unit>"), {}},
-        {"a source in another language clears the source",
-         XliffDocument(kXliffFileFr, "<trans-unit><source xml:lang='de'>Hallo</source><target>x</target></trans-unit>"),
-         {}},
-        {"a source marked English is taken",
-         XliffDocument(kXliffFileFr, "<trans-unit><source xml:lang='en'>Hi</source><target>Coucou</target></trans-unit>"),
-         {{"Hi", "Hi", "Coucou"}}},
-        {"targets in another language are ignored, ours taken",
-         XliffDocument(kXliffFileFr, "<trans-unit id='a'><source>S</source><target xml:lang='de'>Nein</target>"
-                                     "<target xml:lang='fr'>Non</target></trans-unit>"),
-         {{"a", "S", "Non"}}},
-        {"a unit without a source does not take the previous unit's",
-         XliffDocument(kXliffFileFr, "<trans-unit id='a'><source>S</source><target>1</target></trans-unit>"
-                                     "<trans-unit><target>2</target></trans-unit>"
-                                     "<trans-unit id='b'><target>3</target></trans-unit>"),
-         {{"a", "S", "1"}, {"b", "", "3"}}},
-        {"a later unit of the same key replaces",
-         XliffDocument(kXliffFileFr, "<trans-unit id='a'><target>1</target></trans-unit>"
-                                     "<trans-unit id='a'><source>S</source><target>2</target></trans-unit>"),
-         {{"a", "S", "2"}}},
-        {"an empty target adds nothing",
-         XliffDocument(kXliffFileFr, "<trans-unit id='a'><source>S</source><target/></trans-unit>"), {}},
-        {"only the first text of a target",
-         XliffDocument(kXliffFileFr, "<trans-unit id='a'><target>one<b/>two</target></trans-unit>"),
-         {{"a", "", "one"}}},
-        {"an empty target language is ours",
-         XliffDocument("source-language='en' target-language=''", "<trans-unit id='a'><target>t</target></trans-unit>"),
-         {{"a", "", "t"}}},
-        {"no target language is ours",
-         XliffDocument("source-language='en'", "<trans-unit id='a'><target>t</target></trans-unit>"),
-         {{"a", "", "t"}}},
-        {"another target language: the file is skipped",
-         XliffDocument("source-language='en' target-language='de'", "<trans-unit id='a'><target>t</target></trans-unit>"),
-         {}},
-        {"target language compared by bytes",
-         XliffDocument("source-language='en' target-language='FR'", "<trans-unit id='a'><target>t</target></trans-unit>"),
-         {}},
-        {"another source language: skipped",
-         XliffDocument("source-language='de' target-language='fr'", "<trans-unit id='a'><target>t</target></trans-unit>"),
-         {}},
-        {"no source language: skipped",
-         XliffDocument("target-language='fr'", "<trans-unit id='a'><target>t</target></trans-unit>"), {}},
-        {"escapes and character references",
-         XliffDocument(kXliffFileFr, "<trans-unit id='&lt;&amp;&gt;'><target>&#233;t&#xE9; &quot;x&quot;</target>"
-                                     "</trans-unit>"),
-         {{"<&>", "", "\xc3\xa9t\xc3\xa9 \"x\""}}},
-        {"entities are not expanded",
-         "<!DOCTYPE xliff [<!ENTITY e 'EXPANDED'>]>\n<xliff><file " + kXliffFileFr +
-             "><body><trans-unit id='a'><target>&e;after</target></trans-unit>"
-             "<trans-unit id='b'><target>before&e;</target></trans-unit></body></file></xliff>",
-         {{"b", "", "before"}}},
+            {"unit keyed by its id",
+             XliffDocument(kXliffFileFr,
+                           "<trans-unit id='k'><source>Hello</source><target>Bonjour</target></trans-unit>"),
+             {{"k", "Hello", "Bonjour"}}},
+            {"unit without id keyed by its source",
+             XliffDocument(kXliffFileFr, "<trans-unit><source>Hello</source><target>Salut</target></trans-unit>"),
+             {{"Hello", "Hello", "Salut"}}},
+            {"neither id nor source: nothing",
+             XliffDocument(kXliffFileFr, "<trans-unit><target>Seul</target></trans-unit>"),
+             {}},
+            {"a source in another language clears the source",
+             XliffDocument(kXliffFileFr,
+                           "<trans-unit><source xml:lang='de'>Hallo</source><target>x</target></trans-unit>"),
+             {}},
+            {"a source marked English is taken",
+             XliffDocument(kXliffFileFr,
+                           "<trans-unit><source xml:lang='en'>Hi</source><target>Coucou</target></trans-unit>"),
+             {{"Hi", "Hi", "Coucou"}}},
+            {"targets in another language are ignored, ours taken",
+             XliffDocument(kXliffFileFr, "<trans-unit id='a'><source>S</source><target xml:lang='de'>Nein</target>"
+                                         "<target xml:lang='fr'>Non</target></trans-unit>"),
+             {{"a", "S", "Non"}}},
+            {"a unit without a source does not take the previous unit's",
+             XliffDocument(kXliffFileFr, "<trans-unit id='a'><source>S</source><target>1</target></trans-unit>"
+                                         "<trans-unit><target>2</target></trans-unit>"
+                                         "<trans-unit id='b'><target>3</target></trans-unit>"),
+             {{"a", "S", "1"}, {"b", "", "3"}}},
+            {"a later unit of the same key replaces",
+             XliffDocument(kXliffFileFr, "<trans-unit id='a'><target>1</target></trans-unit>"
+                                         "<trans-unit id='a'><source>S</source><target>2</target></trans-unit>"),
+             {{"a", "S", "2"}}},
+            {"an empty target adds nothing",
+             XliffDocument(kXliffFileFr, "<trans-unit id='a'><source>S</source><target/></trans-unit>"),
+             {}},
+            {"only the first text of a target",
+             XliffDocument(kXliffFileFr, "<trans-unit id='a'><target>one<b/>two</target></trans-unit>"),
+             {{"a", "", "one"}}},
+            {"an empty target language is ours",
+             XliffDocument("source-language='en' target-language=''",
+                           "<trans-unit id='a'><target>t</target></trans-unit>"),
+             {{"a", "", "t"}}},
+            {"no target language is ours",
+             XliffDocument("source-language='en'", "<trans-unit id='a'><target>t</target></trans-unit>"),
+             {{"a", "", "t"}}},
+            {"another target language: the file is skipped",
+             XliffDocument("source-language='en' target-language='de'",
+                           "<trans-unit id='a'><target>t</target></trans-unit>"),
+             {}},
+            {"target language compared by bytes",
+             XliffDocument("source-language='en' target-language='FR'",
+                           "<trans-unit id='a'><target>t</target></trans-unit>"),
+             {}},
+            {"another source language: skipped",
+             XliffDocument("source-language='de' target-language='fr'",
+                           "<trans-unit id='a'><target>t</target></trans-unit>"),
+             {}},
+            {"no source language: skipped",
+             XliffDocument("target-language='fr'", "<trans-unit id='a'><target>t</target></trans-unit>"),
+             {}},
+            {"escapes and character references",
+             XliffDocument(kXliffFileFr, "<trans-unit id='&lt;&amp;&gt;'><target>&#233;t&#xE9; &quot;x&quot;</target>"
+                                         "</trans-unit>"),
+             {{"<&>", "", "\xc3\xa9t\xc3\xa9 \"x\""}}},
+            {"entities are not expanded",
+             "<!DOCTYPE xliff [<!ENTITY e 'EXPANDED'>]>\n<xliff><file " + kXliffFileFr
+                     + "><body><trans-unit id='a'><target>&e;after</target></trans-unit>"
+                       "<trans-unit id='b'><target>before&e;</target></trans-unit></body></file></xliff>",
+             {{"b", "", "before"}}},
     };
     TessTest::TempFolder folder;
     for (const XliffParseRow& row : rows) {
@@ -133,9 +143,9 @@ TEST(FbxXliffTable, EntriesAndLookups)
     EXPECT_TRUE(table->AddEntry(nullptr, "Open", "Ouvrir"));
     EXPECT_TRUE(table->AddEntry("b.close", "Close", "Fermer"));
     EXPECT_TRUE(table->AddEntry("a.same", "Same", "Fermer")); // shares the interned target
-    EXPECT_EQ(XliffEntries(table), (std::vector<XliffEntry>{{"Open", "Open", "Ouvrir"},
-                                                            {"a.same", "Same", "Fermer"},
-                                                            {"b.close", "Close", "Fermer"}}));
+    EXPECT_EQ(XliffEntries(table),
+              (std::vector<XliffEntry>{
+                      {"Open", "Open", "Ouvrir"}, {"a.same", "Same", "Fermer"}, {"b.close", "Close", "Fermer"}}));
     FbxText id;
     EXPECT_FALSE(table->GetEntry(3, &id, nullptr, nullptr));
     EXPECT_FALSE(table->GetEntry(-1, nullptr, nullptr, nullptr));
@@ -167,7 +177,7 @@ TEST(FbxXliffWrite, PassesXmllintAndReadsBack)
 
     const std::string saved = folder.Read("FBXLOG-fr.xlf");
     EXPECT_NE(saved.find("<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">"), std::string::npos)
-        << saved;
+            << saved;
     EXPECT_NE(saved.find("<file source-language=\"en\" target-language=\"fr\" datatype=\"FBX\">"), std::string::npos);
     // Units in key order; the unit read without an id is written with its source as id.
     const size_t first = saved.find("id=\"No id\"");
@@ -203,8 +213,8 @@ std::string XliffUnhex(const std::string& hex)
 TEST(FbxXliffRead, FilesWrittenByPythonEtree)
 {
     TessTest::TempFolder folder;
-    const std::string listing = TessTest::ShellOutput("python3 " + TessTest::SourceDir() + "/tests/tools/fbx_xliff.py " +
-                                                      TessTest::ShellQuote(folder.Disk()));
+    const std::string listing = TessTest::ShellOutput("python3 " + TessTest::SourceDir() + "/tests/tools/fbx_xliff.py "
+                                                      + TessTest::ShellQuote(folder.Disk()));
     std::map<std::string, std::vector<XliffEntry>> expected;
     std::istringstream lines(listing);
     std::string code, key, id, source, target;
@@ -230,7 +240,8 @@ TEST(FbxXliffRead, FilesWrittenByPythonEtree)
 std::string XliffOneUnit(const std::string& code, const std::string& target)
 {
     return XliffDocument("source-language='en' target-language='" + code + "'",
-                         "<trans-unit id='greeting'><source>Hello</source><target>" + target + "</target></trans-unit>");
+                         "<trans-unit id='greeting'><source>Hello</source><target>" + target
+                                 + "</target></trans-unit>");
 }
 
 TEST(FbxXliffLocalization, ScanFindsLanguageFiles)
@@ -238,16 +249,16 @@ TEST(FbxXliffLocalization, ScanFindsLanguageFiles)
     TessTest::TempFolder folder;
     folder.Write("FBXLOG-en.xlf", XliffOneUnit("en", "Hello"));
     folder.Write("FBXLOG-fr.xlf", XliffOneUnit("fr", "Bonjour"));
-    folder.Write("fbxlog-Pt.xlf", XliffOneUnit("Pt", "Ola"));    // base name in any case
-    folder.Write("other-de.xlf", XliffOneUnit("de", "Hallo"));   // another base name
-    folder.Write("fbxlog-de.XLF", XliffOneUnit("de", "Hallo"));  // extension compared exactly
-    folder.Write("FBXLOG.xlf", XliffOneUnit("en", "x"));         // no room for a code
-    folder.Write("FBXLOG-.xlf", XliffOneUnit("en", "x"));        // empty code
+    folder.Write("fbxlog-Pt.xlf", XliffOneUnit("Pt", "Ola"));   // base name in any case
+    folder.Write("other-de.xlf", XliffOneUnit("de", "Hallo"));  // another base name
+    folder.Write("fbxlog-de.XLF", XliffOneUnit("de", "Hallo")); // extension compared exactly
+    folder.Write("FBXLOG.xlf", XliffOneUnit("en", "x"));        // no room for a code
+    folder.Write("FBXLOG-.xlf", XliffOneUnit("en", "x"));       // empty code
     folder.Write("FBXLOG-en.xlf.bak", XliffOneUnit("en", "x"));
     FbxXliffLocalization handle;
     handle.SetFolder(folder.Engine().c_str());
     handle.SetBaseName("FBXLOG");
-    handle.SetBaseName("");  // ignored
+    handle.SetBaseName("");    // ignored
     handle.SetFolder(nullptr); // ignored
     EXPECT_STREQ(handle.GetBaseName().GetChars(), "FBXLOG");
     ASSERT_EQ(handle.GetLanguageCount(), 3);

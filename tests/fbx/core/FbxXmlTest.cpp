@@ -38,26 +38,26 @@ std::string XmlDump(xmlNodePtr root)
 TEST(FbxXmlRead, AttributeGettersAsATable)
 {
     XmlDocHolder doc(FbxXmlReadMemory(
-        "<a xmlns:x='urn:x' b1='YES' b2='Disabled' b3='1' b4='oN' i1='12abc' i2='abc' i3=' -7' i4='99999999999'"
-        " f1='2.5x' f2='x' t='a &amp; b' x:n='ns' xml:lang='fr'/>",
-        0, nullptr));
+            "<a xmlns:x='urn:x' b1='YES' b2='Disabled' b3='1' b4='oN' i1='12abc' i2='abc' i3=' -7' i4='99999999999'"
+            " f1='2.5x' f2='x' t='a &amp; b' x:n='ns' xml:lang='fr'/>",
+            0, nullptr));
     ASSERT_NE(doc.root, nullptr);
     struct XmlBoolRow {
         const char* name;
         bool fallback;
         bool expected;
     };
-    for (const XmlBoolRow& row : {XmlBoolRow{"b1", false, true}, XmlBoolRow{"b2", true, false},
-                                  XmlBoolRow{"b3", true, true}, XmlBoolRow{"b3", false, false},
-                                  XmlBoolRow{"b4", false, true}, XmlBoolRow{"missing", true, true}}) {
+    for (const XmlBoolRow& row :
+         {XmlBoolRow{"b1", false, true}, XmlBoolRow{"b2", true, false}, XmlBoolRow{"b3", true, true},
+          XmlBoolRow{"b3", false, false}, XmlBoolRow{"b4", false, true}, XmlBoolRow{"missing", true, true}}) {
         EXPECT_EQ(FbxXmlGetAttributeBool(doc.root, row.name, row.fallback), row.expected) << row.name;
     }
     struct XmlIntRow {
         const char* name;
         int expected;
     };
-    for (const XmlIntRow& row : {XmlIntRow{"i1", 12}, XmlIntRow{"i2", 5}, XmlIntRow{"i3", -7}, XmlIntRow{"i4", 5},
-                                 XmlIntRow{"missing", 5}}) {
+    for (const XmlIntRow& row :
+         {XmlIntRow{"i1", 12}, XmlIntRow{"i2", 5}, XmlIntRow{"i3", -7}, XmlIntRow{"i4", 5}, XmlIntRow{"missing", 5}}) {
         EXPECT_EQ(FbxXmlGetAttributeInt(doc.root, row.name, 5), row.expected) << row.name;
     }
     EXPECT_FLOAT_EQ(FbxXmlGetAttributeFloat(doc.root, "f1", 1.f), 2.5f);
@@ -127,12 +127,12 @@ TEST(FbxXmlRead, EntitiesAreNeverExpandedNorFetched)
     const std::string document = "<?xml version='1.0'?>\n"
                                  "<!DOCTYPE r [\n"
                                  "<!ENTITY inner 'EXPANDED'>\n"
-                                 "<!ENTITY outside SYSTEM 'file://" +
-                                 folder.Disk("secret.txt") +
-                                 "'>\n"
-                                 "<!ENTITY a '&inner;&inner;&inner;&inner;&inner;&inner;&inner;&inner;'>\n"
-                                 "]>\n"
-                                 "<r at='x&inner;y'><t>&inner;</t><u>&outside;</u><v>&a;</v></r>\n";
+                                 "<!ENTITY outside SYSTEM 'file://"
+                                 + folder.Disk("secret.txt")
+                                 + "'>\n"
+                                   "<!ENTITY a '&inner;&inner;&inner;&inner;&inner;&inner;&inner;&inner;'>\n"
+                                   "]>\n"
+                                   "<r at='x&inner;y'><t>&inner;</t><u>&outside;</u><v>&a;</v></r>\n";
     folder.Write("doc.xml", document);
     // The caller asks for substitution, DTD loading and XInclude: refused.
     const int unsafe = XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_XINCLUDE;
@@ -165,7 +165,8 @@ TEST(FbxXmlRead, EntitiesAreNeverExpandedNorFetched)
     laughs.replace(laughs.find("x&inner;y"), 9, "&c;&c;&c;&c;&c;&c;&c;&c;");
     EXPECT_EQ(FbxXmlReadMemory(laughs.c_str(), unsafe | XML_PARSE_NOERROR, nullptr), nullptr);
     EXPECT_NE(FbxXmlSafeOptions(XML_PARSE_NOENT) & XML_PARSE_NONET, 0);
-    EXPECT_EQ(FbxXmlSafeOptions(XML_PARSE_NOENT | XML_PARSE_HUGE | XML_PARSE_NOBLANKS), XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    EXPECT_EQ(FbxXmlSafeOptions(XML_PARSE_NOENT | XML_PARSE_HUGE | XML_PARSE_NOBLANKS),
+              XML_PARSE_NONET | XML_PARSE_NOBLANKS);
 }
 
 TEST(FbxXmlRead, FilesByEnginePathAndFailures)
@@ -182,8 +183,8 @@ TEST(FbxXmlRead, FilesByEnginePathAndFailures)
     EXPECT_EQ(FbxXmlReadFile(folder.Disk("missing.xml").c_str(), XML_PARSE_NOERROR, nullptr), nullptr);
     EXPECT_EQ(FbxXmlReadFile(folder.Disk("bad.xml").c_str(), XML_PARSE_NOERROR, nullptr), nullptr);
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed, "Error: Cannot read file " + folder.Disk("missing.xml") + "\nError: Cannot read file " +
-                           folder.Disk("bad.xml") + "\n");
+    EXPECT_EQ(printed, "Error: Cannot read file " + folder.Disk("missing.xml") + "\nError: Cannot read file "
+                               + folder.Disk("bad.xml") + "\n");
     EXPECT_EQ(FbxXmlReadMemory("", 0, nullptr), nullptr);
     EXPECT_EQ(FbxXmlReadMemory(nullptr, 0, nullptr), nullptr);
     FbxXmlFreeDocumentOf(nullptr);
@@ -235,12 +236,12 @@ TEST(FbxXmlWriter, FirstFailureSticks)
         bool (*step)(FbxXmlWriter&);
     };
     const XmlWriterFailRow rows[] = {
-        {"EndElement with nothing open", [](FbxXmlWriter& w) { return w.EndElement(); }},
-        {"AddText with nothing open", [](FbxXmlWriter& w) { return w.AddText("x"); }},
-        {"SetAttribute with nothing open", [](FbxXmlWriter& w) { return w.SetAttribute("a", "b"); }},
-        {"text not UTF-8", [](FbxXmlWriter& w) { return w.AddTextElement("e", "\xc3("); }},
-        {"control character", [](FbxXmlWriter& w) { return w.AddTextElement("e", "a\x02"); }},
-        {"empty name", [](FbxXmlWriter& w) { return w.BeginElement(""); }},
+            {"EndElement with nothing open", [](FbxXmlWriter& w) { return w.EndElement(); }},
+            {"AddText with nothing open", [](FbxXmlWriter& w) { return w.AddText("x"); }},
+            {"SetAttribute with nothing open", [](FbxXmlWriter& w) { return w.SetAttribute("a", "b"); }},
+            {"text not UTF-8", [](FbxXmlWriter& w) { return w.AddTextElement("e", "\xc3("); }},
+            {"control character", [](FbxXmlWriter& w) { return w.AddTextElement("e", "a\x02"); }},
+            {"empty name", [](FbxXmlWriter& w) { return w.BeginElement(""); }},
     };
     TessTest::TempFolder folder;
     for (const XmlWriterFailRow& row : rows) {
@@ -285,9 +286,9 @@ TEST(FbxXmlFolder, ListsEntriesAndExtensions)
     EXPECT_FALSE(listing.Next());
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<XmlFolderSeen>{{"Inner", "", true},
-                                                 {"a.xlf", "xlf", false},
-                                                 {"plain", "", false},
-                                                 {"two.dots.XLF", "XLF", false}}));
+                                                {"a.xlf", "xlf", false},
+                                                {"plain", "", false},
+                                                {"two.dots.XLF", "XLF", false}}));
     // A wildcard in the last component filters (letter case ignored).
     ASSERT_TRUE(listing.Open((folder.Disk() + "/*.xlf").c_str()));
     int count = 1;

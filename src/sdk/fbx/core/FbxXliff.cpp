@@ -268,10 +268,7 @@ struct FbxXliffLocalization::Block {
     FbxXliffLanguage* current = nullptr;
 
     // The file of a language.
-    FbxText PathOf(const FbxText& code) const
-    {
-        return JoinPath(folder, baseName + "-" + code + "." + extension);
-    }
+    FbxText PathOf(const FbxText& code) const { return JoinPath(folder, baseName + "-" + code + "." + extension); }
 
     void DropTables()
     {
