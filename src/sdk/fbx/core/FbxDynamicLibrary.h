@@ -18,7 +18,8 @@ bool FbxFreeModule(void* module);
 
 // Destroys the object a slot holds (made with placement new on MemAllocate),
 // frees it and clears the slot; nothing for an empty slot.
-template <typename T> void FbxDestroyOwned(T*& slot)
+template <typename T>
+void FbxDestroyOwned(T*& slot)
 {
     if (!slot) return;
     slot->~T();

@@ -52,10 +52,7 @@ bool FbxFolder::Next()
 
 bool FbxFolder::IsFolder() const { return mState->open && mState->entries[mState->current].isFolder; }
 
-void FbxFolder::GetName(FbxText& out) const
-{
-    out = mState->open ? mState->entries[mState->current].name.c_str() : "";
-}
+void FbxFolder::GetName(FbxText& out) const { out = mState->open ? mState->entries[mState->current].name.c_str() : ""; }
 
 const char* FbxFolder::GetExtension()
 {
@@ -92,8 +89,7 @@ bool FbxWideCharInSet(char16_t c, const char16_t* set)
 namespace {
 
 // The start and length of the index-th token; false when there is none.
-bool FindWideToken(const char16_t* text, const char16_t* delimiters, int index, const char16_t*& start,
-                   size_t& length)
+bool FindWideToken(const char16_t* text, const char16_t* delimiters, int index, const char16_t*& start, size_t& length)
 {
     if (!text || index < 0) return false;
     int found = 0;

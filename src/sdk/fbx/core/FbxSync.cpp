@@ -16,12 +16,14 @@ namespace Tessarine::fbx {
 namespace {
 
 // Constructs a T in a cell of the FBX heap.
-template <typename T, typename... Args> T* NewCell(Args&&... args)
+template <typename T, typename... Args>
+T* NewCell(Args&&... args)
 {
     return ::new (MemAllocate(sizeof(T))) T(std::forward<Args>(args)...);
 }
 
-template <typename T> void DeleteCell(void* cell)
+template <typename T>
+void DeleteCell(void* cell)
 {
     static_cast<T*>(cell)->~T();
     MemRelease(cell);
@@ -36,12 +38,12 @@ struct SemaphoreCell {
 std::atomic_ref<int32_t> Ref(int32_t* value) { return std::atomic_ref<int32_t>(*value); }
 
 // Bitwise updates as compare-exchange loops; answers the old value.
-template <typename Op> int32_t FetchUpdate(int32_t* value, Op op)
+template <typename Op>
+int32_t FetchUpdate(int32_t* value, Op op)
 {
     std::atomic_ref<int32_t> ref(*value);
     int32_t old = ref.load();
-    while (!ref.compare_exchange_weak(old, op(old))) {
-    }
+    while (!ref.compare_exchange_weak(old, op(old))) {}
     return old;
 }
 
@@ -65,8 +67,7 @@ void FbxCriticalSection::Unlock() { mSection->Leave(); }
 
 bool FbxCriticalSection::LockSpin(int /*unused*/)
 {
-    while (!mSection->TryEnter()) {
-    }
+    while (!mSection->TryEnter()) {}
     return true;
 }
 

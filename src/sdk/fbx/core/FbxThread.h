@@ -58,8 +58,8 @@ public:
     // without running it: true. False without a thread, and false for a
     // routine still running, which is left running (wait for it instead).
     bool Terminate();
-    FbxThreadPriority ReadPriority() const;             // always kFbxThreadPriorityNone
-    bool WritePriority(FbxThreadPriority priority);     // always false
+    FbxThreadPriority ReadPriority() const;         // always kFbxThreadPriorityNone
+    bool WritePriority(FbxThreadPriority priority); // always false
     // kRunning while the routine runs or waits to start, kEnded once it has
     // returned, kNoThread without a thread (never made, or closed).
     int32_t QueryRunning() const;

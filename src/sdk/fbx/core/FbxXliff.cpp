@@ -148,7 +148,10 @@ bool FbxXliffLanguage::ParseNode(xmlNodePtr node, void* contextPointer)
         return language.IsEmpty() || language == code;
     }
     if (FbxXmlNameIs(node, "trans-unit")) {
+        // Id and source belong to their unit: a unit without a source must
+        // not take the previous unit's.
         FbxXmlGetAttributeText(context.id, node, "id", nullptr);
+        context.source.Clear();
         return true;
     }
     if (FbxXmlNameIs(node, "source")) {
@@ -265,10 +268,7 @@ struct FbxXliffLocalization::Block {
     FbxXliffLanguage* current = nullptr;
 
     // The file of a language.
-    FbxText PathOf(const FbxText& code) const
-    {
-        return JoinPath(folder, baseName + "-" + code + "." + extension);
-    }
+    FbxText PathOf(const FbxText& code) const { return JoinPath(folder, baseName + "-" + code + "." + extension); }
 
     void DropTables()
     {

@@ -59,7 +59,7 @@ private:
 
 class FbxXliffLocalization {
 public:
-    FbxXliffLocalization(); // no folder, no base name, extension "xlf"
+    FbxXliffLocalization();  // no folder, no base name, extension "xlf"
     ~FbxXliffLocalization(); // destroys every loaded table
 
     FbxXliffLocalization(const FbxXliffLocalization&) = delete;

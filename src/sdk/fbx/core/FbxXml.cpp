@@ -71,9 +71,9 @@ bool AttributeMatches(xmlAttrPtr attribute, const char* name)
     if (!colon) return xmlStrEqual(attribute->name, Xml(name));
     if (!attribute->ns || !attribute->ns->prefix) return false;
     const size_t prefixLength = size_t(colon - name);
-    return xmlStrlen(attribute->ns->prefix) == int(prefixLength) &&
-           std::strncmp(Chars(attribute->ns->prefix), name, prefixLength) == 0 &&
-           xmlStrEqual(attribute->name, Xml(colon + 1));
+    return xmlStrlen(attribute->ns->prefix) == int(prefixLength)
+           && std::strncmp(Chars(attribute->ns->prefix), name, prefixLength) == 0
+           && xmlStrEqual(attribute->name, Xml(colon + 1));
 }
 
 xmlAttrPtr FindAttribute(xmlNodePtr node, const char* name)
@@ -127,8 +127,8 @@ bool IsXmlText(const char* text)
 
 int FbxXmlSafeOptions(int options)
 {
-    options &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE |
-                 XML_PARSE_HUGE | XML_PARSE_SAX1);
+    options &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE
+                 | XML_PARSE_HUGE | XML_PARSE_SAX1);
     return options | XML_PARSE_NONET;
 }
 
