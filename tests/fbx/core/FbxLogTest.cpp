@@ -462,7 +462,8 @@ TEST(FbxLogTest, LineEndsBecomeOneCrLf)
     };
     for (const Row& row : rows) {
         FbxText text(row.text);
-        FbxLogToFileLineEnds(text);
+        FbxLogExpandEscapedNewlines(text);
+        FbxLogToCrLf(text);
         EXPECT_STREQ(text.GetChars(), row.expected) << row.text;
     }
 }
