@@ -1,0 +1,1 @@
+tess_fuzz(fbx_value_text LIBS tess_fbx)

@@ -1,0 +1,138 @@
+#pragma once
+// The classes the manager registers, in registration order: each row's class name, parent, FBX file type and
+// subtype, object-name prefix and whether it is abstract. The first manager of the process files a class record
+// for every row (FbxManager::RegisterClasses) and stores its handle in the row's class-id global; the last manager
+// to be destroyed destroys them.
+
+#include "sdk/fbx/core/FbxClassHandle.h"
+
+namespace Tessarine::fbx {
+
+struct FbxClassRecordRow {
+    const char* name;
+    int parent;              // row of the parent class; -1 for the root class
+    const char* fileType;    // null when objects of the class are not written to files
+    const char* fileSubType; // null when none
+    const char* prefix;      // null when the class takes its parent's
+    bool isAbstract;         // no allocate callback: creating such an object answers null
+};
+
+// Rows of the registration table; FbxClassRow::Count is its length.
+enum class FbxClassRow : int {
+    Object,
+    Thumbnail,
+    DocumentInfo,
+    GeometryWeightedMap,
+    Pose,
+    ControlSetPlug,
+    CharacterPose,
+    IOSettings,
+    Cache,
+    GlobalSettings,
+    IOBase,
+    Environment,
+    ObjectMetaData,
+    Collection,
+    CollectionExclusive,
+    Document,
+    Scene,
+    Library,
+    Container,
+    ContainerTemplate,
+    SceneReference,
+    SelectionSet,
+    SelectionNode,
+    DisplayLayer,
+    MediaClip,
+    AudioLayer,
+    Audio,
+    AnimStack,
+    AnimLayer,
+    AnimCurveNode,
+    AnimCurveBase,
+    AnimCurve,
+    AnimCurveKFCurve,
+    AnimEvaluator,
+    AnimEvalClassic,
+    Importer,
+    Exporter,
+    Node,
+    GenericNode,
+    Deformer,
+    SubDeformer,
+    Constraint,
+    Video,
+    SurfaceMaterial,
+    NodeAttribute,
+    Skin,
+    BlendShape,
+    VertexCacheDeformer,
+    Cluster,
+    BlendShapeChannel,
+    ConstraintAim,
+    ConstraintParent,
+    ConstraintPosition,
+    ConstraintRotation,
+    ConstraintScale,
+    Character,
+    ConstraintSingleChainIK,
+    ConstraintCustom,
+    CachedEffect,
+    LODGroup,
+    Null,
+    Marker,
+    Camera,
+    CameraStereo,
+    CameraSwitcher,
+    Light,
+    Skeleton,
+    OpticalReference,
+    LayerContainer,
+    GeometryBase,
+    Shape,
+    Geometry,
+    Mesh,
+    Patch,
+    Nurbs,
+    NurbsSurface,
+    NurbsCurve,
+    Line,
+    TrimNurbsSurface,
+    Boundary,
+    ProceduralGeometry,
+    SubDiv,
+    Implementation,
+    BindingTableBase,
+    BindingTable,
+    BindingOperator,
+    Texture,
+    FileTexture,
+    LayeredTexture,
+    ProceduralTexture,
+    SurfaceLambert,
+    SurfacePhong,
+    CameraManipulator,
+    Processor,
+    ProcessorXRefCopy,
+    ProcessorXRefCopyUserLibrary,
+    ProcessorShaderDependency,
+    Count
+};
+
+inline constexpr int FbxRegisteredClassCount = static_cast<int>(FbxClassRow::Count);
+
+// The registration table, FbxRegisteredClassCount rows.
+const FbxClassRecordRow* FbxClassRecordRows();
+const FbxClassRecordRow& FbxClassRecordRowAt(FbxClassRow row);
+
+// The class-id global of a registered class: the null handle before the first manager registers the classes and
+// after the last one is destroyed.
+FbxClassHandle& FbxRegisteredClassId(FbxClassRow row);
+
+// The allocate callback of a row. A class built after the registration table installs its creation routine here
+// once; every registration (now and by later first managers) uses it, and a registered record takes it at once.
+// "FbxObject" starts with FbxObject::Allocate, every other row with none.
+FbxAllocateCallback FbxRegisteredClassAllocator(FbxClassRow row);
+void FbxSetRegisteredClassAllocator(FbxClassRow row, FbxAllocateCallback allocate);
+
+} // namespace Tessarine::fbx

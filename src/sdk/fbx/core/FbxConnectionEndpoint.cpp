@@ -1,0 +1,775 @@
+#include "sdk/fbx/core/FbxConnectionEndpoint.h"
+
+#include "sdk/fbx/core/FbxKernelMemory.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace Tessarine::fbx {
+
+namespace {
+
+// Grows a capacity by doubling; false past what an int count can address.
+bool GrowCapacity(int current, int needed, int* result)
+{
+    if (needed < 0) return false;
+    long long capacity = current > 0 ? current : 4;
+    while (capacity < needed) capacity *= 2;
+    if (capacity > INT_MAX / 2) capacity = needed;
+    *result = int(capacity);
+    return true;
+}
+
+template <typename T>
+bool GrowArray(T** items, int* capacity, int needed)
+{
+    if (needed <= *capacity) return true;
+    int grown = 0;
+    if (!GrowCapacity(*capacity, needed, &grown)) return false;
+    if (size_t(grown) > SIZE_MAX / sizeof(T)) return false;
+    void* memory = KernelReallocate(*items, size_t(grown) * sizeof(T));
+    if (memory == nullptr) return false;
+    *items = static_cast<T*>(memory);
+    *capacity = grown;
+    return true;
+}
+
+// Marks kept per sub-endpoint during a connect or disconnect: a few inline,
+// more on the heap. Growth failures are reported, never written through.
+class EndpointMarks {
+public:
+    EndpointMarks() = default;
+    ~EndpointMarks()
+    {
+        if (m_items != m_inline) KernelRelease(m_items);
+    }
+    EndpointMarks(const EndpointMarks&) = delete;
+    EndpointMarks& operator=(const EndpointMarks&) = delete;
+
+    bool Resize(int count)
+    {
+        if (count > m_capacity) {
+            if (size_t(count) > SIZE_MAX / sizeof(int)) return false;
+            int* memory = static_cast<int*>(KernelReallocate(nullptr, size_t(count) * sizeof(int)));
+            if (memory == nullptr) return false;
+            if (m_items != m_inline) KernelRelease(m_items);
+            m_items = memory;
+            m_capacity = count;
+        }
+        for (int i = 0; i < count; ++i) m_items[i] = -1;
+        m_count = count;
+        return true;
+    }
+    int& operator[](int index) { return m_items[index]; }
+    int Count() const { return m_count; }
+
+private:
+    int m_inline[16] = {};
+    int* m_items = m_inline;
+    int m_capacity = 16;
+    int m_count = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Filters
+
+FbxConnectionFilter::~FbxConnectionFilter() = default;
+FbxConnectionFilter* FbxConnectionFilter::Retain() { return this; }
+void FbxConnectionFilter::Release() {}
+int FbxConnectionFilter::GetKind() const { return 0; }
+bool FbxConnectionFilter::Accepts(FbxConnectionEndpoint*) { return false; }
+bool FbxConnectionFilter::AcceptsConnection(FbxConnectionEndpoint* endpoint, int) { return Accepts(endpoint); }
+bool FbxConnectionFilter::IsSame(FbxConnectionFilter*) { return false; }
+
+// ---------------------------------------------------------------------------
+// Lists
+
+FbxConnectionList::~FbxConnectionList() { Clear(); }
+
+FbxConnectionEndpoint* FbxConnectionList::GetEndpoint(int index) const
+{
+    return index >= 0 && index < m_count ? m_entries[index].endpoint : nullptr;
+}
+
+int FbxConnectionList::GetType(int index) const { return index >= 0 && index < m_count ? m_entries[index].type : 0; }
+
+int FbxConnectionList::Find(const FbxConnectionEndpoint* endpoint) const
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_entries[i].endpoint == endpoint) return i;
+    return -1;
+}
+
+int FbxConnectionList::FindEntry(const FbxConnectionEndpoint* endpoint, int type, int occurrence) const
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_entries[i].endpoint == endpoint && m_entries[i].type == type && occurrence-- == 0) return i;
+    return -1;
+}
+
+bool FbxConnectionList::Reserve(int extra)
+{
+    if (extra < 0 || m_count > INT_MAX - extra) return false;
+    return GrowArray(&m_entries, &m_capacity, m_count + extra);
+}
+
+int FbxConnectionList::Insert(int index, FbxConnectionEndpoint* endpoint, int type)
+{
+    if (!Reserve(1)) return -1;
+    if (index < 0 || index > m_count) index = m_count;
+    std::memmove(m_entries + index + 1, m_entries + index, size_t(m_count - index) * sizeof(Entry));
+    m_entries[index] = Entry{endpoint, type};
+    ++m_count;
+    return index;
+}
+
+void FbxConnectionList::RemoveAt(int index)
+{
+    if (index < 0 || index >= m_count) return;
+    std::memmove(m_entries + index, m_entries + index + 1, size_t(m_count - index - 1) * sizeof(Entry));
+    --m_count;
+}
+
+void FbxConnectionList::Clear()
+{
+    KernelRelease(m_entries);
+    m_entries = nullptr;
+    m_count = 0;
+    m_capacity = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+FbxConnectionEndpoint::FbxConnectionEndpoint(void* ownerData)
+    : m_ownerData(ownerData), m_flags(HoldsSources | HoldsDestinations), m_parent(nullptr), m_subs(nullptr),
+      m_subCount(0), m_subCapacity(0), m_filter(nullptr)
+{
+}
+
+FbxConnectionEndpoint::~FbxConnectionEndpoint()
+{
+    if (!(m_flags & SubEndpoint)) {
+        DisconnectAllSources();
+        DisconnectAllDestinations();
+    }
+    DestroySubEndpoints();
+    // A view that is not owned by its parent may go first: it leaves the list.
+    if (m_parent != nullptr) {
+        if (m_flags & SubEndpoint) m_parent->RemoveSubEndpoint(this);
+        m_parent = nullptr;
+    }
+    if (m_filter != nullptr) m_filter->Release();
+    m_filter = nullptr;
+    KernelRelease(m_subs);
+    m_lists.Clear();
+}
+
+FbxConnectionEndpoint* FbxConnectionEndpoint::Create(void* ownerData)
+{
+    void* memory = KernelAllocate(sizeof(FbxConnectionEndpoint));
+    return memory != nullptr ? new (memory) FbxConnectionEndpoint(ownerData) : nullptr;
+}
+
+void FbxConnectionEndpoint::Destroy(FbxConnectionEndpoint* endpoint)
+{
+    if (endpoint == nullptr) return;
+    endpoint->~FbxConnectionEndpoint();
+    KernelRelease(endpoint);
+}
+
+void FbxConnectionEndpoint::ClearConnections()
+{
+    if (!(m_flags & SubEndpoint)) {
+        DisconnectAllSources();
+        DisconnectAllDestinations();
+    }
+    DestroySubEndpoints();
+}
+
+void FbxConnectionEndpoint::DiscardConnections()
+{
+    m_lists.Clear();
+    DestroySubEndpoints();
+}
+
+void FbxConnectionEndpoint::DestroySubEndpoints()
+{
+    for (int i = m_subCount - 1; i >= 0; --i) {
+        if (i >= m_subCount) continue;
+        FbxConnectionEndpoint* sub = m_subs[i];
+        RemoveSubEndpoint(sub);
+        if (sub->m_parent == this) sub->m_parent = nullptr;
+        if (sub->m_flags & OwnedByParent) {
+            if (!(sub->m_flags & SubEndpoint)) {
+                sub->DisconnectAllSources();
+                sub->DisconnectAllDestinations();
+            }
+            Destroy(sub);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Virtual hooks
+
+bool FbxConnectionEndpoint::DefersConnectionsSettled(FbxConnectionEndpoint* destination, FbxConnectionEndpoint* source)
+{
+    return m_parent != nullptr && m_parent->DefersConnectionsSettled(destination, source);
+}
+
+bool FbxConnectionEndpoint::NotifyConnectionEvent(int event, FbxConnectionEndpoint* endpoint, int index,
+        FbxConnectionEndpoint* other, int connectionType, FbxConnectionEndpoint* extra)
+{
+    if (m_parent == nullptr || (m_flags & OwnedByParent)) return true;
+    return m_parent->NotifyConnectionEvent(event, endpoint, index, other, connectionType, extra);
+}
+
+void FbxConnectionEndpoint::OnConnectionsSettled(FbxConnectionEndpoint* endpoint)
+{
+    if (m_parent != nullptr) m_parent->OnConnectionsSettled(endpoint);
+}
+
+bool FbxConnectionEndpoint::SetParent(FbxConnectionEndpoint* parent)
+{
+    if (parent == m_parent) return false;
+    if (parent != nullptr) {
+        // No cycles and no chains deeper than the events may be forwarded.
+        int depth = 0;
+        for (FbxConnectionEndpoint* up = parent; up != nullptr; up = up->m_parent) {
+            if (up == this || ++depth >= kMaxParentDepth) return false;
+        }
+        SetParent(nullptr);
+        m_parent = parent;
+        if ((m_flags & SubEndpoint) && !parent->AddSubEndpoint(this)) {
+            m_parent = nullptr;
+            return false;
+        }
+        return true;
+    }
+    if ((m_flags & SubEndpoint) && m_parent != nullptr) m_parent->RemoveSubEndpoint(this);
+    m_parent = nullptr;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Acceptance
+
+bool FbxConnectionEndpoint::CanHoldSource(FbxConnectionEndpoint* endpoint)
+{
+    return (m_flags & HoldsSources) && (m_filter == nullptr || m_filter->Accepts(endpoint));
+}
+
+bool FbxConnectionEndpoint::CanHoldDestination(FbxConnectionEndpoint* endpoint)
+{
+    return (m_flags & HoldsDestinations) && (m_filter == nullptr || m_filter->Accepts(endpoint));
+}
+
+bool FbxConnectionEndpoint::CanHoldSourceOfType(FbxConnectionEndpoint* endpoint, int connectionType)
+{
+    return (m_flags & HoldsSources) && (m_filter == nullptr || m_filter->AcceptsConnection(endpoint, connectionType));
+}
+
+bool FbxConnectionEndpoint::CanHoldDestinationOfType(FbxConnectionEndpoint* endpoint, int connectionType)
+{
+    return (m_flags & HoldsDestinations) &&
+           (m_filter == nullptr || m_filter->AcceptsConnection(endpoint, connectionType));
+}
+
+bool FbxConnectionEndpoint::RequestSource(FbxConnectionEndpoint* endpoint, int connectionType)
+{
+    return CanHoldSourceOfType(endpoint, connectionType) &&
+           NotifyConnectionEvent(SourceRequest, this, -1, endpoint, connectionType, nullptr);
+}
+
+bool FbxConnectionEndpoint::RequestDestination(FbxConnectionEndpoint* endpoint, int connectionType)
+{
+    return CanHoldDestinationOfType(endpoint, connectionType) &&
+           NotifyConnectionEvent(DestinationRequest, this, -1, endpoint, connectionType, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Connect
+
+bool FbxConnectionEndpoint::ConnectSource(FbxConnectionEndpoint* source, int connectionType)
+{
+    return ConnectPositioned(source, nullptr, this, nullptr, connectionType);
+}
+
+bool FbxConnectionEndpoint::ConnectDestination(FbxConnectionEndpoint* destination, int connectionType)
+{
+    return ConnectPositioned(this, nullptr, destination, nullptr, connectionType);
+}
+
+bool FbxConnectionEndpoint::InsertSource(int index, FbxConnectionEndpoint* source, int connectionType)
+{
+    return ConnectPositioned(source, nullptr, this, GetSource(index), connectionType);
+}
+
+bool FbxConnectionEndpoint::InsertDestination(int index, FbxConnectionEndpoint* destination, int connectionType)
+{
+    return ConnectPositioned(this, GetDestination(index), destination, nullptr, connectionType);
+}
+
+bool FbxConnectionEndpoint::Connect(FbxConnectionEndpoint* source, FbxConnectionEndpoint* destination,
+        int connectionType)
+{
+    return ConnectPositioned(source, nullptr, destination, nullptr, connectionType);
+}
+
+bool FbxConnectionEndpoint::ConnectAt(FbxConnectionEndpoint* source, int destinationIndex,
+        FbxConnectionEndpoint* destination, int sourceIndex, int connectionType)
+{
+    FbxConnectionEndpoint* destinationBefore = source != nullptr ? source->GetDestination(destinationIndex) : nullptr;
+    FbxConnectionEndpoint* sourceBefore = destination != nullptr ? destination->GetSource(sourceIndex) : nullptr;
+    return ConnectPositioned(source, destinationBefore, destination, sourceBefore, connectionType);
+}
+
+bool FbxConnectionEndpoint::ConnectPositioned(FbxConnectionEndpoint* source, FbxConnectionEndpoint* destinationBefore,
+        FbxConnectionEndpoint* destination, FbxConnectionEndpoint* sourceBefore, int connectionType)
+{
+    FbxConnectionEndpoint* s = source;
+    FbxConnectionEndpoint* d = destination;
+    // The checks run at every level from the views up to the top-level endpoints.
+    for (int level = 0;; ++level) {
+        if (s == nullptr || d == nullptr || s == d) return false;
+        FbxConnectionEndpoint* sourceParent = (s->m_flags & SubEndpoint) ? s->m_parent : nullptr;
+        FbxConnectionEndpoint* destinationParent = (d->m_flags & SubEndpoint) ? d->m_parent : nullptr;
+        if (d->m_flags & OneWay) connectionType |= kOneWayType;
+        if (!d->RequestSource(s, connectionType)) return false;
+        if (!(connectionType & kOneWayType) && !s->RequestDestination(d, connectionType)) return false;
+        if (sourceParent == nullptr && destinationParent == nullptr) break;
+        if (level > 2 * kMaxParentDepth) return false;
+        if (sourceParent != nullptr) s = sourceParent;
+        if (destinationParent != nullptr) d = destinationParent;
+    }
+    return LinkPositioned(s, destinationBefore, d, sourceBefore, connectionType);
+}
+
+bool FbxConnectionEndpoint::LinkPositioned(FbxConnectionEndpoint* s, FbxConnectionEndpoint* destinationBefore,
+        FbxConnectionEndpoint* d, FbxConnectionEndpoint* sourceBefore, int type)
+{
+    const bool twoWay = !(type & kOneWayType);
+
+    int j = sourceBefore != nullptr ? d->m_lists.sources.Find(sourceBefore) : -1;
+    if (j < 0) j = d->GetSourceCount();
+    int i = -1;
+    if (twoWay) {
+        i = destinationBefore != nullptr ? s->m_lists.destinations.Find(destinationBefore) : -1;
+        if (i < 0) i = s->GetDestinationCount();
+    }
+
+    // Which views take the new entries, and where.
+    EndpointMarks destinationMarks;
+    EndpointMarks sourceMarks;
+    if (!destinationMarks.Resize(d->m_subCount)) return false;
+    if (twoWay && !sourceMarks.Resize(s->m_subCount)) return false;
+    for (int k = 0; k < d->m_subCount; ++k) {
+        FbxConnectionEndpoint* sub = d->m_subs[k];
+        if (sub->CanHoldSourceOfType(s, type) && sub->NotifyConnectionEvent(SourceRequest, sub, -1, s, type, nullptr))
+            destinationMarks[k] = sub->SubSourcePosition(d, j);
+    }
+    if (twoWay) {
+        for (int k = 0; k < s->m_subCount; ++k) {
+            FbxConnectionEndpoint* sub = s->m_subs[k];
+            if (sub->CanHoldDestinationOfType(d, type) &&
+                    sub->NotifyConnectionEvent(DestinationRequest, sub, -1, d, type, nullptr))
+                sourceMarks[k] = sub->SubDestinationPosition(s, i);
+        }
+    }
+
+    // Room in every list first, so that a list that cannot grow fails the
+    // connect with both ends and their views unchanged.
+    if (!d->m_lists.sources.Reserve(1)) return false;
+    if (twoWay && !s->m_lists.destinations.Reserve(1)) return false;
+    for (int k = 0; k < destinationMarks.Count(); ++k)
+        if (destinationMarks[k] >= 0 && !d->m_subs[k]->m_lists.sources.Reserve(1)) return false;
+    for (int k = 0; k < sourceMarks.Count(); ++k)
+        if (sourceMarks[k] >= 0 && !s->m_subs[k]->m_lists.destinations.Reserve(1)) return false;
+
+    d->NotifyConnectionEvent(SourceConnecting, d, -1, s, type, nullptr);
+    if (twoWay) s->NotifyConnectionEvent(DestinationConnecting, s, -1, d, type, nullptr);
+    for (int k = 0; k < destinationMarks.Count(); ++k)
+        if (destinationMarks[k] >= 0)
+            d->m_subs[k]->NotifyConnectionEvent(SourceConnecting, d->m_subs[k], -1, s, type, nullptr);
+    for (int k = 0; k < sourceMarks.Count(); ++k)
+        if (sourceMarks[k] >= 0)
+            s->m_subs[k]->NotifyConnectionEvent(DestinationConnecting, s->m_subs[k], -1, d, type, nullptr);
+
+    d->m_lists.sources.Insert(j, s, type);
+    if (twoWay) s->m_lists.destinations.Insert(i, d, type);
+    for (int k = 0; k < destinationMarks.Count(); ++k)
+        if (destinationMarks[k] >= 0) d->m_subs[k]->m_lists.sources.Insert(destinationMarks[k], s, type);
+    for (int k = 0; k < sourceMarks.Count(); ++k)
+        if (sourceMarks[k] >= 0) s->m_subs[k]->m_lists.destinations.Insert(sourceMarks[k], d, type);
+
+    d->NotifyConnectionEvent(SourceConnected, d, j, s, type, nullptr);
+    if (twoWay) s->NotifyConnectionEvent(DestinationConnected, s, i, d, type, nullptr);
+    for (int k = 0; k < destinationMarks.Count() && k < d->m_subCount; ++k)
+        if (destinationMarks[k] >= 0)
+            d->m_subs[k]->NotifyConnectionEvent(SourceConnected, d->m_subs[k], destinationMarks[k], s, type, nullptr);
+    for (int k = 0; k < sourceMarks.Count() && k < s->m_subCount; ++k)
+        if (sourceMarks[k] >= 0)
+            s->m_subs[k]->NotifyConnectionEvent(DestinationConnected, s->m_subs[k], sourceMarks[k], d, type, nullptr);
+    return true;
+}
+
+int FbxConnectionEndpoint::SubPosition(const FbxConnectionList& sub, const FbxConnectionList& parent, int position)
+{
+    if (position < 0) return -1;
+    const int count = sub.GetCount();
+    if (position >= parent.GetCount()) return count;
+    if (count == 0) return 0;
+    int cursor = 0;
+    for (int k = 0; k < count; ++k) {
+        FbxConnectionEndpoint* endpoint = sub.GetEndpoint(k);
+        while (cursor < parent.GetCount() && parent.GetEndpoint(cursor) != endpoint) ++cursor;
+        if (cursor >= position) return k;
+        ++cursor;
+    }
+    return count;
+}
+
+int FbxConnectionEndpoint::SubSourcePosition(const FbxConnectionEndpoint* parent, int position) const
+{
+    return parent != nullptr ? SubPosition(m_lists.sources, parent->m_lists.sources, position) : -1;
+}
+
+int FbxConnectionEndpoint::SubDestinationPosition(const FbxConnectionEndpoint* parent, int position) const
+{
+    return parent != nullptr ? SubPosition(m_lists.destinations, parent->m_lists.destinations, position) : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Disconnect
+
+bool FbxConnectionEndpoint::DisconnectSourceAt(int index)
+{
+    FbxConnectionEndpoint* source = GetSource(index);
+    return source != nullptr && Disconnect(source, this);
+}
+
+bool FbxConnectionEndpoint::DisconnectDestinationAt(int index)
+{
+    FbxConnectionEndpoint* destination = GetDestination(index);
+    return destination != nullptr && Disconnect(this, destination);
+}
+
+bool FbxConnectionEndpoint::Disconnect(FbxConnectionEndpoint* s, FbxConnectionEndpoint* d)
+{
+    for (int level = 0; s != nullptr && (s->m_flags & SubEndpoint) && s->m_parent != nullptr; ++level) {
+        if (level > kMaxParentDepth) return false;
+        s = s->m_parent;
+    }
+    for (int level = 0; d != nullptr && (d->m_flags & SubEndpoint) && d->m_parent != nullptr; ++level) {
+        if (level > kMaxParentDepth) return false;
+        d = d->m_parent;
+    }
+    if (s == nullptr || d == nullptr) return false;
+    if (!d->CanHoldSource(s) || !s->CanHoldDestination(d)) return false;
+
+    const int c = d->m_lists.sources.Find(s);
+    const int e = s->m_lists.destinations.Find(d);
+    if (c < 0 && e < 0) return false;
+    const int sourceType = d->m_lists.sources.GetType(c);
+    const int destinationType = s->m_lists.destinations.GetType(e);
+
+    EndpointMarks destinationMarks;
+    EndpointMarks sourceMarks;
+    if (!destinationMarks.Resize(c >= 0 ? d->m_subCount : 0)) return false;
+    if (!sourceMarks.Resize(e >= 0 ? s->m_subCount : 0)) return false;
+    for (int k = 0; k < destinationMarks.Count(); ++k) destinationMarks[k] = d->m_subs[k]->CanHoldSource(s) ? 1 : -1;
+    for (int k = 0; k < sourceMarks.Count(); ++k) sourceMarks[k] = s->m_subs[k]->CanHoldDestination(d) ? 1 : -1;
+
+    if (c >= 0) d->NotifyConnectionEvent(SourceDisconnecting, d, c, s, 0, nullptr);
+    if (e >= 0) s->NotifyConnectionEvent(DestinationDisconnecting, s, e, d, 0, nullptr);
+    for (int k = 0; k < destinationMarks.Count() && k < d->m_subCount; ++k)
+        if (destinationMarks[k] >= 0)
+            d->m_subs[k]->NotifyConnectionEvent(SourceDisconnecting, d->m_subs[k], -1, s, 0, nullptr);
+    for (int k = 0; k < sourceMarks.Count() && k < s->m_subCount; ++k)
+        if (sourceMarks[k] >= 0)
+            s->m_subs[k]->NotifyConnectionEvent(DestinationDisconnecting, s->m_subs[k], -1, d, 0, nullptr);
+
+    // The views lose the entry that matches the removed one: same endpoint and
+    // same type, so that a view that refused one of two entries of a pair
+    // keeps the one it holds.
+    const int destinationViews = c >= 0 ? d->m_subCount : 0;
+    const int sourceViews = e >= 0 ? s->m_subCount : 0;
+    if (!destinationMarks.Resize(destinationViews) || !sourceMarks.Resize(sourceViews)) return false;
+    for (int k = 0; k < destinationViews; ++k)
+        destinationMarks[k] = d->m_subs[k]->m_lists.sources.FindEntry(s, sourceType);
+    for (int k = 0; k < sourceViews; ++k)
+        sourceMarks[k] = s->m_subs[k]->m_lists.destinations.FindEntry(d, destinationType);
+
+    if (c >= 0) d->m_lists.sources.RemoveAt(c);
+    if (e >= 0) s->m_lists.destinations.RemoveAt(e);
+    for (int k = 0; k < destinationViews; ++k)
+        if (destinationMarks[k] >= 0) d->m_subs[k]->m_lists.sources.RemoveAt(destinationMarks[k]);
+    for (int k = 0; k < sourceViews; ++k)
+        if (sourceMarks[k] >= 0) s->m_subs[k]->m_lists.destinations.RemoveAt(sourceMarks[k]);
+
+    if (c >= 0) d->NotifyConnectionEvent(SourceDisconnected, d, c, s, 0, nullptr);
+    if (e >= 0) s->NotifyConnectionEvent(DestinationDisconnected, s, e, d, 0, nullptr);
+    for (int k = 0; k < destinationViews && k < d->m_subCount; ++k)
+        if (destinationMarks[k] >= 0)
+            d->m_subs[k]->NotifyConnectionEvent(SourceDisconnected, d->m_subs[k], destinationMarks[k], s, 0, nullptr);
+    for (int k = 0; k < sourceViews && k < s->m_subCount; ++k)
+        if (sourceMarks[k] >= 0)
+            s->m_subs[k]->NotifyConnectionEvent(DestinationDisconnected, s->m_subs[k], sourceMarks[k], d, 0, nullptr);
+
+    if (!s->DefersConnectionsSettled(d, s)) {
+        d->OnConnectionsSettled(d);
+        s->OnConnectionsSettled(s);
+    }
+    return true;
+}
+
+void FbxConnectionEndpoint::DisconnectAllSources()
+{
+    int i = GetSourceCount() - 1;
+    while (i >= 0) {
+        if (i < GetSourceCount() && GetSource(i) != nullptr) Disconnect(GetSource(i), this);
+        const int count = GetSourceCount();
+        i = count < i ? count - 1 : i - 1;
+    }
+}
+
+void FbxConnectionEndpoint::DisconnectAllDestinations()
+{
+    int i = GetDestinationCount() - 1;
+    while (i >= 0) {
+        if (i < GetDestinationCount() && GetDestination(i) != nullptr) Disconnect(this, GetDestination(i));
+        const int count = GetDestinationCount();
+        i = count < i ? count - 1 : i - 1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Replace
+
+void FbxConnectionEndpoint::SendReplaceEvents(int event, FbxConnectionEndpoint* other, FbxConnectionEndpoint* extra)
+{
+    NotifyConnectionEvent(event, this, -1, other, 0, extra);
+    for (int k = 0; k < m_subCount; ++k) m_subs[k]->NotifyConnectionEvent(event, this, -1, other, 0, extra);
+}
+
+bool FbxConnectionEndpoint::ReplaceDestination(FbxConnectionEndpoint* oldDestination,
+        FbxConnectionEndpoint* newDestination, int indexInNew)
+{
+    const int i = oldDestination != nullptr ? m_lists.destinations.Find(oldDestination) : -1;
+    if (i < 0) return false;
+    oldDestination->SendReplaceEvents(ReplaceBeginAtDestination, this, newDestination);
+    SendReplaceEvents(ReplaceBeginAtSource, oldDestination, newDestination);
+    bool result = false;
+    if (Disconnect(this, oldDestination)) {
+        FbxConnectionEndpoint* sourceBefore = newDestination != nullptr ? newDestination->GetSource(indexInNew) : nullptr;
+        result = ConnectPositioned(this, GetDestination(i), newDestination, sourceBefore, 0);
+    }
+    oldDestination->SendReplaceEvents(ReplaceEndAtDestination, this, newDestination);
+    SendReplaceEvents(ReplaceEndAtSource, oldDestination, newDestination);
+    OnConnectionsSettled(this);
+    oldDestination->OnConnectionsSettled(oldDestination);
+    return result;
+}
+
+bool FbxConnectionEndpoint::ReplaceSource(FbxConnectionEndpoint* oldSource, FbxConnectionEndpoint* newSource,
+        int indexInNew)
+{
+    const int i = oldSource != nullptr ? m_lists.sources.Find(oldSource) : -1;
+    if (i < 0) return false;
+    SendReplaceEvents(ReplaceBeginAtDestination, oldSource, newSource);
+    oldSource->SendReplaceEvents(ReplaceBeginAtSource, this, newSource);
+    bool result = false;
+    if (Disconnect(oldSource, this)) {
+        FbxConnectionEndpoint* destinationBefore =
+                newSource != nullptr ? newSource->GetDestination(indexInNew) : nullptr;
+        result = ConnectPositioned(newSource, destinationBefore, this, GetSource(i), 0);
+    }
+    SendReplaceEvents(ReplaceEndAtDestination, oldSource, newSource);
+    oldSource->SendReplaceEvents(ReplaceEndAtSource, this, newSource);
+    oldSource->OnConnectionsSettled(oldSource);
+    OnConnectionsSettled(this);
+    return result;
+}
+
+bool FbxConnectionEndpoint::ReplaceDestinationAt(int index, FbxConnectionEndpoint* newDestination)
+{
+    if (index >= GetDestinationCount()) return ConnectPositioned(this, nullptr, newDestination, nullptr, 0);
+    return ReplaceDestination(GetDestination(index), newDestination, -1);
+}
+
+bool FbxConnectionEndpoint::ReplaceSourceAt(int index, FbxConnectionEndpoint* newSource)
+{
+    if (index >= GetSourceCount()) return ConnectPositioned(newSource, nullptr, this, nullptr, 0);
+    return ReplaceSource(GetSource(index), newSource, -1);
+}
+
+// ---------------------------------------------------------------------------
+// Order
+
+bool FbxConnectionEndpoint::MoveSource(int from, int before)
+{
+    const int count = GetSourceCount();
+    if (from < 0 || from >= count || before < 0 || before > count || before == from || before == from + 1)
+        return false;
+    const FbxConnectionList::Entry entry{GetSource(from), GetSourceType(from)};
+    // The entry's place among the entries equal to it, so that a view moves
+    // the same one of a pair connected twice.
+    int occurrence = 0;
+    for (int k = 0; k < from; ++k)
+        if (GetSource(k) == entry.endpoint && GetSourceType(k) == entry.type) ++occurrence;
+    for (int k = 0; k < m_subCount; ++k) {
+        FbxConnectionEndpoint* sub = m_subs[k];
+        const int j = sub->m_lists.sources.FindEntry(entry.endpoint, entry.type, occurrence);
+        if (j >= 0) sub->MoveSource(j, sub->SubSourcePosition(this, before));
+    }
+    NotifyConnectionEvent(SourceMoving, this, from, entry.endpoint, entry.type, nullptr);
+    m_lists.sources.RemoveAt(from);
+    const int to = before > from ? before - 1 : before;
+    m_lists.sources.Insert(to, entry.endpoint, entry.type);
+    NotifyConnectionEvent(SourceMoved, this, to, entry.endpoint, entry.type, nullptr);
+    return true;
+}
+
+bool FbxConnectionEndpoint::MoveSourceToIndex(int from, int to)
+{
+    const int count = GetSourceCount();
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to) return false;
+    if ((m_flags & SubEndpoint) && m_parent != nullptr)
+        return m_parent->MoveSourceToIndexOf(GetSource(from), GetSource(to));
+    return MoveSource(from, to > from ? to + 1 : to);
+}
+
+bool FbxConnectionEndpoint::MoveSourceToIndexOf(FbxConnectionEndpoint* endpoint, FbxConnectionEndpoint* other)
+{
+    return MoveSourceToIndex(FindSourceIndex(endpoint), FindSourceIndex(other));
+}
+
+bool FbxConnectionEndpoint::SwapSources(int a, int b)
+{
+    const int lo = a < b ? a : b;
+    const int hi = a < b ? b : a;
+    MoveSourceToIndex(hi, lo);
+    MoveSourceToIndex(lo + 1, hi);
+    return true;
+}
+
+bool FbxConnectionEndpoint::RemoveSourceEntry(int index)
+{
+    if (index < 0 || index >= GetSourceCount()) return false;
+    m_lists.sources.RemoveAt(index);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+FbxConnectionEndpoint* FbxConnectionEndpoint::GetSubEndpointAt(int index) const
+{
+    return index >= 0 && index < m_subCount ? m_subs[index] : nullptr;
+}
+
+FbxConnectionEndpoint* FbxConnectionEndpoint::FindSubEndpoint(FbxConnectionFilter* filter)
+{
+    if (filter == nullptr) return this;
+    for (int k = m_subCount - 1; k >= 0; --k)
+        if (m_subs[k]->m_filter != nullptr && m_subs[k]->m_filter->IsSame(filter)) return m_subs[k];
+    return nullptr;
+}
+
+FbxConnectionEndpoint* FbxConnectionEndpoint::GetSubEndpoint(FbxConnectionFilter* filter)
+{
+    FbxConnectionEndpoint* sub = FindSubEndpoint(filter);
+    if (sub != nullptr) return sub;
+    sub = Create(nullptr);
+    if (sub == nullptr) return nullptr;
+    if (!sub->SetParent(this) || !sub->SetFilter(filter, SubEndpoint) || sub->m_parent != this) {
+        Destroy(sub);
+        return nullptr;
+    }
+    sub->m_flags |= OwnedByParent;
+    return sub;
+}
+
+bool FbxConnectionEndpoint::AppendSub(FbxConnectionEndpoint* sub)
+{
+    if (!GrowArray(&m_subs, &m_subCapacity, m_subCount + 1)) return false;
+    m_subs[m_subCount++] = sub;
+    return true;
+}
+
+bool FbxConnectionEndpoint::AddSubEndpoint(FbxConnectionEndpoint* sub)
+{
+    if (sub == nullptr || sub == this || !AppendSub(sub)) return false;
+    if (!FillSubEndpoint(sub)) {
+        RemoveSubEndpoint(sub);
+        return false;
+    }
+    return true;
+}
+
+bool FbxConnectionEndpoint::RemoveSubEndpoint(FbxConnectionEndpoint* sub)
+{
+    for (int k = 0; k < m_subCount; ++k) {
+        if (m_subs[k] == sub) {
+            std::memmove(m_subs + k, m_subs + k + 1, size_t(m_subCount - k - 1) * sizeof(*m_subs));
+            --m_subCount;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FbxConnectionEndpoint::FillSubEndpoint(FbxConnectionEndpoint* sub)
+{
+    if (sub == nullptr || sub == this) return false;
+    FbxConnectionFilter* filter = sub->m_filter;
+    if (sub->m_flags & HoldsSources) {
+        if (!sub->m_lists.sources.Reserve(GetSourceCount())) return false;
+        for (int k = 0; k < GetSourceCount(); ++k)
+            if (filter == nullptr || filter->AcceptsConnection(GetSource(k), GetSourceType(k)))
+                sub->m_lists.sources.Append(GetSource(k), GetSourceType(k));
+    }
+    if (sub->m_flags & HoldsDestinations) {
+        if (!sub->m_lists.destinations.Reserve(GetDestinationCount())) return false;
+        for (int k = 0; k < GetDestinationCount(); ++k)
+            if (filter == nullptr || filter->AcceptsConnection(GetDestination(k), GetDestinationType(k)))
+                sub->m_lists.destinations.Append(GetDestination(k), GetDestinationType(k));
+    }
+    return true;
+}
+
+bool FbxConnectionEndpoint::SetFilter(FbxConnectionFilter* filter, int subEndpointFlag)
+{
+    FbxConnectionFilter* previous = m_filter;
+    m_filter = filter != nullptr ? filter->Retain() : nullptr;
+    bool result = true;
+    if ((m_flags & SubEndpoint) != (subEndpointFlag & SubEndpoint)) {
+        m_flags = (m_flags & ~SubEndpoint) | (subEndpointFlag & SubEndpoint);
+        if ((m_flags & SubEndpoint) && m_parent != nullptr && !m_parent->AddSubEndpoint(this)) {
+            // Not listed: it cannot be a view of the parent.
+            m_flags &= ~SubEndpoint;
+            result = false;
+        }
+    }
+    if (previous != nullptr) previous->Release();
+    return result;
+}
+
+bool FbxConnectionEndpoint::AttachChild(FbxConnectionEndpoint* child)
+{
+    if (child == nullptr || child->m_parent == this) return false;
+    return child->SetParent(this);
+}
+
+bool FbxConnectionEndpoint::DetachChild(FbxConnectionEndpoint* child)
+{
+    if (child == nullptr || child->m_parent != this) return false;
+    child->SetParent(nullptr);
+    return true;
+}
+
+} // namespace Tessarine::fbx

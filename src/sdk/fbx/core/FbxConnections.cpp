@@ -1,0 +1,404 @@
+// Connections between properties and objects: the six-kind protocol that asks and tells both owner
+// objects, and the source and destination reads, filtered by queries.
+
+#include <cstring>
+
+#include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/core/FbxObjectKernel.h"
+#include "sdk/fbx/core/FbxObjectProperty.h"
+
+namespace Tessarine::fbx {
+
+namespace {
+
+enum class ConnectionSide { Sources, Destinations };
+
+// Which entries a read sees.
+struct ConnectionView {
+    ConnectionSide side;
+    bool objectsOnly = false;
+    bool propertiesOnly = false;
+    const FbxObjectQuery* query = nullptr;
+};
+
+bool ViewAccepts(const ConnectionView& view, const FbxObjectProperty& entry)
+{
+    if (view.objectsOnly && !ObjectKernel::IsObjectEntry(entry)) return false;
+    if (view.propertiesOnly && entry.IsRoot()) return false;
+    if (view.query != nullptr && !ObjectKernel::Matches(*view.query, entry)) return false;
+    return true;
+}
+
+int32_t RawCount(const FbxObjectProperty& property, ConnectionSide side)
+{
+    return side == ConnectionSide::Sources ? ObjectKernel::SourceCount(property, nullptr)
+                                           : ObjectKernel::DestinationCount(property, nullptr);
+}
+
+FbxObjectProperty RawAt(const FbxObjectProperty& property, ConnectionSide side, int32_t index)
+{
+    return side == ConnectionSide::Sources ? ObjectKernel::SourceAt(property, index, nullptr)
+                                           : ObjectKernel::DestinationAt(property, index, nullptr);
+}
+
+bool IsUnfiltered(const ConnectionView& view)
+{
+    return !view.objectsOnly && !view.propertiesOnly && view.query == nullptr;
+}
+
+int32_t ViewCount(const FbxObjectProperty& property, const ConnectionView& view)
+{
+    if (!property.IsValid()) return 0;
+    const int32_t raw = RawCount(property, view.side);
+    if (IsUnfiltered(view)) return raw;
+    int32_t count = 0;
+    for (int32_t i = 0; i < raw; ++i) {
+        if (ViewAccepts(view, RawAt(property, view.side, i))) ++count;
+    }
+    return count;
+}
+
+FbxObjectProperty ViewAt(const FbxObjectProperty& property, const ConnectionView& view, int32_t index)
+{
+    if (!property.IsValid() || index < 0) return {};
+    if (IsUnfiltered(view)) return RawAt(property, view.side, index);
+    const int32_t raw = RawCount(property, view.side);
+    for (int32_t i = 0; i < raw; ++i) {
+        FbxObjectProperty entry = RawAt(property, view.side, i);
+        if (ViewAccepts(view, entry) && index-- == 0) return entry;
+    }
+    return {};
+}
+
+FbxObjectProperty ViewFind(const FbxObjectProperty& property, const ConnectionView& view, const char* name,
+        int32_t start)
+{
+    if (!property.IsValid() || name == nullptr) return {};
+    if (start < 0) start = 0;
+    const int32_t raw = RawCount(property, view.side);
+    int32_t position = 0;
+    for (int32_t i = 0; i < raw; ++i) {
+        FbxObjectProperty entry = RawAt(property, view.side, i);
+        if (!ViewAccepts(view, entry)) continue;
+        if (position++ < start) continue;
+        if (std::strcmp(entry.GetNameChars(), name) == 0) return entry;
+    }
+    return {};
+}
+
+FbxObject* OwnerOrNull(const FbxObjectProperty& entry)
+{
+    return entry.IsValid() ? entry.GetOwnerObject() : nullptr;
+}
+
+// Asks both owners (source first), tells both, acts on the tables, tells both again.
+bool RunConnection(const FbxObjectProperty& source, const FbxObjectProperty& destination, int32_t direction,
+        bool connect, int32_t type)
+{
+    if (!source.IsValid() || !destination.IsValid()) return false;
+    FbxObject* sourceOwner = source.GetOwnerObject();
+    FbxObject* destinationOwner = destination.GetOwnerObject();
+    // Both ends must belong to objects: the protocol needs both owners.
+    if (sourceOwner == nullptr || destinationOwner == nullptr) return false;
+    FbxConnectEvent event;
+    event.direction = direction;
+    event.source = source;
+    event.destination = destination;
+    event.kind = connect ? FbxConnectEvent::ConnectRequest : FbxConnectEvent::DisconnectRequest;
+    if (!sourceOwner->ConnectNotify(event)) return false;
+    if (!destinationOwner->ConnectNotify(event)) return false;
+    event.kind = connect ? FbxConnectEvent::Connecting : FbxConnectEvent::Disconnecting;
+    sourceOwner->ConnectNotify(event);
+    destinationOwner->ConnectNotify(event);
+    const bool done = connect ? ObjectKernel::Connect(source, destination, type)
+                              : ObjectKernel::Disconnect(source, destination);
+    event.kind = connect ? FbxConnectEvent::Connected : FbxConnectEvent::Disconnected;
+    sourceOwner->ConnectNotify(event);
+    destinationOwner->ConnectNotify(event);
+    return done;
+}
+
+// Disconnects every entry of the view, last first; false when any stays.
+bool DisconnectView(const FbxObjectProperty& property, const ConnectionView& view)
+{
+    if (!property.IsValid()) return false;
+    bool all = true;
+    for (int32_t i = ViewCount(property, view) - 1; i >= 0; --i) {
+        // A handler may have changed the list meanwhile.
+        const int32_t count = ViewCount(property, view);
+        if (i >= count) i = count - 1;
+        if (i < 0) break;
+        FbxObjectProperty entry = ViewAt(property, view, i);
+        const bool done = view.side == ConnectionSide::Sources
+                ? RunConnection(entry, property, FbxConnectEvent::FromDestination, false, 0)
+                : RunConnection(property, entry, FbxConnectEvent::FromSource, false, 0);
+        if (!done) all = false;
+    }
+    return all;
+}
+
+ConnectionView Sources(bool objectsOnly = false, const FbxObjectQuery* query = nullptr)
+{
+    ConnectionView view{ConnectionSide::Sources};
+    view.objectsOnly = objectsOnly;
+    view.query = query;
+    return view;
+}
+
+ConnectionView Destinations(bool objectsOnly = false, const FbxObjectQuery* query = nullptr)
+{
+    ConnectionView view{ConnectionSide::Destinations};
+    view.objectsOnly = objectsOnly;
+    view.query = query;
+    return view;
+}
+
+ConnectionView PropertiesOnly(ConnectionSide side)
+{
+    ConnectionView view{side};
+    view.propertiesOnly = true;
+    return view;
+}
+
+} // namespace
+
+int32_t FbxObjectProperty::CompleteConnectionType(int32_t type)
+{
+    if ((type & (1 | 2)) == 0) type |= 2;
+    if ((type & (4 | 8 | 16)) == 0) type |= 4;
+    return type;
+}
+
+// --- properties ---
+
+bool FbxObjectProperty::ConnectSrc(const FbxObjectProperty& source, int32_t type)
+{
+    return RunConnection(source, *this, FbxConnectEvent::FromDestination, true, CompleteConnectionType(type));
+}
+
+bool FbxObjectProperty::ConnectDst(const FbxObjectProperty& destination, int32_t type)
+{
+    return RunConnection(*this, destination, FbxConnectEvent::FromSource, true, CompleteConnectionType(type));
+}
+
+bool FbxObjectProperty::DisconnectSrc(const FbxObjectProperty& source)
+{
+    return RunConnection(source, *this, FbxConnectEvent::FromDestination, false, 0);
+}
+
+bool FbxObjectProperty::DisconnectDst(const FbxObjectProperty& destination)
+{
+    return RunConnection(*this, destination, FbxConnectEvent::FromSource, false, 0);
+}
+
+bool FbxObjectProperty::DisconnectAllSrc()
+{
+    return DisconnectView(*this, Sources());
+}
+
+bool FbxObjectProperty::DisconnectAllDst()
+{
+    return DisconnectView(*this, Destinations());
+}
+
+bool FbxObjectProperty::DisconnectAllSrcMatching(const FbxObjectQuery& criteria)
+{
+    return DisconnectView(*this, Sources(false, &criteria));
+}
+
+bool FbxObjectProperty::DisconnectAllDstMatching(const FbxObjectQuery& criteria)
+{
+    return DisconnectView(*this, Destinations(false, &criteria));
+}
+
+bool FbxObjectProperty::IsConnectedSrc(const FbxObjectProperty& source) const
+{
+    return IsValid() && source.IsValid() && ObjectKernel::IsConnected(source, *this);
+}
+
+bool FbxObjectProperty::IsConnectedDst(const FbxObjectProperty& destination) const
+{
+    return IsValid() && destination.IsValid() && ObjectKernel::IsConnected(*this, destination);
+}
+
+int32_t FbxObjectProperty::GetSrcCount() const { return ViewCount(*this, Sources()); }
+int32_t FbxObjectProperty::GetDstCount() const { return ViewCount(*this, Destinations()); }
+
+int32_t FbxObjectProperty::GetSrcCountMatching(const FbxObjectQuery& criteria) const
+{
+    return ViewCount(*this, Sources(false, &criteria));
+}
+
+int32_t FbxObjectProperty::GetDstCountMatching(const FbxObjectQuery& criteria) const
+{
+    return ViewCount(*this, Destinations(false, &criteria));
+}
+
+FbxObjectProperty FbxObjectProperty::GetSrc(int32_t index) const { return ViewAt(*this, Sources(), index); }
+FbxObjectProperty FbxObjectProperty::GetDst(int32_t index) const { return ViewAt(*this, Destinations(), index); }
+
+FbxObjectProperty FbxObjectProperty::GetSrcMatching(const FbxObjectQuery& criteria, int32_t index) const
+{
+    return ViewAt(*this, Sources(false, &criteria), index);
+}
+
+FbxObjectProperty FbxObjectProperty::GetDstMatching(const FbxObjectQuery& criteria, int32_t index) const
+{
+    return ViewAt(*this, Destinations(false, &criteria), index);
+}
+
+FbxObjectProperty FbxObjectProperty::FindSrcMatching(const FbxObjectQuery& criteria, const char* name,
+        int32_t start) const
+{
+    return ViewFind(*this, Sources(false, &criteria), name, start);
+}
+
+FbxObjectProperty FbxObjectProperty::FindDstMatching(const FbxObjectQuery& criteria, const char* name,
+        int32_t start) const
+{
+    return ViewFind(*this, Destinations(false, &criteria), name, start);
+}
+
+int32_t FbxObjectProperty::GetSrcPropertyCount() const
+{
+    return ViewCount(*this, PropertiesOnly(ConnectionSide::Sources));
+}
+
+int32_t FbxObjectProperty::GetDstPropertyCount() const
+{
+    return ViewCount(*this, PropertiesOnly(ConnectionSide::Destinations));
+}
+
+FbxObjectProperty FbxObjectProperty::GetSrcProperty(int32_t index) const
+{
+    return ViewAt(*this, PropertiesOnly(ConnectionSide::Sources), index);
+}
+
+FbxObjectProperty FbxObjectProperty::GetDstProperty(int32_t index) const
+{
+    return ViewAt(*this, PropertiesOnly(ConnectionSide::Destinations), index);
+}
+
+FbxObjectProperty FbxObjectProperty::FindSrcProperty(const char* name, int32_t start) const
+{
+    return ViewFind(*this, PropertiesOnly(ConnectionSide::Sources), name, start);
+}
+
+FbxObjectProperty FbxObjectProperty::FindDstProperty(const char* name, int32_t start) const
+{
+    return ViewFind(*this, PropertiesOnly(ConnectionSide::Destinations), name, start);
+}
+
+void FbxObjectProperty::ClearConnectionCache() const
+{
+    if (IsValid()) ObjectKernel::ClearConnectionCache(*this);
+}
+
+// --- objects ---
+
+bool FbxObjectProperty::ConnectSrcObject(FbxObject* object, int32_t type)
+{
+    return object != nullptr && ConnectSrc(object->RootProperty(), type);
+}
+
+bool FbxObjectProperty::ConnectDstObject(FbxObject* object, int32_t type)
+{
+    return object != nullptr && ConnectDst(object->RootProperty(), type);
+}
+
+bool FbxObjectProperty::DisconnectSrcObject(FbxObject* object)
+{
+    return object != nullptr && DisconnectSrc(object->RootProperty());
+}
+
+bool FbxObjectProperty::DisconnectDstObject(FbxObject* object)
+{
+    return object != nullptr && DisconnectDst(object->RootProperty());
+}
+
+bool FbxObjectProperty::IsConnectedSrcObject(const FbxObject* object) const
+{
+    return object != nullptr && IsConnectedSrc(object->RootProperty());
+}
+
+bool FbxObjectProperty::IsConnectedDstObject(const FbxObject* object) const
+{
+    return object != nullptr && IsConnectedDst(object->RootProperty());
+}
+
+bool FbxObjectProperty::DisconnectAllSrcObject()
+{
+    return DisconnectView(*this, Sources(true));
+}
+
+bool FbxObjectProperty::DisconnectAllDstObject()
+{
+    return DisconnectView(*this, Destinations(true));
+}
+
+bool FbxObjectProperty::DisconnectAllSrcObjectMatching(const FbxObjectQuery& criteria)
+{
+    return DisconnectView(*this, Sources(true, &criteria));
+}
+
+bool FbxObjectProperty::DisconnectAllDstObjectMatching(const FbxObjectQuery& criteria)
+{
+    return DisconnectView(*this, Destinations(true, &criteria));
+}
+
+int32_t FbxObjectProperty::GetSrcObjectCount() const { return ViewCount(*this, Sources(true)); }
+int32_t FbxObjectProperty::GetDstObjectCount() const { return ViewCount(*this, Destinations(true)); }
+
+int32_t FbxObjectProperty::GetSrcObjectCountMatching(const FbxObjectQuery& criteria) const
+{
+    return ViewCount(*this, Sources(true, &criteria));
+}
+
+int32_t FbxObjectProperty::GetDstObjectCountMatching(const FbxObjectQuery& criteria) const
+{
+    return ViewCount(*this, Destinations(true, &criteria));
+}
+
+FbxObject* FbxObjectProperty::GetSrcObject(int32_t index) const
+{
+    return OwnerOrNull(ViewAt(*this, Sources(true), index));
+}
+
+FbxObject* FbxObjectProperty::GetDstObject(int32_t index) const
+{
+    return OwnerOrNull(ViewAt(*this, Destinations(true), index));
+}
+
+FbxObject* FbxObjectProperty::GetSrcObjectMatching(const FbxObjectQuery& criteria, int32_t index) const
+{
+    return OwnerOrNull(ViewAt(*this, Sources(true, &criteria), index));
+}
+
+FbxObject* FbxObjectProperty::GetDstObjectMatching(const FbxObjectQuery& criteria, int32_t index) const
+{
+    return OwnerOrNull(ViewAt(*this, Destinations(true, &criteria), index));
+}
+
+FbxObject* FbxObjectProperty::FindSrcObject(const char* name, int32_t start) const
+{
+    return OwnerOrNull(ViewFind(*this, Sources(true), name, start));
+}
+
+FbxObject* FbxObjectProperty::FindDstObject(const char* name, int32_t start) const
+{
+    return OwnerOrNull(ViewFind(*this, Destinations(true), name, start));
+}
+
+FbxObject* FbxObjectProperty::FindSrcObjectMatching(const FbxObjectQuery& criteria, const char* name,
+        int32_t start) const
+{
+    return OwnerOrNull(ViewFind(*this, Sources(true, &criteria), name, start));
+}
+
+FbxObject* FbxObjectProperty::FindDstObjectMatching(const FbxObjectQuery& criteria, const char* name,
+        int32_t start) const
+{
+    return OwnerOrNull(ViewFind(*this, Destinations(true, &criteria), name, start));
+}
+
+} // namespace Tessarine::fbx

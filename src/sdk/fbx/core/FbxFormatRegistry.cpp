@@ -1,0 +1,405 @@
+#include "sdk/fbx/core/FbxFormatRegistry.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <dlfcn.h>
+
+namespace Tessarine::fbx {
+
+namespace {
+
+int LowerAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+// Lower-casing compare in the "C" locale; null texts never match.
+bool SameTextNoCase(const char* a, const char* b)
+{
+    if (!a || !b) return false;
+    for (;; ++a, ++b) {
+        const int ca = LowerAscii(static_cast<unsigned char>(*a));
+        const int cb = LowerAscii(static_cast<unsigned char>(*b));
+        if (ca != cb) return false;
+        if (ca == 0) return true;
+    }
+}
+
+// The text after the last '.', or null when the name has none.
+const char* ExtensionOf(const char* fileName)
+{
+    if (!fileName) return nullptr;
+    const char* dot = std::strrchr(fileName, '.');
+    return dot ? dot + 1 : nullptr;
+}
+
+// ---- Built-in plug-ins: their information only; the readers and writers install creation callbacks later. ----
+
+uint8_t gBuiltInIsFbx = 1;
+
+void* BuiltInAnswer(int request, int position, const char* const* extensions, const char* const* descriptions,
+                    bool fbx)
+{
+    (void)position;
+    switch (request) {
+    case FbxInfoExtensions: return const_cast<char**>(extensions);
+    case FbxInfoDescriptions: return const_cast<char**>(descriptions);
+    case FbxInfoIsFbx: return fbx ? &gBuiltInIsFbx : nullptr;
+    default: return nullptr;
+    }
+}
+
+#define TESS_FBX_READER_PLUGIN(Fn, ext, desc)                                                                         \
+    void* Fn(int request, int position)                                                                               \
+    {                                                                                                                 \
+        static const char* const extensions[] = {ext, nullptr};                                                       \
+        static const char* const descriptions[] = {desc, nullptr};                                                    \
+        return BuiltInAnswer(request, position, extensions, descriptions, false);                                     \
+    }
+
+void* FbxReaderInfo(int request, int position)
+{
+    static const char* const extensions[] = {"fbx", nullptr};
+    static const char* const descriptions[] = {"FBX (*.fbx)", nullptr};
+    return BuiltInAnswer(request, position, extensions, descriptions, true);
+}
+
+TESS_FBX_READER_PLUGIN(DxfReaderInfo, "dxf", "AutoCAD DXF (*.dxf)")
+TESS_FBX_READER_PLUGIN(ObjReaderInfo, "obj", "Alias OBJ (*.obj)")
+TESS_FBX_READER_PLUGIN(MaxReaderInfo, "3ds", "3D Studio 3DS (*.3ds)")
+TESS_FBX_READER_PLUGIN(DaeReaderInfo, "dae", "Collada DAE (*.dae)")
+TESS_FBX_READER_PLUGIN(AbcReaderInfo, "abc", "Alembic ABC (*.abc)")
+TESS_FBX_READER_PLUGIN(BvhReaderInfo, "bvh", "Biovision BVH (*.bvh)")
+TESS_FBX_READER_PLUGIN(HtrReaderInfo, "htr", "Motion Analysis HTR (*.htr)")
+TESS_FBX_READER_PLUGIN(TrcReaderInfo, "trc", "Motion Analysis TRC (*.trc)")
+TESS_FBX_READER_PLUGIN(AsfReaderInfo, "asf", "Acclaim ASF (*.asf)")
+TESS_FBX_READER_PLUGIN(AmcReaderInfo, "amc", "Acclaim AMC (*.amc)")
+TESS_FBX_READER_PLUGIN(C3dReaderInfo, "c3d", "Vicon C3D (*.c3d)")
+TESS_FBX_READER_PLUGIN(AoaReaderInfo, "aoa", "Adaptive Optics AOA (*.aoa)")
+TESS_FBX_READER_PLUGIN(McdReaderInfo, "mcd", "Superfluo MCD (*.mcd)")
+TESS_FBX_READER_PLUGIN(ZipReaderInfo, "zip", "(*.zip)")
+
+// Writers of the other formats answer like readers: no versions.
+TESS_FBX_READER_PLUGIN(DxfWriterInfo, "dxf", "AutoCAD DXF (*.dxf)")
+TESS_FBX_READER_PLUGIN(ObjWriterInfo, "obj", "Alias OBJ (*.obj)")
+TESS_FBX_READER_PLUGIN(DaeWriterInfo, "dae", "Collada DAE (*.dae)")
+TESS_FBX_READER_PLUGIN(BvhWriterInfo, "bvh", "Biovision BVH (*.bvh)")
+TESS_FBX_READER_PLUGIN(HtrWriterInfo, "htr", "Motion Analysis HTR (*.htr)")
+TESS_FBX_READER_PLUGIN(TrcWriterInfo, "trc", "Motion Analysis TRC (*.trc)")
+TESS_FBX_READER_PLUGIN(AsfWriterInfo, "asf", "Acclaim ASF (*.asf)")
+TESS_FBX_READER_PLUGIN(AmcWriterInfo, "amc", "Acclaim AMC (*.amc)")
+TESS_FBX_READER_PLUGIN(C3dWriterInfo, "c3d", "Vicon C3D (*.c3d)")
+TESS_FBX_READER_PLUGIN(AoaWriterInfo, "aoa", "Adaptive Optics AOA (*.aoa)")
+TESS_FBX_READER_PLUGIN(McdWriterInfo, "mcd", "Superfluo MCD (*.mcd)")
+
+#undef TESS_FBX_READER_PLUGIN
+
+// The FBX writers: three current formats and three of the 6.0 file version.
+void* FbxWriterInfo(int request, int position)
+{
+    static const char* const extensions[] = {"fbx", "fbx", "fbx", "fbx", "fbx", "fbx", nullptr};
+    static const char* const descriptions[] = {"FBX binary (*.fbx)",     "FBX ascii (*.fbx)",
+                                               "FBX encrypted (*.fbx)",  "FBX 6.0 binary (*.fbx)",
+                                               "FBX 6.0 ascii (*.fbx)",  "FBX 6.0 encrypted (*.fbx)",
+                                               nullptr};
+    static const char* const versions7[] = {"FBX201800", "FBX201600", "FBX201400", "FBX201300",
+                                            "FBX201200", "FBX201100", nullptr};
+    static const char* const labels7[] = {"FBX 2018", "FBX 2016/2017", "FBX 2014/2015", "FBX 2013",
+                                          "FBX 2012", "FBX 2011",      nullptr};
+    static const char* const notes7[] = {"Compatible with Vodoravo 2018 applications/FBX plug-ins",
+                                         "Compatible with Vodoravo 2016/2017 applications/FBX plug-ins",
+                                         "Compatible with Vodoravo 2014/2015 applications/FBX plug-ins",
+                                         "Compatible with Vodoravo 2013 applications/FBX plug-ins",
+                                         "Compatible with Vodoravo 2012 applications/FBX plug-ins",
+                                         "Compatible with Vodoravo 2011 applications/FBX plug-ins",
+                                         nullptr};
+    static const char* const versions6[] = {"FBX201000", "FBX200900", "FBX200611", nullptr};
+    static const char* const labels6[] = {"FBX 2010", "FBX 2009", "FBX 2006", nullptr};
+    static const char* const notes6[] = {"Compatible with Vodoravo 2010 applications/FBX plug-ins",
+                                         "Compatible with Vodoravo 2009 applications/FBX plug-ins",
+                                         "Compatible with Vodoravo 2006 applications/FBX plug-ins", nullptr};
+    const bool current = position >= 0 && position < 3;
+    const bool six = position >= 3 && position < 6;
+    switch (request) {
+    case FbxInfoVersions: return current ? const_cast<char**>(versions7) : six ? const_cast<char**>(versions6) : nullptr;
+    case FbxInfoVersionLabels: return current ? const_cast<char**>(labels7) : six ? const_cast<char**>(labels6) : nullptr;
+    case FbxInfoVersionNotes: return current ? const_cast<char**>(notes7) : six ? const_cast<char**>(notes6) : nullptr;
+    default: return BuiltInAnswer(request, position, extensions, descriptions, true);
+    }
+}
+
+// One plug-in into one table; the reader and writer tables differ only in their entry type.
+template <typename Entry, typename Create>
+bool RegisterPlugin(std::vector<Entry>& table, Create create, FbxPluginInfoCallback info, int& outFirst,
+                    int& outCount, FbxSettingsFillCallback fill, bool replace, uint8_t builtIn)
+{
+    outFirst = -1;
+    outCount = 0;
+    if (!info) return false;
+    const auto* extensions = static_cast<const char* const*>(info(FbxInfoExtensions, 0));
+    const auto* descriptions = static_cast<const char* const*>(info(FbxInfoDescriptions, 0));
+    if (!extensions) return false;
+    const int32_t first = static_cast<int32_t>(table.size());
+    for (int p = 0; extensions[p]; ++p) {
+        Entry entry;
+        entry.extension = extensions[p];
+        // A plug-in without descriptions still registers its formats, under an empty description.
+        entry.description = (descriptions && descriptions[p]) ? descriptions[p] : "";
+        if constexpr (requires { entry.versions; }) {
+            entry.versions = static_cast<const char* const*>(info(FbxInfoVersions, p));
+        }
+        entry.create = create;
+        entry.fillSettings = fill;
+        entry.firstIndex = first;
+        entry.subIndex = p;
+        const auto* fbxByte = static_cast<const uint8_t*>(info(FbxInfoIsFbx, p));
+        entry.isFbx = fbxByte ? *fbxByte : 0;
+        entry.builtIn = builtIn;
+
+        int placed = -1;
+        if (replace) {
+            for (size_t i = 0; i < table.size(); ++i) {
+                if (SameTextNoCase(table[i].extension, entry.extension)) {
+                    table[i] = entry;
+                    placed = static_cast<int>(i);
+                    break;
+                }
+            }
+        }
+        if (placed < 0) {
+            try {
+                table.push_back(entry);
+            } catch (const std::bad_alloc&) {
+                return outCount > 0;
+            }
+            placed = static_cast<int>(table.size()) - 1;
+        }
+        if (outFirst < 0) outFirst = placed;
+        ++outCount;
+    }
+    return outCount > 0;
+}
+
+template <typename Entry>
+int FindByExtension(const std::vector<Entry>& table, const char* extension)
+{
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (SameTextNoCase(table[i].extension, extension)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+template <typename Entry>
+int FindByDescription(const std::vector<Entry>& table, const char* description)
+{
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (SameTextNoCase(table[i].description, description)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+template <typename Entry>
+const Entry* EntryAt(const std::vector<Entry>& table, int index)
+{
+    return (index >= 0 && static_cast<size_t>(index) < table.size()) ? &table[static_cast<size_t>(index)] : nullptr;
+}
+
+// The two entry points of a plug-in library, or false. The library is never closed.
+bool LoadPluginLibrary(const char* path, const char* createName, const char* infoName, void*& create, void*& info)
+{
+    if (!path || !*path) return false;
+    void* library = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return false;
+    create = ::dlsym(library, createName);
+    info = ::dlsym(library, infoName);
+    if (!create || !info) {
+        ::dlclose(library);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FbxFormatRegistry::FbxFormatRegistry()
+{
+    RegisterBuiltIns();
+}
+
+FbxFormatRegistry::~FbxFormatRegistry() = default;
+
+void FbxFormatRegistry::RegisterBuiltIns()
+{
+    mRegisteringBuiltIns = 1;
+    int first = -1;
+    int count = 0;
+    if (RegisterReaders(nullptr, FbxReaderInfo, first, count, nullptr, false) && first >= 0) mNativeReader = first;
+    for (FbxPluginInfoCallback info :
+         {DxfReaderInfo, ObjReaderInfo, MaxReaderInfo, DaeReaderInfo, AbcReaderInfo, BvhReaderInfo, HtrReaderInfo,
+          TrcReaderInfo, AsfReaderInfo, AmcReaderInfo, C3dReaderInfo, AoaReaderInfo, McdReaderInfo, ZipReaderInfo}) {
+        RegisterReaders(nullptr, info, first, count, nullptr, false);
+    }
+    if (RegisterWriters(nullptr, FbxWriterInfo, first, count, nullptr, false) && first >= 0) mNativeWriter = first;
+    for (FbxPluginInfoCallback info : {DxfWriterInfo, ObjWriterInfo, DaeWriterInfo, BvhWriterInfo, HtrWriterInfo,
+                                       TrcWriterInfo, AsfWriterInfo, AmcWriterInfo, C3dWriterInfo, AoaWriterInfo,
+                                       McdWriterInfo}) {
+        RegisterWriters(nullptr, info, first, count, nullptr, false);
+    }
+    mRegisteringBuiltIns = 0;
+}
+
+bool FbxFormatRegistry::RegisterReaders(FbxReaderCreateCallback create, FbxPluginInfoCallback info, int& outFirst,
+                                        int& outCount, FbxSettingsFillCallback fill, bool replace)
+{
+    return RegisterPlugin(mReaders, create, info, outFirst, outCount, fill, replace, mRegisteringBuiltIns);
+}
+
+bool FbxFormatRegistry::RegisterWriters(FbxWriterCreateCallback create, FbxPluginInfoCallback info, int& outFirst,
+                                        int& outCount, FbxSettingsFillCallback fill, bool replace)
+{
+    return RegisterPlugin(mWriters, create, info, outFirst, outCount, fill, replace, mRegisteringBuiltIns);
+}
+
+bool FbxFormatRegistry::RegisterReadersFromLibrary(const char* path, int& outFirst, int& outCount, bool replace)
+{
+    outFirst = -1;
+    outCount = 0;
+    void* create = nullptr;
+    void* info = nullptr;
+    if (!LoadPluginLibrary(path, "CreateReader", "GetInfoReader", create, info)) return false;
+    return RegisterReaders(reinterpret_cast<FbxReaderCreateCallback>(create),
+                           reinterpret_cast<FbxPluginInfoCallback>(info), outFirst, outCount, nullptr, replace);
+}
+
+bool FbxFormatRegistry::RegisterWritersFromLibrary(const char* path, int& outFirst, int& outCount, bool replace)
+{
+    outFirst = -1;
+    outCount = 0;
+    void* create = nullptr;
+    void* info = nullptr;
+    if (!LoadPluginLibrary(path, "CreateWriter", "GetInfoWriter", create, info)) return false;
+    return RegisterWriters(reinterpret_cast<FbxWriterCreateCallback>(create),
+                           reinterpret_cast<FbxPluginInfoCallback>(info), outFirst, outCount, nullptr, replace);
+}
+
+int FbxFormatRegistry::FindReaderByExtension(const char* extension) const
+{
+    return FindByExtension(mReaders, extension);
+}
+
+int FbxFormatRegistry::FindWriterByExtension(const char* extension) const
+{
+    return FindByExtension(mWriters, extension);
+}
+
+int FbxFormatRegistry::FindReaderByDescription(const char* description) const
+{
+    return FindByDescription(mReaders, description);
+}
+
+int FbxFormatRegistry::FindWriterByDescription(const char* description) const
+{
+    return FindByDescription(mWriters, description);
+}
+
+bool FbxFormatRegistry::DetectReaderFormat(const char* fileName, int& outIndex) const
+{
+    const char* extension = ExtensionOf(fileName);
+    if (!extension) return false;
+    outIndex = FindReaderByExtension(extension);
+    return outIndex >= 0;
+}
+
+bool FbxFormatRegistry::DetectWriterFormat(const char* fileName, int& outIndex) const
+{
+    const char* extension = ExtensionOf(fileName);
+    if (!extension) return false;
+    outIndex = FindWriterByExtension(extension);
+    return outIndex >= 0;
+}
+
+const char* FbxFormatRegistry::ReaderExtension(int index) const
+{
+    const FbxReaderEntry* entry = EntryAt(mReaders, index);
+    return entry ? entry->extension : nullptr;
+}
+
+const char* FbxFormatRegistry::WriterExtension(int index) const
+{
+    const FbxWriterEntry* entry = EntryAt(mWriters, index);
+    return entry ? entry->extension : nullptr;
+}
+
+const char* FbxFormatRegistry::ReaderDescription(int index) const
+{
+    const FbxReaderEntry* entry = EntryAt(mReaders, index);
+    return entry ? entry->description : nullptr;
+}
+
+const char* FbxFormatRegistry::WriterDescription(int index) const
+{
+    const FbxWriterEntry* entry = EntryAt(mWriters, index);
+    return entry ? entry->description : nullptr;
+}
+
+const char* const* FbxFormatRegistry::WriterVersions(int index) const
+{
+    const FbxWriterEntry* entry = EntryAt(mWriters, index);
+    return entry ? entry->versions : nullptr;
+}
+
+bool FbxFormatRegistry::ReaderIsFbx(int index) const
+{
+    const FbxReaderEntry* entry = EntryAt(mReaders, index);
+    return entry && entry->isFbx != 0;
+}
+
+bool FbxFormatRegistry::WriterIsFbx(int index) const
+{
+    const FbxWriterEntry* entry = EntryAt(mWriters, index);
+    return entry && entry->isFbx != 0;
+}
+
+bool FbxFormatRegistry::ReaderIsBuiltIn(int index) const
+{
+    const FbxReaderEntry* entry = EntryAt(mReaders, index);
+    return entry && entry->builtIn != 0;
+}
+
+bool FbxFormatRegistry::WriterIsBuiltIn(int index) const
+{
+    const FbxWriterEntry* entry = EntryAt(mWriters, index);
+    return entry && entry->builtIn != 0;
+}
+
+FbxFileReader* FbxFormatRegistry::CreateReader(FbxManager* manager, FbxImporter* importer, int index) const
+{
+    const FbxReaderEntry* entry = EntryAt(mReaders, index);
+    if (!entry || !entry->create) return nullptr;
+    return entry->create(manager, importer, entry->subIndex, index);
+}
+
+FbxFileWriter* FbxFormatRegistry::CreateWriter(FbxManager* manager, FbxExporter* exporter, int index) const
+{
+    const FbxWriterEntry* entry = EntryAt(mWriters, index);
+    if (!entry || !entry->create) return nullptr;
+    return entry->create(manager, exporter, entry->subIndex, index);
+}
+
+void FbxFormatRegistry::FillReaderSettings(FbxIOSettings& settings) const
+{
+    for (const FbxReaderEntry& entry : mReaders) {
+        if (entry.fillSettings) entry.fillSettings(settings);
+    }
+}
+
+void FbxFormatRegistry::FillWriterSettings(FbxIOSettings& settings) const
+{
+    for (const FbxWriterEntry& entry : mWriters) {
+        if (entry.fillSettings) entry.fillSettings(settings);
+    }
+}
+
+} // namespace Tessarine::fbx

@@ -1,0 +1,797 @@
+#include "sdk/fbx/core/FbxManager.h"
+
+#include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxNameSymbol.h"
+#include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/core/FbxSortedTables.h"
+#include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxTime.h"
+#include "sdk/fbx/core/FbxTreeMap.h"
+#include "sdk/fbx/core/FbxValueType.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <new>
+
+namespace Tessarine::fbx {
+
+// The manager's own objects: the three libraries and the external-reference resolver (none of them exists while
+// their classes have no creation routine).
+struct FbxManagerPrivate {
+    FbxXRefResolver* xrefResolver = nullptr;
+    FbxObject* rootLibrary = nullptr;
+    FbxObject* systemLibrary = nullptr;
+    FbxObject* userLibrary = nullptr;
+};
+
+namespace {
+
+// ---- Module state shared by every manager ----
+
+// An owned copy of a text, for map keys that must outlive the caller's text.
+struct ManagerKeyText {
+    char* text = nullptr;
+
+    ManagerKeyText() = default;
+    explicit ManagerKeyText(const char* source) : text(MemDuplicateChars(source ? source : "")) {}
+    ManagerKeyText(const ManagerKeyText& other) : text(MemDuplicateChars(other.text ? other.text : "")) {}
+    ManagerKeyText& operator=(const ManagerKeyText&) = delete;
+    ~ManagerKeyText() { MemRelease(text); }
+};
+
+struct ClassNameLess {
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
+
+struct FileTypeKey {
+    ManagerKeyText type;
+    ManagerKeyText subType;
+};
+
+struct FileTypeLess {
+    bool operator()(const FileTypeKey& a, const FileTypeKey& b) const
+    {
+        const int byType = std::strcmp(a.type.text, b.type.text);
+        return byType != 0 ? byType < 0 : std::strcmp(a.subType.text, b.subType.text) < 0;
+    }
+};
+
+// The class tree keys on the record's own name text, which lives as long as the record.
+using ClassTree = FbxTreeMap<const char*, FbxClassHandle, ClassNameLess>;
+using FileTypeMap = FbxTreeMap<FileTypeKey, FbxClassHandle, FileTypeLess>;
+
+struct ManagerModule {
+    int32_t liveManagers = 0;
+    FbxManager* firstManager = nullptr;
+    ClassTree classTree;
+    // Kept with the class tree rather than per manager: every manager must find the classes by file type,
+    // not only the one that registered them.
+    FileTypeMap fileTypes;
+    FbxDynArray<FbxValueType> dataTypes;
+    // Type name (any letter case) to its index in dataTypes.
+    FbxSortedNameTable dataTypeNames{20};
+};
+
+ManagerModule& Module()
+{
+    static ManagerModule module;
+    return module;
+}
+
+const FbxClassHandle& ClassIdOf(FbxClassRow row)
+{
+    return FbxRegisteredClassId(row);
+}
+
+bool ObjectIs(const FbxObject* object, FbxClassRow row)
+{
+    return object && object->Is(ClassIdOf(row));
+}
+
+// Files a record in the class tree and, with a file type, in the file-type map (an existing pair stays).
+bool FileClass(const FbxClassHandle& handle, const char* fileType, const char* fileSubType)
+{
+    ManagerModule& module = Module();
+    if (!module.classTree.Insert(handle.GetName(), handle).second) return false;
+    if (fileType) {
+        FileTypeKey key{ManagerKeyText(fileType), ManagerKeyText(fileSubType)};
+        module.fileTypes.Insert(key, handle);
+    }
+    return true;
+}
+
+// Removes a record from the class tree and from every file-type pair that names it.
+void UnfileClass(const FbxClassHandle& handle)
+{
+    ManagerModule& module = Module();
+    ClassTree::Node* node = module.classTree.Find(handle.GetName());
+    if (node && node->value == handle) module.classTree.RemoveNode(node);
+    for (FileTypeMap::Node* entry = module.fileTypes.GetFirst(); entry;) {
+        FileTypeMap::Node* next = FileTypeMap::GetNext(entry);
+        if (entry->value == handle) module.fileTypes.RemoveNode(entry);
+        entry = next;
+    }
+}
+
+// Nulls the class-id global that holds the record, if any.
+void ForgetClassId(const FbxClassHandle& handle)
+{
+    for (int row = 0; row < FbxRegisteredClassCount; ++row) {
+        FbxClassHandle& id = FbxRegisteredClassId(static_cast<FbxClassRow>(row));
+        if (id == handle) id = FbxClassHandle();
+    }
+}
+
+bool IsSystemObject(const FbxObject* object)
+{
+    return object->GetObjectFlags(FbxObject::FlagSystem);
+}
+
+// Counts the object-level connections of a root property whose other end is a node.
+int CountNodeEnds(const FbxObject* object, bool destinations)
+{
+    if (!object) return 0;
+    const FbxClassHandle& node = ClassIdOf(FbxClassRow::Node);
+    if (!node.IsValid()) return 0;
+    const FbxObjectProperty& root = object->RootProperty();
+    const int32_t count = destinations ? root.GetDstCount() : root.GetSrcCount();
+    int found = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const FbxObjectProperty end = destinations ? root.GetDst(i) : root.GetSrc(i);
+        if (!end.IsRoot()) continue;
+        const FbxObject* owner = end.GetOwnerObject();
+        if (owner && owner->Is(node)) ++found;
+    }
+    return found;
+}
+
+// A registered data type: a new basic type filed under its name when the name is unknown.
+FbxValueType CreateRegisteredType(const char* name, int32_t basicType)
+{
+    FbxValueType type = FbxValueType::CreateDefinition(name, basicType);
+    if (!type.IsValid() || !name) return type;
+    if (*FbxManager::GetDataTypeFromName(name) != FbxUndefinedDataTypeHandle()) return type;
+    ManagerModule& module = Module();
+    const int32_t index = module.dataTypes.Add(type);
+    if (index < 0) return type;
+    const int32_t named = module.dataTypeNames.GetCount();
+    module.dataTypeNames.Add(name, reinterpret_cast<void*>(static_cast<intptr_t>(index)));
+    if (module.dataTypeNames.GetCount() == named) module.dataTypes.RemoveAt(index);
+    return type;
+}
+
+} // namespace
+
+// ---- Lifetime ----
+
+FbxManager* FbxManager::Create()
+{
+    void* block = MemAllocate(sizeof(FbxManager));
+    if (!block) return nullptr;
+    return ::new (block) FbxManager();
+}
+
+void FbxManager::Destroy()
+{
+    this->~FbxManager();
+    MemRelease(this);
+}
+
+FbxManager::FbxManager()
+{
+    ManagerModule& module = Module();
+    const bool first = module.liveManagers == 0;
+    // Interned names come first: the property tables of everything below use them.
+    FbxNameSymbol::CreatePool();
+    if (first) {
+        // The default time mode; the module tables of the animation curves, plug-ins and streams join here once
+        // they exist.
+        FbxTickTime::GlobalTimeModeRow();
+        module.firstManager = this;
+    }
+    mPrivate = ::new (MemAllocate(sizeof(FbxManagerPrivate))) FbxManagerPrivate();
+    mFormatRegistry = ::new (MemAllocate(sizeof(FbxFormatRegistry))) FbxFormatRegistry();
+    if (first) {
+        RegisterClasses();
+        RegisterDataTypes();
+    }
+    // The libraries exist once their class has a creation routine.
+    const FbxClassHandle& library = ClassIdOf(FbxClassRow::Library);
+    mPrivate->rootLibrary = CreateObject(library, "Fbx Libraries");
+    if (mPrivate->rootLibrary) {
+        mPrivate->rootLibrary->SetObjectFlags(FbxObject::FlagSystem, true);
+        mPrivate->systemLibrary = CreateObject(library, "Fbx System Libraries", mPrivate->rootLibrary);
+        mPrivate->userLibrary = CreateObject(library, "Fbx User   Libraries", mPrivate->rootLibrary);
+        if (mPrivate->systemLibrary) mPrivate->systemLibrary->SetObjectFlags(FbxObject::FlagSystem, true);
+        if (mPrivate->userLibrary) mPrivate->userLibrary->SetObjectFlags(FbxObject::FlagSystem, true);
+    }
+    ++module.liveManagers;
+}
+
+FbxManager::~FbxManager()
+{
+    ManagerModule& module = Module();
+    const bool last = module.liveManagers == 1;
+
+    UnloadPlugins();
+    for (FbxObject** library : {&mPrivate->userLibrary, &mPrivate->systemLibrary, &mPrivate->rootLibrary}) {
+        if (FbxObject* object = *library) {
+            *library = nullptr;
+            object->Destroy();
+        }
+    }
+
+    // Removals deferred by a lock would keep the destroyed objects listed: flush them first.
+    while (mLockCount > 0) UnlockRegistry();
+    // Everything goes: no teardown needs to destroy sources or disconnect with notifications.
+    const bool suspended = FbxObject::IsTeardownSuspended();
+    FbxObject::SetTeardownSuspended(true);
+    DestroyListed(mDocuments);
+    DestroyListed(mObjects);
+    FbxObject::SetTeardownSuspended(suspended);
+
+    mDefaultEvaluator = nullptr;
+    mNotificationTarget = nullptr;
+
+    if (last) {
+        ClearDataTypes();
+        UnregisterClasses();
+    }
+
+    mFormatRegistry->~FbxFormatRegistry();
+    MemRelease(mFormatRegistry);
+    mFormatRegistry = nullptr;
+    mPrivate->~FbxManagerPrivate();
+    MemRelease(mPrivate);
+    mPrivate = nullptr;
+    mMessageEmitter = nullptr;
+
+    // The first manager is forgotten when it goes, even while others live: nobody may reach it afterwards.
+    if (module.firstManager == this) module.firstManager = nullptr;
+    if (last) ReleaseExternalLibraries();
+    --module.liveManagers;
+    FbxNameSymbol::DestroyPool();
+}
+
+const char* FbxManager::GetVersionText(bool full)
+{
+    return full ? "2018.1.1 Release (246450)" : "2018.1.1";
+}
+
+void FbxManager::GetFileFormatVersion(int& major, int& minor, int& revision)
+{
+    constexpr int version = 7500;
+    major = version / 1000;
+    minor = (version % 1000) / 100;
+    revision = version % 100;
+}
+
+FbxManager* FbxManager::FirstManager()
+{
+    return Module().firstManager;
+}
+
+void FbxManager::ReleaseExternalLibraries()
+{
+    // The XML library's and the Alembic cache module's global state: neither is linked yet.
+}
+
+int FbxManager::LiveManagerCount()
+{
+    return Module().liveManagers;
+}
+
+// ---- Objects ----
+
+FbxObject* FbxManager::CreateObject(const FbxClassHandle& classId, const char* name, FbxObject* container,
+                                    const FbxObject* cloneSource)
+{
+    if (!classId.IsValid()) return nullptr;
+    FbxObject* object = classId.Allocate(this, name, cloneSource);
+    if (!object) return nullptr;
+    object->SetRuntimeClassId(cloneSource ? cloneSource->GetRuntimeClassId() : classId);
+    if (container) container->RootProperty().ConnectSrcObject(object);
+    if (!RegisterObject(object)) {
+        object->Destroy();
+        return nullptr;
+    }
+    return object;
+}
+
+bool FbxManager::RegisterObject(FbxObject* object)
+{
+    if (!object) return false;
+    const bool document = ObjectIs(object, FbxClassRow::Document);
+    if (mLockCount > 0) {
+        // An object registered again while its removal is pending (or a new object at the address of one destroyed
+        // under the lock) keeps the entry already listed instead of being removed at the unlock or listed twice.
+        if (mPendingDocumentRemovals.RemoveItem(object)) {
+            if (document) return true;
+            mDocuments.RemoveItem(object);
+        } else if (mPendingObjectRemovals.RemoveItem(object)) {
+            if (!document) return true;
+            mObjects.RemoveItem(object);
+        }
+    }
+    return (document ? mDocuments : mObjects).Add(object) >= 0;
+}
+
+void FbxManager::UnregisterObject(FbxObject* object)
+{
+    if (!object) return;
+    // A destroyed object leaves the manager's other references too.
+    mSceneReferences.RemoveItem(object);
+    if (mDefaultEvaluator == object) mDefaultEvaluator = nullptr;
+    if (mPrivate) {
+        for (FbxObject** library : {&mPrivate->rootLibrary, &mPrivate->systemLibrary, &mPrivate->userLibrary}) {
+            if (*library == object) *library = nullptr;
+        }
+    }
+    const bool document = ObjectIs(object, FbxClassRow::Document);
+    if (mLockCount > 0) {
+        FbxDynArray<FbxObject*>& pending = document ? mPendingDocumentRemovals : mPendingObjectRemovals;
+        if (pending.Add(object) >= 0) return;
+        // Without room to defer, remove at once (the unlock then has nothing to do for it).
+    }
+    FbxDynArray<FbxObject*>& list = document ? mDocuments : mObjects;
+    if (!list.RemoveItem(object)) (document ? mObjects : mDocuments).RemoveItem(object);
+}
+
+bool FbxManager::RegisterObjects(const FbxDynArray<FbxObject*>& objects)
+{
+    bool all = true;
+    for (FbxObject* object : objects) all = RegisterObject(object) && all;
+    return all;
+}
+
+void FbxManager::UnregisterObjects(const FbxDynArray<FbxObject*>& objects)
+{
+    for (FbxObject* object : objects) UnregisterObject(object);
+}
+
+void FbxManager::LockRegistry()
+{
+    ++mLockCount;
+}
+
+void FbxManager::RemovePending(FbxDynArray<FbxObject*>& live, FbxDynArray<FbxObject*>& pending)
+{
+    const std::less<FbxObject*> before;
+    std::sort(live.begin(), live.end(), before);
+    std::sort(pending.begin(), pending.end(), before);
+    int32_t kept = 0;
+    FbxObject* const* gone = pending.begin();
+    for (int32_t i = 0; i < live.GetCount(); ++i) {
+        FbxObject* object = live[i];
+        while (gone != pending.end() && before(*gone, object)) ++gone;
+        if (gone != pending.end() && *gone == object) continue;
+        live[kept++] = object;
+    }
+    while (live.GetCount() > kept) live.RemoveAt(live.GetCount() - 1);
+    pending.Free();
+}
+
+void FbxManager::UnlockRegistry()
+{
+    if (mLockCount <= 0) return;
+    RemovePending(mDocuments, mPendingDocumentRemovals);
+    RemovePending(mObjects, mPendingObjectRemovals);
+    --mLockCount;
+}
+
+FbxObject* FbxManager::DocumentAt(int index) const
+{
+    return (index >= 0 && index < mDocuments.GetCount()) ? mDocuments[index] : nullptr;
+}
+
+FbxObject* FbxManager::ObjectAt(int index) const
+{
+    return (index >= 0 && index < mObjects.GetCount()) ? mObjects[index] : nullptr;
+}
+
+void FbxManager::DestroyListed(FbxDynArray<FbxObject*>& list)
+{
+    // Taken off the list before it goes, so that an object that fails to unregister cannot stall the loop.
+    while (!list.IsEmpty()) {
+        FbxObject* object = list[0];
+        list.RemoveAt(0);
+        object->Destroy();
+    }
+}
+
+void FbxManager::DestroyAllExceptSystem()
+{
+    // Destroying an object can destroy others with it (in either list), system objects included: the lists are
+    // scanned again after each destruction and whatever stays listed is alive.
+    const FbxClassHandle& characterPose = ClassIdOf(FbxClassRow::CharacterPose);
+    for (FbxDynArray<FbxObject*>* list : {&mDocuments, &mObjects}) {
+        for (int32_t i = 0; i < list->GetCount();) {
+            FbxObject* object = (*list)[i];
+            if (IsSystemObject(object)) {
+                ++i;
+                continue;
+            }
+            const bool pose = characterPose.IsValid() && object->Is(characterPose);
+            const bool suspended = FbxObject::IsTeardownSuspended();
+            if (pose) FbxObject::SetTeardownSuspended(true);
+            list->RemoveAt(i);
+            object->Destroy();
+            if (pose) FbxObject::SetTeardownSuspended(suspended);
+            i = 0;
+        }
+    }
+}
+
+void FbxManager::DestroyObjectsOfClass(const FbxClassHandle& classId)
+{
+    if (!classId.IsValid()) return;
+    for (FbxDynArray<FbxObject*>* list : {&mDocuments, &mObjects}) {
+        for (int32_t i = 0; i < list->GetCount();) {
+            FbxObject* object = (*list)[i];
+            if (!object->Is(classId)) {
+                ++i;
+                continue;
+            }
+            list->RemoveAt(i);
+            object->Destroy();
+            i = 0;
+        }
+    }
+}
+
+FbxObject* FbxManager::GetDefaultEvaluator()
+{
+    if (!mDefaultEvaluator) {
+        mDefaultEvaluator = CreateObject(ClassIdOf(FbxClassRow::AnimEvalClassic), "FbxSdkDefaultEvaluator");
+        if (mDefaultEvaluator) mDefaultEvaluator->SetObjectFlags(FbxObject::FlagSystem, true);
+    }
+    return mDefaultEvaluator;
+}
+
+FbxObject* FbxManager::SceneReferenceAt(int index) const
+{
+    return (index >= 0 && index < mSceneReferences.GetCount()) ? mSceneReferences[index] : nullptr;
+}
+
+bool FbxManager::AddSceneReference(FbxObject* reference)
+{
+    if (!reference || mSceneReferences.Add(reference) < 0) return false;
+    reference->SetObjectFlags(FbxObject::FlagSystem, true);
+    return true;
+}
+
+bool FbxManager::RemoveSceneReference(FbxObject* reference)
+{
+    return reference && mSceneReferences.RemoveItem(reference);
+}
+
+bool FbxManager::ClearSystemFlag(FbxObject* object)
+{
+    if (!object) return false;
+    object->SetObjectFlags(FbxObject::FlagSystem, false);
+    return true;
+}
+
+// ---- Classes ----
+
+FbxClassHandle FbxManager::RegisterClass(const char* name, const FbxClassHandle& parent, FbxAllocateCallback allocate,
+                                         const char* fileType, const char* fileSubType)
+{
+    if (!name || Module().classTree.Find(name)) return FbxClassHandle();
+    FbxClassHandle handle;
+    FbxClassHandle::ConstructNew(handle, name, parent, allocate, fileType, fileSubType);
+    if (!handle.IsValid()) return handle;
+    if (!FileClass(handle, fileType, fileSubType)) FbxClassHandle::Destroy(handle);
+    return handle;
+}
+
+bool FbxManager::AddClass(const FbxClassHandle& classId)
+{
+    return classId.IsValid() && Module().classTree.Insert(classId.GetName(), classId).second;
+}
+
+bool FbxManager::UnregisterClass(FbxClassHandle& classId)
+{
+    if (!classId.IsValid()) return false;
+    // A class with registered subclasses stays: their records point at it as their parent.
+    for (const ClassTree::Node& node : Module().classTree) {
+        if (node.value != classId && node.value.GetParent() == classId) return false;
+    }
+    DestroyObjectsOfClass(classId);
+    UnfileClass(classId);
+    ForgetClassId(classId);
+    FbxClassHandle::Destroy(classId);
+    return true;
+}
+
+FbxClassHandle FbxManager::OverrideAllocator(const FbxClassHandle& classId, FbxAllocateCallback allocate)
+{
+    FbxClassHandle handle = classId;
+    handle.SetAllocator(allocate);
+    return handle;
+}
+
+FbxClassHandle FbxManager::FindClassByName(const char* name) const
+{
+    if (!name) return FbxClassHandle();
+    const ClassTree::Node* node = Module().classTree.Find(name);
+    return node ? node->value : FbxClassHandle();
+}
+
+FbxClassHandle FbxManager::FindClassByFbxType(const char* fileType, const char* fileSubType) const
+{
+    const FileTypeKey key{ManagerKeyText(fileType), ManagerKeyText(fileSubType)};
+    const FileTypeMap::Node* node = Module().fileTypes.Find(key);
+    return node ? node->value : FbxClassHandle();
+}
+
+int FbxManager::ClassCount() const
+{
+    return Module().classTree.GetCount();
+}
+
+FbxClassHandle FbxManager::NextClass(const FbxClassHandle& previous) const
+{
+    ClassTree& tree = Module().classTree;
+    ClassTree::Node* node = nullptr;
+    if (!previous.IsValid()) {
+        node = tree.GetFirst();
+    } else if (ClassTree::Node* at = tree.Find(previous.GetName())) {
+        node = ClassTree::GetNext(at);
+    }
+    return node ? node->value : FbxClassHandle();
+}
+
+void FbxManager::RegisterClasses()
+{
+    const FbxClassRecordRow* rows = FbxClassRecordRows();
+    for (int i = 0; i < FbxRegisteredClassCount; ++i) {
+        const FbxClassRecordRow& row = rows[i];
+        const auto id = static_cast<FbxClassRow>(i);
+        const FbxClassHandle parent = row.parent >= 0 ? FbxRegisteredClassId(static_cast<FbxClassRow>(row.parent))
+                                                      : FbxClassHandle();
+        const FbxAllocateCallback allocate = row.isAbstract ? nullptr : FbxRegisteredClassAllocator(id);
+        FbxClassHandle handle;
+        FbxClassHandle::ConstructNew(handle, row.name, parent, allocate, row.fileType, row.fileSubType);
+        if (!handle.IsValid()) continue;
+        FileClass(handle, row.fileType, row.fileSubType);
+        FbxRegisteredClassId(id) = handle;
+        if (row.prefix) handle.SetObjectTypePrefix(row.prefix);
+        // The animation-curve key hooks, the log-message classes and the binding-operator functions join here once
+        // their modules exist.
+    }
+}
+
+void FbxManager::UnregisterClasses()
+{
+    ManagerModule& module = Module();
+    module.fileTypes.Clear();
+    while (ClassTree::Node* node = module.classTree.GetFirst()) {
+        FbxClassHandle handle = node->value;
+        module.classTree.RemoveNode(node);
+        ForgetClassId(handle);
+        FbxClassHandle::Destroy(handle);
+    }
+}
+
+// ---- Data types ----
+
+FbxValueType FbxManager::CreateDataType(const char* name, int32_t basicType)
+{
+    return CreateRegisteredType(name, basicType);
+}
+
+const FbxValueType* FbxManager::GetDataTypeFromName(const char* name)
+{
+    ManagerModule& module = Module();
+    if (!name) return &FbxUndefinedDataTypeHandle();
+    const char* lookedUp = name;
+    const FbxSortedNameTable::Pair* pair = module.dataTypeNames.FindPair(name);
+    if (!pair) {
+        int count = 0;
+        const FbxDataTypeAlias* aliases = FbxDataTypeAliases(count);
+        for (int i = 0; i < count && lookedUp == name; ++i) {
+            if (std::strcmp(aliases[i].oldName, name) == 0) lookedUp = aliases[i].name;
+        }
+        if (lookedUp != name) pair = module.dataTypeNames.FindPair(lookedUp);
+    }
+    if (!pair) return &FbxUndefinedDataTypeHandle();
+    const auto index = static_cast<int32_t>(reinterpret_cast<intptr_t>(pair->value));
+    return (index >= 0 && index < module.dataTypes.GetCount()) ? &module.dataTypes[index]
+                                                                 : &FbxUndefinedDataTypeHandle();
+}
+
+int FbxManager::DataTypeCount()
+{
+    return Module().dataTypes.GetCount();
+}
+
+const FbxValueType* FbxManager::DataTypeAt(int index)
+{
+    const FbxDynArray<FbxValueType>& types = Module().dataTypes;
+    return (index >= 0 && index < types.GetCount()) ? &types[index] : nullptr;
+}
+
+void FbxManager::RegisterDataTypes()
+{
+    const FbxDataTypeRow* rows = FbxDataTypeRows();
+    for (int i = 0; i < FbxDataTypeCount; ++i) {
+        FbxDataTypeHandle(static_cast<FbxDataTypeIndex>(i)) = CreateRegisteredType(rows[i].name, rows[i].basicType);
+    }
+}
+
+void FbxManager::ClearDataTypes()
+{
+    ManagerModule& module = Module();
+    for (FbxValueType& type : module.dataTypes) type.DestroyDefinition();
+    module.dataTypes.Free();
+    module.dataTypeNames.Clear();
+    for (int i = 0; i < FbxDataTypeCount; ++i) FbxDataTypeHandle(static_cast<FbxDataTypeIndex>(i)) = FbxValueType();
+}
+
+// ---- Settings and services ----
+
+void FbxManager::FillIOSettings(FbxIOSettings& settings, bool import)
+{
+    // The "Import" and "Export" option trees are built by the IO-settings class, which does not exist yet.
+    (void)settings;
+    (void)import;
+}
+
+void FbxManager::FillReaderSettings(FbxIOSettings& settings)
+{
+    mFormatRegistry->FillReaderSettings(settings);
+}
+
+void FbxManager::FillWriterSettings(FbxIOSettings& settings)
+{
+    mFormatRegistry->FillWriterSettings(settings);
+}
+
+FbxMessageEmitter* FbxManager::GetMessageEmitter()
+{
+    return mMessageEmitter;
+}
+
+bool FbxManager::SetMessageEmitter(FbxMessageEmitter* emitter)
+{
+    // Moving the listeners needs the emitter class, which does not exist yet.
+    (void)emitter;
+    return false;
+}
+
+bool FbxManager::AddLocalization(FbxLocalization* localization)
+{
+    return localization && mLocalizations.Add(localization) >= 0;
+}
+
+bool FbxManager::RemoveLocalization(FbxLocalization* localization)
+{
+    return localization && mLocalizations.RemoveItem(localization);
+}
+
+bool FbxManager::SelectLanguage(const char* language)
+{
+    // False without tables; choosing a language needs the translation tables' class, which does not exist yet.
+    (void)language;
+    return false;
+}
+
+const char* FbxManager::Localize(const char* key, const char* defaultText) const
+{
+    return defaultText ? defaultText : key;
+}
+
+FbxXRefResolver* FbxManager::GetXRefResolver() const
+{
+    return mPrivate ? mPrivate->xrefResolver : nullptr;
+}
+
+FbxObject* FbxManager::RootLibrary() const
+{
+    return mPrivate ? mPrivate->rootLibrary : nullptr;
+}
+
+FbxObject* FbxManager::SystemLibrary() const
+{
+    return mPrivate ? mPrivate->systemLibrary : nullptr;
+}
+
+FbxObject* FbxManager::UserLibrary() const
+{
+    return mPrivate ? mPrivate->userLibrary : nullptr;
+}
+
+bool FbxManager::LoadPluginFolder(const char* folder, const char* extension)
+{
+    (void)folder;
+    (void)extension;
+    return false;
+}
+
+bool FbxManager::LoadPluginFile(const char* path)
+{
+    (void)path;
+    return false;
+}
+
+void FbxManager::UnloadPlugins() {}
+
+int FbxManager::PluginCount() const
+{
+    return 0;
+}
+
+// ---- Helpers on objects ----
+
+FbxObject* FbxManager::AsDocument(FbxObject* object)
+{
+    return ObjectIs(object, FbxClassRow::Document) ? object : nullptr;
+}
+
+int FbxManager::NodeDestinationCount(const FbxObject* object)
+{
+    return CountNodeEnds(object, true);
+}
+
+int FbxManager::NodeSourceCount(const FbxObject* object)
+{
+    return CountNodeEnds(object, false);
+}
+
+int FbxManager::CountBindPoses(const FbxObject* scene)
+{
+    // Poses are not built yet.
+    (void)scene;
+    return 0;
+}
+
+void FbxManager::ReplaceNamePrefix(FbxText& out, const char* prefix, const char* name)
+{
+    const char* rest = name ? name : "";
+    if (const char* separator = std::strstr(rest, "::")) rest = separator + 2;
+    if (*rest && prefix && *prefix) {
+        FbxText joined(prefix);
+        joined += rest;
+        out = joined;
+    } else {
+        out = rest;
+    }
+}
+
+bool FbxManager::CanConnectByClass(const FbxObject* source, const FbxObject* destination, bool fallback)
+{
+    if (!source || !destination) return false;
+    if (ObjectIs(source, FbxClassRow::Scene)) return true;
+    if (ObjectIs(source, FbxClassRow::Node)) {
+        // An attribute shared by several nodes stays with the others.
+        if (ObjectIs(destination, FbxClassRow::NodeAttribute)) return NodeDestinationCount(destination) < 2;
+        if (ObjectIs(destination, FbxClassRow::Constraint) || ObjectIs(destination, FbxClassRow::Deformer)) {
+            return true;
+        }
+        return fallback;
+    }
+    if (ObjectIs(source, FbxClassRow::Geometry)) {
+        if (ObjectIs(destination, FbxClassRow::Deformer) ||
+            ObjectIs(destination, FbxClassRow::GeometryWeightedMap)) {
+            return true;
+        }
+        return fallback;
+    }
+    if (ObjectIs(source, FbxClassRow::Skin) && ObjectIs(destination, FbxClassRow::Cluster)) return true;
+    return fallback;
+}
+
+bool FbxManager::CreateMissingBindPoses(FbxObject* scene)
+{
+    // Needs nodes, skins, clusters and poses, which are not built yet.
+    (void)scene;
+    return false;
+}
+
+} // namespace Tessarine::fbx

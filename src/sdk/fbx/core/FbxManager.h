@@ -1,0 +1,186 @@
+#pragma once
+// FbxManager owns every object created through it: it creates objects of registered classes, keeps the lists of
+// live objects and documents, holds the reader and writer registry, the message emitter, the localisations and
+// the plug-ins, and destroys all of it when it is destroyed. The class registry, the data-type registry and the
+// module tables are shared by all managers of the process: the first manager to be constructed fills them, the
+// last one to be destroyed empties them.
+
+#include "sdk/fbx/core/FbxClassHandle.h"
+#include "sdk/fbx/core/FbxDynArray.h"
+
+#include <cstdint>
+
+namespace Tessarine::fbx {
+
+class FbxObject;
+class FbxText;
+class FbxValueType;
+class FbxFormatRegistry;
+class FbxIOSettings;
+class FbxMessageEmitter;
+class FbxNotificationReport;
+class FbxLocalization;
+class FbxXRefResolver;
+class FbxPluginLoader;
+struct FbxManagerPrivate;
+
+class FbxManager {
+public:
+    // A new manager (through MemAllocate); the first of the process registers the classes and data types.
+    static FbxManager* Create();
+    // Destroys every object the manager still holds, then the manager; the last manager releases the registries.
+    virtual void Destroy();
+    virtual FbxIOSettings* GetIOSettings() const { return mIOSettings; }
+    // The pointer only: the settings object is a registered object like any other.
+    virtual void SetIOSettings(FbxIOSettings* settings) { mIOSettings = settings; }
+
+    // "2018.1.1 Release (246450)" with the long flag, else "2018.1.1".
+    static const char* GetVersionText(bool full = true);
+    // The file version 7500 as 7, 5, 0.
+    static void GetFileFormatVersion(int& major, int& minor, int& revision);
+    // The first manager constructed while none was alive, while it lives; else null.
+    static FbxManager* FirstManager();
+    // Releases the outside libraries' global state (done by the last manager's destruction as well).
+    static void ReleaseExternalLibraries();
+
+    // ---- Objects ----
+    // A new object of a registered class through its allocate callback; null for a null class, an abstract class
+    // or one whose creation routine is not installed. With a container the object becomes a source of the
+    // container's root property; with a clone source it instances that object's properties.
+    FbxObject* CreateObject(const FbxClassHandle& classId, const char* name, FbxObject* container = nullptr,
+                            const FbxObject* cloneSource = nullptr);
+    // Documents and other objects are kept in two lists. False when a list cannot grow.
+    bool RegisterObject(FbxObject* object);
+    void UnregisterObject(FbxObject* object);
+    bool RegisterObjects(const FbxDynArray<FbxObject*>& objects);
+    void UnregisterObjects(const FbxDynArray<FbxObject*>& objects);
+    // While locked, removals are deferred; the unlock removes them at once and leaves both lists in address order.
+    void LockRegistry();
+    void UnlockRegistry();
+
+    int DocumentCount() const { return mDocuments.GetCount(); }
+    FbxObject* DocumentAt(int index) const;
+    int ObjectCount() const { return mObjects.GetCount(); }
+    FbxObject* ObjectAt(int index) const;
+
+    // Destroys every object and document that is not one of the manager's system objects (object flag 2).
+    void DestroyAllExceptSystem();
+    // Destroys every live object whose class is the given one or derives from it.
+    void DestroyObjectsOfClass(const FbxClassHandle& classId);
+    // The animation evaluator "FbxSdkDefaultEvaluator", created on first use; null while its class has no
+    // creation routine.
+    FbxObject* GetDefaultEvaluator();
+
+    int SceneReferenceCount() const { return mSceneReferences.GetCount(); }
+    FbxObject* SceneReferenceAt(int index) const;
+    bool AddSceneReference(FbxObject* reference);
+    bool RemoveSceneReference(FbxObject* reference);
+    bool ClearSystemFlag(FbxObject* object);
+
+    // ---- Classes ----
+    // A new class record in the class tree and, with a file type, in the file-type map; the null handle when the
+    // name is null or already registered.
+    FbxClassHandle RegisterClass(const char* name, const FbxClassHandle& parent, FbxAllocateCallback allocate,
+                                 const char* fileType = nullptr, const char* fileSubType = nullptr);
+    // Files an existing record in the class tree only; false for the null handle or a name already present.
+    bool AddClass(const FbxClassHandle& classId);
+    // Destroys every live object of the class, removes its record from the class tree and the file-type map and
+    // destroys it (the handle becomes null). False for the null handle or a class that still has subclasses.
+    bool UnregisterClass(FbxClassHandle& classId);
+    // Replaces the class's allocate callback; answers the class id.
+    FbxClassHandle OverrideAllocator(const FbxClassHandle& classId, FbxAllocateCallback allocate);
+    // Exact, case-sensitive look-up of a class name; the null handle when absent.
+    FbxClassHandle FindClassByName(const char* name) const;
+    // The first class registered for a file type and subtype (null texts are empty); the null handle when absent.
+    FbxClassHandle FindClassByFbxType(const char* fileType, const char* fileSubType) const;
+    int ClassCount() const;
+    // The first class in name order for the null handle, else the class after the given one, else null.
+    FbxClassHandle NextClass(const FbxClassHandle& previous) const;
+
+    // The registration of every built-in class, run by the first manager; the last manager undoes it.
+    static void RegisterClasses();
+    static void UnregisterClasses();
+
+    // ---- Data types ----
+    // A new basic data type; registered under its name when the name is not yet known.
+    FbxValueType CreateDataType(const char* name, int32_t basicType);
+    // The registered type of that name (any letter case), else an older name of it, else the undefined type.
+    static const FbxValueType* GetDataTypeFromName(const char* name);
+    static int DataTypeCount();
+    // Null outside 0 .. count-1.
+    static const FbxValueType* DataTypeAt(int index);
+    static void RegisterDataTypes();
+    static void ClearDataTypes();
+
+    // ---- Settings and services ----
+    FbxFormatRegistry* GetFormatRegistry() const { return mFormatRegistry; }
+    // The option trees of the readers and writers; no work until the IO-settings class exists.
+    void FillIOSettings(FbxIOSettings& settings, bool import);
+    void FillReaderSettings(FbxIOSettings& settings);
+    void FillWriterSettings(FbxIOSettings& settings);
+
+    FbxNotificationReport* GetNotificationTarget() const { return mNotificationTarget; }
+    void SetNotificationTarget(FbxNotificationReport* target) { mNotificationTarget = target; }
+    // Null until the message emitter exists.
+    FbxMessageEmitter* GetMessageEmitter();
+    bool SetMessageEmitter(FbxMessageEmitter* emitter);
+
+    bool AddLocalization(FbxLocalization* localization);
+    bool RemoveLocalization(FbxLocalization* localization);
+    bool SelectLanguage(const char* language);
+    // The translation of the first table that knows the key, else the default text when given, else the key.
+    const char* Localize(const char* key, const char* defaultText = nullptr) const;
+
+    FbxXRefResolver* GetXRefResolver() const;
+    FbxObject* RootLibrary() const;
+    FbxObject* SystemLibrary() const;
+    FbxObject* UserLibrary() const;
+
+    // Plug-ins: false until the plug-in loader exists.
+    bool LoadPluginFolder(const char* folder, const char* extension = nullptr);
+    bool LoadPluginFile(const char* path);
+    void UnloadPlugins();
+    int PluginCount() const;
+
+    // ---- Helpers on objects ----
+    static FbxObject* AsDocument(FbxObject* object);
+    static int NodeDestinationCount(const FbxObject* object);
+    static int NodeSourceCount(const FbxObject* object);
+    static int CountBindPoses(const FbxObject* scene);
+    // The name without everything up to its first "::", behind the prefix when both are non-empty.
+    static void ReplaceNamePrefix(FbxText& out, const char* prefix, const char* name);
+    // Whether a source is destroyed together with its destination (the object teardown asks); the fallback for
+    // pairs of classes without a rule, false for a null object.
+    static bool CanConnectByClass(const FbxObject* source, const FbxObject* destination, bool fallback);
+    bool CreateMissingBindPoses(FbxObject* scene);
+
+    // The module-wide count of live managers.
+    static int LiveManagerCount();
+
+protected:
+    FbxManager();
+    virtual ~FbxManager();
+
+private:
+    FbxManager(const FbxManager&) = delete;
+    FbxManager& operator=(const FbxManager&) = delete;
+
+    void DestroyListed(FbxDynArray<FbxObject*>& list);
+    void RemovePending(FbxDynArray<FbxObject*>& live, FbxDynArray<FbxObject*>& pending);
+
+    FbxDynArray<FbxObject*> mObjects;
+    FbxDynArray<FbxObject*> mDocuments;
+    FbxIOSettings* mIOSettings = nullptr;
+    FbxFormatRegistry* mFormatRegistry = nullptr;
+    FbxNotificationReport* mNotificationTarget = nullptr;
+    FbxMessageEmitter* mMessageEmitter = nullptr;
+    FbxDynArray<FbxLocalization*> mLocalizations;
+    FbxDynArray<FbxObject*> mSceneReferences;
+    FbxObject* mDefaultEvaluator = nullptr;
+    FbxDynArray<FbxObject*> mPendingObjectRemovals;
+    FbxDynArray<FbxObject*> mPendingDocumentRemovals;
+    int32_t mLockCount = 0;
+    FbxManagerPrivate* mPrivate = nullptr;
+};
+
+} // namespace Tessarine::fbx

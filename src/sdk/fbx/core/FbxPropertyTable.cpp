@@ -1,0 +1,1583 @@
+#include "sdk/fbx/core/FbxPropertyTable.h"
+
+#include "sdk/fbx/core/FbxKernelMemory.h"
+#include "sdk/fbx/core/FbxValueConvert.h"
+
+#include <climits>
+#include <functional>
+#include <cstring>
+#include <new>
+
+namespace Tessarine::fbx {
+
+namespace {
+
+bool gBulkRelease = false;
+
+// Data types nested deeper than this are not expanded further.
+constexpr int kMaxExpandDepth = 64;
+
+const char kEmptyText[] = "";
+
+char* CopyText(const char* text)
+{
+    if (text == nullptr) text = "";
+    const size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(KernelAllocate(length + 1));
+    if (copy != nullptr) std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+void FreeText(const char* text) { KernelRelease(const_cast<char*>(text)); }
+
+// A lower-casing compare in the "C" locale.
+int CompareNoCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        int ca = static_cast<unsigned char>(*a);
+        int cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
+        if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
+        if (ca != cb || ca == 0) return ca - cb;
+    }
+}
+
+template <typename T>
+bool GrowTo(T** items, int32_t* capacity, int32_t needed)
+{
+    if (needed <= *capacity) return true;
+    if (needed < 0 || needed > INT32_MAX / 2) return false;
+    int32_t grown = *capacity > 0 ? *capacity : 8;
+    while (grown < needed) grown *= 2;
+    if (size_t(grown) > SIZE_MAX / sizeof(T)) return false;
+    void* memory = KernelReallocate(*items, size_t(grown) * sizeof(T));
+    if (memory == nullptr) return false;
+    *items = static_cast<T*>(memory);
+    *capacity = grown;
+    return true;
+}
+
+// The chain of data types being expanded, to stop a type that contains itself.
+struct ExpandFrame {
+    const FbxPropertyTable* type;
+    const ExpandFrame* up;
+    int depth;
+};
+
+bool IsBeingExpanded(const ExpandFrame* frame, const FbxPropertyTable* type)
+{
+    for (; frame != nullptr; frame = frame->up)
+        if (frame->type == type) return true;
+    return false;
+}
+
+// Growable list of tables for walking instance trees without recursion.
+class TableStack {
+public:
+    TableStack() = default;
+    ~TableStack() { KernelRelease(m_items); }
+    TableStack(const TableStack&) = delete;
+    TableStack& operator=(const TableStack&) = delete;
+    bool Push(FbxPropertyTable* table)
+    {
+        if (!GrowTo(&m_items, &m_capacity, m_count + 1)) return false;
+        m_items[m_count++] = table;
+        return true;
+    }
+    FbxPropertyTable* Pop() { return m_count > 0 ? m_items[--m_count] : nullptr; }
+
+private:
+    FbxPropertyTable** m_items = nullptr;
+    int32_t m_count = 0;
+    int32_t m_capacity = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Definitions
+
+FbxPropertyDefinition* FbxPropertyDefinition::Create(const char* name, int32_t basicType, FbxPropertyTable* dataType)
+{
+    void* memory = KernelAllocate(sizeof(FbxPropertyDefinition));
+    if (memory == nullptr) return nullptr;
+    auto* definition = new (memory) FbxPropertyDefinition();
+    definition->name = CopyText(name);
+    if (definition->name == nullptr) {
+        KernelRelease(memory);
+        return nullptr;
+    }
+    definition->basicType = dataType != nullptr ? 0 : basicType;
+    definition->dataType = dataType;
+    return definition;
+}
+
+FbxPropertyDefinition* FbxPropertyDefinition::Clone() const { return Create(name, basicType, dataType); }
+
+void FbxPropertyDefinition::Release()
+{
+    if (--refCount > 0) return;
+    const int32_t type = GetBasicType();
+    for (void*& limit : limits) {
+        if (limit != nullptr) DeleteValue(type, limit);
+        limit = nullptr;
+    }
+    for (int32_t i = 0; i < enumCount; ++i) KernelRelease(enumValues[i]);
+    KernelRelease(enumValues);
+    FreeText(name);
+    FreeText(label);
+    this->~FbxPropertyDefinition();
+    KernelRelease(this);
+}
+
+int32_t FbxPropertyDefinition::GetBasicType() const { return FbxPropertyTable::DefinitionBasicType(this); }
+
+int32_t FbxPropertyTable::DefinitionBasicType(const FbxPropertyDefinition* definition)
+{
+    for (int depth = 0; definition != nullptr && depth < 10000; ++depth) {
+        if (definition->dataType == nullptr) return definition->basicType;
+        definition = definition->dataType->GetDefinition(0);
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Endpoints of properties
+
+FbxPropertyEndpoint::FbxPropertyEndpoint(FbxPropertyTable* table, int32_t index)
+    : FbxConnectionEndpoint(nullptr), m_table(table), m_index(index)
+{
+    SetOwnerData(this);
+}
+
+FbxPropertyEndpoint* FbxPropertyEndpoint::Create(FbxPropertyTable* table, int32_t index)
+{
+    void* memory = KernelAllocate(sizeof(FbxPropertyEndpoint));
+    return memory != nullptr ? new (memory) FbxPropertyEndpoint(table, index) : nullptr;
+}
+
+void FbxPropertyEndpoint::Release()
+{
+    if (--m_refCount > 0) return;
+    if (FbxPropertyTable::IsBulkRelease()) DiscardConnections();
+    FbxConnectionEndpoint::Destroy(this);
+}
+
+void FbxPropertyTable::SetBulkRelease(bool on) { gBulkRelease = on; }
+
+bool FbxPropertyTable::IsBulkRelease() { return gBulkRelease; }
+
+FbxPropertyRef FbxPropertyTable::PropertyOfEndpoint(const FbxConnectionEndpoint* endpoint)
+{
+    const auto* own = dynamic_cast<const FbxPropertyEndpoint*>(endpoint);
+    return own != nullptr ? FbxPropertyRef(own->GetTable(), own->GetIndex()) : FbxPropertyRef();
+}
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+FbxPropertyTable* FbxPropertyTable::Allocate()
+{
+    void* memory = KernelAllocate(sizeof(FbxPropertyTable));
+    return memory != nullptr ? new (memory) FbxPropertyTable() : nullptr;
+}
+
+FbxPropertyTable* FbxPropertyTable::ConstructRoot(const char* name, int32_t basicType)
+{
+    FbxPropertyTable* table = Allocate();
+    if (table == nullptr) return nullptr;
+    table->m_counter = static_cast<IndexCounter*>(KernelAllocate(sizeof(IndexCounter)));
+    if (table->m_counter != nullptr) *table->m_counter = IndexCounter{1, 0};
+    if (table->m_counter == nullptr || table->AddPropertyOfBasicType(-1, name, basicType) != 0) {
+        table->Destroy();
+        return nullptr;
+    }
+    return table;
+}
+
+FbxPropertyTable* FbxPropertyTable::ConstructRootOfType(const char* name, FbxPropertyTable* dataType)
+{
+    FbxPropertyTable* table = Allocate();
+    if (table == nullptr) return nullptr;
+    table->m_counter = static_cast<IndexCounter*>(KernelAllocate(sizeof(IndexCounter)));
+    if (table->m_counter != nullptr) *table->m_counter = IndexCounter{1, 0};
+    if (table->m_counter == nullptr || table->AddPropertyOfType(-1, name, dataType) != 0) {
+        table->Destroy();
+        return nullptr;
+    }
+    return table;
+}
+
+FbxPropertyTable* FbxPropertyTable::ConstructInstance(FbxPropertyTable* reference)
+{
+    if (reference == nullptr) return ConstructRoot("", 0);
+    FbxPropertyTable* table = Allocate();
+    if (table == nullptr) return nullptr;
+    if (!reference->AppendInstance(table)) {
+        table->~FbxPropertyTable();
+        KernelRelease(table);
+        return nullptr;
+    }
+    table->m_reference = reference;
+    table->m_counter = reference->m_counter;
+    ++table->m_counter->users;
+    return table;
+}
+
+bool FbxPropertyTable::AppendInstance(FbxPropertyTable* instance)
+{
+    if (!GrowTo(&m_instances, &m_instanceCapacity, m_instanceCount + 1)) return false;
+    m_instances[m_instanceCount++] = instance;
+    return true;
+}
+
+void FbxPropertyTable::RemoveInstance(FbxPropertyTable* instance)
+{
+    for (int32_t i = 0; i < m_instanceCount; ++i) {
+        if (m_instances[i] == instance) {
+            m_instances[i] = m_instances[--m_instanceCount];
+            return;
+        }
+    }
+}
+
+FbxPropertyTable* FbxPropertyTable::GetInstance(int32_t at) const
+{
+    return at >= 0 && at < m_instanceCount ? m_instances[at] : nullptr;
+}
+
+// The instance takes its own copy of everything it sees and stops
+// instantiating this table. Definitions are shared (counted) rather than
+// cloned, so that labels, limits and enum values survive.
+void FbxPropertyTable::Detach(FbxPropertyTable* instance)
+{
+    for (int32_t index = instance->FindEntry(0) != nullptr ? 0 : instance->GetNextIndex(0); index != -1;
+            index = instance->GetNextIndex(index)) {
+        const uint32_t flags = instance->GetEffectiveFlags(index);
+        FbxPropertyDefinition* definition = instance->GetDefinition(index);
+        FbxPropertyValueBlock* value = instance->GetValueBlock(index);
+        FbxPropertyEntry* local = instance->MakeLocalEntry(index);
+        if (local == nullptr) continue;
+        if (local->definition == nullptr && definition != nullptr) {
+            definition->AddRef();
+            local->definition = definition;
+        }
+        if (local->value == nullptr && value != nullptr) {
+            local->value = value->Clone();
+            if (local->value != nullptr) local->value->AddRef();
+        }
+        local->flags = FbxPropertyFlagSet(flags, FbxPropertyFlagSet::kUsedBits);
+    }
+    instance->m_reference = nullptr;
+}
+
+void FbxPropertyTable::Destroy()
+{
+    while (m_instanceCount > 0) {
+        FbxPropertyTable* instance = m_instances[m_instanceCount - 1];
+        Detach(instance);
+        --m_instanceCount;
+    }
+    for (int32_t i = 0; i < m_entryCount; ++i) ReleaseEntry(m_entries[i].entry);
+    m_entryCount = 0;
+    if (m_reference != nullptr) m_reference->RemoveInstance(this);
+    m_reference = nullptr;
+    if (m_counter != nullptr && --m_counter->users <= 0) KernelRelease(m_counter);
+    m_counter = nullptr;
+    ClearNameMap();
+    KernelRelease(m_names);
+    KernelRelease(m_instances);
+    KernelRelease(m_entries);
+    this->~FbxPropertyTable();
+    KernelRelease(this);
+}
+
+void FbxPropertyTable::ReleaseEntry(FbxPropertyEntry* entry)
+{
+    if (entry == nullptr) return;
+    if (entry->definition != nullptr) entry->definition->Release();
+    if (entry->value != nullptr) entry->value->Release();
+    if (entry->endpoint != nullptr) entry->endpoint->Release();
+    entry->~FbxPropertyEntry();
+    KernelRelease(entry);
+}
+
+// ---------------------------------------------------------------------------
+// The local entry map (sorted by index)
+
+int32_t FbxPropertyTable::LocalSlot(int32_t index, bool* found) const
+{
+    int32_t lo = 0;
+    int32_t hi = m_entryCount;
+    while (lo < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (m_entries[mid].index < index) lo = mid + 1;
+        else hi = mid;
+    }
+    *found = lo < m_entryCount && m_entries[lo].index == index;
+    return lo;
+}
+
+FbxPropertyEntry* FbxPropertyTable::LocalEntry(int32_t index) const
+{
+    bool found = false;
+    const int32_t slot = LocalSlot(index, &found);
+    return found ? m_entries[slot].entry : nullptr;
+}
+
+FbxPropertyEntry* FbxPropertyTable::InsertLocalEntry(int32_t index, int32_t parent)
+{
+    bool found = false;
+    const int32_t slot = LocalSlot(index, &found);
+    if (found) return m_entries[slot].entry;
+    if (!GrowTo(&m_entries, &m_entryCapacity, m_entryCount + 1)) return nullptr;
+    void* memory = KernelAllocate(sizeof(FbxPropertyEntry));
+    if (memory == nullptr) return nullptr;
+    auto* entry = new (memory) FbxPropertyEntry();
+    entry->parent = parent;
+    std::memmove(m_entries + slot + 1, m_entries + slot, size_t(m_entryCount - slot) * sizeof(EntrySlot));
+    m_entries[slot] = EntrySlot{index, entry};
+    ++m_entryCount;
+    return entry;
+}
+
+void FbxPropertyTable::EraseLocalEntry(int32_t index)
+{
+    bool found = false;
+    const int32_t slot = LocalSlot(index, &found);
+    if (!found) return;
+    FbxPropertyEntry* entry = m_entries[slot].entry;
+    std::memmove(m_entries + slot, m_entries + slot + 1, size_t(m_entryCount - slot - 1) * sizeof(EntrySlot));
+    --m_entryCount;
+    ReleaseEntry(entry);
+}
+
+FbxPropertyEntry* FbxPropertyTable::MakeLocalEntry(int32_t index)
+{
+    FbxPropertyEntry* local = LocalEntry(index);
+    if (local != nullptr) return local;
+    FbxPropertyEntry* seen = FindEntry(index);
+    return seen != nullptr ? InsertLocalEntry(index, seen->parent) : nullptr;
+}
+
+void FbxPropertyTable::DropEmptyLocalEntry(int32_t index)
+{
+    FbxPropertyEntry* local = LocalEntry(index);
+    if (local != nullptr && local->definition == nullptr && local->value == nullptr && local->endpoint == nullptr &&
+            local->flags.GetSetMask() == 0)
+        EraseLocalEntry(index);
+}
+
+// ---------------------------------------------------------------------------
+// Lookup along the chain
+
+FbxPropertyEntry* FbxPropertyTable::FindEntry(int32_t index, FbxPropertyTable** holder)
+{
+    for (FbxPropertyTable* table = this; table != nullptr; table = table->m_reference) {
+        FbxPropertyEntry* entry = table->LocalEntry(index);
+        if (entry != nullptr) {
+            if (holder != nullptr) *holder = table;
+            return entry;
+        }
+    }
+    if (holder != nullptr) *holder = nullptr;
+    return nullptr;
+}
+
+FbxPropertyDefinition* FbxPropertyTable::GetDefinition(int32_t index, FbxPropertyTable** holder)
+{
+    for (FbxPropertyTable* table = this; table != nullptr; table = table->m_reference) {
+        FbxPropertyEntry* entry = table->LocalEntry(index);
+        if (entry != nullptr && entry->definition != nullptr) {
+            if (holder != nullptr) *holder = table;
+            return entry->definition;
+        }
+    }
+    if (holder != nullptr) *holder = nullptr;
+    return nullptr;
+}
+
+FbxPropertyValueBlock* FbxPropertyTable::GetValueBlock(int32_t index, FbxPropertyTable** holder)
+{
+    for (FbxPropertyTable* table = this; table != nullptr; table = table->m_reference) {
+        FbxPropertyEntry* entry = table->LocalEntry(index);
+        if (entry != nullptr && entry->value != nullptr) {
+            if (holder != nullptr) *holder = table;
+            return entry->value;
+        }
+    }
+    if (holder != nullptr) *holder = nullptr;
+    return nullptr;
+}
+
+FbxPropertyEndpoint* FbxPropertyTable::GetEndpoint(int32_t index, FbxPropertyTable** holder)
+{
+    for (FbxPropertyTable* table = this; table != nullptr; table = table->m_reference) {
+        FbxPropertyEntry* entry = table->LocalEntry(index);
+        if (entry != nullptr && entry->endpoint != nullptr) {
+            if (holder != nullptr) *holder = table;
+            return entry->endpoint;
+        }
+    }
+    if (holder != nullptr) *holder = nullptr;
+    return nullptr;
+}
+
+FbxPropertyFlagSet* FbxPropertyTable::GetFlagSet(int32_t index, FbxPropertyTable** holder)
+{
+    FbxPropertyEntry* entry = FindEntry(index, holder);
+    return entry != nullptr ? &entry->flags : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Adding and removing properties
+
+namespace {
+
+int32_t AddPropertyExpanded(FbxPropertyTable* table, int32_t parent, FbxPropertyDefinition* definition,
+        FbxPropertyValueBlock* value, FbxPropertyEndpoint* endpoint, bool expand, const ExpandFrame* frame);
+
+} // namespace
+
+int32_t FbxPropertyTable::AddProperty(int32_t parent, FbxPropertyDefinition* definition,
+        FbxPropertyValueBlock* value, FbxPropertyEndpoint* endpoint, bool expand)
+{
+    if (expand) return AddPropertyExpanded(this, parent, definition, value, endpoint, true, nullptr);
+    // The parent exists already, so parents always have smaller indexes.
+    if (definition == nullptr || m_counter == nullptr || m_counter->next == INT32_MAX) return -1;
+    if (parent != -1 && (parent < 0 || FindEntry(parent) == nullptr)) return -1;
+    const int32_t index = m_counter->next;
+    FbxPropertyEntry* entry = InsertLocalEntry(index, parent);
+    if (entry == nullptr) return -1;
+    ++m_counter->next;
+    definition->AddRef();
+    entry->definition = definition;
+    if (value != nullptr) value->AddRef();
+    entry->value = value;
+    if (endpoint != nullptr) endpoint->AddRef();
+    entry->endpoint = endpoint;
+    entry->flags = FbxPropertyFlagSet(0, FbxPropertyFlagSet::kUsedBits);
+    NoteName(parent, definition->name, index);
+    return index;
+}
+
+namespace {
+
+int32_t AddPropertyExpanded(FbxPropertyTable* table, int32_t parent, FbxPropertyDefinition* definition,
+        FbxPropertyValueBlock* value, FbxPropertyEndpoint* endpoint, bool expand, const ExpandFrame* frame)
+{
+    const int32_t index = table->AddProperty(parent, definition, value, endpoint, false);
+    if (index < 0 || !expand || definition == nullptr) return index;
+    FbxPropertyTable* type = definition->dataType;
+    const int depth = frame != nullptr ? frame->depth + 1 : 0;
+    if (type == nullptr || depth >= kMaxExpandDepth || IsBeingExpanded(frame, type)) return index;
+    const ExpandFrame here{type, frame, depth};
+    for (int32_t child = type->GetFirstChild(0); child != -1; child = type->GetNextSibling(child)) {
+        FbxPropertyDefinition* childDefinition = type->GetDefinition(child);
+        if (childDefinition == nullptr) continue;
+        FbxPropertyDefinition* clone = childDefinition->Clone();
+        if (clone == nullptr) continue;
+        FbxPropertyValueBlock* childValue = type->GetValueBlock(child);
+        FbxPropertyValueBlock* copy = childValue != nullptr ? childValue->Clone() : nullptr;
+        const int32_t added = AddPropertyExpanded(table, index, clone, copy, nullptr, true, &here);
+        if (added < 0) {
+            // Nothing took a count on them.
+            clone->AddRef();
+            clone->Release();
+            if (copy != nullptr) FbxPropertyValueBlock::Delete(copy);
+            continue;
+        }
+        if (type->GetEndpoint(child) != nullptr) {
+            FbxPropertyEntry* entry = table->FindEntry(added);
+            FbxPropertyEndpoint* own = FbxPropertyEndpoint::Create(table, added);
+            if (entry != nullptr && own != nullptr) {
+                own->AddRef();
+                entry->endpoint = own;
+            } else if (own != nullptr) {
+                FbxConnectionEndpoint::Destroy(own);
+            }
+        }
+    }
+    return index;
+}
+
+} // namespace
+
+int32_t FbxPropertyTable::AddPropertyOfType(int32_t parent, const char* name, FbxPropertyTable* dataType)
+{
+    const int32_t basicType = dataType != nullptr ? dataType->GetBasicType(0) : 0;
+    FbxPropertyDefinition* definition = FbxPropertyDefinition::Create(name, 0, dataType);
+    if (definition == nullptr) return -1;
+    FbxPropertyValueBlock* value = FbxPropertyValueBlock::Create(nullptr, basicType);
+    const int32_t index = AddProperty(parent, definition, value, nullptr, true);
+    if (index < 0) {
+        definition->AddRef();
+        definition->Release();
+        FbxPropertyValueBlock::Delete(value);
+    }
+    return index;
+}
+
+int32_t FbxPropertyTable::AddPropertyOfBasicType(int32_t parent, const char* name, int32_t basicType)
+{
+    FbxPropertyDefinition* definition = FbxPropertyDefinition::Create(name, basicType, nullptr);
+    if (definition == nullptr) return -1;
+    FbxPropertyValueBlock* value = FbxPropertyValueBlock::Create(nullptr, basicType);
+    const int32_t index = AddProperty(parent, definition, value, nullptr, true);
+    if (index < 0) {
+        definition->AddRef();
+        definition->Release();
+        FbxPropertyValueBlock::Delete(value);
+    }
+    return index;
+}
+
+bool FbxPropertyTable::RemoveProperty(FbxPropertyRef& property)
+{
+    FbxPropertyTable* table = property.GetTable();
+    const int32_t index = property.GetIndex();
+    if (table == nullptr) return false;
+    FbxPropertyTable* holder = nullptr;
+    if (table->FindEntry(index, &holder) == nullptr) return false;
+    if (index == 0) table->Destroy();
+    else holder->EraseLocalEntry(index);
+    property = FbxPropertyRef();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Copy on write
+
+FbxPropertyDefinition* FbxPropertyTable::AccessDefinition(int32_t index, int mode)
+{
+    FbxPropertyEntry* local = LocalEntry(index);
+    if (mode == kAccessOverride) {
+        if (local != nullptr && local->definition != nullptr) return local->definition;
+        FbxPropertyDefinition* seen = GetDefinition(index);
+        if (seen == nullptr) return nullptr;
+        FbxPropertyDefinition* clone = seen->Clone();
+        local = clone != nullptr ? MakeLocalEntry(index) : nullptr;
+        if (local == nullptr) {
+            if (clone != nullptr) clone->Release();
+            return nullptr;
+        }
+        clone->AddRef();
+        local->definition = clone;
+        return clone;
+    }
+    if (mode == kAccessInherit && (m_reference == nullptr || m_reference->GetDefinition(index) == nullptr))
+        return nullptr;
+    if (local != nullptr && local->definition != nullptr) {
+        local->definition->Release();
+        local->definition = nullptr;
+        DropEmptyLocalEntry(index);
+    }
+    return nullptr;
+}
+
+FbxPropertyValueBlock* FbxPropertyTable::AccessValue(int32_t index, int mode)
+{
+    FbxPropertyEntry* local = LocalEntry(index);
+    if (mode == kAccessOverride) {
+        if (local != nullptr && local->value != nullptr) return local->value;
+        FbxPropertyValueBlock* seen = GetValueBlock(index);
+        if (seen == nullptr) return nullptr;
+        FbxPropertyValueBlock* copy = seen->Clone();
+        local = copy != nullptr ? MakeLocalEntry(index) : nullptr;
+        if (local == nullptr) {
+            FbxPropertyValueBlock::Delete(copy);
+            return nullptr;
+        }
+        copy->AddRef();
+        local->value = copy;
+        return copy;
+    }
+    if (mode == kAccessInherit && (m_reference == nullptr || m_reference->GetValueBlock(index) == nullptr))
+        return nullptr;
+    if (local != nullptr && local->value != nullptr) {
+        local->value->Release();
+        local->value = nullptr;
+        DropEmptyLocalEntry(index);
+    }
+    return nullptr;
+}
+
+FbxPropertyFlagSet* FbxPropertyTable::AccessFlags(int32_t index, int mode)
+{
+    FbxPropertyEntry* local = LocalEntry(index);
+    if (mode == kAccessOverride) {
+        if (local != nullptr) return &local->flags;
+        local = MakeLocalEntry(index);
+        if (local == nullptr) return nullptr;
+        local->flags = FbxPropertyFlagSet();
+        return &local->flags;
+    }
+    if (mode == kAccessInherit && (m_reference == nullptr || m_reference->FindEntry(index) == nullptr))
+        return nullptr;
+    if (local != nullptr) {
+        local->flags.Clear();
+        DropEmptyLocalEntry(index);
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The property tree
+
+int32_t FbxPropertyTable::GetParent(int32_t index)
+{
+    FbxPropertyEntry* entry = FindEntry(index);
+    return entry != nullptr ? entry->parent : -1;
+}
+
+int32_t FbxPropertyTable::GetNextIndex(int32_t index, FbxPropertyEntry** entryOut)
+{
+    const int32_t after = index < 0 ? 0 : index;
+    int32_t best = -1;
+    if (after == INT32_MAX) return -1;
+    for (FbxPropertyTable* table = this; table != nullptr; table = table->m_reference) {
+        bool found = false;
+        const int32_t slot = table->LocalSlot(after + 1, &found);
+        if (slot < table->m_entryCount && (best == -1 || table->m_entries[slot].index < best))
+            best = table->m_entries[slot].index;
+    }
+    // The nearest table's entry for that index.
+    if (entryOut != nullptr) *entryOut = best != -1 ? FindEntry(best) : nullptr;
+    return best;
+}
+
+int32_t FbxPropertyTable::GetIndexEnd() const
+{
+    int32_t end = 0;
+    for (const FbxPropertyTable* table = this; table != nullptr; table = table->m_reference)
+        if (table->m_entryCount > 0 && table->m_entries[table->m_entryCount - 1].index >= end)
+            end = table->m_entries[table->m_entryCount - 1].index + 1;
+    return end;
+}
+
+int32_t FbxPropertyTable::GetFirstChild(int32_t parent)
+{
+    if (parent < -1) return -1;
+    if (parent == -1) return FindEntry(0) != nullptr && GetParent(0) == -1 ? 0 : -1;
+    FbxPropertyEntry* entry = nullptr;
+    for (int32_t index = GetNextIndex(parent, &entry); index != -1; index = GetNextIndex(index, &entry))
+        if (entry != nullptr && entry->parent == parent) return index;
+    return -1;
+}
+
+int32_t FbxPropertyTable::GetNextSibling(int32_t index)
+{
+    if (index < 0) return -1;
+    FbxPropertyEntry* self = FindEntry(index);
+    if (self == nullptr) return -1;
+    const int32_t parent = self->parent;
+    if (parent == -1) return -1;
+    FbxPropertyEntry* entry = nullptr;
+    for (int32_t next = GetNextIndex(index, &entry); next != -1; next = GetNextIndex(next, &entry)) {
+        if (entry == nullptr) continue;
+        if (entry->parent == parent) return next;
+    }
+    return -1;
+}
+
+int32_t FbxPropertyTable::GetFirstDescendant(int32_t index) { return GetNextDescendant(index, index); }
+
+int32_t FbxPropertyTable::GetNextDescendant(int32_t ancestor, int32_t previous)
+{
+    if (previous < 0 && ancestor >= 0) previous = ancestor;
+    for (int32_t next = GetNextIndex(previous); next != -1; next = GetNextIndex(next))
+        if (IsDescendant(next, ancestor)) return next;
+    return -1;
+}
+
+bool FbxPropertyTable::IsDescendant(int32_t index, int32_t ancestor)
+{
+    if (ancestor <= 0) return true;
+    for (int32_t parent = GetParent(index); parent != -1; parent = GetParent(parent))
+        if (parent == ancestor) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Definitions seen through the chain
+
+int32_t FbxPropertyTable::GetBasicType(int32_t index) { return DefinitionBasicType(GetDefinition(index)); }
+
+FbxPropertyTable* FbxPropertyTable::GetDataType(int32_t index)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    return definition != nullptr ? definition->dataType : nullptr;
+}
+
+const char* FbxPropertyTable::GetName(int32_t index)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    return definition != nullptr && definition->name != nullptr ? definition->name : kEmptyText;
+}
+
+const char* FbxPropertyTable::GetLabel(int32_t index)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    return definition != nullptr && definition->label != nullptr ? definition->label : kEmptyText;
+}
+
+bool FbxPropertyTable::SetLabel(int32_t index, const char* label)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    if (definition == nullptr) return false;
+    char* copy = CopyText(label);
+    if (copy == nullptr) return false;
+    FreeText(definition->label);
+    definition->label = copy;
+    return true;
+}
+
+int32_t FbxPropertyTable::GetUserTag(int32_t index)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    return definition != nullptr ? definition->userTag : 0;
+}
+
+bool FbxPropertyTable::SetUserTag(int32_t index, int32_t tag)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    if (definition == nullptr) return false;
+    definition->userTag = tag;
+    return true;
+}
+
+void* FbxPropertyTable::GetUserData(int32_t index)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    return definition != nullptr ? definition->userData : nullptr;
+}
+
+bool FbxPropertyTable::SetUserData(int32_t index, void* data)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    if (definition == nullptr) return false;
+    definition->userData = data;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Flags
+
+uint32_t FbxPropertyTable::GetEffectiveFlags(int32_t index)
+{
+    // Each table's values count for the bits that no nearer table sets.
+    uint32_t flags = 0;
+    uint32_t decided = 0;
+    for (FbxPropertyTable* table = this; table != nullptr; table = table->m_reference) {
+        FbxPropertyEntry* entry = table->LocalEntry(index);
+        if (entry == nullptr) continue;
+        flags |= entry->flags.GetValues() & ~decided;
+        decided |= entry->flags.GetSetMask();
+    }
+    return flags;
+}
+
+bool FbxPropertyTable::SetFlag(int32_t index, uint32_t bits, bool state, bool checkInheritance)
+{
+    FbxPropertyTable* holder = nullptr;
+    FbxPropertyFlagSet* flags = GetFlagSet(index, &holder);
+    if (!checkInheritance || flags == nullptr) {
+        flags = AccessFlags(index, kAccessOverride);
+        if (flags == nullptr) return false;
+        flags->SetFlag(bits, state);
+        return true;
+    }
+    if (holder == this) {
+        flags->SetFlag(bits, state);
+        if (m_reference != nullptr && m_reference->FindEntry(index) != nullptr &&
+                (m_reference->GetEffectiveFlags(index) & bits) == (flags->GetValues() & bits)) {
+            flags->MarkInherited(bits);
+            if (flags->GetSetMask() == 0) AccessFlags(index, kAccessInherit);
+        }
+        return true;
+    }
+    if ((GetEffectiveFlags(index) & bits) == (state ? bits : 0u)) return true;
+    flags = AccessFlags(index, kAccessOverride);
+    if (flags == nullptr) return false;
+    flags->SetFlag(bits, state);
+    return true;
+}
+
+int32_t FbxPropertyTable::GetFlagInheritType(int32_t index, uint32_t bits, bool deep)
+{
+    if (!deep) {
+        FbxPropertyEntry* local = LocalEntry(index);
+        return local != nullptr && (local->flags.GetSetMask() & bits) ? 0 : 1;
+    }
+    int setters = 0;
+    for (FbxPropertyTable* table = this; table != nullptr; table = table->m_reference) {
+        FbxPropertyEntry* entry = table->LocalEntry(index);
+        if (entry == nullptr || !(entry->flags.GetSetMask() & bits)) continue;
+        if (table == this || ++setters == 2) return 0;
+    }
+    return 1;
+}
+
+bool FbxPropertyTable::SetFlagInheritType(int32_t index, uint32_t bits, int32_t state)
+{
+    if (state == 0) {
+        const uint32_t inherited =
+                m_reference != nullptr ? m_reference->GetEffectiveFlags(index) : GetEffectiveFlags(index);
+        FbxPropertyFlagSet* flags = AccessFlags(index, kAccessOverride);
+        if (flags == nullptr) return false;
+        flags->SetBits(bits, inherited & bits);
+        return true;
+    }
+    if (state != 1) return false;
+    FbxPropertyTable* holder = nullptr;
+    FbxPropertyFlagSet* flags = GetFlagSet(index, &holder);
+    if (flags == nullptr) return false;
+    if (holder != this) return true;
+    flags->MarkInherited(bits);
+    if (flags->GetSetMask() == 0) AccessFlags(index, kAccessInherit);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+bool FbxPropertyTable::GetValue(int32_t index, void* out, int32_t type)
+{
+    FbxPropertyValueBlock* value = GetValueBlock(index);
+    return value != nullptr && value->GetValue(out, type);
+}
+
+bool FbxPropertyTable::SetValue(int32_t index, const void* value, int32_t type, bool checkEqual)
+{
+    if (value == nullptr) return false;
+    if (checkEqual) {
+        FbxPropertyTable* holder = nullptr;
+        FbxPropertyValueBlock* current = GetValueBlock(index, &holder);
+        if (current != nullptr && holder != this) {
+            if (current->EqualsValue(value, type)) return false;
+        } else if (m_reference != nullptr) {
+            FbxPropertyValueBlock* inherited = m_reference->GetValueBlock(index);
+            if (inherited != nullptr && inherited->EqualsValue(value, type)) {
+                AccessValue(index, kAccessInherit);
+                return true;
+            }
+        }
+    }
+    FbxPropertyValueBlock* local = AccessValue(index, kAccessOverride);
+    return local != nullptr && local->SetValue(value, type);
+}
+
+bool FbxPropertyTable::GetValueInheritType(int32_t index, bool deep)
+{
+    FbxPropertyTable* holder = nullptr;
+    GetValueBlock(index, &holder);
+    if (!deep) return holder != this;
+    if (holder == this) return false;
+    if (holder == nullptr || holder->m_reference == nullptr) return true;
+    return holder->m_reference->GetValueBlock(index) == nullptr;
+}
+
+bool FbxPropertyTable::SetValueInheritType(int32_t index, int32_t state)
+{
+    FbxPropertyTable* holder = nullptr;
+    if (state == 0) {
+        AccessValue(index, kAccessOverride);
+        GetValueBlock(index, &holder);
+        return holder == this;
+    }
+    if (state == 1) {
+        AccessValue(index, kAccessInherit);
+        GetValueBlock(index, &holder);
+        return holder != this;
+    }
+    return false;
+}
+
+bool FbxPropertyTable::GetReferenceValue(int32_t index, void* out, int32_t type)
+{
+    FbxPropertyTable* holder = nullptr;
+    FbxPropertyValueBlock* value = GetValueBlock(index, &holder);
+    while (holder != nullptr && holder->m_reference != nullptr) {
+        FbxPropertyTable* deeper = nullptr;
+        FbxPropertyValueBlock* deeperValue = holder->m_reference->GetValueBlock(index, &deeper);
+        if (deeperValue == nullptr) break;
+        value = deeperValue;
+        holder = deeper;
+    }
+    return value != nullptr && value->GetValue(out, type);
+}
+
+// ---------------------------------------------------------------------------
+// Limits
+
+bool FbxPropertyTable::SetLimit(int32_t index, int32_t slot, const void* value, int32_t type)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    if (definition == nullptr || slot < 0 || slot > 3 || value == nullptr) return false;
+    const int32_t basicType = DefinitionBasicType(definition);
+    if (ValueByteSize(basicType) == 0) return false;
+    if (definition->limits[slot] == nullptr) definition->limits[slot] = NewValue(basicType);
+    return definition->limits[slot] != nullptr && FbxValueConvert(definition->limits[slot], basicType, value, type);
+}
+
+bool FbxPropertyTable::GetLimit(int32_t index, int32_t slot, void* out, int32_t type)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    if (definition == nullptr || slot < 0 || slot > 3 || definition->limits[slot] == nullptr || out == nullptr)
+        return false;
+    return FbxValueConvert(out, type, definition->limits[slot], DefinitionBasicType(definition));
+}
+
+bool FbxPropertyTable::HasLimit(int32_t index, int32_t slot)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    return definition != nullptr && slot >= 0 && slot <= 3 && definition->limits[slot] != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Enum values
+
+namespace {
+
+bool IsEnumType(int32_t type) { return type == kFbxEnumType || type == kFbxStringListType; }
+
+int32_t FindEnumName(const FbxPropertyDefinition* definition, const char* name)
+{
+    for (int32_t i = 0; i < definition->enumCount; ++i)
+        if (std::strcmp(definition->enumValues[i], name) == 0) return i;
+    return -1;
+}
+
+int32_t InsertEnumName(FbxPropertyDefinition* definition, int32_t at, const char* name)
+{
+    if (!GrowTo(&definition->enumValues, &definition->enumCapacity, definition->enumCount + 1)) return -1;
+    char* copy = CopyText(name);
+    if (copy == nullptr) return -1;
+    if (at < 0 || at > definition->enumCount) at = definition->enumCount;
+    std::memmove(definition->enumValues + at + 1, definition->enumValues + at,
+            size_t(definition->enumCount - at) * sizeof(char*));
+    definition->enumValues[at] = copy;
+    ++definition->enumCount;
+    return at;
+}
+
+} // namespace
+
+int32_t FbxPropertyTable::AddEnumValue(int32_t index, const char* name)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    if (definition == nullptr || name == nullptr) return -1;
+    const int32_t type = DefinitionBasicType(definition);
+    if (!IsEnumType(type) || (type == kFbxEnumType && FindEnumName(definition, name) >= 0)) return -1;
+    return InsertEnumName(definition, definition->enumCount, name);
+}
+
+int32_t FbxPropertyTable::InsertEnumValue(int32_t index, int32_t at, const char* name)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    if (definition == nullptr || name == nullptr) return -1;
+    const int32_t type = DefinitionBasicType(definition);
+    if (!IsEnumType(type)) return -1;
+    if (type == kFbxEnumType) {
+        const int32_t existing = FindEnumName(definition, name);
+        if (existing >= 0) return existing;
+    }
+    return InsertEnumName(definition, at, name);
+}
+
+int32_t FbxPropertyTable::SetEnumValue(int32_t index, int32_t at, const char* name)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    if (definition == nullptr || name == nullptr) return -1;
+    const int32_t type = DefinitionBasicType(definition);
+    if (!IsEnumType(type)) return -1;
+    if (type == kFbxEnumType) {
+        const int32_t existing = FindEnumName(definition, name);
+        if (existing >= 0) return existing;
+    }
+    if (at < 0 || at >= definition->enumCount) return -1;
+    char* copy = CopyText(name);
+    if (copy == nullptr) return -1;
+    KernelRelease(definition->enumValues[at]);
+    definition->enumValues[at] = copy;
+    return at;
+}
+
+bool FbxPropertyTable::RemoveEnumValue(int32_t index, int32_t at)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    if (definition == nullptr || !IsEnumType(DefinitionBasicType(definition)) || at < 0 ||
+            at >= definition->enumCount)
+        return false;
+    KernelRelease(definition->enumValues[at]);
+    std::memmove(definition->enumValues + at, definition->enumValues + at + 1,
+            size_t(definition->enumCount - at - 1) * sizeof(char*));
+    --definition->enumCount;
+    return true;
+}
+
+int32_t FbxPropertyTable::GetEnumCount(int32_t index)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    return definition != nullptr && IsEnumType(DefinitionBasicType(definition)) ? definition->enumCount : 0;
+}
+
+const char* FbxPropertyTable::GetEnumValue(int32_t index, int32_t at)
+{
+    FbxPropertyDefinition* definition = GetDefinition(index);
+    if (definition == nullptr) return kEmptyText;
+    if (!IsEnumType(DefinitionBasicType(definition)) || at < 0 || at >= definition->enumCount) return nullptr;
+    return definition->enumValues[at];
+}
+
+// ---------------------------------------------------------------------------
+// Finding children by name
+
+int32_t FbxPropertyTable::FindChild(int32_t parent, const char* name, FbxPropertyTable* dataType, bool caseSensitive)
+{
+    if (name == nullptr) return -1;
+    if (m_nameCacheUsers > 0) {
+        const int32_t cached = FindNameSlot(parent, name);
+        FbxPropertyDefinition* definition = cached >= 0 ? GetDefinition(cached) : nullptr;
+        // A hit still present under that name answers at once; a miss answers
+        // -1 for an exact search. A case-insensitive miss, or an entry removed
+        // since, falls back to the scan, so that the cache changes no answer.
+        if (definition != nullptr && std::strcmp(definition->name, name) == 0 && GetParent(cached) == parent) {
+            if (dataType == nullptr || definition->dataType == dataType) return cached;
+        } else if (caseSensitive && cached < 0) {
+            return -1;
+        }
+    }
+    for (int32_t child = GetFirstChild(parent); child != -1; child = GetNextSibling(child)) {
+        FbxPropertyDefinition* definition = GetDefinition(child);
+        if (definition == nullptr || (dataType != nullptr && definition->dataType != dataType)) continue;
+        const bool match = caseSensitive ? std::strcmp(definition->name, name) == 0
+                                         : CompareNoCase(definition->name, name) == 0;
+        if (match) return child;
+    }
+    return -1;
+}
+
+int32_t FbxPropertyTable::FindByPath(int32_t parent, const char* path, FbxPropertyTable* dataType,
+        bool caseSensitive, const char* separators)
+{
+    if (path == nullptr) return -1;
+    if (separators == nullptr || separators[0] == '\0') return FindChild(parent, path, dataType, caseSensitive);
+    // Walks part by part; only the last part is filtered by type.
+    char stackPart[256];
+    for (;;) {
+        const size_t length = std::strcspn(path, separators);
+        if (path[length] == '\0') return FindChild(parent, path, dataType, caseSensitive);
+        char* part = length < sizeof(stackPart) ? stackPart : static_cast<char*>(KernelAllocate(length + 1));
+        if (part == nullptr) return -1;
+        std::memcpy(part, path, length);
+        part[length] = '\0';
+        const int32_t found = FindChild(parent, part, nullptr, caseSensitive);
+        if (part != stackPart) KernelRelease(part);
+        if (found < 0) return -1;
+        parent = found;
+        path += length + 1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Name cache: (parent, name) -> index, ordered by parent and then by the
+// name's bytes (unsigned). Equal keys keep their insertion order, so the
+// first of two equally named children is the one found, as in a scan.
+
+namespace {
+
+int CompareNameKey(int32_t parentA, const char* nameA, int32_t parentB, const char* nameB)
+{
+    if (parentA != parentB) return parentA < parentB ? -1 : 1;
+    return std::strcmp(nameA, nameB);
+}
+
+} // namespace
+
+int32_t FbxPropertyTable::FindNameSlot(int32_t parent, const char* name) const
+{
+    int32_t lo = 0;
+    int32_t hi = m_nameCount;
+    while (lo < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (CompareNameKey(m_names[mid].parent, m_names[mid].name, parent, name) < 0) lo = mid + 1;
+        else hi = mid;
+    }
+    if (lo < m_nameCount && CompareNameKey(m_names[lo].parent, m_names[lo].name, parent, name) == 0)
+        return m_names[lo].index;
+    return -1;
+}
+
+bool FbxPropertyTable::AddNameSlot(int32_t parent, const char* name, int32_t index)
+{
+    if (name == nullptr) return false;
+    int32_t lo = 0;
+    int32_t hi = m_nameCount;
+    while (lo < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (CompareNameKey(m_names[mid].parent, m_names[mid].name, parent, name) <= 0) lo = mid + 1;
+        else hi = mid;
+    }
+    for (int32_t k = lo - 1; k >= 0 && CompareNameKey(m_names[k].parent, m_names[k].name, parent, name) == 0; --k)
+        if (m_names[k].index == index) return true;
+    if (!GrowTo(&m_names, &m_nameCapacity, m_nameCount + 1)) return false;
+    char* copy = CopyText(name);
+    if (copy == nullptr) return false;
+    std::memmove(m_names + lo + 1, m_names + lo, size_t(m_nameCount - lo) * sizeof(NameSlot));
+    m_names[lo] = NameSlot{parent, copy, index};
+    ++m_nameCount;
+    return true;
+}
+
+void FbxPropertyTable::ClearNameMap()
+{
+    for (int32_t i = 0; i < m_nameCount; ++i) FreeText(m_names[i].name);
+    m_nameCount = 0;
+}
+
+void FbxPropertyTable::NoteName(int32_t parent, const char* name, int32_t index)
+{
+    if (m_nameCacheUsers > 0) AddNameSlot(parent, name, index);
+    if (m_instanceCount == 0) return;
+    TableStack pending;
+    for (int32_t i = 0; i < m_instanceCount; ++i) pending.Push(m_instances[i]);
+    while (FbxPropertyTable* table = pending.Pop()) {
+        // An instance that holds its own entry for the index shows that one.
+        if (table->m_nameCacheUsers > 0 && table->LocalEntry(index) == nullptr)
+            table->AddNameSlot(parent, name, index);
+        for (int32_t i = 0; i < table->m_instanceCount; ++i) pending.Push(table->m_instances[i]);
+    }
+}
+
+void FbxPropertyTable::BeginNameCache()
+{
+    if (m_nameCacheUsers > 0) {
+        ++m_nameCacheUsers;
+        return;
+    }
+    m_nameCacheUsers = 1;
+    for (int32_t index = FindEntry(0) != nullptr ? 0 : GetNextIndex(0); index != -1; index = GetNextIndex(index)) {
+        FbxPropertyDefinition* definition = GetDefinition(index);
+        if (definition != nullptr) AddNameSlot(GetParent(index), definition->name, index);
+    }
+}
+
+void FbxPropertyTable::EndNameCache()
+{
+    if (m_nameCacheUsers <= 0) return;
+    if (--m_nameCacheUsers == 0) ClearNameMap();
+}
+
+// ---------------------------------------------------------------------------
+// Connections
+
+FbxPropertyEndpoint* FbxPropertyTable::OwnEndpoint(int32_t index)
+{
+    FbxPropertyEntry* local = MakeLocalEntry(index);
+    if (local == nullptr) return nullptr;
+    if (local->endpoint == nullptr) {
+        local->endpoint = FbxPropertyEndpoint::Create(this, index);
+        if (local->endpoint == nullptr) {
+            DropEmptyLocalEntry(index);
+            return nullptr;
+        }
+        local->endpoint->AddRef();
+    }
+    return local->endpoint;
+}
+
+bool FbxPropertyTable::Connect(int32_t sourceIndex, FbxPropertyTable* destination, int32_t destinationIndex,
+        int32_t type)
+{
+    if (destination == nullptr) return false;
+    const bool sourceHad = LocalEntry(sourceIndex) != nullptr && LocalEntry(sourceIndex)->endpoint != nullptr;
+    const bool destinationHad = destination->LocalEntry(destinationIndex) != nullptr &&
+                                destination->LocalEntry(destinationIndex)->endpoint != nullptr;
+    FbxPropertyEndpoint* source = OwnEndpoint(sourceIndex);
+    FbxPropertyEndpoint* target = source != nullptr ? destination->OwnEndpoint(destinationIndex) : nullptr;
+    const bool connected = target != nullptr && FbxConnectionEndpoint::Connect(source, target, type);
+    if (!connected) {
+        // Nothing made for this connect stays behind.
+        auto drop = [](FbxPropertyTable* table, int32_t index, bool had) {
+            FbxPropertyEntry* local = table->LocalEntry(index);
+            if (had || local == nullptr || local->endpoint == nullptr) return;
+            FbxPropertyEndpoint* endpoint = local->endpoint;
+            local->endpoint = nullptr;
+            endpoint->Release();
+            table->DropEmptyLocalEntry(index);
+        };
+        drop(this, sourceIndex, sourceHad);
+        drop(destination, destinationIndex, destinationHad);
+    }
+    return connected;
+}
+
+bool FbxPropertyTable::Disconnect(int32_t sourceIndex, FbxPropertyTable* destination, int32_t destinationIndex)
+{
+    if (destination == nullptr) return false;
+    FbxPropertyTable* sourceHolder = nullptr;
+    FbxPropertyTable* destinationHolder = nullptr;
+    FbxPropertyEndpoint* source = GetEndpoint(sourceIndex, &sourceHolder);
+    FbxPropertyEndpoint* target = destination->GetEndpoint(destinationIndex, &destinationHolder);
+    if (source == nullptr || target == nullptr || sourceHolder != this || destinationHolder != destination)
+        return false;
+    return FbxConnectionEndpoint::Disconnect(source, target);
+}
+
+bool FbxPropertyTable::IsConnected(int32_t sourceIndex, FbxPropertyTable* destination, int32_t destinationIndex)
+{
+    if (destination == nullptr) return false;
+    FbxPropertyTable* sourceHolder = nullptr;
+    FbxPropertyTable* destinationHolder = nullptr;
+    FbxPropertyEndpoint* source = GetEndpoint(sourceIndex, &sourceHolder);
+    FbxPropertyEndpoint* target = destination->GetEndpoint(destinationIndex, &destinationHolder);
+    if (source == nullptr || target == nullptr || sourceHolder != this || destinationHolder != destination)
+        return false;
+    return source->IsConnectedDestination(target) || target->IsConnectedSource(source);
+}
+
+FbxConnectionEndpoint* FbxPropertyTable::View(int32_t index, FbxConnectionFilter* filter)
+{
+    FbxPropertyTable* holder = nullptr;
+    FbxPropertyEndpoint* endpoint = GetEndpoint(index, &holder);
+    if (endpoint == nullptr || holder != this) return nullptr;
+    return filter != nullptr ? endpoint->GetSubEndpoint(filter) : endpoint;
+}
+
+int32_t FbxPropertyTable::GetSourceCount(int32_t index, FbxConnectionFilter* filter)
+{
+    FbxConnectionEndpoint* view = View(index, filter);
+    return view != nullptr ? view->GetSourceCount() : 0;
+}
+
+int32_t FbxPropertyTable::GetDestinationCount(int32_t index, FbxConnectionFilter* filter)
+{
+    FbxConnectionEndpoint* view = View(index, filter);
+    return view != nullptr ? view->GetDestinationCount() : 0;
+}
+
+FbxPropertyRef FbxPropertyTable::GetSource(int32_t index, FbxConnectionFilter* filter, int32_t at)
+{
+    FbxConnectionEndpoint* view = View(index, filter);
+    return view != nullptr ? PropertyOfEndpoint(view->GetSource(at)) : FbxPropertyRef();
+}
+
+FbxPropertyRef FbxPropertyTable::GetDestination(int32_t index, FbxConnectionFilter* filter, int32_t at)
+{
+    FbxConnectionEndpoint* view = View(index, filter);
+    return view != nullptr ? PropertyOfEndpoint(view->GetDestination(at)) : FbxPropertyRef();
+}
+
+bool FbxPropertyTable::MoveSourceToIndex(int32_t index, FbxConnectionFilter* filter, int32_t from, int32_t to)
+{
+    FbxConnectionEndpoint* view = View(index, filter);
+    return view != nullptr && view->MoveSourceToIndex(from, to);
+}
+
+void FbxPropertyTable::ClearConnectionCache(int32_t index)
+{
+    FbxPropertyEndpoint* endpoint = GetEndpoint(index);
+    if (endpoint != nullptr) endpoint->DestroySubEndpoints();
+}
+
+// ---------------------------------------------------------------------------
+// Promotion into the reference table
+
+bool FbxPropertyTable::PromoteToReference()
+{
+    FbxPropertyTable* reference = m_reference;
+    if (reference == nullptr) return false;
+    for (int32_t index = FindEntry(0) != nullptr ? 0 : GetNextIndex(0); index != -1; index = GetNextIndex(index)) {
+        FbxPropertyEntry* seen = FindEntry(index);
+        if (seen == nullptr) continue;
+        FbxPropertyDefinition* definition = GetDefinition(index);
+        FbxPropertyValueBlock* value = GetValueBlock(index);
+        const FbxPropertyFlagSet flags = seen->flags;
+        const int32_t parent = seen->parent;
+        FbxPropertyEntry* target = reference->LocalEntry(index);
+        const bool isNew = target == nullptr && reference->FindEntry(index) == nullptr;
+        if (target == nullptr) {
+            FbxPropertyEntry* deeper = reference->FindEntry(index);
+            target = reference->InsertLocalEntry(index, deeper != nullptr ? deeper->parent : parent);
+            if (target == nullptr) return false;
+        }
+        if (definition != nullptr) definition->AddRef();
+        if (target->definition != nullptr) target->definition->Release();
+        target->definition = definition;
+        if (value != nullptr) value->AddRef();
+        if (target->value != nullptr) target->value->Release();
+        target->value = value;
+        target->flags = flags;
+        if (isNew && definition != nullptr && reference->m_nameCacheUsers > 0)
+            reference->AddNameSlot(target->parent, definition->name, index);
+        AccessDefinition(index, kAccessInherit);
+        AccessValue(index, kAccessInherit);
+        AccessFlags(index, kAccessInherit);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// References
+
+bool operator<(const FbxPropertyRef& a, const FbxPropertyRef& b)
+{
+    if (a.m_table != b.m_table) return std::less<const FbxPropertyTable*>()(a.m_table, b.m_table);
+    return a.m_index < b.m_index;
+}
+
+FbxPropertyRef FbxPropertyRef::CreateRoot(const char* name, int32_t basicType)
+{
+    FbxPropertyTable* table = FbxPropertyTable::ConstructRoot(name, basicType);
+    return table != nullptr ? FbxPropertyRef(table, 0) : FbxPropertyRef();
+}
+
+FbxPropertyRef FbxPropertyRef::CreateRootOfType(const char* name, const FbxPropertyRef& dataType)
+{
+    FbxPropertyTable* table = FbxPropertyTable::ConstructRootOfType(name, dataType.m_table);
+    return table != nullptr ? FbxPropertyRef(table, 0) : FbxPropertyRef();
+}
+
+FbxPropertyRef FbxPropertyRef::CreateInstance(const FbxPropertyRef& reference)
+{
+    FbxPropertyTable* table = FbxPropertyTable::ConstructInstance(reference.m_table);
+    return table != nullptr ? FbxPropertyRef(table, 0) : FbxPropertyRef();
+}
+
+bool FbxPropertyRef::Destroy() { return FbxPropertyTable::RemoveProperty(*this); }
+
+const char* FbxPropertyRef::GetName() const { return m_table != nullptr ? m_table->GetName(m_index) : kEmptyText; }
+
+const char* FbxPropertyRef::GetLabel() const { return m_table != nullptr ? m_table->GetLabel(m_index) : kEmptyText; }
+
+bool FbxPropertyRef::SetLabel(const char* label) { return m_table != nullptr && m_table->SetLabel(m_index, label); }
+
+int32_t FbxPropertyRef::GetBasicType() const { return m_table != nullptr ? m_table->GetBasicType(m_index) : 0; }
+
+FbxPropertyRef FbxPropertyRef::GetDataTypeTable() const
+{
+    FbxPropertyTable* type = m_table != nullptr ? m_table->GetDataType(m_index) : nullptr;
+    return type != nullptr ? FbxPropertyRef(type, 0) : FbxPropertyRef();
+}
+
+uint32_t FbxPropertyRef::GetEffectiveFlags() const
+{
+    return m_table != nullptr ? m_table->GetEffectiveFlags(m_index) : 0;
+}
+
+int32_t FbxPropertyRef::GetFlagInheritType(uint32_t bits, bool deep) const
+{
+    return m_table != nullptr ? m_table->GetFlagInheritType(m_index, bits, deep) : 0;
+}
+
+bool FbxPropertyRef::SetFlag(uint32_t bits, bool state)
+{
+    return m_table != nullptr && m_table->SetFlag(m_index, bits, state, true);
+}
+
+bool FbxPropertyRef::SetFlagInheritType(uint32_t bits, int32_t state)
+{
+    return m_table != nullptr && m_table->SetFlagInheritType(m_index, bits, state);
+}
+
+int32_t FbxPropertyRef::GetUserTag() const { return m_table != nullptr ? m_table->GetUserTag(m_index) : 0; }
+
+bool FbxPropertyRef::SetUserTag(int32_t tag) { return m_table != nullptr && m_table->SetUserTag(m_index, tag); }
+
+void* FbxPropertyRef::GetUserData() const { return m_table != nullptr ? m_table->GetUserData(m_index) : nullptr; }
+
+bool FbxPropertyRef::SetUserData(void* data) { return m_table != nullptr && m_table->SetUserData(m_index, data); }
+
+int32_t FbxPropertyRef::AddEnumValue(const char* name)
+{
+    return m_table != nullptr ? m_table->AddEnumValue(m_index, name) : -1;
+}
+
+int32_t FbxPropertyRef::InsertEnumValue(int32_t at, const char* name)
+{
+    return m_table != nullptr ? m_table->InsertEnumValue(m_index, at, name) : -1;
+}
+
+int32_t FbxPropertyRef::SetEnumValue(int32_t at, const char* name)
+{
+    return m_table != nullptr ? m_table->SetEnumValue(m_index, at, name) : -1;
+}
+
+bool FbxPropertyRef::RemoveEnumValue(int32_t at) { return m_table != nullptr && m_table->RemoveEnumValue(m_index, at); }
+
+int32_t FbxPropertyRef::GetEnumCount() const { return m_table != nullptr ? m_table->GetEnumCount(m_index) : 0; }
+
+const char* FbxPropertyRef::GetEnumValue(int32_t at) const
+{
+    return m_table != nullptr ? m_table->GetEnumValue(m_index, at) : kEmptyText;
+}
+
+bool FbxPropertyRef::IsChildOf(const FbxPropertyRef& parent) const
+{
+    return m_table != nullptr && m_table == parent.m_table && m_table->GetParent(m_index) == parent.m_index;
+}
+
+bool FbxPropertyRef::IsDescendantOf(const FbxPropertyRef& ancestor) const
+{
+    return m_table != nullptr && m_table == ancestor.m_table && m_table->IsDescendant(m_index, ancestor.m_index);
+}
+
+FbxPropertyRef FbxPropertyRef::CreateChild(const char* name, const FbxPropertyRef& dataType)
+{
+    if (m_table == nullptr) return FbxPropertyRef();
+    const int32_t index = m_table->AddPropertyOfType(m_index, name, dataType.m_table);
+    return index >= 0 ? FbxPropertyRef(m_table, index) : FbxPropertyRef();
+}
+
+namespace {
+
+FbxPropertyRef RefOrInvalid(FbxPropertyTable* table, int32_t index)
+{
+    return index != -1 ? FbxPropertyRef(table, index) : FbxPropertyRef();
+}
+
+} // namespace
+
+FbxPropertyRef FbxPropertyRef::GetParent() const
+{
+    return m_table != nullptr ? RefOrInvalid(m_table, m_table->GetParent(m_index)) : FbxPropertyRef();
+}
+
+FbxPropertyRef FbxPropertyRef::GetFirstChild() const
+{
+    return m_table != nullptr ? RefOrInvalid(m_table, m_table->GetFirstChild(m_index)) : FbxPropertyRef();
+}
+
+FbxPropertyRef FbxPropertyRef::GetNextSibling() const
+{
+    return m_table != nullptr ? RefOrInvalid(m_table, m_table->GetNextSibling(m_index)) : FbxPropertyRef();
+}
+
+FbxPropertyRef FbxPropertyRef::GetFirstDescendant() const
+{
+    return m_table != nullptr ? RefOrInvalid(m_table, m_table->GetFirstDescendant(m_index)) : FbxPropertyRef();
+}
+
+FbxPropertyRef FbxPropertyRef::GetNextDescendant(const FbxPropertyRef& previous) const
+{
+    if (m_table == nullptr || previous.m_table != m_table) return FbxPropertyRef();
+    return RefOrInvalid(m_table, m_table->GetNextDescendant(m_index, previous.m_index));
+}
+
+FbxPropertyRef FbxPropertyRef::FindChild(const char* name, const FbxPropertyRef& dataType, bool caseSensitive) const
+{
+    if (m_table == nullptr) return FbxPropertyRef();
+    return RefOrInvalid(m_table, m_table->FindChild(m_index, name, dataType.m_table, caseSensitive));
+}
+
+FbxPropertyRef FbxPropertyRef::FindByPath(const char* path, const FbxPropertyRef& dataType, bool caseSensitive,
+        const char* separators) const
+{
+    if (m_table == nullptr) return FbxPropertyRef();
+    return RefOrInvalid(m_table, m_table->FindByPath(m_index, path, dataType.m_table, caseSensitive, separators));
+}
+
+bool FbxPropertyRef::ConnectDestination(const FbxPropertyRef& destination, int32_t connectionType)
+{
+    return m_table != nullptr && m_table->Connect(m_index, destination.m_table, destination.m_index, connectionType);
+}
+
+bool FbxPropertyRef::DisconnectDestination(const FbxPropertyRef& destination)
+{
+    return m_table != nullptr && m_table->Disconnect(m_index, destination.m_table, destination.m_index);
+}
+
+bool FbxPropertyRef::IsConnectedDestination(const FbxPropertyRef& destination) const
+{
+    return m_table != nullptr && m_table->IsConnected(m_index, destination.m_table, destination.m_index);
+}
+
+int32_t FbxPropertyRef::GetSourceCount(FbxConnectionFilter* filter) const
+{
+    return m_table != nullptr ? m_table->GetSourceCount(m_index, filter) : 0;
+}
+
+int32_t FbxPropertyRef::GetDestinationCount(FbxConnectionFilter* filter) const
+{
+    return m_table != nullptr ? m_table->GetDestinationCount(m_index, filter) : 0;
+}
+
+FbxPropertyRef FbxPropertyRef::GetSource(FbxConnectionFilter* filter, int32_t at) const
+{
+    return m_table != nullptr ? m_table->GetSource(m_index, filter, at) : FbxPropertyRef();
+}
+
+FbxPropertyRef FbxPropertyRef::GetDestination(FbxConnectionFilter* filter, int32_t at) const
+{
+    return m_table != nullptr ? m_table->GetDestination(m_index, filter, at) : FbxPropertyRef();
+}
+
+void FbxPropertyRef::ClearConnectionCache()
+{
+    if (m_table != nullptr) m_table->ClearConnectionCache(m_index);
+}
+
+bool FbxPropertyRef::HasLimit(int32_t slot) const { return m_table != nullptr && m_table->HasLimit(m_index, slot); }
+
+bool FbxPropertyRef::GetLimit(int32_t slot, void* out, int32_t type) const
+{
+    return m_table != nullptr && m_table->GetLimit(m_index, slot, out, type);
+}
+
+bool FbxPropertyRef::SetLimit(int32_t slot, const void* value, int32_t type)
+{
+    return m_table != nullptr && m_table->SetLimit(m_index, slot, value, type);
+}
+
+bool FbxPropertyRef::GetValueInheritType(bool deep) const
+{
+    return m_table != nullptr && m_table->GetValueInheritType(m_index, deep);
+}
+
+bool FbxPropertyRef::SetValueInheritType(int32_t state)
+{
+    return m_table != nullptr && m_table->SetValueInheritType(m_index, state);
+}
+
+bool FbxPropertyRef::GetReferenceValue(void* out, int32_t type) const
+{
+    return m_table != nullptr && m_table->GetReferenceValue(m_index, out, type);
+}
+
+bool FbxPropertyRef::GetValue(void* out, int32_t type) const
+{
+    return m_table != nullptr && m_table->GetValue(m_index, out, type);
+}
+
+bool FbxPropertyRef::SetValue(const void* value, int32_t type, bool checkEqual)
+{
+    return m_table != nullptr && m_table->SetValue(m_index, value, type, checkEqual);
+}
+
+bool FbxPropertyRef::SetOwner(FbxObject* owner)
+{
+    if (m_table == nullptr) return false;
+    m_table->SetOwner(owner);
+    return true;
+}
+
+FbxObject* FbxPropertyRef::GetOwner() const { return m_table != nullptr ? m_table->GetOwner() : nullptr; }
+
+bool FbxPropertyRef::PromoteToReference() { return m_table != nullptr && m_index == 0 && m_table->PromoteToReference(); }
+
+bool FbxPropertyRef::BeginNameCache()
+{
+    if (m_table == nullptr) return false;
+    m_table->BeginNameCache();
+    return true;
+}
+
+bool FbxPropertyRef::EndNameCache()
+{
+    if (m_table == nullptr) return false;
+    m_table->EndNameCache();
+    return true;
+}
+
+} // namespace Tessarine::fbx

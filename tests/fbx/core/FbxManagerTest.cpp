@@ -1,0 +1,673 @@
+// The manager and its registries: every registered class by name with its parent chain, file type, subtype and
+// name prefix; the file-type map; the data types and their older names; two managers sharing the registries; the
+// object lists under a lock; destruction of everything a manager holds.
+
+#include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/core/FbxDataTypes.h"
+#include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxValueType.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Tessarine::fbx;
+
+namespace {
+
+// One manager for the length of a scope.
+class ManagerScope {
+public:
+    ManagerScope() : mManager(FbxManager::Create()) {}
+    ~ManagerScope()
+    {
+        if (mManager) mManager->Destroy();
+    }
+    ManagerScope(const ManagerScope&) = delete;
+    ManagerScope& operator=(const ManagerScope&) = delete;
+    FbxManager* operator->() const { return mManager; }
+    FbxManager* Get() const { return mManager; }
+    void Reset()
+    {
+        mManager->Destroy();
+        mManager = nullptr;
+    }
+
+private:
+    FbxManager* mManager;
+};
+
+struct ManagerClassRow {
+    const char* name;
+    const char* parent;
+    const char* fileType;
+    const char* fileSubType;
+    const char* prefix;
+    bool isAbstract;
+};
+
+const ManagerClassRow kManagerClassRows[] = {
+    {"FbxObject", "", "Object", "", "", false},
+    {"FbxThumbnail", "FbxObject", "Thumbnail", "", "Thumbnail::", false},
+    {"FbxDocumentInfo", "FbxObject", "SceneInfo", "", "", false},
+    {"FbxGeometryWeightedMap", "FbxObject", "GeometryWeightedMap", "", "GeometryWeightedMap::", false},
+    {"FbxPose", "FbxObject", "Pose", "", "Pose::", false},
+    {"FbxControlSetPlug", "FbxObject", "ControlSetPlug", "ControlSetPlug", "ControlSetPlug::", false},
+    {"FbxCharacterPose", "FbxObject", "Pose", "CharacterPose", "Pose::", false},
+    {"FbxIOSettings", "FbxObject", "", "", "", false},
+    {"FbxCache", "FbxObject", "Cache", "", "Cache::", false},
+    {"FbxGlobalSettings", "FbxObject", "GlobalSettings", "", "", false},
+    {"FbxIOBase", "FbxObject", "", "", "", false},
+    {"FbxEnvironment", "FbxObject", "KFbxEnvironment", "", "KFbxEnvironment::", false},
+    {"FbxObjectMetaData", "FbxObject", "ObjectMetaData", "ObjectMetaData", "ObjectMetaData::", false},
+    {"FbxCollection", "FbxObject", "Collection", "", "Collection::", false},
+    {"FbxCollectionExclusive", "FbxCollection", "CollectionExclusive", "", "CollectionExclusive::", false},
+    {"FbxDocument", "FbxCollection", "Document", "", "Document::", false},
+    {"FbxScene", "FbxDocument", "Scene", "", "Scene::", false},
+    {"FbxLibrary", "FbxDocument", "", "", "", false},
+    {"FbxContainer", "FbxObject", "Container", "Container", "Container::", false},
+    {"FbxContainerTemplate", "FbxObject", "Container", "ContainerTemplate", "", false},
+    {"FbxSceneReference", "FbxObject", "SceneReference", "SceneReference", "SceneReference::", false},
+    {"FbxSelectionSet", "FbxCollection", "Collection", "SelectionSet", "SelectionSet::", false},
+    {"FbxSelectionNode", "FbxObject", "SelectionNode", "", "SelectionNode::", false},
+    {"FbxDisplayLayer", "FbxCollectionExclusive", "CollectionExclusive", "DisplayLayer", "DisplayLayer::", false},
+    {"FbxMediaClip", "FbxObject", "", "", "", true},
+    {"FbxAudioLayer", "FbxCollection", "AudioLayer", "", "AudioLayer::", false},
+    {"FbxAudio", "FbxMediaClip", "Audio", "Clip", "Audio::", false},
+    {"FbxAnimStack", "FbxCollection", "AnimationStack", "", "AnimStack::", false},
+    {"FbxAnimLayer", "FbxCollection", "AnimationLayer", "", "AnimLayer::", false},
+    {"FbxAnimCurveNode", "FbxObject", "AnimationCurveNode", "", "AnimCurveNode::", false},
+    {"FbxAnimCurveBase", "FbxObject", "", "", "", true},
+    {"FbxAnimCurve", "FbxAnimCurveBase", "AnimationCurve", "", "AnimCurve::", true},
+    {"FbxAnimCurveKFCurve", "FbxAnimCurve", "AnimationCurve", "", "AnimCurve::", false},
+    {"FbxAnimEvaluator", "FbxObject", "", "", "AnimEvaluator::", true},
+    {"FbxAnimEvalClassic", "FbxAnimEvaluator", "AnimationEvaluator", "", "", false},
+    {"FbxImporter", "FbxIOBase", "", "", "", false},
+    {"FbxExporter", "FbxIOBase", "", "", "", false},
+    {"FbxNode", "FbxObject", "Model", "", "Model::", false},
+    {"FbxGenericNode", "FbxObject", "GenericNode", "GenericNode", "", false},
+    {"FbxDeformer", "FbxObject", "Deformer", "", "Deformer::", false},
+    {"FbxSubDeformer", "FbxObject", "SubDeformer", "", "SubDeformer::", false},
+    {"FbxConstraint", "FbxObject", "Constraint", "Constraint", "Constraint::", false},
+    {"FbxVideo", "FbxMediaClip", "Video", "Clip", "Video::", false},
+    {"FbxSurfaceMaterial", "FbxObject", "Material", "", "Material::", false},
+    {"FbxNodeAttribute", "FbxObject", "NodeAttribute", "NodeAttribute", "NodeAttribute::", false},
+    {"FbxSkin", "FbxDeformer", "Deformer", "Skin", "", false},
+    {"FbxBlendShape", "FbxDeformer", "Deformer", "BlendShape", "", false},
+    {"FbxVertexCacheDeformer", "FbxDeformer", "Deformer", "VertexCacheDeformer", "", false},
+    {"FbxCluster", "FbxSubDeformer", "Deformer", "Cluster", "", false},
+    {"FbxBlendShapeChannel", "FbxSubDeformer", "Deformer", "BlendShapeChannel", "", false},
+    {"FbxConstraintAim", "FbxConstraint", "Constraint", "Aim", "", false},
+    {"FbxConstraintParent", "FbxConstraint", "Constraint", "Parent-Child", "", false},
+    {"FbxConstraintPosition", "FbxConstraint", "Constraint", "Position From Positions", "", false},
+    {"FbxConstraintRotation", "FbxConstraint", "Constraint", "Rotation From Rotations", "", false},
+    {"FbxConstraintScale", "FbxConstraint", "Constraint", "Scale From Scales", "", false},
+    {"FbxCharacter", "FbxConstraint", "Constraint", "Character", "", false},
+    {"FbxConstraintSingleChainIK", "FbxConstraint", "Constraint", "Single Chain IK", "", false},
+    {"FbxConstraintCustom", "FbxConstraint", "Constraint", "Custom", "", false},
+    {"FbxCachedEffect", "FbxNodeAttribute", "", "", "", false},
+    {"FbxLODGroup", "FbxNodeAttribute", "NodeAttribute", "LodGroup", "", false},
+    {"FbxNull", "FbxNodeAttribute", "NodeAttribute", "Null", "", false},
+    {"FbxMarker", "FbxNodeAttribute", "", "", "", false},
+    {"FbxCamera", "FbxNodeAttribute", "NodeAttribute", "Camera", "", false},
+    {"FbxCameraStereo", "FbxCamera", "NodeAttribute", "CameraStereo", "", false},
+    {"FbxCameraSwitcher", "FbxNodeAttribute", "NodeAttribute", "CameraSwitcher", "", false},
+    {"FbxLight", "FbxNodeAttribute", "NodeAttribute", "Light", "", false},
+    {"FbxSkeleton", "FbxNodeAttribute", "", "", "", false},
+    {"FbxOpticalReference", "FbxNodeAttribute", "NodeAttribute", "Optical", "", false},
+    {"FbxLayerContainer", "FbxNodeAttribute", "", "", "", false},
+    {"FbxGeometryBase", "FbxLayerContainer", "Geometry", "", "Geometry::", false},
+    {"FbxShape", "FbxGeometryBase", "Geometry", "Shape", "", false},
+    {"FbxGeometry", "FbxGeometryBase", "", "", "", false},
+    {"FbxMesh", "FbxGeometry", "Geometry", "Mesh", "", false},
+    {"FbxPatch", "FbxGeometry", "Geometry", "Patch", "", false},
+    {"FbxNurbs", "FbxGeometry", "Geometry", "Nurb", "", false},
+    {"FbxNurbsSurface", "FbxGeometry", "Geometry", "NurbsSurface", "", false},
+    {"FbxNurbsCurve", "FbxGeometry", "Geometry", "NurbsCurve", "", false},
+    {"FbxLine", "FbxGeometry", "Geometry", "Line", "", false},
+    {"FbxTrimNurbsSurface", "FbxGeometry", "Geometry", "TrimNurbsSurface", "", false},
+    {"FbxBoundary", "FbxGeometry", "Geometry", "Boundary", "", false},
+    {"FbxProceduralGeometry", "FbxGeometry", "Geometry", "", "", false},
+    {"FbxSubDiv", "FbxGeometry", "Geometry", "Subdiv", "", false},
+    {"FbxImplementation", "FbxObject", "Implementation", "", "Implementation::", false},
+    {"FbxBindingTableBase", "FbxObject", "", "", "", true},
+    {"FbxBindingTable", "FbxBindingTableBase", "BindingTable", "", "BindingTable::", false},
+    {"FbxBindingOperator", "FbxBindingTableBase", "BindingOperator", "", "BindingOperator::", false},
+    {"FbxTexture", "FbxObject", "", "", "", false},
+    {"FbxFileTexture", "FbxTexture", "Texture", "", "Texture::", false},
+    {"FbxLayeredTexture", "FbxTexture", "LayeredTexture", "", "LayeredTexture::", false},
+    {"FbxProceduralTexture", "FbxTexture", "ProceduralTexture", "", "ProceduralTexture::", false},
+    {"FbxSurfaceLambert", "FbxSurfaceMaterial", "Material", "", "", false},
+    {"FbxSurfacePhong", "FbxSurfaceLambert", "Material", "", "", false},
+    {"FbxCameraManipulator", "FbxObject", "", "", "", false},
+    {"FbxProcessor", "FbxObject", "", "", "", false},
+    {"FbxProcessorXRefCopy", "FbxProcessor", "", "", "", false},
+    {"FbxProcessorXRefCopyUserLibrary", "FbxProcessorXRefCopy", "", "", "", false},
+    {"FbxProcessorShaderDependency", "FbxProcessor", "", "", "", false},
+};
+
+struct ManagerTypeRow {
+    const char* name;
+    int32_t basicType;
+};
+
+const ManagerTypeRow kManagerTypeRows[] = {
+    {"Byte", 1},
+    {"UByte", 2},
+    {"Short", 3},
+    {"UShort", 4},
+    {"UInteger", 5},
+    {"LongLong", 6},
+    {"ULongLong", 7},
+    {"HalfFloat", 8},
+    {"Bool", 9},
+    {"Integer", 10},
+    {"Float", 11},
+    {"Number", 12},
+    {"Vector2", 13},
+    {"Vector", 14},
+    {"Vector4", 15},
+    {"Matrix", 16},
+    {"Enum", 17},
+    {"stringlist", -17},
+    {"Time", 19},
+    {"TimeCode", 14},
+    {"Reference", 20},
+    {"KString", 18},
+    {"charptr", 18},
+    {"Action", 9},
+    {"event", 0},
+    {"Compound", 0},
+    {"Blob", 21},
+    {"Distance", 22},
+    {"DateTime", 23},
+    {"Color", 14},
+    {"ColorAndAlpha", 15},
+    {"object", 20},
+    {"ReferenceProperty", 20},
+    {"Real", 12},
+    {"Translation", 14},
+    {"Rotation", 14},
+    {"Scaling", 14},
+    {"Quaternion", 15},
+    {"Lcl Translation", 14},
+    {"Lcl Rotation", 14},
+    {"Lcl Scaling", 14},
+    {"Lcl Quaternion", 15},
+    {"Matrix Transformation", 16},
+    {"Matrix Translation", 16},
+    {"Matrix Rotation", 16},
+    {"Matrix Scaling", 16},
+    {"Emissive", 14},
+    {"EmissiveFactor", 12},
+    {"Ambient", 14},
+    {"AmbientFactor", 12},
+    {"Diffuse", 14},
+    {"DiffuseFactor", 12},
+    {"NormalMap", 14},
+    {"Bump", 12},
+    {"Transparent", 14},
+    {"TransparencyFactor", 12},
+    {"Specular", 14},
+    {"SpecularFactor", 12},
+    {"Shininess", 12},
+    {"Reflection", 14},
+    {"ReflectionFactor", 12},
+    {"Displacement", 14},
+    {"VectorDisplacement", 14},
+    {"Unknown Factor", 12},
+    {"Unknown texture", 14},
+    {"Url", 18},
+    {"XRefUrl", 18},
+    {"LayerElementUndefined", 0},
+    {"LayerElementNormal", 15},
+    {"LayerElementBinormal", 15},
+    {"LayerElementTangent", 15},
+    {"LayerElementMaterial", 20},
+    {"LayerElementTexture", 20},
+    {"LayerElementPolygonGroup", 10},
+    {"LayerElementUV", 13},
+    {"LayerElementVertexColor", 15},
+    {"LayerElementSmoothing", 10},
+    {"LayerElementCrease", 12},
+    {"LayerElementHole", 9},
+    {"LayerElementUserData", 20},
+    {"LayerElementVisibility", 9},
+    {"Intensity", 12},
+    {"Cone angle", 12},
+    {"Fog", 12},
+    {"Shape", 12},
+    {"FieldOfView", 12},
+    {"FieldOfViewX", 12},
+    {"FieldOfViewY", 12},
+    {"OpticalCenterX", 12},
+    {"OpticalCenterY", 12},
+    {"Roll", 12},
+    {"Camera Index", 10},
+    {"TimeWarp", 12},
+    {"Visibility", 12},
+    {"Visibility Inheritance", 9},
+    {"Translation UV", 14},
+    {"Scaling UV", 14},
+    {"TextureRotation", 14},
+    {"HSB", 14},
+    {"Orientation", 14},
+    {"Look at", 14},
+    {"Occlusion", 12},
+    {"Weight", 12},
+    {"IK Reach Translation", 12},
+    {"IK Reach Rotation", 12},
+    {"Presets", 17},
+    {"Statistics", 18},
+    {"Units", 18},
+    {"Warning", 18},
+    {"Web", 18},
+    {"TextLine", 18},
+    {"Alias", 17},
+};
+
+const std::pair<const char*, const char*> kManagerTypeAliases[] = {
+    {"bool", "Bool"},        {"int", "Integer"},          {"ColorRGB", "Color"},   {"ColorRGBA", "ColorAndAlpha"},
+    {"KTime", "Time"},       {"KTimeCode", "TimeCode"},   {"enum", "Enum"},        {"double", "Number"},
+    {"Vector2D", "Vector2"}, {"Vector3D", "Vector"},      {"Vector4D", "Vector4"}, {"float", "Float"},
+    {"matrix4x4", "Matrix"},
+};
+
+const ManagerClassRow* ManagerFindRow(const std::string& name)
+{
+    for (const ManagerClassRow& row : kManagerClassRows) {
+        if (name == row.name) return &row;
+    }
+    return nullptr;
+}
+
+// The prefix a writer uses: the class's own, else the first one up the parents.
+std::string ManagerExpectedPrefix(const ManagerClassRow* row)
+{
+    const ManagerClassRow* at = row;
+    while (at && !*at->prefix && *at->parent) at = ManagerFindRow(at->parent);
+    return at ? at->prefix : "";
+}
+
+TEST(FbxManagerClasses, EveryRegisteredClassByName)
+{
+    ManagerScope manager;
+    ASSERT_EQ(sizeof(kManagerClassRows) / sizeof(kManagerClassRows[0]), 97u);
+    EXPECT_EQ(manager->ClassCount(), 97);
+    // The first class registered for a file type and subtype is the one found by them.
+    std::map<std::pair<std::string, std::string>, std::string> firstByFileType;
+    for (const ManagerClassRow& row : kManagerClassRows) {
+        if (*row.fileType) firstByFileType.emplace(std::make_pair(row.fileType, row.fileSubType), row.name);
+    }
+    for (int i = 0; i < 97; ++i) {
+        const ManagerClassRow& row = kManagerClassRows[i];
+        SCOPED_TRACE(row.name);
+        const FbxClassHandle handle = manager->FindClassByName(row.name);
+        ASSERT_TRUE(handle.IsValid());
+        EXPECT_EQ(handle, FbxRegisteredClassId(static_cast<FbxClassRow>(i)));
+        EXPECT_STREQ(handle.GetName(), row.name);
+        EXPECT_STREQ(handle.GetParent().GetName(), row.parent);
+        EXPECT_STREQ(handle.GetFbxFileTypeName(false), row.fileType);
+        EXPECT_STREQ(handle.GetFbxFileSubTypeName(), row.fileSubType);
+        EXPECT_EQ(handle.GetObjectTypePrefix(), ManagerExpectedPrefix(&row));
+        EXPECT_TRUE(handle.Is(FbxObject::StaticClassId()));
+        // The whole parent chain, up to "FbxObject".
+        FbxClassHandle up = handle;
+        for (const ManagerClassRow* expected = &row; expected;
+             expected = *expected->parent ? ManagerFindRow(expected->parent) : nullptr) {
+            ASSERT_TRUE(up.IsValid());
+            EXPECT_STREQ(up.GetName(), expected->name);
+            EXPECT_TRUE(handle.Is(up));
+            up = up.GetParent();
+        }
+        EXPECT_FALSE(up.IsValid());
+        if (*row.fileType) {
+            const std::string& first = firstByFileType[std::make_pair(row.fileType, row.fileSubType)];
+            EXPECT_STREQ(manager->FindClassByFbxType(row.fileType, row.fileSubType).GetName(), first.c_str());
+        }
+        // Abstract classes and classes without a creation routine create nothing.
+        if (row.isAbstract) {
+            EXPECT_EQ(manager->CreateObject(handle, "x"), nullptr);
+        }
+    }
+}
+
+TEST(FbxManagerClasses, LookUpsAndOrder)
+{
+    ManagerScope manager;
+    EXPECT_STREQ(manager->FindClassByFbxType("Geometry", "Mesh").GetName(), "FbxMesh");
+    EXPECT_STREQ(manager->FindClassByFbxType("Constraint", "Parent-Child").GetName(), "FbxConstraintParent");
+    EXPECT_STREQ(manager->FindClassByFbxType("NodeAttribute", "LodGroup").GetName(), "FbxLODGroup");
+    EXPECT_STREQ(manager->FindClassByFbxType("AnimationCurve", "").GetName(), "FbxAnimCurve");
+    EXPECT_STREQ(manager->FindClassByFbxType("AnimationCurve", nullptr).GetName(), "FbxAnimCurve");
+    EXPECT_STREQ(manager->FindClassByFbxType("Material", "").GetName(), "FbxSurfaceMaterial");
+    EXPECT_FALSE(manager->FindClassByFbxType("Geometry", "mesh").IsValid());
+    EXPECT_FALSE(manager->FindClassByFbxType(nullptr, nullptr).IsValid());
+    EXPECT_FALSE(manager->FindClassByName("fbxmesh").IsValid());
+    EXPECT_FALSE(manager->FindClassByName(nullptr).IsValid());
+    EXPECT_STREQ(manager->FindClassByName("FbxSkin").GetObjectTypePrefix(), "Deformer::");
+    EXPECT_STREQ(manager->FindClassByName("FbxIOSettings").GetObjectTypePrefix(), "");
+    EXPECT_TRUE(manager->FindClassByName("FbxSurfacePhong").Is(manager->FindClassByName("FbxSurfaceMaterial")));
+    EXPECT_TRUE(manager->FindClassByName("FbxScene").Is(manager->FindClassByName("FbxCollection")));
+    EXPECT_FALSE(FbxObject::StaticClassId().Is(manager->FindClassByName("FbxScene")));
+
+    // NextClass walks the classes in byte order of their names.
+    std::vector<std::string> names;
+    for (FbxClassHandle at = manager->NextClass(FbxClassHandle()); at.IsValid(); at = manager->NextClass(at)) {
+        names.emplace_back(at.GetName());
+    }
+    ASSERT_EQ(names.size(), 97u);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
+// A class of the test: counts its live objects.
+int gManagerThingsAlive = 0;
+FbxClassHandle gManagerThingClass;
+
+class ManagerThing : public FbxObject {
+public:
+    ManagerThing(FbxManager* manager, const char* name) : FbxObject(manager, name) { ++gManagerThingsAlive; }
+    ~ManagerThing() override { --gManagerThingsAlive; }
+    FbxClassHandle GetClassId() const override { return gManagerThingClass; }
+
+    static FbxObject* Allocate(FbxManager* manager, const char* name, const FbxObject* cloneSource)
+    {
+        return AllocateObject<ManagerThing>(manager, name, cloneSource);
+    }
+};
+
+FbxObject* ManagerNewThing(FbxManager* manager, const char* name, FbxObject* container = nullptr)
+{
+    return manager->CreateObject(gManagerThingClass, name, container);
+}
+
+TEST(FbxManagerClasses, RegisterAndUnregister)
+{
+    ManagerScope manager;
+    gManagerThingClass = manager->RegisterClass("ManagerThing", FbxObject::StaticClassId(), ManagerThing::Allocate,
+                                                "ManagerThingType", "Sub");
+    ASSERT_TRUE(gManagerThingClass.IsValid());
+    EXPECT_EQ(manager->ClassCount(), 98);
+    EXPECT_EQ(manager->FindClassByFbxType("ManagerThingType", "Sub"), gManagerThingClass);
+    // A name is registered once.
+    EXPECT_FALSE(manager->RegisterClass("ManagerThing", FbxObject::StaticClassId(), nullptr).IsValid());
+    FbxClassHandle child = manager->RegisterClass("ManagerThingChild", gManagerThingClass, nullptr);
+    ASSERT_TRUE(child.IsValid());
+
+    ManagerNewThing(manager.Get(), "a");
+    ManagerNewThing(manager.Get(), "b");
+    FbxObject* plain = FbxObject::Create(manager.Get(), "plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(gManagerThingsAlive, 2);
+
+    // Its subclass keeps it registered.
+    EXPECT_FALSE(manager->UnregisterClass(gManagerThingClass));
+    EXPECT_TRUE(manager->UnregisterClass(child));
+    EXPECT_FALSE(child.IsValid());
+    EXPECT_TRUE(manager->UnregisterClass(gManagerThingClass));
+    EXPECT_EQ(gManagerThingsAlive, 0);
+    EXPECT_EQ(manager->ObjectCount(), 1);
+    EXPECT_EQ(manager->ObjectAt(0), plain);
+    EXPECT_FALSE(manager->FindClassByName("ManagerThing").IsValid());
+    EXPECT_FALSE(manager->FindClassByFbxType("ManagerThingType", "Sub").IsValid());
+    EXPECT_EQ(manager->ClassCount(), 97);
+}
+
+TEST(FbxManagerDataTypes, EveryTypeAndOlderName)
+{
+    ManagerScope manager;
+    ASSERT_EQ(FbxManager::DataTypeCount(), 112);
+    for (int i = 0; i < 112; ++i) {
+        const ManagerTypeRow& row = kManagerTypeRows[i];
+        SCOPED_TRACE(row.name);
+        const FbxValueType* type = FbxManager::GetDataTypeFromName(row.name);
+        ASSERT_NE(type, nullptr);
+        EXPECT_TRUE(type->IsValid());
+        EXPECT_EQ(type, FbxManager::DataTypeAt(i));
+        EXPECT_EQ(*type, FbxDataTypeHandle(static_cast<FbxDataTypeIndex>(i)));
+        EXPECT_EQ(type->GetType(), row.basicType);
+        EXPECT_STREQ(type->GetName(), row.name);
+    }
+    for (const auto& [oldName, name] : kManagerTypeAliases) {
+        EXPECT_EQ(FbxManager::GetDataTypeFromName(oldName), FbxManager::GetDataTypeFromName(name)) << oldName;
+    }
+    EXPECT_STREQ(FbxManager::GetDataTypeFromName("BOOL")->GetName(), "Bool");
+    EXPECT_STREQ(FbxManager::GetDataTypeFromName("lcl TRANSLATION")->GetName(), "Lcl Translation");
+    // Older names match with case only.
+    EXPECT_FALSE(FbxManager::GetDataTypeFromName("Double")->IsValid());
+    EXPECT_FALSE(FbxManager::GetDataTypeFromName(nullptr)->IsValid());
+    EXPECT_EQ(FbxManager::GetDataTypeFromName("nothing"), &FbxUndefinedDataTypeHandle());
+    EXPECT_STREQ(FbxManager::DataTypeAt(16)->GetName(), "Enum");
+    EXPECT_EQ(FbxManager::DataTypeAt(112), nullptr);
+    EXPECT_EQ(FbxManager::DataTypeAt(-1), nullptr);
+    EXPECT_NE(*FbxManager::GetDataTypeFromName("KString"), *FbxManager::GetDataTypeFromName("charptr"));
+    EXPECT_EQ(FbxManager::GetDataTypeFromName("TimeCode")->GetType(), 14);
+
+    // A known name gives a new, unregistered type; a new name is registered.
+    FbxValueType again = manager->CreateDataType("Bool", 9);
+    EXPECT_TRUE(again.IsValid());
+    EXPECT_NE(again, *FbxManager::GetDataTypeFromName("Bool"));
+    EXPECT_EQ(FbxManager::DataTypeCount(), 112);
+    again.DestroyDefinition();
+    const FbxValueType added = manager->CreateDataType("ManagerTestType", 12);
+    EXPECT_EQ(FbxManager::DataTypeCount(), 113);
+    EXPECT_EQ(*FbxManager::GetDataTypeFromName("managertesttype"), added);
+}
+
+TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
+{
+    ASSERT_EQ(FbxManager::LiveManagerCount(), 0);
+    EXPECT_FALSE(FbxObject::StaticClassId().IsValid());
+    EXPECT_FALSE(FbxRegisteredClassId(FbxClassRow::Mesh).IsValid());
+    EXPECT_FALSE(FbxDataTypeHandle(FbxDataTypeIndex::Bool).IsValid());
+    EXPECT_EQ(FbxManager::DataTypeCount(), 0);
+    EXPECT_EQ(FbxManager::FirstManager(), nullptr);
+
+    ManagerScope first;
+    EXPECT_EQ(FbxManager::FirstManager(), first.Get());
+    const FbxClassHandle mesh = first->FindClassByName("FbxMesh");
+    ASSERT_TRUE(mesh.IsValid());
+    ManagerScope second;
+    EXPECT_EQ(FbxManager::LiveManagerCount(), 2);
+    EXPECT_EQ(FbxManager::FirstManager(), first.Get());
+    EXPECT_EQ(second->FindClassByName("FbxMesh"), mesh);
+    EXPECT_EQ(second->FindClassByFbxType("Geometry", "Mesh"), mesh);
+    EXPECT_EQ(second->ClassCount(), 97);
+    EXPECT_EQ(FbxManager::DataTypeCount(), 112);
+    EXPECT_NE(first->GetFormatRegistry(), second->GetFormatRegistry());
+    EXPECT_EQ(second->GetFormatRegistry()->ReaderCount(), 15);
+
+    FbxObject* kept = FbxObject::Create(second.Get(), "kept");
+    first.Reset();
+    EXPECT_EQ(FbxManager::FirstManager(), nullptr);
+    EXPECT_EQ(second->FindClassByName("FbxMesh"), mesh);
+    EXPECT_EQ(FbxManager::DataTypeCount(), 112);
+    EXPECT_TRUE(FbxObject::StaticClassId().IsValid());
+    EXPECT_STREQ(kept->GetName(), "kept");
+    FbxObject* later = FbxObject::Create(second.Get(), "later");
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(second->ObjectCount(), 2);
+
+    second.Reset();
+    EXPECT_EQ(FbxManager::LiveManagerCount(), 0);
+    EXPECT_FALSE(FbxObject::StaticClassId().IsValid());
+    EXPECT_FALSE(FbxRegisteredClassId(FbxClassRow::Mesh).IsValid());
+    EXPECT_FALSE(FbxDataTypeHandle(FbxDataTypeIndex::Bool).IsValid());
+    EXPECT_EQ(FbxManager::DataTypeCount(), 0);
+
+    // A later first manager registers everything again.
+    ManagerScope third;
+    EXPECT_EQ(third->ClassCount(), 97);
+    EXPECT_EQ(FbxManager::DataTypeCount(), 112);
+    EXPECT_TRUE(FbxRegisteredClassId(FbxClassRow::Mesh).IsValid());
+}
+
+TEST(FbxManagerLifetime, DestroyingTheManagerDestroysEveryObject)
+{
+    FbxManager* manager = FbxManager::Create();
+    gManagerThingClass = manager->RegisterClass("ManagerThing", FbxObject::StaticClassId(), ManagerThing::Allocate);
+    FbxObject* container = ManagerNewThing(manager, "container");
+    std::vector<FbxObject*> things;
+    for (int i = 0; i < 20; ++i) things.push_back(ManagerNewThing(manager, "thing", i % 2 ? container : nullptr));
+    // A loop of connections and a chain.
+    for (int i = 0; i < 5; ++i) things[i]->RootProperty().ConnectSrcObject(things[(i + 1) % 5]);
+    for (int i = 5; i < 19; ++i) things[i]->RootProperty().ConnectSrcObject(things[i + 1]);
+    FbxObject::Create(manager, "plain");
+    EXPECT_EQ(gManagerThingsAlive, 21);
+    EXPECT_EQ(manager->ObjectCount(), 22);
+    manager->Destroy();
+    EXPECT_EQ(gManagerThingsAlive, 0);
+    EXPECT_FALSE(FbxObject::IsTeardownSuspended());
+}
+
+TEST(FbxManagerObjects, CreationAndContainers)
+{
+    ManagerScope manager;
+    EXPECT_EQ(manager->CreateObject(FbxClassHandle(), "none"), nullptr);
+    EXPECT_EQ(manager->CreateObject(manager->FindClassByName("FbxMediaClip"), "clip"), nullptr);
+    EXPECT_EQ(manager->CreateObject(manager->FindClassByName("FbxAnimCurve"), "curve"), nullptr);
+    EXPECT_EQ(manager->ObjectCount(), 0);
+    // Classes not built yet leave the manager's own objects out.
+    EXPECT_EQ(manager->RootLibrary(), nullptr);
+    EXPECT_EQ(manager->GetDefaultEvaluator(), nullptr);
+
+    FbxObject* container = manager->CreateObject(FbxObject::StaticClassId(), "container");
+    ASSERT_NE(container, nullptr);
+    FbxObject* inside = manager->CreateObject(FbxObject::StaticClassId(), "inside", container);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->GetRuntimeClassId(), FbxObject::StaticClassId());
+    EXPECT_EQ(inside->GetManager(), manager.Get());
+    EXPECT_TRUE(container->RootProperty().IsConnectedSrc(inside->RootProperty()));
+    EXPECT_EQ(manager->ObjectCount(), 2);
+    EXPECT_EQ(manager->DocumentCount(), 0);
+    EXPECT_EQ(manager->DocumentAt(0), nullptr);
+    EXPECT_EQ(manager->ObjectAt(2), nullptr);
+    inside->Destroy();
+    EXPECT_EQ(manager->ObjectCount(), 1);
+    EXPECT_EQ(manager->ObjectAt(0), container);
+}
+
+TEST(FbxManagerObjects, LockedRemovalsWaitForTheUnlock)
+{
+    ManagerScope manager;
+    std::vector<FbxObject*> objects;
+    for (int i = 0; i < 10; ++i) objects.push_back(FbxObject::Create(manager.Get(), "o"));
+    manager->LockRegistry();
+    manager->LockRegistry();
+    for (int i : {2, 5, 7}) objects[i]->Destroy();
+    EXPECT_EQ(manager->ObjectCount(), 10);
+    manager->UnlockRegistry();
+    EXPECT_EQ(manager->ObjectCount(), 7);
+    std::vector<FbxObject*> listed;
+    for (int i = 0; i < manager->ObjectCount(); ++i) listed.push_back(manager->ObjectAt(i));
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), std::less<FbxObject*>()));
+    std::vector<FbxObject*> expected;
+    for (int i : {0, 1, 3, 4, 6, 8, 9}) expected.push_back(objects[i]);
+    std::sort(expected.begin(), expected.end(), std::less<FbxObject*>());
+    EXPECT_EQ(listed, expected);
+
+    // Registered again while its removal waits: listed once after the unlock.
+    FbxObject* again = objects[0];
+    manager->UnregisterObject(again);
+    EXPECT_TRUE(manager->RegisterObject(again));
+    manager->UnlockRegistry();
+    manager->UnlockRegistry();
+    EXPECT_EQ(manager->ObjectCount(), 7);
+    int seen = 0;
+    for (int i = 0; i < manager->ObjectCount(); ++i) seen += manager->ObjectAt(i) == again;
+    EXPECT_EQ(seen, 1);
+
+    // Destroying a manager that is still locked destroys each object once.
+    manager->LockRegistry();
+    objects[1]->Destroy();
+}
+
+TEST(FbxManagerObjects, SystemObjectsAndClasses)
+{
+    ManagerScope manager;
+    gManagerThingClass = manager->RegisterClass("ManagerThing", FbxObject::StaticClassId(), ManagerThing::Allocate);
+    FbxObject* system = FbxObject::Create(manager.Get(), "system");
+    system->SetObjectFlags(FbxObject::FlagSystem, true);
+    FbxObject* reference = ManagerNewThing(manager.Get(), "reference");
+    EXPECT_TRUE(manager->AddSceneReference(reference));
+    EXPECT_TRUE(reference->GetObjectFlags(FbxObject::FlagSystem));
+    EXPECT_EQ(manager->SceneReferenceCount(), 1);
+    EXPECT_EQ(manager->SceneReferenceAt(0), reference);
+    for (int i = 0; i < 6; ++i) ManagerNewThing(manager.Get(), "thing", system);
+    FbxObject::Create(manager.Get(), "plain");
+    EXPECT_EQ(gManagerThingsAlive, 7);
+
+    manager->DestroyObjectsOfClass(FbxClassHandle());
+    EXPECT_EQ(gManagerThingsAlive, 7);
+    manager->DestroyAllExceptSystem();
+    EXPECT_EQ(gManagerThingsAlive, 1);
+    ASSERT_EQ(manager->ObjectCount(), 2);
+    EXPECT_EQ(manager->ObjectAt(0), system);
+    EXPECT_EQ(manager->ObjectAt(1), reference);
+
+    EXPECT_TRUE(manager->ClearSystemFlag(reference));
+    EXPECT_FALSE(manager->ClearSystemFlag(nullptr));
+    manager->DestroyObjectsOfClass(gManagerThingClass);
+    EXPECT_EQ(gManagerThingsAlive, 0);
+    // A destroyed scene reference leaves the manager's list.
+    EXPECT_EQ(manager->SceneReferenceCount(), 0);
+    EXPECT_EQ(manager->ObjectCount(), 1);
+    EXPECT_FALSE(manager->RemoveSceneReference(system));
+}
+
+TEST(FbxManagerServices, TextsAndNeutralServices)
+{
+    EXPECT_STREQ(FbxManager::GetVersionText(true), "2018.1.1 Release (246450)");
+    EXPECT_STREQ(FbxManager::GetVersionText(false), "2018.1.1");
+    int major = 0;
+    int minor = 0;
+    int revision = -1;
+    FbxManager::GetFileFormatVersion(major, minor, revision);
+    EXPECT_EQ(major, 7);
+    EXPECT_EQ(minor, 5);
+    EXPECT_EQ(revision, 0);
+
+    const struct {
+        const char* prefix;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"Model::", "Geometry::Cube", "Model::Cube"}, {"", "Geometry::Cube", "Cube"},
+        {nullptr, "A::B::C", "B::C"},                 {"Model::", "Plain", "Model::Plain"},
+        {"Model::", "Geometry::", ""},                {"Model::", nullptr, ""},
+    };
+    for (const auto& row : cases) {
+        FbxText out("stale");
+        FbxManager::ReplaceNamePrefix(out, row.prefix, row.name);
+        EXPECT_STREQ(out.GetChars(), row.expected) << (row.name ? row.name : "(null)");
+    }
+
+    ManagerScope manager;
+    FbxObject* a = FbxObject::Create(manager.Get(), "a");
+    FbxObject* b = FbxObject::Create(manager.Get(), "b");
+    EXPECT_FALSE(FbxManager::CanConnectByClass(nullptr, b, true));
+    EXPECT_FALSE(FbxManager::CanConnectByClass(a, nullptr, true));
+    EXPECT_TRUE(FbxManager::CanConnectByClass(a, b, true));
+    EXPECT_FALSE(FbxManager::CanConnectByClass(a, b, false));
+    EXPECT_EQ(FbxManager::AsDocument(a), nullptr);
+    EXPECT_EQ(FbxManager::NodeDestinationCount(a), 0);
+    EXPECT_STREQ(manager->Localize("key", "default"), "default");
+    EXPECT_STREQ(manager->Localize("key"), "key");
+    EXPECT_FALSE(manager->SelectLanguage("en"));
+    EXPECT_FALSE(manager->LoadPluginFile("/nonexistent/plugin.so"));
+    EXPECT_EQ(manager->PluginCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,596 @@
+#include "sdk/fbx/core/FbxObject.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sdk/fbx/core/FbxClassRecords.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/core/FbxValueConvert.h"
+#include "sdk/fbx/core/FbxValueType.h"
+
+namespace Tessarine::fbx {
+namespace {
+
+// --- test classes -----------------------------------------------------------------------------
+
+// An object class with three properties and a log of its property builds.
+class ObjWidget : public FbxObject {
+public:
+    static FbxClassHandle sClassId;
+    static std::vector<bool> sInitLog;
+
+    ObjWidget(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
+    FbxClassHandle GetClassId() const override { return sClassId; }
+
+    void InitPropertyValues(bool force) override
+    {
+        FbxObject::InitPropertyValues(force);
+        sInitLog.push_back(force);
+        Declare("Speed", "Number", force, [](FbxObjectProperty& p) { p.SetDouble(2.5); });
+        Declare("Count", "Integer", force, [](FbxObjectProperty& p) { p.SetInt(7); });
+        Declare("Label", "KString", force, [](FbxObjectProperty& p) { p.SetText("none"); });
+    }
+
+private:
+    template <typename SetDefault>
+    void Declare(const char* name, const char* type, bool force, SetDefault setDefault)
+    {
+        bool found = false;
+        FbxObjectProperty p =
+                FbxObjectProperty::Create(this, *FbxManager::GetDataTypeFromName(type), name, nullptr, true, &found);
+        if (force || !found) setDefault(p);
+    }
+};
+FbxClassHandle ObjWidget::sClassId;
+std::vector<bool> ObjWidget::sInitLog;
+
+// Records every connection event it hears and refuses the kinds it is told to.
+class ObjGuard : public FbxObject {
+public:
+    static FbxClassHandle sClassId;
+
+    ObjGuard(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
+    FbxClassHandle GetClassId() const override { return sClassId; }
+
+    bool ConnectNotify(const FbxConnectEvent& event) override
+    {
+        events.push_back(event);
+        if (event.kind == refuseKind) return false;
+        return FbxObject::ConnectNotify(event);
+    }
+
+    bool PropertyNotify(int32_t type, const FbxObjectProperty& property) override
+    {
+        if (type == refuseNotify) return false;
+        return FbxObject::PropertyNotify(type, property);
+    }
+
+    std::vector<int32_t> Kinds() const
+    {
+        std::vector<int32_t> kinds;
+        for (const FbxConnectEvent& e : events) kinds.push_back(e.kind);
+        return kinds;
+    }
+
+    std::vector<FbxConnectEvent> events;
+    int32_t refuseKind = -1;
+    int32_t refuseNotify = -1;
+};
+FbxClassHandle ObjGuard::sClassId;
+
+// A document class for the document walks (derives from the registered "FbxDocument").
+class ObjTestDocument : public FbxObject {
+public:
+    static FbxClassHandle sClassId;
+    ObjTestDocument(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
+    FbxClassHandle GetClassId() const override { return sClassId; }
+};
+FbxClassHandle ObjTestDocument::sClassId;
+
+class ObjCountingHandler : public FbxObjectEventHandler {
+public:
+    explicit ObjCountingHandler(int* deleted) : mDeleted(deleted) {}
+    ~ObjCountingHandler() override { ++*mDeleted; }
+    int32_t GetHandlerEventType() const override { return FbxObjectPropertyChanged::StaticTypeId(); }
+    void ReceiveEvent(const FbxEventBase& event) override
+    {
+        changed.push_back(static_cast<const FbxObjectPropertyChanged&>(event).GetProperty());
+    }
+    std::vector<FbxObjectProperty> changed;
+
+private:
+    int* mDeleted;
+};
+
+// A manager with the test classes registered.
+class ObjectKernelFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manager = FbxManager::Create();
+        ASSERT_NE(manager, nullptr);
+        ObjWidget::sInitLog.clear();
+        ObjWidget::sClassId = manager->RegisterClass("ObjWidget", FbxObject::StaticClassId(),
+                &FbxObject::AllocateObject<ObjWidget>, "ObjWidgetType", "ObjWidgetSub");
+        ObjGuard::sClassId = manager->RegisterClass("ObjGuard", FbxObject::StaticClassId(),
+                &FbxObject::AllocateObject<ObjGuard>);
+        ObjTestDocument::sClassId = manager->RegisterClass("ObjTestDocument",
+                FbxRegisteredClassId(FbxClassRow::Document), &FbxObject::AllocateObject<ObjTestDocument>);
+        ASSERT_TRUE(ObjWidget::sClassId.IsValid());
+    }
+
+    void TearDown() override
+    {
+        manager->UnregisterClass(ObjWidget::sClassId);
+        manager->UnregisterClass(ObjGuard::sClassId);
+        manager->UnregisterClass(ObjTestDocument::sClassId);
+        manager->Destroy();
+    }
+
+    ObjWidget* Widget(const char* name, FbxObject* container = nullptr)
+    {
+        return static_cast<ObjWidget*>(manager->CreateObject(ObjWidget::sClassId, name, container));
+    }
+    ObjGuard* Guard(const char* name)
+    {
+        return static_cast<ObjGuard*>(manager->CreateObject(ObjGuard::sClassId, name));
+    }
+
+    FbxManager* manager = nullptr;
+};
+
+// --- class templates ----------------------------------------------------------------------------
+
+TEST_F(ObjectKernelFixture, ObjectTemplateFirstObjectBuildsIt)
+{
+    ObjWidget* a = Widget("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(ObjWidget::sInitLog, std::vector<bool>({true}));
+    EXPECT_TRUE(a->GetClassTemplateRoot().IsValid());
+    EXPECT_EQ(ObjWidget::sClassId.TemplateUserCount(), 1);
+
+    ObjWidget* b = Widget("b");
+    EXPECT_EQ(ObjWidget::sInitLog, std::vector<bool>({true, false}));
+    FbxObjectProperty speedA = a->FindProperty("Speed");
+    FbxObjectProperty speedB = b->FindProperty("Speed");
+    ASSERT_TRUE(speedB.IsValid());
+    EXPECT_EQ(speedA.GetIndex(), speedB.GetIndex());
+    EXPECT_DOUBLE_EQ(speedB.GetDouble(), 2.5);
+    EXPECT_EQ(b->FindProperty("Count").GetInt(), 7);
+    EXPECT_STREQ(b->FindProperty("Label").GetText().GetChars(), "none");
+    EXPECT_TRUE(speedB.IsValueInherited());
+    EXPECT_EQ(a->GetPropertyCount(), 3);
+    EXPECT_EQ(b->GetPropertyCount(), 3);
+
+    // Values written through one object stay its own.
+    EXPECT_TRUE(speedB.SetDouble(9.0));
+    EXPECT_DOUBLE_EQ(speedA.GetDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(speedB.GetDouble(), 9.0);
+
+    // The last object of the class releases the template; the next one builds it anew.
+    a->Destroy();
+    b->Destroy();
+    EXPECT_EQ(ObjWidget::sClassId.TemplateUserCount(), 0);
+    EXPECT_FALSE(ObjWidget::sClassId.GetTemplateRoot()->IsValid());
+    ObjWidget* c = Widget("c");
+    EXPECT_EQ(ObjWidget::sInitLog, std::vector<bool>({true, false, true}));
+    EXPECT_DOUBLE_EQ(c->FindProperty("Speed").GetDouble(), 2.5);
+}
+
+TEST_F(ObjectKernelFixture, ObjectTemplateNamesAndIds)
+{
+    ObjWidget* a = Widget("ns:Cube");
+    ObjWidget* b = Widget(nullptr);
+    EXPECT_EQ(b->GetUniqueId(), a->GetUniqueId() + 1);
+    EXPECT_STREQ(b->GetName(), "");
+    a->SetNameSpace("ns");
+    EXPECT_STREQ(a->GetLocalName().GetChars(), "Cube");
+    a->SetName("Renamed");
+    EXPECT_STREQ(a->GetInitialName(), "ns:Cube");
+    EXPECT_STREQ(a->RootProperty().GetNameChars(), "Renamed");
+    EXPECT_STREQ(FbxObject::StripNamePrefix("Model::Cube"), "Cube");
+    EXPECT_STREQ(FbxObject::StripNamePrefix("Cube"), "Cube");
+    EXPECT_STREQ(a->GetTypeName(), "ObjWidgetSub");
+    EXPECT_EQ(a->GetObjectFlagWord(), uint32_t{FbxObject::InitialFlagWord | FbxObject::FlagPropertyNotify});
+
+    a->SetNameSpace("a:b:c");
+    FbxDynArray<FbxText*> parts;
+    ASSERT_TRUE(a->GetNameSpaceParts(parts, ':'));
+    ASSERT_EQ(parts.GetCount(), 3);
+    EXPECT_STREQ(parts[0]->GetChars(), "c");
+    EXPECT_STREQ(parts[2]->GetChars(), "a");
+    for (FbxText* part : parts) {
+        part->~FbxText();
+        MemRelease(part);
+    }
+    parts.Free();
+
+    EXPECT_TRUE(a->Is(FbxObject::StaticClassId()));
+    EXPECT_FALSE(a->Is(ObjGuard::sClassId));
+    FbxObject* plain = FbxObject::CreateIn(a, "inside");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetManager(), manager);
+    EXPECT_TRUE(a->RootProperty().IsConnectedSrcObject(plain));
+    EXPECT_EQ(FbxObject::CreateIn(nullptr, "x"), nullptr);
+}
+
+// --- clones and copies --------------------------------------------------------------------------
+
+TEST_F(ObjectKernelFixture, ObjectCloneTypes)
+{
+    ObjWidget* source = Widget("source");
+    source->FindProperty("Speed").SetDouble(4.0);
+    source->SetUserFlag(true);
+
+    FbxObject* instance = source->Clone(1);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetInstanceSource(), source);
+    EXPECT_TRUE(instance->IsInstance());
+    EXPECT_EQ(source->GetInstanceCount(), 1);
+    EXPECT_EQ(source->GetInstance(0), instance);
+    EXPECT_TRUE(instance->GetUserFlag());
+    EXPECT_EQ(instance->GetRuntimeClassId(), ObjWidget::sClassId);
+    FbxObjectProperty instanceSpeed = instance->FindProperty("Speed");
+    EXPECT_DOUBLE_EQ(instanceSpeed.GetDouble(), 4.0);
+    EXPECT_TRUE(instanceSpeed.IsValueInherited());
+    EXPECT_TRUE(instanceSpeed.SetDouble(5.0));
+    EXPECT_DOUBLE_EQ(source->FindProperty("Speed").GetDouble(), 4.0);
+    source->FindProperty("Count").SetInt(11);
+    EXPECT_EQ(instance->FindProperty("Count").GetInt(), 11);
+
+    FbxObject* copy = source->Clone(0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetInstanceSource(), nullptr);
+    EXPECT_STREQ(copy->GetName(), "source");
+    EXPECT_DOUBLE_EQ(copy->FindProperty("Speed").GetDouble(), 4.0);
+    EXPECT_EQ(copy->FindProperty("Count").GetInt(), 11);
+    EXPECT_TRUE(copy->PropertiesEqual(*source));
+    copy->FindProperty("Count").SetInt(12);
+    EXPECT_TRUE(copy->PropertiesDiffer(*source));
+    EXPECT_EQ(source->FindProperty("Count").GetInt(), 11);
+
+    EXPECT_EQ(source->Clone(2), nullptr);
+
+    // The source goes first: the instance keeps what it saw.
+    source->Destroy();
+    EXPECT_EQ(instance->GetInstanceSource(), nullptr);
+    EXPECT_DOUBLE_EQ(instance->FindProperty("Speed").GetDouble(), 5.0);
+    EXPECT_EQ(instance->FindProperty("Count").GetInt(), 11);
+}
+
+TEST_F(ObjectKernelFixture, ObjectCopyKeepsItsOwnHandlers)
+{
+    int deleted = 0;
+    ObjWidget* a = Widget("a");
+    ObjWidget* b = Widget("b");
+    auto* handler = new ObjCountingHandler(&deleted);
+    a->AddEventHandler(handler);
+    a->FindProperty("Count").SetInt(3);
+    ASSERT_EQ(handler->changed.size(), 1u);
+    EXPECT_EQ(handler->changed[0], a->FindProperty("Count"));
+
+    b->Copy(*a);
+    EXPECT_EQ(b->GetEventHandlerCount(), 0);
+    EXPECT_EQ(a->GetEventHandlerCount(), 1);
+    EXPECT_EQ(b->FindProperty("Count").GetInt(), 3);
+    b->Destroy();
+    EXPECT_EQ(deleted, 0);
+    a->Destroy();
+    EXPECT_EQ(deleted, 1);
+}
+
+// --- values -------------------------------------------------------------------------------------
+
+TEST_F(ObjectKernelFixture, ObjectValuesCheckEqualWrites)
+{
+    Widget("first");
+    ObjWidget* w = Widget("w");
+    FbxObjectProperty speed = w->FindProperty("Speed");
+    double value = 2.5;
+    // Equal to the inherited value: nothing is written.
+    EXPECT_FALSE(speed.SetValue(&value, kFbxDoubleType, true));
+    EXPECT_TRUE(speed.IsValueInherited());
+    value = 3.0;
+    EXPECT_TRUE(speed.SetValue(&value, kFbxDoubleType, true));
+    EXPECT_FALSE(speed.IsValueInherited());
+    // Back to the template's value: the own value is dropped.
+    value = 2.5;
+    EXPECT_TRUE(speed.SetValue(&value, kFbxDoubleType, true));
+    EXPECT_TRUE(speed.IsValueInherited());
+    EXPECT_TRUE(speed.IsDefaultValue());
+    // Without the check the value becomes the object's own.
+    EXPECT_TRUE(speed.SetValue(&value, kFbxDoubleType, false));
+    EXPECT_FALSE(speed.IsValueInherited());
+    // Conversions go through the value types: text into a double property fails.
+    FbxText text("abc");
+    EXPECT_FALSE(speed.SetValue(&text, kFbxTextType, false));
+}
+
+TEST_F(ObjectKernelFixture, ObjectValuesOwnerRefuses)
+{
+    ObjGuard* g = Guard("g");
+    FbxObjectProperty p = FbxObjectProperty::Create(g, *FbxManager::GetDataTypeFromName("Integer"), "P");
+    ASSERT_TRUE(p.IsValid());
+    EXPECT_TRUE(p.SetInt(5));
+    g->refuseNotify = 0;
+    EXPECT_FALSE(p.SetInt(6));
+    g->refuseNotify = 2;
+    EXPECT_EQ(p.GetInt(), 0);
+    int32_t out = -1;
+    EXPECT_FALSE(p.GetValue(&out, kFbxInt32Type));
+    EXPECT_EQ(out, -1);
+    g->refuseNotify = -1;
+    EXPECT_EQ(p.GetInt(), 5);
+    // Without flag 1 the owner is not asked.
+    g->SetObjectFlags(FbxObject::FlagPropertyNotify, false);
+    g->refuseNotify = 0;
+    EXPECT_TRUE(p.SetInt(8));
+
+    // Creation with the duplicate check answers the existing property, whatever its type.
+    bool found = false;
+    FbxObjectProperty again =
+            FbxObjectProperty::Create(g, *FbxManager::GetDataTypeFromName("Number"), "P", nullptr, true, &found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(again, p);
+    FbxObjectProperty child =
+            FbxObjectProperty::CreateChild(p, *FbxManager::GetDataTypeFromName("Number"), "X", "the x");
+    EXPECT_STREQ(child.GetHierarchicalName().GetChars(), "P|X");
+    EXPECT_STREQ(p.GetHierarchicalName().GetChars(), "P");
+    EXPECT_STREQ(child.GetLabel().GetChars(), "the x");
+    FbxObjectProperty text = FbxObjectProperty::Create(g, *FbxManager::GetDataTypeFromName("KString"), "T");
+    EXPECT_FALSE(text.SupportsBounds());
+    EXPECT_FALSE(text.SetLowerBound(1.0));
+    EXPECT_TRUE(child.SetBounds(-1.0, 1.0));
+    EXPECT_DOUBLE_EQ(child.GetUpperBound(), 1.0);
+    EXPECT_TRUE(p.DestroyRecursive());
+    EXPECT_FALSE(g->FindProperty("P").IsValid());
+}
+
+// --- connections --------------------------------------------------------------------------------
+
+TEST_F(ObjectKernelFixture, ObjectConnectRefusalLeavesBothEnds)
+{
+    ObjGuard* src = Guard("src");
+    ObjGuard* dst = Guard("dst");
+    FbxObjectProperty& dstRoot = dst->RootProperty();
+
+    // The source's owner refuses first: the destination's owner is never asked.
+    src->refuseKind = FbxConnectEvent::ConnectRequest;
+    EXPECT_FALSE(dstRoot.ConnectSrcObject(src));
+    EXPECT_EQ(src->Kinds(), std::vector<int32_t>({0}));
+    EXPECT_TRUE(dst->events.empty());
+    EXPECT_EQ(dstRoot.GetSrcCount(), 0);
+    EXPECT_EQ(src->RootProperty().GetDstCount(), 0);
+
+    src->refuseKind = -1;
+    src->events.clear();
+    dst->refuseKind = FbxConnectEvent::ConnectRequest;
+    EXPECT_FALSE(dstRoot.ConnectSrcObject(src));
+    EXPECT_EQ(src->Kinds(), std::vector<int32_t>({0}));
+    EXPECT_EQ(dst->Kinds(), std::vector<int32_t>({0}));
+    EXPECT_EQ(dstRoot.GetSrcCount(), 0);
+    EXPECT_EQ(src->RootProperty().GetDstCount(), 0);
+
+    dst->refuseKind = -1;
+    src->events.clear();
+    dst->events.clear();
+    EXPECT_TRUE(dstRoot.ConnectSrcObject(src));
+    EXPECT_EQ(src->Kinds(), std::vector<int32_t>({0, 1, 2}));
+    EXPECT_EQ(dst->Kinds(), std::vector<int32_t>({0, 1, 2}));
+    EXPECT_EQ(src->events[0].direction, FbxConnectEvent::FromDestination);
+    EXPECT_EQ(src->events[0].source, src->RootProperty());
+    EXPECT_EQ(src->events[0].destination, dstRoot);
+
+    // Disconnection refused by either end: still connected at both ends.
+    for (ObjGuard* refuser : {src, dst}) {
+        refuser->refuseKind = FbxConnectEvent::DisconnectRequest;
+        EXPECT_FALSE(dstRoot.DisconnectSrcObject(src));
+        EXPECT_TRUE(dstRoot.IsConnectedSrcObject(src));
+        EXPECT_TRUE(src->RootProperty().IsConnectedDstObject(dst));
+        EXPECT_FALSE(dstRoot.DisconnectAllSrc());
+        EXPECT_EQ(dstRoot.GetSrcObjectCount(), 1);
+        refuser->refuseKind = -1;
+    }
+    src->events.clear();
+    EXPECT_TRUE(src->RootProperty().DisconnectDstObject(dst));
+    EXPECT_EQ(src->Kinds(), std::vector<int32_t>({3, 4, 5}));
+    EXPECT_EQ(src->events[0].direction, FbxConnectEvent::FromSource);
+    EXPECT_EQ(dstRoot.GetSrcCount(), 0);
+
+    // Null objects: false, nothing sent.
+    dst->events.clear();
+    EXPECT_FALSE(dstRoot.ConnectSrcObject(nullptr));
+    EXPECT_TRUE(dst->events.empty());
+}
+
+TEST_F(ObjectKernelFixture, ObjectConnectOrderAndViews)
+{
+    ObjGuard* dst = Guard("dst");
+    ObjWidget* a = Widget("a");
+    ObjWidget* b = Widget("b");
+    ObjWidget* c = Widget("c");
+    FbxObjectProperty& root = dst->RootProperty();
+    for (FbxObject* o : {static_cast<FbxObject*>(a), static_cast<FbxObject*>(b), static_cast<FbxObject*>(c)}) {
+        ASSERT_TRUE(root.ConnectSrcObject(o));
+    }
+    // A plain property as a source: seen by the property views, not by the object views.
+    ASSERT_TRUE(root.ConnectSrc(a->FindProperty("Speed")));
+    EXPECT_EQ(root.GetSrcCount(), 4);
+    EXPECT_EQ(root.GetSrcObjectCount(), 3);
+    EXPECT_EQ(root.GetSrcPropertyCount(), 1);
+    EXPECT_EQ(root.GetSrcProperty(0), a->FindProperty("Speed"));
+    EXPECT_EQ(root.GetSrcObject(0), a);
+    EXPECT_EQ(root.GetSrcObject(1), b);
+    EXPECT_EQ(root.GetSrcObject(2), c);
+    EXPECT_EQ(root.GetSrcObject(3), nullptr);
+    EXPECT_EQ(root.FindSrcObject("a", 0), a);
+    EXPECT_EQ(root.FindSrcObject("a", 1), nullptr);
+    EXPECT_EQ(root.FindSrcObject("c", 1), c);
+    EXPECT_EQ(root.FindSrcObject("c", 9), nullptr);
+    EXPECT_EQ(root.FindSrcProperty("Speed"), a->FindProperty("Speed"));
+    EXPECT_EQ(a->RootProperty().GetDstObject(0), dst);
+
+    // Disconnect-all goes last first.
+    dst->events.clear();
+    EXPECT_TRUE(root.DisconnectAllSrc());
+    std::vector<FbxObjectProperty> requested;
+    for (const FbxConnectEvent& e : dst->events) {
+        if (e.kind == FbxConnectEvent::DisconnectRequest) requested.push_back(e.source);
+    }
+    ASSERT_EQ(requested.size(), 4u);
+    EXPECT_EQ(requested[0], a->FindProperty("Speed"));
+    EXPECT_EQ(requested[1], c->RootProperty());
+    EXPECT_EQ(requested[2], b->RootProperty());
+    EXPECT_EQ(requested[3], a->RootProperty());
+    EXPECT_EQ(root.GetSrcCount(), 0);
+    EXPECT_EQ(FbxObjectProperty::CompleteConnectionType(0), 6);
+    EXPECT_EQ(FbxObjectProperty::CompleteConnectionType(1 | 8), 9);
+}
+
+// --- documents ----------------------------------------------------------------------------------
+
+TEST_F(ObjectKernelFixture, ObjectDocumentWalk)
+{
+    FbxObject* doc = manager->CreateObject(ObjTestDocument::sClassId, "doc");
+    FbxObject* other = manager->CreateObject(ObjTestDocument::sClassId, "other");
+    ObjWidget* a = Widget("a");
+    ObjWidget* b = Widget("b");
+    ObjWidget* c = Widget("c");
+    ASSERT_TRUE(a->RootProperty().ConnectSrcObject(b));
+    ASSERT_TRUE(b->FindProperty("Count").ConnectSrcObject(c));
+    ASSERT_TRUE(c->RootProperty().ConnectSrcObject(a)); // a loop
+
+    // Made from the object's side (direction 1): the object does not move.
+    ASSERT_TRUE(a->RootProperty().ConnectDstObject(other));
+    EXPECT_EQ(a->GetDocument(), other);
+    EXPECT_EQ(b->GetDocument(), nullptr);
+    ASSERT_TRUE(a->RootProperty().DisconnectDstObject(other));
+
+    // From the document's side: the sources (of every property) follow.
+    ASSERT_TRUE(doc->RootProperty().ConnectSrcObject(a));
+    EXPECT_EQ(a->GetDocument(), doc);
+    EXPECT_EQ(b->GetDocument(), doc);
+    EXPECT_EQ(c->GetDocument(), doc);
+    EXPECT_EQ(c->GetRootDocument(), doc);
+    EXPECT_EQ(doc->GetRootDocument(), doc);
+
+    // Already in a document: another one changes nothing.
+    b->SetDocument(other);
+    EXPECT_EQ(b->GetDocument(), doc);
+    b->SetDocument(nullptr);
+    EXPECT_EQ(b->GetDocument(), nullptr);
+}
+
+// --- teardown -----------------------------------------------------------------------------------
+
+TEST_F(ObjectKernelFixture, ObjectTeardownDeepChainsAndLoops)
+{
+    const int baseline = manager->ObjectCount();
+    constexpr int kDepth = 100000;
+    std::vector<FbxObject*> chain;
+    chain.reserve(kDepth);
+    for (int i = 0; i < kDepth; ++i) {
+        chain.push_back(manager->CreateObject(FbxObject::StaticClassId(), "link"));
+        if (i > 0) ASSERT_TRUE(chain[i - 1]->RootProperty().ConnectSrcObject(chain[i]));
+    }
+    // A document reaching down the whole chain.
+    FbxObject* doc = manager->CreateObject(ObjTestDocument::sClassId, "doc");
+    ASSERT_TRUE(doc->RootProperty().ConnectSrcObject(chain[0]));
+    EXPECT_EQ(chain[kDepth - 1]->GetDocument(), doc);
+    ASSERT_TRUE(doc->RootProperty().DisconnectSrcObject(chain[0]));
+
+    // Close the chain into a loop; the recursive destroy takes every link exactly once.
+    ASSERT_TRUE(chain[kDepth - 1]->RootProperty().ConnectSrcObject(chain[0]));
+    ASSERT_TRUE(chain[0]->RootProperty().ConnectSrcObject(chain[0]));
+    manager->LockRegistry();
+    chain[0]->Destroy(true);
+    manager->UnlockRegistry();
+    EXPECT_EQ(manager->ObjectCount(), baseline);
+
+    // Not recursive: the sources stay, disconnected.
+    ObjWidget* top = Widget("top");
+    ObjWidget* below = Widget("below");
+    ASSERT_TRUE(top->RootProperty().ConnectSrcObject(below));
+    top->Destroy(false);
+    EXPECT_EQ(below->RootProperty().GetDstCount(), 0);
+    EXPECT_EQ(manager->ObjectCount(), baseline + 1);
+}
+
+TEST_F(ObjectKernelFixture, ObjectTeardownSuspendedKeepsSources)
+{
+    ObjWidget* top = Widget("top");
+    ObjWidget* below = Widget("below");
+    ASSERT_TRUE(top->RootProperty().ConnectSrcObject(below));
+    FbxObject::SetTeardownSuspended(true);
+    top->Destroy(true);
+    FbxObject::SetTeardownSuspended(false);
+    // The source lives; its connection went with the other table.
+    EXPECT_EQ(below->RootProperty().GetDstCount(), 0);
+    EXPECT_EQ(manager->ObjectAt(manager->ObjectCount() - 1), below);
+}
+
+TEST(ObjectManagers, TwoManagersShareTheClasses)
+{
+    FbxManager* first = FbxManager::Create();
+    FbxManager* second = FbxManager::Create();
+    FbxObject* one = FbxObject::Create(first, "one");
+    FbxObject* two = FbxObject::Create(second, "two");
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(one->GetManager(), first);
+    EXPECT_EQ(two->GetManager(), second);
+    // Objects of two managers share the class template.
+    EXPECT_EQ(one->GetClassTemplateRoot(), two->GetClassTemplateRoot());
+    first->Destroy();
+    EXPECT_TRUE(FbxObject::StaticClassId().IsValid());
+    EXPECT_STREQ(two->GetName(), "two");
+    FbxObject* three = FbxObject::CreateIn(two, "three");
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(two->RootProperty().GetSrcObject(0), three);
+    second->Destroy();
+    EXPECT_FALSE(FbxObject::StaticClassId().IsValid());
+}
+
+// --- class handles ------------------------------------------------------------------------------
+
+TEST(ObjectClassHandle, RecordsAndNullHandle)
+{
+    FbxClassHandle root;
+    FbxClassHandle::ConstructNew(root, "Root", FbxClassHandle(), nullptr, "RootType", nullptr);
+    FbxClassHandle middle;
+    FbxClassHandle::ConstructNew(middle, "Middle", root, nullptr, nullptr, "Sub");
+    middle.SetObjectTypePrefix(nullptr);
+    root.SetObjectTypePrefix("Root::");
+    EXPECT_TRUE(middle.Is(root));
+    EXPECT_TRUE(middle.Is(middle));
+    EXPECT_FALSE(root.Is(middle));
+    EXPECT_STREQ(middle.GetFbxFileTypeName(true), "RootType");
+    EXPECT_STREQ(middle.GetFbxFileTypeName(false), "");
+    EXPECT_STREQ(middle.GetFbxFileSubTypeName(), "Sub");
+    EXPECT_STREQ(middle.GetObjectTypePrefix(), "Root::");
+    EXPECT_EQ(middle.GetParent(), root);
+    EXPECT_EQ(middle.Allocate(nullptr, "x", nullptr), nullptr);
+    EXPECT_EQ(middle.AddTemplateUser(), 1);
+    EXPECT_EQ(middle.RemoveTemplateUser(), 0);
+
+    FbxClassHandle none;
+    EXPECT_STREQ(none.GetName(), "");
+    EXPECT_FALSE(none.Is(root));
+    EXPECT_FALSE(root.Is(none));
+    EXPECT_FALSE(none.SetAllocator(nullptr));
+    EXPECT_FALSE(none.SetFbxFileTypeName("x"));
+    EXPECT_STREQ(none.GetObjectTypePrefix(), "");
+    EXPECT_EQ(none.GetTemplateRoot(), nullptr);
+    EXPECT_EQ(none.AddTemplateUser(), 0);
+    EXPECT_FALSE(none.GetParent().IsValid());
+
+    FbxClassHandle::Destroy(middle);
+    FbxClassHandle::Destroy(root);
+    EXPECT_FALSE(root.IsValid());
+    FbxClassHandle::Destroy(root);
+}
+
+} // namespace
+} // namespace Tessarine::fbx
