@@ -2,9 +2,11 @@
 // conversion from text into one of the basic types, one of the text parsers,
 // a curve-node value type's text form or the date-time form), the rest is the
 // text. Whatever was read must print, and the printed text must read back to
-// the same value (for floating-point values: to one that prints the same).
+// the same value (for floating-point values: to one that prints the same; a
+// time's fraction of a frame is not printed).
 #include "sdk/fbx/core/FbxCurveNodeTypes.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxTypeNames.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 
@@ -148,6 +150,16 @@ void CurveTypePath(int which, const char* text)
     alignas(double) unsigned char again[128] = {};
     type->SetDefault(value);
     if (!type->FromText(text, value)) return;
+    if (type->GetComponentCount() == 0) {
+        // A time prints a fraction of a frame as a trailing "*", which reads
+        // back as the whole frames: compare from the second trip on.
+        std::vector<char> first(256);
+        Check(type->ToText(first.data(), static_cast<int>(first.size()), value));
+        Check(type->FromText(first.data(), value));
+        // The infinite times print as dashes, which are no time to read.
+        const FbxTickTime& time = *reinterpret_cast<const FbxTickTime*>(value);
+        if (time.Get() == FbxTickTime::kInfinite || time.Get() == FbxTickTime::kMinusInfinite) return;
+    }
     std::vector<char> printed(8192);
     Check(type->ToText(printed.data(), static_cast<int>(printed.size()), value));
     Check(std::strlen(printed.data()) < printed.size());

@@ -165,8 +165,7 @@ def time_text(mode, protocol, fmt, t):
         return {4: "---", 5: "  ---", 6: "  --- (--)"}[fmt] if t == INF else {4: "---", 5: "- ---", 6: "- --- (--)"}[fmt]
     a = abs(t)
     n = a // TPF[mode] if mode in TPF else 0
-    parts = split(mode, a)
-    r = parts[5] if parts else 0
+    r = 100 * (a % TPF[mode]) // TPF[mode] if mode in TPF else 0  # hundredths of the counted frame
     text = ("- " if t < 0 else "") + "%d" % n
     if fmt == 5 and r:
         text += "*"
@@ -196,7 +195,11 @@ def code_cases(rng):
     fixed = [(0, 0, 1, 0, 0), (1, 0, 0, 0, 0), (0, 1, 0, 2, 0), (0, 1, 0, 0, 0), (0, 10, 0, 0, 0),
              (0, 0, 59, 29, 1), (0, 0, 1, 96, 0), (0, 0, 1, 72, 0), (-1, 59, 59, 29, 1),
              (2**31 - 1, 59, 59, 29, 1), (-(2**31), 0, 0, 0, 0), (0, 0, 0, 2**63 - 1, 0),
-             (0, 0, 0, -(2**63), 0), (0, 0, 0, 2**62, 1), (0, -7, -1, -5, 0), (0, 21, 0, 1, 0)]
+             (0, 0, 0, -(2**63), 0), (0, 0, 0, 2**62, 1), (0, -7, -1, -5, 0), (0, 21, 0, 1, 0),
+             # the largest codes of 64-bit arithmetic and the first past them
+             (16383, 16383, 16383, 2**26, 2**31 - 1), (-16383, -16383, -16383, -(2**26), -(2**31)),
+             (16384, 0, 0, 0, 0), (0, -16384, 0, 0, 0), (0, 0, 16384, 0, 0), (0, 0, 0, 2**26 + 1, 0),
+             (0, 0, 0, -(2**26) - 1, 0), (55471, 0, 0, 0, 0), (-55472, 0, 0, 0, 0)]
     cases = [c + (0,) for c in fixed]
     for _ in range(120):
         cases.append((rng.randint(-3, 3), rng.randint(0, 59), rng.randint(0, 59), rng.randint(0, 100),

@@ -163,6 +163,37 @@ TEST(FbxConnectionEndpoint, ConnectBasicsOneWayAndDuplicates)
     EpExpectConsistent({&a, &b, &c});
 }
 
+TEST(FbxConnectionEndpoint, AnEndpointThatGoesLeavesNoEntryBehind)
+{
+    // The other end's filter refuses the disconnect; the entry goes anyway.
+    EpFilter none({});
+    FbxConnectionEndpoint d;
+    auto s = std::make_unique<FbxConnectionEndpoint>();
+    ASSERT_TRUE(d.ConnectSource(s.get(), 0));
+    d.SetFilter(&none, 0);
+    EXPECT_FALSE(d.DisconnectSource(s.get()));
+    s.reset();
+    EXPECT_EQ(d.GetSourceCount(), 0);
+    d.SetFilter(nullptr, 0);
+
+    // A one-way source is not changed by the connect, but does not stay
+    // behind in the destination when it goes.
+    FbxConnectionEndpoint oneWay;
+    oneWay.SetFlags(oneWay.GetFlags() | FbxConnectionEndpoint::OneWay);
+    auto source = std::make_unique<FbxConnectionEndpoint>();
+    ASSERT_TRUE(oneWay.ConnectSource(source.get(), 0));
+    EXPECT_EQ(source->GetDestinationCount(), 0);
+    source.reset();
+    EXPECT_EQ(oneWay.GetSourceCount(), 0);
+    // And the other way round: the destination goes first.
+    auto target = std::make_unique<FbxConnectionEndpoint>();
+    target->SetFlags(target->GetFlags() | FbxConnectionEndpoint::OneWay);
+    FbxConnectionEndpoint kept;
+    ASSERT_TRUE(target->ConnectSource(&kept, 0));
+    target.reset();
+    EXPECT_EQ(kept.GetDestinationCount(), 0);
+}
+
 TEST(FbxConnectionEndpoint, RefusalsLeaveBothEndsUnchanged)
 {
     EpFilter none({});

@@ -25,41 +25,41 @@ struct FormatRow {
 };
 
 const FormatRow kFormatReaders[] = {
-    {0, "fbx", "FBX (*.fbx)", true},
-    {1, "dxf", "AutoCAD DXF (*.dxf)", false},
-    {2, "obj", "Alias OBJ (*.obj)", false},
-    {3, "3ds", "3D Studio 3DS (*.3ds)", false},
-    {4, "dae", "Collada DAE (*.dae)", false},
-    {5, "abc", "Alembic ABC (*.abc)", false},
-    {6, "bvh", "Biovision BVH (*.bvh)", false},
-    {7, "htr", "Motion Analysis HTR (*.htr)", false},
-    {8, "trc", "Motion Analysis TRC (*.trc)", false},
-    {9, "asf", "Acclaim ASF (*.asf)", false},
-    {10, "amc", "Acclaim AMC (*.amc)", false},
-    {11, "c3d", "Vicon C3D (*.c3d)", false},
-    {12, "aoa", "Adaptive Optics AOA (*.aoa)", false},
-    {13, "mcd", "Superfluo MCD (*.mcd)", false},
-    {14, "zip", "(*.zip)", false},
+        {0, "fbx", "FBX (*.fbx)", true},
+        {1, "dxf", "AutoCAD DXF (*.dxf)", false},
+        {2, "obj", "Alias OBJ (*.obj)", false},
+        {3, "3ds", "3D Studio 3DS (*.3ds)", false},
+        {4, "dae", "Collada DAE (*.dae)", false},
+        {5, "abc", "Alembic ABC (*.abc)", false},
+        {6, "bvh", "Biovision BVH (*.bvh)", false},
+        {7, "htr", "Motion Analysis HTR (*.htr)", false},
+        {8, "trc", "Motion Analysis TRC (*.trc)", false},
+        {9, "asf", "Acclaim ASF (*.asf)", false},
+        {10, "amc", "Acclaim AMC (*.amc)", false},
+        {11, "c3d", "Vicon C3D (*.c3d)", false},
+        {12, "aoa", "Adaptive Optics AOA (*.aoa)", false},
+        {13, "mcd", "Superfluo MCD (*.mcd)", false},
+        {14, "zip", "(*.zip)", false},
 };
 
 const FormatRow kFormatWriters[] = {
-    {0, "fbx", "FBX binary (*.fbx)", true},
-    {1, "fbx", "FBX ascii (*.fbx)", true},
-    {2, "fbx", "FBX encrypted (*.fbx)", true},
-    {3, "fbx", "FBX 6.0 binary (*.fbx)", true},
-    {4, "fbx", "FBX 6.0 ascii (*.fbx)", true},
-    {5, "fbx", "FBX 6.0 encrypted (*.fbx)", true},
-    {6, "dxf", "AutoCAD DXF (*.dxf)", false},
-    {7, "obj", "Alias OBJ (*.obj)", false},
-    {8, "dae", "Collada DAE (*.dae)", false},
-    {9, "bvh", "Biovision BVH (*.bvh)", false},
-    {10, "htr", "Motion Analysis HTR (*.htr)", false},
-    {11, "trc", "Motion Analysis TRC (*.trc)", false},
-    {12, "asf", "Acclaim ASF (*.asf)", false},
-    {13, "amc", "Acclaim AMC (*.amc)", false},
-    {14, "c3d", "Vicon C3D (*.c3d)", false},
-    {15, "aoa", "Adaptive Optics AOA (*.aoa)", false},
-    {16, "mcd", "Superfluo MCD (*.mcd)", false},
+        {0, "fbx", "FBX binary (*.fbx)", true},
+        {1, "fbx", "FBX ascii (*.fbx)", true},
+        {2, "fbx", "FBX encrypted (*.fbx)", true},
+        {3, "fbx", "FBX 6.0 binary (*.fbx)", true},
+        {4, "fbx", "FBX 6.0 ascii (*.fbx)", true},
+        {5, "fbx", "FBX 6.0 encrypted (*.fbx)", true},
+        {6, "dxf", "AutoCAD DXF (*.dxf)", false},
+        {7, "obj", "Alias OBJ (*.obj)", false},
+        {8, "dae", "Collada DAE (*.dae)", false},
+        {9, "bvh", "Biovision BVH (*.bvh)", false},
+        {10, "htr", "Motion Analysis HTR (*.htr)", false},
+        {11, "trc", "Motion Analysis TRC (*.trc)", false},
+        {12, "asf", "Acclaim ASF (*.asf)", false},
+        {13, "amc", "Acclaim AMC (*.amc)", false},
+        {14, "c3d", "Vicon C3D (*.c3d)", false},
+        {15, "aoa", "Adaptive Optics AOA (*.aoa)", false},
+        {16, "mcd", "Superfluo MCD (*.mcd)", false},
 };
 
 // A plug-in of two formats whose creation callback reports the indices it was given.
@@ -92,10 +92,7 @@ void* FormatNoDescriptionInfo(int request, int)
 }
 
 int gFormatFillCalls = 0;
-void FormatFill(FbxIOSettings&)
-{
-    ++gFormatFillCalls;
-}
+void FormatFill(FbxIOSettings&) { ++gFormatFillCalls; }
 
 TEST(FbxFormatRegistry, BuiltInTablesInOrder)
 {

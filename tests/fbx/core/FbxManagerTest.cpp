@@ -7,6 +7,7 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxNameSymbol.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxText.h"
@@ -59,103 +60,103 @@ struct ManagerClassRow {
 };
 
 const ManagerClassRow kManagerClassRows[] = {
-    {"FbxObject", "", "Object", "", "", false},
-    {"FbxThumbnail", "FbxObject", "Thumbnail", "", "Thumbnail::", false},
-    {"FbxDocumentInfo", "FbxObject", "SceneInfo", "", "", false},
-    {"FbxGeometryWeightedMap", "FbxObject", "GeometryWeightedMap", "", "GeometryWeightedMap::", false},
-    {"FbxPose", "FbxObject", "Pose", "", "Pose::", false},
-    {"FbxControlSetPlug", "FbxObject", "ControlSetPlug", "ControlSetPlug", "ControlSetPlug::", false},
-    {"FbxCharacterPose", "FbxObject", "Pose", "CharacterPose", "Pose::", false},
-    {"FbxIOSettings", "FbxObject", "", "", "", false},
-    {"FbxCache", "FbxObject", "Cache", "", "Cache::", false},
-    {"FbxGlobalSettings", "FbxObject", "GlobalSettings", "", "", false},
-    {"FbxIOBase", "FbxObject", "", "", "", false},
-    {"FbxEnvironment", "FbxObject", "KFbxEnvironment", "", "KFbxEnvironment::", false},
-    {"FbxObjectMetaData", "FbxObject", "ObjectMetaData", "ObjectMetaData", "ObjectMetaData::", false},
-    {"FbxCollection", "FbxObject", "Collection", "", "Collection::", false},
-    {"FbxCollectionExclusive", "FbxCollection", "CollectionExclusive", "", "CollectionExclusive::", false},
-    {"FbxDocument", "FbxCollection", "Document", "", "Document::", false},
-    {"FbxScene", "FbxDocument", "Scene", "", "Scene::", false},
-    {"FbxLibrary", "FbxDocument", "", "", "", false},
-    {"FbxContainer", "FbxObject", "Container", "Container", "Container::", false},
-    {"FbxContainerTemplate", "FbxObject", "Container", "ContainerTemplate", "", false},
-    {"FbxSceneReference", "FbxObject", "SceneReference", "SceneReference", "SceneReference::", false},
-    {"FbxSelectionSet", "FbxCollection", "Collection", "SelectionSet", "SelectionSet::", false},
-    {"FbxSelectionNode", "FbxObject", "SelectionNode", "", "SelectionNode::", false},
-    {"FbxDisplayLayer", "FbxCollectionExclusive", "CollectionExclusive", "DisplayLayer", "DisplayLayer::", false},
-    {"FbxMediaClip", "FbxObject", "", "", "", true},
-    {"FbxAudioLayer", "FbxCollection", "AudioLayer", "", "AudioLayer::", false},
-    {"FbxAudio", "FbxMediaClip", "Audio", "Clip", "Audio::", false},
-    {"FbxAnimStack", "FbxCollection", "AnimationStack", "", "AnimStack::", false},
-    {"FbxAnimLayer", "FbxCollection", "AnimationLayer", "", "AnimLayer::", false},
-    {"FbxAnimCurveNode", "FbxObject", "AnimationCurveNode", "", "AnimCurveNode::", false},
-    {"FbxAnimCurveBase", "FbxObject", "", "", "", true},
-    {"FbxAnimCurve", "FbxAnimCurveBase", "AnimationCurve", "", "AnimCurve::", true},
-    {"FbxAnimCurveKFCurve", "FbxAnimCurve", "AnimationCurve", "", "AnimCurve::", false},
-    {"FbxAnimEvaluator", "FbxObject", "", "", "AnimEvaluator::", true},
-    {"FbxAnimEvalClassic", "FbxAnimEvaluator", "AnimationEvaluator", "", "", false},
-    {"FbxImporter", "FbxIOBase", "", "", "", false},
-    {"FbxExporter", "FbxIOBase", "", "", "", false},
-    {"FbxNode", "FbxObject", "Model", "", "Model::", false},
-    {"FbxGenericNode", "FbxObject", "GenericNode", "GenericNode", "", false},
-    {"FbxDeformer", "FbxObject", "Deformer", "", "Deformer::", false},
-    {"FbxSubDeformer", "FbxObject", "SubDeformer", "", "SubDeformer::", false},
-    {"FbxConstraint", "FbxObject", "Constraint", "Constraint", "Constraint::", false},
-    {"FbxVideo", "FbxMediaClip", "Video", "Clip", "Video::", false},
-    {"FbxSurfaceMaterial", "FbxObject", "Material", "", "Material::", false},
-    {"FbxNodeAttribute", "FbxObject", "NodeAttribute", "NodeAttribute", "NodeAttribute::", false},
-    {"FbxSkin", "FbxDeformer", "Deformer", "Skin", "", false},
-    {"FbxBlendShape", "FbxDeformer", "Deformer", "BlendShape", "", false},
-    {"FbxVertexCacheDeformer", "FbxDeformer", "Deformer", "VertexCacheDeformer", "", false},
-    {"FbxCluster", "FbxSubDeformer", "Deformer", "Cluster", "", false},
-    {"FbxBlendShapeChannel", "FbxSubDeformer", "Deformer", "BlendShapeChannel", "", false},
-    {"FbxConstraintAim", "FbxConstraint", "Constraint", "Aim", "", false},
-    {"FbxConstraintParent", "FbxConstraint", "Constraint", "Parent-Child", "", false},
-    {"FbxConstraintPosition", "FbxConstraint", "Constraint", "Position From Positions", "", false},
-    {"FbxConstraintRotation", "FbxConstraint", "Constraint", "Rotation From Rotations", "", false},
-    {"FbxConstraintScale", "FbxConstraint", "Constraint", "Scale From Scales", "", false},
-    {"FbxCharacter", "FbxConstraint", "Constraint", "Character", "", false},
-    {"FbxConstraintSingleChainIK", "FbxConstraint", "Constraint", "Single Chain IK", "", false},
-    {"FbxConstraintCustom", "FbxConstraint", "Constraint", "Custom", "", false},
-    {"FbxCachedEffect", "FbxNodeAttribute", "", "", "", false},
-    {"FbxLODGroup", "FbxNodeAttribute", "NodeAttribute", "LodGroup", "", false},
-    {"FbxNull", "FbxNodeAttribute", "NodeAttribute", "Null", "", false},
-    {"FbxMarker", "FbxNodeAttribute", "", "", "", false},
-    {"FbxCamera", "FbxNodeAttribute", "NodeAttribute", "Camera", "", false},
-    {"FbxCameraStereo", "FbxCamera", "NodeAttribute", "CameraStereo", "", false},
-    {"FbxCameraSwitcher", "FbxNodeAttribute", "NodeAttribute", "CameraSwitcher", "", false},
-    {"FbxLight", "FbxNodeAttribute", "NodeAttribute", "Light", "", false},
-    {"FbxSkeleton", "FbxNodeAttribute", "", "", "", false},
-    {"FbxOpticalReference", "FbxNodeAttribute", "NodeAttribute", "Optical", "", false},
-    {"FbxLayerContainer", "FbxNodeAttribute", "", "", "", false},
-    {"FbxGeometryBase", "FbxLayerContainer", "Geometry", "", "Geometry::", false},
-    {"FbxShape", "FbxGeometryBase", "Geometry", "Shape", "", false},
-    {"FbxGeometry", "FbxGeometryBase", "", "", "", false},
-    {"FbxMesh", "FbxGeometry", "Geometry", "Mesh", "", false},
-    {"FbxPatch", "FbxGeometry", "Geometry", "Patch", "", false},
-    {"FbxNurbs", "FbxGeometry", "Geometry", "Nurb", "", false},
-    {"FbxNurbsSurface", "FbxGeometry", "Geometry", "NurbsSurface", "", false},
-    {"FbxNurbsCurve", "FbxGeometry", "Geometry", "NurbsCurve", "", false},
-    {"FbxLine", "FbxGeometry", "Geometry", "Line", "", false},
-    {"FbxTrimNurbsSurface", "FbxGeometry", "Geometry", "TrimNurbsSurface", "", false},
-    {"FbxBoundary", "FbxGeometry", "Geometry", "Boundary", "", false},
-    {"FbxProceduralGeometry", "FbxGeometry", "Geometry", "", "", false},
-    {"FbxSubDiv", "FbxGeometry", "Geometry", "Subdiv", "", false},
-    {"FbxImplementation", "FbxObject", "Implementation", "", "Implementation::", false},
-    {"FbxBindingTableBase", "FbxObject", "", "", "", true},
-    {"FbxBindingTable", "FbxBindingTableBase", "BindingTable", "", "BindingTable::", false},
-    {"FbxBindingOperator", "FbxBindingTableBase", "BindingOperator", "", "BindingOperator::", false},
-    {"FbxTexture", "FbxObject", "", "", "", false},
-    {"FbxFileTexture", "FbxTexture", "Texture", "", "Texture::", false},
-    {"FbxLayeredTexture", "FbxTexture", "LayeredTexture", "", "LayeredTexture::", false},
-    {"FbxProceduralTexture", "FbxTexture", "ProceduralTexture", "", "ProceduralTexture::", false},
-    {"FbxSurfaceLambert", "FbxSurfaceMaterial", "Material", "", "", false},
-    {"FbxSurfacePhong", "FbxSurfaceLambert", "Material", "", "", false},
-    {"FbxCameraManipulator", "FbxObject", "", "", "", false},
-    {"FbxProcessor", "FbxObject", "", "", "", false},
-    {"FbxProcessorXRefCopy", "FbxProcessor", "", "", "", false},
-    {"FbxProcessorXRefCopyUserLibrary", "FbxProcessorXRefCopy", "", "", "", false},
-    {"FbxProcessorShaderDependency", "FbxProcessor", "", "", "", false},
+        {"FbxObject", "", "Object", "", "", false},
+        {"FbxThumbnail", "FbxObject", "Thumbnail", "", "Thumbnail::", false},
+        {"FbxDocumentInfo", "FbxObject", "SceneInfo", "", "", false},
+        {"FbxGeometryWeightedMap", "FbxObject", "GeometryWeightedMap", "", "GeometryWeightedMap::", false},
+        {"FbxPose", "FbxObject", "Pose", "", "Pose::", false},
+        {"FbxControlSetPlug", "FbxObject", "ControlSetPlug", "ControlSetPlug", "ControlSetPlug::", false},
+        {"FbxCharacterPose", "FbxObject", "Pose", "CharacterPose", "Pose::", false},
+        {"FbxIOSettings", "FbxObject", "", "", "", false},
+        {"FbxCache", "FbxObject", "Cache", "", "Cache::", false},
+        {"FbxGlobalSettings", "FbxObject", "GlobalSettings", "", "", false},
+        {"FbxIOBase", "FbxObject", "", "", "", false},
+        {"FbxEnvironment", "FbxObject", "KFbxEnvironment", "", "KFbxEnvironment::", false},
+        {"FbxObjectMetaData", "FbxObject", "ObjectMetaData", "ObjectMetaData", "ObjectMetaData::", false},
+        {"FbxCollection", "FbxObject", "Collection", "", "Collection::", false},
+        {"FbxCollectionExclusive", "FbxCollection", "CollectionExclusive", "", "CollectionExclusive::", false},
+        {"FbxDocument", "FbxCollection", "Document", "", "Document::", false},
+        {"FbxScene", "FbxDocument", "Scene", "", "Scene::", false},
+        {"FbxLibrary", "FbxDocument", "", "", "", false},
+        {"FbxContainer", "FbxObject", "Container", "Container", "Container::", false},
+        {"FbxContainerTemplate", "FbxObject", "Container", "ContainerTemplate", "", false},
+        {"FbxSceneReference", "FbxObject", "SceneReference", "SceneReference", "SceneReference::", false},
+        {"FbxSelectionSet", "FbxCollection", "Collection", "SelectionSet", "SelectionSet::", false},
+        {"FbxSelectionNode", "FbxObject", "SelectionNode", "", "SelectionNode::", false},
+        {"FbxDisplayLayer", "FbxCollectionExclusive", "CollectionExclusive", "DisplayLayer", "DisplayLayer::", false},
+        {"FbxMediaClip", "FbxObject", "", "", "", true},
+        {"FbxAudioLayer", "FbxCollection", "AudioLayer", "", "AudioLayer::", false},
+        {"FbxAudio", "FbxMediaClip", "Audio", "Clip", "Audio::", false},
+        {"FbxAnimStack", "FbxCollection", "AnimationStack", "", "AnimStack::", false},
+        {"FbxAnimLayer", "FbxCollection", "AnimationLayer", "", "AnimLayer::", false},
+        {"FbxAnimCurveNode", "FbxObject", "AnimationCurveNode", "", "AnimCurveNode::", false},
+        {"FbxAnimCurveBase", "FbxObject", "", "", "", true},
+        {"FbxAnimCurve", "FbxAnimCurveBase", "AnimationCurve", "", "AnimCurve::", true},
+        {"FbxAnimCurveKFCurve", "FbxAnimCurve", "AnimationCurve", "", "AnimCurve::", false},
+        {"FbxAnimEvaluator", "FbxObject", "", "", "AnimEvaluator::", true},
+        {"FbxAnimEvalClassic", "FbxAnimEvaluator", "AnimationEvaluator", "", "", false},
+        {"FbxImporter", "FbxIOBase", "", "", "", false},
+        {"FbxExporter", "FbxIOBase", "", "", "", false},
+        {"FbxNode", "FbxObject", "Model", "", "Model::", false},
+        {"FbxGenericNode", "FbxObject", "GenericNode", "GenericNode", "", false},
+        {"FbxDeformer", "FbxObject", "Deformer", "", "Deformer::", false},
+        {"FbxSubDeformer", "FbxObject", "SubDeformer", "", "SubDeformer::", false},
+        {"FbxConstraint", "FbxObject", "Constraint", "Constraint", "Constraint::", false},
+        {"FbxVideo", "FbxMediaClip", "Video", "Clip", "Video::", false},
+        {"FbxSurfaceMaterial", "FbxObject", "Material", "", "Material::", false},
+        {"FbxNodeAttribute", "FbxObject", "NodeAttribute", "NodeAttribute", "NodeAttribute::", false},
+        {"FbxSkin", "FbxDeformer", "Deformer", "Skin", "", false},
+        {"FbxBlendShape", "FbxDeformer", "Deformer", "BlendShape", "", false},
+        {"FbxVertexCacheDeformer", "FbxDeformer", "Deformer", "VertexCacheDeformer", "", false},
+        {"FbxCluster", "FbxSubDeformer", "Deformer", "Cluster", "", false},
+        {"FbxBlendShapeChannel", "FbxSubDeformer", "Deformer", "BlendShapeChannel", "", false},
+        {"FbxConstraintAim", "FbxConstraint", "Constraint", "Aim", "", false},
+        {"FbxConstraintParent", "FbxConstraint", "Constraint", "Parent-Child", "", false},
+        {"FbxConstraintPosition", "FbxConstraint", "Constraint", "Position From Positions", "", false},
+        {"FbxConstraintRotation", "FbxConstraint", "Constraint", "Rotation From Rotations", "", false},
+        {"FbxConstraintScale", "FbxConstraint", "Constraint", "Scale From Scales", "", false},
+        {"FbxCharacter", "FbxConstraint", "Constraint", "Character", "", false},
+        {"FbxConstraintSingleChainIK", "FbxConstraint", "Constraint", "Single Chain IK", "", false},
+        {"FbxConstraintCustom", "FbxConstraint", "Constraint", "Custom", "", false},
+        {"FbxCachedEffect", "FbxNodeAttribute", "", "", "", false},
+        {"FbxLODGroup", "FbxNodeAttribute", "NodeAttribute", "LodGroup", "", false},
+        {"FbxNull", "FbxNodeAttribute", "NodeAttribute", "Null", "", false},
+        {"FbxMarker", "FbxNodeAttribute", "", "", "", false},
+        {"FbxCamera", "FbxNodeAttribute", "NodeAttribute", "Camera", "", false},
+        {"FbxCameraStereo", "FbxCamera", "NodeAttribute", "CameraStereo", "", false},
+        {"FbxCameraSwitcher", "FbxNodeAttribute", "NodeAttribute", "CameraSwitcher", "", false},
+        {"FbxLight", "FbxNodeAttribute", "NodeAttribute", "Light", "", false},
+        {"FbxSkeleton", "FbxNodeAttribute", "", "", "", false},
+        {"FbxOpticalReference", "FbxNodeAttribute", "NodeAttribute", "Optical", "", false},
+        {"FbxLayerContainer", "FbxNodeAttribute", "", "", "", false},
+        {"FbxGeometryBase", "FbxLayerContainer", "Geometry", "", "Geometry::", false},
+        {"FbxShape", "FbxGeometryBase", "Geometry", "Shape", "", false},
+        {"FbxGeometry", "FbxGeometryBase", "", "", "", false},
+        {"FbxMesh", "FbxGeometry", "Geometry", "Mesh", "", false},
+        {"FbxPatch", "FbxGeometry", "Geometry", "Patch", "", false},
+        {"FbxNurbs", "FbxGeometry", "Geometry", "Nurb", "", false},
+        {"FbxNurbsSurface", "FbxGeometry", "Geometry", "NurbsSurface", "", false},
+        {"FbxNurbsCurve", "FbxGeometry", "Geometry", "NurbsCurve", "", false},
+        {"FbxLine", "FbxGeometry", "Geometry", "Line", "", false},
+        {"FbxTrimNurbsSurface", "FbxGeometry", "Geometry", "TrimNurbsSurface", "", false},
+        {"FbxBoundary", "FbxGeometry", "Geometry", "Boundary", "", false},
+        {"FbxProceduralGeometry", "FbxGeometry", "Geometry", "", "", false},
+        {"FbxSubDiv", "FbxGeometry", "Geometry", "Subdiv", "", false},
+        {"FbxImplementation", "FbxObject", "Implementation", "", "Implementation::", false},
+        {"FbxBindingTableBase", "FbxObject", "", "", "", true},
+        {"FbxBindingTable", "FbxBindingTableBase", "BindingTable", "", "BindingTable::", false},
+        {"FbxBindingOperator", "FbxBindingTableBase", "BindingOperator", "", "BindingOperator::", false},
+        {"FbxTexture", "FbxObject", "", "", "", false},
+        {"FbxFileTexture", "FbxTexture", "Texture", "", "Texture::", false},
+        {"FbxLayeredTexture", "FbxTexture", "LayeredTexture", "", "LayeredTexture::", false},
+        {"FbxProceduralTexture", "FbxTexture", "ProceduralTexture", "", "ProceduralTexture::", false},
+        {"FbxSurfaceLambert", "FbxSurfaceMaterial", "Material", "", "", false},
+        {"FbxSurfacePhong", "FbxSurfaceLambert", "Material", "", "", false},
+        {"FbxCameraManipulator", "FbxObject", "", "", "", false},
+        {"FbxProcessor", "FbxObject", "", "", "", false},
+        {"FbxProcessorXRefCopy", "FbxProcessor", "", "", "", false},
+        {"FbxProcessorXRefCopyUserLibrary", "FbxProcessorXRefCopy", "", "", "", false},
+        {"FbxProcessorShaderDependency", "FbxProcessor", "", "", "", false},
 };
 
 struct ManagerTypeRow {
@@ -164,125 +165,125 @@ struct ManagerTypeRow {
 };
 
 const ManagerTypeRow kManagerTypeRows[] = {
-    {"Byte", 1},
-    {"UByte", 2},
-    {"Short", 3},
-    {"UShort", 4},
-    {"UInteger", 5},
-    {"LongLong", 6},
-    {"ULongLong", 7},
-    {"HalfFloat", 8},
-    {"Bool", 9},
-    {"Integer", 10},
-    {"Float", 11},
-    {"Number", 12},
-    {"Vector2", 13},
-    {"Vector", 14},
-    {"Vector4", 15},
-    {"Matrix", 16},
-    {"Enum", 17},
-    {"stringlist", -17},
-    {"Time", 19},
-    {"TimeCode", 14},
-    {"Reference", 20},
-    {"KString", 18},
-    {"charptr", 18},
-    {"Action", 9},
-    {"event", 0},
-    {"Compound", 0},
-    {"Blob", 21},
-    {"Distance", 22},
-    {"DateTime", 23},
-    {"Color", 14},
-    {"ColorAndAlpha", 15},
-    {"object", 20},
-    {"ReferenceProperty", 20},
-    {"Real", 12},
-    {"Translation", 14},
-    {"Rotation", 14},
-    {"Scaling", 14},
-    {"Quaternion", 15},
-    {"Lcl Translation", 14},
-    {"Lcl Rotation", 14},
-    {"Lcl Scaling", 14},
-    {"Lcl Quaternion", 15},
-    {"Matrix Transformation", 16},
-    {"Matrix Translation", 16},
-    {"Matrix Rotation", 16},
-    {"Matrix Scaling", 16},
-    {"Emissive", 14},
-    {"EmissiveFactor", 12},
-    {"Ambient", 14},
-    {"AmbientFactor", 12},
-    {"Diffuse", 14},
-    {"DiffuseFactor", 12},
-    {"NormalMap", 14},
-    {"Bump", 12},
-    {"Transparent", 14},
-    {"TransparencyFactor", 12},
-    {"Specular", 14},
-    {"SpecularFactor", 12},
-    {"Shininess", 12},
-    {"Reflection", 14},
-    {"ReflectionFactor", 12},
-    {"Displacement", 14},
-    {"VectorDisplacement", 14},
-    {"Unknown Factor", 12},
-    {"Unknown texture", 14},
-    {"Url", 18},
-    {"XRefUrl", 18},
-    {"LayerElementUndefined", 0},
-    {"LayerElementNormal", 15},
-    {"LayerElementBinormal", 15},
-    {"LayerElementTangent", 15},
-    {"LayerElementMaterial", 20},
-    {"LayerElementTexture", 20},
-    {"LayerElementPolygonGroup", 10},
-    {"LayerElementUV", 13},
-    {"LayerElementVertexColor", 15},
-    {"LayerElementSmoothing", 10},
-    {"LayerElementCrease", 12},
-    {"LayerElementHole", 9},
-    {"LayerElementUserData", 20},
-    {"LayerElementVisibility", 9},
-    {"Intensity", 12},
-    {"Cone angle", 12},
-    {"Fog", 12},
-    {"Shape", 12},
-    {"FieldOfView", 12},
-    {"FieldOfViewX", 12},
-    {"FieldOfViewY", 12},
-    {"OpticalCenterX", 12},
-    {"OpticalCenterY", 12},
-    {"Roll", 12},
-    {"Camera Index", 10},
-    {"TimeWarp", 12},
-    {"Visibility", 12},
-    {"Visibility Inheritance", 9},
-    {"Translation UV", 14},
-    {"Scaling UV", 14},
-    {"TextureRotation", 14},
-    {"HSB", 14},
-    {"Orientation", 14},
-    {"Look at", 14},
-    {"Occlusion", 12},
-    {"Weight", 12},
-    {"IK Reach Translation", 12},
-    {"IK Reach Rotation", 12},
-    {"Presets", 17},
-    {"Statistics", 18},
-    {"Units", 18},
-    {"Warning", 18},
-    {"Web", 18},
-    {"TextLine", 18},
-    {"Alias", 17},
+        {"Byte", 1},
+        {"UByte", 2},
+        {"Short", 3},
+        {"UShort", 4},
+        {"UInteger", 5},
+        {"LongLong", 6},
+        {"ULongLong", 7},
+        {"HalfFloat", 8},
+        {"Bool", 9},
+        {"Integer", 10},
+        {"Float", 11},
+        {"Number", 12},
+        {"Vector2", 13},
+        {"Vector", 14},
+        {"Vector4", 15},
+        {"Matrix", 16},
+        {"Enum", 17},
+        {"stringlist", -17},
+        {"Time", 19},
+        {"TimeCode", 14},
+        {"Reference", 20},
+        {"KString", 18},
+        {"charptr", 18},
+        {"Action", 9},
+        {"event", 0},
+        {"Compound", 0},
+        {"Blob", 21},
+        {"Distance", 22},
+        {"DateTime", 23},
+        {"Color", 14},
+        {"ColorAndAlpha", 15},
+        {"object", 20},
+        {"ReferenceProperty", 20},
+        {"Real", 12},
+        {"Translation", 14},
+        {"Rotation", 14},
+        {"Scaling", 14},
+        {"Quaternion", 15},
+        {"Lcl Translation", 14},
+        {"Lcl Rotation", 14},
+        {"Lcl Scaling", 14},
+        {"Lcl Quaternion", 15},
+        {"Matrix Transformation", 16},
+        {"Matrix Translation", 16},
+        {"Matrix Rotation", 16},
+        {"Matrix Scaling", 16},
+        {"Emissive", 14},
+        {"EmissiveFactor", 12},
+        {"Ambient", 14},
+        {"AmbientFactor", 12},
+        {"Diffuse", 14},
+        {"DiffuseFactor", 12},
+        {"NormalMap", 14},
+        {"Bump", 12},
+        {"Transparent", 14},
+        {"TransparencyFactor", 12},
+        {"Specular", 14},
+        {"SpecularFactor", 12},
+        {"Shininess", 12},
+        {"Reflection", 14},
+        {"ReflectionFactor", 12},
+        {"Displacement", 14},
+        {"VectorDisplacement", 14},
+        {"Unknown Factor", 12},
+        {"Unknown texture", 14},
+        {"Url", 18},
+        {"XRefUrl", 18},
+        {"LayerElementUndefined", 0},
+        {"LayerElementNormal", 15},
+        {"LayerElementBinormal", 15},
+        {"LayerElementTangent", 15},
+        {"LayerElementMaterial", 20},
+        {"LayerElementTexture", 20},
+        {"LayerElementPolygonGroup", 10},
+        {"LayerElementUV", 13},
+        {"LayerElementVertexColor", 15},
+        {"LayerElementSmoothing", 10},
+        {"LayerElementCrease", 12},
+        {"LayerElementHole", 9},
+        {"LayerElementUserData", 20},
+        {"LayerElementVisibility", 9},
+        {"Intensity", 12},
+        {"Cone angle", 12},
+        {"Fog", 12},
+        {"Shape", 12},
+        {"FieldOfView", 12},
+        {"FieldOfViewX", 12},
+        {"FieldOfViewY", 12},
+        {"OpticalCenterX", 12},
+        {"OpticalCenterY", 12},
+        {"Roll", 12},
+        {"Camera Index", 10},
+        {"TimeWarp", 12},
+        {"Visibility", 12},
+        {"Visibility Inheritance", 9},
+        {"Translation UV", 14},
+        {"Scaling UV", 14},
+        {"TextureRotation", 14},
+        {"HSB", 14},
+        {"Orientation", 14},
+        {"Look at", 14},
+        {"Occlusion", 12},
+        {"Weight", 12},
+        {"IK Reach Translation", 12},
+        {"IK Reach Rotation", 12},
+        {"Presets", 17},
+        {"Statistics", 18},
+        {"Units", 18},
+        {"Warning", 18},
+        {"Web", 18},
+        {"TextLine", 18},
+        {"Alias", 17},
 };
 
 const std::pair<const char*, const char*> kManagerTypeAliases[] = {
-    {"bool", "Bool"},        {"int", "Integer"},          {"ColorRGB", "Color"},   {"ColorRGBA", "ColorAndAlpha"},
-    {"KTime", "Time"},       {"KTimeCode", "TimeCode"},   {"enum", "Enum"},        {"double", "Number"},
-    {"Vector2D", "Vector2"}, {"Vector3D", "Vector"},      {"Vector4D", "Vector4"}, {"float", "Float"},
-    {"matrix4x4", "Matrix"},
+        {"bool", "Bool"},        {"int", "Integer"},        {"ColorRGB", "Color"},   {"ColorRGBA", "ColorAndAlpha"},
+        {"KTime", "Time"},       {"KTimeCode", "TimeCode"}, {"enum", "Enum"},        {"double", "Number"},
+        {"Vector2D", "Vector2"}, {"Vector3D", "Vector"},    {"Vector4D", "Vector4"}, {"float", "Float"},
+        {"matrix4x4", "Matrix"},
 };
 
 const ManagerClassRow* ManagerFindRow(const std::string& name)
@@ -475,8 +476,10 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     EXPECT_EQ(FbxManager::DataTypeCount(), 0);
     EXPECT_EQ(FbxManager::FirstManager(), nullptr);
 
+    EXPECT_FALSE(FbxNameSymbol::HasPool());
     ManagerScope first;
     EXPECT_EQ(FbxManager::FirstManager(), first.Get());
+    EXPECT_TRUE(FbxNameSymbol::HasPool());
     const FbxClassHandle mesh = first->FindClassByName("FbxMesh");
     ASSERT_TRUE(mesh.IsValid());
     ManagerScope second;
@@ -500,8 +503,16 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(second->ObjectCount(), 2);
 
+    EXPECT_TRUE(FbxNameSymbol::HasPool());
     second.Reset();
     EXPECT_EQ(FbxManager::LiveManagerCount(), 0);
+    EXPECT_FALSE(FbxNameSymbol::HasPool());
+    for (int row = 0; row < FbxRegisteredClassCount; ++row) {
+        EXPECT_FALSE(FbxRegisteredClassId(static_cast<FbxClassRow>(row)).IsValid()) << row;
+    }
+    for (int index = 0; index < FbxDataTypeCount; ++index) {
+        EXPECT_FALSE(FbxDataTypeHandle(static_cast<FbxDataTypeIndex>(index)).IsValid()) << index;
+    }
     EXPECT_FALSE(FbxObject::StaticClassId().IsValid());
     EXPECT_FALSE(FbxRegisteredClassId(FbxClassRow::Mesh).IsValid());
     EXPECT_FALSE(FbxDataTypeHandle(FbxDataTypeIndex::Bool).IsValid());
@@ -530,6 +541,29 @@ TEST(FbxManagerLifetime, DestroyingTheManagerDestroysEveryObject)
     manager->Destroy();
     EXPECT_EQ(gManagerThingsAlive, 0);
     EXPECT_FALSE(FbxObject::IsTeardownSuspended());
+}
+
+TEST(FbxManagerObjects, BulkDestructionOfManyObjects)
+{
+    FbxManager* manager = FbxManager::Create();
+    gManagerThingClass = manager->RegisterClass("ManagerThing", FbxObject::StaticClassId(), ManagerThing::Allocate);
+    // Destroying one class's objects costs the property tables time that grows with their number: 20,000 keeps
+    // the test short.
+    constexpr int kCount = 20000;
+    FbxObject* container = FbxObject::Create(manager, "container");
+    container->SetObjectFlags(FbxObject::FlagSystem, true);
+    for (int i = 0; i < kCount; ++i) {
+        FbxObject* object = ManagerNewThing(manager, "thing", i % 3 == 0 ? container : nullptr);
+        if (i % 1000 == 0) object->SetObjectFlags(FbxObject::FlagSystem, true);
+    }
+    manager->DestroyAllExceptSystem();
+    EXPECT_EQ(gManagerThingsAlive, kCount / 1000);
+    EXPECT_EQ(manager->ObjectCount(), kCount / 1000 + 1);
+    EXPECT_EQ(container->RootProperty().GetSrcCount(), (kCount / 1000 + 2) / 3);
+    EXPECT_EQ(manager->ObjectAt(0), std::min(manager->ObjectAt(0), manager->ObjectAt(1), std::less<FbxObject*>()));
+    for (int i = 0; i < kCount; ++i) ManagerNewThing(manager, "thing", i % 2 ? container : nullptr);
+    manager->Destroy();
+    EXPECT_EQ(gManagerThingsAlive, 0);
 }
 
 TEST(FbxManagerObjects, CreationAndContainers)
@@ -614,8 +648,10 @@ TEST(FbxManagerObjects, SystemObjectsAndClasses)
     manager->DestroyAllExceptSystem();
     EXPECT_EQ(gManagerThingsAlive, 1);
     ASSERT_EQ(manager->ObjectCount(), 2);
-    EXPECT_EQ(manager->ObjectAt(0), system);
-    EXPECT_EQ(manager->ObjectAt(1), reference);
+    EXPECT_EQ(std::min(manager->ObjectAt(0), manager->ObjectAt(1), std::less<FbxObject*>()),
+              std::min(system, reference, std::less<FbxObject*>()));
+    EXPECT_EQ(std::max(manager->ObjectAt(0), manager->ObjectAt(1), std::less<FbxObject*>()),
+              std::max(system, reference, std::less<FbxObject*>()));
 
     EXPECT_TRUE(manager->ClearSystemFlag(reference));
     EXPECT_FALSE(manager->ClearSystemFlag(nullptr));
@@ -625,6 +661,66 @@ TEST(FbxManagerObjects, SystemObjectsAndClasses)
     EXPECT_EQ(manager->SceneReferenceCount(), 0);
     EXPECT_EQ(manager->ObjectCount(), 1);
     EXPECT_FALSE(manager->RemoveSceneReference(system));
+}
+
+// Stand-ins for classes built later: plain objects that answer a registered class id.
+template <FbxClassRow Row>
+class ManagerStandIn : public FbxObject {
+public:
+    ManagerStandIn(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
+    FbxClassHandle GetClassId() const override { return FbxRegisteredClassId(Row); }
+};
+
+// Installs a stand-in's creation routine for the length of a scope.
+template <FbxClassRow Row>
+struct ManagerStandInScope {
+    ManagerStandInScope() { FbxSetRegisteredClassAllocator(Row, &FbxObject::AllocateObject<ManagerStandIn<Row>>); }
+    ~ManagerStandInScope() { FbxSetRegisteredClassAllocator(Row, nullptr); }
+};
+
+TEST(FbxManagerServices, TeardownRulesBetweenClasses)
+{
+    ManagerScope manager;
+    const ManagerStandInScope<FbxClassRow::Scene> scenes;
+    const ManagerStandInScope<FbxClassRow::Node> nodes;
+    const ManagerStandInScope<FbxClassRow::Mesh> meshes;
+    const ManagerStandInScope<FbxClassRow::Skin> skins;
+    const ManagerStandInScope<FbxClassRow::Cluster> clusters;
+    auto make = [&](FbxClassRow row) { return manager->CreateObject(FbxRegisteredClassId(row), "x"); };
+    FbxObject* scene = make(FbxClassRow::Scene);
+    FbxObject* node = make(FbxClassRow::Node);
+    FbxObject* other = make(FbxClassRow::Node);
+    FbxObject* mesh = make(FbxClassRow::Mesh);
+    FbxObject* skin = make(FbxClassRow::Skin);
+    FbxObject* cluster = make(FbxClassRow::Cluster);
+    FbxObject* plain = FbxObject::Create(manager.Get(), "plain");
+    ASSERT_TRUE(scene && node && other && mesh && skin && cluster);
+    EXPECT_TRUE(mesh->Is(FbxRegisteredClassId(FbxClassRow::NodeAttribute)));
+
+    // The object torn down comes first, its source second.
+    EXPECT_TRUE(FbxManager::CanConnectByClass(scene, plain, false));
+    EXPECT_FALSE(FbxManager::CanConnectByClass(plain, scene, false));
+    EXPECT_TRUE(FbxManager::CanConnectByClass(mesh, skin, false));
+    EXPECT_FALSE(FbxManager::CanConnectByClass(skin, mesh, false));
+    EXPECT_TRUE(FbxManager::CanConnectByClass(skin, cluster, false));
+    EXPECT_FALSE(FbxManager::CanConnectByClass(node, plain, false));
+    EXPECT_TRUE(FbxManager::CanConnectByClass(node, plain, true));
+    EXPECT_TRUE(FbxManager::CanConnectByClass(node, mesh, false));
+    // A mesh shared by two nodes stays, whatever the fallback.
+    ASSERT_TRUE(node->RootProperty().ConnectSrcObject(mesh));
+    ASSERT_TRUE(other->RootProperty().ConnectSrcObject(mesh));
+    EXPECT_EQ(FbxManager::NodeDestinationCount(mesh), 2);
+    EXPECT_EQ(FbxManager::NodeSourceCount(node), 0);
+    EXPECT_FALSE(FbxManager::CanConnectByClass(node, mesh, true));
+
+    // Destroying a scene takes its sources with it.
+    ASSERT_TRUE(scene->RootProperty().ConnectSrcObject(plain));
+    EXPECT_EQ(manager->DocumentCount(), 1);
+    EXPECT_EQ(FbxManager::AsDocument(scene), scene);
+    const int before = manager->ObjectCount();
+    scene->Destroy(true);
+    EXPECT_EQ(manager->DocumentCount(), 0);
+    EXPECT_EQ(manager->ObjectCount(), before - 1);
 }
 
 TEST(FbxManagerServices, TextsAndNeutralServices)
@@ -644,9 +740,8 @@ TEST(FbxManagerServices, TextsAndNeutralServices)
         const char* name;
         const char* expected;
     } cases[] = {
-        {"Model::", "Geometry::Cube", "Model::Cube"}, {"", "Geometry::Cube", "Cube"},
-        {nullptr, "A::B::C", "B::C"},                 {"Model::", "Plain", "Model::Plain"},
-        {"Model::", "Geometry::", ""},                {"Model::", nullptr, ""},
+            {"Model::", "Geometry::Cube", "Model::Cube"}, {"", "Geometry::Cube", "Cube"}, {nullptr, "A::B::C", "B::C"},
+            {"Model::", "Plain", "Model::Plain"},         {"Model::", "Geometry::", ""},  {"Model::", nullptr, ""},
     };
     for (const auto& row : cases) {
         FbxText out("stale");

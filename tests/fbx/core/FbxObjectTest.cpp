@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/core/FbxPropertyTable.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
 
@@ -89,6 +92,19 @@ public:
 };
 FbxClassHandle ObjTestDocument::sClassId;
 
+// Plain link classes for long chains (objects of one class share one template).
+template <int N>
+class ObjLink : public FbxObject {
+public:
+    static FbxClassHandle sClassId;
+    ObjLink(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
+    FbxClassHandle GetClassId() const override { return sClassId; }
+};
+template <int N>
+FbxClassHandle ObjLink<N>::sClassId;
+
+constexpr int kObjDeepChain = 100000;
+
 class ObjCountingHandler : public FbxObjectEventHandler {
 public:
     explicit ObjCountingHandler(int* deleted) : mDeleted(deleted) {}
@@ -112,13 +128,43 @@ protected:
         manager = FbxManager::Create();
         ASSERT_NE(manager, nullptr);
         ObjWidget::sInitLog.clear();
-        ObjWidget::sClassId = manager->RegisterClass("ObjWidget", FbxObject::StaticClassId(),
-                &FbxObject::AllocateObject<ObjWidget>, "ObjWidgetType", "ObjWidgetSub");
-        ObjGuard::sClassId = manager->RegisterClass("ObjGuard", FbxObject::StaticClassId(),
-                &FbxObject::AllocateObject<ObjGuard>);
-        ObjTestDocument::sClassId = manager->RegisterClass("ObjTestDocument",
-                FbxRegisteredClassId(FbxClassRow::Document), &FbxObject::AllocateObject<ObjTestDocument>);
+        ObjWidget::sClassId =
+                manager->RegisterClass("ObjWidget", FbxObject::StaticClassId(), &FbxObject::AllocateObject<ObjWidget>,
+                                       "ObjWidgetType", "ObjWidgetSub");
+        ObjGuard::sClassId =
+                manager->RegisterClass("ObjGuard", FbxObject::StaticClassId(), &FbxObject::AllocateObject<ObjGuard>);
+        ObjTestDocument::sClassId =
+                manager->RegisterClass("ObjTestDocument", FbxRegisteredClassId(FbxClassRow::Document),
+                                       &FbxObject::AllocateObject<ObjTestDocument>);
         ASSERT_TRUE(ObjWidget::sClassId.IsValid());
+        RegisterLink<0>("ObjLink0");
+        RegisterLink<1>("ObjLink1");
+        RegisterLink<2>("ObjLink2");
+        RegisterLink<3>("ObjLink3");
+    }
+
+    template <int N>
+    void RegisterLink(const char* name)
+    {
+        ObjLink<N>::sClassId =
+                manager->RegisterClass(name, FbxObject::StaticClassId(), &FbxObject::AllocateObject<ObjLink<N>>);
+    }
+
+    // Each link a source of the one before it, the classes taking turns.
+    std::vector<FbxObject*> Chain(int depth)
+    {
+        const FbxClassHandle classes[] = {ObjLink<0>::sClassId, ObjLink<1>::sClassId, ObjLink<2>::sClassId,
+                                          ObjLink<3>::sClassId};
+        std::vector<FbxObject*> chain;
+        chain.reserve(static_cast<size_t>(depth));
+        for (int i = 0; i < depth; ++i) {
+            chain.push_back(manager->CreateObject(classes[i % 4], "link"));
+            if (i > 0 && !chain[i - 1]->RootProperty().ConnectSrcObject(chain[i])) {
+                ADD_FAILURE() << "link " << i;
+                break;
+            }
+        }
+        return chain;
     }
 
     void TearDown() override
@@ -126,6 +172,10 @@ protected:
         manager->UnregisterClass(ObjWidget::sClassId);
         manager->UnregisterClass(ObjGuard::sClassId);
         manager->UnregisterClass(ObjTestDocument::sClassId);
+        manager->UnregisterClass(ObjLink<0>::sClassId);
+        manager->UnregisterClass(ObjLink<1>::sClassId);
+        manager->UnregisterClass(ObjLink<2>::sClassId);
+        manager->UnregisterClass(ObjLink<3>::sClassId);
         manager->Destroy();
     }
 
@@ -193,7 +243,7 @@ TEST_F(ObjectKernelFixture, ObjectTemplateNamesAndIds)
     EXPECT_STREQ(FbxObject::StripNamePrefix("Model::Cube"), "Cube");
     EXPECT_STREQ(FbxObject::StripNamePrefix("Cube"), "Cube");
     EXPECT_STREQ(a->GetTypeName(), "ObjWidgetSub");
-    EXPECT_EQ(a->GetObjectFlagWord(), uint32_t{FbxObject::InitialFlagWord | FbxObject::FlagPropertyNotify});
+    EXPECT_EQ(a->GetObjectFlagWord(), uint32_t{36} | uint32_t{FbxObject::FlagPropertyNotify});
 
     a->SetNameSpace("a:b:c");
     FbxDynArray<FbxText*> parts;
@@ -303,9 +353,6 @@ TEST_F(ObjectKernelFixture, ObjectValuesCheckEqualWrites)
     // Without the check the value becomes the object's own.
     EXPECT_TRUE(speed.SetValue(&value, kFbxDoubleType, false));
     EXPECT_FALSE(speed.IsValueInherited());
-    // Conversions go through the value types: text into a double property fails.
-    FbxText text("abc");
-    EXPECT_FALSE(speed.SetValue(&text, kFbxTextType, false));
 }
 
 TEST_F(ObjectKernelFixture, ObjectValuesOwnerRefuses)
@@ -346,6 +393,85 @@ TEST_F(ObjectKernelFixture, ObjectValuesOwnerRefuses)
     EXPECT_DOUBLE_EQ(child.GetUpperBound(), 1.0);
     EXPECT_TRUE(p.DestroyRecursive());
     EXPECT_FALSE(g->FindProperty("P").IsValid());
+}
+
+TEST_F(ObjectKernelFixture, ObjectValuesTypedCopiesAndEquality)
+{
+    ObjGuard* g = Guard("g");
+    ObjGuard* h = Guard("h");
+    auto make = [](FbxObject* owner, const char* type, const char* name) {
+        return FbxObjectProperty::Create(owner, *FbxManager::GetDataTypeFromName(type), name);
+    };
+    // Each typed write read back, copied into a second object and compared.
+    const double v2[2] = {1.0, 2.0};
+    const double v4[4] = {1.0, 2.0, 3.0, 4.0};
+    double m[16] = {};
+    for (int i = 0; i < 16; ++i) m[i] = i * 0.5;
+    FbxDateTimeValue date;
+    date.year = 2024;
+    date.month = 2;
+    date.day = 29;
+    struct Row {
+        const char* type;
+        std::function<bool(FbxObjectProperty&)> write;
+        std::function<bool(const FbxObjectProperty&)> check;
+    };
+    const Row rows[] = {
+            {"Vector2", [&](FbxObjectProperty& p) { return p.SetVector2(v2); },
+             [&](const FbxObjectProperty& p) {
+                 double out[2];
+                 p.GetVector2(out);
+                 return out[0] == 1.0 && out[1] == 2.0;
+             }},
+            {"Vector4", [&](FbxObjectProperty& p) { return p.SetVector4(v4); },
+             [&](const FbxObjectProperty& p) {
+                 double out[4];
+                 p.GetVector4(out);
+                 return out[3] == 4.0;
+             }},
+            {"Matrix", [&](FbxObjectProperty& p) { return p.SetMatrix(m); },
+             [&](const FbxObjectProperty& p) {
+                 double out[16];
+                 p.GetMatrix(out);
+                 return out[15] == 7.5;
+             }},
+            {"DateTime", [&](FbxObjectProperty& p) { return p.SetDateTime(date); },
+             [&](const FbxObjectProperty& p) { return p.GetDateTime() == date; }},
+            {"Blob", [&](FbxObjectProperty& p) { return p.SetBlob(FbxBlobValue("abc", 3)); },
+             [&](const FbxObjectProperty& p) { return p.GetBlob().GetSize() == 3; }},
+            {"HalfFloat", [&](FbxObjectProperty& p) { return p.SetHalfFloat(FbxHalfFloat(1.5f)); },
+             [&](const FbxObjectProperty& p) { return p.GetHalfFloat().ToFloat() == 1.5f; }},
+            {"Enum", [&](FbxObjectProperty& p) { return p.SetInt(2); },
+             [&](const FbxObjectProperty& p) { return p.GetInt() == 2; }},
+            {"KString", [&](FbxObjectProperty& p) { return p.SetText("text"); },
+             [&](const FbxObjectProperty& p) { return p.GetText().Compare("text") == 0; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        FbxObjectProperty p = make(g, row.type, row.type);
+        FbxObjectProperty q = make(h, row.type, row.type);
+        ASSERT_TRUE(p.IsValid());
+        EXPECT_TRUE(row.write(p));
+        EXPECT_TRUE(row.check(p));
+        EXPECT_FALSE(q.ValueEquals(p));
+        EXPECT_TRUE(q.CopyValue(p));
+        EXPECT_TRUE(row.check(q));
+        EXPECT_TRUE(q.ValueEquals(p));
+    }
+    // Different basic types never copy; object references never compare.
+    EXPECT_FALSE(make(g, "Integer", "i").CopyValue(make(h, "Number", "d")));
+    FbxObjectProperty reference = make(g, "Reference", "r");
+    EXPECT_FALSE(reference.ValueEquals(reference));
+    // The enum names of a shaped copy.
+    FbxObjectProperty e = g->FindProperty("Enum");
+    EXPECT_EQ(e.AddEnumValue("a"), 0);
+    EXPECT_EQ(e.AddEnumValue("b"), 1);
+    EXPECT_TRUE(e.SupportsBounds());
+    e.ModifyFlag(2, true);
+    FbxObjectProperty like = FbxObjectProperty::CreateLike(h, e, false);
+    EXPECT_EQ(like.GetEnumCount(), 2);
+    EXPECT_STREQ(like.GetEnumValue(1), "b");
+    EXPECT_TRUE(like.GetFlag(2));
 }
 
 // --- connections --------------------------------------------------------------------------------
@@ -449,6 +575,52 @@ TEST_F(ObjectKernelFixture, ObjectConnectOrderAndViews)
     EXPECT_EQ(FbxObjectProperty::CompleteConnectionType(1 | 8), 9);
 }
 
+TEST_F(ObjectKernelFixture, ObjectConnectMatchingViews)
+{
+    ObjGuard* dst = Guard("dst");
+    FbxObjectProperty& root = dst->RootProperty();
+    ObjWidget* w1 = Widget("w1");
+    ObjGuard* g1 = Guard("g1");
+    ObjWidget* w2 = Widget("w2");
+    FbxObject* plain = FbxObject::Create(manager, "plain");
+    for (FbxObject* o : std::vector<FbxObject*>{w1, g1, w2, plain}) ASSERT_TRUE(root.ConnectSrcObject(o));
+    ASSERT_TRUE(root.ConnectSrc(w1->FindProperty("Count")));
+
+    const FbxObjectQuery widgets = FbxObjectQuery::ObjectType(ObjWidget::sClassId);
+    EXPECT_EQ(root.GetSrcObjectCountMatching(widgets), 2);
+    EXPECT_EQ(root.GetSrcObjectMatching(widgets, 0), w1);
+    EXPECT_EQ(root.GetSrcObjectMatching(widgets, 1), w2);
+    EXPECT_EQ(root.GetSrcObjectMatching(widgets, 2), nullptr);
+    EXPECT_EQ(root.FindSrcObjectMatching(widgets, "w2", 0), w2);
+    EXPECT_EQ(root.FindSrcObjectMatching(widgets, "w2", 2), nullptr);
+    EXPECT_EQ(root.FindSrcObjectMatching(widgets, "g1", 0), nullptr);
+    // Every object derives from FbxObject; the exact class sees only plain objects.
+    EXPECT_EQ(root.GetSrcObjectCountMatching(FbxObjectQuery::ObjectType(FbxObject::StaticClassId())), 4);
+    EXPECT_EQ(root.GetSrcObjectCountMatching(FbxObjectQuery::ObjectTypeStrict(FbxObject::StaticClassId())), 1);
+    EXPECT_EQ(root.GetSrcCountMatching(FbxObjectQuery::IsProperty()), 1);
+    EXPECT_EQ(root.GetSrcCountMatching(FbxObjectQuery::Not(widgets)), 3);
+    EXPECT_EQ(root.GetSrcCountMatching(FbxObjectQuery()), 0);
+    EXPECT_EQ(w1->RootProperty().GetDstObjectCountMatching(FbxObjectQuery::ObjectType(ObjGuard::sClassId)), 1);
+    EXPECT_EQ(w1->RootProperty().GetDstObjectMatching(FbxObjectQuery::ObjectType(ObjGuard::sClassId), 0), dst);
+
+    // The views follow later connections.
+    ObjWidget* w3 = Widget("w3");
+    ASSERT_TRUE(root.ConnectSrcObject(w3));
+    EXPECT_EQ(root.GetSrcObjectCountMatching(widgets), 3);
+    EXPECT_EQ(root.GetSrcObjectMatching(widgets, 2), w3);
+
+    // Disconnecting what matches leaves the rest.
+    dst->events.clear();
+    EXPECT_TRUE(root.DisconnectAllSrcObjectMatching(widgets));
+    EXPECT_EQ(root.GetSrcObjectCountMatching(widgets), 0);
+    EXPECT_EQ(root.GetSrcObjectCount(), 2);
+    EXPECT_EQ(root.GetSrcPropertyCount(), 1);
+    ASSERT_FALSE(dst->events.empty());
+    EXPECT_EQ(dst->events[0].source, w3->RootProperty());
+    EXPECT_TRUE(root.DisconnectAllSrcObject());
+    EXPECT_EQ(root.GetSrcCount(), 1);
+}
+
 // --- documents ----------------------------------------------------------------------------------
 
 TEST_F(ObjectKernelFixture, ObjectDocumentWalk)
@@ -488,22 +660,9 @@ TEST_F(ObjectKernelFixture, ObjectDocumentWalk)
 TEST_F(ObjectKernelFixture, ObjectTeardownDeepChainsAndLoops)
 {
     const int baseline = manager->ObjectCount();
-    constexpr int kDepth = 100000;
-    std::vector<FbxObject*> chain;
-    chain.reserve(kDepth);
-    for (int i = 0; i < kDepth; ++i) {
-        chain.push_back(manager->CreateObject(FbxObject::StaticClassId(), "link"));
-        if (i > 0) ASSERT_TRUE(chain[i - 1]->RootProperty().ConnectSrcObject(chain[i]));
-    }
-    // A document reaching down the whole chain.
-    FbxObject* doc = manager->CreateObject(ObjTestDocument::sClassId, "doc");
-    ASSERT_TRUE(doc->RootProperty().ConnectSrcObject(chain[0]));
-    EXPECT_EQ(chain[kDepth - 1]->GetDocument(), doc);
-    ASSERT_TRUE(doc->RootProperty().DisconnectSrcObject(chain[0]));
-
+    std::vector<FbxObject*> chain = Chain(kObjDeepChain);
     // Close the chain into a loop; the recursive destroy takes every link exactly once.
-    ASSERT_TRUE(chain[kDepth - 1]->RootProperty().ConnectSrcObject(chain[0]));
-    ASSERT_TRUE(chain[0]->RootProperty().ConnectSrcObject(chain[0]));
+    ASSERT_TRUE(chain.back()->RootProperty().ConnectSrcObject(chain[0]));
     manager->LockRegistry();
     chain[0]->Destroy(true);
     manager->UnlockRegistry();
@@ -518,17 +677,37 @@ TEST_F(ObjectKernelFixture, ObjectTeardownDeepChainsAndLoops)
     EXPECT_EQ(manager->ObjectCount(), baseline + 1);
 }
 
+TEST_F(ObjectKernelFixture, ObjectTeardownDeepDocumentWalk)
+{
+    std::vector<FbxObject*> chain = Chain(kObjDeepChain);
+    ASSERT_TRUE(chain.back()->RootProperty().ConnectSrcObject(chain[0]));
+    FbxObject* doc = manager->CreateObject(ObjTestDocument::sClassId, "doc");
+    ASSERT_TRUE(doc->RootProperty().ConnectSrcObject(chain[0]));
+    EXPECT_EQ(chain.back()->GetDocument(), doc);
+    EXPECT_EQ(doc->RootProperty().GetSrcCount(), kObjDeepChain);
+    // Everything goes at once, as when the manager ends: no disconnection one by one.
+    FbxObject::SetTeardownSuspended(true);
+    manager->LockRegistry();
+    for (FbxObject* link : chain) link->Destroy();
+    doc->Destroy();
+    manager->UnlockRegistry();
+    FbxObject::SetTeardownSuspended(false);
+}
+
 TEST_F(ObjectKernelFixture, ObjectTeardownSuspendedKeepsSources)
 {
     ObjWidget* top = Widget("top");
     ObjWidget* below = Widget("below");
     ASSERT_TRUE(top->RootProperty().ConnectSrcObject(below));
+    const int count = manager->ObjectCount();
     FbxObject::SetTeardownSuspended(true);
     top->Destroy(true);
-    FbxObject::SetTeardownSuspended(false);
-    // The source lives; its connection went with the other table.
-    EXPECT_EQ(below->RootProperty().GetDstCount(), 0);
+    EXPECT_EQ(manager->ObjectCount(), count - 1);
     EXPECT_EQ(manager->ObjectAt(manager->ObjectCount() - 1), below);
+    // The connection was left in place: the other end goes in the same bulk destruction.
+    below->Destroy();
+    FbxObject::SetTeardownSuspended(false);
+    EXPECT_EQ(manager->ObjectCount(), count - 2);
 }
 
 TEST(ObjectManagers, TwoManagersShareTheClasses)

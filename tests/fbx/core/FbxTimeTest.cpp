@@ -105,10 +105,10 @@ TEST_F(FbxTimeGlobals, SweepMatchesPythonOracle)
             int64_t ticks, h, m, s;
             in >> ticks >> h >> m >> s;
             const FbxTickTime t(ticks);
-            if (t.GetHourCount() != h || t.GetMinuteCount() != m || t.GetSecondCount() != s ||
-                    TicksToHours(ticks) != h || TicksToMinutes(ticks) != m || TicksToSeconds(ticks) != s) {
-                fail(std::to_string(t.GetHourCount()) + " " + std::to_string(t.GetMinuteCount()) + " " +
-                        std::to_string(t.GetSecondCount()));
+            if (t.GetHourCount() != h || t.GetMinuteCount() != m || t.GetSecondCount() != s || TicksToHours(ticks) != h
+                || TicksToMinutes(ticks) != m || TicksToSeconds(ticks) != s) {
+                fail(std::to_string(t.GetHourCount()) + " " + std::to_string(t.GetMinuteCount()) + " "
+                     + std::to_string(t.GetSecondCount()));
             }
         } else if (kind == 'T') {
             int mode, protocol, format;
@@ -144,7 +144,8 @@ TEST(FbxTimeDropFrame, EveryLabelOfAnHourRoundTrips)
                 FbxTickTime t;
                 t.SetTimeCode(0, m, s, f, 0, FbxTickTime::eNtscDropFrame);
                 const int64_t step = t.Get() - previous;
-                ASSERT_TRUE(step > frame - 1100 && step < frame + 1100) << m << ":" << s << ";" << f << " step " << step;
+                ASSERT_TRUE(step > frame - 1100 && step < frame + 1100)
+                        << m << ":" << s << ";" << f << " step " << step;
                 int hh, mm, ss, d, r;
                 int64_t ff;
                 ASSERT_TRUE(t.GetTimeCode(hh, mm, ss, ff, d, r, FbxTickTime::eNtscDropFrame));
@@ -319,9 +320,9 @@ TEST_F(FbxTimeGlobals, CustomRates)
         bool valid;
     };
     const double inf = std::numeric_limits<double>::infinity();
-    const TimeRate rates[] = {{15, true}, {20, true}, {12.5, true}, {1, true}, {46186158000.0, true},
-            {18, false}, {17.3, false}, {0.5, false}, {0, false}, {-15, false}, {inf, false}, {-inf, false},
-            {std::nan(""), false}, {1e300, false}};
+    const TimeRate rates[] = {{15, true},   {20, true},    {12.5, true},          {1, true},     {46186158000.0, true},
+                              {18, false},  {17.3, false}, {0.5, false},          {0, false},    {-15, false},
+                              {inf, false}, {-inf, false}, {std::nan(""), false}, {1e300, false}};
     for (const TimeRate& r : rates) EXPECT_EQ(FbxTickTime::IsValidCustomFrameRate(r.rate), r.valid) << r.rate;
 
     EXPECT_EQ(FbxTickTime::ModeFromName("15"), 14);
@@ -408,9 +409,14 @@ TEST(FbxTimeSaturation, EndsOfTheRange)
         double seconds;
         int64_t ticks;
     };
-    const TimeSeconds seconds[] = {{1e300, kTimeInf}, {-1e300, kTimeMinusInf}, {inf, kTimeInf},
-            {-inf, kTimeMinusInf}, {std::nan(""), 0}, {199700000.0, kTimeInf}, {-199700000.0, kTimeMinusInf},
-            {199600000.0, 9218757136800000000}};
+    const TimeSeconds seconds[] = {{1e300, kTimeInf},
+                                   {-1e300, kTimeMinusInf},
+                                   {inf, kTimeInf},
+                                   {-inf, kTimeMinusInf},
+                                   {std::nan(""), 0},
+                                   {199700000.0, kTimeInf},
+                                   {-199700000.0, kTimeMinusInf},
+                                   {199600000.0, 9218757136800000000}};
     for (const TimeSeconds& s : seconds) {
         FbxTickTime t(5);
         t.SetSecondsDouble(s.seconds);
@@ -464,12 +470,9 @@ TEST(FbxTimeSpan, InsideIntersectUnion)
         Span a, b, expected;
     };
     const TimeSpans cases[] = {
-            {Span(10, 20), Span(15, 30), Span(15, 20)},
-            {Span(10, 20), Span(25, 30), Span(0, 0)},
-            {Span(10, 20), Span(20, 30), Span(20, 20)},
-            {Span(20, 10), Span(30, 15), Span(20, 15)},
-            {Span(20, 10), Span(9, 5), Span(0, 0)},
-            {Span(10, 20), Span(30, 15), Span(0, 0)},
+            {Span(10, 20), Span(15, 30), Span(15, 20)}, {Span(10, 20), Span(25, 30), Span(0, 0)},
+            {Span(10, 20), Span(20, 30), Span(20, 20)}, {Span(20, 10), Span(30, 15), Span(20, 15)},
+            {Span(20, 10), Span(9, 5), Span(0, 0)},     {Span(10, 20), Span(30, 15), Span(0, 0)},
             {Span(5, 5), Span(0, 10), Span(5, 5)},
     };
     for (const TimeSpans& c : cases) {

@@ -8,7 +8,7 @@
 namespace Tessarine::fbx {
 
 void FbxClassHandle::ConstructNew(FbxClassHandle& out, const char* className, const FbxClassHandle& parent,
-        FbxAllocateCallback allocate, const char* fileType, const char* fileSubType)
+                                  FbxAllocateCallback allocate, const char* fileType, const char* fileSubType)
 {
     void* block = MemAllocate(sizeof(FbxClassRecord));
     if (block == nullptr) {
@@ -32,20 +32,11 @@ void FbxClassHandle::Destroy(FbxClassHandle& handle)
     handle.mRecord = nullptr;
 }
 
-const char* FbxClassHandle::GetName() const
-{
-    return mRecord ? mRecord->className.GetChars() : "";
-}
+const char* FbxClassHandle::GetName() const { return mRecord ? mRecord->className.GetChars() : ""; }
 
-void FbxClassHandle::GetParent(FbxClassHandle& out) const
-{
-    out = GetParent();
-}
+void FbxClassHandle::GetParent(FbxClassHandle& out) const { out = GetParent(); }
 
-FbxClassHandle FbxClassHandle::GetParent() const
-{
-    return FbxClassHandle(mRecord ? mRecord->parent : nullptr);
-}
+FbxClassHandle FbxClassHandle::GetParent() const { return FbxClassHandle(mRecord ? mRecord->parent : nullptr); }
 
 FbxObject* FbxClassHandle::Allocate(FbxManager* manager, const char* name, const FbxObject* cloneSource) const
 {
@@ -53,10 +44,7 @@ FbxObject* FbxClassHandle::Allocate(FbxManager* manager, const char* name, const
     return mRecord->allocate(manager, name, cloneSource);
 }
 
-FbxAllocateCallback FbxClassHandle::GetAllocator() const
-{
-    return mRecord ? mRecord->allocate : nullptr;
-}
+FbxAllocateCallback FbxClassHandle::GetAllocator() const { return mRecord ? mRecord->allocate : nullptr; }
 
 bool FbxClassHandle::SetAllocator(FbxAllocateCallback allocate)
 {
@@ -83,10 +71,7 @@ const char* FbxClassHandle::GetFbxFileTypeName(bool inherit) const
     return record->fileType.GetChars();
 }
 
-const char* FbxClassHandle::GetFbxFileSubTypeName() const
-{
-    return mRecord ? mRecord->fileSubType.GetChars() : "";
-}
+const char* FbxClassHandle::GetFbxFileSubTypeName() const { return mRecord ? mRecord->fileSubType.GetChars() : ""; }
 
 bool FbxClassHandle::SetFbxFileTypeName(const char* text)
 {
@@ -115,24 +100,12 @@ const char* FbxClassHandle::GetObjectTypePrefix() const
     return record->namePrefix.GetChars();
 }
 
-FbxPropertyRef* FbxClassHandle::GetTemplateRoot() const
-{
-    return mRecord ? &mRecord->templateRoot : nullptr;
-}
+FbxPropertyRef* FbxClassHandle::GetTemplateRoot() const { return mRecord ? &mRecord->templateRoot : nullptr; }
 
-int32_t FbxClassHandle::AddTemplateUser()
-{
-    return mRecord ? ++mRecord->templateUsers : 0;
-}
+int32_t FbxClassHandle::AddTemplateUser() { return mRecord ? ++mRecord->templateUsers : 0; }
 
-int32_t FbxClassHandle::RemoveTemplateUser()
-{
-    return mRecord ? --mRecord->templateUsers : 0;
-}
+int32_t FbxClassHandle::RemoveTemplateUser() { return mRecord ? --mRecord->templateUsers : 0; }
 
-int32_t FbxClassHandle::TemplateUserCount() const
-{
-    return mRecord ? mRecord->templateUsers : 0;
-}
+int32_t FbxClassHandle::TemplateUserCount() const { return mRecord ? mRecord->templateUsers : 0; }
 
 } // namespace Tessarine::fbx

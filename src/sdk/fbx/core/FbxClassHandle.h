@@ -25,7 +25,7 @@ public:
 
     // A new record; null texts become empty, the prefix is empty, the template invalid, no users.
     static void ConstructNew(FbxClassHandle& out, const char* className, const FbxClassHandle& parent,
-            FbxAllocateCallback allocate, const char* fileType, const char* fileSubType);
+                             FbxAllocateCallback allocate, const char* fileType, const char* fileSubType);
     // Ends the record (its texts and its template reference) and nulls the handle; a null handle
     // is left alone. The template table itself belongs to the objects of the class.
     static void Destroy(FbxClassHandle& handle);

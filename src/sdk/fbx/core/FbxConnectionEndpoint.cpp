@@ -155,6 +155,7 @@ FbxConnectionEndpoint::~FbxConnectionEndpoint()
     if (!(m_flags & SubEndpoint)) {
         DisconnectAllSources();
         DisconnectAllDestinations();
+        UnlinkRemaining();
     }
     DestroySubEndpoints();
     // A view that is not owned by its parent may go first: it leaves the list.
@@ -166,6 +167,41 @@ FbxConnectionEndpoint::~FbxConnectionEndpoint()
     m_filter = nullptr;
     KernelRelease(m_subs);
     m_lists.Clear();
+    m_oneWayTargets.Clear();
+}
+
+namespace {
+
+void RemoveEvery(FbxConnectionList& list, const FbxConnectionEndpoint* endpoint)
+{
+    for (int i = list.Find(endpoint); i >= 0; i = list.Find(endpoint)) list.RemoveAt(i);
+}
+
+} // namespace
+
+void FbxConnectionEndpoint::UnlinkRemaining()
+{
+    for (int i = 0; i < GetSourceCount(); ++i) {
+        FbxConnectionEndpoint* source = GetSource(i);
+        if (GetSourceType(i) & kOneWayType) {
+            RemoveEvery(source->m_oneWayTargets, this);
+            continue;
+        }
+        RemoveEvery(source->m_lists.destinations, this);
+        for (int k = 0; k < source->m_subCount; ++k) RemoveEvery(source->m_subs[k]->m_lists.destinations, this);
+    }
+    for (int i = 0; i < GetDestinationCount(); ++i) {
+        FbxConnectionEndpoint* destination = GetDestination(i);
+        RemoveEvery(destination->m_lists.sources, this);
+        for (int k = 0; k < destination->m_subCount; ++k) RemoveEvery(destination->m_subs[k]->m_lists.sources, this);
+    }
+    for (int i = 0; i < m_oneWayTargets.GetCount(); ++i) {
+        FbxConnectionEndpoint* destination = m_oneWayTargets.GetEndpoint(i);
+        RemoveEvery(destination->m_lists.sources, this);
+        for (int k = 0; k < destination->m_subCount; ++k) RemoveEvery(destination->m_subs[k]->m_lists.sources, this);
+    }
+    m_lists.Clear();
+    m_oneWayTargets.Clear();
 }
 
 FbxConnectionEndpoint* FbxConnectionEndpoint::Create(void* ownerData)
@@ -193,6 +229,7 @@ void FbxConnectionEndpoint::ClearConnections()
 void FbxConnectionEndpoint::DiscardConnections()
 {
     m_lists.Clear();
+    m_oneWayTargets.Clear();
     DestroySubEndpoints();
 }
 
@@ -385,6 +422,7 @@ bool FbxConnectionEndpoint::LinkPositioned(FbxConnectionEndpoint* s, FbxConnecti
     // connect with both ends and their views unchanged.
     if (!d->m_lists.sources.Reserve(1)) return false;
     if (twoWay && !s->m_lists.destinations.Reserve(1)) return false;
+    if (!twoWay && !s->m_oneWayTargets.Reserve(1)) return false;
     for (int k = 0; k < destinationMarks.Count(); ++k)
         if (destinationMarks[k] >= 0 && !d->m_subs[k]->m_lists.sources.Reserve(1)) return false;
     for (int k = 0; k < sourceMarks.Count(); ++k)
@@ -401,6 +439,7 @@ bool FbxConnectionEndpoint::LinkPositioned(FbxConnectionEndpoint* s, FbxConnecti
 
     d->m_lists.sources.Insert(j, s, type);
     if (twoWay) s->m_lists.destinations.Insert(i, d, type);
+    else s->m_oneWayTargets.Append(d, type);
     for (int k = 0; k < destinationMarks.Count(); ++k)
         if (destinationMarks[k] >= 0) d->m_subs[k]->m_lists.sources.Insert(destinationMarks[k], s, type);
     for (int k = 0; k < sourceMarks.Count(); ++k)
@@ -504,7 +543,10 @@ bool FbxConnectionEndpoint::Disconnect(FbxConnectionEndpoint* s, FbxConnectionEn
     for (int k = 0; k < sourceViews; ++k)
         sourceMarks[k] = s->m_subs[k]->m_lists.destinations.FindEntry(d, destinationType);
 
-    if (c >= 0) d->m_lists.sources.RemoveAt(c);
+    if (c >= 0) {
+        d->m_lists.sources.RemoveAt(c);
+        if (sourceType & kOneWayType) s->m_oneWayTargets.RemoveAt(s->m_oneWayTargets.Find(d));
+    }
     if (e >= 0) s->m_lists.destinations.RemoveAt(e);
     for (int k = 0; k < destinationViews; ++k)
         if (destinationMarks[k] >= 0) d->m_subs[k]->m_lists.sources.RemoveAt(destinationMarks[k]);
@@ -660,6 +702,8 @@ bool FbxConnectionEndpoint::SwapSources(int a, int b)
 bool FbxConnectionEndpoint::RemoveSourceEntry(int index)
 {
     if (index < 0 || index >= GetSourceCount()) return false;
+    FbxConnectionEndpoint* source = GetSource(index);
+    if (GetSourceType(index) & kOneWayType) source->m_oneWayTargets.RemoveAt(source->m_oneWayTargets.Find(this));
     m_lists.sources.RemoveAt(index);
     return true;
 }

@@ -249,6 +249,10 @@ private:
     static bool LinkPositioned(FbxConnectionEndpoint* source, FbxConnectionEndpoint* destinationBefore,
             FbxConnectionEndpoint* destination, FbxConnectionEndpoint* sourceBefore, int connectionType);
     static int SubPosition(const FbxConnectionList& sub, const FbxConnectionList& parent, int position);
+    // Removes this endpoint from every other end that still records it (after
+    // the disconnects with events, which a filter may refuse), so that no
+    // list keeps a pointer to an endpoint that is gone.
+    void UnlinkRemaining();
     bool AppendSub(FbxConnectionEndpoint* sub);
     void SendReplaceEvents(int event, FbxConnectionEndpoint* other, FbxConnectionEndpoint* extra);
 
@@ -256,6 +260,10 @@ private:
     int m_flags;
     FbxConnectionEndpoint* m_parent;
     FbxConnectionLists m_lists;
+    // The destinations this endpoint is a one-way source of: not part of its
+    // lists (a one-way source is not changed), kept only to be unlinked when
+    // this endpoint goes.
+    FbxConnectionList m_oneWayTargets;
     FbxConnectionEndpoint** m_subs;
     int m_subCount;
     int m_subCapacity;

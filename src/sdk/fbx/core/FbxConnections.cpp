@@ -5,6 +5,7 @@
 
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectKernel.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 
 namespace Tessarine::fbx {
@@ -13,87 +14,55 @@ namespace {
 
 enum class ConnectionSide { Sources, Destinations };
 
-// Which entries a read sees.
+// Which entries a read sees: every entry, or the entries a query matches (the query is also the
+// filter under which the table keeps the view, so repeated reads reuse one filtered list).
 struct ConnectionView {
-    ConnectionSide side;
-    bool objectsOnly = false;
-    bool propertiesOnly = false;
-    const FbxObjectQuery* query = nullptr;
+    ConnectionSide side = ConnectionSide::Sources;
+    bool filtered = false;
+    FbxObjectQuery query;
 };
-
-bool ViewAccepts(const ConnectionView& view, const FbxObjectProperty& entry)
-{
-    if (view.objectsOnly && !ObjectKernel::IsObjectEntry(entry)) return false;
-    if (view.propertiesOnly && entry.IsRoot()) return false;
-    if (view.query != nullptr && !ObjectKernel::Matches(*view.query, entry)) return false;
-    return true;
-}
-
-int32_t RawCount(const FbxObjectProperty& property, ConnectionSide side)
-{
-    return side == ConnectionSide::Sources ? ObjectKernel::SourceCount(property, nullptr)
-                                           : ObjectKernel::DestinationCount(property, nullptr);
-}
-
-FbxObjectProperty RawAt(const FbxObjectProperty& property, ConnectionSide side, int32_t index)
-{
-    return side == ConnectionSide::Sources ? ObjectKernel::SourceAt(property, index, nullptr)
-                                           : ObjectKernel::DestinationAt(property, index, nullptr);
-}
-
-bool IsUnfiltered(const ConnectionView& view)
-{
-    return !view.objectsOnly && !view.propertiesOnly && view.query == nullptr;
-}
 
 int32_t ViewCount(const FbxObjectProperty& property, const ConnectionView& view)
 {
     if (!property.IsValid()) return 0;
-    const int32_t raw = RawCount(property, view.side);
-    if (IsUnfiltered(view)) return raw;
-    int32_t count = 0;
-    for (int32_t i = 0; i < raw; ++i) {
-        if (ViewAccepts(view, RawAt(property, view.side, i))) ++count;
+    FbxConnectionFilter* filter = nullptr;
+    if (view.filtered) {
+        filter = ObjectKernel::FilterOf(view.query);
+        if (filter == nullptr) return 0;
     }
-    return count;
+    return view.side == ConnectionSide::Sources ? ObjectKernel::SourceCount(property, filter)
+                                                : ObjectKernel::DestinationCount(property, filter);
 }
 
 FbxObjectProperty ViewAt(const FbxObjectProperty& property, const ConnectionView& view, int32_t index)
 {
     if (!property.IsValid() || index < 0) return {};
-    if (IsUnfiltered(view)) return RawAt(property, view.side, index);
-    const int32_t raw = RawCount(property, view.side);
-    for (int32_t i = 0; i < raw; ++i) {
-        FbxObjectProperty entry = RawAt(property, view.side, i);
-        if (ViewAccepts(view, entry) && index-- == 0) return entry;
+    FbxConnectionFilter* filter = nullptr;
+    if (view.filtered) {
+        filter = ObjectKernel::FilterOf(view.query);
+        if (filter == nullptr) return {};
     }
-    return {};
+    return view.side == ConnectionSide::Sources ? ObjectKernel::SourceAt(property, index, filter)
+                                                : ObjectKernel::DestinationAt(property, index, filter);
 }
 
 FbxObjectProperty ViewFind(const FbxObjectProperty& property, const ConnectionView& view, const char* name,
-        int32_t start)
+                           int32_t start)
 {
     if (!property.IsValid() || name == nullptr) return {};
-    if (start < 0) start = 0;
-    const int32_t raw = RawCount(property, view.side);
-    int32_t position = 0;
-    for (int32_t i = 0; i < raw; ++i) {
-        FbxObjectProperty entry = RawAt(property, view.side, i);
-        if (!ViewAccepts(view, entry)) continue;
-        if (position++ < start) continue;
+    const int32_t count = ViewCount(property, view);
+    for (int32_t i = start < 0 ? 0 : start; i < count; ++i) {
+        FbxObjectProperty entry = ViewAt(property, view, i);
         if (std::strcmp(entry.GetNameChars(), name) == 0) return entry;
     }
     return {};
 }
 
-FbxObject* OwnerOrNull(const FbxObjectProperty& entry)
-{
-    return entry.IsValid() ? entry.GetOwnerObject() : nullptr;
-}
+FbxObject* OwnerOrNull(const FbxObjectProperty& entry) { return entry.IsValid() ? entry.GetOwnerObject() : nullptr; }
 
 // Asks both owners (source first), tells both, acts on the tables, tells both again.
 bool RunConnection(const FbxObjectProperty& source, const FbxObjectProperty& destination, int32_t direction,
-        bool connect, int32_t type)
+                   bool connect, int32_t type)
 {
     if (!source.IsValid() || !destination.IsValid()) return false;
     FbxObject* sourceOwner = source.GetOwnerObject();
@@ -110,8 +79,8 @@ bool RunConnection(const FbxObjectProperty& source, const FbxObjectProperty& des
     event.kind = connect ? FbxConnectEvent::Connecting : FbxConnectEvent::Disconnecting;
     sourceOwner->ConnectNotify(event);
     destinationOwner->ConnectNotify(event);
-    const bool done = connect ? ObjectKernel::Connect(source, destination, type)
-                              : ObjectKernel::Disconnect(source, destination);
+    const bool done =
+            connect ? ObjectKernel::Connect(source, destination, type) : ObjectKernel::Disconnect(source, destination);
     event.kind = connect ? FbxConnectEvent::Connected : FbxConnectEvent::Disconnected;
     sourceOwner->ConnectNotify(event);
     destinationOwner->ConnectNotify(event);
@@ -130,33 +99,45 @@ bool DisconnectView(const FbxObjectProperty& property, const ConnectionView& vie
         if (i < 0) break;
         FbxObjectProperty entry = ViewAt(property, view, i);
         const bool done = view.side == ConnectionSide::Sources
-                ? RunConnection(entry, property, FbxConnectEvent::FromDestination, false, 0)
-                : RunConnection(property, entry, FbxConnectEvent::FromSource, false, 0);
+                                  ? RunConnection(entry, property, FbxConnectEvent::FromDestination, false, 0)
+                                  : RunConnection(property, entry, FbxConnectEvent::FromSource, false, 0);
         if (!done) all = false;
     }
     return all;
 }
 
-ConnectionView Sources(bool objectsOnly = false, const FbxObjectQuery* query = nullptr)
+ConnectionView MakeView(ConnectionSide side, bool objectsOnly, const FbxObjectQuery* criteria)
 {
-    ConnectionView view{ConnectionSide::Sources};
-    view.objectsOnly = objectsOnly;
-    view.query = query;
+    ConnectionView view;
+    view.side = side;
+    if (objectsOnly) {
+        // Only root properties of objects; the caller's criteria, when given, on the right.
+        view.filtered = true;
+        FbxObjectQuery objects = FbxObjectQuery::ObjectType(FbxObject::StaticClassId());
+        view.query = criteria != nullptr ? FbxObjectQuery::And(objects, *criteria) : objects;
+    } else if (criteria != nullptr) {
+        view.filtered = true;
+        view.query = *criteria;
+    }
     return view;
 }
 
-ConnectionView Destinations(bool objectsOnly = false, const FbxObjectQuery* query = nullptr)
+ConnectionView Sources(bool objectsOnly = false, const FbxObjectQuery* criteria = nullptr)
 {
-    ConnectionView view{ConnectionSide::Destinations};
-    view.objectsOnly = objectsOnly;
-    view.query = query;
-    return view;
+    return MakeView(ConnectionSide::Sources, objectsOnly, criteria);
+}
+
+ConnectionView Destinations(bool objectsOnly = false, const FbxObjectQuery* criteria = nullptr)
+{
+    return MakeView(ConnectionSide::Destinations, objectsOnly, criteria);
 }
 
 ConnectionView PropertiesOnly(ConnectionSide side)
 {
-    ConnectionView view{side};
-    view.propertiesOnly = true;
+    ConnectionView view;
+    view.side = side;
+    view.filtered = true;
+    view.query = FbxObjectQuery::IsProperty();
     return view;
 }
 
@@ -191,15 +172,9 @@ bool FbxObjectProperty::DisconnectDst(const FbxObjectProperty& destination)
     return RunConnection(*this, destination, FbxConnectEvent::FromSource, false, 0);
 }
 
-bool FbxObjectProperty::DisconnectAllSrc()
-{
-    return DisconnectView(*this, Sources());
-}
+bool FbxObjectProperty::DisconnectAllSrc() { return DisconnectView(*this, Sources()); }
 
-bool FbxObjectProperty::DisconnectAllDst()
-{
-    return DisconnectView(*this, Destinations());
-}
+bool FbxObjectProperty::DisconnectAllDst() { return DisconnectView(*this, Destinations()); }
 
 bool FbxObjectProperty::DisconnectAllSrcMatching(const FbxObjectQuery& criteria)
 {
@@ -248,13 +223,13 @@ FbxObjectProperty FbxObjectProperty::GetDstMatching(const FbxObjectQuery& criter
 }
 
 FbxObjectProperty FbxObjectProperty::FindSrcMatching(const FbxObjectQuery& criteria, const char* name,
-        int32_t start) const
+                                                     int32_t start) const
 {
     return ViewFind(*this, Sources(false, &criteria), name, start);
 }
 
 FbxObjectProperty FbxObjectProperty::FindDstMatching(const FbxObjectQuery& criteria, const char* name,
-        int32_t start) const
+                                                     int32_t start) const
 {
     return ViewFind(*this, Destinations(false, &criteria), name, start);
 }
@@ -326,15 +301,9 @@ bool FbxObjectProperty::IsConnectedDstObject(const FbxObject* object) const
     return object != nullptr && IsConnectedDst(object->RootProperty());
 }
 
-bool FbxObjectProperty::DisconnectAllSrcObject()
-{
-    return DisconnectView(*this, Sources(true));
-}
+bool FbxObjectProperty::DisconnectAllSrcObject() { return DisconnectView(*this, Sources(true)); }
 
-bool FbxObjectProperty::DisconnectAllDstObject()
-{
-    return DisconnectView(*this, Destinations(true));
-}
+bool FbxObjectProperty::DisconnectAllDstObject() { return DisconnectView(*this, Destinations(true)); }
 
 bool FbxObjectProperty::DisconnectAllSrcObjectMatching(const FbxObjectQuery& criteria)
 {
@@ -390,13 +359,13 @@ FbxObject* FbxObjectProperty::FindDstObject(const char* name, int32_t start) con
 }
 
 FbxObject* FbxObjectProperty::FindSrcObjectMatching(const FbxObjectQuery& criteria, const char* name,
-        int32_t start) const
+                                                    int32_t start) const
 {
     return OwnerOrNull(ViewFind(*this, Sources(true, &criteria), name, start));
 }
 
 FbxObject* FbxObjectProperty::FindDstObjectMatching(const FbxObjectQuery& criteria, const char* name,
-        int32_t start) const
+                                                    int32_t start) const
 {
     return OwnerOrNull(ViewFind(*this, Destinations(true, &criteria), name, start));
 }

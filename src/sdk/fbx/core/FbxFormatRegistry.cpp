@@ -10,10 +10,7 @@ namespace Tessarine::fbx {
 
 namespace {
 
-int LowerAscii(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
+int LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 // Lower-casing compare in the "C" locale; null texts never match.
 bool SameTextNoCase(const char* a, const char* b)
@@ -39,24 +36,27 @@ const char* ExtensionOf(const char* fileName)
 
 uint8_t gBuiltInIsFbx = 1;
 
-void* BuiltInAnswer(int request, int position, const char* const* extensions, const char* const* descriptions,
-                    bool fbx)
+void* BuiltInAnswer(int request, int position, const char* const* extensions, const char* const* descriptions, bool fbx)
 {
     (void)position;
     switch (request) {
-    case FbxInfoExtensions: return const_cast<char**>(extensions);
-    case FbxInfoDescriptions: return const_cast<char**>(descriptions);
-    case FbxInfoIsFbx: return fbx ? &gBuiltInIsFbx : nullptr;
-    default: return nullptr;
+    case FbxInfoExtensions:
+        return const_cast<char**>(extensions);
+    case FbxInfoDescriptions:
+        return const_cast<char**>(descriptions);
+    case FbxInfoIsFbx:
+        return fbx ? &gBuiltInIsFbx : nullptr;
+    default:
+        return nullptr;
     }
 }
 
-#define TESS_FBX_READER_PLUGIN(Fn, ext, desc)                                                                         \
-    void* Fn(int request, int position)                                                                               \
-    {                                                                                                                 \
-        static const char* const extensions[] = {ext, nullptr};                                                       \
-        static const char* const descriptions[] = {desc, nullptr};                                                    \
-        return BuiltInAnswer(request, position, extensions, descriptions, false);                                     \
+#define TESS_FBX_READER_PLUGIN(Fn, ext, desc)                                                                          \
+    void* Fn(int request, int position)                                                                                \
+    {                                                                                                                  \
+        static const char* const extensions[] = {ext, nullptr};                                                        \
+        static const char* const descriptions[] = {desc, nullptr};                                                     \
+        return BuiltInAnswer(request, position, extensions, descriptions, false);                                      \
     }
 
 void* FbxReaderInfo(int request, int position)
@@ -100,9 +100,12 @@ TESS_FBX_READER_PLUGIN(McdWriterInfo, "mcd", "Superfluo MCD (*.mcd)")
 void* FbxWriterInfo(int request, int position)
 {
     static const char* const extensions[] = {"fbx", "fbx", "fbx", "fbx", "fbx", "fbx", nullptr};
-    static const char* const descriptions[] = {"FBX binary (*.fbx)",     "FBX ascii (*.fbx)",
-                                               "FBX encrypted (*.fbx)",  "FBX 6.0 binary (*.fbx)",
-                                               "FBX 6.0 ascii (*.fbx)",  "FBX 6.0 encrypted (*.fbx)",
+    static const char* const descriptions[] = {"FBX binary (*.fbx)",
+                                               "FBX ascii (*.fbx)",
+                                               "FBX encrypted (*.fbx)",
+                                               "FBX 6.0 binary (*.fbx)",
+                                               "FBX 6.0 ascii (*.fbx)",
+                                               "FBX 6.0 encrypted (*.fbx)",
                                                nullptr};
     static const char* const versions7[] = {"FBX201800", "FBX201600", "FBX201400", "FBX201300",
                                             "FBX201200", "FBX201100", nullptr};
@@ -123,17 +126,21 @@ void* FbxWriterInfo(int request, int position)
     const bool current = position >= 0 && position < 3;
     const bool six = position >= 3 && position < 6;
     switch (request) {
-    case FbxInfoVersions: return current ? const_cast<char**>(versions7) : six ? const_cast<char**>(versions6) : nullptr;
-    case FbxInfoVersionLabels: return current ? const_cast<char**>(labels7) : six ? const_cast<char**>(labels6) : nullptr;
-    case FbxInfoVersionNotes: return current ? const_cast<char**>(notes7) : six ? const_cast<char**>(notes6) : nullptr;
-    default: return BuiltInAnswer(request, position, extensions, descriptions, true);
+    case FbxInfoVersions:
+        return current ? const_cast<char**>(versions7) : six ? const_cast<char**>(versions6) : nullptr;
+    case FbxInfoVersionLabels:
+        return current ? const_cast<char**>(labels7) : six ? const_cast<char**>(labels6) : nullptr;
+    case FbxInfoVersionNotes:
+        return current ? const_cast<char**>(notes7) : six ? const_cast<char**>(notes6) : nullptr;
+    default:
+        return BuiltInAnswer(request, position, extensions, descriptions, true);
     }
 }
 
 // One plug-in into one table; the reader and writer tables differ only in their entry type.
 template <typename Entry, typename Create>
-bool RegisterPlugin(std::vector<Entry>& table, Create create, FbxPluginInfoCallback info, int& outFirst,
-                    int& outCount, FbxSettingsFillCallback fill, bool replace, uint8_t builtIn)
+bool RegisterPlugin(std::vector<Entry>& table, Create create, FbxPluginInfoCallback info, int& outFirst, int& outCount,
+                    FbxSettingsFillCallback fill, bool replace, uint8_t builtIn)
 {
     outFirst = -1;
     outCount = 0;
@@ -223,10 +230,7 @@ bool LoadPluginLibrary(const char* path, const char* createName, const char* inf
 
 } // namespace
 
-FbxFormatRegistry::FbxFormatRegistry()
-{
-    RegisterBuiltIns();
-}
+FbxFormatRegistry::FbxFormatRegistry() { RegisterBuiltIns(); }
 
 FbxFormatRegistry::~FbxFormatRegistry() = default;
 
@@ -242,9 +246,9 @@ void FbxFormatRegistry::RegisterBuiltIns()
         RegisterReaders(nullptr, info, first, count, nullptr, false);
     }
     if (RegisterWriters(nullptr, FbxWriterInfo, first, count, nullptr, false) && first >= 0) mNativeWriter = first;
-    for (FbxPluginInfoCallback info : {DxfWriterInfo, ObjWriterInfo, DaeWriterInfo, BvhWriterInfo, HtrWriterInfo,
-                                       TrcWriterInfo, AsfWriterInfo, AmcWriterInfo, C3dWriterInfo, AoaWriterInfo,
-                                       McdWriterInfo}) {
+    for (FbxPluginInfoCallback info :
+         {DxfWriterInfo, ObjWriterInfo, DaeWriterInfo, BvhWriterInfo, HtrWriterInfo, TrcWriterInfo, AsfWriterInfo,
+          AmcWriterInfo, C3dWriterInfo, AoaWriterInfo, McdWriterInfo}) {
         RegisterWriters(nullptr, info, first, count, nullptr, false);
     }
     mRegisteringBuiltIns = 0;

@@ -29,19 +29,63 @@ struct FbxManagerPrivate {
     FbxObject* userLibrary = nullptr;
 };
 
+// Objects taken off the manager's lists to be destroyed in order. An object destroyed together with an earlier one
+// (as its source) is found by address and its entry cleared, so that it is not destroyed twice.
+struct FbxManagerDestroyBatch {
+    struct Slot {
+        FbxObject* object;
+        int32_t position;
+    };
+    FbxDynArray<FbxObject*> order;
+    FbxDynArray<Slot> byAddress;
+    bool indexed = false;
+
+    void Index()
+    {
+        indexed = byAddress.Resize(order.GetCount());
+        if (!indexed) return;
+        for (int32_t i = 0; i < order.GetCount(); ++i) byAddress[i] = Slot{order[i], i};
+        std::sort(byAddress.begin(), byAddress.end(),
+                  [](const Slot& a, const Slot& b) { return std::less<FbxObject*>()(a.object, b.object); });
+    }
+
+    // Clears the object's entry; false when the batch does not hold it.
+    bool Forget(FbxObject* object)
+    {
+        int32_t position = -1;
+        if (indexed) {
+            const Slot* at =
+                    std::lower_bound(byAddress.begin(), byAddress.end(), object, [](const Slot& slot, FbxObject* key) {
+                        return std::less<FbxObject*>()(slot.object, key);
+                    });
+            if (at != byAddress.end() && at->object == object) position = at->position;
+        } else {
+            position = order.Find(object);
+        }
+        if (position < 0 || order[position] != object) return false;
+        order[position] = nullptr;
+        return true;
+    }
+};
+
 namespace {
 
 // ---- Module state shared by every manager ----
 
-// An owned copy of a text, for map keys that must outlive the caller's text.
+// A text of a map key: a borrowed pointer for look-ups; the map's own copy of a key (made by copying) owns a
+// duplicate, so that stored keys outlive the caller's texts.
 struct ManagerKeyText {
-    char* text = nullptr;
+    const char* text = "";
+    bool owned = false;
 
     ManagerKeyText() = default;
-    explicit ManagerKeyText(const char* source) : text(MemDuplicateChars(source ? source : "")) {}
-    ManagerKeyText(const ManagerKeyText& other) : text(MemDuplicateChars(other.text ? other.text : "")) {}
+    explicit ManagerKeyText(const char* borrowed) : text(borrowed ? borrowed : "") {}
+    ManagerKeyText(const ManagerKeyText& other) : text(MemDuplicateChars(other.text)), owned(true) {}
     ManagerKeyText& operator=(const ManagerKeyText&) = delete;
-    ~ManagerKeyText() { MemRelease(text); }
+    ~ManagerKeyText()
+    {
+        if (owned) MemRelease(const_cast<char*>(text));
+    }
 };
 
 struct ClassNameLess {
@@ -83,15 +127,9 @@ ManagerModule& Module()
     return module;
 }
 
-const FbxClassHandle& ClassIdOf(FbxClassRow row)
-{
-    return FbxRegisteredClassId(row);
-}
+const FbxClassHandle& ClassIdOf(FbxClassRow row) { return FbxRegisteredClassId(row); }
 
-bool ObjectIs(const FbxObject* object, FbxClassRow row)
-{
-    return object && object->Is(ClassIdOf(row));
-}
+bool ObjectIs(const FbxObject* object, FbxClassRow row) { return object && object->Is(ClassIdOf(row)); }
 
 // Files a record in the class tree and, with a file type, in the file-type map (an existing pair stays).
 bool FileClass(const FbxClassHandle& handle, const char* fileType, const char* fileSubType)
@@ -127,10 +165,7 @@ void ForgetClassId(const FbxClassHandle& handle)
     }
 }
 
-bool IsSystemObject(const FbxObject* object)
-{
-    return object->GetObjectFlags(FbxObject::FlagSystem);
-}
+bool IsSystemObject(const FbxObject* object) { return object->GetObjectFlags(FbxObject::FlagSystem); }
 
 // Counts the object-level connections of a root property whose other end is a node.
 int CountNodeEnds(const FbxObject* object, bool destinations)
@@ -228,11 +263,13 @@ FbxManager::~FbxManager()
 
     // Removals deferred by a lock would keep the destroyed objects listed: flush them first.
     while (mLockCount > 0) UnlockRegistry();
-    // Everything goes: no teardown needs to destroy sources or disconnect with notifications.
+    // Everything goes: no teardown needs to destroy sources or disconnect with notifications. Documents first;
+    // whatever a destruction creates is destroyed in a further round.
     const bool suspended = FbxObject::IsTeardownSuspended();
     FbxObject::SetTeardownSuspended(true);
-    DestroyListed(mDocuments);
-    DestroyListed(mObjects);
+    while (!mDocuments.IsEmpty() || !mObjects.IsEmpty()) {
+        DestroyFromList(mDocuments.IsEmpty() ? mObjects : mDocuments, nullptr, FbxClassHandle(), false);
+    }
     FbxObject::SetTeardownSuspended(suspended);
 
     mDefaultEvaluator = nullptr;
@@ -258,10 +295,7 @@ FbxManager::~FbxManager()
     FbxNameSymbol::DestroyPool();
 }
 
-const char* FbxManager::GetVersionText(bool full)
-{
-    return full ? "2018.1.1 Release (246450)" : "2018.1.1";
-}
+const char* FbxManager::GetVersionText(bool full) { return full ? "2018.1.1 Release (246450)" : "2018.1.1"; }
 
 void FbxManager::GetFileFormatVersion(int& major, int& minor, int& revision)
 {
@@ -271,20 +305,14 @@ void FbxManager::GetFileFormatVersion(int& major, int& minor, int& revision)
     revision = version % 100;
 }
 
-FbxManager* FbxManager::FirstManager()
-{
-    return Module().firstManager;
-}
+FbxManager* FbxManager::FirstManager() { return Module().firstManager; }
 
 void FbxManager::ReleaseExternalLibraries()
 {
     // The XML library's and the Alembic cache module's global state: neither is linked yet.
 }
 
-int FbxManager::LiveManagerCount()
-{
-    return Module().liveManagers;
-}
+int FbxManager::LiveManagerCount() { return Module().liveManagers; }
 
 // ---- Objects ----
 
@@ -332,6 +360,8 @@ void FbxManager::UnregisterObject(FbxObject* object)
             if (*library == object) *library = nullptr;
         }
     }
+    // An object of the batch being destroyed is already off the lists.
+    if (mDestroyBatch && mDestroyBatch->Forget(object)) return;
     const bool document = ObjectIs(object, FbxClassRow::Document);
     if (mLockCount > 0) {
         FbxDynArray<FbxObject*>& pending = document ? mPendingDocumentRemovals : mPendingObjectRemovals;
@@ -354,10 +384,7 @@ void FbxManager::UnregisterObjects(const FbxDynArray<FbxObject*>& objects)
     for (FbxObject* object : objects) UnregisterObject(object);
 }
 
-void FbxManager::LockRegistry()
-{
-    ++mLockCount;
-}
+void FbxManager::LockRegistry() { ++mLockCount; }
 
 void FbxManager::RemovePending(FbxDynArray<FbxObject*>& live, FbxDynArray<FbxObject*>& pending)
 {
@@ -394,54 +421,50 @@ FbxObject* FbxManager::ObjectAt(int index) const
     return (index >= 0 && index < mObjects.GetCount()) ? mObjects[index] : nullptr;
 }
 
-void FbxManager::DestroyListed(FbxDynArray<FbxObject*>& list)
+void FbxManager::DestroyFromList(FbxDynArray<FbxObject*>& list, bool (*picks)(FbxObject*, const FbxClassHandle&),
+                                 const FbxClassHandle& classId, bool poseSuspends)
 {
-    // Taken off the list before it goes, so that an object that fails to unregister cannot stall the loop.
-    while (!list.IsEmpty()) {
-        FbxObject* object = list[0];
-        list.RemoveAt(0);
-        object->Destroy();
+    FbxManagerDestroyBatch batch;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        FbxObject* object = list[i];
+        if ((!picks || picks(object, classId)) && batch.order.Add(object) >= 0) continue;
+        list[kept++] = object;
     }
+    while (list.GetCount() > kept) list.RemoveAt(list.GetCount() - 1);
+    batch.Index();
+
+    // Objects destroyed along with the batch leave the lists at the unlock, in one pass.
+    LockRegistry();
+    FbxManagerDestroyBatch* outer = mDestroyBatch;
+    mDestroyBatch = &batch;
+    const FbxClassHandle& characterPose = ClassIdOf(FbxClassRow::CharacterPose);
+    for (int32_t i = 0; i < batch.order.GetCount(); ++i) {
+        FbxObject* object = batch.order[i];
+        if (!object) continue;
+        const bool suspend = poseSuspends && characterPose.IsValid() && object->Is(characterPose);
+        const bool suspended = FbxObject::IsTeardownSuspended();
+        if (suspend) FbxObject::SetTeardownSuspended(true);
+        object->Destroy();
+        if (suspend) FbxObject::SetTeardownSuspended(suspended);
+    }
+    mDestroyBatch = outer;
+    UnlockRegistry();
 }
 
 void FbxManager::DestroyAllExceptSystem()
 {
-    // Destroying an object can destroy others with it (in either list), system objects included: the lists are
-    // scanned again after each destruction and whatever stays listed is alive.
-    const FbxClassHandle& characterPose = ClassIdOf(FbxClassRow::CharacterPose);
-    for (FbxDynArray<FbxObject*>* list : {&mDocuments, &mObjects}) {
-        for (int32_t i = 0; i < list->GetCount();) {
-            FbxObject* object = (*list)[i];
-            if (IsSystemObject(object)) {
-                ++i;
-                continue;
-            }
-            const bool pose = characterPose.IsValid() && object->Is(characterPose);
-            const bool suspended = FbxObject::IsTeardownSuspended();
-            if (pose) FbxObject::SetTeardownSuspended(true);
-            list->RemoveAt(i);
-            object->Destroy();
-            if (pose) FbxObject::SetTeardownSuspended(suspended);
-            i = 0;
-        }
-    }
+    const auto notSystem = [](FbxObject* object, const FbxClassHandle&) { return !IsSystemObject(object); };
+    DestroyFromList(mDocuments, notSystem, FbxClassHandle(), true);
+    DestroyFromList(mObjects, notSystem, FbxClassHandle(), true);
 }
 
 void FbxManager::DestroyObjectsOfClass(const FbxClassHandle& classId)
 {
     if (!classId.IsValid()) return;
-    for (FbxDynArray<FbxObject*>* list : {&mDocuments, &mObjects}) {
-        for (int32_t i = 0; i < list->GetCount();) {
-            FbxObject* object = (*list)[i];
-            if (!object->Is(classId)) {
-                ++i;
-                continue;
-            }
-            list->RemoveAt(i);
-            object->Destroy();
-            i = 0;
-        }
-    }
+    const auto ofClass = [](FbxObject* object, const FbxClassHandle& id) { return object->Is(id); };
+    DestroyFromList(mDocuments, ofClass, classId, false);
+    DestroyFromList(mObjects, ofClass, classId, false);
 }
 
 FbxObject* FbxManager::GetDefaultEvaluator()
@@ -530,10 +553,7 @@ FbxClassHandle FbxManager::FindClassByFbxType(const char* fileType, const char* 
     return node ? node->value : FbxClassHandle();
 }
 
-int FbxManager::ClassCount() const
-{
-    return Module().classTree.GetCount();
-}
+int FbxManager::ClassCount() const { return Module().classTree.GetCount(); }
 
 FbxClassHandle FbxManager::NextClass(const FbxClassHandle& previous) const
 {
@@ -553,8 +573,8 @@ void FbxManager::RegisterClasses()
     for (int i = 0; i < FbxRegisteredClassCount; ++i) {
         const FbxClassRecordRow& row = rows[i];
         const auto id = static_cast<FbxClassRow>(i);
-        const FbxClassHandle parent = row.parent >= 0 ? FbxRegisteredClassId(static_cast<FbxClassRow>(row.parent))
-                                                      : FbxClassHandle();
+        const FbxClassHandle parent =
+                row.parent >= 0 ? FbxRegisteredClassId(static_cast<FbxClassRow>(row.parent)) : FbxClassHandle();
         const FbxAllocateCallback allocate = row.isAbstract ? nullptr : FbxRegisteredClassAllocator(id);
         FbxClassHandle handle;
         FbxClassHandle::ConstructNew(handle, row.name, parent, allocate, row.fileType, row.fileSubType);
@@ -603,13 +623,10 @@ const FbxValueType* FbxManager::GetDataTypeFromName(const char* name)
     if (!pair) return &FbxUndefinedDataTypeHandle();
     const auto index = static_cast<int32_t>(reinterpret_cast<intptr_t>(pair->value));
     return (index >= 0 && index < module.dataTypes.GetCount()) ? &module.dataTypes[index]
-                                                                 : &FbxUndefinedDataTypeHandle();
+                                                               : &FbxUndefinedDataTypeHandle();
 }
 
-int FbxManager::DataTypeCount()
-{
-    return Module().dataTypes.GetCount();
-}
+int FbxManager::DataTypeCount() { return Module().dataTypes.GetCount(); }
 
 const FbxValueType* FbxManager::DataTypeAt(int index)
 {
@@ -643,20 +660,11 @@ void FbxManager::FillIOSettings(FbxIOSettings& settings, bool import)
     (void)import;
 }
 
-void FbxManager::FillReaderSettings(FbxIOSettings& settings)
-{
-    mFormatRegistry->FillReaderSettings(settings);
-}
+void FbxManager::FillReaderSettings(FbxIOSettings& settings) { mFormatRegistry->FillReaderSettings(settings); }
 
-void FbxManager::FillWriterSettings(FbxIOSettings& settings)
-{
-    mFormatRegistry->FillWriterSettings(settings);
-}
+void FbxManager::FillWriterSettings(FbxIOSettings& settings) { mFormatRegistry->FillWriterSettings(settings); }
 
-FbxMessageEmitter* FbxManager::GetMessageEmitter()
-{
-    return mMessageEmitter;
-}
+FbxMessageEmitter* FbxManager::GetMessageEmitter() { return mMessageEmitter; }
 
 bool FbxManager::SetMessageEmitter(FbxMessageEmitter* emitter)
 {
@@ -687,25 +695,13 @@ const char* FbxManager::Localize(const char* key, const char* defaultText) const
     return defaultText ? defaultText : key;
 }
 
-FbxXRefResolver* FbxManager::GetXRefResolver() const
-{
-    return mPrivate ? mPrivate->xrefResolver : nullptr;
-}
+FbxXRefResolver* FbxManager::GetXRefResolver() const { return mPrivate ? mPrivate->xrefResolver : nullptr; }
 
-FbxObject* FbxManager::RootLibrary() const
-{
-    return mPrivate ? mPrivate->rootLibrary : nullptr;
-}
+FbxObject* FbxManager::RootLibrary() const { return mPrivate ? mPrivate->rootLibrary : nullptr; }
 
-FbxObject* FbxManager::SystemLibrary() const
-{
-    return mPrivate ? mPrivate->systemLibrary : nullptr;
-}
+FbxObject* FbxManager::SystemLibrary() const { return mPrivate ? mPrivate->systemLibrary : nullptr; }
 
-FbxObject* FbxManager::UserLibrary() const
-{
-    return mPrivate ? mPrivate->userLibrary : nullptr;
-}
+FbxObject* FbxManager::UserLibrary() const { return mPrivate ? mPrivate->userLibrary : nullptr; }
 
 bool FbxManager::LoadPluginFolder(const char* folder, const char* extension)
 {
@@ -722,10 +718,22 @@ bool FbxManager::LoadPluginFile(const char* path)
 
 void FbxManager::UnloadPlugins() {}
 
-int FbxManager::PluginCount() const
+int FbxManager::PluginCount() const { return 0; }
+
+int FbxManager::CollectPlugins(FbxDynArray<FbxPlugin*>& out) const
 {
+    out.Free();
     return 0;
 }
+
+FbxPlugin* FbxManager::FindPlugin(const char* name, const char* version) const
+{
+    (void)name;
+    (void)version;
+    return nullptr;
+}
+
+void FbxManager::NotifyPlugins(FbxObject* object) { (void)object; }
 
 // ---- Helpers on objects ----
 
@@ -734,15 +742,9 @@ FbxObject* FbxManager::AsDocument(FbxObject* object)
     return ObjectIs(object, FbxClassRow::Document) ? object : nullptr;
 }
 
-int FbxManager::NodeDestinationCount(const FbxObject* object)
-{
-    return CountNodeEnds(object, true);
-}
+int FbxManager::NodeDestinationCount(const FbxObject* object) { return CountNodeEnds(object, true); }
 
-int FbxManager::NodeSourceCount(const FbxObject* object)
-{
-    return CountNodeEnds(object, false);
-}
+int FbxManager::NodeSourceCount(const FbxObject* object) { return CountNodeEnds(object, false); }
 
 int FbxManager::CountBindPoses(const FbxObject* scene)
 {
@@ -764,26 +766,23 @@ void FbxManager::ReplaceNamePrefix(FbxText& out, const char* prefix, const char*
     }
 }
 
-bool FbxManager::CanConnectByClass(const FbxObject* source, const FbxObject* destination, bool fallback)
+bool FbxManager::CanConnectByClass(const FbxObject* owner, const FbxObject* source, bool fallback)
 {
-    if (!source || !destination) return false;
-    if (ObjectIs(source, FbxClassRow::Scene)) return true;
-    if (ObjectIs(source, FbxClassRow::Node)) {
+    if (!owner || !source) return false;
+    if (ObjectIs(owner, FbxClassRow::Scene)) return true;
+    if (ObjectIs(owner, FbxClassRow::Node)) {
         // An attribute shared by several nodes stays with the others.
-        if (ObjectIs(destination, FbxClassRow::NodeAttribute)) return NodeDestinationCount(destination) < 2;
-        if (ObjectIs(destination, FbxClassRow::Constraint) || ObjectIs(destination, FbxClassRow::Deformer)) {
+        if (ObjectIs(source, FbxClassRow::NodeAttribute)) return NodeDestinationCount(source) < 2;
+        if (ObjectIs(source, FbxClassRow::Constraint) || ObjectIs(source, FbxClassRow::Deformer)) return true;
+        return fallback;
+    }
+    if (ObjectIs(owner, FbxClassRow::Geometry)) {
+        if (ObjectIs(source, FbxClassRow::Deformer) || ObjectIs(source, FbxClassRow::GeometryWeightedMap)) {
             return true;
         }
         return fallback;
     }
-    if (ObjectIs(source, FbxClassRow::Geometry)) {
-        if (ObjectIs(destination, FbxClassRow::Deformer) ||
-            ObjectIs(destination, FbxClassRow::GeometryWeightedMap)) {
-            return true;
-        }
-        return fallback;
-    }
-    if (ObjectIs(source, FbxClassRow::Skin) && ObjectIs(destination, FbxClassRow::Cluster)) return true;
+    if (ObjectIs(owner, FbxClassRow::Skin) && ObjectIs(source, FbxClassRow::Cluster)) return true;
     return fallback;
 }
 

@@ -22,7 +22,9 @@ class FbxNotificationReport;
 class FbxLocalization;
 class FbxXRefResolver;
 class FbxPluginLoader;
+class FbxPlugin;
 struct FbxManagerPrivate;
+struct FbxManagerDestroyBatch;
 
 class FbxManager {
 public:
@@ -149,9 +151,16 @@ public:
     static int CountBindPoses(const FbxObject* scene);
     // The name without everything up to its first "::", behind the prefix when both are non-empty.
     static void ReplaceNamePrefix(FbxText& out, const char* prefix, const char* name);
-    // Whether a source is destroyed together with its destination (the object teardown asks); the fallback for
-    // pairs of classes without a rule, false for a null object.
-    static bool CanConnectByClass(const FbxObject* source, const FbxObject* destination, bool fallback);
+    // Whether the object being torn down takes one of its source objects with it: the teardown asks with itself
+    // first and the source second (a scene takes all its sources, a node its unshared attributes, constraints and
+    // deformers, a geometry its deformers and weighted maps, a skin its clusters); the fallback (the recursive flag)
+    // for other pairs, false for a null object.
+    static bool CanConnectByClass(const FbxObject* owner, const FbxObject* source, bool fallback);
+
+    // Plug-ins: none until the plug-in loader exists.
+    int CollectPlugins(FbxDynArray<FbxPlugin*>& out) const;
+    FbxPlugin* FindPlugin(const char* name, const char* version) const;
+    void NotifyPlugins(FbxObject* object);
     bool CreateMissingBindPoses(FbxObject* scene);
 
     // The module-wide count of live managers.
@@ -165,7 +174,10 @@ private:
     FbxManager(const FbxManager&) = delete;
     FbxManager& operator=(const FbxManager&) = delete;
 
-    void DestroyListed(FbxDynArray<FbxObject*>& list);
+    // Destroys, with the registry locked, every entry of a list that the predicate picks (all for a null one);
+    // character poses with the teardown suspended when poseSuspends is set.
+    void DestroyFromList(FbxDynArray<FbxObject*>& list, bool (*picks)(FbxObject*, const FbxClassHandle&),
+                         const FbxClassHandle& classId, bool poseSuspends);
     void RemovePending(FbxDynArray<FbxObject*>& live, FbxDynArray<FbxObject*>& pending);
 
     FbxDynArray<FbxObject*> mObjects;
@@ -181,6 +193,8 @@ private:
     FbxDynArray<FbxObject*> mPendingDocumentRemovals;
     int32_t mLockCount = 0;
     FbxManagerPrivate* mPrivate = nullptr;
+    // The objects being destroyed together, while a bulk destruction runs.
+    FbxManagerDestroyBatch* mDestroyBatch = nullptr;
 };
 
 } // namespace Tessarine::fbx

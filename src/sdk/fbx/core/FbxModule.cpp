@@ -7,28 +7,39 @@ namespace Tessarine::fbx {
 namespace {
 
 const FbxUnitPreset kUnitPresets[FbxUnitPresetCount] = {
-    {0.1, 1.0},   {1.0, 1.0},   {10.0, 1.0},  {100.0, 1.0},     {100000.0, 1.0},
-    {2.54, 1.0},  {30.48, 1.0}, {91.44, 1.0}, {160934.4, 1.0},
+        {0.1, 1.0},  {1.0, 1.0},   {10.0, 1.0},  {100.0, 1.0},    {100000.0, 1.0},
+        {2.54, 1.0}, {30.48, 1.0}, {91.44, 1.0}, {160934.4, 1.0},
 };
 
 const char* const kTextureChannels[FbxTextureChannelCount + 1] = {
-    "DiffuseColor",       "DiffuseFactor",    "EmissiveColor",     "EmissiveFactor",   "AmbientColor",
-    "AmbientFactor",      "SpecularColor",    "SpecularFactor",    "ShininessExponent", "NormalMap",
-    "Bump",               "TransparentColor", "TransparencyFactor", "ReflectionColor",  "ReflectionFactor",
-    "DisplacementColor",  "VectorDisplacementColor", nullptr,
+        "DiffuseColor",
+        "DiffuseFactor",
+        "EmissiveColor",
+        "EmissiveFactor",
+        "AmbientColor",
+        "AmbientFactor",
+        "SpecularColor",
+        "SpecularFactor",
+        "ShininessExponent",
+        "NormalMap",
+        "Bump",
+        "TransparentColor",
+        "TransparencyFactor",
+        "ReflectionColor",
+        "ReflectionFactor",
+        "DisplacementColor",
+        "VectorDisplacementColor",
+        nullptr,
 };
 
 const char* const kMayaCacheTags[FbxMayaCacheTagCount + 1] = {
-    "BOOL", "CACH", "CHNM", "MYCH", "DBLA", "DVCA", "ETIM", "FBCA",
-    "FVCA", "INT3", "INTA", "SIZE", "STIM", "TIME", "VRSN", nullptr,
+        "BOOL", "CACH", "CHNM", "MYCH", "DBLA", "DVCA", "ETIM", "FBCA",
+        "FVCA", "INT3", "INTA", "SIZE", "STIM", "TIME", "VRSN", nullptr,
 };
 
 } // namespace
 
-const FbxUnitPreset* FbxUnitPresets()
-{
-    return kUnitPresets;
-}
+const FbxUnitPreset* FbxUnitPresets() { return kUnitPresets; }
 
 double FbxSmallAngleSine()
 {
@@ -84,14 +95,8 @@ const FbxVec4d& FbxVec4dZero()
     return zero;
 }
 
-const char* const* FbxTextureChannelNames()
-{
-    return kTextureChannels;
-}
+const char* const* FbxTextureChannelNames() { return kTextureChannels; }
 
-const char* const* FbxMayaCacheTags()
-{
-    return kMayaCacheTags;
-}
+const char* const* FbxMayaCacheTags() { return kMayaCacheTags; }
 
 } // namespace Tessarine::fbx

@@ -18,7 +18,18 @@ struct FbxUnitPreset {
     double multiplier;
 };
 
-enum class FbxUnitPresetIndex : int { Millimetre, Centimetre, Decimetre, Metre, Kilometre, Inch, Foot, Yard, Mile, Count };
+enum class FbxUnitPresetIndex : int {
+    Millimetre,
+    Centimetre,
+    Decimetre,
+    Metre,
+    Kilometre,
+    Inch,
+    Foot,
+    Yard,
+    Mile,
+    Count
+};
 inline constexpr int FbxUnitPresetCount = static_cast<int>(FbxUnitPresetIndex::Count);
 
 // The nine presets, in FbxUnitPresetIndex order.

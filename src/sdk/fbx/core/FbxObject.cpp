@@ -71,10 +71,7 @@ private:
     FbxObjectEventHandler* mLast = nullptr;
 };
 
-FbxObjectEventHandler::~FbxObjectEventHandler()
-{
-    Unlink();
-}
+FbxObjectEventHandler::~FbxObjectEventHandler() { Unlink(); }
 
 void FbxObjectEventHandler::Unlink()
 {
@@ -143,10 +140,7 @@ std::vector<ObjectDocumentItem> gDocumentQueue;
 std::unordered_set<const FbxObject*> gDocumentVisited;
 bool gDocumentWalkActive = false;
 
-FbxClassHandle RegisteredClass(FbxClassRow row)
-{
-    return FbxRegisteredClassId(row);
-}
+FbxClassHandle RegisteredClass(FbxClassRow row) { return FbxRegisteredClassId(row); }
 
 // The first destination of the root property whose owner is of the class, or null.
 FbxObject* FirstDestinationOfClass(const FbxObjectProperty& root, const FbxClassHandle& classId, int32_t skip = 0)
@@ -171,18 +165,12 @@ void FbxObject::SetTeardownSuspended(bool suspended)
     FbxPropertyTable::SetBulkRelease(suspended);
 }
 
-bool FbxObject::IsTeardownSuspended()
-{
-    return gTeardownSuspended;
-}
+bool FbxObject::IsTeardownSuspended() { return gTeardownSuspended; }
 
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
 
-FbxClassHandle FbxObject::StaticClassId()
-{
-    return RegisteredClass(FbxClassRow::Object);
-}
+FbxClassHandle FbxObject::StaticClassId() { return RegisteredClass(FbxClassRow::Object); }
 
 FbxObject::FbxObject(FbxManager* manager, const char* name)
     : mNames(name != nullptr ? name : ""), mManager(manager), mUniqueId(gNextUniqueId++)
@@ -308,10 +296,7 @@ void FbxObject::Teardown(bool recursive)
 // ---------------------------------------------------------------------------------------------
 // Virtual operations
 
-FbxClassHandle FbxObject::GetClassId() const
-{
-    return StaticClassId();
-}
+FbxClassHandle FbxObject::GetClassId() const { return StaticClassId(); }
 
 FbxObject& FbxObject::Copy(const FbxObject& other)
 {
@@ -393,7 +378,13 @@ void FbxObject::SetDocumentStep(FbxObject* document)
 {
     FbxObject* current = GetDocument();
     if (current != nullptr && current != document) return;
-    if (!mRootProperty.IsConnectedDstObject(document)) mRootProperty.ConnectDstObject(document);
+    // Looked up in this object's own (short) destination list, not in the document's sources.
+    bool connected = false;
+    const int32_t destinations = ObjectKernel::DestinationCount(mRootProperty, nullptr);
+    for (int32_t i = 0; i < destinations && !connected; ++i) {
+        connected = ObjectKernel::DestinationAt(mRootProperty, i, nullptr) == document->mRootProperty;
+    }
+    if (!connected) mRootProperty.ConnectDstObject(document);
     auto queueSources = [&](const FbxObjectProperty& property) {
         const int32_t count = ObjectKernel::SourceCount(property, nullptr);
         for (int32_t i = 0; i < count; ++i) {
@@ -409,10 +400,9 @@ void FbxObject::SetDocumentStep(FbxObject* document)
     for (FbxObjectProperty p = GetFirstProperty(); p.IsValid(); p = GetNextProperty(p)) queueSources(p);
 }
 
-const char* FbxObject::GetTypeName() const
-{
-    return GetRuntimeClassId().GetFbxFileSubTypeName();
-}
+const char* FbxObject::GetTypeName() const { return GetRuntimeClassId().GetFbxFileSubTypeName(); }
+
+void FbxObject::GetTypeFlags(FbxStringList&) const {}
 
 bool FbxObject::ConnectNotify(const FbxConnectEvent& event)
 {
@@ -480,10 +470,7 @@ FbxText FbxObject::GetLocalName() const
     return local.IsEmpty() ? local : local.MidToEnd(1);
 }
 
-FbxText FbxObject::GetTypePrefix() const
-{
-    return FbxText(GetRuntimeClassId().GetObjectTypePrefix());
-}
+FbxText FbxObject::GetTypePrefix() const { return FbxText(GetRuntimeClassId().GetObjectTypePrefix()); }
 
 FbxText FbxObject::GetNameWithTypePrefix() const
 {
@@ -499,10 +486,7 @@ const char* FbxObject::StripNamePrefix(const char* name)
     return colons != nullptr ? colons + 2 : name;
 }
 
-FbxText FbxObject::StripNamePrefixText(const FbxText& name)
-{
-    return FbxText(StripNamePrefix(name.GetChars()));
-}
+FbxText FbxObject::StripNamePrefixText(const FbxText& name) { return FbxText(StripNamePrefix(name.GetChars())); }
 
 const char* FbxObject::NameAfterLastColon(const char* name)
 {
@@ -525,20 +509,14 @@ FbxClassHandle FbxObject::GetRuntimeClassId() const
     return mRuntimeClassId.IsValid() ? mRuntimeClassId : GetClassId();
 }
 
-bool FbxObject::Is(const FbxClassHandle& classId) const
-{
-    return GetRuntimeClassId().Is(classId);
-}
+bool FbxObject::Is(const FbxClassHandle& classId) const { return GetRuntimeClassId().Is(classId); }
 
 bool FbxObject::IsSameClass(const FbxObject& other) const
 {
     return &other != this && GetClassId() == other.GetClassId();
 }
 
-bool FbxObject::RuntimeClassDiffers() const
-{
-    return mRuntimeClassId != GetClassId();
-}
+bool FbxObject::RuntimeClassDiffers() const { return mRuntimeClassId != GetClassId(); }
 
 // ---------------------------------------------------------------------------------------------
 // Properties
@@ -581,17 +559,14 @@ int32_t FbxObject::GetPropertyCount() const
     return count;
 }
 
-void FbxObject::CopyPropertyValuesFrom(const FbxObject& other)
-{
-    CopyPropertyTree(mRootProperty, other.mRootProperty);
-}
+void FbxObject::CopyPropertyValuesFrom(const FbxObject& other) { CopyPropertyTree(mRootProperty, other.mRootProperty); }
 
 bool FbxObject::PropertiesEqual(const FbxObject& other) const
 {
     if (GetClassId() != other.GetClassId() || GetPropertyCount() != other.GetPropertyCount()) return false;
     FbxObjectProperty theirs = other.GetFirstProperty();
     for (FbxObjectProperty mine = GetFirstProperty(); mine.IsValid();
-            mine = GetNextProperty(mine), theirs = other.GetNextProperty(theirs)) {
+         mine = GetNextProperty(mine), theirs = other.GetNextProperty(theirs)) {
         if (mine.GetBasicType() == kFbxReferenceType) continue;
         FbxObjectProperty match = theirs;
         if (!match.IsValid() || std::strcmp(match.GetNameChars(), mine.GetNameChars()) != 0) {
@@ -604,10 +579,7 @@ bool FbxObject::PropertiesEqual(const FbxObject& other) const
     return true;
 }
 
-void FbxObject::ClearConnectionCache()
-{
-    ObjectKernel::ClearConnectionCache(mRootProperty);
-}
+void FbxObject::ClearConnectionCache() { ObjectKernel::ClearConnectionCache(mRootProperty); }
 
 FbxObjectProperty FbxObject::GetClassTemplateRoot() const
 {
@@ -621,10 +593,7 @@ void FbxObject::SetClassTemplateRoot(const FbxObjectProperty& root)
     if (FbxPropertyRef* slot = GetClassId().GetTemplateRoot()) *slot = FbxPropertyRef(root.GetTable(), root.GetIndex());
 }
 
-void FbxObject::ResetPropertiesToDefaults()
-{
-    CopyPropertyTree(mRootProperty, GetClassTemplateRoot());
-}
+void FbxObject::ResetPropertiesToDefaults() { CopyPropertyTree(mRootProperty, GetClassTemplateRoot()); }
 
 void FbxObject::CopyPropertyTree(const FbxObjectProperty& destinationParent, const FbxObjectProperty& sourceParent)
 {
@@ -656,10 +625,7 @@ void FbxObject::CopyPropertyTree(const FbxObjectProperty& destinationParent, con
 // ---------------------------------------------------------------------------------------------
 // Instances
 
-bool FbxObject::IsInstance() const
-{
-    return GetInstanceSource() != nullptr;
-}
+bool FbxObject::IsInstance() const { return GetInstanceSource() != nullptr; }
 
 FbxObject* FbxObject::GetInstanceSource() const
 {
@@ -668,10 +634,7 @@ FbxObject* FbxObject::GetInstanceSource() const
     return reference ? ObjectKernel::OwnerOf(reference) : nullptr;
 }
 
-bool FbxObject::HasInstances() const
-{
-    return GetInstanceCount() > 0;
-}
+bool FbxObject::HasInstances() const { return GetInstanceCount() > 0; }
 
 int32_t FbxObject::GetInstanceCount() const
 {
@@ -728,10 +691,7 @@ FbxObject* FbxObject::GetParentLibrary() const
 // ---------------------------------------------------------------------------------------------
 // Implementations
 
-bool FbxObject::AddImplementation(FbxObject* implementation)
-{
-    return mRootProperty.ConnectDstObject(implementation);
-}
+bool FbxObject::AddImplementation(FbxObject* implementation) { return mRootProperty.ConnectDstObject(implementation); }
 
 bool FbxObject::RemoveImplementation(FbxObject* implementation)
 {
@@ -823,10 +783,7 @@ void FbxObject::AddEventHandler(FbxObjectEventHandler* handler)
     mHandlers->Append(handler);
 }
 
-int32_t FbxObject::GetEventHandlerCount() const
-{
-    return mHandlers ? mHandlers->Count() : 0;
-}
+int32_t FbxObject::GetEventHandlerCount() const { return mHandlers ? mHandlers->Count() : 0; }
 
 void FbxObject::EmitEvent(const FbxEventBase& event) const
 {

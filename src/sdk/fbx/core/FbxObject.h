@@ -8,6 +8,7 @@
 #include "sdk/fbx/core/FbxEscape.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/core/FbxText.h"
 
 namespace Tessarine::fbx {
@@ -160,6 +161,8 @@ public:
     // Moves the object (and its sources without a document) into a document; null leaves the current one.
     virtual void SetDocument(FbxObject* document);
     virtual const char* GetTypeName() const;
+    // The type words of the class ("Deformer", ...); the base adds none.
+    virtual void GetTypeFlags(FbxStringList& out) const;
     virtual bool ConnectNotify(const FbxConnectEvent& event);
     // Types: 0 before a value is set (false refuses), 1 after it was set, 2 before it is read (false refuses).
     virtual bool PropertyNotify(int32_t type, const FbxObjectProperty& property);
@@ -285,6 +288,20 @@ private:
     int32_t mContentLoadCount = 1;
     int32_t mUserDataCount = 0;
     bool mDestroyQueued = false;
+};
+
+// Walks an object's properties in table order.
+class FbxObjectPropertyIterator {
+public:
+    explicit FbxObjectPropertyIterator(const FbxObject* object) : mObject(object) { Reset(); }
+    void Reset() { mCurrent = mObject ? mObject->GetFirstProperty() : FbxObjectProperty(); }
+    const FbxObjectProperty& Current() const { return mCurrent; }
+    bool IsValid() const { return mCurrent.IsValid(); }
+    void Next() { mCurrent = mObject ? mObject->GetNextProperty(mCurrent) : FbxObjectProperty(); }
+
+private:
+    FbxObjectProperty mCurrent;
+    const FbxObject* mObject;
 };
 
 } // namespace Tessarine::fbx

@@ -1,5 +1,6 @@
 #include "sdk/fbx/core/FbxObjectKernel.h"
 
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxPropertyTable.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
@@ -22,35 +23,23 @@ FbxPropertyTable* NewTemplate(const char* className)
     return FbxPropertyTable::ConstructRoot(className, kFbxUndefinedType);
 }
 
-FbxPropertyTable* NewInstance(FbxPropertyTable* reference)
-{
-    return FbxPropertyTable::ConstructInstance(reference);
-}
+FbxPropertyTable* NewInstance(FbxPropertyTable* reference) { return FbxPropertyTable::ConstructInstance(reference); }
 
 void DestroyTable(FbxPropertyTable* table)
 {
     if (table != nullptr) table->Destroy();
 }
 
-FbxPropertyTable* ReferenceOf(FbxPropertyTable* table)
-{
-    return table ? table->GetReferenceTable() : nullptr;
-}
+FbxPropertyTable* ReferenceOf(FbxPropertyTable* table) { return table ? table->GetReferenceTable() : nullptr; }
 
-int32_t InstanceCount(FbxPropertyTable* table)
-{
-    return table ? table->GetInstanceCount() : 0;
-}
+int32_t InstanceCount(FbxPropertyTable* table) { return table ? table->GetInstanceCount() : 0; }
 
 FbxPropertyTable* InstanceAt(FbxPropertyTable* table, int32_t index)
 {
     return table ? table->GetInstance(index) : nullptr;
 }
 
-FbxObject* OwnerOf(FbxPropertyTable* table)
-{
-    return table ? table->GetOwner() : nullptr;
-}
+FbxObject* OwnerOf(FbxPropertyTable* table) { return table ? table->GetOwner() : nullptr; }
 
 void SetOwner(FbxPropertyTable* table, FbxObject* owner)
 {
@@ -67,32 +56,17 @@ void EndNameCache(FbxPropertyTable* table)
     if (table != nullptr) table->EndNameCache();
 }
 
-bool PromoteToReference(FbxPropertyTable* table)
-{
-    return table != nullptr && table->PromoteToReference();
-}
+bool PromoteToReference(FbxPropertyTable* table) { return table != nullptr && table->PromoteToReference(); }
 
 // --- structure ---
 
-int32_t Parent(FbxPropertyTable* table, int32_t index)
-{
-    return table->GetParent(index);
-}
+int32_t Parent(FbxPropertyTable* table, int32_t index) { return table->GetParent(index); }
 
-int32_t FirstChild(FbxPropertyTable* table, int32_t parent)
-{
-    return table->GetFirstChild(parent);
-}
+int32_t FirstChild(FbxPropertyTable* table, int32_t parent) { return table->GetFirstChild(parent); }
 
-int32_t NextSibling(FbxPropertyTable* table, int32_t index)
-{
-    return table->GetNextSibling(index);
-}
+int32_t NextSibling(FbxPropertyTable* table, int32_t index) { return table->GetNextSibling(index); }
 
-int32_t NextIndex(FbxPropertyTable* table, int32_t index)
-{
-    return table->GetNextIndex(index);
-}
+int32_t NextIndex(FbxPropertyTable* table, int32_t index) { return table->GetNextIndex(index); }
 
 int32_t FindChild(FbxPropertyTable* table, int32_t parent, const char* name, bool caseSensitive)
 {
@@ -100,7 +74,7 @@ int32_t FindChild(FbxPropertyTable* table, int32_t parent, const char* name, boo
 }
 
 int32_t FindChildOfType(FbxPropertyTable* table, int32_t parent, const char* name, const FbxValueType& type,
-        bool caseSensitive)
+                        bool caseSensitive)
 {
     return table->FindChild(parent, name, type.GetTable(), caseSensitive);
 }
@@ -142,15 +116,9 @@ const char* Label(FbxPropertyTable* table, int32_t index)
     return label ? label : "";
 }
 
-bool SetLabel(FbxPropertyTable* table, int32_t index, const char* label)
-{
-    return table->SetLabel(index, label);
-}
+bool SetLabel(FbxPropertyTable* table, int32_t index, const char* label) { return table->SetLabel(index, label); }
 
-int32_t BasicType(FbxPropertyTable* table, int32_t index)
-{
-    return table->GetBasicType(index);
-}
+int32_t BasicType(FbxPropertyTable* table, int32_t index) { return table->GetBasicType(index); }
 
 void DataType(FbxPropertyTable* table, int32_t index, FbxValueType& out)
 {
@@ -158,35 +126,20 @@ void DataType(FbxPropertyTable* table, int32_t index, FbxValueType& out)
     out = dataType ? FbxValueType(dataType, 0) : FbxValueType();
 }
 
-bool SetUserTag(FbxPropertyTable* table, int32_t index, int32_t tag)
-{
-    return table->SetUserTag(index, tag);
-}
+bool SetUserTag(FbxPropertyTable* table, int32_t index, int32_t tag) { return table->SetUserTag(index, tag); }
 
-int32_t UserTag(FbxPropertyTable* table, int32_t index)
-{
-    return table->GetUserTag(index);
-}
+int32_t UserTag(FbxPropertyTable* table, int32_t index) { return table->GetUserTag(index); }
 
-bool SetUserData(FbxPropertyTable* table, int32_t index, void* data)
-{
-    return table->SetUserData(index, data);
-}
+bool SetUserData(FbxPropertyTable* table, int32_t index, void* data) { return table->SetUserData(index, data); }
 
-void* UserData(FbxPropertyTable* table, int32_t index)
-{
-    return table->GetUserData(index);
-}
+void* UserData(FbxPropertyTable* table, int32_t index) { return table->GetUserData(index); }
 
 bool SetLimit(FbxPropertyTable* table, int32_t index, int32_t slot, double value)
 {
     return table->SetLimit(index, slot, &value, kFbxDoubleType);
 }
 
-bool HasLimit(FbxPropertyTable* table, int32_t index, int32_t slot)
-{
-    return table->HasLimit(index, slot);
-}
+bool HasLimit(FbxPropertyTable* table, int32_t index, int32_t slot) { return table->HasLimit(index, slot); }
 
 double Limit(FbxPropertyTable* table, int32_t index, int32_t slot)
 {
@@ -195,10 +148,7 @@ double Limit(FbxPropertyTable* table, int32_t index, int32_t slot)
     return value;
 }
 
-int32_t EnumAdd(FbxPropertyTable* table, int32_t index, const char* name)
-{
-    return table->AddEnumValue(index, name);
-}
+int32_t EnumAdd(FbxPropertyTable* table, int32_t index, const char* name) { return table->AddEnumValue(index, name); }
 
 int32_t EnumInsert(FbxPropertyTable* table, int32_t index, int32_t at, const char* name)
 {
@@ -210,20 +160,11 @@ int32_t EnumSet(FbxPropertyTable* table, int32_t index, int32_t at, const char* 
     return table->SetEnumValue(index, at, name);
 }
 
-bool EnumRemove(FbxPropertyTable* table, int32_t index, int32_t at)
-{
-    return table->RemoveEnumValue(index, at);
-}
+bool EnumRemove(FbxPropertyTable* table, int32_t index, int32_t at) { return table->RemoveEnumValue(index, at); }
 
-int32_t EnumCount(FbxPropertyTable* table, int32_t index)
-{
-    return table->GetEnumCount(index);
-}
+int32_t EnumCount(FbxPropertyTable* table, int32_t index) { return table->GetEnumCount(index); }
 
-const char* EnumGet(FbxPropertyTable* table, int32_t index, int32_t at)
-{
-    return table->GetEnumValue(index, at);
-}
+const char* EnumGet(FbxPropertyTable* table, int32_t index, int32_t at) { return table->GetEnumValue(index, at); }
 
 // --- values and flags ---
 
@@ -247,10 +188,7 @@ bool SetValueInheritType(FbxPropertyTable* table, int32_t index, int32_t state)
     return table->SetValueInheritType(index, state);
 }
 
-uint32_t Flags(FbxPropertyTable* table, int32_t index)
-{
-    return table->GetEffectiveFlags(index);
-}
+uint32_t Flags(FbxPropertyTable* table, int32_t index) { return table->GetEffectiveFlags(index); }
 
 bool SetFlag(FbxPropertyTable* table, int32_t index, uint32_t bits, bool state)
 {
@@ -313,24 +251,13 @@ void ClearConnectionCache(const FbxObjectProperty& property)
 
 // --- queries ---
 
-FbxConnectionFilter* FilterOf(const FbxObjectQuery&)
-{
-    return nullptr;
-}
+FbxConnectionFilter* FilterOf(const FbxObjectQuery& query) { return query.GetFilter(); }
 
-FbxConnectionFilter* ObjectFilter()
-{
-    return nullptr;
-}
+bool IsObjectEntry(const FbxObjectProperty& entry) { return entry.IsRoot() && entry.GetTable()->GetOwner() != nullptr; }
 
-bool IsObjectEntry(const FbxObjectProperty& entry)
+bool Matches(const FbxObjectQuery& query, const FbxObjectProperty& entry)
 {
-    return entry.IsRoot() && entry.GetTable()->GetOwner() != nullptr;
-}
-
-bool Matches(const FbxObjectQuery&, const FbxObjectProperty&)
-{
-    return false;
+    return query.Matches(FbxPropertyRef(entry.GetTable(), entry.GetIndex()));
 }
 
 } // namespace Tessarine::fbx::ObjectKernel

@@ -37,7 +37,7 @@ int32_t NextSibling(FbxPropertyTable* table, int32_t index);
 int32_t NextIndex(FbxPropertyTable* table, int32_t index);
 int32_t FindChild(FbxPropertyTable* table, int32_t parent, const char* name, bool caseSensitive);
 int32_t FindChildOfType(FbxPropertyTable* table, int32_t parent, const char* name, const FbxValueType& type,
-        bool caseSensitive);
+                        bool caseSensitive);
 int32_t FindByPath(FbxPropertyTable* table, int32_t parent, const char* path, bool caseSensitive);
 int32_t AddChild(FbxPropertyTable* table, int32_t parent, const char* name, const FbxValueType& type);
 // A new child of the source property's data type (or basic type).
@@ -88,9 +88,7 @@ void ClearConnectionCache(const FbxObjectProperty& property);
 // --- queries ---
 // The connection filter a query hands to the tables; null when the query is empty.
 FbxConnectionFilter* FilterOf(const FbxObjectQuery& query);
-// The filter of "the root properties of objects", and that one combined with a query (And,
-// objects first). Null means "walk and test each entry" (IsObjectEntry).
-FbxConnectionFilter* ObjectFilter();
+// A root property of a table that an object owns.
 bool IsObjectEntry(const FbxObjectProperty& entry);
 // Whether a query matches one connection entry; false for an empty query.
 bool Matches(const FbxObjectQuery& query, const FbxObjectProperty& entry);

@@ -61,10 +61,7 @@ T ReadTyped(const FbxObjectProperty& property, int32_t type)
 
 FbxObjectProperty::FbxObjectProperty(const FbxPropertyRef& ref) : mTable(ref.GetTable()), mIndex(ref.GetIndex()) {}
 
-FbxPropertyRef FbxObjectProperty::ToRef() const
-{
-    return FbxPropertyRef(mTable, mIndex);
-}
+FbxPropertyRef FbxObjectProperty::ToRef() const { return FbxPropertyRef(mTable, mIndex); }
 
 bool FbxObjectProperty::operator<(const FbxObjectProperty& other) const
 {
@@ -75,7 +72,7 @@ bool FbxObjectProperty::operator<(const FbxObjectProperty& other) const
 // --- creation and destruction ---
 
 FbxObjectProperty FbxObjectProperty::Create(FbxObject* owner, const FbxValueType& dataType, const char* name,
-        const char* label, bool checkDuplicate, bool* wasFound)
+                                            const char* label, bool checkDuplicate, bool* wasFound)
 {
     if (wasFound != nullptr) *wasFound = false;
     if (owner == nullptr) return {};
@@ -83,7 +80,8 @@ FbxObjectProperty FbxObjectProperty::Create(FbxObject* owner, const FbxValueType
 }
 
 FbxObjectProperty FbxObjectProperty::CreateChild(const FbxObjectProperty& parent, const FbxValueType& dataType,
-        const char* name, const char* label, bool checkDuplicate, bool* wasFound)
+                                                 const char* name, const char* label, bool checkDuplicate,
+                                                 bool* wasFound)
 {
     if (wasFound != nullptr) *wasFound = false;
     if (!parent.IsValid() || name == nullptr) return {};
@@ -98,7 +96,7 @@ FbxObjectProperty FbxObjectProperty::CreateChild(const FbxObjectProperty& parent
 }
 
 FbxObjectProperty FbxObjectProperty::ConstructChild(const FbxObjectProperty& parent, const char* name,
-        const FbxValueType& dataType, const char* label)
+                                                    const FbxValueType& dataType, const char* label)
 {
     if (!parent.IsValid() || name == nullptr) return {};
     int32_t index = ObjectKernel::AddChild(parent.mTable, parent.mIndex, name, dataType);
@@ -115,7 +113,7 @@ FbxObjectProperty FbxObjectProperty::CreateLike(FbxObject* owner, const FbxObjec
 }
 
 FbxObjectProperty FbxObjectProperty::CreateChildLike(const FbxObjectProperty& parent, const FbxObjectProperty& source,
-        bool checkDuplicate)
+                                                     bool checkDuplicate)
 {
     if (!parent.IsValid() || !source.IsValid()) return {};
     const char* name = ObjectKernel::Name(source.mTable, source.mIndex);
@@ -206,10 +204,7 @@ FbxObjectProperty FbxObjectProperty::FindChildByPath(const char* path, bool case
     return found == -1 ? FbxObjectProperty() : FbxObjectProperty(mTable, found);
 }
 
-FbxObject* FbxObjectProperty::GetOwnerObject() const
-{
-    return mTable ? ObjectKernel::OwnerOf(mTable) : nullptr;
-}
+FbxObject* FbxObjectProperty::GetOwnerObject() const { return mTable ? ObjectKernel::OwnerOf(mTable) : nullptr; }
 
 // --- names and type ---
 
@@ -222,10 +217,7 @@ const char* FbxObjectProperty::GetNameChars() const
     return ObjectKernel::Name(mTable, mIndex);
 }
 
-FbxText FbxObjectProperty::GetName() const
-{
-    return FbxText(GetNameChars());
-}
+FbxText FbxObjectProperty::GetName() const { return FbxText(GetNameChars()); }
 
 FbxText FbxObjectProperty::GetHierarchicalName() const
 {
@@ -258,27 +250,15 @@ void FbxObjectProperty::GetDataType(FbxValueType& out) const
     ObjectKernel::DataType(IsValid() ? mTable : nullptr, mIndex, out);
 }
 
-int32_t FbxObjectProperty::GetBasicType() const
-{
-    return IsValid() ? ObjectKernel::BasicType(mTable, mIndex) : 0;
-}
+int32_t FbxObjectProperty::GetBasicType() const { return IsValid() ? ObjectKernel::BasicType(mTable, mIndex) : 0; }
 
 // --- values ---
 
-bool FbxObjectProperty::NotifySetRequest() const
-{
-    return NotifyOwner(*this, kNotifySetRequest);
-}
+bool FbxObjectProperty::NotifySetRequest() const { return NotifyOwner(*this, kNotifySetRequest); }
 
-bool FbxObjectProperty::NotifySet() const
-{
-    return NotifyOwner(*this, kNotifySet);
-}
+bool FbxObjectProperty::NotifySet() const { return NotifyOwner(*this, kNotifySet); }
 
-bool FbxObjectProperty::NotifyGet() const
-{
-    return NotifyOwner(*this, kNotifyGet);
-}
+bool FbxObjectProperty::NotifyGet() const { return NotifyOwner(*this, kNotifyGet); }
 
 bool FbxObjectProperty::SetValue(const void* value, int32_t basicType, bool checkEqual)
 {
@@ -307,12 +287,31 @@ int32_t FbxObjectProperty::GetInt() const { return ReadTyped<int32_t>(*this, kFb
 float FbxObjectProperty::GetFloat() const { return ReadTyped<float>(*this, kFbxFloatType); }
 double FbxObjectProperty::GetDouble() const { return ReadTyped<double>(*this, kFbxDoubleType); }
 
-void FbxObjectProperty::GetDouble3(double out[3]) const
+// Reads count doubles; zeros when the read is refused or fails.
+static void ReadDoubles(const FbxObjectProperty& property, double* out, int count, int32_t type)
 {
-    double value[3] = {0.0, 0.0, 0.0};
-    if (!GetValue(value, kFbxDouble3Type)) value[0] = value[1] = value[2] = 0.0;
-    std::memcpy(out, value, sizeof(value));
+    double value[16] = {};
+    if (!property.GetValue(value, type)) std::memset(value, 0, sizeof(value));
+    std::memcpy(out, value, sizeof(double) * static_cast<size_t>(count));
 }
+
+void FbxObjectProperty::GetDouble3(double out[3]) const { ReadDoubles(*this, out, 3, kFbxDouble3Type); }
+void FbxObjectProperty::GetVector2(double out[2]) const { ReadDoubles(*this, out, 2, kFbxDouble2Type); }
+void FbxObjectProperty::GetVector4(double out[4]) const { ReadDoubles(*this, out, 4, kFbxDouble4Type); }
+void FbxObjectProperty::GetMatrix(double out[16]) const { ReadDoubles(*this, out, 16, kFbxDouble4x4Type); }
+FbxHalfFloat FbxObjectProperty::GetHalfFloat() const { return ReadTyped<FbxHalfFloat>(*this, kFbxHalfFloatType); }
+FbxBlobValue FbxObjectProperty::GetBlob() const { return ReadTyped<FbxBlobValue>(*this, kFbxBlobType); }
+FbxLengthValue FbxObjectProperty::GetDistance() const { return ReadTyped<FbxLengthValue>(*this, kFbxDistanceType); }
+
+FbxDateTimeValue FbxObjectProperty::GetDateTime() const { return ReadTyped<FbxDateTimeValue>(*this, kFbxDateTimeType); }
+
+bool FbxObjectProperty::SetHalfFloat(const FbxHalfFloat& value) { return SetValue(&value, kFbxHalfFloatType, true); }
+bool FbxObjectProperty::SetVector2(const double value[2]) { return SetValue(value, kFbxDouble2Type, true); }
+bool FbxObjectProperty::SetVector4(const double value[4]) { return SetValue(value, kFbxDouble4Type, true); }
+bool FbxObjectProperty::SetMatrix(const double value[16]) { return SetValue(value, kFbxDouble4x4Type, true); }
+bool FbxObjectProperty::SetBlob(const FbxBlobValue& value) { return SetValue(&value, kFbxBlobType, true); }
+bool FbxObjectProperty::SetDistance(const FbxLengthValue& value) { return SetValue(&value, kFbxDistanceType, true); }
+bool FbxObjectProperty::SetDateTime(const FbxDateTimeValue& value) { return SetValue(&value, kFbxDateTimeType, true); }
 
 FbxText FbxObjectProperty::GetText() const
 {
@@ -405,15 +404,9 @@ bool FbxObjectProperty::SetValueInheritance(int32_t state)
 
 // --- flags and user words ---
 
-uint32_t FbxObjectProperty::GetFlags() const
-{
-    return IsValid() ? ObjectKernel::Flags(mTable, mIndex) : 0;
-}
+uint32_t FbxObjectProperty::GetFlags() const { return IsValid() ? ObjectKernel::Flags(mTable, mIndex) : 0; }
 
-bool FbxObjectProperty::GetFlag(uint32_t mask) const
-{
-    return (GetFlags() & mask) != 0;
-}
+bool FbxObjectProperty::GetFlag(uint32_t mask) const { return (GetFlags() & mask) != 0; }
 
 bool FbxObjectProperty::ModifyFlag(uint32_t mask, bool value)
 {
@@ -435,15 +428,9 @@ bool FbxObjectProperty::IsFlagOverridden(uint32_t flag) const
     return IsValid() && ObjectKernel::FlagInheritType(mTable, mIndex, flag, true) == 0;
 }
 
-bool FbxObjectProperty::SetUserTag(int32_t tag)
-{
-    return IsValid() && ObjectKernel::SetUserTag(mTable, mIndex, tag);
-}
+bool FbxObjectProperty::SetUserTag(int32_t tag) { return IsValid() && ObjectKernel::SetUserTag(mTable, mIndex, tag); }
 
-int32_t FbxObjectProperty::GetUserTag() const
-{
-    return IsValid() ? ObjectKernel::UserTag(mTable, mIndex) : 0;
-}
+int32_t FbxObjectProperty::GetUserTag() const { return IsValid() ? ObjectKernel::UserTag(mTable, mIndex) : 0; }
 
 bool FbxObjectProperty::SetUserDataPointer(void* data)
 {
@@ -514,10 +501,7 @@ int32_t FbxObjectProperty::InsertEnumValue(int32_t index, const char* name)
     return IsValid() && name ? ObjectKernel::EnumInsert(mTable, mIndex, index, name) : -1;
 }
 
-int32_t FbxObjectProperty::GetEnumCount() const
-{
-    return IsValid() ? ObjectKernel::EnumCount(mTable, mIndex) : 0;
-}
+int32_t FbxObjectProperty::GetEnumCount() const { return IsValid() ? ObjectKernel::EnumCount(mTable, mIndex) : 0; }
 
 int32_t FbxObjectProperty::SetEnumValue(int32_t index, const char* name)
 {
@@ -538,39 +522,18 @@ const char* FbxObjectProperty::GetEnumValue(int32_t index) const
 
 // --- animation: the scene, its stacks, layers, curve nodes and evaluators are later classes ---
 
-FbxObject* FbxObjectProperty::GetAnimationEvaluator() const
-{
-    return nullptr;
-}
+FbxObject* FbxObjectProperty::GetAnimationEvaluator() const { return nullptr; }
 
-FbxObject* FbxObjectProperty::GetCurveNode(bool) const
-{
-    return nullptr;
-}
+FbxObject* FbxObjectProperty::GetCurveNode(bool) const { return nullptr; }
 
-FbxObject* FbxObjectProperty::GetCurveNode(FbxObject*, bool) const
-{
-    return nullptr;
-}
+FbxObject* FbxObjectProperty::GetCurveNode(FbxObject*, bool) const { return nullptr; }
 
-FbxObject* FbxObjectProperty::GetCurveNodeInLayer(FbxObject*, bool) const
-{
-    return nullptr;
-}
+FbxObject* FbxObjectProperty::GetCurveNodeInLayer(FbxObject*, bool) const { return nullptr; }
 
-FbxObject* FbxObjectProperty::GetCurve(FbxObject*, const char*, const char*, bool) const
-{
-    return nullptr;
-}
+FbxObject* FbxObjectProperty::GetCurve(FbxObject*, const char*, const char*, bool) const { return nullptr; }
 
-FbxObject* FbxObjectProperty::CreateCurveNode(FbxObject*) const
-{
-    return nullptr;
-}
+FbxObject* FbxObjectProperty::CreateCurveNode(FbxObject*) const { return nullptr; }
 
-bool FbxObjectProperty::IsAnimated(FbxObject*) const
-{
-    return false;
-}
+bool FbxObjectProperty::IsAnimated(FbxObject*) const { return false; }
 
 } // namespace Tessarine::fbx

@@ -4,8 +4,12 @@
 
 namespace Tessarine::fbx {
 
+class FbxBlobValue;
+class FbxHalfFloat;
+class FbxLengthValue;
 class FbxObject;
 class FbxObjectQuery;
+struct FbxDateTimeValue;
 class FbxPropertyRef;
 class FbxPropertyTable;
 class FbxText;
@@ -38,15 +42,16 @@ public:
     // A new property below the owner's root property; with checkDuplicate an existing child of that
     // name (whatever its type) is answered instead and wasFound set.
     static FbxObjectProperty Create(FbxObject* owner, const FbxValueType& dataType, const char* name,
-            const char* label = nullptr, bool checkDuplicate = true, bool* wasFound = nullptr);
+                                    const char* label = nullptr, bool checkDuplicate = true, bool* wasFound = nullptr);
     static FbxObjectProperty CreateChild(const FbxObjectProperty& parent, const FbxValueType& dataType,
-            const char* name, const char* label = nullptr, bool checkDuplicate = true, bool* wasFound = nullptr);
+                                         const char* name, const char* label = nullptr, bool checkDuplicate = true,
+                                         bool* wasFound = nullptr);
     static FbxObjectProperty ConstructChild(const FbxObjectProperty& parent, const char* name,
-            const FbxValueType& dataType, const char* label = nullptr);
+                                            const FbxValueType& dataType, const char* label = nullptr);
     // A child shaped like the source: name, type, label, bounds, flags 1..64 and enum names.
     static FbxObjectProperty CreateLike(FbxObject* owner, const FbxObjectProperty& source, bool checkDuplicate = true);
     static FbxObjectProperty CreateChildLike(const FbxObjectProperty& parent, const FbxObjectProperty& source,
-            bool checkDuplicate = true);
+                                             bool checkDuplicate = true);
 
     // Disconnects every source, then every destination, then removes the entry.
     bool Destroy();
@@ -91,6 +96,13 @@ public:
     void GetDouble3(double out[3]) const;
     FbxText GetText() const;
     FbxTickTime GetTime() const;
+    FbxHalfFloat GetHalfFloat() const;
+    void GetVector2(double out[2]) const;
+    void GetVector4(double out[4]) const;
+    void GetMatrix(double out[16]) const;
+    FbxBlobValue GetBlob() const;
+    FbxLengthValue GetDistance() const;
+    FbxDateTimeValue GetDateTime() const;
     bool SetBool(bool value);
     bool SetInt(int32_t value);
     bool SetFloat(float value);
@@ -98,6 +110,13 @@ public:
     bool SetDouble3(const double value[3]);
     bool SetText(const char* value);
     bool SetTime(const FbxTickTime& value);
+    bool SetHalfFloat(const FbxHalfFloat& value);
+    bool SetVector2(const double value[2]);
+    bool SetVector4(const double value[4]);
+    bool SetMatrix(const double value[16]);
+    bool SetBlob(const FbxBlobValue& value);
+    bool SetDistance(const FbxLengthValue& value);
+    bool SetDateTime(const FbxDateTimeValue& value);
 
     bool CopyValue(const FbxObjectProperty& source);
     bool ValueEquals(const FbxObjectProperty& other) const;

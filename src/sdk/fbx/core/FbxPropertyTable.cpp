@@ -117,9 +117,8 @@ FbxPropertyDefinition* FbxPropertyDefinition::Clone() const { return Create(name
 void FbxPropertyDefinition::Release()
 {
     if (--refCount > 0) return;
-    const int32_t type = GetBasicType();
     for (void*& limit : limits) {
-        if (limit != nullptr) DeleteValue(type, limit);
+        if (limit != nullptr) DeleteValue(limitType, limit);
         limit = nullptr;
     }
     for (int32_t i = 0; i < enumCount; ++i) KernelRelease(enumValues[i]);
@@ -278,8 +277,9 @@ void FbxPropertyTable::Destroy()
         Detach(instance);
         --m_instanceCount;
     }
-    for (int32_t i = 0; i < m_entryCount; ++i) ReleaseEntry(m_entries[i].entry);
-    m_entryCount = 0;
+    // Last first, so that the root (which properties of a type nested in its
+    // own table look at) goes last; the map shrinks as entries go.
+    while (m_entryCount > 0) ReleaseEntry(m_entries[--m_entryCount].entry);
     if (m_reference != nullptr) m_reference->RemoveInstance(this);
     m_reference = nullptr;
     if (m_counter != nullptr && --m_counter->users <= 0) KernelRelease(m_counter);
@@ -916,8 +916,11 @@ bool FbxPropertyTable::SetLimit(int32_t index, int32_t slot, const void* value, 
     if (definition == nullptr || slot < 0 || slot > 3 || value == nullptr) return false;
     const int32_t basicType = DefinitionBasicType(definition);
     if (ValueByteSize(basicType) == 0) return false;
+    if (definition->limits[slot] != nullptr && definition->limitType != basicType) return false;
     if (definition->limits[slot] == nullptr) definition->limits[slot] = NewValue(basicType);
-    return definition->limits[slot] != nullptr && FbxValueConvert(definition->limits[slot], basicType, value, type);
+    if (definition->limits[slot] == nullptr) return false;
+    definition->limitType = basicType;
+    return FbxValueConvert(definition->limits[slot], basicType, value, type);
 }
 
 bool FbxPropertyTable::GetLimit(int32_t index, int32_t slot, void* out, int32_t type)
@@ -925,7 +928,7 @@ bool FbxPropertyTable::GetLimit(int32_t index, int32_t slot, void* out, int32_t 
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr || slot < 0 || slot > 3 || definition->limits[slot] == nullptr || out == nullptr)
         return false;
-    return FbxValueConvert(out, type, definition->limits[slot], DefinitionBasicType(definition));
+    return FbxValueConvert(out, type, definition->limits[slot], definition->limitType);
 }
 
 bool FbxPropertyTable::HasLimit(int32_t index, int32_t slot)
@@ -1036,16 +1039,16 @@ const char* FbxPropertyTable::GetEnumValue(int32_t index, int32_t at)
 int32_t FbxPropertyTable::FindChild(int32_t parent, const char* name, FbxPropertyTable* dataType, bool caseSensitive)
 {
     if (name == nullptr) return -1;
-    if (m_nameCacheUsers > 0) {
+    // The cache answers exact searches: a hit still present under that name
+    // at once, a miss with -1. A case-insensitive search scans (an earlier
+    // child may match in another case), and so does a hit removed since, so
+    // that the cache changes no answer.
+    if (m_nameCacheUsers > 0 && caseSensitive) {
         const int32_t cached = FindNameSlot(parent, name);
-        FbxPropertyDefinition* definition = cached >= 0 ? GetDefinition(cached) : nullptr;
-        // A hit still present under that name answers at once; a miss answers
-        // -1 for an exact search. A case-insensitive miss, or an entry removed
-        // since, falls back to the scan, so that the cache changes no answer.
+        if (cached < 0) return -1;
+        FbxPropertyDefinition* definition = GetDefinition(cached);
         if (definition != nullptr && std::strcmp(definition->name, name) == 0 && GetParent(cached) == parent) {
             if (dataType == nullptr || definition->dataType == dataType) return cached;
-        } else if (caseSensitive && cached < 0) {
-            return -1;
         }
     }
     for (int32_t child = GetFirstChild(parent); child != -1; child = GetNextSibling(child)) {

@@ -35,6 +35,7 @@ struct FbxPropertyDefinition {
     FbxPropertyTable* dataType = nullptr;
     int32_t userTag = 0;
     void* limits[4] = {}; // minimum, soft minimum, maximum, soft maximum
+    int32_t limitType = 0; // the basic type the limits are stored in
     void* userData = nullptr;
     char** enumValues = nullptr; // created on first use (types 17 and -17)
     int32_t enumCount = 0;

@@ -74,18 +74,35 @@ bool Compose(int mode, int hours, int minutes, int seconds, int64_t frames, int 
     case FbxTickTime::eCustom:
         ticks = ComposeTicks(hours, minutes, seconds, frames, FbxTickTime::TicksPerFrame(mode));
         return true;
-    case FbxTickTime::eFrames30: ticks = ComposeTicks30Fields(hours, minutes, seconds, frames, fields); return true;
+    case FbxTickTime::eFrames30:
+        ticks = ComposeTicks30Fields(hours, minutes, seconds, frames, fields);
+        return true;
     case FbxTickTime::eNtscDropFrame:
         ticks = ComposeTicksDropFrame(hours, minutes, seconds, frames, fields);
         return true;
-    case FbxTickTime::eNtscFullFrame: ticks = ComposeTicksNtsc(hours, minutes, seconds, frames, fields); return true;
-    case FbxTickTime::ePal: ticks = ComposeTicks25Fields(hours, minutes, seconds, frames, fields); return true;
-    case FbxTickTime::eFrames24: ticks = ComposeTicks24(hours, minutes, seconds, frames); return true;
-    case FbxTickTime::eFilmFullFrame: ticks = ComposeTicksFilm(hours, minutes, seconds, frames, fields); return true;
-    case FbxTickTime::eFrames96: ticks = ComposeTicks96(hours, minutes, seconds, frames); return true;
-    case FbxTickTime::eFrames72: ticks = ComposeTicks72(hours, minutes, seconds, frames); return true;
-    case FbxTickTime::eFrames5994: ticks = ComposeTicks5994(hours, minutes, seconds, frames, fields); return true;
-    default: return false;
+    case FbxTickTime::eNtscFullFrame:
+        ticks = ComposeTicksNtsc(hours, minutes, seconds, frames, fields);
+        return true;
+    case FbxTickTime::ePal:
+        ticks = ComposeTicks25Fields(hours, minutes, seconds, frames, fields);
+        return true;
+    case FbxTickTime::eFrames24:
+        ticks = ComposeTicks24(hours, minutes, seconds, frames);
+        return true;
+    case FbxTickTime::eFilmFullFrame:
+        ticks = ComposeTicksFilm(hours, minutes, seconds, frames, fields);
+        return true;
+    case FbxTickTime::eFrames96:
+        ticks = ComposeTicks96(hours, minutes, seconds, frames);
+        return true;
+    case FbxTickTime::eFrames72:
+        ticks = ComposeTicks72(hours, minutes, seconds, frames);
+        return true;
+    case FbxTickTime::eFrames5994:
+        ticks = ComposeTicks5994(hours, minutes, seconds, frames, fields);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -109,7 +126,8 @@ void FbxTimeModeRow::GetRationalRate(uint32_t& numerator, uint32_t& denominator)
         numerator = 2997002997u;
         denominator = 50000000u;
         return;
-    default: break;
+    default:
+        break;
     }
     if (frameRate == std::trunc(frameRate)) {
         numerator = SaturateUnsigned32(frameRate);
@@ -135,8 +153,8 @@ int FbxTimeModeTable::ModeFromName(const char* name)
     if (!name) return FbxTickTime::eDefaultMode;
     for (const FbxTimeModeRow& row : rows_) {
         if (row.modeNumber == 0) continue;
-        if ((row.shortName && std::strcmp(name, row.shortName) == 0) ||
-                (row.longName && std::strcmp(name, row.longName) == 0)) {
+        if ((row.shortName && std::strcmp(name, row.shortName) == 0)
+            || (row.longName && std::strcmp(name, row.longName) == 0)) {
             return row.modeNumber;
         }
     }
@@ -221,23 +239,39 @@ double FbxTickTime::GetFrameRate(int mode) { return ModeFrameRate(ResolveMode(mo
 int64_t FbxTickTime::TicksPerFrame(int mode)
 {
     switch (ResolveMode(mode)) {
-    case eFrames120: return 384884650;
-    case eFrames100: return 461861580;
-    case eFrames60: return 769769300;
-    case eFrames50: return 923723160;
-    case eFrames48: return 962211625;
-    case eFrames30: return kFbxTicks30Frame;
+    case eFrames120:
+        return 384884650;
+    case eFrames100:
+        return 461861580;
+    case eFrames60:
+        return 769769300;
+    case eFrames50:
+        return 923723160;
+    case eFrames48:
+        return 962211625;
+    case eFrames30:
+        return kFbxTicks30Frame;
     case eNtscDropFrame:
-    case eNtscFullFrame: return kFbxTicksNtscFrame;
-    case ePal: return kFbxTicksPalFrame;
-    case eFrames24: return kFbxTicks24Frame;
-    case eFrames1000: return 46186158;
-    case eFilmFullFrame: return kFbxTicksFilmFrame;
-    case eCustom: return SaturateDouble(static_cast<double>(kFbxTicksSecond) / gTimeModeTable.Row(eCustom)->frameRate);
-    case eFrames96: return kFbxTicks96Frame;
-    case eFrames72: return kFbxTicks72Frame;
-    case eFrames5994: return kFbxTicksNtscField;
-    default: return 0;
+    case eNtscFullFrame:
+        return kFbxTicksNtscFrame;
+    case ePal:
+        return kFbxTicksPalFrame;
+    case eFrames24:
+        return kFbxTicks24Frame;
+    case eFrames1000:
+        return 46186158;
+    case eFilmFullFrame:
+        return kFbxTicksFilmFrame;
+    case eCustom:
+        return SaturateDouble(static_cast<double>(kFbxTicksSecond) / gTimeModeTable.Row(eCustom)->frameRate);
+    case eFrames96:
+        return kFbxTicks96Frame;
+    case eFrames72:
+        return kFbxTicks72Frame;
+    case eFrames5994:
+        return kFbxTicksNtscField;
+    default:
+        return 0;
     }
 }
 
@@ -345,8 +379,8 @@ void FbxTickTime::SetTimeCodeInt(int hours, int minutes, int seconds, int frames
     SetTimeCode(hours, minutes, seconds, static_cast<int64_t>(frames), fields, mode);
 }
 
-void FbxTickTime::SetTimeCodeResidual(int hours, int minutes, int seconds, int64_t frames, int fields,
-        int residual, int mode)
+void FbxTickTime::SetTimeCodeResidual(int hours, int minutes, int seconds, int64_t frames, int fields, int residual,
+                                      int mode)
 {
     const int resolved = ResolveMode(mode);
     int64_t ticks = 0;
@@ -360,7 +394,7 @@ void FbxTickTime::SetTimeCodeResidual(int hours, int minutes, int seconds, int64
 }
 
 bool FbxTickTime::GetTimeCode(int& hours, int& minutes, int& seconds, int64_t& frames, int& fields, int& residual,
-        int mode) const
+                              int mode) const
 {
     const int resolved = ResolveMode(mode);
     int64_t frame = 0; // the frame length the residual is measured in
@@ -407,7 +441,10 @@ bool FbxTickTime::GetTimeCode(int& hours, int& minutes, int& seconds, int64_t& f
         frame = kFbxTicksNtscField;
         rest = DecomposeTicks5994(ticks_, hours, minutes, seconds, frames, fields);
         break;
-    default: hours = minutes = seconds = fields = residual = 0; frames = 0; return false;
+    default:
+        hours = minutes = seconds = fields = residual = 0;
+        frames = 0;
+        return false;
     }
     residual = frame > 0 ? static_cast<int>(rest * 100 / frame) + 50 * fields : 0;
     return true;

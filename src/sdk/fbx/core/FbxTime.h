@@ -19,11 +19,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTimeCode.h"
 
 namespace Tessarine::fbx {
-
-class FbxText;
 
 // One row of the time-mode table.
 struct FbxTimeModeRow {
@@ -34,8 +33,7 @@ struct FbxTimeModeRow {
     const char* longName = nullptr;
     int listFlags = 0; // bit 0: listed in list 0, bit 1: listed in list 1
 
-    constexpr void Construct(double rate, const char* shortText, int mode, int legacy, const char* longText,
-            int flags)
+    constexpr void Construct(double rate, const char* shortText, int mode, int legacy, const char* longText, int flags)
     {
         frameRate = rate;
         shortName = shortText;
@@ -175,11 +173,11 @@ public:
     void SetTimeCodeInt(int hours, int minutes, int seconds, int frames, int fields = 0, int mode = eDefaultMode);
     // As SetTimeCode plus the residual in hundredths of a frame (rounded up).
     void SetTimeCodeResidual(int hours, int minutes, int seconds, int64_t frames, int fields, int residual,
-            int mode = eDefaultMode);
+                             int mode = eDefaultMode);
     // Splits the time; hours are floored, the rest non-negative. False with
     // every output 0 for mode 7 and invalid modes.
     bool GetTimeCode(int& hours, int& minutes, int& seconds, int64_t& frames, int& fields, int& residual,
-            int mode = eDefaultMode) const;
+                     int mode = eDefaultMode) const;
 
     void SetFrame(int64_t frames, int mode = eDefaultMode) { SetTimeCode(0, 0, 0, frames, 0, mode); }
     void SetFramePrecise(double frames, int mode = eDefaultMode);
@@ -213,7 +211,7 @@ public:
     // the capacity and returns the buffer. A negative time reads as the text of
     // its magnitude after "-" (time code) or "- " (frame count).
     char* FormatTimeCodeChars(char* buffer, uint16_t capacity, int format = 5, int mode = eDefaultMode,
-            int protocol = eDefaultProtocol) const;
+                              int protocol = eDefaultProtocol) const;
     // The fields first to last (0 hours, 1 minutes, 2 seconds, 3 frames, 4 "*"
     // when there is a residual, 5 the residual) as text.
     FbxText GetTimeText(int first = 0, int last = 5, int mode = eDefaultMode, int protocol = eDefaultProtocol) const;

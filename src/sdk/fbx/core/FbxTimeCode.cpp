@@ -210,17 +210,25 @@ void FormatSmpte(TimeTextSink& out, int64_t ticks, int format, int mode)
     if (!tc.Split(FbxTickTime::AbsSaturated(ticks), mode)) return;
     if (ticks < 0) out.Append("-");
     switch (format) {
-    case 1: out.Append("%03d", tc.hours); break;
-    case 2: out.Append("%03d:%02d", tc.hours, tc.minutes); break;
-    case 3: out.Append("%03d:%02d:%02d", tc.hours, tc.minutes, tc.seconds); break;
-    case 4: out.Append("%03d:%02d:%02d%c%02" PRId64, tc.hours, tc.minutes, tc.seconds, sep, tc.frames); break;
+    case 1:
+        out.Append("%03d", tc.hours);
+        break;
+    case 2:
+        out.Append("%03d:%02d", tc.hours, tc.minutes);
+        break;
+    case 3:
+        out.Append("%03d:%02d:%02d", tc.hours, tc.minutes, tc.seconds);
+        break;
+    case 4:
+        out.Append("%03d:%02d:%02d%c%02" PRId64, tc.hours, tc.minutes, tc.seconds, sep, tc.frames);
+        break;
     case 5:
         out.Append("%03d:%02d:%02d%c%02" PRId64 "%s", tc.hours, tc.minutes, tc.seconds, sep, tc.frames,
-                tc.residual != 0 ? "*" : "");
+                   tc.residual != 0 ? "*" : "");
         break;
     default:
         out.Append("%03d:%02d:%02d%c%02" PRId64 " (%02d)", tc.hours, tc.minutes, tc.seconds, sep, tc.frames,
-                tc.residual);
+                   tc.residual);
         break;
     }
 }
@@ -235,9 +243,13 @@ void FormatFrameCount(TimeTextSink& out, int64_t ticks, int format, int mode)
         out.Append("%s", IsInfinite(ticks) ? kInfinite[row] : kMinusInfinite[row]);
         return;
     }
-    const FbxTickTime magnitude(FbxTickTime::AbsSaturated(ticks));
-    const int64_t count = magnitude.GetFrameCount(mode);
-    const int residual = magnitude.GetResidual(mode);
+    // The hundredths are those of the frame counted, not of the time code's
+    // frame: at rates without whole frames per second (12.5, 29.97, 96 fps)
+    // the time code's frames restart each second and would not match.
+    const int64_t magnitude = FbxTickTime::AbsSaturated(ticks);
+    const int64_t perFrame = FbxTickTime::TicksPerFrame(mode);
+    const int64_t count = perFrame != 0 ? magnitude / perFrame : 0;
+    const int residual = perFrame != 0 ? static_cast<int>(magnitude % perFrame * 100 / perFrame) : 0;
     const char* sign = ticks < 0 ? "- " : "";
     if (format <= 4) out.Append("%s%" PRId64, sign, count);
     else if (format == 5) out.Append("%s%" PRId64 "%s", sign, count, residual != 0 ? "*" : "");
@@ -299,15 +311,25 @@ size_t TimeTextFields(int64_t ticks, char* buffer, size_t capacity, int first, i
         for (int field = first; field <= last; ++field) {
             const bool empty = out.length == start;
             switch (field) {
-            case 1: out.Append("%s%02d", empty ? "" : ":", tc.minutes); break;
-            case 2: out.Append("%s%02d", empty ? "" : ":", tc.seconds); break;
+            case 1:
+                out.Append("%s%02d", empty ? "" : ":", tc.minutes);
+                break;
+            case 2:
+                out.Append("%s%02d", empty ? "" : ":", tc.seconds);
+                break;
             case 3:
                 if (empty) out.Append("%02" PRId64, tc.frames);
                 else out.Append("%c%02" PRId64, FbxTickTime::GetFrameSeparator(resolvedMode), tc.frames);
                 break;
-            case 4: out.Append("%s", tc.residual != 0 ? "*" : ""); break;
-            case 5: out.Append("%s(%02d)", empty ? "" : " ", tc.residual); break;
-            default: out.Append("%03d", tc.hours); break;
+            case 4:
+                out.Append("%s", tc.residual != 0 ? "*" : "");
+                break;
+            case 5:
+                out.Append("%s(%02d)", empty ? "" : " ", tc.residual);
+                break;
+            default:
+                out.Append("%03d", tc.hours);
+                break;
             }
         }
     } else if (resolvedProtocol == FbxTickTime::eFrameCount) {

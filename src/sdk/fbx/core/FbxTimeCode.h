@@ -35,18 +35,18 @@ constexpr int64_t kFbxTicksDropMinute = 2770858492124;      // 1,798 frames
 constexpr int64_t kFbxTicksDropTwoFrames = 3082156276;
 
 // Frame and field lengths.
-constexpr int64_t kFbxTicksNtscFrame = 1541078138;  // 29.97 fps frame
-constexpr int64_t kFbxTicksNtscField = 770539069;   // 29.97 fps field, 59.94 fps frame
-constexpr int64_t kFbxTicks5994Field = 385269534;   // 59.94 fps field
-constexpr int64_t kFbxTicks30Frame = 1539538600;    // 30 fps frame
-constexpr int64_t kFbxTicks30Field = 769769300;     // 1/60 s
-constexpr int64_t kFbxTicksPalFrame = 1847446320;   // 25 fps frame
-constexpr int64_t kFbxTicksPalField = 923723160;    // 1/50 s
-constexpr int64_t kFbxTicks24Frame = 1924423250;    // 24 fps frame
-constexpr int64_t kFbxTicksFilmFrame = 1926347673;  // 23.976 fps frame
-constexpr int64_t kFbxTicksFilmField = 963173836;   // 23.976 fps field
-constexpr int64_t kFbxTicks96Frame = 481105812;     // plus half a tick per frame
-constexpr int64_t kFbxTicks72Frame = 641474416;     // plus two thirds of a tick per frame
+constexpr int64_t kFbxTicksNtscFrame = 1541078138; // 29.97 fps frame
+constexpr int64_t kFbxTicksNtscField = 770539069;  // 29.97 fps field, 59.94 fps frame
+constexpr int64_t kFbxTicks5994Field = 385269534;  // 59.94 fps field
+constexpr int64_t kFbxTicks30Frame = 1539538600;   // 30 fps frame
+constexpr int64_t kFbxTicks30Field = 769769300;    // 1/60 s
+constexpr int64_t kFbxTicksPalFrame = 1847446320;  // 25 fps frame
+constexpr int64_t kFbxTicksPalField = 923723160;   // 1/50 s
+constexpr int64_t kFbxTicks24Frame = 1924423250;   // 24 fps frame
+constexpr int64_t kFbxTicksFilmFrame = 1926347673; // 23.976 fps frame
+constexpr int64_t kFbxTicksFilmField = 963173836;  // 23.976 fps field
+constexpr int64_t kFbxTicks96Frame = 481105812;    // plus half a tick per frame
+constexpr int64_t kFbxTicks72Frame = 641474416;    // plus two thirds of a tick per frame
 
 // The special times: the largest count is the infinite time, every count at or
 // below the smallest count + 1 is minus infinity.
@@ -63,11 +63,6 @@ inline int64_t Saturate(Wide v)
     if (v >= static_cast<Wide>(kFbxInfiniteTicks)) return kFbxInfiniteTicks;
     if (v <= static_cast<Wide>(kFbxMinusInfiniteTicks)) return kFbxMinusInfiniteTicks;
     return static_cast<int64_t>(v);
-}
-
-inline Wide Seconds(int hours, int minutes, int seconds)
-{
-    return static_cast<Wide>(hours) * 3600 + static_cast<Wide>(minutes) * 60 + seconds;
 }
 
 // hours = floor(t / hour); returns the non-negative rest. Safe at the ends of
@@ -93,7 +88,7 @@ inline int64_t TakeUnit(int64_t rest, int64_t unit, int& count)
 
 // Hour, minute and second of the given lengths, then frames and fields.
 inline int64_t SplitFields(int64_t t, int64_t second, int64_t frame, int64_t field, int& hours, int& minutes,
-        int& seconds, int64_t& frames, int& fields)
+                           int& seconds, int64_t& frames, int& fields)
 {
     int64_t rest = FloorHours(t, second * 3600, hours);
     rest = TakeUnit(rest, second * 60, minutes);
@@ -106,100 +101,190 @@ inline int64_t SplitFields(int64_t t, int64_t second, int64_t frame, int64_t fie
 } // namespace FbxTimeCodeDetail
 
 // ---- Composition ----------------------------------------------------------
+//
+// Each formula is written once over an integer type T: 64 bits when the time
+// code is small enough that no product or sum can leave the range (hours,
+// minutes and seconds within +-16383, frames within +-2^26: every formula
+// then stays below 6.2 x 10^18), else 128 bits and saturation.
+
+namespace FbxTimeCodeDetail {
+
+inline bool Small(int hours, int minutes, int seconds, int64_t frames)
+{
+    return static_cast<uint32_t>(hours + 16383) <= 32766u && static_cast<uint32_t>(minutes + 16383) <= 32766u
+           && static_cast<uint32_t>(seconds + 16383) <= 32766u
+           && static_cast<uint64_t>(frames + (int64_t(1) << 26)) <= (uint64_t(1) << 27);
+}
+
+template <typename T>
+inline T SecondsOf(int hours, int minutes, int seconds)
+{
+    return static_cast<T>(hours) * 3600 + static_cast<T>(minutes) * 60 + seconds;
+}
+
+template <typename T>
+inline T Generic(int h, int m, int s, int64_t f, int64_t ticksPerFrame)
+{
+    return SecondsOf<T>(h, m, s) * kFbxTicksSecond + static_cast<T>(f) * ticksPerFrame;
+}
+
+template <typename T>
+inline T Frames96(int h, int m, int s, int64_t f)
+{
+    return SecondsOf<T>(h, m, s) * kFbxTicksSecond + static_cast<T>(f) * kFbxTicks96Frame + static_cast<T>(f) / 2;
+}
+
+template <typename T>
+inline T Frames72(int h, int m, int s, int64_t f)
+{
+    return SecondsOf<T>(h, m, s) * kFbxTicksSecond + static_cast<T>(f) * kFbxTicks72Frame + static_cast<T>(f) * 2 / 3;
+}
+
+template <typename T>
+inline T Fields30(int h, int m, int s, int64_t f, int d)
+{
+    return (SecondsOf<T>(h, m, s) * 60 + static_cast<T>(f) * 2 + d) * kFbxTicks30Field;
+}
+
+template <typename T>
+inline T Ntsc(int h, int m, int s, int64_t f, int d)
+{
+    return (SecondsOf<T>(h, m, s) * 60 + static_cast<T>(f) * 2 + d) * kFbxTicksNtscField + static_cast<T>(f) * 6 / 10;
+}
+
+template <typename T>
+inline T Fields25(int h, int m, int s, int64_t f, int d)
+{
+    return (SecondsOf<T>(h, m, s) * 50 + static_cast<T>(f) * 2 + d) * kFbxTicksPalField;
+}
+
+template <typename T>
+inline T Frames24(int h, int m, int s, int64_t f)
+{
+    return (SecondsOf<T>(h, m, s) * 24 + f) * kFbxTicks24Frame;
+}
+
+template <typename T>
+inline T Film(int h, int m, int s, int64_t f, int d)
+{
+    return (SecondsOf<T>(h, m, s) * 24 + f) * kFbxTicksFilmFrame + static_cast<T>(d) * kFbxTicksFilmField
+           + static_cast<T>(f) / 4;
+}
+
+// Each halving truncates on its own.
+template <typename T>
+inline T Frames5994(int h, int m, int s, int64_t f, int d)
+{
+    const T frames = f;
+    return SecondsOf<T>(h, m, s) * kFbxTicksNtscSecond + static_cast<T>(d) * kFbxTicksNtscField / 2
+           + frames * 6 / 10 / 2 + frames * kFbxTicksNtscFrame / 2;
+}
+
+// Drop frame: ten-minute blocks of 17,982 frames (35,964 fields); within a
+// block, minute 0 keeps all its frames and every other minute starts at frame
+// label 2 (labels 0 and 1 of second 0 clamp to it).
+template <typename T>
+inline T DropFrame(int h, int m, int s, int64_t f, int d)
+{
+    const int tens = m / 10;
+    const int minute = m - 10 * tens; // has the sign of m
+    const T block =
+            (static_cast<T>(h) * 6 + tens) * 35964 * kFbxTicksNtscField + static_cast<T>(d) * kFbxTicksNtscField;
+    if (minute == 0) {
+        const T frames = f;
+        return block + (static_cast<T>(s) * 30 + frames) * kFbxTicksNtscFrame + frames * 6 / 10;
+    }
+    T g = s == 0 ? static_cast<T>(f) - 2 : static_cast<T>(f);
+    if (g < 0) g = 0;
+    const T before = static_cast<T>(s) * 28 + 2 * static_cast<T>(s > 1 ? s - 1 : 0); // frames before second s
+    const T count = 1800 + static_cast<T>(minute - 1) * 1798 + before + g;
+    return block + count * kFbxTicksNtscFrame + (before + g) * 6 / 10;
+}
+
+} // namespace FbxTimeCodeDetail
 
 // (3600 h + 60 m + s) x second + f x ticksPerFrame. Rates 120, 100, 60, 50,
-// 48, 1000 fps and the custom rate.
+// 48, 1000 fps and the custom rate (whose frame can be a whole second).
 inline int64_t ComposeTicks(int hours, int minutes, int seconds, int64_t frames, int64_t ticksPerFrame)
 {
     using namespace FbxTimeCodeDetail;
-    return Saturate(Seconds(hours, minutes, seconds) * kFbxTicksSecond + static_cast<Wide>(frames) * ticksPerFrame);
+    if (Small(hours, minutes, seconds, frames) && ticksPerFrame >= -kFbxTicksSecond
+        && ticksPerFrame <= kFbxTicksSecond) {
+        return Generic<int64_t>(hours, minutes, seconds, frames, ticksPerFrame);
+    }
+    return Saturate(Generic<Wide>(hours, minutes, seconds, frames, ticksPerFrame));
 }
 
 // 96 fps: the truncated frame plus half a tick per frame.
 inline int64_t ComposeTicks96(int hours, int minutes, int seconds, int64_t frames)
 {
     using namespace FbxTimeCodeDetail;
-    return Saturate(Seconds(hours, minutes, seconds) * kFbxTicksSecond + static_cast<Wide>(frames) * kFbxTicks96Frame +
-                    frames / 2);
+    if (Small(hours, minutes, seconds, frames)) return Frames96<int64_t>(hours, minutes, seconds, frames);
+    return Saturate(Frames96<Wide>(hours, minutes, seconds, frames));
 }
 
 // 72 fps: the truncated frame plus two thirds of a tick per frame.
 inline int64_t ComposeTicks72(int hours, int minutes, int seconds, int64_t frames)
 {
     using namespace FbxTimeCodeDetail;
-    return Saturate(Seconds(hours, minutes, seconds) * kFbxTicksSecond + static_cast<Wide>(frames) * kFbxTicks72Frame +
-                    static_cast<Wide>(frames) * 2 / 3);
+    if (Small(hours, minutes, seconds, frames)) return Frames72<int64_t>(hours, minutes, seconds, frames);
+    return Saturate(Frames72<Wide>(hours, minutes, seconds, frames));
 }
 
 // 30 fps with two fields per frame.
 inline int64_t ComposeTicks30Fields(int hours, int minutes, int seconds, int64_t frames, int fields)
 {
     using namespace FbxTimeCodeDetail;
-    return Saturate((Seconds(hours, minutes, seconds) * 60 + static_cast<Wide>(frames) * 2 + fields) *
-                    kFbxTicks30Field);
+    if (Small(hours, minutes, seconds, frames)) return Fields30<int64_t>(hours, minutes, seconds, frames, fields);
+    return Saturate(Fields30<Wide>(hours, minutes, seconds, frames, fields));
 }
 
 // 29.97 fps full frame: whole fields plus 0.6 tick per frame.
 inline int64_t ComposeTicksNtsc(int hours, int minutes, int seconds, int64_t frames, int fields)
 {
     using namespace FbxTimeCodeDetail;
-    const Wide f = frames;
-    return Saturate((Seconds(hours, minutes, seconds) * 60 + f * 2 + fields) * kFbxTicksNtscField + f * 6 / 10);
+    if (Small(hours, minutes, seconds, frames)) return Ntsc<int64_t>(hours, minutes, seconds, frames, fields);
+    return Saturate(Ntsc<Wide>(hours, minutes, seconds, frames, fields));
 }
 
 // 25 fps with two fields per frame.
 inline int64_t ComposeTicks25Fields(int hours, int minutes, int seconds, int64_t frames, int fields)
 {
     using namespace FbxTimeCodeDetail;
-    return Saturate((Seconds(hours, minutes, seconds) * 50 + static_cast<Wide>(frames) * 2 + fields) *
-                    kFbxTicksPalField);
+    if (Small(hours, minutes, seconds, frames)) return Fields25<int64_t>(hours, minutes, seconds, frames, fields);
+    return Saturate(Fields25<Wide>(hours, minutes, seconds, frames, fields));
 }
 
-// 24 fps; fields are ignored.
+// 24 fps; there are no fields.
 inline int64_t ComposeTicks24(int hours, int minutes, int seconds, int64_t frames)
 {
     using namespace FbxTimeCodeDetail;
-    return Saturate((Seconds(hours, minutes, seconds) * 24 + frames) * kFbxTicks24Frame);
+    if (Small(hours, minutes, seconds, frames)) return Frames24<int64_t>(hours, minutes, seconds, frames);
+    return Saturate(Frames24<Wide>(hours, minutes, seconds, frames));
 }
 
 // 23.976 fps: whole frames, fields, plus a quarter tick per frame.
 inline int64_t ComposeTicksFilm(int hours, int minutes, int seconds, int64_t frames, int fields)
 {
     using namespace FbxTimeCodeDetail;
-    const Wide f = frames;
-    return Saturate((Seconds(hours, minutes, seconds) * 24 + f) * kFbxTicksFilmFrame +
-                    static_cast<Wide>(fields) * kFbxTicksFilmField + f / 4);
+    if (Small(hours, minutes, seconds, frames)) return Film<int64_t>(hours, minutes, seconds, frames, fields);
+    return Saturate(Film<Wide>(hours, minutes, seconds, frames, fields));
 }
 
-// 59.94 fps; each halving truncates on its own.
+// 59.94 fps.
 inline int64_t ComposeTicks5994(int hours, int minutes, int seconds, int64_t frames, int fields)
 {
     using namespace FbxTimeCodeDetail;
-    const Wide f = frames;
-    return Saturate(Seconds(hours, minutes, seconds) * kFbxTicksNtscSecond +
-                    static_cast<Wide>(fields) * kFbxTicksNtscField / 2 + f * 6 / 10 / 2 + f * kFbxTicksNtscFrame / 2);
+    if (Small(hours, minutes, seconds, frames)) return Frames5994<int64_t>(hours, minutes, seconds, frames, fields);
+    return Saturate(Frames5994<Wide>(hours, minutes, seconds, frames, fields));
 }
 
-// 29.97 fps drop frame: every minute but each tenth starts at frame label 2.
+// 29.97 fps drop frame.
 inline int64_t ComposeTicksDropFrame(int hours, int minutes, int seconds, int64_t frames, int fields)
 {
     using namespace FbxTimeCodeDetail;
-    const int tens = minutes / 10;
-    const int minute = minutes - 10 * tens; // sign of minutes
-    const Wide block = (static_cast<Wide>(hours) * 6 + tens) * 35964 * kFbxTicksNtscField +
-                       static_cast<Wide>(fields) * kFbxTicksNtscField;
-    Wide framePart;
-    if (minute == 0) {
-        const Wide f = frames;
-        framePart = (static_cast<Wide>(seconds) * 30 + f) * kFbxTicksNtscFrame + f * 6 / 10;
-    } else {
-        Wide g = seconds == 0 ? static_cast<Wide>(frames) - 2 : static_cast<Wide>(frames);
-        if (g < 0) g = 0;
-        const Wide before = static_cast<Wide>(seconds) * 28 + 2 * static_cast<Wide>(seconds > 1 ? seconds - 1 : 0);
-        const Wide count = 1800 + static_cast<Wide>(minute - 1) * 1798 + before + g;
-        framePart = count * kFbxTicksNtscFrame + (before + g) * 6 / 10;
-    }
-    return Saturate(block + framePart);
+    if (Small(hours, minutes, seconds, frames)) return DropFrame<int64_t>(hours, minutes, seconds, frames, fields);
+    return Saturate(DropFrame<Wide>(hours, minutes, seconds, frames, fields));
 }
 
 // ---- Decomposition --------------------------------------------------------
@@ -207,7 +292,7 @@ inline int64_t ComposeTicksDropFrame(int hours, int minutes, int seconds, int64_
 // Hours, minutes, seconds, then frames of ticksPerFrame; returns the ticks
 // left below one frame. A ticksPerFrame below 1 gives frames 0.
 inline int64_t DecomposeTicks(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames,
-        int64_t ticksPerFrame)
+                              int64_t ticksPerFrame)
 {
     using namespace FbxTimeCodeDetail;
     int64_t rest = FloorHours(ticks, kFbxTicksHour, hours);
@@ -222,24 +307,23 @@ inline int64_t DecomposeTicks(int64_t ticks, int& hours, int& minutes, int& seco
 }
 
 inline int64_t DecomposeTicks30Fields(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames,
-        int& fields)
+                                      int& fields)
 {
-    return FbxTimeCodeDetail::SplitFields(
-            ticks, kFbxTicksSecond, kFbxTicks30Frame, kFbxTicks30Field, hours, minutes, seconds, frames, fields);
+    return FbxTimeCodeDetail::SplitFields(ticks, kFbxTicksSecond, kFbxTicks30Frame, kFbxTicks30Field, hours, minutes,
+                                          seconds, frames, fields);
 }
 
-inline int64_t DecomposeTicksNtsc(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames,
-        int& fields)
+inline int64_t DecomposeTicksNtsc(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames, int& fields)
 {
-    return FbxTimeCodeDetail::SplitFields(
-            ticks, kFbxTicksNtscSecond, kFbxTicksNtscFrame, kFbxTicksNtscField, hours, minutes, seconds, frames, fields);
+    return FbxTimeCodeDetail::SplitFields(ticks, kFbxTicksNtscSecond, kFbxTicksNtscFrame, kFbxTicksNtscField, hours,
+                                          minutes, seconds, frames, fields);
 }
 
 inline int64_t DecomposeTicks25Fields(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames,
-        int& fields)
+                                      int& fields)
 {
-    return FbxTimeCodeDetail::SplitFields(
-            ticks, kFbxTicksSecond, kFbxTicksPalFrame, kFbxTicksPalField, hours, minutes, seconds, frames, fields);
+    return FbxTimeCodeDetail::SplitFields(ticks, kFbxTicksSecond, kFbxTicksPalFrame, kFbxTicksPalField, hours, minutes,
+                                          seconds, frames, fields);
 }
 
 inline int64_t DecomposeTicks24(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames)
@@ -247,25 +331,23 @@ inline int64_t DecomposeTicks24(int64_t ticks, int& hours, int& minutes, int& se
     return DecomposeTicks(ticks, hours, minutes, seconds, frames, kFbxTicks24Frame);
 }
 
-inline int64_t DecomposeTicksFilm(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames,
-        int& fields)
+inline int64_t DecomposeTicksFilm(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames, int& fields)
 {
-    return FbxTimeCodeDetail::SplitFields(
-            ticks, kFbxTicksFilmSecond, kFbxTicksFilmFrame, kFbxTicksFilmField, hours, minutes, seconds, frames, fields);
+    return FbxTimeCodeDetail::SplitFields(ticks, kFbxTicksFilmSecond, kFbxTicksFilmFrame, kFbxTicksFilmField, hours,
+                                          minutes, seconds, frames, fields);
 }
 
-inline int64_t DecomposeTicks5994(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames,
-        int& fields)
+inline int64_t DecomposeTicks5994(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames, int& fields)
 {
-    return FbxTimeCodeDetail::SplitFields(
-            ticks, kFbxTicksNtscSecond, kFbxTicksNtscField, kFbxTicks5994Field, hours, minutes, seconds, frames, fields);
+    return FbxTimeCodeDetail::SplitFields(ticks, kFbxTicksNtscSecond, kFbxTicksNtscField, kFbxTicks5994Field, hours,
+                                          minutes, seconds, frames, fields);
 }
 
 // Drop frame: the two frame labels skipped at the start of each minute that is
 // not a multiple of ten are put back before the minutes are counted, so they
 // are never produced.
 inline int64_t DecomposeTicksDropFrame(int64_t ticks, int& hours, int& minutes, int& seconds, int64_t& frames,
-        int& fields)
+                                       int& fields)
 {
     using namespace FbxTimeCodeDetail;
     int64_t rest = FloorHours(ticks, kFbxTicksDropHour, hours);

@@ -1,0 +1,1 @@
+tess_fuzz(fbx_kernel_ops LIBS tess_fbx)
