@@ -14,10 +14,8 @@ bool FbxBufferedFileAccess::OpenPath(const char* path, int32_t mode, bool)
     if (mode < ModeRead || mode > ModeWriteUpdate) return false;
     if (mOpen) Close();
     if (!FbxFileAccess::OpenPath(path, mode == ModeReadUpdate ? ModeRead : mode, true)) return false;
-    if (mCapacity == 0)
-        mCapacity = DefaultCapacity;
-    else if (mCapacity > LargeThreshold)
-        mCapacity = LargeCapacity;
+    if (mCapacity == 0) mCapacity = DefaultCapacity;
+    else if (mCapacity > LargeThreshold) mCapacity = LargeCapacity;
     mBuffer = static_cast<uint8_t*>(MemAllocateZeroed(mCapacity, 1));
     if (!mBuffer) {
         FbxFileAccess::Close();

@@ -115,10 +115,8 @@ char* FbxFileAccess::ReadLine(char* buffer, int64_t size, FILE* file)
         if (c == '\n') break;
         if (c == '\r') {
             const int next = ::getc_unlocked(file);
-            if (next == '\n' && stored < size - 1)
-                buffer[stored++] = '\n';
-            else if (next != EOF)
-                ::ungetc(next, file);
+            if (next == '\n' && stored < size - 1) buffer[stored++] = '\n';
+            else if (next != EOF) ::ungetc(next, file);
             break;
         }
     }

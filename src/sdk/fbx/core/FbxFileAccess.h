@@ -16,7 +16,14 @@ class FbxStream;
 class FbxFileAccess {
 public:
     // Open modes: "r" (the file must exist), "r+", "w", "w+", "a".
-    enum : int32_t { ModeClosed = 0, ModeRead = 1, ModeReadUpdate = 2, ModeWrite = 3, ModeWriteUpdate = 4, ModeAppend = 5 };
+    enum : int32_t {
+        ModeClosed = 0,
+        ModeRead = 1,
+        ModeReadUpdate = 2,
+        ModeWrite = 3,
+        ModeWriteUpdate = 4,
+        ModeAppend = 5
+    };
     // Size of the buffer Print formats into before it falls back to the heap.
     static constexpr size_t PrintBufferSize = 16384;
 

@@ -105,10 +105,7 @@ size_t FbxMemoryFileAccess::Write(const void* data, size_t size)
     return size;
 }
 
-bool FbxMemoryFileAccess::PrintArgs(const char* format, va_list args)
-{
-    return mOpen && FormatAndWrite(format, args);
-}
+bool FbxMemoryFileAccess::PrintArgs(const char* format, va_list args) { return mOpen && FormatAndWrite(format, args); }
 
 bool FbxMemoryFileAccess::IsEndOfFile() { return mOpen && mPosition >= mSize; }
 

@@ -97,10 +97,8 @@ std::string CleanText(const std::string& path)
     size_t leadingUps = 0;
     for (size_t i = first; i < pieces.size(); ++i) {
         if (pieces[i] == "..") {
-            if (!stack.empty())
-                stack.pop_back();
-            else
-                ++leadingUps;
+            if (!stack.empty()) stack.pop_back();
+            else ++leadingUps;
         } else {
             stack.push_back(pieces[i]);
         }
@@ -304,10 +302,8 @@ FbxText FbxPathTools::ChangeExtension(const char* path, const char* extension)
     const std::string name = FileNameOf(s, true);
     std::string renamed = name;
     const size_t at = renamed.find(old);
-    if (at != std::string::npos)
-        renamed.replace(at, old.size(), added);
-    else
-        renamed += added;
+    if (at != std::string::npos) renamed.replace(at, old.size(), added);
+    else renamed += added;
     // The name is the end of the path: replacing it there leaves a folder of the same name alone.
     return ToText(s.substr(0, s.size() - name.size()) + renamed);
 }
@@ -341,8 +337,7 @@ FbxText FbxPathTools::GetRelativePath(const char* from, const char* to)
     const std::vector<std::string> fromPieces = FolderPieces(folderWithoutRoot(fromPath, fromRoot.size()));
     const std::vector<std::string> toPieces = FolderPieces(folderWithoutRoot(toPath, toRoot.size()));
     size_t common = 0;
-    while (common < fromPieces.size() && common < toPieces.size() &&
-           EqualNoCase(fromPieces[common], toPieces[common]))
+    while (common < fromPieces.size() && common < toPieces.size() && EqualNoCase(fromPieces[common], toPieces[common]))
         ++common;
     std::string out;
     for (size_t i = common; i < fromPieces.size(); ++i) out += "../";

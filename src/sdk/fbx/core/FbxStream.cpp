@@ -184,8 +184,8 @@ bool FbxTempFilePeripheral::UnloadContentOf(FbxObject* object)
     if (record && record->offset >= 0) {
         // The copy written before is superseded: its marker loses bit 0.
         uint8_t marker = 0;
-        if (mStream.Seek(record->offset, 0) == 0 && mStream.Read(&marker, 1) == 1 &&
-            (marker == DeadMarker || marker == LiveMarker)) {
+        if (mStream.Seek(record->offset, 0) == 0 && mStream.Read(&marker, 1) == 1
+            && (marker == DeadMarker || marker == LiveMarker)) {
             marker = uint8_t(marker & ~1u);
             if (mStream.Seek(record->offset, 0) == 0) mStream.Write(&marker, 1);
         }
