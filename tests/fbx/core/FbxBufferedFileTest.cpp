@@ -187,6 +187,10 @@ TEST(FbxMemoryFile, EdgeCases)
 
     ASSERT_TRUE(file.Attach(ten, sizeof ten));
     EXPECT_EQ(file.GetMode(), FbxFileAccess::ModeWriteUpdate);
+    EXPECT_EQ(file.GetError(), 0);
+    file.ClearError();
+    EXPECT_FALSE(file.OpenPath("x", 1));
+    EXPECT_FALSE(file.Truncate(0));
     EXPECT_EQ(file.Seek(20, 0), 0);
     EXPECT_EQ(file.Tell(), 10);
     EXPECT_EQ(file.Read(out, 4), 0u);

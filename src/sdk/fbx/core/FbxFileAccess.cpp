@@ -213,7 +213,8 @@ int FbxFileAccess::GetError()
 {
     if (!mOpen) return 0;
     if (mStreamMode) return mStream ? mStream->GetError() : 0;
-    return std::ferror(mFile);
+    // Memory-backed files are open without a run-time library file.
+    return mFile ? std::ferror(mFile) : 0;
 }
 
 void FbxFileAccess::ClearError()
@@ -223,7 +224,7 @@ void FbxFileAccess::ClearError()
         if (mStream) mStream->ClearError();
         return;
     }
-    std::clearerr(mFile);
+    if (mFile) std::clearerr(mFile);
 }
 
 } // namespace Tessarine::fbx
