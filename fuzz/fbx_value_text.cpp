@@ -19,8 +19,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 void Check(bool condition)
 {
@@ -43,7 +42,8 @@ std::string Print(int32_t type, const void* value)
     return text.GetChars();
 }
 
-const int32_t kTypes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, -17, 0, 24};
+const int32_t kTypes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,  12, 13,
+                          14, 15, 16, 17, 18, 19, 20, 21, 22, 23, -17, 0,  24};
 constexpr int kTypeCount = static_cast<int>(sizeof kTypes / sizeof kTypes[0]);
 
 // Text into a basic type through the conversion.
@@ -65,11 +65,15 @@ void ConvertPath(int32_t type, const FbxText& text)
     case kFbxDouble4x4Type:
     case kFbxTimeType:
     case kFbxReferenceType:
-    case kFbxDistanceType: Check(!read); return;
+    case kFbxDistanceType:
+        Check(!read);
+        return;
     case kFbxDateTimeType:
         if (!read) return;
         break;
-    default: Check(read); break;
+    default:
+        Check(read);
+        break;
     }
     if (type == kFbxBlobType) {
         const auto* blob = static_cast<const FbxBlobValue*>(value.value_);

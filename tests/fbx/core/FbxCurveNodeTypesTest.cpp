@@ -14,8 +14,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 struct CurveTypeRow {
     const char* name;
@@ -55,7 +54,8 @@ TEST(FbxCurveNodeTypes, BuiltInTypesAreRegisteredSortedWithTheirLayouts)
 {
     ASSERT_GE(KFCurveNodeType::GetRegisteredCount(), 47);
     for (int i = 1; i < KFCurveNodeType::GetRegisteredCount(); ++i) {
-        EXPECT_LE(KFCurveNodeType::CompareNames(KFCurveNodeType::GetRegistered(i - 1), KFCurveNodeType::GetRegistered(i)),
+        EXPECT_LE(
+                KFCurveNodeType::CompareNames(KFCurveNodeType::GetRegistered(i - 1), KFCurveNodeType::GetRegistered(i)),
                 0);
     }
     EXPECT_EQ(KFCurveNodeType::GetRegistered(-1), nullptr);
@@ -115,9 +115,9 @@ TEST(FbxCurveNodeTypes, TextFormsPrintCutAndReadWithPartialResults)
         double x, y, z;
     };
     const ReadCase reads[] = {
-            {"{1,2,3}", true, 1, 2, 3},     {"{ 1, -2e1 ,3}", false, 1, -20, 9}, {"{1,2}", false, 1, 2, 9},
-            {"1,2,3", false, 9, 9, 9},      {"{1,2,3]", false, 1, 2, 3},        {"{1,x,3}", false, 1, 9, 9},
-            {"{1;2;3}", false, 1, 9, 9},    {"{1,2,3,4}", false, 1, 2, 3},      {"{", false, 9, 9, 9},
+            {"{1,2,3}", true, 1, 2, 3},  {"{ 1, -2e1 ,3}", false, 1, -20, 9}, {"{1,2}", false, 1, 2, 9},
+            {"1,2,3", false, 9, 9, 9},   {"{1,2,3]", false, 1, 2, 3},         {"{1,x,3}", false, 1, 9, 9},
+            {"{1;2;3}", false, 1, 9, 9}, {"{1,2,3,4}", false, 1, 2, 3},       {"{", false, 9, 9, 9},
             {"", false, 9, 9, 9},
     };
     for (const ReadCase& c : reads) {
@@ -197,7 +197,8 @@ TEST(FbxCurveNodeTypes, RegistryGrowsPastItsFirstSizeAndKeepsOrder)
         EXPECT_EQ(found->GetBaseType(), KFCurveNodeType::Find("Vector"));
     }
     for (int i = 1; i < KFCurveNodeType::GetRegisteredCount(); ++i) {
-        ASSERT_LE(KFCurveNodeType::CompareNames(KFCurveNodeType::GetRegistered(i - 1), KFCurveNodeType::GetRegistered(i)),
+        ASSERT_LE(
+                KFCurveNodeType::CompareNames(KFCurveNodeType::GetRegistered(i - 1), KFCurveNodeType::GetRegistered(i)),
                 0);
     }
 

@@ -588,7 +588,11 @@ TEST(FbxManagerObjects, CreationAndContainers)
     EXPECT_EQ(manager->DocumentCount(), 0);
     EXPECT_EQ(manager->DocumentAt(0), nullptr);
     EXPECT_EQ(manager->ObjectAt(2), nullptr);
+    // A destroyed settings object is forgotten.
+    manager->SetIOSettings(reinterpret_cast<FbxIOSettings*>(inside));
+    EXPECT_EQ(manager->GetIOSettings(), reinterpret_cast<FbxIOSettings*>(inside));
     inside->Destroy();
+    EXPECT_EQ(manager->GetIOSettings(), nullptr);
     EXPECT_EQ(manager->ObjectCount(), 1);
     EXPECT_EQ(manager->ObjectAt(0), container);
 }
@@ -721,6 +725,25 @@ TEST(FbxManagerServices, TeardownRulesBetweenClasses)
     scene->Destroy(true);
     EXPECT_EQ(manager->DocumentCount(), 0);
     EXPECT_EQ(manager->ObjectCount(), before - 1);
+}
+
+TEST(FbxManagerServices, CreationRoutinesOutliveTheRegistration)
+{
+    {
+        // Installed before any manager: the registration takes it.
+        const ManagerStandInScope<FbxClassRow::Video> videos;
+        ManagerScope manager;
+        FbxObject* video = manager->CreateObject(manager->FindClassByName("FbxVideo"), "clip");
+        ASSERT_NE(video, nullptr);
+        EXPECT_STREQ(video->GetTypeName(), "Clip");
+        // An abstract class keeps none.
+        FbxSetRegisteredClassAllocator(FbxClassRow::MediaClip,
+                                       &FbxObject::AllocateObject<ManagerStandIn<FbxClassRow::MediaClip>>);
+        EXPECT_EQ(manager->CreateObject(manager->FindClassByName("FbxMediaClip"), "clip"), nullptr);
+        FbxSetRegisteredClassAllocator(FbxClassRow::MediaClip, nullptr);
+    }
+    ManagerScope manager;
+    EXPECT_EQ(manager->CreateObject(manager->FindClassByName("FbxVideo"), "clip"), nullptr);
 }
 
 TEST(FbxManagerServices, TextsAndNeutralServices)

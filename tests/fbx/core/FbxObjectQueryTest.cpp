@@ -14,8 +14,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 class QueryShape : public FbxObject {
 public:
@@ -48,11 +47,11 @@ protected:
         manager = FbxManager::Create();
         ASSERT_NE(manager, nullptr);
         QueryShape::sClassId = manager->RegisterClass("QueryShape", FbxRegisteredClassId(FbxClassRow::Object),
-                &FbxObject::AllocateObject<QueryShape>);
+                                                      &FbxObject::AllocateObject<QueryShape>);
         QueryCircle::sClassId =
                 manager->RegisterClass("QueryCircle", QueryShape::sClassId, &FbxObject::AllocateObject<QueryCircle>);
         QueryOther::sClassId = manager->RegisterClass("QueryOther", FbxRegisteredClassId(FbxClassRow::Object),
-                &FbxObject::AllocateObject<QueryOther>);
+                                                      &FbxObject::AllocateObject<QueryOther>);
         ASSERT_TRUE(QueryShape::sClassId.IsValid() && QueryCircle::sClassId.IsValid());
         shape = manager->CreateObject(QueryShape::sClassId, "shape");
         circle = manager->CreateObject(QueryCircle::sClassId, "circle");
@@ -226,8 +225,10 @@ TEST_F(QueryFixture, CachedQueriesOutliveHandlesAndHandlesOutliveTheFactory)
         const FbxObjectQuery combined = FbxObjectQuery::And(shapes, shapes);
         EXPECT_EQ(combined.Get()->GetRefCount(), 2);
     }
-    // Only the factory holds it now (the And query and its keys are its own).
-    EXPECT_GE(kept->GetRefCount(), 1);
+    // The factory still holds it (as a value, as keys and through the And query).
+    EXPECT_EQ(kept->GetRefCount(), 5);
+    FbxQueryBase* strict = FbxObjectQuery::ObjectTypeStrict(QueryCircle::sClassId).Get();
+    EXPECT_EQ(strict->GetRefCount(), 1); // only the factory's
     EXPECT_EQ(FbxObjectQuery::ObjectType(QueryShape::sClassId).Get(), kept);
 
     const FbxObjectQuery held = FbxObjectQuery::ObjectType(QueryCircle::sClassId);

@@ -648,6 +648,11 @@ TEST_F(ObjectKernelFixture, ObjectDocumentWalk)
     EXPECT_EQ(c->GetRootDocument(), doc);
     EXPECT_EQ(doc->GetRootDocument(), doc);
 
+    // A new source of a member joins the member's document.
+    ObjWidget* d = Widget("d");
+    ASSERT_TRUE(c->RootProperty().ConnectSrcObject(d));
+    EXPECT_EQ(d->GetDocument(), doc);
+
     // Already in a document: another one changes nothing.
     b->SetDocument(other);
     EXPECT_EQ(b->GetDocument(), doc);
@@ -708,6 +713,39 @@ TEST_F(ObjectKernelFixture, ObjectTeardownSuspendedKeepsSources)
     below->Destroy();
     FbxObject::SetTeardownSuspended(false);
     EXPECT_EQ(manager->ObjectCount(), count - 2);
+}
+
+TEST_F(ObjectKernelFixture, ObjectTeardownRefusedDisconnectStillEnds)
+{
+    // A destination that refuses disconnection: the destroyed source's connection still goes
+    // with its table, so the survivor never points at a freed end.
+    ObjGuard* keeper = Guard("keeper");
+    ObjWidget* leaving = Widget("leaving");
+    ASSERT_TRUE(keeper->RootProperty().ConnectSrcObject(leaving));
+    keeper->refuseKind = FbxConnectEvent::DisconnectRequest;
+    leaving->Destroy();
+    EXPECT_EQ(keeper->RootProperty().GetSrcCount(), 0);
+    EXPECT_EQ(keeper->RootProperty().GetSrcObject(0), nullptr);
+}
+
+TEST_F(ObjectKernelFixture, ObjectUrlUserDataAndLocalize)
+{
+    ObjGuard* g = Guard("g");
+    EXPECT_FALSE(g->SetUrl("file.fbx"));
+    EXPECT_TRUE(g->GetUrl().IsEmpty());
+    FbxObjectProperty::Create(g, *FbxManager::GetDataTypeFromName("KString"), "Url");
+    EXPECT_TRUE(g->SetUrl("file.fbx"));
+    EXPECT_STREQ(g->GetUrl().GetChars(), "file.fbx");
+
+    g->SetUserData(0x100000001ull, g);
+    g->SetUserData(1, nullptr);
+    g->SetUserData(0x100000001ull, &manager);
+    EXPECT_EQ(g->GetUserData(0x100000001ull), static_cast<void*>(&manager));
+    EXPECT_EQ(g->GetUserData(1), nullptr);
+    EXPECT_EQ(g->GetUserData(2), nullptr);
+
+    EXPECT_STREQ(g->Localize("key", "default"), "default");
+    EXPECT_STREQ(g->Localize("key"), "key");
 }
 
 TEST(ObjectManagers, TwoManagersShareTheClasses)

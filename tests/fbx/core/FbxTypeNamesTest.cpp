@@ -13,8 +13,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 // Registers the built-in data types into their module-wide handles for the
 // test when no manager has done so, and clears them again afterwards.
@@ -77,10 +76,10 @@ TEST(FbxTypeNames, EachBasicCodeHasItsBuiltInType)
         int32_t code;
         const char* name;
     } rows[] = {
-            {1, "Byte"},      {2, "UByte"},  {3, "Short"},     {4, "UShort"},   {5, "UInteger"}, {6, "LongLong"},
-            {7, "ULongLong"}, {8, "HalfFloat"}, {9, "Bool"},   {10, "Integer"}, {11, "Float"},   {12, "Number"},
-            {13, "Vector2"},  {14, "Vector"}, {15, "Vector4"}, {16, "Matrix"},  {17, "Enum"},    {-17, "Enum"},
-            {18, "KString"},  {19, "Time"},   {20, "Reference"}, {21, "Blob"},  {22, "Distance"}, {23, "DateTime"},
+            {1, "Byte"},      {2, "UByte"},     {3, "Short"},      {4, "UShort"},   {5, "UInteger"},  {6, "LongLong"},
+            {7, "ULongLong"}, {8, "HalfFloat"}, {9, "Bool"},       {10, "Integer"}, {11, "Float"},    {12, "Number"},
+            {13, "Vector2"},  {14, "Vector"},   {15, "Vector4"},   {16, "Matrix"},  {17, "Enum"},     {-17, "Enum"},
+            {18, "KString"},  {19, "Time"},     {20, "Reference"}, {21, "Blob"},    {22, "Distance"}, {23, "DateTime"},
     };
     for (const auto& row : rows) {
         const FbxValueType& type = GetDataTypeForCode(row.code);

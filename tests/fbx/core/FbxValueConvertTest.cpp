@@ -19,8 +19,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 // One value of any basic type, in storage made by NewValue.
 class ValueSlot {
@@ -54,20 +53,32 @@ std::string ValueDescribe(int32_t type, const void* value)
 {
     char buffer[96];
     switch (type) {
-    case kFbxInt8Type: return std::to_string(*static_cast<const int8_t*>(value));
-    case kFbxUInt8Type: return std::to_string(*static_cast<const uint8_t*>(value));
-    case kFbxInt16Type: return std::to_string(*static_cast<const int16_t*>(value));
-    case kFbxUInt16Type: return std::to_string(*static_cast<const uint16_t*>(value));
-    case kFbxUInt32Type: return std::to_string(*static_cast<const uint32_t*>(value));
-    case kFbxInt64Type: return std::to_string(*static_cast<const int64_t*>(value));
-    case kFbxUInt64Type: return std::to_string(*static_cast<const uint64_t*>(value));
-    case kFbxHalfFloatType: return "h" + ValueNum(static_cast<const FbxHalfFloat*>(value)->ToFloat());
-    case kFbxBoolType: return *static_cast<const uint8_t*>(value) ? "T" : "F";
+    case kFbxInt8Type:
+        return std::to_string(*static_cast<const int8_t*>(value));
+    case kFbxUInt8Type:
+        return std::to_string(*static_cast<const uint8_t*>(value));
+    case kFbxInt16Type:
+        return std::to_string(*static_cast<const int16_t*>(value));
+    case kFbxUInt16Type:
+        return std::to_string(*static_cast<const uint16_t*>(value));
+    case kFbxUInt32Type:
+        return std::to_string(*static_cast<const uint32_t*>(value));
+    case kFbxInt64Type:
+        return std::to_string(*static_cast<const int64_t*>(value));
+    case kFbxUInt64Type:
+        return std::to_string(*static_cast<const uint64_t*>(value));
+    case kFbxHalfFloatType:
+        return "h" + ValueNum(static_cast<const FbxHalfFloat*>(value)->ToFloat());
+    case kFbxBoolType:
+        return *static_cast<const uint8_t*>(value) ? "T" : "F";
     case kFbxInt32Type:
     case kFbxEnumType:
-    case kFbxStringListType: return std::to_string(*static_cast<const int32_t*>(value));
-    case kFbxFloatType: return "f" + ValueNum(*static_cast<const float*>(value));
-    case kFbxDoubleType: return "d" + ValueNum(*static_cast<const double*>(value));
+    case kFbxStringListType:
+        return std::to_string(*static_cast<const int32_t*>(value));
+    case kFbxFloatType:
+        return "f" + ValueNum(*static_cast<const float*>(value));
+    case kFbxDoubleType:
+        return "d" + ValueNum(*static_cast<const double*>(value));
     case kFbxDouble2Type:
     case kFbxDouble3Type:
     case kFbxDouble4Type:
@@ -79,8 +90,10 @@ std::string ValueDescribe(int32_t type, const void* value)
         }
         return out + ")";
     }
-    case kFbxTextType: return "'" + std::string(static_cast<const FbxText*>(value)->GetChars()) + "'";
-    case kFbxTimeType: return "t" + std::to_string(static_cast<const FbxTickTime*>(value)->Get());
+    case kFbxTextType:
+        return "'" + std::string(static_cast<const FbxText*>(value)->GetChars()) + "'";
+    case kFbxTimeType:
+        return "t" + std::to_string(static_cast<const FbxTickTime*>(value)->Get());
     case kFbxBlobType: {
         const auto* blob = static_cast<const FbxBlobValue*>(value);
         std::string out = "b";
@@ -96,11 +109,12 @@ std::string ValueDescribe(int32_t type, const void* value)
     }
     case kFbxDateTimeType: {
         const auto* date = static_cast<const FbxDateTimeValue*>(value);
-        return std::to_string(date->day) + "/" + std::to_string(date->month) + "/" + std::to_string(date->year) +
-               "@" + std::to_string(date->hour) + ":" + std::to_string(date->minute) + ":" +
-               std::to_string(date->second) + "." + std::to_string(date->millisecond);
+        return std::to_string(date->day) + "/" + std::to_string(date->month) + "/" + std::to_string(date->year) + "@"
+               + std::to_string(date->hour) + ":" + std::to_string(date->minute) + ":" + std::to_string(date->second)
+               + "." + std::to_string(date->millisecond);
     }
-    default: return "?";
+    default:
+        return "?";
     }
 }
 
@@ -109,17 +123,29 @@ std::string ValueDescribe(int32_t type, const void* value)
 void ValueSentinel(int32_t type, void* value)
 {
     switch (type) {
-    case kFbxTextType: static_cast<FbxText*>(value)->AssignChars("~"); break;
-    case kFbxTimeType: static_cast<FbxTickTime*>(value)->Set(-1); break;
-    case kFbxBlobType: static_cast<FbxBlobValue*>(value)->Assign("~", 1); break;
-    case kFbxDistanceType: *static_cast<FbxLengthValue*>(value) = FbxLengthValue(-1.0f, 100.0); break;
+    case kFbxTextType:
+        static_cast<FbxText*>(value)->AssignChars("~");
+        break;
+    case kFbxTimeType:
+        static_cast<FbxTickTime*>(value)->Set(-1);
+        break;
+    case kFbxBlobType:
+        static_cast<FbxBlobValue*>(value)->Assign("~", 1);
+        break;
+    case kFbxDistanceType:
+        *static_cast<FbxLengthValue*>(value) = FbxLengthValue(-1.0f, 100.0);
+        break;
     case kFbxDateTimeType: {
         auto* date = static_cast<FbxDateTimeValue*>(value);
         *date = FbxDateTimeValue{0, 1999, 1, 1, 0, 0, 0};
         break;
     }
-    case kFbxHalfFloatType: *static_cast<FbxHalfFloat*>(value) = FbxHalfFloat(-1.0f); break;
-    case kFbxFloatType: *static_cast<float*>(value) = -1.0f; break;
+    case kFbxHalfFloatType:
+        *static_cast<FbxHalfFloat*>(value) = FbxHalfFloat(-1.0f);
+        break;
+    case kFbxFloatType:
+        *static_cast<float*>(value) = -1.0f;
+        break;
     case kFbxDouble2Type:
     case kFbxDouble3Type:
     case kFbxDouble4Type:
@@ -127,8 +153,12 @@ void ValueSentinel(int32_t type, void* value)
     case kFbxDoubleType:
         for (int i = 0; i < ValueComponentCount(type); ++i) static_cast<double*>(value)[i] = -1.0;
         break;
-    case kFbxReferenceType: *static_cast<void**>(value) = nullptr; break;
-    default: std::memset(value, 0x11, ValueByteSize(type)); break; // integers and bool
+    case kFbxReferenceType:
+        *static_cast<void**>(value) = nullptr;
+        break;
+    default:
+        std::memset(value, 0x11, ValueByteSize(type));
+        break; // integers and bool
     }
 }
 
@@ -137,18 +167,42 @@ void ValueSource(int32_t type, void* value)
 {
     static int pointee = 0;
     switch (type) {
-    case kFbxInt8Type: *static_cast<int8_t*>(value) = -5; break;
-    case kFbxUInt8Type: *static_cast<uint8_t*>(value) = 200; break;
-    case kFbxInt16Type: *static_cast<int16_t*>(value) = -300; break;
-    case kFbxUInt16Type: *static_cast<uint16_t*>(value) = 60000; break;
-    case kFbxUInt32Type: *static_cast<uint32_t*>(value) = 4294967295u; break;
-    case kFbxInt64Type: *static_cast<int64_t*>(value) = 4294967298LL; break;
-    case kFbxUInt64Type: *static_cast<uint64_t*>(value) = 18446744073709551615ULL; break;
-    case kFbxHalfFloatType: *static_cast<FbxHalfFloat*>(value) = FbxHalfFloat(1.5f); break;
-    case kFbxBoolType: *static_cast<uint8_t*>(value) = 1; break;
-    case kFbxInt32Type: *static_cast<int32_t*>(value) = -70000; break;
-    case kFbxFloatType: *static_cast<float*>(value) = -3.9f; break;
-    case kFbxDoubleType: *static_cast<double*>(value) = 2.5; break;
+    case kFbxInt8Type:
+        *static_cast<int8_t*>(value) = -5;
+        break;
+    case kFbxUInt8Type:
+        *static_cast<uint8_t*>(value) = 200;
+        break;
+    case kFbxInt16Type:
+        *static_cast<int16_t*>(value) = -300;
+        break;
+    case kFbxUInt16Type:
+        *static_cast<uint16_t*>(value) = 60000;
+        break;
+    case kFbxUInt32Type:
+        *static_cast<uint32_t*>(value) = 4294967295u;
+        break;
+    case kFbxInt64Type:
+        *static_cast<int64_t*>(value) = 4294967298LL;
+        break;
+    case kFbxUInt64Type:
+        *static_cast<uint64_t*>(value) = 18446744073709551615ULL;
+        break;
+    case kFbxHalfFloatType:
+        *static_cast<FbxHalfFloat*>(value) = FbxHalfFloat(1.5f);
+        break;
+    case kFbxBoolType:
+        *static_cast<uint8_t*>(value) = 1;
+        break;
+    case kFbxInt32Type:
+        *static_cast<int32_t*>(value) = -70000;
+        break;
+    case kFbxFloatType:
+        *static_cast<float*>(value) = -3.9f;
+        break;
+    case kFbxDoubleType:
+        *static_cast<double*>(value) = 2.5;
+        break;
     case kFbxDouble2Type:
     case kFbxDouble3Type:
     case kFbxDouble4Type:
@@ -156,14 +210,29 @@ void ValueSource(int32_t type, void* value)
         for (int i = 0; i < ValueComponentCount(type); ++i) static_cast<double*>(value)[i] = i + 1.5;
         break;
     case kFbxEnumType:
-    case kFbxStringListType: *static_cast<int32_t*>(value) = 7; break;
-    case kFbxTextType: static_cast<FbxText*>(value)->AssignChars("300"); break;
-    case kFbxTimeType: static_cast<FbxTickTime*>(value)->Set(2 * kFbxTicksPerSecond); break;
-    case kFbxReferenceType: *static_cast<void**>(value) = &pointee; break;
-    case kFbxBlobType: static_cast<FbxBlobValue*>(value)->Assign("ab", 2); break;
-    case kFbxDistanceType: *static_cast<FbxLengthValue*>(value) = FbxLengthValue(2.5f, 1.0); break;
-    case kFbxDateTimeType: *static_cast<FbxDateTimeValue*>(value) = FbxDateTimeValue{42, 2018, 3, 5, 14, 7, 9}; break;
-    default: break;
+    case kFbxStringListType:
+        *static_cast<int32_t*>(value) = 7;
+        break;
+    case kFbxTextType:
+        static_cast<FbxText*>(value)->AssignChars("300");
+        break;
+    case kFbxTimeType:
+        static_cast<FbxTickTime*>(value)->Set(2 * kFbxTicksPerSecond);
+        break;
+    case kFbxReferenceType:
+        *static_cast<void**>(value) = &pointee;
+        break;
+    case kFbxBlobType:
+        static_cast<FbxBlobValue*>(value)->Assign("ab", 2);
+        break;
+    case kFbxDistanceType:
+        *static_cast<FbxLengthValue*>(value) = FbxLengthValue(2.5f, 1.0);
+        break;
+    case kFbxDateTimeType:
+        *static_cast<FbxDateTimeValue*>(value) = FbxDateTimeValue{42, 2018, 3, 5, 14, 7, 9};
+        break;
+    default:
+        break;
     }
 }
 
@@ -179,6 +248,7 @@ struct ValuePairRow {
 // Expected results. Sources: -5, 200, -300, 60000, 4294967295, 4294967298,
 // 2^64 - 1, half 1.5, true, -70000, float -3.9, 2.5, (1.5 2.5 ...), 7, "300",
 // 2 s, a pointer, blob "ab", 2.5 cm, 05/03/2018 14:07:09.042.
+// clang-format off
 const ValuePairRow kValuePairs[] = {
         {1,
          {"-5", "251", "-5", "65531", "4294967291", "-5", "18446744073709551611", "h-5", "T", "-5", "f-5", "d-5",
@@ -262,6 +332,7 @@ const ValuePairRow kValuePairs[] = {
          {"-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-",
           "'05/03/2018 14:07:09.042'", "-", "-", "-", "-", "5/3/2018@14:7:9.42", "-"}},
 };
+// clang-format on
 
 TEST(FbxValueConvert, EveryPairOfBasicTypesAsTheTableSays)
 {
@@ -456,7 +527,7 @@ TEST(FbxValueConvert, DateTimeTextsAreDayFirstAndChecked)
 
     const FbxDateTimeValue before = date;
     for (const char* bad : {"32/12/2017 23:59:59.999", "31/13/2017 23:59:59.999", "31/12/2017 24:00:00.000",
-                 "31/12/2017 23:60:00.000", "31/12/2017 23:59:59", "00/01/2000 00:00:00.000", "", "x"}) {
+                            "31/12/2017 23:60:00.000", "31/12/2017 23:59:59", "00/01/2000 00:00:00.000", "", "x"}) {
         text.AssignChars(bad);
         EXPECT_FALSE(FbxValueConvert(&date, kFbxDateTimeType, &text, kFbxTextType)) << bad;
         EXPECT_EQ(date, before) << bad;
@@ -476,10 +547,18 @@ TEST(FbxValueConvert, HalfFloatsTruncateAndKeepSpecialValues)
         uint16_t bits;
     };
     const Case cases[] = {
-            {0.0f, 0x0000},     {-0.0f, 0x8000},       {1.0f, 0x3C00},  {-2.0f, 0xC000},
-            {65504.0f, 0x7BFF}, {65535.0f, 0x7BFF},    {65536.0f, 0x7C00}, {1e-8f, 0x0000},
-            {5.96046448e-8f, 0x0001}, {std::numeric_limits<float>::infinity(), 0x7C00},
-            {-std::numeric_limits<float>::infinity(), 0xFC00}, {std::numeric_limits<float>::quiet_NaN(), 0x7FFF},
+            {0.0f, 0x0000},
+            {-0.0f, 0x8000},
+            {1.0f, 0x3C00},
+            {-2.0f, 0xC000},
+            {65504.0f, 0x7BFF},
+            {65535.0f, 0x7BFF},
+            {65536.0f, 0x7C00},
+            {1e-8f, 0x0000},
+            {5.96046448e-8f, 0x0001},
+            {std::numeric_limits<float>::infinity(), 0x7C00},
+            {-std::numeric_limits<float>::infinity(), 0xFC00},
+            {std::numeric_limits<float>::quiet_NaN(), 0x7FFF},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FbxHalfFloat(c.value).GetBits(), c.bits) << c.value;

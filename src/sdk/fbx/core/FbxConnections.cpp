@@ -19,17 +19,15 @@ enum class ConnectionSide { Sources, Destinations };
 struct ConnectionView {
     ConnectionSide side = ConnectionSide::Sources;
     bool filtered = false;
-    FbxObjectQuery query;
+    // Borrowed: the caller's criteria or a cached query below.
+    FbxConnectionFilter* filter = nullptr;
 };
 
 int32_t ViewCount(const FbxObjectProperty& property, const ConnectionView& view)
 {
     if (!property.IsValid()) return 0;
-    FbxConnectionFilter* filter = nullptr;
-    if (view.filtered) {
-        filter = ObjectKernel::FilterOf(view.query);
-        if (filter == nullptr) return 0;
-    }
+    FbxConnectionFilter* filter = view.filter;
+    if (view.filtered && filter == nullptr) return 0;
     return view.side == ConnectionSide::Sources ? ObjectKernel::SourceCount(property, filter)
                                                 : ObjectKernel::DestinationCount(property, filter);
 }
@@ -37,11 +35,8 @@ int32_t ViewCount(const FbxObjectProperty& property, const ConnectionView& view)
 FbxObjectProperty ViewAt(const FbxObjectProperty& property, const ConnectionView& view, int32_t index)
 {
     if (!property.IsValid() || index < 0) return {};
-    FbxConnectionFilter* filter = nullptr;
-    if (view.filtered) {
-        filter = ObjectKernel::FilterOf(view.query);
-        if (filter == nullptr) return {};
-    }
+    FbxConnectionFilter* filter = view.filter;
+    if (view.filtered && filter == nullptr) return {};
     return view.side == ConnectionSide::Sources ? ObjectKernel::SourceAt(property, index, filter)
                                                 : ObjectKernel::DestinationAt(property, index, filter);
 }
@@ -106,18 +101,42 @@ bool DisconnectView(const FbxObjectProperty& property, const ConnectionView& vie
     return all;
 }
 
+// The "objects" query, alone or joined with one criteria, as last built: loops over one view do
+// not rebuild the query at each step. A cached query holds its operands, so a criteria pointer
+// cannot be reused by another query while it is the key.
+struct ObjectQueryCache {
+    const FbxClassRecord* objectClass = nullptr;
+    const FbxQueryBase* criteria = nullptr;
+    FbxObjectQuery query;
+};
+
+FbxConnectionFilter* ObjectsFilter(const FbxObjectQuery* criteria)
+{
+    static ObjectQueryCache caches[2];
+    const FbxQueryBase* key = criteria != nullptr ? criteria->Get() : nullptr;
+    if (criteria != nullptr && key == nullptr) return nullptr;
+    const FbxClassHandle objectClass = FbxObject::StaticClassId();
+    ObjectQueryCache& cache = caches[criteria != nullptr ? 1 : 0];
+    if (cache.query.IsEmpty() || cache.objectClass != objectClass.GetRecord() || cache.criteria != key) {
+        // Only root properties of objects; the caller's criteria on the right.
+        FbxObjectQuery objects = FbxObjectQuery::ObjectType(objectClass);
+        cache.query = criteria != nullptr ? FbxObjectQuery::And(objects, *criteria) : objects;
+        cache.objectClass = objectClass.GetRecord();
+        cache.criteria = key;
+    }
+    return cache.query.GetFilter();
+}
+
 ConnectionView MakeView(ConnectionSide side, bool objectsOnly, const FbxObjectQuery* criteria)
 {
     ConnectionView view;
     view.side = side;
     if (objectsOnly) {
-        // Only root properties of objects; the caller's criteria, when given, on the right.
         view.filtered = true;
-        FbxObjectQuery objects = FbxObjectQuery::ObjectType(FbxObject::StaticClassId());
-        view.query = criteria != nullptr ? FbxObjectQuery::And(objects, *criteria) : objects;
+        view.filter = ObjectsFilter(criteria);
     } else if (criteria != nullptr) {
         view.filtered = true;
-        view.query = *criteria;
+        view.filter = ObjectKernel::FilterOf(*criteria);
     }
     return view;
 }
@@ -137,7 +156,8 @@ ConnectionView PropertiesOnly(ConnectionSide side)
     ConnectionView view;
     view.side = side;
     view.filtered = true;
-    view.query = FbxObjectQuery::IsProperty();
+    static const FbxObjectQuery isProperty = FbxObjectQuery::IsProperty();
+    view.filter = isProperty.GetFilter();
     return view;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -148,8 +149,8 @@ public:
     {
         if (!value) return false;
         char text[128];
-        static_cast<const FbxTickTime*>(value)->FormatTimeCodeChars(
-                text, sizeof text, 5, FbxTickTime::eDefaultMode, FbxTickTime::eDefaultProtocol);
+        static_cast<const FbxTickTime*>(value)->FormatTimeCodeChars(text, sizeof text, 5, FbxTickTime::eDefaultMode,
+                                                                    FbxTickTime::eDefaultProtocol);
         text[sizeof text - 1] = '\0';
         return CopyOut(buffer, size, text);
     }
@@ -226,27 +227,62 @@ const BuiltIn kBuiltIns[] = {
 constexpr int kBuiltInCount = static_cast<int>(sizeof kBuiltIns / sizeof kBuiltIns[0]);
 static_assert(kBuiltInCount == 47);
 
-KFCurveNodeType* Make(const char* name, Kind kind, const char* const* names, int nameCount)
+// The types made here (built-in or through the kind constructors) live until
+// the process ends; this list owns them.
+std::vector<std::unique_ptr<KFCurveNodeType>>& Owned()
+{
+    static std::vector<std::unique_ptr<KFCurveNodeType>> owned;
+    return owned;
+}
+
+KFCurveNodeType* MakeKind(const char* name, Kind kind, const char* const* names, int nameCount)
 {
     switch (kind) {
-    case Kind::Scalar: return new (std::nothrow) DoublesType(name, 1, nullptr, 0);
-    case Kind::Vector: return new (std::nothrow) DoublesType(name, 3, names ? names : kXyz, names ? nameCount : 3);
+    case Kind::Scalar:
+        return new (std::nothrow) DoublesType(name, 1, nullptr, 0);
+    case Kind::Vector:
+        return new (std::nothrow) DoublesType(name, 3, names ? names : kXyz, names ? nameCount : 3);
     case Kind::Vector4:
         return new (std::nothrow) DoublesType(name, 4, names ? names : kXyzw, names ? nameCount : 4);
-    case Kind::Matrix: return new (std::nothrow) DoublesType(name, 16, nullptr, 0);
-    case Kind::Time: return new (std::nothrow) TimeType(name);
+    case Kind::Matrix:
+        return new (std::nothrow) DoublesType(name, 16, nullptr, 0);
+    case Kind::Time:
+        return new (std::nothrow) TimeType(name);
     }
     return nullptr;
+}
+
+KFCurveNodeType* Make(const char* name, Kind kind, const char* const* names, int nameCount)
+{
+    std::unique_ptr<KFCurveNodeType> type(MakeKind(name, kind, names, nameCount));
+    if (!type) return nullptr;
+    try {
+        Owned().push_back(std::move(type));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return Owned().back().get();
+}
+
+void Unmake(KFCurveNodeType* type)
+{
+    std::vector<std::unique_ptr<KFCurveNodeType>>& owned = Owned();
+    if (!owned.empty() && owned.back().get() == type) owned.pop_back();
 }
 
 const char* BaseName(Kind kind)
 {
     switch (kind) {
-    case Kind::Scalar: return "Number";
-    case Kind::Vector: return "Vector";
-    case Kind::Vector4: return "Vector4";
-    case Kind::Matrix: return "Matrix";
-    case Kind::Time: return "Time";
+    case Kind::Scalar:
+        return "Number";
+    case Kind::Vector:
+        return "Vector";
+    case Kind::Vector4:
+        return "Vector4";
+    case Kind::Matrix:
+        return "Matrix";
+    case Kind::Time:
+        return "Time";
     }
     return "Number";
 }
@@ -259,9 +295,9 @@ bool SortedInsert(KFCurveNodeType* type)
         // After the last entry of an equal name: earlier registrations of a
         // name stay first.
         auto at = std::upper_bound(registry.begin(), registry.end(), type,
-                [](const KFCurveNodeType* a, const KFCurveNodeType* b) {
-                    return KFCurveNodeType::CompareNames(a, b) < 0;
-                });
+                                   [](const KFCurveNodeType* a, const KFCurveNodeType* b) {
+                                       return KFCurveNodeType::CompareNames(a, b) < 0;
+                                   });
         registry.insert(at, type);
     } catch (const std::bad_alloc&) {
         return false;
@@ -272,8 +308,10 @@ bool SortedInsert(KFCurveNodeType* type)
 KFCurveNodeType* FindRegistered(const char* name)
 {
     const std::vector<KFCurveNodeType*>& registry = Registry();
-    auto at = std::lower_bound(registry.begin(), registry.end(), name,
-            [](const KFCurveNodeType* a, const char* wanted) { return std::strcmp(a->GetName(), wanted) < 0; });
+    auto at =
+            std::lower_bound(registry.begin(), registry.end(), name, [](const KFCurveNodeType* a, const char* wanted) {
+                return std::strcmp(a->GetName(), wanted) < 0;
+            });
     if (at == registry.end() || std::strcmp((*at)->GetName(), name) != 0) return nullptr;
     return *at;
 }
@@ -305,7 +343,7 @@ KFCurveNodeType* ConstructKind(const char* name, Kind kind)
     KFCurveNodeType* type = Make(name, kind, nullptr, 0);
     if (!type) return nullptr;
     if (!SortedInsert(type)) {
-        delete type;
+        Unmake(type);
         return nullptr;
     }
     KFCurveNodeType* base = FindRegistered(BaseName(kind));

@@ -1,8 +1,6 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 
 #include <cstring>
-#include <new>
-#include <string>
 
 #include <dlfcn.h>
 
@@ -137,9 +135,33 @@ void* FbxWriterInfo(int request, int position)
     }
 }
 
+template <typename Entry>
+int FindByExtension(const FbxDynArray<Entry>& table, const char* extension)
+{
+    for (int32_t i = 0; i < table.GetCount(); ++i) {
+        if (SameTextNoCase(table[i].extension, extension)) return i;
+    }
+    return -1;
+}
+
+template <typename Entry>
+int FindByDescription(const FbxDynArray<Entry>& table, const char* description)
+{
+    for (int32_t i = 0; i < table.GetCount(); ++i) {
+        if (SameTextNoCase(table[i].description, description)) return i;
+    }
+    return -1;
+}
+
+template <typename Entry>
+const Entry* EntryAt(const FbxDynArray<Entry>& table, int index)
+{
+    return (index >= 0 && index < table.GetCount()) ? &table[index] : nullptr;
+}
+
 // One plug-in into one table; the reader and writer tables differ only in their entry type.
 template <typename Entry, typename Create>
-bool RegisterPlugin(std::vector<Entry>& table, Create create, FbxPluginInfoCallback info, int& outFirst, int& outCount,
+bool RegisterPlugin(FbxDynArray<Entry>& table, Create create, FbxPluginInfoCallback info, int& outFirst, int& outCount,
                     FbxSettingsFillCallback fill, bool replace, uint8_t builtIn)
 {
     outFirst = -1;
@@ -148,7 +170,7 @@ bool RegisterPlugin(std::vector<Entry>& table, Create create, FbxPluginInfoCallb
     const auto* extensions = static_cast<const char* const*>(info(FbxInfoExtensions, 0));
     const auto* descriptions = static_cast<const char* const*>(info(FbxInfoDescriptions, 0));
     if (!extensions) return false;
-    const int32_t first = static_cast<int32_t>(table.size());
+    const int32_t first = table.GetCount();
     for (int p = 0; extensions[p]; ++p) {
         Entry entry;
         entry.extension = extensions[p];
@@ -167,50 +189,17 @@ bool RegisterPlugin(std::vector<Entry>& table, Create create, FbxPluginInfoCallb
 
         int placed = -1;
         if (replace) {
-            for (size_t i = 0; i < table.size(); ++i) {
-                if (SameTextNoCase(table[i].extension, entry.extension)) {
-                    table[i] = entry;
-                    placed = static_cast<int>(i);
-                    break;
-                }
-            }
+            placed = FindByExtension(table, entry.extension);
+            if (placed >= 0) table[placed] = entry;
         }
         if (placed < 0) {
-            try {
-                table.push_back(entry);
-            } catch (const std::bad_alloc&) {
-                return outCount > 0;
-            }
-            placed = static_cast<int>(table.size()) - 1;
+            placed = table.Add(entry);
+            if (placed < 0) return outCount > 0;
         }
         if (outFirst < 0) outFirst = placed;
         ++outCount;
     }
     return outCount > 0;
-}
-
-template <typename Entry>
-int FindByExtension(const std::vector<Entry>& table, const char* extension)
-{
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (SameTextNoCase(table[i].extension, extension)) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-template <typename Entry>
-int FindByDescription(const std::vector<Entry>& table, const char* description)
-{
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (SameTextNoCase(table[i].description, description)) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-template <typename Entry>
-const Entry* EntryAt(const std::vector<Entry>& table, int index)
-{
-    return (index >= 0 && static_cast<size_t>(index) < table.size()) ? &table[static_cast<size_t>(index)] : nullptr;
 }
 
 // The two entry points of a plug-in library, or false. The library is never closed.

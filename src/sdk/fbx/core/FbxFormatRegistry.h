@@ -4,8 +4,9 @@
 // in plug-ins: one plug-in contributes one or more consecutive formats through an information callback (its
 // extensions, descriptions and writer versions) and a creation callback (a reader or writer for one of them).
 
+#include "sdk/fbx/core/FbxDynArray.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace Tessarine::fbx {
 
@@ -85,8 +86,8 @@ public:
     bool DetectReaderFormat(const char* fileName, int& outIndex) const;
     bool DetectWriterFormat(const char* fileName, int& outIndex) const;
 
-    int ReaderCount() const { return static_cast<int>(mReaders.size()); }
-    int WriterCount() const { return static_cast<int>(mWriters.size()); }
+    int ReaderCount() const { return mReaders.GetCount(); }
+    int WriterCount() const { return mWriters.GetCount(); }
     const char* ReaderExtension(int index) const;
     const char* WriterExtension(int index) const;
     const char* ReaderDescription(int index) const;
@@ -110,8 +111,8 @@ public:
 private:
     void RegisterBuiltIns();
 
-    std::vector<FbxReaderEntry> mReaders;
-    std::vector<FbxWriterEntry> mWriters;
+    FbxDynArray<FbxReaderEntry> mReaders;
+    FbxDynArray<FbxWriterEntry> mWriters;
     int32_t mNativeReader = -1;
     int32_t mNativeWriter = -1;
     uint8_t mRegisteringBuiltIns = 0;

@@ -355,6 +355,8 @@ void FbxManager::UnregisterObject(FbxObject* object)
     // A destroyed object leaves the manager's other references too.
     mSceneReferences.RemoveItem(object);
     if (mDefaultEvaluator == object) mDefaultEvaluator = nullptr;
+    // The settings object is a registered object; its class is not known here, only its address.
+    if (static_cast<void*>(mIOSettings) == static_cast<void*>(object)) mIOSettings = nullptr;
     if (mPrivate) {
         for (FbxObject** library : {&mPrivate->rootLibrary, &mPrivate->systemLibrary, &mPrivate->userLibrary}) {
             if (*library == object) *library = nullptr;

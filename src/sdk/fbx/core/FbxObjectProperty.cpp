@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectKernel.h"
 #include "sdk/fbx/core/FbxPropertyTable.h"
@@ -522,7 +523,14 @@ const char* FbxObjectProperty::GetEnumValue(int32_t index) const
 
 // --- animation: the scene, its stacks, layers, curve nodes and evaluators are later classes ---
 
-FbxObject* FbxObjectProperty::GetAnimationEvaluator() const { return nullptr; }
+FbxObject* FbxObjectProperty::GetAnimationEvaluator() const
+{
+    FbxObject* owner = GetOwnerObject();
+    if (owner == nullptr || owner->GetManager() == nullptr) return nullptr;
+    // A scene's own evaluator is not wired yet: a property of a scene member answers none.
+    if (owner->GetScene() != nullptr) return nullptr;
+    return owner->GetManager()->GetDefaultEvaluator();
+}
 
 FbxObject* FbxObjectProperty::GetCurveNode(bool) const { return nullptr; }
 

@@ -84,9 +84,7 @@ bool FbxQueryOperator::IsEqual(const FbxQueryBase* other) const
     if (!other || other->GetKind() != kKind) return false;
     const auto* op = static_cast<const FbxQueryOperator*>(other);
     if (op->operator_ != operator_) return false;
-    const auto same = [](const FbxQueryBase* a, const FbxQueryBase* b) {
-        return a == b || (a && b && a->IsEqual(b));
-    };
+    const auto same = [](const FbxQueryBase* a, const FbxQueryBase* b) { return a == b || (a && b && a->IsEqual(b)); };
     return same(left_, op->left_) && same(right_, op->right_);
 }
 
@@ -148,8 +146,7 @@ bool FbxQueryExactClassId::Matches(const FbxPropertyRef& property) const
 
 bool FbxQueryExactClassId::IsEqual(const FbxQueryBase* other) const
 {
-    return other && other->GetKind() == kKind &&
-           static_cast<const FbxQueryExactClassId*>(other)->classId_ == classId_;
+    return other && other->GetKind() == kKind && static_cast<const FbxQueryExactClassId*>(other)->classId_ == classId_;
 }
 
 FbxQueryIsProperty* FbxQueryIsProperty::Create() { return Make<FbxQueryIsProperty>(); }

@@ -149,6 +149,8 @@ FbxPropertyEndpoint::FbxPropertyEndpoint(FbxPropertyTable* table, int32_t index)
     SetOwnerData(this);
 }
 
+FbxPropertyEndpoint::~FbxPropertyEndpoint() { ClearConnections(); }
+
 FbxPropertyEndpoint* FbxPropertyEndpoint::Create(FbxPropertyTable* table, int32_t index)
 {
     void* memory = KernelAllocate(sizeof(FbxPropertyEndpoint));
@@ -251,16 +253,14 @@ FbxPropertyTable* FbxPropertyTable::GetInstance(int32_t at) const
 void FbxPropertyTable::Detach(FbxPropertyTable* instance)
 {
     for (int32_t index = instance->FindEntry(0) != nullptr ? 0 : instance->GetNextIndex(0); index != -1;
-            index = instance->GetNextIndex(index)) {
+         index = instance->GetNextIndex(index)) {
         const uint32_t flags = instance->GetEffectiveFlags(index);
         FbxPropertyDefinition* definition = instance->GetDefinition(index);
         FbxPropertyValueBlock* value = instance->GetValueBlock(index);
         FbxPropertyEntry* local = instance->MakeLocalEntry(index);
         if (local == nullptr) continue;
-        if (local->definition == nullptr && definition != nullptr) {
-            definition->AddRef();
-            local->definition = definition;
-        }
+        if (local->definition == nullptr && definition != nullptr)
+            instance->SetLocalDefinition(local, index, definition);
         if (local->value == nullptr && value != nullptr) {
             local->value = value->Clone();
             if (local->value != nullptr) local->value->AddRef();
@@ -279,12 +279,12 @@ void FbxPropertyTable::Destroy()
     }
     // Last first, so that the root (which properties of a type nested in its
     // own table look at) goes last; the map shrinks as entries go.
+    m_nameCount = 0;
     while (m_entryCount > 0) ReleaseEntry(m_entries[--m_entryCount].entry);
     if (m_reference != nullptr) m_reference->RemoveInstance(this);
     m_reference = nullptr;
     if (m_counter != nullptr && --m_counter->users <= 0) KernelRelease(m_counter);
     m_counter = nullptr;
-    ClearNameMap();
     KernelRelease(m_names);
     KernelRelease(m_instances);
     KernelRelease(m_entries);
@@ -349,6 +349,7 @@ void FbxPropertyTable::EraseLocalEntry(int32_t index)
     FbxPropertyEntry* entry = m_entries[slot].entry;
     std::memmove(m_entries + slot, m_entries + slot + 1, size_t(m_entryCount - slot - 1) * sizeof(EntrySlot));
     --m_entryCount;
+    SetLocalDefinition(entry, index, nullptr);
     ReleaseEntry(entry);
 }
 
@@ -363,8 +364,8 @@ FbxPropertyEntry* FbxPropertyTable::MakeLocalEntry(int32_t index)
 void FbxPropertyTable::DropEmptyLocalEntry(int32_t index)
 {
     FbxPropertyEntry* local = LocalEntry(index);
-    if (local != nullptr && local->definition == nullptr && local->value == nullptr && local->endpoint == nullptr &&
-            local->flags.GetSetMask() == 0)
+    if (local != nullptr && local->definition == nullptr && local->value == nullptr && local->endpoint == nullptr
+        && local->flags.GetSetMask() == 0)
         EraseLocalEntry(index);
 }
 
@@ -435,12 +436,13 @@ FbxPropertyFlagSet* FbxPropertyTable::GetFlagSet(int32_t index, FbxPropertyTable
 namespace {
 
 int32_t AddPropertyExpanded(FbxPropertyTable* table, int32_t parent, FbxPropertyDefinition* definition,
-        FbxPropertyValueBlock* value, FbxPropertyEndpoint* endpoint, bool expand, const ExpandFrame* frame);
+                            FbxPropertyValueBlock* value, FbxPropertyEndpoint* endpoint, bool expand,
+                            const ExpandFrame* frame);
 
 } // namespace
 
-int32_t FbxPropertyTable::AddProperty(int32_t parent, FbxPropertyDefinition* definition,
-        FbxPropertyValueBlock* value, FbxPropertyEndpoint* endpoint, bool expand)
+int32_t FbxPropertyTable::AddProperty(int32_t parent, FbxPropertyDefinition* definition, FbxPropertyValueBlock* value,
+                                      FbxPropertyEndpoint* endpoint, bool expand)
 {
     if (expand) return AddPropertyExpanded(this, parent, definition, value, endpoint, true, nullptr);
     // The parent exists already, so parents always have smaller indexes.
@@ -450,21 +452,20 @@ int32_t FbxPropertyTable::AddProperty(int32_t parent, FbxPropertyDefinition* def
     FbxPropertyEntry* entry = InsertLocalEntry(index, parent);
     if (entry == nullptr) return -1;
     ++m_counter->next;
-    definition->AddRef();
-    entry->definition = definition;
+    SetLocalDefinition(entry, index, definition);
     if (value != nullptr) value->AddRef();
     entry->value = value;
     if (endpoint != nullptr) endpoint->AddRef();
     entry->endpoint = endpoint;
     entry->flags = FbxPropertyFlagSet(0, FbxPropertyFlagSet::kUsedBits);
-    NoteName(parent, definition->name, index);
     return index;
 }
 
 namespace {
 
 int32_t AddPropertyExpanded(FbxPropertyTable* table, int32_t parent, FbxPropertyDefinition* definition,
-        FbxPropertyValueBlock* value, FbxPropertyEndpoint* endpoint, bool expand, const ExpandFrame* frame)
+                            FbxPropertyValueBlock* value, FbxPropertyEndpoint* endpoint, bool expand,
+                            const ExpandFrame* frame)
 {
     const int32_t index = table->AddProperty(parent, definition, value, endpoint, false);
     if (index < 0 || !expand || definition == nullptr) return index;
@@ -561,15 +562,13 @@ FbxPropertyDefinition* FbxPropertyTable::AccessDefinition(int32_t index, int mod
             if (clone != nullptr) clone->Release();
             return nullptr;
         }
-        clone->AddRef();
-        local->definition = clone;
+        SetLocalDefinition(local, index, clone);
         return clone;
     }
     if (mode == kAccessInherit && (m_reference == nullptr || m_reference->GetDefinition(index) == nullptr))
         return nullptr;
     if (local != nullptr && local->definition != nullptr) {
-        local->definition->Release();
-        local->definition = nullptr;
+        SetLocalDefinition(local, index, nullptr);
         DropEmptyLocalEntry(index);
     }
     return nullptr;
@@ -612,8 +611,7 @@ FbxPropertyFlagSet* FbxPropertyTable::AccessFlags(int32_t index, int mode)
         local->flags = FbxPropertyFlagSet();
         return &local->flags;
     }
-    if (mode == kAccessInherit && (m_reference == nullptr || m_reference->FindEntry(index) == nullptr))
-        return nullptr;
+    if (mode == kAccessInherit && (m_reference == nullptr || m_reference->FindEntry(index) == nullptr)) return nullptr;
     if (local != nullptr) {
         local->flags.Clear();
         DropEmptyLocalEntry(index);
@@ -658,7 +656,8 @@ int32_t FbxPropertyTable::GetIndexEnd() const
 int32_t FbxPropertyTable::GetFirstChild(int32_t parent)
 {
     if (parent < -1) return -1;
-    if (parent == -1) return FindEntry(0) != nullptr && GetParent(0) == -1 ? 0 : -1;
+    // Properties without a parent: the root, and any added without one.
+    if (parent == -1 && FindEntry(0) != nullptr && GetParent(0) == -1) return 0;
     FbxPropertyEntry* entry = nullptr;
     for (int32_t index = GetNextIndex(parent, &entry); index != -1; index = GetNextIndex(index, &entry))
         if (entry != nullptr && entry->parent == parent) return index;
@@ -671,7 +670,6 @@ int32_t FbxPropertyTable::GetNextSibling(int32_t index)
     FbxPropertyEntry* self = FindEntry(index);
     if (self == nullptr) return -1;
     const int32_t parent = self->parent;
-    if (parent == -1) return -1;
     FbxPropertyEntry* entry = nullptr;
     for (int32_t next = GetNextIndex(index, &entry); next != -1; next = GetNextIndex(next, &entry)) {
         if (entry == nullptr) continue;
@@ -789,8 +787,8 @@ bool FbxPropertyTable::SetFlag(int32_t index, uint32_t bits, bool state, bool ch
     }
     if (holder == this) {
         flags->SetFlag(bits, state);
-        if (m_reference != nullptr && m_reference->FindEntry(index) != nullptr &&
-                (m_reference->GetEffectiveFlags(index) & bits) == (flags->GetValues() & bits)) {
+        if (m_reference != nullptr && m_reference->FindEntry(index) != nullptr
+            && (m_reference->GetEffectiveFlags(index) & bits) == (flags->GetValues() & bits)) {
             flags->MarkInherited(bits);
             if (flags->GetSetMask() == 0) AccessFlags(index, kAccessInherit);
         }
@@ -958,7 +956,7 @@ int32_t InsertEnumName(FbxPropertyDefinition* definition, int32_t at, const char
     if (copy == nullptr) return -1;
     if (at < 0 || at > definition->enumCount) at = definition->enumCount;
     std::memmove(definition->enumValues + at + 1, definition->enumValues + at,
-            size_t(definition->enumCount - at) * sizeof(char*));
+                 size_t(definition->enumCount - at) * sizeof(char*));
     definition->enumValues[at] = copy;
     ++definition->enumCount;
     return at;
@@ -1009,12 +1007,11 @@ int32_t FbxPropertyTable::SetEnumValue(int32_t index, int32_t at, const char* na
 bool FbxPropertyTable::RemoveEnumValue(int32_t index, int32_t at)
 {
     FbxPropertyDefinition* definition = GetDefinition(index);
-    if (definition == nullptr || !IsEnumType(DefinitionBasicType(definition)) || at < 0 ||
-            at >= definition->enumCount)
+    if (definition == nullptr || !IsEnumType(DefinitionBasicType(definition)) || at < 0 || at >= definition->enumCount)
         return false;
     KernelRelease(definition->enumValues[at]);
     std::memmove(definition->enumValues + at, definition->enumValues + at + 1,
-            size_t(definition->enumCount - at - 1) * sizeof(char*));
+                 size_t(definition->enumCount - at - 1) * sizeof(char*));
     --definition->enumCount;
     return true;
 }
@@ -1039,30 +1036,36 @@ const char* FbxPropertyTable::GetEnumValue(int32_t index, int32_t at)
 int32_t FbxPropertyTable::FindChild(int32_t parent, const char* name, FbxPropertyTable* dataType, bool caseSensitive)
 {
     if (name == nullptr) return -1;
-    // The cache answers exact searches: a hit still present under that name
-    // at once, a miss with -1. A case-insensitive search scans (an earlier
-    // child may match in another case), and so does a hit removed since, so
-    // that the cache changes no answer.
-    if (m_nameCacheUsers > 0 && caseSensitive) {
-        const int32_t cached = FindNameSlot(parent, name);
-        if (cached < 0) return -1;
-        FbxPropertyDefinition* definition = GetDefinition(cached);
-        if (definition != nullptr && std::strcmp(definition->name, name) == 0 && GetParent(cached) == parent) {
-            if (dataType == nullptr || definition->dataType == dataType) return cached;
+    // Exact searches go through the name indexes of the chain; a
+    // case-insensitive search scans (an earlier child may match in another
+    // case), and so does a match whose data type is not the one asked for.
+    if (caseSensitive) {
+        int32_t best = -1;
+        bool complete = true;
+        for (FbxPropertyTable* table = this; table != nullptr; table = table->m_reference) {
+            const int32_t found = table->FindNameSlot(parent, name);
+            if (found >= 0 && (best < 0 || found < best)) best = found;
+            complete = complete && table->m_nameIndexComplete;
+        }
+        if (best < 0 && complete) return -1;
+        if (best >= 0 && dataType == nullptr) return best;
+        if (best >= 0) {
+            FbxPropertyDefinition* definition = GetDefinition(best);
+            if (definition != nullptr && (dataType == nullptr || definition->dataType == dataType)) return best;
         }
     }
     for (int32_t child = GetFirstChild(parent); child != -1; child = GetNextSibling(child)) {
         FbxPropertyDefinition* definition = GetDefinition(child);
         if (definition == nullptr || (dataType != nullptr && definition->dataType != dataType)) continue;
-        const bool match = caseSensitive ? std::strcmp(definition->name, name) == 0
-                                         : CompareNoCase(definition->name, name) == 0;
+        const bool match =
+                caseSensitive ? std::strcmp(definition->name, name) == 0 : CompareNoCase(definition->name, name) == 0;
         if (match) return child;
     }
     return -1;
 }
 
-int32_t FbxPropertyTable::FindByPath(int32_t parent, const char* path, FbxPropertyTable* dataType,
-        bool caseSensitive, const char* separators)
+int32_t FbxPropertyTable::FindByPath(int32_t parent, const char* path, FbxPropertyTable* dataType, bool caseSensitive,
+                                     const char* separators)
 {
     if (path == nullptr) return -1;
     if (separators == nullptr || separators[0] == '\0') return FindChild(parent, path, dataType, caseSensitive);
@@ -1084,9 +1087,12 @@ int32_t FbxPropertyTable::FindByPath(int32_t parent, const char* path, FbxProper
 }
 
 // ---------------------------------------------------------------------------
-// Name cache: (parent, name) -> index, ordered by parent and then by the
-// name's bytes (unsigned). Equal keys keep their insertion order, so the
-// first of two equally named children is the one found, as in a scan.
+// Name index: (parent, name, index) for every local entry with a definition,
+// ordered by parent, then by the name's bytes (unsigned), then by index.
+// Names and parents never change for an index, so the first child of a
+// parent with a name, seen from a table, is the smallest index any table of
+// its chain lists under that key. The names point into the definitions: a
+// slot goes before its entry lets go of the definition.
 
 namespace {
 
@@ -1098,78 +1104,70 @@ int CompareNameKey(int32_t parentA, const char* nameA, int32_t parentB, const ch
 
 } // namespace
 
-int32_t FbxPropertyTable::FindNameSlot(int32_t parent, const char* name) const
+int32_t FbxPropertyTable::NameSlotPosition(int32_t parent, const char* name, int32_t index) const
 {
     int32_t lo = 0;
     int32_t hi = m_nameCount;
     while (lo < hi) {
         const int32_t mid = lo + (hi - lo) / 2;
-        if (CompareNameKey(m_names[mid].parent, m_names[mid].name, parent, name) < 0) lo = mid + 1;
+        int order = CompareNameKey(m_names[mid].parent, m_names[mid].name, parent, name);
+        if (order == 0) order = m_names[mid].index < index ? -1 : (m_names[mid].index > index ? 1 : 0);
+        if (order < 0) lo = mid + 1;
         else hi = mid;
     }
-    if (lo < m_nameCount && CompareNameKey(m_names[lo].parent, m_names[lo].name, parent, name) == 0)
-        return m_names[lo].index;
+    return lo;
+}
+
+int32_t FbxPropertyTable::FindNameSlot(int32_t parent, const char* name) const
+{
+    const int32_t at = NameSlotPosition(parent, name, INT32_MIN);
+    if (at < m_nameCount && CompareNameKey(m_names[at].parent, m_names[at].name, parent, name) == 0)
+        return m_names[at].index;
     return -1;
 }
 
 bool FbxPropertyTable::AddNameSlot(int32_t parent, const char* name, int32_t index)
 {
     if (name == nullptr) return false;
-    int32_t lo = 0;
-    int32_t hi = m_nameCount;
-    while (lo < hi) {
-        const int32_t mid = lo + (hi - lo) / 2;
-        if (CompareNameKey(m_names[mid].parent, m_names[mid].name, parent, name) <= 0) lo = mid + 1;
-        else hi = mid;
-    }
-    for (int32_t k = lo - 1; k >= 0 && CompareNameKey(m_names[k].parent, m_names[k].name, parent, name) == 0; --k)
-        if (m_names[k].index == index) return true;
+    const int32_t at = NameSlotPosition(parent, name, index);
+    if (at < m_nameCount && m_names[at].index == index && m_names[at].parent == parent
+        && std::strcmp(m_names[at].name, name) == 0)
+        return true;
     if (!GrowTo(&m_names, &m_nameCapacity, m_nameCount + 1)) return false;
-    char* copy = CopyText(name);
-    if (copy == nullptr) return false;
-    std::memmove(m_names + lo + 1, m_names + lo, size_t(m_nameCount - lo) * sizeof(NameSlot));
-    m_names[lo] = NameSlot{parent, copy, index};
+    std::memmove(m_names + at + 1, m_names + at, size_t(m_nameCount - at) * sizeof(NameSlot));
+    m_names[at] = NameSlot{parent, name, index};
     ++m_nameCount;
     return true;
 }
 
-void FbxPropertyTable::ClearNameMap()
+void FbxPropertyTable::RemoveNameSlot(int32_t parent, const char* name, int32_t index)
 {
-    for (int32_t i = 0; i < m_nameCount; ++i) FreeText(m_names[i].name);
-    m_nameCount = 0;
-}
-
-void FbxPropertyTable::NoteName(int32_t parent, const char* name, int32_t index)
-{
-    if (m_nameCacheUsers > 0) AddNameSlot(parent, name, index);
-    if (m_instanceCount == 0) return;
-    TableStack pending;
-    for (int32_t i = 0; i < m_instanceCount; ++i) pending.Push(m_instances[i]);
-    while (FbxPropertyTable* table = pending.Pop()) {
-        // An instance that holds its own entry for the index shows that one.
-        if (table->m_nameCacheUsers > 0 && table->LocalEntry(index) == nullptr)
-            table->AddNameSlot(parent, name, index);
-        for (int32_t i = 0; i < table->m_instanceCount; ++i) pending.Push(table->m_instances[i]);
+    if (name == nullptr) return;
+    const int32_t at = NameSlotPosition(parent, name, index);
+    if (at < m_nameCount && m_names[at].index == index && m_names[at].parent == parent
+        && std::strcmp(m_names[at].name, name) == 0) {
+        std::memmove(m_names + at, m_names + at + 1, size_t(m_nameCount - at - 1) * sizeof(NameSlot));
+        --m_nameCount;
     }
 }
 
-void FbxPropertyTable::BeginNameCache()
+void FbxPropertyTable::SetLocalDefinition(FbxPropertyEntry* entry, int32_t index, FbxPropertyDefinition* definition)
 {
-    if (m_nameCacheUsers > 0) {
-        ++m_nameCacheUsers;
-        return;
-    }
-    m_nameCacheUsers = 1;
-    for (int32_t index = FindEntry(0) != nullptr ? 0 : GetNextIndex(0); index != -1; index = GetNextIndex(index)) {
-        FbxPropertyDefinition* definition = GetDefinition(index);
-        if (definition != nullptr) AddNameSlot(GetParent(index), definition->name, index);
-    }
+    FbxPropertyDefinition* previous = entry->definition;
+    if (previous == definition) return;
+    if (definition != nullptr) definition->AddRef();
+    if (previous != nullptr) RemoveNameSlot(entry->parent, previous->name, index);
+    entry->definition = definition;
+    // A slot that cannot be added leaves the index to the scan below.
+    if (definition != nullptr && !AddNameSlot(entry->parent, definition->name, index)) m_nameIndexComplete = false;
+    if (previous != nullptr) previous->Release();
 }
+
+void FbxPropertyTable::BeginNameCache() { ++m_nameCacheUsers; }
 
 void FbxPropertyTable::EndNameCache()
 {
-    if (m_nameCacheUsers <= 0) return;
-    if (--m_nameCacheUsers == 0) ClearNameMap();
+    if (m_nameCacheUsers > 0) --m_nameCacheUsers;
 }
 
 // ---------------------------------------------------------------------------
@@ -1191,12 +1189,12 @@ FbxPropertyEndpoint* FbxPropertyTable::OwnEndpoint(int32_t index)
 }
 
 bool FbxPropertyTable::Connect(int32_t sourceIndex, FbxPropertyTable* destination, int32_t destinationIndex,
-        int32_t type)
+                               int32_t type)
 {
     if (destination == nullptr) return false;
     const bool sourceHad = LocalEntry(sourceIndex) != nullptr && LocalEntry(sourceIndex)->endpoint != nullptr;
-    const bool destinationHad = destination->LocalEntry(destinationIndex) != nullptr &&
-                                destination->LocalEntry(destinationIndex)->endpoint != nullptr;
+    const bool destinationHad = destination->LocalEntry(destinationIndex) != nullptr
+                                && destination->LocalEntry(destinationIndex)->endpoint != nullptr;
     FbxPropertyEndpoint* source = OwnEndpoint(sourceIndex);
     FbxPropertyEndpoint* target = source != nullptr ? destination->OwnEndpoint(destinationIndex) : nullptr;
     const bool connected = target != nullptr && FbxConnectionEndpoint::Connect(source, target, type);
@@ -1299,21 +1297,16 @@ bool FbxPropertyTable::PromoteToReference()
         const FbxPropertyFlagSet flags = seen->flags;
         const int32_t parent = seen->parent;
         FbxPropertyEntry* target = reference->LocalEntry(index);
-        const bool isNew = target == nullptr && reference->FindEntry(index) == nullptr;
         if (target == nullptr) {
             FbxPropertyEntry* deeper = reference->FindEntry(index);
             target = reference->InsertLocalEntry(index, deeper != nullptr ? deeper->parent : parent);
             if (target == nullptr) return false;
         }
-        if (definition != nullptr) definition->AddRef();
-        if (target->definition != nullptr) target->definition->Release();
-        target->definition = definition;
+        reference->SetLocalDefinition(target, index, definition);
         if (value != nullptr) value->AddRef();
         if (target->value != nullptr) target->value->Release();
         target->value = value;
         target->flags = flags;
-        if (isNew && definition != nullptr && reference->m_nameCacheUsers > 0)
-            reference->AddNameSlot(target->parent, definition->name, index);
         AccessDefinition(index, kAccessInherit);
         AccessValue(index, kAccessInherit);
         AccessFlags(index, kAccessInherit);
@@ -1475,7 +1468,7 @@ FbxPropertyRef FbxPropertyRef::FindChild(const char* name, const FbxPropertyRef&
 }
 
 FbxPropertyRef FbxPropertyRef::FindByPath(const char* path, const FbxPropertyRef& dataType, bool caseSensitive,
-        const char* separators) const
+                                          const char* separators) const
 {
     if (m_table == nullptr) return FbxPropertyRef();
     return RefOrInvalid(m_table, m_table->FindByPath(m_index, path, dataType.m_table, caseSensitive, separators));
@@ -1567,7 +1560,10 @@ bool FbxPropertyRef::SetOwner(FbxObject* owner)
 
 FbxObject* FbxPropertyRef::GetOwner() const { return m_table != nullptr ? m_table->GetOwner() : nullptr; }
 
-bool FbxPropertyRef::PromoteToReference() { return m_table != nullptr && m_index == 0 && m_table->PromoteToReference(); }
+bool FbxPropertyRef::PromoteToReference()
+{
+    return m_table != nullptr && m_index == 0 && m_table->PromoteToReference();
+}
 
 bool FbxPropertyRef::BeginNameCache()
 {

@@ -105,31 +105,55 @@ const char* Chars(const FbxText& text)
 const FbxValueType& GetDataTypeForCode(int32_t basicType)
 {
     switch (basicType) {
-    case kFbxInt8Type: return FbxDataTypeHandle(FbxDataTypeIndex::Byte);
-    case kFbxUInt8Type: return FbxDataTypeHandle(FbxDataTypeIndex::UByte);
-    case kFbxInt16Type: return FbxDataTypeHandle(FbxDataTypeIndex::Short);
-    case kFbxUInt16Type: return FbxDataTypeHandle(FbxDataTypeIndex::UShort);
-    case kFbxUInt32Type: return FbxDataTypeHandle(FbxDataTypeIndex::UInteger);
-    case kFbxInt64Type: return FbxDataTypeHandle(FbxDataTypeIndex::LongLong);
-    case kFbxUInt64Type: return FbxDataTypeHandle(FbxDataTypeIndex::ULongLong);
-    case kFbxHalfFloatType: return FbxDataTypeHandle(FbxDataTypeIndex::HalfFloat);
-    case kFbxBoolType: return FbxDataTypeHandle(FbxDataTypeIndex::Bool);
-    case kFbxInt32Type: return FbxDataTypeHandle(FbxDataTypeIndex::Integer);
-    case kFbxFloatType: return FbxDataTypeHandle(FbxDataTypeIndex::Float);
-    case kFbxDoubleType: return FbxDataTypeHandle(FbxDataTypeIndex::Number);
-    case kFbxDouble2Type: return FbxDataTypeHandle(FbxDataTypeIndex::Vector2);
-    case kFbxDouble3Type: return FbxDataTypeHandle(FbxDataTypeIndex::Vector);
-    case kFbxDouble4Type: return FbxDataTypeHandle(FbxDataTypeIndex::Vector4);
-    case kFbxDouble4x4Type: return FbxDataTypeHandle(FbxDataTypeIndex::Matrix);
+    case kFbxInt8Type:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Byte);
+    case kFbxUInt8Type:
+        return FbxDataTypeHandle(FbxDataTypeIndex::UByte);
+    case kFbxInt16Type:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Short);
+    case kFbxUInt16Type:
+        return FbxDataTypeHandle(FbxDataTypeIndex::UShort);
+    case kFbxUInt32Type:
+        return FbxDataTypeHandle(FbxDataTypeIndex::UInteger);
+    case kFbxInt64Type:
+        return FbxDataTypeHandle(FbxDataTypeIndex::LongLong);
+    case kFbxUInt64Type:
+        return FbxDataTypeHandle(FbxDataTypeIndex::ULongLong);
+    case kFbxHalfFloatType:
+        return FbxDataTypeHandle(FbxDataTypeIndex::HalfFloat);
+    case kFbxBoolType:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Bool);
+    case kFbxInt32Type:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Integer);
+    case kFbxFloatType:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Float);
+    case kFbxDoubleType:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Number);
+    case kFbxDouble2Type:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Vector2);
+    case kFbxDouble3Type:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Vector);
+    case kFbxDouble4Type:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Vector4);
+    case kFbxDouble4x4Type:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Matrix);
     case kFbxEnumType:
-    case kFbxStringListType: return FbxDataTypeHandle(FbxDataTypeIndex::Enum);
-    case kFbxTextType: return FbxDataTypeHandle(FbxDataTypeIndex::KString);
-    case kFbxTimeType: return FbxDataTypeHandle(FbxDataTypeIndex::Time);
-    case kFbxReferenceType: return FbxDataTypeHandle(FbxDataTypeIndex::Reference);
-    case kFbxBlobType: return FbxDataTypeHandle(FbxDataTypeIndex::Blob);
-    case kFbxDistanceType: return FbxDataTypeHandle(FbxDataTypeIndex::Distance);
-    case kFbxDateTimeType: return FbxDataTypeHandle(FbxDataTypeIndex::DateTime);
-    default: return FbxUndefinedDataTypeHandle();
+    case kFbxStringListType:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Enum);
+    case kFbxTextType:
+        return FbxDataTypeHandle(FbxDataTypeIndex::KString);
+    case kFbxTimeType:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Time);
+    case kFbxReferenceType:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Reference);
+    case kFbxBlobType:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Blob);
+    case kFbxDistanceType:
+        return FbxDataTypeHandle(FbxDataTypeIndex::Distance);
+    case kFbxDateTimeType:
+        return FbxDataTypeHandle(FbxDataTypeIndex::DateTime);
+    default:
+        return FbxUndefinedDataTypeHandle();
     }
 }
 

@@ -42,9 +42,8 @@ T SaturateCast(double value)
     if (std::isnan(value)) return 0;
     constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
     // 2^bits for unsigned, 2^(bits-1) for signed: the first value past the top.
-    constexpr double past = std::numeric_limits<T>::is_signed
-            ? -lo
-            : 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
+    constexpr double past =
+            std::numeric_limits<T>::is_signed ? -lo : 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
     if (value <= lo) return std::numeric_limits<T>::min();
     if (value >= past) return std::numeric_limits<T>::max();
     return static_cast<T>(value);
@@ -139,8 +138,8 @@ bool IsIntegerLike(int32_t type)
 
 bool IsSigned(int32_t type)
 {
-    return type == kFbxInt8Type || type == kFbxInt16Type || type == kFbxInt64Type || type == kFbxInt32Type ||
-           type == kFbxEnumType || type == kFbxStringListType;
+    return type == kFbxInt8Type || type == kFbxInt16Type || type == kFbxInt64Type || type == kFbxInt32Type
+           || type == kFbxEnumType || type == kFbxStringListType;
 }
 
 // The integer source widened to 64 bits: sign-extended for the signed types,
@@ -148,16 +147,24 @@ bool IsSigned(int32_t type)
 uint64_t LoadInteger(const void* src, int32_t type)
 {
     switch (type) {
-    case kFbxInt8Type: return static_cast<uint64_t>(static_cast<int64_t>(Load<int8_t>(src)));
-    case kFbxUInt8Type: return Load<uint8_t>(src);
-    case kFbxBoolType: return Load<uint8_t>(src) ? 1 : 0;
-    case kFbxInt16Type: return static_cast<uint64_t>(static_cast<int64_t>(Load<int16_t>(src)));
-    case kFbxUInt16Type: return Load<uint16_t>(src);
-    case kFbxUInt32Type: return Load<uint32_t>(src);
+    case kFbxInt8Type:
+        return static_cast<uint64_t>(static_cast<int64_t>(Load<int8_t>(src)));
+    case kFbxUInt8Type:
+        return Load<uint8_t>(src);
+    case kFbxBoolType:
+        return Load<uint8_t>(src) ? 1 : 0;
+    case kFbxInt16Type:
+        return static_cast<uint64_t>(static_cast<int64_t>(Load<int16_t>(src)));
+    case kFbxUInt16Type:
+        return Load<uint16_t>(src);
+    case kFbxUInt32Type:
+        return Load<uint32_t>(src);
     case kFbxInt32Type:
     case kFbxEnumType:
-    case kFbxStringListType: return static_cast<uint64_t>(static_cast<int64_t>(Load<int32_t>(src)));
-    default: return Load<uint64_t>(src);
+    case kFbxStringListType:
+        return static_cast<uint64_t>(static_cast<int64_t>(Load<int32_t>(src)));
+    default:
+        return Load<uint64_t>(src);
     }
 }
 
@@ -189,10 +196,16 @@ bool FromInteger(void* dst, int32_t dstType, const void* src, int32_t srcType)
     case kFbxUInt32Type:
     case kFbxInt32Type:
     case kFbxEnumType:
-    case kFbxStringListType: Store(dst, static_cast<uint32_t>(bits)); return true;
+    case kFbxStringListType:
+        Store(dst, static_cast<uint32_t>(bits));
+        return true;
     case kFbxInt64Type:
-    case kFbxUInt64Type: Store(dst, bits); return true;
-    case kFbxHalfFloatType: Store(dst, FbxHalfFloat(static_cast<float>(asDouble))); return true;
+    case kFbxUInt64Type:
+        Store(dst, bits);
+        return true;
+    case kFbxHalfFloatType:
+        Store(dst, FbxHalfFloat(static_cast<float>(asDouble)));
+        return true;
     case kFbxBoolType:
         if (srcType == kFbxBoolType) Store(dst, Load<uint8_t>(src));
         else Store(dst, static_cast<uint8_t>(bits != 0));
@@ -201,9 +214,15 @@ bool FromInteger(void* dst, int32_t dstType, const void* src, int32_t srcType)
         if (is64) return false;
         Store(dst, static_cast<float>(asDouble));
         return true;
-    case kFbxDoubleType: Store(dst, asDouble); return true;
-    case kFbxDouble2Type: Broadcast(dst, 2, asDouble); return true;
-    case kFbxDouble3Type: Broadcast(dst, 3, asDouble); return true;
+    case kFbxDoubleType:
+        Store(dst, asDouble);
+        return true;
+    case kFbxDouble2Type:
+        Broadcast(dst, 2, asDouble);
+        return true;
+    case kFbxDouble3Type:
+        Broadcast(dst, 3, asDouble);
+        return true;
     case kFbxTextType:
         if (srcType == kFbxBoolType) return SetText(dst, bits ? std::string("true") : std::string("false"));
         // 64-bit values print in full; an unsigned 32-bit value prints its
@@ -212,8 +231,10 @@ bool FromInteger(void* dst, int32_t dstType, const void* src, int32_t srcType)
         if (srcType == kFbxInt64Type) return SetText(dst, Format("%" PRId64, static_cast<int64_t>(bits)));
         if (srcType == kFbxUInt64Type) return SetText(dst, Format("%" PRIu64, bits));
         return SetText(dst, Format("%d", static_cast<int32_t>(static_cast<uint32_t>(bits))));
-    case kFbxBlobType: return SetBlob(dst, src, ValueByteSize(srcType));
-    default: return false;
+    case kFbxBlobType:
+        return SetBlob(dst, src, ValueByteSize(srcType));
+    default:
+        return false;
     }
 }
 
@@ -233,33 +254,60 @@ bool FromFloating(void* dst, int32_t dstType, const void* src, int32_t srcType)
         case kFbxDouble2Type:
         case kFbxDouble3Type:
         case kFbxTextType:
-        case kFbxBlobType: break;
-        default: return false;
+        case kFbxBlobType:
+            break;
+        default:
+            return false;
         }
     }
     switch (dstType) {
     case kFbxInt8Type:
-    case kFbxUInt8Type: Store(dst, static_cast<uint8_t>(SaturateCast<int32_t>(value))); return true;
+    case kFbxUInt8Type:
+        Store(dst, static_cast<uint8_t>(SaturateCast<int32_t>(value)));
+        return true;
     case kFbxInt16Type:
-    case kFbxUInt16Type: Store(dst, static_cast<uint16_t>(SaturateCast<int32_t>(value))); return true;
-    case kFbxUInt32Type: Store(dst, SaturateCast<uint32_t>(value)); return true;
-    case kFbxInt64Type: Store(dst, SaturateCast<int64_t>(value)); return true;
-    case kFbxUInt64Type: Store(dst, SaturateCast<uint64_t>(value)); return true;
+    case kFbxUInt16Type:
+        Store(dst, static_cast<uint16_t>(SaturateCast<int32_t>(value)));
+        return true;
+    case kFbxUInt32Type:
+        Store(dst, SaturateCast<uint32_t>(value));
+        return true;
+    case kFbxInt64Type:
+        Store(dst, SaturateCast<int64_t>(value));
+        return true;
+    case kFbxUInt64Type:
+        Store(dst, SaturateCast<uint64_t>(value));
+        return true;
     case kFbxInt32Type:
     case kFbxEnumType:
-    case kFbxStringListType: Store(dst, SaturateCast<int32_t>(value)); return true;
+    case kFbxStringListType:
+        Store(dst, SaturateCast<int32_t>(value));
+        return true;
     case kFbxHalfFloatType:
         if (srcType == kFbxHalfFloatType) Store(dst, Load<FbxHalfFloat>(src));
         else Store(dst, FbxHalfFloat(static_cast<float>(value)));
         return true;
-    case kFbxBoolType: Store(dst, static_cast<uint8_t>(value != 0.0)); return true;
-    case kFbxFloatType: Store(dst, static_cast<float>(value)); return true;
-    case kFbxDoubleType: Store(dst, value); return true;
-    case kFbxDouble2Type: Broadcast(dst, 2, value); return true;
-    case kFbxDouble3Type: Broadcast(dst, 3, value); return true;
-    case kFbxTextType: return SetText(dst, Format("%f", value));
-    case kFbxBlobType: return SetBlob(dst, src, ValueByteSize(srcType));
-    default: return false;
+    case kFbxBoolType:
+        Store(dst, static_cast<uint8_t>(value != 0.0));
+        return true;
+    case kFbxFloatType:
+        Store(dst, static_cast<float>(value));
+        return true;
+    case kFbxDoubleType:
+        Store(dst, value);
+        return true;
+    case kFbxDouble2Type:
+        Broadcast(dst, 2, value);
+        return true;
+    case kFbxDouble3Type:
+        Broadcast(dst, 3, value);
+        return true;
+    case kFbxTextType:
+        return SetText(dst, Format("%f", value));
+    case kFbxBlobType:
+        return SetBlob(dst, src, ValueByteSize(srcType));
+    default:
+        return false;
     }
 }
 
@@ -269,7 +317,9 @@ bool FromVector(void* dst, int32_t dstType, const void* src, int32_t srcType)
     double values[16];
     std::memcpy(values, src, sizeof(double) * static_cast<size_t>(count));
     switch (dstType) {
-    case kFbxDoubleType: Store(dst, values[0]); return true;
+    case kFbxDoubleType:
+        Store(dst, values[0]);
+        return true;
     case kFbxDouble3Type:
         if (srcType != kFbxDouble3Type && srcType != kFbxDouble4Type) return false;
         std::memcpy(dst, values, 3 * sizeof(double));
@@ -287,8 +337,10 @@ bool FromVector(void* dst, int32_t dstType, const void* src, int32_t srcType)
     case kFbxTextType:
         // A matrix prints its first row only.
         return SetText(dst, JoinDoubles(values, count > 4 ? 4 : count));
-    case kFbxBlobType: return SetBlob(dst, src, ValueByteSize(srcType));
-    default: return false;
+    case kFbxBlobType:
+        return SetBlob(dst, src, ValueByteSize(srcType));
+    default:
+        return false;
     }
 }
 
@@ -297,13 +349,20 @@ bool FromText(void* dst, int32_t dstType, const void* src)
     const FbxText& text = *static_cast<const FbxText*>(src);
     const char* chars = TextChars(src);
     switch (dstType) {
-    case kFbxInt8Type: return ParseTextAsChar(*static_cast<int8_t*>(dst), text);
-    case kFbxUInt8Type: return ParseTextAsUChar(*static_cast<uint8_t*>(dst), text);
-    case kFbxInt16Type: return ParseTextAsShort(*static_cast<int16_t*>(dst), text);
-    case kFbxUInt16Type: return ParseTextAsUShort(*static_cast<uint16_t*>(dst), text);
-    case kFbxUInt32Type: return ParseTextAsUInt(*static_cast<uint32_t*>(dst), text);
-    case kFbxInt64Type: return ParseTextAsLongLong(*static_cast<int64_t*>(dst), text);
-    case kFbxUInt64Type: return ParseTextAsULongLong(*static_cast<uint64_t*>(dst), text);
+    case kFbxInt8Type:
+        return ParseTextAsChar(*static_cast<int8_t*>(dst), text);
+    case kFbxUInt8Type:
+        return ParseTextAsUChar(*static_cast<uint8_t*>(dst), text);
+    case kFbxInt16Type:
+        return ParseTextAsShort(*static_cast<int16_t*>(dst), text);
+    case kFbxUInt16Type:
+        return ParseTextAsUShort(*static_cast<uint16_t*>(dst), text);
+    case kFbxUInt32Type:
+        return ParseTextAsUInt(*static_cast<uint32_t*>(dst), text);
+    case kFbxInt64Type:
+        return ParseTextAsLongLong(*static_cast<int64_t*>(dst), text);
+    case kFbxUInt64Type:
+        return ParseTextAsULongLong(*static_cast<uint64_t*>(dst), text);
     case kFbxBoolType: {
         bool value = false;
         ParseTextAsBool(value, text);
@@ -312,14 +371,19 @@ bool FromText(void* dst, int32_t dstType, const void* src)
     }
     case kFbxInt32Type:
     case kFbxEnumType:
-    case kFbxStringListType: return ParseTextAsInt(*static_cast<int32_t*>(dst), text);
-    case kFbxDoubleType: return ParseTextAsDouble(*static_cast<double*>(dst), text);
+    case kFbxStringListType:
+        return ParseTextAsInt(*static_cast<int32_t*>(dst), text);
+    case kFbxDoubleType:
+        return ParseTextAsDouble(*static_cast<double*>(dst), text);
     case kFbxTextType:
         if (dst != src) *static_cast<FbxText*>(dst) = *static_cast<const FbxText*>(src);
         return true;
-    case kFbxBlobType: return SetBlob(dst, chars, std::strlen(chars));
-    case kFbxDateTimeType: return static_cast<FbxDateTimeValue*>(dst)->FromChars(chars);
-    default: return false;
+    case kFbxBlobType:
+        return SetBlob(dst, chars, std::strlen(chars));
+    case kFbxDateTimeType:
+        return static_cast<FbxDateTimeValue*>(dst)->FromChars(chars);
+    default:
+        return false;
     }
 }
 
@@ -327,16 +391,22 @@ bool FromTime(void* dst, int32_t dstType, const void* src)
 {
     const FbxTickTime& time = *static_cast<const FbxTickTime*>(src);
     switch (dstType) {
-    case kFbxDoubleType: Store(dst, time.GetSecondsDouble()); return true;
+    case kFbxDoubleType:
+        Store(dst, time.GetSecondsDouble());
+        return true;
     case kFbxTextType: {
         char buffer[128];
         time.FormatTimeCodeChars(buffer, sizeof buffer, 5, FbxTickTime::eDefaultMode, FbxTickTime::eDefaultProtocol);
         buffer[sizeof buffer - 1] = '\0';
         return SetText(dst, buffer, std::strlen(buffer));
     }
-    case kFbxTimeType: *static_cast<FbxTickTime*>(dst) = time; return true;
-    case kFbxBlobType: return SetBlob(dst, src, sizeof(int64_t));
-    default: return false;
+    case kFbxTimeType:
+        *static_cast<FbxTickTime*>(dst) = time;
+        return true;
+    case kFbxBlobType:
+        return SetBlob(dst, src, sizeof(int64_t));
+    default:
+        return false;
     }
 }
 
@@ -344,13 +414,22 @@ bool FromDistance(void* dst, int32_t dstType, const void* src)
 {
     const FbxLengthValue& length = *static_cast<const FbxLengthValue*>(src);
     switch (dstType) {
-    case kFbxHalfFloatType: Store(dst, FbxHalfFloat(length.Value())); return true;
-    case kFbxFloatType: Store(dst, length.Value()); return true;
-    case kFbxDoubleType: Store(dst, static_cast<double>(length.Value())); return true;
+    case kFbxHalfFloatType:
+        Store(dst, FbxHalfFloat(length.Value()));
+        return true;
+    case kFbxFloatType:
+        Store(dst, length.Value());
+        return true;
+    case kFbxDoubleType:
+        Store(dst, static_cast<double>(length.Value()));
+        return true;
     case kFbxTextType:
         return SetText(dst, Format("%f %s", static_cast<double>(length.Value()), length.UnitName()));
-    case kFbxDistanceType: *static_cast<FbxLengthValue*>(dst) = length; return true;
-    default: return false;
+    case kFbxDistanceType:
+        *static_cast<FbxLengthValue*>(dst) = length;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -363,19 +442,24 @@ bool FbxValueConvert(void* dst, int32_t dstType, const void* src, int32_t srcTyp
     switch (srcType) {
     case kFbxHalfFloatType:
     case kFbxFloatType:
-    case kFbxDoubleType: return FromFloating(dst, dstType, src, srcType);
+    case kFbxDoubleType:
+        return FromFloating(dst, dstType, src, srcType);
     case kFbxDouble2Type:
     case kFbxDouble3Type:
     case kFbxDouble4Type:
-    case kFbxDouble4x4Type: return FromVector(dst, dstType, src, srcType);
-    case kFbxTextType: return FromText(dst, dstType, src);
-    case kFbxTimeType: return FromTime(dst, dstType, src);
+    case kFbxDouble4x4Type:
+        return FromVector(dst, dstType, src, srcType);
+    case kFbxTextType:
+        return FromText(dst, dstType, src);
+    case kFbxTimeType:
+        return FromTime(dst, dstType, src);
     case kFbxBlobType:
         if (dstType == kFbxTextType) return SetText(dst, std::string("<blob>"));
         if (dstType != kFbxBlobType) return false;
         if (dst != src) *static_cast<FbxBlobValue*>(dst) = *static_cast<const FbxBlobValue*>(src);
         return true;
-    case kFbxDistanceType: return FromDistance(dst, dstType, src);
+    case kFbxDistanceType:
+        return FromDistance(dst, dstType, src);
     case kFbxDateTimeType:
         if (dstType == kFbxTextType) {
             char buffer[48];
@@ -385,7 +469,8 @@ bool FbxValueConvert(void* dst, int32_t dstType, const void* src, int32_t srcTyp
         if (dstType != kFbxDateTimeType) return false;
         *static_cast<FbxDateTimeValue*>(dst) = *static_cast<const FbxDateTimeValue*>(src);
         return true;
-    default: return false; // undefined, references and unknown codes
+    default:
+        return false; // undefined, references and unknown codes
     }
 }
 
@@ -396,42 +481,63 @@ size_t ValueByteSize(int32_t type)
     switch (type) {
     case kFbxInt8Type:
     case kFbxUInt8Type:
-    case kFbxBoolType: return 1;
+    case kFbxBoolType:
+        return 1;
     case kFbxInt16Type:
     case kFbxUInt16Type:
-    case kFbxHalfFloatType: return 2;
+    case kFbxHalfFloatType:
+        return 2;
     case kFbxUInt32Type:
     case kFbxInt32Type:
     case kFbxFloatType:
     case kFbxEnumType:
-    case kFbxStringListType: return 4;
+    case kFbxStringListType:
+        return 4;
     case kFbxInt64Type:
     case kFbxUInt64Type:
-    case kFbxDoubleType: return 8;
-    case kFbxDouble2Type: return 16;
-    case kFbxDouble3Type: return 24;
-    case kFbxDouble4Type: return 32;
-    case kFbxDouble4x4Type: return 128;
-    case kFbxTextType: return sizeof(FbxText);
-    case kFbxTimeType: return sizeof(FbxTickTime);
-    case kFbxReferenceType: return sizeof(void*);
-    case kFbxBlobType: return sizeof(FbxBlobValue);
-    case kFbxDistanceType: return sizeof(FbxLengthValue);
-    case kFbxDateTimeType: return sizeof(FbxDateTimeValue);
-    default: return 0;
+    case kFbxDoubleType:
+        return 8;
+    case kFbxDouble2Type:
+        return 16;
+    case kFbxDouble3Type:
+        return 24;
+    case kFbxDouble4Type:
+        return 32;
+    case kFbxDouble4x4Type:
+        return 128;
+    case kFbxTextType:
+        return sizeof(FbxText);
+    case kFbxTimeType:
+        return sizeof(FbxTickTime);
+    case kFbxReferenceType:
+        return sizeof(void*);
+    case kFbxBlobType:
+        return sizeof(FbxBlobValue);
+    case kFbxDistanceType:
+        return sizeof(FbxLengthValue);
+    case kFbxDateTimeType:
+        return sizeof(FbxDateTimeValue);
+    default:
+        return 0;
     }
 }
 
 int ValueComponentCount(int32_t type)
 {
     switch (type) {
-    case kFbxDouble2Type: return 2;
-    case kFbxDouble3Type: return 3;
-    case kFbxDouble4Type: return 4;
-    case kFbxDouble4x4Type: return 16;
+    case kFbxDouble2Type:
+        return 2;
+    case kFbxDouble3Type:
+        return 3;
+    case kFbxDouble4Type:
+        return 4;
+    case kFbxDouble4x4Type:
+        return 16;
     case kFbxEnumType:
-    case kFbxStringListType: return 1;
-    default: return type >= kFbxInt8Type && type <= kFbxDoubleType ? 1 : 0;
+    case kFbxStringListType:
+        return 1;
+    default:
+        return type >= kFbxInt8Type && type <= kFbxDoubleType ? 1 : 0;
     }
 }
 
@@ -442,12 +548,19 @@ void* NewValue(int32_t type)
     void* block = ::operator new(size, std::align_val_t(alignof(std::max_align_t)), std::nothrow);
     if (!block) return nullptr;
     switch (type) {
-    case kFbxTextType: return new (block) FbxText();
-    case kFbxTimeType: return new (block) FbxTickTime();
-    case kFbxBlobType: return new (block) FbxBlobValue();
-    case kFbxDistanceType: return new (block) FbxLengthValue();
-    case kFbxDateTimeType: return new (block) FbxDateTimeValue();
-    default: std::memset(block, 0, size); return block;
+    case kFbxTextType:
+        return new (block) FbxText();
+    case kFbxTimeType:
+        return new (block) FbxTickTime();
+    case kFbxBlobType:
+        return new (block) FbxBlobValue();
+    case kFbxDistanceType:
+        return new (block) FbxLengthValue();
+    case kFbxDateTimeType:
+        return new (block) FbxDateTimeValue();
+    default:
+        std::memset(block, 0, size);
+        return block;
     }
 }
 
@@ -456,11 +569,20 @@ bool DeleteValue(int32_t type, void* value)
     if (!ValueByteSize(type)) return false;
     if (!value) return true;
     switch (type) {
-    case kFbxTextType: static_cast<FbxText*>(value)->~FbxText(); break;
-    case kFbxTimeType: static_cast<FbxTickTime*>(value)->~FbxTickTime(); break;
-    case kFbxBlobType: static_cast<FbxBlobValue*>(value)->~FbxBlobValue(); break;
-    case kFbxDistanceType: static_cast<FbxLengthValue*>(value)->~FbxLengthValue(); break;
-    default: break;
+    case kFbxTextType:
+        static_cast<FbxText*>(value)->~FbxText();
+        break;
+    case kFbxTimeType:
+        static_cast<FbxTickTime*>(value)->~FbxTickTime();
+        break;
+    case kFbxBlobType:
+        static_cast<FbxBlobValue*>(value)->~FbxBlobValue();
+        break;
+    case kFbxDistanceType:
+        static_cast<FbxLengthValue*>(value)->~FbxLengthValue();
+        break;
+    default:
+        break;
     }
     ::operator delete(value, std::align_val_t(alignof(std::max_align_t)));
     return true;
@@ -481,8 +603,10 @@ bool ValuesEqual(const void* a, const void* b, int32_t type)
     case kFbxEnumType:
     case kFbxStringListType:
     case kFbxInt64Type:
-    case kFbxUInt64Type: return std::memcmp(a, b, ValueByteSize(type)) == 0;
-    case kFbxFloatType: return Load<float>(a) == Load<float>(b);
+    case kFbxUInt64Type:
+        return std::memcmp(a, b, ValueByteSize(type)) == 0;
+    case kFbxFloatType:
+        return Load<float>(a) == Load<float>(b);
     case kFbxDoubleType:
     case kFbxDouble2Type:
     case kFbxDouble3Type:
@@ -497,12 +621,16 @@ bool ValuesEqual(const void* a, const void* b, int32_t type)
         return true;
     case kFbxTextType:
         return std::strcmp(TextChars(a), TextChars(b)) == 0;
-    case kFbxTimeType: return Load<int64_t>(a) == Load<int64_t>(b);
-    case kFbxBlobType: return *static_cast<const FbxBlobValue*>(a) == *static_cast<const FbxBlobValue*>(b);
-    case kFbxDistanceType: return *static_cast<const FbxLengthValue*>(a) == *static_cast<const FbxLengthValue*>(b);
+    case kFbxTimeType:
+        return Load<int64_t>(a) == Load<int64_t>(b);
+    case kFbxBlobType:
+        return *static_cast<const FbxBlobValue*>(a) == *static_cast<const FbxBlobValue*>(b);
+    case kFbxDistanceType:
+        return *static_cast<const FbxLengthValue*>(a) == *static_cast<const FbxLengthValue*>(b);
     case kFbxDateTimeType:
         return *static_cast<const FbxDateTimeValue*>(a) == *static_cast<const FbxDateTimeValue*>(b);
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -619,9 +747,8 @@ const char* FbxLengthValue::UnitName() const
         double centimetres;
         const char* name;
     };
-    static const Unit kUnits[] = {{1.0, "cm"},       {0.1, "mm"},     {10.0, "dm"},      {100.0, "m"},
-                                  {100000.0, "km"}, {2.54, "in"},    {30.48, "ft"},     {91.44, "yd"},
-                                  {160934.4, "mi"}};
+    static const Unit kUnits[] = {{1.0, "cm"},  {0.1, "mm"},   {10.0, "dm"},  {100.0, "m"},    {100000.0, "km"},
+                                  {2.54, "in"}, {30.48, "ft"}, {91.44, "yd"}, {160934.4, "mi"}};
     const double scale = centimetres_ * multiplier_;
     for (const Unit& unit : kUnits) {
         if (std::fabs(unit.centimetres - scale) <= 1e-6 * unit.centimetres) return unit.name;
@@ -631,14 +758,14 @@ const char* FbxLengthValue::UnitName() const
 
 bool FbxLengthValue::operator==(const FbxLengthValue& other) const
 {
-    return value_ == other.value_ && std::fabs(centimetres_ - other.centimetres_) <= 1e-6 &&
-           std::fabs(multiplier_ - other.multiplier_) <= 1e-6;
+    return value_ == other.value_ && std::fabs(centimetres_ - other.centimetres_) <= 1e-6
+           && std::fabs(multiplier_ - other.multiplier_) <= 1e-6;
 }
 
 bool FbxDateTimeValue::IsValid() const
 {
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 0 && hour >= 0 && hour <= 23 &&
-           minute >= 0 && minute <= 59 && second >= 0 && second <= 59 && millisecond >= 0 && millisecond <= 999;
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 0 && hour >= 0 && hour <= 23 && minute >= 0
+           && minute <= 59 && second >= 0 && second <= 59 && millisecond >= 0 && millisecond <= 999;
 }
 
 size_t FbxDateTimeValue::ToChars(char* buffer, size_t capacity) const
@@ -647,7 +774,7 @@ size_t FbxDateTimeValue::ToChars(char* buffer, size_t capacity) const
     buffer[0] = '\0';
     if (!IsValid()) return 0;
     const int written = std::snprintf(buffer, capacity, "%02d/%02d/%04d %02d:%02d:%02d.%03d", day, month, year, hour,
-            minute, second, millisecond);
+                                      minute, second, millisecond);
     if (written < 0) {
         buffer[0] = '\0';
         return 0;
@@ -661,7 +788,8 @@ bool FbxDateTimeValue::FromChars(const char* text)
     // Field widths bound every number, so no field can overflow an int.
     int fields[7];
     if (std::sscanf(text, "%2d/%2d/%5d %2d:%2d:%2d.%3d", &fields[0], &fields[1], &fields[2], &fields[3], &fields[4],
-                &fields[5], &fields[6]) != 7) {
+                    &fields[5], &fields[6])
+        != 7) {
         return false;
     }
     if (fields[2] > std::numeric_limits<int16_t>::max()) return false;
@@ -680,8 +808,8 @@ bool FbxDateTimeValue::FromChars(const char* text)
 
 bool FbxDateTimeValue::operator==(const FbxDateTimeValue& other) const
 {
-    return millisecond == other.millisecond && year == other.year && month == other.month && day == other.day &&
-           hour == other.hour && minute == other.minute && second == other.second;
+    return millisecond == other.millisecond && year == other.year && month == other.month && day == other.day
+           && hour == other.hour && minute == other.minute && second == other.second;
 }
 
 } // namespace Tessarine::fbx
