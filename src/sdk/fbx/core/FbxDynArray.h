@@ -1,0 +1,188 @@
+#pragma once
+
+// FbxDynArray: the library's growable array {count, capacity, storage}.
+//
+// Storage comes from MemReallocate and goes back through MemRelease; the
+// elements are relocated as raw bytes when the storage moves, so T must be
+// trivially relocatable (plain values, pointers, small handle records).
+// Growth doubles the capacity (at least to 1), or adds one slot when the
+// caller asks; removals keep the capacity. A failed reallocation fails the
+// operation and leaves the array as it was.
+//
+// The array does not run element destructors when it frees its storage:
+// DeleteAll / DeleteAndClear destroy and release the pointed-to records of a
+// pointer array, which must have been made with MemAllocate and placement new.
+
+#include "sdk/fbx/core/FbxMemory.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
+
+namespace Tessarine::fbx {
+
+// The capacity after one growth step: +1 or x2 (at least 1), clamped to the
+// 32-bit count; 0 when the array cannot grow any more.
+int32_t FbxDynArrayGrownCapacity(int32_t capacity, bool growByOne);
+
+// Reallocates `data` to `capacity` elements of `elementSize` bytes. False,
+// with `data` untouched, when the byte size does not fit or the allocator
+// fails.
+bool FbxDynArrayReallocate(void*& data, int32_t capacity, std::size_t elementSize);
+
+template <typename T>
+class FbxDynArray {
+public:
+    FbxDynArray() = default;
+    ~FbxDynArray() { Free(); }
+
+    FbxDynArray(const FbxDynArray&) = delete;
+    FbxDynArray& operator=(const FbxDynArray&) = delete;
+
+    FbxDynArray(FbxDynArray&& other) noexcept
+        : m_count(other.m_count), m_capacity(other.m_capacity), m_data(other.m_data)
+    {
+        other.m_count = other.m_capacity = 0;
+        other.m_data = nullptr;
+    }
+    FbxDynArray& operator=(FbxDynArray&& other) noexcept
+    {
+        if (this != &other) {
+            Free();
+            m_count = other.m_count;
+            m_capacity = other.m_capacity;
+            m_data = other.m_data;
+            other.m_count = other.m_capacity = 0;
+            other.m_data = nullptr;
+        }
+        return *this;
+    }
+
+    int32_t GetCount() const { return m_count; }
+    int32_t GetCapacity() const { return m_capacity; }
+    bool IsEmpty() const { return m_count == 0; }
+    T* GetData() { return m_data; }
+    const T* GetData() const { return m_data; }
+
+    // No range check, like a plain array.
+    T& operator[](int32_t index) { return m_data[index]; }
+    const T& operator[](int32_t index) const { return m_data[index]; }
+
+    T* begin() { return m_data; }
+    T* end() { return m_data + m_count; }
+    const T* begin() const { return m_data; }
+    const T* end() const { return m_data + m_count; }
+
+    // Inserts a copy of `value` at `index` (an index at or past the end
+    // appends) and returns its position; -1 for a negative index or when the
+    // storage cannot grow. The value may be an element of this array.
+    int32_t InsertAt(int32_t index, const T& value, bool growByOne = false)
+    {
+        if (index < 0) return -1;
+        // Copy first: the value may live in the storage that moves below.
+        T copy(value);
+        const int32_t position = index < m_count ? index : m_count;
+        if (m_count == m_capacity) {
+            const int32_t capacity = FbxDynArrayGrownCapacity(m_capacity, growByOne);
+            void* data = m_data;
+            if (capacity == 0 || !FbxDynArrayReallocate(data, capacity, sizeof(T))) return -1;
+            m_data = static_cast<T*>(data);
+            m_capacity = capacity;
+        }
+        if (position < m_count) {
+            std::memmove(static_cast<void*>(m_data + position + 1), static_cast<const void*>(m_data + position),
+                         sizeof(T) * static_cast<std::size_t>(m_count - position));
+        }
+        ::new (static_cast<void*>(m_data + position)) T(copy);
+        ++m_count;
+        return position;
+    }
+
+    // Appends a copy of `value`; its position, or -1.
+    int32_t Add(const T& value, bool growByOne = false) { return InsertAt(m_count, value, growByOne); }
+
+    // Sets count and capacity to exactly `n`; slots past the old count are
+    // zeroed. 0 releases the storage; false for a negative `n` or when the
+    // storage cannot be reallocated (the array is then unchanged).
+    bool Resize(int32_t n)
+    {
+        if (n == m_count && n == m_capacity) return true;
+        if (n == 0) {
+            Free();
+            return true;
+        }
+        if (n < 0) return false;
+        if (n != m_capacity) {
+            void* data = m_data;
+            if (!FbxDynArrayReallocate(data, n, sizeof(T))) return false;
+            m_data = static_cast<T*>(data);
+        }
+        if (n > m_count) {
+            std::memset(static_cast<void*>(m_data + m_count), 0, sizeof(T) * static_cast<std::size_t>(n - m_count));
+        }
+        m_count = m_capacity = n;
+        return true;
+    }
+
+    // Removes the element at `index` (the tail moves down); false for an
+    // index outside the array.
+    bool RemoveAt(int32_t index)
+    {
+        if (index < 0 || index >= m_count) return false;
+        std::memmove(static_cast<void*>(m_data + index), static_cast<const void*>(m_data + index + 1),
+                     sizeof(T) * static_cast<std::size_t>(m_count - index - 1));
+        --m_count;
+        return true;
+    }
+
+    // Position of the first element equal to `value`, or -1.
+    int32_t Find(const T& value) const
+    {
+        for (int32_t i = 0; i < m_count; ++i) {
+            if (m_data[i] == value) return i;
+        }
+        return -1;
+    }
+
+    // Removes the first element equal to `value`; false when there is none.
+    bool RemoveItem(const T& value) { return RemoveAt(Find(value)); }
+    bool RemoveValue(const T& value) { return RemoveItem(value); }
+
+    // Releases the storage: count and capacity 0.
+    void Free()
+    {
+        MemRelease(m_data);
+        m_data = nullptr;
+        m_count = m_capacity = 0;
+    }
+
+    // For arrays of pointers to owned records: destroys every non-null
+    // element (through its virtual destructor when it has one), releases its
+    // memory, then releases the storage.
+    void DeleteAll()
+    {
+        static_assert(std::is_pointer_v<T>, "DeleteAll needs an array of pointers");
+        using Record = std::remove_cv_t<std::remove_pointer_t<T>>;
+        for (int32_t i = 0; i < m_count; ++i) {
+            Record* record = const_cast<Record*>(m_data[i]);
+            if (!record) continue;
+            void* block = record;
+            if constexpr (std::is_polymorphic_v<Record>) block = dynamic_cast<void*>(record);
+            std::destroy_at(record);
+            MemRelease(block);
+        }
+        Free();
+    }
+
+    // The same for arrays of pointers to polymorphic objects.
+    void DeleteAndClear() { DeleteAll(); }
+
+private:
+    int32_t m_count = 0;
+    int32_t m_capacity = 0;
+    T* m_data = nullptr;
+};
+
+} // namespace Tessarine::fbx
