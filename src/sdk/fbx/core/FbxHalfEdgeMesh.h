@@ -1,0 +1,178 @@
+#pragma once
+
+// A half-edge (doubly connected edge list) polygon mesh: vertices, directed
+// half-edges and faces, each kept in a creation-ordered list and allocated
+// from its own fixed-size item pool, so that a mesh of many small elements
+// costs a few 1 MiB blocks and is freed all at once.
+//
+// Every face loop is closed under next / prev and its half-edges point at the
+// face; a face points at one half-edge of its loop (its anchor, where walks
+// over its corners start); twins are symmetric and run between the same two
+// vertices in opposite directions (null on a boundary); a vertex's outgoing
+// half-edge, when set, starts at the vertex.
+//
+// Operations taking elements assume the elements belong to this mesh; the
+// ones that can refuse answer false or null. Single-threaded.
+
+#include "sdk/fbx/core/FbxItemPool.h"
+#include "sdk/fbx/core/FbxHalfEdgeGeom.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace Tessarine::fbx {
+
+struct FbxHalfEdge;
+struct FbxHalfEdgeFace;
+
+struct FbxHalfEdgeVertex {
+    FbxGeomPoint3d position;
+    FbxHalfEdge* outgoing; // null for an isolated vertex
+    FbxHalfEdgeVertex* listNext;
+    FbxHalfEdgeVertex* listPrev;
+};
+
+struct FbxHalfEdge {
+    FbxHalfEdgeVertex* origin;
+    FbxHalfEdge* next;
+    FbxHalfEdge* prev;
+    FbxHalfEdge* twin; // null on a boundary
+    FbxHalfEdgeFace* face;
+    FbxHalfEdge* listNext;
+    FbxHalfEdge* listPrev;
+};
+
+struct FbxHalfEdgeFace {
+    FbxHalfEdge* edge; // anchor
+    FbxHalfEdgeFace* listNext;
+    FbxHalfEdgeFace* listPrev;
+};
+
+using FbxHalfEdgeVertexMap = std::unordered_map<const FbxHalfEdgeVertex*, FbxHalfEdgeVertex*>;
+using FbxHalfEdgeMap = std::unordered_map<const FbxHalfEdge*, FbxHalfEdge*>;
+using FbxHalfEdgeFaceMap = std::unordered_map<const FbxHalfEdgeFace*, FbxHalfEdgeFace*>;
+
+// Visits every outgoing half-edge of a vertex: forward through prev.twin
+// until the walk returns to the start; at a boundary it turns and continues
+// backward from start.twin.next through twin.next until a boundary again.
+class FbxHalfEdgeVertexCirculator {
+public:
+    explicit FbxHalfEdgeVertexCirculator(const FbxHalfEdgeVertex* vertex);
+    // The current half-edge; null when the walk is over.
+    FbxHalfEdge* Get() const { return m_current; }
+    // Moves on; answers the new current half-edge (null at the end).
+    FbxHalfEdge* Next();
+
+private:
+    FbxHalfEdge* m_start;
+    FbxHalfEdge* m_current;
+    bool m_forward = true;
+    int64_t m_steps = 0;
+};
+
+class FbxHalfEdgeMesh {
+public:
+    FbxHalfEdgeMesh();
+    ~FbxHalfEdgeMesh();
+
+    FbxHalfEdgeMesh(const FbxHalfEdgeMesh&) = delete;
+    FbxHalfEdgeMesh& operator=(const FbxHalfEdgeMesh&) = delete;
+
+    // Empties this mesh and rebuilds it as a copy of `source`, filling the
+    // maps (each may be null) from the source's elements to the new ones.
+    void CopyFrom(const FbxHalfEdgeMesh& source, FbxHalfEdgeVertexMap* vertexMap, FbxHalfEdgeMap* halfEdgeMap,
+                  FbxHalfEdgeFaceMap* faceMap);
+    // Removes every element (the pools give their blocks back).
+    void Clear();
+
+    int32_t GetVertexCount() const { return m_vertexCount; }
+    int32_t GetFaceCount() const { return m_faceCount; }
+    int32_t GetHalfEdgeCount() const { return m_halfEdgeCount; }
+    FbxHalfEdgeVertex* GetFirstVertex() const { return m_vertexHead; }
+    FbxHalfEdgeFace* GetFirstFace() const { return m_faceHead; }
+    FbxHalfEdge* GetFirstHalfEdge() const { return m_halfEdgeHead; }
+    FbxHalfEdgeVertex* GetLastVertex() const { return m_vertexTail; }
+    FbxHalfEdgeFace* GetLastFace() const { return m_faceTail; }
+    FbxHalfEdge* GetLastHalfEdge() const { return m_halfEdgeTail; }
+
+    int32_t FaceDegree(const FbxHalfEdgeFace* face) const;
+    FbxHalfEdge* FindHalfEdgeInFace(const FbxHalfEdgeFace* face, const FbxHalfEdgeVertex* vertex) const;
+    FbxHalfEdge* FindHalfEdge(const FbxHalfEdgeVertex* from, const FbxHalfEdgeVertex* to) const;
+    int32_t VertexDegree(const FbxHalfEdgeVertex* vertex) const;
+    bool IsBoundaryVertex(const FbxHalfEdgeVertex* vertex) const;
+    FbxHalfEdge* FindSharedEdge(const FbxHalfEdgeFace* face, const FbxHalfEdgeFace* other) const;
+    static bool EdgeHasEndpoint(const FbxHalfEdge* halfEdge, const FbxHalfEdgeVertex* vertex);
+    static FbxHalfEdgeVertex* SharedVertex(const FbxHalfEdge* a, const FbxHalfEdge* b);
+    FbxGeomPoint3d FaceCentroid(const FbxHalfEdgeFace* face) const;
+
+    FbxHalfEdgeVertex* AddVertex(const FbxGeomPoint3d& position);
+    FbxHalfEdgeFace* AddTriangle(FbxHalfEdgeVertex* p, FbxHalfEdgeVertex* q, FbxHalfEdgeVertex* r);
+    FbxHalfEdgeFace* AddQuad(FbxHalfEdgeVertex* p, FbxHalfEdgeVertex* q, FbxHalfEdgeVertex* r, FbxHalfEdgeVertex* s);
+    // Null for fewer than 3 corners or a null corner.
+    FbxHalfEdgeFace* AddPolygon(FbxHalfEdgeVertex* const* vertices, int32_t count);
+    void DeleteFace(FbxHalfEdgeFace* face);
+    bool MergeFaces(FbxHalfEdge* halfEdge);
+    FbxHalfEdgeVertex* InsertVertexInFace(FbxHalfEdgeFace* face, const FbxGeomPoint3d& position);
+    // Null when a or b is not on the face's loop or a == b.
+    FbxHalfEdge* SplitFace(FbxHalfEdgeFace* face, FbxHalfEdgeVertex* a, FbxHalfEdgeVertex* b);
+    // Split between the origins of two distinct half-edges of one loop; null
+    // when they are not on one loop.
+    FbxHalfEdge* SplitFaceAt(FbxHalfEdge* from, FbxHalfEdge* to);
+    bool FlipEdge(FbxHalfEdge* halfEdge);
+    FbxHalfEdgeVertex* SplitEdge(FbxHalfEdge* halfEdge, const FbxGeomPoint3d& position);
+    FbxHalfEdgeFace* SplitOffTriangle(FbxHalfEdgeFace* face, FbxHalfEdge* halfEdge, const FbxGeomPoint3d& position);
+    FbxHalfEdgeFace* InsertPolyline(FbxHalfEdgeFace* face, FbxHalfEdgeVertex* a, FbxHalfEdgeVertex* b,
+                                    const FbxGeomPoint3d* points, int32_t pointCount);
+    bool DeleteVertex(FbxHalfEdgeVertex* vertex);
+    bool DissolveVertex(FbxHalfEdgeVertex* vertex);
+    bool RemoveRedundantVertex(FbxHalfEdgeVertex* vertex);
+    static void MakeTwins(FbxHalfEdge* a, FbxHalfEdge* b);
+
+private:
+    FbxHalfEdge* NewHalfEdge(FbxHalfEdgeVertex* origin, FbxHalfEdgeFace* face);
+    FbxHalfEdgeFace* NewFace();
+    FbxHalfEdgeVertex* NewVertex(const FbxGeomPoint3d& position);
+    void FreeHalfEdge(FbxHalfEdge* halfEdge);
+    void FreeFace(FbxHalfEdgeFace* face);
+    void FreeVertex(FbxHalfEdgeVertex* vertex);
+    void TwinWithExisting(FbxHalfEdge* halfEdge);
+    static void Link(FbxHalfEdge* a, FbxHalfEdge* b)
+    {
+        a->next = b;
+        b->prev = a;
+    }
+
+    FbxFixedItemPool m_vertexPool;
+    FbxFixedItemPool m_halfEdgePool;
+    FbxFixedItemPool m_facePool;
+    FbxHalfEdgeVertex* m_vertexHead = nullptr;
+    FbxHalfEdgeVertex* m_vertexTail = nullptr;
+    FbxHalfEdgeFace* m_faceHead = nullptr;
+    FbxHalfEdgeFace* m_faceTail = nullptr;
+    FbxHalfEdge* m_halfEdgeHead = nullptr;
+    FbxHalfEdge* m_halfEdgeTail = nullptr;
+    int32_t m_vertexCount = 0;
+    int32_t m_faceCount = 0;
+    int32_t m_halfEdgeCount = 0;
+};
+
+// Owns one mesh on the library's heap (or none).
+class FbxHalfEdgeMeshHandle {
+public:
+    FbxHalfEdgeMeshHandle() = default;
+    FbxHalfEdgeMeshHandle(const FbxHalfEdgeMeshHandle& other);
+    ~FbxHalfEdgeMeshHandle() { Release(); }
+    FbxHalfEdgeMeshHandle& operator=(const FbxHalfEdgeMeshHandle&) = delete;
+
+    // Replaces the held mesh by a new empty one.
+    FbxHalfEdgeMesh* Create();
+    void Release();
+    void Swap(FbxHalfEdgeMeshHandle& other);
+    FbxHalfEdgeMesh* Get() const { return m_mesh; }
+    FbxHalfEdgeMesh* operator->() const { return m_mesh; }
+
+private:
+    FbxHalfEdgeMesh* m_mesh = nullptr;
+};
+
+} // namespace Tessarine::fbx
