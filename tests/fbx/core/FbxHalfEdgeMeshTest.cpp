@@ -88,7 +88,7 @@ TEST(FbxItemPool, ReusesFreedItemsAndRefusesForeignAddresses)
     EXPECT_EQ(pool.Allocate(), a);
     int local = 0;
     EXPECT_FALSE(pool.Free(&local));
-    EXPECT_FALSE(pool.Free(static_cast<char*>(b) + 1)); // not on an item boundary
+    EXPECT_FALSE(pool.Free(static_cast<char*>(b) + 1));       // not on an item boundary
     EXPECT_FALSE(pool.Free(static_cast<char*>(b) + 24 * 10)); // never handed out
     EXPECT_FALSE(pool.Free(nullptr));
     EXPECT_EQ(pool.GetLiveCount(), 2);

@@ -118,8 +118,8 @@ TriangulationRun TriangulationOf(const TriangulationPoints& points, const std::v
     FbxTypedArray output;
     TriangulationRun run;
     run.ok = triangulator.Triangulate({points.empty() ? nullptr : points[0].data(), int32_t(points.size())}, first,
-                                      {indices.data(), int32_t(indices.size())},
-                                      {loops.data(), int32_t(loops.size())}, orientation, output);
+                                      {indices.data(), int32_t(indices.size())}, {loops.data(), int32_t(loops.size())},
+                                      orientation, output);
     EXPECT_EQ(output.GetCount() % 3, 0);
     for (int32_t i = 0; i + 2 < output.GetCount(); i += 3) {
         const int32_t* t = output.Items<int32_t>() + i;
@@ -225,7 +225,12 @@ TEST(FbxTriangulation, EdgeCaseTable)
             {"convex quadrilateral", {{0, 0}, {3, 0}, {3.2, 1}, {0, 1.2}}, TriangulationClosedLoop(0, 4), {5}, 2},
             {"square with hole", squareWithHole, holeIndices, {5, 5}, 8},
             {"L shape", lShape, TriangulationClosedLoop(0, 6), {7}, 4},
-            {"duplicate corner", {{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}}, TriangulationClosedLoop(0, 5), {6}, 2, false},
+            {"duplicate corner",
+             {{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}},
+             TriangulationClosedLoop(0, 5),
+             {6},
+             2,
+             false},
     };
     for (const TriangulationCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,12 +347,14 @@ TEST(FbxTriangulation, ConvexSetsMatchScipyDelaunay)
         // Monotone chain, counter-clockwise.
         std::vector<int32_t> order(size_t(n), 0);
         for (int32_t i = 0; i < n; ++i) order[size_t(i)] = i;
-        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return points[size_t(a)] < points[size_t(b)]; });
+        std::sort(order.begin(), order.end(),
+                  [&](int32_t a, int32_t b) { return points[size_t(a)] < points[size_t(b)]; });
         std::vector<int32_t> hull;
         for (int pass = 0; pass < 2; ++pass) {
             const size_t base = hull.size();
             for (int32_t i : order) {
-                while (hull.size() >= base + 2 && TriangulationCross(points, hull[hull.size() - 2], hull.back(), i) <= 0)
+                while (hull.size() >= base + 2
+                       && TriangulationCross(points, hull[hull.size() - 2], hull.back(), i) <= 0)
                     hull.pop_back();
                 hull.push_back(i);
             }
@@ -370,8 +377,8 @@ TEST(FbxTriangulation, ConvexSetsMatchScipyDelaunay)
             for (const auto& q : points) file << q[0] << " " << q[1] << "\n";
         }
     }
-    const std::string answer = TessTest::ShellOutput("/usr/bin/python3 " + TessTest::SourceDir() +
-                                                     "/tests/tools/fbx_triangulate.py " + path);
+    const std::string answer = TessTest::ShellOutput("/usr/bin/python3 " + TessTest::SourceDir()
+                                                     + "/tests/tools/fbx_triangulate.py " + path);
     std::remove(path);
     if (answer.find("set") == std::string::npos) GTEST_SKIP() << "python3 with scipy not available";
     std::istringstream in(answer);

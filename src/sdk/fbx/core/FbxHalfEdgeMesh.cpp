@@ -193,6 +193,16 @@ FbxHalfEdge* FbxHalfEdgeMesh::FindHalfEdge(const FbxHalfEdgeVertex* from, const 
     return nullptr;
 }
 
+bool FbxHalfEdgeMesh::AreJoined(const FbxHalfEdgeVertex* a, const FbxHalfEdgeVertex* b) const
+{
+    // Every half-edge b -> a is followed in its loop by an outgoing half-edge
+    // of a, so one walk around a sees both directions.
+    FbxHalfEdgeVertexCirculator around(a);
+    for (FbxHalfEdge* h = around.Get(); h; h = around.Next())
+        if (h->next->origin == b || h->prev->origin == b) return true;
+    return false;
+}
+
 int32_t FbxHalfEdgeMesh::VertexDegree(const FbxHalfEdgeVertex* vertex) const
 {
     int32_t n = 0;
@@ -276,10 +286,8 @@ FbxHalfEdgeFace* FbxHalfEdgeMesh::AddPolygon(FbxHalfEdgeVertex* const* vertices,
     FbxHalfEdge* last = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         FbxHalfEdge* h = NewHalfEdge(vertices[i], face);
-        if (last)
-            Link(last, h);
-        else
-            first = h;
+        if (last) Link(last, h);
+        else first = h;
         last = h;
     }
     Link(last, first);
@@ -320,10 +328,8 @@ void FbxHalfEdgeMesh::DeleteFace(FbxHalfEdgeFace* face)
             FbxHalfEdgeVertex* v = h->origin;
             if (v->outgoing && v->outgoing->face == face) {
                 FbxHalfEdge* other = nullptr;
-                if (h->prev->twin && h->prev->twin->face != face)
-                    other = h->prev->twin;
-                else if (h->twin && h->twin->next && h->twin->face != face)
-                    other = h->twin->next;
+                if (h->prev->twin && h->prev->twin->face != face) other = h->prev->twin;
+                else if (h->twin && h->twin->next && h->twin->face != face) other = h->twin->next;
                 v->outgoing = other;
             }
             h = h->next;
@@ -383,8 +389,8 @@ FbxHalfEdgeVertex* FbxHalfEdgeMesh::InsertVertexInFace(FbxHalfEdgeFace* face, co
     FbxHalfEdgeVertex* n = NewVertex(position);
     FbxHalfEdge* start = face->edge;
     FbxHalfEdge* e = start;
-    FbxHalfEdge* firstIn = nullptr;  // new -> p of the first triangle
-    FbxHalfEdge* lastOut = nullptr;  // q -> new of the previous triangle
+    FbxHalfEdge* firstIn = nullptr; // new -> p of the first triangle
+    FbxHalfEdge* lastOut = nullptr; // q -> new of the previous triangle
     bool first = true;
     do {
         FbxHalfEdge* following = e->next;
@@ -396,10 +402,8 @@ FbxHalfEdgeVertex* FbxHalfEdgeMesh::InsertVertexInFace(FbxHalfEdgeFace* face, co
         Link(fromNew, e);
         e->face = f;
         f->edge = e;
-        if (first)
-            firstIn = fromNew;
-        else
-            MakeTwins(fromNew, lastOut);
+        if (first) firstIn = fromNew;
+        else MakeTwins(fromNew, lastOut);
         lastOut = toNew;
         first = false;
         e = following;
@@ -457,7 +461,7 @@ bool FbxHalfEdgeMesh::FlipEdge(FbxHalfEdge* h)
     FbxHalfEdgeVertex* b = t->origin;
     FbxHalfEdgeVertex* c = hp->origin;
     FbxHalfEdgeVertex* d = tp->origin;
-    if (c == d || FindHalfEdge(c, d) || FindHalfEdge(d, c)) return false;
+    if (c == d || AreJoined(c, d)) return false;
     h->origin = c;
     t->origin = d;
     Link(h, tp);

@@ -98,6 +98,9 @@ public:
     int32_t FaceDegree(const FbxHalfEdgeFace* face) const;
     FbxHalfEdge* FindHalfEdgeInFace(const FbxHalfEdgeFace* face, const FbxHalfEdgeVertex* vertex) const;
     FbxHalfEdge* FindHalfEdge(const FbxHalfEdgeVertex* from, const FbxHalfEdgeVertex* to) const;
+    // True when an edge runs between a and b in either direction; walks only
+    // around a (give the vertex of smaller degree first).
+    bool AreJoined(const FbxHalfEdgeVertex* a, const FbxHalfEdgeVertex* b) const;
     int32_t VertexDegree(const FbxHalfEdgeVertex* vertex) const;
     bool IsBoundaryVertex(const FbxHalfEdgeVertex* vertex) const;
     FbxHalfEdge* FindSharedEdge(const FbxHalfEdgeFace* face, const FbxHalfEdgeFace* other) const;

@@ -61,8 +61,8 @@ private:
     char** m_blocks = nullptr; // sorted by address
     int32_t m_blockCount = 0;
     int32_t m_blockCapacity = 0;
-    char* m_current = nullptr;  // newest block
-    size_t m_currentUsed = 0;   // slots of the newest block handed out
+    char* m_current = nullptr; // newest block
+    size_t m_currentUsed = 0;  // slots of the newest block handed out
     FreeItem* m_freeList = nullptr;
     int64_t m_liveCount = 0;
 };

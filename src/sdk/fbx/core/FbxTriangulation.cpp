@@ -36,8 +36,8 @@ inline double InCircle(const FbxGeomPoint3d& a, const FbxGeomPoint3d& b, const F
     const double adx = a.x - d.x, ady = a.y - d.y;
     const double bdx = b.x - d.x, bdy = b.y - d.y;
     const double cdx = c.x - d.x, cdy = c.y - d.y;
-    return (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) + (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
-           (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
+    return (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) + (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy)
+           + (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
 }
 
 // The point index of a mesh vertex: the triangulation is 2D, so the index
@@ -48,7 +48,7 @@ inline bool IsTriangle(const FbxHalfEdge* h) { return h && h->next->next->next =
 
 bool EdgeExists(const FbxHalfEdgeMesh& mesh, const FbxHalfEdgeVertex* u, const FbxHalfEdgeVertex* v)
 {
-    return mesh.FindHalfEdge(u, v) || mesh.FindHalfEdge(v, u);
+    return mesh.AreJoined(u, v);
 }
 
 } // namespace
@@ -92,8 +92,8 @@ bool FbxPolygonTriangulator::Triangulate(const FbxTriangulationPoints& points, i
 
     // Refuse what cannot be triangulated safely.
     const int32_t n = points.count;
-    if (n < 0 || (n > 0 && !points.data) || indices.count < 0 || (indices.count > 0 && !indices.data) ||
-        loopSizes.count < 0 || (loopSizes.count > 0 && !loopSizes.data))
+    if (n < 0 || (n > 0 && !points.data) || indices.count < 0 || (indices.count > 0 && !indices.data)
+        || loopSizes.count < 0 || (loopSizes.count > 0 && !loopSizes.data))
         return false;
     if (firstIndex < 0 || firstIndex > n) return false;
     for (int64_t i = 0; i < int64_t(n) * 2; ++i)
@@ -147,8 +147,8 @@ bool FbxPolygonTriangulator::Triangulate(const FbxTriangulationPoints& points, i
         const double length = std::hypot(xy[2 * second] - ax, xy[2 * second + 1] - ay);
         bool spread = false;
         for (int32_t i = 0; i < n && !spread; ++i)
-            spread = std::fabs(Orient(ax, ay, xy[2 * second], xy[2 * second + 1], xy[2 * i], xy[2 * i + 1])) >
-                     kCoincidence * length;
+            spread = std::fabs(Orient(ax, ay, xy[2 * second], xy[2 * second + 1], xy[2 * i], xy[2 * i + 1]))
+                     > kCoincidence * length;
         if (!spread) return true;
     }
     return Run(work, output);
@@ -243,7 +243,21 @@ bool FbxPolygonTriangulator::Insert(Work& work, int32_t index)
 FbxHalfEdgeFace* FbxPolygonTriangulator::Locate(Work& work, double x, double y)
 {
     const FbxHalfEdgeMesh* mesh = m_mesh.Get();
+    // Start in the face around the last inserted vertex whose corner points
+    // towards the new point (any of its faces when none does).
     FbxHalfEdgeFace* face = work.last->outgoing ? work.last->outgoing->face : nullptr;
+    {
+        const FbxGeomPoint3d& v = work.last->position;
+        FbxHalfEdgeVertexCirculator around(work.last);
+        for (FbxHalfEdge* h = around.Get(); h; h = around.Next()) {
+            if (!IsTriangle(h)) continue;
+            if (work.sign * Side(v, h->next->origin->position, x, y) >= 0
+                && work.sign * Side(h->prev->origin->position, v, x, y) >= 0) {
+                face = h->face;
+                break;
+            }
+        }
+    }
     for (int32_t steps = 0; face && steps <= mesh->GetFaceCount(); ++steps) {
         FbxHalfEdge* h = face->edge;
         FbxHalfEdgeFace* across = nullptr;
@@ -301,14 +315,12 @@ bool FbxPolygonTriangulator::Legalise(Work& work)
         const double m = (B.x - C.x) * (A.x - C.x) + (B.y - C.y) * (A.y - C.y);
         const double o = (B.x - D.x) * (A.x - D.x) + (B.y - D.y) * (A.y - D.y);
         bool swap;
-        if (m >= 0 && o >= 0)
-            swap = false;
-        else if (m < 0 && o < 0)
-            swap = true;
+        if (m >= 0 && o >= 0) swap = false;
+        else if (m < 0 && o < 0) swap = true;
         else
-            swap = ((A.y - D.y) * (B.x - D.x) - (B.y - D.y) * (A.x - D.x)) * m +
-                           ((B.y - C.y) * (A.x - C.x) - (A.y - C.y) * (B.x - C.x)) * o <
-                   0;
+            swap = ((A.y - D.y) * (B.x - D.x) - (B.y - D.y) * (A.x - D.x)) * m
+                           + ((B.y - C.y) * (A.x - C.x) - (A.y - C.y) * (B.x - C.x)) * o
+                   < 0;
         if (!swap) continue;
         // After the flip the inserted vertex (the corner of e's face) faces
         // the two outer edges of the other triangle.
@@ -472,8 +484,8 @@ bool TriangulatePolygon3D(const FbxTriangulationPoints& points, const FbxTriangu
 {
     output.Create(0, nullptr, FbxTypedArrayInt32Traits());
     const int32_t n = points.count;
-    if (n < 0 || (n > 0 && !points.data) || indices.count < 0 || (indices.count > 0 && !indices.data) ||
-        loopSizes.count < 1 || !loopSizes.data)
+    if (n < 0 || (n > 0 && !points.data) || indices.count < 0 || (indices.count > 0 && !indices.data)
+        || loopSizes.count < 1 || !loopSizes.data)
         return false;
     for (int64_t i = 0; i < int64_t(n) * 3; ++i)
         if (!std::isfinite(points.data[i])) return false;

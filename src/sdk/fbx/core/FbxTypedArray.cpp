@@ -111,8 +111,8 @@ bool FbxTypedArray::Inside(const void* p) const
 {
     const char* c = static_cast<const char*>(p);
     const char* begin = static_cast<const char*>(m_data);
-    return m_data && std::less_equal<const char*>()(begin, c) &&
-           std::less<const char*>()(c, begin + size_t(m_capacity) * Size());
+    return m_data && std::less_equal<const char*>()(begin, c)
+           && std::less<const char*>()(c, begin + size_t(m_capacity) * Size());
 }
 
 void FbxTypedArray::Destroy(int32_t first, int32_t count)
@@ -122,29 +122,22 @@ void FbxTypedArray::Destroy(int32_t first, int32_t count)
 
 void FbxTypedArray::CopyOne(void* destination, const void* source, FbxTypedCopyOne copy) const
 {
-    if (copy)
-        copy(destination, source);
-    else if (m_traits->copyOne)
-        m_traits->copyOne(destination, source);
-    else
-        std::memcpy(destination, source, Size());
+    if (copy) copy(destination, source);
+    else if (m_traits->copyOne) m_traits->copyOne(destination, source);
+    else std::memcpy(destination, source, Size());
 }
 
 void FbxTypedArray::CopyRange(void* destination, const void* source, int32_t count, FbxTypedCopyRange copy) const
 {
     if (count <= 0) return;
-    if (copy)
-        copy(destination, source, count);
-    else if (m_traits->copyRange)
-        m_traits->copyRange(destination, source, count);
-    else
-        std::memmove(destination, source, size_t(count) * Size());
+    if (copy) copy(destination, source, count);
+    else if (m_traits->copyRange) m_traits->copyRange(destination, source, count);
+    else std::memmove(destination, source, size_t(count) * Size());
 }
 
 void FbxTypedArray::ShiftUp(int32_t position, int32_t count)
 {
-    if (position < m_count)
-        std::memmove(At(position + count), At(position), size_t(m_count - position) * Size());
+    if (position < m_count) std::memmove(At(position + count), At(position), size_t(m_count - position) * Size());
 }
 
 // ---------------------------------------------------------------- life
@@ -314,16 +307,15 @@ bool FbxTypedArray::InsertRangeWith(int32_t position, const void* first, const v
     if (first == last) return true;
     if (!first || !last) return false;
     FbxTypedDistance measure = distance ? distance : m_traits->distance;
-    const int32_t count = measure ? measure(first, last)
-                                  : int32_t((static_cast<const char*>(last) - static_cast<const char*>(first)) /
-                                            ptrdiff_t(Size()));
+    const int32_t count =
+            measure ? measure(first, last)
+                    : int32_t((static_cast<const char*>(last) - static_cast<const char*>(first)) / ptrdiff_t(Size()));
     if (count < 0) return false;
     if (count == 0) return true;
     if (Inside(first)) {
         TypedSnapshot snapshot(first, size_t(count) * Size());
-        return InsertRangeWith(position, snapshot.Get(), static_cast<const char*>(snapshot.Get()) +
-                                                             size_t(count) * Size(),
-                               nullptr, copy);
+        return InsertRangeWith(position, snapshot.Get(),
+                               static_cast<const char*>(snapshot.Get()) + size_t(count) * Size(), nullptr, copy);
     }
     const int64_t total = int64_t(m_count) + count;
     if (total > m_capacity && !SetCapacity(total)) return false;
@@ -343,12 +335,10 @@ bool FbxTypedArray::AppendRange(const void* first, int32_t count)
     if (count < 0 || !m_traits) return false;
     if (count == 0) return true;
     if (!first) return false;
-    return InsertRangeWith(m_count, first, static_cast<const char*>(first) + size_t(count) * Size(), nullptr,
-                           nullptr);
+    return InsertRangeWith(m_count, first, static_cast<const char*>(first) + size_t(count) * Size(), nullptr, nullptr);
 }
 
-bool FbxTypedArray::AssignWith(const void* first, const void* last, FbxTypedDistance distance,
-                               FbxTypedCopyRange copy)
+bool FbxTypedArray::AssignWith(const void* first, const void* last, FbxTypedDistance distance, FbxTypedCopyRange copy)
 {
     if (!m_traits) return false;
     if (first && Inside(first)) {

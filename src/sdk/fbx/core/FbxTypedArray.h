@@ -111,7 +111,11 @@ public:
     int32_t GetCapacity() const { return m_capacity; }
     const FbxTypedArrayTraits* GetTraits() const { return m_traits; }
     void* At(int32_t index) const { return static_cast<char*>(m_data) + size_t(index) * Size(); }
-    template <typename T> T* Items() const { return static_cast<T*>(m_data); }
+    template <typename T>
+    T* Items() const
+    {
+        return static_cast<T*>(m_data);
+    }
 
 private:
     size_t Size() const { return m_traits ? m_traits->elementSize : 0; }
