@@ -55,11 +55,7 @@ void FbxHalfEdgeMesh::Clear()
 
 FbxHalfEdgeVertex* FbxHalfEdgeMesh::NewVertex(const FbxGeomPoint3d& position)
 {
-    auto* v = static_cast<FbxHalfEdgeVertex*>(m_vertexPool.Allocate());
-    v->position = position;
-    v->outgoing = nullptr;
-    v->listNext = nullptr;
-    v->listPrev = m_vertexTail;
+    auto* v = new (m_vertexPool.Allocate()) FbxHalfEdgeVertex{position, nullptr, nullptr, m_vertexTail};
     (m_vertexTail ? m_vertexTail->listNext : m_vertexHead) = v;
     m_vertexTail = v;
     ++m_vertexCount;
@@ -68,12 +64,8 @@ FbxHalfEdgeVertex* FbxHalfEdgeMesh::NewVertex(const FbxGeomPoint3d& position)
 
 FbxHalfEdge* FbxHalfEdgeMesh::NewHalfEdge(FbxHalfEdgeVertex* origin, FbxHalfEdgeFace* face)
 {
-    auto* h = static_cast<FbxHalfEdge*>(m_halfEdgePool.Allocate());
-    h->origin = origin;
-    h->next = h->prev = h->twin = nullptr;
-    h->face = face;
-    h->listNext = nullptr;
-    h->listPrev = m_halfEdgeTail;
+    auto* h = new (m_halfEdgePool.Allocate())
+            FbxHalfEdge{origin, nullptr, nullptr, nullptr, face, nullptr, m_halfEdgeTail};
     (m_halfEdgeTail ? m_halfEdgeTail->listNext : m_halfEdgeHead) = h;
     m_halfEdgeTail = h;
     ++m_halfEdgeCount;
@@ -82,10 +74,7 @@ FbxHalfEdge* FbxHalfEdgeMesh::NewHalfEdge(FbxHalfEdgeVertex* origin, FbxHalfEdge
 
 FbxHalfEdgeFace* FbxHalfEdgeMesh::NewFace()
 {
-    auto* f = static_cast<FbxHalfEdgeFace*>(m_facePool.Allocate());
-    f->edge = nullptr;
-    f->listNext = nullptr;
-    f->listPrev = m_faceTail;
+    auto* f = new (m_facePool.Allocate()) FbxHalfEdgeFace{nullptr, nullptr, m_faceTail};
     (m_faceTail ? m_faceTail->listNext : m_faceHead) = f;
     m_faceTail = f;
     ++m_faceCount;

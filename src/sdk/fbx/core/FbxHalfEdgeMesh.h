@@ -14,8 +14,8 @@
 // Operations taking elements assume the elements belong to this mesh; the
 // ones that can refuse answer false or null. Single-threaded.
 
+#include "sdk/fbx/core/FbxGeomTypes.h"
 #include "sdk/fbx/core/FbxItemPool.h"
-#include "sdk/fbx/core/FbxHalfEdgeGeom.h"
 
 #include <cstdint>
 #include <unordered_map>

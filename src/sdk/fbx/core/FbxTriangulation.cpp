@@ -10,7 +10,6 @@ namespace Tessarine::fbx {
 
 namespace {
 
-constexpr double kCoincidence = 1e-12;
 // Beyond this size the in-circle determinant (fourth powers) could overflow.
 constexpr double kCoordinateLimit = 1e60;
 constexpr double kSqrt3 = 1.732050807568;
@@ -148,7 +147,7 @@ bool FbxPolygonTriangulator::Triangulate(const FbxTriangulationPoints& points, i
         bool spread = false;
         for (int32_t i = 0; i < n && !spread; ++i)
             spread = std::fabs(Orient(ax, ay, xy[2 * second], xy[2 * second + 1], xy[2 * i], xy[2 * i + 1]))
-                     > kCoincidence * length;
+                     > FbxGeomEpsilon * length;
         if (!spread) return true;
     }
     return Run(work, output);
@@ -505,7 +504,7 @@ bool TriangulatePolygon3D(const FbxTriangulationPoints& points, const FbxTriangu
         nz += (a[1] + b[1]) * (a[0] - b[0]);
     }
     const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (!(length > kCoincidence)) return false;
+    if (!(length > FbxGeomEpsilon)) return false;
     nx /= length;
     ny /= length;
     nz /= length;
