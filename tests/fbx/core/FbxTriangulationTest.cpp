@@ -292,6 +292,37 @@ TEST(FbxTriangulation, RefusesUnsafeInput)
     EXPECT_FALSE(triangulator.Triangulate({square[0].data(), -1}, 0, {loop, 5}, {&size, 1}, true, output));
 }
 
+// Corners on a grid, many of them collinear along the loop: an 8 x 8 square
+// walked through every grid point of its border, with a hole of the same
+// kind, and a staircase.
+TEST(FbxTriangulation, CollinearCornersOnAGrid)
+{
+    TriangulationPoints points;
+    std::vector<int32_t> indices;
+    auto border = [&](double x0, double y0, int32_t side, bool clockwise) {
+        const int32_t from = int32_t(points.size());
+        const int32_t dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1};
+        double x = x0, y = y0;
+        for (int k = 0; k < 4; ++k)
+            for (int32_t i = 0; i < side; ++i, x += dx[k], y += dy[k]) points.push_back({x, y});
+        const std::vector<int32_t> loop = TriangulationClosedLoop(from, 4 * side, clockwise);
+        indices.insert(indices.end(), loop.begin(), loop.end());
+        return 4 * side + 1;
+    };
+    const int32_t outer = border(0, 0, 8, false);
+    const int32_t hole = border(3, 3, 2, true);
+    const TriangulationRun run = TriangulationOf(points, indices, {outer, hole});
+    ASSERT_TRUE(run.ok);
+    TriangulationExpectSound(points, indices, {outer, hole}, run.triangles);
+
+    TriangulationPoints stairs = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {2, 1},
+                                  {2, 2}, {1, 2}, {1, 3}, {0, 3}, {0, 2}, {0, 1}};
+    const std::vector<int32_t> loop = TriangulationClosedLoop(0, 12);
+    const TriangulationRun steps = TriangulationOf(stairs, loop, {13}, true, 12);
+    ASSERT_TRUE(steps.ok);
+    TriangulationExpectSound(stairs, loop, {13}, steps.triangles);
+}
+
 // Random star-shaped polygons around the origin (radius 0.5 .. 1, corners in
 // angle slots so that every edge stays clear of the square hole of half-size
 // 0.2), with and without the hole, through both call forms.
