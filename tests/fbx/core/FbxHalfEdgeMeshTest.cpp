@@ -278,6 +278,66 @@ TEST(FbxHalfEdgeMesh, PolylineAcrossAFace)
     EXPECT_EQ(mesh->FaceDegree(far), 5);
 }
 
+TEST(FbxHalfEdgeMesh, ZipCutUnzipAndCollapse)
+{
+    // Two separate triangles whose boundary edges p -> q and q2 -> p2 lie on
+    // one another: zipped they share the edge and two vertices.
+    FbxHalfEdgeMeshHandle handle;
+    FbxHalfEdgeMesh* mesh = handle.Create();
+    FbxHalfEdgeVertex* p = mesh->AddVertex({0, 0, 0});
+    FbxHalfEdgeVertex* q = mesh->AddVertex({1, 0, 0});
+    FbxHalfEdgeVertex* r = mesh->AddVertex({0, 1, 0});
+    FbxHalfEdgeVertex* q2 = mesh->AddVertex({1, 0, 0});
+    FbxHalfEdgeVertex* p2 = mesh->AddVertex({0, 0, 0});
+    FbxHalfEdgeVertex* s = mesh->AddVertex({0.5, -1, 0});
+    mesh->AddTriangle(p, q, r);
+    mesh->AddTriangle(q2, p2, s);
+    FbxHalfEdge* pq = mesh->FindHalfEdge(p, q);
+    FbxHalfEdge* qp = mesh->FindHalfEdge(q2, p2);
+    EXPECT_FALSE(mesh->ZipEdges(pq, pq));
+    ASSERT_TRUE(mesh->ZipEdges(pq, qp));
+    HalfEdgeExpectValid(*mesh);
+    EXPECT_EQ(mesh->GetVertexCount(), 4);
+    EXPECT_EQ(pq->twin, qp);
+    EXPECT_EQ(qp->origin, q);
+    EXPECT_EQ(mesh->VertexDegree(p), 2);
+    EXPECT_FALSE(mesh->ZipEdges(pq, qp)); // already twins
+
+    // Cutting the edge again separates the triangles: both ends get copies.
+    ASSERT_TRUE(mesh->CutEdge(pq));
+    HalfEdgeExpectValid(*mesh);
+    EXPECT_EQ(mesh->GetVertexCount(), 6);
+    EXPECT_EQ(pq->twin, nullptr);
+    EXPECT_EQ(pq->origin, p);
+    EXPECT_NE(qp->origin, q);
+    EXPECT_EQ(mesh->VertexDegree(p), 1);
+
+    // A bow-tie vertex unzips into one vertex per fan.
+    FbxHalfEdgeMeshHandle bow;
+    FbxHalfEdgeMesh* b = bow.Create();
+    FbxHalfEdgeVertex* centre = b->AddVertex({0, 0, 0});
+    FbxHalfEdgeVertex* corners[4];
+    for (int i = 0; i < 4; ++i) corners[i] = b->AddVertex({i < 2 ? 1.0 : -1.0, i % 2 ? 1.0 : -1.0, 0});
+    b->AddTriangle(centre, corners[0], corners[1]);
+    b->AddTriangle(centre, corners[2], corners[3]);
+    EXPECT_EQ(b->UnzipVertex(centre), 1);
+    HalfEdgeExpectValid(*b);
+    EXPECT_EQ(b->GetVertexCount(), 6);
+    EXPECT_EQ(b->UnzipVertex(centre), 0);
+
+    // Collapsing the boundary edge p -> q of triangle p q r into p: the
+    // neighbour r q s becomes r p s with a boundary where it was twinned.
+    HalfEdgeTwoTriangles m;
+    EXPECT_FALSE(m.mesh->CollapseFace(m.first, m.p, m.p));
+    EXPECT_FALSE(m.mesh->CollapseFace(m.second, m.q, m.r)); // the face across is a triangle
+    ASSERT_TRUE(m.mesh->CollapseFace(m.first, m.p, m.q));
+    HalfEdgeExpectValid(*m.mesh);
+    EXPECT_EQ(m.mesh->GetVertexCount(), 3);
+    EXPECT_EQ(m.mesh->GetFaceCount(), 1);
+    EXPECT_EQ(HalfEdgeCorners(m.second), (std::vector<FbxHalfEdgeVertex*>{m.r, m.p, m.s}));
+    EXPECT_EQ(m.mesh->FindHalfEdge(m.r, m.p)->twin, nullptr);
+}
+
 TEST(FbxHalfEdgeMesh, ManyTrianglesFitTheirPoolBlocks)
 {
     FbxHalfEdgeMeshHandle handle;

@@ -637,6 +637,154 @@ bool FbxHalfEdgeMesh::RemoveRedundantVertex(FbxHalfEdgeVertex* v)
     return DissolveVertex(v);
 }
 
+// ---------------------------------------------------------------- cuts and zips
+
+void FbxHalfEdgeMesh::Repoint(FbxHalfEdgeVertex* from, FbxHalfEdgeVertex* to)
+{
+    for (FbxHalfEdge* h = m_halfEdgeHead; h; h = h->listNext)
+        if (h->origin == from) h->origin = to;
+}
+
+void FbxHalfEdgeMesh::FixOutgoing(FbxHalfEdgeVertex* vertex)
+{
+    if (vertex->outgoing && vertex->outgoing->origin == vertex) return;
+    vertex->outgoing = nullptr;
+    for (FbxHalfEdge* h = m_halfEdgeHead; h; h = h->listNext)
+        if (h->origin == vertex) {
+            vertex->outgoing = h;
+            return;
+        }
+}
+
+bool FbxHalfEdgeMesh::CollapseFace(FbxHalfEdgeFace* face, FbxHalfEdgeVertex* keep, FbxHalfEdgeVertex* remove)
+{
+    if (!face || !keep || !remove || keep == remove || FaceDegree(face) != 3) return false;
+    FbxHalfEdge* a = face->edge;
+    for (int32_t k = 0; k < 3; ++k, a = a->next) {
+        const FbxHalfEdgeVertex* from = a->origin;
+        const FbxHalfEdgeVertex* to = a->next->origin;
+        if ((from == keep && to == remove) || (from == remove && to == keep)) break;
+    }
+    if (!((a->origin == keep || a->origin == remove) && (a->next->origin == keep || a->next->origin == remove)))
+        return false;
+    FbxHalfEdge* b = a->next; // end of a -> third corner
+    FbxHalfEdge* c = a->prev; // third corner -> start of a
+    FbxHalfEdgeVertex* third = c->origin;
+    if (third == keep || third == remove) return false;
+    FbxHalfEdge* ta = a->twin;
+    FbxHalfEdge* tb = b->twin;
+    FbxHalfEdge* tc = c->twin;
+    if (ta && (ta->face == face || FaceDegree(ta->face) <= 3)) return false;
+    if (ta) {
+        if (ta->face->edge == ta) ta->face->edge = ta->next;
+        Link(ta->prev, ta->next);
+    }
+    if (keep->outgoing == a || keep->outgoing == b || keep->outgoing == c || keep->outgoing == ta)
+        keep->outgoing = nullptr;
+    if (third->outgoing == c) third->outgoing = nullptr;
+    Repoint(remove, keep);
+    if (tb) tb->twin = tc;
+    if (tc) tc->twin = tb;
+    if (ta) FreeHalfEdge(ta);
+    FreeHalfEdge(a);
+    FreeHalfEdge(b);
+    FreeHalfEdge(c);
+    FreeFace(face);
+    FreeVertex(remove);
+    FixOutgoing(keep);
+    FixOutgoing(third);
+    return true;
+}
+
+bool FbxHalfEdgeMesh::ZipEdges(FbxHalfEdge* a, FbxHalfEdge* b)
+{
+    if (!a || !b || a == b || a->twin || b->twin) return false;
+    FbxHalfEdgeVertex* p = a->origin;
+    FbxHalfEdgeVertex* q = a->next->origin;
+    FbxHalfEdgeVertex* s = b->origin;
+    FbxHalfEdgeVertex* t = b->next->origin;
+    if (s == p || t == q) return false;
+    if (s != q) {
+        Repoint(s, q);
+        FreeVertex(s);
+    }
+    if (t != p) {
+        Repoint(t, p);
+        FreeVertex(t);
+    }
+    MakeTwins(a, b);
+    FixOutgoing(p);
+    FixOutgoing(q);
+    return true;
+}
+
+int32_t FbxHalfEdgeMesh::UnzipVertex(FbxHalfEdgeVertex* vertex)
+{
+    if (!vertex) return 0;
+    std::vector<FbxHalfEdge*> around;
+    for (FbxHalfEdge* h = m_halfEdgeHead; h; h = h->listNext)
+        if (h->origin == vertex) around.push_back(h);
+    if (around.size() < 2) return 0;
+    // Group the outgoing half-edges into fans: g is linked to g.prev.twin and
+    // to g.twin.next (both leave the vertex).
+    std::vector<int32_t> group(around.size(), -1);
+    auto find = [&around](const FbxHalfEdge* h) {
+        for (size_t i = 0; i < around.size(); ++i)
+            if (around[i] == h) return int32_t(i);
+        return int32_t(-1);
+    };
+    int32_t groups = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < around.size(); ++i)
+        if (around[i] == vertex->outgoing) first = i;
+    std::vector<size_t> stack;
+    for (size_t n = 0; n < around.size(); ++n) {
+        const size_t seed = (first + n) % around.size();
+        if (group[seed] >= 0) continue;
+        group[seed] = groups;
+        stack.assign(1, seed);
+        while (!stack.empty()) {
+            FbxHalfEdge* h = around[stack.back()];
+            stack.pop_back();
+            FbxHalfEdge* const links[2] = {h->prev->twin, h->twin ? h->twin->next : nullptr};
+            for (FbxHalfEdge* link : links) {
+                const int32_t j = link ? find(link) : -1;
+                if (j >= 0 && group[size_t(j)] < 0) {
+                    group[size_t(j)] = groups;
+                    stack.push_back(size_t(j));
+                }
+            }
+        }
+        ++groups;
+    }
+    for (int32_t g = 1; g < groups; ++g) {
+        FbxHalfEdgeVertex* copy = NewVertex(vertex->position);
+        for (size_t i = 0; i < around.size(); ++i)
+            if (group[i] == g) {
+                around[i]->origin = copy;
+                if (!copy->outgoing) copy->outgoing = around[i];
+            }
+    }
+    vertex->outgoing = around[first];
+    return groups - 1;
+}
+
+bool FbxHalfEdgeMesh::CutEdge(FbxHalfEdge* h)
+{
+    if (!h || !h->twin) return false;
+    FbxHalfEdge* t = h->twin;
+    h->twin = nullptr;
+    t->twin = nullptr;
+    FbxHalfEdgeVertex* ends[2] = {h->origin, t->origin};
+    for (FbxHalfEdgeVertex* v : ends) {
+        // Keep the vertex on h's side.
+        if (v->outgoing && v == h->origin) v->outgoing = h;
+        if (v->outgoing && v == t->origin) v->outgoing = h->next;
+        UnzipVertex(v);
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- handle
 
 FbxHalfEdgeMeshHandle::FbxHalfEdgeMeshHandle(const FbxHalfEdgeMeshHandle& other)

@@ -130,6 +130,23 @@ public:
     bool DissolveVertex(FbxHalfEdgeVertex* vertex);
     bool RemoveRedundantVertex(FbxHalfEdgeVertex* vertex);
     static void MakeTwins(FbxHalfEdge* a, FbxHalfEdge* b);
+    // Removes the triangle `face` whose corners keep and remove are joined by
+    // one of its edges: remove is merged into keep (its half-edges re-pointed),
+    // the two edges left at the third corner become twins and the collapsed
+    // edge's twin leaves its face. False when the face is not such a
+    // triangle or the face across the collapsed edge is itself a triangle.
+    bool CollapseFace(FbxHalfEdgeFace* face, FbxHalfEdgeVertex* keep, FbxHalfEdgeVertex* remove);
+    // Makes two boundary half-edges running the opposite ways twins, merging
+    // b's end vertices into a's when they differ. False for an edge that has a
+    // twin, or when a vertex would be merged with the other end of its edge.
+    bool ZipEdges(FbxHalfEdge* a, FbxHalfEdge* b);
+    // Gives each fan of faces around the vertex (outgoing half-edges linked
+    // through twins) but the first its own copy of the vertex; answers the
+    // number of copies made.
+    int32_t UnzipVertex(FbxHalfEdgeVertex* vertex);
+    // Separates a half-edge from its twin; an end vertex whose fan falls
+    // apart gets a copy for the part on the twin's side. False without a twin.
+    bool CutEdge(FbxHalfEdge* halfEdge);
 
 private:
     FbxHalfEdge* NewHalfEdge(FbxHalfEdgeVertex* origin, FbxHalfEdgeFace* face);
@@ -139,6 +156,8 @@ private:
     void FreeFace(FbxHalfEdgeFace* face);
     void FreeVertex(FbxHalfEdgeVertex* vertex);
     void TwinWithExisting(FbxHalfEdge* halfEdge);
+    void Repoint(FbxHalfEdgeVertex* from, FbxHalfEdgeVertex* to);
+    void FixOutgoing(FbxHalfEdgeVertex* vertex);
     static void Link(FbxHalfEdge* a, FbxHalfEdge* b)
     {
         a->next = b;
