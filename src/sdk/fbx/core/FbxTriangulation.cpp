@@ -257,25 +257,28 @@ FbxHalfEdgeFace* FbxPolygonTriangulator::Locate(Work& work, double x, double y)
             }
         }
     }
+    // The edge the walk came in through is known to have the point inside
+    // (the side test is exactly antisymmetric), so the tests start after it.
+    FbxHalfEdge* entry = nullptr;
     for (int32_t steps = 0; face && steps <= mesh->GetFaceCount(); ++steps) {
-        FbxHalfEdge* h = face->edge;
-        FbxHalfEdgeFace* across = nullptr;
-        bool outside = false;
+        FbxHalfEdge* h = entry ? entry->next : face->edge;
+        FbxHalfEdge* exit = nullptr;
         int32_t zeros = 0;
         for (int32_t k = 0; k < 3; ++k, h = h->next) {
+            if (h == entry) continue;
             const double side = work.sign * Side(h->origin->position, h->next->origin->position, x, y);
             if (side < 0) {
-                outside = true;
-                across = h->twin ? h->twin->face : nullptr;
+                exit = h;
                 break;
             }
             if (side == 0) ++zeros;
         }
-        if (!outside) {
+        if (!exit) {
             if (zeros == 3) break;
             return face;
         }
-        face = across;
+        entry = exit->twin;
+        face = entry ? entry->face : nullptr;
     }
     // The walk stopped: test every face.
     for (FbxHalfEdgeFace* f = mesh->GetFirstFace(); f; f = f->listNext) {

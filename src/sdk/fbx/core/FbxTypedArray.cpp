@@ -233,7 +233,15 @@ void* FbxTypedArray::OpenSlot(int32_t position)
     return At(position);
 }
 
-bool FbxTypedArray::PushBack(const void* value) { return InsertValueWith(m_count, value, nullptr); }
+bool FbxTypedArray::PushBack(const void* value)
+{
+    if (m_traits && value && m_count < m_capacity && !Inside(value)) {
+        CopyOne(At(m_count), value, nullptr);
+        ++m_count;
+        return true;
+    }
+    return InsertValueWith(m_count, value, nullptr);
+}
 
 bool FbxTypedArray::PushBackWith(const void* value, FbxTypedCopyOne copy)
 {
