@@ -5,6 +5,7 @@
 // conversion's stream of small polygons: 1,000,000 quads and 100,000
 // 64-corner polygons, one triangulation each, whose mesh pools take one
 // block each per run.
+#include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxTriangulation.h"
 #include "sdk/fbx/core/FbxTypedArray.h"
 #include "support/TestPaths.h"
@@ -114,6 +115,15 @@ void BM_ScipyDelaunay100k(benchmark::State& state)
 }
 BENCHMARK(BM_ScipyDelaunay100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// Counts the library's allocations of a pool block or more (1 MiB).
+int64_t g_blockAllocations = 0;
+
+void* CountingAllocate(size_t byteCount)
+{
+    if (byteCount >= 1048576) ++g_blockAllocations;
+    return MemDefaultAllocate(byteCount);
+}
+
 // Many small polygons of `corners` corners (64 shapes used in turn), each
 // its own run.
 void SmallPolygons(benchmark::State& state, int32_t corners, int32_t count)
@@ -127,18 +137,24 @@ void SmallPolygons(benchmark::State& state, int32_t corners, int32_t count)
     FbxPolygonTriangulator triangulator;
     FbxTypedArray output;
     int64_t triangles = 0;
+    MemSetAllocateHandler(CountingAllocate);
+    g_blockAllocations = 0;
     for (auto _ : state) {
         triangles = 0;
         for (int32_t i = 0; i < count; ++i) {
             const std::vector<double>& shape = shapes[size_t(i) & 63];
             if (!TriangulateAsConversion(triangulator, shape.data(), corners, loop, output)) {
+                MemSetAllocateHandler(MemDefaultAllocate);
                 state.SkipWithError("triangulation failed");
                 return;
             }
             triangles += output.GetCount() / 3;
         }
     }
+    MemSetAllocateHandler(MemDefaultAllocate);
     state.counters["triangles"] = double(triangles);
+    // Three pools (vertices, half-edges, faces), one block each per run.
+    state.counters["blocks_per_run"] = double(g_blockAllocations) / (double(count) * double(state.iterations()));
 }
 
 void BM_Quads1M(benchmark::State& state) { SmallPolygons(state, 4, 1000000); }
