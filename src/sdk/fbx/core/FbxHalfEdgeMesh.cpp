@@ -236,17 +236,13 @@ FbxHalfEdgeVertex* FbxHalfEdgeMesh::SharedVertex(const FbxHalfEdge* a, const Fbx
 
 FbxGeomPoint3d FbxHalfEdgeMesh::FaceCentroid(const FbxHalfEdgeFace* face) const
 {
-    FbxGeomPoint3d sum{0.0, 0.0, 0.0};
     const int32_t n = FaceDegree(face);
-    if (n == 0) return sum;
+    if (n == 0) return FbxGeomPoint3d{};
+    std::vector<FbxGeomPoint3d> corners;
+    corners.reserve(size_t(n));
     const FbxHalfEdge* h = face->edge;
-    for (int32_t i = 0; i < n; ++i, h = h->next) {
-        sum.x += h->origin->position.x;
-        sum.y += h->origin->position.y;
-        sum.z += h->origin->position.z;
-    }
-    const double s = 1.0 / n;
-    return FbxGeomPoint3d{sum.x * s, sum.y * s, sum.z * s};
+    for (int32_t i = 0; i < n; ++i, h = h->next) corners.push_back(h->origin->position);
+    return FbxGeomCentroid(n, corners.data());
 }
 
 // ---------------------------------------------------------------- editing

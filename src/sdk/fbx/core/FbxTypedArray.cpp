@@ -365,10 +365,11 @@ bool FbxTypedArray::Assign(const void* first, const void* last) { return AssignW
 bool FbxTypedArray::CopyAssign(const FbxTypedArray& source)
 {
     if (&source == this) return true;
+    if (m_traits && source.m_traits && m_traits->elementSize != source.m_traits->elementSize) return false;
     Clear();
     m_traits = m_traits ? m_traits : source.m_traits;
     if (!m_traits || source.m_count == 0) return true;
-    if (source.m_count > m_capacity && !SetCapacity(source.m_count)) return false;
+    if (!SetCapacity(source.m_count)) return false;
     CopyRange(m_data, source.m_data, source.m_count, nullptr);
     m_count = source.m_count;
     return true;
