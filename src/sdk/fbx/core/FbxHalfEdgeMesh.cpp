@@ -551,10 +551,6 @@ bool FbxHalfEdgeMesh::DeleteVertex(FbxHalfEdgeVertex* v)
     int32_t degree = 0;
     FbxHalfEdgeVertexCirculator around(v);
     for (FbxHalfEdge* h = around.Get(); h && degree < 4; h = around.Next()) out[degree++] = h;
-    if (degree == 0) {
-        FreeVertex(v);
-        return true;
-    }
     if (degree == 1) {
         if (out[0]->twin || out[0]->prev->twin) return false;
         DeleteFace(out[0]->face);

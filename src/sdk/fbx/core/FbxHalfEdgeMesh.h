@@ -108,26 +108,50 @@ public:
     static FbxHalfEdgeVertex* SharedVertex(const FbxHalfEdge* a, const FbxHalfEdge* b);
     FbxGeomPoint3d FaceCentroid(const FbxHalfEdgeFace* face) const;
 
+    // A new isolated vertex.
     FbxHalfEdgeVertex* AddVertex(const FbxGeomPoint3d& position);
+    // New faces with the loop in the given order, anchored at the first
+    // corner; corners without an outgoing half-edge get the new one; each new
+    // half-edge is twinned with an existing one running the other way.
     FbxHalfEdgeFace* AddTriangle(FbxHalfEdgeVertex* p, FbxHalfEdgeVertex* q, FbxHalfEdgeVertex* r);
     FbxHalfEdgeFace* AddQuad(FbxHalfEdgeVertex* p, FbxHalfEdgeVertex* q, FbxHalfEdgeVertex* r, FbxHalfEdgeVertex* s);
     // Null for fewer than 3 corners or a null corner.
     FbxHalfEdgeFace* AddPolygon(FbxHalfEdgeVertex* const* vertices, int32_t count);
+    // Removes the face and its half-edges; the neighbours lose their twins and
+    // the corners keep another outgoing half-edge or none.
     void DeleteFace(FbxHalfEdgeFace* face);
+    // The twin's face is absorbed into the half-edge's face; false on a
+    // boundary (or when both sides are one face).
     bool MergeFaces(FbxHalfEdge* halfEdge);
+    // A new vertex joined to every corner: the face becomes a fan of
+    // triangles (the face itself the first one).
     FbxHalfEdgeVertex* InsertVertexInFace(FbxHalfEdgeFace* face, const FbxGeomPoint3d& position);
     // Null when a or b is not on the face's loop or a == b.
     FbxHalfEdge* SplitFace(FbxHalfEdgeFace* face, FbxHalfEdgeVertex* a, FbxHalfEdgeVertex* b);
     // Split between the origins of two distinct half-edges of one loop; null
     // when they are not on one loop.
     FbxHalfEdge* SplitFaceAt(FbxHalfEdge* from, FbxHalfEdge* to);
+    // Turns the diagonal a -> b of triangles (a, b, c) and (b, a, d) into
+    // c -> d; false when c and d are already joined or a side is no triangle.
     bool FlipEdge(FbxHalfEdge* halfEdge);
+    // A new vertex inside the edge; both faces gain it.
     FbxHalfEdgeVertex* SplitEdge(FbxHalfEdge* halfEdge, const FbxGeomPoint3d& position);
+    // The half-edge s -> t moves to a new triangle (s, t, n) with a new vertex
+    // n; the face runs s -> n -> t instead.
     FbxHalfEdgeFace* SplitOffTriangle(FbxHalfEdgeFace* face, FbxHalfEdge* halfEdge, const FbxGeomPoint3d& position);
+    // Joins a and b across the face through new vertices at the points;
+    // answers the face on the far side of the chain.
     FbxHalfEdgeFace* InsertPolyline(FbxHalfEdgeFace* face, FbxHalfEdgeVertex* a, FbxHalfEdgeVertex* b,
                                     const FbxGeomPoint3d* points, int32_t pointCount);
+    // A vertex of one outgoing half-edge takes its face with it; one of three
+    // (inside a closed fan of triangles) leaves the triangle of its
+    // neighbours. Any other vertex is refused.
     bool DeleteVertex(FbxHalfEdgeVertex* vertex);
+    // Removes a vertex lying inside an edge (two edges on one or two faces),
+    // merging the two edges; refused when a face would keep two edges.
     bool DissolveVertex(FbxHalfEdgeVertex* vertex);
+    // The same for interior vertices of two outgoing half-edges and boundary
+    // vertices of one.
     bool RemoveRedundantVertex(FbxHalfEdgeVertex* vertex);
     static void MakeTwins(FbxHalfEdge* a, FbxHalfEdge* b);
     // Removes the triangle `face` whose corners keep and remove are joined by

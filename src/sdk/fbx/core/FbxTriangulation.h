@@ -55,6 +55,8 @@ public:
 
     int32_t GetSwapCount() const { return m_swapCount; }
     int32_t GetTestCount() const { return m_testCount; }
+    // The mesh of the last run (null before the first); its vertices carry
+    // their point index as z (the enclosing triangle's corners n .. n + 2).
     const FbxHalfEdgeMesh* GetMesh() const { return m_mesh.Get(); }
 
 private:
