@@ -1,0 +1,1 @@
+tess_bench(fbx_triangulate TEST_PATHS LIBS tess_fbx)

@@ -1,0 +1,1 @@
+tess_fuzz(fbx_triangulate LIBS tess_fbx)
