@@ -1,0 +1,1 @@
+tess_fuzz(fbx_xliff LIBS tess_fbx)
