@@ -116,7 +116,7 @@ public:
 
     // ---- Settings and services ----
     FbxFormatRegistry* GetFormatRegistry() const { return mFormatRegistry; }
-    // The option trees of the readers and writers; no work until the IO-settings class exists.
+    // The default "Import" (import true) or "Export" option tree; then the readers' and the writers' own options.
     void FillIOSettings(FbxIOSettings& settings, bool import);
     void FillReaderSettings(FbxIOSettings& settings);
     void FillWriterSettings(FbxIOSettings& settings);
