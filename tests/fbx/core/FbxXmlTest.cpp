@@ -178,6 +178,19 @@ TEST(FbxXmlRead, FilesByEnginePathAndFailures)
         ASSERT_NE(doc.root, nullptr);
         EXPECT_EQ(FbxXmlGetAttributeInt(doc.root, "n", 0), 1);
     }
+    // Through a caller's parser context, which keeps the options safe as well.
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    ASSERT_NE(context, nullptr);
+    {
+        XmlDocHolder doc(FbxXmlReadFile(folder.Disk("Sub/Doc.xml").c_str(), XML_PARSE_NOENT, context));
+        ASSERT_NE(doc.root, nullptr);
+        EXPECT_EQ(context->replaceEntities, 0);
+    }
+    {
+        XmlDocHolder doc(FbxXmlReadMemory("<m/>", XML_PARSE_NOENT, context));
+        EXPECT_TRUE(FbxXmlNameIs(doc.root, "m"));
+    }
+    xmlFreeParserCtxt(context);
     folder.Write("bad.xml", "<root><open></root>");
     testing::internal::CaptureStdout();
     EXPECT_EQ(FbxXmlReadFile(folder.Disk("missing.xml").c_str(), XML_PARSE_NOERROR, nullptr), nullptr);

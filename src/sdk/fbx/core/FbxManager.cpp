@@ -1,9 +1,11 @@
 #include "sdk/fbx/core/FbxManager.h"
 
+#include "sdk/fbx/core/FbxAnimKeyRecord.h"
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 #include "sdk/fbx/core/FbxIOOptionTrees.h"
+#include "sdk/fbx/core/FbxLog.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxNameSymbol.h"
 #include "sdk/fbx/core/FbxObject.h"
@@ -287,6 +289,7 @@ FbxManager::~FbxManager()
     mPrivate->~FbxManagerPrivate();
     MemRelease(mPrivate);
     mPrivate = nullptr;
+    FbxMessageEmitter::Destroy(mMessageEmitter);
     mMessageEmitter = nullptr;
 
     // The first manager is forgotten when it goes, even while others live: nobody may reach it afterwards.
@@ -585,14 +588,16 @@ void FbxManager::RegisterClasses()
         FileClass(handle, row.fileType, row.fileSubType);
         FbxRegisteredClassId(id) = handle;
         if (row.prefix) handle.SetObjectTypePrefix(row.prefix);
-        // The animation-curve key hooks, the log-message classes and the binding-operator functions join here once
-        // their modules exist.
+        if (id == FbxClassRow::AnimCurveKFCurve) FbxInstallKeyHolderHooks();
+        if (id == FbxClassRow::AnimEvalClassic) FbxRegisterLogMessageClasses();
+        // The binding-operator functions join here once their module exists.
     }
 }
 
 void FbxManager::UnregisterClasses()
 {
     ManagerModule& module = Module();
+    FbxUnregisterLogMessageClasses();
     module.fileTypes.Clear();
     while (ClassTree::Node* node = module.classTree.GetFirst()) {
         FbxClassHandle handle = node->value;
@@ -662,13 +667,25 @@ void FbxManager::FillReaderSettings(FbxIOSettings& settings) { mFormatRegistry->
 
 void FbxManager::FillWriterSettings(FbxIOSettings& settings) { mFormatRegistry->FillWriterSettings(settings); }
 
-FbxMessageEmitter* FbxManager::GetMessageEmitter() { return mMessageEmitter; }
+FbxMessageEmitter* FbxManager::GetMessageEmitter()
+{
+    if (!mMessageEmitter) mMessageEmitter = FbxMessageEmitter::Create();
+    return mMessageEmitter;
+}
 
 bool FbxManager::SetMessageEmitter(FbxMessageEmitter* emitter)
 {
-    // Moving the listeners needs the emitter class, which does not exist yet.
-    (void)emitter;
-    return false;
+    // The listeners move to the new emitter (a new empty one for null), which the manager then owns.
+    if (emitter && emitter == mMessageEmitter) return true;
+    FbxMessageEmitter* next = emitter ? emitter : FbxMessageEmitter::Create();
+    if (!next) return false;
+    if (mMessageEmitter) {
+        for (int i = 0; i < mMessageEmitter->GetListenerCount(); ++i)
+            next->AddListener(mMessageEmitter->GetListener(i));
+        FbxMessageEmitter::Destroy(mMessageEmitter);
+    }
+    mMessageEmitter = next;
+    return true;
 }
 
 bool FbxManager::AddLocalization(FbxLocalization* localization)

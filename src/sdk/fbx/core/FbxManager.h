@@ -123,7 +123,8 @@ public:
 
     FbxNotificationReport* GetNotificationTarget() const { return mNotificationTarget; }
     void SetNotificationTarget(FbxNotificationReport* target) { mNotificationTarget = target; }
-    // Null until the message emitter exists.
+    // The manager's emitter, made empty on first use. Setting one (made by FbxMessageEmitter::Create, owned by the
+    // manager from then on; null makes a new empty one) moves the current listeners to it.
     FbxMessageEmitter* GetMessageEmitter();
     bool SetMessageEmitter(FbxMessageEmitter* emitter);
 
