@@ -400,11 +400,9 @@ void FbxImporter::ImportThreadRoutine(void* argument)
 
 bool FbxImporter::ImportInto(FbxObject* scene, bool nonBlocking)
 {
-    // A worker still using the reader and the status: nothing else may start until it is polled to its end.
-    if (mImporting.load(std::memory_order_acquire)) {
-        mStatus.SetCode(FbxErrorState::UnknownError);
-        return false;
-    }
+    // A worker still uses the reader and the status: nothing else starts (and the status is left to the worker)
+    // until it is polled to its end.
+    if (mImporting.load(std::memory_order_acquire)) return false;
     // An ended worker that was never polled is collected first.
     JoinWorker();
     // The reader is opened here, on the caller's thread: opening closes the old reader, which waits for workers.

@@ -90,7 +90,8 @@ public:
 
     // ---- Import ----
     // Non-blocking: the import runs on a worker thread; poll it with PollImportThread and leave the importer and
-    // the scene alone until that answers false. Refused (status 1) while an earlier non-blocking import runs.
+    // the scene alone until that answers false. Refused (false, the status left to the worker) while an earlier
+    // non-blocking import runs.
     bool ImportInto(FbxObject* scene, bool nonBlocking = false);
     // True while a non-blocking import runs. Once it has ended: waits for the worker, forgets it and writes what
     // the import answered to result; false.
