@@ -538,6 +538,16 @@ TEST_F(ImpTest, OwnSettingsGoWithTheImporterTheCallersStay)
     second->Destroy();
     EXPECT_STREQ(mine->GetName(), "mine");
     EXPECT_TRUE(mine->FindOption("Import|IncludeGrp|Animation").GetBool());
+
+    // Own settings destroyed from outside are forgotten; destroying everything in any order ends each object once.
+    FbxImporter* third = FbxImporter::Create(manager, "third");
+    ASSERT_TRUE(third->OpenFile(path.c_str()));
+    third->IOSettingsObject()->Destroy();
+    EXPECT_EQ(third->IOSettingsObject(), nullptr);
+    third->SetIOSettings(nullptr);
+    ASSERT_NE(third->IOSettingsObject(), nullptr);
+    manager->DestroyAllExceptSystem();
+    EXPECT_EQ(manager->ObjectCount(), 0);
 }
 
 TEST_F(ImpTest, OpensFileObjectsWithTheFirstReader)

@@ -114,32 +114,50 @@ void FbxImporter::Teardown(bool recursive)
     Reset();
     DeleteRecord(mHeaderRecord);
     mHeaderRecord = nullptr;
-    // While the manager destroys everything it holds, it destroys the settings object itself (maybe already).
-    if (mIOSettings && !mIOSettingsExternal && !IsTeardownSuspended()) mIOSettings->Destroy();
-    mIOSettings = nullptr;
-    mIOSettingsExternal = true;
+    DestroyOwnSettings();
     DestroyFileObject();
     FbxIOBase::Teardown(recursive);
+}
+
+bool FbxImporter::ConnectNotify(const FbxConnectEvent& event)
+{
+    if (event.kind == FbxConnectEvent::Disconnected && event.destination == RootProperty() && event.source.IsRoot()) {
+        const FbxObject* source = event.source.GetOwnerObject();
+        if (source && source == mIOSettings && !mIOSettingsExternal) {
+            mIOSettings = nullptr;
+            mIOSettingsExternal = true;
+        }
+        if (source && source == mSceneInfo) mSceneInfo = nullptr;
+    }
+    return FbxIOBase::ConnectNotify(event);
+}
+
+void FbxImporter::DestroyOwnSettings()
+{
+    FbxIOSettings* settings = mIOSettingsExternal ? nullptr : mIOSettings;
+    mIOSettings = nullptr;
+    mIOSettingsExternal = true;
+    // While the manager destroys everything it holds, it destroys the settings object itself (maybe already).
+    if (settings && !IsTeardownSuspended()) settings->Destroy();
 }
 
 void FbxImporter::SetIOSettings(FbxIOSettings* settings, bool keep)
 {
     if (settings) {
         if (settings == mIOSettings) return;
-        if (mIOSettings && !mIOSettingsExternal) mIOSettings->Destroy();
+        DestroyOwnSettings();
         mIOSettings = settings;
         mIOSettingsExternal = true;
     } else if (mIOSettingsExternal) {
         mIOSettings = nullptr;
     } else if (keep && mIOSettings) {
-        mIOSettings->Destroy();
-        mIOSettings = nullptr;
-        mIOSettingsExternal = true;
+        DestroyOwnSettings();
         return;
     }
     if (!keep && !mIOSettings) {
         mIOSettings = FbxIOSettings::Create(GetManager(), FbxIOSettings::kRootName);
         mIOSettingsExternal = mIOSettings == nullptr;
+        if (mIOSettings) RootProperty().ConnectSrcObject(mIOSettings);
     }
 }
 
@@ -322,7 +340,10 @@ void FbxImporter::CollectTakes()
     if (FbxObject* info = mReader->HeaderSceneInfo()) {
         // A copy of the reader's scene information, once the document-information class can be created.
         mSceneInfo = GetManager() ? GetManager()->CreateObject(info->GetClassId(), "") : nullptr;
-        if (mSceneInfo) mSceneInfo->Copy(*info);
+        if (mSceneInfo) {
+            mSceneInfo->Copy(*info);
+            RootProperty().ConnectSrcObject(mSceneInfo);
+        }
     }
     mCurrentTakeName = mIOSettings ? mIOSettings->GetTextOption(kCurrentTakeOption, "") : FbxText();
 }

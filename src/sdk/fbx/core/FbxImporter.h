@@ -62,6 +62,9 @@ public:
     void ConstructProperties(const FbxObject* cloneSource) override;
     // Waits for a running import, closes the reader and destroys what the importer owns.
     void Teardown(bool recursive) override;
+    // The importer's own settings and scene information are connected to it as sources: when something else
+    // destroys them, the importer forgets them.
+    bool ConnectNotify(const FbxConnectEvent& event) override;
 
     // ---- Settings ----
     // Given settings are the caller's (never destroyed here) and replace the importer's own. With null: the
@@ -161,6 +164,7 @@ private:
     // Waits for a worker, then frees it and its arguments; false when there was none.
     bool JoinWorker();
     void DestroyFileObject();
+    void DestroyOwnSettings();
     int OpenMode() const { return (mOpenBit0 ? 1 : 0) | (mOpenBit1 ? 2 : 0); }
 
     int32_t mFormatIndex = -1;
