@@ -28,9 +28,9 @@ struct IoOptionRow {
     const char* path;
     const char* type;
     const char* label;
-    uint32_t flags;      // besides bit 16
-    const char* value;   // null: no default
-    int itemCount;       // enum items
+    uint32_t flags;    // besides bit 16
+    const char* value; // null: no default
+    int itemCount;     // enum items
     const char* firstItem;
 };
 
@@ -55,22 +55,28 @@ const IoOptionRow kIoOptionRows[] = {
         {"Import|IncludeGrp|MergeMode", "Enum", "File content", 0, "1", 3, "Add"},
         {"Import|IncludeGrp|MergeModeDescription", "TextLine", "MergeModeDescription", IoBit(6), "---", 0, ""},
         {"Import|IncludeGrp|OneClickMerge", "Bool", "One Click Merge", IoBit(6) | IoBit(22), "false", 0, ""},
-        {"Import|IncludeGrp|OneClickMergeTexture", "Bool", "One Click Merge for Texture only", IoBit(6) | IoBit(22), "false", 0, ""},
+        {"Import|IncludeGrp|OneClickMergeTexture", "Bool", "One Click Merge for Texture only", IoBit(6) | IoBit(22),
+         "false", 0, ""},
         {"Import|IncludeGrp|Geometry", "KString", "Geometry", 0, nullptr, 0, ""},
         {"Import|IncludeGrp|Animation", "Bool", "Animation", IoBit(17), "true", 0, ""},
         {"Import|IncludeGrp|Animation|ExtraGrp", "KString", "Extra Options", 0, nullptr, 0, ""},
         {"Import|IncludeGrp|Animation|ExtraGrp|Take", "Enum", "Animation Take", 0, "-1", 0, ""},
-        {"Import|IncludeGrp|Animation|ExtraGrp|KeepFrameRate", "Bool", "Keep file frame", IoBit(6) | IoBit(22), "false", 0, ""},
+        {"Import|IncludeGrp|Animation|ExtraGrp|KeepFrameRate", "Bool", "Keep file frame", IoBit(6) | IoBit(22), "false",
+         0, ""},
         {"Import|IncludeGrp|Animation|ExtraGrp|TimeLine", "Bool", "Fill Timeline", 0, "false", 0, ""},
-        {"Import|IncludeGrp|Animation|ExtraGrp|TimeLineSpan", "Bool", "Fill Timeline Span", IoBit(6) | IoBit(22), "false", 0, ""},
+        {"Import|IncludeGrp|Animation|ExtraGrp|TimeLineSpan", "Bool", "Fill Timeline Span", IoBit(6) | IoBit(22),
+         "false", 0, ""},
         {"Import|IncludeGrp|Animation|ExtraGrp|BakeAnimationLayers", "Bool", "Bake Animation Layers", 0, "true", 0, ""},
         {"Import|IncludeGrp|Animation|ExtraGrp|Markers", "Bool", "Optical Markers", 0, "false", 0, ""},
         {"Import|IncludeGrp|Animation|Deformation", "Bool", "Deformations", IoBit(17), "true", 0, ""},
         {"Import|IncludeGrp|Animation|Deformation|Skins", "Bool", "Skins", 0, "true", 0, ""},
-        {"Import|IncludeGrp|Animation|Deformation|UseMatrixFromPose", "Bool", "Use Matrix From Pose", IoBit(6) | IoBit(22), "false", 0, ""},
+        {"Import|IncludeGrp|Animation|Deformation|UseMatrixFromPose", "Bool", "Use Matrix From Pose",
+         IoBit(6) | IoBit(22), "false", 0, ""},
         {"Import|IncludeGrp|Animation|SamplingPanel", "KString", "Sampling Rate", IoBit(6) | IoBit(22), nullptr, 0, ""},
-        {"Import|IncludeGrp|Animation|SamplingPanel|SamplingRateSelector", "Enum", "Use sampling rate from", 0, "0", 3, "Scene"},
-        {"Import|IncludeGrp|Animation|SamplingPanel|CurveFilterSamplingRate", "Number", "Convert Animation Curves At: (fps)", 0, "30.0", 0, ""},
+        {"Import|IncludeGrp|Animation|SamplingPanel|SamplingRateSelector", "Enum", "Use sampling rate from", 0, "0", 3,
+         "Scene"},
+        {"Import|IncludeGrp|Animation|SamplingPanel|CurveFilterSamplingRate", "Number",
+         "Convert Animation Curves At: (fps)", 0, "30.0", 0, ""},
         {"Import|IncludeGrp|Animation|CurveFilter", "Bool", "Curve Filters", IoBit(17) | IoBit(22), "false", 0, ""},
         {"Import|IncludeGrp|CameraGrp", "KString", "Cameras", 0, nullptr, 0, ""},
         {"Import|IncludeGrp|CameraGrp|Camera", "Bool", "Cameras", 0, "true", 0, ""},
@@ -81,12 +87,16 @@ const IoOptionRow kIoOptionRows[] = {
         {"Import|IncludeGrp|EmbedTexture|ExtractFolder", "KString", "Extract Folder", 0, "", 0, ""},
         {"Import|AdvOptGrp", "KString", "Advanced Options", 0, nullptr, 0, ""},
         {"Import|AdvOptGrp|UnitsGrp", "KString", "Units", 0, nullptr, 0, ""},
-        {"Import|AdvOptGrp|UnitsGrp|ScaleConversion", "Bool", "Use Scale Conversion", IoBit(6) | IoBit(22), "true", 0, ""},
+        {"Import|AdvOptGrp|UnitsGrp|ScaleConversion", "Bool", "Use Scale Conversion", IoBit(6) | IoBit(22), "true", 0,
+         ""},
         {"Import|AdvOptGrp|UnitsGrp|TotalUnitsScale", "TextLine", "Total Units Scale", 0, nullptr, 0, ""},
         {"Import|AdvOptGrp|UnitsGrp|DynamicScaleConversion", "Bool", "Automatic", IoBit(21), "true", 0, ""},
-        {"Import|AdvOptGrp|UnitsGrp|UnitsSelector", "Enum", "File units converted to", IoBit(15), "0", 9, "Millimeters"},
-        {"Import|AdvOptGrp|UnitsGrp|MasterScale", "Number", "Additional Scale Factor", IoBit(6) | IoBit(22), "1.0", 0, ""},
-        {"Import|AdvOptGrp|UnitsGrp|UnitsScale", "Number", "Units Conversion Factor", IoBit(6) | IoBit(22), "1.0", 0, ""},
+        {"Import|AdvOptGrp|UnitsGrp|UnitsSelector", "Enum", "File units converted to", IoBit(15), "0", 9,
+         "Millimeters"},
+        {"Import|AdvOptGrp|UnitsGrp|MasterScale", "Number", "Additional Scale Factor", IoBit(6) | IoBit(22), "1.0", 0,
+         ""},
+        {"Import|AdvOptGrp|UnitsGrp|UnitsScale", "Number", "Units Conversion Factor", IoBit(6) | IoBit(22), "1.0", 0,
+         ""},
         {"Import|AdvOptGrp|AxisConvGrp", "KString", "Axis Conversion", IoBit(6) | IoBit(22), nullptr, 0, ""},
         {"Import|AdvOptGrp|AxisConvGrp|AxisConversion", "Bool", "Axis Conversion", 0, "true", 0, ""},
         {"Import|AdvOptGrp|AxisConvGrp|AutoAxis", "Bool", "Auto Axis Conversion", IoBit(6) | IoBit(22), "true", 0, ""},
@@ -99,7 +109,8 @@ const IoOptionRow kIoOptionRows[] = {
         {"Import|AdvOptGrp|Cache|CacheSize", "Integer", "Cache size", IoBit(6) | IoBit(22), "8", 0, ""},
         {"Import|AdvOptGrp|FileFormat", "KString", "File Format", IoBit(6) | IoBit(22), nullptr, 0, ""},
         {"Import|FBXExtentionsSDK", "KString", "FBX Extensions SDK", IoBit(22), nullptr, 0, ""},
-        {"Import|FBXExtentionsSDK|FBXExtentionsSDKWarning", "Warning", "FBX Extensions SDK Warning", 0, "Add your custom properties here.", 0, ""},
+        {"Import|FBXExtentionsSDK|FBXExtentionsSDKWarning", "Warning", "FBX Extensions SDK Warning", 0,
+         "Add your custom properties here.", 0, ""},
         {"Export", "KString", "Export", IoBit(19), nullptr, 0, ""},
         {"Export|FirstTimeRunNotice", "KString", "Welcome!", IoBit(6) | IoBit(18), nullptr, 0, ""},
         {"Export|FirstTimeRunNotice|FirstTimeRunNotice", "Warning", "FirstTimeRunNotice", 0, "*** Welcome! ***", 0, ""},
@@ -111,7 +122,8 @@ const IoOptionRow kIoOptionRows[] = {
         {"Export|PlugInGrp|UILIndex", "Enum", "UI language", IoBit(22), "0", 7, "ENU"},
         {"Export|PlugInGrp|PluginProductFamily", "KString", "Plugin product family", 0, "", 0, ""},
         {"Export|PlugInGrp|PresetSelected", "KString", "Preset Selected", IoBit(22), "", 0, ""},
-        {"Export|PlugInGrp|UseTmpFilePeripheral", "Bool", "Use Offload Peripheral", IoBit(6) | IoBit(22), "false", 0, ""},
+        {"Export|PlugInGrp|UseTmpFilePeripheral", "Bool", "Use Offload Peripheral", IoBit(6) | IoBit(22), "false", 0,
+         ""},
         {"Export|PresetsGrp", "KString", "Presets", IoBit(20), nullptr, 0, ""},
         {"Export|PresetsGrp|Presets", "Presets", "Current Preset", 0, nullptr, 0, ""},
         {"Export|StatisticsGrp", "KString", "Statistics", IoBit(18) | IoBit(22), nullptr, 0, ""},
@@ -126,20 +138,31 @@ const IoOptionRow kIoOptionRows[] = {
         {"Export|IncludeGrp|Animation|BakeComplexAnimation|BakeFrameStart", "Integer", "Start", 0, "1", 0, ""},
         {"Export|IncludeGrp|Animation|BakeComplexAnimation|BakeFrameEnd", "Integer", "End", 0, "200", 0, ""},
         {"Export|IncludeGrp|Animation|BakeComplexAnimation|BakeFrameStep", "Integer", "Step", 0, "1", 0, ""},
-        {"Export|IncludeGrp|Animation|BakeComplexAnimation|ResampleAnimationCurves", "Bool", "Resample All", 0, "false", 0, ""},
-        {"Export|IncludeGrp|Animation|BakeComplexAnimation|BakeFrameStartNoReset", "Bool", "Bake Frame Start No Reset", IoBit(6) | IoBit(22), "false", 0, ""},
-        {"Export|IncludeGrp|Animation|BakeComplexAnimation|BakeFrameEndNoReset", "Bool", "Bake Frame End No Reset", IoBit(6) | IoBit(22), "false", 0, ""},
-        {"Export|IncludeGrp|Animation|BakeComplexAnimation|BakeFrameStepNoReset", "Bool", "Bake Frame Step No Reset", IoBit(6) | IoBit(22), "false", 0, ""},
+        {"Export|IncludeGrp|Animation|BakeComplexAnimation|ResampleAnimationCurves", "Bool", "Resample All", 0, "false",
+         0, ""},
+        {"Export|IncludeGrp|Animation|BakeComplexAnimation|BakeFrameStartNoReset", "Bool", "Bake Frame Start No Reset",
+         IoBit(6) | IoBit(22), "false", 0, ""},
+        {"Export|IncludeGrp|Animation|BakeComplexAnimation|BakeFrameEndNoReset", "Bool", "Bake Frame End No Reset",
+         IoBit(6) | IoBit(22), "false", 0, ""},
+        {"Export|IncludeGrp|Animation|BakeComplexAnimation|BakeFrameStepNoReset", "Bool", "Bake Frame Step No Reset",
+         IoBit(6) | IoBit(22), "false", 0, ""},
         {"Export|IncludeGrp|Animation|Deformation", "Bool", "Deformations", IoBit(17), "true", 0, ""},
         {"Export|IncludeGrp|Animation|Deformation|Skins", "Bool", "Skins", 0, "true", 0, ""},
         {"Export|IncludeGrp|Animation|CurveFilter", "Bool", "Curve Filters", IoBit(17), "false", 0, ""},
-        {"Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed", "Bool", "Constant Key Reducer", IoBit(17), "false", 0, ""},
-        {"Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterSamplingRate", "Number", "Resampling Rate (fps)", IoBit(6) | IoBit(22), "30.0", 0, ""},
-        {"Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRedTPrec", "Number", "Translation Precision", 0, "9e-05", 0, ""},
-        {"Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRedRPrec", "Number", "Rotation Precision", 0, "0.009", 0, ""},
-        {"Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRedSPrec", "Number", "Scaling Precision", 0, "0.004", 0, ""},
-        {"Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRedOPrec", "Number", "Other Precision", 0, "0.009", 0, ""},
-        {"Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|AutoTangentsOnly", "Bool", "Auto tangents only", 0, "true", 0, ""},
+        {"Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed", "Bool", "Constant Key Reducer", IoBit(17),
+         "false", 0, ""},
+        {"Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterSamplingRate", "Number",
+         "Resampling Rate (fps)", IoBit(6) | IoBit(22), "30.0", 0, ""},
+        {"Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRedTPrec", "Number",
+         "Translation Precision", 0, "9e-05", 0, ""},
+        {"Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRedRPrec", "Number",
+         "Rotation Precision", 0, "0.009", 0, ""},
+        {"Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRedSPrec", "Number",
+         "Scaling Precision", 0, "0.004", 0, ""},
+        {"Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRedOPrec", "Number",
+         "Other Precision", 0, "0.009", 0, ""},
+        {"Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|AutoTangentsOnly", "Bool",
+         "Auto tangents only", 0, "true", 0, ""},
         {"Export|IncludeGrp|CameraGrp", "KString", "Cameras", 0, nullptr, 0, ""},
         {"Export|IncludeGrp|CameraGrp|Camera", "Bool", "Cameras", 0, "true", 0, ""},
         {"Export|IncludeGrp|LightGrp", "KString", "Lights", 0, nullptr, 0, ""},
@@ -155,7 +178,8 @@ const IoOptionRow kIoOptionRows[] = {
         {"Export|AdvOptGrp|UnitsGrp|DynamicScaleConversion", "Bool", "Automatic", IoBit(21), "true", 0, ""},
         {"Export|AdvOptGrp|UnitsGrp|UnitsSelector", "Enum", "Scene units converted to", IoBit(15), "0", 0, ""},
         {"Export|AdvOptGrp|UnitsGrp|UnitsScale", "Number", "Unit Scale Factor", IoBit(6) | IoBit(22), "1.0", 0, ""},
-        {"Export|AdvOptGrp|UnitsGrp|MasterScale", "Number", "Additional Scale Factor", IoBit(6) | IoBit(22), "1.0", 0, ""},
+        {"Export|AdvOptGrp|UnitsGrp|MasterScale", "Number", "Additional Scale Factor", IoBit(6) | IoBit(22), "1.0", 0,
+         ""},
         {"Export|AdvOptGrp|AxisConvGrp", "KString", "Axis Conversion", 0, nullptr, 0, ""},
         {"Export|AdvOptGrp|UI", "KString", "UI", 0, nullptr, 0, ""},
         {"Export|AdvOptGrp|UI|ShowWarningsManager", "Bool", "Show Warning Manager", 0, "true", 0, ""},
@@ -166,7 +190,8 @@ const IoOptionRow kIoOptionRows[] = {
         {"Export|AdvOptGrp|Cache|CacheSize", "Integer", "Cache size", IoBit(6) | IoBit(22), "8", 0, ""},
         {"Export|AdvOptGrp|FileFormat", "KString", "File Format", IoBit(6) | IoBit(22), nullptr, 0, ""},
         {"Export|FBXExtentionsSDK", "KString", "FBX Extensions SDK", IoBit(22), nullptr, 0, ""},
-        {"Export|FBXExtentionsSDK|FBXExtentionsSDKWarning", "Warning", "FBX Extensions SDK Warning", 0, "Add your custom properties here.", 0, ""},
+        {"Export|FBXExtentionsSDK|FBXExtentionsSDKWarning", "Warning", "FBX Extensions SDK Warning", 0,
+         "Add your custom properties here.", 0, ""},
 };
 
 class IoOptionTest : public ::testing::Test {
@@ -305,8 +330,8 @@ TEST_F(IoOptionTest, ReadsWithFallbacksAndLimits)
     const char* const precisions[] = {"TPrec", "RPrec", "SPrec", "OPrec"};
     for (const char* name : precisions) {
         const std::string path =
-                std::string("Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRed") +
-                name;
+                std::string("Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRed")
+                + name;
         SCOPED_TRACE(path);
         const FbxObjectProperty option = settings->FindOption(path.c_str());
         ASSERT_TRUE(option.HasLowerBound());
@@ -330,8 +355,8 @@ TEST_F(IoOptionTest, BuildingRefusesBadEntriesAndFillsOnce)
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(settings->AddGroup(other->FindOption("Import"), "Stranger", text).IsValid());
 
-    const FbxObjectProperty group = settings->AddGroup(settings->FindOption("Import"), "Mine", text, "Mine", false,
-                                                       true, false);
+    const FbxObjectProperty group =
+            settings->AddGroup(settings->FindOption("Import"), "Mine", text, "Mine", false, true, false);
     ASSERT_TRUE(group.IsValid());
     EXPECT_EQ(group.GetFlags() & kIoOptionFlagBits, IoBit(16) | IoBit(22) | IoBit(15));
     const double half = 0.5;
@@ -375,15 +400,14 @@ TEST_F(IoOptionTest, ReadersAddTheirOptionsBelowFileFormat)
 {
     int first = -1;
     int count = 0;
-    ASSERT_TRUE(manager->GetFormatRegistry()->RegisterReaders(nullptr, IoReaderInfo, first, count,
-                                                              IoAddReaderOptions, false));
+    ASSERT_TRUE(manager->GetFormatRegistry()->RegisterReaders(nullptr, IoReaderInfo, first, count, IoAddReaderOptions,
+                                                              false));
     gIoReaderFills = 0;
     FbxIOSettings* filled = FbxIOSettings::Create(manager, "Filled");
     ASSERT_NE(filled, nullptr);
     EXPECT_EQ(gIoReaderFills, 1);
     EXPECT_STREQ(filled->GetTextOption("Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name").GetChars(), "Walk");
-    EXPECT_STREQ(filled->GetTextOption("IOSRoot|Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name").GetChars(),
-                 "Walk");
+    EXPECT_STREQ(filled->GetTextOption("IOSRoot|Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name").GetChars(), "Walk");
     // An object destroyed by the caller leaves the manager's reference too.
     manager->SetIOSettings(filled);
     filled->Destroy();

@@ -38,75 +38,66 @@ struct TreeRow {
     double doubleValue;
     const char* textValue;
     uint32_t flags;
-    const char* const* items;
-    bool limited;
-    double minimum;
-    double maximum;
+    const char* const* items = nullptr;
+    bool limited = false;
+    double minimum = 0.0;
+    double maximum = 0.0;
 };
 
 constexpr TreeRow Root(const char* name, const char* label, uint32_t flags)
 {
-    return {"", name, EntryKind::Root, "KString", label, ValueKind::None, 0, 0.0, nullptr, flags, nullptr,
-            false, 0.0, 0.0};
+    return {"", name, EntryKind::Root, "KString", label, ValueKind::None, 0, 0.0, nullptr, flags};
 }
 
 constexpr TreeRow Group(const char* parent, const char* name, const char* label, uint32_t flags = 0)
 {
-    return {parent, name, EntryKind::Group, "KString", label, ValueKind::None, 0, 0.0, nullptr, flags, nullptr,
-            false, 0.0, 0.0};
+    return {parent, name, EntryKind::Group, "KString", label, ValueKind::None, 0, 0.0, nullptr, flags};
 }
 
 // An option without a default value.
 constexpr TreeRow Bare(const char* parent, const char* name, const char* type, const char* label, uint32_t flags = 0)
 {
-    return {parent, name, EntryKind::Option, type, label, ValueKind::None, 0, 0.0, nullptr, flags, nullptr,
-            false, 0.0, 0.0};
+    return {parent, name, EntryKind::Option, type, label, ValueKind::None, 0, 0.0, nullptr, flags};
 }
 
 constexpr TreeRow Int(const char* parent, const char* name, const char* label, int32_t value, uint32_t flags = 0)
 {
-    return {parent, name, EntryKind::Option, "Integer", label, ValueKind::Int, value, 0.0, nullptr, flags, nullptr,
-            false, 0.0, 0.0};
+    return {parent, name, EntryKind::Option, "Integer", label, ValueKind::Int, value, 0.0, nullptr, flags};
 }
 
 constexpr TreeRow Bool(const char* parent, const char* name, const char* label, bool value, uint32_t flags = 0)
 {
-    return {parent, name, EntryKind::Option, "Bool", label, ValueKind::Bool, value ? 1 : 0, 0.0, nullptr, flags,
-            nullptr, false, 0.0, 0.0};
+    return {parent, name, EntryKind::Option, "Bool", label, ValueKind::Bool, value ? 1 : 0, 0.0, nullptr, flags};
 }
 
 constexpr TreeRow Number(const char* parent, const char* name, const char* label, double value, uint32_t flags = 0)
 {
-    return {parent, name, EntryKind::Option, "Number", label, ValueKind::Double, 0, value, nullptr, flags, nullptr,
-            false, 0.0, 0.0};
+    return {parent, name, EntryKind::Option, "Number", label, ValueKind::Double, 0, value, nullptr, flags};
 }
 
 constexpr TreeRow Limited(const char* parent, const char* name, const char* label, double value, double minimum,
                           double maximum)
 {
-    return {parent, name, EntryKind::Option, "Number", label, ValueKind::Double, 0, value, nullptr, 0, nullptr,
-            true, minimum, maximum};
+    return {parent,  name, EntryKind::Option, "Number", label, ValueKind::Double, 0, value, nullptr, 0,
+            nullptr, true, minimum,           maximum};
 }
 
 constexpr TreeRow Text(const char* parent, const char* name, const char* type, const char* label, const char* value,
                        uint32_t flags = 0)
 {
-    return {parent, name, EntryKind::Option, type, label, ValueKind::Text, 0, 0.0, value, flags, nullptr,
-            false, 0.0, 0.0};
+    return {parent, name, EntryKind::Option, type, label, ValueKind::Text, 0, 0.0, value, flags};
 }
 
 // A "Warning" option whose text is written once the option exists.
 constexpr TreeRow Notice(const char* parent, const char* name, const char* label, const char* text)
 {
-    return {parent, name, EntryKind::Option, "Warning", label, ValueKind::TextAfter, 0, 0.0, text, 0, nullptr,
-            false, 0.0, 0.0};
+    return {parent, name, EntryKind::Option, "Warning", label, ValueKind::TextAfter, 0, 0.0, text, 0};
 }
 
-constexpr TreeRow Enum(const char* parent, const char* name, const char* label, int32_t value,
-                       const char* const* items, uint32_t flags = 0)
+constexpr TreeRow Enum(const char* parent, const char* name, const char* label, int32_t value, const char* const* items,
+                       uint32_t flags = 0)
 {
-    return {parent, name, EntryKind::Option, "Enum", label, ValueKind::Int, value, 0.0, nullptr, flags, items,
-            false, 0.0, 0.0};
+    return {parent, name, EntryKind::Option, "Enum", label, ValueKind::Int, value, 0.0, nullptr, flags, items};
 }
 
 const char* const kLanguages[] = {"ENU", "DEU", "FRA", "JPN", "KOR", "CHS", "PTB", nullptr};
@@ -321,10 +312,10 @@ void BuildRow(FbxIOSettings& settings, const char* rootName, const TreeRow& row)
             case ValueKind::TextAfter:
                 break;
             }
-            entry = row.limited ? settings.AddOptionWithLimits(parent, row.name, type, row.label, value,
-                                                               row.minimum, row.maximum, switchA, switchB, switchC)
-                                : settings.AddOption(parent, row.name, type, row.label, value, switchA, switchB,
-                                                     switchC);
+            entry = row.limited
+                            ? settings.AddOptionWithLimits(parent, row.name, type, row.label, value, row.minimum,
+                                                           row.maximum, switchA, switchB, switchC)
+                            : settings.AddOption(parent, row.name, type, row.label, value, switchA, switchB, switchC);
             if (entry.IsValid() && row.valueKind == ValueKind::TextAfter) entry.SetText(row.textValue);
         }
     }

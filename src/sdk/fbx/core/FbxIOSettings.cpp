@@ -85,8 +85,8 @@ FbxObjectProperty FbxIOSettings::AddRoot(const char* name, const FbxValueType& d
 }
 
 FbxObjectProperty FbxIOSettings::AddGroup(const FbxObjectProperty& parent, const char* name,
-                                          const FbxValueType& dataType, const char* label, bool switchA,
-                                          bool switchB, bool switchC)
+                                          const FbxValueType& dataType, const char* label, bool switchA, bool switchB,
+                                          bool switchC)
 {
     return AddEntry(parent, name, dataType, label, nullptr, switchA, switchB, switchC);
 }

@@ -234,7 +234,8 @@ bool FbxImporter::OpenReader(FbxFileAccess* file)
         DestroyFileObject();
         return false;
     }
-    const bool opened = file ? mReader->OpenFileObject(file) : mReader->OpenFileWithOptions(mFileName.GetChars(), OpenMode());
+    const bool opened =
+            file ? mReader->OpenFileObject(file) : mReader->OpenFileWithOptions(mFileName.GetChars(), OpenMode());
     if (!opened) {
         mStatus = mReader->GetStatus();
         CloseReader();
