@@ -65,8 +65,8 @@ public:
     {
         const FbxPropertyRef property = FbxPropertyTable::PropertyOfEndpoint(endpoint);
         // Bare endpoints carry their slot number as owner data; views carry none.
-        const uintptr_t key =
-                property.IsValid() ? uintptr_t(property.GetIndex()) : reinterpret_cast<uintptr_t>(endpoint->GetOwnerData());
+        const uintptr_t key = property.IsValid() ? uintptr_t(property.GetIndex())
+                                                 : reinterpret_cast<uintptr_t>(endpoint->GetOwnerData());
         return (key + uintptr_t(m_kind)) % 3 != 0;
     }
     bool AcceptsConnection(FbxConnectionEndpoint* endpoint, int type) override
@@ -91,7 +91,7 @@ struct World {
         std::vector<int32_t> indexes;
         if (table->FindEntry(0) != nullptr) indexes.push_back(0);
         for (int32_t index = table->GetNextIndex(-1); index != -1 && indexes.size() < 4096;
-                index = table->GetNextIndex(index))
+             index = table->GetNextIndex(index))
             indexes.push_back(index);
         return indexes;
     }
@@ -147,8 +147,8 @@ void CheckEndpoint(FbxConnectionEndpoint* endpoint)
         }
         cursor = 0;
         for (int k = 0; k < sub->GetDestinationCount(); ++k) {
-            while (cursor < endpoint->GetDestinationCount() &&
-                    endpoint->GetDestination(cursor) != sub->GetDestination(k))
+            while (cursor < endpoint->GetDestinationCount()
+                   && endpoint->GetDestination(cursor) != sub->GetDestination(k))
                 ++cursor;
             KERNEL_CHECK(cursor < endpoint->GetDestinationCount());
             ++cursor;
@@ -174,7 +174,9 @@ void CheckTable(World& world, FbxPropertyTable* table)
         KERNEL_CHECK(index > previous);
         previous = index;
         const int32_t parent = table->GetParent(index);
-        KERNEL_CHECK(index == 0 ? parent == -1 : (parent >= 0 && parent < index));
+        // Parents come before their children (the root has none; so may a
+        // property added with no parent).
+        KERNEL_CHECK(index == 0 ? parent == -1 : (parent >= -1 && parent < index));
         // (A removed property's children stay, under an index that is gone.)
         // (An instance's local copy of a value may outlive the property
         // removed from its template: seen, but without a definition.)
@@ -214,7 +216,7 @@ void CheckFindChild(FbxPropertyTable* table, int32_t parent, const char* name, b
 
 void Step(World& world, Input& in)
 {
-    const int op = in.Pick(24);
+    const int op = in.Pick(26);
     switch (op) {
     case 0: {
         const int slot = in.Pick(kTableSlots);
@@ -228,7 +230,9 @@ void Step(World& world, Input& in)
             world.tables[slot] = FbxPropertyTable::ConstructInstance(reference);
         break;
     }
-    case 2: world.DestroyTable(in.Pick(kTableSlots)); break;
+    case 2:
+        world.DestroyTable(in.Pick(kTableSlots));
+        break;
     case 3:
     case 4: {
         FbxPropertyTable* table = world.PickTable(in);
@@ -325,7 +329,8 @@ void Step(World& world, Input& in)
     case 16: {
         FbxPropertyTable* table = world.PickTable(in);
         if (table == nullptr) break;
-        CheckFindChild(table, world.PickIndex(in, table), kNames[in.Pick(6)], in.Pick(2) != 0);
+        const int32_t parent = in.Pick(4) == 0 ? -1 : world.PickIndex(in, table);
+        CheckFindChild(table, parent, kNames[in.Pick(6)], in.Pick(2) != 0);
         break;
     }
     case 17: {
@@ -371,9 +376,15 @@ void Step(World& world, Input& in)
         if (a == nullptr) break;
         const int count = a->GetSourceCount();
         switch (in.Pick(4)) {
-        case 0: a->MoveSource(in.Pick(count + 2) - 1, in.Pick(count + 2) - 1); break;
-        case 1: a->MoveSourceToIndex(in.Pick(count + 1), in.Pick(count + 1)); break;
-        case 2: a->SwapSources(in.Pick(count + 1), in.Pick(count + 1)); break;
+        case 0:
+            a->MoveSource(in.Pick(count + 2) - 1, in.Pick(count + 2) - 1);
+            break;
+        case 1:
+            a->MoveSourceToIndex(in.Pick(count + 1), in.Pick(count + 1));
+            break;
+        case 2:
+            a->SwapSources(in.Pick(count + 1), in.Pick(count + 1));
+            break;
         default: {
             FbxConnectionEndpoint* sub = a->GetSubEndpoint(world.filters[in.Pick(4)]);
             if (sub != nullptr) sub->MoveSourceToIndex(in.Pick(count + 1), in.Pick(count + 1));
@@ -386,11 +397,52 @@ void Step(World& world, Input& in)
         FbxConnectionEndpoint* n = world.endpoints[in.Pick(kEndpointSlots)];
         if (a == nullptr || n == nullptr) break;
         switch (in.Pick(4)) {
-        case 0: a->ReplaceSourceAt(in.Pick(4), n); break;
-        case 1: a->ReplaceDestinationAt(in.Pick(4), n); break;
-        case 2: a->DisconnectAllSources(); break;
-        default: a->DestroySubEndpoints();
+        case 0:
+            a->ReplaceSourceAt(in.Pick(4), n);
+            break;
+        case 1:
+            a->ReplaceDestinationAt(in.Pick(4), n);
+            break;
+        case 2:
+            a->DisconnectAllSources();
+            break;
+        default:
+            a->DestroySubEndpoints();
         }
+        break;
+    }
+    case 24: {
+        // Copy on write and revert of each aspect.
+        FbxPropertyTable* table = world.PickTable(in);
+        if (table == nullptr) break;
+        const int32_t index = world.PickIndex(in, table);
+        const int mode = in.Pick(3);
+        switch (in.Pick(3)) {
+        case 0: {
+            FbxPropertyDefinition* definition = table->AccessDefinition(index, mode);
+            if (mode == 0 && definition != nullptr) KERNEL_CHECK(definition == table->GetDefinition(index));
+            break;
+        }
+        case 1:
+            table->AccessValue(index, mode);
+            break;
+        default:
+            table->AccessFlags(index, mode);
+        }
+        break;
+    }
+    case 25: {
+        // Paths walk one child per part.
+        FbxPropertyTable* table = world.PickTable(in);
+        if (table == nullptr) break;
+        const int32_t first = table->FindChild(0, kNames[in.Pick(6)], nullptr, true);
+        if (first < 0) break;
+        const char* second = kNames[in.Pick(6)];
+        char path[64];
+        std::snprintf(path, sizeof(path), "%s|%s", table->GetName(first), second);
+        KERNEL_CHECK(table->FindByPath(0, path, nullptr, true, "|") == table->FindChild(first, second, nullptr, true));
+        double reference = 0;
+        table->GetReferenceValue(first, &reference, kFbxDoubleType);
         break;
     }
     default: {

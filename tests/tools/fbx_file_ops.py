@@ -5,10 +5,11 @@ Prints one record per line:
   DATA <hex>                     the bytes of the file (and the start of the memory buffer)
   FILE                           begins the read sequence on the file (Python's own file semantics)
   MEMORY <size>                  begins the sequence on a memory buffer of the first <size> bytes
+  WRITE                          begins a sequence on a file opened "w+" (seeks, writes, reads)
   S <origin> <offset> <result> <position>
   R <count> <hex or -> <position>
   W <hex> <position> <size>
-  END <hex>                      the memory buffer at the end
+  END <hex>                      the memory buffer, or the file, at the end
 """
 import io
 import random
@@ -67,3 +68,30 @@ for _ in range(400):
         position = end
         print("W", chunk.hex(), position, len(memory))
 print("END", memory.hex())
+
+# A file opened "w+": writes around the buffer's size (8192 in the test), seeks back into them and
+# past the end (the gap reads as zeros), and reads of what was written.
+print("WRITE")
+f = io.BytesIO()
+for _ in range(150):
+    kind = rnd.randrange(10)
+    if kind < 3:
+        origin = rnd.randrange(3)
+        end = len(f.getbuffer())
+        if origin == 0:
+            offset = rnd.randrange(0, end + 3000)
+        elif origin == 1:
+            offset = rnd.randrange(-f.tell(), 3000)
+        else:
+            offset = rnd.randrange(-end, 100)
+        f.seek(offset, origin)
+        print("S", origin, offset, 0, f.tell())
+    elif kind < 8:
+        chunk = rnd.randbytes(rnd.choice([1, 7, 100, 3000, 8191, 8192, 9000, 20000]))
+        f.write(chunk)
+        print("W", chunk.hex(), f.tell(), len(f.getbuffer()))
+    else:
+        count = rnd.choice([1, 100, 5000, 9000])
+        got = f.read(count)
+        print("R", count, got.hex() or "-", f.tell())
+print("END", f.getvalue().hex())

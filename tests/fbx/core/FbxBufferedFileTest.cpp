@@ -50,7 +50,7 @@ std::vector<std::string> FilesSection(const std::string& name, std::vector<uint8
     bool inside = false;
     for (const std::string& line : FilesPeerLines()) {
         if (line.rfind("DATA ", 0) == 0) data = FilesFromHex(line.substr(5));
-        if (line.rfind("FILE", 0) == 0 || line.rfind("MEMORY", 0) == 0) {
+        if (line.rfind("FILE", 0) == 0 || line.rfind("MEMORY", 0) == 0 || line.rfind("WRITE", 0) == 0) {
             inside = line.rfind(name, 0) == 0;
             if (inside) header = line;
             continue;
@@ -60,8 +60,9 @@ std::vector<std::string> FilesSection(const std::string& name, std::vector<uint8
     return section;
 }
 
-// Replays seek and read records on a file object; the write records too when `writable`.
-void FilesReplay(FbxFileAccess& file, const std::vector<std::string>& records, const char* what)
+// Replays the records on a file object; sizes and the final bytes are read back only from files
+// that report them (`sized`).
+void FilesReplay(FbxFileAccess& file, const std::vector<std::string>& records, const char* what, bool sized = true)
 {
     int step = 0;
     for (const std::string& record : records) {
@@ -92,8 +93,10 @@ void FilesReplay(FbxFileAccess& file, const std::vector<std::string>& records, c
             const std::vector<uint8_t> bytes = FilesFromHex(hex);
             ASSERT_EQ(file.Write(bytes.data(), bytes.size()), bytes.size());
             ASSERT_EQ(file.Tell(), position);
-            ASSERT_EQ(file.GetSize(), size);
-        } else if (kind == "END") {
+            if (sized) {
+                ASSERT_EQ(file.GetSize(), size);
+            }
+        } else if (kind == "END" && sized) {
             std::string hex;
             in >> hex;
             void* buffer = nullptr;
@@ -125,6 +128,30 @@ TEST(FbxBufferedFile, ReadsAndSeeksAsPythonFile)
     FbxFileAccess plain;
     ASSERT_TRUE(plain.OpenPath(folder.Engine("data.bin").c_str(), FbxFileAccess::ModeRead));
     FilesReplay(plain, records, "plain");
+}
+
+TEST(FbxBufferedFile, WritesSeeksAndReadsAsPythonFile)
+{
+    std::vector<uint8_t> data;
+    std::string header;
+    const std::vector<std::string> records = FilesSection("WRITE", data, header);
+    ASSERT_GT(records.size(), 100u);
+    const std::vector<uint8_t> want = FilesFromHex(records.back().substr(4));
+    TessTest::TempFolder folder;
+    {
+        FbxBufferedFileAccess file;
+        ASSERT_TRUE(file.OpenPath(folder.Engine("buffered.bin").c_str(), FbxFileAccess::ModeWriteUpdate));
+        FilesReplay(file, records, "buffered", false);
+        EXPECT_TRUE(file.Close());
+    }
+    EXPECT_TRUE(TessTest::ReadBytes(folder.Disk("buffered.bin")) == want);
+    {
+        FbxFileAccess file;
+        ASSERT_TRUE(file.OpenPath(folder.Engine("plain.bin").c_str(), FbxFileAccess::ModeWriteUpdate));
+        FilesReplay(file, records, "plain", false);
+        EXPECT_TRUE(file.Close());
+    }
+    EXPECT_TRUE(TessTest::ReadBytes(folder.Disk("plain.bin")) == want);
 }
 
 TEST(FbxMemoryFile, OperationsAsPythonModel)
@@ -160,6 +187,10 @@ TEST(FbxMemoryFile, EdgeCases)
 
     ASSERT_TRUE(file.Attach(ten, sizeof ten));
     EXPECT_EQ(file.GetMode(), FbxFileAccess::ModeWriteUpdate);
+    EXPECT_EQ(file.GetError(), 0);
+    file.ClearError();
+    EXPECT_FALSE(file.OpenPath("x", 1));
+    EXPECT_FALSE(file.Truncate(0));
     EXPECT_EQ(file.Seek(20, 0), 0);
     EXPECT_EQ(file.Tell(), 10);
     EXPECT_EQ(file.Read(out, 4), 0u);

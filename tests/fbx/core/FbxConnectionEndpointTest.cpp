@@ -15,8 +15,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 struct EpEvent {
     int event;
@@ -30,7 +29,7 @@ struct EpEvent {
 class EpRecorder : public FbxConnectionEndpoint {
 public:
     bool NotifyConnectionEvent(int event, FbxConnectionEndpoint* endpoint, int index, FbxConnectionEndpoint* other,
-            int type, FbxConnectionEndpoint* extra) override
+                               int type, FbxConnectionEndpoint* extra) override
     {
         events.push_back({event, endpoint, index, other, type});
         if ((event == SourceRequest || event == DestinationRequest) && refuse) return false;
@@ -57,8 +56,8 @@ public:
     bool IsSame(FbxConnectionFilter* other) override
     {
         auto* same = dynamic_cast<EpFilter*>(other);
-        return same != nullptr && same->m_kind == m_kind && same->m_accepted == m_accepted && same->all == all &&
-               same->onlyType == onlyType;
+        return same != nullptr && same->m_kind == m_kind && same->m_accepted == m_accepted && same->all == all
+               && same->onlyType == onlyType;
     }
     bool all = false;
     int onlyType = -1;
@@ -265,6 +264,30 @@ TEST(FbxConnectionEndpoint, ListThatCannotGrowFailsTheConnectWithBothEndsUnchang
     EXPECT_TRUE(FbxConnectionEndpoint::Connect(&s, &d, 0));
     EXPECT_EQ(view->GetSourceCount(), 5);
     EpExpectConsistent({&d, &s});
+
+    // More views than fit the marks kept without allocating: the marks cannot
+    // grow, the connect fails, nothing changed.
+    std::vector<std::unique_ptr<EpFilter>> filters;
+    for (int v = 0; v < 20; ++v) {
+        filters.push_back(std::make_unique<EpFilter>(std::set<FbxConnectionEndpoint*>{}, 100 + v));
+        filters.back()->all = true;
+        ASSERT_NE(d.GetSubEndpoint(filters.back().get()), nullptr);
+    }
+    FbxConnectionEndpoint t;
+    MemSetReallocateHandler(EpFailingReallocate);
+    const bool marked = FbxConnectionEndpoint::Connect(&t, &d, 0);
+    // A view that cannot be filled is not made.
+    EpFilter late({}, 99);
+    late.all = true;
+    FbxConnectionEndpoint* lateView = d.GetSubEndpoint(&late);
+    MemSetReallocateHandler(previous);
+    EXPECT_FALSE(marked);
+    EXPECT_EQ(d.GetSourceCount(), 5);
+    EXPECT_EQ(t.GetDestinationCount(), 0);
+    for (int v = 0; v < d.GetSubEndpointCount(); ++v) EXPECT_EQ(d.GetSubEndpointAt(v)->GetSourceCount(), 5);
+    EXPECT_EQ(lateView, nullptr);
+    EXPECT_EQ(d.GetSubEndpointCount(), 21);
+    d.DestroySubEndpoints();
 }
 
 TEST(FbxConnectionEndpoint, ViewsKeepTheParentOrder)
@@ -337,7 +360,7 @@ TEST(FbxConnectionEndpoint, MovesSwapsAndReplaces)
         FbxConnectionEndpoint* sub = d.GetSubEndpoint(&view);
         d.events.clear();
         const std::string op = row.op;
-        const bool result = op == "move" ? d.MoveSource(row.x, row.y)
+        const bool result = op == "move"    ? d.MoveSource(row.x, row.y)
                             : op == "index" ? d.MoveSourceToIndex(row.x, row.y)
                                             : d.SwapSources(row.x, row.y);
         EXPECT_EQ(result, row.result) << op << row.x << row.y;

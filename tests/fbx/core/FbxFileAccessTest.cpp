@@ -305,6 +305,17 @@ TEST(FbxTempFileStream, ExclusiveFileWithLargeOffsets)
     EXPECT_STREQ(FbxPathTools::GetFolderName(path.c_str()).GetChars(), folder.Engine().c_str());
     EXPECT_TRUE(FbxFileTools::Exists(path.c_str()));
 
+    // Reads and writes follow each other without seeks in between.
+    EXPECT_EQ(stream.Write("abc", 3), 3u);
+    stream.SetPosition(0);
+    char two[3] = {};
+    EXPECT_EQ(stream.Read(two, 1), 1u);
+    EXPECT_EQ(stream.Write("Z", 1), 1u);
+    EXPECT_EQ(stream.Read(two, 1), 1u);
+    EXPECT_EQ(two[0], 'c');
+    stream.SetPosition(0);
+    EXPECT_STREQ(stream.ReadString(two, 3), "aZ");
+
     // A sparse write past 4 GiB: seeks and positions are 64-bit.
     const int64_t far = (int64_t(5) << 30) + 7;
     EXPECT_EQ(stream.Seek(far, 0), 0);

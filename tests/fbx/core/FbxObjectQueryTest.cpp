@@ -225,8 +225,10 @@ TEST_F(QueryFixture, CachedQueriesOutliveHandlesAndHandlesOutliveTheFactory)
         const FbxObjectQuery combined = FbxObjectQuery::And(shapes, shapes);
         EXPECT_EQ(combined.Get()->GetRefCount(), 2);
     }
-    // Only the factory holds it now (the And query and its keys are its own).
-    EXPECT_GE(kept->GetRefCount(), 1);
+    // The factory still holds it (as a value, as keys and through the And query).
+    EXPECT_EQ(kept->GetRefCount(), 5);
+    FbxQueryBase* strict = FbxObjectQuery::ObjectTypeStrict(QueryCircle::sClassId).Get();
+    EXPECT_EQ(strict->GetRefCount(), 1); // only the factory's
     EXPECT_EQ(FbxObjectQuery::ObjectType(QueryShape::sClassId).Get(), kept);
 
     const FbxObjectQuery held = FbxObjectQuery::ObjectType(QueryCircle::sClassId);

@@ -648,6 +648,11 @@ TEST_F(ObjectKernelFixture, ObjectDocumentWalk)
     EXPECT_EQ(c->GetRootDocument(), doc);
     EXPECT_EQ(doc->GetRootDocument(), doc);
 
+    // A new source of a member joins the member's document.
+    ObjWidget* d = Widget("d");
+    ASSERT_TRUE(c->RootProperty().ConnectSrcObject(d));
+    EXPECT_EQ(d->GetDocument(), doc);
+
     // Already in a document: another one changes nothing.
     b->SetDocument(other);
     EXPECT_EQ(b->GetDocument(), doc);

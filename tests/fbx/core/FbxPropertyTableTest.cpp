@@ -17,8 +17,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 double PtDouble(FbxPropertyTable* table, int32_t index)
 {
@@ -324,9 +323,10 @@ TEST(FbxPropertyTable, NameCacheChangesNoLookUp)
         const char* name;
         bool caseSensitive;
     };
-    const Query queries[] = {{0, "Alpha", true},  {0, "alpha", true},  {0, "ALPHA", true},  {0, "ALPHA", false},
-            {0, "beta", false}, {0, "Beta", true},   {top[2], "Alpha", true}, {top[2], "alpha", false},
-            {0, "Epsilon", true}, {0, "Zeta", true}, {0, "zeta", false}, {top[5], "Alpha", true}};
+    const Query queries[] = {{0, "Alpha", true},      {0, "alpha", true},       {0, "ALPHA", true},
+                             {0, "ALPHA", false},     {0, "beta", false},       {0, "Beta", true},
+                             {top[2], "Alpha", true}, {top[2], "alpha", false}, {0, "Epsilon", true},
+                             {0, "Zeta", true},       {0, "zeta", false},       {top[5], "Alpha", true}};
     auto run = [&] {
         std::vector<int32_t> answers;
         for (const Query& q : queries) answers.push_back(table->FindChild(q.parent, q.name, nullptr, q.caseSensitive));
@@ -423,6 +423,35 @@ TEST(FbxPropertyTable, DataTypesEnumsAndReferences)
     EXPECT_FALSE(root.IsValid());
     derived->Destroy();
     vec->Destroy();
+}
+
+TEST(FbxPropertyTable, LongChainsEnd)
+{
+    // 100,000 tables, each instantiating the one before.
+    std::vector<FbxPropertyTable*> chain{FbxPropertyTable::ConstructRoot("PtChain", 0)};
+    const int32_t size = chain[0]->AddPropertyOfBasicType(0, "Size", kFbxDoubleType);
+    const double seven = 7.0;
+    ASSERT_TRUE(chain[0]->SetValue(size, &seven, kFbxDoubleType, false));
+    for (int i = 1; i < 100000; ++i) chain.push_back(FbxPropertyTable::ConstructInstance(chain.back()));
+    EXPECT_EQ(PtDouble(chain.back(), size), 7.0);
+    EXPECT_EQ(chain.back()->FindChild(0, "Size", nullptr, true), size);
+    EXPECT_TRUE(chain.back()->GetValueInheritType(size, true));
+    // The root goes first: the next table takes its own copies and so on.
+    for (FbxPropertyTable* table : chain) {
+        if (table->GetReferenceTable() == nullptr && table != chain.back()) {
+            EXPECT_EQ(PtDouble(table, size), 7.0);
+        }
+        table->Destroy();
+    }
+
+    // Properties nested 100,000 deep.
+    FbxPropertyTable* deep = FbxPropertyTable::ConstructRoot("PtDeep", 0);
+    int32_t parent = 0;
+    for (int i = 0; i < 100000; ++i) parent = deep->AddPropertyOfBasicType(parent, "Level", kFbxInt32Type);
+    EXPECT_TRUE(deep->IsDescendant(parent, 1));
+    EXPECT_EQ(deep->GetFirstDescendant(parent), -1);
+    EXPECT_EQ(deep->FindChild(parent - 1, "Level", nullptr, true), parent);
+    deep->Destroy();
 }
 
 // Accepts properties named "Wanted".

@@ -145,8 +145,13 @@ void FbxConnectionList::Clear()
 // Life cycle
 
 FbxConnectionEndpoint::FbxConnectionEndpoint(void* ownerData)
-    : m_ownerData(ownerData), m_flags(HoldsSources | HoldsDestinations), m_parent(nullptr), m_subs(nullptr),
-      m_subCount(0), m_subCapacity(0), m_filter(nullptr)
+    : m_ownerData(ownerData)
+    , m_flags(HoldsSources | HoldsDestinations)
+    , m_parent(nullptr)
+    , m_subs(nullptr)
+    , m_subCount(0)
+    , m_subCapacity(0)
+    , m_filter(nullptr)
 {
 }
 
@@ -259,7 +264,8 @@ bool FbxConnectionEndpoint::DefersConnectionsSettled(FbxConnectionEndpoint* dest
 }
 
 bool FbxConnectionEndpoint::NotifyConnectionEvent(int event, FbxConnectionEndpoint* endpoint, int index,
-        FbxConnectionEndpoint* other, int connectionType, FbxConnectionEndpoint* extra)
+                                                  FbxConnectionEndpoint* other, int connectionType,
+                                                  FbxConnectionEndpoint* extra)
 {
     if (m_parent == nullptr || (m_flags & OwnedByParent)) return true;
     return m_parent->NotifyConnectionEvent(event, endpoint, index, other, connectionType, extra);
@@ -312,20 +318,20 @@ bool FbxConnectionEndpoint::CanHoldSourceOfType(FbxConnectionEndpoint* endpoint,
 
 bool FbxConnectionEndpoint::CanHoldDestinationOfType(FbxConnectionEndpoint* endpoint, int connectionType)
 {
-    return (m_flags & HoldsDestinations) &&
-           (m_filter == nullptr || m_filter->AcceptsConnection(endpoint, connectionType));
+    return (m_flags & HoldsDestinations)
+           && (m_filter == nullptr || m_filter->AcceptsConnection(endpoint, connectionType));
 }
 
 bool FbxConnectionEndpoint::RequestSource(FbxConnectionEndpoint* endpoint, int connectionType)
 {
-    return CanHoldSourceOfType(endpoint, connectionType) &&
-           NotifyConnectionEvent(SourceRequest, this, -1, endpoint, connectionType, nullptr);
+    return CanHoldSourceOfType(endpoint, connectionType)
+           && NotifyConnectionEvent(SourceRequest, this, -1, endpoint, connectionType, nullptr);
 }
 
 bool FbxConnectionEndpoint::RequestDestination(FbxConnectionEndpoint* endpoint, int connectionType)
 {
-    return CanHoldDestinationOfType(endpoint, connectionType) &&
-           NotifyConnectionEvent(DestinationRequest, this, -1, endpoint, connectionType, nullptr);
+    return CanHoldDestinationOfType(endpoint, connectionType)
+           && NotifyConnectionEvent(DestinationRequest, this, -1, endpoint, connectionType, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -352,13 +358,13 @@ bool FbxConnectionEndpoint::InsertDestination(int index, FbxConnectionEndpoint* 
 }
 
 bool FbxConnectionEndpoint::Connect(FbxConnectionEndpoint* source, FbxConnectionEndpoint* destination,
-        int connectionType)
+                                    int connectionType)
 {
     return ConnectPositioned(source, nullptr, destination, nullptr, connectionType);
 }
 
 bool FbxConnectionEndpoint::ConnectAt(FbxConnectionEndpoint* source, int destinationIndex,
-        FbxConnectionEndpoint* destination, int sourceIndex, int connectionType)
+                                      FbxConnectionEndpoint* destination, int sourceIndex, int connectionType)
 {
     FbxConnectionEndpoint* destinationBefore = source != nullptr ? source->GetDestination(destinationIndex) : nullptr;
     FbxConnectionEndpoint* sourceBefore = destination != nullptr ? destination->GetSource(sourceIndex) : nullptr;
@@ -366,7 +372,8 @@ bool FbxConnectionEndpoint::ConnectAt(FbxConnectionEndpoint* source, int destina
 }
 
 bool FbxConnectionEndpoint::ConnectPositioned(FbxConnectionEndpoint* source, FbxConnectionEndpoint* destinationBefore,
-        FbxConnectionEndpoint* destination, FbxConnectionEndpoint* sourceBefore, int connectionType)
+                                              FbxConnectionEndpoint* destination, FbxConnectionEndpoint* sourceBefore,
+                                              int connectionType)
 {
     FbxConnectionEndpoint* s = source;
     FbxConnectionEndpoint* d = destination;
@@ -387,7 +394,7 @@ bool FbxConnectionEndpoint::ConnectPositioned(FbxConnectionEndpoint* source, Fbx
 }
 
 bool FbxConnectionEndpoint::LinkPositioned(FbxConnectionEndpoint* s, FbxConnectionEndpoint* destinationBefore,
-        FbxConnectionEndpoint* d, FbxConnectionEndpoint* sourceBefore, int type)
+                                           FbxConnectionEndpoint* d, FbxConnectionEndpoint* sourceBefore, int type)
 {
     const bool twoWay = !(type & kOneWayType);
 
@@ -412,8 +419,8 @@ bool FbxConnectionEndpoint::LinkPositioned(FbxConnectionEndpoint* s, FbxConnecti
     if (twoWay) {
         for (int k = 0; k < s->m_subCount; ++k) {
             FbxConnectionEndpoint* sub = s->m_subs[k];
-            if (sub->CanHoldDestinationOfType(d, type) &&
-                    sub->NotifyConnectionEvent(DestinationRequest, sub, -1, d, type, nullptr))
+            if (sub->CanHoldDestinationOfType(d, type)
+                && sub->NotifyConnectionEvent(DestinationRequest, sub, -1, d, type, nullptr))
                 sourceMarks[k] = sub->SubDestinationPosition(s, i);
         }
     }
@@ -592,46 +599,51 @@ void FbxConnectionEndpoint::DisconnectAllDestinations()
 // ---------------------------------------------------------------------------
 // Replace
 
-void FbxConnectionEndpoint::SendReplaceEvents(int event, FbxConnectionEndpoint* other, FbxConnectionEndpoint* extra)
+// Both main endpoints first, then the views of each with their main
+// endpoint's event and the main endpoint as the endpoint argument.
+void FbxConnectionEndpoint::SendReplaceEvents(FbxConnectionEndpoint* destinationSide, int destinationEvent,
+                                              FbxConnectionEndpoint* sourceSide, int sourceEvent,
+                                              FbxConnectionEndpoint* extra)
 {
-    NotifyConnectionEvent(event, this, -1, other, 0, extra);
-    for (int k = 0; k < m_subCount; ++k) m_subs[k]->NotifyConnectionEvent(event, this, -1, other, 0, extra);
+    destinationSide->NotifyConnectionEvent(destinationEvent, destinationSide, -1, sourceSide, 0, extra);
+    sourceSide->NotifyConnectionEvent(sourceEvent, sourceSide, -1, destinationSide, 0, extra);
+    for (int k = 0; k < destinationSide->m_subCount; ++k)
+        destinationSide->m_subs[k]->NotifyConnectionEvent(destinationEvent, destinationSide, -1, sourceSide, 0, extra);
+    for (int k = 0; k < sourceSide->m_subCount; ++k)
+        sourceSide->m_subs[k]->NotifyConnectionEvent(sourceEvent, sourceSide, -1, destinationSide, 0, extra);
 }
 
 bool FbxConnectionEndpoint::ReplaceDestination(FbxConnectionEndpoint* oldDestination,
-        FbxConnectionEndpoint* newDestination, int indexInNew)
+                                               FbxConnectionEndpoint* newDestination, int indexInNew)
 {
     const int i = oldDestination != nullptr ? m_lists.destinations.Find(oldDestination) : -1;
     if (i < 0) return false;
-    oldDestination->SendReplaceEvents(ReplaceBeginAtDestination, this, newDestination);
-    SendReplaceEvents(ReplaceBeginAtSource, oldDestination, newDestination);
+    SendReplaceEvents(oldDestination, ReplaceBeginAtDestination, this, ReplaceBeginAtSource, newDestination);
     bool result = false;
     if (Disconnect(this, oldDestination)) {
-        FbxConnectionEndpoint* sourceBefore = newDestination != nullptr ? newDestination->GetSource(indexInNew) : nullptr;
+        FbxConnectionEndpoint* sourceBefore =
+                newDestination != nullptr ? newDestination->GetSource(indexInNew) : nullptr;
         result = ConnectPositioned(this, GetDestination(i), newDestination, sourceBefore, 0);
     }
-    oldDestination->SendReplaceEvents(ReplaceEndAtDestination, this, newDestination);
-    SendReplaceEvents(ReplaceEndAtSource, oldDestination, newDestination);
+    SendReplaceEvents(oldDestination, ReplaceEndAtDestination, this, ReplaceEndAtSource, newDestination);
     OnConnectionsSettled(this);
     oldDestination->OnConnectionsSettled(oldDestination);
     return result;
 }
 
 bool FbxConnectionEndpoint::ReplaceSource(FbxConnectionEndpoint* oldSource, FbxConnectionEndpoint* newSource,
-        int indexInNew)
+                                          int indexInNew)
 {
     const int i = oldSource != nullptr ? m_lists.sources.Find(oldSource) : -1;
     if (i < 0) return false;
-    SendReplaceEvents(ReplaceBeginAtDestination, oldSource, newSource);
-    oldSource->SendReplaceEvents(ReplaceBeginAtSource, this, newSource);
+    SendReplaceEvents(this, ReplaceBeginAtDestination, oldSource, ReplaceBeginAtSource, newSource);
     bool result = false;
     if (Disconnect(oldSource, this)) {
         FbxConnectionEndpoint* destinationBefore =
                 newSource != nullptr ? newSource->GetDestination(indexInNew) : nullptr;
         result = ConnectPositioned(newSource, destinationBefore, this, GetSource(i), 0);
     }
-    SendReplaceEvents(ReplaceEndAtDestination, oldSource, newSource);
-    oldSource->SendReplaceEvents(ReplaceEndAtSource, this, newSource);
+    SendReplaceEvents(this, ReplaceEndAtDestination, oldSource, ReplaceEndAtSource, newSource);
     oldSource->OnConnectionsSettled(oldSource);
     OnConnectionsSettled(this);
     return result;
@@ -655,8 +667,7 @@ bool FbxConnectionEndpoint::ReplaceSourceAt(int index, FbxConnectionEndpoint* ne
 bool FbxConnectionEndpoint::MoveSource(int from, int before)
 {
     const int count = GetSourceCount();
-    if (from < 0 || from >= count || before < 0 || before > count || before == from || before == from + 1)
-        return false;
+    if (from < 0 || from >= count || before < 0 || before > count || before == from || before == from + 1) return false;
     const FbxConnectionList::Entry entry{GetSource(from), GetSourceType(from)};
     // The entry's place among the entries equal to it, so that a view moves
     // the same one of a pair connected twice.

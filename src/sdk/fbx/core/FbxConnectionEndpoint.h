@@ -142,7 +142,7 @@ public:
     // The base forwards to the parent unless OwnedByParent; true when there is
     // no parent or the endpoint is owned.
     virtual bool NotifyConnectionEvent(int event, FbxConnectionEndpoint* endpoint, int index,
-            FbxConnectionEndpoint* other, int connectionType, FbxConnectionEndpoint* extra);
+                                       FbxConnectionEndpoint* other, int connectionType, FbxConnectionEndpoint* extra);
     // After a completed disconnect and after a replace; the base forwards to the parent.
     virtual void OnConnectionsSettled(FbxConnectionEndpoint* endpoint);
     // False when the parent is already the given one, or when it would make a
@@ -195,12 +195,13 @@ public:
     bool InsertDestination(int index, FbxConnectionEndpoint* destination, int connectionType);
     static bool Connect(FbxConnectionEndpoint* source, FbxConnectionEndpoint* destination, int connectionType);
     static bool ConnectAt(FbxConnectionEndpoint* source, int destinationIndex, FbxConnectionEndpoint* destination,
-            int sourceIndex, int connectionType);
+                          int sourceIndex, int connectionType);
     // destinationBefore: an entry of the source's destination list, sourceBefore:
     // an entry of the destination's source list; null (or not found) for the end.
     // A connect that fails leaves both ends (and their views) unchanged.
     static bool ConnectPositioned(FbxConnectionEndpoint* source, FbxConnectionEndpoint* destinationBefore,
-            FbxConnectionEndpoint* destination, FbxConnectionEndpoint* sourceBefore, int connectionType);
+                                  FbxConnectionEndpoint* destination, FbxConnectionEndpoint* sourceBefore,
+                                  int connectionType);
 
     bool DisconnectSource(FbxConnectionEndpoint* source) { return Disconnect(source, this); }
     bool DisconnectDestination(FbxConnectionEndpoint* destination) { return Disconnect(this, destination); }
@@ -212,7 +213,7 @@ public:
 
     bool ReplaceSource(FbxConnectionEndpoint* oldSource, FbxConnectionEndpoint* newSource, int indexInNew);
     bool ReplaceDestination(FbxConnectionEndpoint* oldDestination, FbxConnectionEndpoint* newDestination,
-            int indexInNew);
+                            int indexInNew);
     bool ReplaceSourceAt(int index, FbxConnectionEndpoint* newSource);
     bool ReplaceDestinationAt(int index, FbxConnectionEndpoint* newDestination);
 
@@ -247,14 +248,16 @@ public:
 
 private:
     static bool LinkPositioned(FbxConnectionEndpoint* source, FbxConnectionEndpoint* destinationBefore,
-            FbxConnectionEndpoint* destination, FbxConnectionEndpoint* sourceBefore, int connectionType);
+                               FbxConnectionEndpoint* destination, FbxConnectionEndpoint* sourceBefore,
+                               int connectionType);
     static int SubPosition(const FbxConnectionList& sub, const FbxConnectionList& parent, int position);
     // Removes this endpoint from every other end that still records it (after
     // the disconnects with events, which a filter may refuse), so that no
     // list keeps a pointer to an endpoint that is gone.
     void UnlinkRemaining();
     bool AppendSub(FbxConnectionEndpoint* sub);
-    void SendReplaceEvents(int event, FbxConnectionEndpoint* other, FbxConnectionEndpoint* extra);
+    static void SendReplaceEvents(FbxConnectionEndpoint* destinationSide, int destinationEvent,
+                                  FbxConnectionEndpoint* sourceSide, int sourceEvent, FbxConnectionEndpoint* extra);
 
     void* m_ownerData;
     int m_flags;

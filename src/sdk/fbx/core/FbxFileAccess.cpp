@@ -43,6 +43,7 @@ bool FbxFileAccess::OpenPath(const char* path, int32_t mode, bool binary)
     FILE* file = FbxFileTools::OpenFile(path, text);
     if (!file) return false;
     mFile = file;
+    mDirection = Direction::None;
     mStream = nullptr;
     mStreamMode = false;
     mOpen = true;
@@ -58,6 +59,7 @@ bool FbxFileAccess::Close()
     if (mStreamMode) return mStream ? mStream->Close() : true;
     const bool closed = mFile == nullptr || std::fclose(mFile) == 0;
     mFile = nullptr;
+    mDirection = Direction::None;
     mMode = ModeClosed;
     mPath.Clear();
     return closed;
@@ -69,6 +71,7 @@ int FbxFileAccess::Seek(int64_t offset, int origin)
     if (mStreamMode) return mStream ? mStream->Seek(offset, origin) : -1;
     static const int whence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (origin < 0 || origin > 2) return -1;
+    mDirection = Direction::None;
     return ::fseeko(mFile, off_t(offset), whence[origin]);
 }
 
@@ -79,10 +82,17 @@ int64_t FbxFileAccess::Tell()
     return int64_t(::ftello(mFile));
 }
 
+void FbxFileAccess::Turn(Direction direction)
+{
+    if (mDirection != direction && mDirection != Direction::None) ::fseeko(mFile, 0, SEEK_CUR);
+    mDirection = direction;
+}
+
 size_t FbxFileAccess::Read(void* buffer, size_t size)
 {
     if (!mOpen || !buffer) return 0;
     if (mStreamMode) return mStream ? mStream->Read(buffer, size) : 0;
+    Turn(Direction::Reading);
     return std::fread(buffer, 1, size, mFile);
 }
 
@@ -90,6 +100,7 @@ char* FbxFileAccess::ReadString(char* buffer, int64_t size, bool stopAtWhitespac
 {
     if (!mOpen || !buffer) return nullptr;
     if (mStreamMode) return mStream ? mStream->ReadString(buffer, size, stopAtWhitespace) : nullptr;
+    Turn(Direction::Reading);
     if (!stopAtWhitespace) return ReadLine(buffer, size, mFile);
     if (size <= 0) return nullptr;
     if (size == 1) {
@@ -130,6 +141,7 @@ size_t FbxFileAccess::Write(const void* data, size_t size)
 {
     if (!mOpen || !data) return 0;
     if (mStreamMode) return mStream ? mStream->Write(data, size) : 0;
+    Turn(Direction::Writing);
     return std::fwrite(data, 1, size, mFile);
 }
 
@@ -201,7 +213,8 @@ int FbxFileAccess::GetError()
 {
     if (!mOpen) return 0;
     if (mStreamMode) return mStream ? mStream->GetError() : 0;
-    return std::ferror(mFile);
+    // Memory-backed files are open without a run-time library file.
+    return mFile ? std::ferror(mFile) : 0;
 }
 
 void FbxFileAccess::ClearError()
@@ -211,7 +224,7 @@ void FbxFileAccess::ClearError()
         if (mStream) mStream->ClearError();
         return;
     }
-    std::clearerr(mFile);
+    if (mFile) std::clearerr(mFile);
 }
 
 } // namespace Tessarine::fbx

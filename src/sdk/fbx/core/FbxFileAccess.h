@@ -80,7 +80,13 @@ protected:
     bool FormatAndWrite(const char* format, va_list args);
     FILE* GetFile() const { return mFile; }
 
+    // The run-time library needs a seek between writing and reading on one file; this keeps the
+    // direction of the last transfer so that the switch can make it.
+    enum class Direction : uint8_t { None, Reading, Writing };
+    void Turn(Direction direction);
+
     FILE* mFile = nullptr;
+    Direction mDirection = Direction::None;
     FbxStream* mStream = nullptr;
     bool mOpen = false;
     bool mStreamMode = false;

@@ -179,8 +179,11 @@ FbxObject::FbxObject(FbxManager* manager, const char* name)
 
 FbxObject::~FbxObject()
 {
-    delete mHandlers;
-    mHandlers = nullptr;
+    if (mHandlers != nullptr) {
+        mHandlers->~FbxObjectHandlerList();
+        MemRelease(mHandlers);
+        mHandlers = nullptr;
+    }
     if (mUserData != nullptr) MemRelease(mUserData);
     mUserData = nullptr;
 }
@@ -779,7 +782,14 @@ int32_t FbxObject::DecContentLoadCount()
 void FbxObject::AddEventHandler(FbxObjectEventHandler* handler)
 {
     if (handler == nullptr) return;
-    if (mHandlers == nullptr) mHandlers = new FbxObjectHandlerList();
+    if (mHandlers == nullptr) {
+        void* block = MemAllocate(sizeof(FbxObjectHandlerList));
+        if (block == nullptr) {
+            delete handler;
+            return;
+        }
+        mHandlers = new (block) FbxObjectHandlerList();
+    }
     mHandlers->Append(handler);
 }
 

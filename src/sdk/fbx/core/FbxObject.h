@@ -58,6 +58,9 @@ public:
     FbxObjectEventHandler(const FbxObjectEventHandler&) = delete;
     FbxObjectEventHandler& operator=(const FbxObjectEventHandler&) = delete;
     virtual ~FbxObjectEventHandler();
+    // Handlers live on the SDK heap.
+    static void* operator new(size_t size) { return MemAllocate(size); }
+    static void operator delete(void* block) { MemRelease(block); }
 
     // The event type id this handler listens to.
     virtual int32_t GetHandlerEventType() const = 0;

@@ -149,6 +149,8 @@ FbxPropertyEndpoint::FbxPropertyEndpoint(FbxPropertyTable* table, int32_t index)
     SetOwnerData(this);
 }
 
+FbxPropertyEndpoint::~FbxPropertyEndpoint() { ClearConnections(); }
+
 FbxPropertyEndpoint* FbxPropertyEndpoint::Create(FbxPropertyTable* table, int32_t index)
 {
     void* memory = KernelAllocate(sizeof(FbxPropertyEndpoint));
@@ -251,13 +253,14 @@ FbxPropertyTable* FbxPropertyTable::GetInstance(int32_t at) const
 void FbxPropertyTable::Detach(FbxPropertyTable* instance)
 {
     for (int32_t index = instance->FindEntry(0) != nullptr ? 0 : instance->GetNextIndex(0); index != -1;
-            index = instance->GetNextIndex(index)) {
+         index = instance->GetNextIndex(index)) {
         const uint32_t flags = instance->GetEffectiveFlags(index);
         FbxPropertyDefinition* definition = instance->GetDefinition(index);
         FbxPropertyValueBlock* value = instance->GetValueBlock(index);
         FbxPropertyEntry* local = instance->MakeLocalEntry(index);
         if (local == nullptr) continue;
-        if (local->definition == nullptr && definition != nullptr) instance->SetLocalDefinition(local, index, definition);
+        if (local->definition == nullptr && definition != nullptr)
+            instance->SetLocalDefinition(local, index, definition);
         if (local->value == nullptr && value != nullptr) {
             local->value = value->Clone();
             if (local->value != nullptr) local->value->AddRef();
@@ -361,8 +364,8 @@ FbxPropertyEntry* FbxPropertyTable::MakeLocalEntry(int32_t index)
 void FbxPropertyTable::DropEmptyLocalEntry(int32_t index)
 {
     FbxPropertyEntry* local = LocalEntry(index);
-    if (local != nullptr && local->definition == nullptr && local->value == nullptr && local->endpoint == nullptr &&
-            local->flags.GetSetMask() == 0)
+    if (local != nullptr && local->definition == nullptr && local->value == nullptr && local->endpoint == nullptr
+        && local->flags.GetSetMask() == 0)
         EraseLocalEntry(index);
 }
 
@@ -433,12 +436,13 @@ FbxPropertyFlagSet* FbxPropertyTable::GetFlagSet(int32_t index, FbxPropertyTable
 namespace {
 
 int32_t AddPropertyExpanded(FbxPropertyTable* table, int32_t parent, FbxPropertyDefinition* definition,
-        FbxPropertyValueBlock* value, FbxPropertyEndpoint* endpoint, bool expand, const ExpandFrame* frame);
+                            FbxPropertyValueBlock* value, FbxPropertyEndpoint* endpoint, bool expand,
+                            const ExpandFrame* frame);
 
 } // namespace
 
-int32_t FbxPropertyTable::AddProperty(int32_t parent, FbxPropertyDefinition* definition,
-        FbxPropertyValueBlock* value, FbxPropertyEndpoint* endpoint, bool expand)
+int32_t FbxPropertyTable::AddProperty(int32_t parent, FbxPropertyDefinition* definition, FbxPropertyValueBlock* value,
+                                      FbxPropertyEndpoint* endpoint, bool expand)
 {
     if (expand) return AddPropertyExpanded(this, parent, definition, value, endpoint, true, nullptr);
     // The parent exists already, so parents always have smaller indexes.
@@ -460,7 +464,8 @@ int32_t FbxPropertyTable::AddProperty(int32_t parent, FbxPropertyDefinition* def
 namespace {
 
 int32_t AddPropertyExpanded(FbxPropertyTable* table, int32_t parent, FbxPropertyDefinition* definition,
-        FbxPropertyValueBlock* value, FbxPropertyEndpoint* endpoint, bool expand, const ExpandFrame* frame)
+                            FbxPropertyValueBlock* value, FbxPropertyEndpoint* endpoint, bool expand,
+                            const ExpandFrame* frame)
 {
     const int32_t index = table->AddProperty(parent, definition, value, endpoint, false);
     if (index < 0 || !expand || definition == nullptr) return index;
@@ -606,8 +611,7 @@ FbxPropertyFlagSet* FbxPropertyTable::AccessFlags(int32_t index, int mode)
         local->flags = FbxPropertyFlagSet();
         return &local->flags;
     }
-    if (mode == kAccessInherit && (m_reference == nullptr || m_reference->FindEntry(index) == nullptr))
-        return nullptr;
+    if (mode == kAccessInherit && (m_reference == nullptr || m_reference->FindEntry(index) == nullptr)) return nullptr;
     if (local != nullptr) {
         local->flags.Clear();
         DropEmptyLocalEntry(index);
@@ -652,7 +656,8 @@ int32_t FbxPropertyTable::GetIndexEnd() const
 int32_t FbxPropertyTable::GetFirstChild(int32_t parent)
 {
     if (parent < -1) return -1;
-    if (parent == -1) return FindEntry(0) != nullptr && GetParent(0) == -1 ? 0 : -1;
+    // Properties without a parent: the root, and any added without one.
+    if (parent == -1 && FindEntry(0) != nullptr && GetParent(0) == -1) return 0;
     FbxPropertyEntry* entry = nullptr;
     for (int32_t index = GetNextIndex(parent, &entry); index != -1; index = GetNextIndex(index, &entry))
         if (entry != nullptr && entry->parent == parent) return index;
@@ -665,7 +670,6 @@ int32_t FbxPropertyTable::GetNextSibling(int32_t index)
     FbxPropertyEntry* self = FindEntry(index);
     if (self == nullptr) return -1;
     const int32_t parent = self->parent;
-    if (parent == -1) return -1;
     FbxPropertyEntry* entry = nullptr;
     for (int32_t next = GetNextIndex(index, &entry); next != -1; next = GetNextIndex(next, &entry)) {
         if (entry == nullptr) continue;
@@ -783,8 +787,8 @@ bool FbxPropertyTable::SetFlag(int32_t index, uint32_t bits, bool state, bool ch
     }
     if (holder == this) {
         flags->SetFlag(bits, state);
-        if (m_reference != nullptr && m_reference->FindEntry(index) != nullptr &&
-                (m_reference->GetEffectiveFlags(index) & bits) == (flags->GetValues() & bits)) {
+        if (m_reference != nullptr && m_reference->FindEntry(index) != nullptr
+            && (m_reference->GetEffectiveFlags(index) & bits) == (flags->GetValues() & bits)) {
             flags->MarkInherited(bits);
             if (flags->GetSetMask() == 0) AccessFlags(index, kAccessInherit);
         }
@@ -952,7 +956,7 @@ int32_t InsertEnumName(FbxPropertyDefinition* definition, int32_t at, const char
     if (copy == nullptr) return -1;
     if (at < 0 || at > definition->enumCount) at = definition->enumCount;
     std::memmove(definition->enumValues + at + 1, definition->enumValues + at,
-            size_t(definition->enumCount - at) * sizeof(char*));
+                 size_t(definition->enumCount - at) * sizeof(char*));
     definition->enumValues[at] = copy;
     ++definition->enumCount;
     return at;
@@ -1003,12 +1007,11 @@ int32_t FbxPropertyTable::SetEnumValue(int32_t index, int32_t at, const char* na
 bool FbxPropertyTable::RemoveEnumValue(int32_t index, int32_t at)
 {
     FbxPropertyDefinition* definition = GetDefinition(index);
-    if (definition == nullptr || !IsEnumType(DefinitionBasicType(definition)) || at < 0 ||
-            at >= definition->enumCount)
+    if (definition == nullptr || !IsEnumType(DefinitionBasicType(definition)) || at < 0 || at >= definition->enumCount)
         return false;
     KernelRelease(definition->enumValues[at]);
     std::memmove(definition->enumValues + at, definition->enumValues + at + 1,
-            size_t(definition->enumCount - at - 1) * sizeof(char*));
+                 size_t(definition->enumCount - at - 1) * sizeof(char*));
     --definition->enumCount;
     return true;
 }
@@ -1054,15 +1057,15 @@ int32_t FbxPropertyTable::FindChild(int32_t parent, const char* name, FbxPropert
     for (int32_t child = GetFirstChild(parent); child != -1; child = GetNextSibling(child)) {
         FbxPropertyDefinition* definition = GetDefinition(child);
         if (definition == nullptr || (dataType != nullptr && definition->dataType != dataType)) continue;
-        const bool match = caseSensitive ? std::strcmp(definition->name, name) == 0
-                                         : CompareNoCase(definition->name, name) == 0;
+        const bool match =
+                caseSensitive ? std::strcmp(definition->name, name) == 0 : CompareNoCase(definition->name, name) == 0;
         if (match) return child;
     }
     return -1;
 }
 
-int32_t FbxPropertyTable::FindByPath(int32_t parent, const char* path, FbxPropertyTable* dataType,
-        bool caseSensitive, const char* separators)
+int32_t FbxPropertyTable::FindByPath(int32_t parent, const char* path, FbxPropertyTable* dataType, bool caseSensitive,
+                                     const char* separators)
 {
     if (path == nullptr) return -1;
     if (separators == nullptr || separators[0] == '\0') return FindChild(parent, path, dataType, caseSensitive);
@@ -1127,8 +1130,8 @@ bool FbxPropertyTable::AddNameSlot(int32_t parent, const char* name, int32_t ind
 {
     if (name == nullptr) return false;
     const int32_t at = NameSlotPosition(parent, name, index);
-    if (at < m_nameCount && m_names[at].index == index && m_names[at].parent == parent &&
-            std::strcmp(m_names[at].name, name) == 0)
+    if (at < m_nameCount && m_names[at].index == index && m_names[at].parent == parent
+        && std::strcmp(m_names[at].name, name) == 0)
         return true;
     if (!GrowTo(&m_names, &m_nameCapacity, m_nameCount + 1)) return false;
     std::memmove(m_names + at + 1, m_names + at, size_t(m_nameCount - at) * sizeof(NameSlot));
@@ -1141,8 +1144,8 @@ void FbxPropertyTable::RemoveNameSlot(int32_t parent, const char* name, int32_t 
 {
     if (name == nullptr) return;
     const int32_t at = NameSlotPosition(parent, name, index);
-    if (at < m_nameCount && m_names[at].index == index && m_names[at].parent == parent &&
-            std::strcmp(m_names[at].name, name) == 0) {
+    if (at < m_nameCount && m_names[at].index == index && m_names[at].parent == parent
+        && std::strcmp(m_names[at].name, name) == 0) {
         std::memmove(m_names + at, m_names + at + 1, size_t(m_nameCount - at - 1) * sizeof(NameSlot));
         --m_nameCount;
     }
@@ -1186,12 +1189,12 @@ FbxPropertyEndpoint* FbxPropertyTable::OwnEndpoint(int32_t index)
 }
 
 bool FbxPropertyTable::Connect(int32_t sourceIndex, FbxPropertyTable* destination, int32_t destinationIndex,
-        int32_t type)
+                               int32_t type)
 {
     if (destination == nullptr) return false;
     const bool sourceHad = LocalEntry(sourceIndex) != nullptr && LocalEntry(sourceIndex)->endpoint != nullptr;
-    const bool destinationHad = destination->LocalEntry(destinationIndex) != nullptr &&
-                                destination->LocalEntry(destinationIndex)->endpoint != nullptr;
+    const bool destinationHad = destination->LocalEntry(destinationIndex) != nullptr
+                                && destination->LocalEntry(destinationIndex)->endpoint != nullptr;
     FbxPropertyEndpoint* source = OwnEndpoint(sourceIndex);
     FbxPropertyEndpoint* target = source != nullptr ? destination->OwnEndpoint(destinationIndex) : nullptr;
     const bool connected = target != nullptr && FbxConnectionEndpoint::Connect(source, target, type);
@@ -1465,7 +1468,7 @@ FbxPropertyRef FbxPropertyRef::FindChild(const char* name, const FbxPropertyRef&
 }
 
 FbxPropertyRef FbxPropertyRef::FindByPath(const char* path, const FbxPropertyRef& dataType, bool caseSensitive,
-        const char* separators) const
+                                          const char* separators) const
 {
     if (m_table == nullptr) return FbxPropertyRef();
     return RefOrInvalid(m_table, m_table->FindByPath(m_index, path, dataType.m_table, caseSensitive, separators));
@@ -1557,7 +1560,10 @@ bool FbxPropertyRef::SetOwner(FbxObject* owner)
 
 FbxObject* FbxPropertyRef::GetOwner() const { return m_table != nullptr ? m_table->GetOwner() : nullptr; }
 
-bool FbxPropertyRef::PromoteToReference() { return m_table != nullptr && m_index == 0 && m_table->PromoteToReference(); }
+bool FbxPropertyRef::PromoteToReference()
+{
+    return m_table != nullptr && m_index == 0 && m_table->PromoteToReference();
+}
 
 bool FbxPropertyRef::BeginNameCache()
 {

@@ -34,7 +34,7 @@ struct FbxPropertyDefinition {
     int32_t basicType = 0;
     FbxPropertyTable* dataType = nullptr;
     int32_t userTag = 0;
-    void* limits[4] = {}; // minimum, soft minimum, maximum, soft maximum
+    void* limits[4] = {};  // minimum, soft minimum, maximum, soft maximum
     int32_t limitType = 0; // the basic type the limits are stored in
     void* userData = nullptr;
     char** enumValues = nullptr; // created on first use (types 17 and -17)
@@ -56,6 +56,9 @@ struct FbxPropertyDefinition {
 class FbxPropertyEndpoint final : public FbxConnectionEndpoint {
 public:
     FbxPropertyEndpoint(FbxPropertyTable* table, int32_t index);
+    // Disconnects while the endpoint still answers for its property, so that
+    // the filters of the other ends' views recognise it.
+    ~FbxPropertyEndpoint() override;
     static FbxPropertyEndpoint* Create(FbxPropertyTable* table, int32_t index);
     void AddRef() { ++m_refCount; }
     // Count - 1; at 0 the endpoint is disconnected (or, while tables are
@@ -141,7 +144,7 @@ public:
     FbxPropertyRef GetNextDescendant(const FbxPropertyRef& previous) const;
     FbxPropertyRef FindChild(const char* name, const FbxPropertyRef& dataType, bool caseSensitive) const;
     FbxPropertyRef FindByPath(const char* path, const FbxPropertyRef& dataType, bool caseSensitive,
-            const char* separators) const;
+                              const char* separators) const;
 
     // This property as the source of the destination.
     bool ConnectDestination(const FbxPropertyRef& destination, int32_t connectionType);
@@ -222,7 +225,7 @@ public:
     // added below it. The value block (and endpoint) may be null. -1 when it
     // cannot be added.
     int32_t AddProperty(int32_t parent, FbxPropertyDefinition* definition, FbxPropertyValueBlock* value,
-            FbxPropertyEndpoint* endpoint, bool expand);
+                        FbxPropertyEndpoint* endpoint, bool expand);
     int32_t AddPropertyOfType(int32_t parent, const char* name, FbxPropertyTable* dataType);
     // A property with a basic type and a default value (no data type).
     int32_t AddPropertyOfBasicType(int32_t parent, const char* name, int32_t basicType);
@@ -236,7 +239,7 @@ public:
 
     int32_t FindChild(int32_t parent, const char* name, FbxPropertyTable* dataType, bool caseSensitive);
     int32_t FindByPath(int32_t parent, const char* path, FbxPropertyTable* dataType, bool caseSensitive,
-            const char* separators);
+                       const char* separators);
     int32_t GetParent(int32_t index);
     // Smallest index above the given one (above 0 for -1) in the chain; never 0.
     int32_t GetNextIndex(int32_t index, FbxPropertyEntry** entry = nullptr);

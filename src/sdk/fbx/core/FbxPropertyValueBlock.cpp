@@ -43,8 +43,8 @@ FbxPropertyValueBlock* FbxPropertyValueBlock::Clone() const { return Create(m_st
 
 bool FbxPropertyValueBlock::GetValue(void* destination, int32_t destinationType) const
 {
-    return m_storage != nullptr && destination != nullptr &&
-           FbxValueConvert(destination, destinationType, m_storage, m_type);
+    return m_storage != nullptr && destination != nullptr
+           && FbxValueConvert(destination, destinationType, m_storage, m_type);
 }
 
 bool FbxPropertyValueBlock::SetValue(const void* source, int32_t sourceType)

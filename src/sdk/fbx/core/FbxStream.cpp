@@ -90,6 +90,7 @@ bool FbxTempFileStream::Open(void*)
     }
     mPath = path;
     mOpen = true;
+    mTransferred = false;
     mEmptied = false;
     return true;
 }
@@ -112,20 +113,32 @@ bool FbxTempFileStream::Reset()
     return true;
 }
 
+void FbxTempFileStream::Turn(bool writing)
+{
+    if (mTransferred && writing != mWriting) ::fseeko(mFile, 0, SEEK_CUR);
+    mWriting = writing;
+    mTransferred = true;
+}
+
 size_t FbxTempFileStream::Write(const void* data, size_t size)
 {
-    return mOpen && data ? std::fwrite(data, 1, size, mFile) : 0;
+    if (!mOpen || !data) return 0;
+    Turn(true);
+    return std::fwrite(data, 1, size, mFile);
 }
 
 size_t FbxTempFileStream::Read(void* buffer, size_t size)
 {
-    return mOpen && buffer ? std::fread(buffer, 1, size, mFile) : 0;
+    if (!mOpen || !buffer) return 0;
+    Turn(false);
+    return std::fread(buffer, 1, size, mFile);
 }
 
 int FbxTempFileStream::Seek(int64_t offset, int origin)
 {
     static const int whence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (!mOpen || origin < 0 || origin > 2) return -1;
+    mTransferred = false;
     return ::fseeko(mFile, off_t(offset), whence[origin]);
 }
 

@@ -81,8 +81,13 @@ public:
     const char* GetPath() const { return mPath.GetChars(); }
 
 private:
+    // The run-time library needs a seek between writing and reading; see Turn.
+    void Turn(bool writing);
+
     FILE* mFile = nullptr;
     bool mOpen = false;
+    bool mWriting = false;
+    bool mTransferred = false;
     bool mEmptied = false;
     FbxText mPath;
 };

@@ -1,0 +1,1 @@
+tess_fuzz(fbx_memory_file LIBS tess_fbx)
