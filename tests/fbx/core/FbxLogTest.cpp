@@ -450,6 +450,38 @@ TEST(FbxLogTest, FileListenerWritesTimeStampedLines)
     missing.Receive(info.message);
 }
 
+TEST(FbxLogTest, ConsoleLinesAreTranslatedFileLinesAreNot)
+{
+    LogLevelScope scope;
+    TessTest::TempFolder folder;
+    FbxXliffLanguage* table = FbxXliffLanguage::Create("fr");
+    ASSERT_NE(table, nullptr);
+    table->AddEntry("MSG_SAVED", "", "{file} enregistré");
+    ASSERT_TRUE(FbxXliffLanguage::WriteXliff(table, folder.Disk("FBXLOG-fr.xlf").c_str()));
+    FbxXliffLanguage::Destroy(table);
+
+    FbxConsoleLogListener console;
+    console.GetLocalization().SetFolder(folder.Disk().c_str());
+    ASSERT_TRUE(console.GetLocalization().SetCurrentLanguage("fr"));
+    FbxFileLogListener file;
+    file.GetLocalization().SetFolder(folder.Disk().c_str());
+    ASSERT_TRUE(file.GetLocalization().SetCurrentLanguage("fr"));
+    ASSERT_TRUE(file.Open(folder.Disk("out.log").c_str(), true));
+
+    LogMsgOwner message(FbxLogMsg::CreateInfo("{file} saved", "MSG_SAVED"));
+    message.message->AddTextField("file", "scene.fbx");
+    LogStderrCapture capture;
+    console.Receive(message.message);
+    const std::string written = capture.Finish();
+    file.Receive(message.message);
+    file.Close();
+
+    const std::string stamp = kLogStampPattern;
+    EXPECT_TRUE(std::regex_match(written, std::regex("^" + stamp + ": INFO: scene.fbx enregistré\n$"))) << written;
+    const std::string logged = folder.Read("out.log");
+    EXPECT_TRUE(std::regex_match(logged, std::regex("^" + stamp + ": INFO: scene.fbx saved\r\n$"))) << logged;
+}
+
 TEST(FbxLogTest, LineEndsBecomeOneCrLf)
 {
     struct Row {
@@ -462,7 +494,8 @@ TEST(FbxLogTest, LineEndsBecomeOneCrLf)
     };
     for (const Row& row : rows) {
         FbxText text(row.text);
-        FbxLogToFileLineEnds(text);
+        FbxLogExpandEscapedNewlines(text);
+        FbxLogToCrLf(text);
         EXPECT_STREQ(text.GetChars(), row.expected) << row.text;
     }
 }

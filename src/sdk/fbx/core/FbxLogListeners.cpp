@@ -42,21 +42,28 @@ bool FbxLogComposeLine(FbxText& out, const FbxMessage* message, const FbxXliffLa
     return true;
 }
 
-void FbxLogToFileLineEnds(FbxText& text)
+void FbxLogExpandEscapedNewlines(FbxText& text)
 {
+    if (text.Find("\\n") < 0) return;
     FbxText result;
     for (const char* c = text.GetChars(); *c; ++c) {
         if (c[0] == '\\' && c[1] == 'n') {
-            result += "\r\n";
+            result += '\n';
             ++c;
-        } else if (c[0] == '\r' && c[1] == '\n') {
-            result += "\r\n";
-            ++c;
-        } else if (c[0] == '\n') {
-            result += "\r\n";
         } else {
             result += *c;
         }
+    }
+    text.Swap(result);
+}
+
+void FbxLogToCrLf(FbxText& text)
+{
+    FbxText result;
+    for (const char* c = text.GetChars(); *c; ++c) {
+        // A line feed already behind a carriage return keeps it: one carriage return per line end.
+        if (c[0] == '\n' && (c == text.GetChars() || c[-1] != '\r')) result += '\r';
+        result += *c;
     }
     text.Swap(result);
 }
@@ -109,7 +116,8 @@ void FbxFileLogListener::Receive(FbxMessage* message)
     if (!mFile) return;
     FbxText line;
     if (!FbxLogComposeLine(line, message, nullptr)) return;
-    FbxLogToFileLineEnds(line);
+    FbxLogExpandEscapedNewlines(line);
+    FbxLogToCrLf(line);
     std::fprintf(mFile, "%s", line.GetChars());
     std::fflush(mFile);
 }

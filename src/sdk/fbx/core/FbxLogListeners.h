@@ -23,9 +23,10 @@ void FbxLogTimestamp(char* buffer, int size);
 // text formats to nothing.
 bool FbxLogComposeLine(FbxText& out, const FbxMessage* message, const FbxXliffLanguage* table);
 
-// Turns every backslash followed by "n" into a line feed, then writes every line end (a line feed, or a carriage
-// return and a line feed) as one carriage return and line feed.
-void FbxLogToFileLineEnds(FbxText& text);
+// Turns every backslash followed by "n" into a line feed.
+void FbxLogExpandEscapedNewlines(FbxText& text);
+// Writes every line end (a line feed, or a carriage return and a line feed) as one carriage return and line feed.
+void FbxLogToCrLf(FbxText& text);
 
 class FbxLogListener : public FbxMessageListener {
 public:
