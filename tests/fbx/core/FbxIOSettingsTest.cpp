@@ -354,6 +354,14 @@ TEST_F(IoOptionTest, BuildingRefusesBadEntriesAndFillsOnce)
     FbxIOSettings* other = FbxIOSettings::Create(manager, "Other");
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(settings->AddGroup(other->FindOption("Import"), "Stranger", text).IsValid());
+    // Each object holds its own tree.
+    ASSERT_TRUE(other->FindOption("Import|AdvOptGrp|Cache|CacheSize").SetInt(3));
+    EXPECT_EQ(settings->FindOption("Import|AdvOptGrp|Cache|CacheSize").GetInt(), 8);
+    other->Destroy();
+    EXPECT_EQ(settings->FindOption("Import|AdvOptGrp|Cache|CacheSize").GetInt(), 8);
+    FbxIOSettings* third = FbxIOSettings::Create(manager, "Third");
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->FindOption("Import|AdvOptGrp|Cache|CacheSize").GetInt(), 8);
 
     const FbxObjectProperty group =
             settings->AddGroup(settings->FindOption("Import"), "Mine", text, "Mine", false, true, false);
