@@ -4,13 +4,11 @@
 
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 
-#include "support/Shell.h"
-#include "support/TempFolder.h"
+#include "FbxTestPlugin.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 
 using namespace Tessarine::fbx;
@@ -254,14 +252,8 @@ void* GetInfoWriter(int request, int position) { return GetInfoReader(request, p
 TEST(FbxFormatRegistry, PluginLibraries)
 {
     const TessTest::TempFolder folder;
-    {
-        std::ofstream source(folder.Disk("plugin.c"));
-        source << kFormatPluginSource;
-    }
-    const std::string library = folder.Disk("libplugin.so");
-    if (TessTest::ShellStatus("cc -shared -fPIC -o " + library + " " + folder.Disk("plugin.c")) != 0) {
-        GTEST_SKIP() << "no C compiler for the test plug-in";
-    }
+    const std::string library = TessTest::BuildFbxTestPlugin(folder, kFormatPluginSource);
+    if (library.empty()) GTEST_SKIP() << "no C compiler for the test plug-in";
     FbxFormatRegistry registry;
     int first = 0;
     int count = 0;

@@ -4,6 +4,7 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
 #include "sdk/fbx/core/FbxFormatRegistry.h"
+#include "sdk/fbx/core/FbxIOOptionTrees.h"
 #include "sdk/fbx/core/FbxLog.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxNameSymbol.h"
@@ -660,12 +661,7 @@ void FbxManager::ClearDataTypes()
 
 // ---- Settings and services ----
 
-void FbxManager::FillIOSettings(FbxIOSettings& settings, bool import)
-{
-    // The "Import" and "Export" option trees are built by the IO-settings class, which does not exist yet.
-    (void)settings;
-    (void)import;
-}
+void FbxManager::FillIOSettings(FbxIOSettings& settings, bool import) { FbxFillDefaultOptionTree(settings, import); }
 
 void FbxManager::FillReaderSettings(FbxIOSettings& settings) { mFormatRegistry->FillReaderSettings(settings); }
 

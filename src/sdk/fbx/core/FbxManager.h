@@ -116,7 +116,8 @@ public:
 
     // ---- Settings and services ----
     FbxFormatRegistry* GetFormatRegistry() const { return mFormatRegistry; }
-    // The option trees of the readers and writers; no work until the IO-settings class exists.
+    // The default "Import" (import true) or "Export" option tree; the readers and writers add their own options
+    // through FillReaderSettings and FillWriterSettings.
     void FillIOSettings(FbxIOSettings& settings, bool import);
     void FillReaderSettings(FbxIOSettings& settings);
     void FillWriterSettings(FbxIOSettings& settings);
