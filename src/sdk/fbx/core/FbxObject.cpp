@@ -273,7 +273,7 @@ void FbxObject::Teardown(bool recursive)
         for (int32_t i = 0; i < ObjectKernel::SourceCount(root, nullptr);) {
             FbxObjectProperty entry = ObjectKernel::SourceAt(root, i, nullptr);
             FbxObject* source = ObjectKernel::IsObjectEntry(entry) ? entry.GetOwnerObject() : nullptr;
-            if (source != nullptr && source != this && FbxManager::CanConnectByClass(source, this, recursive)) {
+            if (source != nullptr && source != this && FbxManager::CanConnectByClass(this, source, recursive)) {
                 source->Destroy(recursive);
                 // Destroyed on the spot only outside a Destroy; then the entry is gone and i stays.
                 if (ObjectKernel::SourceAt(root, i, nullptr) != entry) continue;
