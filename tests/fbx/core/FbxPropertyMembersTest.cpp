@@ -40,7 +40,7 @@ protected:
     {
         manager = FbxManager::Create();
         ASSERT_NE(manager, nullptr);
-        const FbxClassHandle base = FbxRegisteredClassId(FbxClassRow::Object);
+        const FbxClassHandle base = FbxObject::StaticClassId();
         MemberThing::sClassId = manager->RegisterClass("MemberThing", base, &FbxObject::AllocateObject<MemberThing>);
         MemberOther::sClassId = manager->RegisterClass("MemberOther", base, &FbxObject::AllocateObject<MemberOther>);
         thing = manager->CreateObject(MemberThing::sClassId, "thing");

@@ -140,8 +140,6 @@ std::vector<ObjectDocumentItem> gDocumentQueue;
 std::unordered_set<const FbxObject*> gDocumentVisited;
 bool gDocumentWalkActive = false;
 
-FbxClassHandle RegisteredClass(FbxClassRow row) { return FbxRegisteredClassId(row); }
-
 // The first destination of the root property whose owner is of the class, or null.
 FbxObject* FirstDestinationOfClass(const FbxObjectProperty& root, const FbxClassHandle& classId, int32_t skip = 0)
 {
@@ -170,7 +168,7 @@ bool FbxObject::IsTeardownSuspended() { return gTeardownSuspended; }
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
 
-FbxClassHandle FbxObject::StaticClassId() { return RegisteredClass(FbxClassRow::Object); }
+FbxClassHandle FbxObject::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::Object); }
 
 FbxObject::FbxObject(FbxManager* manager, const char* name)
     : mNames(name != nullptr ? name : ""), mManager(manager), mUniqueId(gNextUniqueId++)
@@ -413,7 +411,7 @@ bool FbxObject::ConnectNotify(const FbxConnectEvent& event)
     if (!mRootProperty.IsValid() || event.source != mRootProperty || !event.destination.IsRoot()) return true;
     FbxObject* destination = event.destination.GetOwnerObject();
     if (destination == nullptr) return true;
-    if (destination->Is(RegisteredClass(FbxClassRow::Document))) {
+    if (destination->Is(FbxRegisteredClassId(FbxClassRow::Document))) {
         SetDocument(destination);
     } else if (FbxObject* document = destination->GetDocument()) {
         SetDocument(document);
@@ -656,14 +654,14 @@ FbxObject* FbxObject::GetInstance(int32_t index) const
 
 FbxObject* FbxObject::GetDocument() const
 {
-    return FirstDestinationOfClass(mRootProperty, RegisteredClass(FbxClassRow::Document));
+    return FirstDestinationOfClass(mRootProperty, FbxRegisteredClassId(FbxClassRow::Document));
 }
 
 FbxObject* FbxObject::GetRootDocument() const
 {
     FbxObject* document = GetDocument();
     if (document == nullptr) {
-        return Is(RegisteredClass(FbxClassRow::Document)) ? const_cast<FbxObject*>(this) : nullptr;
+        return Is(FbxRegisteredClassId(FbxClassRow::Document)) ? const_cast<FbxObject*>(this) : nullptr;
     }
     // Upward without recursion; a loop of documents ends where it closes.
     std::unordered_set<const FbxObject*> seen{this};
@@ -677,18 +675,18 @@ FbxObject* FbxObject::GetRootDocument() const
 
 FbxObject* FbxObject::GetScene() const
 {
-    return FirstDestinationOfClass(mRootProperty, RegisteredClass(FbxClassRow::Scene));
+    return FirstDestinationOfClass(mRootProperty, FbxRegisteredClassId(FbxClassRow::Scene));
 }
 
 FbxObject* FbxObject::GetDstScene(int32_t index) const
 {
     if (index < 0) return nullptr;
-    return FirstDestinationOfClass(mRootProperty, RegisteredClass(FbxClassRow::Scene), index);
+    return FirstDestinationOfClass(mRootProperty, FbxRegisteredClassId(FbxClassRow::Scene), index);
 }
 
 FbxObject* FbxObject::GetParentLibrary() const
 {
-    return FirstDestinationOfClass(mRootProperty, RegisteredClass(FbxClassRow::Library));
+    return FirstDestinationOfClass(mRootProperty, FbxRegisteredClassId(FbxClassRow::Library));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -711,7 +709,7 @@ bool FbxObject::SetDefaultImplementation(FbxObject* implementation)
 
 int32_t FbxObject::GetImplementationCount() const
 {
-    const FbxClassHandle implementation = RegisteredClass(FbxClassRow::Implementation);
+    const FbxClassHandle implementation = FbxRegisteredClassId(FbxClassRow::Implementation);
     int32_t count = 0;
     while (FirstDestinationOfClass(mRootProperty, implementation, count) != nullptr) ++count;
     return count;
@@ -720,7 +718,7 @@ int32_t FbxObject::GetImplementationCount() const
 FbxObject* FbxObject::GetImplementation(int32_t index) const
 {
     if (index < 0) return nullptr;
-    return FirstDestinationOfClass(mRootProperty, RegisteredClass(FbxClassRow::Implementation), index);
+    return FirstDestinationOfClass(mRootProperty, FbxRegisteredClassId(FbxClassRow::Implementation), index);
 }
 
 // ---------------------------------------------------------------------------------------------
