@@ -7,6 +7,7 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObjectKernel.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxPropertyTable.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
@@ -529,9 +530,7 @@ FbxObjectProperty FbxObject::FindProperty(const char* name, bool caseSensitive) 
 
 FbxObjectProperty FbxObject::FindProperty(const char* name, const FbxValueType& dataType, bool caseSensitive) const
 {
-    if (!mRootProperty.IsValid() || name == nullptr) return {};
-    int32_t index = ObjectKernel::FindChildOfType(mRootProperty.GetTable(), 0, name, dataType, caseSensitive);
-    return index == -1 ? FbxObjectProperty() : FbxObjectProperty(mRootProperty.GetTable(), index);
+    return mRootProperty.FindBelow(name, dataType, caseSensitive);
 }
 
 FbxObjectProperty FbxObject::FindPropertyByPath(const char* path, bool caseSensitive) const
@@ -539,18 +538,18 @@ FbxObjectProperty FbxObject::FindPropertyByPath(const char* path, bool caseSensi
     return mRootProperty.FindChildByPath(path, caseSensitive);
 }
 
-FbxObjectProperty FbxObject::GetFirstProperty() const
-{
-    if (!mRootProperty.IsValid()) return {};
-    int32_t index = ObjectKernel::NextIndex(mRootProperty.GetTable(), -1);
-    return index == -1 ? FbxObjectProperty() : FbxObjectProperty(mRootProperty.GetTable(), index);
-}
+FbxObjectProperty FbxObject::GetFirstProperty() const { return mRootProperty.GetFirstBelow(); }
 
 FbxObjectProperty FbxObject::GetNextProperty(const FbxObjectProperty& property) const
 {
-    if (!mRootProperty.IsValid() || property.GetTable() != mRootProperty.GetTable()) return {};
-    int32_t index = ObjectKernel::NextIndex(mRootProperty.GetTable(), property.GetIndex());
-    return index == -1 ? FbxObjectProperty() : FbxObjectProperty(mRootProperty.GetTable(), index);
+    return mRootProperty.GetNextBelow(property);
+}
+
+FbxObject* FbxObject::GetConnectedObjectOfClass(int32_t index) const
+{
+    const FbxClassHandle& layerClass = FbxRegisteredClassId(FbxClassRow::AnimLayer);
+    if (!layerClass.IsValid() || index < 0) return nullptr;
+    return mRootProperty.GetSrcObjectMatching(FbxObjectQuery::ObjectType(layerClass), index);
 }
 
 int32_t FbxObject::GetPropertyCount() const
