@@ -727,6 +727,34 @@ TEST(FbxManagerServices, TeardownRulesBetweenClasses)
     EXPECT_EQ(manager->ObjectCount(), before - 1);
 }
 
+// A teardown asks about each source with the object torn down first: a scene takes a plain source along, while a
+// plain object leaves its scene source alone, even without a recursive destroy.
+TEST(FbxManagerServices, TeardownAsksWithTheDestroyedObjectFirst)
+{
+    ManagerScope manager;
+    const ManagerStandInScope<FbxClassRow::Scene> scenes;
+    FbxObject* scene = manager->CreateObject(FbxRegisteredClassId(FbxClassRow::Scene), "scene");
+    FbxObject* plain = FbxObject::Create(manager.Get(), "plain");
+    FbxObject* holder = FbxObject::Create(manager.Get(), "holder");
+    FbxObject* sourceScene = manager->CreateObject(FbxRegisteredClassId(FbxClassRow::Scene), "source scene");
+    ASSERT_TRUE(scene && plain && holder && sourceScene);
+    ASSERT_TRUE(scene->RootProperty().ConnectSrcObject(plain));
+    ASSERT_TRUE(holder->RootProperty().ConnectSrcObject(sourceScene));
+    const int objects = manager->ObjectCount();
+    const int documents = manager->DocumentCount();
+
+    scene->Destroy(false);
+    EXPECT_EQ(manager->DocumentCount(), documents - 1);
+    EXPECT_EQ(manager->ObjectCount(), objects - 1);
+    for (int i = 0; i < manager->ObjectCount(); ++i) EXPECT_NE(manager->ObjectAt(i), plain);
+
+    holder->Destroy(false);
+    EXPECT_EQ(manager->ObjectCount(), objects - 2);
+    ASSERT_EQ(manager->DocumentCount(), documents - 1);
+    EXPECT_EQ(manager->DocumentAt(manager->DocumentCount() - 1), sourceScene);
+    EXPECT_EQ(sourceScene->RootProperty().GetDstCount(), 0);
+}
+
 TEST(FbxManagerServices, CreationRoutinesOutliveTheRegistration)
 {
     {

@@ -46,11 +46,11 @@ protected:
     {
         manager = FbxManager::Create();
         ASSERT_NE(manager, nullptr);
-        QueryShape::sClassId = manager->RegisterClass("QueryShape", FbxRegisteredClassId(FbxClassRow::Object),
+        QueryShape::sClassId = manager->RegisterClass("QueryShape", FbxObject::StaticClassId(),
                                                       &FbxObject::AllocateObject<QueryShape>);
         QueryCircle::sClassId =
                 manager->RegisterClass("QueryCircle", QueryShape::sClassId, &FbxObject::AllocateObject<QueryCircle>);
-        QueryOther::sClassId = manager->RegisterClass("QueryOther", FbxRegisteredClassId(FbxClassRow::Object),
+        QueryOther::sClassId = manager->RegisterClass("QueryOther", FbxObject::StaticClassId(),
                                                       &FbxObject::AllocateObject<QueryOther>);
         ASSERT_TRUE(QueryShape::sClassId.IsValid() && QueryCircle::sClassId.IsValid());
         shape = manager->CreateObject(QueryShape::sClassId, "shape");
@@ -106,7 +106,7 @@ TEST_F(QueryFixture, EachKindMatchesItsProperties)
 {
     const FbxObjectQuery shapes = FbxObjectQuery::ObjectType(QueryShape::sClassId);
     const FbxObjectQuery exactShapes = FbxObjectQuery::ObjectTypeStrict(QueryShape::sClassId);
-    const FbxObjectQuery objects = FbxObjectQuery::ObjectType(FbxRegisteredClassId(FbxClassRow::Object));
+    const FbxObjectQuery objects = FbxObjectQuery::ObjectType(FbxObject::StaticClassId());
     const FbxObjectQuery isProperty = FbxObjectQuery::IsProperty();
 
     FbxObjectProperty child = FbxObjectProperty::Create(shape, *FbxManager::GetDataTypeFromName("Number"), "Size");

@@ -760,6 +760,10 @@ TEST(ObjectManagers, TwoManagersShareTheClasses)
     EXPECT_EQ(two->GetManager(), second);
     // Objects of two managers share the class template.
     EXPECT_EQ(one->GetClassTemplateRoot(), two->GetClassTemplateRoot());
+    // The registered "FbxObject" record is the class id, for every manager.
+    EXPECT_EQ(FbxObject::StaticClassId(), first->FindClassByName("FbxObject"));
+    EXPECT_EQ(FbxObject::StaticClassId(), second->FindClassByName("FbxObject"));
+    EXPECT_EQ(one->GetClassId(), two->GetClassId());
     first->Destroy();
     EXPECT_TRUE(FbxObject::StaticClassId().IsValid());
     EXPECT_STREQ(two->GetName(), "two");

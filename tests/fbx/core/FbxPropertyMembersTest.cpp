@@ -40,7 +40,7 @@ protected:
     {
         manager = FbxManager::Create();
         ASSERT_NE(manager, nullptr);
-        const FbxClassHandle base = FbxRegisteredClassId(FbxClassRow::Object);
+        const FbxClassHandle base = FbxObject::StaticClassId();
         MemberThing::sClassId = manager->RegisterClass("MemberThing", base, &FbxObject::AllocateObject<MemberThing>);
         MemberOther::sClassId = manager->RegisterClass("MemberOther", base, &FbxObject::AllocateObject<MemberOther>);
         thing = manager->CreateObject(MemberThing::sClassId, "thing");
@@ -109,7 +109,7 @@ TEST_F(MemberFixture, EachTypedMemberKeepsItsType)
     FbxText text;
     ASSERT_TRUE(label.Get(text));
     EXPECT_STREQ(text.GetChars(), "none");
-    EXPECT_STREQ(FbxPropertyGetString(count).GetChars(), "7");
+    EXPECT_STREQ(count.GetString().GetChars(), "7");
     FbxTickTime time;
     ASSERT_TRUE(start.Get(time));
     EXPECT_EQ(time.Get(), FbxTickTime::kTicksPerSecond);
@@ -129,13 +129,13 @@ TEST_F(MemberFixture, EachTypedMemberKeepsItsType)
     missing.Get(three);
     EXPECT_EQ(three[0] + three[1] + three[2], 0.0);
     EXPECT_TRUE(missing.GetText(text).IsEmpty());
-    EXPECT_TRUE(FbxPropertyGetString(FbxObjectProperty()).IsEmpty());
+    EXPECT_TRUE(FbxObjectProperty().GetString().IsEmpty());
 }
 
 TEST_F(MemberFixture, WalksVisitDescendantsInIndexOrderAndFindBelowChecksTheType)
 {
     const FbxObjectProperty root = thing->RootProperty();
-    EXPECT_FALSE(FbxPropertyGetFirstBelow(FbxObjectProperty()).IsValid());
+    EXPECT_FALSE(FbxObjectProperty().GetFirstBelow().IsValid());
 
     const FbxObjectProperty a = FbxObjectProperty::Create(thing, Type("Number"), "A");
     const FbxObjectProperty b = FbxObjectProperty::Create(thing, Type("Integer"), "B");
@@ -143,7 +143,7 @@ TEST_F(MemberFixture, WalksVisitDescendantsInIndexOrderAndFindBelowChecksTheType
     ASSERT_TRUE(a.IsValid() && b.IsValid() && a1.IsValid());
 
     std::vector<int32_t> seen;
-    for (FbxObjectProperty p = FbxPropertyGetFirstBelow(root); p.IsValid(); p = FbxPropertyGetNextBelow(root, p)) {
+    for (FbxObjectProperty p = root.GetFirstBelow(); p.IsValid(); p = root.GetNextBelow(p)) {
         seen.push_back(p.GetIndex());
     }
     std::vector<int32_t> expected;
@@ -155,16 +155,42 @@ TEST_F(MemberFixture, WalksVisitDescendantsInIndexOrderAndFindBelowChecksTheType
     EXPECT_NE(std::find(seen.begin(), seen.end(), a1.GetIndex()), seen.end());
 
     // Below A only its child.
-    const FbxObjectProperty first = FbxPropertyGetFirstBelow(a);
+    const FbxObjectProperty first = a.GetFirstBelow();
     EXPECT_EQ(first, a1);
-    EXPECT_FALSE(FbxPropertyGetNextBelow(a, first).IsValid());
+    EXPECT_FALSE(a.GetNextBelow(first).IsValid());
 
-    EXPECT_EQ(FbxPropertyFindBelow(root, "B", Type("Integer")), b);
-    EXPECT_FALSE(FbxPropertyFindBelow(root, "B", Type("Number")).IsValid());
-    EXPECT_EQ(FbxPropertyFindBelow(root, "b", Type("Integer"), false), b);
-    EXPECT_FALSE(FbxPropertyFindBelow(root, "b", Type("Integer"), true).IsValid());
-    EXPECT_EQ(FbxPropertyGetChannelCurve(a, nullptr, "X", true), nullptr);
-    EXPECT_EQ(FbxObjectGetConnectedObjectOfClass(thing, 0), nullptr);
+    EXPECT_EQ(root.FindBelow("B", Type("Integer")), b);
+    EXPECT_FALSE(root.FindBelow("B", Type("Number")).IsValid());
+    EXPECT_EQ(root.FindBelow("b", Type("Integer"), false), b);
+    EXPECT_FALSE(root.FindBelow("b", Type("Integer"), true).IsValid());
+    EXPECT_EQ(a.GetChannelCurve(nullptr, "X", true), nullptr);
+    EXPECT_EQ(thing->GetConnectedObjectOfClass(0), nullptr);
+}
+
+// A stand-in animation layer: a plain object answering the registered layer class.
+class MemberLayer : public FbxObject {
+public:
+    MemberLayer(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
+    FbxClassHandle GetClassId() const override { return FbxRegisteredClassId(FbxClassRow::AnimLayer); }
+};
+
+TEST_F(MemberFixture, ConnectedObjectOfClassCountsOnlyLayerSources)
+{
+    FbxSetRegisteredClassAllocator(FbxClassRow::AnimLayer, &FbxObject::AllocateObject<MemberLayer>);
+    FbxObject* first = manager->CreateObject(FbxRegisteredClassId(FbxClassRow::AnimLayer), "first");
+    FbxObject* second = manager->CreateObject(FbxRegisteredClassId(FbxClassRow::AnimLayer), "second");
+    FbxObject* decoy = manager->CreateObject(MemberOther::sClassId, "decoy");
+    ASSERT_TRUE(first && second && decoy);
+    FbxObjectProperty root = thing->RootProperty();
+    ASSERT_TRUE(root.ConnectSrcObject(decoy));
+    ASSERT_TRUE(root.ConnectSrcObject(first));
+    ASSERT_TRUE(root.ConnectSrcObject(second));
+    EXPECT_EQ(thing->GetConnectedObjectOfClass(0), first);
+    EXPECT_EQ(thing->GetConnectedObjectOfClass(1), second);
+    EXPECT_EQ(thing->GetConnectedObjectOfClass(2), nullptr);
+    EXPECT_EQ(thing->GetConnectedObjectOfClass(-1), nullptr);
+    EXPECT_EQ(second->GetConnectedObjectOfClass(0), nullptr);
+    FbxSetRegisteredClassAllocator(FbxClassRow::AnimLayer, nullptr);
 }
 
 TEST_F(MemberFixture, IteratorsCountAndWalkSourcesOfAClass)

@@ -130,9 +130,7 @@ ManagerModule& Module()
     return module;
 }
 
-const FbxClassHandle& ClassIdOf(FbxClassRow row) { return FbxRegisteredClassId(row); }
-
-bool ObjectIs(const FbxObject* object, FbxClassRow row) { return object && object->Is(ClassIdOf(row)); }
+bool ObjectIs(const FbxObject* object, FbxClassRow row) { return object && object->Is(FbxRegisteredClassId(row)); }
 
 // Files a record in the class tree and, with a file type, in the file-type map (an existing pair stays).
 bool FileClass(const FbxClassHandle& handle, const char* fileType, const char* fileSubType)
@@ -174,7 +172,7 @@ bool IsSystemObject(const FbxObject* object) { return object->GetObjectFlags(Fbx
 int CountNodeEnds(const FbxObject* object, bool destinations)
 {
     if (!object) return 0;
-    const FbxClassHandle& node = ClassIdOf(FbxClassRow::Node);
+    const FbxClassHandle& node = FbxRegisteredClassId(FbxClassRow::Node);
     if (!node.IsValid()) return 0;
     const FbxObjectProperty& root = object->RootProperty();
     const int32_t count = destinations ? root.GetDstCount() : root.GetSrcCount();
@@ -239,7 +237,7 @@ FbxManager::FbxManager()
         RegisterDataTypes();
     }
     // The libraries exist once their class has a creation routine.
-    const FbxClassHandle& library = ClassIdOf(FbxClassRow::Library);
+    const FbxClassHandle& library = FbxRegisteredClassId(FbxClassRow::Library);
     mPrivate->rootLibrary = CreateObject(library, "Fbx Libraries");
     if (mPrivate->rootLibrary) {
         mPrivate->rootLibrary->SetObjectFlags(FbxObject::FlagSystem, true);
@@ -444,7 +442,7 @@ void FbxManager::DestroyFromList(FbxDynArray<FbxObject*>& list, bool (*picks)(Fb
     LockRegistry();
     FbxManagerDestroyBatch* outer = mDestroyBatch;
     mDestroyBatch = &batch;
-    const FbxClassHandle& characterPose = ClassIdOf(FbxClassRow::CharacterPose);
+    const FbxClassHandle& characterPose = FbxRegisteredClassId(FbxClassRow::CharacterPose);
     for (int32_t i = 0; i < batch.order.GetCount(); ++i) {
         FbxObject* object = batch.order[i];
         if (!object) continue;
@@ -476,7 +474,7 @@ void FbxManager::DestroyObjectsOfClass(const FbxClassHandle& classId)
 FbxObject* FbxManager::GetDefaultEvaluator()
 {
     if (!mDefaultEvaluator) {
-        mDefaultEvaluator = CreateObject(ClassIdOf(FbxClassRow::AnimEvalClassic), "FbxSdkDefaultEvaluator");
+        mDefaultEvaluator = CreateObject(FbxRegisteredClassId(FbxClassRow::AnimEvalClassic), "FbxSdkDefaultEvaluator");
         if (mDefaultEvaluator) mDefaultEvaluator->SetObjectFlags(FbxObject::FlagSystem, true);
     }
     return mDefaultEvaluator;

@@ -7,6 +7,7 @@
 #include "sdk/fbx/core/FbxClassRecords.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObjectKernel.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxPropertyTable.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
@@ -140,8 +141,6 @@ std::vector<ObjectDocumentItem> gDocumentQueue;
 std::unordered_set<const FbxObject*> gDocumentVisited;
 bool gDocumentWalkActive = false;
 
-FbxClassHandle RegisteredClass(FbxClassRow row) { return FbxRegisteredClassId(row); }
-
 // The first destination of the root property whose owner is of the class, or null.
 FbxObject* FirstDestinationOfClass(const FbxObjectProperty& root, const FbxClassHandle& classId, int32_t skip = 0)
 {
@@ -170,7 +169,7 @@ bool FbxObject::IsTeardownSuspended() { return gTeardownSuspended; }
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
 
-FbxClassHandle FbxObject::StaticClassId() { return RegisteredClass(FbxClassRow::Object); }
+FbxClassHandle FbxObject::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::Object); }
 
 FbxObject::FbxObject(FbxManager* manager, const char* name)
     : mNames(name != nullptr ? name : ""), mManager(manager), mUniqueId(gNextUniqueId++)
@@ -273,7 +272,7 @@ void FbxObject::Teardown(bool recursive)
         for (int32_t i = 0; i < ObjectKernel::SourceCount(root, nullptr);) {
             FbxObjectProperty entry = ObjectKernel::SourceAt(root, i, nullptr);
             FbxObject* source = ObjectKernel::IsObjectEntry(entry) ? entry.GetOwnerObject() : nullptr;
-            if (source != nullptr && source != this && FbxManager::CanConnectByClass(source, this, recursive)) {
+            if (source != nullptr && source != this && FbxManager::CanConnectByClass(this, source, recursive)) {
                 source->Destroy(recursive);
                 // Destroyed on the spot only outside a Destroy; then the entry is gone and i stays.
                 if (ObjectKernel::SourceAt(root, i, nullptr) != entry) continue;
@@ -413,7 +412,7 @@ bool FbxObject::ConnectNotify(const FbxConnectEvent& event)
     if (!mRootProperty.IsValid() || event.source != mRootProperty || !event.destination.IsRoot()) return true;
     FbxObject* destination = event.destination.GetOwnerObject();
     if (destination == nullptr) return true;
-    if (destination->Is(RegisteredClass(FbxClassRow::Document))) {
+    if (destination->Is(FbxRegisteredClassId(FbxClassRow::Document))) {
         SetDocument(destination);
     } else if (FbxObject* document = destination->GetDocument()) {
         SetDocument(document);
@@ -531,9 +530,7 @@ FbxObjectProperty FbxObject::FindProperty(const char* name, bool caseSensitive) 
 
 FbxObjectProperty FbxObject::FindProperty(const char* name, const FbxValueType& dataType, bool caseSensitive) const
 {
-    if (!mRootProperty.IsValid() || name == nullptr) return {};
-    int32_t index = ObjectKernel::FindChildOfType(mRootProperty.GetTable(), 0, name, dataType, caseSensitive);
-    return index == -1 ? FbxObjectProperty() : FbxObjectProperty(mRootProperty.GetTable(), index);
+    return mRootProperty.FindBelow(name, dataType, caseSensitive);
 }
 
 FbxObjectProperty FbxObject::FindPropertyByPath(const char* path, bool caseSensitive) const
@@ -541,18 +538,18 @@ FbxObjectProperty FbxObject::FindPropertyByPath(const char* path, bool caseSensi
     return mRootProperty.FindChildByPath(path, caseSensitive);
 }
 
-FbxObjectProperty FbxObject::GetFirstProperty() const
-{
-    if (!mRootProperty.IsValid()) return {};
-    int32_t index = ObjectKernel::NextIndex(mRootProperty.GetTable(), -1);
-    return index == -1 ? FbxObjectProperty() : FbxObjectProperty(mRootProperty.GetTable(), index);
-}
+FbxObjectProperty FbxObject::GetFirstProperty() const { return mRootProperty.GetFirstBelow(); }
 
 FbxObjectProperty FbxObject::GetNextProperty(const FbxObjectProperty& property) const
 {
-    if (!mRootProperty.IsValid() || property.GetTable() != mRootProperty.GetTable()) return {};
-    int32_t index = ObjectKernel::NextIndex(mRootProperty.GetTable(), property.GetIndex());
-    return index == -1 ? FbxObjectProperty() : FbxObjectProperty(mRootProperty.GetTable(), index);
+    return mRootProperty.GetNextBelow(property);
+}
+
+FbxObject* FbxObject::GetConnectedObjectOfClass(int32_t index) const
+{
+    const FbxClassHandle& layerClass = FbxRegisteredClassId(FbxClassRow::AnimLayer);
+    if (!layerClass.IsValid() || index < 0) return nullptr;
+    return mRootProperty.GetSrcObjectMatching(FbxObjectQuery::ObjectType(layerClass), index);
 }
 
 int32_t FbxObject::GetPropertyCount() const
@@ -656,14 +653,14 @@ FbxObject* FbxObject::GetInstance(int32_t index) const
 
 FbxObject* FbxObject::GetDocument() const
 {
-    return FirstDestinationOfClass(mRootProperty, RegisteredClass(FbxClassRow::Document));
+    return FirstDestinationOfClass(mRootProperty, FbxRegisteredClassId(FbxClassRow::Document));
 }
 
 FbxObject* FbxObject::GetRootDocument() const
 {
     FbxObject* document = GetDocument();
     if (document == nullptr) {
-        return Is(RegisteredClass(FbxClassRow::Document)) ? const_cast<FbxObject*>(this) : nullptr;
+        return Is(FbxRegisteredClassId(FbxClassRow::Document)) ? const_cast<FbxObject*>(this) : nullptr;
     }
     // Upward without recursion; a loop of documents ends where it closes.
     std::unordered_set<const FbxObject*> seen{this};
@@ -677,18 +674,18 @@ FbxObject* FbxObject::GetRootDocument() const
 
 FbxObject* FbxObject::GetScene() const
 {
-    return FirstDestinationOfClass(mRootProperty, RegisteredClass(FbxClassRow::Scene));
+    return FirstDestinationOfClass(mRootProperty, FbxRegisteredClassId(FbxClassRow::Scene));
 }
 
 FbxObject* FbxObject::GetDstScene(int32_t index) const
 {
     if (index < 0) return nullptr;
-    return FirstDestinationOfClass(mRootProperty, RegisteredClass(FbxClassRow::Scene), index);
+    return FirstDestinationOfClass(mRootProperty, FbxRegisteredClassId(FbxClassRow::Scene), index);
 }
 
 FbxObject* FbxObject::GetParentLibrary() const
 {
-    return FirstDestinationOfClass(mRootProperty, RegisteredClass(FbxClassRow::Library));
+    return FirstDestinationOfClass(mRootProperty, FbxRegisteredClassId(FbxClassRow::Library));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -711,7 +708,7 @@ bool FbxObject::SetDefaultImplementation(FbxObject* implementation)
 
 int32_t FbxObject::GetImplementationCount() const
 {
-    const FbxClassHandle implementation = RegisteredClass(FbxClassRow::Implementation);
+    const FbxClassHandle implementation = FbxRegisteredClassId(FbxClassRow::Implementation);
     int32_t count = 0;
     while (FirstDestinationOfClass(mRootProperty, implementation, count) != nullptr) ++count;
     return count;
@@ -720,7 +717,7 @@ int32_t FbxObject::GetImplementationCount() const
 FbxObject* FbxObject::GetImplementation(int32_t index) const
 {
     if (index < 0) return nullptr;
-    return FirstDestinationOfClass(mRootProperty, RegisteredClass(FbxClassRow::Implementation), index);
+    return FirstDestinationOfClass(mRootProperty, FbxRegisteredClassId(FbxClassRow::Implementation), index);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -212,6 +212,8 @@ public:
     FbxObjectProperty FindPropertyByPath(const char* path, bool caseSensitive = true) const;
     FbxObjectProperty GetFirstProperty() const;
     FbxObjectProperty GetNextProperty(const FbxObjectProperty& property) const;
+    // The index-th source of class "FbxAnimLayer" (an animation stack's layers); null when there is none.
+    FbxObject* GetConnectedObjectOfClass(int32_t index) const;
     int32_t GetPropertyCount() const;
     void CopyPropertyValuesFrom(const FbxObject& other);
     bool PropertiesEqual(const FbxObject& other) const;

@@ -66,7 +66,12 @@ int32_t FirstChild(FbxPropertyTable* table, int32_t parent) { return table->GetF
 
 int32_t NextSibling(FbxPropertyTable* table, int32_t index) { return table->GetNextSibling(index); }
 
-int32_t NextIndex(FbxPropertyTable* table, int32_t index) { return table->GetNextIndex(index); }
+int32_t FirstDescendant(FbxPropertyTable* table, int32_t ancestor) { return table->GetFirstDescendant(ancestor); }
+
+int32_t NextDescendant(FbxPropertyTable* table, int32_t ancestor, int32_t previous)
+{
+    return table->GetNextDescendant(ancestor, previous);
+}
 
 int32_t FindChild(FbxPropertyTable* table, int32_t parent, const char* name, bool caseSensitive)
 {

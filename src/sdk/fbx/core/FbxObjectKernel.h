@@ -33,8 +33,10 @@ bool PromoteToReference(FbxPropertyTable* table);
 int32_t Parent(FbxPropertyTable* table, int32_t index);
 int32_t FirstChild(FbxPropertyTable* table, int32_t parent);
 int32_t NextSibling(FbxPropertyTable* table, int32_t index);
-// The next property after index in table order (from -1: the first one); never the root.
-int32_t NextIndex(FbxPropertyTable* table, int32_t index);
+// The properties below an ancestor in increasing index order: the first one, and the one after previous; -1 at
+// the end. Below the root property this is every property of the table.
+int32_t FirstDescendant(FbxPropertyTable* table, int32_t ancestor);
+int32_t NextDescendant(FbxPropertyTable* table, int32_t ancestor, int32_t previous);
 int32_t FindChild(FbxPropertyTable* table, int32_t parent, const char* name, bool caseSensitive);
 int32_t FindChildOfType(FbxPropertyTable* table, int32_t parent, const char* name, const FbxValueType& type,
                         bool caseSensitive);

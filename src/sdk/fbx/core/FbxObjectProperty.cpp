@@ -205,6 +205,27 @@ FbxObjectProperty FbxObjectProperty::FindChildByPath(const char* path, bool case
     return found == -1 ? FbxObjectProperty() : FbxObjectProperty(mTable, found);
 }
 
+FbxObjectProperty FbxObjectProperty::FindBelow(const char* name, const FbxValueType& dataType, bool caseSensitive) const
+{
+    if (!IsValid() || name == nullptr) return {};
+    int32_t found = ObjectKernel::FindChildOfType(mTable, mIndex, name, dataType, caseSensitive);
+    return found == -1 ? FbxObjectProperty() : FbxObjectProperty(mTable, found);
+}
+
+FbxObjectProperty FbxObjectProperty::GetFirstBelow() const
+{
+    if (!IsValid()) return {};
+    int32_t found = ObjectKernel::FirstDescendant(mTable, mIndex);
+    return found == -1 ? FbxObjectProperty() : FbxObjectProperty(mTable, found);
+}
+
+FbxObjectProperty FbxObjectProperty::GetNextBelow(const FbxObjectProperty& previous) const
+{
+    if (!IsValid() || previous.mTable != mTable || previous.mIndex < 0) return {};
+    int32_t found = ObjectKernel::NextDescendant(mTable, mIndex, previous.mIndex);
+    return found == -1 ? FbxObjectProperty() : FbxObjectProperty(mTable, found);
+}
+
 FbxObject* FbxObjectProperty::GetOwnerObject() const { return mTable ? ObjectKernel::OwnerOf(mTable) : nullptr; }
 
 // --- names and type ---
@@ -320,6 +341,8 @@ FbxText FbxObjectProperty::GetText() const
     if (!GetValue(&value, kFbxTextType)) return FbxText();
     return value;
 }
+
+FbxText FbxObjectProperty::GetString() const { return GetText(); }
 
 FbxTickTime FbxObjectProperty::GetTime() const
 {
@@ -539,6 +562,11 @@ FbxObject* FbxObjectProperty::GetCurveNode(FbxObject*, bool) const { return null
 FbxObject* FbxObjectProperty::GetCurveNodeInLayer(FbxObject*, bool) const { return nullptr; }
 
 FbxObject* FbxObjectProperty::GetCurve(FbxObject*, const char*, const char*, bool) const { return nullptr; }
+
+FbxObject* FbxObjectProperty::GetChannelCurve(FbxObject* layer, const char* channelName, bool create) const
+{
+    return GetCurve(layer, GetNameChars(), channelName, create);
+}
 
 FbxObject* FbxObjectProperty::CreateCurveNode(FbxObject*) const { return nullptr; }
 

@@ -64,6 +64,11 @@ public:
     FbxObjectProperty GetSibling() const;
     FbxObjectProperty FindChild(const char* name, bool caseSensitive = true) const;
     FbxObjectProperty FindChildByPath(const char* path, bool caseSensitive = true) const;
+    // The child with that name and data type; invalid when absent.
+    FbxObjectProperty FindBelow(const char* name, const FbxValueType& dataType, bool caseSensitive = true) const;
+    // Every property below this one, at any depth, in increasing index order; invalid at the end.
+    FbxObjectProperty GetFirstBelow() const;
+    FbxObjectProperty GetNextBelow(const FbxObjectProperty& previous) const;
     FbxObject* GetOwnerObject() const;
 
     // --- names and type ---
@@ -95,6 +100,7 @@ public:
     double GetDouble() const;
     void GetDouble3(double out[3]) const;
     FbxText GetText() const;
+    FbxText GetString() const;
     FbxTickTime GetTime() const;
     FbxHalfFloat GetHalfFloat() const;
     void GetVector2(double out[2]) const;
@@ -163,6 +169,8 @@ public:
     FbxObject* GetCurveNode(FbxObject* animStack, bool create) const;
     FbxObject* GetCurveNodeInLayer(FbxObject* layer, bool create = false) const;
     FbxObject* GetCurve(FbxObject* layer, const char* curveNodeName, const char* channelName, bool create) const;
+    // The curve of a channel of this property's own curve node on the layer.
+    FbxObject* GetChannelCurve(FbxObject* layer, const char* channelName, bool create = false) const;
     FbxObject* CreateCurveNode(FbxObject* layer) const;
     bool IsAnimated(FbxObject* layer = nullptr) const;
 

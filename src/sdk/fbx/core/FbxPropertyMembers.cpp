@@ -1,10 +1,7 @@
-// Typed three-double members, property look-ups and walks, and the source and
-// destination iterators.
+// Typed three-double members and the source and destination iterators.
 #include "sdk/fbx/core/FbxPropertyMembers.h"
 
-#include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
-#include "sdk/fbx/core/FbxPropertyTable.h"
 #include "sdk/fbx/core/FbxValueType.h"
 
 namespace Tessarine::fbx {
@@ -40,104 +37,38 @@ FbxText& FbxDouble3Property::GetText(FbxText& out) const
     return out;
 }
 
-FbxText FbxPropertyGetString(const FbxObjectProperty& property)
-{
-    FbxText text;
-    if (!property.GetValue(&text, kFbxTextType)) text.Clear();
-    return text;
-}
-
-FbxObjectProperty FbxPropertyFindBelow(const FbxObjectProperty& property, const char* name,
-                                       const FbxValueType& dataType, bool caseSensitive)
-{
-    FbxPropertyTable* table = property.GetTable();
-    if (!table || property.GetIndex() < 0 || !name) return FbxObjectProperty();
-    const int32_t index = table->FindChild(property.GetIndex(), name, dataType.GetTable(), caseSensitive);
-    return index < 0 ? FbxObjectProperty() : FbxObjectProperty(table, index);
-}
-
-FbxObjectProperty FbxPropertyGetFirstBelow(const FbxObjectProperty& property)
-{
-    FbxPropertyTable* table = property.GetTable();
-    if (!table || property.GetIndex() < 0) return FbxObjectProperty();
-    const int32_t index = table->GetFirstDescendant(property.GetIndex());
-    return index < 0 ? FbxObjectProperty() : FbxObjectProperty(table, index);
-}
-
-FbxObjectProperty FbxPropertyGetNextBelow(const FbxObjectProperty& property, const FbxObjectProperty& previous)
-{
-    FbxPropertyTable* table = property.GetTable();
-    if (!table || property.GetIndex() < 0 || previous.GetTable() != table || previous.GetIndex() < 0) {
-        return FbxObjectProperty();
-    }
-    const int32_t index = table->GetNextDescendant(property.GetIndex(), previous.GetIndex());
-    return index < 0 ? FbxObjectProperty() : FbxObjectProperty(table, index);
-}
-
-void* FbxPropertyGetChannelCurve(const FbxObjectProperty&, FbxObject*, const char*, bool) { return nullptr; }
-
-namespace {
-
-FbxObject* OwnerOf(const FbxPropertyRef& ref)
-{
-    if (!ref.GetTable() || ref.GetIndex() != 0) return nullptr;
-    return ref.GetTable()->GetOwner();
-}
-
-} // namespace
-
-FbxObject* FbxObjectGetConnectedObjectOfClass(const FbxObject* object, int32_t index)
-{
-    if (!object || !object->GetManager() || index < 0) return nullptr;
-    const FbxClassHandle layerClass = object->GetManager()->FindClassByName("FbxAnimLayer");
-    if (!layerClass.IsValid()) return nullptr;
-    const FbxObjectQuery query = FbxObjectQuery::ObjectType(layerClass);
-    FbxPropertyTable* table = object->RootProperty().GetTable();
-    if (!table || query.IsEmpty()) return nullptr;
-    if (index >= table->GetSourceCount(0, query.GetFilter())) return nullptr;
-    return OwnerOf(table->GetSource(0, query.GetFilter(), index));
-}
-
 // ---- Iterators ------------------------------------------------------------------
 
 FbxObject* FbxSrcObjectIterator::First()
 {
     index_ = 0;
     count_ = 0;
-    FbxPropertyTable* table = property_.GetTable();
-    if (!table || property_.GetIndex() < 0 || !classId_.IsValid()) return nullptr;
+    if (!property_.IsValid() || !classId_.IsValid()) return nullptr;
     query_ = FbxObjectQuery::ObjectType(classId_);
-    if (query_.IsEmpty()) return nullptr;
-    count_ = table->GetSourceCount(property_.GetIndex(), query_.GetFilter());
-    if (count_ <= 0) return nullptr;
-    return OwnerOf(table->GetSource(property_.GetIndex(), query_.GetFilter(), 0));
+    count_ = property_.GetSrcObjectCountMatching(query_);
+    return count_ > 0 ? property_.GetSrcObjectMatching(query_, 0) : nullptr;
 }
 
 FbxObject* FbxSrcObjectIterator::Next()
 {
-    if (index_ + 1 >= count_ || query_.IsEmpty()) return nullptr;
-    ++index_;
-    return OwnerOf(property_.GetTable()->GetSource(property_.GetIndex(), query_.GetFilter(), index_));
+    if (index_ + 1 >= count_) return nullptr;
+    return property_.GetSrcObjectMatching(query_, ++index_);
 }
 
 FbxObject* FbxDstObjectIterator::First()
 {
     index_ = 0;
     count_ = 0;
-    FbxPropertyTable* table = property_.GetTable();
-    if (!table || property_.GetIndex() < 0 || !classId_.IsValid()) return nullptr;
+    if (!property_.IsValid() || !classId_.IsValid()) return nullptr;
     query_ = FbxObjectQuery::ObjectType(classId_);
-    if (query_.IsEmpty()) return nullptr;
-    count_ = table->GetDestinationCount(property_.GetIndex(), query_.GetFilter());
-    if (count_ <= 0) return nullptr;
-    return OwnerOf(table->GetDestination(property_.GetIndex(), query_.GetFilter(), 0));
+    count_ = property_.GetDstObjectCountMatching(query_);
+    return count_ > 0 ? property_.GetDstObjectMatching(query_, 0) : nullptr;
 }
 
 FbxObject* FbxDstObjectIterator::Next()
 {
-    if (index_ + 1 >= count_ || query_.IsEmpty()) return nullptr;
-    ++index_;
-    return OwnerOf(property_.GetTable()->GetDestination(property_.GetIndex(), query_.GetFilter(), index_));
+    if (index_ + 1 >= count_) return nullptr;
+    return property_.GetDstObjectMatching(query_, ++index_);
 }
 
 } // namespace Tessarine::fbx

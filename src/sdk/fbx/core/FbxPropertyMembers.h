@@ -1,6 +1,5 @@
-// Typed property members, the property look-ups and walks the classes and
-// file readers use, and iterators over an object's sources and destinations
-// of a class.
+// Typed property members and iterators over an object's sources and
+// destinations of a class.
 //
 // A class declares its named properties as typed members and creates them in
 // its property initialisation with StaticInit: create-or-find the property,
@@ -85,24 +84,6 @@ public:
     bool Set(const double value[3], bool checkEqual = true);
     FbxText& GetText(FbxText& out) const;
 };
-
-// ---- Look-ups and walks on property handles and objects ----------------------
-
-// The value as a new text (empty when it cannot be read).
-FbxText FbxPropertyGetString(const FbxObjectProperty& property);
-// The child of the property with the name and data type; invalid when absent.
-FbxObjectProperty FbxPropertyFindBelow(const FbxObjectProperty& property, const char* name,
-                                       const FbxValueType& dataType, bool caseSensitive = true);
-// Every descendant of the property in increasing index order; invalid at the end.
-FbxObjectProperty FbxPropertyGetFirstBelow(const FbxObjectProperty& property);
-FbxObjectProperty FbxPropertyGetNextBelow(const FbxObjectProperty& property, const FbxObjectProperty& previous);
-// The animation curve of a channel of the property on an animation layer.
-// Curve nodes and layers are not built yet: always null.
-void* FbxPropertyGetChannelCurve(const FbxObjectProperty& property, FbxObject* layer, const char* channel, bool create);
-// The index-th source object of class "FbxAnimLayer" of the object (an
-// animation stack's layers); null when there is none or the class is not
-// registered.
-FbxObject* FbxObjectGetConnectedObjectOfClass(const FbxObject* object, int32_t index);
 
 // ---- Iterators over sources and destinations of a class ----------------------
 
