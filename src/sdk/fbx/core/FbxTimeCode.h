@@ -109,11 +109,13 @@ inline int64_t SplitFields(int64_t t, int64_t second, int64_t frame, int64_t fie
 
 namespace FbxTimeCodeDetail {
 
+// Compared, never offset: any field may be near the end of its type.
 inline bool Small(int hours, int minutes, int seconds, int64_t frames)
 {
-    return static_cast<uint32_t>(hours + 16383) <= 32766u && static_cast<uint32_t>(minutes + 16383) <= 32766u
-           && static_cast<uint32_t>(seconds + 16383) <= 32766u
-           && static_cast<uint64_t>(frames + (int64_t(1) << 26)) <= (uint64_t(1) << 27);
+    constexpr int kField = 16383;
+    constexpr int64_t kFrames = int64_t(1) << 26;
+    return hours >= -kField && hours <= kField && minutes >= -kField && minutes <= kField && seconds >= -kField
+           && seconds <= kField && frames >= -kFrames && frames <= kFrames;
 }
 
 template <typename T>
