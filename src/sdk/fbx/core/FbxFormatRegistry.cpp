@@ -1,6 +1,7 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 
 #include "sdk/fbx/core/FbxDynamicLibrary.h"
+#include "sdk/fbx/core/FbxText.h"
 
 #include <cstring>
 
@@ -8,19 +9,8 @@ namespace Tessarine::fbx {
 
 namespace {
 
-int LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
 // Lower-casing compare in the "C" locale; null texts never match.
-bool SameTextNoCase(const char* a, const char* b)
-{
-    if (!a || !b) return false;
-    for (;; ++a, ++b) {
-        const int ca = LowerAscii(static_cast<unsigned char>(*a));
-        const int cb = LowerAscii(static_cast<unsigned char>(*b));
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
-}
+bool SameTextNoCase(const char* a, const char* b) { return a && b && FbxCompareNoCase(a, b) == 0; }
 
 // The text after the last '.', or null when the name has none.
 const char* ExtensionOf(const char* fileName)
