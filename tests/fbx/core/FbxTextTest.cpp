@@ -249,6 +249,10 @@ TEST(FbxText, OrderIsUnsignedByteOrder)
     // "_" lies between the upper-case and lower-case letters: a lower-casing
     // comparison puts it before "A".
     EXPECT_LT(FbxText("_").CompareNoCase("A"), 0);
+    // The free form that the tables and registries use: null is empty, bytes past ASCII compare unsigned.
+    EXPECT_EQ(FbxCompareNoCase(nullptr, ""), 0);
+    EXPECT_GT(FbxCompareNoCase("\xC3\xA9", "Z"), 0);
+    EXPECT_EQ(FbxCompareNoCase("OBJ", "obj"), 0);
 }
 
 TEST(FbxText, BufferHandOver)

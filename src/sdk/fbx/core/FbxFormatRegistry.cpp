@@ -1,26 +1,16 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 
-#include <cstring>
+#include "sdk/fbx/core/FbxDynamicLibrary.h"
+#include "sdk/fbx/core/FbxText.h"
 
-#include <dlfcn.h>
+#include <cstring>
 
 namespace Tessarine::fbx {
 
 namespace {
 
-int LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
 // Lower-casing compare in the "C" locale; null texts never match.
-bool SameTextNoCase(const char* a, const char* b)
-{
-    if (!a || !b) return false;
-    for (;; ++a, ++b) {
-        const int ca = LowerAscii(static_cast<unsigned char>(*a));
-        const int cb = LowerAscii(static_cast<unsigned char>(*b));
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
-}
+bool SameTextNoCase(const char* a, const char* b) { return a && b && FbxCompareNoCase(a, b) == 0; }
 
 // The text after the last '.', or null when the name has none.
 const char* ExtensionOf(const char* fileName)
@@ -206,12 +196,12 @@ bool RegisterPlugin(FbxDynArray<Entry>& table, Create create, FbxPluginInfoCallb
 bool LoadPluginLibrary(const char* path, const char* createName, const char* infoName, void*& create, void*& info)
 {
     if (!path || !*path) return false;
-    void* library = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    void* library = FbxLoadModule(path);
     if (!library) return false;
-    create = ::dlsym(library, createName);
-    info = ::dlsym(library, infoName);
+    create = FbxGetModuleSymbol(library, createName);
+    info = FbxGetModuleSymbol(library, infoName);
     if (!create || !info) {
-        ::dlclose(library);
+        FbxFreeModule(library);
         return false;
     }
     return true;

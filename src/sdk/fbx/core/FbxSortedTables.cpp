@@ -1,6 +1,7 @@
 #include "sdk/fbx/core/FbxSortedTables.h"
 
 #include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,8 +70,6 @@ int32_t SearchEqual(const Pair* pairs, int32_t count, Key key, Compare compare)
     return lo < count && compare(pairs[lo].key, key) == 0 ? lo : -1;
 }
 
-int LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -78,15 +77,7 @@ int LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') 
 
 FbxSortedNameTable::FbxSortedNameTable(int32_t blockSize) : m_blockSize(blockSize < 1 ? 1 : blockSize) {}
 
-int FbxSortedNameTable::CompareNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        const int left = LowerAscii(static_cast<unsigned char>(*a));
-        const int right = LowerAscii(static_cast<unsigned char>(*b));
-        if (left != right) return left - right;
-        if (left == 0) return 0;
-    }
-}
+int FbxSortedNameTable::CompareNoCase(const char* a, const char* b) { return FbxCompareNoCase(a, b); }
 
 int FbxSortedNameTable::CompareBytes(const char* a, const char* b)
 {

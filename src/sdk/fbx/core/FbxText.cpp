@@ -349,10 +349,12 @@ int ByteCompare(const char* a, const char* b)
 
 int FbxText::Compare(const char* chars) const { return ByteCompare(mBuffer, chars); }
 
-int FbxText::CompareNoCase(const char* chars) const
+int FbxText::CompareNoCase(const char* chars) const { return FbxCompareNoCase(mBuffer, chars); }
+
+int FbxCompareNoCase(const char* left, const char* right)
 {
-    const auto* a = reinterpret_cast<const unsigned char*>(mBuffer ? mBuffer : "");
-    const auto* b = reinterpret_cast<const unsigned char*>(chars ? chars : "");
+    const auto* a = reinterpret_cast<const unsigned char*>(left ? left : "");
+    const auto* b = reinterpret_cast<const unsigned char*>(right ? right : "");
     auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : int(c); };
     for (;; ++a, ++b) {
         const int ca = lower(*a);

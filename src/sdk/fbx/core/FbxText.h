@@ -195,6 +195,10 @@ size_t ConvertAnsiToWide(const char* in, char16_t** out, size_t* reported = null
 size_t ConvertAnsiToUtf8(const char* in, char** out, size_t* reported = nullptr);
 size_t ConvertUtf8ToAnsi(const char* in, char** out, size_t* reported = nullptr);
 
+// Lower-casing comparison in the "C" locale of two texts (null counts as
+// empty): the difference of the first unequal lower-cased bytes, else 0.
+int FbxCompareNoCase(const char* a, const char* b);
+
 // Bounded formatted printing (vsnprintf): always NUL-terminated within
 // capacity when capacity > 0; returns vsnprintf's result.
 int PrintToBuffer(char* buffer, size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));

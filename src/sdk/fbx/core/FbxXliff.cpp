@@ -27,7 +27,7 @@ const char* const kXliffNamespace = "urn:oasis:names:tc:xliff:document:1.2";
 
 bool IsEmpty(const char* text) { return !text || !*text; }
 
-bool SameNoCase(const char* a, const char* b) { return FbxText(a).CompareNoCase(b) == 0; }
+bool SameNoCase(const char* a, const char* b) { return FbxCompareNoCase(a, b) == 0; }
 
 // The folder joined with a relative file name.
 FbxText JoinPath(const FbxText& folder, const FbxText& name)

@@ -2,6 +2,7 @@
 
 #include "platform/os/FileSystem.h"
 #include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxText.h"
 
 #include <libxml/chvalid.h>
 #include <libxml/entities.h>
@@ -98,15 +99,7 @@ bool AttributeText(xmlNodePtr node, const char* name, std::string& out)
     return true;
 }
 
-bool SameNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        const int ca = (*a >= 'A' && *a <= 'Z') ? *a + ('a' - 'A') : *a;
-        const int cb = (*b >= 'A' && *b <= 'Z') ? *b + ('a' - 'A') : *b;
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
-}
+bool SameNoCase(const char* a, const char* b) { return FbxCompareNoCase(a, b) == 0; }
 
 // Well-formed UTF-8 made only of characters an XML 1.0 document can hold.
 bool IsXmlText(const char* text)
@@ -276,6 +269,8 @@ void FbxXmlReleaseGlobalState()
 {
     if (gParserInitialised.exchange(false)) xmlCleanupParser();
 }
+
+bool FbxXmlHoldsGlobalState() { return gParserInitialised.load(); }
 
 // ---------------------------------------------------------------------------
 // FbxXmlWriter
