@@ -31,8 +31,7 @@
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 constexpr size_t kTextBytes = 100 * 1000 * 1000;
 
@@ -105,14 +104,36 @@ constexpr int kSourceCount = 100000;
 // The properties of the bench class: names of a transform-like node, so that a look-up by name searches a
 // table of a realistic size. Every property holds a double.
 constexpr const char* kBenchPropertyNames[] = {
-        "Lcl Translation", "Lcl Rotation",  "Lcl Scaling",          "Visibility",
-        "QuaternionInterpolate", "RotationOffset", "RotationPivot",  "ScalingOffset",
-        "ScalingPivot",    "TranslationActive", "TranslationMin",  "TranslationMax",
-        "RotationOrder",   "RotationSpaceForLimitOnly", "RotationStiffnessX", "AxisLen",
-        "PreRotation",     "PostRotation",  "RotationActive",       "InheritType",
-        "ScalingActive",   "GeometricTranslation", "Show",           "NegativePercentShapeSupport",
-        "DefaultAttributeIndex", "Freeze",  "LODBox",               "Weight",
-        "Speed",           "Visibility Inheritance",
+        "Lcl Translation",
+        "Lcl Rotation",
+        "Lcl Scaling",
+        "Visibility",
+        "QuaternionInterpolate",
+        "RotationOffset",
+        "RotationPivot",
+        "ScalingOffset",
+        "ScalingPivot",
+        "TranslationActive",
+        "TranslationMin",
+        "TranslationMax",
+        "RotationOrder",
+        "RotationSpaceForLimitOnly",
+        "RotationStiffnessX",
+        "AxisLen",
+        "PreRotation",
+        "PostRotation",
+        "RotationActive",
+        "InheritType",
+        "ScalingActive",
+        "GeometricTranslation",
+        "Show",
+        "NegativePercentShapeSupport",
+        "DefaultAttributeIndex",
+        "Freeze",
+        "LODBox",
+        "Weight",
+        "Speed",
+        "Visibility Inheritance",
 };
 constexpr const char* kInheritedName = "Speed"; // never written on an object: read from the class template
 constexpr const char* kLocalName = "Weight";    // written on every object
@@ -173,10 +194,10 @@ BenchWorld* BuildWorld()
         return world;
     }
     FbxManager* manager = world->manager;
-    BenchWidget::sClassId = manager->RegisterClass("BenchWidget", FbxObject::StaticClassId(),
-                                                   &FbxObject::AllocateObject<BenchWidget>);
-    BenchGadget::sClassId = manager->RegisterClass("BenchGadget", FbxObject::StaticClassId(),
-                                                   &FbxObject::AllocateObject<BenchGadget>);
+    BenchWidget::sClassId =
+            manager->RegisterClass("BenchWidget", FbxObject::StaticClassId(), &FbxObject::AllocateObject<BenchWidget>);
+    BenchGadget::sClassId =
+            manager->RegisterClass("BenchGadget", FbxObject::StaticClassId(), &FbxObject::AllocateObject<BenchGadget>);
     world->objects.reserve(kObjectCount);
     for (int i = 0; i < kObjectCount; ++i) {
         FbxObject* object = manager->CreateObject(BenchWidget::sClassId, "widget");
