@@ -156,6 +156,12 @@ TEST(FbxGeomTypes, PointAndVectorAlgebra)
     EXPECT_TRUE((FbxGeomCentroid(4, quad) == FbxGeomVector4d{0, 1, 4, 6}));
     const double w4[] = {2, -1, 0, 0};
     EXPECT_TRUE((FbxGeomWeightedSum(4, w4, quad) == FbxGeomVector4d{3, 4, 1, 0}));
+    // FbxVec4d's products and length act on x, y, z only; the cross product's w is 1.
+    const FbxVec4d va(1, 2, 3, 9), vb(-4, 5, 0.5, -2);
+    EXPECT_EQ(va.DotProduct(vb), 7.5);
+    const FbxVec4d cross = va.CrossProduct(vb);
+    EXPECT_TRUE((FbxGeomVector4d(cross) == FbxGeomVector4d{-14, -12.5, 13, 1}));
+    EXPECT_EQ(FbxVec4d(3, 4, 12, 100).Length(), 13.0);
 
     // Equality is exact; NaN makes inequality true; NearlyEqual is strict.
     const double nan = std::numeric_limits<double>::quiet_NaN();

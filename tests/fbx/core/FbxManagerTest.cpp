@@ -10,12 +10,15 @@
 #include "sdk/fbx/core/FbxNameSymbol.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxValueType.h"
+#include "sdk/fbx/core/FbxXml.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -492,8 +495,15 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     EXPECT_NE(first->GetFormatRegistry(), second->GetFormatRegistry());
     EXPECT_EQ(second->GetFormatRegistry()->ReaderCount(), 15);
 
+    // The module state the last manager releases: the query factory and the XML library's parser state.
+    const FbxObjectQuery meshes = FbxObjectQuery::ObjectType(mesh);
+    xmlNodePtr root = FbxXmlReadMemory("<x/>", 0, nullptr);
+    ASSERT_NE(root, nullptr);
+    FbxXmlFreeDocumentOf(root);
     FbxObject* kept = FbxObject::Create(second.Get(), "kept");
     first.Reset();
+    EXPECT_TRUE(FbxQueryFactory::Exists());
+    EXPECT_TRUE(FbxXmlHoldsGlobalState());
     EXPECT_EQ(FbxManager::FirstManager(), nullptr);
     EXPECT_EQ(second->FindClassByName("FbxMesh"), mesh);
     EXPECT_EQ(FbxManager::DataTypeCount(), 112);
@@ -506,6 +516,9 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     EXPECT_TRUE(FbxNameSymbol::HasPool());
     second.Reset();
     EXPECT_EQ(FbxManager::LiveManagerCount(), 0);
+    EXPECT_FALSE(FbxQueryFactory::Exists());
+    EXPECT_FALSE(FbxXmlHoldsGlobalState());
+    EXPECT_FALSE(meshes.IsEmpty());
     EXPECT_FALSE(FbxNameSymbol::HasPool());
     for (int row = 0; row < FbxRegisteredClassCount; ++row) {
         EXPECT_FALSE(FbxRegisteredClassId(static_cast<FbxClassRow>(row)).IsValid()) << row;
@@ -564,6 +577,85 @@ TEST(FbxManagerObjects, BulkDestructionOfManyObjects)
     for (int i = 0; i < kCount; ++i) ManagerNewThing(manager, "thing", i % 2 ? container : nullptr);
     manager->Destroy();
     EXPECT_EQ(gManagerThingsAlive, 0);
+}
+
+// Objects of many classes: each keeps the class it was made for, read when it builds its properties.
+FbxClassHandle gManagerSpreadClass;
+
+class ManagerSpread : public FbxObject {
+public:
+    ManagerSpread(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
+    FbxClassHandle GetClassId() const override { return mClass; }
+
+private:
+    FbxClassHandle mClass = gManagerSpreadClass;
+};
+
+// Removing objects one at a time and destroying the manager cost time in proportion to what the manager holds:
+// 100,000 objects of 100 classes, a third of them inside a container.
+TEST(FbxManagerObjects, ManyObjectsGoInLinearTime)
+{
+    FbxManager* manager = FbxManager::Create();
+    ASSERT_NE(manager, nullptr);
+    constexpr int kClasses = 100;
+    constexpr int kCount = 100000;
+    std::vector<FbxClassHandle> classes;
+    for (int c = 0; c < kClasses; ++c) {
+        const std::string name = "ManagerSpread" + std::to_string(c);
+        classes.push_back(manager->RegisterClass(name.c_str(), FbxObject::StaticClassId(),
+                                                 &FbxObject::AllocateObject<ManagerSpread>));
+    }
+    FbxObject* container = FbxObject::Create(manager, "container");
+    std::vector<FbxObject*> made;
+    for (int i = 1; i < kCount; ++i) {
+        gManagerSpreadClass = classes[static_cast<size_t>(i % kClasses)];
+        made.push_back(manager->CreateObject(gManagerSpreadClass, "thing", i % 3 == 0 ? container : nullptr));
+    }
+    ASSERT_EQ(manager->ObjectCount(), kCount);
+
+    // Every other object, first to last: the rest keep their order.
+    auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < made.size(); i += 2) made[i]->Destroy();
+    const double removals = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(manager->ObjectCount(), kCount / 2);
+    EXPECT_EQ(manager->ObjectAt(0), container);
+    bool ordered = true;
+    for (int i = 1; i < manager->ObjectCount(); ++i) ordered = ordered && manager->ObjectAt(i) == made[2 * i - 1];
+    EXPECT_TRUE(ordered);
+    EXPECT_LT(removals, 0.5);
+
+    start = std::chrono::steady_clock::now();
+    manager->Destroy();
+    const double teardown = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(teardown, 0.5);
+    EXPECT_EQ(FbxManager::LiveManagerCount(), 0);
+}
+
+// Removals leave holes that reads never see: counts, positions and appends after removals.
+TEST(FbxManagerObjects, RemovalsKeepTheOrderOfTheRest)
+{
+    ManagerScope manager;
+    std::vector<FbxObject*> made;
+    for (int i = 0; i < 10; ++i) made.push_back(FbxObject::Create(manager.Get(), "x"));
+    made[1]->Destroy();
+    made[3]->Destroy();
+    EXPECT_EQ(manager->ObjectCount(), 8);
+    EXPECT_EQ(manager->ObjectAt(1), made[2]);
+    EXPECT_EQ(manager->ObjectAt(7), made[9]);
+    EXPECT_EQ(manager->ObjectAt(8), nullptr);
+    made[9]->Destroy();
+    FbxObject* added = FbxObject::Create(manager.Get(), "added");
+    const std::vector<FbxObject*> expected = {made[0], made[2], made[4], made[5], made[6], made[7], made[8], added};
+    std::vector<FbxObject*> listed;
+    for (int i = 0; i < manager->ObjectCount(); ++i) listed.push_back(manager->ObjectAt(i));
+    EXPECT_EQ(listed, expected);
+    // More holes than entries close at once; the survivors stay removable.
+    for (int i : {0, 2, 4, 5, 6}) made[static_cast<size_t>(i)]->Destroy();
+    EXPECT_EQ(manager->ObjectCount(), 3);
+    made[8]->Destroy();
+    added->Destroy();
+    EXPECT_EQ(manager->ObjectCount(), 1);
+    EXPECT_EQ(manager->ObjectAt(0), made[7]);
 }
 
 TEST(FbxManagerObjects, CreationAndContainers)

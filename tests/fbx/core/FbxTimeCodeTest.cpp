@@ -177,6 +177,13 @@ TEST(FbxTimeCodeText, Reading)
             {"12 (99999999999)", 6, 1, false, 0},
             {"1e30", 6, 1, true, INT64_MAX},
             {"-1e30", 6, 1, true, INT64_MIN + 1},
+            // Frame counts at the end of the 64-bit range compose without overflow.
+            {"1e39", 6, 2, true, INT64_MAX},
+            {"-1e39", 6, 2, true, INT64_MIN + 1},
+            {"1e39", 0, 2, true, INT64_MAX},
+            {"1e39", 10, 2, true, INT64_MAX},
+            {"1e39", 8, 2, true, INT64_MAX},
+            {"1e39", 17, 2, true, INT64_MAX},
             {"nan", 6, 1, false, 0},
             {"inf", 6, 1, false, 0},
             {"-", 6, 1, false, 0},

@@ -1,8 +1,8 @@
 #include "sdk/fbx/core/FbxFormatRegistry.h"
 
-#include <cstring>
+#include "sdk/fbx/core/FbxDynamicLibrary.h"
 
-#include <dlfcn.h>
+#include <cstring>
 
 namespace Tessarine::fbx {
 
@@ -206,12 +206,12 @@ bool RegisterPlugin(FbxDynArray<Entry>& table, Create create, FbxPluginInfoCallb
 bool LoadPluginLibrary(const char* path, const char* createName, const char* infoName, void*& create, void*& info)
 {
     if (!path || !*path) return false;
-    void* library = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    void* library = FbxLoadModule(path);
     if (!library) return false;
-    create = ::dlsym(library, createName);
-    info = ::dlsym(library, infoName);
+    create = FbxGetModuleSymbol(library, createName);
+    info = FbxGetModuleSymbol(library, infoName);
     if (!create || !info) {
-        ::dlclose(library);
+        FbxFreeModule(library);
         return false;
     }
     return true;

@@ -213,6 +213,9 @@ FbxGeomVector3<T> operator-(const FbxGeomVector3<T>& v)
     return {-v.x, -v.y, -v.z};
 }
 
+// The x, y and z of a four-component vector.
+inline FbxGeomVector3d FbxGeomXyz(const FbxVec4d& v) { return {v.x, v.y, v.z}; }
+
 // Dot products, lengths, distances.
 template <typename T>
 T FbxGeomDot(const FbxGeomVector2<T>& a, const FbxGeomVector2<T>& b)

@@ -10,11 +10,13 @@
 #include "sdk/fbx/core/FbxNameSymbol.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxSortedTables.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
 #include "sdk/fbx/core/FbxValueType.h"
+#include "sdk/fbx/core/FbxXml.h"
 
 #include <algorithm>
 #include <cstring>
@@ -70,6 +72,67 @@ struct FbxManagerDestroyBatch {
         return true;
     }
 };
+
+// ---- The object lists ----
+
+FbxObject* FbxObjectRegistryList::At(int index) const
+{
+    if (index < 0 || index >= Count()) return nullptr;
+    Settle();
+    return mItems[index];
+}
+
+bool FbxObjectRegistryList::Add(FbxObject* object)
+{
+    const int32_t at = mItems.Add(object);
+    if (at < 0) return false;
+    object->mRegistrySlot = at;
+    return true;
+}
+
+bool FbxObjectRegistryList::Remove(FbxObject* object)
+{
+    const int32_t at = object->mRegistrySlot;
+    if (at < 0 || at >= mItems.GetCount() || mItems[at] != object) return false;
+    mItems[at] = nullptr;
+    object->mRegistrySlot = -1;
+    ++mHoles;
+    if (mHoles * 2 > mItems.GetCount()) Settle();
+    return true;
+}
+
+bool FbxObjectRegistryList::AdoptEntry(FbxObject* object, bool remove)
+{
+    const int32_t at = mItems.Find(object);
+    if (at < 0) return false;
+    object->mRegistrySlot = at;
+    return !remove || Remove(object);
+}
+
+FbxDynArray<FbxObject*>& FbxObjectRegistryList::Settled()
+{
+    Settle();
+    return mItems;
+}
+
+void FbxObjectRegistryList::Restamp()
+{
+    for (int32_t i = 0; i < mItems.GetCount(); ++i) mItems[i]->mRegistrySlot = i;
+}
+
+void FbxObjectRegistryList::Settle() const
+{
+    if (mHoles == 0) return;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < mItems.GetCount(); ++i) {
+        FbxObject* object = mItems[i];
+        if (!object) continue;
+        object->mRegistrySlot = kept;
+        mItems[kept++] = object;
+    }
+    while (mItems.GetCount() > kept) mItems.RemoveAt(mItems.GetCount() - 1);
+    mHoles = 0;
+}
 
 namespace {
 
@@ -292,7 +355,11 @@ FbxManager::~FbxManager()
 
     // The first manager is forgotten when it goes, even while others live: nobody may reach it afterwards.
     if (module.firstManager == this) module.firstManager = nullptr;
-    if (last) ReleaseExternalLibraries();
+    if (last) {
+        // Queries still held by handles outlive their factory.
+        FbxQueryFactory::DestroyInstance();
+        ReleaseExternalLibraries();
+    }
     --module.liveManagers;
     FbxNameSymbol::DestroyPool();
 }
@@ -311,7 +378,8 @@ FbxManager* FbxManager::FirstManager() { return Module().firstManager; }
 
 void FbxManager::ReleaseExternalLibraries()
 {
-    // The XML library's and the Alembic cache module's global state: neither is linked yet.
+    // The XML library's global state; the Alembic cache module is not built, so it holds none.
+    FbxXmlReleaseGlobalState();
 }
 
 int FbxManager::LiveManagerCount() { return Module().liveManagers; }
@@ -341,14 +409,12 @@ bool FbxManager::RegisterObject(FbxObject* object)
         // An object registered again while its removal is pending (or a new object at the address of one destroyed
         // under the lock) keeps the entry already listed instead of being removed at the unlock or listed twice.
         if (mPendingDocumentRemovals.RemoveItem(object)) {
-            if (document) return true;
-            mDocuments.RemoveItem(object);
+            if (mDocuments.AdoptEntry(object, !document) && document) return true;
         } else if (mPendingObjectRemovals.RemoveItem(object)) {
-            if (!document) return true;
-            mObjects.RemoveItem(object);
+            if (mObjects.AdoptEntry(object, document) && !document) return true;
         }
     }
-    return (document ? mDocuments : mObjects).Add(object) >= 0;
+    return (document ? mDocuments : mObjects).Add(object);
 }
 
 void FbxManager::UnregisterObject(FbxObject* object)
@@ -372,8 +438,7 @@ void FbxManager::UnregisterObject(FbxObject* object)
         if (pending.Add(object) >= 0) return;
         // Without room to defer, remove at once (the unlock then has nothing to do for it).
     }
-    FbxDynArray<FbxObject*>& list = document ? mDocuments : mObjects;
-    if (!list.RemoveItem(object)) (document ? mObjects : mDocuments).RemoveItem(object);
+    if (!mObjects.Remove(object)) mDocuments.Remove(object);
 }
 
 bool FbxManager::RegisterObjects(const FbxDynArray<FbxObject*>& objects)
@@ -390,8 +455,9 @@ void FbxManager::UnregisterObjects(const FbxDynArray<FbxObject*>& objects)
 
 void FbxManager::LockRegistry() { ++mLockCount; }
 
-void FbxManager::RemovePending(FbxDynArray<FbxObject*>& live, FbxDynArray<FbxObject*>& pending)
+void FbxManager::RemovePending(FbxObjectRegistryList& list, FbxDynArray<FbxObject*>& pending)
 {
+    FbxDynArray<FbxObject*>& live = list.Settled();
     const std::less<FbxObject*> before;
     std::sort(live.begin(), live.end(), before);
     std::sort(pending.begin(), pending.end(), before);
@@ -404,6 +470,7 @@ void FbxManager::RemovePending(FbxDynArray<FbxObject*>& live, FbxDynArray<FbxObj
         live[kept++] = object;
     }
     while (live.GetCount() > kept) live.RemoveAt(live.GetCount() - 1);
+    list.Restamp();
     pending.Free();
 }
 
@@ -415,19 +482,10 @@ void FbxManager::UnlockRegistry()
     --mLockCount;
 }
 
-FbxObject* FbxManager::DocumentAt(int index) const
-{
-    return (index >= 0 && index < mDocuments.GetCount()) ? mDocuments[index] : nullptr;
-}
-
-FbxObject* FbxManager::ObjectAt(int index) const
-{
-    return (index >= 0 && index < mObjects.GetCount()) ? mObjects[index] : nullptr;
-}
-
-void FbxManager::DestroyFromList(FbxDynArray<FbxObject*>& list, bool (*picks)(FbxObject*, const FbxClassHandle&),
+void FbxManager::DestroyFromList(FbxObjectRegistryList& registry, bool (*picks)(FbxObject*, const FbxClassHandle&),
                                  const FbxClassHandle& classId, bool poseSuspends)
 {
+    FbxDynArray<FbxObject*>& list = registry.Settled();
     FbxManagerDestroyBatch batch;
     int32_t kept = 0;
     for (int32_t i = 0; i < list.GetCount(); ++i) {
@@ -436,6 +494,7 @@ void FbxManager::DestroyFromList(FbxDynArray<FbxObject*>& list, bool (*picks)(Fb
         list[kept++] = object;
     }
     while (list.GetCount() > kept) list.RemoveAt(list.GetCount() - 1);
+    registry.Restamp();
     batch.Index();
 
     // Objects destroyed along with the batch leave the lists at the unlock, in one pass.

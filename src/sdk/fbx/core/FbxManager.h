@@ -26,6 +26,34 @@ class FbxPlugin;
 struct FbxManagerPrivate;
 struct FbxManagerDestroyBatch;
 
+// One of the manager's lists of live objects, in registration order. Each listed object knows its position, so that
+// a removal only leaves a hole; holes are closed (the order kept) before the list is read by position, or once they
+// are half of it. Removing n objects one by one therefore costs O(n) in all.
+class FbxObjectRegistryList {
+public:
+    int Count() const { return mItems.GetCount() - mHoles; }
+    bool IsEmpty() const { return Count() == 0; }
+    // Null outside 0..Count()-1.
+    FbxObject* At(int index) const;
+    // Appends; false when the list cannot grow.
+    bool Add(FbxObject* object);
+    // Removes the object at the position it holds; false when it is not listed here.
+    bool Remove(FbxObject* object);
+    // For an object found by address only (a new object at the address of a listed one): the entry's position is
+    // taken over, or, with remove, the entry removed. False when no entry has that address.
+    bool AdoptEntry(FbxObject* object, bool remove);
+    // The entries without holes, for edits in place; Restamp after reordering or dropping entries.
+    FbxDynArray<FbxObject*>& Settled();
+    void Restamp();
+
+private:
+    void Settle() const;
+
+    // Compaction keeps the order, so a read by position may close the holes even through a const list.
+    mutable FbxDynArray<FbxObject*> mItems;
+    mutable int32_t mHoles = 0;
+};
+
 class FbxManager {
 public:
     // A new manager (through MemAllocate); the first of the process registers the classes and data types.
@@ -60,10 +88,10 @@ public:
     void LockRegistry();
     void UnlockRegistry();
 
-    int DocumentCount() const { return mDocuments.GetCount(); }
-    FbxObject* DocumentAt(int index) const;
-    int ObjectCount() const { return mObjects.GetCount(); }
-    FbxObject* ObjectAt(int index) const;
+    int DocumentCount() const { return mDocuments.Count(); }
+    FbxObject* DocumentAt(int index) const { return mDocuments.At(index); }
+    int ObjectCount() const { return mObjects.Count(); }
+    FbxObject* ObjectAt(int index) const { return mObjects.At(index); }
 
     // Destroys every object and document that is not one of the manager's system objects (object flag 2).
     void DestroyAllExceptSystem();
@@ -178,12 +206,12 @@ private:
 
     // Destroys, with the registry locked, every entry of a list that the predicate picks (all for a null one);
     // character poses with the teardown suspended when poseSuspends is set.
-    void DestroyFromList(FbxDynArray<FbxObject*>& list, bool (*picks)(FbxObject*, const FbxClassHandle&),
+    void DestroyFromList(FbxObjectRegistryList& list, bool (*picks)(FbxObject*, const FbxClassHandle&),
                          const FbxClassHandle& classId, bool poseSuspends);
-    void RemovePending(FbxDynArray<FbxObject*>& live, FbxDynArray<FbxObject*>& pending);
+    static void RemovePending(FbxObjectRegistryList& live, FbxDynArray<FbxObject*>& pending);
 
-    FbxDynArray<FbxObject*> mObjects;
-    FbxDynArray<FbxObject*> mDocuments;
+    FbxObjectRegistryList mObjects;
+    FbxObjectRegistryList mDocuments;
     FbxIOSettings* mIOSettings = nullptr;
     FbxFormatRegistry* mFormatRegistry = nullptr;
     FbxNotificationReport* mNotificationTarget = nullptr;

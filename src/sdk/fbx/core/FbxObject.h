@@ -293,6 +293,9 @@ private:
     int32_t mContentLoadCount = 1;
     int32_t mUserDataCount = 0;
     bool mDestroyQueued = false;
+    // Position in the manager's object or document list, kept by that list; -1 while not listed.
+    friend class FbxObjectRegistryList;
+    int32_t mRegistrySlot = -1;
 };
 
 // Walks an object's properties in table order.

@@ -1,4 +1,4 @@
-// Typed three-double members and the source and destination iterators.
+// Declared property members and the source and destination iterators.
 #include "sdk/fbx/core/FbxPropertyMembers.h"
 
 #include "sdk/fbx/core/FbxObject.h"
@@ -6,32 +6,20 @@
 
 namespace Tessarine::fbx {
 
-FbxDouble3Property& FbxDouble3Property::StaticInit(FbxObject* owner, const char* name, const FbxValueType& dataType,
-                                                   const double* defaultValue, bool force, uint32_t flags)
+void FbxDeclaredProperty::Declare(FbxObject* owner, const char* name, const FbxValueType& dataType,
+                                  const void* defaultValue, int32_t basicType, bool force, uint32_t flags)
 {
     bool found = false;
     static_cast<FbxObjectProperty&>(*this) = FbxObjectProperty::Create(owner, dataType, name, "", true, &found);
-    if (!IsValid()) return *this;
+    if (!IsValid()) return;
     if (!found || force) {
         if (flags) ModifyFlag(flags, true);
-        if (defaultValue) SetValue(defaultValue, kBasicType, false);
+        if (defaultValue) SetValue(defaultValue, basicType, false);
     }
     ModifyFlag(kFbxPropertyDeclaredFlag, true);
-    return *this;
 }
 
-void FbxDouble3Property::Get(double out[3]) const
-{
-    double value[3] = {0, 0, 0};
-    if (!GetValue(value, kBasicType)) value[0] = value[1] = value[2] = 0;
-    out[0] = value[0];
-    out[1] = value[1];
-    out[2] = value[2];
-}
-
-bool FbxDouble3Property::Set(const double value[3], bool checkEqual) { return SetValue(value, kBasicType, checkEqual); }
-
-FbxText& FbxDouble3Property::GetText(FbxText& out) const
+FbxText& FbxDeclaredProperty::GetText(FbxText& out) const
 {
     if (!GetValue(&out, kFbxTextType)) out.Clear();
     return out;
@@ -39,36 +27,25 @@ FbxText& FbxDouble3Property::GetText(FbxText& out) const
 
 // ---- Iterators ------------------------------------------------------------------
 
-FbxObject* FbxSrcObjectIterator::First()
+FbxObject* FbxConnectedObjectIterator::First()
 {
     index_ = 0;
     count_ = 0;
     if (!property_.IsValid() || !classId_.IsValid()) return nullptr;
     query_ = FbxObjectQuery::ObjectType(classId_);
-    count_ = property_.GetSrcObjectCountMatching(query_);
-    return count_ > 0 ? property_.GetSrcObjectMatching(query_, 0) : nullptr;
+    count_ = sources_ ? property_.GetSrcObjectCountMatching(query_) : property_.GetDstObjectCountMatching(query_);
+    return count_ > 0 ? At(0) : nullptr;
 }
 
-FbxObject* FbxSrcObjectIterator::Next()
+FbxObject* FbxConnectedObjectIterator::Next()
 {
     if (index_ + 1 >= count_) return nullptr;
-    return property_.GetSrcObjectMatching(query_, ++index_);
+    return At(++index_);
 }
 
-FbxObject* FbxDstObjectIterator::First()
+FbxObject* FbxConnectedObjectIterator::At(int32_t index) const
 {
-    index_ = 0;
-    count_ = 0;
-    if (!property_.IsValid() || !classId_.IsValid()) return nullptr;
-    query_ = FbxObjectQuery::ObjectType(classId_);
-    count_ = property_.GetDstObjectCountMatching(query_);
-    return count_ > 0 ? property_.GetDstObjectMatching(query_, 0) : nullptr;
-}
-
-FbxObject* FbxDstObjectIterator::Next()
-{
-    if (index_ + 1 >= count_) return nullptr;
-    return property_.GetDstObjectMatching(query_, ++index_);
+    return sources_ ? property_.GetSrcObjectMatching(query_, index) : property_.GetDstObjectMatching(query_, index);
 }
 
 } // namespace Tessarine::fbx

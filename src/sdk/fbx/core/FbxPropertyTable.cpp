@@ -1042,8 +1042,9 @@ int32_t FbxPropertyTable::FindChild(int32_t parent, const char* name, FbxPropert
     if (caseSensitive) {
         int32_t best = -1;
         bool complete = true;
+        const uint32_t hash = NameHash(name);
         for (FbxPropertyTable* table = this; table != nullptr; table = table->m_reference) {
-            const int32_t found = table->FindNameSlot(parent, name);
+            const int32_t found = table->FindNameSlot(parent, hash, name);
             if (found >= 0 && (best < 0 || found < best)) best = found;
             complete = complete && table->m_nameIndexComplete;
         }
@@ -1088,7 +1089,8 @@ int32_t FbxPropertyTable::FindByPath(int32_t parent, const char* path, FbxProper
 
 // ---------------------------------------------------------------------------
 // Name index: (parent, name, index) for every local entry with a definition,
-// ordered by parent, then by the name's bytes (unsigned), then by index.
+// ordered by parent, then by a hash of the name, then by the name's bytes
+// (unsigned), then by index.
 // Names and parents never change for an index, so the first child of a
 // parent with a name, seen from a table, is the smallest index any table of
 // its chain lists under that key. The names point into the definitions: a
@@ -1096,21 +1098,31 @@ int32_t FbxPropertyTable::FindByPath(int32_t parent, const char* path, FbxProper
 
 namespace {
 
-int CompareNameKey(int32_t parentA, const char* nameA, int32_t parentB, const char* nameB)
+template <typename Slot>
+int CompareNameKey(const Slot& a, int32_t parent, uint32_t hash, const char* name)
 {
-    if (parentA != parentB) return parentA < parentB ? -1 : 1;
-    return std::strcmp(nameA, nameB);
+    if (a.parent != parent) return a.parent < parent ? -1 : 1;
+    if (a.hash != hash) return a.hash < hash ? -1 : 1;
+    return std::strcmp(a.name, name);
 }
 
 } // namespace
 
-int32_t FbxPropertyTable::NameSlotPosition(int32_t parent, const char* name, int32_t index) const
+uint32_t FbxPropertyTable::NameHash(const char* name)
+{
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != 0; ++c)
+        hash = (hash ^ *c) * 16777619u;
+    return hash;
+}
+
+int32_t FbxPropertyTable::NameSlotPosition(int32_t parent, uint32_t hash, const char* name, int32_t index) const
 {
     int32_t lo = 0;
     int32_t hi = m_nameCount;
     while (lo < hi) {
         const int32_t mid = lo + (hi - lo) / 2;
-        int order = CompareNameKey(m_names[mid].parent, m_names[mid].name, parent, name);
+        int order = CompareNameKey(m_names[mid], parent, hash, name);
         if (order == 0) order = m_names[mid].index < index ? -1 : (m_names[mid].index > index ? 1 : 0);
         if (order < 0) lo = mid + 1;
         else hi = mid;
@@ -1118,24 +1130,24 @@ int32_t FbxPropertyTable::NameSlotPosition(int32_t parent, const char* name, int
     return lo;
 }
 
-int32_t FbxPropertyTable::FindNameSlot(int32_t parent, const char* name) const
+int32_t FbxPropertyTable::FindNameSlot(int32_t parent, uint32_t hash, const char* name) const
 {
-    const int32_t at = NameSlotPosition(parent, name, INT32_MIN);
-    if (at < m_nameCount && CompareNameKey(m_names[at].parent, m_names[at].name, parent, name) == 0)
-        return m_names[at].index;
+    if (m_nameCount == 0) return -1;
+    const int32_t at = NameSlotPosition(parent, hash, name, INT32_MIN);
+    if (at < m_nameCount && CompareNameKey(m_names[at], parent, hash, name) == 0) return m_names[at].index;
     return -1;
 }
 
 bool FbxPropertyTable::AddNameSlot(int32_t parent, const char* name, int32_t index)
 {
     if (name == nullptr) return false;
-    const int32_t at = NameSlotPosition(parent, name, index);
-    if (at < m_nameCount && m_names[at].index == index && m_names[at].parent == parent
-        && std::strcmp(m_names[at].name, name) == 0)
+    const uint32_t hash = NameHash(name);
+    const int32_t at = NameSlotPosition(parent, hash, name, index);
+    if (at < m_nameCount && m_names[at].index == index && CompareNameKey(m_names[at], parent, hash, name) == 0)
         return true;
     if (!GrowTo(&m_names, &m_nameCapacity, m_nameCount + 1)) return false;
     std::memmove(m_names + at + 1, m_names + at, size_t(m_nameCount - at) * sizeof(NameSlot));
-    m_names[at] = NameSlot{parent, name, index};
+    m_names[at] = NameSlot{parent, hash, name, index};
     ++m_nameCount;
     return true;
 }
@@ -1143,9 +1155,9 @@ bool FbxPropertyTable::AddNameSlot(int32_t parent, const char* name, int32_t ind
 void FbxPropertyTable::RemoveNameSlot(int32_t parent, const char* name, int32_t index)
 {
     if (name == nullptr) return;
-    const int32_t at = NameSlotPosition(parent, name, index);
-    if (at < m_nameCount && m_names[at].index == index && m_names[at].parent == parent
-        && std::strcmp(m_names[at].name, name) == 0) {
+    const uint32_t hash = NameHash(name);
+    const int32_t at = NameSlotPosition(parent, hash, name, index);
+    if (at < m_nameCount && m_names[at].index == index && CompareNameKey(m_names[at], parent, hash, name) == 0) {
         std::memmove(m_names + at, m_names + at + 1, size_t(m_nameCount - at - 1) * sizeof(NameSlot));
         --m_nameCount;
     }

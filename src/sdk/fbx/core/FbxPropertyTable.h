@@ -320,6 +320,7 @@ private:
     };
     struct NameSlot {
         int32_t parent;
+        uint32_t hash; // of the name, compared before the name's bytes
         const char* name;
         int32_t index;
     };
@@ -340,11 +341,12 @@ private:
     FbxPropertyEntry* MakeLocalEntry(int32_t index);
     void DropEmptyLocalEntry(int32_t index);
     static void ReleaseEntry(FbxPropertyEntry* entry);
-    int32_t NameSlotPosition(int32_t parent, const char* name, int32_t index) const;
+    static uint32_t NameHash(const char* name);
+    int32_t NameSlotPosition(int32_t parent, uint32_t hash, const char* name, int32_t index) const;
     bool AddNameSlot(int32_t parent, const char* name, int32_t index);
     void RemoveNameSlot(int32_t parent, const char* name, int32_t index);
     // The smallest index listed under (parent, name), -1 when none.
-    int32_t FindNameSlot(int32_t parent, const char* name) const;
+    int32_t FindNameSlot(int32_t parent, uint32_t hash, const char* name) const;
     // Gives a local entry its definition (or none), keeping the name index.
     void SetLocalDefinition(FbxPropertyEntry* entry, int32_t index, FbxPropertyDefinition* definition);
     FbxPropertyEndpoint* OwnEndpoint(int32_t index);

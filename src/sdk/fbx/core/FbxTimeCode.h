@@ -109,11 +109,13 @@ inline int64_t SplitFields(int64_t t, int64_t second, int64_t frame, int64_t fie
 
 namespace FbxTimeCodeDetail {
 
+// Compared, never offset: any field may be near the end of its type.
 inline bool Small(int hours, int minutes, int seconds, int64_t frames)
 {
-    return static_cast<uint32_t>(hours + 16383) <= 32766u && static_cast<uint32_t>(minutes + 16383) <= 32766u
-           && static_cast<uint32_t>(seconds + 16383) <= 32766u
-           && static_cast<uint64_t>(frames + (int64_t(1) << 26)) <= (uint64_t(1) << 27);
+    constexpr int kField = 16383;
+    constexpr int64_t kFrames = int64_t(1) << 26;
+    return hours >= -kField && hours <= kField && minutes >= -kField && minutes <= kField && seconds >= -kField
+           && seconds <= kField && frames >= -kFrames && frames <= kFrames;
 }
 
 template <typename T>
@@ -201,6 +203,15 @@ inline T DropFrame(int h, int m, int s, int64_t f, int d)
     return block + count * kFbxTicksNtscFrame + (before + g) * 6 / 10;
 }
 
+// A formula (called with a zero of the integer type to compute in) in 64
+// bits for small time codes, else in 128 bits and saturated.
+template <typename Formula>
+inline int64_t Checked(int hours, int minutes, int seconds, int64_t frames, Formula formula)
+{
+    if (Small(hours, minutes, seconds, frames)) return formula(int64_t{0});
+    return Saturate(formula(Wide{0}));
+}
+
 } // namespace FbxTimeCodeDetail
 
 // (3600 h + 60 m + s) x second + f x ticksPerFrame. Rates 120, 100, 60, 50,
@@ -218,73 +229,73 @@ inline int64_t ComposeTicks(int hours, int minutes, int seconds, int64_t frames,
 // 96 fps: the truncated frame plus half a tick per frame.
 inline int64_t ComposeTicks96(int hours, int minutes, int seconds, int64_t frames)
 {
-    using namespace FbxTimeCodeDetail;
-    if (Small(hours, minutes, seconds, frames)) return Frames96<int64_t>(hours, minutes, seconds, frames);
-    return Saturate(Frames96<Wide>(hours, minutes, seconds, frames));
+    return FbxTimeCodeDetail::Checked(hours, minutes, seconds, frames, [&](auto zero) {
+        return FbxTimeCodeDetail::Frames96<decltype(zero)>(hours, minutes, seconds, frames);
+    });
 }
 
 // 72 fps: the truncated frame plus two thirds of a tick per frame.
 inline int64_t ComposeTicks72(int hours, int minutes, int seconds, int64_t frames)
 {
-    using namespace FbxTimeCodeDetail;
-    if (Small(hours, minutes, seconds, frames)) return Frames72<int64_t>(hours, minutes, seconds, frames);
-    return Saturate(Frames72<Wide>(hours, minutes, seconds, frames));
+    return FbxTimeCodeDetail::Checked(hours, minutes, seconds, frames, [&](auto zero) {
+        return FbxTimeCodeDetail::Frames72<decltype(zero)>(hours, minutes, seconds, frames);
+    });
 }
 
 // 30 fps with two fields per frame.
 inline int64_t ComposeTicks30Fields(int hours, int minutes, int seconds, int64_t frames, int fields)
 {
-    using namespace FbxTimeCodeDetail;
-    if (Small(hours, minutes, seconds, frames)) return Fields30<int64_t>(hours, minutes, seconds, frames, fields);
-    return Saturate(Fields30<Wide>(hours, minutes, seconds, frames, fields));
+    return FbxTimeCodeDetail::Checked(hours, minutes, seconds, frames, [&](auto zero) {
+        return FbxTimeCodeDetail::Fields30<decltype(zero)>(hours, minutes, seconds, frames, fields);
+    });
 }
 
 // 29.97 fps full frame: whole fields plus 0.6 tick per frame.
 inline int64_t ComposeTicksNtsc(int hours, int minutes, int seconds, int64_t frames, int fields)
 {
-    using namespace FbxTimeCodeDetail;
-    if (Small(hours, minutes, seconds, frames)) return Ntsc<int64_t>(hours, minutes, seconds, frames, fields);
-    return Saturate(Ntsc<Wide>(hours, minutes, seconds, frames, fields));
+    return FbxTimeCodeDetail::Checked(hours, minutes, seconds, frames, [&](auto zero) {
+        return FbxTimeCodeDetail::Ntsc<decltype(zero)>(hours, minutes, seconds, frames, fields);
+    });
 }
 
 // 25 fps with two fields per frame.
 inline int64_t ComposeTicks25Fields(int hours, int minutes, int seconds, int64_t frames, int fields)
 {
-    using namespace FbxTimeCodeDetail;
-    if (Small(hours, minutes, seconds, frames)) return Fields25<int64_t>(hours, minutes, seconds, frames, fields);
-    return Saturate(Fields25<Wide>(hours, minutes, seconds, frames, fields));
+    return FbxTimeCodeDetail::Checked(hours, minutes, seconds, frames, [&](auto zero) {
+        return FbxTimeCodeDetail::Fields25<decltype(zero)>(hours, minutes, seconds, frames, fields);
+    });
 }
 
 // 24 fps; there are no fields.
 inline int64_t ComposeTicks24(int hours, int minutes, int seconds, int64_t frames)
 {
-    using namespace FbxTimeCodeDetail;
-    if (Small(hours, minutes, seconds, frames)) return Frames24<int64_t>(hours, minutes, seconds, frames);
-    return Saturate(Frames24<Wide>(hours, minutes, seconds, frames));
+    return FbxTimeCodeDetail::Checked(hours, minutes, seconds, frames, [&](auto zero) {
+        return FbxTimeCodeDetail::Frames24<decltype(zero)>(hours, minutes, seconds, frames);
+    });
 }
 
 // 23.976 fps: whole frames, fields, plus a quarter tick per frame.
 inline int64_t ComposeTicksFilm(int hours, int minutes, int seconds, int64_t frames, int fields)
 {
-    using namespace FbxTimeCodeDetail;
-    if (Small(hours, minutes, seconds, frames)) return Film<int64_t>(hours, minutes, seconds, frames, fields);
-    return Saturate(Film<Wide>(hours, minutes, seconds, frames, fields));
+    return FbxTimeCodeDetail::Checked(hours, minutes, seconds, frames, [&](auto zero) {
+        return FbxTimeCodeDetail::Film<decltype(zero)>(hours, minutes, seconds, frames, fields);
+    });
 }
 
 // 59.94 fps.
 inline int64_t ComposeTicks5994(int hours, int minutes, int seconds, int64_t frames, int fields)
 {
-    using namespace FbxTimeCodeDetail;
-    if (Small(hours, minutes, seconds, frames)) return Frames5994<int64_t>(hours, minutes, seconds, frames, fields);
-    return Saturate(Frames5994<Wide>(hours, minutes, seconds, frames, fields));
+    return FbxTimeCodeDetail::Checked(hours, minutes, seconds, frames, [&](auto zero) {
+        return FbxTimeCodeDetail::Frames5994<decltype(zero)>(hours, minutes, seconds, frames, fields);
+    });
 }
 
 // 29.97 fps drop frame.
 inline int64_t ComposeTicksDropFrame(int hours, int minutes, int seconds, int64_t frames, int fields)
 {
-    using namespace FbxTimeCodeDetail;
-    if (Small(hours, minutes, seconds, frames)) return DropFrame<int64_t>(hours, minutes, seconds, frames, fields);
-    return Saturate(DropFrame<Wide>(hours, minutes, seconds, frames, fields));
+    return FbxTimeCodeDetail::Checked(hours, minutes, seconds, frames, [&](auto zero) {
+        return FbxTimeCodeDetail::DropFrame<decltype(zero)>(hours, minutes, seconds, frames, fields);
+    });
 }
 
 // ---- Decomposition --------------------------------------------------------

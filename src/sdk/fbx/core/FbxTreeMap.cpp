@@ -1,5 +1,7 @@
 #include "sdk/fbx/core/FbxTreeMap.h"
 
+#include "sdk/fbx/core/FbxRedBlack.h"
+
 #include <cstring>
 
 namespace Tessarine::fbx {
@@ -7,40 +9,57 @@ namespace Tessarine::fbx {
 // ---------------------------------------------------------------------------
 // FbxTreeMapBase
 
+struct FbxTreeMapBase::Balance {
+    FbxTreeMapBase& tree;
+
+    FbxTreeMapLinks* Root() const { return tree.m_root; }
+    void ReplaceChild(FbxTreeMapLinks* parent, FbxTreeMapLinks* from, FbxTreeMapLinks* to)
+    {
+        tree.ReplaceChild(parent, from, to);
+    }
+    static bool IsRed(const FbxTreeMapLinks* node) { return node && node->IsRed(); }
+    static void MakeRed(FbxTreeMapLinks* node) { node->MakeRed(); }
+    static void MakeBlack(FbxTreeMapLinks* node) { node->MakeBlack(); }
+    static void CopyColour(FbxTreeMapLinks* to, const FbxTreeMapLinks* from)
+    {
+        to->colour = (to->colour & ~3u) | (from->colour & 3u);
+    }
+};
+
+namespace {
+
+using TreeMapSide = FbxRedBlack::Side<FbxTreeMapLinks>;
+
+// The in-order neighbour on the far side: the successor for the right side, the predecessor for the left.
+FbxTreeMapLinks* TreeMapNeighbour(FbxTreeMapLinks* node, TreeMapSide far)
+{
+    if (!node) return nullptr;
+    if (node->*far) return FbxRedBlack::Outermost(node->*far, FbxRedBlack::Opposite(far));
+    FbxTreeMapLinks* parent = node->parent;
+    while (parent && node == parent->*far) {
+        node = parent;
+        parent = parent->parent;
+    }
+    return parent;
+}
+
+} // namespace
+
 FbxTreeMapLinks* FbxTreeMapBase::Leftmost(FbxTreeMapLinks* node)
 {
-    while (node && node->left) node = node->left;
-    return node;
+    return node ? FbxRedBlack::Outermost(node, &FbxTreeMapLinks::left) : nullptr;
 }
 
 FbxTreeMapLinks* FbxTreeMapBase::Rightmost(FbxTreeMapLinks* node)
 {
-    while (node && node->right) node = node->right;
-    return node;
+    return node ? FbxRedBlack::Outermost(node, &FbxTreeMapLinks::right) : nullptr;
 }
 
-FbxTreeMapLinks* FbxTreeMapBase::Successor(FbxTreeMapLinks* node)
-{
-    if (!node) return nullptr;
-    if (node->right) return Leftmost(node->right);
-    FbxTreeMapLinks* parent = node->parent;
-    while (parent && node == parent->right) {
-        node = parent;
-        parent = parent->parent;
-    }
-    return parent;
-}
+FbxTreeMapLinks* FbxTreeMapBase::Successor(FbxTreeMapLinks* node) { return TreeMapNeighbour(node, &FbxTreeMapLinks::right); }
 
 FbxTreeMapLinks* FbxTreeMapBase::Predecessor(FbxTreeMapLinks* node)
 {
-    if (!node) return nullptr;
-    if (node->left) return Rightmost(node->left);
-    FbxTreeMapLinks* parent = node->parent;
-    while (parent && node == parent->left) {
-        node = parent;
-        parent = parent->parent;
-    }
-    return parent;
+    return TreeMapNeighbour(node, &FbxTreeMapLinks::left);
 }
 
 void FbxTreeMapBase::ReplaceChild(FbxTreeMapLinks* parent, FbxTreeMapLinks* from, FbxTreeMapLinks* to)
@@ -56,26 +75,16 @@ void FbxTreeMapBase::ReplaceChild(FbxTreeMapLinks* parent, FbxTreeMapLinks* from
 
 void FbxTreeMapBase::RotateLeft(FbxTreeMapLinks* node)
 {
-    if (!node || !node->right) return;
-    FbxTreeMapLinks* child = node->right;
-    node->right = child->left;
-    if (child->left) child->left->parent = node;
-    child->parent = node->parent;
-    ReplaceChild(node->parent, node, child);
-    child->left = node;
-    node->parent = child;
+    if (!node) return;
+    Balance balance{*this};
+    FbxRedBlack::Rotate(balance, node, &FbxTreeMapLinks::right);
 }
 
 void FbxTreeMapBase::RotateRight(FbxTreeMapLinks* node)
 {
-    if (!node || !node->left) return;
-    FbxTreeMapLinks* child = node->left;
-    node->left = child->right;
-    if (child->right) child->right->parent = node;
-    child->parent = node->parent;
-    ReplaceChild(node->parent, node, child);
-    child->right = node;
-    node->parent = child;
+    if (!node) return;
+    Balance balance{*this};
+    FbxRedBlack::Rotate(balance, node, &FbxTreeMapLinks::left);
 }
 
 void FbxTreeMapBase::LinkNode(FbxTreeMapLinks* node, FbxTreeMapLinks* parent, bool asRightChild)
@@ -96,49 +105,8 @@ void FbxTreeMapBase::LinkNode(FbxTreeMapLinks* node, FbxTreeMapLinks* parent, bo
 
 void FbxTreeMapBase::RebalanceAfterInsert(FbxTreeMapLinks* node)
 {
-    while (node->parent && node->parent->IsRed()) {
-        FbxTreeMapLinks* parent = node->parent;
-        FbxTreeMapLinks* grand = parent->parent;
-        if (!grand) break; // a red root: repaired below
-        if (parent == grand->left) {
-            FbxTreeMapLinks* uncle = grand->right;
-            if (uncle && uncle->IsRed()) {
-                parent->MakeBlack();
-                uncle->MakeBlack();
-                grand->MakeRed();
-                node = grand;
-                continue;
-            }
-            if (node == parent->right) {
-                RotateLeft(parent);
-                node = parent;
-                parent = node->parent;
-            }
-            parent->MakeBlack();
-            grand->MakeRed();
-            RotateRight(grand);
-        } else {
-            FbxTreeMapLinks* uncle = grand->left;
-            if (uncle && uncle->IsRed()) {
-                parent->MakeBlack();
-                uncle->MakeBlack();
-                grand->MakeRed();
-                node = grand;
-                continue;
-            }
-            if (node == parent->left) {
-                RotateRight(parent);
-                node = parent;
-                parent = node->parent;
-            }
-            parent->MakeBlack();
-            grand->MakeRed();
-            RotateLeft(grand);
-        }
-        break;
-    }
-    if (!node->parent) node->MakeBlack();
-    if (m_root) m_root->MakeBlack();
+    Balance balance{*this};
+    FbxRedBlack::RebalanceAfterInsert(balance, node);
 }
 
 void FbxTreeMapBase::UnlinkNode(FbxTreeMapLinks* node)
@@ -169,64 +137,8 @@ void FbxTreeMapBase::UnlinkNode(FbxTreeMapLinks* node)
 
 void FbxTreeMapBase::RebalanceAfterRemove(FbxTreeMapLinks* node, FbxTreeMapLinks* parent)
 {
-    auto isBlack = [](const FbxTreeMapLinks* n) { return !n || n->IsBlack(); };
-    while (node != m_root && isBlack(node) && parent) {
-        if (node == parent->left) {
-            FbxTreeMapLinks* sibling = parent->right;
-            if (!sibling) break;
-            if (sibling->IsRed()) {
-                sibling->MakeBlack();
-                parent->MakeRed();
-                RotateLeft(parent);
-                sibling = parent->right;
-            }
-            if (isBlack(sibling->left) && isBlack(sibling->right)) {
-                sibling->MakeRed();
-                node = parent;
-                parent = node->parent;
-                continue;
-            }
-            if (isBlack(sibling->right)) {
-                sibling->left->MakeBlack();
-                sibling->MakeRed();
-                RotateRight(sibling);
-                sibling = parent->right;
-            }
-            sibling->colour = (sibling->colour & ~3u) | (parent->colour & 3u);
-            parent->MakeBlack();
-            if (sibling->right) sibling->right->MakeBlack();
-            RotateLeft(parent);
-        } else {
-            FbxTreeMapLinks* sibling = parent->left;
-            if (!sibling) break;
-            if (sibling->IsRed()) {
-                sibling->MakeBlack();
-                parent->MakeRed();
-                RotateRight(parent);
-                sibling = parent->left;
-            }
-            if (isBlack(sibling->left) && isBlack(sibling->right)) {
-                sibling->MakeRed();
-                node = parent;
-                parent = node->parent;
-                continue;
-            }
-            if (isBlack(sibling->left)) {
-                sibling->right->MakeBlack();
-                sibling->MakeRed();
-                RotateLeft(sibling);
-                sibling = parent->left;
-            }
-            sibling->colour = (sibling->colour & ~3u) | (parent->colour & 3u);
-            parent->MakeBlack();
-            if (sibling->left) sibling->left->MakeBlack();
-            RotateRight(parent);
-        }
-        node = m_root;
-        break;
-    }
-    if (node) node->MakeBlack();
-    if (m_root) m_root->MakeBlack();
+    Balance balance{*this};
+    FbxRedBlack::RebalanceAfterRemove(balance, node, parent);
 }
 
 // ---------------------------------------------------------------------------
@@ -237,21 +149,28 @@ namespace {
 constexpr int32_t kGenericRed = 1;
 constexpr int32_t kGenericBlack = 0;
 
-bool IsGenericBlack(const FbxGenericTreeNode* node) { return !node || node->colour == kGenericBlack; }
-
 FbxGenericTreeNode* GenericLeftmost(FbxGenericTreeNode* node)
 {
-    while (node->left) node = node->left;
-    return node;
+    return FbxRedBlack::Outermost(node, &FbxGenericTreeNode::left);
 }
 
 FbxGenericTreeNode* GenericRightmost(FbxGenericTreeNode* node)
 {
-    while (node->right) node = node->right;
-    return node;
+    return FbxRedBlack::Outermost(node, &FbxGenericTreeNode::right);
 }
 
 } // namespace
+
+struct FbxGenericTree::Balance {
+    FbxGenericTree& tree;
+
+    FbxGenericTreeNode* Root() const { return tree.m_header.parent; }
+    void ReplaceChild(FbxGenericTreeNode*, FbxGenericTreeNode* from, FbxGenericTreeNode* to) { tree.Replace(from, to); }
+    static bool IsRed(const FbxGenericTreeNode* node) { return node && node->colour == kGenericRed; }
+    static void MakeRed(FbxGenericTreeNode* node) { node->colour = kGenericRed; }
+    static void MakeBlack(FbxGenericTreeNode* node) { node->colour = kGenericBlack; }
+    static void CopyColour(FbxGenericTreeNode* to, const FbxGenericTreeNode* from) { to->colour = from->colour; }
+};
 
 FbxGenericTree::FbxGenericTree(const FbxGenericTreeOps* ops) : m_ops(ops) { ResetHeader(); }
 
@@ -320,28 +239,6 @@ FbxGenericTreeNode* FbxGenericTree::Find(const void* key) const
     return node;
 }
 
-void FbxGenericTree::RotateLeft(FbxGenericTreeNode* node)
-{
-    FbxGenericTreeNode* child = node->right;
-    node->right = child->left;
-    if (child->left) child->left->parent = node;
-    child->parent = node->parent;
-    Replace(node, child);
-    child->left = node;
-    node->parent = child;
-}
-
-void FbxGenericTree::RotateRight(FbxGenericTreeNode* node)
-{
-    FbxGenericTreeNode* child = node->left;
-    node->left = child->right;
-    if (child->right) child->right->parent = node;
-    child->parent = node->parent;
-    Replace(node, child);
-    child->right = node;
-    node->parent = child;
-}
-
 void FbxGenericTree::Replace(FbxGenericTreeNode* from, FbxGenericTreeNode* to)
 {
     if (from == m_header.parent) {
@@ -387,45 +284,8 @@ FbxGenericTreeNode* FbxGenericTree::Link(FbxGenericTreeNode* parent, bool left, 
 
 void FbxGenericTree::RebalanceAfterInsert(FbxGenericTreeNode* node)
 {
-    while (node != m_header.parent && node->parent->colour == kGenericRed) {
-        FbxGenericTreeNode* parent = node->parent;
-        FbxGenericTreeNode* grand = parent->parent;
-        if (parent == grand->left) {
-            FbxGenericTreeNode* uncle = grand->right;
-            if (uncle && uncle->colour == kGenericRed) {
-                parent->colour = uncle->colour = kGenericBlack;
-                grand->colour = kGenericRed;
-                node = grand;
-                continue;
-            }
-            if (node == parent->right) {
-                node = parent;
-                RotateLeft(node);
-                parent = node->parent;
-            }
-            parent->colour = kGenericBlack;
-            grand->colour = kGenericRed;
-            RotateRight(grand);
-        } else {
-            FbxGenericTreeNode* uncle = grand->left;
-            if (uncle && uncle->colour == kGenericRed) {
-                parent->colour = uncle->colour = kGenericBlack;
-                grand->colour = kGenericRed;
-                node = grand;
-                continue;
-            }
-            if (node == parent->left) {
-                node = parent;
-                RotateRight(node);
-                parent = node->parent;
-            }
-            parent->colour = kGenericBlack;
-            grand->colour = kGenericRed;
-            RotateLeft(grand);
-        }
-        break;
-    }
-    m_header.parent->colour = kGenericBlack;
+    Balance balance{*this};
+    FbxRedBlack::RebalanceAfterInsert(balance, node);
 }
 
 FbxGenericTree::InsertResult FbxGenericTree::InsertUnique(const void* key, const void* value)
@@ -540,59 +400,8 @@ void FbxGenericTree::EraseNode(FbxGenericTreeNode* node)
 
 void FbxGenericTree::RebalanceAfterErase(FbxGenericTreeNode* node, FbxGenericTreeNode* parent)
 {
-    while (node != m_header.parent && IsGenericBlack(node)) {
-        if (node == parent->left) {
-            FbxGenericTreeNode* sibling = parent->right;
-            if (sibling->colour == kGenericRed) {
-                sibling->colour = kGenericBlack;
-                parent->colour = kGenericRed;
-                RotateLeft(parent);
-                sibling = parent->right;
-            }
-            if (IsGenericBlack(sibling->left) && IsGenericBlack(sibling->right)) {
-                sibling->colour = kGenericRed;
-                node = parent;
-                parent = parent->parent;
-                continue;
-            }
-            if (IsGenericBlack(sibling->right)) {
-                sibling->left->colour = kGenericBlack;
-                sibling->colour = kGenericRed;
-                RotateRight(sibling);
-                sibling = parent->right;
-            }
-            sibling->colour = parent->colour;
-            parent->colour = kGenericBlack;
-            if (sibling->right) sibling->right->colour = kGenericBlack;
-            RotateLeft(parent);
-        } else {
-            FbxGenericTreeNode* sibling = parent->left;
-            if (sibling->colour == kGenericRed) {
-                sibling->colour = kGenericBlack;
-                parent->colour = kGenericRed;
-                RotateRight(parent);
-                sibling = parent->left;
-            }
-            if (IsGenericBlack(sibling->left) && IsGenericBlack(sibling->right)) {
-                sibling->colour = kGenericRed;
-                node = parent;
-                parent = parent->parent;
-                continue;
-            }
-            if (IsGenericBlack(sibling->left)) {
-                sibling->right->colour = kGenericBlack;
-                sibling->colour = kGenericRed;
-                RotateLeft(sibling);
-                sibling = parent->left;
-            }
-            sibling->colour = parent->colour;
-            parent->colour = kGenericBlack;
-            if (sibling->left) sibling->left->colour = kGenericBlack;
-            RotateRight(parent);
-        }
-        break;
-    }
-    if (node) node->colour = kGenericBlack;
+    Balance balance{*this};
+    FbxRedBlack::RebalanceAfterRemove(balance, node, parent);
 }
 
 void FbxGenericTree::EraseRange(FbxGenericTreeNode* first, FbxGenericTreeNode* last)

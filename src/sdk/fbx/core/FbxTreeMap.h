@@ -76,6 +76,8 @@ protected:
     void UnlinkNode(FbxTreeMapLinks* node);
     void RebalanceAfterRemove(FbxTreeMapLinks* node, FbxTreeMapLinks* parent);
     void ReplaceChild(FbxTreeMapLinks* parent, FbxTreeMapLinks* from, FbxTreeMapLinks* to);
+    // The tree as the shared balancing code sees it.
+    struct Balance;
 
     FbxTreeMapLinks* m_root = nullptr;
     int32_t m_count = 0;
@@ -341,10 +343,10 @@ private:
     FbxGenericTreeNode* Link(FbxGenericTreeNode* parent, bool left, const void* key, const void* value);
     void RebalanceAfterInsert(FbxGenericTreeNode* node);
     void RebalanceAfterErase(FbxGenericTreeNode* node, FbxGenericTreeNode* parent);
-    void RotateLeft(FbxGenericTreeNode* node);
-    void RotateRight(FbxGenericTreeNode* node);
     void Replace(FbxGenericTreeNode* from, FbxGenericTreeNode* to);
     void ReleaseFreeNodes();
+    // The tree as the shared balancing code sees it.
+    struct Balance;
 
     FbxGenericTreeNode m_header;
     int32_t m_count = 0;

@@ -1,6 +1,6 @@
 #include "sdk/fbx/core/FbxVector.h"
 
-#include <cmath>
+#include "sdk/fbx/core/FbxGeomTypes.h"
 
 namespace Tessarine::fbx {
 
@@ -44,14 +44,16 @@ FbxVec4d FbxVec4d::operator/(double s) const { return {x / s, y / s, z / s, w / 
 
 FbxVec4d FbxVec4d::Negated() const { return {-x, -y, -z, -w}; }
 
-double FbxVec4d::DotProduct(const FbxVec4d& other) const { return x * other.x + y * other.y + z * other.z; }
+// The geometric operations are the geometry kernel's, on x, y and z.
+double FbxVec4d::DotProduct(const FbxVec4d& other) const { return FbxGeomDot(FbxGeomXyz(*this), FbxGeomXyz(other)); }
 
 FbxVec4d FbxVec4d::CrossProduct(const FbxVec4d& other) const
 {
-    return {y * other.z - z * other.y, z * other.x - x * other.z, x * other.y - y * other.x, 1.0};
+    const FbxGeomVector3d cross = FbxGeomCross(FbxGeomXyz(*this), FbxGeomXyz(other));
+    return {cross.x, cross.y, cross.z, 1.0};
 }
 
-double FbxVec4d::Length() const { return std::sqrt(x * x + y * y + z * z); }
+double FbxVec4d::Length() const { return FbxGeomLength(FbxGeomXyz(*this)); }
 
 void FbxVec4d::Normalize()
 {

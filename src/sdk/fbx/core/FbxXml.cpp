@@ -277,6 +277,8 @@ void FbxXmlReleaseGlobalState()
     if (gParserInitialised.exchange(false)) xmlCleanupParser();
 }
 
+bool FbxXmlHoldsGlobalState() { return gParserInitialised.load(); }
+
 // ---------------------------------------------------------------------------
 // FbxXmlWriter
 

@@ -68,6 +68,8 @@ void FbxXmlPrintError(const char* format, ...) __attribute__((format(printf, 1, 
 // initialised it; the last FBX manager to go calls it. Nothing may use
 // libxml2 in this process afterwards until a new read initialises it again.
 void FbxXmlReleaseGlobalState();
+// True while the library holds libxml2's global parser state.
+bool FbxXmlHoldsGlobalState();
 
 // Builds one document. The first failure clears the ok flag, after which
 // every operation does nothing and answers false, so a caller checks once,
