@@ -1,8 +1,22 @@
-// The FBX core's hot paths beside plain equivalents: 100 MB of UTF-8 turned
-// into UTF-16 by the library and by glibc's iconv (mostly ASCII names, and
-// text of mostly two- and three-byte characters).
+// The FBX core's hot paths, each beside a plain equivalent in the same program
+// so that one run gives the ratio:
+// - 100 MB of UTF-8 turned into UTF-16 by the library and by glibc's iconv
+//   (mostly ASCII names, and text of mostly two- and three-byte characters);
+// - 10 M double reads through property handles over 10,000 objects of one
+//   class, of a value the class template holds and of a value each object
+//   wrote itself, beside 10 M reads of the same values from an unordered_map;
+// - property look-up by name beside an unordered_map<std::string> look-up;
+// - the sources of one class among 100,000 sources of one property, read one
+//   by one with a class query, beside a walk over a vector of the same objects;
+// - 10 M time-code splits and compositions beside the bare divisions and
+//   products of the same units.
 
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/core/FbxObjectProperty.h"
+#include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/core/FbxTimeCode.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,13 +24,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <iconv.h>
 
 using namespace Tessarine::fbx;
 
-namespace
-{
+namespace {
 
 constexpr size_t kTextBytes = 100 * 1000 * 1000;
 
@@ -80,6 +95,406 @@ void BM_IconvUtf8ToWide(benchmark::State& state)
 }
 BENCHMARK(BM_IconvUtf8ToWide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// ---- Objects and property handles ---------------------------------------------------------------
+
+constexpr int kObjectCount = 10000;
+constexpr int kReadPasses = 1000; // 10 M reads over the objects
+constexpr int kSourceCount = 100000;
+
+// The properties of the bench class: names of a transform-like node, so that a look-up by name searches a
+// table of a realistic size. Every property holds a double.
+constexpr const char* kBenchPropertyNames[] = {
+        "Lcl Translation",
+        "Lcl Rotation",
+        "Lcl Scaling",
+        "Visibility",
+        "QuaternionInterpolate",
+        "RotationOffset",
+        "RotationPivot",
+        "ScalingOffset",
+        "ScalingPivot",
+        "TranslationActive",
+        "TranslationMin",
+        "TranslationMax",
+        "RotationOrder",
+        "RotationSpaceForLimitOnly",
+        "RotationStiffnessX",
+        "AxisLen",
+        "PreRotation",
+        "PostRotation",
+        "RotationActive",
+        "InheritType",
+        "ScalingActive",
+        "GeometricTranslation",
+        "Show",
+        "NegativePercentShapeSupport",
+        "DefaultAttributeIndex",
+        "Freeze",
+        "LODBox",
+        "Weight",
+        "Speed",
+        "Visibility Inheritance",
+};
+constexpr const char* kInheritedName = "Speed"; // never written on an object: read from the class template
+constexpr const char* kLocalName = "Weight";    // written on every object
+
+class BenchWidget : public FbxObject {
+public:
+    static FbxClassHandle sClassId;
+    BenchWidget(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
+    FbxClassHandle GetClassId() const override { return sClassId; }
+
+    void InitPropertyValues(bool force) override
+    {
+        FbxObject::InitPropertyValues(force);
+        const FbxValueType* number = FbxManager::GetDataTypeFromName("Number");
+        double value = 0.25;
+        for (const char* name : kBenchPropertyNames) {
+            bool found = false;
+            FbxObjectProperty property = FbxObjectProperty::Create(this, *number, name, nullptr, true, &found);
+            if (force || !found) property.SetDouble(value);
+            value += 1.0;
+        }
+    }
+};
+FbxClassHandle BenchWidget::sClassId;
+
+// A second class beside the first among the sources of one property.
+class BenchGadget : public FbxObject {
+public:
+    static FbxClassHandle sClassId;
+    BenchGadget(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
+    FbxClassHandle GetClassId() const override { return sClassId; }
+};
+FbxClassHandle BenchGadget::sClassId;
+
+// Everything the object cases read, built once by the first case that needs it and destroyed after the run.
+struct BenchWorld {
+    FbxManager* manager = nullptr;
+    std::vector<FbxObject*> objects;
+    std::vector<FbxObjectProperty> inherited, local;
+    std::vector<const FbxObject*> keys;
+    std::unordered_map<const FbxObject*, double> inheritedMap, localMap;
+    std::unordered_map<std::string, FbxObjectProperty> nameMap;
+    std::vector<std::string> names;
+    // 100,000 sources of the parent's root property, the two classes taking turns.
+    FbxObject* parent = nullptr;
+    std::vector<FbxObject*> sources;
+    std::string error;
+};
+
+BenchWorld* gWorld = nullptr;
+
+BenchWorld* BuildWorld()
+{
+    auto* world = new BenchWorld;
+    world->manager = FbxManager::Create();
+    if (world->manager == nullptr) {
+        world->error = "no manager";
+        return world;
+    }
+    FbxManager* manager = world->manager;
+    BenchWidget::sClassId =
+            manager->RegisterClass("BenchWidget", FbxObject::StaticClassId(), &FbxObject::AllocateObject<BenchWidget>);
+    BenchGadget::sClassId =
+            manager->RegisterClass("BenchGadget", FbxObject::StaticClassId(), &FbxObject::AllocateObject<BenchGadget>);
+    world->objects.reserve(kObjectCount);
+    for (int i = 0; i < kObjectCount; ++i) {
+        FbxObject* object = manager->CreateObject(BenchWidget::sClassId, "widget");
+        if (object == nullptr) {
+            world->error = "object not created";
+            return world;
+        }
+        FbxObjectProperty inherited = object->FindProperty(kInheritedName);
+        FbxObjectProperty local = object->FindProperty(kLocalName);
+        const double value = 1000.0 + i;
+        if (!local.SetDouble(value) || !inherited.IsValueInherited() || local.IsValueInherited()) {
+            world->error = "values not where they should be";
+            return world;
+        }
+        world->objects.push_back(object);
+        world->inherited.push_back(inherited);
+        world->local.push_back(local);
+        world->keys.push_back(object);
+        world->inheritedMap.emplace(object, inherited.GetDouble());
+        world->localMap.emplace(object, value);
+    }
+    for (const char* name : kBenchPropertyNames) {
+        world->names.emplace_back(name);
+        world->nameMap.emplace(name, world->objects[0]->FindProperty(name));
+    }
+
+    world->parent = manager->CreateObject(BenchGadget::sClassId, "parent");
+    world->sources.reserve(kSourceCount);
+    for (int i = 0; i < kSourceCount; ++i) {
+        FbxObject* source = manager->CreateObject(i % 2 == 0 ? BenchWidget::sClassId : BenchGadget::sClassId, "src");
+        if (source == nullptr || !world->parent->RootProperty().ConnectSrcObject(source)) {
+            world->error = "source not connected";
+            return world;
+        }
+        world->sources.push_back(source);
+    }
+    return world;
+}
+
+const BenchWorld& World(benchmark::State& state)
+{
+    if (gWorld == nullptr) gWorld = BuildWorld();
+    if (!gWorld->error.empty()) state.SkipWithError(gWorld->error.c_str());
+    return *gWorld;
+}
+
+void DestroyWorld()
+{
+    if (gWorld == nullptr) return;
+    if (gWorld->manager != nullptr) {
+        gWorld->manager->UnregisterClass(BenchWidget::sClassId);
+        gWorld->manager->UnregisterClass(BenchGadget::sClassId);
+        gWorld->manager->Destroy();
+    }
+    delete gWorld;
+    gWorld = nullptr;
+}
+
+// Arg 0: the value the class template holds; arg 1: the value each object wrote.
+void BM_HandleReadDouble(benchmark::State& state)
+{
+    const BenchWorld& world = World(state);
+    const std::vector<FbxObjectProperty>& handles = state.range(0) == 0 ? world.inherited : world.local;
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int pass = 0; pass < kReadPasses; ++pass) {
+            for (const FbxObjectProperty& handle : handles) sum += handle.GetDouble();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kReadPasses * int64_t(handles.size()));
+}
+BENCHMARK(BM_HandleReadDouble)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_UnorderedMapReadDouble(benchmark::State& state)
+{
+    const BenchWorld& world = World(state);
+    const std::unordered_map<const FbxObject*, double>& map = state.range(0) == 0 ? world.inheritedMap : world.localMap;
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int pass = 0; pass < kReadPasses; ++pass) {
+            for (const FbxObject* key : world.keys) sum += map.find(key)->second;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kReadPasses * int64_t(world.keys.size()));
+}
+BENCHMARK(BM_UnorderedMapReadDouble)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every property of an object found by name, in turn.
+void BM_FindPropertyByName(benchmark::State& state)
+{
+    const BenchWorld& world = World(state);
+    const FbxObject* object = world.objects[kObjectCount / 2];
+    for (auto _ : state) {
+        for (const std::string& name : world.names) {
+            FbxObjectProperty property = object->FindProperty(name.c_str());
+            benchmark::DoNotOptimize(property);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(world.names.size()));
+}
+BENCHMARK(BM_FindPropertyByName);
+
+void BM_UnorderedMapFindByName(benchmark::State& state)
+{
+    const BenchWorld& world = World(state);
+    for (auto _ : state) {
+        for (const std::string& name : world.names) {
+            auto found = world.nameMap.find(name);
+            benchmark::DoNotOptimize(found);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(world.names.size()));
+}
+BENCHMARK(BM_UnorderedMapFindByName);
+
+// The sources of one class read one by one, each read naming the class as a typed read does. Arg 0: the view of
+// that class is kept between passes (as it is while the connections do not change); arg 1: it is dropped
+// before every pass, so each pass filters the 100,000 sources again.
+void BM_GetSrcObjectByClass(benchmark::State& state)
+{
+    const BenchWorld& world = World(state);
+    const FbxObjectProperty& root = world.parent->RootProperty();
+    const FbxClassHandle classId = BenchWidget::sClassId;
+    const bool cold = state.range(0) != 0;
+    int64_t found = 0;
+    for (auto _ : state) {
+        if (cold) root.ClearConnectionCache();
+        const int32_t count = root.GetSrcObjectCountMatching(FbxObjectQuery::ObjectType(classId));
+        uintptr_t sum = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            sum += reinterpret_cast<uintptr_t>(root.GetSrcObjectMatching(FbxObjectQuery::ObjectType(classId), i));
+        }
+        benchmark::DoNotOptimize(sum);
+        found = count;
+    }
+    if (found != kSourceCount / 2) state.SkipWithError("wrong source count");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSourceCount);
+}
+BENCHMARK(BM_GetSrcObjectByClass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_VectorWalkByClass(benchmark::State& state)
+{
+    const BenchWorld& world = World(state);
+    const FbxClassHandle classId = BenchWidget::sClassId;
+    int64_t found = 0;
+    for (auto _ : state) {
+        uintptr_t sum = 0;
+        int64_t count = 0;
+        for (FbxObject* source : world.sources) {
+            if (source->Is(classId)) {
+                sum += reinterpret_cast<uintptr_t>(source);
+                ++count;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        found = count;
+    }
+    if (found != kSourceCount / 2) state.SkipWithError("wrong source count");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSourceCount);
+}
+BENCHMARK(BM_VectorWalkByClass)->Unit(benchmark::kMicrosecond);
+
+// ---- Time codes ---------------------------------------------------------------------------------
+
+constexpr int64_t kTimeCodeCount = 10000000;
+constexpr size_t kTickTableSize = 4096; // fits the first-level cache with its time codes
+
+struct TimeCodeRow {
+    int hours, minutes, seconds;
+    int64_t frames;
+    int fields;
+};
+
+// Times from 0 to about 10 hours, at whole and broken frames.
+const std::vector<int64_t>& BenchTicks()
+{
+    static const std::vector<int64_t> ticks = [] {
+        std::vector<int64_t> out(kTickTableSize);
+        uint64_t x = 88172645463325252ull;
+        for (int64_t& t : out) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            t = int64_t(x % uint64_t(10 * kFbxTicksHour));
+        }
+        return out;
+    }();
+    return ticks;
+}
+
+// The same times as 30 fps time codes with fields.
+const std::vector<TimeCodeRow>& BenchTimeCodes()
+{
+    static const std::vector<TimeCodeRow> rows = [] {
+        std::vector<TimeCodeRow> out;
+        for (int64_t t : BenchTicks()) {
+            TimeCodeRow row{};
+            DecomposeTicks30Fields(t, row.hours, row.minutes, row.seconds, row.frames, row.fields);
+            out.push_back(row);
+        }
+        return out;
+    }();
+    return rows;
+}
+
+// Arg 0: 30 fps with fields; arg 1: 29.97 fps drop frame.
+void BM_TimeCodeSplit(benchmark::State& state)
+{
+    const std::vector<int64_t>& ticks = BenchTicks();
+    const bool drop = state.range(0) != 0;
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int64_t i = 0; i < kTimeCodeCount; ++i) {
+            int hours, minutes, seconds, fields;
+            int64_t frames;
+            const int64_t t = ticks[size_t(i) & (kTickTableSize - 1)];
+            const int64_t rest = drop ? DecomposeTicksDropFrame(t, hours, minutes, seconds, frames, fields)
+                                      : DecomposeTicks30Fields(t, hours, minutes, seconds, frames, fields);
+            sum += hours + minutes + seconds + frames + fields + rest;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kTimeCodeCount);
+}
+BENCHMARK(BM_TimeCodeSplit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same units by plain truncating divisions (no flooring of negative hours).
+void BM_BareDivisions(benchmark::State& state)
+{
+    const std::vector<int64_t>& ticks = BenchTicks();
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int64_t i = 0; i < kTimeCodeCount; ++i) {
+            int64_t t = ticks[size_t(i) & (kTickTableSize - 1)];
+            const int64_t hours = t / kFbxTicksHour;
+            t %= kFbxTicksHour;
+            const int64_t minutes = t / kFbxTicksMinute;
+            t %= kFbxTicksMinute;
+            const int64_t seconds = t / kFbxTicksSecond;
+            t %= kFbxTicksSecond;
+            const int64_t frames = t / kFbxTicks30Frame;
+            t %= kFbxTicks30Frame;
+            const int64_t fields = t / kFbxTicks30Field;
+            t %= kFbxTicks30Field;
+            sum += hours + minutes + seconds + frames + fields + t;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kTimeCodeCount);
+}
+BENCHMARK(BM_BareDivisions)->Unit(benchmark::kMillisecond);
+
+// Arg 0: 30 fps with fields; arg 1: 29.97 fps drop frame.
+void BM_TimeCodeCompose(benchmark::State& state)
+{
+    const std::vector<TimeCodeRow>& rows = BenchTimeCodes();
+    const bool drop = state.range(0) != 0;
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int64_t i = 0; i < kTimeCodeCount; ++i) {
+            const TimeCodeRow& r = rows[size_t(i) & (kTickTableSize - 1)];
+            sum += drop ? ComposeTicksDropFrame(r.hours, r.minutes, r.seconds, r.frames, r.fields)
+                        : ComposeTicks30Fields(r.hours, r.minutes, r.seconds, r.frames, r.fields);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kTimeCodeCount);
+}
+BENCHMARK(BM_TimeCodeCompose)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same time codes by plain products (no range check, no saturation).
+void BM_BareProducts(benchmark::State& state)
+{
+    const std::vector<TimeCodeRow>& rows = BenchTimeCodes();
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int64_t i = 0; i < kTimeCodeCount; ++i) {
+            const TimeCodeRow& r = rows[size_t(i) & (kTickTableSize - 1)];
+            sum += ((int64_t(r.hours) * 3600 + r.minutes * 60 + r.seconds) * 60 + r.frames * 2 + r.fields)
+                   * kFbxTicks30Field;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kTimeCodeCount);
+}
+BENCHMARK(BM_BareProducts)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DestroyWorld();
+    return 0;
+}

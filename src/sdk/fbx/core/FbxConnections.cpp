@@ -110,12 +110,28 @@ struct ObjectQueryCache {
     FbxObjectQuery query;
 };
 
+// Whether the query matches only root properties of objects: a class query whose class is an object class.
+bool SelectsOnlyObjects(const FbxQueryBase* query, const FbxClassHandle& objectClass)
+{
+    switch (query->GetKind()) {
+    case FbxQueryClassId::kKind:
+        return static_cast<const FbxQueryClassId*>(query)->GetClassId().Is(objectClass);
+    case FbxQueryExactClassId::kKind:
+        return static_cast<const FbxQueryExactClassId*>(query)->GetClassId().Is(objectClass);
+    default:
+        return false;
+    }
+}
+
 FbxConnectionFilter* ObjectsFilter(const FbxObjectQuery* criteria)
 {
     static ObjectQueryCache caches[2];
     const FbxQueryBase* key = criteria != nullptr ? criteria->Get() : nullptr;
     if (criteria != nullptr && key == nullptr) return nullptr;
     const FbxClassHandle objectClass = FbxObject::StaticClassId();
+    // Such criteria need no "objects" query beside them: the view is theirs alone, so each entry is matched once
+    // rather than twice, and the object reads share the view with the plain reads of the same criteria.
+    if (key != nullptr && SelectsOnlyObjects(key, objectClass)) return criteria->GetFilter();
     ObjectQueryCache& cache = caches[criteria != nullptr ? 1 : 0];
     if (cache.query.IsEmpty() || cache.objectClass != objectClass.GetRecord() || cache.criteria != key) {
         // Only root properties of objects; the caller's criteria on the right.

@@ -6,8 +6,23 @@
 #include "sdk/fbx/core/FbxTreeMap.h"
 
 #include <new>
+#include <typeinfo>
 
 namespace Tessarine::fbx {
+
+namespace {
+
+// The property an endpoint stands for (the null reference for any other endpoint). Property endpoints are of one
+// final class, so comparing the dynamic type is the whole test: a view of many sources asks this of every entry,
+// and a cast through the type tree would cost more than the match itself.
+FbxPropertyRef PropertyOfEndpoint(const FbxConnectionEndpoint& endpoint)
+{
+    if (typeid(endpoint) != typeid(FbxPropertyEndpoint)) return FbxPropertyRef();
+    const auto& property = static_cast<const FbxPropertyEndpoint&>(endpoint);
+    return FbxPropertyRef(property.GetTable(), property.GetIndex());
+}
+
+} // namespace
 
 // ---- Query objects ------------------------------------------------------------
 
@@ -44,11 +59,14 @@ FbxConnectionFilter* FbxQueryBase::Retain()
 bool FbxQueryBase::Accepts(FbxConnectionEndpoint* endpoint)
 {
     if (!endpoint) return false;
-    return Matches(FbxPropertyTable::PropertyOfEndpoint(endpoint));
+    return Matches(PropertyOfEndpoint(*endpoint));
 }
 
 bool FbxQueryBase::IsSame(FbxConnectionFilter* other)
 {
+    // The factory hands out one object per criteria, so the views' filters are usually this very query: answer
+    // that without the cross cast, which would cost more than the rest of an indexed source read.
+    if (other == static_cast<FbxConnectionFilter*>(this)) return IsEqual(this);
     if (!other || other->GetKind() != GetKind()) return false;
     const auto* query = dynamic_cast<const FbxQueryBase*>(other);
     return query && IsEqual(query);

@@ -95,6 +95,7 @@ public:
     bool IsEqual(const FbxQueryBase* other) const override;
 
     explicit FbxQueryClassId(const FbxClassHandle& classId) : classId_(classId) {}
+    const FbxClassHandle& GetClassId() const { return classId_; }
 
 private:
     FbxClassHandle classId_;
@@ -111,6 +112,7 @@ public:
     bool IsEqual(const FbxQueryBase* other) const override;
 
     explicit FbxQueryExactClassId(const FbxClassHandle& classId) : classId_(classId) {}
+    const FbxClassHandle& GetClassId() const { return classId_; }
 
 private:
     FbxClassHandle classId_;
