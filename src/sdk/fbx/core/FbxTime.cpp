@@ -32,8 +32,6 @@ constinit int gTimeProtocol = FbxTickTime::eFrameCount;
 
 bool IsRowIndex(int mode) { return mode >= 0 && mode < FbxTimeModeTable::kRowCount; }
 
-int ResolveMode(int mode) { return mode == FbxTickTime::eDefaultMode ? FbxTickTime::GetGlobalTimeMode() : mode; }
-
 // A double truncated toward zero into the time range (the smallest 64-bit
 // value is not a time); NaN gives 0.
 int64_t SaturateDouble(double value)
