@@ -15,6 +15,8 @@
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/core/FbxXml.h"
 
+#include "FbxTestClass.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -759,18 +761,10 @@ TEST(FbxManagerObjects, SystemObjectsAndClasses)
     EXPECT_FALSE(manager->RemoveSceneReference(system));
 }
 
-// Stand-ins for classes built later: plain objects that answer a registered class id.
-template <FbxClassRow Row>
-class ManagerStandIn : public FbxObject {
-public:
-    ManagerStandIn(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
-    FbxClassHandle GetClassId() const override { return FbxRegisteredClassId(Row); }
-};
-
 // Installs a stand-in's creation routine for the length of a scope.
 template <FbxClassRow Row>
 struct ManagerStandInScope {
-    ManagerStandInScope() { FbxSetRegisteredClassAllocator(Row, &FbxObject::AllocateObject<ManagerStandIn<Row>>); }
+    ManagerStandInScope() { FbxSetRegisteredClassAllocator(Row, &FbxObject::AllocateObject<FbxTestStandIn<Row>>); }
     ~ManagerStandInScope() { FbxSetRegisteredClassAllocator(Row, nullptr); }
 };
 
@@ -858,7 +852,7 @@ TEST(FbxManagerServices, CreationRoutinesOutliveTheRegistration)
         EXPECT_STREQ(video->GetTypeName(), "Clip");
         // An abstract class keeps none.
         FbxSetRegisteredClassAllocator(FbxClassRow::MediaClip,
-                                       &FbxObject::AllocateObject<ManagerStandIn<FbxClassRow::MediaClip>>);
+                                       &FbxObject::AllocateObject<FbxTestStandIn<FbxClassRow::MediaClip>>);
         EXPECT_EQ(manager->CreateObject(manager->FindClassByName("FbxMediaClip"), "clip"), nullptr);
         FbxSetRegisteredClassAllocator(FbxClassRow::MediaClip, nullptr);
     }
