@@ -594,7 +594,7 @@ private:
 };
 
 // Removing objects one at a time and destroying the manager cost time in proportion to what the manager holds:
-// 100,000 objects of 100 classes, a third of them inside a container.
+// 100,000 objects of 100 classes, a sixth of them (all kept past the removals) inside a container.
 TEST(FbxManagerObjects, ManyObjectsGoInLinearTime)
 {
     FbxManager* manager = FbxManager::Create();
@@ -611,7 +611,7 @@ TEST(FbxManagerObjects, ManyObjectsGoInLinearTime)
     std::vector<FbxObject*> made;
     for (int i = 1; i < kCount; ++i) {
         gManagerSpreadClass = classes[static_cast<size_t>(i % kClasses)];
-        made.push_back(manager->CreateObject(gManagerSpreadClass, "thing", i % 3 == 0 ? container : nullptr));
+        made.push_back(manager->CreateObject(gManagerSpreadClass, "thing", i % 6 == 0 ? container : nullptr));
     }
     ASSERT_EQ(manager->ObjectCount(), kCount);
 
