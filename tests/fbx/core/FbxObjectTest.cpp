@@ -90,7 +90,8 @@ using ObjTestDocument = FbxTestClass<struct ObjTestDocumentTag>;
 
 // Plain link classes for long chains (objects of one class share one template).
 template <int N>
-struct ObjLinkTag {};
+struct ObjLinkTag {
+};
 template <int N>
 using ObjLink = FbxTestClass<ObjLinkTag<N>>;
 

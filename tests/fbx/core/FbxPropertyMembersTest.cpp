@@ -158,7 +158,8 @@ TEST_F(MemberFixture, WalksVisitDescendantsInIndexOrderAndFindBelowChecksTheType
 
 TEST_F(MemberFixture, ConnectedObjectOfClassCountsOnlyLayerSources)
 {
-    FbxSetRegisteredClassAllocator(FbxClassRow::AnimLayer, &FbxObject::AllocateObject<FbxTestStandIn<FbxClassRow::AnimLayer>>);
+    FbxSetRegisteredClassAllocator(FbxClassRow::AnimLayer,
+                                   &FbxObject::AllocateObject<FbxTestStandIn<FbxClassRow::AnimLayer>>);
     FbxObject* first = manager->CreateObject(FbxRegisteredClassId(FbxClassRow::AnimLayer), "first");
     FbxObject* second = manager->CreateObject(FbxRegisteredClassId(FbxClassRow::AnimLayer), "second");
     FbxObject* decoy = manager->CreateObject(MemberOther::sClassId, "decoy");
