@@ -15,6 +15,8 @@
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/core/FbxXml.h"
 
+#include "FbxTestClass.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -592,7 +594,7 @@ private:
 };
 
 // Removing objects one at a time and destroying the manager cost time in proportion to what the manager holds:
-// 100,000 objects of 100 classes, a third of them inside a container.
+// 100,000 objects of 100 classes, a sixth of them (all kept past the removals) inside a container.
 TEST(FbxManagerObjects, ManyObjectsGoInLinearTime)
 {
     FbxManager* manager = FbxManager::Create();
@@ -609,7 +611,7 @@ TEST(FbxManagerObjects, ManyObjectsGoInLinearTime)
     std::vector<FbxObject*> made;
     for (int i = 1; i < kCount; ++i) {
         gManagerSpreadClass = classes[static_cast<size_t>(i % kClasses)];
-        made.push_back(manager->CreateObject(gManagerSpreadClass, "thing", i % 3 == 0 ? container : nullptr));
+        made.push_back(manager->CreateObject(gManagerSpreadClass, "thing", i % 6 == 0 ? container : nullptr));
     }
     ASSERT_EQ(manager->ObjectCount(), kCount);
 
@@ -759,18 +761,10 @@ TEST(FbxManagerObjects, SystemObjectsAndClasses)
     EXPECT_FALSE(manager->RemoveSceneReference(system));
 }
 
-// Stand-ins for classes built later: plain objects that answer a registered class id.
-template <FbxClassRow Row>
-class ManagerStandIn : public FbxObject {
-public:
-    ManagerStandIn(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
-    FbxClassHandle GetClassId() const override { return FbxRegisteredClassId(Row); }
-};
-
 // Installs a stand-in's creation routine for the length of a scope.
 template <FbxClassRow Row>
 struct ManagerStandInScope {
-    ManagerStandInScope() { FbxSetRegisteredClassAllocator(Row, &FbxObject::AllocateObject<ManagerStandIn<Row>>); }
+    ManagerStandInScope() { FbxSetRegisteredClassAllocator(Row, &FbxObject::AllocateObject<FbxTestStandIn<Row>>); }
     ~ManagerStandInScope() { FbxSetRegisteredClassAllocator(Row, nullptr); }
 };
 
@@ -858,7 +852,7 @@ TEST(FbxManagerServices, CreationRoutinesOutliveTheRegistration)
         EXPECT_STREQ(video->GetTypeName(), "Clip");
         // An abstract class keeps none.
         FbxSetRegisteredClassAllocator(FbxClassRow::MediaClip,
-                                       &FbxObject::AllocateObject<ManagerStandIn<FbxClassRow::MediaClip>>);
+                                       &FbxObject::AllocateObject<FbxTestStandIn<FbxClassRow::MediaClip>>);
         EXPECT_EQ(manager->CreateObject(manager->FindClassByName("FbxMediaClip"), "clip"), nullptr);
         FbxSetRegisteredClassAllocator(FbxClassRow::MediaClip, nullptr);
     }

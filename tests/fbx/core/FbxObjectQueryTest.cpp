@@ -10,35 +10,17 @@
 #include "sdk/fbx/core/FbxPropertyTable.h"
 #include "sdk/fbx/core/FbxValueType.h"
 
+#include "FbxTestClass.h"
+
 #include <gtest/gtest.h>
 
 using namespace Tessarine::fbx;
 
 namespace {
 
-class QueryShape : public FbxObject {
-public:
-    static FbxClassHandle sClassId;
-    QueryShape(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
-    FbxClassHandle GetClassId() const override { return sClassId; }
-};
-FbxClassHandle QueryShape::sClassId;
-
-class QueryCircle : public QueryShape {
-public:
-    static FbxClassHandle sClassId;
-    QueryCircle(FbxManager* manager, const char* name) : QueryShape(manager, name) {}
-    FbxClassHandle GetClassId() const override { return sClassId; }
-};
-FbxClassHandle QueryCircle::sClassId;
-
-class QueryOther : public FbxObject {
-public:
-    static FbxClassHandle sClassId;
-    QueryOther(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
-    FbxClassHandle GetClassId() const override { return sClassId; }
-};
-FbxClassHandle QueryOther::sClassId;
+using QueryShape = FbxTestClass<struct QueryShapeTag>;
+using QueryCircle = FbxTestClass<struct QueryCircleTag, QueryShape>;
+using QueryOther = FbxTestClass<struct QueryOtherTag>;
 
 class QueryFixture : public ::testing::Test {
 protected:

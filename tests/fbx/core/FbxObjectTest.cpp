@@ -1,5 +1,7 @@
 #include "sdk/fbx/core/FbxObject.h"
 
+#include "FbxTestClass.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -84,24 +86,14 @@ public:
 FbxClassHandle ObjGuard::sClassId;
 
 // A document class for the document walks (derives from the registered "FbxDocument").
-class ObjTestDocument : public FbxObject {
-public:
-    static FbxClassHandle sClassId;
-    ObjTestDocument(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
-    FbxClassHandle GetClassId() const override { return sClassId; }
-};
-FbxClassHandle ObjTestDocument::sClassId;
+using ObjTestDocument = FbxTestClass<struct ObjTestDocumentTag>;
 
 // Plain link classes for long chains (objects of one class share one template).
 template <int N>
-class ObjLink : public FbxObject {
-public:
-    static FbxClassHandle sClassId;
-    ObjLink(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
-    FbxClassHandle GetClassId() const override { return sClassId; }
+struct ObjLinkTag {
 };
 template <int N>
-FbxClassHandle ObjLink<N>::sClassId;
+using ObjLink = FbxTestClass<ObjLinkTag<N>>;
 
 constexpr int kObjDeepChain = 100000;
 

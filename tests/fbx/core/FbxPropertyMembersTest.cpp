@@ -9,6 +9,8 @@
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxValueType.h"
 
+#include "FbxTestClass.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,21 +20,8 @@ using namespace Tessarine::fbx;
 
 namespace {
 
-class MemberThing : public FbxObject {
-public:
-    static FbxClassHandle sClassId;
-    MemberThing(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
-    FbxClassHandle GetClassId() const override { return sClassId; }
-};
-FbxClassHandle MemberThing::sClassId;
-
-class MemberOther : public FbxObject {
-public:
-    static FbxClassHandle sClassId;
-    MemberOther(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
-    FbxClassHandle GetClassId() const override { return sClassId; }
-};
-FbxClassHandle MemberOther::sClassId;
+using MemberThing = FbxTestClass<struct MemberThingTag>;
+using MemberOther = FbxTestClass<struct MemberOtherTag>;
 
 class MemberFixture : public ::testing::Test {
 protected:
@@ -167,16 +156,10 @@ TEST_F(MemberFixture, WalksVisitDescendantsInIndexOrderAndFindBelowChecksTheType
     EXPECT_EQ(thing->GetConnectedObjectOfClass(0), nullptr);
 }
 
-// A stand-in animation layer: a plain object answering the registered layer class.
-class MemberLayer : public FbxObject {
-public:
-    MemberLayer(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
-    FbxClassHandle GetClassId() const override { return FbxRegisteredClassId(FbxClassRow::AnimLayer); }
-};
-
 TEST_F(MemberFixture, ConnectedObjectOfClassCountsOnlyLayerSources)
 {
-    FbxSetRegisteredClassAllocator(FbxClassRow::AnimLayer, &FbxObject::AllocateObject<MemberLayer>);
+    FbxSetRegisteredClassAllocator(FbxClassRow::AnimLayer,
+                                   &FbxObject::AllocateObject<FbxTestStandIn<FbxClassRow::AnimLayer>>);
     FbxObject* first = manager->CreateObject(FbxRegisteredClassId(FbxClassRow::AnimLayer), "first");
     FbxObject* second = manager->CreateObject(FbxRegisteredClassId(FbxClassRow::AnimLayer), "second");
     FbxObject* decoy = manager->CreateObject(MemberOther::sClassId, "decoy");

@@ -1,6 +1,7 @@
 #include "sdk/fbx/core/FbxAnimKeyRecord.h"
 
 #include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxValueConvert.h"
 
 #include <cmath>
 #include <cstring>
@@ -37,14 +38,9 @@ bool FbxKeyStoreWeight(int16_t& word, float weight)
 bool FbxKeyStoreVelocity(int16_t& word, float velocity)
 {
     if (std::isnan(velocity)) return false;
+    // Computed in single precision, then saturated into the word.
     const float scaled = velocity * kKeyScale;
-    if (scaled >= 32767.0f) {
-        word = INT16_MAX;
-    } else if (scaled <= -32768.0f) {
-        word = INT16_MIN;
-    } else {
-        word = static_cast<int16_t>(scaled);
-    }
+    word = FbxSaturateCast<int16_t>(scaled);
     return true;
 }
 

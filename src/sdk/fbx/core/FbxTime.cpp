@@ -4,6 +4,8 @@
 
 #include "sdk/fbx/core/FbxTime.h"
 
+#include "sdk/fbx/core/FbxValueConvert.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -30,22 +32,12 @@ constinit int gTimeProtocol = FbxTickTime::eFrameCount;
 
 bool IsRowIndex(int mode) { return mode >= 0 && mode < FbxTimeModeTable::kRowCount; }
 
-int ResolveMode(int mode) { return mode == FbxTickTime::eDefaultMode ? FbxTickTime::GetGlobalTimeMode() : mode; }
-
-// A double truncated toward zero into the time range; NaN gives 0.
+// A double truncated toward zero into the time range (the smallest 64-bit
+// value is not a time); NaN gives 0.
 int64_t SaturateDouble(double value)
 {
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775808.0) return kFbxInfiniteTicks;
-    if (value <= -9223372036854775808.0) return kFbxMinusInfiniteTicks;
-    return static_cast<int64_t>(value);
-}
-
-uint32_t SaturateUnsigned32(double value)
-{
-    if (!(value > 0.0)) return 0;
-    if (value >= 4294967295.0) return UINT32_MAX;
-    return static_cast<uint32_t>(value);
+    const int64_t ticks = FbxSaturateCast<int64_t>(value);
+    return ticks < kFbxMinusInfiniteTicks ? kFbxMinusInfiniteTicks : ticks;
 }
 
 // The decimal number at the start of a text (after spaces, with an optional
@@ -130,10 +122,10 @@ void FbxTimeModeRow::GetRationalRate(uint32_t& numerator, uint32_t& denominator)
         break;
     }
     if (frameRate == std::trunc(frameRate)) {
-        numerator = SaturateUnsigned32(frameRate);
+        numerator = FbxSaturateCast<uint32_t>(frameRate);
         denominator = 1;
     } else {
-        numerator = SaturateUnsigned32(std::trunc(frameRate * 100000000.0));
+        numerator = FbxSaturateCast<uint32_t>(std::trunc(frameRate * 100000000.0));
         denominator = 100000000u;
     }
 }

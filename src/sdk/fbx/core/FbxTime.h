@@ -133,6 +133,12 @@ public:
     static void ChangeGlobalTimeProtocol(int protocol) { SetGlobalTimeProtocol(protocol); }
     static int GetGlobalTimeProtocol();
     static int GlobalTimeProtocol() { return GetGlobalTimeProtocol(); }
+    // The default mode (protocol) for mode 0 (protocol 2); any other unchanged.
+    static int ResolveMode(int mode) { return mode == eDefaultMode ? GetGlobalTimeMode() : mode; }
+    static int ResolveProtocol(int protocol)
+    {
+        return protocol == eDefaultProtocol ? GetGlobalTimeProtocol() : protocol;
+    }
 
     // Frame rate of a mode (0 = default); 0 for empty and invalid modes.
     static double GetFrameRate(int mode);

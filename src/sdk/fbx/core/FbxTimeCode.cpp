@@ -19,13 +19,6 @@ namespace {
 using FbxTimeCodeDetail::Saturate;
 using FbxTimeCodeDetail::Wide;
 
-int ResolveProtocol(int protocol)
-{
-    return protocol == FbxTickTime::eDefaultProtocol ? FbxTickTime::GetGlobalTimeProtocol() : protocol;
-}
-
-int ResolveMode(int mode) { return mode == FbxTickTime::eDefaultMode ? FbxTickTime::GetGlobalTimeMode() : mode; }
-
 bool IsInfinite(int64_t ticks) { return ticks == kFbxInfiniteTicks; }
 bool IsMinusInfinite(int64_t ticks) { return ticks <= kFbxMinusInfiniteTicks; }
 
@@ -291,8 +284,8 @@ size_t TimeTextFields(int64_t ticks, char* buffer, size_t capacity, int first, i
 {
     buffer[0] = 0;
     TimeTextSink out{buffer, capacity};
-    const int resolvedMode = ResolveMode(mode);
-    const int resolvedProtocol = ResolveProtocol(protocol);
+    const int resolvedMode = FbxTickTime::ResolveMode(mode);
+    const int resolvedProtocol = FbxTickTime::ResolveProtocol(protocol);
     const bool negative = ticks < 0;
     const int64_t magnitude = FbxTickTime::AbsSaturated(ticks);
     if (negative) out.Append("-");

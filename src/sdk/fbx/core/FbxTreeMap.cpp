@@ -55,7 +55,10 @@ FbxTreeMapLinks* FbxTreeMapBase::Rightmost(FbxTreeMapLinks* node)
     return node ? FbxRedBlack::Outermost(node, &FbxTreeMapLinks::right) : nullptr;
 }
 
-FbxTreeMapLinks* FbxTreeMapBase::Successor(FbxTreeMapLinks* node) { return TreeMapNeighbour(node, &FbxTreeMapLinks::right); }
+FbxTreeMapLinks* FbxTreeMapBase::Successor(FbxTreeMapLinks* node)
+{
+    return TreeMapNeighbour(node, &FbxTreeMapLinks::right);
+}
 
 FbxTreeMapLinks* FbxTreeMapBase::Predecessor(FbxTreeMapLinks* node)
 {

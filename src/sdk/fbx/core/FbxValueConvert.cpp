@@ -34,21 +34,6 @@ void Store(void* dst, T value)
     std::memcpy(dst, &value, sizeof(T));
 }
 
-// Float to integer, truncating toward zero and saturating at the limits of T;
-// NaN gives 0. (A plain cast is undefined for NaN and out-of-range values.)
-template <typename T>
-T SaturateCast(double value)
-{
-    if (std::isnan(value)) return 0;
-    constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
-    // 2^bits for unsigned, 2^(bits-1) for signed: the first value past the top.
-    constexpr double past =
-            std::numeric_limits<T>::is_signed ? -lo : 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
-    if (value <= lo) return std::numeric_limits<T>::min();
-    if (value >= past) return std::numeric_limits<T>::max();
-    return static_cast<T>(value);
-}
-
 bool SetText(void* dst, const char* chars, size_t length)
 {
     if (length > static_cast<size_t>(std::numeric_limits<int>::max())) return false;
@@ -263,25 +248,25 @@ bool FromFloating(void* dst, int32_t dstType, const void* src, int32_t srcType)
     switch (dstType) {
     case kFbxInt8Type:
     case kFbxUInt8Type:
-        Store(dst, static_cast<uint8_t>(SaturateCast<int32_t>(value)));
+        Store(dst, static_cast<uint8_t>(FbxSaturateCast<int32_t>(value)));
         return true;
     case kFbxInt16Type:
     case kFbxUInt16Type:
-        Store(dst, static_cast<uint16_t>(SaturateCast<int32_t>(value)));
+        Store(dst, static_cast<uint16_t>(FbxSaturateCast<int32_t>(value)));
         return true;
     case kFbxUInt32Type:
-        Store(dst, SaturateCast<uint32_t>(value));
+        Store(dst, FbxSaturateCast<uint32_t>(value));
         return true;
     case kFbxInt64Type:
-        Store(dst, SaturateCast<int64_t>(value));
+        Store(dst, FbxSaturateCast<int64_t>(value));
         return true;
     case kFbxUInt64Type:
-        Store(dst, SaturateCast<uint64_t>(value));
+        Store(dst, FbxSaturateCast<uint64_t>(value));
         return true;
     case kFbxInt32Type:
     case kFbxEnumType:
     case kFbxStringListType:
-        Store(dst, SaturateCast<int32_t>(value));
+        Store(dst, FbxSaturateCast<int32_t>(value));
         return true;
     case kFbxHalfFloatType:
         if (srcType == kFbxHalfFloatType) Store(dst, Load<FbxHalfFloat>(src));

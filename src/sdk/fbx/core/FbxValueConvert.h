@@ -8,10 +8,27 @@
 // ValuesEqual, ValueByteSize, ValueComponentCount) live here beside it.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace Tessarine::fbx {
+
+// Float to integer, truncating toward zero and saturating at the limits of T;
+// NaN gives 0. (A plain cast is undefined for NaN and out-of-range values.)
+template <typename T>
+T FbxSaturateCast(double value)
+{
+    if (std::isnan(value)) return 0;
+    constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
+    // 2^bits for unsigned, 2^(bits-1) for signed: the first value past the top.
+    constexpr double past =
+            std::numeric_limits<T>::is_signed ? -lo : 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
+    if (value <= lo) return std::numeric_limits<T>::min();
+    if (value >= past) return std::numeric_limits<T>::max();
+    return static_cast<T>(value);
+}
 
 // Basic type codes (signed 32-bit). Any code not listed behaves like
 // kFbxUndefinedType: no storage, every conversion fails.
