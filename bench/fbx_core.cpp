@@ -363,6 +363,11 @@ void BM_VectorWalkByClass(benchmark::State& state)
 BENCHMARK(BM_VectorWalkByClass)->Unit(benchmark::kMicrosecond);
 
 // ---- Time codes ---------------------------------------------------------------------------------
+//
+// Two rates: 30 fps with two fields a frame (whole tick lengths) and 29.97 fps drop frame (ten-minute blocks,
+// labels skipped). The bare peers compute the same units the way a plain routine would: truncating divisions
+// and products, no flooring of negative hours, no range check or saturation, and for drop frame the textbook
+// frame-number formulas.
 
 constexpr int64_t kTimeCodeCount = 10000000;
 constexpr size_t kTickTableSize = 4096; // fits the first-level cache with its time codes
@@ -390,50 +395,65 @@ const std::vector<int64_t>& BenchTicks()
     return ticks;
 }
 
-// The same times as 30 fps time codes with fields.
-const std::vector<TimeCodeRow>& BenchTimeCodes()
+// The same times as time codes of the rate (arg 0: 30 fps with fields; arg 1: drop frame).
+const std::vector<TimeCodeRow>& BenchTimeCodes(bool drop)
 {
-    static const std::vector<TimeCodeRow> rows = [] {
-        std::vector<TimeCodeRow> out;
-        for (int64_t t : BenchTicks()) {
-            TimeCodeRow row{};
-            DecomposeTicks30Fields(t, row.hours, row.minutes, row.seconds, row.frames, row.fields);
-            out.push_back(row);
-        }
-        return out;
-    }();
-    return rows;
+    static const std::vector<TimeCodeRow> rows[2] = {
+            [] {
+                std::vector<TimeCodeRow> out;
+                for (int64_t t : BenchTicks()) {
+                    TimeCodeRow r{};
+                    DecomposeTicks30Fields(t, r.hours, r.minutes, r.seconds, r.frames, r.fields);
+                    out.push_back(r);
+                }
+                return out;
+            }(),
+            [] {
+                std::vector<TimeCodeRow> out;
+                for (int64_t t : BenchTicks()) {
+                    TimeCodeRow r{};
+                    DecomposeTicksDropFrame(t, r.hours, r.minutes, r.seconds, r.frames, r.fields);
+                    out.push_back(r);
+                }
+                return out;
+            }(),
+    };
+    return rows[drop ? 1 : 0];
 }
 
-// Arg 0: 30 fps with fields; arg 1: 29.97 fps drop frame.
-void BM_TimeCodeSplit(benchmark::State& state)
+template <bool Drop>
+int64_t SplitAll(const std::vector<int64_t>& ticks)
 {
-    const std::vector<int64_t>& ticks = BenchTicks();
-    const bool drop = state.range(0) != 0;
-    for (auto _ : state) {
-        int64_t sum = 0;
-        for (int64_t i = 0; i < kTimeCodeCount; ++i) {
-            int hours, minutes, seconds, fields;
-            int64_t frames;
-            const int64_t t = ticks[size_t(i) & (kTickTableSize - 1)];
-            const int64_t rest = drop ? DecomposeTicksDropFrame(t, hours, minutes, seconds, frames, fields)
-                                      : DecomposeTicks30Fields(t, hours, minutes, seconds, frames, fields);
-            sum += hours + minutes + seconds + frames + fields + rest;
-        }
-        benchmark::DoNotOptimize(sum);
+    int64_t sum = 0;
+    for (int64_t i = 0; i < kTimeCodeCount; ++i) {
+        int hours, minutes, seconds, fields;
+        int64_t frames;
+        const int64_t t = ticks[size_t(i) & (kTickTableSize - 1)];
+        const int64_t rest = Drop ? DecomposeTicksDropFrame(t, hours, minutes, seconds, frames, fields)
+                                  : DecomposeTicks30Fields(t, hours, minutes, seconds, frames, fields);
+        sum += hours + minutes + seconds + frames + fields + rest;
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kTimeCodeCount);
+    return sum;
 }
-BENCHMARK(BM_TimeCodeSplit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The same units by plain truncating divisions (no flooring of negative hours).
-void BM_BareDivisions(benchmark::State& state)
+template <bool Drop>
+int64_t BareSplitAll(const std::vector<int64_t>& ticks)
 {
-    const std::vector<int64_t>& ticks = BenchTicks();
-    for (auto _ : state) {
-        int64_t sum = 0;
-        for (int64_t i = 0; i < kTimeCodeCount; ++i) {
-            int64_t t = ticks[size_t(i) & (kTickTableSize - 1)];
+    int64_t sum = 0;
+    for (int64_t i = 0; i < kTimeCodeCount; ++i) {
+        int64_t t = ticks[size_t(i) & (kTickTableSize - 1)];
+        if (Drop) {
+            int64_t frame = t / kFbxTicksNtscFrame;
+            t %= kFbxTicksNtscFrame;
+            const int64_t fields = t / kFbxTicksNtscField;
+            t %= kFbxTicksNtscField;
+            const int64_t blocks = frame / 17982, inBlock = frame % 17982;
+            frame += 18 * blocks + (inBlock > 1 ? 2 * ((inBlock - 2) / 1798) : 0);
+            const int64_t hours = frame / 108000;
+            const int64_t minutes = frame / 1800 % 60;
+            const int64_t seconds = frame / 30 % 60;
+            sum += hours + minutes + seconds + frame % 30 + fields + t;
+        } else {
             const int64_t hours = t / kFbxTicksHour;
             t %= kFbxTicksHour;
             const int64_t minutes = t / kFbxTicksMinute;
@@ -446,46 +466,77 @@ void BM_BareDivisions(benchmark::State& state)
             t %= kFbxTicks30Field;
             sum += hours + minutes + seconds + frames + fields + t;
         }
-        benchmark::DoNotOptimize(sum);
+    }
+    return sum;
+}
+
+template <bool Drop>
+int64_t ComposeAll(const std::vector<TimeCodeRow>& rows)
+{
+    int64_t sum = 0;
+    for (int64_t i = 0; i < kTimeCodeCount; ++i) {
+        const TimeCodeRow& r = rows[size_t(i) & (kTickTableSize - 1)];
+        sum += Drop ? ComposeTicksDropFrame(r.hours, r.minutes, r.seconds, r.frames, r.fields)
+                    : ComposeTicks30Fields(r.hours, r.minutes, r.seconds, r.frames, r.fields);
+    }
+    return sum;
+}
+
+template <bool Drop>
+int64_t BareComposeAll(const std::vector<TimeCodeRow>& rows)
+{
+    int64_t sum = 0;
+    for (int64_t i = 0; i < kTimeCodeCount; ++i) {
+        const TimeCodeRow& r = rows[size_t(i) & (kTickTableSize - 1)];
+        if (Drop) {
+            const int64_t totalMinutes = int64_t(r.hours) * 60 + r.minutes;
+            const int64_t frame =
+                    (totalMinutes * 60 + r.seconds) * 30 + r.frames - 2 * (totalMinutes - totalMinutes / 10);
+            sum += frame * kFbxTicksNtscFrame + frame * 6 / 10 + r.fields * kFbxTicksNtscField;
+        } else {
+            sum += ((int64_t(r.hours) * 3600 + r.minutes * 60 + r.seconds) * 60 + r.frames * 2 + r.fields)
+                   * kFbxTicks30Field;
+        }
+    }
+    return sum;
+}
+
+// Each case: arg 0 for 30 fps with fields, arg 1 for drop frame.
+void BM_TimeCodeSplit(benchmark::State& state)
+{
+    const std::vector<int64_t>& ticks = BenchTicks();
+    for (auto _ : state) benchmark::DoNotOptimize(state.range(0) != 0 ? SplitAll<true>(ticks) : SplitAll<false>(ticks));
+    state.SetItemsProcessed(int64_t(state.iterations()) * kTimeCodeCount);
+}
+BENCHMARK(BM_TimeCodeSplit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_BareDivisions(benchmark::State& state)
+{
+    const std::vector<int64_t>& ticks = BenchTicks();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(state.range(0) != 0 ? BareSplitAll<true>(ticks) : BareSplitAll<false>(ticks));
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kTimeCodeCount);
 }
-BENCHMARK(BM_BareDivisions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDivisions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Arg 0: 30 fps with fields; arg 1: 29.97 fps drop frame.
 void BM_TimeCodeCompose(benchmark::State& state)
 {
-    const std::vector<TimeCodeRow>& rows = BenchTimeCodes();
     const bool drop = state.range(0) != 0;
-    for (auto _ : state) {
-        int64_t sum = 0;
-        for (int64_t i = 0; i < kTimeCodeCount; ++i) {
-            const TimeCodeRow& r = rows[size_t(i) & (kTickTableSize - 1)];
-            sum += drop ? ComposeTicksDropFrame(r.hours, r.minutes, r.seconds, r.frames, r.fields)
-                        : ComposeTicks30Fields(r.hours, r.minutes, r.seconds, r.frames, r.fields);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    const std::vector<TimeCodeRow>& rows = BenchTimeCodes(drop);
+    for (auto _ : state) benchmark::DoNotOptimize(drop ? ComposeAll<true>(rows) : ComposeAll<false>(rows));
     state.SetItemsProcessed(int64_t(state.iterations()) * kTimeCodeCount);
 }
 BENCHMARK(BM_TimeCodeCompose)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The same time codes by plain products (no range check, no saturation).
 void BM_BareProducts(benchmark::State& state)
 {
-    const std::vector<TimeCodeRow>& rows = BenchTimeCodes();
-    for (auto _ : state) {
-        int64_t sum = 0;
-        for (int64_t i = 0; i < kTimeCodeCount; ++i) {
-            const TimeCodeRow& r = rows[size_t(i) & (kTickTableSize - 1)];
-            sum += ((int64_t(r.hours) * 3600 + r.minutes * 60 + r.seconds) * 60 + r.frames * 2 + r.fields)
-                   * kFbxTicks30Field;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    const bool drop = state.range(0) != 0;
+    const std::vector<TimeCodeRow>& rows = BenchTimeCodes(drop);
+    for (auto _ : state) benchmark::DoNotOptimize(drop ? BareComposeAll<true>(rows) : BareComposeAll<false>(rows));
     state.SetItemsProcessed(int64_t(state.iterations()) * kTimeCodeCount);
 }
-BENCHMARK(BM_BareProducts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareProducts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

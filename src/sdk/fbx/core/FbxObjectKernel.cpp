@@ -5,13 +5,22 @@
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/core/FbxValueType.h"
 
+#include <typeinfo>
+
 namespace Tessarine::fbx::ObjectKernel {
 
 namespace {
 
-FbxObjectProperty FromRef(const FbxPropertyRef& ref)
+// The list an indexed connection read goes through: the property's own endpoint when this table holds it (an
+// endpoint inherited from the reference belongs to the reference's property), or that endpoint's view for the
+// filter; null when there is none. The table's GetSource and GetDestination read the same lists; reading them
+// here lets the entry become a handle through PropertyOf.
+FbxConnectionEndpoint* ViewOf(const FbxObjectProperty& property, FbxConnectionFilter* filter)
 {
-    return ref.IsValid() ? FbxObjectProperty(ref.GetTable(), ref.GetIndex()) : FbxObjectProperty();
+    FbxPropertyTable* holder = nullptr;
+    FbxPropertyEndpoint* endpoint = property.GetTable()->GetEndpoint(property.GetIndex(), &holder);
+    if (endpoint == nullptr || holder != property.GetTable()) return nullptr;
+    return filter != nullptr ? endpoint->GetSubEndpoint(filter) : endpoint;
 }
 
 } // namespace
@@ -237,16 +246,27 @@ int32_t DestinationCount(const FbxObjectProperty& property, FbxConnectionFilter*
     return property.IsValid() ? property.GetTable()->GetDestinationCount(property.GetIndex(), filter) : 0;
 }
 
+// Property endpoints are of one final class, so comparing the dynamic type is the whole test; a read of many
+// sources asks this of every entry, and a cast through the type tree would cost more than the rest of the read.
+FbxObjectProperty PropertyOf(const FbxConnectionEndpoint* endpoint)
+{
+    if (endpoint == nullptr || typeid(*endpoint) != typeid(FbxPropertyEndpoint)) return {};
+    const auto* property = static_cast<const FbxPropertyEndpoint*>(endpoint);
+    return {property->GetTable(), property->GetIndex()};
+}
+
 FbxObjectProperty SourceAt(const FbxObjectProperty& property, int32_t index, FbxConnectionFilter* filter)
 {
     if (!property.IsValid()) return {};
-    return FromRef(property.GetTable()->GetSource(property.GetIndex(), filter, index));
+    FbxConnectionEndpoint* view = ViewOf(property, filter);
+    return view != nullptr ? PropertyOf(view->GetSource(index)) : FbxObjectProperty();
 }
 
 FbxObjectProperty DestinationAt(const FbxObjectProperty& property, int32_t index, FbxConnectionFilter* filter)
 {
     if (!property.IsValid()) return {};
-    return FromRef(property.GetTable()->GetDestination(property.GetIndex(), filter, index));
+    FbxConnectionEndpoint* view = ViewOf(property, filter);
+    return view != nullptr ? PropertyOf(view->GetDestination(index)) : FbxObjectProperty();
 }
 
 void ClearConnectionCache(const FbxObjectProperty& property)

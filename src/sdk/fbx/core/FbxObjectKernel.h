@@ -9,6 +9,7 @@
 
 namespace Tessarine::fbx {
 
+class FbxConnectionEndpoint;
 class FbxConnectionFilter;
 class FbxObject;
 class FbxObjectQuery;
@@ -80,6 +81,8 @@ bool SetFlagInheritType(FbxPropertyTable* table, int32_t index, uint32_t bits, i
 bool Connect(const FbxObjectProperty& source, const FbxObjectProperty& destination, int32_t type);
 bool Disconnect(const FbxObjectProperty& source, const FbxObjectProperty& destination);
 bool IsConnected(const FbxObjectProperty& source, const FbxObjectProperty& destination);
+// The property a connection endpoint stands for; the invalid handle for a null endpoint or any other kind.
+FbxObjectProperty PropertyOf(const FbxConnectionEndpoint* endpoint);
 // A null filter counts every entry.
 int32_t SourceCount(const FbxObjectProperty& property, FbxConnectionFilter* filter);
 int32_t DestinationCount(const FbxObjectProperty& property, FbxConnectionFilter* filter);

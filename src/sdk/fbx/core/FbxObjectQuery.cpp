@@ -3,26 +3,12 @@
 
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/core/FbxObjectKernel.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
 
 #include <new>
-#include <typeinfo>
 
 namespace Tessarine::fbx {
-
-namespace {
-
-// The property an endpoint stands for (the null reference for any other endpoint). Property endpoints are of one
-// final class, so comparing the dynamic type is the whole test: a view of many sources asks this of every entry,
-// and a cast through the type tree would cost more than the match itself.
-FbxPropertyRef PropertyOfEndpoint(const FbxConnectionEndpoint& endpoint)
-{
-    if (typeid(endpoint) != typeid(FbxPropertyEndpoint)) return FbxPropertyRef();
-    const auto& property = static_cast<const FbxPropertyEndpoint&>(endpoint);
-    return FbxPropertyRef(property.GetTable(), property.GetIndex());
-}
-
-} // namespace
 
 // ---- Query objects ------------------------------------------------------------
 
@@ -59,7 +45,7 @@ FbxConnectionFilter* FbxQueryBase::Retain()
 bool FbxQueryBase::Accepts(FbxConnectionEndpoint* endpoint)
 {
     if (!endpoint) return false;
-    return Matches(PropertyOfEndpoint(*endpoint));
+    return Matches(ObjectKernel::PropertyOf(endpoint).ToRef());
 }
 
 bool FbxQueryBase::IsSame(FbxConnectionFilter* other)
