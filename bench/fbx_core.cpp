@@ -7,9 +7,12 @@
 //   wrote itself, beside 10 M reads of the same values from an unordered_map;
 // - property look-up by name beside an unordered_map<std::string> look-up;
 // - the sources of one class among 100,000 sources of one property, read one
-//   by one with a class query, beside a walk over a vector of the same objects;
-// - 10 M time-code splits and compositions beside the bare divisions and
-//   products of the same units.
+//   by one with a class query (through the filtered view the property keeps,
+//   and with that view built again for every pass), beside a walk over a
+//   vector of the same objects asking each the same class question;
+// - 10 M time-code splits and compositions at 30 fps with fields and at
+//   29.97 fps drop frame, each beside the bare divisions and products of the
+//   same rate.
 
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
