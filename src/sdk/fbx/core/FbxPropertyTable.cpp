@@ -228,18 +228,21 @@ FbxPropertyTable* FbxPropertyTable::ConstructInstance(FbxPropertyTable* referenc
 bool FbxPropertyTable::AppendInstance(FbxPropertyTable* instance)
 {
     if (!GrowTo(&m_instances, &m_instanceCapacity, m_instanceCount + 1)) return false;
+    instance->m_instanceSlot = m_instanceCount;
     m_instances[m_instanceCount++] = instance;
     return true;
 }
 
+// The last instance moves into the place of the removed one; each instance
+// knows its place, so removal takes constant time.
 void FbxPropertyTable::RemoveInstance(FbxPropertyTable* instance)
 {
-    for (int32_t i = 0; i < m_instanceCount; ++i) {
-        if (m_instances[i] == instance) {
-            m_instances[i] = m_instances[--m_instanceCount];
-            return;
-        }
-    }
+    const int32_t slot = instance->m_instanceSlot;
+    if (slot < 0 || slot >= m_instanceCount || m_instances[slot] != instance) return;
+    FbxPropertyTable* last = m_instances[--m_instanceCount];
+    m_instances[slot] = last;
+    last->m_instanceSlot = slot;
+    instance->m_instanceSlot = -1;
 }
 
 FbxPropertyTable* FbxPropertyTable::GetInstance(int32_t at) const
@@ -268,6 +271,7 @@ void FbxPropertyTable::Detach(FbxPropertyTable* instance)
         local->flags = FbxPropertyFlagSet(flags, FbxPropertyFlagSet::kUsedBits);
     }
     instance->m_reference = nullptr;
+    instance->m_instanceSlot = -1;
 }
 
 void FbxPropertyTable::Destroy()

@@ -362,6 +362,7 @@ private:
     FbxPropertyTable** m_instances = nullptr;
     int32_t m_instanceCount = 0;
     int32_t m_instanceCapacity = 0;
+    int32_t m_instanceSlot = -1; // this table's place in its reference table's instance list
     FbxObject* m_owner = nullptr;
     int32_t m_nameCacheUsers = 0;
     bool m_nameIndexComplete = true;
