@@ -605,6 +605,17 @@ TEST(FbxManagerObjects, ManyObjectsGoInLinearTime)
     EXPECT_TRUE(ordered);
     EXPECT_LT(removals, 0.5);
 
+    // Then those inside the container, one by one from the last: its source list empties from the end.
+    const int inside = container->RootProperty().GetSrcCount();
+    EXPECT_EQ(inside, kCount / 6);
+    start = std::chrono::steady_clock::now();
+    for (size_t i = made.size(); i-- > 0;)
+        if ((i + 1) % 6 == 0) made[i]->Destroy();
+    const double containedRemovals = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(container->RootProperty().GetSrcCount(), 0);
+    EXPECT_EQ(manager->ObjectCount(), kCount / 2 - inside);
+    EXPECT_LT(containedRemovals, 0.5);
+
     start = std::chrono::steady_clock::now();
     manager->Destroy();
     const double teardown = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
