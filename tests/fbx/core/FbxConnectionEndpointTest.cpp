@@ -414,6 +414,45 @@ TEST(FbxConnectionEndpoint, MovesSwapsAndReplaces)
     s.SetFilter(nullptr, 0);
 }
 
+// Discarding drops an endpoint's connections without events and removes it from every other end and their views,
+// whether those go as well or live on.
+TEST(FbxConnectionEndpoint, DiscardUnlinksFromTheEndsThatLiveOn)
+{
+    EpFilter all({});
+    all.all = true;
+    EpRecorder destination, source, oneWay;
+    oneWay.SetFlags(oneWay.GetFlags() | FbxConnectionEndpoint::OneWay);
+    FbxConnectionEndpoint* view = destination.GetSubEndpoint(&all);
+    ASSERT_NE(view, nullptr);
+    auto gone = std::make_unique<FbxConnectionEndpoint>();
+    ASSERT_TRUE(FbxConnectionEndpoint::Connect(gone.get(), &destination, 0));
+    ASSERT_TRUE(FbxConnectionEndpoint::Connect(&source, &destination, 0));
+    ASSERT_TRUE(FbxConnectionEndpoint::Connect(gone.get(), &destination, 3));
+    ASSERT_TRUE(FbxConnectionEndpoint::Connect(&source, gone.get(), 0));
+    ASSERT_TRUE(FbxConnectionEndpoint::Connect(gone.get(), &oneWay, 0));
+    ASSERT_NE(gone->GetSubEndpoint(&all), nullptr);
+    destination.events.clear();
+    source.events.clear();
+    oneWay.events.clear();
+
+    gone->DiscardConnections();
+    EXPECT_EQ(gone->GetSourceCount() + gone->GetDestinationCount() + gone->GetSubEndpointCount(), 0);
+    EXPECT_EQ(EpSources(destination), (std::vector<FbxConnectionEndpoint*>{&source}));
+    EXPECT_EQ(EpSources(*view), (std::vector<FbxConnectionEndpoint*>{&source}));
+    EXPECT_EQ(EpDestinations(source), (std::vector<FbxConnectionEndpoint*>{&destination}));
+    EXPECT_EQ(oneWay.GetSourceCount(), 0);
+    EXPECT_TRUE(destination.events.empty());
+    EXPECT_TRUE(source.events.empty());
+    EXPECT_TRUE(oneWay.events.empty());
+    gone.reset();
+
+    // The ends that lived on work as before.
+    ASSERT_TRUE(FbxConnectionEndpoint::Connect(&oneWay, &destination, 0));
+    EXPECT_EQ(EpSources(*view), (std::vector<FbxConnectionEndpoint*>{&source, &oneWay}));
+    EXPECT_TRUE(destination.DisconnectSource(&source));
+    EpExpectConsistent({&destination, &source, &oneWay});
+}
+
 TEST(FbxConnectionEndpoint, ManyViewsAndLongChainsEndCleanly)
 {
     // 300 views of one endpoint, each kept in step.

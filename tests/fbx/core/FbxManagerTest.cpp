@@ -558,6 +558,38 @@ TEST(FbxManagerLifetime, DestroyingTheManagerDestroysEveryObject)
     EXPECT_FALSE(FbxObject::IsTeardownSuspended());
 }
 
+// An object destroyed alone while teardown is suspended (as a character pose is by DestroyAllExceptSystem) leaves
+// its peers holding nothing of it: they are used and destroyed afterwards.
+TEST(FbxManagerObjects, ObjectDestroyedWithTeardownSuspendedLeavesItsPeersClean)
+{
+    ManagerScope manager;
+    FbxObject* gone = FbxObject::Create(manager.Get(), "gone");
+    FbxObject* source = FbxObject::Create(manager.Get(), "source");
+    FbxObject* destination = FbxObject::Create(manager.Get(), "destination");
+    ASSERT_TRUE(gone->RootProperty().ConnectSrcObject(source));
+    ASSERT_TRUE(destination->RootProperty().ConnectSrcObject(gone));
+    ASSERT_TRUE(destination->RootProperty().ConnectSrcObject(source));
+    EXPECT_EQ(destination->RootProperty().GetSrcObject(0), gone);
+    EXPECT_EQ(source->RootProperty().GetDstObjectCount(), 2);
+
+    const bool suspended = FbxObject::IsTeardownSuspended();
+    FbxObject::SetTeardownSuspended(true);
+    gone->Destroy();
+    FbxObject::SetTeardownSuspended(suspended);
+
+    EXPECT_EQ(source->RootProperty().GetDstObjectCount(), 1);
+    EXPECT_EQ(source->RootProperty().GetDstObject(0), destination);
+    EXPECT_EQ(destination->RootProperty().GetSrcObjectCount(), 1);
+    EXPECT_EQ(destination->RootProperty().GetSrcObject(0), source);
+    FbxObject* late = FbxObject::Create(manager.Get(), "late");
+    EXPECT_TRUE(destination->RootProperty().ConnectSrcObject(late));
+    EXPECT_TRUE(destination->RootProperty().DisconnectSrcObject(source));
+    EXPECT_EQ(destination->RootProperty().GetSrcObject(0), late);
+    source->Destroy();
+    destination->Destroy();
+    EXPECT_EQ(late->RootProperty().GetDstObjectCount(), 0);
+}
+
 TEST(FbxManagerObjects, BulkDestructionOfManyObjects)
 {
     FbxManager* manager = FbxManager::Create();

@@ -502,12 +502,14 @@ TEST(FbxPropertyTable, ConnectionsBetweenTables)
     // Destroying a table drops its connections at the other ends.
     c->Destroy();
     EXPECT_EQ(b->GetSourceCount(cls.color, nullptr), 0);
-    // Released in bulk, endpoints whose other ends go as well are discarded.
+    // Released in bulk, endpoints leave the other ends silently: one that lives on keeps working.
     ASSERT_TRUE(a->Connect(cls.size, b, cls.color, 6));
     FbxPropertyTable::SetBulkRelease(true);
     a->Destroy();
-    b->Destroy();
     FbxPropertyTable::SetBulkRelease(false);
+    EXPECT_EQ(b->GetSourceCount(cls.color, nullptr), 0);
+    EXPECT_FALSE(b->GetSource(cls.color, nullptr, 0).IsValid());
+    b->Destroy();
 }
 
 } // namespace

@@ -405,8 +405,7 @@ void FbxConnectionEndpoint::ClearConnections()
 
 void FbxConnectionEndpoint::DiscardConnections()
 {
-    m_lists.Clear();
-    m_oneWayTargets.Clear();
+    UnlinkRemaining();
     DestroySubEndpoints();
 }
 

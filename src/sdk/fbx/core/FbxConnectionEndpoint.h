@@ -189,8 +189,11 @@ public:
     // Disconnects every source and destination (with events) unless this is a
     // sub-endpoint, then destroys the sub-endpoints.
     void ClearConnections();
-    // Frees both lists without events and without changing the other ends,
-    // then destroys the sub-endpoints. For when the other ends go as well.
+    // Drops every connection without events: this endpoint is removed from
+    // the lists of the other ends (and of their views) that record it, both
+    // lists are freed, then the sub-endpoints are destroyed. The other ends
+    // are not asked and not told, and stay valid whether they go as well or
+    // live on.
     void DiscardConnections();
     void DestroySubEndpoints();
 
@@ -280,8 +283,9 @@ private:
                                int connectionType);
     static int SubPosition(const FbxConnectionList& sub, const FbxConnectionList& parent, int position);
     // Removes this endpoint from every other end that still records it (after
-    // the disconnects with events, which a filter may refuse), so that no
-    // list keeps a pointer to an endpoint that is gone.
+    // the disconnects with events, which a filter may refuse, or instead of
+    // them when connections are discarded), so that no list keeps a pointer
+    // to an endpoint that is gone.
     void UnlinkRemaining();
     bool AppendSub(FbxConnectionEndpoint* sub);
     static void SendReplaceEvents(FbxConnectionEndpoint* destinationSide, int destinationEvent,

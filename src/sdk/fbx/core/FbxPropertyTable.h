@@ -62,7 +62,7 @@ public:
     static FbxPropertyEndpoint* Create(FbxPropertyTable* table, int32_t index);
     void AddRef() { ++m_refCount; }
     // Count - 1; at 0 the endpoint is disconnected (or, while tables are
-    // released in bulk, discarded without events) and freed.
+    // released in bulk, unlinked from the other ends without events) and freed.
     void Release();
     int32_t GetRefCount() const { return m_refCount; }
     FbxPropertyTable* GetTable() const { return m_table; }
@@ -195,9 +195,10 @@ public:
     // every entry and frees the table.
     void Destroy();
 
-    // While set, endpoints released by the tables are discarded without
-    // events (for when the manager or a document destroys all its objects, so
-    // that the other ends go as well). Module-wide.
+    // While set, endpoints released by the tables drop their connections
+    // without events (for when the manager or a document destroys all its
+    // objects): the other ends lose their entries silently, so that those
+    // which live on hold nothing of what went. Module-wide.
     static void SetBulkRelease(bool on);
     static bool IsBulkRelease();
     // The property behind an endpoint made by a table (invalid for any other).
