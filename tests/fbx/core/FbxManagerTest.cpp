@@ -11,6 +11,7 @@
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/core/FbxXml.h"
@@ -482,14 +483,19 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     EXPECT_EQ(FbxManager::FirstManager(), nullptr);
 
     EXPECT_FALSE(FbxNameSymbol::HasPool());
+    EXPECT_EQ(GetTempFilePeripheral(), nullptr);
     ManagerScope first;
     EXPECT_EQ(FbxManager::FirstManager(), first.Get());
     EXPECT_TRUE(FbxNameSymbol::HasPool());
+    FbxTempFilePeripheral* tempFile = GetTempFilePeripheral();
+    ASSERT_NE(tempFile, nullptr);
+    EXPECT_NE(GetNullPeripheral(), nullptr);
     const FbxClassHandle mesh = first->FindClassByName("FbxMesh");
     ASSERT_TRUE(mesh.IsValid());
     ManagerScope second;
     EXPECT_EQ(FbxManager::LiveManagerCount(), 2);
     EXPECT_EQ(FbxManager::FirstManager(), first.Get());
+    EXPECT_EQ(GetTempFilePeripheral(), tempFile);
     EXPECT_EQ(second->FindClassByName("FbxMesh"), mesh);
     EXPECT_EQ(second->FindClassByFbxType("Geometry", "Mesh"), mesh);
     EXPECT_EQ(second->ClassCount(), 97);
@@ -497,7 +503,8 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     EXPECT_NE(first->GetFormatRegistry(), second->GetFormatRegistry());
     EXPECT_EQ(second->GetFormatRegistry()->ReaderCount(), 15);
 
-    // The module state the last manager releases: the query factory and the XML library's parser state.
+    // The module state the last manager releases: the query factory, the XML library's parser state and the default
+    // peripherals.
     const FbxObjectQuery meshes = FbxObjectQuery::ObjectType(mesh);
     xmlNodePtr root = FbxXmlReadMemory("<x/>", 0, nullptr);
     ASSERT_NE(root, nullptr);
@@ -506,6 +513,8 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     first.Reset();
     EXPECT_TRUE(FbxQueryFactory::Exists());
     EXPECT_TRUE(FbxXmlHoldsGlobalState());
+    EXPECT_EQ(GetTempFilePeripheral(), tempFile);
+    EXPECT_NE(GetNullPeripheral(), nullptr);
     EXPECT_EQ(FbxManager::FirstManager(), nullptr);
     EXPECT_EQ(second->FindClassByName("FbxMesh"), mesh);
     EXPECT_EQ(FbxManager::DataTypeCount(), 112);
@@ -520,6 +529,8 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     EXPECT_EQ(FbxManager::LiveManagerCount(), 0);
     EXPECT_FALSE(FbxQueryFactory::Exists());
     EXPECT_FALSE(FbxXmlHoldsGlobalState());
+    EXPECT_EQ(GetTempFilePeripheral(), nullptr);
+    EXPECT_EQ(GetNullPeripheral(), nullptr);
     EXPECT_FALSE(meshes.IsEmpty());
     EXPECT_FALSE(FbxNameSymbol::HasPool());
     for (int row = 0; row < FbxRegisteredClassCount; ++row) {
@@ -536,6 +547,7 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     // A later first manager registers everything again.
     ManagerScope third;
     EXPECT_EQ(third->ClassCount(), 97);
+    EXPECT_NE(GetTempFilePeripheral(), nullptr);
     EXPECT_EQ(FbxManager::DataTypeCount(), 112);
     EXPECT_TRUE(FbxRegisteredClassId(FbxClassRow::Mesh).IsValid());
 }
