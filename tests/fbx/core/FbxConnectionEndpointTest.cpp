@@ -337,6 +337,20 @@ TEST(FbxConnectionEndpoint, ViewsKeepTheParentOrder)
     d.DisconnectAllSources();
     EXPECT_EQ(EpSources(d), std::vector<FbxConnectionEndpoint*>{&b});
     d.SetFilter(nullptr, 0);
+
+    // An endpoint listed twice with types a view tells apart: the view places new and moved entries by the entry of
+    // its own type, not by the first of the endpoint.
+    FbxConnectionEndpoint twice;
+    EpFilter typeZero({});
+    typeZero.all = true;
+    typeZero.onlyType = 0;
+    FbxConnectionEndpoint* zeroView = twice.GetSubEndpoint(&typeZero);
+    ASSERT_TRUE(twice.ConnectSource(&a, 1));
+    ASSERT_TRUE(twice.ConnectSource(&a, 0));
+    ASSERT_TRUE(twice.ConnectSource(&c, 0));
+    ASSERT_TRUE(twice.MoveSourceToIndex(2, 1));
+    EXPECT_EQ(EpSources(twice), (std::vector<FbxConnectionEndpoint*>{&a, &c, &a}));
+    EXPECT_EQ(EpSources(*zeroView), (std::vector<FbxConnectionEndpoint*>{&c, &a}));
 }
 
 TEST(FbxConnectionEndpoint, MovesSwapsAndReplaces)

@@ -640,10 +640,15 @@ int FbxConnectionEndpoint::SubPosition(const FbxConnectionList& sub, const FbxCo
     const int count = sub.GetCount();
     if (position >= parent.GetCount()) return count;
     if (count == 0) return 0;
+    // Each view entry is matched to the next parent entry of the same endpoint
+    // and type: an endpoint listed twice with types the view tells apart has
+    // its entries matched to the right ones.
     int cursor = 0;
     for (int k = 0; k < count; ++k) {
         FbxConnectionEndpoint* endpoint = sub.GetEndpoint(k);
-        while (cursor < parent.GetCount() && parent.GetEndpoint(cursor) != endpoint) ++cursor;
+        const int type = sub.GetType(k);
+        while (cursor < parent.GetCount() && (parent.GetEndpoint(cursor) != endpoint || parent.GetType(cursor) != type))
+            ++cursor;
         if (cursor >= position) return k;
         ++cursor;
     }
