@@ -91,7 +91,7 @@ FbxConnectionList::~FbxConnectionList() { Clear(); }
 
 namespace {
 
-// Lists shorter than this are searched from the front without an index.
+// Lists shorter than this have no index: they are searched from the front.
 constexpr int kIndexedLength = 32;
 
 size_t CountHome(const FbxConnectionEndpoint* endpoint, int capacity)
@@ -112,7 +112,7 @@ int FbxConnectionList::GetType(int index) const
     return index >= 0 && index < m_count ? m_entries[m_start + index].type : 0;
 }
 
-void FbxConnectionList::DropIndex() const
+void FbxConnectionList::DropIndex()
 {
     KernelRelease(m_counts);
     m_counts = nullptr;
@@ -122,7 +122,7 @@ void FbxConnectionList::DropIndex() const
 
 // Rehashes into twice the slots; without memory the index is dropped (the
 // look-ups then search from the front).
-bool FbxConnectionList::GrowIndex() const
+bool FbxConnectionList::GrowIndex()
 {
     const int capacity = m_countCapacity > 0 ? m_countCapacity * 2 : 64;
     if (capacity <= 0 || size_t(capacity) > SIZE_MAX / sizeof(CountSlot)) {
@@ -147,7 +147,7 @@ bool FbxConnectionList::GrowIndex() const
     return true;
 }
 
-void FbxConnectionList::CountAdded(const FbxConnectionEndpoint* endpoint) const
+void FbxConnectionList::CountAdded(const FbxConnectionEndpoint* endpoint)
 {
     if (m_counts == nullptr || endpoint == nullptr) return;
     if ((m_countUsed + 1) * 2 > m_countCapacity && !GrowIndex()) return;
@@ -183,7 +183,7 @@ void FbxConnectionList::CountRemoved(const FbxConnectionEndpoint* endpoint)
     --m_countUsed;
 }
 
-bool FbxConnectionList::BuildIndex() const
+bool FbxConnectionList::BuildIndex()
 {
     if (m_counts != nullptr) return true;
     int capacity = 64;
@@ -201,7 +201,7 @@ bool FbxConnectionList::BuildIndex() const
 
 int FbxConnectionList::Occurrences(const FbxConnectionEndpoint* endpoint) const
 {
-    if (m_count < kIndexedLength || endpoint == nullptr || !BuildIndex()) return -1;
+    if (m_counts == nullptr || endpoint == nullptr) return -1;
     const size_t mask = size_t(m_countCapacity - 1);
     size_t at = CountHome(endpoint, m_countCapacity);
     while (m_counts[at].endpoint != nullptr) {
@@ -286,6 +286,9 @@ int FbxConnectionList::Insert(int index, FbxConnectionEndpoint* endpoint, int ty
     m_entries[m_start + index] = Entry{endpoint, type};
     ++m_count;
     CountAdded(endpoint);
+    // The index is made once the list is long (tried again at each doubling
+    // when there was no memory for it).
+    if (m_counts == nullptr && m_count >= kIndexedLength && (m_count & (m_count - 1)) == 0) BuildIndex();
     return index;
 }
 

@@ -63,9 +63,10 @@ public:
 // The entries sit in the middle of their storage: a removal or insertion
 // moves the shorter side, so that taking entries off either end costs
 // constant time. A long list also counts, per endpoint, how many entries it
-// holds (an index made on the first look-up and kept up to date after), so
-// that a look-up of an absent endpoint answers at once and one of an endpoint
-// listed once searches from both ends.
+// holds (an index made when the list grows long and kept up to date by every
+// change, so that look-ups only read), so that a look-up of an absent
+// endpoint answers at once and one of an endpoint listed once searches from
+// both ends.
 class FbxConnectionList {
 public:
     struct Entry {
@@ -106,10 +107,10 @@ private:
     // How many entries hold the endpoint; -1 when the list keeps no index
     // (short, or the index could not be made).
     int Occurrences(const FbxConnectionEndpoint* endpoint) const;
-    bool BuildIndex() const;
-    void DropIndex() const;
-    bool GrowIndex() const;
-    void CountAdded(const FbxConnectionEndpoint* endpoint) const;
+    bool BuildIndex();
+    void DropIndex();
+    bool GrowIndex();
+    void CountAdded(const FbxConnectionEndpoint* endpoint);
     void CountRemoved(const FbxConnectionEndpoint* endpoint);
     int ScanForward(const FbxConnectionEndpoint* endpoint, const int* type, int occurrence) const;
     // The one entry of an endpoint listed once, searched from both ends.
@@ -119,9 +120,9 @@ private:
     int m_start = 0;
     int m_count = 0;
     int m_capacity = 0;
-    mutable CountSlot* m_counts = nullptr; // open addressing, power-of-two size
-    mutable int m_countCapacity = 0;
-    mutable int m_countUsed = 0;
+    CountSlot* m_counts = nullptr; // open addressing, power-of-two size
+    int m_countCapacity = 0;
+    int m_countUsed = 0;
 };
 
 // The pair of lists of an endpoint: sources, then destinations.
