@@ -7,7 +7,8 @@
 //
 // Each input byte sequence is read as steps: one byte picks the operation,
 // the following bytes its operands. Tables live in eight slots, bare
-// endpoints in eight more; filters come from a fixed set.
+// endpoints in eight more; filters come from a fixed set. The same bytes then
+// drive a long source list against a plain model, and object operations.
 
 #include "sdk/fbx/core/FbxConnectionEndpoint.h"
 #include "sdk/fbx/core/FbxPropertyTable.h"
@@ -464,6 +465,123 @@ void CheckWorld(World& world)
         if (endpoint != nullptr) CheckEndpoint(endpoint);
 }
 
+// The same bytes as a workout of one long source list: a hub with two views
+// and up to 100 distinct leaf endpoints (so the list is long enough to be
+// indexed), connected at chosen positions, disconnected by endpoint, from
+// either end or by discarding the leaf, and moved; the hub's list must equal a
+// plain model after every step and each view must hold exactly the model's
+// entries its filter accepts.
+void ListOps(const uint8_t* data, size_t size, KernelFilter* filters)
+{
+    struct Item {
+        FbxConnectionEndpoint* endpoint;
+        int type;
+    };
+    Input in(data, size);
+    const int leafCount = 40 + in.Pick(61);
+    std::vector<FbxConnectionEndpoint*> leaves(size_t(leafCount), nullptr);
+    for (int i = 0; i < leafCount; ++i)
+        leaves[size_t(i)] = FbxConnectionEndpoint::Create(reinterpret_cast<void*>(uintptr_t(i + 1)));
+    FbxConnectionEndpoint* hub = FbxConnectionEndpoint::Create(nullptr);
+    FbxConnectionEndpoint* views[2] = {hub->GetSubEndpoint(&filters[0]), hub->GetSubEndpoint(&filters[2])};
+    KernelFilter* viewFilters[2] = {&filters[0], &filters[2]};
+    std::vector<Item> model;
+    auto firstOf = [&model](const FbxConnectionEndpoint* endpoint) {
+        for (size_t k = 0; k < model.size(); ++k)
+            if (model[k].endpoint == endpoint) return int(k);
+        return -1;
+    };
+    // A few hundred connects first, so that the list grows long.
+    for (int i = 0; i < 3 * leafCount; ++i) {
+        FbxConnectionEndpoint* leaf = leaves[size_t(i % leafCount)];
+        const int type = i / leafCount;
+        if (FbxConnectionEndpoint::Connect(leaf, hub, type)) model.push_back(Item{leaf, type});
+    }
+    for (int steps = 0; in.More() && steps < 2000; ++steps) {
+        const int op = in.Pick(6);
+        const int which = in.Pick(leafCount);
+        FbxConnectionEndpoint* leaf = leaves[size_t(which)];
+        const int count = int(model.size());
+        switch (op) {
+        case 0: {
+            const int before = in.Pick(count + 1);
+            const int type = in.Pick(4);
+            // Inserted before the first entry of the endpoint found at `before`.
+            const int at = before < count ? firstOf(model[size_t(before)].endpoint) : count;
+            if (FbxConnectionEndpoint::ConnectAt(leaf, 0, hub, before, type))
+                model.insert(model.begin() + at, Item{leaf, type});
+            break;
+        }
+        case 1: {
+            const int at = firstOf(leaf);
+            KERNEL_CHECK(hub->DisconnectSource(leaf) == (at >= 0));
+            if (at >= 0) model.erase(model.begin() + at);
+            break;
+        }
+        case 2:
+        case 3: {
+            if (count == 0) break;
+            FbxConnectionEndpoint* end = model[op == 2 ? 0 : size_t(count - 1)].endpoint;
+            const int at = firstOf(end);
+            KERNEL_CHECK(hub->DisconnectSourceAt(op == 2 ? 0 : count - 1));
+            model.erase(model.begin() + at);
+            break;
+        }
+        case 4: {
+            // The leaf goes silently and comes back new.
+            leaf->DiscardConnections();
+            FbxConnectionEndpoint::Destroy(leaf);
+            std::vector<Item> kept;
+            for (const Item& item : model)
+                if (item.endpoint != leaf) kept.push_back(item);
+            model.swap(kept);
+            leaves[size_t(which)] = FbxConnectionEndpoint::Create(reinterpret_cast<void*>(uintptr_t(which + 1)));
+            break;
+        }
+        default: {
+            const int from = in.Pick(count + 1);
+            const int to = in.Pick(count + 1);
+            if (hub->MoveSourceToIndex(from, to)) {
+                const Item item = model[size_t(from)];
+                model.erase(model.begin() + from);
+                model.insert(model.begin() + to, item);
+            }
+        }
+        }
+        KERNEL_CHECK(hub->GetSourceCount() == int(model.size()));
+        for (size_t k = 0; k < model.size(); ++k) {
+            KERNEL_CHECK(hub->GetSource(int(k)) == model[k].endpoint);
+            KERNEL_CHECK(hub->GetSourceType(int(k)) == model[k].type);
+        }
+        KERNEL_CHECK(hub->FindSourceIndex(leaves[size_t(which)]) == firstOf(leaves[size_t(which)]));
+        for (int v = 0; v < 2; ++v) {
+            int k = 0;
+            for (const Item& item : model) {
+                if (!viewFilters[v]->AcceptsConnection(item.endpoint, item.type)) continue;
+                if (!(views[v]->GetSource(k) == item.endpoint && views[v]->GetSourceType(k) == item.type))
+                    std::fprintf(stderr, "step %d op %d view %d k %d count %d\n", steps, op, v, k, int(model.size()));
+                KERNEL_CHECK(views[v]->GetSource(k) == item.endpoint && views[v]->GetSourceType(k) == item.type);
+                ++k;
+            }
+            KERNEL_CHECK(views[v]->GetSourceCount() == k);
+        }
+        if (steps % 16 == 0) CheckEndpoint(hub);
+    }
+    // Half the leaves discard (the hub loses their entries silently), then the hub goes with events.
+    for (int i = 0; i < leafCount; i += 2) {
+        leaves[size_t(i)]->DiscardConnections();
+        FbxConnectionEndpoint::Destroy(leaves[size_t(i)]);
+        leaves[size_t(i)] = nullptr;
+    }
+    CheckEndpoint(hub);
+    FbxConnectionEndpoint::Destroy(hub);
+    for (FbxConnectionEndpoint* leaf : leaves) {
+        if (leaf == nullptr) continue;
+        KERNEL_CHECK(leaf->GetDestinationCount() == 0);
+        FbxConnectionEndpoint::Destroy(leaf);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -488,6 +606,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     world.dataType->Destroy();
 
+    ListOps(data, size, filters);
     FbxKernelObjectOps(data, size);
     return 0;
 }

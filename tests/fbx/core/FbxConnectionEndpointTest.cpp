@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -336,6 +337,20 @@ TEST(FbxConnectionEndpoint, ViewsKeepTheParentOrder)
     d.DisconnectAllSources();
     EXPECT_EQ(EpSources(d), std::vector<FbxConnectionEndpoint*>{&b});
     d.SetFilter(nullptr, 0);
+
+    // An endpoint listed twice with types a view tells apart: the view places new and moved entries by the entry of
+    // its own type, not by the first of the endpoint.
+    FbxConnectionEndpoint twice;
+    EpFilter typeZero({});
+    typeZero.all = true;
+    typeZero.onlyType = 0;
+    FbxConnectionEndpoint* zeroView = twice.GetSubEndpoint(&typeZero);
+    ASSERT_TRUE(twice.ConnectSource(&a, 1));
+    ASSERT_TRUE(twice.ConnectSource(&a, 0));
+    ASSERT_TRUE(twice.ConnectSource(&c, 0));
+    ASSERT_TRUE(twice.MoveSourceToIndex(2, 1));
+    EXPECT_EQ(EpSources(twice), (std::vector<FbxConnectionEndpoint*>{&a, &c, &a}));
+    EXPECT_EQ(EpSources(*zeroView), (std::vector<FbxConnectionEndpoint*>{&c, &a}));
 }
 
 TEST(FbxConnectionEndpoint, MovesSwapsAndReplaces)
@@ -413,6 +428,45 @@ TEST(FbxConnectionEndpoint, MovesSwapsAndReplaces)
     s.SetFilter(nullptr, 0);
 }
 
+// Discarding drops an endpoint's connections without events and removes it from every other end and their views,
+// whether those go as well or live on.
+TEST(FbxConnectionEndpoint, DiscardUnlinksFromTheEndsThatLiveOn)
+{
+    EpFilter all({});
+    all.all = true;
+    EpRecorder destination, source, oneWay;
+    oneWay.SetFlags(oneWay.GetFlags() | FbxConnectionEndpoint::OneWay);
+    FbxConnectionEndpoint* view = destination.GetSubEndpoint(&all);
+    ASSERT_NE(view, nullptr);
+    auto gone = std::make_unique<FbxConnectionEndpoint>();
+    ASSERT_TRUE(FbxConnectionEndpoint::Connect(gone.get(), &destination, 0));
+    ASSERT_TRUE(FbxConnectionEndpoint::Connect(&source, &destination, 0));
+    ASSERT_TRUE(FbxConnectionEndpoint::Connect(gone.get(), &destination, 3));
+    ASSERT_TRUE(FbxConnectionEndpoint::Connect(&source, gone.get(), 0));
+    ASSERT_TRUE(FbxConnectionEndpoint::Connect(gone.get(), &oneWay, 0));
+    ASSERT_NE(gone->GetSubEndpoint(&all), nullptr);
+    destination.events.clear();
+    source.events.clear();
+    oneWay.events.clear();
+
+    gone->DiscardConnections();
+    EXPECT_EQ(gone->GetSourceCount() + gone->GetDestinationCount() + gone->GetSubEndpointCount(), 0);
+    EXPECT_EQ(EpSources(destination), (std::vector<FbxConnectionEndpoint*>{&source}));
+    EXPECT_EQ(EpSources(*view), (std::vector<FbxConnectionEndpoint*>{&source}));
+    EXPECT_EQ(EpDestinations(source), (std::vector<FbxConnectionEndpoint*>{&destination}));
+    EXPECT_EQ(oneWay.GetSourceCount(), 0);
+    EXPECT_TRUE(destination.events.empty());
+    EXPECT_TRUE(source.events.empty());
+    EXPECT_TRUE(oneWay.events.empty());
+    gone.reset();
+
+    // The ends that lived on work as before.
+    ASSERT_TRUE(FbxConnectionEndpoint::Connect(&oneWay, &destination, 0));
+    EXPECT_EQ(EpSources(*view), (std::vector<FbxConnectionEndpoint*>{&source, &oneWay}));
+    EXPECT_TRUE(destination.DisconnectSource(&source));
+    EpExpectConsistent({&destination, &source, &oneWay});
+}
+
 TEST(FbxConnectionEndpoint, ManyViewsAndLongChainsEndCleanly)
 {
     // 300 views of one endpoint, each kept in step.
@@ -458,6 +512,67 @@ TEST(FbxConnectionEndpoint, ManyViewsAndLongChainsEndCleanly)
     FbxConnectionEndpoint other;
     EXPECT_TRUE(FbxConnectionEndpoint::Connect(&other, parents[parents.size() - 20].get(), 0));
     for (auto it = parents.rbegin(); it != parents.rend(); ++it) it->reset();
+}
+
+// One destination with 100,000 sources and a view holding half of them: disconnecting them one by one, first to
+// last or last to first, costs time in proportion to their number, and every list keeps its order.
+TEST(FbxConnectionEndpoint, ManySourcesDisconnectOneByOne)
+{
+    constexpr int kCount = 100000;
+    std::vector<std::unique_ptr<FbxConnectionEndpoint>> sources(kCount);
+    for (auto& source : sources) source = std::make_unique<FbxConnectionEndpoint>();
+    FbxConnectionEndpoint d;
+    EpFilter odd({});
+    odd.all = true;
+    odd.onlyType = 1;
+    FbxConnectionEndpoint* view = d.GetSubEndpoint(&odd);
+    ASSERT_NE(view, nullptr);
+    auto connectAll = [&](int count) {
+        for (int i = 0; i < count; ++i) ASSERT_TRUE(d.ConnectSource(sources[size_t(i)].get(), i % 2));
+    };
+
+    // A long list with one endpoint twice: a disconnect takes its first entry, the views the matching one.
+    constexpr int kShort = 1000;
+    connectAll(kShort);
+    ASSERT_TRUE(d.ConnectSource(sources[4].get(), 1));
+    EXPECT_EQ(d.FindSourceIndex(sources[4].get()), 4);
+    ASSERT_TRUE(d.DisconnectSource(sources[4].get()));
+    EXPECT_EQ(d.FindSourceIndex(sources[4].get()), kShort - 1);
+    EXPECT_EQ(d.GetSourceType(kShort - 1), 1);
+    EXPECT_EQ(view->GetSource(view->GetSourceCount() - 1), sources[4].get());
+    EXPECT_EQ(view->GetSourceCount(), kShort / 2 + 1);
+    ASSERT_TRUE(d.DisconnectSource(sources[4].get()));
+    EXPECT_EQ(d.FindSourceIndex(sources[4].get()), -1);
+    EXPECT_FALSE(d.DisconnectSource(sources[4].get()));
+
+    // Every third source gone from the middle: both lists keep the order of the rest.
+    for (int i = 0; i < kShort; i += 3) d.DisconnectSource(sources[size_t(i)].get());
+    std::vector<FbxConnectionEndpoint*> kept, keptOdd;
+    for (int i = 0; i < kShort; ++i) {
+        if (i % 3 == 0 || i == 4) continue;
+        kept.push_back(sources[size_t(i)].get());
+        if (i % 2 == 1) keptOdd.push_back(sources[size_t(i)].get());
+    }
+    EXPECT_EQ(EpSources(d), kept);
+    EXPECT_EQ(EpSources(*view), keptOdd);
+    EXPECT_EQ(sources[7]->GetDestinationCount(), 1);
+    EXPECT_EQ(sources[9]->GetDestinationCount(), 0);
+    d.DisconnectAllSources();
+    EXPECT_EQ(view->GetSourceCount(), 0);
+
+    for (const bool forward : {true, false}) {
+        connectAll(kCount);
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < kCount; ++k) {
+            const int i = forward ? k : kCount - 1 - k;
+            ASSERT_TRUE(d.DisconnectSource(sources[size_t(i)].get()));
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 0.5) << (forward ? "first to last" : "last to first");
+        EXPECT_EQ(d.GetSourceCount(), 0);
+        EXPECT_EQ(view->GetSourceCount(), 0);
+        EXPECT_EQ(sources[kCount / 2]->GetDestinationCount(), 0);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
+#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxValueType.h"
 #include "sdk/fbx/core/FbxXml.h"
@@ -482,14 +483,19 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     EXPECT_EQ(FbxManager::FirstManager(), nullptr);
 
     EXPECT_FALSE(FbxNameSymbol::HasPool());
+    EXPECT_EQ(GetTempFilePeripheral(), nullptr);
     ManagerScope first;
     EXPECT_EQ(FbxManager::FirstManager(), first.Get());
     EXPECT_TRUE(FbxNameSymbol::HasPool());
+    FbxTempFilePeripheral* tempFile = GetTempFilePeripheral();
+    ASSERT_NE(tempFile, nullptr);
+    EXPECT_NE(GetNullPeripheral(), nullptr);
     const FbxClassHandle mesh = first->FindClassByName("FbxMesh");
     ASSERT_TRUE(mesh.IsValid());
     ManagerScope second;
     EXPECT_EQ(FbxManager::LiveManagerCount(), 2);
     EXPECT_EQ(FbxManager::FirstManager(), first.Get());
+    EXPECT_EQ(GetTempFilePeripheral(), tempFile);
     EXPECT_EQ(second->FindClassByName("FbxMesh"), mesh);
     EXPECT_EQ(second->FindClassByFbxType("Geometry", "Mesh"), mesh);
     EXPECT_EQ(second->ClassCount(), 97);
@@ -497,7 +503,8 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     EXPECT_NE(first->GetFormatRegistry(), second->GetFormatRegistry());
     EXPECT_EQ(second->GetFormatRegistry()->ReaderCount(), 15);
 
-    // The module state the last manager releases: the query factory and the XML library's parser state.
+    // The module state the last manager releases: the query factory, the XML library's parser state and the default
+    // peripherals.
     const FbxObjectQuery meshes = FbxObjectQuery::ObjectType(mesh);
     xmlNodePtr root = FbxXmlReadMemory("<x/>", 0, nullptr);
     ASSERT_NE(root, nullptr);
@@ -506,6 +513,8 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     first.Reset();
     EXPECT_TRUE(FbxQueryFactory::Exists());
     EXPECT_TRUE(FbxXmlHoldsGlobalState());
+    EXPECT_EQ(GetTempFilePeripheral(), tempFile);
+    EXPECT_NE(GetNullPeripheral(), nullptr);
     EXPECT_EQ(FbxManager::FirstManager(), nullptr);
     EXPECT_EQ(second->FindClassByName("FbxMesh"), mesh);
     EXPECT_EQ(FbxManager::DataTypeCount(), 112);
@@ -520,6 +529,8 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     EXPECT_EQ(FbxManager::LiveManagerCount(), 0);
     EXPECT_FALSE(FbxQueryFactory::Exists());
     EXPECT_FALSE(FbxXmlHoldsGlobalState());
+    EXPECT_EQ(GetTempFilePeripheral(), nullptr);
+    EXPECT_EQ(GetNullPeripheral(), nullptr);
     EXPECT_FALSE(meshes.IsEmpty());
     EXPECT_FALSE(FbxNameSymbol::HasPool());
     for (int row = 0; row < FbxRegisteredClassCount; ++row) {
@@ -536,6 +547,7 @@ TEST(FbxManagerLifetime, TwoManagersShareTheRegistries)
     // A later first manager registers everything again.
     ManagerScope third;
     EXPECT_EQ(third->ClassCount(), 97);
+    EXPECT_NE(GetTempFilePeripheral(), nullptr);
     EXPECT_EQ(FbxManager::DataTypeCount(), 112);
     EXPECT_TRUE(FbxRegisteredClassId(FbxClassRow::Mesh).IsValid());
 }
@@ -558,12 +570,42 @@ TEST(FbxManagerLifetime, DestroyingTheManagerDestroysEveryObject)
     EXPECT_FALSE(FbxObject::IsTeardownSuspended());
 }
 
+// An object destroyed alone while teardown is suspended (as a character pose is by DestroyAllExceptSystem) leaves
+// its peers holding nothing of it: they are used and destroyed afterwards.
+TEST(FbxManagerObjects, ObjectDestroyedWithTeardownSuspendedLeavesItsPeersClean)
+{
+    ManagerScope manager;
+    FbxObject* gone = FbxObject::Create(manager.Get(), "gone");
+    FbxObject* source = FbxObject::Create(manager.Get(), "source");
+    FbxObject* destination = FbxObject::Create(manager.Get(), "destination");
+    ASSERT_TRUE(gone->RootProperty().ConnectSrcObject(source));
+    ASSERT_TRUE(destination->RootProperty().ConnectSrcObject(gone));
+    ASSERT_TRUE(destination->RootProperty().ConnectSrcObject(source));
+    EXPECT_EQ(destination->RootProperty().GetSrcObject(0), gone);
+    EXPECT_EQ(source->RootProperty().GetDstObjectCount(), 2);
+
+    const bool suspended = FbxObject::IsTeardownSuspended();
+    FbxObject::SetTeardownSuspended(true);
+    gone->Destroy();
+    FbxObject::SetTeardownSuspended(suspended);
+
+    EXPECT_EQ(source->RootProperty().GetDstObjectCount(), 1);
+    EXPECT_EQ(source->RootProperty().GetDstObject(0), destination);
+    EXPECT_EQ(destination->RootProperty().GetSrcObjectCount(), 1);
+    EXPECT_EQ(destination->RootProperty().GetSrcObject(0), source);
+    FbxObject* late = FbxObject::Create(manager.Get(), "late");
+    EXPECT_TRUE(destination->RootProperty().ConnectSrcObject(late));
+    EXPECT_TRUE(destination->RootProperty().DisconnectSrcObject(source));
+    EXPECT_EQ(destination->RootProperty().GetSrcObject(0), late);
+    source->Destroy();
+    destination->Destroy();
+    EXPECT_EQ(late->RootProperty().GetDstObjectCount(), 0);
+}
+
 TEST(FbxManagerObjects, BulkDestructionOfManyObjects)
 {
     FbxManager* manager = FbxManager::Create();
     gManagerThingClass = manager->RegisterClass("ManagerThing", FbxObject::StaticClassId(), ManagerThing::Allocate);
-    // Destroying one class's objects costs the property tables time that grows with their number: 20,000 keeps
-    // the test short.
     constexpr int kCount = 20000;
     FbxObject* container = FbxObject::Create(manager, "container");
     container->SetObjectFlags(FbxObject::FlagSystem, true);
@@ -581,38 +623,19 @@ TEST(FbxManagerObjects, BulkDestructionOfManyObjects)
     EXPECT_EQ(gManagerThingsAlive, 0);
 }
 
-// Objects of many classes: each keeps the class it was made for, read when it builds its properties.
-FbxClassHandle gManagerSpreadClass;
-
-class ManagerSpread : public FbxObject {
-public:
-    ManagerSpread(FbxManager* manager, const char* name) : FbxObject(manager, name) {}
-    FbxClassHandle GetClassId() const override { return mClass; }
-
-private:
-    FbxClassHandle mClass = gManagerSpreadClass;
-};
-
 // Removing objects one at a time and destroying the manager cost time in proportion to what the manager holds:
-// 100,000 objects of 100 classes, a sixth of them (all kept past the removals) inside a container.
+// 100,000 objects of one class (so every object's table instantiates the same class template), a sixth of them
+// (all kept past the removals) inside a container.
 TEST(FbxManagerObjects, ManyObjectsGoInLinearTime)
 {
     FbxManager* manager = FbxManager::Create();
     ASSERT_NE(manager, nullptr);
-    constexpr int kClasses = 100;
     constexpr int kCount = 100000;
-    std::vector<FbxClassHandle> classes;
-    for (int c = 0; c < kClasses; ++c) {
-        const std::string name = "ManagerSpread" + std::to_string(c);
-        classes.push_back(manager->RegisterClass(name.c_str(), FbxObject::StaticClassId(),
-                                                 &FbxObject::AllocateObject<ManagerSpread>));
-    }
+    gManagerThingClass = manager->RegisterClass("ManagerThing", FbxObject::StaticClassId(), ManagerThing::Allocate);
     FbxObject* container = FbxObject::Create(manager, "container");
     std::vector<FbxObject*> made;
-    for (int i = 1; i < kCount; ++i) {
-        gManagerSpreadClass = classes[static_cast<size_t>(i % kClasses)];
-        made.push_back(manager->CreateObject(gManagerSpreadClass, "thing", i % 6 == 0 ? container : nullptr));
-    }
+    for (int i = 1; i < kCount; ++i)
+        made.push_back(ManagerNewThing(manager, "thing", i % 6 == 0 ? container : nullptr));
     ASSERT_EQ(manager->ObjectCount(), kCount);
 
     // Every other object, first to last: the rest keep their order.
@@ -626,11 +649,23 @@ TEST(FbxManagerObjects, ManyObjectsGoInLinearTime)
     EXPECT_TRUE(ordered);
     EXPECT_LT(removals, 0.5);
 
+    // Then those inside the container, one by one from the last: its source list empties from the end.
+    const int inside = container->RootProperty().GetSrcCount();
+    EXPECT_EQ(inside, kCount / 6);
+    start = std::chrono::steady_clock::now();
+    for (size_t i = made.size(); i-- > 0;)
+        if ((i + 1) % 6 == 0) made[i]->Destroy();
+    const double containedRemovals = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(container->RootProperty().GetSrcCount(), 0);
+    EXPECT_EQ(manager->ObjectCount(), kCount / 2 - inside);
+    EXPECT_LT(containedRemovals, 0.5);
+
     start = std::chrono::steady_clock::now();
     manager->Destroy();
     const double teardown = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(teardown, 0.5);
     EXPECT_EQ(FbxManager::LiveManagerCount(), 0);
+    EXPECT_EQ(gManagerThingsAlive, 0);
 }
 
 // Removals leave holes that reads never see: counts, positions and appends after removals.

@@ -701,7 +701,8 @@ TEST_F(ObjectKernelFixture, ObjectTeardownSuspendedKeepsSources)
     top->Destroy(true);
     EXPECT_EQ(manager->ObjectCount(), count - 1);
     EXPECT_EQ(manager->ObjectAt(manager->ObjectCount() - 1), below);
-    // The connection was left in place: the other end goes in the same bulk destruction.
+    // The connection went without events: the other end holds nothing of the destroyed object.
+    EXPECT_EQ(below->RootProperty().GetDstObjectCount(), 0);
     below->Destroy();
     FbxObject::SetTeardownSuspended(false);
     EXPECT_EQ(manager->ObjectCount(), count - 2);

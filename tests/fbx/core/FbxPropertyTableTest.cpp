@@ -1,9 +1,10 @@
 // Property tables: templates built by the first instance and promoted,
 // copy on write with check-equal writes, flags over templates, a template
 // destroyed under its instances, index counters shared by families, the name
-// cache changing no look-up, enum lists, connections between tables; the flag
+// cache changing no look-up, interned names, enum lists, connections between tables; the flag
 // sets and value blocks under them.
 
+#include "sdk/fbx/core/FbxNameSymbol.h"
 #include "sdk/fbx/core/FbxPropertyFlagSet.h"
 #include "sdk/fbx/core/FbxPropertyTable.h"
 #include "sdk/fbx/core/FbxPropertyValueBlock.h"
@@ -425,6 +426,36 @@ TEST(FbxPropertyTable, DataTypesEnumsAndReferences)
     vec->Destroy();
 }
 
+// Names are interned: equal names of unrelated tables are one text, which stays valid as long as any table lives,
+// with or without a manager; the pool goes with the last table.
+TEST(FbxPropertyTable, NamesAreInternedAndLiveWithTheTables)
+{
+    const bool hadPool = FbxNameSymbol::HasPool();
+    FbxPropertyTable* a = FbxPropertyTable::ConstructRoot("PtRoot", kFbxDoubleType);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(FbxNameSymbol::HasPool());
+    std::string built = "Pt";
+    built += "Shared";
+    const int32_t inA = a->AddPropertyOfBasicType(0, built.c_str(), kFbxDoubleType);
+    FbxPropertyTable* b = FbxPropertyTable::ConstructRoot("PtOther", kFbxInt32Type);
+    const int32_t inB = b->AddPropertyOfBasicType(0, "PtShared", kFbxInt32Type);
+    EXPECT_EQ(a->GetName(inA), b->GetName(inB));
+    EXPECT_STREQ(a->GetName(inA), "PtShared");
+    EXPECT_EQ(a->FindChild(0, "PtShared", nullptr, true), inA);
+    EXPECT_EQ(a->FindChild(0, "ptshared", nullptr, false), inA);
+    EXPECT_EQ(a->FindChild(0, "PtShare", nullptr, true), -1);
+
+    // An instance outliving its template keeps the shared definitions, names included.
+    FbxPropertyTable* instance = FbxPropertyTable::ConstructInstance(a);
+    ASSERT_NE(instance, nullptr);
+    a->Destroy();
+    b->Destroy();
+    EXPECT_STREQ(instance->GetName(inA), "PtShared");
+    EXPECT_EQ(instance->FindChild(0, "PtShared", nullptr, true), inA);
+    instance->Destroy();
+    EXPECT_EQ(FbxNameSymbol::HasPool(), hadPool);
+}
+
 TEST(FbxPropertyTable, LongChainsEnd)
 {
     // 100,000 tables, each instantiating the one before.
@@ -502,12 +533,14 @@ TEST(FbxPropertyTable, ConnectionsBetweenTables)
     // Destroying a table drops its connections at the other ends.
     c->Destroy();
     EXPECT_EQ(b->GetSourceCount(cls.color, nullptr), 0);
-    // Released in bulk, endpoints whose other ends go as well are discarded.
+    // Released in bulk, endpoints leave the other ends silently: one that lives on keeps working.
     ASSERT_TRUE(a->Connect(cls.size, b, cls.color, 6));
     FbxPropertyTable::SetBulkRelease(true);
     a->Destroy();
-    b->Destroy();
     FbxPropertyTable::SetBulkRelease(false);
+    EXPECT_EQ(b->GetSourceCount(cls.color, nullptr), 0);
+    EXPECT_FALSE(b->GetSource(cls.color, nullptr, 0).IsValid());
+    b->Destroy();
 }
 
 } // namespace

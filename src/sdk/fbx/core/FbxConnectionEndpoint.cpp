@@ -89,56 +89,231 @@ bool FbxConnectionFilter::IsSame(FbxConnectionFilter*) { return false; }
 
 FbxConnectionList::~FbxConnectionList() { Clear(); }
 
-FbxConnectionEndpoint* FbxConnectionList::GetEndpoint(int index) const
+namespace {
+
+// Lists shorter than this have no index: they are searched from the front.
+constexpr int kIndexedLength = 32;
+
+size_t CountHome(const FbxConnectionEndpoint* endpoint, int capacity)
 {
-    return index >= 0 && index < m_count ? m_entries[index].endpoint : nullptr;
+    const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(endpoint)) * 0x9E3779B97F4A7C15ull;
+    return size_t(bits >> 32) & size_t(capacity - 1);
 }
 
-int FbxConnectionList::GetType(int index) const { return index >= 0 && index < m_count ? m_entries[index].type : 0; }
+} // namespace
+
+FbxConnectionEndpoint* FbxConnectionList::GetEndpoint(int index) const
+{
+    return index >= 0 && index < m_count ? m_entries[m_start + index].endpoint : nullptr;
+}
+
+int FbxConnectionList::GetType(int index) const
+{
+    return index >= 0 && index < m_count ? m_entries[m_start + index].type : 0;
+}
+
+void FbxConnectionList::DropIndex()
+{
+    KernelRelease(m_counts);
+    m_counts = nullptr;
+    m_countCapacity = 0;
+    m_countUsed = 0;
+}
+
+// Rehashes into twice the slots; without memory the index is dropped (the
+// look-ups then search from the front).
+bool FbxConnectionList::GrowIndex()
+{
+    const int capacity = m_countCapacity > 0 ? m_countCapacity * 2 : 64;
+    if (capacity <= 0 || size_t(capacity) > SIZE_MAX / sizeof(CountSlot)) {
+        DropIndex();
+        return false;
+    }
+    auto* slots = static_cast<CountSlot*>(KernelAllocate(size_t(capacity) * sizeof(CountSlot)));
+    if (slots == nullptr) {
+        DropIndex();
+        return false;
+    }
+    for (int i = 0; i < capacity; ++i) slots[i] = CountSlot{nullptr, 0};
+    for (int i = 0; i < m_countCapacity; ++i) {
+        if (m_counts[i].endpoint == nullptr) continue;
+        size_t at = CountHome(m_counts[i].endpoint, capacity);
+        while (slots[at].endpoint != nullptr) at = (at + 1) & size_t(capacity - 1);
+        slots[at] = m_counts[i];
+    }
+    KernelRelease(m_counts);
+    m_counts = slots;
+    m_countCapacity = capacity;
+    return true;
+}
+
+void FbxConnectionList::CountAdded(const FbxConnectionEndpoint* endpoint)
+{
+    if (m_counts == nullptr || endpoint == nullptr) return;
+    if ((m_countUsed + 1) * 2 > m_countCapacity && !GrowIndex()) return;
+    const size_t mask = size_t(m_countCapacity - 1);
+    size_t at = CountHome(endpoint, m_countCapacity);
+    while (m_counts[at].endpoint != nullptr && m_counts[at].endpoint != endpoint) at = (at + 1) & mask;
+    if (m_counts[at].endpoint == nullptr) {
+        m_counts[at] = CountSlot{endpoint, 0};
+        ++m_countUsed;
+    }
+    ++m_counts[at].count;
+}
+
+void FbxConnectionList::CountRemoved(const FbxConnectionEndpoint* endpoint)
+{
+    if (m_counts == nullptr || endpoint == nullptr) return;
+    const size_t mask = size_t(m_countCapacity - 1);
+    size_t at = CountHome(endpoint, m_countCapacity);
+    while (m_counts[at].endpoint != nullptr && m_counts[at].endpoint != endpoint) at = (at + 1) & mask;
+    if (m_counts[at].endpoint == nullptr || --m_counts[at].count > 0) return;
+    // Free the slot and pull back the slots after it that may no longer be
+    // reached from their home through a free slot.
+    size_t hole = at;
+    for (size_t next = (hole + 1) & mask; m_counts[next].endpoint != nullptr; next = (next + 1) & mask) {
+        const size_t home = CountHome(m_counts[next].endpoint, m_countCapacity);
+        const bool between = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (!between) {
+            m_counts[hole] = m_counts[next];
+            hole = next;
+        }
+    }
+    m_counts[hole] = CountSlot{nullptr, 0};
+    --m_countUsed;
+}
+
+bool FbxConnectionList::BuildIndex()
+{
+    if (m_counts != nullptr) return true;
+    int capacity = 64;
+    while (capacity < m_count * 2 && capacity <= INT_MAX / 4) capacity *= 2;
+    if (size_t(capacity) > SIZE_MAX / sizeof(CountSlot)) return false;
+    auto* slots = static_cast<CountSlot*>(KernelAllocate(size_t(capacity) * sizeof(CountSlot)));
+    if (slots == nullptr) return false;
+    for (int i = 0; i < capacity; ++i) slots[i] = CountSlot{nullptr, 0};
+    m_counts = slots;
+    m_countCapacity = capacity;
+    m_countUsed = 0;
+    for (int i = 0; i < m_count && m_counts != nullptr; ++i) CountAdded(m_entries[m_start + i].endpoint);
+    return m_counts != nullptr;
+}
+
+int FbxConnectionList::Occurrences(const FbxConnectionEndpoint* endpoint) const
+{
+    if (m_counts == nullptr || endpoint == nullptr) return -1;
+    const size_t mask = size_t(m_countCapacity - 1);
+    size_t at = CountHome(endpoint, m_countCapacity);
+    while (m_counts[at].endpoint != nullptr) {
+        if (m_counts[at].endpoint == endpoint) return m_counts[at].count;
+        at = (at + 1) & mask;
+    }
+    return 0;
+}
+
+int FbxConnectionList::ScanForward(const FbxConnectionEndpoint* endpoint, const int* type, int occurrence) const
+{
+    const Entry* entries = m_entries + m_start;
+    for (int i = 0; i < m_count; ++i)
+        if (entries[i].endpoint == endpoint && (type == nullptr || entries[i].type == *type) && occurrence-- == 0)
+            return i;
+    return -1;
+}
+
+int FbxConnectionList::ScanBothEnds(const FbxConnectionEndpoint* endpoint) const
+{
+    const Entry* entries = m_entries + m_start;
+    for (int lo = 0, hi = m_count - 1; lo <= hi; ++lo, --hi) {
+        if (entries[hi].endpoint == endpoint) return hi;
+        if (entries[lo].endpoint == endpoint) return lo;
+    }
+    return -1;
+}
 
 int FbxConnectionList::Find(const FbxConnectionEndpoint* endpoint) const
 {
-    for (int i = 0; i < m_count; ++i)
-        if (m_entries[i].endpoint == endpoint) return i;
-    return -1;
+    const int occurrences = Occurrences(endpoint);
+    if (occurrences == 0) return -1;
+    if (occurrences == 1) return ScanBothEnds(endpoint);
+    return ScanForward(endpoint, nullptr, 0);
 }
 
 int FbxConnectionList::FindEntry(const FbxConnectionEndpoint* endpoint, int type, int occurrence) const
 {
-    for (int i = 0; i < m_count; ++i)
-        if (m_entries[i].endpoint == endpoint && m_entries[i].type == type && occurrence-- == 0) return i;
-    return -1;
+    const int occurrences = Occurrences(endpoint);
+    if (occurrences == 0 || (occurrences > 0 && occurrence >= occurrences)) return -1;
+    if (occurrences == 1) {
+        const int at = ScanBothEnds(endpoint);
+        return at >= 0 && m_entries[m_start + at].type == type ? at : -1;
+    }
+    return ScanForward(endpoint, &type, occurrence);
 }
 
 bool FbxConnectionList::Reserve(int extra)
 {
     if (extra < 0 || m_count > INT_MAX - extra) return false;
-    return GrowArray(&m_entries, &m_capacity, m_count + extra);
+    const int needed = m_count + extra;
+    if (m_start + needed <= m_capacity) return true;
+    // Reuse the room before the entries when it is a good part of the
+    // storage; otherwise grow. Either way the entries move to the front.
+    if (needed <= m_capacity && m_start >= m_capacity / 4) {
+        std::memmove(m_entries, m_entries + m_start, size_t(m_count) * sizeof(Entry));
+        m_start = 0;
+        return true;
+    }
+    Entry* entries = m_entries;
+    int capacity = m_capacity;
+    if (!GrowArray(&entries, &capacity, needed > m_capacity ? needed : m_capacity + 1)) return false;
+    m_entries = entries;
+    m_capacity = capacity;
+    std::memmove(m_entries, m_entries + m_start, size_t(m_count) * sizeof(Entry));
+    m_start = 0;
+    return true;
 }
 
 int FbxConnectionList::Insert(int index, FbxConnectionEndpoint* endpoint, int type)
 {
-    if (!Reserve(1)) return -1;
     if (index < 0 || index > m_count) index = m_count;
-    std::memmove(m_entries + index + 1, m_entries + index, size_t(m_count - index) * sizeof(Entry));
-    m_entries[index] = Entry{endpoint, type};
+    if (m_start > 0 && index < m_count / 2) {
+        // Room before the entries: the front part moves one back.
+        --m_start;
+        std::memmove(m_entries + m_start, m_entries + m_start + 1, size_t(index) * sizeof(Entry));
+    } else {
+        if (!Reserve(1)) return -1;
+        Entry* at = m_entries + m_start + index;
+        std::memmove(at + 1, at, size_t(m_count - index) * sizeof(Entry));
+    }
+    m_entries[m_start + index] = Entry{endpoint, type};
     ++m_count;
+    CountAdded(endpoint);
+    // The index is made once the list is long (tried again at each doubling
+    // when there was no memory for it).
+    if (m_counts == nullptr && m_count >= kIndexedLength && (m_count & (m_count - 1)) == 0) BuildIndex();
     return index;
 }
 
 void FbxConnectionList::RemoveAt(int index)
 {
     if (index < 0 || index >= m_count) return;
-    std::memmove(m_entries + index, m_entries + index + 1, size_t(m_count - index - 1) * sizeof(Entry));
-    --m_count;
+    CountRemoved(m_entries[m_start + index].endpoint);
+    if (index < m_count / 2) {
+        std::memmove(m_entries + m_start + 1, m_entries + m_start, size_t(index) * sizeof(Entry));
+        ++m_start;
+    } else {
+        Entry* at = m_entries + m_start + index;
+        std::memmove(at, at + 1, size_t(m_count - index - 1) * sizeof(Entry));
+    }
+    if (--m_count == 0) m_start = 0;
 }
 
 void FbxConnectionList::Clear()
 {
     KernelRelease(m_entries);
     m_entries = nullptr;
+    m_start = 0;
     m_count = 0;
     m_capacity = 0;
+    DropIndex();
 }
 
 // ---------------------------------------------------------------------------
@@ -233,8 +408,7 @@ void FbxConnectionEndpoint::ClearConnections()
 
 void FbxConnectionEndpoint::DiscardConnections()
 {
-    m_lists.Clear();
-    m_oneWayTargets.Clear();
+    UnlinkRemaining();
     DestroySubEndpoints();
 }
 
@@ -469,10 +643,15 @@ int FbxConnectionEndpoint::SubPosition(const FbxConnectionList& sub, const FbxCo
     const int count = sub.GetCount();
     if (position >= parent.GetCount()) return count;
     if (count == 0) return 0;
+    // Each view entry is matched to the next parent entry of the same endpoint
+    // and type: an endpoint listed twice with types the view tells apart has
+    // its entries matched to the right ones.
     int cursor = 0;
     for (int k = 0; k < count; ++k) {
         FbxConnectionEndpoint* endpoint = sub.GetEndpoint(k);
-        while (cursor < parent.GetCount() && parent.GetEndpoint(cursor) != endpoint) ++cursor;
+        const int type = sub.GetType(k);
+        while (cursor < parent.GetCount() && (parent.GetEndpoint(cursor) != endpoint || parent.GetType(cursor) != type))
+            ++cursor;
         if (cursor >= position) return k;
         ++cursor;
     }

@@ -59,6 +59,14 @@ public:
 // One ordered list of {endpoint, connection type}. Growth doubles the
 // storage; a list that cannot grow answers -1 from Insert and Append and
 // false from Reserve, unchanged.
+//
+// The entries sit in the middle of their storage: a removal or insertion
+// moves the shorter side, so that taking entries off either end costs
+// constant time. A long list also counts, per endpoint, how many entries it
+// holds (an index made when the list grows long and kept up to date by every
+// change, so that look-ups only read), so that a look-up of an absent
+// endpoint answers at once and one of an endpoint listed once searches from
+// both ends.
 class FbxConnectionList {
 public:
     struct Entry {
@@ -91,9 +99,30 @@ public:
     void Clear();
 
 private:
-    Entry* m_entries = nullptr;
+    struct CountSlot {
+        const FbxConnectionEndpoint* endpoint; // null: free
+        int count;
+    };
+
+    // How many entries hold the endpoint; -1 when the list keeps no index
+    // (short, or the index could not be made).
+    int Occurrences(const FbxConnectionEndpoint* endpoint) const;
+    bool BuildIndex();
+    void DropIndex();
+    bool GrowIndex();
+    void CountAdded(const FbxConnectionEndpoint* endpoint);
+    void CountRemoved(const FbxConnectionEndpoint* endpoint);
+    int ScanForward(const FbxConnectionEndpoint* endpoint, const int* type, int occurrence) const;
+    // The one entry of an endpoint listed once, searched from both ends.
+    int ScanBothEnds(const FbxConnectionEndpoint* endpoint) const;
+
+    Entry* m_entries = nullptr; // storage; the entries start at m_start
+    int m_start = 0;
     int m_count = 0;
     int m_capacity = 0;
+    CountSlot* m_counts = nullptr; // open addressing, power-of-two size
+    int m_countCapacity = 0;
+    int m_countUsed = 0;
 };
 
 // The pair of lists of an endpoint: sources, then destinations.
@@ -161,8 +190,11 @@ public:
     // Disconnects every source and destination (with events) unless this is a
     // sub-endpoint, then destroys the sub-endpoints.
     void ClearConnections();
-    // Frees both lists without events and without changing the other ends,
-    // then destroys the sub-endpoints. For when the other ends go as well.
+    // Drops every connection without events: this endpoint is removed from
+    // the lists of the other ends (and of their views) that record it, both
+    // lists are freed, then the sub-endpoints are destroyed. The other ends
+    // are not asked and not told, and stay valid whether they go as well or
+    // live on.
     void DiscardConnections();
     void DestroySubEndpoints();
 
@@ -252,8 +284,9 @@ private:
                                int connectionType);
     static int SubPosition(const FbxConnectionList& sub, const FbxConnectionList& parent, int position);
     // Removes this endpoint from every other end that still records it (after
-    // the disconnects with events, which a filter may refuse), so that no
-    // list keeps a pointer to an endpoint that is gone.
+    // the disconnects with events, which a filter may refuse, or instead of
+    // them when connections are discarded), so that no list keeps a pointer
+    // to an endpoint that is gone.
     void UnlinkRemaining();
     bool AppendSub(FbxConnectionEndpoint* sub);
     static void SendReplaceEvents(FbxConnectionEndpoint* destinationSide, int destinationEvent,

@@ -12,6 +12,7 @@
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxObjectQuery.h"
 #include "sdk/fbx/core/FbxSortedTables.h"
+#include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxTreeMap.h"
@@ -288,9 +289,10 @@ FbxManager::FbxManager()
     // Interned names come first: the property tables of everything below use them.
     FbxNameSymbol::CreatePool();
     if (first) {
-        // The default time mode; the module tables of the animation curves, plug-ins and streams join here once
-        // they exist.
+        // The default time mode and the module-wide default peripherals; the module tables of the animation
+        // curves and plug-ins join here once they exist.
         FbxTickTime::GlobalTimeModeRow();
+        CreateDefaultPeripherals();
         module.firstManager = this;
     }
     mPrivate = ::new (MemAllocate(sizeof(FbxManagerPrivate))) FbxManagerPrivate();
@@ -358,6 +360,8 @@ FbxManager::~FbxManager()
     if (last) {
         // Queries still held by handles outlive their factory.
         FbxQueryFactory::DestroyInstance();
+        // The default peripherals go once no object of any manager may off-load its content to them.
+        DestroyDefaultPeripherals();
         ReleaseExternalLibraries();
     }
     --module.liveManagers;

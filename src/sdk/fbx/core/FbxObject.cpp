@@ -343,7 +343,7 @@ bool FbxObject::SetUrl(const char* url)
 void FbxObject::Compact() {}
 void FbxObject::ClearContent() {}
 
-FbxPeripheral* FbxObject::GetPeripheral() const
+FbxOffloadPeripheral* FbxObject::GetPeripheral() const
 {
     // Peripherals belong to documents, which are not wired yet.
     return nullptr;

@@ -14,7 +14,7 @@
 namespace Tessarine::fbx {
 
 class FbxManager;
-class FbxPeripheral;
+class FbxOffloadPeripheral;
 class FbxStream;
 class FbxObjectHandlerList;
 
@@ -159,7 +159,7 @@ public:
     virtual void InitPropertyValues(bool force);
     virtual void Teardown(bool recursive);
     virtual void ClearContent();
-    virtual FbxPeripheral* GetPeripheral() const;
+    virtual FbxOffloadPeripheral* GetPeripheral() const;
     virtual bool TestObject(const FbxObject* object) const;
     // Moves the object (and its sources without a document) into a document; null leaves the current one.
     virtual void SetDocument(FbxObject* document);

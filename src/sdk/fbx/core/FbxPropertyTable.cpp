@@ -102,8 +102,10 @@ FbxPropertyDefinition* FbxPropertyDefinition::Create(const char* name, int32_t b
     void* memory = KernelAllocate(sizeof(FbxPropertyDefinition));
     if (memory == nullptr) return nullptr;
     auto* definition = new (memory) FbxPropertyDefinition();
-    definition->name = CopyText(name);
-    if (definition->name == nullptr) {
+    definition->name = name != nullptr ? name : "";
+    if (definition->name.IsEmpty()) {
+        // No pool: only tables make definitions, and each holds the pool.
+        definition->~FbxPropertyDefinition();
         KernelRelease(memory);
         return nullptr;
     }
@@ -112,7 +114,10 @@ FbxPropertyDefinition* FbxPropertyDefinition::Create(const char* name, int32_t b
     return definition;
 }
 
-FbxPropertyDefinition* FbxPropertyDefinition::Clone() const { return Create(name, basicType, dataType); }
+FbxPropertyDefinition* FbxPropertyDefinition::Clone() const
+{
+    return Create(name.GetTextOrEmpty(), basicType, dataType);
+}
 
 void FbxPropertyDefinition::Release()
 {
@@ -121,9 +126,6 @@ void FbxPropertyDefinition::Release()
         if (limit != nullptr) DeleteValue(limitType, limit);
         limit = nullptr;
     }
-    for (int32_t i = 0; i < enumCount; ++i) KernelRelease(enumValues[i]);
-    KernelRelease(enumValues);
-    FreeText(name);
     FreeText(label);
     this->~FbxPropertyDefinition();
     KernelRelease(this);
@@ -177,10 +179,22 @@ FbxPropertyRef FbxPropertyTable::PropertyOfEndpoint(const FbxConnectionEndpoint*
 // ---------------------------------------------------------------------------
 // Construction and destruction
 
+// Every table holds a reference on the pool of interned names, so that the
+// names of its definitions (which other tables may share) stay valid while
+// any table lives, with or without a manager.
 FbxPropertyTable* FbxPropertyTable::Allocate()
 {
     void* memory = KernelAllocate(sizeof(FbxPropertyTable));
-    return memory != nullptr ? new (memory) FbxPropertyTable() : nullptr;
+    if (memory == nullptr) return nullptr;
+    FbxNameSymbol::CreatePool();
+    return new (memory) FbxPropertyTable();
+}
+
+void FbxPropertyTable::Free(FbxPropertyTable* table)
+{
+    table->~FbxPropertyTable();
+    KernelRelease(table);
+    FbxNameSymbol::DestroyPool();
 }
 
 FbxPropertyTable* FbxPropertyTable::ConstructRoot(const char* name, int32_t basicType)
@@ -215,8 +229,7 @@ FbxPropertyTable* FbxPropertyTable::ConstructInstance(FbxPropertyTable* referenc
     FbxPropertyTable* table = Allocate();
     if (table == nullptr) return nullptr;
     if (!reference->AppendInstance(table)) {
-        table->~FbxPropertyTable();
-        KernelRelease(table);
+        Free(table);
         return nullptr;
     }
     table->m_reference = reference;
@@ -228,18 +241,21 @@ FbxPropertyTable* FbxPropertyTable::ConstructInstance(FbxPropertyTable* referenc
 bool FbxPropertyTable::AppendInstance(FbxPropertyTable* instance)
 {
     if (!GrowTo(&m_instances, &m_instanceCapacity, m_instanceCount + 1)) return false;
+    instance->m_instanceSlot = m_instanceCount;
     m_instances[m_instanceCount++] = instance;
     return true;
 }
 
+// The last instance moves into the place of the removed one; each instance
+// knows its place, so removal takes constant time.
 void FbxPropertyTable::RemoveInstance(FbxPropertyTable* instance)
 {
-    for (int32_t i = 0; i < m_instanceCount; ++i) {
-        if (m_instances[i] == instance) {
-            m_instances[i] = m_instances[--m_instanceCount];
-            return;
-        }
-    }
+    const int32_t slot = instance->m_instanceSlot;
+    if (slot < 0 || slot >= m_instanceCount || m_instances[slot] != instance) return;
+    FbxPropertyTable* last = m_instances[--m_instanceCount];
+    m_instances[slot] = last;
+    last->m_instanceSlot = slot;
+    instance->m_instanceSlot = -1;
 }
 
 FbxPropertyTable* FbxPropertyTable::GetInstance(int32_t at) const
@@ -268,6 +284,7 @@ void FbxPropertyTable::Detach(FbxPropertyTable* instance)
         local->flags = FbxPropertyFlagSet(flags, FbxPropertyFlagSet::kUsedBits);
     }
     instance->m_reference = nullptr;
+    instance->m_instanceSlot = -1;
 }
 
 void FbxPropertyTable::Destroy()
@@ -288,8 +305,7 @@ void FbxPropertyTable::Destroy()
     KernelRelease(m_names);
     KernelRelease(m_instances);
     KernelRelease(m_entries);
-    this->~FbxPropertyTable();
-    KernelRelease(this);
+    Free(this);
 }
 
 void FbxPropertyTable::ReleaseEntry(FbxPropertyEntry* entry)
@@ -710,7 +726,7 @@ FbxPropertyTable* FbxPropertyTable::GetDataType(int32_t index)
 const char* FbxPropertyTable::GetName(int32_t index)
 {
     FbxPropertyDefinition* definition = GetDefinition(index);
-    return definition != nullptr && definition->name != nullptr ? definition->name : kEmptyText;
+    return definition != nullptr ? definition->name.GetTextOrEmpty() : kEmptyText;
 }
 
 const char* FbxPropertyTable::GetLabel(int32_t index)
@@ -944,22 +960,13 @@ bool IsEnumType(int32_t type) { return type == kFbxEnumType || type == kFbxStrin
 
 int32_t FindEnumName(const FbxPropertyDefinition* definition, const char* name)
 {
-    for (int32_t i = 0; i < definition->enumCount; ++i)
-        if (std::strcmp(definition->enumValues[i], name) == 0) return i;
-    return -1;
+    return definition->enumValues.FindString(name);
 }
 
 int32_t InsertEnumName(FbxPropertyDefinition* definition, int32_t at, const char* name)
 {
-    if (!GrowTo(&definition->enumValues, &definition->enumCapacity, definition->enumCount + 1)) return -1;
-    char* copy = CopyText(name);
-    if (copy == nullptr) return -1;
-    if (at < 0 || at > definition->enumCount) at = definition->enumCount;
-    std::memmove(definition->enumValues + at + 1, definition->enumValues + at,
-                 size_t(definition->enumCount - at) * sizeof(char*));
-    definition->enumValues[at] = copy;
-    ++definition->enumCount;
-    return at;
+    const int32_t count = definition->enumValues.GetCount();
+    return definition->enumValues.InsertAt(at < 0 || at > count ? count : at, name);
 }
 
 } // namespace
@@ -970,7 +977,7 @@ int32_t FbxPropertyTable::AddEnumValue(int32_t index, const char* name)
     if (definition == nullptr || name == nullptr) return -1;
     const int32_t type = DefinitionBasicType(definition);
     if (!IsEnumType(type) || (type == kFbxEnumType && FindEnumName(definition, name) >= 0)) return -1;
-    return InsertEnumName(definition, definition->enumCount, name);
+    return InsertEnumName(definition, definition->enumValues.GetCount(), name);
 }
 
 int32_t FbxPropertyTable::InsertEnumValue(int32_t index, int32_t at, const char* name)
@@ -996,38 +1003,27 @@ int32_t FbxPropertyTable::SetEnumValue(int32_t index, int32_t at, const char* na
         const int32_t existing = FindEnumName(definition, name);
         if (existing >= 0) return existing;
     }
-    if (at < 0 || at >= definition->enumCount) return -1;
-    char* copy = CopyText(name);
-    if (copy == nullptr) return -1;
-    KernelRelease(definition->enumValues[at]);
-    definition->enumValues[at] = copy;
-    return at;
+    return definition->enumValues.SetStringAt(at, name) ? at : -1;
 }
 
 bool FbxPropertyTable::RemoveEnumValue(int32_t index, int32_t at)
 {
     FbxPropertyDefinition* definition = GetDefinition(index);
-    if (definition == nullptr || !IsEnumType(DefinitionBasicType(definition)) || at < 0 || at >= definition->enumCount)
-        return false;
-    KernelRelease(definition->enumValues[at]);
-    std::memmove(definition->enumValues + at, definition->enumValues + at + 1,
-                 size_t(definition->enumCount - at - 1) * sizeof(char*));
-    --definition->enumCount;
-    return true;
+    return definition != nullptr && IsEnumType(DefinitionBasicType(definition)) && definition->enumValues.RemoveAt(at);
 }
 
 int32_t FbxPropertyTable::GetEnumCount(int32_t index)
 {
     FbxPropertyDefinition* definition = GetDefinition(index);
-    return definition != nullptr && IsEnumType(DefinitionBasicType(definition)) ? definition->enumCount : 0;
+    return definition != nullptr && IsEnumType(DefinitionBasicType(definition)) ? definition->enumValues.GetCount() : 0;
 }
 
 const char* FbxPropertyTable::GetEnumValue(int32_t index, int32_t at)
 {
     FbxPropertyDefinition* definition = GetDefinition(index);
     if (definition == nullptr) return kEmptyText;
-    if (!IsEnumType(DefinitionBasicType(definition)) || at < 0 || at >= definition->enumCount) return nullptr;
-    return definition->enumValues[at];
+    if (!IsEnumType(DefinitionBasicType(definition))) return nullptr;
+    return definition->enumValues.GetStringAt(at);
 }
 
 // ---------------------------------------------------------------------------
@@ -1058,8 +1054,8 @@ int32_t FbxPropertyTable::FindChild(int32_t parent, const char* name, FbxPropert
     for (int32_t child = GetFirstChild(parent); child != -1; child = GetNextSibling(child)) {
         FbxPropertyDefinition* definition = GetDefinition(child);
         if (definition == nullptr || (dataType != nullptr && definition->dataType != dataType)) continue;
-        const bool match =
-                caseSensitive ? std::strcmp(definition->name, name) == 0 : CompareNoCase(definition->name, name) == 0;
+        const bool match = caseSensitive ? std::strcmp(definition->name.GetTextOrEmpty(), name) == 0
+                                         : CompareNoCase(definition->name.GetTextOrEmpty(), name) == 0;
         if (match) return child;
     }
     return -1;
@@ -1093,8 +1089,8 @@ int32_t FbxPropertyTable::FindByPath(int32_t parent, const char* path, FbxProper
 // (unsigned), then by index.
 // Names and parents never change for an index, so the first child of a
 // parent with a name, seen from a table, is the smallest index any table of
-// its chain lists under that key. The names point into the definitions: a
-// slot goes before its entry lets go of the definition.
+// its chain lists under that key. The names are the interned texts of the
+// definitions, which live as long as the table (it holds the pool).
 
 namespace {
 
@@ -1103,7 +1099,8 @@ int CompareNameKey(const Slot& a, int32_t parent, uint32_t hash, const char* nam
 {
     if (a.parent != parent) return a.parent < parent ? -1 : 1;
     if (a.hash != hash) return a.hash < hash ? -1 : 1;
-    return std::strcmp(a.name, name);
+    // Interned names are equal exactly when their texts are the same text.
+    return a.name == name ? 0 : std::strcmp(a.name, name);
 }
 
 } // namespace
@@ -1168,10 +1165,11 @@ void FbxPropertyTable::SetLocalDefinition(FbxPropertyEntry* entry, int32_t index
     FbxPropertyDefinition* previous = entry->definition;
     if (previous == definition) return;
     if (definition != nullptr) definition->AddRef();
-    if (previous != nullptr) RemoveNameSlot(entry->parent, previous->name, index);
+    if (previous != nullptr) RemoveNameSlot(entry->parent, previous->name.GetText(), index);
     entry->definition = definition;
     // A slot that cannot be added leaves the index to the scan below.
-    if (definition != nullptr && !AddNameSlot(entry->parent, definition->name, index)) m_nameIndexComplete = false;
+    if (definition != nullptr && !AddNameSlot(entry->parent, definition->name.GetText(), index))
+        m_nameIndexComplete = false;
     if (previous != nullptr) previous->Release();
 }
 

@@ -13,8 +13,10 @@
 #pragma once
 
 #include "sdk/fbx/core/FbxConnectionEndpoint.h"
+#include "sdk/fbx/core/FbxNameSymbol.h"
 #include "sdk/fbx/core/FbxPropertyFlagSet.h"
 #include "sdk/fbx/core/FbxPropertyValueBlock.h"
+#include "sdk/fbx/core/FbxStringList.h"
 
 #include <cstdint>
 
@@ -27,7 +29,9 @@ class FbxPropertyTable;
 // points at it. Cloning copies the name and the basic type or data type only.
 struct FbxPropertyDefinition {
     int32_t refCount = 0;
-    const char* name = nullptr;  // owned copy; never null once made
+    // Interned: equal names share one text. Never empty once made; the pool
+    // lives as long as any table (each holds a reference on it).
+    FbxNameSymbol name;
     const char* label = nullptr; // owned copy or null
     // Basic type code; 0 when dataType is set (the type is then that of the
     // data type's root property, followed through its chain).
@@ -37,9 +41,7 @@ struct FbxPropertyDefinition {
     void* limits[4] = {};  // minimum, soft minimum, maximum, soft maximum
     int32_t limitType = 0; // the basic type the limits are stored in
     void* userData = nullptr;
-    char** enumValues = nullptr; // created on first use (types 17 and -17)
-    int32_t enumCount = 0;
-    int32_t enumCapacity = 0;
+    FbxStringList enumValues; // of types 17 and -17
 
     // A new definition from the SDK heap (count 0); null when it cannot be made.
     static FbxPropertyDefinition* Create(const char* name, int32_t basicType, FbxPropertyTable* dataType);
@@ -62,7 +64,7 @@ public:
     static FbxPropertyEndpoint* Create(FbxPropertyTable* table, int32_t index);
     void AddRef() { ++m_refCount; }
     // Count - 1; at 0 the endpoint is disconnected (or, while tables are
-    // released in bulk, discarded without events) and freed.
+    // released in bulk, unlinked from the other ends without events) and freed.
     void Release();
     int32_t GetRefCount() const { return m_refCount; }
     FbxPropertyTable* GetTable() const { return m_table; }
@@ -195,9 +197,10 @@ public:
     // every entry and frees the table.
     void Destroy();
 
-    // While set, endpoints released by the tables are discarded without
-    // events (for when the manager or a document destroys all its objects, so
-    // that the other ends go as well). Module-wide.
+    // While set, endpoints released by the tables drop their connections
+    // without events (for when the manager or a document destroys all its
+    // objects): the other ends lose their entries silently, so that those
+    // which live on hold nothing of what went. Module-wide.
     static void SetBulkRelease(bool on);
     static bool IsBulkRelease();
     // The property behind an endpoint made by a table (invalid for any other).
@@ -320,8 +323,8 @@ private:
     };
     struct NameSlot {
         int32_t parent;
-        uint32_t hash; // of the name, compared before the name's bytes
-        const char* name;
+        uint32_t hash;    // of the name, compared before the name's bytes
+        const char* name; // the interned text of the definition
         int32_t index;
     };
     struct IndexCounter {
@@ -332,6 +335,7 @@ private:
     FbxPropertyTable() = default;
     ~FbxPropertyTable() = default;
     static FbxPropertyTable* Allocate();
+    static void Free(FbxPropertyTable* table);
 
     FbxPropertyEntry* LocalEntry(int32_t index) const;
     int32_t LocalSlot(int32_t index, bool* found) const;
@@ -362,6 +366,7 @@ private:
     FbxPropertyTable** m_instances = nullptr;
     int32_t m_instanceCount = 0;
     int32_t m_instanceCapacity = 0;
+    int32_t m_instanceSlot = -1; // this table's place in its reference table's instance list
     FbxObject* m_owner = nullptr;
     int32_t m_nameCacheUsers = 0;
     bool m_nameIndexComplete = true;
