@@ -457,3 +457,154 @@ TEST(FbxFieldFileAscii, DecodesBytes)
 }
 
 } // namespace
+
+namespace {
+
+std::string AsciiPrint(const FbxFieldSection& section, int version = 7500)
+{
+    FbxFieldAsciiOptions options;
+    options.fileVersion = version;
+    std::string out;
+    FbxErrorState status;
+    EXPECT_TRUE(FbxPrintAsciiFieldFile(section, options, out, status)) << status.GetMessage();
+    return out;
+}
+
+TEST(FbxFieldFileAsciiSection, ParsesIntoTheRecordModel)
+{
+    const std::string text = "; FBX 7.5.0 project file\n"
+                             "Objects:  {\n"
+                             "\tModel: 2035615390896, \"Model::Cube\", \"Mesh\" {\n"
+                             "\t\tShading: T\n"
+                             "\t\tP: \"Size\", \"double\", \"\",0.25\n"
+                             "\t\tVertices: *3 {\n\t\t\ta: 1,0.5,2\n\t\t}\n"
+                             "\t\tIndices: *2 {\n\t\t\ta: 0,-2\n\t\t}\n"
+                             "\t}\n"
+                             "\tEmpty:  {\n\t}\n"
+                             "}\n";
+    FbxFieldSection section;
+    FbxErrorState status;
+    ASSERT_TRUE(FbxParseAsciiFieldFile(text.data(), text.size(), section, status)) << status.GetMessage();
+    ASSERT_EQ(section.records.size(), 1u);
+    const FbxFieldRecord& objects = section.records[0];
+    EXPECT_EQ(objects.name, "Objects");
+    EXPECT_TRUE(objects.values.empty());
+    ASSERT_TRUE(objects.hasBlock);
+    ASSERT_EQ(objects.children.size(), 2u);
+    const FbxFieldRecord& model = objects.children[0];
+    ASSERT_EQ(model.values.size(), 3u);
+    EXPECT_EQ(model.values[0].type, 'L');
+    EXPECT_EQ(model.values[0].scalar.i, 2035615390896);
+    EXPECT_EQ(model.values[1].type, 'S');
+    EXPECT_EQ(model.values[1].Text(), "Model::Cube");
+    EXPECT_EQ(model.values[1].flags & kFieldValueBare, 0);
+    ASSERT_EQ(model.children.size(), 4u);
+    const FbxFieldValue& shading = model.children[0].values.at(0);
+    EXPECT_EQ(shading.type, 'S');
+    EXPECT_EQ(shading.Text(), "T");
+    EXPECT_NE(shading.flags & kFieldValueBare, 0);
+    const FbxFieldRecord& p = model.children[1];
+    ASSERT_EQ(p.values.size(), 4u);
+    EXPECT_EQ(p.values[2].Text(), "");
+    EXPECT_EQ(p.values[3].type, 'D');
+    EXPECT_EQ(p.values[3].scalar.d, 0.25);
+    const FbxFieldValue& vertices = model.children[2].values.at(0);
+    EXPECT_EQ(vertices.type, 'd');
+    EXPECT_EQ(vertices.count, 3u);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(FbxFieldArrayBytes(vertices, bytes, &status, ""));
+    double v[3];
+    std::memcpy(v, bytes.data(), sizeof(v));
+    EXPECT_EQ(v[1], 0.5);
+    const FbxFieldValue& indices = model.children[3].values.at(0);
+    EXPECT_EQ(indices.type, 'l');
+    EXPECT_EQ(indices.count, 2u);
+    const FbxFieldRecord& empty = objects.children[1];
+    EXPECT_TRUE(empty.hasBlock);
+    EXPECT_TRUE(empty.children.empty());
+
+    // Printing and reading again gives the same records.
+    const std::string printed = AsciiPrint(section);
+    FbxFieldSection again;
+    ASSERT_TRUE(FbxParseAsciiFieldFile(printed.data(), printed.size(), again, status)) << printed;
+    EXPECT_TRUE(FbxFieldRecordsEqual(section.records, again.records)) << printed;
+    EXPECT_EQ(AsciiPrint(again), printed);
+}
+
+// Records as the field file's writes build them: every value kind prints in its text form.
+TEST(FbxFieldFileAsciiSection, PrintsEveryValueKind)
+{
+    FbxFieldSection section;
+    FbxFieldRecord& comment = section.records.emplace_back();
+    comment.name = " Object properties";
+    comment.flags = kFieldRecordComment;
+    FbxFieldRecord& record = section.records.emplace_back();
+    record.name = "V";
+    record.AddValue('Y').scalar.i = -2;
+    record.AddValue('I').scalar.i = 7;
+    record.AddValue('L').scalar.i = -9000000000;
+    record.AddValue('C').scalar.i = 'T';
+    record.AddValue('C').scalar.i = 1;
+    record.AddValue('Z').scalar.i = 'n';
+    record.AddValue('F').scalar.d = static_cast<double>(0.1f);
+    record.AddValue('D').scalar.d = 0.1;
+    FbxFieldSection::SetText(section, record.AddValue('S'), "a \"b\"");
+    FbxFieldSection::SetText(section, record.AddValue('S'), "Y", true);
+    FbxFieldSection::SetRaw(section, record.AddValue('R'), "hello", 5);
+    const int32_t ints[] = {1, -2};
+    const uint8_t flags[] = {1, 0};
+    const float floats[] = {0.5f, 0.1f};
+    FbxFieldRecord& arrays = section.records.emplace_back();
+    arrays.name = "A";
+    arrays.hasBlock = true;
+    auto addArray = [&](const char* name, char type, const void* data, uint32_t count) {
+        FbxFieldRecord& child = arrays.children.emplace_back();
+        child.name = name;
+        FbxFieldSection::SetArray(section, child.AddValue(type), type, data, count);
+    };
+    addArray("i", 'i', ints, 2);
+    addArray("b", 'b', flags, 2);
+    addArray("c", 'c', "AB", 2);
+    addArray("f", 'f', floats, 2);
+    addArray("e", 'd', nullptr, 0);
+
+    EXPECT_EQ(AsciiPrint(section), "; Object properties\n"
+                                   "V: -2,7,-9000000000,T,1,n,0.1,0.1, \"a &quot;b&quot;\",Y, \"aGVsbG8=\"\n"
+                                   "A:  {\n"
+                                   "\ti: *2 {\n\t\ta: 1,-2\n\t}\n"
+                                   "\tb: *2 {\n\t\ta: 1,0\n\t}\n"
+                                   "\tc: *2 {\n\t\ta: 65,66\n\t}\n"
+                                   "\tf: *2 {\n\t\ta: 0.5,0.1\n\t}\n"
+                                   "\te: *0 {\n\t\ta: \n\t}\n"
+                                   "}\n");
+    EXPECT_EQ(AsciiPrint(section, 6100), "; Object properties\n"
+                                         "V: -2,7,-9000000000,T,1,n,0.1,0.1, \"a &quot;b&quot;\",Y, \"aGVsbG8=\"\n"
+                                         "A:  {\n"
+                                         "\ti: 1,-2\n"
+                                         "\tb: 1,0\n"
+                                         "\tc: 65,66\n"
+                                         "\tf: 0.5,0.1\n"
+                                         "\te: \n"
+                                         "}\n");
+    // Both forms read back.
+    for (const int version : {7500, 6100}) {
+        const std::string printed = AsciiPrint(section, version);
+        FbxFieldSection again;
+        FbxErrorState status;
+        ASSERT_TRUE(FbxParseAsciiFieldFile(printed.data(), printed.size(), again, status)) << printed;
+        ASSERT_EQ(again.records.size(), 2u);
+        EXPECT_EQ(again.records[0].values.size(), 11u);
+    }
+}
+
+TEST(FbxFieldFileAsciiSection, MalformedTextLeavesNoRecords)
+{
+    const std::string text = "A: 1\nB:  {\n C: *2 {\n a: 1\n }\n}\n";
+    FbxFieldSection section;
+    FbxErrorState status;
+    EXPECT_FALSE(FbxParseAsciiFieldFile(text.data(), text.size(), section, status));
+    EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
+    EXPECT_TRUE(section.records.empty());
+}
+
+} // namespace

@@ -1,15 +1,19 @@
 #include "sdk/fbx/io/FbxFieldFileAscii.h"
 
 #include "sdk/fbx/core/FbxBase64.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <system_error>
 
 namespace Tessarine::fbx {
+
+static_assert(kFbxAsciiMaxDepth == kFbxMaxFieldDepth, "both forms refuse the same nesting");
 
 namespace {
 
@@ -591,6 +595,13 @@ void FbxAsciiFieldWriter::WriteChar(char c)
     mLineLength += 1;
 }
 
+void FbxAsciiFieldWriter::WriteLetters(const char* chars, size_t length)
+{
+    Separate(Piece::Number);
+    mOut.append(chars, length);
+    mLineLength += length;
+}
+
 void FbxAsciiFieldWriter::WriteBytes(const void* bytes, size_t size)
 {
     FbxText encoded;
@@ -678,6 +689,200 @@ void FbxAsciiFieldWriter::WriteDoubleArray(const double* values, size_t count, s
 void FbxAsciiFieldWriter::WriteBoolArray(const bool* values, size_t count, size_t perElement, size_t stride)
 {
     WriteArray(values, count, perElement, stride);
+}
+
+// -------------------------------------------------------------------------------------------------------------------
+// The record model
+
+namespace {
+
+// Builds the records of a section from what the parser finds. Open blocks are a stack of record lists; only the
+// innermost list grows, so the records that own the outer lists stay where they are.
+class AsciiSectionBuilder : public FbxAsciiFieldSink {
+public:
+    explicit AsciiSectionBuilder(FbxFieldSection& section) : mSection(section) { mBlocks.push_back(&section.records); }
+
+    bool BeginField(const char* name, size_t length) override
+    {
+        mBlocks.back()->emplace_back();
+        mBlocks.back()->back().name.assign(name, length);
+        return true;
+    }
+    bool EndField() override { return true; }
+    bool BeginBlock() override
+    {
+        FbxFieldRecord& record = mBlocks.back()->back();
+        record.hasBlock = true;
+        mBlocks.push_back(&record.children);
+        return true;
+    }
+    bool EndBlock() override
+    {
+        if (mBlocks.size() <= 1) return false;
+        mBlocks.pop_back();
+        return true;
+    }
+    bool AddInteger(int64_t value, const char*, size_t) override
+    {
+        Current().AddValue('L').scalar.i = value;
+        return true;
+    }
+    bool AddDouble(double value, const char*, size_t) override
+    {
+        Current().AddValue('D').scalar.d = value;
+        return true;
+    }
+    bool AddText(const char* chars, size_t length) override { return AddString(chars, length, false); }
+    bool AddLetters(const char* chars, size_t length) override { return AddString(chars, length, true); }
+    bool AddIntegerArray(const int64_t* values, size_t count) override { return AddArray('l', values, count); }
+    bool AddDoubleArray(const double* values, size_t count) override { return AddArray('d', values, count); }
+
+private:
+    FbxFieldRecord& Current() { return mBlocks.back()->back(); }
+
+    bool AddString(const char* chars, size_t length, bool bare)
+    {
+        if (length > UINT32_MAX) return false;
+        FbxFieldSection::SetText(mSection, Current().AddValue('S'), std::string_view(chars, length), bare);
+        return true;
+    }
+
+    bool AddArray(char type, const void* values, size_t count)
+    {
+        if (count > UINT32_MAX) return false;
+        FbxFieldSection::SetArray(mSection, Current().AddValue(type), type, values, static_cast<uint32_t>(count));
+        return true;
+    }
+
+    FbxFieldSection& mSection;
+    std::vector<std::vector<FbxFieldRecord>*> mBlocks;
+};
+
+template <typename T> std::vector<T> AsciiElements(const std::vector<uint8_t>& bytes)
+{
+    std::vector<T> elements(bytes.size() / sizeof(T));
+    if (!elements.empty()) std::memcpy(elements.data(), bytes.data(), elements.size() * sizeof(T));
+    return elements;
+}
+
+bool PrintValue(const FbxFieldValue& value, FbxAsciiFieldWriter& writer, FbxErrorState& status)
+{
+    switch (value.type) {
+    case 'Y':
+    case 'I':
+    case 'L': writer.WriteInteger(value.scalar.i); return true;
+    case 'C':
+    case 'Z': {
+        // One byte: a letter or digit as itself (Shading: T), any other byte as its number.
+        const char c = static_cast<char>(value.scalar.i);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            writer.WriteChar(c);
+        } else {
+            writer.WriteInteger(value.scalar.i);
+        }
+        return true;
+    }
+    case 'F': writer.WriteFloat(static_cast<float>(value.scalar.d)); return true;
+    case 'D': writer.WriteDouble(value.scalar.d); return true;
+    case 'S': {
+        const std::string_view text = value.Text();
+        if ((value.flags & kFieldValueBare) != 0) {
+            writer.WriteLetters(text.data(), text.size());
+        } else {
+            writer.WriteText(text.data(), text.size());
+        }
+        return true;
+    }
+    case 'R': writer.WriteBytes(value.data, static_cast<size_t>(value.storedSize)); return true;
+    default: break;
+    }
+    if (!value.IsArray()) return false;
+    std::vector<uint8_t> bytes;
+    if (!FbxFieldArrayBytes(value, bytes, &status, "")) return false;
+    switch (value.type) {
+    case 'b': {
+        const std::vector<uint8_t> raw = AsciiElements<uint8_t>(bytes);
+        std::unique_ptr<bool[]> elements(new bool[raw.size() + 1]);
+        for (size_t i = 0; i < raw.size(); ++i) elements[i] = raw[i] != 0;
+        writer.WriteBoolArray(elements.get(), raw.size());
+        return true;
+    }
+    case 'c': {
+        const std::vector<uint8_t> raw = AsciiElements<uint8_t>(bytes);
+        std::vector<int32_t> elements(raw.begin(), raw.end());
+        writer.WriteIntArray(elements.data(), elements.size());
+        return true;
+    }
+    case 'i': {
+        const auto elements = AsciiElements<int32_t>(bytes);
+        writer.WriteIntArray(elements.data(), elements.size());
+        return true;
+    }
+    case 'l': {
+        const auto elements = AsciiElements<int64_t>(bytes);
+        writer.WriteInt64Array(elements.data(), elements.size());
+        return true;
+    }
+    case 'f': {
+        const auto elements = AsciiElements<float>(bytes);
+        writer.WriteFloatArray(elements.data(), elements.size());
+        return true;
+    }
+    case 'd': {
+        const auto elements = AsciiElements<double>(bytes);
+        writer.WriteDoubleArray(elements.data(), elements.size());
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool PrintRecords(const std::vector<FbxFieldRecord>& records, FbxAsciiFieldWriter& writer, FbxErrorState& status,
+                  int depth)
+{
+    if (depth > kFbxAsciiMaxDepth) return false;
+    for (const FbxFieldRecord& record : records) {
+        if ((record.flags & kFieldRecordComment) != 0) {
+            writer.WriteComment(record.name.c_str());
+            continue;
+        }
+        writer.BeginField(record.name.c_str());
+        for (const FbxFieldValue& value : record.values) {
+            if (!PrintValue(value, writer, status)) return false;
+        }
+        if (record.hasBlock) {
+            writer.BeginBlock();
+            if (!PrintRecords(record.children, writer, status, depth + 1)) return false;
+            writer.EndBlock();
+        }
+        writer.EndField();
+    }
+    return true;
+}
+
+} // namespace
+
+bool FbxParseAsciiFieldFile(const char* bytes, size_t size, FbxFieldSection& out, FbxErrorState& status)
+{
+    out.records.clear();
+    AsciiSectionBuilder builder(out);
+    if (FbxParseAsciiFields(bytes, size, builder, &status, "")) return true;
+    out.records.clear();
+    return false;
+}
+
+bool FbxPrintAsciiFieldFile(const FbxFieldSection& section, const FbxFieldAsciiOptions& options, std::string& out,
+                            FbxErrorState& status)
+{
+    FbxAsciiFieldWriter writer;
+    writer.SetVersion7Form(options.fileVersion >= 7000);
+    writer.SetLongLines(options.longLines);
+    if (!PrintRecords(section.records, writer, status, 0)) {
+        if (status.GetCode() == FbxErrorState::Success) status.SetCode(FbxErrorState::UnknownError);
+        return false;
+    }
+    out += writer.Text();
+    return true;
 }
 
 } // namespace Tessarine::fbx

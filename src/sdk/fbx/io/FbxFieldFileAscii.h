@@ -23,6 +23,7 @@
 
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/io/FbxFieldRecord.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +54,7 @@ public:
     virtual bool AddInteger(int64_t value, const char* token, size_t length) = 0;
     // Any other number (also "inf" and "nan").
     virtual bool AddDouble(double value, const char* token, size_t length) = 0;
-    // A quoted text, "&quot;" turned into '"'.
+    // A quoted text, "&quot;" turned into '"' (a text holding "&quot;" itself therefore reads back with '"').
     virtual bool AddText(const char* chars, size_t length) = 0;
     // A bare word such as T, Y or n.
     virtual bool AddLetters(const char* chars, size_t length) = 0;
@@ -110,6 +111,8 @@ public:
     void WriteChar(char c);
     // Quoted base64.
     void WriteBytes(const void* bytes, size_t size);
+    // A bare word as it stands (the caller keeps it free of delimiters).
+    void WriteLetters(const char* chars, size_t length);
 
     // count elements of perElement values each, elements stride bytes apart (0: packed); bools as 0 and 1.
     void WriteIntArray(const int32_t* values, size_t count, size_t perElement = 1, size_t stride = 0);
