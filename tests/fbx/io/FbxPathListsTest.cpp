@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
@@ -55,6 +56,41 @@ TEST(FbxPathLists, EntriesOfAProperty)
     GetPathListEntry(entry, FbxObjectProperty(), 0);
     EXPECT_TRUE(entry.IsEmpty());
     manager->Destroy();
+}
+
+TEST(FbxPathLists, EmbeddedFileNames)
+{
+    // Names from a file land inside the media folder under their last component, or are refused.
+    const struct {
+        const char* name;
+        const char* out; // null: refused
+    } rows[] = {
+            {"tex.png", "C:\\media\\scene.fbm/tex.png"},
+            {"sub/dir\\tex.png", "C:\\media\\scene.fbm/tex.png"},
+            {"./tex.png", "C:\\media\\scene.fbm/tex.png"},
+            {"../x", nullptr},
+            {"a/../../x", nullptr},
+            {"/tmp/x", nullptr},
+            {"\\x", nullptr},
+            {"C:\\x", nullptr},
+            {"c:x", nullptr},
+            {"//server/share/x", nullptr},
+            {"", nullptr},
+            {"dir/", nullptr},
+            {"..", nullptr},
+            {"a/.", nullptr},
+    };
+    for (const auto& row : rows) {
+        FbxErrorState status;
+        FbxText out("untouched");
+        const bool accepted = FbxBuildEmbeddedFilePath(out, "C:\\media\\scene.fbm/", row.name, &status);
+        EXPECT_EQ(accepted, row.out != nullptr) << row.name;
+        EXPECT_STREQ(out.GetChars(), row.out ? row.out : "untouched") << row.name;
+        EXPECT_EQ(status.GetCode(), row.out ? 0 : 1) << row.name;
+    }
+    FbxText out;
+    EXPECT_FALSE(FbxBuildEmbeddedFilePath(out, "", "tex.png", nullptr));
+    EXPECT_FALSE(FbxBuildEmbeddedFilePath(out, "C:\\m/", nullptr, nullptr));
 }
 
 std::u16string PathsNormalize(const std::u16string& in, bool* ok = nullptr)

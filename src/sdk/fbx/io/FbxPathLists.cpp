@@ -1,8 +1,10 @@
 #include "sdk/fbx/io/FbxPathLists.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxFolder.h"
 #include "sdk/fbx/core/FbxObjectProperty.h"
 #include "sdk/fbx/core/FbxPathTools.h"
@@ -37,6 +39,40 @@ int GetPathListCount(const FbxObjectProperty& property)
 void GetPathListEntry(FbxText& out, const FbxObjectProperty& property, int index)
 {
     out = property.IsValid() ? GetPathListEntry(property.GetText().GetChars(), index) : FbxText();
+}
+
+FbxText FbxLastPathComponent(const char* path)
+{
+    const FbxText text(path);
+    const int at = std::max(text.ReverseFindChar('/'), text.ReverseFindChar('\\'));
+    return at < 0 ? text : text.MidToEnd(at + 1);
+}
+
+bool FbxIsPlainFileName(const char* name)
+{
+    if (!name || !*name) return false;
+    const FbxText text(name);
+    if (text.Compare(".") == 0 || text.Compare("..") == 0) return false;
+    return text.FindOneOf("/\\:") < 0;
+}
+
+bool FbxBuildEmbeddedFilePath(FbxText& out, const char* mediaFolder, const char* name, FbxErrorState* status)
+{
+    const FbxText text(name);
+    bool accepted = !text.IsEmpty() && mediaFolder && *mediaFolder;
+    // Absolute in the engine's rules (a drive, a network share) or on the disk (a leading separator).
+    if (accepted) accepted = FbxPathTools::IsRelative(name) && name[0] != '/' && name[0] != '\\';
+    for (int i = 0, count = text.CountTokens("/\\"); accepted && i < count; ++i) {
+        if (text.TokenAt(i, "/\\").Compare("..") == 0) accepted = false;
+    }
+    const FbxText leaf = FbxLastPathComponent(name);
+    if (accepted) accepted = FbxIsPlainFileName(leaf.GetChars());
+    if (!accepted) {
+        if (status) status->SetError(1, "Invalid embedded file name %s", name ? name : "");
+        return false;
+    }
+    out = FbxPathTools::Join(mediaFolder, leaf.GetChars());
+    return true;
 }
 
 bool FbxNormalizeWidePath(char16_t* out, size_t capacity, const char16_t* path)

@@ -10,6 +10,7 @@
 
 namespace Tessarine::fbx {
 
+class FbxErrorState;
 class FbxObjectProperty;
 
 // The number of entries of the property's text; 0 for an invalid property.
@@ -20,6 +21,19 @@ void GetPathListEntry(FbxText& out, const FbxObjectProperty& property, int index
 // The same on a list text.
 int GetPathListCount(const char* list);
 FbxText GetPathListEntry(const char* list, int index);
+
+// The text after the path's last separator ('/' or '\\', whichever comes last); the whole text
+// without one.
+FbxText FbxLastPathComponent(const char* path);
+// A name that can stand for one file inside a folder: not empty, not "." or "..", without '/', '\\'
+// or ':' (a drive).
+bool FbxIsPlainFileName(const char* name);
+// Where an embedded file stored under a name taken from a file goes: inside the media folder, under
+// the name's last component. Names that are empty, absolute (a drive, a network share, a leading
+// separator), climb with ".." or end in a separator are refused: false with status code 1
+// "Invalid embedded file name %s" (status may be null), out left alone. An empty folder is refused
+// the same way.
+bool FbxBuildEmbeddedFilePath(FbxText& out, const char* mediaFolder, const char* name, FbxErrorState* status);
 
 // Normalises a UTF-16 path into out (capacity in units, with the terminator): '\' and '/' both
 // separate components; "." components are dropped; ".." removes the component before it (and is

@@ -70,7 +70,7 @@ bool FbxXRefResolver::FindInFolders(const char* name, FbxText& out) const
     }
     if (SearchFolders(name, out)) return true;
     if (HasFolderPart(name)) {
-        const FbxText bare = FbxPathTools::GetFileName(name);
+        const FbxText bare = FbxLastPathComponent(name);
         if (!bare.IsEmpty() && SearchFolders(bare.GetChars(), out)) return true;
     }
     out = FbxPathTools::Clean(name);
@@ -95,7 +95,7 @@ bool FbxXRefResolver::ResolveInDocument(const char* path, const FbxObject* docum
         return false;
     }
     // An absolute path that is not there may still name a file kept beside the others.
-    const FbxText bare = FbxPathTools::GetFileName(path);
+    const FbxText bare = FbxLastPathComponent(path);
     if (!bare.IsEmpty() && SearchFolders(bare.GetChars(), found)) {
         out = found;
         return true;
