@@ -193,7 +193,7 @@ TEST(FbxFieldFileBinary, EveryValueKindRoundTrips)
         reader.FieldReadIntArray(count);
         EXPECT_EQ(count, 0);
         reader.FieldReadEnd();
-        ASSERT_TRUE(reader.FieldReadBegin("d"));
+        ASSERT_TRUE(reader.FieldReadBeginAt("d", 0));
         const double* doubles = reader.FieldReadDoubleArray(count);
         ASSERT_EQ(count, 6);
         // Packed from elements of two values 16 bytes apart: every element is taken whole.
@@ -579,6 +579,10 @@ std::vector<uint8_t> ContainerZeroStream(int mebibytes)
     for (int n = 0; n < mebibytes; ++n) result.insert(result.end(), out.begin() + 2, out.begin() + static_cast<long>(produced));
     const uint8_t finalBlock[] = {0x03, 0x00}; // an empty final block
     result.insert(result.end(), finalBlock, finalBlock + 2);
+    const uLong one = adler32(adler32(0, nullptr, 0), zeros.data(), static_cast<uInt>(zeros.size()));
+    uLong check = adler32(0, nullptr, 0);
+    for (int n = 0; n < mebibytes; ++n) check = adler32_combine(check, one, static_cast<z_off_t>(zeros.size()));
+    for (int shift = 24; shift >= 0; shift -= 8) result.push_back(static_cast<uint8_t>(check >> shift));
     return result;
 }
 
