@@ -194,9 +194,10 @@ bool FbxFieldFile::LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxF
         }
     }
     mOpenForRead = true;
+    // ASCII files carry their version in the header block only; without one they count as version 1000.
+    if (!mBinary) mSections[0].version = kHeaderlessVersion;
     RunHeaderPass(header);
     if (!mOpenForRead) return false;
-    if (!mBinary) mSections[0].version = mHasVersionHeader && mHeaderVersion > 0 ? mHeaderVersion : kHeaderlessVersion;
     mStatus->Clear();
     return true;
 }
@@ -209,6 +210,7 @@ void FbxFieldFile::RunHeaderPass(FbxFileHeaderRecord* header)
         if (FieldReadBlockBegin()) {
             mHasVersionHeader = FieldInstanceCount("FBXHeaderVersion") > 0 || FieldInstanceCount("FBXVersion") > 0;
             mHeaderVersion = FieldReadIntField("FBXVersion", 0);
+            if (!mBinary && mHeaderVersion > 0) mSections[0].version = mHeaderVersion;
             const int encryption = FieldReadIntField("EncryptionType", 0);
             if (encryption != 0) {
                 CloseProject();
