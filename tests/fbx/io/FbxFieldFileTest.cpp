@@ -1,6 +1,7 @@
 #include "sdk/fbx/core/FbxMemoryFile.h"
 #include "sdk/fbx/core/FbxStream.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -847,4 +848,21 @@ TEST(FbxFieldFileSections, StreamsWrittenAndRead)
     EXPECT_EQ(read.fileVersion, 7300);
     ASSERT_TRUE(reader.OpenProject());
     EXPECT_EQ(reader.FieldReadIntField("Answer", 0), 42);
+}
+
+TEST(FbxFieldFileBinary, BlocksEndingWithoutNullRecordsAreRead)
+{
+    // Nested blocks that end at their record's end offset, without the closing null record.
+    const std::string path = TessTest::SourceDir() + "/fuzz/corpus/fbx_container_binary/no-null-records.fbx";
+    FbxErrorState status;
+    FbxFieldFile file(1, &status);
+    ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr)) << status.GetMessage();
+    ASSERT_TRUE(file.OpenProject());
+    ASSERT_TRUE(file.FieldReadBegin("Objects"));
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    ASSERT_TRUE(file.FieldReadBegin("Model"));
+    EXPECT_EQ(file.FieldReadInt64(), 1);
+    EXPECT_STREQ(file.FieldReadText(), "Model::Cube");
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    EXPECT_EQ(file.FieldReadIntField("Version", 0), 232);
 }
