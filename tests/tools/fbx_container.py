@@ -10,6 +10,9 @@ Commands:
                             writes a file from a tree in the canonical text form
   convert FILE OUT [--binary|--ascii] [--version N] [--compress MIN]
                             dump + write in one step
+  variants FILE FOLDER      FILE written in versions 5800, 6100, 7100 to 7500 in
+                            both forms, each with its dump (NAME.fbx, NAME.txt)
+  dumps FOLDER FILE...      each file's dump into FOLDER/FILENAME.txt
   check FILE...             reads each file, checks that a binary rewrites
                             byte-identically and that the tree survives a
                             write/read cycle in both forms; prints "ok NAME"
@@ -22,8 +25,9 @@ Canonical text form (one line per record, value and block brace):
     }                       ... and its end
 Codes: Y C Z I L (integers), F D (floats, %.9g and %.17g), S "text" (object
 names shown as "Class::name"; \\\\, \\" and \\xHH escapes), R N base64 (raw
-bytes), arrays b c i l f d as "i N [v,v,...]". ASCII files: integers are I (L
-beyond 32 bits), other numbers D, bare letters W, arrays i/l/d by their values.
+bytes), arrays b c i l f d as "i N [v,v,...]". ASCII files:
+integers are L, other numbers D, bare tokens W, arrays l, or d when one of their
+numbers is not an integer.
 """
 
 import base64
@@ -308,7 +312,9 @@ class AsciiReader:
             return Value("S", token[1:-1].encode("utf-8"))
         if INT_TOKEN.match(token):
             n = int(token)
-            return Value("I" if -2 ** 31 <= n < 2 ** 31 else "L", n)
+            if not -2 ** 63 <= n < 2 ** 63:
+                return Value("D", float(n))
+            return Value("L", n)
         if NUMBER_TOKEN.match(token):
             return Value("D", float(token))
         if token:
@@ -352,13 +358,11 @@ class AsciiReader:
         self.pos += 1
         if len(items) != count:
             raise FbxError("array of %d values holds %d" % (count, len(items)))
-        if any(v.code not in ("I", "L", "D") for v in items):
+        if any(v.code not in ("L", "D") for v in items):
             raise FbxError("array of non-numbers")
         if any(v.code == "D" for v in items):
             return Value("d", [float(v.data) for v in items])
-        if any(v.code == "L" for v in items):
-            return Value("l", [v.data for v in items])
-        return Value("i", [v.data for v in items])
+        return Value("l", [v.data for v in items])
 
     def read_list(self, depth):
         if depth > MAX_DEPTH:
@@ -683,8 +687,51 @@ def retarget(doc, opts):
     binary = doc.binary if opts["binary"] is None else opts["binary"]
     tree = parse_tree(dump(doc), binary)
     if opts["version"] is not None:
-        tree.version = opts["version"]
+        set_version(tree, opts["version"])
     return tree
+
+
+def set_version(doc, version):
+    doc.version = version
+    header = find_record(doc.records, b"FBXHeaderExtension", b"FBXVersion")
+    if header and header.values and header.values[0].code in ("I", "L"):
+        header.values[0].data = version
+
+
+VARIANT_VERSIONS = (5800, 6100, 7100, 7200, 7300, 7400, 7500)
+
+
+def variants(source, folder):
+    """The source file written in every version and both forms (binary arrays
+    compressed from 64 bytes), each beside the Python reader's dump of it."""
+    import os
+    doc = read_file(source)
+    text = dump(doc)
+    names = []
+    for version in VARIANT_VERSIONS:
+        for binary in (True, False):
+            tree = parse_tree(text, binary)
+            set_version(tree, version)
+            name = "v%d_%s" % (version, "binary" if binary else "ascii")
+            path = os.path.join(folder, name + ".fbx")
+            with open(path, "wb") as f:
+                f.write(write_doc(tree, binary, 64 if binary else None))
+            with open(os.path.join(folder, name + ".txt"), "w") as f:
+                f.write(dump(read_file(path)))
+            names.append(name)
+    return names
+
+
+def dumps(folder, paths):
+    """Each file's dump into folder/<file name>.txt ("error: ..." when it does not read)."""
+    import os
+    for path in paths:
+        try:
+            text = dump(read_file(path))
+        except (FbxError, struct.error, ValueError, IndexError) as e:
+            text = "error: %s\n" % e
+        with open(os.path.join(folder, os.path.basename(path) + ".txt"), "w") as f:
+            f.write(text)
 
 
 def check(path):
@@ -722,11 +769,15 @@ def main(argv):
         elif command == "write":
             tree = parse_tree(open(args[0]).read(), opts["binary"])
             if opts["version"] is not None:
-                tree.version = opts["version"]
+                set_version(tree, opts["version"])
             open(args[1], "wb").write(write_doc(tree, tree.binary, opts["compress"], opts["level"]))
         elif command == "convert":
             tree = retarget(read_file(args[0]), opts)
             open(args[1], "wb").write(write_doc(tree, tree.binary, opts["compress"], opts["level"]))
+        elif command == "variants":
+            print("\n".join(variants(args[0], args[1])))
+        elif command == "dumps":
+            dumps(args[0], args[1:])
         elif command == "check":
             for path in args:
                 print(check(path))
