@@ -13,6 +13,7 @@ Commands:
   variants FILE FOLDER      FILE written in versions 5800, 6100, 7100 to 7500 in
                             both forms, each with its dump (NAME.fbx, NAME.txt)
   dumps FOLDER FILE...      each file's dump into FOLDER/FILENAME.txt
+  prepare FOLDER SRC FILE...  variants of SRC and dumps of the files, in one run
   check FILE...             reads each file, checks that a binary rewrites
                             byte-identically and that the tree survives a
                             write/read cycle in both forms; prints "ok NAME"
@@ -778,6 +779,9 @@ def main(argv):
             print("\n".join(variants(args[0], args[1])))
         elif command == "dumps":
             dumps(args[0], args[1:])
+        elif command == "prepare":
+            variants(args[1], args[0])
+            dumps(args[0], args[2:])
         elif command == "check":
             for path in args:
                 print(check(path))
