@@ -597,6 +597,26 @@ TEST(FbxFieldFileAsciiSection, PrintsEveryValueKind)
     }
 }
 
+TEST(FbxFieldFileAsciiSection, FileVersionPrefersTheHeaderField)
+{
+    struct AsciiFileVersionRow {
+        const char* text;
+        int version;
+    } rows[] = {
+        {"; FBX 7.5.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n", 7400},
+        {"; FBX 6.1.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n}\n", 6100},
+        {"FBXHeaderExtension:  {\n\tFBXVersion: \"7300\"\n}\n", -1},
+        {"Objects:  {\n}\n", -1},
+    };
+    for (const auto& row : rows) {
+        FbxFieldSection section;
+        FbxErrorState status;
+        const size_t size = std::strlen(row.text);
+        ASSERT_TRUE(FbxParseAsciiFieldFile(row.text, size, section, status)) << row.text;
+        EXPECT_EQ(FbxAsciiFileVersion(section, row.text, size), row.version) << row.text;
+    }
+}
+
 TEST(FbxFieldFileAsciiSection, MalformedTextLeavesNoRecords)
 {
     const std::string text = "A: 1\nB:  {\n C: *2 {\n a: 1\n }\n}\n";
