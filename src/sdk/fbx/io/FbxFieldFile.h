@@ -25,6 +25,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -179,7 +181,7 @@ public:
     int FieldReadValueCount() const;
     // The type code of the next value; 'S' without a current field or past the last value.
     char FieldReadPeekType() const;
-    // The current field's record, null without one (for the ASCII printer and tests).
+    // The current field's record, null without one.
     const FbxFieldRecord* CurrentField() const;
 
     // ---- Value reads (next value; 0, false or "" past the last value or without a current field) ----
@@ -341,6 +343,7 @@ private:
     void WriteArray(char type, int count, const void* data, int perElement, int stride, int width);
     bool Flush();
 
+    FbxErrorState mLocalStatus;
     FbxErrorState* mStatus;
     int mVariant;
     int mCacheSize = 8;
@@ -370,11 +373,13 @@ private:
 
     // Writing state.
     bool mOpenForWrite = false;
+    std::FILE* mWriteFile = nullptr;
     FbxStream* mWriteStream = nullptr;
     void* mWriteStreamData = nullptr;
     FbxFileWriter* mWriter = nullptr;
     int mWriteVersion = 0;
-    std::vector<FbxFieldRecord*> mWriteStack; // open fields, innermost last
+    // Records whose block is open, innermost last; the open field is the last record of the innermost block.
+    std::vector<FbxFieldRecord*> mWriteStack;
     bool mWriteFieldOpen = false;
 
     // Media folder and paths (FbxFieldFileMedia.cpp).
