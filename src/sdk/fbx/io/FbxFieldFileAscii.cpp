@@ -605,7 +605,8 @@ void FbxAsciiFieldWriter::WriteText(const char* chars, size_t length)
 
 void FbxAsciiFieldWriter::WriteChar(char c)
 {
-    const bool bare = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    // A digit would read back as a number, not as the character: only letters go bare.
+    const bool bare = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (!bare) {
         WriteText(&c, 1);
         return;
@@ -793,9 +794,10 @@ bool PrintValue(const FbxFieldValue& value, FbxAsciiFieldWriter& writer, FbxErro
     case 'L': writer.WriteInteger(value.scalar.i); return true;
     case 'C':
     case 'Z': {
-        // One byte: a letter or digit as itself (Shading: T), any other byte as its number.
+        // One byte: a printable character as itself (Shading: T; others quoted), a control byte or a bool as its
+        // number.
         const char c = static_cast<char>(value.scalar.i);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+        if (c > ' ' && c < 127) {
             writer.WriteChar(c);
         } else {
             writer.WriteInteger(value.scalar.i);

@@ -111,7 +111,7 @@ public:
     // Quoted; '"' becomes "&quot;".
     void WriteText(const char* chars, size_t length);
     void WriteText(const char* chars);
-    // A letter or digit bare, any other character as a one-character quoted text.
+    // A letter bare, any other character as a one-character quoted text (a digit bare would read as a number).
     void WriteChar(char c);
     // Quoted base64.
     void WriteBytes(const void* bytes, size_t size);
