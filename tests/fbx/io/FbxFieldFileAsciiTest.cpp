@@ -546,6 +546,7 @@ TEST(FbxFieldFileAsciiSection, PrintsEveryValueKind)
     record.AddValue('C').scalar.i = 'T';
     record.AddValue('C').scalar.i = 1;
     record.AddValue('Z').scalar.i = 'n';
+    record.AddValue('Z').scalar.i = '0';
     record.AddValue('F').scalar.d = static_cast<double>(0.1f);
     record.AddValue('D').scalar.d = 0.1;
     FbxFieldSection::SetText(section, record.AddValue('S'), "a \"b\"");
@@ -569,7 +570,7 @@ TEST(FbxFieldFileAsciiSection, PrintsEveryValueKind)
     addArray("e", 'd', nullptr, 0);
 
     EXPECT_EQ(AsciiPrint(section), "; Object properties\n"
-                                   "V: -2,7,-9000000000,T,1,n,0.1,0.1, \"a &quot;b&quot;\",Y, \"aGVsbG8=\"\n"
+                                   "V: -2,7,-9000000000,T,1,n, \"0\",0.1,0.1, \"a &quot;b&quot;\",Y, \"aGVsbG8=\"\n"
                                    "A:  {\n"
                                    "\ti: *2 {\n\t\ta: 1,-2\n\t}\n"
                                    "\tb: *2 {\n\t\ta: 1,0\n\t}\n"
@@ -578,7 +579,7 @@ TEST(FbxFieldFileAsciiSection, PrintsEveryValueKind)
                                    "\te: *0 {\n\t\ta: \n\t}\n"
                                    "}\n");
     EXPECT_EQ(AsciiPrint(section, 6100), "; Object properties\n"
-                                         "V: -2,7,-9000000000,T,1,n,0.1,0.1, \"a &quot;b&quot;\",Y, \"aGVsbG8=\"\n"
+                                         "V: -2,7,-9000000000,T,1,n, \"0\",0.1,0.1, \"a &quot;b&quot;\",Y, \"aGVsbG8=\"\n"
                                          "A:  {\n"
                                          "\ti: 1,-2\n"
                                          "\tb: 1,0\n"
@@ -593,7 +594,27 @@ TEST(FbxFieldFileAsciiSection, PrintsEveryValueKind)
         FbxErrorState status;
         ASSERT_TRUE(FbxParseAsciiFieldFile(printed.data(), printed.size(), again, status)) << printed;
         ASSERT_EQ(again.records.size(), 2u);
-        EXPECT_EQ(again.records[0].values.size(), 11u);
+        EXPECT_EQ(again.records[0].values.size(), 12u);
+    }
+}
+
+TEST(FbxFieldFileAsciiSection, FileVersionPrefersTheHeaderField)
+{
+    struct AsciiFileVersionRow {
+        const char* text;
+        int version;
+    } rows[] = {
+        {"; FBX 7.5.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n", 7400},
+        {"; FBX 6.1.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n}\n", 6100},
+        {"FBXHeaderExtension:  {\n\tFBXVersion: \"7300\"\n}\n", -1},
+        {"Objects:  {\n}\n", -1},
+    };
+    for (const auto& row : rows) {
+        FbxFieldSection section;
+        FbxErrorState status;
+        const size_t size = std::strlen(row.text);
+        ASSERT_TRUE(FbxParseAsciiFieldFile(row.text, size, section, status)) << row.text;
+        EXPECT_EQ(FbxAsciiFileVersion(section, row.text, size), row.version) << row.text;
     }
 }
 

@@ -28,13 +28,23 @@ struct AsciiToken {
     size_t length = 0;
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+// Character classes: white space, and the characters that end a word besides white space.
+constexpr uint8_t kAsciiSpace = 1;
+constexpr uint8_t kAsciiDelimiter = 2;
 
-// Characters that end a word (besides white space).
-bool IsDelimiter(char c)
-{
-    return c == ',' || c == ';' || c == '"' || c == '{' || c == '}' || c == ':' || c == '*' || c == '\0';
-}
+struct AsciiClassTable {
+    uint8_t bits[256] = {};
+    constexpr AsciiClassTable()
+    {
+        for (const char c : {' ', '\t', '\r', '\n', '\v', '\f'}) bits[static_cast<unsigned char>(c)] = kAsciiSpace;
+        for (const char c : {',', ';', '"', '{', '}', ':', '*', '\0'}) bits[static_cast<unsigned char>(c)] = kAsciiDelimiter;
+    }
+};
+constexpr AsciiClassTable kAsciiClasses;
+
+inline uint8_t ClassOf(char c) { return kAsciiClasses.bits[static_cast<unsigned char>(c)]; }
+inline bool IsSpace(char c) { return ClassOf(c) == kAsciiSpace; }
+inline bool EndsWord(char c) { return ClassOf(c) != 0; }
 
 bool StartsNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
 
@@ -77,7 +87,7 @@ public:
         case '\0': token.kind = AsciiTokenKind::Bad; return token;
         default: break;
         }
-        while (mPos != mEnd && !IsSpace(*mPos) && !IsDelimiter(*mPos)) ++mPos;
+        while (mPos != mEnd && !EndsWord(*mPos)) ++mPos;
         token.length = static_cast<size_t>(mPos - token.chars);
         if (mPos != mEnd && *mPos == ':') {
             ++mPos;
@@ -150,33 +160,29 @@ bool ParseSpecial(const char* chars, size_t length, double& out)
     return false;
 }
 
-NumberKind ParseNumber(const char* chars, size_t length, int64_t& integer, double& real)
+// A number token: an integer when it is all digits and fits 64 bits, else a double. `real` skips the integer
+// attempt (arrays that already hold doubles).
+NumberKind ParseNumber(const char* chars, size_t length, int64_t& integer, double& real, bool wantReal = false)
 {
     const char* begin = chars;
     const char* end = chars + length;
     if (begin != end && *begin == '+') ++begin; // from_chars takes no '+'
     if (begin == end) return NumberKind::Bad;
-    bool plain = true;
-    for (const char* p = begin; p != end; ++p) {
-        if (*p == '.' || *p == 'e' || *p == 'E') plain = false;
-    }
-    if (plain) {
+    if (!wantReal) {
         const auto [ptr, ec] = std::from_chars(begin, end, integer);
-        if (ec == std::errc() && ptr == end) return NumberKind::Integer;
+        if (ptr == end && ec == std::errc()) return NumberKind::Integer;
     }
     const auto [ptr, ec] = std::from_chars(begin, end, real, std::chars_format::general);
-    if (ptr == end && (ec == std::errc() || ec == std::errc::result_out_of_range)) {
-        // Out of range: from_chars leaves the value alone; give what strtod would (infinity or zero).
-        if (ec == std::errc::result_out_of_range) {
-            bool tiny = false;
-            for (const char* p = begin; p != end; ++p) {
-                if ((*p == 'e' || *p == 'E') && p + 1 != end && p[1] == '-') tiny = true;
-            }
-            const bool negative = *begin == '-';
-            real = tiny ? (negative ? -0.0 : 0.0)
-                        : (negative ? -std::numeric_limits<double>::infinity()
-                                    : std::numeric_limits<double>::infinity());
+    if (ptr == end && ec == std::errc()) return NumberKind::Double;
+    if (ptr == end && ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone: give what strtod would (infinity or zero).
+        bool tiny = false;
+        for (const char* p = begin; p != end; ++p) {
+            if ((*p == 'e' || *p == 'E') && p + 1 != end && p[1] == '-') tiny = true;
         }
+        const bool negative = *begin == '-';
+        real = tiny ? (negative ? -0.0 : 0.0)
+                    : (negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
         return NumberKind::Double;
     }
     if (ParseSpecial(chars, length, real)) return NumberKind::Double;
@@ -321,7 +327,7 @@ private:
                 double value = 0.0;
                 NumberKind kind = NumberKind::Bad;
                 if (mToken.kind == AsciiTokenKind::Number) {
-                    kind = ParseNumber(mToken.chars, mToken.length, integer, value);
+                    kind = ParseNumber(mToken.chars, mToken.length, integer, value, real);
                 } else if (ParseSpecial(mToken.chars, mToken.length, value)) {
                     kind = NumberKind::Double;
                 }
@@ -405,6 +411,20 @@ int FbxAsciiPreambleVersion(const char* data, size_t size)
     skipSpaces();
     if (!expect("project file")) return -1;
     return parts[0] * 1000 + parts[1] * 100 + parts[2];
+}
+
+int FbxAsciiFileVersion(const FbxFieldSection& section, const char* data, size_t size)
+{
+    for (const FbxFieldRecord& record : section.records) {
+        if (record.name != "FBXHeaderExtension" || (record.flags & kFieldRecordComment) != 0) continue;
+        for (const FbxFieldRecord& field : record.children) {
+            if (field.name != "FBXVersion" || field.values.empty() || !field.values[0].IsNumber()) continue;
+            const int64_t version = field.values[0].AsInt64();
+            if (version >= 0 && version <= std::numeric_limits<int>::max()) return static_cast<int>(version);
+        }
+        break;
+    }
+    return FbxAsciiPreambleVersion(data, size);
 }
 
 bool FbxAsciiDecodeBytes(const char* chars, size_t length, std::vector<uint8_t>& out)
@@ -585,7 +605,8 @@ void FbxAsciiFieldWriter::WriteText(const char* chars, size_t length)
 
 void FbxAsciiFieldWriter::WriteChar(char c)
 {
-    const bool bare = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    // A digit would read back as a number, not as the character: only letters go bare.
+    const bool bare = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (!bare) {
         WriteText(&c, 1);
         return;
@@ -773,9 +794,10 @@ bool PrintValue(const FbxFieldValue& value, FbxAsciiFieldWriter& writer, FbxErro
     case 'L': writer.WriteInteger(value.scalar.i); return true;
     case 'C':
     case 'Z': {
-        // One byte: a letter or digit as itself (Shading: T), any other byte as its number.
+        // One byte: a printable character as itself (Shading: T; others quoted), a control byte or a bool as its
+        // number.
         const char c = static_cast<char>(value.scalar.i);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+        if (c > ' ' && c < 127) {
             writer.WriteChar(c);
         } else {
             writer.WriteInteger(value.scalar.i);

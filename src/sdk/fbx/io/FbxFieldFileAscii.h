@@ -74,6 +74,10 @@ bool FbxParseAsciiFields(const char* data, size_t size, FbxAsciiFieldSink& sink,
 // minor * 100 + revision); -1 when the text does not open with one.
 int FbxAsciiPreambleVersion(const char* data, size_t size);
 
+// The file version of a parsed text file: the "FBXVersion" of its "FBXHeaderExtension" block when it has one, else
+// the version of its opening comment line; -1 when it has neither.
+int FbxAsciiFileVersion(const FbxFieldSection& section, const char* data, size_t size);
+
 // Decodes a base64 text value into bytes; false (out emptied) when it is not valid base64.
 bool FbxAsciiDecodeBytes(const char* chars, size_t length, std::vector<uint8_t>& out);
 
@@ -107,7 +111,7 @@ public:
     // Quoted; '"' becomes "&quot;".
     void WriteText(const char* chars, size_t length);
     void WriteText(const char* chars);
-    // A letter or digit bare, any other character as a one-character quoted text.
+    // A letter bare, any other character as a one-character quoted text (a digit bare would read as a number).
     void WriteChar(char c);
     // Quoted base64.
     void WriteBytes(const void* bytes, size_t size);
