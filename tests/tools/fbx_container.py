@@ -310,7 +310,7 @@ class AsciiReader:
 
     def scalar(self, token):
         if token.startswith('"'):
-            return Value("S", token[1:-1].encode("utf-8"))
+            return Value("S", token[1:-1].replace("&quot;", '"').encode("utf-8"))
         if INT_TOKEN.match(token):
             n = int(token)
             if not -2 ** 63 <= n < 2 ** 63:
@@ -334,10 +334,14 @@ class AsciiReader:
                 self.skip_space(newlines=True)
                 continue
             values.append(self.scalar(self.token()))
-            self.skip_space(newlines=False)
+            # The list goes on after a comma, at the end of this line or at the start of the next one.
+            mark = self.pos
+            self.skip_space(newlines=True)
             if self.pos < len(self.text) and self.text[self.pos] == ",":
                 self.pos += 1
                 self.skip_space(newlines=True)
+            else:
+                self.pos = mark
 
     def array(self, count):
         self.skip_space()
@@ -447,7 +451,7 @@ def ascii_number(value):
 
 def ascii_scalar(value):
     if value.code == "S":
-        return '"' + value.data.decode("utf-8", "replace") + '"'
+        return '"' + value.data.decode("utf-8", "replace").replace('"', "&quot;") + '"'
     if value.code == "R":
         return '"' + base64.b64encode(value.data).decode() + '"'
     if value.code == "W":
@@ -588,7 +592,9 @@ def dump(doc):
 
 
 def parse_number(code, text):
-    if code in ("F", "D", "f", "d"):
+    if code in ("F", "f"):  # the 32-bit float the nine digits name
+        return struct.unpack("<f", struct.pack("<f", float(text)))[0]
+    if code in ("D", "d"):
         return float(text)
     return int(text)
 
