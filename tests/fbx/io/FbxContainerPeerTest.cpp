@@ -62,14 +62,6 @@ std::string PeerQuote(std::string_view text)
     return out + "\"";
 }
 
-// "name\x00\x01class" -> "class::name", as the Python reader shows binary object names.
-std::string PeerObjectName(std::string_view text)
-{
-    const size_t cut = text.find(std::string_view("\x00\x01", 2));
-    if (cut == std::string_view::npos) return std::string(text);
-    return std::string(text.substr(cut + 2)) + "::" + std::string(text.substr(0, cut));
-}
-
 std::string PeerNumber(char type, const uint8_t* bytes)
 {
     char text[64];
@@ -106,13 +98,13 @@ std::string PeerNumber(char type, const uint8_t* bytes)
     return text;
 }
 
-std::string PeerValue(const FbxFieldValue& value, bool binary)
+std::string PeerValue(const FbxFieldValue& value)
 {
     char text[64];
     switch (value.type) {
     case 'S':
         if (value.flags & kFieldValueBare) return "W " + std::string(value.Text());
-        return "S " + PeerQuote(binary ? PeerObjectName(value.Text()) : std::string(value.Text()));
+        return "S " + PeerQuote(value.Text()); // binary object names as our reader hands them over
     case 'R': {
         FbxText encoded;
         FbxBase64::Encode(encoded, value.data, static_cast<int64_t>(value.storedSize));
@@ -143,16 +135,16 @@ std::string PeerValue(const FbxFieldValue& value, bool binary)
     return text;
 }
 
-void PeerDumpRecords(const std::vector<FbxFieldRecord>& records, int depth, bool binary, std::string& out)
+void PeerDumpRecords(const std::vector<FbxFieldRecord>& records, int depth, std::string& out)
 {
     const std::string indent(static_cast<size_t>(depth) * 2, ' ');
     for (const FbxFieldRecord& record : records) {
         if (record.flags & kFieldRecordComment) continue;
         out += indent + record.name + ":\n";
-        for (const FbxFieldValue& value : record.values) out += indent + "  " + PeerValue(value, binary) + "\n";
+        for (const FbxFieldValue& value : record.values) out += indent + "  " + PeerValue(value) + "\n";
         if (record.hasBlock) {
             out += indent + "  {\n";
-            PeerDumpRecords(record.children, depth + 2, binary, out);
+            PeerDumpRecords(record.children, depth + 2, out);
             out += indent + "  }\n";
         }
     }
@@ -179,7 +171,7 @@ PeerTree PeerRead(const std::string& path, int variant)
         return tree;
     }
     tree.binary = file.IsBinary();
-    if (!file.Sections().empty()) PeerDumpRecords(file.Sections()[0].records, 0, tree.binary, tree.records);
+    if (!file.Sections().empty()) PeerDumpRecords(file.Sections()[0].records, 0, tree.records);
     file.Close();
     return tree;
 }
@@ -587,6 +579,27 @@ TEST(FbxContainerPeer, ValueTableArrivesInPython)
                                  "      d 4 [0.10000000000000001,-2.5000000000000001e+300,4,5]\n",
                                  "      b 3 [1,0,1]\n", "    Empty:\n      {\n      }\n"})
             EXPECT_NE(python.find(line), std::string::npos) << line;
+    }
+}
+
+// Object names are stored as "name\x00\x01class" in the binary files we write (the Python reader shows them as
+// "class::name" again, so the stored bytes are looked at), as "class::name" in the ASCII ones.
+TEST(FbxContainerPeer, WrittenObjectNamesStoredInTheirForm)
+{
+    PeerRun& run = PeerShared();
+    const auto has = [&](const std::string& name, std::string_view bytes) {
+        return PeerReadText(run.folder.Disk(name)).find(bytes) != std::string::npos;
+    };
+    for (const PeerWritten& w : PeerWrittenFiles()) {
+        SCOPED_TRACE(w.name);
+        const bool blender = w.source.rfind("blender", 0) == 0;
+        const std::string_view stored(w.source.empty() || blender ? "Cube\x00\x01Model" : "Quad\x00\x01Model", 11);
+        const std::string_view shown = w.source.empty() || blender ? "Model::Cube" : "Model::Quad";
+        EXPECT_EQ(has(w.name, stored), w.binary);
+        EXPECT_EQ(has(w.name, shown), !w.binary);
+        if (w.source.empty()) {
+            EXPECT_EQ(has(w.name, std::string_view("\x00\x01Geometry", 10)), w.binary);
+        }
     }
 }
 
