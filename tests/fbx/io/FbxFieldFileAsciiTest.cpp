@@ -1,9 +1,16 @@
 #include "sdk/fbx/io/FbxFieldFileAscii.h"
 
+#include "sdk/fbx/io/FbxFieldFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -626,6 +633,112 @@ TEST(FbxFieldFileAsciiSection, MalformedTextLeavesNoRecords)
     EXPECT_FALSE(FbxParseAsciiFieldFile(text.data(), text.size(), section, status));
     EXPECT_EQ(status.GetCode(), FbxErrorState::InvalidFile);
     EXPECT_TRUE(section.records.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The field file writes a text file through its FieldWrite* calls and reads it back through its typed reads.
+TEST(FbxFieldFileAsciiSection, FieldFileWritesAndReadsTheTextForm)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tess_ascii_field_" + std::to_string(::getpid()) + ".fbx");
+    const double vertices[] = {0.1, -2.5, 1e-300, 3.0};
+    const int32_t indices[] = {0, 1, -3};
+    const uint8_t bytes[] = {0, 0xFF, '"', 'x'};
+    {
+        FbxErrorState status;
+        FbxFieldFile file(1, &status);
+        file.SetVersion7Form(true);
+        ASSERT_TRUE(file.OpenForWrite(path.c_str(), nullptr, 7500, false, false)) << status.GetMessage();
+        ASSERT_TRUE(file.WritePreamble());
+        file.BeginBody();
+        file.WriteComment(" Object properties");
+        file.FieldWriteBegin("Objects");
+        file.FieldWriteBlockBegin();
+        file.FieldWriteBegin("Geometry");
+        file.FieldWriteInt64(2035615390896);
+        file.FieldWriteObjectName("Geometry::Cube");
+        file.FieldWriteString("say \"mesh\"");
+        file.FieldWriteBlockBegin();
+        file.FieldWriteBegin("Vertices");
+        file.FieldWriteDoubleArray(4, vertices);
+        file.FieldWriteEnd();
+        file.FieldWriteBegin("PolygonVertexIndex");
+        file.FieldWriteIntArray(3, indices);
+        file.FieldWriteEnd();
+        file.FieldWriteCharField("Shading", 'T');
+        file.FieldWriteCharField("Type", '0');
+        file.FieldWriteBegin("Content");
+        ASSERT_TRUE(file.FieldWriteRawBytes(bytes, sizeof(bytes)));
+        file.FieldWriteEnd();
+        file.FieldWriteBegin("P");
+        file.FieldWriteFloat(0.1f);
+        file.FieldWriteDouble(-0.0);
+        file.FieldWriteBool(true);
+        file.FieldWriteEnd();
+        file.FieldWriteBlockEnd();
+        file.FieldWriteEnd();
+        file.FieldWriteBlockEnd();
+        file.FieldWriteEnd();
+        ASSERT_TRUE(file.CloseFile()) << status.GetMessage();
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().rfind("; FBX 7.5.0 project file\n", 0), 0u) << text.str();
+    EXPECT_NE(text.str().find("\tGeometry: 2035615390896, \"Geometry::Cube\", \"say &quot;mesh&quot;\" {\n"),
+              std::string::npos)
+        << text.str();
+
+    FbxErrorState status;
+    FbxFieldFile file(1, &status);
+    ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, nullptr)) << status.GetMessage();
+    std::filesystem::remove(path);
+    EXPECT_FALSE(file.IsBinary());
+    ASSERT_TRUE(file.OpenProject());
+    ASSERT_TRUE(file.FieldReadBegin("Objects"));
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    ASSERT_TRUE(file.FieldReadBegin("Geometry"));
+    EXPECT_EQ(file.FieldReadInt64(), 2035615390896);
+    EXPECT_STREQ(file.FieldReadText(), "Geometry::Cube");
+    EXPECT_STREQ(file.FieldReadText(), "say \"mesh\"");
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    ASSERT_TRUE(file.FieldReadBegin("Vertices"));
+    int count = 0;
+    const double* readVertices = file.FieldReadDoubleArray(count);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(std::memcmp(readVertices, vertices, sizeof(vertices)), 0);
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("PolygonVertexIndex"));
+    const int32_t* readIndices = file.FieldReadIntArray(count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(std::memcmp(readIndices, indices, sizeof(indices)), 0);
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("Shading"));
+    EXPECT_EQ(file.FieldReadCharacter(), 'T');
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("Type"));
+    EXPECT_EQ(file.FieldReadCharacter(), '0');
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("Content"));
+    int length = 0;
+    const void* readBytes = file.FieldReadBytes(length);
+    ASSERT_EQ(length, static_cast<int>(sizeof(bytes)));
+    EXPECT_EQ(std::memcmp(readBytes, bytes, sizeof(bytes)), 0);
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("P"));
+    EXPECT_EQ(file.FieldReadFloat(), 0.1f);
+    const double zero = file.FieldReadDouble();
+    EXPECT_TRUE(zero == 0.0 && std::signbit(zero));
+    EXPECT_TRUE(file.FieldReadBool());
+    file.FieldReadEnd();
+    file.FieldReadBlockEnd();
+    file.FieldReadEnd();
+    file.FieldReadBlockEnd();
+    file.CloseProject();
+    EXPECT_EQ(status.GetCode(), 0);
 }
 
 } // namespace
