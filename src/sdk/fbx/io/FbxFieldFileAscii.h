@@ -136,13 +136,15 @@ private:
     void Separate(Piece piece);
     void Indent();
     void AppendNumber(const char* chars, size_t length);
-    template <typename T> void WriteArray(const T* values, size_t count, size_t perElement, size_t stride);
-    template <typename T> void AppendValue(T value);
+    template <typename T>
+    void WriteArray(const T* values, size_t count, size_t perElement, size_t stride);
+    template <typename T>
+    void AppendValue(T value);
 
     std::string mOut;
     size_t mLineLength = 0; // characters written on the current line
     int mDepth = 0;
-    int mValueCount = 0;    // values of the open field
+    int mValueCount = 0; // values of the open field
     bool mFieldOpen = false;
     bool mVersion7 = true;
     size_t mLineLimit = kShortLineLimit;
