@@ -538,22 +538,26 @@ void FbxAsciiFieldWriter::EndBlock()
     mFieldOpen = true; // the field that owns the block ends next
 }
 
-// Values after the first are separated by commas, texts by ", "; a long value list goes on at the start of the
-// next line.
+// Values after the first are separated by commas, texts by ", "; a long value list ends its line with the comma
+// and goes on, indented one level deeper, on the next.
 void FbxAsciiFieldWriter::Separate(Piece piece)
 {
     if (mValueCount++ == 0) return;
+    mOut.push_back(',');
+    mLineLength += 1;
     if (mLineLength >= mLineLimit) {
-        mOut.push_back('\n');
-        mLineLength = 0;
-    }
-    if (piece == Piece::Text && mLineLength > 0) {
-        mOut.append(", ");
-        mLineLength += 2;
-    } else {
-        mOut.push_back(',');
+        BreakLine();
+    } else if (piece == Piece::Text) {
+        mOut.push_back(' ');
         mLineLength += 1;
     }
+}
+
+void FbxAsciiFieldWriter::BreakLine()
+{
+    mOut.push_back('\n');
+    mOut.append(static_cast<size_t>(mDepth) + 1, '\t');
+    mLineLength = static_cast<size_t>(mDepth) + 1;
 }
 
 void FbxAsciiFieldWriter::AppendNumber(const char* chars, size_t length)
@@ -691,12 +695,9 @@ void FbxAsciiFieldWriter::WriteArray(const T* values, size_t count, size_t perEl
         T value;
         std::memcpy(&value, base + (i / perElement) * stride + (i % perElement) * sizeof(T), sizeof(T));
         if (i > 0) {
-            if (mLineLength >= mLineLimit) {
-                mOut.push_back('\n');
-                mLineLength = 0;
-            }
             mOut.push_back(',');
             mLineLength += 1;
+            if (mLineLength >= mLineLimit) BreakLine();
         }
         if constexpr (std::is_same_v<T, bool>) {
             AppendValue(static_cast<int>(value ? 1 : 0));
