@@ -137,7 +137,7 @@ TEST(FbxFieldFileAscii, ParsesTheTextForms)
             {"fbx7 empty array without a", "Edges: *0 {\n}", "Edges(ia[])"},
             {"fbx6 plain list over lines", "Vertices: 1,2,3\n,4.5,5\n\t\tPolygonVertexIndex: 0,-2",
              "Vertices(i:1 i:2 i:3 d:4.5 i:5) PolygonVertexIndex(i:0 i:-2)"},
-        {"fbx6 list with commas at line ends", "Key: 0,1,\n\t\tL,2\nNext: 3", "Key(i:0 i:1 w:L i:2) Next(i:3)"},
+            {"fbx6 list with commas at line ends", "Key: 0,1,\n\t\tL,2\nNext: 3", "Key(i:0 i:1 w:L i:2) Next(i:3)"},
             {"leading comma of raw content", "Content: , \"aGk=\"", "Content(t:\"aGk=\")"},
             {"nested blocks", "A:  {\n\tB: 1 {\n\t\tC: \"x\"\n\t}\n\tD: 2\n}\nE: 3",
              "A(){B(i:1){C(t:\"x\")} D(i:2)} E(i:3)"},
