@@ -390,6 +390,11 @@ bool FbxParseAsciiFields(const char* data, size_t size, FbxAsciiFieldSink& sink,
                          const char* fileName)
 {
     if (data == nullptr && size > 0) size = 0;
+    // Text editors may put an UTF-8 byte order mark first.
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        data += 3;
+        size -= 3;
+    }
     AsciiParser parser(data, size, sink);
     if (parser.Run()) return true;
     if (status != nullptr && status->GetCode() == FbxErrorState::Success) {
