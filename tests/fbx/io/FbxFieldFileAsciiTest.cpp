@@ -143,7 +143,8 @@ TEST(FbxFieldFileAscii, ParsesTheTextForms)
              "A(){B(i:1){C(t:\"x\")} D(i:2)} E(i:3)"},
             {"big integers", "L: 9223372036854775807,-9223372036854775808,9223372036854775808",
              "L(i:9223372036854775807 i:-9223372036854775808 d:9.2233720368547758e+18)"},
-            {"crlf", "A: 1,\r\n2\r\nB: T\r\n", "A(i:1 i:2) B(w:T)"},
+            {"crlf", "A: 1,\r\n2\r\nB: T ; note\r\nC: 3", "A(i:1 i:2) B(w:T) C(i:3)"},
+            {"carriage returns only", "; head\rA: 1 ; note\rB: 2", "A(i:1) B(i:2)"},
             {"byte order mark", "\xEF\xBB\xBF; FBX 7.5.0 project file\nA: 1", "A(i:1)"},
     };
     for (const auto& c : cases) {

@@ -120,8 +120,8 @@ private:
             if (IsSpace(*mPos)) {
                 ++mPos;
             } else if (*mPos == ';') {
-                const void* eol = std::memchr(mPos, '\n', static_cast<size_t>(mEnd - mPos));
-                mPos = eol == nullptr ? mEnd : static_cast<const char*>(eol) + 1;
+                // A comment ends at the line end, also a lone carriage return of old files.
+                while (mPos != mEnd && *mPos != '\n' && *mPos != '\r') ++mPos;
             } else {
                 break;
             }
