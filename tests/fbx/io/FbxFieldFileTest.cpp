@@ -147,15 +147,33 @@ TEST(FbxFieldFileBinary, EveryValueKindRoundTrips)
         for (int n = 0; n < 10; ++n) {
             EXPECT_EQ(reader.FieldReadPeekType(), codes[n]) << n;
             switch (n) {
-            case 0: EXPECT_EQ(reader.FieldReadInt16(), -300); break;
-            case 1: EXPECT_EQ(reader.FieldReadCharacter(), 'W'); break;
-            case 2: EXPECT_EQ(reader.FieldReadInt(), -70000); break;
-            case 3: EXPECT_TRUE(reader.FieldReadBool()); break;
-            case 4: EXPECT_EQ(reader.FieldReadInt64(), -(1ll << 50)); break;
-            case 5: EXPECT_EQ(reader.FieldReadFloat(), 1.5f); break;
-            case 6: EXPECT_EQ(reader.FieldReadDouble(), 0.1); break;
-            case 7: EXPECT_STREQ(reader.FieldReadText(), "text \"quoted\""); break;
-            case 8: EXPECT_STREQ(reader.FieldReadText(), "Model::Cube"); break;
+            case 0:
+                EXPECT_EQ(reader.FieldReadInt16(), -300);
+                break;
+            case 1:
+                EXPECT_EQ(reader.FieldReadCharacter(), 'W');
+                break;
+            case 2:
+                EXPECT_EQ(reader.FieldReadInt(), -70000);
+                break;
+            case 3:
+                EXPECT_TRUE(reader.FieldReadBool());
+                break;
+            case 4:
+                EXPECT_EQ(reader.FieldReadInt64(), -(1ll << 50));
+                break;
+            case 5:
+                EXPECT_EQ(reader.FieldReadFloat(), 1.5f);
+                break;
+            case 6:
+                EXPECT_EQ(reader.FieldReadDouble(), 0.1);
+                break;
+            case 7:
+                EXPECT_STREQ(reader.FieldReadText(), "text \"quoted\"");
+                break;
+            case 8:
+                EXPECT_STREQ(reader.FieldReadText(), "Model::Cube");
+                break;
             case 9: {
                 int length = 0;
                 const auto* bytes = static_cast<const uint8_t*>(reader.FieldReadBytes(length));
@@ -241,8 +259,7 @@ TEST(FbxFieldFileBinary, VariantRefusesTheOtherRecordWidth)
         uint32_t version;
         int variant;
         bool opens;
-    } rows[] = {{7300, 0, true}, {7400, 0, true}, {7500, 0, false}, {7400, 1, false}, {7500, 1, true},
-                {7700, 1, true}};
+    } rows[] = {{7300, 0, true}, {7400, 0, true}, {7500, 0, false}, {7400, 1, false}, {7500, 1, true}, {7700, 1, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.version * 10 + row.variant);
         FbxFieldSection section;
@@ -505,14 +522,14 @@ TEST(FbxFieldFileMalformed, LengthsOutsideTheFileAreRefused)
         size_t at;
         uint32_t value;
     } rows[] = {
-        {"end offset before the record", 27, 20},
-        {"end offset past the file", 27, 1u << 30},
-        {"child end past the parent", 44, static_cast<uint32_t>(good.size())},
-        {"values past the record", 52, 1000},
-        {"count 2^31", 63, 0x80000000u},
-        {"count x width overflowing", 63, 0xFFFFFFFFu},
-        {"stored size past the bytes", 71, 1u << 20},
-        {"unknown encoding", 67, 7},
+            {"end offset before the record", 27, 20},
+            {"end offset past the file", 27, 1u << 30},
+            {"child end past the parent", 44, static_cast<uint32_t>(good.size())},
+            {"values past the record", 52, 1000},
+            {"count 2^31", 63, 0x80000000u},
+            {"count x width overflowing", 63, 0xFFFFFFFFu},
+            {"stored size past the bytes", 71, 1u << 20},
+            {"unknown encoding", 67, 7},
     };
     ASSERT_EQ(good[62], 'd');
     for (const Row& row : rows) {
@@ -576,7 +593,8 @@ std::vector<uint8_t> ContainerZeroStream(int mebibytes)
     const size_t produced = out.size() - stream.avail_out;
     deflateEnd(&stream);
     std::vector<uint8_t> result(out.begin(), out.begin() + 2); // zlib header
-    for (int n = 0; n < mebibytes; ++n) result.insert(result.end(), out.begin() + 2, out.begin() + static_cast<long>(produced));
+    for (int n = 0; n < mebibytes; ++n)
+        result.insert(result.end(), out.begin() + 2, out.begin() + static_cast<long>(produced));
     const uint8_t finalBlock[] = {0x03, 0x00}; // an empty final block
     result.insert(result.end(), finalBlock, finalBlock + 2);
     const uLong one = adler32(adler32(0, nullptr, 0), zeros.data(), static_cast<uInt>(zeros.size()));
@@ -666,4 +684,85 @@ TEST(FbxFieldFileMalformed, EncryptedFilesAreRefusedAtOpen)
     EXPECT_FALSE(file.OpenProject());
     EXPECT_FALSE(file.IsPasswordProtected());
     EXPECT_TRUE(file.CheckPassword("any"));
+}
+
+TEST(FbxFieldFileText, VersionTimesArraysAndBytes)
+{
+    struct Row {
+        const char* text;
+        int version;
+        double seconds;
+    } rows[] = {
+            {"T: 1.5\n", 1000, 1.5},
+            {"FBXHeaderExtension:  {\n FBXVersion: 7400\n}\nT: 69279237000\n", 7400, 1.5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        FbxErrorState status;
+        FbxFieldFile file(1, &status);
+        ASSERT_TRUE(ContainerOpenBytes(file, std::vector<uint8_t>(row.text, row.text + std::strlen(row.text))))
+                << status.GetMessage();
+        EXPECT_FALSE(file.IsBinary());
+        EXPECT_EQ(file.SectionVersion(0), row.version);
+        EXPECT_EQ(file.IsVersion2000OrLater(), row.version >= 2000);
+        ASSERT_TRUE(file.OpenProject());
+        FbxTickTime time;
+        file.FieldReadTimeField(time, "T");
+        EXPECT_EQ(time.GetSecondsDouble(), row.seconds);
+    }
+    // ASCII arrays have no kind of their own: every typed array read converts; raw bytes are base64.
+    const std::string text = "A: *3 {\n a: 1,2,3\n}\nB: *2 {\n a: 1.5,-2\n}\nR: \"AAEC\"\n";
+    FbxFieldFile file(1, nullptr);
+    ASSERT_TRUE(ContainerOpenBytes(file, std::vector<uint8_t>(text.begin(), text.end())));
+    ASSERT_TRUE(file.OpenProject());
+    int count = 0;
+    ASSERT_TRUE(file.FieldReadBegin("A"));
+    const double* doubles = file.FieldReadDoubleArray(count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(doubles[2], 3.0);
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("B"));
+    const int32_t* ints = file.FieldReadIntArray(count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(ints[1], -2);
+    file.FieldReadEnd();
+    ASSERT_TRUE(file.FieldReadBegin("R"));
+    int length = 0;
+    const auto* bytes = static_cast<const uint8_t*>(file.FieldReadBytes(length));
+    ASSERT_EQ(length, 3);
+    EXPECT_EQ(bytes[2], 2);
+}
+
+TEST(FbxFieldFileText, WrittenTextReadsBack)
+{
+    const std::string path = ContainerTempPath("kinds.fbx.txt");
+    FbxFieldFile writer(1, nullptr);
+    writer.SetVersion7Form(true);
+    FbxFileHeaderRecord header;
+    header.fileVersion = 7500;
+    header.creator = "Tessarine";
+    ASSERT_TRUE(writer.OpenForWriteWithHeader(path.c_str(), nullptr, false, false, &header));
+    writer.WriteComment(" Objects");
+    const double values[] = {0.1, 1e-300, -3.0};
+    writer.FieldWriteBegin("Values");
+    writer.FieldWriteDoubleArray(3, values);
+    writer.FieldWriteEnd();
+    writer.FieldWriteStringField("Name", "a, \"b\"");
+    ASSERT_TRUE(writer.CloseFile());
+    const std::vector<uint8_t> bytes = ContainerFileBytes(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 2), "; ");
+    FbxFieldFile reader(1, nullptr);
+    FbxFileHeaderRecord read;
+    ASSERT_TRUE(reader.OpenFile(path.c_str(), nullptr, &read));
+    EXPECT_EQ(read.fileVersion, 7500);
+    EXPECT_STREQ(read.creator.GetChars(), "Tessarine");
+    ASSERT_TRUE(reader.OpenProject());
+    ASSERT_TRUE(reader.FieldReadBegin("Values"));
+    int count = 0;
+    const double* doubles = reader.FieldReadDoubleArray(count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(doubles[0], 0.1);
+    EXPECT_EQ(doubles[1], 1e-300);
+    reader.FieldReadEnd();
+    EXPECT_STREQ(reader.FieldReadTextField("Name", ""), "a, \"b\"");
 }

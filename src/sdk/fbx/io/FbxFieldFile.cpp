@@ -194,9 +194,10 @@ bool FbxFieldFile::LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxF
         }
     }
     mOpenForRead = true;
+    // ASCII files carry their version in the header block only; without one they count as version 1000.
+    if (!mBinary) mSections[0].version = kHeaderlessVersion;
     RunHeaderPass(header);
     if (!mOpenForRead) return false;
-    if (!mBinary) mSections[0].version = mHasVersionHeader && mHeaderVersion > 0 ? mHeaderVersion : kHeaderlessVersion;
     mStatus->Clear();
     return true;
 }
@@ -209,6 +210,7 @@ void FbxFieldFile::RunHeaderPass(FbxFileHeaderRecord* header)
         if (FieldReadBlockBegin()) {
             mHasVersionHeader = FieldInstanceCount("FBXHeaderVersion") > 0 || FieldInstanceCount("FBXVersion") > 0;
             mHeaderVersion = FieldReadIntField("FBXVersion", 0);
+            if (!mBinary && mHeaderVersion > 0) mSections[0].version = mHeaderVersion;
             const int encryption = FieldReadIntField("EncryptionType", 0);
             if (encryption != 0) {
                 CloseProject();
@@ -368,10 +370,7 @@ bool FbxFieldFile::CheckPassword(const char* password)
 
 FbxFieldFile::BlockLevel* FbxFieldFile::Level() { return mLevels.empty() ? nullptr : mLevels.back().get(); }
 
-const FbxFieldFile::BlockLevel* FbxFieldFile::Level() const
-{
-    return mLevels.empty() ? nullptr : mLevels.back().get();
-}
+const FbxFieldFile::BlockLevel* FbxFieldFile::Level() const { return mLevels.empty() ? nullptr : mLevels.back().get(); }
 
 bool FbxFieldFile::FieldReadBegin(const char* name)
 {
@@ -501,8 +500,9 @@ bool FbxFieldFile::FieldReadBool()
     if (!value) return false;
     if (value->type == 'S') {
         const std::string_view text = value->Text();
-        return !text.empty() && (text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ||
-                                 (text[0] >= '1' && text[0] <= '9'));
+        return !text.empty()
+               && (text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y'
+                   || (text[0] >= '1' && text[0] <= '9'));
     }
     if (value->type == 'F' || value->type == 'D') return value->scalar.d != 0.0;
     return value->AsInt64() != 0;
@@ -536,8 +536,8 @@ const char* FbxFieldFile::FieldReadText()
     } else if (value->IsNumber()) {
         char buffer[64];
         const auto result = (value->type == 'F' || value->type == 'D')
-                                ? std::to_chars(buffer, buffer + sizeof(buffer), value->scalar.d)
-                                : std::to_chars(buffer, buffer + sizeof(buffer), value->scalar.i);
+                                    ? std::to_chars(buffer, buffer + sizeof(buffer), value->scalar.d)
+                                    : std::to_chars(buffer, buffer + sizeof(buffer), value->scalar.i);
         text.assign(buffer, result.ptr);
     }
     return text.c_str();
@@ -607,7 +607,8 @@ const void* FbxFieldFile::FieldReadBytes(int& length)
 
 namespace {
 
-template <typename To> void ConvertElements(const FbxFieldValue& value, const uint8_t* bytes, To* out)
+template <typename To>
+void ConvertElements(const FbxFieldValue& value, const uint8_t* bytes, To* out)
 {
     for (uint32_t n = 0; n < value.count; ++n) {
         switch (value.type) {
@@ -657,9 +658,9 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
     const bool same = value->type == type || (type == 'b' && value->type == 'c') || (type == 'c' && value->type == 'b');
     if (!same && mBinary) return kEmptyArray;
     const int width = FbxFieldTypeWidth(type);
-    if (same && value->encoding == 0 && type != 'b' &&
-        reinterpret_cast<uintptr_t>(value->data) % static_cast<uintptr_t>(width) == 0 &&
-        value->storedSize == static_cast<uint64_t>(value->count) * static_cast<uint64_t>(width)) {
+    if (same && value->encoding == 0 && type != 'b'
+        && reinterpret_cast<uintptr_t>(value->data) % static_cast<uintptr_t>(width) == 0
+        && value->storedSize == static_cast<uint64_t>(value->count) * static_cast<uint64_t>(width)) {
         count = static_cast<int>(value->count);
         return value->data;
     }
@@ -845,8 +846,7 @@ bool FbxFieldFile::BeginWrite(int fileVersion, bool binary, bool encrypted)
     return true;
 }
 
-bool FbxFieldFile::OpenForWrite(const char* path, FbxFileWriter* writer, int fileVersion, bool binary,
-                                bool encrypted)
+bool FbxFieldFile::OpenForWrite(const char* path, FbxFileWriter* writer, int fileVersion, bool binary, bool encrypted)
 {
     Close();
     if (!path || !*path) return Fail(FbxErrorState::UnknownError, "Unable to create file %s", path);
@@ -892,8 +892,8 @@ bool FbxFieldFile::OpenForWriteWithHeader(const char* path, FbxFileWriter* write
     return WriteWithHeader(binary, encrypted, header);
 }
 
-bool FbxFieldFile::OpenStreamForWriteWithHeader(FbxStream* stream, void* streamData, FbxFileWriter* writer,
-                                                bool binary, bool encrypted, FbxFileHeaderRecord* header)
+bool FbxFieldFile::OpenStreamForWriteWithHeader(FbxStream* stream, void* streamData, FbxFileWriter* writer, bool binary,
+                                                bool encrypted, FbxFileHeaderRecord* header)
 {
     if (!header) return Fail(FbxErrorState::InvalidParameter, "Invalid header record %s", "");
     if (!OpenStreamForWrite(stream, streamData, writer, header->fileVersion, binary, encrypted)) return false;
