@@ -37,7 +37,8 @@ struct AsciiClassTable {
     constexpr AsciiClassTable()
     {
         for (const char c : {' ', '\t', '\r', '\n', '\v', '\f'}) bits[static_cast<unsigned char>(c)] = kAsciiSpace;
-        for (const char c : {',', ';', '"', '{', '}', ':', '*', '\0'}) bits[static_cast<unsigned char>(c)] = kAsciiDelimiter;
+        for (const char c : {',', ';', '"', '{', '}', ':', '*', '\0'})
+            bits[static_cast<unsigned char>(c)] = kAsciiDelimiter;
     }
 };
 constexpr AsciiClassTable kAsciiClasses;
@@ -60,9 +61,18 @@ public:
         const char c = *mPos;
         token.chars = mPos;
         switch (c) {
-        case ',': ++mPos; token.kind = AsciiTokenKind::Comma; return token;
-        case '{': ++mPos; token.kind = AsciiTokenKind::Open; return token;
-        case '}': ++mPos; token.kind = AsciiTokenKind::Close; return token;
+        case ',':
+            ++mPos;
+            token.kind = AsciiTokenKind::Comma;
+            return token;
+        case '{':
+            ++mPos;
+            token.kind = AsciiTokenKind::Open;
+            return token;
+        case '}':
+            ++mPos;
+            token.kind = AsciiTokenKind::Close;
+            return token;
         case '"': {
             const void* close = std::memchr(mPos + 1, '"', static_cast<size_t>(mEnd - mPos - 1));
             if (close == nullptr) {
@@ -84,8 +94,11 @@ public:
             return token;
         }
         case ':':
-        case '\0': token.kind = AsciiTokenKind::Bad; return token;
-        default: break;
+        case '\0':
+            token.kind = AsciiTokenKind::Bad;
+            return token;
+        default:
+            break;
         }
         while (mPos != mEnd && !EndsWord(*mPos)) ++mPos;
         token.length = static_cast<size_t>(mPos - token.chars);
@@ -107,8 +120,8 @@ private:
             if (IsSpace(*mPos)) {
                 ++mPos;
             } else if (*mPos == ';') {
-                const void* eol = std::memchr(mPos, '\n', static_cast<size_t>(mEnd - mPos));
-                mPos = eol == nullptr ? mEnd : static_cast<const char*>(eol) + 1;
+                // A comment ends at the line end, also a lone carriage return of old files.
+                while (mPos != mEnd && *mPos != '\n' && *mPos != '\r') ++mPos;
             } else {
                 break;
             }
@@ -147,13 +160,13 @@ bool ParseSpecial(const char* chars, size_t length, double& out)
         ++chars;
         --length;
     }
-    if (EqualsNoCase(chars, length, "inf") || EqualsNoCase(chars, length, "infinity") ||
-        EqualsNoCase(chars, length, "1.#inf")) {
+    if (EqualsNoCase(chars, length, "inf") || EqualsNoCase(chars, length, "infinity")
+        || EqualsNoCase(chars, length, "1.#inf")) {
         out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
         return true;
     }
-    if (EqualsNoCase(chars, length, "nan") || EqualsNoCase(chars, length, "1.#ind") ||
-        EqualsNoCase(chars, length, "1.#qnan") || EqualsNoCase(chars, length, "1.#snan")) {
+    if (EqualsNoCase(chars, length, "nan") || EqualsNoCase(chars, length, "1.#ind")
+        || EqualsNoCase(chars, length, "1.#qnan") || EqualsNoCase(chars, length, "1.#snan")) {
         out = negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
         return true;
     }
@@ -211,12 +224,15 @@ private:
     {
         for (;;) {
             switch (mToken.kind) {
-            case AsciiTokenKind::End: return depth == 0;
-            case AsciiTokenKind::Close: return depth > 0;
+            case AsciiTokenKind::End:
+                return depth == 0;
+            case AsciiTokenKind::Close:
+                return depth > 0;
             case AsciiTokenKind::Name:
                 if (!ParseField(depth)) return false;
                 break;
-            default: return false; // a value outside a field, a stray '{', bad bytes
+            default:
+                return false; // a value outside a field, a stray '{', bad bytes
             }
         }
     }
@@ -227,7 +243,9 @@ private:
         Advance();
         for (;;) {
             switch (mToken.kind) {
-            case AsciiTokenKind::Comma: Advance(); break;
+            case AsciiTokenKind::Comma:
+                Advance();
+                break;
             case AsciiTokenKind::Number:
                 if (!AddNumber()) return false;
                 Advance();
@@ -254,8 +272,10 @@ private:
             }
             case AsciiTokenKind::Name:
             case AsciiTokenKind::Close:
-            case AsciiTokenKind::End: return mSink.EndField();
-            case AsciiTokenKind::Bad: return false;
+            case AsciiTokenKind::End:
+                return mSink.EndField();
+            case AsciiTokenKind::Bad:
+                return false;
             }
         }
     }
@@ -265,9 +285,12 @@ private:
         int64_t integer = 0;
         double real = 0.0;
         switch (ParseNumber(mToken.chars, mToken.length, integer, real)) {
-        case NumberKind::Integer: return mSink.AddInteger(integer, mToken.chars, mToken.length);
-        case NumberKind::Double: return mSink.AddDouble(real, mToken.chars, mToken.length);
-        case NumberKind::Bad: break;
+        case NumberKind::Integer:
+            return mSink.AddInteger(integer, mToken.chars, mToken.length);
+        case NumberKind::Double:
+            return mSink.AddDouble(real, mToken.chars, mToken.length);
+        case NumberKind::Bad:
+            break;
         }
         return false;
     }
@@ -317,8 +340,8 @@ private:
             Advance();
             // Reserve no more than the text can hold: one value per two characters left at most.
             const size_t reserve = static_cast<size_t>(declared) < mLexer.Remaining() / 2 + 1
-                                       ? static_cast<size_t>(declared)
-                                       : mLexer.Remaining() / 2 + 1;
+                                           ? static_cast<size_t>(declared)
+                                           : mLexer.Remaining() / 2 + 1;
             mIntegers.reserve(reserve);
             for (;; Advance()) {
                 if (mToken.kind == AsciiTokenKind::Comma) continue;
@@ -367,6 +390,11 @@ bool FbxParseAsciiFields(const char* data, size_t size, FbxAsciiFieldSink& sink,
                          const char* fileName)
 {
     if (data == nullptr && size > 0) size = 0;
+    // Text editors may put an UTF-8 byte order mark first.
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        data += 3;
+        size -= 3;
+    }
     AsciiParser parser(data, size, sink);
     if (parser.Run()) return true;
     if (status != nullptr && status->GetCode() == FbxErrorState::Success) {
@@ -392,8 +420,8 @@ int FbxAsciiPreambleVersion(const char* data, size_t size)
         return true;
     };
     // An UTF-8 byte order mark may precede the comment.
-    if (end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
-        static_cast<unsigned char>(p[2]) == 0xBF) {
+    if (end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB
+        && static_cast<unsigned char>(p[2]) == 0xBF) {
         p += 3;
     }
     if (!expect(";")) return -1;
@@ -515,22 +543,26 @@ void FbxAsciiFieldWriter::EndBlock()
     mFieldOpen = true; // the field that owns the block ends next
 }
 
-// Values after the first are separated by commas, texts by ", "; a long value list goes on at the start of the
-// next line.
+// Values after the first are separated by commas, texts by ", "; a long value list ends its line with the comma
+// and goes on, indented one level deeper, on the next.
 void FbxAsciiFieldWriter::Separate(Piece piece)
 {
     if (mValueCount++ == 0) return;
+    mOut.push_back(',');
+    mLineLength += 1;
     if (mLineLength >= mLineLimit) {
-        mOut.push_back('\n');
-        mLineLength = 0;
-    }
-    if (piece == Piece::Text && mLineLength > 0) {
-        mOut.append(", ");
-        mLineLength += 2;
-    } else {
-        mOut.push_back(',');
+        BreakLine();
+    } else if (piece == Piece::Text) {
+        mOut.push_back(' ');
         mLineLength += 1;
     }
+}
+
+void FbxAsciiFieldWriter::BreakLine()
+{
+    mOut.push_back('\n');
+    mOut.append(static_cast<size_t>(mDepth) + 1, '\t');
+    mLineLength = static_cast<size_t>(mDepth) + 1;
 }
 
 void FbxAsciiFieldWriter::AppendNumber(const char* chars, size_t length)
@@ -539,7 +571,8 @@ void FbxAsciiFieldWriter::AppendNumber(const char* chars, size_t length)
     mLineLength += length;
 }
 
-template <typename T> void FbxAsciiFieldWriter::AppendValue(T value)
+template <typename T>
+void FbxAsciiFieldWriter::AppendValue(T value)
 {
     char buffer[64];
     std::to_chars_result result{};
@@ -626,8 +659,8 @@ void FbxAsciiFieldWriter::WriteLetters(const char* chars, size_t length)
 void FbxAsciiFieldWriter::WriteBytes(const void* bytes, size_t size)
 {
     FbxText encoded;
-    if (size > static_cast<size_t>(std::numeric_limits<int64_t>::max()) ||
-        !FbxBase64::Encode(encoded, bytes, static_cast<int64_t>(size))) {
+    if (size > static_cast<size_t>(std::numeric_limits<int64_t>::max())
+        || !FbxBase64::Encode(encoded, bytes, static_cast<int64_t>(size))) {
         encoded.Clear();
     }
     WriteText(encoded.GetChars(), static_cast<size_t>(encoded.GetLength()));
@@ -667,12 +700,9 @@ void FbxAsciiFieldWriter::WriteArray(const T* values, size_t count, size_t perEl
         T value;
         std::memcpy(&value, base + (i / perElement) * stride + (i % perElement) * sizeof(T), sizeof(T));
         if (i > 0) {
-            if (mLineLength >= mLineLimit) {
-                mOut.push_back('\n');
-                mLineLength = 0;
-            }
             mOut.push_back(',');
             mLineLength += 1;
+            if (mLineLength >= mLineLimit) BreakLine();
         }
         if constexpr (std::is_same_v<T, bool>) {
             AppendValue(static_cast<int>(value ? 1 : 0));
@@ -779,7 +809,8 @@ private:
     std::vector<std::vector<FbxFieldRecord>*> mBlocks;
 };
 
-template <typename T> std::vector<T> AsciiElements(const std::vector<uint8_t>& bytes)
+template <typename T>
+std::vector<T> AsciiElements(const std::vector<uint8_t>& bytes)
 {
     std::vector<T> elements(bytes.size() / sizeof(T));
     if (!elements.empty()) std::memcpy(elements.data(), bytes.data(), elements.size() * sizeof(T));
@@ -791,7 +822,9 @@ bool PrintValue(const FbxFieldValue& value, FbxAsciiFieldWriter& writer, FbxErro
     switch (value.type) {
     case 'Y':
     case 'I':
-    case 'L': writer.WriteInteger(value.scalar.i); return true;
+    case 'L':
+        writer.WriteInteger(value.scalar.i);
+        return true;
     case 'C':
     case 'Z': {
         // One byte: a printable character as itself (Shading: T; others quoted), a control byte or a bool as its
@@ -804,8 +837,12 @@ bool PrintValue(const FbxFieldValue& value, FbxAsciiFieldWriter& writer, FbxErro
         }
         return true;
     }
-    case 'F': writer.WriteFloat(static_cast<float>(value.scalar.d)); return true;
-    case 'D': writer.WriteDouble(value.scalar.d); return true;
+    case 'F':
+        writer.WriteFloat(static_cast<float>(value.scalar.d));
+        return true;
+    case 'D':
+        writer.WriteDouble(value.scalar.d);
+        return true;
     case 'S': {
         const std::string_view text = value.Text();
         if ((value.flags & kFieldValueBare) != 0) {
@@ -815,8 +852,11 @@ bool PrintValue(const FbxFieldValue& value, FbxAsciiFieldWriter& writer, FbxErro
         }
         return true;
     }
-    case 'R': writer.WriteBytes(value.data, static_cast<size_t>(value.storedSize)); return true;
-    default: break;
+    case 'R':
+        writer.WriteBytes(value.data, static_cast<size_t>(value.storedSize));
+        return true;
+    default:
+        break;
     }
     if (!value.IsArray()) return false;
     std::vector<uint8_t> bytes;
@@ -855,7 +895,8 @@ bool PrintValue(const FbxFieldValue& value, FbxAsciiFieldWriter& writer, FbxErro
         writer.WriteDoubleArray(elements.data(), elements.size());
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -12,8 +12,8 @@
 //       }
 //   }
 //
-// A field is a name and a colon, its values separated by commas (possibly over several lines: older files
-// break long lists with the comma at the start of the next line), and an optional nested block in braces.
+// A field is a name and a colon, its values separated by commas (possibly over several lines, with the comma at
+// the end of a line or at the start of the next), and an optional nested block in braces.
 // Values are numbers, quoted texts ('"' inside a text is written "&quot;"), bare letters and, in version 7
 // files, arrays "*N { a: v,v,... }" whose count must equal the values given. ';' starts a comment up to the
 // line end. Raw bytes are quoted base64 texts, decoded by the reader of the value (FbxAsciiDecodeBytes).
@@ -134,15 +134,18 @@ public:
 private:
     enum class Piece { Number, Text };
     void Separate(Piece piece);
+    void BreakLine();
     void Indent();
     void AppendNumber(const char* chars, size_t length);
-    template <typename T> void WriteArray(const T* values, size_t count, size_t perElement, size_t stride);
-    template <typename T> void AppendValue(T value);
+    template <typename T>
+    void WriteArray(const T* values, size_t count, size_t perElement, size_t stride);
+    template <typename T>
+    void AppendValue(T value);
 
     std::string mOut;
     size_t mLineLength = 0; // characters written on the current line
     int mDepth = 0;
-    int mValueCount = 0;    // values of the open field
+    int mValueCount = 0; // values of the open field
     bool mFieldOpen = false;
     bool mVersion7 = true;
     size_t mLineLimit = kShortLineLimit;
