@@ -13,7 +13,10 @@ Commands:
   variants FILE FOLDER      FILE written in versions 5800, 6100, 7100 to 7500 in
                             both forms, each with its dump (NAME.fbx, NAME.txt)
   dumps FOLDER FILE...      each file's dump into FOLDER/FILENAME.txt
-  prepare FOLDER SRC FILE...  variants of SRC and dumps of the files, in one run
+  prepare FOLDER SRC FILE...  variants of SRC and dumps of the files, in one run;
+                            a FILE named *.tree is a tree written as NAME_7400_binary.fbx,
+                            NAME_7500_binary.fbx, NAME_7400_raw.fbx (arrays not
+                            compressed) and NAME_7400_ascii.fbx, all dumped
   check FILE...             reads each file, checks that a binary rewrites
                             byte-identically and that the tree survives a
                             write/read cycle in both forms; prints "ok NAME"
@@ -444,8 +447,11 @@ def ascii_number(value):
     if code in ("F", "f"):
         for digits in range(1, 10):
             text = "%.*g" % (digits, data)
-            if struct.unpack("<f", struct.pack("<f", float(text)))[0] == data:
-                break
+            try:
+                if struct.unpack("<f", struct.pack("<f", float(text)))[0] == data:
+                    break
+            except OverflowError:  # rounded past the largest float
+                continue
     return text if any(c in text for c in ".en") else text + ".0"
 
 
@@ -729,6 +735,22 @@ def variants(source, folder):
     return names
 
 
+def tree_files(tree_path, folder):
+    import os
+    text = open(tree_path).read()
+    base = os.path.join(folder, os.path.basename(tree_path)[:-5])
+    made = []
+    for suffix, version, binary, compress in (("7400_binary", 7400, True, 64), ("7500_binary", 7500, True, 64),
+                                              ("7400_raw", 7400, True, None), ("7400_ascii", 7400, False, None)):
+        tree = parse_tree(text, binary)
+        set_version(tree, version)
+        path = "%s_%s.fbx" % (base, suffix)
+        with open(path, "wb") as f:
+            f.write(write_doc(tree, binary, compress))
+        made.append(path)
+    return made
+
+
 def dumps(folder, paths):
     """Each file's dump into folder/<file name>.txt ("error: ..." when it does not read)."""
     import os
@@ -787,14 +809,17 @@ def main(argv):
             dumps(args[0], args[1:])
         elif command == "prepare":
             variants(args[1], args[0])
-            dumps(args[0], args[2:])
+            files = [a for a in args[2:] if not a.endswith(".tree")]
+            for tree in (a for a in args[2:] if a.endswith(".tree")):
+                files.extend(tree_files(tree, args[0]))
+            dumps(args[0], files)
         elif command == "check":
             for path in args:
                 print(check(path))
         else:
             sys.stderr.write("unknown command %s\n" % command)
             return 2
-    except (FbxError, OSError, struct.error, ValueError, IndexError) as e:
+    except (FbxError, OSError, struct.error, ValueError, IndexError, OverflowError) as e:
         sys.stderr.write("error: %s\n" % e)
         return 1
     return 0

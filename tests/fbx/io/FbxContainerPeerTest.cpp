@@ -32,6 +32,81 @@ namespace {
 const char* const kPeerFixtures[] = {"blender_cube_74.fbx", "assimp_quad_75.fbx", "assimp_quad_75_ascii.fbx"};
 const int kPeerVersions[] = {5800, 6100, 7100, 7200, 7300, 7400, 7500};
 
+// Every value code, arrays compressed or not, empty and deep blocks: the Python writer makes files of it in binary
+// 7.4 (arrays of 64 bytes and more compressed), 7.5 and 7.4 raw, and ASCII 7.4.
+const char* const kPeerCodesTree = R"(#fbx 7400 binary
+FBXHeaderExtension:
+  {
+    FBXVersion:
+      I 7400
+  }
+Codes:
+  Y -2
+  Y 32767
+  C 1
+  C 0
+  Z 65
+  I -7
+  I -2147483648
+  L 1099511627776
+  L -9223372036854775808
+  F 0.5
+  F -3.40282347e+38
+  D -0.25
+  D 1.0000000000000001e+300
+  D 4.9406564584124654e-324
+  S "Model::Cube"
+  S "Geometry::"
+  S "back\\slash \"quoted\" \xc3\xa9"
+  S ""
+  R 3 AQID
+  R 0 
+Arrays:
+  {
+    Bools:
+      b 3 [1,0,1]
+    Bytes:
+      c 3 [7,0,255]
+    Ints:
+      i 3 [1,-2,3]
+    Longs:
+      l 2 [-1,4294967296]
+    Floats:
+      f 2 [0.5,-1.5]
+    Doubles:
+      d 2 [0.25,1.0000000000000001e+300]
+    None:
+      i 0 []
+    CompressedDoubles:
+      d 9 [1,2,3,4,5,6,7,8,9]
+    CompressedFloats:
+      f 16 [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16]
+    CompressedBools:
+      b 70 [1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0]
+    CompressedLongs:
+      l 8 [0,-1,2,-3,4,-5,6,-7]
+  }
+Empty:
+  {
+  }
+NoValues:
+Nested:
+  S "x"
+  {
+    Deeper:
+      {
+        Deepest:
+          I 1
+        Deepest:
+          I 2
+      }
+    Sibling:
+      L 3
+  }
+)";
+const char* const kPeerCodesFiles[] = {"codes_7400_binary.fbx", "codes_7500_binary.fbx", "codes_7400_raw.fbx",
+                                       "codes_7400_ascii.fbx"};
+
 std::string PeerTool() { return "/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/fbx_container.py"; }
 std::string PeerFixture(const std::string& name) { return TessTest::SourceDir() + "/tests/data/fbx/" + name; }
 
@@ -367,6 +442,8 @@ struct PeerRun {
         // Python: the version variants of the Blender fixture, dumps of the fixtures and of our files.
         std::string fixtures;
         for (const char* name : kPeerFixtures) fixtures += " " + TessTest::ShellQuote(PeerFixture(name));
+        folder.Write("codes.tree", kPeerCodesTree);
+        fixtures += " " + TessTest::ShellQuote(folder.Disk("codes.tree"));
         TessTest::ShellStatus(PeerTool() + " prepare " + TessTest::ShellQuote(folder.Disk()) + " "
                               + TessTest::ShellQuote(PeerFixture("blender_cube_74.fbx")) + fixtures + ours);
 
@@ -516,6 +593,23 @@ TEST(FbxContainerPeer, PythonWrittenVersionsEqualPythonReader)
             EXPECT_EQ(PeerFirstDifference(ours.records, PeerBody(python)), "");
         }
     }
+}
+
+// The Python writer's files of every value code: our reader sees its values, compressed arrays and blocks.
+TEST(FbxContainerPeer, PythonWrittenCodesEqualPythonReader)
+{
+    PeerRun& run = PeerShared();
+    for (const char* name : kPeerCodesFiles) {
+        SCOPED_TRACE(name);
+        const std::string python = run.Dump(name);
+        ASSERT_EQ(python.rfind("#fbx ", 0), 0u) << python;
+        const PeerTree ours = PeerRead(run.folder.Disk(name), std::strstr(name, "7500") ? 1 : 0);
+        ASSERT_TRUE(ours.opened) << ours.error;
+        EXPECT_EQ(PeerFirstDifference(ours.records, PeerBody(python)), "");
+    }
+    // The binary files hold the tree as it was given (the Python reader reads back what its writer wrote).
+    EXPECT_EQ(PeerFirstDifference(PeerBody(run.Dump("codes_7400_binary.fbx")), PeerBody(kPeerCodesTree)), "");
+    EXPECT_EQ(PeerFirstDifference(PeerBody(run.Dump("codes_7400_raw.fbx")), PeerBody(kPeerCodesTree)), "");
 }
 
 // Our writer's files: the Python reader sees in them what our reader sees, and every value kind of the field
