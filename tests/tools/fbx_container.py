@@ -13,7 +13,8 @@ Commands:
   variants FILE FOLDER      FILE written in versions 5800, 6100, 7100 to 7500 in
                             both forms, each with its dump (NAME.fbx, NAME.txt)
   dumps FOLDER FILE...      each file's dump into FOLDER/FILENAME.txt
-  prepare FOLDER SRC FILE...  variants of SRC and dumps of the files, in one run;
+  prepare FOLDER SRC FILE...  variants of SRC, dumps of the files and their checks
+                            (FOLDER/check.txt), in one run;
                             a FILE named *.tree is a tree written as NAME_7400_binary.fbx,
                             NAME_7500_binary.fbx, NAME_7400_raw.fbx (arrays not
                             compressed) and NAME_7400_ascii.fbx, all dumped
@@ -36,6 +37,7 @@ numbers is not an integer.
 
 import base64
 import math
+import os
 import re
 import struct
 import sys
@@ -717,7 +719,6 @@ VARIANT_VERSIONS = (5800, 6100, 7100, 7200, 7300, 7400, 7500)
 def variants(source, folder):
     """The source file written in every version and both forms (binary arrays
     compressed from 64 bytes), each beside the Python reader's dump of it."""
-    import os
     doc = read_file(source)
     text = dump(doc)
     names = []
@@ -736,7 +737,6 @@ def variants(source, folder):
 
 
 def tree_files(tree_path, folder):
-    import os
     text = open(tree_path).read()
     base = os.path.join(folder, os.path.basename(tree_path)[:-5])
     made = []
@@ -753,7 +753,6 @@ def tree_files(tree_path, folder):
 
 def dumps(folder, paths):
     """Each file's dump into folder/<file name>.txt ("error: ..." when it does not read)."""
-    import os
     for path in paths:
         try:
             text = dump(read_file(path))
@@ -763,11 +762,13 @@ def dumps(folder, paths):
             f.write(text)
 
 
-def check(path):
+def check(path, cycles=True):
     data = open(path, "rb").read()
     doc = read_bytes(data)
     if doc.binary and write_binary(doc) != data:
         raise FbxError("%s: rewrite differs" % path)
+    if not cycles:
+        return "ok " + path
     text = dump(doc)
 
     def cycle(text, binary):
@@ -813,6 +814,13 @@ def main(argv):
             for tree in (a for a in args[2:] if a.endswith(".tree")):
                 files.extend(tree_files(tree, args[0]))
             dumps(args[0], files)
+            with open(os.path.join(args[0], "check.txt"), "w") as f:
+                for path in files:
+                    try:
+                        # Full checks for the files given, the rewrite alone for the ones made here.
+                        f.write(check(path, path in args[2:]) + "\n")
+                    except (FbxError, struct.error, ValueError, IndexError, OverflowError) as e:
+                        f.write("error: %s\n" % e)
         elif command == "check":
             for path in args:
                 print(check(path))

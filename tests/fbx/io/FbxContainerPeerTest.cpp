@@ -550,14 +550,20 @@ std::string PeerFirstDifference(const std::string& ours, const std::string& thei
 
 } // namespace
 
-// The Python tool's own checks on the fixtures: it reads them, a binary rewrites byte-identically and trees
-// survive its writer in both forms (the peer is only as good as this).
-TEST(FbxContainerPeer, PythonToolChecksItsFixtures)
+// The Python tool's own checks (in its single run): it reads every fixture and every file ours and it wrote, a
+// binary one rewrites byte-identically (so our binary files hold nothing its writer would not put there: end
+// offsets, null records, value bytes) and trees survive its writer in both forms.
+TEST(FbxContainerPeer, PythonToolChecksEveryFile)
 {
-    std::string files;
-    for (const char* name : kPeerFixtures) files += " " + TessTest::ShellQuote(PeerFixture(name));
-    const std::string out = TessTest::ShellOutput(PeerTool() + " check" + files);
-    for (const char* name : kPeerFixtures) EXPECT_NE(out.find("ok " + PeerFixture(name)), std::string::npos) << out;
+    PeerRun& run = PeerShared();
+    const std::string checks = PeerReadText(run.folder.Disk("check.txt"));
+    std::vector<std::string> paths;
+    for (const char* name : kPeerFixtures) paths.push_back(PeerFixture(name));
+    for (const char* name : kPeerCodesFiles) paths.push_back(run.folder.Disk(name));
+    for (const PeerWritten& w : PeerWrittenFiles())
+        if (w.binary || !w.source.empty()) paths.push_back(run.folder.Disk(w.name));
+    for (const std::string& path : paths) EXPECT_NE(checks.find("ok " + path + "\n"), std::string::npos) << path;
+    EXPECT_EQ(checks.find("error"), std::string::npos) << checks;
 }
 
 // Blender 7.4 (zlib arrays, 'C' bools), assimp binary 7.5 (blocks closed without the null record) and assimp
