@@ -1,0 +1,71 @@
+#include "sdk/fbx/io/FbxFileWriter.h"
+
+#include "sdk/fbx/core/FbxDynArray.h"
+#include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/io/FbxPluginLoader.h"
+
+namespace Tessarine::fbx {
+
+FbxFileWriter::FbxFileWriter(FbxManager& manager, int writerId, FbxErrorState* status)
+    : mStatus(status ? status : &mOwnStatus), mManager(&manager), mWriterId(writerId)
+{
+}
+
+FbxFileWriter::~FbxFileWriter() = default;
+
+bool FbxFileWriter::OpenStream(FbxStream*, void*) { return false; }
+
+bool FbxFileWriter::WriteObjectProperties(FbxObject*) { return true; }
+
+FbxObject* FbxFileWriter::FindSkeletonRoot(FbxObject*) { return nullptr; }
+
+bool FbxFileWriter::CheckNodeNames(FbxObject*, FbxText&) { return true; }
+
+FbxIOSettings* FbxFileWriter::OptionsObject() const { return mOptions; }
+
+void FbxFileWriter::SetOptionsObject(FbxIOSettings* settings) { mOptions = settings; }
+
+void FbxFileWriter::SetProgressTracker(FbxProgressTracker*) {}
+
+bool FbxFileWriter::AcceptsStreams() const { return false; }
+
+void FbxFileWriter::NotifyPluginsBegin(FbxObject* scene)
+{
+    FbxDynArray<FbxPlugin*> plugins;
+    mManager->CollectPlugins(plugins);
+    for (int i = 0; i < plugins.GetCount(); ++i) {
+        if (plugins[i]) plugins[i]->WriteBegin(scene);
+    }
+}
+
+void FbxFileWriter::NotifyPluginsEnd(FbxObject* scene)
+{
+    FbxDynArray<FbxPlugin*> plugins;
+    mManager->CollectPlugins(plugins);
+    for (int i = 0; i < plugins.GetCount(); ++i) {
+        if (plugins[i]) plugins[i]->WriteEnd(scene);
+    }
+}
+
+int FbxFileWriter::WritePluginParameters(FbxFieldFile* container, bool flag)
+{
+    (void)container;
+    (void)flag;
+    FbxDynArray<FbxPlugin*> plugins;
+    mManager->CollectPlugins(plugins);
+    int handled = 0;
+    for (int i = 0; i < plugins.GetCount(); ++i) {
+        if (!plugins[i]) continue;
+        FbxText objectName(plugins[i]->Name());
+        objectName += " Parameters";
+        FbxObject* parameters = FbxObject::Create(mManager, objectName.GetChars());
+        if (!parameters) continue;
+        plugins[i]->WriteParameters(parameters);
+        parameters->Destroy();
+        ++handled;
+    }
+    return handled;
+}
+
+} // namespace Tessarine::fbx
