@@ -1,5 +1,6 @@
 #include "sdk/fbx/io/FbxFileReader.h"
 
+#include "platform/os/FileSystem.h"
 #include "sdk/fbx/core/FbxFileAccess.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxMemory.h"
@@ -119,7 +120,9 @@ bool FbxFileReader::OpenFileObject(FbxFileAccess* file)
     if (!file) return false;
     const char* path = file->GetPath();
     struct stat info {};
-    if (path && *path && ::stat(path, &info) == 0 && S_ISREG(info.st_mode)) return OpenFileName(path);
+    if (path && *path && ::stat(Platform::ResolvePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        return OpenFileName(path);
+    }
 
     // No file on disk behind the object (a stream or memory): copy its bytes into a temporary file.
     if (!mTemporaryCopy.IsEmpty()) {
@@ -127,10 +130,10 @@ bool FbxFileReader::OpenFileObject(FbxFileAccess* file)
         mTemporaryCopy.Clear();
     }
     FbxText copyPath;
-    const int descriptor = FbxPathTools::CreateTempFile(FbxPathTools::GetTempFolder().GetChars(), "kfbxreader",
-                                                        copyPath);
+    const int descriptor =
+            FbxPathTools::CreateTempFile(FbxPathTools::GetTempFolder().GetChars(), "kfbxreader", copyPath);
     if (descriptor < 0) return false;
-    mTemporaryCopy = copyPath;
+    mTemporaryCopy = Platform::ResolvePath(copyPath.GetChars()).c_str();
     constexpr size_t kChunk = 32768;
     char* chunk = static_cast<char*>(MemAllocate(kChunk));
     bool copied = chunk != nullptr && file->Seek(0, SEEK_SET) == 0;

@@ -61,8 +61,10 @@ void FbxPlugin::WriteParameters(FbxObject* parameters) const
 // ---- FbxPluginLoader ----
 
 FbxPluginLoader::FbxPluginLoader(FbxFormatRegistry* registry, const char* path, const char* extension, bool folder)
-    : mRegistry(registry), mPath(path ? path : ""),
-      mExtension(extension && *extension ? extension : kDefaultPluginExtension), mFolder(folder)
+    : mRegistry(registry)
+    , mPath(path ? path : "")
+    , mExtension(extension && *extension ? extension : kDefaultPluginExtension)
+    , mFolder(folder)
 {
 }
 
