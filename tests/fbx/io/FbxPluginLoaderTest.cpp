@@ -48,31 +48,45 @@ const char* const kLoaderNotAPlugin = "int Nothing(void) { return 1; }\n";
 
 class LoaderTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The libraries are built once for the suite; each test has its own registry.
+    static void SetUpTestSuite()
     {
+        sFolder = new TessTest::TempFolder();
+        const TessTest::TempFolder& folder = *sFolder;
         folder.MakeFolder("named/sub");
         folder.MakeFolder("other");
-        const auto build = [&](const std::string& where, const char* name, const char* ext) {
+        const auto build = [&](const std::string& where, const std::string& source) {
             TessTest::TempFolder scratch;
-            const std::string built = TessTest::BuildFbxTestPlugin(scratch, LoaderPluginSource(name, ext).c_str());
+            const std::string built = TessTest::BuildFbxTestPlugin(scratch, source.c_str());
             if (built.empty()) return false;
             std::filesystem::copy_file(built, folder.Disk(where));
             return true;
         };
-        if (!build("named/libalpha.so", "alpha", "plga") || !build("named/sub/libgamma.so", "gamma", "plgc")
-            || !build("other/libbeta.so", "beta", "plgb") || !build("named/alpha.plugin", "delta", "plgd")) {
-            GTEST_SKIP() << "no C compiler";
-        }
-        TessTest::TempFolder scratch;
-        const std::string none = TessTest::BuildFbxTestPlugin(scratch, kLoaderNotAPlugin);
-        ASSERT_FALSE(none.empty());
-        std::filesystem::copy_file(none, folder.Disk("named/libnone.so"));
+        sBuilt = build("named/libalpha.so", LoaderPluginSource("alpha", "plga"))
+                 && build("named/sub/libgamma.so", LoaderPluginSource("gamma", "plgc"))
+                 && build("other/libbeta.so", LoaderPluginSource("beta", "plgb"))
+                 && build("named/alpha.plugin", LoaderPluginSource("delta", "plgd"))
+                 && build("named/libnone.so", kLoaderNotAPlugin);
         folder.Write("named/readme.txt", "not a library");
     }
+    static void TearDownTestSuite()
+    {
+        delete sFolder;
+        sFolder = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!sBuilt) GTEST_SKIP() << "no C compiler";
+    }
 
-    TessTest::TempFolder folder;
+    static TessTest::TempFolder* sFolder;
+    static bool sBuilt;
+    const TessTest::TempFolder& folder = *sFolder;
     FbxFormatRegistry registry;
 };
+
+TessTest::TempFolder* LoaderTest::sFolder = nullptr;
+bool LoaderTest::sBuilt = false;
 
 TEST_F(LoaderTest, OnlyTheNamedFolderIsLoaded)
 {
@@ -146,6 +160,25 @@ TEST_F(LoaderTest, FoldersAndFilesThatAreNoPlugins)
         FbxPluginLoader::Destroy(row.loader);
     }
     EXPECT_GE(registry.FindReaderByExtension("plgb"), 0); // formats stay registered after the unload
+}
+
+TEST_F(LoaderTest, SetKeepsEveryNamedFolderAndFile)
+{
+    FbxPluginSet set(&registry);
+    EXPECT_TRUE(set.LoadFolder(folder.Disk("named").c_str()));
+    EXPECT_FALSE(set.LoadFolder(folder.Disk("absent").c_str())); // kept, but reported
+    EXPECT_TRUE(set.LoadFile(folder.Disk("other/libbeta.so").c_str()));
+    EXPECT_EQ(set.LoaderCount(), 3);
+    ASSERT_EQ(set.PluginCount(), 2);
+    FbxDynArray<FbxPlugin*> plugins;
+    ASSERT_EQ(set.CollectPlugins(plugins), 2);
+    EXPECT_STREQ(plugins[0]->Name(), "alpha");
+    EXPECT_STREQ(plugins[1]->Name(), "beta");
+    EXPECT_EQ(set.FindPlugin("beta", "1.0"), plugins[1]);
+    EXPECT_EQ(set.FindPlugin("gamma", "1.0"), nullptr);
+    set.UnloadAll();
+    EXPECT_EQ(set.PluginCount(), 0);
+    EXPECT_EQ(set.FindPlugin("beta", "1.0"), nullptr);
 }
 
 } // namespace

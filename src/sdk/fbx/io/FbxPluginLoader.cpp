@@ -186,4 +186,56 @@ FbxPlugin* FbxPluginLoader::FindPlugin(const char* name, const char* version) co
     return nullptr;
 }
 
+// ---- FbxPluginSet ----
+
+bool FbxPluginSet::Keep(FbxPluginLoader* loader)
+{
+    if (!loader) return false;
+    const FbxPluginLoader::State state = loader->Load();
+    if (mLoaders.Add(loader) < 0) {
+        FbxPluginLoader::Destroy(loader);
+        return false;
+    }
+    return state != FbxPluginLoader::Failed;
+}
+
+bool FbxPluginSet::LoadFolder(const char* folder, const char* extension)
+{
+    return Keep(FbxPluginLoader::CreateForFolder(mRegistry, folder, extension));
+}
+
+bool FbxPluginSet::LoadFile(const char* path) { return Keep(FbxPluginLoader::CreateForFile(mRegistry, path)); }
+
+void FbxPluginSet::UnloadAll()
+{
+    for (int i = 0; i < mLoaders.GetCount(); ++i) FbxPluginLoader::Destroy(mLoaders[i]);
+    mLoaders.Free();
+}
+
+int FbxPluginSet::PluginCount() const
+{
+    int count = 0;
+    for (int i = 0; i < mLoaders.GetCount(); ++i) count += mLoaders[i]->PluginCount();
+    return count;
+}
+
+int FbxPluginSet::CollectPlugins(FbxDynArray<FbxPlugin*>& out) const
+{
+    out.Free();
+    for (int i = 0; i < mLoaders.GetCount(); ++i) {
+        for (int j = 0; j < mLoaders[i]->PluginCount(); ++j) {
+            if (out.Add(mLoaders[i]->PluginAt(j)) < 0) return out.GetCount();
+        }
+    }
+    return out.GetCount();
+}
+
+FbxPlugin* FbxPluginSet::FindPlugin(const char* name, const char* version) const
+{
+    for (int i = 0; i < mLoaders.GetCount(); ++i) {
+        if (FbxPlugin* plugin = mLoaders[i]->FindPlugin(name, version)) return plugin;
+    }
+    return nullptr;
+}
+
 } // namespace Tessarine::fbx

@@ -119,4 +119,34 @@ private:
     int32_t mWriterFormats = 0;
 };
 
+// The plug-in loaders of one manager: every folder and file the application named, in the order they were named,
+// each kept whatever its load gave. The manager's plug-in calls are these.
+class FbxPluginSet {
+public:
+    explicit FbxPluginSet(FbxFormatRegistry* registry) : mRegistry(registry) {}
+    ~FbxPluginSet() { UnloadAll(); }
+    FbxPluginSet(const FbxPluginSet&) = delete;
+    FbxPluginSet& operator=(const FbxPluginSet&) = delete;
+
+    // Loads the named folder (files of that extension, "so" when null) or the one file; false only when the load
+    // failed (or no loader could be made).
+    bool LoadFolder(const char* folder, const char* extension = nullptr);
+    bool LoadFile(const char* path);
+    // Unloads and destroys every loader.
+    void UnloadAll();
+
+    // The extension plug-ins of every loader, in loading order.
+    int PluginCount() const;
+    // Replaces the array's contents with them; their number.
+    int CollectPlugins(FbxDynArray<FbxPlugin*>& out) const;
+    FbxPlugin* FindPlugin(const char* name, const char* version) const;
+    int LoaderCount() const { return mLoaders.GetCount(); }
+
+private:
+    bool Keep(FbxPluginLoader* loader);
+
+    FbxFormatRegistry* mRegistry;
+    FbxDynArray<FbxPluginLoader*> mLoaders;
+};
+
 } // namespace Tessarine::fbx
