@@ -5,7 +5,7 @@
 #include "sdk/fbx/io/FbxExporter.h"
 
 #include "sdk/fbx/core/FbxFormatRegistry.h"
-#include "sdk/fbx/core/FbxIOSettings.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxStream.h"

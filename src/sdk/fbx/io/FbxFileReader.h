@@ -11,6 +11,7 @@
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxText.h"
+#include "sdk/fbx/io/FbxObjectStatistics.h"
 
 #include <cstdint>
 
@@ -58,27 +59,6 @@ public:
     FbxText text2;
     uint64_t value1 = 0;
     uint64_t value2 = 0;
-};
-
-// Pairs of item name and count: how many objects of each kind a file holds.
-class FbxObjectStatistics {
-public:
-    FbxObjectStatistics() = default;
-    FbxObjectStatistics(const FbxObjectStatistics& other);
-    FbxObjectStatistics& operator=(const FbxObjectStatistics& other);
-    ~FbxObjectStatistics();
-
-    void Clear();
-    int GetCount() const { return mNames.GetCount(); }
-    // False outside 0 .. count - 1 (the outs untouched).
-    bool GetItem(int index, FbxText& name, int& count) const;
-    // Appends a pair; false when the lists cannot grow.
-    bool AddItem(const char* name, int count);
-    void CopyFrom(const FbxObjectStatistics& other);
-
-private:
-    FbxDynArray<FbxText*> mNames;
-    FbxDynArray<int32_t> mCounts;
 };
 
 // The default camera resolution a reader reports: meaningful only while valid is set.

@@ -3,7 +3,7 @@
 // reads with their fallbacks; limits; the readers' own options added after the trees.
 
 #include "sdk/fbx/core/FbxFormatRegistry.h"
-#include "sdk/fbx/core/FbxIOSettings.h"
+#include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxValueType.h"
