@@ -264,4 +264,15 @@ TEST_F(ExpExporterTest, WriterBaseAnswers)
     EXPECT_EQ(exporter->GetStatus().GetCode(), FbxErrorState::InvalidFile);
 }
 
+TEST(ExpNameChecks, NamesWithBlanksAreListed)
+{
+    const char* const names[] = {"Hip", "Left Knee", "Foot\tL", "Toe\n", nullptr, "", "Spine_1"};
+    FbxText out;
+    EXPECT_FALSE(FbxFileWriter::AppendNamesWithBlanks(names, 7, out));
+    EXPECT_EQ(out, "\n    Left Knee\n    Foot\tL\n    Toe\n");
+    FbxText clean("kept");
+    EXPECT_TRUE(FbxFileWriter::AppendNamesWithBlanks(names, 1, clean));
+    EXPECT_EQ(clean, "kept");
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace Tessarine::fbx;
 
@@ -200,6 +201,28 @@ TEST_F(BaseReaderTest, MissingExtensionPluginIsSkipped)
               "The FBX plug-in cannot locate FBX plug-in extension Ghost version 2.1 that is associated with this "
               "file. The import process will continue without it, which may cause unexpected results.");
     EXPECT_STREQ(kFbxMissingPluginTitle, "Missing FBX Plug-in Extension");
+}
+
+TEST(BaseNameChecks, ClashesAreReportedOnceWhereTheyFirstOccur)
+{
+    struct ClashRow {
+        std::vector<const char*> names;
+        const char* report;
+        bool distinct;
+    };
+    const ClashRow rows[] = {
+            {{}, "", true},
+            {{"Hip", "Knee", "Foot"}, "", true},
+            {{"Knee", "Hip", "Knee", "Foot", "Knee"}, "\n    Knee", false},
+            {{"b", "a", "b", "a"}, "\n    b\n    a", false}, // in the order of first occurrence
+            {{"Hip", "hip"}, "", true},                      // letter case counts
+            {{nullptr, ""}, "\n    ", false},                // no name and the empty name are one name
+    };
+    for (const ClashRow& row : rows) {
+        FbxText out("x");
+        EXPECT_EQ(FbxFileReader::AppendNameClashes(row.names.data(), int(row.names.size()), out), row.distinct);
+        EXPECT_EQ(out, (std::string("x") + row.report).c_str());
+    }
 }
 
 } // namespace

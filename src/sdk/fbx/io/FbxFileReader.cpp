@@ -13,6 +13,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include <new>
 
@@ -161,6 +164,30 @@ bool FbxFileReader::AcceptsStreams() const { return false; }
 bool FbxFileReader::ListNameClashes(FbxObject*, FbxText&) { return true; }
 
 // ---- Helpers of the readers ----
+
+bool FbxFileReader::AppendNameClashes(const char* const* names, int count, FbxText& out)
+{
+    if (!names || count <= 0) return true;
+    const auto nameAt = [names](int index) { return names[index] ? names[index] : ""; };
+    // Sorted by name, equal names in their original order: each run of two or more is one clash, reported where
+    // its name first occurs.
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return std::strcmp(nameAt(a), nameAt(b)) < 0; });
+    std::vector<int> firsts;
+    for (size_t i = 0; i < order.size();) {
+        size_t end = i + 1;
+        while (end < order.size() && std::strcmp(nameAt(order[i]), nameAt(order[end])) == 0) ++end;
+        if (end - i > 1) firsts.push_back(order[i]);
+        i = end;
+    }
+    std::sort(firsts.begin(), firsts.end());
+    for (int first : firsts) {
+        out += "\n    ";
+        out += nameAt(first);
+    }
+    return firsts.empty();
+}
 
 void FbxFileReader::SetCameraResolution(const char* cameraName, const char* mode, double width, double height)
 {

@@ -134,6 +134,9 @@ public:
     virtual bool ListNameClashes(FbxObject* root, FbxText& out);
 
     // ---- Helpers of the readers ----
+    // The name check behind ListNameClashes over the names a reader collected: appends each name that occurs more
+    // than once, once, after "\n    "; true when every name differs.
+    static bool AppendNameClashes(const char* const* names, int count, FbxText& out);
     // Stores the default camera resolution and marks it valid, unless a valid one is stored already.
     void SetCameraResolution(const char* cameraName, const char* mode, double width, double height);
     // Copies the default camera resolution out while it is valid; answers the valid flag.

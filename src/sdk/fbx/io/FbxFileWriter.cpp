@@ -5,6 +5,8 @@
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/io/FbxPluginLoader.h"
 
+#include <cstring>
+
 namespace Tessarine::fbx {
 
 FbxFileWriter::FbxFileWriter(FbxManager& manager, int writerId, FbxErrorState* status)
@@ -29,6 +31,19 @@ void FbxFileWriter::SetOptionsObject(FbxIOSettings* settings) { mOptions = setti
 void FbxFileWriter::SetProgressTracker(FbxProgressTracker*) {}
 
 bool FbxFileWriter::AcceptsStreams() const { return false; }
+
+bool FbxFileWriter::AppendNamesWithBlanks(const char* const* names, int count, FbxText& out)
+{
+    bool clean = true;
+    for (int i = 0; i < count; ++i) {
+        const char* name = names[i];
+        if (!name || !std::strpbrk(name, " \t\n")) continue;
+        clean = false;
+        out += "\n    ";
+        out += name;
+    }
+    return clean;
+}
 
 void FbxFileWriter::NotifyPluginsBegin(FbxObject* scene)
 {

@@ -55,6 +55,9 @@ public:
     virtual bool AcceptsStreams() const;
 
     // ---- Helpers of the writers ----
+    // The name check behind CheckNodeNames over the names a writer collected: appends each name holding a space, a
+    // tab or a line feed after "\n    "; false when any was found.
+    static bool AppendNamesWithBlanks(const char* const* names, int count, FbxText& out);
     // Calls the write-begin (write-end) hook of every plug-in the manager holds with the scene.
     void NotifyPluginsBegin(FbxObject* scene);
     void NotifyPluginsEnd(FbxObject* scene);
