@@ -186,6 +186,9 @@ TEST_F(BaseReaderTest, FileObjectInMemoryIsCopiedToATemporaryFile)
     }
     EXPECT_FALSE(std::filesystem::exists(copy)); // removed with the reader
     file.Close();
+    BaseReader closed(*manager);
+    EXPECT_FALSE(closed.OpenFileObject(&file));
+    EXPECT_TRUE(closed.openedName.empty());
 }
 
 TEST_F(BaseReaderTest, MissingExtensionPluginIsSkipped)

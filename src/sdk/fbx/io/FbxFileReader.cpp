@@ -66,7 +66,7 @@ void FbxFileReader::QueryFileVersion(int& major, int& minor, int& revision)
 
 bool FbxFileReader::OpenFileObject(FbxFileAccess* file)
 {
-    if (!file) return false;
+    if (!file || !file->IsOpen()) return false;
     const char* path = file->GetPath();
     struct stat info {};
     if (path && *path && ::stat(Platform::ResolvePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {

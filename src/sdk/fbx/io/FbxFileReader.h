@@ -93,7 +93,7 @@ public:
     // Opens on a file object that is already open; the object stays the caller's. When the object's path names a
     // file on disk, that file is opened by name; otherwise the object's bytes, from its start, are copied into a
     // temporary file (prefix "kfbxreader", in the temporary folder) that is opened by name and removed when the
-    // reader is destroyed. False for a null object or a failed copy.
+    // reader is destroyed. False for a null or closed object or a failed copy.
     virtual bool OpenFileObject(FbxFileAccess* file);
     // Opens a file by name; bit 0 and bit 1 of the flags are the importer's two open switches. The base ignores
     // the flags and calls OpenFileName.
