@@ -32,7 +32,15 @@ void FbxFileHeaderRecord::Reset()
     text2.Clear();
     value1 = 0;
     value2 = 0;
+    fileVersion = 0;
+    creationTimeStampValid = false;
+    year = month = day = hour = minute = second = millisecond = 0;
+    creator.Clear();
+    flagPLE = false;
+    flagIOPlugin = false;
 }
+
+bool FbxFileHeaderRecord::ReadHeaderSceneInfo(FbxFieldFile&) { return true; }
 
 // ---- Reader interface: what a reader that does not override an operation answers ----
 

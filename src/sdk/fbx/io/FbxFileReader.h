@@ -21,6 +21,7 @@ class FbxManager;
 class FbxObject;
 class FbxStream;
 class FbxFileAccess;
+class FbxFieldFile;
 class FbxTakeRecord;
 class FbxProgressTracker;
 class FbxIOSettings;
@@ -46,19 +47,42 @@ struct FbxFileUnitScale {
     bool operator==(const FbxFileUnitScale&) const = default;
 };
 
-// Header fields of a file: two texts and two values, meaningful only while the valid flag is set.
+// The header fields of a file, filled by the container's header pass ("FBXHeaderExtension") and written by it.
+// The first part is the camera resolution: meaningful only while its valid flag is set (the importer's header-field
+// query hands over exactly this part).
 class FbxFileHeaderRecord {
 public:
     FbxFileHeaderRecord() = default;
     virtual ~FbxFileHeaderRecord();
     // Back to invalid, empty texts and zero values.
     virtual void Reset();
+    // Called by the container once the header block has been read, with the header block current (so that the
+    // record can read more of it); the base does nothing and answers true.
+    virtual bool ReadHeaderSceneInfo(FbxFieldFile& file);
 
+    // Camera resolution: valid flag, camera name (text1), resolution mode (text2), width (value1), height (value2).
     bool valid = false;
     FbxText text1;
     FbxText text2;
     uint64_t value1 = 0;
     uint64_t value2 = 0;
+
+    // "FBXVersion".
+    int32_t fileVersion = 0;
+    // "CreationTimeStamp".
+    bool creationTimeStampValid = false;
+    int32_t year = 0;
+    int32_t month = 0;
+    int32_t day = 0;
+    int32_t hour = 0;
+    int32_t minute = 0;
+    int32_t second = 0;
+    int32_t millisecond = 0;
+    // "Creator".
+    FbxText creator;
+    // "OtherFlags": "FlagPLE" and "FlagIOPlugin".
+    bool flagPLE = false;
+    bool flagIOPlugin = false;
 };
 
 // The default camera resolution a reader reports: meaningful only while valid is set.
