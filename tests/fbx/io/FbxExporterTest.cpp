@@ -9,7 +9,9 @@
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
 #include "sdk/fbx/core/FbxStream.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
+#include "sdk/fbx/io/FbxPluginLoader.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +275,61 @@ TEST(ExpNameChecks, NamesWithBlanksAreListed)
     FbxText clean("kept");
     EXPECT_TRUE(FbxFileWriter::AppendNamesWithBlanks(names, 1, clean));
     EXPECT_EQ(clean, "kept");
+}
+
+// Writes its object's name as a "P" field of the container it is given.
+class ExpRecordWriter : public ExpWriter {
+public:
+    ExpRecordWriter(FbxManager& manager, FbxExporter* exporter, FbxFieldFile& container)
+        : ExpWriter(manager, exporter, 0, 0), mContainer(container)
+    {
+    }
+    bool WriteObjectProperties(FbxObject* object) override
+    {
+        mContainer.FieldWriteStringField("P", object ? object->GetName() : "none");
+        return true;
+    }
+
+private:
+    FbxFieldFile& mContainer;
+};
+
+TEST_F(ExpExporterTest, PluginParameterRecordsReadBack)
+{
+    const FbxPluginDescriptor descriptor{"alpha", "1.0", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    const FbxPlugin plugin(descriptor);
+    FbxObject* parameters = FbxObject::Create(manager, "alpha Parameters");
+    ASSERT_NE(parameters, nullptr);
+    struct RecordRow {
+        bool binary;
+        bool withId;
+    };
+    for (const RecordRow row : {RecordRow{true, true}, RecordRow{true, false}, RecordRow{false, true}}) {
+        SCOPED_TRACE(testing::Message() << "binary " << row.binary << " id " << row.withId);
+        const std::string path = folder.Disk("plugin.fbx");
+        {
+            FbxFieldFile container(0, nullptr);
+            ASSERT_TRUE(container.OpenForWrite(path.c_str(), nullptr, 7400, row.binary, false));
+            ExpRecordWriter writer(*manager, exporter, container);
+            writer.WritePluginParameterRecord(container, plugin, parameters, row.withId);
+            EXPECT_EQ(writer.WritePluginParameters(&container, row.withId), 0); // the manager holds none
+            ASSERT_TRUE(container.CloseFile());
+        }
+        FbxFieldFile reader(0, nullptr);
+        ASSERT_TRUE(reader.OpenFile(path.c_str(), nullptr, nullptr));
+        ASSERT_TRUE(reader.OpenProject());
+        ASSERT_TRUE(reader.FieldReadBegin("PluginParameters"));
+        if (row.withId) {
+            EXPECT_EQ(uint64_t(reader.FieldReadInt64()), parameters->GetUniqueId());
+        }
+        EXPECT_STREQ(reader.FieldReadText(), "PluginParameters::alpha");
+        EXPECT_STREQ(reader.FieldReadText(), "1.0");
+        ASSERT_TRUE(reader.FieldReadBlockBegin());
+        EXPECT_STREQ(reader.FieldReadTextField("P", ""), "alpha Parameters");
+        reader.FieldReadBlockEnd();
+        reader.FieldReadEnd();
+        EXPECT_FALSE(reader.FieldReadBegin("PluginParameters"));
+    }
 }
 
 } // namespace

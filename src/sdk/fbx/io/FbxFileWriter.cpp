@@ -3,6 +3,7 @@
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/core/FbxObject.h"
+#include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxPluginLoader.h"
 
 #include <cstring>
@@ -65,11 +66,10 @@ void FbxFileWriter::NotifyPluginsEnd(FbxObject* scene)
 
 int FbxFileWriter::WritePluginParameters(FbxFieldFile* container, bool flag)
 {
-    (void)container;
-    (void)flag;
+    if (!container) return 0;
     FbxDynArray<FbxPlugin*> plugins;
     mManager->CollectPlugins(plugins);
-    int handled = 0;
+    int written = 0;
     for (int i = 0; i < plugins.GetCount(); ++i) {
         if (!plugins[i]) continue;
         FbxText objectName(plugins[i]->Name());
@@ -77,10 +77,26 @@ int FbxFileWriter::WritePluginParameters(FbxFieldFile* container, bool flag)
         FbxObject* parameters = FbxObject::Create(mManager, objectName.GetChars());
         if (!parameters) continue;
         plugins[i]->WriteParameters(parameters);
+        WritePluginParameterRecord(*container, *plugins[i], parameters, flag);
         parameters->Destroy();
-        ++handled;
+        ++written;
     }
-    return handled;
+    return written;
+}
+
+void FbxFileWriter::WritePluginParameterRecord(FbxFieldFile& container, const FbxPlugin& plugin, FbxObject* parameters,
+                                               bool withId)
+{
+    container.FieldWriteBegin("PluginParameters");
+    if (withId && parameters) container.FieldWriteInt64(static_cast<int64_t>(parameters->GetUniqueId()));
+    FbxText objectName("PluginParameters::");
+    objectName += plugin.Name();
+    container.FieldWriteObjectName(objectName.GetChars());
+    container.FieldWriteString(plugin.Version());
+    container.FieldWriteBlockBegin();
+    WriteObjectProperties(parameters);
+    container.FieldWriteBlockEnd();
+    container.FieldWriteEnd();
 }
 
 } // namespace Tessarine::fbx

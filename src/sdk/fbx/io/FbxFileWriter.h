@@ -17,6 +17,7 @@ class FbxStream;
 class FbxIOSettings;
 class FbxProgressTracker;
 class FbxFieldFile;
+class FbxPlugin;
 
 class FbxFileWriter {
 public:
@@ -62,9 +63,14 @@ public:
     void NotifyPluginsBegin(FbxObject* scene);
     void NotifyPluginsEnd(FbxObject* scene);
     // For every plug-in the manager holds: a temporary object named after the plug-in with " Parameters" is filled
-    // by the plug-in and destroyed. The number of plug-ins handled. The "PluginParameters" record of each goes to
-    // the container through WriteObjectProperties once the container writes records.
+    // by the plug-in, written as its "PluginParameters" record (WritePluginParameterRecord) and destroyed. Nothing
+    // without a container. The number of records written.
     int WritePluginParameters(FbxFieldFile* container, bool flag);
+    // One plug-in's record: "PluginParameters" with the object name "PluginParameters::" + the plug-in's name
+    // (preceded, with withId, by the parameter object's 64-bit id) and the plug-in's version, and a block holding
+    // the object's properties (WriteObjectProperties).
+    void WritePluginParameterRecord(FbxFieldFile& container, const FbxPlugin& plugin, FbxObject* parameters,
+                                    bool withId);
 
     // The file-version text the exporter chose (a version identifier of the format), empty by default.
     const FbxText& FileVersion() const { return mFileVersion; }
