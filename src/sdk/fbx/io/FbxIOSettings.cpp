@@ -166,9 +166,7 @@ FbxIOSettingsPropertyInfo::~FbxIOSettingsPropertyInfo()
 
 // ---- Motion state ----
 
-FbxMotionIOState::FbxMotionIOState(FbxIOSettings& owner, bool exportState) : mOwner(&owner), mExport(exportState)
-{
-}
+FbxMotionIOState::FbxMotionIOState(FbxIOSettings& owner, bool exportState) : mOwner(&owner), mExport(exportState) {}
 
 FbxMotionIOState::~FbxMotionIOState() { ReleaseSkeleton(); }
 
