@@ -201,12 +201,18 @@ protected:
     ~FbxIOSettings() override;
 
 private:
-    void DestroyPropertyInfo(FbxIOSettingsPropertyInfo* info);
+    // Destroys the record when it is one of these settings', detaching it from its entry first.
+    void DestroyPropertyInfo(const FbxIOSettingsPropertyInfo* info);
 
     FbxMotionIOState mImportMotion;
     FbxMotionIOState mExportMotion;
-    // The information records attached by these settings, owned here (entries never own their user data).
-    FbxDynArray<FbxIOSettingsPropertyInfo*> mPropertyInfos;
+    // The information records attached by these settings with their entries, owned here (entries never own their
+    // user data).
+    struct PropertyInfoSlot {
+        FbxIOSettingsPropertyInfo* info;
+        FbxObjectProperty entry;
+    };
+    FbxDynArray<PropertyInfoSlot> mPropertyInfos;
 
     FbxObjectProperty AddEntry(const FbxObjectProperty& parent, const char* name, const FbxValueType& dataType,
                                const char* label, const void* defaultValue, bool switchA, bool switchB, bool switchC);
