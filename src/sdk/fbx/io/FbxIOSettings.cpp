@@ -245,15 +245,17 @@ FbxIOSettings::FbxIOSettings(FbxManager* manager, const char* name)
     (void)gIOSettingsInstalled;
 }
 
+// The entries are gone by now (Teardown ran first); only records of settings that never had entries can be left.
 FbxIOSettings::~FbxIOSettings()
 {
-    // The entries go with the base: detach the records first, so that no entry keeps a pointer to a freed one.
-    for (int i = 0; i < mPropertyInfos.GetCount(); ++i) {
-        PropertyInfoSlot& slot = mPropertyInfos[i];
-        if (slot.entry.GetUserDataPointer() == slot.info) slot.entry.SetUserDataPointer(nullptr);
-        delete slot.info;
-    }
+    for (int i = 0; i < mPropertyInfos.GetCount(); ++i) delete mPropertyInfos[i].info;
     mPropertyInfos.Free();
+}
+
+void FbxIOSettings::Teardown(bool recursive)
+{
+    DestroyAllPropertyInfos();
+    FbxObject::Teardown(recursive);
 }
 
 FbxClassHandle FbxIOSettings::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::IOSettings); }
@@ -436,6 +438,16 @@ void FbxIOSettings::DestroyPropertyInfo(const FbxIOSettingsPropertyInfo* info)
         delete slot.info;
         return;
     }
+}
+
+void FbxIOSettings::DestroyAllPropertyInfos()
+{
+    for (int i = 0; i < mPropertyInfos.GetCount(); ++i) {
+        PropertyInfoSlot& slot = mPropertyInfos[i];
+        if (slot.entry.GetUserDataPointer() == slot.info) slot.entry.SetUserDataPointer(nullptr);
+        delete slot.info;
+    }
+    mPropertyInfos.Free();
 }
 
 FbxIOSettingsPropertyInfo* FbxIOSettings::AttachPropertyInfo(const FbxObjectProperty& entry)
