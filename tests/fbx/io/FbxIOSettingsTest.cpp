@@ -617,6 +617,25 @@ TEST_F(IoTypedTest, EveryEntryCarriesItsInformationRecord)
     other->Destroy();
 }
 
+TEST_F(IoTypedTest, ClonesKeepValuesAndRecordsApart)
+{
+    ASSERT_TRUE(settings->SetIntOption("Import|AdvOptGrp|Cache|CacheSize", 21));
+    const FbxObjectProperty cache = settings->FindOption("Import|AdvOptGrp|Cache|CacheSize");
+    const FbxIOSettingsPropertyInfo* own = settings->GetPropertyInfo(cache);
+    ASSERT_NE(own, nullptr);
+    for (int type = 0; type < 2; ++type) {
+        SCOPED_TRACE(type);
+        auto* clone = static_cast<FbxIOSettings*>(settings->Clone(type));
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(clone->GetIntOption("Import|AdvOptGrp|Cache|CacheSize"), 21);
+        // A clone never answers with, nor frees, the source's records.
+        EXPECT_NE(clone->GetPropertyInfo(clone->FindOption("Import|AdvOptGrp|Cache|CacheSize")), own);
+        clone->Destroy();
+        EXPECT_EQ(settings->GetPropertyInfo(cache), own);
+        EXPECT_STREQ(own->texts.GetStringAt(0), "Cache size");
+    }
+}
+
 // ---- Motion states ----
 
 int gIoSkeletonReleases = 0;
