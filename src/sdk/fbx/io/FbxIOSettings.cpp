@@ -245,11 +245,17 @@ FbxIOSettings::FbxIOSettings(FbxManager* manager, const char* name)
     (void)gIOSettingsInstalled;
 }
 
+// The entries are gone by now (Teardown ran first); only records of settings that never had entries can be left.
 FbxIOSettings::~FbxIOSettings()
 {
-    // The entries outlive this body (the base destroys them): detach the records before they go.
-    for (int i = 0; i < mPropertyInfos.GetCount(); ++i) delete mPropertyInfos[i];
+    for (int i = 0; i < mPropertyInfos.GetCount(); ++i) delete mPropertyInfos[i].info;
     mPropertyInfos.Free();
+}
+
+void FbxIOSettings::Teardown(bool recursive)
+{
+    DestroyAllPropertyInfos();
+    FbxObject::Teardown(recursive);
 }
 
 FbxClassHandle FbxIOSettings::StaticClassId() { return FbxRegisteredClassId(FbxClassRow::IOSettings); }
@@ -422,15 +428,26 @@ bool FbxIOSettings::SetTimeOption(const char* path, FbxTickTime value)
 
 // ---- Entry information ----
 
-void FbxIOSettings::DestroyPropertyInfo(FbxIOSettingsPropertyInfo* info)
+void FbxIOSettings::DestroyPropertyInfo(const FbxIOSettingsPropertyInfo* info)
 {
     for (int i = 0; i < mPropertyInfos.GetCount(); ++i) {
-        if (mPropertyInfos[i] == info) {
-            mPropertyInfos.RemoveAt(i);
-            delete info;
-            return;
-        }
+        PropertyInfoSlot slot = mPropertyInfos[i];
+        if (slot.info != info) continue;
+        if (slot.entry.GetUserDataPointer() == slot.info) slot.entry.SetUserDataPointer(nullptr);
+        mPropertyInfos.RemoveAt(i);
+        delete slot.info;
+        return;
     }
+}
+
+void FbxIOSettings::DestroyAllPropertyInfos()
+{
+    for (int i = 0; i < mPropertyInfos.GetCount(); ++i) {
+        PropertyInfoSlot& slot = mPropertyInfos[i];
+        if (slot.entry.GetUserDataPointer() == slot.info) slot.entry.SetUserDataPointer(nullptr);
+        delete slot.info;
+    }
+    mPropertyInfos.Free();
 }
 
 FbxIOSettingsPropertyInfo* FbxIOSettings::AttachPropertyInfo(const FbxObjectProperty& entry)
@@ -438,10 +455,11 @@ FbxIOSettingsPropertyInfo* FbxIOSettings::AttachPropertyInfo(const FbxObjectProp
     if (!entry.IsValid() || entry.GetOwnerObject() != this) return nullptr;
     FbxObjectProperty target = entry;
     // Only records made here are destroyed: user data of another origin is not ours to free.
-    if (void* old = target.GetUserDataPointer()) DestroyPropertyInfo(static_cast<FbxIOSettingsPropertyInfo*>(old));
-    target.SetUserDataPointer(nullptr);
+    if (const void* old = target.GetUserDataPointer()) {
+        DestroyPropertyInfo(static_cast<const FbxIOSettingsPropertyInfo*>(old));
+    }
     auto* info = new FbxIOSettingsPropertyInfo();
-    if (mPropertyInfos.Add(info) < 0) {
+    if (mPropertyInfos.Add(PropertyInfoSlot{info, target}) < 0) {
         delete info;
         return nullptr;
     }
@@ -453,9 +471,10 @@ FbxIOSettingsPropertyInfo* FbxIOSettings::AttachPropertyInfo(const FbxObjectProp
 FbxIOSettingsPropertyInfo* FbxIOSettings::GetPropertyInfo(const FbxObjectProperty& entry) const
 {
     if (!entry.IsValid() || entry.GetOwnerObject() != this) return nullptr;
-    void* data = entry.GetUserDataPointer();
+    const void* data = entry.GetUserDataPointer();
+    if (!data) return nullptr;
     for (int i = 0; i < mPropertyInfos.GetCount(); ++i) {
-        if (mPropertyInfos[i] == data) return mPropertyInfos[i];
+        if (mPropertyInfos[i].info == data && mPropertyInfos[i].entry == entry) return mPropertyInfos[i].info;
     }
     return nullptr;
 }

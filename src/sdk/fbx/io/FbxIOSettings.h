@@ -60,15 +60,17 @@ public:
     FbxMotionIOState& operator=(const FbxMotionIOState&) = delete;
 
     // Stores the direction and the module-wide default time mode, writes that mode's rate into MotionFrameRate,
-    // and lets go of the held skeleton description: released when MotionASFSceneOwned is true or absent.
+    // and lets go of the held skeleton description: released when it was handed over as owned and
+    // MotionASFSceneOwned is true or absent (a description handed over as not owned is never released here).
     void Reset(bool exportState);
     // Holds the description (releasing an owned one held before, unless it is the same) and writes the owned flag
     // into MotionASFSceneOwned. The release operation is how an owned description is destroyed; without one an
     // owned description is only dropped.
     void SetAsfSkeleton(FbxAsfSkeleton* description, bool owned, FbxAsfSkeletonRelease release = nullptr);
     FbxAsfSkeleton* GetAsfSkeleton() const { return mSkeleton; }
-    // A mode 1 to 17 with a rate is stored and its rate written into MotionFrameRate. Otherwise a positive rate
-    // selects the first mode whose rate lies within 0.001 of it (mode 0 when none does) and the rate is written.
+    // A mode 1 to 17 that has frames (not 7) is stored and its rate written into MotionFrameRate. Otherwise a
+    // positive finite rate selects the first mode whose rate lies within 0.001 of it (mode 0 when none does) and
+    // the rate is written; anything else changes nothing.
     void SetTimeMode(int timeMode, double frameRate);
     int GetTimeMode() const { return mTimeMode; }
     bool IsExport() const { return mExport; }
@@ -128,6 +130,8 @@ public:
     FbxClassHandle GetClassId() const override;
     // The base step, then (unless the properties are instanced from a clone source) the manager's trees.
     void ConstructProperties(const FbxObject* cloneSource) override;
+    // Detaches and frees the entries' information records, then the base step (which destroys the entries).
+    void Teardown(bool recursive) override;
 
     // ---- Building the tree ----
     // A top-level entry (a child of the root). Invalid for a null or empty name or an invalid type.
@@ -201,12 +205,20 @@ protected:
     ~FbxIOSettings() override;
 
 private:
-    void DestroyPropertyInfo(FbxIOSettingsPropertyInfo* info);
+    // Destroys the record when it is one of these settings', detaching it from its entry first.
+    void DestroyPropertyInfo(const FbxIOSettingsPropertyInfo* info);
+    // Detaches and frees every record.
+    void DestroyAllPropertyInfos();
 
     FbxMotionIOState mImportMotion;
     FbxMotionIOState mExportMotion;
-    // The information records attached by these settings, owned here (entries never own their user data).
-    FbxDynArray<FbxIOSettingsPropertyInfo*> mPropertyInfos;
+    // The information records attached by these settings with their entries, owned here (entries never own their
+    // user data).
+    struct PropertyInfoSlot {
+        FbxIOSettingsPropertyInfo* info;
+        FbxObjectProperty entry;
+    };
+    FbxDynArray<PropertyInfoSlot> mPropertyInfos;
 
     FbxObjectProperty AddEntry(const FbxObjectProperty& parent, const char* name, const FbxValueType& dataType,
                                const char* label, const void* defaultValue, bool switchA, bool switchB, bool switchC);
