@@ -12,6 +12,7 @@
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxFileWriter.h"
 #include "sdk/fbx/io/FbxPluginLoader.h"
+#include "sdk/fbx/io/FbxProgressTracker.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ struct ExpWriterLog {
     int subIndex = -1;
     std::string version;
     FbxIOSettings* options = nullptr;
+    FbxProgressTracker* progress = nullptr;
 };
 ExpWriterLog* gExpLog = nullptr;
 
@@ -82,6 +84,7 @@ public:
     bool PrepareScene(FbxObject*) override { return true; }
     bool RestoreScene(FbxObject*) override { return true; }
     bool AcceptsStreams() const override { return mSubIndex == 0; }
+    void SetProgressTracker(FbxProgressTracker* tracker) override { gExpLog->progress = tracker; }
 
 private:
     int mSubIndex;
@@ -172,7 +175,10 @@ TEST_F(ExpExporterTest, OpensByExtensionExportsAndCloses)
     ASSERT_NE(exporter->Writer(), nullptr);
     EXPECT_EQ(exporter->Writer()->GetWriterId(), stwIndex);
 
+    FbxProgressTracker tracker;
+    exporter->SetProgressTracker(&tracker);
     ASSERT_TRUE(exporter->Export(scene));
+    EXPECT_EQ(log.progress, &tracker);
     EXPECT_EQ(exporter->GetStatus().GetCode(), FbxErrorState::Success);
     EXPECT_EQ(folder.Read("out.STW"), "Cube scene");
     EXPECT_EQ(log.closed, 1);

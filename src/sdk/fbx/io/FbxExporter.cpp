@@ -142,6 +142,7 @@ bool FbxExporter::Export(FbxObject* document)
         mStatus.SetError(FbxErrorState::UnknownError, "File not opened");
         return false;
     }
+    mWriter->SetProgressTracker(mProgress);
     bool written = mWriter->WriteDocument(document);
     // The file is closed whatever the write gave; a close that fails loses the file's end.
     if (!mWriter->CloseFile()) written = false;

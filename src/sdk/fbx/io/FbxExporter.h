@@ -13,6 +13,7 @@ namespace Tessarine::fbx {
 class FbxFieldFile;
 class FbxFileWriter;
 class FbxIOSettings;
+class FbxProgressTracker;
 class FbxStream;
 
 class FbxExporter : public FbxIOBase {
@@ -37,6 +38,10 @@ public:
     void SetFileExportVersion(const char* version) { mExportVersion = version ? version : ""; }
     const FbxText& FileExportVersion() const { return mExportVersion; }
 
+    // The caller's progress tracker (not owned), handed to the writer for each export; null (the default) for none.
+    void SetProgressTracker(FbxProgressTracker* tracker) { mProgress = tracker; }
+    FbxProgressTracker* ProgressTracker() const { return mProgress; }
+
     // ---- Opening ----
     // A negative format index is found from the text after the name's last '.', else the native writer's. Status
     // 1 "Uninitialized filename" for a null or empty name, "Unexpected file type" when no writer comes of the
@@ -47,7 +52,7 @@ public:
     bool OpenStream(FbxStream* stream, void* streamData, int formatIndex = -1, FbxIOSettings* settings = nullptr);
 
     // ---- Export ----
-    // Lets the writer write the document, then closes the file and the writer; status 1 "File not opened"
+    // Hands the writer the progress tracker, lets it write the document, then closes the file and the writer; status 1 "File not opened"
     // without an open writer.
     bool Export(FbxObject* document);
     // Writes the document in the version-5 FBX form into a container of another writer. That writer is not part of
@@ -73,6 +78,7 @@ private:
     FbxIOSettings* mOptions = nullptr;
     FbxFileHeaderRecord* mHeaderRecord = nullptr;
     FbxText mExportVersion;
+    FbxProgressTracker* mProgress = nullptr;
 };
 
 } // namespace Tessarine::fbx
