@@ -18,10 +18,10 @@
 //   FbxFieldFileMedia.cpp   media folder, paths, embedded files, template folders, OpenSecondaryFile
 
 #include "sdk/fbx/core/FbxErrorState.h"
-#include "sdk/fbx/io/FbxFileReader.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/io/FbxFieldRecord.h"
+#include "sdk/fbx/io/FbxFileReader.h"
 
 #include <cstddef>
 #include <cstdint>
