@@ -258,7 +258,8 @@ bool FbxReadBinaryFieldFile(std::unique_ptr<uint8_t[]> image, size_t size, std::
         if (!parser.ReadRecords(offset, sectionsEnd, 0, section.records, after)) return Corrupted(status, fileName);
         floor = after;
     }
-    main.Adopt(std::move(image));
+    // The vector grew for the extension sections: reach section 0 again by index.
+    sections[0].Adopt(std::move(image));
     return true;
 }
 
