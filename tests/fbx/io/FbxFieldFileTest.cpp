@@ -17,11 +17,22 @@ using namespace Tessarine::fbx;
 
 namespace {
 
+// A folder of this test run's files, removed when the program ends.
+struct ContainerTempFolder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tess_fbx_container_" + std::to_string(::getpid()));
+    ContainerTempFolder() { std::filesystem::create_directories(path); }
+    ~ContainerTempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 std::string ContainerTempPath(const char* name)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("tess_fbx_container_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
+    static ContainerTempFolder folder;
+    return (folder.path / name).string();
 }
 
 std::vector<uint8_t> ContainerFileBytes(const std::string& path)
