@@ -20,7 +20,7 @@ namespace {
 // A folder of this test run's files, removed when the program ends.
 struct ContainerTempFolder {
     std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("tess_fbx_container_" + std::to_string(::getpid()));
+            std::filesystem::temp_directory_path() / ("tess_fbx_container_" + std::to_string(::getpid()));
     ContainerTempFolder() { std::filesystem::create_directories(path); }
     ~ContainerTempFolder()
     {
